@@ -1,0 +1,47 @@
+# zd_add_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE <regex>])
+#   One static library per folder of src/, target zd_<name>, alias zd::<name>. Every .cpp/.c
+#   file of the folder (recursively) is compiled, so adding a file needs no edit here.
+#   Headers are included as "<name>/Header.h" (src/ is the include root).
+function(zd_add_library name)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(ARG_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  list(SORT _srcs)
+  add_library(zd_${name} STATIC ${_srcs})
+  add_library(zd::${name} ALIAS zd_${name})
+  target_include_directories(zd_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(zd_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# zd_add_test(<library> [DEPS ...] [VTK])
+#   One GoogleTest executable per library, test_<library>, built from every .cpp of the
+#   folder; every test is labelled <library> (ctest -L <library>).
+#   VTK: the executable creates render windows or mappers (adds VTK's module init).
+function(zd_add_test lib)
+  cmake_parse_arguments(ARG "VTK" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(SORT _srcs)
+  set(exe test_${lib})
+  add_executable(${exe} ${_srcs})
+  target_link_libraries(${exe} PRIVATE zd::${lib} ${ARG_DEPS} zd::testsupport GTest::gtest_main
+                        GTest::gmock)
+  if(ARG_VTK)
+    vtk_module_autoinit(TARGETS ${exe} MODULES VTK::RenderingOpenGL2
+                        VTK::RenderingVolumeOpenGL2 VTK::InteractionStyle VTK::RenderingFreeType)
+  endif()
+  gtest_discover_tests(${exe}
+    PROPERTIES LABELS ${lib}
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# zd_add_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program bench_<name>,
+# built by default and never run by the tests.
+function(zd_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the program need.
+# Only missing packages are installed, so a second run takes seconds.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config lld
+  # GUI, visualisation and image processing
+  libwxgtk3.2-dev libvtk9-dev libinsighttoolkit5-dev
+  # data layer
+  libsqlcipher-dev libtinyxml-dev zlib1g-dev libminizip-dev libboost-dev
+  libcurl4-openssl-dev libdcmtk-dev
+  # image codecs
+  libjpeg62-turbo-dev libgdcm-dev libpng-dev libtiff-dev libopenjp2-7-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri mesa-utils
+  # reference readers and real test files
+  python3-pydicom dcmtk libgdcm-tools
+)
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  echo "setup: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,66 @@
+#include "TestData.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace zdtest {
+namespace {
+
+std::string ExistingDir(const char* path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec) ? std::string(path) : std::string();
+}
+
+struct TempDirs {
+  std::mutex mutex;
+  std::vector<fs::path> dirs;
+  ~TempDirs() {
+    for (const auto& d : dirs) {
+      std::error_code ec;
+      fs::remove_all(d, ec);
+    }
+  }
+};
+
+TempDirs& Temps() {
+  static TempDirs temps;
+  return temps;
+}
+
+}  // namespace
+
+std::string TestDataDir() {
+  if (const char* env = std::getenv("ZD_TESTDATA_DIR")) return ExistingDir(env);
+  return ExistingDir(ZD_TESTDATA_DIR);
+}
+
+std::string PydicomDir() { return ExistingDir(ZD_PYDICOM_TESTFILES_DIR); }
+
+std::string MakeTempDir() {
+  std::random_device rd;
+  fs::path base = fs::temp_directory_path();
+  for (;;) {
+    fs::path p = base / ("zdtest-" + std::to_string(rd()) + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      std::lock_guard<std::mutex> lock(Temps().mutex);
+      Temps().dirs.push_back(p);
+      return p.string();
+    }
+  }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace zdtest

@@ -1,0 +1,32 @@
+// Locations of real files used by the tests, and a temporary folder per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zdtest {
+
+// The shared real-world DICOM data beside the clone, or "" when it is absent.
+std::string TestDataDir();
+// pydicom's test files, installed by the set-up script, or "" when absent.
+std::string PydicomDir();
+// A fresh, empty folder removed when the process ends.
+std::string MakeTempDir();
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+}  // namespace zdtest
+
+// Skips the current test with a clear message when the shared data is absent.
+#define ZD_REQUIRE_TESTDATA()                                                              \
+  do {                                                                                     \
+    if (zdtest::TestDataDir().empty())                                                     \
+      GTEST_SKIP() << "shared test data not found beside the clone (../shared/testdata)";  \
+  } while (0)
+
+#define ZD_REQUIRE_PYDICOM()                                                               \
+  do {                                                                                     \
+    if (zdtest::PydicomDir().empty())                                                      \
+      GTEST_SKIP() << "pydicom test files not installed (run scripts/setup.sh)";           \
+  } while (0)
