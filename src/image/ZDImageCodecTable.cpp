@@ -1,0 +1,14 @@
+// The program's codec table. A new format is one codec object here and one entry in the list.
+#include "image/ZDImageCodec.h"
+
+const ZDImageCodecTable& ZDImageCodecTable::Standard() {
+  static const ZDImageCodec_Default unknown;
+  static const ZDImageCodec* const entries[] = {
+      // Searched in this order; the first codec whose extension or signature matches wins.
+      nullptr,
+      // Answers for every file no codec above claims.
+      &unknown,
+  };
+  static const ZDImageCodecTable table(entries);
+  return table;
+}
