@@ -7,9 +7,35 @@
 
 namespace ZenaraDental {
 
+// The child-to-parent side, the same in both containers: a child has at most one parent.
+template <typename Parent, typename Child>
+class ChildToParentMap {
+ public:
+  bool ParentOf(Child child, Parent& parent) const {
+    auto it = childToParent_.find(child);
+    if (it == childToParent_.end()) return false;
+    parent = it->second;
+    return true;
+  }
+
+ protected:
+  ~ChildToParentMap() = default;
+
+  // Erases the child's entry and hands out the parent it named.
+  bool TakeParent(Child child, Parent& parent) {
+    auto it = childToParent_.find(child);
+    if (it == childToParent_.end()) return false;
+    parent = it->second;
+    childToParent_.erase(it);
+    return true;
+  }
+
+  std::map<Child, Parent> childToParent_;
+};
+
 // A parent may have any number of children; a child has one parent.
 template <typename Parent, typename Child>
-class onetonmap {
+class onetonmap : public ChildToParentMap<Parent, Child> {
  public:
   virtual ~onetonmap() = default;
 
@@ -22,10 +48,8 @@ class onetonmap {
 
   // Erases the child's link under whatever parent holds it.
   bool UnlinkChild(Child child) {
-    auto it = childToParent_.find(child);
-    if (it == childToParent_.end()) return false;
-    const Parent parent = it->second;
-    childToParent_.erase(it);
+    Parent parent{};
+    if (!this->TakeParent(child, parent)) return false;
     auto range = parentToChildren_.equal_range(parent);
     for (auto link = range.first; link != range.second; ++link) {
       if (link->second == child) {
@@ -55,26 +79,19 @@ class onetonmap {
     return children;
   }
 
-  bool ParentOf(Child child, Parent& parent) const {
-    auto it = childToParent_.find(child);
-    if (it == childToParent_.end()) return false;
-    parent = it->second;
-    return true;
-  }
-
   void Clear() {
     parentToChildren_.clear();
     childToParent_.clear();
   }
 
  private:
+  using ChildToParentMap<Parent, Child>::childToParent_;
   std::multimap<Parent, Child> parentToChildren_;
-  std::map<Child, Parent> childToParent_;
 };
 
 // A parent has at most one child and a child at most one parent.
 template <typename Parent, typename Child>
-class bimap {
+class bimap : public ChildToParentMap<Parent, Child> {
  public:
   virtual ~bimap() = default;
 
@@ -86,11 +103,8 @@ class bimap {
   }
 
   bool UnlinkChild(Child child) {
-    auto it = childToParent_.find(child);
-    if (it == childToParent_.end()) return false;
-    const Parent parent = it->second;
-    childToParent_.erase(it);
-    return parentToChild_.erase(parent) != 0;
+    Parent parent{};
+    return this->TakeParent(child, parent) && parentToChild_.erase(parent) != 0;
   }
 
   bool RemoveParent(Parent parent) {
@@ -107,21 +121,14 @@ class bimap {
     return {it->second};
   }
 
-  bool ParentOf(Child child, Parent& parent) const {
-    auto it = childToParent_.find(child);
-    if (it == childToParent_.end()) return false;
-    parent = it->second;
-    return true;
-  }
-
   void Clear() {
     parentToChild_.clear();
     childToParent_.clear();
   }
 
  private:
+  using ChildToParentMap<Parent, Child>::childToParent_;
   std::map<Parent, Child> parentToChild_;
-  std::map<Child, Parent> childToParent_;
 };
 
 }  // namespace ZenaraDental
