@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -91,31 +92,47 @@ const ZDImageCodec* ZDImageCodecTable::FindEncoder(const std::string& path) cons
   return ZDImageCodec::CanWrite(codec) ? codec : nullptr;
 }
 
+namespace {
+
+std::atomic<const ZDImageCodecTable*> g_currentTable{nullptr};
+
+}  // namespace
+
+const ZDImageCodecTable& ZDImageCodecTable::Current() {
+  const ZDImageCodecTable* table = g_currentTable.load();
+  return table != nullptr ? *table : Standard();
+}
+
+const ZDImageCodecTable* ZDImageCodecTable::Replace(const ZDImageCodecTable* table) {
+  const ZDImageCodecTable* previous = g_currentTable.exchange(table);
+  return previous != nullptr ? previous : &Standard();
+}
+
 // ---------------------------------------------------------------------------------------------
-// Codec statics: the program's table
+// Codec statics: the current table
 
 const ZDImageCodec* ZDImageCodec::FindById(int typeId) {
-  return ZDImageCodecTable::Standard().FindById(typeId);
+  return ZDImageCodecTable::Current().FindById(typeId);
 }
 
 const ZDImageCodec* ZDImageCodec::FindForFile(const std::string& path, bool byContent) {
-  return ZDImageCodecTable::Standard().FindForFile(path, byContent);
+  return ZDImageCodecTable::Current().FindForFile(path, byContent);
 }
 
 int ZDImageCodec::GetTypeIdByExtension(const std::string& path) {
-  return ZDImageCodecTable::Standard().GetTypeIdByExtension(path);
+  return ZDImageCodecTable::Current().GetTypeIdByExtension(path);
 }
 
 int ZDImageCodec::GetTypeIdByContent(const std::string& path) {
-  return ZDImageCodecTable::Standard().GetTypeIdByContent(path);
+  return ZDImageCodecTable::Current().GetTypeIdByContent(path);
 }
 
 const ZDImageCodec* ZDImageCodec::FindDecoder(const std::string& path, int flags) {
-  return ZDImageCodecTable::Standard().FindDecoder(path, flags);
+  return ZDImageCodecTable::Current().FindDecoder(path, flags);
 }
 
 const ZDImageCodec* ZDImageCodec::FindEncoder(const std::string& path) {
-  return ZDImageCodecTable::Standard().FindEncoder(path);
+  return ZDImageCodecTable::Current().FindEncoder(path);
 }
 
 bool ZDImageCodec::CanRead(const ZDImageCodec* codec) {

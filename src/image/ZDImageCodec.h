@@ -51,7 +51,7 @@ class ZDImageCodec {
   // Signature records, or null when the format has none.
   virtual const ZDImageSignature* GetSignatures() const { return nullptr; }
 
-  // Lookups in the program's codec table.
+  // Lookups in the current codec table.
   static const ZDImageCodec* FindById(int typeId);
   static const ZDImageCodec* FindForFile(const std::string& path, bool byContent);
   static int GetTypeIdByExtension(const std::string& path);
@@ -92,8 +92,13 @@ class ZDImageCodecTable {
  public:
   explicit ZDImageCodecTable(const ZDImageCodec* const* entries) : entries_(entries) {}
 
-  // The program's table.
+  // The program's built-in table.
   static const ZDImageCodecTable& Standard();
+  // The table every lookup of ZDImageCodec and the file entry points use: Standard() unless
+  // replaced. Replacing is for tests that need a codec with given answers; it returns the
+  // previous table, and null restores Standard().
+  static const ZDImageCodecTable& Current();
+  static const ZDImageCodecTable* Replace(const ZDImageCodecTable* table);
 
   const ZDImageCodec* FindById(int typeId) const;
   // Null for an empty path. By extension: the text after the last "." of the whole path,
