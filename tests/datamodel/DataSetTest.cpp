@@ -65,7 +65,7 @@ std::vector<DataRow*> WalkTable(DataTable& table) {
   return rows;
 }
 
-class DataModelTest : public ::testing::Test {
+class DataSetTest : public ::testing::Test {
  protected:
   void SetUp() override { g_rowsDestroyed = 0; }
 };
@@ -73,7 +73,7 @@ class DataModelTest : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-TEST(DataRowTest, FamilyOfEveryKind) {
+TEST(DataSetRowTest, FamilyOfEveryKind) {
   const struct {
     int32_t kind;
     int32_t family;
@@ -91,7 +91,7 @@ TEST(DataRowTest, FamilyOfEveryKind) {
   EXPECT_FALSE(TestRow(DataRowKind::Instance).IsOfFamily(DataRowFamily::Image));
 }
 
-TEST(DataRowTest, AcceptChangesCommitsOnlyPendingStates) {
+TEST(DataSetRowTest, AcceptChangesCommitsOnlyPendingStates) {
   const struct {
     int32_t before;
     bool result;
@@ -113,7 +113,7 @@ TEST(DataRowTest, AcceptChangesCommitsOnlyPendingStates) {
   }
 }
 
-TEST(DataRowTest, FreshRowIsUnregisteredOutsideAnyTable) {
+TEST(DataSetRowTest, FreshRowIsUnregisteredOutsideAnyTable) {
   TestRow row(DataRowKind::Patient);
   EXPECT_EQ(row.GetState(), DataRowState::Unregistered);
   EXPECT_EQ(row.GetIndex(), -1);
@@ -121,7 +121,7 @@ TEST(DataRowTest, FreshRowIsUnregisteredOutsideAnyTable) {
   EXPECT_EQ(row.GetDataSet(), nullptr);
 }
 
-TEST(DataRowTest, AttachedObjectIsOwnedByTheRow) {
+TEST(DataSetRowTest, AttachedObjectIsOwnedByTheRow) {
   int destroyed = 0;
   {
     TestRow row;
@@ -150,7 +150,7 @@ TEST(DataRowTest, AttachedObjectIsOwnedByTheRow) {
 // ---------------------------------------------------------------------------------------------
 // Tables
 
-TEST_F(DataModelTest, RowLifeInATable) {
+TEST_F(DataSetTest, RowLifeInATable) {
   DataTableInterface<PatientRow> table("Patients");
   EXPECT_EQ(table.GetName(), "Patients");
 
@@ -184,7 +184,7 @@ TEST_F(DataModelTest, RowLifeInATable) {
   EXPECT_EQ(g_rowsDestroyed, 0);
 }
 
-TEST_F(DataModelTest, AddRowRefusesRowsThatAreNotNewRowsOfTheTable) {
+TEST_F(DataSetTest, AddRowRefusesRowsThatAreNotNewRowsOfTheTable) {
   DataTableInterface<PatientRow> table("Patients");
   DataTableInterface<PatientRow> other("Other");
   PatientRow* ofOther = other.NewRow();
@@ -220,7 +220,7 @@ TEST_F(DataModelTest, AddRowRefusesRowsThatAreNotNewRowsOfTheTable) {
   EXPECT_FALSE(table.RemoveRow(nullptr));
 }
 
-TEST_F(DataModelTest, TableDeletesEveryRowItCreated) {
+TEST_F(DataSetTest, TableDeletesEveryRowItCreated) {
   {
     DataTableInterface<PatientRow> table("Patients");
     table.NewRow();
@@ -239,7 +239,7 @@ TEST_F(DataModelTest, TableDeletesEveryRowItCreated) {
   EXPECT_EQ(g_rowsDestroyed, 5);
 }
 
-TEST_F(DataModelTest, TableWalkFollowsAddressOrderAndSurvivesRemoval) {
+TEST_F(DataSetTest, TableWalkFollowsAddressOrderAndSurvivesRemoval) {
   DataTableInterface<PatientRow> table("Patients");
   EXPECT_EQ(table.FirstRow(), nullptr);
   std::vector<DataRow*> rows;
@@ -272,7 +272,7 @@ TEST_F(DataModelTest, TableWalkFollowsAddressOrderAndSurvivesRemoval) {
 // ---------------------------------------------------------------------------------------------
 // Collections
 
-TEST_F(DataModelTest, CollectionHoldsEachElementOnceWithoutOwningIt) {
+TEST_F(DataSetTest, CollectionHoldsEachElementOnceWithoutOwningIt) {
   std::vector<std::unique_ptr<TestRow>> owned;
   std::vector<DataRow*> rows;
   for (int i = 0; i < 5; ++i) {
@@ -306,7 +306,7 @@ TEST_F(DataModelTest, CollectionHoldsEachElementOnceWithoutOwningIt) {
   EXPECT_EQ(g_rowsDestroyed, 0) << "Clear forgets, it does not delete";
 }
 
-TEST_F(DataModelTest, CollectionDeleteAllDeletesItsElements) {
+TEST_F(DataSetTest, CollectionDeleteAllDeletesItsElements) {
   DataCollection<DataRow*> collection;
   for (int i = 0; i < 3; ++i) collection.Add(new TestRow());
   collection.DeleteAll();
@@ -314,7 +314,7 @@ TEST_F(DataModelTest, CollectionDeleteAllDeletesItsElements) {
   EXPECT_TRUE(collection.IsEmpty());
 }
 
-TEST_F(DataModelTest, TypedCollectionTakesOnlyRowsOfItsClass) {
+TEST_F(DataSetTest, TypedCollectionTakesOnlyRowsOfItsClass) {
   PatientRow first;
   PatientRow second;
   StudyRow study;
@@ -374,7 +374,7 @@ DataRow* ParentOf(const DataRelation& relation, DataRow* child) {
   return parents.First();
 }
 
-TEST_F(DataModelTest, OneToManyLinksManyChildrenToOneParent) {
+TEST_F(DataSetTest, OneToManyLinksManyChildrenToOneParent) {
   RelationFixture<OneToManyDataRelation> f;
   DataRow* a = f.Parent();
   DataRow* b = f.Parent();
@@ -419,7 +419,7 @@ TEST_F(DataModelTest, OneToManyLinksManyChildrenToOneParent) {
   EXPECT_TRUE(f.relation.Link(a, kids[2]));
 }
 
-TEST_F(DataModelTest, OneToOneRefusesASecondPartnerOnEitherSide) {
+TEST_F(DataSetTest, OneToOneRefusesASecondPartnerOnEitherSide) {
   RelationFixture<OneToOneDataRelation> f;
   DataRow* a = f.Parent();
   DataRow* b = f.Parent();
@@ -442,7 +442,7 @@ TEST_F(DataModelTest, OneToOneRefusesASecondPartnerOnEitherSide) {
   EXPECT_TRUE(f.relation.Link(a, y));
 }
 
-TEST_F(DataModelTest, RelationQueriesFillTypedCollections) {
+TEST_F(DataSetTest, RelationQueriesFillTypedCollections) {
   RelationFixture<OneToManyDataRelation> f;
   DataRow* parent = f.Parent();
   DataRow* first = f.Child();
@@ -519,7 +519,7 @@ class CountedComparer : public DataSetComparer {
   int& destroyed_;
 };
 
-TEST_F(DataModelTest, DataSetOwnsItsTablesRelationsAndComparer) {
+TEST_F(DataSetTest, DataSetOwnsItsTablesRelationsAndComparer) {
   int comparersDestroyed = 0;
   {
     HierarchyDataSet set;
@@ -557,7 +557,7 @@ TEST_F(DataModelTest, DataSetOwnsItsTablesRelationsAndComparer) {
   EXPECT_EQ(g_rowsDestroyed, 3);
 }
 
-TEST_F(DataModelTest, ForEachRelationStopsAtTheFirstRefusal) {
+TEST_F(DataSetTest, ForEachRelationStopsAtTheFirstRefusal) {
   HierarchyDataSet set;
   int visits = 0;
   EXPECT_FALSE(set.ForEachRelation([&](DataSet& dataSet, DataRelation&) {
@@ -570,7 +570,7 @@ TEST_F(DataModelTest, ForEachRelationStopsAtTheFirstRefusal) {
   EXPECT_TRUE(empty.ForEachRelation([](DataSet&, DataRelation&) { return false; }));
 }
 
-TEST_F(DataModelTest, DeleteRowCascadesThroughEveryRelation) {
+TEST_F(DataSetTest, DeleteRowCascadesThroughEveryRelation) {
   HierarchyDataSet set;
   PatientRow* patient = set.Add(set.patients);
   PatientRow* otherPatient = set.Add(set.patients);
@@ -609,7 +609,7 @@ TEST_F(DataModelTest, DeleteRowCascadesThroughEveryRelation) {
   EXPECT_FALSE(set.DeleteRow(set.studies->NewRow()));
 }
 
-TEST_F(DataModelTest, DeleteRowRefusesAChildWithoutParentLink) {
+TEST_F(DataSetTest, DeleteRowRefusesAChildWithoutParentLink) {
   HierarchyDataSet set;
   StudyRow* orphan = set.Add(set.studies);
   EXPECT_FALSE(set.DeleteRow(orphan));
@@ -620,7 +620,7 @@ TEST_F(DataModelTest, DeleteRowRefusesAChildWithoutParentLink) {
   EXPECT_TRUE(set.DeleteRow(patient));
 }
 
-TEST_F(DataModelTest, DeleteRowsEmptiesTablesAndRelationsButKeepsThem) {
+TEST_F(DataSetTest, DeleteRowsEmptiesTablesAndRelationsButKeepsThem) {
   int comparersDestroyed = 0;
   HierarchyDataSet set;
   set.SetComparer(std::make_unique<CountedComparer>(comparersDestroyed));
@@ -640,7 +640,7 @@ TEST_F(DataModelTest, DeleteRowsEmptiesTablesAndRelationsButKeepsThem) {
   EXPECT_EQ(ChildrenOf(*set.patientStudy, again), std::vector<DataRow*>{study});
 }
 
-TEST_F(DataModelTest, DiscardNewRowsKeepsOnlyAddedRows) {
+TEST_F(DataSetTest, DiscardNewRowsKeepsOnlyAddedRows) {
   HierarchyDataSet set;
   PatientRow* kept = set.Add(set.patients);
   PatientRow* removed = set.Add(set.patients);
@@ -676,7 +676,7 @@ class RecordingHandler : public EventHandler<PatientAdded> {
   int& destroyed_;
 };
 
-TEST(DataRowEventTest, RaiseCallsEveryHandlerOnceAndTheEventDeletesThem) {
+TEST(DataSetEventTest, RaiseCallsEveryHandlerOnceAndTheEventDeletesThem) {
   std::vector<const RecordingHandler*> calls;
   int destroyed = 0;
   PatientRow row;
