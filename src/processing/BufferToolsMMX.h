@@ -1,0 +1,92 @@
+#pragma once
+// The vectorised variant (SSE2, the x86-64 baseline). Every override gives exactly the
+// results of the portable body it replaces.
+
+#include "processing/BufferTools.h"
+
+class BufferToolsMMX : public BufferTools {
+ public:
+  explicit BufferToolsMMX(uint8_t option);
+
+  const char* GetDescription() override;
+  const char* GetName() override { return "MMX"; }
+  int32_t GetType() override { return 1; }
+  const char* GetLinkage() override { return "Static lib"; }
+  bool IsAvailable() override { return IsMmxAvailable(); }
+
+  // The identity text for a processor with or without the SSE integer extension.
+  static const char* DescriptionFor(bool sse);
+
+  // Square-window filters and morphology.
+  bool FilterBox8u(const uint8_t* src, uint8_t* dst, const int32_t& width, const int32_t& height,
+                   const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) override;
+  bool FilterBox16u(const uint16_t* src, uint16_t* dst, const int32_t& width, const int32_t& height,
+                    const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) override;
+  bool Erode8u(const uint8_t* src, uint8_t* dst, const int32_t& width, const int32_t& height,
+               const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) override;
+  bool Erode16u(const uint16_t* src, uint16_t* dst, const int32_t& width, const int32_t& height,
+                const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) override;
+  bool Dilate8u(const uint8_t* src, uint8_t* dst, const int32_t& width, const int32_t& height,
+                const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) override;
+  bool Dilate16u(const uint16_t* src, uint16_t* dst, const int32_t& width, const int32_t& height,
+                 const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) override;
+  bool FilterMedian8u(const uint8_t* src, uint8_t* dst, const int32_t& width, const int32_t& height,
+                      const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) override;
+  bool FilterMedian16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
+                       const int32_t& height, const int32_t& n, const int32_t& srcStep,
+                       const int32_t& dstStep) override;
+  bool MorphGradient8u(const uint8_t* src, uint8_t* dst, const int32_t& width,
+                       const int32_t& height, const int32_t& n, const int32_t& srcStep,
+                       const int32_t& dstStep) override;
+  bool MorphGradient16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
+                        const int32_t& height, const int32_t& n, const int32_t& srcStep,
+                        const int32_t& dstStep) override;
+
+  // Colour conversion: luminance only.
+  bool RGB2Y(const PlaneTriple* src, uint8_t* dst, const int32_t& width, const int32_t& height,
+             const int32_t& srcStep, const int32_t& dstStep) override;
+
+  // Alpha blending.
+  bool BlendConstAlpha8u(const uint8_t* a, const uint8_t* b, const uint8_t& alpha, uint8_t* dst,
+                         const int32_t& width, const int32_t& height, const int32_t& stepA,
+                         const int32_t& stepB, const int32_t& dstStep) override;
+  bool BlendConstSecond8u(const uint8_t* a, const uint8_t& b, const uint8_t* alpha, uint8_t* dst,
+                          const int32_t& width, const int32_t& height, const int32_t& stepA,
+                          const int32_t& alphaStep, const int32_t& dstStep) override;
+  bool BlendConstFirst8u(const uint8_t& a, const uint8_t* b, const uint8_t* alpha, uint8_t* dst,
+                         const int32_t& width, const int32_t& height, const int32_t& stepB,
+                         const int32_t& alphaStep, const int32_t& dstStep) override;
+  bool Blend8u(const uint8_t* a, const uint8_t* b, const uint8_t* alpha, uint8_t* dst,
+               const int32_t& width, const int32_t& height, const int32_t& stepA,
+               const int32_t& stepB, const int32_t& alphaStep, const int32_t& dstStep) override;
+  bool BlendConstAlpha16u(const uint16_t* a, const uint16_t* b, const uint8_t& alpha, uint16_t* dst,
+                          const int32_t& width, const int32_t& height, const int32_t& stepA,
+                          const int32_t& stepB, const int32_t& dstStep) override;
+  bool BlendConstSecond16u(const uint16_t* a, const uint16_t& b, const uint8_t* alpha,
+                           uint16_t* dst, const int32_t& width, const int32_t& height,
+                           const int32_t& stepA, const int32_t& alphaStep,
+                           const int32_t& dstStep) override;
+  bool BlendConstFirst16u(const uint16_t& a, const uint16_t* b, const uint8_t* alpha, uint16_t* dst,
+                          const int32_t& width, const int32_t& height, const int32_t& stepB,
+                          const int32_t& alphaStep, const int32_t& dstStep) override;
+  bool Blend16u(const uint16_t* a, const uint16_t* b, const uint8_t* alpha, uint16_t* dst,
+                const int32_t& width, const int32_t& height, const int32_t& stepA,
+                const int32_t& stepB, const int32_t& alphaStep, const int32_t& dstStep) override;
+
+  // Sample conversions: the widening.
+  bool Convert8uTo16u(const uint8_t* src, uint16_t* dst, const int32_t& width,
+                      const int32_t& height, const int32_t& srcStride,
+                      const int32_t& dstStride) override;
+
+  // Minimum and maximum of two 8-bit buffers.
+  bool Max2Buffers8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst, const int32_t& width,
+                     const int32_t& height, const int32_t& src1Stride, const int32_t& src2Stride,
+                     const int32_t& dstStride) override;
+  bool Min2Buffers8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst, const int32_t& width,
+                     const int32_t& height, const int32_t& src1Stride, const int32_t& src2Stride,
+                     const int32_t& dstStride) override;
+  bool MinMax2Buffers8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dstMin, uint8_t* dstMax,
+                        const int32_t& width, const int32_t& height, const int32_t& src1Stride,
+                        const int32_t& src2Stride, const int32_t& dstMinStride,
+                        const int32_t& dstMaxStride) override;
+};
