@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "datamodel/StringUtils.h"
+
 namespace ZenaraDental {
 namespace DataModule {
 namespace DataAdapterModule {
@@ -74,21 +76,6 @@ const VrTableRow& VrRow(const std::int32_t& vrIndex) {
   return VrTable[vrIndex >= 0 && vrIndex < kVrTableSize ? vrIndex : DefaultVRIndex];
 }
 
-std::string TrimBlanks(const std::string& text) {
-  static const char* const kBlanks = " \t\r\n";
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string::npos) return std::string();
-  const auto last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
-
-// ASCII only, whatever the process locale says.
-std::string ToUpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 }  // namespace
 
 bool VRCodeLess::operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
@@ -121,7 +108,7 @@ VRCodeMap BuildVRCodeMap() {
 const std::int32_t& FindVRIndex(const VRCodeMap& map, const std::string& code) {
   auto found = map.find(code.c_str());
   if (found != map.end()) return found->second;
-  const std::string cleaned = ToUpperAscii(TrimBlanks(code));
+  const std::string cleaned = ToUpper(Trim(code, kWhiteSpaces));
   found = map.find(cleaned.c_str());
   if (found != map.end()) return found->second;
   return DefaultVRIndex;
