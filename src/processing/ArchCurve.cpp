@@ -79,7 +79,8 @@ class ArcLengthSpline {
  public:
   explicit ArcLengthSpline(const ArchPointList& points) {
     for (size_t i = 0; i < points.size(); ++i) {
-      if (i > 0) length_ += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+      if (i > 0)
+        length_ += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
       x_->AddPoint(length_, points[i].x);
       y_->AddPoint(length_, points[i].y);
     }
@@ -182,7 +183,8 @@ bool PieceIsStraight(const ArchPoint* piece, size_t n, double tolerance, size_t&
 
 uint16_t ArchImageView::At(int32_t x, int32_t y) const {
   uint16_t value;
-  std::memcpy(&value, data + static_cast<ptrdiff_t>(y) * strideBytes + 2 * static_cast<ptrdiff_t>(x),
+  std::memcpy(&value,
+              data + static_cast<ptrdiff_t>(y) * strideBytes + 2 * static_cast<ptrdiff_t>(x),
               sizeof value);
   return value;
 }
@@ -312,7 +314,8 @@ ArchPointList RasterizeRay(const ArchPoint& origin, double angle, int forward, i
   else
     step = {-c / s, -1.0};
   ray.reserve(static_cast<size_t>(forward) + static_cast<size_t>(backward) + 1);
-  for (int k = -backward; k <= forward; ++k) ray.push_back({origin.x + k * step.x, origin.y + k * step.y});
+  for (int64_t k = -int64_t{backward}; k <= forward; ++k)
+    ray.push_back({origin.x + k * step.x, origin.y + k * step.y});
   return ray;
 }
 
@@ -380,8 +383,8 @@ bool SmoothCurveBySpline(const ArchPointList& points, ArchPointList& smoothed) {
   ArchPointList first, second;
   if (!SampleAtUnitSteps(points, first) || !SampleAtUnitSteps(first, second)) return false;
   const size_t n = second.size();
-  const size_t step = std::max<size_t>(
-      1, static_cast<size_t>(static_cast<double>(n) / kSmoothedPointCount + 0.5));
+  const size_t step =
+      std::max<size_t>(1, static_cast<size_t>(static_cast<double>(n) / kSmoothedPointCount + 0.5));
   for (size_t i = 0; i < n; i += step) smoothed.push_back(second[i]);
   return true;
 }
@@ -424,8 +427,7 @@ bool PolyFitLeastSquares(const std::vector<double>& u, const std::vector<double>
 
   // The homogeneous check would answer an all-zero v with a unit-length null vector instead of
   // the zero polynomial.
-  if (!vtkMath::SolveLeastSquares(samples, xRows.data(), order, yRows.data(), 1, mRows.data(),
-                                  0))
+  if (!vtkMath::SolveLeastSquares(samples, xRows.data(), order, yRows.data(), 1, mRows.data(), 0))
     return false;
   for (double c : m)
     if (!std::isfinite(c)) return false;
@@ -475,8 +477,7 @@ ArchPointList KeepInsideCircle(int32_t width, const ArchPointList& points) {
   return kept;
 }
 
-bool SimplifyArchPolyline(const ArchPointList& points, double tolerance,
-                          ArchPointList& polyline) {
+bool SimplifyArchPolyline(const ArchPointList& points, double tolerance, ArchPointList& polyline) {
   polyline.clear();
   const size_t n = points.size();
   if (n < 2) return false;

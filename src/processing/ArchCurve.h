@@ -70,8 +70,7 @@ ArchPointList KeepInsideCircle(int32_t width, const ArchPointList& points);
 // A short polyline through a subset of the points, each of its pieces close to a straight line
 // within `tolerance` (mean squared distance); keeps the first and the last point. Fails on
 // fewer than 2 points.
-bool SimplifyArchPolyline(const ArchPointList& points, double tolerance,
-                          ArchPointList& polyline);
+bool SimplifyArchPolyline(const ArchPointList& points, double tolerance, ArchPointList& polyline);
 
 // Shared helpers of the stages above.
 

@@ -1,11 +1,11 @@
-#include "processing/ArchCurve.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "processing/ArchCurve.h"
 
 namespace {
 
@@ -74,7 +74,9 @@ double DistanceToPolyline(const ArchPoint& p, const ArchPointList& polyline) {
   return best;
 }
 
-bool SamePoint(const ArchPoint& a, const ArchPoint& b) { return a.x == b.x && a.y == b.y; }
+bool SamePoint(const ArchPoint& a, const ArchPoint& b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 // True when every point of `subset` occurs in `points`, in the same order.
 bool IsOrderedSubset(const ArchPointList& subset, const ArchPointList& points) {
@@ -139,14 +141,17 @@ TEST(ArchCurve, HullIsOpenedAtItsLongestStepWhereverThatFallsInHullOrder) {
   };
   const Case cases[] = {
       // Open at the bottom: the same shape as a real arch, in miniature.
-      {"open below", {{0, 20}, {2, 12}, {10, 10}, {18, 12}, {20, 20}, {10, 12}},
+      {"open below",
+       {{0, 20}, {2, 12}, {10, 10}, {18, 12}, {20, 20}, {10, 12}},
        {{2, 12}, {10, 10}, {18, 12}}},
       // Open at the top: the joining edge is the hull's last one, and the result is reversed
       // to run from left to right.
-      {"open above", {{0, 0}, {2, 8}, {10, 10}, {18, 8}, {20, 0}, {10, 8}},
+      {"open above",
+       {{0, 0}, {2, 8}, {10, 10}, {18, 8}, {20, 0}, {10, 8}},
        {{2, 8}, {10, 10}, {18, 8}}},
       // Open to the right: the longest step is vertical.
-      {"open right", {{10, 0}, {2, 2}, {0, 10}, {2, 18}, {10, 20}, {3, 10}},
+      {"open right",
+       {{10, 0}, {2, 2}, {0, 10}, {2, 18}, {10, 20}, {3, 10}},
        {{2, 18}, {0, 10}, {2, 2}}},
   };
   for (const Case& c : cases) {
@@ -459,7 +464,8 @@ TEST(ArchCurve, ParabolaOfPointsBecomesAShortPolylineOnTheArch) {
   // Centred arch points as the band centring gives them, slightly uneven.
   const auto arch = [](double x) { return 40 + (x - 128) * (x - 128) / 120.0; };
   ArchPointList centred;
-  for (int x = 40; x <= 216; x += 4) centred.push_back({double(x), arch(x) + ((x / 4) % 2 ? 0.4 : -0.4)});
+  for (int x = 40; x <= 216; x += 4)
+    centred.push_back({double(x), arch(x) + ((x / 4) % 2 ? 0.4 : -0.4)});
 
   ArchPointList smoothed, fitted, polyline;
   int orientation = -1;
