@@ -1,35 +1,110 @@
 // Convolution with a rectangular kernel, portable variant.
 
+#include <limits>
+
 #include "processing/BufferTools.h"
+#include "processing/BufferToolsRows.h"
 
-// Not built yet: every operation of this family answers failure.
+using buffertools::RowAt;
 
-bool BufferTools::Convolve8u(const uint8_t*, uint8_t*, const int32_t&, const int32_t&,
-                             const int32_t*, const int32_t&, const int32_t&, const int32_t&,
-                             const int32_t&, const int32_t&, const int32_t&, const int32_t&) {
-  return false;
+namespace {
+
+struct Margins {
+  int32_t left, right, top, bottom;
+};
+
+// The anchor fixes the margins; an anchor outside the kernel means the centre (rounded
+// towards the top left for even sizes).
+Margins KernelMargins(int32_t kw, int32_t kh, int32_t ax, int32_t ay) {
+  Margins m;
+  m.right = (ax >= 0 && ax < kw) ? kw - ax - 1 : kw / 2;
+  m.bottom = (ay >= 0 && ay < kh) ? kh - ay - 1 : kh / 2;
+  m.left = kw - m.right - 1;
+  m.top = kh - m.bottom - 1;
+  return m;
 }
 
-bool BufferTools::Convolve16u(const uint16_t*, uint16_t*, const int32_t&, const int32_t&,
-                              const int32_t*, const int32_t&, const int32_t&, const int32_t&,
-                              const int32_t&, const int32_t&, const int32_t&, const int32_t&) {
-  return false;
+// The first weight multiplies the bottom-right sample of the window (a true convolution);
+// terms are added in kernel order. Integer sums are kept in 64 bits whatever the sample
+// size, so that no kernel can make them overflow.
+template <class T, class Sum, class K>
+Sum WindowSum(const T* src, int32_t srcStep, int32_t x, int32_t y, const K* kernel, int32_t kw,
+              int32_t kh, const Margins& m) {
+  Sum sum = 0;
+  for (int32_t r = 0; r < kh; ++r) {
+    const T* s = RowAt(src, srcStep, y + m.bottom - r) + x + m.right;
+    const K* k = kernel + static_cast<std::ptrdiff_t>(r) * kw;
+    for (int32_t i = 0; i < kw; ++i) sum += static_cast<Sum>(k[i]) * static_cast<Sum>(s[-i]);
+  }
+  return sum;
 }
 
-bool BufferTools::Convolve8s(const int8_t*, int8_t*, const int32_t&, const int32_t&, const int32_t*,
-                             const int32_t&, const int32_t&, const int32_t&, const int32_t&,
-                             const int32_t&, const int32_t&, const int32_t&) {
-  return false;
+template <class T, class K>
+bool Convolve(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t height,
+              const K* kernel, int32_t kw, int32_t kh, int32_t divisor, int32_t ax, int32_t ay,
+              int32_t srcStep, int32_t dstStep) {
+  constexpr bool kFloat = std::numeric_limits<T>::is_iec559;
+  if (src == nullptr || dst == nullptr || kernel == nullptr) return false;
+  if (static_cast<const void*>(src) == static_cast<const void*>(dst)) return false;
+  if (!kFloat && divisor <= 0) return false;
+  if (width < kw || height < kh || kw <= 0 || kh <= 0) {
+    return buffertools::CopyPlane(tools, src, dst, width, height, srcStep, dstStep);
+  }
+  const Margins m = KernelMargins(kw, kh, ax, ay);
+  for (int32_t y = m.top; y < height - m.bottom; ++y) {
+    T* d = RowAt(dst, dstStep, y);
+    for (int32_t x = m.left; x < width - m.right; ++x) {
+      if constexpr (kFloat) {
+        d[x] = WindowSum<T, float>(src, srcStep, x, y, kernel, kw, kh, m);
+      } else {
+        int64_t sum = WindowSum<T, int64_t>(src, srcStep, x, y, kernel, kw, kh, m);
+        if (divisor > 1) sum /= divisor;
+        d[x] = static_cast<T>(buffertools::Clamp<int64_t>(sum, std::numeric_limits<T>::min(),
+                                                          std::numeric_limits<T>::max()));
+      }
+    }
+  }
+  return buffertools::CopyFramePlane(tools, src, dst, width, height, m.left, m.right, m.top,
+                                     m.bottom, srcStep, dstStep);
 }
 
-bool BufferTools::Convolve16s(const int16_t*, int16_t*, const int32_t&, const int32_t&,
-                              const int32_t*, const int32_t&, const int32_t&, const int32_t&,
-                              const int32_t&, const int32_t&, const int32_t&, const int32_t&) {
-  return false;
+}  // namespace
+
+bool BufferTools::Convolve8u(const uint8_t* src, uint8_t* dst, const int32_t& width,
+                             const int32_t& height, const int32_t* kernel, const int32_t& kw,
+                             const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                             const int32_t& ay, const int32_t& srcStep, const int32_t& dstStep) {
+  return Convolve(*this, src, dst, width, height, kernel, kw, kh, divisor, ax, ay, srcStep,
+                  dstStep);
 }
 
-bool BufferTools::Convolve32f(const float*, float*, const int32_t&, const int32_t&, const float*,
-                              const int32_t&, const int32_t&, const int32_t&, const int32_t&,
-                              const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convolve16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
+                              const int32_t& height, const int32_t* kernel, const int32_t& kw,
+                              const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                              const int32_t& ay, const int32_t& srcStep, const int32_t& dstStep) {
+  return Convolve(*this, src, dst, width, height, kernel, kw, kh, divisor, ax, ay, srcStep,
+                  dstStep);
+}
+
+bool BufferTools::Convolve8s(const int8_t* src, int8_t* dst, const int32_t& width,
+                             const int32_t& height, const int32_t* kernel, const int32_t& kw,
+                             const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                             const int32_t& ay, const int32_t& srcStep, const int32_t& dstStep) {
+  return Convolve(*this, src, dst, width, height, kernel, kw, kh, divisor, ax, ay, srcStep,
+                  dstStep);
+}
+
+bool BufferTools::Convolve16s(const int16_t* src, int16_t* dst, const int32_t& width,
+                              const int32_t& height, const int32_t* kernel, const int32_t& kw,
+                              const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                              const int32_t& ay, const int32_t& srcStep, const int32_t& dstStep) {
+  return Convolve(*this, src, dst, width, height, kernel, kw, kh, divisor, ax, ay, srcStep,
+                  dstStep);
+}
+
+bool BufferTools::Convolve32f(const float* src, float* dst, const int32_t& width,
+                              const int32_t& height, const float* kernel, const int32_t& kw,
+                              const int32_t& kh, const int32_t& ax, const int32_t& ay,
+                              const int32_t& srcStep, const int32_t& dstStep) {
+  return Convolve(*this, src, dst, width, height, kernel, kw, kh, 1, ax, ay, srcStep, dstStep);
 }

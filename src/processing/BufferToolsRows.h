@@ -30,3 +30,43 @@ inline T Clamp(T v, T lo, T hi) {
 }
 
 }  // namespace buffertools
+
+#include "processing/BufferTools.h"
+
+namespace buffertools {
+
+// The copies and frame copies of the current variant by sample size (1, 2 or 4 bytes),
+// used by operations whose parameters make them a copy and to complete a frame.
+template <class T>
+bool CopyPlane(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t height,
+               int32_t srcStep, int32_t dstStep) {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+  if constexpr (sizeof(T) == 1) {
+    return tools.Copy8u(reinterpret_cast<const uint8_t*>(src), reinterpret_cast<uint8_t*>(dst),
+                        width, height, srcStep, dstStep);
+  } else if constexpr (sizeof(T) == 2) {
+    return tools.Copy16u(reinterpret_cast<const uint16_t*>(src), reinterpret_cast<uint16_t*>(dst),
+                         width, height, srcStep, dstStep);
+  } else {
+    return tools.Copy32(src, dst, width, height, srcStep, dstStep);
+  }
+}
+
+template <class T>
+bool CopyFramePlane(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t height,
+                    int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t srcStep,
+                    int32_t dstStep) {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+  if constexpr (sizeof(T) == 1) {
+    return tools.CopyFrame8u(reinterpret_cast<const uint8_t*>(src), reinterpret_cast<uint8_t*>(dst),
+                             width, height, left, right, top, bottom, srcStep, dstStep);
+  } else if constexpr (sizeof(T) == 2) {
+    return tools.CopyFrame16u(reinterpret_cast<const uint16_t*>(src),
+                              reinterpret_cast<uint16_t*>(dst), width, height, left, right, top,
+                              bottom, srcStep, dstStep);
+  } else {
+    return tools.CopyFrame32(src, dst, width, height, left, right, top, bottom, srcStep, dstStep);
+  }
+}
+
+}  // namespace buffertools
