@@ -1,7 +1,6 @@
 // Look-up by tag of every element of a real CT slice, in the program's dictionary and in
 // DCMTK's data dictionary.
 #include <benchmark/benchmark.h>
-
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdict.h>
@@ -40,8 +39,8 @@ const std::vector<std::uint32_t>& SampleTags() {
     DcmFileFormat file;
     const std::string path = SampleFile();
     if (path.empty() || file.loadFile(path.c_str()).bad()) return result;
-    for (DcmItem* item : {static_cast<DcmItem*>(file.getMetaInfo()),
-                          static_cast<DcmItem*>(file.getDataset())}) {
+    for (DcmItem* item :
+         {static_cast<DcmItem*>(file.getMetaInfo()), static_cast<DcmItem*>(file.getDataset())}) {
       DcmStack stack;
       while (item->nextObject(stack, OFTrue).good()) {
         const DcmTagKey key = stack.top()->getTag();

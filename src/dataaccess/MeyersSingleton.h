@@ -7,7 +7,7 @@ namespace ZenaraDental {
 
 template <class T>
 class MeyersSingleton {
-public:
+ public:
   virtual ~MeyersSingleton() {}
 };
 

@@ -46,10 +46,10 @@ TEST(DicomDictionary, UnknownIdsAndTagsAnswerWithRowZero) {
 
   const DicomDictionary& dictionary = DicomDictionary::GetInstance();
   // No row; other groups of the repeating ranges; gaps between listed elements.
-  for (std::uint32_t tag : {Tag(0x0008, 0x0002), Tag(0xFFFF, 0xFFFF), Tag(0x6002, 0x3000),
-                            Tag(0x5002, 0x3000), Tag(0x0018, 0x0092), Tag(0x0018, 0x0096),
-                            Tag(0x0040, 0x000C), Tag(0x0054, 0x1402), Tag(0x0052, 0x0000),
-                            Tag(0x0070, 0x0007), Tag(0x2010, 0x0020), Tag(0x0009, 0x1011)}) {
+  for (std::uint32_t tag :
+       {Tag(0x0008, 0x0002), Tag(0xFFFF, 0xFFFF), Tag(0x6002, 0x3000), Tag(0x5002, 0x3000),
+        Tag(0x0018, 0x0092), Tag(0x0018, 0x0096), Tag(0x0040, 0x000C), Tag(0x0054, 0x1402),
+        Tag(0x0052, 0x0000), Tag(0x0070, 0x0007), Tag(0x2010, 0x0020), Tag(0x0009, 0x1011)}) {
     EXPECT_EQ(dictionary.FindIdByTag(tag), 0) << std::hex << tag;
     EXPECT_EQ(&DicomDictionary::GetAttributeByTag(tag), &unknown) << std::hex << tag;
   }
@@ -145,7 +145,8 @@ TEST(DicomDictionary, AddAttributeRefusesPresentIdsAndTags) {
   EXPECT_EQ(dictionary.FindIdByTag(Tag(0x7777, 0x0001)), 0);
 
   // A new id with a present tag: the row goes in under its id, the tag keeps its old id.
-  EXPECT_FALSE(dictionary.AddAttribute(DicomAttribute(3000, Tag(0x0008, 0x0005), "y", 4, 0, false)));
+  EXPECT_FALSE(
+      dictionary.AddAttribute(DicomAttribute(3000, Tag(0x0008, 0x0005), "y", 4, 0, false)));
   EXPECT_EQ(dictionary.FindById(3000).GetName(), "y");
   EXPECT_EQ(dictionary.FindIdByTag(Tag(0x0008, 0x0005)), 57);
   EXPECT_EQ(dictionary.TagCount(), rows);
@@ -163,10 +164,10 @@ struct PartCase {
 };
 
 const PartCase kParts[] = {
-    {&OwnDictionary::FillPart1, 0, 244},       {&OwnDictionary::FillPart2, 244, 506},
-    {&OwnDictionary::FillPart3, 506, 783},     {&OwnDictionary::FillPart4, 783, 1075},
-    {&OwnDictionary::FillPart5, 1075, 1351},   {&OwnDictionary::FillPart6, 1351, 1616},
-    {&OwnDictionary::FillPart7, 1616, 1741},   {&OwnDictionary::FillPart8, 1741, 1976},
+    {&OwnDictionary::FillPart1, 0, 244},          {&OwnDictionary::FillPart2, 244, 506},
+    {&OwnDictionary::FillPart3, 506, 783},        {&OwnDictionary::FillPart4, 783, 1075},
+    {&OwnDictionary::FillPart5, 1075, 1351},      {&OwnDictionary::FillPart6, 1351, 1616},
+    {&OwnDictionary::FillPart7, 1616, 1741},      {&OwnDictionary::FillPart8, 1741, 1976},
     {&OwnDictionary::FillPart9, 1976, kRowCount},
 };
 

@@ -1,19 +1,18 @@
 // The dictionary against independent references: DCMTK's data dictionary (dicom.dic, read
 // at run time from its installed place) and the explicit VRs of real files.
-#include <gtest/gtest.h>
-
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcdicent.h>
+#include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcobject.h>
 #include <dcmtk/dcmdata/dcstack.h>
 #include <dcmtk/dcmdata/dcvr.h>
-#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/oflog/oflog.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,8 +58,7 @@ const KnownDifference kKnownDifferences[] = {
 
 // The two rows above that sit on another attribute's tag take the keyword of the
 // attribute they name.
-const std::map<std::int32_t, std::uint32_t> kKeywordTag = {{932, 0x00280A02u},
-                                                           {933, 0x00280A04u}};
+const std::map<std::int32_t, std::uint32_t> kKeywordTag = {{932, 0x00280A02u}, {933, 0x00280A04u}};
 
 // DCMTK writes the attributes whose VR depends on the data with pseudo-VRs of its own.
 const std::set<std::pair<std::string, std::string>> kPseudoVrs = {
@@ -77,7 +75,9 @@ bool IsRetiredWithoutVr(const DicomAttribute& row) {
   return row.IsRetired() && VrCode(row.GetVRIndex()) == "UN" && VmText(row.GetVMIndex()) == "1";
 }
 
-bool IsPrivateRow(const DicomAttribute& row) { return row.GetGroup() % 2 == 1; }
+bool IsPrivateRow(const DicomAttribute& row) {
+  return row.GetGroup() % 2 == 1;
+}
 
 const KnownDifference* FindKnownDifference(std::int32_t id) {
   for (const KnownDifference& d : kKnownDifferences)
@@ -86,7 +86,7 @@ const KnownDifference* FindKnownDifference(std::int32_t id) {
 }
 
 class DcmtkDictionary {
-public:
+ public:
   DcmtkDictionary() : m_dictionary(dcmDataDict.rdlock()) {}
   ~DcmtkDictionary() { dcmDataDict.rdunlock(); }
   bool Loaded() const { return m_dictionary.isDictionaryLoaded(); }
@@ -94,7 +94,7 @@ public:
     return m_dictionary.findEntry(DcmTagKey(tag >> 16, tag & 0xFFFF), nullptr);
   }
 
-private:
+ private:
   const DcmDataDictionary& m_dictionary;
 };
 
@@ -116,8 +116,9 @@ std::map<std::uint32_t, std::string> ReadDicomDicVmTexts() {
     if (fields.size() < 4 || tag.size() < 11 || comma == std::string::npos ||
         tag.size() - comma != 6)
       continue;
-    const std::uint32_t key = static_cast<std::uint32_t>(std::stoul(tag.substr(1, 4), nullptr, 16)) << 16 |
-                              static_cast<std::uint32_t>(std::stoul(tag.substr(comma + 1, 4), nullptr, 16));
+    const std::uint32_t key =
+        static_cast<std::uint32_t>(std::stoul(tag.substr(1, 4), nullptr, 16)) << 16 |
+        static_cast<std::uint32_t>(std::stoul(tag.substr(comma + 1, 4), nullptr, 16));
     if (comma == 5)
       exact[key] = fields[3];  // later lines override, as in DCMTK
     else
@@ -169,7 +170,9 @@ TEST(DictionaryCrossCheck, StandardRowsAgreeWithDcmtk) {
     // n, 2n and 3n are all "any number" to DCMTK.
     EXPECT_EQ(vm.maximum < 0 ? DcmVariableVM : vm.maximum, entry->getVMMax()) << vm.text;
     const auto vmText = vmTexts.find(row.GetTag());
-    if (vmText != vmTexts.end()) EXPECT_EQ(vm.text, vmText->second);
+    if (vmText != vmTexts.end()) {
+      EXPECT_EQ(vm.text, vmText->second);
+    }
   }
   // Pins the retired rows let through above: a VR turned into UN by mistake changes it.
   EXPECT_EQ(retiredWithoutVr, 44);
@@ -229,12 +232,14 @@ TEST(DictionaryCrossCheck, ExplicitVrsOfRealFilesMatchTheRows) {
     if (!DcmXfer(dataset->getOriginalXfer()).isExplicitVR()) continue;
     ++files;
     // The meta header is always explicit VR little endian.
-    for (DcmItem* item : {static_cast<DcmItem*>(file.getMetaInfo()), static_cast<DcmItem*>(dataset)}) {
+    for (DcmItem* item :
+         {static_cast<DcmItem*>(file.getMetaInfo()), static_cast<DcmItem*>(dataset)}) {
       DcmStack stack;
       while (item->nextObject(stack, OFTrue).good()) {
         DcmObject* object = stack.top();
         const DcmTagKey key = object->getTag();
-        const std::uint32_t tag = static_cast<std::uint32_t>(key.getGroup()) << 16 | key.getElement();
+        const std::uint32_t tag =
+            static_cast<std::uint32_t>(key.getGroup()) << 16 | key.getElement();
         const DcmEVR evr = object->ident();
         if (evr == EVR_item || evr == EVR_dirRecord || evr == EVR_pixelItem) continue;
         // Another maker's private attributes may share the tags of ours.

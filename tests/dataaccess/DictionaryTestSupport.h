@@ -18,7 +18,7 @@ constexpr std::int32_t kRowCount = 2159;
 // A dictionary of its own, beside the program's single one, with the fill operations
 // open to the tests.
 class OwnDictionary : public DicomDictionary {
-public:
+ public:
   using DicomDictionary::AddAttribute;
   using DicomDictionary::Fill;
   using DicomDictionary::FillPart1;

@@ -41,10 +41,10 @@ TEST(VrTable, AccessorsFollowTheRowsAndDefaultOutsideTheTable) {
   }
   EXPECT_EQ(padded, (std::set<std::string>{"AE", "CS", "DS", "IS", "LO", "LT", "OB", "PN", "SH",
                                            "ST", "TM", "UI", "UT", "OX"}));
-  EXPECT_EQ(numeric, (std::set<std::string>{"DS", "FL", "FD", "IS", "SL", "SS", "UL", "US", "XS",
-                                            "SW"}));
-  EXPECT_EQ(text, (std::set<std::string>{"AE", "AS", "CS", "DA", "DS", "DT", "IS", "LO", "LT",
-                                         "PN", "SH", "ST", "TM", "UI", "UT"}));
+  EXPECT_EQ(numeric,
+            (std::set<std::string>{"DS", "FL", "FD", "IS", "SL", "SS", "UL", "US", "XS", "SW"}));
+  EXPECT_EQ(text, (std::set<std::string>{"AE", "AS", "CS", "DA", "DS", "DT", "IS", "LO", "LT", "PN",
+                                         "SH", "ST", "TM", "UI", "UT"}));
   EXPECT_EQ(spacePadded, (std::set<std::string>{"AE", "CS", "DS", "IS", "LO", "LT", "PN", "SH",
                                                 "ST", "TM", "UT"}));
   EXPECT_EQ(zeroPadded, (std::set<std::string>{"OB", "UI", "OX"}));

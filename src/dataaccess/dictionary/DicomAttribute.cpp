@@ -41,7 +41,9 @@ DicomAttribute& DicomAttribute::operator=(const DicomAttribute& other) {
   return *this;
 }
 
-void DicomAttribute::ClearName(bool /*clear*/) { m_name.clear(); }
+void DicomAttribute::ClearName(bool /*clear*/) {
+  m_name.clear();
+}
 
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule

@@ -11,14 +11,13 @@ namespace DataAdapterModule {
 namespace DicomCodecModule {
 
 class DicomAttribute {
-public:
+ public:
   // A copy of the row "Unknown" (id 0). Reaches the dictionary, so the dictionary's own
   // construction must never default-construct an attribute.
   DicomAttribute();
   // The tag is group << 16 | element.
-  DicomAttribute(const std::int32_t& attributeId, const std::uint32_t& tag,
-                 const std::string& name, const std::int32_t& vrIndex,
-                 const std::int32_t& vmIndex, const bool& retired);
+  DicomAttribute(const std::int32_t& attributeId, const std::uint32_t& tag, const std::string& name,
+                 const std::int32_t& vrIndex, const std::int32_t& vmIndex, const bool& retired);
   // A copy of the dictionary row of that id; the row "Unknown" for an unknown id.
   explicit DicomAttribute(const std::int32_t& attributeId);
   DicomAttribute(const DicomAttribute& other);
@@ -40,7 +39,7 @@ public:
   std::int32_t GetVMIndex() const { return m_vmIndex; }
   bool IsRetired() const { return m_retired; }
 
-protected:
+ protected:
   std::int32_t m_attributeId;
   std::uint16_t m_group;
   std::uint16_t m_element;

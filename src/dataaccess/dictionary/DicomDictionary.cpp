@@ -10,8 +10,8 @@ namespace DicomCodecModule {
 namespace {
 
 // First id of each fill part; the last entry closes the ninth part.
-constexpr std::int32_t kPartFirstIds[10] = {0, 244, 506, 783, 1075, 1351, 1616, 1741, 1976,
-                                            static_cast<std::int32_t>(kDictionaryRowCount)};
+constexpr std::int32_t kPartFirstIds[10] = {
+    0, 244, 506, 783, 1075, 1351, 1616, 1741, 1976, static_cast<std::int32_t>(kDictionaryRowCount)};
 
 }  // namespace
 
@@ -31,7 +31,9 @@ const DicomAttribute& DicomDictionary::GetAttributeByTag(const std::uint32_t& ta
   return dictionary.FindById(dictionary.FindIdByTag(tag));
 }
 
-DicomDictionary::DicomDictionary() { Fill(); }
+DicomDictionary::DicomDictionary() {
+  Fill();
+}
 
 std::int32_t DicomDictionary::FindIdByTag(const std::uint32_t& tag) const {
   const auto found = m_tagMap.find(tag);
@@ -58,25 +60,43 @@ bool DicomDictionary::AddAttribute(const DicomAttribute& attribute) {
 }
 
 bool DicomDictionary::Fill() {
-  return FillPart1() && FillPart2() && FillPart3() && FillPart4() && FillPart5() &&
-         FillPart6() && FillPart7() && FillPart8() && FillPart9();
+  return FillPart1() && FillPart2() && FillPart3() && FillPart4() && FillPart5() && FillPart6() &&
+         FillPart7() && FillPart8() && FillPart9();
 }
 
-bool DicomDictionary::FillPart1() { return FillRows(kPartFirstIds[0], kPartFirstIds[1]); }
-bool DicomDictionary::FillPart2() { return FillRows(kPartFirstIds[1], kPartFirstIds[2]); }
-bool DicomDictionary::FillPart3() { return FillRows(kPartFirstIds[2], kPartFirstIds[3]); }
-bool DicomDictionary::FillPart4() { return FillRows(kPartFirstIds[3], kPartFirstIds[4]); }
-bool DicomDictionary::FillPart5() { return FillRows(kPartFirstIds[4], kPartFirstIds[5]); }
-bool DicomDictionary::FillPart6() { return FillRows(kPartFirstIds[5], kPartFirstIds[6]); }
-bool DicomDictionary::FillPart7() { return FillRows(kPartFirstIds[6], kPartFirstIds[7]); }
-bool DicomDictionary::FillPart8() { return FillRows(kPartFirstIds[7], kPartFirstIds[8]); }
-bool DicomDictionary::FillPart9() { return FillRows(kPartFirstIds[8], kPartFirstIds[9]); }
+bool DicomDictionary::FillPart1() {
+  return FillRows(kPartFirstIds[0], kPartFirstIds[1]);
+}
+bool DicomDictionary::FillPart2() {
+  return FillRows(kPartFirstIds[1], kPartFirstIds[2]);
+}
+bool DicomDictionary::FillPart3() {
+  return FillRows(kPartFirstIds[2], kPartFirstIds[3]);
+}
+bool DicomDictionary::FillPart4() {
+  return FillRows(kPartFirstIds[3], kPartFirstIds[4]);
+}
+bool DicomDictionary::FillPart5() {
+  return FillRows(kPartFirstIds[4], kPartFirstIds[5]);
+}
+bool DicomDictionary::FillPart6() {
+  return FillRows(kPartFirstIds[5], kPartFirstIds[6]);
+}
+bool DicomDictionary::FillPart7() {
+  return FillRows(kPartFirstIds[6], kPartFirstIds[7]);
+}
+bool DicomDictionary::FillPart8() {
+  return FillRows(kPartFirstIds[7], kPartFirstIds[8]);
+}
+bool DicomDictionary::FillPart9() {
+  return FillRows(kPartFirstIds[8], kPartFirstIds[9]);
+}
 
 bool DicomDictionary::FillRows(std::int32_t firstId, std::int32_t endId) {
   for (std::int32_t id = firstId; id < endId; ++id) {
     const DictionaryRow& row = kDictionaryRows[id];
-    const DicomAttribute attribute(row.attributeId, row.tag, row.name, row.vrIndex,
-                                   row.vmIndex, row.retired);
+    const DicomAttribute attribute(row.attributeId, row.tag, row.name, row.vrIndex, row.vmIndex,
+                                   row.retired);
     if (!AddAttribute(attribute)) return false;
   }
   return true;

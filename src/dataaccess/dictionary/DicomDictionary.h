@@ -15,7 +15,10 @@ namespace DataAdapterModule {
 namespace DicomCodecModule {
 
 class DicomDictionary : public ZenaraDental::MeyersSingleton<DicomDictionary> {
-public:
+ public:
+  DicomDictionary(const DicomDictionary&) = delete;
+  DicomDictionary& operator=(const DicomDictionary&) = delete;
+
   static const DicomDictionary& GetInstance();
   static const DicomAttribute& GetAttribute(const std::int32_t& attributeId);
   static const DicomAttribute& GetAttributeByTag(const std::uint32_t& tag);
@@ -25,7 +28,7 @@ public:
   // The row of id 0 for an id without a row.
   const DicomAttribute& FindById(const std::int32_t& attributeId) const;
 
-protected:
+ protected:
   // Fills the dictionary; a refused row stops the fill silently.
   DicomDictionary();
 
@@ -47,7 +50,7 @@ protected:
   std::map<std::int32_t, DicomAttribute> m_idMap;
   std::map<std::uint32_t, std::int32_t> m_tagMap;
 
-private:
+ private:
   // Adds the table rows of ids [firstId, endId) in order; false at the first refusal.
   bool FillRows(std::int32_t firstId, std::int32_t endId);
 };

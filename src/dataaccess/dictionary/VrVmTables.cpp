@@ -78,11 +78,19 @@ const VrTableRow& VrRow(const std::int32_t& vrIndex) {
 
 }  // namespace
 
-bool VRCodeLess::operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+bool VRCodeLess::operator()(const char* a, const char* b) const {
+  return std::strcmp(a, b) < 0;
+}
 
-const bool& IsNumericVR(const std::int32_t& vrIndex) { return VrRow(vrIndex).isNumeric; }
-const bool& IsPaddedVR(const std::int32_t& vrIndex) { return VrRow(vrIndex).padded; }
-const char& GetVRPaddingChar(const std::int32_t& vrIndex) { return VrRow(vrIndex).paddingChar; }
+const bool& IsNumericVR(const std::int32_t& vrIndex) {
+  return VrRow(vrIndex).isNumeric;
+}
+const bool& IsPaddedVR(const std::int32_t& vrIndex) {
+  return VrRow(vrIndex).padded;
+}
+const char& GetVRPaddingChar(const std::int32_t& vrIndex) {
+  return VrRow(vrIndex).paddingChar;
+}
 const std::int32_t& GetVRValueWidth(const std::int32_t& vrIndex) {
   return VrRow(vrIndex).valueWidth;
 }
@@ -92,7 +100,9 @@ bool IsTextVR(const std::int32_t& vrIndex) {
   return row.isString || row.isCharSetDependent;
 }
 
-char GetValueSeparator() { return '\\'; }
+char GetValueSeparator() {
+  return '\\';
+}
 
 bool IsMultiValuedVM(const std::int32_t& vmIndex) {
   const std::int32_t index = vmIndex >= 0 && vmIndex < kVmTableSize ? vmIndex : DefaultVMIndex;
