@@ -23,7 +23,7 @@ Keyword rules:
     of PRIVATE_KEYWORDS.
 
 Usage:
-    generate_dictionary.py ROWS.md [--dic /usr/share/libdcmtk17/dicom.dic] [--out FILE]
+    generate_dictionary.py ROWS.txt [--dic /usr/share/libdcmtk17/dicom.dic] [--out FILE]
 """
 import argparse
 import re
