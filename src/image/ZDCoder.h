@@ -50,11 +50,12 @@ class ZDCoder {
   }
 
   // The common flow of one run: `begin` fails -> false at once; else the rows run between the
-  // opening and closing of the row source or target, `end` always runs, and `onFailure` runs
-  // when the result is false.
+  // opening and closing of the row source or target, `end` always runs (its failure counts when
+  // `endCounts`), and `onFailure` runs when the result is false.
   template <typename Begin, typename Open, typename Rows, typename Close, typename End,
             typename Failure>
-  static bool RunFlow(Begin begin, Open open, Rows rows, Close close, End end, Failure onFailure) {
+  static bool RunFlow(bool endCounts, Begin begin, Open open, Rows rows, Close close, End end,
+                      Failure onFailure) {
     if (!begin()) return false;
     bool result = false;
     if (open()) {
@@ -62,7 +63,8 @@ class ZDCoder {
       const bool closed = close();
       if (result) result = closed;
     }
-    end();
+    const bool ended = end();
+    if (endCounts && !ended) result = false;
     if (!result) onFailure();
     return result;
   }

@@ -28,7 +28,7 @@ bool ZDDecoder::Decode(bool headerOnly) {
 }
 
 bool ZDDecoder::Run() {
-  return RunFlow([this] { return Begin(); }, [this] { return BeginTarget(); },
+  return RunFlow(false, [this] { return Begin(); }, [this] { return BeginTarget(); },
                  [this] { return DecodeRows(); }, [this] { return EndTarget(); },
                  [this] { return End(); }, [this] { return OnFailure(); });
 }

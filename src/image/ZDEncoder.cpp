@@ -69,8 +69,10 @@ bool ZDEncoder::Encode() {
   return result;
 }
 
+// An encoder's end step completes the output (the library flushes its last bytes there), so
+// unlike a decoder's its failure fails the run.
 bool ZDEncoder::Run() {
-  return RunFlow([this] { return Begin(); }, [this] { return BeginSource(); },
+  return RunFlow(true, [this] { return Begin(); }, [this] { return BeginSource(); },
                  [this] { return EncodeRows(); }, [this] { return EndSource(); },
                  [this] { return End(); }, [this] { return OnFailure(); });
 }

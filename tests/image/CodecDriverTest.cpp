@@ -83,15 +83,17 @@ TEST(CodecDriver, StoppingAtTheFirstRowWritesNothingAndRunsTheEndSteps) {
   EXPECT_EQ(encoder.steps, "Begin BeginSource EndSource End OnFailure ");
 }
 
-TEST(CodecDriver, FailingBeginSkipsEndAndFailure) {
+TEST(CodecDriver, FailingBeginSkipsTheEndStepsAndFailingEndStepsFail) {
   StepEncoder encoder(10, 3, 1, 8, 0, nullptr);
   encoder.failAt = "Begin";
   EXPECT_FALSE(encoder.EncodeFile("x"));
   EXPECT_EQ(encoder.steps, "Begin ");
-  encoder.steps.clear();
-  encoder.failAt = "EndSource";
-  EXPECT_FALSE(encoder.EncodeFile("x"));
-  EXPECT_EQ(encoder.steps, "Begin BeginSource Row0 Row1 Row2 EndSource End OnFailure ");
+  for (const char* step : {"EndSource", "End"}) {
+    encoder.steps.clear();
+    encoder.failAt = step;
+    EXPECT_FALSE(encoder.EncodeFile("x")) << step;
+    EXPECT_EQ(encoder.steps, "Begin BeginSource Row0 Row1 Row2 EndSource End OnFailure ");
+  }
 }
 
 TEST(CodecDriver, DecoderHeaderOnlyReadsNoRowsButReportsBothEnds) {

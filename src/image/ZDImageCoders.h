@@ -1,0 +1,50 @@
+// The coders bound to images, as the image codecs use them.
+#pragma once
+
+#include "image/ZDCodecTemplates.h"
+#include "image/ZDJpeg.h"
+
+class ZDImageEncoderJpeg8 : public ZDImageEncoderTemplate<ZDEncoderJpeg8> {
+ public:
+  using ZDImageEncoderTemplate<ZDEncoderJpeg8>::ZDImageEncoderTemplate;
+};
+
+class ZDImageEncoderJpeg12 : public ZDImageEncoderTemplate<ZDEncoderJpeg12> {
+ public:
+  using ZDImageEncoderTemplate<ZDEncoderJpeg12>::ZDImageEncoderTemplate;
+};
+
+class ZDImageEncoderJpeg16 : public ZDImageEncoderTemplate<ZDEncoderJpeg16> {
+ public:
+  using ZDImageEncoderTemplate<ZDEncoderJpeg16>::ZDImageEncoderTemplate;
+};
+
+// Picks the depth encoder by the image's bits, over the same image.
+class ZDImageEncoderJpeg : public ZDImageEncoderTemplate<ZDEncoderJpeg> {
+ public:
+  using ZDImageEncoderTemplate<ZDEncoderJpeg>::ZDImageEncoderTemplate;
+  ZDEncoderJpegCommon* CreateEncoder() override;
+};
+
+class ZDImageDecoderJpeg8 : public ZDImageDecoderTemplate<ZDDecoderJpeg8> {
+ public:
+  using ZDImageDecoderTemplate<ZDDecoderJpeg8>::ZDImageDecoderTemplate;
+};
+
+class ZDImageDecoderJpeg12 : public ZDImageDecoderTemplate<ZDDecoderJpeg12> {
+ public:
+  using ZDImageDecoderTemplate<ZDDecoderJpeg12>::ZDImageDecoderTemplate;
+};
+
+class ZDImageDecoderJpeg16 : public ZDImageDecoderTemplate<ZDDecoderJpeg16> {
+ public:
+  using ZDImageDecoderTemplate<ZDDecoderJpeg16>::ZDImageDecoderTemplate;
+};
+
+// The depth decoder that succeeds fills the image; one that fails after allocating it
+// releases it again.
+class ZDImageDecoderJpeg : public ZDImageDecoderTemplate<ZDDecoderJpeg> {
+ public:
+  using ZDImageDecoderTemplate<ZDDecoderJpeg>::ZDImageDecoderTemplate;
+  ZDDecoder* CreateDecoder(int index) override;
+};

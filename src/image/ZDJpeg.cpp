@@ -1,0 +1,360 @@
+#include "image/ZDJpeg.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "image/ZDDebuggerString.h"
+#include "image/ZDFileUtf8.h"
+#include "image/ZDJpegBackend.h"
+
+namespace {
+
+std::atomic<int> g_jpegQuality{GetDefaultJpegQuality()};
+std::atomic<int> g_jpegMode{0};
+
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+bool IsLosslessFrame(int marker) {
+  return marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
+}
+
+// The frame marker (SOF0 .. SOF15) of a JPEG stream, or -1 when the stream ends, reaches a
+// scan or is malformed before one. `next` returns a byte or -1; `skip` passes n bytes.
+template <typename Next, typename Skip>
+int FindFrameMarker(Next next, Skip skip) {
+  if (next() != 0xFF || next() != 0xD8) return -1;
+  for (;;) {
+    int c = next();
+    while (c >= 0 && c != 0xFF) c = next();  // tolerate bytes between segments
+    while (c == 0xFF) c = next();
+    if (c < 0) return -1;
+    if (c == 0x00 || c == 0x01 || (c >= 0xD0 && c <= 0xD7)) continue;  // no length field
+    if (c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC) return c;
+    if (c == 0xD9 || c == 0xDA) return -1;
+    const int high = next();
+    const int low = next();
+    if (high < 0 || low < 0) return -1;
+    const int length = (high << 8) | low;
+    if (length < 2 || !skip(length - 2)) return -1;
+  }
+}
+
+int FrameMarkerOf(const uint8_t* data, size_t size) {
+  size_t position = 0;
+  return FindFrameMarker(
+      [&]() { return position < size ? static_cast<int>(data[position++]) : -1; },
+      [&](int count) {
+        if (static_cast<size_t>(count) > size - position) return false;
+        position += static_cast<size_t>(count);
+        return true;
+      });
+}
+
+// Reads the file's frame marker and puts the file back at its start.
+int FrameMarkerOf(FILE* file) {
+  const int marker = FindFrameMarker([&]() { return std::fgetc(file); },
+                                     [&](int count) { return std::fseek(file, count, SEEK_CUR) == 0; });
+  std::rewind(file);
+  return marker;
+}
+
+zdjpeg::CompressorFactory CompressorFor(int precision, bool lossless) {
+  switch (precision) {
+    case 8:
+      return lossless ? zdjpeg::CreateCompressorIjg8 : zdjpeg::CreateCompressorTurbo8;
+    case 12:
+      return zdjpeg::CreateCompressorIjg12;
+    case 16:
+      return zdjpeg::CreateCompressorIjg16;
+    default:
+      return nullptr;
+  }
+}
+
+// libjpeg-turbo decodes every 8-bit process but lossless; the IJG build takes that one.
+zdjpeg::DecompressorFactory DecompressorFor(int precision, int frameMarker) {
+  switch (precision) {
+    case 8:
+      return IsLosslessFrame(frameMarker) ? zdjpeg::CreateDecompressorIjg8
+                                          : zdjpeg::CreateDecompressorTurbo8;
+    case 12:
+      return zdjpeg::CreateDecompressorIjg12;
+    case 16:
+      return zdjpeg::CreateDecompressorIjg16;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void zdjpeg::LogLibraryMessage(bool encoder, const char* message) {
+  if (encoder)
+    ZDDebuggerString("ZDEncoderJpegCommon", 81, "ZDEncoderJpeg")("%s", message);
+  else
+    ZDDebuggerString("ZDDecoderJpegCommon", 79, "ZDDecoderJpeg")("%s", message);
+}
+
+int GetDefaultJpegQuality() { return 90; }
+
+void SetJpegQuality(int quality) {
+  g_jpegQuality = quality < 0 ? 0 : quality > 100 ? 100 : quality;
+}
+
+int GetJpegQuality() { return g_jpegQuality; }
+
+void SetJpegMode(const int& mode) { g_jpegMode = mode; }
+
+int GetJpegMode() { return g_jpegMode; }
+
+bool FindJpegStart(const uint8_t*& data, size_t& size, bool scan) {
+  if (data == nullptr || size == 0) return false;
+  for (;;) {
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return true;
+    if (!scan || size < 2) return false;
+    ++data;
+    --size;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoders
+
+ZDEncoderJpegCommon::ZDEncoderJpegCommon(int precision, ZDCodecProgress* progress)
+    : ZDEncoder(progress), quality(GetJpegQuality()), mode(GetJpegMode()), precision(precision) {}
+
+ZDEncoderJpegCommon::ZDEncoderJpegCommon(int precision, int width, int height, int components,
+                                         int bits, int storageBits, ZDCodecProgress* progress)
+    : ZDEncoder(width, height, components, bits, storageBits, progress),
+      quality(GetJpegQuality()),
+      mode(GetJpegMode()),
+      precision(precision) {}
+
+ZDEncoderJpegCommon::~ZDEncoderJpegCommon() = default;
+
+bool ZDEncoderJpegCommon::IsValid() {
+  const int minimumStorage = precision <= 8 ? 8 : 16;
+  return ZDEncoder::IsValid() && bits >= precision && GetStorageBits() >= minimumStorage;
+}
+
+bool ZDEncoderJpegCommon::Prepare() {
+  if (compressor == nullptr || GetStorageBits() == 0) return false;
+  const int q = quality < 0 ? 0 : quality > 100 ? 100 : quality;
+  return compressor->Setup(width, height, components, precision, Lossless(), q);
+}
+
+bool ZDEncoderJpegCommon::Begin() { return compressor != nullptr && compressor->Start(comment); }
+
+bool ZDEncoderJpegCommon::WriteRow(int row, const void* buffer, int length) {
+  if (compressor == nullptr || buffer == nullptr || row != compressor->NextScanline())
+    return false;
+  const int64_t needed = static_cast<int64_t>(width) * components * (precision <= 8 ? 1 : 2);
+  return length >= needed && compressor->WriteRow(buffer);
+}
+
+bool ZDEncoderJpegCommon::End() { return compressor != nullptr && compressor->Finish(); }
+
+bool ZDEncoderJpegCommon::EncodeFile(const std::string& path) {
+  if (!IsValid() || path.empty()) return false;
+  const zdjpeg::CompressorFactory create = CompressorFor(precision, Lossless());
+  if (create == nullptr) return false;
+  FilePtr file(OpenFileUtf8(path, "wb"));
+  if (!file) return false;
+  std::unique_ptr<zdjpeg::Compressor> library = create(file.get());
+  if (!library) return false;
+  compressor = library.get();
+  const bool result = Encode();
+  compressor = nullptr;
+  library.reset();
+  const bool closed = std::fclose(file.release()) == 0;
+  return result && closed;
+}
+
+bool ZDEncoderJpegCommon::EncodeMemory(uint8_t*& data, size_t& size) {
+  data = nullptr;
+  size = 0;
+  if (!IsValid()) return false;
+  const zdjpeg::CompressorFactory create = CompressorFor(precision, Lossless());
+  if (create == nullptr) return false;
+  std::unique_ptr<zdjpeg::Compressor> library = create(nullptr);
+  if (!library) return false;
+  compressor = library.get();
+  bool result = Encode();
+  compressor = nullptr;
+  if (result && library->Size() > 0) {
+    data = new (std::nothrow) uint8_t[library->Size()];
+    if (data != nullptr) {
+      std::memcpy(data, library->Data(), library->Size());
+      size = library->Size();
+    }
+    result = data != nullptr;
+  }
+  return result;
+}
+
+ZDEncoderJpeg::ZDEncoderJpeg(ZDCodecProgress* progress)
+    : ZDEncoder(progress), quality(GetJpegQuality()), mode(GetJpegMode()) {}
+
+ZDEncoderJpeg::ZDEncoderJpeg(int width, int height, int components, int bits, int storageBits,
+                             ZDCodecProgress* progress)
+    : ZDEncoder(width, height, components, bits, storageBits, progress),
+      quality(GetJpegQuality()),
+      mode(GetJpegMode()) {}
+
+ZDEncoderJpegCommon* ZDEncoderJpeg::CreateEncoder() {
+  const int storage = GetStorageBits();
+  if (bits <= 0 || bits > 16) return nullptr;
+  if (bits <= 8)
+    return new (std::nothrow) ZDEncoderJpeg8(width, height, components, bits, storage, progress);
+  if (bits <= 12)
+    return new (std::nothrow) ZDEncoderJpeg12(width, height, components, bits, storage, progress);
+  return new (std::nothrow) ZDEncoderJpeg16(width, height, components, bits, storage, progress);
+}
+
+std::unique_ptr<ZDEncoderJpegCommon> ZDEncoderJpeg::CreateConfigured() {
+  std::unique_ptr<ZDEncoderJpegCommon> encoder(CreateEncoder());
+  if (encoder) {
+    encoder->comment = comment;
+    encoder->quality = quality;
+    encoder->mode = mode;
+  }
+  return encoder;
+}
+
+bool ZDEncoderJpeg::EncodeFile(const std::string& path) {
+  if (!IsValid()) return false;
+  std::unique_ptr<ZDEncoderJpegCommon> encoder = CreateConfigured();
+  return encoder && encoder->EncodeFile(path);
+}
+
+bool ZDEncoderJpeg::EncodeMemory(uint8_t*& data, size_t& size) {
+  data = nullptr;
+  size = 0;
+  if (!IsValid()) return false;
+  std::unique_ptr<ZDEncoderJpegCommon> encoder = CreateConfigured();
+  return encoder && encoder->EncodeMemory(data, size);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoders
+
+ZDDecoderJpegCommon::ZDDecoderJpegCommon(int precision, ZDCodecProgress* progress)
+    : ZDDecoder(progress), precision(precision) {}
+
+ZDDecoderJpegCommon::~ZDDecoderJpegCommon() = default;
+
+bool ZDDecoderJpegCommon::ReadHeader() {
+  Reset();
+  if (decompressor == nullptr) return false;
+  zdjpeg::HeaderInfo info;
+  std::string comment;
+  if (!decompressor->ReadHeader(info, comment)) return false;
+  if (info.width <= 0 || info.height <= 0 || (info.components != 1 && info.components != 3) ||
+      info.precision != precision)
+    return false;
+  width = info.width;
+  height = info.height;
+  components = info.components;
+  bits = info.precision;
+  storageBits = (info.precision + 7) / 8 * 8;
+  SetText(comment, 0);
+  return true;
+}
+
+bool ZDDecoderJpegCommon::Begin() { return decompressor != nullptr && decompressor->Start(); }
+
+bool ZDDecoderJpegCommon::ReadRow(int row, void* buffer, int length) {
+  if (decompressor == nullptr || buffer == nullptr || row != decompressor->OutputScanline() ||
+      length < 0 || static_cast<size_t>(length) != decompressor->OutputRowBytes())
+    return false;
+  return decompressor->ReadRow(buffer);
+}
+
+bool ZDDecoderJpegCommon::End() { return decompressor != nullptr && decompressor->Finish(); }
+
+bool ZDDecoderJpegCommon::DecodeWith(zdjpeg::Decompressor* library, bool headerOnly) {
+  if (library == nullptr) return false;
+  decompressor = library;
+  const bool result = Decode(headerOnly);
+  decompressor = nullptr;
+  return result;
+}
+
+bool ZDDecoderJpegCommon::DecodeFile(const std::string& path, bool headerOnly) {
+  Reset();
+  if (path.empty()) return false;
+  FilePtr file(OpenFileUtf8(path, "rb"));
+  if (!file) return false;
+  const int frame = precision == 8 ? FrameMarkerOf(file.get()) : -1;
+  const zdjpeg::DecompressorFactory create = DecompressorFor(precision, frame);
+  if (create == nullptr) return false;
+  return DecodeWith(create(file.get(), nullptr, 0).get(), headerOnly);
+}
+
+bool ZDDecoderJpegCommon::DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) {
+  Reset();
+  if (!FindJpegStart(data, size, false)) return false;
+  const int frame = precision == 8 ? FrameMarkerOf(data, size) : -1;
+  const zdjpeg::DecompressorFactory create = DecompressorFor(precision, frame);
+  if (create == nullptr) return false;
+  return DecodeWith(create(nullptr, data, size).get(), headerOnly);
+}
+
+ZDDecoder* ZDDecoderJpeg::CreateDecoder(int index) {
+  switch (index) {
+    case 0:
+      return new (std::nothrow) ZDDecoderJpeg8(progress);
+    case 1:
+      return new (std::nothrow) ZDDecoderJpeg12(progress);
+    case 2:
+      return new (std::nothrow) ZDDecoderJpeg16(progress);
+    default:
+      return nullptr;
+  }
+}
+
+template <typename Attempt>
+bool ZDDecoderJpeg::TryDecoders(bool headerOnly, Attempt attempt) {
+  for (int index = 0;; ++index) {
+    std::unique_ptr<ZDDecoder> candidate(CreateDecoder(index));
+    if (!candidate) return false;
+    // A decoder that accepts the header but fails on the data passes the file on.
+    if (attempt(*candidate, true) && (headerOnly || attempt(*candidate, false))) {
+      CopyInfo(*candidate);
+      return true;
+    }
+  }
+}
+
+bool ZDDecoderJpeg::DecodeFile(const std::string& path, bool headerOnly) {
+  Reset();
+  if (!FileIsReadable(path)) return false;
+  return TryDecoders(headerOnly, [&](ZDDecoder& decoder, bool header) {
+    return decoder.DecodeFile(path, header);
+  });
+}
+
+bool ZDDecoderJpeg::DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) {
+  Reset();
+  if (!FindJpegStart(data, size, false)) return false;
+  return TryDecoders(headerOnly, [&](ZDDecoder& decoder, bool header) {
+    return decoder.DecodeMemory(data, size, header);
+  });
+}
+
+ZDDecoder* ZDMemoryDecoderJpeg::CreateDecoder(int index) {
+  switch (index) {
+    case 0:
+      return new (std::nothrow) ZDMemoryDecoderJpeg8(data_, size_, progress);
+    case 1:
+      return new (std::nothrow) ZDMemoryDecoderJpeg12(data_, size_, progress);
+    case 2:
+      return new (std::nothrow) ZDMemoryDecoderJpeg16(data_, size_, progress);
+    default:
+      return nullptr;
+  }
+}

@@ -1,0 +1,79 @@
+// One JPEG compression or decompression of one libjpeg build. The program links four builds:
+// libjpeg-turbo for 8-bit lossy coding and the IJG builds for 8-bit lossless, 12- and 16-bit
+// samples, each compiled from ZDJpegBackend.inc in a source file of its own.
+//
+// Every call guards its library calls, so a library error makes that call return false (the
+// library object is then unusable and every later call fails too) instead of ending the process
+// or unwinding through C++ frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace zdjpeg {
+
+class Compressor {
+ public:
+  virtual ~Compressor() = default;
+  // Image parameters and the library defaults; then quality (baseline tables) or simple
+  // lossless coding with predictor 1 and no point transform. False when the default sample
+  // precision is not `precision`.
+  virtual bool Setup(int width, int height, int components, int precision, bool lossless,
+                     int quality) = 0;
+  // Starts compression and writes a comment marker when `comment` is not empty.
+  virtual bool Start(const std::string& comment) = 0;
+  virtual int NextScanline() const = 0;
+  // One row of interleaved samples of the build's sample size.
+  virtual bool WriteRow(const void* row) = 0;
+  virtual bool Finish() = 0;
+  // The bytes written to a memory destination (after Finish).
+  virtual const uint8_t* Data() const = 0;
+  virtual size_t Size() const = 0;
+};
+
+struct HeaderInfo {
+  int width = 0;
+  int height = 0;
+  int components = 0;
+  int precision = 0;
+};
+
+class Decompressor {
+ public:
+  virtual ~Decompressor() = default;
+  // Reads the header (an image is required); `comment` receives the last comment marker.
+  virtual bool ReadHeader(HeaderInfo& info, std::string& comment) = 0;
+  virtual bool Start() = 0;
+  virtual int OutputScanline() const = 0;
+  // Bytes of one output row: sample bytes x output components x output width.
+  virtual size_t OutputRowBytes() const = 0;
+  // Reads one row; false when the data ran out or was corrupt before the row was complete.
+  virtual bool ReadRow(void* row) = 0;
+  virtual bool Finish() = 0;
+};
+
+// Compressors write to the open file, or to a growing memory block when `file` is null.
+// Decompressors read the open file, or the block when `file` is null (never past its end).
+using CompressorFactory = std::unique_ptr<Compressor> (*)(FILE* file);
+using DecompressorFactory = std::unique_ptr<Decompressor> (*)(FILE* file, const uint8_t* data,
+                                                              size_t size);
+
+std::unique_ptr<Compressor> CreateCompressorTurbo8(FILE* file);
+std::unique_ptr<Compressor> CreateCompressorIjg8(FILE* file);
+std::unique_ptr<Compressor> CreateCompressorIjg12(FILE* file);
+std::unique_ptr<Compressor> CreateCompressorIjg16(FILE* file);
+std::unique_ptr<Decompressor> CreateDecompressorTurbo8(FILE* file, const uint8_t* data,
+                                                       size_t size);
+std::unique_ptr<Decompressor> CreateDecompressorIjg8(FILE* file, const uint8_t* data, size_t size);
+std::unique_ptr<Decompressor> CreateDecompressorIjg12(FILE* file, const uint8_t* data,
+                                                      size_t size);
+std::unique_ptr<Decompressor> CreateDecompressorIjg16(FILE* file, const uint8_t* data,
+                                                      size_t size);
+
+// Logs a library message of an encoder (`encoder` true) or a decoder.
+void LogLibraryMessage(bool encoder, const char* message);
+
+}  // namespace zdjpeg

@@ -1,0 +1,12 @@
+// JPEG coding with the IJG build for 12-bit samples (lossy and lossless).
+// This file must include no other jpeglib.h: a second one would be skipped silently.
+#include <cstdio>
+
+extern "C" {
+#include "gdcmjpeg/12/jpeglib.h"
+#include "gdcmjpeg/12/jerror.h"
+}
+
+#define ZDJPEG_BUILD Ijg12
+#define ZDJPEG_HAS_LOSSLESS 1
+#include "image/ZDJpegBackend.inc"

@@ -1,0 +1,12 @@
+// JPEG coding with the IJG build for 8-bit samples (lossy and lossless).
+// This file must include no other jpeglib.h: a second one would be skipped silently.
+#include <cstdio>
+
+extern "C" {
+#include "gdcmjpeg/8/jpeglib.h"
+#include "gdcmjpeg/8/jerror.h"
+}
+
+#define ZDJPEG_BUILD Ijg8
+#define ZDJPEG_HAS_LOSSLESS 1
+#include "image/ZDJpegBackend.inc"

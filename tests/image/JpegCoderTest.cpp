@@ -1,0 +1,240 @@
+// JPEG coders: round trips at every depth, depth reduction, comments, failures and real
+// compressed streams compared with DCMTK's decoding.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "CodecTestData.h"
+#include "TestData.h"
+#include "image/ZDImageCoders.h"
+#include "image/ZDJpeg.h"
+
+namespace {
+
+using codectest::FillPattern;
+using codectest::MaxDifference;
+using codectest::SampleAt;
+
+std::string EncodeToString(ZDEncoder& encoder) {
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!encoder.EncodeMemory(data, size)) return std::string();
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  delete[] data;
+  return bytes;
+}
+
+bool DecodeString(const std::string& bytes, ZDImage& image) {
+  ZDImageDecoderJpeg decoder(nullptr, &image);
+  return decoder.DecodeMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(JpegCoder, RoundTripsAtEveryDepth) {
+  struct Case {
+    int components, bits, mode, tolerance;
+  } cases[] = {
+      {1, 8, 0, 6},  {3, 8, 0, 12}, {1, 8, 1, 0},   {3, 8, 1, 0},  {1, 12, 0, 96},
+      {3, 12, 1, 0}, {1, 16, 0, 0}, {3, 16, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.components << " components, " << c.bits << " bits, mode "
+                                    << c.mode);
+    ZDImage source;
+    FillPattern(source, 67, 41, c.components, c.bits);
+    ZDImageEncoderJpeg encoder(source, nullptr);
+    encoder.mode = c.mode;
+    const std::string bytes = EncodeToString(encoder);
+    ASSERT_FALSE(bytes.empty());
+    ZDImage decoded;
+    ASSERT_TRUE(DecodeString(bytes, decoded));
+    EXPECT_EQ(decoded.bits, c.bits);
+    EXPECT_EQ(decoded.GetStorageBits(), c.bits <= 8 ? 8 : 16);
+    const int difference = MaxDifference(source, decoded);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, c.tolerance);
+  }
+}
+
+TEST(JpegCoder, DeeperSamplesThroughShallowerEncodersAreShiftedRight) {
+  struct Case {
+    int bits, shift;
+    bool generic;  // the generic encoder takes it too
+  } cases[] = {{12, 4, true}, {16, 8, true}, {10, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    ZDImage source;
+    FillPattern(source, 20, 9, 1, c.bits);
+    ZDImageEncoderJpeg generic(source, nullptr);
+    EXPECT_EQ(!EncodeToString(generic).empty(), c.generic);
+
+    ZDImageEncoderJpeg8 encoder(source, nullptr);
+    encoder.mode = 1;  // lossless, so the shift is seen exactly
+    ZDImage decoded;
+    ASSERT_TRUE(DecodeString(EncodeToString(encoder), decoded));
+    ASSERT_EQ(decoded.bits, 8);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(SampleAt(decoded, 0, x, y), SampleAt(source, 0, x, y) >> c.shift);
+  }
+}
+
+TEST(JpegCoder, FileRoundTripKeepsACommentWithZeroBytes) {
+  const std::string path = zdtest::MakeTempDir() + "/note.jpg";
+  ZDImage source;
+  FillPattern(source, 16, 16, 3, 8);
+  ZDImageEncoderJpeg encoder(source, nullptr);
+  encoder.comment = std::string("first\0second", 12);
+  ASSERT_TRUE(encoder.EncodeFile(path));
+
+  ZDDecoderJpeg header(nullptr);
+  ASSERT_TRUE(header.DecodeFile(path, true));
+  EXPECT_EQ(header.width, 16);
+  EXPECT_EQ(header.components, 3);
+  EXPECT_EQ(header.GetText(0), encoder.comment);
+
+  ZDImage decoded;
+  ZDImageDecoderJpeg decoder(nullptr, &decoded);
+  ASSERT_TRUE(decoder.DecodeFile(path, false));
+  EXPECT_LE(MaxDifference(source, decoded), 12);
+}
+
+TEST(JpegCoder, SettingsAreClampedAndPerEncoder) {
+  const int before = GetJpegQuality();
+  SetJpegQuality(150);
+  EXPECT_EQ(GetJpegQuality(), 100);
+  SetJpegQuality(-3);
+  EXPECT_EQ(GetJpegQuality(), 0);
+  SetJpegQuality(before);
+  EXPECT_EQ(GetDefaultJpegQuality(), 90);
+
+  ZDEncoderJpeg8 encoder(nullptr);
+  EXPECT_EQ(encoder.quality, GetJpegQuality());
+  encoder.quality = 10;
+  EXPECT_EQ(GetJpegQuality(), before);
+}
+
+TEST(JpegCoder, RefusesWhatItCannotCode) {
+  ZDImage four;
+  FillPattern(four, 8, 8, 4, 8);
+  ZDImageEncoderJpeg8 encoder4(four, nullptr);
+  EXPECT_FALSE(encoder4.IsValid());
+
+  ZDImage gray;
+  FillPattern(gray, 8, 8, 1, 8);
+  ZDImageEncoderJpeg encoder(gray, nullptr);
+  // A write error of the library fails the call instead of ending the process.
+  EXPECT_FALSE(encoder.EncodeFile("/dev/full"));
+  EXPECT_FALSE(encoder.EncodeFile(zdtest::MakeTempDir() + "/missing/x.jpg"));
+
+  const uint8_t notJpeg[] = {0x00, 0xFF, 0xD8, 0xFF};
+  ZDDecoderJpeg decoder(nullptr);
+  EXPECT_FALSE(decoder.DecodeMemory(notJpeg, sizeof notJpeg, true));
+  const uint8_t* start = notJpeg;
+  size_t size = sizeof notJpeg;
+  EXPECT_TRUE(FindJpegStart(start, size, true));
+  EXPECT_EQ(size, 3u);
+  EXPECT_FALSE(decoder.DecodeFile(zdtest::MakeTempDir() + "/none.jpg", true));
+}
+
+// Every prefix of a stream is decoded without reading past it; a stream cut inside the image
+// data fails and leaves the image empty, in memory and in files.
+TEST(JpegCoder, TruncatedStreamsFail) {
+  struct Case {
+    int components, bits, mode;
+  } cases[] = {{3, 8, 0}, {1, 8, 1}, {1, 12, 0}, {1, 16, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.components << "x" << c.bits << " mode " << c.mode);
+    ZDImage source;
+    FillPattern(source, 48, 40, c.components, c.bits);
+    ZDImageEncoderJpeg encoder(source, nullptr);
+    encoder.mode = c.mode;
+    const std::string bytes = EncodeToString(encoder);
+    ASSERT_FALSE(bytes.empty());
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+      // Heap copies, so that the sanitizer sees any read past the prefix.
+      const std::string prefix = bytes.substr(0, cut);
+      ZDImage image;
+      const bool decoded = DecodeString(prefix, image);
+      if (cut < bytes.size() * 9 / 10) {
+        ASSERT_FALSE(decoded) << cut;
+        ASSERT_EQ(image.components, 0) << cut;
+      }
+    }
+    const std::string path = zdtest::MakeTempDir() + "/cut.jpg";
+    WriteFile(path, bytes.substr(0, bytes.size() * 2 / 3));
+    ZDImage image;
+    ZDImageDecoderJpeg decoder(nullptr, &image);
+    EXPECT_FALSE(decoder.DecodeFile(path, false));
+    EXPECT_EQ(image.components, 0);
+  }
+}
+
+TEST(JpegCoder, CorruptDataNeverCrashes) {
+  ZDImage source;
+  FillPattern(source, 40, 24, 3, 8);
+  ZDImageEncoderJpeg encoder(source, nullptr);
+  const std::string bytes = EncodeToString(encoder);
+  uint32_t state = 7;
+  for (int round = 0; round < 200; ++round) {
+    std::string damaged = bytes;
+    for (int k = 0; k < 4; ++k) {
+      state = state * 1664525u + 1013904223u;
+      damaged[state % damaged.size()] = static_cast<char>(state >> 24);
+    }
+    ZDImage image;
+    if (!DecodeString(damaged, image)) {
+      EXPECT_EQ(image.components, 0);
+    }
+  }
+}
+
+// Real streams of DICOM files, decoded by us and by DCMTK.
+TEST(JpegCoder, DecodesRealStreamsLikeDcmtk) {
+  ZD_REQUIRE_TESTDATA();
+  struct Case {
+    const char* file;
+    int bits;
+    int tolerance;
+  } cases[] = {
+      {"transfer-syntaxes/JPEGBaseline_1s_1f_u_08_08.dcm", 8, 1},
+      {"transfer-syntaxes/JPEGExtended_3s_1f_u_08_08.dcm", 8, 1},
+      {"transfer-syntaxes/RG2_JPLY_fixed.dcm", 12, 1},
+      {"transfer-syntaxes/JPEGLosslessP14SV1_1s_1f_u_08_08.dcm", 8, 0},
+      {"transfer-syntaxes/JPEGLosslessP14SV1_1s_1f_u_16_16.dcm", 16, 0},
+      {"transfer-syntaxes/JPEGLossless_1s_1f_u_16_12.dcm", 12, 0},
+      {"transfer-syntaxes/JPEG-LL.dcm", 16, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = zdtest::TestDataDir() + "/" + c.file;
+    const std::string stream = codectest::FirstFrameStream(path);
+    ASSERT_FALSE(stream.empty());
+    ZDImage image;
+    ASSERT_TRUE(DecodeString(stream, image));
+    EXPECT_EQ(image.bits, c.bits);
+    codectest::DicomPixels reference;
+    ASSERT_TRUE(codectest::ReadDicomPixels(path, reference));
+    const int difference = MaxDifference(image, reference);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, c.tolerance);
+  }
+}
+
+TEST(JpegCoder, KnownBadStreamFailsCleanly) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string stream = codectest::FirstFrameStream(
+      zdtest::TestDataDir() + "/transfer-syntaxes/JPEGLossless_1s_1f_i_16_16_bad.dcm");
+  ASSERT_FALSE(stream.empty());
+  ZDImage image;
+  if (!DecodeString(stream, image)) {
+    EXPECT_EQ(image.components, 0);
+  }
+}
+
+}  // namespace
