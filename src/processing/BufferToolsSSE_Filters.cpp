@@ -1,65 +1,360 @@
-// Square-window filters and morphology, vectorised variant.
+// Square-window filters and morphology, vectorised variant (SSE2). Every body computes
+// exactly the portable results; rows whose interior is narrower than one vector, and
+// windows beyond the sizes handled here, run the portable body.
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "processing/BufferToolsFilters.h"
 #include "processing/BufferToolsMMX.h"
+#include "processing/BufferToolsRows.h"
 
-// The vectorised bodies come with the family; until then the portable ones run.
+using buffertools::RowAt;
+using buffertools::WindowMargins;
+
+namespace {
+
+// Lanes of unsigned 8-bit samples.
+struct Lanes8 {
+  using T = uint8_t;
+  static constexpr int32_t kCount = 16;
+  static __m128i Load(const T* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store(T* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static void StoreRaw(T* p, __m128i v) { Store(p, v); }
+  static __m128i Min(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
+  static __m128i Max(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
+  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
+};
+
+// Lanes of unsigned 16-bit samples, kept with the top bit flipped so that the signed
+// 16-bit minimum and maximum of SSE2 order them as unsigned values.
+struct Lanes16 {
+  using T = uint16_t;
+  static constexpr int32_t kCount = 8;
+  static __m128i Bias() { return _mm_set1_epi16(static_cast<int16_t>(0x8000)); }
+  static __m128i Load(const T* p) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), Bias());
+  }
+  static void Store(T* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_xor_si128(v, Bias()));
+  }
+  // A difference of two biased values is already the plain difference.
+  static void StoreRaw(T* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static __m128i Min(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
+  static __m128i Max(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
+  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
+};
+
+template <class L>
+void SortPair(__m128i& a, __m128i& b) {
+  const __m128i lo = L::Min(a, b);
+  b = L::Max(a, b);
+  a = lo;
+}
+
+template <class L>
+__m128i MedianOf3(__m128i a, __m128i b, __m128i c) {
+  return L::Max(L::Min(a, b), L::Min(L::Max(a, b), c));
+}
+
+// Calls body(x) for vector starts covering the columns [first, end): whole vectors, then one
+// last vector ending at `end` that recomputes a few columns with the same values.
+template <class L, class Body>
+void ForEachVector(int32_t first, int32_t end, Body body) {
+  int32_t x = first;
+  for (; x + L::kCount <= end; x += L::kCount) body(x);
+  if (x < end) body(end - L::kCount);
+}
+
+enum class Statistic { kMin, kMax, kGradient };
+
+// Separable minimum / maximum: the column statistic over the window's rows, then the row
+// statistic over the window's columns.
+template <class L, Statistic kStatistic, class Portable>
+bool MinMaxFilter(BufferTools& tools, const typename L::T* src, typename L::T* dst, int32_t width,
+                  int32_t height, int32_t n, int32_t srcStep, int32_t dstStep, Portable portable) {
+  using T = typename L::T;
+  constexpr bool kZeroFrame = kStatistic == Statistic::kGradient;
+  constexpr bool kNeedMin = kStatistic != Statistic::kMax;
+  constexpr bool kNeedMax = kStatistic != Statistic::kMin;
+  if (src == nullptr || dst == nullptr || src == dst) return false;
+  if (width < n || height < n || n <= 1) {
+    return buffertools::SquareWindowFallback(tools, src, dst, width, height, n, srcStep, dstStep,
+                                             kZeroFrame);
+  }
+  if (width - n + 1 < L::kCount) return portable();
+  const WindowMargins m = WindowMargins::Of(n);
+  // Column statistics of one output row, in the lanes' own representation.
+  std::unique_ptr<T[]> colMin(new (std::nothrow) T[width]);
+  std::unique_ptr<T[]> colMax(new (std::nothrow) T[width]);
+  if (!colMin || !colMax) return false;
+  for (int32_t y = m.low; y < height - m.high; ++y) {
+    ForEachVector<L>(0, width, [&](int32_t x) {
+      __m128i lo = L::Load(RowAt(src, srcStep, y - m.low) + x), hi = lo;
+      for (int32_t r = y - m.low + 1; r <= y + m.high; ++r) {
+        const __m128i v = L::Load(RowAt(src, srcStep, r) + x);
+        if (kNeedMin) lo = L::Min(lo, v);
+        if (kNeedMax) hi = L::Max(hi, v);
+      }
+      if (kNeedMin) L::StoreRaw(colMin.get() + x, lo);
+      if (kNeedMax) L::StoreRaw(colMax.get() + x, hi);
+    });
+    T* d = RowAt(dst, dstStep, y);
+    ForEachVector<L>(m.low, width - m.high, [&](int32_t x) {
+      const T* cmin = colMin.get() + (x - m.low);
+      const T* cmax = colMax.get() + (x - m.low);
+      __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+      if (kNeedMin) lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cmin));
+      if (kNeedMax) hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cmax));
+      for (int32_t i = 1; i < n; ++i) {
+        if (kNeedMin) lo = L::Min(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cmin + i)));
+        if (kNeedMax) hi = L::Max(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cmax + i)));
+      }
+      if constexpr (kStatistic == Statistic::kMin) L::Store(d + x, lo);
+      if constexpr (kStatistic == Statistic::kMax) L::Store(d + x, hi);
+      if constexpr (kStatistic == Statistic::kGradient) L::StoreRaw(d + x, L::Sub(hi, lo));
+    });
+  }
+  return buffertools::CompleteSquareWindowFrame(tools, src, dst, width, height, n, srcStep, dstStep,
+                                                kZeroFrame);
+}
+
+// 3 x 3 median: sorted triples of each row, then the median of the rows' largest low,
+// median middle and smallest high.
+template <class L>
+void Median3Interior(const typename L::T* src, typename L::T* dst, int32_t width, int32_t height,
+                     int32_t srcStep, int32_t dstStep) {
+  for (int32_t y = 1; y + 1 < height; ++y) {
+    typename L::T* d = RowAt(dst, dstStep, y);
+    ForEachVector<L>(1, width - 1, [&](int32_t x) {
+      __m128i low[3], mid[3], high[3];
+      for (int32_t r = 0; r < 3; ++r) {
+        const typename L::T* s = RowAt(src, srcStep, y - 1 + r) + (x - 1);
+        __m128i a = L::Load(s), b = L::Load(s + 1), c = L::Load(s + 2);
+        SortPair<L>(a, b);
+        SortPair<L>(b, c);
+        SortPair<L>(a, b);
+        low[r] = a;
+        mid[r] = b;
+        high[r] = c;
+      }
+      const __m128i lowMax = L::Max(L::Max(low[0], low[1]), low[2]);
+      const __m128i midMed = MedianOf3<L>(mid[0], mid[1], mid[2]);
+      const __m128i highMin = L::Min(L::Min(high[0], high[1]), high[2]);
+      L::Store(d + x, MedianOf3<L>(lowMax, midMed, highMin));
+    });
+  }
+}
+
+// Median of n x n windows by forgetful selection: keep just enough candidates that the
+// smallest and the largest can never be the element of rank n*n/2, drop both and take in
+// the next sample, until every sample has been seen.
+constexpr int32_t kMaxForgetfulN = 7;
+
+template <class L>
+void MedianForgetfulInterior(const typename L::T* src, typename L::T* dst, int32_t width,
+                             int32_t height, int32_t n, int32_t srcStep, int32_t dstStep) {
+  const WindowMargins m = WindowMargins::Of(n);
+  const int32_t count = n * n, rank = count / 2;
+  const int32_t kept = std::min(std::max(count - rank, rank + 1) + 1, count);
+  for (int32_t y = m.low; y < height - m.high; ++y) {
+    typename L::T* d = RowAt(dst, dstStep, y);
+    const typename L::T* rows[kMaxForgetfulN];
+    for (int32_t r = 0; r < n; ++r) rows[r] = RowAt(src, srcStep, y - m.low + r);
+    ForEachVector<L>(m.low, width - m.high, [&](int32_t x) {
+      const int32_t x0 = x - m.low;
+      auto sample = [&](int32_t index) { return L::Load(rows[index / n] + x0 + index % n); };
+      __m128i set[kMaxForgetfulN * kMaxForgetfulN];
+      int32_t size = kept, next = kept;
+      for (int32_t i = 0; i < kept; ++i) set[i] = sample(i);
+      // Moves the minimum to set[0] and the maximum to set[size - 1].
+      auto extremesToEnds = [&] {
+        for (int32_t i = 1; i < size; ++i) SortPair<L>(set[0], set[i]);
+        for (int32_t i = 1; i < size - 1; ++i) SortPair<L>(set[i], set[size - 1]);
+      };
+      while (next < count) {
+        extremesToEnds();
+        set[0] = sample(next++);
+        --size;
+      }
+      while (size > 2) {
+        extremesToEnds();
+        set[0] = set[size - 2];
+        size -= 2;
+      }
+      L::Store(d + x, size == 2 ? L::Max(set[0], set[1]) : set[0]);
+    });
+  }
+}
+
+template <class L, class Portable>
+bool MedianFilter(BufferTools& tools, const typename L::T* src, typename L::T* dst, int32_t width,
+                  int32_t height, int32_t n, int32_t srcStep, int32_t dstStep, Portable portable) {
+  if (src == nullptr || dst == nullptr || src == dst) return false;
+  if (width < n || height < n || n <= 1) {
+    return buffertools::SquareWindowFallback(tools, src, dst, width, height, n, srcStep, dstStep,
+                                             false);
+  }
+  if (width - n + 1 < L::kCount || n > kMaxForgetfulN) {
+    return portable();
+  }
+  if (n == 3) {
+    Median3Interior<L>(src, dst, width, height, srcStep, dstStep);
+  } else {
+    MedianForgetfulInterior<L>(src, dst, width, height, n, srcStep, dstStep);
+  }
+  return buffertools::CompleteSquareWindowFrame(tools, src, dst, width, height, n, srcStep, dstStep,
+                                                false);
+}
+
+// Box filter: running column sums down the image and a running row sum along each row (the
+// integer sums are exact, so the order of additions does not matter), then the truncating
+// division by n * n in floating point, which is exact for these ranges: a quotient that is
+// correctly rounded cannot reach the next integer while (quotient + 1) * n * n stays below
+// 2^24 (float) or 2^53 (double).
+template <class T, class Portable>
+bool BoxFilter(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t height, int32_t n,
+               int32_t srcStep, int32_t dstStep, Portable portable) {
+  constexpr int64_t kMaxSample = sizeof(T) == 1 ? 255 : 65535;
+  if (src == nullptr || dst == nullptr || src == dst) return false;
+  if (width < n || height < n || n <= 1) {
+    return buffertools::SquareWindowFallback(tools, src, dst, width, height, n, srcStep, dstStep,
+                                             false);
+  }
+  const int64_t area = static_cast<int64_t>(n) * n;
+  if (area * kMaxSample > INT32_MAX || width - n + 1 < 4) {
+    return portable();
+  }
+  const bool floatExact = (kMaxSample + 1) * area < (int64_t(1) << 24);
+  const WindowMargins m = WindowMargins::Of(n);
+  const int32_t outCount = width - n + 1;
+  std::vector<int32_t> colSum(width, 0), sums(outCount);
+  for (int32_t r = 0; r < n; ++r) {
+    const T* s = RowAt(src, srcStep, r);
+    for (int32_t x = 0; x < width; ++x) colSum[x] += s[x];
+  }
+  const __m128 areaF = _mm_set1_ps(static_cast<float>(area));
+  const __m128d areaD = _mm_set1_pd(static_cast<double>(area));
+  for (int32_t y = m.low;; ++y) {
+    int32_t sum = 0;
+    for (int32_t i = 0; i < n; ++i) sum += colSum[i];
+    sums[0] = sum;
+    for (int32_t j = 1; j < outCount; ++j) {
+      sum += colSum[j + n - 1] - colSum[j - 1];
+      sums[j] = sum;
+    }
+    T* d = RowAt(dst, dstStep, y) + m.low;
+    int32_t j = 0;
+    for (; j + 4 <= outCount; j += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sums[j]));
+      __m128i q;
+      if (floatExact) {
+        q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(v), areaF));
+      } else {
+        const __m128i lowQ = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(v), areaD));
+        const __m128i highQ =
+            _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v)), areaD));
+        q = _mm_unpacklo_epi64(lowQ, highQ);
+      }
+      alignas(16) int32_t out[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(out), q);
+      for (int32_t k = 0; k < 4; ++k) d[j + k] = static_cast<T>(out[k]);
+    }
+    for (; j < outCount; ++j) d[j] = static_cast<T>(sums[j] / area);
+    if (y + 1 >= height - m.high) break;
+    const T* enter = RowAt(src, srcStep, y + m.high + 1);
+    const T* leave = RowAt(src, srcStep, y - m.low);
+    for (int32_t x = 0; x < width; ++x) colSum[x] += static_cast<int32_t>(enter[x]) - leave[x];
+  }
+  return buffertools::CompleteSquareWindowFrame(tools, src, dst, width, height, n, srcStep, dstStep,
+                                                false);
+}
+
+}  // namespace
 
 bool BufferToolsMMX::FilterBox8u(const uint8_t* src, uint8_t* dst, const int32_t& width,
                                  const int32_t& height, const int32_t& n, const int32_t& srcStep,
                                  const int32_t& dstStep) {
-  return BufferTools::FilterBox8u(src, dst, width, height, n, srcStep, dstStep);
+  return BoxFilter<uint8_t>(*this, src, dst, width, height, n, srcStep, dstStep, [&] {
+    return BufferTools::FilterBox8u(src, dst, width, height, n, srcStep, dstStep);
+  });
 }
 
 bool BufferToolsMMX::FilterBox16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
                                   const int32_t& height, const int32_t& n, const int32_t& srcStep,
                                   const int32_t& dstStep) {
-  return BufferTools::FilterBox16u(src, dst, width, height, n, srcStep, dstStep);
+  return BoxFilter<uint16_t>(*this, src, dst, width, height, n, srcStep, dstStep, [&] {
+    return BufferTools::FilterBox16u(src, dst, width, height, n, srcStep, dstStep);
+  });
 }
 
+// A negative step is taken as the width, as this variant's erosion always did.
 bool BufferToolsMMX::Erode8u(const uint8_t* src, uint8_t* dst, const int32_t& width,
                              const int32_t& height, const int32_t& n, const int32_t& srcStep,
                              const int32_t& dstStep) {
-  return BufferTools::Erode8u(src, dst, width, height, n, srcStep, dstStep);
+  const int32_t ss = srcStep < 0 ? width : srcStep;
+  const int32_t ds = dstStep < 0 ? width : dstStep;
+  return MinMaxFilter<Lanes8, Statistic::kMin>(*this, src, dst, width, height, n, ss, ds, [&] {
+    return BufferTools::Erode8u(src, dst, width, height, n, ss, ds);
+  });
 }
 
 bool BufferToolsMMX::Erode16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
                               const int32_t& height, const int32_t& n, const int32_t& srcStep,
                               const int32_t& dstStep) {
-  return BufferTools::Erode16u(src, dst, width, height, n, srcStep, dstStep);
+  return MinMaxFilter<Lanes16, Statistic::kMin>(
+      *this, src, dst, width, height, n, srcStep, dstStep,
+      [&] { return BufferTools::Erode16u(src, dst, width, height, n, srcStep, dstStep); });
 }
 
 bool BufferToolsMMX::Dilate8u(const uint8_t* src, uint8_t* dst, const int32_t& width,
                               const int32_t& height, const int32_t& n, const int32_t& srcStep,
                               const int32_t& dstStep) {
-  return BufferTools::Dilate8u(src, dst, width, height, n, srcStep, dstStep);
+  return MinMaxFilter<Lanes8, Statistic::kMax>(
+      *this, src, dst, width, height, n, srcStep, dstStep,
+      [&] { return BufferTools::Dilate8u(src, dst, width, height, n, srcStep, dstStep); });
 }
 
 bool BufferToolsMMX::Dilate16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
                                const int32_t& height, const int32_t& n, const int32_t& srcStep,
                                const int32_t& dstStep) {
-  return BufferTools::Dilate16u(src, dst, width, height, n, srcStep, dstStep);
+  return MinMaxFilter<Lanes16, Statistic::kMax>(
+      *this, src, dst, width, height, n, srcStep, dstStep,
+      [&] { return BufferTools::Dilate16u(src, dst, width, height, n, srcStep, dstStep); });
 }
 
 bool BufferToolsMMX::FilterMedian8u(const uint8_t* src, uint8_t* dst, const int32_t& width,
                                     const int32_t& height, const int32_t& n, const int32_t& srcStep,
                                     const int32_t& dstStep) {
-  return BufferTools::FilterMedian8u(src, dst, width, height, n, srcStep, dstStep);
+  return MedianFilter<Lanes8>(*this, src, dst, width, height, n, srcStep, dstStep, [&] {
+    return BufferTools::FilterMedian8u(src, dst, width, height, n, srcStep, dstStep);
+  });
 }
 
 bool BufferToolsMMX::FilterMedian16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
                                      const int32_t& height, const int32_t& n,
                                      const int32_t& srcStep, const int32_t& dstStep) {
-  return BufferTools::FilterMedian16u(src, dst, width, height, n, srcStep, dstStep);
+  return MedianFilter<Lanes16>(*this, src, dst, width, height, n, srcStep, dstStep, [&] {
+    return BufferTools::FilterMedian16u(src, dst, width, height, n, srcStep, dstStep);
+  });
 }
 
 bool BufferToolsMMX::MorphGradient8u(const uint8_t* src, uint8_t* dst, const int32_t& width,
                                      const int32_t& height, const int32_t& n,
                                      const int32_t& srcStep, const int32_t& dstStep) {
-  return BufferTools::MorphGradient8u(src, dst, width, height, n, srcStep, dstStep);
+  return MinMaxFilter<Lanes8, Statistic::kGradient>(
+      *this, src, dst, width, height, n, srcStep, dstStep,
+      [&] { return BufferTools::MorphGradient8u(src, dst, width, height, n, srcStep, dstStep); });
 }
 
 bool BufferToolsMMX::MorphGradient16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
                                       const int32_t& height, const int32_t& n,
                                       const int32_t& srcStep, const int32_t& dstStep) {
-  return BufferTools::MorphGradient16u(src, dst, width, height, n, srcStep, dstStep);
+  return MinMaxFilter<Lanes16, Statistic::kGradient>(
+      *this, src, dst, width, height, n, srcStep, dstStep,
+      [&] { return BufferTools::MorphGradient16u(src, dst, width, height, n, srcStep, dstStep); });
 }
