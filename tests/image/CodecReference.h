@@ -1,0 +1,33 @@
+// Helpers of the codec tests: reference pictures written by independent tools (dcmtk's
+// dcm2pnm, dcmdjpeg) and pixel-by-pixel comparison of buffers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/ZDBuffer.h"
+
+namespace zdtest {
+
+// True when the program is on the PATH.
+bool HaveTool(const std::string& name);
+// Runs a shell command quietly; true when it exits with status 0.
+bool RunTool(const std::string& command);
+// Single-quotes a path for the shell.
+std::string ShellQuote(const std::string& text);
+// Binary PGM (P5) or PPM (P6): 8-bit samples up to maxval 255, else 16-bit (big-endian in the
+// file). The image gets 1 or 3 components and the bits of the maxval.
+bool ReadPnm(const std::string& path, ZDImage& image);
+// Same size, pixel type and samples (reports the first difference).
+::testing::AssertionResult SamePixels(const ZDBuffer2D& expected, const ZDBuffer2D& actual);
+// Sample (x, y) of component c, of 1- or 2-byte storage.
+int SampleAt(const ZDBuffer2D& buffer, int c, int x, int y);
+void SetSample(ZDBuffer2D& buffer, int c, int x, int y, int value);
+
+}  // namespace zdtest
+
+#define ZD_REQUIRE_TOOL(name)                                                         \
+  do {                                                                                \
+    if (!zdtest::HaveTool(name)) GTEST_SKIP() << name << " is not installed";         \
+  } while (0)
