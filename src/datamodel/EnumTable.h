@@ -161,10 +161,8 @@ class EnumTable {
 }  // namespace DataModule
 }  // namespace ZenaraDental
 
-// Declares, inside an enumeration's namespace (which holds `enum Enum : int32_t`), the coding
-// functions of a table-built text enumeration, and the hooks CodedStringDataType needs. The
-// namespace defines `const EnumTable& Table()` in its source file.
-#define ZD_TEXT_ENUM_FUNCTIONS(DEFAULT_VALUE)                                                  \
+// The coding functions every table-built enumeration shares (see the two macros below).
+#define ZD_ENUM_TABLE_FUNCTIONS(DEFAULT_VALUE)                                                 \
   const ::ZenaraDental::DataModule::EnumTable& Table();                                        \
   inline Enum DefaultValue(::ZenaraDental::DataModule::EnumTag<Enum>) { return DEFAULT_VALUE; } \
   inline const ::ZenaraDental::DataModule::EnumEntry* GetEntry(Enum value) {                   \
@@ -175,10 +173,16 @@ class EnumTable {
   inline const ::ZenaraDental::DataModule::EnumEntry& GetEntryOrDefault(Enum value) {          \
     return Table().GetEntryOrDefault(value);                                                   \
   }                                                                                            \
+  inline std::string ToDescription(Enum value) { return Table().ToDescription(value); }
+
+// Declares, inside an enumeration's namespace (which holds `enum Enum : int32_t`), the coding
+// functions of a table-built text enumeration, and the hooks CodedStringDataType needs. The
+// namespace defines `const EnumTable& Table()` in its source file.
+#define ZD_TEXT_ENUM_FUNCTIONS(DEFAULT_VALUE)                                                  \
+  ZD_ENUM_TABLE_FUNCTIONS(DEFAULT_VALUE)                                                       \
   inline std::string ToCode(Enum value, const std::string& code) {                             \
     return Table().ToCode(value, code);                                                        \
   }                                                                                            \
-  inline std::string ToDescription(Enum value) { return Table().ToDescription(value); }        \
   inline std::string Describe(Enum value, const std::string& code) {                           \
     return Table().Describe(value, code);                                                      \
   }                                                                                            \
@@ -191,21 +195,16 @@ class EnumTable {
 
 // The same for a number-coded enumeration (its values are the numbers it is coded with).
 #define ZD_NUMBER_ENUM_FUNCTIONS(DEFAULT_VALUE)                                                \
-  const ::ZenaraDental::DataModule::EnumTable& Table();                                        \
-  inline Enum DefaultValue(::ZenaraDental::DataModule::EnumTag<Enum>) { return DEFAULT_VALUE; } \
-  inline const ::ZenaraDental::DataModule::EnumEntry* GetEntry(Enum value) {                   \
-    return Table().GetEntry(value);                                                            \
-  }                                                                                            \
-  inline bool IsKnown(Enum value) { return Table().IsKnown(value); }                           \
-  inline bool IsValid(Enum value) { return Table().IsValid(value); }                           \
+  ZD_ENUM_TABLE_FUNCTIONS(DEFAULT_VALUE)                                                       \
   inline std::string ToCode(Enum value, int32_t rawNumber) {                                   \
     return Table().ToCode(value, rawNumber);                                                   \
   }                                                                                            \
-  inline std::string ToDescription(Enum value) { return Table().ToDescription(value); }        \
   inline std::string Describe(Enum value, int32_t rawNumber) {                                 \
     return Table().Describe(value, rawNumber);                                                 \
   }                                                                                            \
-  inline Enum FromNumber(int32_t number) { return static_cast<Enum>(Table().FromNumber(number)); } \
+  inline Enum FromNumber(int32_t number) {                                                     \
+    return static_cast<Enum>(Table().FromNumber(number));                                      \
+  }                                                                                            \
   inline Enum ParseNumber(::ZenaraDental::DataModule::EnumTag<Enum>, int32_t number) {         \
     return FromNumber(number);                                                                 \
   }

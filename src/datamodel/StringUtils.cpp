@@ -71,6 +71,27 @@ bool ReadLeadingInteger(const std::string& text, T& out) {
   return true;
 }
 
+// Cuts the text at every separator: the separator is dropped, or (cutBefore) it starts the next
+// piece; a leading separator then stays with the first piece instead of cutting off an empty one.
+std::size_t SplitAt(const std::string& text, const std::string& separator,
+                    std::vector<std::string>& pieces, bool cutBefore) {
+  pieces.clear();
+  if (separator.empty()) {
+    pieces.push_back(text);
+    return pieces.size();
+  }
+  const bool leading = text.compare(0, separator.size(), separator) == 0;
+  std::size_t start = 0;
+  std::size_t found = text.find(separator, cutBefore && leading ? 1 : 0);
+  while (found != std::string::npos) {
+    pieces.push_back(text.substr(start, found - start));
+    start = cutBefore ? found : found + separator.size();
+    found = text.find(separator, cutBefore ? found + 1 : start);
+  }
+  pieces.push_back(text.substr(start));
+  return pieces.size();
+}
+
 }  // namespace
 
 std::string Left(const std::string& text, std::size_t count) {
@@ -164,39 +185,12 @@ bool StringEquals(const std::string& a, const std::string& b) { return a == b; }
 
 std::size_t SplitString(const std::string& text, const std::string& separator,
                         std::vector<std::string>& pieces) {
-  pieces.clear();
-  if (separator.empty()) {
-    pieces.push_back(text);
-    return pieces.size();
-  }
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t found = text.find(separator, start);
-    if (found == std::string::npos) break;
-    pieces.push_back(text.substr(start, found - start));
-    start = found + separator.size();
-  }
-  pieces.push_back(text.substr(start));
-  return pieces.size();
+  return SplitAt(text, separator, pieces, false);
 }
 
 std::size_t SplitBefore(const std::string& text, const std::string& separator,
                         std::vector<std::string>& pieces) {
-  pieces.clear();
-  if (separator.empty()) {
-    pieces.push_back(text);
-    return pieces.size();
-  }
-  std::size_t start = 0;
-  // A leading separator belongs to the first piece instead of cutting off an empty one.
-  std::size_t found = text.find(separator, StartsWith(text, separator) ? 1 : 0);
-  while (found != std::string::npos) {
-    pieces.push_back(text.substr(start, found - start));
-    start = found;
-    found = text.find(separator, found + 1);
-  }
-  pieces.push_back(text.substr(start));
-  return pieces.size();
+  return SplitAt(text, separator, pieces, true);
 }
 
 std::size_t SplitBefore(const std::string& text, const char* separator,
