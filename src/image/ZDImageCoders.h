@@ -3,6 +3,7 @@
 
 #include "image/ZDCodecTemplates.h"
 #include "image/ZDJpeg.h"
+#include "image/ZDTiff.h"
 
 class ZDImageEncoderJpeg8 : public ZDImageEncoderTemplate<ZDEncoderJpeg8> {
  public:
@@ -47,4 +48,19 @@ class ZDImageDecoderJpeg : public ZDImageDecoderTemplate<ZDDecoderJpeg> {
  public:
   using ZDImageDecoderTemplate<ZDDecoderJpeg>::ZDImageDecoderTemplate;
   ZDDecoder* CreateDecoder(int index) override;
+};
+
+class ZDImageEncoderTiff : public ZDImageEncoderTemplate<ZDEncoderTiff> {
+ public:
+  using ZDImageEncoderTemplate<ZDEncoderTiff>::ZDImageEncoderTemplate;
+};
+
+class ZDImageEncoderTiff8 : public ZDImageEncoderTemplate<ZDEncoderTiff8> {
+ public:
+  using ZDImageEncoderTemplate<ZDEncoderTiff8>::ZDImageEncoderTemplate;
+};
+
+class ZDImageDecoderTiff : public ZDImageDecoderTemplate<ZDDecoderTiff> {
+ public:
+  using ZDImageDecoderTemplate<ZDDecoderTiff>::ZDImageDecoderTemplate;
 };
