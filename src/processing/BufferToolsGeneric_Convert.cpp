@@ -1,65 +1,127 @@
 // Sample conversions, portable variant.
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "processing/BufferTools.h"
+#include "processing/BufferToolsRows.h"
 
-// Not built yet: every operation of this family answers failure.
+using buffertools::RowAt;
 
-bool BufferTools::Convert8uTo16u(const uint8_t*, uint16_t*, const int32_t&, const int32_t&,
-                                 const int32_t&, const int32_t&) {
-  return false;
+namespace {
+
+template <class S, class D, class F>
+bool ConvertRows(const S* src, D* dst, int32_t width, int32_t height, int32_t srcStride,
+                 int32_t dstStride, F convert) {
+  if (src == nullptr || dst == nullptr) return false;
+  for (int32_t y = 0; y < height; ++y) {
+    const S* s = RowAt(src, srcStride, y);
+    D* d = RowAt(dst, dstStride, y);
+    for (int32_t x = 0; x < width; ++x) d[x] = convert(s[x]);
+  }
+  return true;
 }
 
-bool BufferTools::Convert16uTo8u(const uint16_t*, uint8_t*, const int32_t&, const int32_t&,
-                                 const int32_t&, const int32_t&) {
-  return false;
+// Round to nearest with ties to even, then saturate; not-a-number gives 0.
+template <class D>
+D RoundSaturate(float v) {
+  if (std::isnan(v)) return 0;
+  const float r = std::nearbyint(v);
+  if (r <= static_cast<float>(std::numeric_limits<D>::min())) return std::numeric_limits<D>::min();
+  if (r >= static_cast<float>(std::numeric_limits<D>::max())) return std::numeric_limits<D>::max();
+  return static_cast<D>(r);
 }
 
-bool BufferTools::Convert8uTo8s(const uint8_t*, int8_t*, const int32_t&, const int32_t&,
-                                const int32_t&, const int32_t&) {
-  return false;
+// Subtracting half the range modulo the range flips the top bit, and is its own inverse.
+template <class S, class D>
+bool FlipTopBit(const S* src, D* dst, int32_t width, int32_t height, int32_t srcStride,
+                int32_t dstStride) {
+  using U = std::make_unsigned_t<S>;
+  constexpr U kTop = static_cast<U>(U(1) << (8 * sizeof(U) - 1));
+  return ConvertRows(src, dst, width, height, srcStride, dstStride, [](S v) {
+    const U flipped = static_cast<U>(static_cast<U>(v) ^ kTop);
+    D out;
+    std::memcpy(&out, &flipped, sizeof(out));
+    return out;
+  });
 }
 
-bool BufferTools::Convert8sTo8u(const int8_t*, uint8_t*, const int32_t&, const int32_t&,
-                                const int32_t&, const int32_t&) {
-  return false;
+}  // namespace
+
+bool BufferTools::Convert8uTo16u(const uint8_t* src, uint16_t* dst, const int32_t& width,
+                                 const int32_t& height, const int32_t& srcStride,
+                                 const int32_t& dstStride) {
+  return ConvertRows(src, dst, width, height, srcStride, dstStride,
+                     [](uint8_t v) { return static_cast<uint16_t>(v); });
 }
 
-bool BufferTools::Convert16uTo16s(const uint16_t*, int16_t*, const int32_t&, const int32_t&,
-                                  const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convert16uTo8u(const uint16_t* src, uint8_t* dst, const int32_t& width,
+                                 const int32_t& height, const int32_t& srcStride,
+                                 const int32_t& dstStride) {
+  return ConvertRows(src, dst, width, height, srcStride, dstStride,
+                     [](uint16_t v) { return static_cast<uint8_t>(v > 255 ? 255 : v); });
 }
 
-bool BufferTools::Convert16sTo16u(const int16_t*, uint16_t*, const int32_t&, const int32_t&,
-                                  const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convert8uTo8s(const uint8_t* src, int8_t* dst, const int32_t& width,
+                                const int32_t& height, const int32_t& srcStride,
+                                const int32_t& dstStride) {
+  return FlipTopBit(src, dst, width, height, srcStride, dstStride);
 }
 
-bool BufferTools::Convert8uTo32f(const uint8_t*, float*, const int32_t&, const int32_t&,
-                                 const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convert8sTo8u(const int8_t* src, uint8_t* dst, const int32_t& width,
+                                const int32_t& height, const int32_t& srcStride,
+                                const int32_t& dstStride) {
+  return FlipTopBit(src, dst, width, height, srcStride, dstStride);
 }
 
-bool BufferTools::Convert16uTo32f(const uint16_t*, float*, const int32_t&, const int32_t&,
-                                  const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convert16uTo16s(const uint16_t* src, int16_t* dst, const int32_t& width,
+                                  const int32_t& height, const int32_t& srcStride,
+                                  const int32_t& dstStride) {
+  return FlipTopBit(src, dst, width, height, srcStride, dstStride);
 }
 
-bool BufferTools::Convert16sTo32f(const int16_t*, float*, const int32_t&, const int32_t&,
-                                  const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convert16sTo16u(const int16_t* src, uint16_t* dst, const int32_t& width,
+                                  const int32_t& height, const int32_t& srcStride,
+                                  const int32_t& dstStride) {
+  return FlipTopBit(src, dst, width, height, srcStride, dstStride);
 }
 
-bool BufferTools::Convert32fTo8u(const float*, uint8_t*, const int32_t&, const int32_t&,
-                                 const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convert8uTo32f(const uint8_t* src, float* dst, const int32_t& width,
+                                 const int32_t& height, const int32_t& srcStride,
+                                 const int32_t& dstStride) {
+  return ConvertRows(src, dst, width, height, srcStride, dstStride,
+                     [](uint8_t v) { return static_cast<float>(v); });
 }
 
-bool BufferTools::Convert32fTo16u(const float*, uint16_t*, const int32_t&, const int32_t&,
-                                  const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convert16uTo32f(const uint16_t* src, float* dst, const int32_t& width,
+                                  const int32_t& height, const int32_t& srcStride,
+                                  const int32_t& dstStride) {
+  return ConvertRows(src, dst, width, height, srcStride, dstStride,
+                     [](uint16_t v) { return static_cast<float>(v); });
 }
 
-bool BufferTools::Convert32fTo16s(const float*, int16_t*, const int32_t&, const int32_t&,
-                                  const int32_t&, const int32_t&) {
-  return false;
+bool BufferTools::Convert16sTo32f(const int16_t* src, float* dst, const int32_t& width,
+                                  const int32_t& height, const int32_t& srcStride,
+                                  const int32_t& dstStride) {
+  return ConvertRows(src, dst, width, height, srcStride, dstStride,
+                     [](int16_t v) { return static_cast<float>(v); });
+}
+
+bool BufferTools::Convert32fTo8u(const float* src, uint8_t* dst, const int32_t& width,
+                                 const int32_t& height, const int32_t& srcStride,
+                                 const int32_t& dstStride) {
+  return ConvertRows(src, dst, width, height, srcStride, dstStride, RoundSaturate<uint8_t>);
+}
+
+bool BufferTools::Convert32fTo16u(const float* src, uint16_t* dst, const int32_t& width,
+                                  const int32_t& height, const int32_t& srcStride,
+                                  const int32_t& dstStride) {
+  return ConvertRows(src, dst, width, height, srcStride, dstStride, RoundSaturate<uint16_t>);
+}
+
+bool BufferTools::Convert32fTo16s(const float* src, int16_t* dst, const int32_t& width,
+                                  const int32_t& height, const int32_t& srcStride,
+                                  const int32_t& dstStride) {
+  return ConvertRows(src, dst, width, height, srcStride, dstStride, RoundSaturate<int16_t>);
 }
