@@ -241,8 +241,14 @@ bool ZDVolumeMemory::HasSameLayout(const ZDVolumeMemory& other) const {
 
 bool ZDVolumeMemory::SetLayout(const ZDVolumeDimensions& d, int bytesPerVoxel, int sampleBits,
                                bool isSigned, bool allocate) {
-  // Foreign voxels are forgotten too: they would not match the new dimensions.
-  FreeVoxels();
+  // Foreign voxels are forgotten too: they would not match the new dimensions. A block about to
+  // be replaced is kept for AllocateVoxels, which reuses it when the size is unchanged.
+  if (allocate) {
+    voxels = nullptr;
+    stride = 0;
+  } else {
+    FreeVoxels();
+  }
   width = d.width;
   height = d.height;
   depth = d.depth;

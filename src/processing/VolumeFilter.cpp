@@ -1,5 +1,7 @@
 #include "processing/VolumeFilter.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,6 +48,36 @@ AxisSamples CentreAligned(int32_t size, int32_t outputs) {
   return a;
 }
 
+// Exact halving (every size twice the output size): each output voxel samples the middle of a
+// 2 x 2 x 2 block, where all eight weights are 1/8, so the blend is the truncated mean of the
+// block. Eight output voxels at a time: pairs are summed by madd on samples biased into the
+// signed range, and the bias is added back before the division.
+void HalveRow(const uint16_t* const rows[4], uint16_t* out, int32_t count) {
+  const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i ones = _mm_set1_epi16(1);
+  const __m128i unbias = _mm_set1_epi32(8 * 32768);
+  const __m128i half = _mm_set1_epi32(32768);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i lo = unbias, hi = unbias;
+    for (int r = 0; r < 4; ++r) {
+      const __m128i* p = reinterpret_cast<const __m128i*>(rows[r] + 2 * i);
+      lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_xor_si128(_mm_loadu_si128(p), bias16), ones));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_xor_si128(_mm_loadu_si128(p + 1), bias16), ones));
+    }
+    // 0 .. 65535 packed through the signed range, then moved back.
+    lo = _mm_sub_epi32(_mm_srli_epi32(lo, 3), half);
+    hi = _mm_sub_epi32(_mm_srli_epi32(hi, 3), half);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_xor_si128(_mm_packs_epi32(lo, hi), bias16));
+  }
+  for (; i < count; ++i) {
+    uint32_t sum = 0;
+    for (int r = 0; r < 4; ++r) sum += rows[r][2 * i] + rows[r][2 * i + 1];
+    out[i] = static_cast<uint16_t>(sum >> 3);
+  }
+}
+
 bool ResampleTrilinear(const ZDVolumeMemory& source, double factor, ZDVolumeMemory& target) {
   const ZDVolumeDimensions n{static_cast<int32_t>(source.width * factor),
                              static_cast<int32_t>(source.height * factor),
@@ -53,13 +85,16 @@ bool ResampleTrilinear(const ZDVolumeMemory& source, double factor, ZDVolumeMemo
   if (n.width <= 0 || n.height <= 0 || n.depth <= 0) return false;
   if (!target.SetLayout(n, 2, source.bits, false, true)) return false;
 
-  const AxisSamples ax = CentreAligned(source.width, n.width);
-  const AxisSamples ay = CentreAligned(source.height, n.height);
-  const AxisSamples az = CentreAligned(source.depth, n.depth);
+  const ZDVolumeDimensions d = source.GetDimensions();
+  const bool same = n == d;
+  const bool halving = d.width == 2 * n.width && d.height == 2 * n.height && d.depth == 2 * n.depth;
+  const AxisSamples ax = CentreAligned(d.width, n.width);
+  const AxisSamples ay = CentreAligned(d.height, n.height);
+  const AxisSamples az = CentreAligned(d.depth, n.depth);
   // Blending the four rows first over the source columns in use leaves one interpolation per
   // output voxel, and the column pass runs over contiguous samples.
   const int32_t first = ax.lower.front(), last = ax.upper.back();
-  std::vector<double> row(static_cast<size_t>(source.width));
+  std::vector<double> row(static_cast<size_t>(d.width));
   auto sourceRow = [&](int32_t y, int32_t z) {
     return reinterpret_cast<const uint16_t*>(source.RowAddress(y, z));
   };
@@ -67,17 +102,26 @@ bool ResampleTrilinear(const ZDVolumeMemory& source, double factor, ZDVolumeMemo
   for (int32_t z = 0; z < n.depth && !cancel; ++z) {
     const double wz = az.weight[z];
     for (int32_t y = 0; y < n.height; ++y) {
+      uint16_t* out = reinterpret_cast<uint16_t*>(target.RowAddress(y, z));
+      const uint16_t* rows[4] = {sourceRow(ay.lower[y], az.lower[z]),
+                                 sourceRow(ay.upper[y], az.lower[z]),
+                                 sourceRow(ay.lower[y], az.upper[z]),
+                                 sourceRow(ay.upper[y], az.upper[z])};
+      if (same) {  // every sample position is a voxel
+        std::memcpy(out, sourceRow(y, z), static_cast<size_t>(n.width) * 2);
+        continue;
+      }
+      if (halving) {
+        HalveRow(rows, out, n.width);
+        continue;
+      }
       const double wy = ay.weight[y];
-      const uint16_t* a = sourceRow(ay.lower[y], az.lower[z]);
-      const uint16_t* b = sourceRow(ay.upper[y], az.lower[z]);
-      const uint16_t* c = sourceRow(ay.lower[y], az.upper[z]);
-      const uint16_t* d = sourceRow(ay.upper[y], az.upper[z]);
       for (int32_t x = first; x <= last; ++x) {
-        const double near = a[x] + (b[x] - a[x]) * wy;
-        const double far = c[x] + (d[x] - c[x]) * wy;
+        const double a = rows[0][x], b = rows[1][x], c = rows[2][x], e = rows[3][x];
+        const double near = a + (b - a) * wy;
+        const double far = c + (e - c) * wy;
         row[x] = near + (far - near) * wz;
       }
-      uint16_t* out = reinterpret_cast<uint16_t*>(target.RowAddress(y, z));
       for (int32_t x = 0; x < n.width; ++x) {
         const double lo = row[ax.lower[x]], hi = row[ax.upper[x]];
         out[x] = static_cast<uint16_t>(lo + (hi - lo) * ax.weight[x]);

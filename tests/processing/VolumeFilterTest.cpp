@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -184,6 +185,34 @@ TEST_F(VolumeFilters, TrilinearSamplesAtCentreAlignedPositionsUpToTheBorders) {
       for (int x = 0; x < 4; ++x)
         EXPECT_EQ(At(half, x, y, z), 100 * (2 * x + 0.5) + 1000 * (2 * y + 0.5) + 10000 * (2 * z + 0.5))
             << x << "," << y << "," << z;
+
+  // Sizes that do not halve exactly: every voxel is the weighted blend of its eight neighbours.
+  CVolumeBuffer odd({9, 7, 5}, 2, 16, false);
+  std::mt19937 rng(8);
+  FillWith(odd, [&](int, int, int) { return rng() % 65536; });
+  CVolumeBuffer blended({1, 1, 1}, 2, 16, false);
+  ASSERT_TRUE(VolumeTrilinearResampleFilter(odd, 0.5).Execute(blended, nullptr));
+  ASSERT_EQ(blended.GetDimensions(), (ZDVolumeDimensions{4, 3, 2}));
+  auto axis = [](int t, int size, int outputs, int& i, long double& w) {
+    const long double f = std::clamp((t + 0.5L) * size / outputs - 0.5L, 0.0L, size - 1.0L);
+    i = std::min(static_cast<int>(f), size - 2);
+    w = f - i;
+  };
+  for (int z = 0; z < 2; ++z)
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) {
+        int ix, iy, iz;
+        long double wx, wy, wz, sum = 0;
+        axis(x, 9, 4, ix, wx);
+        axis(y, 7, 3, iy, wy);
+        axis(z, 5, 2, iz, wz);
+        for (int c = 0; c < 8; ++c) {
+          const int dx = c & 1, dy = (c >> 1) & 1, dz = c >> 2;
+          sum += At(odd, ix + dx, iy + dy, iz + dz) * (dx ? wx : 1 - wx) * (dy ? wy : 1 - wy) *
+                 (dz ? wz : 1 - wz);
+        }
+        EXPECT_EQ(At(blended, x, y, z), static_cast<uint16_t>(sum)) << x << "," << y << "," << z;
+      }
 
   // Up-sampling clamps the outermost positions to the first and last voxel.
   CVolumeBuffer row({4, 1, 1}, 2, 16, false);
