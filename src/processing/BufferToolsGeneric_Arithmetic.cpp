@@ -19,18 +19,6 @@ T Saturate(int64_t v) {
       buffertools::Clamp<int64_t>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
-template <class S, class D, class F>
-bool Unary(const S* src, D* dst, int32_t width, int32_t height, int32_t srcStride,
-           int32_t dstStride, F f) {
-  if (src == nullptr || dst == nullptr) return false;
-  for (int32_t y = 0; y < height; ++y) {
-    const S* s = RowAt(src, srcStride, y);
-    D* d = RowAt(dst, dstStride, y);
-    for (int32_t x = 0; x < width; ++x) d[x] = f(s[x]);
-  }
-  return true;
-}
-
 template <class T, class F>
 bool Binary(const T* src1, const T* src2, T* dst, int32_t width, int32_t height, int32_t src1Stride,
             int32_t src2Stride, int32_t dstStride, F f) {
@@ -64,8 +52,9 @@ bool AddConstant(BufferTools& tools, const T* src, T* dst, int32_t value, int32_
                  int32_t height, int32_t srcStride, int32_t dstStride) {
   if (value == 0)
     return buffertools::CopyPlane(tools, src, dst, width, height, srcStride, dstStride);
-  return Unary(src, dst, width, height, srcStride, dstStride,
-               [value](T a) { return Saturate<T>(static_cast<int64_t>(a) + value); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride, [value](T a) {
+    return Saturate<T>(static_cast<int64_t>(a) + value);
+  });
 }
 
 template <class T>
@@ -86,7 +75,7 @@ bool MultiplyConstant(BufferTools& tools, const T* src, T* dst, T value, int32_t
   if (static_cast<int64_t>(value) == (int64_t(1) << shift)) {
     return buffertools::CopyPlane(tools, src, dst, width, height, srcStride, dstStride);
   }
-  return Unary(src, dst, width, height, srcStride, dstStride, [value, shift](T a) {
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride, [value, shift](T a) {
     return Saturate<T>((static_cast<int64_t>(a) * value) >> shift);
   });
 }
@@ -190,8 +179,8 @@ bool BufferTools::AddConstant32f(const float* src, float* dst, const float& valu
                                  const int32_t& srcStride, const int32_t& dstStride) {
   if (value == 0.0f) return Copy32(src, dst, width, height, srcStride, dstStride);
   const double v = value;
-  return Unary(src, dst, width, height, srcStride, dstStride,
-               [v](float a) { return ToFloat(a + v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [v](float a) { return ToFloat(a + v); });
 }
 
 bool BufferTools::Subtract8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst,
@@ -271,8 +260,8 @@ bool BufferTools::MultiplyConstant32f(const float* src, float* dst, const float&
   if (src == nullptr || dst == nullptr) return false;
   if (value == 1.0f) return Copy32(src, dst, width, height, srcStride, dstStride);
   const double v = value;
-  return Unary(src, dst, width, height, srcStride, dstStride,
-               [v](float a) { return ToFloat(a * v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [v](float a) { return ToFloat(a * v); });
 }
 
 bool BufferTools::Multiply32f(const float* src1, const float* src2, float* dst,
@@ -288,8 +277,8 @@ bool BufferTools::XorConstant8u(const uint8_t* src, uint8_t* dst, const uint8_t&
                                 const int32_t& srcStride, const int32_t& dstStride) {
   if (value == 0) return Copy8u(src, dst, width, height, srcStride, dstStride);
   const uint8_t v = value;
-  return Unary(src, dst, width, height, srcStride, dstStride,
-               [v](uint8_t a) { return static_cast<uint8_t>(a ^ v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [v](uint8_t a) { return static_cast<uint8_t>(a ^ v); });
 }
 
 bool BufferTools::XorConstant16u(const uint16_t* src, uint16_t* dst, const uint16_t& value,
@@ -297,6 +286,6 @@ bool BufferTools::XorConstant16u(const uint16_t* src, uint16_t* dst, const uint1
                                  const int32_t& srcStride, const int32_t& dstStride) {
   if (value == 0) return Copy16u(src, dst, width, height, srcStride, dstStride);
   const uint16_t v = value;
-  return Unary(src, dst, width, height, srcStride, dstStride,
-               [v](uint16_t a) { return static_cast<uint16_t>(a ^ v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [v](uint16_t a) { return static_cast<uint16_t>(a ^ v); });
 }

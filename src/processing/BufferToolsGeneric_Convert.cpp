@@ -11,18 +11,6 @@ using buffertools::RowAt;
 
 namespace {
 
-template <class S, class D, class F>
-bool ConvertRows(const S* src, D* dst, int32_t width, int32_t height, int32_t srcStride,
-                 int32_t dstStride, F convert) {
-  if (src == nullptr || dst == nullptr) return false;
-  for (int32_t y = 0; y < height; ++y) {
-    const S* s = RowAt(src, srcStride, y);
-    D* d = RowAt(dst, dstStride, y);
-    for (int32_t x = 0; x < width; ++x) d[x] = convert(s[x]);
-  }
-  return true;
-}
-
 // Round to nearest with ties to even, then saturate; not-a-number gives 0.
 template <class D>
 D RoundSaturate(float v) {
@@ -39,7 +27,7 @@ bool FlipTopBit(const S* src, D* dst, int32_t width, int32_t height, int32_t src
                 int32_t dstStride) {
   using U = std::make_unsigned_t<S>;
   constexpr U kTop = static_cast<U>(U(1) << (8 * sizeof(U) - 1));
-  return ConvertRows(src, dst, width, height, srcStride, dstStride, [](S v) {
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride, [](S v) {
     const U flipped = static_cast<U>(static_cast<U>(v) ^ kTop);
     D out;
     std::memcpy(&out, &flipped, sizeof(out));
@@ -52,15 +40,15 @@ bool FlipTopBit(const S* src, D* dst, int32_t width, int32_t height, int32_t src
 bool BufferTools::Convert8uTo16u(const uint8_t* src, uint16_t* dst, const int32_t& width,
                                  const int32_t& height, const int32_t& srcStride,
                                  const int32_t& dstStride) {
-  return ConvertRows(src, dst, width, height, srcStride, dstStride,
-                     [](uint8_t v) { return static_cast<uint16_t>(v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [](uint8_t v) { return static_cast<uint16_t>(v); });
 }
 
 bool BufferTools::Convert16uTo8u(const uint16_t* src, uint8_t* dst, const int32_t& width,
                                  const int32_t& height, const int32_t& srcStride,
                                  const int32_t& dstStride) {
-  return ConvertRows(src, dst, width, height, srcStride, dstStride,
-                     [](uint16_t v) { return static_cast<uint8_t>(v > 255 ? 255 : v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [](uint16_t v) { return static_cast<uint8_t>(v > 255 ? 255 : v); });
 }
 
 bool BufferTools::Convert8uTo8s(const uint8_t* src, int8_t* dst, const int32_t& width,
@@ -90,38 +78,41 @@ bool BufferTools::Convert16sTo16u(const int16_t* src, uint16_t* dst, const int32
 bool BufferTools::Convert8uTo32f(const uint8_t* src, float* dst, const int32_t& width,
                                  const int32_t& height, const int32_t& srcStride,
                                  const int32_t& dstStride) {
-  return ConvertRows(src, dst, width, height, srcStride, dstStride,
-                     [](uint8_t v) { return static_cast<float>(v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [](uint8_t v) { return static_cast<float>(v); });
 }
 
 bool BufferTools::Convert16uTo32f(const uint16_t* src, float* dst, const int32_t& width,
                                   const int32_t& height, const int32_t& srcStride,
                                   const int32_t& dstStride) {
-  return ConvertRows(src, dst, width, height, srcStride, dstStride,
-                     [](uint16_t v) { return static_cast<float>(v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [](uint16_t v) { return static_cast<float>(v); });
 }
 
 bool BufferTools::Convert16sTo32f(const int16_t* src, float* dst, const int32_t& width,
                                   const int32_t& height, const int32_t& srcStride,
                                   const int32_t& dstStride) {
-  return ConvertRows(src, dst, width, height, srcStride, dstStride,
-                     [](int16_t v) { return static_cast<float>(v); });
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              [](int16_t v) { return static_cast<float>(v); });
 }
 
 bool BufferTools::Convert32fTo8u(const float* src, uint8_t* dst, const int32_t& width,
                                  const int32_t& height, const int32_t& srcStride,
                                  const int32_t& dstStride) {
-  return ConvertRows(src, dst, width, height, srcStride, dstStride, RoundSaturate<uint8_t>);
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              RoundSaturate<uint8_t>);
 }
 
 bool BufferTools::Convert32fTo16u(const float* src, uint16_t* dst, const int32_t& width,
                                   const int32_t& height, const int32_t& srcStride,
                                   const int32_t& dstStride) {
-  return ConvertRows(src, dst, width, height, srcStride, dstStride, RoundSaturate<uint16_t>);
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              RoundSaturate<uint16_t>);
 }
 
 bool BufferTools::Convert32fTo16s(const float* src, int16_t* dst, const int32_t& width,
                                   const int32_t& height, const int32_t& srcStride,
                                   const int32_t& dstStride) {
-  return ConvertRows(src, dst, width, height, srcStride, dstStride, RoundSaturate<int16_t>);
+  return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
+                              RoundSaturate<int16_t>);
 }

@@ -29,6 +29,19 @@ inline T Clamp(T v, T lo, T hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// dst = f(src) sample by sample, row by row; false for a null address.
+template <class S, class D, class F>
+bool MapRows(const S* src, D* dst, int32_t width, int32_t height, int32_t srcStride,
+             int32_t dstStride, F f) {
+  if (src == nullptr || dst == nullptr) return false;
+  for (int32_t y = 0; y < height; ++y) {
+    const S* s = RowAt(src, srcStride, y);
+    D* d = RowAt(dst, dstStride, y);
+    for (int32_t x = 0; x < width; ++x) d[x] = f(s[x]);
+  }
+  return true;
+}
+
 }  // namespace buffertools
 
 #include "processing/BufferTools.h"
