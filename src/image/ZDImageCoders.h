@@ -3,6 +3,7 @@
 
 #include "image/ZDCodecTemplates.h"
 #include "image/ZDJpeg.h"
+#include "image/ZDJpeg2000.h"
 #include "image/ZDTiff.h"
 
 class ZDImageEncoderJpeg8 : public ZDImageEncoderTemplate<ZDEncoderJpeg8> {
@@ -63,4 +64,14 @@ class ZDImageEncoderTiff8 : public ZDImageEncoderTemplate<ZDEncoderTiff8> {
 class ZDImageDecoderTiff : public ZDImageDecoderTemplate<ZDDecoderTiff> {
  public:
   using ZDImageDecoderTemplate<ZDDecoderTiff>::ZDImageDecoderTemplate;
+};
+
+class ZDImageEncoderJpeg2000 : public ZDImageEncoderTemplate<ZDEncoderJpeg2000> {
+ public:
+  using ZDImageEncoderTemplate<ZDEncoderJpeg2000>::ZDImageEncoderTemplate;
+};
+
+class ZDImageDecoderJpeg2000 : public ZDImageDecoderTemplate<ZDDecoderJpeg2000> {
+ public:
+  using ZDImageDecoderTemplate<ZDDecoderJpeg2000>::ZDImageDecoderTemplate;
 };

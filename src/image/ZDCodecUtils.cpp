@@ -1,0 +1,45 @@
+#include "image/ZDCodecUtils.h"
+
+#include <cstdio>
+#include <new>
+
+#include "image/ZDFileUtf8.h"
+
+namespace ZDCodecUtils {
+
+FileToMemory::~FileToMemory() { Free(); }
+
+void FileToMemory::Free() {
+  delete[] data;
+  data = nullptr;
+  size = 0;
+}
+
+bool FileToMemory::Read(const std::string& path) {
+  Free();
+  if (path.empty()) return false;
+  FILE* file = OpenFileUtf8(path, "rb");
+  if (file == nullptr) return false;
+  long end = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) end = std::ftell(file);
+  if (end > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+    data = new (std::nothrow) uint8_t[static_cast<size_t>(end)];
+    if (data != nullptr) {
+      size = static_cast<size_t>(end);
+      if (std::fread(data, 1, size, file) != size) Free();
+    }
+  }
+  std::fclose(file);
+  return data != nullptr && size > 0;
+}
+
+bool MemoryToFile::Write(const std::string& path) const {
+  if (data == nullptr || size == 0 || path.empty()) return false;
+  FILE* file = OpenFileUtf8(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  const bool closed = std::fclose(file) == 0;
+  return written && closed;
+}
+
+}  // namespace ZDCodecUtils
