@@ -219,6 +219,11 @@ ZDBuffer3D::ZDBuffer3D() {
 }
 
 ZDBuffer3D::ZDBuffer3D(int32_t w, int32_t h, int32_t d, int32_t sampleBits, bool unsignedSamples) {
+  Describe(w, h, d, sampleBits, unsignedSamples);
+}
+
+void ZDBuffer3D::Describe(int32_t w, int32_t h, int32_t d, int32_t sampleBits,
+                          bool unsignedSamples) {
   components = 1;
   bits = sampleBits;
   isUnsigned = unsignedSamples;
@@ -472,12 +477,7 @@ bool ZDVolume::Allocate(int32_t w, int32_t h, int32_t d, int32_t sampleBits, boo
       width == w && height == h && depth == d)
     return true;
   Release();
-  components = 1;
-  bits = sampleBits;
-  isUnsigned = unsignedSamples;
-  width = w;
-  height = h;
-  depth = d;
+  Describe(w, h, d, sampleBits, unsignedSamples);
   return AllocateVoxels();
 }
 

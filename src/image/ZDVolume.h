@@ -76,6 +76,10 @@ class ZDBuffer3D : public ZDBuffer3DInfo {
   uint8_t* RowAddress(int32_t y, int32_t z) const {
     return voxels + (static_cast<ptrdiff_t>(z) * height + y) * stride;
   }
+
+ protected:
+  // One component of `bits` bits and the given size; voxels and stride are left as they are.
+  void Describe(int32_t width, int32_t height, int32_t depth, int32_t bits, bool isUnsigned);
 };
 
 // A volume with its owned block (or foreign voxels it was attached to) and its layout state.

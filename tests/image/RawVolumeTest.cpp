@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "TestData.h"
+#include "VolumeSamples.h"
 
 namespace {
 
-uint16_t& At(ZDVolumeMemory& v, int x, int y, int z) {
-  return reinterpret_cast<uint16_t*>(v.RowAddress(y, z))[x];
-}
+using zdtest::At;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

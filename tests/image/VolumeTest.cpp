@@ -10,18 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "VolumeSamples.h"
+
 namespace {
 
-uint16_t& At(ZDVolumeMemory& v, int x, int y, int z) {
-  return reinterpret_cast<uint16_t*>(v.RowAddress(y, z))[x];
-}
-
-template <class F>
-void FillWith(ZDVolumeMemory& v, F value) {
-  for (int z = 0; z < v.depth; ++z)
-    for (int y = 0; y < v.height; ++y)
-      for (int x = 0; x < v.width; ++x) At(v, x, y, z) = static_cast<uint16_t>(value(x, y, z));
-}
+using zdtest::At;
+using zdtest::FillWith;
 
 void FillRandom(ZDVolumeMemory& v, unsigned seed, int lo, int hi) {
   std::mt19937 rng(seed);
