@@ -155,39 +155,55 @@ void Median3Interior(const typename L::T* src, typename L::T* dst, int32_t width
 // the next sample, until every sample has been seen.
 constexpr int32_t kMaxForgetfulN = 7;
 
-template <class L>
+// The window size is a template argument so that the candidate set lives in registers.
+template <class L, int32_t kN>
 void MedianForgetfulInterior(const typename L::T* src, typename L::T* dst, int32_t width,
-                             int32_t height, int32_t n, int32_t srcStep, int32_t dstStep) {
-  const WindowMargins m = WindowMargins::Of(n);
-  const int32_t count = n * n, rank = count / 2;
-  const int32_t kept = std::min(std::max(count - rank, rank + 1) + 1, count);
+                             int32_t height, int32_t srcStep, int32_t dstStep) {
+  constexpr int32_t kCount = kN * kN, kRank = kCount / 2;
+  constexpr int32_t kKept = std::min(std::max(kCount - kRank, kRank + 1) + 1, kCount);
+  const WindowMargins m = WindowMargins::Of(kN);
   for (int32_t y = m.low; y < height - m.high; ++y) {
     typename L::T* d = RowAt(dst, dstStep, y);
-    const typename L::T* rows[kMaxForgetfulN];
-    for (int32_t r = 0; r < n; ++r) rows[r] = RowAt(src, srcStep, y - m.low + r);
+    const typename L::T* rows[kN];
+    for (int32_t r = 0; r < kN; ++r) rows[r] = RowAt(src, srcStep, y - m.low + r);
     ForEachVector<L>(m.low, width - m.high, [&](int32_t x) {
       const int32_t x0 = x - m.low;
-      auto sample = [&](int32_t index) { return L::Load(rows[index / n] + x0 + index % n); };
-      __m128i set[kMaxForgetfulN * kMaxForgetfulN];
-      int32_t size = kept, next = kept;
-      for (int32_t i = 0; i < kept; ++i) set[i] = sample(i);
+      auto sample = [&](int32_t index) { return L::Load(rows[index / kN] + x0 + index % kN); };
+      __m128i set[kKept];
+      for (int32_t i = 0; i < kKept; ++i) set[i] = sample(i);
       // Moves the minimum to set[0] and the maximum to set[size - 1].
-      auto extremesToEnds = [&] {
+      auto extremesToEnds = [&](int32_t size) {
         for (int32_t i = 1; i < size; ++i) SortPair<L>(set[0], set[i]);
         for (int32_t i = 1; i < size - 1; ++i) SortPair<L>(set[i], set[size - 1]);
       };
-      while (next < count) {
-        extremesToEnds();
-        set[0] = sample(next++);
-        --size;
+      int32_t size = kKept;
+      for (int32_t next = kKept; next < kCount; ++next, --size) {
+        extremesToEnds(size);
+        set[0] = sample(next);
       }
-      while (size > 2) {
-        extremesToEnds();
+      for (; size > 2; size -= 2) {
+        extremesToEnds(size);
         set[0] = set[size - 2];
-        size -= 2;
       }
       L::Store(d + x, size == 2 ? L::Max(set[0], set[1]) : set[0]);
     });
+  }
+}
+
+template <class L>
+void MedianForgetfulInterior(const typename L::T* src, typename L::T* dst, int32_t width,
+                             int32_t height, int32_t n, int32_t srcStep, int32_t dstStep) {
+  switch (n) {
+    case 2:
+      return MedianForgetfulInterior<L, 2>(src, dst, width, height, srcStep, dstStep);
+    case 4:
+      return MedianForgetfulInterior<L, 4>(src, dst, width, height, srcStep, dstStep);
+    case 5:
+      return MedianForgetfulInterior<L, 5>(src, dst, width, height, srcStep, dstStep);
+    case 6:
+      return MedianForgetfulInterior<L, 6>(src, dst, width, height, srcStep, dstStep);
+    default:
+      return MedianForgetfulInterior<L, 7>(src, dst, width, height, srcStep, dstStep);
   }
 }
 
