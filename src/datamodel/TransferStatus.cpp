@@ -19,8 +19,8 @@ const EnumTable& Table() {
   };
   // The look-up lower-cases the text, so it meets the codes in their lower-case spelling.
   static const EnumCode kLowerCase[] = {
-      {"unknown", 0},   {"new", 1},     {"in progress", 2}, {"suspended", 3},
-      {"canceled", 4},  {"success", 5}, {"warning", 6},     {"error", 7},
+      {"unknown", 0},  {"new", 1},     {"in progress", 2}, {"suspended", 3},
+      {"canceled", 4}, {"success", 5}, {"warning", 6},     {"error", 7},
   };
   static const EnumTable table(kRows, EnumTable::Options()
                                           .FurtherCodes(kLowerCase)

@@ -23,10 +23,11 @@ struct TextEnum {
 
 template <class E>
 TextEnum Text(const char* name, int32_t lastValue) {
-  return {name, lastValue,
-          [](int32_t v, const std::string& raw) { return ToCode(static_cast<E>(v), raw); },
-          [](int32_t v) { return ToDescription(static_cast<E>(v)); },
-          [](const std::string& text) { return static_cast<int32_t>(ParseCode(EnumTag<E>(), text)); }};
+  return {
+      name, lastValue,
+      [](int32_t v, const std::string& raw) { return ToCode(static_cast<E>(v), raw); },
+      [](int32_t v) { return ToDescription(static_cast<E>(v)); },
+      [](const std::string& text) { return static_cast<int32_t>(ParseCode(EnumTag<E>(), text)); }};
 }
 
 // How one enumeration prints what is not a regular value; a null code means the raw code.
@@ -44,8 +45,7 @@ const std::vector<Irregular>& Catalogue() {
       {Text<Sex::Enum>("Sex", 3), nullptr, "Unknown", "Unknown"},
       {Text<CollimatorShape::Enum>("CollimatorShape", 3), "", "Unknown", ""},
       {Text<Laterality::Enum>("Laterality", 4), nullptr, "Unknown", "Unknown"},
-      {Text<VOILUTFunction::Enum>("VOILUTFunction", 2), "", "Unknown Function",
-       "Unknown Function"},
+      {Text<VOILUTFunction::Enum>("VOILUTFunction", 2), "", "Unknown Function", "Unknown Function"},
       {Text<ModalityLUTType::Enum>("ModalityLUTType", 3), "UN", "Unknown Identifier",
        "Unknown Identifier"},
       {Text<DetectorType::Enum>("DetectorType", 4), nullptr, "Unknown", "Unknown"},
@@ -55,8 +55,7 @@ const std::vector<Irregular>& Catalogue() {
        "Unknown", ""},
       {Text<AlgorithmType::Enum>("AlgorithmType", 2), "", "Unknown", ""},
       {Text<ViewPosition::Enum>("ViewPosition", 8), nullptr, "Unknown", "Unknown"},
-      {Text<PresentationLUTShape::Enum>("PresentationLUTShape", 2), nullptr, "Unknown",
-       "Unknown"},
+      {Text<PresentationLUTShape::Enum>("PresentationLUTShape", 2), nullptr, "Unknown", "Unknown"},
       {Text<PresentationIntentType::Enum>("PresentationIntentType", 3), nullptr,
        "Unknown Presentation Intent Type", "Unknown"},
       {Text<PositionerType::Enum>("PositionerType", 7), nullptr, "Unknown", "Unknown"},
@@ -68,8 +67,7 @@ const std::vector<Irregular>& Catalogue() {
       {Text<EquipmentCoordinateSystemIdentification::Enum>(
            "EquipmentCoordinateSystemIdentification", 1),
        "", "Unknown", ""},
-      {Text<DetectorActiveShape::Enum>("DetectorActiveShape", 3), "Unknown", "Unknown",
-       "Unknown"},
+      {Text<DetectorActiveShape::Enum>("DetectorActiveShape", 3), "Unknown", "Unknown", "Unknown"},
       {Text<ConversionType::Enum>("ConversionType", 8), nullptr, "Unknown", "Unknown"},
       {Text<ContentQualification::Enum>("ContentQualification", 3), "", "Unknown", ""},
       {Text<BodyPart::Enum>("BodyPart", 25), nullptr, "Unknown Body Part", "Unknown"},
@@ -171,8 +169,8 @@ TEST(DicomEnumerations, CodesAndDescriptions) {
   CheckCodes<ModalityLUTType::Enum>(
       {{"UN", 0, "UN", "Unknown Identifier"}, {"HU", 2, "HU", "Hounsfield Units"}});
   CheckCodes<ContentQualification::Enum>({{"PRODUCT", 1, "PRODUCT", ""}});
-  CheckCodes<PatientPosition::Enum>({{"HFS", 2, "HFS", "Head First-Supine"},
-                                     {"hfs", 0, "hfs", "Unknown"}});
+  CheckCodes<PatientPosition::Enum>(
+      {{"HFS", 2, "HFS", "Head First-Supine"}, {"hfs", 0, "hfs", "Unknown"}});
   CheckCodes<BodyPart::Enum>(
       {{"JAW", 25, "JAW", "Jaw"}, {"TEETH", 0, "TEETH", "Unknown Body Part"}});
   CheckCodes<DetectorType::Enum>({{"FILM", 4, "FILM", "Scanned film/screen"}});
@@ -218,9 +216,8 @@ TEST(DicomEnumerations, NumberCodes) {
                                            {5, -1, "0005", "Unknown"},
                                            {10, -1, "000a", "Unknown"},
                                            {-1, -1, "ffffffff", "Unknown"}});
-  CheckNumbers<PregnancyStatus::Enum>({{4, 4, "0004", "Not Known"},
-                                       {1, 1, "0001", "Not Pregnant"},
-                                       {0, -1, "0000", "Unknown"}});
+  CheckNumbers<PregnancyStatus::Enum>(
+      {{4, 4, "0004", "Not Known"}, {1, 1, "0001", "Not Pregnant"}, {0, -1, "0000", "Unknown"}});
   CheckNumbers<PlanarConfiguration::Enum>({{0, 0, "0", "Color by Pixel (interlaced)"},
                                            {1, 1, "1", "Color by Plane (non-interlaced)"},
                                            {2, -1, "2", "Unknown"}});

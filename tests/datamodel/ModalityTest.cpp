@@ -13,8 +13,12 @@ using namespace ZenaraDental::DataModule;
 
 namespace {
 
-Modality::Enum Mod(int32_t value) { return static_cast<Modality::Enum>(value); }
-TransferStatus::Enum Status(int32_t value) { return static_cast<TransferStatus::Enum>(value); }
+Modality::Enum Mod(int32_t value) {
+  return static_cast<Modality::Enum>(value);
+}
+TransferStatus::Enum Status(int32_t value) {
+  return static_cast<TransferStatus::Enum>(value);
+}
 
 }  // namespace
 
@@ -28,8 +32,8 @@ TEST(Modality, EveryCodeReadsBackToItsRow) {
     EXPECT_EQ(code, Modality::GetEntry(Mod(v))->identifier);
   }
   // The retired codes are read like the others.
-  for (const char* retired : {"DS", "CF", "DF", "VF", "AS", "CS", "EC", "LP", "FA", "CP", "DM",
-                              "FS", "MA", "MS"}) {
+  for (const char* retired :
+       {"DS", "CF", "DF", "VF", "AS", "CS", "EC", "LP", "FA", "CP", "DM", "FS", "MA", "MS"}) {
     EXPECT_TRUE(EndsWith(Modality::ToDescription(Modality::FromCode(retired)), "(retired)"))
         << retired;
   }
