@@ -41,15 +41,12 @@ struct BlendOperand {
 
   static BlendOperand Image(const T* data, int32_t step) { return {data, step, false}; }
   static BlendOperand Constant(const T (&vector)[8]) { return {vector, 0, true}; }
-  const T* At(int32_t x, int32_t y) const {
-    return constant ? data : RowAt(data, step, y) + x;
-  }
+  const T* At(int32_t x, int32_t y) const { return constant ? data : RowAt(data, step, y) + x; }
 };
 
 template <class Steps, class T, class A>
-void BlendRegion(const BlendOperand<T>& a, const BlendOperand<T>& b,
-                 const BlendOperand<A>& alpha, T* dst, int32_t width, int32_t height,
-                 int32_t dstStep) {
+void BlendRegion(const BlendOperand<T>& a, const BlendOperand<T>& b, const BlendOperand<A>& alpha,
+                 T* dst, int32_t width, int32_t height, int32_t dstStep) {
   Steps steps;
   steps.Begin();
   for (int32_t y = 0; y < height; ++y) {

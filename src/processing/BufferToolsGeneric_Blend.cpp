@@ -5,7 +5,8 @@
 
 namespace {
 
-using Blends8u = buffertools::BlendFamily<buffertools::BlendBaseTemplate<uint8_t, uint8_t>, uint8_t>;
+using Blends8u =
+    buffertools::BlendFamily<buffertools::BlendBaseTemplate<uint8_t, uint8_t>, uint8_t>;
 using Blends16u =
     buffertools::BlendFamily<buffertools::BlendBaseTemplate<uint16_t, uint8_t>, uint16_t>;
 
@@ -63,6 +64,5 @@ bool BufferTools::Blend16u(const uint16_t* a, const uint16_t* b, const uint8_t* 
                            uint16_t* dst, const int32_t& width, const int32_t& height,
                            const int32_t& stepA, const int32_t& stepB, const int32_t& alphaStep,
                            const int32_t& dstStep) {
-  return Blends16u::Map(*this, a, b, alpha, dst, width, height, stepA, stepB, alphaStep,
-                         dstStep);
+  return Blends16u::Map(*this, a, b, alpha, dst, width, height, stepA, stepB, alphaStep, dstStep);
 }

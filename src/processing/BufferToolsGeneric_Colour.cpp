@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "processing/BufferTools.h"
 #include "processing/BufferToolsColour.h"
@@ -115,27 +116,25 @@ uint8_t HueComponent(int32_t m1, int32_t m2, int32_t hue) {
 void BufferTools::BuildRgbYuvTables() {
   std::call_once(g_rgbYuvOnce, [] {
     RgbYuvTables& t = g_rgbYuv;
-    FillTable(t.yr, 0.299f, 0);
-    FillTable(t.yg, 0.587f, 0);
-    FillTable(t.yb, 0.114f, 0);
-    FillTable(t.ur, -0.147f, 0);
-    FillTable(t.ug, -0.289f, 0);
-    FillTable(t.ub, 0.436f, 0);
-    FillTable(t.vr, 0.615f, 0);
-    FillTable(t.vg, -0.515f, 0);
-    FillTable(t.vb, -0.1f, 0);
+    const std::pair<WeightTable*, float> weights[] = {
+        {&t.yr, 0.299f},  {&t.yg, 0.587f},  {&t.yb, 0.114f},  // Y from R, G, B
+        {&t.ur, -0.147f}, {&t.ug, -0.289f}, {&t.ub, 0.436f},  // U
+        {&t.vr, 0.615f},  {&t.vg, -0.515f}, {&t.vb, -0.1f},   // V
+    };
+    for (const auto& [table, coefficient] : weights) FillTable(*table, coefficient, 0);
   });
 }
 
 void BufferTools::BuildYuvRgbTables() {
   std::call_once(g_yuvRgbOnce, [] {
     YuvRgbTables& t = g_yuvRgb;
-    FillTable(t.ru, 0.0f, 128);
-    FillTable(t.rv, 1.14f, 128);
-    FillTable(t.gu, -0.394f, 128);
-    FillTable(t.gv, -0.581f, 128);
-    FillTable(t.bu, 2.032f, 128);
-    FillTable(t.bv, 0.0f, 128);
+    const std::pair<WeightTable*, float> weights[] = {
+        {&t.ru, 0.0f},    {&t.rv, 1.14f},    // R from U, V
+        {&t.gu, -0.394f}, {&t.gv, -0.581f},  // G
+        {&t.bu, 2.032f},  {&t.bv, 0.0f},     // B
+    };
+    // Chrominance is stored with an offset of 128.
+    for (const auto& [table, coefficient] : weights) FillTable(*table, coefficient, 128);
   });
 }
 
@@ -145,7 +144,8 @@ bool BufferTools::RGB2YUV(const PlaneTriple* src, const PlaneTriple* dst, const 
   return ConvertPlanes(src, dst, width, height, srcStep, dstStep,
                        [&t](uint8_t r, uint8_t g, uint8_t b, uint8_t* out) {
                          const int32_t y = t.yr[r] + t.yg[g] + t.yb[b];
-                         out[0] = y < 0 ? 0 : (y >= (1 << 28) ? 255 : static_cast<uint8_t>(y >> 20));
+                         out[0] =
+                             y < 0 ? 0 : (y >= (1 << 28) ? 255 : static_cast<uint8_t>(y >> 20));
                          out[1] = Chrominance(t.ur[r] + t.ug[g] + t.ub[b]);
                          out[2] = Chrominance(t.vr[r] + t.vg[g] + t.vb[b]);
                        });

@@ -34,8 +34,8 @@ struct Cosine {
 constexpr Cosine BasisAt(int32_t u, int32_t x) {
   if (u == 0) return {1, 4};
   int32_t k = ((2 * x + 1) * u) % 32;
-  if (k > 16) k = 32 - k;                 // cos is even and 2 pi periodic
-  if (k > 8) return {-1, 16 - k};         // cos(k pi/16) = -cos((16 - k) pi/16)
+  if (k > 16) k = 32 - k;          // cos is even and 2 pi periodic
+  if (k > 8) return {-1, 16 - k};  // cos(k pi/16) = -cos((16 - k) pi/16)
   return {1, k};
 }
 
@@ -134,8 +134,7 @@ bool BufferTools::InverseDct8x8(const int16_t* src, int16_t* dst) {
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 4; ++x) {
       const int32_t i = 4 * y + x;
-      const int64_t ee = part[0][0][i], oe = part[1][0][i], eo = part[0][1][i],
-                    oo = part[1][1][i];
+      const int64_t ee = part[0][0][i], oe = part[1][0][i], eo = part[0][1][i], oo = part[1][1][i];
       out[8 * y + x] = Descale(ee + oe + eo + oo);
       out[8 * y + 7 - x] = Descale(ee - oe + eo - oo);
       out[8 * (7 - y) + x] = Descale(ee + oe - eo - oo);

@@ -14,8 +14,8 @@ namespace {
 // Modes 1 (left-right), 2 (top-bottom) and 3 (both). In place, pairs of samples are
 // swapped, so the middle column or row of an odd size stays where it is.
 template <class T>
-bool FlipRect(const T* src, T* dst, int32_t width, int32_t height, int32_t mode,
-              int32_t srcStride, int32_t dstStride) {
+bool FlipRect(const T* src, T* dst, int32_t width, int32_t height, int32_t mode, int32_t srcStride,
+              int32_t dstStride) {
   if (src == nullptr || dst == nullptr) return false;
   if (width <= 0 || height <= 0) return false;
   const bool mirrorX = mode != 2;
@@ -24,7 +24,8 @@ bool FlipRect(const T* src, T* dst, int32_t width, int32_t height, int32_t mode,
     T* data = dst;
     const int32_t stride = dstStride;
     if (!mirrorY) {
-      for (int32_t y = 0; y < height; ++y) std::reverse(RowAt(data, stride, y), RowAt(data, stride, y) + width);
+      for (int32_t y = 0; y < height; ++y)
+        std::reverse(RowAt(data, stride, y), RowAt(data, stride, y) + width);
       return true;
     }
     // Row y trades places with row height - 1 - y, reversed when mirroring left-right too;
@@ -57,9 +58,10 @@ bool FlipRect(const T* src, T* dst, int32_t width, int32_t height, int32_t mode,
 }
 
 template <class T>
-bool Flip(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t height,
-          int32_t mode, int32_t srcStride, int32_t dstStride) {
-  if (mode == 0) return buffertools::CopyPlane(tools, src, dst, width, height, srcStride, dstStride);
+bool Flip(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t height, int32_t mode,
+          int32_t srcStride, int32_t dstStride) {
+  if (mode == 0)
+    return buffertools::CopyPlane(tools, src, dst, width, height, srcStride, dstStride);
   if (mode < 0 || mode > 3) return false;
   return FlipRect(src, dst, width, height, mode, srcStride, dstStride);
 }

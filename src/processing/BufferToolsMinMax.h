@@ -78,34 +78,33 @@ template <class Step>
 void VectorRun(int32_t count, Step step) {
   int32_t i = 0;
   for (; i + 16 <= count; i += 16) {
-    step(i, [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); },
-         [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); });
+    step(
+        i, [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); },
+        [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); });
   }
   if (i + 8 <= count) {
-    step(i, [](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); },
-         [](uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); });
+    step(
+        i, [](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); },
+        [](uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); });
   }
 }
 
-template <class Compare>
-class Max2BuffersMMXTemplate : public Max2BuffersTemplate<uint8_t> {
+// The vector form of a portable two-buffer operation: `Pick` chooses the bytes of a whole
+// register at once.
+template <class Portable, __m128i (*Pick)(__m128i, __m128i)>
+class TwoBufferMMXTemplate : public Portable {
  public:
   void ApplyRun(const uint8_t* a, const uint8_t* b, uint8_t* dst, int32_t count) {
     VectorRun(count, [=](int32_t i, auto load, auto store) {
-      store(dst + i, Compare::Max(load(a + i), load(b + i)));
+      store(dst + i, Pick(load(a + i), load(b + i)));
     });
   }
 };
 
 template <class Compare>
-class Min2BuffersMMXTemplate : public Min2BuffersTemplate<uint8_t> {
- public:
-  void ApplyRun(const uint8_t* a, const uint8_t* b, uint8_t* dst, int32_t count) {
-    VectorRun(count, [=](int32_t i, auto load, auto store) {
-      store(dst + i, Compare::Min(load(a + i), load(b + i)));
-    });
-  }
-};
+using Max2BuffersMMXTemplate = TwoBufferMMXTemplate<Max2BuffersTemplate<uint8_t>, &Compare::Max>;
+template <class Compare>
+using Min2BuffersMMXTemplate = TwoBufferMMXTemplate<Min2BuffersTemplate<uint8_t>, &Compare::Min>;
 
 template <class Compare>
 class MinMax2BuffersMMXTemplate : public MinMax2BuffersTemplate<uint8_t> {
@@ -134,8 +133,7 @@ inline int32_t WholeGroups(int32_t width) {
 // Max2Buffers and Min2Buffers: the same source twice is a copy of it.
 template <class Operation, class T>
 bool TwoBufferOperation(BufferTools& tools, const T* src1, const T* src2, T* dst, int32_t width,
-                        int32_t height, int32_t src1Stride, int32_t src2Stride,
-                        int32_t dstStride) {
+                        int32_t height, int32_t src1Stride, int32_t src2Stride, int32_t dstStride) {
   if (src1 == nullptr || src2 == nullptr || dst == nullptr) return false;
   if (src1 == src2) return CopyPlane(tools, src1, dst, width, height, src1Stride, dstStride);
   Operation operation;

@@ -13,9 +13,12 @@ class RGB2YConversionMMX8u : public RGB2YConversionBaseTemplate<uint8_t> {
  public:
   void Process8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* y) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i rw = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r)), zero);
-    const __m128i gw = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g)), zero);
-    const __m128i bw = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), zero);
+    const __m128i rw =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r)), zero);
+    const __m128i gw =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g)), zero);
+    const __m128i bw =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), zero);
     __m128i sum = _mm_mullo_epi16(rw, _mm_set1_epi16(76));
     sum = _mm_add_epi16(sum, _mm_mullo_epi16(gw, _mm_set1_epi16(150)));
     sum = _mm_add_epi16(sum, _mm_mullo_epi16(bw, _mm_set1_epi16(29)));

@@ -23,7 +23,8 @@ TEST(BufferToolsBlend, WorkedExamples) {
   };
   const Case cases8[] = {{255, 0, 0, 0}, {255, 0, 128, 128}, {255, 0, 255, 254}, {0, 255, 255, 1}};
   BufferToolsMMX sse(0);
-  for (BufferTools* tools : {static_cast<BufferTools*>(&g_tools), static_cast<BufferTools*>(&sse)}) {
+  for (BufferTools* tools :
+       {static_cast<BufferTools*>(&g_tools), static_cast<BufferTools*>(&sse)}) {
     for (const Case& c : cases8) {
       SCOPED_TRACE(testing::Message() << tools->GetName() << " alpha " << int(c.alpha));
       // Nine samples: one vector step and the single-sample tail.
@@ -86,8 +87,7 @@ TEST(BufferToolsBlend, NullOperandsAreRefusedBeforeWriting) {
   EXPECT_FALSE(g_tools.BlendConstAlpha8u(a.Data(), b.Data(), v, nullptr, 4, 1, 4, 4, 4));
   EXPECT_FALSE(g_tools.BlendConstSecond8u(nullptr, v, alpha.Data(), dst.Data(), 4, 1, 4, 4, 4));
   EXPECT_FALSE(g_tools.BlendConstFirst8u(v, nullptr, alpha.Data(), dst.Data(), 4, 1, 4, 4, 4));
-  EXPECT_FALSE(
-      g_tools.Blend8u(a.Data(), nullptr, alpha.Data(), dst.Data(), 4, 1, 4, 4, 4, 4));
+  EXPECT_FALSE(g_tools.Blend8u(a.Data(), nullptr, alpha.Data(), dst.Data(), 4, 1, 4, 4, 4, 4));
   EXPECT_FALSE(g_tools.Blend8u(a.Data(), b.Data(), alpha.Data(), nullptr, 4, 1, 4, 4, 4, 4));
   EXPECT_EQ(dst.Samples(), std::vector<uint8_t>(4, 9));
 }
@@ -114,8 +114,8 @@ struct BlendRun {
                                           a.stride, b.stride, dst[0].stride));
       ASSERT_TRUE(tools.BlendConstSecond8u(a.Data(), cb, alpha.Data(), dst[1].Data(), w, h,
                                            a.stride, alpha.stride, dst[1].stride));
-      ASSERT_TRUE(tools.BlendConstFirst8u(ca, b.Data(), alpha.Data(), dst[2].Data(), w, h,
-                                          b.stride, alpha.stride, dst[2].stride));
+      ASSERT_TRUE(tools.BlendConstFirst8u(ca, b.Data(), alpha.Data(), dst[2].Data(), w, h, b.stride,
+                                          alpha.stride, dst[2].stride));
       if (inPlace) {  // the result replaces A
         ASSERT_TRUE(tools.Blend8u(a.Data(), b.Data(), alpha.Data(), a.Data(), w, h, a.stride,
                                   b.stride, alpha.stride, a.stride));
@@ -134,8 +134,8 @@ struct BlendRun {
         ASSERT_TRUE(tools.Blend16u(a.Data(), b.Data(), alpha.Data(), a.Data(), w, h, a.stride,
                                    b.stride, alpha.stride, a.stride));
       } else {
-        ASSERT_TRUE(tools.Blend16u(a.Data(), b.Data(), alpha.Data(), dst[3].Data(), w, h,
-                                   a.stride, b.stride, alpha.stride, dst[3].stride));
+        ASSERT_TRUE(tools.Blend16u(a.Data(), b.Data(), alpha.Data(), dst[3].Data(), w, h, a.stride,
+                                   b.stride, alpha.stride, dst[3].stride));
       }
     }
   }
@@ -179,9 +179,9 @@ void CompareVariants(int64_t hi) {
   for (uint8_t constAlpha : {uint8_t{1}, uint8_t{128}, uint8_t{255}}) {
     for (bool inPlace : {false, true}) {
       for (const bttest::Size& size : bttest::ComparisonSizes()) {
-        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " pad "
-                                        << size.pad << " alpha " << int(constAlpha)
-                                        << (inPlace ? " in place" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << size.width << "x" << size.height << " pad " << size.pad << " alpha "
+                     << int(constAlpha) << (inPlace ? " in place" : ""));
         BlendRun<T> expected(size.width, size.height, size.pad, 50 + size.width, hi);
         BlendRun<T> actual = expected;
         expected.Run(g_tools, ca, cb, constAlpha, inPlace);

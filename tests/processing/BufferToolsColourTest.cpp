@@ -116,7 +116,8 @@ TEST(BufferToolsColour, MissingPlanesAreRefusedBeforeWriting) {
     EXPECT_FALSE((g_tools.*conversion)(nullptr, &d, 4, 2, 4, 4));
     EXPECT_FALSE((g_tools.*conversion)(&s, nullptr, 4, 2, 4, 4));
   }
-  for (BufferTools* tools : {static_cast<BufferTools*>(&g_tools), static_cast<BufferTools*>(&sse)}) {
+  for (BufferTools* tools :
+       {static_cast<BufferTools*>(&g_tools), static_cast<BufferTools*>(&sse)}) {
     EXPECT_FALSE(tools->RGB2Y(&holed, dst.planes[0].Data(), 4, 2, 4, 4));
     EXPECT_FALSE(tools->RGB2Y(&s, nullptr, 4, 2, 4, 4));
   }
@@ -153,17 +154,16 @@ TEST(BufferToolsColourSse, LuminanceEqualsPortable) {
     expected.Randomise(seed, 0, 255);
     Plane<uint8_t> actual = expected;
     const PlaneTriple s = rgb.Pointers();
-    ASSERT_TRUE(g_tools.RGB2Y(&s, expected.Data(), size.width, size.height, rgb.Stride(),
-                              expected.stride));
     ASSERT_TRUE(
-        sse.RGB2Y(&s, actual.Data(), size.width, size.height, rgb.Stride(), actual.stride));
+        g_tools.RGB2Y(&s, expected.Data(), size.width, size.height, rgb.Stride(), expected.stride));
+    ASSERT_TRUE(sse.RGB2Y(&s, actual.Data(), size.width, size.height, rgb.Stride(), actual.stride));
     ASSERT_EQ(actual.bytes, expected.bytes);
 
     // In place: the luminance replaces the red plane.
     Triple<uint8_t> inPlace = rgb;
     PlaneTriple p = inPlace.Pointers();
-    ASSERT_TRUE(sse.RGB2Y(&p, inPlace.planes[0].Data(), size.width, size.height,
-                          inPlace.Stride(), inPlace.Stride()));
+    ASSERT_TRUE(sse.RGB2Y(&p, inPlace.planes[0].Data(), size.width, size.height, inPlace.Stride(),
+                          inPlace.Stride()));
     ASSERT_EQ(inPlace.planes[0].Samples(), expected.Samples());
   }
   // Extremes in every lane: the 16-bit lane sums must not wrap.

@@ -29,7 +29,9 @@ Block Inverse(const Block& in) {
 // precision, exact integer sums, and the sum rounded half up to units of 2^20.
 int64_t Weight(int u, int v, int x, int y) {
   const double pi = std::acos(-1.0);
-  auto g = [pi](int k, int i) { return k == 0 ? std::sqrt(0.5) : std::cos((2 * i + 1) * k * pi / 16); };
+  auto g = [pi](int k, int i) {
+    return k == 0 ? std::sqrt(0.5) : std::cos((2 * i + 1) * k * pi / 16);
+  };
   const double w = std::ldexp(g(u, x) * g(v, y), 18);
   return w < 0 ? -std::llround(-w) : std::llround(w);
 }

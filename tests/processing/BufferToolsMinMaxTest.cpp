@@ -28,8 +28,8 @@ TEST(BufferToolsMinMax2Buffers, SameSourceTwiceIsACopyWithTheDestinationsStride)
 
   EXPECT_FALSE(g_tools.Min2Buffers8u(nullptr, src.Data(), dst.Data(), 5, 3, 5, 5, 5));
   EXPECT_FALSE(g_tools.Min2Buffers8u(src.Data(), src.Data(), nullptr, 5, 3, 5, 5, 5));
-  EXPECT_FALSE(g_tools.MinMax2Buffers8u(src.Data(), other.Data(), dst.Data(), nullptr, 5, 3, 5, 5,
-                                        5, 5));
+  EXPECT_FALSE(
+      g_tools.MinMax2Buffers8u(src.Data(), other.Data(), dst.Data(), nullptr, 5, 3, 5, 5, 5, 5));
 }
 
 TEST(BufferToolsMinMax2Buffers, ExtremesOfTheSampleRange) {
@@ -49,12 +49,12 @@ struct Forms8u {
                   Plane<uint8_t>& hi) {
     using namespace buffertools;
     const int32_t w = a.width, h = a.height;
-    return TwoBufferOperation<Max>(tools, a.Data(), b.Data(), max.Data(), w, h, a.stride,
-                                   b.stride, max.stride) &&
-           TwoBufferOperation<Min>(tools, a.Data(), b.Data(), min.Data(), w, h, a.stride,
-                                   b.stride, min.stride) &&
-           MinMaxOperation<MinMax>(tools, a.Data(), b.Data(), lo.Data(), hi.Data(), w, h,
-                                   a.stride, b.stride, lo.stride, hi.stride);
+    return TwoBufferOperation<Max>(tools, a.Data(), b.Data(), max.Data(), w, h, a.stride, b.stride,
+                                   max.stride) &&
+           TwoBufferOperation<Min>(tools, a.Data(), b.Data(), min.Data(), w, h, a.stride, b.stride,
+                                   min.stride) &&
+           MinMaxOperation<MinMax>(tools, a.Data(), b.Data(), lo.Data(), hi.Data(), w, h, a.stride,
+                                   b.stride, lo.stride, hi.stride);
   }
 };
 
@@ -80,8 +80,8 @@ TEST(BufferToolsMinMax2Buffers, BytesAboveTheSignBitCompareAsUnsigned) {
     if (form == 0) {
       ASSERT_TRUE(g_tools.Max2Buffers8u(a.Data(), b.Data(), max.Data(), 27, 1, 27, 27, 27));
       ASSERT_TRUE(g_tools.Min2Buffers8u(a.Data(), b.Data(), min.Data(), 27, 1, 27, 27, 27));
-      ASSERT_TRUE(g_tools.MinMax2Buffers8u(a.Data(), b.Data(), lo.Data(), hi.Data(), 27, 1, 27,
-                                           27, 27, 27));
+      ASSERT_TRUE(g_tools.MinMax2Buffers8u(a.Data(), b.Data(), lo.Data(), hi.Data(), 27, 1, 27, 27,
+                                           27, 27));
     } else if (form == 1) {
       ASSERT_TRUE(Unsigned::Run(sse, a, b, max, min, lo, hi));
     } else {
@@ -127,13 +127,12 @@ void CompareWithPortable(int64_t lo, int64_t hi, uint32_t seed) {
     Plane<uint8_t> out(w, h, size.pad + 1);
     out.Randomise(seed + 2, 0, 0);
     std::vector<Plane<uint8_t>> expected(4, out), actual(4, out);
-    ASSERT_TRUE((Forms8u<buffertools::Max2BuffersTemplate<uint8_t>,
-                         buffertools::Min2BuffersTemplate<uint8_t>,
-                         buffertools::MinMax2BuffersTemplate<uint8_t>>::Run(g_tools, a, b,
-                                                                            expected[0],
-                                                                            expected[1],
-                                                                            expected[2],
-                                                                            expected[3])));
+    ASSERT_TRUE(
+        (Forms8u<buffertools::Max2BuffersTemplate<uint8_t>,
+                 buffertools::Min2BuffersTemplate<uint8_t>,
+                 buffertools::MinMax2BuffersTemplate<uint8_t>>::Run(g_tools, a, b, expected[0],
+                                                                    expected[1], expected[2],
+                                                                    expected[3])));
     ASSERT_TRUE(Form::Run(sse, a, b, actual[0], actual[1], actual[2], actual[3]));
     for (int i = 0; i < 4; ++i) ASSERT_EQ(actual[i].bytes, expected[i].bytes) << i;
 
@@ -158,8 +157,10 @@ TEST(BufferToolsMinMax2BuffersSse, VariantOperationsMatchThePortableOnes) {
   b.Randomise(10, 0, 255);
   Plane<uint8_t> e[4] = {{33, 5}, {33, 5}, {33, 5}, {33, 5}};
   Plane<uint8_t> r[4] = {{33, 5}, {33, 5}, {33, 5}, {33, 5}};
-  ASSERT_TRUE(g_tools.Max2Buffers8u(a.Data(), b.Data(), e[0].Data(), 33, 5, a.stride, b.stride, 33));
-  ASSERT_TRUE(g_tools.Min2Buffers8u(a.Data(), b.Data(), e[1].Data(), 33, 5, a.stride, b.stride, 33));
+  ASSERT_TRUE(
+      g_tools.Max2Buffers8u(a.Data(), b.Data(), e[0].Data(), 33, 5, a.stride, b.stride, 33));
+  ASSERT_TRUE(
+      g_tools.Min2Buffers8u(a.Data(), b.Data(), e[1].Data(), 33, 5, a.stride, b.stride, 33));
   ASSERT_TRUE(g_tools.MinMax2Buffers8u(a.Data(), b.Data(), e[2].Data(), e[3].Data(), 33, 5,
                                        a.stride, b.stride, 33, 33));
   ASSERT_TRUE(sse.Max2Buffers8u(a.Data(), b.Data(), r[0].Data(), 33, 5, a.stride, b.stride, 33));

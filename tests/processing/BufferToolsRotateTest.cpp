@@ -26,8 +26,8 @@ TEST(BufferToolsRotate, QuarterTurnsOfASmallPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.turns);
     Plane<uint8_t> dst(c.w, c.h, 2);
-    ASSERT_TRUE(g_tools.RotateQuarter8u(src.Data(), dst.Data(), 3, 2, c.turns, src.stride,
-                                        dst.stride));
+    ASSERT_TRUE(
+        g_tools.RotateQuarter8u(src.Data(), dst.Data(), 3, 2, c.turns, src.stride, dst.stride));
     EXPECT_EQ(dst.Samples(), c.rows);
   }
 }
@@ -38,8 +38,8 @@ TEST(BufferToolsRotate, RefusedTurnsAndModes) {
   const Plane<uint16_t> before = data;
   Plane<uint16_t> dst(4, 4);
   for (int32_t turns : {1, 3})  // a quarter turn changes the shape: never in place
-    EXPECT_FALSE(g_tools.RotateQuarter16u(data.Data(), data.Data(), 4, 3, turns, data.stride,
-                                          data.stride));
+    EXPECT_FALSE(
+        g_tools.RotateQuarter16u(data.Data(), data.Data(), 4, 3, turns, data.stride, data.stride));
   for (int32_t bad : {4, -1}) {
     EXPECT_FALSE(
         g_tools.RotateQuarter16u(data.Data(), dst.Data(), 4, 3, bad, data.stride, dst.stride));
@@ -82,8 +82,8 @@ void CheckFlips() {
     for (int32_t h : {1, 2, size.height}) {
       const int32_t w = size.width;
       for (int32_t mode = 0; mode < 4; ++mode) {
-        SCOPED_TRACE(testing::Message() << w << "x" << h << " pad " << size.pad << " mode "
-                                        << mode);
+        SCOPED_TRACE(testing::Message()
+                     << w << "x" << h << " pad " << size.pad << " mode " << mode);
         Plane<T> src(w, h, size.pad);
         src.Randomise(w * 7 + h, 0, 60000);
         Plane<T> dst(w, h, size.pad + 1);
@@ -133,13 +133,13 @@ TEST(BufferToolsRotate, TurnsComposeOnEverySize) {
     Plane<uint16_t> src(w, h, size.pad);
     src.Randomise(w + 100, 0, 65535);
     Plane<uint16_t> once(h, w, 1), back(w, h, 2), twice(w, h), half(w, h, 3);
-    ASSERT_TRUE(g_tools.RotateQuarter16u(src.Data(), once.Data(), w, h, 1, src.stride,
-                                         once.stride));
-    ASSERT_TRUE(g_tools.RotateQuarter16u(once.Data(), back.Data(), h, w, 3, once.stride,
-                                         back.stride));
+    ASSERT_TRUE(
+        g_tools.RotateQuarter16u(src.Data(), once.Data(), w, h, 1, src.stride, once.stride));
+    ASSERT_TRUE(
+        g_tools.RotateQuarter16u(once.Data(), back.Data(), h, w, 3, once.stride, back.stride));
     EXPECT_EQ(back.Samples(), src.Samples());
-    ASSERT_TRUE(g_tools.RotateQuarter16u(once.Data(), twice.Data(), h, w, 1, once.stride,
-                                         twice.stride));
+    ASSERT_TRUE(
+        g_tools.RotateQuarter16u(once.Data(), twice.Data(), h, w, 1, once.stride, twice.stride));
     ASSERT_TRUE(
         g_tools.RotateQuarter16u(src.Data(), half.Data(), w, h, 2, src.stride, half.stride));
     EXPECT_EQ(twice.Samples(), half.Samples());

@@ -10,8 +10,8 @@ namespace bttest {
 template <class T>
 struct Triple {
   Triple(int32_t w, int32_t h, int32_t padSamples = 0)
-      : planes{Plane<T>(w, h, padSamples), Plane<T>(w, h, padSamples),
-               Plane<T>(w, h, padSamples)} {}
+      : planes{Plane<T>(w, h, padSamples), Plane<T>(w, h, padSamples), Plane<T>(w, h, padSamples)} {
+  }
 
   // One pixel of each plane from a list of (c0, c1, c2) values, row by row.
   static Triple Of(int32_t w, int32_t h, std::initializer_list<std::array<T, 3>> pixels) {
