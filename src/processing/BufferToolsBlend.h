@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "processing/BufferTools.h"
+#include "processing/BufferToolsFilters.h"
 #include "processing/BufferToolsRows.h"
 
 namespace buffertools {
@@ -71,16 +72,6 @@ void Replicate(T value, T (&vector)[8]) {
   for (T& v : vector) v = value;
 }
 
-inline bool FillSamples(BufferTools& tools, uint8_t* dst, int32_t width, int32_t height,
-                        uint8_t value, int32_t dstStep) {
-  return tools.Fill8u(dst, width, height, value, dstStep);
-}
-
-inline bool FillSamples(BufferTools& tools, uint16_t* dst, int32_t width, int32_t height,
-                        uint16_t value, int32_t dstStep) {
-  return tools.Fill16u(dst, width, height, value, dstStep);
-}
-
 // The four blends of one sample type, run with the step object `Steps`; the shortcuts use
 // the copies and fills of `tools`, the variant that runs the blend.
 template <class Steps, class T>
@@ -104,7 +95,7 @@ struct BlendFamily {
                           int32_t width, int32_t height, int32_t stepA, int32_t alphaStep,
                           int32_t dstStep) {
     if (a == nullptr || dst == nullptr) return false;
-    if (alpha == nullptr) return FillSamples(tools, dst, width, height, b, dstStep);
+    if (alpha == nullptr) return FillPlane(tools, dst, width, height, b, dstStep);
     T bs[8];
     Replicate(b, bs);
     BlendRegion<Steps>(Operand::Image(a, stepA), Operand::Constant(bs),

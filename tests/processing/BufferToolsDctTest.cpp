@@ -158,4 +158,28 @@ TEST(BufferToolsDct, EightBitFormsUseTheVariantsConversions) {
   EXPECT_FALSE(tools.InverseDct8x8To8u(bright.data(), out.Data(), out.stride));
 }
 
+// With the variants' own conversions, the 8-bit forms equal the plain transforms of the
+// widened samples, and the inverse saturates at 255.
+TEST(BufferToolsDct, EightBitFormsOfBothVariants) {
+  BufferToolsMMX sse(0);
+  bttest::Plane<uint8_t> samples(8, 8, 7);
+  samples.Randomise(6, 0, 255);
+  Block widened{};
+  for (int i = 0; i < 64; ++i) widened[i] = samples.At(i % 8, i / 8);
+  const Block expected = Forward(widened);
+  Block bright = expected;
+  bright[0] = static_cast<int16_t>(bright[0] + 8 * 40);  // every sample 40 brighter
+  for (BufferTools* tools :
+       {static_cast<BufferTools*>(&g_tools), static_cast<BufferTools*>(&sse)}) {
+    SCOPED_TRACE(tools->GetName());
+    Block coefficients{};
+    ASSERT_TRUE(tools->ForwardDct8x8From8u(samples.Data(), coefficients.data(), samples.stride));
+    EXPECT_EQ(coefficients, expected);
+    bttest::Plane<uint8_t> out(8, 8, 2);
+    ASSERT_TRUE(tools->InverseDct8x8To8u(bright.data(), out.Data(), out.stride));
+    const Block back = Inverse(bright);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(out.At(i % 8, i / 8), std::min<int>(back[i], 255)) << i;
+  }
+}
+
 }  // namespace
