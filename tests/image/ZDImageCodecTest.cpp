@@ -30,10 +30,10 @@ TEST(ZDImageCodecTable, ProgramTableHoldsTheUnknownCodec) {
   EXPECT_EQ(unknown->GetCapabilities(), 0);
   EXPECT_EQ(unknown->GetExtensions()[0], nullptr);
   EXPECT_EQ(unknown->GetSignatures(), nullptr);
-  EXPECT_EQ(ZDImageCodec::FindById(0), unknown);
-  EXPECT_EQ(ZDImageCodec::FindForFile("a.jpg", false), unknown);
-  EXPECT_EQ(ZDImageCodec::FindDecoder("a.jpg", 0), nullptr);
-  EXPECT_EQ(ZDImageCodec::FindEncoder("a.jpg"), nullptr);
+  EXPECT_EQ(ZDImageCodec::FindById(7), unknown);
+  EXPECT_EQ(ZDImageCodec::FindForFile("a.xyz", false), unknown);
+  EXPECT_EQ(ZDImageCodec::FindDecoder("a.xyz", 0), nullptr);
+  EXPECT_EQ(ZDImageCodec::FindEncoder("a.xyz"), nullptr);
   EXPECT_EQ(ZDImageCodec::GetTypeIdByExtension(""), kZDCodecUnknown);
 }
 
