@@ -124,23 +124,34 @@ TEST(BufferToolsColour, MissingPlanesAreRefusedBeforeWriting) {
   EXPECT_EQ(dst.planes[0].Samples(), std::vector<uint8_t>(8, 9));
 }
 
-// The conversion tables are built once, by whichever thread converts first.
-TEST(BufferToolsColour, ConcurrentConversionsAgree) {
+// Eight threads converting at once: all of them agree, and white still gives Y = 254.
+bool ConvertFromSeveralThreads() {
   Triple<uint8_t> rgb(33, 17, 1);
   rgb.Randomise(5, 0, 255);
-  std::vector<Triple<uint8_t>> results(8, Triple<uint8_t>(33, 17, 1));
+  for (auto& plane : rgb.planes) plane.At(0, 0) = 255;
+  std::vector<Triple<uint8_t>> yuv(8, Triple<uint8_t>(33, 17, 1));
+  std::vector<Triple<uint8_t>> back(8, Triple<uint8_t>(33, 17, 1));
   std::vector<std::thread> threads;
-  for (auto& result : results) {
-    threads.emplace_back([&rgb, &result] {
+  for (size_t i = 0; i < yuv.size(); ++i) {
+    threads.emplace_back([&rgb, &yuv, &back, i] {
       BufferToolsGeneric tools(0);
-      Triple<uint8_t> yuv(33, 17, 1);
-      PlaneTriple s = rgb.Pointers(), m = yuv.Pointers(), d = result.Pointers();
-      tools.RGB2YUV(&s, &m, 33, 17, rgb.Stride(), yuv.Stride());
-      tools.YUV2RGB(&m, &d, 33, 17, yuv.Stride(), result.Stride());
+      PlaneTriple s = rgb.Pointers(), m = yuv[i].Pointers(), d = back[i].Pointers();
+      tools.RGB2YUV(&s, &m, 33, 17, rgb.Stride(), yuv[i].Stride());
+      tools.YUV2RGB(&m, &d, 33, 17, yuv[i].Stride(), back[i].Stride());
     });
   }
   for (auto& t : threads) t.join();
-  for (const auto& result : results) EXPECT_TRUE(result == results[0]);
+  bool same = yuv[0].Pixel(0, 0) == Pixel{254, 128, 128};
+  for (size_t i = 1; i < yuv.size(); ++i) same = same && yuv[i] == yuv[0] && back[i] == back[0];
+  return same;
+}
+
+// The conversion tables are built once, by whichever thread converts first. The check runs
+// in a fresh process (the thread-safe death-test style re-executes the test binary), so the
+// tables are not built yet when the threads start.
+TEST(BufferToolsColourDeathTest, FirstConversionsFromSeveralThreadsAgree) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(std::exit(ConvertFromSeveralThreads() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(BufferToolsColourSse, LuminanceEqualsPortable) {
