@@ -2,11 +2,12 @@
 // Per-sample minimum and maximum of two buffers: the operation objects of the portable
 // and vectorised variants and the row drivers they share. An operation object handles the
 // whole groups of eight samples of a row (ApplyRun); the driver finishes the row sample by
-// sample with Apply.
+// sample with Store.
 
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "processing/BufferTools.h"
 #include "processing/BufferToolsRows.h"
@@ -18,6 +19,7 @@ class OperationTemplate {
  public:
   void Begin() {}
   void End() {}
+  static void Store(T a, T b, T& out) { out = Operation::Apply(a, b); }
   void ApplyGroup(const T* a, const T* b, T* dst) {
     for (int i = 0; i < 8; ++i) dst[i] = Operation::Apply(a[i], b[i]);
   }
@@ -44,12 +46,12 @@ class MinMax2BuffersTemplate {
  public:
   void Begin() {}
   void End() {}
-  static void Apply(T a, T b, T& smaller, T& larger) {
+  static void Store(T a, T b, T& smaller, T& larger) {
     smaller = a < b ? a : b;
     larger = a < b ? b : a;
   }
   void ApplyRun(const T* a, const T* b, T* smaller, T* larger, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) Apply(a[i], b[i], smaller[i], larger[i]);
+    for (int32_t i = 0; i < count; ++i) Store(a[i], b[i], smaller[i], larger[i]);
   }
 };
 
@@ -130,23 +132,33 @@ inline int32_t WholeGroups(int32_t width) {
   return width > 0 ? width / 8 * 8 : 0;
 }
 
-// Max2Buffers and Min2Buffers: the same source twice is a copy of it.
-template <class Operation, class T>
-bool TwoBufferOperation(BufferTools& tools, const T* src1, const T* src2, T* dst, int32_t width,
-                        int32_t height, int32_t src1Stride, int32_t src2Stride, int32_t dstStride) {
-  if (src1 == nullptr || src2 == nullptr || dst == nullptr) return false;
-  if (src1 == src2) return CopyPlane(tools, src1, dst, width, height, src1Stride, dstStride);
+// Walks the rows of both sources and of each destination (an address and its stride):
+// whole groups of eight through ApplyRun, the rest of the row through Store.
+template <class Operation, class T, class... Destinations>
+void RunTwoBuffers(const T* src1, const T* src2, int32_t width, int32_t height, int32_t src1Stride,
+                   int32_t src2Stride, Destinations... dst) {
   Operation operation;
   operation.Begin();
   const int32_t grouped = WholeGroups(width);
   for (int32_t y = 0; y < height; ++y) {
     const T* a = RowAt(src1, src1Stride, y);
     const T* b = RowAt(src2, src2Stride, y);
-    T* d = RowAt(dst, dstStride, y);
-    operation.ApplyRun(a, b, d, grouped);
-    for (int32_t x = grouped; x < width; ++x) d[x] = Operation::Apply(a[x], b[x]);
+    [&](auto*... rows) {
+      operation.ApplyRun(a, b, rows..., grouped);
+      for (int32_t x = grouped; x < width; ++x) Operation::Store(a[x], b[x], rows[x]...);
+    }(RowAt(dst.first, dst.second, y)...);
   }
   operation.End();
+}
+
+// Max2Buffers and Min2Buffers: the same source twice is a copy of it.
+template <class Operation, class T>
+bool TwoBufferOperation(BufferTools& tools, const T* src1, const T* src2, T* dst, int32_t width,
+                        int32_t height, int32_t src1Stride, int32_t src2Stride, int32_t dstStride) {
+  if (src1 == nullptr || src2 == nullptr || dst == nullptr) return false;
+  if (src1 == src2) return CopyPlane(tools, src1, dst, width, height, src1Stride, dstStride);
+  RunTwoBuffers<Operation>(src1, src2, width, height, src1Stride, src2Stride,
+                           std::pair{dst, dstStride});
   return true;
 }
 
@@ -159,18 +171,8 @@ bool MinMaxOperation(BufferTools& tools, const T* src1, const T* src2, T* dstMin
     if (!CopyPlane(tools, src1, dstMin, width, height, src1Stride, dstMinStride)) return false;
     return CopyPlane(tools, src2, dstMax, width, height, src2Stride, dstMaxStride);
   }
-  Operation operation;
-  operation.Begin();
-  const int32_t grouped = WholeGroups(width);
-  for (int32_t y = 0; y < height; ++y) {
-    const T* a = RowAt(src1, src1Stride, y);
-    const T* b = RowAt(src2, src2Stride, y);
-    T* smaller = RowAt(dstMin, dstMinStride, y);
-    T* larger = RowAt(dstMax, dstMaxStride, y);
-    operation.ApplyRun(a, b, smaller, larger, grouped);
-    for (int32_t x = grouped; x < width; ++x) Operation::Apply(a[x], b[x], smaller[x], larger[x]);
-  }
-  operation.End();
+  RunTwoBuffers<Operation>(src1, src2, width, height, src1Stride, src2Stride,
+                           std::pair{dstMin, dstMinStride}, std::pair{dstMax, dstMaxStride});
   return true;
 }
 
