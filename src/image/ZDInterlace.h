@@ -39,9 +39,7 @@ class InterlacerTemplateSerial : public InterlacerTemplateBase<S, D> {
 
   void InterlaceRun(const S* plane0, const S* plane1, const S* plane2, D* destination,
                     size_t count) const {
-    this->converter->ConvertStrided(plane0, 1, destination, 3, count);
-    this->converter->ConvertStrided(plane1, 1, destination + 1, 3, count);
-    this->converter->ConvertStrided(plane2, 1, destination + 2, 3, count);
+    this->converter->Interleave3(plane0, plane1, plane2, destination, count);
   }
   bool InterlaceRows(const S* plane0, const S* plane1, const S* plane2, D* destination,
                      size_t count, size_t rows, ptrdiff_t planeStride,
@@ -80,9 +78,7 @@ class DeinterlacerTemplate {
   virtual void EndRows() {}
 
   void DeinterlaceRun(const S* source, D* plane0, D* plane1, D* plane2, size_t count) const {
-    converter->ConvertStrided(source, 3, plane0, 1, count);
-    converter->ConvertStrided(source + 1, 3, plane1, 1, count);
-    converter->ConvertStrided(source + 2, 3, plane2, 1, count);
+    converter->Deinterleave3(source, plane0, plane1, plane2, count);
   }
   bool DeinterlaceRows(const S* source, D* plane0, D* plane1, D* plane2, size_t count,
                        size_t rows, ptrdiff_t sourceStride, ptrdiff_t planeStride) {

@@ -8,6 +8,17 @@
 #include <new>
 #include <type_traits>
 
+namespace zdpixel {
+// Plane <-> interleaved moves of same-size samples, vectorised where the processor allows.
+void Deinterleave3(const uint8_t* source, uint8_t* p0, uint8_t* p1, uint8_t* p2, size_t count);
+void Deinterleave3(const uint16_t* source, uint16_t* p0, uint16_t* p1, uint16_t* p2,
+                   size_t count);
+void Interleave3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* destination,
+                 size_t count);
+void Interleave3(const uint16_t* p0, const uint16_t* p1, const uint16_t* p2,
+                 uint16_t* destination, size_t count);
+}  // namespace zdpixel
+
 // Converts one sample of type S into type D; the run operations apply it to many samples.
 // Runs are virtual so that a row costs one call, not one per sample.
 template <typename S, typename D>
@@ -24,6 +35,11 @@ class ConvertorTemplate {
   // element: the building block of interleaving and de-interleaving.
   virtual void ConvertStrided(const S* source, ptrdiff_t sourceStep, D* destination,
                               ptrdiff_t destinationStep, size_t count) const = 0;
+  // Three planes into interleaved triples and back: the hot loops of the colour coders.
+  virtual void Interleave3(const S* plane0, const S* plane1, const S* plane2, D* destination,
+                           size_t count) const = 0;
+  virtual void Deinterleave3(const S* source, D* plane0, D* plane1, D* plane2,
+                             size_t count) const = 0;
 };
 
 // Implements every run of a converter from the derived class's inline Apply, so that loops
@@ -48,8 +64,40 @@ class ConvertorImplTemplate : public ConvertorTemplate<S, D> {
       destination[static_cast<ptrdiff_t>(k) * destinationStep] =
           self.Apply(source[static_cast<ptrdiff_t>(k) * sourceStep]);
   }
+  void Interleave3(const S* plane0, const S* plane1, const S* plane2, D* destination,
+                   size_t count) const override {
+    if constexpr (SameSizeCopy()) {
+      zdpixel::Interleave3(plane0, plane1, plane2, destination, count);
+      return;
+    }
+    const Derived& self = Self();
+    for (size_t k = 0; k < count; ++k, destination += 3) {
+      destination[0] = self.Apply(plane0[k]);
+      destination[1] = self.Apply(plane1[k]);
+      destination[2] = self.Apply(plane2[k]);
+    }
+  }
+  void Deinterleave3(const S* source, D* plane0, D* plane1, D* plane2,
+                     size_t count) const override {
+    if constexpr (SameSizeCopy()) {
+      zdpixel::Deinterleave3(source, plane0, plane1, plane2, count);
+      return;
+    }
+    const Derived& self = Self();
+    for (size_t k = 0; k < count; ++k, source += 3) {
+      plane0[k] = self.Apply(source[0]);
+      plane1[k] = self.Apply(source[1]);
+      plane2[k] = self.Apply(source[2]);
+    }
+  }
 
  protected:
+  // Casts between equal 8- or 16-bit types move bytes unchanged.
+  static constexpr bool SameSizeCopy() {
+    return Derived::kIsPlainCopy &&
+           (std::is_same<S, uint8_t>::value || std::is_same<S, uint16_t>::value);
+  }
+
   void Run(const S* source, D* destination, size_t count) const {
     if (Derived::kIsPlainCopy) {
       std::memcpy(destination, source, count * sizeof(S));

@@ -61,6 +61,30 @@ TEST(PixelConvert, CopiersHonourBothStrides) {
   EXPECT_EQ(wide[9], 9 << 4);
 }
 
+// Rows long enough for the vectorised moves (16 bytes of each plane at a time) and a tail.
+template <typename T>
+void CheckInterleaveRoundTrip() {
+  const size_t count = 53;
+  std::vector<T> planes[3], back[3];
+  for (int c = 0; c < 3; ++c) {
+    planes[c].resize(count);
+    back[c].assign(count, 0);
+    for (size_t k = 0; k < count; ++k) planes[c][k] = static_cast<T>(k * 977 + c * 31 + 7);
+  }
+  std::vector<T> row(3 * count);
+  CastTemplate<T, T> cast;
+  cast.Interleave3(planes[0].data(), planes[1].data(), planes[2].data(), row.data(), count);
+  for (size_t k = 0; k < count; ++k)
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(row[3 * k + c], planes[c][k]) << k << " " << c;
+  cast.Deinterleave3(row.data(), back[0].data(), back[1].data(), back[2].data(), count);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(back[c], planes[c]);
+}
+
+TEST(Interlace, WideRowsMovePixelByPixel) {
+  CheckInterleaveRoundTrip<uint8_t>();
+  CheckInterleaveRoundTrip<uint16_t>();
+}
+
 void MakeImage(ZDImage& image, int width, int height, int components, int bits) {
   EXPECT_TRUE(image.AllocateImage(width, height, components, bits, 0));
   for (int c = 0; c < components; ++c)
