@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "datamodel/WStringDataType.h"
 
@@ -157,6 +159,25 @@ TEST(MultiCodedWStringDataType, ItemsByPositionAndTheirTexts) {
   // Without a character set the text is UTF-8.
   EXPECT_EQ(list.SetCode(kJeromeUtf8 + "\\x"), 2);
   EXPECT_EQ(list.GetEncodedValue("\\", TextEncoding::IsoIr100), kJeromeLatin1 + "\\x");
+}
+
+TEST(WStringDataType, LoaderThreadsDecodeAtTheSameTime) {
+  const std::string raw = "Yamada " + kEsc + "$B;3ED" + kEsc + "(B";
+  std::vector<int> failures(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([t, &raw, &failures] {
+      const MultiCharSetDataType set = Set(t % 2 ? "\\ISO 2022 IR 87" : "ISO_IR 100");
+      for (int i = 0; i < 200; ++i) {
+        WStringDataType value;
+        value.SetDicomValue(set, t % 2 ? raw : kJeromeLatin1);
+        if (value.GetEncodedValue(TextEncoding::Utf8) != (t % 2 ? "Yamada " + kYamadaUtf8 : kJeromeUtf8) ||
+            value.GetDicomValue(set) != (t % 2 ? raw : kJeromeLatin1))
+          ++failures[t];
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << t;
 }
 
 }  // namespace
