@@ -1,9 +1,8 @@
 // Person names: their DICOM text forms, and the real names of pydicom's character-set files
 // decoded from their raw bytes and written back.
-#include <gtest/gtest.h>
-
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -124,6 +123,18 @@ std::string RawText(DcmDataset& dataset, const DcmTagKey& tag) {
   return std::string(value.c_str(), value.length());
 }
 
+// The Specific Character Set and the raw text of one element of a character-set file; false
+// when the file cannot be read.
+bool ReadCharsetFile(const std::string& name, const DcmTagKey& tag, MultiCharSetDataType& set,
+                     std::string& raw) {
+  DcmFileFormat file;
+  if (file.loadFile((zdtest::PydicomDir() + "/../charset_files/" + name).c_str()).bad())
+    return false;
+  set = Set(RawText(*file.getDataset(), DCM_SpecificCharacterSet));
+  raw = RawText(*file.getDataset(), tag);
+  return true;
+}
+
 struct NameFile {
   const char* file;
   DcmTagKey tag;
@@ -133,7 +144,6 @@ struct NameFile {
 
 TEST(PersonNameDataType, RealNamesOfEveryCharacterSetDecodeAndRoundTrip) {
   ZD_REQUIRE_PYDICOM();
-  const std::string folder = zdtest::PydicomDir() + "/../charset_files/";
   const NameFile files[] = {
       {"chrArab.dcm", DCM_PatientName, "قباني^لنزار", true},
       {"chrFren.dcm", DCM_PatientName, "Buc^Jérôme", true},
@@ -155,11 +165,9 @@ TEST(PersonNameDataType, RealNamesOfEveryCharacterSetDecodeAndRoundTrip) {
       {"chrSQEncoding1.dcm", DCM_RequestingPhysician, "Doctor^Who^^MD", true},
   };
   for (const NameFile& f : files) {
-    DcmFileFormat file;
-    ASSERT_TRUE(file.loadFile((folder + f.file).c_str()).good()) << f.file;
-    DcmDataset& dataset = *file.getDataset();
-    const MultiCharSetDataType set = Set(RawText(dataset, DCM_SpecificCharacterSet));
-    const std::string raw = RawText(dataset, f.tag);
+    MultiCharSetDataType set;
+    std::string raw;
+    ASSERT_TRUE(ReadCharsetFile(f.file, f.tag, set, raw)) << f.file;
     ASSERT_FALSE(raw.empty()) << f.file;
 
     PersonNameDataType name;
@@ -169,7 +177,9 @@ TEST(PersonNameDataType, RealNamesOfEveryCharacterSetDecodeAndRoundTrip) {
     std::string written;
     EXPECT_TRUE(name.TryGetDicomValue(set, written)) << f.file;
     // An empty trailing group is not written again.
-    if (f.sameBytes) EXPECT_EQ(written, TrimRight(raw, '=')) << f.file;
+    if (f.sameBytes) {
+      EXPECT_EQ(written, TrimRight(raw, '=')) << f.file;
+    }
     PersonNameDataType again;
     again.SetDicomValue(set, written);
     EXPECT_EQ(Utf8(again), f.utf8) << f.file;
@@ -189,7 +199,6 @@ struct TextFile {
 
 TEST(PersonNameDataType, RealMultiValuedTextsSplitWhereTheDelimiterIsACharacter) {
   ZD_REQUIRE_PYDICOM();
-  const std::string folder = zdtest::PydicomDir() + "/../charset_files/";
   const TextFile files[] = {
       {"chrFrenMulti.dcm", DCM_RETIRED_OtherPatientIDs, {"eggs", "spam"}},
       {"chrFrenMulti.dcm", DCM_OtherPatientNames, {"Buc^Jérôme", "Buc^Jérôme"}},
@@ -198,11 +207,9 @@ TEST(PersonNameDataType, RealMultiValuedTextsSplitWhereTheDelimiterIsACharacter)
       {"chrKoreanMulti.dcm", DCM_StudyDescription, {"Chest"}},
   };
   for (const TextFile& f : files) {
-    DcmFileFormat file;
-    ASSERT_TRUE(file.loadFile((folder + f.file).c_str()).good()) << f.file;
-    DcmDataset& dataset = *file.getDataset();
-    const MultiCharSetDataType set = Set(RawText(dataset, DCM_SpecificCharacterSet));
-    const std::string raw = RawText(dataset, f.tag);
+    MultiCharSetDataType set;
+    std::string raw;
+    ASSERT_TRUE(ReadCharsetFile(f.file, f.tag, set, raw)) << f.file;
 
     std::vector<std::string> pieces;
     ASSERT_EQ(SplitDicomText(set, raw, '\\', pieces), f.utf8.size()) << f.file;
