@@ -10,6 +10,14 @@ bool DecodeInto(ZDImage& image, const std::string& path, ZDCodecProgress* progre
   return decoder.DecodeFile(path, false);
 }
 
+template <typename Encoder, typename Settings>
+bool EncodeWith(const ZDBuffer2D& buffer, const std::string& path, ZDCodecProgress* progress,
+                Settings settings) {
+  Encoder encoder(buffer, progress);
+  settings(encoder);
+  return encoder.EncodeFile(path);
+}
+
 template <typename Decoder>
 bool ProbeWith(const std::string& path, ZDBuffer2DInfo& info) {
   Decoder decoder(nullptr);
@@ -54,16 +62,14 @@ bool ZDImageCodec_Coders::ReadInfo(ZDBuffer2DInfo& info, const std::string& path
 
 // ---------------------------------------------------------------------------------------------
 
-const char* const* ZDImageCodec_LibJpeg::GetExtensions() const {
-  static const char* const kExtensions[] = {"jpg", "jpeg", "jpe", nullptr};
-  return kExtensions;
-}
+namespace {
+const char* const kJpegExtensions[] = {"jpg", "jpeg", "jpe", nullptr};
+const uint8_t kJpegStart[] = {0xFF, 0xD8};
+const ZDImageSignature kJpegSignatures[] = {{0, 2, kJpegStart}, {0, 0, nullptr}};
+}  // namespace
 
-const ZDImageSignature* ZDImageCodec_LibJpeg::GetSignatures() const {
-  static const uint8_t kStart[] = {0xFF, 0xD8};
-  static const ZDImageSignature kSignatures[] = {{0, 2, kStart}, {0, 0, nullptr}};
-  return kSignatures;
-}
+ZDImageCodec_LibJpeg::ZDImageCodec_LibJpeg()
+    : ZDImageCodec_Coders("JPEG", kZDCodecJpeg, kJpegExtensions, kJpegSignatures) {}
 
 bool ZDImageCodec_LibJpeg::Decode(ZDImage& image, const std::string& path,
                                   ZDCodecProgress* progress) const {
@@ -72,16 +78,13 @@ bool ZDImageCodec_LibJpeg::Decode(ZDImage& image, const std::string& path,
 
 bool ZDImageCodec_LibJpeg::Encode(const ZDBuffer2D& buffer, const std::string& path,
                                   ZDCodecProgress* progress, int flags) const {
-  if ((flags & kZDUse8BitEncoder) != 0) {
-    ZDImageEncoderJpeg8 encoder(buffer, progress);
+  auto settings = [](auto& encoder) {
     encoder.quality = kZDCodecJpegQuality;
     encoder.mode = kZDCodecJpegMode;
-    return encoder.EncodeFile(path);
-  }
-  ZDImageEncoderJpeg encoder(buffer, progress);
-  encoder.quality = kZDCodecJpegQuality;
-  encoder.mode = kZDCodecJpegMode;
-  return encoder.EncodeFile(path);
+  };
+  return (flags & kZDUse8BitEncoder) != 0
+             ? EncodeWith<ZDImageEncoderJpeg8>(buffer, path, progress, settings)
+             : EncodeWith<ZDImageEncoderJpeg>(buffer, path, progress, settings);
 }
 
 bool ZDImageCodec_LibJpeg::Probe(const std::string& path, ZDBuffer2DInfo& info) const {
@@ -90,17 +93,16 @@ bool ZDImageCodec_LibJpeg::Probe(const std::string& path, ZDBuffer2DInfo& info) 
 
 // ---------------------------------------------------------------------------------------------
 
-const char* const* ZDImageCodec_LibTiff::GetExtensions() const {
-  static const char* const kExtensions[] = {"tif", "tiff", nullptr};
-  return kExtensions;
-}
+namespace {
+const char* const kTiffExtensions[] = {"tif", "tiff", nullptr};
+const uint8_t kTiffLittle[] = {0x49, 0x49, 0x2A, 0x00};
+const uint8_t kTiffBig[] = {0x4D, 0x4D, 0x00, 0x2A};
+const ZDImageSignature kTiffSignatures[] = {
+    {0, 4, kTiffLittle}, {0, 4, kTiffBig}, {0, 0, nullptr}};
+}  // namespace
 
-const ZDImageSignature* ZDImageCodec_LibTiff::GetSignatures() const {
-  static const uint8_t kLittle[] = {0x49, 0x49, 0x2A, 0x00};
-  static const uint8_t kBig[] = {0x4D, 0x4D, 0x00, 0x2A};
-  static const ZDImageSignature kSignatures[] = {{0, 4, kLittle}, {0, 4, kBig}, {0, 0, nullptr}};
-  return kSignatures;
-}
+ZDImageCodec_LibTiff::ZDImageCodec_LibTiff()
+    : ZDImageCodec_Coders("TIFF", kZDCodecTiff, kTiffExtensions, kTiffSignatures) {}
 
 bool ZDImageCodec_LibTiff::Decode(ZDImage& image, const std::string& path,
                                   ZDCodecProgress* progress) const {
@@ -109,16 +111,14 @@ bool ZDImageCodec_LibTiff::Decode(ZDImage& image, const std::string& path,
 
 bool ZDImageCodec_LibTiff::Encode(const ZDBuffer2D& buffer, const std::string& path,
                                   ZDCodecProgress* progress, int flags) const {
-  const int compression = kZDCodecTiffCompression;
-  if ((flags & kZDUse8BitEncoder) != 0) {
-    ZDImageEncoderTiff8 encoder(buffer, progress);
-    encoder.compression = compression;
-    return encoder.EncodeFile(path);
-  }
-  ZDImageEncoderTiff encoder(buffer, progress);
-  encoder.compression = compression;
-  encoder.fillStorageBits = (flags & kZDShiftBySignificantBits) != 0;
-  return encoder.EncodeFile(path);
+  // The 8-bit encoder's shift is fixed, so the fill option changes nothing there.
+  auto settings = [flags](auto& encoder) {
+    encoder.compression = kZDCodecTiffCompression;
+    encoder.fillStorageBits = (flags & kZDShiftBySignificantBits) != 0;
+  };
+  return (flags & kZDUse8BitEncoder) != 0
+             ? EncodeWith<ZDImageEncoderTiff8>(buffer, path, progress, settings)
+             : EncodeWith<ZDImageEncoderTiff>(buffer, path, progress, settings);
 }
 
 bool ZDImageCodec_LibTiff::Probe(const std::string& path, ZDBuffer2DInfo& info) const {
@@ -127,18 +127,16 @@ bool ZDImageCodec_LibTiff::Probe(const std::string& path, ZDBuffer2DInfo& info) 
 
 // ---------------------------------------------------------------------------------------------
 
-const char* const* ZDImageCodec_OpenJpeg2000::GetExtensions() const {
-  static const char* const kExtensions[] = {"j2k", "jp2", nullptr};
-  return kExtensions;
-}
+namespace {
+const char* const kJ2kExtensions[] = {"j2k", "jp2", nullptr};
+const uint8_t kJ2kCodestream[] = {0xFF, 0x4F, 0xFF, 0x51};  // start of codestream, SIZ
+const uint8_t kJ2kJp2[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20};  // signature box
+const ZDImageSignature kJ2kSignatures[] = {
+    {0, 4, kJ2kCodestream}, {0, 8, kJ2kJp2}, {0, 0, nullptr}};
+}  // namespace
 
-const ZDImageSignature* ZDImageCodec_OpenJpeg2000::GetSignatures() const {
-  static const uint8_t kCodestream[] = {0xFF, 0x4F, 0xFF, 0x51};
-  static const uint8_t kJp2[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20};
-  static const ZDImageSignature kSignatures[] = {
-      {0, 4, kCodestream}, {0, 8, kJp2}, {0, 0, nullptr}};
-  return kSignatures;
-}
+ZDImageCodec_OpenJpeg2000::ZDImageCodec_OpenJpeg2000()
+    : ZDImageCodec_Coders("JPEG2000", kZDCodecJpeg2000, kJ2kExtensions, kJ2kSignatures) {}
 
 bool ZDImageCodec_OpenJpeg2000::Decode(ZDImage& image, const std::string& path,
                                        ZDCodecProgress* progress) const {

@@ -9,13 +9,18 @@
 // Settings every save of these codecs applies to its own encoder, so that the process-wide
 // values, which other coder users may change, never reach an image save from another thread.
 constexpr int kZDCodecJpegQuality = 90;
-constexpr int kZDCodecJpegMode = 0;  // lossy (16-bit samples are always lossless)
+constexpr int kZDCodecJpegMode = 0;         // lossy (16-bit samples are always lossless)
 constexpr int kZDCodecTiffCompression = 2;  // LZW with horizontal differencing
 
-// Shared by the three codecs: capabilities, the preview and probe answers, and argument checks.
+// What the three codecs share: identity as data, capabilities, the preview and probe answers,
+// argument checks and the progress adapter. Derived codecs say which coders they use.
 class ZDImageCodec_Coders : public ZDImageCodec {
  public:
+  const char* GetName() const override { return name_; }
+  int GetTypeId() const override { return typeId_; }
   int GetCapabilities() const override { return kZDCodecCanRead | kZDCodecCanWrite | 1; }
+  const char* const* GetExtensions() const override { return extensions_; }
+  const ZDImageSignature* GetSignatures() const override { return signatures_; }
   bool Load(ZDImage& image, const std::string& path, ZDCodecCallback progress, void* userData,
             int flags) const override;
   bool Save(const ZDBuffer2D& buffer, const std::string& path, ZDCodecCallback progress,
@@ -26,22 +31,29 @@ class ZDImageCodec_Coders : public ZDImageCodec {
   bool LoadPreview(ZDImage&, const std::string&) const override { return false; }
 
  protected:
-  // Fills the image; the image is left empty when decoding fails.
+  ZDImageCodec_Coders(const char* name, int typeId, const char* const* extensions,
+                      const ZDImageSignature* signatures)
+      : name_(name), typeId_(typeId), extensions_(extensions), signatures_(signatures) {}
+
+  // Fills the image (left for Load to empty when this fails).
   virtual bool Decode(ZDImage& image, const std::string& path, ZDCodecProgress* progress) const = 0;
   virtual bool Encode(const ZDBuffer2D& buffer, const std::string& path,
                       ZDCodecProgress* progress, int flags) const = 0;
-  // Reads the header into the description fields.
+  // Reads the header into the description's size, components and bits.
   virtual bool Probe(const std::string& path, ZDBuffer2DInfo& info) const = 0;
+
+ private:
+  const char* name_;
+  int typeId_;
+  const char* const* extensions_;
+  const ZDImageSignature* signatures_;
 };
 
 // Loads with the decoder that accepts the file's depth; saves with the encoder chosen by the
 // bits, or the 8-bit encoder with kZDUse8BitEncoder.
 class ZDImageCodec_LibJpeg : public ZDImageCodec_Coders {
  public:
-  const char* GetName() const override { return "JPEG"; }
-  int GetTypeId() const override { return kZDCodecJpeg; }
-  const char* const* GetExtensions() const override;
-  const ZDImageSignature* GetSignatures() const override;
+  ZDImageCodec_LibJpeg();
 
  protected:
   bool Decode(ZDImage& image, const std::string& path, ZDCodecProgress* progress) const override;
@@ -54,10 +66,7 @@ class ZDImageCodec_LibJpeg : public ZDImageCodec_Coders {
 // sample with kZDUse8BitEncoder.
 class ZDImageCodec_LibTiff : public ZDImageCodec_Coders {
  public:
-  const char* GetName() const override { return "TIFF"; }
-  int GetTypeId() const override { return kZDCodecTiff; }
-  const char* const* GetExtensions() const override;
-  const ZDImageSignature* GetSignatures() const override;
+  ZDImageCodec_LibTiff();
 
  protected:
   bool Decode(ZDImage& image, const std::string& path, ZDCodecProgress* progress) const override;
@@ -70,10 +79,7 @@ class ZDImageCodec_LibTiff : public ZDImageCodec_Coders {
 // are ignored.
 class ZDImageCodec_OpenJpeg2000 : public ZDImageCodec_Coders {
  public:
-  const char* GetName() const override { return "JPEG2000"; }
-  int GetTypeId() const override { return kZDCodecJpeg2000; }
-  const char* const* GetExtensions() const override;
-  const ZDImageSignature* GetSignatures() const override;
+  ZDImageCodec_OpenJpeg2000();
 
  protected:
   bool Decode(ZDImage& image, const std::string& path, ZDCodecProgress* progress) const override;
