@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "datamodel/AnatomicCodes.h"
 
@@ -19,16 +20,27 @@ ToothNumber::Enum Tooth(int32_t v) {
   return static_cast<ToothNumber::Enum>(v);
 }
 
+struct ConceptCase {
+  int32_t value;
+  const char* code;  // given the raw code "raw"
+  const char* scheme;
+  const char* meaning;
+};
+
+template <class E>
+void CheckConcepts(const std::vector<ConceptCase>& cases) {
+  for (const ConceptCase& c : cases) {
+    const E value = static_cast<E>(c.value);
+    EXPECT_EQ(ToCode(value, "raw"), c.code) << c.value;
+    EXPECT_EQ(GetCodingScheme(value), c.scheme) << c.value;
+    EXPECT_EQ(ToMeaning(value), c.meaning) << c.value;
+  }
+}
+
 }  // namespace
 
 TEST(AnatomicRegion, CodesMeaningsAndSchemes) {
-  struct Case {
-    int32_t value;
-    const char* code;
-    const char* scheme;
-    const char* meaning;
-  };
-  const Case cases[] = {
+  CheckConcepts<AnatomicRegion::Enum>({
       {0, "raw", "", "Unknown"},
       {1, "T-D4000", "SRT", "Abdomen"},
       {42, "T-D1213", "SRT", "Jaw region"},
@@ -37,37 +49,21 @@ TEST(AnatomicRegion, CodesMeaningsAndSchemes) {
       {121, "T-D1217", "SRT", "Maxilla and mandible"},
       {122, "raw", "???", "???"},
       {-1, "raw", "???", "???"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AnatomicRegion::ToCode(Region(c.value), "raw"), c.code) << c.value;
-    EXPECT_EQ(AnatomicRegion::GetCodingScheme(Region(c.value)), c.scheme) << c.value;
-    EXPECT_EQ(AnatomicRegion::ToMeaning(Region(c.value)), c.meaning) << c.value;
-  }
+  });
   std::set<std::string> codes;
   for (int32_t v = 1; v <= 121; ++v)
     EXPECT_TRUE(codes.insert(AnatomicRegion::ToCode(Region(v), "")).second) << v;
 }
 
 TEST(AnatomicModifier, CodesMeaningsAndSchemes) {
-  struct Case {
-    int32_t value;
-    const char* code;
-    const char* scheme;
-    const char* meaning;
-  };
-  const Case cases[] = {
+  CheckConcepts<AnatomicModifier::Enum>({
       {0, "raw", "", "Unknown"},
       {2, "G-A101", "SRT", "Left"},
       {44, "G-A15A", "SRT", "Intra-articular"},
       {54, "T-5100D", "SRT", "Occlusal"},
       {55, "raw", "", "Unknown"},
       {60, "raw", "", "Unknown"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AnatomicModifier::ToCode(Modifier(c.value), "raw"), c.code) << c.value;
-    EXPECT_EQ(AnatomicModifier::GetCodingScheme(Modifier(c.value)), c.scheme) << c.value;
-    EXPECT_EQ(AnatomicModifier::ToMeaning(Modifier(c.value)), c.meaning) << c.value;
-  }
+  });
   for (int32_t v = 1; v <= 54; ++v)
     EXPECT_EQ(AnatomicModifier::FromCode(AnatomicModifier::ToCode(Modifier(v), "")), v);
   EXPECT_EQ(AnatomicModifier::FromCode("??"), 0);

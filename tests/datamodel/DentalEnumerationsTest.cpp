@@ -3,31 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "CodedCases.h"
 #include "datamodel/CodedDataType.h"
 #include "datamodel/DentalEnumerations.h"
 
 using namespace ZenaraDental::DataModule;
+using zdtest::CheckCodes;
 
 namespace {
-
-struct CodeCase {
-  const char* text;
-  int32_t value;
-  const char* printed;
-  const char* description;
-};
-
-template <class E>
-void CheckCodes(const std::vector<CodeCase>& cases) {
-  for (const CodeCase& c : cases) {
-    CodedStringDataType<E> holder{std::string(c.text)};
-    EXPECT_EQ(holder.GetValue(), c.value) << c.text;
-    EXPECT_EQ(holder.GetCode(), c.text);
-    EXPECT_EQ(holder.ToString(), c.printed) << c.text;
-    EXPECT_EQ(holder.Describe(), "'" + std::string(c.printed) + "' (" + c.description + ")")
-        << c.text;
-  }
-}
 
 // Both spellings of every value read to it, and the long one is written.
 struct Spelling {

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "CodedCases.h"
 #include "datamodel/CodedDataType.h"
 #include "datamodel/DicomEnumerations.h"
 
 using namespace ZenaraDental::DataModule;
+using zdtest::CheckCodes;
 
 namespace {
 
@@ -73,26 +75,6 @@ const std::vector<Irregular>& Catalogue() {
       {Text<BodyPart::Enum>("BodyPart", 25), nullptr, "Unknown Body Part", "Unknown"},
   };
   return catalogue;
-}
-
-struct CodeCase {
-  const char* text;
-  int32_t value;
-  const char* printed;
-  const char* description;
-};
-
-// Reads each text into a value holder and checks value, printed code and description.
-template <class E>
-void CheckCodes(const std::vector<CodeCase>& cases) {
-  for (const CodeCase& c : cases) {
-    CodedStringDataType<E> holder{std::string(c.text)};
-    EXPECT_EQ(holder.GetValue(), c.value) << c.text;
-    EXPECT_FALSE(holder.IsUnset()) << c.text;
-    EXPECT_EQ(holder.ToString(), c.printed) << c.text;
-    EXPECT_EQ(holder.Describe(), "'" + std::string(c.printed) + "' (" + c.description + ")")
-        << c.text;
-  }
 }
 
 struct NumberCase {

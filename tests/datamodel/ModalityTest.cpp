@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "CodedCases.h"
 #include "datamodel/CodedDataType.h"
 #include "datamodel/Modality.h"
 #include "datamodel/SOPClass.h"
@@ -10,6 +11,7 @@
 #include "datamodel/TransferStatus.h"
 
 using namespace ZenaraDental::DataModule;
+using zdtest::CheckCodes;
 
 namespace {
 
@@ -40,13 +42,7 @@ TEST(Modality, EveryCodeReadsBackToItsRow) {
 }
 
 TEST(Modality, CodesAndDescriptions) {
-  struct Case {
-    const char* text;
-    int32_t value;
-    const char* printed;
-    const char* description;
-  };
-  const Case cases[] = {
+  CheckCodes<Modality::Enum>({
       {"CT", 2, "CT", "Computed Tomography"},
       {"IO", 26, "IO", "Intra_oral Radiography"},
       {"PX", 27, "PX", "Panoramic X-Ray"},
@@ -60,14 +56,7 @@ TEST(Modality, CodesAndDescriptions) {
       {"??", 0, "??", "Unknown Modality"},
       {"CBCT", 0, "CBCT", "Unknown Modality"},
       {"", 0, "", "Unknown Modality"},
-  };
-  for (const Case& c : cases) {
-    CodedStringDataType<Modality::Enum> modality{std::string(c.text)};
-    EXPECT_EQ(modality.GetValue(), c.value) << c.text;
-    EXPECT_FALSE(modality.IsUnset());
-    EXPECT_EQ(modality.ToString(), c.printed);
-    EXPECT_EQ(modality.Describe(), "'" + std::string(c.printed) + "' (" + c.description + ")");
-  }
+  });
 }
 
 TEST(Modality, ValuesOutsideTheTable) {
@@ -87,13 +76,7 @@ TEST(Modality, ValuesOutsideTheTable) {
 }
 
 TEST(TransferStatus, CodesAreReadWithoutLetterCase) {
-  struct Case {
-    const char* text;
-    int32_t value;
-    const char* printed;
-    const char* description;
-  };
-  const Case cases[] = {
+  CheckCodes<TransferStatus::Enum>({
       {"New", 1, "New", "New"},
       {"In progress", 2, "In progress", "In progress"},
       {"IN PROGRESS", 2, "In progress", "In progress"},
@@ -107,14 +90,7 @@ TEST(TransferStatus, CodesAreReadWithoutLetterCase) {
       {"unknown", 0, "unknown", "Unknown"},
       {"Cancelled", 0, "Cancelled", "Unknown"},
       {"Error ", 0, "Error ", "Unknown"},
-  };
-  for (const Case& c : cases) {
-    CodedStringDataType<TransferStatus::Enum> status{std::string(c.text)};
-    EXPECT_EQ(status.GetValue(), c.value) << c.text;
-    EXPECT_EQ(status.GetCode(), c.text);
-    EXPECT_EQ(status.ToString(), c.printed);
-    EXPECT_EQ(status.Describe(), "'" + std::string(c.printed) + "' (" + c.description + ")");
-  }
+  });
   EXPECT_EQ(CodedStringDataType<TransferStatus::Enum>(TransferStatus::InProgress).Describe(),
             "'In progress' (In progress)");
 }
