@@ -7,7 +7,9 @@
 // - lossless JPEG 2000 of the same slice, from memory: our decoder against OpenJPEG's
 //   read-header-and-decode (the opj_decompress path, single-threaded);
 // - TIFF with LZW (the codec's own save), 2000 x 1500 RGB, loaded from a file: ZDImage::Load
-//   against libtiff's TIFFOpen and TIFFReadScanline.
+//   against libtiff's TIFFOpen and TIFFReadScanline;
+// - PNG (the codec's own save), 2000 x 1500 RGB, loaded from a file: ZDImage::Load against
+//   libpng's stdio reader decoding every row into one buffer.
 // Our figures include what the library path leaves out: planar images, header passes.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 // libjpeg-turbo's own API for the reference decode.
 #include <jpeglib.h>
 #include <openjpeg.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <dcmtk/dcmdata/dctk.h>
@@ -36,6 +39,7 @@ namespace {
 struct Inputs {
   std::string jpegPath;       // 8-bit RGB JPEG, 2000 x 1500
   std::string tiffPath;       // 8-bit RGB TIFF with LZW, 2000 x 1500
+  std::string pngPath;        // 8-bit RGB PNG, 2000 x 1500
   std::string losslessJpeg;   // 16-bit lossless JPEG of a CT slice
   std::string jpeg2000;       // lossless JPEG 2000 codestream of the same slice
   int sliceWidth = 0;
@@ -96,8 +100,10 @@ const Inputs& GetInputs() {
     MakePicture(picture);
     in.jpegPath = dir + "/picture.jpg";
     in.tiffPath = dir + "/picture.tif";
+    in.pngPath = dir + "/picture.png";
     if (!picture.Save(in.jpegPath, nullptr, nullptr, 0) ||
-        !picture.Save(in.tiffPath, nullptr, nullptr, 0))
+        !picture.Save(in.tiffPath, nullptr, nullptr, 0) ||
+        !picture.Save(in.pngPath, nullptr, nullptr, 0))
       std::fprintf(stderr, "cannot write the test pictures to %s\n", dir.c_str());
     ZDImage slice;
     MakeSlice(slice);
@@ -276,6 +282,41 @@ void BM_TiffLzwLoad_Libtiff(benchmark::State& state) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// PNG
+
+void BM_PngLoad_Ours(benchmark::State& state) {
+  const Inputs& in = GetInputs();
+  for (auto _ : state) {
+    ZDImage image;
+    if (!image.Load(in.pngPath, nullptr, nullptr, 0)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(image.planes[0]);
+  }
+}
+
+void BM_PngLoad_Libpng(benchmark::State& state) {
+  const Inputs& in = GetInputs();
+  for (auto _ : state) {
+    FILE* file = std::fopen(in.pngPath.c_str(), "rb");
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (file == nullptr || png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+      state.SkipWithError("libpng failed");
+      break;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * height]);
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels.get() + stride * y, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    benchmark::DoNotOptimize(pixels.get());
+  }
+}
+
 BENCHMARK(BM_Jpeg8Load_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Jpeg8Load_LibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Jpeg16LosslessDecode_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -284,6 +325,8 @@ BENCHMARK(BM_Jpeg2000Decode_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Jpeg2000Decode_OpenJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TiffLzwLoad_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TiffLzwLoad_Libtiff)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngLoad_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngLoad_Libpng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps the real time of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -322,6 +365,8 @@ int main(int argc, char** argv) {
                       "BM_Jpeg2000Decode_OpenJpeg/real_time");
   reporter.PrintRatio("TIFF LZW load / libtiff", "BM_TiffLzwLoad_Ours/real_time",
                       "BM_TiffLzwLoad_Libtiff/real_time");
+  reporter.PrintRatio("PNG load / libpng", "BM_PngLoad_Ours/real_time",
+                      "BM_PngLoad_Libpng/real_time");
   benchmark::Shutdown();
   return 0;
 }

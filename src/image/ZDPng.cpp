@@ -9,6 +9,7 @@
 
 #include "image/ZDBmpPngSamples.h"
 #include "image/ZDFileUtf8.h"
+#include "image/ZDInterlace.h"
 
 // libpng reports errors by a long jump back into the function that armed it, so every function
 // below that arms one (setjmp) holds no object with a destructor: what must be freed lives in
@@ -18,7 +19,9 @@ namespace {
 
 using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
-void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 void ReadData(png_structp png, png_bytep data, size_t length) {
@@ -29,7 +32,9 @@ void WriteData(png_structp png, png_bytep data, size_t length) {
   if (std::fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
     png_error(png, "Write Error");
 }
-void FlushData(png_structp png) { std::fflush(static_cast<FILE*>(png_get_io_ptr(png))); }
+void FlushData(png_structp png) {
+  std::fflush(static_cast<FILE*>(png_get_io_ptr(png)));
+}
 
 struct PngReader {
   png_structp png = nullptr;
@@ -79,10 +84,11 @@ bool ReadHeader(PngReader& reader, PngHeader& header) {
   return true;
 }
 
-// Reads every row as 2 bytes per pixel (gray, then alpha or filler) or 4 (R, G, B, then alpha or
-// filler), reporting progress on `view`. `stopped` tells a stop by the callback from an error.
-bool ReadRows(PngReader& reader, const PngHeader& header, png_bytep* rows,
-              ZDCodecCallback progress, void* userData, const ZDBuffer2D& view, bool& stopped) {
+// Reads every row as 8-bit gray or R, G, B, each followed by alpha when the file has it (the
+// transparency chunk expanded), reporting progress on `view`; `pixelBytes` tells which.
+// `stopped` tells a stop by the callback from an error.
+bool ReadRows(PngReader& reader, const PngHeader& header, png_bytep* rows, ZDCodecCallback progress,
+              void* userData, const ZDBuffer2D& view, int& pixelBytes, bool& stopped) {
   if (setjmp(png_jmpbuf(reader.png))) return false;
   png_structp png = reader.png;
   if (header.colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -91,10 +97,12 @@ bool ReadRows(PngReader& reader, const PngHeader& header, png_bytep* rows,
   png_set_strip_16(png);
   png_set_packing(png);
   if (png_get_valid(png, reader.info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, reader.info);
-  if (png_get_rowbytes(png, reader.info) > static_cast<size_t>(header.width) * 4) return false;
+  pixelBytes = png_get_channels(png, reader.info);
+  if (png_get_bit_depth(png, reader.info) != 8 ||
+      png_get_rowbytes(png, reader.info) != static_cast<size_t>(header.width) * pixelBytes)
+    return false;
 
   const int64_t height = header.height;
   for (int p = 0; p < passes; ++p)
@@ -132,22 +140,50 @@ bool WriteRows(PngWriter& writer, const ZDBuffer2D& buffer, int colourType, uint
   return !stopped;
 }
 
-// Which byte of a read row pixel each image plane takes, by PNG colour type.
+// Which byte of a read row pixel each image plane takes, by PNG colour type. An alpha that
+// libpng adds for a transparency chunk follows these bytes and is not kept.
 struct PlaneLayout {
   int components;
-  int pixelBytes;
   int sourceByte[4];
 };
 
 bool LayoutFor(int colourType, PlaneLayout& layout) {
   switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY: layout = {1, 2, {0}}; return true;
+    case PNG_COLOR_TYPE_GRAY:
+      layout = {1, {0}};
+      return true;
     case PNG_COLOR_TYPE_RGB:
-    case PNG_COLOR_TYPE_PALETTE: layout = {3, 4, {0, 1, 2}}; return true;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: layout = {4, 2, {0, 0, 0, 1}}; return true;
-    case PNG_COLOR_TYPE_RGB_ALPHA: layout = {4, 4, {0, 1, 2, 3}}; return true;
-    default: return false;
+    case PNG_COLOR_TYPE_PALETTE:
+      layout = {3, {0, 1, 2}};
+      return true;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      layout = {4, {0, 0, 0, 1}};
+      return true;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      layout = {4, {0, 1, 2, 3}};
+      return true;
+    default:
+      return false;
   }
+}
+
+// Splits the read rows into the image's planes.
+void CopyRows(png_bytep* rows, int pixelBytes, const PlaneLayout& layout, ZDImage& image) {
+  if (layout.components == pixelBytes && (pixelBytes == 1 || pixelBytes == 3)) {
+    // Rows that are exactly the image's samples interleaved.
+    const std::unique_ptr<ZDDeinterlacer> split(CreateImageDeinterlacer(image, 0));
+    if (split) {
+      for (int32_t y = 0; y < image.height; ++y)
+        split->Deinterlace(y, rows[y], image.width * pixelBytes, 1);
+      return;
+    }
+  }
+  for (int c = 0; c < layout.components; ++c)
+    for (int32_t y = 0; y < image.height; ++y) {
+      const uint8_t* source = rows[y] + layout.sourceByte[c];
+      uint8_t* destination = image.planes[c] + image.RowOffset(y);
+      for (int32_t x = 0; x < image.width; ++x) destination[x] = source[x * pixelBytes];
+    }
 }
 
 const char* const kExtensions[] = {"png", nullptr};
@@ -156,8 +192,12 @@ const ZDImageSignature kSignatures[] = {{0, 8, kSignature}, {0, 0, nullptr}};
 
 }  // namespace
 
-const char* const* ZDImageCodec_LibPNG::GetExtensions() const { return kExtensions; }
-const ZDImageSignature* ZDImageCodec_LibPNG::GetSignatures() const { return kSignatures; }
+const char* const* ZDImageCodec_LibPNG::GetExtensions() const {
+  return kExtensions;
+}
+const ZDImageSignature* ZDImageCodec_LibPNG::GetSignatures() const {
+  return kSignatures;
+}
 
 bool ZDImageCodec_LibPNG::Load(ZDImage& image, const std::string& path, ZDCodecCallback progress,
                                void* userData, int flags) const {
@@ -178,18 +218,17 @@ bool ZDImageCodec_LibPNG::Load(ZDImage& image, const std::string& path, ZDCodecC
   if (!block || !rows) return false;
   for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = block.get() + rowBytes * y;
 
-  const ZDBuffer2D view(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
-                        1, 8, 0, true);
+  const ZDBuffer2D view(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), 1,
+                        8, 0, true);
   bool stopped = false;
-  if (!ReadRows(reader, header, rows.get(), progress, userData, view, stopped)) return false;
+  int pixelBytes = 0;
+  if (!ReadRows(reader, header, rows.get(), progress, userData, view, pixelBytes, stopped))
+    return false;
+  for (int c = 0; c < layout.components; ++c)
+    if (layout.sourceByte[c] >= pixelBytes) return false;
 
   if (!image.AllocateImage(view.width, view.height, layout.components, 8, 0)) return false;
-  for (int c = 0; c < layout.components; ++c)
-    for (int32_t y = 0; y < image.height; ++y) {
-      const uint8_t* source = rows[y] + layout.sourceByte[c];
-      uint8_t* destination = image.planes[c] + image.RowOffset(y);
-      for (int32_t x = 0; x < image.width; ++x) destination[x] = source[x * layout.pixelBytes];
-    }
+  CopyRows(rows.get(), pixelBytes, layout, image);
   return true;
 }
 
@@ -220,14 +259,11 @@ bool ZDImageCodec_LibPNG::ReadInfo(ZDBuffer2DInfo& info, const std::string& path
   PngReader reader(file.get());
   PngHeader header;
   if (!reader.IsOk() || !ReadHeader(reader, header)) return false;
-  const int components = header.colourType == PNG_COLOR_TYPE_GRAY ||
-                                 header.colourType == PNG_COLOR_TYPE_GRAY_ALPHA
-                             ? 1
-                         : header.colourType == PNG_COLOR_TYPE_RGB ||
-                                 header.colourType == PNG_COLOR_TYPE_PALETTE
-                             ? 3
-                         : header.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                                                                         : 0;
+  const int components =
+      header.colourType == PNG_COLOR_TYPE_GRAY || header.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 1
+      : header.colourType == PNG_COLOR_TYPE_RGB || header.colourType == PNG_COLOR_TYPE_PALETTE   ? 3
+      : header.colourType == PNG_COLOR_TYPE_RGB_ALPHA                                            ? 4
+                                                      : 0;
   info = ZDBuffer2DInfo(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
                         components, header.depth, true);
   return true;
