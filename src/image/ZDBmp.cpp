@@ -23,7 +23,9 @@ FilePtr Open(const std::string& path, const char* mode) {
   return FilePtr(OpenFileUtf8(path, mode), &std::fclose);
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -76,27 +78,38 @@ struct BmpHeader {
 
   bool IsSupported() const {
     switch (bitCount) {
-      case 1: case 24: return compression == kRgb;
-      case 4: return compression == kRgb || compression == kRle4;
-      case 8: return compression == kRgb || compression == kRle8;
-      case 16: case 32: return compression == kRgb || compression == kBitFields;
-      default: return false;
+      case 1:
+      case 24:
+        return compression == kRgb;
+      case 4:
+        return compression == kRgb || compression == kRle4;
+      case 8:
+        return compression == kRgb || compression == kRle8;
+      case 16:
+      case 32:
+        return compression == kRgb || compression == kBitFields;
+      default:
+        return false;
     }
   }
 
   int PaletteEntries() const {
     switch (bitCount) {
-      case 1: return 2;
-      case 4: return coloursUsed == 0 || coloursUsed > 16 ? 16 : static_cast<int>(coloursUsed);
-      case 8: return coloursUsed == 0 || coloursUsed > 256 ? 256 : static_cast<int>(coloursUsed);
-      default: return 0;
+      case 1:
+        return 2;
+      case 4:
+        return coloursUsed == 0 || coloursUsed > 16 ? 16 : static_cast<int>(coloursUsed);
+      case 8:
+        return coloursUsed == 0 || coloursUsed > 256 ? 256 : static_cast<int>(coloursUsed);
+      default:
+        return 0;
     }
   }
 
   // Row bytes including the padding to a multiple of 4.
   uint64_t PaddedRowBytes() const {
     const uint64_t w = static_cast<uint64_t>(width);
-    const uint64_t bytes = bitCount == 1 ? (w + 7) / 8
+    const uint64_t bytes = bitCount == 1   ? (w + 7) / 8
                            : bitCount == 4 ? (w + 1) / 2
                                            : w * (bitCount / 8);
     return (bytes + 3) & ~uint64_t{3};
@@ -192,9 +205,15 @@ bool ReadUncompressedRows(FILE* file, const BmpHeader& header, const Palette& pa
     const ptrdiff_t offset = image.RowOffset(r);
     for (int32_t x = 0; x < header.width; ++x) {
       switch (header.bitCount) {
-        case 1: PutIndex(image, palette, r, x, (p[x >> 3] >> (7 - (x & 7))) & 1u); break;
-        case 4: PutIndex(image, palette, r, x, (x & 1) ? p[x >> 1] & 0x0Fu : p[x >> 1] >> 4); break;
-        case 8: PutIndex(image, palette, r, x, p[x]); break;
+        case 1:
+          PutIndex(image, palette, r, x, (p[x >> 3] >> (7 - (x & 7))) & 1u);
+          break;
+        case 4:
+          PutIndex(image, palette, r, x, (x & 1) ? p[x >> 1] & 0x0Fu : p[x >> 1] >> 4);
+          break;
+        case 8:
+          PutIndex(image, palette, r, x, p[x]);
+          break;
         case 24:
           for (int c = 0; c < 3; ++c) image.planes[c][offset + x] = p[3 * x + 2 - c];
           break;
@@ -218,7 +237,8 @@ bool DecodeRunLength(FILE* file, const BmpHeader& header, std::vector<uint8_t>& 
   const uint64_t height = static_cast<uint64_t>(header.height);
   uint64_t x = 0, y = 0;
   auto put = [&](unsigned value) {
-    if (x < width && y < height) indices[static_cast<size_t>(y * width + x)] = static_cast<uint8_t>(value);
+    if (x < width && y < height)
+      indices[static_cast<size_t>(y * width + x)] = static_cast<uint8_t>(value);
     ++x;
   };
   auto next = [file](int& byte) { return (byte = std::getc(file)) != EOF; };
@@ -233,8 +253,12 @@ bool DecodeRunLength(FILE* file, const BmpHeader& header, std::vector<uint8_t>& 
       continue;
     }
     switch (value) {
-      case 0: x = 0; ++y; break;
-      case 1: return true;
+      case 0:
+        x = 0;
+        ++y;
+        break;
+      case 1:
+        return true;
       case 2: {
         int dx, dy;
         if (!next(dx) || !next(dy)) return false;
@@ -256,8 +280,8 @@ bool DecodeRunLength(FILE* file, const BmpHeader& header, std::vector<uint8_t>& 
   return true;
 }
 
-bool ReadRunLengthRows(FILE* file, const BmpHeader& header, const Palette& palette,
-                       ZDImage& image, ZDCodecCallback progress, void* userData) {
+bool ReadRunLengthRows(FILE* file, const BmpHeader& header, const Palette& palette, ZDImage& image,
+                       ZDCodecCallback progress, void* userData) {
   std::vector<uint8_t> indices;
   try {
     indices.assign(static_cast<size_t>(header.width) * static_cast<size_t>(header.height), 0);
@@ -282,8 +306,12 @@ const ZDImageSignature kSignatures[] = {{0, 2, kSignature}, {0, 0, nullptr}};
 
 }  // namespace
 
-const char* const* ZDImageCodec_BMP::GetExtensions() const { return kExtensions; }
-const ZDImageSignature* ZDImageCodec_BMP::GetSignatures() const { return kSignatures; }
+const char* const* ZDImageCodec_BMP::GetExtensions() const {
+  return kExtensions;
+}
+const ZDImageSignature* ZDImageCodec_BMP::GetSignatures() const {
+  return kSignatures;
+}
 
 bool ZDImageCodec_BMP::Load(ZDImage& image, const std::string& path, ZDCodecCallback progress,
                             void* userData, int flags) const {
@@ -325,8 +353,7 @@ bool ZDImageCodec_BMP::ReadBmp(ZDImage& image, const std::string& path, ZDCodecC
 
   if (header.compression == kRle8 || header.compression == kRle4)
     return ReadRunLengthRows(file.get(), header, palette, image, progress, userData);
-  return ReadUncompressedRows(file.get(), header, palette, masks.data(), image, progress,
-                              userData);
+  return ReadUncompressedRows(file.get(), header, palette, masks.data(), image, progress, userData);
 }
 
 bool ZDImageCodec_BMP::WriteBmp(const ZDBuffer2D& buffer, const std::string& path,

@@ -34,6 +34,6 @@ class ZDImageCodec_BMP : public ZDImageCodec {
                       void* userData);
   // 1 or 3 components of 8- or 16-bit storage; deeper samples are shifted right by storage - 8,
   // or by bits - 8 with kZDShiftBySignificantBits.
-  static bool WriteBmp(const ZDBuffer2D& buffer, const std::string& path,
-                       ZDCodecCallback progress, void* userData, int flags);
+  static bool WriteBmp(const ZDBuffer2D& buffer, const std::string& path, ZDCodecCallback progress,
+                       void* userData, int flags);
 };

@@ -13,8 +13,7 @@ class ZDByteSampleReader {
   ZDByteSampleReader(const ZDBuffer2D& buffer, int flags)
       : storageBytes_(buffer.GetStorageBytes()),
         isUnsigned_(buffer.isUnsigned),
-        shift_(((flags & kZDShiftBySignificantBits) != 0 ? buffer.bits
-                                                          : buffer.GetStorageBits()) -
+        shift_(((flags & kZDShiftBySignificantBits) != 0 ? buffer.bits : buffer.GetStorageBits()) -
                8) {}
 
   // Only 1- and 2-byte samples can be read.

@@ -64,8 +64,8 @@ class ZDImageCodec_Dicom : public ZDImageCodec {
   static bool CopyDicomPixels(DicomImageInfo& info, ZDImage& image, ZDCodecCallback progress,
                               void* userData);
 
-  static bool SaveDicom(const ZDBuffer2D& buffer, const std::string& path,
-                        ZDCodecCallback progress, void* userData, int flags);
+  static bool SaveDicom(const ZDBuffer2D& buffer, const std::string& path, ZDCodecCallback progress,
+                        void* userData, int flags);
   // Writes an explicit VR little endian secondary-capture file of 1 or 3 components with 1- or
   // 2-byte samples; each file gets new study, series and instance UIDs.
   static bool WriteSecondaryCapture(void* userData, FILE* file, const ZDBuffer2D& buffer,

@@ -23,8 +23,8 @@ bool DecodeWith(const uint8_t* data, size_t size, const DicomImageInfo& image,
   const int storageBits = image.bitsStored <= 8 ? 8 : 16;
   return decoder.width == image.columns && decoder.height == image.rows &&
          decoder.components == image.samplesPerPixel && decoder.storageBits == storageBits &&
-         decoded.size() == static_cast<size_t>(image.columns) * image.rows *
-                               image.samplesPerPixel * (storageBits / 8);
+         decoded.size() == static_cast<size_t>(image.columns) * image.rows * image.samplesPerPixel *
+                               (storageBits / 8);
 }
 
 }  // namespace
@@ -33,16 +33,23 @@ bool DecodeDicomFrame(const std::string& syntax, const std::vector<uint8_t>& fra
                       DicomImageInfo& image) {
   std::vector<uint8_t> decoded;
   bool ok = false;
-  if (OneOf(syntax, {"1.2.840.10008.1.2.4.51", "1.2.840.10008.1.2.4.57",
-                     "1.2.840.10008.1.2.4.70"})) {
+  if (OneOf(syntax,
+            {"1.2.840.10008.1.2.4.51", "1.2.840.10008.1.2.4.57", "1.2.840.10008.1.2.4.70"})) {
     const uint8_t* data = frame.data();
     size_t size = frame.size();
     if (!FindJpegStart(data, size, true)) return false;
     switch (image.bitsStored) {
-      case 8: ok = DecodeWith<ZDDecoderJpeg8>(data, size, image, decoded); break;
-      case 12: ok = DecodeWith<ZDDecoderJpeg12>(data, size, image, decoded); break;
-      case 16: ok = DecodeWith<ZDDecoderJpeg16>(data, size, image, decoded); break;
-      default: return false;
+      case 8:
+        ok = DecodeWith<ZDDecoderJpeg8>(data, size, image, decoded);
+        break;
+      case 12:
+        ok = DecodeWith<ZDDecoderJpeg12>(data, size, image, decoded);
+        break;
+      case 16:
+        ok = DecodeWith<ZDDecoderJpeg16>(data, size, image, decoded);
+        break;
+      default:
+        return false;
     }
   } else if (OneOf(syntax, {"1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.4.91"})) {
     ok = DecodeWith<ZDDecoderJpeg2000>(frame.data(), frame.size(), image, decoded);

@@ -89,7 +89,9 @@ uint16_t ReadUInt16(const uint8_t* bytes, bool littleEndian) {
                       : static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
-bool IsUpper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+bool IsUpper(uint8_t c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 // VRs whose explicit form has 2 reserved bytes and a 4-byte length.
 bool HasLongLength(const char* vr) {
@@ -225,15 +227,32 @@ bool ReadImageElement(ByteSource& source, const Syntax& syntax, const ElementHea
   }
   uint16_t* field = nullptr;
   switch (header.element) {
-    case 0x0002: field = &image.samplesPerPixel; break;
-    case 0x0006: field = &image.planarConfiguration; break;
-    case 0x0010: field = &image.rows; break;
-    case 0x0011: field = &image.columns; break;
-    case 0x0100: field = &image.bitsAllocated; break;
-    case 0x0101: field = &image.bitsStored; break;
-    case 0x0102: field = &image.highBit; break;
-    case 0x0103: field = &image.pixelRepresentation; break;
-    default: break;
+    case 0x0002:
+      field = &image.samplesPerPixel;
+      break;
+    case 0x0006:
+      field = &image.planarConfiguration;
+      break;
+    case 0x0010:
+      field = &image.rows;
+      break;
+    case 0x0011:
+      field = &image.columns;
+      break;
+    case 0x0100:
+      field = &image.bitsAllocated;
+      break;
+    case 0x0101:
+      field = &image.bitsStored;
+      break;
+    case 0x0102:
+      field = &image.highBit;
+      break;
+    case 0x0103:
+      field = &image.pixelRepresentation;
+      break;
+    default:
+      break;
   }
   if (header.element == 0x0004 && length <= 64) {
     uint8_t text[64];
@@ -274,8 +293,8 @@ void ReadIconItem(const std::vector<uint8_t>& value, Syntax syntax, bool readPix
   bool undefinedLength = false;
   while (NextElement(content, syntax, header, length, undefinedLength)) {
     const bool image = header.group == 0x0028 || (header.group == 0x7FE0 && header.element == 0x10);
-    if (!(image ? ReadImageElement(content, syntax, header, length, undefinedLength,
-                                   readPixelData, icon)
+    if (!(image ? ReadImageElement(content, syntax, header, length, undefinedLength, readPixelData,
+                                   icon)
                 : content.Skip(length)))
       return;
   }
@@ -285,15 +304,16 @@ void ReadIconItem(const std::vector<uint8_t>& value, Syntax syntax, bool readPix
 // preamble that starts with a group 0002 or 0008 element in either byte order.
 bool FindDataSet(ByteSource& source) {
   uint8_t magic[4];
-  if (source.Seek(128) && source.Read(magic, 4) && std::memcmp(magic, "DICM", 4) == 0)
-    return true;
+  if (source.Seek(128) && source.Read(magic, 4) && std::memcmp(magic, "DICM", 4) == 0) return true;
   uint8_t first[2];
   if (!source.Seek(0) || !source.Read(first, 2) || !source.Seek(0)) return false;
   const uint16_t group = ReadUInt16(first, true);
   return group == 0x0002 || group == 0x0008 || group == 0x0200 || group == 0x0800;
 }
 
-bool IsTransferSyntax(const std::string& uid, const char* value) { return uid == value; }
+bool IsTransferSyntax(const std::string& uid, const char* value) {
+  return uid == value;
+}
 
 // The first frame of encapsulated pixel data: the fragments that the basic offset table gives
 // to frame 0, or every fragment when the table has fewer than two entries (a single frame may
@@ -345,8 +365,8 @@ bool Validate(const DicomFileInfo& info) {
          (image.samplesPerPixel == 1 || image.samplesPerPixel == 3) && image.hasPixelData;
 }
 
-const char* const kExtensions[] = {"dcm", "dicom", "pano",   "jux",    "ceph", "stv", "sc",
-                                   "io",  "crceph", "crpano", "crio", nullptr};
+const char* const kExtensions[] = {"dcm", "dicom", "pano",   "jux",    "ceph", "stv",
+                                   "sc",  "io",    "crceph", "crpano", "crio", nullptr};
 const uint8_t kSignature[] = {0x44, 0x49, 0x43, 0x4D};
 const ZDImageSignature kSignatures[] = {{128, 4, kSignature}, {0, 0, nullptr}};
 
@@ -354,8 +374,12 @@ using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 }  // namespace
 
-const char* const* ZDImageCodec_Dicom::GetExtensions() const { return kExtensions; }
-const ZDImageSignature* ZDImageCodec_Dicom::GetSignatures() const { return kSignatures; }
+const char* const* ZDImageCodec_Dicom::GetExtensions() const {
+  return kExtensions;
+}
+const ZDImageSignature* ZDImageCodec_Dicom::GetSignatures() const {
+  return kSignatures;
+}
 
 bool ZDImageCodec_Dicom::ParseDicomFile(FILE* file, DicomFileInfo& info, bool readPixelData,
                                         bool readIconPixelData) {
@@ -406,8 +430,7 @@ bool ZDImageCodec_Dicom::Load(ZDImage& image, const std::string& path, ZDCodecCa
   if (compressed != info.image.encapsulated) return false;
   if (compressed) {
     std::vector<uint8_t> frame;
-    if (!FirstFrame(info.image.pixelData, frame) ||
-        !DecodeDicomFrame(syntax, frame, info.image))
+    if (!FirstFrame(info.image.pixelData, frame) || !DecodeDicomFrame(syntax, frame, info.image))
       return false;
   }
   if (!image.AllocateImage(info.image.columns, info.image.rows, info.image.samplesPerPixel,
@@ -418,8 +441,7 @@ bool ZDImageCodec_Dicom::Load(ZDImage& image, const std::string& path, ZDCodecCa
   return false;
 }
 
-bool ZDImageCodec_Dicom::ReadInfo(ZDBuffer2DInfo& description, const std::string& path,
-                                  int) const {
+bool ZDImageCodec_Dicom::ReadInfo(ZDBuffer2DInfo& description, const std::string& path, int) const {
   description = ZDBuffer2DInfo(0, 0, 1, 8, true);
   FilePtr file(OpenFileUtf8(path, "rb"), &std::fclose);
   DicomFileInfo info;

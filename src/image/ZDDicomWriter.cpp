@@ -99,8 +99,8 @@ std::unique_ptr<uint8_t[]> InterleavePixels(const ZDBuffer2D& buffer, size_t row
     interlacer.reset(new (std::nothrow) ZDImageInterlacerDICOM<uint8_t>(buffer, 0));
   else
     interlacer.reset(new (std::nothrow) ZDImageInterlacerDICOM<uint16_t>(buffer, 0));
-  std::unique_ptr<uint8_t[]> block(
-      new (std::nothrow) uint8_t[rowBytes * static_cast<size_t>(buffer.height)]);
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow)
+                                       uint8_t[rowBytes * static_cast<size_t>(buffer.height)]);
   if (!interlacer || !block) return nullptr;
   for (int32_t row = 0; row < buffer.height; ++row) {
     if (!interlacer->Interlace(row, block.get() + rowBytes * row, static_cast<int>(rowBytes), 1))
@@ -120,8 +120,7 @@ bool ZDImageCodec_Dicom::SaveDicom(const ZDBuffer2D& buffer, const std::string& 
   return std::fclose(file.release()) == 0 && written;
 }
 
-bool ZDImageCodec_Dicom::WriteSecondaryCapture(void* userData, FILE* file,
-                                               const ZDBuffer2D& buffer,
+bool ZDImageCodec_Dicom::WriteSecondaryCapture(void* userData, FILE* file, const ZDBuffer2D& buffer,
                                                ZDCodecCallback progress) {
   const int storageBytes = buffer.GetStorageBytes();
   // Columns and rows are 16-bit values: larger pictures cannot be described.
@@ -133,11 +132,10 @@ bool ZDImageCodec_Dicom::WriteSecondaryCapture(void* userData, FILE* file,
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char date[16], time[16];
+  char date[32], time[32];
   std::snprintf(date, sizeof date, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday);
-  std::snprintf(time, sizeof time, "%02d%02d%02d.000", local.tm_hour, local.tm_min,
-                local.tm_sec);
+  std::snprintf(time, sizeof time, "%02d%02d%02d.000", local.tm_hour, local.tm_min, local.tm_sec);
 
   // Every file is a new study, series and instance of its own.
   const std::string instanceUid = GenerateDicomUid(kZDUidInstance);
@@ -189,8 +187,8 @@ bool ZDImageCodec_Dicom::WriteSecondaryCapture(void* userData, FILE* file,
       .UInt16(0x0102, static_cast<uint16_t>(buffer.bits - 1))
       // A buffer of signed samples (saved on request) must be read back as signed.
       .UInt16(0x0103, buffer.isUnsigned ? 0 : 1);
-  for (const GroupText* group : {&meta, &identification, &patient, &relationship,
-                                 &pixelDescription})
+  for (const GroupText* group :
+       {&meta, &identification, &patient, &relationship, &pixelDescription})
     if (!group->Write(file)) return false;
 
   const size_t rowBytes = static_cast<size_t>(buffer.width) * buffer.components * storageBytes;

@@ -1,5 +1,3 @@
-#include "image/ZDBmp.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 
 #include "CodecReference.h"
 #include "TestData.h"
+#include "image/ZDBmp.h"
 
 namespace {
 
@@ -81,9 +80,13 @@ TEST_F(BmpCodec, RoundTripAtEveryWrittenDepth) {
     int components, bits, flags, width;
     int shift;  // expected right shift of the stored samples
   } cases[] = {
-      {1, 8, 0, 5, 0},  {3, 8, 0, 1, 0},  {3, 8, 0, 6, 0},
-      {1, 12, 0, 3, 8}, {1, 12, kZDShiftBySignificantBits, 3, 4},
-      {3, 16, 0, 7, 8}, {1, 4, kZDShiftBySignificantBits, 2, -4},
+      {1, 8, 0, 5, 0},
+      {3, 8, 0, 1, 0},
+      {3, 8, 0, 6, 0},
+      {1, 12, 0, 3, 8},
+      {1, 12, kZDShiftBySignificantBits, 3, 4},
+      {3, 16, 0, 7, 8},
+      {1, 4, kZDShiftBySignificantBits, 2, -4},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.components << "x" << k.bits << " flags " << k.flags);
@@ -250,7 +253,12 @@ TEST_F(BmpCodec, RunLengthData) {
   // bottom row: run of 2 x 7, literal 3 bytes (padded), end of line; delta (1, 1); run 1 x 9;
   // end of picture. File rows are bottom-up.
   rle.pixels = std::string(
-      "\x02\x07" "\x00\x03\x01\x02\x03\x00" "\x00\x00" "\x00\x02\x01\x01" "\x01\x09" "\x00\x01",
+      "\x02\x07"
+      "\x00\x03\x01\x02\x03\x00"
+      "\x00\x00"
+      "\x00\x02\x01\x01"
+      "\x01\x09"
+      "\x00\x01",
       18);
   ZDImage image;
   ASSERT_TRUE(Load(rle, image));
@@ -281,8 +289,12 @@ TEST_F(BmpCodec, RunLengthCommandsOutsideThePictureWriteNothing) {
   // A run longer than the row, a literal block past the row, a delta far right, a delta below
   // the picture (which ends it) and data that must never be reached.
   rle.pixels = std::string(
-      "\xFF\x05" "\x00\x05\x01\x02\x03\x04\x05\x00" "\x00\x02\xFF\x00" "\x01\x06"
-      "\x00\x02\x00\xFF" "\x02\x08",
+      "\xFF\x05"
+      "\x00\x05\x01\x02\x03\x04\x05\x00"
+      "\x00\x02\xFF\x00"
+      "\x01\x06"
+      "\x00\x02\x00\xFF"
+      "\x02\x08",
       22);
   ZDImage image;
   ASSERT_TRUE(Load(rle, image));

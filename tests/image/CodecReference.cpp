@@ -68,9 +68,9 @@ void SetSample(ZDBuffer2D& buffer, int c, int x, int y, int value) {
       expected.components != actual.components ||
       expected.GetStorageBits() != actual.GetStorageBits())
     return ::testing::AssertionFailure()
-           << "expected " << expected.width << "x" << expected.height << "x"
-           << expected.components << " (" << expected.bits << " bits), got " << actual.width
-           << "x" << actual.height << "x" << actual.components << " (" << actual.bits << " bits)";
+           << "expected " << expected.width << "x" << expected.height << "x" << expected.components
+           << " (" << expected.bits << " bits), got " << actual.width << "x" << actual.height << "x"
+           << actual.components << " (" << actual.bits << " bits)";
   for (int c = 0; c < expected.components; ++c)
     for (int y = 0; y < expected.height; ++y)
       for (int x = 0; x < expected.width; ++x)

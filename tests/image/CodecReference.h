@@ -27,7 +27,7 @@ void SetSample(ZDBuffer2D& buffer, int c, int x, int y, int value);
 
 }  // namespace zdtest
 
-#define ZD_REQUIRE_TOOL(name)                                                         \
-  do {                                                                                \
-    if (!zdtest::HaveTool(name)) GTEST_SKIP() << name << " is not installed";         \
+#define ZD_REQUIRE_TOOL(name)                                                 \
+  do {                                                                        \
+    if (!zdtest::HaveTool(name)) GTEST_SKIP() << name << " is not installed"; \
   } while (0)

@@ -1,8 +1,5 @@
-#include "image/ZDDicom.h"
-
-#include <gtest/gtest.h>
-
 #include <dcmtk/dcmdata/dctk.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
@@ -12,11 +9,16 @@
 #include "CodecReference.h"
 #include "CodecTestData.h"
 #include "TestData.h"
+#include "image/ZDDicom.h"
 
 namespace {
 
-std::string Pydicom(const std::string& name) { return zdtest::PydicomDir() + "/" + name; }
-std::string Shared(const std::string& name) { return zdtest::TestDataDir() + "/" + name; }
+std::string Pydicom(const std::string& name) {
+  return zdtest::PydicomDir() + "/" + name;
+}
+std::string Shared(const std::string& name) {
+  return zdtest::TestDataDir() + "/" + name;
+}
 
 // Offset of the pixel data element of an explicit VR little endian file.
 size_t PixelDataOffset(const std::string& bytes) {
@@ -62,8 +64,8 @@ struct Reference {
       image.bits != reference.bitsStored)
     return ::testing::AssertionFailure()
            << "image " << image.width << "x" << image.height << "x" << image.components << "/"
-           << image.bits << ", reference " << p.columns << "x" << p.rows << "x" << p.samples
-           << "/" << reference.bitsStored;
+           << image.bits << ", reference " << p.columns << "x" << p.rows << "x" << p.samples << "/"
+           << reference.bitsStored;
   int worst = 0;
   for (int c = 0; c < image.components; ++c)
     for (int y = 0; y < image.height; ++y)
@@ -127,9 +129,9 @@ TEST_F(DicomCodec, NativeFilesMatchDcmtk) {
       Pydicom("CT_small.dcm"),           // signed 16-bit
       Pydicom("MR_small_implicit.dcm"),  // implicit VR
       Pydicom("MR_small_padded.dcm"),
-      Pydicom("SC_rgb_small_odd.dcm"),   // RGB, odd size
-      Pydicom("ExplVR_BigEnd.dcm"),      // big endian 8-bit, planar RGB
-      Pydicom("SC_rgb_jpeg_dcmd.dcm"),   // implicit VR RGB
+      Pydicom("SC_rgb_small_odd.dcm"),           // RGB, odd size
+      Pydicom("ExplVR_BigEnd.dcm"),              // big endian 8-bit, planar RGB
+      Pydicom("SC_rgb_jpeg_dcmd.dcm"),           // implicit VR RGB
       Shared("transfer-syntaxes/693_UNCR.dcm"),  // signed, 14 bits stored
       Shared("transfer-syntaxes/US1_UNCR.dcm"),
       Shared("transfer-syntaxes/mlut_18.dcm"),  // signed 12 of 16 bits
@@ -209,7 +211,7 @@ TEST_F(DicomCodec, FilesThatCannotBeShownFail) {
       Shared("transfer-syntaxes/bad_sequence.dcm"),  // 16-bit precision stream, 12 bits stored
       Shared("encapsulation/single-frame/CT1_UNC.fragmented_bot_jpeg_ls.80.dcm"),
       Pydicom("SC_ybr_full_422_uncompressed.dcm"),
-      Pydicom("liver_1frame.dcm"),  // 1-bit samples
+      Pydicom("liver_1frame.dcm"),   // 1-bit samples
       Pydicom("rtdose_1frame.dcm"),  // 32-bit samples
       Pydicom("image_dfl.dcm"),      // deflated data set
       Pydicom("rtplan.dcm"),         // no picture at all
@@ -289,7 +291,8 @@ TEST_F(DicomCodec, LengthsPastTheEndFail) {
   // exhaustion.
   std::string nested = bytes.substr(0, FindElement(bytes, 0x0028, 0x0002, "US"));
   for (int i = 0; i < 100000; ++i)
-    nested += std::string("\x09\x00\x10\x00SQ\0\0\xFF\xFF\xFF\xFF\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 20);
+    nested +=
+        std::string("\x09\x00\x10\x00SQ\0\0\xFF\xFF\xFF\xFF\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 20);
   ZDImage image;
   EXPECT_FALSE(codec_.Load(image, Write(nested), nullptr, nullptr, 0));
 }
@@ -299,7 +302,8 @@ TEST_F(DicomCodec, FileWithoutPreambleOrMetaHeader) {
   const std::string bytes = zdtest::ReadFileBytes(Pydicom("MR_small.dcm"));
   // Behind the meta header: its group length element and the length it gives.
   ASSERT_EQ(bytes.substr(132, 6), std::string("\x02\x00\x00\x00UL", 6));
-  const size_t dataSet = 144 + static_cast<uint8_t>(bytes[140]) + 256 * static_cast<uint8_t>(bytes[141]);
+  const size_t dataSet =
+      144 + static_cast<uint8_t>(bytes[140]) + 256 * static_cast<uint8_t>(bytes[141]);
   ASSERT_EQ(bytes.substr(dataSet, 2), std::string("\x08\x00", 2));
   ZDImage withMeta, without;
   ASSERT_TRUE(codec_.Load(withMeta, Pydicom("MR_small.dcm"), nullptr, nullptr, 0));
@@ -307,8 +311,8 @@ TEST_F(DicomCodec, FileWithoutPreambleOrMetaHeader) {
   EXPECT_TRUE(zdtest::SamePixels(withMeta, without));
 
   // Anything else at byte 0 is no DICOM data.
-  EXPECT_FALSE(codec_.Load(without, Write("\x10\x00" + bytes.substr(dataSet + 2)), nullptr,
-                           nullptr, 0));
+  EXPECT_FALSE(
+      codec_.Load(without, Write("\x10\x00" + bytes.substr(dataSet + 2)), nullptr, nullptr, 0));
 }
 
 }  // namespace

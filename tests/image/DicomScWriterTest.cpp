@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <dcmtk/dcmdata/dctk.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -51,8 +50,8 @@ TEST_F(DicomScWriter, RoundTripAtEveryWrittenDepth) {
   } cases[] = {{1, 1, 1, 8}, {3, 3, 1, 12}, {5, 2, 1, 16}, {1, 1, 3, 8},
                {7, 3, 3, 8}, {4, 4, 3, 16}, {2, 3, 1, 10}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << k.width << "x" << k.height << "x" << k.components << "/"
-                                      << k.bits);
+    SCOPED_TRACE(::testing::Message()
+                 << k.width << "x" << k.height << "x" << k.components << "/" << k.bits);
     ZDImage source, loaded;
     Pattern(source, k.width, k.height, k.components, k.bits);
     const std::string path = Save(source);
@@ -82,8 +81,8 @@ TEST_F(DicomScWriter, DcmtkReadsTheFile) {
   EXPECT_EQ(Text(data, DCM_ContentTime).size(), 10u);
   Uint16 value = 0;
   const std::pair<DcmTagKey, Uint16> numbers[] = {
-      {DCM_SamplesPerPixel, 1}, {DCM_Rows, 3},     {DCM_Columns, 3},
-      {DCM_BitsAllocated, 16},  {DCM_BitsStored, 12}, {DCM_HighBit, 11},
+      {DCM_SamplesPerPixel, 1},    {DCM_Rows, 3},        {DCM_Columns, 3},
+      {DCM_BitsAllocated, 16},     {DCM_BitsStored, 12}, {DCM_HighBit, 11},
       {DCM_PixelRepresentation, 0}};
   for (const auto& n : numbers) {
     ASSERT_TRUE(data->findAndGetUint16(n.first, value).good()) << n.first.toString();
@@ -115,8 +114,8 @@ TEST_F(DicomScWriter, ElementEncoding) {
 
   // Group 0002: its length element, then elements adding up to that length.
   ASSERT_EQ(bytes.substr(132, 8), std::string("\x02\x00\x00\x00UL\x04\x00", 8));
-  const uint32_t metaLength = static_cast<uint8_t>(bytes[140]) |
-                              static_cast<uint8_t>(bytes[141]) << 8;
+  const uint32_t metaLength = static_cast<uint8_t>(bytes[140]) | static_cast<uint8_t>(bytes[141])
+                                                                     << 8;
   EXPECT_EQ(bytes.substr(144 + metaLength, 2), std::string("\x08\x00", 2));
 
   // A UID of 25 characters: length 26 and a zero byte.
@@ -124,7 +123,11 @@ TEST_F(DicomScWriter, ElementEncoding) {
                                "1.2.840.10008.5.1.4.1.1.7" + std::string(1, '\0');
   EXPECT_NE(bytes.find(sopClass), std::string::npos);
   // An odd text: padded with a space.
-  EXPECT_NE(bytes.find(std::string("\x28\x00\x04\x00" "CS\x04\x00" "RGB ", 12)), std::string::npos);
+  EXPECT_NE(bytes.find(std::string("\x28\x00\x04\x00"
+                                   "CS\x04\x00"
+                                   "RGB ",
+                                   12)),
+            std::string::npos);
   // 3 bytes of pixel data: length 4, then a zero byte, at the very end.
   const std::string pixel = std::string("\xE0\x7F\x10\x00OW\x00\x00\x04\x00\x00\x00", 12) +
                             std::string(reinterpret_cast<const char*>(rgb.planes[0]), 1) +
@@ -144,10 +147,9 @@ TEST_F(DicomScWriter, EveryFileGetsNewUids) {
     DcmFileFormat file;
     EXPECT_TRUE(file.loadFile(path.c_str()).good());
     DcmDataset* data = file.getDataset();
-    return std::vector<std::string>{Text(data, DCM_StudyInstanceUID),
-                                    Text(data, DCM_SeriesInstanceUID),
-                                    Text(data, DCM_SOPInstanceUID),
-                                    Text(file.getMetaInfo(), DCM_ImplementationClassUID)};
+    return std::vector<std::string>{
+        Text(data, DCM_StudyInstanceUID), Text(data, DCM_SeriesInstanceUID),
+        Text(data, DCM_SOPInstanceUID), Text(file.getMetaInfo(), DCM_ImplementationClassUID)};
   };
   const auto first = uids(Save(image, "a.dcm"));
   const auto second = uids(Save(image, "b.dcm"));
@@ -172,9 +174,8 @@ TEST(DicomUid, Generation) {
   const struct {
     const char* uid;
     bool valid;
-  } cases[] = {{"1.2.3", true},   {"0.1", true},       {"1.02", false}, {"1..2", false},
-               {"1.2.", false},   {".1", false},       {"", false},     {"1.a", false},
-               {"2.25.1", true}};
+  } cases[] = {{"1.2.3", true}, {"0.1", true}, {"1.02", false}, {"1..2", false}, {"1.2.", false},
+               {".1", false},   {"", false},   {"1.a", false},  {"2.25.1", true}};
   for (const auto& k : cases) EXPECT_EQ(IsValidDicomUid(k.uid), k.valid) << k.uid;
   EXPECT_FALSE(IsValidDicomUid(std::string(65, '1')));
 
@@ -261,7 +262,8 @@ TEST_F(DicomScWriter, SignedAndMonochrome1SamplesAreReadBack) {
   std::fclose(file);
   ASSERT_TRUE(codec_.Load(loaded, inverted, nullptr, nullptr, 0));
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(SampleAt(loaded, 0, x, y), 4095 - SampleAt(gray, 0, x, y));
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(SampleAt(loaded, 0, x, y), 4095 - SampleAt(gray, 0, x, y));
 }
 
 TEST_F(DicomScWriter, PreviewIsTheIconImage) {
@@ -289,8 +291,7 @@ TEST_F(DicomScWriter, PreviewIsTheIconImage) {
   icon->putAndInsertUint8Array(DCM_PixelData, pixels.data(), pixels.size());
   const std::string withIcon = dir_ + "/icon.dcm";
   // Items of defined length: an icon item of undefined length is not examined.
-  ASSERT_TRUE(file.saveFile(withIcon.c_str(), EXS_LittleEndianExplicit, EET_ExplicitLength)
-                  .good());
+  ASSERT_TRUE(file.saveFile(withIcon.c_str(), EXS_LittleEndianExplicit, EET_ExplicitLength).good());
 
   ASSERT_TRUE(codec_.Load(preview, withIcon, nullptr, nullptr, kZDLoadPreview));
   EXPECT_EQ(preview.width, 64);

@@ -53,8 +53,8 @@ std::vector<int> Rgb(const wxImage& image, int x, int y) {
 TEST_F(ImageGui, BufferToImageByComponentsAndDepth) {
   struct Case {
     int components, bits;
-    int samples[4];    // of pixel (1, 0), per component
-    int expected[4];   // R, G, B, alpha (-1: no alpha)
+    int samples[4];   // of pixel (1, 0), per component
+    int expected[4];  // R, G, B, alpha (-1: no alpha)
   } cases[] = {
       {1, 8, {200}, {200, 200, 200, -1}},
       {1, 12, {4095}, {255, 255, 255, -1}},
@@ -153,8 +153,10 @@ TEST(DrawingInfos, OriginAndAxesByOrientation) {
     int orientation, originX, originY;
     bool xLeftToRight, yBottomUp;
   } cases[] = {
-      {0, 3, 4, true, false}, {1, 80 - 3, 4, false, false},
-      {2, 3, 4 + 15 - 1, true, true}, {3, 80 - 3, 15 - 4, false, true},
+      {0, 3, 4, true, false},
+      {1, 80 - 3, 4, false, false},
+      {2, 3, 4 + 15 - 1, true, true},
+      {3, 80 - 3, 15 - 4, false, true},
   };
   for (const Case& k : cases) {
     DrawingInfos infos = ValidInfos(k.orientation);

@@ -1,5 +1,3 @@
-#include "image/ZDPng.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,6 +7,7 @@
 
 #include "CodecReference.h"
 #include "TestData.h"
+#include "image/ZDPng.h"
 
 namespace {
 
@@ -39,8 +38,7 @@ struct PngFile {
     png_init_io(png, file);
     png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty())
-      png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_color_16 transparent = {};
     if (!paletteAlpha.empty())
       png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
@@ -76,8 +74,13 @@ TEST_F(PngCodec, RoundTripAtEveryWrittenDepth) {
   struct Case {
     int components, bits, flags, shift;
   } cases[] = {
-      {1, 8, 0, 0},  {3, 8, 0, 0},  {4, 8, 0, 0}, {1, 12, 0, 8}, {1, 12, kZDShiftBySignificantBits, 4},
-      {3, 16, 0, 8}, {4, 10, kZDShiftBySignificantBits, 2},
+      {1, 8, 0, 0},
+      {3, 8, 0, 0},
+      {4, 8, 0, 0},
+      {1, 12, 0, 8},
+      {1, 12, kZDShiftBySignificantBits, 4},
+      {3, 16, 0, 8},
+      {4, 10, kZDShiftBySignificantBits, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.components << "x" << k.bits << " flags " << k.flags);

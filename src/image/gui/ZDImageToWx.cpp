@@ -53,7 +53,9 @@ bool CopyAlpha(const ZDBuffer2D& plane, uint8_t* alpha) {
                        plane.height, plane.stride, plane.width);
 }
 
-bool HasAlpha(const ZDBuffer2D& buffer) { return buffer.components == 2 || buffer.components == 4; }
+bool HasAlpha(const ZDBuffer2D& buffer) {
+  return buffer.components == 2 || buffer.components == 4;
+}
 
 }  // namespace
 
@@ -83,7 +85,8 @@ bool ConvertBufferToImage(wxImage& image, const ZDBuffer2D& buffer) {
   if (!image.IsOk() || image.GetWidth() != buffer.width || image.GetHeight() != buffer.height ||
       image.HasAlpha() != alpha) {
     image.Destroy();
-    if (buffer.width <= 0 || buffer.height <= 0 || !image.Create(buffer.width, buffer.height, false))
+    if (buffer.width <= 0 || buffer.height <= 0 ||
+        !image.Create(buffer.width, buffer.height, false))
       return false;
   }
 

@@ -15,8 +15,8 @@ class SimpleTriplerTemplate {
   virtual void Begin() {}
   virtual void End() {}
 
-  bool Convert(const T* source, T* destination, size_t width, size_t rows,
-               ptrdiff_t sourceStride, ptrdiff_t destinationStride) {
+  bool Convert(const T* source, T* destination, size_t width, size_t rows, ptrdiff_t sourceStride,
+               ptrdiff_t destinationStride) {
     Begin();
     const auto* s = reinterpret_cast<const uint8_t*>(source);
     auto* d = reinterpret_cast<uint8_t*>(destination);
@@ -48,8 +48,8 @@ class TriplerTemplateSerial : public TriplerTemplateBase<S, D> {
   virtual void Begin() {}
   virtual void End() {}
 
-  bool Convert(const S* source, D* destination, size_t width, size_t rows,
-               ptrdiff_t sourceStride, ptrdiff_t destinationStride) override {
+  bool Convert(const S* source, D* destination, size_t width, size_t rows, ptrdiff_t sourceStride,
+               ptrdiff_t destinationStride) override {
     if (converter_ == nullptr) return false;
     Begin();
     const auto* s = reinterpret_cast<const uint8_t*>(source);
