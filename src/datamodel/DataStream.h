@@ -1,0 +1,58 @@
+// The byte-stream interface through which the DICOM file reader takes its bytes, and its
+// implementation over a file. Positions and offsets are 64-bit, so enhanced volumes of several
+// gigabytes are read like any other file.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace ZenaraDental {
+namespace DataModule {
+
+class IDataStream {
+ public:
+  virtual ~IDataStream() = default;
+
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  // Moves by `offset` from the current position.
+  virtual bool Skip(int64_t offset) = 0;
+  // The current position; -1 when the stream has failed.
+  virtual int64_t Tell() = 0;
+  // Moves to `offset` from the start.
+  virtual bool Seek(int64_t offset) = 0;
+  // At the end, the stream is rewound to its start with a clear state.
+  virtual bool AtEnd() = 0;
+  // Exactly `length` bytes, or false. Streams that cannot read keep this refusal.
+  virtual bool Read(unsigned char* buffer, int64_t length);
+  // Streams that cannot write keep this refusal.
+  virtual bool Write(const unsigned char* buffer, int64_t length);
+};
+
+// A read-only stream over the file at a UTF-8 path; nothing is opened before Open.
+class FileInputDataStream : public IDataStream {
+ public:
+  explicit FileInputDataStream(const std::string& path) : m_path(path) {}
+  ~FileInputDataStream() override { FileInputDataStream::Close(); }
+
+  // False for a missing file and for a folder.
+  bool Open() override;
+  void Close() override;
+  bool Skip(int64_t offset) override;
+  int64_t Tell() override;
+  bool Seek(int64_t offset) override;
+  bool AtEnd() override;
+  bool Read(unsigned char* buffer, int64_t length) override;
+
+  const std::string& GetPath() const { return m_path; }
+
+ private:
+  bool Good() const { return !m_file.fail() && !m_file.bad(); }
+
+  std::ifstream m_file;
+  std::string m_path;
+};
+
+}  // namespace DataModule
+}  // namespace ZenaraDental
