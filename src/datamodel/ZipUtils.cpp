@@ -1,0 +1,151 @@
+#include "datamodel/ZipUtils.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include "datamodel/FileUtils.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+
+namespace {
+
+const unsigned kReadChunk = 1024;
+// zipWriteInFileInZip counts in unsigned int.
+const uint64_t kWriteChunk = 1u << 30;
+
+// Closes the archive on every way out.
+class UnzipArchive {
+ public:
+  explicit UnzipArchive(const std::string& path) : m_file(unzOpen64(path.c_str())) {}
+  ~UnzipArchive() {
+    if (m_file != nullptr) unzClose(m_file);
+  }
+  UnzipArchive(const UnzipArchive&) = delete;
+  UnzipArchive& operator=(const UnzipArchive&) = delete;
+
+  unzFile Get() const { return m_file; }
+  // Makes the entry current: the exact name first, then the name in any letter case.
+  bool Locate(const std::string& entryName) const {
+    return m_file != nullptr && (unzLocateFile(m_file, entryName.c_str(), 1) == UNZ_OK ||
+                                 unzLocateFile(m_file, entryName.c_str(), 2) == UNZ_OK);
+  }
+
+ private:
+  unzFile m_file;
+};
+
+// The full name of the current entry; names are not cut to a fixed buffer.
+bool CurrentEntryName(unzFile file, std::string& name) {
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  name.assign(info.size_filename, '\0');
+  if (info.size_filename == 0) return true;
+  return unzGetCurrentFileInfo64(file, &info, &name[0], info.size_filename, nullptr, 0, nullptr,
+                                 0) == UNZ_OK;
+}
+
+}  // namespace
+
+bool ListZipEntries(const std::string& zipPath, std::vector<std::string>& names) {
+  names.clear();
+  UnzipArchive archive(zipPath);
+  if (archive.Get() == nullptr) return false;
+  unz_global_info64 global;
+  if (unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) return false;
+  if (global.number_entry == 0) return true;
+  if (unzGoToFirstFile(archive.Get()) != UNZ_OK) return false;
+  for (ZPOS64_T entry = 0; entry < global.number_entry; ++entry) {
+    std::string name;
+    if (!CurrentEntryName(archive.Get(), name)) return false;
+    names.push_back(name);
+    if (entry + 1 < global.number_entry && unzGoToNextFile(archive.Get()) != UNZ_OK) return false;
+  }
+  return true;
+}
+
+bool GetZipEntrySize(const std::string& zipPath, const std::string& entryName, uint64_t& size) {
+  UnzipArchive archive(zipPath);
+  if (!archive.Locate(entryName)) return false;
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(archive.Get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  size = info.uncompressed_size;
+  return true;
+}
+
+bool ReadZipEntry(const std::string& zipPath, const std::string& entryName,
+                  unsigned char* buffer, uint64_t capacity) {
+  UnzipArchive archive(zipPath);
+  if (!archive.Locate(entryName)) return false;
+  if (unzOpenCurrentFile(archive.Get()) != UNZ_OK) return false;
+  unsigned char chunk[kReadChunk];
+  uint64_t filled = 0;
+  bool complete = false;
+  for (;;) {
+    const int count = unzReadCurrentFile(archive.Get(), chunk, kReadChunk);
+    if (count < 0) break;
+    if (count == 0) {
+      complete = true;
+      break;
+    }
+    if (buffer == nullptr || static_cast<uint64_t>(count) > capacity - filled) break;
+    std::memcpy(buffer + filled, chunk, static_cast<std::size_t>(count));
+    filled += static_cast<uint64_t>(count);
+  }
+  // The checksum is verified on closing, once the whole entry has been read.
+  const bool closed = unzCloseCurrentFile(archive.Get()) == UNZ_OK;
+  return complete && closed;
+}
+
+bool WriteZipEntry(const std::string& zipPath, const unsigned char* content, uint64_t length,
+                   const std::string& entryName) {
+  if (content == nullptr && length != 0) return false;
+  zipFile archive = zipOpen64(zipPath.c_str(), FileOrFolderExists(zipPath)
+                                                   ? APPEND_STATUS_ADDINZIP
+                                                   : APPEND_STATUS_CREATE);
+  if (archive == nullptr) return false;
+  zip_fileinfo info;
+  std::memset(&info, 0, sizeof info);
+  const int zip64 = length >= 0xffffffffu ? 1 : 0;
+  bool written =
+      zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              0, 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                              zip64) == ZIP_OK;
+  if (written) {
+    for (uint64_t offset = 0; written && offset < length; offset += kWriteChunk) {
+      const unsigned count = static_cast<unsigned>(std::min(kWriteChunk, length - offset));
+      written = zipWriteInFileInZip(archive, content + offset, count) == ZIP_OK;
+    }
+    written = zipCloseFileInZip(archive) == ZIP_OK && written;
+  }
+  return zipClose(archive, nullptr) == ZIP_OK && written;
+}
+
+bool RemoveFileUtf8(const std::string& path) { return RemoveFile(path); }
+
+bool RenameFileUtf8(const std::string& oldPath, const std::string& newPath) {
+  return std::rename(oldPath.c_str(), newPath.c_str()) == 0;
+}
+
+std::string StripTrailingBackslashes(const std::string& path) {
+  const std::size_t end = path.find_last_not_of('\\');
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+bool FileOrFolderExists(const std::string& path) {
+  struct stat info;
+  return stat(StripTrailingBackslashes(path).c_str(), &info) == 0;
+}
+
+}  // namespace DataModule
+}  // namespace ZenaraDental

@@ -1,0 +1,38 @@
+// Whole-entry access to zip archives (the patient packages) and a few file operations on UTF-8
+// paths. Each zip function opens the archive, does one thing and closes it again, so no
+// archive stays open between calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZenaraDental {
+namespace DataModule {
+
+// The names of the archive's entries in archive order (`names` is cleared first). False when
+// the archive cannot be opened or an entry cannot be read; `names` then holds those read.
+bool ListZipEntries(const std::string& zipPath, std::vector<std::string>& names);
+// The uncompressed size of the entry. Entry names are matched exactly, or else without
+// regard to letter case, since archives made on Windows may spell them differently.
+bool GetZipEntrySize(const std::string& zipPath, const std::string& entryName, uint64_t& size);
+// Reads the whole entry into `buffer`; false when it does not fit `capacity` bytes, when a
+// read fails or when the entry's checksum does not match. Size the buffer with
+// GetZipEntrySize.
+bool ReadZipEntry(const std::string& zipPath, const std::string& entryName,
+                  unsigned char* buffer, uint64_t capacity);
+// Adds a stored (uncompressed) entry, creating the archive when nothing exists at its path.
+bool WriteZipEntry(const std::string& zipPath, const unsigned char* content, uint64_t length,
+                   const std::string& entryName);
+
+// Both report whether the file system did what was asked.
+bool RemoveFileUtf8(const std::string& path);
+bool RenameFileUtf8(const std::string& oldPath, const std::string& newPath);
+
+// Without its trailing "\" characters; a text of them only becomes empty.
+std::string StripTrailingBackslashes(const std::string& path);
+// A file or folder exists at the path with its trailing "\" characters removed.
+bool FileOrFolderExists(const std::string& path);
+
+}  // namespace DataModule
+}  // namespace ZenaraDental
