@@ -3,67 +3,24 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <mutex>
-#include <random>
+
+#include "common/UniqueNumbers.h"
 
 namespace {
 
 constexpr size_t kMaxUidLength = 64;
-// UUID 98b94726-3505-48cc-a43b-a31a110ba6f9, drawn once for this program.
-const char kProgramImplementationClassUid[] = "2.25.203004673356297284538287895010716919545";
+// The program's organisation root, as the data model's UID generator uses it.
+const char kDefaultRoot[] = "1.3.6.1.4.1.59642";
 
 std::mutex& RootMutex() {
   static std::mutex mutex;
   return mutex;
 }
 std::string& Root() {
-  static std::string root;
+  static std::string root = kDefaultRoot;
   return root;
-}
-
-std::string UuidDerivedUid() {
-  static std::mutex mutex;
-  static std::mt19937_64 engine{std::random_device{}()};
-  unsigned __int128 value;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    value = (static_cast<unsigned __int128>(engine()) << 64) | engine();
-  }
-  // Version 4 (random) and the RFC 4122 variant.
-  value &= ~(static_cast<unsigned __int128>(0xF000) << 64);
-  value |= static_cast<unsigned __int128>(0x4000) << 64;
-  value &= ~(static_cast<unsigned __int128>(0xC0) << 56);
-  value |= static_cast<unsigned __int128>(0x80) << 56;
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
-    value /= 10;
-  } while (value != 0);
-  return "2.25." + digits;
-}
-
-// The first 8 hex digits of the machine id as a decimal number; empty when it cannot be read.
-std::string MachineNumber() {
-  static const std::string number = [] {
-    std::ifstream in("/etc/machine-id");
-    std::string id;
-    if (!(in >> id) || id.size() < 8) return std::string();
-    unsigned long value = 0;
-    for (size_t i = 0; i < 8; ++i) {
-      const char c = id[i];
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                               : -1;
-      if (digit < 0) return std::string();
-      value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return std::to_string(value);
-  }();
-  return number;
 }
 
 }  // namespace
@@ -83,8 +40,10 @@ bool IsValidDicomUid(const std::string& uid) {
   }
 }
 
+const char* DefaultDicomUidRoot() { return kDefaultRoot; }
+
 bool SetDicomUidRoot(const std::string& root) {
-  if (!root.empty() && !IsValidDicomUid(root)) return false;
+  if (!IsValidDicomUid(root)) return false;
   std::lock_guard<std::mutex> lock(RootMutex());
   Root() = root;
   return true;
@@ -95,16 +54,8 @@ std::string GetDicomUidRoot() {
   return Root();
 }
 
-std::string DicomImplementationClassUid() {
-  const std::string root = GetDicomUidRoot();
-  return root.empty() ? std::string(kProgramImplementationClassUid) : root;
-}
-
 std::string GenerateDicomUid(int type) {
   static std::atomic<unsigned> counter{1};
-  const std::string root = GetDicomUidRoot();
-  if (root.empty()) return UuidDerivedUid();
-
   char stamp[16] = "";
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -112,10 +63,12 @@ std::string GenerateDicomUid(int type) {
   std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
   const std::string tail = std::string(stamp) + "." + std::to_string(getpid()) + "." +
                            std::to_string(counter.fetch_add(1));
-  const std::string head = root + "." + std::to_string(type) + ".";
-  const std::string machine = MachineNumber();
-  if (!machine.empty() && head.size() + machine.size() + 1 + tail.size() <= kMaxUidLength)
-    return head + machine + "." + tail;
+  const std::string head = GetDicomUidRoot() + "." + std::to_string(type) + ".";
+  const uint32_t machine = ZenaraDental::MachineIdNumber();
+  if (machine != 0) {
+    const std::string uid = head + std::to_string(machine) + "." + tail;
+    if (uid.size() <= kMaxUidLength) return uid;
+  }
   if (head.size() + tail.size() <= kMaxUidLength) return head + tail;
-  return UuidDerivedUid();
+  return ZenaraDental::UuidDerivedUid();
 }

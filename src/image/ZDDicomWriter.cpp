@@ -151,7 +151,7 @@ bool ZDImageCodec_Dicom::WriteSecondaryCapture(void* userData, FILE* file, const
       .Text(0x0002, "UI", kSecondaryCaptureSopClass)
       .Text(0x0003, "UI", instanceUid)
       .Text(0x0010, "UI", kExplicitLittleEndian)
-      .Text(0x0012, "UI", DicomImplementationClassUid())
+      .Text(0x0012, "UI", GetDicomUidRoot())
       .Text(0x0013, "SH", "ZDImage DICOM");
   GroupText identification(0x0008);
   identification.Text(0x0008, "CS", "DERIVED\\PRIMARY")

@@ -32,7 +32,7 @@ std::string Text(DcmItem* dataset, const DcmTagKey& key) {
 
 class DicomScWriter : public ::testing::Test {
  protected:
-  void TearDown() override { SetDicomUidRoot(""); }
+  void TearDown() override { SetDicomUidRoot(DefaultDicomUidRoot()); }
 
   std::string Save(const ZDBuffer2D& buffer, const std::string& name = "sc.dcm") {
     const std::string path = dir_ + "/" + name;
@@ -153,20 +153,22 @@ TEST_F(DicomScWriter, EveryFileGetsNewUids) {
   };
   const auto first = uids(Save(image, "a.dcm"));
   const auto second = uids(Save(image, "b.dcm"));
+  const std::string root = DefaultDicomUidRoot();
   for (int i = 0; i < 3; ++i) {
     EXPECT_NE(first[i], second[i]);
     EXPECT_TRUE(IsValidDicomUid(first[i])) << first[i];
-    EXPECT_EQ(first[i].compare(0, 5, "2.25."), 0) << first[i];  // no root configured
+    EXPECT_EQ(first[i].compare(0, root.size() + 1, root + "."), 0) << first[i];
   }
-  EXPECT_EQ(first[3], second[3]);
-  EXPECT_TRUE(IsValidDicomUid(first[3]));
+  EXPECT_EQ(first[3], root);
+  EXPECT_EQ(second[3], root);
 
-  ASSERT_TRUE(SetDicomUidRoot("1.2.826.0.1.3680043.9.7433"));
+  // Another configured root: study, series and instance types 4, 3 and 2 under it.
+  ASSERT_TRUE(SetDicomUidRoot("1.2.3.44"));
   const auto rooted = uids(Save(image, "c.dcm"));
-  EXPECT_EQ(rooted[0].compare(0, 29, "1.2.826.0.1.3680043.9.7433.4."), 0) << rooted[0];
-  EXPECT_EQ(rooted[1].compare(0, 29, "1.2.826.0.1.3680043.9.7433.3."), 0) << rooted[1];
-  EXPECT_EQ(rooted[2].compare(0, 29, "1.2.826.0.1.3680043.9.7433.2."), 0) << rooted[2];
-  EXPECT_EQ(rooted[3], "1.2.826.0.1.3680043.9.7433");
+  EXPECT_EQ(rooted[0].compare(0, 11, "1.2.3.44.4."), 0) << rooted[0];
+  EXPECT_EQ(rooted[1].compare(0, 11, "1.2.3.44.3."), 0) << rooted[1];
+  EXPECT_EQ(rooted[2].compare(0, 11, "1.2.3.44.2."), 0) << rooted[2];
+  EXPECT_EQ(rooted[3], "1.2.3.44");
   for (const std::string& uid : rooted) EXPECT_TRUE(IsValidDicomUid(uid)) << uid;
 }
 
@@ -179,11 +181,15 @@ TEST(DicomUid, Generation) {
   for (const auto& k : cases) EXPECT_EQ(IsValidDicomUid(k.uid), k.valid) << k.uid;
   EXPECT_FALSE(IsValidDicomUid(std::string(65, '1')));
 
+  EXPECT_EQ(GetDicomUidRoot(), DefaultDicomUidRoot());
   EXPECT_FALSE(SetDicomUidRoot("1.2.x"));
-  EXPECT_EQ(GetDicomUidRoot(), "");
-  // A root so long that the dated form cannot fit: still a valid, unique UID.
+  EXPECT_FALSE(SetDicomUidRoot(""));
+  EXPECT_EQ(GetDicomUidRoot(), DefaultDicomUidRoot());
+  // A root so long that the dated form cannot fit: still a valid UID, derived from a UUID.
   ASSERT_TRUE(SetDicomUidRoot("1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21.22.23"));
-  EXPECT_TRUE(IsValidDicomUid(GenerateDicomUid(kZDUidStudy)));
+  const std::string fallback = GenerateDicomUid(kZDUidStudy);
+  EXPECT_TRUE(IsValidDicomUid(fallback)) << fallback;
+  EXPECT_EQ(fallback.compare(0, 5, "2.25."), 0) << fallback;
   ASSERT_TRUE(SetDicomUidRoot("1.2.3"));
 
   std::vector<std::string> made[4];
@@ -201,7 +207,7 @@ TEST(DicomUid, Generation) {
       unique.insert(uid);
     }
   EXPECT_EQ(unique.size(), 2000u);
-  SetDicomUidRoot("");
+  SetDicomUidRoot(DefaultDicomUidRoot());
 }
 
 TEST_F(DicomScWriter, RefusedBuffersAndStops) {
