@@ -8,6 +8,7 @@
 #include "image/ZDVolume.h"
 #include "processing/Chrono.h"
 #include "processing/Gradient3D.h"
+#include "processing/Gradient3DTools.h"
 #include "processing/Volume3DDifferences.h"
 #include "processing/Volume3DLog.h"
 #include "processing/Volume3DParallel.h"
@@ -375,14 +376,12 @@ bool anisotropicDiffusion3DFilter::Iterate(bool estimate, ProgressFunction progr
     Chrono chrono;
     chrono.Start();
     if (!allocate(gradients[axis])) return false;
-    bool ok;
-    if (toolsPath) {
-      ok = false;
-    } else {
-      static bool (*const kGradients[3])(const ZDBuffer3D&, ZDBuffer3D&, float) = {gradx3d, grady3d,
-                                                                                 gradz3d};
-      ok = kGradients[axis](volume, gradients[axis], currentSigma_);
-    }
+    static bool (*const kGradients[3])(const ZDBuffer3D&, ZDBuffer3D&, float) = {gradx3d, grady3d,
+                                                                               gradz3d};
+    static bool (*const kGradientsTools[3])(const ZDBuffer3D&, ZDBuffer3D&, float, BufferTools*) =
+        {gradx3dTools, grady3dTools, gradz3dTools};
+    const bool ok = toolsPath ? kGradientsTools[axis](volume, gradients[axis], currentSigma_, tools)
+                              : kGradients[axis](volume, gradients[axis], currentSigma_);
     if (!ok) return false;
     if (timed) {
       chrono.StopAndReport(kGradientNames[axis]);
@@ -440,7 +439,8 @@ bool anisotropicDiffusion3DFilter::Iterate(bool estimate, ProgressFunction progr
   norm.Release();
   ZDVolume divergence;
   if (!allocate(divergence)) return false;
-  if (!(toolsPath ? false : div3d(gx, gy, gz, divergence))) return false;
+  if (!(toolsPath ? div3dTools(gx, gy, gz, divergence, tools) : div3d(gx, gy, gz, divergence)))
+    return false;
   stepDone(chrono, "div3d", true);
   if (!report(240)) return false;
 

@@ -4,6 +4,7 @@
 
 #include "image/ZDVolume.h"
 #include "processing/Gaussian3DPasses.h"
+#include "processing/Gaussian3DTools.h"
 #include "processing/GaussianKernel.h"
 #include "processing/Volume3DParallel.h"
 
@@ -176,5 +177,22 @@ bool gaussianSmooth3D::ExecuteGeneric() {
 }
 
 bool gaussianSmooth3D::ExecuteWithTools() {
-  return false;
+  const ZDBuffer3D& in = *input_;
+  ZDBuffer3D& out = *output_;
+  switch (axes) {
+    case 1:
+      return smoothx3dTools(in, out, sigma, tools);
+    case 2:
+      return smoothy3dTools(in, out, sigma, tools);
+    case 3:
+      return smoothz3dTools(in, out, sigma, tools);
+    case 12:
+      return smoothxy3dTools(in, out, sigma, tools);
+    case 13:
+      return smoothxz3dTools(in, out, sigma, tools);
+    case 23:
+      return smoothyz3dTools(in, out, sigma, tools);
+    default:
+      return smoothxyz3dTools(in, out, sigma, tools);
+  }
 }

@@ -1,6 +1,7 @@
 #include "processing/GaussianKernel.h"
 
 #include <cmath>
+#include <new>
 
 #include "processing/Algorithm3D.h"
 
@@ -40,4 +41,48 @@ std::vector<int32_t> GaussianTaps2D(float sigma) {
     for (size_t k = 0; k < n; ++k)
       taps[r * n + k] = static_cast<int32_t>(static_cast<long double>(w[k]) * s * w[r]);
   return taps;
+}
+
+std::vector<float> SliceKernel::Normalized() const {
+  std::vector<float> normalized(weights.size());
+  for (size_t i = 0; i < weights.size(); ++i)
+    normalized[i] = static_cast<float>(weights[i]) / static_cast<float>(divisor);
+  return normalized;
+}
+
+namespace {
+
+bool SetKernel(SliceKernel& kernel, int32_t width, int32_t height,
+               std::vector<int32_t> (*taps)(float), float sigma) {
+  kernel.Release();
+  try {
+    kernel.weights = taps(sigma);
+  } catch (const std::bad_alloc&) {
+    kernel.Release();
+    return false;
+  }
+  kernel.width = width;
+  kernel.height = height;
+  kernel.centreX = width / 2;
+  kernel.centreY = height / 2;
+  kernel.divisor = 0;
+  for (int32_t w : kernel.weights) kernel.divisor += w;
+  return true;
+}
+
+}  // namespace
+
+bool SliceKernel::SetGaussianX(float sigma) {
+  const int32_t n = gaussianKernelSize(sigma);
+  return SetKernel(*this, n, 1, GaussianTaps, sigma);
+}
+
+bool SliceKernel::SetGaussianY(float sigma) {
+  const int32_t n = gaussianKernelSize(sigma);
+  return SetKernel(*this, 1, n, GaussianTaps, sigma);
+}
+
+bool SliceKernel::SetGaussian2D(float sigma) {
+  const int32_t n = gaussianKernelSize(sigma);
+  return SetKernel(*this, n, n, GaussianTaps2D, sigma);
 }

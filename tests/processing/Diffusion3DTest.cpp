@@ -6,6 +6,7 @@
 
 #include "Volume3DTestSupport.h"
 #include "processing/AnisotropicDiffusion3D.h"
+#include "processing/BufferTools.h"
 #include "processing/Gaussian3DSmooth.h"
 #include "processing/Gradient3D.h"
 #include "processing/Volume3DDifferences.h"
@@ -297,6 +298,96 @@ TEST(Diffusion3D, ParameterChecks) {
   EXPECT_FALSE(filter.Run(nullptr));
   EXPECT_EQ(v.Samples(), Spike().Samples());
   EXPECT_EQ(log.text.str(), "");
+}
+
+BufferTools* Tools() {
+  uint8_t option = 0;
+  return BufferTools::GetInstance(3, option);
+}
+
+// Records the progress reports; asks to cancel at the n-th call (0: never).
+struct ProgressLog {
+  static std::vector<int> done;
+  static size_t cancelAtCall;
+  static void Reset(size_t cancelAt) {
+    done.clear();
+    cancelAtCall = cancelAt;
+  }
+  static void Report(int d, int total, bool* cancel) {
+    EXPECT_EQ(total, 320);
+    done.push_back(d);
+    if (done.size() == cancelAtCall) *cancel = true;
+  }
+};
+std::vector<int> ProgressLog::done;
+size_t ProgressLog::cancelAtCall = 0;
+
+TEST(Diffusion3DTools, OneIterationOnAHandCheckedLine) {
+  // The same line through BufferTools: the biased differences mirror the outer columns from the
+  // inner ones, so the divergence is -12 at both ends as well and clamps to 0 there.
+  Spike v;
+  CapturedLog log;
+  anisotropicDiffusion3DFilter filter(Tools());
+  ProgressLog::Reset(0);
+  ASSERT_TRUE(filter.SetParameters(&v.volume, 1, 1.0f, 8.0f, 20.0f, 1.0f));
+  ASSERT_TRUE(filter.Run(ProgressLog::Report));
+  EXPECT_EQ(v.Samples(), (std::vector<uint16_t>{0, 0, 88, 0, 0}));
+  EXPECT_EQ(ProgressLog::done, (std::vector<int>{0, 40, 80, 120, 160, 200, 240, 280}));
+  EXPECT_EQ(log.text.str(), "");  // no timing lines through BufferTools
+}
+
+TEST(Diffusion3DTools, CloseToThePlainLoopsAwayFromTheBorders) {
+  Volume12 a(16, 15, 14), b(16, 15, 14);
+  a.Set([](int x, int y, int z) {
+    return (x - 8) * (x - 8) + (y - 7) * (y - 7) + (z - 7) * (z - 7) < 30 ? 3000 : 1000;
+  });
+  std::copy(a.Data(), a.Data() + a.Count(), b.Data());
+  CapturedLog log;
+  anisotropicDiffusion3DFilter plain(nullptr), viaTools(Tools());
+  ASSERT_TRUE(plain.SetParameters(&a.volume, 2, 1.0f, 8.0f, 70.0f, 0.1f));
+  ASSERT_TRUE(viaTools.SetParameters(&b.volume, 2, 1.0f, 8.0f, 70.0f, 0.1f));
+  ASSERT_TRUE(plain.Run(nullptr));
+  ASSERT_TRUE(viaTools.Run(nullptr));
+  for (int z = 4; z < 10; ++z)
+    for (int y = 4; y < 11; ++y)
+      for (int x = 4; x < 12; ++x)
+        ASSERT_LE(std::abs(a.At(x, y, z) - b.At(x, y, z)), 3) << x << " " << y << " " << z;
+}
+
+TEST(Diffusion3DTools, CancelAndFailureLines) {
+  CapturedLog log;
+  Spike v;
+  anisotropicDiffusion3DFilter filter(Tools());
+  filter.verbose = true;
+  ASSERT_TRUE(filter.SetParameters(&v.volume, 2, 1.0f, 8.0f, 20.0f, 1.0f));
+  filter.automaticLambda = true;
+  // Cancelled at the first report: after the first gradient, the volume untouched.
+  ProgressLog::Reset(1);
+  EXPECT_FALSE(filter.Run(ProgressLog::Report));
+  EXPECT_EQ(ProgressLog::done, (std::vector<int>{0}));
+  EXPECT_EQ(v.Samples(), Spike().Samples());
+  EXPECT_EQ(log.text.str(), kAsterisks + "Iteration 0 n'a pas aboutie\n");
+
+  // Cancelled at the last report of the second iteration: its update is kept.
+  log.text.str("");
+  ASSERT_TRUE(filter.SetParameters(&v.volume, 2, 1.0f, 8.0f, 20.0f, 1.0f));
+  Spike reference;
+  anisotropicDiffusion3DFilter full(Tools());
+  ASSERT_TRUE(full.SetParameters(&reference.volume, 2, 1.0f, 8.0f, 20.0f, 1.0f));
+  ASSERT_TRUE(full.Run(nullptr));
+  ProgressLog::Reset(16);
+  EXPECT_FALSE(filter.Run(ProgressLog::Report));
+  EXPECT_EQ(ProgressLog::done.back(), 280);
+  EXPECT_EQ(v.Samples(), reference.Samples());
+  const std::string text = log.text.str();
+  EXPECT_NE(text.find("User CPU time execution for Iteration complete : "), std::string::npos);
+  EXPECT_NE(text.find("Iteration 1 n'a pas aboutie\n"), std::string::npos);
+
+  // A sigma of 0 passes the check but the smoothing refuses it before the first report.
+  ASSERT_TRUE(filter.SetParameters(&v.volume, 1, 0.0f, 8.0f, 20.0f, 1.0f));
+  ProgressLog::Reset(0);
+  EXPECT_FALSE(filter.Run(ProgressLog::Report));
+  EXPECT_TRUE(ProgressLog::done.empty());
 }
 
 }  // namespace

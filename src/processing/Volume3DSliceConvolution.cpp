@@ -1,0 +1,164 @@
+#include "processing/Volume3DSliceConvolution.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "image/ZDBuffer.h"
+#include "processing/Algorithm3D.h"
+#include "processing/BufferTools.h"
+#include "processing/GaussianKernel.h"
+
+namespace {
+
+// Copies the source's planes into the destination's through the library.
+bool CopyPlanes(BufferTools& tools, const ZDBuffer2D& source, ZDBuffer2D& destination) {
+  if (&source == &destination) return true;
+  if (!source.IsCompatible(destination) || source.width <= 0 || source.height <= 0) return false;
+  for (int i = 0; i < source.components; ++i) {
+    const uint8_t* from = source.planes[i];
+    uint8_t* to = destination.planes[i];
+    bool ok;
+    switch (source.GetStorageBytes()) {
+      case 1:
+        ok = tools.Copy8u(from, to, source.width, source.height, source.stride, destination.stride);
+        break;
+      case 2:
+        ok = tools.Copy16u(reinterpret_cast<const uint16_t*>(from), reinterpret_cast<uint16_t*>(to),
+                           source.width, source.height, source.stride, destination.stride);
+        break;
+      case 4:
+        ok = tools.Copy32(from, to, source.width, source.height, source.stride, destination.stride);
+        break;
+      default:
+        ok = false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool ConvolvePlane(BufferTools& tools, const ZDBuffer2D& source, ZDBuffer2D& destination, int i,
+                   const SliceKernel& k, const std::vector<float>& normalized) {
+  const uint8_t* s = source.planes[i];
+  uint8_t* d = destination.planes[i];
+  const int32_t* w = k.weights.data();
+  const int32_t& width = source.width;
+  const int32_t& height = source.height;
+  const int32_t& ss = source.stride;
+  const int32_t& ds = destination.stride;
+  switch (source.GetStorageBytes()) {
+    case 1:
+      if (source.isUnsigned)
+        return tools.Convolve8u(s, d, width, height, w, k.width, k.height, k.divisor, k.centreX,
+                                k.centreY, ss, ds);
+      return tools.Convolve8s(reinterpret_cast<const int8_t*>(s), reinterpret_cast<int8_t*>(d),
+                              width, height, w, k.width, k.height, k.divisor, k.centreX, k.centreY,
+                              ss, ds);
+    case 2:
+      if (source.isUnsigned)
+        return tools.Convolve16u(reinterpret_cast<const uint16_t*>(s),
+                                 reinterpret_cast<uint16_t*>(d), width, height, w, k.width,
+                                 k.height, k.divisor, k.centreX, k.centreY, ss, ds);
+      return tools.Convolve16s(reinterpret_cast<const int16_t*>(s), reinterpret_cast<int16_t*>(d),
+                               width, height, w, k.width, k.height, k.divisor, k.centreX,
+                               k.centreY, ss, ds);
+    case 4:
+      return tools.Convolve32f(reinterpret_cast<const float*>(s), reinterpret_cast<float*>(d),
+                               width, height, normalized.data(), k.width, k.height, k.centreX,
+                               k.centreY, ss, ds);
+    default:
+      return false;
+  }
+}
+
+// Rows lie `pitch` samples apart (at least w).
+template <class T>
+void MirrorBorder(T* s, int32_t pitch, int32_t w, int32_t h, int32_t kw, int32_t kh, int32_t ax,
+                  int32_t ay) {
+  if (s == nullptr || pitch < w || kw <= 0 || kh <= 0 || ax < 0 || ax >= kw || ay < 0 || ay >= kh) return;
+  const int32_t right = kw - ax - 1, bottom = kh - ay - 1;
+  // Every reflection must land inside: the strips are at most as wide as the interior reaches.
+  auto reach = [](int32_t before, int32_t after) {
+    return std::max(before, after) * 2 + 1;
+  };
+  if (w < std::max(kw, reach(ax, right)) || h < std::max(kh, reach(ay, bottom))) return;
+  const int32_t xr = w - kw + ax, yb = h - kh + ay;
+  auto row = [&](int32_t y) { return s + static_cast<ptrdiff_t>(y) * pitch; };
+  for (int32_t y = ay; y <= yb; ++y)
+    for (int32_t x = 0; x < ax; ++x) row(y)[x] = row(y)[2 * ax - x];
+  for (int32_t y = ay; y <= yb; ++y)
+    for (int32_t x = xr; x < w; ++x) row(y)[x] = row(y)[2 * xr - x];
+  const size_t interiorBytes = static_cast<size_t>(xr - ax + 1) * sizeof(T);
+  for (int32_t y = 0; y < ay; ++y) std::memcpy(row(y) + ax, row(2 * ay - y) + ax, interiorBytes);
+  for (int32_t k = 0; k <= bottom; ++k)
+    std::memmove(row(yb + k) + ax, row(yb - k) + ax, interiorBytes);
+  // Corners, from the interior's reflected rows and columns.
+  for (int32_t y = 0; y < ay; ++y) {
+    for (int32_t x = 0; x < ax; ++x) row(y)[x] = row(2 * ay - y)[2 * ax - x];
+    for (int32_t x = xr; x < w; ++x) row(y)[x] = row(2 * ay - y)[2 * xr - x];
+  }
+  for (int32_t k = 0; k <= bottom; ++k) {
+    for (int32_t x = 0; x < ax; ++x) row(yb + k)[x] = row(yb - k)[2 * ax - x];
+    for (int32_t x = xr; x < w; ++x) row(yb + k)[x] = row(yb - k)[2 * xr - x];
+  }
+}
+
+}  // namespace
+
+bool ConvolveBufferWithTools(BufferTools* tools, const ZDBuffer2D* source,
+                             ZDBuffer2D* destination, const SliceKernel* kernel) {
+  if (tools == nullptr || source == nullptr || destination == nullptr) return false;
+  if (source == destination || source->planes[0] == destination->planes[0]) return false;
+  if (kernel == nullptr || kernel->IsEmpty()) return CopyPlanes(*tools, *source, *destination);
+  if (!source->IsCompatible(*destination) || source->components <= 0) return false;
+  const std::vector<float> normalized =
+      source->GetStorageBytes() == 4 ? kernel->Normalized() : std::vector<float>();
+  for (int i = 0; i < source->components; ++i)
+    if (!ConvolvePlane(*tools, *source, *destination, i, *kernel, normalized)) return false;
+  return true;
+}
+
+bool convolve2dMirrored(BufferTools* tools, const ZDBuffer2D* source, ZDBuffer2D* destination,
+                        const SliceKernel* kernel) {
+  if (!ConvolveBufferWithTools(tools, source, destination, kernel)) return false;
+  if (kernel == nullptr || kernel->IsEmpty()) return true;
+  uint8_t* plane = destination->planes[0];
+  const int32_t w = destination->width, h = destination->height;
+  const int bytes = destination->GetStorageBytes();
+  // Padded rows are mirrored at their own pitch.
+  if (bytes <= 0 || destination->stride % bytes != 0) return false;
+  const int32_t pitch = destination->stride / bytes;
+  const SliceKernel& k = *kernel;
+  switch (sampleKind(destination->isUnsigned, bytes)) {
+    case 1:
+      MirrorBorder(plane, pitch, w, h, k.width, k.height, k.centreX, k.centreY);
+      return true;
+    case 2:
+    case 3:
+      MirrorBorder(reinterpret_cast<uint16_t*>(plane), pitch, w, h, k.width, k.height, k.centreX,
+                   k.centreY);
+      return true;
+    case 4:
+      MirrorBorder(reinterpret_cast<uint32_t*>(plane), pitch, w, h, k.width, k.height, k.centreX,
+                   k.centreY);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void fillBorderMirror(uint8_t* s, int32_t w, int32_t h, int32_t kw, int32_t kh, int32_t ax,
+                      int32_t ay) {
+  MirrorBorder(s, w, w, h, kw, kh, ax, ay);
+}
+
+void fillBorderMirror(uint16_t* s, int32_t w, int32_t h, int32_t kw, int32_t kh, int32_t ax,
+                      int32_t ay) {
+  MirrorBorder(s, w, w, h, kw, kh, ax, ay);
+}
+
+void fillBorderMirror(uint32_t* s, int32_t w, int32_t h, int32_t kw, int32_t kh, int32_t ax,
+                      int32_t ay) {
+  MirrorBorder(s, w, w, h, kw, kh, ax, ay);
+}
