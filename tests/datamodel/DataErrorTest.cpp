@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempFiles.h"
 #include "TestData.h"
 #include "datamodel/DataError.h"
 #include "datamodel/FileUtils.h"
@@ -60,11 +60,6 @@ class CapturedRecord : public ZDDebuggerString {
  protected:
   void Output(const std::string& piece) override { text += piece; }
 };
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 DataErrors& TwoErrors(DataErrors& errors) {
   errors.Add(new AttributeError(DataErrorSeverity::Error, DataErrorCode::AttributeMissing,
@@ -150,7 +145,7 @@ TEST(DataErrorTest, LogFilesAreWrittenOnlyWhenTheEnvironmentAsks) {
   {
     LogSwitch on("");  // only the variable's existence counts
     EXPECT_TRUE(IsDataModuleLogErrorSet());
-    WriteFile(log, "an older and much longer log text that must not survive");
+    zdtest::WriteFile(log, "an older and much longer log text that must not survive");
     EXPECT_TRUE(errors.UpdateLogFile(log, "\n", "\t"));
     EXPECT_EQ(zdtest::ReadFileBytes(log), errors.Format("\n", "\t"));
     EXPECT_FALSE(errors.WriteLogFile(dir + "/missing/image.dcm.log", "\n", "\t"));
@@ -165,7 +160,7 @@ TEST(DataErrorTest, OldLogFilesAreRemovedOnlyWhenTheEnvironmentAsks) {
   {
     // Without the variable a file of that name may be anybody's: it stays.
     LogSwitch off(nullptr);
-    WriteFile(log, "kept");
+    zdtest::WriteFile(log, "kept");
     EXPECT_TRUE(none.UpdateLogFile(log, "\n", "\t"));
     EXPECT_EQ(zdtest::ReadFileBytes(log), "kept");
   }

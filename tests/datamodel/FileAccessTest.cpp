@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFiles.h"
 #include "TestData.h"
 #include "datamodel/DataStream.h"
 #include "datamodel/FileUtils.h"
@@ -20,11 +21,6 @@
 using namespace ZenaraDental::DataModule;
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Runs `check` in a child process without root's right to bypass file permissions, so that
 // permission tests mean the same for every user; true when the child's check held.
@@ -99,7 +95,7 @@ TEST(FilePathTest, TrailingSeparatorsAndParents) {
 TEST(FileFunctionsTest, ExistenceTellsFilesFromFolders) {
   const std::string dir = zdtest::MakeTempDir();
   const std::string file = dir + "/file.bin";
-  WriteFile(file, "x");
+  zdtest::WriteFile(file, "x");
 
   EXPECT_TRUE(FileExists(file));
   EXPECT_FALSE(DirectoryExists(file));
@@ -115,17 +111,17 @@ TEST(FileFunctionsTest, ExistenceTellsFilesFromFolders) {
   const std::string named = dir + "/Zähne ü.xml";
   EXPECT_TRUE(DirectoryExists(GetParentPath(named)));
   EXPECT_TRUE(IsWritable(GetParentPath(named)));
-  WriteFile(named, "<x/>");
+  zdtest::WriteFile(named, "<x/>");
   EXPECT_TRUE(FileExists(named));
 }
 
 TEST(FileFunctionsTest, WritabilityFollowsPermissions) {
   const std::string dir = zdtest::MakeTempDir();
   const std::string file = dir + "/readonly.bin";
-  WriteFile(file, "x");
+  zdtest::WriteFile(file, "x");
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   const std::string writable = dir + "/writable.bin";
-  WriteFile(writable, "x");
+  zdtest::WriteFile(writable, "x");
   ASSERT_EQ(chmod(writable.c_str(), 0666), 0);
 
   EXPECT_TRUE(HoldsForUnprivilegedUser([&] {
@@ -139,7 +135,7 @@ TEST(FileFunctionsTest, WritabilityFollowsPermissions) {
 TEST(FileFunctionsTest, RemoveFileReportsTheRealResult) {
   const std::string dir = zdtest::MakeTempDir();
   const std::string file = dir + "/gone.bin";
-  WriteFile(file, "x");
+  zdtest::WriteFile(file, "x");
   EXPECT_TRUE(RemoveFile(file));
   EXPECT_FALSE(FileExists(file));
   EXPECT_FALSE(RemoveFile(file));
@@ -281,7 +277,7 @@ TEST(ZipUtilsTest, ArchivesThatCannotBeOpenedFail) {
 
   // A file that is no archive is neither read nor added to.
   const std::string text = dir + "/notes.zip";
-  WriteFile(text, "not an archive");
+  zdtest::WriteFile(text, "not an archive");
   EXPECT_FALSE(ListZipEntries(text, names));
   EXPECT_FALSE(WriteZipEntry(text, &byte, 1, "patient.xml"));
   EXPECT_EQ(zdtest::ReadFileBytes(text), "not an archive");
@@ -300,7 +296,7 @@ TEST(ZipUtilsTest, DamagedEntriesFailOnTheirChecksum) {
   const std::size_t data = 30 + std::strlen("instance.xml");
   ASSERT_EQ(bytes.substr(data, 4), "AAAA");
   bytes[data + 1500] = 'B';
-  WriteFile(zip, bytes);
+  zdtest::WriteFile(zip, bytes);
 
   std::vector<unsigned char> buffer(content.size());
   EXPECT_FALSE(ReadZipEntry(zip, "instance.xml", buffer.data(), buffer.size()));
@@ -309,7 +305,7 @@ TEST(ZipUtilsTest, DamagedEntriesFailOnTheirChecksum) {
 TEST(ZipUtilsTest, RenameAndRemoveReportTheRealResult) {
   const std::string dir = zdtest::MakeTempDir();
   const std::string file = dir + "/old.xml";
-  WriteFile(file, "x");
+  zdtest::WriteFile(file, "x");
   EXPECT_TRUE(RenameFileUtf8(file, dir + "/new.xml"));
   EXPECT_FALSE(FileOrFolderExists(file));
   EXPECT_TRUE(FileOrFolderExists(dir + "/new.xml"));
@@ -328,7 +324,7 @@ TEST(ZipUtilsTest, TrailingBackslashesAndExistence) {
   EXPECT_EQ(StripTrailingBackslashes(""), "");
 
   const std::string dir = zdtest::MakeTempDir();
-  WriteFile(dir + "/a.zip", "x");
+  zdtest::WriteFile(dir + "/a.zip", "x");
   EXPECT_TRUE(FileOrFolderExists(dir));
   EXPECT_TRUE(FileOrFolderExists(dir + "\\\\"));
   EXPECT_TRUE(FileOrFolderExists(dir + "/a.zip"));

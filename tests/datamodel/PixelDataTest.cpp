@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "TempFiles.h"
 #include "TestData.h"
 #include "datamodel/CodedDataType.h"
 #include "datamodel/FrameContainerDataType.h"
@@ -18,11 +18,6 @@
 using namespace ZenaraDental::DataModule;
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 bool ZeroWordAfter(const SmartBuffer& buffer) {
   const unsigned char* tail = buffer.GetData() + buffer.GetSize();
@@ -117,8 +112,8 @@ TEST(SmartBufferTest, OneBlockHasOneOwner) {
 
 TEST(SmartBufferTest, LoadFileReadsWholeFilesAndRefusesEmptyOrMissingOnes) {
   const std::string dir = zdtest::MakeTempDir();
-  WriteFile(dir + "/content.bin", std::string("\x01\x02\x00\x03", 4));
-  WriteFile(dir + "/empty.bin", "");
+  zdtest::WriteFile(dir + "/content.bin", std::string("\x01\x02\x00\x03", 4));
+  zdtest::WriteFile(dir + "/empty.bin", "");
 
   SmartBuffer buffer;
   ASSERT_TRUE(buffer.LoadFile(dir + "/content.bin"));
