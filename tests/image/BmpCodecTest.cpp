@@ -55,11 +55,7 @@ std::vector<uint32_t> GrayRamp(int n, uint32_t step) {
 
 class BmpCodec : public ::testing::Test {
  protected:
-  std::string Write(const std::string& bytes, const std::string& name = "t.bmp") {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  std::string Write(const std::string& bytes) { return zdtest::WriteBytes(dir_, "t.bmp", bytes); }
   bool Load(const BmpFile& file, ZDImage& image) {
     return codec_.Load(image, Write(file.Bytes()), nullptr, nullptr, 0);
   }
@@ -348,18 +344,15 @@ TEST_F(BmpCodec, RefusedBuffersAndStops) {
   EXPECT_FALSE(codec_.Save(wide, dir_ + "/b.bmp", nullptr, nullptr, 0));
   EXPECT_FALSE(codec_.Save(gray, "", nullptr, nullptr, 0));
 
-  std::vector<int> rows;
-  auto stopAtRow2 = [](const ZDBuffer2D*, int row, void* data) {
-    static_cast<std::vector<int>*>(data)->push_back(row);
-    return row < 2;
-  };
-  EXPECT_FALSE(codec_.Save(gray, dir_ + "/c.bmp", stopAtRow2, &rows, 0));
-  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+  zdtest::RowLog log;
+  log.stopAt = 2;
+  EXPECT_FALSE(codec_.Save(gray, dir_ + "/c.bmp", zdtest::LogRow, &log, 0));
+  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
   ASSERT_TRUE(codec_.Save(gray, dir_ + "/c.bmp", nullptr, nullptr, 0));
-  rows.clear();
+  log.rows.clear();
   ZDImage loaded;
-  EXPECT_FALSE(codec_.Load(loaded, dir_ + "/c.bmp", stopAtRow2, &rows, 0));
-  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+  EXPECT_FALSE(codec_.Load(loaded, dir_ + "/c.bmp", zdtest::LogRow, &log, 0));
+  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(BmpCodec, Preview) {

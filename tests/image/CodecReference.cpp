@@ -45,6 +45,18 @@ bool ReadPnm(const std::string& path, ZDImage& image) {
   return true;
 }
 
+std::string WriteBytes(const std::string& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+bool LogRow(const ZDBuffer2D*, int row, void* log) {
+  RowLog& rows = *static_cast<RowLog*>(log);
+  rows.rows.push_back(row);
+  return rows.stopAt < 0 || row < rows.stopAt;
+}
+
 int SampleAt(const ZDBuffer2D& buffer, int c, int x, int y) {
   const uint8_t* row = buffer.planes[c] + buffer.RowOffset(y);
   if (buffer.GetStorageBytes() == 1) return row[x];

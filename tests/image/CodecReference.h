@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "image/ZDBuffer.h"
 
@@ -21,6 +22,17 @@ std::string ShellQuote(const std::string& text);
 bool ReadPnm(const std::string& path, ZDImage& image);
 // Same size, pixel type and samples (reports the first difference).
 ::testing::AssertionResult SamePixels(const ZDBuffer2D& expected, const ZDBuffer2D& actual);
+// Writes the bytes as a file at `dir`/`name` and returns its path.
+std::string WriteBytes(const std::string& dir, const std::string& name, const std::string& bytes);
+
+// The rows a codec reports through its progress callback (pass &log as user data). From row
+// `stopAt` on the callback answers false, asking the codec to stop; never when it is negative.
+struct RowLog {
+  std::vector<int> rows;
+  int stopAt = -1;
+};
+bool LogRow(const ZDBuffer2D* buffer, int row, void* log);
+
 // Sample (x, y) of component c, of 1- or 2-byte storage.
 int SampleAt(const ZDBuffer2D& buffer, int c, int x, int y);
 void SetSample(ZDBuffer2D& buffer, int c, int x, int y, int value);

@@ -85,12 +85,9 @@ class DicomCodec : public ::testing::Test {
     Reference expected;
     ASSERT_TRUE(expected.Read(file, reference.empty() ? file : reference)) << reference;
     ZDImage image;
-    std::vector<int> rows;
-    auto record = [](const ZDBuffer2D*, int row, void* data) {
-      static_cast<std::vector<int>*>(data)->push_back(row);
-      return true;
-    };
-    ASSERT_TRUE(codec_.Load(image, file, record, &rows, 0));
+    zdtest::RowLog log;
+    ASSERT_TRUE(codec_.Load(image, file, zdtest::LogRow, &log, 0));
+    const std::vector<int>& rows = log.rows;
     EXPECT_TRUE(Matches(image, expected, tolerance));
     // Progress is reported per row of the copy (per row of each plane for planar data), not
     // while decoding.
@@ -112,11 +109,7 @@ class DicomCodec : public ::testing::Test {
                : std::string();
   }
 
-  std::string Write(const std::string& bytes, const std::string& name = "t.dcm") {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  std::string Write(const std::string& bytes) { return zdtest::WriteBytes(dir_, "t.dcm", bytes); }
 
   const ZDImageCodec_Dicom codec_;
   std::string dir_ = zdtest::MakeTempDir();

@@ -220,13 +220,10 @@ TEST_F(DicomScWriter, RefusedBuffersAndStops) {
   EXPECT_FALSE(codec_.Save(wide, dir_ + "/wide.dcm", nullptr, nullptr, 0));
   EXPECT_FALSE(codec_.Save(gray, "", nullptr, nullptr, 0));
 
-  std::vector<int> rows;
-  auto stopAtRow2 = [](const ZDBuffer2D*, int row, void* data) {
-    static_cast<std::vector<int>*>(data)->push_back(row);
-    return row < 2;
-  };
-  EXPECT_FALSE(codec_.Save(gray, dir_ + "/stop.dcm", stopAtRow2, &rows, 0));
-  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+  zdtest::RowLog log;
+  log.stopAt = 2;
+  EXPECT_FALSE(codec_.Save(gray, dir_ + "/stop.dcm", zdtest::LogRow, &log, 0));
+  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
   // The pixel data element is not written after a stop.
   EXPECT_EQ(zdtest::ReadFileBytes(dir_ + "/stop.dcm").find(std::string("\xE0\x7F\x10\x00", 4)),
             std::string::npos);
@@ -262,10 +259,7 @@ TEST_F(DicomScWriter, SignedAndMonochrome1SamplesAreReadBack) {
   const size_t photometric = bytes.find("MONOCHROME2");
   ASSERT_NE(photometric, std::string::npos);
   bytes[photometric + 10] = '1';
-  const std::string inverted = dir_ + "/mono1.dcm";
-  FILE* file = std::fopen(inverted.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  const std::string inverted = zdtest::WriteBytes(dir_, "mono1.dcm", bytes);
   ASSERT_TRUE(codec_.Load(loaded, inverted, nullptr, nullptr, 0));
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x)

@@ -124,12 +124,9 @@ TEST_F(PngCodec, ReadsFilesWrittenByDcmtk) {
       ASSERT_TRUE(zdtest::RunTool("dcm2pnm +on " + std::string(interlace) + " " + dicom + " " +
                                   zdtest::ShellQuote(png)));
       ZDImage loaded;
-      std::vector<int> rows;
-      auto record = [](const ZDBuffer2D*, int row, void* data) {
-        static_cast<std::vector<int>*>(data)->push_back(row);
-        return true;
-      };
-      ASSERT_TRUE(codec_.Load(loaded, png, record, &rows, 0));
+      zdtest::RowLog log;
+      ASSERT_TRUE(codec_.Load(loaded, png, zdtest::LogRow, &log, 0));
+      const std::vector<int>& rows = log.rows;
       EXPECT_TRUE(zdtest::SamePixels(reference, loaded));
       // Interlaced files are read in 7 passes; the rows reported rise over the whole picture.
       const int passes = interlace[0] == '+' ? 7 : 1;
@@ -206,10 +203,7 @@ TEST_F(PngCodec, DamagedFilesFailCleanly) {
   const std::string damaged[] = {bytes.substr(0, 8), bytes.substr(0, 40),
                                  bytes.substr(0, bytes.size() - 20), flipped};
   for (const std::string& content : damaged) {
-    const std::string bad = dir_ + "/bad.png";
-    FILE* file = std::fopen(bad.c_str(), "wb");
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
+    const std::string bad = zdtest::WriteBytes(dir_, "bad.png", content);
     ZDImage image;
     EXPECT_FALSE(codec_.Load(image, bad, nullptr, nullptr, 0)) << content.size();
   }
@@ -227,18 +221,15 @@ TEST_F(PngCodec, RefusedBuffersAndStops) {
   EXPECT_FALSE(codec_.Save(wide, dir_ + "/b.png", nullptr, nullptr, 0));
   EXPECT_FALSE(codec_.Save(gray, "", nullptr, nullptr, 0));
 
-  std::vector<int> rows;
-  auto stopAtRow2 = [](const ZDBuffer2D*, int row, void* data) {
-    static_cast<std::vector<int>*>(data)->push_back(row);
-    return row < 2;
-  };
-  EXPECT_FALSE(codec_.Save(gray, dir_ + "/c.png", stopAtRow2, &rows, 0));
-  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+  zdtest::RowLog log;
+  log.stopAt = 2;
+  EXPECT_FALSE(codec_.Save(gray, dir_ + "/c.png", zdtest::LogRow, &log, 0));
+  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
   ASSERT_TRUE(codec_.Save(gray, dir_ + "/c.png", nullptr, nullptr, 0));
-  rows.clear();
+  log.rows.clear();
   ZDImage loaded;
-  EXPECT_FALSE(codec_.Load(loaded, dir_ + "/c.png", stopAtRow2, &rows, 0));
-  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+  EXPECT_FALSE(codec_.Load(loaded, dir_ + "/c.png", zdtest::LogRow, &log, 0));
+  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace
