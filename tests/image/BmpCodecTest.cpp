@@ -340,19 +340,7 @@ TEST_F(BmpCodec, RefusedBuffersAndStops) {
   ASSERT_TRUE(four.AllocateImage(2, 2, 4, 8, 0));
   ASSERT_TRUE(wide.AllocateImage(2, 2, 1, 24, 0));
   ASSERT_TRUE(gray.AllocateImage(2, 4, 1, 8, 0));
-  EXPECT_FALSE(codec_.Save(four, dir_ + "/a.bmp", nullptr, nullptr, 0));
-  EXPECT_FALSE(codec_.Save(wide, dir_ + "/b.bmp", nullptr, nullptr, 0));
-  EXPECT_FALSE(codec_.Save(gray, "", nullptr, nullptr, 0));
-
-  zdtest::RowLog log;
-  log.stopAt = 2;
-  EXPECT_FALSE(codec_.Save(gray, dir_ + "/c.bmp", zdtest::LogRow, &log, 0));
-  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
-  ASSERT_TRUE(codec_.Save(gray, dir_ + "/c.bmp", nullptr, nullptr, 0));
-  log.rows.clear();
-  ZDImage loaded;
-  EXPECT_FALSE(codec_.Load(loaded, dir_ + "/c.bmp", zdtest::LogRow, &log, 0));
-  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
+  zdtest::ExpectRefusalsAndStops(codec_, {&four, &wide}, gray, dir_, "bmp", true);
 }
 
 TEST_F(BmpCodec, Preview) {

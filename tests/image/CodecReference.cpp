@@ -57,6 +57,26 @@ bool LogRow(const ZDBuffer2D*, int row, void* log) {
   return rows.stopAt < 0 || row < rows.stopAt;
 }
 
+void ExpectRefusalsAndStops(const ZDImageCodec& codec,
+                            const std::vector<const ZDBuffer2D*>& refused, const ZDBuffer2D& good,
+                            const std::string& dir, const std::string& extension, bool load) {
+  for (size_t i = 0; i < refused.size(); ++i)
+    EXPECT_FALSE(codec.Save(*refused[i], dir + "/refused." + extension, nullptr, nullptr, 0)) << i;
+  EXPECT_FALSE(codec.Save(good, "", nullptr, nullptr, 0));
+
+  const std::string path = dir + "/stop." + extension;
+  RowLog log;
+  log.stopAt = 2;
+  EXPECT_FALSE(codec.Save(good, path, LogRow, &log, 0));
+  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
+  if (!load) return;
+  ASSERT_TRUE(codec.Save(good, path, nullptr, nullptr, 0));
+  log.rows.clear();
+  ZDImage loaded;
+  EXPECT_FALSE(codec.Load(loaded, path, LogRow, &log, 0));
+  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
+}
+
 int SampleAt(const ZDBuffer2D& buffer, int c, int x, int y) {
   const uint8_t* row = buffer.planes[c] + buffer.RowOffset(y);
   if (buffer.GetStorageBytes() == 1) return row[x];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/ZDBuffer.h"
+#include "image/ZDImageCodec.h"
 
 namespace zdtest {
 
@@ -32,6 +33,13 @@ struct RowLog {
   int stopAt = -1;
 };
 bool LogRow(const ZDBuffer2D* buffer, int row, void* log);
+
+// The codec fails to save each of `refused` and to save `good` to an empty path, and stops when
+// the progress callback answers false for row 2 of a save of `good` to dir/stop.<extension>
+// and, with `load`, of a load of the whole file saved there.
+void ExpectRefusalsAndStops(const ZDImageCodec& codec,
+                            const std::vector<const ZDBuffer2D*>& refused, const ZDBuffer2D& good,
+                            const std::string& dir, const std::string& extension, bool load);
 
 // Sample (x, y) of component c, of 1- or 2-byte storage.
 int SampleAt(const ZDBuffer2D& buffer, int c, int x, int y);

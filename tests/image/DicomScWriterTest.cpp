@@ -217,13 +217,7 @@ TEST_F(DicomScWriter, RefusedBuffersAndStops) {
   Pattern(gray, 4, 5, 1, 8);
   EXPECT_FALSE(codec_.Save(four, dir_ + "/four.dcm", nullptr, nullptr, 0));
   EXPECT_EQ(zdtest::ReadFileBytes(dir_ + "/four.dcm"), "");
-  EXPECT_FALSE(codec_.Save(wide, dir_ + "/wide.dcm", nullptr, nullptr, 0));
-  EXPECT_FALSE(codec_.Save(gray, "", nullptr, nullptr, 0));
-
-  zdtest::RowLog log;
-  log.stopAt = 2;
-  EXPECT_FALSE(codec_.Save(gray, dir_ + "/stop.dcm", zdtest::LogRow, &log, 0));
-  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
+  zdtest::ExpectRefusalsAndStops(codec_, {&wide}, gray, dir_, "dcm", false);
   // The pixel data element is not written after a stop.
   EXPECT_EQ(zdtest::ReadFileBytes(dir_ + "/stop.dcm").find(std::string("\xE0\x7F\x10\x00", 4)),
             std::string::npos);

@@ -217,19 +217,7 @@ TEST_F(PngCodec, RefusedBuffersAndStops) {
   ASSERT_TRUE(two.AllocateImage(2, 2, 2, 8, 0));
   ASSERT_TRUE(wide.AllocateImage(2, 2, 3, 32, 0));
   ASSERT_TRUE(gray.AllocateImage(3, 5, 1, 8, 0));
-  EXPECT_FALSE(codec_.Save(two, dir_ + "/a.png", nullptr, nullptr, 0));
-  EXPECT_FALSE(codec_.Save(wide, dir_ + "/b.png", nullptr, nullptr, 0));
-  EXPECT_FALSE(codec_.Save(gray, "", nullptr, nullptr, 0));
-
-  zdtest::RowLog log;
-  log.stopAt = 2;
-  EXPECT_FALSE(codec_.Save(gray, dir_ + "/c.png", zdtest::LogRow, &log, 0));
-  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
-  ASSERT_TRUE(codec_.Save(gray, dir_ + "/c.png", nullptr, nullptr, 0));
-  log.rows.clear();
-  ZDImage loaded;
-  EXPECT_FALSE(codec_.Load(loaded, dir_ + "/c.png", zdtest::LogRow, &log, 0));
-  EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 2}));
+  zdtest::ExpectRefusalsAndStops(codec_, {&two, &wide}, gray, dir_, "png", true);
 }
 
 }  // namespace
