@@ -1,0 +1,105 @@
+#include "datamodel/ImageDisplay.h"
+
+#include "datamodel/StringUtils.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+
+namespace {
+
+// The text form shared by rescales and windows: two numbers and a third value's text.
+std::string TwoNumbersAndText(const NumberDataType<double>& first,
+                              const NumberDataType<double>& second, const std::string& third,
+                              const std::string& separator) {
+  return first.ToString(std::ios_base::scientific) + separator +
+         second.ToString(std::ios_base::scientific) + separator + third;
+}
+
+}  // namespace
+
+// The copy constructor, destructor, Clear and assignment of a composite value from its member
+// list; the extra statements copy what the list does not hold.
+// clang-format off
+#define ZD_DEFINE_COMPOSITE_VALUE(Class, LIST, ...)   \
+  Class::Class(const Class& other) { *this = other; } \
+  Class::~Class() { Clear(); }                        \
+  void Class::Clear() { LIST(ZD_RESET_MEMBER) }       \
+  Class& Class::operator=(const Class& other) {       \
+    if (this == &other) return *this;                 \
+    Clear();                                          \
+    LIST(ZD_COPY_MEMBER)                              \
+    __VA_ARGS__                                       \
+    return *this;                                     \
+  }
+// clang-format on
+
+ZD_DEFINE_COMPOSITE_VALUE(WindowDataType, ZD_WINDOW_MEMBERS)
+
+bool WindowDataType::IsIncomplete() const {
+  return center.IsUnset() || width.IsUnset();
+}
+
+bool WindowDataType::IsPresent() const {
+  return center.IsPresent() && width.IsPresent();
+}
+
+void WindowDataType::SetPresent(bool present) {
+  center.SetPresent(present);
+  width.SetPresent(present);
+}
+
+std::string WindowDataType::ToString(const std::string& separator) const {
+  return TwoNumbersAndText(center, width, explanation.ToString(), separator);
+}
+
+ZD_DEFINE_COMPOSITE_VALUE(LUTDataType, ZD_LUT_MEMBERS, present = other.present;)
+
+void LUTDataType::SetPresent(bool isPresent) {
+  present = isPresent;
+  data.SetPresent(isPresent);
+}
+
+bool LUTDataType::SetDescriptor(const NumberDataType<int>& entries,
+                                const NumberDataType<int>& firstMapped,
+                                const NumberDataType<int>& bitsPerEntry) {
+  if (entries.IsUnset() || firstMapped.IsUnset() || bitsPerEntry.IsUnset()) return false;
+  SetPresent(true);
+  const int32_t count = entries.GetValue();
+  numberOfEntries = count == 0 ? 65536 : count;
+  firstMappedValue = firstMapped;
+  const int32_t bits = bitsPerEntry.GetValue();
+  bitsAllocated = bits <= 8 ? 8 : 16;
+  bitsStored = bitsPerEntry;
+  highBit = bits - 1;
+  return true;
+}
+
+LUTDescriptor LUTDataType::GetDescriptor() const {
+  LUTDescriptor descriptor;
+  const int32_t count = numberOfEntries.GetValue();
+  descriptor.entries = count == 65536 ? 0 : count;
+  descriptor.firstMapped = firstMappedValue.GetValue();
+  descriptor.bitsPerEntry = bitsStored.IsUnset() ? bitsAllocated.GetValue() : bitsStored.GetValue();
+  return descriptor;
+}
+
+ZD_DEFINE_COMPOSITE_VALUE(ModalityLUTDataType, ZD_MODALITY_LUT_MEMBERS)
+
+bool ModalityLUTDataType::IsEmpty() const {
+  return lut.IsDataEmpty() && rescale.IsEmpty();
+}
+
+ZD_DEFINE_COMPOSITE_VALUE(VOILUTDataType, ZD_VOI_LUT_MEMBERS)
+
+bool VOILUTDataType::IsEmpty() const {
+  return luts.IsNull() && windows.IsNull();
+}
+
+ZD_DEFINE_COMPOSITE_VALUE(ImagePixelDataType, ZD_IMAGE_PIXEL_MEMBERS)
+
+bool ImagePixelDataType::HasNoPixelData() const {
+  return frames.IsIncomplete() && pixelData.IsNull();
+}
+
+}  // namespace DataModule
+}  // namespace ZenaraDental
