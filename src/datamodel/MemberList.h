@@ -55,3 +55,19 @@ struct CompositeItemTraits {
 #define ZD_DECLARE_MEMBER(type, name) type name;
 #define ZD_RESET_MEMBER(type, name) ::ZenaraDental::DataModule::ResetMember(name);
 #define ZD_COPY_MEMBER(type, name) name = other.name;
+
+// The copy constructor, destructor, Clear and assignment of a composite value from its member
+// list; the extra statements copy what the list does not hold.
+// clang-format off
+#define ZD_DEFINE_COMPOSITE_VALUE(Class, LIST, ...)   \
+  Class::Class(const Class& other) { *this = other; } \
+  Class::~Class() { Clear(); }                        \
+  void Class::Clear() { LIST(ZD_RESET_MEMBER) }       \
+  Class& Class::operator=(const Class& other) {       \
+    if (this == &other) return *this;                 \
+    Clear();                                          \
+    LIST(ZD_COPY_MEMBER)                              \
+    __VA_ARGS__                                       \
+    return *this;                                     \
+  }
+// clang-format on

@@ -5,22 +5,7 @@
 namespace ZenaraDental {
 namespace DataModule {
 
-RescaleDataType::RescaleDataType(const RescaleDataType& other) { CopyMembers(other); }
-
-RescaleDataType::~RescaleDataType() { Clear(); }
-
-RescaleDataType& RescaleDataType::operator=(const RescaleDataType& other) {
-  if (this == &other) return *this;
-  Clear();
-  CopyMembers(other);
-  return *this;
-}
-
-void RescaleDataType::CopyMembers(const RescaleDataType& other) {
-  ZD_RESCALE_MEMBERS(ZD_COPY_MEMBER)
-}
-
-void RescaleDataType::Clear() { ZD_RESCALE_MEMBERS(ZD_RESET_MEMBER) }
+ZD_DEFINE_COMPOSITE_VALUE(RescaleDataType, ZD_RESCALE_MEMBERS)
 
 bool RescaleDataType::IsEmpty() const {
   return rescaleIntercept.IsUnset() || rescaleSlope.IsUnset();

@@ -13,7 +13,7 @@
 namespace ZenaraDental {
 namespace DataModule {
 
-#define ZD_RESCALE_MEMBERS(X)                  \
+#define ZD_RESCALE_MEMBERS(X)                 \
   X(NumberDataType<double>, rescaleIntercept) \
   X(NumberDataType<double>, rescaleSlope)     \
   X(CodedStringDataType<ModalityLUTType::Enum>, rescaleType)
@@ -39,9 +39,6 @@ class RescaleDataType {
   std::string ToString(const std::string& separator) const;
 
   ZD_RESCALE_MEMBERS(ZD_DECLARE_MEMBER)
-
- private:
-  void CopyMembers(const RescaleDataType& other);
 };
 
 template <>
