@@ -15,16 +15,17 @@ constexpr int32_t kChunk = 32;
 
 // Values far outside the output range (a steep window evaluated at the table's ends) are
 // brought into int32 before the writers clamp them; NaN from a degenerate filler becomes 0.
-int32_t SaturateToInt32(long double v) {
+template <class F>
+int32_t SaturateToInt32(F v) {
   if (std::isnan(v)) return 0;
-  if (v >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
+  if (v >= static_cast<F>(std::numeric_limits<int32_t>::max()))
     return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
+  if (v <= static_cast<F>(std::numeric_limits<int32_t>::min()))
     return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);  // truncation toward zero
 }
 
-int32_t SaturateToInt32(int64_t v) {
+int32_t SaturateInteger(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
@@ -69,8 +70,11 @@ bool ZDLut::SetValues(int32_t start, const int32_t* values, int32_t count, int c
   if (bytes != 1 && bytes != 2) return false;
   if (comp < 0 || comp > 3 || table_.planes[comp] == nullptr) return false;
   uint8_t* plane = table_.planes[comp];
+  // The table's range, as ZDPixelType::Clamp gives it, taken once for the run.
+  const int32_t lo = table_.Clamp(std::numeric_limits<int32_t>::min());
+  const int32_t hi = table_.Clamp(std::numeric_limits<int32_t>::max());
   for (int32_t k = 0; k < count; ++k) {
-    const int32_t v = table_.Clamp(values[k]);
+    const int32_t v = std::clamp(values[k], lo, hi);
     if (bytes == 1) {
       plane[start + k] = static_cast<uint8_t>(v);
     } else {
@@ -113,9 +117,9 @@ bool ZDLut::FillRamp(int32_t start, int32_t count, int32_t first, int32_t end, i
         values[j] = SaturateToInt32(static_cast<long double>(first) +
                                     static_cast<long double>(k) * diff / count + 0.5L);
       } else if (diff == count) {
-        values[j] = SaturateToInt32(first + k);
+        values[j] = SaturateInteger(first + k);
       } else {
-        values[j] = SaturateToInt32(first + (k * diff + half) / count);
+        values[j] = SaturateInteger(first + (k * diff + half) / count);
       }
     }
     if (!SetValues(start + done, values, n, comp)) return false;
@@ -143,12 +147,16 @@ bool ZDLut::FillFromFiller(int32_t start, int32_t count, int32_t outFirst, int32
   const float step = count > 1 ? 1.0f / static_cast<float>(count - 1) : 0.0f;
   const float lo = static_cast<float>(outFirst);
   const float range = static_cast<float>(outLast) - lo;
-  for (int32_t i = 0; i < count; ++i) {
-    const float x = static_cast<float>(i) * step;
-    const float y = filler.Evaluate(x);
-    const float v = y * range + lo;
-    const int32_t value = SaturateToInt32(static_cast<long double>(static_cast<double>(v) + 0.5));
-    if (!SetValue(start + i, value, comp)) return false;
+  int32_t values[kChunk];
+  for (int32_t done = 0; done < count; done += kChunk) {
+    const int32_t n = std::min(kChunk, count - done);
+    for (int32_t j = 0; j < n; ++j) {
+      const float x = static_cast<float>(done + j) * step;
+      const float y = filler.Evaluate(x);
+      const float v = y * range + lo;
+      values[j] = SaturateToInt32(static_cast<double>(v) + 0.5);
+    }
+    if (!SetValues(start + done, values, n, comp)) return false;
   }
   return true;
 }
