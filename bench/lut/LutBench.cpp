@@ -60,20 +60,23 @@ Picture& PictureOf(int size) {
   return p;
 }
 
-void BM_ApplyLut(benchmark::State& state) {
+// With `buildTable`, the table is created and filled in every pass, as the display does for
+// every new window.
+void ApplyLutBench(benchmark::State& state, bool buildTable) {
   const int size = static_cast<int>(state.range(0));
   Picture& p = PictureOf(size);
   uint8_t option = 0;
   BufferTools* tools = BufferTools::GetInstance(3, option);
-  ZDLut lut;
-  if (!lut.Create(12, 8, 1, false) ||
-      !lut.FillComponent(ZDLutWindowCenterWindowWidthFiller(kCentre, kWidth, 12), 0)) {
-    state.SkipWithError("table not built");
-    return;
-  }
   ZDImage out;
   out.AllocateImage(size, size, 1, 8, 0);
+  ZDLut lut;
+  auto build = [&lut] {
+    return lut.Create(12, 8, 1, false) &&
+           lut.FillComponent(ZDLutWindowCenterWindowWidthFiller(kCentre, kWidth, 12), 0);
+  };
+  if (!build()) state.SkipWithError("table not built");
   for (auto _ : state) {
+    if (buildTable) build();
     if (!ApplyLut(tools, &p.image, &out, &lut)) state.SkipWithError("ApplyLut failed");
     benchmark::DoNotOptimize(out.planes[0]);
     benchmark::ClobberMemory();
@@ -81,24 +84,8 @@ void BM_ApplyLut(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * size * size);
 }
 
-// Building and filling the table as the display does for every new window, then applying it.
-void BM_ApplyLutWithTable(benchmark::State& state) {
-  const int size = static_cast<int>(state.range(0));
-  Picture& p = PictureOf(size);
-  uint8_t option = 0;
-  BufferTools* tools = BufferTools::GetInstance(3, option);
-  ZDImage out;
-  out.AllocateImage(size, size, 1, 8, 0);
-  for (auto _ : state) {
-    ZDLut lut;
-    lut.Create(12, 8, 1, false);
-    lut.FillComponent(ZDLutWindowCenterWindowWidthFiller(kCentre, kWidth, 12), 0);
-    if (!ApplyLut(tools, &p.image, &out, &lut)) state.SkipWithError("ApplyLut failed");
-    benchmark::DoNotOptimize(out.planes[0]);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * size * size);
-}
+void BM_ApplyLut(benchmark::State& state) { ApplyLutBench(state, false); }
+void BM_ApplyLutWithTable(benchmark::State& state) { ApplyLutBench(state, true); }
 
 void VtkWindowLevel(benchmark::State& state, bool oneThread) {
   const int size = static_cast<int>(state.range(0));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ImageOpsTestSupport.h"
@@ -120,28 +121,28 @@ TEST(ZDLut, WindowFillerOnAFullAndANarrowWindow) {
   EXPECT_EQ(Entries(lut, 1249, 4096), std::vector<int64_t>(4096 - 1249, 255));
 }
 
-// The table is computed in single precision, as stored tables and pictures expect: at these
-// entries of a 16-bit output the exact window (i - 750) / 499 lies just below a half and the
-// float evaluation just at or above it.
-TEST(ZDLut, WindowFillerRoundsInSinglePrecision) {
-  ZDLut lut;
-  ASSERT_TRUE(lut.Create(12, 16, 1, false));
-  ASSERT_TRUE(lut.FillComponent(ZDLutWindowCenterWindowWidthFiller(1000, 500, 12), 0));
-  EXPECT_EQ(Entry(lut, 1004), 33359);
-  EXPECT_EQ(Entry(lut, 1007), 33753);
-  EXPECT_EQ(Entry(lut, 1016), 34935);
-  EXPECT_EQ(Entry(lut, 1005), 33490);
-  EXPECT_EQ(Entry(lut, 750), 0);
-  EXPECT_EQ(Entry(lut, 1249), 65535);
-}
-
-TEST(ZDLut, WindowOfWidthOneIsAStep) {
-  ZDLut lut;
-  ASSERT_TRUE(lut.Create(12, 8, 1, false));
-  ASSERT_TRUE(lut.FillComponent(ZDLutWindowCenterWindowWidthFiller(100, 1, 12), 0));
-  EXPECT_EQ(Entry(lut, 99), 0);
-  EXPECT_EQ(Entry(lut, 100), 255);
-  EXPECT_EQ(Entry(lut, 4095), 255);
+// Pinned entries of 12-bit-input windows. The table is computed in single precision, as stored
+// tables and pictures expect: at 1004, 1007 and 1016 of the 16-bit output the exact window
+// (i - 750) / 499 lies just below a half and the float evaluation just at or above it. A window
+// of width 1 meets the minimum run and becomes a step.
+TEST(ZDLut, WindowFillerPinnedEntries) {
+  struct Case {
+    int outBits;
+    double centre, width;
+    std::vector<std::pair<int, int64_t>> entries;
+  };
+  const std::vector<Case> cases = {
+      {16, 1000, 500, {{1004, 33359}, {1007, 33753}, {1016, 34935}, {1005, 33490}, {750, 0},
+                       {1249, 65535}}},
+      {8, 100, 1, {{99, 0}, {100, 255}, {4095, 255}}},
+  };
+  for (const Case& k : cases) {
+    ZDLut lut;
+    ASSERT_TRUE(lut.Create(12, k.outBits, 1, false));
+    ASSERT_TRUE(lut.FillComponent(ZDLutWindowCenterWindowWidthFiller(k.centre, k.width, 12), 0));
+    for (auto [i, expected] : k.entries)
+      EXPECT_EQ(Entry(lut, i), expected) << k.centre << "/" << k.width << " entry " << i;
+  }
 }
 
 TEST(ZDLut, ModalityFillerRescalesWindowsAndInverts) {
