@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "datamodel/CoreDataType.h"
+#include "datamodel/MultiDataType.h"
+
 namespace ZenaraDental {
 namespace DataModule {
 
@@ -22,6 +25,12 @@ enum Enum : int32_t { X = 0, Y = 1, Z = 2 };
 namespace DirectionCosines {
 enum Enum : int32_t { RowX = 0, RowY = 1, RowZ = 2, ColumnX = 3, ColumnY = 4, ColumnZ = 5 };
 }  // namespace DirectionCosines
+
+using PixelSpacingDataType = MultiCodedStringDataType<NumberDataType<double>, PixelAxes::Enum>;
+using ImagePositionDataType =
+    MultiCodedStringDataType<NumberDataType<double>, PositionCoordinates::Enum>;
+using ImageOrientationDataType =
+    MultiCodedStringDataType<NumberDataType<double>, DirectionCosines::Enum>;
 
 }  // namespace DataModule
 }  // namespace ZenaraDental

@@ -23,21 +23,32 @@ struct HasPlainReset<T, std::void_t<decltype(std::declval<T&>().Reset())>> : std
 
 }  // namespace MemberListDetail
 
+// A fixed sequence resets each of its items the way a list of them would; its present flag
+// stays.
+template <class Item, std::size_t N>
+void ResetSequenceItems(FixedSizeMultiDataType<Item, N>& sequence) {
+  for (std::size_t i = 0; i < N; ++i) MultiItemTraits<Item>::Reset(sequence[i]);
+}
+
+namespace MemberListDetail {
+
+template <class T, class = void>
+struct HasClear : std::false_type {};
+template <class T>
+struct HasClear<T, std::void_t<decltype(std::declval<T&>().Clear())>> : std::true_type {};
+
+}  // namespace MemberListDetail
+
 // Single values and lists have Reset(); code items, pixel frames and composite values have
-// Clear() (a code item's Clear is its full reset).
+// Clear() (a code item's Clear is its full reset); fixed sequences have neither.
 template <class T>
 void ResetMember(T& member) {
   if constexpr (MemberListDetail::HasPlainReset<T>::value)
     member.Reset();
-  else
+  else if constexpr (MemberListDetail::HasClear<T>::value)
     member.Clear();
-}
-
-// A fixed sequence resets each of its items the way a list of them would; its present flag
-// stays.
-template <class Item, std::size_t N>
-void ResetMember(FixedSizeMultiDataType<Item, N>& sequence) {
-  for (std::size_t i = 0; i < N; ++i) MultiItemTraits<Item>::Reset(sequence[i]);
+  else
+    ResetSequenceItems(member);
 }
 
 // How lists treat a composite item (a class with Clear and IsEmpty): cleared on reset, null
