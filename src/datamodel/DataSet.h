@@ -47,6 +47,10 @@ class DataSet {
   bool GetAcceptOnAdd() const { return acceptOnAdd_; }
   void SetAcceptOnAdd(bool accept) { acceptOnAdd_ = accept; }
 
+  // Set by an adapter for the duration of a Fill.
+  bool IsFilling() const { return filling_; }
+  void SetFilling(bool filling) { filling_ = filling; }
+
   // Takes the table over; false for null or a table that some data set already owns.
   bool AddTable(DataTable* table);
   // Takes the relation over; false for null or a relation already added.
@@ -81,6 +85,7 @@ class DataSet {
 
   int32_t kind_;
   bool acceptOnAdd_ = false;
+  bool filling_ = false;
   DataCollection<DataTable*> tables_;
   DataCollection<DataRelation*> relations_;
   std::unique_ptr<DataSetComparer> comparer_;
