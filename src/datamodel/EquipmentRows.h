@@ -20,7 +20,6 @@ namespace ZenaraDental {
 namespace DataModule {
 
 using PixelSpacingDataType = MultiCodedStringDataType<NumberDataType<double>, PixelAxes::Enum>;
-using DoubleListDataType = MultiCodedStringDataType<NumberDataType<double>, unsigned int>;
 
 // Manufacturer (0008,0070) to Pixel Padding Value (0028,0120).
 #define ZD_EQUIPMENT_ROW_MEMBERS(X)               \

@@ -19,6 +19,7 @@ namespace DataModule {
 using PersonNameListDataType = CoreMultiDataType<PersonNameDataType, unsigned int>;
 using TextListDataType = MultiCodedWStringDataType<unsigned int>;
 using CodeSequenceListDataType = CoreMultiDataType<CodeSequenceDataType, unsigned int>;
+using DoubleListDataType = MultiCodedStringDataType<NumberDataType<double>, unsigned int>;
 
 // Patient's Name (0010,0010) to Pregnancy Status (0010,21C0); `photo` is the photo flag of
 // the legacy patient cards, which no DICOM file carries.
