@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "datamodel/RowLevel.h"
+
 namespace ZenaraDental {
 namespace DataModule {
 
@@ -10,28 +12,14 @@ ImplantManufacturerDataRow::ImplantManufacturerDataRow() {
   SetRowKind(DataRowKind::ImplantManufacturer);
 }
 
-ImplantManufacturerDataRow::~ImplantManufacturerDataRow() {
-  ImplantManufacturerDataRow::Dispose(false);
-}
-
-void ImplantManufacturerDataRow::Dispose(bool disposing) {
-  ZD_IMPLANT_MANUFACTURER_MEMBERS(ZD_RESET_MEMBER)
-  if (disposing) DataRow::Dispose(true);
-}
+ZD_ROW_LEVEL_DISPOSE(ImplantManufacturerDataRow, DataRow, ZD_IMPLANT_MANUFACTURER_MEMBERS)
 
 ImplantBrandDataRow::ImplantBrandDataRow() : red(0), green(0), blue(0) {
   identifier.Assign(GenerateUID(kImplantBrandUIDType, std::string()));
   SetRowKind(DataRowKind::ImplantBrand);
 }
 
-ImplantBrandDataRow::~ImplantBrandDataRow() {
-  ImplantBrandDataRow::Dispose(false);
-}
-
-void ImplantBrandDataRow::Dispose(bool disposing) {
-  ZD_IMPLANT_BRAND_MEMBERS(ZD_RESET_MEMBER)
-  if (disposing) DataRow::Dispose(true);
-}
+ZD_ROW_LEVEL_DISPOSE(ImplantBrandDataRow, DataRow, ZD_IMPLANT_BRAND_MEMBERS)
 
 }  // namespace DataModule
 }  // namespace ZenaraDental
