@@ -1,6 +1,7 @@
 #include "processing/Gradient3DTools.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "image/ZDVolume.h"
 #include "processing/Algorithm3D.h"
@@ -8,7 +9,6 @@
 #include "processing/Gaussian3DSmooth.h"
 #include "processing/Volume3DParallel.h"
 #include "processing/Volume3DSliceConvolution.h"
-#include "processing/Volume3DTranspose.h"
 
 namespace {
 
@@ -25,40 +25,88 @@ uint16_t* SliceSamples(const ZDBuffer3D& v, int32_t z) {
   return reinterpret_cast<uint16_t*>(v.RowAddress(0, z));
 }
 
-// One slice of the x difference: clamp(s(x + 1) - s(x - 1) + 32767, 0, 65535) through the
-// library on the interior columns, the two outer columns mirrored, then halved with the bias.
-bool DifferenceSlice(BufferTools& tools, const uint16_t* s, uint16_t* g, int32_t w, int32_t h,
-                     int32_t stride) {
-  if (w >= 3) {
-    const int32_t inner = w - 2;
-    if (!tools.SubtractWithOffset16u(s + 2, s, g + 1, kBias, inner, h, stride, stride, stride))
-      return false;
-    fillBorderMirror(g, w, h, 3, 1, 1, 0);
-  } else {
-    // No interior: the neighbours are reflected within the short line.
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const int32_t delta = s[y * w + mirrorIndex(x + 1, w)] - s[y * w + mirrorIndex(x - 1, w)];
-        g[y * w + x] = static_cast<uint16_t>(std::clamp(delta + kBias, 0, 65535));
-      }
+uint16_t Halved(uint16_t biased) {
+  return static_cast<uint16_t>((static_cast<uint32_t>(biased) + kBias) >> 1);
+}
+
+void HalveSlice(uint16_t* g, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) g[i] = Halved(g[i]);
+}
+
+// A line too short for an interior: the neighbours are reflected within it.
+uint16_t ShortLineDifference(const uint16_t* line, int64_t step, int32_t n, int32_t i) {
+  const int32_t delta = line[mirrorIndex(i + 1, n) * step] - line[mirrorIndex(i - 1, n) * step];
+  return Halved(static_cast<uint16_t>(std::clamp(delta + kBias, 0, 65535)));
+}
+
+// One slice of the difference along x or y: clamp(next - previous + 32767, 0, 65535) through
+// the library for every interior sample (the neighbours are whole columns or rows apart, so one
+// call covers the slice), the outer columns or rows mirrored, then halved with the bias.
+bool DifferenceInSlice(BufferTools& tools, const uint16_t* s, uint16_t* g, int32_t w, int32_t h,
+                       bool alongY) {
+  const int32_t n = alongY ? h : w;
+  const int64_t step = alongY ? w : 1;
+  const int32_t stride = w * 2;
+  if (n < 3) {
+    for (int32_t a = 0; a < (alongY ? w : h); ++a) {
+      const int64_t start = alongY ? a : static_cast<int64_t>(a) * w;
+      for (int32_t i = 0; i < n; ++i) g[start + i * step] = ShortLineDifference(s + start, step, n, i);
+    }
+    return true;
   }
-  const int64_t count = static_cast<int64_t>(w) * h;
-  for (int64_t i = 0; i < count; ++i)
-    g[i] = static_cast<uint16_t>((static_cast<uint32_t>(g[i]) + kBias) >> 1);
+  const bool ok = alongY ? tools.SubtractWithOffset16u(s + 2 * w, s, g + w, kBias, w, h - 2,
+                                                       stride, stride, stride)
+                         : tools.SubtractWithOffset16u(s + 2, s, g + 1, kBias, w - 2, h, stride,
+                                                       stride, stride);
+  if (!ok) return false;
+  if (alongY) {
+    fillBorderMirror(g, w, h, 1, 3, 0, 1);
+  } else {
+    fillBorderMirror(g, w, h, 3, 1, 1, 0);
+  }
+  HalveSlice(g, static_cast<int64_t>(w) * h);
   return true;
 }
 
-// The x difference of a view whose axes were exchanged, written back exchanged.
-template <class Exchange>
-bool ExchangedDifference(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferTools* tools,
-                         int32_t w, int32_t h, int32_t d, Exchange exchange) {
+bool BiasedDifference(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferTools* tools,
+                      int axis) {
   if (tools == nullptr || !Matching(source, destination) || sampleKind(source) != 2) return false;
-  ZDBuffer3D view;
-  LayView(view, source, destination.voxels, w, h, d);
-  if (!exchange(source, view)) return false;
-  ZDVolume temporary;
-  if (!AllocateLike(temporary, view)) return false;
-  return diffx3dTools(view, temporary, tools) && exchange(temporary, destination);
+  const int32_t w = source.width, h = source.height, d = source.depth;
+  const int64_t sliceCount = static_cast<int64_t>(w) * h;
+  if (axis < 2) {
+    return ParallelForRangeAll(d, 1, [&](int64_t z0, int64_t z1) {
+      for (int32_t z = static_cast<int32_t>(z0); z < z1; ++z)
+        if (!DifferenceInSlice(*tools, SliceSamples(source, z), SliceSamples(destination, z), w,
+                               h, axis == 1))
+          return false;
+      return true;
+    });
+  }
+  // Along z the neighbours are whole slices: one library call per slice, the first and last
+  // slices mirrored from the third and the third last.
+  if (d < 3) {
+    const uint16_t* s = SliceSamples(source, 0);
+    uint16_t* g = SliceSamples(destination, 0);
+    for (int64_t p = 0; p < sliceCount; ++p)
+      for (int32_t z = 0; z < d; ++z) g[p + z * sliceCount] = ShortLineDifference(s + p, sliceCount, d, z);
+    return true;
+  }
+  const int32_t stride = source.stride;
+  const bool ok = ParallelForRangeAll(d - 2, 1, [&](int64_t i0, int64_t i1) {
+    for (int32_t z = static_cast<int32_t>(i0) + 1; z <= i1; ++z) {
+      uint16_t* g = SliceSamples(destination, z);
+      if (!tools->SubtractWithOffset16u(SliceSamples(source, z + 1), SliceSamples(source, z - 1), g,
+                                        kBias, w, h, stride, stride, stride))
+        return false;
+      HalveSlice(g, sliceCount);
+    }
+    return true;
+  });
+  if (!ok) return false;
+  const size_t bytes = static_cast<size_t>(sliceCount) * sizeof(uint16_t);
+  std::memcpy(SliceSamples(destination, 0), SliceSamples(destination, 2), bytes);
+  std::memcpy(SliceSamples(destination, d - 1), SliceSamples(destination, d - 3), bytes);
+  return true;
 }
 
 bool SmoothedDifference(const ZDBuffer3D& volume, ZDBuffer3D& gradient, float sigma,
@@ -77,29 +125,15 @@ bool SmoothedDifference(const ZDBuffer3D& volume, ZDBuffer3D& gradient, float si
 }  // namespace
 
 bool diffx3dTools(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferTools* tools) {
-  if (tools == nullptr || !Matching(source, destination) || sampleKind(source) != 2) return false;
-  const int32_t w = source.width, h = source.height;
-  return ParallelForRangeAll(source.depth, 1, [&](int64_t z0, int64_t z1) {
-    for (int32_t z = static_cast<int32_t>(z0); z < z1; ++z)
-      if (!DifferenceSlice(*tools, SliceSamples(source, z), SliceSamples(destination, z), w, h,
-                           source.stride))
-        return false;
-    return true;
-  });
+  return BiasedDifference(source, destination, tools, 0);
 }
 
 bool diffy3dTools(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferTools* tools) {
-  return ExchangedDifference(source, destination, tools, source.height, source.width,
-                             source.depth, [](const ZDBuffer3D& a, ZDBuffer3D& b) {
-                               return transposeXY3d(a, b);
-                             });
+  return BiasedDifference(source, destination, tools, 1);
 }
 
 bool diffz3dTools(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferTools* tools) {
-  return ExchangedDifference(source, destination, tools, source.depth, source.height,
-                             source.width, [](const ZDBuffer3D& a, ZDBuffer3D& b) {
-                               return transposeXZ3d(a, b);
-                             });
+  return BiasedDifference(source, destination, tools, 2);
 }
 
 bool gradx3dTools(const ZDBuffer3D& volume, ZDBuffer3D& gradient, float sigma,

@@ -8,8 +8,9 @@
 class BufferTools;
 class ZDBuffer3D;
 
-// floor((S(p + 1) - S(p - 1)) / 2) + 32767 along the axis, the first and last sample of a line
-// mirrored from their inner neighbours. Differences beyond -32767 .. 32768 saturate first.
+// floor((S(p + 1) - S(p - 1)) / 2) + 32767 along the axis; the first and last sample of each
+// line take the values of the third and the third last (the difference mirrored about the first
+// and last interior sample). Differences beyond -32767 .. 32768 saturate first.
 bool diffx3dTools(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferTools* tools);
 bool diffy3dTools(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferTools* tools);
 bool diffz3dTools(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferTools* tools);

@@ -3,28 +3,74 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "image/ZDVolume.h"
 #include "processing/Algorithm3D.h"
 #include "processing/Volume3DParallel.h"
 
 namespace {
 
-// dst[c * dstRow + r] = src[r * srcRow + c] for a rows x cols block, in tiles small enough for
-// both sides to stay in the first-level cache.
+// out column j = in row j of an 8 x 8 block of 16-bit samples, in SSE2 registers.
+inline void Transpose8x8(const uint16_t* in, int64_t inRow, uint16_t* out, int64_t outRow) {
+  __m128i r[8];
+  for (int i = 0; i < 8; ++i)
+    r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * inRow));
+  __m128i t[8], u[8];
+  for (int i = 0; i < 4; ++i) {
+    t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+    t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+    u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+    u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+    u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (2 * i) * outRow),
+                     _mm_unpacklo_epi64(u[i], u[i + 4]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (2 * i + 1) * outRow),
+                     _mm_unpackhi_epi64(u[i], u[i + 4]));
+  }
+}
+
+constexpr int32_t kTile = 64;
+
+// dst[c * dstRow + r] = src[r * srcRow + c] for the tile of rows r0 .. r0 + tr - 1 and columns
+// c0 .. c0 + tc - 1 (at most kTile each). The source rows are first read whole into a small
+// buffer: rows a power of two apart (a 512 x 512 slice) share cache sets, and reading them one
+// sample at a time would evict them before their next sample is used. 16-bit tiles move in
+// 8 x 8 register blocks.
+template <class T>
+void TransposeTile(const T* src, int64_t srcRow, T* dst, int64_t dstRow, int32_t r0, int32_t tr,
+                   int32_t c0, int32_t tc) {
+  T tile[kTile][kTile];
+  for (int32_t r = 0; r < tr; ++r)
+    std::memcpy(tile[r], src + (r0 + r) * srcRow + c0, static_cast<size_t>(tc) * sizeof(T));
+  int32_t blockRows = 0, blockCols = 0;
+  if constexpr (sizeof(T) == 2) {
+    blockRows = tr - tr % 8;
+    blockCols = tc - tc % 8;
+    for (int32_t r = 0; r < blockRows; r += 8)
+      for (int32_t c = 0; c < blockCols; c += 8)
+        Transpose8x8(&tile[r][c], kTile, dst + (c0 + c) * dstRow + r0 + r, dstRow);
+  }
+  // What the register blocks left: the last rows of every column, then the last columns.
+  for (int32_t c = 0; c < tc; ++c) {
+    T* out = dst + (c0 + c) * dstRow + r0;
+    for (int32_t r = c < blockCols ? blockRows : 0; r < tr; ++r) out[r] = tile[r][c];
+  }
+}
+
+// The whole rows x cols block, tile by tile.
 template <class T>
 void TransposePlane(const T* src, int64_t srcRow, T* dst, int64_t dstRow, int32_t rows,
                     int32_t cols) {
-  constexpr int32_t kTile = 32;
-  for (int32_t r0 = 0; r0 < rows; r0 += kTile) {
-    const int32_t r1 = std::min(rows, r0 + kTile);
-    for (int32_t c0 = 0; c0 < cols; c0 += kTile) {
-      const int32_t c1 = std::min(cols, c0 + kTile);
-      for (int32_t c = c0; c < c1; ++c) {
-        T* out = dst + c * dstRow;
-        for (int32_t r = r0; r < r1; ++r) out[r] = src[r * srcRow + c];
-      }
-    }
-  }
+  for (int32_t r0 = 0; r0 < rows; r0 += kTile)
+    for (int32_t c0 = 0; c0 < cols; c0 += kTile)
+      TransposeTile(src, srcRow, dst, dstRow, r0, std::min(rows - r0, kTile), c0,
+                    std::min(cols - c0, kTile));
 }
 
 template <class T>

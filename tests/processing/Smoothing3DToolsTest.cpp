@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -124,14 +125,23 @@ TEST(GaussianTools, AlongZEachDepthLineIsFilteredOnItsOwn) {
     }
 }
 
-TEST(GaussianTools, TwoAxisPassesRunOnExchangedAxes) {
+// The two-axis passes equal the square kernel run on z-slices of the volume with its axes
+// exchanged, whichever planes they actually walk.
+TEST(GaussianTools, TwoAxisPassesEqualSlicesOfExchangedVolumes) {
   Volume<uint16_t> in(10, 9, 8), out(10, 9, 8);
   in.Randomise(6, 0, 4095);
-  Volume<uint16_t> exchanged(8, 9, 10), filtered(8, 9, 10), expected(10, 9, 8);
+  Volume<uint16_t> xzIn(8, 9, 10), xzFiltered(8, 9, 10), expected(10, 9, 8);
   ASSERT_TRUE(smoothyz3dTools(in.volume, out.volume, 1.0f, Tools()));
-  ASSERT_TRUE(transposeXZ3d(in.volume, exchanged.volume));
-  ASSERT_TRUE(smoothxy3dTools(exchanged.volume, filtered.volume, 1.0f, Tools()));
-  ASSERT_TRUE(transposeXZ3d(filtered.volume, expected.volume));
+  ASSERT_TRUE(transposeXZ3d(in.volume, xzIn.volume));
+  ASSERT_TRUE(smoothxy3dTools(xzIn.volume, xzFiltered.volume, 1.0f, Tools()));
+  ASSERT_TRUE(transposeXZ3d(xzFiltered.volume, expected.volume));
+  EXPECT_EQ(out.Samples(), expected.Samples());
+
+  Volume<uint16_t> yzIn(10, 8, 9), yzFiltered(10, 8, 9);
+  ASSERT_TRUE(smoothxz3dTools(in.volume, out.volume, 1.5f, Tools()));
+  ASSERT_TRUE(transposeYZ3d(in.volume, yzIn.volume));
+  ASSERT_TRUE(smoothxy3dTools(yzIn.volume, yzFiltered.volume, 1.5f, Tools()));
+  ASSERT_TRUE(transposeYZ3d(yzFiltered.volume, expected.volume));
   EXPECT_EQ(out.Samples(), expected.Samples());
 }
 
@@ -212,6 +222,28 @@ TEST(GradientTools, BiasedDifferences) {
   EXPECT_FALSE(diffx3dTools(signedSource.volume, signedOut.volume, Tools()));
   EXPECT_FALSE(diffx3dTools(ramp.volume, g.volume, nullptr));
   EXPECT_FALSE(gradx3dTools(ramp.volume, g.volume, 0.0f, Tools()));
+}
+
+// The y and z differences equal the x difference of the volume with its axes exchanged, for
+// short axes too.
+TEST(GradientTools, DifferencesAlongYAndZEqualExchangedXDifferences) {
+  for (const auto& size : {std::array<int, 3>{9, 7, 6}, std::array<int, 3>{4, 2, 1},
+                           std::array<int, 3>{3, 1, 2}}) {
+    const int w = size[0], h = size[1], d = size[2];
+    Volume<uint16_t> in(w, h, d), out(w, h, d), expected(w, h, d);
+    in.Randomise(12, 0, 65535);
+    Volume<uint16_t> xy(h, w, d), xyDiff(h, w, d), xz(d, h, w), xzDiff(d, h, w);
+    ASSERT_TRUE(diffy3dTools(in.volume, out.volume, Tools()));
+    ASSERT_TRUE(transposeXY3d(in.volume, xy.volume));
+    ASSERT_TRUE(diffx3dTools(xy.volume, xyDiff.volume, Tools()));
+    ASSERT_TRUE(transposeXY3d(xyDiff.volume, expected.volume));
+    EXPECT_EQ(out.Samples(), expected.Samples()) << w << "x" << h << "x" << d;
+    ASSERT_TRUE(diffz3dTools(in.volume, out.volume, Tools()));
+    ASSERT_TRUE(transposeXZ3d(in.volume, xz.volume));
+    ASSERT_TRUE(diffx3dTools(xz.volume, xzDiff.volume, Tools()));
+    ASSERT_TRUE(transposeXZ3d(xzDiff.volume, expected.volume));
+    EXPECT_EQ(out.Samples(), expected.Samples()) << w << "x" << h << "x" << d;
+  }
 }
 
 TEST(GradientTools, CloseToThePortablePathAwayFromTheBorders) {
