@@ -49,7 +49,7 @@ bool PlaneLoop(BufferTools* tools, const ZDBuffer3D& source, ZDBuffer3D& destina
   if (tools == nullptr) return false;
   const int64_t rowBytes = planes.rowStep * source.GetStorageBytes();
   if (rowBytes > INT32_MAX) return false;
-  SliceKernel kernel;
+  ZDConvolutionKernel2D kernel;
   const bool built = which == Kernel::kX   ? kernel.SetGaussianX(sigma)
                      : which == Kernel::kY ? kernel.SetGaussianY(sigma)
                                            : kernel.SetGaussian2D(sigma);

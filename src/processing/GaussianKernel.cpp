@@ -43,46 +43,40 @@ std::vector<int32_t> GaussianTaps2D(float sigma) {
   return taps;
 }
 
-std::vector<float> SliceKernel::Normalized() const {
-  std::vector<float> normalized(weights.size());
-  for (size_t i = 0; i < weights.size(); ++i)
-    normalized[i] = static_cast<float>(weights[i]) / static_cast<float>(divisor);
-  return normalized;
-}
-
 namespace {
 
-bool SetKernel(SliceKernel& kernel, int32_t width, int32_t height,
-               std::vector<int32_t> (*taps)(float), float sigma) {
+// Fills the kernel with the taps of `sigma`, laid out width x height.
+bool SetTaps(ZDConvolutionKernel& kernel, int32_t width, int32_t height,
+             std::vector<int32_t> (*taps)(float), float sigma) {
   kernel.Release();
+  std::vector<int32_t> weights;
   try {
-    kernel.weights = taps(sigma);
+    weights = taps(sigma);
   } catch (const std::bad_alloc&) {
-    kernel.Release();
     return false;
   }
-  kernel.width = width;
-  kernel.height = height;
-  kernel.centreX = width / 2;
-  kernel.centreY = height / 2;
-  kernel.divisor = 0;
-  for (int32_t w : kernel.weights) kernel.divisor += w;
+  if (!kernel.Resize(width, height)) return false;
+  int64_t divisor = 0;
+  int32_t* w = kernel.GetWeights();
+  for (size_t i = 0; i < weights.size(); ++i) {
+    w[i] = weights[i];
+    divisor += weights[i];
+  }
+  kernel.SetDivisor(static_cast<int32_t>(divisor));
   return true;
 }
 
 }  // namespace
 
-bool SliceKernel::SetGaussianX(float sigma) {
-  const int32_t n = gaussianKernelSize(sigma);
-  return SetKernel(*this, n, 1, GaussianTaps, sigma);
+bool ZDConvolutionKernel2D::SetGaussianX(float sigma) {
+  return SetTaps(*this, gaussianKernelSize(sigma), 1, GaussianTaps, sigma);
 }
 
-bool SliceKernel::SetGaussianY(float sigma) {
-  const int32_t n = gaussianKernelSize(sigma);
-  return SetKernel(*this, 1, n, GaussianTaps, sigma);
+bool ZDConvolutionKernel2D::SetGaussianY(float sigma) {
+  return SetTaps(*this, 1, gaussianKernelSize(sigma), GaussianTaps, sigma);
 }
 
-bool SliceKernel::SetGaussian2D(float sigma) {
+bool ZDConvolutionKernel2D::SetGaussian2D(float sigma) {
   const int32_t n = gaussianKernelSize(sigma);
-  return SetKernel(*this, n, n, GaussianTaps2D, sigma);
+  return SetTaps(*this, n, n, GaussianTaps2D, sigma);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "processing/ZDConvolutionKernel.h"
+
 // n = gaussianKernelSize(sigma) weights exp(-(k - c)^2 / (2 sigma^2)), c = (n - 1) / 2, divided
 // by their single-precision sum. sigma 1 gives 0.054489, 0.244201, 0.40262, 0.244201, 0.054489.
 std::vector<float> GaussianWeights(float sigma);
@@ -18,24 +20,16 @@ std::vector<int32_t> GaussianTaps(float sigma);
 // even the corner weight is at least 1. sigma 1 gives S = 337 and a first row 1, 4, 7, 4, 1.
 std::vector<int32_t> GaussianTaps2D(float sigma);
 
-// An integer convolution kernel with its divisor and anchor, in the form the slice convolution
-// hands to BufferTools, built from the Gaussian tables above.
-struct SliceKernel {
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t centreX = 0;  // the anchor
-  int32_t centreY = 0;
-  int32_t divisor = 0;
-  std::vector<int32_t> weights;  // width x height, row by row
+// The convolution kernel the slice-by-slice Gaussian passes hand to the slice convolution: a
+// horizontal row, a vertical column or a square of integer Gaussian weights (the tables above),
+// centred, with the sum of the weights as divisor.
+class ZDConvolutionKernel2D : public ZDConvolutionKernel {
+ public:
+  ZDConvolutionKernel2D() = default;
 
-  bool IsEmpty() const { return width <= 0 || height <= 0; }
-  // weight / divisor, for float samples.
-  std::vector<float> Normalized() const;
-
-  // n x 1, 1 x n and n x n Gaussians with n = gaussianKernelSize(sigma), centred; the divisor is
-  // the sum of the weights. False (kernel empty) when the weights cannot be allocated.
+  // n x 1, 1 x n and n x n kernels, n = gaussianKernelSize(sigma); any previous kernel is
+  // released first. False (kernel empty) when the weights cannot be allocated.
   bool SetGaussianX(float sigma);
   bool SetGaussianY(float sigma);
   bool SetGaussian2D(float sigma);
-  void Release() { *this = SliceKernel(); }
 };

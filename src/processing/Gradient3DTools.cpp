@@ -7,6 +7,7 @@
 #include "processing/Algorithm3D.h"
 #include "processing/BufferTools.h"
 #include "processing/Gaussian3DSmooth.h"
+#include "processing/ImageBufferOps.h"
 #include "processing/Volume3DParallel.h"
 #include "processing/Volume3DSliceConvolution.h"
 
@@ -39,9 +40,26 @@ uint16_t ShortLineDifference(const uint16_t* line, int64_t step, int32_t n, int3
   return Halved(static_cast<uint16_t>(std::clamp(delta + kBias, 0, 65535)));
 }
 
-// One slice of the difference along x or y: clamp(next - previous + 32767, 0, 65535) through
-// the library for every interior sample (the neighbours are whole columns or rows apart, so one
-// call covers the slice), the outer columns or rows mirrored, then halved with the bias.
+// A view of `height` rows of `width` unsigned 16-bit samples from `first`, rows `stride` bytes
+// apart.
+ZDBuffer2D View(const uint16_t* first, int32_t width, int32_t height, int32_t stride) {
+  ZDBuffer2D view(width, height, 1, 16, stride, true);
+  view.SetPlane(reinterpret_cast<uint8_t*>(const_cast<uint16_t*>(first)), 0);
+  return view;
+}
+
+// clamp(next - previous + 32767, 0, 65535) through the library over a width x height region.
+bool SubtractBiased(BufferTools& tools, const uint16_t* next, const uint16_t* previous,
+                    uint16_t* out, int32_t width, int32_t height, int32_t stride) {
+  const ZDBuffer2D a = View(next, width, height, stride);
+  const ZDBuffer2D b = View(previous, width, height, stride);
+  ZDBuffer2D c = View(out, width, height, stride);
+  return SubtractBuffersWithTools(&tools, &a, &b, &c, kBias);
+}
+
+// One slice of the difference along x or y: the biased difference of the neighbours for every
+// interior sample (whole columns or rows apart, so one call covers the slice), the outer columns
+// or rows mirrored, then halved with the bias.
 bool DifferenceInSlice(BufferTools& tools, const uint16_t* s, uint16_t* g, int32_t w, int32_t h,
                        bool alongY) {
   const int32_t n = alongY ? h : w;
@@ -54,10 +72,8 @@ bool DifferenceInSlice(BufferTools& tools, const uint16_t* s, uint16_t* g, int32
     }
     return true;
   }
-  const bool ok = alongY ? tools.SubtractWithOffset16u(s + 2 * w, s, g + w, kBias, w, h - 2,
-                                                       stride, stride, stride)
-                         : tools.SubtractWithOffset16u(s + 2, s, g + 1, kBias, w - 2, h, stride,
-                                                       stride, stride);
+  const bool ok = alongY ? SubtractBiased(tools, s + 2 * w, s, g + w, w, h - 2, stride)
+                         : SubtractBiased(tools, s + 2, s, g + 1, w - 2, h, stride);
   if (!ok) return false;
   if (alongY) {
     fillBorderMirror(g, w, h, 1, 3, 0, 1);
@@ -95,8 +111,8 @@ bool BiasedDifference(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferT
   const bool ok = ParallelForRangeAll(d - 2, 1, [&](int64_t i0, int64_t i1) {
     for (int32_t z = static_cast<int32_t>(i0) + 1; z <= i1; ++z) {
       uint16_t* g = SliceSamples(destination, z);
-      if (!tools->SubtractWithOffset16u(SliceSamples(source, z + 1), SliceSamples(source, z - 1), g,
-                                        kBias, w, h, stride, stride, stride))
+      if (!SubtractBiased(*tools, SliceSamples(source, z + 1), SliceSamples(source, z - 1), g, w,
+                          h, stride))
         return false;
       HalveSlice(g, sliceCount);
     }
@@ -166,11 +182,12 @@ bool addBiased3dTools(const ZDBuffer3D& first, const ZDBuffer3D& second, ZDBuffe
     if (!IsPackedVolume(*v)) return false;
   const int32_t w = first.width, h = first.height, stride = first.stride;
   return ParallelForRangeAll(first.depth, 1, [&](int64_t z0, int64_t z1) {
-    for (int32_t z = static_cast<int32_t>(z0); z < z1; ++z)
-      if (!tools->AddWithOffset16u(SliceSamples(first, z), SliceSamples(second, z),
-                                   SliceSamples(destination, z), offset, w, h, stride, stride,
-                                   stride))
-        return false;
+    for (int32_t z = static_cast<int32_t>(z0); z < z1; ++z) {
+      const ZDBuffer2D a = View(SliceSamples(first, z), w, h, stride);
+      const ZDBuffer2D b = View(SliceSamples(second, z), w, h, stride);
+      ZDBuffer2D sum = View(SliceSamples(destination, z), w, h, stride);
+      if (!AddBuffersWithTools(tools, &a, &b, &sum, offset)) return false;
+    }
     return true;
   });
 }

@@ -2,47 +2,31 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "image/ZDBuffer.h"
 #include "processing/Algorithm3D.h"
 #include "processing/BufferTools.h"
-#include "processing/GaussianKernel.h"
+#include "processing/ImageBufferOps.h"
+#include "processing/ZDConvolutionKernel.h"
 
 namespace {
 
-// Copies the source's planes into the destination's through the library.
-bool CopyPlanes(BufferTools& tools, const ZDBuffer2D& source, ZDBuffer2D& destination) {
-  if (&source == &destination) return true;
-  if (!source.IsCompatible(destination) || source.width <= 0 || source.height <= 0) return false;
-  for (int i = 0; i < source.components; ++i) {
-    const uint8_t* from = source.planes[i];
-    uint8_t* to = destination.planes[i];
-    bool ok;
-    switch (source.GetStorageBytes()) {
-      case 1:
-        ok = tools.Copy8u(from, to, source.width, source.height, source.stride, destination.stride);
-        break;
-      case 2:
-        ok = tools.Copy16u(reinterpret_cast<const uint16_t*>(from), reinterpret_cast<uint16_t*>(to),
-                           source.width, source.height, source.stride, destination.stride);
-        break;
-      case 4:
-        ok = tools.Copy32(from, to, source.width, source.height, source.stride, destination.stride);
-        break;
-      default:
-        ok = false;
-    }
-    if (!ok) return false;
-  }
-  return true;
+// The kernel's size, anchor and divisor, as the library operations take them by reference.
+struct KernelShape {
+  int32_t width, height, centreX, centreY, divisor;
+};
+
+bool IsEmpty(const ZDConvolutionKernel* kernel) {
+  return kernel == nullptr || int64_t{kernel->GetWidth()} * kernel->GetHeight() == 0;
 }
 
 bool ConvolvePlane(BufferTools& tools, const ZDBuffer2D& source, ZDBuffer2D& destination, int i,
-                   const SliceKernel& k, const std::vector<float>& normalized) {
+                   const ZDConvolutionKernel& kernel, const float* normalized) {
   const uint8_t* s = source.planes[i];
   uint8_t* d = destination.planes[i];
-  const int32_t* w = k.weights.data();
+  const int32_t* w = kernel.GetWeights();
+  const KernelShape k{kernel.GetWidth(), kernel.GetHeight(), kernel.GetCenterX(),
+                      kernel.GetCenterY(), kernel.GetDivisor()};
   const int32_t& width = source.width;
   const int32_t& height = source.height;
   const int32_t& ss = source.stride;
@@ -64,8 +48,9 @@ bool ConvolvePlane(BufferTools& tools, const ZDBuffer2D& source, ZDBuffer2D& des
                                width, height, w, k.width, k.height, k.divisor, k.centreX,
                                k.centreY, ss, ds);
     case 4:
+      if (normalized == nullptr) return false;
       return tools.Convolve32f(reinterpret_cast<const float*>(s), reinterpret_cast<float*>(d),
-                               width, height, normalized.data(), k.width, k.height, k.centreX,
+                               width, height, normalized, k.width, k.height, k.centreX,
                                k.centreY, ss, ds);
     default:
       return false;
@@ -107,29 +92,30 @@ void MirrorBorder(T* s, int32_t pitch, int32_t w, int32_t h, int32_t kw, int32_t
 }  // namespace
 
 bool ConvolveBufferWithTools(BufferTools* tools, const ZDBuffer2D* source,
-                             ZDBuffer2D* destination, const SliceKernel* kernel) {
+                             ZDBuffer2D* destination, const ZDConvolutionKernel* kernel) {
   if (tools == nullptr || source == nullptr || destination == nullptr) return false;
   if (source == destination || source->planes[0] == destination->planes[0]) return false;
-  if (kernel == nullptr || kernel->IsEmpty()) return CopyPlanes(*tools, *source, *destination);
-  if (!source->IsCompatible(*destination) || source->components <= 0) return false;
-  const std::vector<float> normalized =
-      source->GetStorageBytes() == 4 ? kernel->Normalized() : std::vector<float>();
+  if (IsEmpty(kernel)) return CopyBufferWithTools(tools, source, destination, false);
+  if (!source->IsCompatible(*destination) || source->components <= 0 || !kernel->IsValid())
+    return false;
+  const float* normalized = source->GetStorageBytes() == 4 ? kernel->GetNormalized() : nullptr;
   for (int i = 0; i < source->components; ++i)
     if (!ConvolvePlane(*tools, *source, *destination, i, *kernel, normalized)) return false;
   return true;
 }
 
 bool convolve2dMirrored(BufferTools* tools, const ZDBuffer2D* source, ZDBuffer2D* destination,
-                        const SliceKernel* kernel) {
+                        const ZDConvolutionKernel* kernel) {
   if (!ConvolveBufferWithTools(tools, source, destination, kernel)) return false;
-  if (kernel == nullptr || kernel->IsEmpty()) return true;
+  if (IsEmpty(kernel)) return true;
   uint8_t* plane = destination->planes[0];
   const int32_t w = destination->width, h = destination->height;
   const int bytes = destination->GetStorageBytes();
   // Padded rows are mirrored at their own pitch.
   if (bytes <= 0 || destination->stride % bytes != 0) return false;
   const int32_t pitch = destination->stride / bytes;
-  const SliceKernel& k = *kernel;
+  const KernelShape k{kernel->GetWidth(), kernel->GetHeight(), kernel->GetCenterX(),
+                      kernel->GetCenterY(), kernel->GetDivisor()};
   switch (sampleKind(destination->isUnsigned, bytes)) {
     case 1:
       MirrorBorder(plane, pitch, w, h, k.width, k.height, k.centreX, k.centreY);

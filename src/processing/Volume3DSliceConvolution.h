@@ -6,18 +6,18 @@
 
 class BufferTools;
 class ZDBuffer2D;
-struct SliceKernel;
+class ZDConvolutionKernel;
 
 // Every plane of the source convolved into the destination by the BufferTools operation for its
 // sample size and signedness (integer weights with divisor; normalised weights for 4-byte
 // samples). A null or empty kernel copies. False for null arguments, convolution in place,
 // incompatible buffers or a failing operation (earlier planes stay written).
 bool ConvolveBufferWithTools(BufferTools* tools, const ZDBuffer2D* source,
-                             ZDBuffer2D* destination, const SliceKernel* kernel);
+                             ZDBuffer2D* destination, const ZDConvolutionKernel* kernel);
 
 // ConvolveBufferWithTools, then fillBorderMirror on the destination's first plane.
 bool convolve2dMirrored(BufferTools* tools, const ZDBuffer2D* source, ZDBuffer2D* destination,
-                        const SliceKernel* kernel);
+                        const ZDConvolutionKernel* kernel);
 
 // On a plane of w x h samples with packed rows, overwrites the border strips that a kw x kh
 // kernel anchored at (ax, ay) cannot reach with reflections about the first and last interior

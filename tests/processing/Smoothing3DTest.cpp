@@ -45,6 +45,33 @@ TEST(GaussianKernel, PinnedTables) {
   EXPECT_EQ(Sum(GaussianTaps2D(0.5f)), 87);
 }
 
+TEST(GaussianKernel, KernelShapes) {
+  ZDConvolutionKernel2D kernel;
+  struct Case {
+    bool (ZDConvolutionKernel2D::*build)(float);
+    int width, height, centreX, centreY, divisor;
+  };
+  const Case cases[] = {
+      {&ZDConvolutionKernel2D::SetGaussianX, 5, 1, 2, 0, 1022},
+      {&ZDConvolutionKernel2D::SetGaussianY, 1, 5, 0, 2, 1022},
+      {&ZDConvolutionKernel2D::SetGaussian2D, 5, 5, 2, 2, 330},
+  };
+  for (const Case& c : cases) {
+    // Each build replaces the previous kernel.
+    ASSERT_TRUE((kernel.*c.build)(1.0f));
+    EXPECT_EQ(kernel.GetWidth(), c.width);
+    EXPECT_EQ(kernel.GetHeight(), c.height);
+    EXPECT_EQ(kernel.GetCenterX(), c.centreX);
+    EXPECT_EQ(kernel.GetCenterY(), c.centreY);
+    EXPECT_EQ(kernel.GetDivisor(), c.divisor);
+    EXPECT_TRUE(kernel.IsCentred());
+  }
+  EXPECT_EQ(std::vector<int32_t>(kernel.GetWeights() + 10, kernel.GetWeights() + 15),
+            (std::vector<int32_t>{7, 33, 54, 33, 7}));
+  ASSERT_TRUE(kernel.SetGaussianX(0.5f));
+  EXPECT_FLOAT_EQ(kernel.GetNormalized()[1], 805.0f / 1023.0f);
+}
+
 TEST(GaussianKernel, SquareKernelNeverHasAZeroWeight) {
   for (float sigma : {0.3f, 0.7f, 1.2f, 1.5f, 2.5f, 3.0f}) {
     for (int32_t tap : GaussianTaps2D(sigma)) EXPECT_GE(tap, 1) << sigma;

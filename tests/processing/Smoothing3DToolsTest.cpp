@@ -69,10 +69,8 @@ TEST(SliceConvolution, ConvolvesThroughTheLibraryAndMirrors) {
   std::vector<uint16_t> src(9 * 2), dst(9 * 2, 0);
   for (int x = 0; x < 9; ++x) src[x] = src[9 + x] = static_cast<uint16_t>(x == 4 ? 1022 : 0);
   ZDBuffer2D from = View(src.data(), 9, 2), to = View(dst.data(), 9, 2);
-  SliceKernel kernel;
+  ZDConvolutionKernel2D kernel;
   ASSERT_TRUE(kernel.SetGaussianX(1.0f));
-  EXPECT_EQ(kernel.divisor, 1022);
-  EXPECT_EQ(kernel.centreX, 2);
   ASSERT_TRUE(convolve2dMirrored(Tools(), &from, &to, &kernel));
   // Interior 2 .. 6 holds the taps; columns 0, 1 and 7, 8 mirror columns 4, 3 and 5, 4.
   EXPECT_EQ(std::vector<uint16_t>(dst.begin(), dst.begin() + 9),
@@ -80,7 +78,7 @@ TEST(SliceConvolution, ConvolvesThroughTheLibraryAndMirrors) {
 
   // An empty kernel copies; convolution in place is refused.
   std::fill(dst.begin(), dst.end(), 0);
-  SliceKernel empty;
+  ZDConvolutionKernel2D empty;
   ASSERT_TRUE(convolve2dMirrored(Tools(), &from, &to, &empty));
   EXPECT_EQ(dst, src);
   ZDBuffer2D alias = View(src.data(), 9, 2);
@@ -113,7 +111,7 @@ TEST(GaussianTools, AlongZEachDepthLineIsFilteredOnItsOwn) {
   Volume<uint16_t> in(16, 12, 20), out(16, 12, 20);
   in.Randomise(5, 0, 4095);
   ASSERT_TRUE(smoothz3dTools(in.volume, out.volume, 1.3f, Tools()));
-  SliceKernel kernel;
+  ZDConvolutionKernel2D kernel;
   ASSERT_TRUE(kernel.SetGaussianY(1.3f));
   for (int y = 0; y < 12; y += 5)
     for (int x = 0; x < 16; x += 3) {
