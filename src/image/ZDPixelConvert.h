@@ -140,6 +140,17 @@ class RightShifterTemplate final
   int shift;
 };
 
+// Exclusive-or with a mask; with the sign bit of the stored bits as mask it turns
+// two's-complement samples into offset binary and back.
+template <typename T>
+class XorTemplate final : public ConvertorImplTemplate<XorTemplate<T>, T, T> {
+ public:
+  static constexpr bool kIsPlainCopy = false;
+  explicit XorTemplate(uint32_t mask = 0) : mask(mask) {}
+  T Apply(T value) const { return static_cast<T>(value ^ mask); }
+  uint32_t mask;
+};
+
 // Applies a converter (not owned) to runs and to rows with their own strides in bytes.
 template <typename S, typename D>
 class CopierTemplate {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DicomTestFrames.h"
 #include "image/ZDBuffer.h"
 
 namespace codectest {
@@ -17,22 +18,10 @@ uint32_t SampleAt(const ZDBuffer2D& image, int c, int x, int y);
 // descriptions differ.
 int MaxDifference(const ZDBuffer2D& a, const ZDBuffer2D& b);
 
-// The compressed bytes of the first frame of an encapsulated DICOM file (all fragments of a
-// single-frame file joined); empty when the file cannot be read.
-std::string FirstFrameStream(const std::string& path);
-
-// Pixels of the first frame as DCMTK gives them (decompressed when the file is JPEG), samples
-// interleaved unless `planar`.
-struct DicomPixels {
-  int rows = 0;
-  int columns = 0;
-  int samples = 0;
-  int bitsAllocated = 0;
-  bool planar = false;
-  std::vector<uint16_t> values;  // every sample widened to 16 bits
-  uint32_t At(int c, int x, int y) const;
-};
-bool ReadDicomPixels(const std::string& path, DicomPixels& pixels);
+// Real compressed streams and DCMTK's pixels of DICOM files (shared with the pixel-data tests).
+using zdtest::DicomPixels;
+using zdtest::FirstFrameStream;
+using zdtest::ReadDicomPixels;
 
 // Largest absolute difference of an image and DICOM pixels; -1 when the sizes differ.
 int MaxDifference(const ZDBuffer2D& image, const DicomPixels& pixels);
