@@ -1,0 +1,172 @@
+// Pixel-data transformers: turn the frames of a pixel description into the bytes a file stores
+// under a transfer syntax (native samples, or a JPEG, JPEG 2000 or TIFF stream per frame) and
+// turn such bytes back into native samples laid out as the caller asks. The codecs are the
+// image library's; the transformers feed them and take their output row by row.
+#pragma once
+
+#include <cstdint>
+
+#include "datamodel/FrameContainerDataType.h"
+#include "datamodel/PointerDataType.h"
+#include "datamodel/TransferSyntax.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataTransformerModule {
+
+class DataTransformer {
+ public:
+  explicit DataTransformer(int32_t encapsulation) : m_encapsulation(encapsulation) {}
+  virtual ~DataTransformer() = default;
+  DataTransformer(const DataTransformer&) = delete;
+  DataTransformer& operator=(const DataTransformer&) = delete;
+
+  // 1: the output is compressed data, stored encapsulated with one item per frame; 0: native
+  // samples (or a whole file), stored as one value.
+  int32_t GetEncapsulation() const { return m_encapsulation; }
+
+ private:
+  int32_t m_encapsulation;
+};
+
+class DataTransformerEncoder : public DataTransformer {
+ public:
+  using DataTransformer::DataTransformer;
+
+  // The encoder of a transfer syntax (owned by the caller), or null for a syntax without one.
+  // `interleaved` (Planar Configuration 0) keeps the samples of a pixel together in native
+  // output; otherwise native output holds one plane after the other.
+  static DataTransformerEncoder* Create(TransferSyntax::Enum syntax, bool interleaved);
+
+  // Encode of frame `frameIndex` of the container; false when that frame does not exist.
+  virtual bool EncodeFrame(const FrameContainerDataType& frames, PointerDataType& output,
+                           uint32_t frameIndex);
+  // Replaces the output by the encoded frame, which the output then owns. False on any
+  // failure, the output left empty.
+  virtual bool Encode(const FrameDataType& frame, PointerDataType& output) = 0;
+};
+
+// Native samples, packed rows from the top row down, interleaved or plane after plane.
+class DataTransformerEncoderFlat : public DataTransformerEncoder {
+ public:
+  explicit DataTransformerEncoderFlat(bool interleaved)
+      : DataTransformerEncoder(0), m_interleaved(interleaved) {}
+  bool Encode(const FrameDataType& frame, PointerDataType& output) override;
+  bool IsInterleaved() const { return m_interleaved; }
+
+ private:
+  bool m_interleaved;
+};
+
+// JPEG by bits stored: up to 8 the 8-bit codec, up to 12 the 12-bit one, up to 16 the 16-bit
+// one (always lossless). The lossless syntaxes code losslessly with first-order prediction;
+// the others lossy at the image library's quality.
+class DataTransformerEncoderJpeg : public DataTransformerEncoder {
+ public:
+  explicit DataTransformerEncoderJpeg(TransferSyntax::Enum syntax)
+      : DataTransformerEncoder(1), m_syntax(syntax) {}
+  bool Encode(const FrameDataType& frame, PointerDataType& output) override;
+  TransferSyntax::Enum GetTransferSyntax() const { return m_syntax; }
+
+ private:
+  TransferSyntax::Enum m_syntax;
+};
+
+// A JPEG 2000 codestream (the image library codes it losslessly for both syntaxes).
+class DataTransformerEncoderJpeg2000 : public DataTransformerEncoder {
+ public:
+  explicit DataTransformerEncoderJpeg2000(TransferSyntax::Enum syntax)
+      : DataTransformerEncoder(1), m_syntax(syntax) {}
+  bool Encode(const FrameDataType& frame, PointerDataType& output) override;
+  TransferSyntax::Enum GetTransferSyntax() const { return m_syntax; }
+
+ private:
+  TransferSyntax::Enum m_syntax;
+};
+
+// A whole TIFF file.
+class DataTransformerEncoderTiff : public DataTransformerEncoder {
+ public:
+  explicit DataTransformerEncoderTiff(TransferSyntax::Enum syntax)
+      : DataTransformerEncoder(0), m_syntax(syntax) {}
+  bool Encode(const FrameDataType& frame, PointerDataType& output) override;
+  TransferSyntax::Enum GetTransferSyntax() const { return m_syntax; }
+
+ private:
+  TransferSyntax::Enum m_syntax;
+};
+
+class DataTransformerDecoder : public DataTransformer {
+ public:
+  // `alignment`: its magnitude (a power of two) is the byte multiple each output row is padded
+  // to; negative stores the rows bottom-up. `interlacing`: the output layout (Interlacing).
+  DataTransformerDecoder(int32_t encapsulation, int32_t alignment, int32_t interlacing)
+      : DataTransformer(encapsulation), m_alignment(alignment), m_interlacing(interlacing) {}
+
+  // The decoder of a transfer syntax (owned by the caller), or null for a syntax without one.
+  static DataTransformerDecoder* Create(TransferSyntax::Enum syntax, int32_t alignment,
+                                        int32_t interlacing);
+
+  // The output row stride for frames of the container: columns x bytes per sample (x samples
+  // per pixel when they stay together), padded to the alignment, negative for bottom-up rows.
+  // 0 when there is none: an alignment that is not a power of two, samples of no whole byte,
+  // a stride beyond 32 bits.
+  int32_t GetOutputRowStride(const FrameContainerDataType& frames) const;
+
+  // Replaces the items of every complete frame below the frame count by its decoded samples
+  // (one item, or one per plane for planar output) and records the output's row stride and
+  // interlacing in the container, which then holds native samples. Stops with false at the
+  // first frame that fails.
+  bool DecodeContainer(FrameContainerDataType& frames);
+  // Decodes one frame into a new buffer of rows x |rowStride| bytes (x samples per pixel for
+  // planar output), which the output then owns. False on any failure, the output left empty.
+  virtual bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
+                           int32_t rowStride) = 0;
+
+  int32_t GetAlignment() const { return m_alignment; }
+  int32_t GetInterlacing() const { return m_interlacing; }
+
+ protected:
+  int32_t m_alignment;
+  int32_t m_interlacing;
+};
+
+// Native samples as stored, re-laid when the wanted interlacing differs from the frame's.
+class DataTransformerDecoderFlat : public DataTransformerDecoder {
+ public:
+  DataTransformerDecoderFlat(int32_t alignment, int32_t interlacing)
+      : DataTransformerDecoder(0, alignment, interlacing) {}
+  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
+                   int32_t rowStride) override;
+};
+
+// The codec by bits stored, as the encoder chooses it; a stream of another precision is
+// handed to the codec of its own precision.
+class DataTransformerDecoderJpeg : public DataTransformerDecoder {
+ public:
+  DataTransformerDecoderJpeg(int32_t alignment, int32_t interlacing)
+      : DataTransformerDecoder(1, alignment, interlacing) {}
+  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
+                   int32_t rowStride) override;
+};
+
+class DataTransformerDecoderJpeg2000 : public DataTransformerDecoder {
+ public:
+  DataTransformerDecoderJpeg2000(int32_t alignment, int32_t interlacing)
+      : DataTransformerDecoder(1, alignment, interlacing) {}
+  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
+                   int32_t rowStride) override;
+};
+
+// The frame's item is a whole TIFF file.
+class DataTransformerDecoderTiff : public DataTransformerDecoder {
+ public:
+  DataTransformerDecoderTiff(int32_t alignment, int32_t interlacing)
+      : DataTransformerDecoder(0, alignment, interlacing) {}
+  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
+                   int32_t rowStride) override;
+};
+
+}  // namespace DataTransformerModule
+}  // namespace DataModule
+}  // namespace ZenaraDental

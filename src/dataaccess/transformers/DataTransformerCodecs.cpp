@@ -1,0 +1,124 @@
+#include "dataaccess/transformers/DataTransformerCodecs.h"
+
+#include <limits>
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataTransformerModule {
+
+namespace {
+
+// Runs one encoder adapter over the frame; its block becomes the output.
+template <class Adapter, typename... Arguments>
+bool EncodeWith(const FrameDataType& frame, PointerDataType& output, Arguments... arguments) {
+  Adapter adapter(frame, arguments...);
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!adapter.EncodeMemory(data, size) || data == nullptr || size == 0 ||
+      size > std::numeric_limits<uint32_t>::max()) {
+    delete[] data;
+    return false;
+  }
+  output.SetBufferWithSize(data, static_cast<uint32_t>(size));
+  return true;
+}
+
+// The frame's first item (the whole encoded frame) and what its decoding must give.
+bool PrepareDecode(const FrameDataType& frame, int32_t interlacing, int32_t rowStride,
+                   DecodeTarget& target, const uint8_t*& data, uint32_t& size) {
+  data = frame.GetFramePixelItem(0);
+  size = frame.GetFramePixelItemSize(0);
+  target.stride = rowStride;
+  target.layout = static_cast<Interlacing::Enum>(interlacing);
+  return data != nullptr && size > 0 && rowStride != 0 && interlacing >= Interlacing::Planar &&
+         interlacing <= Interlacing::InterleavedReversed && ReadFrameShape(frame, target.shape);
+}
+
+template <class Codec>
+bool DecodeWith(const uint8_t* data, uint32_t size, const DecodeTarget& target,
+                PointerDataType& output) {
+  DataTransformerDecoderTemplate<Codec> adapter(output, target);
+  if (adapter.DecodeMemory(data, size, false)) return true;
+  output.Reset();
+  return false;
+}
+
+}  // namespace
+
+bool DataTransformerEncoderJpeg::Encode(const FrameDataType& frame, PointerDataType& output) {
+  output.Reset();
+  if (frame.IsFrameIncomplete()) return false;
+  // Process 14 with first-order prediction is a process-14 stream too, so both lossless
+  // syntaxes get lossless data. The encoder carries the mode itself, which leaves the image
+  // library's process-wide setting to other threads untouched.
+  const bool lossless = m_syntax == TransferSyntax::JPEGLosslessNonHierarchical_Process14 ||
+                        m_syntax == TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
+  FrameShape shape;
+  if (!ReadFrameShape(frame, shape)) return false;
+  if (shape.bitsStored <= 8)
+    return EncodeWith<DataTransformerEncoderJpeg8>(frame, output, lossless);
+  if (shape.bitsStored <= 12)
+    return EncodeWith<DataTransformerEncoderJpegTemplate<ZDEncoderJpeg12>>(frame, output, lossless);
+  if (shape.bitsStored <= 16)
+    return EncodeWith<DataTransformerEncoderJpegTemplate<ZDEncoderJpeg16>>(frame, output, lossless);
+  return false;
+}
+
+bool DataTransformerEncoderJpeg2000::Encode(const FrameDataType& frame, PointerDataType& output) {
+  output.Reset();
+  return !frame.IsFrameIncomplete() &&
+         EncodeWith<DataTransformerEncoderJpeg2000Template<ZDEncoderJpeg2000>>(frame, output);
+}
+
+bool DataTransformerEncoderTiff::Encode(const FrameDataType& frame, PointerDataType& output) {
+  output.Reset();
+  return !frame.IsFrameIncomplete() &&
+         EncodeWith<DataTransformerEncoderTiffTemplate<ZDEncoderTiff>>(frame, output);
+}
+
+bool DataTransformerDecoderJpeg::DecodeFrame(const FrameDataType& frame, PointerDataType& output,
+                                             int32_t rowStride) {
+  output.Reset();
+  DecodeTarget target;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (!PrepareDecode(frame, m_interlacing, rowStride, target, data, size) ||
+      target.shape.bitsStored > 16)
+    return false;
+  // The codec the bits stored name first; streams whose precision disagrees with the bits
+  // stored are common enough that the other codecs get their turn.
+  using Attempt = bool (*)(const uint8_t*, uint32_t, const DecodeTarget&, PointerDataType&);
+  const Attempt jpeg8 = DecodeWith<ZDDecoderJpeg8>;
+  const Attempt jpeg12 = DecodeWith<ZDDecoderJpeg12>;
+  const Attempt jpeg16 = DecodeWith<ZDDecoderJpeg16>;
+  const uint32_t bits = target.shape.bitsStored;
+  const Attempt order[3] = {bits <= 8 ? jpeg8 : bits <= 12 ? jpeg12 : jpeg16,
+                            bits <= 8 ? jpeg12 : jpeg8, bits <= 12 ? jpeg16 : jpeg12};
+  for (const Attempt attempt : order)
+    if (attempt(data, size, target, output)) return true;
+  return false;
+}
+
+bool DataTransformerDecoderJpeg2000::DecodeFrame(const FrameDataType& frame,
+                                                 PointerDataType& output, int32_t rowStride) {
+  output.Reset();
+  DecodeTarget target;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  return PrepareDecode(frame, m_interlacing, rowStride, target, data, size) &&
+         DecodeWith<ZDDecoderJpeg2000>(data, size, target, output);
+}
+
+bool DataTransformerDecoderTiff::DecodeFrame(const FrameDataType& frame, PointerDataType& output,
+                                             int32_t rowStride) {
+  output.Reset();
+  DecodeTarget target;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  return PrepareDecode(frame, m_interlacing, rowStride, target, data, size) &&
+         DecodeWith<ZDDecoderTiff>(data, size, target, output);
+}
+
+}  // namespace DataTransformerModule
+}  // namespace DataModule
+}  // namespace ZenaraDental
