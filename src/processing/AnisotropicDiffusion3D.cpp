@@ -95,7 +95,9 @@ void Update(ZDBuffer3D& volume, const ZDBuffer3D& d, float timeStep, int bias) {
   ForEachVoxel(volume, [=](int64_t i) {
     const float updated = static_cast<float>(v[i]) +
                           timeStep * static_cast<float>(static_cast<int32_t>(divergence[i]) - bias);
-    v[i] = static_cast<uint16_t>(static_cast<int32_t>(std::min(std::max(updated, 0.0f), kMaxValue)));
+    // Written so that a NaN (from a NaN time step) lands on 0 instead of an undefined conversion.
+    const float clamped = updated > 0.0f ? (updated < kMaxValue ? updated : kMaxValue) : 0.0f;
+    v[i] = static_cast<uint16_t>(static_cast<int32_t>(clamped));
   });
 }
 

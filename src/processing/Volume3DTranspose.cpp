@@ -159,33 +159,21 @@ bool transposeXZ3d(const ZDBuffer3D& source, ZDBuffer3D& destination) {
   return Transpose(source, destination, Exchange::kXZ);
 }
 
-void transposeXY3d(const uint8_t* s, uint8_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeXY(s, t, w, h, d);
-}
-void transposeXY3d(const uint16_t* s, uint16_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeXY(s, t, w, h, d);
-}
-void transposeXY3d(const uint32_t* s, uint32_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeXY(s, t, w, h, d);
-}
-void transposeYZ3d(const uint8_t* s, uint8_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeYZ(s, t, w, h, d);
-}
-void transposeYZ3d(const uint16_t* s, uint16_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeYZ(s, t, w, h, d);
-}
-void transposeYZ3d(const uint32_t* s, uint32_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeYZ(s, t, w, h, d);
-}
-void transposeXZ3d(const uint8_t* s, uint8_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeXZ(s, t, w, h, d);
-}
-void transposeXZ3d(const uint16_t* s, uint16_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeXZ(s, t, w, h, d);
-}
-void transposeXZ3d(const uint32_t* s, uint32_t* t, int32_t w, int32_t h, int32_t d) {
-  TransposeXZ(s, t, w, h, d);
-}
+#define ZD_TRANSPOSE_MEMBERS(name, worker)                                              \
+  void name(const uint8_t* s, uint8_t* t, int32_t w, int32_t h, int32_t d) {           \
+    worker(s, t, w, h, d);                                                             \
+  }                                                                                    \
+  void name(const uint16_t* s, uint16_t* t, int32_t w, int32_t h, int32_t d) {         \
+    worker(s, t, w, h, d);                                                             \
+  }                                                                                    \
+  void name(const uint32_t* s, uint32_t* t, int32_t w, int32_t h, int32_t d) {         \
+    worker(s, t, w, h, d);                                                             \
+  }
+
+ZD_TRANSPOSE_MEMBERS(transposeXY3d, TransposeXY)
+ZD_TRANSPOSE_MEMBERS(transposeYZ3d, TransposeYZ)
+ZD_TRANSPOSE_MEMBERS(transposeXZ3d, TransposeXZ)
+#undef ZD_TRANSPOSE_MEMBERS
 
 bool clearVolume3d(ZDBuffer3D& volume) {
   if (sampleKind(volume) == 0 || !IsPackedVolume(volume)) return false;

@@ -14,14 +14,9 @@
 
 namespace {
 
+using v3test::CapturedLog;
 using v3test::Volume;
 
-struct CapturedLog {
-  CapturedLog() : previous(SetVolume3DLogStream(&text)) {}
-  ~CapturedLog() { SetVolume3DLogStream(previous); }
-  std::ostringstream text;
-  std::ostream* previous;
-};
 
 const std::string kAsterisks = "\n" + std::string(56, '*') + "\n";
 

@@ -16,6 +16,7 @@
 
 namespace {
 
+using v3test::CapturedLog;
 using v3test::Volume;
 
 TEST(Algorithm3D, BaseKeepsTheGivenInstanceOrTakesTheProcessWideOne) {
@@ -227,13 +228,6 @@ TEST(Volume3DParallel, ResultsDoNotDependOnTheThreadCount) {
   EXPECT_EQ(one.Samples(), many.Samples());
 }
 
-// Captures the volume log for the life of the object.
-struct CapturedLog {
-  CapturedLog() : previous(SetVolume3DLogStream(&text)) {}
-  ~CapturedLog() { SetVolume3DLogStream(previous); }
-  std::ostringstream text;
-  std::ostream* previous;
-};
 
 TEST(Chrono, ReportsAndAccumulates) {
   CapturedLog log;

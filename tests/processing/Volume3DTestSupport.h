@@ -5,10 +5,12 @@
 #include <initializer_list>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <type_traits>
 #include <vector>
 
 #include "image/ZDVolume.h"
+#include "processing/Volume3DLog.h"
 
 namespace v3test {
 
@@ -54,6 +56,14 @@ struct Volume {
   }
 
   ZDVolume volume;
+};
+
+// Captures the volume algorithms' log for the life of the object.
+struct CapturedLog {
+  CapturedLog() : previous(SetVolume3DLogStream(&text)) {}
+  ~CapturedLog() { SetVolume3DLogStream(previous); }
+  std::ostringstream text;
+  std::ostream* previous;
 };
 
 }  // namespace v3test
