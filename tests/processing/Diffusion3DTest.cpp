@@ -11,6 +11,7 @@
 #include "processing/Gradient3D.h"
 #include "processing/Volume3DDifferences.h"
 #include "processing/Volume3DLog.h"
+#include "processing/Volume3DParallel.h"
 
 namespace {
 
@@ -347,6 +348,29 @@ TEST(Diffusion3DTools, CloseToThePlainLoopsAwayFromTheBorders) {
     for (int y = 4; y < 11; ++y)
       for (int x = 4; x < 12; ++x)
         ASSERT_LE(std::abs(a.At(x, y, z) - b.At(x, y, z)), 3) << x << " " << y << " " << z;
+}
+
+// Every step of both paths spreads slices, planes or voxels over threads; the results must not
+// depend on how many.
+TEST(Diffusion3DTools, ResultsDoNotDependOnTheThreadCount) {
+  const int saved = GetVolume3DThreadCount();
+  CapturedLog log;
+  for (BufferTools* tools : {static_cast<BufferTools*>(nullptr), Tools()}) {
+    std::vector<uint16_t> results[2];
+    const int counts[2] = {1, 5};
+    for (int run = 0; run < 2; ++run) {
+      SetVolume3DThreadCount(counts[run]);
+      Volume12 v(23, 19, 17);
+      v.Randomise(40, 0, 4095);
+      anisotropicDiffusion3DFilter filter(tools);
+      ASSERT_TRUE(filter.SetParameters(&v.volume, 2, 1.2f, 8.0f, 70.0f, 0.2f));
+      filter.automaticLambda = true;
+      ASSERT_TRUE(filter.Run(nullptr));
+      results[run] = v.Samples();
+    }
+    EXPECT_EQ(results[0], results[1]) << (tools ? "through BufferTools" : "plain loops");
+  }
+  SetVolume3DThreadCount(saved);
 }
 
 TEST(Diffusion3DTools, CancelAndFailureLines) {
