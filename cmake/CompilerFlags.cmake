@@ -12,6 +12,9 @@ if(ZD_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Pinned float results (look-up tables, Gaussian kernels, conversions) need plain IEEE
+# arithmetic: no fused multiply-add contraction, no fast-math.
+add_compile_options(-ffp-contract=off -fno-fast-math)
 
 if(ZD_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

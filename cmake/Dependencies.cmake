@@ -24,7 +24,6 @@ find_package(VTK REQUIRED COMPONENTS
   RenderingCore RenderingOpenGL2 RenderingVolume RenderingVolumeOpenGL2 RenderingFreeType
   RenderingAnnotation)
 
-find_package(ITK REQUIRED)
 
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl aui html xml core base)
 
@@ -46,10 +45,7 @@ if(NOT TARGET zd::wx)
   target_link_libraries(zd_wx INTERFACE ${wxWidgets_LIBRARIES})
 endif()
 
-# ITK's imported targets carry no include folders.
-if(NOT TARGET zd::itk)
-  add_library(zd_itk INTERFACE)
-  add_library(zd::itk ALIAS zd_itk)
-  target_include_directories(zd_itk SYSTEM INTERFACE ${ITK_INCLUDE_DIRS})
-  target_link_libraries(zd_itk INTERFACE ${ITK_LIBRARIES})
-endif()
+# ITK is found where it is used, with the modules it needs: find_package(ITK COMPONENTS ...)
+# without a component list links every module, FFTW's among them. Its imported targets carry
+# no include folders: add ${ITK_INCLUDE_DIRS} as system includes and keep its templates in a
+# few source files.
