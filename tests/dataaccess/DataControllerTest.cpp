@@ -2,6 +2,7 @@
 // correct and refuse before an instance is written.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -579,20 +580,18 @@ TEST(DataControllerDxTest, EquipmentNeedsImagerPixelSpacing) {
     EXPECT_TRUE(present);
 }
 
-TEST(DataControllerDxTest, SeriesModalityMustBeOfTheXRayFamily) {
-  const struct {
-    const char* before;  // nullptr: none
-    const char* after;
-    const char* report;
-  } kCases[] = {
-      {"PX", "PX", nullptr},
-      {"MG", "MG", nullptr},
-      {"CT", "DX", "Error|(0008,0060)|Modality|WrongValue|\"CT\""},
-      {nullptr, "DX", "Error|(0008,0060)|Modality|AttributeMissingDefaultUsed|\"DX\""},
-  };
-  for (const auto& c : kCases) {
-    DxImageDicomFileDataController controller;
-    DxSeriesDataRow series;
+struct ModalityCase {
+  const char* before;  // nullptr: none
+  const char* after;
+  const char* report;  // nullptr: none
+};
+
+// The series modality rule of an X-ray controller over the given cases.
+template <class Controller, class Series>
+void ExpectSeriesModalities(std::initializer_list<ModalityCase> cases) {
+  for (const ModalityCase& c : cases) {
+    Controller controller;
+    Series series;
     series.presentationIntentType.SetCode("FOR PRESENTATION");
     series.seriesInstanceUID.Assign("1.2.3");
     series.modality.Reset();
@@ -601,8 +600,17 @@ TEST(DataControllerDxTest, SeriesModalityMustBeOfTheXRayFamily) {
     EXPECT_EQ(series.modality.ToString(), c.after);
     const std::vector<std::string> expected =
         c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{};
-    EXPECT_EQ(Reports(controller), expected);
+    EXPECT_EQ(Reports(controller), expected) << (c.before ? c.before : "(none)");
   }
+}
+
+TEST(DataControllerDxTest, SeriesModalityMustBeOfTheXRayFamily) {
+  ExpectSeriesModalities<DxImageDicomFileDataController, DxSeriesDataRow>({
+      {"PX", "PX", nullptr},
+      {"MG", "MG", nullptr},
+      {"CT", "DX", "Error|(0008,0060)|Modality|WrongValue|\"CT\""},
+      {nullptr, "DX", "Error|(0008,0060)|Modality|AttributeMissingDefaultUsed|\"DX\""},
+  });
 }
 
 // --- intra-oral X-ray -------------------------------------------------------------------------
@@ -640,28 +648,11 @@ TEST(DataControllerIoTest, ADxImageIsNoIntraoralImage) {
 }
 
 TEST(DataControllerIoTest, SeriesModalityDefaultsToIntraoralButCtBecomesDx) {
-  const struct {
-    const char* before;
-    const char* after;
-    const char* report;
-  } kCases[] = {
+  ExpectSeriesModalities<IoImageDicomFileDataController, IoSeriesDataRow>({
       {nullptr, "IO", "Error|(0008,0060)|Modality|AttributeMissingDefaultUsed|\"IO\""},
       {"CT", "DX", "Error|(0008,0060)|Modality|WrongValue|\"CT\""},
       {"IO", "IO", nullptr},
-  };
-  for (const auto& c : kCases) {
-    IoImageDicomFileDataController controller;
-    IoSeriesDataRow series;
-    series.presentationIntentType.SetCode("FOR PRESENTATION");
-    series.seriesInstanceUID.Assign("1.2.3");
-    series.modality.Reset();
-    if (c.before) series.modality.SetCode(c.before);
-    EXPECT_TRUE(controller.CheckSeries(series));
-    EXPECT_EQ(series.modality.ToString(), c.after);
-    const std::vector<std::string> expected =
-        c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{};
-    EXPECT_EQ(Reports(controller), expected);
-  }
+  });
 }
 
 // --- CT ---------------------------------------------------------------------------------------
