@@ -126,26 +126,20 @@ class IoImageDataRow : public DxImageDataRow {
 
 // The CT Image module with the plane geometry of the slice, the private acquisition-program
 // attributes and the detector (whose calibration is kept as a date only).
-#define ZD_CT_IMAGE_ROW_MEMBERS(X)                         \
-  X(PixelSpacingDataType, pixelSpacing)                    \
-  X(ImageOrientationDataType, imageOrientationPatient)     \
-  X(ImagePositionDataType, imagePositionPatient)           \
-  X(NumberDataType<double>, sliceThickness)                \
-  X(NumberDataType<double>, sliceLocation)                 \
-  X(NumberDataType<double>, kvp)                           \
-  X(NumberDataType<int>, exposureTime)                     \
-  X(NumberDataType<double>, imageAreaDoseProduct)          \
-  X(NumberDataType<double>, xRayTubeCurrentInuA)           \
-  X(AnatomicRegionDataType, anatomicRegion)                \
-  X(TeethDataType, teeth)                                  \
-  X(Matrix4x4DataType, imageToEquipmentMappingMatrix)      \
-  X(NumberDataType<int>, acquisitionProgramNumber)         \
-  X(UIDDataType, acquisitionProgramUID)                    \
-  X(CodedStringDataType<DetectorType::Enum>, detectorType) \
-  X(WStringDataType, detectorID)                           \
-  X(WStringDataType, detectorManufacturerName)             \
-  X(WStringDataType, detectorManufacturerModelName)        \
-  X(DateTimeDataType, dateOfLastDetectorCalibration)
+#define ZD_CT_IMAGE_ROW_MEMBERS(X)                     \
+  X(PixelSpacingDataType, pixelSpacing)                \
+  X(ImageOrientationDataType, imageOrientationPatient) \
+  X(ImagePositionDataType, imagePositionPatient)       \
+  X(NumberDataType<double>, sliceThickness)            \
+  X(NumberDataType<double>, sliceLocation)             \
+  X(NumberDataType<double>, kvp)                       \
+  X(NumberDataType<int>, exposureTime)                 \
+  X(NumberDataType<double>, imageAreaDoseProduct)      \
+  X(NumberDataType<double>, xRayTubeCurrentInuA)       \
+  X(AnatomicRegionDataType, anatomicRegion)            \
+  X(TeethDataType, teeth)                              \
+  X(Matrix4x4DataType, imageToEquipmentMappingMatrix)  \
+  ZD_ACQUISITION_PROGRAM_AND_DETECTOR_MEMBERS(X)
 
 class CtImageDataRow : public ImageDataRow {
  public:

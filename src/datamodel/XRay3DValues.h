@@ -15,14 +15,9 @@
 namespace ZenaraDental {
 namespace DataModule {
 
-// The two private values belong to the maker's block of group 0009: (0009,1121) and (0009,1122).
-#define ZD_XRAY3D_ACQUISITION_MEMBERS(X)                   \
-  X(NumberDataType<double>, kvp)                           \
-  X(NumberDataType<double>, exposureTime)                  \
-  X(NumberDataType<double>, xRayTubeCurrent)               \
-  X(NumberDataType<double>, imageAreaDoseProduct)          \
-  X(DateTimeDataType, startAcquisitionDateTime)            \
-  X(NumberDataType<int>, acquisitionNumber)                \
+// The maker's acquisition program (the private (0009,1121) and (0009,1122) of its block of
+// group 0009) and the detector, as an acquisition item and a CT image both end with them.
+#define ZD_ACQUISITION_PROGRAM_AND_DETECTOR_MEMBERS(X)     \
   X(NumberDataType<int>, acquisitionProgramNumber)         \
   X(UIDDataType, acquisitionProgramUID)                    \
   X(CodedStringDataType<DetectorType::Enum>, detectorType) \
@@ -30,6 +25,15 @@ namespace DataModule {
   X(WStringDataType, detectorManufacturerName)             \
   X(WStringDataType, detectorManufacturerModelName)        \
   X(DateTimeDataType, dateOfLastDetectorCalibration)
+
+#define ZD_XRAY3D_ACQUISITION_MEMBERS(X)          \
+  X(NumberDataType<double>, kvp)                  \
+  X(NumberDataType<double>, exposureTime)         \
+  X(NumberDataType<double>, xRayTubeCurrent)      \
+  X(NumberDataType<double>, imageAreaDoseProduct) \
+  X(DateTimeDataType, startAcquisitionDateTime)   \
+  X(NumberDataType<int>, acquisitionNumber)       \
+  ZD_ACQUISITION_PROGRAM_AND_DETECTOR_MEMBERS(X)
 
 class XRay3DCraniofacialAcquisitionDataType {
  public:
