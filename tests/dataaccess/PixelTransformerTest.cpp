@@ -11,6 +11,7 @@
 
 #include "PixelTransformerTestSupport.h"
 #include "dataaccess/transformers/DataTransformer.h"
+#include "datamodel/InstanceRows.h"
 #include "image/ZDJpeg.h"
 
 namespace {
@@ -544,6 +545,133 @@ TEST(PixelTransformer, EightBitStreamsWidenedIntoSixteenBitSamples) {
   ASSERT_TRUE(decoder.DecodeContainer(frames));
   p.bitsAllocated = 16;
   EXPECT_EQ(MaxDifference(p, frames), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image rows: the image's frames and its icon's.
+
+// An image row whose image and icon hold the pictures in the syntax's encoding, as a reader
+// leaves them.
+void FillRow(ImageDataRow& row, TransferSyntax::Enum syntax, const Picture& image,
+             const Picture& icon, PhotometricInterpretation::Enum photometric) {
+  row.fileMetaInformation.transferSyntax = syntax;
+  FrameContainerDataType imageSource, iconSource;
+  Fill(imageSource, image);
+  Fill(iconSource, icon);
+  ASSERT_TRUE(EncodeAll(imageSource, syntax, row.imagePixel.frames));
+  // Icons are stored native, whatever the image's encoding.
+  ASSERT_TRUE(EncodeAll(iconSource, TransferSyntax::ExplicitVRLittleEndian, row.iconImage.frames));
+  row.imagePixel.photometricInterpretation = photometric;
+  row.iconImage.photometricInterpretation = photometric;
+}
+
+TEST(PixelTransformerRows, TransformersChosenForTheImage) {
+  ImageDataRow row;
+  EXPECT_EQ(std::unique_ptr<DataTransformerDecoder>(DataTransformerDecoder::Create(row, 1, 0)),
+            nullptr);  // no transfer syntax
+  row.fileMetaInformation.transferSyntax = TransferSyntax::RLELossless;
+  EXPECT_EQ(std::unique_ptr<DataTransformerDecoder>(DataTransformerDecoder::Create(row, 1, 0)),
+            nullptr);
+  row.fileMetaInformation.transferSyntax = TransferSyntax::JPEG2000ImageCompression;
+  std::unique_ptr<DataTransformerDecoder> decoder(DataTransformerDecoder::Create(row, -4, 2));
+  ASSERT_NE(dynamic_cast<DataTransformerDecoderJpeg2000*>(decoder.get()), nullptr);
+  EXPECT_EQ(decoder->GetAlignment(), -4);
+  EXPECT_EQ(decoder->GetInterlacing(), 2);
+
+  for (PlanarConfiguration::Enum planar :
+       {PlanarConfiguration::ColorByPixel, PlanarConfiguration::ColorByPlane}) {
+    row.imagePixel.planarConfiguration = planar;
+    std::unique_ptr<DataTransformerEncoder> encoder(
+        DataTransformerEncoder::Create(row, TransferSyntax::ExplicitVRBigEndian));
+    auto* flat = dynamic_cast<DataTransformerEncoderFlat*>(encoder.get());
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->IsInterleaved(), planar == PlanarConfiguration::ColorByPixel);
+  }
+  row.imagePixel.planarConfiguration.Reset();
+  std::unique_ptr<DataTransformerEncoder> encoder(
+      DataTransformerEncoder::Create(row, TransferSyntax::ImplicitVRLittleEndian));
+  EXPECT_FALSE(static_cast<DataTransformerEncoderFlat*>(encoder.get())->IsInterleaved());
+}
+
+TEST(PixelTransformerRows, ImageAndIconDecodedTogether) {
+  const Picture image = MakePicture(16, 12, 1, true);
+  Picture icon = MakePicture(8, 8, 1, false);
+  icon.rows = 4;
+  icon.columns = 6;
+  icon.frameCount = 1;
+  for (TransferSyntax::Enum syntax :
+       {TransferSyntax::ExplicitVRLittleEndian,
+        TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14,
+        TransferSyntax::JPEG2000ImageCompressionLosslessOnly}) {
+    SCOPED_TRACE(syntax);
+    ImageDataRow row;
+    FillRow(row, syntax, image, icon, PhotometricInterpretation::Monochrome2);
+    std::unique_ptr<DataTransformerDecoder> decoder(DataTransformerDecoder::Create(row, 2, 0));
+    ASSERT_TRUE(decoder->Decode(row));
+    EXPECT_EQ(MaxDifference(image, row.imagePixel.frames), 0);
+    EXPECT_EQ(MaxDifference(icon, row.iconImage.frames), 0);
+    EXPECT_EQ(row.iconImage.frames.GetRowStride().GetValue(), 6);
+  }
+  // An icon stored in the image's own encoding goes through the image's decoder.
+  ImageDataRow row;
+  const TransferSyntax::Enum jpeg = TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
+  FillRow(row, jpeg, image, icon, PhotometricInterpretation::Monochrome2);
+  FrameContainerDataType iconSource;
+  Fill(iconSource, icon);
+  ASSERT_TRUE(EncodeAll(iconSource, jpeg, row.iconImage.frames));
+  ASSERT_TRUE(DataTransformerDecoderJpeg(1, 0).Decode(row));
+  EXPECT_EQ(MaxDifference(icon, row.iconImage.frames), 0);
+}
+
+TEST(PixelTransformerRows, TiffDecodesTheImageOnly) {
+  const Picture image = MakePicture(8, 8, 3, false);
+  const Picture icon = MakePicture(8, 8, 1, false);
+  ImageDataRow row;
+  FillRow(row, TransferSyntax::Tiff, image, icon, PhotometricInterpretation::RGB);
+  const std::string iconBytes = pixeltest::ItemBytes(row.iconImage.frames, 0, 0);
+  ASSERT_TRUE(DataTransformerDecoderTiff(1, 1).Decode(row));
+  EXPECT_EQ(MaxDifference(image, row.imagePixel.frames), 0);
+  EXPECT_EQ(pixeltest::ItemBytes(row.iconImage.frames, 0, 0), iconBytes);
+}
+
+TEST(PixelTransformerRows, NativeSamplesKeptTogetherOnlyForRgb) {
+  struct Case {
+    unsigned samples;
+    PhotometricInterpretation::Enum photometric;
+    int32_t interlacing;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {1, PhotometricInterpretation::Monochrome2, 0, true},
+      {1, PhotometricInterpretation::Monochrome2, 1, false},
+      {1, PhotometricInterpretation::Monochrome1, 2, false},
+      {3, PhotometricInterpretation::RGB, 0, true},
+      {3, PhotometricInterpretation::RGB, 2, true},
+      {3, PhotometricInterpretation::YBRFull, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.samples << " samples, interlacing " << c.interlacing);
+    ImageDataRow row;
+    const Picture p = MakePicture(8, 8, c.samples, false);
+    FillRow(row, TransferSyntax::ExplicitVRLittleEndian, p, p, c.photometric);
+    EXPECT_EQ(DataTransformerDecoderFlat(1, c.interlacing).Decode(row), c.decodes);
+  }
+  // Frames that are not all there: nothing to do.
+  ImageDataRow row;
+  EXPECT_TRUE(DataTransformerDecoderFlat(1, 1).Decode(row));
+}
+
+TEST(PixelTransformerRows, EncodesTheImagesFrame) {
+  const Picture p = MakePicture(16, 16, 1, false);
+  ImageDataRow row;
+  Fill(row.imagePixel.frames, p);
+  std::unique_ptr<DataTransformerEncoder> encoder(
+      DataTransformerEncoder::Create(row, TransferSyntax::JPEG2000ImageCompressionLosslessOnly));
+  PointerDataType output;
+  ASSERT_TRUE(encoder->EncodeFrame(row, output, 1));
+  EXPECT_EQ(output.ToString().substr(0, 2), "\xFF\x4F");  // a JPEG 2000 codestream
+  EXPECT_FALSE(encoder->EncodeFrame(row, output, 2));
+  EXPECT_TRUE(output.IsNull());
 }
 
 }  // namespace

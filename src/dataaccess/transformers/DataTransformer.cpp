@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dataaccess/transformers/FrameLayout.h"
+#include "datamodel/InstanceRows.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -88,6 +89,17 @@ DataTransformerEncoder* DataTransformerEncoder::Create(TransferSyntax::Enum synt
   return nullptr;
 }
 
+DataTransformerEncoder* DataTransformerEncoder::Create(const ImageDataRow& row,
+                                                       TransferSyntax::Enum syntax) {
+  return Create(syntax, row.imagePixel.planarConfiguration.GetValue() ==
+                            PlanarConfiguration::ColorByPixel);
+}
+
+bool DataTransformerEncoder::EncodeFrame(const ImageDataRow& row, PointerDataType& output,
+                                         uint32_t frameIndex) {
+  return EncodeFrame(row.imagePixel.frames, output, frameIndex);
+}
+
 bool DataTransformerEncoder::EncodeFrame(const FrameContainerDataType& frames,
                                          PointerDataType& output, uint32_t frameIndex) {
   const FrameDataType* frame = frames.GetFrame(frameIndex);
@@ -123,6 +135,25 @@ DataTransformerDecoder* DataTransformerDecoder::Create(TransferSyntax::Enum synt
       return new (std::nothrow) DataTransformerDecoderTiff(alignment, interlacing);
   }
   return nullptr;
+}
+
+DataTransformerDecoder* DataTransformerDecoder::Create(const ImageDataRow& row,
+                                                       int32_t alignment, int32_t interlacing) {
+  const CodedStringDataType<TransferSyntax::Enum>& syntax = row.fileMetaInformation.transferSyntax;
+  if (syntax.IsUnset()) return nullptr;
+  return Create(syntax.GetValue(), alignment, interlacing);
+}
+
+bool DataTransformerDecoder::DecodeFrames(ImagePixelDataType& pixels) {
+  return DecodeContainer(pixels.frames);
+}
+
+bool DataTransformerDecoder::DecodeImageAndIcon(ImageDataRow& row) {
+  if (!DecodeFrames(row.imagePixel)) return false;
+  const CoreDataType<bool>& encapsulated = row.iconImage.frames.GetEncapsulated();
+  if (!encapsulated.IsUnset() && encapsulated.GetValue()) return DecodeFrames(row.iconImage);
+  DataTransformerDecoderFlat native(m_alignment, m_interlacing);
+  return native.DecodeFrames(row.iconImage);
 }
 
 int32_t DataTransformerDecoder::GetOutputRowStride(const FrameContainerDataType& frames) const {
@@ -164,6 +195,22 @@ bool DataTransformerDecoder::DecodeContainer(FrameContainerDataType& frames) {
   // The items now hold native samples; a writer must not store them as compressed fragments.
   if (!frames.GetEncapsulated().IsUnset()) frames.GetEncapsulated() = false;
   return true;
+}
+
+bool DataTransformerDecoderFlat::DecodeFrames(ImagePixelDataType& pixels) {
+  const FrameContainerDataType& frames = pixels.frames;
+  if (frames.IsIncomplete()) return true;
+  const uint32_t samples = frames.GetSamplesPerPixel().GetValue();
+  if (m_interlacing != Interlacing::Planar ? samples != 3 : samples != 1 && samples != 3)
+    return false;
+  if (samples == 3 &&
+      pixels.photometricInterpretation.GetValue() != PhotometricInterpretation::RGB)
+    return false;
+  return DecodeContainer(pixels.frames);
+}
+
+bool DataTransformerDecoderFlat::Decode(ImageDataRow& row) {
+  return DecodeFrames(row.imagePixel) && DecodeFrames(row.iconImage);
 }
 
 bool DataTransformerDecoderFlat::DecodeFrame(const FrameDataType& frame, PointerDataType& output,

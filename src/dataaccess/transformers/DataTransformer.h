@@ -12,6 +12,10 @@
 
 namespace ZenaraDental {
 namespace DataModule {
+
+class ImageDataRow;
+class ImagePixelDataType;
+
 namespace DataTransformerModule {
 
 class DataTransformer {
@@ -37,10 +41,15 @@ class DataTransformerEncoder : public DataTransformer {
   // `interleaved` (Planar Configuration 0) keeps the samples of a pixel together in native
   // output; otherwise native output holds one plane after the other.
   static DataTransformerEncoder* Create(TransferSyntax::Enum syntax, bool interleaved);
+  // The encoder for the image's frames: native output interleaved when the image's Planar
+  // Configuration is 0.
+  static DataTransformerEncoder* Create(const ImageDataRow& row, TransferSyntax::Enum syntax);
 
-  // Encode of frame `frameIndex` of the container; false when that frame does not exist.
-  virtual bool EncodeFrame(const FrameContainerDataType& frames, PointerDataType& output,
-                           uint32_t frameIndex);
+  // Encode of frame `frameIndex` of the image's pixel data; false when that frame does not
+  // exist.
+  virtual bool EncodeFrame(const ImageDataRow& row, PointerDataType& output, uint32_t frameIndex);
+  bool EncodeFrame(const FrameContainerDataType& frames, PointerDataType& output,
+                   uint32_t frameIndex);
   // Replaces the output by the encoded frame, which the output then owns. False on any
   // failure, the output left empty.
   virtual bool Encode(const FrameDataType& frame, PointerDataType& output) = 0;
@@ -106,6 +115,15 @@ class DataTransformerDecoder : public DataTransformer {
   // The decoder of a transfer syntax (owned by the caller), or null for a syntax without one.
   static DataTransformerDecoder* Create(TransferSyntax::Enum syntax, int32_t alignment,
                                         int32_t interlacing);
+  // The decoder for the transfer syntax of the image's file meta information; null when it is
+  // unset or has none.
+  static DataTransformerDecoder* Create(const ImageDataRow& row, int32_t alignment,
+                                        int32_t interlacing);
+
+  // Decodes the frames of one pixel description (DecodeContainer).
+  virtual bool DecodeFrames(ImagePixelDataType& pixels);
+  // Decodes the image's frames and those of its icon.
+  virtual bool Decode(ImageDataRow& row) = 0;
 
   // The output row stride for frames of the container: columns x bytes per sample (x samples
   // per pixel when they stay together), padded to the alignment, negative for bottom-up rows.
@@ -127,15 +145,24 @@ class DataTransformerDecoder : public DataTransformer {
   int32_t GetInterlacing() const { return m_interlacing; }
 
  protected:
+  // The image's frames, then the icon's: with this decoder when they are encapsulated, else as
+  // native samples.
+  bool DecodeImageAndIcon(ImageDataRow& row);
+
   int32_t m_alignment;
   int32_t m_interlacing;
 };
 
 // Native samples as stored, re-laid when the wanted interlacing differs from the frame's.
+// Only one or three samples per pixel, three only as RGB, and samples kept together only for
+// three.
 class DataTransformerDecoderFlat : public DataTransformerDecoder {
  public:
   DataTransformerDecoderFlat(int32_t alignment, int32_t interlacing)
       : DataTransformerDecoder(0, alignment, interlacing) {}
+  // True without work for frames that are not all there.
+  bool DecodeFrames(ImagePixelDataType& pixels) override;
+  bool Decode(ImageDataRow& row) override;
   bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                    int32_t rowStride) override;
 };
@@ -146,6 +173,8 @@ class DataTransformerDecoderJpeg : public DataTransformerDecoder {
  public:
   DataTransformerDecoderJpeg(int32_t alignment, int32_t interlacing)
       : DataTransformerDecoder(1, alignment, interlacing) {}
+  // The icon with this decoder when its frames are encapsulated, else as native samples.
+  bool Decode(ImageDataRow& row) override;
   bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                    int32_t rowStride) override;
 };
@@ -154,6 +183,8 @@ class DataTransformerDecoderJpeg2000 : public DataTransformerDecoder {
  public:
   DataTransformerDecoderJpeg2000(int32_t alignment, int32_t interlacing)
       : DataTransformerDecoder(1, alignment, interlacing) {}
+  // The icon with this decoder when its frames are encapsulated, else as native samples.
+  bool Decode(ImageDataRow& row) override;
   bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                    int32_t rowStride) override;
 };
@@ -163,6 +194,8 @@ class DataTransformerDecoderTiff : public DataTransformerDecoder {
  public:
   DataTransformerDecoderTiff(int32_t alignment, int32_t interlacing)
       : DataTransformerDecoder(0, alignment, interlacing) {}
+  // The image only; an icon is not taken from a TIFF file.
+  bool Decode(ImageDataRow& row) override;
   bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                    int32_t rowStride) override;
 };

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "datamodel/InstanceRows.h"
+
 namespace ZenaraDental {
 namespace DataModule {
 namespace DataTransformerModule {
@@ -98,6 +100,12 @@ bool DataTransformerDecoderJpeg::DecodeFrame(const FrameDataType& frame, Pointer
     if (attempt(data, size, target, output)) return true;
   return false;
 }
+
+bool DataTransformerDecoderJpeg::Decode(ImageDataRow& row) { return DecodeImageAndIcon(row); }
+
+bool DataTransformerDecoderJpeg2000::Decode(ImageDataRow& row) { return DecodeImageAndIcon(row); }
+
+bool DataTransformerDecoderTiff::Decode(ImageDataRow& row) { return DecodeFrames(row.imagePixel); }
 
 bool DataTransformerDecoderJpeg2000::DecodeFrame(const FrameDataType& frame,
                                                  PointerDataType& output, int32_t rowStride) {
