@@ -19,8 +19,6 @@
 namespace ZenaraDental {
 namespace DataModule {
 
-using PixelSpacingDataType = MultiCodedStringDataType<NumberDataType<double>, PixelAxes::Enum>;
-
 // Manufacturer (0008,0070) to Pixel Padding Value (0028,0120).
 #define ZD_EQUIPMENT_ROW_MEMBERS(X)               \
   X(WStringDataType, manufacturer)                \

@@ -5,34 +5,6 @@
 namespace ZenaraDental {
 namespace DataModule {
 
-namespace {
-
-// The text form shared by rescales and windows: two numbers and a third value's text.
-std::string TwoNumbersAndText(const NumberDataType<double>& first,
-                              const NumberDataType<double>& second, const std::string& third,
-                              const std::string& separator) {
-  return first.ToString(std::ios_base::scientific) + separator +
-         second.ToString(std::ios_base::scientific) + separator + third;
-}
-
-}  // namespace
-
-// The copy constructor, destructor, Clear and assignment of a composite value from its member
-// list; the extra statements copy what the list does not hold.
-// clang-format off
-#define ZD_DEFINE_COMPOSITE_VALUE(Class, LIST, ...)   \
-  Class::Class(const Class& other) { *this = other; } \
-  Class::~Class() { Clear(); }                        \
-  void Class::Clear() { LIST(ZD_RESET_MEMBER) }       \
-  Class& Class::operator=(const Class& other) {       \
-    if (this == &other) return *this;                 \
-    Clear();                                          \
-    LIST(ZD_COPY_MEMBER)                              \
-    __VA_ARGS__                                       \
-    return *this;                                     \
-  }
-// clang-format on
-
 ZD_DEFINE_COMPOSITE_VALUE(WindowDataType, ZD_WINDOW_MEMBERS)
 
 bool WindowDataType::IsIncomplete() const {
@@ -49,7 +21,9 @@ void WindowDataType::SetPresent(bool present) {
 }
 
 std::string WindowDataType::ToString(const std::string& separator) const {
-  return TwoNumbersAndText(center, width, explanation.ToString(), separator);
+  // The same form as a rescale's.
+  return center.ToString(std::ios_base::scientific) + separator +
+         width.ToString(std::ios_base::scientific) + separator + explanation.ToString();
 }
 
 ZD_DEFINE_COMPOSITE_VALUE(LUTDataType, ZD_LUT_MEMBERS, present = other.present;)

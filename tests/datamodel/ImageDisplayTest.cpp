@@ -9,7 +9,9 @@ using namespace ZenaraDental::DataModule;
 
 namespace {
 
-NumberDataType<int> Number(int value) { return NumberDataType<int>(value); }
+NumberDataType<int> Number(int value) {
+  return NumberDataType<int>(value);
+}
 
 void GiveData(LUTDataType& lut, uint32_t size) {
   unsigned char* bytes = new unsigned char[size];
@@ -65,7 +67,7 @@ TEST(ImageDisplay, LUTDescriptorRoundTrips) {
     int heldEntries, bitsAllocated, highBit;
   };
   const Case cases[] = {
-      {0, 0, 16, 65536, 16, 15},   // 0 stands for 65536 entries
+      {0, 0, 16, 65536, 16, 15},  // 0 stands for 65536 entries
       {4096, -2048, 12, 4096, 16, 11},
       {256, 0, 8, 256, 8, 7},
       {4, 3, 1, 4, 8, 0},

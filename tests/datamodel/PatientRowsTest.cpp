@@ -15,7 +15,9 @@ namespace {
 #define ZD_TEST_MEMBER_NAME(type, name) #name,
 
 // A fresh UID value holds its generated default until it is assigned.
-std::string GeneratedDefault(const UIDDataType& uid) { return uid.GetValue(); }
+std::string GeneratedDefault(const UIDDataType& uid) {
+  return uid.GetValue();
+}
 
 }  // namespace
 
