@@ -137,6 +137,13 @@ Picture MakePicture(unsigned bitsAllocated, unsigned bitsStored, unsigned sample
   return p;
 }
 
+Picture Sized(Picture p, unsigned rows, unsigned columns, uint32_t frameCount) {
+  p.rows = rows;
+  p.columns = columns;
+  p.frameCount = frameCount;
+  return p;
+}
+
 // Every frame through the syntax's encoder into an encoded container, as a file would store
 // it, which the syntax's decoder then decodes in place.
 bool EncodeAll(const FrameContainerDataType& source, TransferSyntax::Enum syntax,
@@ -289,10 +296,7 @@ TEST(PixelTransformer, EncodersRefuseWhatTheFrameDoesNotHold) {
 
 TEST(PixelTransformer, DecodedRowsPaddedToTheAlignmentBottomUp) {
   // 3 columns of 8-bit samples, alignment -4: rows of 4 bytes, the last row first.
-  Picture p = MakePicture(8, 8, 1, false);
-  p.rows = 2;
-  p.columns = 3;
-  p.frameCount = 1;
+  const Picture p = Sized(MakePicture(8, 8, 1, false), 2, 3, 1);
   for (TransferSyntax::Enum syntax :
        {TransferSyntax::ExplicitVRLittleEndian,
         TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14,
@@ -595,10 +599,7 @@ TEST(PixelTransformerRows, TransformersChosenForTheImage) {
 
 TEST(PixelTransformerRows, ImageAndIconDecodedTogether) {
   const Picture image = MakePicture(16, 12, 1, true);
-  Picture icon = MakePicture(8, 8, 1, false);
-  icon.rows = 4;
-  icon.columns = 6;
-  icon.frameCount = 1;
+  const Picture icon = Sized(MakePicture(8, 8, 1, false), 4, 6, 1);
   for (TransferSyntax::Enum syntax :
        {TransferSyntax::ExplicitVRLittleEndian,
         TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14,

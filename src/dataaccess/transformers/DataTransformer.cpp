@@ -148,7 +148,7 @@ bool DataTransformerDecoder::DecodeFrames(ImagePixelDataType& pixels) {
   return DecodeContainer(pixels.frames);
 }
 
-bool DataTransformerDecoder::DecodeImageAndIcon(ImageDataRow& row) {
+bool DataTransformerEncapsulatedDecoder::Decode(ImageDataRow& row) {
   if (!DecodeFrames(row.imagePixel)) return false;
   const CoreDataType<bool>& encapsulated = row.iconImage.frames.GetEncapsulated();
   if (!encapsulated.IsUnset() && encapsulated.GetValue()) return DecodeFrames(row.iconImage);

@@ -67,42 +67,41 @@ class DataTransformerEncoderFlat : public DataTransformerEncoder {
   bool m_interleaved;
 };
 
+// The codec encoders keep the transfer syntax they were made for.
+class DataTransformerCodecEncoder : public DataTransformerEncoder {
+ public:
+  DataTransformerCodecEncoder(int32_t encapsulation, TransferSyntax::Enum syntax)
+      : DataTransformerEncoder(encapsulation), m_syntax(syntax) {}
+  TransferSyntax::Enum GetTransferSyntax() const { return m_syntax; }
+
+ protected:
+  TransferSyntax::Enum m_syntax;
+};
+
 // JPEG by bits stored: up to 8 the 8-bit codec, up to 12 the 12-bit one, up to 16 the 16-bit
 // one (always lossless). The lossless syntaxes code losslessly with first-order prediction;
 // the others lossy at the image library's quality.
-class DataTransformerEncoderJpeg : public DataTransformerEncoder {
+class DataTransformerEncoderJpeg : public DataTransformerCodecEncoder {
  public:
   explicit DataTransformerEncoderJpeg(TransferSyntax::Enum syntax)
-      : DataTransformerEncoder(1), m_syntax(syntax) {}
+      : DataTransformerCodecEncoder(1, syntax) {}
   bool Encode(const FrameDataType& frame, PointerDataType& output) override;
-  TransferSyntax::Enum GetTransferSyntax() const { return m_syntax; }
-
- private:
-  TransferSyntax::Enum m_syntax;
 };
 
 // A JPEG 2000 codestream (the image library codes it losslessly for both syntaxes).
-class DataTransformerEncoderJpeg2000 : public DataTransformerEncoder {
+class DataTransformerEncoderJpeg2000 : public DataTransformerCodecEncoder {
  public:
   explicit DataTransformerEncoderJpeg2000(TransferSyntax::Enum syntax)
-      : DataTransformerEncoder(1), m_syntax(syntax) {}
+      : DataTransformerCodecEncoder(1, syntax) {}
   bool Encode(const FrameDataType& frame, PointerDataType& output) override;
-  TransferSyntax::Enum GetTransferSyntax() const { return m_syntax; }
-
- private:
-  TransferSyntax::Enum m_syntax;
 };
 
 // A whole TIFF file.
-class DataTransformerEncoderTiff : public DataTransformerEncoder {
+class DataTransformerEncoderTiff : public DataTransformerCodecEncoder {
  public:
   explicit DataTransformerEncoderTiff(TransferSyntax::Enum syntax)
-      : DataTransformerEncoder(0), m_syntax(syntax) {}
+      : DataTransformerCodecEncoder(0, syntax) {}
   bool Encode(const FrameDataType& frame, PointerDataType& output) override;
-  TransferSyntax::Enum GetTransferSyntax() const { return m_syntax; }
-
- private:
-  TransferSyntax::Enum m_syntax;
 };
 
 class DataTransformerDecoder : public DataTransformer {
@@ -145,10 +144,6 @@ class DataTransformerDecoder : public DataTransformer {
   int32_t GetInterlacing() const { return m_interlacing; }
 
  protected:
-  // The image's frames, then the icon's: with this decoder when they are encapsulated, else as
-  // native samples.
-  bool DecodeImageAndIcon(ImageDataRow& row);
-
   int32_t m_alignment;
   int32_t m_interlacing;
 };
@@ -167,24 +162,27 @@ class DataTransformerDecoderFlat : public DataTransformerDecoder {
                    int32_t rowStride) override;
 };
 
-// The codec by bits stored, as the encoder chooses it; a stream of another precision is
-// handed to the codec of its own precision.
-class DataTransformerDecoderJpeg : public DataTransformerDecoder {
+// Decoders of compressed frames stored encapsulated.
+class DataTransformerEncapsulatedDecoder : public DataTransformerDecoder {
  public:
-  DataTransformerDecoderJpeg(int32_t alignment, int32_t interlacing)
+  DataTransformerEncapsulatedDecoder(int32_t alignment, int32_t interlacing)
       : DataTransformerDecoder(1, alignment, interlacing) {}
   // The icon with this decoder when its frames are encapsulated, else as native samples.
   bool Decode(ImageDataRow& row) override;
+};
+
+// The codec by bits stored, as the encoder chooses it; a stream of another precision is
+// handed to the codec of its own precision.
+class DataTransformerDecoderJpeg : public DataTransformerEncapsulatedDecoder {
+ public:
+  using DataTransformerEncapsulatedDecoder::DataTransformerEncapsulatedDecoder;
   bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                    int32_t rowStride) override;
 };
 
-class DataTransformerDecoderJpeg2000 : public DataTransformerDecoder {
+class DataTransformerDecoderJpeg2000 : public DataTransformerEncapsulatedDecoder {
  public:
-  DataTransformerDecoderJpeg2000(int32_t alignment, int32_t interlacing)
-      : DataTransformerDecoder(1, alignment, interlacing) {}
-  // The icon with this decoder when its frames are encapsulated, else as native samples.
-  bool Decode(ImageDataRow& row) override;
+  using DataTransformerEncapsulatedDecoder::DataTransformerEncapsulatedDecoder;
   bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                    int32_t rowStride) override;
 };

@@ -1,5 +1,6 @@
 #include "dataaccess/transformers/DataTransformerCodecs.h"
 
+#include <initializer_list>
 #include <limits>
 
 #include "datamodel/InstanceRows.h"
@@ -25,16 +26,7 @@ bool EncodeWith(const FrameDataType& frame, PointerDataType& output, Arguments..
   return true;
 }
 
-// The frame's first item (the whole encoded frame) and what its decoding must give.
-bool PrepareDecode(const FrameDataType& frame, int32_t interlacing, int32_t rowStride,
-                   DecodeTarget& target, const uint8_t*& data, uint32_t& size) {
-  data = frame.GetFramePixelItem(0);
-  size = frame.GetFramePixelItemSize(0);
-  target.stride = rowStride;
-  target.layout = static_cast<Interlacing::Enum>(interlacing);
-  return data != nullptr && size > 0 && rowStride != 0 && interlacing >= Interlacing::Planar &&
-         interlacing <= Interlacing::InterleavedReversed && ReadFrameShape(frame, target.shape);
-}
+using Attempt = bool (*)(const uint8_t*, uint32_t, const DecodeTarget&, PointerDataType&);
 
 template <class Codec>
 bool DecodeWith(const uint8_t* data, uint32_t size, const DecodeTarget& target,
@@ -42,6 +34,24 @@ bool DecodeWith(const uint8_t* data, uint32_t size, const DecodeTarget& target,
   DataTransformerDecoderTemplate<Codec> adapter(output, target);
   if (adapter.DecodeMemory(data, size, false)) return true;
   output.Reset();
+  return false;
+}
+
+// The frame's first item (the whole encoded frame) through the codecs in turn until one
+// decodes it into the wanted layout.
+bool DecodeFrameWith(const FrameDataType& frame, int32_t interlacing, int32_t rowStride,
+                     PointerDataType& output, std::initializer_list<Attempt> attempts) {
+  output.Reset();
+  const uint8_t* data = frame.GetFramePixelItem(0);
+  const uint32_t size = frame.GetFramePixelItemSize(0);
+  DecodeTarget target;
+  target.stride = rowStride;
+  target.layout = static_cast<Interlacing::Enum>(interlacing);
+  if (data == nullptr || size == 0 || rowStride == 0 || interlacing < Interlacing::Planar ||
+      interlacing > Interlacing::InterleavedReversed || !ReadFrameShape(frame, target.shape))
+    return false;
+  for (const Attempt attempt : attempts)
+    if (attempt(data, size, target, output)) return true;
   return false;
 }
 
@@ -80,51 +90,33 @@ bool DataTransformerEncoderTiff::Encode(const FrameDataType& frame, PointerDataT
 
 bool DataTransformerDecoderJpeg::DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                                              int32_t rowStride) {
-  output.Reset();
-  DecodeTarget target;
-  const uint8_t* data = nullptr;
-  uint32_t size = 0;
-  if (!PrepareDecode(frame, m_interlacing, rowStride, target, data, size) ||
-      target.shape.bitsStored > 16)
+  FrameShape shape;
+  if (!ReadFrameShape(frame, shape) || shape.bitsStored > 16) {
+    output.Reset();
     return false;
+  }
   // The codec the bits stored name first; streams whose precision disagrees with the bits
   // stored are common enough that the other codecs get their turn.
-  using Attempt = bool (*)(const uint8_t*, uint32_t, const DecodeTarget&, PointerDataType&);
   const Attempt jpeg8 = DecodeWith<ZDDecoderJpeg8>;
   const Attempt jpeg12 = DecodeWith<ZDDecoderJpeg12>;
   const Attempt jpeg16 = DecodeWith<ZDDecoderJpeg16>;
-  const uint32_t bits = target.shape.bitsStored;
-  const Attempt order[3] = {bits <= 8 ? jpeg8 : bits <= 12 ? jpeg12 : jpeg16,
-                            bits <= 8 ? jpeg12 : jpeg8, bits <= 12 ? jpeg16 : jpeg12};
-  for (const Attempt attempt : order)
-    if (attempt(data, size, target, output)) return true;
-  return false;
+  const uint32_t bits = shape.bitsStored;
+  return DecodeFrameWith(frame, m_interlacing, rowStride, output,
+                         {bits <= 8 ? jpeg8 : bits <= 12 ? jpeg12 : jpeg16,
+                          bits <= 8 ? jpeg12 : jpeg8, bits <= 12 ? jpeg16 : jpeg12});
 }
-
-bool DataTransformerDecoderJpeg::Decode(ImageDataRow& row) { return DecodeImageAndIcon(row); }
-
-bool DataTransformerDecoderJpeg2000::Decode(ImageDataRow& row) { return DecodeImageAndIcon(row); }
 
 bool DataTransformerDecoderTiff::Decode(ImageDataRow& row) { return DecodeFrames(row.imagePixel); }
 
 bool DataTransformerDecoderJpeg2000::DecodeFrame(const FrameDataType& frame,
                                                  PointerDataType& output, int32_t rowStride) {
-  output.Reset();
-  DecodeTarget target;
-  const uint8_t* data = nullptr;
-  uint32_t size = 0;
-  return PrepareDecode(frame, m_interlacing, rowStride, target, data, size) &&
-         DecodeWith<ZDDecoderJpeg2000>(data, size, target, output);
+  return DecodeFrameWith(frame, m_interlacing, rowStride, output,
+                         {DecodeWith<ZDDecoderJpeg2000>});
 }
 
 bool DataTransformerDecoderTiff::DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                                              int32_t rowStride) {
-  output.Reset();
-  DecodeTarget target;
-  const uint8_t* data = nullptr;
-  uint32_t size = 0;
-  return PrepareDecode(frame, m_interlacing, rowStride, target, data, size) &&
-         DecodeWith<ZDDecoderTiff>(data, size, target, output);
+  return DecodeFrameWith(frame, m_interlacing, rowStride, output, {DecodeWith<ZDDecoderTiff>});
 }
 
 }  // namespace DataTransformerModule
