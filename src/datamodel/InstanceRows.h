@@ -152,6 +152,9 @@ using SeriesReferenceListDataType = CoreMultiDataType<SeriesReferenceDataType, u
 #define ZD_GRAYSCALE_PRESENTATION_STATE_ROW_MEMBERS(X) \
   X(SeriesReferenceListDataType, referencedSeriesSequence)
 
+// A grayscale softcopy presentation state with the series and images it applies to. A
+// reference goes under the entry of its series; a series without an entry gets a new one after
+// the last, so that the references already held stay under their own series.
 class GrayscalePresentationStateDataRow : public PresentationStateDataRow {
  public:
   GrayscalePresentationStateDataRow();
@@ -159,7 +162,33 @@ class GrayscalePresentationStateDataRow : public PresentationStateDataRow {
   void Dispose(bool disposing) override;
   void CopyFrom(const GrayscalePresentationStateDataRow& other);
 
+  // False, adding no instance reference, for an unset SOP class or instance UID or an
+  // instance the series entry already holds.
+  bool AddReferencedImage(const UIDDataType& seriesUID, const UIDDataType& sopInstanceUID,
+                          SOPClass::Enum sopClass, const FrameNumberListDataType& frames) override;
+  bool AddReferencedFrame(const UIDDataType& seriesUID, const UIDDataType& sopInstanceUID,
+                          SOPClass::Enum sopClass, uint32_t frameNumber) override;
+  bool AddReferencedImage(const UIDDataType& seriesUID, const UIDDataType& sopInstanceUID,
+                          SOPClass::Enum sopClass) override;
+  // False for a row that no patient data set holds under a series.
+  bool AddReferencedImageRow(InstanceDataRow* row, const FrameNumberListDataType& frames) override;
+  bool AddReferencedImageRowFrame(InstanceDataRow* row, uint32_t frameNumber) override;
+  bool AddReferencedImageRow(InstanceDataRow* row) override;
+  bool ReferencesFrame(const UIDDataType& sopInstanceUID, uint32_t frameNumber) const override;
+  bool ReferencesInstance(const UIDDataType& sopInstanceUID) const override;
+  bool ReferencesRowFrame(const InstanceDataRow* row, uint32_t frameNumber) const override;
+  bool ReferencesRow(const InstanceDataRow* row) const override;
+
   ZD_GRAYSCALE_PRESENTATION_STATE_ROW_MEMBERS(ZD_DECLARE_MEMBER)
+
+ private:
+  SeriesReferenceDataType& SeriesEntry(const UIDDataType& seriesUID);
+  // The SOP class is taken with its code, so that a class the program does not know is
+  // referenced by the UID that was read.
+  bool AddReference(const UIDDataType& seriesUID, const UIDDataType& sopInstanceUID,
+                    const CodedStringDataType<SOPClass::Enum>& sopClass,
+                    const FrameNumberListDataType* frames);
+  bool AddRowReference(InstanceDataRow* row, const FrameNumberListDataType* frames);
 };
 
 }  // namespace DataModule
