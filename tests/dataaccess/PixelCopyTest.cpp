@@ -89,8 +89,8 @@ TEST(PixelCopy, ReversedPixelsInPlaceAndApart) {
   SimpleReinterlacerTemplate<uint16_t>().ReinterlaceRow(reversed.data(), reversed.data(), 5);
   EXPECT_EQ(reversed, pixels);
 
-  std::vector<uint32_t> wide(6), planes[3] = {std::vector<uint32_t>(2), std::vector<uint32_t>(2),
-                                              std::vector<uint32_t>(2)};
+  std::vector<uint32_t> wide(6),
+      planes[3] = {std::vector<uint32_t>(2), std::vector<uint32_t>(2), std::vector<uint32_t>(2)};
   std::iota(wide.begin(), wide.end(), 0x10000);
   const SimpleDeinterlacerTemplate<uint32_t> deinterlacer;
   deinterlacer.DeinterlaceRow(wide.data(), planes[0].data(), planes[1].data(), planes[2].data(), 2);

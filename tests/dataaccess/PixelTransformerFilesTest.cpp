@@ -1,8 +1,7 @@
 // Pixel-data decoders on the encoded frames of real DICOM files, against the pixels DCMTK
 // decodes from the same file or the uncompressed twin the file was made from.
-#include <gtest/gtest.h>
-
 #include <dcmtk/dcmdata/dctk.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -90,8 +89,8 @@ int64_t MaxDifference(const FrameContainerDataType& frames, const zdtest::DicomP
           const size_t at = ((static_cast<size_t>(y) * columns + x) * samples + c) * bytes;
           const uint32_t ours = bytes == 1 ? data[at] : data[at] | data[at + 1] << 8;
           if (isSigned && bytes == 2 && static_cast<int16_t>(ours) != number(ours)) return -1;
-          worst = std::max<int64_t>(
-              worst, std::llabs(number(ours) - number(reference.At(c, x, y, f))));
+          worst =
+              std::max<int64_t>(worst, std::llabs(number(ours) - number(reference.At(c, x, y, f))));
         }
   }
   return worst;

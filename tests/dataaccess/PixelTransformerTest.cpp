@@ -106,8 +106,8 @@ int64_t ReadValue(const FrameContainerDataType& frames, uint32_t f, uint32_t r, 
   const bool planar = d.interlacing == Interlacing::Planar && d.samples > 1;
   const FrameDataType* frame = frames.GetFrame(f);
   const unsigned char* data = frame->GetFramePixelItem(planar ? s : 0);
-  const uint64_t raw = GetSample(data, OffsetOf(d, r, c, s, frames.GetRowStride().GetValue()),
-                                 d.bitsAllocated / 8);
+  const uint64_t raw =
+      GetSample(data, OffsetOf(d, r, c, s, frames.GetRowStride().GetValue()), d.bitsAllocated / 8);
   if (!frames.GetSigned().GetValue() || d.bitsAllocated >= 64) return static_cast<int64_t>(raw);
   const uint64_t sign = uint64_t{1} << (d.bitsAllocated - 1);
   return static_cast<int64_t>(raw ^ sign) - static_cast<int64_t>(sign);
@@ -120,7 +120,8 @@ int64_t MaxDifference(const Picture& p, const FrameContainerDataType& frames) {
     for (uint32_t r = 0; r < p.rows; ++r)
       for (uint32_t c = 0; c < p.columns; ++c)
         for (uint32_t s = 0; s < p.samples; ++s)
-          worst = std::max<int64_t>(worst, std::llabs(ReadValue(frames, f, r, c, s) - Value(p, f, r, c, s)));
+          worst = std::max<int64_t>(
+              worst, std::llabs(ReadValue(frames, f, r, c, s) - Value(p, f, r, c, s)));
   return worst;
 }
 
@@ -261,7 +262,8 @@ TEST(PixelTransformer, FlatEncoderLaysOutEverySourceLayout) {
     for (uint32_t r = 0; r < p.rows; ++r)
       for (uint32_t x = 0; x < p.columns; ++x)
         for (uint32_t s = 0; s < p.samples; ++s)
-          ASSERT_EQ(ReadValue(native, 1, r, x, s), Value(p, 1, r, x, s)) << r << " " << x << " " << s;
+          ASSERT_EQ(ReadValue(native, 1, r, x, s), Value(p, 1, r, x, s))
+              << r << " " << x << " " << s;
   }
 }
 
@@ -313,12 +315,11 @@ TEST(PixelTransformer, DecodedRowsPaddedToTheAlignmentBottomUp) {
     EXPECT_EQ(frames.GetInterlacing().GetValue(), Interlacing::Planar);
     EXPECT_FALSE(frames.GetEncapsulated().GetValue());
     const std::string bytes = pixeltest::ItemBytes(frames, 0, 0);
-    const std::string expected = {static_cast<char>(Value(p, 0, 1, 0, 0)),
-                                  static_cast<char>(Value(p, 0, 1, 1, 0)),
-                                  static_cast<char>(Value(p, 0, 1, 2, 0)), '\0',
-                                  static_cast<char>(Value(p, 0, 0, 0, 0)),
-                                  static_cast<char>(Value(p, 0, 0, 1, 0)),
-                                  static_cast<char>(Value(p, 0, 0, 2, 0)), '\0'};
+    const std::string expected = {
+        static_cast<char>(Value(p, 0, 1, 0, 0)), static_cast<char>(Value(p, 0, 1, 1, 0)),
+        static_cast<char>(Value(p, 0, 1, 2, 0)), '\0',
+        static_cast<char>(Value(p, 0, 0, 0, 0)), static_cast<char>(Value(p, 0, 0, 1, 0)),
+        static_cast<char>(Value(p, 0, 0, 2, 0)), '\0'};
     EXPECT_EQ(bytes, expected);
   }
 }
@@ -335,8 +336,8 @@ TEST(PixelTransformer, OutputRowStrides) {
     int32_t interlacing;
     int32_t stride;
   };
-  const Case cases[] = {{1, 1, 30}, {4, 1, 32}, {-8, 2, -32}, {1, 0, 10}, {16, 0, 16},
-                        {3, 1, 0},  {0, 1, 0},  {-6, 1, 0}};
+  const Case cases[] = {{1, 1, 30},  {4, 1, 32}, {-8, 2, -32}, {1, 0, 10},
+                        {16, 0, 16}, {3, 1, 0},  {0, 1, 0},    {-6, 1, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(DataTransformerDecoderFlat(c.alignment, c.interlacing).GetOutputRowStride(frames),
               c.stride)
@@ -359,7 +360,8 @@ TEST(PixelTransformer, FlatDecoderRelaysIntoTheWantedLayout) {
         DataTransformerDecoderFlat decoder(8, to);
         ASSERT_TRUE(decoder.DecodeContainer(frames));
         EXPECT_EQ(frames.GetInterlacing().GetValue(), to);
-        EXPECT_EQ(frames.GetFrame(0)->GetFramePixelItemCount(), to == Interlacing::Planar ? 3u : 1u);
+        EXPECT_EQ(frames.GetFrame(0)->GetFramePixelItemCount(),
+                  to == Interlacing::Planar ? 3u : 1u);
         EXPECT_EQ(MaxDifference(p, frames), 0);
       }
 }
@@ -436,7 +438,8 @@ std::pair<int, int> FrameHeader(const std::string& stream) {
     const auto marker = static_cast<unsigned char>(stream[i + 1]);
     if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
       return {marker, static_cast<unsigned char>(stream[i + 4])};
-    i += 2 + (static_cast<unsigned char>(stream[i + 2]) << 8 | static_cast<unsigned char>(stream[i + 3]));
+    i += 2 + (static_cast<unsigned char>(stream[i + 2]) << 8 |
+              static_cast<unsigned char>(stream[i + 3]));
   }
   return {-1, -1};
 }
@@ -462,8 +465,7 @@ TEST(PixelTransformer, TwelveBitDataLosslessOnlyUnderTheLosslessSyntaxes) {
   };
   const int mode = GetJpegMode();
   for (const Case& c : cases) {
-    EXPECT_EQ(FrameHeader(EncodeFirstFrame(p, c.syntax)), std::make_pair(c.marker, 12))
-        << c.syntax;
+    EXPECT_EQ(FrameHeader(EncodeFirstFrame(p, c.syntax)), std::make_pair(c.marker, 12)) << c.syntax;
     EXPECT_EQ(GetJpegMode(), mode);  // the process-wide setting stays as it was
   }
 }
@@ -486,8 +488,8 @@ TEST(PixelTransformer, SignedSamplesReachTheCodecAsTheirStoredBitsPattern) {
   // -2048 .. 2047 in 16 bits, sign-extended: the 12-bit codec sees the 12-bit pattern, never
   // the sign bit flipped.
   const Picture p = MakePicture(16, 12, 1, true);
-  const std::vector<uint16_t> samples = CodecSamples(
-      EncodeFirstFrame(p, TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14));
+  const std::vector<uint16_t> samples = CodecSamples(EncodeFirstFrame(
+      p, TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14));
   ASSERT_EQ(samples.size(), size_t{p.rows} * p.columns);
   for (uint32_t r = 0; r < p.rows; ++r)
     for (uint32_t c = 0; c < p.columns; ++c)
@@ -496,8 +498,8 @@ TEST(PixelTransformer, SignedSamplesReachTheCodecAsTheirStoredBitsPattern) {
 
 TEST(PixelTransformer, FewerThanEightBitsAreScaledIntoTheEightBitCodec) {
   const Picture p = MakePicture(8, 6, 1, false);
-  const std::vector<uint16_t> samples = CodecSamples(
-      EncodeFirstFrame(p, TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14));
+  const std::vector<uint16_t> samples = CodecSamples(EncodeFirstFrame(
+      p, TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14));
   ASSERT_EQ(samples.size(), size_t{p.rows} * p.columns);
   for (uint32_t c = 0; c < p.columns; ++c) EXPECT_EQ(samples[c], Value(p, 0, 0, c, 0) << 2);
 }
@@ -542,8 +544,8 @@ TEST(PixelTransformer, EightBitStreamsWidenedIntoSixteenBitSamples) {
   Picture p = MakePicture(8, 8, 3, false);
   FrameContainerDataType source, frames;
   Fill(source, p);
-  ASSERT_TRUE(EncodeAll(source, TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14,
-                        frames));
+  ASSERT_TRUE(EncodeAll(
+      source, TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14, frames));
   frames.GetBitsAllocated() = 16u;
   DataTransformerDecoderJpeg decoder(1, 2);
   ASSERT_TRUE(decoder.DecodeContainer(frames));
@@ -615,7 +617,8 @@ TEST(PixelTransformerRows, ImageAndIconDecodedTogether) {
   }
   // An icon stored in the image's own encoding goes through the image's decoder.
   ImageDataRow row;
-  const TransferSyntax::Enum jpeg = TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
+  const TransferSyntax::Enum jpeg =
+      TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
   FillRow(row, jpeg, image, icon, PhotometricInterpretation::Monochrome2);
   FrameContainerDataType iconSource;
   Fill(iconSource, icon);

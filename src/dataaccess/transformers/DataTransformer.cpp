@@ -91,8 +91,8 @@ DataTransformerEncoder* DataTransformerEncoder::Create(TransferSyntax::Enum synt
 
 DataTransformerEncoder* DataTransformerEncoder::Create(const ImageDataRow& row,
                                                        TransferSyntax::Enum syntax) {
-  return Create(syntax, row.imagePixel.planarConfiguration.GetValue() ==
-                            PlanarConfiguration::ColorByPixel);
+  return Create(syntax,
+                row.imagePixel.planarConfiguration.GetValue() == PlanarConfiguration::ColorByPixel);
 }
 
 bool DataTransformerEncoder::EncodeFrame(const ImageDataRow& row, PointerDataType& output,
@@ -137,8 +137,8 @@ DataTransformerDecoder* DataTransformerDecoder::Create(TransferSyntax::Enum synt
   return nullptr;
 }
 
-DataTransformerDecoder* DataTransformerDecoder::Create(const ImageDataRow& row,
-                                                       int32_t alignment, int32_t interlacing) {
+DataTransformerDecoder* DataTransformerDecoder::Create(const ImageDataRow& row, int32_t alignment,
+                                                       int32_t interlacing) {
   const CodedStringDataType<TransferSyntax::Enum>& syntax = row.fileMetaInformation.transferSyntax;
   if (syntax.IsUnset()) return nullptr;
   return Create(syntax.GetValue(), alignment, interlacing);
@@ -157,8 +157,8 @@ bool DataTransformerEncapsulatedDecoder::Decode(ImageDataRow& row) {
 }
 
 int32_t DataTransformerDecoder::GetOutputRowStride(const FrameContainerDataType& frames) const {
-  const uint64_t alignment = m_alignment < 0 ? -static_cast<int64_t>(m_alignment)
-                                             : static_cast<uint64_t>(m_alignment);
+  const uint64_t alignment =
+      m_alignment < 0 ? -static_cast<int64_t>(m_alignment) : static_cast<uint64_t>(m_alignment);
   const uint32_t bitsAllocated = frames.GetBitsAllocated().GetValue();
   if (alignment == 0 || (alignment & (alignment - 1)) != 0 || bitsAllocated == 0 ||
       bitsAllocated % 8 != 0)
@@ -167,8 +167,7 @@ int32_t DataTransformerDecoder::GetOutputRowStride(const FrameContainerDataType&
   uint64_t stride = static_cast<uint64_t>(frames.GetColumns().GetValue()) * (bitsAllocated / 8) *
                     (m_interlacing != Interlacing::Planar && samples >= 2 ? samples : 1);
   stride = (stride + alignment - 1) & ~(alignment - 1);
-  if (stride == 0 || stride > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-    return 0;
+  if (stride == 0 || stride > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return 0;
   return m_alignment < 0 ? -static_cast<int32_t>(stride) : static_cast<int32_t>(stride);
 }
 
@@ -179,9 +178,9 @@ bool DataTransformerDecoder::DecodeContainer(FrameContainerDataType& frames) {
   if (stride == 0) return false;
   const uint32_t samples = frames.GetSamplesPerPixel().GetValue();
   const uint32_t planes = m_interlacing == Interlacing::Planar && samples > 1 ? samples : 1;
-  const uint64_t planeBytes = static_cast<uint64_t>(frames.GetRows().GetValue()) *
-                              static_cast<uint64_t>(stride < 0 ? -static_cast<int64_t>(stride)
-                                                               : stride);
+  const uint64_t planeBytes =
+      static_cast<uint64_t>(frames.GetRows().GetValue()) *
+      static_cast<uint64_t>(stride < 0 ? -static_cast<int64_t>(stride) : stride);
   const uint32_t count = frames.GetFrameCount();
   for (uint32_t index = 0; index < count; ++index) {
     FrameDataType* frame = frames.GetFrame(index);
@@ -203,8 +202,7 @@ bool DataTransformerDecoderFlat::DecodeFrames(ImagePixelDataType& pixels) {
   const uint32_t samples = frames.GetSamplesPerPixel().GetValue();
   if (m_interlacing != Interlacing::Planar ? samples != 3 : samples != 1 && samples != 3)
     return false;
-  if (samples == 3 &&
-      pixels.photometricInterpretation.GetValue() != PhotometricInterpretation::RGB)
+  if (samples == 3 && pixels.photometricInterpretation.GetValue() != PhotometricInterpretation::RGB)
     return false;
   return DecodeContainer(pixels.frames);
 }

@@ -158,8 +158,7 @@ class DataTransformerDecoderFlat : public DataTransformerDecoder {
   // True without work for frames that are not all there.
   bool DecodeFrames(ImagePixelDataType& pixels) override;
   bool Decode(ImageDataRow& row) override;
-  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
-                   int32_t rowStride) override;
+  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output, int32_t rowStride) override;
 };
 
 // Decoders of compressed frames stored encapsulated.
@@ -176,15 +175,13 @@ class DataTransformerEncapsulatedDecoder : public DataTransformerDecoder {
 class DataTransformerDecoderJpeg : public DataTransformerEncapsulatedDecoder {
  public:
   using DataTransformerEncapsulatedDecoder::DataTransformerEncapsulatedDecoder;
-  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
-                   int32_t rowStride) override;
+  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output, int32_t rowStride) override;
 };
 
 class DataTransformerDecoderJpeg2000 : public DataTransformerEncapsulatedDecoder {
  public:
   using DataTransformerEncapsulatedDecoder::DataTransformerEncapsulatedDecoder;
-  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
-                   int32_t rowStride) override;
+  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output, int32_t rowStride) override;
 };
 
 // The frame's item is a whole TIFF file.
@@ -194,8 +191,7 @@ class DataTransformerDecoderTiff : public DataTransformerDecoder {
       : DataTransformerDecoder(0, alignment, interlacing) {}
   // The image only; an icon is not taken from a TIFF file.
   bool Decode(ImageDataRow& row) override;
-  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
-                   int32_t rowStride) override;
+  bool DecodeFrame(const FrameDataType& frame, PointerDataType& output, int32_t rowStride) override;
 };
 
 }  // namespace DataTransformerModule

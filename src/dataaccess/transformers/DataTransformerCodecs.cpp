@@ -63,8 +63,9 @@ bool DataTransformerEncoderJpeg::Encode(const FrameDataType& frame, PointerDataT
   // Process 14 with first-order prediction is a process-14 stream too, so both lossless
   // syntaxes get lossless data. The encoder carries the mode itself, which leaves the image
   // library's process-wide setting to other threads untouched.
-  const bool lossless = m_syntax == TransferSyntax::JPEGLosslessNonHierarchical_Process14 ||
-                        m_syntax == TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
+  const bool lossless =
+      m_syntax == TransferSyntax::JPEGLosslessNonHierarchical_Process14 ||
+      m_syntax == TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
   FrameShape shape;
   if (!ReadFrameShape(frame, shape)) return false;
   if (shape.bitsStored <= 8)
@@ -102,16 +103,19 @@ bool DataTransformerDecoderJpeg::DecodeFrame(const FrameDataType& frame, Pointer
   const Attempt jpeg16 = DecodeWith<ZDDecoderJpeg16>;
   const uint32_t bits = shape.bitsStored;
   return DecodeFrameWith(frame, m_interlacing, rowStride, output,
-                         {bits <= 8 ? jpeg8 : bits <= 12 ? jpeg12 : jpeg16,
+                         {bits <= 8    ? jpeg8
+                          : bits <= 12 ? jpeg12
+                                       : jpeg16,
                           bits <= 8 ? jpeg12 : jpeg8, bits <= 12 ? jpeg16 : jpeg12});
 }
 
-bool DataTransformerDecoderTiff::Decode(ImageDataRow& row) { return DecodeFrames(row.imagePixel); }
+bool DataTransformerDecoderTiff::Decode(ImageDataRow& row) {
+  return DecodeFrames(row.imagePixel);
+}
 
 bool DataTransformerDecoderJpeg2000::DecodeFrame(const FrameDataType& frame,
                                                  PointerDataType& output, int32_t rowStride) {
-  return DecodeFrameWith(frame, m_interlacing, rowStride, output,
-                         {DecodeWith<ZDDecoderJpeg2000>});
+  return DecodeFrameWith(frame, m_interlacing, rowStride, output, {DecodeWith<ZDDecoderJpeg2000>});
 }
 
 bool DataTransformerDecoderTiff::DecodeFrame(const FrameDataType& frame, PointerDataType& output,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "dataaccess/transformers/DataTransformer.h"
@@ -22,7 +24,7 @@ namespace detail {
 // A container value as a codec's int; 0 (which the codec refuses) when it does not fit.
 inline int CodecInt(uint32_t value) {
   return value > static_cast<uint32_t>(std::numeric_limits<int>::max()) ? 0
-                                                                         : static_cast<int>(value);
+                                                                        : static_cast<int>(value);
 }
 
 inline FrameShape ShapeOf(const FrameDataType& frame) {
@@ -64,9 +66,9 @@ class DataTransformerEncoderTemplate : public E {
     DataTransformerEncoderFlat flat(true);
     if (!flat.Encode(m_frame, m_rows)) return false;
     if (m_shape.isSigned && m_shape.bitsStored < m_shape.bitsAllocated &&
-        !detail::ConvertInPlace<StoredBitsTemplate>(m_rows.GetData(), m_rows.GetSize() / m_shape.sampleBytes,
-                                                    m_shape.sampleBytes,
-                                                    static_cast<int>(m_shape.bitsStored)))
+        !detail::ConvertInPlace<StoredBitsTemplate>(
+            m_rows.GetData(), m_rows.GetSize() / m_shape.sampleBytes, m_shape.sampleBytes,
+            static_cast<int>(m_shape.bitsStored)))
       return false;
     return true;
   }
@@ -135,22 +137,36 @@ class DataTransformerEncoderJpeg8 : public DataTransformerEncoderJpegTemplate<ZD
     storageBits = 8;
   }
 
+  bool BeginSource() override {
+    const int shift = static_cast<int>(m_shape.bitsStored) - 8;
+    m_narrow.reset(m_shape.sampleBytes == 1 ? new (std::nothrow)
+                                                  CopierShifterTemplate<uint8_t, uint8_t>(shift)
+                                            : nullptr);
+    m_wide.reset(m_shape.sampleBytes == 2 ? new (std::nothrow)
+                                                CopierShifterTemplate<uint16_t, uint8_t>(shift)
+                                          : nullptr);
+    return m_shape.bitsStored <= 8 && (m_narrow || m_wide) &&
+           DataTransformerEncoderJpegTemplate<ZDEncoderJpeg8>::BeginSource();
+  }
   bool GetRow(int row, void* buffer, int length) override {
     const uint8_t* source = SourceRow(row);
     const uint64_t samples = static_cast<uint64_t>(m_shape.columns) * m_shape.samples;
-    if (source == nullptr || buffer == nullptr || static_cast<uint64_t>(length) != samples ||
-        m_shape.bitsStored > 8)
+    if (source == nullptr || buffer == nullptr || static_cast<uint64_t>(length) != samples)
       return false;
-    const int shift = static_cast<int>(m_shape.bitsStored) - 8;
     auto* destination = static_cast<uint8_t*>(buffer);
-    if (m_shape.sampleBytes == 1)
-      return CopierShifterTemplate<uint8_t, uint8_t>(shift).CopyRows(source, destination, samples,
-                                                                     1, 0, 0);
-    if (m_shape.sampleBytes == 2)
-      return CopierShifterTemplate<uint16_t, uint8_t>(shift).CopyRows(
-          reinterpret_cast<const uint16_t*>(source), destination, samples, 1, 0, 0);
-    return false;
+    if (m_narrow) return m_narrow->CopyRows(source, destination, samples, 1, 0, 0);
+    return m_wide && m_wide->CopyRows(reinterpret_cast<const uint16_t*>(source), destination,
+                                      samples, 1, 0, 0);
   }
+  bool EndSource() override {
+    m_narrow.reset();
+    m_wide.reset();
+    return DataTransformerEncoderJpegTemplate<ZDEncoderJpeg8>::EndSource();
+  }
+
+ private:
+  std::unique_ptr<CopierShifterTemplate<uint8_t, uint8_t>> m_narrow;
+  std::unique_ptr<CopierShifterTemplate<uint16_t, uint8_t>> m_wide;
 };
 
 // What a decoded frame must become: the container's geometry and the wanted layout.
@@ -201,8 +217,8 @@ class DataTransformerDecoderTemplate : public D {
     const void* source = buffer;
     if (m_codecBytes < shape.sampleBytes) {
       m_wide.resize(samples);
-      CastTemplate<uint8_t, uint16_t>().ConvertN(static_cast<const uint8_t*>(buffer),
-                                                 m_wide.data(), samples);
+      CastTemplate<uint8_t, uint16_t>().ConvertN(static_cast<const uint8_t*>(buffer), m_wide.data(),
+                                                 samples);
       source = m_wide.data();
     }
     return shape.sampleBytes == 1 ? Place(static_cast<const uint8_t*>(source), row)
@@ -231,8 +247,7 @@ class DataTransformerDecoderTemplate : public D {
       SimpleReinterlacerTemplate<T>().ReinterlaceRow(source, plane(0), shape.columns);
     else
       std::memcpy(plane(0), source, count * sizeof(T));
-    if (!shape.isSigned || shape.bitsStored >= 8 * sizeof(T) || shape.bitsStored == 0)
-      return true;
+    if (!shape.isSigned || shape.bitsStored >= 8 * sizeof(T) || shape.bitsStored == 0) return true;
     const SignExtenderTemplate<T> extend(static_cast<int>(shape.bitsStored));
     for (uint32_t p = 0; p < (m_planar ? shape.samples : 1); ++p)
       extend.ConvertN(plane(p), plane(p), count);

@@ -17,7 +17,9 @@ uint64_t Magnitude(int64_t value) {
   return value < 0 ? static_cast<uint64_t>(-value) : static_cast<uint64_t>(value);
 }
 
-bool Reversed(Interlacing::Enum layout) { return layout == Interlacing::InterleavedReversed; }
+bool Reversed(Interlacing::Enum layout) {
+  return layout == Interlacing::InterleavedReversed;
+}
 
 template <typename T, typename Byte>
 T* RowOf(const FramePlanes<Byte>& planes, uint32_t plane, uint32_t row) {
@@ -58,8 +60,8 @@ bool ReadFrameShape(const FrameDataType& frame, FrameShape& shape) {
   shape.samples = frame.GetFrameSamplesPerPixel().GetValue();
   shape.bitsAllocated = frame.GetFrameBitsAllocated().GetValue();
   const NumberDataType<unsigned int>& stored = frame.GetFrameBitsStored();
-  shape.bitsStored = stored.IsUnset() || stored.GetValue() == 0 ? shape.bitsAllocated
-                                                                 : stored.GetValue();
+  shape.bitsStored =
+      stored.IsUnset() || stored.GetValue() == 0 ? shape.bitsAllocated : stored.GetValue();
   const CoreDataType<Interlacing::Enum>& interlacing = frame.GetFrameInterlacing();
   if (!interlacing.IsUnset() && (interlacing.GetValue() == Interlacing::Planar ||
                                  interlacing.GetValue() == Interlacing::InterleavedReversed))
@@ -94,8 +96,8 @@ bool ReadSourcePlanes(const FrameDataType& frame, const FrameShape& shape,
   return true;
 }
 
-FramePlanes<uint8_t> MakePlanes(uint8_t* data, uint32_t count, uint64_t rowBytes,
-                                int64_t stride, uint32_t rows) {
+FramePlanes<uint8_t> MakePlanes(uint8_t* data, uint32_t count, uint64_t rowBytes, int64_t stride,
+                                uint32_t rows) {
   FramePlanes<uint8_t> planes;
   planes.count = count;
   planes.rowBytes = rowBytes;
@@ -109,7 +111,8 @@ FramePlanes<uint8_t> MakePlanes(uint8_t* data, uint32_t count, uint64_t rowBytes
 bool RelayFrame(const FrameShape& shape, const FramePlanes<const uint8_t>& source,
                 Interlacing::Enum sourceLayout, const FramePlanes<uint8_t>& destination,
                 Interlacing::Enum destinationLayout) {
-  const bool sameOrder = shape.samples != 3 || Reversed(sourceLayout) == Reversed(destinationLayout);
+  const bool sameOrder =
+      shape.samples != 3 || Reversed(sourceLayout) == Reversed(destinationLayout);
   if (source.count == destination.count && (source.count > 1 || sameOrder)) {
     if (source.rowBytes != destination.rowBytes) return false;
     const SimpleCopierTemplate<uint8_t> copier;

@@ -55,8 +55,8 @@ bool ReadSourcePlanes(const FrameDataType& frame, const FrameShape& shape,
 
 // `count` planes of `rows` rows laid out one after the other in `data`, each taking
 // rows x |stride| bytes.
-FramePlanes<uint8_t> MakePlanes(uint8_t* data, uint32_t count, uint64_t rowBytes,
-                                int64_t stride, uint32_t rows);
+FramePlanes<uint8_t> MakePlanes(uint8_t* data, uint32_t count, uint64_t rowBytes, int64_t stride,
+                                uint32_t rows);
 
 // Copies every sample from one layout into another: rows as they are when the layouts agree,
 // else three-sample pixels interleaved, split into planes or reversed. False for a re-lay of

@@ -23,8 +23,7 @@ class StoredBitsTemplate final : public ConvertorImplTemplate<StoredBitsTemplate
 // Sign-extends the two's-complement pattern held in the low `bits` (1 or more) of each sample
 // over the whole sample; the bits above are ignored.
 template <typename T>
-class SignExtenderTemplate final
-    : public ConvertorImplTemplate<SignExtenderTemplate<T>, T, T> {
+class SignExtenderTemplate final : public ConvertorImplTemplate<SignExtenderTemplate<T>, T, T> {
  public:
   static constexpr bool kIsPlainCopy = false;
   explicit SignExtenderTemplate(int bits)
