@@ -3,33 +3,20 @@
 #include <limits>
 
 #include "processing/BufferTools.h"
+#include "processing/BufferToolsConvolve.h"
 #include "processing/BufferToolsRows.h"
 
+using buffertools::KernelMargins;
 using buffertools::RowAt;
 
 namespace {
-
-struct Margins {
-  int32_t left, right, top, bottom;
-};
-
-// The anchor fixes the margins; an anchor outside the kernel means the centre (rounded
-// towards the top left for even sizes).
-Margins KernelMargins(int32_t kw, int32_t kh, int32_t ax, int32_t ay) {
-  Margins m;
-  m.right = (ax >= 0 && ax < kw) ? kw - ax - 1 : kw / 2;
-  m.bottom = (ay >= 0 && ay < kh) ? kh - ay - 1 : kh / 2;
-  m.left = kw - m.right - 1;
-  m.top = kh - m.bottom - 1;
-  return m;
-}
 
 // The first weight multiplies the bottom-right sample of the window (a true convolution);
 // terms are added in kernel order. Integer sums are kept in 64 bits whatever the sample
 // size, so that no kernel can make them overflow.
 template <class T, class Sum, class K>
 Sum WindowSum(const T* src, int32_t srcStep, int32_t x, int32_t y, const K* kernel, int32_t kw,
-              int32_t kh, const Margins& m) {
+              int32_t kh, const KernelMargins& m) {
   Sum sum = 0;
   for (int32_t r = 0; r < kh; ++r) {
     const T* s = RowAt(src, srcStep, y + m.bottom - r) + x + m.right;
@@ -50,7 +37,7 @@ bool Convolve(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t h
   if (width < kw || height < kh || kw <= 0 || kh <= 0) {
     return buffertools::CopyPlane(tools, src, dst, width, height, srcStep, dstStep);
   }
-  const Margins m = KernelMargins(kw, kh, ax, ay);
+  const KernelMargins m = KernelMargins::Of(kw, kh, ax, ay);
   for (int32_t y = m.top; y < height - m.bottom; ++y) {
     T* d = RowAt(dst, dstStep, y);
     for (int32_t x = m.left; x < width - m.right; ++x) {

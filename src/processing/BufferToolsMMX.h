@@ -42,6 +42,16 @@ class BufferToolsMMX : public BufferTools {
                         const int32_t& height, const int32_t& n, const int32_t& srcStep,
                         const int32_t& dstStep) override;
 
+  // Convolution with an integer kernel.
+  bool Convolve8u(const uint8_t* src, uint8_t* dst, const int32_t& width, const int32_t& height,
+                  const int32_t* kernel, const int32_t& kw, const int32_t& kh,
+                  const int32_t& divisor, const int32_t& ax, const int32_t& ay,
+                  const int32_t& srcStep, const int32_t& dstStep) override;
+  bool Convolve16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
+                   const int32_t& height, const int32_t* kernel, const int32_t& kw,
+                   const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                   const int32_t& ay, const int32_t& srcStep, const int32_t& dstStep) override;
+
   // Colour conversion: luminance only.
   bool RGB2Y(const PlaneTriple* src, uint8_t* dst, const int32_t& width, const int32_t& height,
              const int32_t& srcStep, const int32_t& dstStep) override;
