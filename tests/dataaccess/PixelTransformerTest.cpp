@@ -399,6 +399,8 @@ TEST(PixelTransformer, RoundTripsThroughEveryTransformer) {
       {TransferSyntax::JPEGBaseline_Process1, 8, 8, 3, false, 16},
       {TransferSyntax::JPEGExtended_Process2_4, 16, 12, 1, false, 64},
       {TransferSyntax::JPEGExtended_Process2_4, 16, 12, 1, true, 64},
+      // The 16-bit codec codes losslessly under every syntax.
+      {TransferSyntax::JPEGExtended_Process2_4, 16, 16, 1, false, 0},
       {TransferSyntax::JPEG2000ImageCompressionLosslessOnly, 16, 16, 1, true, 0},
       {TransferSyntax::JPEG2000ImageCompressionLosslessOnly, 16, 12, 1, true, 0},
       {TransferSyntax::JPEG2000ImageCompressionLosslessOnly, 8, 8, 3, false, 0},
