@@ -99,4 +99,34 @@ class BufferToolsMMX : public BufferTools {
                         const int32_t& width, const int32_t& height, const int32_t& src1Stride,
                         const int32_t& src2Stride, const int32_t& dstMinStride,
                         const int32_t& dstMaxStride) override;
+
+  // Sums and differences of two buffers.
+  bool Add8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst, const int32_t& width,
+             const int32_t& height, const int32_t& src1Stride, const int32_t& src2Stride,
+             const int32_t& dstStride) override;
+  bool Add16u(const uint16_t* src1, const uint16_t* src2, uint16_t* dst, const int32_t& width,
+              const int32_t& height, const int32_t& src1Stride, const int32_t& src2Stride,
+              const int32_t& dstStride) override;
+  bool AddWithOffset8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst,
+                       const int32_t& offset, const int32_t& width, const int32_t& height,
+                       const int32_t& src1Stride, const int32_t& src2Stride,
+                       const int32_t& dstStride) override;
+  bool AddWithOffset16u(const uint16_t* src1, const uint16_t* src2, uint16_t* dst,
+                        const int32_t& offset, const int32_t& width, const int32_t& height,
+                        const int32_t& src1Stride, const int32_t& src2Stride,
+                        const int32_t& dstStride) override;
+  bool SubtractWithOffset8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst,
+                            const int32_t& offset, const int32_t& width, const int32_t& height,
+                            const int32_t& src1Stride, const int32_t& src2Stride,
+                            const int32_t& dstStride) override;
+  bool SubtractWithOffset16u(const uint16_t* src1, const uint16_t* src2, uint16_t* dst,
+                             const int32_t& offset, const int32_t& width, const int32_t& height,
+                             const int32_t& src1Stride, const int32_t& src2Stride,
+                             const int32_t& dstStride) override;
+  bool Subtract8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst, const int32_t& width,
+                  const int32_t& height, const int32_t& src1Stride, const int32_t& src2Stride,
+                  const int32_t& dstStride) override;
+  bool Subtract16u(const uint16_t* src1, const uint16_t* src2, uint16_t* dst,
+                   const int32_t& width, const int32_t& height, const int32_t& src1Stride,
+                   const int32_t& src2Stride, const int32_t& dstStride) override;
 };
