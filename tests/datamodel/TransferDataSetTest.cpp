@@ -86,12 +86,20 @@ TEST(TransferDataSet, DestinationRowsByTypeAndTransferRows) {
   EXPECT_EQ(added, 2);
 }
 
-TEST(TransferDataSet, OpenTransfersBlockASecondOpenOneOnly) {
+// A hierarchy and a DICOM server, all held by a transfer data set.
+class HeldRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rows.Add(dataSet));
+    ASSERT_TRUE(dataSet.AddDestination(server, false));
+  }
+
   TransferDataSet dataSet;
-  Hierarchy rows(dataSet);
-  ASSERT_TRUE(rows.Add(dataSet));
+  Hierarchy rows{dataSet};
   DestinationDataRow* server = dataSet.NewDestinationRow(DestinationType::DicomServer);
-  ASSERT_TRUE(dataSet.AddDestination(server, false));
+};
+
+TEST_F(HeldRows, OpenTransfersBlockASecondOpenOneOnly) {
   int added = 0;
   dataSet.TransferAdded().Add(std::make_unique<CountRaises<TransferDataRow>>(added));
 
@@ -145,12 +153,7 @@ TEST(TransferDataSet, ATransferThatCannotBeLinkedLeavesItsTable) {
   EXPECT_EQ(dataSet.CountTransfers(TransferStatus::Unknown), 0);
 }
 
-TEST(TransferDataSet, CountsAndListsByStatus) {
-  TransferDataSet dataSet;
-  Hierarchy rows(dataSet);
-  ASSERT_TRUE(rows.Add(dataSet));
-  DestinationDataRow* server = dataSet.NewDestinationRow(DestinationType::DicomServer);
-  ASSERT_TRUE(dataSet.AddDestination(server, false));
+TEST_F(HeldRows, CountsAndListsByStatus) {
   TransferDataRow* unset = dataSet.NewTransferRow();
   unset->status.Reset();  // unset, with the default value New
   ASSERT_TRUE(dataSet.AddSeriesTransfer(rows.series, server, unset));
