@@ -182,10 +182,10 @@ bool DicomDataStream::ReadVR(bool implicit, DicomDataSetElement& element) {
   int32_t vr = VRIndex::Unknown;
   if (implicit) {
     vr = DicomDictionary::GetAttributeByTag(element.GetTag()).GetVRIndex();
-    // Implicit VR leaves the choice to the data: Pixel Data is OW, and a US-or-SS value is
-    // signed when the pixels are.
+    // Implicit VR leaves the choice to the data: Pixel Data, overlay data and LUT Data are OW,
+    // and a US-or-SS value is signed when the pixels are.
     if (vr == VRIndex::XS) vr = m_pixelRepresentation == 1 ? VRIndex::SS : VRIndex::US;
-    if (vr == VRIndex::OX) vr = VRIndex::OW;
+    if (vr == VRIndex::OX || vr == VRIndex::SW) vr = VRIndex::OW;
     m_longLength = true;
   } else {
     char code[2];
