@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "dataaccess/dicom/DicomDataElement.h"
 #include "dataaccess/fileadapter/DicomDataAdapter.h"
 
 namespace ZenaraDental {
 namespace DataModule {
 namespace DataAdapterModule {
 namespace DicomCodecModule {
-
-class DicomDataElement;
 
 // Bits of fill option A: which pixel data a fill reads.
 namespace DicomFillOption {
