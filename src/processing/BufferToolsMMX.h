@@ -47,10 +47,10 @@ class BufferToolsMMX : public BufferTools {
                   const int32_t* kernel, const int32_t& kw, const int32_t& kh,
                   const int32_t& divisor, const int32_t& ax, const int32_t& ay,
                   const int32_t& srcStep, const int32_t& dstStep) override;
-  bool Convolve16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
-                   const int32_t& height, const int32_t* kernel, const int32_t& kw,
-                   const int32_t& kh, const int32_t& divisor, const int32_t& ax,
-                   const int32_t& ay, const int32_t& srcStep, const int32_t& dstStep) override;
+  bool Convolve16u(const uint16_t* src, uint16_t* dst, const int32_t& width, const int32_t& height,
+                   const int32_t* kernel, const int32_t& kw, const int32_t& kh,
+                   const int32_t& divisor, const int32_t& ax, const int32_t& ay,
+                   const int32_t& srcStep, const int32_t& dstStep) override;
 
   // Colour conversion: luminance only.
   bool RGB2Y(const PlaneTriple* src, uint8_t* dst, const int32_t& width, const int32_t& height,
@@ -126,7 +126,7 @@ class BufferToolsMMX : public BufferTools {
   bool Subtract8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst, const int32_t& width,
                   const int32_t& height, const int32_t& src1Stride, const int32_t& src2Stride,
                   const int32_t& dstStride) override;
-  bool Subtract16u(const uint16_t* src1, const uint16_t* src2, uint16_t* dst,
-                   const int32_t& width, const int32_t& height, const int32_t& src1Stride,
-                   const int32_t& src2Stride, const int32_t& dstStride) override;
+  bool Subtract16u(const uint16_t* src1, const uint16_t* src2, uint16_t* dst, const int32_t& width,
+                   const int32_t& height, const int32_t& src1Stride, const int32_t& src2Stride,
+                   const int32_t& dstStride) override;
 };

@@ -23,13 +23,15 @@ T Saturate(int64_t v) {
       buffertools::Clamp<int64_t>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
-__m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+__m128i Load(const void* p) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
 
 // dst = op(src1, src2) over the region, one vector of 16 bytes at a time; false for a null
 // address, as the portable body.
 template <class T, class Op>
-bool Binary(const T* src1, const T* src2, T* dst, int32_t width, int32_t height,
-            int32_t src1Stride, int32_t src2Stride, int32_t dstStride, Op op) {
+bool Binary(const T* src1, const T* src2, T* dst, int32_t width, int32_t height, int32_t src1Stride,
+            int32_t src2Stride, int32_t dstStride, Op op) {
   if (src1 == nullptr || src2 == nullptr || dst == nullptr) return false;
   constexpr int32_t kCount = 16 / sizeof(T);
   for (int32_t y = 0; y < height; ++y) {
@@ -57,13 +59,15 @@ struct Saturating {
 // The offset matters only up to a bound beyond which every result saturates the same way
 // (the sum or difference of two samples is within -max .. 2 max); held to that bound,
 // a + b + offset or a - b + offset fits the wide lanes.
-int32_t BoundedOffset(int32_t offset, int32_t bound) { return std::clamp(offset, -bound, bound); }
+int32_t BoundedOffset(int32_t offset, int32_t bound) {
+  return std::clamp(offset, -bound, bound);
+}
 
 // 8-bit samples with an offset: 16-bit lanes, saturated to 0 .. 255 by the packing.
 template <int kSign>
 struct WithOffset8u {
-  explicit WithOffset8u(int32_t o) : offset(o), lanes(_mm_set1_epi16(
-                                                    static_cast<int16_t>(BoundedOffset(o, 4096)))) {}
+  explicit WithOffset8u(int32_t o)
+      : offset(o), lanes(_mm_set1_epi16(static_cast<int16_t>(BoundedOffset(o, 4096)))) {}
   __m128i Half(__m128i a, __m128i b) const {
     const __m128i s = kSign > 0 ? _mm_add_epi16(a, b) : _mm_sub_epi16(a, b);
     return _mm_add_epi16(s, lanes);
@@ -114,9 +118,8 @@ bool BufferToolsMMX::Add8u(const uint8_t* src1, const uint8_t* src2, uint8_t* ds
 }
 
 bool BufferToolsMMX::Add16u(const uint16_t* src1, const uint16_t* src2, uint16_t* dst,
-                            const int32_t& width, const int32_t& height,
-                            const int32_t& src1Stride, const int32_t& src2Stride,
-                            const int32_t& dstStride) {
+                            const int32_t& width, const int32_t& height, const int32_t& src1Stride,
+                            const int32_t& src2Stride, const int32_t& dstStride) {
   return Binary(src1, src2, dst, width, height, src1Stride, src2Stride, dstStride,
                 Saturating<uint16_t, 1>{});
 }

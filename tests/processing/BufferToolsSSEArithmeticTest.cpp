@@ -17,17 +17,23 @@ bool Run(BufferTools& tools, Op op, const T* a, const T* b, T* d, int32_t offset
          int32_t h, int32_t sa, int32_t sb, int32_t sd) {
   if constexpr (sizeof(T) == 1) {
     switch (op) {
-      case kAdd: return tools.Add8u(a, b, d, w, h, sa, sb, sd);
-      case kSubtract: return tools.Subtract8u(a, b, d, w, h, sa, sb, sd);
-      case kAddWithOffset: return tools.AddWithOffset8u(a, b, d, offset, w, h, sa, sb, sd);
+      case kAdd:
+        return tools.Add8u(a, b, d, w, h, sa, sb, sd);
+      case kSubtract:
+        return tools.Subtract8u(a, b, d, w, h, sa, sb, sd);
+      case kAddWithOffset:
+        return tools.AddWithOffset8u(a, b, d, offset, w, h, sa, sb, sd);
       case kSubtractWithOffset:
         return tools.SubtractWithOffset8u(a, b, d, offset, w, h, sa, sb, sd);
     }
   } else {
     switch (op) {
-      case kAdd: return tools.Add16u(a, b, d, w, h, sa, sb, sd);
-      case kSubtract: return tools.Subtract16u(a, b, d, w, h, sa, sb, sd);
-      case kAddWithOffset: return tools.AddWithOffset16u(a, b, d, offset, w, h, sa, sb, sd);
+      case kAdd:
+        return tools.Add16u(a, b, d, w, h, sa, sb, sd);
+      case kSubtract:
+        return tools.Subtract16u(a, b, d, w, h, sa, sb, sd);
+      case kAddWithOffset:
+        return tools.AddWithOffset16u(a, b, d, offset, w, h, sa, sb, sd);
       case kSubtractWithOffset:
         return tools.SubtractWithOffset16u(a, b, d, offset, w, h, sa, sb, sd);
     }
@@ -45,17 +51,16 @@ void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
   constexpr int32_t kMax = std::numeric_limits<T>::max();
   // Offsets inside the sample range, the bias of the volume differences, and offsets far
   // enough out that every result saturates.
-  const int32_t offsets[] = {1,     -1,      kMax / 2,        -(kMax / 2),
-                             kMax,  -kMax,   5000,            -300000,
-                             70000, 4 << 20, INT32_MAX,       INT32_MIN};
+  const int32_t offsets[] = {1,    -1,      kMax / 2, -(kMax / 2), kMax,      -kMax,
+                             5000, -300000, 70000,    4 << 20,     INT32_MAX, INT32_MIN};
   for (Op op : {kAdd, kSubtract, kAddWithOffset, kSubtractWithOffset}) {
     for (int32_t offset : offsets) {
       if ((op == kAdd || op == kSubtract) && offset != 1) continue;
       for (Layout layout : {kSeparate, kOverFirst, kOverSecond, kSameSourceTwice}) {
         for (const bttest::Size& size : bttest::ComparisonSizes()) {
-          SCOPED_TRACE(testing::Message() << kOpNames[op] << " offset " << offset << " layout "
-                                          << layout << " " << size.width << "x" << size.height
-                                          << " pad " << size.pad);
+          SCOPED_TRACE(testing::Message()
+                       << kOpNames[op] << " offset " << offset << " layout " << layout << " "
+                       << size.width << "x" << size.height << " pad " << size.pad);
           Plane<T> a(size.width, size.height, size.pad), b(size.width, size.height, size.pad + 2);
           a.Randomise(seed++, lo, hi);
           b.Randomise(seed++, lo, hi);

@@ -69,8 +69,8 @@ bool Run(BufferTools& tools, const Plane<T>& src, Plane<T>& dst, const KernelCas
     return tools.Convolve8u(src.Data(), dst.Data(), src.width, src.height, k.weights.data(), k.kw,
                             k.kh, k.divisor, k.ax, k.ay, src.stride, dst.stride);
   } else {
-    return tools.Convolve16u(src.Data(), dst.Data(), src.width, src.height, k.weights.data(),
-                             k.kw, k.kh, k.divisor, k.ax, k.ay, src.stride, dst.stride);
+    return tools.Convolve16u(src.Data(), dst.Data(), src.width, src.height, k.weights.data(), k.kw,
+                             k.kh, k.divisor, k.ax, k.ay, src.stride, dst.stride);
   }
 }
 
@@ -80,8 +80,8 @@ void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
   BufferToolsMMX sse(0);
   for (const KernelCase& k : Kernels()) {
     for (const bttest::Size& size : bttest::ComparisonSizes()) {
-      SCOPED_TRACE(testing::Message() << k.name << " " << size.width << "x" << size.height
-                                      << " pad " << size.pad);
+      SCOPED_TRACE(testing::Message()
+                   << k.name << " " << size.width << "x" << size.height << " pad " << size.pad);
       Plane<T> src(size.width, size.height, size.pad);
       src.Randomise(seed++, lo, hi);
       // Random destination bytes, padding included: a write outside the region shows.
