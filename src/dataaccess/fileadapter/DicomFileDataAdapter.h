@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dataaccess/dicom/DicomDataElement.h"
+#include "dataaccess/elementio/DicomElementIO.h"
 #include "dataaccess/fileadapter/DicomDataAdapter.h"
 
 namespace ZenaraDental {
@@ -114,6 +115,8 @@ class DicomFileDataAdapter : public DicomDataAdapter {
 
   const std::string& GetPath() const { return m_path; }
   int32_t GetOpenMode() const { return m_openMode; }
+
+#include "dataaccess/elementio/DicomElementIOMembers.inc"
 
  protected:
   std::string m_path;
