@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
 #include "datamodel/StringUtils.h"
 
 namespace ZenaraDental {
@@ -77,7 +78,7 @@ struct AdapterMaker {
 
 const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::EtiamFile, nullptr},
-    {DataAdapterKind::ZediduFile, nullptr},
+    {DataAdapterKind::ZediduFile, DicomCodecModule::ZediduFileDataAdapter::Make},
     {DataAdapterKind::EtiamDir, nullptr},
     {DataAdapterKind::ImplantXml, nullptr},
     {DataAdapterKind::TransferSimpleXml, nullptr},
