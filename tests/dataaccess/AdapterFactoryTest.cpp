@@ -65,8 +65,10 @@ TEST(DetectAdapterKind, SignatureTable) {
       {"repositories", Header(0, "<zedidu type=\"FileRepositories\">"), 11},
       {"type without adapter", Header(0, "<zedidu type=\"Acquisition\">"), 15},
       {"no closing quote", Header(0, std::string(200, ' ') + "<zedidu type=\"DicomServers"), 15},
-      {"marker after a zero byte", Header(0, std::string("<?xml?>\0<zedidu type=\"DicomServers\">", 36)), -1},
-      {"marker cut at byte 256", Header(0, std::string(250, ' ') + "<zedidu type=\"DicomServers\">"), -1},
+      {"marker after a zero byte",
+       Header(0, std::string("<?xml?>\0<zedidu type=\"DicomServers\">", 36)), -1},
+      {"marker cut at byte 256",
+       Header(0, std::string(250, ' ') + "<zedidu type=\"DicomServers\">"), -1},
       {"nothing known", Header(0, "plain text"), -1},
   };
   for (const Case& c : cases) EXPECT_EQ(Detect(c.header), c.kind) << c.what;
@@ -94,8 +96,8 @@ TEST(DetectFileAdapterKind, RealFilesAndShortOrMissingOnes) {
   const std::string full = zdtest::ReadFileBytes(pydicom + "/CT_small.dcm");
   EXPECT_EQ(DetectFileAdapterKind(WriteTemp("short.dcm", full.substr(0, 200))), -1);
   EXPECT_EQ(DetectFileAdapterKind(WriteTemp("exact.dcm", full.substr(0, 256))), 0);
-  EXPECT_EQ(DetectFileAdapterKind(WriteTemp("small.jpg", std::string("\xFF\xD8\xFF\xE0", 4) +
-                                                             std::string(196, 'x'))),
+  EXPECT_EQ(DetectFileAdapterKind(
+                WriteTemp("small.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(196, 'x'))),
             -1);
 }
 

@@ -42,7 +42,8 @@ class FakeConnection : public DataConnection {
 
 class FakeCommand : public DataCommand {
  public:
-  FakeCommand(int32_t type, std::vector<std::string>* log) : DataCommand(kTestKind, type), m_log(log) {}
+  FakeCommand(int32_t type, std::vector<std::string>* log)
+      : DataCommand(kTestKind, type), m_log(log) {}
   bool ExecuteSelect(DataConnection*) override { return Run("select"); }
   bool ExecuteInsert(DataConnection*) override { return Run("insert"); }
   bool ExecuteUpdate(DataConnection*) override { return Run("update"); }
@@ -86,7 +87,8 @@ class FakeAdapter : public DataAdapter {
 TEST(DataAdapterErrorText, GivesTheEightyOneTextsAndNothingElse) {
   EXPECT_EQ(DataAdapterErrorText(2),
             "Can't perform Update operation: adapter parameters not initialized");
-  EXPECT_EQ(DataAdapterErrorText(8), "Can't perform Fill operation: adapter connection not initialized");
+  EXPECT_EQ(DataAdapterErrorText(8),
+            "Can't perform Fill operation: adapter connection not initialized");
   EXPECT_EQ(DataAdapterErrorText(9), "Can't allocated memory (NULL pointer returned)");
   EXPECT_EQ(DataAdapterErrorText(42), "Can't insert record: patient already exists");
   EXPECT_EQ(DataAdapterErrorText(70), "Can't select record(s): missing required callback handler");

@@ -1,8 +1,7 @@
 // The own reader on every real DICOM file at hand, element by element against DCMTK: tags,
 // lengths, VRs, sequence items, value bytes, and the place of the pixel data left in the file.
-#include <gtest/gtest.h>
-
 #include <dcmtk/dcmdata/dctk.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -161,7 +160,8 @@ class Comparison {
     std::string theirBytes;
     if (!TheirBytes(theirs, theirBytes)) return;
     std::string ourBytes;
-    const bool inFile = key == 0x7FE00010u || ((key >> 16 & 0xFF00) == 0x6000 && (key & 0xFFFF) == 0x3000);
+    const bool inFile =
+        key == 0x7FE00010u || ((key >> 16 & 0xFF00) == 0x6000 && (key & 0xFFFF) == 0x3000);
     if (inFile) {
       ourBytes = InFile(*node);
     } else {
@@ -219,7 +219,8 @@ void CompareWithDcmtk(const std::vector<std::string>& files) {
     comparison.SetExplicit(dataSet->getOriginalXfer() != EXS_LittleEndianImplicit);
     comparison.Items(dataSet, &own.root, "", meta->card());
     comparison.SetExplicit(true);
-    for (unsigned long i = 0; i < meta->card(); ++i) comparison.Element(meta->getElement(i), &own.root, "meta");
+    for (unsigned long i = 0; i < meta->card(); ++i)
+      comparison.Element(meta->getElement(i), &own.root, "meta");
     for (const std::string& problem : comparison.Problems()) ADD_FAILURE() << problem;
     ++compared;
   }
@@ -257,7 +258,8 @@ TEST(DicomReaderRealFiles, TruncatedFilesFailAndABadValueDoesNot) {
 // none reads outside the bytes that remain.
 TEST(DicomReaderRealFiles, EveryCutOfASliceIsReadSafely) {
   ZD_REQUIRE_TESTDATA();
-  const std::string bytes = zdtest::ReadFileBytes(zdtest::TestDataDir() + "/ct-head-phantom-28/I10");
+  const std::string bytes =
+      zdtest::ReadFileBytes(zdtest::TestDataDir() + "/ct-head-phantom-28/I10");
   ASSERT_GT(bytes.size(), 2000u);
   const std::string dir = zdtest::MakeTempDir();
   int failed = 0;

@@ -159,15 +159,22 @@ TEST(DicomReader, SequencesOfDefinedLengthEndingTogetherReportItemFirst) {
   MemoryRead read(raw.str());
   Recorder recorder(&read.root);
   ASSERT_TRUE(read.Read(recorder));
-  const std::vector<Seen> expected = {
-      {0, TagOf(0x0008, 0x0000)}, {1, TagOf(0x0008, 0x1115)}, {2, TagOf(0xFFFE, 0xE000)},
-      {1, TagOf(0x0008, 0x1140)}, {2, TagOf(0xFFFE, 0xE000)}, {0, TagOf(0x0008, 0x1155)},
-      {4, 0},                     {3, 0},                     {4, 0},
-      {3, 0},                     {0, TagOf(0x0010, 0x0010)}};
+  const std::vector<Seen> expected = {{0, TagOf(0x0008, 0x0000)},
+                                      {1, TagOf(0x0008, 0x1115)},
+                                      {2, TagOf(0xFFFE, 0xE000)},
+                                      {1, TagOf(0x0008, 0x1140)},
+                                      {2, TagOf(0xFFFE, 0xE000)},
+                                      {0, TagOf(0x0008, 0x1155)},
+                                      {4, 0},
+                                      {3, 0},
+                                      {4, 0},
+                                      {3, 0},
+                                      {0, TagOf(0x0010, 0x0010)}};
   EXPECT_EQ(recorder.seen, expected);
   auto* outer = static_cast<DicomDataSetSequenceElement*>(read.root.Find(TagOf(0x0008, 0x1115)));
   ASSERT_EQ(outer->GetItemCount(), 1u);
-  auto* nested = static_cast<DicomDataSetSequenceElement*>(outer->GetItem(0)->Find(TagOf(0x0008, 0x1140)));
+  auto* nested =
+      static_cast<DicomDataSetSequenceElement*>(outer->GetItem(0)->Find(TagOf(0x0008, 0x1140)));
   ASSERT_NE(nested, nullptr);
   EXPECT_EQ(ValueOf(nested->GetItem(0)->Find(TagOf(0x0008, 0x1155))), "1.2");
   EXPECT_EQ(ValueOf(read.root.Find(TagOf(0x0010, 0x0010))), "Doe^John");
@@ -177,9 +184,12 @@ TEST(DicomReader, EncapsulatedPixelDataKeepsItsPositionAndSkipsTheFragments) {
   DicomBytes body;
   body.Explicit(0x0028, 0x0010, "US", body.U16Value(2))
       .Explicit(0x7FE0, 0x0010, "OB", "", kUndefined)
-      .Item(4).U32(0)
-      .Item(6).Raw("abcdef")
-      .Item(2).Raw("gh")
+      .Item(4)
+      .U32(0)
+      .Item(6)
+      .Raw("abcdef")
+      .Item(2)
+      .Raw("gh")
       .SequenceEnd()
       .Explicit(0xFFFA, 0xFFFA, "OB", "");
   const std::string file = Part10(kJpegBaseline, body.str());
@@ -192,7 +202,8 @@ TEST(DicomReader, EncapsulatedPixelDataKeepsItsPositionAndSkipsTheFragments) {
   EXPECT_EQ(pixels->kind, DicomElementKind::Element);
   EXPECT_TRUE(pixels->HasUndefinedLength());
   EXPECT_EQ(pixels->value.GetSize(), 0u);
-  EXPECT_EQ(file.substr(static_cast<std::size_t>(pixels->valuePosition), 4), std::string("\xFE\xFF\x00\xE0", 4));
+  EXPECT_EQ(file.substr(static_cast<std::size_t>(pixels->valuePosition), 4),
+            std::string("\xFE\xFF\x00\xE0", 4));
   EXPECT_NE(read.root.Find(TagOf(0xFFFA, 0xFFFA)), nullptr);
   // Three fragments, each an item and its end, then the delimitation; nothing entered the tree.
   int items = 0;
@@ -229,7 +240,8 @@ TEST(DicomReader, UndefinedLengthPrivateElementIsReadAsASequence) {
       .Implicit(0x0010, 0x0020, "ID42");
   MemoryRead read(raw.str());
   ASSERT_TRUE(read.Fill());
-  auto* sequence = dynamic_cast<DicomDataSetSequenceElement*>(read.root.Find(TagOf(0x0009, 0x1010)));
+  auto* sequence =
+      dynamic_cast<DicomDataSetSequenceElement*>(read.root.Find(TagOf(0x0009, 0x1010)));
   ASSERT_NE(sequence, nullptr);
   ASSERT_EQ(sequence->GetItemCount(), 2u);
   EXPECT_EQ(ValueOf(sequence->GetItem(0)->Find(TagOf(0x0010, 0x0010))), "Doe^Jane");
@@ -249,7 +261,8 @@ TEST(DicomReader, UndefinedLengthUNSequenceIsImplicitInside) {
       .Explicit(0x0010, 0x0020, "LO", "ID42");
   MemoryRead read(Part10(kExplicitLE, body.str()));
   ASSERT_TRUE(read.Fill());
-  auto* sequence = dynamic_cast<DicomDataSetSequenceElement*>(read.root.Find(TagOf(0x0009, 0x1010)));
+  auto* sequence =
+      dynamic_cast<DicomDataSetSequenceElement*>(read.root.Find(TagOf(0x0009, 0x1010)));
   ASSERT_NE(sequence, nullptr);
   ASSERT_EQ(sequence->GetItemCount(), 1u);
   const DicomDataSetElement* rows = sequence->GetItem(0)->Find(TagOf(0x0028, 0x0010));
@@ -311,11 +324,16 @@ TEST(DicomReader, LengthsPastTheEndOrTheirItemFail) {
       .Raw("5")
       .Explicit(0x0010, 0x0020, "LO", "ID");
   DicomBytes itemPastSequence;
-  itemPastSequence.Explicit(0x0008, 0x1115, "SQ", "", 8).Item(16).Explicit(0x0008, 0x1155, "UI", "1.2.3.4.");
+  itemPastSequence.Explicit(0x0008, 0x1115, "SQ", "", 8)
+      .Item(16)
+      .Explicit(0x0008, 0x1155, "UI", "1.2.3.4.");
   DicomBytes cutInside;
   cutInside.Explicit(0x0008, 0x0060, "CS", "CT").Raw(std::string("\x10\x00\x10", 3));
   DicomBytes fragmentPastEnd;
-  fragmentPastEnd.Explicit(0x7FE0, 0x0010, "OB", "", kUndefined).Item(0).Item(0x40000000u).Raw("ab");
+  fragmentPastEnd.Explicit(0x7FE0, 0x0010, "OB", "", kUndefined)
+      .Item(0)
+      .Item(0x40000000u)
+      .Raw("ab");
   const Case cases[] = {
       {"value past the end", pastEnd.str()},
       {"skipped pixel data past the end", pixelsPastEnd.str()},
@@ -324,7 +342,8 @@ TEST(DicomReader, LengthsPastTheEndOrTheirItemFail) {
       {"file cut inside a tag", cutInside.str()},
       {"fragment past the end", fragmentPastEnd.str()},
   };
-  for (const Case& c : cases) EXPECT_FALSE(MemoryRead(Part10(kExplicitLE, c.body)).Fill()) << c.what;
+  for (const Case& c : cases)
+    EXPECT_FALSE(MemoryRead(Part10(kExplicitLE, c.body)).Fill()) << c.what;
 }
 
 TEST(DicomReader, DuplicateTagsAndStrayDelimitationsFail) {

@@ -22,9 +22,7 @@ class DicomBytes {
  public:
   explicit DicomBytes(bool bigEndian = false) : m_bigEndian(bigEndian) {}
 
-  DicomBytes& U16(uint16_t v) {
-    return m_bigEndian ? Byte(v >> 8).Byte(v) : Byte(v).Byte(v >> 8);
-  }
+  DicomBytes& U16(uint16_t v) { return m_bigEndian ? Byte(v >> 8).Byte(v) : Byte(v).Byte(v >> 8); }
   DicomBytes& U32(uint32_t v) {
     return m_bigEndian ? U16(static_cast<uint16_t>(v >> 16)).U16(static_cast<uint16_t>(v))
                        : U16(static_cast<uint16_t>(v)).U16(static_cast<uint16_t>(v >> 16));
@@ -53,7 +51,8 @@ class DicomBytes {
   DicomBytes& Explicit(uint16_t group, uint16_t element, const char* vr, const std::string& value) {
     return Explicit(group, element, vr, value, static_cast<uint32_t>(value.size()));
   }
-  DicomBytes& Implicit(uint16_t group, uint16_t element, const std::string& value, uint32_t length) {
+  DicomBytes& Implicit(uint16_t group, uint16_t element, const std::string& value,
+                       uint32_t length) {
     return Tag(group, element).U32(length).Raw(value);
   }
   DicomBytes& Implicit(uint16_t group, uint16_t element, const std::string& value) {

@@ -1,11 +1,10 @@
 // The element codec: what the base answers for types it does not convert, and the own reader's
 // codec on made-up elements and on the pixel data of real files, against DCMTK.
-#include <gtest/gtest.h>
-
 #include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dctk.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -29,7 +28,9 @@ namespace {
 class DoublesOnly : public DicomDataElementCodec {
  public:
   using DicomDataElementCodec::Get;
-  CodecValue::Double Get(CodecTag<CodecValue::Double>) const override { return CodecValue::Double(2.5); }
+  CodecValue::Double Get(CodecTag<CodecValue::Double>) const override {
+    return CodecValue::Double(2.5);
+  }
   CodecValue::DoubleList Get(CodecTag<CodecValue::DoubleList>) const override {
     CodecValue::DoubleList list;
     list[0] = 1.0;
@@ -94,7 +95,9 @@ class OwnElements {
   MemoryRead m_read;
 };
 
-std::string LE16(uint16_t v) { return DicomBytes().U16(v).str(); }
+std::string LE16(uint16_t v) {
+  return DicomBytes().U16(v).str();
+}
 
 TEST(ZediduDataElementCodec, TextCodesAndNumbers) {
   DicomBytes body;
@@ -150,14 +153,16 @@ TEST(ZediduDataElementCodec, TextCodesAndNumbers) {
   EXPECT_FALSE(number->GetCodec().Get<CodecValue::Unsigned>().IsUnset());
   EXPECT_EQ(number->GetCodec().Get<CodecValue::Unsigned>().GetValue(), 0u);
 
-  const CodecValue::PixelAxesDoubleList spacing =
-      elements.ById(elements.IdOf(0x0028, 0x0030))->GetCodec().Get<CodecValue::PixelAxesDoubleList>();
+  const CodecValue::PixelAxesDoubleList spacing = elements.ById(elements.IdOf(0x0028, 0x0030))
+                                                      ->GetCodec()
+                                                      .Get<CodecValue::PixelAxesDoubleList>();
   EXPECT_EQ(spacing.Get(PixelAxes::Vertical).GetValue(), 0.5);
   EXPECT_EQ(spacing.Get(PixelAxes::Horizontal).GetValue(), 0.25);
 
   EXPECT_EQ(elements.ById(58)->GetCodec().Get<CodecValue::ImageTypeList>().GetCount(), 3u);
   // Three directions are no patient orientation; the list is tied to its own attribute.
-  EXPECT_EQ(elements.ById(796)->GetCodec().Get<CodecValue::PatientOrientationList>().GetCount(), 0u);
+  EXPECT_EQ(elements.ById(796)->GetCodec().Get<CodecValue::PatientOrientationList>().GetCount(),
+            0u);
   EXPECT_EQ(elements.ById(58)->GetCodec().Get<CodecValue::PatientOrientationList>().GetCount(), 0u);
 }
 
@@ -171,8 +176,10 @@ TEST(ZediduDataElementCodec, ListsThatNeedTheirCountOrTheirAttribute) {
   ASSERT_TRUE(elements.ok);
   EXPECT_EQ(elements.ById(58)->GetCodec().Get<CodecValue::ImageTypeList>().GetCount(), 0u);
   EXPECT_EQ(elements.ById(451)->GetCodec().Get<CodecValue::CollimatorShapeList>().GetCount(), 2u);
-  EXPECT_EQ(elements.ById(796)->GetCodec().Get<CodecValue::PatientOrientationList>().GetCount(), 2u);
-  EXPECT_EQ(elements.ById(962)->GetCodec().Get<CodecValue::LossyCompressionMethodList>().GetCount(), 1u);
+  EXPECT_EQ(elements.ById(796)->GetCodec().Get<CodecValue::PatientOrientationList>().GetCount(),
+            2u);
+  EXPECT_EQ(elements.ById(962)->GetCodec().Get<CodecValue::LossyCompressionMethodList>().GetCount(),
+            1u);
 }
 
 TEST(ZediduDataElementCodec, SpecificCharacterSet) {
@@ -192,7 +199,10 @@ TEST(ZediduDataElementCodec, SpecificCharacterSet) {
     ASSERT_TRUE(elements.ok);
     const MultiCharSetDataType set = elements.ById(57)->GetCodec().Get<CodecValue::CharSetList>();
     EXPECT_EQ(set.GetValues(), c.sets) << c.value;
-    EXPECT_EQ(elements.ById(elements.IdOf(0x0008, 0x0060))->GetCodec().Get<CodecValue::CharSetList>().GetCount(),
+    EXPECT_EQ(elements.ById(elements.IdOf(0x0008, 0x0060))
+                  ->GetCodec()
+                  .Get<CodecValue::CharSetList>()
+                  .GetCount(),
               0u);
   }
 }
@@ -204,13 +214,16 @@ TEST(ZediduDataElementCodec, DatesAndTimesAreBuiltFromTheirText) {
       .Explicit(0x0008, 0x002A, "DT", "20030805115747 ");
   OwnElements elements(Part10(kExplicitLE, body.str()));
   ASSERT_TRUE(elements.ok);
-  const DateTimeDataType date = elements.ById(elements.IdOf(0x0008, 0x0020))->GetCodec().Get<DateTimeDataType>();
+  const DateTimeDataType date =
+      elements.ById(elements.IdOf(0x0008, 0x0020))->GetCodec().Get<DateTimeDataType>();
   ASSERT_FALSE(date.IsUnset());
   EXPECT_EQ(date.Format(DateTimeKind::Date), "20030805");
-  const DateTimeDataType time = elements.ById(elements.IdOf(0x0008, 0x0030))->GetCodec().Get<DateTimeDataType>();
+  const DateTimeDataType time =
+      elements.ById(elements.IdOf(0x0008, 0x0030))->GetCodec().Get<DateTimeDataType>();
   ASSERT_FALSE(time.IsUnset());
   EXPECT_EQ(time.Format(DateTimeKind::Time), "115747");
-  const DateTimeDataType both = elements.ById(elements.IdOf(0x0008, 0x002A))->GetCodec().Get<DateTimeDataType>();
+  const DateTimeDataType both =
+      elements.ById(elements.IdOf(0x0008, 0x002A))->GetCodec().Get<DateTimeDataType>();
   ASSERT_FALSE(both.IsUnset());
   EXPECT_EQ(both.Format(DateTimeKind::DateTime), "20030805115747");
 }
@@ -228,19 +241,29 @@ TEST(ZediduDataElementCodec, NamesAndTextsInTheElementsCharacterSet) {
   const CodecValue::WString maker =
       elements.ById(elements.IdOf(0x0008, 0x0070), latin1)->GetCodec().Get<CodecValue::WString>();
   EXPECT_EQ(maker.GetEncodedValue(TextEncoding::Utf8), "Acme\xC3\xA9");
-  EXPECT_EQ(elements.ById(elements.IdOf(0x0010, 0x4000))->GetCodec().Get<CodecValue::WString>().GetEncodedValue(
-                TextEncoding::Utf8),
+  EXPECT_EQ(elements.ById(elements.IdOf(0x0010, 0x4000))
+                ->GetCodec()
+                .Get<CodecValue::WString>()
+                .GetEncodedValue(TextEncoding::Utf8),
             " text");
   const CodecValue::PersonName name =
       elements.ById(elements.IdOf(0x0010, 0x0010))->GetCodec().Get<CodecValue::PersonName>();
-  EXPECT_EQ(name.GetComponent(PersonNameComponent::FamilyName).GetEncodedValue(TextEncoding::Utf8), "Doe");
-  EXPECT_EQ(name.GetComponent(PersonNameComponent::GivenName).GetEncodedValue(TextEncoding::Utf8), "John");
+  EXPECT_EQ(name.GetComponent(PersonNameComponent::FamilyName).GetEncodedValue(TextEncoding::Utf8),
+            "Doe");
+  EXPECT_EQ(name.GetComponent(PersonNameComponent::GivenName).GetEncodedValue(TextEncoding::Utf8),
+            "John");
   const CodecValue::PersonNameList others =
       elements.ById(elements.IdOf(0x0010, 0x1001))->GetCodec().Get<CodecValue::PersonNameList>();
   EXPECT_EQ(others.GetCount(), 2u);
-  EXPECT_EQ(others.Get(2).GetComponent(PersonNameComponent::FamilyName).GetEncodedValue(TextEncoding::Utf8), "C");
+  EXPECT_EQ(others.Get(2)
+                .GetComponent(PersonNameComponent::FamilyName)
+                .GetEncodedValue(TextEncoding::Utf8),
+            "C");
   // A wide text of a CS element is not read.
-  EXPECT_TRUE(elements.ById(elements.IdOf(0x0010, 0x0010))->GetCodec().Get<CodecValue::WString>().IsUnset());
+  EXPECT_TRUE(elements.ById(elements.IdOf(0x0010, 0x0010))
+                  ->GetCodec()
+                  .Get<CodecValue::WString>()
+                  .IsUnset());
 }
 
 TEST(ZediduDataElementCodec, UsOrSsFollowsTheFileAndPixelRepresentation) {
@@ -266,8 +289,12 @@ TEST(ZediduDataElementCodec, EmptyOrMissingValuesGiveNothing) {
   body.Explicit(0x0008, 0x0060, "CS", "").Explicit(0x0028, 0x0010, "US", "");
   OwnElements elements(Part10(kExplicitLE, body.str()));
   ASSERT_TRUE(elements.ok);
-  EXPECT_TRUE(elements.ById(elements.IdOf(0x0008, 0x0060))->GetCodec().Get<CodecValue::ModalityCode>().IsUnset());
-  EXPECT_TRUE(elements.ById(elements.IdOf(0x0028, 0x0010))->GetCodec().Get<CodecValue::Int>().IsUnset());
+  EXPECT_TRUE(elements.ById(elements.IdOf(0x0008, 0x0060))
+                  ->GetCodec()
+                  .Get<CodecValue::ModalityCode>()
+                  .IsUnset());
+  EXPECT_TRUE(
+      elements.ById(elements.IdOf(0x0028, 0x0010))->GetCodec().Get<CodecValue::Int>().IsUnset());
   // An element without node or without codec element gives nothing either.
   ZediduDataElement detached;
   EXPECT_TRUE(detached.GetCodec().Get<CodecValue::Int>().IsUnset());
@@ -293,10 +320,12 @@ TEST(ZediduDataElementCodec, BytesZonesAndLookUpTables) {
   // Any other attribute gives no buffer.
   EXPECT_TRUE(elements.ByTag(0x0029, 0x1001)->GetCodec().Get<CodecValue::Pointer>().IsNull());
 
-  const CodecValue::ByteList bytes = elements.ByTag(0x0029, 0x1001)->GetCodec().Get<CodecValue::ByteList>();
+  const CodecValue::ByteList bytes =
+      elements.ByTag(0x0029, 0x1001)->GetCodec().Get<CodecValue::ByteList>();
   EXPECT_EQ(bytes.GetCount(), 4u);
   EXPECT_EQ(bytes.Get(2).GetValue(), 3);
-  const CodecValue::ImageZoneList zones = elements.ByTag(0x0029, 0x1002)->GetCodec().Get<CodecValue::ImageZoneList>();
+  const CodecValue::ImageZoneList zones =
+      elements.ByTag(0x0029, 0x1002)->GetCodec().Get<CodecValue::ImageZoneList>();
   ASSERT_EQ(zones.GetCount(), 2u);
   EXPECT_EQ(zones.Get(0).position.GetValue(), 5);
   EXPECT_EQ(zones.Get(0).width.GetValue(), -1);
@@ -322,7 +351,8 @@ struct FileElements {
     pixels.SetFrameIndex(index);
     pixels.SetFrameSize(size);
     const PointerDataType frame = pixels.GetCodec().Get<CodecValue::Pointer>();
-    return frame.IsNull() ? std::string() : std::string(reinterpret_cast<char*>(frame.GetData()), frame.GetSize());
+    return frame.IsNull() ? std::string()
+                          : std::string(reinterpret_cast<char*>(frame.GetData()), frame.GetSize());
   }
   DicomFileDataStream stream;
   DicomDataSet root;
@@ -348,8 +378,9 @@ TEST(ZediduDataElementCodecFiles, NativeFramesInEveryByteOrderMatchDcmtk) {
   const std::string dir = zdtest::TestDataDir() + "/encapsulation/single-frame/";
   const std::string reference = DcmtkNativePixels(dir + "CT1_UNC.explicit_little_endian.dcm");
   ASSERT_FALSE(reference.empty());
-  for (const char* name : {"CT1_UNC.explicit_little_endian.dcm", "CT1_UNC.implicit_little_endian.dcm",
-                           "CT1_UNC.explicit_big_endian.dcm"}) {
+  for (const char* name :
+       {"CT1_UNC.explicit_little_endian.dcm", "CT1_UNC.implicit_little_endian.dcm",
+        "CT1_UNC.explicit_big_endian.dcm"}) {
     FileElements file(dir + name);
     ASSERT_TRUE(file.ok) << name;
     auto pixels = file.PixelData();
@@ -366,7 +397,8 @@ TEST(ZediduDataElementCodecFiles, NativeFramesInEveryByteOrderMatchDcmtk) {
 
 TEST(ZediduDataElementCodecFiles, MultiFrameNativeFramesAreConsecutive) {
   ZD_REQUIRE_TESTDATA();
-  const std::string path = zdtest::TestDataDir() + "/encapsulation/multi-frame/CT0012.explicit_little_endian.dcm";
+  const std::string path =
+      zdtest::TestDataDir() + "/encapsulation/multi-frame/CT0012.explicit_little_endian.dcm";
   const std::string reference = DcmtkNativePixels(path);
   ASSERT_FALSE(reference.empty());
   FileElements file(path);
@@ -465,9 +497,11 @@ TEST(ZediduDataElementCodecFiles, EncapsulatedFramesCollectAllTheirFragments) {
         ASSERT_FALSE(frame.empty()) << "frame " << f << " of " << frameCount;
         if (c.jpeg) EXPECT_TRUE(IsJpegFrame(frame)) << "frame " << f;
         if (!reference.starts.empty()) {
-          const std::size_t end = f + 1 < reference.starts.size() ? reference.starts[f + 1] : reference.fragments.size();
+          const std::size_t end = f + 1 < reference.starts.size() ? reference.starts[f + 1]
+                                                                  : reference.fragments.size();
           std::string expected;
-          for (std::size_t k = reference.starts[f]; k < end; ++k) expected += reference.fragments[k];
+          for (std::size_t k = reference.starts[f]; k < end; ++k)
+            expected += reference.fragments[k];
           EXPECT_TRUE(frame == expected) << "frame " << f;
         }
         joined += frame;

@@ -28,11 +28,13 @@ struct Signature {
 // "DICM", then (0002,0000) UL 4, (0002,0001) OB with its reserved bytes and length 2, and
 // (0002,0002) UI of 20 bytes holding the Media Storage Directory Storage UID, little endian.
 // Its zero bytes match anything: the group length, the reserved bytes and the version vary.
+// clang-format off
 const char kDicomDirPattern[] =
     "DICM"
     "\x02\x00\x00\x00" "UL" "\x04\x00" "\x00\x00\x00\x00"
     "\x02\x00\x01\x00" "OB" "\x00\x00" "\x02\x00\x00\x00" "\x00\x00"
     "\x02\x00\x02\x00" "UI" "\x14\x00" "1.2.840.10008.1.3.10";
+// clang-format on
 static_assert(sizeof(kDicomDirPattern) - 1 == 58, "the DICOMDIR signature has 58 bytes");
 
 const char kXmlMarker[] = "<zedidu type=\"";
@@ -62,10 +64,17 @@ bool Matches(const Signature& signature, const unsigned char* buffer) {
   return true;
 }
 
+// In the order of ConfigurationSourceType.
 const char* const kConfigurationSourceTypes[] = {
-    "Unknown",          "Acquisition",         "DicomStore",
-    "FileCopy",         "DicomServers",        "FileRepositories",
-    "ProcedureAcquisitionMapping", "StandardAnnotations", "Processings2D",
+    "Unknown",
+    "Acquisition",
+    "DicomStore",
+    "FileCopy",
+    "DicomServers",
+    "FileRepositories",
+    "ProcedureAcquisitionMapping",
+    "StandardAnnotations",
+    "Processings2D",
     "ImageQualityControl",
 };
 

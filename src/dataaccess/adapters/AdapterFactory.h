@@ -23,9 +23,9 @@ enum Enum : int32_t {
   ZediduCodebase = 12,     // legacy dBase patient cards
   Jpeg = 13,
   Tiff = 14,
-  ProgramXml = 15,         // detected only: a document of the program of no adapter's type
-  Zip = 16,                // patient zip package
-  SQLite = 17,             // patient database
+  ProgramXml = 15,  // detected only: a document of the program of no adapter's type
+  Zip = 16,         // patient zip package
+  SQLite = 17,      // patient database
 };
 }  // namespace DataAdapterKind
 

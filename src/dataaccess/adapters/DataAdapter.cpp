@@ -74,7 +74,9 @@ DataAdapter::~DataAdapter() {
   delete m_deleteCommand;
 }
 
-bool DataAdapter::Initialize() { return true; }
+bool DataAdapter::Initialize() {
+  return true;
+}
 
 DataCommand* DataAdapter::GetCommand(const int32_t& type) {
   DataCommand* const commands[] = {m_selectCommand, m_insertCommand, m_updateCommand,
@@ -100,8 +102,8 @@ const DataConnection* DataAdapter::GetConnection() const {
   return m_connection ? m_connection : SharedConstDummyConnection();
 }
 
-bool DataAdapter::Fill(DataSet&, DataRowCollection&, const int32_t*, const int32_t*,
-                       const int32_t*, const int32_t*, const int32_t*) {
+bool DataAdapter::Fill(DataSet&, DataRowCollection&, const int32_t*, const int32_t*, const int32_t*,
+                       const int32_t*, const int32_t*) {
   return false;
 }
 
@@ -126,18 +128,26 @@ bool DataAdapter::Fill(DataSet& dataSet) {
   return true;
 }
 
-bool DataAdapter::ReadCustomData(DataRow*, const std::string&) { return false; }
+bool DataAdapter::ReadCustomData(DataRow*, const std::string&) {
+  return false;
+}
 
 bool DataAdapter::SelectChangedRows(DataSet&, DataRowCollection& rows) {
   rows.Clear();
   return false;
 }
 
-bool DataAdapter::UpdateRow(DataRow*) { return false; }
+bool DataAdapter::UpdateRow(DataRow*) {
+  return false;
+}
 
-bool DataAdapter::UpdateModifiedRow(DataRow*) { return false; }
+bool DataAdapter::UpdateModifiedRow(DataRow*) {
+  return false;
+}
 
-bool DataAdapter::CreateDirectory(const int32_t&) { return false; }
+bool DataAdapter::CreateDirectory(const int32_t&) {
+  return false;
+}
 
 bool DataAdapter::WriteRow(DataRow*, const std::string&, const TransferSyntax::Enum*,
                            const std::vector<int32_t>*) {
@@ -148,7 +158,9 @@ bool DataAdapter::WriteImage(DataRow*, const TransferSyntax::Enum*, const int32_
   return false;
 }
 
-bool DataAdapter::WriteRows(DataRowCollection&) { return false; }
+bool DataAdapter::WriteRows(DataRowCollection&) {
+  return false;
+}
 
 bool DataAdapter::Update(DataSet& dataSet) {
   DataRowCollection changed;
@@ -185,7 +197,9 @@ bool DataAdapter::Update(DataSet& dataSet) {
   return result;
 }
 
-bool DataAdapter::ReadElements(DicomCodecModule::DicomDataElementHandler&) { return false; }
+bool DataAdapter::ReadElements(DicomCodecModule::DicomDataElementHandler&) {
+  return false;
+}
 
 }  // namespace DataAdapterModule
 }  // namespace DataModule

@@ -106,11 +106,16 @@ std::string DataAdapterErrorText(int32_t code) {
   return kErrorTexts[code - kFirstCode];
 }
 
-DataAdapterError::DataAdapterError() { Reset(); }
+DataAdapterError::DataAdapterError() {
+  Reset();
+}
 
 DataAdapterError::DataAdapterError(const DataAdapterError& other)
-    : IDisposer(), m_baseDetail(other.m_baseDetail), m_code(other.m_code),
-      m_detail(other.m_detail), m_text(other.m_text) {}
+    : IDisposer(),
+      m_baseDetail(other.m_baseDetail),
+      m_code(other.m_code),
+      m_detail(other.m_detail),
+      m_text(other.m_text) {}
 
 DataAdapterError& DataAdapterError::operator=(const DataAdapterError& other) {
   m_baseDetail = other.m_baseDetail;
@@ -120,7 +125,9 @@ DataAdapterError& DataAdapterError::operator=(const DataAdapterError& other) {
   return *this;
 }
 
-void DataAdapterError::Dispose(bool) { Reset(); }
+void DataAdapterError::Dispose(bool) {
+  Reset();
+}
 
 void DataAdapterError::Set(int32_t code, int32_t detail, const std::string& text) {
   m_code = code;

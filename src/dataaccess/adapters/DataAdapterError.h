@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dataaccess/adapters/IDisposer.h"
+#include "datamodel/DataSetDisposer.h"
 
 namespace ZenaraDental {
 namespace DataModule {

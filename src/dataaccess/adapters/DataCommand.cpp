@@ -27,11 +27,17 @@ DataCommandFieldMap* FindIn(DataCommandParameterStore& store, const std::string&
 
 }  // namespace
 
-void DataCommandParameter::Dispose(bool) { m_fieldName.clear(); }
+void DataCommandParameter::Dispose(bool) {
+  m_fieldName.clear();
+}
 
-void DataConnection::Dispose(bool) { m_error.Reset(); }
+void DataConnection::Dispose(bool) {
+  m_error.Reset();
+}
 
-DataCommand::~DataCommand() { DataCommand::Dispose(false); }
+DataCommand::~DataCommand() {
+  DataCommand::Dispose(false);
+}
 
 void DataCommand::Dispose(bool) {
   DeleteAll(m_parameters);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dataaccess/adapters/DataAdapterError.h"
-#include "dataaccess/adapters/IDisposer.h"
+#include "datamodel/DataSetDisposer.h"
 
 namespace ZenaraDental {
 namespace DataModule {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dataaccess/adapters/DataAdapterError.h"
-#include "dataaccess/adapters/IDisposer.h"
+#include "datamodel/DataSetDisposer.h"
 
 namespace ZenaraDental {
 namespace DataModule {

@@ -41,20 +41,23 @@ using DentalArchTypeCode = CodedStringDataType<DentalArchType::Enum>;
 using DetectorActiveShapeCode = CodedStringDataType<DetectorActiveShape::Enum>;
 using DetectorTypeCode = CodedStringDataType<DetectorType::Enum>;
 using Double = NumberDataType<double>;
-using EquipmentCoordinateSystemCode = CodedStringDataType<EquipmentCoordinateSystemIdentification::Enum>;
+using EquipmentCoordinateSystemCode =
+    CodedStringDataType<EquipmentCoordinateSystemIdentification::Enum>;
 using ImageLayerPositionCode = CodedStringDataType<ImageLayerPosition::Enum>;
-using DirectionCosinesList = MultiCodedStringDataType<NumberDataType<double>, DirectionCosines::Enum>;
+using DirectionCosinesList =
+    MultiCodedStringDataType<NumberDataType<double>, DirectionCosines::Enum>;
 using PositionCoordinatesList =
     MultiCodedStringDataType<NumberDataType<double>, PositionCoordinates::Enum>;
-using ImageTypeList = MultiCodedStringDataType<CodedStringDataType<ImageType::Enum>,
-                                               ImageTypeCharacteristics::Enum>;
+using ImageTypeList =
+    MultiCodedStringDataType<CodedStringDataType<ImageType::Enum>, ImageTypeCharacteristics::Enum>;
 using Int = NumberDataType<int>;
 using LateralityCode = CodedStringDataType<Laterality::Enum>;
 using ModalityCode = CodedStringDataType<Modality::Enum>;
 using ModalityLUTTypeCode = CodedStringDataType<ModalityLUTType::Enum>;
 using ByteList = CoreMultiDataType<NumberDataType<unsigned char>, unsigned int>;
 using CharSetList = MultiCharSetDataType;
-using CollimatorShapeList = MultiCodedStringDataType<CodedStringDataType<CollimatorShape::Enum>, unsigned int>;
+using CollimatorShapeList =
+    MultiCodedStringDataType<CodedStringDataType<CollimatorShape::Enum>, unsigned int>;
 using DoubleList = MultiCodedStringDataType<NumberDataType<double>, unsigned int>;
 using ImageZoneList = CoreMultiDataType<ImageZoneDataType, unsigned int>;
 using IntList = MultiCodedStringDataType<NumberDataType<int>, unsigned int>;
@@ -65,13 +68,15 @@ using UnsignedList = MultiCodedStringDataType<NumberDataType<unsigned int>, unsi
 using WStringList = MultiCodedWStringDataType<unsigned int>;
 using PanoramicAcquisitionModeCode = CodedStringDataType<PanoramicAcquisitionMode::Enum>;
 using PanoramicImageTypeCode = CodedStringDataType<PanoramicImageType::Enum>;
-using PatientOrientationList = MultiCodedStringDataType<PatientOrientationSetDataType, DirectionAxes::Enum>;
+using PatientOrientationList =
+    MultiCodedStringDataType<PatientOrientationSetDataType, DirectionAxes::Enum>;
 using PatientPositionCode = CodedStringDataType<PatientPosition::Enum>;
 using PersonName = PersonNameDataType;
 using PhotometricInterpretationCode = CodedStringDataType<PhotometricInterpretation::Enum>;
 using PixelAxesIntList = MultiCodedStringDataType<NumberDataType<int>, PixelAxes::Enum>;
 using PixelIntensityRelationshipCode = CodedStringDataType<PixelIntensityRelationship::Enum>;
-using PixelIntensityRelationshipSignNumber = CodedNumberDataType<PixelIntensityRelationshipSign::Enum>;
+using PixelIntensityRelationshipSignNumber =
+    CodedNumberDataType<PixelIntensityRelationshipSign::Enum>;
 using PixelPresentationCode = CodedStringDataType<PixelPresentation::Enum>;
 using PixelRepresentationNumber = CodedNumberDataType<PixelRepresentation::Enum>;
 using PixelAxesDoubleList = MultiCodedStringDataType<NumberDataType<double>, PixelAxes::Enum>;
@@ -94,7 +99,8 @@ using ProcessingStepIdCode = CodedStringDataType<ProcessingStepId::Enum>;
 using UID = UIDDataType;
 using ViewPositionCode = CodedStringDataType<ViewPosition::Enum>;
 using VOILUTFunctionCode = CodedStringDataType<VOILUTFunction::Enum>;
-using VolumeBasedCalculationTechniqueCode = CodedStringDataType<VolumeBasedCalculationTechnique::Enum>;
+using VolumeBasedCalculationTechniqueCode =
+    CodedStringDataType<VolumeBasedCalculationTechnique::Enum>;
 using VolumetricPropertiesCode = CodedStringDataType<VolumetricProperties::Enum>;
 using WString = WStringDataType;
 }  // namespace CodecValue

@@ -29,9 +29,7 @@ struct BaseGet {
 };
 template <class Axes, class List>
 struct AxesGet {
-  static Axes From(const DicomDataElementCodec& codec) {
-    return ByAxes<Axes>(codec.Get<List>());
-  }
+  static Axes From(const DicomDataElementCodec& codec) { return ByAxes<Axes>(codec.Get<List>()); }
 };
 template <>
 struct BaseGet<CodecValue::DirectionCosinesList>
@@ -56,15 +54,23 @@ BooleanDataType EmptyCodecValue<BooleanDataType>() {
   return BooleanDataType(BooleanDataType::TrueFalse);
 }
 
-#define ZD_DEFINE_CODEC_SLOTS(Type)                                                             \
-  Type DicomDataElementCodec::Get(CodecTag<Type>) const { return BaseGet<Type>::From(*this); } \
-  DicomDataElementCodec& DicomDataElementCodec::Set(const Type&) { return *this; }
+#define ZD_DEFINE_CODEC_SLOTS(Type)                                \
+  Type DicomDataElementCodec::Get(CodecTag<Type>) const {          \
+    return BaseGet<Type>::From(*this);                             \
+  }                                                                \
+  DicomDataElementCodec& DicomDataElementCodec::Set(const Type&) { \
+    return *this;                                                  \
+  }
 ZD_CODEC_VALUE_TYPES(ZD_DEFINE_CODEC_SLOTS)
 #undef ZD_DEFINE_CODEC_SLOTS
 
-DicomDataElementCodec& DicomDataElementCodec::Set(const FrameDataType&) { return *this; }
+DicomDataElementCodec& DicomDataElementCodec::Set(const FrameDataType&) {
+  return *this;
+}
 
-std::string DicomDataElementCodec::GetText() const { return std::string(); }
+std::string DicomDataElementCodec::GetText() const {
+  return std::string();
+}
 
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule

@@ -49,8 +49,12 @@ class DicomDataElementCodec {
   }
 
   // The text character set of values the codec writes.
-  const MultiCharSetDataType& GetCharacterSet() const { return m_characterSet; }
-  void SetCharacterSet(const MultiCharSetDataType& characterSet) { m_characterSet = characterSet; }
+  const MultiCharSetDataType& GetCharacterSet() const {
+    return m_characterSet;
+  }
+  void SetCharacterSet(const MultiCharSetDataType& characterSet) {
+    m_characterSet = characterSet;
+  }
 
  protected:
   MultiCharSetDataType m_characterSet;

@@ -19,7 +19,9 @@ void DicomDataSetElement::CopyFieldsFrom(const DicomDataSetElement& other) {
   bigEndian = other.bigEndian;
 }
 
-DicomDataSetElement::DicomDataSetElement(const DicomDataSetElement& other) { *this = other; }
+DicomDataSetElement::DicomDataSetElement(const DicomDataSetElement& other) {
+  *this = other;
+}
 
 DicomDataSetElement& DicomDataSetElement::operator=(const DicomDataSetElement& other) {
   if (this == &other) return *this;

@@ -70,7 +70,9 @@ uint16_t ToUInt16(const unsigned char* bytes) {
   return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-uint32_t ToUInt32(const unsigned char* bytes) { return ReadUInt32(bytes, true); }
+uint32_t ToUInt32(const unsigned char* bytes) {
+  return ReadUInt32(bytes, true);
+}
 
 void ReverseItems(unsigned char* bytes, uint64_t count, uint32_t size) {
   if (size != 2 && size != 4 && size != 8) return;
@@ -298,7 +300,8 @@ bool DicomDataStream::LoadValue(DicomDataSetElement& element) {
     std::vector<unsigned char> read;
     while (read.size() < length) {
       const std::size_t done = read.size();
-      const std::size_t chunk = static_cast<std::size_t>(std::min(kUnknownSizeChunk, length - done));
+      const std::size_t chunk =
+          static_cast<std::size_t>(std::min(kUnknownSizeChunk, length - done));
       read.resize(done + chunk);
       if (!Read(read.data() + done, static_cast<int64_t>(chunk))) return false;
     }
@@ -366,7 +369,9 @@ DicomFileDataStream::DicomFileDataStream(IDataStream* source, int32_t encoding, 
   m_limit = GetStreamSize(source);
 }
 
-DicomFileDataStream::~DicomFileDataStream() { DicomFileDataStream::CloseSource(); }
+DicomFileDataStream::~DicomFileDataStream() {
+  DicomFileDataStream::CloseSource();
+}
 
 bool DicomFileDataStream::OpenSource() {
   if (!m_valid || m_source == nullptr) return false;
@@ -397,9 +402,13 @@ bool DicomFileDataStream::Skip(int64_t offset) {
   return m_source != nullptr && m_source->Skip(offset);
 }
 
-bool DicomFileDataStream::AtEnd() { return m_source == nullptr || m_source->AtEnd(); }
+bool DicomFileDataStream::AtEnd() {
+  return m_source == nullptr || m_source->AtEnd();
+}
 
-int64_t DicomFileDataStream::Tell() { return m_source != nullptr ? m_source->Tell() : -1; }
+int64_t DicomFileDataStream::Tell() {
+  return m_source != nullptr ? m_source->Tell() : -1;
+}
 
 bool DicomFileDataStream::Seek(int64_t position) {
   return m_source != nullptr && m_source->Seek(position);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "dataaccess/dicom/DicomDataStream.h"
@@ -57,9 +58,15 @@ List ParsedCodes(const std::string& text, bool keep(int pieces)) {
   return list;
 }
 
-bool KeepAny(int) { return true; }
-bool KeepTwoOrMore(int pieces) { return pieces >= 2; }
-bool KeepExactlyTwo(int pieces) { return pieces == 2; }
+bool KeepAny(int) {
+  return true;
+}
+bool KeepTwoOrMore(int pieces) {
+  return pieces >= 2;
+}
+bool KeepExactlyTwo(int pieces) {
+  return pieces == 2;
+}
 
 // The fragments of encapsulated pixel data, in stream order, up to the sequence delimitation.
 class FragmentCollector : public DicomDataStream::CallbackHandler {
@@ -101,11 +108,16 @@ bool EndsWithEndOfImage(IDataStream& source, const FragmentCollector::Fragment& 
 
 // ---- element ----
 
-ZediduDataElement::ZediduDataElement() { m_codec.SetElement(this); }
+ZediduDataElement::ZediduDataElement() {
+  m_codec.SetElement(this);
+}
 
-ZediduDataElement::ZediduDataElement(const DicomDataSetElement* node) { SetSource(node, true); }
+ZediduDataElement::ZediduDataElement(const DicomDataSetElement* node) {
+  SetSource(node, true);
+}
 
-ZediduDataElement::ZediduDataElement(const DicomAttribute& attribute, const DicomDataSetElement* node)
+ZediduDataElement::ZediduDataElement(const DicomAttribute& attribute,
+                                     const DicomDataSetElement* node)
     : DicomDataElement(attribute) {
   SetSource(node, false);
 }
@@ -157,9 +169,13 @@ bool ZediduDataElementCodec::IsMultiValued() const {
   return IsMultiValuedVM(m_element->GetVMIndex());
 }
 
-int32_t ZediduDataElementCodec::AttributeId() const { return m_element->GetAttributeId(); }
+int32_t ZediduDataElementCodec::AttributeId() const {
+  return m_element->GetAttributeId();
+}
 
-const unsigned char* ZediduDataElementCodec::Bytes() const { return Node()->value.GetData(); }
+const unsigned char* ZediduDataElementCodec::Bytes() const {
+  return Node()->value.GetData();
+}
 
 uint64_t ZediduDataElementCodec::ByteCount() const {
   return Bytes() != nullptr ? Node()->value.GetSize() : 0;
@@ -260,22 +276,46 @@ std::string ZediduDataElementCodec::GetText() const {
   }
 }
 
-#define ZD_DEFINE_TEXT_BUILT_GET(Type)                                     \
-  Type ZediduDataElementCodec::Get(CodecTag<Type>) const {                 \
-    return Node() == nullptr ? EmptyCodecValue<Type>() : FromText<Type>(GetText()); \
-  }
-ZD_TEXT_BUILT_CODEC_TYPES(ZD_DEFINE_TEXT_BUILT_GET)
-#undef ZD_DEFINE_TEXT_BUILT_GET
+namespace {
 
-#define ZD_DEFINE_NUMBER_BUILT_GET(Type)                                \
-  Type ZediduDataElementCodec::Get(CodecTag<Type>) const {              \
-    return Node() == nullptr ? EmptyCodecValue<Type>() : Type(ReadInt()); \
+template <class T>
+struct IsTextBuilt : std::false_type {};
+template <class E>
+struct IsTextBuilt<CodedStringDataType<E>> : std::true_type {};
+template <>
+struct IsTextBuilt<BooleanDataType> : std::true_type {};
+template <>
+struct IsTextBuilt<StringDataType> : std::true_type {};
+template <>
+struct IsTextBuilt<UIDDataType> : std::true_type {};
+
+template <class T>
+struct IsNumberBuilt : std::false_type {};
+template <class E>
+struct IsNumberBuilt<CodedNumberDataType<E>> : std::true_type {};
+
+}  // namespace
+
+template <class T>
+T ZediduDataElementCodec::Convert(CodecTag<T> tag) const {
+  if constexpr (IsTextBuilt<T>::value) {
+    return Node() == nullptr ? EmptyCodecValue<T>() : FromText<T>(GetText());
+  } else if constexpr (IsNumberBuilt<T>::value) {
+    return Node() == nullptr ? EmptyCodecValue<T>() : T(ReadInt());
+  } else {
+    return DicomDataElementCodec::Get(tag);
   }
-ZD_NUMBER_BUILT_CODEC_TYPES(ZD_DEFINE_NUMBER_BUILT_GET)
-#undef ZD_DEFINE_NUMBER_BUILT_GET
+}
+
+#define ZD_DEFINE_GET(Type)                                    \
+  Type ZediduDataElementCodec::Get(CodecTag<Type> tag) const { \
+    return Convert(tag);                                       \
+  }
+ZD_CODEC_VALUE_TYPES(ZD_DEFINE_GET)
+#undef ZD_DEFINE_GET
 
 // A date, a time or a date-time by the element's VR, as the text gives it.
-DateTimeDataType ZediduDataElementCodec::Get(CodecTag<DateTimeDataType>) const {
+DateTimeDataType ZediduDataElementCodec::Convert(CodecTag<DateTimeDataType>) const {
   DateTimeDataType value;
   if (Node() == nullptr) return value;
   const std::string text = TrimChar(GetText(), ' ');
@@ -293,19 +333,19 @@ DateTimeDataType ZediduDataElementCodec::Get(CodecTag<DateTimeDataType>) const {
   return value;
 }
 
-CodecValue::Double ZediduDataElementCodec::Get(CodecTag<CodecValue::Double>) const {
+CodecValue::Double ZediduDataElementCodec::Convert(CodecTag<CodecValue::Double>) const {
   return Node() == nullptr ? CodecValue::Double() : CodecValue::Double(ReadDouble());
 }
 
-CodecValue::Int ZediduDataElementCodec::Get(CodecTag<CodecValue::Int>) const {
+CodecValue::Int ZediduDataElementCodec::Convert(CodecTag<CodecValue::Int>) const {
   return Node() == nullptr ? CodecValue::Int() : CodecValue::Int(ReadInt());
 }
 
-CodecValue::Unsigned ZediduDataElementCodec::Get(CodecTag<CodecValue::Unsigned>) const {
+CodecValue::Unsigned ZediduDataElementCodec::Convert(CodecTag<CodecValue::Unsigned>) const {
   return Node() == nullptr ? CodecValue::Unsigned() : CodecValue::Unsigned(ReadUnsigned());
 }
 
-CodecValue::DoubleList ZediduDataElementCodec::Get(CodecTag<CodecValue::DoubleList>) const {
+CodecValue::DoubleList ZediduDataElementCodec::Convert(CodecTag<CodecValue::DoubleList>) const {
   CodecValue::DoubleList list;
   if (Node() == nullptr || !IsMultiValued()) return list;
   const uint64_t count = ByteCount();
@@ -368,44 +408,47 @@ List IntegerList(int32_t vr, const std::vector<std::string>& pieces, const unsig
 
 }  // namespace
 
-CodecValue::IntList ZediduDataElementCodec::Get(CodecTag<CodecValue::IntList>) const {
+CodecValue::IntList ZediduDataElementCodec::Convert(CodecTag<CodecValue::IntList>) const {
   if (Node() == nullptr || !IsMultiValued() || !IsNumericVR(EffectiveVR())) return {};
   const int32_t vr = EffectiveVR();
   return IntegerList<CodecValue::IntList, int>(
-      vr, vr == VRIndex::IS ? TextPieces() : std::vector<std::string>(), Bytes(), ByteCount(), true);
+      vr, vr == VRIndex::IS ? TextPieces() : std::vector<std::string>(), Bytes(), ByteCount(),
+      true);
 }
 
-CodecValue::UnsignedList ZediduDataElementCodec::Get(CodecTag<CodecValue::UnsignedList>) const {
+CodecValue::UnsignedList ZediduDataElementCodec::Convert(CodecTag<CodecValue::UnsignedList>) const {
   if (Node() == nullptr || !IsMultiValued() || !IsNumericVR(EffectiveVR())) return {};
   const int32_t vr = EffectiveVR();
   return IntegerList<CodecValue::UnsignedList, unsigned int>(
-      vr, vr == VRIndex::IS ? TextPieces() : std::vector<std::string>(), Bytes(), ByteCount(), false);
+      vr, vr == VRIndex::IS ? TextPieces() : std::vector<std::string>(), Bytes(), ByteCount(),
+      false);
 }
 
-CodecValue::ImageTypeList ZediduDataElementCodec::Get(CodecTag<CodecValue::ImageTypeList>) const {
+CodecValue::ImageTypeList ZediduDataElementCodec::Convert(
+    CodecTag<CodecValue::ImageTypeList>) const {
   if (Node() == nullptr || AttributeId() != kImageTypeId) return {};
   return ParsedCodes<CodecValue::ImageTypeList>(TrimmedText(), KeepTwoOrMore);
 }
 
-CodecValue::CollimatorShapeList ZediduDataElementCodec::Get(
+CodecValue::CollimatorShapeList ZediduDataElementCodec::Convert(
     CodecTag<CodecValue::CollimatorShapeList>) const {
   if (Node() == nullptr || AttributeId() != kCollimatorShapeId) return {};
   return ParsedCodes<CodecValue::CollimatorShapeList>(TrimmedText(), KeepAny);
 }
 
-CodecValue::LossyCompressionMethodList ZediduDataElementCodec::Get(
+CodecValue::LossyCompressionMethodList ZediduDataElementCodec::Convert(
     CodecTag<CodecValue::LossyCompressionMethodList>) const {
   if (Node() == nullptr || AttributeId() != kLossyImageCompressionMethodId) return {};
   return ParsedCodes<CodecValue::LossyCompressionMethodList>(TrimmedText(), KeepAny);
 }
 
-CodecValue::PatientOrientationList ZediduDataElementCodec::Get(
+CodecValue::PatientOrientationList ZediduDataElementCodec::Convert(
     CodecTag<CodecValue::PatientOrientationList>) const {
   if (Node() == nullptr || AttributeId() != kPatientOrientationId) return {};
   return ParsedCodes<CodecValue::PatientOrientationList>(TrimmedText(), KeepExactlyTwo);
 }
 
-CodecValue::CharSetList ZediduDataElementCodec::Get(CodecTag<CodecValue::CharSetList>) const {
+CodecValue::CharSetList ZediduDataElementCodec::Convert(CodecTag<CodecValue::CharSetList>) const {
   CodecValue::CharSetList set;
   if (m_element == nullptr || AttributeId() != kSpecificCharacterSetId) {
     set.Reset();
@@ -416,7 +459,7 @@ CodecValue::CharSetList ZediduDataElementCodec::Get(CodecTag<CodecValue::CharSet
   return set;
 }
 
-CodecValue::ByteList ZediduDataElementCodec::Get(CodecTag<CodecValue::ByteList>) const {
+CodecValue::ByteList ZediduDataElementCodec::Convert(CodecTag<CodecValue::ByteList>) const {
   CodecValue::ByteList list;
   if (Node() == nullptr || EffectiveVR() != VRIndex::OB) return list;
   const unsigned char* bytes = Bytes();
@@ -424,7 +467,8 @@ CodecValue::ByteList ZediduDataElementCodec::Get(CodecTag<CodecValue::ByteList>)
   return list;
 }
 
-CodecValue::ImageZoneList ZediduDataElementCodec::Get(CodecTag<CodecValue::ImageZoneList>) const {
+CodecValue::ImageZoneList ZediduDataElementCodec::Convert(
+    CodecTag<CodecValue::ImageZoneList>) const {
   CodecValue::ImageZoneList zones;
   if (Node() == nullptr) return zones;
   for (uint64_t i = 0; i < ByteCount() / 4; ++i) {
@@ -435,14 +479,15 @@ CodecValue::ImageZoneList ZediduDataElementCodec::Get(CodecTag<CodecValue::Image
   return zones;
 }
 
-CodecValue::PersonName ZediduDataElementCodec::Get(CodecTag<CodecValue::PersonName>) const {
+CodecValue::PersonName ZediduDataElementCodec::Convert(CodecTag<CodecValue::PersonName>) const {
   CodecValue::PersonName name;
   if (Node() == nullptr || EffectiveVR() != VRIndex::PN || IsMultiValued()) return name;
   name.SetDicomValue(m_element->GetCodecCharacterSet(), RawText());
   return name;
 }
 
-CodecValue::PersonNameList ZediduDataElementCodec::Get(CodecTag<CodecValue::PersonNameList>) const {
+CodecValue::PersonNameList ZediduDataElementCodec::Convert(
+    CodecTag<CodecValue::PersonNameList>) const {
   CodecValue::PersonNameList names;
   if (Node() == nullptr || EffectiveVR() != VRIndex::PN) return names;
   const MultiCharSetDataType& characterSet = m_element->GetCodecCharacterSet();
@@ -450,7 +495,8 @@ CodecValue::PersonNameList ZediduDataElementCodec::Get(CodecTag<CodecValue::Pers
   std::vector<std::string> pieces;
   SplitDicomText(characterSet, RawText(), GetValueSeparator(), pieces);
   for (std::size_t i = 0; i < pieces.size(); ++i)
-    if (!pieces[i].empty()) names[static_cast<unsigned int>(i)].SetDicomValue(characterSet, pieces[i]);
+    if (!pieces[i].empty())
+      names[static_cast<unsigned int>(i)].SetDicomValue(characterSet, pieces[i]);
   return names;
 }
 
@@ -475,7 +521,7 @@ bool WideText(int32_t vr, const std::string& raw, std::string& text) {
 
 }  // namespace
 
-CodecValue::WString ZediduDataElementCodec::Get(CodecTag<CodecValue::WString>) const {
+CodecValue::WString ZediduDataElementCodec::Convert(CodecTag<CodecValue::WString>) const {
   CodecValue::WString value;
   std::string text;
   if (Node() == nullptr || !WideText(EffectiveVR(), RawText(), text)) return value;
@@ -483,19 +529,21 @@ CodecValue::WString ZediduDataElementCodec::Get(CodecTag<CodecValue::WString>) c
   return value;
 }
 
-CodecValue::WStringList ZediduDataElementCodec::Get(CodecTag<CodecValue::WStringList>) const {
+CodecValue::WStringList ZediduDataElementCodec::Convert(CodecTag<CodecValue::WStringList>) const {
   CodecValue::WStringList list;
   std::string text;
-  if (Node() == nullptr || !IsMultiValued() || !WideText(EffectiveVR(), RawText(), text)) return list;
+  if (Node() == nullptr || !IsMultiValued() || !WideText(EffectiveVR(), RawText(), text))
+    return list;
   list.SetDicomValue(m_element->GetCodecCharacterSet(), text, std::string(1, GetValueSeparator()));
   return list;
 }
 
-CodecValue::Pointer ZediduDataElementCodec::Get(CodecTag<CodecValue::Pointer>) const {
+CodecValue::Pointer ZediduDataElementCodec::Convert(CodecTag<CodecValue::Pointer>) const {
   CodecValue::Pointer pointer;
   if (Node() == nullptr) return pointer;
   const int32_t id = AttributeId();
-  const bool lookUpTable = (id >= kRedPaletteDataId && id <= kBluePaletteDataId) || id == kLUTDataId;
+  const bool lookUpTable =
+      (id >= kRedPaletteDataId && id <= kBluePaletteDataId) || id == kLUTDataId;
   if (lookUpTable || id == kCustomDataValueId) {
     const uint64_t size = ByteCount();
     if (size == 0 || size > UINT32_MAX) return pointer;
@@ -527,7 +575,8 @@ PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
     const uint64_t size = m_element->GetFrameSize();
     const uint64_t offset = uint64_t(index) * size;
     if (size == 0 || offset + size > node->length) return pointer;
-    parts.push_back({node->valuePosition + static_cast<int64_t>(offset), static_cast<uint32_t>(size)});
+    parts.push_back(
+        {node->valuePosition + static_cast<int64_t>(offset), static_cast<uint32_t>(size)});
   } else {
     FragmentCollector collector;
     DicomFileDataStream fragments(source, DicomEncoding::ExplicitLittleEndian, true);
@@ -541,7 +590,8 @@ PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
     std::vector<std::size_t> first;
     if (table.length >= 4) {
       std::vector<unsigned char> offsets(table.length);
-      if (!source->Seek(table.position) || !source->Read(offsets.data(), table.length)) return pointer;
+      if (!source->Seek(table.position) || !source->Read(offsets.data(), table.length))
+        return pointer;
       // Offsets count from the first fragment's item tag, 8 bytes before its value.
       const int64_t base = data.empty() ? 0 : data.front().position - 8;
       for (uint32_t f = 0; f < table.length / 4; ++f) {
@@ -560,7 +610,8 @@ PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
       for (std::size_t k = 0; k + 1 < data.size(); ++k)
         if (EndsWithEndOfImage(*source, data[k])) first.push_back(k + 1);
       // Data without markers (RLE) has one fragment per frame.
-      if (first.size() == 1 && m_element->GetFrameCount() == 0 && !EndsWithEndOfImage(*source, data.back()))
+      if (first.size() == 1 && m_element->GetFrameCount() == 0 &&
+          !EndsWithEndOfImage(*source, data.back()))
         for (std::size_t k = 1; k < data.size(); ++k) first.push_back(k);
     }
     if (index >= first.size()) return pointer;
@@ -574,7 +625,8 @@ PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
   std::unique_ptr<unsigned char[]> bytes(new unsigned char[total]);
   uint64_t done = 0;
   for (const auto& part : parts) {
-    if (!source->Seek(part.position) || !source->Read(bytes.get() + done, part.length)) return pointer;
+    if (!source->Seek(part.position) || !source->Read(bytes.get() + done, part.length))
+      return pointer;
     done += part.length;
   }
   // Big-endian OW data is stored word by word in the file's byte order.

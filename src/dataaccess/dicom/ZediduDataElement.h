@@ -18,83 +18,22 @@ namespace DicomCodecModule {
 
 class ZediduDataElement;
 
-// Text-built values: every code string, the boolean, the string and the UID.
-#define ZD_TEXT_BUILT_CODEC_TYPES(X)                 \
-  X(CodecValue::AlgorithmTypeCode)                   \
-  X(CodecValue::BodyPartCode)                        \
-  X(BooleanDataType)                                 \
-  X(CodecValue::ContentQualificationCode)            \
-  X(CodecValue::ConversionTypeCode)                  \
-  X(CodecValue::DentalArchShapeCode)                 \
-  X(CodecValue::DentalArchTypeCode)                  \
-  X(CodecValue::DetectorActiveShapeCode)             \
-  X(CodecValue::DetectorTypeCode)                    \
-  X(CodecValue::EquipmentCoordinateSystemCode)       \
-  X(CodecValue::ImageLayerPositionCode)              \
-  X(CodecValue::LateralityCode)                      \
-  X(CodecValue::ModalityCode)                        \
-  X(CodecValue::ModalityLUTTypeCode)                 \
-  X(CodecValue::PanoramicAcquisitionModeCode)        \
-  X(CodecValue::PanoramicImageTypeCode)              \
-  X(CodecValue::PatientPositionCode)                 \
-  X(CodecValue::PhotometricInterpretationCode)       \
-  X(CodecValue::PixelIntensityRelationshipCode)      \
-  X(CodecValue::PixelPresentationCode)               \
-  X(CodecValue::PixelSpacingCalibrationTypeCode)     \
-  X(CodecValue::PositionerTypeCode)                  \
-  X(CodecValue::PresentationIntentTypeCode)          \
-  X(CodecValue::PresentationLUTShapeCode)            \
-  X(CodecValue::SexCode)                             \
-  X(CodecValue::SOPClassCode)                        \
-  X(CodecValue::String)                              \
-  X(CodecValue::TransferSyntaxCode)                  \
-  X(CodecValue::AlgorithmIdCode)                     \
-  X(CodecValue::ProcessingStepIdCode)                \
-  X(CodecValue::UID)                                 \
-  X(CodecValue::ViewPositionCode)                    \
-  X(CodecValue::VOILUTFunctionCode)                  \
-  X(CodecValue::VolumeBasedCalculationTechniqueCode) \
-  X(CodecValue::VolumetricPropertiesCode)
-
-// Values built from the element's integer.
-#define ZD_NUMBER_BUILT_CODEC_TYPES(X)                \
-  X(CodecValue::PixelIntensityRelationshipSignNumber) \
-  X(CodecValue::PixelRepresentationNumber)            \
-  X(CodecValue::PlanarConfigurationNumber)            \
-  X(CodecValue::PregnancyStatusNumber)
-
 class ZediduDataElementCodec : public DicomDataElementCodec {
  public:
   ZediduDataElementCodec() = default;
 
   using DicomDataElementCodec::Get;
-#define ZD_DECLARE_GET(Type) Type Get(CodecTag<Type>) const override;
-  ZD_TEXT_BUILT_CODEC_TYPES(ZD_DECLARE_GET)
-  ZD_NUMBER_BUILT_CODEC_TYPES(ZD_DECLARE_GET)
-  ZD_DECLARE_GET(DateTimeDataType)
-  ZD_DECLARE_GET(CodecValue::Double)
-  ZD_DECLARE_GET(CodecValue::Int)
-  ZD_DECLARE_GET(CodecValue::Unsigned)
-  ZD_DECLARE_GET(CodecValue::DoubleList)
-  ZD_DECLARE_GET(CodecValue::IntList)
-  ZD_DECLARE_GET(CodecValue::UnsignedList)
-  ZD_DECLARE_GET(CodecValue::ImageTypeList)
-  ZD_DECLARE_GET(CodecValue::CollimatorShapeList)
-  ZD_DECLARE_GET(CodecValue::LossyCompressionMethodList)
-  ZD_DECLARE_GET(CodecValue::PatientOrientationList)
-  ZD_DECLARE_GET(CodecValue::CharSetList)
-  ZD_DECLARE_GET(CodecValue::ByteList)
-  ZD_DECLARE_GET(CodecValue::ImageZoneList)
-  ZD_DECLARE_GET(CodecValue::PersonName)
-  ZD_DECLARE_GET(CodecValue::PersonNameList)
-  ZD_DECLARE_GET(CodecValue::WString)
-  ZD_DECLARE_GET(CodecValue::WStringList)
-  ZD_DECLARE_GET(CodecValue::Pointer)
+#define ZD_DECLARE_GET(Type) Type Get(CodecTag<Type> tag) const override;
+  ZD_CODEC_VALUE_TYPES(ZD_DECLARE_GET)
 #undef ZD_DECLARE_GET
   std::string GetText() const override;
 
-  void SetElement(const ZediduDataElement* element) { m_element = element; }
-  const ZediduDataElement* GetElement() const { return m_element; }
+  void SetElement(const ZediduDataElement* element) {
+    m_element = element;
+  }
+  const ZediduDataElement* GetElement() const {
+    return m_element;
+  }
 
  private:
   // The node whose value is read; null without element, node or value length.
@@ -115,6 +54,32 @@ class ZediduDataElementCodec : public DicomDataElementCodec {
   // Splits the trimmed text at the backslash, each piece trimmed of blanks.
   std::vector<std::string> TextPieces() const;
   PointerDataType ReadPixelFrame() const;
+
+  // The conversion of each value type: the code strings, the boolean, the string and the UID
+  // from the text, the coded numbers from the integer, the types below as they say, and every
+  // other type as the base codec gives it.
+  template <class T>
+  T Convert(CodecTag<T> tag) const;
+  DateTimeDataType Convert(CodecTag<DateTimeDataType>) const;
+  CodecValue::Double Convert(CodecTag<CodecValue::Double>) const;
+  CodecValue::Int Convert(CodecTag<CodecValue::Int>) const;
+  CodecValue::Unsigned Convert(CodecTag<CodecValue::Unsigned>) const;
+  CodecValue::DoubleList Convert(CodecTag<CodecValue::DoubleList>) const;
+  CodecValue::IntList Convert(CodecTag<CodecValue::IntList>) const;
+  CodecValue::UnsignedList Convert(CodecTag<CodecValue::UnsignedList>) const;
+  CodecValue::ImageTypeList Convert(CodecTag<CodecValue::ImageTypeList>) const;
+  CodecValue::CollimatorShapeList Convert(CodecTag<CodecValue::CollimatorShapeList>) const;
+  CodecValue::LossyCompressionMethodList Convert(
+      CodecTag<CodecValue::LossyCompressionMethodList>) const;
+  CodecValue::PatientOrientationList Convert(CodecTag<CodecValue::PatientOrientationList>) const;
+  CodecValue::CharSetList Convert(CodecTag<CodecValue::CharSetList>) const;
+  CodecValue::ByteList Convert(CodecTag<CodecValue::ByteList>) const;
+  CodecValue::ImageZoneList Convert(CodecTag<CodecValue::ImageZoneList>) const;
+  CodecValue::PersonName Convert(CodecTag<CodecValue::PersonName>) const;
+  CodecValue::PersonNameList Convert(CodecTag<CodecValue::PersonNameList>) const;
+  CodecValue::WString Convert(CodecTag<CodecValue::WString>) const;
+  CodecValue::WStringList Convert(CodecTag<CodecValue::WStringList>) const;
+  CodecValue::Pointer Convert(CodecTag<CodecValue::Pointer>) const;
 
   const ZediduDataElement* m_element = nullptr;
 };
