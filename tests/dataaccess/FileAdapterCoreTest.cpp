@@ -31,7 +31,8 @@ class RecordingFileAdapter : public ZediduFileDataAdapter {
     removed.push_back(id);
     return id != kPixelDataId || pixelDataPresent;
   }
-  bool WriteImage(DataRow* row, const TransferSyntax::Enum* syntax, const int32_t& option) override {
+  bool WriteImage(DataRow* row, const TransferSyntax::Enum* syntax,
+                  const int32_t& option) override {
     written.push_back(row);
     EXPECT_EQ(*syntax, TransferSyntax::ExplicitVRLittleEndian);
     EXPECT_EQ(option, 0);
@@ -116,7 +117,8 @@ TEST_F(FileAdapterCore, FileMetaInformationFromTheInstanceAndTheControllersCheck
   EXPECT_FALSE(adapter.PrepareFileMetaInformation(image, &explicitLittle, true));
   CtImageDataRow* twin = dynamic_cast<CtImageDataRow*>(patients.NewInstanceRowFrom(image));
   ASSERT_NE(twin, nullptr);
-  const bool expected = DicomFileDataControllerFactory().Create(SOPClass::CTImageStorage)->CheckInstance(*twin);
+  const bool expected =
+      DicomFileDataControllerFactory().Create(SOPClass::CTImageStorage)->CheckInstance(*twin);
   ASSERT_TRUE(adapter.CreateDataController(image, &explicitLittle));
   EXPECT_EQ(adapter.PrepareFileMetaInformation(image, &explicitLittle, true), expected);
   EXPECT_EQ(image->fileMetaInformation.transferSyntax.GetValue(), explicitLittle);
@@ -206,7 +208,8 @@ class RecordingDirAdapter : public DicomDirDataAdapter {
     SeriesDataRow* series = patients.NewSeriesRow(SOPClass::CTImageStorage);
     InstanceDataRow* instance = patients.NewInstanceRow(SOPClass::CTImageStorage);
     return patients.AddPatient(patient, false) && patients.AddStudy(patient, study, false) &&
-           patients.AddSeries(study, series, false) && patients.AddInstance(series, instance, false);
+           patients.AddSeries(study, series, false) &&
+           patients.AddInstance(series, instance, false);
   }
   bool CreateDicomDir(const int32_t& profile) override {
     calls.push_back("create " + std::to_string(profile));
@@ -230,7 +233,8 @@ TEST(DicomDirAdapter, FillsPatientDataSetsAndCollectsTheirInstances) {
     patients.GetInstances(instances);
     EXPECT_TRUE(instances.Contains(static_cast<InstanceDataRow*>(rows.First())));
   }
-  EXPECT_EQ(adapter.calls, (std::vector<std::string>{"open 0", "fill", "close", "open 0", "fill", "close"}));
+  EXPECT_EQ(adapter.calls,
+            (std::vector<std::string>{"open 0", "fill", "close", "open 0", "fill", "close"}));
 
   adapter.calls.clear();
   DataSet servers(DataSetKind::DicomServers);

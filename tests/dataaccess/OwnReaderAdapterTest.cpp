@@ -3,9 +3,8 @@
 // every real DICOM file at hand it is checked against DCMTK: the whole walk, every attribute
 // found by its id with its text and numbers, and every pixel frame, native (big endian included)
 // and encapsulated.
-#include <gtest/gtest.h>
-
 #include <dcmtk/dcmdata/dctk.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -42,9 +41,9 @@ constexpr int32_t kPixelDataId = 2113;
 // Files DCMTK reads and the own reader refuses on purpose (no meta information and no group
 // length to start from, an unknown or missing transfer syntax, a last item past the file).
 const std::set<std::string> kRefusedOnPurpose = {
-    "no_meta.dcm",          "ExplVR_LitEndNoMeta.dcm",  "ExplVR_BigEndNoMeta.dcm",
-    "rtstruct.dcm",         "meta_missing_tsyntax.dcm", "HTJ2KLossless_08_RGB.dcm",
-    "HTJ2K_08_RGB.dcm",     "DICOMDIR-nooffset",
+    "no_meta.dcm",      "ExplVR_LitEndNoMeta.dcm",  "ExplVR_BigEndNoMeta.dcm",
+    "rtstruct.dcm",     "meta_missing_tsyntax.dcm", "HTJ2KLossless_08_RGB.dcm",
+    "HTJ2K_08_RGB.dcm", "DICOMDIR-nooffset",
 };
 
 std::vector<std::string> DicomFilesUnder(const std::string& folder) {
@@ -77,9 +76,8 @@ std::string TagText(uint32_t tag) {
 // The walk as DCMTK's tree gives it, the elements in tag order (the meta elements among the
 // others); "S" a sequence, "I" an item, "/I" and "/S" the markers.
 void TheirWalk(std::vector<DcmElement*> elements, std::vector<std::string>& walk) {
-  std::stable_sort(elements.begin(), elements.end(), [](DcmElement* a, DcmElement* b) {
-    return a->getTag() < b->getTag();
-  });
+  std::stable_sort(elements.begin(), elements.end(),
+                   [](DcmElement* a, DcmElement* b) { return a->getTag() < b->getTag(); });
   for (DcmElement* element : elements) {
     const uint32_t tag = static_cast<uint32_t>(element->getGTag()) << 16 | element->getETag();
     auto* sequence = dynamic_cast<DcmSequenceOfItems*>(element);
@@ -131,7 +129,8 @@ std::string Trimmed(const std::string& text) {
     const std::size_t end = rest.find('\\', start);
     const std::string value = rest.substr(start, end == std::string::npos ? end : end - start);
     const std::size_t first = value.find_first_not_of(blanks);
-    if (first != std::string::npos) joined += value.substr(first, value.find_last_not_of(blanks) - first + 1);
+    if (first != std::string::npos)
+      joined += value.substr(first, value.find_last_not_of(blanks) - first + 1);
     if (end == std::string::npos) break;
     joined += '\\';
     start = end + 1;
@@ -178,17 +177,20 @@ void CompareFoundElements(DicomFileDataAdapter& adapter, DcmItem* theirs,
       Sint16 s = 0;
       const int expected = vr == VRIndex::US ? (element->getUint16(u).good() ? u : 0)
                                              : (element->getSint16(s).good() ? s : 0);
-      if (codec.Get<CodecValue::Int>().GetValue() != expected) problems.push_back(where + "number differs");
+      if (codec.Get<CodecValue::Int>().GetValue() != expected)
+        problems.push_back(where + "number differs");
     } else if (vr == VRIndex::UL) {
       Uint32 u = 0;
       element->getUint32(u);
-      if (codec.Get<CodecValue::Unsigned>().GetValue() != u) problems.push_back(where + "number differs");
+      if (codec.Get<CodecValue::Unsigned>().GetValue() != u)
+        problems.push_back(where + "number differs");
     } else if (vr == VRIndex::FD || vr == VRIndex::FL) {
       Float64 d = 0;
       Float32 f = 0;
       const double expected = vr == VRIndex::FD ? (element->getFloat64(d).good() ? d : 0)
                                                 : (element->getFloat32(f).good() ? f : 0);
-      if (codec.Get<CodecValue::Double>().GetValue() != expected) problems.push_back(where + "number differs");
+      if (codec.Get<CodecValue::Double>().GetValue() != expected)
+        problems.push_back(where + "number differs");
     }
   }
 }
@@ -201,7 +203,8 @@ void CompareFrames(DicomFileDataAdapter& adapter, DcmDataset* theirs, const std:
   std::unique_ptr<DicomDataElement> pixels(adapter.FindRootElement(kPixelDataId));
   DcmElement* their = nullptr;
   if (!theirs->findAndGetElement(DCM_PixelData, their).good() || pixels == nullptr) {
-    if ((their == nullptr) != (pixels == nullptr)) problems.push_back("Pixel Data found by one side only");
+    if ((their == nullptr) != (pixels == nullptr))
+      problems.push_back("Pixel Data found by one side only");
     return;
   }
   std::vector<std::string> frames;
@@ -222,9 +225,10 @@ void CompareFrames(DicomFileDataAdapter& adapter, DcmDataset* theirs, const std:
     pixels->SetFrameIndex(f);
     pixels->SetFrameSize(frameSize);
     const PointerDataType frame = pixels->GetCodec().Get<CodecValue::Pointer>();
-    const std::string ours = frame.IsNull()
-                                 ? std::string()
-                                 : std::string(reinterpret_cast<const char*>(frame.GetData()), frame.GetSize());
+    const std::string ours =
+        frame.IsNull()
+            ? std::string()
+            : std::string(reinterpret_cast<const char*>(frame.GetData()), frame.GetSize());
     if (f == frames.size()) {
       if (!ours.empty()) problems.push_back("a frame past the last one gives data");
     } else if (ours != frames[f]) {
@@ -281,12 +285,9 @@ TEST(OwnReaderAdapterRealFiles, PydicomFilesAgreeWithDcmtk) {
   CompareWithDcmtk(DicomFilesUnder(zdtest::PydicomDir()));
 }
 
-}  // namespace
-
-namespace {
-
 int32_t IdOf(uint16_t group, uint16_t element) {
-  return DicomDictionary::GetAttributeByTag(static_cast<uint32_t>(group) << 16 | element).GetAttributeId();
+  return DicomDictionary::GetAttributeByTag(static_cast<uint32_t>(group) << 16 | element)
+      .GetAttributeId();
 }
 
 std::string WriteFile(const std::string& name, const std::string& bytes) {
@@ -296,15 +297,17 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
 }
 
 std::string Bytes(const PointerDataType& pointer) {
-  return pointer.IsNull() ? std::string()
-                          : std::string(reinterpret_cast<const char*>(pointer.GetData()), pointer.GetSize());
+  return pointer.IsNull()
+             ? std::string()
+             : std::string(reinterpret_cast<const char*>(pointer.GetData()), pointer.GetSize());
 }
 
 // Specific Character Set, SOP Class UID, Manufacturer written as UN, a sequence without items,
 // a sequence whose second item is empty, Patient's Name.
 std::string SequencesFile() {
   DicomBytes firstItem;
-  firstItem.Explicit(0x0008, 0x1150, "UI", std::string("1.2.3\0", 6)).Explicit(0x0008, 0x1155, "UI", "1.2.3.4.");
+  firstItem.Explicit(0x0008, 0x1150, "UI", std::string("1.2.3\0", 6))
+      .Explicit(0x0008, 0x1155, "UI", "1.2.3.4.");
   DicomBytes items;
   items.Item(static_cast<uint32_t>(firstItem.size())).Raw(firstItem.str()).Item(0);
   DicomBytes data;
@@ -330,11 +333,15 @@ class OwnReaderAdapter : public ::testing::Test {
 };
 
 TEST_F(OwnReaderAdapter, WalksSequencesItemsAndMarkersInDataSetOrder) {
-  const std::vector<std::string> expected = {
-      "E(0002,0000)", "E(0002,0001)", "E(0002,0010)", "E(0008,0005)", "E(0008,0016)",
-      "E(0008,0070)", "S(0008,1115)", "/S",           "S(0008,1140)", "I",
-      "E(0008,1150)", "E(0008,1155)", "/I",           "I",            "/I",
-      "/S",           "E(0010,0010)"};
+  const std::vector<std::string> expected = {"E(0002,0000)", "E(0002,0001)",
+                                             "E(0002,0010)", "E(0008,0005)",
+                                             "E(0008,0016)", "E(0008,0070)",
+                                             "S(0008,1115)", "/S",
+                                             "S(0008,1140)", "I",
+                                             "E(0008,1150)", "E(0008,1155)",
+                                             "/I",           "I",
+                                             "/I",           "/S",
+                                             "E(0010,0010)"};
   EXPECT_EQ(OurWalk(adapter), expected);
   // Over for good at the end; a new walk starts from the first element.
   EXPECT_EQ(adapter.NextElement(), nullptr);
@@ -347,11 +354,16 @@ TEST_F(OwnReaderAdapter, FindsElementsInTheRootInItemsAndThroughSequences) {
   EXPECT_EQ(sequence->GetRole(), DicomElementKind::Sequence);
   EXPECT_EQ(sequence->GetItemCount(), 2u);
 
-  std::unique_ptr<DicomDataElement> inFirst(adapter.FindElement(referencedInstance, sequence.get(), 0));
+  std::unique_ptr<DicomDataElement> inFirst(
+      adapter.FindElement(referencedInstance, sequence.get(), 0));
   ASSERT_NE(inFirst, nullptr);
   EXPECT_EQ(inFirst->GetCodec().GetText(), "1.2.3.4.");
-  EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.FindElement(referencedInstance, sequence.get(), 1)), nullptr);
-  EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.FindElement(referencedInstance, sequence.get(), 2)), nullptr);
+  EXPECT_EQ(
+      std::unique_ptr<DicomDataElement>(adapter.FindElement(referencedInstance, sequence.get(), 1)),
+      nullptr);
+  EXPECT_EQ(
+      std::unique_ptr<DicomDataElement>(adapter.FindElement(referencedInstance, sequence.get(), 2)),
+      nullptr);
 
   std::unique_ptr<DicomDataElement> item(adapter.GetItem(sequence.get(), 0));
   ASSERT_NE(item, nullptr);
@@ -370,19 +382,26 @@ TEST_F(OwnReaderAdapter, FindsElementsInTheRootInItemsAndThroughSequences) {
   std::unique_ptr<DicomDataElement> itemOne(adapter.FindSequenceItem(referencedImages, nullptr, 1));
   ASSERT_NE(itemOne, nullptr);
   EXPECT_EQ(itemOne->GetRole(), DicomElementKind::Item);
-  EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.FindSequenceItem(referencedImages, nullptr, 2)), nullptr);
-  EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.FindSequenceItem(IdOf(0x0008, 0x1111), nullptr, 0)), nullptr);
+  EXPECT_EQ(
+      std::unique_ptr<DicomDataElement>(adapter.FindSequenceItem(referencedImages, nullptr, 2)),
+      nullptr);
+  EXPECT_EQ(
+      std::unique_ptr<DicomDataElement>(adapter.FindSequenceItem(IdOf(0x0008, 0x1111), nullptr, 0)),
+      nullptr);
 
   std::unique_ptr<DicomDataElement> noItems(adapter.FindRootElement(referencedSeries));
   ASSERT_NE(noItems, nullptr);
   EXPECT_EQ(noItems->GetItemCount(), 0u);
   EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.GetItem(noItems.get(), 0)), nullptr);
-  EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.FindElement(referencedClass, noItems.get(), 0)), nullptr);
+  EXPECT_EQ(
+      std::unique_ptr<DicomDataElement>(adapter.FindElement(referencedClass, noItems.get(), 0)),
+      nullptr);
 
   // A plain element is no parent; unknown ids and absent attributes give nothing.
   std::unique_ptr<DicomDataElement> name(adapter.FindRootElement(patientName));
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.FindElement(referencedClass, name.get(), 0)), nullptr);
+  EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.FindElement(referencedClass, name.get(), 0)),
+            nullptr);
   for (int32_t id : {0, -5, 999999, IdOf(0x0010, 0x0020)})
     EXPECT_EQ(std::unique_ptr<DicomDataElement>(adapter.FindRootElement(id)), nullptr) << id;
   EXPECT_FALSE(adapter.HasElement(0, nullptr));
@@ -395,7 +414,8 @@ TEST_F(OwnReaderAdapter, AnElementStoredAsUNShowsTheDictionaryVRBothWays) {
   EXPECT_EQ(found->GetVRIndex(), VRIndex::LO);
   EXPECT_EQ(found->GetCodec().GetText(), "ACME");
   DicomDataElement* walked = adapter.FirstElement();
-  while (walked != nullptr && walked->GetAttributeId() != manufacturer) walked = adapter.NextElement();
+  while (walked != nullptr && walked->GetAttributeId() != manufacturer)
+    walked = adapter.NextElement();
   ASSERT_NE(walked, nullptr);
   EXPECT_EQ(walked->GetVRIndex(), VRIndex::LO);
 }
@@ -436,11 +456,11 @@ TEST_F(OwnReaderAdapter, ReadElementsHandsEachElementItsCharacterSet) {
   EXPECT_TRUE(adapter.ReadElements(all));
   EXPECT_FALSE(adapter.IsLoaded());
   ASSERT_EQ(all.tags.size(), 17u);
-  EXPECT_EQ(all.sets[2], CharSet::DefaultRepertoire);   // (0002,0010)
+  EXPECT_EQ(all.sets[2], CharSet::DefaultRepertoire);  // (0002,0010)
   EXPECT_EQ(all.tags[3], 0x00080005u);
-  EXPECT_EQ(all.sets[4], CharSet::IsoIr100);            // (0008,0016)
-  EXPECT_EQ(all.sets[10], CharSet::IsoIr100);           // (0008,1150) inside an item
-  EXPECT_EQ(all.sets[16], CharSet::IsoIr100);           // (0010,0010)
+  EXPECT_EQ(all.sets[4], CharSet::IsoIr100);   // (0008,0016)
+  EXPECT_EQ(all.sets[10], CharSet::IsoIr100);  // (0008,1150) inside an item
+  EXPECT_EQ(all.sets[16], CharSet::IsoIr100);  // (0010,0010)
 
   Recorder stopping;
   stopping.stopAt = 5;
@@ -495,8 +515,9 @@ TEST(OwnReaderAdapterFiles, NativeFramesAreReadByPlaceAndBigEndianSamplesSwapped
   ASSERT_NE(node, nullptr);
   const std::string third = frame(little, 3, frameSize);
   ASSERT_EQ(third.size(), frameSize);
-  EXPECT_EQ(third, zdtest::ReadFileBytes(dir + "emri_small.dcm")
-                       .substr(static_cast<std::size_t>(node->valuePosition) + 3 * frameSize, frameSize));
+  EXPECT_EQ(third,
+            zdtest::ReadFileBytes(dir + "emri_small.dcm")
+                .substr(static_cast<std::size_t>(node->valuePosition) + 3 * frameSize, frameSize));
   EXPECT_EQ(frame(big, 3, frameSize), third);
   EXPECT_NE(frame(big, 2, frameSize), third);
   // Past the value, or without a frame size: nothing.
@@ -508,8 +529,10 @@ TEST(OwnReaderAdapterFiles, NativeFramesAreReadByPlaceAndBigEndianSamplesSwapped
 // Fragments of encapsulated pixel data without offset table: an image without Number of Frames
 // is one frame, whatever its fragments hold; with a count equal to the fragments, one each.
 TEST(OwnReaderAdapterFiles, FragmentsWithoutOffsetTableFollowTheNumberOfFrames) {
-  const std::string fragments[] = {std::string("\xFF\xD8" "ab", 4), std::string("cd\xFF\xD9", 4),
-                                   std::string("ef\0\0", 4)};
+  const std::string fragments[] = {std::string("\xFF\xD8"
+                                               "ab",
+                                               4),
+                                   std::string("cd\xFF\xD9", 4), std::string("ef\0\0", 4)};
   auto file = [&](const std::string& numberOfFrames) {
     DicomBytes data;
     if (!numberOfFrames.empty()) data.Explicit(0x0028, 0x0008, "IS", numberOfFrames);
@@ -547,7 +570,8 @@ TEST(OwnReaderAdapterFiles, FragmentsWithoutOffsetTableFollowTheNumberOfFrames) 
 TEST(OwnReaderAdapterFiles, MalformedFilesFailWithoutReadingPastTheirEnd) {
   ZD_REQUIRE_TESTDATA();
   ZD_REQUIRE_PYDICOM();
-  const std::string slice = zdtest::ReadFileBytes(zdtest::TestDataDir() + "/ct-head-phantom-28/I10");
+  const std::string slice =
+      zdtest::ReadFileBytes(zdtest::TestDataDir() + "/ct-head-phantom-28/I10");
   ASSERT_GT(slice.size(), 4096u);
   // Pixel Data's 4-byte length made to run far past the end of the file.
   std::string longPixels = slice;

@@ -13,9 +13,13 @@ namespace DicomCodecModule {
 
 DicomDataAdapter::DicomDataAdapter() = default;
 
-DicomDataAdapter::~DicomDataAdapter() { ReleaseDicomData(); }
+DicomDataAdapter::~DicomDataAdapter() {
+  ReleaseDicomData();
+}
 
-void DicomDataAdapter::ReleaseData() { ReleaseDicomData(); }
+void DicomDataAdapter::ReleaseData() {
+  ReleaseDicomData();
+}
 
 void DicomDataAdapter::ReleaseDicomData() {
   delete m_dataController;

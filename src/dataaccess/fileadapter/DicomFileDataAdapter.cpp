@@ -18,7 +18,7 @@ namespace DicomCodecModule {
 namespace {
 
 constexpr int32_t kSpecificCharacterSetId = 57;  // (0008,0005)
-constexpr int32_t kPixelDataId = 2113;            // (7FE0,0010)
+constexpr int32_t kPixelDataId = 2113;           // (7FE0,0010)
 
 ImageDataRow* AsImageRow(DataRow* row) {
   return row != nullptr && row->IsOfFamily(DataRowFamily::Image) ? dynamic_cast<ImageDataRow*>(row)
@@ -92,23 +92,26 @@ bool DicomFileDataAdapter::CreateDataController(DataRow* row, const TransferSynt
 }
 
 DicomDataElement* DicomFileDataAdapter::FindSequenceItem(const int32_t& id,
-                                                         DicomDataElement* parent,
-                                                         uint32_t index) {
+                                                         DicomDataElement* parent, uint32_t index) {
   std::unique_ptr<DicomDataElement> sequence(FindElement(id, parent, 0));
   if (sequence == nullptr) return nullptr;
   return GetItem(sequence.get(), index);
 }
 
-bool DicomFileDataAdapter::RemoveElement(const int32_t&) { return true; }
+bool DicomFileDataAdapter::RemoveElement(const int32_t&) {
+  return true;
+}
 
-bool DicomFileDataAdapter::IsEncodedPixelData(DicomDataElement*) { return false; }
+bool DicomFileDataAdapter::IsEncodedPixelData(DicomDataElement*) {
+  return false;
+}
 
 bool DicomFileDataAdapter::LoadFile() {
   return OpenFile(DicomFileOpenMode::Read, std::string());
 }
 
-bool DicomFileDataAdapter::DecodePixelData(DataRow* row, const int32_t* optionA,
-                                           int32_t alignment, int32_t interlacing) {
+bool DicomFileDataAdapter::DecodePixelData(DataRow* row, const int32_t* optionA, int32_t alignment,
+                                           int32_t interlacing) {
   ImageDataRow* image = AsImageRow(row);
   const int32_t frameBits = DicomFillOption::IconOrSelectedFrame | DicomFillOption::SelectedFrame |
                             DicomFillOption::AllFrames;

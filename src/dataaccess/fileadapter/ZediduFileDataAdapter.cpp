@@ -61,7 +61,9 @@ std::unique_ptr<ZediduDataElement> WalkElement(const DicomDataSetElement* node) 
 ZediduFileDataAdapter::ZediduFileDataAdapter(const std::string& path)
     : DicomFileDataAdapter(path) {}
 
-ZediduFileDataAdapter::~ZediduFileDataAdapter() { ZediduFileDataAdapter::ReleaseData(); }
+ZediduFileDataAdapter::~ZediduFileDataAdapter() {
+  ZediduFileDataAdapter::ReleaseData();
+}
 
 DataAdapter* ZediduFileDataAdapter::Make(const std::string& path) {
   return new ZediduFileDataAdapter(path);
@@ -74,7 +76,9 @@ void ZediduFileDataAdapter::ReleaseData() {
   m_stream.reset();
 }
 
-bool ZediduFileDataAdapter::CheckFile(bool lenient) { return IsDicomFile(m_path, lenient); }
+bool ZediduFileDataAdapter::CheckFile(bool lenient) {
+  return IsDicomFile(m_path, lenient);
+}
 
 bool ZediduFileDataAdapter::OpenFile(const int32_t& mode, const std::string&) {
   ReleaseData();
@@ -143,7 +147,8 @@ bool ZediduFileDataAdapter::HasElement(const int32_t& id, DicomDataElement* pare
   if (m_root == nullptr) return false;
   const DicomDataSet* dataSet = parent == nullptr ? m_root.get() : ItemOf(parent);
   const DicomAttribute& entry = DicomDictionary::GetAttribute(id);
-  return dataSet != nullptr && entry.GetAttributeId() != 0 && dataSet->Find(entry.GetTag()) != nullptr;
+  return dataSet != nullptr && entry.GetAttributeId() != 0 &&
+         dataSet->Find(entry.GetTag()) != nullptr;
 }
 
 DicomDataElement* ZediduFileDataAdapter::FindOrCreateElement(const int32_t&, DicomDataElement*,
