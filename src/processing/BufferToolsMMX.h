@@ -83,6 +83,16 @@ class BufferToolsMMX : public BufferTools {
                 const int32_t& width, const int32_t& height, const int32_t& stepA,
                 const int32_t& stepB, const int32_t& alphaStep, const int32_t& dstStep) override;
 
+  // Resampling: the bilinear mode.
+  bool Resample8u(const uint8_t* src, uint8_t* dst, const int32_t& srcWidth,
+                  const int32_t& srcHeight, const int32_t& dstWidth, const int32_t& dstHeight,
+                  const int32_t& mode, const int32_t& srcStride, const int32_t& dstStride,
+                  const uint8_t& min, const uint8_t& max) override;
+  bool Resample16u(const uint16_t* src, uint16_t* dst, const int32_t& srcWidth,
+                   const int32_t& srcHeight, const int32_t& dstWidth, const int32_t& dstHeight,
+                   const int32_t& mode, const int32_t& srcStride, const int32_t& dstStride,
+                   const uint16_t& min, const uint16_t& max) override;
+
   // Sample conversions: the widening.
   bool Convert8uTo16u(const uint8_t* src, uint16_t* dst, const int32_t& width,
                       const int32_t& height, const int32_t& srcStride,
