@@ -19,6 +19,9 @@
 
 namespace ZenaraDental {
 namespace DataModule {
+
+class ImageDataRow;
+
 namespace DataAdapterModule {
 namespace DicomCodecModule {
 
@@ -45,6 +48,13 @@ class DicomFileDataAdapter : public DicomDataAdapter {
   ~DicomFileDataAdapter() override;
 
   using DicomDataAdapter::Fill;
+  // One patient, study, series, equipment and instance row from the file, merged into the
+  // patient data set; the instance that ends in the data set goes into `rows`. Options: A the
+  // pixel data to read (DicomFillOption), B the frame, C and D for the pixel decoder; a
+  // `sopClass` other than 0 is used instead of the file's.
+  bool Fill(DataSet& dataSet, DataRowCollection& rows, const int32_t* optionA,
+            const int32_t* optionB, const int32_t* optionC, const int32_t* optionD,
+            const int32_t* sopClass) override;
   // The full Fill with the options 0, 0, 1, 0 (no pixel data) and the file's SOP class; only
   // patient data sets (kind 1).
   bool Fill(DataSet& dataSet) override;
@@ -102,6 +112,10 @@ class DicomFileDataAdapter : public DicomDataAdapter {
 
   // OpenFile(read) of the adapter's own file.
   bool LoadFile();
+  // Frame `frameIndex` of the image (option SelectedFrame) or the icon (IconOrSelectedFrame,
+  // frame 0), read and decoded into the row's frames; any other option is refused.
+  bool ReadFrames(ImageDataRow* row, const int32_t& option, const uint32_t& frameIndex,
+                  int32_t alignment, int32_t interlacing);
   // After a fill, decodes the image row's frames when option A asks for frames (0x0010, 0x0100,
   // 0x0200); `alignment` and `interlacing` go to the decoder.
   bool DecodePixelData(DataRow* row, const int32_t* optionA, int32_t alignment,

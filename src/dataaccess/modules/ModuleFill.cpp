@@ -1,0 +1,119 @@
+// The fill of a patient data set from one DICOM file, and the frame reads that follow it.
+#include "dataaccess/fileadapter/DicomFileDataAdapter.h"
+#include "dataaccess/merge/RowChainMerge.h"
+#include "dataaccess/modules/DicomModules.h"
+#include "dataaccess/modules/ModuleAttributeIds.h"
+#include "datamodel/DataSet.h"
+#include "datamodel/PatientDataSet.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+namespace DicomCodecModule {
+
+namespace {
+
+// The SOP class the fill was asked for, else the file's, else the one its modality implies.
+bool ChooseSopClass(DicomFileDataAdapter& adapter, const int32_t* forced,
+                    SOPClass::Enum& sopClass) {
+  if (forced != nullptr && *forced != 0) {
+    sopClass = static_cast<SOPClass::Enum>(*forced);
+    return true;
+  }
+  CodedStringDataType<SOPClass::Enum> fileClass;
+  if (!adapter.ReadElement(ModuleAttribute::SOPClassUID, fileClass, nullptr)) return false;
+  if (!fileClass.IsUnset()) {
+    sopClass = fileClass.GetValue();
+    return true;
+  }
+  CodedStringDataType<Modality::Enum> modality;
+  if (!adapter.ReadElement(ModuleAttribute::Modality, modality, nullptr)) return false;
+  sopClass = SOPClass::FromModality(modality.GetValue());
+  return true;
+}
+
+// The rows of one file, read while the file is loaded.
+bool ReadRows(DicomFileDataAdapter& adapter, CorePatientDataSet& dataSet, SOPClass::Enum sopClass,
+              int32_t optionA, uint32_t optionB, PatientDataRow*& patient, StudyDataRow*& study,
+              SeriesDataRow*& series, EquipmentDataRow*& equipment, InstanceDataRow*& instance) {
+  if (!adapter.ReadElement(ModuleAttribute::SpecificCharacterSet, adapter.GetCharacterSet(),
+                           nullptr))
+    return false;
+  patient = dataSet.NewPatientRow();
+  study = dataSet.NewStudyRow();
+  series = dataSet.NewSeriesRow(sopClass);
+  equipment = dataSet.NewEquipmentRow(sopClass);
+  instance = dataSet.NewInstanceRow(sopClass);
+  // Some classes have no instance row (colour presentation states): nothing is read for them.
+  if (patient == nullptr || study == nullptr || series == nullptr || equipment == nullptr ||
+      instance == nullptr)
+    return false;
+  return ReadPatientModule(adapter, *patient) && ReadStudyModule(adapter, *study) &&
+         ReadSeriesModule(adapter, *series) && ReadEquipmentModule(adapter, *equipment) &&
+         ReadInstanceModule(adapter, *instance, optionA, optionB);
+}
+
+int32_t OptionOr(const int32_t* option, int32_t fallback) {
+  return option != nullptr ? *option : fallback;
+}
+
+}  // namespace
+
+bool DicomFileDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const int32_t* optionA,
+                                const int32_t* optionB, const int32_t* optionC,
+                                const int32_t* optionD, const int32_t* sopClass) {
+  rows.Clear();
+  auto* patientData = dynamic_cast<CorePatientDataSet*>(&dataSet);
+  if (patientData == nullptr || !patientData->IsReady()) return false;
+  if (!LoadFile()) return false;
+  const int32_t a = OptionOr(optionA, 0);
+  const int32_t b = OptionOr(optionB, 0);
+  SOPClass::Enum chosen = SOPClass::Unknown;
+  PatientDataRow* patient = nullptr;
+  StudyDataRow* study = nullptr;
+  SeriesDataRow* series = nullptr;
+  EquipmentDataRow* equipment = nullptr;
+  InstanceDataRow* instance = nullptr;
+  const bool read = b >= 0 && ChooseSopClass(*this, sopClass, chosen) &&
+                    ReadRows(*this, *patientData, chosen, a, static_cast<uint32_t>(b), patient,
+                             study, series, equipment, instance) &&
+                    DecodePixelData(instance, &a, OptionOr(optionC, 1), OptionOr(optionD, 0));
+  // Closing also releases the file after a failed read.
+  if (!CloseFile() || !read) return false;
+  return MergeRowChain(*patientData, rows, patient, study, series, equipment, instance, &a);
+}
+
+bool DicomFileDataAdapter::ReadFrames(ImageDataRow* row, const int32_t& option,
+                                      const uint32_t& frameIndex, int32_t alignment,
+                                      int32_t interlacing) {
+  if (row == nullptr ||
+      (option != DicomFillOption::SelectedFrame && option != DicomFillOption::IconOrSelectedFrame))
+    return false;
+  if (!LoadFile()) return false;
+  PatientDataSet local;
+  auto* image = dynamic_cast<ImageDataRow*>(local.NewInstanceRow(SOPClass::UnknownImageStorage));
+  const bool icon = option == DicomFillOption::IconOrSelectedFrame;
+  bool read = image != nullptr &&
+              ReadElement(ModuleAttribute::SpecificCharacterSet, GetCharacterSet(), nullptr) &&
+              ReadInstanceModule(*this, *image, option, frameIndex);
+  if (read) {
+    const FrameContainerDataType& frames =
+        icon ? image->iconImage.frames : image->imagePixel.frames;
+    const FrameDataType* frame = frames.GetFrame(icon ? 0 : frameIndex);
+    read = frame != nullptr && !frame->IsFrameIncomplete() &&
+           DecodePixelData(image, &option, alignment, interlacing);
+  }
+  if (!CloseFile() || !read) return false;
+  // The caller's row takes the frames over; the buffers are shared, and freed with that row.
+  FrameContainerDataType& source = icon ? image->iconImage.frames : image->imagePixel.frames;
+  FrameContainerDataType& target = icon ? row->iconImage.frames : row->imagePixel.frames;
+  source.SetOwnsPixelData(false);
+  target = source;
+  target.SetOwnsPixelData(true);
+  return true;
+}
+
+}  // namespace DicomCodecModule
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental
