@@ -160,8 +160,12 @@ void ConvolveRowSse2(const unsigned char* row, T* d, int32_t start, int32_t end,
   if (x < end) step(end - kLanes);
 }
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 // The same with sixteen outputs per step, for the whole vectors of sixteen; the rest of the
 // row goes to the eight-lane form. Within each 128-bit half the unpacks interleave as above,
@@ -222,7 +226,11 @@ void ConvolveRowAvx2(const unsigned char* row, T* d, int32_t first, int32_t end,
   if (x < end) ConvolveRowSse2(row, d, x, end, pairs, division);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // Brings a source row into the cache ahead of use. When rows lie far apart (planes across
 // the slices of a volume) each new row starts on a page of its own, where the processor's

@@ -150,8 +150,12 @@ void InterpolateRowSse2(const T* s, const Columns<T>& columns, int16_t* out) {
     StoreInterpolated(out + j, weights + j, FourPairs(s, left + j), FourPairs(s, left + j + 4));
 }
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("ssse3")
+#endif
 
 // The same with the groups' byte shuffles where they have one.
 template <class T>
@@ -186,7 +190,11 @@ void InterpolateRowSsse3(const T* s, const Columns<T>& columns, int16_t* out) {
   }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool HasSsse3() {
   static const bool present = __builtin_cpu_supports("ssse3") != 0;
