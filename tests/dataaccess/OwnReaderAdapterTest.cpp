@@ -565,8 +565,8 @@ TEST(OwnReaderAdapterFiles, FragmentsWithoutOffsetTableFollowTheNumberOfFrames) 
 }
 
 // Malformed files, made through the factory as the volume loader makes them: no load, no
-// element, no walk, a failed fill and no error code of the adapter's own; nothing read outside
-// the file.
+// element, no walk, and a failed fill with the code and text of a source that cannot be opened;
+// nothing read outside the file.
 TEST(OwnReaderAdapterFiles, MalformedFilesFailWithoutReadingPastTheirEnd) {
   ZD_REQUIRE_TESTDATA();
   ZD_REQUIRE_PYDICOM();
@@ -595,8 +595,9 @@ TEST(OwnReaderAdapterFiles, MalformedFilesFailWithoutReadingPastTheirEnd) {
     EXPECT_FALSE(adapter->LoadFile());
     PatientDataSet patients;
     EXPECT_FALSE(adapter->Fill(patients));
-    EXPECT_EQ(adapter->GetError().GetCode(), DataAdapterErrorCode::NoError);
-    EXPECT_EQ(DataAdapterErrorText(adapter->GetError().GetCode()), "");
+    EXPECT_EQ(adapter->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
+    EXPECT_EQ(DataAdapterErrorText(adapter->GetError().GetCode()),
+              "Can't perform Fill operation: adapter connection not initialized");
     struct Counter : DicomDataElementHandler {
       bool OnElement(DicomDataElement*) override { return ++count, true; }
       int count = 0;
