@@ -133,6 +133,9 @@ class DicomFileDataAdapter : public DicomDataAdapter {
 #include "dataaccess/elementio/DicomElementIOMembers.inc"
 
  protected:
+  // The adapter error of a file that could not be loaded by a fill or a frame read; false.
+  bool FailToLoad();
+
   std::string m_path;
   int32_t m_openMode = DicomFileOpenMode::Read;
 };

@@ -59,13 +59,22 @@ int32_t OptionOr(const int32_t* option, int32_t fallback) {
 
 }  // namespace
 
+// A file that does not load is a source that cannot be opened: the code of a fill without a
+// usable connection, so that the caller has a reason to show. Whatever was loaded is released.
+bool DicomFileDataAdapter::FailToLoad() {
+  CloseFile();
+  m_error.Set(DataAdapterErrorCode::FillNoConnection, 0, std::string());
+  return false;
+}
+
 bool DicomFileDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const int32_t* optionA,
                                 const int32_t* optionB, const int32_t* optionC,
                                 const int32_t* optionD, const int32_t* sopClass) {
   rows.Clear();
+  m_error.Reset();
   auto* patientData = dynamic_cast<CorePatientDataSet*>(&dataSet);
   if (patientData == nullptr || !patientData->IsReady()) return false;
-  if (!LoadFile()) return false;
+  if (!LoadFile()) return FailToLoad();
   const int32_t a = OptionOr(optionA, 0);
   const int32_t b = OptionOr(optionB, 0);
   SOPClass::Enum chosen = SOPClass::Unknown;
@@ -89,7 +98,8 @@ bool DicomFileDataAdapter::ReadFrames(ImageDataRow* row, const int32_t& option,
   if (row == nullptr ||
       (option != DicomFillOption::SelectedFrame && option != DicomFillOption::IconOrSelectedFrame))
     return false;
-  if (!LoadFile()) return false;
+  m_error.Reset();
+  if (!LoadFile()) return FailToLoad();
   PatientDataSet local;
   auto* image = dynamic_cast<ImageDataRow*>(local.NewInstanceRow(SOPClass::UnknownImageStorage));
   const bool icon = option == DicomFillOption::IconOrSelectedFrame;
