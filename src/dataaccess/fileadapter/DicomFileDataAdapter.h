@@ -131,6 +131,7 @@ class DicomFileDataAdapter : public DicomDataAdapter {
   int32_t GetOpenMode() const { return m_openMode; }
 
 #include "dataaccess/elementio/DicomElementIOMembers.inc"
+#include "dataaccess/customdata/CustomDataMembers.inc"
 
  protected:
   // The adapter error of a file that could not be loaded by a fill or a frame read; false.
