@@ -212,7 +212,7 @@ bool ReadVoiLuts(DicomFileDataAdapter& adapter, ImagePixelDataType& value) {
 }
 
 bool WriteVoiLuts(DicomFileDataAdapter& adapter, const LUTListDataType& luts) {
-  if (luts.IsNull() && !luts.IsPresent()) return true;
+  if (luts.GetCount() == 0 && !luts.IsPresent()) return true;
   for (const auto& entry : luts.GetItems())
     if (!WriteLut(adapter, VOILUTSequence, entry.second, nullptr)) return false;
   return true;
@@ -517,7 +517,7 @@ bool ReadPaletteLuts(DicomFileDataAdapter& adapter, const ImagePixelDataType& im
 
 bool WritePaletteLuts(DicomFileDataAdapter& adapter, const PaletteColorLUTsDataType& luts,
                       DicomDataElement* parent) {
-  if (luts.IsNull() && !luts.IsPresent()) return true;
+  if (luts.GetCount() == 0 && !luts.IsPresent()) return true;
   for (const PaletteLut& palette : kPaletteLuts)
     if (!WriteLut(adapter, palette.dataId, luts.Get(palette.color), parent)) return false;
   return true;
@@ -549,7 +549,7 @@ bool ReadWindows(DicomFileDataAdapter& adapter, WindowListDataType& windows,
 
 bool WriteWindows(DicomFileDataAdapter& adapter, const WindowListDataType& windows,
                   DicomDataElement* parent) {
-  if (windows.IsNull() && !windows.IsPresent()) return true;
+  if (windows.GetCount() == 0 && !windows.IsPresent()) return true;
   DoubleListDataType centers;
   DoubleListDataType widths;
   unsigned int index = 0;

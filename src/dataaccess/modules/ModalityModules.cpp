@@ -709,8 +709,9 @@ bool ReadPresentationStateModule(DicomFileDataAdapter& adapter, PresentationStat
   if (!adapter.ReadSequence(ReferencedSeriesSequence, grayscale.referencedSeriesSequence, nullptr,
                             &ReadSeriesReference))
     return false;
-  (void)optionA;
-  return true;
+  const bool withValues = (optionA & DicomFillOption::CustomData) != 0;
+  return adapter.ReadCustomDataItems(Zedidu_CustomDataSequence, &withValues, row.customData,
+                                     nullptr);
 }
 
 bool WritePresentationStateModule(DicomFileDataAdapter& adapter,
@@ -721,7 +722,9 @@ bool WritePresentationStateModule(DicomFileDataAdapter& adapter,
   if (!adapter.WriteSequence(ReferencedSeriesSequence, grayscale.referencedSeriesSequence, nullptr,
                              &WriteSeriesReference))
     return false;
-  return true;
+  if (row.customData.GetCount() == 0 && !row.customData.IsPresent()) return true;
+  return WritePrivateCreator(adapter, kMakersPrivateCreator, nullptr) &&
+         adapter.WriteElement(Zedidu_CustomDataSequence, row.customData, nullptr);
 }
 
 }  // namespace DicomCodecModule
