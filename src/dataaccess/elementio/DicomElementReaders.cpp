@@ -50,10 +50,10 @@ bool DicomFileDataAdapter::ReadValue(const int32_t& id, T& value, DicomDataEleme
   return true;
 }
 
-#define ZD_DEFINE_READ_ELEMENT(Type)                                                     \
-  bool DicomFileDataAdapter::ReadElement(const int32_t& id, Type& value,                 \
-                                         DicomDataElement* parent) {                     \
-    return ReadValue(id, value, parent);                                                 \
+#define ZD_DEFINE_READ_ELEMENT(Type)                                     \
+  bool DicomFileDataAdapter::ReadElement(const int32_t& id, Type& value, \
+                                         DicomDataElement* parent) {     \
+    return ReadValue(id, value, parent);                                 \
   }
 ZD_CODEC_VALUE_TYPES(ZD_DEFINE_READ_ELEMENT)
 #undef ZD_DEFINE_READ_ELEMENT
@@ -61,9 +61,11 @@ ZD_CODEC_VALUE_TYPES(ZD_DEFINE_READ_ELEMENT)
 bool DicomFileDataAdapter::ReadElement(const int32_t& id,
                                        SingleSequenceItemDataType<RescaleDataType>& value,
                                        DicomDataElement* parent) {
-  return ReadSequenceItem(id, value, parent,
-                          [](DicomFileDataAdapter& adapter, RescaleDataType& rescale,
-                             DicomDataElement* item) { return adapter.ReadRescale(item, rescale); });
+  return ReadSequenceItem(
+      id, value, parent,
+      [](DicomFileDataAdapter& adapter, RescaleDataType& rescale, DicomDataElement* item) {
+        return adapter.ReadRescale(item, rescale);
+      });
 }
 
 bool DicomFileDataAdapter::ReadRescale(DicomDataElement* item, RescaleDataType& value) {

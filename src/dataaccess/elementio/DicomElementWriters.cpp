@@ -40,10 +40,10 @@ bool HoldsAll(const CodecValue::PersonNameList& value, const MultiCharSetDataTyp
 }
 
 template <class T>
-constexpr bool kIsText = std::is_same<T, WStringDataType>::value ||
-                         std::is_same<T, PersonNameDataType>::value ||
-                         std::is_same<T, CodecValue::WStringList>::value ||
-                         std::is_same<T, CodecValue::PersonNameList>::value;
+constexpr bool kIsText =
+    std::is_same<T, WStringDataType>::value || std::is_same<T, PersonNameDataType>::value ||
+    std::is_same<T, CodecValue::WStringList>::value ||
+    std::is_same<T, CodecValue::PersonNameList>::value;
 
 // Hands one item's writer to the sequence writers.
 template <class Item>
@@ -74,18 +74,19 @@ bool DicomFileDataAdapter::WriteValue(const int32_t& id, const T& value, DicomDa
   return true;
 }
 
-#define ZD_DEFINE_WRITE_ELEMENT(Type)                                                    \
-  bool DicomFileDataAdapter::WriteElement(const int32_t& id, const Type& value,          \
-                                          DicomDataElement* parent) {                    \
-    return WriteValue(id, value, parent);                                                \
+#define ZD_DEFINE_WRITE_ELEMENT(Type)                                           \
+  bool DicomFileDataAdapter::WriteElement(const int32_t& id, const Type& value, \
+                                          DicomDataElement* parent) {           \
+    return WriteValue(id, value, parent);                                       \
   }
 ZD_CODEC_VALUE_TYPES(ZD_DEFINE_WRITE_ELEMENT)
 #undef ZD_DEFINE_WRITE_ELEMENT
 
-#define ZD_DEFINE_WRITE_SEQUENCE_ITEM(Item)                                                   \
-  bool DicomFileDataAdapter::WriteElement(                                                    \
-      const int32_t& id, const SingleSequenceItemDataType<Item>& value, DicomDataElement* parent) { \
-    return WriteSequenceItem(id, value, parent, WriteOneItem<Item>);                          \
+#define ZD_DEFINE_WRITE_SEQUENCE_ITEM(Item)                                              \
+  bool DicomFileDataAdapter::WriteElement(const int32_t& id,                             \
+                                          const SingleSequenceItemDataType<Item>& value, \
+                                          DicomDataElement* parent) {                    \
+    return WriteSequenceItem(id, value, parent, WriteOneItem<Item>);                     \
   }
 ZD_DEFINE_WRITE_SEQUENCE_ITEM(PixelMeasuresDataType)
 ZD_DEFINE_WRITE_SEQUENCE_ITEM(PlanePositionDataType)
@@ -119,8 +120,7 @@ bool DicomFileDataAdapter::WriteItem(const PlaneOrientationDataType& value,
                       item);
 }
 
-bool DicomFileDataAdapter::WriteItem(const XRay3DFrameTypeDataType& value,
-                                     DicomDataElement* item) {
+bool DicomFileDataAdapter::WriteItem(const XRay3DFrameTypeDataType& value, DicomDataElement* item) {
   if (value.IsEmpty() && !value.IsPresent()) return true;
   return WriteElement(ElementIOAttributeId::FrameType, value.frameType, item) &&
          WriteElement(ElementIOAttributeId::PixelPresentation, value.pixelPresentation, item) &&
@@ -134,7 +134,8 @@ bool DicomFileDataAdapter::WriteItem(const XRay3DFrameTypeDataType& value,
 bool DicomFileDataAdapter::WriteItem(const InstanceReferenceDataType& value,
                                      DicomDataElement* item) {
   if (value.IsEmpty() && !value.IsPresent()) return true;
-  return WriteElement(ElementIOAttributeId::ReferencedSOPClassUID, value.referencedSOPClass, item) &&
+  return WriteElement(ElementIOAttributeId::ReferencedSOPClassUID, value.referencedSOPClass,
+                      item) &&
          WriteElement(ElementIOAttributeId::ReferencedSOPInstanceUID,
                       value.referencedSOPInstanceUID, item) &&
          WriteElement(ElementIOAttributeId::ReferencedFrameNumber, value.referencedFrameNumbers,
