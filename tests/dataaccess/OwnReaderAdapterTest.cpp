@@ -220,6 +220,14 @@ void CompareFrames(DicomFileDataAdapter& adapter, DcmDataset* theirs, const std:
     frameSize = length / static_cast<Uint32>(count);
     for (Sint32 f = 0; f < count; ++f)
       frames.emplace_back(reinterpret_cast<const char*>(bytes) + f * frameSize, frameSize);
+    // DCMTK keeps OW as 16-bit words in host order, whatever the samples: a 32-bit sample of a
+    // big-endian file has its two words the other way round.
+    Uint16 bits = 0;
+    if (theirs->getOriginalXfer() == EXS_BigEndianExplicit && their->getVR() == EVR_OW &&
+        theirs->findAndGetUint16(DCM_BitsAllocated, bits).good() && bits == 32)
+      for (std::string& frame : frames)
+        for (std::size_t i = 0; i + 4 <= frame.size(); i += 4)
+          std::swap_ranges(&frame[i], &frame[i + 2], &frame[i + 2]);
   }
   for (uint32_t f = 0; f <= frames.size(); ++f) {
     pixels->SetFrameIndex(f);
@@ -524,6 +532,33 @@ TEST(OwnReaderAdapterFiles, NativeFramesAreReadByPlaceAndBigEndianSamplesSwapped
   EXPECT_EQ(frame(little, 10, frameSize), "");
   EXPECT_EQ(frame(little, 9, frameSize + 2), "");
   EXPECT_EQ(frame(little, 0, 0), "");
+}
+
+// 32-bit samples of a big-endian file are reversed whole, not as two 16-bit words: every frame
+// equals its little-endian twin's, and the values are the dose grid's.
+TEST(OwnReaderAdapterFiles, BigEndianSamplesAreSwappedByBitsAllocated) {
+  ZD_REQUIRE_PYDICOM();
+  const uint32_t frameSize = 10 * 10 * 4;
+  auto frames = [&](const std::string& name) {
+    ZediduFileDataAdapter adapter(zdtest::PydicomDir() + "/" + name);
+    std::vector<std::string> all;
+    if (!adapter.LoadFile()) return all;
+    std::unique_ptr<DicomDataElement> pixels(adapter.FindRootElement(kPixelDataId));
+    if (pixels == nullptr) return all;
+    pixels->SetFrameSize(frameSize);
+    for (uint32_t f = 0;; ++f) {
+      pixels->SetFrameIndex(f);
+      const std::string frame = Bytes(pixels->GetCodec().Get<CodecValue::Pointer>());
+      if (frame.empty()) return all;
+      all.push_back(frame);
+    }
+  };
+  const std::vector<std::string> little = frames("rtdose.dcm");
+  ASSERT_EQ(little.size(), 15u);
+  EXPECT_EQ(frames("rtdose_expb.dcm"), little);
+  uint32_t first = 0;
+  std::memcpy(&first, little[0].data(), sizeof first);
+  EXPECT_EQ(first, 0x00130EE8u);
 }
 
 // Fragments of encapsulated pixel data without offset table: an image without Number of Frames

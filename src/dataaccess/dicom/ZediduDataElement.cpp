@@ -1,5 +1,6 @@
 #include "dataaccess/dicom/ZediduDataElement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -91,6 +92,14 @@ class FragmentCollector : public DicomDataStream::CallbackHandler {
   std::vector<Fragment> fragments;
   bool complete = false;
 };
+
+// The bytes of one sample of native pixel data: 16- and 32-bit samples are reversed whole,
+// smaller ones are single bytes; without Bits Allocated, OW's own 16-bit words.
+uint32_t SwappedSampleSize(uint32_t bitsAllocated) {
+  if (bitsAllocated == 0) return 2;
+  if (bitsAllocated <= 8) return 1;
+  return bitsAllocated == 32 ? 4 : 2;
+}
 
 bool EndsWithEndOfImage(IDataStream& source, const FragmentCollector::Fragment& fragment) {
   if (fragment.length < 2) return false;
@@ -629,9 +638,12 @@ PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
       return pointer;
     done += part.length;
   }
-  // Big-endian OW data is stored word by word in the file's byte order.
-  if (node->bigEndian && words && !node->HasUndefinedLength())
-    for (uint64_t i = 0; i + 1 < total; i += 2) std::swap(bytes[i], bytes[i + 1]);
+  // Big-endian OW data is stored sample by sample in the file's byte order.
+  if (node->bigEndian && words && !node->HasUndefinedLength()) {
+    const uint32_t sample = SwappedSampleSize(m_element->GetBitsAllocated());
+    for (uint64_t i = 0; i + sample <= total; i += sample)
+      std::reverse(bytes.get() + i, bytes.get() + i + sample);
+  }
   pointer.SetBufferWithSize(bytes.release(), static_cast<uint32_t>(total));
   pointer.SetIsBuffer(false);
   pointer.SetIsWords(words);

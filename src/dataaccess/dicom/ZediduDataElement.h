@@ -116,6 +116,10 @@ class ZediduDataElement : public DicomDataElement {
   // offset table into frames when the fragments are one per frame.
   uint32_t GetFrameCount() const { return m_frameCount; }
   void SetFrameCount(uint32_t count) { m_frameCount = count; }
+  // Bits Allocated of the data set, 0 when unknown: the sample size by which big-endian native
+  // Pixel Data is put in host order (without it, by OW's 16-bit words).
+  uint32_t GetBitsAllocated() const { return m_bitsAllocated; }
+  void SetBitsAllocated(uint32_t bits) { m_bitsAllocated = bits; }
 
  private:
   MultiCharSetDataType m_codecCharacterSet;
@@ -123,6 +127,7 @@ class ZediduDataElement : public DicomDataElement {
   const DicomDataSetElement* m_node = nullptr;
   const DicomDataSet* m_item = nullptr;
   uint32_t m_frameCount = 0;
+  uint32_t m_bitsAllocated = 0;
   ZediduDataElementCodec m_codec;
 };
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint32_t kPixelDataTag = 0x7FE00010u;
 constexpr int32_t kNumberOfFramesId = 901;  // (0028,0008)
+constexpr int32_t kBitsAllocatedId = 916;   // (0028,0100)
 
 const DicomDataSetSequenceElement* AsSequence(const DicomDataSetElement* node) {
   if (node == nullptr || node->kind != DicomElementKind::Sequence) return nullptr;
@@ -38,12 +39,12 @@ const DicomDataSet* ItemOf(DicomDataElement* element) {
   return own->GetItem();
 }
 
-// Number of Frames of the data set that holds the Pixel Data; an image without it has one
-// frame, so fragments without offset table all belong to that frame. 0 when it is no count.
-uint32_t NumberOfFrames(const DicomDataSet& dataSet) {
-  const DicomAttribute& entry = DicomDictionary::GetAttribute(kNumberOfFramesId);
+// An attribute's value in the data set that holds the Pixel Data: `absent` without the
+// attribute, 0 when it is no positive number.
+uint32_t PositiveValue(const DicomDataSet& dataSet, int32_t id, uint32_t absent) {
+  const DicomAttribute& entry = DicomDictionary::GetAttribute(id);
   const DicomDataSetElement* node = dataSet.Find(entry.GetTag());
-  if (node == nullptr) return 1;
+  if (node == nullptr) return absent;
   const ZediduDataElement element(entry, node);
   const int value = element.GetCodec().Get<CodecValue::Int>().GetValue();
   return value > 0 ? static_cast<uint32_t>(value) : 0u;
@@ -107,7 +108,10 @@ ZediduDataElement* ZediduFileDataAdapter::FindElementIn(const DicomDataSet* data
   if (IsTextVR(entry.GetVRIndex())) element->SetCodecCharacterSet(m_characterSet);
   if (entry.GetTag() == kPixelDataTag && m_stream != nullptr) {
     element->SetPixelSource(m_stream->GetStream());
-    element->SetFrameCount(NumberOfFrames(*dataSet));
+    // An image without Number of Frames has one frame, so fragments without offset table all
+    // belong to that frame.
+    element->SetFrameCount(PositiveValue(*dataSet, kNumberOfFramesId, 1));
+    element->SetBitsAllocated(PositiveValue(*dataSet, kBitsAllocatedId, 0));
   }
   const DicomDataSetSequenceElement* sequence = AsSequence(node);
   if (entry.GetVRIndex() == VRIndex::SQ && sequence != nullptr) {
