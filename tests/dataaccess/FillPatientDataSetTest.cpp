@@ -459,4 +459,24 @@ TEST(FillPatientDataSet, MissingUidsAreGeneratedByTheControllers) {
             std::string(series->seriesInstanceUID.GetCString()));
 }
 
+// Number of Frames is the file's word only: a count the pixel data cannot hold reads no frame at
+// all instead of as many empty ones.
+TEST(FillPatientDataSet, FramesPastThePixelDataAreNotRead) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string path = ChangedCopy(PhantomSlice(), "frames", [](DcmDataset& set) {
+    set.putAndInsertString(DCM_NumberOfFrames, "100000");
+  });
+  ASSERT_FALSE(path.empty());
+  PatientDataSet dataSet;
+  FillOptions allFrames;
+  allFrames.a = DicomFillOption::AllFrames;
+  EXPECT_EQ(FillFile(dataSet, path, allFrames), nullptr);
+  // Its first frame is there.
+  FillOptions firstFrame;
+  firstFrame.a = DicomFillOption::SelectedFrame;
+  DataRow* row = FillFile(dataSet, path, firstFrame);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(static_cast<ImageDataRow*>(row)->imagePixel.frames.GetFrameCount(), 1u);
+}
+
 }  // namespace

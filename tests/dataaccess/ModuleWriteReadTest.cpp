@@ -54,6 +54,18 @@ class RecordingAdapter : public MemoryDicomAdapter {
   std::vector<int32_t> created;
 };
 
+// Every id the modules name is the dictionary's row of that tag and keyword.
+TEST(ModuleWriteRead, AttributeIdsAreTheDictionarysRows) {
+  int count = 0;
+#define ZD_CHECK_MODULE_ATTRIBUTE(keyword, id, tag)           \
+  EXPECT_EQ(GetAttributeTag(Attr::keyword), tag) << #keyword; \
+  EXPECT_STREQ(GetAttributeKeyword(Attr::keyword), #keyword); \
+  ++count;
+  ZD_MODULE_ATTRIBUTES(ZD_CHECK_MODULE_ATTRIBUTE)
+#undef ZD_CHECK_MODULE_ATTRIBUTE
+  EXPECT_GT(count, 250);
+}
+
 int Count(const std::vector<int32_t>& ids, int32_t id) {
   return static_cast<int>(std::count(ids.begin(), ids.end(), id));
 }

@@ -269,6 +269,13 @@ bool ReadPixelFrames(DicomFileDataAdapter& adapter, ImagePixelDataType& value, u
     frames.GetRowStride() = bytesPerSample * value.columns.GetValue() * samples;
     frames.GetInterlacing() = Interlacing::Interleaved;
   }
+  // Number of Frames comes from the file: a count the pixel data cannot hold would make as many
+  // empty frames. The last frame asked for must be there before any is read.
+  if (end - first > 1) {
+    PointerDataType last;
+    if (!adapter.ReadPixelFrame(PixelData, end - 1, size, last, parent) || last.IsNull())
+      return false;
+  }
   return adapter.ReadPixelFrames(PixelData, first, end, size, frames, parent);
 }
 
