@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "image/ZDInstructionSet.h"
+
 // Byte shuffles (SSSE3) move 16 bytes of each of three planes to and from 48 interleaved bytes
 // at a time; the rest, and processors without SSSE3, take the plain loop.
 
@@ -99,8 +101,7 @@ __attribute__((target("ssse3"))) size_t InterleaveBlocks(const uint8_t* p0, cons
 }
 
 bool HaveSsse3() {
-  static const bool have = __builtin_cpu_supports("ssse3");
-  return have;
+  return zdsimd::Allows(zdsimd::InstructionSet::Ssse3);
 }
 
 template <typename T>

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "image/ZDInstructionSet.h"
 #include "processing/BufferToolsConvolve.h"
 #include "processing/BufferToolsMMX.h"
 #include "processing/BufferToolsRows.h"
@@ -240,11 +241,6 @@ void PrefetchRow(const unsigned char* row, std::ptrdiff_t bytes) {
     _mm_prefetch(reinterpret_cast<const char*>(row + i), _MM_HINT_T0);
 }
 
-bool HasAvx2() {
-  static const bool present = __builtin_cpu_supports("avx2") != 0;
-  return present;
-}
-
 template <class T, class Portable>
 bool Convolve(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t height,
               const int32_t* kernel, int32_t kw, int32_t kh, int32_t divisor, int32_t ax,
@@ -257,7 +253,7 @@ bool Convolve(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t h
   TapPairs pairs;
   if (!PairTaps<T>(kernel, kw, kh, m, srcStep, pairs)) return portable();
   const Division division{pairs.correction, 1.0 / divisor, LaneTraits<T>::kMaximum};
-  const bool wide = HasAvx2();
+  const bool wide = zdsimd::Allows(zdsimd::InstructionSet::Avx2);
   const int32_t first = m.left, end = width - m.right;
   for (int32_t y = m.top; y < height - m.bottom; ++y) {
     const unsigned char* row = reinterpret_cast<const unsigned char*>(RowAt(src, srcStep, y));

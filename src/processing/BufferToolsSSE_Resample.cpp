@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "image/ZDInstructionSet.h"
 #include "processing/BufferToolsMMX.h"
 #include "processing/BufferToolsRows.h"
 
@@ -196,11 +197,6 @@ void InterpolateRowSsse3(const T* s, const Columns<T>& columns, int16_t* out) {
 #pragma GCC pop_options
 #endif
 
-bool HasSsse3() {
-  static const bool present = __builtin_cpu_supports("ssse3") != 0;
-  return present;
-}
-
 // The interpolated source rows, two kept: a destination row needs rows y0 and y0 + 1, and
 // the next one mostly the same or the following pair.
 template <class T>
@@ -232,7 +228,7 @@ class RowCache {
  private:
   void Fill(int slot, const T* src, int32_t srcStride, const Columns<T>& columns, int32_t r) {
     const T* s = RowAt(src, srcStride, r);
-    if (HasSsse3()) {
+    if (zdsimd::Allows(zdsimd::InstructionSet::Ssse3)) {
       InterpolateRowSsse3(s, columns, buffers_[slot].data());
     } else {
       InterpolateRowSse2(s, columns, buffers_[slot].data());

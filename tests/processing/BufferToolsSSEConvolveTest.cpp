@@ -95,13 +95,16 @@ void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
   }
 }
 
-TEST(BufferToolsConvolveSse, SameResultsAsPortable8u) {
+class BufferToolsConvolveSse : public bttest::CappedInstructionSets {};
+BTTEST_INSTANTIATE_CAPS(BufferToolsConvolveSse);
+
+TEST_P(BufferToolsConvolveSse, SameResultsAsPortable8u) {
   CompareVariants<uint8_t>(0, 255, 100);
   CompareVariants<uint8_t>(250, 255, 200);
   CompareVariants<uint8_t>(0, 3, 300);
 }
 
-TEST(BufferToolsConvolveSse, SameResultsAsPortable16u) {
+TEST_P(BufferToolsConvolveSse, SameResultsAsPortable16u) {
   CompareVariants<uint16_t>(0, 65535, 400);
   CompareVariants<uint16_t>(65530, 65535, 500);
   CompareVariants<uint16_t>(0, 3, 600);
@@ -110,7 +113,7 @@ TEST(BufferToolsConvolveSse, SameResultsAsPortable16u) {
 
 // Kernel {d, 1, -1} over rows that move by at most 1 per sample: the sums fall on, one
 // below and one above multiples of the divisor d, where the truncation must not slip.
-TEST(BufferToolsConvolveSse, SumsNextToMultiplesOfTheDivisorTruncateExactly) {
+TEST_P(BufferToolsConvolveSse, SumsNextToMultiplesOfTheDivisorTruncateExactly) {
   BufferToolsGeneric generic(0);
   BufferToolsMMX sse(0);
   Plane<uint16_t> src(200, 3);
@@ -135,7 +138,7 @@ TEST(BufferToolsConvolveSse, SumsNextToMultiplesOfTheDivisorTruncateExactly) {
   }
 }
 
-TEST(BufferToolsConvolveSse, RefusesAsThePortableBody) {
+TEST_P(BufferToolsConvolveSse, RefusesAsThePortableBody) {
   BufferToolsMMX sse(0);
   Plane<uint16_t> src(16, 4), dst(16, 4);
   const int32_t k[] = {1, 2, 1};

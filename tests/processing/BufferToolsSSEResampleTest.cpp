@@ -57,18 +57,21 @@ void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
   }
 }
 
-TEST(BufferToolsResampleSse, SameResultsAsPortable8u) {
+class BufferToolsResampleSse : public bttest::CappedInstructionSets {};
+BTTEST_INSTANTIATE_CAPS(BufferToolsResampleSse);
+
+TEST_P(BufferToolsResampleSse, SameResultsAsPortable8u) {
   CompareVariants<uint8_t>(0, 255, 100);
   CompareVariants<uint8_t>(250, 255, 200);
 }
 
-TEST(BufferToolsResampleSse, SameResultsAsPortable16u) {
+TEST_P(BufferToolsResampleSse, SameResultsAsPortable16u) {
   CompareVariants<uint16_t>(0, 65535, 300);
   CompareVariants<uint16_t>(65530, 65535, 400);
   CompareVariants<uint16_t>(32760, 32775, 500);
 }
 
-TEST(BufferToolsResampleSse, RefusesAsThePortableBody) {
+TEST_P(BufferToolsResampleSse, RefusesAsThePortableBody) {
   BufferToolsMMX sse(0);
   Plane<uint8_t> src(16, 16), dst(8, 8);
   const int32_t w = 16, h = 16, dw = 8, dh = 8, bilinear = 1, zero = 0;

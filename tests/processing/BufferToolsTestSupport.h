@@ -2,11 +2,15 @@
 // Small planes with padded rows for the buffer-operation tests, and the sizes over which
 // the vectorised variant is compared with the portable one.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "image/ZDInstructionSet.h"
 #include "processing/BufferTools.h"
 #include "processing/BufferToolsGeneric.h"
 #include "processing/BufferToolsMMX.h"
@@ -85,4 +89,24 @@ inline std::vector<Size> ComparisonSizes() {
   return sizes;
 }
 
+// A comparison run twice: with every instruction set the processor has, and capped to SSE2,
+// so that the SSE2-only bodies are checked on processors that would take faster ones.
+class CappedInstructionSets : public testing::TestWithParam<zdsimd::InstructionSet> {
+ protected:
+  void SetUp() override { previous_ = zdsimd::SetInstructionSetCap(GetParam()); }
+  void TearDown() override { zdsimd::SetInstructionSetCap(previous_); }
+
+ private:
+  zdsimd::InstructionSet previous_ = zdsimd::InstructionSet::Avx2;
+};
+
+inline std::string CapName(const testing::TestParamInfo<zdsimd::InstructionSet>& info) {
+  return info.param == zdsimd::InstructionSet::Sse2 ? "Sse2Only" : "Best";
+}
+
 }  // namespace bttest
+
+#define BTTEST_INSTANTIATE_CAPS(Suite)                                                          \
+  INSTANTIATE_TEST_SUITE_P(                                                                     \
+      Caps, Suite, testing::Values(zdsimd::InstructionSet::Avx2, zdsimd::InstructionSet::Sse2), \
+      bttest::CapName)
