@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
 #include "dataaccess/modules/ModuleAttributeIds.h"
 #include "dataaccess/modules/PrivateBlock.h"
+#include "datamodel/MultiDataType.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -116,6 +118,93 @@ constexpr AttributeMapping<Owner> MapDateTime(int32_t dateId, int32_t timeId,
           0,
           &MappingDetail::ReadDateTime<Owner, Member>,
           &MappingDetail::WriteDateTime<Owner, Member>};
+}
+
+namespace MappingDetail {
+
+template <class T>
+struct IsSingleItem : std::false_type {};
+template <class Item>
+struct IsSingleItem<SingleSequenceItemDataType<Item>> : std::true_type {};
+
+// A sequence held by a list member (one entry per item) or by a one-item member.
+template <class Owner, auto Member, auto ReadItem>
+bool ReadSequenceMember(DicomFileDataAdapter& adapter, Owner& owner,
+                        const AttributeMapping<Owner>& mapping, DicomDataElement* parent) {
+  auto& value = owner.*Member;
+  if constexpr (IsSingleItem<std::decay_t<decltype(value)>>::value)
+    return adapter.ReadSequenceItem(mapping.id, value, parent, ReadItem);
+  else
+    return adapter.ReadSequence(mapping.id, value, parent, ReadItem);
+}
+
+template <class Owner, auto Member, auto WriteItem>
+bool WriteSequenceMember(DicomFileDataAdapter& adapter, const Owner& owner,
+                         const AttributeMapping<Owner>& mapping, DicomDataElement* parent) {
+  const auto& value = owner.*Member;
+  if constexpr (IsSingleItem<std::decay_t<decltype(value)>>::value)
+    return adapter.WriteSequenceItem(mapping.id, value, parent, WriteItem);
+  else
+    return adapter.WriteSequence(mapping.id, value, parent, WriteItem);
+}
+
+// A member read and written by a function of its value type.
+template <class Owner, auto Member, auto Read>
+bool ReadThrough(DicomFileDataAdapter& adapter, Owner& owner, const AttributeMapping<Owner>&,
+                 DicomDataElement* parent) {
+  return Read(adapter, owner.*Member, parent);
+}
+
+template <class Owner, auto Member, auto Write>
+bool WriteThrough(DicomFileDataAdapter& adapter, const Owner& owner, const AttributeMapping<Owner>&,
+                  DicomDataElement* parent) {
+  return Write(adapter, owner.*Member, parent);
+}
+
+// The sequence functions of a mapping; none for a null item function (a sequence read or
+// written only). The discarded branch is never instantiated.
+template <class Owner, auto Member, auto ReadItem>
+constexpr typename AttributeMapping<Owner>::Reader SequenceReader() {
+  if constexpr (std::is_null_pointer_v<decltype(ReadItem)>)
+    return nullptr;
+  else
+    return &ReadSequenceMember<Owner, Member, ReadItem>;
+}
+
+template <class Owner, auto Member, auto WriteItem>
+constexpr typename AttributeMapping<Owner>::Writer SequenceWriter() {
+  if constexpr (std::is_null_pointer_v<decltype(WriteItem)>)
+    return nullptr;
+  else
+    return &WriteSequenceMember<Owner, Member, WriteItem>;
+}
+
+}  // namespace MappingDetail
+
+// The sequence `id` whose items the member holds, each item read and written by the item
+// functions; a null function leaves the sequence unread or unwritten.
+template <auto Member, auto ReadItem, auto WriteItem,
+          class Owner = typename MappingDetail::MemberOf<Member>::Owner>
+constexpr AttributeMapping<Owner> MapSequence(int32_t id, uint8_t flags = MappingFlag::None) {
+  return {id,
+          0,
+          flags,
+          0,
+          MappingDetail::SequenceReader<Owner, Member, ReadItem>(),
+          MappingDetail::SequenceWriter<Owner, Member, WriteItem>()};
+}
+
+// The attribute `id` held by `Member` and read and written by functions of the member's type
+// that know the attribute themselves.
+template <auto Member, auto Read, auto Write,
+          class Owner = typename MappingDetail::MemberOf<Member>::Owner>
+constexpr AttributeMapping<Owner> MapThrough(int32_t id, uint8_t flags = MappingFlag::None) {
+  return {id,
+          0,
+          flags,
+          0,
+          &MappingDetail::ReadThrough<Owner, Member, Read>,
+          &MappingDetail::WriteThrough<Owner, Member, Write>};
 }
 
 // An attribute with a reader and a writer of its own (sequences, converted values).

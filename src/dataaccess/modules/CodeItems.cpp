@@ -71,23 +71,10 @@ const AttributeMapping<InstanceReferenceDataType> kInstanceReference[] = {
     Map<&InstanceReferenceDataType::referencedFrameNumbers>(ReferencedFrameNumber),
 };
 
-bool ReadReferencedImages(DicomFileDataAdapter& adapter, SeriesReferenceDataType& item,
-                          const AttributeMapping<SeriesReferenceDataType>& mapping,
-                          DicomDataElement* parent) {
-  return adapter.ReadSequence(mapping.id, item.referencedInstances, parent, &ReadInstanceReference);
-}
-
-bool WriteReferencedImages(DicomFileDataAdapter& adapter, const SeriesReferenceDataType& item,
-                           const AttributeMapping<SeriesReferenceDataType>& mapping,
-                           DicomDataElement* parent) {
-  return adapter.WriteSequence(mapping.id, item.referencedInstances, parent,
-                               &WriteInstanceReference);
-}
-
 const AttributeMapping<SeriesReferenceDataType> kSeriesReference[] = {
     Map<&SeriesReferenceDataType::seriesInstanceUID>(SeriesInstanceUID),
-    MapWith<SeriesReferenceDataType>(ReferencedImageSequence, &ReadReferencedImages,
-                                     &WriteReferencedImages),
+    MapSequence<&SeriesReferenceDataType::referencedInstances, &ReadInstanceReference,
+                &WriteInstanceReference>(ReferencedImageSequence),
 };
 
 }  // namespace

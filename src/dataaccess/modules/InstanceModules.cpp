@@ -74,17 +74,6 @@ const AttributeMapping<FileMeta> kFileMetaInformation[] = {
     Map<&FileMeta::privateInformation>(PrivateInformation, ReadOnly),
 };
 
-bool ReadSourceImages(DicomFileDataAdapter& adapter, ImageDataRow& row,
-                      const AttributeMapping<ImageDataRow>& mapping, DicomDataElement* parent) {
-  return adapter.ReadSequence(mapping.id, row.sourceImageSequence, parent, &ReadInstanceReference);
-}
-
-bool WriteSourceImages(DicomFileDataAdapter& adapter, const ImageDataRow& row,
-                       const AttributeMapping<ImageDataRow>& mapping, DicomDataElement* parent) {
-  return adapter.WriteSequence(mapping.id, row.sourceImageSequence, parent,
-                               &WriteInstanceReference);
-}
-
 // Written only for a complete image of several frames, as the count of frames held.
 bool WriteNumberOfFrames(DicomFileDataAdapter& adapter, const ImageDataRow& row,
                          const AttributeMapping<ImageDataRow>& mapping, DicomDataElement* parent) {
@@ -101,7 +90,8 @@ const AttributeMapping<ImageDataRow> kGeneralImageModule[] = {
     Map<&ImageDataRow::imageType>(ImageType),
     Map<&ImageDataRow::acquisitionNumber>(AcquisitionNumber),
     MapDateTime<&ImageDataRow::acquisitionDate>(AcquisitionDate, AcquisitionTime),
-    MapWith<ImageDataRow>(SourceImageSequence, &ReadSourceImages, &WriteSourceImages),
+    MapSequence<&ImageDataRow::sourceImageSequence, &ReadInstanceReference,
+                &WriteInstanceReference>(SourceImageSequence),
     Map<&ImageDataRow::imagesInAcquisition>(ImagesInAcquisition),
     Map<&ImageDataRow::imageComments>(ImageComments),
     Map<&ImageDataRow::qualityControlImage>(QualityControlImage),

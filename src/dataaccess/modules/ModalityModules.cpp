@@ -58,39 +58,14 @@ bool ReadTubeCurrentFallback(DicomFileDataAdapter& adapter, NumberDataType<doubl
 }
 
 // The anatomic sequences of every image kind, by the member that holds them.
-template <class Row, AnatomicRegionDataType Row::*Member>
-bool ReadRegion(DicomFileDataAdapter& adapter, Row& row, const AttributeMapping<Row>&,
-                DicomDataElement* parent) {
-  return ReadAnatomicRegion(adapter, row.*Member, parent);
+template <auto Member>
+constexpr auto MapRegion() {
+  return MapThrough<Member, &ReadAnatomicRegion, &WriteAnatomicRegion>(AnatomicRegionSequence);
 }
 
-template <class Row, AnatomicRegionDataType Row::*Member>
-bool WriteRegion(DicomFileDataAdapter& adapter, const Row& row, const AttributeMapping<Row>&,
-                 DicomDataElement* parent) {
-  return WriteAnatomicRegion(adapter, row.*Member, parent);
-}
-
-template <class Row, TeethDataType Row::*Member>
-bool ReadTeethOf(DicomFileDataAdapter& adapter, Row& row, const AttributeMapping<Row>&,
-                 DicomDataElement* parent) {
-  return ReadTeeth(adapter, row.*Member, parent);
-}
-
-template <class Row, TeethDataType Row::*Member>
-bool WriteTeethOf(DicomFileDataAdapter& adapter, const Row& row, const AttributeMapping<Row>&,
-                  DicomDataElement* parent) {
-  return WriteTeeth(adapter, row.*Member, parent);
-}
-
-template <class Row, AnatomicRegionDataType Row::*Member>
-constexpr AttributeMapping<Row> MapRegion() {
-  return MapWith<Row>(AnatomicRegionSequence, &ReadRegion<Row, Member>, &WriteRegion<Row, Member>);
-}
-
-template <class Row, TeethDataType Row::*Member>
-constexpr AttributeMapping<Row> MapTeeth() {
-  return MapWith<Row>(PrimaryAnatomicStructureSequence, &ReadTeethOf<Row, Member>,
-                      &WriteTeethOf<Row, Member>);
+template <auto Member>
+constexpr auto MapTeeth() {
+  return MapThrough<Member, &ReadTeeth, &WriteTeeth>(PrimaryAnatomicStructureSequence);
 }
 
 template <class Row>
@@ -108,6 +83,41 @@ constexpr AttributeMapping<Row> MapAcquisitionContext() {
 template <class Row>
 bool HasProgramNumber(const Row& row) {
   return !row.acquisitionProgramNumber.IsUnset();
+}
+
+// The acquisition program (the maker's private block) and the detector, with which a CT image
+// and an X-ray 3D acquisition item both end.
+template <class Owner>
+const AttributeMapping<Owner> kProgramAndDetector[] = {
+    Map<&Owner::acquisitionProgramNumber, Owner>(Zedidu_ProgramNumber, Private, kProgramBlock),
+    Map<&Owner::acquisitionProgramUID, Owner>(Zedidu_ProgramUID, Private, kProgramBlock),
+    Map<&Owner::detectorType, Owner>(DetectorType),
+    Map<&Owner::detectorID, Owner>(DetectorID),
+    Map<&Owner::detectorManufacturerName, Owner>(DetectorManufacturerName),
+    Map<&Owner::detectorManufacturerModelName, Owner>(DetectorManufacturerModelName),
+    Map<&Owner::dateOfLastDetectorCalibration, Owner>(DateOfLastDetectorCalibration),
+};
+
+template <class Owner>
+const PrivateBlockRule<Owner> kProgramBlockRule[] = {
+    {kProgramBlock, kMakersPrivateCreator, &HasProgramNumber<Owner>},
+};
+
+template <class Owner, std::size_t N>
+bool ReadWithProgramAndDetector(DicomFileDataAdapter& adapter, Owner& owner,
+                                const AttributeMapping<Owner> (&table)[N],
+                                DicomDataElement* parent) {
+  return ReadMappings(adapter, owner, table, parent) &&
+         ReadMappings(adapter, owner, kProgramAndDetector<Owner>, parent);
+}
+
+template <class Owner, std::size_t N>
+bool WriteWithProgramAndDetector(DicomFileDataAdapter& adapter, const Owner& owner,
+                                 const AttributeMapping<Owner> (&table)[N],
+                                 DicomDataElement* parent) {
+  return WriteMappings(adapter, owner, table, parent) &&
+         WriteMappings(adapter, owner, kProgramAndDetector<Owner>, parent,
+                       kProgramBlockRule<Owner>);
 }
 
 // ---- CT
@@ -132,22 +142,9 @@ const AttributeMapping<CtImageDataRow> kCtImageModule[] = {
         XRayTubeCurrentInuA,
         &MappingDetail::ReadValue<CtImageDataRow, &CtImageDataRow::xRayTubeCurrentInuA>,
         &WriteCtTubeCurrent),
-    MapRegion<CtImageDataRow, &CtImageDataRow::anatomicRegion>(),
-    MapTeeth<CtImageDataRow, &CtImageDataRow::teeth>(),
+    MapRegion<&CtImageDataRow::anatomicRegion>(),
+    MapTeeth<&CtImageDataRow::teeth>(),
     Map<&CtImageDataRow::imageToEquipmentMappingMatrix>(ImageToEquipmentMappingMatrix),
-    Map<&CtImageDataRow::acquisitionProgramNumber, CtImageDataRow>(Zedidu_ProgramNumber, Private,
-                                                                   kProgramBlock),
-    Map<&CtImageDataRow::acquisitionProgramUID, CtImageDataRow>(Zedidu_ProgramUID, Private,
-                                                                kProgramBlock),
-    Map<&CtImageDataRow::detectorType>(DetectorType),
-    Map<&CtImageDataRow::detectorID>(DetectorID),
-    Map<&CtImageDataRow::detectorManufacturerName>(DetectorManufacturerName),
-    Map<&CtImageDataRow::detectorManufacturerModelName>(DetectorManufacturerModelName),
-    Map<&CtImageDataRow::dateOfLastDetectorCalibration>(DateOfLastDetectorCalibration),
-};
-
-const PrivateBlockRule<CtImageDataRow> kCtBlocks[] = {
-    {kProgramBlock, kMakersPrivateCreator, &HasProgramNumber<CtImageDataRow>},
 };
 
 // ---- CR
@@ -166,8 +163,8 @@ const AttributeMapping<CrImageDataRow> kCrImageModule[] = {
         XRayTubeCurrentInuA,
         &MappingDetail::ReadValue<CrImageDataRow, &CrImageDataRow::xRayTubeCurrentInuA>,
         &WriteCrTubeCurrent),
-    MapRegion<CrImageDataRow, &CrImageDataRow::anatomicRegion>(),
-    MapTeeth<CrImageDataRow, &CrImageDataRow::teeth>(),
+    MapRegion<&CrImageDataRow::anatomicRegion>(),
+    MapTeeth<&CrImageDataRow::teeth>(),
     Map<&CrImageDataRow::pixelSpacing>(PixelSpacing),
     Map<&CrImageDataRow::pixelSpacingCalibrationType>(PixelSpacingCalibrationType),
     Map<&CrImageDataRow::pixelSpacingCalibrationDescription>(PixelSpacingCalibrationDescription),
@@ -218,7 +215,7 @@ bool WriteIsocenterProjection(DicomFileDataAdapter& adapter, const DxImageDataRo
 
 const AttributeMapping<DxImageDataRow> kDxImageModule[] = {
     Map<&DxImageDataRow::imageLaterality>(ImageLaterality),
-    MapRegion<DxImageDataRow, &DxImageDataRow::anatomicRegion>(),
+    MapRegion<&DxImageDataRow::anatomicRegion>(),
     Map<&DxImageDataRow::pixelIntensityRelationship>(PixelIntensityRelationship),
     Map<&DxImageDataRow::pixelIntensityRelationshipSign>(PixelIntensityRelationshipSign),
     Map<&DxImageDataRow::calibrationImage>(CalibrationImage),
@@ -310,7 +307,7 @@ bool ReadIsocenterFallback(DicomFileDataAdapter& adapter, DxImageDataRow& row) {
 }
 
 const AttributeMapping<IoImageDataRow> kIntraOralModule[] = {
-    MapTeeth<IoImageDataRow, &IoImageDataRow::teeth>(),
+    MapTeeth<&IoImageDataRow::teeth>(),
     Map<&IoImageDataRow::tovrelaInformation>(Zedidu_JuxTovrelaInformation, Private, kTovrelaBlock),
     Map<&IoImageDataRow::imageEnhancedLUT>(Zedidu_Ovisa6EnhancedLUT, Private | ReadOnly),
 };
@@ -327,8 +324,8 @@ const PrivateBlockRule<IoImageDataRow> kIntraOralBlocks[] = {
 // ---- VL
 
 const AttributeMapping<VlImageDataRow> kVlImageModule[] = {
-    MapRegion<VlImageDataRow, &VlImageDataRow::anatomicRegion>(),
-    MapTeeth<VlImageDataRow, &VlImageDataRow::teeth>(),
+    MapRegion<&VlImageDataRow::anatomicRegion>(),
+    MapTeeth<&VlImageDataRow::teeth>(),
     MapAcquisitionContext<VlImageDataRow>(),
 };
 
@@ -356,17 +353,6 @@ const AttributeMapping<Acquisition> kAcquisitionItem[] = {
     Map<&Acquisition::imageAreaDoseProduct>(ImageAndFluoroscopyAreaDoseProduct),
     Map<&Acquisition::startAcquisitionDateTime>(StartAcquisitionDateTime),
     Map<&Acquisition::acquisitionNumber>(AcquisitionNumber),
-    Map<&Acquisition::acquisitionProgramNumber>(Zedidu_ProgramNumber, Private, kProgramBlock),
-    Map<&Acquisition::acquisitionProgramUID>(Zedidu_ProgramUID, Private, kProgramBlock),
-    Map<&Acquisition::detectorType>(DetectorType),
-    Map<&Acquisition::detectorID>(DetectorID),
-    Map<&Acquisition::detectorManufacturerName>(DetectorManufacturerName),
-    Map<&Acquisition::detectorManufacturerModelName>(DetectorManufacturerModelName),
-    Map<&Acquisition::dateOfLastDetectorCalibration>(DateOfLastDetectorCalibration),
-};
-
-const PrivateBlockRule<Acquisition> kAcquisitionBlocks[] = {
-    {kProgramBlock, kMakersPrivateCreator, &HasProgramNumber<Acquisition>},
 };
 
 bool ReadReconstruction(DicomFileDataAdapter& adapter, Reconstruction& item,
@@ -380,12 +366,12 @@ bool WriteReconstruction(DicomFileDataAdapter& adapter, const Reconstruction& it
 }
 
 bool ReadAcquisition(DicomFileDataAdapter& adapter, Acquisition& item, DicomDataElement* parent) {
-  return ReadMappings(adapter, item, kAcquisitionItem, parent);
+  return ReadWithProgramAndDetector(adapter, item, kAcquisitionItem, parent);
 }
 
 bool WriteAcquisition(DicomFileDataAdapter& adapter, const Acquisition& item,
                       DicomDataElement* parent) {
-  return WriteMappings(adapter, item, kAcquisitionItem, parent, kAcquisitionBlocks);
+  return WriteWithProgramAndDetector(adapter, item, kAcquisitionItem, parent);
 }
 
 // The items of the functional groups.
@@ -408,22 +394,12 @@ const AttributeMapping<PlaneOrientationDataType> kPlaneOrientationItem[] = {
 
 const AttributeMapping<FrameAnatomyDataType> kFrameAnatomyItem[] = {
     Map<&FrameAnatomyDataType::frameLaterality>(FrameLaterality),
-    MapRegion<FrameAnatomyDataType, &FrameAnatomyDataType::anatomicRegion>(),
-    MapTeeth<FrameAnatomyDataType, &FrameAnatomyDataType::primaryAnatomicStructures>(),
+    MapRegion<&FrameAnatomyDataType::anatomicRegion>(),
+    MapTeeth<&FrameAnatomyDataType::primaryAnatomicStructures>(),
 };
 
-bool ReadFrameWindows(DicomFileDataAdapter& adapter, FrameVOILUTDataType& item,
-                      const AttributeMapping<FrameVOILUTDataType>&, DicomDataElement* parent) {
-  return ReadWindows(adapter, item.windows, parent);
-}
-
-bool WriteFrameWindows(DicomFileDataAdapter& adapter, const FrameVOILUTDataType& item,
-                       const AttributeMapping<FrameVOILUTDataType>&, DicomDataElement* parent) {
-  return WriteWindows(adapter, item.windows, parent);
-}
-
 const AttributeMapping<FrameVOILUTDataType> kFrameVoiLutItem[] = {
-    MapWith<FrameVOILUTDataType>(WindowCenter, &ReadFrameWindows, &WriteFrameWindows),
+    MapThrough<&FrameVOILUTDataType::windows, &ReadWindows, &WriteWindows>(WindowCenter),
     Map<&FrameVOILUTDataType::voiLutFunction>(VOILUTFunction),
 };
 
@@ -521,39 +497,6 @@ bool IsGroupOf(const GroupSequence& group, const FunctionalGroups& item) {
   return item.IsShared() ? group.shared : group.perFrame;
 }
 
-bool ReadSharedGroups(DicomFileDataAdapter& adapter, XRay3DRow& row,
-                      const AttributeMapping<XRay3DRow>& mapping, DicomDataElement* parent) {
-  return adapter.ReadSequenceItem(mapping.id, row.sharedFunctionalGroups, parent,
-                                  &ReadFunctionalGroup);
-}
-
-bool WriteSharedGroups(DicomFileDataAdapter& adapter, const XRay3DRow& row,
-                       const AttributeMapping<XRay3DRow>& mapping, DicomDataElement* parent) {
-  return adapter.WriteSequenceItem(mapping.id, row.sharedFunctionalGroups, parent,
-                                   &WriteFunctionalGroup);
-}
-
-bool ReadPerFrameGroups(DicomFileDataAdapter& adapter, XRay3DRow& row,
-                        const AttributeMapping<XRay3DRow>& mapping, DicomDataElement* parent) {
-  return adapter.ReadSequence(mapping.id, row.perFrameFunctionalGroups, parent,
-                              &ReadFunctionalGroup);
-}
-
-bool ReadReconstructions(DicomFileDataAdapter& adapter, XRay3DRow& row,
-                         const AttributeMapping<XRay3DRow>& mapping, DicomDataElement* parent) {
-  return adapter.ReadSequence(mapping.id, row.xRay3DReconstructions, parent, &ReadReconstruction);
-}
-
-bool WriteReconstructions(DicomFileDataAdapter& adapter, const XRay3DRow& row,
-                          const AttributeMapping<XRay3DRow>& mapping, DicomDataElement* parent) {
-  return adapter.WriteSequence(mapping.id, row.xRay3DReconstructions, parent, &WriteReconstruction);
-}
-
-bool ReadAcquisitions(DicomFileDataAdapter& adapter, XRay3DRow& row,
-                      const AttributeMapping<XRay3DRow>& mapping, DicomDataElement* parent) {
-  return adapter.ReadSequence(mapping.id, row.xRay3DAcquisitions, parent, &ReadAcquisition);
-}
-
 // The per-frame groups and the acquisitions are written after the top-level windows and
 // rescale have made way for the functional groups (WriteXRay3DImageModule).
 const AttributeMapping<XRay3DRow> kXRay3DImageModule[] = {
@@ -564,11 +507,15 @@ const AttributeMapping<XRay3DRow> kXRay3DImageModule[] = {
     Map<&XRay3DRow::volumetricProperties>(VolumetricProperties),
     Map<&XRay3DRow::volumeBasedCalculationTechnique>(VolumeBasedCalculationTechnique),
     Map<&XRay3DRow::contentQualification>(ContentQualification),
-    MapWith<XRay3DRow>(XRay3DReconstructionSequence, &ReadReconstructions, &WriteReconstructions),
-    MapWith<XRay3DRow>(SharedFunctionalGroupsSequence, &ReadSharedGroups, &WriteSharedGroups),
-    MapWith<XRay3DRow>(PerFrameFunctionalGroupsSequence, &ReadPerFrameGroups, nullptr, ReadOnly),
+    MapSequence<&XRay3DRow::xRay3DReconstructions, &ReadReconstruction, &WriteReconstruction>(
+        XRay3DReconstructionSequence),
+    MapSequence<&XRay3DRow::sharedFunctionalGroups, &ReadFunctionalGroup, &WriteFunctionalGroup>(
+        SharedFunctionalGroupsSequence),
+    MapSequence<&XRay3DRow::perFrameFunctionalGroups, &ReadFunctionalGroup, nullptr>(
+        PerFrameFunctionalGroupsSequence, ReadOnly),
     Map<&XRay3DRow::representativeFrameNumber>(RepresentativeFrameNumber),
-    MapWith<XRay3DRow>(XRay3DAcquisitionSequence, &ReadAcquisitions, nullptr, ReadOnly),
+    MapSequence<&XRay3DRow::xRay3DAcquisitions, &ReadAcquisition, nullptr>(
+        XRay3DAcquisitionSequence, ReadOnly),
 };
 
 // ---- Presentation state
@@ -584,12 +531,12 @@ const AttributeMapping<PresentationStateDataRow> kPresentationStateModule[] = {
 }  // namespace
 
 bool ReadCtImageModule(DicomFileDataAdapter& adapter, CtImageDataRow& row) {
-  return ReadMappings(adapter, row, kCtImageModule, nullptr) &&
+  return ReadWithProgramAndDetector(adapter, row, kCtImageModule, nullptr) &&
          ReadTubeCurrentFallback(adapter, row.xRayTubeCurrentInuA);
 }
 
 bool WriteCtImageModule(DicomFileDataAdapter& adapter, const CtImageDataRow& row) {
-  return WriteMappings(adapter, row, kCtImageModule, nullptr, kCtBlocks);
+  return WriteWithProgramAndDetector(adapter, row, kCtImageModule, nullptr);
 }
 
 bool ReadCrImageModule(DicomFileDataAdapter& adapter, CrImageDataRow& row) {

@@ -39,16 +39,6 @@ const AttributeMapping<PatientDataRow> kPatientModule[] = {
     Map<&PatientDataRow::pregnancyStatus>(PregnancyStatus),
 };
 
-bool ReadProcedureCodes(DicomFileDataAdapter& adapter, StudyDataRow& row,
-                        const AttributeMapping<StudyDataRow>& mapping, DicomDataElement* parent) {
-  return adapter.ReadSequence(mapping.id, row.procedureCodeSequence, parent, &ReadCodeItem);
-}
-
-bool WriteProcedureCodes(DicomFileDataAdapter& adapter, const StudyDataRow& row,
-                         const AttributeMapping<StudyDataRow>& mapping, DicomDataElement* parent) {
-  return adapter.WriteSequence(mapping.id, row.procedureCodeSequence, parent, &WriteCodeItem);
-}
-
 const AttributeMapping<StudyDataRow> kStudyModule[] = {
     Map<&StudyDataRow::studyInstanceUID>(StudyInstanceUID),
     MapDateTime<&StudyDataRow::studyDate>(StudyDate, StudyTime),
@@ -58,7 +48,8 @@ const AttributeMapping<StudyDataRow> kStudyModule[] = {
     Map<&StudyDataRow::studyDescription>(StudyDescription),
     Map<&StudyDataRow::physiciansOfRecord>(PhysiciansOfRecord),
     Map<&StudyDataRow::nameOfPhysiciansReadingStudy>(NameOfPhysiciansReadingStudy),
-    MapWith<StudyDataRow>(ProcedureCodeSequence, &ReadProcedureCodes, &WriteProcedureCodes),
+    MapSequence<&StudyDataRow::procedureCodeSequence, &ReadCodeItem, &WriteCodeItem>(
+        ProcedureCodeSequence),
 };
 
 const AttributeMapping<SeriesDataRow> kSeriesModule[] = {
@@ -82,14 +73,11 @@ const AttributeMapping<DxSeriesDataRow> kDxSeriesModule[] = {
     Map<&DxSeriesDataRow::positionReferenceIndicator>(PositionReferenceIndicator),
 };
 
-const AttributeMapping<CtSeriesDataRow> kCtSeriesModule[] = {
-    Map<&CtSeriesDataRow::frameOfReferenceUID>(FrameOfReferenceUID),
-    Map<&CtSeriesDataRow::positionReferenceIndicator>(PositionReferenceIndicator),
-};
-
-const AttributeMapping<XRay3DCraniofacialSeriesDataRow> kXRay3DSeriesModule[] = {
-    Map<&XRay3DCraniofacialSeriesDataRow::frameOfReferenceUID>(FrameOfReferenceUID),
-    Map<&XRay3DCraniofacialSeriesDataRow::positionReferenceIndicator>(PositionReferenceIndicator),
+// CT and X-ray 3D series.
+template <class Series>
+const AttributeMapping<Series> kFrameOfReferenceModule[] = {
+    Map<&Series::frameOfReferenceUID, Series>(FrameOfReferenceUID),
+    Map<&Series::positionReferenceIndicator, Series>(PositionReferenceIndicator),
 };
 
 const AttributeMapping<CrSeriesDataRow> kCrSeriesModule[] = {
@@ -164,9 +152,11 @@ bool RunSeriesSubModule(DicomFileDataAdapter& adapter, Series& row) {
     case DataRowKind::IoSeries:
       return RunModule<Write>(adapter, static_cast<Dx&>(row), kDxSeriesModule);
     case DataRowKind::CtSeries:
-      return RunModule<Write>(adapter, static_cast<Ct&>(row), kCtSeriesModule);
+      return RunModule<Write>(adapter, static_cast<Ct&>(row),
+                              kFrameOfReferenceModule<CtSeriesDataRow>);
     case DataRowKind::XRay3DCraniofacialSeries:
-      return RunModule<Write>(adapter, static_cast<XRay3D&>(row), kXRay3DSeriesModule);
+      return RunModule<Write>(adapter, static_cast<XRay3D&>(row),
+                              kFrameOfReferenceModule<XRay3DCraniofacialSeriesDataRow>);
     case DataRowKind::CrSeries:
       return RunModule<Write>(adapter, static_cast<Cr&>(row), kCrSeriesModule);
     default:
