@@ -179,9 +179,10 @@ TEST(FillPatientDataSet, EveryTestFileFillsOrFailsWithTheFillError) {
                                          "test_PN.json",
                                          "zipMR.gz",
                                          "HTJ2KLossless_08_RGB.dcm",
-                                         "HTJ2K_08_RGB.dcm"};
+                                         "HTJ2K_08_RGB.dcm",
+                                         "FileInfo.txt"};
   std::vector<std::string> files = zdtest::DicomFilesIn(zdtest::PydicomDir());
-  for (const auto& file : zdtest::DicomFilesIn(zdtest::PydicomDir() + "/charset_files"))
+  for (const auto& file : zdtest::DicomFilesIn(zdtest::PydicomDir() + "/../charset_files"))
     files.push_back(file);
   if (!zdtest::TestDataDir().empty())
     for (const char* folder :
@@ -477,6 +478,34 @@ TEST(FillPatientDataSet, FramesPastThePixelDataAreNotRead) {
   DataRow* row = FillFile(dataSet, path, firstFrame);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(static_cast<ImageDataRow*>(row)->imagePixel.frames.GetFrameCount(), 1u);
+}
+
+// Names are decoded with the file's Specific Character Set, whatever its repertoires.
+TEST(FillPatientDataSet, NamesAreReadInTheFilesCharacterSet) {
+  ZD_REQUIRE_PYDICOM();
+  const std::vector<std::string> files =
+      zdtest::DicomFilesIn(zdtest::PydicomDir() + "/../charset_files");
+  int compared = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    // dcmdump in UTF-8; it cannot convert every repertoire, and those files are left out.
+    const auto dump = zdtest::DcmdumpValues(path, true);
+    const auto name = dump.find("(0010,0010)");
+    if (name == dump.end() || name->second.empty()) continue;
+    PatientDataSet dataSet;
+    DataRow* row = FillFile(dataSet, path, FillOptions{});
+    ASSERT_NE(row, nullptr);
+    PatientDataRow* patient = nullptr;
+    ASSERT_TRUE(dataSet.GetPatientOfInstance(static_cast<InstanceDataRow*>(row), patient));
+    const auto withoutEmptyGroups = [](std::string text) {
+      text.erase(text.find_last_not_of('=') + 1);
+      return text;
+    };
+    EXPECT_EQ(withoutEmptyGroups(patient->patientName.ToString("^", "=", TextEncoding::Utf8)),
+              withoutEmptyGroups(name->second));
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
 }
 
 }  // namespace

@@ -59,9 +59,10 @@ std::string TextOfHexBytes(const std::string& value) {
 
 }  // namespace
 
-std::map<std::string, std::string> DcmdumpValues(const std::string& path) {
+std::map<std::string, std::string> DcmdumpValues(const std::string& path, bool utf8) {
   std::map<std::string, std::string> values;
-  const std::string command = "dcmdump -q -Un +L '" + path + "' 2>/dev/null";
+  const std::string command =
+      std::string("dcmdump -q -Un +L ") + (utf8 ? "+U8 '" : "'") + path + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return values;
   std::string output;

@@ -37,8 +37,9 @@ DataRow* FillFile(PatientDataSet& dataSet, const std::string& path, const FillOp
 
 // The top-level elements of a file as dcmdump prints them: the tag "(gggg,eeee)" in lower case
 // to the value text (between the brackets for strings, as printed for numbers, empty for an
-// element without value). Empty when dcmdump cannot read the file.
-std::map<std::string, std::string> DcmdumpValues(const std::string& path);
+// element without value). Empty when dcmdump cannot read the file. With `utf8`, texts are
+// converted from the file's character set.
+std::map<std::string, std::string> DcmdumpValues(const std::string& path, bool utf8 = false);
 
 // A value of several parts split at "\".
 std::vector<std::string> SplitValues(const std::string& text);
