@@ -508,4 +508,34 @@ TEST(FillPatientDataSet, NamesAreReadInTheFilesCharacterSet) {
   EXPECT_GE(compared, 10);
 }
 
+// The LUT sequences of real files, as dcmdump shows them: a modality LUT whose first mapped
+// value is negative (the descriptor stored as SS) and a VOI LUT.
+TEST(FillPatientDataSet, LookUpTablesOfRealFiles) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string folder = zdtest::TestDataDir() + "/transfer-syntaxes/";
+  PatientDataSet modalityData;
+  auto* modality =
+      static_cast<ImageDataRow*>(FillFile(modalityData, folder + "mlut_18.dcm", FillOptions{}));
+  ASSERT_NE(modality, nullptr);
+  const LUTDataType& modalityLut = modality->imagePixel.modalityLut.lut;
+  EXPECT_TRUE(modalityLut.IsPresent());
+  EXPECT_EQ(modalityLut.numberOfEntries.GetValue(), 4096);
+  EXPECT_EQ(modalityLut.firstMappedValue.GetValue(), -2048);
+  EXPECT_EQ(modalityLut.bitsStored.GetValue(), 16);
+  EXPECT_EQ(modalityLut.data.GetSize(), 8192u);
+  EXPECT_EQ(modalityLut.lutType.ToString(), "US");
+
+  PatientDataSet voiData;
+  auto* voi = static_cast<ImageDataRow*>(FillFile(voiData, folder + "vlut_04.dcm", FillOptions{}));
+  ASSERT_NE(voi, nullptr);
+  ASSERT_EQ(voi->imagePixel.voiLut.luts.GetCount(), 1u);
+  const LUTDataType& voiLut = voi->imagePixel.voiLut.luts.Get(0);
+  EXPECT_EQ(voiLut.numberOfEntries.GetValue(), 256);
+  EXPECT_EQ(voiLut.firstMappedValue.GetValue(), 0);
+  EXPECT_EQ(voiLut.bitsAllocated.GetValue(), 16);
+  ASSERT_EQ(voiLut.data.GetSize(), 512u);
+  // The second entry is 257, as dcmdump prints it.
+  EXPECT_EQ(voiLut.data.GetData()[2] | voiLut.data.GetData()[3] << 8, 257);
+}
+
 }  // namespace
