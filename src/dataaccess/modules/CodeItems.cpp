@@ -1,7 +1,6 @@
 #include "dataaccess/modules/CodeItems.h"
 
 #include "dataaccess/modules/AttributeMapping.h"
-#include "dataaccess/modules/SequenceMapping.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -92,14 +91,14 @@ bool WriteCodeItem(DicomFileDataAdapter& adapter, const CodeSequenceDataType& it
 
 bool ReadAnatomicRegion(DicomFileDataAdapter& adapter, AnatomicRegionDataType& region,
                         DicomDataElement* parent) {
-  return ReadSequenceValue<AnatomicRegionDataType>(adapter, AnatomicRegionSequence, region, parent,
-                                                   &ReadAnatomicItem<AnatomicRegion::Enum>);
+  return adapter.ReadSequenceItem(AnatomicRegionSequence, region, parent,
+                                  &ReadAnatomicItem<AnatomicRegion::Enum>);
 }
 
 bool WriteAnatomicRegion(DicomFileDataAdapter& adapter, const AnatomicRegionDataType& region,
                          DicomDataElement* parent) {
   if (region.IsCodeValueUnset() && !region.IsCodeValuePresent()) return true;
-  const DicomElementPtr item = AppendSequenceItem(adapter, AnatomicRegionSequence, parent);
+  const DicomElementPtr item = adapter.AppendSequenceItem(AnatomicRegionSequence, parent);
   if (!item) return false;
   return WriteAnatomicItem(adapter, region, item.get(), true);
 }

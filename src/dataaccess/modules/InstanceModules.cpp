@@ -6,7 +6,6 @@
 #include "dataaccess/modules/AttributeMapping.h"
 #include "dataaccess/modules/CodeItems.h"
 #include "dataaccess/modules/DicomModules.h"
-#include "dataaccess/modules/SequenceMapping.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/ModalityImageRows.h"
@@ -486,7 +485,7 @@ bool WriteLut(DicomFileDataAdapter& adapter, int32_t id, const LUTDataType& lut,
   if (const PaletteLut* palette = FindPaletteLut(id))
     return adapter.WriteElement(palette->descriptorId, descriptor, parent) &&
            adapter.WriteElement(palette->dataId, lut.data, parent);
-  const DicomElementPtr item = AppendSequenceItem(adapter, id, parent);
+  const DicomElementPtr item = adapter.AppendSequenceItem(id, parent);
   if (!item) return false;
   if (lut.IsDataEmpty()) return true;
   return adapter.WriteElement(LUTDescriptor, descriptor, item.get()) &&

@@ -7,7 +7,6 @@
 #include "dataaccess/modules/AttributeMapping.h"
 #include "dataaccess/modules/CodeItems.h"
 #include "dataaccess/modules/DicomModules.h"
-#include "dataaccess/modules/SequenceMapping.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/ModalityImageRows.h"
@@ -71,7 +70,7 @@ constexpr auto MapTeeth() {
 template <class Row>
 bool WriteAcquisitionContext(DicomFileDataAdapter& adapter, const Row&,
                              const AttributeMapping<Row>& mapping, DicomDataElement* parent) {
-  return WriteEmptySequence(adapter, mapping.id, parent);
+  return adapter.WriteEmptySequence(mapping.id, parent);
 }
 
 template <class Row>
@@ -620,7 +619,7 @@ bool WriteXRay3DImageModule(DicomFileDataAdapter& adapter,
   }
   return adapter.WriteSequence(XRay3DAcquisitionSequence, row.xRay3DAcquisitions, nullptr,
                                &WriteAcquisition) &&
-         WriteEmptySequence(adapter, AcquisitionContextSequence, nullptr);
+         adapter.WriteEmptySequence(AcquisitionContextSequence, nullptr);
 }
 
 bool ReadFunctionalGroup(DicomFileDataAdapter& adapter, FunctionalGroups& item,
@@ -641,7 +640,7 @@ bool WriteFunctionalGroup(DicomFileDataAdapter& adapter, const FunctionalGroups&
                           DicomDataElement* parent) {
   // Every group of the item's kind is there, empty or not.
   for (const GroupSequence& group : kFunctionalGroups)
-    if (IsGroupOf(group, item) && !WriteEmptySequence(adapter, group.sequenceId, parent))
+    if (IsGroupOf(group, item) && !adapter.WriteEmptySequence(group.sequenceId, parent))
       return false;
   for (const GroupSequence& group : kFunctionalGroups)
     if (IsGroupOf(group, item) && !group.write(adapter, item, parent)) return false;
