@@ -265,6 +265,34 @@ bool WriteMappings(DicomFileDataAdapter& adapter, const Owner& owner,
   return MappingDetail::WriteMappings<Owner>(adapter, owner, table, parent, nullptr, 0);
 }
 
+namespace MappingDetail {
+
+template <class Mapping>
+struct MappingOwner;
+template <class Owner>
+struct MappingOwner<const AttributeMapping<Owner>> {
+  using Type = Owner;
+};
+
+template <const auto& Table>
+using TableOwner =
+    typename MappingOwner<std::remove_extent_t<std::remove_reference_t<decltype(Table)>>>::Type;
+
+}  // namespace MappingDetail
+
+// The item functions of a sequence whose items one table describes.
+template <const auto& Table>
+bool ReadTableItem(DicomFileDataAdapter& adapter, MappingDetail::TableOwner<Table>& item,
+                   DicomDataElement* parent) {
+  return ReadMappings(adapter, item, Table, parent);
+}
+
+template <const auto& Table>
+bool WriteTableItem(DicomFileDataAdapter& adapter, const MappingDetail::TableOwner<Table>& item,
+                    DicomDataElement* parent) {
+  return WriteMappings(adapter, item, Table, parent);
+}
+
 // The same for a table with private blocks: each block is written whole, after its creator, or
 // left out whole when its rule's condition is false.
 template <class Owner, std::size_t N, std::size_t R>

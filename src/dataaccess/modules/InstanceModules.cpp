@@ -183,21 +183,26 @@ bool ReadLutItem(DicomFileDataAdapter& adapter, LUTDataType& lut, DicomDataEleme
          ReadMappings(adapter, lut, kLutItem, item);
 }
 
-bool ReadVoiLuts(DicomFileDataAdapter& adapter, ImagePixelDataType& value) {
-  LUTListDataType& luts = value.voiLut.luts;
-  luts.Reset();
-  luts.SetPresent(false);
-  const DicomElementPtr sequence(adapter.FindElement(VOILUTSequence, nullptr, 0));
-  if (!sequence) return true;
-  luts.SetPresent(true);
-  for (uint32_t i = 0; DicomElementPtr(adapter.GetItem(sequence.get(), i)) != nullptr; ++i) {
-    if (!ReadLut(adapter, VOILUTSequence, value, luts[i], nullptr, i)) {
-      luts.Reset();
-      luts.SetPresent(false);
-      return false;
-    }
+// A table that does not read is left out; the image still reads.
+bool KeepLut(bool read, const ImagePixelDataType& image, LUTDataType& lut) {
+  if (!read) {
+    lut.Clear();
+    lut.SetPresent(false);
+    return true;
   }
+  lut.pixelRepresentation = image.pixelRepresentation;
+  NarrowWordLut(lut);
   return true;
+}
+
+bool ReadVoiLuts(DicomFileDataAdapter& adapter, ImagePixelDataType& value) {
+  return adapter.ReadSequence(
+      VOILUTSequence, value.voiLut.luts, nullptr,
+      [&value](DicomFileDataAdapter& reader, LUTDataType& lut, DicomDataElement* item) {
+        lut.Clear();
+        lut.SetPresent(false);
+        return KeepLut(ReadLutItem(reader, lut, item), value, lut);
+      });
 }
 
 bool WriteVoiLuts(DicomFileDataAdapter& adapter, const LUTListDataType& luts) {
@@ -453,24 +458,12 @@ bool ReadLut(DicomFileDataAdapter& adapter, int32_t id, const ImagePixelDataType
              LUTDataType& lut, DicomDataElement* parent, uint32_t index) {
   lut.Clear();
   lut.SetPresent(false);
-  bool read = false;
-  if (const PaletteLut* palette = FindPaletteLut(id)) {
-    read = ReadLutDescriptor(adapter, palette->descriptorId, lut, parent) &&
-           adapter.ReadElement(palette->dataId, lut.data, parent);
-  } else {
-    const DicomElementPtr item(adapter.FindSequenceItem(id, parent, index));
-    if (!item) return true;
-    read = ReadLutItem(adapter, lut, item.get());
-  }
-  // A table that does not read is left out; the image still reads.
-  if (!read) {
-    lut.Clear();
-    lut.SetPresent(false);
-    return true;
-  }
-  lut.pixelRepresentation = image.pixelRepresentation;
-  NarrowWordLut(lut);
-  return true;
+  if (const PaletteLut* palette = FindPaletteLut(id))
+    return KeepLut(ReadLutDescriptor(adapter, palette->descriptorId, lut, parent) &&
+                       adapter.ReadElement(palette->dataId, lut.data, parent),
+                   image, lut);
+  const DicomElementPtr item(adapter.FindSequenceItem(id, parent, index));
+  return !item || KeepLut(ReadLutItem(adapter, lut, item.get()), image, lut);
 }
 
 bool WriteLut(DicomFileDataAdapter& adapter, int32_t id, const LUTDataType& lut,

@@ -354,16 +354,6 @@ const AttributeMapping<Acquisition> kAcquisitionItem[] = {
     Map<&Acquisition::acquisitionNumber>(AcquisitionNumber),
 };
 
-bool ReadReconstruction(DicomFileDataAdapter& adapter, Reconstruction& item,
-                        DicomDataElement* parent) {
-  return ReadMappings(adapter, item, kReconstructionItem, parent);
-}
-
-bool WriteReconstruction(DicomFileDataAdapter& adapter, const Reconstruction& item,
-                         DicomDataElement* parent) {
-  return WriteMappings(adapter, item, kReconstructionItem, parent);
-}
-
 bool ReadAcquisition(DicomFileDataAdapter& adapter, Acquisition& item, DicomDataElement* parent) {
   return ReadWithProgramAndDetector(adapter, item, kAcquisitionItem, parent);
 }
@@ -410,16 +400,6 @@ const AttributeMapping<XRay3DFrameTypeDataType> kFrameTypeItem[] = {
     Map<&XRay3DFrameTypeDataType::reconstructionIndex>(ReconstructionIndex),
 };
 
-template <class Item, const auto& Table>
-bool ReadGroupItem(DicomFileDataAdapter& adapter, Item& item, DicomDataElement* parent) {
-  return ReadMappings(adapter, item, Table, parent);
-}
-
-template <class Item, const auto& Table>
-bool WriteGroupItem(DicomFileDataAdapter& adapter, const Item& item, DicomDataElement* parent) {
-  return WriteMappings(adapter, item, Table, parent);
-}
-
 // One functional group of an item: its sequence, the member that holds it and the item table.
 struct GroupSequence {
   int32_t sequenceId;
@@ -433,7 +413,7 @@ template <int32_t SequenceId, class Item,
           SingleSequenceItemDataType<Item> FunctionalGroups::*Member, const auto& Table>
 bool ReadGroupSequence(DicomFileDataAdapter& adapter, FunctionalGroups& groups,
                        DicomDataElement* parent) {
-  return adapter.ReadSequenceItem(SequenceId, groups.*Member, parent, &ReadGroupItem<Item, Table>);
+  return adapter.ReadSequenceItem(SequenceId, groups.*Member, parent, &ReadTableItem<Table>);
 }
 
 // The adapter writes the items of these groups itself.
@@ -449,8 +429,7 @@ bool WriteGroupSequence(DicomFileDataAdapter& adapter, const FunctionalGroups& g
   if constexpr (kAdapterWritesItem<Item>)
     return adapter.WriteElement(SequenceId, groups.*Member, parent);
   else
-    return adapter.WriteSequenceItem(SequenceId, groups.*Member, parent,
-                                     &WriteGroupItem<Item, Table>);
+    return adapter.WriteSequenceItem(SequenceId, groups.*Member, parent, &WriteTableItem<Table>);
 }
 
 // Pixel Value Transformation: the rescale item, read and written by the adapter.
@@ -506,8 +485,8 @@ const AttributeMapping<XRay3DRow> kXRay3DImageModule[] = {
     Map<&XRay3DRow::volumetricProperties>(VolumetricProperties),
     Map<&XRay3DRow::volumeBasedCalculationTechnique>(VolumeBasedCalculationTechnique),
     Map<&XRay3DRow::contentQualification>(ContentQualification),
-    MapSequence<&XRay3DRow::xRay3DReconstructions, &ReadReconstruction, &WriteReconstruction>(
-        XRay3DReconstructionSequence),
+    MapSequence<&XRay3DRow::xRay3DReconstructions, &ReadTableItem<kReconstructionItem>,
+                &WriteTableItem<kReconstructionItem>>(XRay3DReconstructionSequence),
     MapSequence<&XRay3DRow::sharedFunctionalGroups, &ReadFunctionalGroup, &WriteFunctionalGroup>(
         SharedFunctionalGroupsSequence),
     MapSequence<&XRay3DRow::perFrameFunctionalGroups, &ReadFunctionalGroup, nullptr>(
