@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "common/StringConversionUtils.h"
 #include "datamodel/StringUtils.h"
@@ -25,6 +26,28 @@ bool FindEqual(const DataSetComparer& comparer, const DataCollection<Row*>& rows
                const DataRow* candidate, Row*& match) {
   for (Row* row : rows) {
     if (comparer.Equals(candidate, row)) {
+      match = row;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The comparers whose instance test is known here: rows of the same kind whose SOP
+// Instance UIDs are both set and equal. On a long series the search of an equal instance runs
+// on every merge, so for these the two fields are compared directly instead of through the
+// comparer's casts; any other comparer (a derived one included) is asked row by row.
+bool ComparesInstancesByUid(const DataSetComparer& comparer) {
+  const std::type_info& type = typeid(comparer);
+  return type == typeid(BasicPatientDataSetComparer) ||
+         type == typeid(LoosyPatientDataSetComparer);
+}
+
+bool FindEqualInstanceByUid(const DataCollection<InstanceDataRow*>& rows,
+                            const InstanceDataRow& candidate, InstanceDataRow*& match) {
+  const int32_t kind = candidate.GetRowKind();
+  for (InstanceDataRow* row : rows) {
+    if (row->GetRowKind() == kind && candidate.sopInstanceUID.Equals(row->sopInstanceUID)) {
       match = row;
       return true;
     }
@@ -278,8 +301,13 @@ bool CorePatientDataSet::FindMatchingInstance(SeriesDataRow* series,
   const auto* patientComparer = dynamic_cast<const PatientDataSetComparer*>(comparer);
   if (patientComparer != nullptr && patientComparer->InstancesNeverMatch()) return false;
   DataCollection<InstanceDataRow*> instances;
-  return GetInstancesOfSeries(series, instances) &&
-         FindEqual(*comparer, instances, candidate, match);
+  if (!GetInstancesOfSeries(series, instances)) return false;
+  if (candidate != nullptr && ComparesInstancesByUid(*comparer)) {
+    const int32_t family = candidate->GetRowFamily();
+    if (family == DataRowFamily::Instance || family == DataRowFamily::Image)
+      return FindEqualInstanceByUid(instances, *candidate, match);
+  }
+  return FindEqual(*comparer, instances, candidate, match);
 }
 
 bool CorePatientDataSet::FindEquipmentOfSeries(SeriesDataRow* series,

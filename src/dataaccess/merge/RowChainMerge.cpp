@@ -61,7 +61,8 @@ bool MergeRowChain(CorePatientDataSet& dataSet, DataCollection<DataRow*>& instan
 
   InstanceDataRow* heldInstance = nullptr;
   if (!dataSet.FindMatchingInstance(heldSeries, instance, heldInstance)) {
-    if (!dataSet.AddInstance(heldSeries, instance, true)) return false;
+    // The search just made is the duplicate check; on a long series it is the costly part.
+    if (!dataSet.AddInstance(heldSeries, instance, false)) return false;
     heldInstance = instance;
   } else {
     const int32_t options = fillOptions != nullptr ? *fillOptions : 0;
