@@ -49,9 +49,17 @@ class FileInputDataStream : public IDataStream {
 
  private:
   bool Good() const { return !m_file.fail() && !m_file.bad(); }
+  // After an operation that moved by a known amount, or one whose end position is unknown
+  // (a failure, a cleared state): the next Tell asks the file again.
+  void Moved(bool succeeded, int64_t position);
+  void MovedBy(int64_t offset);
 
   std::ifstream m_file;
   std::string m_path;
+  // The reader asks for the position around every element, and each tellg is a system call:
+  // the position is kept here while it is known.
+  int64_t m_position = 0;
+  bool m_positionKnown = false;
 };
 
 }  // namespace DataModule
