@@ -48,12 +48,31 @@ bool WriteTubeCurrentInmA(DicomFileDataAdapter& adapter, const NumberDataType<do
   return adapter.WriteElement(XRayTubeCurrent, milliamps, parent);
 }
 
-// Files that give only X-ray Tube Current (mA) read it in microamperes.
-bool ReadTubeCurrentFallback(DicomFileDataAdapter& adapter, NumberDataType<double>& microamps) {
+// X-Ray Tube Current in uA; files that give only X-ray Tube Current (mA) read it in
+// microamperes.
+template <class Row>
+bool ReadTubeCurrent(DicomFileDataAdapter& adapter, Row& row, const AttributeMapping<Row>& mapping,
+                     DicomDataElement* parent) {
+  NumberDataType<double>& microamps = row.xRayTubeCurrentInuA;
+  if (!adapter.ReadElement(mapping.id, microamps, parent)) return false;
   if (!microamps.IsUnset()) return true;
-  if (!adapter.ReadElement(XRayTubeCurrent, microamps, nullptr)) return false;
+  if (!adapter.ReadElement(XRayTubeCurrent, microamps, parent)) return false;
   if (!microamps.IsUnset()) microamps = microamps.GetValue() * 1000.0;
   return true;
+}
+
+// A set tube current as milliamperes, followed by the microampere attribute when `InMicroamps`.
+template <class Row, bool InMicroamps>
+bool WriteTubeCurrent(DicomFileDataAdapter& adapter, const Row& row,
+                      const AttributeMapping<Row>& mapping, DicomDataElement* parent) {
+  if (row.xRayTubeCurrentInuA.IsUnset()) return true;
+  if (!WriteTubeCurrentInmA(adapter, row.xRayTubeCurrentInuA, parent)) return false;
+  return !InMicroamps || adapter.WriteElement(mapping.id, row.xRayTubeCurrentInuA, parent);
+}
+
+template <class Row>
+constexpr AttributeMapping<Row> MapTubeCurrent(typename AttributeMapping<Row>::Writer write) {
+  return MapWith<Row>(XRayTubeCurrentInuA, &ReadTubeCurrent<Row>, write);
 }
 
 // The anatomic sequences of every image kind, by the member that holds them.
@@ -121,13 +140,6 @@ bool WriteWithProgramAndDetector(DicomFileDataAdapter& adapter, const Owner& own
 
 // ---- CT
 
-bool WriteCtTubeCurrent(DicomFileDataAdapter& adapter, const CtImageDataRow& row,
-                        const AttributeMapping<CtImageDataRow>& mapping, DicomDataElement* parent) {
-  if (row.xRayTubeCurrentInuA.IsUnset()) return true;
-  return WriteTubeCurrentInmA(adapter, row.xRayTubeCurrentInuA, parent) &&
-         adapter.WriteElement(mapping.id, row.xRayTubeCurrentInuA, parent);
-}
-
 const AttributeMapping<CtImageDataRow> kCtImageModule[] = {
     Map<&CtImageDataRow::pixelSpacing>(PixelSpacing),
     Map<&CtImageDataRow::imageOrientationPatient>(ImageOrientationPatient),
@@ -137,10 +149,7 @@ const AttributeMapping<CtImageDataRow> kCtImageModule[] = {
     Map<&CtImageDataRow::kvp>(KVP),
     Map<&CtImageDataRow::exposureTime>(ExposureTime),
     Map<&CtImageDataRow::imageAreaDoseProduct>(ImageAndFluoroscopyAreaDoseProduct),
-    MapWith<CtImageDataRow>(
-        XRayTubeCurrentInuA,
-        &MappingDetail::ReadValue<CtImageDataRow, &CtImageDataRow::xRayTubeCurrentInuA>,
-        &WriteCtTubeCurrent),
+    MapTubeCurrent<CtImageDataRow>(&WriteTubeCurrent<CtImageDataRow, true>),
     MapRegion<&CtImageDataRow::anatomicRegion>(),
     MapTeeth<&CtImageDataRow::teeth>(),
     Map<&CtImageDataRow::imageToEquipmentMappingMatrix>(ImageToEquipmentMappingMatrix),
@@ -148,20 +157,11 @@ const AttributeMapping<CtImageDataRow> kCtImageModule[] = {
 
 // ---- CR
 
-bool WriteCrTubeCurrent(DicomFileDataAdapter& adapter, const CrImageDataRow& row,
-                        const AttributeMapping<CrImageDataRow>&, DicomDataElement* parent) {
-  if (row.xRayTubeCurrentInuA.IsUnset()) return true;
-  return WriteTubeCurrentInmA(adapter, row.xRayTubeCurrentInuA, parent);
-}
-
 const AttributeMapping<CrImageDataRow> kCrImageModule[] = {
     Map<&CrImageDataRow::imagerPixelSpacing>(ImagerPixelSpacing),
     Map<&CrImageDataRow::kvp>(KVP),
     Map<&CrImageDataRow::exposureTime>(ExposureTime),
-    MapWith<CrImageDataRow>(
-        XRayTubeCurrentInuA,
-        &MappingDetail::ReadValue<CrImageDataRow, &CrImageDataRow::xRayTubeCurrentInuA>,
-        &WriteCrTubeCurrent),
+    MapTubeCurrent<CrImageDataRow>(&WriteTubeCurrent<CrImageDataRow, false>),
     MapRegion<&CrImageDataRow::anatomicRegion>(),
     MapTeeth<&CrImageDataRow::teeth>(),
     Map<&CrImageDataRow::pixelSpacing>(PixelSpacing),
@@ -228,7 +228,8 @@ const AttributeMapping<DxImageDataRow> kDxImageModule[] = {
         &MappingDetail::ReadValue<DxImageDataRow, &DxImageDataRow::exposureTimeInMs>,
         &WriteExposureTimes),
     Map<&DxImageDataRow::imageAreaDoseProduct>(ImageAndFluoroscopyAreaDoseProduct),
-    Map<&DxImageDataRow::xRayTubeCurrentInuA>(XRayTubeCurrentInuA),
+    MapTubeCurrent<DxImageDataRow>(
+        &MappingDetail::WriteValue<DxImageDataRow, &DxImageDataRow::xRayTubeCurrentInuA>),
     Map<&DxImageDataRow::relativeXRayExposure>(RelativeXRayExposure),
     Map<&DxImageDataRow::collimatorShape>(CollimatorShape),
     Map<&DxImageDataRow::collimatorLeftVerticalEdge>(CollimatorLeftVerticalEdge),
@@ -509,8 +510,7 @@ const AttributeMapping<PresentationStateDataRow> kPresentationStateModule[] = {
 }  // namespace
 
 bool ReadCtImageModule(DicomFileDataAdapter& adapter, CtImageDataRow& row) {
-  return ReadWithProgramAndDetector(adapter, row, kCtImageModule, nullptr) &&
-         ReadTubeCurrentFallback(adapter, row.xRayTubeCurrentInuA);
+  return ReadWithProgramAndDetector(adapter, row, kCtImageModule, nullptr);
 }
 
 bool WriteCtImageModule(DicomFileDataAdapter& adapter, const CtImageDataRow& row) {
@@ -518,9 +518,7 @@ bool WriteCtImageModule(DicomFileDataAdapter& adapter, const CtImageDataRow& row
 }
 
 bool ReadCrImageModule(DicomFileDataAdapter& adapter, CrImageDataRow& row) {
-  if (!ReadMappings(adapter, row, kCrImageModule, nullptr) ||
-      !ReadTubeCurrentFallback(adapter, row.xRayTubeCurrentInuA))
-    return false;
+  if (!ReadMappings(adapter, row, kCrImageModule, nullptr)) return false;
   return !row.pixelSpacing.IsNull() || ReadMakersPixelSpacing(adapter, row.pixelSpacing);
 }
 
@@ -529,9 +527,7 @@ bool WriteCrImageModule(DicomFileDataAdapter& adapter, const CrImageDataRow& row
 }
 
 bool ReadDxImageModule(DicomFileDataAdapter& adapter, DxImageDataRow& row) {
-  if (!ReadMappings(adapter, row, kDxImageModule, nullptr) ||
-      !ReadTubeCurrentFallback(adapter, row.xRayTubeCurrentInuA))
-    return false;
+  if (!ReadMappings(adapter, row, kDxImageModule, nullptr)) return false;
   if (row.exposureTimeInMs.IsUnset() &&
       !adapter.ReadElement(ExposureTime, row.exposureTimeInMs, nullptr))
     return false;
