@@ -207,6 +207,16 @@ constexpr AttributeMapping<Owner> MapThrough(int32_t id, uint8_t flags = Mapping
           &MappingDetail::WriteThrough<Owner, Member, Write>};
 }
 
+// The attribute `id` read into `Member` by the typed reader of its type and written by a writer
+// of its own (a value also written under another attribute or only under a condition).
+template <auto Member, class Owner = typename MappingDetail::MemberOf<Member>::Owner>
+constexpr AttributeMapping<Owner> MapWrittenWith(int32_t id,
+                                                 typename AttributeMapping<Owner>::Writer write,
+                                                 uint8_t flags = MappingFlag::None,
+                                                 uint8_t block = 0) {
+  return {id, 0, flags, block, &MappingDetail::ReadValue<Owner, Member>, write};
+}
+
 // An attribute with a reader and a writer of its own (sequences, converted values).
 template <class Owner>
 constexpr AttributeMapping<Owner> MapWith(int32_t id, typename AttributeMapping<Owner>::Reader read,

@@ -21,11 +21,6 @@ using namespace ModuleAttribute;
 using MappingFlag::ReadOnly;
 using MappingFlag::WriteOnly;
 
-bool ReadCharacterSet(DicomFileDataAdapter& adapter, InstanceDataRow& row,
-                      const AttributeMapping<InstanceDataRow>& mapping, DicomDataElement* parent) {
-  return adapter.ReadElement(mapping.id, row.specificCharacterSet, parent);
-}
-
 // The default repertoire goes without saying.
 bool WriteCharacterSet(DicomFileDataAdapter& adapter, const InstanceDataRow& row,
                        const AttributeMapping<InstanceDataRow>& mapping, DicomDataElement* parent) {
@@ -38,7 +33,7 @@ bool WriteCharacterSet(DicomFileDataAdapter& adapter, const InstanceDataRow& row
 const AttributeMapping<InstanceDataRow> kSopCommonModule[] = {
     Map<&InstanceDataRow::sopClass>(SOPClassUID, WriteOnly),
     Map<&InstanceDataRow::sopInstanceUID>(SOPInstanceUID),
-    MapWith<InstanceDataRow>(SpecificCharacterSet, &ReadCharacterSet, nullptr, ReadOnly),
+    Map<&InstanceDataRow::specificCharacterSet>(SpecificCharacterSet, ReadOnly),
     MapDateTime<&InstanceDataRow::instanceCreationDate>(InstanceCreationDate, InstanceCreationTime),
     Map<&InstanceDataRow::instanceNumber>(InstanceNumber),
     MapWith<InstanceDataRow>(SpecificCharacterSet, nullptr, &WriteCharacterSet, WriteOnly),
@@ -54,12 +49,6 @@ bool WritePrivateInformation(DicomFileDataAdapter& adapter, const FileMeta& meta
          adapter.WriteElement(PrivateInformation, meta.privateInformation, parent);
 }
 
-bool ReadPrivateInformationCreator(DicomFileDataAdapter& adapter, FileMeta& meta,
-                                   const AttributeMapping<FileMeta>& mapping,
-                                   DicomDataElement* parent) {
-  return adapter.ReadElement(mapping.id, meta.privateInformationCreatorUID, parent);
-}
-
 const AttributeMapping<FileMeta> kFileMetaInformation[] = {
     Map<&FileMeta::fileMetaInformationVersion>(FileMetaInformationVersion),
     Map<&FileMeta::mediaStorageSOPClass>(MediaStorageSOPClassUID),
@@ -68,8 +57,8 @@ const AttributeMapping<FileMeta> kFileMetaInformation[] = {
     Map<&FileMeta::implementationClassUID>(ImplementationClassUID),
     Map<&FileMeta::implementationVersionName>(ImplementationVersionName),
     Map<&FileMeta::sourceApplicationEntityTitle>(SourceApplicationEntityTitle),
-    MapWith<FileMeta>(PrivateInformationCreatorUID, &ReadPrivateInformationCreator,
-                      &WritePrivateInformation),
+    MapWrittenWith<&FileMeta::privateInformationCreatorUID>(PrivateInformationCreatorUID,
+                                                            &WritePrivateInformation),
     Map<&FileMeta::privateInformation>(PrivateInformation, ReadOnly),
 };
 
@@ -99,9 +88,7 @@ const AttributeMapping<ImageDataRow> kGeneralImageModule[] = {
     Map<&ImageDataRow::lossyImageCompressionRatio>(LossyImageCompressionRatio),
     Map<&ImageDataRow::lossyImageCompressionMethod>(LossyImageCompressionMethod),
     Map<&ImageDataRow::presentationLUTShape>(PresentationLUTShape),
-    MapWith<ImageDataRow>(NumberOfFrames,
-                          &MappingDetail::ReadValue<ImageDataRow, &ImageDataRow::numberOfFrames>,
-                          &WriteNumberOfFrames),
+    MapWrittenWith<&ImageDataRow::numberOfFrames>(NumberOfFrames, &WriteNumberOfFrames),
     Map<&ImageDataRow::privateCreator>(Zedidu_PrivateCreatorID, ReadOnly),
     Map<&ImageDataRow::imageFilterType>(Zedidu_Ovisa6FilterType, ReadOnly | MappingFlag::Private),
     Map<&ImageDataRow::imageFilterParameters>(Zedidu_Ovisa6FilterParams,

@@ -223,10 +223,7 @@ const AttributeMapping<DxImageDataRow> kDxImageModule[] = {
     Map<&DxImageDataRow::positionerPrimaryAngle>(PositionerPrimaryAngle),
     Map<&DxImageDataRow::positionerSecondaryAngle>(PositionerSecondaryAngle),
     Map<&DxImageDataRow::kvp>(KVP),
-    MapWith<DxImageDataRow>(
-        ExposureTimeInms,
-        &MappingDetail::ReadValue<DxImageDataRow, &DxImageDataRow::exposureTimeInMs>,
-        &WriteExposureTimes),
+    MapWrittenWith<&DxImageDataRow::exposureTimeInMs>(ExposureTimeInms, &WriteExposureTimes),
     Map<&DxImageDataRow::imageAreaDoseProduct>(ImageAndFluoroscopyAreaDoseProduct),
     MapTubeCurrent<DxImageDataRow>(
         &MappingDetail::WriteValue<DxImageDataRow, &DxImageDataRow::xRayTubeCurrentInuA>),
@@ -241,9 +238,8 @@ const AttributeMapping<DxImageDataRow> kDxImageModule[] = {
     Map<&DxImageDataRow::verticesOfThePolygonalCollimator>(VerticesOfThePolygonalCollimator),
     Map<&DxImageDataRow::acquisitionProgramNumber>(Zedidu_ProgramNumber, Private, kProgramBlock),
     Map<&DxImageDataRow::acquisitionProgramUID>(Zedidu_ProgramUID, Private, kProgramBlock),
-    MapWith<DxImageDataRow>(Zedidu_ImageZones,
-                            &MappingDetail::ReadValue<DxImageDataRow, &DxImageDataRow::imageZones>,
-                            &WriteImageZones, Private, kProgramBlock),
+    MapWrittenWith<&DxImageDataRow::imageZones>(Zedidu_ImageZones, &WriteImageZones, Private,
+                                                kProgramBlock),
     Map<&DxImageDataRow::panoramicImageType>(Zedidu_PanoramicImageType, Private, kProgramBlock),
     Map<&DxImageDataRow::panoramicAcquisitionMode>(Zedidu_PanoramicAcquisitionMode, Private,
                                                    kProgramBlock),
@@ -263,10 +259,8 @@ const AttributeMapping<DxImageDataRow> kDxImageModule[] = {
     Map<&DxImageDataRow::headClampRingPosition>(Zedidu_HeadClampRingPosition, Private,
                                                 kHeadClampBlock),
     Map<&DxImageDataRow::imageToEquipmentMappingMatrix>(ImageToEquipmentMappingMatrix),
-    MapWith<DxImageDataRow>(
-        Zedidu_PositionOfIsocenterProjection,
-        &MappingDetail::ReadValue<DxImageDataRow, &DxImageDataRow::isocenterProjectionPosition>,
-        &WriteIsocenterProjection, Private, kIsocenterBlock),
+    MapWrittenWith<&DxImageDataRow::isocenterProjectionPosition>(
+        Zedidu_PositionOfIsocenterProjection, &WriteIsocenterProjection, Private, kIsocenterBlock),
     Map<&DxImageDataRow::positionerIsocenterDetectorRotationAngle>(
         PositionerIsocenterDetectorRotationAngle),
     Map<&DxImageDataRow::imagePanoContrastMode>(Zedidu_Ovisa6PanoContrastMode, Private | ReadOnly),
@@ -519,7 +513,7 @@ bool WriteCtImageModule(DicomFileDataAdapter& adapter, const CtImageDataRow& row
 
 bool ReadCrImageModule(DicomFileDataAdapter& adapter, CrImageDataRow& row) {
   if (!ReadMappings(adapter, row, kCrImageModule, nullptr)) return false;
-  return !row.pixelSpacing.IsNull() || ReadMakersPixelSpacing(adapter, row.pixelSpacing);
+  return ReadMakersPixelSpacing(adapter, row.pixelSpacing);
 }
 
 bool WriteCrImageModule(DicomFileDataAdapter& adapter, const CrImageDataRow& row) {

@@ -213,9 +213,7 @@ bool ReadEquipmentModule(DicomFileDataAdapter& adapter, EquipmentDataRow& row) {
   // A detector without Pixel Spacing may carry it in the maker's private block; another maker's
   // attribute under the same tag is something else.
   if (row.GetRowKind() != DataRowKind::DxEquipment) return true;
-  auto& dx = static_cast<DxEquipmentDataRow&>(row);
-  if (!dx.pixelSpacing.IsNull()) return true;
-  return ReadMakersPixelSpacing(adapter, dx.pixelSpacing);
+  return ReadMakersPixelSpacing(adapter, static_cast<DxEquipmentDataRow&>(row).pixelSpacing);
 }
 
 bool WriteEquipmentModule(DicomFileDataAdapter& adapter, const EquipmentDataRow& row) {

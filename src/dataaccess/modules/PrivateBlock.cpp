@@ -38,7 +38,7 @@ bool WritePrivateCreator(DicomFileDataAdapter& adapter, const char* creator,
 
 bool ReadMakersPixelSpacing(DicomFileDataAdapter& adapter, PixelSpacingDataType& spacing) {
   // Only when the attribute is there, so that an empty Pixel Spacing stays present.
-  if (!adapter.HasElement(ModuleAttribute::Zedidu_PixelSpacing, nullptr) ||
+  if (!spacing.IsNull() || !adapter.HasElement(ModuleAttribute::Zedidu_PixelSpacing, nullptr) ||
       !PrivateBlockCheck(adapter, nullptr).IsMakers())
     return true;
   return adapter.ReadElement(ModuleAttribute::Zedidu_PixelSpacing, spacing, nullptr);

@@ -43,8 +43,8 @@ bool WritePrivateCreator(DicomFileDataAdapter& adapter, const char* creator,
                          DicomDataElement* parent);
 
 // The pixel spacing fallback of DX detectors and CR images: Private Patient Pixel Spacing
-// (0009,111B) of the root data set, read only from the maker's block. Leaves the value alone
-// otherwise.
+// (0009,111B) of the root data set, read only into a spacing without values and only from the
+// maker's block. Leaves the value alone otherwise.
 bool ReadMakersPixelSpacing(DicomFileDataAdapter& adapter, PixelSpacingDataType& spacing);
 
 }  // namespace DicomCodecModule
