@@ -43,16 +43,21 @@ bool ComparesInstancesByUid(const DataSetComparer& comparer) {
          type == typeid(LoosyPatientDataSetComparer);
 }
 
-bool FindEqualInstanceByUid(const DataCollection<InstanceDataRow*>& rows,
+// The children of a series as its typed query reads them: a child that is no instance row
+// leaves the series without instances to match, wherever it lies among them.
+bool FindEqualInstanceByUid(const DataCollection<DataRow*>& children,
                             const InstanceDataRow& candidate, InstanceDataRow*& match) {
   const int32_t kind = candidate.GetRowKind();
-  for (InstanceDataRow* row : rows) {
-    if (row->GetRowKind() == kind && candidate.sopInstanceUID.Equals(row->sopInstanceUID)) {
-      match = row;
-      return true;
-    }
+  InstanceDataRow* found = nullptr;
+  for (DataRow* child : children) {
+    auto* row = dynamic_cast<InstanceDataRow*>(child);
+    if (row == nullptr) return false;
+    if (found == nullptr && row->GetRowKind() == kind &&
+        candidate.sopInstanceUID.Equals(row->sopInstanceUID))
+      found = row;
   }
-  return false;
+  match = found;
+  return found != nullptr;
 }
 
 // The single parent of a child in a relation.
@@ -300,14 +305,16 @@ bool CorePatientDataSet::FindMatchingInstance(SeriesDataRow* series,
   if (comparer == nullptr) return false;
   const auto* patientComparer = dynamic_cast<const PatientDataSetComparer*>(comparer);
   if (patientComparer != nullptr && patientComparer->InstancesNeverMatch()) return false;
-  DataCollection<InstanceDataRow*> instances;
-  if (!GetInstancesOfSeries(series, instances)) return false;
-  if (candidate != nullptr && ComparesInstancesByUid(*comparer)) {
-    const int32_t family = candidate->GetRowFamily();
-    if (family == DataRowFamily::Instance || family == DataRowFamily::Image)
-      return FindEqualInstanceByUid(instances, *candidate, match);
+  if (candidate != nullptr && ComparesInstancesByUid(*comparer) &&
+      (candidate->IsOfFamily(DataRowFamily::Instance) ||
+       candidate->IsOfFamily(DataRowFamily::Image))) {
+    DataCollection<DataRow*> children;
+    return IsHeld(series_, series) && seriesInstance_->GetChildRows(series, children) &&
+           FindEqualInstanceByUid(children, *candidate, match);
   }
-  return FindEqual(*comparer, instances, candidate, match);
+  DataCollection<InstanceDataRow*> instances;
+  return GetInstancesOfSeries(series, instances) &&
+         FindEqual(*comparer, instances, candidate, match);
 }
 
 bool CorePatientDataSet::FindEquipmentOfSeries(SeriesDataRow* series,
