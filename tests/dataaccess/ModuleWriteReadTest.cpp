@@ -366,6 +366,9 @@ TEST(ModuleWriteRead, XRay3DFunctionalGroups) {
   shared.frameVOILUT[0].windows[0].width = 2000.0;
   shared.pixelValueTransformation[0].rescaleIntercept = -1000.0;
   shared.pixelValueTransformation[0].rescaleSlope = 1.0;
+  shared.pixelMeasures[0].sliceThickness = 0.25;
+  image.perFrameFunctionalGroups[2].planePosition[0].imagePositionPatient[PositionCoordinates::Z] =
+      -7.5;
   image.imagePixel.voiLut.windows[0].center = 400.0;
   image.imagePixel.voiLut.windows[0].width = 2000.0;
   adapter.WriteElement(Attr::WindowCenter, DoubleListDataType());  // a top-level copy
@@ -392,6 +395,12 @@ TEST(ModuleWriteRead, XRay3DFunctionalGroups) {
   EXPECT_EQ(read.perFrameFunctionalGroups.Get(2).frameContent[0].frameComments.GetEncodedValue(
                 TextEncoding::Utf8),
             "third");
+  EXPECT_DOUBLE_EQ(read.perFrameFunctionalGroups.Get(2)
+                       .planePosition[0]
+                       .imagePositionPatient.Get(PositionCoordinates::Z)
+                       .GetValue(),
+                   -7.5);
+  EXPECT_DOUBLE_EQ(read.sharedFunctionalGroups[0].pixelMeasures[0].sliceThickness.GetValue(), 0.25);
   EXPECT_DOUBLE_EQ(read.imagePixel.voiLut.windows.Get(0).width.GetValue(), 2000.0);
   EXPECT_DOUBLE_EQ(read.imagePixel.modalityLut.rescale.rescaleIntercept.GetValue(), -1000.0);
 }

@@ -2,7 +2,6 @@
 // functional groups) and the presentation state module.
 #include <cmath>
 #include <limits>
-#include <type_traits>
 
 #include "dataaccess/modules/AttributeMapping.h"
 #include "dataaccess/modules/CodeItems.h"
@@ -411,20 +410,11 @@ bool ReadGroupSequence(DicomFileDataAdapter& adapter, FunctionalGroups& groups,
   return adapter.ReadSequenceItem(SequenceId, groups.*Member, parent, &ReadTableItem<Table>);
 }
 
-// The adapter writes the items of these groups itself.
-template <class Item>
-constexpr bool kAdapterWritesItem =
-    std::is_same_v<Item, PixelMeasuresDataType> || std::is_same_v<Item, PlanePositionDataType> ||
-    std::is_same_v<Item, PlaneOrientationDataType> || std::is_same_v<Item, XRay3DFrameTypeDataType>;
-
 template <int32_t SequenceId, class Item,
           SingleSequenceItemDataType<Item> FunctionalGroups::*Member, const auto& Table>
 bool WriteGroupSequence(DicomFileDataAdapter& adapter, const FunctionalGroups& groups,
                         DicomDataElement* parent) {
-  if constexpr (kAdapterWritesItem<Item>)
-    return adapter.WriteElement(SequenceId, groups.*Member, parent);
-  else
-    return adapter.WriteSequenceItem(SequenceId, groups.*Member, parent, &WriteTableItem<Table>);
+  return adapter.WriteSequenceItem(SequenceId, groups.*Member, parent, &WriteTableItem<Table>);
 }
 
 // Pixel Value Transformation: the rescale item, read and written by the adapter.
