@@ -61,6 +61,11 @@ class FrameDataType {
   uint32_t GetFramePixelItemSize(uint32_t itemIndex) const;
   uint64_t GetFramePixelSize() const;
   std::size_t GetFramePixelItemCount() const { return m_items.size(); }
+  // Whether exactly item `itemIndex` holds bytes that the frame alone shares and owns.
+  bool IsFramePixelItemUnique(uint32_t itemIndex) const {
+    const auto found = m_items.find(itemIndex);
+    return found != m_items.end() && found->second.IsUnique();
+  }
 
   // Stores `data` as item `itemIndex`, replacing what the item held. With `ownsData` false the
   // bytes stay with their outside owner. False when the item cannot be made or the size does

@@ -24,6 +24,8 @@ class RefCountedPointer {
   // The new count; the holder deletes the object when it reaches 0.
   int Release() { return --m_count; }
   unsigned char* GetData() const { return m_data; }
+  int GetCount() const { return m_count; }
+  bool OwnsData() const { return m_ownsData; }
   void SetOwnership(bool ownsData) { m_ownsData = ownsData; }
 
  private:
@@ -57,6 +59,12 @@ class PointerDataType {
   unsigned char* GetData() const { return m_buffer ? m_buffer->GetData() : nullptr; }
   uint32_t GetSize() const { return m_size; }
   bool IsNull() const { return GetData() == nullptr; }
+  // Bytes that no other value shares and that go with this one: they may be handed on
+  // without a copy.
+  bool IsUnique() const {
+    return m_buffer != nullptr && m_buffer->GetData() != nullptr && m_buffer->GetCount() == 1 &&
+           m_buffer->OwnsData();
+  }
   // The bytes as a text of GetSize() bytes; empty without data.
   std::string ToString() const;
 

@@ -366,6 +366,64 @@ TEST(PixelTransformer, FlatDecoderRelaysIntoTheWantedLayout) {
       }
 }
 
+// A native frame already in the wanted layout keeps its item when the frame alone holds it;
+// shared or outside-owned bytes, and any re-lay or padding, are copied. The bytes are the same
+// either way.
+TEST(PixelTransformer, FlatDecoderHandsOnAFrameItAloneHolds) {
+  enum class Holder { Frame, Shared, Outside };
+  struct Case {
+    const char* name;
+    unsigned samples;
+    Holder holder;
+    int32_t alignment;
+    int32_t interlacing;
+    int sourceStride;
+    bool kept;
+  };
+  // 2 rows of 4 columns of 8-bit samples.
+  const Case cases[] = {
+      {"grey, packed", 1, Holder::Frame, 4, 1, 0, true},
+      {"grey, any interlacing", 1, Holder::Frame, 1, 0, 0, true},
+      {"grey, bottom-up both", 1, Holder::Frame, -4, 1, -4, true},
+      {"rgb pixels", 3, Holder::Frame, 4, 1, 0, true},
+      {"shared", 1, Holder::Shared, 4, 1, 0, false},
+      {"owned outside", 1, Holder::Outside, 4, 1, 0, false},
+      {"padded rows", 1, Holder::Frame, 8, 1, 0, false},
+      {"rows turned", 1, Holder::Frame, -4, 1, 0, false},
+      {"rgb reversed", 3, Holder::Frame, 4, 2, 0, false},
+      {"rgb planes", 3, Holder::Frame, 4, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Description d;
+    d.rows = 2;
+    d.columns = 4;
+    d.samples = c.samples;
+    d.rowStride = c.sourceStride;
+    FrameContainerDataType frames;
+    pixeltest::Describe(frames, d);
+    std::string bytes;
+    for (unsigned i = 0; i < 8 * c.samples; ++i) bytes += static_cast<char>(i + 1);
+    pixeltest::SetItem(frames, 0, 0, bytes);
+    const unsigned char* before = frames.GetFrame(0)->GetFramePixelItem(0);
+    std::unique_ptr<FrameContainerDataType> sharer;
+    if (c.holder == Holder::Shared) sharer.reset(new FrameContainerDataType(frames));
+    if (c.holder == Holder::Outside) frames.SetOwnsPixelData(false);
+
+    ASSERT_TRUE(DataTransformerDecoderFlat(c.alignment, c.interlacing).DecodeContainer(frames));
+    const FrameDataType& frame = *frames.GetFrame(0);
+    EXPECT_EQ(frame.GetFramePixelItem(0) == before, c.kept);
+    EXPECT_TRUE(frame.IsFramePixelItemUnique(0));
+    if (c.kept || c.holder != Holder::Frame) {
+      EXPECT_EQ(pixeltest::ItemBytes(frames, 0, 0), bytes);
+    }
+    if (sharer) {
+      EXPECT_EQ(pixeltest::ItemBytes(*sharer, 0, 0), bytes);
+    }
+    if (c.holder == Holder::Outside) delete[] before;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Round trips through every transformer.
 

@@ -206,13 +206,17 @@ TEST(PointerDataType, SharedBytesLiveWithTheLastSharer) {
   first.SetBufferWithSize(NewBytes(20), 20);
   first.SetPresent(true);
   first.SetIsWords(true);
+  EXPECT_TRUE(first.IsUnique());
   PointerDataType second(first);
+  EXPECT_FALSE(first.IsUnique());
   EXPECT_EQ(second.GetData(), first.GetData());
   EXPECT_TRUE(second.IsPresent());
   EXPECT_TRUE(second.IsWords());
 
   first.Reset();
   EXPECT_TRUE(first.IsNull());
+  EXPECT_FALSE(first.IsUnique());
+  EXPECT_TRUE(second.IsUnique());
   EXPECT_EQ(second.GetSize(), 20u);
   EXPECT_EQ(second.GetData()[19], 19);
 
@@ -229,6 +233,8 @@ TEST(PointerDataType, OwnershipGivenAwayKeepsTheBytes) {
     PointerDataType value;
     value.SetBufferWithSize(outside, 4);
     value.SetOwnership(false);
+    // Bytes owned elsewhere are never this value's alone to hand on.
+    EXPECT_FALSE(value.IsUnique());
     PointerDataType copy(value);
   }
   EXPECT_EQ(outside[3], 4);

@@ -184,7 +184,7 @@ bool DataTransformerDecoder::DecodeContainer(FrameContainerDataType& frames) {
   const uint32_t count = frames.GetFrameCount();
   for (uint32_t index = 0; index < count; ++index) {
     FrameDataType* frame = frames.GetFrame(index);
-    if (frame == nullptr || frame->IsFrameIncomplete()) continue;
+    if (frame == nullptr || frame->IsFrameIncomplete() || KeepsFrame(*frame, stride)) continue;
     PointerDataType decoded;
     if (!DecodeFrame(*frame, decoded, stride) || !StoreDecoded(*frame, decoded, planes, planeBytes))
       return false;
@@ -218,6 +218,12 @@ bool DataTransformerDecoderFlat::DecodeFrame(const FrameDataType& frame, Pointer
       rowStride == 0)
     return false;
   return CopyFrame(frame, static_cast<Interlacing::Enum>(m_interlacing), rowStride, output);
+}
+
+bool DataTransformerDecoderFlat::KeepsFrame(const FrameDataType& frame, int32_t rowStride) const {
+  return m_interlacing >= Interlacing::Planar && m_interlacing <= Interlacing::InterleavedReversed &&
+         rowStride != 0 && frame.IsFramePixelItemUnique(0) &&
+         IsFrameLaidOut(frame, static_cast<Interlacing::Enum>(m_interlacing), rowStride);
 }
 
 }  // namespace DataTransformerModule

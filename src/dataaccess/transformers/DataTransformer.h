@@ -139,6 +139,9 @@ class DataTransformerDecoder : public DataTransformer {
   // planar output), which the output then owns. False on any failure, the output left empty.
   virtual bool DecodeFrame(const FrameDataType& frame, PointerDataType& output,
                            int32_t rowStride) = 0;
+  // Whether DecodeContainer may leave the frame's item as it is instead of decoding it: the
+  // item the frame alone holds already is what DecodeFrame would make of it.
+  virtual bool KeepsFrame(const FrameDataType&, int32_t) const { return false; }
 
   int32_t GetAlignment() const { return m_alignment; }
   int32_t GetInterlacing() const { return m_interlacing; }
@@ -159,6 +162,9 @@ class DataTransformerDecoderFlat : public DataTransformerDecoder {
   bool DecodeFrames(ImagePixelDataType& pixels) override;
   bool Decode(ImageDataRow& row) override;
   bool DecodeFrame(const FrameDataType& frame, PointerDataType& output, int32_t rowStride) override;
+  // A frame read into one item that nothing else shares, already in the output layout: its
+  // bytes are handed on as they are rather than copied.
+  bool KeepsFrame(const FrameDataType& frame, int32_t rowStride) const override;
 };
 
 // Decoders of compressed frames stored encapsulated.

@@ -164,6 +164,21 @@ bool CopyFrame(const FrameDataType& frame, Interlacing::Enum layout, int64_t str
   return true;
 }
 
+bool IsFrameLaidOut(const FrameDataType& frame, Interlacing::Enum layout, int64_t stride) {
+  FrameShape shape;
+  FramePlanes<const uint8_t> source;
+  if (frame.GetFramePixelItemCount() != 1 || !ReadFrameShape(frame, shape) ||
+      !ReadSourcePlanes(frame, shape, source) || source.count != 1)
+    return false;
+  if (shape.samples > 1 && layout == Interlacing::Planar) return false;
+  if (shape.samples == 3 && Reversed(shape.interlacing) != Reversed(layout)) return false;
+  const uint64_t rowBytes = shape.RowBytes(false);
+  if (stride == 0) stride = static_cast<int64_t>(rowBytes);
+  // A padded copy zeroes its padding, which the item's own padding need not be.
+  return source.rowBytes == rowBytes && source.stride == stride && Magnitude(stride) == rowBytes &&
+         frame.GetFramePixelItemSize(0) == shape.rows * rowBytes;
+}
+
 uint8_t* AllocatePixelItem(uint64_t size, bool zeroed) {
   if (size == 0 || size > std::numeric_limits<uint32_t>::max()) return nullptr;
   uint8_t* data = zeroed ? new (std::nothrow) uint8_t[size]() : new (std::nothrow) uint8_t[size];

@@ -71,6 +71,10 @@ bool RelayFrame(const FrameShape& shape, const FramePlanes<const uint8_t>& sourc
 bool CopyFrame(const FrameDataType& frame, Interlacing::Enum layout, int64_t stride,
                PointerDataType& output);
 
+// Whether the frame's one item already holds exactly the bytes CopyFrame would make of it for
+// `layout` and `stride`: no re-lay, the same row order, packed rows and nothing past the last.
+bool IsFrameLaidOut(const FrameDataType& frame, Interlacing::Enum layout, int64_t stride);
+
 // A new[] block of `size` bytes (zeroed when asked) that a pixel item can own; null for 0, for
 // a size an item cannot count (32 bits), or when it cannot be had.
 uint8_t* AllocatePixelItem(uint64_t size, bool zeroed);
