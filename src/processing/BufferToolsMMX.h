@@ -69,19 +69,7 @@ class BufferToolsMMX : public BufferTools {
   bool Blend8u(const uint8_t* a, const uint8_t* b, const uint8_t* alpha, uint8_t* dst,
                const int32_t& width, const int32_t& height, const int32_t& stepA,
                const int32_t& stepB, const int32_t& alphaStep, const int32_t& dstStep) override;
-  bool BlendConstAlpha16u(const uint16_t* a, const uint16_t* b, const uint8_t& alpha, uint16_t* dst,
-                          const int32_t& width, const int32_t& height, const int32_t& stepA,
-                          const int32_t& stepB, const int32_t& dstStep) override;
-  bool BlendConstSecond16u(const uint16_t* a, const uint16_t& b, const uint8_t* alpha,
-                           uint16_t* dst, const int32_t& width, const int32_t& height,
-                           const int32_t& stepA, const int32_t& alphaStep,
-                           const int32_t& dstStep) override;
-  bool BlendConstFirst16u(const uint16_t& a, const uint16_t* b, const uint8_t* alpha, uint16_t* dst,
-                          const int32_t& width, const int32_t& height, const int32_t& stepB,
-                          const int32_t& alphaStep, const int32_t& dstStep) override;
-  bool Blend16u(const uint16_t* a, const uint16_t* b, const uint8_t* alpha, uint16_t* dst,
-                const int32_t& width, const int32_t& height, const int32_t& stepA,
-                const int32_t& stepB, const int32_t& alphaStep, const int32_t& dstStep) override;
+  // The 16-bit blends need 32-bit lanes for (A - B) * alpha: the portable bodies serve.
 
   // Resampling: the bilinear mode.
   bool Resample8u(const uint8_t* src, uint8_t* dst, const int32_t& srcWidth,

@@ -65,34 +65,3 @@ bool BufferToolsMMX::Blend8u(const uint8_t* a, const uint8_t* b, const uint8_t* 
   return Blends8u::Map(*this, a, b, alpha, dst, width, height, stepA, stepB, alphaStep, dstStep);
 }
 
-// A 16-bit blend needs 32-bit lanes for (A - B) * alpha; the portable steps serve.
-
-bool BufferToolsMMX::BlendConstAlpha16u(const uint16_t* a, const uint16_t* b, const uint8_t& alpha,
-                                        uint16_t* dst, const int32_t& width, const int32_t& height,
-                                        const int32_t& stepA, const int32_t& stepB,
-                                        const int32_t& dstStep) {
-  return BufferTools::BlendConstAlpha16u(a, b, alpha, dst, width, height, stepA, stepB, dstStep);
-}
-
-bool BufferToolsMMX::BlendConstSecond16u(const uint16_t* a, const uint16_t& b, const uint8_t* alpha,
-                                         uint16_t* dst, const int32_t& width, const int32_t& height,
-                                         const int32_t& stepA, const int32_t& alphaStep,
-                                         const int32_t& dstStep) {
-  return BufferTools::BlendConstSecond16u(a, b, alpha, dst, width, height, stepA, alphaStep,
-                                          dstStep);
-}
-
-bool BufferToolsMMX::BlendConstFirst16u(const uint16_t& a, const uint16_t* b, const uint8_t* alpha,
-                                        uint16_t* dst, const int32_t& width, const int32_t& height,
-                                        const int32_t& stepB, const int32_t& alphaStep,
-                                        const int32_t& dstStep) {
-  return BufferTools::BlendConstFirst16u(a, b, alpha, dst, width, height, stepB, alphaStep,
-                                         dstStep);
-}
-
-bool BufferToolsMMX::Blend16u(const uint16_t* a, const uint16_t* b, const uint8_t* alpha,
-                              uint16_t* dst, const int32_t& width, const int32_t& height,
-                              const int32_t& stepA, const int32_t& stepB, const int32_t& alphaStep,
-                              const int32_t& dstStep) {
-  return BufferTools::Blend16u(a, b, alpha, dst, width, height, stepA, stepB, alphaStep, dstStep);
-}
