@@ -21,3 +21,8 @@ if(ZD_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Line tables are all the sanitizers' stack traces and the debugger's file:line need; full debug
+# information doubles the compile time of the toolkit-heavy sources.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")

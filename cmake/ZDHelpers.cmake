@@ -1,3 +1,16 @@
+# zd_existing_targets(<out> <target>...): the targets of the list that exist now (libraries
+# without sources yet are skipped by zd_add_library, so an upper library links them only once
+# they exist).
+function(zd_existing_targets out)
+  set(_found)
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      list(APPEND _found ${t})
+    endif()
+  endforeach()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
 # zd_add_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE <regex>])
 #   One static library per folder of src/, target zd_<name>, alias zd::<name>. Every .cpp/.c
 #   file of the folder (recursively) is compiled, so adding a file needs no edit here.
@@ -20,6 +33,15 @@ function(zd_add_library name)
   target_link_libraries(zd_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# zd_link_data(<target>): the program's run-time data folder (data/ of the source tree) linked
+# beside the target's executable as "data", where ProgramDataDirectory() finds it.
+function(zd_link_data target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${PROJECT_SOURCE_DIR}/data
+            $<TARGET_FILE_DIR:${target}>/data
+    VERBATIM)
+endfunction()
+
 # zd_add_test(<library> [DEPS ...] [VTK])
 #   One GoogleTest executable per library, test_<library>, built from every .cpp of the
 #   folder; every test is labelled <library> (ctest -L <library>).
@@ -40,6 +62,7 @@ function(zd_add_test lib)
     vtk_module_autoinit(TARGETS ${exe} MODULES VTK::RenderingOpenGL2
                         VTK::RenderingVolumeOpenGL2 VTK::InteractionStyle VTK::RenderingFreeType)
   endif()
+  zd_link_data(${exe})
   gtest_discover_tests(${exe}
     PROPERTIES LABELS ${lib}
     DISCOVERY_TIMEOUT 120
@@ -52,4 +75,5 @@ function(zd_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  zd_link_data(bench_${name})
 endfunction()

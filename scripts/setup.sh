@@ -19,7 +19,10 @@ PACKAGES=(
   libopencv-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
   # reference readers and real test files
-  python3-pydicom dcmtk libgdcm-tools
+  python3-pydicom dcmtk libgdcm-tools dicom3tools python3-dbfread python3-dbf
+  python3-pyftpdlib gettext locales-all
+  # a real head CT with teeth: the demo volume and the tests on real scans
+  invesalius-examples
 )
 
 SUDO=()
