@@ -1,0 +1,137 @@
+#include "visu/core/CContextVolume.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Family roots of the graphic-object kinds: measure 2D, measure 3D, resample, implant, root
+// canal, segmentation.
+constexpr int kFamilyRows[] = {1, 6, 11, 12, 14, 15};
+
+std::array<double, 16> Identity() {
+  std::array<double, 16> m{};
+  m[0] = m[5] = m[10] = m[15] = 1.0;
+  return m;
+}
+
+}  // namespace
+
+void CContextVolume::ElementDeleter::operator()(TiXmlElement* e) const { delete e; }
+
+CContextVolume::CContextVolume(CVisuVolume* v) { Init(v); }
+
+CContextVolume::~CContextVolume() {
+  if (auto data = m_cropBoxData.lock()) data->RemoveObserver(this);
+}
+
+CContextVolume* CreateContextVolume(CVisuVolume* volume) {
+  return new (std::nothrow) CContextVolume(volume);
+}
+
+void CContextVolume::Init(CVisuVolume* v) {
+  volume = v;
+  lut2DActive = 0;
+  windowLevel = 1024.0;
+  windowWidth = 4096.0;
+  legacyLut = false;
+  legacyLevel = 0.5;
+  legacyWindow = 0.5;
+  planesActive = 0;
+  planes2DVisible = true;
+  planes3DVisible = true;
+  planes3DMode = 1;
+  axialActive = 0;
+  orthoActive = 0;
+  orthoIndices = {0, 0, 0};
+  curvedActive = 0;
+  obliqueIndex = 0;
+  panoIndex = 0;
+  cropBoxActive = 0;
+  cropBoxEnabled = 0;
+  cropBoxVisible = true;
+  cropBoxPoints.fill(0.0);
+  cameraActive = 0;
+  cameraPosition = {0, 0, 1};
+  cameraFocalPoint = {0, 0, 0};
+  cameraViewUp = {0, 1, 0};
+  orientedActive = 0;
+  orientedCenter = {0, 0, 0};
+  for (auto& m : orientedMatrices) m = Identity();
+  for (int row : kFamilyRows) familyFlags[row] = true;
+}
+
+void CContextVolume::OnCropBoxChanged() {
+  if (auto data = m_cropBoxData.lock()) SetCropBoxPoints(data->GetFacePoints().data());
+}
+
+void CContextVolume::SetCropBoxPoints(const double points[18]) {
+  std::copy(points, points + 18, cropBoxPoints.begin());
+  cropBoxActive = 1;
+}
+
+void CContextVolume::SetCropBoxData(const std::weak_ptr<CropBoxData>& data) {
+  if (auto old = m_cropBoxData.lock()) old->RemoveObserver(this);
+  m_cropBoxData = data;
+  // An expired reference is only kept: nothing to observe.
+  if (auto now = data.lock()) now->AddObserver(this);
+}
+
+void CContextVolume::SetCurvedPositions(int obliqueIdx, int panoIdx, int axialIdx) {
+  obliqueIndex = obliqueIdx;
+  panoIndex = panoIdx;
+  orthoIndices[2] = axialIdx;
+  curvedActive = 1;
+  axialActive = 1;
+}
+
+void CContextVolume::SetCameraPosition(const double p[3]) {
+  std::copy(p, p + 3, cameraPosition.begin());
+  cameraActive = 1;
+}
+void CContextVolume::SetCameraFocalPoint(const double p[3]) {
+  std::copy(p, p + 3, cameraFocalPoint.begin());
+  cameraActive = 1;
+}
+void CContextVolume::SetCameraViewUp(const double p[3]) {
+  std::copy(p, p + 3, cameraViewUp.begin());
+  cameraActive = 1;
+}
+
+void CContextVolume::SetOrientedCenter(const double p[3]) {
+  std::copy(p, p + 3, orientedCenter.begin());
+  orientedActive = 1;
+}
+
+void CContextVolume::SetOrientedMatrix(int k, const double m[16]) {
+  if (k < 0 || k > 2) return;
+  std::copy(m, m + 16, orientedMatrices[k].begin());
+  orientedActive = 1;
+}
+
+const double* CContextVolume::GetOrientedMatrix(int k) const {
+  return (k >= 0 && k <= 2) ? orientedMatrices[k].data() : nullptr;
+}
+
+bool CContextVolume::GetFamilyFlag(int row) const {
+  auto it = familyFlags.find(row);
+  return it == familyFlags.end() ? true : it->second;
+}
+
+void CContextVolume::SetFamilyFlag(int row, bool flag) {
+  auto it = familyFlags.find(row);
+  if (it != familyFlags.end()) it->second = flag;
+}
+
+void CContextVolume::SetObjectName(int id, const std::string& name) { objectNames[id] = name; }
+
+std::string CContextVolume::GetObjectName(int id) const {
+  auto it = objectNames.find(id);
+  return it == objectNames.end() ? std::string() : it->second;
+}
+
+void CContextVolume::SetR3DModelsElement(const TiXmlElement* element) {
+  m_r3dModels.reset(element ? static_cast<TiXmlElement*>(element->Clone()) : nullptr);
+}

@@ -1,0 +1,105 @@
+// The visual context of one displayed volume: the part of its view state saved with the case
+// (2D window, planes, slice positions, crop box, 3D camera, oriented planes, family visibility,
+// stored object names, rendering models) and restored when the case is opened again.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "visu/core/CropBoxData.h"
+
+class CVisuVolume;
+class TiXmlElement;
+
+class CContextVolume : public CropBoxObs {
+ public:
+  explicit CContextVolume(CVisuVolume* volume);
+  ~CContextVolume() override;
+  CContextVolume(const CContextVolume&) = delete;
+  CContextVolume& operator=(const CContextVolume&) = delete;
+
+  // Every value back to its default and every family flag true; object names, models and the
+  // crop-box reference are kept.
+  void Init(CVisuVolume* volume);
+
+  void OnCropBoxChanged() override;
+  void SetCropBoxPoints(const double points[18]);
+  const std::array<double, 18>& GetCropBoxPoints() const { return cropBoxPoints; }
+  // Observes new crop-box data (and stops observing the old). An expired reference only
+  // replaces the reference.
+  void SetCropBoxData(const std::weak_ptr<CropBoxData>& data);
+  std::weak_ptr<CropBoxData> GetCropBoxData() const { return m_cropBoxData; }
+
+  void SetCurvedPositions(int obliqueIdx, int panoIdx, int axialIdx);
+  void SetCameraPosition(const double p[3]);
+  void SetCameraFocalPoint(const double p[3]);
+  void SetCameraViewUp(const double p[3]);
+  const double* GetCameraPosition() const { return cameraPosition.data(); }
+  const double* GetCameraFocalPoint() const { return cameraFocalPoint.data(); }
+  const double* GetCameraViewUp() const { return cameraViewUp.data(); }
+  void SetOrientedCenter(const double p[3]);
+  // Matrix k (0..2), 16 doubles row by row.
+  void SetOrientedMatrix(int k, const double m[16]);
+  const double* GetOrientedMatrix(int k) const;
+
+  bool GetFamilyFlag(int row) const;
+  void SetFamilyFlag(int row, bool flag);
+  void SetObjectName(int id, const std::string& name);
+  std::string GetObjectName(int id) const;
+  const std::map<int, std::string>& GetObjectNames() const { return objectNames; }
+  const std::map<int, bool>& GetFamilyFlags() const { return familyFlags; }
+
+  TiXmlElement* GetR3DModelsElement() const { return m_r3dModels.get(); }
+  // Keeps a deep copy; null clears.
+  void SetR3DModelsElement(const TiXmlElement* element);
+
+  // The "VolumeContext" document.
+  bool FromXml(const std::string& text);
+  bool ToXml(std::string& text) const;
+
+  CVisuVolume* GetVolume() const { return volume; }
+
+  // Plain data, read and written directly by the manager, the views and the cut planes.
+  CVisuVolume* volume = nullptr;
+  int lut2DActive = 0;
+  double windowLevel = 1024.0;
+  double windowWidth = 4096.0;
+  bool legacyLut = false;
+  double legacyLevel = 0.5;
+  double legacyWindow = 0.5;
+  int planesActive = 0;
+  bool planes2DVisible = true;
+  bool planes3DVisible = true;
+  int planes3DMode = 1;
+  int axialActive = 0;
+  int orthoActive = 0;
+  std::array<int, 3> orthoIndices{};
+  int curvedActive = 0;
+  int obliqueIndex = 0;
+  int panoIndex = 0;
+  int cropBoxActive = 0;
+  int cropBoxEnabled = 0;
+  bool cropBoxVisible = true;
+  std::array<double, 18> cropBoxPoints{};
+  int cameraActive = 0;
+  std::array<double, 3> cameraPosition{0, 0, 1};
+  std::array<double, 3> cameraFocalPoint{0, 0, 0};
+  std::array<double, 3> cameraViewUp{0, 1, 0};
+  int orientedActive = 0;
+  std::array<double, 3> orientedCenter{};
+  std::array<std::array<double, 16>, 3> orientedMatrices{};
+  std::map<int, bool> familyFlags;
+  std::map<int, std::string> objectNames;
+
+ private:
+  struct ElementDeleter {
+    void operator()(TiXmlElement* e) const;
+  };
+  std::unique_ptr<TiXmlElement, ElementDeleter> m_r3dModels;
+  std::weak_ptr<CropBoxData> m_cropBoxData;
+};
+
+// Null when the allocation fails.
+CContextVolume* CreateContextVolume(CVisuVolume* volume);

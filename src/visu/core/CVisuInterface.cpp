@@ -1,0 +1,328 @@
+#include "visu/core/CVisuInterface.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CLut2D.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/core/VisuViews.h"
+
+namespace {
+
+std::atomic<unsigned char> g_wheelMode{1};
+std::atomic<bool> g_leftToLut{false};
+std::atomic<int> g_lengthUnit{0};
+
+std::mutex& SettingsMutex() {
+  static std::mutex m;
+  return m;
+}
+VisuExtensionsParameters& Settings() {
+  static VisuExtensionsParameters s;
+  return s;
+}
+
+constexpr int kRow3D = 1;
+
+CVisuManager* ManagerOf(CVisuVolume* volume) { return volume ? volume->GetManager() : nullptr; }
+
+// Family roots of the graphic-object kinds.
+constexpr int kFamilyMeasure2D = 1;
+constexpr int kFamilyMeasure3D = 6;
+constexpr int kFamilyImplant = 12;
+constexpr int kFamilyRootCanal = 14;
+constexpr int kFamilySegmentation = 15;
+
+// The family of a GraphicObjectType row (rows 1-5, 6-10, 11, 12-13, 14, 15).
+int FamilyOf(int row) {
+  if (row >= 1 && row <= 5) return 1;
+  if (row >= 6 && row <= 10) return 6;
+  if (row == 11) return 11;
+  if (row == 12 || row == 13) return 12;
+  if (row == 14) return 14;
+  if (row == 15) return 15;
+  return 0;
+}
+
+// Refused while the user is creating an object of one of the families.
+bool CreatingOneOf(CVisuManager* manager, std::initializer_list<int> families) {
+  if (!GetCreationInProgress()) return false;
+  const int current = FamilyOf(manager->GetMode());
+  for (int f : families)
+    if (current == f) return true;
+  return false;
+}
+
+void ApplyLutChange(CVisuManager* manager, bool render, bool only3D) {
+  for (CPipelineWnd* v : manager->GetAllViews()) {
+    const bool is3D = VisuViews::TypeOf(v) == kRow3D;
+    if (!only3D || !is3D) {
+      VisuViews::UpdateInput(v);
+      if (render) VisuViews::Render(v, false);
+    } else if (VisuViews::DisplayMode3D(v) == 2) {
+      VisuViews::Render(v, true);
+    }
+  }
+}
+
+}  // namespace
+
+namespace CVisuInterface {
+
+bool SetMode(CVisuVolume* volume, int row) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && m->SetMode(row);
+}
+
+bool SetAction(CVisuVolume* volume, int action) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && m->SetAction(action);
+}
+
+// Deleting graphic objects needs their lists; with none, there is nothing to delete.
+bool DeleteAllMeasures(CVisuVolume* volume) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m || CreatingOneOf(m, {kFamilyMeasure3D, kFamilyMeasure2D})) return false;
+  return true;
+}
+bool DeleteAllImplants(CVisuVolume* volume) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && !CreatingOneOf(m, {kFamilyImplant});
+}
+bool DeleteAllCanals(CVisuVolume* volume) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && !CreatingOneOf(m, {kFamilyRootCanal});
+}
+bool DeleteAllSegmentations(CVisuVolume* volume) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && !CreatingOneOf(m, {kFamilySegmentation});
+}
+
+void SetPlanesVisibility(CVisuVolume* volume, bool visible2D, bool visible3D, bool render) {
+  if (CVisuManager* m = ManagerOf(volume)) m->SetPlanesVisibility(visible2D, visible3D, render);
+}
+
+bool EnableCropTool(CVisuVolume* volume, bool enabled, bool render) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m) return false;
+  if (m->GetContext()) m->GetContext()->cropBoxEnabled = enabled ? 1 : 0;
+  for (CPipelineWnd* v : m->GetAllViews()) {
+    VisuViews::EnableCropBox(v, enabled);
+    if (render) VisuViews::Render(v, false);
+  }
+  return true;
+}
+
+bool SetCutPlaneMode(CVisuVolume* volume, int mode, bool render) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!volume) return false;
+  if (!m) return true;
+  if (m->GetContext()) m->GetContext()->planes3DMode = mode;
+  for (CPipelineWnd* v : m->GetAllViews()) {
+    if (VisuViews::TypeOf(v) != kRow3D) continue;
+    VisuViews::SetCutPlaneMode(v, mode);
+    if (render) VisuViews::Render(v, false);
+  }
+  return true;
+}
+
+void SetRotationXYZ_3D(CVisuLayout* layout, double ax, double ay, double az, bool render) {
+  if (!layout) return;
+  std::vector<CPipelineWnd*> views;
+  VisuViews::AppendViews(layout, views);
+  for (CPipelineWnd* v : views) {
+    if (VisuViews::TypeOf(v) != kRow3D) continue;
+    VisuViews::RotateCamera(v, ax, ay, az);
+    if (render) VisuViews::Render(v, false);
+  }
+}
+
+bool ResetZoom_2D(CVisuVolume* volume, bool render) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m) return false;
+  for (CPipelineWnd* v : m->GetAllViews()) {
+    if (VisuViews::TypeOf(v) == kRow3D) continue;
+    VisuViews::ResetZoom(v);
+    if (render) VisuViews::Render(v, false);
+  }
+  return true;
+}
+
+void StartInteraction(CVisuVolume* volume) {
+  if (CVisuManager* m = ManagerOf(volume))
+    for (CPipelineWnd* v : m->GetAllViews()) VisuViews::StartInteraction(v);
+}
+
+void EndInteraction(CVisuVolume* volume) {
+  if (CVisuManager* m = ManagerOf(volume))
+    for (CPipelineWnd* v : m->GetAllViews()) VisuViews::EndInteraction(v);
+}
+
+bool SetMouseWheel2DToSlice(CVisuVolume* volume) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m) return false;
+  g_wheelMode = 1;
+  m->SetMouseWheel2DMode(1);
+  return true;
+}
+
+bool SetMouseWheel2DToZoom(CVisuVolume* volume) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m) return false;
+  g_wheelMode = 0;
+  m->SetMouseWheel2DMode(0);
+  return true;
+}
+
+bool SetMouseLeftToLut(CVisuVolume* volume, const bool* toLut) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m || !toLut) return false;
+  g_leftToLut = *toLut;
+  m->SetMouseLeftToLut(*toLut);
+  return true;
+}
+
+bool GetBrightnessContrast(CVisuVolume* volume, double& width, double& level) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m || !m->GetLut2D()) return false;
+  width = m->GetLut2D()->GetWidth();
+  level = m->GetLut2D()->GetLevel();
+  return true;
+}
+
+void SetBrightness(CVisuVolume* volume, double fraction, bool render, bool only3D) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m || !m->GetLut2D()) return;
+  if (!m->GetLut2D()->SetBrightness(fraction)) return;
+  if (CContextVolume* c = m->GetContext()) {
+    c->windowLevel = m->GetLut2D()->GetLevel();
+    c->lut2DActive = 1;
+  }
+  ApplyLutChange(m, render, only3D);
+}
+
+void SetContrast(CVisuVolume* volume, double fraction, bool render, bool only3D) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m || !m->GetLut2D()) return;
+  if (!m->GetLut2D()->SetContrast(fraction)) return;
+  if (CContextVolume* c = m->GetContext()) {
+    c->windowWidth = m->GetLut2D()->GetWidth();
+    c->lut2DActive = 1;
+  }
+  ApplyLutChange(m, render, only3D);
+}
+
+R3D::IController* GetRenderingController(CVisuVolume* volume) {
+  CVisuManager* m = ManagerOf(volume);
+  return m ? m->GetRenderingController() : nullptr;
+}
+
+void SetNotificationHandler(CVisuInterfaceNotification* handler) {
+  CVisuObserver::SetNotificationHandler(handler);
+}
+
+void SetUnit(CVisuVolume* volume, bool render) {
+  // The measure labels belong to the graphic objects; without them nothing shows a length.
+  CVisuManager* m = ManagerOf(volume);
+  if (m && render) m->Render(true, true);
+}
+
+}  // namespace CVisuInterface
+
+namespace CVisuPreferences {
+
+void UpdateBackgroundColor(CVisuVolume* volume, bool allViews, bool views3D, bool render) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m) return;
+  for (CPipelineWnd* v : m->GetAllViews()) {
+    const bool is3D = VisuViews::TypeOf(v) == kRow3D;
+    if (allViews || (is3D && views3D)) VisuViews::UpdateBackgroundColor(v, render);
+  }
+}
+
+void UpdateCutPlanesColor(CVisuVolume* volume, bool render) {
+  if (CVisuManager* m = ManagerOf(volume))
+    for (CPipelineWnd* v : m->GetAllViews()) VisuViews::UpdateCutPlanesColor(v, render);
+}
+
+void UpdateVolumeRendering(CVisuVolume* volume, bool render) {
+  if (CVisuManager* m = ManagerOf(volume))
+    for (CPipelineWnd* v : m->GetAllViews())
+      if (VisuViews::TypeOf(v) == kRow3D) VisuViews::RefreshVolume(v, render);
+}
+
+void UpdateDisplayOrientation(CVisuVolume* volume, bool render) {
+  if (CVisuManager* m = ManagerOf(volume))
+    for (CPipelineWnd* v : m->GetAllViews()) VisuViews::UpdateDisplayOrientation(v, render);
+}
+
+}  // namespace CVisuPreferences
+
+unsigned char GetGlobalWheel2DMode() { return g_wheelMode; }
+bool GetGlobalLeftButtonToLut() { return g_leftToLut; }
+
+void SetCurrentLengthUnit(int unit) { g_lengthUnit = unit; }
+int GetCurrentLengthUnit() { return g_lengthUnit; }
+
+double GetUnitFactor(int unit) {
+  switch (unit) {
+    case 1:
+      return 39.4;
+    case 2:
+      return 0.0394;
+    default:
+      return 1.0;
+  }
+}
+
+double GetCurrentUnitFactor() { return GetUnitFactor(g_lengthUnit); }
+
+std::string GetCurrentUnitText() {
+  switch (g_lengthUnit.load()) {
+    case 1:
+      return "mi";
+    case 2:
+      return "in";
+    default:
+      return "mm";
+  }
+}
+
+int GetLengthUnitIndex() {
+  switch (g_lengthUnit.load()) {
+    case 1:
+      return 0;
+    case 2:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+std::string GetPixelUnitText() { return "pxl"; }
+
+std::string GetAngleUnitText(bool utf8) { return utf8 ? "\xC2\xB0" : "\xB0"; }
+
+void SetVisuExtensionsParameters(const VisuExtensionsParameters& parameters) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  Settings() = parameters;
+}
+
+void GetVisuExtensionsParameters(VisuExtensionsParameters& parameters) {
+  parameters = VisuExtensionsParameters();
+}
+
+void ResetVisuExtensionsParameters(VisuExtensionsParameters& parameters) {
+  parameters = VisuExtensionsParameters();
+  SetVisuExtensionsParameters(parameters);
+}
+
+VisuExtensionsParameters CurrentVisuExtensionsParameters() {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  return Settings();
+}
+
+void ClearRayCastCache(vtkRenderWindow*) {}

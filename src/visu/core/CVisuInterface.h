@@ -1,0 +1,91 @@
+// The entry points through which the application drives the displayed volume's views: modes and
+// deletions of graphic objects, planes and interaction, 2D window and 3D rendering values,
+// images, notifications, length units and the toolkit-extension settings. A null volume, layout
+// or manager makes an operation do nothing and return false.
+#pragma once
+
+#include <string>
+
+class CVisuVolume;
+class CVisuLayout;
+class CVisuInterfaceNotification;
+class CVisuImageContainerList;
+class vtkRenderWindow;
+namespace R3D {
+class IController;
+}
+
+namespace CVisuInterface {
+
+bool SetMode(CVisuVolume* volume, int graphicObjectTypeRow);
+bool SetAction(CVisuVolume* volume, int action);
+bool DeleteAllMeasures(CVisuVolume* volume);
+bool DeleteAllImplants(CVisuVolume* volume);
+bool DeleteAllCanals(CVisuVolume* volume);
+bool DeleteAllSegmentations(CVisuVolume* volume);
+
+void SetPlanesVisibility(CVisuVolume* volume, bool visible2D, bool visible3D, bool render);
+bool EnableCropTool(CVisuVolume* volume, bool enabled, bool render);
+// True (nothing done) when the volume has no manager.
+bool SetCutPlaneMode(CVisuVolume* volume, int mode, bool render);
+void SetRotationXYZ_3D(CVisuLayout* layout, double ax, double ay, double az, bool render);
+bool ResetZoom_2D(CVisuVolume* volume, bool render);
+void StartInteraction(CVisuVolume* volume);
+void EndInteraction(CVisuVolume* volume);
+bool SetMouseWheel2DToSlice(CVisuVolume* volume);
+bool SetMouseWheel2DToZoom(CVisuVolume* volume);
+bool SetMouseLeftToLut(CVisuVolume* volume, const bool* toLut);
+
+// Window width and level of the 2D table.
+bool GetBrightnessContrast(CVisuVolume* volume, double& width, double& level);
+void SetBrightness(CVisuVolume* volume, double fraction, bool render, bool only3D);
+void SetContrast(CVisuVolume* volume, double fraction, bool render, bool only3D);
+R3D::IController* GetRenderingController(CVisuVolume* volume);
+
+void SetNotificationHandler(CVisuInterfaceNotification* handler);
+void SetUnit(CVisuVolume* volume, bool render);
+
+}  // namespace CVisuInterface
+
+namespace CVisuPreferences {
+void UpdateBackgroundColor(CVisuVolume* volume, bool allViews, bool views3D, bool render);
+void UpdateCutPlanesColor(CVisuVolume* volume, bool render);
+void UpdateVolumeRendering(CVisuVolume* volume, bool render);
+void UpdateDisplayOrientation(CVisuVolume* volume, bool render);
+}  // namespace CVisuPreferences
+
+// Process-wide mouse modes the 2D views read when they are made.
+unsigned char GetGlobalWheel2DMode();
+bool GetGlobalLeftButtonToLut();
+
+// Length unit: 0 millimetre, 1 mil, 2 inch; written by the application.
+void SetCurrentLengthUnit(int unit);
+int GetCurrentLengthUnit();
+double GetUnitFactor(int unit);
+double GetCurrentUnitFactor();
+std::string GetCurrentUnitText();
+int GetLengthUnitIndex();
+std::string GetPixelUnitText();
+std::string GetAngleUnitText(bool utf8);
+
+// The toolkit-extension settings the application keeps.
+struct VisuExtensionsParameters {
+  bool autoRegister = true;
+  bool autoLOD = false;
+  bool originalImageSampleDistance = false;
+  bool nativeVisu = true;
+  bool cacheRayCast = true;
+  bool optimMinMax = true;
+  bool optimNormalize = true;
+  double sampleDistanceFactor = 1.0;
+  bool draftMode = false;
+};
+void SetVisuExtensionsParameters(const VisuExtensionsParameters& parameters);
+// The defaults, not the settings in force.
+void GetVisuExtensionsParameters(VisuExtensionsParameters& parameters);
+void ResetVisuExtensionsParameters(VisuExtensionsParameters& parameters);
+// The settings in force.
+VisuExtensionsParameters CurrentVisuExtensionsParameters();
+
+// Drops the cached ray-cast data of a render window when "Cache RayCast" is on.
+void ClearRayCastCache(vtkRenderWindow* window);

@@ -1,0 +1,445 @@
+#include "visu/core/CVisuManager.h"
+
+#include <vtkObject.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CLut2D.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/CropBoxData.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/core/VisuViews.h"
+
+namespace {
+
+unsigned char g_creationInProgress = 0;
+
+// PipelineType colours: X/O1, Y/O2, Z/O3 share their entries.
+double g_colours[8][3] = {
+    {0.0, 0.5, 1.0},  // X, O1
+    {1.0, 0.0, 0.0},  // Y, O2
+    {1.0, 1.0, 0.0},  // Z, O3
+    {1.0, 0.0, 0.0},  // A
+    {0.0, 1.0, 0.0},  // B
+    {0.0, 0.0, 1.0},  // C
+    {1.0, 0.3, 0.3},  // PANO
+    {0.3, 0.3, 1.0},  // PATH
+};
+
+int ColourEntry(int type) {
+  if (type >= 3 && type <= 10) return type - 3;
+  if (type >= 11 && type <= 13) return type - 11;
+  return -1;
+}
+
+constexpr int kRow3D = 1;
+
+}  // namespace
+
+unsigned char GetCreationInProgress() { return g_creationInProgress; }
+void SetCreationInProgress(unsigned char flag) { g_creationInProgress = flag; }
+
+void GetPipelineTypeColor(int type, double rgb[3]) {
+  const int e = ColourEntry(type);
+  for (int i = 0; i < 3; ++i) rgb[i] = e < 0 ? 1.0 : g_colours[e][i];
+}
+
+void SetPipelineTypeColor(int type, const double rgb[3]) {
+  const int e = ColourEntry(type);
+  if (e < 0) return;
+  for (int i = 0; i < 3; ++i) g_colours[e][i] = rgb[i];
+}
+
+void CrossProduct(const double a[3], const double b[3], double out[3]) {
+  const double x = a[1] * b[2] - a[2] * b[1];
+  const double y = a[2] * b[0] - a[0] * b[2];
+  const double z = a[0] * b[1] - a[1] * b[0];
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+}
+
+void ProjectOnPlane(const double v[3], const double n[3], double out[3]) {
+  const double d = v[0] * n[0] + v[1] * n[1] + v[2] * n[2];
+  for (int i = 0; i < 3; ++i) out[i] = v[i] - d * n[i];
+}
+
+double AngleBetween(const double a[3], const double b[3]) {
+  double u[3] = {a[0], a[1], a[2]}, w[3] = {b[0], b[1], b[2]};
+  const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  const double lw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  for (int i = 0; i < 3; ++i) {
+    if (lu != 0) u[i] /= lu;
+    if (lw != 0) w[i] /= lw;
+  }
+  const double d = std::clamp(u[0] * w[0] + u[1] * w[1] + u[2] * w[2], -1.0, 1.0);
+  return std::acos(d);
+}
+
+double SignedAngleAbout(const double v[3], const double ref[3], const double axis[3]) {
+  double p[3], c[3];
+  ProjectOnPlane(v, axis, p);
+  const double angle = AngleBetween(ref, p);
+  CrossProduct(ref, p, c);
+  return (c[0] * axis[0] + c[1] * axis[1] + c[2] * axis[2]) < 0 ? -angle : angle;
+}
+
+void DisableToolkitWarnings() { vtkObject::GlobalWarningDisplayOff(); }
+
+// ---------------------------------------------------------------------------------------------
+
+CVisuManager::CVisuManager(CVisuVolume* volume)
+    : m_volume(volume), m_alive(std::make_shared<CVisuManager*>(this)) {}
+
+CVisuManager* CVisuManager::Create(CVisuVolume* volume) {
+  auto* manager = new CVisuManager(volume);
+  if (!manager->Initialize()) {
+    delete manager;
+    return nullptr;
+  }
+  return manager;
+}
+
+bool CVisuManager::Initialize() {
+  m_lut.reset(CLut2D::Create(this));
+  if (!m_lut) return false;
+  m_context.reset(CreateContextVolume(m_volume));
+  if (!m_context) return false;
+  m_eventMonitor = std::make_shared<VisuUtils::EventMonitor>();
+  return true;
+}
+
+CVisuManager::~CVisuManager() {
+  *m_alive = nullptr;
+  while (!m_layouts.empty()) {
+    const size_t before = m_layouts.size();
+    RemoveLayout(m_layouts.front());
+    if (m_layouts.size() == before) m_layouts.erase(m_layouts.begin());
+  }
+  m_lut.reset();
+  m_context.reset();
+  if (CVisuObserver::Exists()) CVisuObserver::Release();
+  m_eventMonitor.reset();
+  m_models.reset();
+  m_cropBox.reset();
+  m_splitHalfExtent.clear();
+  m_splitCount.clear();
+  m_splitSpacing.clear();
+  m_splitLineCount.clear();
+}
+
+// --- layouts ---------------------------------------------------------------------------------
+
+bool CVisuManager::AddLayout(CVisuLayout* layout) {
+  if (!layout) return false;
+  const size_t before = m_layouts.size();
+  m_layouts.push_back(layout);
+  VisuViews::AttachLayout(layout, this);
+  return m_layouts.size() == before + 1;
+}
+
+bool CVisuManager::RemoveLayout(CVisuLayout* layout) {
+  if (!layout) return false;
+  if (m_layouts.empty()) return true;
+  const size_t before = m_layouts.size();
+  VisuViews::DetachLayout(layout, this);
+  m_layouts.erase(std::remove(m_layouts.begin(), m_layouts.end(), layout), m_layouts.end());
+  return m_layouts.size() + 1 == before;
+}
+
+std::vector<CPipelineWnd*> CVisuManager::GetAllViews() const {
+  std::vector<CPipelineWnd*> views;
+  for (CVisuLayout* layout : m_layouts) VisuViews::AppendViews(layout, views);
+  return views;
+}
+
+void CVisuManager::RemovePipelineWnd(CPipelineWnd* view) {
+  if (!view) return;
+  for (CVisuLayout* layout : m_layouts)
+    if (VisuViews::LayoutHolds(layout, view)) VisuViews::RemoveView(layout, view);
+  if (m_activeView == view) m_activeView = nullptr;
+}
+
+void CVisuManager::PanLinkedViews(CPipelineWnd* view, const double vector[2]) {
+  if (!view) return;
+  for (CVisuLayout* layout : m_layouts)
+    if (VisuViews::LayoutHolds(layout, view)) VisuViews::PanLinked(layout, view, vector);
+}
+
+void CVisuManager::SetActivePipelineWnd(CPipelineWnd* view) {
+  if (view == m_activeView) return;
+  if (m_activeView) VisuViews::SetActiveFlag(m_activeView, false);
+  m_activeView = view;
+  if (view) VisuViews::SetActiveFlag(view, true);
+}
+
+CPipelineWnd* CVisuManager::FindPipelineWnd(int type) const {
+  for (CPipelineWnd* v : GetAllViews())
+    if (VisuViews::TypeOf(v) == type) return v;
+  return nullptr;
+}
+
+CPipeline2D* CVisuManager::FindPipeline2D(int type) const {
+  for (CPipelineWnd* v : GetAllViews())
+    if (VisuViews::TypeOf(v) == type)
+      if (CPipeline2D* p = VisuViews::As2D(v)) return p;
+  return nullptr;
+}
+
+CPipeline3D* CVisuManager::FindPipeline3D(int type) const {
+  for (CPipelineWnd* v : GetAllViews())
+    if (VisuViews::TypeOf(v) == type)
+      if (CPipeline3D* p = VisuViews::As3D(v)) return p;
+  return nullptr;
+}
+
+bool CVisuManager::FindAllPipeline2D(int type, std::vector<CPipeline2D*>& out) const {
+  out.clear();
+  for (CPipelineWnd* v : GetAllViews())
+    if (VisuViews::TypeOf(v) == type)
+      if (CPipeline2D* p = VisuViews::As2D(v)) out.push_back(p);
+  return !out.empty();
+}
+
+// --- updating and rendering ------------------------------------------------------------------
+
+namespace {
+bool Is3D(CPipelineWnd* v) { return VisuViews::TypeOf(v) == kRow3D; }
+}  // namespace
+
+void CVisuManager::UpdateViews(bool update2D, bool update3D, bool batch) {
+  if (!update2D && !update3D) return;
+  std::vector<CPipelineWnd*> concerned;
+  for (CPipelineWnd* v : GetAllViews())
+    if (update2D || (update3D && Is3D(v))) concerned.push_back(v);
+  if (batch) {
+    for (CPipelineWnd* v : concerned) VisuViews::UpdateInput(v);
+    for (CPipelineWnd* v : concerned) VisuViews::Render(v, false);
+  } else {
+    for (CPipelineWnd* v : concerned) {
+      VisuViews::UpdateInput(v);
+      VisuViews::Render(v, false);
+    }
+  }
+}
+
+void CVisuManager::UpdateViewsOfType(int type, bool batch) {
+  std::vector<CPipelineWnd*> concerned;
+  for (CPipelineWnd* v : GetAllViews())
+    if (VisuViews::TypeOf(v) == type) concerned.push_back(v);
+  if (batch) {
+    for (CPipelineWnd* v : concerned) VisuViews::UpdateInput(v);
+    for (CPipelineWnd* v : concerned) VisuViews::Render(v, false);
+  } else {
+    for (CPipelineWnd* v : concerned) {
+      VisuViews::UpdateInput(v);
+      VisuViews::Render(v, false);
+    }
+  }
+}
+
+void CVisuManager::Update2DViews(bool render) {
+  for (CPipelineWnd* v : GetAllViews()) {
+    if (Is3D(v)) continue;
+    VisuViews::UpdateInput(v);
+    if (render) VisuViews::Render(v, false);
+  }
+}
+
+void CVisuManager::Render(bool render2D, bool render3D) {
+  for (CPipelineWnd* v : GetAllViews())
+    if (Is3D(v) ? render3D : render2D) VisuViews::Render(v, false);
+}
+
+void CVisuManager::SetPlanesVisibility(bool visible2D, bool visible3D, bool render) {
+  if (m_context) {
+    m_context->planes2DVisible = visible2D;
+    m_context->planes3DVisible = visible3D;
+    m_context->planesActive = 1;
+  }
+  for (CPipelineWnd* v : GetAllViews()) {
+    VisuViews::SetPlanesVisible(v, Is3D(v) ? visible3D : visible2D);
+    if (render) VisuViews::Render(v, true);
+  }
+}
+
+void CVisuManager::RefreshSplitLines(int type, bool render) {
+  for (CPipelineWnd* v : GetAllViews()) {
+    if (Is3D(v) || VisuViews::TypeOf(v) == type) continue;
+    VisuViews::RefreshSplitLines(v);
+    if (render) VisuViews::Render(v, true);
+  }
+}
+
+void CVisuManager::RefreshViewsLater(vtkImageData* trigger) {
+  if (!trigger) return;
+  // Any thread may ask; the refresh runs on the GUI thread one second later, and not at all
+  // when the manager is gone by then.
+  std::weak_ptr<CVisuManager*> alive = m_alive;
+  PostToGuiThread([alive]() {
+    PostToGuiThreadLater(1000, [alive]() {
+      if (auto a = alive.lock())
+        if (*a) (*a)->RefreshViews3DNow();
+    });
+  });
+}
+
+void CVisuManager::RefreshViews3DNow() {
+  CVisuObserver* observer = CVisuObserver::GetInstance();
+  for (CPipelineWnd* v : GetAllViews()) {
+    if (!Is3D(v)) continue;
+    const double half = 0.5, one = 1.0;
+    observer->OnProgress(kVisuProcessRendering3D, &half);
+    VisuViews::RefreshVolume(v, true);
+    observer->OnProgress(kVisuProcessRendering3D, &one);
+    VisuViews::EndInteraction(v);
+    VisuViews::Render(v, false);
+    VisuViews::SetPostBuild(v);
+  }
+}
+
+// --- mouse modes -----------------------------------------------------------------------------
+
+void CVisuManager::SetMouseWheel2DMode(unsigned char mode) {
+  m_wheelMode = mode;
+  for (CPipelineWnd* v : GetAllViews())
+    if (!Is3D(v)) VisuViews::SetWheelMode(v, mode);
+}
+
+void CVisuManager::SetMouseLeftToLut(bool flag) {
+  for (CPipelineWnd* v : GetAllViews())
+    if (!Is3D(v)) VisuViews::SetLeftButtonToLut(v, flag);
+  m_leftModeSet = 1;
+}
+
+bool CVisuManager::SetMode(int row) {
+  if (GetCreationInProgress()) return false;
+  m_currentType = row;
+  return true;
+}
+
+bool CVisuManager::SetAction(int action) {
+  if (GetCreationInProgress()) return false;
+  m_currentAction = action;
+  return true;
+}
+
+// --- models and context ----------------------------------------------------------------------
+
+void CVisuManager::OnModelChanged(int change, bool render) {
+  for (CPipelineWnd* v : GetAllViews()) {
+    if (!Is3D(v)) continue;
+    VisuViews::ApplyModelChange(v, change);
+    if (render) VisuViews::Render(v, false);
+  }
+}
+
+R3D::IModel* CVisuManager::GetCurrentRenderingModel() const { return nullptr; }
+R3D::IController* CVisuManager::GetRenderingController() const { return nullptr; }
+
+void CVisuManager::SetModelManager(std::shared_ptr<R3D::ModelManager> models) {
+  m_models = std::move(models);
+}
+
+bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double& slope,
+                               double& intercept, double& level, double& width,
+                               const std::string&, const std::string& contextXml) {
+  m_models = std::move(models);
+  if (!m_context || !m_lut || !m_volume) return false;
+  m_context->Init(m_volume);
+  const bool read = !contextXml.empty() && m_context->FromXml(contextXml);
+  m_lut->Initialize(m_volume->GetImage2D(), slope, intercept, level, width);
+  if (read && m_context->lut2DActive) {
+    if (m_context->legacyLut) {
+      double brightness = m_context->legacyLevel;
+      m_lut->SetBrightness(brightness);
+      m_lut->SetContrast(m_context->legacyWindow);
+    } else {
+      m_lut->SetLevelWidth(m_context->windowLevel, m_context->windowWidth);
+    }
+  } else {
+    m_context->windowLevel = m_lut->GetLevel();
+    m_context->windowWidth = m_lut->GetWidth();
+    m_context->lut2DActive = 1;
+  }
+  // The crop box starts from the whole volume unless the context recorded one.
+  const auto& d = m_volume->GetDimensions();
+  double points[18] = {};
+  const double c[3] = {(d[0] - 1) * 0.5, (d[1] - 1) * 0.5, (d[2] - 1) * 0.5};
+  for (int face = 0; face < 6; ++face) {
+    const int axis = face / 2;
+    for (int i = 0; i < 3; ++i) points[3 * face + i] = c[i];
+    points[3 * face + axis] = (face % 2) ? std::max(0, d[axis] - 1) : 0.0;
+  }
+  if (read && m_context->cropBoxActive)
+    std::copy(m_context->cropBoxPoints.begin(), m_context->cropBoxPoints.end(), points);
+  m_cropBox = std::make_shared<CropBoxData>(points);
+  m_context->SetCropBoxData(m_cropBox);
+  CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());
+  return read;
+}
+
+void CVisuManager::SetCropBoxData(std::shared_ptr<CropBoxData> data) {
+  m_cropBox = std::move(data);
+  if (m_context) m_context->SetCropBoxData(m_cropBox);
+}
+
+void CVisuManager::GetLutScaleShift(double& slope, double& intercept) const {
+  slope = 1.0;
+  intercept = 0.0;
+  if (!m_lut) return;
+  slope = m_lut->GetRescaleSlope();
+  intercept = m_lut->GetRescaleIntercept();
+}
+
+double CVisuManager::GetDefaultActorScale() const {
+  if (!m_volume) return 0.0;
+  const auto& d = m_volume->GetDimensions();
+  const double dx = d[0], dy = d[1], dz = d[2];
+  return 2.0 * 0.01 * std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// --- split and slab settings -----------------------------------------------------------------
+
+namespace {
+int Lookup(const std::map<int, int>& m, int key, int fallback) {
+  auto it = m.find(key);
+  return it == m.end() ? fallback : it->second;
+}
+}  // namespace
+
+int CVisuManager::GetSplitCount(int type) const { return Lookup(m_splitCount, type, 1); }
+int CVisuManager::GetSplitSpacing(int type) const { return Lookup(m_splitSpacing, type, 1); }
+int CVisuManager::GetSplitHalfExtent(int type) const { return Lookup(m_splitHalfExtent, type, 0); }
+int CVisuManager::GetSplitLineCount(int type) const { return Lookup(m_splitLineCount, type, 0); }
+
+void CVisuManager::SetSliceCount(int type, int count) {
+  if (count <= 0) return;
+  m_splitCount[type] = count;
+  m_splitHalfExtent[type] = (count >> 1) * GetSplitSpacing(type);
+  if (m_volume) m_volume->SetSplitCount(type, count);
+}
+
+void CVisuManager::SetSliceSpacing(int type, int spacing) {
+  if (spacing <= 0) return;
+  m_splitSpacing[type] = spacing;
+  m_splitHalfExtent[type] = (GetSplitCount(type) >> 1) * spacing;
+  if (m_volume) m_volume->SetSplitSpacing(type, spacing);
+}
+
+void CVisuManager::SetSplitLineCount(int type, int count) { m_splitLineCount[type] = count; }
+
+void CVisuManager::SetSlabThickness(int type, int thickness) {
+  if (thickness == 0) return;
+  m_slabThickness[type] = thickness;
+}
+
+int CVisuManager::GetSlabThickness(int type) const { return Lookup(m_slabThickness, type, 1); }
+
+int CVisuManager::GetSlabHalfWidth(int type) const {
+  const int t = GetSlabThickness(type);
+  return t <= 1 ? 0 : (t >> 1) * GetSplitSpacing(type);
+}

@@ -1,0 +1,165 @@
+// The hub of one displayed volume: the layouts that show it, the shared 2D window/level table,
+// the visual context, the rendering models, the crop box and the interaction state; fans a
+// change out to every view of every layout.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CVisuVolume;
+class CVisuLayout;
+class CPipelineWnd;
+class CPipeline2D;
+class CPipeline3D;
+class CLut2D;
+class CContextVolume;
+class CropBoxData;
+class CCutPlanes;
+class CGraphicObjectsLists;
+class vtkImageData;
+namespace R3D {
+class ModelManager;
+class IModel;
+class IController;
+}  // namespace R3D
+
+namespace VisuUtils {
+// The event object the crop and 2D cut-plane callbacks exchange interaction events through.
+struct EventMonitor {
+  int state = 0;
+  std::vector<int> events;
+};
+}  // namespace VisuUtils
+
+// Process-wide flag set by the interaction callbacks while the user creates an item.
+unsigned char GetCreationInProgress();
+void SetCreationInProgress(unsigned char flag);
+
+// Colour of a PipelineType row (white for rows without one); the table is writable.
+void GetPipelineTypeColor(int type, double rgb[3]);
+void SetPipelineTypeColor(int type, const double rgb[3]);
+
+void CrossProduct(const double a[3], const double b[3], double out[3]);
+void ProjectOnPlane(const double v[3], const double n[3], double out[3]);
+double AngleBetween(const double a[3], const double b[3]);
+double SignedAngleAbout(const double v[3], const double ref[3], const double axis[3]);
+
+// Switches the toolkit's global warning display off.
+void DisableToolkitWarnings();
+
+class CVisuManager {
+ public:
+  // Null when initialisation fails.
+  static CVisuManager* Create(CVisuVolume* volume);
+  virtual ~CVisuManager();
+  CVisuManager(const CVisuManager&) = delete;
+  CVisuManager& operator=(const CVisuManager&) = delete;
+
+  bool Initialize();
+
+  // Layouts and views.
+  bool AddLayout(CVisuLayout* layout);
+  bool RemoveLayout(CVisuLayout* layout);
+  const std::vector<CVisuLayout*>& GetLayouts() const { return m_layouts; }
+  void RemovePipelineWnd(CPipelineWnd* view);
+  void PanLinkedViews(CPipelineWnd* view, const double vector[2]);
+  void SetActivePipelineWnd(CPipelineWnd* view);
+  CPipelineWnd* GetActivePipelineWnd() const { return m_activeView; }
+  CPipelineWnd* FindPipelineWnd(int type) const;
+  CPipeline2D* FindPipeline2D(int type) const;
+  CPipeline3D* FindPipeline3D(int type) const;
+  bool FindAllPipeline2D(int type, std::vector<CPipeline2D*>& out) const;
+  // Every view of every layout, layouts in order, views in order.
+  std::vector<CPipelineWnd*> GetAllViews() const;
+
+  // Updating and rendering.
+  void UpdateViews(bool update2D, bool update3D, bool batch);
+  void UpdateViewsOfType(int type, bool batch);
+  void Update2DViews(bool render);
+  void Render(bool render2D, bool render3D);
+  void SetPlanesVisibility(bool visible2D, bool visible3D, bool render);
+  void RefreshSplitLines(int type, bool render);
+  // Any thread: one second after the call, on the GUI thread, every 3D view refreshes its
+  // volume rendering (progress of kind 8 around it) and renders. Null trigger: nothing.
+  void RefreshViewsLater(vtkImageData* trigger);
+  // The delayed refresh itself (GUI thread).
+  void RefreshViews3DNow();
+
+  // Mouse modes of the 2D views.
+  void SetMouseWheel2DMode(unsigned char mode);
+  unsigned char GetMouseWheel2DMode() const { return m_wheelMode; }
+  void SetMouseLeftToLut(bool flag);
+  bool IsLeftButtonModeSet() const { return m_leftModeSet != 0; }
+
+  // Graphic-object mode and action; refused while a creation is in progress.
+  bool SetMode(int graphicObjectTypeRow);
+  bool SetAction(int action);
+  int GetMode() const { return m_currentType; }
+  int GetAction() const { return m_currentAction; }
+
+  // Rendering models.
+  void OnModelChanged(int change, bool render);
+  R3D::IModel* GetCurrentRenderingModel() const;
+  R3D::IController* GetRenderingController() const;
+  const std::shared_ptr<R3D::ModelManager>& GetModelManager() const { return m_models; }
+  void SetModelManager(std::shared_ptr<R3D::ModelManager> models);
+
+  // Takes the model manager, sets up the 2D window/level table on the volume's 2D image and
+  // restores the saved context.
+  bool LoadContext(std::shared_ptr<R3D::ModelManager> models, double& rescaleSlope,
+                   double& rescaleIntercept, double& windowLevel, double& windowWidth,
+                   const std::string& modelName, const std::string& contextXml);
+
+  std::weak_ptr<CropBoxData> GetCropBoxData() const { return m_cropBox; }
+  void SetCropBoxData(std::shared_ptr<CropBoxData> data);
+  VisuUtils::EventMonitor* GetEventMonitor() const { return m_eventMonitor.get(); }
+  void GetLutScaleShift(double& slope, double& intercept) const;
+  double GetDefaultActorScale() const;
+
+  // Split and slab settings per PipelineType row.
+  int GetSplitCount(int type) const;
+  int GetSplitSpacing(int type) const;
+  int GetSplitHalfExtent(int type) const;
+  int GetSplitLineCount(int type) const;
+  void SetSliceCount(int type, int count);
+  void SetSliceSpacing(int type, int spacing);
+  void SetSplitLineCount(int type, int count);
+  void SetSlabThickness(int type, int thickness);
+  int GetSlabThickness(int type) const;
+  int GetSlabHalfWidth(int type) const;
+
+  CVisuVolume* GetVolume() const { return m_volume; }
+  CLut2D* GetLut2D() const { return m_lut.get(); }
+  CContextVolume* GetContext() const { return m_context.get(); }
+  CCutPlanes* GetCutPlanes() const { return m_cutPlanes; }
+  CGraphicObjectsLists* GetGraphicObjectsLists() const { return m_lists; }
+
+ protected:
+  explicit CVisuManager(CVisuVolume* volume);
+
+ private:
+  std::vector<CVisuLayout*> m_layouts;
+  std::unique_ptr<CContextVolume> m_context;
+  int m_currentType = 0;
+  int m_currentAction = 0;
+  unsigned char m_wheelMode = 1;
+  unsigned char m_leftModeSet = 0;
+  CVisuVolume* m_volume = nullptr;
+  CPipelineWnd* m_activeView = nullptr;
+  CCutPlanes* m_cutPlanes = nullptr;
+  std::map<int, int> m_splitHalfExtent;
+  std::map<int, int> m_splitCount;
+  std::map<int, int> m_splitSpacing;
+  std::map<int, int> m_splitLineCount;
+  std::map<int, int> m_slabThickness;
+  CGraphicObjectsLists* m_lists = nullptr;
+  std::unique_ptr<CLut2D> m_lut;
+  std::shared_ptr<CropBoxData> m_cropBox;
+  std::shared_ptr<R3D::ModelManager> m_models;
+  std::shared_ptr<VisuUtils::EventMonitor> m_eventMonitor;
+  // Lets a delayed refresh posted to the GUI thread find out that the manager is gone.
+  std::shared_ptr<CVisuManager*> m_alive;
+};

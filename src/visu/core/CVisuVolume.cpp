@@ -1,0 +1,333 @@
+#include "visu/core/CVisuVolume.h"
+
+#include <vtkImageData.h>
+#include <vtkPointData.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "processing/VolumeFilter.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/Volume3DCharger.h"
+
+namespace {
+
+CVisuVolume* g_current = nullptr;
+int g_creationCount = 0;
+int g_extensionsRefs = 0;
+
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<const ZDVolumeMemory*, std::array<int32_t, 3>>& Registry() {
+  static std::map<const ZDVolumeMemory*, std::array<int32_t, 3>> r;
+  return r;
+}
+
+}  // namespace
+
+// Keeps the toolkit extensions installed while a volume lives.
+struct CVisuVolume::ExtensionsRef {
+  ExtensionsRef() { ++g_extensionsRefs; }
+  ~ExtensionsRef() { --g_extensionsRefs; }
+};
+
+// The slicing data of each 2D view kind, made on first use by the view pipelines.
+struct CVisuVolume::PipelineData {};
+
+// Filters of the rendering model used while no model manager provides them: the voxels are
+// mapped onto the 0..4095 scale the 3D transfer functions work on.
+struct CVisuVolume::BuildFilters {
+  VolumeNormalizerFilter normalizer{1, 12};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+bool IsVolumeBufferRegistered(const ZDVolumeMemory* buffer) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  return buffer && Registry().count(buffer) != 0;
+}
+
+bool GetRegisteredDimensions(const ZDVolumeMemory* buffer, int32_t dims[3]) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  if (!buffer) return false;
+  auto it = Registry().find(buffer);
+  if (it == Registry().end()) return false;
+  std::copy(it->second.begin(), it->second.end(), dims);
+  return true;
+}
+
+bool RegisterVolumeBuffer(const ZDVolumeMemory* buffer, const int32_t dims[3]) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  if (!buffer || Registry().count(buffer)) return false;
+  Registry()[buffer] = {dims[0], dims[1], dims[2]};
+  return true;
+}
+
+bool SetRegisteredDimensions(const ZDVolumeMemory* buffer, const int32_t dims[3]) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  auto it = buffer ? Registry().find(buffer) : Registry().end();
+  if (it == Registry().end()) return false;
+  it->second = {dims[0], dims[1], dims[2]};
+  return true;
+}
+
+bool UnregisterVolumeBuffer(const ZDVolumeMemory* buffer) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  return buffer && Registry().erase(buffer) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and release
+
+CVisuVolume* CreateVisuVolume() {
+  if (g_current) return nullptr;
+  ++g_creationCount;
+  auto* volume = new CVisuVolume;
+  g_current = volume;
+  if (!volume->CreateManager()) {
+    delete volume;
+    g_current = nullptr;
+    --g_creationCount;
+    return nullptr;
+  }
+  return volume;
+}
+
+void ReleaseVisuVolume(CVisuVolume* volume) {
+  --g_creationCount;
+  if (g_creationCount <= 0) {
+    g_creationCount = 0;
+    delete volume;
+    g_current = nullptr;
+  }
+}
+
+CVisuVolume* GetCurrentVisuVolume() { return g_current; }
+
+// ---------------------------------------------------------------------------------------------
+
+CVisuVolume::CVisuVolume()
+    : m_loader(std::make_unique<AsyncVolume3DCharger>(this)),
+      m_image2D(vtkSmartPointer<vtkImageData>::New()),
+      m_data(std::make_unique<PipelineData>()),
+      m_extensions(std::make_unique<ExtensionsRef>()),
+      m_buildFilters(std::make_unique<BuildFilters>()) {}
+
+CVisuVolume::~CVisuVolume() {
+  // The worker reads the voxels: it ends first.
+  m_loader.reset();
+  m_extensions.reset();
+  m_manager.reset();
+  DetachImage();
+  DeletePipelineData();
+  UnregisterVolumeBuffer(&m_buffer);
+}
+
+vtkImageData* CVisuVolume::GetImage2D() const { return m_image2D; }
+
+bool CVisuVolume::HasImage2D() const {
+  return m_image2D && m_image2D->GetPointData() && m_image2D->GetPointData()->GetScalars();
+}
+
+void CVisuVolume::ResetLoader() {
+  if (m_loader) m_loader->Reset();
+}
+
+void CVisuVolume::DetachImage() { DetachVoxelImage(m_image2D); }
+
+void CVisuVolume::DeletePipelineData() { m_data = std::make_unique<PipelineData>(); }
+
+void CVisuVolume::ReattachPipelineData() {}
+
+bool CVisuVolume::CreateManager() {
+  DisableToolkitWarnings();
+  m_manager.reset(CVisuManager::Create(this));
+  return m_manager != nullptr;
+}
+
+bool CVisuVolume::Reset() {
+  ResetLoader();
+  DeletePipelineData();
+  m_dimensions = {0, 0, 0};
+  m_extent = {0, 0, 0, 0, 0, 0};
+  m_spacing = {1.0, 1.0, 1.0};
+  m_spacingSet = false;
+  m_row = {1, 0, 0};
+  m_column = {0, 1, 0};
+  m_normal = {0, 0, 1};
+  m_orientationSet = false;
+  m_origin = {0, 0, 0};
+  m_manager.reset();
+  m_manager.reset(CVisuManager::Create(this));
+  return m_manager != nullptr;
+}
+
+vtkDataObject* CVisuVolume::GetOutputPort(int kind, int index) {
+  (void)index;
+  switch (kind) {
+    case 1:
+      return m_loader ? m_loader->GetOutput() : nullptr;
+    case 2:
+      return HasImage2D() ? m_image2D.GetPointer() : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+CPipelineBase2D* CVisuVolume::GetOrthoPipelineData3() { return nullptr; }
+CPipelineBase2D* CVisuVolume::GetOrthoPipelineData4() { return nullptr; }
+CPipelineBase2D* CVisuVolume::GetOrthoPipelineData5() { return nullptr; }
+CPipelineOblic* CVisuVolume::GetObliquePipelineData6() { return nullptr; }
+CPipelineOblic* CVisuVolume::GetObliquePipelineData7() { return nullptr; }
+CPipelineOblic* CVisuVolume::GetObliquePipelineData8() { return nullptr; }
+CPipelinePano* CVisuVolume::GetPanoPipelineData() { return nullptr; }
+CPipelinePath* CVisuVolume::GetPathPipelineData() { return nullptr; }
+CPipelineOriented* CVisuVolume::GetOrientedPipelineData11() { return nullptr; }
+CPipelineOriented* CVisuVolume::GetOrientedPipelineData12() { return nullptr; }
+CPipelineOriented* CVisuVolume::GetOrientedPipelineData13() { return nullptr; }
+
+void CVisuVolume::SetSplitCount(int, int) {}
+void CVisuVolume::SetSplitSpacing(int, int) {}
+
+bool CVisuVolume::SetSpacing(const double spacing[3]) {
+  if (!spacing || !(spacing[0] > 0 && spacing[1] > 0 && spacing[2] > 0)) return false;
+  m_spacing = {spacing[0], spacing[1], spacing[2]};
+  m_spacingSet = true;
+  return true;
+}
+
+bool CVisuVolume::SetOrientation(const double o[6]) {
+  if (!o) return false;
+  if ((o[0] == 0 && o[1] == 0 && o[2] == 0) || (o[3] == 0 && o[4] == 0 && o[5] == 0)) return false;
+  m_row = {o[0], o[1], o[2]};
+  m_column = {o[3], o[4], o[5]};
+  m_normal = {o[1] * o[5] - o[2] * o[4], o[2] * o[3] - o[0] * o[5], o[0] * o[4] - o[1] * o[3]};
+  m_orientationSet = true;
+  return true;
+}
+
+void CVisuVolume::GetOrientationMatrix(double m[9]) const {
+  for (int r = 0; r < 3; ++r) {
+    m[3 * r + 0] = m_row[r];
+    m[3 * r + 1] = m_column[r];
+    m[3 * r + 2] = m_normal[r];
+  }
+}
+
+bool CVisuVolume::SetVolumeData(const double spacing[3], const double orientation[6],
+                                const double origin[3], double& rescaleSlope,
+                                double& rescaleIntercept, double& windowLevel,
+                                double& windowWidth, const std::string& modelName,
+                                const std::string& contextXml) {
+  ResetLoader();
+  SetSpacing(spacing);
+  SetOrientation(orientation);
+  if (origin) m_origin = {origin[0], origin[1], origin[2]};
+  if (!HasImage2D() || !m_buffer.voxels) return false;
+  ReattachPipelineData();
+
+  const bool extensionsInstalled = false;
+  // The rendering model's filters; the plain normalisation until a model provides its own.
+  IVolumeFilter* first = &m_buildFilters->normalizer;
+  IVolumeFilter* second = nullptr;
+  m_loader->Load(first, second, extensionsInstalled, m_buffer);
+  if (m_manager)
+    m_manager->LoadContext(nullptr, rescaleSlope, rescaleIntercept, windowLevel, windowWidth,
+                           modelName, contextXml);
+  return true;
+}
+
+CVolumeBuffer* CVisuVolume::ResetVolumeMemory() {
+  ResetLoader();
+  DetachImage();
+  m_buffer.SetLayout({0, 0, 0}, 2, 16, false, false);
+  const int32_t zero[3] = {0, 0, 0};
+  RegisterVolumeBuffer(&m_buffer, zero);
+  return &m_buffer;
+}
+
+bool CVisuVolume::AllocateVolumeBuffer(CVolumeBuffer* buffer, int32_t x, int32_t y, int32_t z,
+                                       int bytesPerVoxel, int bitsStored, bool isSigned) {
+  ResetLoader();
+  if (!IsVolumeBufferRegistered(buffer)) return false;
+  if (x <= 0 || y <= 0 || z < 0 || (bytesPerVoxel != 1 && bytesPerVoxel != 2 &&
+                                    bytesPerVoxel != 4))
+    return false;
+  if (z < 2) z = 2;
+  // The image must not keep pointing at voxels about to be freed.
+  if (buffer == &m_buffer) DetachImage();
+  if (!buffer->SetLayout({x, y, z}, bytesPerVoxel, bitsStored, isSigned, true)) return false;
+  const int32_t dims[3] = {x, y, z};
+  SetRegisteredDimensions(buffer, dims);
+  return true;
+}
+
+bool CVisuVolume::CopyVolumeSlice(CVolumeBuffer* buffer, int32_t sliceIndex, const void* data,
+                                  int64_t length) {
+  if (!buffer || !data) return false;
+  int32_t dims[3];
+  if (!GetRegisteredDimensions(buffer, dims)) return false;
+  if (!buffer->voxels) return true;
+  const int64_t sliceBytes = static_cast<int64_t>(dims[0]) * dims[1] * buffer->GetStorageBytes();
+  const int64_t total = sliceBytes * buffer->depth;
+  const int64_t offset = static_cast<int64_t>(sliceIndex) * length;
+  // A slice outside the buffer or longer than one slice would write past the voxels.
+  if (sliceIndex < 0 || length < 0 || length > sliceBytes || offset + length > total) return false;
+  std::memcpy(buffer->voxels + offset, data, static_cast<size_t>(length));
+  return true;
+}
+
+bool CVisuVolume::LoadVolumeBuffer(CVolumeBuffer* buffer, const std::string&) {
+  ResetLoader();
+  if (!buffer || !IsVolumeBufferRegistered(buffer)) return false;
+  DetachImage();
+  vtkSmartPointer<vtkImageData> image = CreateImageImport(m_buffer);
+  // The same image object stays: the views keep their input and see it change.
+  m_image2D->ShallowCopy(image);
+  m_image2D->Modified();
+  m_dimensions = {m_buffer.width, m_buffer.height, m_buffer.depth};
+  m_extent = {0, m_buffer.width - 1, 0, m_buffer.height - 1, 0, m_buffer.depth - 1};
+  return true;
+}
+
+bool CVisuVolume::ReleaseVolumeBuffer(CVolumeBuffer* buffer) {
+  if (!buffer) return false;
+  ResetLoader();
+  const bool registered = IsVolumeBufferRegistered(buffer);
+  if (buffer == &m_buffer) {
+    // Whatever still reads the image sees no voxels instead of freed memory.
+    DetachImage();
+    m_buffer.SetLayout({0, 0, 0}, 2, 16, false, false);
+  } else if (registered) {
+    delete buffer;
+  }
+  UnregisterVolumeBuffer(buffer);
+  return registered;
+}
+
+bool CVisuVolume::SaveContext(std::string& text) {
+  if (!m_manager || !m_manager->GetContext()) return false;
+  return m_manager->GetContext()->ToXml(text);
+}
+
+void CVisuVolume::GetLutScaleShift(double& scale, double& shift) {
+  scale = 1.0;
+  shift = 0.0;
+  if (m_manager) m_manager->GetLutScaleShift(scale, shift);
+}
+
+int CVisuVolume::OnVolume3DReady(vtkImageData* image) {
+  if (image && m_manager) m_manager->RefreshViewsLater(image);
+  return 0;
+}
+
+CPipeline3DHelper* CVisuVolume::Create3DHelper(int flags) {
+  return m_loader ? m_loader->CreatePipeline3DHelper(flags) : nullptr;
+}

@@ -1,0 +1,387 @@
+// The displayed volume: one at a time, the loading protocol over its registered buffer, the
+// 2D image laid over the voxels, geometry, and the 3D build with its factors, its hand-over to
+// the GUI thread, stopping and replacing a build.
+#include <gtest/gtest.h>
+
+#include <vtkImageData.h>
+#include <vtkPointData.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "processing/VolumeFilter.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CLut2D.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/Volume3DCharger.h"
+#include "visu/core/VisuGuiThread.h"
+
+namespace {
+
+struct VolumeScope {
+  CVisuVolume* volume = CreateVisuVolume();
+  ~VolumeScope() {
+    if (volume) ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
+};
+
+// Fills the volume through the loader's protocol with value(x, y, z).
+template <class T, class F>
+bool LoadVoxels(CVisuVolume* v, int x, int y, int z, bool isSigned, F value) {
+  CVolumeBuffer* buffer = v->ResetVolumeMemory();
+  if (!v->AllocateVolumeBuffer(buffer, x, y, z, sizeof(T), 8 * sizeof(T), isSigned)) return false;
+  std::vector<T> slice(static_cast<size_t>(x) * y);
+  for (int k = 0; k < z; ++k) {
+    for (int j = 0; j < y; ++j)
+      for (int i = 0; i < x; ++i) slice[static_cast<size_t>(j) * x + i] = value(i, j, k);
+    if (!v->CopyVolumeSlice(buffer, k, slice.data(), static_cast<int64_t>(slice.size() * sizeof(T))))
+      return false;
+  }
+  return v->LoadVolumeBuffer(buffer);
+}
+
+bool SetData(CVisuVolume* v, double level = 1000, double width = 2000) {
+  const double spacing[3] = {0.25, 0.25, 0.5};
+  const double orientation[6] = {1, 0, 0, 0, 1, 0};
+  const double origin[3] = {0, 0, 0};
+  double slope = 1, intercept = 0;
+  return v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", "");
+}
+
+// Waits for the worker and runs the hand-over on this (the GUI) thread.
+vtkImageData* WaitFor3D(CVisuVolume* v) {
+  auto* loader = static_cast<AsyncVolume3DCharger*>(v->GetLoader());
+  loader->Wait();
+  RunPendingVisuTasks(true);
+  return vtkImageData::SafeDownCast(v->GetOutputPort(1, 0));
+}
+
+}  // namespace
+
+TEST(VisuVolume, OneAtATime) {
+  CVisuVolume* first = CreateVisuVolume();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetCurrentVisuVolume(), first);
+  EXPECT_EQ(CreateVisuVolume(), nullptr);
+  ASSERT_NE(first->GetManager(), nullptr);
+  ReleaseVisuVolume(first);
+  EXPECT_EQ(GetCurrentVisuVolume(), nullptr);
+  CVisuVolume* second = CreateVisuVolume();
+  ASSERT_NE(second, nullptr);
+  ReleaseVisuVolume(second);
+}
+
+TEST(VisuVolume, GeometryIsValidatedAndKept) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  const double bad[3] = {1, 0, 1}, good[3] = {0.2, 0.3, 0.4};
+  EXPECT_FALSE(v->SetSpacing(bad));
+  EXPECT_FALSE(v->IsSpacingSet());
+  EXPECT_TRUE(v->SetSpacing(good));
+  EXPECT_EQ(v->GetSpacing()[1], 0.3);
+  const double zeroRow[6] = {0, 0, 0, 0, 1, 0}, tilted[6] = {0, 1, 0, 0, 0, 1};
+  EXPECT_FALSE(v->SetOrientation(zeroRow));
+  EXPECT_EQ(v->GetNormal()[2], 1.0);
+  EXPECT_TRUE(v->SetOrientation(tilted));
+  EXPECT_EQ(v->GetNormal()[0], 1.0);
+  // No voxels yet: false, but the geometry stays.
+  const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {1, 2, 3};
+  double slope = 1, intercept = 0, level = 0, width = 1;
+  EXPECT_FALSE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", ""));
+  EXPECT_EQ(v->GetSpacing()[0], 0.5);
+  EXPECT_EQ(v->GetOrigin()[2], 3.0);
+  EXPECT_EQ(v->GetOutputPort(2, 0), nullptr);
+  EXPECT_EQ(v->GetOutputPort(0, 0), nullptr);
+  EXPECT_EQ(v->GetOutputPort(14, 0), nullptr);
+}
+
+TEST(VisuVolume, BufferRegistryGuardsTheProtocol) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  CVolumeBuffer stranger;
+  EXPECT_FALSE(v->AllocateVolumeBuffer(&stranger, 4, 4, 4, 2, 16, false));
+  uint16_t data[16] = {};
+  EXPECT_FALSE(v->CopyVolumeSlice(&stranger, 0, data, sizeof data));
+  EXPECT_FALSE(v->LoadVolumeBuffer(&stranger));
+  CVolumeBuffer* own = v->ResetVolumeMemory();
+  ASSERT_TRUE(IsVolumeBufferRegistered(own));
+  // One slice becomes two.
+  ASSERT_TRUE(v->AllocateVolumeBuffer(own, 4, 4, 1, 2, 16, false));
+  int32_t dims[3];
+  ASSERT_TRUE(GetRegisteredDimensions(own, dims));
+  EXPECT_EQ(dims[2], 2);
+  EXPECT_TRUE(v->CopyVolumeSlice(own, 1, data, sizeof data));
+  // Past the end, or longer than a slice: refused instead of writing past the voxels.
+  EXPECT_FALSE(v->CopyVolumeSlice(own, 2, data, sizeof data));
+  EXPECT_FALSE(v->CopyVolumeSlice(own, 0, data, 2 * sizeof data));
+  EXPECT_FALSE(v->CopyVolumeSlice(own, 0, nullptr, sizeof data));
+}
+
+TEST(VisuVolume, TwoDImageShowsTheVoxelsWithoutCopy) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  ASSERT_TRUE(LoadVoxels<int16_t>(v, 6, 5, 4, true,
+                                  [](int x, int y, int z) { return int16_t(x + 10 * y + 100 * z - 50); }));
+  auto* image = vtkImageData::SafeDownCast(v->GetOutputPort(2, 0));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetScalarType(), VTK_SHORT);
+  int dims[3];
+  image->GetDimensions(dims);
+  EXPECT_EQ(dims[0], 6);
+  EXPECT_EQ(dims[2], 4);
+  EXPECT_EQ(image->GetScalarPointer(), v->GetVolumeBuffer()->voxels);
+  EXPECT_EQ(image->GetScalarComponentAsDouble(3, 2, 1, 0), 3 + 20 + 100 - 50);
+  EXPECT_EQ(v->GetExtent()[5], 3);
+  // Releasing the buffer empties the image first: nothing reads freed voxels.
+  EXPECT_TRUE(v->ReleaseVolumeBuffer(v->GetVolumeBuffer()));
+  EXPECT_EQ(image->GetPointData()->GetScalars(), nullptr);
+  EXPECT_EQ(v->GetOutputPort(2, 0), nullptr);
+}
+
+TEST(VisuVolume, SetVolumeDataSetsTheWindowAndBuildsThe3DImage) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  ASSERT_TRUE(LoadVoxels<uint16_t>(v, 40, 30, 20, false,
+                                   [](int x, int y, int z) { return uint16_t(x * y + z); }));
+  ASSERT_TRUE(SetData(v, 700, 300));
+  CVisuManager* m = v->GetManager();
+  EXPECT_DOUBLE_EQ(m->GetLut2D()->GetLevel(), 700);
+  EXPECT_DOUBLE_EQ(m->GetLut2D()->GetWidth(), 300);
+  EXPECT_EQ(m->GetContext()->lut2DActive, 1);
+  EXPECT_DOUBLE_EQ(m->GetContext()->windowLevel, 700);
+  vtkImageData* image3D = WaitFor3D(v);
+  ASSERT_NE(image3D, nullptr);
+  int dims[3];
+  image3D->GetDimensions(dims);
+  EXPECT_EQ(dims[0], 40);  // small volume: factor 1
+  EXPECT_DOUBLE_EQ(image3D->GetSpacing()[0], 1.0);
+  double range[2];
+  image3D->GetScalarRange(range);
+  // Normalised onto the 12-bit scale: (v - min) x 4095 / (max - min + 1).
+  EXPECT_EQ(range[0], 0);
+  EXPECT_EQ(range[1], (39 * 29 + 19) * 4095 / (39 * 29 + 19 + 1));
+}
+
+TEST(VisuVolume, ThreeDImageMatchesTheFilterChainRunDirectly) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  auto value = [](int x, int y, int z) { return int16_t((x * 37 + y * 11 + z * 5) % 900 - 300); };
+  ASSERT_TRUE(LoadVoxels<int16_t>(v, 33, 21, 17, true, value));
+  ASSERT_TRUE(SetData(v));
+  vtkImageData* built = WaitFor3D(v);
+  ASSERT_NE(built, nullptr);
+
+  VolumeMedianResampleFilter median(*v->GetVolumeBuffer(), 1.0);
+  VolumeNormalizerFilter normalizer(1, 12);
+  CVolumeBuffer direct;
+  ASSERT_TRUE(median.Execute(direct, nullptr));
+  ASSERT_TRUE(normalizer.Execute(direct, nullptr));
+  ASSERT_EQ(built->GetNumberOfPoints(), direct.GetVoxelCount());
+  EXPECT_EQ(std::memcmp(built->GetScalarPointer(), direct.voxels,
+                        static_cast<size_t>(direct.GetVoxelCount()) * 2),
+            0);
+}
+
+TEST(VisuVolume, DraftModeQuartersTheFactor) {
+  VisuExtensionsParameters p;
+  p.draftMode = true;
+  SetVisuExtensionsParameters(p);
+  {
+    VolumeScope s;
+    CVisuVolume* v = s.volume;
+    ASSERT_TRUE(LoadVoxels<uint8_t>(v, 64, 48, 32, false,
+                                    [](int x, int y, int z) { return uint8_t(x + y + z); }));
+    ASSERT_TRUE(SetData(v));
+    vtkImageData* image = WaitFor3D(v);
+    ASSERT_NE(image, nullptr);
+    int dims[3];
+    image->GetDimensions(dims);
+    EXPECT_EQ(dims[0], 16);
+    EXPECT_EQ(dims[2], 8);
+    EXPECT_DOUBLE_EQ(image->GetSpacing()[0], 4.0);
+  }
+  ResetVisuExtensionsParameters(p);
+}
+
+TEST(Volume3DBuild, FactorsAndBudgetOfThePart) {
+  const struct {
+    int x, y, z;
+    bool draft;
+    int64_t budget;
+    double factor, used;
+  } cases[] = {
+      {100, 100, 100, false, 13158600, 1.0, 1.0},
+      {512, 512, 400, false, 41120627, 0.5, 0.5},
+      {512, 512, 400, true, 41120627, 0.5, 0.125},
+  };
+  for (const auto& c : cases) {
+    VisuExtensionsParameters p;
+    p.draftMode = c.draft;
+    SetVisuExtensionsParameters(p);
+    const int64_t expectedBudget =
+        static_cast<int64_t>(std::max<int64_t>(int64_t(c.x) * c.y * c.z, 1 << 25) / 2.55);
+    EXPECT_EQ(expectedBudget, c.budget);
+    const Volume3DBuildPlan plan = PlanVolume3DBuild(c.x, c.y, c.z, false);
+    EXPECT_DOUBLE_EQ(plan.factor, c.factor) << c.x;
+    EXPECT_DOUBLE_EQ(plan.used, c.used) << c.x;
+  }
+  // A 2^31-voxel volume: counts do not wrap.
+  const Volume3DBuildPlan big = PlanVolume3DBuild(2048, 2048, 512, false);
+  EXPECT_EQ(big.voxelCount, int64_t(1) << 31);
+  EXPECT_DOUBLE_EQ(big.factor, 0.5);
+  // Without "Optim MinMax" the last committed factor is reused.
+  VisuExtensionsParameters p;
+  p.optimMinMax = false;
+  SetVisuExtensionsParameters(p);
+  SetVolumeResampleFactor(0.5);
+  EXPECT_DOUBLE_EQ(PlanVolume3DBuild(10, 10, 10, false).factor, 0.5);
+  VisuExtensionsParameters defaults;
+  ResetVisuExtensionsParameters(defaults);
+  SetVolumeResampleFactor(0.5);
+}
+
+TEST(Volume3DBuild, SecondBuildReplacesTheFirstAndResetStopsIt) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  ASSERT_TRUE(LoadVoxels<uint16_t>(v, 96, 96, 64, false,
+                                   [](int x, int y, int z) { return uint16_t(x ^ y ^ z); }));
+  ASSERT_TRUE(SetData(v));
+  auto* loader = static_cast<AsyncVolume3DCharger*>(v->GetLoader());
+  VolumeNormalizerFilter normalizer(1, 12);
+  // A second build while the first may still run: only the second is handed over.
+  ASSERT_TRUE(loader->Load(&normalizer, nullptr, false, *v->GetVolumeBuffer()));
+  loader->Wait();
+  RunPendingVisuTasks(true);
+  EXPECT_TRUE(loader->IsReady());
+  EXPECT_NE(loader->GetOutput(), nullptr);
+  // Reset stops a running build and drops the image; a hand-over still queued does nothing.
+  ASSERT_TRUE(loader->Load(&normalizer, nullptr, false, *v->GetVolumeBuffer()));
+  loader->Reset();
+  RunPendingVisuTasks(true);
+  EXPECT_FALSE(loader->IsReady());
+  EXPECT_EQ(loader->GetOutput(), nullptr);
+}
+
+TEST(Volume3DBuild, ImageKeepsItsVoxelsAfterTheLoaderDropsIt) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  ASSERT_TRUE(LoadVoxels<uint16_t>(v, 20, 20, 20, false,
+                                   [](int x, int, int) { return uint16_t(x * 100); }));
+  ASSERT_TRUE(SetData(v));
+  vtkSmartPointer<vtkImageData> held = WaitFor3D(v);
+  ASSERT_NE(held, nullptr);
+  v->GetLoader()->Reset();
+  // A view still holding the image reads valid voxels.
+  EXPECT_EQ(held->GetScalarComponentAsDouble(19, 0, 0, 0), 1900 * 4095 / 1901);
+}
+
+TEST(VisuManager, ContextDefaultsAndFamilyFlags) {
+  VolumeScope s;
+  CContextVolume* c = s.volume->GetManager()->GetContext();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->windowLevel, 1024.0);
+  EXPECT_EQ(c->windowWidth, 4096.0);
+  EXPECT_TRUE(c->planes2DVisible && c->planes3DVisible && c->cropBoxVisible);
+  EXPECT_EQ(c->planes3DMode, 1);
+  EXPECT_EQ(c->cameraPosition[2], 1.0);
+  EXPECT_EQ(c->cameraViewUp[1], 1.0);
+  EXPECT_EQ(c->GetOrientedMatrix(1)[5], 1.0);
+  for (int row : {1, 6, 11, 12, 14, 15}) EXPECT_TRUE(c->GetFamilyFlag(row));
+  EXPECT_TRUE(c->GetFamilyFlag(13));
+  c->SetFamilyFlag(13, false);  // not a family entry: ignored
+  EXPECT_TRUE(c->GetFamilyFlag(13));
+  EXPECT_EQ(c->GetFamilyFlags().size(), 6u);
+  c->SetObjectName(4, "implant");
+  c->SetCurvedPositions(1, 2, 3);
+  EXPECT_EQ(c->orthoIndices[2], 3);
+  const double pos[3] = {1, 2, 3};
+  c->SetCameraPosition(pos);
+  EXPECT_EQ(c->cameraActive, 1);
+  EXPECT_EQ(c->cameraViewUp[1], 1.0);
+  c->Init(s.volume);
+  EXPECT_EQ(c->GetObjectName(4), "implant");
+  EXPECT_EQ(c->GetObjectName(5), "");
+}
+
+TEST(VisuManager, CropBoxReferenceThatExpiredIsHarmless) {
+  VolumeScope s;
+  CContextVolume* c = s.volume->GetManager()->GetContext();
+  std::weak_ptr<CropBoxData> expired;
+  {
+    auto data = std::make_shared<CropBoxData>();
+    expired = data;
+  }
+  EXPECT_NO_THROW(c->SetCropBoxData(expired));
+  auto live = std::make_shared<CropBoxData>();
+  c->SetCropBoxData(live);
+  double points[18];
+  for (int i = 0; i < 18; ++i) points[i] = i;
+  live->SetFacePoints(points);
+  EXPECT_EQ(c->cropBoxActive, 1);
+  EXPECT_EQ(c->cropBoxEnabled, 0);
+  EXPECT_EQ(c->GetCropBoxPoints()[17], 17.0);
+}
+
+TEST(VisuManager, SmallRulesOfThePart) {
+  VolumeScope s;
+  CVisuManager* m = s.volume->GetManager();
+  double slope, intercept;
+  m->GetLutScaleShift(slope, intercept);
+  EXPECT_EQ(slope, 1.0);
+  EXPECT_EQ(intercept, 0.0);
+  double rgb[3];
+  for (int row : {0, 1, 2}) {
+    GetPipelineTypeColor(row, rgb);
+    EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 3.0);
+  }
+  GetPipelineTypeColor(11, rgb);
+  EXPECT_EQ(rgb[1], 0.5);
+  // O1 shares the X entry.
+  const double green[3] = {0, 1, 0};
+  double saved[3];
+  GetPipelineTypeColor(3, saved);
+  SetPipelineTypeColor(3, green);
+  GetPipelineTypeColor(11, rgb);
+  EXPECT_EQ(rgb[1], 1.0);
+  SetPipelineTypeColor(3, saved);
+  ASSERT_TRUE(LoadVoxels<uint16_t>(s.volume, 100, 100, 100, false,
+                                   [](int, int, int) { return uint16_t(1); }));
+  EXPECT_NEAR(m->GetDefaultActorScale(), 3.4641016, 1e-6);
+  // Modes are refused while an object is being created.
+  SetCreationInProgress(1);
+  EXPECT_FALSE(m->SetMode(3));
+  SetCreationInProgress(0);
+  EXPECT_TRUE(m->SetMode(3));
+  double a[3] = {1, 0, 0}, b[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+  EXPECT_NEAR(SignedAngleAbout(b, a, z), 1.5707963, 1e-6);
+  EXPECT_NEAR(SignedAngleAbout(a, b, z), -1.5707963, 1e-6);
+}
+
+TEST(VisuInterface, BrightnessAndContrastReachTheContext) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  EXPECT_FALSE(CVisuInterface::SetMouseWheel2DToZoom(nullptr));
+  ASSERT_TRUE(LoadVoxels<uint16_t>(v, 16, 16, 4, false,
+                                   [](int x, int, int) { return uint16_t(x * 100); }));
+  ASSERT_TRUE(SetData(v));
+  CVisuInterface::SetBrightness(v, 0.1, false, false);
+  double width, level;
+  ASSERT_TRUE(CVisuInterface::GetBrightnessContrast(v, width, level));
+  EXPECT_DOUBLE_EQ(level, 6500);
+  EXPECT_DOUBLE_EQ(v->GetManager()->GetContext()->windowLevel, 6500);
+  CVisuInterface::SetContrast(v, 1.0, false, false);
+  EXPECT_DOUBLE_EQ(v->GetManager()->GetContext()->windowWidth, 1.0);
+  EXPECT_TRUE(CVisuInterface::SetCutPlaneMode(v, 3, false));
+  EXPECT_EQ(v->GetManager()->GetContext()->planes3DMode, 3);
+  // Deleting a family refused while it is being created.
+  ASSERT_TRUE(CVisuInterface::SetMode(v, 2));
+  SetCreationInProgress(1);
+  EXPECT_FALSE(CVisuInterface::DeleteAllMeasures(v));
+  EXPECT_TRUE(CVisuInterface::DeleteAllImplants(v));
+  SetCreationInProgress(0);
+}
