@@ -329,12 +329,13 @@ bool CVisuManager::SetAction(int action) {
 
 // --- models and context ----------------------------------------------------------------------
 
-void CVisuManager::OnModelChanged(int change, bool render) {
+int32_t CVisuManager::OnModelChanged(int32_t change, bool render) {
   for (CPipelineWnd* v : GetAllViews()) {
     if (!Is3D(v)) continue;
     VisuViews::ApplyModelChange(v, change);
     if (render) VisuViews::Render(v, false);
   }
+  return 0;
 }
 
 R3D::IModel* CVisuManager::GetCurrentRenderingModel() const { return nullptr; }

@@ -101,7 +101,7 @@ class CVisuManager {
   int GetAction() const { return m_currentAction; }
 
   // Rendering models.
-  void OnModelChanged(int change, bool render);
+  int32_t OnModelChanged(int32_t change, bool render);
   R3D::IModel* GetCurrentRenderingModel() const;
   R3D::IController* GetRenderingController() const;
   const std::shared_ptr<R3D::ModelManager>& GetModelManager() const { return m_models; }

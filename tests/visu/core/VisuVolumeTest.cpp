@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vtkImageData.h>
+#include <vtkLookupTable.h>
 #include <vtkPointData.h>
 
 #include <chrono>
@@ -384,4 +385,74 @@ TEST(VisuInterface, BrightnessAndContrastReachTheContext) {
   EXPECT_FALSE(CVisuInterface::DeleteAllMeasures(v));
   EXPECT_TRUE(CVisuInterface::DeleteAllImplants(v));
   SetCreationInProgress(0);
+}
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+
+#include "DicomTestFrames.h"
+#include "TestData.h"
+
+namespace {
+
+// The slices of the phantom series as DCMTK decodes them (file order: the 3D image does not
+// depend on it).
+std::vector<zdtest::DicomPixels> PhantomSlices() {
+  std::vector<zdtest::DicomPixels> slices;
+  const std::string dir = zdtest::TestDataDir() + "/ct-head-phantom-28";
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.' && std::string(e->d_name).find('.') == std::string::npos)
+        names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) {
+    zdtest::DicomPixels p;
+    if (zdtest::ReadDicomPixels(dir + "/" + n, p) && p.frames == 1 && p.samples == 1)
+      slices.push_back(std::move(p));
+  }
+  return slices;
+}
+
+}  // namespace
+
+TEST(VisuVolumeRealData, PhantomSeriesIn2DAnd3D) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<zdtest::DicomPixels> slices = PhantomSlices();
+  ASSERT_EQ(slices.size(), 28u);
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  const int w = slices[0].columns, h = slices[0].rows, z = static_cast<int>(slices.size());
+  CVolumeBuffer* buffer = v->ResetVolumeMemory();
+  ASSERT_TRUE(v->AllocateVolumeBuffer(buffer, w, h, z, 2, 12, false));
+  for (int k = 0; k < z; ++k)
+    ASSERT_TRUE(v->CopyVolumeSlice(buffer, k, slices[k].values.data(), int64_t(w) * h * 2));
+  ASSERT_TRUE(v->LoadVolumeBuffer(buffer));
+  const double spacing[3] = {0.5, 0.5, 5.0}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+  double slope = 1, intercept = -1024, level = 40, width = 400;
+  ASSERT_TRUE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", ""));
+
+  // The 2D image is the decoded pixels, in place.
+  auto* image2D = vtkImageData::SafeDownCast(v->GetOutputPort(2, 0));
+  ASSERT_NE(image2D, nullptr);
+  EXPECT_EQ(image2D->GetScalarComponentAsDouble(256, 200, 13, 0), slices[13].At(0, 256, 200));
+  // The window is in Hounsfield units: level 40 is stored value 1064.
+  EXPECT_DOUBLE_EQ(v->GetManager()->GetLut2D()->GetLookupTable()->GetTableRange()[0],
+                   (2 * (40.0 + 1024) - 399) / 2);
+
+  vtkImageData* built = WaitFor3D(v);
+  ASSERT_NE(built, nullptr);
+  VolumeMedianResampleFilter median(*buffer, 1.0);
+  VolumeNormalizerFilter normalizer(1, 12);
+  CVolumeBuffer direct;
+  ASSERT_TRUE(median.Execute(direct, nullptr));
+  ASSERT_TRUE(normalizer.Execute(direct, nullptr));
+  ASSERT_EQ(built->GetNumberOfPoints(), direct.GetVoxelCount());
+  EXPECT_EQ(std::memcmp(built->GetScalarPointer(), direct.voxels,
+                        static_cast<size_t>(direct.GetVoxelCount()) * 2),
+            0);
 }
