@@ -42,12 +42,14 @@ function(zd_link_data target)
     VERBATIM)
 endfunction()
 
-# zd_add_test(<library> [DEPS ...] [VTK])
+# zd_add_test(<library> [DEPS ...] [VTK] [RESOURCE_LOCK <name>])
 #   One GoogleTest executable per library, test_<library>, built from every .cpp of the
 #   folder; every test is labelled <library> (ctest -L <library>).
 #   VTK: the executable creates render windows or mappers (adds VTK's module init).
+#   RESOURCE_LOCK: tests holding the same lock never run at once (e.g. "display_input" for
+#   tests that move the shared virtual display's pointer or type keys).
 function(zd_add_test lib)
-  cmake_parse_arguments(ARG "VTK" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "VTK" "RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(SORT _srcs)
   if(NOT _srcs OR NOT TARGET zd::${lib})
@@ -63,8 +65,12 @@ function(zd_add_test lib)
                         VTK::RenderingVolumeOpenGL2 VTK::InteractionStyle VTK::RenderingFreeType)
   endif()
   zd_link_data(${exe})
+  set(_lock)
+  if(ARG_RESOURCE_LOCK)
+    set(_lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${exe}
-    PROPERTIES LABELS ${lib}
+    PROPERTIES LABELS ${lib} ${_lock}
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
