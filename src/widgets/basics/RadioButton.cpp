@@ -1,0 +1,160 @@
+#include "widgets/basics/RadioButton.h"
+
+#include "widgets/basics/CheckBox.h"
+#include "widgets/utils/BitmapUtils.h"
+
+#include <wx/artprov.h>
+#include <wx/dc.h>
+
+#include <algorithm>
+
+namespace ZediduGUIFramework {
+namespace Basics {
+
+wxIMPLEMENT_DYNAMIC_CLASS(RadioButton, wxControl);
+
+RadioButton::RadioButton(wxWindow* parent, wxWindowID id, const wxString& label,
+                         const wxPoint& pos, const wxSize& size, long style,
+                         const wxValidator& validator, const wxString& name)
+{
+    Create(parent, id, label, pos, size, style, validator, name);
+}
+
+bool RadioButton::Create(wxWindow* parent, wxWindowID id, const wxString& label,
+                         const wxPoint& pos, const wxSize& size, long style,
+                         const wxValidator& validator, const wxString& name)
+{
+    m_labelGap = 2;
+    m_unchecked = wxArtProvider::GetBitmap("wxART_RADIOBUTTONN", wxART_OTHER, wxDefaultSize);
+    m_checked = wxArtProvider::GetBitmap("wxART_RADIOBUTTONS", wxART_OTHER, wxDefaultSize);
+    m_disabledChecked = wxArtProvider::GetBitmap("wxART_RADIOBUTTONDS", wxART_OTHER, wxDefaultSize);
+    m_disabledUnchecked =
+        wxArtProvider::GetBitmap("wxART_RADIOBUTTONDN", wxART_OTHER, wxDefaultSize);
+    if (!CreateSkinned(parent, id, pos, size, style, validator, name))
+        return false;
+    wxControl::SetLabel(label);
+    SetCursor(wxCursor(wxCURSOR_HAND));
+    EnableClickHandling();
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &RadioButton::OnSysColourChanged, this);
+    Bind(wxEVT_KEY_DOWN, &RadioButton::OnArrowKey, this);
+    SetInitialSize(size);
+    // Like the toolkit's radio buttons, the first button of a group starts selected.
+    if (HasFlag(wxRB_GROUP) || GetGroup().size() == 1)
+        m_value = true;
+    return true;
+}
+
+std::vector<RadioButton*> RadioButton::GetGroup()
+{
+    std::vector<RadioButton*> group;
+    if (!GetParent())
+        return {this};
+    const wxWindowList& siblings = GetParent()->GetChildren();
+    std::vector<RadioButton*> radios;
+    for (wxWindow* w : siblings) {
+        if (auto* r = dynamic_cast<RadioButton*>(w))
+            radios.push_back(r);
+    }
+    const auto self = std::find(radios.begin(), radios.end(), this);
+    if (self == radios.end())
+        return {this};
+    auto first = self;
+    while (first != radios.begin() && !(*first)->HasFlag(wxRB_GROUP) &&
+           !(*first)->HasFlag(wxRB_SINGLE))
+        --first;
+    if (HasFlag(wxRB_SINGLE))
+        return {this};
+    for (auto it = first; it != radios.end(); ++it) {
+        if (it != first && ((*it)->HasFlag(wxRB_GROUP) || (*it)->HasFlag(wxRB_SINGLE)))
+            break;
+        group.push_back(*it);
+    }
+    return group;
+}
+
+void RadioButton::SetValue(bool value)
+{
+    if (value) {
+        for (RadioButton* other : GetGroup()) {
+            if (other != this && other->m_value) {
+                other->m_value = false;
+                other->Refresh(false);
+            }
+        }
+    }
+    if (m_value != value) {
+        m_value = value;
+        Refresh(false);
+    }
+}
+
+void RadioButton::DrawFocusRect(wxDC& dc, const wxRect& rect)
+{
+    DrawInvertedFocusRect(dc, rect);
+}
+
+void RadioButton::SetLabel(const wxString& label)
+{
+    Freeze();
+    wxControl::SetLabel(label);
+    InvalidateBestSize();
+    Refresh(true);
+    Thaw();
+}
+
+bool RadioButton::Enable(bool enable)
+{
+    Freeze();
+    const bool result = wxControl::Enable(enable);
+    Refresh(true);
+    Thaw();
+    return result;
+}
+
+void RadioButton::OnSysColourChanged(wxSysColourChangedEvent&)
+{
+    if (GetParent())
+        m_backgroundColour = GetParent()->GetBackgroundColour();
+}
+
+void RadioButton::OnArrowKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const int step = (key == WXK_DOWN || key == WXK_RIGHT) ? 1 : (key == WXK_UP || key == WXK_LEFT) ? -1 : 0;
+    if (step == 0) {
+        event.Skip();
+        return;
+    }
+    const std::vector<RadioButton*> group = GetGroup();
+    const auto self = std::find(group.begin(), group.end(), this);
+    const int index = static_cast<int>(self - group.begin()) + step;
+    if (index >= 0 && index < static_cast<int>(group.size()) && group[index]->IsEnabled()) {
+        group[index]->SetFocus();
+        group[index]->OnClick();
+    }
+}
+
+wxSize RadioButton::DoGetBestSize() const
+{
+    if (!m_checked.IsOk())
+        return wxControl::DoGetBestSize();
+    const wxSize best = BoxAndLabelBestSize(this, m_checked, m_labelGap);
+    CacheBestSize(best);
+    return best;
+}
+
+void RadioButton::Render(wxDC& dc, const wxSize& size)
+{
+    const wxBitmap& box = IsEnabled() ? (m_value ? m_checked : m_unchecked)
+                                      : (m_value ? m_disabledChecked : m_disabledUnchecked);
+    PaintBoxAndLabel(this, dc, size, box, m_labelGap, FindFocus() == this);
+}
+
+void RadioButton::OnClick()
+{
+    SetValue(true);
+    SendCommand(wxEVT_RADIOBUTTON, 1);
+}
+
+}  // namespace Basics
+}  // namespace ZediduGUIFramework

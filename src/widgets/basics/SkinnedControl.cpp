@@ -1,0 +1,151 @@
+#include "widgets/basics/SkinnedControl.h"
+
+#include "widgets/utils/BitmapUtils.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+namespace ZediduGUIFramework {
+namespace Basics {
+
+SkinnedControl::~SkinnedControl()
+{
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+bool SkinnedControl::CreateSkinned(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxValidator& validator,
+                                   const wxString& name)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, validator, name))
+        return false;
+    Bind(wxEVT_PAINT, &SkinnedControl::OnPaint, this);
+    Bind(wxEVT_ENTER_WINDOW, &SkinnedControl::OnHoverChange, this);
+    Bind(wxEVT_LEAVE_WINDOW, &SkinnedControl::OnHoverChange, this);
+    Bind(wxEVT_SET_FOCUS, &SkinnedControl::OnFocusChange, this);
+    Bind(wxEVT_KILL_FOCUS, &SkinnedControl::OnFocusChange, this);
+    return true;
+}
+
+void SkinnedControl::EnableClickHandling()
+{
+    if (m_clicks)
+        return;
+    m_clicks = true;
+    Bind(wxEVT_LEFT_DOWN, &SkinnedControl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_DCLICK, &SkinnedControl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &SkinnedControl::OnLeftUp, this);
+    Bind(wxEVT_MOTION, &SkinnedControl::OnMotion, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &SkinnedControl::OnCaptureLost, this);
+    Bind(wxEVT_KEY_DOWN, &SkinnedControl::OnKeyDown, this);
+}
+
+wxBitmap SkinnedControl::RenderBitmap()
+{
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return wxBitmap();
+    wxBitmap bitmap(size.x, size.y, -1);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(GetFont());
+    Render(dc, size);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+void SkinnedControl::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    PrepareDC(dc);
+    const wxBitmap bitmap = RenderBitmap();
+    if (bitmap.IsOk())
+        dc.DrawBitmap(bitmap, 0, 0, true);
+}
+
+bool SkinnedControl::IsHovered() const
+{
+    return IsPointerOver(this);
+}
+
+void SkinnedControl::OnHoverChange(wxMouseEvent& event)
+{
+    Refresh(false);
+    event.Skip();
+}
+
+void SkinnedControl::OnFocusChange(wxFocusEvent& event)
+{
+    Refresh(false);
+    event.Skip();
+}
+
+void SkinnedControl::OnLeftDown(wxMouseEvent& event)
+{
+    if (!IsEnabled())
+        return;
+    if (AcceptsFocus())
+        SetFocus();
+    m_pressed = true;
+    m_pressInside = true;
+    if (!HasCapture())
+        CaptureMouse();
+    Refresh(false);
+}
+
+void SkinnedControl::OnMotion(wxMouseEvent& event)
+{
+    if (m_pressed) {
+        const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
+        if (inside != m_pressInside) {
+            m_pressInside = inside;
+            Refresh(false);
+        }
+    }
+    event.Skip();
+}
+
+void SkinnedControl::OnLeftUp(wxMouseEvent& event)
+{
+    if (!m_pressed) {
+        event.Skip();
+        return;
+    }
+    m_pressed = false;
+    if (HasCapture())
+        ReleaseMouse();
+    const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
+    Refresh(false);
+    if (inside && IsEnabled())
+        OnClick();
+}
+
+void SkinnedControl::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    m_pressed = false;
+    Refresh(false);
+}
+
+void SkinnedControl::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (IsEnabled() && !event.HasAnyModifiers() &&
+        (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
+        OnClick();
+        return;
+    }
+    event.Skip();
+}
+
+bool SkinnedControl::SendCommand(wxEventType type, int intValue)
+{
+    wxCommandEvent event(type, GetId());
+    event.SetEventObject(this);
+    event.SetInt(intValue);
+    return HandleWindowEvent(event);
+}
+
+}  // namespace Basics
+}  // namespace ZediduGUIFramework

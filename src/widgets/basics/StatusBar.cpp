@@ -1,0 +1,135 @@
+#include "widgets/basics/StatusBar.h"
+
+#include "widgets/utils/BitmapUtils.h"
+
+#include <wx/artprov.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include <vector>
+
+namespace ZediduGUIFramework {
+namespace Basics {
+
+wxIMPLEMENT_DYNAMIC_CLASS(StatusBar, wxStatusBar);
+
+StatusBar::StatusBar(wxWindow* parent, const wxString& name)
+{
+    Create(parent, name);
+}
+
+StatusBar::~StatusBar()
+{
+    Unbind(wxEVT_SIZE, &StatusBar::OnSize, this);
+    Unbind(wxEVT_PAINT, &StatusBar::OnPaint, this);
+}
+
+bool StatusBar::Create(wxWindow* parent, const wxString& name)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const bool ok = wxStatusBar::Create(parent, wxID_ANY, 0, name);  // no size grip
+    m_strip = wxArtProvider::GetBitmap("wxART_STATUSBAR", wxART_OTHER, wxDefaultSize);
+    const bool composed = UpdateBackground(GetSize());
+    Bind(wxEVT_SIZE, &StatusBar::OnSize, this);
+    Bind(wxEVT_PAINT, &StatusBar::OnPaint, this);
+    return ok && composed;
+}
+
+bool StatusBar::UpdateBackground(const wxSize& size)
+{
+    if (m_background.IsOk() && m_background.GetSize() == size)
+        return true;
+    if (size.x <= 0 || size.y <= 0)
+        return false;
+    wxBitmap bitmap(size.x, size.y, -1);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.SetBrush(*wxBLACK_BRUSH);
+        if (m_strip.IsOk())
+            DrawBitmapTiled(dc, wxRect(0, 0, size.x, size.y), m_strip);
+        dc.SelectObject(wxNullBitmap);
+    }
+    m_background = bitmap;
+    return m_background.IsOk();
+}
+
+void StatusBar::SetStatusText(const wxString& text, int number)
+{
+    wxString& stored = m_texts[number];
+    if (stored == text)
+        return;
+    stored = text;
+    wxRect rect;
+    if (number >= 0 && number < static_cast<int>(GetFieldsCount()))
+        GetFieldRect(number, rect);
+    Refresh(true, &rect);
+}
+
+void StatusBar::DoUpdateStatusText(int number)
+{
+    SetStatusText(wxStatusBar::GetStatusText(number), number);
+}
+
+wxString StatusBar::GetStatusText(int number) const
+{
+    const auto it = m_texts.find(number);
+    return it == m_texts.end() ? wxString() : it->second;
+}
+
+void StatusBar::SetFlatFields(int count, const int* widths)
+{
+    SetFieldsCount(count, widths);
+    std::vector<int> styles(count > 0 ? count : 0, wxSB_FLAT);
+    if (count > 0)
+        SetStatusStyles(count, styles.data());
+}
+
+void StatusBar::DrawBackground(wxDC& dc, const wxRect& screenRect)
+{
+    if (!m_background.IsOk()) {
+        dc.Clear();
+        return;
+    }
+    const wxPoint origin = ScreenToClient(screenRect.GetTopLeft());
+    dc.DrawBitmap(m_background, -origin.x, -origin.y, true);
+}
+
+void StatusBar::OnSize(wxSizeEvent& event)
+{
+    UpdateBackground(event.GetSize());
+    event.Skip();
+}
+
+void StatusBar::Render(wxDC& dc)
+{
+    UpdateBackground(GetClientSize());
+    if (m_background.IsOk())
+        dc.DrawBitmap(m_background, 0, 0, true);
+    else {
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+    }
+    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxString()));
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    for (const auto& field : m_texts) {
+        if (field.second.empty())
+            continue;
+        wxRect rect;
+        if (field.first >= 0 && field.first < static_cast<int>(GetFieldsCount()))
+            GetFieldRect(field.first, rect);
+        dc.DrawText(field.second, rect.x + 3, rect.y);
+    }
+}
+
+void StatusBar::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    PrepareDC(dc);
+    Render(dc);
+}
+
+}  // namespace Basics
+}  // namespace ZediduGUIFramework
