@@ -1,0 +1,280 @@
+#include <vtk_glew.h>  // before any GL header
+
+#include "gui/canvas/VtkGLPanel.h"
+
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkGenericRenderWindowInteractor.h>
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
+#include <vtkUnsignedCharArray.h>
+
+#include <wx/dcclient.h>
+#include <wx/timer.h>
+
+#include "image/ZDDebuggerString.h"
+
+struct VtkGLPanel::Vtk {
+  vtkSmartPointer<vtkGenericOpenGLRenderWindow> window;
+  vtkSmartPointer<vtkGenericRenderWindowInteractor> interactor;
+  vtkSmartPointer<vtkCallbackCommand> callback;
+};
+
+namespace {
+
+const int* CanvasAttributes() {
+  static const int kAttributes[] = {WX_GL_RGBA, WX_GL_DOUBLEBUFFER, WX_GL_DEPTH_SIZE, 24, 0};
+  return kAttributes;
+}
+
+}  // namespace
+
+VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
+    : wxGLCanvas(parent, id, CanvasAttributes(), wxDefaultPosition, wxDefaultSize,
+                 wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE, name),
+      m_vtk(new Vtk) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  m_context.reset(new wxGLContext(this));
+
+  m_vtk->window = vtkSmartPointer<vtkGenericOpenGLRenderWindow>::New();
+  m_vtk->window->SetReadyForRendering(false);
+  m_vtk->window->SetMultiSamples(0);
+  m_vtk->interactor = vtkSmartPointer<vtkGenericRenderWindowInteractor>::New();
+  m_vtk->interactor->SetRenderWindow(m_vtk->window);
+  m_vtk->interactor->EnableRenderOff();  // the canvas paints through Render()
+
+  m_vtk->callback = vtkSmartPointer<vtkCallbackCommand>::New();
+  m_vtk->callback->SetClientData(this);
+  m_vtk->callback->SetCallback(&VtkGLPanel::OnVtkEvent);
+  for (unsigned long id : {vtkCommand::WindowMakeCurrentEvent, vtkCommand::WindowIsCurrentEvent,
+                           vtkCommand::WindowFrameEvent, vtkCommand::WindowSupportsOpenGLEvent,
+                           vtkCommand::WindowIsDirectEvent})
+    m_vtk->window->AddObserver(id, m_vtk->callback);
+  for (unsigned long id : {vtkCommand::CreateTimerEvent, vtkCommand::DestroyTimerEvent,
+                           vtkCommand::RenderEvent})
+    m_vtk->interactor->AddObserver(id, m_vtk->callback);
+  m_timer.reset(new wxTimer(this));
+
+  Bind(wxEVT_PAINT, &VtkGLPanel::OnPaint, this);
+  Bind(wxEVT_SIZE, &VtkGLPanel::OnSize, this);
+  Bind(wxEVT_ERASE_BACKGROUND, &VtkGLPanel::OnEraseBackground, this);
+  for (const wxEventTypeTag<wxMouseEvent>& type :
+       {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+        wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+        wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
+    Bind(type, &VtkGLPanel::OnMouse, this);
+  Bind(wxEVT_KEY_DOWN, &VtkGLPanel::OnKeyDown, this);
+  Bind(wxEVT_KEY_UP, &VtkGLPanel::OnKeyUp, this);
+  Bind(wxEVT_CHAR, &VtkGLPanel::OnChar, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &VtkGLPanel::OnMouseCaptureLost, this);
+  Bind(wxEVT_TIMER, &VtkGLPanel::OnTimer, this);
+}
+
+VtkGLPanel::~VtkGLPanel() {
+  m_timer->Stop();
+  if (HasCapture()) ReleaseMouse();
+  // Release the GL resources while the context can still be made current.
+  if (m_initialized && IsShownOnScreen()) {
+    SetCurrent(*m_context);
+    m_vtk->window->Finalize();
+  }
+  m_vtk->window->RemoveObserver(m_vtk->callback);
+  m_vtk->interactor->RemoveObserver(m_vtk->callback);
+  m_vtk->interactor->SetRenderWindow(nullptr);
+  m_vtk->callback->SetClientData(nullptr);
+}
+
+vtkGenericOpenGLRenderWindow* VtkGLPanel::GetRenderWindow() const { return m_vtk->window; }
+vtkRenderWindowInteractor* VtkGLPanel::GetInteractor() const { return m_vtk->interactor; }
+
+void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData, void* callData) {
+  auto* self = static_cast<VtkGLPanel*>(clientData);
+  if (!self) return;
+  switch (eventId) {
+    case vtkCommand::WindowMakeCurrentEvent:
+      if (self->IsShownOnScreen()) self->SetCurrent(*self->m_context);
+      break;
+    case vtkCommand::WindowIsCurrentEvent:
+      *static_cast<bool*>(callData) = self->m_context.get() != nullptr;
+      break;
+    case vtkCommand::WindowFrameEvent:
+      if (self->IsShownOnScreen()) self->SwapBuffers();
+      break;
+    case vtkCommand::WindowSupportsOpenGLEvent:
+      *static_cast<int*>(callData) = 1;
+      break;
+    case vtkCommand::WindowIsDirectEvent:
+      *static_cast<int*>(callData) = 1;
+      break;
+    case vtkCommand::CreateTimerEvent:
+      self->m_timer->Start(10, wxTIMER_ONE_SHOT);
+      break;
+    case vtkCommand::DestroyTimerEvent:
+      self->m_timer->Stop();
+      break;
+    case vtkCommand::RenderEvent:
+      self->Render();
+      break;
+    default:
+      break;
+  }
+}
+
+bool VtkGLPanel::InitializeContext() {
+  if (m_initialized) return true;
+  if (!IsShownOnScreen()) return false;
+  if (!SetCurrent(*m_context)) return false;
+  const wxSize size = GetClientSize() * GetContentScaleFactor();
+  m_vtk->window->SetSize(std::max(1, size.x), std::max(1, size.y));
+  m_vtk->window->SetReadyForRendering(true);
+  if (!m_vtk->window->InitializeFromCurrentContext()) {
+    m_vtk->window->SetReadyForRendering(false);
+    ZDDebuggerString(__FILE__, __LINE__, "VtkGLPanel")("OpenGL context could not be initialised");
+    return false;
+  }
+  m_vtk->interactor->Initialize();
+  m_vtk->interactor->SetSize(std::max(1, size.x), std::max(1, size.y));
+  m_initialized = true;
+  return true;
+}
+
+void VtkGLPanel::Render() {
+  if (!m_initialized) {
+    Refresh(false);
+    return;
+  }
+  if (!IsShownOnScreen()) return;
+  SetCurrent(*m_context);
+  m_vtk->window->Render();
+}
+
+void VtkGLPanel::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);  // validates the damaged region
+  if (!InitializeContext()) return;
+  Render();
+}
+
+void VtkGLPanel::OnSize(wxSizeEvent& event) {
+  const wxSize size = GetClientSize() * GetContentScaleFactor();
+  const int w = std::max(1, size.x), h = std::max(1, size.y);
+  m_vtk->window->SetSize(w, h);
+  if (m_initialized) {
+    m_vtk->interactor->UpdateSize(w, h);
+    m_vtk->interactor->InvokeEvent(vtkCommand::ConfigureEvent, nullptr);
+  }
+  Refresh(false);
+  event.Skip();
+}
+
+void VtkGLPanel::OnEraseBackground(wxEraseEvent&) {}
+
+void VtkGLPanel::SetEventInformation(const wxMouseEvent& event, int repeat) {
+  const double scale = GetContentScaleFactor();
+  m_vtk->interactor->SetEventInformationFlipY(static_cast<int>(event.GetX() * scale),
+                                              static_cast<int>(event.GetY() * scale),
+                                              event.ControlDown(), event.ShiftDown(), '\0',
+                                              repeat, nullptr);
+  m_vtk->interactor->SetAltKey(event.AltDown());
+}
+
+void VtkGLPanel::OnMouse(wxMouseEvent& event) {
+  if (!m_initialized) {
+    event.Skip();
+    return;
+  }
+  vtkGenericRenderWindowInteractor* in = m_vtk->interactor;
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN) {
+    SetFocus();
+    if (!HasCapture()) CaptureMouse();
+  }
+  if ((type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_UP || type == wxEVT_RIGHT_UP) &&
+      HasCapture() && !event.LeftIsDown() && !event.MiddleIsDown() && !event.RightIsDown())
+    ReleaseMouse();
+
+  if (type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK)
+    SetEventInformation(event, 1);
+  else
+    SetEventInformation(event);
+
+  if (type == wxEVT_LEFT_DOWN) in->InvokeEvent(vtkCommand::LeftButtonPressEvent, nullptr);
+  else if (type == wxEVT_LEFT_UP) in->InvokeEvent(vtkCommand::LeftButtonReleaseEvent, nullptr);
+  else if (type == wxEVT_LEFT_DCLICK) in->InvokeEvent(vtkCommand::LeftButtonDoubleClickEvent, nullptr);
+  else if (type == wxEVT_MIDDLE_DOWN) in->InvokeEvent(vtkCommand::MiddleButtonPressEvent, nullptr);
+  else if (type == wxEVT_MIDDLE_UP) in->InvokeEvent(vtkCommand::MiddleButtonReleaseEvent, nullptr);
+  else if (type == wxEVT_MIDDLE_DCLICK) in->InvokeEvent(vtkCommand::MiddleButtonDoubleClickEvent, nullptr);
+  else if (type == wxEVT_RIGHT_DOWN) in->InvokeEvent(vtkCommand::RightButtonPressEvent, nullptr);
+  else if (type == wxEVT_RIGHT_UP) in->InvokeEvent(vtkCommand::RightButtonReleaseEvent, nullptr);
+  else if (type == wxEVT_RIGHT_DCLICK) in->InvokeEvent(vtkCommand::RightButtonDoubleClickEvent, nullptr);
+  else if (type == wxEVT_MOTION) in->InvokeEvent(vtkCommand::MouseMoveEvent, nullptr);
+  else if (type == wxEVT_ENTER_WINDOW) in->InvokeEvent(vtkCommand::EnterEvent, nullptr);
+  else if (type == wxEVT_LEAVE_WINDOW) in->InvokeEvent(vtkCommand::LeaveEvent, nullptr);
+  else if (type == wxEVT_MOUSEWHEEL) {
+    in->InvokeEvent(event.GetWheelRotation() > 0 ? vtkCommand::MouseWheelForwardEvent
+                                                 : vtkCommand::MouseWheelBackwardEvent,
+                    nullptr);
+  }
+}
+
+namespace {
+char KeyCodeOf(const wxKeyEvent& event) {
+  const int code = event.GetKeyCode();
+  return (code > 0 && code < 128) ? static_cast<char>(code) : '\0';
+}
+}  // namespace
+
+void VtkGLPanel::OnKeyDown(wxKeyEvent& event) {
+  if (!m_initialized) {
+    event.Skip();
+    return;
+  }
+  const wxPoint p = ScreenToClient(wxGetMousePosition());
+  m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
+                                              KeyCodeOf(event), 0, nullptr);
+  m_vtk->interactor->InvokeEvent(vtkCommand::KeyPressEvent, nullptr);
+  event.Skip();
+}
+
+void VtkGLPanel::OnKeyUp(wxKeyEvent& event) {
+  if (m_initialized) {
+    const wxPoint p = ScreenToClient(wxGetMousePosition());
+    m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
+                                                KeyCodeOf(event), 0, nullptr);
+    m_vtk->interactor->InvokeEvent(vtkCommand::KeyReleaseEvent, nullptr);
+  }
+  event.Skip();
+}
+
+void VtkGLPanel::OnChar(wxKeyEvent& event) {
+  if (m_initialized) {
+    const wxPoint p = ScreenToClient(wxGetMousePosition());
+    m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
+                                                KeyCodeOf(event), 0, nullptr);
+    m_vtk->interactor->InvokeEvent(vtkCommand::CharEvent, nullptr);
+  }
+  event.Skip();
+}
+
+void VtkGLPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {}
+
+void VtkGLPanel::OnTimer(wxTimerEvent&) {
+  if (m_initialized) m_vtk->interactor->InvokeEvent(vtkCommand::TimerEvent, nullptr);
+}
+
+bool VtkGLPanel::Capture(std::vector<unsigned char>& rgb, int& width, int& height) {
+  if (!InitializeContext()) return false;
+  Render();
+  const int* size = m_vtk->window->GetSize();
+  width = size[0];
+  height = size[1];
+  vtkNew<vtkUnsignedCharArray> pixels;
+  SetCurrent(*m_context);
+  if (!m_vtk->window->GetPixelData(0, 0, width - 1, height - 1, 0, pixels, 0)) return false;
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* src = pixels->GetPointer(0) + static_cast<size_t>(height - 1 - y) * width * 3;
+    std::copy(src, src + static_cast<size_t>(width) * 3, rgb.data() + static_cast<size_t>(y) * width * 3);
+  }
+  return true;
+}

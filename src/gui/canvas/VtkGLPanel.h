@@ -1,0 +1,51 @@
+// A view window of the program: an OpenGL canvas of the toolkit hosting one VTK render window,
+// with the canvas's mouse, wheel, key and size events forwarded to the VTK interactor (double
+// clicks as VTK double-click events).
+#pragma once
+
+#include <wx/glcanvas.h>
+
+#include <memory>
+#include <vector>
+
+class vtkGenericOpenGLRenderWindow;
+class vtkGenericRenderWindowInteractor;
+class vtkObject;
+class vtkRenderWindowInteractor;
+class wxTimer;
+class wxTimerEvent;
+
+class VtkGLPanel : public wxGLCanvas {
+ public:
+  VtkGLPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& name = "panel");
+  ~VtkGLPanel() override;
+
+  vtkGenericOpenGLRenderWindow* GetRenderWindow() const;
+  vtkRenderWindowInteractor* GetInteractor() const;
+  // Renders now when the window can draw, else at its first paint.
+  void Render();
+  bool IsInitialized() const { return m_initialized; }
+  // Renders and copies the front buffer into an RGB array of width x height (rows from the top).
+  bool Capture(std::vector<unsigned char>& rgb, int& width, int& height);
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnEraseBackground(wxEraseEvent& event);
+  void OnMouse(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnKeyUp(wxKeyEvent& event);
+  void OnChar(wxKeyEvent& event);
+  void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnTimer(wxTimerEvent& event);
+
+  bool InitializeContext();
+  void SetEventInformation(const wxMouseEvent& event, int repeat = 0);
+  static void OnVtkEvent(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
+
+  struct Vtk;
+  std::unique_ptr<Vtk> m_vtk;
+  std::unique_ptr<wxGLContext> m_context;
+  std::unique_ptr<wxTimer> m_timer;
+  bool m_initialized = false;
+};

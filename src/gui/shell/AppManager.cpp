@@ -1,0 +1,51 @@
+#include "gui/shell/AppManager.h"
+
+#include <memory>
+
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+
+namespace Voruzo {
+
+namespace {
+std::unique_ptr<AppManager>& Instance() {
+  static std::unique_ptr<AppManager> instance;
+  return instance;
+}
+}  // namespace
+
+AppManager* AppManager::Get() {
+  if (!Instance()) Instance().reset(new AppManager());
+  return Instance().get();
+}
+
+void AppManager::DeleteInstance() { Instance().reset(); }
+
+bool AppManager::ShowPatientDialog(const wxFileName& volume, const wxFileName& context) {
+  PatientDialog dialog(m_frame);
+  dialog.Initialize(volume, context);
+  const int result = dialog.ShowModal();
+  if (m_frame) {
+    m_frame->Refresh();
+    m_frame->UpdatePatientInformation();
+  }
+  return result == wxID_OK;
+}
+
+void AppManager::ResetViewer() {
+  if (m_frame) m_frame->ResetViewer();
+}
+
+void AppManager::OnMedicalObject() {
+  if (m_frame) m_frame->OnMedicalObject();
+}
+
+void AppManager::ActivateCurrentView() {
+  if (m_frame) m_frame->ActivateCurrentView();
+}
+
+void AppManager::OnProgress(const wxString& text, double value) {
+  if (m_frame) m_frame->ShowProgress(text, value);
+}
+
+}  // namespace Voruzo

@@ -1,0 +1,103 @@
+#include "gui/shell/Application.h"
+
+#include <wx/cmdline.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/snglinst.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include "gui/layout/LayoutManager.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/Arts.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/MedicalObjects.h"
+#include "gui/views/ViewContainer.h"
+
+namespace Voruzo {
+
+const char kApplicationDisplayName[] = "Ovisa 3D module";
+const char kApplicationVersion[] = "2.4";
+
+Application::Application() = default;
+Application::~Application() = default;
+
+bool Application::OnInit() {
+  SetVendorName("ZEDIDU");
+  SetAppName("Morvantis");
+  // Settings: a per-user file under $XDG_CONFIG_HOME (default ~/.config).
+  wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+  wxConfigBase::Set(new wxFileConfig("Morvantis", "ZEDIDU", wxEmptyString, wxEmptyString,
+                                     wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR));
+  wxConfigBase* config = wxConfigBase::Get();
+  bool debugDialog = false, uniqueInstance = true;
+  config->Read("/Advance/Debug Dialog", &debugDialog, false);
+  config->Read("/Advance/Unique Instance", &uniqueInstance, true);
+
+  if (uniqueInstance) {
+    m_checker.reset(new wxSingleInstanceChecker(wxString::Format("VoruzoApp-%s", wxGetUserId())));
+    if (m_checker->IsAnotherRunning()) {
+      wxLogError(_("Another program instance is already running, aborting."));
+      return false;
+    }
+  }
+  if (!debugDialog) m_logSuppressor.reset(new wxLogNull());
+
+  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+  ParseCommandLine(argc, argv);
+  wxInitAllImageHandlers();
+
+  const wxString title = wxString(kApplicationDisplayName) + " v " + kApplicationVersion;
+  auto* frame = new MainFrame(title, wxDefaultPosition, wxSize(900, 700));
+  AppManager::Get()->SetMainFrame(frame);
+  if (debugDialog) {
+    m_logSuppressor.reset();
+    auto* window = new wxLogWindow(frame, "Voruzo Log Window", true, false);
+    (void)window;
+  }
+  wxString arguments = wxString::Format("VoruzoApp::OnInit()\n\targc:%d", argc);
+  for (int i = 0; i < argc; ++i) arguments += wxString::Format("\n\targcv[%d]:%s", i, argv[i]);
+  wxLogMessage("%s", arguments);
+
+  frame->Show(true);
+  frame->Update();
+  SetTopWindow(frame);
+
+  const wxString first = m_inputFiles.empty() ? wxString() : m_inputFiles.front();
+  wxFileName volume;
+  if (!first.empty()) volume = wxDirExists(first) ? wxFileName::DirName(first) : wxFileName(first);
+  if (volume.IsOk()) volume.MakeAbsolute();
+  AppManager::Get()->ShowPatientDialog(volume, wxFileName());
+  return true;
+}
+
+bool Application::ParseCommandLine(int count, wxChar** values) {
+  static const wxCmdLineEntryDesc kDescription[] = {
+      {wxCMD_LINE_SWITCH, "h", "help", "show this help message", wxCMD_LINE_VAL_NONE,
+       wxCMD_LINE_OPTION_HELP},
+      {wxCMD_LINE_OPTION, "l", "language", "user interface language", wxCMD_LINE_VAL_STRING, 0},
+      {wxCMD_LINE_OPTION, "m", "mode", "Application mode: 0=Easy or 1=advanced", wxCMD_LINE_VAL_NUMBER, 0},
+      {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
+       wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
+      {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+  };
+  m_inputFiles.clear();
+  wxCmdLineParser parser(kDescription, count, values);
+  if (parser.Parse(true) == 0)
+    for (size_t i = 0; i < parser.GetParamCount(); ++i) m_inputFiles.push_back(parser.GetParam(i));
+  return true;
+}
+
+int Application::OnExit() {
+  VoruzoDesign::Arts::DeleteInstance();
+  MedicalObjects::Clear();
+  AppManager::DeleteInstance();
+  VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();
+  m_checker.reset();
+  m_logSuppressor.reset();
+  return wxApp::OnExit();
+}
+
+}  // namespace Voruzo

@@ -1,0 +1,245 @@
+#include "gui/shell/MainFrame.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include "gui/shell/AppManager.h"
+#include "gui/shell/Arts.h"
+#include "gui/shell/MedicalObjects.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewKinds.h"
+
+namespace Voruzo {
+
+namespace {
+
+enum { kIdOpen = wxID_HIGHEST + 201, kIdBrightness, kIdContrast, kIdResetAdjustment };
+
+struct PageRow {
+  const char* caption;
+  int layoutKind;
+};
+const PageRow kPages[] = {
+    {"4 Views", kLayout4Views},
+    {"Curved Slicing", kLayoutPanoramic3D},
+    {"Oblique Slicing", kLayoutOrient},
+};
+
+const int kMinWidth = 900, kMinHeight = 700;
+
+wxStaticText* Label(wxWindow* parent, const wxString& text, bool bold) {
+  auto* label = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+  label->SetForegroundColour(bold ? *wxWHITE : wxColour(200, 200, 200));
+  if (bold) label->SetFont(VoruzoDesign::Arts::GetInstance()->GetFont());
+  return label;
+}
+
+}  // namespace
+
+MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL, "frame") {
+  SetMinSize(wxSize(kMinWidth, kMinHeight));
+  const VoruzoDesign::Arts* arts = VoruzoDesign::Arts::GetInstance();
+  m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxSP_3DSASH | wxSP_3DBORDER | wxSP_LIVE_UPDATE, "splitter");
+  m_splitter->SetMinimumPaneSize(195);
+  m_viewsPanel = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+  m_viewsPanel->SetBackgroundColour(arts->GetPanelColour());
+  m_toolsPanel = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+  m_toolsPanel->SetBackgroundColour(arts->GetPanelColour());
+
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  m_notebook = new wxAuiNotebook(m_viewsPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxAUI_NB_TOP | wxAUI_NB_TAB_FIXED_WIDTH | wxNO_BORDER);
+  m_notebook->SetBackgroundColour(arts->GetBackground3D());
+  sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 0);
+  m_viewsPanel->SetSizer(sizer);
+  m_splitter->SplitVertically(m_toolsPanel, m_viewsPanel, 195);
+
+  CreateToolColumn();
+  CreatePages();
+
+  wxStatusBar* status = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "StatusBar");
+  const int widths[2] = {-1, 200};
+  status->SetStatusWidths(2, widths);
+  m_statusGauge = new wxGauge(status, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize,
+                              wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "gauge");
+  m_statusGauge->Hide();
+  status->Bind(wxEVT_SIZE, [this, status](wxSizeEvent& event) {
+    wxRect rect;
+    if (status->GetFieldRect(1, rect)) m_statusGauge->SetSize(rect.Deflate(2));
+    event.Skip();
+  });
+  Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+}
+
+MainFrame::~MainFrame() {
+  if (m_notebook) m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
+  if (AppManager::Get()->GetMainFrame() == this) AppManager::Get()->SetMainFrame(nullptr);
+}
+
+void MainFrame::CreateToolColumn() {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(Label(m_toolsPanel, _("Patient"), true), 0, wxALL, 5);
+  m_information = Label(m_toolsPanel, _("No volume"), false);
+  sizer->Add(m_information, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+  auto* open = new wxButton(m_toolsPanel, kIdOpen, _("Open..."), wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "Button");
+  sizer->Add(open, 0, wxEXPAND | wxALL, 5);
+
+  sizer->Add(Label(m_toolsPanel, _("Adjustment"), true), 0, wxLEFT | wxRIGHT | wxTOP, 5);
+  sizer->Add(Label(m_toolsPanel, _("Brightness"), false), 0, wxLEFT | wxTOP, 5);
+  m_brightness = new wxSlider(m_toolsPanel, kIdBrightness, 50, 0, 100, wxDefaultPosition, wxDefaultSize,
+                              wxSL_HORIZONTAL, wxDefaultValidator, "slider");
+  sizer->Add(m_brightness, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+  sizer->Add(Label(m_toolsPanel, _("Contrast"), false), 0, wxLEFT | wxTOP, 5);
+  m_contrast = new wxSlider(m_toolsPanel, kIdContrast, 50, 0, 100, wxDefaultPosition, wxDefaultSize,
+                            wxSL_HORIZONTAL, wxDefaultValidator, "slider");
+  sizer->Add(m_contrast, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+  auto* reset = new wxButton(m_toolsPanel, kIdResetAdjustment, _("Reset"), wxDefaultPosition, wxDefaultSize,
+                             0, wxDefaultValidator, "Button");
+  sizer->Add(reset, 0, wxALL, 5);
+  sizer->AddStretchSpacer(1);
+  m_toolsPanel->SetSizer(sizer);
+
+  Bind(wxEVT_BUTTON, &MainFrame::OnOpen, this, kIdOpen);
+  Bind(wxEVT_SLIDER, &MainFrame::OnBrightnessContrast, this, kIdBrightness);
+  Bind(wxEVT_SLIDER, &MainFrame::OnBrightnessContrast, this, kIdContrast);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+    m_brightness->SetValue(50);
+    m_contrast->SetValue(50);
+    OnBrightnessContrast(event);
+  }, kIdResetAdjustment);
+}
+
+void MainFrame::CreatePages() {
+  if (!m_notebook) return;
+  m_rebuilding = true;
+  m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
+  while (m_notebook->GetPageCount() > 0) m_notebook->DeletePage(0);
+  for (const PageRow& page : kPages) {
+    auto* view = new VoruzoView3D(m_notebook, page.layoutKind, true, 0x5F, wxID_ANY, "panel");
+    m_notebook->AddPage(view, wxGetTranslation(page.caption), false);
+  }
+  m_notebook->SetSelection(0);
+  m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
+  m_rebuilding = false;
+}
+
+VoruzoView3D* MainFrame::GetPageView(int index) const {
+  if (!m_notebook || index < 0 || index >= static_cast<int>(m_notebook->GetPageCount())) return nullptr;
+  return dynamic_cast<VoruzoView3D*>(m_notebook->GetPage(index));
+}
+
+VoruzoView3D* MainFrame::GetCurrentView() const {
+  return m_notebook ? GetPageView(m_notebook->GetSelection()) : nullptr;
+}
+
+void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
+  if (!m_rebuilding && m_notebook->GetPageCount() > 0) {
+    wxBusyCursor busy;
+    if (VoruzoView3D* old = GetPageView(event.GetOldSelection())) old->DeactivateView();
+    if (VoruzoView3D* view = GetPageView(event.GetSelection())) view->ActivateView();
+  }
+  event.Skip();
+}
+
+void MainFrame::ResetViewer() {
+  CreatePages();
+  m_brightness->SetValue(50);
+  m_contrast->SetValue(50);
+  UpdatePatientInformation();
+}
+
+void MainFrame::OnMedicalObject() {
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+    if (VoruzoView3D* view = GetPageView(static_cast<int>(i))) view->OnMedicalObject();
+  UpdatePatientInformation();
+}
+
+void MainFrame::ActivateCurrentView() {
+  if (VoruzoView3D* view = GetCurrentView()) view->ActivateView();
+}
+
+void MainFrame::UpdatePatientInformation() {
+  const auto volume = MedicalObjects::Get()->GetVolume();
+  if (!volume) {
+    m_information->SetLabel(_("No volume"));
+  } else {
+    const PatientInformation& info = volume->info;
+    wxString text = wxString(info.texts[0]);
+    if (!info.texts[1].empty()) text += "\n" + wxString(info.texts[1]);
+    if (!info.texts[3].empty()) text += "\n" + wxString(info.texts[3]);
+    text += wxString::Format("\n%d x %d x %d", volume->dimensions[0], volume->dimensions[1],
+                             volume->dimensions[2]);
+    if (!info.texts[7].empty()) text += "\n" + wxString(info.texts[7]);
+    m_information->SetLabel(text);
+  }
+  m_toolsPanel->Layout();
+}
+
+void MainFrame::ShowProgress(const wxString& text, double value) {
+  if (wxStatusBar* status = GetStatusBar()) {
+    status->SetStatusText(text, 0);
+    const bool show = value >= 0.0 && value < 1.0;
+    m_statusGauge->Show(show);
+    if (show) m_statusGauge->SetValue(static_cast<int>(value * 100.0));
+  }
+}
+
+void MainFrame::OnOpen(wxCommandEvent&) {
+  const auto volume = MedicalObjects::Get()->GetVolume();
+  AppManager::Get()->ShowPatientDialog(volume ? wxFileName(wxString::FromUTF8(volume->name)) : wxFileName(),
+                                       wxFileName());
+}
+
+void MainFrame::OnBrightnessContrast(wxCommandEvent&) {
+  if (VoruzoView3D* view = GetCurrentView())
+    if (view->GetCanvas()) view->GetCanvas()->SetBrightnessContrast(m_brightness->GetValue(), m_contrast->GetValue(), true);
+}
+
+bool MainFrame::Show(bool show) {
+  wxConfigBase* config = wxConfigBase::Get(false);
+  if (show) {
+    long x = 0, y = 0, w = 0, h = 0;
+    bool maximised = false;
+    const bool loaded = config && config->Read("/MainFrame/x", &x) && config->Read("/MainFrame/y", &y) &&
+                        config->Read("/MainFrame/width", &w) && config->Read("/MainFrame/height", &h);
+    if (loaded) {
+      config->Read("/MainFrame/maximized", &maximised);
+      Move(x, y);
+      SetSize(w > kMinWidth && h > kMinHeight ? wxSize(w, h) : wxSize(kMinWidth, kMinHeight));
+    }
+    const bool result = wxFrame::Show(true);
+    Maximize(loaded && maximised);
+    Update();
+    return result;
+  }
+  const bool result = wxFrame::Show(false);
+  if (config) {
+    const wxRect rect = GetRect();
+    const bool restored = !IsMaximized() && !IsIconized();
+    config->Write("/MainFrame/x", IsIconized() ? 0 : rect.x);
+    config->Write("/MainFrame/y", IsIconized() ? 0 : rect.y);
+    config->Write("/MainFrame/width", restored ? rect.width : kMinWidth);
+    config->Write("/MainFrame/height", restored ? rect.height : kMinHeight);
+    config->Write("/MainFrame/maximized", IsMaximized());
+  }
+  return result;
+}
+
+void MainFrame::OnClose(wxCloseEvent& event) {
+  Show(false);  // saves the geometry
+  event.Skip();
+}
+
+}  // namespace Voruzo

@@ -1,0 +1,477 @@
+#include "gui/shell/PatientDialog.h"
+
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/dirctrl.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "gui/shell/AppManager.h"
+#include "gui/shell/Arts.h"
+#include "gui/shell/LoadingThread.h"
+#include "gui/shell/MedicalObjects.h"
+#include "gui/shell/VolumeFiles.h"
+
+namespace Voruzo {
+
+namespace {
+
+enum ButtonId { kIdCreate = wxID_HIGHEST + 101, kIdEdit, kIdReset, kIdSkip };
+
+std::string Narrow(const wxString& text) { return std::string(text.utf8_str()); }
+
+void Style(wxWindow* w, bool bold = true) {
+  const VoruzoDesign::Arts* arts = VoruzoDesign::Arts::GetInstance();
+  if (bold) w->SetFont(arts->GetFont());
+  w->SetForegroundColour(arts->GetTextColour());
+}
+
+wxWindow* Separator(wxWindow* parent) {
+  auto* line = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 1), wxTAB_TRAVERSAL, "panel");
+  line->SetBackgroundColour(wxColour(114, 114, 114));
+  return line;
+}
+
+const char kConfigGroup[] = "/Application";
+const char kConfigKey[] = "DirCtrlDefault";
+
+}  // namespace
+
+PatientDialog::PatientDialog(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(433, 356),
+               wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER, "PatientDialog") {
+  SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetPanelColour());
+  BuildLayout();
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    wxString folder;
+    if (config->Read(wxString(kConfigGroup) + "/" + kConfigKey, &folder) && wxDirExists(folder))
+      m_tree->SetPath(folder);
+  }
+  Bind(wxEVT_DIRCTRL_SELECTIONCHANGED, &PatientDialog::OnTreeSelection, this);
+  Bind(wxEVT_BUTTON, &PatientDialog::OnOK, this, wxID_OK);
+  Bind(wxEVT_BUTTON, &PatientDialog::OnCancel, this, wxID_CANCEL);
+  Bind(wxEVT_BUTTON, &PatientDialog::OnOpen, this, wxID_OPEN);
+  Bind(wxEVT_BUTTON, &PatientDialog::OnLoadingDone, this, 0);
+  Bind(EVT_LOADING_PROGRESS, &PatientDialog::OnProgress, this);
+  Bind(wxEVT_CLOSE_WINDOW, &PatientDialog::OnClose, this);
+  SetState(FileChoice);
+}
+
+PatientDialog::~PatientDialog() {
+  // Stop a load still running before anything it reports to goes away.
+  m_loadingThread.reset();
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    wxString folder = m_tree->GetFilePath();
+    folder = folder.empty() ? m_tree->GetPath() : wxFileName(folder).GetPath();
+    if (!folder.empty()) config->Write(wxString(kConfigGroup) + "/" + kConfigKey, folder);
+  }
+}
+
+void PatientDialog::BuildLayout() {
+  const VoruzoDesign::Arts* arts = VoruzoDesign::Arts::GetInstance();
+  m_topSizer = new wxBoxSizer(wxVERTICAL);
+
+  m_title = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "StaticText");
+  Style(m_title);
+  m_title->SetFont(arts->GetFont().Scaled(1.6f));
+  m_topSizer->Add(m_title, 0, wxEXPAND | wxALL, 5);
+
+  m_infoSizer = BuildInformationPanel();
+  m_topSizer->Add(m_infoSizer, 0, wxEXPAND | wxALL, 5);
+
+  m_messageSizer = new wxBoxSizer(wxVERTICAL);
+  m_message = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
+  Style(m_message, false);
+  m_messageSizer->Add(m_message, 0, wxEXPAND);
+  m_topSizer->Add(m_messageSizer, 0, wxEXPAND | wxALL, 2);
+  m_topSizer->Add(Separator(this), 0, wxEXPAND);
+
+  m_analysesSizer = new wxBoxSizer(wxVERTICAL);
+  m_analyses = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                             wxLB_SINGLE, wxDefaultValidator, "PanelList");
+  m_analyses->SetBackgroundColour(*wxBLACK);
+  m_analyses->SetForegroundColour(*wxWHITE);
+  m_analysesSizer->Add(m_analyses, 1, wxEXPAND);
+  m_topSizer->Add(m_analysesSizer, 1, wxEXPAND | wxALL, 5);
+
+  m_treeSizer = new wxBoxSizer(wxVERTICAL);
+  // DICOM files are recognised by their content too: the tree shows every file.
+  m_tree = new wxGenericDirCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxDIRCTRL_3D_INTERNAL | wxSUNKEN_BORDER,
+                                _("All files") + "|*|" + _("images files") + "|*.dcm;*.DCM;*.vol;*.VOL",
+                                0, "treeCtrl");
+  m_tree->ShowHidden(true);
+  m_treeSizer->Add(m_tree, 1, wxEXPAND);
+  m_topSizer->Add(m_treeSizer, 1, wxEXPAND | wxALL, 5);
+
+  m_loadingSizer = new wxBoxSizer(wxVERTICAL);
+  m_loadingSizer->AddStretchSpacer(1);
+  m_loadingLabel = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                    wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
+  Style(m_loadingLabel);
+  m_loadingSizer->Add(m_loadingLabel, 0, wxEXPAND | wxALL, 5);
+  m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL,
+                        wxDefaultValidator, "gauge");
+  m_loadingSizer->Add(m_gauge, 0, wxEXPAND | wxALL | wxFIXED_MINSIZE, 5);
+  m_loadingSizer->AddStretchSpacer(1);
+  m_topSizer->Add(m_loadingSizer, 1, wxEXPAND | wxALL, 5);
+
+  m_warningSizer = new wxBoxSizer(wxVERTICAL);
+  m_warningSizer->AddStretchSpacer(1);
+  m_warningText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 80),
+                                 wxBORDER_NONE | wxTE_CENTRE | wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL,
+                                 wxDefaultValidator, "text");
+  m_warningText->SetFont(arts->GetFont());
+  m_warningText->SetForegroundColour(*wxRED);
+  m_warningText->SetBackgroundColour(*wxBLACK);
+  m_warningSizer->Add(m_warningText, 0, wxEXPAND | wxALL, 5);
+  m_warningSizer->AddStretchSpacer(1);
+  m_topSizer->Add(m_warningSizer, 1, wxEXPAND | wxALL, 5);
+
+  m_topSizer->Add(Separator(this), 0, wxEXPAND);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->SetMinSize(-1, 50);
+  auto add = [&](wxWindowID id, const wxString& label) {
+    auto* b = new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "Button2");
+    buttons->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    return b;
+  };
+  m_create = add(kIdCreate, _("Create"));
+  m_edit = add(kIdEdit, _("Edit"));
+  m_reset = add(kIdReset, _("Reset"));
+  m_cancel = add(wxID_CANCEL, wxEmptyString);
+  m_ok = add(wxID_OK, wxEmptyString);
+  m_skip = add(kIdSkip, _("Skip"));
+  m_topSizer->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
+  SetSizer(m_topSizer);
+}
+
+wxSizer* PatientDialog::BuildInformationPanel() {
+  auto* grid = new wxFlexGridSizer(4, 2, 8);
+  static const char* const kCaptions[6] = {"Doctor", "Exposure", "Patient UID", "Dose",
+                                           "Study Date Time", "Voxel Size"};
+  for (int i = 0; i < 6; ++i) {
+    auto* caption = new wxStaticText(this, wxID_ANY, wxGetTranslation(kCaptions[i]) + ":",
+                                     wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
+    caption->SetForegroundColour(wxColour(150, 150, 150));
+    caption->SetFont(VoruzoDesign::Arts::GetInstance()->GetFont());
+    m_values[i] = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1),
+                                   wxST_ELLIPSIZE_END, "StaticText");
+    Style(m_values[i], false);
+    grid->Add(caption, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(m_values[i], 1, wxALIGN_CENTER_VERTICAL | wxEXPAND);
+  }
+  grid->AddGrowableCol(1);
+  grid->AddGrowableCol(3);
+  auto* panel = new wxBoxSizer(wxVERTICAL);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* open = new wxButton(this, wxID_OPEN, _("Open..."), wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "Button");
+  open->SetToolTip(_("Open Button"));
+  row->Add(open, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
+  row->Add(grid, 1, wxEXPAND);
+  panel->Add(row, 0, wxEXPAND);
+  m_infoWarning = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0,
+                                   "StaticText");
+  m_infoWarning->SetForegroundColour(wxColour(255, 160, 0));
+  panel->Add(m_infoWarning, 0, wxEXPAND | wxALL, 5);
+  return panel;
+}
+
+void PatientDialog::SetTexts(const wxString& title, const wxString& message) {
+  m_title->SetLabel(title);
+  m_message->SetLabel(message);
+}
+
+void PatientDialog::SetState(int state) {
+  if (state == m_state) return;
+  const bool frozen = IsFrozen();
+  if (!frozen) Freeze();
+  m_state = state;
+  const bool info = state == Analyses || state == EditAnalysis || state == NewAnalysis;
+  m_topSizer->Show(m_infoSizer, info);
+  m_topSizer->Show(m_messageSizer, state == FileChoice || state == Loading || state == Warning);
+  m_topSizer->Show(m_analysesSizer, state == Analyses || state == EditAnalysis || state == NewAnalysis);
+  m_topSizer->Show(m_treeSizer, state == FileChoice);
+  m_topSizer->Show(m_loadingSizer, state == Loading);
+  m_topSizer->Show(m_warningSizer, state == Warning);
+  switch (state) {
+    case FileChoice: SetTexts(_("Welcome"), _("Please open a new file to start")); break;
+    case Loading: SetTexts(_("Loading"), _("Please wait...")); break;
+    case Reformat: SetTexts(_("Reformat"), wxEmptyString); break;
+    case Warning: SetTexts(_("Warning"), _("Unable to continue...")); break;
+    default: SetTexts(wxString(m_patientInfo.texts[0]), wxEmptyString); break;
+  }
+  if (state == Loading) {
+    m_gauge->SetValue(0);
+    m_loadingLabel->SetLabel(wxEmptyString);
+  }
+  m_infoWarning->Show(info && !m_patientInfo.texts[8].empty());
+  UpdateButtons();
+  Layout();
+  if (!frozen) Thaw();
+  SetSize(wxSize(433, 356));
+  Refresh();
+  Update();
+}
+
+void PatientDialog::UpdateButtons() {
+  const bool treeFile = m_tree && !m_tree->GetPath().empty() &&
+                        GetVolumeFileKind(Narrow(m_tree->GetPath())) != VolumeFileKind::None;
+  m_ok->Enable(m_state == EditAnalysis || m_state == NewAnalysis || m_state == Reformat ||
+               m_state == Warning || (m_state == Analyses && m_contextFile.IsOk()) ||
+               (m_state == FileChoice && treeFile));
+  m_reset->Enable(m_state == Reformat);
+  m_skip->Enable(m_state == Reformat);
+  // Analyses are kept only as the volume's default one here: nothing to edit or create.
+  m_edit->Enable(false);
+  m_create->Enable(false);
+  m_cancel->Enable(m_state != Warning);
+}
+
+void PatientDialog::ShowWarning(const wxString& text, int returnState) {
+  m_warningText->SetValue(text);
+  m_warningReturnState = returnState;
+}
+
+wxString PatientDialog::GetWarningText() const { return m_warningText->GetValue(); }
+
+void PatientDialog::SelectPath(const wxString& path) {
+  m_tree->SetPath(path);
+  m_tree->SelectPath(path);
+  UpdateButtons();
+}
+
+void PatientDialog::ShowPatientInformation() {
+  static const int kSlots[6] = {2, 6, 1, 5, 3, 7};
+  for (int i = 0; i < 6; ++i) m_values[i]->SetLabel(wxString(m_patientInfo.texts[kSlots[i]]));
+  m_infoWarning->SetLabel(wxString(m_patientInfo.texts[8]));
+}
+
+bool PatientDialog::CheckVolumeFile(const wxFileName& file) {
+  const wxString path = file.GetFullPath();
+  if (!(file.DirExists() && file.GetFullName().empty()) && !wxDirExists(path) && !file.IsFileReadable()) {
+    ShowWarning(wxString::Format(_("Error can't read file : ") + "%s.", path), FileChoice);
+    return false;
+  }
+  std::string error;
+  PatientInformation info;
+  if (!Voruzo::CheckVolumeFile(Narrow(path), info, error)) {
+    ShowWarning(wxGetTranslation(wxString::FromUTF8(error)), FileChoice);
+    return false;
+  }
+  m_patientInfo = info;
+  ShowPatientInformation();
+  return true;
+}
+
+bool PatientDialog::OpenVolumeFile(const wxFileName& file) {
+  if (!CheckVolumeFile(file)) {
+    wxLogMessage("Error on loading file.");
+    return false;
+  }
+  // The volume's default analysis: its context file beside the volume, written by the
+  // context layer when it exists; here it names the analysis only.
+  m_analyses->Clear();
+  m_analyses->Append(_("Default analysis") + " - " + wxString(m_patientInfo.texts[0]));
+  m_analyses->SetSelection(0);
+  m_volumeFile = file;
+  wxFileName context(file);
+  if (wxDirExists(file.GetFullPath())) context = wxFileName(file.GetFullPath(), "analysis");
+  context.SetExt("xml");
+  m_contextFile = context;
+  return true;
+}
+
+bool PatientDialog::CheckSelectedFile() {
+  if (!m_tree) {
+    wxLogMessage("Error invalid controls.");
+    return false;
+  }
+  const wxString path = m_tree->GetPath();
+  return OpenVolumeFile(wxDirExists(path) ? wxFileName::DirName(path) : wxFileName(path));
+}
+
+void PatientDialog::Initialize(const wxFileName& volume, const wxFileName& context) {
+  if (!volume.IsOk()) {
+    SetState(FileChoice);
+  } else if (!OpenVolumeFile(volume)) {
+    SetState(Warning);
+  } else if (context.IsOk() && context.IsFileReadable()) {
+    m_contextFile = context;
+    SetState(Analyses);
+  } else {
+    SetState(Loading);
+  }
+}
+
+int PatientDialog::ShowModal() {
+  if (m_state == Loading) StartLoading();
+  return wxDialog::ShowModal();
+}
+
+void PatientDialog::EndWith(int code) {
+  m_result = code;
+  if (IsModal()) EndModal(code);
+  else {
+    SetReturnCode(code);
+    Hide();
+  }
+}
+
+void PatientDialog::StartLoading() {
+  // The patient shown so far is closed first, on this thread.
+  AppManager::Get()->ResetViewer();
+  MedicalObjects::Clear();
+  Raise();  // rebuilding the main window's pages must not bury the dialog
+  if (!m_loadingThread) {
+    wxLogMessage("->LoadingThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
+    m_loadingThread.reset(new LoadingThread(this, Narrow(m_volumeFile.GetFullPath()),
+                                            Narrow(m_contextFile.GetFullPath())));
+    if (m_loadingThread->Run()) return;
+    m_loadingThread.reset();
+  }
+  wxLogMessage("Error on creating thread.");
+}
+
+bool PatientDialog::IsLoading() const { return m_loadingThread && m_loadingThread->IsRunning(); }
+
+void PatientDialog::CancelLoading() {
+  if (!m_loadingThread) return;
+  Disable();
+  m_loadingThread->Cancel();
+  m_loadingThread->Join();
+  m_loadingThread.reset();
+  Enable();
+}
+
+void PatientDialog::OnLoadingDone(wxCommandEvent& event) {
+  std::shared_ptr<LoadedVolume> volume;
+  wxString error;
+  if (m_loadingThread) {
+    m_loadingThread->Join();
+    volume = m_loadingThread->TakeVolume();
+    error = wxString::FromUTF8(m_loadingThread->GetError());
+    m_loadingThread.reset();
+  }
+  const int result = event.GetInt();
+  if (result == LoadingThread::kLoaded && volume) {
+    MedicalObjects::Get()->Set(volume);
+    PrepareViewer(true, Narrow(event.GetString()));
+  } else {
+    PrepareViewer(false, std::string());
+  }
+  if (result < 0) {
+    wxString text = _("Invalid DICOM file : Can't load the volume.");
+    if (!error.empty()) text += "\n" + wxGetTranslation(error);
+    ShowWarning(text, FileChoice);
+    SetState(Warning);
+  }
+}
+
+void PatientDialog::PrepareViewer(bool ok, const std::string& name) {
+  PostProgress(_("Preparing viewer"), 0.25);
+  m_objectName = name;
+  AppManager::Get()->OnMedicalObject();
+  PostProgress(_("Preparing viewer"), 0.3);
+  if (ok) {
+    PostProgress(_("Preparing viewer"), 0.5);
+    PostProgress(_("Preparing viewer"), 0.75);
+    AppManager::Get()->ActivateCurrentView();
+    PostProgress(wxEmptyString, -1.0);
+    EndWith(wxID_OK);
+    return;
+  }
+  AppManager::Get()->ResetViewer();
+  MedicalObjects::Clear();
+  m_volumeFile.Clear();
+  m_contextFile.Clear();
+  PostProgress(wxEmptyString, -1.0);
+}
+
+void PatientDialog::PostProgress(const wxString& text, double value) {
+  ShowProgress(text, value);
+  AppManager::Get()->OnProgress(text, value);
+}
+
+void PatientDialog::ShowProgress(const wxString& text, double value) {
+  if (m_state != Loading) return;
+  const bool show = value >= 0.0 && value < 1.0;
+  if (m_gauge->IsShown() != show) {
+    m_gauge->Show(show);
+    m_loadingSizer->Layout();
+  }
+  if (show) m_gauge->SetValue(static_cast<int>(value * 100.0));
+  if (m_loadingLabel->GetLabel() != text) m_loadingLabel->SetLabel(text);
+  Update();
+}
+
+void PatientDialog::OnProgress(wxThreadEvent& event) {
+  const int permille = event.GetInt();
+  PostProgress(wxGetTranslation(event.GetString()), permille < 0 ? -1.0 : permille / 1000.0);
+}
+
+void PatientDialog::OnTreeSelection(wxCommandEvent& event) {
+  UpdateButtons();
+  event.Skip();
+}
+
+void PatientDialog::OnOpen(wxCommandEvent&) { SetState(FileChoice); }
+
+void PatientDialog::OnOK(wxCommandEvent& event) {
+  wxBusyCursor busy;
+  switch (m_state) {
+    case FileChoice:
+      SetState(CheckSelectedFile() ? Analyses : Warning);
+      break;
+    case Analyses:
+      SetState(Loading);
+      StartLoading();
+      break;
+    case Warning:
+      SetState(m_warningReturnState);
+      break;
+    case EditAnalysis:
+    case NewAnalysis:
+      SetState(Analyses);
+      break;
+    default:
+      event.Skip();
+      break;
+  }
+}
+
+void PatientDialog::OnCancel(wxCommandEvent& event) {
+  switch (m_state) {
+    case FileChoice:
+      if (m_volumeFile.IsOk()) SetState(Analyses);
+      else EndWith(wxID_CANCEL);
+      break;
+    case Loading:
+      CancelLoading();
+      SetState(FileChoice);
+      break;
+    case EditAnalysis:
+      SetState(Analyses);
+      break;
+    case Warning:
+      break;
+    default:
+      EndWith(wxID_CANCEL);
+      break;
+  }
+}
+
+void PatientDialog::OnClose(wxCloseEvent&) {
+  if (m_state == Loading) CancelLoading();
+  EndWith(wxID_CANCEL);
+}
+
+}  // namespace Voruzo

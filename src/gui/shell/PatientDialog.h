@@ -1,0 +1,109 @@
+// The start dialog: the user chooses the volume to open (file, series folder or volume file) and
+// the analysis to open it with; the dialog checks the choice, loads the volume on a background
+// thread with progress and cancel, hands it to the views and closes with OK.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/filename.h>
+
+#include <memory>
+#include <string>
+
+#include "gui/shell/LoadedVolume.h"
+
+class wxButton;
+class wxGauge;
+class wxGenericDirCtrl;
+class wxListBox;
+class wxSizer;
+class wxStaticText;
+class wxTextCtrl;
+class wxThreadEvent;
+
+namespace Voruzo {
+
+class LoadingThread;
+
+class PatientDialog : public wxDialog {
+ public:
+  enum State { FileChoice = 0, Loading = 1, Analyses = 2, EditAnalysis = 3, NewAnalysis = 4,
+               Reformat = 5, Warning = 6, NoState = 7 };
+
+  explicit PatientDialog(wxWindow* parent);
+  ~PatientDialog() override;
+
+  // The entry state: no volume -> FileChoice; a volume that fails its checks -> Warning; a
+  // volume with a readable analysis -> Analyses; a volume alone -> Loading (started when shown).
+  void Initialize(const wxFileName& volume, const wxFileName& context);
+  int ShowModal() override;
+
+  void SetState(int state);
+  int GetState() const { return m_state; }
+  void UpdateButtons();
+  void ShowWarning(const wxString& text, int returnState);
+  wxString GetWarningText() const;
+
+  bool OpenVolumeFile(const wxFileName& file);
+  bool CheckVolumeFile(const wxFileName& file);
+  void StartLoading();
+  void CancelLoading();
+  bool IsLoading() const;
+  // Sets the tree's selection (what the user's click on a file does).
+  void SelectPath(const wxString& path);
+  const wxFileName& GetVolumeFile() const { return m_volumeFile; }
+  const PatientInformation& GetPatientInformation() const { return m_patientInfo; }
+  // Where a dialog that is not modal reports its end (tests, benchmarks).
+  int GetResult() const { return m_result; }
+
+ private:
+  void BuildLayout();
+  wxSizer* BuildInformationPanel();
+  void SetTexts(const wxString& title, const wxString& message);
+  void ShowPatientInformation();
+  void EndWith(int code);
+  bool CheckSelectedFile();
+  void PrepareViewer(bool ok, const std::string& name);
+  void PostProgress(const wxString& text, double value);
+  void ShowProgress(const wxString& text, double value);
+
+  void OnOK(wxCommandEvent& event);
+  void OnCancel(wxCommandEvent& event);
+  void OnOpen(wxCommandEvent& event);
+  void OnTreeSelection(wxCommandEvent& event);
+  void OnLoadingDone(wxCommandEvent& event);
+  void OnProgress(wxThreadEvent& event);
+  void OnClose(wxCloseEvent& event);
+
+  wxStaticText* m_title = nullptr;
+  wxStaticText* m_message = nullptr;
+  wxFileName m_volumeFile;
+  wxFileName m_contextFile;
+  std::string m_objectName;
+  int m_state = NoState;
+  int m_warningReturnState = NoState;
+  int m_result = wxID_NONE;
+  wxGauge* m_gauge = nullptr;
+  wxStaticText* m_loadingLabel = nullptr;
+  wxTextCtrl* m_warningText = nullptr;
+  wxGenericDirCtrl* m_tree = nullptr;
+  wxListBox* m_analyses = nullptr;
+  wxStaticText* m_values[6] = {};
+  wxStaticText* m_infoWarning = nullptr;
+  wxSizer* m_topSizer = nullptr;
+  wxSizer* m_infoSizer = nullptr;
+  wxSizer* m_messageSizer = nullptr;
+  wxSizer* m_analysesSizer = nullptr;
+  wxSizer* m_treeSizer = nullptr;
+  wxSizer* m_loadingSizer = nullptr;
+  wxSizer* m_warningSizer = nullptr;
+  wxButton* m_create = nullptr;
+  wxButton* m_edit = nullptr;
+  wxButton* m_reset = nullptr;
+  wxButton* m_cancel = nullptr;
+  wxButton* m_ok = nullptr;
+  wxButton* m_skip = nullptr;
+  PatientInformation m_patientInfo;
+  std::unique_ptr<LoadingThread> m_loadingThread;
+};
+
+}  // namespace Voruzo

@@ -1,0 +1,72 @@
+// The window inside a 3D view in which all the views of one layout are shown: it builds the
+// layout's view containers from the layout manager's description, places them in percent
+// rectangles and shows the displayed volume in them. Display settings are kept pending until
+// they are applied.
+#pragma once
+
+#include <wx/panel.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PlainVisuScene;
+class VoruzoViewContainer;
+class VoruzoViewToolBarNotificationHandler;
+namespace VoruzoCore { namespace CanvasLayout { class wxCanvasLayout; } }
+
+// One view of a layout description: its pipeline-type row and rectangle.
+struct LayoutViewInfo {
+  int pipelineType = 0;
+  double posX = 0, posY = 0, sizeX = 0, sizeY = 0;
+};
+
+// Parses a layout description text; false when it is empty or not a layout description.
+bool ParseLayoutDescription(const std::string& text, std::string& layoutType,
+                            std::vector<LayoutViewInfo>& views);
+int PipelineTypeFromText(const std::string& text);
+
+class VoruzoCanvas3D : public wxPanel {
+ public:
+  VoruzoCanvas3D(wxWindow* parent, int containerOptions);
+  ~VoruzoCanvas3D() override;
+
+  // The process-wide canvas shared by the notebook's views, created on first use on the parent.
+  static VoruzoCanvas3D* GetSharedCanvas(wxWindow* parent);
+  static VoruzoCanvas3D* PeekSharedCanvas();
+
+  // Builds the views of the layout kind (again when forced); false when the layout has no
+  // description or a view of it could not get a container.
+  bool SetLayout(int layoutKind, bool force);
+  int GetLayoutKind() const { return m_layoutKind; }
+  // Removes every container of the layout.
+  void ClearLayout();
+
+  // The displayed volume: its views are shown in the containers that can show them.
+  void SetScene(PlainVisuScene* scene);
+  PlainVisuScene* GetScene() const { return m_scene; }
+  void SetToolBarHandler(VoruzoViewToolBarNotificationHandler* handler);
+
+  // Pending brightness and contrast (percent): stored when different, forwarded at once only
+  // when apply is set, else at the next ApplyPendingSettings.
+  bool SetBrightnessContrast(double brightness, double contrast, bool apply);
+  void ApplyPendingSettings();
+
+  std::vector<VoruzoViewContainer*> GetContainers() const;
+  VoruzoViewContainer* GetContainer(int viewKind) const;
+
+ private:
+  void AttachScene();
+
+  std::unique_ptr<VoruzoCore::CanvasLayout::wxCanvasLayout> m_canvasLayout;
+  PlainVisuScene* m_scene = nullptr;
+  VoruzoViewToolBarNotificationHandler* m_toolBarHandler = nullptr;
+  int m_layoutKind = 22;
+  int m_containerOptions;
+  bool m_layoutBuilt = false;
+  struct Pending {
+    double brightness = 50.0, contrast = 50.0;
+    bool changed = false;
+  } m_adjustment;
+};

@@ -1,0 +1,140 @@
+#include "gui/views/VisuConversions.h"
+
+#include <wx/colour.h>
+#include <wx/image.h>
+
+#include "gui/views/ViewKinds.h"
+
+namespace {
+
+struct GraphicObjectRow {
+  int row;
+  const char* name;
+  int typeBits;
+};
+
+const GraphicObjectRow kGraphicObjects[] = {
+    {1, "e_Measure2D", kGOMeasure2D},
+    {2, "e_Measure2D_Segment", kGOMeasure2DSegment},
+    {3, "e_Measure2D_Polyline", kGOMeasure2DPolyline},
+    {4, "e_Measure2D_Curved", kGOMeasure2DCurved},
+    {5, "e_Measure2D_Angle", kGOMeasure2DAngle},
+    {6, "e_Measure3D", kGOMeasure3D},
+    {7, "e_Measure3D_Segment", kGOMeasure3DSegment},
+    {8, "e_Measure3D_Polyline", kGOMeasure3DPolyline},
+    {9, "e_Measure3D_Curved", kGOMeasure3DCurved},
+    {10, "e_Measure3D_Angle", kGOMeasure3DAngle},
+    {11, "e_Resample", kGOResample},
+    {12, "e_Implant", kGOImplant},
+    {13, "e_Implant_Cylinder", kGOImplantCylinder},
+    {14, "e_RootCanal", kGORootCanal},
+    {15, "e_Segmentation", kGOSegmentation},
+};
+
+struct IntPair {
+  int from, to;
+};
+
+int Lookup(const IntPair* table, size_t count, int value, int otherwise) {
+  for (size_t i = 0; i < count; ++i)
+    if (table[i].from == value) return table[i].to;
+  return otherwise;
+}
+
+template <size_t N>
+int Lookup(const IntPair (&table)[N], int value, int otherwise) {
+  return Lookup(table, N, value, otherwise);
+}
+
+const IntPair kVisibilityKeys[] = {{256, 1}, {512, 6}, {1024, 11}, {2048, 12}, {4096, 14}, {8192, 15}};
+const IntPair kInteractionModes[] = {{0, e_Edit}, {1, e_Create}, {2, e_InsertPoint}, {3, e_DeletePoint}};
+const IntPair kMeasureTypes[] = {{5, 0}, {3, 1}, {2, 2}, {11, 3}, {14, 4}};
+const IntPair kLengthUnits[] = {{1, 1}, {2, 2}};
+const IntPair kCutPlaneModes[] = {{1, 1}, {2, 2}};
+
+unsigned char ToByte(double value) {
+  if (value <= 0.0) return 0;
+  if (value >= 255.0) return 255;
+  return static_cast<unsigned char>(value);
+}
+
+}  // namespace
+
+int GraphicObjectRowToTypeBits(const int& row) {
+  for (const GraphicObjectRow& r : kGraphicObjects)
+    if (r.row == row) return r.typeBits;
+  return kGOUnknown;
+}
+
+int TypeBitsToGraphicObjectRow(const int& typeBits) {
+  for (const GraphicObjectRow& r : kGraphicObjects)
+    if (r.typeBits == typeBits) return r.row;
+  return 0;
+}
+
+const char* GraphicObjectRowName(const int& row) {
+  for (const GraphicObjectRow& r : kGraphicObjects)
+    if (r.row == row) return r.name;
+  return "e_None";
+}
+
+int VisibilityKeyToGraphicObjectRow(const int& key) { return Lookup(kVisibilityKeys, key, 0); }
+int InteractionModeToAction(const int& mode) { return Lookup(kInteractionModes, mode, e_Inactive); }
+int GraphicObjectRowToMeasureType(const int& row) { return Lookup(kMeasureTypes, row, 5); }
+int LengthUnitToVisu(const int& unit) { return Lookup(kLengthUnits, unit, 0); }
+int CutPlaneModeToVisu(const int& mode) { return Lookup(kCutPlaneModes, mode, 0); }
+
+void QualityToRenderingValues(const int& quality, int& interactive, int& still) {
+  static const int kValues[3][2] = {{72, 72}, {136, 128}, {136, 288}};
+  if (quality >= 0 && quality < 3) {
+    interactive = kValues[quality][0];
+    still = kValues[quality][1];
+  } else {
+    interactive = 8;
+    still = 0;
+  }
+}
+
+int RenderingFlags(const int& quality, const bool& shading) {
+  return (shading ? 16 : 0) + ((quality == 1 || quality == 2) ? 2 : 0);
+}
+
+bool LayoutContainsLayout(const int& a, const int& b) {
+  if (a < 0 || a >= kLayoutNone || b < 0 || b >= kLayoutNone) return false;
+  if (a >= kLayoutSingle3D) return a == b;
+  // The multi-view layouts hold the single-view layouts of their view kinds.
+  for (int kind = 1; kind < kViewKindEnd; kind = NextViewKind(kind))
+    if (LayoutContainsViewKind(a, kind) && GetSingleViewLayoutKind(kind) == b) return true;
+  return false;
+}
+
+void ColourToDoubles(const wxColour& colour, double* rgb) {
+  if (!rgb) return;
+  rgb[0] = colour.Red() / 255.0;
+  rgb[1] = colour.Green() / 255.0;
+  rgb[2] = colour.Blue() / 255.0;
+}
+
+void DoublesToColour(const double* rgb, wxColour& colour) {
+  if (!rgb) {
+    colour = wxColour();
+    return;
+  }
+  colour.Set(ToByte(rgb[0] * 255.0), ToByte(rgb[1] * 255.0), ToByte(rgb[2] * 255.0), 255);
+}
+
+void RgbToHsv(const double* rgb, double* hsv) {
+  const wxImage::HSVValue v =
+      wxImage::RGBtoHSV(wxImage::RGBValue(ToByte(rgb[0]), ToByte(rgb[1]), ToByte(rgb[2])));
+  hsv[0] = v.hue * 360.0;
+  hsv[1] = v.saturation * 100.0;
+  hsv[2] = v.value * 100.0;
+}
+
+void HsvToRgb(const double* hsv, double* rgb) {
+  const wxImage::RGBValue v =
+      wxImage::HSVtoRGB(wxImage::HSVValue(hsv[0] / 360.0, hsv[1] / 100.0, hsv[2] / 100.0));
+  rgb[0] = v.red;
+  rgb[1] = v.green;
+  rgb[2] = v.blue;
+}

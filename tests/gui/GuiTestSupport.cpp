@@ -1,0 +1,158 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace guitest {
+
+namespace {
+
+bool g_haveDisplay = false;
+
+class QuietLog : public wxLog {
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString&) override {}
+};
+wxEventLoop* g_loop = nullptr;
+
+class WxEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) return;
+    static int argc = 1;
+    static char name[] = "test_gui";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(argc, argv)) return;
+    wxTheApp->SetAppName("MorvantisTests");
+    // A failed toolkit assertion fails the test instead of opening a dialog nobody answers.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      ADD_FAILURE() << "wx assertion " << cond << " " << msg << " in " << func << " at " << file
+                    << ":" << line;
+    });
+    wxInitAllImageHandlers();
+    g_loop = new wxEventLoop();
+    wxEventLoopBase::SetActive(g_loop);
+    // The windows' log lines are not part of the test output (and never open message boxes).
+    delete wxLog::SetActiveTarget(new QuietLog());
+    g_haveDisplay = true;
+  }
+  void TearDown() override {
+    if (!g_haveDisplay) return;
+    for (wxWindow* w : wxTopLevelWindows) w->Destroy();
+    Pump();
+    wxEventLoopBase::SetActive(nullptr);
+    delete g_loop;
+    g_loop = nullptr;
+    wxEntryCleanup();
+  }
+};
+
+const ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+}  // namespace
+
+bool HaveDisplay() { return g_haveDisplay; }
+
+void Pump() {
+  if (!g_loop) return;
+  for (int i = 0; i < 50 && g_loop->Pending(); ++i) g_loop->Dispatch();
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+}
+
+void Sleep(double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    Pump();
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Pump();
+  return condition();
+}
+
+void Click(wxWindow* window) {
+  wxUIActionSimulator sim;
+  const wxPoint centre = window->GetScreenRect().GetPosition() + window->GetSize() / 2;
+  sim.MouseMove(centre);
+  Sleep(0.05);
+  sim.MouseClick();
+  Sleep(0.1);
+}
+
+void Drag(wxWindow* window, int dx, int dy) {
+  wxUIActionSimulator sim;
+  const wxPoint centre = window->GetScreenRect().GetPosition() + window->GetSize() / 2;
+  sim.MouseMove(centre);
+  Sleep(0.05);
+  sim.MouseDown();
+  Sleep(0.05);
+  for (int step = 1; step <= 4; ++step) {
+    sim.MouseMove(centre + wxPoint(dx * step / 4, dy * step / 4));
+    Sleep(0.05);
+  }
+  sim.MouseUp();
+  Sleep(0.1);
+}
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name) {
+#ifdef ZD_SCREENSHOT_DIR
+  const wxString dir = ZD_SCREENSHOT_DIR;
+#else
+  const wxString dir = wxFileName::GetTempDir();
+#endif
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  window->Refresh();
+  Sleep(0.3);
+  // What the X server shows (the views' GL pixels included), read straight from the root window.
+  const wxRect rect = window->GetScreenRect();
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::string();
+  XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
+                           rect.height, AllPlanes, ZPixmap);
+  const wxString path = dir + "/" + name + ".png";
+  if (shot) {
+    wxImage image(rect.width, rect.height);
+    for (int y = 0; y < rect.height; ++y)
+      for (int x = 0; x < rect.width; ++x) {
+        const unsigned long p = XGetPixel(shot, x, y);
+        image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      }
+    image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    XDestroyImage(shot);
+  }
+  XCloseDisplay(display);
+  return std::string(path.utf8_str());
+}
+
+}  // namespace guitest

@@ -1,0 +1,31 @@
+// A toolkit application for the window tests: started once for the test program when a display
+// is there, with helpers to pump events, wait for a condition, click like a user and save
+// screenshots.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class wxWindow;
+
+namespace guitest {
+
+// True when the toolkit runs (a display is available).
+bool HaveDisplay();
+void Pump();
+// Pumps events until the condition holds or the time is over.
+bool WaitUntil(const std::function<bool()>& condition, double seconds);
+void Sleep(double seconds);
+// Moves the pointer onto the window's centre (or an offset from it) and clicks.
+void Click(wxWindow* window);
+// Presses the left button at the window's centre, drags by (dx, dy) and releases.
+void Drag(wxWindow* window, int dx, int dy);
+// Saves what the screen shows of a top-level window as a PNG in the screenshot folder.
+std::string SaveScreenshot(wxWindow* window, const std::string& name);
+
+}  // namespace guitest
+
+#define ZD_REQUIRE_DISPLAY()                                                   \
+  do {                                                                         \
+    if (!guitest::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)"; \
+  } while (0)

@@ -1,0 +1,208 @@
+// Turns the demo head CT shipped by Debian's invesalius-examples (a gzip'd tar holding a raw
+// int16 volume and its property-list description) into a DICOM CT series, one file per slice,
+// that the program opens like any scanner's series.
+//
+//   morvantis-demo-volume INPUT.inv3 OUTPUT_FOLDER
+//
+// The series is written into a temporary folder beside OUTPUT_FOLDER and renamed into place
+// when complete, so an interrupted run never leaves half a series behind.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The members of a gzip'd tar archive whose names end with one of the wanted names.
+bool ReadTarMembers(const std::string& path, std::map<std::string, std::string>& members) {
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (!file) return false;
+  bool ok = true;
+  unsigned char header[512];
+  while (gzread(file, header, 512) == 512) {
+    if (header[0] == 0) break;  // end-of-archive block
+    std::string name(reinterpret_cast<char*>(header), strnlen(reinterpret_cast<char*>(header), 100));
+    char sizeText[13] = {0};
+    std::memcpy(sizeText, header + 124, 12);
+    const unsigned long long size = std::strtoull(sizeText, nullptr, 8);
+    if (size > (1ull << 31)) {
+      ok = false;
+      break;
+    }
+    const unsigned long long padded = (size + 511) / 512 * 512;
+    const std::string base = fs::path(name).filename().string();
+    std::string data(padded, '\0');
+    if (padded && gzread(file, &data[0], static_cast<unsigned>(padded)) != static_cast<int>(padded)) {
+      ok = false;
+      break;
+    }
+    data.resize(size);
+    if (members.count(base)) members[base] = std::move(data);
+  }
+  gzclose(file);
+  return ok;
+}
+
+// The text after <key>NAME</key> up to the end of the following value element or array.
+std::string PlistValue(const std::string& plist, const std::string& key) {
+  const std::string tag = "<key>" + key + "</key>";
+  const size_t at = plist.find(tag);
+  if (at == std::string::npos) return std::string();
+  const size_t start = at + tag.size();
+  const size_t arrayStart = plist.find("<array>", start);
+  const size_t nextKey = plist.find("<key>", start);
+  if (arrayStart != std::string::npos && arrayStart < nextKey) {
+    const size_t end = plist.find("</array>", arrayStart);
+    return plist.substr(arrayStart, end - arrayStart);
+  }
+  return plist.substr(start, nextKey == std::string::npos ? std::string::npos : nextKey - start);
+}
+
+// The contents of every <integer> and <real> element, in order.
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> out;
+  for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    for (const char* tag : {"<integer>", "<real>"}) {
+      if (text.compare(at, std::strlen(tag), tag) == 0)
+        out.push_back(std::strtod(text.c_str() + at + std::strlen(tag), nullptr));
+    }
+  }
+  return out;
+}
+
+// The contents of the first <string> element.
+std::string StringValue(const std::string& text) {
+  const size_t start = text.find("<string>");
+  if (start == std::string::npos) return std::string();
+  const size_t end = text.find("</string>", start);
+  return end == std::string::npos ? std::string() : text.substr(start + 8, end - start - 8);
+}
+
+std::string Decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s INPUT.inv3 OUTPUT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string input = argv[1];
+  const fs::path output = argv[2];
+  std::map<std::string, std::string> members = {{"main.plist", ""}, {"matrix.dat", ""}};
+  if (!ReadTarMembers(input, members) || members["main.plist"].empty()) {
+    std::fprintf(stderr, "%s: cannot read the archive %s\n", argv[0], input.c_str());
+    return 1;
+  }
+  const std::string& plist = members["main.plist"];
+  const std::vector<double> shape = Numbers(PlistValue(plist, "shape"));
+  const std::vector<double> spacing = Numbers(PlistValue(plist, "spacing"));
+  const std::string dtype = StringValue(PlistValue(plist, "dtype"));
+  if (shape.size() != 3 || spacing.size() != 3 || dtype != "int16") {
+    std::fprintf(stderr, "%s: unexpected volume description\n", argv[0]);
+    return 1;
+  }
+  const int depth = static_cast<int>(shape[0]), rows = static_cast<int>(shape[1]),
+            columns = static_cast<int>(shape[2]);
+  const std::string& matrix = members["matrix.dat"];
+  const size_t sliceVoxels = static_cast<size_t>(rows) * columns;
+  if (depth <= 0 || rows <= 0 || columns <= 0 || rows > 4096 || columns > 4096 || depth > 4096 ||
+      matrix.size() != sliceVoxels * depth * 2) {
+    std::fprintf(stderr, "%s: the voxel block does not match its description\n", argv[0]);
+    return 1;
+  }
+  std::string name = StringValue(PlistValue(plist, "name"));
+  if (name.empty()) name = "Demo head CT";
+
+  std::error_code ec;
+  const fs::path temporary = output.string() + ".partial";
+  fs::remove_all(temporary, ec);
+  fs::create_directories(temporary, ec);
+  if (ec) {
+    std::fprintf(stderr, "%s: cannot create %s\n", argv[0], temporary.c_str());
+    return 1;
+  }
+
+  char studyUid[100], seriesUid[100], frameUid[100];
+  dcmGenerateUniqueIdentifier(studyUid, SITE_STUDY_UID_ROOT);
+  dcmGenerateUniqueIdentifier(seriesUid, SITE_SERIES_UID_ROOT);
+  dcmGenerateUniqueIdentifier(frameUid, SITE_INSTANCE_UID_ROOT);
+  std::vector<Uint16> pixels(sliceVoxels);
+  for (int z = 0; z < depth; ++z) {
+    const int16_t* src = reinterpret_cast<const int16_t*>(matrix.data()) + sliceVoxels * z;
+    for (size_t i = 0; i < sliceVoxels; ++i) {
+      int16_t hu;
+      std::memcpy(&hu, src + i, 2);
+      // Stored as 12-bit unsigned values with the usual CT intercept of -1024.
+      pixels[i] = static_cast<Uint16>(std::clamp(hu + 1024, 0, 4095));
+    }
+    DcmFileFormat file;
+    DcmDataset* set = file.getDataset();
+    char instanceUid[100];
+    dcmGenerateUniqueIdentifier(instanceUid, SITE_INSTANCE_UID_ROOT);
+    set->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    set->putAndInsertString(DCM_SOPInstanceUID, instanceUid);
+    set->putAndInsertString(DCM_StudyInstanceUID, studyUid);
+    set->putAndInsertString(DCM_SeriesInstanceUID, seriesUid);
+    set->putAndInsertString(DCM_FrameOfReferenceUID, frameUid);
+    set->putAndInsertString(DCM_Modality, "CT");
+    set->putAndInsertString(DCM_PatientName, "Demo^Head CT");
+    set->putAndInsertString(DCM_PatientID, "DEMO-0001");
+    set->putAndInsertString(DCM_StudyDescription, "Demonstration volume");
+    set->putAndInsertString(DCM_SeriesDescription, name.c_str());
+    set->putAndInsertString(DCM_ImageType, "DERIVED\\SECONDARY\\AXIAL");
+    set->putAndInsertString(DCM_SeriesNumber, "1");
+    set->putAndInsertString(DCM_InstanceNumber, std::to_string(z + 1).c_str());
+    set->putAndInsertString(DCM_ImagePositionPatient,
+                            ("0\\0\\" + Decimal(z * spacing[2])).c_str());
+    set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+    set->putAndInsertString(DCM_SliceLocation, Decimal(z * spacing[2]).c_str());
+    set->putAndInsertString(DCM_PixelSpacing, (Decimal(spacing[1]) + "\\" + Decimal(spacing[0])).c_str());
+    set->putAndInsertString(DCM_SliceThickness, Decimal(spacing[2]).c_str());
+    set->putAndInsertString(DCM_RescaleIntercept, "-1024");
+    set->putAndInsertString(DCM_RescaleSlope, "1");
+    set->putAndInsertString(DCM_RescaleType, "HU");
+    set->putAndInsertString(DCM_WindowCenter, "700");
+    set->putAndInsertString(DCM_WindowWidth, "2600");
+    set->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    set->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    set->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
+    set->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(columns));
+    set->putAndInsertUint16(DCM_BitsAllocated, 16);
+    set->putAndInsertUint16(DCM_BitsStored, 12);
+    set->putAndInsertUint16(DCM_HighBit, 11);
+    set->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    set->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(sliceVoxels));
+    char fileName[32];
+    std::snprintf(fileName, sizeof fileName, "CT%04d.dcm", z + 1);
+    const fs::path target = temporary / fileName;
+    if (file.saveFile(target.c_str(), EXS_LittleEndianExplicit).bad()) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], target.c_str());
+      return 1;
+    }
+  }
+  fs::remove_all(output, ec);
+  fs::rename(temporary, output, ec);
+  if (ec) {
+    std::fprintf(stderr, "%s: cannot move the series to %s\n", argv[0], output.c_str());
+    return 1;
+  }
+  std::printf("%s: %d slices of %d x %d written to %s\n", argv[0], depth, columns, rows, output.c_str());
+  return 0;
+}
