@@ -146,11 +146,15 @@ int main(int argc, char** argv) {
   std::vector<Uint16> pixels(sliceVoxels);
   for (int z = 0; z < depth; ++z) {
     const int16_t* src = reinterpret_cast<const int16_t*>(matrix.data()) + sliceVoxels * z;
-    for (size_t i = 0; i < sliceVoxels; ++i) {
-      int16_t hu;
-      std::memcpy(&hu, src + i, 2);
-      // Stored as 12-bit unsigned values with the usual CT intercept of -1024.
-      pixels[i] = static_cast<Uint16>(std::clamp(hu + 1024, 0, 4095));
+    // The archive keeps its rows from the back of the head to the face; DICOM rows of an axial
+    // slice run from the face (anterior) to the back, so the rows are written in reverse.
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < columns; ++x) {
+        int16_t hu;
+        std::memcpy(&hu, src + static_cast<size_t>(rows - 1 - y) * columns + x, 2);
+        // Stored as 12-bit unsigned values with the usual CT intercept of -1024.
+        pixels[static_cast<size_t>(y) * columns + x] = static_cast<Uint16>(std::clamp(hu + 1024, 0, 4095));
+      }
     }
     DcmFileFormat file;
     DcmDataset* set = file.getDataset();
