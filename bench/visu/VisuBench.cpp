@@ -105,18 +105,20 @@ void Report(benchmark::State& state, double peakMiB, const CVolumeBuffer& source
 void BM_Build3D(benchmark::State& state) {
   CVolumeBuffer& source = Volume(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   SetDraft(state.range(2) != 0);
-  double peak = 0;
+  double peak = 0, voxels = 0;
   for (auto _ : state) {
     PeakSampler sampler;
     VolumeNormalizerFilter normalizer(1, 12);
     VoidProgress progress;
     vtkSmartPointer<vtkImageData> image = BuildVolume3D(&normalizer, nullptr, false, source, &progress);
     benchmark::DoNotOptimize(image.GetPointer());
+    voxels = image ? static_cast<double>(image->GetNumberOfPoints()) : 0;
     image = nullptr;
     peak = std::max(peak, sampler.PeakMiB());
   }
   SetDraft(false);
   Report(state, peak, source);
+  state.counters["output_voxels"] = voxels;
 }
 
 // The same chain run directly: resample into a new volume, normalise it.
@@ -139,6 +141,7 @@ void BM_DirectChain(benchmark::State& state) {
     VolumeNormalizerFilter normalizer(1, 12);
     normalizer.Execute(target, nullptr);
     benchmark::DoNotOptimize(target.voxels);
+    state.counters["output_voxels"] = static_cast<double>(target.GetVoxelCount());
     peak = std::max(peak, sampler.PeakMiB());
   }
   Report(state, peak, source);

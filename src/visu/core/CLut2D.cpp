@@ -2,10 +2,17 @@
 
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
+#include <vtkObjectFactory.h>
 #include <vtkPointData.h>
+#include <vtkUnsignedCharArray.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -14,11 +21,93 @@ constexpr double kKnee = 4000.0 + kSpan / 2.0;         // c = 6500
 constexpr double kE = 32767.0 - kKnee + 30.0;          // e = 26297
 constexpr double kEpsilon = 2.220446e-16;
 
+// The grey table of the 2D views. 16-bit slices are mapped through a table of all 65536 values,
+// filled by the toolkit's own mapping whenever the window changes, so each pixel costs one copy
+// instead of an index computation; other types go the toolkit's way.
+class CLut2DTable : public vtkLookupTable {
+ public:
+  static CLut2DTable* New();
+  vtkTypeMacro(CLut2DTable, vtkLookupTable);
+
+  void MapScalarsThroughTable2(void* input, unsigned char* output, int inputDataType,
+                               int numberOfValues, int inputIncrement,
+                               int outputFormat) override {
+    const bool wide = inputDataType == VTK_UNSIGNED_SHORT || inputDataType == VTK_SHORT;
+    if (!wide || outputFormat < VTK_LUMINANCE || outputFormat > VTK_RGBA || this->IndexedLookup) {
+      vtkLookupTable::MapScalarsThroughTable2(input, output, inputDataType, numberOfValues,
+                                              inputIncrement, outputFormat);
+      return;
+    }
+    const unsigned char* table = AllValues(inputDataType, outputFormat);
+    if (inputDataType == VTK_UNSIGNED_SHORT)
+      Gather(static_cast<const uint16_t*>(input), 0, table, output, numberOfValues,
+             inputIncrement, outputFormat);
+    else
+      Gather(static_cast<const int16_t*>(input), 32768, table, output, numberOfValues,
+             inputIncrement, outputFormat);
+  }
+
+ private:
+  template <class T>
+  static void Gather(const T* in, int bias, const unsigned char* table, unsigned char* out,
+                     int count, int step, int format) {
+    switch (format) {
+      case VTK_LUMINANCE:
+        for (int i = 0; i < count; ++i, in += step) out[i] = table[*in + bias];
+        break;
+      case VTK_RGBA:
+        for (int i = 0; i < count; ++i, in += step, out += 4)
+          std::memcpy(out, table + 4 * static_cast<size_t>(*in + bias), 4);
+        break;
+      case VTK_RGB:
+        for (int i = 0; i < count; ++i, in += step, out += 3)
+          std::memcpy(out, table + 3 * static_cast<size_t>(*in + bias), 3);
+        break;
+      default:
+        for (int i = 0; i < count; ++i, in += step, out += 2)
+          std::memcpy(out, table + 2 * static_cast<size_t>(*in + bias), 2);
+        break;
+    }
+  }
+
+ protected:
+  CLut2DTable() = default;
+
+ private:
+  // Every value of the type mapped in the given format, rebuilt when the table changed.
+  const unsigned char* AllValues(int type, int format) {
+    const vtkMTimeType stamp = std::max(this->GetMTime(), this->Table->GetMTime());
+    Cache& cache = m_cache[type == VTK_SHORT][format - 1];
+    // The image filter maps row by row from several threads: the table is filled once.
+    if (cache.stamp.load(std::memory_order_acquire) == stamp) return cache.values.data();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (cache.stamp.load(std::memory_order_relaxed) != stamp) {
+      std::vector<uint16_t> all(65536);
+      for (int v = 0; v < 65536; ++v)
+        all[v] = static_cast<uint16_t>(v - (type == VTK_SHORT ? 32768 : 0));
+      cache.values.resize(65536 * static_cast<size_t>(format));
+      vtkLookupTable::MapScalarsThroughTable2(all.data(), cache.values.data(), type, 65536, 1,
+                                              format);
+      cache.stamp.store(stamp, std::memory_order_release);
+    }
+    return cache.values.data();
+  }
+
+  struct Cache {
+    std::atomic<vtkMTimeType> stamp{0};
+    std::vector<unsigned char> values;
+  };
+  std::mutex m_mutex;
+  std::array<std::array<Cache, 4>, 2> m_cache;
+};
+
+vtkStandardNewMacro(CLut2DTable);
+
 }  // namespace
 
 CLut2D* CLut2D::Create(CVisuManager* owner) {
   auto* lut = new CLut2D(owner);
-  lut->m_table = vtkLookupTable::New();
+  lut->m_table = CLut2DTable::New();
   if (!lut->m_table) {
     delete lut;
     return nullptr;

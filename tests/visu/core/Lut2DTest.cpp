@@ -7,6 +7,7 @@
 #include <vtkNew.h>
 
 #include <memory>
+#include <vector>
 
 #include "visu/core/CLut2D.h"
 
@@ -123,4 +124,30 @@ TEST(Lut2D, LegacyBrightness) {
   double v = 0.5;
   ConvertLegacyBrightness(v, v);
   EXPECT_DOUBLE_EQ(v, 0.55);
+}
+
+TEST(Lut2D, FastSixteenBitMappingEqualsTheToolkitsOwn) {
+  auto lut = MakeLut(-1024, 3071);
+  lut->SetLevelWidth(300, 1500);
+  vtkLookupTable* table = lut->GetLookupTable();
+  std::vector<uint16_t> values(5000);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint16_t>(i * 13 + (i * i) % 977);
+  for (int type : {VTK_UNSIGNED_SHORT, VTK_SHORT})
+    for (int format : {VTK_LUMINANCE, VTK_LUMINANCE_ALPHA, VTK_RGB, VTK_RGBA}) {
+      std::vector<unsigned char> fast(values.size() * format), reference(values.size() * format);
+      lut->GetLookupTable()->MapScalarsThroughTable(values.data(), fast.data(), type,
+                                                    static_cast<int>(values.size()), 1, format);
+      // The toolkit's own mapping of the very same table.
+      table->vtkLookupTable::MapScalarsThroughTable2(values.data(), reference.data(), type,
+                                                     static_cast<int>(values.size()), 1, format);
+      EXPECT_EQ(fast, reference) << type << " " << format;
+    }
+  // A change of window reaches the next mapping.
+  std::vector<unsigned char> before(values.size()), after(values.size());
+  lut->GetLookupTable()->MapScalarsThroughTable(values.data(), before.data(), VTK_SHORT,
+                                                static_cast<int>(values.size()), 1, VTK_LUMINANCE);
+  lut->SetLevelWidth(1000, 200);
+  lut->GetLookupTable()->MapScalarsThroughTable(values.data(), after.data(), VTK_SHORT,
+                                                static_cast<int>(values.size()), 1, VTK_LUMINANCE);
+  EXPECT_NE(before, after);
 }
