@@ -231,6 +231,9 @@ bool CVisuVolume::SetVolumeData(const double spacing[3], const double orientatio
   SetOrientation(orientation);
   if (origin) m_origin = {origin[0], origin[1], origin[2]};
   if (!HasImage2D() || !m_buffer.voxels) return false;
+  // The views place the slices in millimetres: the image carries the voxel size.
+  m_image2D->SetSpacing(m_spacing.data());
+  m_image2D->Modified();
   ReattachPipelineData();
 
   const bool extensionsInstalled = false;
@@ -324,6 +327,12 @@ void CVisuVolume::GetLutScaleShift(double& scale, double& shift) {
 }
 
 int CVisuVolume::OnVolume3DReady(vtkImageData* image) {
+  if (image) {
+    // The build's spacing is in voxels of the source; the views work in millimetres.
+    double s[3];
+    image->GetSpacing(s);
+    image->SetSpacing(s[0] * m_spacing[0], s[1] * m_spacing[1], s[2] * m_spacing[2]);
+  }
   if (image && m_manager) m_manager->RefreshViewsLater(image);
   return 0;
 }

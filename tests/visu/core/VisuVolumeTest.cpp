@@ -160,7 +160,9 @@ TEST(VisuVolume, SetVolumeDataSetsTheWindowAndBuildsThe3DImage) {
   int dims[3];
   image3D->GetDimensions(dims);
   EXPECT_EQ(dims[0], 40);  // small volume: factor 1
-  EXPECT_DOUBLE_EQ(image3D->GetSpacing()[0], 1.0);
+  EXPECT_DOUBLE_EQ(image3D->GetSpacing()[0], 0.25);  // millimetres
+  EXPECT_DOUBLE_EQ(image3D->GetSpacing()[2], 0.5);
+  EXPECT_DOUBLE_EQ(v->GetImage2D()->GetSpacing()[2], 0.5);
   double range[2];
   image3D->GetScalarRange(range);
   // Normalised onto the 12-bit scale: (v - min) x 4095 / (max - min + 1).
@@ -204,7 +206,7 @@ TEST(VisuVolume, DraftModeQuartersTheFactor) {
     image->GetDimensions(dims);
     EXPECT_EQ(dims[0], 16);
     EXPECT_EQ(dims[2], 8);
-    EXPECT_DOUBLE_EQ(image->GetSpacing()[0], 4.0);
+    EXPECT_DOUBLE_EQ(image->GetSpacing()[0], 4.0 * 0.25);
   }
   ResetVisuExtensionsParameters(p);
 }
