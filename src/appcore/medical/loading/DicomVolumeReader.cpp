@@ -1,0 +1,571 @@
+#include "appcore/medical/loading/DicomVolumeReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "appcore/medical/loading/SliceStack.h"
+#include "dataaccess/adapters/AdapterFactory.h"
+#include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/fileadapter/DicomFileDataAdapter.h"
+#include "datamodel/DataRow.h"
+#include "datamodel/EquipmentRows.h"
+#include "datamodel/InstanceRows.h"
+#include "datamodel/ModalityImageRows.h"
+#include "datamodel/PatientRows.h"
+#include "datamodel/SeriesRows.h"
+
+using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
+using DicomCodecModule::DicomFileDataAdapter;
+
+struct VoruzoSimpleVolumeDataSetHelper::Plan {
+  SliceStackPlan stack;
+  std::vector<SliceRecord> slices;
+};
+
+namespace {
+
+constexpr int32_t kCtImage = 52, kEnhancedCt = 53, kXRay3D = 87, kSecondaryCapture = 62;
+
+bool IsVolumeClass(int32_t sop) { return sop == kCtImage || sop == kEnhancedCt || sop == kXRay3D; }
+
+template <class List>
+std::vector<double> Values(const List& list) {
+  std::vector<double> values;
+  for (const auto& entry : list.GetItems()) values.push_back(entry.second.GetValue());
+  return values;
+}
+
+std::string Utf8(const WStringDataType& text) {
+  return text.IsUnset() ? std::string() : text.GetEncodedValue(ZenaraDental::TextEncoding::Utf8);
+}
+
+std::string PersonName(const PersonNameDataType& name) {
+  return name.ToString(" ", " ", ZenaraDental::TextEncoding::Utf8);
+}
+
+// The stored value range of a slice.
+struct SampleRange {
+  double low, high;
+};
+SampleRange RangeOf(int bitsStored, bool isSigned) {
+  if (isSigned) return {-std::ldexp(1.0, bitsStored - 1), std::ldexp(1.0, bitsStored - 1) - 1};
+  return {0.0, std::ldexp(1.0, bitsStored) - 1};
+}
+
+// One stored sample as a number: only the bits stored count, sign-extended for signed data.
+struct SampleReader {
+  int bytes;
+  int bitsStored;
+  bool isSigned;
+  double operator()(const uint8_t* data, size_t index) const {
+    uint32_t raw;
+    if (bytes == 1) {
+      raw = data[index];
+    } else {
+      uint16_t v;
+      std::memcpy(&v, data + 2 * index, 2);
+      raw = v;
+    }
+    const uint32_t mask = bitsStored >= 32 ? 0xFFFFFFFFu : ((1u << bitsStored) - 1u);
+    raw &= mask;
+    if (isSigned && (raw >> (bitsStored - 1)) & 1u) return static_cast<double>(raw) - std::ldexp(1.0, bitsStored);
+    return static_cast<double>(raw);
+  }
+};
+
+void WriteSample(uint8_t* data, size_t index, int bytes, double value) {
+  const long rounded = std::lround(value);
+  if (bytes == 1) {
+    data[index] = static_cast<uint8_t>(rounded);
+  } else {
+    const uint16_t v = static_cast<uint16_t>(rounded);
+    std::memcpy(data + 2 * index, &v, 2);
+  }
+}
+
+// The decoded frame 0 of a slice file read with its pixel data; null when absent or incomplete.
+const FrameDataType* FirstFrame(const ImageDataRow* image) {
+  const FrameDataType* frame = image->imagePixel.frames.GetFrame(0);
+  if (!frame || frame->IsFrameIncomplete() || !frame->GetFramePixelItem(0)) return nullptr;
+  return frame;
+}
+
+}  // namespace
+
+bool IsVolumeSopClass(const std::string& path) {
+  return IsVolumeClass(VoruzoSimpleVolumeDataSetHelper::DetectSopClass(path));
+}
+
+std::string QuoteStrippedText(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+    return text.substr(1, text.size() - 2);
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+VoruzoSimpleVolumeDataSetHelper::VoruzoSimpleVolumeDataSetHelper(
+    const std::string& firstPath, VoruzoMedicalObject3DCallback* callback,
+    VolumeLoadControl* control)
+    : SimpleVolumeDataSetHelper(false, DetectSopClass(firstPath)),
+      m_target(callback ? callback : &m_dummy),
+      m_control(control ? control : &m_ownControl) {}
+
+VoruzoSimpleVolumeDataSetHelper::~VoruzoSimpleVolumeDataSetHelper() = default;
+
+int32_t VoruzoSimpleVolumeDataSetHelper::DetectSopClass(const std::string& path) {
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+  if (!adapter) return 0;
+  PatientDataSet dataSet;
+  dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+  DataRowCollection rows;
+  const int32_t a = 0, b = 0, c = 1, d = 0, sop = 0;
+  if (!adapter->Fill(dataSet, rows, &a, &b, &c, &d, &sop) || rows.Count() < 1) return 0;
+  auto* instance = dynamic_cast<InstanceDataRow*>(rows.First());
+  if (!instance || instance->sopClass.IsUnset()) return 0;
+  const int32_t code = static_cast<int32_t>(instance->sopClass.GetValue());
+  if (code != kSecondaryCapture) return code;
+  SeriesDataRow* series = nullptr;
+  EquipmentDataRow* equipment = nullptr;
+  if (!dataSet.GetSeriesOfInstance(instance, series) ||
+      !dataSet.GetEquipmentOfSeries(series, equipment) || !equipment)
+    return code;
+  if (Utf8(equipment->manufacturer) != "Imtec Imaging, LLC." ||
+      Utf8(equipment->manufacturerModelName) != "ILUMA CT")
+    return code;
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  if (!file || !file->LoadFile()) return 0;
+  // KVP, Slice Thickness, Exposure Time, Distance Source to Patient, Slice Location.
+  for (int32_t id : {273, 272, 376, 355, 820})
+    if (file->HasElement(id, nullptr)) return kCtImage;
+  return 0;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::Fail(const std::string& why) {
+  if (m_lastError.empty() && !Cancelled()) m_lastError = why;
+  if (Cancelled()) m_lastError.clear();
+  Invalidate();
+  m_doseAreaProduct.Reset();
+  OnLoadFailed();
+  return false;
+}
+
+int32_t VoruzoSimpleVolumeDataSetHelper::ReadFirstInstance(const std::string& path) {
+  if (!IsVolumeClass(m_sopClass)) {
+    m_instance = nullptr;
+    m_lastError = "The file is not a CT or cone-beam volume.";
+    return 0;
+  }
+  m_dataSet.DeleteRows();
+  ImageDataRow* image = ReadImageFile(path, m_dataSet, false, 0);
+  if (!image) {
+    m_lastError = "The file cannot be read as a DICOM image.";
+    return 0;
+  }
+  m_instance = image;
+  return image->numberOfFrames.IsUnset() ? 1 : std::max(image->numberOfFrames.GetValue(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hooks
+
+bool VoruzoSimpleVolumeDataSetHelper::CreateVolume(int32_t columns, int32_t rows,
+                                                   int32_t frameCount, int32_t bitsStored,
+                                                   const NumberDataType<int>& pixelRepresentation) {
+  Post("Creating volume", -1);
+  const bool isSigned = !pixelRepresentation.IsUnset() && pixelRepresentation.GetValue() == 1;
+  const bool created = m_target->CreateVolume(columns, rows, frameCount, bitsStored, isSigned);
+  m_sliceCount = frameCount;
+  Post("Ready", -1);
+  return created;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::SetSlice(int32_t index, const void* data, size_t length) {
+  if (Cancelled()) return false;
+  const bool set = m_target->SetSlice(index, data, length);
+  if (index + 1 == static_cast<int32_t>(m_sliceCount))
+    Post("Ready", -1);
+  else
+    Post("Reading dicom frames", (index + 1) / m_sliceCount);
+  return set;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::ReportFilterProgress(int32_t examined, int32_t count) {
+  if (!Cancelled()) {
+    if (examined == count)
+      Post("Ready", -1);
+    else
+      Post("Filtering dicom frames", static_cast<double>(examined) / count);
+  }
+  return !Cancelled();
+}
+
+void VoruzoSimpleVolumeDataSetHelper::OnLoadCompleted() {
+  VolumeInformation information;
+  BuildInformation(information);
+  m_target->SetInformation(information);
+  Post("Ready", -1);
+}
+
+void VoruzoSimpleVolumeDataSetHelper::OnLoadFailed() { m_target->Reset(); }
+
+// ---------------------------------------------------------------------------------------------
+// Series
+
+bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>& files) {
+  m_lastError.clear();
+  m_geometryNotes.clear();
+  m_hasStackSpacing = false;
+  std::vector<std::string> sorted;
+  SortInstances(files, sorted, true);
+  m_doseAreaProduct.Reset();
+  if (Cancelled()) return Fail(std::string());
+  if (sorted.empty() || !IsVolumeClass(m_sopClass))
+    return Fail(m_lastError.empty() ? "No CT slice of the series could be read." : m_lastError);
+
+  Plan plan;
+  plan.slices = SortedSlices();
+  plan.stack = PlanSliceStack(plan.slices);
+  if (!plan.stack.ok) return Fail(plan.stack.error);
+  m_geometryNotes = plan.stack.notes;
+  if (m_droppedDuplicates > 0)
+    m_geometryNotes += std::to_string(m_droppedDuplicates) +
+                       " duplicated slice(s) at the same position were left out.\n";
+  m_stackSpacing = plan.stack.spacing;
+  m_hasStackSpacing = plan.stack.spacing > 0.0;
+
+  m_dataSet.DeleteRows();
+  ImageDataRow* first = ReadImageFile(plan.slices.front().path, m_dataSet, false, 0);
+  if (!first) return Fail("The first slice cannot be read: " + plan.slices.front().path);
+  const ImagePixelDataType& pixel = first->imagePixel;
+  if (!CreateVolume(pixel.columns.GetValue(), pixel.rows.GetValue(), plan.stack.depth,
+                    plan.slices.front().bitsStored,
+                    NumberDataType<int>(plan.slices.front().pixelRepresentation)))
+    return Fail("The volume could not be created (not enough memory?).");
+  if (!TakeRowChain(first)) return Fail("The first slice has no patient, study or series.");
+
+  m_plan = &plan;
+  const bool delivered = plan.stack.resample ? DeliverResampledSlices() : DeliverPlainSlices();
+  m_plan = nullptr;
+  if (!delivered) return Fail(m_lastError);
+  OnLoadCompleted();
+  return true;
+}
+
+namespace {
+
+// Reads one slice file with its pixels; the frame's bytes when the size is one slice.
+struct SliceFile {
+  PatientDataSet dataSet;
+  ImageDataRow* image = nullptr;
+  const uint8_t* bytes = nullptr;
+};
+
+}  // namespace
+
+bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices() {
+  const std::vector<SliceRecord>& slices = m_plan->slices;
+  const SliceRecord& first = slices.front();
+  const int bytes = first.bitsAllocated / 8;
+  const size_t sliceBytes = static_cast<size_t>(first.rows) * first.columns * bytes;
+  const bool isSigned = first.pixelRepresentation == 1;
+  const SampleRange range = RangeOf(first.bitsStored, isSigned);
+  const SampleReader read{bytes, first.bitsStored, isSigned};
+  std::vector<uint8_t> scratch;
+  for (size_t i = 0; i < slices.size(); ++i) {
+    if (Cancelled()) return false;
+    const SliceRecord& slice = slices[i];
+    PatientDataSet dataSet;
+    dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+    ImageDataRow* image = ReadImageFile(slice.path, dataSet, true, 0);
+    if (!image) {
+      m_lastError = "A slice cannot be read: " + slice.path;
+      return false;
+    }
+    const ImagePixelDataType& pixel = image->imagePixel;
+    if (pixel.rows.GetValue() != first.rows || pixel.columns.GetValue() != first.columns ||
+        pixel.bitsAllocated.GetValue() != first.bitsAllocated) {
+      m_lastError = "A slice changed its matrix or bit depth: " + slice.path;
+      return false;
+    }
+    const FrameDataType* frame = FirstFrame(image);
+    if (!frame || frame->GetFramePixelSize() != sliceBytes) {
+      m_lastError = "A slice has no pixel data of the expected size: " + slice.path;
+      return false;
+    }
+    const uint8_t* source = frame->GetFramePixelItem(0);
+    auto* target = static_cast<uint8_t*>(m_target->GetSliceMemory(static_cast<int32_t>(i)));
+    if (!target) {
+      scratch.resize(sliceBytes);
+      target = scratch.data();
+    }
+    if (slice.rescaleSlope == first.rescaleSlope &&
+        slice.rescaleIntercept == first.rescaleIntercept) {
+      std::memcpy(target, source, sliceBytes);
+    } else {
+      // The slice's values on the first slice's scale.
+      const size_t count = sliceBytes / bytes;
+      for (size_t k = 0; k < count; ++k) {
+        const double value = (read(source, k) * slice.rescaleSlope + slice.rescaleIntercept -
+                              first.rescaleIntercept) /
+                             first.rescaleSlope;
+        if (value < range.low - 0.5 || value > range.high + 0.5) {
+          m_lastError = "Slice " + slice.path +
+                        " has another rescale than the first slice, and its values cannot be "
+                        "stored on the first slice's scale.";
+          return false;
+        }
+        WriteSample(target, k, bytes, value);
+      }
+    }
+    if (image->GetRowKind() == DataRowKind::CtImage) {
+      const auto* ct = static_cast<const CtImageDataRow*>(image);
+      if (!ct->imageAreaDoseProduct.IsUnset()) {
+        m_doseAreaProduct = m_doseAreaProduct.GetValue() + ct->imageAreaDoseProduct.GetValue();
+        m_doseAreaProduct.SetPresent(true);
+      }
+    }
+    if (!SetSlice(static_cast<int32_t>(i), target, sliceBytes)) {
+      if (!Cancelled()) m_lastError = "The volume refused a slice.";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices() {
+  const std::vector<SliceRecord>& slices = m_plan->slices;
+  const SliceStackPlan& stack = m_plan->stack;
+  const SliceRecord& first = slices.front();
+  const int bytes = first.bitsAllocated / 8;
+  const int32_t width = first.columns, height = first.rows;
+  const size_t pixels = static_cast<size_t>(width) * height;
+  const size_t sliceBytes = pixels * bytes;
+  const bool isSigned = first.pixelRepresentation == 1;
+  const SampleRange range = RangeOf(first.bitsStored, isSigned);
+  const SampleReader read{bytes, first.bitsStored, isSigned};
+
+  // Two neighbouring source slices on the first slice's scale, each sampled at its own shift.
+  std::vector<float> lower(pixels), upper(pixels);
+  int loaded[2] = {-1, -1};  // source index held by lower, upper
+  float fill = static_cast<float>(range.low);
+  auto loadSource = [&](int index, std::vector<float>& into) -> bool {
+    const SliceRecord& slice = slices[static_cast<size_t>(index)];
+    PatientDataSet dataSet;
+    dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+    ImageDataRow* image = ReadImageFile(slice.path, dataSet, true, 0);
+    const FrameDataType* frame = image ? FirstFrame(image) : nullptr;
+    if (!frame || frame->GetFramePixelSize() != sliceBytes) {
+      m_lastError = "A slice has no pixel data of the expected size: " + slice.path;
+      return false;
+    }
+    const uint8_t* source = frame->GetFramePixelItem(0);
+    for (size_t k = 0; k < pixels; ++k)
+      into[k] = static_cast<float>((read(source, k) * slice.rescaleSlope +
+                                    slice.rescaleIntercept - first.rescaleIntercept) /
+                                   first.rescaleSlope);
+    if (index == 0) fill = *std::min_element(into.begin(), into.end());
+    if (image->GetRowKind() == DataRowKind::CtImage) {
+      const auto* ct = static_cast<const CtImageDataRow*>(image);
+      if (!ct->imageAreaDoseProduct.IsUnset()) {
+        m_doseAreaProduct = m_doseAreaProduct.GetValue() + ct->imageAreaDoseProduct.GetValue();
+        m_doseAreaProduct.SetPresent(true);
+      }
+    }
+    return true;
+  };
+  // Bilinear sample of a source slice at (x - shift) in its own pixel grid.
+  auto sample = [&](const std::vector<float>& plane, double x, double y) -> float {
+    if (x < 0 || y < 0 || x > width - 1 || y > height - 1) return fill;
+    const int x0 = std::min(static_cast<int>(x), width - 2 < 0 ? 0 : width - 2);
+    const int y0 = std::min(static_cast<int>(y), height - 2 < 0 ? 0 : height - 2);
+    const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+    const double fx = x - x0, fy = y - y0;
+    const float* row0 = plane.data() + static_cast<size_t>(y0) * width;
+    const float* row1 = plane.data() + static_cast<size_t>(y1) * width;
+    return static_cast<float>((row0[x0] * (1 - fx) + row0[x1] * fx) * (1 - fy) +
+                              (row1[x0] * (1 - fx) + row1[x1] * fx) * fy);
+  };
+
+  std::vector<uint8_t> scratch;
+  size_t segment = 0;  // grid slice lies between source `segment` and `segment + 1`
+  for (int32_t k = 0; k < stack.depth; ++k) {
+    if (Cancelled()) return false;
+    const double t = stack.firstDistance + k * stack.spacing;
+    while (segment + 2 < slices.size() && slices[segment + 1].distance < t - 1e-9) ++segment;
+    const size_t a = segment, b = std::min(segment + 1, slices.size() - 1);
+    if (loaded[0] != static_cast<int>(a)) {
+      if (loaded[1] == static_cast<int>(a)) {
+        lower.swap(upper);
+        loaded[0] = loaded[1];
+        loaded[1] = -1;
+      } else if (!loadSource(static_cast<int>(a), lower)) {
+        return false;
+      }
+      loaded[0] = static_cast<int>(a);
+    }
+    if (loaded[1] != static_cast<int>(b)) {
+      if (!loadSource(static_cast<int>(b), upper)) return false;
+      loaded[1] = static_cast<int>(b);
+    }
+    const double gap = slices[b].distance - slices[a].distance;
+    const double w = gap > 0 ? std::clamp((t - slices[a].distance) / gap, 0.0, 1.0) : 0.0;
+    const double ax = stack.shiftColumns[a], ay = stack.shiftRows[a];
+    const double bx = stack.shiftColumns[b], by = stack.shiftRows[b];
+    auto* target = static_cast<uint8_t*>(m_target->GetSliceMemory(k));
+    if (!target) {
+      scratch.resize(sliceBytes);
+      target = scratch.data();
+    }
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const double value =
+            (1 - w) * sample(lower, x - ax, y - ay) + w * sample(upper, x - bx, y - by);
+        WriteSample(target, static_cast<size_t>(y) * width + x, bytes,
+                    std::clamp(value, range.low, range.high));
+      }
+    if (!SetSlice(k, target, sliceBytes)) {
+      if (!Cancelled()) m_lastError = "The volume refused a slice.";
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multi-frame
+
+bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
+  m_lastError.clear();
+  m_geometryNotes.clear();
+  m_hasStackSpacing = false;
+  m_doseAreaProduct.Reset();
+  if (!IsVolumeClass(m_sopClass)) return Fail("The file is not a CT or cone-beam volume.");
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  if (!file) return Fail("The file cannot be opened: " + path);
+  m_dataSet.DeleteRows();
+  DataRowCollection rows;
+  const int32_t a = 0, b = 0, c = 1, d = 0, sop = m_sopClass;
+  if (!file->Fill(m_dataSet, rows, &a, &b, &c, &d, &sop) || rows.Count() != 1 ||
+      !rows.First()->IsOfFamily(DataRowFamily::Image))
+    return Fail("The file cannot be read as one DICOM image: " + path);
+  auto* image = static_cast<ImageDataRow*>(rows.First());
+  if (!TakeRowChain(image)) return Fail("The file has no patient, study or series.");
+  const ImagePixelDataType& pixel = image->imagePixel;
+  const int frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+  const int bitsAllocated = pixel.bitsAllocated.GetValue();
+  if (bitsAllocated != 8 && bitsAllocated != 16)
+    return Fail("Frames of " + std::to_string(bitsAllocated) + " bits allocated are not supported.");
+  const int bitsStored = pixel.bitsStored.IsUnset() ? bitsAllocated : pixel.bitsStored.GetValue();
+  NumberDataType<int> representation;
+  if (!pixel.pixelRepresentation.IsUnset())
+    representation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+  if (!CreateVolume(pixel.columns.GetValue(), pixel.rows.GetValue(), frames, bitsStored,
+                    representation))
+    return Fail("The volume could not be created (not enough memory?).");
+  if (image->GetRowKind() == DataRowKind::XRay3DCraniofacialImage) {
+    const auto* xray = static_cast<const XRay3DCraniofacialImageDataRow*>(image);
+    const auto& items = xray->xRay3DAcquisitions.GetItems();
+    if (!items.empty() && !items.begin()->second.imageAreaDoseProduct.IsUnset()) {
+      m_doseAreaProduct = items.begin()->second.imageAreaDoseProduct.GetValue();
+      m_doseAreaProduct.SetPresent(true);
+    }
+  }
+  const size_t sliceBytes = static_cast<size_t>(pixel.rows.GetValue()) * pixel.columns.GetValue() *
+                            (bitsAllocated / 8);
+  for (int i = 0; i < frames; ++i) {
+    if (Cancelled()) return Fail(std::string());
+    if (!file->ReadFrames(image, DicomCodecModule::DicomFillOption::SelectedFrame,
+                          static_cast<uint32_t>(i), 1, 0))
+      return Fail("Frame " + std::to_string(i + 1) + " cannot be read.");
+    FrameDataType* frame = image->imagePixel.frames.GetFrame(static_cast<uint32_t>(i));
+    if (!frame || frame->IsFrameIncomplete() || frame->GetFramePixelSize() != sliceBytes)
+      return Fail("Frame " + std::to_string(i + 1) + " has no pixel data of the expected size.");
+    if (!SetSlice(i, frame->GetFramePixelItem(0), sliceBytes))
+      return Fail(Cancelled() ? std::string() : "The volume refused a frame.");
+    image->imagePixel.frames.RemoveFrame(static_cast<uint32_t>(i));
+  }
+  OnLoadCompleted();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Information only
+
+bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<std::string>& files,
+                                                            bool readEveryFile) {
+  m_doseAreaProduct.Reset();
+  if (files.empty() || !IsVolumeClass(m_sopClass)) {
+    Invalidate();
+    return false;
+  }
+  m_dataSet.DeleteRows();
+  ImageDataRow* first = ReadImageFile(files.front(), m_dataSet, false, 0);
+  if (!TakeRowChain(first)) return false;
+  if (!readEveryFile) return true;
+  for (const std::string& path : files) {
+    PatientDataSet dataSet;
+    dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+    ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);
+    if (!image) return false;
+    if (image->GetRowKind() == DataRowKind::CtImage) {
+      const auto* ct = static_cast<const CtImageDataRow*>(image);
+      if (!ct->imageAreaDoseProduct.IsUnset()) {
+        m_doseAreaProduct = m_doseAreaProduct.GetValue() + ct->imageAreaDoseProduct.GetValue();
+        m_doseAreaProduct.SetPresent(true);
+      }
+    }
+  }
+  return true;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformationAndComplete(
+    const std::vector<std::string>& files, bool readEveryFile) {
+  if (!ReadSeriesInformation(files, readEveryFile)) return false;
+  OnLoadCompleted();
+  return true;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::ReadMultiFrameInformation(const std::string& path) {
+  m_doseAreaProduct.Reset();
+  Invalidate();
+  if (!IsVolumeClass(m_sopClass)) return false;
+  m_dataSet.DeleteRows();
+  ImageDataRow* image = ReadImageFile(path, m_dataSet, false, 0);
+  if (!TakeRowChain(image)) return false;
+  if (image->GetRowKind() == DataRowKind::XRay3DCraniofacialImage) {
+    const auto* xray = static_cast<const XRay3DCraniofacialImageDataRow*>(image);
+    const auto& items = xray->xRay3DAcquisitions.GetItems();
+    if (!items.empty() && !items.begin()->second.imageAreaDoseProduct.IsUnset()) {
+      m_doseAreaProduct = items.begin()->second.imageAreaDoseProduct.GetValue();
+      m_doseAreaProduct.SetPresent(true);
+    }
+  }
+  return true;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::ReadMultiFrameInformationAndComplete(
+    const std::string& path) {
+  if (!ReadMultiFrameInformation(path)) return false;
+  OnLoadCompleted();
+  return true;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::GetFrameOfReferenceUid(std::string& uid) const {
+  if (!m_valid || !m_series) return false;
+  if (m_series->GetRowKind() == DataRowKind::CtSeries) {
+    uid = static_cast<const CtSeriesDataRow*>(m_series)->frameOfReferenceUID.GetValue();
+    return true;
+  }
+  if (m_series->GetRowKind() == DataRowKind::XRay3DCraniofacialSeries) {
+    uid = static_cast<const XRay3DCraniofacialSeriesDataRow*>(m_series)
+              ->frameOfReferenceUID.GetValue();
+    return true;
+  }
+  return false;
+}

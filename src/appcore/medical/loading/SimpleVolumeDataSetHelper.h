@@ -1,0 +1,117 @@
+// One patient data set with one chain of rows (patient, study, series, equipment, instance)
+// describing one DICOM volume: the base of the DICOM volume reader. It also checks and sorts the
+// files of a single-frame CT series by their position along the slice normal, keeping what the
+// reader needs of each slice to validate the stack before any pixel is read.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "datamodel/CoreDataType.h"
+#include "datamodel/PatientDataSet.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+
+class EquipmentDataRow;
+class ImageDataRow;
+class InstanceDataRow;
+class PatientDataRow;
+class SeriesDataRow;
+class StudyDataRow;
+
+namespace DataAdapterModule {
+
+// What the sort keeps of one usable slice file (attributes only).
+struct SliceRecord {
+  std::string path;
+  double distance = 0.0;  // Image Position (Patient) projected on the slice normal
+  double position[3] = {0.0, 0.0, 0.0};
+  double orientation[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  bool hasPosition = false;
+  bool hasOrientation = false;
+  int rows = 0, columns = 0, bitsAllocated = 0, bitsStored = 0, pixelRepresentation = 0;
+  bool hasPixelRepresentation = false;
+  double rescaleSlope = 1.0, rescaleIntercept = 0.0;
+  double sliceThickness = 0.0;
+  bool hasSliceThickness = false;
+  double pixelSpacing[2] = {0.0, 0.0};  // as stored: row spacing, column spacing
+  bool hasPixelSpacing = false;
+};
+
+class SimpleVolumeDataSetHelper {
+ public:
+  SimpleVolumeDataSetHelper(bool createRows, int32_t sopClass);
+  SimpleVolumeDataSetHelper(const SimpleVolumeDataSetHelper&) = delete;
+  SimpleVolumeDataSetHelper& operator=(const SimpleVolumeDataSetHelper&) = delete;
+  virtual ~SimpleVolumeDataSetHelper();
+
+  // Hooks through which a reader delivers a volume.
+  virtual bool CreateVolume(int32_t columns, int32_t rows, int32_t frameCount, int32_t bitsStored,
+                            const NumberDataType<int>& pixelRepresentation);
+  virtual bool SetSlice(int32_t index, const void* data, size_t length);
+  // False stops the sort.
+  virtual bool ReportFilterProgress(int32_t examined, int32_t count);
+  virtual void OnLoadCompleted();
+  virtual void OnLoadFailed();
+  virtual bool ReportProgress(double fraction);
+
+  // The usable CT image files of the first file's series, in increasing position along the
+  // normal; a file at the same position as an earlier one is dropped. `skipUnusable` false
+  // stops at the first unusable file. The records of the kept files stay in SortedSlices().
+  virtual bool SortInstances(const std::vector<std::string>& files,
+                             std::vector<std::string>& sorted, bool skipUnusable);
+  // The Series Instance UID of a file's single image.
+  bool ReadReferenceSeriesUID(const std::string& path, std::string& uid);
+
+  bool IsValid() const { return m_valid; }
+  PatientDataSet& GetDataSet() { return m_dataSet; }
+  PatientDataRow* GetPatientRow() const { return m_patient; }
+  StudyDataRow* GetStudyRow() const { return m_study; }
+  SeriesDataRow* GetSeriesRow() const { return m_series; }
+  EquipmentDataRow* GetEquipmentRow() const { return m_equipment; }
+  InstanceDataRow* GetInstanceRow() const { return m_instance; }
+  int32_t GetSopClass() const { return m_sopClass; }
+  const std::tm& GetCreationTime() const { return m_creationTime; }
+  const NumberDataType<double>& GetDoseAreaProduct() const { return m_doseAreaProduct; }
+  const std::vector<SliceRecord>& SortedSlices() const { return m_sortedSlices; }
+  void SetProgressFunction(bool (*progress)(double)) { m_progress = progress; }
+
+ protected:
+  // Not valid, the five rows null.
+  void Invalidate();
+  // Finds the patient, study, series and equipment rows of `image`; valid when all exist.
+  bool TakeRowChain(InstanceDataRow* image);
+  // Reads one file (attributes only, or with frame `frame` decoded) into `dataSet`, imposing the
+  // object's SOP class; the single image row it gives, else null.
+  ImageDataRow* ReadImageFile(const std::string& path, PatientDataSet& dataSet, bool withPixels,
+                              uint32_t frame);
+
+  bool m_valid = false;
+  PatientDataSet m_dataSet;
+  PatientDataRow* m_patient = nullptr;
+  StudyDataRow* m_study = nullptr;
+  SeriesDataRow* m_series = nullptr;
+  EquipmentDataRow* m_equipment = nullptr;
+  InstanceDataRow* m_instance = nullptr;
+  std::tm m_creationTime{};
+  bool m_createRows = false;
+  int32_t m_sopClass = 0;
+  uint8_t* m_sliceBase = nullptr;
+  int m_sliceStride = 0;
+  int m_sliceSize = 0;
+  NumberDataType<double> m_doseAreaProduct;
+  bool (*m_progress)(double) = nullptr;
+  std::vector<SliceRecord> m_sortedSlices;
+  int m_droppedDuplicates = 0;  // files of the last sort at the place of an earlier one
+  std::string m_lastError;  // the reason the last sort or read refused, for the user
+
+ private:
+  void Init();
+};
+
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental

@@ -1,0 +1,186 @@
+#include "appcore/medical/loading/SliceStack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+
+namespace {
+
+constexpr double kGapTolerance = 0.01;      // relative variation of the gaps taken as even
+constexpr double kShearToleranceMm = 0.02;  // in-plane step of the positions taken as none
+constexpr double kOrientationTolerance = 1e-3;
+constexpr int kMaxGridGrowth = 4;           // grid slices per file slice at most
+
+std::string Format(const char* pattern, double a, double b = 0.0, double c = 0.0) {
+  char text[256];
+  std::snprintf(text, sizeof text, pattern, a, b, c);
+  return text;
+}
+
+std::string SliceName(const SliceRecord& slice) {
+  const size_t slash = slice.path.find_last_of('/');
+  return slash == std::string::npos ? slice.path : slice.path.substr(slash + 1);
+}
+
+SliceStackPlan Refuse(std::string why) {
+  SliceStackPlan plan;
+  plan.error = std::move(why);
+  return plan;
+}
+
+}  // namespace
+
+SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
+  if (slices.empty()) return Refuse("No CT slice of the series could be read.");
+  const SliceRecord& first = slices.front();
+  if (first.rows <= 0 || first.columns <= 0)
+    return Refuse("The first slice has no Rows or Columns.");
+  if (first.bitsAllocated != 8 && first.bitsAllocated != 16)
+    return Refuse(Format("Slices of %g bits allocated are not supported.", first.bitsAllocated));
+  if (first.bitsStored <= 0 || first.bitsStored > first.bitsAllocated)
+    return Refuse(Format("The first slice has %g bits stored for %g bits allocated.",
+                         first.bitsStored, first.bitsAllocated));
+
+  SliceStackPlan plan;
+  // Every slice against the first.
+  for (size_t i = 1; i < slices.size(); ++i) {
+    const SliceRecord& s = slices[i];
+    const std::string name = SliceName(s);
+    if (s.rows != first.rows || s.columns != first.columns)
+      return Refuse("Slice " + name + " has " + std::to_string(s.columns) + " x " +
+                    std::to_string(s.rows) + " pixels, the first slice " +
+                    std::to_string(first.columns) + " x " + std::to_string(first.rows) + ".");
+    if (s.bitsAllocated != first.bitsAllocated)
+      return Refuse("Slice " + name + " has " + std::to_string(s.bitsAllocated) +
+                    " bits allocated, the first slice " + std::to_string(first.bitsAllocated) +
+                    ".");
+    if (s.bitsStored != first.bitsStored)
+      return Refuse("Slice " + name + " has " + std::to_string(s.bitsStored) +
+                    " bits stored, the first slice " + std::to_string(first.bitsStored) + ".");
+    if (s.pixelRepresentation != first.pixelRepresentation)
+      return Refuse("Slice " + name + " has another pixel representation (signed or unsigned) "
+                    "than the first slice.");
+    if (s.hasPixelSpacing != first.hasPixelSpacing ||
+        std::fabs(s.pixelSpacing[0] - first.pixelSpacing[0]) > 1e-4 ||
+        std::fabs(s.pixelSpacing[1] - first.pixelSpacing[1]) > 1e-4)
+      return Refuse("Slice " + name + " has another pixel spacing than the first slice.");
+    for (int k = 0; k < 6; ++k)
+      if (std::fabs(s.orientation[k] - first.orientation[k]) > kOrientationTolerance)
+        return Refuse("Slice " + name + " has another orientation than the first slice.");
+    if (s.rescaleSlope != first.rescaleSlope || s.rescaleIntercept != first.rescaleIntercept)
+      plan.rescaleDiffers = true;
+  }
+  if (plan.rescaleDiffers)
+    plan.notes += "Some slices had another rescale; their values were brought to the first "
+                  "slice's rescale.\n";
+
+  // The gaps along the normal; slices at the place of the previous one are left out.
+  std::vector<double> gaps;
+  for (size_t i = 1; i < slices.size(); ++i) gaps.push_back(slices[i].distance - slices[i - 1].distance);
+  if (!gaps.empty()) {
+    std::vector<double> ordered = gaps;
+    std::sort(ordered.begin(), ordered.end());
+    const double median = ordered[(ordered.size() - 1) / 2];
+    size_t dropped = 0;
+    for (size_t i = 1; i < slices.size();) {
+      if (slices[i].distance - slices[i - 1].distance < kGapTolerance * median) {
+        slices.erase(slices.begin() + static_cast<std::ptrdiff_t>(i));
+        ++dropped;
+      } else {
+        ++i;
+      }
+    }
+    if (dropped > 0)
+      plan.notes += std::to_string(dropped) + " duplicated slice(s) were left out.\n";
+  }
+
+  const size_t n = slices.size();
+  plan.firstDistance = slices.front().distance;
+  plan.shiftColumns.assign(n, 0.0);
+  plan.shiftRows.assign(n, 0.0);
+  if (n == 1) {
+    plan.ok = true;
+    plan.depth = 1;
+    plan.spacing = first.hasSliceThickness && first.sliceThickness > 0 ? first.sliceThickness : 0;
+    return plan;
+  }
+
+  gaps.clear();
+  for (size_t i = 1; i < n; ++i) gaps.push_back(slices[i].distance - slices[i - 1].distance);
+  std::vector<double> ordered = gaps;
+  std::sort(ordered.begin(), ordered.end());
+  const double median = ordered[(ordered.size() - 1) / 2];
+  const double extent = slices.back().distance - slices.front().distance;
+  const double mean = extent / static_cast<double>(n - 1);
+  const bool even = std::all_of(gaps.begin(), gaps.end(), [&](double g) {
+    return std::fabs(g - mean) <= kGapTolerance * mean;
+  });
+
+  // In-plane steps of the positions off the normal (a sheared, gantry-tilted stack).
+  const double* r = first.orientation;
+  const double* c = first.orientation + 3;
+  const double normal[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
+                            r[0] * c[1] - r[1] * c[0]};
+  double largestShift = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    double offset[3];
+    const double along = slices[i].distance - slices[0].distance;
+    for (int k = 0; k < 3; ++k)
+      offset[k] = slices[i].position[k] - slices[0].position[k] - along * normal[k];
+    const double alongRow = offset[0] * r[0] + offset[1] * r[1] + offset[2] * r[2];
+    const double alongColumn = offset[0] * c[0] + offset[1] * c[1] + offset[2] * c[2];
+    largestShift = std::max(largestShift, std::hypot(alongRow, alongColumn));
+    // Pixel Spacing is (row spacing, column spacing): columns step by the second value.
+    const double columnStep = first.hasPixelSpacing ? first.pixelSpacing[1] : 1.0;
+    const double rowStep = first.hasPixelSpacing ? first.pixelSpacing[0] : 1.0;
+    plan.shiftColumns[i] = alongRow / columnStep;
+    plan.shiftRows[i] = alongColumn / rowStep;
+  }
+  const bool sheared = largestShift > kShearToleranceMm;
+
+  if (even && !sheared) {
+    plan.ok = true;
+    plan.depth = static_cast<int32_t>(n);
+    plan.spacing = mean;
+    return plan;
+  }
+
+  // A regular grid along the normal: the usual gap of the stack, with a grid slice in the place
+  // of each missing one; otherwise as many grid slices as files.
+  const double step = median;
+  size_t missing = 0;
+  if (step > 0.0)
+    for (double g : gaps)
+      if (g > 1.5 * step) missing += static_cast<size_t>(std::lround(g / step)) - 1;
+  const double slicesOnGrid = static_cast<double>(n + missing);
+  if (!(step > 0.0) || slicesOnGrid > static_cast<double>(kMaxGridGrowth * n + 16))
+    return Refuse(Format("The gaps between the slices vary too much (from %.3g to %.3g mm) to "
+                         "give one volume.",
+                         ordered.front(), ordered.back()));
+  plan.ok = true;
+  plan.resample = true;
+  plan.depth = static_cast<int32_t>(slicesOnGrid);
+  plan.spacing = extent / (plan.depth - 1);
+  if (!even) {
+    if (missing > 0)
+      plan.notes += std::to_string(missing) + " slice(s) missing from the series.\n";
+    plan.notes += Format("The slice spacing was uneven (%.3g to %.3g mm); the volume was resampled "
+                         "to a regular spacing of %.3g mm.\n",
+                         ordered.front(), ordered.back(), plan.spacing);
+  }
+  if (sheared) {
+    const double degrees = std::atan2(largestShift, extent) * 180.0 / M_PI;
+    plan.notes += Format("The slices are sheared (gantry tilt of %.2g degrees); the volume was "
+                         "resampled onto a grid perpendicular to the slices.\n",
+                         degrees);
+  }
+  return plan;
+}
+
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental

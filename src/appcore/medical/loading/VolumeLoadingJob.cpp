@@ -1,0 +1,108 @@
+#include "appcore/medical/loading/VolumeLoadingJob.h"
+
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/medical/loading/VolFileLoader.h"
+
+namespace {
+// Sets the state back to idle however the attempt ends.
+class StateGuard {
+ public:
+  StateGuard(std::mutex& lock, int& state, int value) : m_lock(lock), m_state(state) {
+    Set(value);
+  }
+  ~StateGuard() { Set(0); }
+
+ private:
+  void Set(int value) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_state = value;
+  }
+  std::mutex& m_lock;
+  int& m_state;
+};
+}  // namespace
+
+VolumeLoadingJob::VolumeLoadingJob() : m_loader(std::make_unique<VoruzoVolFileLoader>()) {
+  m_loader->SetCancelSource(m_control.CancelFlag());
+}
+VolumeLoadingJob::~VolumeLoadingJob() = default;
+
+void VolumeLoadingJob::SetState(int state) {
+  std::lock_guard<std::mutex> guard(m_stateLock);
+  m_state = state;
+}
+
+void VolumeLoadingJob::SetMessageSink(VolumeLoadControl::MessageSink sink) {
+  m_control.SetMessageSink(std::move(sink));
+}
+
+bool VolumeLoadingJob::IsCancelled() const {
+  std::lock_guard<std::mutex> guard(m_cancelLock);
+  return m_cancelled;
+}
+
+bool VolumeLoadingJob::Load(VoruzoMedicalObject3DCallback* object,
+                            const std::vector<std::string>& files) {
+  if (IsCancelled() || files.empty() || !object) return false;
+  if (LoadDicom(object, files)) return true;
+  if (IsCancelled()) return false;
+  const bool loaded = LoadVolumeFile(object, files.front());
+  return !IsCancelled() && loaded;
+}
+
+bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
+                                 const std::vector<std::string>& files) {
+  StateGuard state(m_stateLock, m_state, 2);
+  m_dicomError.clear();
+  if (files.empty()) return false;
+  try {
+    VoruzoSimpleVolumeDataSetHelper reader(files.front(), object, &m_control);
+    const int32_t frames = reader.ReadFirstInstance(files.front());
+    bool loaded = false;
+    if (frames == 1)
+      loaded = reader.LoadSeries(files);
+    else if (frames >= 2)
+      loaded = reader.LoadMultiFrame(files.front());
+    if (!loaded && !m_control.IsCancelled()) m_dicomError = reader.GetLastError();
+    return loaded;
+  } catch (...) {
+    m_dicomError = "The DICOM files could not be read.";
+    return false;
+  }
+}
+
+bool VolumeLoadingJob::LoadVolumeFile(VoruzoMedicalObject3DCallback* object,
+                                      const std::string& path) {
+  StateGuard state(m_stateLock, m_state, 1);
+  try {
+    return m_loader->Load(path, 2, false, object);
+  } catch (...) {
+    return false;
+  }
+}
+
+void VolumeLoadingJob::Cancel() {
+  std::lock_guard<std::mutex> cancel(m_cancelLock);
+  int state;
+  {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    state = m_state;
+  }
+  // Both readers are told whatever the state says, so a reader that starts right after this
+  // still sees the cancel.
+  m_loader->Cancel();
+  m_control.Cancel();
+  if (state == 2) m_control.Post("Ready", -1);
+  m_cancelled = true;
+}
+
+bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
+                                const std::vector<std::string>& files, bool readEveryFile) {
+  if (files.empty() || !object) return false;
+  VoruzoSimpleVolumeDataSetHelper reader(files.front(), object);
+  const int32_t frames = reader.ReadFirstInstance(files.front());
+  if (frames == 1) return reader.ReadSeriesInformationAndComplete(files, readEveryFile);
+  if (frames >= 2) return reader.ReadMultiFrameInformationAndComplete(files.front());
+  return false;
+}

@@ -1,0 +1,53 @@
+// What the loading thread runs to fill a medical object from the files the user chose: the
+// DICOM reader first, the raw volume file loader when that fails; cancellable from the GUI
+// thread while either runs. One job per load.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "appcore/medical/loading/VolumeLoadControl.h"
+
+class VoruzoMedicalObject3D;
+class VoruzoMedicalObject3DInfo;
+class VoruzoMedicalObject3DCallback;
+class VoruzoVolFileLoader;
+
+class VolumeLoadingJob {
+ public:
+  VolumeLoadingJob();
+  ~VolumeLoadingJob();
+  VolumeLoadingJob(const VolumeLoadingJob&) = delete;
+  VolumeLoadingJob& operator=(const VolumeLoadingJob&) = delete;
+
+  // Loading thread. True when the DICOM read succeeded, or the raw read did and no cancel came.
+  bool Load(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files);
+  bool LoadDicom(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files);
+  bool LoadVolumeFile(VoruzoMedicalObject3DCallback* object, const std::string& path);
+  // GUI thread: stops the read that runs, and any that would start later in this job.
+  void Cancel();
+  bool IsCancelled() const;
+
+  // Progress messages of the readers (called on the loading thread).
+  void SetMessageSink(VolumeLoadControl::MessageSink sink);
+  // Why the DICOM attempt failed (for the user when the raw attempt fails too); empty after a
+  // cancel.
+  const std::string& GetDicomError() const { return m_dicomError; }
+
+ private:
+  void SetState(int state);
+
+  int m_state = 0;  // 0 idle, 1 raw volume file, 2 DICOM
+  bool m_cancelled = false;
+  std::unique_ptr<VoruzoVolFileLoader> m_loader;
+  VolumeLoadControl m_control;
+  mutable std::mutex m_cancelLock;
+  std::mutex m_stateLock;
+  std::string m_dicomError;
+};
+
+// The information of a DICOM volume without its voxels, into an information-only object.
+bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
+                                const std::vector<std::string>& files, bool readEveryFile);

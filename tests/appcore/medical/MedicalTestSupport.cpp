@@ -1,0 +1,121 @@
+#include "MedicalTestSupport.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "TestData.h"
+
+namespace medtest {
+
+std::vector<std::string> PhantomFiles() {
+  std::vector<std::string> files;
+  if (zdtest::TestDataDir().empty()) return files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           zdtest::TestDataDir() + "/ct-head-phantom-28", ec))
+    if (entry.is_regular_file() && entry.path().filename().string().rfind('I', 0) == 0)
+      files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> WriteSeries(const std::string& folder,
+                                     const std::vector<std::string>& sources,
+                                     const std::function<bool(int, DcmDataset&)>& change,
+                                     const std::string& name) {
+  std::vector<std::string> written;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    DcmFileFormat file;
+    if (file.loadFile(sources[i].c_str()).bad()) continue;
+    DcmDataset& set = *file.getDataset();
+    if (change && !change(static_cast<int>(i), set)) continue;
+    const std::string path = folder + "/" + name + std::to_string(i) + ".dcm";
+    if (file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good()) written.push_back(path);
+  }
+  return written;
+}
+
+bool ReadReference(const std::vector<std::string>& files, ReferenceVolume& out) {
+  std::map<double, std::vector<uint16_t>> slices;
+  for (const std::string& path : files) {
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str()).bad()) return false;
+    DcmDataset* set = file.getDataset();
+    double r[6], p[3];
+    for (int k = 0; k < 6; ++k)
+      if (set->findAndGetFloat64(DCM_ImageOrientationPatient, r[k], k).bad()) return false;
+    for (int k = 0; k < 3; ++k)
+      if (set->findAndGetFloat64(DCM_ImagePositionPatient, p[k], k).bad()) return false;
+    const double n[3] = {r[1] * r[5] - r[2] * r[4], r[2] * r[3] - r[0] * r[5],
+                         r[0] * r[4] - r[1] * r[3]};
+    Uint16 rows = 0, columns = 0;
+    set->findAndGetUint16(DCM_Rows, rows);
+    set->findAndGetUint16(DCM_Columns, columns);
+    const Uint16* pixels = nullptr;
+    unsigned long count = 0;
+    if (set->findAndGetUint16Array(DCM_PixelData, pixels, &count).bad()) return false;
+    out.width = columns;
+    out.height = rows;
+    set->findAndGetFloat64(DCM_RescaleSlope, out.slope);
+    set->findAndGetFloat64(DCM_RescaleIntercept, out.intercept);
+    slices[n[0] * p[0] + n[1] * p[1] + n[2] * p[2]].assign(pixels, pixels + count);
+  }
+  out.depth = static_cast<int>(slices.size());
+  out.voxels.clear();
+  out.positions.clear();
+  for (const auto& slice : slices) {
+    out.positions.push_back(slice.first);
+    out.voxels.insert(out.voxels.end(), slice.second.begin(), slice.second.end());
+  }
+  return true;
+}
+
+uint64_t Checksum(const uint16_t* values, size_t count) {
+  uint64_t sum = 1469598103934665603ull;  // FNV-1a over the values
+  for (size_t i = 0; i < count; ++i) {
+    sum ^= values[i];
+    sum *= 1099511628211ull;
+  }
+  return sum;
+}
+
+bool RecordingCallback::CreateVolume(int32_t w, int32_t h, int32_t d, int b, bool s) {
+  calls.push_back("create");
+  width = w;
+  height = h;
+  depth = d;
+  bits = b;
+  isSigned = s;
+  if (refuseCreate) return false;
+  voxels.assign(static_cast<size_t>(w) * h * std::max(d, 2) * (b <= 8 ? 1 : b <= 16 ? 2 : 4), 0);
+  return true;
+}
+
+bool RecordingCallback::SetSlice(int32_t index, const void* data, size_t length) {
+  calls.push_back("slice " + std::to_string(index));
+  if (index == refuseSliceAt) return false;
+  const size_t offset = static_cast<size_t>(index) * length;
+  if (offset + length > voxels.size()) return false;
+  std::memcpy(voxels.data() + offset, data, length);
+  return true;
+}
+
+bool RecordingCallback::SetInformation(const VolumeInformation& info) {
+  calls.push_back("info");
+  information = info;
+  return true;
+}
+
+bool RecordingCallback::Reset() {
+  calls.push_back("reset");
+  return true;
+}
+
+}  // namespace medtest

@@ -1,0 +1,57 @@
+// Series made from the shared phantom slices with DCMTK, DCMTK's view of a series as the
+// reference, and a callback that records what a loader delivers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "appcore/medical/MedicalObjectCallback.h"
+#include "appcore/medical/VolumeInformation.h"
+
+class DcmDataset;
+
+namespace medtest {
+
+// The 28 phantom slices in file-name order (which is not their position order); empty when the
+// shared data is absent.
+std::vector<std::string> PhantomFiles();
+
+// Copies of `sources` into `folder` as name<i>.dcm, each changed by `change` (index, data set);
+// a change answering false leaves that file out. The written paths.
+std::vector<std::string> WriteSeries(const std::string& folder,
+                                     const std::vector<std::string>& sources,
+                                     const std::function<bool(int, DcmDataset&)>& change,
+                                     const std::string& name = "slice");
+
+// DCMTK's reading of a series, slices assembled by position along the normal.
+struct ReferenceVolume {
+  int width = 0, height = 0, depth = 0;
+  std::vector<uint16_t> voxels;  // stored values, slice after slice
+  std::vector<double> positions;  // along the normal, increasing
+  double slope = 1, intercept = 0;
+};
+bool ReadReference(const std::vector<std::string>& files, ReferenceVolume& out);
+
+uint64_t Checksum(const uint16_t* values, size_t count);
+
+// Records the four calls of the loader protocol.
+class RecordingCallback : public VoruzoMedicalObject3DCallback {
+ public:
+  bool CreateVolume(int32_t width, int32_t height, int32_t depth, int bits,
+                    bool isSigned) override;
+  bool SetSlice(int32_t index, const void* data, size_t length) override;
+  bool SetInformation(const VolumeInformation& information) override;
+  bool Reset() override;
+
+  std::vector<std::string> calls;  // "create", "slice <i>", "info", "reset" in order
+  int32_t width = 0, height = 0, depth = 0, bits = 0;
+  bool isSigned = false;
+  std::vector<uint8_t> voxels;
+  VolumeInformation information;
+  bool refuseCreate = false;
+  int refuseSliceAt = -1;
+};
+
+}  // namespace medtest

@@ -1,0 +1,410 @@
+// Loading CT series and raw volume files into a medical object: the phantom series against
+// DCMTK, faulty series made from it, the loader protocol, progress and cancel.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "MedicalTestSupport.h"
+#include "TestData.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/MemoryVisuVolume.h"
+#include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
+
+namespace {
+
+using medtest::RecordingCallback;
+
+const MemoryVisuVolume* VolumeOf(const VoruzoMedicalObject3D& object) {
+  return dynamic_cast<const MemoryVisuVolume*>(object.GetVisuVolume());
+}
+
+std::vector<uint16_t> Voxels16(const MemoryVisuVolume& volume) {
+  std::vector<uint16_t> values(static_cast<size_t>(volume.Width()) * volume.Height() *
+                               volume.Depth());
+  std::memcpy(values.data(), volume.Voxels(), values.size() * 2);
+  return values;
+}
+
+std::string PositionText(double x, double y, double z) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.6g\\%.6g\\%.6g", x, y, z);
+  return text;
+}
+
+TEST(VolumeLoading, PhantomSeriesLoadsInPositionOrderWithGeometryAsDcmtkAssemblesIt) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> files = medtest::PhantomFiles();
+  ASSERT_EQ(files.size(), 28u);
+  medtest::ReferenceVolume reference;
+  ASSERT_TRUE(medtest::ReadReference(files, reference));
+
+  VoruzoMedicalObject3D object;
+  VolumeLoadingJob job;
+  ASSERT_TRUE(job.Load(&object, files)) << job.GetDicomError();
+  ASSERT_TRUE(object.HandOverVolume());
+  const MemoryVisuVolume* volume = VolumeOf(object);
+  ASSERT_NE(volume, nullptr);
+  EXPECT_TRUE(volume->IsLoaded());
+  ASSERT_EQ(volume->Width(), 512);
+  ASSERT_EQ(volume->Height(), 512);
+  ASSERT_EQ(volume->Depth(), 28);
+  EXPECT_EQ(volume->BytesPerVoxel(), 2);
+  EXPECT_EQ(volume->Bits(), 12);
+  EXPECT_FALSE(volume->IsSigned());
+
+  const std::vector<uint16_t> voxels = Voxels16(*volume);
+  ASSERT_EQ(voxels.size(), reference.voxels.size());
+  EXPECT_EQ(medtest::Checksum(voxels.data(), voxels.size()),
+            medtest::Checksum(reference.voxels.data(), reference.voxels.size()));
+  EXPECT_TRUE(voxels == reference.voxels);
+  const auto [low, high] = std::minmax_element(voxels.begin(), voxels.end());
+  const auto [refLow, refHigh] = std::minmax_element(reference.voxels.begin(), reference.voxels.end());
+  EXPECT_DOUBLE_EQ(*low * object.GetRescaleSlope() + object.GetRescaleIntercept(),
+                   *refLow * reference.slope + reference.intercept);
+  EXPECT_DOUBLE_EQ(*high * object.GetRescaleSlope() + object.GetRescaleIntercept(),
+                   *refHigh * reference.slope + reference.intercept);
+
+  double x, y, z;
+  object.GetVoxelSize(x, y, z);
+  EXPECT_NEAR(x, 0.451171875, 1e-9);
+  EXPECT_NEAR(y, 0.451171875, 1e-9);
+  EXPECT_NEAR(z, 5.0, 1e-6);
+  EXPECT_NEAR(z, (reference.positions.back() - reference.positions.front()) / 27.0, 1e-9);
+  EXPECT_TRUE(object.IsVoxelSizeValid());
+  EXPECT_TRUE(object.IsOrientationValid());
+  EXPECT_NEAR(object.GetPosition()[2], reference.positions.front(), 1e-9);
+  EXPECT_EQ(object.m_patientName, "HEAD");
+  EXPECT_DOUBLE_EQ(object.GetRescaleIntercept(), -1024.0);
+  EXPECT_EQ(object.GetGeometryNotes(), "");
+  EXPECT_DOUBLE_EQ(volume->Data().voxelSize[2], z);
+}
+
+TEST(VolumeLoading, LoaderProtocolAndProgressMessagesOfThreeSlicesInOrder) {
+  ZD_REQUIRE_TESTDATA();
+  std::vector<std::string> files;
+  for (const std::string& path : medtest::PhantomFiles())
+    for (const char* name : {"/I10", "/I20", "/I30"})
+      if (path.size() > 4 && path.compare(path.size() - std::strlen(name), std::string::npos, name) == 0)
+        files.push_back(path);
+  ASSERT_EQ(files.size(), 3u);
+  RecordingCallback target;
+  VolumeLoadControl control;
+  std::vector<std::string> messages;
+  control.SetMessageSink([&](const std::string& text, double value) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %.3f", text.c_str(), value);
+    messages.push_back(line);
+  });
+  VoruzoSimpleVolumeDataSetHelper reader(files.front(), &target, &control);
+  ASSERT_EQ(reader.ReadFirstInstance(files.front()), 1);
+  ASSERT_TRUE(reader.LoadSeries(files));
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"create", "slice 0", "slice 1", "slice 2",
+                                                    "info"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Filtering dicom frames 0.333", "Filtering dicom frames 0.667",
+                          "Ready -1.000", "Creating volume -1.000", "Ready -1.000",
+                          "Reading dicom frames 0.333", "Reading dicom frames 0.667",
+                          "Ready -1.000", "Ready -1.000"}));
+}
+
+// One faulty series made from the phantom and what loading it must give.
+struct FaultCase {
+  const char* name;
+  std::function<bool(int, DcmDataset&)> change;
+  bool loads;
+  int depth;
+  const char* noteOrError;  // a text the notes (loaded) or the error (refused) contain
+};
+
+void SetZ(DcmDataset& set, double z, double x = -115.5, double y = -1.85) {
+  set.putAndInsertString(DCM_ImagePositionPatient, PositionText(x, y, z).c_str());
+}
+
+TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  ASSERT_EQ(sources.size(), 28u);
+  // Ten slices 5 mm apart, made from the first ten files.
+  const std::vector<std::string> ten(sources.begin(), sources.begin() + 10);
+  const FaultCase cases[] = {
+      {"regular", [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i); return true; }, true, 10, ""},
+      {"one slice dropped",
+       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i); return i != 4; }, true, 10,
+       "1 slice(s) missing"},
+      {"uneven gaps",
+       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i + (i % 2 ? 0.6 : 0.0)); return true; },
+       true, 10, "uneven"},
+      {"sheared (tilt)",
+       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i, -115.5, -1.85 + 0.9 * i); return true; },
+       true, 10, "sheared"},
+      {"duplicated slice",
+       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * (i == 9 ? 8 : i) + (i == 9 ? 1e-4 : 0)); return true; },
+       true, 9, "duplicated"},
+      {"other rescale",
+       [](int i, DcmDataset& s) {
+         SetZ(s, 100 + 5.0 * i);
+         if (i == 3) s.putAndInsertString(DCM_RescaleIntercept, "-1000");
+         return true;
+       },
+       true, 10, "rescale"},
+      {"other bits stored",
+       [](int i, DcmDataset& s) {
+         SetZ(s, 100 + 5.0 * i);
+         if (i == 6) {
+           s.putAndInsertUint16(DCM_BitsStored, 16);
+           s.putAndInsertUint16(DCM_HighBit, 15);
+         }
+         return true;
+       },
+       false, 0, "bits stored"},
+      {"other matrix orientation",
+       [](int i, DcmDataset& s) {
+         SetZ(s, 100 + 5.0 * i);
+         if (i == 2) s.putAndInsertString(DCM_ImageOrientationPatient, "0\\1\\0\\1\\0\\0");
+         return true;
+       },
+       false, 0, "orientation"},
+  };
+  for (const FaultCase& fault : cases) {
+    SCOPED_TRACE(fault.name);
+    const std::string folder = zdtest::MakeTempDir();
+    const std::vector<std::string> files = medtest::WriteSeries(folder, ten, fault.change);
+    ASSERT_FALSE(files.empty());
+    RecordingCallback target;
+    VoruzoSimpleVolumeDataSetHelper reader(files.front(), &target);
+    ASSERT_EQ(reader.ReadFirstInstance(files.front()), 1);
+    const bool loaded = reader.LoadSeries(files);
+    ASSERT_EQ(loaded, fault.loads) << reader.GetLastError();
+    if (loaded) {
+      EXPECT_EQ(target.depth, fault.depth);
+      EXPECT_EQ(target.calls.back(), "info");
+      EXPECT_NE(target.information.geometryNotes.find(fault.noteOrError), std::string::npos)
+          << target.information.geometryNotes;
+      EXPECT_TRUE(target.information.voxelSizeValid);
+      // The grid spacing times the slices spans the positions of the files.
+      EXPECT_NEAR(target.information.voxelSize[2] * (target.depth - 1),
+                  fault.depth == 9 ? 40.0 : 45.0 + (std::string(fault.name) == "uneven gaps" ? 0.6 : 0.0),
+                  1e-6);
+    } else {
+      EXPECT_EQ(target.calls.back(), "reset");
+      EXPECT_NE(reader.GetLastError().find(fault.noteOrError), std::string::npos)
+          << reader.GetLastError();
+    }
+  }
+}
+
+TEST(VolumeLoading, MissingSliceIsInterpolatedBetweenItsNeighbours) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  const std::vector<std::string> five(sources.begin(), sources.begin() + 5);
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> files = medtest::WriteSeries(
+      folder, five, [](int i, DcmDataset& s) { SetZ(s, 10.0 * i); return i != 2; });
+  medtest::ReferenceVolume reference;
+  ASSERT_TRUE(medtest::ReadReference(files, reference));
+  RecordingCallback target;
+  VoruzoSimpleVolumeDataSetHelper reader(files.front(), &target);
+  ASSERT_EQ(reader.ReadFirstInstance(files.front()), 1);
+  ASSERT_TRUE(reader.LoadSeries(files)) << reader.GetLastError();
+  ASSERT_EQ(target.depth, 5);
+  const size_t plane = 512 * 512;
+  const auto* voxels = reinterpret_cast<const uint16_t*>(target.voxels.data());
+  for (size_t k : {size_t(0), plane / 2 + 256, plane - 1}) {
+    const double expected = 0.5 * (reference.voxels[plane + k] + reference.voxels[2 * plane + k]);
+    EXPECT_NEAR(voxels[2 * plane + k], expected, 0.5 + 1e-9);
+    EXPECT_EQ(voxels[3 * plane + k], reference.voxels[2 * plane + k]);
+  }
+}
+
+TEST(VolumeLoading, OtherRescaleIsBroughtToTheFirstSlicesScale) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  const std::vector<std::string> three(sources.begin(), sources.begin() + 3);
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> files =
+      medtest::WriteSeries(folder, three, [](int i, DcmDataset& s) {
+        SetZ(s, 5.0 * i);
+        if (i == 1) s.putAndInsertString(DCM_RescaleIntercept, "-1000");
+        return true;
+      });
+  medtest::ReferenceVolume reference;
+  ASSERT_TRUE(medtest::ReadReference(files, reference));
+  RecordingCallback target;
+  VoruzoSimpleVolumeDataSetHelper reader(files.front(), &target);
+  ASSERT_EQ(reader.ReadFirstInstance(files.front()), 1);
+  ASSERT_TRUE(reader.LoadSeries(files)) << reader.GetLastError();
+  const size_t plane = 512 * 512;
+  const auto* voxels = reinterpret_cast<const uint16_t*>(target.voxels.data());
+  for (size_t k = 0; k < plane; k += 997)
+    ASSERT_EQ(voxels[plane + k], (reference.voxels[plane + k] & 0x0FFF) + 24) << k;
+  EXPECT_DOUBLE_EQ(target.information.rescaleIntercept, -1024.0);
+}
+
+TEST(VolumeLoading, PatientNameKeepsAnInnerApostrophe) {
+  EXPECT_EQ(QuoteStrippedText("O'Brien"), "O'Brien");
+  EXPECT_EQ(QuoteStrippedText("'abc'"), "abc");
+  EXPECT_EQ(QuoteStrippedText("abc"), "abc");
+  EXPECT_EQ(QuoteStrippedText("'"), "'");
+  EXPECT_EQ(QuoteStrippedText(""), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Raw volume files
+
+std::string WriteRaw(const std::string& folder, uint32_t w, uint32_t h, uint32_t d, bool big,
+                     const std::vector<uint16_t>& samples, size_t extraBytes = 0) {
+  const std::string path = folder + (big ? "/big.vol" : "/little.vol");
+  std::ofstream out(path, std::ios::binary);
+  auto put32 = [&](uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    if (big)
+      for (int i = 3; i >= 0; --i) out.put(static_cast<char>(b[i]));
+    else
+      out.write(reinterpret_cast<const char*>(b), 4);
+  };
+  put32(w);
+  put32(h);
+  put32(d);
+  for (uint16_t v : samples) {
+    const char lo = static_cast<char>(v & 0xFF), hi = static_cast<char>(v >> 8);
+    out.put(big ? hi : lo);
+    out.put(big ? lo : hi);
+  }
+  for (size_t i = 0; i < extraBytes; ++i) out.put(0);
+  return path;
+}
+
+TEST(VolumeLoading, RawVolumeFilesInBothByteOrdersLoadThroughTheRawLoader) {
+  std::vector<uint16_t> samples(7 * 5 * 3);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>(i * 613 + 1);
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    const std::string path = WriteRaw(zdtest::MakeTempDir(), 7, 5, 3, big, samples);
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    ASSERT_TRUE(job.Load(&target, {path}));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"create", "slice 0", "slice 1", "slice 2",
+                                                      "info"}));
+    EXPECT_EQ(target.width, 7);
+    EXPECT_EQ(target.bits, 16);
+    EXPECT_EQ(std::memcmp(target.voxels.data(), samples.data(), samples.size() * 2), 0);
+    EXPECT_FALSE(target.information.voxelSizeValid);
+    EXPECT_EQ(target.information.patientName, "");
+  }
+}
+
+TEST(VolumeLoading, RawHeaderClaimingAHugeVolumeIsRefusedBeforeAnyAllocation) {
+  const std::string folder = zdtest::MakeTempDir();
+  for (uint32_t side : {60000u, 65535u}) {
+    const std::string path = WriteRaw(folder, side, side, side, false, {1, 2, 3});
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    EXPECT_FALSE(job.Load(&target, {path}));
+    EXPECT_TRUE(target.calls.empty());
+    VoruzoMedicalObject3D object;
+    EXPECT_FALSE(job.Load(&object, {path}));
+  }
+  // A size that fits the header but not a volume we accept to allocate.
+  VoruzoMedicalObject3D object;
+  EXPECT_FALSE(object.CreateVolume(60000, 60000, 60000, 16, false));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cancel
+
+TEST(VolumeLoading, CancelBeforeTheLoadStartsReadsNothing) {
+  ZD_REQUIRE_TESTDATA();
+  RecordingCallback target;
+  VolumeLoadingJob job;
+  job.Cancel();
+  EXPECT_FALSE(job.Load(&target, medtest::PhantomFiles()));
+  EXPECT_TRUE(target.calls.empty());
+  VolumeLoadingJob empty;
+  EXPECT_FALSE(empty.Load(&target, {}));
+}
+
+TEST(VolumeLoading, CancelDuringTheSortOrThePixelsEndsWithoutTheRawLoader) {
+  ZD_REQUIRE_TESTDATA();
+  for (const char* when : {"Filtering dicom frames", "Reading dicom frames"}) {
+    SCOPED_TRACE(when);
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    job.SetMessageSink([&](const std::string& text, double) {
+      if (text == when) job.Cancel();
+    });
+    EXPECT_FALSE(job.Load(&target, medtest::PhantomFiles()));
+    EXPECT_TRUE(job.IsCancelled());
+    EXPECT_EQ(job.GetDicomError(), "");
+    if (std::string(when) == "Filtering dicom frames") {
+      EXPECT_TRUE(target.calls.empty() || target.calls == std::vector<std::string>{"reset"});
+    } else {
+      ASSERT_FALSE(target.calls.empty());
+      EXPECT_EQ(target.calls.front(), "create");
+      EXPECT_EQ(target.calls.back(), "reset");
+      EXPECT_LT(target.calls.size(), 10u);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+TEST(MedicalObjectRegistry, OneObjectAtATimeFoundByName) {
+  ClearMedicalObjects();
+  VoruzoMedicalObject3D* a = GetOrCreateMedicalObject("a.vol");
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a->GetVisuVolume(), nullptr);
+  EXPECT_EQ(GetOrCreateMedicalObject("a.vol"), a);
+  EXPECT_EQ(GetMedicalObjectName(a), "a.vol");
+  VoruzoMedicalObject3D* b = GetOrCreateMedicalObject("b.vol");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(FindMedicalObject("a.vol"), nullptr);
+  EXPECT_NE(b->GetVisuVolume(), nullptr);  // the single volume went from a to b
+  EXPECT_EQ(GetMedicalObjectName(nullptr), "");
+  RemoveMedicalObject("none");
+  EXPECT_EQ(FindMedicalObject("b.vol"), b);
+  ClearMedicalObjects();
+  EXPECT_EQ(FindMedicalObject("b.vol"), nullptr);
+  ClearMedicalObjects();
+}
+
+TEST(MedicalObject, CallbackBitsGiveBytesPerVoxelAndResetRestoresDefaults) {
+  VoruzoMedicalObject3D object;
+  const MemoryVisuVolume* volume = VolumeOf(object);
+  ASSERT_NE(volume, nullptr);
+  const int cases[][2] = {{8, 1}, {12, 2}, {16, 2}, {32, 4}, {9, 2}, {17, 4}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(object.CreateVolume(4, 3, 1, c[0], false));
+    EXPECT_EQ(volume->BytesPerVoxel(), c[1]) << c[0];
+    EXPECT_EQ(volume->Depth(), 2);
+  }
+  std::vector<uint8_t> slice(4 * 3 * 4, 7);
+  EXPECT_TRUE(object.SetSlice(1, slice.data(), slice.size()));
+  EXPECT_FALSE(object.SetSlice(2, slice.data(), slice.size()));
+  EXPECT_FALSE(object.SetSlice(0, slice.data(), slice.size() + 1));
+  VolumeInformation info;
+  info.patientName = "old";
+  info.windowWidth = 400;
+  object.SetInformation(info);
+  EXPECT_EQ(object.m_patientName, "old");
+  object.Reset();
+  EXPECT_EQ(object.m_patientName, "");
+  EXPECT_EQ(object.GetWindowWidth(), 1.0);
+  EXPECT_EQ(object.GetRescaleSlope(), 1.0);
+  EXPECT_EQ(object.GetMappingMatrix()[5], 1.0);
+  EXPECT_EQ(volume->Voxels(), nullptr);
+  VoruzoMedicalObject3DInfo infoOnly;
+  EXPECT_TRUE(infoOnly.SetSlice(99, nullptr, 0));
+}
+
+}  // namespace
