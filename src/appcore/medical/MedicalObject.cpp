@@ -89,7 +89,7 @@ bool VoruzoMedicalObject3DInfo::Reset() {
 
 // ---------------------------------------------------------------------------------------------
 
-VoruzoMedicalObject3D::VoruzoMedicalObject3D() : m_volume(CreateVisuVolume()) {}
+VoruzoMedicalObject3D::VoruzoMedicalObject3D() : m_volume(AcquireDisplayedVolume()) {}
 
 VoruzoMedicalObject3D::~VoruzoMedicalObject3D() {
   if (m_volume) m_volume->ReleaseVolumeBuffer();

@@ -52,8 +52,8 @@ ColourSetPathResolver& Resolver() {
 }  // namespace
 
 void SetVisuVolumeProvider(IVisuVolumeProvider* provider) { g_provider.store(provider); }
-IVisuVolume* CreateVisuVolume() { return Provider().Acquire(); }
-void ReleaseVisuVolume(IVisuVolume* volume) {
+IVisuVolume* AcquireDisplayedVolume() { return Provider().Acquire(); }
+void ReleaseDisplayedVolume(IVisuVolume* volume) {
   if (volume) Provider().Release(volume);
 }
 

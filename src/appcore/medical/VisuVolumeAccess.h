@@ -60,8 +60,8 @@ class IVisuVolumeProvider {
 // Installs the provider (not owned; it must outlive every medical object). Null restores the
 // built-in memory provider.
 void SetVisuVolumeProvider(IVisuVolumeProvider* provider);
-IVisuVolume* CreateVisuVolume();
-void ReleaseVisuVolume(IVisuVolume* volume);
+IVisuVolume* AcquireDisplayedVolume();
+void ReleaseDisplayedVolume(IVisuVolume* volume);
 
 // Holder of one volume reference, released when the holder goes.
 class VisuVolumeHandler {
@@ -71,7 +71,7 @@ class VisuVolumeHandler {
   VisuVolumeHandler(const VisuVolumeHandler&) = delete;
   VisuVolumeHandler& operator=(const VisuVolumeHandler&) = delete;
   ~VisuVolumeHandler() {
-    if (m_volume) ReleaseVisuVolume(m_volume);
+    if (m_volume) ReleaseDisplayedVolume(m_volume);
   }
   IVisuVolume* Get() const { return m_volume; }
   IVisuVolume* operator->() const { return m_volume; }

@@ -43,10 +43,6 @@ std::string Utf8(const WStringDataType& text) {
   return text.IsUnset() ? std::string() : text.GetEncodedValue(ZenaraDental::TextEncoding::Utf8);
 }
 
-std::string PersonName(const PersonNameDataType& name) {
-  return name.ToString(" ", " ", ZenaraDental::TextEncoding::Utf8);
-}
-
 // The stored value range of a slice.
 struct SampleRange {
   double low, high;
@@ -474,6 +470,29 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
     if (!items.empty() && !items.begin()->second.imageAreaDoseProduct.IsUnset()) {
       m_doseAreaProduct = items.begin()->second.imageAreaDoseProduct.GetValue();
       m_doseAreaProduct.SetPresent(true);
+    }
+    // The spacing along the stack from the frames' positions on the normal.
+    std::vector<double> orientation =
+        Values(xray->sharedFunctionalGroups[0].planeOrientation[0].imageOrientationPatient);
+    std::vector<double> distances;
+    for (const auto& entry : xray->perFrameFunctionalGroups.GetItems()) {
+      if (orientation.size() != 6)
+        orientation = Values(entry.second.planeOrientation[0].imageOrientationPatient);
+      const std::vector<double> p = Values(entry.second.planePosition[0].imagePositionPatient);
+      if (p.size() != 3 || orientation.size() != 6) break;
+      const double* r = orientation.data();
+      const double* c = r + 3;
+      const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
+                           r[0] * c[1] - r[1] * c[0]};
+      distances.push_back(n[0] * p[0] + n[1] * p[1] + n[2] * p[2]);
+    }
+    if (frames >= 2 && static_cast<int>(distances.size()) == frames) {
+      const double mean = (distances.back() - distances.front()) / (frames - 1);
+      for (int i = 1; i < frames; ++i)
+        if (!(mean > 0) || std::fabs(distances[i] - distances[i - 1] - mean) > 0.01 * mean)
+          return Fail("The frames of the volume are not evenly spaced along the slice normal.");
+      m_stackSpacing = mean;
+      m_hasStackSpacing = true;
     }
   }
   const size_t sliceBytes = static_cast<size_t>(pixel.rows.GetValue()) * pixel.columns.GetValue() *

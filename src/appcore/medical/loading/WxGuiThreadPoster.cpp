@@ -6,6 +6,7 @@
 
 VolumeLoadThread::GuiPoster WxGuiThreadPoster() {
   return [](std::function<void()> task) {
-    if (wxTheApp) wxTheApp->CallAfter([task = std::move(task)] { task(); });
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+      app->CallAfter([task = std::move(task)] { task(); });
   };
 }

@@ -1,0 +1,280 @@
+// Loading a 400-slice 512 x 512 16-bit CT series into the medical object's volume, beside DCMTK
+// (loadFile and the pixel array of every file, assembled by position), GDCM (IPPSorter and
+// ImageReader) and ITK (ImageSeriesReader with GDCMImageIO); the same volume as one raw volume
+// file. The series is made at start in a temporary folder from the shared phantom's 28 slices
+// with new positions, and removed at exit.
+//
+// Two kinds of figures: Google Benchmark's repeated loads (files in the page cache, the process
+// warm), and, printed first, the first load of each reader in a fresh process (this program run
+// again with --single=<reader>), with its sort and pixel phases, peak resident memory and the
+// time to the first progress message.
+#include <benchmark/benchmark.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <gdcmIPPSorter.h>
+#include <gdcmImageReader.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ItkSeriesReader.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSlices = 400;
+constexpr int kSide = 512;
+
+struct Series {
+  fs::path folder;
+  std::vector<std::string> files;
+  std::string rawFile;
+};
+
+// Made once; removed by the process that made it.
+bool MakeSeries(const fs::path& folder, Series& made) {
+  std::vector<std::string> sources;
+  std::error_code ec;
+  for (const auto& entry :
+       fs::directory_iterator(std::string(ZD_TESTDATA_DIR) + "/ct-head-phantom-28", ec))
+    if (entry.is_regular_file() && entry.path().filename().string().rfind('I', 0) == 0)
+      sources.push_back(entry.path().string());
+  std::sort(sources.begin(), sources.end());
+  if (sources.empty()) return false;
+  made.folder = folder;
+  fs::create_directories(folder, ec);
+  std::vector<uint16_t> raw;
+  for (int i = 0; i < kSlices; ++i) {
+    DcmFileFormat file;
+    if (file.loadFile(sources[i % sources.size()].c_str()).bad()) return false;
+    DcmDataset* set = file.getDataset();
+    char uid[100];
+    dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT);
+    const double z = 600.0 + 0.5 * i;
+    const std::string position = "-115.5\\-1.85\\" + std::to_string(z);
+    set->putAndInsertString(DCM_SOPInstanceUID, uid);
+    set->putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
+    set->putAndInsertString(DCM_ImagePositionPatient, position.c_str());
+    set->putAndInsertString(DCM_SliceLocation, std::to_string(z).c_str());
+    // Written in reverse position order, so that the name order is not the position order.
+    const std::string path = (folder / ("s" + std::to_string(kSlices - i) + ".dcm")).string();
+    if (file.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad()) return false;
+    made.files.push_back(path);
+    const Uint16* pixels = nullptr;
+    unsigned long count = 0;
+    set->findAndGetUint16Array(DCM_PixelData, pixels, &count);
+    raw.insert(raw.end(), pixels, pixels + count);
+  }
+  std::sort(made.files.begin(), made.files.end());
+  made.rawFile = (folder / "volume.vol").string();
+  std::ofstream out(made.rawFile, std::ios::binary);
+  const uint32_t header[3] = {kSide, kSide, kSlices};
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  out.write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size() * 2));
+  return static_cast<bool>(out);
+}
+
+Series& TheSeries() {
+  static Series series;
+  return series;
+}
+
+// What one load measured.
+struct Figures {
+  double sort = 0, pixels = 0, total = 0, firstMessage = -1;
+  bool ok = false;
+};
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Figures LoadOwn(const std::vector<std::string>& files) {
+  Figures figures;
+  VoruzoMedicalObject3D object;
+  VolumeLoadingJob job;
+  const auto start = Clock::now();
+  job.SetMessageSink([&](const std::string& text, double) {
+    if (figures.firstMessage < 0) figures.firstMessage = Since(start);
+    if (text == "Creating volume") figures.sort = Since(start);
+  });
+  figures.ok = job.Load(&object, files);
+  figures.total = Since(start);
+  figures.pixels = figures.total - figures.sort;
+  return figures;
+}
+
+Figures LoadDcmtk(const std::vector<std::string>& files) {
+  Figures figures;
+  const auto start = Clock::now();
+  // Positions first (attributes only: values above 4 KB stay in the file), then the pixels of
+  // each file into its place in the volume.
+  std::multimap<double, std::string> byPosition;
+  for (const std::string& path : files) {
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 4096).bad()) return figures;
+    Float64 z = 0;
+    file.getDataset()->findAndGetFloat64(DCM_ImagePositionPatient, z, 2);
+    byPosition.emplace(z, path);
+  }
+  figures.sort = Since(start);
+  std::unique_ptr<uint16_t[]> volume(new uint16_t[size_t(kSide) * kSide * byPosition.size()]);
+  size_t index = 0;
+  for (const auto& entry : byPosition) {
+    DcmFileFormat file;
+    if (file.loadFile(entry.second.c_str()).bad()) return figures;
+    const Uint16* pixels = nullptr;
+    unsigned long count = 0;
+    if (file.getDataset()->findAndGetUint16Array(DCM_PixelData, pixels, &count).bad()) return figures;
+    std::memcpy(volume.get() + index++ * size_t(kSide) * kSide, pixels, count * 2);
+  }
+  benchmark::DoNotOptimize(volume.get());
+  figures.total = Since(start);
+  figures.pixels = figures.total - figures.sort;
+  figures.ok = index == byPosition.size();
+  return figures;
+}
+
+Figures LoadGdcm(const std::vector<std::string>& files) {
+  Figures figures;
+  const auto start = Clock::now();
+  gdcm::IPPSorter sorter;
+  sorter.SetComputeZSpacing(true);
+  if (!sorter.Sort(files)) return figures;
+  const std::vector<std::string>& sorted = sorter.GetFilenames();
+  figures.sort = Since(start);
+  std::unique_ptr<char[]> volume(new char[size_t(kSide) * kSide * 2 * sorted.size()]);
+  size_t index = 0;
+  for (const std::string& path : sorted) {
+    gdcm::ImageReader reader;
+    reader.SetFileName(path.c_str());
+    if (!reader.Read()) return figures;
+    const gdcm::Image& image = reader.GetImage();
+    if (!image.GetBuffer(volume.get() + index++ * size_t(kSide) * kSide * 2)) return figures;
+  }
+  benchmark::DoNotOptimize(volume.get());
+  figures.total = Since(start);
+  figures.pixels = figures.total - figures.sort;
+  figures.ok = true;
+  return figures;
+}
+
+Figures LoadItk(const std::vector<std::string>&) {
+  Figures figures;
+  const auto start = Clock::now();
+  figures.ok = ReadSeriesWithItk(TheSeries().folder.string()) == size_t(kSide) * kSide * kSlices;
+  figures.total = Since(start);
+  return figures;
+}
+
+Figures LoadRaw(const std::vector<std::string>&) {
+  Figures figures;
+  VoruzoMedicalObject3D object;
+  VolumeLoadingJob job;
+  const auto start = Clock::now();
+  figures.ok = job.LoadVolumeFile(&object, TheSeries().rawFile);
+  figures.total = Since(start);
+  return figures;
+}
+
+using Loader = Figures (*)(const std::vector<std::string>&);
+const std::map<std::string, Loader>& Loaders() {
+  static const std::map<std::string, Loader> loaders = {
+      {"own", &LoadOwn}, {"dcmtk", &LoadDcmtk}, {"gdcm", &LoadGdcm},
+      {"itk", &LoadItk}, {"raw", &LoadRaw}};
+  return loaders;
+}
+
+template <Loader Load>
+void BM_Load(benchmark::State& state) {
+  const std::vector<std::string>& files = TheSeries().files;
+  if (files.size() != static_cast<size_t>(kSlices)) {
+    state.SkipWithError("the phantom series could not be made (shared test data missing?)");
+    return;
+  }
+  Figures last;
+  for (auto _ : state) {
+    last = Load(files);
+    if (!last.ok) state.SkipWithError("the load failed");
+  }
+  state.counters["sort_ms"] = last.sort;
+  state.counters["pixels_ms"] = last.pixels;
+}
+
+BENCHMARK_TEMPLATE(BM_Load, LoadOwn)->Name("Own_Series")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Load, LoadDcmtk)->Name("Dcmtk_Series")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Load, LoadGdcm)->Name("Gdcm_Series")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Load, LoadItk)->Name("Itk_Series")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_TEMPLATE(BM_Load, LoadRaw)->Name("Own_RawFile")->Unit(benchmark::kMillisecond);
+
+// One load in this fresh process, then a second: both printed on one line.
+int RunSingle(const std::string& which, const std::string& folder) {
+  Series& series = TheSeries();
+  series.folder = folder;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".dcm") series.files.push_back(entry.path().string());
+  std::sort(series.files.begin(), series.files.end());
+  series.rawFile = (fs::path(folder) / "volume.vol").string();
+  const auto found = Loaders().find(which);
+  if (found == Loaders().end()) return 2;
+  const Figures first = found->second(series.files);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double peakMb = usage.ru_maxrss / 1024.0;
+  const Figures second = found->second(series.files);
+  std::printf("%-6s first: total %7.1f ms (sort %6.1f, pixels %6.1f, first message %5.1f) peak %6.0f MB"
+              " | second: total %7.1f ms%s\n",
+              which.c_str(), first.total, first.sort, first.pixels, first.firstMessage, peakMb,
+              second.total, first.ok && second.ok ? "" : "  FAILED");
+  return first.ok ? 0 : 1;
+}
+
+void RunFreshProcesses(const std::string& folder) {
+  std::printf("Fresh process per reader (volume %.0f MB):\n",
+              double(kSide) * kSide * kSlices * 2 / (1024.0 * 1024.0));
+  std::fflush(stdout);
+  for (const auto& entry : Loaders()) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const std::string arg = "--single=" + entry.first;
+      execl("/proc/self/exe", "bench_volumeload", arg.c_str(), folder.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strncmp(argv[1], "--single=", 9) == 0)
+    return RunSingle(argv[1] + 9, argv[2]);
+  const fs::path folder = fs::temp_directory_path() / ("zd-volumeload-" + std::to_string(getpid()));
+  const bool made = MakeSeries(folder, TheSeries());
+  if (made) RunFreshProcesses(folder.string());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return 0;
+}

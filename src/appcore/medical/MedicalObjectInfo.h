@@ -1,0 +1,45 @@
+// The ten ready-made texts the information panel and the file preview show of an acquisition:
+// patient, identifier, physician, study date, description, dose, exposure, voxel size,
+// orientation and warnings.
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+
+class VoruzoMedicalObject;
+
+struct MedicalObjectInfo {
+  enum Index {
+    kPatient = 0,
+    kIdentifier,
+    kPhysician,
+    kStudyDate,
+    kDescription,
+    kDose,
+    kExposure,
+    kVoxelSize,
+    kOrientation,
+    kWarnings,
+    kCount
+  };
+  wxString texts[kCount];
+
+  void SetStudyDateInfo(const std::string& dateTime, const std::string& description);
+  void SetDoseInfo(double dose);
+  void SetExposureInfo(double kvp, double tubeCurrent, double exposureTime);
+  void SetVoxelSizeInfo(double x, double y, double z);
+  void SetOrientationInfo(bool valid);
+};
+
+MedicalObjectInfo GetMedicalObjectInfo(const VoruzoMedicalObject& object);
+void FillDefaultMedicalObjectInfo(MedicalObjectInfo& info);
+// "%0.2f", then trailing zeros and a trailing separator removed.
+wxString FormatDecimal(double value);
+
+// The display of one voxel length in millimetres in the user's unit; the settings layer
+// installs the configured unit's form. Without one: millimetres below 1 as whole micrometres,
+// else with one decimal.
+using VoxelLengthFormatter = std::function<wxString(double millimetres)>;
+void SetVoxelLengthFormatter(VoxelLengthFormatter formatter);

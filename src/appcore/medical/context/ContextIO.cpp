@@ -1,0 +1,233 @@
+#include "appcore/medical/context/ContextIO.h"
+
+#include <wx/dir.h>
+#include <wx/log.h>
+
+#include <cctype>
+#include <mutex>
+
+#include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/medical/context/ContextManager.h"
+#include "appcore/medical/context/VoruzoContext.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
+
+namespace {
+
+std::mutex g_hookMutex;
+ContextIO::MessageHook& Hook() {
+  static ContextIO::MessageHook hook;
+  return hook;
+}
+
+void ShowMessage(const wxString& text, const wxString& caption) {
+  ContextIO::MessageHook hook;
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    hook = Hook();
+  }
+  if (hook)
+    hook(text, caption);
+  else
+    wxLogMessage("%s: %s", caption, text);
+}
+
+bool IsDicomExtension(const wxString& extension) { return extension.Lower() == "dcm"; }
+
+// A UID fit for a file name: digits and dots only, at most 64 characters.
+bool IsPlainUid(const wxString& text) {
+  if (text.empty() || text.length() > 64) return false;
+  for (wxUniChar c : text)
+    if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// BASE_<digits> (with trailing blanks) gives its index; anything else -1.
+int IndexOfName(const wxString& base, const wxString& name) {
+  if (name == base) return 0;
+  if (!name.StartsWith(base + "_")) return -1;
+  wxString rest = name.Mid(base.length() + 1);
+  rest.Trim(true);
+  if (rest.empty()) return -1;
+  for (wxUniChar c : rest)
+    if (c < '0' || c > '9') return -1;
+  unsigned long value = 0;
+  return rest.ToCULong(&value) && value < 1000000 ? static_cast<int>(value) : -1;
+}
+
+std::string Narrow(const wxString& text) { return text.utf8_string(); }
+
+}  // namespace
+
+wxString GetReferenceFromDicom(const wxFileName& dicomFile) {
+  std::vector<std::string> files;
+  ContextIO::ListDicomFiles(files, Narrow(dicomFile.GetFullPath()));
+  VoruzoMedicalObject3DInfo info;
+  if (!ReadDicomVolumeInformation(&info, files, false)) return wxString();
+  return wxString::FromUTF8(info.m_seriesInstanceUid.c_str());
+}
+
+wxString ContextBaseName(const wxFileName& volumeFile) {
+  if (IsDicomExtension(volumeFile.GetExt())) {
+    const wxString reference = GetReferenceFromDicom(volumeFile);
+    if (IsPlainUid(reference)) return reference;
+  }
+  return volumeFile.GetName();
+}
+
+wxFileName MakeContextFileName(const wxFileName& volumeFile) {
+  return wxFileName(volumeFile.GetPath(), ContextBaseName(volumeFile), "xml");
+}
+
+namespace ContextIO {
+
+void SetMessageHook(MessageHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  Hook() = std::move(hook);
+}
+
+bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
+                   const wxString& name, const wxString& comment) {
+  contextFile = MakeContextFileName(volumeFile);
+  contextFile.SetName(wxString::Format("%s_%02d", contextFile.GetName(), index));
+  VoruzoContext context;
+  const bool loaded = context.Load(contextFile, volumeFile);
+  if (!name.empty()) context.SetName(name);
+  if (!comment.empty()) context.SetComment(comment);
+  const bool saved = context.Save();
+  return loaded && saved;
+}
+
+bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
+                   const wxFileName& volumeFile) {
+  VoruzoContext context;
+  const bool loaded = context.Load(contextFile, volumeFile);
+  if (!name.empty()) context.SetName(name);
+  if (!comment.empty()) context.SetComment(comment);
+  const bool saved = context.Save();
+  return loaded && saved;
+}
+
+bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
+                     wxDateTime& created, const wxFileName& volumeFile) {
+  VoruzoContext context;
+  const bool loaded = context.Load(contextFile, volumeFile);
+  const bool gotName = context.GetName(name);
+  const bool gotDate = context.GetCreationDateTime(created);
+  const bool gotComment = context.GetComment(comment);
+  return loaded && gotName && gotDate && gotComment;
+}
+
+bool DeleteContext(const wxFileName& contextFile) {
+  wxLogNull quiet;
+  const bool removed = wxRemoveFile(contextFile.GetFullPath());
+  wxLog::EnableLogging(true);
+  wxLogMessage("Delete Context: %s", contextFile.GetFullPath());
+  return removed;
+}
+
+int GetContextIndex(const wxFileName& volumeOrBaseContext, const wxFileName& contextFile) {
+  const wxString base = volumeOrBaseContext.GetExt().Lower() == "xml"
+                            ? volumeOrBaseContext.GetName()
+                            : ContextBaseName(volumeOrBaseContext);
+  const int index = IndexOfName(base, contextFile.GetName());
+  return index < 0 ? 0 : index;
+}
+
+void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFile,
+                  int& highestIndex) {
+  contexts.clear();
+  highestIndex = -1;
+  const wxFileName base = MakeContextFileName(volumeFile);
+  wxDir folder;
+  {
+    wxLogNull quiet;
+    if (!wxDir::Exists(base.GetPath()) || !folder.Open(base.GetPath())) {
+      ShowMessage("Error on opening dir.", "Message");
+      return;
+    }
+  }
+  wxString name;
+  for (bool found = folder.GetFirst(&name, base.GetName() + "*." + base.GetExt(), wxDIR_FILES);
+       found; found = folder.GetNext(&name)) {
+    const wxFileName file(base.GetPath(), name);
+    // Only this volume's files: BASE.xml and BASE_<digits>.xml, not another series whose
+    // reference begins with the same characters.
+    const int index = IndexOfName(base.GetName(), file.GetName());
+    if (index < 0 || file.GetExt() != base.GetExt()) continue;
+    contexts.push_back(file);
+    if (index > highestIndex) highestIndex = index;
+  }
+}
+
+void ListDicomFiles(std::vector<std::string>& files, const std::string& path) {
+  files.clear();
+  files.push_back(path);
+  const wxFileName chosen(wxString::FromUTF8(path.c_str()));
+  if (!IsDicomExtension(chosen.GetExt())) return;
+  // The walk state is this call's own: the loading thread lists while the GUI thread may too.
+  wxDir folder;
+  {
+    wxLogNull quiet;
+    if (!folder.Open(chosen.GetPath())) return;
+  }
+  wxString name;
+  for (bool found = folder.GetFirst(&name, wxString(), wxDIR_FILES); found;
+       found = folder.GetNext(&name)) {
+    const wxFileName file(chosen.GetPath(), name);
+    if (!IsDicomExtension(file.GetExt())) continue;
+    const std::string full = Narrow(file.GetFullPath());
+    if (full != path) files.push_back(full);
+  }
+}
+
+wxFileName GetDefaultContext(const wxFileName& volumeFile) {
+  wxFileName result;
+  VoruzoCore::ContextManager manager;
+  manager.Load(volumeFile, true);
+  wxString uid;
+  manager.GetDefaultContextUid(uid);
+  if (!uid.empty()) {
+    std::vector<wxFileName> contexts;
+    int highest = -1;
+    ListContexts(contexts, volumeFile, highest);
+    for (const wxFileName& file : contexts) {
+      VoruzoContext context;
+      wxString contextUid;
+      if (context.Load(file, volumeFile) && context.GetUid(contextUid) && contextUid == uid) {
+        result = file;
+        break;
+      }
+    }
+  }
+  if (!result.IsOk() || !result.FileExists()) {
+    result = MakeContextFileName(volumeFile);
+    VoruzoContext context;
+    context.Load(result, volumeFile);
+    wxString contextUid;
+    if (context.GetUid(contextUid)) {
+      context.Save();
+      manager.SetDefaultContext(contextUid);
+      manager.Save();
+    }
+  }
+  return result;
+}
+
+bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFile) {
+  VoruzoContext context;
+  context.Load(contextFile, volumeFile);
+  wxString uid;
+  if (!context.GetUid(uid) || uid.empty()) {
+    wxLogMessage("!!!ContextIO::setDefaultContext: Context UID is empty for %s",
+                 contextFile.GetFullPath());
+    return false;
+  }
+  context.Save();
+  VoruzoCore::ContextManager manager;
+  manager.Load(volumeFile, true);
+  manager.SetDefaultContext(uid);
+  manager.Save();
+  return true;
+}
+
+}  // namespace ContextIO

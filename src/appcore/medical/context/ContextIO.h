@@ -1,0 +1,47 @@
+// The functions with which the start dialog names, lists, creates, renames, reads and deletes
+// the context files (analyses) of a volume, and finds and records its default analysis. The
+// context files lie beside the volume's file: BASE.xml (the base context) and BASE_<index>.xml.
+#pragma once
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ContextIO {
+
+bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
+                   const wxString& name, const wxString& comment);
+bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
+                   const wxFileName& volumeFile);
+bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
+                     wxDateTime& created, const wxFileName& volumeFile);
+bool DeleteContext(const wxFileName& contextFile);
+// BASE.xml and BASE_<digits>.xml of the volume, and the highest index (-1 without any).
+void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFile,
+                  int& highestIndex);
+// The index of BASE_<digits>.xml; 0 for the base context and any other name.
+int GetContextIndex(const wxFileName& volumeOrBaseContext, const wxFileName& contextFile);
+// The path and, for a DICOM file (.dcm in any case), the other DICOM files of its folder.
+void ListDicomFiles(std::vector<std::string>& files, const std::string& path);
+// The path of the default context (created and recorded when none is).
+wxFileName GetDefaultContext(const wxFileName& volumeFile);
+bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFile);
+
+// Shows a message to the user (GUI thread); the program installs its message box, headless
+// runs log it.
+using MessageHook = std::function<void(const wxString& text, const wxString& caption)>;
+void SetMessageHook(MessageHook hook);
+
+}  // namespace ContextIO
+
+// The base context file of a volume.
+wxFileName MakeContextFileName(const wxFileName& volumeFile);
+// The series instance UID of a DICOM file's series; empty when it cannot be read.
+wxString GetReferenceFromDicom(const wxFileName& dicomFile);
+// The name the volume's context files are based on: the reference when it is a UID fit for a
+// file name (digits and dots, at most 64 characters), else the volume file's own name.
+wxString ContextBaseName(const wxFileName& volumeFile);

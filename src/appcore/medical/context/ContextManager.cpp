@@ -1,0 +1,84 @@
+#include "appcore/medical/context/ContextManager.h"
+
+#include <wx/log.h>
+#include <wx/xml/xml.h>
+
+#include "appcore/medical/context/ContextIO.h"
+#include "appcore/medical/context/VoruzoContext.h"
+#include "datamodel/UIDGenerator.h"
+
+namespace VoruzoCore {
+
+namespace {
+void ReplaceAttribute(wxXmlNode* node, const wxString& name, const wxString& value) {
+  node->DeleteAttribute(name);
+  node->AddAttribute(name, value);
+}
+}  // namespace
+
+ContextManager::ContextManager() : m_document(std::make_unique<wxXmlDocument>()) {}
+ContextManager::~ContextManager() = default;
+
+wxFileName ContextManager::GetManagerFilename(const wxFileName& volumeFile) {
+  // Each volume has its own file: a raw volume's name stands where a series has its UID.
+  const wxFileName path(volumeFile.GetPath(),
+                        wxString::Format("%s%s", "ctxtmng", ContextBaseName(volumeFile)), "xml");
+  wxLogMessage("GetManagerFilename return : %s", path.GetFullPath());
+  return path;
+}
+
+bool ContextManager::CreateNewFile(const wxString& reference, const wxFileName& path) {
+  wxXmlDocument document;
+  document.SetVersion("1.0");
+  document.SetFileEncoding("UTF-8");
+  auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "VoruzoContextManager");
+  root->AddAttribute("Version", "1.0");
+  root->AddAttribute("DateTime", "");
+  root->AddAttribute("Uid",
+                     wxString::FromUTF8(ZenaraDental::DataModule::GenerateUID(1, std::string()).c_str()));
+  auto* defaultContext = new wxXmlNode(wxXML_ELEMENT_NODE, "DefaultContext");
+  defaultContext->AddAttribute("Uid", "");
+  root->AddChild(defaultContext);
+  auto* referenceNode = new wxXmlNode(wxXML_ELEMENT_NODE, "Reference");
+  referenceNode->AddAttribute("Uid", reference);
+  root->AddChild(referenceNode);
+  document.SetRoot(root);
+  wxLogNull quiet;
+  return document.Save(path.GetFullPath(), 1);
+}
+
+bool ContextManager::Load(const wxFileName& volumeFile, bool create) {
+  m_root = nullptr;
+  const wxFileName managerFile = GetManagerFilename(volumeFile);
+  if (!managerFile.FileExists() && create)
+    CreateNewFile(GetReferenceFromDicom(volumeFile), managerFile);
+  if (!managerFile.FileExists()) return false;
+  wxLogNull quiet;
+  m_document = std::make_unique<wxXmlDocument>();
+  if (!m_document->Load(managerFile.GetFullPath(), "UTF-8")) return false;
+  m_managerFile = managerFile;
+  m_root = m_document->GetRoot();
+  return m_root != nullptr;
+}
+
+void ContextManager::GetDefaultContextUid(wxString& uid) const {
+  uid.clear();
+  if (wxXmlNode* child = FindChild(m_root, "DefaultContext")) uid = child->GetAttribute("Uid");
+}
+
+bool ContextManager::SetDefaultContext(const wxString& uid) {
+  wxXmlNode* child = FindChild(m_root, "DefaultContext");
+  if (!child) return false;
+  ReplaceAttribute(child, "Uid", uid);
+  return true;
+}
+
+bool ContextManager::Save() {
+  if (!m_root) return false;
+  ReplaceAttribute(m_root, "DateTime", VoruzoContext::NowUtcText());
+  ReplaceAttribute(m_root, "Version", "1.0");
+  wxLogNull quiet;
+  return m_document->Save(m_managerFile.GetFullPath(), 1);
+}
+
+}  // namespace VoruzoCore

@@ -1,0 +1,39 @@
+// The per-volume file that records which context file is the volume's default analysis (the one
+// opened last), by the context's "Uid".
+#pragma once
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include <memory>
+
+class wxXmlDocument;
+class wxXmlNode;
+
+namespace VoruzoCore {
+
+class ContextManager {
+ public:
+  ContextManager();
+  virtual ~ContextManager();
+  ContextManager(const ContextManager&) = delete;
+  ContextManager& operator=(const ContextManager&) = delete;
+
+  // Finds (and when asked creates) the volume's manager file and reads it.
+  bool Load(const wxFileName& volumeFile, bool create);
+  void GetDefaultContextUid(wxString& uid) const;
+  bool SetDefaultContext(const wxString& uid);
+  bool Save();
+
+  // ctxtmng<base name>.xml beside the volume's file.
+  static wxFileName GetManagerFilename(const wxFileName& volumeFile);
+
+ private:
+  bool CreateNewFile(const wxString& reference, const wxFileName& path);
+
+  wxFileName m_managerFile;
+  std::unique_ptr<wxXmlDocument> m_document;
+  wxXmlNode* m_root = nullptr;
+};
+
+}  // namespace VoruzoCore

@@ -1,0 +1,267 @@
+#include "appcore/medical/context/VoruzoContext.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include "appcore/medical/context/ContextIO.h"
+#include "datamodel/UIDGenerator.h"
+
+namespace {
+
+const char* const kRootName = "VoruzoContext";
+const char* const kVersion = "5.0.0.0";
+const char* const kTimeFormat = "%Y-%m-%d %H:%M:%S +0000";
+
+wxString PartIdentifier(const wxString& group, const wxString& layout) {
+  return group + " - " + layout;
+}
+
+void ReplaceAttribute(wxXmlNode* node, const wxString& name, const wxString& value) {
+  node->DeleteAttribute(name);
+  node->AddAttribute(name, value);
+}
+
+// Parses XML text; null when it does not parse.
+std::unique_ptr<wxXmlDocument> ParseText(const wxString& xml) {
+  const wxScopedCharBuffer utf8 = xml.utf8_str();
+  wxMemoryInputStream input(utf8.data(), utf8.length());
+  auto document = std::make_unique<wxXmlDocument>();
+  wxLogNull quiet;
+  if (!document->Load(input, "UTF-8") || !document->GetRoot()) return nullptr;
+  return document;
+}
+
+}  // namespace
+
+wxXmlNode* FindChild(const wxXmlNode* element, const wxString& name) {
+  if (!element) return nullptr;
+  for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+    if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) return child;
+  return nullptr;
+}
+
+VoruzoContext::VoruzoContext() : m_document(std::make_unique<wxXmlDocument>()) {}
+VoruzoContext::~VoruzoContext() = default;
+
+wxString VoruzoContext::NowUtcText() {
+  return wxDateTime::Now().Format(kTimeFormat, wxDateTime::UTC);
+}
+
+wxString VoruzoContext::FileCreationUtcText(const wxFileName& path) {
+  wxDateTime accessed, modified, created;
+  if (!path.GetTimes(&accessed, &modified, &created)) return wxString();
+  // Most Linux file systems give no creation time through this call: the last change stands in.
+  const wxDateTime& when = created.IsValid() ? created : modified;
+  return when.IsValid() ? when.Format(kTimeFormat, wxDateTime::UTC) : wxString();
+}
+
+wxXmlNode* VoruzoContext::CreateRootNode() {
+  auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, kRootName);
+  root->AddAttribute("Version", kVersion);
+  root->AddAttribute("DateTime", "");
+  root->AddAttribute("CreationDateTime", NowUtcText());
+  root->AddAttribute("Uid", "");
+  auto* header = new wxXmlNode(root, wxXML_ELEMENT_NODE, "Header");
+  // AddChild keeps the order Name, Comment, Reference.
+  header->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Name"));
+  header->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Comment"));
+  header->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Reference"));
+  return root;
+}
+
+bool VoruzoContext::CreateNewFile(const wxFileName& path) {
+  wxXmlDocument document;
+  document.SetVersion("1.0");
+  document.SetFileEncoding("UTF-8");
+  document.SetRoot(CreateRootNode());
+  wxLogNull quiet;
+  return document.GetRoot() && document.Save(path.GetFullPath(), 1);
+}
+
+bool VoruzoContext::Write() const {
+  wxLogNull quiet;
+  return m_document->Save(m_contextFile.GetFullPath(), 1);
+}
+
+bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volumeFile) {
+  m_contextFile = contextFile;
+  m_root = nullptr;
+  if (!contextFile.FileExists() && !CreateNewFile(contextFile)) return false;
+  {
+    wxLogNull quiet;
+    m_document = std::make_unique<wxXmlDocument>();
+    if (!m_document->Load(contextFile.GetFullPath(), "UTF-8")) return false;
+  }
+  m_root = m_document->GetRoot();
+  if (!m_root) return false;
+  if (m_root->GetName() != kRootName) {
+    // Another program's document: left as it is.
+    m_root = nullptr;
+    return false;
+  }
+  wxString name;
+  if (GetName(name) && name.empty()) SetName(_("Analysis"));
+  wxString uid;
+  GetUid(uid);
+  wxString reference;
+  GetHeaderText("Reference", reference);
+  if (reference.empty() && volumeFile.FileExists()) SetReference(GetReferenceFromDicom(volumeFile));
+  wxDateTime created;
+  if (!GetCreationDateTime(created)) SetCreationDateTime(FileCreationUtcText(contextFile));
+  Save();
+  return true;
+}
+
+bool VoruzoContext::Save() {
+  if (!m_root) return false;
+  ReplaceAttribute(m_root, "DateTime", NowUtcText());
+  ReplaceAttribute(m_root, "Version", kVersion);
+  return Write();
+}
+
+bool VoruzoContext::GetHeaderText(const wxString& name, wxString& text) const {
+  wxXmlNode* element = FindChild(FindChild(m_root, "Header"), name);
+  if (!element) return false;
+  wxString content = element->GetChildren() ? element->GetChildren()->GetContent() : wxString();
+  content.Replace("{-cr-}", "\r");
+  content.Replace("{-eof-}", "\n");
+  text = content;
+  return true;
+}
+
+void VoruzoContext::SetHeaderText(const wxString& name, const wxString& text) {
+  wxXmlNode* element = FindChild(FindChild(m_root, "Header"), name);
+  if (!element) return;
+  wxString stored = text;
+  stored.Replace("\r", "{-cr-}");
+  stored.Replace("\n", "{-eof-}");
+  if (element->GetChildren())
+    element->GetChildren()->SetContent(stored);
+  else
+    element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), stored));
+}
+
+bool VoruzoContext::GetName(wxString& name) const { return GetHeaderText("Name", name); }
+void VoruzoContext::SetName(const wxString& name) { SetHeaderText("Name", name); }
+bool VoruzoContext::GetComment(wxString& comment) const { return GetHeaderText("Comment", comment); }
+void VoruzoContext::SetComment(const wxString& comment) { SetHeaderText("Comment", comment); }
+
+void VoruzoContext::SetReference(const wxString& reference) {
+  wxXmlNode* header = FindChild(m_root, "Header");
+  if (!header) return;
+  if (!FindChild(header, "Reference")) header->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Reference"));
+  SetHeaderText("Reference", reference);
+}
+
+bool VoruzoContext::GetUid(wxString& uid) {
+  if (!m_root) return false;
+  uid = m_root->GetAttribute("Uid", wxString());
+  if (uid.empty()) {
+    uid = wxString::FromUTF8(ZenaraDental::DataModule::GenerateUID(1, std::string()).c_str());
+    ReplaceAttribute(m_root, "Uid", uid);
+  }
+  return true;
+}
+
+bool VoruzoContext::GetCreationDateTime(wxDateTime& when) const {
+  if (!m_root || !m_root->HasAttribute("CreationDateTime")) return false;
+  const wxString text = m_root->GetAttribute("CreationDateTime");
+  wxDateTime parsed;
+  wxString::const_iterator end;
+  if (parsed.ParseFormat(text, "%Y-%m-%d %H:%M:%S", &end) && wxString(end, text.end()) == " +0000") {
+    when = parsed.FromTimezone(wxDateTime::UTC);
+    return true;
+  }
+  if (parsed.ParseDateTime(text, &end)) {
+    when = parsed;
+    return true;
+  }
+  return false;
+}
+
+void VoruzoContext::SetCreationDateTime(const wxString& text) {
+  if (m_root) ReplaceAttribute(m_root, "CreationDateTime", text);
+}
+
+wxXmlNode* VoruzoContext::FindPart(const wxString& group, const wxString& layout) const {
+  if (!m_root || (group.empty() && layout.empty())) return nullptr;
+  const wxString id = PartIdentifier(group, layout);
+  for (wxXmlNode* child = m_root->GetChildren(); child; child = child->GetNext())
+    if (child->GetType() == wxXML_ELEMENT_NODE && child->HasAttribute("id") &&
+        child->GetAttribute("id") == id)
+      return child;
+  return nullptr;
+}
+
+void VoruzoContext::SetPart(const wxString& xml, const wxString& partName, const wxString& group,
+                            const wxString& layout) {
+  if (!m_root) return;
+  std::unique_ptr<wxXmlDocument> parsed = ParseText(xml);
+  if (!parsed) return;
+  wxXmlNode* old = group.empty() && layout.empty() ? FindChild(m_root, partName)
+                                                    : FindPart(group, layout);
+  if (old) {
+    m_root->RemoveChild(old);
+    delete old;
+  }
+  auto* part = new wxXmlNode(wxXML_ELEMENT_NODE, partName);
+  if (!group.empty() && !layout.empty()) part->AddAttribute("id", PartIdentifier(group, layout));
+  part->AddChild(new wxXmlNode(*parsed->GetRoot()));
+  m_root->AddChild(part);
+}
+
+bool VoruzoContext::GetPart(wxString& xml, const wxString& partName, const wxString& group,
+                            const wxString& layout) const {
+  wxXmlNode* part = nullptr;
+  if (group.empty() && layout.empty()) {
+    part = FindChild(m_root, partName);
+  } else {
+    part = FindPart(group, layout);
+    if (part && part->GetName() != partName) part = nullptr;
+  }
+  xml.clear();
+  if (!part) return false;
+  wxXmlNode* content = part->GetChildren();
+  while (content && content->GetType() != wxXML_ELEMENT_NODE) content = content->GetNext();
+  if (!content) return false;  // a part without element content gives nothing
+  wxXmlDocument document;
+  document.SetVersion("1.0");
+  document.SetFileEncoding("UTF-8");
+  document.SetRoot(new wxXmlNode(*content));
+  wxStringOutputStream output(&xml, wxConvUTF8);
+  return document.Save(output, 1);
+}
+
+bool VoruzoContext::ReadParameters(const std::function<bool(const wxXmlNode&)>& reader,
+                                   const wxString& group, const wxString& layout) const {
+  wxXmlNode* part = FindPart(group, layout);
+  if (!part) return false;
+  if (reader) reader(*part);
+  return true;
+}
+
+void VoruzoContext::RemoveParameters(const wxString& group, const wxString& layout) {
+  wxXmlNode* part = FindPart(group, layout);
+  if (part && part->GetName() == "Parameters") {
+    m_root->RemoveChild(part);
+    delete part;
+  }
+}
+
+void VoruzoContext::RecoverOldContext() {
+  if (!m_root) return;
+  if (wxXmlNode* visual = FindChild(m_root, "VisuVolume")) {
+    m_root->RemoveChild(visual);
+    delete visual;
+  }
+  while (wxXmlNode* layout = FindChild(m_root, "VisuLayout")) {
+    m_root->RemoveChild(layout);
+    delete layout;
+  }
+  ReplaceAttribute(m_root, "Version", "0.0");
+  wxLogMessage("!Recover old context!");
+  Write();
+}

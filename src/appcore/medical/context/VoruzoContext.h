@@ -1,0 +1,75 @@
+// One context file (an analysis of a volume) in memory: an XML document made of a header (name,
+// comment, reference of the volume) and named parts that the view pages store and read back as
+// XML text without looking inside the envelope.
+#pragma once
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+
+class wxXmlDocument;
+class wxXmlNode;
+
+class VoruzoContext {
+ public:
+  VoruzoContext();
+  virtual ~VoruzoContext();
+  VoruzoContext(const VoruzoContext&) = delete;
+  VoruzoContext& operator=(const VoruzoContext&) = delete;
+
+  // Reads the file (creating it first when missing), repairs its header and saves it. False
+  // when it cannot be made or read, and for a file of another kind (another root element),
+  // which is left untouched.
+  bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
+  // Refreshes "DateTime" and "Version" and writes the file.
+  bool Save();
+
+  bool GetName(wxString& name) const;
+  void SetName(const wxString& name);
+  bool GetComment(wxString& comment) const;
+  void SetComment(const wxString& comment);
+  void SetReference(const wxString& reference);
+  // The "Uid" attribute, generated and stored when empty.
+  bool GetUid(wxString& uid);
+  // "CreationDateTime" as local time.
+  bool GetCreationDateTime(wxDateTime& when) const;
+  void SetCreationDateTime(const wxString& text);
+
+  // Replaces (or adds at the end) the part named `partName` of identifier group - layout.
+  void SetPart(const wxString& xml, const wxString& partName, const wxString& group,
+               const wxString& layout);
+  // The part's content as an XML document text (with its declaration).
+  bool GetPart(wxString& xml, const wxString& partName, const wxString& group,
+               const wxString& layout) const;
+  // Hands the part of that identifier to a parameter set's XML reader; false when absent.
+  bool ReadParameters(const std::function<bool(const wxXmlNode&)>& reader, const wxString& group,
+                      const wxString& layout) const;
+  // Removes the part of that identifier when it is a "Parameters" element.
+  void RemoveParameters(const wxString& group, const wxString& layout);
+  // Drops the visual parts of the file and writes it ("Version" "0.0").
+  void RecoverOldContext();
+
+  const wxFileName& GetContextFile() const { return m_contextFile; }
+  bool HasRoot() const { return m_root != nullptr; }
+
+  static wxString NowUtcText();
+  static wxString FileCreationUtcText(const wxFileName& path);
+
+ private:
+  bool CreateNewFile(const wxFileName& path);
+  wxXmlNode* CreateRootNode();
+  bool GetHeaderText(const wxString& name, wxString& text) const;
+  void SetHeaderText(const wxString& name, const wxString& text);
+  wxXmlNode* FindPart(const wxString& group, const wxString& layout) const;
+  bool Write() const;
+
+  wxFileName m_contextFile;
+  std::unique_ptr<wxXmlDocument> m_document;
+  wxXmlNode* m_root = nullptr;
+};
+
+// The first child of `element` named `name` exactly; null for a null element.
+wxXmlNode* FindChild(const wxXmlNode* element, const wxString& name);

@@ -1,0 +1,230 @@
+// Context files (analyses) and the context manager in a temporary folder.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "MedicalTestSupport.h"
+#include "TestData.h"
+#include "appcore/medical/context/ContextIO.h"
+#include "appcore/medical/context/ContextManager.h"
+#include "appcore/medical/context/VoruzoContext.h"
+
+namespace {
+
+wxFileName Path(const std::string& folder, const char* name) {
+  return wxFileName(wxString::FromUTF8(folder.c_str()), name);
+}
+
+void Touch(const wxFileName& path, const char* text = "x") {
+  std::ofstream(path.GetFullPath().utf8_string()) << text;
+}
+
+std::vector<wxString> Names(const std::vector<wxFileName>& files) {
+  std::vector<wxString> names;
+  for (const wxFileName& f : files) names.push_back(f.GetFullName());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ContextFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_wx.IsOk());
+    ContextIO::SetMessageHook([this](const wxString& text, const wxString&) { m_shown = text; });
+  }
+  void TearDown() override { ContextIO::SetMessageHook(nullptr); }
+  wxInitializer m_wx;
+  wxString m_shown;
+};
+
+TEST_F(ContextFiles, FirstOpeningCreatesTheBaseContextAndTheManagerRecordsIt) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName volume = Path(folder, "scan.vol");
+  Touch(volume);
+  const wxFileName base = ContextIO::GetDefaultContext(volume);
+  EXPECT_EQ(base.GetFullName(), "scan.xml");
+  ASSERT_TRUE(base.FileExists());
+  EXPECT_TRUE(Path(folder, "ctxtmngscan.xml").FileExists());
+
+  VoruzoContext context;
+  ASSERT_TRUE(context.Load(base, volume));
+  wxString name, comment, uid;
+  EXPECT_TRUE(context.GetName(name));
+  EXPECT_EQ(name, "Analysis");
+  EXPECT_TRUE(context.GetComment(comment));
+  EXPECT_EQ(comment, "");
+  ASSERT_TRUE(context.GetUid(uid));
+  EXPECT_FALSE(uid.empty());
+  wxDateTime created;
+  EXPECT_TRUE(context.GetCreationDateTime(created));
+  EXPECT_LT(std::abs((wxDateTime::Now() - created).GetSeconds().ToLong()), 120);
+
+  VoruzoCore::ContextManager manager;
+  ASSERT_TRUE(manager.Load(volume, false));
+  wxString recorded;
+  manager.GetDefaultContextUid(recorded);
+  EXPECT_EQ(recorded, uid);
+
+  // Creating, renaming and marking another analysis as the default.
+  wxFileName second;
+  ASSERT_TRUE(ContextIO::CreateContext(second, volume, 8, "Implants", "line one\r\nline two"));
+  EXPECT_EQ(second.GetFullName(), "scan_08.xml");
+  wxFileName hundred;
+  ASSERT_TRUE(ContextIO::CreateContext(hundred, volume, 100, "", ""));
+  EXPECT_EQ(hundred.GetFullName(), "scan_100.xml");
+  ASSERT_TRUE(ContextIO::UpdateContext(second, "Canals", "", volume));
+  wxDateTime when;
+  ASSERT_TRUE(ContextIO::ReadContextInfo(second, name, comment, when, volume));
+  EXPECT_EQ(name, "Canals");
+  EXPECT_EQ(comment, "line one\r\nline two");
+  EXPECT_TRUE(ContextIO::setDefaultContext(volume, second));
+  EXPECT_EQ(ContextIO::GetDefaultContext(volume).GetFullName(), "scan_08.xml");
+
+  // Deleting the default makes the base context the default again.
+  EXPECT_TRUE(ContextIO::DeleteContext(second));
+  EXPECT_FALSE(second.FileExists());
+  EXPECT_EQ(ContextIO::GetDefaultContext(volume).GetFullName(), "scan.xml");
+}
+
+TEST_F(ContextFiles, ListingTakesOnlyThisVolumesContexts) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName volume = Path(folder, "scan.vol");
+  Touch(volume);
+  for (const char* name : {"scan.xml", "scan_01.xml", "scan_07.xml", "scan_ab.xml",
+                           "scanner.xml", "scan2_03.xml", "other.xml"})
+    Touch(Path(folder, name));
+  std::vector<wxFileName> contexts;
+  int highest = 0;
+  ContextIO::ListContexts(contexts, volume, highest);
+  EXPECT_EQ(Names(contexts), (std::vector<wxString>{"scan.xml", "scan_01.xml", "scan_07.xml"}));
+  EXPECT_EQ(highest, 7);
+  EXPECT_EQ(ContextIO::GetContextIndex(volume, Path(folder, "scan_07.xml")), 7);
+  EXPECT_EQ(ContextIO::GetContextIndex(volume, Path(folder, "scan_ab.xml")), 0);
+
+  const std::string empty = zdtest::MakeTempDir();
+  ContextIO::ListContexts(contexts, Path(empty, "a.vol"), highest);
+  EXPECT_TRUE(contexts.empty());
+  EXPECT_EQ(highest, -1);
+  ContextIO::ListContexts(contexts, Path(empty + "/missing", "a.vol"), highest);
+  EXPECT_EQ(highest, -1);
+  EXPECT_EQ(m_shown, "Error on opening dir.");
+}
+
+TEST_F(ContextFiles, CommentLineBreaksAndPartsRoundTrip) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName file = Path(folder, "a.xml");
+  VoruzoContext context;
+  ASSERT_TRUE(context.Load(file, Path(folder, "a.vol")));
+  context.SetComment("one\r\ntwo{-eof-}three");
+  context.SetPart("<LayoutContext version=\"1.01\"><LayoutType>4</LayoutType></LayoutContext>",
+                  "VisuLayout", "Implantology", "4 Views");
+  context.SetPart("<VolumeContext a=\"1\"/>", "VisuVolume", "", "");
+  context.SetPart("<LayoutContext version=\"1.01\"><LayoutType>5</LayoutType></LayoutContext>",
+                  "VisuLayout", "Implantology", "4 Views");
+  context.SetPart("not xml <", "VisuVolume", "", "");  // left as it was
+  ASSERT_TRUE(context.Save());
+
+  VoruzoContext again;
+  ASSERT_TRUE(again.Load(file, Path(folder, "a.vol")));
+  wxString comment, part;
+  ASSERT_TRUE(again.GetComment(comment));
+  EXPECT_EQ(comment, "one\r\ntwo\nthree");
+  ASSERT_TRUE(again.GetPart(part, "VisuLayout", "Implantology", "4 Views"));
+  EXPECT_TRUE(part.StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+  EXPECT_NE(part.Find("<LayoutType>5</LayoutType>"), wxNOT_FOUND);
+  EXPECT_FALSE(again.GetPart(part, "Parameters", "Implantology", "4 Views"));
+  ASSERT_TRUE(again.GetPart(part, "VisuVolume", "", ""));
+  EXPECT_NE(part.Find("VolumeContext"), wxNOT_FOUND);
+  again.RemoveParameters("Implantology", "4 Views");  // a VisuLayout part stays
+  EXPECT_TRUE(again.GetPart(part, "VisuLayout", "Implantology", "4 Views"));
+  // The replaced layout part is the last child and there is only one.
+  wxXmlDocument document(file.GetFullPath());
+  int layouts = 0;
+  wxString last;
+  for (wxXmlNode* child = document.GetRoot()->GetChildren(); child; child = child->GetNext())
+    if (child->GetType() == wxXML_ELEMENT_NODE) {
+      last = child->GetName();
+      if (last == "VisuLayout") ++layouts;
+    }
+  EXPECT_EQ(layouts, 1);
+  EXPECT_EQ(last, "VisuLayout");
+  EXPECT_EQ(document.GetRoot()->GetAttribute("Version"), "5.0.0.0");
+}
+
+TEST_F(ContextFiles, ForeignOrBrokenFilesAreLeftUntouched) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName foreign = Path(folder, "scan.xml");
+  const char* text = "<?xml version=\"1.0\"?>\n<Other a=\"1\"/>\n";
+  Touch(foreign, text);
+  VoruzoContext context;
+  EXPECT_FALSE(context.Load(foreign, Path(folder, "scan.vol")));
+  EXPECT_EQ(zdtest::ReadFileBytes(foreign.GetFullPath().utf8_string()), text);
+  wxString name;
+  EXPECT_FALSE(context.GetName(name));
+  EXPECT_FALSE(context.Save());
+  const wxFileName broken = Path(folder, "broken.xml");
+  Touch(broken, "<VoruzoContext");
+  EXPECT_FALSE(context.Load(broken, Path(folder, "scan.vol")));
+  EXPECT_EQ(zdtest::ReadFileBytes(broken.GetFullPath().utf8_string()), "<VoruzoContext");
+}
+
+TEST_F(ContextFiles, RawVolumesOfOneFolderEachKeepTheirOwnDefault) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName a = Path(folder, "a.vol"), b = Path(folder, "b.vol");
+  Touch(a);
+  Touch(b);
+  wxFileName a1, b1;
+  ASSERT_TRUE(ContextIO::CreateContext(a1, a, 1, "A1", ""));
+  ASSERT_TRUE(ContextIO::CreateContext(b1, b, 1, "B1", ""));
+  ASSERT_TRUE(ContextIO::setDefaultContext(a, a1));
+  ASSERT_TRUE(ContextIO::setDefaultContext(b, b1));
+  EXPECT_EQ(ContextIO::GetDefaultContext(a).GetFullName(), "a_01.xml");
+  EXPECT_EQ(ContextIO::GetDefaultContext(b).GetFullName(), "b_01.xml");
+}
+
+TEST_F(ContextFiles, DicomVolumesAreNamedByTheirSeriesAndListWithBothExtensionCases) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  const std::string folder = zdtest::MakeTempDir();
+  std::vector<std::string> files = medtest::WriteSeries(
+      folder, {sources.begin(), sources.begin() + 3}, nullptr, "IMG");
+  ASSERT_EQ(files.size(), 3u);
+  // One upper-case extension among them.
+  const std::string upper = folder + "/IMG9.DCM";
+  ASSERT_EQ(std::rename(files[2].c_str(), upper.c_str()), 0);
+  std::vector<std::string> listed;
+  ContextIO::ListDicomFiles(listed, upper);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed.front(), upper);
+  ContextIO::ListDicomFiles(listed, folder + "/scan.vol");
+  EXPECT_EQ(listed, (std::vector<std::string>{folder + "/scan.vol"}));
+
+  const wxFileName volume(wxString::FromUTF8(upper.c_str()));
+  const wxString uid = GetReferenceFromDicom(volume);
+  EXPECT_EQ(uid, "1.3.46.670589.33.1.6002432791750815306.26862469513794233732");
+  EXPECT_EQ(MakeContextFileName(volume).GetFullName(), uid + ".xml");
+  // A series whose UID is not fit for a file name uses the volume file's name.
+  const std::vector<std::string> odd = medtest::WriteSeries(
+      folder, {sources.front()},
+      [](int, DcmDataset& s) {
+        s.putAndInsertString(DCM_SeriesInstanceUID, "1.2.3/../../x");
+        return true;
+      },
+      "odd");
+  ASSERT_EQ(odd.size(), 1u);
+  EXPECT_EQ(MakeContextFileName(wxFileName(wxString::FromUTF8(odd[0].c_str()))).GetFullName(),
+            "odd0.xml");
+  // An unreadable .dcm never gives a hidden ".xml".
+  const wxFileName unreadable = Path(folder, "broken.dcm");
+  Touch(unreadable, "not dicom");
+  EXPECT_EQ(MakeContextFileName(unreadable).GetFullName(), "broken.xml");
+}
+
+}  // namespace

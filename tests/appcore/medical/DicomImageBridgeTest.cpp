@@ -1,0 +1,66 @@
+// One frame of a DICOM file as a display-ready image, with its information record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DicomTestFrames.h"
+#include "MedicalTestSupport.h"
+#include "TestData.h"
+#include "appcore/medical/DicomImageBridge.h"
+#include "image/ZDBuffer.h"
+#include "image/ZDFileUtf8.h"
+
+namespace {
+
+TEST(DicomImageBridge, CtSliceCopiedAsStoredAndItsInformation) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string path = medtest::PhantomFiles().front();
+  zdtest::DicomPixels reference;
+  ASSERT_TRUE(zdtest::ReadDicomPixels(path, reference));
+  ZDImage image;
+  DicomImageInfo info;
+  ASSERT_TRUE(LoadDicomImage(path, image, 0, 0, false, &info));
+  ASSERT_EQ(image.width, 512);
+  ASSERT_EQ(image.height, 512);
+  EXPECT_EQ(image.components, 1);
+  EXPECT_EQ(image.bits, 12);
+  for (int y = 0; y < 512; y += 37)
+    for (int x = 0; x < 512; x += 41)
+      ASSERT_EQ(reinterpret_cast<const uint16_t*>(image.planes[0] + image.RowOffset(y))[x],
+                reference.At(0, x, y) & 0x0FFF);
+  EXPECT_EQ(info.columns, 512);
+  EXPECT_EQ(info.bits, 12);
+  EXPECT_EQ(info.patientName, "HEAD");
+  ASSERT_FALSE(info.display.windows.empty());
+  EXPECT_EQ(info.display.windows.front(), std::make_pair(40, 80));
+  EXPECT_DOUBLE_EQ(info.display.rescaleIntercept, -1024);
+  EXPECT_EQ(info.deviceModel, 37);  // an unknown CT maker: "Unknown CT" shown as "CT"
+
+  // With the look-up table: rescale and window in one pass, the same size.
+  ZDImage windowed;
+  ASSERT_TRUE(LoadDicomImage(path, windowed, 0, 0, true, nullptr));
+  EXPECT_EQ(windowed.width, 512);
+  // A frame that does not exist leaves an empty image.
+  EXPECT_FALSE(LoadDicomImage(path, windowed, 3, 0, true, nullptr));
+  EXPECT_EQ(windowed.components, 0);
+}
+
+TEST(DicomImageBridge, Utf8PathsAndTexts) {
+  EXPECT_EQ(Utf8ToWide("Gr\xC3\xBC\xC3\x9F" "e"), L"Gr\u00FC\u00DF" L"e");
+  EXPECT_EQ(Utf8ToWide("\xC3"), L"");
+  // A UTF-8 path longer than 260 characters.
+  std::string folder = zdtest::MakeTempDir();
+  for (int i = 0; i < 4; ++i) {
+    folder += "/" + std::string(80, 'a' + i);
+    std::filesystem::create_directories(folder);
+  }
+  const std::string path = folder + "/\xC3\xA9t\xC3\xA9.dcm";
+  ASSERT_GT(path.size(), 260u);
+  std::ofstream(path) << "x";
+  EXPECT_TRUE(FileIsReadable(path));
+  EXPECT_FALSE(FileIsReadable(""));
+  EXPECT_FALSE(FileIsReadable(path + "-missing"));
+}
+
+}  // namespace
