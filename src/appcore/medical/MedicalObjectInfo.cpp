@@ -19,7 +19,8 @@ VoxelLengthFormatter& Formatter() {
 
 wxString DefaultLength(double millimetres) {
   if (millimetres < 1.0)
-    return wxString::Format("%d \u00B5m", static_cast<int>(std::lround(millimetres * 1000.0)));
+    return wxString::Format("%d", static_cast<int>(std::lround(millimetres * 1000.0))) +
+           wxString::FromUTF8(" \xC2\xB5m");
   return wxString::FromCDouble(millimetres, 1) + " mm";
 }
 
@@ -58,7 +59,7 @@ void MedicalObjectInfo::SetStudyDateInfo(const std::string& dateTime,
 void MedicalObjectInfo::SetDoseInfo(double dose) {
   if (dose > 0) {
     const long milli = static_cast<long>(dose * 100.0 + 0.5);
-    texts[kDose] = FormatDecimal(static_cast<double>(milli)) + wxString::FromUTF8("mGy.cm\u00B2");
+    texts[kDose] = FormatDecimal(static_cast<double>(milli)) + wxString::FromUTF8("mGy.cm\xC2\xB2");
   } else {
     texts[kDose] = _("No set");
   }
