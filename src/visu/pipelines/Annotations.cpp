@@ -1,0 +1,358 @@
+#include "visu/pipelines/Annotations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <vtkLinearTransform.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkObjectFactory.h>
+#include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
+#include <vtkViewport.h>
+#include <vtkWindow.h>
+
+#include "visu/pipelines/PipelineWnd.h"
+
+namespace {
+
+double LineHeightOfPreference() {
+  switch (ViewDisplaySettings::Get().annotationTextSize) {
+    case 0: return 0.03;
+    case 2: return 0.07;
+    default: return 0.05;
+  }
+}
+
+void ReplaceAll(std::string& s, const std::string& what, const std::string& with) {
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+    s.replace(at, what.size(), with);
+}
+
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+int LineCount(vtkTextMapper* m) {
+  const char* text = m->GetInput();
+  if (!text || !*text) return 0;
+  return 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\n'));
+}
+
+int DominantAxis(const double* v) {
+  const double x = std::fabs(v[0]), y = std::fabs(v[1]), z = std::fabs(v[2]);
+  if (x > y && x > z) return 0;
+  if (y > x && y > z) return 1;
+  return 2;
+}
+
+const char* const kLetters[6] = {"R", "L", "A", "P", "F", "H"};
+
+}  // namespace
+
+CTextOverlay2D::CTextOverlay2D() { MaximumLineHeight = LineHeightOfPreference(); }
+
+CTextOverlay2D::~CTextOverlay2D() {
+  SetTextProperty(nullptr);
+  for (int i = 0; i < 4; ++i) {
+    if (Mappers[i]) Mappers[i]->Delete();
+    if (Actors[i]) Actors[i]->Delete();
+  }
+}
+
+bool CTextOverlay2D::CreateTextActors() {
+  VisibilityOff();
+  const ViewDisplaySettings& s = ViewDisplaySettings::Get();
+  vtkTextProperty* property = vtkTextProperty::New();
+  if (!property) return false;
+  switch (s.annotationFont) {
+    case 2: property->SetFontFamilyToArial(); break;
+    case 3: property->SetFontFamilyToTimes(); break;
+    default: property->SetFontFamilyToCourier(); break;
+  }
+  property->SetColor(s.annotationTextColor[0], s.annotationTextColor[1], s.annotationTextColor[2]);
+  SetTextProperty(property);
+  property->Delete();
+  for (int i = 0; i < 4; ++i) {
+    Mappers[i] = vtkTextMapper::New();
+    Actors[i] = vtkActor2D::New();
+    if (!Mappers[i] || !Actors[i]) return false;
+    Mappers[i]->SetInput("");
+    Actors[i]->PickableOff();
+    Actors[i]->SetMapper(Mappers[i]);
+  }
+  return true;
+}
+
+void CTextOverlay2D::SetTextProperty(vtkTextProperty* property) {
+  if (property == TextProperty) return;
+  if (property) property->Register(this);
+  if (TextProperty) TextProperty->UnRegister(this);
+  TextProperty = property;
+  Modified();
+}
+
+void CTextOverlay2D::UpdateTextSize() {
+  MaximumLineHeight = LineHeightOfPreference();
+  Modified();
+}
+
+std::string CTextOverlay2D::GetShownText(int i) const {
+  if (i < 0 || i > 3 || !Mappers[i] || !Mappers[i]->GetInput()) return std::string();
+  return Mappers[i]->GetInput();
+}
+
+int CTextOverlay2D::CompressFontSize(int n) const {
+  const int size = static_cast<int>(std::pow(n, FontScaleExponent) *
+                                    std::pow(FontScaleTarget, 1.0 - FontScaleExponent));
+  return std::min(size, MaximumFontSize);
+}
+
+void CTextOverlay2D::SetFontSize(int n) {
+  for (vtkTextMapper* m : Mappers) m->GetTextProperty()->SetFontSize(n);
+}
+
+void CTextOverlay2D::Measure(vtkViewport* viewport, int* w, int* h) {
+  for (int i = 0; i < 4; ++i) {
+    int size[2] = {0, 0};
+    if (LineCount(Mappers[i]) > 0) Mappers[i]->GetSize(viewport, size);
+    w[i] = size[0];
+    h[i] = size[1];
+  }
+}
+
+int CTextOverlay2D::RenderOpaqueGeometry(vtkViewport* viewport) {
+  const int* size = viewport->GetSize();
+  bool viewportChanged = false;
+  if ((viewport->GetMTime() > BuildTime ||
+       (viewport->GetVTKWindow() && viewport->GetVTKWindow()->GetMTime() > BuildTime)) &&
+      (size[0] != LastSize[0] || size[1] != LastSize[1]))
+    viewportChanged = true;
+  const bool propertyChanged = TextProperty && TextProperty->GetMTime() > BuildTime;
+  if (viewportChanged || propertyChanged || GetMTime() > BuildTime) {
+    if (propertyChanged || BuildTime.GetMTime() == 0) {
+      const int n = Mappers[0]->GetTextProperty()->GetFontSize();
+      for (vtkTextMapper* m : Mappers) {
+        m->GetTextProperty()->ShallowCopy(TextProperty);
+        m->GetTextProperty()->SetFontSize(n);
+      }
+    }
+    if (!Rebuild(viewport, size[0], size[1])) return 0;
+  }
+  if (CurrentFontSize < MinimumFontSize) return 1;
+  for (int i = 0; i < 4; ++i)
+    if (DrawAll || Actors[i]->GetVisibility()) Actors[i]->RenderOpaqueGeometry(viewport);
+  return 1;
+}
+
+int CTextOverlay2D::RenderOverlay(vtkViewport* viewport) {
+  if (CurrentFontSize < MinimumFontSize) return 1;
+  for (int i = 0; i < 4; ++i)
+    if (DrawAll || Actors[i]->GetVisibility()) Actors[i]->RenderOverlay(viewport);
+  return 1;
+}
+
+void CTextOverlay2D::ReleaseGraphicsResources(vtkWindow* window) {
+  vtkActor2D::ReleaseGraphicsResources(window);
+  for (vtkActor2D* a : Actors)
+    if (a) a->ReleaseGraphicsResources(window);
+}
+
+vtkStandardNewMacro(CAnnotations);
+
+void CAnnotations::SetCornerText(unsigned corner, const char* text) {
+  if (corner > 3 || !text || Templates[corner] == text) return;
+  Templates[corner] = text;
+  Modified();
+}
+
+void CAnnotations::SetSliceValue(double value) {
+  if (value == SliceValue) return;
+  SliceValue = value;
+  Modified();
+}
+
+void CAnnotations::SetSliceSpacing(double spacing) {
+  if (spacing == SliceSpacing) return;
+  SliceSpacing = spacing;
+  Modified();
+}
+
+void CAnnotations::SetZoomValue(double zoom) {
+  if (zoom == ZoomValue) return;
+  ZoomValue = zoom;
+  Modified();
+}
+
+void CAnnotations::BuildCornerTexts() {
+  std::string unit;
+  double factor = 1.0;
+  int decimals = 0;
+  if (SliceSpacing != -1.0) {
+    unit = GetCurrentUnitText();
+    factor = GetCurrentUnitFactor() * SliceSpacing;
+    decimals = 2;
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::string text = Templates[i];
+    if (!text.empty()) {
+      ReplaceAll(text, "<unit>", unit);
+      ReplaceAll(text, "<slice>", Fixed(SliceValue * factor, decimals));
+      ReplaceAll(text, "<zoom>", Fixed(ZoomValue, 2));
+    }
+    Built[i] = text;
+    if (Mappers[i]) Mappers[i]->SetInput(text.c_str());
+  }
+}
+
+bool CAnnotations::Rebuild(vtkViewport* viewport, int W, int H) {
+  BuildCornerTexts();
+  LastSize[0] = W;
+  LastSize[1] = H;
+  static const int kJustify[4][2] = {{VTK_TEXT_LEFT, VTK_TEXT_BOTTOM},
+                                     {VTK_TEXT_RIGHT, VTK_TEXT_BOTTOM},
+                                     {VTK_TEXT_LEFT, VTK_TEXT_TOP},
+                                     {VTK_TEXT_RIGHT, VTK_TEXT_TOP}};
+  for (int i = 0; i < 4; ++i) {
+    Mappers[i]->GetTextProperty()->SetJustification(kJustify[i][0]);
+    Mappers[i]->GetTextProperty()->SetVerticalJustification(kJustify[i][1]);
+  }
+  int n = Mappers[0]->GetTextProperty()->GetFontSize();
+  int w[4], h[4];
+  Measure(viewport, w, h);
+  if (!(w[0] | w[1] | w[2] | w[3] | h[0] | h[1] | h[2] | h[3])) return false;
+  const int leftLines = std::max(1, LineCount(Mappers[0]) + LineCount(Mappers[2]));
+  const int rightLines = std::max(1, LineCount(Mappers[1]) + LineCount(Mappers[3]));
+  auto fits = [&]() {
+    const int left = h[0] + h[2], right = h[1] + h[3];
+    const int widest = std::max(w[0] + w[1], w[2] + w[3]);
+    const int leftLimit = static_cast<int>(H * MaximumLineHeight) * leftLines;
+    const int rightLimit = static_cast<int>(H * MaximumLineHeight) * rightLines;
+    const int targetW = static_cast<int>(W * 0.4), targetH = static_cast<int>(H * 0.25);
+    return left <= targetH && right <= targetH && widest <= targetW && left <= leftLimit &&
+           right <= rightLimit;
+  };
+  while (fits() && n < 100) {
+    SetFontSize(++n);
+    Measure(viewport, w, h);
+  }
+  while (!fits() && n > 0) {
+    SetFontSize(--n);
+    Measure(viewport, w, h);
+  }
+  CurrentFontSize = CompressFontSize(n);
+  SetFontSize(CurrentFontSize);
+  const double positions[4][2] = {{5, 5}, {W - 5.0, 5}, {5, H - 5.0}, {W - 5.0, H - 5.0}};
+  for (int i = 0; i < 4; ++i) {
+    Actors[i]->SetPosition(positions[i][0], positions[i][1]);
+    Actors[i]->SetProperty(GetProperty());
+    Actors[i]->SetVisibility(!Built[i].empty());
+  }
+  BuildTime.Modified();
+  return true;
+}
+
+
+vtkStandardNewMacro(COrientationLetters2D);
+
+std::string COrientationLetters2D::GetLetter(int i) const { return GetShownText(i); }
+
+void COrientationLetters2D::UpdateFromAxes(const double* o, vtkLinearTransform* transform) {
+  vtkNew<vtkMatrix4x4> M;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) M->SetElement(i, j, o[3 * j + i]);
+  vtkNew<vtkMatrix4x4> P;
+  if (transform)
+    vtkMatrix4x4::Multiply4x4(M, transform->GetMatrix(), P);
+  else
+    P->DeepCopy(M);
+  for (int column = 0; column < 2; ++column) {
+    const double d[3] = {P->GetElement(0, column), P->GetElement(1, column),
+                         P->GetElement(2, column)};
+    const int k = DominantAxis(d);
+    const bool positive = d[k] >= 0;
+    const char* low = kLetters[2 * k + (positive ? 0 : 1)];
+    const char* high = kLetters[2 * k + (positive ? 1 : 0)];
+    Mappers[column * 2]->SetInput(low);
+    Mappers[column * 2 + 1]->SetInput(high);
+  }
+  Modified();
+}
+
+void COrientationLetters2D::UpdateFromPair(const double* o, double* first, double* last,
+                                           const char* a, const char* b) {
+  double f[3] = {0, 0, 0}, l[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      f[i] += o[3 * j + i] * first[j];
+      l[i] += o[3 * j + i] * last[j];
+    }
+  for (int i = 0; i < 3; ++i) {
+    first[i] = f[i];
+    last[i] = l[i];
+  }
+  const bool forward = last[0] >= first[0];
+  Mappers[0]->SetInput(forward ? a : b);
+  Mappers[1]->SetInput(forward ? b : a);
+  Modified();
+}
+
+void COrientationLetters2D::UpdateFromCurve(const double* o, double* first, double* last) {
+  UpdateFromPair(o, first, last, "R", "L");
+}
+
+void COrientationLetters2D::UpdateFromPath(const double* o, double* first, double* last) {
+  UpdateFromPair(o, first, last, "B", "L");
+}
+
+bool COrientationLetters2D::Rebuild(vtkViewport* viewport, int W, int H) {
+  LastSize[0] = W;
+  LastSize[1] = H;
+  static const int kJustify[4][2] = {{VTK_TEXT_LEFT, VTK_TEXT_CENTERED},
+                                     {VTK_TEXT_RIGHT, VTK_TEXT_CENTERED},
+                                     {VTK_TEXT_CENTERED, VTK_TEXT_BOTTOM},
+                                     {VTK_TEXT_CENTERED, VTK_TEXT_TOP}};
+  for (int i = 0; i < 4; ++i) {
+    Mappers[i]->GetTextProperty()->SetJustification(kJustify[i][0]);
+    Mappers[i]->GetTextProperty()->SetVerticalJustification(kJustify[i][1]);
+  }
+  int n = Mappers[0]->GetTextProperty()->GetFontSize();
+  int w[4], h[4];
+  Measure(viewport, w, h);
+  if (!(w[0] | w[1] | w[2] | w[3] | h[0] | h[1] | h[2] | h[3])) return false;
+  const int targetW = static_cast<int>(W * 0.25), targetH = static_cast<int>(H * 0.25);
+  const int lineLimit = static_cast<int>(2 * MaximumLineHeight * H);
+  const int side = h[0] + h[1], edge = w[2] + w[3];
+  const float ratio = std::min(side ? static_cast<float>(targetH) / side : INFINITY,
+                               edge ? static_cast<float>(targetW) / edge : INFINITY);
+  if (std::isfinite(ratio)) {
+    n = static_cast<int>(std::ceil(n * ratio));
+    SetFontSize(n);
+    Measure(viewport, w, h);
+  }
+  auto fits = [&]() {
+    const int s = h[0] + h[1], e = w[2] + w[3];
+    return s <= targetH && s <= lineLimit && e <= targetW;
+  };
+  while (fits() && n < 100) {
+    SetFontSize(++n);
+    Measure(viewport, w, h);
+  }
+  while (!fits() && n > 0) {
+    SetFontSize(--n);
+    Measure(viewport, w, h);
+  }
+  CurrentFontSize = CompressFontSize(n);
+  SetFontSize(CurrentFontSize);
+  const double positions[4][2] = {{5, H * 0.5}, {W - 5.0, H * 0.5}, {W * 0.5, 5}, {W * 0.5, H - 5.0}};
+  for (int i = 0; i < 4; ++i) {
+    Actors[i]->SetPosition(positions[i][0], positions[i][1]);
+    Actors[i]->SetProperty(GetProperty());
+  }
+  BuildTime.Modified();
+  return true;
+}

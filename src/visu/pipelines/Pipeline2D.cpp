@@ -1,0 +1,847 @@
+#include "visu/pipelines/Pipeline2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <vtkActor2D.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
+#include <vtkCommand.h>
+#include <vtkCoordinate.h>
+#include <vtkFloatArray.h>
+#include <vtkGlyph2D.h>
+#include <vtkGlyphSource2D.h>
+#include <vtkHedgeHog.h>
+#include <vtkImageActor.h>
+#include <vtkImageData.h>
+#include <vtkImageMapToColors.h>
+#include <vtkImageMapper3D.h>
+#include <vtkInteractorStyle.h>
+#include <vtkLineSource.h>
+#include <vtkMatrix4x4.h>
+#include <vtkObjectFactory.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper2D.h>
+#include <vtkProperty2D.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkScalarsToColors.h>
+#include <vtkTransform.h>
+
+#include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/Pipeline.h"
+#include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+// Until the interaction library installs its own style: the wheel steps through the slices
+// (or zooms, by preference), nothing rotates a 2D camera.
+class CDefault2DStyle : public vtkInteractorStyle {
+ public:
+  static CDefault2DStyle* New();
+  vtkTypeMacro(CDefault2DStyle, vtkInteractorStyle);
+  CPipeline2D* View = nullptr;
+  void OnMouseWheelForward() override { Step(true); }
+  void OnMouseWheelBackward() override { Step(false); }
+  void OnLeftButtonDown() override {}
+  void OnLeftButtonUp() override {}
+  void OnMiddleButtonDown() override {}
+  void OnRightButtonDown() override {}
+  void OnMouseMove() override {}
+  void OnChar() override {}
+
+ private:
+  void Step(bool forward) {
+    if (!View) return;
+    bool done;
+    if (ViewDisplaySettings::Get().wheelMovesSlices)
+      done = forward ? View->NextSlice() : View->PreviousSlice();
+    else
+      done = View->Zoom(forward ? 0.9 : 1.0 / 0.9);
+    if (done) View->Render(false);
+  }
+};
+vtkStandardNewMacro(CDefault2DStyle);
+
+// The first edge of the rectangle (0,0)-(w,h) that the ray from p along d crosses, edges tried
+// top, right, bottom, left; as segments first, then as unbounded lines.
+bool IntersectRectangleEdges(double w, double h, const double* p, const double* d, double* out,
+                             bool unbounded) {
+  const double edges[4][4] = {{0, h, w, h}, {w, 0, w, h}, {0, 0, w, 0}, {0, 0, 0, h}};
+  for (const auto& e : edges) {
+    const double ex = e[2] - e[0], ey = e[3] - e[1];
+    const double denom = d[0] * ey - d[1] * ex;
+    if (std::fabs(denom) < 1e-12) continue;
+    const double qx = e[0] - p[0], qy = e[1] - p[1];
+    const double t = (qx * ey - qy * ex) / denom;     // along the ray
+    const double u = (qx * d[1] - qy * d[0]) / denom;  // along the edge
+    if (t < 0) continue;
+    if (!unbounded && (u < 0 || u > 1)) continue;
+    out[0] = p[0] + t * d[0];
+    out[1] = p[1] + t * d[1];
+    return true;
+  }
+  return false;
+}
+
+vtkPolyData* MakeDisc(double scale) {
+  vtkNew<vtkGlyphSource2D> glyph;
+  glyph->SetGlyphTypeToCircle();
+  glyph->FilledOn();
+  glyph->SetScale(scale);
+  glyph->SetResolution(16);
+  glyph->Update();
+  vtkPolyData* out = vtkPolyData::New();
+  out->DeepCopy(glyph->GetOutput());
+  return out;
+}
+
+// A band quad from p along dir, half-width `half` pixels on either side, `length` pixels long.
+void PlaceBand(vtkPolyDataMapper2D* mapper, const double* p, const double* dir, double half,
+               double length) {
+  vtkNew<vtkPoints> points;
+  const double nx = -dir[1], ny = dir[0];
+  const double q[4][2] = {{p[0] + nx * half, p[1] + ny * half},
+                          {p[0] + nx * half + dir[0] * length, p[1] + ny * half + dir[1] * length},
+                          {p[0] - nx * half + dir[0] * length, p[1] - ny * half + dir[1] * length},
+                          {p[0] - nx * half, p[1] - ny * half}};
+  for (const auto& c : q) points->InsertNextPoint(c[0], c[1], 0);
+  vtkNew<vtkCellArray> polys;
+  const vtkIdType ids[4] = {0, 1, 2, 3};
+  polys->InsertNextCell(4, ids);
+  vtkNew<vtkPolyData> quad;
+  quad->SetPoints(points);
+  quad->SetPolys(polys);
+  mapper->SetInputData(quad);
+}
+
+}  // namespace
+
+CPipeline2D::CPipeline2D() = default;
+
+CPipeline2D::~CPipeline2D() {
+  if (m_interactor) m_interactor->SetInteractorStyle(nullptr);
+  if (m_style) m_style->Delete();
+  if (m_colorMap) m_colorMap->Delete();
+  if (m_imageActor) m_imageActor->Delete();
+  if (m_viewTransform) m_viewTransform->Delete();
+  if (m_letters) m_letters->Delete();
+  for (CutLine& l : m_lines) {
+    for (vtkObject* o : std::initializer_list<vtkObject*>{
+             l.source, l.hedgehog, l.vectors, l.lineMapper, l.handleMapper, l.lineActor,
+             l.handleActor, l.glyph, l.borders[0], l.borders[1], l.borderSources[0],
+             l.borderSources[1], l.borderMappers[0], l.borderMappers[1], l.bands[0], l.bands[1],
+             l.bandMappers[0], l.bandMappers[1]})
+      if (o) o->Delete();
+  }
+}
+
+bool CPipeline2D::Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX,
+                         float posY, float sizeX, float sizeY, bool showCutPlanes,
+                         bool sliceMakerMode) {
+  if (!Is2DPipelineType(pipelineType)) return false;
+  if (!CPipelineWnd::Create(pipelineType, parent, placeInParent, posX, posY, sizeX, sizeY,
+                            showCutPlanes, sliceMakerMode))
+    return false;
+  m_created = false;
+  const double* bg = ViewDisplaySettings::Get().background2D;
+  m_renderer->SetBackground(bg[0], bg[1], bg[2]);
+  if (m_imageActor || m_colorMap) return false;
+  m_imageActor = vtkImageActor::New();
+  m_imageActor->InterpolateOn();
+  m_renderer->AddViewProp(m_imageActor);
+  m_colorMap = vtkImageMapToColors::New();
+  m_viewTransform = vtkTransform::New();
+  auto* style = CDefault2DStyle::New();
+  style->View = this;
+  m_style = style;
+  m_interactor->SetInteractorStyle(style);
+  style->SetDefaultRenderer(m_renderer);
+  if (m_showCutPlanes && !CreateCutLineObjects()) return false;
+  m_annotations = CAnnotations::New();
+  if (!m_annotations) return false;
+  m_overlayRenderer->AddActor2D(m_annotations);
+  m_annotations->VisibilityOn();
+  m_created = true;
+  return true;
+}
+
+bool CPipeline2D::CreateCutLineObjects() {
+  vtkPolyData* disc = MakeDisc(12);
+  for (int i = 0; i < 2; ++i) {
+    CutLine& l = m_lines[i];
+    l.source = vtkLineSource::New();
+    l.vectors = vtkFloatArray::New();
+    l.vectors->SetNumberOfComponents(3);
+    l.vectors->SetNumberOfTuples(2);
+    l.hedgehog = vtkHedgeHog::New();
+    l.hedgehog->SetScaleFactor(18.0);
+    l.lineMapper = vtkPolyDataMapper2D::New();
+    l.lineActor = vtkActor2D::New();
+    l.lineActor->GetPositionCoordinate()->SetCoordinateSystemToViewport();
+    l.lineActor->PickableOff();
+    l.lineActor->GetProperty()->SetLineWidth(1.5);
+    l.glyph = vtkGlyph2D::New();
+    l.glyph->SetSourceData(disc);
+    l.glyph->SetInputConnection(l.source->GetOutputPort());
+    l.glyph->ScalingOff();
+    l.handleMapper = vtkPolyDataMapper2D::New();
+    l.handleActor = vtkActor2D::New();
+    l.handleActor->GetPositionCoordinate()->SetCoordinateSystemToViewport();
+    m_overlayRenderer->AddActor2D(l.lineActor);
+    m_overlayRenderer->AddActor2D(l.handleActor);
+    if (!m_sliceMakerMode) {
+      for (int b = 0; b < 2; ++b) {
+        // Dashes are geometry: the toolkit's line stipple draws solid lines.
+        l.borderSources[b] = vtkLineSource::New();
+        l.borderMappers[b] = vtkPolyDataMapper2D::New();
+        l.borders[b] = vtkActor2D::New();
+        l.borders[b]->SetMapper(l.borderMappers[b]);
+        l.borders[b]->PickableOff();
+        l.borders[b]->VisibilityOff();
+        m_overlayRenderer->AddActor2D(l.borders[b]);
+      }
+    }
+    for (int b = 0; b < 2; ++b) {
+      l.bandMappers[b] = vtkPolyDataMapper2D::New();
+      l.bands[b] = vtkActor2D::New();
+      l.bands[b]->SetMapper(l.bandMappers[b]);
+      l.bands[b]->PickableOff();
+      l.bands[b]->GetProperty()->SetOpacity(0.5);
+    }
+  }
+  disc->Delete();
+  return true;
+}
+
+void CPipeline2D::SetLineColors() {
+  double c[2][3] = {{1, 1, 1}, {1, 1, 1}};
+  if (m_visuManager) m_visuManager->GetLineColors(this, c[0], c[1]);
+  for (int i = 0; i < 2; ++i) {
+    CutLine& l = m_lines[i];
+    if (!l.lineActor) continue;
+    l.lineActor->GetProperty()->SetColor(c[i]);
+    l.handleActor->GetProperty()->SetColor(c[i]);
+    for (vtkActor2D* b : l.borders)
+      if (b) b->GetProperty()->SetColor(0.7 * c[i][0], 0.7 * c[i][1], 0.7 * c[i][2]);
+    for (vtkActor2D* b : l.bands)
+      if (b) b->GetProperty()->SetColor(c[i]);
+  }
+}
+
+bool CPipeline2D::SetupCutLines() {
+  if (!m_showCutPlanes || !m_lines[0].lineActor) return true;
+  for (CutLine& l : m_lines) {
+    l.lineMapper->SetInputConnection(l.full ? l.source->GetOutputPort()
+                                            : l.hedgehog->GetOutputPort());
+    l.lineActor->SetMapper(m_input ? l.lineMapper : nullptr);
+    l.handleMapper->SetInputConnection(l.glyph->GetOutputPort());
+    l.handleActor->SetMapper(m_input ? l.handleMapper : nullptr);
+    l.lineActor->SetVisibility(m_cutLinesVisible);
+    l.handleActor->SetVisibility(m_cutLinesVisible);
+    l.handleActor->SetPickable(m_cutLinesVisible);
+  }
+  SetLineColors();
+  UpdateSlabBorderVisibility();
+  PlaceSlabBorders();
+  return true;
+}
+
+void CPipeline2D::SetPlanesVisibility(bool visible) {
+  if (!m_showCutPlanes || !m_lines[0].lineActor) return;
+  for (CutLine& l : m_lines) {
+    l.lineActor->SetVisibility(visible);
+    l.handleActor->SetVisibility(visible);
+    l.handleActor->SetPickable(visible);
+  }
+  m_cutLinesVisible = visible;
+  UpdateSlabBorderVisibility();
+  m_needsRender = true;
+}
+
+void CPipeline2D::SetFullCutLines(bool full) {
+  if (!m_showCutPlanes || !m_lines[0].lineActor) return;
+  for (CutLine& l : m_lines) {
+    l.full = full;
+    l.lineMapper->SetInputConnection(full ? l.source->GetOutputPort()
+                                          : l.hedgehog->GetOutputPort());
+  }
+  m_needsRender = true;
+}
+
+void CPipeline2D::UpdateCutLineColors(bool render) {
+  if (!m_showCutPlanes || !m_visuManager) return;
+  SetLineColors();
+  m_needsRender = true;
+  if (render) Render(false);
+}
+
+void CPipeline2D::UpdateSlabBorderVisibility() {
+  if (m_sliceMakerMode || !m_showCutPlanes || !m_lines[0].lineActor) return;
+  m_slabBordersShown = false;
+  for (int i = 0; i < 2; ++i) {
+    const int thickness = m_visuManager ? m_visuManager->GetSlabThickness(0) : 1;
+    (void)thickness;
+    const bool visible = m_cutLinesVisible && m_lines[i].bandHalfWidth > 0;
+    for (vtkActor2D* b : m_lines[i].borders)
+      if (b) b->SetVisibility(visible);
+    m_slabBordersShown = m_slabBordersShown || visible;
+  }
+}
+
+void CPipeline2D::PlaceSlabBorders() {
+  if (m_sliceMakerMode || !m_showCutPlanes || !m_lines[0].lineActor) return;
+  const double ppu = GetPixelsPerUnit();
+  for (int i = 0; i < 2; ++i) {
+    CutLine& l = m_lines[i];
+    if (!l.borderSources[0]) continue;
+    double p1[3], p2[3];
+    l.source->GetPoint1(p1);
+    l.source->GetPoint2(p2);
+    const double* d = m_directions[i];
+    const double h = l.bandHalfWidth * ppu;
+    for (int b = 0; b < 2; ++b) {
+      const double s = b == 0 ? 1.0 : -1.0;
+      const double off[2] = {-h * d[1] * s, h * d[0] * s};
+      // Dashed border: 8-pixel dashes with 8-pixel gaps along the line.
+      vtkNew<vtkPoints> points;
+      vtkNew<vtkCellArray> lines;
+      const double dx = p2[0] - p1[0], dy = p2[1] - p1[1];
+      const double length = std::sqrt(dx * dx + dy * dy);
+      for (double t = 0; t < length; t += 16) {
+        const double t1 = std::min(length, t + 8);
+        const vtkIdType a = points->InsertNextPoint(p1[0] + off[0] + dx * t / length,
+                                                    p1[1] + off[1] + dy * t / length, 0);
+        const vtkIdType c = points->InsertNextPoint(p1[0] + off[0] + dx * t1 / length,
+                                                    p1[1] + off[1] + dy * t1 / length, 0);
+        const vtkIdType ids[2] = {a, c};
+        lines->InsertNextCell(2, ids);
+      }
+      vtkNew<vtkPolyData> dashes;
+      dashes->SetPoints(points);
+      dashes->SetLines(lines);
+      l.borderMappers[b]->SetInputData(dashes);
+    }
+  }
+}
+
+void CPipeline2D::ShowSlabBand(int pipelineType, int thickness) {
+  if (!m_visuManager || !m_showCutPlanes || !m_lines[0].lineActor) return;
+  static const int kLineTypes[PL_COUNT][2] = {
+      {0, 0}, {0, 0}, {0, 0}, {PL_Y, PL_Z}, {PL_X, PL_Z}, {PL_X, PL_Y}, {0, 0}, {0, 0}, {0, 0},
+      {PL_PATH, PL_Z}, {PL_PANO, PL_Z}, {PL_O2, PL_O3}, {PL_O1, PL_O3}, {PL_O1, PL_O2}};
+  if (m_pipelineType <= 0 || m_pipelineType >= PL_COUNT) return;
+  for (int i = 0; i < 2; ++i) {
+    if (kLineTypes[m_pipelineType][i] != pipelineType || pipelineType == 0) continue;
+    CutLine& l = m_lines[i];
+    if (thickness < 2) {
+      if (l.bandsShown)
+        for (vtkActor2D* b : l.bands) m_overlayRenderer->RemoveActor2D(b);
+      l.bandsShown = false;
+      l.bandHalfWidth = 0;
+    } else {
+      if (!l.bandsShown)
+        for (vtkActor2D* b : l.bands) m_overlayRenderer->AddActor2D(b);
+      l.bandsShown = true;
+      l.bandHalfWidth = (thickness - 1) >> 1;
+    }
+  }
+  UpdateSlabBorderVisibility();
+  PlaceCutLines();
+  m_needsRender = true;
+}
+
+void CPipeline2D::ShowSlabBands(bool visible) {
+  for (CutLine& l : m_lines)
+    for (vtkActor2D* b : l.bands)
+      if (b) b->SetVisibility(visible);
+  m_needsRender = true;
+}
+
+void CPipeline2D::ShowOrientationLetters(bool visible) {
+  if (m_letters) m_letters->SetVisibility(visible);
+  m_needsRender = true;
+}
+
+bool CPipeline2D::GetCutLineDirection(int line, bool scaled, double* out) const {
+  if (line < 0 || line > 1) return false;
+  out[0] = m_directions[line][0] * (scaled ? m_flip[0] : 1.0);
+  out[1] = m_directions[line][1] * (scaled ? m_flip[1] : 1.0);
+  return true;
+}
+
+bool CPipeline2D::GetCutLineEnds(int line, double* p1, double* p2) const {
+  if (line < 0 || line > 1 || !m_lines[line].source) return false;
+  m_lines[line].source->GetPoint1(p1);
+  m_lines[line].source->GetPoint2(p2);
+  return true;
+}
+
+void CPipeline2D::SetCutLinesAngle(double angle, bool notify) {
+  m_directions[0][0] = -std::sin(angle) * m_flip[0];
+  m_directions[0][1] = std::cos(angle) * m_flip[1];
+  m_directions[1][0] = std::cos(angle) * m_flip[1];
+  m_directions[1][1] = std::sin(angle) * m_flip[0];
+  if (notify) PlaceCutLines();
+}
+
+void CPipeline2D::RotateCutLines(double angle, bool notify) {
+  angle *= m_flip[0] * m_flip[1];
+  const double x = m_directions[0][0], y = m_directions[0][1];
+  m_directions[0][0] = x * std::cos(angle) - y * std::sin(angle);
+  m_directions[0][1] = x * std::sin(angle) + y * std::cos(angle);
+  m_directions[1][0] = m_directions[0][1];
+  m_directions[1][1] = -m_directions[0][0];
+  if (notify) PlaceCutLines();
+}
+
+void CPipeline2D::PlaceCutLines() {
+  double c[3];
+  if (GetCutLinesCenter(c)) PlaceCutLinesAt(c);
+}
+
+void CPipeline2D::PlaceCutLinesAt(const double* c) { PlaceCutLinesThrough(c, c); }
+
+void CPipeline2D::PlaceCutLinesThrough(const double* point0, const double* point1) {
+  if (!m_showCutPlanes || !m_lines[0].source || !m_renderWindow) return;
+  const int* size = m_renderer->GetSize();
+  const double w = size[0], h = size[1];
+  const double* centres[2] = {point0, point1};
+  for (int i = 0; i < 2; ++i) {
+    CutLine& l = m_lines[i];
+    double p1[3] = {0, 0, 0}, p2[3] = {0, 0, 0};
+    if (w >= 2 && h >= 2) {
+      double c[3];
+      WorldToDisplay(centres[i], c);
+      const double* d = m_directions[i];
+      const double md[2] = {-d[0], -d[1]};
+      if (!IntersectRectangleEdges(w - 0.5, h - 0.5, c, d, p1, false))
+        IntersectRectangleEdges(w - 0.5, h - 0.5, c, d, p1, true);
+      if (!IntersectRectangleEdges(w - 0.5, h - 0.5, c, md, p2, false))
+        IntersectRectangleEdges(w - 0.5, h - 0.5, c, md, p2, true);
+    }
+    l.source->SetPoint1(p1);
+    l.source->SetPoint2(p2);
+    l.source->Update();
+    const double* d = m_directions[i];
+    // Point 1 gets minus the direction, point 2 the direction: 18-pixel ticks from each end
+    // towards the centre.
+    l.vectors->SetTuple3(0, -d[0], -d[1], 0);
+    l.vectors->SetTuple3(1, d[0], d[1], 0);
+    vtkNew<vtkPolyData> ends;
+    ends->DeepCopy(l.source->GetOutput());
+    ends->GetPointData()->SetVectors(l.vectors);
+    l.hedgehog->SetInputData(ends);
+    l.hedgehog->SetVectorModeToUseVector();
+    l.lineMapper->SetInputConnection(l.full ? l.source->GetOutputPort()
+                                            : l.hedgehog->GetOutputPort());
+    // Slab bands at both ends, as wide as the slab of the plane the line shows.
+    if (l.bandsShown) {
+      const double ppu = GetPixelsPerUnit();
+      double dir[2] = {d[0], d[1]};
+      if (m_pipelineType == PL_PANO && i == 0) {
+        dir[0] = 0;
+        dir[1] = 1;
+      }
+      const double back[2] = {-dir[0], -dir[1]};
+      PlaceBand(l.bandMappers[0], p2, dir, l.bandHalfWidth * ppu, 12);
+      PlaceBand(l.bandMappers[1], p1, back, l.bandHalfWidth * ppu, 12);
+    }
+  }
+  if (m_slabBordersShown) PlaceSlabBorders();
+  m_needsRender = true;
+}
+
+bool CPipeline2D::MoveCutLinesCenter(int& i, int& j, bool render) {
+  if (!m_input || !m_showCutPlanes) return false;
+  int e[6];
+  m_input->GetExtent(e);
+  i = std::clamp(i, e[0], e[1]);
+  j = std::clamp(j, e[2], e[3]);
+  double origin[3], spacing[3];
+  m_input->GetOrigin(origin);
+  m_input->GetSpacing(spacing);
+  const double c[3] = {origin[0] + i * spacing[0], origin[1] + j * spacing[1], 0};
+  PlaceCutLinesAt(c);
+  if (render) Render(false);
+  return true;
+}
+
+double CPipeline2D::AddCenterCoordinate(int axis, double value) {
+  double c[3];
+  if ((axis == 0 || axis == 1) && GetCutLinesCenter(c)) return value + c[axis];
+  return value;
+}
+
+void CPipeline2D::WorldToDisplay(const double* p, double* out) {
+  vtkNew<vtkCoordinate> coordinate;
+  coordinate->SetCoordinateSystemToWorld();
+  coordinate->SetValue(p[0], p[1], p[2]);
+  const double* d = coordinate->GetComputedDoubleDisplayValue(m_renderer);
+  out[0] = d[0];
+  out[1] = d[1];
+  out[2] = 0;
+}
+
+void CPipeline2D::DisplayToWorld(const double* display, double* out) {
+  m_renderer->SetDisplayPoint(display[0], display[1], 0);
+  m_renderer->DisplayToWorld();
+  const double* w = m_renderer->GetWorldPoint();
+  for (int i = 0; i < 3; ++i) out[i] = w[3] != 0 ? w[i] / w[3] : w[i];
+}
+
+vtkTransform* CPipeline2D::UpdateTransform() {
+  if (!m_viewTransform || !m_pipelineData) return nullptr;
+  vtkMatrix4x4* axes = m_pipelineData->GetResliceAxes(m_imageIndex);
+  if (!axes) return nullptr;
+  m_viewTransform->SetMatrix(axes);
+  return m_viewTransform;
+}
+
+void CPipeline2D::GetViewNormal(double* n) {
+  n[0] = n[1] = 0;
+  n[2] = 1;
+  if (!m_viewTransform) return;
+  vtkMatrix4x4* m = m_viewTransform->GetMatrix();
+  double length = 0;
+  for (int i = 0; i < 3; ++i) {
+    n[i] = m->GetElement(i, 2);
+    length += n[i] * n[i];
+  }
+  length = std::sqrt(length);
+  if (length > 0)
+    for (int i = 0; i < 3; ++i) n[i] /= length;
+}
+
+void CPipeline2D::SetThickness(int thickness, bool render) {
+  if (thickness == m_thickness) return;
+  m_thickness = thickness;
+  m_needsUpdate = true;
+  if (render) Render(false);
+}
+
+int CPipeline2D::GetSliceCount() {
+  if (!m_volume || !m_volume->GetImage2D()) return 0;
+  int dims[3];
+  m_volume->GetImage2D()->GetDimensions(dims);
+  return dims[std::clamp(m_viewAxis, 0, 2)];
+}
+
+bool CPipeline2D::Update(bool markModified) {
+  if (!m_built) RestoreSlice();
+  if (!m_pipelineData) {
+    SetInputData(nullptr);
+    return false;
+  }
+  vtkImageData* image = m_thickness >= 2 ? m_pipelineData->GetThickSlabOutput(m_thickness)
+                                         : m_pipelineData->GetOutput(m_imageIndex);
+  SetInputData(image);
+  UpdateTransform();
+  m_needsUpdate = false;
+  m_needsRender = true;
+  if (markModified) m_modifiedFlag = true;
+  return Build();
+}
+
+bool CPipeline2D::Build() {
+  if (!m_volume) return false;
+  if (m_built) {
+    RefreshImage();
+    if (m_inputChanged) {
+      UpdateAnnotationTexts();
+      m_inputChanged = false;
+    }
+    return true;
+  }
+  if (!m_input) return false;
+  m_colorMap->SetInputData(m_input);
+  m_colorMap->SetOutputFormatToRGB();
+  if (m_visuManager) m_colorMap->SetLookupTable(m_visuManager->GetLut2D());
+  m_colorMap->Update();
+  m_imageActor->GetMapper()->SetInputConnection(m_colorMap->GetOutputPort());
+  m_imageActor->SetDisplayExtent(m_input->GetExtent());
+  if (m_showCutPlanes) {
+    SetupCutLines();
+    UpdateCurveOverlay();
+  }
+  FitCamera();
+  UpdateAnnotationTexts();
+  ResetPlanes();
+  if (m_visuManager) m_visuManager->AddGraphicObjectsToWindow(this, 0, false);
+  m_modifiedFlag = false;
+  m_inputModified = false;
+  ClearExtentChanged();
+  m_inputChanged = false;
+  m_built = true;
+  return true;
+}
+
+void CPipeline2D::RefreshImage() {
+  const bool changed = m_modifiedFlag || m_inputModified || IsExtentChanged(0) || IsExtentChanged(1);
+  if (!changed) {
+    if (m_visuManager && m_colorMap->GetLookupTable() != m_visuManager->GetLut2D())
+      m_colorMap->SetLookupTable(m_visuManager->GetLut2D());
+    return;
+  }
+  if (m_input) {
+    m_colorMap->SetInputData(m_input);
+    if (m_visuManager) m_colorMap->SetLookupTable(m_visuManager->GetLut2D());
+    m_colorMap->Update();
+    m_imageActor->GetMapper()->SetInputConnection(m_colorMap->GetOutputPort());
+    m_imageActor->SetDisplayExtent(m_input->GetExtent());
+  } else {
+    m_imageActor->GetMapper()->SetInputConnection(nullptr);
+    m_imageActor->SetDisplayExtent(0, 0, 0, 0, 0, 0);
+  }
+  if (IsExtentChanged(0) || IsExtentChanged(1)) {
+    vtkCamera* camera = m_renderer->GetActiveCamera();
+    double position[3], focal[3];
+    camera->GetPosition(position);
+    camera->GetFocalPoint(focal);
+    const double up[3] = {camera->GetViewUp()[0], camera->GetViewUp()[1], camera->GetViewUp()[2]};
+    m_renderer->ResetCamera();
+    camera->SetViewUp(up);
+    camera->SetParallelScale(m_fitScale * m_zoom);
+    double np[3], nf[3];
+    camera->GetPosition(np);
+    camera->GetFocalPoint(nf);
+    if (!IsExtentChanged(0)) {
+      np[0] = position[0];
+      nf[0] = focal[0];
+    }
+    if (!IsExtentChanged(1)) {
+      np[1] = position[1];
+      nf[1] = focal[1];
+    }
+    camera->SetPosition(np);
+    camera->SetFocalPoint(nf);
+    m_renderer->ResetCameraClippingRange();
+    SyncOverlayCamera();
+    ClearExtentChanged();
+  }
+  if (m_showCutPlanes) PlaceCutLines();
+  if (m_visuManager) m_visuManager->AddGraphicObjectsToWindow(this, 0, false);
+  m_modifiedFlag = false;
+  m_inputModified = false;
+}
+
+void CPipeline2D::FitCamera() {
+  vtkCamera* a = m_renderer->GetActiveCamera();
+  a->ParallelProjectionOn();
+  m_overlayRenderer->GetActiveCamera()->ParallelProjectionOn();
+  m_renderer->ResetCamera();
+  if (m_fitScale == 0) FitToView();
+  if (m_fitScale != 0) a->SetParallelScale(m_fitScale * m_zoom);
+  m_flip[0] = m_flip[1] = 1.0;
+  UpdateFlip();
+  m_renderer->ResetCameraClippingRange();
+  SyncOverlayCamera();
+}
+
+void CPipeline2D::UpdateFlip() {
+  double signs[2];
+  if (!GetFlip(signs)) return;
+  if (signs[0] != m_flip[0]) {
+    m_flip[0] = signs[0];
+    m_directions[0][0] = -m_directions[0][0];
+    m_directions[1][0] = -m_directions[1][0];
+  }
+  if (signs[1] != m_flip[1]) {
+    m_flip[1] = signs[1];
+    m_directions[0][1] = -m_directions[0][1];
+    m_directions[1][1] = -m_directions[1][1];
+  }
+  // The image lies in the plane z = 0 of the view: a horizontal mirror looks at it from behind,
+  // a vertical one turns the view-up over; both together are a half turn seen from the front.
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  double focal[3], position[3];
+  camera->GetFocalPoint(focal);
+  camera->GetPosition(position);
+  double distance = std::fabs(position[2] - focal[2]);
+  if (distance == 0) distance = camera->GetDistance();
+  position[0] = focal[0];
+  position[1] = focal[1];
+  position[2] = focal[2] + m_flip[0] * m_flip[1] * distance;
+  camera->SetPosition(position);
+  camera->SetViewUp(0, m_flip[1], 0);
+  m_renderer->ResetCameraClippingRange();
+  SyncOverlayCamera();
+}
+
+void CPipeline2D::UpdateDisplayOrientation(bool render) {
+  UpdateFlip();
+  UpdateOrientationLetters();
+  PlaceCutLines();
+  m_needsRender = true;
+  if (render) Render(false);
+}
+
+void CPipeline2D::ReleaseInput() {
+  m_built = false;
+  m_needsUpdate = true;
+  if (m_imageActor) {
+    m_imageActor->GetMapper()->SetInputConnection(nullptr);
+    m_imageActor->SetDisplayExtent(-1, -1, -1, -1, -1, -1);
+  }
+  for (CutLine& l : m_lines) {
+    if (l.lineActor) l.lineActor->SetMapper(nullptr);
+    if (l.handleActor) l.handleActor->SetMapper(nullptr);
+    for (vtkActor2D* b : l.borders)
+      if (b) b->VisibilityOff();
+    for (vtkActor2D* b : l.bands)
+      if (b) b->VisibilityOff();
+  }
+}
+
+bool CPipeline2D::UpdateSize() {
+  if (!CPipelineWnd::UpdateSize()) return false;
+  if (m_showCutPlanes) PlaceCutLines();
+  return true;
+}
+
+void CPipeline2D::UpdateTextSize(bool render) {
+  if (m_annotations) m_annotations->UpdateTextSize();
+  if (m_letters) m_letters->UpdateTextSize();
+  m_needsRender = true;
+  if (render) Render(false);
+}
+
+void CPipeline2D::UpdateBackgroundColor(bool render) {
+  const double* bg = ViewDisplaySettings::Get().background2D;
+  if (m_renderer) m_renderer->SetBackground(bg[0], bg[1], bg[2]);
+  m_needsRender = true;
+  if (render) Render(false);
+}
+
+bool CPipeline2D::UpdateAnnotations() {
+  if (!m_annotations) return false;
+  m_annotations->Modified();
+  m_needsRender = true;
+  return true;
+}
+
+void CPipeline2D::UpdateSliceText(bool render) {
+  if (!m_volume || !m_annotations) return;
+  m_annotations->SetSliceSpacing(m_volume->IsSpacingSet() ? GetSliceSpacing() : -1.0);
+  m_needsRender = true;
+  if (render) Render(false);
+}
+
+void CPipeline2D::ReCentre(double f) {
+  if (!m_input) return;
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  double focal[3], position[3], target[3];
+  camera->GetFocalPoint(focal);
+  camera->GetPosition(position);
+  double bounds[6];
+  m_input->GetBounds(bounds);
+  const double centre[3] = {(bounds[0] + bounds[1]) / 2, (bounds[2] + bounds[3]) / 2, 0};
+  if (m_zoom >= 1.0) {
+    focal[0] = position[0] = centre[0];
+    focal[1] = position[1] = centre[1];
+  } else {
+    if (f >= 1.0) {
+      target[0] = centre[0];
+      target[1] = centre[1];
+    } else if (!(m_showCutPlanesCopy && GetCutLinesCenter(target))) {
+      target[0] = focal[0];
+      target[1] = focal[1];
+    }
+    const double k = std::fabs(1.0 - f);
+    for (int i = 0; i < 2; ++i) {
+      const double move = k * (target[i] - focal[i]);
+      focal[i] += move;
+      position[i] += move;
+    }
+  }
+  camera->SetFocalPoint(focal);
+  camera->SetPosition(position);
+  SyncOverlayCamera();
+}
+
+bool CPipeline2D::Zoom(double factor) {
+  if (!m_input) return false;
+  if (!CPipelineWnd::SetZoom(factor * m_zoom)) return false;
+  ReCentre(factor);
+  if (m_showCutPlanes) PlaceCutLines();
+  return true;
+}
+
+bool CPipeline2D::SetZoom(double zoom) {
+  if (!m_input) return false;
+  const double old = m_zoom;
+  if (!CPipelineWnd::SetZoom(zoom)) return false;
+  if (m_renderer->GetActiveCamera()->GetParallelProjection())
+    ReCentre(old != 0 ? zoom / old : zoom);
+  if (m_showCutPlanes) PlaceCutLines();
+  return true;
+}
+
+void CPipeline2D::Pan(const double* offset, bool throughTransform) {
+  if (!m_renderer || !m_overlayRenderer) return;
+  double d[3] = {offset[0], offset[1], offset[2]};
+  if (throughTransform && m_viewTransform) {
+    vtkNew<vtkMatrix4x4> inverse;
+    vtkMatrix4x4::Invert(m_viewTransform->GetMatrix(), inverse);
+    const double in[4] = {offset[0], offset[1], offset[2], 0};
+    double out[4];
+    inverse->MultiplyPoint(in, out);
+    d[0] = out[0];
+    d[1] = out[1];
+    d[2] = 0;
+  }
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  double focal[3], position[3];
+  camera->GetFocalPoint(focal);
+  camera->GetPosition(position);
+  for (int i = 0; i < 3; ++i) {
+    focal[i] += d[i];
+    position[i] += d[i];
+  }
+  camera->SetFocalPoint(focal);
+  camera->SetPosition(position);
+  SyncOverlayCamera();
+  if (m_interactor && m_interactor->GetLightFollowCamera()) {
+    m_renderer->UpdateLightsGeometryToFollowCamera();
+    m_overlayRenderer->UpdateLightsGeometryToFollowCamera();
+  }
+  if (m_showCutPlanes) PlaceCutLines();
+  m_needsRender = true;
+}
+
+bool CPipeline2D::EnableCropBox(bool) { return false; }
+
+bool CPipeline2D::GetViewAxes(const int* index, double* point, double* axes) {
+  if (!m_volume || !m_pipelineData || !m_input) return false;
+  vtkMatrix4x4* M = m_pipelineData->GetResliceAxes(m_imageIndex);
+  if (!M) return false;
+  double origin[3], spacing[3];
+  m_input->GetOrigin(origin);
+  m_input->GetSpacing(spacing);
+  const double in[4] = {origin[0] + index[0] * spacing[0], origin[1] + index[1] * spacing[1], 0, 1};
+  double out[4];
+  M->MultiplyPoint(in, out);
+  double D[9];
+  m_volume->GetOrientation(D);
+  for (int k = 0; k < 3; ++k) point[k] = out[k];
+  for (int r = 0; r < 3; ++r) {
+    axes[r] = axes[3 + r] = 0;
+    for (int c = 0; c < 3; ++c) {
+      axes[r] += D[3 * r + c] * M->GetElement(c, 0);
+      axes[3 + r] += D[3 * r + c] * M->GetElement(c, 1);
+    }
+  }
+  return true;
+}
+
+bool CPipeline2D::SetSpacing(int spacing, bool update) {
+  if (spacing < 1) return false;
+  if (spacing == m_spacing) return true;
+  m_spacing = spacing;
+  if (m_built) SetCurrentSlice(GetCurrentSlice(), update);
+  return true;
+}

@@ -1,0 +1,154 @@
+// The common base of the 2D views: one resliced image of the displayed volume from the view's
+// reslice geometry, through the shared 2D look-up table, under a parallel camera; over it the
+// cut lines of the other planes with their slab borders and bands, the corner annotations and
+// the patient-direction letters.
+#pragma once
+
+#include "visu/pipelines/PipelineWnd.h"
+
+class vtkImageMapToColors;
+class vtkImageActor;
+class vtkLineSource;
+class vtkHedgeHog;
+class vtkFloatArray;
+class vtkGlyph2D;
+class vtkTransform;
+class vtkInteractorObserver;
+class CPipelineData;
+class COrientationLetters2D;
+class CPrintController;
+
+class CPipeline2D : public CPipelineWnd {
+ public:
+  CPipeline2D();
+  ~CPipeline2D() override;
+
+  bool Build() override;
+  bool UpdateSize() override;
+  void ReleaseInput() override;
+  bool Update(bool markModified) override;
+  bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
+              float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
+  int GetSliceIndex() override { return GetCurrentSlice() + m_spacing * m_imageIndex; }
+  void SetPlanesVisibility(bool visible) override;
+  void UpdateTextSize(bool render) override;
+  void UpdateBackgroundColor(bool render) override;
+  void UpdateCutLineColors(bool render) override;
+  bool UpdateAnnotations() override;
+  void UpdateSliceText(bool render) override;
+  void UpdateDisplayOrientation(bool render) override;
+  void Pan(const double* offset3, bool throughTransform) override;
+  bool Zoom(double factor) override;
+  bool SetZoom(double zoom) override;
+  bool EnableCropBox(bool enable) override;
+  bool IsCropBoxEnabled() override { return false; }
+  bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
+
+  virtual bool NextSlice() { return false; }
+  virtual bool PreviousSlice() { return false; }
+  virtual int ResetSlice() { return 0; }
+  virtual bool GetPlaneCenter(double* point3) {
+    point3[0] = point3[1] = point3[2] = 0;
+    return true;
+  }
+  virtual int GetSliceCount();
+  virtual bool GetPixelSpacing(double* spacing2) {
+    spacing2[0] = spacing2[1] = 1.0;
+    return true;
+  }
+  virtual double GetSliceSpacing() { return 1.0; }
+  virtual void SetFullCutLines(bool full);
+  virtual void UpdateSlabBorderVisibility();
+  virtual void PlaceSlabBorders();
+  virtual void UpdateSliceValue() {}
+  virtual bool UpdateOrientationLetters() { return true; }
+  virtual bool GetCutLinesCenter(double* /*point3*/) { return false; }
+  virtual bool MoveCutLinesCenter(int& i, int& j, bool render);
+  virtual double AddCenterCoordinate(int axis, double value);
+  virtual bool SetSpacing(int spacing, bool update);
+  virtual void ShowSlabBand(int pipelineType, int thickness);
+  virtual void PlaceCutLines();
+  virtual void SetCutLinesAngle(double angle, bool notify);
+  virtual void SetPrintController(CPrintController* controller) { m_printController = controller; }
+  virtual bool UpdateCurveOverlay() { return true; }
+  virtual bool UpdateAnnotationTexts() { return true; }
+  virtual bool SetupCutLines();
+  virtual bool UpdateCropBox() { return true; }
+  virtual bool RestoreSlice() { return true; }
+  virtual bool GetFlip(double* signs2) {
+    (void)signs2;
+    return false;
+  }
+
+  // Loads the view transform from the reslice axes of the image shown; null without it.
+  vtkTransform* UpdateTransform();
+  vtkTransform* GetViewTransform() const { return m_viewTransform; }
+  void GetViewNormal(double* normal3);
+  void SetThickness(int thickness, bool render);
+  int GetThickness() const { return m_thickness; }
+  void WorldToDisplay(const double* point3, double* out3);
+  void DisplayToWorld(const double* display2, double* out3);
+  void ShowSlabBands(bool visible);
+  void ShowOrientationLetters(bool visible);
+  COrientationLetters2D* GetOrientationLetters() const { return m_letters; }
+  bool GetCutLineDirection(int line, bool scaled, double* out2) const;
+  void RotateCutLines(double angle, bool notify);
+  void PlaceCutLinesAt(const double* centre3);
+  void PlaceCutLinesThrough(const double* point0, const double* point1);
+  // Display end points of cut line i (point 1 along the direction, point 2 opposite).
+  bool GetCutLineEnds(int line, double* p1, double* p2) const;
+  bool IsCutLineVisible() const { return m_cutLinesVisible; }
+  void SetImageIndex(int index) { m_imageIndex = index; }
+  int GetImageIndex() const { return m_imageIndex; }
+  int GetSpacing() const { return m_spacing; }
+  int GetViewAxis() const { return m_viewAxis; }
+  CPipelineData* GetPipelineData() const { return m_pipelineData; }
+  vtkImageActor* GetImageActor() const { return m_imageActor; }
+  const double* GetFlipSigns() const { return m_flip; }
+  bool IsBuilt() const { return m_built; }
+
+ protected:
+  void ReCentre(double factor);
+  void FitCamera();
+  void RefreshImage();
+  void UpdateFlip();
+  bool CreateCutLineObjects();
+  void SetLineColors();
+
+  CPipelineData* m_pipelineData = nullptr;  // held by the displayed volume
+  vtkImageMapToColors* m_colorMap = nullptr;
+  vtkImageActor* m_imageActor = nullptr;
+  vtkInteractorObserver* m_style = nullptr;
+  vtkTransform* m_viewTransform = nullptr;
+  struct CutLine {
+    vtkLineSource* source = nullptr;
+    vtkHedgeHog* hedgehog = nullptr;
+    vtkFloatArray* vectors = nullptr;
+    vtkPolyDataMapper2D* lineMapper = nullptr;
+    vtkPolyDataMapper2D* handleMapper = nullptr;
+    vtkActor2D* lineActor = nullptr;
+    vtkActor2D* handleActor = nullptr;
+    vtkGlyph2D* glyph = nullptr;
+    vtkActor2D* borders[2] = {nullptr, nullptr};
+    vtkLineSource* borderSources[2] = {nullptr, nullptr};
+    vtkPolyDataMapper2D* borderMappers[2] = {nullptr, nullptr};
+    vtkActor2D* bands[2] = {nullptr, nullptr};
+    vtkPolyDataMapper2D* bandMappers[2] = {nullptr, nullptr};
+    int bandHalfWidth = 0;
+    bool bandsShown = false;
+    bool full = false;
+  };
+  CutLine m_lines[2];
+  CPrintController* m_printController = nullptr;
+  COrientationLetters2D* m_letters = nullptr;
+  double m_directions[2][2] = {{0, 1}, {1, 0}};
+  double m_flip[2] = {1.0, 1.0};
+  bool m_cutLinesVisible = true;
+  bool m_slabBordersShown = false;
+  int m_viewAxis = 2;
+  int m_imageIndex = 0;
+  int m_spacing = 1;
+  int m_thickness = 1;
+  bool m_built = false;
+  bool m_modifiedFlag = false;
+};

@@ -1,0 +1,216 @@
+#include "visu/pipelines/Pipeline3D.h"
+
+#include <vtkActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
+#include <vtkCommand.h>
+#include <vtkBoxWidget2.h>
+#include <vtkImageData.h>
+#include <vtkOutlineSource.h>
+#include <vtkSmartPointer.h>
+#include <vtkPlanes.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkVolume.h>
+
+#include "visu/pipelines/View3DParts.h"
+#include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+// A long render stops as soon as mouse input waits in the window's queue.
+void AbortWhenInputPending(vtkObject* caller, unsigned long, void* clientData, void*) {
+  auto* window = vtkRenderWindow::SafeDownCast(caller);
+  auto* surface = static_cast<IViewSurface*>(clientData);
+  if (window && surface && surface->HasPendingInput()) window->SetAbortRender(1);
+}
+
+}  // namespace
+
+CPipeline3D::CPipeline3D() = default;
+
+CPipeline3D::~CPipeline3D() {
+  if (m_renderWindow && m_abortCallback) m_renderWindow->RemoveObserver(m_abortCallback);
+  if (m_abortCallback) m_abortCallback->Delete();
+  m_orientation.reset();
+  m_cropBox.reset();
+  if (m_interactor) m_interactor->SetInteractorStyle(nullptr);
+  if (m_style) m_style->Delete();
+  m_lod.reset();
+}
+
+bool CPipeline3D::Create(int type, IViewWindow* parent, bool placeInParent, float posX, float posY,
+                         float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) {
+  if (type != PL_3D) return false;
+  if (!CPipelineWnd::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY, showCutPlanes,
+                            sliceMakerMode))
+    return false;
+  const double* bg = ViewDisplaySettings::Get().background3D;
+  m_renderer->SetBackground(bg[0], bg[1], bg[2]);
+  SetFrameColor(ViewDisplaySettings::Get().frameColor3D);
+  m_lod = std::make_unique<CVolumeLevelsOfDetail>();
+  m_cropBox = std::make_unique<CCropBox>();
+  m_orientation = std::make_unique<COrientationWidget>();
+  m_style = CVisuInteractorStyle3D::New();
+  m_style->SetView(this);
+  m_interactor->SetInteractorStyle(m_style);
+  auto* abort = vtkCallbackCommand::New();
+  abort->SetCallback(AbortWhenInputPending);
+  abort->SetClientData(m_surface.get());
+  m_abortCallback = abort;
+  m_renderWindow->AddObserver(vtkCommand::AbortCheckEvent, m_abortCallback, 0.0f);
+  return true;
+}
+
+vtkInteractorObserver* CPipeline3D::GetInteractorStyle() const { return m_style; }
+
+bool CPipeline3D::Update(bool) {
+  m_needsUpdate = false;
+  m_needsRender = true;
+  return Build();
+}
+
+bool CPipeline3D::Build() {
+  if (!m_volume) return false;
+  vtkImageData* image = m_volume->GetImage3D();
+  if (!m_built || m_inputChanged || image != m_input) {
+    SetInputData(image);
+    m_lod->SetInput(image, m_renderer);
+    double D[9];
+    if (m_volume->GetOrientation(D)) m_orientation->Install(m_interactor, D);
+    else m_orientation->Install(m_interactor, nullptr);
+    if (image && !m_cameraSet) ResetCamera();
+    m_inputChanged = false;
+    m_built = true;
+  }
+  return true;
+}
+
+void CPipeline3D::ResetCamera() {
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  camera->ParallelProjectionOff();
+  m_renderer->ResetCamera();
+  double focal[3], position[3];
+  camera->GetFocalPoint(focal);
+  camera->GetPosition(position);
+  const double distance = std::sqrt((position[0] - focal[0]) * (position[0] - focal[0]) +
+                                    (position[1] - focal[1]) * (position[1] - focal[1]) +
+                                    (position[2] - focal[2]) * (position[2] - focal[2]));
+  // The patient seen from the front: anterior is -y, the head +z.
+  double D[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  if (m_volume) m_volume->GetOrientation(D);
+  // Patient direction -y and +z expressed in volume axes (D is orthonormal: its transpose).
+  const double front[3] = {-D[3], -D[4], -D[5]};
+  const double head[3] = {D[6], D[7], D[8]};
+  camera->SetPosition(focal[0] + front[0] * distance, focal[1] + front[1] * distance,
+                      focal[2] + front[2] * distance);
+  camera->SetViewUp(head);
+  m_renderer->ResetCameraClippingRange();
+  m_cameraSet = true;
+  m_needsRender = true;
+}
+
+void CPipeline3D::ReleaseInput() {
+  if (m_lod) m_lod->SetInput(nullptr, m_renderer);
+  m_built = false;
+  m_needsUpdate = true;
+}
+
+bool CPipeline3D::UpdateSize() {
+  if (m_frameState == 1) return true;
+  int x, y, width, height;
+  if (!GetViewportRect(x, y, width, height) || width <= 0 || height <= 0) return false;
+  m_surface->SetRect(x, y, width, height);
+  m_renderer->SetViewport(0, 0, 1, 1);
+  m_overlayRenderer->SetViewport(0, 0, 1, 1);
+  m_frameSource->SetBounds(0, width - 1, 0, height - 1, 0, 0);
+  m_renderer->GetActiveCamera()->SetUseHorizontalViewAngle(
+      static_cast<double>(height) / width >= 1.0);
+  m_needsRender = true;
+  return true;
+}
+
+void CPipeline3D::StartInteraction() {
+  CPipelineWnd::StartInteraction();
+  if (m_lod) m_lod->SetInteractive(true);
+}
+
+void CPipeline3D::EndInteraction() {
+  CPipelineWnd::EndInteraction();
+  if (m_lod) m_lod->SetInteractive(false);
+  m_needsRender = true;
+}
+
+void CPipeline3D::UpdateTextSize(bool render) {
+  m_needsRender = true;
+  if (render) Render(false);
+}
+
+void CPipeline3D::UpdateBackgroundColor(bool render) {
+  const double* bg = ViewDisplaySettings::Get().background3D;
+  m_renderer->SetBackground(bg[0], bg[1], bg[2]);
+  m_needsRender = true;
+  if (render) Render(false);
+}
+
+void CPipeline3D::UpdateVolumeRendering(bool render) {
+  m_inputChanged = true;
+  Build();
+  if (render) Render(true);
+}
+
+void CPipeline3D::UpdateOrientationMarker(bool render) {
+  double D[9];
+  if (m_volume && m_volume->GetOrientation(D)) m_orientation->Install(m_interactor, D);
+  m_needsRender = true;
+  if (render) Render(false);
+}
+
+bool CPipeline3D::Zoom(double factor) {
+  if (!m_renderer || factor <= 0) return false;
+  m_renderer->GetActiveCamera()->Dolly(factor);
+  m_renderer->ResetCameraClippingRange();
+  m_needsRender = true;
+  Render(false);
+  return true;
+}
+
+bool CPipeline3D::EnableCropBox(bool enable) {
+  if (!m_cropBox) return false;
+  if (!enable) {
+    m_cropBox->Disable();
+    m_lod->SetClippingPlanes(nullptr);
+    m_needsRender = true;
+    return true;
+  }
+  if (m_cropBox->IsEnabled()) return true;
+  if (!m_input) return false;
+  if (!m_cropBox->Enable(m_interactor, m_renderer, m_input->GetBounds())) return false;
+  auto planes = vtkSmartPointer<vtkPlanes>::New();
+  m_cropBox->GetPlanes(planes);
+  m_lod->SetClippingPlanes(planes);
+  // The box crops the volume while it is dragged; the interactive level while dragging.
+  auto* command = vtkCallbackCommand::New();
+  command->SetClientData(this);
+  command->SetCallback([](vtkObject*, unsigned long event, void* data, void*) {
+    auto* view = static_cast<CPipeline3D*>(data);
+    if (event == vtkCommand::StartInteractionEvent) view->StartInteraction();
+    if (event == vtkCommand::EndInteractionEvent) view->EndInteraction();
+    auto planes = vtkSmartPointer<vtkPlanes>::New();
+    view->GetCropBox()->GetPlanes(planes);
+    view->GetLevelsOfDetail()->SetClippingPlanes(planes);
+  });
+  for (unsigned long event : {vtkCommand::StartInteractionEvent, vtkCommand::InteractionEvent,
+                              vtkCommand::EndInteractionEvent})
+    m_cropBox->GetWidget()->AddObserver(event, command, 10000.0f);
+  command->Delete();
+  m_needsRender = true;
+  return true;
+}
+
+bool CPipeline3D::IsCropBoxEnabled() { return m_cropBox && m_cropBox->IsEnabled(); }
+
+bool CPipeline3D::GetViewAxes(const int*, double*, double*) { return false; }

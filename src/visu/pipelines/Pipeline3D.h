@@ -1,0 +1,65 @@
+// The 3D view: the volume rendered with a still and an interactive level of detail (an outline
+// while nothing can be rendered), its crop box, the mouse style that rotates, pans, spins and
+// zooms the camera, and the orientation cube in a corner.
+#pragma once
+
+#include <memory>
+
+#include "visu/pipelines/PipelineWnd.h"
+
+class vtkVolume;
+class vtkVolumeProperty;
+class vtkActor;
+class vtkPlanes;
+class vtkCommand;
+class vtkInteractorObserver;
+class CVolumeLevelsOfDetail;
+class CCropBox;
+class COrientationWidget;
+class CVisuInteractorStyle3D;
+
+class CPipeline3D : public CPipelineWnd {
+ public:
+  CPipeline3D();
+  ~CPipeline3D() override;
+
+  bool Build() override;
+  bool UpdateSize() override;
+  void ReleaseInput() override;
+  bool Update(bool markModified) override;
+  void StartInteraction() override;
+  void EndInteraction() override;
+  bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
+              float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
+  void SetPlanesVisibility(bool visible) override { m_planesVisible = visible; }
+  void UpdateTextSize(bool render) override;
+  void UpdateBackgroundColor(bool render) override;
+  void UpdateCutLineColors(bool /*render*/) override {}
+  void UpdateVolumeRendering(bool render) override;
+  void UpdateOrientationMarker(bool render) override;
+  bool Zoom(double factor) override;
+  bool EnableCropBox(bool enable) override;
+  bool IsCropBoxEnabled() override;
+  bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
+
+  // Cut-plane kind drawn in the view: 1 orthogonal, 2 curved, 4 oriented.
+  void SetCutPlaneKind(int kind) { m_cutPlaneKind = kind; }
+  int GetCutPlaneKind() const { return m_cutPlaneKind; }
+  // Resets the camera to look at the volume from the front (anterior), head up.
+  void ResetCamera();
+  CVolumeLevelsOfDetail* GetLevelsOfDetail() const { return m_lod.get(); }
+  CCropBox* GetCropBox() const { return m_cropBox.get(); }
+  COrientationWidget* GetOrientationWidget() const { return m_orientation.get(); }
+  vtkInteractorObserver* GetInteractorStyle() const;
+
+ private:
+  std::unique_ptr<CVolumeLevelsOfDetail> m_lod;
+  std::unique_ptr<CCropBox> m_cropBox;
+  std::unique_ptr<COrientationWidget> m_orientation;
+  CVisuInteractorStyle3D* m_style = nullptr;
+  vtkCommand* m_abortCallback = nullptr;
+  int m_cutPlaneKind = 1;
+  bool m_planesVisible = true;
+  bool m_built = false;
+  bool m_cameraSet = false;
+};

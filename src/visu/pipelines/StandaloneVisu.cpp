@@ -1,0 +1,145 @@
+#include "visu/pipelines/StandaloneVisu.h"
+
+#include <vtkImageData.h>
+#include <vtkWindowLevelLookupTable.h>
+
+#include "visu/pipelines/PipelineBase2D.h"
+#include "visu/pipelines/VisuTypes.h"
+
+CStandaloneVisu::CStandaloneVisu() {
+  m_lut = vtkWindowLevelLookupTable::New();
+  m_lut->SetWindow(4096);
+  m_lut->SetLevel(1024);
+  m_lut->SetTableRange(-1024, 3071);
+  m_lut->SetRampToLinear();
+  m_lut->SetMinimumTableValue(0, 0, 0, 1);
+  m_lut->SetMaximumTableValue(1, 1, 1, 1);
+  m_lut->SetNumberOfTableValues(4096);
+  m_lut->Build();
+}
+
+CStandaloneVisu::~CStandaloneVisu() {
+  m_geometries.clear();
+  if (m_image) m_image->UnRegister(nullptr);
+  m_lut->Delete();
+}
+
+void CStandaloneVisu::SetImage(vtkImageData* image) {
+  if (image == m_image) return;
+  if (image) image->Register(nullptr);
+  if (m_image) m_image->UnRegister(nullptr);
+  m_image = image;
+  for (auto& [type, geometry] : m_geometries) geometry->SetInputData(image);
+  if (image) {
+    double range[2];
+    image->GetScalarRange(range);
+    m_lut->SetTableRange(range);
+  }
+}
+
+void CStandaloneVisu::SetOrientation(const double* x, const double* y) {
+  const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2],
+                       x[0] * y[1] - x[1] * y[0]};
+  for (int r = 0; r < 3; ++r) {
+    m_orientation[3 * r + 0] = x[r];
+    m_orientation[3 * r + 1] = y[r];
+    m_orientation[3 * r + 2] = z[r];
+  }
+  m_orientationSet = true;
+}
+
+void CStandaloneVisu::SetWindowLevel(double window, double level) {
+  // A table over exactly the window: values outside saturate to black and white.
+  m_lut->SetTableRange(level - window / 2, level + window / 2);
+  m_lut->SetWindow(window);
+  m_lut->SetLevel(level);
+  m_lut->Build();
+  m_lut->Modified();
+}
+
+void CStandaloneVisu::SetOrthoSliceIndices(const int* indices3) {
+  for (int i = 0; i < 3; ++i) m_ortho[i] = indices3[i];
+  m_orthoSet = true;
+}
+
+void CStandaloneVisu::SetSplit(int pipelineType, int count, int spacing) {
+  m_split[pipelineType] = {count, spacing};
+  auto it = m_geometries.find(pipelineType);
+  if (it == m_geometries.end()) return;
+  if (auto* base = dynamic_cast<CPipelineBase2D*>(it->second.get())) {
+    base->SetSplitCount(count);
+    base->SetSplitSpacing(spacing);
+  }
+}
+
+CPipelineData* CStandaloneVisu::GetPipelineData(int type) {
+  if (!m_image) return nullptr;
+  auto it = m_geometries.find(type);
+  if (it != m_geometries.end()) return it->second.get();
+  static const double kCosines[3][9] = {{0, 1, 0, 0, 0, 1, 1, 0, 0},
+                                        {1, 0, 0, 0, 0, 1, 0, -1, 0},
+                                        {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  if (type < PL_X || type > PL_Z) return nullptr;
+  std::unique_ptr<CPipelineBase2D> made = CPipelineBase2D::New(25);
+  if (!made) return nullptr;
+  made->SetVisuManager(this);
+  auto split = m_split.find(type);
+  if (split != m_split.end()) {
+    made->SetSplitCount(split->second.first);
+    made->SetSplitSpacing(split->second.second);
+  }
+  made->SetInputData(m_image);
+  made->SetResliceGeometry(kCosines[type - PL_X]);
+  CPipelineData* result = made.get();
+  m_geometries[type] = std::move(made);
+  return result;
+}
+
+bool CStandaloneVisu::GetOrientation(double* matrix9) const {
+  for (int i = 0; i < 9; ++i) matrix9[i] = m_orientation[i];
+  return m_orientationSet;
+}
+
+vtkScalarsToColors* CStandaloneVisu::GetLut2D() { return m_lut; }
+
+bool CStandaloneVisu::GetOrthoSliceIndices(int* indices3) {
+  if (!m_image) return false;
+  if (!m_orthoSet) {
+    int e[6];
+    m_image->GetExtent(e);
+    for (int i = 0; i < 3; ++i) m_ortho[i] = (e[2 * i] + e[2 * i + 1]) >> 1;
+    m_orthoSet = true;
+  }
+  for (int i = 0; i < 3; ++i) indices3[i] = m_ortho[i];
+  return true;
+}
+
+int CStandaloneVisu::SetViewCount(int type, int count) {
+  if (count <= 0 || type == 0) return 0;
+  auto it = m_split.find(type);
+  SetSplit(type, count, it == m_split.end() ? 1 : it->second.second);
+  return 1;
+}
+
+int CStandaloneVisu::GetViewCount(int type) {
+  auto it = m_split.find(type);
+  return it == m_split.end() ? 1 : it->second.first;
+}
+
+bool CStandaloneVisu::SetSliceStep(int type, int step) {
+  if (step <= 0 || !Is2DPipelineType(type)) return false;
+  auto it = m_split.find(type);
+  const int count = it == m_split.end() ? 1 : it->second.first;
+  if (it != m_split.end() && it->second.second == step) return false;
+  SetSplit(type, count, step);
+  return false;  // the layout gives the step to its views itself
+}
+
+int CStandaloneVisu::GetSlabThickness(int type) {
+  auto it = m_thickness.find(type);
+  return it == m_thickness.end() ? 1 : it->second;
+}
+
+void CStandaloneVisu::SetSlabThickness(int type, int thickness) {
+  if (thickness != 0) m_thickness[type] = thickness;
+}

@@ -1,0 +1,57 @@
+// What the views and layouts ask of the visualisation core: the displayed volume (its images,
+// geometry and reslice geometries per view kind) and its manager (the shared 2D look-up table,
+// cut-plane positions, slab thicknesses, graphic objects and the layout bookkeeping). The core's
+// CVisuVolume and CVisuManager implement these; the defaults keep a view usable on its own.
+#pragma once
+
+class vtkImageData;
+class vtkScalarsToColors;
+class CPipelineData;
+class CPipelineWnd;
+class CVisuLayout;
+
+class IViewVolume {
+ public:
+  virtual ~IViewVolume() = default;
+  // The full-resolution image the 2D views cut; null without volume.
+  virtual vtkImageData* GetImage2D() = 0;
+  // The image the 3D view renders (the 3D build's), null until it is ready.
+  virtual vtkImageData* GetImage3D() { return GetImage2D(); }
+  // The reslice geometry of a view kind, created on first request; null for other kinds.
+  virtual CPipelineData* GetPipelineData(int pipelineType) = 0;
+  // Direction cosines, 3 x 3 row by row, columns the volume's x, y, z in patient space; false
+  // when the volume has no orientation.
+  virtual bool GetOrientation(double* matrix9) const = 0;
+  virtual bool IsSpacingSet() const { return true; }
+};
+
+class IViewManager {
+ public:
+  virtual ~IViewManager() = default;
+  virtual vtkScalarsToColors* GetLut2D() = 0;
+  virtual IViewVolume* GetViewVolume() = 0;
+  // Current slice indices of the orthogonal cut planes (x, y, z); false without them.
+  virtual bool GetOrthoSliceIndices(int* indices3) { (void)indices3; return false; }
+  // Colours of the two cut lines of a view.
+  virtual bool GetLineColors(CPipelineWnd* view, double* colour0, double* colour1);
+  virtual int GetSlabThickness(int /*pipelineType*/) { return 1; }
+  virtual void SetActivePipelineWnd(CPipelineWnd* /*view*/) {}
+  virtual CPipelineWnd* GetActivePipelineWnd() { return nullptr; }
+  // Layout bookkeeping; a manager without it accepts every layout.
+  virtual bool AddLayout(CVisuLayout* layout);
+  virtual void RemoveLayout(CVisuLayout* layout);
+  virtual void AttachLayoutViews(CVisuLayout* /*layout*/) {}
+  virtual int SetViewCount(int /*pipelineType*/, int /*count*/) { return 1; }
+  virtual int GetViewCount(int /*pipelineType*/) { return 1; }
+  virtual bool SetSliceStep(int /*pipelineType*/, int /*step*/) { return false; }
+  virtual void SetSlabThickness(int /*pipelineType*/, int /*thickness*/) {}
+  virtual void ApplyThicknessesToLayout(int /*pipelineType*/, CVisuLayout* /*layout*/,
+                                        bool /*render*/) {}
+  virtual void RefreshCutLines(int /*pipelineType*/, bool /*render*/) {}
+  virtual void UpdateLayoutCallbacks(CVisuLayout* /*layout*/, int /*family*/) {}
+  virtual void AddGraphicObjectsToLayout(CVisuLayout* /*layout*/, int /*family*/) {}
+  virtual void RemoveGraphicObjectsFromLayout(CVisuLayout* /*layout*/, int /*family*/) {}
+  virtual void AddGraphicObjectsToWindow(CPipelineWnd* /*view*/, int /*family*/, bool /*render*/) {}
+  // Colour of a view kind (cut lines, frames).
+  static void GetPipelineTypeColor(int pipelineType, double* rgb);
+};

@@ -1,0 +1,53 @@
+// The window a view draws in, seen from the views: the program's GL canvas (a wxGLCanvas
+// hosting a vtkGenericOpenGLRenderWindow, made in the GUI library) or a plain render window in
+// tests and off-screen work. Timers, focus, cursors, the pending-input test and double clicks
+// reach the toolkit through it.
+#pragma once
+
+#include <memory>
+
+class vtkRenderWindow;
+class vtkRenderWindowInteractor;
+
+// The drawable of one view: its render window and interactor, placed inside its host window.
+class IViewSurface {
+ public:
+  virtual ~IViewSurface() = default;
+  virtual vtkRenderWindow* GetRenderWindow() = 0;
+  // The interactor that receives the host's mouse, key, wheel, timer and double-click events.
+  virtual vtkRenderWindowInteractor* GetInteractor() = 0;
+  // Moves and sizes the drawable inside the host window's client area (pixels, y from the top).
+  virtual void SetRect(int x, int y, int width, int height) = 0;
+  virtual void SetFocus() {}
+  // True when mouse input waits in the queue (a long render then stops).
+  virtual bool HasPendingInput() { return false; }
+  // Cursor shapes: 0 arrow, 1 hand, 2 cross, 3 size all, 4 wait.
+  virtual void SetCursorShape(int /*shape*/) {}
+};
+
+// A host window: the canvas of a layout, or the child window the application made for a view.
+class IViewWindow {
+ public:
+  virtual ~IViewWindow() = default;
+  // The client area in pixels; false (and zeros) when the window has none.
+  virtual bool GetClientRect(int& x, int& y, int& width, int& height) const = 0;
+  // A new drawable in this window; null when it cannot be made.
+  virtual std::unique_ptr<IViewSurface> CreateSurface() = 0;
+};
+
+// A host window without a screen of its own: each view gets a plain render window (off-screen
+// under Xvfb) and a generic interactor driven by events invoked on it.
+class COffscreenViewWindow : public IViewWindow {
+ public:
+  COffscreenViewWindow(int width, int height) : m_width(width), m_height(height) {}
+  void SetClientSize(int width, int height) {
+    m_width = width;
+    m_height = height;
+  }
+  bool GetClientRect(int& x, int& y, int& width, int& height) const override;
+  std::unique_ptr<IViewSurface> CreateSurface() override;
+
+ private:
+  int m_width;
+  int m_height;
+};

@@ -1,0 +1,115 @@
+#include "PipelineTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include <vtkImageData.h>
+#include <vtkPNGWriter.h>
+#include <vtkPointData.h>
+#include <vtkRenderWindow.h>
+#include <vtkUnsignedCharArray.h>
+
+#include "image/ZDBuffer.h"
+#include "TestData.h"
+
+namespace pltest {
+
+vtkSmartPointer<vtkImageData> MakeRamp(int nx, int ny, int nz, double sx, double sy, double sz) {
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->SetDimensions(nx, ny, nz);
+  image->SetSpacing(sx, sy, sz);
+  image->AllocateScalars(VTK_SHORT, 1);
+  auto* p = static_cast<short*>(image->GetScalarPointer());
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) *p++ = static_cast<short>(i + 7 * j + 31 * k - 500);
+  return image;
+}
+
+vtkSmartPointer<vtkImageData> LoadPhantom() {
+  static vtkSmartPointer<vtkImageData> cached;
+  if (cached) return cached;
+  const std::string root = zdtest::TestDataDir();
+  if (root.empty()) return nullptr;
+  const std::string folder = root + "/ct-head-phantom-28";
+  std::vector<int> numbers;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] == 'I') numbers.push_back(std::atoi(entry->d_name + 1));
+    closedir(dir);
+  }
+  // The files' Image Position (checked with dcmdump) rises by 5 mm with the number in the name,
+  // from -115.5\-1.85\696.21; pixel spacing 0.451171875; intercept -1024.
+  std::sort(numbers.begin(), numbers.end());
+  if (numbers.size() != 28) return nullptr;
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->SetDimensions(512, 512, 28);
+  image->SetSpacing(0.451171875, 0.451171875, 5.0);
+  image->SetOrigin(-115.5, -1.85, 696.21);
+  image->AllocateScalars(VTK_SHORT, 1);
+  auto* out = static_cast<short*>(image->GetScalarPointer());
+  for (size_t k = 0; k < numbers.size(); ++k) {
+    ZDImage slice;
+    if (!slice.Load(folder + "/I" + std::to_string(numbers[k]), nullptr, nullptr, kZDDetectByContent)) return nullptr;
+    if (slice.width != 512 || slice.height != 512 || slice.GetStorageBytes() != 2) return nullptr;
+    for (int y = 0; y < 512; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(slice.planes[0] + slice.RowOffset(y));
+      for (int x = 0; x < 512; ++x) *out++ = static_cast<short>(row[x] - 1024);
+    }
+  }
+  cached = image;
+  return cached;
+}
+
+const unsigned char* Pixels::At(int x, int y) const {
+  return rgb->GetPointer(3 * (static_cast<vtkIdType>(y) * width + x));
+}
+
+Pixels Grab(vtkRenderWindow* window) {
+  Pixels p;
+  const int* size = window->GetSize();
+  p.width = size[0];
+  p.height = size[1];
+  p.rgb = vtkSmartPointer<vtkUnsignedCharArray>::New();
+  window->GetPixelData(0, 0, p.width - 1, p.height - 1, 0, p.rgb, 0);
+  return p;
+}
+
+void SavePng(const Pixels& pixels, const std::string& name) {
+  mkdir("screenshots", 0755);
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->SetDimensions(pixels.width, pixels.height, 1);
+  image->GetPointData()->SetScalars(pixels.rgb);
+  auto writer = vtkSmartPointer<vtkPNGWriter>::New();
+  writer->SetInputData(image);
+  writer->SetFileName(("screenshots/" + name + ".png").c_str());
+  writer->Write();
+}
+
+}  // namespace pltest
+
+namespace {
+
+// Mesa's GL driver is unloaded when the last GL context of the process goes, and the few blocks
+// it never frees then show as leaks of an unknown module that no suppression can name. One
+// render window kept for the whole run (reachable from here) keeps the driver loaded, so those
+// blocks are attributed to the driver and suppressed like every other GL driver leak.
+class KeepGlDriverLoaded : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static vtkRenderWindow* anchor = nullptr;
+    if (anchor || !std::getenv("DISPLAY")) return;
+    anchor = vtkRenderWindow::New();
+    anchor->SetOffScreenRendering(1);
+    anchor->SetSize(8, 8);
+    anchor->Render();
+  }
+};
+
+const auto* const kKeepGlDriverLoaded =
+    ::testing::AddGlobalTestEnvironment(new KeepGlDriverLoaded);
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Views and layouts rendered under Xvfb on the head phantom and on small ramps, checked by
+// pixels at known places, by their corner texts and letters, and driven by named events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <vtkCamera.h>
+#include <vtkCommand.h>
+#include <vtkImageData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkUnsignedCharArray.h>
+
+#include "PipelineTestSupport.h"
+#include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/Pipeline2DOrtho.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/PipelineBase2D.h"
+#include "visu/pipelines/StandaloneVisu.h"
+#include "visu/pipelines/View3DParts.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kFourViews[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_X\" posX=\"0\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "</Group></LayoutDescription>";
+
+CPipeline2DOrtho* FindOrtho(CVisuLayout& layout, int type) {
+  for (CPipelineWnd* v : layout.GetViews())
+    if (v->GetPipelineType() == type && v->GetFrameState() != 1)
+      if (auto* o = dynamic_cast<CPipeline2DOrtho*>(v)) return o;
+  return nullptr;
+}
+
+// The grey a voxel value gets through a window [level - width/2, level + width/2].
+double Grey(double v, double window, double level) {
+  const double t = (v - (level - window / 2)) / window;
+  return 255.0 * std::clamp(t, 0.0, 1.0);
+}
+
+// Pastes every view's pixels at its place in the host window and saves the whole canvas.
+void SaveLayout(CVisuLayout& layout, int width, int height, const std::string& name) {
+  pltest::Pixels canvas;
+  canvas.width = width;
+  canvas.height = height;
+  canvas.rgb = vtkSmartPointer<vtkUnsignedCharArray>::New();
+  canvas.rgb->SetNumberOfComponents(3);
+  canvas.rgb->SetNumberOfTuples(static_cast<vtkIdType>(width) * height);
+  canvas.rgb->Fill(40);
+  for (CPipelineWnd* view : layout.GetViews()) {
+    if (view->GetFrameState() == 1) continue;
+    int x, y, w, h;
+    view->GetViewportRect(x, y, w, h);
+    view->Render(true);
+    pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
+    for (int row = 0; row < std::min(h, p.height); ++row)
+      for (int col = 0; col < std::min(w, p.width); ++col) {
+        const int cy = height - 1 - (y + (p.height - 1 - row));
+        if (cy < 0 || cy >= height || x + col >= width) continue;
+        unsigned char* d = canvas.rgb->GetPointer(3 * (static_cast<vtkIdType>(cy) * width + x + col));
+        const unsigned char* s = p.At(col, row);
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+      }
+  }
+  pltest::SavePng(canvas, name);
+}
+
+class PhantomLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    phantom = pltest::LoadPhantom();
+    if (!phantom) GTEST_SKIP() << "shared test data not found beside the clone (../shared/testdata)";
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    visu.SetImage(phantom);
+    visu.SetOrientation(x, y);
+    visu.SetWindowLevel(kWindow, kLevel);
+  }
+  static constexpr double kWindow = 1500, kLevel = 250;
+  vtkSmartPointer<vtkImageData> phantom;
+  CStandaloneVisu visu;
+};
+
+}  // namespace
+
+TEST(ViewWindow, PlacementAndZoomArithmetic) {
+  COffscreenViewWindow host(101, 100);
+  CPipeline2DOrtho left, right, none;
+  EXPECT_FALSE(none.Create(PL_Z, &host, true, 0, 0, 0.5f, 0.0f, false, false));
+  EXPECT_FALSE(none.Create(PL_3D, &host, true, 0, 0, 0.5f, 0.5f, false, false));
+  ASSERT_TRUE(left.Create(PL_Z, &host, true, 0, 0, 0.5f, 1, false, false));
+  ASSERT_TRUE(right.Create(PL_Z, &host, true, 0.5f, 0, 0.5f, 1, false, false));
+  int x, y, w, h;
+  ASSERT_TRUE(left.GetViewportRect(x, y, w, h));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(w, 50);
+  ASSERT_TRUE(right.GetViewportRect(x, y, w, h));
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(w, 51);
+  // Zoom limits: commonHeight 500, fitScale 100.
+  left.SetCommonSize(500, 500);
+  left.SetFitScale(100);
+  left.GetRenderer()->GetActiveCamera()->ParallelProjectionOn();
+  EXPECT_FALSE(left.CPipelineWnd::SetZoom(0));
+  EXPECT_TRUE(left.CPipelineWnd::SetZoom(1.0005));
+  EXPECT_EQ(left.GetZoom(), 1.0);
+  EXPECT_DOUBLE_EQ(left.GetPixelsPerUnit(), 2.5);
+  EXPECT_FALSE(left.CPipelineWnd::SetZoom(0.5));
+  EXPECT_TRUE(left.CPipelineWnd::SetZoom(7));
+  EXPECT_FALSE(left.CPipelineWnd::SetZoom(20));
+  EXPECT_EQ(left.GetZoom(), 7);
+}
+
+TEST_F(PhantomLayout, FourViewsShowTheVolume) {
+  COffscreenViewWindow host(256, 256);
+  auto layout = CVisuLayout::New(&host);
+  ASSERT_TRUE(layout->CreateLayout(nullptr, kFourViews, "", false));
+  EXPECT_EQ(layout->GetLayoutType(), LYT_3DACS);
+  ASSERT_EQ(layout->GetViews().size(), 4u);
+  layout->SetVisuManager(&visu);
+  ASSERT_TRUE(layout->Update());
+  layout->Draw();
+  SaveLayout(*layout, 256, 256, "phantom_layout");
+
+  CPipeline2DOrtho* axial = FindOrtho(*layout, PL_Z);
+  ASSERT_NE(axial, nullptr);
+  EXPECT_EQ(axial->GetCurrentSlice(), 13);  // (0 + 27) >> 1
+  axial->Render(true);
+  pltest::Pixels p = pltest::Grab(axial->GetRenderWindow());
+  ASSERT_EQ(p.width, 128);
+  // The pixel at the centre of the view shows the voxel under it through the window/level.
+  const double display[2] = {p.width / 2.0, p.height / 2.0};
+  double world[3];
+  axial->DisplayToWorld(display, world);
+  vtkImageData* shown = axial->GetInput();
+  ASSERT_NE(shown, nullptr);
+  double origin[3], spacing[3];
+  shown->GetOrigin(origin);
+  shown->GetSpacing(spacing);
+  const int i = static_cast<int>(std::floor((world[0] - origin[0]) / spacing[0]));
+  const int j = static_cast<int>(std::floor((world[1] - origin[1]) / spacing[1]));
+  double lo = 1e9, hi = -1e9;
+  for (int dj = -1; dj <= 2; ++dj)
+    for (int di = -1; di <= 2; ++di) {
+      const double v = shown->GetScalarComponentAsDouble(i + di, j + dj, 0, 0);
+      lo = std::min(lo, Grey(v, kWindow, kLevel));
+      hi = std::max(hi, Grey(v, kWindow, kLevel));
+    }
+  const unsigned char* c = p.At(p.width / 2, p.height / 2);
+  EXPECT_GE(c[0] + 2, lo);
+  EXPECT_LE(c[0] - 2, hi);
+  EXPECT_EQ(c[0], c[1]);
+  EXPECT_EQ(c[1], c[2]);
+  // The thin slice is the volume's voxel plane.
+  EXPECT_EQ(shown->GetScalarComponentAsDouble(256, 256, 0, 0),
+            phantom->GetScalarComponentAsDouble(256, 256, 13, 0));
+
+  // Corner texts and letters: radiological axial view.
+  CAnnotations* annotations = axial->GetAnnotations();
+  ASSERT_NE(annotations, nullptr);
+  EXPECT_EQ(annotations->GetCornerText(0).rfind("zoom: ", 0), 0u);
+  EXPECT_EQ(annotations->GetCornerText(2), "65.00 mm");  // slice 13 at 5 mm
+  COrientationLetters2D* letters = axial->GetOrientationLetters();
+  ASSERT_NE(letters, nullptr);
+  EXPECT_EQ(letters->GetLetter(0), "R");
+  EXPECT_EQ(letters->GetLetter(1), "L");
+  EXPECT_EQ(letters->GetLetter(2), "P");
+  EXPECT_EQ(letters->GetLetter(3), "A");
+}
+
+// Each orthogonal view alone in a 256 x 256 canvas: the whole image fits, the letters are
+// drawn, and the view is saved for a look.
+TEST_F(PhantomLayout, SingleViewsFitAndShowTheirLetters) {
+  struct Case {
+    const char* type;
+    int layout;
+    const char* letters[4];  // left, right, bottom, top
+  } cases[] = {
+      {"PL_Z", LYT_2DZ, {"R", "L", "P", "A"}},
+      {"PL_Y", LYT_2DY, {"R", "L", "F", "H"}},
+      {"PL_X", LYT_2DX, {"A", "P", "F", "H"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    COffscreenViewWindow host(256, 256);
+    auto layout = CVisuLayout::New(&host);
+    const std::string description =
+        std::string("<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View type=\"") +
+        c.type + "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group></LayoutDescription>";
+    ASSERT_TRUE(layout->CreateLayout(nullptr, description, "", false));
+    EXPECT_EQ(layout->GetLayoutType(), c.layout);
+    layout->SetVisuManager(&visu);
+    ASSERT_TRUE(layout->Update());
+    auto* view = dynamic_cast<CPipeline2DOrtho*>(layout->GetViews().front());
+    ASSERT_NE(view, nullptr);
+    view->Render(true);
+    COrientationLetters2D* letters = view->GetOrientationLetters();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(letters->GetLetter(i), c.letters[i]) << i;
+    EXPECT_GE(letters->GetCurrentFontSize(), letters->GetMinimumFontSize());
+    EXPECT_GE(view->GetAnnotations()->GetCurrentFontSize(), 6);
+    pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
+    pltest::SavePng(p, std::string("phantom_") + c.type);
+  }
+}
