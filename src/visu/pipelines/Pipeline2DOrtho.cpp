@@ -130,10 +130,10 @@ bool CPipeline2DOrtho::GetFlip(double* signs) {
   const ViewDisplaySettings& s = ViewDisplaySettings::Get();
   if (std::fabs(std::fabs(M->GetElement(0, 0)) - 1) < kEps &&
       (M->GetElement(0, 0) > 0) != s.displayHorizontal) {
+    // The volume keeps the DICOM row order (y towards posterior), so the vertical test reads
+    // the unturned matrix: a horizontal mirror then stays a mirror and never turns the image
+    // upside down.
     signs[0] = -1;
-    vtkNew<vtkTransform> turn;
-    turn->RotateY(180);
-    vtkMatrix4x4::Multiply4x4(M, turn->GetMatrix(), M);
   }
   if (std::fabs(std::fabs(M->GetElement(2, 2)) - 1) < kEps) {
     if ((M->GetElement(2, 2) > 0) != s.displayVertical) signs[1] = -1;

@@ -135,12 +135,12 @@ bool CPipeline3D::UpdateSize() {
 
 void CPipeline3D::StartInteraction() {
   CPipelineWnd::StartInteraction();
-  if (m_lod) m_lod->SetInteractive(true);
+  if (m_lod) m_lod->SelectLevel(true);
 }
 
 void CPipeline3D::EndInteraction() {
   CPipelineWnd::EndInteraction();
-  if (m_lod) m_lod->SetInteractive(false);
+  if (m_lod) m_lod->SelectLevel(false);
   m_needsRender = true;
 }
 

@@ -1,9 +1,14 @@
 #include "visu/pipelines/StandaloneVisu.h"
 
+#include <cmath>
+
 #include <vtkImageData.h>
 #include <vtkWindowLevelLookupTable.h>
 
 #include "visu/pipelines/PipelineBase2D.h"
+#include "visu/pipelines/PipelineOblique.h"
+#include "visu/pipelines/PipelineCurved.h"
+#include <vtkPoints.h>
 #include "visu/pipelines/VisuTypes.h"
 
 CStandaloneVisu::CStandaloneVisu() {
@@ -20,6 +25,7 @@ CStandaloneVisu::CStandaloneVisu() {
 
 CStandaloneVisu::~CStandaloneVisu() {
   m_geometries.clear();
+  if (m_arch) m_arch->UnRegister(nullptr);
   if (m_image) m_image->UnRegister(nullptr);
   m_lut->Delete();
 }
@@ -69,6 +75,9 @@ void CStandaloneVisu::SetSplit(int pipelineType, int count, int spacing) {
   if (auto* base = dynamic_cast<CPipelineBase2D*>(it->second.get())) {
     base->SetSplitCount(count);
     base->SetSplitSpacing(spacing);
+  } else if (auto* oriented = dynamic_cast<CPipelineOriented*>(it->second.get())) {
+    oriented->SetSplitCount(count);
+    oriented->SetSplitSpacing(spacing);
   }
 }
 
@@ -79,17 +88,66 @@ CPipelineData* CStandaloneVisu::GetPipelineData(int type) {
   static const double kCosines[3][9] = {{0, 1, 0, 0, 0, 1, 1, 0, 0},
                                         {1, 0, 0, 0, 0, 1, 0, -1, 0},
                                         {1, 0, 0, 0, 1, 0, 0, 0, 1}};
-  if (type < PL_X || type > PL_Z) return nullptr;
-  std::unique_ptr<CPipelineBase2D> made = CPipelineBase2D::New(25);
-  if (!made) return nullptr;
-  made->SetVisuManager(this);
   auto split = m_split.find(type);
-  if (split != m_split.end()) {
-    made->SetSplitCount(split->second.first);
-    made->SetSplitSpacing(split->second.second);
+  const int count = split == m_split.end() ? 1 : split->second.first;
+  const int spacing = split == m_split.end() ? 1 : split->second.second;
+  std::unique_ptr<CPipelineData> made;
+  if (type >= PL_X && type <= PL_Z) {
+    auto base = CPipelineBase2D::New(25);
+    if (!base) return nullptr;
+    base->SetSplitCount(count);
+    base->SetSplitSpacing(spacing);
+    base->SetInputData(m_image);
+    base->SetResliceGeometry(kCosines[type - PL_X]);
+    made = std::move(base);
+  } else if (type >= PL_A && type <= PL_C) {
+    auto oblic = CPipelineOblic::New(1);
+    if (!oblic) return nullptr;
+    oblic->SetSplitCount(count);
+    oblic->SetSplitSpacing(spacing);
+    oblic->SetInputData(m_image);
+    oblic->SetResliceGeometry(kCosines[type - PL_A]);
+    oblic->CenterOnVolume();
+    made = std::move(oblic);
+  } else if (type >= PL_O1 && type <= PL_O3) {
+    auto oriented = CPipelineOriented::New(25);
+    if (!oriented) return nullptr;
+    oriented->SetSplitCount(count);
+    oriented->SetSplitSpacing(spacing);
+    oriented->SetInputData(m_image);
+    // Without an oriented cut plane, the planes start as the orthogonal ones through the centre.
+    double b[6];
+    m_image->GetBounds(b);
+    const double centre[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+    oriented->SetPlaneGeometry(kCosines[type - PL_O1], centre);
+    made = std::move(oriented);
+  } else if (type == PL_PANO && m_arch) {
+    auto pano = CPipelinePano::New();
+    pano->SetInputData(m_image);
+    pano->SetCurve(m_arch);
+    pano->SetCurveOffset(0);
+    made = std::move(pano);
+  } else if (type == PL_PATH && m_arch) {
+    auto* pano = static_cast<CPipelinePano*>(GetPipelineData(PL_PANO));
+    auto path = CPipelinePath::New(25);
+    if (!pano || !path) return nullptr;
+    path->SetSplitCount(count);
+    path->SetSplitSpacing(spacing);
+    path->SetInputData(m_image);
+    int dims[3];
+    m_image->GetDimensions(dims);
+    const double diagonal = std::sqrt(double(dims[0]) * dims[0] + double(dims[1]) * dims[1]);
+    path->SetWidthRange(dims[0] / 4.0, diagonal);
+    path->SetWidth(dims[0] / 2.0);
+    path->SetHeightRange(dims[2] / 2.0, dims[2]);
+    path->SetHeight(dims[2]);
+    path->SetHeightPos((dims[2] - 1) * 0.5);
+    path->SetPathPoints(pano->GetOffsetCurve(), true);
+    made = std::move(path);
+  } else {
+    return nullptr;
   }
-  made->SetInputData(m_image);
-  made->SetResliceGeometry(kCosines[type - PL_X]);
+  made->SetVisuManager(this);
   CPipelineData* result = made.get();
   m_geometries[type] = std::move(made);
   return result;
@@ -142,4 +200,12 @@ int CStandaloneVisu::GetSlabThickness(int type) {
 
 void CStandaloneVisu::SetSlabThickness(int type, int thickness) {
   if (thickness != 0) m_thickness[type] = thickness;
+}
+
+void CStandaloneVisu::SetArchCurve(vtkPoints* curve) {
+  if (curve) curve->Register(nullptr);
+  if (m_arch) m_arch->UnRegister(nullptr);
+  m_arch = curve;
+  m_geometries.erase(PL_PATH);
+  m_geometries.erase(PL_PANO);
 }

@@ -11,6 +11,7 @@
 class vtkImageData;
 class vtkWindowLevelLookupTable;
 class CPipelineData;
+class vtkPoints;
 
 class CStandaloneVisu : public IViewVolume, public IViewManager {
  public:
@@ -24,6 +25,8 @@ class CStandaloneVisu : public IViewVolume, public IViewManager {
   void SetWindowLevel(double window, double level);
   void SetOrthoSliceIndices(const int* indices3);
   void SetSplit(int pipelineType, int count, int spacing);
+  // The dental arch curve (world x, y) of the panoramic and path views (referenced).
+  void SetArchCurve(vtkPoints* curve);
 
   vtkImageData* GetImage2D() override { return m_image; }
   CPipelineData* GetPipelineData(int pipelineType) override;
@@ -47,4 +50,5 @@ class CStandaloneVisu : public IViewVolume, public IViewManager {
   std::map<int, std::unique_ptr<CPipelineData>> m_geometries;
   std::map<int, std::pair<int, int>> m_split;
   std::map<int, int> m_thickness;
+  vtkPoints* m_arch = nullptr;
 };

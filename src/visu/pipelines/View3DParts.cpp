@@ -7,6 +7,8 @@
 #include <vtkColorTransferFunction.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
+#include <vtkLODProp3D.h>
+#include <vtkOutlineFilter.h>
 #include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>
 #include <vtkOrientationMarkerWidget.h>
@@ -24,91 +26,110 @@
 #include "visu/pipelines/PipelineWnd.h"
 
 CVolumeLevelsOfDetail::CVolumeLevelsOfDetail() {
-  m_mapper = vtkFixedPointVolumeRayCastMapper::New();
-  m_mapper->AutoAdjustSampleDistancesOff();
-  m_mapper->SetImageSampleDistance(1.0);
-  m_volume = vtkVolume::New();
+  m_prop = vtkLODProp3D::New();
+  m_prop->AutomaticLODSelectionOff();
   m_property = vtkVolumeProperty::New();
   m_property->SetInterpolationTypeToLinear();
   m_property->ShadeOn();
-  m_property->SetAmbient(0.2);
-  m_property->SetDiffuse(0.8);
-  m_property->SetSpecular(0.2);
-  m_volume->SetProperty(m_property);
-  auto source = vtkSmartPointer<vtkOutlineSource>::New();
-  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-  mapper->SetInputConnection(source->GetOutputPort());
-  m_outline = vtkActor::New();
-  m_outline->SetMapper(mapper);
-  m_outline->GetProperty()->SetColor(0.8, 0.8, 0.8);
-  m_outline->VisibilityOff();
+  m_property->SetAmbient(0.25);
+  m_property->SetDiffuse(0.75);
+  m_property->SetSpecular(0.25);
+  m_property->SetSpecularPower(20);
 }
 
 CVolumeLevelsOfDetail::~CVolumeLevelsOfDetail() {
-  m_volume->Delete();
-  m_mapper->Delete();
+  RemoveLevels();
+  m_prop->Delete();
   m_property->Delete();
-  m_outline->Delete();
 }
 
-void CVolumeLevelsOfDetail::SetInput(vtkImageData* image, vtkRenderer* renderer) {
-  m_image = image;
-  if (!renderer->HasViewProp(m_volume)) renderer->AddViewProp(m_volume);
-  if (!renderer->HasViewProp(m_outline)) renderer->AddViewProp(m_outline);
-  if (!image || image->GetNumberOfPoints() == 0) {
-    m_volume->SetMapper(nullptr);
-    m_volume->VisibilityOff();
-    m_outline->VisibilityOff();
-    return;
+void CVolumeLevelsOfDetail::RemoveLevels() {
+  for (int* id : {&m_stillId, &m_interactiveId, &m_outlineId})
+    if (*id) {
+      m_prop->RemoveLOD(*id);
+      *id = 0;
+    }
+  if (m_still) m_still->Delete();
+  if (m_interactive) m_interactive->Delete();
+  if (m_outlineMapper) m_outlineMapper->Delete();
+  m_still = m_interactive = nullptr;
+  m_outlineMapper = nullptr;
+}
+
+int CVolumeLevelsOfDetail::GetLevelCount() const { return m_prop->GetNumberOfLODs(); }
+
+bool CVolumeLevelsOfDetail::SetInput(vtkImageData* image, vtkRenderer* renderer) {
+  RemoveLevels();
+  if (renderer && !renderer->HasViewProp(m_prop)) renderer->AddViewProp(m_prop);
+  if (!image) return false;
+  if (image->GetNumberOfPoints() > 1 && image->GetNumberOfScalarComponents() == 1) {
+    double range[2];
+    image->GetScalarRange(range);
+    // A bone-and-teeth ramp on Hounsfield values, or on the top of the range otherwise, until
+    // the rendering model gives its transfer functions.
+    const bool signedCt = range[0] < 0;
+    const double lo = signedCt ? 250.0 : range[0] + 0.3 * (range[1] - range[0]);
+    const double hi = signedCt ? 1500.0 : range[1];
+    auto opacity = vtkSmartPointer<vtkPiecewiseFunction>::New();
+    opacity->AddPoint(std::min(range[0], lo - 1), 0.0);
+    opacity->AddPoint(lo, 0.0);
+    opacity->AddPoint(lo + 0.25 * (hi - lo), 0.2);
+    opacity->AddPoint(hi, 0.9);
+    opacity->AddPoint(std::max(hi + 1, range[1]), 0.9);
+    auto colour = vtkSmartPointer<vtkColorTransferFunction>::New();
+    colour->AddRGBPoint(lo, 0.62, 0.36, 0.24);
+    colour->AddRGBPoint(lo + 0.3 * (hi - lo), 0.93, 0.84, 0.70);
+    colour->AddRGBPoint(hi, 1.0, 1.0, 0.96);
+    m_property->SetScalarOpacity(opacity);
+    m_property->SetColor(colour);
+    m_still = vtkFixedPointVolumeRayCastMapper::New();
+    m_still->SetInputData(image);
+    m_still->AutoAdjustSampleDistancesOff();
+    m_still->SetImageSampleDistance(1.0);
+    m_interactive = vtkFixedPointVolumeRayCastMapper::New();
+    m_interactive->SetInputData(image);
+    m_interactive->AutoAdjustSampleDistancesOff();
+    m_interactive->SetImageSampleDistance(2.0);
+    m_interactive->SetSampleDistance(2.0 * m_interactive->GetSampleDistance());
+    m_interactiveId = m_prop->AddLOD(m_interactive, m_property, 0.0);
+    m_stillId = m_prop->AddLOD(m_still, m_property, 0.0);
+    m_prop->SetAutomaticLODSelection(m_autoLOD);
+    SelectLevel(false);
+    return true;
   }
-  double range[2];
-  image->GetScalarRange(range);
-  // A bone-and-teeth ramp on Hounsfield-like values, or on the top of the range otherwise,
-  // until the rendering model gives its transfer functions.
-  const bool signedCt = range[0] < 0;
-  const double lo = signedCt ? 250.0 : range[0] + 0.3 * (range[1] - range[0]);
-  const double hi = signedCt ? 1500.0 : range[1];
-  auto opacity = vtkSmartPointer<vtkPiecewiseFunction>::New();
-  opacity->AddPoint(range[0], 0.0);
-  opacity->AddPoint(lo, 0.0);
-  opacity->AddPoint(lo + 0.25 * (hi - lo), 0.15);
-  opacity->AddPoint(hi, 0.85);
-  opacity->AddPoint(std::max(hi, range[1]), 0.85);
-  auto colour = vtkSmartPointer<vtkColorTransferFunction>::New();
-  colour->AddRGBPoint(lo, 0.55, 0.25, 0.15);
-  colour->AddRGBPoint(lo + 0.3 * (hi - lo), 0.9, 0.8, 0.65);
-  colour->AddRGBPoint(hi, 1.0, 1.0, 0.95);
-  m_property->SetScalarOpacity(opacity);
-  m_property->SetColor(colour);
-  m_mapper->SetInputData(image);
-  m_volume->SetMapper(m_mapper);
-  m_volume->VisibilityOn();
-  auto* outlineMapper = vtkPolyDataMapper::SafeDownCast(m_outline->GetMapper());
-  auto* source = vtkOutlineSource::SafeDownCast(outlineMapper->GetInputAlgorithm());
-  source->SetBounds(image->GetBounds());
-  m_outline->VisibilityOff();
+  // Nothing to ray-cast: the volume's box stands in for it.
+  auto outline = vtkSmartPointer<vtkOutlineFilter>::New();
+  outline->SetInputData(image);
+  m_outlineMapper = vtkPolyDataMapper::New();
+  m_outlineMapper->SetInputConnection(outline->GetOutputPort());
+  auto property = vtkSmartPointer<vtkProperty>::New();
+  property->SetColor(0.8, 0.8, 0.8);
+  m_outlineId = m_prop->AddLOD(m_outlineMapper, property, 0.0);
+  m_prop->SetSelectedLODID(m_outlineId);
+  return false;
 }
 
-void CVolumeLevelsOfDetail::SetInteractive(bool interactive) {
-  m_interactive = interactive;
-  m_mapper->SetImageSampleDistance(interactive ? 2.0 : 1.0);
-  m_mapper->SetSampleDistance(interactive ? 2.0 : 1.0);
-  // With no volume to draw, the outline stands for it while the camera moves.
-  m_outline->SetVisibility(interactive && !m_volume->GetVisibility() && m_image);
+void CVolumeLevelsOfDetail::SetAutoLOD(bool automatic) {
+  m_autoLOD = automatic;
+  m_prop->SetAutomaticLODSelection(automatic);
 }
 
-CVolumeLevelsOfDetail::Level CVolumeLevelsOfDetail::GetCurrentLevel() const {
-  if (!m_image) return kNone;
-  if (!m_volume->GetVisibility()) return kOutline;
-  return m_interactive ? kInteractive : kStill;
+void CVolumeLevelsOfDetail::SelectLevel(bool interactive) {
+  if (m_autoLOD) return;
+  const int id = interactive ? m_interactiveId : m_stillId;
+  if (id) m_prop->SetSelectedLODID(id);
 }
 
-double CVolumeLevelsOfDetail::GetImageSampleDistance() const {
-  return m_mapper->GetImageSampleDistance();
+int CVolumeLevelsOfDetail::GetCurrentLevel() const {
+  const int selected = m_prop->GetSelectedLODID();
+  if (m_interactiveId && selected == m_interactiveId) return 2;
+  if (m_stillId && selected == m_stillId) return 1;
+  return 0;
 }
 
 void CVolumeLevelsOfDetail::SetClippingPlanes(vtkPlanes* planes) {
-  m_mapper->SetClippingPlanes(planes);
+  for (vtkFixedPointVolumeRayCastMapper* m : {m_still, m_interactive})
+    if (m) m->SetClippingPlanes(planes);
 }
 
 CCropBox::CCropBox() {

@@ -6,6 +6,8 @@
 #include <vtkInteractorStyleTrackballCamera.h>
 
 class vtkActor;
+class vtkLODProp3D;
+class vtkPolyDataMapper;
 class vtkBoxWidget2;
 class vtkFixedPointVolumeRayCastMapper;
 class vtkImageData;
@@ -17,29 +19,35 @@ class vtkVolume;
 class vtkVolumeProperty;
 class CPipelineWnd;
 
+// The volume of the 3D view as a level-of-detail prop with a still level (full image sampling)
+// and an interactive level (coarser image and ray sampling); an outline of the volume stands
+// in when there is nothing to ray-cast.
 class CVolumeLevelsOfDetail {
  public:
-  enum Level { kNone = -1, kOutline = 0, kInteractive = 1, kStill = 2 };
   CVolumeLevelsOfDetail();
   ~CVolumeLevelsOfDetail();
-  // Shows `image` (or its outline without one) in `renderer`.
-  void SetInput(vtkImageData* image, vtkRenderer* renderer);
-  // The interactive level draws with coarser image samples while the camera moves.
-  void SetInteractive(bool interactive);
-  Level GetCurrentLevel() const;
-  double GetImageSampleDistance() const;
-  vtkVolume* GetVolume() const { return m_volume; }
-  vtkActor* GetOutline() const { return m_outline; }
-  vtkFixedPointVolumeRayCastMapper* GetMapper() const { return m_mapper; }
+  // Builds both levels on `image` (an outline level without one) and puts the prop in `renderer`.
+  bool SetInput(vtkImageData* image, vtkRenderer* renderer);
+  // The interactive level while the camera or the crop box moves, the still level otherwise;
+  // with automatic selection on, the prop chooses by itself.
+  void SelectLevel(bool interactive);
+  void SetAutoLOD(bool automatic);
+  // 2 interactive, 1 still, 0 none (outline).
+  int GetCurrentLevel() const;
+  bool HasOutlineLevel() const { return m_outlineId != 0; }
+  int GetLevelCount() const;
+  vtkLODProp3D* GetProp() const { return m_prop; }
   void SetClippingPlanes(vtkPlanes* planes);
 
  private:
-  vtkFixedPointVolumeRayCastMapper* m_mapper;
-  vtkVolume* m_volume;
+  void RemoveLevels();
+  vtkLODProp3D* m_prop;
+  vtkFixedPointVolumeRayCastMapper* m_still = nullptr;
+  vtkFixedPointVolumeRayCastMapper* m_interactive = nullptr;
   vtkVolumeProperty* m_property;
-  vtkActor* m_outline;
-  vtkImageData* m_image = nullptr;
-  bool m_interactive = false;
+  vtkPolyDataMapper* m_outlineMapper = nullptr;
+  int m_stillId = 0, m_interactiveId = 0, m_outlineId = 0;
+  bool m_autoLOD = false;
 };
 
 class CCropBox {

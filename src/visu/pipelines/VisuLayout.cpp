@@ -4,6 +4,8 @@
 
 #include "visu/pipelines/ContextLayout.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline2DOblique.h"
+#include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PrintController.h"
@@ -123,6 +125,10 @@ bool CVisuLayout::CreatePipeline(CVisuViewInfo* view) {
   if (!Is2DPipelineType(view->m_kind)) return false;
   CPipeline2D* view2D = nullptr;
   if (view->m_kind >= PL_X && view->m_kind <= PL_Z) view2D = new CPipeline2DOrtho();
+  else if (view->m_kind >= PL_A && view->m_kind <= PL_C) view2D = new CPipeline2DOblic();
+  else if (view->m_kind >= PL_O1 && view->m_kind <= PL_O3) view2D = new CPipeline2DOrient();
+  else if (view->m_kind == PL_PANO) view2D = new CPipeline2DPano();
+  else if (view->m_kind == PL_PATH) view2D = new CPipeline2DPath();
   if (!view2D) return false;
   const bool cut = view->m_sliceOffset == 0 &&
                    (IsSameLayoutFamily(m_layoutType, LYT_3DACS) ||

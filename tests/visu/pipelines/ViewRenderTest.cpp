@@ -8,6 +8,8 @@
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPlanes.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -210,5 +212,125 @@ TEST_F(PhantomLayout, SingleViewsFitAndShowTheirLetters) {
     EXPECT_GE(view->GetAnnotations()->GetCurrentFontSize(), 6);
     pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
     pltest::SavePng(p, std::string("phantom_") + c.type);
+  }
+}
+
+// The 3D view: both levels of detail, the level following the interaction driven by named
+// events through the interactor, the crop box cutting the rendered volume.
+TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
+  COffscreenViewWindow host(200, 200);
+  auto layout = CVisuLayout::New(&host);
+  ASSERT_TRUE(layout->CreateLayout(
+      nullptr,
+      "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View type=\"PL_3D\" posX=\"0\" "
+      "posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group></LayoutDescription>",
+      "", false));
+  EXPECT_EQ(layout->GetLayoutType(), LYT_3D_ORTHO);
+  layout->SetVisuManager(&visu);
+  ASSERT_TRUE(layout->Update());
+  auto* view = dynamic_cast<CPipeline3D*>(layout->GetViews().front());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetCutPlaneKind(), 1);
+  CVolumeLevelsOfDetail* lod = view->GetLevelsOfDetail();
+  EXPECT_EQ(lod->GetLevelCount(), 2);
+  EXPECT_EQ(lod->GetCurrentLevel(), 1);
+  view->Render(true);
+  pltest::Pixels before = pltest::Grab(view->GetRenderWindow());
+  pltest::SavePng(before, "phantom_3D");
+  auto lit = [](const pltest::Pixels& p) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.At(x, y)[0] > 60) ++n;
+    return n;
+  };
+  const int litBefore = lit(before);
+  EXPECT_GT(litBefore, 2000);  // the phantom's bone is drawn
+
+  // A left-button drag through the interactor rotates the camera on the interactive level.
+  vtkRenderWindowInteractor* interactor = view->GetInteractor();
+  int levelDuring = 0;
+  double positionBefore[3];
+  view->GetRenderer()->GetActiveCamera()->GetPosition(positionBefore);
+  interactor->SetEventInformation(100, 100);
+  interactor->InvokeEvent(vtkCommand::LeftButtonPressEvent);
+  interactor->SetEventInformation(130, 105);
+  interactor->InvokeEvent(vtkCommand::MouseMoveEvent);
+  levelDuring = lod->GetCurrentLevel();
+  interactor->InvokeEvent(vtkCommand::LeftButtonReleaseEvent);
+  EXPECT_EQ(levelDuring, 2);
+  EXPECT_EQ(lod->GetCurrentLevel(), 1);
+  double positionAfter[3];
+  view->GetRenderer()->GetActiveCamera()->GetPosition(positionAfter);
+  EXPECT_GT(std::fabs(positionAfter[0] - positionBefore[0]) +
+                std::fabs(positionAfter[1] - positionBefore[1]), 1.0);
+
+  // The crop box around half of the volume leaves fewer lit pixels.
+  ASSERT_TRUE(view->EnableCropBox(true));
+  EXPECT_TRUE(view->IsCropBoxEnabled());
+  double b[6];
+  phantom->GetBounds(b);
+  b[1] = (b[0] + b[1]) / 2;
+  view->GetCropBox()->PlaceBox(b);
+  vtkNew<vtkPlanes> planes;
+  view->GetCropBox()->GetPlanes(planes);
+  lod->SetClippingPlanes(planes);
+  view->Render(true);
+  const int litCropped = lit(pltest::Grab(view->GetRenderWindow()));
+  EXPECT_LT(litCropped, litBefore * 0.8);
+  EXPECT_TRUE(view->EnableCropBox(false));
+  EXPECT_FALSE(view->IsCropBoxEnabled());
+}
+
+// The outline stands in for a volume that cannot be ray-cast.
+TEST(ThreeDView, OutlineLevelWithoutScalars) {
+  vtkNew<vtkImageData> empty;
+  empty->SetDimensions(1, 1, 1);
+  empty->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+  CVolumeLevelsOfDetail lod;
+  EXPECT_FALSE(lod.SetInput(empty, nullptr));
+  EXPECT_TRUE(lod.HasOutlineLevel());
+  EXPECT_EQ(lod.GetLevelCount(), 1);
+  EXPECT_EQ(lod.GetCurrentLevel(), 0);
+  EXPECT_FALSE(lod.SetInput(empty, nullptr));
+  EXPECT_EQ(lod.GetLevelCount(), 1);
+}
+
+// A 2D view mirrors by the display-orientation flags and the volume's orientation; a volume
+// without orientation never mirrors.
+TEST(OrthoView, MirroringFollowsOrientation) {
+  auto ramp = pltest::MakeRamp(32, 24, 16);
+  struct Case {
+    bool orientation;
+    bool horizontal;
+    double sx, sy;
+    const char* left;
+  } cases[] = {{true, true, 1, -1, "R"}, {true, false, -1, -1, "L"}, {false, true, 1, 1, ""}};
+  for (const Case& c : cases) {
+    CStandaloneVisu visu;
+    visu.SetImage(ramp);
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    if (c.orientation) visu.SetOrientation(x, y);
+    ViewDisplaySettings::Get().displayHorizontal = c.horizontal;
+    COffscreenViewWindow host(128, 128);
+    auto layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(
+        nullptr,
+        "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View type=\"PL_Z\" "
+        "posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group></LayoutDescription>",
+        "", false));
+    layout->SetVisuManager(&visu);
+    ASSERT_TRUE(layout->Update());
+    auto* view = dynamic_cast<CPipeline2DOrtho*>(layout->GetViews().front());
+    EXPECT_EQ(view->GetFlipSigns()[0], c.sx);
+    EXPECT_EQ(view->GetFlipSigns()[1], c.sy);
+    EXPECT_EQ(view->GetOrientationLetters()->GetLetter(0), c.left);
+    view->Render(true);
+    // The voxel column 0 (value rising with x) shows on the left unless mirrored.
+    pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
+    const int left = p.At(30, 64)[0], right = p.At(98, 64)[0];
+    if (c.sx > 0) EXPECT_LT(left, right);
+    else EXPECT_GT(left, right);
+    ViewDisplaySettings::Get().displayHorizontal = true;
   }
 }

@@ -1,0 +1,321 @@
+#include "visu/pipelines/Pipeline2DCurved.h"
+
+#include <cmath>
+
+#include <vtkImageData.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkProp3D.h>
+#include <vtkRenderer.h>
+#include <vtkTransform.h>
+
+#include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/PipelineCurved.h"
+#include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+constexpr double kEps = 2.220446e-16;
+
+// A point through the volume's direction cosines (rows of D applied to p).
+void ThroughOrientation(const double* D, const double* p, double* out) {
+  for (int r = 0; r < 3; ++r) out[r] = D[3 * r] * p[0] + D[3 * r + 1] * p[1] + D[3 * r + 2] * p[2];
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool CPipeline2DPano::Create(int type, IViewWindow* parent, bool placeInParent, float posX,
+                             float posY, float sizeX, float sizeY, bool showCutPlanes,
+                             bool sliceMakerMode) {
+  if (type != PL_PANO) return false;
+  if (!CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY, showCutPlanes,
+                           sliceMakerMode))
+    return false;
+  m_letters = COrientationLetters2D::New();
+  if (!m_letters) return false;
+  m_overlayRenderer->AddActor2D(m_letters);
+  m_letters->VisibilityOn();
+  return true;
+}
+
+CPipelinePano* CPipeline2DPano::GetPano() const { return dynamic_cast<CPipelinePano*>(m_pipelineData); }
+
+bool CPipeline2DPano::InitPipelineData() {
+  if (!m_volume) {
+    m_pipelineData = nullptr;
+    return false;
+  }
+  if (!m_pipelineData) m_pipelineData = m_volume->GetPipelineData(PL_PANO);
+  return m_pipelineData != nullptr;
+}
+
+int CPipeline2DPano::GetCurrentSlice() {
+  CPipelinePano* pano = GetPano();
+  return pano ? pano->GetCurveOffset() : 0;
+}
+
+void CPipeline2DPano::SetCurrentSlice(int slice, bool) {
+  CPipelinePano* pano = GetPano();
+  if (!pano || !pano->SetOffset(slice)) return;
+  m_needsUpdate = true;
+  m_needsRender = true;
+  m_modifiedFlag = true;
+}
+
+bool CPipeline2DPano::StepOffset(bool up) {
+  CPipelinePano* pano = GetPano();
+  if (!pano || !(up ? pano->NextOffset() : pano->PreviousOffset())) return false;
+  Update(true);
+  m_needsRender = true;
+  return true;
+}
+
+bool CPipeline2DPano::NextSlice() { return StepOffset(true); }
+bool CPipeline2DPano::PreviousSlice() { return StepOffset(false); }
+
+bool CPipeline2DPano::GetPixelSpacing(double* spacing2) {
+  spacing2[0] = spacing2[1] = 1.0;
+  if (!m_volume || !m_volume->GetImage2D()) return true;
+  spacing2[0] = m_volume->GetImage2D()->GetSpacing()[0];
+  spacing2[1] = m_volume->GetImage2D()->GetSpacing()[2];
+  return true;
+}
+
+double CPipeline2DPano::GetSliceSpacing() {
+  return m_volume && m_volume->GetImage2D() ? m_volume->GetImage2D()->GetSpacing()[0] : 1.0;
+}
+
+bool CPipeline2DPano::GetFlip(double* signs) {
+  signs[0] = signs[1] = 1.0;
+  if (!m_volume) return false;
+  double D[9];
+  if (!m_volume->GetOrientation(D)) return true;
+  CPipelinePano* pano = GetPano();
+  if (!pano || !pano->GetCurve() || pano->GetCurve()->GetNumberOfPoints() < 2) return false;
+  double first[3], last[3], f[3], l[3];
+  pano->GetCurve()->GetPoint(0, first);
+  pano->GetCurve()->GetPoint(pano->GetCurve()->GetNumberOfPoints() - 1, last);
+  ThroughOrientation(D, first, f);
+  ThroughOrientation(D, last, l);
+  if ((l[0] >= f[0]) != ViewDisplaySettings::Get().displayHorizontal) signs[0] = -1;
+  if (std::fabs(D[8] + 1) < kEps) signs[1] = -1;
+  return true;
+}
+
+bool CPipeline2DPano::UpdateOrientationLetters() {
+  if (!m_volume) return false;
+  double D[9];
+  if (!m_volume->GetOrientation(D)) return true;
+  CPipelinePano* pano = GetPano();
+  if (!pano || !m_letters || !pano->GetCurve() || pano->GetCurve()->GetNumberOfPoints() < 2)
+    return false;
+  double first[4] = {0, 0, 0, 1}, last[4] = {0, 0, 0, 1};
+  pano->GetCurve()->GetPoint(0, first);
+  pano->GetCurve()->GetPoint(pano->GetCurve()->GetNumberOfPoints() - 1, last);
+  if (m_flip[0] == -1) std::swap(first, last);
+  m_letters->UpdateFromCurve(D, first, last);
+  return true;
+}
+
+bool CPipeline2DPano::GetCutLinesCenter(double* point) {
+  if (!m_input) return false;
+  double b[6];
+  m_input->GetBounds(b);
+  point[0] = (b[0] + b[1]) / 2;
+  point[1] = (b[2] + b[3]) / 2;
+  point[2] = 0;
+  return true;
+}
+
+bool CPipeline2DPano::UpdateAnnotationTexts() {
+  if (m_annotations) m_annotations->SetCornerText(0, "zoom: <zoom>");
+  UpdateOrientationLetters();
+  return true;
+}
+
+bool CPipeline2DPano::GetViewAxes(const int*, double* point, double* axes) {
+  CPipelinePano* pano = GetPano();
+  if (!m_volume || !pano || !pano->GetCurve() || pano->GetCurve()->GetNumberOfPoints() < 2)
+    return false;
+  double D[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  m_volume->GetOrientation(D);
+  double first[3], last[3], f[3], l[3];
+  pano->GetCurve()->GetPoint(0, first);
+  pano->GetCurve()->GetPoint(pano->GetCurve()->GetNumberOfPoints() - 1, last);
+  std::copy(first, first + 3, point);
+  ThroughOrientation(D, first, f);
+  ThroughOrientation(D, last, l);
+  const double s = l[0] >= f[0] ? 1.0 : -1.0;
+  const double a[6] = {s, 0, 0, 0, 0, 1};
+  std::copy(a, a + 6, axes);
+  return true;
+}
+
+bool CPipeline2DPano::PanoramicToWorld(const double* in, double* out) {
+  out[0] = out[1] = out[2] = 0;
+  CPipelinePano* pano = GetPano();
+  if (!pano || !pano->GetOffsetCurve()) return false;
+  const int column = static_cast<int>(std::floor(in[0] + 0.5));
+  if (column < 0 || column >= pano->GetOffsetCurve()->GetNumberOfPoints()) return false;
+  pano->GetOffsetCurve()->GetPoint(column, out);
+  out[2] = in[1];
+  return true;
+}
+
+bool CPipeline2DPano::WorldToPanoramic(const double* world, const double* in, double* out) {
+  CPipelinePano* pano = GetPano();
+  vtkNew<vtkTransform> frame;
+  if (!pano || !pano->ComputeLocalTransform(world, frame, nullptr)) return false;
+  frame->TransformPoint(in, out);
+  return true;
+}
+
+bool CPipeline2DPano::ApplyPanoramicTransform(const double* world, vtkProp3D* prop) {
+  CPipelinePano* pano = GetPano();
+  if (!prop || !pano) return false;
+  vtkNew<vtkTransform> frame;
+  if (!pano->ComputeLocalTransform(world, frame, nullptr)) return false;
+  prop->PokeMatrix(frame->GetMatrix());
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool CPipeline2DPath::Create(int type, IViewWindow* parent, bool placeInParent, float posX,
+                             float posY, float sizeX, float sizeY, bool showCutPlanes,
+                             bool sliceMakerMode) {
+  if (type != PL_PATH) return false;
+  if (!CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY, showCutPlanes,
+                           sliceMakerMode))
+    return false;
+  m_letters = COrientationLetters2D::New();
+  if (!m_letters) return false;
+  m_overlayRenderer->AddActor2D(m_letters);
+  m_letters->VisibilityOn();
+  return true;
+}
+
+CPipelinePath* CPipeline2DPath::GetPath() const { return dynamic_cast<CPipelinePath*>(m_pipelineData); }
+
+bool CPipeline2DPath::InitPipelineData() {
+  if (!m_volume) {
+    m_pipelineData = nullptr;
+    return false;
+  }
+  if (!m_pipelineData) m_pipelineData = m_volume->GetPipelineData(PL_PATH);
+  return m_pipelineData != nullptr;
+}
+
+int CPipeline2DPath::GetCurrentSlice() {
+  CPipelinePath* path = GetPath();
+  return path ? path->GetCentreIndex() : 0;
+}
+
+void CPipeline2DPath::SetCurrentSlice(int slice, bool force) {
+  CPipelinePath* path = GetPath();
+  if (!path) return;
+  path->SetCentreIndex(slice, force);
+  UpdateSliceValue();
+  m_needsUpdate = true;
+  m_needsRender = true;
+}
+
+bool CPipeline2DPath::NextSlice() {
+  CPipelinePath* path = GetPath();
+  if (!path || !path->NextIndex()) return false;
+  Update(false);
+  UpdateSliceValue();
+  m_needsRender = true;
+  return true;
+}
+
+bool CPipeline2DPath::PreviousSlice() {
+  CPipelinePath* path = GetPath();
+  if (!path || !path->PreviousIndex()) return false;
+  Update(false);
+  UpdateSliceValue();
+  m_needsRender = true;
+  return true;
+}
+
+int CPipeline2DPath::ResetSlice() {
+  CPipelinePath* path = GetPath();
+  if (!path) return 0;
+  const int index = path->CentreOnMiddle();
+  if (index == -1) return 0;
+  UpdateSliceValue();
+  return index;
+}
+
+int CPipeline2DPath::GetSliceCount() {
+  CPipelinePath* path = GetPath();
+  return path ? path->GetPointCount() : 0;
+}
+
+bool CPipeline2DPath::GetPixelSpacing(double* spacing2) {
+  spacing2[0] = spacing2[1] = 1.0;
+  if (!m_volume || !m_volume->GetImage2D()) return true;
+  spacing2[0] = m_volume->GetImage2D()->GetSpacing()[0];
+  spacing2[1] = m_volume->GetImage2D()->GetSpacing()[2];
+  return true;
+}
+
+double CPipeline2DPath::GetSliceSpacing() {
+  return m_volume && m_volume->GetImage2D() ? m_volume->GetImage2D()->GetSpacing()[0] : 1.0;
+}
+
+void CPipeline2DPath::UpdateSliceValue() {
+  if (!m_annotations) return;
+  m_annotations->SetSliceValue(GetSliceIndex());
+  m_needsRender = true;
+}
+
+bool CPipeline2DPath::UpdateOrientationLetters() {
+  if (!m_volume) return false;
+  double D[9];
+  if (!m_volume->GetOrientation(D)) return true;
+  CPipelinePath* path = GetPath();
+  if (!path || !m_letters || path->GetPointCount() < 2) return false;
+  CPipelinePano* none = nullptr;
+  (void)none;
+  double first[4] = {0, 0, 0, 1}, last[4] = {0, 0, 0, 1};
+  vtkMatrix4x4* axes = path->GetResliceAxes(0);
+  if (!axes) return false;
+  // The section's horizontal axis runs from the buccal to the lingual side.
+  for (int i = 0; i < 3; ++i) last[i] = axes->GetElement(i, 0);
+  m_letters->UpdateFromPath(D, first, last);
+  return true;
+}
+
+bool CPipeline2DPath::GetCutLinesCenter(double* point) {
+  if (!m_input) return false;
+  double b[6];
+  m_input->GetBounds(b);
+  point[0] = (b[0] + b[1]) / 2;
+  point[1] = (b[2] + b[3]) / 2;
+  point[2] = 0;
+  return true;
+}
+
+bool CPipeline2DPath::UpdateAnnotationTexts() {
+  if (!m_annotations) return true;
+  if (m_imageIndex == 0) m_annotations->SetCornerText(0, "zoom: <zoom>");
+  m_annotations->SetCornerText(2, "<slice> <unit>");
+  m_annotations->SetSliceSpacing(m_volume && m_volume->IsSpacingSet() ? GetSliceSpacing() : -1.0);
+  m_annotations->SetSliceValue(GetSliceIndex());
+  UpdateOrientationLetters();
+  return true;
+}
+
+bool CPipeline2DPath::SetSpacing(int spacing, bool update) {
+  if (spacing < 1) return false;
+  if (spacing == m_spacing) return true;
+  m_spacing = spacing;
+  if (m_built) {
+    UpdateSliceValue();
+    if (update) Update(false);
+  }
+  return true;
+}

@@ -1,0 +1,57 @@
+// The 2D views of the dental arch: the panoramic view (x along the arch curve, y the volume's
+// height; its slice is the curve's offset along the normals) and the path view (cross-sections
+// across the arch at its points; its slice is the path index).
+#pragma once
+
+#include "visu/pipelines/Pipeline2D.h"
+
+class CPipelinePano;
+class CPipelinePath;
+class vtkProp3D;
+
+class CPipeline2DPano : public CPipeline2D {
+ public:
+  bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
+              float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
+  bool InitPipelineData() override;
+  int GetCurrentSlice() override;
+  void SetCurrentSlice(int slice, bool notify) override;
+  bool NextSlice() override;
+  bool PreviousSlice() override;
+  bool GetPixelSpacing(double* spacing2) override;
+  double GetSliceSpacing() override;
+  bool UpdateOrientationLetters() override;
+  bool GetCutLinesCenter(double* point3) override;
+  bool UpdateAnnotationTexts() override;
+  bool GetFlip(double* signs2) override;
+  bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
+  // Maps a panoramic image point back to the volume: the curve point of the column with z = y.
+  bool PanoramicToWorld(const double* in3, double* out3);
+  bool WorldToPanoramic(const double* world3, const double* in3, double* out3);
+  bool ApplyPanoramicTransform(const double* world3, vtkProp3D* prop);
+  CPipelinePano* GetPano() const;
+
+ private:
+  bool StepOffset(bool up);
+};
+
+class CPipeline2DPath : public CPipeline2D {
+ public:
+  bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
+              float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
+  bool InitPipelineData() override;
+  int GetCurrentSlice() override;
+  void SetCurrentSlice(int slice, bool force) override;
+  bool NextSlice() override;
+  bool PreviousSlice() override;
+  int ResetSlice() override;
+  int GetSliceCount() override;
+  bool GetPixelSpacing(double* spacing2) override;
+  double GetSliceSpacing() override;
+  void UpdateSliceValue() override;
+  bool UpdateOrientationLetters() override;
+  bool GetCutLinesCenter(double* point3) override;
+  bool UpdateAnnotationTexts() override;
+  bool SetSpacing(int spacing, bool update) override;
+  CPipelinePath* GetPath() const;
+};

@@ -1,0 +1,319 @@
+#include "visu/pipelines/Pipeline2DOblique.h"
+
+#include <cmath>
+
+#include <vtkImageData.h>
+#include <vtkRenderer.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkTransform.h>
+
+#include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/PipelineOblique.h"
+#include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+constexpr double kEps = 2.220446e-16;
+
+// Volume axis shown by view axis i: the dominant component of column i of the view transform.
+int WorldAxis(vtkTransform* t, int i) {
+  if (!t || i < 0 || i > 2) return -1;
+  vtkMatrix4x4* m = t->GetMatrix();
+  int best = 0;
+  for (int k = 1; k < 3; ++k)
+    if (std::fabs(m->GetElement(k, i)) > std::fabs(m->GetElement(best, i))) best = k;
+  return best;
+}
+
+bool PixelSpacingOf(IViewVolume* volume, vtkTransform* t, double* spacing2) {
+  spacing2[0] = spacing2[1] = 1.0;
+  if (!volume || !volume->GetImage2D()) return false;
+  const double* s = volume->GetImage2D()->GetSpacing();
+  for (int i = 0; i < 2; ++i) {
+    const int axis = WorldAxis(t, i);
+    if (axis >= 0) spacing2[i] = s[axis];
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool CPipeline2DOblic::Create(int type, IViewWindow* parent, bool placeInParent, float posX,
+                              float posY, float sizeX, float sizeY, bool showCutPlanes,
+                              bool sliceMakerMode) {
+  if (type < PL_A || type > PL_C) return false;
+  return CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY,
+                             showCutPlanes, sliceMakerMode);
+}
+
+CPipelineOblic* CPipeline2DOblic::GetOblic() const {
+  return dynamic_cast<CPipelineOblic*>(m_pipelineData);
+}
+
+bool CPipeline2DOblic::InitPipelineData() {
+  if (!m_volume) {
+    m_pipelineData = nullptr;
+    return false;
+  }
+  if (!m_pipelineData) m_pipelineData = m_volume->GetPipelineData(m_pipelineType);
+  return m_pipelineData != nullptr;
+}
+
+bool CPipeline2DOblic::NextSlice() {
+  CPipelineOblic* g = GetOblic();
+  if (!g || !g->NextSlice()) return false;
+  Update(false);
+  m_needsRender = true;
+  return true;
+}
+
+bool CPipeline2DOblic::PreviousSlice() {
+  CPipelineOblic* g = GetOblic();
+  if (!g || !g->PreviousSlice()) return false;
+  Update(false);
+  m_needsRender = true;
+  return true;
+}
+
+int CPipeline2DOblic::ResetSlice() {
+  if (CPipelineOblic* g = GetOblic()) g->CenterOnVolume();
+  m_needsUpdate = true;
+  m_needsRender = true;
+  return 0;
+}
+
+bool CPipeline2DOblic::GetPlaneCenter(double* point) {
+  CPipelineOblic* g = GetOblic();
+  if (!g) return false;
+  for (int i = 0; i < 3; ++i) point[i] = g->GetCentre()[i];
+  return true;
+}
+
+bool CPipeline2DOblic::GetPixelSpacing(double* spacing2) {
+  PixelSpacingOf(m_volume, m_viewTransform, spacing2);
+  return true;
+}
+
+bool CPipeline2DOblic::GetCutLinesCenter(double* point) {
+  if (!m_input) return false;
+  double b[6];
+  m_input->GetBounds(b);
+  point[0] = (b[0] + b[1]) / 2;
+  point[1] = (b[2] + b[3]) / 2;
+  point[2] = 0;
+  return true;
+}
+
+bool CPipeline2DOblic::SetSpacing(int spacing, bool update) {
+  if (spacing < 1) return false;
+  if (spacing == m_spacing) return true;
+  if (m_built && !m_pipelineData) return false;
+  m_spacing = spacing;
+  if (m_built && update) Update(false);
+  return true;
+}
+
+bool CPipeline2DOblic::UpdateAnnotationTexts() {
+  if (m_annotations) m_annotations->SetCornerText(0, m_imageIndex == 0 ? "zoom: <zoom>" : "");
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool CPipeline2DOrient::Create(int type, IViewWindow* parent, bool placeInParent, float posX,
+                               float posY, float sizeX, float sizeY, bool showCutPlanes,
+                               bool sliceMakerMode) {
+  if (type < PL_O1 || type > PL_O3) return false;
+  return CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY,
+                             showCutPlanes, sliceMakerMode);
+}
+
+CPipelineOriented* CPipeline2DOrient::GetOriented() const {
+  return dynamic_cast<CPipelineOriented*>(m_pipelineData);
+}
+
+bool CPipeline2DOrient::InitPipelineData() {
+  if (!m_volume) {
+    m_pipelineData = nullptr;
+    return false;
+  }
+  if (!m_pipelineData) m_pipelineData = m_volume->GetPipelineData(m_pipelineType);
+  return m_pipelineData != nullptr;
+}
+
+bool CPipeline2DOrient::NextSlice() {
+  CPipelineOriented* g = GetOriented();
+  if (!g || !m_volume || !m_volume->GetImage2D()) return false;
+  // A step whose plane centre would leave the volume box is refused.
+  double b[6], centre[3], projected[3];
+  m_volume->GetImage2D()->GetBounds(b);
+  for (int i = 0; i < 3; ++i) centre[i] = (b[2 * i] + b[2 * i + 1]) / 2;
+  g->ProjectOnPlane(centre, centre);
+  if (g->ProjectOnNeighbourPlane(true, centre, projected))
+    for (int i = 0; i < 3; ++i)
+      if (projected[i] < b[2 * i] - 1e-9 || projected[i] > b[2 * i + 1] + 1e-9) return false;
+  if (!g->NextSlice()) return false;
+  Update(false);
+  UpdateSliceValue();
+  m_needsRender = true;
+  return true;
+}
+
+bool CPipeline2DOrient::PreviousSlice() {
+  CPipelineOriented* g = GetOriented();
+  if (!g || !m_volume || !m_volume->GetImage2D()) return false;
+  double b[6], centre[3], projected[3];
+  m_volume->GetImage2D()->GetBounds(b);
+  for (int i = 0; i < 3; ++i) centre[i] = (b[2 * i] + b[2 * i + 1]) / 2;
+  g->ProjectOnPlane(centre, centre);
+  if (g->ProjectOnNeighbourPlane(false, centre, projected))
+    for (int i = 0; i < 3; ++i)
+      if (projected[i] < b[2 * i] - 1e-9 || projected[i] > b[2 * i + 1] + 1e-9) return false;
+  if (!g->PreviousSlice()) return false;
+  Update(false);
+  UpdateSliceValue();
+  m_needsRender = true;
+  return true;
+}
+
+bool CPipeline2DOrient::GetPixelSpacing(double* spacing2) {
+  PixelSpacingOf(m_volume, m_viewTransform, spacing2);
+  return true;
+}
+
+double CPipeline2DOrient::GetSliceSpacing() {
+  if (!m_volume || !m_volume->GetImage2D()) return 1.0;
+  const int axis = WorldAxis(m_viewTransform, 2);
+  return axis < 0 ? 1.0 : m_volume->GetImage2D()->GetSpacing()[axis];
+}
+
+void CPipeline2DOrient::UpdateSliceValue() {
+  if (!m_annotations) return;
+  CPipelineOriented* g = GetOriented();
+  // The signed distance of the shown plane from the volume centre, in slice steps.
+  const double offset = g ? g->GetPlaneOffset(m_imageIndex) : 0;
+  const double step = GetSliceSpacing();
+  m_annotations->SetSliceValue(step != 0 ? offset / step : offset);
+  m_needsRender = true;
+}
+
+bool CPipeline2DOrient::GetCutLinesCenter(double* point) {
+  CPipelineOriented* g = GetOriented();
+  if (!g || !m_viewTransform || !m_volume || !m_volume->GetImage2D()) return false;
+  // Without the oriented cut plane's centre, the volume centre on this plane.
+  double b[6], centre[3];
+  m_volume->GetImage2D()->GetBounds(b);
+  for (int i = 0; i < 3; ++i) centre[i] = (b[2 * i] + b[2 * i + 1]) / 2;
+  vtkNew<vtkMatrix4x4> inverse;
+  vtkMatrix4x4::Invert(m_viewTransform->GetMatrix(), inverse);
+  const double in[4] = {centre[0], centre[1], centre[2], 1};
+  double out[4];
+  inverse->MultiplyPoint(in, out);
+  point[0] = out[0];
+  point[1] = out[1];
+  point[2] = 0;
+  return true;
+}
+
+void CPipeline2DOrient::MovePlanes(int plane, const double* point, bool moved, bool render) {
+  if (moved && plane == m_pipelineType - PL_O1) {
+    Update(false);
+    UpdateSliceValue();
+  } else if (m_showCutPlanes && m_viewTransform) {
+    double p[3] = {point[0], point[1], point[2]};
+    if (moved) {
+      vtkNew<vtkMatrix4x4> inverse;
+      vtkMatrix4x4::Invert(m_viewTransform->GetMatrix(), inverse);
+      const double in[4] = {point[0], point[1], point[2], 1};
+      double out[4];
+      inverse->MultiplyPoint(in, out);
+      p[0] = out[0];
+      p[1] = out[1];
+      p[2] = 0;
+    }
+    PlaceCutLinesAt(p);
+  }
+  if (render) Render(false);
+}
+
+bool CPipeline2DOrient::RotatePlane(int plane, double, void* transform, bool render) {
+  UpdateTransform();
+  auto* rotation = static_cast<vtkTransform*>(transform);
+  if (plane == m_pipelineType - PL_O1 && rotation && m_viewTransform) {
+    vtkNew<vtkMatrix4x4> inverse;
+    vtkMatrix4x4::Invert(m_viewTransform->GetMatrix(), inverse);
+    for (int i = 0; i < 2; ++i) {
+      const double v[4] = {m_flip[0] * m_directions[i][0], m_flip[1] * m_directions[i][1], 0, 0};
+      double a[4], b[3], c[4];
+      m_viewTransform->GetMatrix()->MultiplyPoint(v, a);
+      rotation->TransformVector(a, b);
+      const double bb[4] = {b[0], b[1], b[2], 0};
+      inverse->MultiplyPoint(bb, c);
+      m_directions[i][0] = m_flip[0] * c[0];
+      m_directions[i][1] = m_flip[1] * c[1];
+    }
+    PlaceCutLines();
+  } else {
+    UpdateSliceValue();
+    m_needsUpdate = true;
+    m_needsRender = true;
+  }
+  if (render) Render(false);
+  return true;
+}
+
+bool CPipeline2DOrient::SetSpacing(int spacing, bool update) {
+  if (spacing < 1) return false;
+  if (spacing == m_spacing) return true;
+  m_spacing = spacing;
+  if (m_built) {
+    if (update) Update(false);
+    UpdateSliceValue();
+  }
+  return true;
+}
+
+bool CPipeline2DOrient::UpdateAnnotationTexts() {
+  if (!m_annotations) return true;
+  m_annotations->SetCornerText(0, m_imageIndex == 0 ? "zoom: <zoom>" : "");
+  m_annotations->SetCornerText(2, "<slice> <unit>");
+  m_annotations->SetSliceSpacing(m_volume && m_volume->IsSpacingSet() ? GetSliceSpacing() : -1.0);
+  UpdateSliceValue();
+  return true;
+}
+
+bool CPipeline2DOrient::GetFlip(double* signs) {
+  signs[0] = signs[1] = 1.0;
+  if (!m_volume) return false;
+  double D[9];
+  if (!m_volume->GetOrientation(D)) return true;
+  static const double kFrames[3][9] = {{0, 1, 0, 0, 0, 1, 1, 0, 0},
+                                       {1, 0, 0, 0, 0, 1, 0, -1, 0},
+                                       {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  const double* F = kFrames[m_pipelineType - PL_O1];
+  vtkNew<vtkMatrix4x4> Dm, Fm, M;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      Dm->SetElement(r, c, D[3 * r + c]);
+      Fm->SetElement(r, c, F[3 * c + r]);  // columns: view x, view y, normal
+    }
+  vtkMatrix4x4::Multiply4x4(Dm, Fm, M);
+  const ViewDisplaySettings& s = ViewDisplaySettings::Get();
+  if (std::fabs(std::fabs(M->GetElement(0, 0)) - 1) < kEps &&
+      (M->GetElement(0, 0) > 0) != s.displayHorizontal) {
+    // The volume keeps the DICOM row order (y towards posterior), so the vertical test reads
+    // the unturned matrix: a horizontal mirror then stays a mirror and never turns the image
+    // upside down.
+    signs[0] = -1;
+  }
+  if (std::fabs(std::fabs(M->GetElement(2, 2)) - 1) < kEps) {
+    if ((M->GetElement(2, 2) > 0) != s.displayVertical) signs[1] = -1;
+  } else if (std::fabs(std::fabs(M->GetElement(2, 1)) - 1) < kEps && M->GetElement(2, 1) < 1) {
+    signs[1] = -1;
+  }
+  return true;
+}

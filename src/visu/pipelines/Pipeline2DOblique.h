@@ -1,0 +1,47 @@
+// The 2D views of planes that are not aligned with the volume axes: the oblique planes (PL_A,
+// PL_B, PL_C: one image, never mirrored, end ticks only) and the three perpendicular oriented
+// planes (PL_O1..PL_O3: split views, slabs, cut lines of the other two planes, mirrored by a
+// fixed frame per type).
+#pragma once
+
+#include "visu/pipelines/Pipeline2D.h"
+
+class CPipelineOblic;
+class CPipelineOriented;
+
+class CPipeline2DOblic : public CPipeline2D {
+ public:
+  bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
+              float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
+  bool InitPipelineData() override;
+  bool NextSlice() override;
+  bool PreviousSlice() override;
+  int ResetSlice() override;
+  bool GetPlaneCenter(double* point3) override;
+  bool GetPixelSpacing(double* spacing2) override;
+  void SetFullCutLines(bool) override {}
+  bool GetCutLinesCenter(double* point3) override;
+  bool SetSpacing(int spacing, bool update) override;
+  bool UpdateAnnotationTexts() override;
+  CPipelineOblic* GetOblic() const;
+};
+
+class CPipeline2DOrient : public CPipeline2D {
+ public:
+  bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
+              float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
+  bool InitPipelineData() override;
+  bool NextSlice() override;
+  bool PreviousSlice() override;
+  bool GetPixelSpacing(double* spacing2) override;
+  double GetSliceSpacing() override;
+  void UpdateSliceValue() override;
+  bool GetCutLinesCenter(double* point3) override;
+  void MovePlanes(int plane, const double* point3, bool moved, bool render) override;
+  bool RotatePlane(int plane, double angle, void* transform, bool render) override;
+  bool SetSpacing(int spacing, bool update) override;
+  bool UpdateAnnotationTexts() override;
+  bool GetFlip(double* signs2) override;
+  bool UpdateOrientationLetters() override { return true; }
+  CPipelineOriented* GetOriented() const;
+};

@@ -1,0 +1,771 @@
+#include "visu/pipelines/PipelineCurved.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <vtkDoubleArray.h>
+#include <vtkImageData.h>
+#include <vtkImageReslice.h>
+#include <vtkMath.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkTransform.h>
+
+#include "visu/pipelines/ThickSlab.h"
+
+namespace {
+
+int PointCount(vtkPoints* p) { return p ? static_cast<int>(p->GetNumberOfPoints()) : 0; }
+
+template <typename T>
+void SampleCurve(vtkImageData* input, vtkPoints* curve, vtkDoubleArray* normals, int thickness,
+                 int height, T* out) {
+  int dims[3];
+  double origin[3], spacing[3];
+  input->GetDimensions(dims);
+  input->GetOrigin(origin);
+  input->GetSpacing(spacing);
+  const T* in = static_cast<const T*>(input->GetScalarPointer());
+  const vtkIdType sliceSize = static_cast<vtkIdType>(dims[0]) * dims[1];
+  const int n = PointCount(curve);
+  const int half = thickness / 2;
+  for (int i = 0; i < n; ++i) {
+    double p[3], nn[3] = {0, 0, 0};
+    curve->GetPoint(i, p);
+    if (normals && half > 0) normals->GetTuple(i, nn);
+    for (int r = 0; r < height; ++r) {
+      const int k = std::min(r, dims[2] - 1);
+      double sum = 0;
+      int count = 0;
+      for (int s = -half; s <= half; ++s) {
+        // Bilinear in the axial plane at the exact slice of the row.
+        const double fx = (p[0] + s * nn[0] - origin[0]) / spacing[0];
+        const double fy = (p[1] + s * nn[1] - origin[1]) / spacing[1];
+        if (fx < 0 || fy < 0 || fx > dims[0] - 1 || fy > dims[1] - 1) {
+          ++count;  // outside the volume counts as zero
+          continue;
+        }
+        const int x0 = std::min(static_cast<int>(fx), dims[0] - 2 < 0 ? 0 : dims[0] - 2);
+        const int y0 = std::min(static_cast<int>(fy), dims[1] - 2 < 0 ? 0 : dims[1] - 2);
+        const double ax = fx - x0, ay = fy - y0;
+        const T* base = in + k * sliceSize + static_cast<vtkIdType>(y0) * dims[0] + x0;
+        const int dx = dims[0] > 1 ? 1 : 0;
+        const vtkIdType dy = dims[1] > 1 ? dims[0] : 0;
+        sum += (1 - ay) * ((1 - ax) * base[0] + ax * base[dx]) +
+               ay * ((1 - ax) * base[dy] + ax * base[dy + dx]);
+        ++count;
+      }
+      const double v = count ? sum / count : 0;
+      out[static_cast<vtkIdType>(r) * n + i] = static_cast<T>(std::floor(v + 0.5));
+    }
+  }
+}
+
+}  // namespace
+
+vtkPoints* MakeResampledCurve(vtkPoints* curve) {
+  const int n = PointCount(curve);
+  if (n < 2) return nullptr;
+  std::vector<double> cumulative(static_cast<size_t>(n), 0.0);
+  for (int i = 1; i < n; ++i) {
+    double a[3], b[3];
+    curve->GetPoint(i - 1, a);
+    curve->GetPoint(i, b);
+    cumulative[static_cast<size_t>(i)] =
+        cumulative[static_cast<size_t>(i - 1)] + std::sqrt(vtkMath::Distance2BetweenPoints(a, b));
+  }
+  const double length = cumulative.back();
+  if (length <= 0) return nullptr;
+  vtkPoints* out = vtkPoints::New();
+  const int samples = static_cast<int>(std::floor(length + 0.5)) + 1;
+  int segment = 0;
+  for (int s = 0; s < samples; ++s) {
+    const double t = std::min(static_cast<double>(s), length);
+    while (segment < n - 2 && cumulative[static_cast<size_t>(segment + 1)] < t) ++segment;
+    const double l0 = cumulative[static_cast<size_t>(segment)];
+    const double l1 = cumulative[static_cast<size_t>(segment + 1)];
+    const double f = l1 > l0 ? (t - l0) / (l1 - l0) : 0;
+    double a[3], b[3];
+    curve->GetPoint(segment, a);
+    curve->GetPoint(segment + 1, b);
+    out->InsertNextPoint(a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2]));
+  }
+  return out;
+}
+
+int FindClosestSegment(vtkPoints* points, const double* x, double& t) {
+  t = 0;
+  const int n = PointCount(points);
+  if (!points) return -1;
+  if (n < 2) return 0;
+  double best = 1e299;
+  int bestSegment = 0;
+  double bestT = 0;
+  for (int j = 0; j + 1 < n; ++j) {
+    double p[3], q[3], d[3], nearest[3];
+    points->GetPoint(j, p);
+    points->GetPoint(j + 1, q);
+    double g = 0, l = 0;
+    for (int i = 0; i < 3; ++i) {
+      d[i] = q[i] - p[i];
+      g += d[i] * (x[i] - p[i]);
+      l += d[i] * d[i];
+    }
+    double m = 0;
+    if (l == 0 || (-std::fabs(0.00001 * g) < l && l < std::fabs(0.00001 * g))) {
+      std::copy(p, p + 3, nearest);
+    } else {
+      m = g / l;
+      for (int i = 0; i < 3; ++i) nearest[i] = m < 0 ? p[i] : m > 1 ? q[i] : p[i] + m * d[i];
+    }
+    const double dist = vtkMath::Distance2BetweenPoints(x, nearest);
+    if (dist < best) {
+      best = dist;
+      bestSegment = j;
+      bestT = m;
+    }
+  }
+  t = bestT;
+  return bestSegment;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panoramic geometry
+
+std::unique_ptr<CPipelinePano> CPipelinePano::New() {
+  return std::unique_ptr<CPipelinePano>(new CPipelinePano());
+}
+
+CPipelinePano::~CPipelinePano() {
+  for (vtkObjectBase* o : std::initializer_list<vtkObjectBase*>{
+           m_output, m_slabOutput, m_resliceAxes, m_curve, m_normals, m_offsetCurve, m_offsetNormals})
+    if (o) o->UnRegister(nullptr);
+}
+
+bool CPipelinePano::SetImageHeight(int height) {
+  if (height == m_imageHeight) return true;
+  if (height < 0) return false;
+  m_imageHeight = height;
+  m_upToDate = false;
+  return true;
+}
+
+bool CPipelinePano::SetCurve(vtkPoints* curve) {
+  if (curve && curve == m_curve && curve->GetMTime() == m_curveMTime) return true;
+  if (curve != m_curve) {
+    if (m_curve) m_curve->UnRegister(nullptr);
+    m_curve = curve;
+    if (m_curve) m_curve->Register(nullptr);
+  }
+  if (m_offsetCurve) m_offsetCurve->UnRegister(nullptr);
+  m_offsetCurve = m_curve;
+  if (m_offsetCurve) m_offsetCurve->Register(nullptr);
+  m_curvePointCount = m_offsetPointCount = PointCount(m_curve);
+  m_curveMTime = m_curve ? m_curve->GetMTime() : 0;
+  m_curveOffset = 0;
+  m_upToDate = false;
+  m_normalsDirty = m_offsetNormalsDirty = true;
+  return true;
+}
+
+bool CPipelinePano::SetNormals(vtkDoubleArray* normals) {
+  if (!normals || !m_curve || normals->GetNumberOfComponents() != 3 ||
+      normals->GetNumberOfTuples() != m_curvePointCount)
+    return false;
+  normals->Register(nullptr);
+  if (m_normals) m_normals->UnRegister(nullptr);
+  m_normals = normals;
+  m_normalsDirty = false;
+  return true;
+}
+
+bool CPipelinePano::ComputeNormals(vtkPoints* points, vtkDoubleArray*& normals) {
+  const int n = PointCount(points);
+  if (n < 2) return false;
+  vtkDoubleArray* made = vtkDoubleArray::New();
+  made->SetNumberOfComponents(3);
+  made->SetNumberOfTuples(n);
+  for (int i = 0; i < n; ++i) {
+    double a[3], b[3];
+    points->GetPoint(i == 0 ? 0 : i - 1, a);
+    points->GetPoint(i == n - 1 ? n - 1 : i + 1, b);
+    if (i == 0) points->GetPoint(1, b);
+    if (i == n - 1) points->GetPoint(n - 2, a);
+    double t[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length = vtkMath::Norm(t);
+    if (length > 0)
+      for (double& c : t) c /= length;
+    made->SetTuple3(i, -t[1], t[0], 0);
+  }
+  if (normals) normals->UnRegister(nullptr);
+  normals = made;
+  return true;
+}
+
+vtkDoubleArray* CPipelinePano::GetNormals() {
+  if ((!m_normals || m_normalsDirty) && ComputeNormals(m_curve, m_normals)) m_normalsDirty = false;
+  return m_normalsDirty ? nullptr : m_normals;
+}
+
+vtkDoubleArray* CPipelinePano::GetOffsetNormals() {
+  if ((!m_offsetNormals || m_offsetNormalsDirty) && ComputeNormals(m_offsetCurve, m_offsetNormals))
+    m_offsetNormalsDirty = false;
+  return m_offsetNormalsDirty ? nullptr : m_offsetNormals;
+}
+
+bool CPipelinePano::SetCurveOffset(int k) {
+  if (!m_curve || !GetNormals()) return false;
+  vtkNew<vtkPoints> moved;
+  for (int i = 0; i < m_curvePointCount; ++i) {
+    double p[3], n[3];
+    m_curve->GetPoint(i, p);
+    m_normals->GetTuple(i, n);
+    moved->InsertNextPoint(p[0] + k * n[0], p[1] + k * n[1], p[2] + k * n[2]);
+  }
+  vtkPoints* resampled = MakeResampledCurve(k == 0 ? m_curve : moved.GetPointer());
+  if (!resampled) return false;
+  if (m_offsetCurve) m_offsetCurve->UnRegister(nullptr);
+  m_offsetCurve = resampled;  // the reference of New
+  m_curveOffset = k;
+  m_offsetPointCount = PointCount(m_offsetCurve);
+  m_offsetNormalsDirty = true;
+  GetOffsetNormals();
+  return true;
+}
+
+bool CPipelinePano::NextOffset() {
+  if (!SetCurveOffset(m_curveOffset + 1)) return false;
+  m_upToDate = false;
+  return UpdateCurvedImage();
+}
+
+bool CPipelinePano::PreviousOffset() {
+  if (!SetCurveOffset(m_curveOffset - 1)) return false;
+  m_upToDate = false;
+  return UpdateCurvedImage();
+}
+
+bool CPipelinePano::SetOffset(int offset) {
+  if (offset == m_curveOffset) return true;
+  if (!SetCurveOffset(offset)) return false;
+  m_upToDate = false;
+  return UpdateCurvedImage();
+}
+
+int CPipelinePano::OffsetIndexToCurveIndex(int i) {
+  if (m_curveOffset == 0) return i;
+  if (i < 0 || i >= m_offsetPointCount || !m_offsetCurve || !GetOffsetNormals()) return -1;
+  double x[3], n[3];
+  m_offsetCurve->GetPoint(i, x);
+  m_offsetNormals->GetTuple(i, n);
+  for (int c = 0; c < 3; ++c) x[c] -= m_curveOffset * n[c];
+  double t;
+  const int s = FindClosestSegment(m_curve, x, t);
+  return t > 0.5 ? s + 1 : s;
+}
+
+int CPipelinePano::CurveIndexToOffsetIndex(int i) {
+  if (m_curveOffset == 0) return i;
+  if (i < 0 || i >= m_curvePointCount || !m_curve || !GetNormals()) return -1;
+  double x[3], n[3];
+  m_curve->GetPoint(i, x);
+  m_normals->GetTuple(i, n);
+  for (int c = 0; c < 3; ++c) x[c] += m_curveOffset * n[c];
+  double t;
+  const int s = FindClosestSegment(m_offsetCurve, x, t);
+  return t > 0.5 ? s + 1 : s;
+}
+
+bool CPipelinePano::GetCurvePoint(int i, double* out) {
+  if (!m_curve || i < 0 || i >= m_curvePointCount) return false;
+  m_curve->GetPoint(i, out);
+  if (m_curveOffset == 0) return true;
+  if (!GetNormals()) return false;
+  double n[3];
+  m_normals->GetTuple(i, n);
+  for (int c = 0; c < 3; ++c) out[c] += m_curveOffset * n[c];
+  return true;
+}
+
+bool CPipelinePano::ComputeLocalTransform(const double* X, vtkTransform* T, double* nOut) {
+  if (!T || !m_offsetCurve || !GetOffsetNormals()) return false;
+  double t;
+  const int s = FindClosestSegment(m_offsetCurve, X, t);
+  const double u = (t > 0 && t <= 1) ? s + t : s;
+  const int a = t > 0.5 ? s + 1 : s;
+  double n[3];
+  m_offsetNormals->GetTuple(a, n);
+  for (double& c : n) c = -c;
+  if (nOut) std::copy(n, n + 3, nOut);
+  const double w[3] = {-n[1], n[0], 0};
+  vtkNew<vtkMatrix4x4> M;
+  for (int r = 0; r < 3; ++r) {
+    M->SetElement(r, 0, w[r]);
+    M->SetElement(r, 1, r == 2 ? 1 : 0);
+    M->SetElement(r, 2, n[r]);
+  }
+  M->Invert();
+  double P[3];
+  m_offsetCurve->GetPoint(a, P);
+  P[2] = X[2];
+  T->Identity();
+  T->PreMultiply();
+  T->Identity();
+  T->Concatenate(M);
+  T->Translate(-P[0], -P[1], -P[2]);
+  T->Update();
+  T->PostMultiply();
+  T->Translate(u, X[2], 0);
+  T->Update();
+  return true;
+}
+
+bool CPipelinePano::Update() { return m_input && m_curve; }
+
+vtkImageData* CPipelinePano::BuildImage(vtkPoints* curve, vtkDoubleArray* normals, int thickness) {
+  if (!m_input || PointCount(curve) < 1) return nullptr;
+  int dims[3];
+  double origin[3], spacing[3];
+  m_input->GetDimensions(dims);
+  m_input->GetOrigin(origin);
+  m_input->GetSpacing(spacing);
+  const int height = m_imageHeight > 0 ? m_imageHeight : dims[2];
+  vtkImageData* image = vtkImageData::New();
+  image->SetDimensions(PointCount(curve), height, 1);
+  image->SetOrigin(0, origin[2], 0);
+  image->SetSpacing(1, spacing[2], 1);
+  image->AllocateScalars(m_input->GetScalarType(), 1);
+  switch (m_input->GetScalarType()) {
+    vtkTemplateMacro(SampleCurve<VTK_TT>(m_input, curve, normals, thickness, height,
+                                         static_cast<VTK_TT*>(image->GetScalarPointer())));
+  }
+  return image;
+}
+
+bool CPipelinePano::UpdateCurvedImage() {
+  if (!m_input || !m_offsetCurve) return false;
+  if (!m_upToDate || m_inputModified) {
+    vtkImageData* image = BuildImage(m_offsetCurve, nullptr, 1);
+    if (!image) return false;
+    if (m_output) m_output->UnRegister(nullptr);
+    m_output = image;
+    m_upToDate = true;
+    m_inputModified = false;
+  }
+  m_modified = false;
+  return m_output != nullptr;
+}
+
+vtkImageData* CPipelinePano::GetOutput(int) {
+  if (m_upToDate && !m_inputModified && m_output) return m_output;
+  return UpdateCurvedImage() ? m_output : nullptr;
+}
+
+vtkMatrix4x4* CPipelinePano::GetResliceAxes(int) {
+  if (m_input && !m_resliceAxes) m_resliceAxes = vtkMatrix4x4::New();
+  return m_resliceAxes;
+}
+
+vtkImageData* CPipelinePano::GetThickSlabOutput(int thickness) {
+  if (!m_input || !m_offsetCurve || thickness < 3 || thickness % 2 == 0) return nullptr;
+  vtkImageData* image = BuildImage(m_offsetCurve, GetOffsetNormals(), thickness);
+  if (!image) return nullptr;
+  if (m_slabOutput) m_slabOutput->UnRegister(nullptr);
+  m_slabOutput = image;
+  return m_slabOutput;
+}
+
+int CPipelinePano::SetSliceRange(int first, int last, double step, const double* spacingIn,
+                                 double thickness) {
+  if (!m_input) return 0;
+  m_sliceFirst = first;
+  m_sliceLast = last;
+  const double sx = spacingIn[0] <= 0 ? 1.0 : spacingIn[0];
+  int count;
+  if (step <= 0) {
+    m_sliceStep = 0;
+    count = 1;
+  } else {
+    m_sliceStep = step / sx;
+    // A range whose last offset lies below its first counts by its absolute length.
+    const double L = std::abs(last - first) * sx;
+    count = L == 0 ? 1 : static_cast<int>(std::floor(L / step)) + 1;
+  }
+  m_slabThickness = 1;
+  if (thickness > 0) {
+    m_slabThickness = static_cast<int>(std::floor(thickness / sx));
+    if (m_slabThickness < 3) m_slabThickness = 1;
+    if (m_slabThickness % 2 == 0) m_slabThickness -= 1;
+  }
+  return count;
+}
+
+vtkImageData* CPipelinePano::GetSliceOutput(int index) {
+  if (!m_input || !m_offsetCurve) return nullptr;
+  const unsigned i = static_cast<uint16_t>(index);
+  const double offset = m_sliceLast < m_sliceFirst ? m_sliceFirst - i * m_sliceStep
+                                                   : m_sliceFirst + i * m_sliceStep;
+  if (!SetCurveOffset(static_cast<int>(offset))) return nullptr;
+  if (m_slabThickness > 1) return GetThickSlabOutput(m_slabThickness);
+  m_upToDate = false;
+  return UpdateCurvedImage() ? m_output : nullptr;
+}
+
+bool CPipelinePano::CopyFrom(CPipelineData* other) {
+  if (!CPipelineData::CopyFrom(other)) return false;
+  auto* source = dynamic_cast<CPipelinePano*>(other);
+  if (!source) return false;
+  SetImageHeight(source->m_imageHeight);
+  return SetCurve(source->m_curve);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path geometry
+
+std::unique_ptr<CPipelinePath> CPipelinePath::New(int count) {
+  if (count < 1 || count > 0xFFFF) return nullptr;
+  std::unique_ptr<CPipelinePath> made(new CPipelinePath());
+  made->m_reslice = vtkImageReslice::New();
+  made->m_reslice->TransformInputSamplingOff();
+  made->m_reslice->SetInterpolationModeToLinear();
+  made->m_reslice->SetOutputDimensionality(2);
+  made->m_axes = vtkMatrix4x4::New();
+  for (int i = 0; i < count; ++i) {
+    made->m_images.push_back(vtkImageData::New());
+    made->m_ring.push_back(vtkMatrix4x4::New());
+  }
+  return made;
+}
+
+CPipelinePath::~CPipelinePath() {
+  if (m_reslice) m_reslice->Delete();
+  if (m_axes) m_axes->Delete();
+  for (vtkImageData* i : m_images) i->Delete();
+  for (vtkMatrix4x4* m : m_ring) m->Delete();
+}
+
+bool CPipelinePath::SetWidth(double width) {
+  if (width == m_width) return true;
+  if (width < m_widthMin || width > m_widthMax) return false;
+  m_width = width;
+  m_modified = true;
+  return true;
+}
+
+bool CPipelinePath::SetHeight(double height) {
+  if (height == m_height) return true;
+  if (height < m_heightMin || height > m_heightMax) return false;
+  m_height = height;
+  m_modified = true;
+  return true;
+}
+
+bool CPipelinePath::SetWidthRange(double low, double high) {
+  if (high < low) return false;
+  m_widthMin = low;
+  m_widthMax = high;
+  const double clamped = std::clamp(m_width, low, high);
+  if (clamped != m_width) {
+    m_width = clamped;
+    m_modified = true;
+  }
+  return true;
+}
+
+bool CPipelinePath::SetHeightRange(double low, double high) {
+  if (high < low) return false;
+  m_heightMin = low;
+  m_heightMax = high;
+  const double clamped = std::clamp(m_height, low, high);
+  if (clamped != m_height) {
+    m_height = clamped;
+    m_modified = true;
+  }
+  return true;
+}
+
+void CPipelinePath::SetObliqueAngle(double radians) {
+  m_obliqueAngle = radians;
+  m_modified = true;
+}
+
+bool CPipelinePath::SetSplitCount(int count) {
+  if (count < 1) return false;
+  if (count != m_splitCount) {
+    m_splitCount = count;
+    m_imageCount = std::max(1, std::min(count, m_pointCount));
+    m_modified = true;
+  }
+  return true;
+}
+
+bool CPipelinePath::SetSplitSpacing(int spacing) {
+  if (spacing < 1) return false;
+  if (spacing != m_splitSpacing) {
+    m_splitSpacing = spacing;
+    m_modified = true;
+  }
+  return true;
+}
+
+void CPipelinePath::SetPathPoints(vtkPoints* points, bool centre) {
+  m_points = points;
+  m_pointCount = PointCount(points);
+  if (m_pointCount == 0) {
+    m_centreIndex = 0;
+  } else if (m_splitCount >= m_pointCount) {
+    m_imageCount = m_pointCount;
+    m_centreIndex = GetMiddleIndex();
+  } else {
+    m_imageCount = m_splitCount;
+    m_centreIndex = centre ? GetMiddleIndex() : std::clamp(m_centreIndex, 0, m_pointCount - 1);
+  }
+  m_modified = true;
+}
+
+int CPipelinePath::GetMiddleIndex() const {
+  if (m_pointCount < 1) return -1;
+  return m_pointCount % 2 ? m_pointCount / 2 : m_pointCount / 2 - 1;
+}
+
+int CPipelinePath::CentreOnMiddle() {
+  const int middle = GetMiddleIndex();
+  return middle < 0 ? -1 : SetCentreIndex(middle, false);
+}
+
+bool CPipelinePath::CutSection(int index, vtkImageData* image, vtkMatrix4x4* axes) {
+  if (!m_input || !m_points || index < 0 || index >= m_pointCount) return false;
+  double origin[3], spacing[3];
+  m_input->GetOrigin(origin);
+  m_input->GetSpacing(spacing);
+  const double z = origin[2] + m_heightPos * spacing[2];
+  double C[3], A[3], B[3];
+  m_points->GetPoint(index, C);
+  m_points->GetPoint(index == 0 ? 0 : index - 1, A);
+  m_points->GetPoint(index == m_pointCount - 1 ? index : index + 1, B);
+  if (index == 0 && m_pointCount > 1) m_points->GetPoint(1, B);
+  double t[3] = {B[0] - A[0], B[1] - A[1], 0};
+  if (vtkMath::Norm(t) == 0) t[0] = 1;
+  vtkMath::Normalize(t);
+  const double u[3] = {-t[1], t[0], 0};
+  if (m_obliqueAngle != 0) {
+    t[2] = std::sin(m_obliqueAngle);
+    vtkMath::Normalize(t);
+  }
+  double w[3];
+  vtkMath::Cross(t, u, w);
+  const double pixel = spacing[0];
+  const double widthPhys = m_width * spacing[0], heightPhys = m_height * spacing[2];
+  const int W = std::max(1, static_cast<int>(std::floor(widthPhys / pixel + 0.5)));
+  const int H = std::max(1, static_cast<int>(std::floor(heightPhys / pixel + 0.5)));
+  m_axes->Identity();
+  for (int r = 0; r < 3; ++r) {
+    m_axes->SetElement(r, 0, u[r]);
+    m_axes->SetElement(r, 1, w[r]);
+    m_axes->SetElement(r, 2, t[r]);
+    const double c = r == 2 ? z : C[r];
+    m_axes->SetElement(r, 3, c - widthPhys / 2 * u[r] - heightPhys / 2 * w[r]);
+  }
+  m_reslice->SetResliceAxes(m_axes);
+  m_reslice->SetOutputSpacing(pixel, pixel, pixel);
+  m_reslice->SetOutputOrigin(0.5 * pixel, 0.5 * pixel, 0);
+  m_reslice->SetOutputExtent(0, W - 1, 0, H - 1, 0, 0);
+  m_reslice->Update();
+  ++m_sections;
+  if (image) image->DeepCopy(m_reslice->GetOutput());
+  if (axes) axes->DeepCopy(m_axes);
+  return true;
+}
+
+bool CPipelinePath::FullPass() {
+  // A window of no image is refused (a count below one, not only a negative one).
+  if (!m_points || m_imageCount < 1 || m_centreIndex < 0 || m_centreIndex > m_pointCount)
+    return false;
+  if (m_heightPos < 0) {
+    const int* e = m_input->GetExtent();
+    m_heightPos = (e[5] - e[4] + 1) * 0.5;
+  }
+  m_shownEntries.clear();
+  m_shownIndices.clear();
+  const int h = HalfCount();
+  const int ring = static_cast<int>(m_images.size());
+  for (int k = 0; k < m_imageCount; ++k) {
+    const int index = m_centreIndex + (k - h) * m_splitSpacing;
+    const int entry = k % ring;
+    if (!CutSection(index, m_images[static_cast<size_t>(entry)], m_ring[static_cast<size_t>(entry)])) {
+      m_images[static_cast<size_t>(entry)]->Initialize();
+      m_ring[static_cast<size_t>(entry)]->Identity();
+    }
+    m_shownEntries.push_back(entry);
+    m_shownIndices.push_back(index);
+  }
+  return static_cast<int>(m_shownEntries.size()) == m_imageCount;
+}
+
+bool CPipelinePath::Update() {
+  if (!m_reslice) return false;
+  if (!m_upToDate || m_inputModified) {
+    if (!m_input) return false;
+    m_reslice->SetInputData(m_input);
+  }
+  if (!m_points || !FullPass()) return false;
+  m_upToDate = true;
+  m_inputModified = false;
+  m_modified = false;
+  return true;
+}
+
+int CPipelinePath::SetCentreIndex(int index, bool force) {
+  if (index < 0 || index >= m_pointCount) return m_centreIndex;
+  if (index == m_centreIndex && !force) return m_centreIndex;
+  if (!force && index == m_centreIndex + 1) {
+    NextIndex();
+    return m_centreIndex;
+  }
+  if (!force && index == m_centreIndex - 1) {
+    PreviousIndex();
+    return m_centreIndex;
+  }
+  m_centreIndex = index;
+  if (m_upToDate && !m_modified && !m_inputModified) FullPass();
+  return m_centreIndex;
+}
+
+bool CPipelinePath::NextIndex() {
+  if (!m_upToDate || m_modified) return Update();
+  const int top = m_shownIndices.empty() ? m_centreIndex + 1 : m_shownIndices.back() + 1;
+  if (m_splitSpacing != 1 || top >= m_pointCount || m_shownEntries.empty()) {
+    const int before = m_centreIndex;
+    return SetCentreIndex(m_centreIndex + 1, true) != before;
+  }
+  const int entry = m_shownEntries.front();
+  CutSection(top, m_images[static_cast<size_t>(entry)], m_ring[static_cast<size_t>(entry)]);
+  m_shownEntries.pop_front();
+  m_shownIndices.pop_front();
+  m_shownEntries.push_back(entry);
+  m_shownIndices.push_back(top);
+  ++m_centreIndex;
+  return true;
+}
+
+bool CPipelinePath::PreviousIndex() {
+  if (!m_upToDate || m_modified) return Update();
+  const int bottom = m_shownIndices.empty() ? m_centreIndex - 1 : m_shownIndices.front() - 1;
+  if (m_splitSpacing != 1 || bottom < 0 || m_shownEntries.empty()) {
+    const int before = m_centreIndex;
+    return SetCentreIndex(m_centreIndex - 1, true) != before;
+  }
+  const int entry = m_shownEntries.back();
+  CutSection(bottom, m_images[static_cast<size_t>(entry)], m_ring[static_cast<size_t>(entry)]);
+  m_shownEntries.pop_back();
+  m_shownIndices.pop_back();
+  m_shownEntries.push_front(entry);
+  m_shownIndices.push_front(bottom);
+  --m_centreIndex;
+  return true;
+}
+
+int CPipelinePath::GetShownIndex(int k) const {
+  return k >= 0 && k < static_cast<int>(m_shownIndices.size()) ? m_shownIndices[static_cast<size_t>(k)] : -1;
+}
+
+vtkImageData* CPipelinePath::GetOutput(int i) {
+  if ((!m_upToDate || m_inputModified || m_modified) && !Update()) return nullptr;
+  const int k = i + HalfCount();
+  const int index = i * m_splitSpacing + m_centreIndex;
+  if (k < 0 || k >= m_imageCount || k >= static_cast<int>(m_shownEntries.size()) || index < 0 ||
+      index >= m_pointCount)
+    return nullptr;
+  return m_images[static_cast<size_t>(m_shownEntries[static_cast<size_t>(k)])];
+}
+
+vtkMatrix4x4* CPipelinePath::GetResliceAxes(int i) {
+  if ((!m_upToDate || m_inputModified || m_modified) && !Update()) return nullptr;
+  const int k = i + HalfCount();
+  if (m_shownEntries.empty() || k < 0 || k >= static_cast<int>(m_shownEntries.size())) return nullptr;
+  return m_ring[static_cast<size_t>(m_shownEntries[static_cast<size_t>(k)])];
+}
+
+CPipelineThickSlabOrtho* CPipelinePath::GetThickSlab() {
+  if (!m_input) return nullptr;
+  if (!m_thickSlab) {
+    m_thickSlab = CPipelineThickSlabOrtho::New();
+    if (!m_thickSlab) return nullptr;
+    m_thickSlab->SetVisuManager(m_visuManager);
+  }
+  m_thickSlab->SetInputData(m_input);
+  return m_thickSlab.get();
+}
+
+vtkImageData* CPipelinePath::GetThickSlabOutput(int thickness) {
+  vtkImageData* centre = GetOutput(0);
+  CPipelineThickSlabOrtho* slab = GetThickSlab();
+  if (!centre || !slab) return nullptr;
+  slab->SetSlabAxes(GetResliceAxes(0));
+  slab->SetSlabThickness(static_cast<unsigned>(std::max(3, thickness | 1)));
+  slab->SetOutputGeometry(centre);
+  return slab->GetOutput(0);
+}
+
+int CPipelinePath::SetSliceRange(int first, int last, double step, const double* spacingIn,
+                                 double thickness) {
+  if (!m_input) return 0;
+  m_sliceFirst = first;
+  m_sliceLast = last;
+  const double sx = spacingIn[0] <= 0 ? 1.0 : spacingIn[0];
+  int count;
+  if (step <= 0) {
+    m_sliceStep = 0;
+    count = 1;
+  } else {
+    m_sliceStep = step / sx;
+    const double L = std::abs(last - first) * sx;  // absolute length: a reversed range counts too
+    count = L == 0 ? 1 : static_cast<int>(std::floor(L / step)) + 1;
+  }
+  m_slabThickness = 1;
+  if (thickness > 0) {
+    m_slabThickness = static_cast<int>(std::floor(thickness / sx));
+    if (m_slabThickness < 3) m_slabThickness = 1;
+    if (m_slabThickness % 2 == 0) m_slabThickness -= 1;
+    if (m_slabThickness >= 3 && !GetThickSlab()) {
+      count = 0;
+      m_slabThickness = 1;
+    }
+  }
+  return count;
+}
+
+vtkImageData* CPipelinePath::GetSliceOutput(int index) {
+  if (!m_input || !m_points) return nullptr;
+  m_reslice->SetInputData(m_input);
+  const unsigned i = static_cast<uint16_t>(index);
+  const int path = static_cast<int>(m_sliceLast < m_sliceFirst ? m_sliceFirst - i * m_sliceStep
+                                                               : m_sliceFirst + i * m_sliceStep);
+  if (path < 0 || path >= m_pointCount) return nullptr;
+  if (m_heightPos < 0) m_heightPos = (m_input->GetExtent()[5] - m_input->GetExtent()[4] + 1) * 0.5;
+  if (!CutSection(path, nullptr, nullptr)) return nullptr;
+  if (m_slabThickness < 2) return m_reslice->GetOutput();
+  CPipelineThickSlabOrtho* slab = GetThickSlab();
+  if (!slab) return nullptr;
+  slab->SetSlabAxes(m_reslice->GetResliceAxes());
+  slab->SetSlabThickness(static_cast<unsigned>(m_slabThickness));
+  slab->SetOutputGeometry(m_reslice->GetOutput());
+  return slab->GetOutput(0);
+}
+
+vtkMatrix4x4* CPipelinePath::GetSliceAxes() { return m_reslice ? m_reslice->GetResliceAxes() : nullptr; }
+
+bool CPipelinePath::CopyFrom(CPipelineData* other) {
+  if (!CPipelineData::CopyFrom(other)) return false;
+  auto* s = dynamic_cast<CPipelinePath*>(other);
+  if (!s) return false;
+  SetWidthRange(s->m_widthMin, s->m_widthMax);
+  SetWidth(s->m_width);
+  SetHeightRange(s->m_heightMin, s->m_heightMax);
+  SetHeight(s->m_height);
+  SetHeightPos(s->m_heightPos);
+  SetObliqueAngle(s->m_obliqueAngle);
+  SetPathPoints(s->m_points, false);
+  return true;
+}

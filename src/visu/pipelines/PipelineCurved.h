@@ -1,0 +1,160 @@
+// Reslice geometries of the dental arch: the panoramic image along the arch curve moved by an
+// offset along its normals (with its panoramic slab), and the cross-sections across the curve
+// at its points (one section cut per step, shown side by side from a ring of copies).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "visu/pipelines/Pipeline.h"
+
+class vtkDoubleArray;
+class vtkImageReslice;
+class vtkPoints;
+class vtkTransform;
+class CPipelineThickSlabOrtho;
+
+// The curve resampled at unit arc length (a polyline through every point); null for fewer than
+// 2 points or a zero length.
+vtkPoints* MakeResampledCurve(vtkPoints* curve);
+// Index of the segment of `points` nearest to `x` and the parameter along it (not clamped).
+int FindClosestSegment(vtkPoints* points, const double* x, double& t);
+
+class CPipelinePano : public CPipelineData {
+ public:
+  static std::unique_ptr<CPipelinePano> New();
+  ~CPipelinePano() override;
+
+  bool SetImageHeight(int height);
+  int GetImageHeight() const { return m_imageHeight; }
+  // The base curve in the input's world coordinates (x, y; z ignored), referenced.
+  bool SetCurve(vtkPoints* curve);
+  vtkPoints* GetCurve() const { return m_curve; }
+  vtkPoints* GetOffsetCurve() const { return m_offsetCurve; }
+  bool SetNormals(vtkDoubleArray* normals);
+  vtkDoubleArray* GetNormals();
+  vtkDoubleArray* GetOffsetNormals();
+  bool SetCurveOffset(int offset);
+  int GetCurveOffset() const { return m_curveOffset; }
+  bool NextOffset();
+  bool PreviousOffset();
+  bool SetOffset(int offset);
+  int OffsetIndexToCurveIndex(int index);
+  int CurveIndexToOffsetIndex(int index);
+  bool GetCurvePoint(int index, double* out3);
+  bool ComputeLocalTransform(const double* world3, vtkTransform* transform, double* normal3);
+
+  bool Update() override;
+  bool UpdateCurvedImage() override;
+  vtkImageData* GetOutput(int index) override;
+  vtkMatrix4x4* GetResliceAxes(int index) override;
+  vtkImageData* GetThickSlabOutput(int thickness) override;
+  int SetSliceRange(int first, int last, double step, const double* spacing3,
+                    double thickness) override;
+  vtkImageData* GetSliceOutput(int index) override;
+  bool CopyFrom(CPipelineData* other) override;
+
+ protected:
+  CPipelinePano() = default;
+
+ private:
+  bool ComputeNormals(vtkPoints* points, vtkDoubleArray*& normals);
+  // The image sampled along `curve` (one column per point), averaged over `thickness` curves
+  // one unit apart along the normals; in the input's scalar type.
+  vtkImageData* BuildImage(vtkPoints* curve, vtkDoubleArray* normals, int thickness);
+
+  vtkImageData* m_output = nullptr;
+  vtkImageData* m_slabOutput = nullptr;
+  vtkMatrix4x4* m_resliceAxes = nullptr;
+  vtkPoints* m_curve = nullptr;            // referenced
+  unsigned long m_curveMTime = 0;
+  vtkDoubleArray* m_normals = nullptr;     // referenced
+  bool m_normalsDirty = true;
+  int m_imageHeight = 0;
+  int m_curvePointCount = 0;
+  vtkPoints* m_offsetCurve = nullptr;      // referenced
+  vtkDoubleArray* m_offsetNormals = nullptr;
+  int m_offsetPointCount = 0;
+  int m_curveOffset = 0;
+  bool m_offsetNormalsDirty = true;
+  int m_sliceFirst = 0, m_sliceLast = 0;
+  double m_sliceStep = 1.0;
+  int m_slabThickness = 1;
+};
+
+class CPipelinePath : public CPipelineData {
+ public:
+  static std::unique_ptr<CPipelinePath> New(int count);
+  ~CPipelinePath() override;
+
+  bool SetWidth(double width);
+  bool SetHeight(double height);
+  bool SetWidthRange(double low, double high);
+  bool SetHeightRange(double low, double high);
+  double GetWidth() const { return m_width; }
+  double GetHeight() const { return m_height; }
+  void SetHeightPos(double z) {
+    m_heightPos = z;
+    m_modified = true;
+  }
+  double GetHeightPos() const { return m_heightPos; }
+  void SetObliqueAngle(double radians);
+  double GetObliqueAngle() const { return m_obliqueAngle; }
+  bool SetSplitCount(int count);
+  bool SetSplitSpacing(int spacing);
+  int GetImageCount() const { return m_imageCount; }
+  // Path points in the input's world coordinates (x, y), not referenced.
+  void SetPathPoints(vtkPoints* points, bool centre);
+  int GetPointCount() const { return m_pointCount; }
+  int GetMiddleIndex() const;
+  int CentreOnMiddle();
+  int SetCentreIndex(int index, bool force);
+  int GetCentreIndex() const { return m_centreIndex; }
+  bool NextIndex();
+  bool PreviousIndex();
+  int GetShownIndex(int k) const;
+  uint64_t GetSectionCount() const { return m_sections; }
+
+  bool Update() override;
+  vtkImageData* GetOutput(int index) override;
+  vtkMatrix4x4* GetResliceAxes(int index) override;
+  vtkImageData* GetThickSlabOutput(int thickness) override;
+  int SetSliceRange(int first, int last, double step, const double* spacing3,
+                    double thickness) override;
+  vtkImageData* GetSliceOutput(int index) override;
+  vtkMatrix4x4* GetSliceAxes() override;
+  bool CopyFrom(CPipelineData* other) override;
+
+ protected:
+  CPipelinePath() = default;
+
+ private:
+  int HalfCount() const { return m_imageCount % 2 ? m_imageCount / 2 : m_imageCount / 2 - 1; }
+  bool CutSection(int index, vtkImageData* image, vtkMatrix4x4* axes);
+  bool FullPass();
+  CPipelineThickSlabOrtho* GetThickSlab();
+
+  vtkImageReslice* m_reslice = nullptr;
+  vtkMatrix4x4* m_axes = nullptr;
+  vtkPoints* m_points = nullptr;
+  double m_width = 0, m_widthMin = 0, m_widthMax = 1.7976931348623157e308;
+  double m_height = 0, m_heightMin = 0, m_heightMax = 1.7976931348623157e308;
+  double m_heightPos = -1.0;
+  double m_obliqueAngle = 0;
+  int m_pointCount = 0;
+  int m_imageCount = 1;
+  int m_splitCount = 1;
+  int m_centreIndex = 0;
+  int m_splitSpacing = 1;
+  std::deque<int> m_shownEntries;  // ring entries, lowest path index first
+  std::deque<int> m_shownIndices;
+  std::vector<vtkImageData*> m_images;
+  std::vector<vtkMatrix4x4*> m_ring;
+  std::unique_ptr<CPipelineThickSlabOrtho> m_thickSlab;
+  int m_sliceFirst = 0, m_sliceLast = 0;
+  double m_sliceStep = 1.0;
+  int m_slabThickness = 1;
+  uint64_t m_sections = 0;
+};

@@ -1,0 +1,162 @@
+// The panoramic and path geometries on a ramp volume along a straight and a curved arch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <vtkDoubleArray.h>
+#include <vtkImageData.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkTransform.h>
+
+#include "PipelineTestSupport.h"
+#include "visu/pipelines/PipelineCurved.h"
+
+namespace {
+
+vtkSmartPointer<vtkPoints> Line(double x0, double y0, double x1, double y1, int n) {
+  auto p = vtkSmartPointer<vtkPoints>::New();
+  for (int i = 0; i < n; ++i) {
+    const double t = n > 1 ? double(i) / (n - 1) : 0;
+    p->InsertNextPoint(x0 + t * (x1 - x0), y0 + t * (y1 - y0), 0);
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(CurvedHelpers, ClosestSegment) {
+  auto line = Line(0, 0, 10, 0, 3);  // points at x 0, 5, 10
+  double t;
+  const double before[3] = {-2, 1, 0};
+  EXPECT_EQ(FindClosestSegment(line, before, t), 0);
+  EXPECT_LT(t, 0);
+  const double on[3] = {7.5, 0, 0};
+  EXPECT_EQ(FindClosestSegment(line, on, t), 1);
+  EXPECT_DOUBLE_EQ(t, 0.5);
+  vtkNew<vtkPoints> single;
+  single->InsertNextPoint(1, 1, 1);
+  EXPECT_EQ(FindClosestSegment(single, on, t), 0);
+  EXPECT_EQ(t, 0);
+  EXPECT_EQ(FindClosestSegment(nullptr, on, t), -1);
+  vtkNew<vtkPoints> equal;  // a zero-length segment counts as its start point
+  equal->InsertNextPoint(3, 0, 0);
+  equal->InsertNextPoint(3, 0, 0);
+  equal->InsertNextPoint(9, 0, 0);
+  const double near[3] = {3, 1, 0};
+  EXPECT_EQ(FindClosestSegment(equal, near, t), 0);
+  EXPECT_EQ(t, 0);
+  vtkPoints* resampled = MakeResampledCurve(line);
+  ASSERT_NE(resampled, nullptr);
+  EXPECT_EQ(resampled->GetNumberOfPoints(), 11);
+  resampled->Delete();
+}
+
+TEST(PanoramicGeometry, ImageAlongTheCurveAndOffsets) {
+  auto volume = pltest::MakeRamp(40, 30, 12);
+  auto pano = CPipelinePano::New();
+  pano->SetInputData(volume);
+  auto arch = Line(5, 10, 25, 10, 5);  // along +x at y = 10
+  ASSERT_TRUE(pano->SetCurve(arch));
+  ASSERT_TRUE(pano->SetCurveOffset(0));
+  vtkImageData* image = pano->GetOutput(0);
+  ASSERT_NE(image, nullptr);
+  int dims[3];
+  image->GetDimensions(dims);
+  EXPECT_EQ(dims[0], 21);  // 20 units of curve resampled at unit steps
+  EXPECT_EQ(dims[1], 12);
+  EXPECT_EQ(image->GetScalarType(), volume->GetScalarType());
+  // Column c, row r samples the voxel (5 + c, 10, r).
+  for (int c : {0, 7, 20})
+    for (int r : {0, 5, 11})
+      EXPECT_EQ(image->GetScalarComponentAsDouble(c, r, 0, 0),
+                volume->GetScalarComponentAsDouble(5 + c, 10, r, 0)) << c << " " << r;
+  // The normals point to +y for a curve along +x: offset 3 samples y = 13.
+  ASSERT_TRUE(pano->NextOffset());
+  ASSERT_TRUE(pano->SetOffset(3));
+  image = pano->GetOutput(0);
+  EXPECT_EQ(image->GetScalarComponentAsDouble(4, 2, 0, 0),
+            volume->GetScalarComponentAsDouble(9, 13, 2, 0));
+  EXPECT_EQ(pano->CurveIndexToOffsetIndex(2), 10);
+  EXPECT_EQ(pano->OffsetIndexToCurveIndex(10), 2);
+  // The slab of 5 offsets around 3 is their mean: on the ramp, the value at offset 3.
+  vtkImageData* slab = pano->GetThickSlabOutput(5);
+  ASSERT_NE(slab, nullptr);
+  EXPECT_EQ(slab->GetScalarComponentAsDouble(4, 2, 0, 0),
+            volume->GetScalarComponentAsDouble(9, 13, 2, 0));
+  EXPECT_EQ(pano->GetThickSlabOutput(4), nullptr);
+  // The local frame: column along the curve, world height, depth along minus the normal.
+  vtkNew<vtkTransform> frame;
+  const double world[3] = {12, 13, 4};
+  ASSERT_TRUE(pano->ComputeLocalTransform(world, frame, nullptr));
+  double mapped[3];
+  frame->TransformPoint(world, mapped);
+  EXPECT_NEAR(mapped[0], 7, 1e-9);
+  EXPECT_NEAR(mapped[1], 4, 1e-9);
+  EXPECT_NEAR(mapped[2], 0, 1e-9);
+  // Slicing tool: offsets -5..5 at 2 give 6 surfaces, the second at offset -3.
+  const double unit[3] = {1, 1, 1};
+  EXPECT_EQ(pano->SetSliceRange(-5, 5, 2, unit, 0), 6);
+  ASSERT_NE(pano->GetSliceOutput(1), nullptr);
+  EXPECT_EQ(pano->GetCurveOffset(), -3);
+  // A reversed range counts by its absolute length.
+  EXPECT_EQ(pano->SetSliceRange(5, -5, 2, unit, 0), 6);
+  ASSERT_NE(pano->GetSliceOutput(1), nullptr);
+  EXPECT_EQ(pano->GetCurveOffset(), 3);
+  vtkNew<vtkPoints> one;
+  one->InsertNextPoint(1, 1, 0);
+  pano->SetCurve(one);
+  EXPECT_FALSE(pano->SetCurveOffset(1));
+}
+
+TEST(PathGeometry, SectionsAcrossThePath) {
+  auto volume = pltest::MakeRamp(40, 30, 12);
+  auto path = CPipelinePath::New(25);
+  path->SetInputData(volume);
+  EXPECT_FALSE(path->SetWidthRange(10, 5));
+  ASSERT_TRUE(path->SetWidth(5));
+  ASSERT_TRUE(path->SetWidthRange(10, 20));
+  EXPECT_EQ(path->GetWidth(), 10);
+  EXPECT_FALSE(path->SetWidth(9));
+  ASSERT_TRUE(path->SetHeightRange(1, 12));
+  ASSERT_TRUE(path->SetHeight(12));
+  auto points = Line(5, 15, 34, 15, 30);
+  path->SetPathPoints(points, true);
+  EXPECT_EQ(path->GetMiddleIndex(), 14);
+  ASSERT_TRUE(path->Update());
+  EXPECT_EQ(path->GetHeightPos(), 6.0);  // half the z extent count on the first pass
+  vtkImageData* section = path->GetOutput(0);
+  ASSERT_NE(section, nullptr);
+  int dims[3];
+  section->GetDimensions(dims);
+  EXPECT_EQ(dims[0], 10);
+  EXPECT_EQ(dims[1], 12);
+  // Across a path along +x the section runs along y at x = 19 (index 14), heights along z.
+  vtkMatrix4x4* axes = path->GetResliceAxes(0);
+  EXPECT_NEAR(std::fabs(axes->GetElement(1, 0)), 1.0, 1e-12);
+  EXPECT_NEAR(axes->GetElement(2, 1), 1.0, 1e-12);
+  // Pixel (i, j) samples (19, y0 + i + 0.5, z0 + j + 0.5): a mean of two voxels on the ramp.
+  const double v = section->GetScalarComponentAsDouble(4, 3, 0, 0);
+  EXPECT_NEAR(v, 19 + 7 * (10 + 4 + 0.5) + 31 * (3 + 0.5) - 500, 1.0);
+
+  path->SetSplitCount(4);
+  path->SetPathPoints(points, true);
+  ASSERT_TRUE(path->Update());
+  const int c = path->GetCentreIndex();
+  EXPECT_EQ(path->GetShownIndex(0), c - 1);
+  const uint64_t cuts = path->GetSectionCount();
+  ASSERT_TRUE(path->PreviousIndex());
+  EXPECT_EQ(path->GetSectionCount(), cuts + 1);  // one section per step
+  EXPECT_EQ(path->GetShownIndex(0), c - 2);
+  EXPECT_EQ(path->GetShownIndex(3), c + 1);
+
+  vtkNew<vtkPoints> four;
+  for (int i = 0; i < 4; ++i) four->InsertNextPoint(i, 0, 0);
+  auto small = CPipelinePath::New(1);
+  small->SetPathPoints(four, true);
+  EXPECT_EQ(small->GetMiddleIndex(), 1);
+  small->SetPathPoints(nullptr, true);
+  EXPECT_EQ(small->GetMiddleIndex(), -1);
+  EXPECT_FALSE(small->Update());  // no points: no section pass
+}

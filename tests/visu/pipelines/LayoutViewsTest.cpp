@@ -1,0 +1,150 @@
+// The layout of views on a small volume: creation from the description, split views with their
+// neighbouring slices, thick slabs, the context written and restored, and the factory's kinds.
+#include <gtest/gtest.h>
+
+#include <vtkImageData.h>
+
+#include "PipelineTestSupport.h"
+#include "visu/pipelines/ContextLayout.h"
+#include "visu/pipelines/Pipeline2DOblique.h"
+#include "visu/pipelines/Pipeline2DOrtho.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/PipelineBase2D.h"
+#include "visu/pipelines/StandaloneVisu.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kTwoViews[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_X\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+class SmallLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    volume = pltest::MakeRamp(24, 20, 30);
+    visu.SetImage(volume);
+    layout = CVisuLayout::New(&host);
+  }
+  vtkSmartPointer<vtkImageData> volume;
+  CStandaloneVisu visu;
+  COffscreenViewWindow host{200, 120};
+  std::unique_ptr<CVisuLayout> layout;
+};
+
+}  // namespace
+
+TEST_F(SmallLayout, SplitShowsNeighbouringSlices) {
+  ASSERT_TRUE(layout->CreateLayout(nullptr, kTwoViews, "", false));
+  layout->SetVisuManager(&visu);
+  ASSERT_TRUE(layout->Update());
+  CVisuViewInfo* axial = layout->GetViewInfo(PL_Z);
+  ASSERT_NE(axial, nullptr);
+  EXPECT_TRUE(layout->SplitView(axial, LYT_FMT_1x1, false));  // nothing to undo
+  EXPECT_TRUE(layout->SplitView(axial, LYT_FMT_NONE, false));
+  ASSERT_TRUE(layout->SplitView(axial, LYT_FMT_3x3, false));
+  EXPECT_EQ(layout->GetViews().size(), 11u);
+  EXPECT_EQ(layout->GetViewCount(PL_Z), 9);
+  EXPECT_EQ(axial->m_pipeline->GetFrameState(), 1);
+  const int centre = dynamic_cast<CPipeline2DOrtho*>(axial->m_pipeline)->GetCurrentSlice();
+  // The nine members follow the source in the view list, offsets -4..4 row by row.
+  auto it = layout->GetViews().begin();
+  ASSERT_EQ(*it, axial->m_pipeline);
+  for (int offset = -4; offset <= 4; ++offset) {
+    auto* member = dynamic_cast<CPipeline2DOrtho*>(*++it);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetFrameState(), 2);
+    EXPECT_EQ(member->GetImageIndex(), offset);
+    EXPECT_EQ(member->GetSliceIndex(), centre + offset);
+    vtkImageData* shown = member->GetInput();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetScalarComponentAsDouble(0, 0, 0, 0), 31 * (centre + offset) - 500);
+  }
+  // Split members share one extent and one common zoom.
+  auto* first = *std::next(layout->GetViews().begin());
+  auto* last = *std::prev(layout->GetViews().end(), 2);
+  EXPECT_EQ(first->GetFitScale(), last->GetFitScale());
+  std::string context;
+  ASSERT_TRUE(layout->GetContext(context));
+  EXPECT_NE(context.find("format=\"LYT_FMT_3x3\""), std::string::npos);
+
+  // A new layout from the same description and this context comes back split.
+  auto again = CVisuLayout::New(&host);
+  ASSERT_TRUE(again->CreateLayout(nullptr, kTwoViews, context, false));
+  EXPECT_EQ(again->GetViewCount(PL_Z), 9);
+  EXPECT_EQ(again->GetViews().size(), 11u);
+
+  // A slab on a split view first restores the single view.
+  ASSERT_TRUE(layout->IntegrateView(axial, 5, false));
+  EXPECT_EQ(layout->GetViews().size(), 2u);
+  EXPECT_EQ(axial->m_pipeline->GetFrameState(), 0);
+  EXPECT_EQ(layout->GetThickness(PL_Z), 5);
+  auto* slabView = dynamic_cast<CPipeline2DOrtho*>(axial->m_pipeline);
+  ASSERT_TRUE(slabView->Update(false));
+  ASSERT_NE(slabView->GetInput(), nullptr);
+  // The mean of 5 slices of the ramp is its centre slice's value.
+  EXPECT_EQ(slabView->GetInput()->GetScalarComponentAsDouble(2, 3, 0, 0),
+            2 + 21 + 31 * slabView->GetCurrentSlice() - 500);
+  ASSERT_TRUE(layout->GetContext(context));
+  EXPECT_NE(context.find("thickness=\"5\""), std::string::npos);
+  ASSERT_TRUE(layout->IntegrateView(axial, 1, false));
+  EXPECT_EQ(slabView->GetThickness(), 1);
+  EXPECT_FALSE(layout->SetSplitSpacing(axial, 0, false));
+  EXPECT_TRUE(layout->SetSplitSpacing(axial, 1, false));
+}
+
+TEST_F(SmallLayout, ContextOfAnotherFamilyIsRefused) {
+  CContextLayout other;
+  other.SetLayoutType(LYT_PANORAMIC);
+  std::string xml;
+  other.ToXml(xml);
+  EXPECT_FALSE(layout->CreateLayout(nullptr, kTwoViews, xml, false));
+  EXPECT_EQ(layout->GetViews().size(), 2u);  // the views stay
+}
+
+TEST_F(SmallLayout, ViewWithoutWidthFailsTheBuild) {
+  EXPECT_FALSE(layout->CreateLayout(
+      nullptr,
+      "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View type=\"PL_Z\" "
+      "sizeY=\"1\"/></Group></LayoutDescription>",
+      "", false));
+  EXPECT_FALSE(layout->IsCreated());
+  EXPECT_TRUE(layout->GetViews().empty());
+}
+
+TEST_F(SmallLayout, FactoryMakesEveryPlanarKind) {
+  ASSERT_TRUE(layout->CreateLayout(
+      nullptr,
+      "<LayoutDescription><LayoutType type=\"LYT_ORIENTED\"/><Group>"
+      "<View type=\"PL_X\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+      "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+      "<View type=\"PL_Z\" posX=\"0\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+      "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+      "</Group></LayoutDescription>",
+      "", false));
+  layout->SetVisuManager(&visu);
+  ASSERT_TRUE(layout->Update());
+  int oriented = 0;
+  for (CPipelineWnd* v : layout->GetViews()) {
+    if (auto* o = dynamic_cast<CPipeline2DOrient*>(v)) {
+      ++oriented;
+      EXPECT_TRUE(o->GetShowCutPlanes());
+      ASSERT_NE(o->GetInput(), nullptr);
+      EXPECT_TRUE(o->NextSlice());
+      EXPECT_TRUE(o->PreviousSlice());
+    }
+    if (auto* v3 = dynamic_cast<CPipeline3D*>(v)) {
+      EXPECT_EQ(v3->GetCutPlaneKind(), 4);
+    }
+  }
+  EXPECT_EQ(oriented, 3);
+  // An oriented view steps until its plane would leave the volume box.
+  auto* axial = dynamic_cast<CPipeline2DOrient*>(layout->GetViewInfo(PL_O3)->m_pipeline);
+  int steps = 0;
+  while (axial->NextSlice() && steps < 100) ++steps;
+  EXPECT_EQ(steps, 14);  // from the centre plane (14.5) up to the last slice (29)
+}
