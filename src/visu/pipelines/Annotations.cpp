@@ -14,6 +14,7 @@
 #include <vtkViewport.h>
 #include <vtkWindow.h>
 
+#include "visu/core/CVisuInterface.h"
 #include "visu/pipelines/PipelineWnd.h"
 
 namespace {

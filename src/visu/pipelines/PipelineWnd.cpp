@@ -21,22 +21,6 @@ ViewDisplaySettings& ViewDisplaySettings::Get() {
   return settings;
 }
 
-const char* GetCurrentUnitText() {
-  switch (ViewDisplaySettings::Get().lengthUnit) {
-    case 1: return "mi";
-    case 2: return "in";
-    default: return "mm";
-  }
-}
-
-double GetCurrentUnitFactor() {
-  switch (ViewDisplaySettings::Get().lengthUnit) {
-    case 1: return 39.4;
-    case 2: return 0.0394;
-    default: return 1.0;
-  }
-}
-
 double ComputeFitParallelScale(double W, double H, int w, int h, bool margin) {
   const double imageAspect = H != 0 ? W / H : 0;
   const double viewAspect = h != 0 ? static_cast<double>(w) / h : 0;

@@ -38,11 +38,8 @@ struct ViewDisplaySettings {
   int annotationTextSize = 1;  // 0 small, 1 medium, 2 large
   int annotationFont = 2;      // 1 Courier, 2 Arial, 3 Times
   double annotationTextColor[3] = {1.0, 0.62, 0.25};
-  int lengthUnit = 0;  // 0 mm, 1 mils, 2 inches
   static ViewDisplaySettings& Get();
 };
-const char* GetCurrentUnitText();
-double GetCurrentUnitFactor();
 
 class CPipelineWnd : public CPipeline {
  public:
