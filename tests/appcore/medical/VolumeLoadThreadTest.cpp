@@ -5,7 +5,9 @@
 #include <wx/init.h>
 #include <wx/thread.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -15,7 +17,9 @@
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/MemoryVisuVolume.h"
+#include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/loading/VolumeLoadThread.h"
+#include "visu/core/CVisuVolume.h"
 
 namespace {
 
@@ -154,6 +158,47 @@ TEST(MedicalObjectInfo, TextsOfExposureDoseAndGeometry) {
   EXPECT_EQ(none.texts[MedicalObjectInfo::kPatient], "Unknown");
   EXPECT_EQ(none.texts[MedicalObjectInfo::kIdentifier], "No Id");
   EXPECT_EQ(none.texts[MedicalObjectInfo::kStudyDate], "No set");
+}
+
+}  // namespace
+
+namespace {
+
+// The real displayed volume of the visualisation library, filled on the loading thread and
+// handed over on the GUI thread.
+TEST_F(VolumeLoadThreadTest, PhantomSeriesFillsTheDisplayedVolumeWithItsGeometry) {
+  ZD_REQUIRE_TESTDATA();
+  ASSERT_TRUE(m_wx.IsOk());
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  const std::vector<std::string> files = medtest::PhantomFiles();
+  medtest::ReferenceVolume reference;
+  ASSERT_TRUE(medtest::ReadReference(files, reference));
+  Seen seen;
+  {
+    VolumeLoadThread loader(WxGuiThreadPoster());
+    ASSERT_TRUE(loader.Start(files, nullptr, [&](const VolumeLoadResult& result) {
+      seen.result = result;
+      seen.done = true;
+    }));
+    PumpUntilDone(seen);
+  }
+  ASSERT_TRUE(seen.done);
+  EXPECT_EQ(seen.result.outcome, 1) << seen.result.message;
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->GetDimensions(), (std::array<int32_t, 3>{512, 512, 28}));
+  EXPECT_NEAR(volume->GetSpacing()[0], 0.451171875, 1e-9);
+  EXPECT_NEAR(volume->GetSpacing()[1], 0.451171875, 1e-9);
+  EXPECT_NEAR(volume->GetSpacing()[2], 5.0, 1e-6);
+  EXPECT_NEAR(volume->GetOrigin()[2], reference.positions.front(), 1e-9);
+  EXPECT_TRUE(volume->HasImage2D());
+  const CVolumeBuffer* buffer = volume->GetVolumeBuffer();
+  ASSERT_NE(buffer->voxels, nullptr);
+  const size_t count = size_t(512) * 512 * 28;
+  EXPECT_EQ(std::memcmp(buffer->voxels, reference.voxels.data(), count * 2), 0);
+  ClearMedicalObjects();
+  EXPECT_EQ(GetCurrentVisuVolume(), nullptr);
+  SetVisuVolumeProvider(nullptr);
 }
 
 }  // namespace
