@@ -3,6 +3,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "presets/Binding.h"
+#include "presets/Containers.h"
+#include "presets/IController.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
@@ -218,6 +221,43 @@ void SetContrast(CVisuVolume* volume, double fraction, bool render, bool only3D)
 R3D::IController* GetRenderingController(CVisuVolume* volume) {
   CVisuManager* m = ManagerOf(volume);
   return m ? m->GetRenderingController() : nullptr;
+}
+
+bool ResetRendering3DValues(CVisuVolume* volume, bool render) {
+  R3D::IController* controller = GetRenderingController(volume);
+  if (!controller) return false;
+  controller->Reset(render);
+  R3D::Container::Rendering rendering;
+  if (!R3D::Binding::Get(controller, rendering)) return false;
+  CVisuObserver::GetInstance()->NotifyRendering3D(&rendering);
+  return true;
+}
+
+namespace {
+R3D::RealistController* Realist(CVisuVolume* volume) {
+  return dynamic_cast<R3D::RealistController*>(GetRenderingController(volume));
+}
+}  // namespace
+
+bool SetFirstTFpoint(CVisuVolume* volume, double value, bool render) {
+  R3D::RealistController* c = Realist(volume);
+  if (!c) return false;
+  c->SetFirstTFpoint(value, render);
+  return true;
+}
+
+bool SetSecondTFpoint(CVisuVolume* volume, double value, bool render) {
+  R3D::RealistController* c = Realist(volume);
+  if (!c) return false;
+  c->SetSecondTFpoint(value, render);
+  return true;
+}
+
+bool SetOpacity(CVisuVolume* volume, double value, bool render) {
+  R3D::RealistController* c = Realist(volume);
+  if (!c) return false;
+  c->SetOpacity(value, render);
+  return true;
 }
 
 void SetNotificationHandler(CVisuInterfaceNotification* handler) {

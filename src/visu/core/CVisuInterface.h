@@ -41,6 +41,13 @@ bool GetBrightnessContrast(CVisuVolume* volume, double& width, double& level);
 void SetBrightness(CVisuVolume* volume, double fraction, bool render, bool only3D);
 void SetContrast(CVisuVolume* volume, double fraction, bool render, bool only3D);
 R3D::IController* GetRenderingController(CVisuVolume* volume);
+// The controller back to its defaults; the resulting rendering values go to the application.
+bool ResetRendering3DValues(CVisuVolume* volume, bool render);
+// Transfer-function points and opacity of the realistic model's controller; false for another
+// kind of controller.
+bool SetFirstTFpoint(CVisuVolume* volume, double value, bool render);
+bool SetSecondTFpoint(CVisuVolume* volume, double value, bool render);
+bool SetOpacity(CVisuVolume* volume, double value, bool render);
 
 void SetNotificationHandler(CVisuInterfaceNotification* handler);
 void SetUnit(CVisuVolume* volume, bool render);

@@ -1,10 +1,12 @@
 #include "visu/core/CVisuManager.h"
 
+#include <tinyxml.h>
 #include <vtkObject.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "presets/ModelManager.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuVolume.h"
@@ -335,11 +337,20 @@ int32_t CVisuManager::OnModelChanged(int32_t change, bool render) {
     VisuViews::ApplyModelChange(v, change);
     if (render) VisuViews::Render(v, false);
   }
+  if (m_models && m_context) {
+    std::unique_ptr<TiXmlElement> element = m_models->ToXml();
+    if (element) m_context->SetR3DModelsElement(element.get());
+  }
   return 0;
 }
 
-R3D::IModel* CVisuManager::GetCurrentRenderingModel() const { return nullptr; }
-R3D::IController* CVisuManager::GetRenderingController() const { return nullptr; }
+R3D::IModel* CVisuManager::GetCurrentRenderingModel() const {
+  return m_models ? m_models->GetCurrentModel().get() : nullptr;
+}
+
+R3D::IController* CVisuManager::GetRenderingController() const {
+  return m_models ? m_models->GetCurrentController().get() : nullptr;
+}
 
 void CVisuManager::SetModelManager(std::shared_ptr<R3D::ModelManager> models) {
   m_models = std::move(models);
@@ -375,6 +386,8 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
     for (int i = 0; i < 3; ++i) points[3 * face + i] = c[i];
     points[3 * face + axis] = (face % 2) ? std::max(0, d[axis] - 1) : 0.0;
   }
+  if (read && m_models && m_context->GetR3DModelsElement())
+    m_models->FromXml(m_context->GetR3DModelsElement());
   if (read && m_context->cropBoxActive)
     std::copy(m_context->cropBoxPoints.begin(), m_context->cropBoxPoints.end(), points);
   m_cropBox = std::make_shared<CropBoxData>(points);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "presets/IModel.h"
+
 class CVisuVolume;
 class CVisuLayout;
 class CPipelineWnd;
@@ -22,7 +24,6 @@ class CGraphicObjectsLists;
 class vtkImageData;
 namespace R3D {
 class ModelManager;
-class IModel;
 class IController;
 }  // namespace R3D
 
@@ -50,11 +51,11 @@ double SignedAngleAbout(const double v[3], const double ref[3], const double axi
 // Switches the toolkit's global warning display off.
 void DisableToolkitWarnings();
 
-class CVisuManager {
+class CVisuManager : public R3D::IModelObserver {
  public:
   // Null when initialisation fails.
   static CVisuManager* Create(CVisuVolume* volume);
-  virtual ~CVisuManager();
+  ~CVisuManager() override;
   CVisuManager(const CVisuManager&) = delete;
   CVisuManager& operator=(const CVisuManager&) = delete;
 
@@ -101,7 +102,8 @@ class CVisuManager {
   int GetAction() const { return m_currentAction; }
 
   // Rendering models.
-  int32_t OnModelChanged(int32_t change, bool render);
+  // A rendering model changed: the 3D views follow and the context records the models.
+  int32_t OnModelChanged(int32_t change, bool render) override;
   R3D::IModel* GetCurrentRenderingModel() const;
   R3D::IController* GetRenderingController() const;
   const std::shared_ptr<R3D::ModelManager>& GetModelManager() const { return m_models; }

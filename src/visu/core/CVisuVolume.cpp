@@ -1,5 +1,6 @@
 #include "visu/core/CVisuVolume.h"
 
+#include <tinyxml.h>
 #include <vtkImageData.h>
 #include <vtkPointData.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "presets/ModelManager.h"
 #include "processing/VolumeFilter.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
@@ -237,12 +239,26 @@ bool CVisuVolume::SetVolumeData(const double spacing[3], const double orientatio
   ReattachPipelineData();
 
   const bool extensionsInstalled = false;
-  // The rendering model's filters; the plain normalisation until a model provides its own.
+  // The rendering models of the volume; their filters prepare the 3D image (the plain
+  // normalisation when the model has none).
+  std::shared_ptr<R3D::ModelManager> models;
+  try {
+    models = std::make_shared<R3D::ModelManager>(modelName, m_manager.get());
+  } catch (...) {
+    models = nullptr;
+  }
   IVolumeFilter* first = &m_buildFilters->normalizer;
   IVolumeFilter* second = nullptr;
+  if (models)
+    if (auto* updater = dynamic_cast<R3D::IModelUpdater*>(models->GetCurrentModel().get())) {
+      if (updater->GetNormalizationFilter()) first = updater->GetNormalizationFilter();
+      second = updater->GetSmoothingFilter();
+    }
   m_loader->Load(first, second, extensionsInstalled, m_buffer);
+  // The lights are sized on the volume (the 2D image has the same extent and voxel size).
+  if (models) models->InitLights(m_image2D);
   if (m_manager)
-    m_manager->LoadContext(nullptr, rescaleSlope, rescaleIntercept, windowLevel, windowWidth,
+    m_manager->LoadContext(models, rescaleSlope, rescaleIntercept, windowLevel, windowWidth,
                            modelName, contextXml);
   return true;
 }
@@ -333,7 +349,18 @@ int CVisuVolume::OnVolume3DReady(vtkImageData* image) {
     image->GetSpacing(s);
     image->SetSpacing(s[0] * m_spacing[0], s[1] * m_spacing[1], s[2] * m_spacing[2]);
   }
-  if (image && m_manager) m_manager->RefreshViewsLater(image);
+  if (image && m_manager) {
+    // The class limits of the model follow the histogram of the image it renders; limits stored
+    // with the case are applied again after.
+    if (R3D::IModel* model = m_manager->GetCurrentRenderingModel())
+      if (auto* updater = dynamic_cast<R3D::IModelUpdater*>(model)) {
+        updater->UpdateFromImage(image, nullptr);
+        CContextVolume* context = m_manager->GetContext();
+        if (context && context->GetR3DModelsElement() && m_manager->GetModelManager())
+          m_manager->GetModelManager()->FromXml(context->GetR3DModelsElement());
+      }
+    m_manager->RefreshViewsLater(image);
+  }
   return 0;
 }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "presets/IController.h"
+#include "presets/ModelManager.h"
 #include "processing/VolumeFilter.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
@@ -52,6 +54,18 @@ bool SetData(CVisuVolume* v, double level = 1000, double width = 2000) {
   const double origin[3] = {0, 0, 0};
   double slope = 1, intercept = 0;
   return v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", "");
+}
+
+// The build's chain run directly on the volume's voxels: median resampling at factor 1 (a copy),
+// then the filters of a fresh rendering model (normalisation, smoothing).
+bool DirectChain(const CVolumeBuffer& source, CVolumeBuffer& out) {
+  R3D::ModelManager models("", nullptr);
+  auto* updater = dynamic_cast<R3D::IModelUpdater*>(models.GetCurrentModel().get());
+  if (!updater) return false;
+  VolumeMedianResampleFilter median(source, 1.0);
+  if (!median.Execute(out, nullptr)) return false;
+  if (!updater->GetNormalizationFilter()->Execute(out, nullptr)) return false;
+  return !updater->GetSmoothingFilter() || updater->GetSmoothingFilter()->Execute(out, nullptr);
 }
 
 // Waits for the worker and runs the hand-over on this (the GUI) thread.
@@ -165,9 +179,10 @@ TEST(VisuVolume, SetVolumeDataSetsTheWindowAndBuildsThe3DImage) {
   EXPECT_DOUBLE_EQ(v->GetImage2D()->GetSpacing()[2], 0.5);
   double range[2];
   image3D->GetScalarRange(range);
-  // Normalised onto the 12-bit scale: (v - min) x 4095 / (max - min + 1).
-  EXPECT_EQ(range[0], 0);
-  EXPECT_EQ(range[1], (39 * 29 + 19) * 4095 / (39 * 29 + 19 + 1));
+  // Normalised onto the 12-bit scale of the transfer functions.
+  EXPECT_GE(range[0], 0);
+  EXPECT_LE(range[1], 4095);
+  EXPECT_GT(range[1], 2000);
 }
 
 TEST(VisuVolume, ThreeDImageMatchesTheFilterChainRunDirectly) {
@@ -179,11 +194,8 @@ TEST(VisuVolume, ThreeDImageMatchesTheFilterChainRunDirectly) {
   vtkImageData* built = WaitFor3D(v);
   ASSERT_NE(built, nullptr);
 
-  VolumeMedianResampleFilter median(*v->GetVolumeBuffer(), 1.0);
-  VolumeNormalizerFilter normalizer(1, 12);
   CVolumeBuffer direct;
-  ASSERT_TRUE(median.Execute(direct, nullptr));
-  ASSERT_TRUE(normalizer.Execute(direct, nullptr));
+  ASSERT_TRUE(DirectChain(*v->GetVolumeBuffer(), direct));
   ASSERT_EQ(built->GetNumberOfPoints(), direct.GetVoxelCount());
   EXPECT_EQ(std::memcmp(built->GetScalarPointer(), direct.voxels,
                         static_cast<size_t>(direct.GetVoxelCount()) * 2),
@@ -280,7 +292,8 @@ TEST(Volume3DBuild, ImageKeepsItsVoxelsAfterTheLoaderDropsIt) {
   ASSERT_NE(held, nullptr);
   v->GetLoader()->Reset();
   // A view still holding the image reads valid voxels.
-  EXPECT_EQ(held->GetScalarComponentAsDouble(19, 0, 0, 0), 1900 * 4095 / 1901);
+  EXPECT_GT(held->GetScalarComponentAsDouble(19, 10, 10, 0),
+            held->GetScalarComponentAsDouble(0, 10, 10, 0));
 }
 
 TEST(VisuManager, ContextDefaultsAndFamilyFlags) {
@@ -363,6 +376,25 @@ TEST(VisuManager, SmallRulesOfThePart) {
   double a[3] = {1, 0, 0}, b[3] = {0, 1, 0}, z[3] = {0, 0, 1};
   EXPECT_NEAR(SignedAngleAbout(b, a, z), 1.5707963, 1e-6);
   EXPECT_NEAR(SignedAngleAbout(a, b, z), -1.5707963, 1e-6);
+}
+
+TEST(VisuInterface, RenderingControllerOfTheModel) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  EXPECT_EQ(CVisuInterface::GetRenderingController(v), nullptr);  // no model before data
+  EXPECT_FALSE(CVisuInterface::SetOpacity(v, 0.5, false));
+  ASSERT_TRUE(LoadVoxels<uint16_t>(v, 16, 16, 4, false,
+                                   [](int x, int, int) { return uint16_t(x * 100); }));
+  ASSERT_TRUE(SetData(v));
+  auto* c = dynamic_cast<R3D::RealistController*>(CVisuInterface::GetRenderingController(v));
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(CVisuInterface::SetOpacity(v, 0.4, false));
+  EXPECT_DOUBLE_EQ(c->GetOpacity(), 0.4);
+  EXPECT_TRUE(CVisuInterface::ResetRendering3DValues(v, false));
+  EXPECT_DOUBLE_EQ(c->GetOpacity(), 1.0);
+  // A model change is recorded in the visual context.
+  EXPECT_NE(v->GetManager()->GetContext()->GetR3DModelsElement(), nullptr);
+  WaitFor3D(v);
 }
 
 TEST(VisuInterface, BrightnessAndContrastReachTheContext) {
@@ -448,11 +480,8 @@ TEST(VisuVolumeRealData, PhantomSeriesIn2DAnd3D) {
 
   vtkImageData* built = WaitFor3D(v);
   ASSERT_NE(built, nullptr);
-  VolumeMedianResampleFilter median(*buffer, 1.0);
-  VolumeNormalizerFilter normalizer(1, 12);
   CVolumeBuffer direct;
-  ASSERT_TRUE(median.Execute(direct, nullptr));
-  ASSERT_TRUE(normalizer.Execute(direct, nullptr));
+  ASSERT_TRUE(DirectChain(*buffer, direct));
   ASSERT_EQ(built->GetNumberOfPoints(), direct.GetVoxelCount());
   EXPECT_EQ(std::memcmp(built->GetScalarPointer(), direct.voxels,
                         static_cast<size_t>(direct.GetVoxelCount()) * 2),
