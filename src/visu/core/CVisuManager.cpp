@@ -94,7 +94,9 @@ void DisableToolkitWarnings() { vtkObject::GlobalWarningDisplayOff(); }
 // ---------------------------------------------------------------------------------------------
 
 CVisuManager::CVisuManager(CVisuVolume* volume)
-    : m_volume(volume), m_alive(std::make_shared<CVisuManager*>(this)) {}
+    : m_volume(volume),
+      m_alive(std::make_shared<CVisuManager*>(this)),
+      m_viewManager(NewViewManager()) {}
 
 CVisuManager* CVisuManager::Create(CVisuVolume* volume) {
   auto* manager = new CVisuManager(volume);
@@ -150,6 +152,12 @@ bool CVisuManager::RemoveLayout(CVisuLayout* layout) {
   VisuViews::DetachLayout(layout, this);
   m_layouts.erase(std::remove(m_layouts.begin(), m_layouts.end(), layout), m_layouts.end());
   return m_layouts.size() + 1 == before;
+}
+
+void CVisuManager::ForgetLayout(CVisuLayout* layout) {
+  if (!layout) return;
+  if (m_activeView && VisuViews::LayoutHolds(layout, m_activeView)) SetActivePipelineWnd(nullptr);
+  m_layouts.erase(std::remove(m_layouts.begin(), m_layouts.end(), layout), m_layouts.end());
 }
 
 std::vector<CPipelineWnd*> CVisuManager::GetAllViews() const {

@@ -19,6 +19,7 @@ class CPipeline3D;
 class CLut2D;
 class CContextVolume;
 class CropBoxData;
+class IViewManager;
 class CCutPlanes;
 class CGraphicObjectsLists;
 class vtkImageData;
@@ -64,6 +65,8 @@ class CVisuManager : public R3D::IModelObserver {
   // Layouts and views.
   bool AddLayout(CVisuLayout* layout);
   bool RemoveLayout(CVisuLayout* layout);
+  // A layout that leaves by itself (destroyed, or showing another volume): only forgotten.
+  void ForgetLayout(CVisuLayout* layout);
   const std::vector<CVisuLayout*>& GetLayouts() const { return m_layouts; }
   void RemovePipelineWnd(CPipelineWnd* view);
   void PanLinkedViews(CPipelineWnd* view, const double vector[2]);
@@ -133,6 +136,9 @@ class CVisuManager : public R3D::IModelObserver {
   int GetSlabThickness(int type) const;
   int GetSlabHalfWidth(int type) const;
 
+  // The manager as the view pipelines see it; layouts attach through it.
+  IViewManager* GetViewManager() const;
+
   CVisuVolume* GetVolume() const { return m_volume; }
   CLut2D* GetLut2D() const { return m_lut.get(); }
   CContextVolume* GetContext() const { return m_context.get(); }
@@ -143,6 +149,12 @@ class CVisuManager : public R3D::IModelObserver {
   explicit CVisuManager(CVisuVolume* volume);
 
  private:
+  class ViewManager;
+  struct ViewManagerDeleter {
+    void operator()(ViewManager* v) const;
+  };
+  ViewManager* NewViewManager();
+
   std::vector<CVisuLayout*> m_layouts;
   std::unique_ptr<CContextVolume> m_context;
   int m_currentType = 0;
@@ -164,4 +176,5 @@ class CVisuManager : public R3D::IModelObserver {
   std::shared_ptr<VisuUtils::EventMonitor> m_eventMonitor;
   // Lets a delayed refresh posted to the GUI thread find out that the manager is gone.
   std::shared_ptr<CVisuManager*> m_alive;
+  std::unique_ptr<ViewManager, ViewManagerDeleter> m_viewManager;
 };

@@ -39,9 +39,6 @@ struct CVisuVolume::ExtensionsRef {
   ~ExtensionsRef() { --g_extensionsRefs; }
 };
 
-// The slicing data of each 2D view kind, made on first use by the view pipelines.
-struct CVisuVolume::PipelineData {};
-
 // Filters of the rendering model used while no model manager provides them: the voxels are
 // mapped onto the 0..4095 scale the 3D transfer functions work on.
 struct CVisuVolume::BuildFilters {
@@ -118,7 +115,8 @@ CVisuVolume* GetCurrentVisuVolume() { return g_current; }
 CVisuVolume::CVisuVolume()
     : m_loader(std::make_unique<AsyncVolume3DCharger>(this)),
       m_image2D(vtkSmartPointer<vtkImageData>::New()),
-      m_data(std::make_unique<PipelineData>()),
+      m_data(NewPipelineData()),
+      m_viewVolume(NewViewVolume()),
       m_extensions(std::make_unique<ExtensionsRef>()),
       m_buildFilters(std::make_unique<BuildFilters>()) {}
 
@@ -128,7 +126,7 @@ CVisuVolume::~CVisuVolume() {
   m_extensions.reset();
   m_manager.reset();
   DetachImage();
-  DeletePipelineData();
+  m_data.reset();
   UnregisterVolumeBuffer(&m_buffer);
 }
 
@@ -144,9 +142,6 @@ void CVisuVolume::ResetLoader() {
 
 void CVisuVolume::DetachImage() { DetachVoxelImage(m_image2D); }
 
-void CVisuVolume::DeletePipelineData() { m_data = std::make_unique<PipelineData>(); }
-
-void CVisuVolume::ReattachPipelineData() {}
 
 bool CVisuVolume::CreateManager() {
   DisableToolkitWarnings();
@@ -172,31 +167,15 @@ bool CVisuVolume::Reset() {
 }
 
 vtkDataObject* CVisuVolume::GetOutputPort(int kind, int index) {
-  (void)index;
   switch (kind) {
     case 1:
       return m_loader ? m_loader->GetOutput() : nullptr;
     case 2:
       return HasImage2D() ? m_image2D.GetPointer() : nullptr;
     default:
-      return nullptr;
+      return (kind >= 3 && kind <= 13) ? PipelineOutput(kind, index) : nullptr;
   }
 }
-
-CPipelineBase2D* CVisuVolume::GetOrthoPipelineData3() { return nullptr; }
-CPipelineBase2D* CVisuVolume::GetOrthoPipelineData4() { return nullptr; }
-CPipelineBase2D* CVisuVolume::GetOrthoPipelineData5() { return nullptr; }
-CPipelineOblic* CVisuVolume::GetObliquePipelineData6() { return nullptr; }
-CPipelineOblic* CVisuVolume::GetObliquePipelineData7() { return nullptr; }
-CPipelineOblic* CVisuVolume::GetObliquePipelineData8() { return nullptr; }
-CPipelinePano* CVisuVolume::GetPanoPipelineData() { return nullptr; }
-CPipelinePath* CVisuVolume::GetPathPipelineData() { return nullptr; }
-CPipelineOriented* CVisuVolume::GetOrientedPipelineData11() { return nullptr; }
-CPipelineOriented* CVisuVolume::GetOrientedPipelineData12() { return nullptr; }
-CPipelineOriented* CVisuVolume::GetOrientedPipelineData13() { return nullptr; }
-
-void CVisuVolume::SetSplitCount(int, int) {}
-void CVisuVolume::SetSplitSpacing(int, int) {}
 
 bool CVisuVolume::SetSpacing(const double spacing[3]) {
   if (!spacing || !(spacing[0] > 0 && spacing[1] > 0 && spacing[2] > 0)) return false;

@@ -20,6 +20,8 @@ class CPipelinePath;
 class CPipelineOblic;
 class CPipelineOriented;
 class CPipeline3DHelper;
+class CPipelineData;
+class IViewVolume;
 class Volume3DCharger;
 class vtkDataObject;
 class vtkImageData;
@@ -86,6 +88,11 @@ class CVisuVolume {
   // The volume-mapper strategy of a 3D view (ray casting only once the 3D image is built).
   CPipeline3DHelper* Create3DHelper(int flags);
 
+  // The volume as the view pipelines see it (images, slicing data, orientation).
+  IViewVolume* GetViewVolume();
+  // The slicing data of a PipelineType row (3..13), made on first use; null otherwise.
+  CPipelineData* GetPipelineDataOfType(int type);
+
   // Read by the views.
   const std::array<int32_t, 3>& GetDimensions() const { return m_dimensions; }
   const std::array<int32_t, 6>& GetExtent() const { return m_extent; }
@@ -107,12 +114,25 @@ class CVisuVolume {
   Volume3DCharger* GetLoader() const { return m_loader.get(); }
 
  private:
+  struct PipelineData;
+  class ViewVolume;
+  struct PipelineDataDeleter {
+    void operator()(PipelineData* data) const;
+  };
+  struct ViewVolumeDeleter {
+    void operator()(ViewVolume* view) const;
+  };
+
   void ResetLoader();
   void DetachImage();
   void DeletePipelineData();
-  template <class T>
-  T* MakePipelineData(int row);
   void ReattachPipelineData();
+  CPipelineBase2D* OrthoData(int axis);
+  CPipelineOblic* ObliqueData(int plane);
+  CPipelineOriented* OrientedData(int plane);
+  vtkDataObject* PipelineOutput(int kind, int index);
+  static PipelineData* NewPipelineData();
+  ViewVolume* NewViewVolume();
 
   std::array<int32_t, 3> m_dimensions{};
   std::array<int32_t, 6> m_extent{};
@@ -126,8 +146,8 @@ class CVisuVolume {
   std::unique_ptr<Volume3DCharger> m_loader;
   vtkSmartPointer<vtkImageData> m_image2D;
   std::unique_ptr<CVisuManager> m_manager;
-  struct PipelineData;
-  std::unique_ptr<PipelineData> m_data;
+  std::unique_ptr<PipelineData, PipelineDataDeleter> m_data;
+  std::unique_ptr<ViewVolume, ViewVolumeDeleter> m_viewVolume;
   struct ExtensionsRef;
   std::unique_ptr<ExtensionsRef> m_extensions;
   // The rendering model's filters of the running build (kept alive while it runs).

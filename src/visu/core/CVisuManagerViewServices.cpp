@@ -1,0 +1,69 @@
+// The manager as the views see it: the shared 2D table, the volume, slice positions, split and
+// slab settings, the active view and the layout bookkeeping.
+#include <vtkLookupTable.h>
+
+#include <algorithm>
+
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CLut2D.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/ViewServices.h"
+
+class CVisuManager::ViewManager : public IViewManager {
+ public:
+  explicit ViewManager(CVisuManager* manager) : m_manager(manager) {}
+
+  vtkScalarsToColors* GetLut2D() override {
+    return m_manager->GetLut2D() ? m_manager->GetLut2D()->GetLookupTable() : nullptr;
+  }
+  IViewVolume* GetViewVolume() override {
+    return m_manager->GetVolume() ? m_manager->GetVolume()->GetViewVolume() : nullptr;
+  }
+  bool GetOrthoSliceIndices(int* indices3) override {
+    CContextVolume* c = m_manager->GetContext();
+    CVisuVolume* v = m_manager->GetVolume();
+    if (!c || !v || !v->HasImage2D()) return false;
+    if (!c->orthoActive) {
+      // Until the cut planes move them, the slices cross at the centre of the volume.
+      const auto& e = v->GetExtent();
+      for (int i = 0; i < 3; ++i) c->orthoIndices[i] = (e[2 * i] + e[2 * i + 1]) >> 1;
+      c->orthoActive = 1;
+    }
+    std::copy(c->orthoIndices.begin(), c->orthoIndices.end(), indices3);
+    return true;
+  }
+  int GetSlabThickness(int type) override { return m_manager->GetSlabThickness(type); }
+  void SetActivePipelineWnd(CPipelineWnd* view) override { m_manager->SetActivePipelineWnd(view); }
+  CPipelineWnd* GetActivePipelineWnd() override { return m_manager->GetActivePipelineWnd(); }
+  bool AddLayout(CVisuLayout* layout) override {
+    const auto& layouts = m_manager->GetLayouts();
+    if (std::find(layouts.begin(), layouts.end(), layout) != layouts.end()) return true;
+    return m_manager->AddLayout(layout);
+  }
+  // The layout leaves by itself (destroyed or given another volume): it is only forgotten.
+  void RemoveLayout(CVisuLayout* layout) override { m_manager->ForgetLayout(layout); }
+  int SetViewCount(int type, int count) override {
+    if (count <= 0 || type == 0) return 0;
+    m_manager->SetSliceCount(type, count);
+    return 1;
+  }
+  int GetViewCount(int type) override { return m_manager->GetSplitCount(type); }
+  bool SetSliceStep(int type, int step) override {
+    if (step <= 0 || type < 3 || step == m_manager->GetSplitSpacing(type)) return false;
+    m_manager->SetSliceSpacing(type, step);
+    return true;
+  }
+  void SetSlabThickness(int type, int thickness) override {
+    m_manager->SetSlabThickness(type, thickness);
+  }
+
+ private:
+  CVisuManager* m_manager;
+};
+
+CVisuManager::ViewManager* CVisuManager::NewViewManager() { return new ViewManager(this); }
+
+void CVisuManager::ViewManagerDeleter::operator()(ViewManager* v) const { delete v; }
+
+IViewManager* CVisuManager::GetViewManager() const { return m_viewManager.get(); }

@@ -1,0 +1,99 @@
+// What the manager does to the views of its layouts, through the view pipelines' classes.
+#include "visu/core/VisuViews.h"
+
+#include <vtkCamera.h>
+#include <vtkRenderer.h>
+
+#include <algorithm>
+
+#include "visu/core/CVisuManager.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
+
+namespace VisuViews {
+
+void AttachLayout(CVisuLayout* layout, CVisuManager* manager) {
+  // The layout gives its views the manager; its own attach path is a no-op once attached.
+  if (layout->GetVisuManager() != manager->GetViewManager())
+    layout->SetVisuManager(manager->GetViewManager());
+}
+
+void DetachLayout(CVisuLayout* layout, CVisuManager* manager) {
+  if (layout->GetVisuManager() == manager->GetViewManager()) layout->SetVisuManager(nullptr);
+}
+
+void AppendViews(CVisuLayout* layout, std::vector<CPipelineWnd*>& views) {
+  for (CPipelineWnd* v : layout->GetViews())
+    if (v) views.push_back(v);
+}
+
+bool LayoutHolds(CVisuLayout* layout, CPipelineWnd* view) {
+  const auto& views = layout->GetViews();
+  return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+void RemoveView(CVisuLayout*, CPipelineWnd*) {}
+
+void PanLinked(CVisuLayout* layout, CPipelineWnd* view, const double vector[2]) {
+  const double offset[3] = {vector[0], vector[1], 0.0};
+  layout->SyncPanInGroup(view, offset);
+}
+
+int TypeOf(CPipelineWnd* view) { return view ? view->GetPipelineType() : 0; }
+CPipeline2D* As2D(CPipelineWnd* view) { return dynamic_cast<CPipeline2D*>(view); }
+CPipeline3D* As3D(CPipelineWnd* view) { return dynamic_cast<CPipeline3D*>(view); }
+void SetActiveFlag(CPipelineWnd* view, bool active) { view->SetActive(active); }
+
+bool UpdateInput(CPipelineWnd* view) {
+  view->SetNeedsUpdate();
+  const bool ok = view->Update(false);
+  view->SetNeedsRender();
+  return ok;
+}
+
+void Render(CPipelineWnd* view, bool force) { view->Render(force); }
+void StartInteraction(CPipelineWnd* view) { view->StartInteraction(); }
+void EndInteraction(CPipelineWnd* view) { view->EndInteraction(); }
+void SetPlanesVisible(CPipelineWnd* view, bool visible) { view->SetPlanesVisibility(visible); }
+void RefreshSplitLines(CPipelineWnd*) {}
+void RefreshVolume(CPipelineWnd* view, bool render) { view->UpdateVolumeRendering(render); }
+void SetPostBuild(CPipelineWnd*) {}
+void ApplyModelChange(CPipelineWnd* view, int) { view->UpdateVolumeRendering(false); }
+
+void SetWheelMode(CPipelineWnd*, unsigned char mode) {
+  ViewDisplaySettings::Get().wheelMovesSlices = mode != 0;
+}
+
+void SetLeftButtonToLut(CPipelineWnd*, bool toLut) {
+  ViewDisplaySettings::Get().leftButtonLut = toLut;
+}
+
+void EnableCropBox(CPipelineWnd* view, bool enable) { view->EnableCropBox(enable); }
+
+void SetCutPlaneMode(CPipelineWnd* view, int mode) {
+  if (CPipeline3D* v = As3D(view)) v->SetCutPlaneKind(mode);
+}
+
+void RotateCamera(CPipelineWnd* view, double ax, double ay, double az) {
+  vtkRenderer* renderer = view->GetRenderer();
+  if (!renderer) return;
+  vtkCamera* camera = renderer->GetActiveCamera();
+  camera->Elevation(ax);
+  camera->Azimuth(ay);
+  camera->Roll(az);
+  camera->OrthogonalizeViewUp();
+  renderer->ResetCameraClippingRange();
+  view->SetNeedsRender();
+}
+
+void ResetZoom(CPipelineWnd* view) { view->SetZoom(1.0); }
+void UpdateBackgroundColor(CPipelineWnd* view, bool render) { view->UpdateBackgroundColor(render); }
+void UpdateCutPlanesColor(CPipelineWnd* view, bool render) { view->UpdateCutLineColors(render); }
+void UpdateDisplayOrientation(CPipelineWnd* view, bool render) {
+  view->UpdateDisplayOrientation(render);
+}
+int DisplayMode3D(CPipelineWnd*) { return -1; }
+
+}  // namespace VisuViews

@@ -1,0 +1,100 @@
+// The displayed volume shown by a layout of views through its manager: the 2D views slice the
+// volume's image through the shared window/level table, the 3D view renders the built image once
+// the build is handed over, and detaching leaves no view behind.
+#include <gtest/gtest.h>
+
+#include <vtkImageData.h>
+#include <vtkRenderWindow.h>
+#include <vtkUnsignedCharArray.h>
+
+#include <vector>
+
+#include "visu/core/CLut2D.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/Volume3DCharger.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/pipelines/Pipeline2DOrtho.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+// Grey of the centre pixel of a view's viewport.
+int CentreGrey(CPipelineWnd* view) {
+  int x, y, w, h;
+  if (!view->GetViewportRect(x, y, w, h)) return -1;
+  vtkRenderWindow* window = view->GetRenderWindow();
+  view->Render(true);
+  const int* size = window->GetSize();
+  const int cx = x + w / 2, cy = size[1] - 1 - (y + h / 2);
+  vtkNew<vtkUnsignedCharArray> pixels;
+  window->GetPixelData(cx, cy, cx, cy, 0, pixels);
+  return pixels->GetNumberOfTuples() ? pixels->GetValue(0) : -1;
+}
+
+}  // namespace
+
+TEST(VisuLayout, VolumeShownByTheViewsOfALayout) {
+  CVisuVolume* v = CreateVisuVolume();
+  ASSERT_NE(v, nullptr);
+  {
+    // Every voxel of slice z holds 100 z: a uniform grey per axial slice.
+    CVolumeBuffer* buffer = v->ResetVolumeMemory();
+    ASSERT_TRUE(v->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
+    std::vector<uint16_t> slice(48 * 40);
+    for (int z = 0; z < 20; ++z) {
+      std::fill(slice.begin(), slice.end(), static_cast<uint16_t>(100 * z));
+      ASSERT_TRUE(v->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    }
+    ASSERT_TRUE(v->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = 0, level = 900, width = 1001;
+    ASSERT_TRUE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", ""));
+    CVisuManager* m = v->GetManager();
+
+    COffscreenViewWindow host{240, 120};
+    std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    layout->SetVisuManager(m->GetViewManager());
+    ASSERT_TRUE(layout->Update());
+    ASSERT_EQ(m->GetLayouts().size(), 1u);
+    CPipelineWnd* axial = m->FindPipelineWnd(PL_Z);
+    CPipeline3D* view3D = m->FindPipeline3D(PL_3D);
+    ASSERT_NE(axial, nullptr);
+    ASSERT_NE(view3D, nullptr);
+
+    // The axial view shows the centre slice (9, value 900) at mid-grey of the shared table.
+    auto* ortho = dynamic_cast<CPipeline2DOrtho*>(axial);
+    ASSERT_NE(ortho, nullptr);
+    EXPECT_EQ(ortho->GetCurrentSlice(), 9);
+    const int grey = CentreGrey(axial);
+    EXPECT_NEAR(grey, 128, 3);
+    // Brightness through the library's entry point reaches the view: level 6500 makes it black.
+    CVisuInterface::SetBrightness(v, 0.1, true, false);
+    EXPECT_LE(CentreGrey(axial), 2);
+
+    // The 3D view has nothing until the build is handed over on this thread.
+    EXPECT_EQ(view3D->GetInput(), nullptr);
+    static_cast<AsyncVolume3DCharger*>(v->GetLoader())->Wait();
+    RunPendingVisuTasks(true);  // hand-over, then the delayed refresh
+    EXPECT_NE(view3D->GetInput(), nullptr);
+    EXPECT_EQ(view3D->GetInput(), v->GetOutputPort(1, 0));
+
+    EXPECT_TRUE(m->RemoveLayout(layout.get()));
+    EXPECT_TRUE(m->GetLayouts().empty());
+    EXPECT_EQ(m->GetActivePipelineWnd(), nullptr);
+  }
+  ReleaseVisuVolume(v);
+  RunPendingVisuTasks(true);
+}
