@@ -15,9 +15,9 @@
 namespace VisuViews {
 
 void AttachLayout(CVisuLayout* layout, CVisuManager* manager) {
-  // The layout gives its views the manager; its own attach path is a no-op once attached.
-  if (layout->GetVisuManager() != manager->GetViewManager())
-    layout->SetVisuManager(manager->GetViewManager());
+  // A layout that reached the manager through a view source of its own keeps it; otherwise it
+  // gives its views the manager (its attach path is a no-op once attached).
+  if (!layout->GetVisuManager()) layout->SetVisuManager(manager->GetViewManager());
 }
 
 void DetachLayout(CVisuLayout* layout, CVisuManager* manager) {
