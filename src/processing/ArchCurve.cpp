@@ -29,6 +29,19 @@ constexpr int kMinBandSamples = 16;
 constexpr size_t kSmoothedPointCount = 500;
 // Pieces this short are always taken as straight.
 constexpr int kMinPieceToTest = 10;
+// What makes a fitted curve an arch: the apex this far (share of the width) inside the band's
+// ends, a depth of at least this share of the width, and this share of the curve near the band
+// (within the distance given, in millimetres or in pixels when the spacing is unknown).
+constexpr double kApexMargin = 0.15;
+constexpr double kLeastDepthRatio = 0.2;
+constexpr double kLeastShareOnBand = 0.75;
+constexpr double kBandDistanceMm = 3.0;
+constexpr double kBandDistancePixels = 5.0;
+// Projection pixels at least this bright are on the band.
+constexpr uint16_t kBandLevel = 20;
+// The size of a human arch's centre line, in millimetres: from end to end, and its depth.
+constexpr double kArchWidthMm[2] = {25.0, 95.0};
+constexpr double kArchDepthMm[2] = {8.0, 65.0};
 
 bool StrictlyInside(const ArchPoint& p, int32_t width, int32_t height) {
   return p.x > 0 && p.x < width && p.y > 0 && p.y < height;
@@ -319,7 +332,12 @@ ArchPointList RasterizeRay(const ArchPoint& origin, double angle, int forward, i
   return ray;
 }
 
-ArchPointList CentreOnBoneBand(const ArchPointList& points, const ArchImageView& projection) {
+ArchPointList CentreOnBoneBand(const ArchPointList& points, const ArchImageView& projection,
+                               double lengthScale) {
+  if (!(lengthScale > 0.0) || !std::isfinite(lengthScale)) lengthScale = 1.0;
+  const int reach = std::max(1, static_cast<int>(std::lround(kBandReach * lengthScale)));
+  const size_t fewestBone =
+      static_cast<size_t>(std::max(2L, std::lround(kMinBandSamples * lengthScale)));
   const int32_t w = projection.width;
   const int32_t h = projection.height;
   const bool readable = projection.IsValid();
@@ -343,8 +361,8 @@ ArchPointList CentreOnBoneBand(const ArchPointList& points, const ArchImageView&
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const ArchPoint& p = points[i];
     const double theta = CurveNormalAngle(p, points[i + 1]);
-    const ArchPointList ahead = insideOnly(RasterizeRay(p, theta, kBandReach, 0));
-    const ArchPointList behind = insideOnly(RasterizeRay(p, theta, 0, kBandReach));
+    const ArchPointList ahead = insideOnly(RasterizeRay(p, theta, reach, 0));
+    const ArchPointList behind = insideOnly(RasterizeRay(p, theta, 0, reach));
     const int64_t sumAhead = sum(ahead);
     const int64_t sumBehind = sum(behind);
 
@@ -364,7 +382,7 @@ ArchPointList CentreOnBoneBand(const ArchPointList& points, const ArchImageView&
     const size_t bone = static_cast<size_t>(
         std::count_if(ray.begin(), ray.end(), [&](const ArchPoint& q) { return value(q) > 0; }));
     ArchPoint moved{0.0, 0.0};
-    if (bone >= static_cast<size_t>(kMinBandSamples))
+    if (bone >= fewestBone)
       moved = backward ? ray[ray.size() - bone / 2 + 1] : ray[bone / 2];
     centred.push_back(moved);
   }
@@ -475,6 +493,72 @@ ArchPointList KeepInsideCircle(int32_t width, const ArchPointList& points) {
   for (const ArchPoint& p : points)
     if (c >= std::trunc(std::hypot(p.x - c, p.y - c))) kept.push_back(p);
   return kept;
+}
+
+bool IsPlausibleArch(const ArchPointList& band, int orientation, const ArchImageView& projection,
+                     double pixelSpacing) {
+  if (band.size() < 3 || !projection.IsValid()) return false;
+  const bool yOfX = orientation != 0;
+  std::vector<double> u, v;
+  for (const ArchPoint& p : band) {
+    u.push_back(yOfX ? p.x : p.y);
+    v.push_back(yOfX ? p.y : p.x);
+  }
+  std::vector<double> c;
+  if (!PolyFitLeastSquares(u, v, 2, c) || c[0] == 0.0) return false;
+  const auto [lowest, highest] = std::minmax_element(u.begin(), u.end());
+  const double u0 = *lowest;
+  const double u1 = *highest;
+  const double width = u1 - u0;
+  if (!(width > 0.0)) return false;
+
+  // A U: the apex well inside the band's extent, and deep for its width.
+  const double apex = -c[1] / (2.0 * c[0]);
+  if (apex < u0 + kApexMargin * width || apex > u1 - kApexMargin * width) return false;
+  const double top = EvaluatePolynomial(c, apex);
+  const double depth =
+      std::min(std::fabs(EvaluatePolynomial(c, u0) - top), std::fabs(EvaluatePolynomial(c, u1) - top));
+  if (depth < kLeastDepthRatio * width) return false;
+
+  const bool spacingKnown = pixelSpacing > 0.0 && std::isfinite(pixelSpacing);
+  if (spacingKnown) {
+    const double widthMm = width * pixelSpacing;
+    const double depthMm = depth * pixelSpacing;
+    if (widthMm < kArchWidthMm[0] || widthMm > kArchWidthMm[1] || depthMm < kArchDepthMm[0] ||
+        depthMm > kArchDepthMm[1])
+      return false;
+  }
+
+  // On the band: most of the curve between the band's ends has a bright pixel close by.
+  const int reach = spacingKnown
+                        ? std::max(1, static_cast<int>(std::lround(kBandDistanceMm / pixelSpacing)))
+                        : static_cast<int>(kBandDistancePixels);
+  const auto nearBand = [&](double x, double y) {
+    const auto cx = static_cast<int32_t>(std::lround(x));
+    const auto cy = static_cast<int32_t>(std::lround(y));
+    for (int32_t py = std::max(0, cy - reach); py <= std::min(projection.height - 1, cy + reach);
+         ++py)
+      for (int32_t px = std::max(0, cx - reach); px <= std::min(projection.width - 1, cx + reach);
+           ++px)
+        if ((px - cx) * (px - cx) + (py - cy) * (py - cy) <= reach * reach &&
+            projection.At(px, py) >= kBandLevel)
+          return true;
+    return false;
+  };
+  // Unit steps along the curve, not along u, so that its steep sides count as much as its apex.
+  size_t total = 0;
+  size_t onBand = 0;
+  double previousU = u0;
+  double previousV = EvaluatePolynomial(c, u0);
+  for (double t = u0; t <= u1; t += 0.1) {
+    const double value = EvaluatePolynomial(c, t);
+    if (t > u0 && std::hypot(t - previousU, value - previousV) < 1.0) continue;
+    previousU = t;
+    previousV = value;
+    ++total;
+    if (yOfX ? nearBand(t, value) : nearBand(value, t)) ++onBand;
+  }
+  return total > 0 && static_cast<double>(onBand) >= kLeastShareOnBand * static_cast<double>(total);
 }
 
 bool SimplifyArchPolyline(const ArchPointList& points, double tolerance, ArchPointList& polyline) {

@@ -47,8 +47,10 @@ bool SnapToNearest(const ArchPointList& hullVertices, const ArchImageView& proje
                    const ArchPointList& curve, ArchPointList& snapped);
 
 // Moves each point along the curve normal to the middle of the bone band next to it; points
-// with too little bone beside them are dropped. Fewer than 2 points give an empty result.
-ArchPointList CentreOnBoneBand(const ArchPointList& points, const ArchImageView& projection);
+// with too little bone beside them are dropped. Fewer than 2 points give an empty result. The
+// search reach and the fewest bone samples of a band scale with `lengthScale`.
+ArchPointList CentreOnBoneBand(const ArchPointList& points, const ArchImageView& projection,
+                               double lengthScale = 1.0);
 
 // Two spline passes over the curve, thinned to about 500 points. Fails when nothing is left.
 bool SmoothCurveBySpline(const ArchPointList& points, ArchPointList& smoothed);
@@ -71,6 +73,14 @@ ArchPointList KeepInsideCircle(int32_t width, const ArchPointList& points);
 // within `tolerance` (mean squared distance); keeps the first and the last point. Fails on
 // fewer than 2 points.
 bool SimplifyArchPolyline(const ArchPointList& points, double tolerance, ArchPointList& polyline);
+
+// Whether the curve fitted to the band points `band` (orientation as ArchOrientation gives it) is
+// a dental arch: the quadratic through the band has its apex between the band's ends and a depth
+// of at least a fifth of its width; along the band's extent most of it lies near non-zero pixels
+// of the (cleaned) projection; and, with a known pixel spacing (millimetres, 0 when unknown), its
+// width and depth are those of a human arch.
+bool IsPlausibleArch(const ArchPointList& band, int orientation, const ArchImageView& projection,
+                     double pixelSpacing);
 
 // Shared helpers of the stages above.
 

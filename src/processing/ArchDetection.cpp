@@ -1,6 +1,7 @@
 #include "processing/ArchDetection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -27,10 +28,12 @@ constexpr int32_t kMedianSize = 5;
 constexpr int32_t kAverageWindow = 5;
 constexpr int kAveragePasses = 3;
 constexpr int64_t kSmallestCount = 15;
-// Bone lies this far above the soft-tissue peak; a slice that is mostly air (peak at 0) is cut
-// at a fixed level instead.
+// Bone lies this far above the soft-tissue peak; a slice that is mostly air is cut this far above
+// its air peak instead (at 2510 where air is stored as 0).
 constexpr int32_t kAbovePeak = 510;
-constexpr int32_t kLevelWithoutTissue = 2510;
+constexpr int32_t kAboveAirPeak = 2510;
+// A slice peak at or below this many Hounsfield units is air.
+constexpr double kAirPeakHu = -800.0;
 
 BufferTools* CurrentTools() {
   uint8_t option = 0;
@@ -54,7 +57,8 @@ class SliceBinariser {
 
   // Slice z, median filtered, becomes `weight` where it is brighter than its soft tissue and 0
   // elsewhere.
-  bool Run(BufferTools* tools, const ZDVolume& volume, int32_t z, int32_t weight) {
+  bool Run(BufferTools* tools, const ZDVolume& volume, int32_t z, int32_t weight,
+           int32_t airLimit) {
     ZDBuffer2D view;
     if (!volume.GetSliceBuffer(view, z)) return false;
     const ZDBuffer2D* source = &view;
@@ -75,7 +79,8 @@ class SliceBinariser {
     if (!smoothed_.ArgMax(&peak, 0, smoothed_.GetBinCount(), 0)) return false;
 
     const auto largest = static_cast<int32_t>(binary_.GetMaxValue(true));
-    const int32_t level = std::min(peak == 0 ? kLevelWithoutTissue : peak + kAbovePeak, largest);
+    const int32_t level =
+        std::min(peak + (peak <= airLimit ? kAboveAirPeak : kAbovePeak), largest);
     return BinarizeRange(tools, &binary_, &binary_, level, largest, 0, weight);
   }
 
@@ -117,7 +122,25 @@ bool HoldsSomething(const ZDBuffer2D& image) {
 
 }  // namespace
 
+double ArchScanInfo::LengthScale() const {
+  return pixelSpacing > 0.0 && std::isfinite(pixelSpacing)
+             ? kReferencePixelSpacing / pixelSpacing
+             : 1.0;
+}
+
+int32_t ArchScanInfo::AirLimit() const {
+  if (!hasRescale || !(slope > 0.0) || !std::isfinite(slope) || !std::isfinite(intercept))
+    return 0;
+  const double sample = std::floor((kAirPeakHu - intercept) / slope);
+  return static_cast<int32_t>(std::clamp(sample, 0.0, static_cast<double>(kProjectionMax)));
+}
+
 bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection) {
+  return ProjectVolumeSlices(volume, ArchScanInfo{}, projection);
+}
+
+bool ProjectVolumeSlices(const ZDVolume& volume, const ArchScanInfo& scan,
+                         ZDBuffer2D& projection) {
   BufferTools* tools = CurrentTools();
   ZDBuffer2D first;
   // Slices are rows of voxels only in the linear layout.
@@ -135,6 +158,7 @@ bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection) {
   // batch are binarised side by side and then summed in order (the sums are exact in floats,
   // so the order would not change them anyway).
   const int32_t depth = volume.depth;
+  const int32_t airLimit = scan.AirLimit();
   const int32_t samples = (depth + 1) / 2;
   const int32_t batch = std::min(samples, 2 * ProjectionThreads());
   std::vector<std::unique_ptr<SliceBinariser>> slots;
@@ -147,7 +171,7 @@ bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection) {
     const bool ok = ParallelForRangeAll(count, 1, [&](int64_t begin, int64_t end) {
       for (int64_t k = begin; k < end; ++k) {
         const int32_t i = 2 * (start + static_cast<int32_t>(k));
-        if (!slots[k]->Run(tools, volume, depth - 1 - i, i + 1)) return false;
+        if (!slots[k]->Run(tools, volume, depth - 1 - i, i + 1, airLimit)) return false;
       }
       return true;
     });
@@ -159,10 +183,17 @@ bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection) {
 }
 
 bool DetectDentalArch(const ZDVolume& volume, ArchPointList& output, FilterProgress* progress) {
+  return DetectDentalArch(volume, ArchScanInfo{}, output, progress);
+}
+
+bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPointList& output,
+                      FilterProgress* progress) {
   const ProgressPoints points(progress);
   if (!points.Reached(0.0)) return false;
 
   ZDImage projection;
+  // The projection before cleaning: where the curve is checked to lie on bright pixels.
+  ZDImage uncleaned;
   ZDImage edges;
   ArchPointList hull, resampled, vertices, snapped, centred, smoothed, fitted, inside;
   int orientation = 0;
@@ -178,10 +209,15 @@ bool DetectDentalArch(const ZDVolume& volume, ArchPointList& output, FilterProgr
          return projection.AllocateAs(first, 1);
        }},
       // A projection without anything bright holds no arch.
-      {0.25, [&] { return ProjectVolumeSlices(volume, projection) && HoldsSomething(projection); }},
-      {0.35, [&] { return CleanProjection(projection, projection); }},
+      {0.25,
+       [&] {
+         return ProjectVolumeSlices(volume, scan, projection) && HoldsSomething(projection) &&
+                uncleaned.AllocateAs(projection, 1) &&
+                CopyBufferWithTools(CurrentTools(), &projection, &uncleaned, false);
+       }},
+      {0.35, [&] { return CleanProjection(projection, projection, scan.AreaScale()); }},
       {0.45, [&] { return DetectArchEdges(projection, edges); }},
-      {0.55, [&] { return CloseArchEdges(edges, edges); }},
+      {0.55, [&] { return CloseArchEdges(edges, edges, scan.LengthScale()); }},
       {0.6, [&] { return ArchHullFromMask(ViewOf(edges), hull); }},
       {0.65,
        [&] { return ResampleCurveBySpline(hull, projection.width, projection.height, resampled); }},
@@ -189,7 +225,7 @@ bool DetectDentalArch(const ZDVolume& volume, ArchPointList& output, FilterProgr
       {0.75, [&] { return SnapToNearest(vertices, ViewOf(projection), resampled, snapped); }},
       {0.8,
        [&] {
-         centred = CentreOnBoneBand(snapped, ViewOf(projection));
+         centred = CentreOnBoneBand(snapped, ViewOf(projection), scan.LengthScale());
          return true;
        }},
       {0.83, [&] { return SmoothCurveBySpline(centred, smoothed); }},
@@ -204,7 +240,12 @@ bool DetectDentalArch(const ZDVolume& volume, ArchPointList& output, FilterProgr
          inside = KeepInsideCircle(projection.width, fitted);
          return true;
        }},
-      {1.0, [&] { return SimplifyArchPolyline(inside, 0.5, output); }},
+      // Never a curve that is not an arch: the caller then asks the user to draw it.
+      {1.0,
+       [&] {
+         return IsPlausibleArch(smoothed, orientation, ViewOf(uncleaned), scan.pixelSpacing) &&
+                SimplifyArchPolyline(inside, 0.5, output);
+       }},
   };
   for (const Stage& stage : stages)
     if (!stage.run() || !points.Reached(stage.fraction)) return false;

@@ -14,22 +14,55 @@ class ZDVolume;
 class vtkAlgorithm;
 class vtkImageData;
 
+// What the caller knows of the samples and pixels of the volume. Without it the volume is taken
+// as the detection was tuned for: air stored as 0 and pixels of the reference size below.
+struct ArchScanInfo {
+  // Rescale to Hounsfield units (HU = slope * sample + intercept); used when hasRescale is set
+  // and the slope is positive. Air lies near -1000 HU whatever its stored value.
+  bool hasRescale = false;
+  double slope = 1.0;
+  double intercept = 0.0;
+  // In-plane pixel size in millimetres; 0 when unknown.
+  double pixelSpacing = 0.0;
+
+  // The pixel size, in millimetres, the pixel-count limits of the detection were made for (a
+  // common dental cone-beam voxel). With a known pixel spacing, limits counted in pixels scale
+  // with the pixel area (lengths with the pixel size) from this one.
+  static constexpr double kReferencePixelSpacing = 0.15;
+  // reference / spacing, 1 when the spacing is unknown.
+  double LengthScale() const;
+  double AreaScale() const { return LengthScale() * LengthScale(); }
+  // The largest sample whose slice peak counts as air: 0 without a rescale, else the sample of
+  // -800 HU (at least 0).
+  int32_t AirLimit() const;
+};
+
 // The whole pipeline. The listener (may be null) hears 0 first and then the fraction reached
 // after each stage; setting its cancel flag ends the detection with false at the next stage
 // boundary. False also when a stage fails or the volume holds no arch; `output` is written by
 // the last stage only.
+// Before it answers true, the curve is checked to be a dental arch: a U (a parabola whose apex lies
+// between the ends of the band it was fitted to and that is deep enough for its width) lying on
+// the bright band of the projection along most of its length and, with a known pixel spacing, of
+// the size of a human arch. Anything else is a failed detection.
 bool DetectDentalArch(const ZDVolume& volume, ArchPointList& output, FilterProgress* progress);
+bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPointList& output,
+                      FilterProgress* progress);
 
 // The axial projection: every second slice, from the last one towards slice 0, is clamped to 12
 // bits, median filtered and binarised above its soft-tissue peak; the binary slices are summed
 // with weights that grow towards slice 0 and the sum is stretched onto 0 .. 4095. `projection`
 // is a 12-bit unsigned image of slice size. A sum without contrast (no slice has anything bright)
-// leaves the projection at 0.
+// leaves the projection at 0. A slice counts as mostly air when its peak lies at or below
+// `scan.AirLimit()`; it is then cut 2510 above that peak.
 bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection);
+bool ProjectVolumeSlices(const ZDVolume& volume, const ArchScanInfo& scan,
+                         ZDBuffer2D& projection);
 
 // Keeps the large bright regions of the projection and clears the rest; `out` becomes a 16-bit
-// image of the same size. `in` and `out` may be the same image.
-bool CleanProjection(const ZDBuffer2D& in, ZDImageMemory& out);
+// image of the same size. `in` and `out` may be the same image. The region sizes are multiplied by
+// `areaScale`.
+bool CleanProjection(const ZDBuffer2D& in, ZDImageMemory& out, double areaScale = 1.0);
 
 // Marks with 1 the strong edges of the dense regions of the projection (gradient magnitude on the
 // convex side, above the mean by one standard deviation); 0 elsewhere, and 0 everywhere when the
@@ -37,8 +70,9 @@ bool CleanProjection(const ZDBuffer2D& in, ZDImageMemory& out);
 bool DetectArchEdges(const ZDBuffer2D& projection, ZDImageMemory& edges);
 
 // Closes the edge image into the arch region: limited to the inscribed ellipse, dilated, small
-// holes filled, eroded. `in` and `out` may be the same image.
-bool CloseArchEdges(const ZDBuffer2D& in, ZDImageMemory& out);
+// holes filled, eroded. `in` and `out` may be the same image. The structuring element scales with
+// `lengthScale` (kept odd, at least 3), the largest filled hole with its square.
+bool CloseArchEdges(const ZDBuffer2D& in, ZDImageMemory& out, double lengthScale = 1.0);
 
 // Copies the image (its planes interleaved) into `target` with origin 0 and spacing 1: unsigned
 // char for 8-bit, unsigned short or short for 16-bit, int for 32-bit samples; other sizes fail.

@@ -17,6 +17,7 @@
 #include <vtkTrivialProducer.h>
 #include <vtkType.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -266,13 +267,22 @@ bool ConnectVolumeToVtk(const ZDVolume& volume, vtkAlgorithm* consumer) {
   return true;
 }
 
-bool CleanProjection(const ZDBuffer2D& in, ZDImageMemory& out) {
+namespace {
+
+int ScaledArea(int area, double scale) {
+  if (!(scale > 0.0) || !std::isfinite(scale)) return area;
+  return std::max(1, static_cast<int>(std::lround(area * scale)));
+}
+
+}  // namespace
+
+bool CleanProjection(const ZDBuffer2D& in, ZDImageMemory& out, double areaScale) {
   VtkCopy image;
   if (!image.Take(in)) return false;
 
   // Large regions of anything at all.
   auto anything = Binarise(image.Port(), kProjectionFloor, -1);
-  auto large = RemoveIslands(anything->GetOutputPort(), 1, kLargeRegionArea, 0);
+  auto large = RemoveIslands(anything->GetOutputPort(), 1, ScaledArea(kLargeRegionArea, areaScale), 0);
   auto largeMask = CastTo(large->GetOutputPort(), VTK_UNSIGNED_CHAR);
   auto inLarge = MaskBy(image.Port(), largeMask->GetOutputPort());
   ScalarMoments moments;
@@ -286,7 +296,7 @@ bool CleanProjection(const ZDBuffer2D& in, ZDImageMemory& out) {
   bright->ReplaceOutOn();
   bright->SetOutValue(0);
   auto brightMask = Binarise(bright->GetOutputPort(), kProjectionFloor, -1);
-  auto kept = RemoveIslands(brightMask->GetOutputPort(), 1, kSmallRegionArea, 0);
+  auto kept = RemoveIslands(brightMask->GetOutputPort(), 1, ScaledArea(kSmallRegionArea, areaScale), 0);
   auto keptMask = CastTo(kept->GetOutputPort(), VTK_UNSIGNED_CHAR);
   auto cleaned = MaskBy(image.Port(), keptMask->GetOutputPort());
   vtkImageData* result = Run(cleaned, image.extent);
@@ -319,7 +329,11 @@ bool DetectArchEdges(const ZDBuffer2D& projection, ZDImageMemory& edges) {
   return result != nullptr && ImportImageFromVtk(result, &edges);
 }
 
-bool CloseArchEdges(const ZDBuffer2D& in, ZDImageMemory& out) {
+bool CloseArchEdges(const ZDBuffer2D& in, ZDImageMemory& out, double lengthScale) {
+  if (!(lengthScale > 0.0) || !std::isfinite(lengthScale)) lengthScale = 1.0;
+  // An odd kernel keeps the closing centred.
+  const int kernel = std::max(3, 2 * static_cast<int>(std::lround((kClosingSize - 1) / 2.0 * lengthScale)) + 1);
+  const int hole = ScaledArea(kLargestFilledHole, lengthScale * lengthScale);
   VtkCopy image;
   if (!image.Take(in)) return false;
 
@@ -337,11 +351,11 @@ bool CloseArchEdges(const ZDBuffer2D& in, ZDImageMemory& out) {
   auto inEllipse = MaskBy(image.Port(), ellipse->GetOutputPort());
 
   vtkNew<vtkImageContinuousDilate3D> dilate;
-  dilate->SetKernelSize(kClosingSize, kClosingSize, 1);
+  dilate->SetKernelSize(kernel, kernel, 1);
   dilate->SetInputConnection(inEllipse->GetOutputPort());
-  auto filled = RemoveIslands(dilate->GetOutputPort(), 0, kLargestFilledHole, 1);
+  auto filled = RemoveIslands(dilate->GetOutputPort(), 0, hole, 1);
   vtkNew<vtkImageContinuousErode3D> erode;
-  erode->SetKernelSize(kClosingSize, kClosingSize, 1);
+  erode->SetKernelSize(kernel, kernel, 1);
   erode->SetInputConnection(filled->GetOutputPort());
   vtkImageData* result = Run(erode, image.extent);
   return result != nullptr && ImportImageFromVtk(result, &out);

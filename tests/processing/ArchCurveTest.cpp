@@ -486,3 +486,56 @@ TEST(ArchCurve, ParabolaOfPointsBecomesAShortPolylineOnTheArch) {
   }
   for (const ArchPoint& p : inside) EXPECT_LT(DistanceToPolyline(p, polyline), 2.5);
 }
+
+TEST(ArchCurve, ThinnerBandsCountWhenPixelsAreLarger) {
+  // Ten rows of bone are too few at the reference pixel size, enough with pixels twice as large.
+  TestImage projection(100, 120);
+  projection.FillRows(50, 59, 100);
+  const ArchPointList curve = {{10, 50}, {20, 50}, {30, 50}};
+  EXPECT_TRUE(CentreOnBoneBand(curve, projection.View(), 1.0).empty());
+  const ArchPointList centred = CentreOnBoneBand(curve, projection.View(), 0.5);
+  ASSERT_EQ(centred.size(), 2u);
+  EXPECT_NEAR(centred[0].y, 55, 1);
+}
+
+TEST(ArchCurve, OnlyAUOnTheBrightBandIsAnArch) {
+  // The band of ArchMask, bright, and points along its middle line.
+  TestImage band(200, 200);
+  for (int x = 20; x <= 180; ++x) {
+    const double top = 30 + (x - 100) * (x - 100) / 50.0;
+    for (int y = static_cast<int>(top); y <= top + 20 && y < 200; ++y) band.Set(x, y, 100);
+  }
+  const auto middle = [](int from, int to) {
+    ArchPointList points;
+    for (int x = from; x <= to; x += 2) points.push_back({double(x), 40 + (x - 100) * (x - 100) / 50.0});
+    return points;
+  };
+  ArchPointList vertical;
+  for (int y = 20; y <= 180; y += 2) vertical.push_back({100, double(y)});
+  TestImage column(200, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 95; x <= 105; ++x) column.Set(x, y, 100);
+  const TestImage dark(200, 200);
+
+  const struct {
+    const char* name;
+    ArchPointList points;
+    int orientation;
+    const TestImage* image;
+    double spacing;
+    bool plausible;
+  } cases[] = {
+      {"U on its band", middle(40, 160), 1, &band, 0.0, true},
+      // 120 pixels of 0.3 mm: 36 mm wide, 22 mm deep.
+      {"U of a human size", middle(40, 160), 1, &band, 0.3, true},
+      {"U of a skull's size", middle(40, 160), 1, &band, 1.0, false},
+      {"U off any bright pixel", middle(40, 160), 1, &dark, 0.0, false},
+      {"half a U", middle(100, 170), 1, &band, 0.0, false},
+      {"straight line on a bright column", vertical, 0, &column, 0.0, false},
+      {"too few points", {{40, 80}, {100, 40}}, 1, &band, 0.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsPlausibleArch(c.points, c.orientation, c.image->View(), c.spacing), c.plausible);
+  }
+}

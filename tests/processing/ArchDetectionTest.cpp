@@ -103,6 +103,27 @@ struct ArchCase {
 
 class ArchDetectionAccuracy : public ::testing::TestWithParam<ArchCase> {};
 
+// Every part of the curve alongside the arch lies near the centre line (beyond the arch's ends
+// the parabola runs on towards the border, which is wanted), and the curve runs along the whole
+// arch.
+void ExpectCurveOnArch(const archtest::SyntheticArch& arch, const ArchPointList& curve,
+                       double tolerance) {
+  ASSERT_GE(curve.size(), 2u);
+  for (size_t i = 0; i + 1 < curve.size(); ++i)
+    for (double t = 0; t <= 1.0; t += 0.05) {
+      const ArchPoint p{curve[i].x + t * (curve[i + 1].x - curve[i].x),
+                        curve[i].y + t * (curve[i + 1].y - curve[i].y)};
+      const auto [u, distance] = arch.Nearest(p);
+      if (std::abs(u) < arch.halfWidth - 1) {
+        EXPECT_LE(distance, tolerance) << p.x << ", " << p.y;
+      }
+    }
+  for (int k = -9; k <= 9; ++k) {
+    const ArchPoint truth = arch.CentreAt(k * 0.1 * arch.halfWidth);
+    EXPECT_LE(DistanceToPolyline(curve, truth), tolerance) << truth.x << ", " << truth.y;
+  }
+}
+
 TEST_P(ArchDetectionAccuracy, CurveFollowsTheBandCentre) {
   const ArchCase& c = GetParam();
   archtest::SyntheticArch arch;
@@ -150,6 +171,41 @@ INSTANTIATE_TEST_SUITE_P(Synthetic, ArchDetectionAccuracy,
                                            // Samples beyond 12 bits are clamped to 4095 first.
                                            ArchCase{"SixteenBits", 80, 90, 0, 100, 16, 9000, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A small head in a field of air, whose air is stored at a CT's value (-1000 HU) instead of 0: the
+// slices are mostly air, and the caller's rescale tells the detection so.
+TEST(ArchDetection, AirAtItsHounsfieldValueIsTakenAsAir) {
+  archtest::SyntheticArch arch;
+  arch.headRadius = 0.3;
+  arch.halfWidth = 60;
+  arch.archDepth = 60;
+  arch.noise = 30;
+  arch.air = 24;
+  arch.tissue = 1064;
+  arch.bone = 3000;
+  ZDVolume volume;
+  ASSERT_TRUE(arch.Fill(volume));
+  ArchScanInfo scan;
+  scan.hasRescale = true;
+  scan.intercept = -1024.0;
+  EXPECT_EQ(scan.AirLimit(), 224);
+
+  ZDImage projection;
+  ASSERT_TRUE(projection.AllocateImage(volume.width, volume.height, 1, 12, 1));
+  ASSERT_TRUE(ProjectVolumeSlices(volume, scan, projection));
+  // Only the band stands out: the head's soft tissue is not taken for bone.
+  const std::vector<float> band = arch.BandDistance();
+  size_t brightOffBand = 0;
+  for (int32_t y = 0; y < volume.height; ++y)
+    for (int32_t x = 0; x < volume.width; ++x)
+      if (Get(projection, 0, x, y) > 0 && band[size_t(y) * volume.width + x] > arch.thickness / 2 + 2)
+        ++brightOffBand;
+  EXPECT_EQ(brightOffBand, 0u);
+
+  ArchPointList curve;
+  ASSERT_TRUE(DetectDentalArch(volume, scan, curve, nullptr));
+  ExpectCurveOnArch(arch, curve, 5);
+}
 
 TEST(ArchDetection, VolumesWithoutArchFailWithoutCurve) {
   archtest::SyntheticArch noArch;

@@ -28,6 +28,8 @@ struct SyntheticArch {
   double angleDegrees = 0.0;  // rotation about the image centre
   double noise = 0.0;         // standard deviation of the added Gaussian noise
   bool withArch = true;
+  // The head's radius as a share of the slice size (air fills the rest).
+  double headRadius = 0.46;
   int32_t air = 0;
   int32_t tissue = 1000;
   int32_t bone = 3000;
@@ -87,8 +89,8 @@ struct SyntheticArch {
       for (int32_t y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(y, z));
         for (int32_t x = 0; x < width; ++x) {
-          const double ex = (x - width / 2.0) / (0.46 * width);
-          const double ey = (y - height / 2.0) / (0.46 * height);
+          const double ex = (x - width / 2.0) / (headRadius * width);
+          const double ey = (y - height / 2.0) / (headRadius * height);
           double value = ex * ex + ey * ey <= 1.0 ? tissue : air;
           if (distance[size_t(y) * width + x] <= halfBand) value = bone;
           if (noise > 0) value += jitter(random);
