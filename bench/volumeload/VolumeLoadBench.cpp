@@ -1,7 +1,7 @@
 // Loading a 400-slice 512 x 512 16-bit CT series into the medical object's volume, beside DCMTK
 // (loadFile and the pixel array of every file, assembled by position), GDCM (IPPSorter and
 // ImageReader) and ITK (ImageSeriesReader with GDCMImageIO); the same volume as one raw volume
-// file. The series is made at start in a temporary folder from the shared phantom's 28 slices
+// file and as one multi-frame X-ray 3D file. The series is made at start in a temporary folder from the shared phantom's 28 slices
 // with new positions, and removed at exit.
 //
 // Two kinds of figures: Google Benchmark's repeated loads (files in the page cache, the process
@@ -12,6 +12,8 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcitem.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <gdcmIPPSorter.h>
 #include <gdcmImageReader.h>
@@ -46,7 +48,29 @@ struct Series {
   fs::path folder;
   std::vector<std::string> files;
   std::string rawFile;
+  std::string multiFrameFile;
 };
+
+// The same voxels as one X-ray 3D craniofacial file of 400 frames.
+bool WriteMultiFrame(const std::string& firstSlice, const std::vector<uint16_t>& voxels,
+                     const std::string& path) {
+  DcmFileFormat file;
+  if (file.loadFile(firstSlice.c_str()).bad()) return false;
+  DcmDataset& set = *file.getDataset();
+  set.putAndInsertString(DCM_SOPClassUID, UID_XRay3DCraniofacialImageStorage);
+  file.getMetaInfo()->putAndInsertString(DCM_MediaStorageSOPClassUID,
+                                         UID_XRay3DCraniofacialImageStorage);
+  set.putAndInsertString(DCM_NumberOfFrames, std::to_string(kSlices).c_str());
+  set.putAndInsertUint16Array(DCM_PixelData, voxels.data(), voxels.size());
+  DcmItem* shared = nullptr;
+  DcmItem* measures = nullptr;
+  if (set.findOrCreateSequenceItem(DCM_SharedFunctionalGroupsSequence, shared, 0).bad() ||
+      shared->findOrCreateSequenceItem(DCM_PixelMeasuresSequence, measures, 0).bad())
+    return false;
+  measures->putAndInsertString(DCM_PixelSpacing, "0.451171875\\0.451171875");
+  measures->putAndInsertString(DCM_SliceThickness, "0.5");
+  return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+}
 
 // Made once; removed by the process that made it.
 bool MakeSeries(const fs::path& folder, Series& made) {
@@ -83,6 +107,10 @@ bool MakeSeries(const fs::path& folder, Series& made) {
     raw.insert(raw.end(), pixels, pixels + count);
   }
   std::sort(made.files.begin(), made.files.end());
+  // Beside the series, not among its files (ITK's series search reads every file of the folder).
+  fs::create_directories(folder / "other", ec);
+  made.multiFrameFile = (folder / "other" / "volume.dcm").string();
+  if (!WriteMultiFrame(sources.front(), raw, made.multiFrameFile)) return false;
   made.rawFile = (folder / "volume.vol").string();
   std::ofstream out(made.rawFile, std::ios::binary);
   const uint32_t header[3] = {kSide, kSide, kSlices};
@@ -194,11 +222,24 @@ Figures LoadRaw(const std::vector<std::string>&) {
   return figures;
 }
 
+Figures LoadMultiFrame(const std::vector<std::string>&) {
+  Figures figures;
+  VoruzoMedicalObject3D object;
+  VolumeLoadingJob job;
+  const auto start = Clock::now();
+  job.SetMessageSink([&](const std::string&, double) {
+    if (figures.firstMessage < 0) figures.firstMessage = Since(start);
+  });
+  figures.ok = job.Load(&object, {TheSeries().multiFrameFile});
+  figures.total = Since(start);
+  return figures;
+}
+
 using Loader = Figures (*)(const std::vector<std::string>&);
 const std::map<std::string, Loader>& Loaders() {
   static const std::map<std::string, Loader> loaders = {
       {"own", &LoadOwn}, {"dcmtk", &LoadDcmtk}, {"gdcm", &LoadGdcm},
-      {"itk", &LoadItk}, {"raw", &LoadRaw}};
+      {"itk", &LoadItk}, {"raw", &LoadRaw}, {"multiframe", &LoadMultiFrame}};
   return loaders;
 }
 
@@ -223,6 +264,7 @@ BENCHMARK_TEMPLATE(BM_Load, LoadDcmtk)->Name("Dcmtk_Series")->Unit(benchmark::kM
 BENCHMARK_TEMPLATE(BM_Load, LoadGdcm)->Name("Gdcm_Series")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Load, LoadItk)->Name("Itk_Series")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_TEMPLATE(BM_Load, LoadRaw)->Name("Own_RawFile")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Load, LoadMultiFrame)->Name("Own_MultiFrameFile")->Unit(benchmark::kMillisecond);
 
 // One load in this fresh process, then a second: both printed on one line.
 int RunSingle(const std::string& which, const std::string& folder) {
@@ -232,6 +274,7 @@ int RunSingle(const std::string& which, const std::string& folder) {
     if (entry.path().extension() == ".dcm") series.files.push_back(entry.path().string());
   std::sort(series.files.begin(), series.files.end());
   series.rawFile = (fs::path(folder) / "volume.vol").string();
+  series.multiFrameFile = (fs::path(folder) / "other" / "volume.dcm").string();
   const auto found = Loaders().find(which);
   if (found == Loaders().end()) return 2;
   const Figures first = found->second(series.files);
