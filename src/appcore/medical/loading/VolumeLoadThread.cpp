@@ -37,8 +37,11 @@ bool VolumeLoadThread::Start(const std::vector<std::string>& files, ProgressHand
   Join();
   // The previous object (and its displayed volume) goes here, on the GUI thread, before the new
   // one takes the single volume.
+  // The same file opened again is loaded afresh: its volume is on display and must not be
+  // refilled under the views from the loading thread.
   const std::string name = files.front();
-  if (!FindMedicalObject(name)) ReleaseFirstMedicalObject();
+  RemoveMedicalObject(name);
+  ReleaseFirstMedicalObject();
   VoruzoMedicalObject3D* object = GetOrCreateMedicalObject(name);
   if (!object) return false;
 
@@ -72,7 +75,7 @@ bool VolumeLoadThread::Start(const std::vector<std::string>& files, ProgressHand
           result.outcome = -1;
           result.message = "The volume could not be shown.";
         }
-        RemoveMedicalObject(name);
+        if (FindMedicalObject(name) == object) RemoveMedicalObject(name);
       }
       if (done) done(result);
     });
