@@ -30,6 +30,7 @@ void SampleCurve(vtkImageData* input, vtkPoints* curve, vtkDoubleArray* normals,
   const vtkIdType sliceSize = static_cast<vtkIdType>(dims[0]) * dims[1];
   const int n = PointCount(curve);
   const int half = thickness / 2;
+  const double outside = input->GetScalarRange()[0];
   for (int i = 0; i < n; ++i) {
     double p[3], nn[3] = {0, 0, 0};
     curve->GetPoint(i, p);
@@ -43,7 +44,8 @@ void SampleCurve(vtkImageData* input, vtkPoints* curve, vtkDoubleArray* normals,
         const double fx = (p[0] + s * nn[0] - origin[0]) / spacing[0];
         const double fy = (p[1] + s * nn[1] - origin[1]) / spacing[1];
         if (fx < 0 || fy < 0 || fx > dims[0] - 1 || fy > dims[1] - 1) {
-          ++count;  // outside the volume counts as zero
+          sum += outside;  // outside the volume is air
+          ++count;
           continue;
         }
         const int x0 = std::min(static_cast<int>(fx), dims[0] - 2 < 0 ? 0 : dims[0] - 2);
@@ -608,6 +610,7 @@ bool CPipelinePath::Update() {
   if (!m_upToDate || m_inputModified) {
     if (!m_input) return false;
     m_reslice->SetInputData(m_input);
+    m_reslice->SetBackgroundLevel(m_input->GetScalarRange()[0]);
   }
   if (!m_points || !FullPass()) return false;
   m_upToDate = true;

@@ -124,7 +124,12 @@ bool CPipelineOblic::Reslice() {
 bool CPipelineOblic::Update() {
   if (!m_input || m_reslicers.empty()) return false;
   if (!m_upToDate || m_inputModified) {
-    for (vtkImageReslice* r : m_reslicers) r->SetInputData(m_input);
+    // Outside the volume is air: the input's lowest value, not zero (0 is water in a CT).
+    const double background = m_input->GetScalarRange()[0];
+    for (vtkImageReslice* r : m_reslicers) {
+      r->SetInputData(m_input);
+      r->SetBackgroundLevel(background);
+    }
     SetOutputGeometry();
   }
   if (!Reslice()) return false;
@@ -339,8 +344,10 @@ bool CPipelineOriented::Update() {
   if (!m_input || m_reslicers.empty()) return false;
   if (!m_upToDate || m_inputModified) {
     ComputeSide();
+    const double background = m_input->GetScalarRange()[0];
     for (vtkImageReslice* r : m_reslicers) {
       r->SetInputData(m_input);
+      r->SetBackgroundLevel(background);
       SetOutputGeometry(r);
     }
   }

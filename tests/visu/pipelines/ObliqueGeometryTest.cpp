@@ -32,6 +32,7 @@ vtkSmartPointer<vtkImageData> Plain(vtkImageData* image, vtkMatrix4x4* axes, vtk
   r->SetInterpolationModeToLinear();
   r->SetOutputDimensionality(2);
   r->TransformInputSamplingOff();
+  r->SetBackgroundLevel(image->GetScalarRange()[0]);  // outside is air
   r->SetResliceAxes(axes);
   r->SetOutputOrigin(like->GetOrigin());
   r->SetOutputSpacing(like->GetSpacing());

@@ -10,6 +10,7 @@
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPlanes.h>
+#include <vtkPoints.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -332,5 +333,45 @@ TEST(OrthoView, MirroringFollowsOrientation) {
     if (c.sx > 0) EXPECT_LT(left, right);
     else EXPECT_GT(left, right);
     ViewDisplaySettings::Get().displayHorizontal = true;
+  }
+}
+
+// The oblique, oriented, panoramic and path views on the phantom, each alone in a canvas: an
+// image is shown (not blank) and the view is saved for a look.
+TEST_F(PhantomLayout, OtherViewKindsShowTheVolume) {
+  // An arch-like curve across the phantom's front half, in world coordinates.
+  vtkNew<vtkPoints> arch;
+  for (int i = 0; i <= 20; ++i) {
+    const double a = 3.14159265 * (0.15 + 0.7 * i / 20.0);
+    arch->InsertNextPoint(-115.5 + 115 + 70 * std::cos(a), -1.85 + 130 - 80 * std::sin(a), 0);
+  }
+  visu.SetArchCurve(arch);
+  struct Case {
+    const char* layoutType;
+    const char* viewType;
+    int kind;
+  } cases[] = {{"LYT_OBLIQUE", "PL_Z", PL_O3}, {"LYT_PANORAMIC", "PL_PANO", PL_PANO},
+               {"LYT_PANORAMIC", "PL_PATH", PL_PATH}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewType);
+    COffscreenViewWindow host(256, 256);
+    auto layout = CVisuLayout::New(&host);
+    const std::string description = std::string("<LayoutDescription><LayoutType type=\"") +
+                                    c.layoutType + "\"/><Group><View type=\"" + c.viewType +
+                                    "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
+                                    "</LayoutDescription>";
+    ASSERT_TRUE(layout->CreateLayout(nullptr, description, "", false));
+    layout->SetVisuManager(&visu);
+    ASSERT_TRUE(layout->Update());
+    CPipelineWnd* view = layout->GetViews().front();
+    EXPECT_EQ(view->GetPipelineType(), c.kind);
+    view->Render(true);
+    pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
+    int bright = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.At(x, y)[0] > 150 && p.At(x, y)[1] > 150) ++bright;
+    EXPECT_GT(bright, 200);
+    pltest::SavePng(p, std::string("phantom_") + c.viewType + "_" + c.layoutType);
   }
 }
