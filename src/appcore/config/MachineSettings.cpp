@@ -1,0 +1,61 @@
+#include "appcore/config/MachineSettings.h"
+
+#include "appcore/config/VoruzoConfig.h"
+#include "appcore/text/StringHelpers.h"
+
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace ZenaraDental {
+namespace {
+
+// The parsed file, kept while its path and modification time stay the same.
+struct CachedFile {
+  std::string path;
+  struct timespec modified = {0, 0};
+  off_t size = -1;
+  std::unique_ptr<wxFileConfig> config;
+};
+
+wxFileConfig* OpenMachineSettings() {
+  static CachedFile cache;
+  const std::string path = MachineSettingsFile();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    cache.config.reset();
+    cache.path.clear();
+    return nullptr;
+  }
+  if (cache.config != nullptr && cache.path == path &&
+      cache.modified.tv_sec == st.st_mtim.tv_sec &&
+      cache.modified.tv_nsec == st.st_mtim.tv_nsec && cache.size == st.st_size)
+    return cache.config.get();
+  wxLogNull quiet;
+  wxFileInputStream stream(ToWxString(path));
+  if (!stream.IsOk()) return nullptr;
+  cache.config = std::make_unique<wxFileConfig>(stream);
+  cache.path = path;
+  cache.modified = st.st_mtim;
+  cache.size = st.st_size;
+  return cache.config.get();
+}
+
+}  // namespace
+
+std::string MachineSettingsFile() { return VoruzoConfig::MachineFolder() + "/ZEDIDU/Classes.conf"; }
+
+bool ReadMachineSetting(const wxString& group, const wxString& value, wxString* out) {
+  wxFileConfig* config = OpenMachineSettings();
+  if (config == nullptr || out == nullptr) return false;
+  const wxString key = wxS("/") + (group.empty() ? value : group + wxS("/") + value);
+  wxString text;
+  if (!config->Read(key, &text)) return false;
+  *out = text;
+  return true;
+}
+
+}  // namespace ZenaraDental

@@ -1,0 +1,21 @@
+// Lengths in the user's unit: the exact millimetre-to-inch factors and the display form of a
+// length (0 millimetre, 1 mil, 2 inch; any other value is undefined).
+#pragma once
+
+#include <wx/string.h>
+
+namespace ZenaraDental {
+
+// 1/25.4: a length in millimetres times this is inches.
+double GetInchPerMillimetre();
+// 1000/25.4: a length in millimetres times this is mils.
+double GetMilPerMillimetre();
+// A length in millimetres expressed in the unit (unchanged for millimetres and undefined
+// units). Computed so that 25.4 mm gives exactly 1 inch and 1000 mil.
+double MillimetresToUnit(int unit, double millimetres);
+
+// Display form of a length already expressed in `unit`: "250 µm" / "12.3 mm", "12 mil",
+// "250 mil" / "1.23 in", "3 UnDef"; empty for a negative value.
+wxString FormatLength(const int& unit, const double& value);
+
+}  // namespace ZenaraDental

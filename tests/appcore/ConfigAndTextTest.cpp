@@ -1,0 +1,177 @@
+// The configuration facade over the per-user and machine-wide files, and the string, number
+// and unit helpers.
+#include "AppCoreTestSupport.h"
+#include "TestData.h"
+
+#include "appcore/config/MachineSettings.h"
+#include "appcore/config/VoruzoConfig.h"
+#include "appcore/text/StringHelpers.h"
+#include "appcore/text/Units.h"
+
+#include <cmath>
+#include <limits>
+#include <sys/stat.h>
+
+using namespace ZenaraDental;
+using zdtest::ConfigTest;
+using zdtest::ScopedCLocale;
+
+TEST_F(ConfigTest, ValuesPersistAcrossRunsInTheUserFile) {
+  VoruzoConfig* config = VoruzoConfig::GetInstance();
+  config->SetPath(wxS("/Units"));
+  EXPECT_TRUE(config->WriteString(wxS("LengthUnit"), wxS("mil")));
+  EXPECT_TRUE(config->WriteDouble(wxS("/Numbers/Big"), 1234567.0));
+  EXPECT_TRUE(config->WriteDouble(wxS("/Numbers/Tenth"), 0.1));
+  // Flushed at once: the file holds the value before the instance goes.
+  EXPECT_NE(UserFileText().find("LengthUnit=mil"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(::stat(VoruzoConfig::UserFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u) << "settings file readable by others";
+
+  Restart();
+  config = VoruzoConfig::GetInstance();
+  config->SetPath(wxS("/Units"));
+  wxString text;
+  EXPECT_TRUE(config->ReadString(wxS("LengthUnit"), &text));
+  EXPECT_EQ(text, wxS("mil"));
+  double value = -1;
+  EXPECT_TRUE(config->ReadDouble(wxS("/Numbers/Big"), &value));
+  EXPECT_EQ(value, 1234567.0);  // exact, not rounded to six digits
+  EXPECT_TRUE(config->ReadDouble(wxS("/Numbers/Tenth"), &value));
+  EXPECT_EQ(value, 0.1);
+  // Absent values leave the output untouched.
+  text = wxS("keep");
+  value = 42;
+  EXPECT_FALSE(config->ReadString(wxS("Missing"), &text));
+  EXPECT_FALSE(config->ReadDouble(wxS("Missing"), &value));
+  EXPECT_EQ(text, wxS("keep"));
+  EXPECT_EQ(value, 42);
+}
+
+TEST_F(ConfigTest, NumbersAreWrittenInTheCLocaleAndReadWithEitherSeparator) {
+  ScopedCLocale german("de_DE.UTF-8");
+  if (!german.ok()) GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+  VoruzoConfig* config = VoruzoConfig::GetInstance();
+  const double values[] = {0.1, -2.5e-300, 1e300, 3.141592653589793, 123456789012.0};
+  config->SetPath(wxS("/N"));
+  for (int i = 0; i < 5; ++i) config->WriteDouble(wxString::Format("v%d", i), values[i]);
+  EXPECT_NE(UserFileText().find("v0=0.1"), std::string::npos);
+  config->WriteString(wxS("comma"), wxS("2,75"));
+  config->WriteString(wxS("letters"), wxS("abc"));
+  Restart();
+  config = VoruzoConfig::GetInstance();
+  config->SetPath(wxS("/N"));
+  for (int i = 0; i < 5; ++i) {
+    double v = 0;
+    EXPECT_TRUE(config->ReadDouble(wxString::Format("v%d", i), &v));
+    EXPECT_EQ(v, values[i]);
+  }
+  double v = 7;
+  EXPECT_TRUE(config->ReadDouble(wxS("comma"), &v));
+  EXPECT_EQ(v, 2.75);
+  v = 7;
+  EXPECT_FALSE(config->ReadDouble(wxS("letters"), &v));
+  EXPECT_EQ(v, 7);
+}
+
+TEST_F(ConfigTest, MachineWideFileIsAReadOnlyFallback) {
+  WriteMachineFile("[Application]\nEasy Mode=0\nOther=machine\n");
+  VoruzoConfig* config = VoruzoConfig::GetInstance();
+  config->SetPath(wxS("/Application"));
+  wxString text;
+  EXPECT_TRUE(config->ReadString(wxS("Easy Mode"), &text));
+  EXPECT_EQ(text, wxS("0"));
+  EXPECT_TRUE(config->WriteString(wxS("Easy Mode"), wxS("1")));
+  EXPECT_TRUE(config->ReadString(wxS("Easy Mode"), &text));
+  EXPECT_EQ(text, wxS("1"));
+  // Only the user's value is written to the user's file; the machine file is untouched.
+  EXPECT_EQ(UserFileText().find("Other"), std::string::npos);
+  EXPECT_NE(zdtest::ReadFileBytes(m_machineDir + "/ZEDIDU/Morvantis.conf").find("Easy Mode=0"),
+            std::string::npos);
+}
+
+TEST_F(ConfigTest, DeleteGroupAndFreshInstance) {
+  VoruzoConfig* config = VoruzoConfig::GetInstance();
+  EXPECT_TRUE(config->WriteString(wxS("/G/a"), wxS("1")));
+  EXPECT_TRUE(config->WriteString(wxS("/G/Sub/b"), wxS("2")));
+  EXPECT_TRUE(config->DeleteGroup(wxS("/G")));
+  wxString text;
+  EXPECT_FALSE(config->ReadString(wxS("/G/a"), &text));
+  EXPECT_FALSE(config->ReadString(wxS("/G/Sub/b"), &text));
+  VoruzoConfig::DeleteInstance();
+  config = VoruzoConfig::GetInstance();
+  ASSERT_NE(config, nullptr);
+  EXPECT_TRUE(config->WriteString(wxS("/H/a"), wxS("x")));
+  EXPECT_TRUE(config->ReadString(wxS("/H/a"), &text));
+  EXPECT_EQ(UserFileText().find("[G"), std::string::npos);
+}
+
+TEST_F(ConfigTest, InstallerSettingsComeFromTheMachineFolder) {
+  wxString text = wxS("keep");
+  EXPECT_FALSE(ReadMachineSetting(wxS("Morvantis/ViewOrientation"), wxS("FrontToBack"), &text));
+  EXPECT_EQ(text, wxS("keep"));
+  WriteInstallerFile("AppDataPath=/srv/data\n[Morvantis]\nTemplateDir=/srv/t\n"
+                     "[Morvantis/ViewOrientation]\nFrontToBack=0\n");
+  EXPECT_TRUE(ReadMachineSetting(wxS(""), wxS("AppDataPath"), &text));
+  EXPECT_EQ(text, wxS("/srv/data"));
+  EXPECT_TRUE(ReadMachineSetting(wxS("Morvantis"), wxS("TemplateDir"), &text));
+  EXPECT_EQ(text, wxS("/srv/t"));
+  EXPECT_TRUE(ReadMachineSetting(wxS("Morvantis/ViewOrientation"), wxS("FrontToBack"), &text));
+  EXPECT_EQ(text, wxS("0"));
+  EXPECT_FALSE(ReadMachineSetting(wxS("Morvantis/ViewOrientation"), wxS("HeadToFeet"), &text));
+}
+
+TEST(StringHelpers, Conversions) {
+  const wxString cafe = wxString::FromUTF8("Caf\xc3\xa9");
+  EXPECT_EQ(ToStdString(cafe), "Caf\xc3\xa9");
+  EXPECT_EQ(ToWxString(std::string("Caf\xc3\xa9")), cafe);
+  EXPECT_EQ(ToStdStringAscii(cafe), "Caf_");
+  EXPECT_EQ(ToWxString(std::string("a\0b", 3)).length(), 3u);
+  EXPECT_EQ(ToWxString("a\0b").length(), 1u);
+  EXPECT_TRUE(ToWxString(std::string("\xff\xfe")).empty());
+}
+
+TEST(StringHelpers, StringToDoubleUnderBothLocales) {
+  for (const char* name : {"C", "de_DE.UTF-8"}) {
+    ScopedCLocale locale(name);
+    if (!locale.ok()) continue;
+    SCOPED_TRACE(name);
+    double v = 0;
+    EXPECT_TRUE(StringToDouble(wxString(wxS("3,5")), &v));
+    EXPECT_EQ(v, 3.5);
+    EXPECT_TRUE(StringToDouble(wxString(wxS("3.5")), &v));
+    EXPECT_EQ(v, 3.5);
+    EXPECT_TRUE(StringToDouble(wxString(wxS(" -1e3")), &v));
+    EXPECT_EQ(v, -1000.0);
+    EXPECT_FALSE(StringToDouble(wxString(wxS("1,234.5")), &v));
+    EXPECT_EQ(v, 1.234);
+    EXPECT_FALSE(StringToDouble(wxString(), &v));
+    EXPECT_FALSE(StringToDouble(wxString(wxS("abc")), &v));
+    EXPECT_EQ(v, 0.0);
+    EXPECT_FALSE(StringToDouble(wxString(wxS("1e999")), &v));
+    EXPECT_EQ(FormatNumber(0.1), wxS("0.1"));
+    EXPECT_EQ(FormatNumber(1234567.0), wxS("1234567"));
+    EXPECT_EQ(FormatShortNumber(123.4567), wxS("123.457"));
+  }
+}
+
+TEST(Units, ExactFactorsAndDisplayForms) {
+  EXPECT_EQ(GetInchPerMillimetre(), 1.0 / 25.4);
+  struct Case {
+    int unit;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0.25, "250 \xc2\xb5m"}, {0, 0.9999, "999 \xc2\xb5m"}, {0, 12.34, "12.3 mm"},
+      {2, 0.25, "250 mil"},        {2, 0.9996, "1000 mil"},      {2, 1.234, "1.23 in"},
+      {2, 123.4, "123 in"},        {1, 12.9, "12 mil"},          {5, 3.7, "3 UnDef"},
+      {0, -1.0, ""},               {1, -0.1, ""},                {2, -5.0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatLength(c.unit, c.value), wxString::FromUTF8(c.text)) << c.unit << " " << c.value;
+  // 25.4 mm is exactly 1000 mil and 1 inch.
+  EXPECT_EQ(FormatLength(1, MillimetresToUnit(1, 25.4)), wxS("1000 mil"));
+  EXPECT_EQ(FormatLength(2, MillimetresToUnit(2, 25.4)), wxS("1 in"));
+  EXPECT_EQ(FormatLength(1, MillimetresToUnit(1, 2.54)), wxS("100 mil"));
+}
