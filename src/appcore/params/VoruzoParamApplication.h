@@ -1,0 +1,28 @@
+// The easy-mode flag ("/Application", "Easy Mode"), whose default the installer's machine-wide
+// settings may change.
+#pragma once
+
+#include "appcore/params/VoruzoParameter.h"
+
+namespace ZenaraDental {
+
+class VoruzoParamApplication : public VoruzoParameter {
+ public:
+  VoruzoParamApplication();
+
+  bool Load(const wxString& suffix) override;
+  bool Save(const wxString& suffix) override;
+  wxString ToString() override;
+  // Easy mode on, unless the installer's "Morvantis/Application" group says otherwise.
+  void SetDefaults() override;
+
+  bool IsEasyMode() const { return m_easyMode; }
+  void SetEasyMode(bool easy) { m_easyMode = easy; }
+  // The access mode the shell starts in: 0 easy, 1 advanced (also when the load failed).
+  static int StartupAccessMode();
+
+ private:
+  bool m_easyMode = true;
+};
+
+}  // namespace ZenaraDental

@@ -1,0 +1,213 @@
+#include "appcore/params/VoruzoParamImplant.h"
+
+#include "appcore/config/VoruzoConfig.h"
+#include "appcore/keywords/Keywords.h"
+#include "appcore/params/VoruzoParamColors.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/text/StringHelpers.h"
+#include "appcore/text/Units.h"
+
+#include <wx/tokenzr.h>
+#include <wx/xml/xml.h>
+
+#include <cctype>
+#include <cmath>
+
+namespace ZenaraDental {
+
+using namespace Keywords::Implant;
+namespace Dim = Keywords::ImplantDimensions;
+
+namespace {
+
+struct DimensionRow {
+  const VoruzoKeyword* keyword;
+  double ImplantDimensions::*value;
+};
+
+const DimensionRow kDimensions[] = {{&Dim::Diameter1, &ImplantDimensions::diameter1},
+                                    {&Dim::Diameter2, &ImplantDimensions::diameter2},
+                                    {&Dim::Height, &ImplantDimensions::height}};
+
+const wxXmlNode* FirstChild(const wxXmlNode* node, const wxString& name) {
+  for (const wxXmlNode* c = node->GetChildren(); c != nullptr; c = c->GetNext())
+    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetName() == name) return c;
+  return nullptr;
+}
+
+int32_t ToId(double value, int32_t fallback) {
+  if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return fallback;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+wxString ImplantDimensions::ToDisplayText(int unit) const {
+  wxString text;
+  for (const DimensionRow& row : kDimensions)
+    text += VoruzoParameter::Line(*row.keyword,
+                                  FormatLength(unit, MillimetresToUnit(unit, this->*row.value))) +
+            wxS("\n");
+  return text;
+}
+
+wxString ImplantDimensions::ToStoredText() const {
+  wxString text;
+  for (const DimensionRow& row : kDimensions) {
+    if (!text.empty()) text += wxS("\n");
+    text += row.keyword->GetKey() + wxS(" : ") + FormatNumber(this->*row.value);
+  }
+  return text;
+}
+
+ImplantDimensions ImplantDimensions::FromText(const wxString& text) {
+  ImplantDimensions result;
+  const std::string narrow = ToStdStringAscii(text);
+  for (const DimensionRow& row : kDimensions) {
+    const std::string key = ToStdStringAscii(row.keyword->GetKey());
+    std::string::size_type at = 0;
+    // The key as a whole word ("diameter1", also after the "@" of an untranslated label).
+    while ((at = narrow.find(key, at)) != std::string::npos) {
+      std::string::size_type p = at + key.size();
+      at = p;
+      if (p < narrow.size() && std::isalnum(static_cast<unsigned char>(narrow[p]))) continue;
+      while (p < narrow.size() && (narrow[p] == ' ' || narrow[p] == ':')) ++p;
+      std::string::size_type end = p;
+      while (end < narrow.size() && narrow[end] != ' ' && narrow[end] != '\n') ++end;
+      double value = 0.0;
+      StringToDouble(narrow.substr(p, end - p), &value);
+      result.*row.value = value;
+      break;
+    }
+  }
+  return result;
+}
+
+VoruzoParamImplant::VoruzoParamImplant() : VoruzoParameter(wxS("Implant")) {}
+
+VoruzoParamImplant::VoruzoParamImplant(const VoruzoParameter& other)
+    : VoruzoParameter(wxS("Implant")) {
+  if (const auto* o = dynamic_cast<const VoruzoParamImplant*>(&other)) *this = *o;
+}
+
+void VoruzoParamImplant::SetDefaults() { *this = VoruzoParamImplant(); }
+
+bool VoruzoParamImplant::operator==(const VoruzoParamImplant& o) const {
+  return m_id == o.m_id && VoruzoParamColors::SameColour(m_colour, o.m_colour) &&
+         m_visible == o.m_visible && m_label == o.m_label && m_dimensions == o.m_dimensions &&
+         m_position == o.m_position;
+}
+
+wxString VoruzoParamImplant::PositionText() const {
+  wxString text;
+  for (size_t i = 0; i < m_position.size(); ++i) {
+    if (i > 0) text += wxS(";");
+    text += FormatNumber(m_position[i]);
+  }
+  return text;
+}
+
+void VoruzoParamImplant::ParsePosition(const wxString& text) {
+  wxStringTokenizer tokens(text, wxS(";"), wxTOKEN_STRTOK);
+  while (tokens.HasMoreTokens()) {
+    double value = 0.0;
+    StringToDouble(tokens.GetNextToken(), &value);
+    m_position.push_back(value);
+  }
+}
+
+bool VoruzoParamImplant::Load(const wxString& suffix) {
+  if (OpenGroup(suffix) == nullptr) return false;
+  SetDefaults();
+  OpenGroup(suffix);
+  bool ok = true;
+  double number = -1.0;
+  ok = ReadNumber(ID, &number) && ok;
+  m_id = ToId(number, -1);
+  wxString text;
+  if (ReadText(Color, &text))
+    VoruzoParamColors::ParseColour(text, m_colour);
+  else
+    ok = false;
+  number = -1.0;
+  ok = ReadNumber(Visibility, &number) && ok;
+  m_visible = number != 0.0;
+  text.clear();
+  ok = ReadText(Label, &text) && ok;
+  m_label = text;
+  text.clear();
+  ok = ReadText(Dimensions, &text) && ok;
+  m_dimensions = ImplantDimensions::FromText(text);
+  text.clear();
+  ok = ReadText(Position, &text) && ok;
+  ParsePosition(text);
+  return ok;
+}
+
+bool VoruzoParamImplant::Save(const wxString& suffix) {
+  if (OpenGroup(suffix) == nullptr) return false;
+  VoruzoParamImplant stored;
+  stored.Load(suffix);
+  if (stored == *this) return false;
+  RemoveFromConfig(suffix);
+  OpenGroup(suffix);
+  bool ok = WriteInteger(ID, m_id);
+  ok = WriteText(Color, VoruzoParamColors::ColourText(m_colour)) && ok;
+  ok = WriteNumber(Visibility, m_visible ? 1.0 : 0.0) && ok;
+  ok = WriteText(Label, m_label) && ok;
+  ok = WriteText(Dimensions, m_dimensions.ToStoredText()) && ok;
+  ok = WriteText(Position, PositionText()) && ok;
+  return ok;
+}
+
+wxString VoruzoParamImplant::ToString() {
+  VoruzoParamUnits units;
+  units.Load(wxString());
+  wxString text;
+  text += Line(ID, FormatInteger(m_id)) + wxS("\n");
+  text += Line(Label, m_label) + wxS("\n");
+  text += Line(Color, VoruzoParamColors::ColourText(m_colour)) + wxS("\n");
+  text += Line(Visibility, BoolText(m_visible)) + wxS("\n");
+  text += Line(Position, PositionText()) + wxS("\n");
+  text += Line(Dimensions, wxString()) + m_dimensions.ToDisplayText(units.GetUnit());
+  return text;
+}
+
+void VoruzoParamImplant::ReadXml(const wxXmlNode* node) {
+  SetDefaults();
+  if (node == nullptr || node->GetName() != GetName()) return;
+  double number = 0.0;
+  if (ReadXmlNumber(node, ID.GetKey(), &number, false)) m_id = ToId(number, -1);
+  wxString text;
+  ReadXmlValue(node, Color.GetKey(), text, false);
+  VoruzoParamColors::ParseColour(text, m_colour);
+  number = 1.0;
+  if (ReadXmlNumber(node, Visibility.GetKey(), &number, false)) m_visible = number == 1.0;
+  ReadXmlValue(node, Label.GetKey(), text, false);
+  m_label = text;
+  if (const wxXmlNode* dims = FirstChild(node, Dimensions.GetKey())) {
+    for (const DimensionRow& row : kDimensions) {
+      double value = 0.0;
+      StringToDouble(dims->GetAttribute(row.keyword->GetKey(), wxString()), &value);
+      m_dimensions.*row.value = value;
+    }
+  }
+  ReadXmlValue(node, Position.GetKey(), text, false);
+  ParsePosition(text);
+}
+
+wxXmlNode* VoruzoParamImplant::WriteXml() {
+  wxXmlNode* node = new wxXmlNode(wxXML_ELEMENT_NODE, GetName());
+  WriteXmlValue(node, ID.GetKey(), FormatInteger(m_id), false);
+  WriteXmlValue(node, Color.GetKey(), VoruzoParamColors::ColourText(m_colour), false);
+  WriteXmlValue(node, Visibility.GetKey(), m_visible ? wxS("1") : wxS("0"), false);
+  WriteXmlValue(node, Label.GetKey(), m_label, false);
+  wxXmlNode* dims = new wxXmlNode(wxXML_ELEMENT_NODE, Dimensions.GetKey());
+  for (const DimensionRow& row : kDimensions)
+    dims->AddAttribute(row.keyword->GetKey(), FormatNumber(m_dimensions.*row.value));
+  node->AddChild(dims);
+  WriteXmlValue(node, Position.GetKey(), PositionText(), false);
+  return node;
+}
+
+}  // namespace ZenaraDental
