@@ -8,40 +8,33 @@ VisuExtensionsBackend& Backend() {
   return backend;
 }
 
-VisuExtensionsSettings& Applied() {
-  static VisuExtensionsSettings applied;
-  return applied;
-}
-
 }  // namespace
 
 void SetVisuExtensionsBackend(const VisuExtensionsBackend& backend) { Backend() = backend; }
 
 void GetVisuExtensionsParameters(VisuExtensionsSettings& settings) {
-  if (Backend().get) {
+  if (Backend().get)
     Backend().get(settings);
-    return;
-  }
-  settings = VisuExtensionsSettings();
+  else
+    ::GetVisuExtensionsParameters(settings);
 }
 
 void SetVisuExtensionsParameters(const VisuExtensionsSettings& settings) {
-  if (Backend().set) {
+  if (Backend().set)
     Backend().set(settings);
-    return;
-  }
-  Applied() = settings;
+  else
+    ::SetVisuExtensionsParameters(settings);
 }
 
 void ResetVisuExtensionsParameters(VisuExtensionsSettings& settings) {
-  if (Backend().reset) {
+  if (Backend().reset)
     Backend().reset(settings);
-    return;
-  }
-  settings = VisuExtensionsSettings();
-  Applied() = settings;
+  else
+    ::ResetVisuExtensionsParameters(settings);
 }
 
-VisuExtensionsSettings AppliedVisuExtensions() { return Applied(); }
+VisuExtensionsSettings AppliedVisuExtensions() {
+  return ::CurrentVisuExtensionsParameters();
+}
 
 }  // namespace ZenaraDental

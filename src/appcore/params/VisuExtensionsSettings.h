@@ -1,24 +1,14 @@
-// The rendering-extension settings of the visualisation core as the application sees them,
-// and the seam through which they reach the running core. The program plugs the
-// visualisation library's functions in at start-up; until then (and in tests) a process-wide
-// record stands for the core.
+// The rendering-extension settings of the visualisation core as the application sees them:
+// the core's own record and entry points, through one seam that a test may replace.
 #pragma once
+
+#include "visu/core/CVisuInterface.h"
 
 #include <functional>
 
 namespace ZenaraDental {
 
-struct VisuExtensionsSettings {
-  bool autoRegister = true;
-  bool autoLOD = false;
-  bool originalImageSampleDistance = false;
-  bool nativeVisu = true;
-  bool cacheRayCast = true;
-  bool optimMinMax = true;
-  bool optimNormalize = true;
-  double sampleDistanceFactor = 1.0;
-  bool draftMode = false;
-};
+using VisuExtensionsSettings = ::VisuExtensionsParameters;
 
 struct VisuExtensionsBackend {
   // Fills the record with the core's built-in values.
@@ -29,12 +19,12 @@ struct VisuExtensionsBackend {
   std::function<void(VisuExtensionsSettings&)> reset;
 };
 
-// Replaces the backend; an empty function keeps the process-wide record's behaviour.
+// Replaces the backend; an empty function calls the visualisation core (whose entry points are global).
 void SetVisuExtensionsBackend(const VisuExtensionsBackend& backend);
 void GetVisuExtensionsParameters(VisuExtensionsSettings& settings);
 void SetVisuExtensionsParameters(const VisuExtensionsSettings& settings);
 void ResetVisuExtensionsParameters(VisuExtensionsSettings& settings);
-// What was last applied through the default backend.
+// The settings in force in the core.
 VisuExtensionsSettings AppliedVisuExtensions();
 
 }  // namespace ZenaraDental
