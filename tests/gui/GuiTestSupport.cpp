@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -19,6 +20,8 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+
+#include "widgets/managers/ArtProvider.h"
 #include <cstdlib>
 #include <thread>
 
@@ -51,6 +54,7 @@ class WxEnvironment : public ::testing::Environment {
                     << ":" << line;
     });
     wxInitAllImageHandlers();
+    wxArtProvider::Push(new ZediduGUIFramework::Managers::ArtProvider());
     g_loop = new wxEventLoop();
     wxEventLoopBase::SetActive(g_loop);
     // The windows' log lines are not part of the test output (and never open message boxes).

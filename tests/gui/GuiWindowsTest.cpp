@@ -110,7 +110,7 @@ class ProgramFixture : public ::testing::Test {
     return m_dialog.get();
   }
 
-  wxButton* Button(wxWindowID id) { return wxDynamicCast(m_dialog->FindWindow(id), wxButton); }
+  wxWindow* Button(wxWindowID id) { return m_dialog->FindWindow(id); }
 
   // Chooses the path in the tree and presses OK twice (file checked, then loaded).
   bool LoadThroughDialog(const std::string& path, const std::string& shotPrefix = std::string()) {

@@ -15,6 +15,7 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/MedicalObjects.h"
 #include "gui/views/ViewContainer.h"
+#include "widgets/managers/ArtProvider.h"
 
 namespace Voruzo {
 
@@ -48,6 +49,7 @@ bool Application::OnInit() {
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   ParseCommandLine(argc, argv);
   wxInitAllImageHandlers();
+  wxArtProvider::Push(new ZediduGUIFramework::Managers::ArtProvider());
 
   const wxString title = wxString(kApplicationDisplayName) + " v " + kApplicationVersion;
   auto* frame = new MainFrame(title, wxDefaultPosition, wxSize(900, 700));
@@ -95,6 +97,7 @@ int Application::OnExit() {
   MedicalObjects::Clear();
   AppManager::DeleteInstance();
   VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();
+  wxArtProvider::Pop();
   m_checker.reset();
   m_logSuppressor.reset();
   return wxApp::OnExit();

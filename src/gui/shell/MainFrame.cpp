@@ -17,6 +17,7 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
+#include "widgets/basics/StatusBar.h"
 
 namespace Voruzo {
 
@@ -68,9 +69,10 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   CreateToolColumn();
   CreatePages();
 
-  wxStatusBar* status = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "StatusBar");
+  auto* status = new ZediduGUIFramework::Basics::StatusBar(this, "StatusBar");
+  SetStatusBar(status);
   const int widths[2] = {-1, 200};
-  status->SetStatusWidths(2, widths);
+  status->SetFlatFields(2, widths);
   m_statusGauge = new wxGauge(status, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize,
                               wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "gauge");
   m_statusGauge->Hide();

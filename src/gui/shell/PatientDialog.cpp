@@ -16,6 +16,7 @@
 #include "gui/shell/LoadingThread.h"
 #include "gui/shell/MedicalObjects.h"
 #include "gui/shell/VolumeFiles.h"
+#include "widgets/basics/Button2.h"
 
 namespace Voruzo {
 
@@ -139,7 +140,8 @@ void PatientDialog::BuildLayout() {
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->SetMinSize(-1, 50);
   auto add = [&](wxWindowID id, const wxString& label) {
-    auto* b = new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "Button2");
+    // An empty label with a standard id takes the toolkit's stock caption.
+    auto* b = new ZediduGUIFramework::Basics::Button2(this, id, label, wxSize(-1, 32), "Button2");
     buttons->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     return b;
   };

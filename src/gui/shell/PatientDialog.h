@@ -96,12 +96,12 @@ class PatientDialog : public wxDialog {
   wxSizer* m_treeSizer = nullptr;
   wxSizer* m_loadingSizer = nullptr;
   wxSizer* m_warningSizer = nullptr;
-  wxButton* m_create = nullptr;
-  wxButton* m_edit = nullptr;
-  wxButton* m_reset = nullptr;
-  wxButton* m_cancel = nullptr;
-  wxButton* m_ok = nullptr;
-  wxButton* m_skip = nullptr;
+  wxWindow* m_create = nullptr;
+  wxWindow* m_edit = nullptr;
+  wxWindow* m_reset = nullptr;
+  wxWindow* m_cancel = nullptr;
+  wxWindow* m_ok = nullptr;
+  wxWindow* m_skip = nullptr;
   PatientInformation m_patientInfo;
   std::unique_ptr<LoadingThread> m_loadingThread;
 };

@@ -1,6 +1,5 @@
 #include "gui/views/ViewContainer.h"
 
-#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -10,6 +9,8 @@
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/shell/Arts.h"
 #include "gui/views/ViewKinds.h"
+#include "widgets/basics/Button.h"
+#include <wx/artprov.h>
 
 // The 24-pixel strip above a view: a painted background with the view's colour as a frame line
 // and, for 2D views, a corner triangle; its controls are lined up from the right.
@@ -96,12 +97,13 @@ VoruzoViewContainer::VoruzoViewContainer(const ViewContainerCreationRecord& reco
 
   if (record.containerOptions & kContainerMaximize) {
     const bool multi = m_layoutKind < kLayoutSingle3D;
-    auto* button = new wxButton(m_toolBar, multi ? kIdMaximize : kIdMinimize,
-                                multi ? wxString::FromUTF8("\u25A1") : wxString::FromUTF8("\u25A3"),
-                                wxDefaultPosition, wxSize(22, 20), wxBORDER_NONE | wxBU_EXACTFIT, wxDefaultValidator, "Button");
+    auto* button = new ZediduGUIFramework::Basics::Button(m_toolBar, multi ? kIdMaximize : kIdMinimize);
+    const wxString art = multi ? "wxART_MAXIMIZE" : "wxART_MINIMIZE";
+    button->m_bitmapNormal = wxArtProvider::GetBitmap(art, "wxART_OTHER_C");
+    button->m_bitmapHover = wxArtProvider::GetBitmap(art + "H", "wxART_OTHER_C");
+    button->m_bitmapDisabled = button->m_bitmapNormal;
+    button->UpdateBitmaps();
     button->SetToolTip(multi ? _("Maximize") : _("Minimize view"));
-    button->SetBackgroundColour(wxColour(40, 40, 40));
-    button->SetForegroundColour(*wxWHITE);
     m_toolBar->AddControl(button, 4);
   }
   Bind(wxEVT_BUTTON, &VoruzoViewContainer::OnToolBarButton, this);
