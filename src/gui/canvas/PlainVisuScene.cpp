@@ -7,6 +7,7 @@
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkImageData.h>
 #include <vtkImageProperty.h>
+#include <vtkImageShrink3D.h>
 #include <vtkImageSlice.h>
 #include <vtkImageSliceMapper.h>
 #include <vtkInteractorStyleTrackballCamera.h>
@@ -45,6 +46,9 @@ struct PlainVisuScene::Impl {
   vtkSmartPointer<vtkImageProperty> property;
   int slice[3] = {0, 0, 0};
   std::vector<std::unique_ptr<View>> views;
+  // The 3D rendering's input: the volume averaged down to at most 256 voxels along each axis,
+  // made once when the first 3D view needs it.
+  vtkSmartPointer<vtkImageData> image3D;
 };
 
 // 2D interaction of a slice view: wheel steps the slice, left drag changes the window (right
@@ -236,8 +240,22 @@ bool PlainVisuScene::AttachView(VtkGLPanel* panel, int viewKind) {
     style->axis = view->axis;
     view->style = style;
   } else {
+    if (!m_impl->image3D) {
+      const int largest = std::max(v.dimensions[0], std::max(v.dimensions[1], v.dimensions[2]));
+      const int factor = std::max(1, (largest + 255) / 256);
+      if (factor == 1) {
+        m_impl->image3D = m_impl->image;
+      } else {
+        vtkNew<vtkImageShrink3D> shrink;
+        shrink->SetInputData(m_impl->image);
+        shrink->SetShrinkFactors(factor, factor, factor);
+        shrink->AveragingOn();
+        shrink->Update();
+        m_impl->image3D = shrink->GetOutput();
+      }
+    }
     vtkNew<vtkFixedPointVolumeRayCastMapper> mapper;
-    mapper->SetInputData(m_impl->image);
+    mapper->SetInputData(m_impl->image3D);
     mapper->SetAutoAdjustSampleDistances(1);
     vtkNew<vtkColorTransferFunction> colours;
     colours->AddRGBPoint(-1000, 0.0, 0.0, 0.0);
