@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -66,6 +67,9 @@ public:
         wxApp::SetInstance(new TestApp());
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        // An active event loop, so that pumping dispatches the display's events and timers.
+        m_loop = new wxGUIEventLoop();
+        wxEventLoopBase::SetActive(m_loop);
         // A failed check of the toolkit fails the test instead of opening a message box.
         wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
                               const wxString& cond, const wxString& msg) {
@@ -82,8 +86,13 @@ public:
     {
         Pump(10);
         wxTheApp->OnExit();
+        wxEventLoopBase::SetActive(nullptr);
+        delete m_loop;
         wxEntryCleanup();
     }
+
+private:
+    wxGUIEventLoop* m_loop = nullptr;
 };
 
 ::testing::Environment* const g_environment =

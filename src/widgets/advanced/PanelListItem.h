@@ -1,0 +1,40 @@
+// One row of a panel list: a panel whose own and attached children's clicks select the row.
+#pragma once
+
+#include <wx/panel.h>
+
+#include <vector>
+
+namespace ZediduGUIFramework {
+namespace Advanced {
+
+class PanelListItem : public wxPanel
+{
+public:
+    PanelListItem(wxWindow* parent, const wxSize& size = wxDefaultSize,
+                  const wxString& name = "PanelListItem");
+    ~PanelListItem() override;
+
+    // Mouse presses, releases and moves on the child count as the row's own.
+    void AttachChild(wxWindow* child);
+    // Takes the selected, highlight or normal colour by the row's state.
+    void UpdateBackground();
+
+    bool IsSelected() const { return m_selected; }
+    void SetSelected(bool selected) { m_selected = selected; }
+
+    bool m_state1 = false;
+    bool m_state2 = false;
+    wxColour m_normalColour = wxColour(38, 38, 38);
+    wxColour m_highlightColour = wxColour(112, 153, 176);
+    wxColour m_selectedColour = wxColour(56, 165, 242);
+
+private:
+    void OnMouse(wxMouseEvent& event);
+
+    bool m_selected = false;
+    std::vector<wxWindow*> m_attached;
+};
+
+}  // namespace Advanced
+}  // namespace ZediduGUIFramework

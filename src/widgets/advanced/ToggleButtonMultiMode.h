@@ -1,0 +1,65 @@
+// A toggle button standing for one of several modes: the current mode's icon on a big toggle,
+// a narrow drop-down under it opening a list of all modes. Re-sends its parts' events as its own.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/control.h>
+
+namespace ZediduGUIFramework {
+namespace Basics {
+class Button;
+class PopupWin;
+class ToggleButton;
+class VListBox;
+}  // namespace Basics
+
+namespace Advanced {
+
+class ToggleButtonMultiMode : public wxControl
+{
+public:
+    ToggleButtonMultiMode() = default;
+    ToggleButtonMultiMode(wxWindow* parent, const wxBitmap& icon, const wxString& label,
+                          const wxSize& size = wxSize(46, 47),
+                          const wxString& name = "ToggleButtonMultiMode");
+    ~ToggleButtonMultiMode() override;
+
+    bool Create(wxWindow* parent, const wxBitmap& icon, const wxString& label,
+                const wxSize& size = wxSize(46, 47),
+                const wxString& name = "ToggleButtonMultiMode");
+
+    // Makes the row the current mode and shows its icon; -1 (and no change) for no such row.
+    int SelectMode(unsigned index);
+    bool Enable(bool enable = true) override;
+
+    bool GetValue() const;
+    void SetValue(bool pressed);
+    bool IsPopupShown() const;
+
+    Basics::VListBox* m_modes = nullptr;  // owners append modes with AddItem
+    Basics::ToggleButton* m_toggle = nullptr;
+    Basics::Button* m_dropDown = nullptr;
+    Basics::PopupWin* m_popup = nullptr;
+    bool m_dropDownEnable = true;
+
+protected:
+    wxSize DoGetBestSize() const override;
+    void DoSetToolTipText(const wxString& tip) override;
+    void DoSetToolTip(wxToolTip* tip) override;
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnToggle(wxCommandEvent& event);
+    void OnDropDown(wxCommandEvent& event);
+    void OnModeChosen(wxCommandEvent& event);
+
+    wxBitmap m_normal;
+    wxBitmap m_hover;
+    wxBitmap m_selected;
+    wxBitmap m_disabled;
+
+    wxDECLARE_DYNAMIC_CLASS(ToggleButtonMultiMode);
+};
+
+}  // namespace Advanced
+}  // namespace ZediduGUIFramework
