@@ -33,6 +33,7 @@
 #include <wx/init.h>
 #include <wx/sizer.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -117,7 +118,8 @@ void PaintAll(Basics::Panel* panel, const std::vector<wxWindow*>& controls)
     for (wxWindow* w : controls) {
         if (auto* skinned = dynamic_cast<Basics::SkinnedControl*>(w)) {
             const wxBitmap picture = skinned->RenderBitmap();
-            dc.DrawBitmap(picture, w->GetPosition(), true);
+            if (picture.IsOk())
+                dc.DrawBitmap(picture, w->GetPosition(), true);
         } else if (auto* text = dynamic_cast<Basics::StaticText*>(w)) {
             text->Render(dc);
         }
@@ -340,6 +342,12 @@ void Showcase()
 int main(int argc, char** argv)
 {
     wxApp::SetInstance(new wxApp());
+    // A failed check of the toolkit is printed, never shown in a box that waits for a click.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                          const wxString& msg) {
+        fprintf(stderr, "wx assertion %s at %s:%d: %s\n", static_cast<const char*>(cond.utf8_str()),
+                static_cast<const char*>(file.utf8_str()), line, static_cast<const char*>(msg.utf8_str()));
+    });
     int wxArgc = 1;
     if (!wxEntryStart(wxArgc, argv))
         return 1;

@@ -98,6 +98,7 @@ TEST_F(ControlsTest, ButtonHoverDisabledAndClick)
     button->Enable(false);
     EXPECT_EQ(wxColour(0, 0, 200), PixelAt(button->RenderBitmap(), 15, 15));
     button->m_bitmapDisabled = Solid(16, 16, wxColour(60, 60, 60));
+    button->UpdateBitmaps();
     EXPECT_EQ(wxColour(60, 60, 60), PixelAt(button->RenderBitmap(), 15, 15));
     button->Enable(true);
 

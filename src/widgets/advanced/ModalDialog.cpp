@@ -3,6 +3,8 @@
 #include "widgets/advanced/TransparentCover.h"
 #include "widgets/basics/SkinnedControl.h"
 
+#include "widgets/utils/BitmapUtils.h"
+
 #include <wx/artprov.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -94,6 +96,8 @@ void ModalDialog::SetBackgroundImage(const Utils::BackgroundImage& image)
     m_background.SetSize(GetSize());
     SetShape(m_background.GetShapeRegion());
     Refresh(true);
+    for (wxWindow* child : GetChildren())
+        child->Refresh(false);
 }
 
 bool ModalDialog::Show(bool show)
@@ -127,6 +131,8 @@ void ModalDialog::OnSize(wxSizeEvent& event)
     SetShape(m_background.GetShapeRegion());
     Centre(wxBOTH);
     Refresh(false);
+    for (wxWindow* child : GetChildren())
+        child->Refresh(false);
     event.Skip();
 }
 
@@ -155,8 +161,7 @@ void ModalDialog::DrawBackground(wxDC& dc, const wxRect& screenRect)
         return;
     }
     const wxPoint origin = ScreenToClient(screenRect.GetTopLeft());
-    if (m_background.GetBitmap().IsOk())
-        dc.DrawBitmap(m_background.GetBitmap(), -origin.x, -origin.y, true);
+    DrawBackgroundPart(dc, m_background.GetBitmap(), wxRect(origin, screenRect.GetSize()));
 }
 
 void ModalDialog::OnCharHook(wxKeyEvent& event)

@@ -39,7 +39,7 @@ void Panel::SetBackgroundImage(const Utils::BackgroundImage& image)
     m_backgroundImage.SetBackgroundColour(GetBackgroundColour());
     m_backgroundImage.SetSize(wxSize(-1, -1));
     m_backgroundImage.SetSize(GetSize());
-    Refresh(true);
+    RefreshWithChildren();
 }
 
 void Panel::SetTileBitmap(const wxBitmap& tile)
@@ -47,7 +47,15 @@ void Panel::SetTileBitmap(const wxBitmap& tile)
     m_tile = tile;
     m_bgMode = BGMODE_TILED;
     RebuildTiled(GetSize());
+    RefreshWithChildren();
+}
+
+void Panel::RefreshWithChildren()
+{
+    // The skinned controls keep pictures with this skin behind them.
     Refresh(true);
+    for (wxWindow* child : GetChildren())
+        child->Refresh(false);
 }
 
 void Panel::RebuildTiled(const wxSize& size)
@@ -73,8 +81,12 @@ void Panel::OnSize(wxSizeEvent& event)
             const wxRect rect = it.GetRect();
             Refresh(true, &rect);
         }
+        for (wxWindow* child : GetChildren())
+            child->Refresh(false);
     } else if (m_bgMode == BGMODE_TILED) {
         RebuildTiled(event.GetSize());
+        for (wxWindow* child : GetChildren())
+            child->Refresh(false);
     }
     event.Skip();
 }
@@ -110,8 +122,7 @@ void Panel::DrawBackground(wxDC& dc, const wxRect& screenRect)
         return;
     const wxPoint origin = ScreenToClient(screenRect.GetTopLeft());
     const wxBitmap& bitmap = m_bgMode == BGMODE_IMAGE ? m_backgroundImage.GetBitmap() : m_tiled;
-    if (bitmap.IsOk())
-        dc.DrawBitmap(bitmap, -origin.x, -origin.y, true);
+    DrawBackgroundPart(dc, bitmap, wxRect(origin, screenRect.GetSize()));
 }
 
 }  // namespace Basics

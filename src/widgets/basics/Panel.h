@@ -37,6 +37,7 @@ protected:
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
     void RebuildTiled(const wxSize& size);
+    void RefreshWithChildren();
 
     int m_bgMode = BGMODE_NONE;
     Utils::BackgroundImage m_backgroundImage;

@@ -43,16 +43,43 @@ void SkinnedControl::EnableClickHandling()
     Bind(wxEVT_KEY_DOWN, &SkinnedControl::OnKeyDown, this);
 }
 
+void SkinnedControl::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    m_cacheDirty = true;
+    wxControl::Refresh(eraseBackground, rect);
+}
+
+bool SkinnedControl::SetFont(const wxFont& font)
+{
+    m_cacheDirty = true;
+    return wxControl::SetFont(font);
+}
+
 wxBitmap SkinnedControl::RenderBitmap()
 {
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return wxBitmap();
+    const wxRect rect = GetScreenRect();
+    const bool hover = IsHovered();
+    const bool focus = FindFocus() == this;
+    const bool enabled = IsEnabled();
+    if (!m_cacheDirty && m_cache.IsOk() && rect == m_cacheRect && hover == m_cacheHover &&
+        focus == m_cacheFocus && enabled == m_cacheEnabled && m_cache.GetSize() == size)
+        return m_cache;
     wxBitmap bitmap(size.x, size.y, -1);
-    wxMemoryDC dc(bitmap);
-    dc.SetFont(GetFont());
-    Render(dc, size);
-    dc.SelectObject(wxNullBitmap);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(GetFont());
+        Render(dc, size);
+        dc.SelectObject(wxNullBitmap);
+    }
+    m_cache = bitmap;
+    m_cacheDirty = false;
+    m_cacheRect = rect;
+    m_cacheHover = hover;
+    m_cacheFocus = focus;
+    m_cacheEnabled = enabled;
     return bitmap;
 }
 

@@ -15,8 +15,13 @@ public:
     SkinnedControl() = default;
     ~SkinnedControl() override;
 
-    // The picture a paint copies to the screen: the client area drawn off screen.
+    // The picture a paint copies to the screen: the client area drawn off screen. It is kept
+    // until the control is refreshed, moved, resized, hovered, focused or enabled otherwise, so
+    // that a repaint of an unchanged control is one blit.
     wxBitmap RenderBitmap();
+
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    bool SetFont(const wxFont& font) override;
 
     bool AcceptsFocusFromKeyboard() const override { return IsEnabled(); }
     bool HasTransparentBackground() override { return true; }
@@ -54,6 +59,12 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyDown(wxKeyEvent& event);
 
+    wxBitmap m_cache;
+    bool m_cacheDirty = true;
+    wxRect m_cacheRect;
+    bool m_cacheHover = false;
+    bool m_cacheFocus = false;
+    bool m_cacheEnabled = true;
     bool m_clicks = false;
     bool m_pressed = false;
     bool m_pressInside = false;

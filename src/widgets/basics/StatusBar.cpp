@@ -93,7 +93,7 @@ void StatusBar::DrawBackground(wxDC& dc, const wxRect& screenRect)
         return;
     }
     const wxPoint origin = ScreenToClient(screenRect.GetTopLeft());
-    dc.DrawBitmap(m_background, -origin.x, -origin.y, true);
+    DrawBackgroundPart(dc, m_background, wxRect(origin, screenRect.GetSize()));
 }
 
 void StatusBar::OnSize(wxSizeEvent& event)

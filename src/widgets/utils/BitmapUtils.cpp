@@ -117,6 +117,16 @@ bool DrawParentBackground(wxWindow* control, wxDC& dc, const wxColour& fallback)
     return false;
 }
 
+void DrawBackgroundPart(wxDC& dc, const wxBitmap& background, const wxRect& rect)
+{
+    if (!background.IsOk())
+        return;
+    const wxRect part = rect.Intersect(wxRect(background.GetSize()));
+    if (part.IsEmpty())
+        return;
+    dc.DrawBitmap(background.GetSubBitmap(part), part.x - rect.x, part.y - rect.y, true);
+}
+
 bool IsPointerOver(const wxWindow* window)
 {
     if (!window || !window->IsShownOnScreen())

@@ -38,6 +38,10 @@ wxColour FindParentBackgroundColour(const wxWindow* window);
 // Returns whether the parent provided the background.
 bool DrawParentBackground(wxWindow* control, wxDC& dc, const wxColour& fallback);
 
+// Draws the part of `background` under a rectangle (in the background's coordinates) at dc's
+// origin, as drawing the whole background at (-x, -y) would, copying only that part.
+void DrawBackgroundPart(wxDC& dc, const wxBitmap& background, const wxRect& rect);
+
 // Whether the mouse pointer is over the window now.
 bool IsPointerOver(const wxWindow* window);
 
