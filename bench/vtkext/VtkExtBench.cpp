@@ -1,0 +1,294 @@
+// Panoramic images, slab images, the changed ray caster and the gradient precompute on a
+// 512 x 512 x 400 16-bit volume, each beside the nearest toolkit way of doing the same.
+// The render benchmarks need an X display (run under xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <vtkCamera.h>
+#include <vtkColorTransferFunction.h>
+#include <vtkFixedPointVolumeRayCastMapper.h>
+#include <vtkImageData.h>
+#include <vtkImageGradient.h>
+#include <vtkImageReslice.h>
+#include <vtkMatrix4x4.h>
+#include <vtkMultiThreader.h>
+#include <vtkNew.h>
+#include <vtkPiecewiseFunction.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkProbeFilter.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkVolume.h>
+#include <vtkVolumeProperty.h>
+
+#include <cmath>
+#include <thread>
+
+#include "image/ZDVolume.h"
+#include "vtkext/CurvedImageBuilder.h"
+#include "vtkext/ExtensionParameters.h"
+#include "vtkext/FixedPointRayCastMapperEx.h"
+#include "vtkext/GradientData.h"
+#include "vtkext/RayCastMapperOrtho.h"
+#include "vtkext/RenderWindowRegistry.h"
+#include "vtkext/SharedRegistries.h"
+
+using namespace VtkExtensionsAPI;
+
+namespace {
+
+constexpr int kNx = 512, kNy = 512, kNz = 400;
+constexpr double kSpacing = 0.25;  // mm
+
+// A CT-like head: soft tissue, a jaw-shaped bone ring and teeth, with some noise.
+vtkImageData* Volume() {
+  static vtkSmartPointer<vtkImageData> volume = [] {
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->SetDimensions(kNx, kNy, kNz);
+    image->SetSpacing(kSpacing, kSpacing, kSpacing);
+    image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+    auto* v = static_cast<uint16_t*>(image->GetScalarPointer());
+    uint32_t seed = 12345;
+    for (int z = 0; z < kNz; ++z)
+      for (int y = 0; y < kNy; ++y)
+        for (int x = 0; x < kNx; ++x) {
+          const double dx = (x - 256.0) / 200.0, dy = (y - 220.0) / 170.0;
+          const double r = std::sqrt(dx * dx + dy * dy);
+          seed = seed * 1664525u + 1013904223u;
+          double value = r < 1.0 ? 1000 : 0;
+          if (r > 0.75 && r < 0.9 && y > 180 && z > 120 && z < 300) value = 2400;
+          *v++ = static_cast<uint16_t>(value + (seed >> 24));
+        }
+    return image;
+  }();
+  return volume;
+}
+
+// A 400-point dental arch in the axial plane (voxel indices).
+vtkSmartPointer<vtkPoints> Arch(double offset = 0) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  for (int i = 0; i < 400; ++i) {
+    const double t = M_PI * (0.1 + 0.8 * i / 399.0);
+    points->InsertNextPoint(256 + (165 + offset) * std::cos(t), 220 + (140 + offset) * std::sin(t),
+                            0);
+  }
+  return points;
+}
+
+void BM_PanoramicThin(benchmark::State& state) {
+  auto curve = Arch();
+  vtkImageData* output = nullptr;
+  for (auto _ : state) {
+    output = BuildCurvedImageUShort(&output, Volume(), curve, 1, {}, false, true);
+    benchmark::DoNotOptimize(output);
+  }
+  if (output) output->Delete();
+}
+
+void BM_PanoramicThick20mm(benchmark::State& state) {
+  auto curve = Arch();
+  vtkImageData* output = nullptr;
+  const unsigned thickness = static_cast<unsigned>(20.0 / kSpacing);  // 80 samples across
+  for (auto _ : state) {
+    output = BuildCurvedImageUShort(&output, Volume(), curve, thickness, {}, false, true);
+    benchmark::DoNotOptimize(output);
+  }
+  if (output) output->Delete();
+}
+
+// The toolkit's way to the thin image: probing the volume at the ribbon surface's points.
+void BM_PanoramicVtkProbe(benchmark::State& state) {
+  auto curve = Arch();
+  vtkNew<vtkPolyData> ribbon;
+  bool triangles = false;
+  BuildPanoramicSurface(kNz, curve, ribbon, false, &triangles, false, 400, false);
+  // The ribbon is in voxel indices: scale into world coordinates.
+  vtkPoints* points = ribbon->GetPoints();
+  for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+    double p[3];
+    points->GetPoint(i, p);
+    points->SetPoint(i, p[0] * kSpacing, p[1] * kSpacing, p[2] * kSpacing);
+  }
+  for (auto _ : state) {
+    vtkNew<vtkProbeFilter> probe;
+    probe->SetInputData(ribbon);
+    probe->SetSourceData(Volume());
+    probe->Update();
+    benchmark::DoNotOptimize(probe->GetOutput());
+  }
+}
+
+vtkSmartPointer<vtkVolume> GreySlabVolume() {
+  vtkNew<vtkColorTransferFunction> colour;
+  colour->AddRGBPoint(0, 0, 0, 0);
+  colour->AddRGBPoint(2655, 1, 1, 1);
+  vtkNew<vtkPiecewiseFunction> opacity;
+  opacity->AddPoint(0, 1);
+  opacity->AddPoint(2655, 1);
+  vtkNew<vtkVolumeProperty> property;
+  property->SetColor(colour);
+  property->SetScalarOpacity(opacity);
+  property->SetInterpolationTypeToNearest();
+  auto volume = vtkSmartPointer<vtkVolume>::New();
+  volume->SetProperty(property);
+  return volume;
+}
+
+void BM_SlabOrtho(benchmark::State& state) {
+  const int thickness = static_cast<int>(state.range(0));
+  vtkNew<CRayCastMapperOrtho> mapper;
+  mapper->SetInputData(Volume());
+  auto volume = GreySlabVolume();
+  vtkNew<vtkMatrix4x4> axes;  // an axial slab, pixels of one voxel
+  for (int a = 0; a < 3; ++a) axes->SetElement(a, a, kSpacing);
+  axes->SetElement(2, 3, 200 * kSpacing);
+  mapper->SetResliceAxes(axes);
+  mapper->SlabThickness = thickness;
+  mapper->SetSampleDistance(static_cast<float>(kSpacing));
+  mapper->RenderToImage(volume, kNx, kNy, true);
+  int z = 150;
+  for (auto _ : state) {
+    axes->SetElement(2, 3, (z++ % 100 + 150) * kSpacing);
+    mapper->SetResliceAxes(axes);
+    mapper->RenderToImage(volume, kNx, kNy, false);
+  }
+}
+
+void BM_SlabVtkResliceMean(benchmark::State& state) {
+  const int thickness = static_cast<int>(state.range(0));
+  vtkNew<vtkImageReslice> reslice;
+  reslice->SetInputData(Volume());
+  reslice->SetOutputDimensionality(2);
+  reslice->SetSlabModeToMean();
+  reslice->SetSlabNumberOfSlices(thickness);
+  vtkNew<vtkMatrix4x4> axes;
+  int z = 150;
+  for (auto _ : state) {
+    axes->SetElement(2, 3, (z++ % 100 + 150) * kSpacing);
+    reslice->SetResliceAxes(axes);
+    reslice->Update();
+    benchmark::DoNotOptimize(reslice->GetOutput());
+  }
+}
+
+vtkSmartPointer<vtkVolumeProperty> RenderProperty() {
+  auto property = vtkSmartPointer<vtkVolumeProperty>::New();
+  vtkNew<vtkColorTransferFunction> colour;
+  colour->AddRGBPoint(0, 0, 0, 0);
+  colour->AddRGBPoint(1200, 0.8, 0.5, 0.4);
+  colour->AddRGBPoint(2655, 1, 1, 0.9);
+  vtkNew<vtkPiecewiseFunction> opacity;
+  opacity->AddPoint(0, 0);
+  opacity->AddPoint(1500, 0);
+  opacity->AddPoint(2400, 0.6);
+  opacity->AddPoint(2655, 0.9);
+  property->SetColor(colour);
+  property->SetScalarOpacity(opacity);
+  property->SetInterpolationTypeToLinear();
+  property->ShadeOn();
+  return property;
+}
+
+// One 512 x 512 frame: range(0) 1 = changed mapper, 0 = toolkit's; range(1) 1 = interactive
+// (doubled sample distance); range(2) threads (0: all).
+void BM_RayCast(benchmark::State& state) {
+  const bool changed = state.range(0) != 0;
+  const bool interactive = state.range(1) != 0;
+  const int threads = state.range(2) ? static_cast<int>(state.range(2))
+                                     : static_cast<int>(std::thread::hardware_concurrency());
+  VtkExtensionsParameters parameters;
+  parameters.CacheRayCast = false;
+  SetVtkExtensionsParameters(parameters);
+  vtkSmartPointer<vtkFixedPointVolumeRayCastMapper> mapper;
+  if (changed)
+    mapper.TakeReference(vtkFixedPointVolumeRayCastMapperEx::New());
+  else
+    mapper = vtkSmartPointer<vtkFixedPointVolumeRayCastMapper>::New();
+  mapper->SetInputData(Volume());
+  mapper->AutoAdjustSampleDistancesOff();
+  mapper->SetImageSampleDistance(1.0f);
+  mapper->SetSampleDistance(static_cast<float>(kSpacing * (interactive ? 2 : 1)));
+  mapper->SetNumberOfThreads(threads);
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  window->SetSize(512, 512);
+  vtkNew<vtkRenderer> renderer;
+  window->AddRenderer(renderer);
+  vtkNew<vtkVolume> volume;
+  volume->SetMapper(mapper);
+  volume->SetProperty(RenderProperty());
+  renderer->AddVolume(volume);
+  renderer->ResetCamera();
+  window->Render();  // gradients and tables outside the timing
+  for (auto _ : state) {
+    renderer->GetActiveCamera()->Azimuth(1);
+    window->Render();
+  }
+  InitVtkExtensionsParameters(parameters);
+  SetVtkExtensionsParameters(parameters);
+}
+
+// An unchanged view redrawn: the changed mapper shows its cached image.
+void BM_RayCastCachedRedraw(benchmark::State& state) {
+  VtkExtensionsParameters parameters;
+  SetVtkExtensionsParameters(parameters);
+  vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+  mapper->SetInputData(Volume());
+  mapper->AutoAdjustSampleDistancesOff();
+  mapper->SetSampleDistance(static_cast<float>(kSpacing));
+  vtkNew<vtkRenderWindow> window;
+  window->SetSize(512, 512);
+  vtkNew<vtkRenderer> renderer;
+  window->AddRenderer(renderer);
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  interactor->SetRenderWindow(window);
+  vtkNew<vtkVolume> volume;
+  volume->SetMapper(mapper);
+  volume->SetProperty(RenderProperty());
+  renderer->AddVolume(volume);
+  renderer->ResetCamera();
+  RegisterRenderWindow(window);
+  window->Render();
+  for (auto _ : state) window->Render();
+  state.counters["cached"] = mapper->CachedCount();
+  UnregisterRenderWindow(window);
+  ReleaseRenderWindowRegistry();
+}
+
+void BM_GradientPrecompute(benchmark::State& state) {
+  ZDVolumeMemory volume;
+  volume.Attach(static_cast<uint8_t*>(Volume()->GetScalarPointer()), {kNx, kNy, kNz}, 2, 16, false);
+  VtkVolumeGradientDir filter;
+  for (auto _ : state) filter.Execute(volume, nullptr);
+  ReleaseGradientData(volume);
+}
+
+void BM_VtkImageGradient(benchmark::State& state) {
+  for (auto _ : state) {
+    vtkNew<vtkImageGradient> gradient;
+    gradient->SetInputData(Volume());
+    gradient->SetDimensionality(3);
+    gradient->Update();
+    benchmark::DoNotOptimize(gradient->GetOutput());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PanoramicThin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanoramicThick20mm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanoramicVtkProbe)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlabOrtho)->Arg(5)->Arg(21)->Arg(41)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlabVtkResliceMean)->Arg(5)->Arg(21)->Arg(41)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RayCast)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RayCastCachedRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradientPrecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VtkImageGradient)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

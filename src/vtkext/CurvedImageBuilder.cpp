@@ -1,0 +1,576 @@
+#include "vtkext/CurvedImageBuilder.h"
+
+#include <vtkCellArray.h>
+#include <vtkFloatArray.h>
+#include <vtkImageData.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkSmartPointer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "vtkext/ExtensionParameters.h"
+
+namespace VtkExtensionsAPI {
+namespace {
+
+// Everything that makes one curved image differ from another: the sampling curve's point count
+// and shape, the offset, the thickness and the sampling options.
+using ImageKey = std::tuple<int, int, unsigned, uint64_t, bool, bool, uint64_t>;
+using SurfaceKey = std::tuple<int, int, uint64_t, int, int, bool, int>;
+
+struct BuilderState {
+  std::map<ImageKey, std::shared_ptr<VisuHandler<vtkImageData>>> images;
+  std::map<SurfaceKey, std::shared_ptr<VisuHandler<vtkPolyData>>> surfaces;
+  int referenceCount = 0;
+  uint64_t referenceShape = 0;
+  unsigned latchedThickness = 0;
+  const vtkImageData* latchedVolume = nullptr;
+  vtkMTimeType latchedVolumeTime = 0;
+  int surfaceReferenceCount = 0;
+  uint64_t surfaceReferenceShape = 0;
+  bool registered = false;
+};
+
+BuilderState& State() {
+  static BuilderState state;
+  return state;
+}
+
+uint64_t HashBytes(uint64_t h, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    h ^= bytes[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+uint64_t HashCurve(vtkPoints* curve) {
+  uint64_t h = 1469598103934665603ull;
+  if (!curve) return h;
+  const vtkIdType n = curve->GetNumberOfPoints();
+  for (vtkIdType i = 0; i < n; ++i) {
+    double p[3];
+    curve->GetPoint(i, p);
+    h = HashBytes(h, p, sizeof(p));
+  }
+  return h;
+}
+
+uint64_t HashWeights(const std::vector<double>& weights) {
+  return HashBytes(1469598103934665603ull, weights.data(), weights.size() * sizeof(double));
+}
+
+std::vector<CurvePoint> CopyCurve(vtkPoints* curve) {
+  std::vector<CurvePoint> points(static_cast<size_t>(curve->GetNumberOfPoints()));
+  for (size_t i = 0; i < points.size(); ++i) {
+    double p[3];
+    curve->GetPoint(static_cast<vtkIdType>(i), p);
+    points[i] = CurvePoint{p[0], p[1], p[2]};
+  }
+  return points;
+}
+
+// One sample position inside an axial slice: the voxel's offset (in voxels, -1 outside) and the
+// bilinear weights of its four neighbours (0 for a neighbour beyond the last column or row).
+struct SamplePlace {
+  int64_t offset = -1;
+  float w00 = 0.f, w10 = 0.f, w01 = 0.f, w11 = 0.f;
+};
+
+SamplePlace PlaceSample(const CurvePoint& p, int nx, int ny) {
+  SamplePlace place;
+  if (!(p.x >= 0.0 && p.x <= nx - 1 && p.y >= 0.0 && p.y <= ny - 1)) return place;
+  const int ix = static_cast<int>(p.x);
+  const int iy = static_cast<int>(p.y);
+  place.offset = static_cast<int64_t>(iy) * nx + ix;
+  const double fx = p.x - ix;
+  const double fy = p.y - iy;
+  const bool hasRight = ix + 1 < nx;
+  const bool hasBelow = iy + 1 < ny;
+  place.w00 = static_cast<float>((1 - fx) * (1 - fy));
+  place.w10 = hasRight ? static_cast<float>(fx * (1 - fy)) : 0.f;
+  place.w01 = hasBelow ? static_cast<float>((1 - fx) * fy) : 0.f;
+  place.w11 = hasRight && hasBelow ? static_cast<float>(fx * fy) : 0.f;
+  return place;
+}
+
+template <class T>
+inline double SampleAt(const T* slice, const SamplePlace& place, int nx, bool bilinear) {
+  const T* s = slice + place.offset;
+  if (!bilinear) return s[0];
+  double v = place.w00 * static_cast<double>(s[0]);
+  if (place.w10 != 0.f) v += place.w10 * static_cast<double>(s[1]);
+  if (place.w01 != 0.f) v += place.w01 * static_cast<double>(s[nx]);
+  if (place.w11 != 0.f) v += place.w11 * static_cast<double>(s[nx + 1]);
+  return std::trunc(v);
+}
+
+vtkImageData* PrepareOutput(vtkImageData** output, int scalarType, int n, int nz) {
+  vtkImageData* image = output ? *output : nullptr;
+  if (image) {
+    int dims[3];
+    image->GetDimensions(dims);
+    if (dims[0] != n || dims[1] != nz || dims[2] != 1 || image->GetScalarType() != scalarType ||
+        image->GetNumberOfScalarComponents() != 1 || !image->GetScalarPointer()) {
+      image->Delete();
+      image = nullptr;
+      if (output) *output = nullptr;
+    }
+  }
+  if (!image) {
+    image = vtkImageData::New();
+    if (!image) return nullptr;
+    image->SetDimensions(n, nz, 1);
+    image->SetOrigin(0.0, 0.0, 0.0);
+    image->SetSpacing(1.0, 1.0, 1.0);
+    image->AllocateScalars(scalarType, 1);
+  }
+  return image;
+}
+
+template <class T>
+vtkImageData* BuildCurvedImageT(vtkImageData** output, vtkImageData* volume, vtkPoints* curve,
+                                unsigned thickness, const std::vector<double>& weights,
+                                bool stopAtMaximum, bool bilinear) {
+  if (!volume || !curve) return output ? *output : nullptr;
+  const std::vector<CurvePoint> points = CopyCurve(curve);
+  const int n = static_cast<int>(points.size());
+  int dims[3];
+  volume->GetDimensions(dims);
+  const int nx = dims[0], ny = dims[1], nz = dims[2];
+  const T* voxels = static_cast<const T*>(volume->GetScalarPointer());
+  vtkImageData* image = PrepareOutput(output, volume->GetScalarType(), std::max(n, 1), nz);
+  if (!image) return nullptr;
+  T* out = static_cast<T*>(image->GetScalarPointer());
+  const int columns = std::max(n, 1);
+  std::memset(out, 0, sizeof(T) * static_cast<size_t>(columns) * nz);
+  if (!voxels || n == 0) {
+    image->Modified();
+    return image;
+  }
+  const int64_t sliceVoxels = static_cast<int64_t>(nx) * ny;
+
+  if (thickness <= 1) {
+    std::vector<SamplePlace> places(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) places[i] = PlaceSample(points[i], nx, ny);
+    for (int z = 0; z < nz; ++z) {
+      const T* slice = voxels + z * sliceVoxels;
+      T* row = out + static_cast<int64_t>(z) * columns;
+      for (int i = 0; i < n; ++i) {
+        if (places[i].offset >= 0)
+          row[i] = static_cast<T>(SampleAt(slice, places[i], nx, bilinear));
+      }
+    }
+  } else {
+    const unsigned t = thickness;
+    const bool thickBilinear = t <= 30;
+    std::vector<SamplePlace> places(static_cast<size_t>(n) * t);
+    std::vector<CurvePoint> positions;
+    for (int i = 0; i < n; ++i) {
+      ComputeThickSamplePositions(i, points, positions, t);
+      for (unsigned k = 0; k < t; ++k) places[static_cast<size_t>(i) * t + k] =
+          PlaceSample(positions[k], nx, ny);
+    }
+    double range[2];
+    volume->GetScalarRange(range);
+    const T minimum = static_cast<T>(range[0]);
+    const T maximum = static_cast<T>(range[1]);
+    const bool weighting = !weights.empty();
+    const int64_t tableSize = static_cast<int64_t>(weights.size());
+    for (int z = 0; z < nz; ++z) {
+      const T* slice = voxels + z * sliceVoxels;
+      T* row = out + static_cast<int64_t>(z) * columns;
+      for (int i = 0; i < n; ++i) {
+        const SamplePlace* place = &places[static_cast<size_t>(i) * t];
+        double sumW = 0.0, sumVW = 0.0;
+        for (unsigned k = 0; k < t; ++k) {
+          if (stopAtMaximum && sumVW > maximum) break;
+          if (place[k].offset < 0) continue;  // outside the slice: weight 0
+          const double s = SampleAt(slice, place[k], nx, thickBilinear);
+          double w = 1.0;
+          if (weighting) {
+            const int64_t index = static_cast<int64_t>(s) - static_cast<int64_t>(minimum);
+            w = (index >= 0 && index < tableSize) ? weights[static_cast<size_t>(index)] : 0.0;
+          }
+          sumVW += s * w;
+          sumW += w;
+        }
+        row[i] = std::fabs(sumW) < std::numeric_limits<double>::epsilon()
+                     ? minimum
+                     : static_cast<T>(std::trunc(sumVW / sumW));
+      }
+    }
+  }
+  image->Modified();
+  return image;
+}
+
+void DeepCopyInto(vtkImageData** output, vtkImageData*& result, vtkImageData* cached) {
+  result = output ? *output : nullptr;
+  if (!result) result = vtkImageData::New();
+  result->DeepCopy(cached);
+}
+
+}  // namespace
+
+void ComputeThickSamplePositions(int i, const std::vector<CurvePoint>& points,
+                                 std::vector<CurvePoint>& positions, unsigned thickness) {
+  positions.assign(thickness, CurvePoint{});
+  const int n = static_cast<int>(points.size());
+  if (n == 0) return;
+  CurvePoint c, a, b;
+  if (n == 1) {
+    // A one-point curve has no direction: every sample sits on the point itself.
+    for (auto& p : positions) p = points[0];
+    return;
+  }
+  if (i < 0) {
+    c = points[0], a = points[0], b = points[1];
+  } else if (i + 1 >= n) {
+    c = points[n - 1], a = points[n - 2], b = points[n - 1];
+  } else {
+    c = points[i], a = points[i], b = points[i + 1];
+  }
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  const double mx = -dy / length, my = dx / length;  // NaN for a zero-length segment
+  const double half = thickness / 2.0;
+  for (unsigned k = 0; k < thickness; ++k) {
+    const double d = half - k;
+    positions[k] = CurvePoint{c.x + mx * d, c.y + my * d, c.z};
+  }
+}
+
+vtkImageData* BuildCurvedImageShort(vtkImageData** output, vtkImageData* volume,
+                                    vtkPoints* samplingCurve, unsigned thickness,
+                                    const std::vector<double>& weights, bool stopAtMaximum,
+                                    bool bilinear) {
+  return BuildCurvedImageT<int16_t>(output, volume, samplingCurve, thickness, weights,
+                                    stopAtMaximum, bilinear);
+}
+
+vtkImageData* BuildCurvedImageUShort(vtkImageData** output, vtkImageData* volume,
+                                     vtkPoints* samplingCurve, unsigned thickness,
+                                     const std::vector<double>& weights, bool stopAtMaximum,
+                                     bool bilinear) {
+  return BuildCurvedImageT<uint16_t>(output, volume, samplingCurve, thickness, weights,
+                                     stopAtMaximum, bilinear);
+}
+
+vtkImageData* BuildCurvedImage(vtkImageData** output, vtkImageData* volume,
+                               vtkPoints* referenceCurve, vtkPoints* samplingCurve, int offsetKey,
+                               unsigned thickness, const std::vector<double>& weights,
+                               int /*reserved*/, bool stopAtMaximum, bool bilinear) {
+  BuilderState& state = State();
+  if (!state.registered) {
+    RegisterExitCallback(&ClearCurvedImageCaches);
+    state.registered = true;
+  }
+  if (!volume || !samplingCurve) return nullptr;
+
+  bool stale = false;
+  const int r = referenceCurve ? static_cast<int>(referenceCurve->GetNumberOfPoints()) : 0;
+  const uint64_t shape = HashCurve(referenceCurve);
+  if (r != state.referenceCount || shape != state.referenceShape) {
+    state.referenceCount = r;
+    state.referenceShape = shape;
+    stale = true;
+  }
+  if (thickness > 1 && thickness != state.latchedThickness) {
+    state.latchedThickness = thickness;
+    stale = true;
+  }
+  if (volume != state.latchedVolume || volume->GetMTime() != state.latchedVolumeTime) {
+    state.latchedVolume = volume;
+    state.latchedVolumeTime = volume->GetMTime();
+    stale = true;
+  }
+  if (stale) state.images.clear();
+
+  const ImageKey key{static_cast<int>(samplingCurve->GetNumberOfPoints()), offsetKey, thickness,
+                     HashCurve(samplingCurve), stopAtMaximum, bilinear, HashWeights(weights)};
+  vtkImageData* result = nullptr;
+  auto found = state.images.find(key);
+  if (found == state.images.end()) {
+    const int type = volume->GetScalarType();
+    if (type == VTK_SHORT) {
+      result = BuildCurvedImageShort(output, volume, samplingCurve, thickness, weights,
+                                     stopAtMaximum, bilinear);
+    } else if (type == VTK_UNSIGNED_SHORT) {
+      result = BuildCurvedImageUShort(output, volume, samplingCurve, thickness, weights,
+                                      stopAtMaximum, bilinear);
+    } else {
+      result = output ? *output : nullptr;
+    }
+    if (result && (type == VTK_SHORT || type == VTK_UNSIGNED_SHORT)) {
+      auto copy = std::shared_ptr<VisuHandler<vtkImageData>>(VisuHandler<vtkImageData>::Create());
+      copy->Get()->DeepCopy(result);
+      state.images[key] = copy;
+    }
+  } else {
+    DeepCopyInto(output, result, found->second->Get());
+  }
+  if (output) *output = result;
+  return result;
+}
+
+// --------------------------------------------------------------------------------------------
+// Ribbon surface
+
+float MeanSegmentLength(const Geometry::PointCollection& points) {
+  float length = 0.f;
+  for (size_t i = 2; i < points.size(); i += 2) {
+    length += std::hypot(points[i].x - points[i - 2].x, points[i].y - points[i - 2].y);
+  }
+  const int divisor = points.Count() - 1;
+  return length / static_cast<float>(divisor > 0 ? divisor : 1);
+}
+
+float VertexRemovalCost(const Geometry::Point& prev, const Geometry::Point& cur,
+                        const Geometry::Point& next, float meanLength) {
+  const float ax = cur.x - prev.x, ay = cur.y - prev.y;
+  const float bx = next.x - prev.x, by = next.y - prev.y;
+  const float la = std::sqrt(ax * ax + ay * ay);
+  const float lb = std::sqrt(bx * bx + by * by);
+  const float cosine = std::clamp((ax * bx + ay * by) / (la * lb), -1.f, 1.f);
+  return std::acos(cosine) * la / meanLength;
+}
+
+void DecimateCurve(Geometry::PointCollection& points, int targetPointCount) {
+  Geometry::PointCollection work(points);
+  while (work.Count() > targetPointCount) {
+    const float m = MeanSegmentLength(work);
+    int best = -1;
+    float bestCost = 1000000.f;
+    if (work.Count() > 4) {
+      for (int j = 2; j <= work.Count() - 3; ++j) {
+        const float cost = VertexRemovalCost(work[j - 1], work[j], work[j + 1], m);
+        if (cost < bestCost) {
+          bestCost = cost;
+          best = j;
+        }
+      }
+    }
+    if (best < 0) break;  // nothing can be removed (four points or fewer, or no finite cost)
+    Geometry::Point& prev = work[best - 1];
+    const Geometry::Point cur = work[best];
+    Geometry::Point& next = work[best + 1];
+    prev.x = (prev.x + cur.x) / 2.f;
+    prev.y = (prev.y + cur.y) / 2.f;
+    next.x = (cur.x + next.x) / 2.f;
+    next.y = (cur.y + next.y) / 2.f;
+    next.z = cur.z;
+    work.erase(work.begin() + best);
+  }
+  points.swap(work);
+}
+
+void SmoothCurve(Geometry::PointCollection& points) {
+  const Geometry::PointCollection original(points);
+  for (size_t i = 1; i + 1 < original.size(); ++i) {
+    points[i].x = (original[i - 1].x + original[i].x + original[i + 1].x) / 3.f;
+    points[i].y = (original[i - 1].y + original[i].y + original[i + 1].y) / 3.f;
+  }
+}
+
+vtkPoints* ResamplePanoramicCurve(vtkPoints* curve, int targetPointCount) {
+  Geometry::PointCollection points;
+  const vtkIdType n = curve ? curve->GetNumberOfPoints() : 0;
+  for (vtkIdType i = 0; i < n; ++i) {
+    double p[3];
+    curve->GetPoint(i, p);
+    points.push_back(Geometry::Point{static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                     static_cast<float>(p[2])});
+  }
+  DecimateCurve(points, targetPointCount);
+  SmoothCurve(points);
+  vtkPoints* result = vtkPoints::New();
+  result->SetNumberOfPoints(points.Count());
+  for (int i = 0; i < points.Count(); ++i) result->SetPoint(i, points[i].x, points[i].y, points[i].z);
+  return result;
+}
+
+namespace {
+
+bool AddRibbonTriangles(vtkPolyData* output, int n, int rows) {
+  auto cells = vtkSmartPointer<vtkCellArray>::New();
+  const int64_t ids = (8ll * rows - 8) * (n - 1);
+  if (!cells->AllocateEstimate(ids > 0 ? ids / 4 : 1, 3)) return false;
+  for (int k = 0; k + 1 < rows; ++k) {
+    for (int i = 0; i + 1 < n; ++i) {
+      const vtkIdType p = static_cast<vtkIdType>(k) * n + i;
+      const vtkIdType t1[3] = {p + n, p, p + 1};
+      const vtkIdType t2[3] = {p + n, p + 1, p + n + 1};
+      cells->InsertNextCell(3, t1);
+      cells->InsertNextCell(3, t2);
+    }
+  }
+  output->SetPolys(cells);
+  return true;
+}
+
+void AddPointNormals(vtkPolyData* surface, bool* normalsBuilt) {
+  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
+  normals->SplittingOff();
+  normals->SetInputData(surface);
+  normals->Update();
+  surface->GetPointData()->CopyNormalsOn();
+  surface->GetPointData()->PassData(normals->GetOutput()->GetPointData());
+  if (normalsBuilt) *normalsBuilt = true;
+}
+
+}  // namespace
+
+bool BuildPanoramicSurface(int height, vtkPoints* curve, vtkPolyData* output, bool makeTriangles,
+                           bool* trianglesBuilt, bool resample, int targetPointCount,
+                           bool makeTextureCoordinates) {
+  if (!curve || !output || curve->GetNumberOfPoints() == 0 || height < 1) return false;
+  int n = static_cast<int>(curve->GetNumberOfPoints());
+  const int rows = static_cast<int>(static_cast<double>(static_cast<int64_t>(height) *
+                                                        targetPointCount) / n);
+  if (rows < 2) return false;  // a ribbon needs two rows at least
+  const double zstep = static_cast<double>(height - 1) / (rows - 1);
+
+  vtkSmartPointer<vtkPoints> used = curve;
+  if (resample) {
+    used.TakeReference(ResamplePanoramicCurve(curve, targetPointCount));
+    n = static_cast<int>(used->GetNumberOfPoints());
+  }
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetNumberOfPoints(static_cast<vtkIdType>(n) * rows);
+  for (int k = 0; k < rows; ++k) {
+    for (int i = 0; i < n; ++i) {
+      double p[3];
+      used->GetPoint(i, p);
+      points->SetPoint(static_cast<vtkIdType>(k) * n + i, p[0], p[1], k * zstep);
+    }
+  }
+  output->SetPoints(points);
+
+  if (makeTriangles) {
+    if (!AddRibbonTriangles(output, n, rows)) return false;
+    if (trianglesBuilt) *trianglesBuilt = true;
+  }
+  if (makeTextureCoordinates) {
+    std::vector<double> u(static_cast<size_t>(n), 0.0);
+    for (int i = 1; i < n; ++i) {
+      double a[3], b[3];
+      points->GetPoint(i - 1, a);
+      points->GetPoint(i, b);
+      u[i] = u[i - 1] + std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                                  (b[2] - a[2]) * (b[2] - a[2]));
+    }
+    if (n > 0 && u[n - 1] > 0.0) {
+      const double last = u[n - 1];
+      for (double& v : u) v /= last;
+    }
+    auto coordinates = vtkSmartPointer<vtkFloatArray>::New();
+    coordinates->SetNumberOfComponents(2);
+    coordinates->SetNumberOfTuples(static_cast<vtkIdType>(n) * rows);
+    for (int k = 0; k < rows; ++k) {
+      for (int i = 0; i < n; ++i) {
+        const float tc[2] = {static_cast<float>(u[i]), static_cast<float>(k) / (rows - 1)};
+        coordinates->SetTypedTuple(static_cast<vtkIdType>(k) * n + i, tc);
+      }
+    }
+    output->GetPointData()->SetTCoords(coordinates);
+  }
+  output->Squeeze();
+  return true;
+}
+
+vtkPolyData* BuildPanoramicSurfaceCached(int pointsPerRow, int height, vtkPoints* referenceCurve,
+                                         vtkPoints* curve, int changeCountA, int changeCountB,
+                                         bool makeTriangles, bool makeNormals, bool reuse,
+                                         bool resample, int targetPointCount,
+                                         bool makeTextureCoordinates, bool* trianglesBuilt,
+                                         bool* normalsBuilt, vtkPolyData** surface) {
+  if (!referenceCurve) return nullptr;
+  BuilderState& state = State();
+  if (!state.registered) {
+    RegisterExitCallback(&ClearCurvedImageCaches);
+    state.registered = true;
+  }
+  const int r = static_cast<int>(referenceCurve->GetNumberOfPoints());
+  const uint64_t shape = HashCurve(referenceCurve);
+  if (r != state.surfaceReferenceCount || shape != state.surfaceReferenceShape) {
+    state.surfaceReferenceCount = r;
+    state.surfaceReferenceShape = shape;
+    state.surfaces.clear();
+  }
+  const int count = curve ? static_cast<int>(curve->GetNumberOfPoints()) : 0;
+  const int flags = (makeTriangles ? 1 : 0) | (makeNormals ? 2 : 0) |
+                    (makeTextureCoordinates ? 4 : 0) | (resample ? 8 : 0);
+  const SurfaceKey key{count, flags, HashCurve(curve), height, targetPointCount, reuse,
+                       pointsPerRow};
+  vtkPolyData* current = surface ? *surface : nullptr;
+  auto found = state.surfaces.find(key);
+  if (found == state.surfaces.end()) {
+    if (!reuse || !current || changeCountA != changeCountB) {
+      if (current) current->Delete();
+      current = nullptr;
+      if (surface) *surface = nullptr;
+      if (trianglesBuilt) *trianglesBuilt = false;
+      if (normalsBuilt) *normalsBuilt = false;
+      vtkPolyData* fresh = vtkPolyData::New();
+      if (!BuildPanoramicSurface(height, curve, fresh, makeTriangles, trianglesBuilt, resample,
+                                 targetPointCount, makeTextureCoordinates)) {
+        fresh->Delete();
+        return nullptr;
+      }
+      current = fresh;
+      if (surface) *surface = current;
+      if (makeNormals) AddPointNormals(current, normalsBuilt);
+    } else {
+      bool built = trianglesBuilt && *trianglesBuilt;
+      if ((makeTriangles || makeNormals) && !built) {
+        const int rows = pointsPerRow > 0
+                             ? static_cast<int>(current->GetNumberOfPoints() / pointsPerRow)
+                             : 0;
+        if (pointsPerRow > 1 && rows >= 2 && AddRibbonTriangles(current, pointsPerRow, rows) &&
+            trianglesBuilt) {
+          *trianglesBuilt = true;
+        }
+      }
+      if (makeNormals && !(normalsBuilt && *normalsBuilt)) AddPointNormals(current, normalsBuilt);
+    }
+    auto copy = std::shared_ptr<VisuHandler<vtkPolyData>>(VisuHandler<vtkPolyData>::Create());
+    copy->Get()->DeepCopy(current);
+    state.surfaces[key] = copy;
+    return current;
+  }
+  if (normalsBuilt) *normalsBuilt = makeNormals;
+  if (trianglesBuilt) *trianglesBuilt = makeTriangles || makeNormals;
+  vtkPolyData* result = current ? current : vtkPolyData::New();
+  result->DeepCopy(found->second->Get());
+  return result;
+}
+
+void ClearCurvedImageCaches() {
+  BuilderState& state = State();
+  state.images.clear();
+  state.surfaces.clear();
+  state.referenceCount = 0;
+  state.referenceShape = 0;
+  state.latchedThickness = 0;
+  state.latchedVolume = nullptr;
+  state.latchedVolumeTime = 0;
+  state.surfaceReferenceCount = 0;
+  state.surfaceReferenceShape = 0;
+  state.registered = false;
+}
+
+int CurvedImageCacheSize() { return static_cast<int>(State().images.size()); }
+int PanoramicSurfaceCacheSize() { return static_cast<int>(State().surfaces.size()); }
+
+}  // namespace VtkExtensionsAPI

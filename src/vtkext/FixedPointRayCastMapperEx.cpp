@@ -1,0 +1,439 @@
+#include "vtkext/FixedPointRayCastMapperEx.h"
+
+#include <vtkCamera.h>
+#include <vtkDataArray.h>
+#include <vtkFixedPointRayCastImage.h>
+#include <vtkImageData.h>
+#include <vtkLight.h>
+#include <vtkLightCollection.h>
+#include <vtkMath.h>
+#include <vtkObjectFactory.h>
+#include <vtkPiecewiseFunction.h>
+#include <vtkPlane.h>
+#include <vtkPlaneCollection.h>
+#include <vtkPointData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkTimerLog.h>
+#include <vtkVolume.h>
+#include <vtkVolumeProperty.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "vtkext/ExtensionParameters.h"
+#include "vtkext/GradientData.h"
+#include "vtkext/RenderWindowRegistry.h"
+#include "vtkext/SharedRegistries.h"
+#include "vtkext/TiledCompositeHelpers.h"
+
+namespace VtkExtensionsAPI {
+namespace {
+
+// The camera's matrices are recomputed each frame and differ in the last float bits: a view
+// counts as changed only beyond a relative 1e-5.
+bool SignatureChanged(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return true;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::fabs(a[i] - b[i]) > 1e-5 * std::max(1.0, std::fabs(a[i]))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+vtkStandardNewMacro(vtkFixedPointVolumeRayCastMapperEx);
+
+void TileList::Reset(size_t n) {
+  for (RayTile& tile : Tiles) {
+    tile.Rays.clear();
+    tile.MaxSteps = 0;
+  }
+  if (Tiles.size() < n) Tiles.resize(n);
+}
+
+vtkFixedPointVolumeRayCastMapperEx::vtkFixedPointVolumeRayCastMapperEx() {
+  // The toolkit creates its helpers directly; this mapper uses its own, each derived from the
+  // toolkit helper it replaces.
+  CompositeHelper->Delete();
+  CompositeHelper = vtkFixedPointVolumeRayCastCompositeHelperEx::New();
+  CompositeShadeHelper->Delete();
+  CompositeShadeHelper = vtkFixedPointVolumeRayCastCompositeShadeHelperEx::New();
+  CompositeGOHelper->Delete();
+  CompositeGOHelper = vtkFixedPointVolumeRayCastCompositeGoHelperEx::New();
+  CompositeGOShadeHelper->Delete();
+  CompositeGOShadeHelper = vtkFixedPointVolumeRayCastCompositeGoShadeHelperEx::New();
+}
+
+vtkFixedPointVolumeRayCastMapperEx::~vtkFixedPointVolumeRayCastMapperEx() {
+  ForgetAdoptedGradients();
+  if (m_minMaxAdopted) {
+    MinMaxVolume = nullptr;
+    m_minMaxAdopted = false;
+  }
+}
+
+TileList* vtkFixedPointVolumeRayCastMapperEx::GetThreadTileList(int threadID) {
+  std::lock_guard<std::mutex> lock(m_tileMutex);
+  if (threadID < 0 || threadID >= static_cast<int>(m_tileLists.size())) return nullptr;
+  return &m_tileLists[threadID];
+}
+
+void vtkFixedPointVolumeRayCastMapperEx::EnsureThreadTileLists(int threadCount) {
+  std::lock_guard<std::mutex> lock(m_tileMutex);
+  if (static_cast<int>(m_tileLists.size()) < threadCount) m_tileLists.resize(threadCount);
+}
+
+void vtkFixedPointVolumeRayCastMapperEx::ForgetAdoptedGradients() {
+  if (!m_adopted) return;
+  GradientNormal = nullptr;
+  GradientMagnitude = nullptr;
+  ContiguousGradientNormal = nullptr;
+  ContiguousGradientMagnitude = nullptr;
+  NumberOfGradientSlices = 0;
+  m_adopted = nullptr;
+}
+
+// The toolkit's own gradient arrays (one block or one array per slice).
+void vtkFixedPointVolumeRayCastMapperEx::FreeOwnGradients() {
+  if (m_adopted) return;
+  if (GradientNormal) {
+    if (ContiguousGradientNormal) {
+      delete[] ContiguousGradientNormal;
+    } else {
+      for (int i = 0; i < NumberOfGradientSlices; ++i) delete[] GradientNormal[i];
+    }
+    delete[] GradientNormal;
+  }
+  if (GradientMagnitude) {
+    if (ContiguousGradientMagnitude) {
+      delete[] ContiguousGradientMagnitude;
+    } else {
+      for (int i = 0; i < NumberOfGradientSlices; ++i) delete[] GradientMagnitude[i];
+    }
+    delete[] GradientMagnitude;
+  }
+  GradientNormal = nullptr;
+  GradientMagnitude = nullptr;
+  ContiguousGradientNormal = nullptr;
+  ContiguousGradientMagnitude = nullptr;
+  NumberOfGradientSlices = 0;
+}
+
+void vtkFixedPointVolumeRayCastMapperEx::ComputeGradients(vtkVolume* vol) {
+  vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
+  VtkGradientData* shared = nullptr;
+  if (input && CurrentScalars && CurrentScalars->GetDataType() == VTK_UNSIGNED_SHORT &&
+      CurrentScalars->GetNumberOfComponents() == 1) {
+    shared = GetGradientData(CurrentScalars->GetVoidPointer(0));
+    int dims[3];
+    input->GetDimensions(dims);
+    // Data of other dimensions (a stale registration) is never adopted.
+    if (shared && (shared->Dimensions[0] != dims[0] || shared->Dimensions[1] != dims[1] ||
+                   shared->Dimensions[2] != dims[2] || !shared->NormalSlices ||
+                   !shared->MagnitudeSlices))
+      shared = nullptr;
+  }
+  if (shared) {
+    FreeOwnGradients();
+    m_adopted = shared;
+    GradientNormal = shared->NormalSlices;
+    GradientMagnitude = shared->MagnitudeSlices;
+    ContiguousGradientNormal = shared->NormalsContiguous ? shared->NormalSlices[0] : nullptr;
+    ContiguousGradientMagnitude =
+        shared->MagnitudesContiguous ? shared->MagnitudeSlices[0] : nullptr;
+    NumberOfGradientSlices = shared->Dimensions[2];
+    return;
+  }
+  ForgetAdoptedGradients();
+  vtkFixedPointVolumeRayCastMapper::ComputeGradients(vol);
+}
+
+int vtkFixedPointVolumeRayCastMapperEx::UpdateGradients(vtkVolume* vol) {
+  ShadingRequired = 0;
+  GradientOpacityRequired = 0;
+  vtkVolumeProperty* property = vol->GetProperty();
+  if (property->GetShade(0)) ShadingRequired = 1;
+  for (int c = 0; c < CurrentScalars->GetNumberOfComponents() && c < 4; ++c) {
+    vtkPiecewiseFunction* f = property->GetGradientOpacity(c);
+    if (std::strcmp(f->GetType(), "Constant") != 0 || f->GetValue(0.0) != 1.0)
+      GradientOpacityRequired = 1;
+  }
+  // The shared data changed when the registered data of these voxels is not the adopted one.
+  const void* voxels = CurrentScalars->GetVoidPointer(0);
+  const bool changed = (m_adopted != nullptr && GetGradientData(voxels) != m_adopted) ||
+                       (m_adopted == nullptr && GradientNormal && GetGradientData(voxels));
+  if (!ShadingRequired && !GradientOpacityRequired && !changed) return 0;
+  vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
+  if (!changed && input == SavedGradientsInput && CurrentScalars == PreviousScalars &&
+      input->GetMTime() < SavedGradientsMTime.GetMTime() && GradientNormal) {
+    return 0;
+  }
+  ComputeGradients(vol);
+  SavedGradientsInput = input;
+  SavedGradientsMTime.Modified();
+  return 1;
+}
+
+void vtkFixedPointVolumeRayCastMapperEx::UpdateMinMaxVolume(vtkVolume* vol) {
+  void* shared = CurrentScalars ? DataProxyGet(CurrentScalars->GetVoidPointer(0), kMinMaxVolumeKind)
+                                : nullptr;
+  if (!shared) {
+    // Never adopt a missing volume: the toolkit builds its own.
+    if (m_minMaxAdopted) {
+      MinMaxVolume = nullptr;
+      m_minMaxAdopted = false;
+      SavedMinMaxInput = nullptr;
+    }
+    vtkFixedPointVolumeRayCastMapper::UpdateMinMaxVolume(vol);
+    return;
+  }
+  vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
+  int dims[3];
+  input->GetDimensions(dims);
+  for (int a = 0; a < 3; ++a) MinMaxVolumeSize[a] = dims[a] >= 2 ? (dims[a] - 2) / 4 + 1 : 1;
+  MinMaxVolumeSize[3] = 1;
+  MinMaxVolume = static_cast<unsigned short*>(shared);
+  m_minMaxAdopted = true;
+  SavedMinMaxInput = input;
+}
+
+int vtkFixedPointVolumeRayCastMapperEx::PerVolumeInitialization(vtkRenderer* ren, vtkVolume* vol) {
+  vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
+  PreviousScalars = CurrentScalars;
+  if (!input) {
+    vtkErrorMacro(<< "No Input!");
+    return 0;
+  }
+  if (vtkAlgorithm* producer = GetInputAlgorithm()) producer->UpdateWholeExtent();
+  int usingCellColors = 0;
+  CurrentScalars = GetScalars(input, ScalarMode, ArrayAccessMode, ArrayId, ArrayName,
+                              usingCellColors);
+  if (usingCellColors) {
+    vtkErrorMacro(<< "Cell Scalars not supported");
+    return 0;
+  }
+  if (!CurrentScalars) {
+    vtkErrorMacro(<< "No Input!");
+    return 0;
+  }
+  double spacing[3], origin[3];
+  int extent[6];
+  input->GetSpacing(spacing);
+  input->GetOrigin(origin);
+  input->GetExtent(extent);
+  ComputeMatrices(origin, spacing, extent, ren, vol);
+  RenderWindow = ren->GetRenderWindow();
+  Volume = vol;
+
+  if (LockSampleDistanceToInputSpacing) {
+    double a = (spacing[0] + spacing[1] + spacing[2]) / 6.0;
+    const double n = static_cast<double>(extent[1] - extent[0]) * (extent[3] - extent[2]) *
+                     (extent[5] - extent[4]);
+    const double v = std::pow(n, 0.333);
+    if (v < 100) a *= 0.01 + 0.99 * v / 100;
+    if (AutoAdjustSampleDistances && vol->GetAllocatedRenderTime() < 1.0) {
+      const double ratio = SampleDistance / (2 * a);
+      if (ratio < 0.999 || ratio > 1.001) {
+        OldSampleDistance = static_cast<float>(a);
+        SampleDistance = static_cast<float>(2 * a);
+        InteractiveSampleDistance = static_cast<float>(2 * a);
+      }
+    } else {
+      const double ratio = SampleDistance / a;
+      if (ratio < 0.999 || ratio > 1.001) {
+        OldSampleDistance = static_cast<float>(a);
+        SampleDistance = static_cast<float>(a);
+        InteractiveSampleDistance = static_cast<float>(2 * a);
+      }
+    }
+  }
+
+  UpdateColorTable(vol);
+  if (CurrentVtkExtensionsParameters().OptimMinMax)
+    UpdateGradients(vol);
+  else
+    vtkFixedPointVolumeRayCastMapper::UpdateGradients(vol);
+  UpdateShadingTable(ren, vol);
+  if (CurrentVtkExtensionsParameters().OptimMinMax)
+    UpdateMinMaxVolume(vol);
+  else
+    vtkFixedPointVolumeRayCastMapper::UpdateMinMaxVolume(vol);
+  return 1;
+}
+
+void vtkFixedPointVolumeRayCastMapperEx::ComputeRayInfo(int x, int y, unsigned int pos[3],
+                                                        unsigned int dir[3],
+                                                        unsigned int* numSteps) {
+  int viewport[2], imageOrigin[2];
+  RayCastImage->GetImageViewportSize(viewport);
+  RayCastImage->GetImageOrigin(imageOrigin);
+  const float offsetX = 1.f / viewport[0];
+  const float offsetY = 1.f / viewport[1];
+  float view[3];
+  view[0] = ((static_cast<float>(x) + imageOrigin[0]) / viewport[0]) * 2.f - 1.f + offsetX;
+  view[1] = ((static_cast<float>(y) + imageOrigin[1]) / viewport[1]) * 2.f - 1.f + offsetY;
+  const float* m = ViewToVoxelsArray;
+  auto transform = [m](const float in[3], double out[3]) {
+    double w = in[0] * m[12] + in[1] * m[13] + in[2] * m[14] + m[15];
+    for (int r = 0; r < 3; ++r)
+      out[r] = in[0] * m[4 * r] + in[1] * m[4 * r + 1] + in[2] * m[4 * r + 2] + m[4 * r + 3];
+    if (w != 1.0) {
+      out[0] /= w;
+      out[1] /= w;
+      out[2] /= w;
+    }
+  };
+  double start[3], end[3];
+  view[2] = 0.f;
+  transform(view, start);
+  view[2] = RayCastImage->GetZBufferValue(x, y);
+  transform(view, end);
+  float direction[3] = {static_cast<float>(end[0] - start[0]), static_cast<float>(end[1] - start[1]),
+                        static_cast<float>(end[2] - start[2])};
+  const double unclipped[3] = {start[0], start[1], start[2]};
+  *numSteps = 0;
+  if (!ClipRayAgainstVolume(start, end, direction, CroppingBounds)) return;
+  if (NumTransformedClippingPlanes &&
+      !ClipRayAgainstClippingPlanes(start, end, NumTransformedClippingPlanes,
+                                    TransformedClippingPlanes))
+    return;
+  double world[3] = {direction[0] * SavedSpacing[0], direction[1] * SavedSpacing[1],
+                     direction[2] * SavedSpacing[2]};
+  const double length = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+  if (length <= 0.0) return;
+  const double scale =
+      SampleDistance * CurrentVtkExtensionsParameters().SampleDistanceFactor / length;
+  for (float& d : direction) d = static_cast<float>(d * scale);
+
+  // Align the start on the unclipped ray's sample grid.
+  int axis = -1;
+  double best = 0.0;
+  for (int a = 0; a < 3; ++a) {
+    if (direction[a] == 0.f) continue;
+    const double d = (start[a] - unclipped[a]) * (direction[a] >= 0.f ? 1.0 : -1.0);
+    if (axis < 0 || d >= best) {
+      best = d;
+      axis = a;
+    }
+  }
+  if (axis >= 0) {
+    const int k = static_cast<int>(best / std::fabs(direction[axis])) + 1;
+    if (k >= 1)
+      for (int a = 0; a < 3; ++a) start[a] = unclipped[a] + k * direction[a];
+  }
+  if (!(start[0] > 0.0 && start[1] > 0.0 && start[2] > 0.0)) return;
+
+  float startF[3] = {static_cast<float>(start[0]), static_cast<float>(start[1]),
+                     static_cast<float>(start[2])};
+  ToFixedPointPosition(startF, pos);
+  ToFixedPointDirection(direction, dir);
+  bool valid = false;
+  for (int a = 0; a < 3; ++a) {
+    const unsigned int magnitude = dir[a] & 0x7fffffffu;
+    if (!magnitude) continue;
+    const unsigned int e = ToFixedPointPosition(static_cast<float>(end[a]));
+    unsigned int steps;
+    if (dir[a] & 0x80000000u)
+      steps = e > pos[a] ? (e - pos[a]) / magnitude + 1 : 0;
+    else
+      steps = pos[a] > e ? (pos[a] - e) / magnitude + 1 : 0;
+    if (!valid || steps < *numSteps) {
+      *numSteps = steps;
+      valid = true;
+    }
+  }
+}
+
+vtkObject* vtkFixedPointVolumeRayCastMapperEx::ActiveHelper() {
+  if (GetBlendMode() != vtkVolumeMapper::COMPOSITE_BLEND) return nullptr;
+  if (!ShadingRequired) return GradientOpacityRequired ? static_cast<vtkObject*>(CompositeGOHelper)
+                                                       : CompositeHelper;
+  return GradientOpacityRequired ? static_cast<vtkObject*>(CompositeGOShadeHelper)
+                                 : CompositeShadeHelper;
+}
+
+std::vector<double> vtkFixedPointVolumeRayCastMapperEx::ViewSignature(vtkVolume* vol,
+                                                                    vtkRenderer* ren) {
+  std::vector<double> signature(ViewToVoxelsArray, ViewToVoxelsArray + 16);
+  int sizes[6];
+  RayCastImage->GetImageInUseSize(sizes);
+  RayCastImage->GetImageOrigin(sizes + 2);
+  RayCastImage->GetImageViewportSize(sizes + 4);
+  signature.insert(signature.end(), sizes, sizes + 6);
+  signature.push_back(SampleDistance);
+  signature.push_back(ImageSampleDistance);
+  signature.push_back(static_cast<double>(GetInput() ? GetInput()->GetMTime() : 0));
+  signature.push_back(static_cast<double>(vol->GetProperty()->GetMTime()));
+  signature.push_back(static_cast<double>(GetMTime()));
+  signature.push_back(static_cast<double>(reinterpret_cast<uintptr_t>(CurrentScalars)));
+  signature.push_back(ShadingRequired * 2 + GradientOpacityRequired);
+  if (ShadingRequired && ren) {
+    // Lights change the shading tables.
+    vtkLightCollection* lights = ren->GetLights();
+    lights->InitTraversal();
+    while (vtkLight* light = lights->GetNextItem())
+      signature.push_back(static_cast<double>(light->GetMTime()));
+  }
+  for (int i = 0; i < NumTransformedClippingPlanes * 4; ++i)
+    signature.push_back(TransformedClippingPlanes[i]);
+  return signature;
+}
+
+void vtkFixedPointVolumeRayCastMapperEx::Render(vtkRenderer* ren, vtkVolume* vol) {
+  Timer->StartTimer();
+  double dummyOrigin[3] = {0.0, 0.0, 0.0};
+  double dummySpacing[3] = {0.0, 0.0, 0.0};
+  int dummyExtent[6] = {0, 0, 0, 0, 0, 0};
+  PerImageInitialization(ren, vol, 0, dummyOrigin, dummySpacing, dummyExtent);
+  if (!PerVolumeInitialization(ren, vol)) {
+    AbortRender();
+    Timer->StopTimer();
+    return;
+  }
+  vtkRenderWindow* window = ren->GetRenderWindow();
+  if (window && window->CheckAbortStatus()) {
+    AbortRender();
+    return;
+  }
+  PerSubVolumeInitialization(ren, vol, 0);
+  if (window && window->CheckAbortStatus()) {
+    AbortRender();
+    return;
+  }
+
+  // The ray-cast image cache: decided once per frame on this thread, so that every render
+  // thread casts or none does. An image is reused only when the helper was not marked since the
+  // last complete cast and nothing the image depends on changed.
+  vtkObject* helper = ActiveHelper();
+  const bool useCache = CurrentVtkExtensionsParameters().CacheRayCast && helper && window &&
+                        !window->GetOffScreenRendering();
+  const std::vector<double> signature = ViewSignature(vol, ren);
+  m_castThisFrame = true;
+  if (useCache) {
+    RenderWindowsMapperSingleton::GetInstance()->RegisterRayCaster(this, helper);
+    m_castThisFrame = PeekRayCastHelperUpdate(helper) || SignatureChanged(signature, m_lastSignature);
+  }
+  if (m_castThisFrame) ++m_castCount; else ++m_cachedCount;
+
+  RenderSubVolume();
+  if (window && window->CheckAbortStatus()) {
+    AbortRender();
+    return;
+  }
+  if (m_castThisFrame) {
+    m_lastSignature = signature;
+    if (useCache) SetRayCastHelperUpdate(helper, false);
+  }
+  DisplayRenderedImage(ren, vol);
+
+  Timer->StopTimer();
+  TimeToDraw = Timer->GetElapsedTime();
+  StoreRenderTime(ren, vol,
+                  static_cast<float>(TimeToDraw * ImageSampleDistance * ImageSampleDistance *
+                                     (1.0 + 0.66 * (SampleDistance - OldSampleDistance) /
+                                                OldSampleDistance)));
+  SampleDistance = OldSampleDistance;
+}
+
+}  // namespace VtkExtensionsAPI

@@ -1,0 +1,100 @@
+// The changed fixed-point ray caster of the 3D view: the toolkit's mapper with its own render
+// sequence, a sample-distance rule, gradients adopted from the shared gradient data, a ray-cast
+// image cache, and compositing helpers that advance the rays of 8 x 8 pixel tiles together.
+#pragma once
+
+#include <vtkFixedPointVolumeRayCastMapper.h>
+
+#include <mutex>
+#include <vector>
+
+namespace VtkExtensionsAPI {
+
+class VtkGradientData;
+
+// The state of one ray of the tiled loop.
+struct TiledRay {
+  unsigned int NumSteps = 0;
+  unsigned int Position[3] = {0, 0, 0};
+  unsigned int Direction[3] = {0, 0, 0};
+  int Cell[3] = {0, 0, 0};
+  int LoadedCell[3] = {0xffff, 0, 0};
+  unsigned int Red = 0, Green = 0, Blue = 0;
+  unsigned int Transmittance = 0x7fff;
+  unsigned short* Pixel = nullptr;
+  unsigned int Scalars[8] = {};
+  unsigned char CornerNormalsDirty = 0;
+  unsigned char CornerMagnitudesDirty = 0;
+  unsigned int Normals[8] = {};
+  unsigned int Magnitudes[8] = {};
+};
+
+// The rays of one 8 x 8 pixel tile; storage grows and is kept from render to render.
+struct RayTile {
+  std::vector<TiledRay> Rays;
+  unsigned int MaxSteps = 0;
+};
+
+// One render thread's tiles.
+struct TileList {
+  std::vector<RayTile> Tiles;
+  // Sets every tile to no rays (storage kept) and makes the list n tiles long.
+  void Reset(size_t n);
+};
+
+class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapper {
+ public:
+  static vtkFixedPointVolumeRayCastMapperEx* New();
+  vtkTypeMacro(vtkFixedPointVolumeRayCastMapperEx, vtkFixedPointVolumeRayCastMapper);
+
+  void Render(vtkRenderer* ren, vtkVolume* vol) override;
+
+  // 1 when the render may go on.
+  virtual int PerVolumeInitialization(vtkRenderer* ren, vtkVolume* vol);
+  // The toolkit's ray of pixel (x, y) with the step scaled by the sample distance factor.
+  virtual void ComputeRayInfo(int x, int y, unsigned int pos[3], unsigned int dir[3],
+                              unsigned int* numSteps);
+  virtual int UpdateGradients(vtkVolume* vol);
+  virtual void UpdateMinMaxVolume(vtkVolume* vol);
+  virtual void ComputeGradients(vtkVolume* vol);
+
+  TileList* GetThreadTileList(int threadID);
+  void EnsureThreadTileLists(int threadCount);
+
+  // Whether this frame's rays are cast (false: the previous image is shown again).
+  bool CastsThisFrame() const { return m_castThisFrame; }
+  // Whether the gradients in use are the shared gradient data.
+  bool UsesSharedGradients() const { return m_adopted != nullptr; }
+  // Number of renders whose rays were cast, and of those answered from the cached image.
+  int CastCount() const { return m_castCount; }
+  int CachedCount() const { return m_cachedCount; }
+
+  bool BrickedVolume = false;
+  bool ShadeFlag = false;
+  bool GradientOpacityFlag = false;
+
+ protected:
+  vtkFixedPointVolumeRayCastMapperEx();
+  ~vtkFixedPointVolumeRayCastMapperEx() override;
+
+ private:
+  vtkFixedPointVolumeRayCastMapperEx(const vtkFixedPointVolumeRayCastMapperEx&) = delete;
+  void operator=(const vtkFixedPointVolumeRayCastMapperEx&) = delete;
+
+  void ForgetAdoptedGradients();
+  void FreeOwnGradients();
+  vtkObject* ActiveHelper();
+  // Everything a cached image depends on, compared with the last complete cast.
+  std::vector<double> ViewSignature(vtkVolume* vol, vtkRenderer* ren);
+
+  std::mutex m_tileMutex;
+  std::vector<TileList> m_tileLists;
+  VtkGradientData* m_adopted = nullptr;
+  bool m_minMaxAdopted = false;
+  bool m_castThisFrame = true;
+  std::vector<double> m_lastSignature;
+  int m_castCount = 0;
+  int m_cachedCount = 0;
+};
+
+}  // namespace VtkExtensionsAPI

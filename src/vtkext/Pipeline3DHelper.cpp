@@ -1,0 +1,414 @@
+#include "vtkext/Pipeline3DHelper.h"
+
+#include <vtkColorTransferFunction.h>
+#include <vtkCommand.h>
+#include <vtkFixedPointVolumeRayCastMapper.h>
+#include <vtkGPUVolumeRayCastMapper.h>
+#include <vtkImageData.h>
+#include <vtkImageResample.h>
+#include <vtkPiecewiseFunction.h>
+#include <vtkPlane.h>
+#include <vtkPlaneCollection.h>
+#include <vtkSmartPointer.h>
+#include <vtkVolumeProperty.h>
+
+#include <algorithm>
+
+#include "vtkext/ExtensionParameters.h"
+#include "vtkext/RenderWindowHooks.h"
+#include "vtkext/TextureSize.h"
+#include "vtkext/VisualizationLights.h"
+
+namespace VtkExtensionsAPI {
+
+CPipeline3DHelper::CPipeline3DHelper() { m_property = vtkVolumeProperty::New(); }
+
+CPipeline3DHelper::~CPipeline3DHelper() {
+  if (m_property) m_property->Delete();
+}
+
+bool CPipeline3DHelper::SetInput(vtkImageData* image) {
+  vtkVolumeMapper* mapper = GetMapper();
+  if (!mapper || !image) return false;
+  mapper->SetInputData(image);
+  return true;
+}
+
+bool CPipeline3DHelper::SetRenderingFlags(unsigned flags) {
+  if (flags & kRenderingLinearInterpolation)
+    m_property->SetInterpolationTypeToLinear();
+  else
+    m_property->SetInterpolationTypeToNearest();
+  m_property->SetShade(0, (flags & kRenderingShading) ? 1 : 0);
+  return true;
+}
+
+void CPipeline3DHelper::UpdateTransferFunctions(int kind, const IRenderingModel* model) {
+  switch (kind) {
+    case kUpdateAll:
+      UpdateAll(model);
+      break;
+    case kUpdateColor:
+      UpdateColor(model);
+      UpdateScalarOpacity(model);
+      break;
+    case kUpdateGradientOpacity:
+      UpdateGradientOpacity(model);
+      break;
+    case kUpdateScalarOpacity:
+      UpdateScalarOpacity(model);
+      break;
+    case kUpdateMaterial:
+      UpdateMaterial(model);
+      break;
+    default:
+      break;
+  }
+}
+
+void CPipeline3DHelper::UpdateAll(const IRenderingModel* model) {
+  UpdateColor(model);
+  UpdateScalarOpacity(model);
+  UpdateGradientOpacity(model);
+  UpdateMaterial(model);
+}
+
+void CPipeline3DHelper::UpdateColor(const IRenderingModel* model) {
+  if (!model) return;
+  std::vector<ColorPoint> points;
+  model->GetColorPoints(points);
+  vtkColorTransferFunction* function = BuildColorTransferFunction(points);
+  m_property->SetColor(0, function);
+  if (function) function->Delete();
+}
+
+void CPipeline3DHelper::UpdateScalarOpacity(const IRenderingModel* model) {
+  if (!model) return;
+  std::vector<OpacityPoint> points;
+  model->GetOpacityPoints(points);
+  vtkPiecewiseFunction* function = BuildPiecewiseFunction(points, 1.0);
+  m_property->SetScalarOpacity(0, function);
+  if (function) function->Delete();
+  double unit = 1.0;
+  if (vtkVolumeMapper* mapper = GetMapper()) {
+    if (vtkImageData* input = vtkImageData::SafeDownCast(mapper->GetInput())) unit = input->GetSpacing()[0];
+  }
+  m_property->SetScalarOpacityUnitDistance(0, unit);
+}
+
+void CPipeline3DHelper::UpdateGradientOpacity(const IRenderingModel* model) {
+  if (!model) return;
+  std::vector<OpacityPoint> points;
+  model->GetGradientOpacityPoints(points);
+  vtkPiecewiseFunction* function = BuildPiecewiseFunction(points, GetGradientOpacityScale());
+  m_property->SetGradientOpacity(0, function);
+  if (function) function->Delete();
+}
+
+void CPipeline3DHelper::UpdateMaterial(const IRenderingModel* model) {
+  if (!model) return;
+  if (model->HasLightParameter(0)) m_property->SetAmbient(0, model->GetLightParameter(0));
+  if (model->HasLightParameter(1)) m_property->SetDiffuse(0, model->GetLightParameter(1));
+  if (model->HasLightParameter(2)) m_property->SetSpecular(0, model->GetLightParameter(2));
+  if (model->HasLightParameter(4)) m_property->SetSpecularPower(0, model->GetLightParameter(4));
+}
+
+vtkColorTransferFunction* CPipeline3DHelper::BuildColorTransferFunction(
+    const std::vector<ColorPoint>& points) {
+  if (points.empty()) return nullptr;
+  vtkColorTransferFunction* function = vtkColorTransferFunction::New();
+  for (const ColorPoint& p : points) function->AddHSVPoint(p.x, p.hue, p.saturation, p.value);
+  return function;
+}
+
+vtkPiecewiseFunction* CPipeline3DHelper::BuildPiecewiseFunction(
+    const std::vector<OpacityPoint>& points, double scale) {
+  if (points.empty()) return nullptr;
+  vtkPiecewiseFunction* function = vtkPiecewiseFunction::New();
+  for (const OpacityPoint& p : points) function->AddPoint(scale * p.x, p.y);
+  return function;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CPipeline3DRayCastHelper::~CPipeline3DRayCastHelper() { Release(); }
+
+bool CPipeline3DRayCastHelper::Initialize() {
+  if (IsInitialized()) return true;
+  m_mapper = NewFixedPointRayCastMapper();
+  if (!m_mapper) return false;
+  if (vtkCommand* observer = GetRenderProgressObserver()) {
+    m_mapper->AddObserver(vtkCommand::ProgressEvent, observer, 0.0f);
+    m_mapper->AddObserver(vtkCommand::VolumeMapperRenderProgressEvent, observer, 0.0f);
+    m_mapper->AddObserver(vtkCommand::VolumeMapperRenderStartEvent, observer, 0.0f);
+    m_mapper->AddObserver(vtkCommand::VolumeMapperRenderEndEvent, observer, 0.0f);
+  }
+  if (CurrentVtkExtensionsParameters().CacheRayCast) {
+    vtkCommand* renderEvent = NewRenderEvent();
+    m_mapper->AddObserver(vtkCommand::VolumeMapperRenderStartEvent, renderEvent, 0.0f);
+    renderEvent->Delete();
+  }
+  return true;
+}
+
+bool CPipeline3DRayCastHelper::Build(vtkImageData* volume, const IRenderingModel* model) {
+  if (!IsInitialized() || !volume) return false;
+  m_mapper->SetInputData(volume);
+  m_mapper->SetBlendMode(vtkVolumeMapper::COMPOSITE_BLEND);
+  if (GetOriginalImageSampleDistanceSwitch()) {
+    m_mapper->AutoAdjustSampleDistancesOn();
+    m_mapper->SetMinimumImageSampleDistance(0.5f);
+    m_mapper->SetMaximumImageSampleDistance(4.0f);
+  } else {
+    m_mapper->AutoAdjustSampleDistancesOff();
+    m_mapper->SetImageSampleDistance(1.0f);
+    m_mapper->SetMinimumImageSampleDistance(1.0f);
+    m_mapper->SetMaximumImageSampleDistance(1.0f);
+  }
+  UpdateAll(model);
+  return true;
+}
+
+vtkVolumeMapper* CPipeline3DRayCastHelper::GetMapper() const {
+  return m_mapper && m_mapper->IsA("vtkVolumeMapper") ? m_mapper : nullptr;
+}
+
+void CPipeline3DRayCastHelper::AddClippingPlane(vtkPlane* plane) {
+  if (!plane || !m_mapper) return;
+  auto found = m_planes.find(plane);
+  if (found == m_planes.end() || found->second == 0) {
+    m_mapper->AddClippingPlane(plane);
+    m_planes[plane] = 1;
+  } else {
+    plane->Register(m_mapper);
+    ++found->second;
+  }
+}
+
+void CPipeline3DRayCastHelper::RemoveClippingPlane(vtkPlane* plane) {
+  if (!plane || !m_mapper) return;
+  auto found = m_planes.find(plane);
+  if (found == m_planes.end() || found->second == 0) return;
+  if (found->second == 1) {
+    m_mapper->RemoveClippingPlane(plane);
+    m_planes.erase(found);
+  } else {
+    plane->UnRegister(m_mapper);
+    --found->second;
+  }
+}
+
+void CPipeline3DRayCastHelper::Release() {
+  if (!m_mapper) return;
+  if (RenderWindowHook unregister = GetUnregisterRenderWindowHook())
+    unregister(m_mapper->GetRenderWindow());
+  for (auto& entry : m_planes) {
+    while (entry.second > 0) {
+      if (entry.second == 1)
+        m_mapper->RemoveClippingPlane(entry.first);
+      else
+        entry.first->UnRegister(m_mapper);
+      --entry.second;
+    }
+  }
+  m_mapper->RemoveObservers(vtkCommand::VolumeMapperRenderEndEvent);
+  m_mapper->RemoveObservers(vtkCommand::VolumeMapperRenderStartEvent);
+  m_mapper->RemoveObservers(vtkCommand::VolumeMapperRenderProgressEvent);
+  m_mapper->RemoveObservers(vtkCommand::ProgressEvent);
+  m_mapper->Delete();
+  m_mapper = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CPipeline3DTextureHelper::~CPipeline3DTextureHelper() { Release(); }
+
+bool CPipeline3DTextureHelper::Initialize() {
+  if (IsInitialized()) return true;
+  m_generator = CTextureMapperGenerator::GetOrCreate(1.0);
+  return m_generator != nullptr;
+}
+
+bool CPipeline3DTextureHelper::Build(vtkImageData* volume, const IRenderingModel* model) {
+  if (!IsInitialized() || !volume) return false;
+  int dims[3];
+  volume->GetDimensions(dims);
+  if (dims[0] < 2 || dims[1] < 2 || dims[2] < 2) return false;
+  if (m_mapper) {
+    m_mapper->Delete();
+    m_mapper = nullptr;
+  }
+  m_mapper = m_generator->PrepareMapper(volume, m_property);
+  UpdateAll(model);
+  if (m_mapper) {
+    m_ready = true;
+    m_mapper->Register(nullptr);
+    return true;
+  }
+  m_ready = false;
+  Release();
+  return false;
+}
+
+void CPipeline3DTextureHelper::AddClippingPlane(vtkPlane* plane) {
+  if (plane && m_generator) m_generator->AddClippingPlane(plane);
+}
+
+void CPipeline3DTextureHelper::RemoveClippingPlane(vtkPlane* plane) {
+  if (plane && m_generator) m_generator->RemoveClippingPlane(plane);
+}
+
+void CPipeline3DTextureHelper::Release() {
+  if (m_mapper) {
+    m_mapper->Delete();
+    m_mapper = nullptr;
+  }
+  if (m_generator) {
+    m_generator->Release();
+    m_generator = nullptr;
+  }
+}
+
+double CPipeline3DTextureHelper::GetGradientOpacityScale() const {
+  vtkImageData* input = m_mapper ? vtkImageData::SafeDownCast(m_mapper->GetInput()) : nullptr;
+  if (!input) return 1.0;
+  int dims[3], texture[3];
+  input->GetDimensions(dims);
+  return ComputeTextureSize(dims, texture);
+}
+
+void CPipeline3DTextureHelper::UpdateMaterial(const IRenderingModel* model) {
+  CPipeline3DHelper::UpdateMaterial(model);
+  if (!model || !model->HasLightParameter(0)) return;
+  // The GPU caster has no global ambient term: the light set's ambient colour (its mean
+  // intensity) is added to the material's ambient coefficient.
+  double ambient[4];
+  GetGlobalAmbient(ambient);
+  const double extra = (ambient[0] + ambient[1] + ambient[2]) / 3.0;
+  m_property->SetAmbient(0, std::min(1.0, model->GetLightParameter(0) + extra));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::map<double, CTextureMapperGenerator*>& Generators() {
+  static std::map<double, CTextureMapperGenerator*> generators;
+  return generators;
+}
+
+}  // namespace
+
+CTextureMapperGenerator* CTextureMapperGenerator::GetOrCreate(double factor) {
+  auto& generators = Generators();
+  auto found = generators.find(factor);
+  if (found != generators.end()) {
+    ++found->second->m_references;
+    return found->second;
+  }
+  auto* generator = new CTextureMapperGenerator(factor);
+  generators[factor] = generator;
+  return generator;
+}
+
+CTextureMapperGenerator::~CTextureMapperGenerator() {
+  if (m_mapper) {
+    for (auto& entry : m_planes) {
+      for (; entry.second > 1; --entry.second) entry.first->UnRegister(m_mapper);
+    }
+    m_mapper->Delete();
+  }
+}
+
+vtkVolumeMapper* CTextureMapperGenerator::PrepareMapper(vtkImageData* image,
+                                                        vtkVolumeProperty* /*property*/) {
+  if (!image) return nullptr;
+  switch (image->GetScalarType()) {
+    case VTK_UNSIGNED_CHAR:
+    case VTK_CHAR:
+    case VTK_SIGNED_CHAR:
+    case VTK_SHORT:
+    case VTK_UNSIGNED_SHORT:
+    case VTK_INT:
+    case VTK_UNSIGNED_INT:
+    case VTK_FLOAT:
+    case VTK_DOUBLE:
+      break;
+    default:
+      return nullptr;
+  }
+  if (!m_mapper) {
+    vtkGPUVolumeRayCastMapper* mapper = vtkGPUVolumeRayCastMapper::New();
+    if (!mapper) return nullptr;
+    mapper->SetAutoAdjustSampleDistances(1);
+    m_mapper = mapper;
+  }
+  auto* gpu = static_cast<vtkGPUVolumeRayCastMapper*>(m_mapper);
+  // The texel budget of the light set limits the GPU memory of the volume (2 bytes a texel).
+  gpu->SetMaxMemoryInBytes(static_cast<vtkIdType>(GetTexelBudget()) * 2);
+  gpu->SetMaxMemoryFraction(1.0f);
+  if (m_factor == 1.0) {
+    gpu->SetInputData(image);
+  } else {
+    auto resample = vtkSmartPointer<vtkImageResample>::New();
+    resample->SetInputData(image);
+    for (int a = 0; a < 3; ++a) resample->SetAxisMagnificationFactor(a, m_factor);
+    resample->Update();
+    gpu->SetInputData(resample->GetOutput());
+  }
+  return m_mapper;
+}
+
+void CTextureMapperGenerator::Release() {
+  if (--m_references > 0) return;
+  auto& generators = Generators();
+  auto found = generators.find(m_factor);
+  if (found != generators.end() && found->second == this) generators.erase(found);
+  delete this;
+}
+
+void CTextureMapperGenerator::AddClippingPlane(vtkPlane* plane) {
+  if (!plane || !m_mapper) return;
+  auto found = m_planes.find(plane);
+  if (found == m_planes.end()) {
+    m_mapper->AddClippingPlane(plane);
+    m_planes[plane] = 1;
+  } else {
+    plane->Register(m_mapper);
+    ++found->second;
+  }
+}
+
+void CTextureMapperGenerator::RemoveClippingPlane(vtkPlane* plane) {
+  if (!plane || !m_mapper) return;
+  auto found = m_planes.find(plane);
+  if (found == m_planes.end()) return;
+  if (found->second == 1) {
+    m_mapper->RemoveClippingPlane(plane);
+    m_planes.erase(found);
+  } else {
+    plane->UnRegister(m_mapper);
+    --found->second;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<CPipeline3DHelper> CreatePipeline3DHelper(unsigned qualityFlags,
+                                                          bool rayCastAllowed) {
+  std::unique_ptr<CPipeline3DHelper> helper;
+  if (rayCastAllowed && (qualityFlags & kQualityRayCast))
+    helper = std::make_unique<CPipeline3DRayCastHelper>();
+  else
+    helper = std::make_unique<CPipeline3DTextureHelper>();
+  if (!helper->Initialize()) return nullptr;
+  return helper;
+}
+
+void DestroyPipeline3DHelper(std::unique_ptr<CPipeline3DHelper>& helper) {
+  if (!helper) return;
+  helper->Release();
+  helper.reset();
+}
+
+}  // namespace VtkExtensionsAPI

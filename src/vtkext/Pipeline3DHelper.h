@@ -1,0 +1,145 @@
+// 3D volume-mapper strategies: one per level of detail of the 3D view. A strategy owns the
+// volume property, creates the volume mapper (the CPU fixed-point ray caster, or the GPU ray
+// caster in place of the texture mapper), turns the rendering model into transfer functions and
+// material, and forwards clipping planes.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "vtkext/RenderingModel.h"
+
+class vtkColorTransferFunction;
+class vtkFixedPointVolumeRayCastMapper;
+class vtkImageData;
+class vtkPiecewiseFunction;
+class vtkPlane;
+class vtkVolumeMapper;
+class vtkVolumeProperty;
+
+namespace VtkExtensionsAPI {
+
+class CTextureMapperGenerator;
+
+// Update kinds of the rendering model.
+enum Pipeline3DUpdateKind { kUpdateAll = 0, kUpdateColor, kUpdateGradientOpacity,
+                            kUpdateScalarOpacity, kUpdateMaterial };
+constexpr unsigned kRenderingLinearInterpolation = 0x2;
+constexpr unsigned kRenderingShading = 0x10;
+constexpr unsigned kQualityRayCast = 0x20;
+
+class CPipeline3DHelper {
+ public:
+  CPipeline3DHelper();
+  virtual ~CPipeline3DHelper();
+  CPipeline3DHelper(const CPipeline3DHelper&) = delete;
+  CPipeline3DHelper& operator=(const CPipeline3DHelper&) = delete;
+
+  virtual bool IsInitialized() const = 0;
+  virtual bool IsReady() const { return true; }
+  virtual bool Initialize() = 0;
+  virtual bool Build(vtkImageData* volume, const IRenderingModel* model) = 0;
+  virtual bool SetInput(vtkImageData* image);
+  virtual vtkVolumeMapper* GetMapper() const = 0;
+  virtual void AddClippingPlane(vtkPlane* plane) = 0;
+  virtual void RemoveClippingPlane(vtkPlane* plane) = 0;
+  virtual void Release() {}
+  virtual double GetGradientOpacityScale() const = 0;
+
+  vtkVolumeProperty* GetProperty() const { return m_property; }
+
+  bool SetRenderingFlags(unsigned flags);
+  void UpdateTransferFunctions(int kind, const IRenderingModel* model);
+  void UpdateAll(const IRenderingModel* model);
+  void UpdateColor(const IRenderingModel* model);
+  void UpdateScalarOpacity(const IRenderingModel* model);
+  void UpdateGradientOpacity(const IRenderingModel* model);
+  virtual void UpdateMaterial(const IRenderingModel* model);
+
+  // New functions (the caller calls Delete); null for an empty list. Colour points are HSV.
+  static vtkColorTransferFunction* BuildColorTransferFunction(const std::vector<ColorPoint>& points);
+  static vtkPiecewiseFunction* BuildPiecewiseFunction(const std::vector<OpacityPoint>& points,
+                                                      double scale);
+
+ protected:
+  vtkVolumeProperty* m_property = nullptr;
+};
+
+// The CPU fixed-point ray caster (the extensions' changed one when they are installed).
+class CPipeline3DRayCastHelper : public CPipeline3DHelper {
+ public:
+  ~CPipeline3DRayCastHelper() override;
+  bool IsInitialized() const override { return m_mapper != nullptr; }
+  bool Initialize() override;
+  bool Build(vtkImageData* volume, const IRenderingModel* model) override;
+  vtkVolumeMapper* GetMapper() const override;
+  void AddClippingPlane(vtkPlane* plane) override;
+  void RemoveClippingPlane(vtkPlane* plane) override;
+  void Release() override;
+  double GetGradientOpacityScale() const override { return 1.0; }
+
+  vtkFixedPointVolumeRayCastMapper* GetRayCastMapper() const { return m_mapper; }
+
+ private:
+  vtkFixedPointVolumeRayCastMapper* m_mapper = nullptr;
+  std::map<vtkPlane*, int> m_planes;
+};
+
+// The texture strategy: rendered by the GPU ray caster with the texel budget as its memory
+// limit, lit by the renderer's lights plus the light set's global ambient colour.
+class CPipeline3DTextureHelper : public CPipeline3DHelper {
+ public:
+  ~CPipeline3DTextureHelper() override;
+  bool IsInitialized() const override { return m_generator != nullptr; }
+  bool IsReady() const override { return m_ready; }
+  bool Initialize() override;
+  bool Build(vtkImageData* volume, const IRenderingModel* model) override;
+  vtkVolumeMapper* GetMapper() const override { return m_mapper; }
+  void AddClippingPlane(vtkPlane* plane) override;
+  void RemoveClippingPlane(vtkPlane* plane) override;
+  void Release() override;
+  double GetGradientOpacityScale() const override;
+  void UpdateMaterial(const IRenderingModel* model) override;
+
+ private:
+  bool m_ready = false;
+  vtkVolumeMapper* m_mapper = nullptr;
+  CTextureMapperGenerator* m_generator = nullptr;
+};
+
+// A ray-cast strategy when ray casting is allowed and the quality flags have bit 0x20, else a
+// texture strategy; null when it cannot be initialised.
+std::unique_ptr<CPipeline3DHelper> CreatePipeline3DHelper(unsigned qualityFlags,
+                                                          bool rayCastAllowed);
+void DestroyPipeline3DHelper(std::unique_ptr<CPipeline3DHelper>& helper);
+
+// The process-wide generator of GPU volume mappers per resampling factor, shared by the texture
+// strategies; reference counted.
+class CTextureMapperGenerator {
+ public:
+  static CTextureMapperGenerator* GetOrCreate(double factor);
+  // The mapper for the image (resampled by the factor when it is not 1), or null for a null
+  // image or scalars the GPU caster cannot take. The mapper stays owned by the generator.
+  vtkVolumeMapper* PrepareMapper(vtkImageData* image, vtkVolumeProperty* property);
+  void Release();
+  void AddClippingPlane(vtkPlane* plane);
+  void RemoveClippingPlane(vtkPlane* plane);
+  vtkVolumeMapper* GetMapper() const { return m_mapper; }
+  int ReferenceCount() const { return m_references; }
+
+ private:
+  explicit CTextureMapperGenerator(double factor) : m_factor(factor) {}
+  ~CTextureMapperGenerator();
+
+  double m_factor;
+  int m_references = 1;
+  vtkVolumeMapper* m_mapper = nullptr;
+  std::map<vtkPlane*, int> m_planes;
+};
+
+// The fixed-point mapper the ray-cast strategy uses: the extensions' changed mapper while they
+// are installed, else the toolkit's.
+vtkFixedPointVolumeRayCastMapper* NewFixedPointRayCastMapper();
+
+}  // namespace VtkExtensionsAPI

@@ -1,0 +1,99 @@
+#include "vtkext/RayCastMapperOrtho.h"
+
+#include <vtkFixedPointRayCastImage.h>
+#include <vtkImageData.h>
+#include <vtkMatrix4x4.h>
+#include <vtkObjectFactory.h>
+#include <vtkSmartPointer.h>
+
+#include "vtkext/SlabAverageHelpers.h"
+
+vtkStandardNewMacro(CRayCastMapperOrtho);
+
+CRayCastMapperOrtho::CRayCastMapperOrtho() {
+  AverageHelper = CRayCastAverageHelperOrtho::New();
+  SourceName = "RayCastMapperOrtho";
+  vtkMatrix4x4::Identity(ViewToVoxelsMatrix);
+}
+
+CRayCastMapperOrtho::~CRayCastMapperOrtho() {
+  AverageHelper->Delete();
+  if (ResliceAxes) ResliceAxes->UnRegister(this);
+}
+
+void CRayCastMapperOrtho::PrintSelf(ostream& os, vtkIndent indent) {
+  CSlabRayCastMapper::PrintSelf(os, indent);
+  os << indent << "AverageHelper: " << AverageHelper << "\n";
+}
+
+void CRayCastMapperOrtho::SetResliceAxes(vtkMatrix4x4* axes) {
+  if (ResliceAxes) ResliceAxes->UnRegister(this);
+  ResliceAxes = axes;
+  if (axes) {
+    axes->Register(this);
+    AxesChanged = true;
+  }
+  Modified();
+}
+
+bool CRayCastMapperOrtho::PrepareGeometry(int width, int height) {
+  int inUse[2];
+  RayCastImage->GetImageInUseSize(inUse);
+  const bool sizeChanged = inUse[0] != width || inUse[1] != height;
+  if (!AxesChanged && !sizeChanged) return true;
+  vtkImageData* input = GetImageInput();
+  if (!input) return !AxesChanged && RowBounds;
+  double spacing[3], origin[3];
+  int extent[6];
+  input->GetSpacing(spacing);
+  input->GetOrigin(origin);
+  input->GetExtent(extent);
+  // V: voxel indices to world; S: world to slab. ViewToVoxels = (S V)^-1 = V^-1 ResliceAxes.
+  auto voxelsToWorld = vtkSmartPointer<vtkMatrix4x4>::New();
+  for (int a = 0; a < 3; ++a) {
+    voxelsToWorld->SetElement(a, a, spacing[a]);
+    voxelsToWorld->SetElement(a, 3, origin[a] + extent[2 * a] * spacing[a]);
+  }
+  auto worldToVoxels = vtkSmartPointer<vtkMatrix4x4>::New();
+  vtkMatrix4x4::Invert(voxelsToWorld, worldToVoxels);
+  auto viewToVoxels = vtkSmartPointer<vtkMatrix4x4>::New();
+  if (ResliceAxes)
+    vtkMatrix4x4::Multiply4x4(worldToVoxels, ResliceAxes, viewToVoxels);
+  else
+    viewToVoxels->DeepCopy(worldToVoxels);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) ViewToVoxelsMatrix[4 * r + c] = viewToVoxels->GetElement(r, c);
+  if (!ComputeRowBounds(width, height)) return false;
+  ComputeVoxelBounds(false);
+  AxesChanged = false;
+  return true;
+}
+
+void CRayCastMapperOrtho::ComputeRayInfo(int x, int y, unsigned int pos[3], unsigned int dir[3],
+                                         unsigned int* numSteps) {
+  *numSteps = 0;
+  const unsigned int h = static_cast<unsigned int>(SlabThickness - 1) / 2u;
+  if (SlabThickness < 1 || h == 0) return;
+  const double* m = ViewToVoxelsMatrix;
+  double a[3], b[3];
+  const double hv = static_cast<double>(h);
+  for (int sign = -1; sign <= 1; sign += 2) {
+    const double in[4] = {static_cast<double>(x), static_cast<double>(y), sign * hv, 1.0};
+    double out[4];
+    for (int r = 0; r < 4; ++r)
+      out[r] = m[4 * r] * in[0] + m[4 * r + 1] * in[1] + m[4 * r + 2] * in[2] + m[4 * r + 3];
+    if (out[3] != 1.0 && out[3] != 0.0) {
+      out[0] /= out[3];
+      out[1] /= out[3];
+      out[2] /= out[3];
+    }
+    double* target = sign < 0 ? a : b;
+    target[0] = out[0], target[1] = out[1], target[2] = out[2];
+  }
+  if (!ClipToVoxelBounds(a, b)) return;
+  ToFixedPointRay(a, b, pos, dir, numSteps);
+}
+
+void CRayCastMapperOrtho::GenerateImageOnThread(int threadID, int threadCount) {
+  AverageHelper->GenerateImage(threadID, threadCount, Volume, this);
+}

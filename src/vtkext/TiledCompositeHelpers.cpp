@@ -1,0 +1,304 @@
+#include "vtkext/TiledCompositeHelpers.h"
+
+#include <vtkCommand.h>
+#include <vtkDataArray.h>
+#include <vtkFixedPointRayCastImage.h>
+#include <vtkImageData.h>
+#include <vtkObjectFactory.h>
+#include <vtkRenderWindow.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "vtkext/FixedPointRayCastMapperEx.h"
+#include "vtkext/SharedRegistries.h"
+
+namespace VtkExtensionsAPI {
+
+vtkStandardNewMacro(vtkFixedPointVolumeRayCastCompositeHelperEx);
+vtkStandardNewMacro(vtkFixedPointVolumeRayCastCompositeShadeHelperEx);
+vtkStandardNewMacro(vtkFixedPointVolumeRayCastCompositeGoHelperEx);
+vtkStandardNewMacro(vtkFixedPointVolumeRayCastCompositeGoShadeHelperEx);
+
+namespace {
+
+constexpr unsigned int kOne = 0x7fff;
+constexpr int kTileSize = 8;
+
+struct LoopContext {
+  int dimX, dimY, dimZ;
+  int64_t sliceSize;
+  bool crop;
+  bool shade;
+  bool gradientOpacity;
+  float shift, scale;
+  bool direct;
+  const unsigned short* colors;
+  const unsigned short* opacities;
+  const unsigned short* gradientOpacities;
+  const unsigned short* diffuse;
+  const unsigned short* specular;
+  unsigned short** normals;
+  unsigned char** magnitudes;
+  vtkFixedPointVolumeRayCastMapperEx* mapper;
+};
+
+template <class T>
+inline unsigned int TableIndex(T v, const LoopContext& c) {
+  if (c.direct) return std::min<unsigned int>(static_cast<unsigned int>(v), 32767u);
+  const float index = (static_cast<float>(v) + c.shift) * c.scale;
+  return index <= 0.f ? 0u : std::min(static_cast<unsigned int>(index), 32767u);
+}
+
+template <class T>
+inline void SampleStep(TiledRay& ray, unsigned int s, const T* voxels, const LoopContext& c) {
+  if (s > 0) {
+    for (int a = 0; a < 3; ++a) {
+      if (ray.Direction[a] & 0x80000000u)
+        ray.Position[a] += ray.Direction[a] & 0x7fffffffu;
+      else
+        ray.Position[a] -= ray.Direction[a];
+    }
+  }
+  bool finished = s + 1 == ray.NumSteps;
+  if (!(c.crop && c.mapper->CheckIfCropped(ray.Position))) {
+    const int x = static_cast<int>(ray.Position[0] >> 15);
+    const int y = static_cast<int>(ray.Position[1] >> 15);
+    const int z = static_cast<int>(ray.Position[2] >> 15);
+    // Corner offsets, the upper neighbour replicated on the last voxel of an axis.
+    const int64_t x1 = x + 1 < c.dimX ? 1 : 0;
+    const int64_t y1 = y + 1 < c.dimY ? c.dimX : 0;
+    const int z1 = z + 1 < c.dimZ ? z + 1 : z;
+    const int64_t rowOffset = x + static_cast<int64_t>(y) * c.dimX;
+    if (x != ray.LoadedCell[0] || y != ray.LoadedCell[1] || z != ray.LoadedCell[2]) {
+      ray.LoadedCell[0] = x, ray.LoadedCell[1] = y, ray.LoadedCell[2] = z;
+      const T* p0 = voxels + rowOffset + z * c.sliceSize;
+      const T* p1 = voxels + rowOffset + z1 * c.sliceSize;
+      ray.Scalars[0] = TableIndex(p0[0], c);
+      ray.Scalars[1] = TableIndex(p0[x1], c);
+      ray.Scalars[2] = TableIndex(p0[y1], c);
+      ray.Scalars[3] = TableIndex(p0[y1 + x1], c);
+      ray.Scalars[4] = TableIndex(p1[0], c);
+      ray.Scalars[5] = TableIndex(p1[x1], c);
+      ray.Scalars[6] = TableIndex(p1[y1], c);
+      ray.Scalars[7] = TableIndex(p1[y1 + x1], c);
+      ray.CornerNormalsDirty = c.shade;
+      ray.CornerMagnitudesDirty = c.gradientOpacity;
+    }
+    const unsigned int fx = ray.Position[0] & kOne, fy = ray.Position[1] & kOne,
+                       fz = ray.Position[2] & kOne;
+    const unsigned int gx = kOne - fx, gy = kOne - fy, gz = kOne - fz;
+    const unsigned int gxgy = (gx * gy) >> 15, fxgy = (fx * gy) >> 15;
+    const unsigned int gxfy = (gx * fy) >> 15, fxfy = (fx * fy) >> 15;
+    const unsigned int w[8] = {(gxgy * gz) >> 15, (fxgy * gz) >> 15, (gxfy * gz) >> 15,
+                               (fxfy * gz) >> 15, (gxgy * fz) >> 15, (fxgy * fz) >> 15,
+                               (gxfy * fz) >> 15, (fxfy * fz) >> 15};
+    unsigned int value = 0;
+    for (int k = 0; k < 8; ++k) value += w[k] * ray.Scalars[k];
+    value >>= 15;
+    if (ray.CornerNormalsDirty) {
+      const unsigned short* n0 = c.normals[z] + rowOffset;
+      const unsigned short* n1 = c.normals[z1] + rowOffset;
+      ray.Normals[0] = n0[0], ray.Normals[1] = n0[x1], ray.Normals[2] = n0[y1],
+      ray.Normals[3] = n0[y1 + x1];
+      ray.Normals[4] = n1[0], ray.Normals[5] = n1[x1], ray.Normals[6] = n1[y1],
+      ray.Normals[7] = n1[y1 + x1];
+      ray.CornerNormalsDirty = 0;
+    }
+    if (ray.CornerMagnitudesDirty) {
+      const unsigned char* m0 = c.magnitudes[z] + rowOffset;
+      const unsigned char* m1 = c.magnitudes[z1] + rowOffset;
+      ray.Magnitudes[0] = m0[0], ray.Magnitudes[1] = m0[x1], ray.Magnitudes[2] = m0[y1],
+      ray.Magnitudes[3] = m0[y1 + x1];
+      ray.Magnitudes[4] = m1[0], ray.Magnitudes[5] = m1[x1], ray.Magnitudes[6] = m1[y1],
+      ray.Magnitudes[7] = m1[y1 + x1];
+      ray.CornerMagnitudesDirty = 0;
+    }
+    unsigned int opacity = c.opacities[value];
+    if (c.gradientOpacity && opacity) {
+      unsigned int magnitude = 0;
+      for (int k = 0; k < 8; ++k) magnitude += w[k] * ray.Magnitudes[k];
+      magnitude = std::min(magnitude >> 15, 255u);
+      opacity = (opacity * c.gradientOpacities[magnitude] + kOne) >> 15;
+    }
+    if (opacity) {
+      const unsigned short* colour = c.colors + 3 * value;
+      unsigned int channel[3];
+      for (int k = 0; k < 3; ++k) channel[k] = (opacity * colour[k] + kOne) >> 15;
+      if (c.shade) {
+        unsigned int diffuse[3] = {0, 0, 0}, specular[3] = {0, 0, 0};
+        for (int k = 0; k < 8; ++k) {
+          const unsigned short* d = c.diffuse + 3 * ray.Normals[k];
+          const unsigned short* sp = c.specular + 3 * ray.Normals[k];
+          for (int ch = 0; ch < 3; ++ch) {
+            diffuse[ch] += w[k] * d[ch];
+            specular[ch] += w[k] * sp[ch];
+          }
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+          const unsigned int dc = (diffuse[ch] + kOne) >> 15;
+          const unsigned int sc = (specular[ch] + kOne) >> 15;
+          channel[ch] = ((channel[ch] * dc + kOne) >> 15) + ((opacity * sc + kOne) >> 15);
+        }
+      }
+      ray.Red += (channel[0] * ray.Transmittance + kOne) >> 15;
+      ray.Green += (channel[1] * ray.Transmittance + kOne) >> 15;
+      ray.Blue += (channel[2] * ray.Transmittance + kOne) >> 15;
+      ray.Transmittance = (ray.Transmittance * (kOne - opacity) + kOne) >> 15;
+      if (ray.Transmittance < 255) finished = true;
+    }
+  }
+  if (finished) {
+    ray.Pixel[0] = static_cast<unsigned short>(std::min(ray.Red, kOne));
+    ray.Pixel[1] = static_cast<unsigned short>(std::min(ray.Green, kOne));
+    ray.Pixel[2] = static_cast<unsigned short>(std::min(ray.Blue, kOne));
+    ray.Pixel[3] = static_cast<unsigned short>(kOne - ray.Transmittance);
+    ray.Pixel = nullptr;
+  }
+}
+
+bool Aborted(vtkRenderWindow* window, int threadID) {
+  if (!window) return false;
+  return threadID == 0 ? window->CheckAbortStatus() != 0 : window->GetAbortRender() != 0;
+}
+
+template <class T>
+void CastTiledRaysT(vtkFixedPointVolumeRayCastMapperEx* mapper, const T* voxels, int threadID,
+                    int threadCount, LoopContext& c) {
+  vtkFixedPointRayCastImage* image = mapper->GetRayCastImage();
+  unsigned short* pixels = image->GetImage();
+  int memory[2], inUse[2];
+  image->GetImageMemorySize(memory);
+  image->GetImageInUseSize(inUse);
+  const int* bounds = mapper->GetRowBounds();
+  vtkRenderWindow* window = mapper->GetRenderWindow();
+  const int rows = inUse[1];
+  int columns = 0;
+  for (int y = 0; y < rows; ++y)
+    if (bounds[2 * y] <= bounds[2 * y + 1]) columns = std::max(columns, bounds[2 * y + 1] + 1);
+  const int tilesPerRow = (columns + kTileSize - 1) / kTileSize;
+  const int tileRows = (rows + kTileSize - 1) / kTileSize;
+  mapper->EnsureThreadTileLists(threadCount);
+  TileList* list = mapper->GetThreadTileList(threadID);
+  if (!list) return;
+  list->Reset(static_cast<size_t>(tilesPerRow) * tileRows);
+
+  for (int y = 0; y < rows; ++y) {
+    if ((y / kTileSize) % threadCount != threadID) continue;
+    if (Aborted(window, threadID)) return;
+    for (int x = bounds[2 * y]; x <= bounds[2 * y + 1]; ++x) {
+      unsigned short* pixel = pixels + (static_cast<int64_t>(y) * memory[0] + x) * 4;
+      TiledRay ray;
+      mapper->ComputeRayInfo(x, y, ray.Position, ray.Direction, &ray.NumSteps);
+      if (ray.NumSteps == 0) {
+        pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+        continue;
+      }
+      ray.Pixel = pixel;
+      RayTile& tile = list->Tiles[static_cast<size_t>(y / kTileSize) * tilesPerRow + x / kTileSize];
+      tile.MaxSteps = std::max(tile.MaxSteps, ray.NumSteps);
+      tile.Rays.push_back(ray);
+    }
+  }
+
+  int withRays = 0;
+  for (const RayTile& tile : list->Tiles) withRays += tile.Rays.empty() ? 0 : 1;
+  int processed = 0;
+  for (RayTile& tile : list->Tiles) {
+    if (Aborted(window, threadID)) {
+      if (threadID == 0) {
+        double done = 1.0;
+        mapper->InvokeEvent(vtkCommand::VolumeMapperRenderProgressEvent, &done);
+      }
+      return;
+    }
+    if (tile.Rays.empty()) continue;
+    for (unsigned int s = 0; s < tile.MaxSteps; ++s) {
+      for (TiledRay& ray : tile.Rays)
+        if (ray.NumSteps > s && ray.Pixel) SampleStep(ray, s, voxels, c);
+    }
+    if (threadID == 0 && processed % 16 == 0 && withRays > 1) {
+      double fraction = static_cast<double>(processed) / (withRays - 1);
+      mapper->InvokeEvent(vtkCommand::VolumeMapperRenderProgressEvent, &fraction);
+    }
+    ++processed;
+  }
+  if (threadID == 0) {
+    double done = 1.0;
+    mapper->InvokeEvent(vtkCommand::VolumeMapperRenderProgressEvent, &done);
+  }
+}
+
+// True when the tiled loop ran; false when the toolkit's compositing must do the work.
+bool GenerateTiled(int threadID, int threadCount, vtkVolume* vol,
+                   vtkFixedPointVolumeRayCastMapper* base, bool shade, bool gradientOpacity) {
+  auto* mapper = vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(base);
+  if (!mapper) return false;
+  if (!mapper->CastsThisFrame()) return true;  // the previous image is shown again
+  vtkDataArray* scalars = mapper->GetCurrentScalars();
+  if (!scalars || scalars->GetNumberOfComponents() != 1 ||
+      mapper->ShouldUseNearestNeighborInterpolation(vol))
+    return false;
+  const int type = scalars->GetDataType();
+  if (type != VTK_UNSIGNED_SHORT && type != VTK_SHORT) return false;
+  if ((shade && (!mapper->GetGradientNormal() || !mapper->GetDiffuseShadingTable(0))) ||
+      (gradientOpacity && !mapper->GetGradientMagnitude()))
+    return false;
+  mapper->ShadeFlag = shade;
+  mapper->GradientOpacityFlag = gradientOpacity;
+  int dims[3];
+  vtkImageData::SafeDownCast(mapper->GetInput())->GetDimensions(dims);
+  LoopContext c;
+  c.dimX = dims[0];
+  c.dimY = dims[1];
+  c.dimZ = dims[2];
+  c.sliceSize = static_cast<int64_t>(dims[0]) * dims[1];
+  c.crop = mapper->GetCropping() && mapper->GetCroppingRegionFlags() != VTK_CROP_SUBVOLUME;
+  c.shade = shade;
+  c.gradientOpacity = gradientOpacity;
+  c.shift = mapper->GetTableShift()[0];
+  c.scale = mapper->GetTableScale()[0];
+  c.direct = type == VTK_UNSIGNED_SHORT && c.shift == 0.f && c.scale == 1.f;
+  c.colors = mapper->GetColorTable(0);
+  c.opacities = mapper->GetScalarOpacityTable(0);
+  c.gradientOpacities = mapper->GetGradientOpacityTable(0);
+  c.diffuse = mapper->GetDiffuseShadingTable(0);
+  c.specular = mapper->GetSpecularShadingTable(0);
+  c.normals = mapper->GetGradientNormal();
+  c.magnitudes = mapper->GetGradientMagnitude();
+  c.mapper = mapper;
+  if (type == VTK_UNSIGNED_SHORT)
+    CastTiledRaysT(mapper, static_cast<const uint16_t*>(scalars->GetVoidPointer(0)), threadID,
+                   threadCount, c);
+  else
+    CastTiledRaysT(mapper, static_cast<const int16_t*>(scalars->GetVoidPointer(0)), threadID,
+                   threadCount, c);
+  return true;
+}
+
+}  // namespace
+
+void CastTiledRays(vtkFixedPointVolumeRayCastMapperEx* mapper, int threadID, int threadCount,
+                   bool shade, bool gradientOpacity) {
+  GenerateTiled(threadID, threadCount, mapper->GetVolume(), mapper, shade, gradientOpacity);
+}
+
+#define ZD_DEFINE_TILED_HELPER(Name, Base)                                                   \
+  Name::Name() { RegisterRayCastHelper(this); }                                              \
+  Name::~Name() { UnregisterRayCastHelper(this); }                                           \
+  void Name::GenerateImage(int threadID, int threadCount, vtkVolume* vol,                    \
+                           vtkFixedPointVolumeRayCastMapper* mapper) {                       \
+    if (!GenerateTiled(threadID, threadCount, vol, mapper, UseShading, UseGradientOpacity)) \
+      Base::GenerateImage(threadID, threadCount, vol, mapper);                               \
+  }
+
+ZD_DEFINE_TILED_HELPER(vtkFixedPointVolumeRayCastCompositeHelperEx,
+                       vtkFixedPointVolumeRayCastCompositeHelper)
+ZD_DEFINE_TILED_HELPER(vtkFixedPointVolumeRayCastCompositeShadeHelperEx,
+                       vtkFixedPointVolumeRayCastCompositeShadeHelper)
+ZD_DEFINE_TILED_HELPER(vtkFixedPointVolumeRayCastCompositeGoHelperEx,
+                       vtkFixedPointVolumeRayCastCompositeGOHelper)
+ZD_DEFINE_TILED_HELPER(vtkFixedPointVolumeRayCastCompositeGoShadeHelperEx,
+                       vtkFixedPointVolumeRayCastCompositeGOShadeHelper)
+
+}  // namespace VtkExtensionsAPI

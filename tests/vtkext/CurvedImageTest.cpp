@@ -1,0 +1,211 @@
+// Curved (panoramic) images, their cache and the ribbon surface.
+#include <gtest/gtest.h>
+
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include <cstdint>
+
+#include "vtkext/CurvedImageBuilder.h"
+#include "vtkext/ExtensionParameters.h"
+
+using namespace VtkExtensionsAPI;
+
+namespace {
+
+// 32 x 24 x 6 unsigned 16-bit volume with value f(x, y, z).
+template <class F>
+vtkSmartPointer<vtkImageData> MakeVolume(F f, int type = VTK_UNSIGNED_SHORT) {
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->SetDimensions(32, 24, 6);
+  image->AllocateScalars(type, 1);
+  for (int z = 0; z < 6; ++z)
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) image->SetScalarComponentFromDouble(x, y, z, 0, f(x, y, z));
+  image->Modified();
+  return image;
+}
+
+vtkSmartPointer<vtkPoints> StraightCurve(double y, int first, int last) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  for (int x = first; x <= last; ++x) points->InsertNextPoint(x, y, 0);
+  return points;
+}
+
+double Pixel(vtkImageData* image, int i, int z) {
+  return image->GetScalarComponentAsDouble(i, z, 0, 0);
+}
+
+class CurvedImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearCurvedImageCaches(); }
+  void TearDown() override {
+    ClearCurvedImageCaches();
+    if (m_output) m_output->Delete();
+  }
+  vtkImageData* m_output = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CurvedImageTest, StraightThinCurveEqualsPlainSlice) {
+  auto volume = MakeVolume([](int x, int y, int z) { return (x * 7 + y * 13 + z * 101) % 997; });
+  auto curve = StraightCurve(10, 2, 29);
+  for (bool bilinear : {false, true}) {
+    vtkImageData* image =
+        BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, bilinear);
+    ASSERT_NE(image, nullptr);
+    int dims[3];
+    image->GetDimensions(dims);
+    EXPECT_EQ(dims[0], 28);
+    EXPECT_EQ(dims[1], 6);
+    for (int z = 0; z < 6; ++z)  // every row, the last slice included
+      for (int i = 0; i < 28; ++i)
+        ASSERT_EQ(Pixel(image, i, z), volume->GetScalarComponentAsDouble(i + 2, 10, z, 0))
+            << i << "," << z;
+  }
+}
+
+TEST_F(CurvedImageTest, PointsOutsideTheSliceAreZero) {
+  auto volume = MakeVolume([](int, int, int) { return 500; });
+  auto curve = vtkSmartPointer<vtkPoints>::New();
+  curve->InsertNextPoint(31, 5, 0);    // last column: sampled
+  curve->InsertNextPoint(31.5, 5, 0);  // beyond
+  curve->InsertNextPoint(-0.1, 5, 0);  // negative
+  vtkImageData* image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 0, {}, 0, false, true);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(Pixel(image, 0, 0), 500);
+  EXPECT_EQ(Pixel(image, 1, 0), 0);
+  EXPECT_EQ(Pixel(image, 2, 0), 0);
+}
+
+TEST_F(CurvedImageTest, ThickMeanAcrossTheCurve) {
+  // Values grow with y: thickness 3 samples y + 1.5, y + 0.5, y - 0.5 (the left normal).
+  auto volume = MakeVolume([](int, int y, int) { return y * 10; });
+  auto curve = StraightCurve(10, 4, 20);
+  vtkImageData* image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 3, {}, 0, false, true);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(Pixel(image, 3, 2), (115 + 105 + 95) / 3);
+  // Thickness 2 samples one unit along the normal and on the curve.
+  image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 2, {}, 0, false, true);
+  EXPECT_EQ(Pixel(image, 3, 2), (110 + 100) / 2);
+  // Weights: a table whose weights all vanish gives the volume minimum.
+  std::vector<double> zero(231, 0.0);
+  image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 3, zero, 0, false, true);
+  EXPECT_EQ(Pixel(image, 3, 2), 0);
+  // Weight only the value 115.
+  std::vector<double> one(231, 0.0);
+  one[115] = 2.0;
+  image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 3, one, 0, false, true);
+  EXPECT_EQ(Pixel(image, 3, 2), 115);
+}
+
+TEST_F(CurvedImageTest, ThickSamplesOutsideTheSliceDoNotCount) {
+  auto volume = MakeVolume([](int, int, int) { return 300; });
+  auto curve = StraightCurve(0, 4, 20);  // half of the thick samples fall below y = 0
+  vtkImageData* image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 6, {}, 0, false, true);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(Pixel(image, 5, 1), 300);
+}
+
+TEST_F(CurvedImageTest, StopAtMaximumCountsTheCrossingSample) {
+  auto volume = MakeVolume([](int, int y, int) { return y == 0 ? 1 : y * 10; });  // max 230
+  auto curve = StraightCurve(20, 4, 20);
+  // Thickness 4: y = 22, 21, 20, 19 -> running sums 220, 430 (> 230: stop) -> mean of 220, 210.
+  vtkImageData* image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 4, {}, 0, true, true);
+  EXPECT_EQ(Pixel(image, 2, 0), (220 + 210) / 2);
+}
+
+TEST_F(CurvedImageTest, CacheHitsAndInvalidationAfterCurveEdit) {
+  auto volume = MakeVolume([](int x, int y, int) { return x + 40 * y; });
+  auto curve = StraightCurve(10, 2, 29);
+  vtkImageData* image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, false);
+  EXPECT_EQ(CurvedImageCacheSize(), 1);
+  EXPECT_EQ(Pixel(image, 0, 0), 2 + 400);
+  BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, false);
+  EXPECT_EQ(CurvedImageCacheSize(), 1);
+  // Thickness 0 and 1 are cached apart.
+  BuildCurvedImage(&m_output, volume, curve, curve, 0, 0, {}, 0, false, false);
+  EXPECT_EQ(CurvedImageCacheSize(), 2);
+  // A different offset is a new entry; going back is a hit.
+  BuildCurvedImage(&m_output, volume, curve, curve, 5, 1, {}, 0, false, false);
+  EXPECT_EQ(CurvedImageCacheSize(), 3);
+  // An edit that keeps the point count gives a new image, not the cached one.
+  curve->SetPoint(0, 2, 12, 0);
+  curve->Modified();
+  image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, false);
+  EXPECT_EQ(CurvedImageCacheSize(), 1);
+  EXPECT_EQ(Pixel(image, 0, 0), 2 + 480);
+  // A new thickness above 1 empties the cache.
+  BuildCurvedImage(&m_output, volume, curve, curve, 0, 3, {}, 0, false, false);
+  BuildCurvedImage(&m_output, volume, curve, curve, 0, 5, {}, 0, false, false);
+  EXPECT_EQ(CurvedImageCacheSize(), 1);
+  // Cleared at shut-down through the exit callbacks.
+  RunExitCallbacks();
+  EXPECT_EQ(CurvedImageCacheSize(), 0);
+}
+
+TEST_F(CurvedImageTest, NullInputsAndOtherTypes) {
+  auto curve = StraightCurve(10, 2, 5);
+  EXPECT_EQ(BuildCurvedImage(&m_output, nullptr, curve, curve, 0, 1, {}, 0, false, false), nullptr);
+  auto floats = MakeVolume([](int, int, int) { return 1.0; }, VTK_FLOAT);
+  EXPECT_EQ(BuildCurvedImage(&m_output, floats, curve, curve, 0, 1, {}, 0, false, false), nullptr);
+  auto signedVolume = MakeVolume([](int, int, int) { return -1000; }, VTK_SHORT);
+  vtkImageData* image =
+      BuildCurvedImage(&m_output, signedVolume, curve, curve, 0, 3, {}, 0, false, true);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetScalarType(), VTK_SHORT);
+  EXPECT_EQ(Pixel(image, 1, 1), -1000);
+}
+
+TEST(PanoramicSurface, RibbonPointsTrianglesAndTextureCoordinates) {
+  auto curve = StraightCurve(3, 0, 9);  // 10 points
+  vtkNew<vtkPolyData> surface;
+  bool triangles = false;
+  ASSERT_TRUE(BuildPanoramicSurface(5, curve, surface, true, &triangles, false, 10, true));
+  EXPECT_TRUE(triangles);
+  // rows = 5 x 10 / 10 = 5, z step 1.
+  EXPECT_EQ(surface->GetNumberOfPoints(), 50);
+  EXPECT_EQ(surface->GetNumberOfPolys(), 2 * 4 * 9);
+  double p[3];
+  surface->GetPoint(4 * 10 + 9, p);
+  EXPECT_DOUBLE_EQ(p[2], 4.0);
+  // A ribbon of fewer than two rows is refused.
+  vtkNew<vtkPolyData> thin;
+  EXPECT_FALSE(BuildPanoramicSurface(1, curve, thin, true, &triangles, false, 10, false));
+  EXPECT_FALSE(BuildPanoramicSurface(5, nullptr, thin, true, &triangles, false, 10, false));
+}
+
+TEST(PanoramicSurface, ResamplingKeepsEndsAndCacheHits) {
+  auto curve = vtkSmartPointer<vtkPoints>::New();
+  for (int i = 0; i < 50; ++i) curve->InsertNextPoint(i, 0.01 * i * i, 0);
+  vtkPoints* resampled = ResamplePanoramicCurve(curve, 20);
+  ASSERT_LE(resampled->GetNumberOfPoints(), 20);
+  double a[3], b[3];
+  resampled->GetPoint(0, a);
+  curve->GetPoint(0, b);
+  EXPECT_EQ(a[0], b[0]);
+  resampled->GetPoint(resampled->GetNumberOfPoints() - 1, a);
+  curve->GetPoint(49, b);
+  EXPECT_FLOAT_EQ(a[0], b[0]);
+  resampled->Delete();
+
+  ClearCurvedImageCaches();
+  vtkPolyData* surface = nullptr;
+  bool triangles = false, normals = false;
+  vtkPolyData* first = BuildPanoramicSurfaceCached(50, 10, curve, curve, 0, 0, true, true, false,
+                                                   false, 50, false, &triangles, &normals, &surface);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(normals);
+  EXPECT_EQ(PanoramicSurfaceCacheSize(), 1);
+  vtkPolyData* again = BuildPanoramicSurfaceCached(50, 10, curve, curve, 0, 0, true, true, false,
+                                                   false, 50, false, &triangles, &normals, &surface);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(PanoramicSurfaceCacheSize(), 1);
+  EXPECT_EQ(again->GetNumberOfPolys(), 2 * 9 * 49);
+  surface->Delete();
+  ClearCurvedImageCaches();
+}

@@ -1,0 +1,269 @@
+// The changed fixed-point ray caster: images against the toolkit's mapper, shared gradients,
+// the ray-cast image cache with the render-window registry, and the extension factory.
+#include <gtest/gtest.h>
+
+#include <vtkCamera.h>
+#include <vtkColorTransferFunction.h>
+#include <vtkFixedPointVolumeRayCastMIPHelper.h>
+#include <vtkFixedPointVolumeRayCastMapper.h>
+#include <vtkImageData.h>
+#include <vtkImageDifference.h>
+#include <vtkNew.h>
+#include <vtkPiecewiseFunction.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkVolume.h>
+#include <vtkVolumeProperty.h>
+#include <vtkWindowToImageFilter.h>
+
+#include <cmath>
+
+#include "RenderLeakGuard.h"
+#include "image/ZDVolume.h"
+#include "vtkext/ExtensionParameters.h"
+#include "vtkext/FixedPointRayCastMapperEx.h"
+#include "vtkext/GradientData.h"
+#include "vtkext/Pipeline3DHelper.h"
+#include "vtkext/RenderWindowRegistry.h"
+#include "vtkext/SharedRegistries.h"
+#include "vtkext/TiledCompositeHelpers.h"
+#include "vtkext/VtkExtensions.h"
+
+using namespace VtkExtensionsAPI;
+
+namespace {
+
+vtkSmartPointer<vtkImageData> Phantom(int n, int base = 0) {
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->SetDimensions(n, n, n);
+  image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+  auto* v = static_cast<uint16_t*>(image->GetScalarPointer());
+  const double c = (n - 1) / 2.0;
+  for (int z = 0; z < n; ++z)
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const double r = std::sqrt((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c));
+        double value = r < n * 0.3 ? 2500 + 10 * (x % 7) : (r < n * 0.42 ? 900 : 50);
+        *v++ = static_cast<uint16_t>(value + base);
+      }
+  return image;
+}
+
+vtkSmartPointer<vtkVolumeProperty> Property(bool shade, double shift = 0) {
+  auto property = vtkSmartPointer<vtkVolumeProperty>::New();
+  vtkNew<vtkColorTransferFunction> colour;
+  colour->AddRGBPoint(shift + 0, 0.1, 0.0, 0.0);
+  colour->AddRGBPoint(shift + 1000, 0.9, 0.5, 0.3);
+  colour->AddRGBPoint(shift + 3000, 1.0, 1.0, 0.9);
+  vtkNew<vtkPiecewiseFunction> opacity;
+  opacity->AddPoint(shift + 0, 0.0);
+  opacity->AddPoint(shift + 600, 0.0);
+  opacity->AddPoint(shift + 1000, 0.15);
+  opacity->AddPoint(shift + 3000, 0.9);
+  property->SetColor(colour);
+  property->SetScalarOpacity(opacity);
+  property->SetInterpolationTypeToLinear();
+  property->SetShade(shade ? 1 : 0);
+  return property;
+}
+
+struct Scene {
+  vtkNew<vtkRenderWindow> window;
+  vtkNew<vtkRenderer> renderer;
+  vtkNew<vtkVolume> volume;
+  Scene(vtkVolumeMapper* mapper, vtkVolumeProperty* property, bool offScreen, int size = 96) {
+    window->SetOffScreenRendering(offScreen ? 1 : 0);
+    window->SetSize(size, size);
+    window->AddRenderer(renderer);
+    volume->SetMapper(mapper);
+    volume->SetProperty(property);
+    renderer->AddVolume(volume);
+    renderer->ResetCamera();
+    renderer->GetActiveCamera()->Azimuth(30);
+    renderer->GetActiveCamera()->Elevation(20);
+    renderer->ResetCameraClippingRange();
+  }
+  vtkSmartPointer<vtkImageData> Capture() {
+    window->Render();
+    vtkNew<vtkWindowToImageFilter> grab;
+    grab->SetInput(window);
+    grab->ReadFrontBufferOff();
+    grab->Update();
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->DeepCopy(grab->GetOutput());
+    return image;
+  }
+};
+
+template <class Mapper>
+void Configure(Mapper* mapper, vtkImageData* input) {
+  mapper->SetInputData(input);
+  mapper->AutoAdjustSampleDistancesOff();
+  mapper->SetImageSampleDistance(1.0f);
+  mapper->SetSampleDistance(0.5f);
+}
+
+double Difference(vtkImageData* a, vtkImageData* b) {
+  vtkNew<vtkImageDifference> difference;
+  difference->SetInputData(a);
+  difference->SetImageData(b);
+  difference->Update();
+  return difference->GetThresholdedError();
+}
+
+double MeanBrightness(vtkImageData* image) {
+  int dims[3];
+  image->GetDimensions(dims);
+  const auto* p = static_cast<unsigned char*>(image->GetScalarPointer());
+  const int components = image->GetNumberOfScalarComponents();
+  double sum = 0;
+  for (int i = 0; i < dims[0] * dims[1]; ++i) sum += p[i * components];
+  return sum / (dims[0] * dims[1]);
+}
+
+}  // namespace
+
+TEST(RayCasterEx, HelpersAreTheChangedOnesOfTheirOwnToolkitBase) {
+  vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+  EXPECT_TRUE(mapper->GetCompositeHelper()->IsA("vtkFixedPointVolumeRayCastCompositeHelperEx"));
+  EXPECT_TRUE(mapper->GetCompositeShadeHelper()->IsA(
+      "vtkFixedPointVolumeRayCastCompositeShadeHelperEx"));
+  EXPECT_TRUE(mapper->GetCompositeGOHelper()->IsA("vtkFixedPointVolumeRayCastCompositeGOHelper"));
+  EXPECT_TRUE(mapper->GetCompositeGOShadeHelper()->IsA(
+      "vtkFixedPointVolumeRayCastCompositeGoShadeHelperEx"));
+  EXPECT_TRUE(IsRayCastHelperRegistered(mapper->GetCompositeHelper()));
+  EXPECT_FALSE(mapper->GetMIPHelper()->IsA("vtkFixedPointVolumeRayCastCompositeHelperEx"));
+}
+
+TEST(RayCasterEx, MatchesTheToolkitMapper) {
+  RenderLeakGuard guard;
+  auto input = Phantom(48);
+  for (bool shade : {false, true}) {
+    auto property = Property(shade);
+    vtkNew<vtkFixedPointVolumeRayCastMapper> stock;
+    Configure(stock.GetPointer(), input);
+    vtkNew<vtkFixedPointVolumeRayCastMapperEx> changed;
+    Configure(changed.GetPointer(), input);
+    Scene a(stock, property, true);
+    Scene b(changed, property, true);
+    auto expected = a.Capture();
+    auto actual = b.Capture();
+    EXPECT_GT(MeanBrightness(expected), 5.0);
+    EXPECT_LT(Difference(actual, expected), 2.0) << "shade " << shade;
+  }
+}
+
+TEST(RayCasterEx, ShiftedRangeGetsTheRightColours) {
+  // Values from 20050 to 22560 (range not starting at 0): the tables' shift and scale apply.
+  RenderLeakGuard guard;
+  auto input = Phantom(40, 20000);
+  auto property = Property(false, 20000);
+  vtkNew<vtkFixedPointVolumeRayCastMapper> stock;
+  Configure(stock.GetPointer(), input);
+  vtkNew<vtkFixedPointVolumeRayCastMapperEx> changed;
+  Configure(changed.GetPointer(), input);
+  Scene a(stock, property, true);
+  Scene b(changed, property, true);
+  auto expected = a.Capture();
+  EXPECT_GT(MeanBrightness(expected), 5.0);
+  EXPECT_LT(Difference(b.Capture(), expected), 2.0);
+}
+
+TEST(RayCasterEx, AdoptsSharedGradientData) {
+  RenderLeakGuard guard;
+  auto input = Phantom(40);
+  ZDVolumeMemory volume;
+  volume.Attach(static_cast<uint8_t*>(input->GetScalarPointer()), {40, 40, 40}, 2, 16, false);
+  VtkVolumeGradientDir filter;
+  ASSERT_TRUE(filter.Execute(volume, nullptr));
+  ASSERT_TRUE(HasGradientData(volume));
+  auto property = Property(true);
+  vtkNew<vtkFixedPointVolumeRayCastMapperEx> changed;
+  Configure(changed.GetPointer(), input);
+  vtkNew<vtkFixedPointVolumeRayCastMapper> stock;
+  Configure(stock.GetPointer(), input);
+  Scene a(stock, property, true);
+  Scene b(changed, property, true);
+  auto expected = a.Capture();
+  auto actual = b.Capture();
+  EXPECT_TRUE(changed->UsesSharedGradients());
+  EXPECT_LT(Difference(actual, expected), 4.0);
+  // Released data is never used again: the mapper computes its own.
+  ReleaseGradientData(volume);
+  b.Capture();
+  EXPECT_FALSE(changed->UsesSharedGradients());
+}
+
+TEST(RayCasterEx, CacheReusesTheImageUntilMarkedOrChanged) {
+  RenderLeakGuard guard;
+  auto input = Phantom(40);
+  auto property = Property(false);
+  vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+  Configure(mapper.GetPointer(), input);
+  Scene scene(mapper, property, false, 64);
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  interactor->SetRenderWindow(scene.window);
+  RegisterRenderWindow(scene.window);
+  auto first = scene.Capture();  // the grab renders a second time: from the cache
+  EXPECT_EQ(mapper->CastCount(), 1);
+  auto second = scene.Capture();
+  EXPECT_EQ(mapper->CastCount(), 1);
+  EXPECT_EQ(mapper->CachedCount(), 3);
+  EXPECT_LT(Difference(second, first), 0.5);
+  RenderWindowsMapperSingleton* registry = RenderWindowsMapperSingleton::GetInstance();
+  EXPECT_EQ(registry->ObserverCount(scene.window), 4);
+  // A key press does not mark the helper; a left button press does.
+  interactor->InvokeEvent(vtkCommand::KeyPressEvent);
+  scene.Capture();
+  EXPECT_EQ(mapper->CastCount(), 1);
+  interactor->InvokeEvent(vtkCommand::LeftButtonPressEvent);
+  scene.Capture();
+  EXPECT_EQ(mapper->CastCount(), 2);
+  EXPECT_EQ(registry->ObserverCount(scene.window), 4);
+  // A camera change casts again even without a mark.
+  scene.renderer->GetActiveCamera()->Azimuth(10);
+  scene.Capture();
+  EXPECT_EQ(mapper->CastCount(), 3);
+  // After unregistering, events no longer reach the helper.
+  UnregisterRenderWindow(scene.window);
+  EXPECT_FALSE(registry->IsRegisteredWindow(scene.window));
+  EXPECT_EQ(registry->ObserverCount(scene.window), 0);
+}
+
+TEST(ExtensionSetup, InstallYieldsTheChangedMapper) {
+  ASSERT_FALSE(IsVtkExtensionsInstalled());
+  VtkExtensionsParameters parameters;
+  parameters.AutoRegister = false;
+  SetVtkExtensionsParameters(parameters);
+  { CVtkExtensions noInstall; }
+  EXPECT_FALSE(IsVtkExtensionsInstalled());
+  parameters.AutoRegister = true;
+  parameters.AutoLOD = true;
+  SetVtkExtensionsParameters(parameters);
+  CVtkExtensions extensions;
+  EXPECT_TRUE(IsVtkExtensionsInstalled());
+  EXPECT_TRUE(GetAutoLODSwitch());
+  EXPECT_FALSE(GetOriginalImageSampleDistanceSwitch());
+  InstallVtkExtensionsFactory();  // once only
+  vtkObject* made = vtkObjectFactory::CreateInstance("vtkFixedPointVolumeRayCastMapper");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->IsA("vtkFixedPointVolumeRayCastMapperEx"));
+  made->Delete();
+  vtkObject* mip = vtkObjectFactory::CreateInstance("vtkFixedPointVolumeRayCastMIPHelper");
+  if (mip) {
+    EXPECT_STREQ(mip->GetClassName(), "vtkFixedPointVolumeRayCastMIPHelper");
+    mip->Delete();
+  }
+  auto helper = CreatePipeline3DHelper(kQualityRayCast, true);
+  EXPECT_TRUE(static_cast<CPipeline3DRayCastHelper*>(helper.get())->GetRayCastMapper()->IsA(
+      "vtkFixedPointVolumeRayCastMapperEx"));
+  DestroyPipeline3DHelper(helper);
+  ShutdownVtkExtensions();
+  EXPECT_FALSE(IsVtkExtensionsInstalled());
+  EXPECT_TRUE(IsRenderWindowRegistryAbsent());
+  InitVtkExtensionsParameters(parameters);
+  SetVtkExtensionsParameters(parameters);
+  SetCopiedSwitches(true, true);
+}

@@ -1,0 +1,161 @@
+// Shared registries, the memory manager and the extension thread, also under threads.
+#include <gtest/gtest.h>
+
+#include <vtkNew.h>
+#include <vtkObject.h>
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "vtkext/MemoryManager.h"
+#include "vtkext/SharedRegistries.h"
+#include "vtkext/Threader.h"
+
+using namespace VtkExtensionsAPI;
+
+TEST(HelperMap, RegisterKeepsFlagAndMarkSetsIt) {
+  vtkNew<vtkObject> helper;
+  RegisterRayCastHelper(helper);
+  EXPECT_TRUE(GetRayCastHelperUpdate(helper));
+  SetRayCastHelperUpdate(helper, false);
+  RegisterRayCastHelper(helper);
+  EXPECT_FALSE(GetRayCastHelperUpdate(helper));
+  MarkRayCastHelperUpdate(helper);
+  EXPECT_TRUE(GetRayCastHelperUpdate(helper));
+  UnregisterRayCastHelper(helper);
+  EXPECT_FALSE(IsRayCastHelperRegistered(helper));
+  EXPECT_FALSE(PeekRayCastHelperUpdate(helper));
+  EXPECT_FALSE(IsRayCastHelperRegistered(helper));
+}
+
+TEST(DataProxy, RemoveKeepsTheKey) {
+  int block = 0;
+  DataProxySet(&block, kGradientDataKind, &block);
+  EXPECT_TRUE(DataProxyContains(&block, kGradientDataKind));
+  EXPECT_EQ(DataProxyGet(&block, kGradientDataKind), &block);
+  DataProxyRemove(&block, kGradientDataKind);
+  EXPECT_EQ(DataProxyGet(&block, kGradientDataKind), nullptr);
+  EXPECT_TRUE(DataProxyContainsKey(&block));
+  EXPECT_FALSE(DataProxyContains(&block, kGradientDataKind));
+}
+
+TEST(DataProxy, ReleaseMinMaxVolumeAndChangeMarker) {
+  ClearVolumeChangeMarker();
+  int never = 0;
+  EXPECT_FALSE(ReleaseMinMaxVolume(&never));
+  EXPECT_FALSE(HasVolumeChangeMarker());
+
+  uint16_t voxels[8] = {};
+  void* minMax = GetMemoryManager()->Allocate(3 * 2 * 8);
+  DataProxySet(voxels, kMinMaxVolumeKind, minMax);
+  ASSERT_TRUE(ReleaseMinMaxVolume(voxels));
+  EXPECT_FALSE(GetMemoryManager()->Owns(minMax));
+  SetVolumeChangeMarker();
+  SetVolumeChangeMarker();
+  EXPECT_TRUE(HasVolumeChangeMarker());
+  ClearVolumeChangeMarker();
+  EXPECT_FALSE(HasVolumeChangeMarker());
+}
+
+TEST(DataProxy, ConcurrentWritersAndReaders) {
+  std::vector<std::thread> threads;
+  std::vector<int> keys(64);
+  std::atomic<int> found{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < 64; i += 8) {
+        DataProxySet(&keys[i], kGradientDataKind, &keys[i]);
+        vtkObject* helper = reinterpret_cast<vtkObject*>(&keys[i]);
+        RegisterRayCastHelper(helper);
+        SetRayCastHelperUpdate(helper, false);
+        if (DataProxyGet(&keys[i], kGradientDataKind) == &keys[i]) ++found;
+        UnregisterRayCastHelper(helper);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(found, 64);
+  for (int& key : keys) DataProxyRemove(&key, kGradientDataKind);
+}
+
+TEST(MemoryManager, AllocateFreeAndAlignment) {
+  MemoryManager manager;
+  EXPECT_EQ(manager.Allocate(0), nullptr);
+  EXPECT_EQ(manager.TotalAllocated(), 0u);
+  void* a = manager.Allocate(10);
+  void* b = manager.Allocate(100);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+  EXPECT_EQ(manager.TotalAllocated(), 110u);
+  manager.Free(a);
+  manager.Free(a);  // a second free of the same block does nothing
+  int outside = 0;
+  manager.Free(&outside);
+  EXPECT_EQ(manager.TotalAllocated(), 100u);
+  EXPECT_FALSE(manager.Owns(nullptr));
+  EXPECT_TRUE(manager.Owns(b));
+  manager.FreeAll();
+  EXPECT_EQ(manager.TotalAllocated(), 0u);
+}
+
+TEST(MemoryManager, ThreadsAllocateAndFree) {
+  MemoryManager manager;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&manager] {
+      for (int i = 0; i < 200; ++i) {
+        void* block = manager.Allocate(64 + i);
+        if (i % 2) manager.Free(block);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  size_t expected = 0;
+  for (int i = 0; i < 200; i += 2) expected += 64 + i;
+  EXPECT_EQ(manager.TotalAllocated(), expected * 8);
+  // The destructor frees what is left without reporting a leak.
+}
+
+TEST(MemoryManager, ProcessWideManagerIsReleased) {
+  MemoryManager* manager = GetMemoryManager();
+  EXPECT_EQ(GetMemoryManager(), manager);
+  manager->Allocate(32);
+  const int live = MemoryManager::LiveManagers();
+  ReleaseMemoryManager();
+  EXPECT_EQ(MemoryManager::LiveManagers(), live - 1);
+}
+
+namespace {
+class Job : public Threader {
+ public:
+  explicit Job(int mode) : m_mode(mode) {}
+  ~Job() override { Wait(); }
+  bool Run() override {
+    if (m_mode == 2) throw std::runtime_error("job failed");
+    return m_mode == 0;
+  }
+  void OnDone() override { m_done = true; }
+  int m_mode;
+  std::atomic<bool> m_done{false};
+};
+}  // namespace
+
+TEST(Threader, ExitCodesAndDoneCallback) {
+  Job ok(0), refused(1), throwing(2);
+  ASSERT_TRUE(ok.Start());
+  ASSERT_TRUE(refused.Start());
+  ASSERT_TRUE(throwing.Start());
+  ok.Wait();
+  refused.Wait();
+  throwing.Wait();
+  EXPECT_EQ(ok.ExitCode(), 0);
+  EXPECT_TRUE(ok.m_done);
+  EXPECT_EQ(refused.ExitCode(), 1);
+  EXPECT_TRUE(refused.m_done);
+  EXPECT_EQ(throwing.ExitCode(), 1);
+  EXPECT_FALSE(throwing.m_done);
+}
