@@ -76,7 +76,6 @@ class CropBox2DShade {
 
   vtkPolyData* GetOuter() { return m_outer; }
   vtkPolyData* GetInner() { return m_inner; }
-  vtkPolyDataMapper* GetMapper() { return m_mapper; }
 
  private:
   double m_color[3];
