@@ -17,9 +17,10 @@
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/RenderWindowHooks.h"
 #include "vtkext/TextureSize.h"
+#include "vtkext/R3DModelAdapter.h"
 #include "vtkext/VisualizationLights.h"
 
-namespace VtkExtensionsAPI {
+using namespace VtkExtensionsAPI;  // the model types
 
 CPipeline3DHelper::CPipeline3DHelper() { m_property = vtkVolumeProperty::New(); }
 
@@ -288,8 +289,20 @@ void CPipeline3DTextureHelper::UpdateMaterial(const IRenderingModel* model) {
   m_property->SetAmbient(0, std::min(1.0, model->GetLightParameter(0) + extra));
 }
 
+bool CPipeline3DHelper::Build(vtkImageData* volume, const R3D::IModel* model) {
+  R3DModelAdapter adapter(model);
+  return Build(volume, model ? &adapter : nullptr);
+}
+
+void CPipeline3DHelper::UpdateTransferFunctions(int kind, const R3D::IModel* model) {
+  if (!model) return;
+  R3DModelAdapter adapter(model);
+  UpdateTransferFunctions(kind, static_cast<const IRenderingModel*>(&adapter));
+}
+
 // ---------------------------------------------------------------------------------------------
 
+namespace VtkExtensionsAPI {
 namespace {
 
 std::map<double, CTextureMapperGenerator*>& Generators() {
@@ -392,6 +405,8 @@ void CTextureMapperGenerator::RemoveClippingPlane(vtkPlane* plane) {
   }
 }
 
+}  // namespace VtkExtensionsAPI
+
 // ---------------------------------------------------------------------------------------------
 
 std::unique_ptr<CPipeline3DHelper> CreatePipeline3DHelper(unsigned qualityFlags,
@@ -410,5 +425,3 @@ void DestroyPipeline3DHelper(std::unique_ptr<CPipeline3DHelper>& helper) {
   helper->Release();
   helper.reset();
 }
-
-}  // namespace VtkExtensionsAPI

@@ -18,9 +18,13 @@ class vtkPlane;
 class vtkVolumeMapper;
 class vtkVolumeProperty;
 
-namespace VtkExtensionsAPI {
+namespace R3D {
+class IModel;
+}
 
+namespace VtkExtensionsAPI {
 class CTextureMapperGenerator;
+}
 
 // Update kinds of the rendering model.
 enum Pipeline3DUpdateKind { kUpdateAll = 0, kUpdateColor, kUpdateGradientOpacity,
@@ -39,7 +43,10 @@ class CPipeline3DHelper {
   virtual bool IsInitialized() const = 0;
   virtual bool IsReady() const { return true; }
   virtual bool Initialize() = 0;
-  virtual bool Build(vtkImageData* volume, const IRenderingModel* model) = 0;
+  virtual bool Build(vtkImageData* volume, const VtkExtensionsAPI::IRenderingModel* model) = 0;
+  // The same with the presets' rendering model.
+  bool Build(vtkImageData* volume, const R3D::IModel* model);
+  void UpdateTransferFunctions(int kind, const R3D::IModel* model);
   virtual bool SetInput(vtkImageData* image);
   virtual vtkVolumeMapper* GetMapper() const = 0;
   virtual void AddClippingPlane(vtkPlane* plane) = 0;
@@ -50,16 +57,16 @@ class CPipeline3DHelper {
   vtkVolumeProperty* GetProperty() const { return m_property; }
 
   bool SetRenderingFlags(unsigned flags);
-  void UpdateTransferFunctions(int kind, const IRenderingModel* model);
-  void UpdateAll(const IRenderingModel* model);
-  void UpdateColor(const IRenderingModel* model);
-  void UpdateScalarOpacity(const IRenderingModel* model);
-  void UpdateGradientOpacity(const IRenderingModel* model);
-  virtual void UpdateMaterial(const IRenderingModel* model);
+  void UpdateTransferFunctions(int kind, const VtkExtensionsAPI::IRenderingModel* model);
+  void UpdateAll(const VtkExtensionsAPI::IRenderingModel* model);
+  void UpdateColor(const VtkExtensionsAPI::IRenderingModel* model);
+  void UpdateScalarOpacity(const VtkExtensionsAPI::IRenderingModel* model);
+  void UpdateGradientOpacity(const VtkExtensionsAPI::IRenderingModel* model);
+  virtual void UpdateMaterial(const VtkExtensionsAPI::IRenderingModel* model);
 
   // New functions (the caller calls Delete); null for an empty list. Colour points are HSV.
-  static vtkColorTransferFunction* BuildColorTransferFunction(const std::vector<ColorPoint>& points);
-  static vtkPiecewiseFunction* BuildPiecewiseFunction(const std::vector<OpacityPoint>& points,
+  static vtkColorTransferFunction* BuildColorTransferFunction(const std::vector<VtkExtensionsAPI::ColorPoint>& points);
+  static vtkPiecewiseFunction* BuildPiecewiseFunction(const std::vector<VtkExtensionsAPI::OpacityPoint>& points,
                                                       double scale);
 
  protected:
@@ -72,7 +79,8 @@ class CPipeline3DRayCastHelper : public CPipeline3DHelper {
   ~CPipeline3DRayCastHelper() override;
   bool IsInitialized() const override { return m_mapper != nullptr; }
   bool Initialize() override;
-  bool Build(vtkImageData* volume, const IRenderingModel* model) override;
+  using CPipeline3DHelper::Build;
+  bool Build(vtkImageData* volume, const VtkExtensionsAPI::IRenderingModel* model) override;
   vtkVolumeMapper* GetMapper() const override;
   void AddClippingPlane(vtkPlane* plane) override;
   void RemoveClippingPlane(vtkPlane* plane) override;
@@ -94,18 +102,19 @@ class CPipeline3DTextureHelper : public CPipeline3DHelper {
   bool IsInitialized() const override { return m_generator != nullptr; }
   bool IsReady() const override { return m_ready; }
   bool Initialize() override;
-  bool Build(vtkImageData* volume, const IRenderingModel* model) override;
+  using CPipeline3DHelper::Build;
+  bool Build(vtkImageData* volume, const VtkExtensionsAPI::IRenderingModel* model) override;
   vtkVolumeMapper* GetMapper() const override { return m_mapper; }
   void AddClippingPlane(vtkPlane* plane) override;
   void RemoveClippingPlane(vtkPlane* plane) override;
   void Release() override;
   double GetGradientOpacityScale() const override;
-  void UpdateMaterial(const IRenderingModel* model) override;
+  void UpdateMaterial(const VtkExtensionsAPI::IRenderingModel* model) override;
 
  private:
   bool m_ready = false;
   vtkVolumeMapper* m_mapper = nullptr;
-  CTextureMapperGenerator* m_generator = nullptr;
+  VtkExtensionsAPI::CTextureMapperGenerator* m_generator = nullptr;
 };
 
 // A ray-cast strategy when ray casting is allowed and the quality flags have bit 0x20, else a
@@ -113,6 +122,8 @@ class CPipeline3DTextureHelper : public CPipeline3DHelper {
 std::unique_ptr<CPipeline3DHelper> CreatePipeline3DHelper(unsigned qualityFlags,
                                                           bool rayCastAllowed);
 void DestroyPipeline3DHelper(std::unique_ptr<CPipeline3DHelper>& helper);
+
+namespace VtkExtensionsAPI {
 
 // The process-wide generator of GPU volume mappers per resampling factor, shared by the texture
 // strategies; reference counted.

@@ -24,6 +24,7 @@
 #include "vtkext/Pipeline3DHelper.h"
 
 using namespace VtkExtensionsAPI;
+using ::CPipeline3DHelper;
 
 namespace {
 
