@@ -42,14 +42,16 @@ function(zd_link_data target)
     VERBATIM)
 endfunction()
 
-# zd_add_test(<library> [DEPS ...] [VTK] [RESOURCE_LOCK <name>])
+# zd_add_test(<library> [DEPS ...] [VTK] [RESOURCE_LOCK <name>] [SHARED_SUITES <suite>...])
 #   One GoogleTest executable per library, test_<library>, built from every .cpp of the
 #   folder; every test is labelled <library> (ctest -L <library>).
 #   VTK: the executable creates render windows or mappers (adds VTK's module init).
 #   RESOURCE_LOCK: tests holding the same lock never run at once (e.g. "display_input" for
 #   tests that move the shared virtual display's pointer or type keys).
+#   SHARED_SUITES: suites whose tests run in one process, as one CTest test each, so that they
+#   share one costly start-up (a GUI toolkit, a render window) instead of one per test.
 function(zd_add_test lib)
-  cmake_parse_arguments(ARG "VTK" "RESOURCE_LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "VTK" "RESOURCE_LOCK" "DEPS;SHARED_SUITES" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(SORT _srcs)
   if(NOT _srcs OR NOT TARGET zd::${lib})
@@ -69,7 +71,20 @@ function(zd_add_test lib)
   if(ARG_RESOURCE_LOCK)
     set(_lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
+  set(_filter)
+  foreach(suite IN LISTS ARG_SHARED_SUITES)
+    list(APPEND _filter "${suite}.*")
+    add_test(NAME ${lib}.${suite} COMMAND ${exe} --gtest_filter=${suite}.*
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${lib}.${suite} PROPERTIES LABELS ${lib} ${_lock})
+  endforeach()
+  set(_discover_filter)
+  if(_filter)
+    list(JOIN _filter ":" _filter)
+    set(_discover_filter TEST_FILTER "-${_filter}")
+  endif()
   gtest_discover_tests(${exe}
+    ${_discover_filter}
     PROPERTIES LABELS ${lib} ${_lock}
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

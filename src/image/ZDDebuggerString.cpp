@@ -3,6 +3,30 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// -1: not decided yet (ZD_DEBUG is read at first use), 0 off, 1 on.
+std::atomic<int> g_channel{-1};
+
+}  // namespace
+
+bool ZDDebuggerString::IsChannelEnabled() {
+  int state = g_channel.load(std::memory_order_relaxed);
+  if (state < 0) {
+    const char* env = std::getenv("ZD_DEBUG");
+    state = (env != nullptr && env[0] != '\0' && std::strcmp(env, "0") != 0) ? 1 : 0;
+    int expected = -1;
+    if (!g_channel.compare_exchange_strong(expected, state)) state = expected;
+  }
+  return state == 1;
+}
+
+void ZDDebuggerString::SetChannelEnabled(bool enabled) { g_channel.store(enabled ? 1 : 0); }
+
+bool ZDDebuggerString::IsEnabled() const { return IsChannelEnabled(); }
 
 ZDDebuggerString::ZDDebuggerString(const char* file, int32_t line, const char* name)
     : file_(file != nullptr ? file : ""), line_(line), name_(name != nullptr ? name : "") {}
@@ -20,6 +44,7 @@ std::string ZDDebuggerString::FormatLocation(bool shorten) const {
 }
 
 void ZDDebuggerString::operator()(const char* format, ...) {
+  if (!IsEnabled()) return;
   std::string prefix = FormatLocation(false);
   if (!prefix.empty()) prefix += " : ";
   if (!name_.empty()) prefix += name_ + " : ";
@@ -45,7 +70,9 @@ void ZDDebuggerString::operator()(const char* format, ...) {
   if (!prefix.empty()) Output("\n");
 }
 
-void ZDDebuggerString::Output(const std::string&) {}
+void ZDDebuggerString::Output(const std::string& piece) {
+  std::fwrite(piece.data(), 1, piece.size(), stderr);
+}
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Diagnostic messages of the image library and the data layer: built on the spot with the
-// reporting location, then called like printf. The plain class formats and drops the message;
-// ZDDebuggerMessageBox shows it.
+// reporting location, then called like printf. The plain class is the debug channel: silent
+// unless the environment variable ZD_DEBUG is set (to anything but "" or "0"), in which case each
+// message goes to standard error with its file and line; a silent channel formats nothing.
+// ZDDebuggerMessageBox always shows its message.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +21,17 @@ class ZDDebuggerString {
   std::string FormatLocation(bool shorten) const;
 
   // Emits "location : name : message", then a truncation note when the message was cut, then
-  // a line break when there was a location or name.
+  // a line break when there was a location or name. Does nothing while the record is silent.
   void operator()(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+  // Whether the debug channel writes: ZD_DEBUG as read at first use, unless a test has set it.
+  static bool IsChannelEnabled();
+  static void SetChannelEnabled(bool enabled);
+
  protected:
-  // Receives each piece of the message in order.
+  // Whether this record emits at all; the plain channel asks IsChannelEnabled().
+  virtual bool IsEnabled() const;
+  // Receives each piece of the message in order; the plain channel writes it to standard error.
   virtual void Output(const std::string& piece);
 
   const std::string& GetName() const { return name_; }
@@ -48,6 +56,8 @@ class ZDDebuggerMessageBox : public ZDDebuggerString {
   static void WriteToStandardError(const std::string& caption, const std::string& text);
 
  protected:
+  // Always shown, whatever the debug channel.
+  bool IsEnabled() const override { return true; }
   // Caption: the name (or "ZDDebugger") followed by " : " and the shortened location.
   void Output(const std::string& piece) override;
 };

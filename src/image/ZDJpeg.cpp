@@ -94,9 +94,9 @@ zdjpeg::DecompressorFactory DecompressorFor(int precision, int frameMarker) {
 
 void zdjpeg::LogLibraryMessage(bool encoder, const char* message) {
   if (encoder)
-    ZDDebuggerString("ZDEncoderJpegCommon", 81, "ZDEncoderJpeg")("%s", message);
+    ZDDebuggerString(__FILE__, __LINE__, "ZDEncoderJpeg")("%s", message);
   else
-    ZDDebuggerString("ZDDecoderJpegCommon", 79, "ZDDecoderJpeg")("%s", message);
+    ZDDebuggerString(__FILE__, __LINE__, "ZDDecoderJpeg")("%s", message);
 }
 
 int GetDefaultJpegQuality() { return 90; }

@@ -27,7 +27,7 @@ void J2kLogMessage(const char* tag, const char* message, const char* client) {
   }
   std::string text = message;
   if (text.size() > 1 && text.back() == '\n') text.pop_back();
-  ZDDebuggerString("openjpeg/openjpeg_wrapper", 68, name.c_str())("%s %s", tag, text.c_str());
+  ZDDebuggerString(__FILE__, __LINE__, name.c_str())("%s %s", tag, text.c_str());
 }
 
 void J2kReportError(const char* message, void* client) {

@@ -30,7 +30,7 @@ void TiffReportMessage(const char* module, const char* format, va_list arguments
     message += text;
   }
   message += ".";
-  ZDDebuggerString("tiff/TiffWrapper", 67, "TiffWrapper")("%s", message.c_str());
+  ZDDebuggerString(__FILE__, __LINE__, "TiffWrapper")("%s", message.c_str());
 }
 
 // The handlers are the same for every coder, so installing them once serves all threads.

@@ -29,15 +29,14 @@ BufferToolsSingleton& Singleton() {
 
 std::atomic<buffertools::InstanceMessageObserver> g_observer{nullptr};
 
-// The location the instance-selection messages name.
-constexpr const char* kSource = "Implementation_Instance";
-
-void Report(const char* text, int32_t line, bool showToUser) {
+// `line` is the message's number as observers know it; the debug channel names the real source
+// location of the report.
+void Report(const char* text, int32_t line, bool showToUser, const char* file, int32_t fileLine) {
   if (buffertools::InstanceMessageObserver observer = g_observer.load()) observer(text, line);
   if (showToUser) {
-    ZDDebuggerMessageBox(kSource, line, "BufferTools")("%s", text);
+    ZDDebuggerMessageBox(file, fileLine, "BufferTools")("%s", text);
   } else {
-    ZDDebuggerString(kSource, line, "BufferTools")("%s", text);
+    ZDDebuggerString(file, fileLine, "BufferTools")("%s", text);
   }
 }
 
@@ -130,16 +129,16 @@ BufferTools* BufferTools::CreateInstance(int32_t type, uint8_t option) {
   if (IsMmxAvailable()) {
     instance = NewImplementation(1, option);
     if (instance) {
-      Report("Downgrade to MMX BufferTools instance", 84, false);
+      Report("Downgrade to MMX BufferTools instance", 84, false, __FILE__, __LINE__);
       return instance;
     }
   }
   instance = NewImplementation(0, option);
   if (instance) {
-    Report("Downgrade to default BufferTools instance", 94, false);
+    Report("Downgrade to default BufferTools instance", 94, false, __FILE__, __LINE__);
     return instance;
   }
-  Report("Cannot create BufferTools instance", 102, true);
+  Report("Cannot create BufferTools instance", 102, true, __FILE__, __LINE__);
   return nullptr;
 }
 

@@ -495,7 +495,9 @@ TEST(ZediduDataElementCodecFiles, EncapsulatedFramesCollectAllTheirFragments) {
       for (uint32_t f = 0; f < c.frames; ++f) {
         const std::string frame = file.Frame(*pixels, f, 1);
         ASSERT_FALSE(frame.empty()) << "frame " << f << " of " << frameCount;
-        if (c.jpeg) EXPECT_TRUE(IsJpegFrame(frame)) << "frame " << f;
+        if (c.jpeg) {
+          EXPECT_TRUE(IsJpegFrame(frame)) << "frame " << f;
+        }
         if (!reference.starts.empty()) {
           const std::size_t end = f + 1 < reference.starts.size() ? reference.starts[f + 1]
                                                                   : reference.fragments.size();

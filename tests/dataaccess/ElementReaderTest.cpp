@@ -208,7 +208,9 @@ void CheckFile(const std::string& path, bool utf8 = false) {
   SCOPED_TRACE(path);
   BothReaders both(path, utf8);
   ASSERT_TRUE(both.loaded);
-  if (utf8) ASSERT_TRUE(both.converted);
+  if (utf8) {
+    ASSERT_TRUE(both.converted);
+  }
   for (const Check& check : Checks()) {
     SCOPED_TRACE(DicomDictionary::GetAttributeByTag(check.tag).GetName());
     const int32_t id = IdOf(check.tag);
@@ -262,7 +264,9 @@ TEST(ElementReaderTest, TextsAndNamesAreDecodedByTheFilesCharacterSet) {
     ASSERT_EQ(characterSet.GetCount(), terms.size());
     unsigned i = 0;
     for (const auto& entry : characterSet.GetItems()) {
-      if (!terms[i].empty()) EXPECT_EQ(entry.second.GetCode(), terms[i]);
+      if (!terms[i].empty()) {
+        EXPECT_EQ(entry.second.GetCode(), terms[i]);
+      }
       ++i;
     }
     CheckFile(dir + name, true);

@@ -147,9 +147,13 @@ TEST(ElementWriterTest, NullAndPresentFlagsDecideWhatIsWritten) {
     for (int32_t id : {kPatientId, kOtherPatientIds}) {
       MemoryNode* node = adapter.Root(id);
       EXPECT_EQ(node != nullptr, c.created) << c.set << c.present;
-      if (node != nullptr) EXPECT_EQ(node->HasValue(), c.holdsValue) << c.set << c.present;
+      if (node != nullptr) {
+        EXPECT_EQ(node->HasValue(), c.holdsValue) << c.set << c.present;
+      }
     }
-    if (!c.created) EXPECT_EQ(adapter.createCalls, 0);
+    if (!c.created) {
+      EXPECT_EQ(adapter.createCalls, 0);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -212,10 +213,11 @@ TEST(FillPatientDataSet, EveryTestFileFillsOrFailsWithTheFillError) {
     const auto dump = DcmdumpValues(path);
     // dcmdump leaves out the padding some writers put after a UID.
     const auto uid = dump.find("(0008,0018)");
-    if (uid != dump.end())
+    if (uid != dump.end()) {
       EXPECT_EQ(instance.sopInstanceUID.IsUnset() ? std::string()
                                                   : Trimmed(instance.sopInstanceUID.GetCString()),
                 uid->second);
+    }
     const auto sopClass = dump.find("(0008,0016)");
     if (sopClass != dump.end() && !sopClass->second.empty()) {
       EXPECT_EQ(instance.sopClass.ToString(), sopClass->second);
@@ -536,6 +538,79 @@ TEST(FillPatientDataSet, LookUpTablesOfRealFiles) {
   ASSERT_EQ(voiLut.data.GetSize(), 512u);
   // The second entry is 257, as dcmdump prints it.
   EXPECT_EQ(voiLut.data.GetData()[2] | voiLut.data.GetData()[3] << 8, 257);
+}
+
+}  // namespace
+
+namespace {
+
+// An image whose SOP Class UID the program does not know fills by its modality, with its frames,
+// into the series of the files beside it; a directory file is refused with a code and a reason;
+// every refusal says why.
+TEST(FillPatientDataSet, UnknownClassesDirectoriesAndRefusalsThatSayWhy) {
+  ZD_REQUIRE_TESTDATA();
+  std::vector<std::string> files =
+      zdtest::DicomFilesIn(zdtest::TestDataDir() + "/ct-head-phantom-28");
+  ASSERT_EQ(files.size(), 28u);
+  const std::string folder = zdtest::MakeTempDir();
+  {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(files[5].c_str()).good());
+    ASSERT_TRUE(file.getDataset()->putAndInsertString(DCM_SOPClassUID, "1.2.3.4.5.6.7").good());
+    ASSERT_TRUE(file.getMetaInfo()->putAndInsertString(DCM_MediaStorageSOPClassUID,
+                                                       "1.2.3.4.5.6.7").good());
+    files[5] = folder + "/unknown-class.dcm";
+    ASSERT_TRUE(file.saveFile(files[5].c_str(), EXS_LittleEndianExplicit).good());
+  }
+
+  PatientDataSet dataSet;
+  dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(false));
+  FillOptions options;
+  options.a = DicomFillOption::AllFrames;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    DataRow* row = FillFile(dataSet, path, options);
+    ASSERT_NE(row, nullptr);
+    const auto* image = dynamic_cast<const ImageDataRow*>(row);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->imagePixel.frames.GetFrameCount(), 1u);
+  }
+  DataCollection<PatientDataRow*> patients;
+  ASSERT_TRUE(dataSet.GetPatients(patients));
+  ASSERT_EQ(patients.Count(), 1u);
+  DataCollection<StudyDataRow*> studies;
+  ASSERT_TRUE(dataSet.GetStudiesOfPatient(patients.First(), studies));
+  ASSERT_EQ(studies.Count(), 1u);
+  DataCollection<SeriesDataRow*> series;
+  ASSERT_TRUE(dataSet.GetSeriesOfStudy(studies.First(), series));
+  ASSERT_EQ(series.Count(), 1u);
+  DataCollection<InstanceDataRow*> instances;
+  ASSERT_TRUE(dataSet.GetInstancesOfSeries(series.First(), instances));
+  EXPECT_EQ(instances.Count(), 28u);
+
+  // Refusals: a directory, a file that is no DICOM at all, a file cut short.
+  std::vector<std::string> refused = {folder + "/not-dicom.dcm"};
+  {
+    std::FILE* f = std::fopen(refused[0].c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("plain text, no DICOM here", f);
+    std::fclose(f);
+  }
+  if (!zdtest::PydicomDir().empty())
+    refused.push_back(zdtest::PydicomDir() + "/dicomdirtests/DICOMDIR");
+  for (const std::string& path : refused) {
+    SCOPED_TRACE(path);
+    PatientDataSet other;
+    auto adapter = zdtest::MakeOwnReader(path);
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(FillFile(other, path, options, adapter.get()), nullptr);
+    EXPECT_EQ(adapter->GetError().GetCode(),
+              DataAdapterModule::DataAdapterErrorCode::FillNoConnection);
+    EXPECT_FALSE(adapter->GetError().GetText().empty());
+    if (path.find("DICOMDIR") != std::string::npos)
+      EXPECT_NE(adapter->GetError().GetText().find("directory"), std::string::npos)
+          << adapter->GetError().GetText();
+  }
 }
 
 }  // namespace

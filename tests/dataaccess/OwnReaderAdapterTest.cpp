@@ -599,6 +599,59 @@ TEST(OwnReaderAdapterFiles, FragmentsWithoutOffsetTableFollowTheNumberOfFrames) 
   }
 }
 
+// A basic offset table that does not fit the fragments is ignored, and the frames are split as
+// without one; a table that fits is followed even where the fragments alone say otherwise.
+TEST(OwnReaderAdapterFiles, DamagedOffsetTableIsIgnored) {
+  const std::string fragments[] = {std::string("\xFF\xD8"
+                                               "ab",
+                                               4),
+                                   std::string("cd\xFF\xD9", 4), std::string("ef\0\0", 4)};
+  auto table = [](std::initializer_list<uint32_t> offsets) {
+    std::string bytes;
+    for (uint32_t offset : offsets)
+      for (int b = 0; b < 4; ++b) bytes += static_cast<char>((offset >> (8 * b)) & 0xFF);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string numberOfFrames;
+    std::string table;
+    std::vector<std::string> frames;
+  };
+  // Each fragment item takes 12 bytes: 8 of tag and length, 4 of value.
+  const Case cases[] = {
+      {"fitting table", "2 ", table({0, 24}), {fragments[0] + fragments[1], fragments[2]}},
+      {"offset past the fragments, one per frame", "3 ", table({0, 12, 999}),
+       {fragments[0], fragments[1], fragments[2]}},
+      {"offset between fragments, split at the markers", "2 ", table({0, 18}),
+       {fragments[0] + fragments[1], fragments[2]}},
+      {"first offset not at the first fragment", "2 ", table({12, 24}),
+       {fragments[0] + fragments[1], fragments[2]}},
+      {"offsets out of order", "3 ", table({0, 24, 12}),
+       {fragments[0], fragments[1], fragments[2]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DicomBytes data;
+    data.Explicit(0x0028, 0x0008, "IS", c.numberOfFrames);
+    data.Explicit(0x7FE0, 0x0010, "OB", "", dicomtest::kUndefined)
+        .Item(static_cast<uint32_t>(c.table.size()))
+        .Raw(c.table);
+    for (const std::string& fragment : fragments) data.Item(4).Raw(fragment);
+    data.SequenceEnd();
+    ZediduFileDataAdapter adapter(
+        WriteFile("table.dcm", dicomtest::Part10(dicomtest::kJpegBaseline, data.str())));
+    ASSERT_TRUE(adapter.LoadFile());
+    std::unique_ptr<DicomDataElement> pixels(adapter.FindRootElement(kPixelDataId));
+    ASSERT_NE(pixels, nullptr);
+    for (uint32_t f = 0; f <= c.frames.size(); ++f) {
+      pixels->SetFrameIndex(f);
+      const std::string expected = f < c.frames.size() ? c.frames[f] : std::string();
+      EXPECT_EQ(Bytes(pixels->GetCodec().Get<CodecValue::Pointer>()), expected) << "frame " << f;
+    }
+  }
+}
+
 // Malformed files, made through the factory as the volume loader makes them: no load, no
 // element, no walk, and a failed fill with the code and text of a source that cannot be opened;
 // nothing read outside the file.

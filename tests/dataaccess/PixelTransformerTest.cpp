@@ -412,7 +412,17 @@ TEST(PixelTransformer, FlatDecoderHandsOnAFrameItAloneHolds) {
 
     ASSERT_TRUE(DataTransformerDecoderFlat(c.alignment, c.interlacing).DecodeContainer(frames));
     const FrameDataType& frame = *frames.GetFrame(0);
-    EXPECT_EQ(frame.GetFramePixelItem(0) == before, c.kept);
+    // Ownership is judged by the bytes, never by where the allocator puts a new block: a kept
+    // item is the very memory the frame held (a byte written through the old address shows);
+    // shared or outside-owned bytes stay alive, so a copy has an address of its own.
+    if (c.kept) {
+      unsigned char* held = const_cast<unsigned char*>(before);
+      held[0] ^= 0x80;
+      EXPECT_EQ(frame.GetFramePixelItem(0)[0], held[0]);
+      held[0] ^= 0x80;
+    } else if (c.holder != Holder::Frame) {
+      EXPECT_NE(frame.GetFramePixelItem(0), before);
+    }
     EXPECT_TRUE(frame.IsFramePixelItemUnique(0));
     if (c.kept || c.holder != Holder::Frame) {
       EXPECT_EQ(pixeltest::ItemBytes(frames, 0, 0), bytes);

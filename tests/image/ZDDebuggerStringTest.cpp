@@ -13,6 +13,7 @@ class Recorder : public ZDDebuggerString {
   std::vector<std::string> pieces;
 
  protected:
+  bool IsEnabled() const override { return true; }
   void Output(const std::string& piece) override { pieces.push_back(piece); }
 };
 
@@ -113,6 +114,41 @@ TEST(ZDDebuggerMessageBox, DefaultWritesToStandardErrorWithoutBlocking) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "BufferTools : x.cpp(4): src/x.cpp(4) : BufferTools : "
                  "Cannot create BufferTools instance\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A record that keeps the plain channel's switch but captures what it would write.
+class ChannelRecorder : public ZDDebuggerString {
+ public:
+  using ZDDebuggerString::ZDDebuggerString;
+  std::vector<std::string> pieces;
+
+ protected:
+  void Output(const std::string& piece) override { pieces.push_back(piece); }
+};
+
+TEST(ZDDebuggerString, ChannelIsSilentUnlessSwitchedOnAndThenNamesTheRealLocation) {
+  const bool before = ZDDebuggerString::IsChannelEnabled();
+
+  ZDDebuggerString::SetChannelEnabled(false);
+  ChannelRecorder silent(__FILE__, __LINE__, "Test");
+  silent("dropped %d", 1);
+  EXPECT_TRUE(silent.pieces.empty());
+  testing::internal::CaptureStderr();
+  ZDDebuggerString(__FILE__, __LINE__, "Test")("nothing %s", "here");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  ZDDebuggerString::SetChannelEnabled(true);
+  testing::internal::CaptureStderr();
+  const int line = __LINE__ + 1;
+  ZDDebuggerString(__FILE__, line, "Test")("shown %d", 7);
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written, std::string(__FILE__) + "(" + std::to_string(line) + ") : Test : shown 7\n");
+
+  ZDDebuggerString::SetChannelEnabled(before);
 }
 
 }  // namespace

@@ -149,7 +149,9 @@ TEST_P(ArchDetectionAccuracy, CurveFollowsTheBandCentre) {
       const ArchPoint p{curve[i].x + t * (curve[i + 1].x - curve[i].x),
                         curve[i].y + t * (curve[i + 1].y - curve[i].y)};
       const auto [u, distance] = arch.Nearest(p);
-      if (std::abs(u) < c.halfWidth - 1) EXPECT_LE(distance, c.tolerance) << p.x << ", " << p.y;
+      if (std::abs(u) < c.halfWidth - 1) {
+        EXPECT_LE(distance, c.tolerance) << p.x << ", " << p.y;
+      }
     }
   // And the curve runs along the whole arch.
   for (int k = -9; k <= 9; ++k) {

@@ -601,15 +601,23 @@ PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
       std::vector<unsigned char> offsets(table.length);
       if (!source->Seek(table.position) || !source->Read(offsets.data(), table.length))
         return pointer;
-      // Offsets count from the first fragment's item tag, 8 bytes before its value.
+      // Offsets count from the first fragment's item tag, 8 bytes before its value. A table
+      // that does not fit the fragments (an offset between or past them, or out of order) is
+      // damaged: it is ignored and the frames are split as if it were absent.
       const int64_t base = data.empty() ? 0 : data.front().position - 8;
       for (uint32_t f = 0; f < table.length / 4; ++f) {
         const int64_t start = base + ReadUInt32(offsets.data() + f * 4, true);
         std::size_t k = 0;
         while (k < data.size() && data[k].position - 8 != start) ++k;
-        if (k == data.size() || (!first.empty() && k <= first.back())) return pointer;
+        if (k == data.size() || (first.empty() && k != 0) || (!first.empty() && k <= first.back())) {
+          first.clear();
+          break;
+        }
         first.push_back(k);
       }
+    }
+    if (!first.empty()) {
+      // The table's frames.
     } else if (m_element->GetFrameCount() == data.size()) {
       for (std::size_t k = 0; k < data.size(); ++k) first.push_back(k);
     } else if (m_element->GetFrameCount() == 1) {

@@ -136,6 +136,8 @@ class DicomFileDataAdapter : public DicomDataAdapter {
  protected:
   // The adapter error of a file that could not be loaded by a fill or a frame read; false.
   bool FailToLoad();
+  // Records `reason` with the fill's code unless an error is recorded already; returns false.
+  bool FailFill(const char* reason);
 
   std::string m_path;
   int32_t m_openMode = DicomFileOpenMode::Read;

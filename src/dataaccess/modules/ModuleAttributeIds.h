@@ -8,6 +8,7 @@
 // X(keyword, attribute id, tag)
 #define ZD_MODULE_ATTRIBUTES(X)                                    \
   X(FileMetaInformationVersion, 26, 0x00020001u)                   \
+  X(DirectoryRecordSequence, 42, 0x00041220u)                      \
   X(MediaStorageSOPClassUID, 27, 0x00020002u)                      \
   X(MediaStorageSOPInstanceUID, 28, 0x00020003u)                   \
   X(TransferSyntaxUID, 29, 0x00020010u)                            \

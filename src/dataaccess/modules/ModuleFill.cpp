@@ -13,7 +13,9 @@ namespace DicomCodecModule {
 
 namespace {
 
-// The SOP class the fill was asked for, else the file's, else the one its modality implies.
+// The SOP class the fill was asked for, else the file's when the program knows it, else the one
+// its modality implies (also for a class UID the program does not know, so that an image of an
+// unknown class still comes with its frames).
 bool ChooseSopClass(DicomFileDataAdapter& adapter, const int32_t* forced,
                     SOPClass::Enum& sopClass) {
   if (forced != nullptr && *forced != 0) {
@@ -22,7 +24,7 @@ bool ChooseSopClass(DicomFileDataAdapter& adapter, const int32_t* forced,
   }
   CodedStringDataType<SOPClass::Enum> fileClass;
   if (!adapter.ReadElement(ModuleAttribute::SOPClassUID, fileClass, nullptr)) return false;
-  if (!fileClass.IsUnset()) {
+  if (!fileClass.IsUnset() && fileClass.GetValue() != SOPClass::Unknown) {
     sopClass = fileClass.GetValue();
     return true;
   }
@@ -63,7 +65,14 @@ int32_t OptionOr(const int32_t* option, int32_t fallback) {
 // usable connection, so that the caller has a reason to show. Whatever was loaded is released.
 bool DicomFileDataAdapter::FailToLoad() {
   CloseFile();
-  m_error.Set(DataAdapterErrorCode::FillNoConnection, 0, std::string());
+  m_error.Set(DataAdapterErrorCode::FillNoConnection, 0, "the file is not a readable DICOM file: " + m_path);
+  return false;
+}
+
+// Every refused fill leaves a code and a reason; a more precise record set on the way is kept.
+bool DicomFileDataAdapter::FailFill(const char* reason) {
+  if (!m_error.IsError())
+    m_error.Set(DataAdapterErrorCode::FillNoConnection, 0, std::string(reason) + ": " + m_path);
   return false;
 }
 
@@ -73,8 +82,14 @@ bool DicomFileDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const
   rows.Clear();
   m_error.Reset();
   auto* patientData = dynamic_cast<CorePatientDataSet*>(&dataSet);
-  if (patientData == nullptr || !patientData->IsReady()) return false;
+  if (patientData == nullptr || !patientData->IsReady())
+    return FailFill("the data set to fill is not a ready patient data set");
   if (!LoadFile()) return FailToLoad();
+  // A directory (DICOMDIR or a vendor's directory file) holds records, not an image.
+  if (HasElement(ModuleAttribute::DirectoryRecordSequence, nullptr)) {
+    CloseFile();
+    return FailFill("the file is a DICOM directory, not an image");
+  }
   const int32_t a = OptionOr(optionA, 0);
   const int32_t b = OptionOr(optionB, 0);
   SOPClass::Enum chosen = SOPClass::Unknown;
@@ -83,13 +98,23 @@ bool DicomFileDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const
   SeriesDataRow* series = nullptr;
   EquipmentDataRow* equipment = nullptr;
   InstanceDataRow* instance = nullptr;
-  const bool read = b >= 0 && ChooseSopClass(*this, sopClass, chosen) &&
-                    ReadRows(*this, *patientData, chosen, a, static_cast<uint32_t>(b), patient,
-                             study, series, equipment, instance) &&
-                    DecodePixelData(instance, &a, OptionOr(optionC, 1), OptionOr(optionD, 0));
+  const char* reason = nullptr;
+  if (b < 0)
+    reason = "the fill option is negative";
+  else if (!ChooseSopClass(*this, sopClass, chosen))
+    reason = "the SOP class or modality could not be read";
+  else if (!ReadRows(*this, *patientData, chosen, a, static_cast<uint32_t>(b), patient, study,
+                     series, equipment, instance))
+    reason = "the patient, study, series or instance attributes could not be read";
+  else if (!DecodePixelData(instance, &a, OptionOr(optionC, 1), OptionOr(optionD, 0)))
+    reason = "the pixel data could not be read or decoded";
   // Closing also releases the file after a failed read.
-  if (!CloseFile() || !read) return false;
-  return MergeRowChain(*patientData, rows, patient, study, series, equipment, instance, &a);
+  const bool closed = CloseFile();
+  if (reason != nullptr) return FailFill(reason);
+  if (!closed) return FailFill("the file could not be closed");
+  if (!MergeRowChain(*patientData, rows, patient, study, series, equipment, instance, &a))
+    return FailFill("the rows could not be merged into the data set");
+  return true;
 }
 
 bool DicomFileDataAdapter::ReadFrames(ImageDataRow* row, const int32_t& option,
