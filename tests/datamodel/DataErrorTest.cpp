@@ -58,6 +58,8 @@ class CapturedRecord : public ZDDebuggerString {
   std::string text;
 
  protected:
+  // Captures whatever the debug channel's switch says.
+  bool IsEnabled() const override { return true; }
   void Output(const std::string& piece) override { text += piece; }
 };
 
