@@ -17,17 +17,17 @@ struct NamedValue {
   std::string RenderingParametersController::*member;
 };
 
-struct TableSpec {
+struct TableLayout {
   const char* section;
   const char* record;
   const char* keyName;
   std::vector<const char*> attributes;  // kept, read and written in this (name) order
 };
 
-const TableSpec kAliases = {"ManufacturerAkas", "ManufacturerAka", "key", {"idManufacturer"}};
-const TableSpec kColorSets = {"ColorSets", "ColorSet", "key", {"filename", "issystem", "label"}};
-const TableSpec kManufacturers = {"Manufacturers", "Manufacturer", "key", {"filename"}};
-const TableSpec kAssociations = {
+const TableLayout kAliases = {"ManufacturerAkas", "ManufacturerAka", "key", {"idManufacturer"}};
+const TableLayout kColorSets = {"ColorSets", "ColorSet", "key", {"filename", "issystem", "label"}};
+const TableLayout kManufacturers = {"Manufacturers", "Manufacturer", "key", {"filename"}};
+const TableLayout kAssociations = {
     "Associations", "Association", "keyManufacturer", {"default", "favorite", "keyColorSet"}};
 
 const char* Flag(bool value) { return value ? "1" : "0"; }
@@ -57,16 +57,16 @@ wxXmlNode* FindSection(const wxXmlNode* root, const char* name) {
 }
 
 template <class Table>
-bool ReadTable(const wxXmlNode* root, const TableSpec& spec, Table& table,
+bool ReadTable(const wxXmlNode* root, const TableLayout& layout, Table& table,
                std::string* highestKey) {
-  const wxXmlNode* section = FindSection(root, spec.section);
+  const wxXmlNode* section = FindSection(root, layout.section);
   if (!section) return false;
   for (wxXmlNode* child = section->GetChildren(); child; child = child->GetNext()) {
     if (child->GetType() != wxXML_ELEMENT_NODE) continue;
     wxString key;
-    if (!child->GetAttribute(spec.keyName, &key)) continue;
+    if (!child->GetAttribute(layout.keyName, &key)) continue;
     RenderingParametersController::Attributes record;
-    for (const char* name : spec.attributes) record[name] = U(child->GetAttribute(name, ""));
+    for (const char* name : layout.attributes) record[name] = U(child->GetAttribute(name, ""));
     const std::string keyText = U(key);
     if (highestKey && KeyNumber(keyText) > KeyNumber(*highestKey))
       *highestKey = std::to_string(KeyNumber(keyText));
@@ -80,11 +80,11 @@ bool ReadTable(const wxXmlNode* root, const TableSpec& spec, Table& table,
 }
 
 template <class Table>
-wxXmlNode* WriteTable(const TableSpec& spec, const Table& table) {
-  auto* section = new wxXmlNode(wxXML_ELEMENT_NODE, spec.section);
+wxXmlNode* WriteTable(const TableLayout& layout, const Table& table) {
+  auto* section = new wxXmlNode(wxXML_ELEMENT_NODE, layout.section);
   for (const auto& [key, record] : table) {
-    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, spec.record);
-    element->AddAttribute(spec.keyName, W(key));
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, layout.record);
+    element->AddAttribute(layout.keyName, W(key));
     for (const auto& [name, value] : record) element->AddAttribute(W(name), W(value));
     section->AddChild(element);
   }
