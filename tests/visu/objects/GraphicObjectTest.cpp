@@ -1,0 +1,116 @@
+// Identity, appearance and exchange records of graphic objects; items and their geometry.
+#include <gtest/gtest.h>
+
+#include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkTransform.h>
+
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/GraphicObject.h"
+#include "visu/objects/ObjectContainers.h"
+
+namespace {
+
+// The smallest kind: one item, an optional transform.
+class OneItemObject : public CGraphicObject {
+ public:
+  OneItemObject() { m_item = CGraphicItem::New(); }
+  ~OneItemObject() override { delete m_item; }
+  std::unique_ptr<CGraphicItem*[]> GetItems() override { return MakeItemArray(&m_item, 1); }
+  int GetItemCount() override { return 1; }
+  void UseTransform(vtkTransform* t) { m_transform = t; }
+  CGraphicItem* m_item = nullptr;
+};
+
+}  // namespace
+
+TEST(GraphicObject, IdsAreConsecutiveAndNeverReused) {
+  const int expected = CGraphicObject::PeekNextId();
+  OneItemObject a;
+  int secondId = 0;
+  {
+    OneItemObject b;
+    secondId = b.GetId();
+  }
+  OneItemObject c;
+  EXPECT_EQ(a.GetId(), expected);
+  EXPECT_EQ(secondId, expected + 1);
+  EXPECT_EQ(c.GetId(), expected + 2);
+  EXPECT_GE(a.GetId(), 1);
+}
+
+TEST(GraphicObject, NewObjectFillsARecordWithItsDefaults) {
+  OneItemObject o;
+  o.SetType(12);
+  o.SetPipelineType(5);
+  CImplantObjectContainer record;
+  record.id = -7;
+  o.ToContainer(record);
+  EXPECT_EQ(record.id, o.GetId());
+  EXPECT_EQ(record.objectType, 12);
+  EXPECT_EQ(record.pipelineType, 5);
+  EXPECT_TRUE(record.active);
+  EXPECT_TRUE(record.visible);
+  EXPECT_DOUBLE_EQ(record.r, 1.0);
+  EXPECT_DOUBLE_EQ(record.g, 1.0);
+  EXPECT_DOUBLE_EQ(record.b, 1.0);
+  // The kind's own fields are not touched by the base.
+  EXPECT_DOUBLE_EQ(record.matrix[0], 1.0);
+  EXPECT_DOUBLE_EQ(record.matrix[1], 0.0);
+  EXPECT_DOUBLE_EQ(record.height, 1.0);
+
+  o.SetColor(0.25, 0.5, 0.75);
+  o.SetVisible(false);
+  o.SetActive(false);
+  o.ToContainer(record);
+  EXPECT_FALSE(record.active);
+  EXPECT_FALSE(record.visible);
+  EXPECT_DOUBLE_EQ(record.b, 0.75);
+}
+
+TEST(GraphicObject, SpacingPositionAndSectionDefaults) {
+  OneItemObject o;
+  EXPECT_FALSE(o.IsSpacingSet());
+  const double spacing[3] = {0.3, 0.3, 0.5};
+  EXPECT_EQ(o.SetSpacing(spacing), spacing);
+  EXPECT_TRUE(o.IsSpacingSet());
+  EXPECT_DOUBLE_EQ(o.GetSpacing()[2], 0.5);
+
+  double p[3] = {9, 9, 9};
+  o.GetPosition(p);
+  EXPECT_DOUBLE_EQ(p[0] + p[1] + p[2], 0.0);
+  vtkNew<vtkTransform> t;
+  t->Translate(1, 2, 3);
+  t->RotateZ(30);
+  o.UseTransform(t);
+  o.GetPosition(p);
+  EXPECT_DOUBLE_EQ(p[0], 1.0);
+  EXPECT_DOUBLE_EQ(p[1], 2.0);
+  EXPECT_DOUBLE_EQ(p[2], 3.0);
+  o.UseTransform(nullptr);
+
+  vtkNew<vtkPolyData> untouched;
+  EXPECT_FALSE(o.IntersectWithView(nullptr, nullptr, nullptr));
+
+  auto items = o.GetItems();
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items[0], o.m_item);
+  EXPECT_EQ(items[1], nullptr);
+}
+
+TEST(GraphicItem, HoldsOneReferenceOfItsGeometry) {
+  CGraphicItem* item = CGraphicItem::New();
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->GetPolyData(), nullptr);
+  EXPECT_EQ(item->kind, 0);
+  EXPECT_EQ(item->index, -1);
+  EXPECT_EQ(item->shown, 1);
+  EXPECT_DOUBLE_EQ(item->color[1], 1.0);
+  vtkNew<vtkPolyData> data;
+  item->SetPolyData(data);
+  EXPECT_EQ(data->GetReferenceCount(), 2);
+  item->SetPolyData(data);
+  EXPECT_EQ(data->GetReferenceCount(), 2);
+  delete item;
+  EXPECT_EQ(data->GetReferenceCount(), 1);
+}
