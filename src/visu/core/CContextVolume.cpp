@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "visu/objects/GraphicObjectExchange.h"
+
 namespace {
 
 // Family roots of the graphic-object kinds: measure 2D, measure 3D, resample, implant, root
@@ -21,7 +23,10 @@ std::array<double, 16> Identity() {
 
 void CContextVolume::ElementDeleter::operator()(TiXmlElement* e) const { delete e; }
 
-CContextVolume::CContextVolume(CVisuVolume* v) { Init(v); }
+CContextVolume::CContextVolume(CVisuVolume* v)
+    : m_unresolved(std::make_unique<UnresolvedGraphicObjects>()) {
+  Init(v);
+}
 
 CContextVolume::~CContextVolume() {
   if (auto data = m_cropBoxData.lock()) data->RemoveObserver(this);
@@ -61,6 +66,8 @@ void CContextVolume::Init(CVisuVolume* v) {
   orientedCenter = {0, 0, 0};
   for (auto& m : orientedMatrices) m = Identity();
   for (int row : kFamilyRows) familyFlags[row] = true;
+  // Records kept from the document read last belong to that document only.
+  if (m_unresolved) m_unresolved->Clear();
 }
 
 void CContextVolume::OnCropBoxChanged() {

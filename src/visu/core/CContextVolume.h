@@ -12,6 +12,9 @@
 
 class CVisuVolume;
 class TiXmlElement;
+class CGraphicObjectContainer;
+class CPointsBasedObjectContainer;
+struct UnresolvedGraphicObjects;
 
 class CContextVolume : public CropBoxObs {
  public:
@@ -55,9 +58,15 @@ class CContextVolume : public CropBoxObs {
   // Keeps a deep copy; null clears.
   void SetR3DModelsElement(const TiXmlElement* element);
 
-  // The "VolumeContext" document.
+  // The "VolumeContext" document. FromXml refuses (context unchanged) an empty text, one that
+  // does not parse or one without the root; it overwrites only what the document gives.
   bool FromXml(const std::string& text);
   bool ToXml(std::string& text) const;
+  // The "GraphicObjects" element: the objects of the volume's lists, then the records read from
+  // a document that could not become objects (kept so that the next save does not lose them).
+  bool WriteGraphicObjects(TiXmlElement* parent) const;
+  bool ReadGraphicObjects(const TiXmlElement* element);
+  const UnresolvedGraphicObjects& GetUnresolvedObjects() const { return *m_unresolved; }
 
   CVisuVolume* GetVolume() const { return volume; }
 
@@ -99,7 +108,15 @@ class CContextVolume : public CropBoxObs {
   };
   std::unique_ptr<TiXmlElement, ElementDeleter> m_r3dModels;
   std::weak_ptr<CropBoxData> m_cropBoxData;
+  std::unique_ptr<UnresolvedGraphicObjects> m_unresolved;
 };
+
+// Element helpers of the object elements of the "GraphicObjects" element. The readers return
+// false only when "objecttype" or "pipelinetype" is missing (the object is then skipped).
+void WriteGraphicObjectAttributes(TiXmlElement* element, const CGraphicObjectContainer& record);
+bool ReadGraphicObjectAttributes(const TiXmlElement* element, CGraphicObjectContainer& record);
+void WritePointsObjectElement(TiXmlElement* element, const CPointsBasedObjectContainer& record);
+bool ReadPointsObjectElement(const TiXmlElement* element, CPointsBasedObjectContainer& record);
 
 // Null when the allocation fails.
 CContextVolume* CreateContextVolume(CVisuVolume* volume);
