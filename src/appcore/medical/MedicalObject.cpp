@@ -143,12 +143,25 @@ bool VoruzoMedicalObject3D::UpdateVisuVolume() {
   data.windowCenter = m_windowCenter;
   data.windowWidth = m_windowWidth;
   data.visualContextPath = m_visualContextPath;
+  data.visualContextText = m_visualContextText;
   return m_volume->SetVolumeData(data);
 }
 
 bool VoruzoMedicalObject3D::LoadVisualContext(const std::string& path) {
   m_visualContextPath = path;
+  m_visualContextText.clear();
   return UpdateVisuVolume();
+}
+
+bool VoruzoMedicalObject3D::SetVisuContext(const std::string& text) {
+  m_visualContextText = text;
+  m_visualContextPath.clear();
+  return UpdateVisuVolume();
+}
+
+bool VoruzoMedicalObject3D::SaveVisuContext(std::string& text) const {
+  text.clear();
+  return m_volume && m_volume->SaveVisualContext(text);
 }
 
 bool VoruzoMedicalObject3D::ReformatVolume(double spacing, const std::string& text,

@@ -33,6 +33,11 @@ class VoruzoMedicalObject3D : public VoruzoMedicalObject3DInfo {
   bool UpdateVisuVolume();
   bool LoadVisualContext(const std::string& path);
   const std::string& GetVisualContextPath() const { return m_visualContextPath; }
+  // Keeps the visual context given as text (in place of a file) and re-initialises the volume
+  // from the geometry and that text; false without volume or when the volume refuses it.
+  bool SetVisuContext(const std::string& text);
+  // The volume's current visual context as text; false (empty) without volume.
+  bool SaveVisuContext(std::string& text) const;
 
   // Reslices the whole volume isotropically at `spacing` (mm); see the views' reformat command.
   bool ReformatVolume(double spacing, const std::string& text, double windowCenter,
@@ -44,5 +49,6 @@ class VoruzoMedicalObject3D : public VoruzoMedicalObject3DInfo {
  private:
   VisuVolumeHandler m_volume;
   std::string m_visualContextPath;
+  std::string m_visualContextText;
   bool m_complete = false;
 };

@@ -23,6 +23,8 @@ class MemoryVisuVolume : public IVisuVolume {
   bool ReformatVolume(double spacing, const std::string& text, double matrix[16],
                       std::vector<std::array<double, 3>>& points,
                       std::vector<std::array<double, 6>>& orientations) override;
+  // The text last handed over with the volume data.
+  bool SaveVisualContext(std::string& text) override;
 
   int32_t Width() const { return m_width; }
   int32_t Height() const { return m_height; }

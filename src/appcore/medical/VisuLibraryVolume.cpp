@@ -60,13 +60,17 @@ class VisuLibraryVolume : public IVisuVolume {
     double slope = data.rescaleSlope, intercept = data.rescaleIntercept;
     double centre = data.windowCenter, width = data.windowWidth;
     // The visual context comes as the file that holds it.
-    std::string context;
-    if (!data.visualContextPath.empty()) {
+    std::string context = data.visualContextText;
+    if (context.empty() && !data.visualContextPath.empty()) {
       std::ifstream in(data.visualContextPath, std::ios::binary);
       context.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return m_volume->SetVolumeData(data.voxelSize, data.orientation, data.position, slope,
                                    intercept, centre, width, data.colourSetPath, context);
+  }
+  bool SaveVisualContext(std::string& text) override {
+    text.clear();
+    return m_volume->SaveContext(text);
   }
   bool ReformatVolume(double, const std::string&, double*, std::vector<std::array<double, 3>>&,
                       std::vector<std::array<double, 6>>&) override {

@@ -126,6 +126,11 @@ bool MemoryVisuVolume::SetVolumeData(const VisuVolumeData& data) {
   return m_voxels != nullptr;
 }
 
+bool MemoryVisuVolume::SaveVisualContext(std::string& text) {
+  text = m_data.visualContextText;
+  return m_voxels != nullptr;
+}
+
 bool MemoryVisuVolume::ReformatVolume(double, const std::string&, double*,
                                       std::vector<std::array<double, 3>>&,
                                       std::vector<std::array<double, 6>>&) {

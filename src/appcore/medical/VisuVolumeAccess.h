@@ -22,6 +22,8 @@ struct VisuVolumeData {
   double windowWidth = 1.0;
   std::string colourSetPath;
   std::string visualContextPath;
+  // The visual context itself; used in place of the file when not empty.
+  std::string visualContextText;
 };
 
 class IVisuVolume {
@@ -45,6 +47,11 @@ class IVisuVolume {
   virtual bool ReformatVolume(double spacing, const std::string& text, double matrix[16],
                               std::vector<std::array<double, 3>>& points,
                               std::vector<std::array<double, 6>>& orientations) = 0;
+  // The volume's current visual context (views, objects) as text; false when it has none.
+  virtual bool SaveVisualContext(std::string& text) {
+    text.clear();
+    return false;
+  }
 };
 
 // Hands out the single displayed volume.

@@ -1,0 +1,511 @@
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+
+#include "appcore/keywords/Keywords.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/context/VoruzoContext.h"
+#include "appcore/params/VoruzoParam3DScene.h"
+#include "appcore/params/VoruzoParamColors.h"
+#include "appcore/params/VoruzoParamImplant.h"
+#include "appcore/params/VoruzoParamMeasure.h"
+#include "appcore/params/VoruzoParamMouseMode.h"
+#include "appcore/params/VoruzoParamPrint.h"
+#include "appcore/params/VoruzoParamReformat.h"
+#include "appcore/params/VoruzoParamTemplates.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/params/VoruzoParamViewOrientation.h"
+#include "appcore/params/VoruzoParameters.h"
+#include "appcore/snapshots/SnapshotManager.h"
+#include "visu/core/CVisuInterface.h"
+
+#include <wx/log.h>
+#include <wx/xml/xml.h>
+
+#include <mutex>
+
+namespace ZenaraDental {
+
+namespace {
+
+GraphicObjectImporter& Importer() {
+  static GraphicObjectImporter importer;
+  return importer;
+}
+
+constexpr int kLastViewKind = 16384;
+
+}  // namespace
+
+GraphicObjectImporter SetGraphicObjectImporter(GraphicObjectImporter importer) {
+  GraphicObjectImporter previous = std::move(Importer());
+  Importer() = std::move(importer);
+  return previous;
+}
+
+VoruzoGraphicalObject::VoruzoGraphicalObject() {
+  ResetValues(true);
+  m_mode3D = VoruzoParamMode3D(0);
+  for (int kind : {0, 256, 512, 1024, 2048, 4096, 8192}) m_visibility.m_flags[kind] = false;
+}
+
+VoruzoGraphicalObject::~VoruzoGraphicalObject() = default;
+
+void VoruzoGraphicalObject::NotifyHandlers(int code, const VoruzoParameter* parameter,
+                                           bool ownContext) {
+  VoruzoMediator::GetInstance()->Notify(this, code, parameter, ownContext);
+}
+
+// ---- storing operations -------------------------------------------------------------------
+
+void VoruzoGraphicalObject::SetMode3D(const VoruzoParamMode3D* mode, bool ownContext) {
+  if (mode && ownContext) m_mode3D = *mode;
+  NotifyHandlers(kNotifyMode3D, mode, ownContext);
+}
+
+void VoruzoGraphicalObject::SetImageAdjustment(const VoruzoParamImageAdjustment* adjustment,
+                                               bool ownContext) {
+  if (adjustment) m_imageAdjustment = *adjustment;
+  NotifyHandlers(kNotifyImageAdjustment, adjustment, ownContext);
+}
+
+void VoruzoGraphicalObject::SetLut2D(const VoruzoParamImageAdjustment* adjustment,
+                                     bool ownContext) {
+  if (adjustment) m_imageAdjustment = *adjustment;
+  NotifyHandlers(kNotifyLut2D, adjustment, ownContext);
+}
+
+void VoruzoGraphicalObject::SetInteractionMode(const VoruzoParamInteractionMode* mode,
+                                               bool ownContext) {
+  if (mode) m_interactionMode = *mode;
+  NotifyHandlers(kNotifyInteractionMode, mode, ownContext);
+}
+
+void VoruzoGraphicalObject::Set3DOpacity(const VoruzoParam3DOpacity* opacity, bool ownContext) {
+  if (opacity) m_opacity3D = *opacity;
+  NotifyHandlers(kNotify3DOpacity, opacity, ownContext);
+}
+
+void VoruzoGraphicalObject::SetLevels(const VoruzoParamLevels* levels, bool ownContext) {
+  if (levels) m_levels = *levels;
+  NotifyHandlers(kNotifyLevels, levels, ownContext);
+}
+
+void VoruzoGraphicalObject::Set3DAngles(const VoruzoParam3DAngles* angles, bool ownContext) {
+  if (angles) m_angles3D = *angles;
+  NotifyHandlers(kNotify3DAngles, angles, ownContext);
+}
+
+void VoruzoGraphicalObject::SetVisibility(const VoruzoParamVisibility* visibility,
+                                          bool ownContext) {
+  if (visibility && ownContext) MergeVisibility(*visibility);
+  NotifyHandlers(kNotifyVisibility, visibility, ownContext);
+}
+
+void VoruzoGraphicalObject::SetCutPlaneMode(const VoruzoParamCutPlaneMode* mode,
+                                            bool ownContext) {
+  if (mode) m_cutPlaneMode = *mode;
+  NotifyHandlers(kNotifyCutPlaneMode, mode, ownContext);
+}
+
+void VoruzoGraphicalObject::SetShowPlanes(const VoruzoParamShowPlanes* planes, bool ownContext) {
+  if (planes) m_showPlanes = *planes;
+  NotifyHandlers(kNotifyShowPlanes, planes, ownContext);
+}
+
+void VoruzoGraphicalObject::SetShowCropTool(const VoruzoParamShowCropTool* cropTool,
+                                            bool ownContext) {
+  if (cropTool) m_showCropTool = *cropTool;
+  NotifyHandlers(kNotifyShowCropTool, cropTool, ownContext);
+}
+
+void VoruzoGraphicalObject::MaximizeView(const VoruzoParamView* view, bool ownContext) {
+  if (view && ownContext) m_maximizedView = *view;
+  NotifyHandlers(kNotifyViewMaximize, view, ownContext);
+}
+
+void VoruzoGraphicalObject::RestoreView(const VoruzoParamView* view, bool ownContext) {
+  if (ownContext) m_maximizedView = VoruzoParamView(0);
+  NotifyHandlers(kNotifyViewRestore, view, ownContext);
+}
+
+void VoruzoGraphicalObject::SetViewSplit(const VoruzoParamViewSplit* split, bool ownContext) {
+  if (split && ownContext) AddOrUpdateViewSplit(*split);
+  NotifyHandlers(kNotifyViewSplit, split, ownContext);
+}
+
+void VoruzoGraphicalObject::SetViewIntegration(const VoruzoParamViewIntegration* integration,
+                                               bool ownContext) {
+  if (integration && ownContext) AddOrUpdateViewIntegration(*integration);
+  NotifyHandlers(kNotifyViewIntegration, integration, ownContext);
+}
+
+void VoruzoGraphicalObject::Set3DAdjustment(const VoruzoParam3DAdjustment* adjustment,
+                                            bool ownContext) {
+  if (adjustment) m_adjustment3D = *adjustment;
+  NotifyHandlers(kNotify3DAdjustment, adjustment, ownContext);
+}
+
+void VoruzoGraphicalObject::Set3DClasses(const VoruzoParam3DClasses* classes, bool ownContext) {
+  if (classes) m_classes3D = *classes;
+  NotifyHandlers(kNotify3DClasses, classes, ownContext);
+}
+
+void VoruzoGraphicalObject::Set3DTools(const VoruzoParam3DTools* tools, bool ownContext) {
+  if (tools) m_tools3D = *tools;
+  NotifyHandlers(kNotify3DTools, tools, ownContext);
+}
+
+void VoruzoGraphicalObject::SetMedicalObject(const VoruzoParamMedicalObject* object,
+                                             bool ownContext) {
+  if (object) m_medicalObject = *object;
+  NotifyHandlers(kNotifyMedicalObject, object, ownContext);
+}
+
+void VoruzoGraphicalObject::SetContext(const VoruzoParamContext* context, bool ownContext) {
+  if (context) {
+    m_context = *context;
+    LoadContextParts(m_context.GetFile(), ownContext);
+  }
+  NotifyHandlers(kNotifyContext, context, ownContext);
+}
+
+void VoruzoGraphicalObject::SaveContext(const VoruzoParamContext* context, bool ownContext) {
+  if (context) SaveContextParts(context->GetFile(), ownContext);
+  NotifyHandlers(kNotifyContextSave, context, ownContext);
+}
+
+// ---- forwarding operations ----------------------------------------------------------------
+
+#define ZD_FORWARD_PARAM(op, Class, code)                                       \
+  void VoruzoGraphicalObject::op(const Class* parameter, bool ownContext) {     \
+    NotifyHandlers(code, parameter, ownContext);                                \
+  }
+#define ZD_FORWARD_FLAG(op, code)                                               \
+  void VoruzoGraphicalObject::op(bool ownContext) {                             \
+    NotifyHandlers(code, &EmptyParameter(), ownContext);                        \
+  }
+
+ZD_FORWARD_FLAG(QueryImageAdjustment, kNotifyImageAdjustmentQuery)
+ZD_FORWARD_FLAG(PostScreenshot, kNotifyScreenshot)
+ZD_FORWARD_PARAM(PostSnapshot, VoruzoParamPrint, kNotifySnapshot)
+ZD_FORWARD_PARAM(PostMeasure, VoruzoParamMeasure, kNotifyMeasure)
+ZD_FORWARD_PARAM(PostObjectCreationStart, VoruzoParamGraphicObject, kNotifyObjectCreationStart)
+ZD_FORWARD_PARAM(PostObjectCreationAborted, VoruzoParamGraphicObject,
+                 kNotifyObjectCreationAborted)
+ZD_FORWARD_FLAG(PostReset3D, kNotifyReset3D)
+ZD_FORWARD_FLAG(PostResetZoom2D, kNotifyResetZoom2D)
+ZD_FORWARD_FLAG(PostResetCropTool, kNotifyResetCropTool)
+ZD_FORWARD_PARAM(PostViewSlicing, VoruzoParamViewSlicing, kNotifyViewSlicing)
+ZD_FORWARD_PARAM(PostParameters, VoruzoParameters, kNotifyParameters)
+ZD_FORWARD_FLAG(PostParametersBegin, kNotifyParametersBegin)
+ZD_FORWARD_FLAG(PostParametersEnd, kNotifyParametersEnd)
+ZD_FORWARD_FLAG(PostInteractionStart, kNotifyInteractionStart)
+ZD_FORWARD_FLAG(PostInteractionEnd, kNotifyInteractionEnd)
+ZD_FORWARD_PARAM(PostColors, VoruzoParamColors, kNotifyColors)
+ZD_FORWARD_PARAM(PostUnits, VoruzoParamUnits, kNotifyUnits)
+ZD_FORWARD_PARAM(PostTemplates, VoruzoParamTemplates, kNotifyTemplates)
+ZD_FORWARD_PARAM(Post3DScene, VoruzoParam3DScene, kNotify3DScene)
+ZD_FORWARD_PARAM(PostImplant, VoruzoParamImplant, kNotifyImplant)
+ZD_FORWARD_FLAG(PostImplantLibrary, kNotifyImplantLibrary)
+ZD_FORWARD_PARAM(PostQuery3dAdjustementManager, VoruzoParam3DAdjustment,
+                 kNotifyQuery3DAdjustmentManager)
+ZD_FORWARD_PARAM(PostPrint, VoruzoParamPrint, kNotifyPrint)
+ZD_FORWARD_PARAM(PostObjectCreated, VoruzoParamGraphicObject, kNotifyObjectCreated)
+ZD_FORWARD_PARAM(PostGraphicObjectDeletion, VoruzoParamGraphicObject,
+                 kNotifyGraphicObjectDeletion)
+ZD_FORWARD_PARAM(PostGraphicObjectColor, VoruzoParamGraphicObject, kNotifyGraphicObjectColor)
+ZD_FORWARD_PARAM(PostGraphicObjectValue, VoruzoParamGraphicObject, kNotifyGraphicObjectValue)
+ZD_FORWARD_PARAM(PostCenterOnObject, VoruzoParamGraphicObject, kNotifyCenterOnObject)
+ZD_FORWARD_PARAM(PostObjectSelection, VoruzoParamGraphicObject, kNotifyObjectSelection)
+ZD_FORWARD_PARAM(PostGraphicObjectVisibility, VoruzoParamGraphicObject,
+                 kNotifyGraphicObjectVisibility)
+ZD_FORWARD_FLAG(PostAutoCreatePanoramicLine, kNotifyAutoCreatePanoramicLine)
+ZD_FORWARD_PARAM(PostWheelMode, VoruzoParamWheelMode, kNotifyWheelMode)
+ZD_FORWARD_PARAM(PostMouseMode, VoruzoParamMouseMode, kNotifyMouseMode)
+ZD_FORWARD_PARAM(PostReformatVolume, VoruzoParamReformat, kNotifyReformatVolume)
+ZD_FORWARD_PARAM(PostPrintWithTemplate, VoruzoParamPrint, kNotifyPrintWithTemplate)
+ZD_FORWARD_PARAM(PostViewOrientation, VoruzoParamViewOrientation, kNotifyViewOrientation)
+ZD_FORWARD_FLAG(PostViewClosing, kNotifyViewClosing)
+
+#undef ZD_FORWARD_PARAM
+#undef ZD_FORWARD_FLAG
+
+// ---- medical object -------------------------------------------------------------------------
+
+VoruzoMedicalObject* VoruzoGraphicalObject::GetMedicalObject() const {
+  return m_medicalObject.m_key.empty() ? nullptr : FindMedicalObject(m_medicalObject.m_key);
+}
+
+VoruzoMedicalObject* VoruzoGraphicalObject::GetCurrentMedicalObject() const {
+  return GetMedicalObject();
+}
+
+wxString VoruzoGraphicalObject::GetMedicalObjectName() const {
+  return m_medicalObject.m_file.GetFullPath();
+}
+
+// ---- values and layouts -----------------------------------------------------------------------
+
+void VoruzoGraphicalObject::ResetValues(bool full) {
+  if (full) {
+    m_imageAdjustment = VoruzoParamImageAdjustment(0.5, 0.5);
+    m_interactionMode = VoruzoParamInteractionMode();
+    m_opacity3D = VoruzoParam3DOpacity(0.0, 1.0, 1.0);
+    m_levels = VoruzoParamLevels(0.0, 1.0);
+    m_angles3D = VoruzoParam3DAngles(0.0, 0.0, 0.0);
+    m_maximizedView = VoruzoParamView(0);
+    m_workingMode = VoruzoParamWorkingMode(1);
+  }
+  m_showPlanes = VoruzoParamShowPlanes(true, true);
+  m_cutPlaneMode = VoruzoParamCutPlaneMode(1);
+  m_showCropTool = VoruzoParamShowCropTool(false);
+  m_tools3D = VoruzoParam3DTools(false);
+  ResetViewLayouts();
+}
+
+void VoruzoGraphicalObject::ResetViewLayouts() {
+  m_viewSplits.clear();
+  m_viewIntegrations.clear();
+  for (int kind = 0; kind <= kLastViewKind; kind = kind == 0 ? 1 : kind * 2) {
+    AddOrUpdateViewSplit(VoruzoParamViewSplit(kind, 1, 1, 1));
+    AddOrUpdateViewIntegration(VoruzoParamViewIntegration(kind, 1));
+  }
+}
+
+void VoruzoGraphicalObject::AddOrUpdateViewSplit(const VoruzoParamViewSplit& split) {
+  bool found = false;
+  for (VoruzoParamViewSplit& entry : m_viewSplits) {
+    if (entry.m_viewKind != split.m_viewKind) continue;
+    if (split.m_first != -1) entry.m_first = split.m_first;
+    if (split.m_second != -1) entry.m_second = split.m_second;
+    if (split.m_step != -1) entry.m_step = split.m_step;
+    found = true;
+    break;
+  }
+  if (!found) m_viewSplits.push_back(split);
+  // A split view shows single slices.
+  if (split.m_first >= 2)
+    AddOrUpdateViewIntegration(VoruzoParamViewIntegration(split.m_viewKind, 1));
+}
+
+void VoruzoGraphicalObject::AddOrUpdateViewIntegration(
+    const VoruzoParamViewIntegration& integration) {
+  for (auto it = m_viewIntegrations.begin(); it != m_viewIntegrations.end(); ++it) {
+    if (it->m_viewKind == integration.m_viewKind) {
+      m_viewIntegrations.erase(it);
+      break;
+    }
+  }
+  m_viewIntegrations.push_back(integration);
+}
+
+void VoruzoGraphicalObject::MergeVisibility(const VoruzoParamVisibility& visibility) {
+  for (const auto& entry : visibility.m_flags) m_visibility.m_flags[entry.first] = entry.second;
+}
+
+// ---- parameter sets -------------------------------------------------------------------------
+
+void VoruzoGraphicalObject::GetParameters(VoruzoParameters& parameters) const {
+  using C = VoruzoParameters;
+  parameters.Set(C::Mode3D, m_mode3D, true);
+  parameters.Set(C::InteractionMode, m_interactionMode, true);
+  parameters.Set(C::ImageAdjustment, m_imageAdjustment, true);
+  parameters.Set(C::Opacity3D, m_opacity3D, true);
+  parameters.Set(C::Angles3D, m_angles3D, true);
+  parameters.Set(C::Visibility, m_visibility, true);
+  parameters.Set(C::ShowPlanes, m_showPlanes, true);
+  parameters.Set(C::ShowCropTool, m_showCropTool, true);
+  parameters.Set(C::Tools3D, m_tools3D, true);
+  parameters.Set(C::Levels, m_levels, true);
+  parameters.Set(C::WorkingMode, m_workingMode, true);
+  parameters.Set(C::MedicalObject, m_medicalObject, true);
+  parameters.Set(C::CutPlaneMode, m_cutPlaneMode, true);
+  parameters.Set(C::Adjustment3D, m_adjustment3D, true);
+  parameters.Set(C::Classes3D, m_classes3D, true);
+  for (const VoruzoParamViewSplit& split : m_viewSplits) parameters.Add(C::ViewSplit, split);
+  for (const VoruzoParamViewIntegration& integration : m_viewIntegrations)
+    parameters.Add(C::ViewIntegration, integration);
+}
+
+namespace {
+
+template <class P>
+const P* FindMember(const VoruzoParameters& parameters, int code) {
+  return dynamic_cast<const P*>(parameters.Find(code));
+}
+
+}  // namespace
+
+void VoruzoGraphicalObject::ApplyParameters(const VoruzoParameters& parameters) {
+  using C = VoruzoParameters;
+  // Copies first: handlers notified below may change the set the caller handed in.
+  if (auto* p = FindMember<VoruzoParamMedicalObject>(parameters, C::MedicalObject)) {
+    const VoruzoParamMedicalObject copy(*p);
+    SetMedicalObject(&copy, true);
+  }
+  if (auto* p = FindMember<VoruzoParamWorkingMode>(parameters, C::WorkingMode))
+    m_workingMode = *p;
+  auto apply = [&](auto* member, auto operation) {
+    if (!member) return;
+    const auto copy(*member);
+    (this->*operation)(&copy, true);
+  };
+  apply(FindMember<VoruzoParamInteractionMode>(parameters, C::InteractionMode),
+        &VoruzoGraphicalObject::SetInteractionMode);
+  apply(FindMember<VoruzoParamMode3D>(parameters, C::Mode3D), &VoruzoGraphicalObject::SetMode3D);
+  apply(FindMember<VoruzoParamImageAdjustment>(parameters, C::ImageAdjustment),
+        &VoruzoGraphicalObject::SetLut2D);
+  apply(FindMember<VoruzoParam3DAngles>(parameters, C::Angles3D),
+        &VoruzoGraphicalObject::Set3DAngles);
+  apply(FindMember<VoruzoParamVisibility>(parameters, C::Visibility),
+        &VoruzoGraphicalObject::SetVisibility);
+  apply(FindMember<VoruzoParamCutPlaneMode>(parameters, C::CutPlaneMode),
+        &VoruzoGraphicalObject::SetCutPlaneMode);
+  apply(FindMember<VoruzoParamShowPlanes>(parameters, C::ShowPlanes),
+        &VoruzoGraphicalObject::SetShowPlanes);
+  apply(FindMember<VoruzoParamShowCropTool>(parameters, C::ShowCropTool),
+        &VoruzoGraphicalObject::SetShowCropTool);
+  apply(FindMember<VoruzoParam3DTools>(parameters, C::Tools3D),
+        &VoruzoGraphicalObject::Set3DTools);
+  apply(FindMember<VoruzoParam3DAdjustment>(parameters, C::Adjustment3D),
+        &VoruzoGraphicalObject::Set3DAdjustment);
+  apply(FindMember<VoruzoParam3DClasses>(parameters, C::Classes3D),
+        &VoruzoGraphicalObject::Set3DClasses);
+  std::vector<VoruzoParamViewSplit> splits;
+  for (VoruzoParameter* member : parameters.FindAll(C::ViewSplit))
+    if (auto* split = dynamic_cast<VoruzoParamViewSplit*>(member)) splits.push_back(*split);
+  std::vector<VoruzoParamViewIntegration> integrations;
+  for (VoruzoParameter* member : parameters.FindAll(C::ViewIntegration))
+    if (auto* integration = dynamic_cast<VoruzoParamViewIntegration*>(member))
+      integrations.push_back(*integration);
+  for (const VoruzoParamViewSplit& split : splits) SetViewSplit(&split, true);
+  for (const VoruzoParamViewIntegration& integration : integrations)
+    SetViewIntegration(&integration, true);
+}
+
+bool VoruzoGraphicalObject::SetParameters(const VoruzoParameters& parameters, bool resetFirst) {
+  NotifyHandlers(kNotifyParametersBegin, &EmptyParameter(), true);
+  if (resetFirst) {
+    ResetViewLayouts();
+    VoruzoParameters current;
+    GetParameters(current);
+    ApplyParameters(current);
+  }
+  ApplyParameters(parameters);
+  NotifyHandlers(kNotifyParametersEnd, &EmptyParameter(), true);
+  return true;
+}
+
+// ---- context file ---------------------------------------------------------------------------
+
+namespace {
+
+// A file name that names a file: a name, and an absolute folder.
+bool IsSetFile(const wxFileName& file) {
+  return file.IsOk() && !file.GetName().empty() && file.IsAbsolute();
+}
+
+}  // namespace
+
+bool VoruzoGraphicalObject::SaveVisuVolume(wxString& text) {
+  text.clear();
+  auto* object = dynamic_cast<VoruzoMedicalObject3D*>(GetMedicalObject());
+  if (!object) return false;
+  std::string narrow;
+  if (!object->SaveVisuContext(narrow)) return false;
+  text = wxString::FromUTF8(narrow.data(), narrow.size());
+  return true;
+}
+
+bool VoruzoGraphicalObject::LoadVisuVolume(const wxString& text) {
+  auto* object = dynamic_cast<VoruzoMedicalObject3D*>(GetMedicalObject());
+  if (!object) return false;
+  object->SetVisuContext(std::string(text.utf8_str()));
+  return true;
+}
+
+bool VoruzoGraphicalObject::ImportGraphicObjects(const VoruzoParameters& parameters) {
+  auto* object = dynamic_cast<VoruzoMedicalObject3D*>(GetMedicalObject());
+  if (!object) return false;
+  if (Importer()) Importer()(*object, parameters);
+  return true;
+}
+
+void VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownContext) {
+  if (!IsSetFile(file)) return;
+  VoruzoContext context;
+  context.Load(file, wxFileName());
+  const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
+  if (!m_layoutName.empty()) {
+    context.RemovePart(key1, m_layoutName);
+    if (!m_layoutDescription.empty())
+      context.SetPart(wxString::FromUTF8(m_layoutDescription.c_str()), wxS("VisuLayout"), key1,
+                      m_layoutName);
+    wxLogMessage("Add \"%s - %s\" part into context file %s", key1, m_layoutName,
+                 file.GetFullName());
+  }
+  if (ownContext) {
+    wxString text;
+    if (SaveVisuVolume(text)) context.SetPart(text, wxS("VisuVolume"), wxString(), wxString());
+    wxString snapshots;
+    if (VoruzoCore::SnapshotManager::GetInstance()->ToXmlString(&snapshots))
+      context.SetPart(snapshots, wxS("SnapShots"), wxString(), wxString());
+  }
+  context.Save();
+}
+
+void VoruzoGraphicalObject::LoadContextParts(const wxFileName& file, bool ownContext) {
+  if (!IsSetFile(file)) return;
+  // Reading never creates or rewrites the file: a missing file reads as an empty context.
+  VoruzoContext context;
+  const bool loaded = file.FileExists() && context.Load(file, wxFileName());
+  const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
+  if (!m_layoutName.empty()) {
+    ResetValues(ownContext);
+    wxString description;
+    if (loaded) context.GetPart(description, wxS("VisuLayout"), key1, m_layoutName);
+    m_layoutDescription = std::string(description.utf8_str());
+    VoruzoParameters parameters;
+    const bool withParameters = description.empty();
+    if (withParameters && loaded) {
+      context.ReadParameters(
+          [&parameters](const wxXmlNode& node) {
+            // The part is the set's element itself, or an envelope around it.
+            const wxXmlNode* element = &node;
+            for (const wxXmlNode* child = node.GetChildren(); child; child = child->GetNext())
+              if (child->GetType() == wxXML_ELEMENT_NODE &&
+                  child->GetName() == VoruzoParameters::GetElementName())
+                element = child;
+            parameters.ReadXml(element);
+            return true;
+          },
+          key1, m_layoutName);
+      SetParameters(parameters, false);
+    }
+    VoruzoParamUnits units;
+    units.Load(wxString());
+    const int unit = units.GetUnit();
+    SetCurrentLengthUnit(unit == 1 || unit == 2 ? unit : 0);
+    if (withParameters) ImportGraphicObjects(parameters);
+    const VoruzoParamInteractionMode defaultMode;
+    SetInteractionMode(&defaultMode, false);
+    wxLogMessage("Load context \"%s - %s\" from file %s", key1, m_layoutName,
+                 file.GetFullName());
+  }
+  if (ownContext) {
+    wxString visual;
+    if (loaded) context.GetPart(visual, wxS("VisuVolume"), wxString(), wxString());
+    LoadVisuVolume(visual);
+    wxString snapshots;
+    if (loaded && context.GetPart(snapshots, wxS("SnapShots"), wxString(), wxString())) {
+      VoruzoCore::SnapshotManager* manager = VoruzoCore::SnapshotManager::GetInstance();
+      manager->SetFolder(wxFileName::DirName(
+          wxString::FromUTF8(MakeSnapshotFolder(std::string(file.GetFullPath().utf8_str())))));
+      manager->FromXmlString(snapshots);
+    }
+  }
+}
+
+}  // namespace ZenaraDental

@@ -1,0 +1,371 @@
+#include "RecordingHandler.h"
+
+#include "../AppCoreTestSupport.h"
+#include "TestData.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/context/VoruzoContext.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/params/VoruzoParameters.h"
+#include "appcore/snapshots/SnapshotManager.h"
+#include "visu/core/CVisuInterface.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include <fstream>
+#include <memory>
+
+using namespace ZenaraDental;
+using zdtest::RecordingHandler;
+using zdtest::TestGraphicalObject;
+
+namespace {
+
+std::vector<std::pair<int, int>> Kinds(const std::vector<VoruzoParamViewIntegration>& list) {
+  std::vector<std::pair<int, int>> out;
+  for (const auto& entry : list) out.emplace_back(entry.m_viewKind, entry.m_thickness);
+  return out;
+}
+
+const VoruzoParamViewSplit* FindSplit(const VoruzoGraphicalObject& object, int kind) {
+  for (const auto& split : object.GetViewSplits())
+    if (split.m_viewKind == kind) return &split;
+  return nullptr;
+}
+
+TEST(GraphicalObjectTest, NewObjectHoldsTheResetState) {
+  VoruzoGraphicalObject object;
+  ASSERT_EQ(object.GetViewSplits().size(), 16u);
+  ASSERT_EQ(object.GetViewIntegrations().size(), 16u);
+  int kind = 0;
+  for (size_t i = 0; i < 16; ++i, kind = kind == 0 ? 1 : kind * 2) {
+    const VoruzoParamViewSplit& split = object.GetViewSplits()[i];
+    EXPECT_EQ(split.m_viewKind, kind);
+    EXPECT_EQ(split.m_first + split.m_second + split.m_step, 3);
+    EXPECT_EQ(object.GetViewIntegrations()[i].m_viewKind, kind);
+    EXPECT_EQ(object.GetViewIntegrations()[i].m_thickness, 1);
+  }
+  EXPECT_EQ(object.GetMode3D().m_mode, 0);
+  EXPECT_EQ(object.GetVisibility().m_flags,
+            (std::map<int, bool>{{0, false}, {256, false}, {512, false}, {1024, false},
+                                 {2048, false}, {4096, false}, {8192, false}}));
+  EXPECT_DOUBLE_EQ(object.Get3DOpacity().m_levelMin, 0.0);
+  EXPECT_DOUBLE_EQ(object.Get3DOpacity().m_levelMax, 1.0);
+  EXPECT_DOUBLE_EQ(object.GetLevels().m_levelMax, 1.0);
+  EXPECT_EQ(object.GetCutPlaneMode().m_mode, 1);
+  EXPECT_FALSE(object.GetShowCropTool().m_visible);
+  EXPECT_FALSE(object.Get3DTools().m_visible);
+  EXPECT_EQ(object.GetWorkingMode().m_specialty, 1);
+  EXPECT_EQ(object.GetInteractionMode().m_mode, 4);
+  EXPECT_EQ(object.GetInteractionMode().m_objectKind, 8193);
+}
+
+TEST(GraphicalObjectTest, ViewSplitAndIntegrationUpdates) {
+  VoruzoMedicalObject medical;
+  TestGraphicalObject object(&medical);
+  RecordingHandler handler;
+  handler.ConnectTo(&object);
+  VoruzoParamViewSplit split(4, 2, -1, 3);
+  VoruzoMediator::GetInstance()->SendRequest(&handler, kNotifyViewSplit, &split);
+  const VoruzoParamViewSplit* axial = FindSplit(object, 4);
+  ASSERT_TRUE(axial);
+  EXPECT_EQ(axial->m_first, 2);
+  EXPECT_EQ(axial->m_second, 1);
+  EXPECT_EQ(axial->m_step, 3);
+  EXPECT_EQ(Kinds(object.GetViewIntegrations()).back(), std::make_pair(4, 1));
+
+  // A new kind with first value 1 is appended, its integration left alone.
+  const auto integrationsBefore = Kinds(object.GetViewIntegrations());
+  VoruzoParamViewSplit fresh(32768, 1, 2, 1);
+  object.SetViewSplit(&fresh, true);
+  EXPECT_EQ(object.GetViewSplits().back().m_viewKind, 32768);
+  EXPECT_EQ(Kinds(object.GetViewIntegrations()), integrationsBefore);
+
+  // Integration: an existing kind is replaced and moved to the end; a new kind appended.
+  VoruzoParamViewIntegration thick(8, 7);
+  object.SetViewIntegration(&thick, true);
+  EXPECT_EQ(Kinds(object.GetViewIntegrations()).back(), std::make_pair(8, 7));
+  EXPECT_EQ(object.GetViewIntegrations().size(), 16u);
+  VoruzoParamViewIntegration other(65536, 3);
+  object.SetViewIntegration(&other, true);
+  EXPECT_EQ(object.GetViewIntegrations().size(), 17u);
+
+  // Other contexts store nothing and are still told.
+  VoruzoParamViewIntegration ignored(16, 9);
+  handler.calls.clear();
+  object.SetViewIntegration(&ignored, false);
+  object.SetViewSplit(&split, false);
+  EXPECT_EQ(object.GetViewIntegrations().size(), 17u);
+  EXPECT_EQ(handler.calls.size(), 2u);
+}
+
+TEST(GraphicalObjectTest, StoreRulesPerCode) {
+  VoruzoGraphicalObject object;
+  RecordingHandler handler;
+  handler.ConnectTo(&object);
+  // Stored whatever the flag.
+  VoruzoParamImageAdjustment adjustment(0.1, 0.9);
+  object.SetImageAdjustment(&adjustment, false);
+  EXPECT_DOUBLE_EQ(object.GetImageAdjustment().m_contrast, 0.9);
+  VoruzoParamLevels levels(0.2, 0.4);
+  object.SetLevels(&levels, false);
+  EXPECT_DOUBLE_EQ(object.GetLevels().m_levelMax, 0.4);
+  // Stored only for the own context.
+  VoruzoParamMode3D mode(5);
+  object.SetMode3D(&mode, false);
+  EXPECT_EQ(object.GetMode3D().m_mode, 0);
+  object.SetMode3D(&mode, true);
+  EXPECT_EQ(object.GetMode3D().m_mode, 5);
+  VoruzoParamVisibility visibility(std::map<int, bool>{{256, true}});
+  object.SetVisibility(&visibility, false);
+  EXPECT_FALSE(object.GetVisibility().m_flags.at(256));
+  object.SetVisibility(&visibility, true);
+  EXPECT_TRUE(object.GetVisibility().m_flags.at(256));
+  EXPECT_FALSE(object.GetVisibility().m_flags.at(512));
+  EXPECT_EQ(object.GetVisibility().m_flags.size(), 7u);
+  // Restore: the stored view goes back to 0, handlers get the parameter given.
+  VoruzoParamView eight(8);
+  object.MaximizeView(&eight, true);
+  EXPECT_EQ(object.GetMaximizedView().m_view, 8);
+  handler.calls.clear();
+  object.RestoreView(&eight, true);
+  EXPECT_EQ(object.GetMaximizedView().m_view, 0);
+  ASSERT_EQ(handler.calls.size(), 1u);
+  EXPECT_EQ(handler.calls[0].operation, "OnViewRestore");
+  EXPECT_EQ(handler.calls[0].parameter, &eight);
+}
+
+TEST(GraphicalObjectTest, SetParametersBracketsTheBurst) {
+  VoruzoGraphicalObject object;
+  RecordingHandler handler;
+  handler.ConnectTo(&object);
+  EXPECT_TRUE(object.SetParameters(VoruzoParameters(), false));
+  ASSERT_EQ(handler.calls.size(), 2u);
+  EXPECT_EQ(handler.calls[0].operation, "OnParametersBegin");
+  EXPECT_EQ(handler.calls[1].operation, "OnParametersEnd");
+  EXPECT_TRUE(handler.calls[0].ownContext && handler.calls[1].ownContext);
+
+  // Opacity and levels travel in a set but are not applied.
+  VoruzoParameters set;
+  set.Set(VoruzoParameters::Opacity3D, VoruzoParam3DOpacity(0.3, 0.4, 0.5), true);
+  set.Set(VoruzoParameters::Levels, VoruzoParamLevels(0.3, 0.4), true);
+  handler.calls.clear();
+  object.SetParameters(set, false);
+  EXPECT_EQ(handler.calls.size(), 2u);
+  EXPECT_DOUBLE_EQ(object.Get3DOpacity().m_opacityMax, 1.0);
+  EXPECT_DOUBLE_EQ(object.GetLevels().m_levelMin, 0.0);
+
+  // With reset first every current value is announced again.
+  handler.calls.clear();
+  object.SetParameters(VoruzoParameters(), true);
+  EXPECT_GT(handler.calls.size(), 30u);
+  EXPECT_EQ(handler.calls.front().operation, "OnParametersBegin");
+  EXPECT_EQ(handler.calls.back().operation, "OnParametersEnd");
+}
+
+TEST(GraphicalObjectTest, GetThenApplyCopiesTheSharedState) {
+  VoruzoGraphicalObject source, target;
+  RecordingHandler hs, ht;
+  hs.ConnectTo(&source);
+  ht.ConnectTo(&target);
+  VoruzoParamMode3D mode(7);
+  source.SetMode3D(&mode, true);
+  VoruzoParamImageAdjustment adjustment(0.25, 0.75);
+  source.SetLut2D(&adjustment, true);
+  VoruzoParam3DOpacity opacity(0.2, 0.3, 0.4);
+  source.Set3DOpacity(&opacity, true);
+  VoruzoParamViewSplit split(4, 3, 3, 2);
+  source.SetViewSplit(&split, true);
+  VoruzoParamVisibility visibility(std::map<int, bool>{{2048, true}});
+  source.SetVisibility(&visibility, true);
+  VoruzoParamCutPlaneMode cut(2);
+  source.SetCutPlaneMode(&cut, true);
+  VoruzoParamView view(16);
+  source.MaximizeView(&view, true);
+  source.SetWorkingMode(VoruzoParamWorkingMode(2));
+
+  VoruzoParameters parameters;
+  source.GetParameters(parameters);
+  EXPECT_EQ(parameters.FindAll(VoruzoParameters::ViewSplit).size(), 16u);
+  target.ApplyParameters(parameters);
+  EXPECT_EQ(target.GetMode3D().m_mode, 7);
+  EXPECT_DOUBLE_EQ(target.GetImageAdjustment().m_brightness, 0.25);
+  EXPECT_TRUE(target.GetVisibility().m_flags.at(2048));
+  EXPECT_EQ(target.GetCutPlaneMode().m_mode, 2);
+  EXPECT_EQ(target.GetWorkingMode().m_specialty, 2);
+  ASSERT_TRUE(FindSplit(target, 4));
+  EXPECT_EQ(FindSplit(target, 4)->m_first, 3);
+  // Not copied: 3D opacity, maximised view.
+  EXPECT_DOUBLE_EQ(target.Get3DOpacity().m_opacityMax, 1.0);
+  EXPECT_EQ(target.GetMaximizedView().m_view, 0);
+}
+
+// Captures the log lines of the context operations.
+class CapturedLog : public wxLog {
+ public:
+  std::vector<wxString> lines;
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    lines.push_back(text);
+  }
+};
+
+class GraphicalObjectContextTest : public zdtest::ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    m_log = new CapturedLog;
+    m_previous = wxLog::SetActiveTarget(m_log);
+    m_folder = zdtest::MakeTempDir();
+    m_file = wxFileName(wxString::FromUTF8(m_folder + "/case.ctx"));
+    VoruzoCore::SnapshotManager::GetInstance()->Clear(false);
+  }
+  void TearDown() override {
+    wxLog::SetActiveTarget(m_previous);
+    delete m_log;
+    ClearMedicalObjects();
+    VoruzoCore::SnapshotManager::GetInstance()->Clear(false);
+    ConfigTest::TearDown();
+  }
+  bool Logged(const wxString& text) const {
+    for (const wxString& line : m_log->lines)
+      if (line == text) return true;
+    return false;
+  }
+  CapturedLog* m_log = nullptr;
+  wxLog* m_previous = nullptr;
+  std::string m_folder;
+  wxFileName m_file;
+};
+
+TEST_F(GraphicalObjectContextTest, LayoutPartIsWrittenAndReadBack) {
+  VoruzoGraphicalObject page;
+  page.m_layoutName = wxS("4 Views");
+  page.SetLayoutDescription("<Layout kind=\"4Views\"><View id=\"1\"/></Layout>");
+  page.SaveContextParts(m_file, false);
+  EXPECT_TRUE(Logged(wxS("Add \"Implantology - 4 Views\" part into context file case.ctx")));
+  const std::string written = zdtest::ReadFileBytes(m_folder + "/case.ctx");
+  EXPECT_NE(written.find("<VisuLayout id=\"Implantology - 4 Views\">"), std::string::npos);
+  // Another context did not write the shared parts.
+  EXPECT_EQ(written.find("SnapShots"), std::string::npos);
+
+  VoruzoGraphicalObject reader;
+  reader.m_layoutName = wxS("4 Views");
+  RecordingHandler handler;
+  handler.ConnectTo(&reader);
+  VoruzoParamContext context;
+  context.SetFile(m_file);
+  reader.SetContext(&context, false);
+  EXPECT_NE(reader.GetLayoutDescription().find("<View id=\"1\"/>"), std::string::npos);
+  EXPECT_TRUE(Logged(wxS("Load context \"Implantology - 4 Views\" from file case.ctx")));
+  EXPECT_EQ(reader.GetContextFile().GetFullPath(), m_file.GetFullPath());
+  ASSERT_FALSE(handler.calls.empty());
+  EXPECT_EQ(handler.calls.back().operation, "OnContext");
+  // The reset interaction mode was announced as another context's.
+  bool sawMode = false;
+  for (const auto& call : handler.calls)
+    if (call.operation == "OnInteractionMode") sawMode = !call.ownContext;
+  EXPECT_TRUE(sawMode);
+
+  // An empty description removes the layout part.
+  page.SetLayoutDescription("");
+  page.SaveContextParts(m_file, false);
+  VoruzoContext again;
+  ASSERT_TRUE(again.Load(m_file, wxFileName()));
+  wxString part;
+  EXPECT_FALSE(again.GetPart(part, "VisuLayout", "Implantology", "4 Views"));
+}
+
+TEST_F(GraphicalObjectContextTest, ParametersOfAnOldContextAreApplied) {
+  {
+    // A context written without layout description: the parameters of the layout.
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(m_file, wxFileName()));
+    VoruzoParameters parameters;
+    parameters.Set(VoruzoParameters::ImageAdjustment, VoruzoParamImageAdjustment(0.3, 0.6), true);
+    std::unique_ptr<wxXmlNode> node(parameters.WriteXml());
+    ASSERT_TRUE(node);
+    wxXmlDocument document;
+    document.SetRoot(node.release());
+    wxString text;
+    wxStringOutputStream out(&text);
+    document.Save(out);
+    context.SetPart(text, "Parameters", "Implantology", "Implants");
+    ASSERT_TRUE(context.Save());
+  }
+  VoruzoGraphicalObject page;
+  page.m_layoutName = wxS("Implants");
+  RecordingHandler handler;
+  handler.ConnectTo(&page);
+  page.LoadContextParts(m_file, true);
+  EXPECT_DOUBLE_EQ(page.GetImageAdjustment().m_brightness, 0.3);
+  EXPECT_DOUBLE_EQ(page.GetImageAdjustment().m_contrast, 0.6);
+  EXPECT_EQ(handler.calls.front().operation, "OnParametersBegin");
+  EXPECT_EQ(GetCurrentLengthUnit(), 0);
+}
+
+TEST_F(GraphicalObjectContextTest, OwnContextWritesVisualStateAndSnapshots) {
+  const std::string volumeName = m_folder + "/head.vol";
+  VoruzoMedicalObject3D* medical = GetOrCreateMedicalObject(volumeName);
+  ASSERT_TRUE(medical);
+  ASSERT_TRUE(medical->CreateVolume(4, 4, 2, 16, false));
+  ASSERT_TRUE(medical->SetVisuContext("<VisuContext zoom=\"2\"/>"));
+
+  VoruzoGraphicalObject page;
+  VoruzoParamMedicalObject object(wxFileName(wxString::FromUTF8(volumeName)), volumeName);
+  page.SetMedicalObject(&object, true);
+  std::ofstream(m_folder + "/shot1.dcm") << "x";
+  VoruzoCore::SnapshotManager::GetInstance()->Add(
+      wxFileName(wxString::FromUTF8(m_folder + "/shot1.dcm")), wxFileName(), false);
+  // No layout name: only the shared parts are written.
+  page.SaveContextParts(m_file, true);
+  const std::string written = zdtest::ReadFileBytes(m_folder + "/case.ctx");
+  EXPECT_NE(written.find("<VisuContext zoom=\"2\"/>"), std::string::npos);
+  EXPECT_NE(written.find("dcmfile=\"shot1.dcm\""), std::string::npos);
+  EXPECT_EQ(written.find("VisuLayout"), std::string::npos);
+
+  // Loading as the own context hands the text back to the volume and rebuilds the list from
+  // the snapshot folder of the context (here: one level up from it).
+  medical->SetVisuContext("");
+  VoruzoCore::SnapshotManager::GetInstance()->Clear(false);
+  page.LoadContextParts(m_file, true);
+  std::string text;
+  ASSERT_TRUE(medical->SaveVisuContext(text));
+  EXPECT_NE(text.find("zoom=\"2\""), std::string::npos);
+  EXPECT_EQ(VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots().count(
+                wxString::FromUTF8(m_folder + "/shot1.dcm")),
+            1u);
+
+  // Not 3D, no medical object: nothing to save.
+  VoruzoGraphicalObject empty;
+  wxString none = "x";
+  EXPECT_FALSE(empty.SaveVisuVolume(none));
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(empty.LoadVisuVolume("y"));
+  EXPECT_FALSE(empty.ImportGraphicObjects(VoruzoParameters()));
+}
+
+TEST_F(GraphicalObjectContextTest, UnsetFileWritesNothingAndStillNotifies) {
+  VoruzoGraphicalObject page;
+  page.m_layoutName = wxS("4 Views");
+  RecordingHandler handler;
+  handler.ConnectTo(&page);
+  VoruzoParamContext context;  // no file
+  page.SaveContext(&context, true);
+  page.SetContext(&context, true);
+  ASSERT_EQ(handler.calls.size(), 2u);
+  EXPECT_EQ(handler.calls[0].operation, "OnContextSave");
+  EXPECT_EQ(handler.calls[1].operation, "OnContext");
+  EXPECT_TRUE(m_log->lines.empty());
+  // A context file that does not exist is not created by reading it.
+  page.LoadContextParts(m_file, true);
+  EXPECT_FALSE(m_file.FileExists());
+}
+
+}  // namespace
