@@ -27,13 +27,16 @@
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
-#include "gui/shell/MedicalObjects.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
   wxEventLoop loop;
   wxEventLoopBase::SetActive(&loop);
   wxLogNull quiet;
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   auto* frame = new Voruzo::MainFrame("bench", wxDefaultPosition, wxSize(900, 700));
   Voruzo::AppManager::Get()->SetMainFrame(frame);
@@ -133,7 +137,6 @@ int main(int argc, char** argv) {
   Clock::time_point loaded, laidOut, rendered;
   dialog->SetState(Voruzo::PatientDialog::Loading);
   dialog->StartLoading();
-  WaitUntil([&] { return !dialog->IsLoading() || Voruzo::MedicalObjects::Get()->GetScene(); }, 300);
   WaitUntil([&] { return dialog->GetResult() == wxID_OK; }, 300);
   loaded = Clock::now();  // includes the hand-over and the building of the layout's views
   VoruzoView3D* view = frame->GetCurrentView();
@@ -148,13 +151,20 @@ int main(int argc, char** argv) {
   for (VoruzoViewContainer* c : view->GetCanvas()->GetContainers()) c->GetViewWindow()->Render();
   rendered = Clock::now();
 
+  dialog->Destroy();
+  frame->Destroy();
+  Pump();
+  ClearMedicalObjects();
+
   // The load alone, on this thread, for comparison.
-  LoadedVolume alone;
-  std::atomic<bool> cancel{false};
-  std::string error;
+  const std::vector<std::string> files = Voruzo::ListSeriesFiles(series);
   const auto a0 = Clock::now();
-  Voruzo::LoadVolume(series, alone, cancel, nullptr, error);
+  {
+    VolumeLoadingJob job;
+    job.Load(GetOrCreateMedicalObject(files.front()), files);
+  }
   const auto a1 = Clock::now();
+  ClearMedicalObjects();
 
   std::printf("start-up to main window and start dialog shown: %8.1f ms\n", Ms(t0, t1));
   std::printf("open 400 x 512 x 512: check %s %8.1f ms\n", checked ? "ok" : "FAILED", Ms(c0, c1));
@@ -164,10 +174,7 @@ int main(int argc, char** argv) {
   std::printf("  the load alone (same series, one thread):         %8.1f ms\n", Ms(a0, a1));
   std::printf("peak resident memory: %ld MB\n", PeakRssMb());
 
-  dialog->Destroy();
-  frame->Destroy();
-  Pump();
-  Voruzo::MedicalObjects::Clear();
+  SetVisuVolumeProvider(nullptr);
   Voruzo::AppManager::DeleteInstance();
   wxEventLoopBase::SetActive(nullptr);
   wxEntryCleanup();

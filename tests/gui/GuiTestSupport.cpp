@@ -20,6 +20,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <string>
 
 #include "widgets/managers/ArtProvider.h"
 #include <cstdlib>
@@ -41,6 +42,12 @@ class WxEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) return;
+    // The program's settings go to a folder of the test run, never to the user's own.
+    static const std::string settings =
+        wxFileName::CreateTempFileName("zd-gui-settings").ToStdString();
+    wxRemoveFile(settings);
+    wxFileName::Mkdir(settings, 0700, wxPATH_MKDIR_FULL);
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
     static int argc = 1;
     static char name[] = "test_gui";
     static char* argv[] = {name, nullptr};

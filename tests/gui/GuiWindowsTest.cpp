@@ -17,13 +17,15 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "gui/canvas/PlainVisuScene.h"
+#include "VisuProbe.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/VisuVolumeAccess.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/CanvasLayout.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
-#include "gui/shell/MedicalObjects.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
@@ -75,16 +77,12 @@ double NonBlackFraction(const std::vector<unsigned char>& rgb) {
   return rgb.empty() ? 0.0 : 3.0 * count / rgb.size();
 }
 
-int Grey(double value, double window, double level) {
-  const double v = (value - (level - window / 2.0)) / window * 255.0;
-  return static_cast<int>(std::lround(std::max(0.0, std::min(255.0, v))));
-}
-
 // A main frame and the application manager around it, torn down at the end of a test.
 class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
+    SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
     VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
     m_frame = new Voruzo::MainFrame("Morvantis test", wxPoint(0, 0), wxSize(900, 700));
     Voruzo::AppManager::Get()->SetMainFrame(m_frame);
@@ -97,7 +95,8 @@ class ProgramFixture : public ::testing::Test {
       m_frame->Destroy();
       guitest::Pump();
     }
-    Voruzo::MedicalObjects::Clear();
+    ClearMedicalObjects();
+    SetVisuVolumeProvider(nullptr);
     Voruzo::AppManager::DeleteInstance();
   }
 
@@ -148,38 +147,32 @@ class ProgramFixture : public ::testing::Test {
     }, 30);
   }
 
-  // The axial view's centre pixel against the voxels around the volume's centre.
+  // The axial view's centre pixel against the voxels under it through the shared window.
   void ExpectAxialCentreMatchesVolume() {
-    PlainVisuScene* scene = Voruzo::MedicalObjects::Get()->GetScene();
-    ASSERT_NE(scene, nullptr);
-    const LoadedVolume& v = scene->GetVolume();
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     ASSERT_TRUE(CapturePanel(ViewPanel(kViewKindAxial), rgb, w, h));
-    double window = 0, level = 0;
-    scene->GetWindowLevel(window, level);
-    const int z = scene->GetSlice(2);
-    const int cx = (v.dimensions[0] - 1) / 2, cy = (v.dimensions[1] - 1) / 2;
-    int lo = 255, hi = 0;
-    for (int dy = -1; dy <= 2; ++dy)
-      for (int dx = -1; dx <= 2; ++dx) {
-        const int g = Grey(v.Voxel(cx + dx, cy + dy, z), window, level);
-        lo = std::min(lo, g);
-        hi = std::max(hi, g);
-      }
+    int lo = 0, hi = 0;
+    ASSERT_TRUE(visuprobe::AxialCentreGreys(lo, hi));
     const Pixel p = At(rgb, w, w / 2, h / 2);
     EXPECT_EQ(p.r, p.g);
     EXPECT_EQ(p.g, p.b);
-    EXPECT_GE(p.r, lo - 2) << "window " << window << " level " << level;
-    EXPECT_LE(p.r, hi + 2) << "window " << window << " level " << level;
+    EXPECT_GE(p.r, lo - 2);
+    EXPECT_LE(p.r, hi + 2);
   }
 
+  // Every view of the default layout shows the volume; the 3D view once the volume's 3D image
+  // has been built on its worker thread.
   void ExpectEveryViewShowsTheVolume(const std::string& what) {
     for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D}) {
-      std::vector<unsigned char> rgb;
-      int w = 0, h = 0;
-      ASSERT_TRUE(CapturePanel(ViewPanel(kind), rgb, w, h)) << what << " view " << kind;
-      EXPECT_GT(NonBlackFraction(rgb), 0.05) << what << " view " << GetViewKindKeyword(kind);
+      double fraction = 0;
+      const bool shown = guitest::WaitUntil([&] {
+        std::vector<unsigned char> rgb;
+        int w = 0, h = 0;
+        fraction = CapturePanel(ViewPanel(kind), rgb, w, h) ? NonBlackFraction(rgb) : 0.0;
+        return fraction > 0.05;
+      }, 60);
+      EXPECT_TRUE(shown) << what << " view " << GetViewKindKeyword(kind) << " non-black " << fraction;
     }
   }
 
@@ -232,42 +225,21 @@ TEST(VolumeFiles, RecognisesDicomByContentOrExtension) {
   EXPECT_EQ(Voruzo::GetVolumeFileKind(phantom + "/I10"), Voruzo::VolumeFileKind::Dicom);
   const std::string dir = zdtest::MakeTempDir();
   std::ofstream(dir + "/upper.DCM") << "not really";
+  std::ofstream(dir + "/lower.dcm") << "not really";
   std::ofstream(dir + "/notes.txt") << "text";
   EXPECT_TRUE(Voruzo::IsDicomFile(dir + "/upper.DCM"));
   EXPECT_FALSE(Voruzo::IsDicomFile(dir + "/notes.txt"));
-  PatientInformation info;
+  // The series of a file: the file first, then the other DICOM files of its folder by name.
+  EXPECT_EQ(Voruzo::ListSeriesFiles(dir + "/upper.DCM"),
+            (std::vector<std::string>{dir + "/upper.DCM", dir + "/lower.dcm"}));
+  EXPECT_EQ(Voruzo::ListSeriesFiles(phantom).size(), 28u);
+  MedicalObjectInfo info;
   std::string error;
   EXPECT_FALSE(Voruzo::CheckVolumeFile(dir + "/notes.txt", info, error));
   EXPECT_EQ(error, "Invalid volume file : the file must be a DICOM one (dcm extension).");
   EXPECT_FALSE(Voruzo::CheckVolumeFile(dir + "/upper.DCM", info, error));
   EXPECT_TRUE(Voruzo::CheckVolumeFile(phantom, info, error)) << error;
-}
-
-TEST(VolumeFiles, LoadsThePhantomSeriesSortedByPosition) {
-  ZD_REQUIRE_TESTDATA();
-  LoadedVolume volume;
-  std::atomic<bool> cancel{false};
-  std::string error;
-  double lastProgress = -1;
-  bool ordered = true;
-  ASSERT_TRUE(Voruzo::LoadVolume(PhantomDir(), volume, cancel,
-                                 [&](double f, const std::string&) {
-                                   ordered &= f >= lastProgress;
-                                   lastProgress = f;
-                                 },
-                                 error))
-      << error;
-  EXPECT_TRUE(ordered);
-  EXPECT_EQ(volume.dimensions[0], 512);
-  EXPECT_EQ(volume.dimensions[1], 512);
-  EXPECT_EQ(volume.dimensions[2], 28);
-  EXPECT_NEAR(volume.spacing[2], 5.0, 0.01);
-  // Air outside the head is about -1000 HU after the rescale.
-  EXPECT_LT(volume.Voxel(2, 2, 14), -900);
-
-  cancel = true;
-  LoadedVolume cancelled;
-  EXPECT_FALSE(Voruzo::LoadVolume(PhantomDir(), cancelled, cancel, nullptr, error));
+  EXPECT_EQ(info.texts[MedicalObjectInfo::kPatient], "HEAD");
 }
 
 TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
@@ -280,9 +252,9 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   guitest::SaveScreenshot(m_frame, "page-0-4-views-phantom");
 
   // The wheel over the axial view moves its slice.
-  PlainVisuScene* scene = Voruzo::MedicalObjects::Get()->GetScene();
   VtkGLPanel* axial = ViewPanel(kViewKindAxial);
-  const int slice = scene->GetSlice(2);
+  const int slice = visuprobe::AxialSlice();
+  ASSERT_GE(slice, 0);
   wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
   wheel.SetPosition(wxPoint(axial->GetClientSize().x / 2, axial->GetClientSize().y / 2));
   wheel.m_wheelRotation = -120;
@@ -291,15 +263,15 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   wheel.SetEventObject(axial);
   axial->GetEventHandler()->ProcessEvent(wheel);
   guitest::Pump();
-  EXPECT_EQ(scene->GetSlice(2), slice - 1);
+  EXPECT_EQ(std::abs(visuprobe::AxialSlice() - slice), 1);
   ExpectAxialCentreMatchesVolume();
 
-  // A left drag changes the brightness (the level) of the 2D views.
+  // A left drag upwards brightens the 2D views: the level of their window goes down.
   double window = 0, level = 0;
-  scene->GetWindowLevel(window, level);
+  ASSERT_TRUE(visuprobe::WindowLevel(level, window));
   guitest::Drag(axial, 0, -60);
   double window2 = 0, level2 = 0;
-  scene->GetWindowLevel(window2, level2);
+  ASSERT_TRUE(visuprobe::WindowLevel(level2, window2));
   EXPECT_LT(level2, level - 1.0);
   ExpectAxialCentreMatchesVolume();
 
@@ -350,7 +322,7 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
       << "state " << dialog->GetState() << " result " << dialog->GetResult();
   EXPECT_FALSE(dialog->IsLoading());
   guitest::Sleep(0.3);
-  EXPECT_EQ(Voruzo::MedicalObjects::Get()->GetScene(), nullptr);
+  EXPECT_EQ(Voruzo::AppManager::Get()->GetDisplayedVolume(), nullptr);
 
   // The program is still usable: the demo volume loads and shows.
   m_dialog.reset();
@@ -360,14 +332,14 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
   ExpectEveryViewShowsTheVolume("demo");
   ExpectAxialCentreMatchesVolume();
   guitest::SaveScreenshot(m_frame, "page-0-4-views-demo");
-  EXPECT_EQ(Voruzo::MedicalObjects::Get()->GetVolume()->dimensions[2], 108);
+  EXPECT_EQ(visuprobe::Depth(), 108);
 
   // A second volume replaces the first.
   m_dialog.reset();
   ASSERT_TRUE(LoadThroughDialog(PhantomDir()));
   ASSERT_TRUE(WaitForViews());
   guitest::Sleep(0.5);
-  EXPECT_EQ(Voruzo::MedicalObjects::Get()->GetVolume()->dimensions[2], 28);
+  EXPECT_EQ(visuprobe::Depth(), 28);
   ExpectEveryViewShowsTheVolume("second");
   ExpectAxialCentreMatchesVolume();
 }

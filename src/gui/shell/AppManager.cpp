@@ -4,6 +4,8 @@
 
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "visu/core/CVisuVolume.h"
 
 namespace Voruzo {
 
@@ -30,6 +32,12 @@ bool AppManager::ShowPatientDialog(const wxFileName& volume, const wxFileName& c
     m_frame->UpdatePatientInformation();
   }
   return result == wxID_OK;
+}
+
+CVisuVolume* AppManager::GetDisplayedVolume() const {
+  if (m_objectName.empty() || !FindMedicalObject(m_objectName)) return nullptr;
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  return volume && volume->HasImage2D() ? volume : nullptr;
 }
 
 void AppManager::ResetViewer() {

@@ -6,6 +6,10 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <string>
+
+class CVisuVolume;
+
 namespace Voruzo {
 
 class MainFrame;
@@ -25,8 +29,16 @@ class AppManager {
   void ActivateCurrentView();
   void OnProgress(const wxString& text, double value);
 
+  // The medical object on display: its registered name (the file the user chose), empty while
+  // none is shown (also while a load runs).
+  void SetObjectName(const std::string& name) { m_objectName = name; }
+  const std::string& GetObjectName() const { return m_objectName; }
+  // The displayed volume of that object; null while none is shown.
+  CVisuVolume* GetDisplayedVolume() const;
+
  private:
   MainFrame* m_frame = nullptr;
+  std::string m_objectName;
 };
 
 }  // namespace Voruzo

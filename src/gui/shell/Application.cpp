@@ -1,8 +1,6 @@
 #include "gui/shell/Application.h"
 
 #include <wx/cmdline.h>
-#include <wx/config.h>
-#include <wx/fileconf.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/snglinst.h>
@@ -13,9 +11,12 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
 #include "gui/shell/MainFrame.h"
-#include "gui/shell/MedicalObjects.h"
 #include "gui/views/ViewContainer.h"
 #include "widgets/managers/ArtProvider.h"
+#include "appcore/config/VoruzoConfig.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/VisuVolumeAccess.h"
 
 namespace Voruzo {
 
@@ -28,14 +29,15 @@ Application::~Application() = default;
 bool Application::OnInit() {
   SetVendorName("ZEDIDU");
   SetAppName("Morvantis");
-  // Settings: a per-user file under $XDG_CONFIG_HOME (default ~/.config).
   wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-  wxConfigBase::Set(new wxFileConfig("Morvantis", "ZEDIDU", wxEmptyString, wxEmptyString,
-                                     wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR));
-  wxConfigBase* config = wxConfigBase::Get();
-  bool debugDialog = false, uniqueInstance = true;
-  config->Read("/Advance/Debug Dialog", &debugDialog, false);
-  config->Read("/Advance/Unique Instance", &uniqueInstance, true);
+  // Settings: the per-user file over the machine-wide one.
+  ZenaraDental::VoruzoConfig* config = ZenaraDental::VoruzoConfig::GetInstance();
+  double debugDialogValue = 0, uniqueInstanceValue = 1;
+  config->ReadDouble("/Advance/Debug Dialog", &debugDialogValue);
+  config->ReadDouble("/Advance/Unique Instance", &uniqueInstanceValue);
+  const bool debugDialog = debugDialogValue != 0, uniqueInstance = uniqueInstanceValue != 0;
+  // A load fills the volume the views show.
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
 
   if (uniqueInstance) {
     m_checker.reset(new wxSingleInstanceChecker(wxString::Format("VoruzoApp-%s", wxGetUserId())));
@@ -93,11 +95,15 @@ bool Application::ParseCommandLine(int count, wxChar** values) {
 }
 
 int Application::OnExit() {
+  // The views leave the volume (the main frame took them down when it closed), then the medical
+  // object and its displayed volume go, then the managers and the settings.
+  ClearMedicalObjects();
+  SetVisuVolumeProvider(nullptr);
   VoruzoDesign::Arts::DeleteInstance();
-  MedicalObjects::Clear();
   AppManager::DeleteInstance();
   VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();
   wxArtProvider::Pop();
+  ZenaraDental::VoruzoConfig::DeleteInstance();
   m_checker.reset();
   m_logSuppressor.reset();
   return wxApp::OnExit();

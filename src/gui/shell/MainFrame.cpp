@@ -2,7 +2,6 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
-#include <wx/config.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -13,11 +12,15 @@
 
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
-#include "gui/shell/MedicalObjects.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
 #include "widgets/basics/StatusBar.h"
+#include "appcore/config/VoruzoConfig.h"
+#include "appcore/medical/MedicalObject.h"
+#include "appcore/medical/MedicalObjectInfo.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "visu/core/CVisuVolume.h"
 
 namespace Voruzo {
 
@@ -173,17 +176,19 @@ void MainFrame::ActivateCurrentView() {
 }
 
 void MainFrame::UpdatePatientInformation() {
-  const auto volume = MedicalObjects::Get()->GetVolume();
-  if (!volume) {
+  const VoruzoMedicalObject* object = FindMedicalObject(AppManager::Get()->GetObjectName());
+  const CVisuVolume* volume = AppManager::Get()->GetDisplayedVolume();
+  if (!object || !volume) {
     m_information->SetLabel(_("No volume"));
   } else {
-    const PatientInformation& info = volume->info;
-    wxString text = wxString(info.texts[0]);
-    if (!info.texts[1].empty()) text += "\n" + wxString(info.texts[1]);
-    if (!info.texts[3].empty()) text += "\n" + wxString(info.texts[3]);
-    text += wxString::Format("\n%d x %d x %d", volume->dimensions[0], volume->dimensions[1],
-                             volume->dimensions[2]);
-    if (!info.texts[7].empty()) text += "\n" + wxString(info.texts[7]);
+    const MedicalObjectInfo info = GetMedicalObjectInfo(*object);
+    wxString text = info.texts[MedicalObjectInfo::kPatient];
+    for (int index : {MedicalObjectInfo::kIdentifier, MedicalObjectInfo::kStudyDate})
+      if (!info.texts[index].empty()) text += "\n" + info.texts[index];
+    const auto& d = volume->GetDimensions();
+    text += wxString::Format("\n%d x %d x %d", d[0], d[1], d[2]);
+    if (!info.texts[MedicalObjectInfo::kVoxelSize].empty())
+      text += "\n" + info.texts[MedicalObjectInfo::kVoxelSize];
     m_information->SetLabel(text);
   }
   m_toolsPanel->Layout();
@@ -199,8 +204,8 @@ void MainFrame::ShowProgress(const wxString& text, double value) {
 }
 
 void MainFrame::OnOpen(wxCommandEvent&) {
-  const auto volume = MedicalObjects::Get()->GetVolume();
-  AppManager::Get()->ShowPatientDialog(volume ? wxFileName(wxString::FromUTF8(volume->name)) : wxFileName(),
+  const std::string& name = AppManager::Get()->GetObjectName();
+  AppManager::Get()->ShowPatientDialog(name.empty() ? wxFileName() : wxFileName(wxString::FromUTF8(name)),
                                        wxFileName());
 }
 
@@ -210,37 +215,38 @@ void MainFrame::OnBrightnessContrast(wxCommandEvent&) {
 }
 
 bool MainFrame::Show(bool show) {
-  wxConfigBase* config = wxConfigBase::Get(false);
+  ZenaraDental::VoruzoConfig* config = ZenaraDental::VoruzoConfig::GetInstance();
   if (show) {
-    long x = 0, y = 0, w = 0, h = 0;
-    bool maximised = false;
-    const bool loaded = config && config->Read("/MainFrame/x", &x) && config->Read("/MainFrame/y", &y) &&
-                        config->Read("/MainFrame/width", &w) && config->Read("/MainFrame/height", &h);
+    double x = 0, y = 0, w = 0, h = 0, maximised = 0;
+    const bool loaded = config->ReadDouble("/MainFrame/x", &x) && config->ReadDouble("/MainFrame/y", &y) &&
+                        config->ReadDouble("/MainFrame/width", &w) &&
+                        config->ReadDouble("/MainFrame/height", &h);
     if (loaded) {
-      config->Read("/MainFrame/maximized", &maximised);
-      Move(x, y);
-      SetSize(w > kMinWidth && h > kMinHeight ? wxSize(w, h) : wxSize(kMinWidth, kMinHeight));
+      config->ReadDouble("/MainFrame/maximized", &maximised);
+      Move(static_cast<int>(x), static_cast<int>(y));
+      SetSize(w > kMinWidth && h > kMinHeight ? wxSize(static_cast<int>(w), static_cast<int>(h))
+                                              : wxSize(kMinWidth, kMinHeight));
     }
     const bool result = wxFrame::Show(true);
-    Maximize(loaded && maximised);
+    Maximize(loaded && maximised != 0);
     Update();
     return result;
   }
   const bool result = wxFrame::Show(false);
-  if (config) {
-    const wxRect rect = GetRect();
-    const bool restored = !IsMaximized() && !IsIconized();
-    config->Write("/MainFrame/x", IsIconized() ? 0 : rect.x);
-    config->Write("/MainFrame/y", IsIconized() ? 0 : rect.y);
-    config->Write("/MainFrame/width", restored ? rect.width : kMinWidth);
-    config->Write("/MainFrame/height", restored ? rect.height : kMinHeight);
-    config->Write("/MainFrame/maximized", IsMaximized());
-  }
+  const wxRect rect = GetRect();
+  const bool restored = !IsMaximized() && !IsIconized();
+  config->WriteDouble("/MainFrame/x", IsIconized() ? 0 : rect.x);
+  config->WriteDouble("/MainFrame/y", IsIconized() ? 0 : rect.y);
+  config->WriteDouble("/MainFrame/width", restored ? rect.width : kMinWidth);
+  config->WriteDouble("/MainFrame/height", restored ? rect.height : kMinHeight);
+  config->WriteDouble("/MainFrame/maximized", IsMaximized() ? 1 : 0);
   return result;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
   Show(false);  // saves the geometry
+  // The views leave the displayed volume before the application releases it.
+  if (VoruzoCanvas3D* canvas = VoruzoCanvas3D::PeekSharedCanvas()) canvas->ClearLayout();
   event.Skip();
 }
 

@@ -1,7 +1,6 @@
 #include "gui/shell/PatientDialog.h"
 
 #include <wx/button.h>
-#include <wx/config.h>
 #include <wx/dirctrl.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -13,9 +12,9 @@
 
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
-#include "gui/shell/LoadingThread.h"
-#include "gui/shell/MedicalObjects.h"
 #include "gui/shell/VolumeFiles.h"
+#include "appcore/config/VoruzoConfig.h"
+#include "appcore/medical/loading/VolumeLoadThread.h"
 #include "widgets/basics/Button2.h"
 
 namespace Voruzo {
@@ -38,8 +37,7 @@ wxWindow* Separator(wxWindow* parent) {
   return line;
 }
 
-const char kConfigGroup[] = "/Application";
-const char kConfigKey[] = "DirCtrlDefault";
+const char kConfigKey[] = "/Application/DirCtrlDefault";
 
 }  // namespace
 
@@ -48,29 +46,27 @@ PatientDialog::PatientDialog(wxWindow* parent)
                wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER, "PatientDialog") {
   SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetPanelColour());
   BuildLayout();
-  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+  {
     wxString folder;
-    if (config->Read(wxString(kConfigGroup) + "/" + kConfigKey, &folder) && wxDirExists(folder))
+    if (ZenaraDental::VoruzoConfig::GetInstance()->ReadString(kConfigKey, &folder) &&
+        wxDirExists(folder))
       m_tree->SetPath(folder);
   }
   Bind(wxEVT_DIRCTRL_SELECTIONCHANGED, &PatientDialog::OnTreeSelection, this);
   Bind(wxEVT_BUTTON, &PatientDialog::OnOK, this, wxID_OK);
   Bind(wxEVT_BUTTON, &PatientDialog::OnCancel, this, wxID_CANCEL);
   Bind(wxEVT_BUTTON, &PatientDialog::OnOpen, this, wxID_OPEN);
-  Bind(wxEVT_BUTTON, &PatientDialog::OnLoadingDone, this, 0);
-  Bind(EVT_LOADING_PROGRESS, &PatientDialog::OnProgress, this);
   Bind(wxEVT_CLOSE_WINDOW, &PatientDialog::OnClose, this);
   SetState(FileChoice);
 }
 
 PatientDialog::~PatientDialog() {
   // Stop a load still running before anything it reports to goes away.
+  m_loadToken.reset();
   m_loadingThread.reset();
-  if (wxConfigBase* config = wxConfigBase::Get(false)) {
-    wxString folder = m_tree->GetFilePath();
-    folder = folder.empty() ? m_tree->GetPath() : wxFileName(folder).GetPath();
-    if (!folder.empty()) config->Write(wxString(kConfigGroup) + "/" + kConfigKey, folder);
-  }
+  wxString folder = m_tree->GetFilePath();
+  folder = folder.empty() ? m_tree->GetPath() : wxFileName(folder).GetPath();
+  if (!folder.empty()) ZenaraDental::VoruzoConfig::GetInstance()->WriteString(kConfigKey, folder);
 }
 
 void PatientDialog::BuildLayout() {
@@ -215,7 +211,7 @@ void PatientDialog::SetState(int state) {
     m_gauge->SetValue(0);
     m_loadingLabel->SetLabel(wxEmptyString);
   }
-  m_infoWarning->Show(info && !m_patientInfo.texts[8].empty());
+  m_infoWarning->Show(info && !m_patientInfo.texts[MedicalObjectInfo::kWarnings].empty());
   UpdateButtons();
   Layout();
   if (!frozen) Thaw();
@@ -254,7 +250,7 @@ void PatientDialog::SelectPath(const wxString& path) {
 void PatientDialog::ShowPatientInformation() {
   static const int kSlots[6] = {2, 6, 1, 5, 3, 7};
   for (int i = 0; i < 6; ++i) m_values[i]->SetLabel(wxString(m_patientInfo.texts[kSlots[i]]));
-  m_infoWarning->SetLabel(wxString(m_patientInfo.texts[8]));
+  m_infoWarning->SetLabel(wxString(m_patientInfo.texts[MedicalObjectInfo::kWarnings]));
 }
 
 bool PatientDialog::CheckVolumeFile(const wxFileName& file) {
@@ -264,7 +260,7 @@ bool PatientDialog::CheckVolumeFile(const wxFileName& file) {
     return false;
   }
   std::string error;
-  PatientInformation info;
+  MedicalObjectInfo info;
   if (!Voruzo::CheckVolumeFile(Narrow(path), info, error)) {
     ShowWarning(wxGetTranslation(wxString::FromUTF8(error)), FileChoice);
     return false;
@@ -329,18 +325,35 @@ void PatientDialog::EndWith(int code) {
 }
 
 void PatientDialog::StartLoading() {
-  // The patient shown so far is closed first, on this thread.
+  // The patient shown so far is closed first, on this thread: the views leave its volume before
+  // the load releases it.
+  AppManager::Get()->SetObjectName(std::string());
   AppManager::Get()->ResetViewer();
-  MedicalObjects::Clear();
   Raise();  // rebuilding the main window's pages must not bury the dialog
-  if (!m_loadingThread) {
-    wxLogMessage("->LoadingThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
-    m_loadingThread.reset(new LoadingThread(this, Narrow(m_volumeFile.GetFullPath()),
-                                            Narrow(m_contextFile.GetFullPath())));
-    if (m_loadingThread->Run()) return;
-    m_loadingThread.reset();
-  }
+  const std::string path = Narrow(m_volumeFile.GetFullPath());
+  const std::vector<std::string> files = GetVolumeFileKind(path) == VolumeFileKind::RawVolume
+                                             ? std::vector<std::string>{path}
+                                             : ListSeriesFiles(path);
+  wxLogMessage("->VolumeLoadThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
+  m_loadingThread.reset(new VolumeLoadThread(WxGuiThreadPoster()));
+  // Messages of a load that was cancelled, or of a dialog that is gone, are dropped.
+  auto token = std::make_shared<int>(0);
+  m_loadToken = token;
+  std::weak_ptr<int> alive = token;
+  const bool started = m_loadingThread->Start(
+      files,
+      [this, alive](const std::string& text, double value) {
+        if (!alive.expired()) PostProgress(wxGetTranslation(wxString::FromUTF8(text)), value);
+      },
+      [this, alive](const VolumeLoadResult& result) {
+        if (!alive.expired()) OnLoadingDone(result);
+      });
+  if (started) return;
+  m_loadToken.reset();
+  m_loadingThread.reset();
   wxLogMessage("Error on creating thread.");
+  ShowWarning(_("Invalid DICOM file : Can't load the volume."), FileChoice);
+  SetState(Warning);
 }
 
 bool PatientDialog::IsLoading() const { return m_loadingThread && m_loadingThread->IsRunning(); }
@@ -348,31 +361,28 @@ bool PatientDialog::IsLoading() const { return m_loadingThread && m_loadingThrea
 void PatientDialog::CancelLoading() {
   if (!m_loadingThread) return;
   Disable();
+  m_loadToken.reset();
   m_loadingThread->Cancel();
   m_loadingThread->Join();
   m_loadingThread.reset();
   Enable();
 }
 
-void PatientDialog::OnLoadingDone(wxCommandEvent& event) {
-  std::shared_ptr<LoadedVolume> volume;
-  wxString error;
+void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
+  m_loadToken.reset();
   if (m_loadingThread) {
     m_loadingThread->Join();
-    volume = m_loadingThread->TakeVolume();
-    error = wxString::FromUTF8(m_loadingThread->GetError());
     m_loadingThread.reset();
   }
-  const int result = event.GetInt();
-  if (result == LoadingThread::kLoaded && volume) {
-    MedicalObjects::Get()->Set(volume);
-    PrepareViewer(true, Narrow(event.GetString()));
+  if (result.outcome == 1) {
+    if (!result.notes.empty()) wxLogMessage("%s", wxString::FromUTF8(result.notes));
+    PrepareViewer(true, result.name);
   } else {
     PrepareViewer(false, std::string());
   }
-  if (result < 0) {
+  if (result.outcome < 0) {
     wxString text = _("Invalid DICOM file : Can't load the volume.");
-    if (!error.empty()) text += "\n" + wxGetTranslation(error);
+    if (!result.message.empty()) text += "\n" + wxGetTranslation(wxString::FromUTF8(result.message));
     ShowWarning(text, FileChoice);
     SetState(Warning);
   }
@@ -381,6 +391,7 @@ void PatientDialog::OnLoadingDone(wxCommandEvent& event) {
 void PatientDialog::PrepareViewer(bool ok, const std::string& name) {
   PostProgress(_("Preparing viewer"), 0.25);
   m_objectName = name;
+  AppManager::Get()->SetObjectName(name);
   AppManager::Get()->OnMedicalObject();
   PostProgress(_("Preparing viewer"), 0.3);
   if (ok) {
@@ -392,7 +403,6 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name) {
     return;
   }
   AppManager::Get()->ResetViewer();
-  MedicalObjects::Clear();
   m_volumeFile.Clear();
   m_contextFile.Clear();
   PostProgress(wxEmptyString, -1.0);
@@ -413,11 +423,6 @@ void PatientDialog::ShowProgress(const wxString& text, double value) {
   if (show) m_gauge->SetValue(static_cast<int>(value * 100.0));
   if (m_loadingLabel->GetLabel() != text) m_loadingLabel->SetLabel(text);
   Update();
-}
-
-void PatientDialog::OnProgress(wxThreadEvent& event) {
-  const int permille = event.GetInt();
-  PostProgress(wxGetTranslation(event.GetString()), permille < 0 ? -1.0 : permille / 1000.0);
 }
 
 void PatientDialog::OnTreeSelection(wxCommandEvent& event) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/shell/LoadedVolume.h"
+#include "appcore/medical/MedicalObjectInfo.h"
 
 class wxButton;
 class wxGauge;
@@ -18,11 +18,10 @@ class wxListBox;
 class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
-class wxThreadEvent;
+class VolumeLoadThread;
+struct VolumeLoadResult;
 
 namespace Voruzo {
-
-class LoadingThread;
 
 class PatientDialog : public wxDialog {
  public:
@@ -51,7 +50,7 @@ class PatientDialog : public wxDialog {
   // Sets the tree's selection (what the user's click on a file does).
   void SelectPath(const wxString& path);
   const wxFileName& GetVolumeFile() const { return m_volumeFile; }
-  const PatientInformation& GetPatientInformation() const { return m_patientInfo; }
+  const MedicalObjectInfo& GetPatientInformation() const { return m_patientInfo; }
   // Where a dialog that is not modal reports its end (tests, benchmarks).
   int GetResult() const { return m_result; }
 
@@ -70,8 +69,7 @@ class PatientDialog : public wxDialog {
   void OnCancel(wxCommandEvent& event);
   void OnOpen(wxCommandEvent& event);
   void OnTreeSelection(wxCommandEvent& event);
-  void OnLoadingDone(wxCommandEvent& event);
-  void OnProgress(wxThreadEvent& event);
+  void OnLoadingDone(const VolumeLoadResult& result);
   void OnClose(wxCloseEvent& event);
 
   wxStaticText* m_title = nullptr;
@@ -102,8 +100,9 @@ class PatientDialog : public wxDialog {
   wxWindow* m_cancel = nullptr;
   wxWindow* m_ok = nullptr;
   wxWindow* m_skip = nullptr;
-  PatientInformation m_patientInfo;
-  std::unique_ptr<LoadingThread> m_loadingThread;
+  MedicalObjectInfo m_patientInfo;
+  std::unique_ptr<VolumeLoadThread> m_loadingThread;
+  std::shared_ptr<int> m_loadToken;
 };
 
 }  // namespace Voruzo

@@ -4,13 +4,15 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
-#include "gui/canvas/PlainVisuScene.h"
+#include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/CanvasLayout.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/Arts.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuVolume.h"
 
 namespace {
 VoruzoCanvas3D* g_sharedCanvas = nullptr;
@@ -61,10 +63,12 @@ VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
       m_containerOptions(containerOptions) {
   SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetBackground3D());
   m_canvasLayout.reset(new VoruzoCore::CanvasLayout::wxCanvasLayout(this));
+  m_views.reset(new CanvasLayoutViews(this));
 }
 
 VoruzoCanvas3D::~VoruzoCanvas3D() {
   ClearLayout();
+  m_views.reset();
   m_canvasLayout.reset();
   if (g_sharedCanvas == this) g_sharedCanvas = nullptr;
 }
@@ -77,8 +81,8 @@ VoruzoCanvas3D* VoruzoCanvas3D::GetSharedCanvas(wxWindow* parent) {
 VoruzoCanvas3D* VoruzoCanvas3D::PeekSharedCanvas() { return g_sharedCanvas; }
 
 void VoruzoCanvas3D::ClearLayout() {
-  if (m_scene)
-    for (VoruzoViewContainer* c : GetViewContainers(this)) m_scene->DetachView(c->GetViewWindow());
+  // The library's views go before the canvases they draw in.
+  if (m_views) m_views->SetDescription(std::string(), {});
   if (m_canvasLayout) m_canvasLayout->Clear();
   RemoveViewContainers(this, true);
   m_layoutBuilt = false;
@@ -93,6 +97,7 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
       VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->GetLayoutDescription(layoutKind);
   std::string layoutType;
   std::vector<LayoutViewInfo> views;
+  std::vector<VtkGLPanel*> panels;
   bool ok = ParseLayoutDescription(text, layoutType, views);
   if (ok) {
     for (const LayoutViewInfo& view : views) {
@@ -109,12 +114,7 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
         break;
       }
       container->SetRectPercent(&view.posX, &view.posY, &view.sizeX, &view.sizeY);
-      if (m_scene) {
-        const LoadedVolume& v = m_scene->GetVolume();
-        const double dims[3] = {double(v.dimensions[0]), double(v.dimensions[1]), double(v.dimensions[2])};
-        container->SetVolumeExtent(&dims[0], &dims[1], &dims[2]);
-        container->SetVolumeSpacing(&v.spacing[0], &v.spacing[1], &v.spacing[2]);
-      }
+      panels.push_back(container->GetViewWindow());
     }
   }
   if (!ok) wxLogMessage("VoruzoCanvas3D::SetLayout CVisuLayout::CreateLayout false");
@@ -127,27 +127,38 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
   m_canvasLayout->DoLayout();
   Thaw();
   m_layoutBuilt = ok;
-  AttachScene();
+  if (ok) m_views->SetDescription(text, panels);
+  AttachVolume();
   return ok;
 }
 
-void VoruzoCanvas3D::AttachScene() {
+namespace {
+// Views that need the dental arch, which nothing provides yet.
+bool NeedsArch(int viewKind) {
+  return viewKind == kViewKindPanoramic || viewKind == kViewKindOblique || viewKind == kViewKind3DPano;
+}
+}  // namespace
+
+void VoruzoCanvas3D::AttachVolume() {
+  if (!m_volume || !m_layoutBuilt) return;
   for (VoruzoViewContainer* c : GetViewContainers(this)) {
-    if (!m_scene) continue;
-    if (PlainVisuScene::CanShow(c->GetViewKind())) {
-      m_scene->AttachView(c->GetViewWindow(), c->GetViewKind());
-    } else {
+    const auto& d = m_volume->GetDimensions();
+    const auto& s = m_volume->GetSpacing();
+    const double dims[3] = {double(d[0]), double(d[1]), double(d[2])};
+    c->SetVolumeExtent(&dims[0], &dims[1], &dims[2]);
+    c->SetVolumeSpacing(&s[0], &s[1], &s[2]);
+    if (NeedsArch(c->GetViewKind()))
       c->ShowPlaceholder(_("This view needs the dental arch: not available yet"));
-    }
   }
+  if (!m_views->SetVolume(m_volume))
+    wxLogMessage("VoruzoCanvas3D::AttachVolume the views could not show the volume");
   ApplyPendingSettings();
 }
 
-void VoruzoCanvas3D::SetScene(PlainVisuScene* scene) {
-  if (m_scene == scene) return;
-  if (m_scene)
-    for (VoruzoViewContainer* c : GetViewContainers(this)) m_scene->DetachView(c->GetViewWindow());
-  m_scene = scene;
+void VoruzoCanvas3D::SetVolume(CVisuVolume* volume) {
+  if (m_volume == volume) return;
+  m_views->SetVolume(nullptr);
+  m_volume = volume;
   if (m_layoutBuilt) SetLayout(m_layoutKind, true);
 }
 
@@ -167,9 +178,10 @@ bool VoruzoCanvas3D::SetBrightnessContrast(double brightness, double contrast, b
 }
 
 void VoruzoCanvas3D::ApplyPendingSettings() {
-  if (!m_scene) return;
+  if (!m_volume) return;
   if (m_adjustment.changed) {
-    m_scene->SetBrightnessContrast(m_adjustment.brightness, m_adjustment.contrast);
+    CVisuInterface::SetContrast(m_volume, m_adjustment.contrast / 100.0, false, false);
+    CVisuInterface::SetBrightness(m_volume, m_adjustment.brightness / 100.0, true, false);
     wxLogMessage("CVisuInterface::SetBrightness %f", m_adjustment.brightness);
     wxLogMessage("CVisuInterface::SetContrast %f", m_adjustment.contrast);
     m_adjustment.changed = false;

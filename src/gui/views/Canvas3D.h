@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-class PlainVisuScene;
+class CanvasLayoutViews;
+class CVisuVolume;
 class VoruzoViewContainer;
 class VoruzoViewToolBarNotificationHandler;
 namespace VoruzoCore { namespace CanvasLayout { class wxCanvasLayout; } }
@@ -43,9 +44,11 @@ class VoruzoCanvas3D : public wxPanel {
   // Removes every container of the layout.
   void ClearLayout();
 
-  // The displayed volume: its views are shown in the containers that can show them.
-  void SetScene(PlainVisuScene* scene);
-  PlainVisuScene* GetScene() const { return m_scene; }
+  // The displayed volume (null: none): the library's views of the layout show it in the
+  // containers that can show it.
+  void SetVolume(CVisuVolume* volume);
+  CVisuVolume* GetVolume() const { return m_volume; }
+  CanvasLayoutViews* GetLayoutViews() const { return m_views.get(); }
   void SetToolBarHandler(VoruzoViewToolBarNotificationHandler* handler);
 
   // Pending brightness and contrast (percent): stored when different, forwarded at once only
@@ -57,10 +60,11 @@ class VoruzoCanvas3D : public wxPanel {
   VoruzoViewContainer* GetContainer(int viewKind) const;
 
  private:
-  void AttachScene();
+  void AttachVolume();
 
   std::unique_ptr<VoruzoCore::CanvasLayout::wxCanvasLayout> m_canvasLayout;
-  PlainVisuScene* m_scene = nullptr;
+  std::unique_ptr<CanvasLayoutViews> m_views;
+  CVisuVolume* m_volume = nullptr;
   VoruzoViewToolBarNotificationHandler* m_toolBarHandler = nullptr;
   int m_layoutKind = 22;
   int m_containerOptions;

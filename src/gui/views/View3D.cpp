@@ -2,8 +2,7 @@
 
 #include <wx/sizer.h>
 
-#include "gui/canvas/PlainVisuScene.h"
-#include "gui/shell/MedicalObjects.h"
+#include "gui/shell/AppManager.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
 
@@ -59,7 +58,7 @@ void VoruzoView3D::ActivateView() {
   VoruzoCanvas3D* canvas = GetCanvas();
   if (!canvas) return;
   canvas->SetToolBarHandler(this);
-  canvas->SetScene(Voruzo::MedicalObjects::Get()->GetScene());
+  canvas->SetVolume(Voruzo::AppManager::Get()->GetDisplayedVolume());
   m_singleView = false;
   canvas->SetLayout(m_layoutKind, true);
 }
@@ -69,8 +68,8 @@ void VoruzoView3D::DeactivateView() { m_active = false; }
 void VoruzoView3D::OnMedicalObject() {
   VoruzoCanvas3D* canvas = GetCanvas();
   if (!m_active || !canvas) return;
-  canvas->SetScene(Voruzo::MedicalObjects::Get()->GetScene());
-  canvas->SetLayout(m_singleView ? canvas->GetLayoutKind() : m_layoutKind, true);
+  canvas->SetVolume(Voruzo::AppManager::Get()->GetDisplayedVolume());
+  canvas->SetLayout(m_singleView ? canvas->GetLayoutKind() : m_layoutKind, false);
 }
 
 void VoruzoView3D::SetLayoutKind(int layoutKind) {
