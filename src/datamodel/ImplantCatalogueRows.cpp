@@ -21,5 +21,12 @@ ImplantBrandDataRow::ImplantBrandDataRow() : red(0), green(0), blue(0) {
 
 ZD_ROW_LEVEL_DISPOSE(ImplantBrandDataRow, DataRow, ZD_IMPLANT_BRAND_MEMBERS)
 
+ImplantModelDataRow::ImplantModelDataRow() : red(0), green(0), blue(0), isSystem(false) {
+  identifier.Assign(GenerateUID(kImplantModelUIDType, std::string()));
+  SetRowKind(DataRowKind::ImplantModel);
+}
+
+ZD_ROW_LEVEL_DISPOSE(ImplantModelDataRow, DataRow, ZD_IMPLANT_MODEL_MEMBERS)
+
 }  // namespace DataModule
 }  // namespace ZenaraDental
