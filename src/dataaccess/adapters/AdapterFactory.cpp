@@ -6,6 +6,7 @@
 
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
+#include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
 #include "datamodel/StringUtils.h"
 
 namespace ZenaraDental {
@@ -89,7 +90,7 @@ const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::EtiamFile, nullptr},
     {DataAdapterKind::ZediduFile, DicomCodecModule::ZediduFileDataAdapter::Make},
     {DataAdapterKind::EtiamDir, nullptr},
-    {DataAdapterKind::ImplantXml, nullptr},
+    {DataAdapterKind::ImplantXml, XmlCodecModule::ImplantXmlDataAdapter::Make},
     {DataAdapterKind::TransferSimpleXml, nullptr},
     {DataAdapterKind::DicomServerXml, nullptr},
     {DataAdapterKind::FileRepositoryXml, nullptr},
