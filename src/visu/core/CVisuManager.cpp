@@ -14,6 +14,7 @@
 #include "visu/core/VisuGuiThread.h"
 #include "visu/core/VisuObserver.h"
 #include "visu/core/VisuViews.h"
+#include "visu/interaction/CutPlanes.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ bool CVisuManager::Initialize() {
   m_context.reset(CreateContextVolume(m_volume));
   if (!m_context) return false;
   m_eventMonitor = std::make_shared<VisuUtils::EventMonitor>();
+  m_cutPlanes = CCutPlanes::Create(this);
+  if (!m_cutPlanes) return false;
   return true;
 }
 
@@ -123,6 +126,7 @@ CVisuManager::~CVisuManager() {
     RemoveLayout(m_layouts.front());
     if (m_layouts.size() == before) m_layouts.erase(m_layouts.begin());
   }
+  m_cutPlanes.reset();
   m_lut.reset();
   m_context.reset();
   if (CVisuObserver::Exists()) CVisuObserver::Release();

@@ -70,6 +70,13 @@ class CVisuManager : public R3D::IModelObserver {
   const std::vector<CVisuLayout*>& GetLayouts() const { return m_layouts; }
   void RemovePipelineWnd(CPipelineWnd* view);
   void PanLinkedViews(CPipelineWnd* view, const double vector[2]);
+  // Every other view of the view's group in each layout that lists it takes its zoom factor.
+  void PropagateZoom(CPipelineWnd* view);
+  // Every other view of the view's group is panned by a volume-space vector.
+  void PropagatePan(CPipelineWnd* view, const double vector[3]);
+  // The other views follow a cut-plane change made in `view` (plane index, or 1 for the
+  // panoramic view's axial line) to slice `value`.
+  void NotifySliceChanged(CPipelineWnd* view, int plane, int value);
   void SetActivePipelineWnd(CPipelineWnd* view);
   CPipelineWnd* GetActivePipelineWnd() const { return m_activeView; }
   CPipelineWnd* FindPipelineWnd(int type) const;
@@ -142,7 +149,7 @@ class CVisuManager : public R3D::IModelObserver {
   CVisuVolume* GetVolume() const { return m_volume; }
   CLut2D* GetLut2D() const { return m_lut.get(); }
   CContextVolume* GetContext() const { return m_context.get(); }
-  CCutPlanes* GetCutPlanes() const { return m_cutPlanes; }
+  CCutPlanes* GetCutPlanes() const { return m_cutPlanes.get(); }
   CGraphicObjectsLists* GetGraphicObjectsLists() const { return m_lists; }
 
  protected:
@@ -163,7 +170,7 @@ class CVisuManager : public R3D::IModelObserver {
   unsigned char m_leftModeSet = 0;
   CVisuVolume* m_volume = nullptr;
   CPipelineWnd* m_activeView = nullptr;
-  CCutPlanes* m_cutPlanes = nullptr;
+  std::unique_ptr<CCutPlanes> m_cutPlanes;
   std::map<int, int> m_splitHalfExtent;
   std::map<int, int> m_splitCount;
   std::map<int, int> m_splitSpacing;

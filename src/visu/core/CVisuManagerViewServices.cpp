@@ -17,6 +17,7 @@ class CVisuManager::ViewManager : public IViewManager {
   vtkScalarsToColors* GetLut2D() override {
     return m_manager->GetLut2D() ? m_manager->GetLut2D()->GetLookupTable() : nullptr;
   }
+  CVisuManager* GetCoreManager() override { return m_manager; }
   IViewVolume* GetViewVolume() override {
     return m_manager->GetVolume() ? m_manager->GetVolume()->GetViewVolume() : nullptr;
   }

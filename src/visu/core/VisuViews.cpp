@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "visu/core/CVisuManager.h"
+#include "visu/interaction/InteractorStyle2D.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -41,6 +42,16 @@ void PanLinked(CVisuLayout* layout, CPipelineWnd* view, const double vector[2]) 
   layout->SyncPanInGroup(view, offset);
 }
 
+void ZoomInGroup(CVisuLayout* layout, CPipelineWnd* view) { layout->SyncZoomInGroup(view); }
+
+void PanInGroup(CVisuLayout* layout, CPipelineWnd* view, const double vector[3]) {
+  layout->SyncPanInGroup(view, vector);
+}
+
+void SetPlanePosition(CPipelineWnd* view, int plane, int value, bool render) {
+  view->SetPlanePosition(plane, value, true, render);
+}
+
 int TypeOf(CPipelineWnd* view) { return view ? view->GetPipelineType() : 0; }
 CPipeline2D* As2D(CPipelineWnd* view) { return dynamic_cast<CPipeline2D*>(view); }
 CPipeline3D* As3D(CPipelineWnd* view) { return dynamic_cast<CPipeline3D*>(view); }
@@ -62,12 +73,16 @@ void RefreshVolume(CPipelineWnd* view, bool render) { view->UpdateVolumeRenderin
 void SetPostBuild(CPipelineWnd*) {}
 void ApplyModelChange(CPipelineWnd* view, int) { view->UpdateVolumeRendering(false); }
 
-void SetWheelMode(CPipelineWnd*, unsigned char mode) {
+void SetWheelMode(CPipelineWnd* view, unsigned char mode) {
   ViewDisplaySettings::Get().wheelMovesSlices = mode != 0;
+  if (CPipeline2D* v = As2D(view))
+    if (CVisuInteractorStyle2D* style = v->GetStyle2D()) style->WheelToSlice = mode != 0;
 }
 
-void SetLeftButtonToLut(CPipelineWnd*, bool toLut) {
+void SetLeftButtonToLut(CPipelineWnd* view, bool toLut) {
   ViewDisplaySettings::Get().leftButtonLut = toLut;
+  if (CPipeline2D* v = As2D(view))
+    if (CVisuInteractorStyle2D* style = v->GetStyle2D()) style->LeftButtonToLut = toLut;
 }
 
 void EnableCropBox(CPipelineWnd* view, bool enable) { view->EnableCropBox(enable); }

@@ -18,6 +18,9 @@ void AppendViews(CVisuLayout* layout, std::vector<CPipelineWnd*>& views);
 bool LayoutHolds(CVisuLayout* layout, CPipelineWnd* view);
 void RemoveView(CVisuLayout* layout, CPipelineWnd* view);
 void PanLinked(CVisuLayout* layout, CPipelineWnd* view, const double vector[2]);
+void ZoomInGroup(CVisuLayout* layout, CPipelineWnd* view);
+void PanInGroup(CVisuLayout* layout, CPipelineWnd* view, const double vector[3]);
+void SetPlanePosition(CPipelineWnd* view, int plane, int value, bool render);
 
 // PipelineType row of the view.
 int TypeOf(CPipelineWnd* view);

@@ -31,41 +31,14 @@
 #include <vtkScalarsToColors.h>
 #include <vtkTransform.h>
 
+#include "visu/interaction/InteractorStyle2D.h"
+#include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
-
-// Until the interaction library installs its own style: the wheel steps through the slices
-// (or zooms, by preference), nothing rotates a 2D camera.
-class CDefault2DStyle : public vtkInteractorStyle {
- public:
-  static CDefault2DStyle* New();
-  vtkTypeMacro(CDefault2DStyle, vtkInteractorStyle);
-  CPipeline2D* View = nullptr;
-  void OnMouseWheelForward() override { Step(true); }
-  void OnMouseWheelBackward() override { Step(false); }
-  void OnLeftButtonDown() override {}
-  void OnLeftButtonUp() override {}
-  void OnMiddleButtonDown() override {}
-  void OnRightButtonDown() override {}
-  void OnMouseMove() override {}
-  void OnChar() override {}
-
- private:
-  void Step(bool forward) {
-    if (!View) return;
-    bool done;
-    if (ViewDisplaySettings::Get().wheelMovesSlices)
-      done = forward ? View->NextSlice() : View->PreviousSlice();
-    else
-      done = View->Zoom(forward ? 0.9 : 1.0 / 0.9);
-    if (done) View->Render(false);
-  }
-};
-vtkStandardNewMacro(CDefault2DStyle);
 
 // The first edge of the rectangle (0,0)-(w,h) that the ray from p along d crosses, edges tried
 // top, right, bottom, left; as segments first, then as unbounded lines.
@@ -155,12 +128,15 @@ bool CPipeline2D::Create(int pipelineType, IViewWindow* parent, bool placeInPare
   m_imageActor->InterpolateOn();
   m_renderer->AddViewProp(m_imageActor);
   m_colorMap = vtkImageMapToColors::New();
-  m_viewTransform = vtkTransform::New();
-  auto* style = CDefault2DStyle::New();
-  style->View = this;
-  m_style = style;
-  m_interactor->SetInteractorStyle(style);
-  style->SetDefaultRenderer(m_renderer);
+  m_viewTransform = CTransform::CreateTransform(this);
+  m_style = CVisuInteractorStyle2D::New();
+  if (!m_style) return false;
+  m_style->WheelToSlice = ViewDisplaySettings::Get().wheelMovesSlices;
+  m_style->LeftButtonToLut = ViewDisplaySettings::Get().leftButtonLut;
+  m_style->SetPipeline(this);
+  m_interactor->SetInteractorStyle(m_style);
+  m_style->SetDefaultRenderer(m_renderer);
+  m_style->SetCurrentRenderer(m_renderer);
   if (m_showCutPlanes && !CreateCutLineObjects()) return false;
   m_annotations = CAnnotations::New();
   if (!m_annotations) return false;
@@ -494,11 +470,11 @@ void CPipeline2D::DisplayToWorld(const double* display, double* out) {
   for (int i = 0; i < 3; ++i) out[i] = w[3] != 0 ? w[i] / w[3] : w[i];
 }
 
-vtkTransform* CPipeline2D::UpdateTransform() {
+CTransform* CPipeline2D::UpdateTransform() {
   if (!m_viewTransform || !m_pipelineData) return nullptr;
   vtkMatrix4x4* axes = m_pipelineData->GetResliceAxes(m_imageIndex);
   if (!axes) return nullptr;
-  m_viewTransform->SetMatrix(axes);
+  m_viewTransform->SetAxes(axes);
   return m_viewTransform;
 }
 

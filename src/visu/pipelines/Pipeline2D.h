@@ -17,6 +17,8 @@ class vtkInteractorObserver;
 class CPipelineData;
 class COrientationLetters2D;
 class CPrintController;
+class CTransform;
+class CVisuInteractorStyle2D;
 
 class CPipeline2D : public CPipelineWnd {
  public:
@@ -81,8 +83,9 @@ class CPipeline2D : public CPipelineWnd {
   }
 
   // Loads the view transform from the reslice axes of the image shown; null without it.
-  vtkTransform* UpdateTransform();
-  vtkTransform* GetViewTransform() const { return m_viewTransform; }
+  CTransform* UpdateTransform();
+  CTransform* GetViewTransform() const { return m_viewTransform; }
+  CVisuInteractorStyle2D* GetStyle2D() const { return m_style; }
   void GetViewNormal(double* normal3);
   void SetThickness(int thickness, bool render);
   int GetThickness() const { return m_thickness; }
@@ -118,8 +121,8 @@ class CPipeline2D : public CPipelineWnd {
   CPipelineData* m_pipelineData = nullptr;  // held by the displayed volume
   vtkImageMapToColors* m_colorMap = nullptr;
   vtkImageActor* m_imageActor = nullptr;
-  vtkInteractorObserver* m_style = nullptr;
-  vtkTransform* m_viewTransform = nullptr;
+  CVisuInteractorStyle2D* m_style = nullptr;
+  CTransform* m_viewTransform = nullptr;
   struct CutLine {
     vtkLineSource* source = nullptr;
     vtkHedgeHog* hedgehog = nullptr;

@@ -8,6 +8,7 @@
 #include <vtkNew.h>
 #include <vtkTransform.h>
 
+#include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineOblique.h"
 #include "visu/pipelines/ViewServices.h"

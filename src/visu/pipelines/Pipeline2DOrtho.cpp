@@ -9,6 +9,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
+#include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/ViewServices.h"

@@ -87,6 +87,7 @@ class CVisuInteractorStyle3D : public vtkInteractorStyleTrackballCamera {
   static CVisuInteractorStyle3D* New();
   vtkTypeMacro(CVisuInteractorStyle3D, vtkInteractorStyleTrackballCamera);
   void SetView(CPipelineWnd* view) { m_view = view; }
+  CPipelineWnd* GetView() const { return m_view; }
   void StartRotate() override;
   void EndRotate() override;
   void StartPan() override;

@@ -9,6 +9,7 @@ class vtkScalarsToColors;
 class CPipelineData;
 class CPipelineWnd;
 class CVisuLayout;
+class CVisuManager;
 
 class IViewVolume {
  public:
@@ -30,6 +31,8 @@ class IViewManager {
   virtual ~IViewManager() = default;
   virtual vtkScalarsToColors* GetLut2D() = 0;
   virtual IViewVolume* GetViewVolume() = 0;
+  // The core manager behind this interface; null for views used without the core.
+  virtual CVisuManager* GetCoreManager() { return nullptr; }
   // Current slice indices of the orthogonal cut planes (x, y, z); false without them.
   virtual bool GetOrthoSliceIndices(int* indices3) { (void)indices3; return false; }
   // Colours of the two cut lines of a view.

@@ -53,6 +53,10 @@ vtkScalarsToColors* CVisuCoreViewSource::GetLut2D() {
   return CStandaloneVisu::GetLut2D();
 }
 
+CVisuManager* CVisuCoreViewSource::GetCoreManager() {
+  return m_core ? m_core->GetManager() : nullptr;
+}
+
 bool CVisuCoreViewSource::AddLayout(CVisuLayout* layout) {
   CVisuManager* manager = m_core ? m_core->GetManager() : nullptr;
   return manager ? manager->AddLayout(layout) : true;

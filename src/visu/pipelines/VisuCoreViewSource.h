@@ -22,6 +22,7 @@ class CVisuCoreViewSource : public CStandaloneVisu {
   bool GetOrientation(double* matrix9) const override;
   bool IsSpacingSet() const override;
   vtkScalarsToColors* GetLut2D() override;
+  CVisuManager* GetCoreManager() override;
   bool AddLayout(CVisuLayout* layout) override;
   void RemoveLayout(CVisuLayout* layout) override;
 

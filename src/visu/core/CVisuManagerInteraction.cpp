@@ -1,0 +1,32 @@
+// The manager's side of the mouse work in the views: zoom and pan shared within a view group,
+// and the other views following a moved cut plane.
+#include "visu/core/CVisuManager.h"
+#include "visu/core/VisuViews.h"
+#include "visu/pipelines/VisuTypes.h"
+
+void CVisuManager::PropagateZoom(CPipelineWnd* view) {
+  if (!view) return;
+  for (CVisuLayout* layout : m_layouts)
+    if (VisuViews::LayoutHolds(layout, view)) VisuViews::ZoomInGroup(layout, view);
+}
+
+void CVisuManager::PropagatePan(CPipelineWnd* view, const double vector[3]) {
+  if (!view) return;
+  for (CVisuLayout* layout : m_layouts)
+    if (VisuViews::LayoutHolds(layout, view)) VisuViews::PanInGroup(layout, view, vector);
+}
+
+void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) {
+  if (!view || m_layouts.empty()) return;
+  const int sourceType = VisuViews::TypeOf(view);
+  // The panoramic view reports its axial line as line 1: that is the ortho z plane.
+  const int orthoPlane = sourceType == PL_PANO ? 2 : plane;
+  if (orthoPlane < 0 || orthoPlane > 2) return;
+  for (CPipelineWnd* v : GetAllViews()) {
+    const int type = VisuViews::TypeOf(v);
+    if (type < PL_X || type > PL_Z) continue;
+    // The source moved its own slice already; its cut lines still follow the others.
+    if (v == view && orthoPlane == type - PL_X) continue;
+    VisuViews::SetPlanePosition(v, orthoPlane, value, true);
+  }
+}

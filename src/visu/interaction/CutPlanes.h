@@ -1,0 +1,38 @@
+// The cut planes of one displayed volume: the ortho, curved, oblique and oriented planes, and
+// the routing of each view interaction to the plane that owns the view's kind.
+#pragma once
+
+#include <memory>
+
+class CVisuManager;
+class CPipelineWnd;
+class CCutPlane;
+
+class CCutPlanes {
+ public:
+  // Null when a plane cannot be made.
+  static std::unique_ptr<CCutPlanes> Create(CVisuManager* manager);
+  ~CCutPlanes();
+  CCutPlanes(const CCutPlanes&) = delete;
+  CCutPlanes& operator=(const CCutPlanes&) = delete;
+
+  // Kind 1 ortho, 2 curved, 3 oblique, 4 oriented; null for other kinds or a kind not made.
+  CCutPlane* GetCutPlane(int kind) const;
+  // Builds every plane (again when forced) and resets the positions to the volume centre.
+  bool BuildAndReset(bool force);
+
+  // An interaction of kind 0/1 (the two cut lines across the view) or 2 (the view's own
+  // slice) with an integer value; renders the view when no plane takes it and `render` is set.
+  int HandleInteraction(CPipelineWnd* view, int kind, int value, bool render);
+  // The same for the oriented plane with a point of the view.
+  int HandleOrientedInteraction(CPipelineWnd* view, int kind, const double* point3,
+                                bool render);
+  bool GetCurvedSliceIndices(int* out3) const;
+
+ private:
+  explicit CCutPlanes(CVisuManager* manager);
+  CCutPlane* PlaneOfView(CPipelineWnd* view) const;
+
+  CVisuManager* m_manager;
+  std::unique_ptr<CCutPlane> m_planes[4];
+};

@@ -1,0 +1,75 @@
+// The base of every interaction callback of the views: an observer of the view interactor's
+// mouse events with a fixed event set and priority per kind, attached to and detached from the
+// interactors of the views by the manager; plus the helpers every callback uses to find the
+// interactor, the event position and the view that received an event.
+#pragma once
+
+#include <vtkCommand.h>
+
+class CVisuManager;
+class CPipelineWnd;
+class vtkObject;
+class vtkRenderWindowInteractor;
+
+// The kinds of callback; each has one row of the event-set table.
+enum class VisuCallbackKind {
+  Selection, Implant, RootCanal, Measure3D, Measure2D, Resample, Segmentation, Crop3D,
+  CutPlanes2D, CutPlanes3D, Slicer2D, Crop2D, PixelInfo
+};
+
+// The manager's current action.
+enum VisuAction : int {
+  e_Inactive = 0, e_Edit = 1, e_Create = 2, e_DeletePoint = 3, e_InsertPoint = 4
+};
+
+// Cursor shapes the hover feedback sets (the toolkit's cursor codes).
+enum VisuCursor : int {
+  kCursorDefault = 0, kCursorResizeNS = 6, kCursorResizeWE = 7, kCursorMove = 8, kCursorHand = 9
+};
+
+class CVisuCallback : public vtkCommand {
+ public:
+  vtkBaseTypeMacro(CVisuCallback, vtkCommand);
+
+  // Stores the caller, then hands events of the kind's set to HandleEvent; others are ignored.
+  void Execute(vtkObject* caller, unsigned long eventId, void* callData) override;
+  // Registers the kind's events on `subject` at the kind's priority, each at most once.
+  virtual void AddObservers(vtkObject* subject);
+  // Removes every observation of this callback from `subject`.
+  virtual void RemoveObservers(vtkObject* subject);
+  virtual void SetAction(int action) { (void)action; }
+
+  VisuCallbackKind GetKind() const { return m_kind; }
+  float GetPriority() const;
+  bool HandlesEvent(unsigned long eventId) const;
+  CVisuManager* GetManager() const { return m_manager; }
+  vtkObject* GetCaller() const { return m_caller; }
+
+  // The interactor that raised the current event (null when the caller is none).
+  vtkRenderWindowInteractor* GetInteractor() const;
+  // The view whose interactor style holds the interactor; null when none.
+  static CPipelineWnd* ViewOfInteractor(vtkRenderWindowInteractor* interactor);
+
+ protected:
+  CVisuCallback(VisuCallbackKind kind, CVisuManager* manager);
+  ~CVisuCallback() override = default;
+  virtual void HandleEvent(unsigned long eventId, void* callData) = 0;
+
+  CVisuManager* m_manager = nullptr;
+  vtkObject* m_caller = nullptr;
+
+ private:
+  CVisuCallback(const CVisuCallback&) = delete;
+  void operator=(const CVisuCallback&) = delete;
+  VisuCallbackKind m_kind;
+};
+
+// The common base of the cut-plane callbacks (2D lines, 3D planes, slicer lines, pixel
+// read-out).
+class CCutPlanesCallback : public CVisuCallback {
+ public:
+  vtkTypeMacro(CCutPlanesCallback, CVisuCallback);
+
+ protected:
+  using CVisuCallback::CVisuCallback;
+};

@@ -1,0 +1,310 @@
+// The mouse in the 2D views of a real layout on the core's displayed volume, driven by the
+// toolkit's named events through each view's interactor: the wheel steps slices and the other
+// views follow, the left drag sets brightness and contrast, the middle click moves the crossing
+// of the cut lines, the right drag pans a zoomed view and its group.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <vtkCamera.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CLut2D.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/interaction/CutPlaneOrtho.h"
+#include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/InteractorStyle2D.h"
+#include "visu/pipelines/Pipeline2DOrtho.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
+    "<View type=\"PL_Y\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "<View type=\"PL_X\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+class PixelValueSink : public CVisuInterfaceNotification {
+ public:
+  int pointCalls = 0;
+  bool lastValid = true;
+  double lastValue = -1;
+  int lutCalls = 0;
+  double lut[2] = {-1, -1};
+  void OnPointValue(double* value, bool* valid) override {
+    ++pointCalls;
+    lastValue = *value;
+    lastValid = *valid;
+  }
+  void OnLut2D(double* bc) override {
+    ++lutCalls;
+    lut[0] = bc[0];
+    lut[1] = bc[1];
+  }
+};
+
+// A 48 x 40 x 20 volume (spacing 0.5, 0.5, 1) shown in an axial, a coronal and a sagittal view.
+class Style2DTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    volume = CreateVisuVolume();
+    ASSERT_NE(volume, nullptr);
+    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
+    std::vector<uint16_t> slice(48 * 40);
+    for (int z = 0; z < 20; ++z) {
+      for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 48; ++i) slice[j * 48 + i] = static_cast<uint16_t>(10 * i + z);
+      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    }
+    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0};
+    const double origin[3] = {0, 0, 0};
+    double slope = 1, intercept = 0, level = 250, width = 500;
+    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
+                                      width, "", ""));
+    manager = volume->GetManager();
+    ASSERT_NE(manager->GetCutPlanes(), nullptr);
+    layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    layout->SetVisuManager(manager->GetViewManager());
+    ASSERT_TRUE(layout->Update());
+    axial = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Z));
+    coronal = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Y));
+    sagittal = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_X));
+    ASSERT_TRUE(axial && coronal && sagittal);
+    for (CPipeline2D* v : {axial, coronal, sagittal}) v->Render(true);
+    CVisuObserver::SetNotificationHandler(&sink);
+  }
+  void TearDown() override {
+    CVisuObserver::SetNotificationHandler(nullptr);
+    layout.reset();
+    if (volume) ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
+
+  static void Raise(CPipeline2D* view, unsigned long event, int x, int y) {
+    vtkRenderWindowInteractor* i = view->GetInteractor();
+    i->SetEventInformation(x, y, 0, 0);
+    i->InvokeEvent(event, nullptr);
+  }
+  // Display position (pixels from the bottom left of the view's window) of a view point.
+  static void DisplayOf(CPipeline2D* view, double x, double y, int& dx, int& dy) {
+    const double p[3] = {x, y, 0};
+    double d[3];
+    view->WorldToDisplay(p, d);
+    dx = static_cast<int>(std::lround(d[0]));
+    dy = static_cast<int>(std::lround(d[1]));
+  }
+
+  COffscreenViewWindow host{240, 100};
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2DOrtho* axial = nullptr;
+  CPipeline2DOrtho* coronal = nullptr;
+  CPipeline2DOrtho* sagittal = nullptr;
+  PixelValueSink sink;
+};
+
+}  // namespace
+
+TEST_F(Style2DTest, WheelStepsTheSliceAndTheOtherViewsFollow) {
+  CVisuInteractorStyle2D* style = axial->GetStyle2D();
+  ASSERT_NE(style, nullptr);
+  EXPECT_TRUE(style->WheelToSlice);
+  EXPECT_EQ(axial->GetCurrentSlice(), 9);
+  Raise(axial, vtkCommand::MouseWheelBackwardEvent, 10, 10);
+  EXPECT_EQ(axial->GetCurrentSlice(), 10);
+  EXPECT_EQ(manager->GetActivePipelineWnd(), axial);
+  EXPECT_EQ(manager->GetContext()->orthoIndices[2], 10);
+  EXPECT_EQ(manager->GetCutPlanes()->GetCutPlane(kCutPlaneOrtho)->GetSliceIndex(2), 10);
+  Raise(axial, vtkCommand::MouseWheelForwardEvent, 10, 10);
+  Raise(axial, vtkCommand::MouseWheelForwardEvent, 10, 10);
+  EXPECT_EQ(axial->GetCurrentSlice(), 8);
+  EXPECT_EQ(manager->GetContext()->orthoIndices[2], 8);
+
+  // At the last slice the view does not move and nothing else happens.
+  for (int k = 0; k < 30; ++k) Raise(axial, vtkCommand::MouseWheelBackwardEvent, 10, 10);
+  EXPECT_EQ(axial->GetCurrentSlice(), 19);
+  EXPECT_EQ(manager->GetContext()->orthoIndices[2], 19);
+
+  // The coronal view steps y; the sagittal view's cut lines follow the stored crossing.
+  Raise(coronal, vtkCommand::MouseWheelBackwardEvent, 10, 10);
+  EXPECT_EQ(manager->GetContext()->orthoIndices[1], coronal->GetCurrentSlice());
+  EXPECT_EQ(manager->GetActivePipelineWnd(), coronal);
+
+  // In zoom mode the wheel zooms this view and its group, and slices stay put.
+  manager->SetMouseWheel2DMode(0);
+  EXPECT_FALSE(style->WheelToSlice);
+  const int slice = axial->GetCurrentSlice();
+  Raise(axial, vtkCommand::MouseWheelBackwardEvent, 10, 10);
+  EXPECT_EQ(axial->GetCurrentSlice(), slice);
+  EXPECT_NEAR(axial->GetZoom(), 0.8333333333333334, 1e-9);
+  EXPECT_NEAR(coronal->GetZoom(), axial->GetZoom(), 1e-9);
+}
+
+TEST_F(Style2DTest, LeftDragSetsBrightnessAndContrast) {
+  CVisuInteractorStyle2D* style = axial->GetStyle2D();
+  CLut2D* lut = manager->GetLut2D();
+  // Press and release without motion still record the table's level and width.
+  manager->GetContext()->lut2DActive = 0;
+  Raise(axial, vtkCommand::LeftButtonPressEvent, 40, 40);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, 40, 40);
+  EXPECT_EQ(manager->GetContext()->lut2DActive, 1);
+  EXPECT_DOUBLE_EQ(manager->GetContext()->windowLevel, lut->GetLevel());
+  EXPECT_DOUBLE_EQ(manager->GetContext()->windowWidth, lut->GetWidth());
+
+  // Without the left-button mode the drag changes nothing.
+  const double b0 = lut->GetBrightness(), c0 = lut->GetContrast();
+  Raise(axial, vtkCommand::LeftButtonPressEvent, 10, 40);
+  Raise(axial, vtkCommand::MouseMoveEvent, 60, 40);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, 60, 40);
+  EXPECT_DOUBLE_EQ(lut->GetBrightness(), b0);
+
+  manager->SetMouseLeftToLut(true);
+  EXPECT_TRUE(style->LeftButtonToLut);
+  Raise(axial, vtkCommand::LeftButtonPressEvent, 0, 20);
+  Raise(axial, vtkCommand::MouseMoveEvent, 50, 20);
+  Raise(axial, vtkCommand::MouseMoveEvent, 100, 20);  // 100 pixels right in two moves
+  EXPECT_NEAR(style->GetBrightness(), b0 - 0.01, 1e-12);
+  EXPECT_NEAR(lut->GetBrightness(), b0 - 0.01, 1e-6);
+  Raise(axial, vtkCommand::MouseMoveEvent, 100, 120);  // 100 pixels up
+  EXPECT_NEAR(style->GetContrast(), c0 - 0.05, 1e-12);
+  EXPECT_NEAR(sink.lut[0], style->GetBrightness(), 1e-12);
+  EXPECT_NEAR(sink.lut[1], style->GetContrast(), 1e-12);
+  EXPECT_EQ(sink.lutCalls, 3);
+  // Far drags stay within [0, 1].
+  Raise(axial, vtkCommand::MouseMoveEvent, 100, 100000);
+  EXPECT_EQ(style->GetContrast(), 0.0);
+  Raise(axial, vtkCommand::MouseMoveEvent, -100000, 100000);
+  EXPECT_EQ(style->GetBrightness(), 1.0);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, 0, 0);
+  EXPECT_FALSE(style->IsLutDragging());
+  EXPECT_DOUBLE_EQ(manager->GetContext()->windowLevel, lut->GetLevel());
+}
+
+TEST_F(Style2DTest, MiddleClickMovesTheCrossingToThePixel) {
+  // Voxel (30, 12) of the axial slice: view point (15, 6) mm.
+  int x, y;
+  DisplayOf(axial, 15.0, 6.0, x, y);
+  Raise(axial, vtkCommand::MiddleButtonPressEvent, x, y);
+  Raise(axial, vtkCommand::MiddleButtonReleaseEvent, x, y);
+  EXPECT_EQ(manager->GetActivePipelineWnd(), axial);
+  EXPECT_NEAR(manager->GetContext()->orthoIndices[0], 30, 1);
+  EXPECT_NEAR(manager->GetContext()->orthoIndices[1], 12, 1);
+  EXPECT_EQ(sagittal->GetCurrentSlice(), manager->GetContext()->orthoIndices[0]);
+  EXPECT_EQ(coronal->GetCurrentSlice(), manager->GetContext()->orthoIndices[1]);
+  EXPECT_EQ(axial->GetCurrentSlice(), 9);  // its own slice stays
+
+  // Outside the image the point is clamped to the image's extent.
+  Raise(axial, vtkCommand::MiddleButtonPressEvent, 1, 1);
+  const auto& idx = manager->GetContext()->orthoIndices;
+  EXPECT_GE(idx[0], 0);
+  EXPECT_LE(idx[0], 47);
+  EXPECT_GE(idx[1], 0);
+  EXPECT_LE(idx[1], 39);
+}
+
+TEST_F(Style2DTest, RightDragPansOnlyAZoomedViewAndItsGroup) {
+  CVisuInteractorStyle2D* style = axial->GetStyle2D();
+  double before[3], after[3];
+  axial->GetRenderer()->GetActiveCamera()->GetFocalPoint(before);
+  Raise(axial, vtkCommand::RightButtonPressEvent, 20, 20);
+  EXPECT_FALSE(style->IsPanning());  // zoom factor 1: nothing to pan
+  Raise(axial, vtkCommand::MouseMoveEvent, 40, 20);
+  Raise(axial, vtkCommand::RightButtonReleaseEvent, 40, 20);
+  axial->GetRenderer()->GetActiveCamera()->GetFocalPoint(after);
+  EXPECT_DOUBLE_EQ(after[0], before[0]);
+
+  ASSERT_TRUE(axial->SetZoom(0.9));
+  double coronalBefore[3];
+  coronal->GetRenderer()->GetActiveCamera()->GetFocalPoint(coronalBefore);
+  axial->GetRenderer()->GetActiveCamera()->GetFocalPoint(before);
+  Raise(axial, vtkCommand::RightButtonPressEvent, 20, 20);
+  EXPECT_TRUE(style->IsPanning());
+  Raise(axial, vtkCommand::MouseMoveEvent, 30, 20);
+  Raise(axial, vtkCommand::RightButtonReleaseEvent, 30, 20);
+  EXPECT_FALSE(style->IsPanning());
+  axial->GetRenderer()->GetActiveCamera()->GetFocalPoint(after);
+  // The image follows the mouse: the camera moves the other way.
+  EXPECT_GT(std::fabs(after[0] - before[0]), 1e-6);
+  double coronalAfter[3];
+  coronal->GetRenderer()->GetActiveCamera()->GetFocalPoint(coronalAfter);
+  double moved = 0;
+  for (int i = 0; i < 3; ++i) moved += std::fabs(coronalAfter[i] - coronalBefore[i]);
+  EXPECT_GT(moved, 1e-6);  // the linked view follows
+}
+
+TEST_F(Style2DTest, LeavingClearsTheReadOutAndDoubleClicksActivate) {
+  sink.pointCalls = 0;
+  Raise(axial, vtkCommand::LeftButtonPressEvent, 10, 10);  // a drag under way
+  Raise(axial, vtkCommand::LeaveEvent, 10, 10);
+  EXPECT_EQ(sink.pointCalls, 1);
+  EXPECT_FALSE(sink.lastValid);
+  EXPECT_EQ(sink.lastValue, 0.0);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, 10, 10);
+  Raise(sagittal, vtkCommand::LeftButtonDoubleClickEvent, 10, 10);
+  EXPECT_EQ(manager->GetActivePipelineWnd(), sagittal);
+  Raise(coronal, vtkCommand::RightButtonDoubleClickEvent, 10, 10);
+  EXPECT_EQ(manager->GetActivePipelineWnd(), coronal);
+}
+
+TEST(CutPlaneOrtho, ResetClampAndNotifyOnlyOnChange) {
+  CVisuVolume* volume = CreateVisuVolume();
+  ASSERT_NE(volume, nullptr);
+  {
+    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 16, 12, 8, 2, 16, false));
+    std::vector<uint16_t> slice(16 * 12, 100);
+    for (int z = 0; z < 8; ++z)
+      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {1, 1, 1}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = 0, level = 100, width = 200;
+    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
+                                      width, "", ""));
+    CCutPlane* ortho = volume->GetManager()->GetCutPlanes()->GetCutPlane(kCutPlaneOrtho);
+    ASSERT_NE(ortho, nullptr);
+    EXPECT_EQ(volume->GetManager()->GetCutPlanes()->GetCutPlane(5), nullptr);
+    EXPECT_TRUE(ortho->Build(false));
+    ASSERT_TRUE(ortho->Reset());
+    int idx[3];
+    ortho->GetSliceIndices(idx);
+    EXPECT_EQ(idx[0], 7);
+    EXPECT_EQ(idx[1], 5);
+    EXPECT_EQ(idx[2], 3);
+    EXPECT_EQ(ortho->GetSliceIndex(3), 0);
+    EXPECT_EQ(volume->GetManager()->GetContext()->orthoActive, 1);
+    // A slice index from the 3D view is clamped like one from a 2D view.
+    COffscreenViewWindow host{64, 64};
+    auto layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(
+        nullptr,
+        "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+        "<View type=\"PL_3D\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
+        "</LayoutDescription>",
+        "", false));
+    layout->SetVisuManager(volume->GetManager()->GetViewManager());
+    ASSERT_TRUE(layout->Update());
+    CPipelineWnd* view3D = layout->GetViews().front();
+    ortho->SetSliceIndex(view3D, 2, 500, false);
+    EXPECT_EQ(ortho->GetSliceIndex(2), 7);
+    ortho->SetSliceIndex(view3D, 0, -4, false);
+    EXPECT_EQ(ortho->GetSliceIndex(0), 0);
+    layout.reset();
+  }
+  ReleaseVisuVolume(volume);
+  RunPendingVisuTasks(true);
+}
