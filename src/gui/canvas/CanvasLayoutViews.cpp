@@ -19,6 +19,7 @@
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/InteractorStyle2D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -58,10 +59,11 @@ class WindowAssigner : public CVisuLayoutCallbackHandler {
   size_t m_next = 0;
 };
 
-// The 2D views' style that leaves the left button free until the interaction tools take over.
+// The left button is free while the 2D views' style does not set the window with it.
 bool LeftButtonIsFree(vtkRenderWindowInteractor* interactor) {
-  vtkInteractorObserver* style = interactor ? interactor->GetInteractorStyle() : nullptr;
-  return style && std::strcmp(style->GetClassName(), "CDefault2DStyle") == 0;
+  auto* style = CVisuInteractorStyle2D::SafeDownCast(
+      interactor ? interactor->GetInteractorStyle() : nullptr);
+  return style && !style->LeftButtonToLut;
 }
 
 }  // namespace
