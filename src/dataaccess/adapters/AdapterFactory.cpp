@@ -6,6 +6,7 @@
 
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
+#include "dataaccess/sqlite/SQLiteDataAdapter.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
 #include "datamodel/StringUtils.h"
 
@@ -98,7 +99,7 @@ const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::Jpeg, nullptr},
     {DataAdapterKind::Tiff, nullptr},
     {DataAdapterKind::Zip, nullptr},
-    {DataAdapterKind::SQLite, nullptr},
+    {DataAdapterKind::SQLite, SQLiteModule::SQLiteDataAdapter::Make},
 };
 
 }  // namespace
