@@ -6,6 +6,8 @@
 
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
+#include "dataaccess/imagefiles/JpegDataAdapter.h"
+#include "dataaccess/imagefiles/TiffDataAdapter.h"
 #include "dataaccess/sqlite/SQLiteDataAdapter.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
 #include "datamodel/StringUtils.h"
@@ -96,8 +98,8 @@ const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::DicomServerXml, nullptr},
     {DataAdapterKind::FileRepositoryXml, nullptr},
     {DataAdapterKind::ZediduCodebase, nullptr},
-    {DataAdapterKind::Jpeg, nullptr},
-    {DataAdapterKind::Tiff, nullptr},
+    {DataAdapterKind::Jpeg, JpegCodecModule::JpegDataAdapter::Make},
+    {DataAdapterKind::Tiff, TiffCodecModule::TiffDataAdapter::Make},
     {DataAdapterKind::Zip, nullptr},
     {DataAdapterKind::SQLite, SQLiteModule::SQLiteDataAdapter::Make},
 };
