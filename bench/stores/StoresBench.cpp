@@ -1,0 +1,105 @@
+// The other stores: a name-prefix search among 10,000 patients of the patient database, and
+// the implant catalogue read from and written to its XML.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/sqlite/SQLiteDatabase.h"
+#include "dataaccess/sqlite/SQLiteEntities.h"
+#include "datamodel/PatientDataSet.h"
+
+namespace {
+
+using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
+
+const char* const kSchema[] = {
+    "CREATE TABLE Patient (PatientPK INTEGER PRIMARY KEY, LastUpdate, PatientID, LastName, "
+    "FirstName, Sex, BirthDate, SSN);",
+    "CREATE TABLE Study (StudyPK INTEGER PRIMARY KEY, LastUpdate, PatientFK, UID, Date, StudyID, "
+    "AccessionNumber, Description);",
+    "CREATE TABLE Series (SeriesPK INTEGER PRIMARY KEY, LastUpdate, StudyFK, UID, Number, "
+    "Modality, Date, Description);",
+    "CREATE TABLE Equipment (EquipmentPK INTEGER PRIMARY KEY, LastUpdate, SeriesFK, "
+    "ManufacturerName, ModelName, InstitutionName, DepartmentName, StationName);",
+    "CREATE TABLE Instance (InstancePK INTEGER PRIMARY KEY, LastUpdate, SeriesFK, Type, UID, "
+    "SOPClassUID, Date, Number, SourceFile, TransferSyntaxUID);",
+};
+
+// Indexes on the parent keys, as a database that is searched often has them.
+const char* const kIndexes[] = {
+    "CREATE INDEX StudyPatient ON Study (PatientFK);",
+    "CREATE INDEX SeriesStudy ON Series (StudyFK);",
+    "CREATE INDEX EquipmentSeries ON Equipment (SeriesFK);",
+    "CREATE INDEX InstanceSeries ON Instance (SeriesFK);",
+};
+
+// 10,000 patients, each with one study, series, equipment and instance, in a file of its own.
+std::string MakePatientDatabase(bool indexed) {
+  {
+    const std::string file = "/tmp/zd_bench_patients_" + std::to_string(::getpid()) +
+                             (indexed ? "_indexed" : "") + ".db";
+    std::remove(file.c_str());
+    SQLite::Database database;
+    database.setFileName(file);
+    database.open();
+    for (const char* statement : kSchema) database.executeCommand(statement);
+    if (indexed)
+      for (const char* statement : kIndexes) database.executeCommand(statement);
+    database.executeCommand("BEGIN;");
+    for (int i = 0; i < 10000; ++i) {
+      SQLiteModule::SQLitePatientEntity patient(database);
+      patient.lastName = "Name" + std::to_string(i * 7919 % 10000);
+      patient.firstName = "First" + std::to_string(i);
+      patient.birthDate = "19700101000000";
+      int32_t key = 0;
+      patient.Insert(&key);
+      SQLiteModule::SQLiteStudyEntity study(database);
+      study.patientKey = key;
+      study.studyID = "S" + std::to_string(i);
+      study.Insert(&key);
+      SQLiteModule::SQLiteSeriesEntity series(database);
+      series.studyKey = key;
+      series.Insert(&key);
+      const int32_t seriesKey = key;
+      SQLiteModule::SQLiteEquipmentEntity equipment(database);
+      equipment.seriesKey = seriesKey;
+      equipment.Insert(&key);
+      SQLiteModule::SQLiteInstanceEntity instance(database);
+      instance.seriesKey = seriesKey;
+      instance.sopClassUID = "1.2.840.10008.5.1.4.1.1.7";
+      instance.Insert(&key);
+    }
+    database.executeCommand("COMMIT;");
+    database.close();
+    return file;
+  }
+}
+
+// The whole Fill: open, count, find, load the chain, close; argument 1 with parent-key indexes.
+void BM_SQLiteNamePrefixSearch(benchmark::State& state) {
+  static const std::string plain = MakePatientDatabase(false);
+  static const std::string indexed = MakePatientDatabase(true);
+  const std::string& path = state.range(0) != 0 ? indexed : plain;
+  for (auto _ : state) {
+    std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(17, path));
+    adapter->SetFilterMode(2);
+    adapter->GetFilter().lastName = "Name4242";
+    PatientDataSet dataSet;
+    DataRowCollection rows;
+    const bool found =
+        adapter->Fill(dataSet, rows, nullptr, nullptr, nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(found);
+    if (!found) state.SkipWithError("patient not found");
+  }
+}
+BENCHMARK(BM_SQLiteNamePrefixSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
