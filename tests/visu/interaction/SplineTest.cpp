@@ -1,0 +1,151 @@
+// The control points and samples of the spline: index mode (30 samples per segment through the
+// control points), chord-length mode (samples one unit apart, control parameters following the
+// refinement), handle edits and the free unit-length re-sampling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include "visu/interaction/Spline.h"
+#include "visu/objects/GraphicItem.h"
+
+namespace {
+
+double Gap(vtkPoints* p, vtkIdType i) {
+  double a[3], b[3];
+  p->GetPoint(i, a);
+  p->GetPoint(i + 1, b);
+  return Distance3D(a, b);
+}
+
+}  // namespace
+
+TEST(Spline, IndexModeSamplesThroughTheControlPoints) {
+  std::unique_ptr<CSpline> s(CSpline::New());
+  ASSERT_NE(s, nullptr);
+  const double pts[4][3] = {{0, 0, 0}, {10, 5, 0}, {20, 0, 2}, {30, 8, 4}};
+  ASSERT_NE(s->AddPoint(pts[0]), nullptr);
+  EXPECT_FALSE(s->Compute());  // one point: nothing to sample
+  EXPECT_EQ(s->GetLinePolyData()->GetNumberOfPoints(), 0);
+  for (int k = 1; k < 4; ++k) ASSERT_NE(s->AddPoint(pts[k]), nullptr);
+  EXPECT_EQ(s->GetControlPointCount(), 4);
+  EXPECT_EQ(s->GetItemCount(), 5);
+  vtkPoints* samples = s->GetLinePolyData()->GetPoints();
+  ASSERT_EQ(samples->GetNumberOfPoints(), 30 * 4 - 29);
+  for (int k = 0; k < 4; ++k) {
+    double p[3];
+    samples->GetPoint(30 * k, p);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], pts[k][c], 1e-9) << k;
+  }
+  EXPECT_EQ(s->SampleToControlIndex(29), 0);
+  EXPECT_EQ(s->SampleToControlIndex(30), 1);
+  EXPECT_EQ(s->SampleToControlIndex(91), -1);
+  EXPECT_EQ(s->GetLinePolyData()->GetNumberOfLines(), 1);
+
+  // A drag rewrites the samples in place: same count, the moved point on its sample.
+  const double moved[3] = {12, 9, 1};
+  s->MovePoint(s->GetControlItem(1), moved);
+  ASSERT_EQ(s->GetLinePolyData()->GetPoints(), samples);
+  double p[3];
+  samples->GetPoint(30, p);
+  EXPECT_NEAR(p[1], 9, 1e-9);
+
+  // Bounds: one point leaving the box moves nothing.
+  const double bounds[6] = {0, 40, 0, 10, 0, 5};
+  const double delta[3] = {1, 1, 1.5};
+  EXPECT_FALSE(s->MoveWithinBounds(delta, bounds));  // (30,8,4) + 1.5 leaves z
+  EXPECT_EQ(s->GetControlPoint(3)[2], 4);
+  const double small[3] = {1, 0.5, 0.5};
+  EXPECT_TRUE(s->MoveWithinBounds(small, bounds));
+  EXPECT_EQ(s->GetControlPoint(0)[0], 1);
+  EXPECT_EQ(s->GetControlItem(0)->GetPolyData()->GetPoints()->GetPoint(0)[0], 1);
+
+  // Insert at the end acts as an append; indices stay in order after a removal.
+  const double end[3] = {40, 0, 0};
+  CGraphicItem* last = s->InsertPoint(4, end);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->index, 4);
+  EXPECT_EQ(s->GetLinePolyData()->GetNumberOfPoints(), 30 * 5 - 29);
+  s->RemovePoint(s->GetControlItem(1));
+  EXPECT_EQ(s->GetControlPointCount(), 4);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(s->GetControlItem(k)->index, k);
+  EXPECT_EQ(s->GetControlItem(3), last);
+  EXPECT_EQ(s->InsertPoint(9, end), nullptr);
+}
+
+TEST(Spline, ChordLengthModeSamplesOneUnitApart) {
+  std::unique_ptr<CSpline> s(CSpline::New());
+  ASSERT_NE(s, nullptr);
+  s->SetChordLengthMode(true);
+  const double a[3] = {0, 0, 0}, b[3] = {10.4, 0, 0};
+  s->AddPoint(a);
+  EXPECT_EQ(s->GetSampleCount(), 600);  // untouched until two points exist
+  s->AddPoint(b);
+  // 11 first-pass samples (t = 0 .. 10) stop short of the end; the refined count follows the
+  // sampled length and the last control parameter is rescaled to it.
+  EXPECT_EQ(s->GetSampleCount(), 11);
+  ASSERT_EQ(s->GetControlParameters().size(), 2u);
+  const double L2 = s->GetControlParameters()[1];
+  EXPECT_GT(L2, 10.0);
+  EXPECT_LT(L2, 10.4);
+  EXPECT_EQ(s->GetSampleCount(), static_cast<int>(std::floor(L2 + 0.5)) + 1);
+
+  // An arch: samples are about one unit apart along the curve, the count follows its length.
+  std::unique_ptr<CSpline> arch(CSpline::New());
+  arch->SetChordLengthMode(true);
+  for (int k = 0; k <= 8; ++k) {
+    const double angle = M_PI * k / 8;
+    const double p[3] = {40 * std::cos(angle), 30 * std::sin(angle), 5};
+    arch->AddPoint(p);
+  }
+  vtkPoints* samples = arch->GetLinePolyData()->GetPoints();
+  const vtkIdType n = samples->GetNumberOfPoints();
+  EXPECT_EQ(n, arch->GetSampleCount());
+  double length = 0;
+  for (vtkIdType i = 0; i + 1 < n; ++i) {
+    length += Gap(samples, i);
+    if (i + 2 < n) EXPECT_NEAR(Gap(samples, i), 1.0, 0.02) << i;
+  }
+  EXPECT_NEAR(static_cast<double>(n - 1), length, 1.0);
+  // The control parameters are rescaled to the refined length: the last is the curve's end.
+  EXPECT_NEAR(arch->GetControlParameters().back(), arch->GetLastSampleIndex(), 1.0);
+  EXPECT_EQ(arch->SampleToControlIndex(0), 0);
+  EXPECT_EQ(arch->SampleToControlIndex(arch->GetLastSampleIndex() + 1), -1);
+  // Control point k sits near its parameter's sample.
+  const double t3 = arch->GetControlParameters()[3];
+  double p[3];
+  samples->GetPoint(static_cast<vtkIdType>(std::lround(t3)), p);
+  EXPECT_LT(Distance3D(p, arch->GetControlPoint(3)), 1.0);
+  EXPECT_EQ(arch->SampleToControlIndex(static_cast<int>(std::ceil(t3))), 3);
+
+  // Coincident points: no length, samples kept.
+  std::unique_ptr<CSpline> flat(CSpline::New());
+  flat->SetChordLengthMode(true);
+  flat->AddPoint(a);
+  flat->AddPoint(a);
+  EXPECT_FALSE(flat->Compute());
+}
+
+TEST(Spline, FreeResamplingAtUnitLength) {
+  vtkNew<vtkPoints> one;
+  one->InsertNextPoint(0, 0, 0);
+  EXPECT_EQ(ResampleCurveByLength(one), nullptr);
+  one->InsertNextPoint(0, 0, 0);
+  EXPECT_EQ(ResampleCurveByLength(one), nullptr);
+  vtkNew<vtkPoints> line;
+  line->InsertNextPoint(0, 0, 0);
+  line->InsertNextPoint(3, 4, 0);
+  line->InsertNextPoint(6, 8, 0);
+  vtkSmartPointer<vtkPolyData> out;
+  out.TakeReference(ResampleCurveByLength(line));
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->GetNumberOfPoints(), 11);
+  EXPECT_EQ(out->GetNumberOfLines(), 1);
+  // The cardinal splines' end conditions bend the spacing slightly; it stays near one unit.
+  for (vtkIdType i = 0; i + 1 < out->GetNumberOfPoints(); ++i)
+    EXPECT_NEAR(Gap(out->GetPoints(), i), 1.0, 0.05);
+}
