@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/codebase/ZediduCodebaseDataAdapter.h"
 #include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
 #include "dataaccess/imagefiles/JpegDataAdapter.h"
 #include "dataaccess/imagefiles/TiffDataAdapter.h"
@@ -97,7 +98,7 @@ const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::TransferSimpleXml, nullptr},
     {DataAdapterKind::DicomServerXml, nullptr},
     {DataAdapterKind::FileRepositoryXml, nullptr},
-    {DataAdapterKind::ZediduCodebase, nullptr},
+    {DataAdapterKind::ZediduCodebase, CodebaseCodecModule::ZediduCodebaseDataAdapter::Make},
     {DataAdapterKind::Jpeg, JpegCodecModule::JpegDataAdapter::Make},
     {DataAdapterKind::Tiff, TiffCodecModule::TiffDataAdapter::Make},
     {DataAdapterKind::Zip, nullptr},

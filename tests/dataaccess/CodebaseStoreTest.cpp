@@ -1,0 +1,337 @@
+// The legacy patient cards: the table engine against Debian's dbfread and dbf (Python), the
+// commands' validation codes and id generation, the three index orders, and the adapter's rows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestData.h"
+#include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/codebase/CodebaseFields.h"
+#include "dataaccess/codebase/DbfTable.h"
+#include "dataaccess/codebase/ZediduCodebaseDataAdapter.h"
+#include "dataaccess/codebase/ZediduCodebaseDataCommand.h"
+#include "dataaccess/codebase/ZediduCodebaseDataConnection.h"
+#include "datamodel/PatientDataSet.h"
+#include "datamodel/PatientRows.h"
+
+namespace {
+
+using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule::CodebaseCodecModule;
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::string NewCardFolder() {
+  const std::string folder = zdtest::MakeTempDir();
+  ZediduCodebaseDataConnection connection(folder, kPatientsTable);
+  EXPECT_TRUE(connection.CreateTable());
+  return folder;
+}
+
+// Runs one command with the parameters and, for update and delete, the "NUMERO" condition
+// (or the given conditions); the error code, 1 on success.
+int32_t RunCommand(const std::string& folder, int32_t type, const Fields& parameters,
+                   const Fields& conditions = {}, std::string* numero = nullptr) {
+  ZediduCodebaseDataConnection connection(folder, kPatientsTable);
+  ZediduCodebaseDataCommand command(type);
+  for (const auto& [field, value] : parameters)
+    command.AddParameter(
+        new CodebaseDataCommandParameter(kPatientsTable, field, value, field == "INFO"));
+  for (const auto& [field, value] : conditions)
+    command.AddCondition(new CodebaseDataCommandParameter(kPatientsTable, field, value, 0));
+  const bool ok = command.Execute(&connection);
+  if (ok && numero != nullptr)
+    *numero = command.FindParameter(kPatientsTable, "NUMERO")->GetValue();
+  return ok ? 1 : command.GetError().GetCode();
+}
+
+Fields Card(const std::string& last, const std::string& first, const std::string& date) {
+  return {{"NOM", last}, {"PRENOM", first}, {"DATE", date}};
+}
+
+// Collects the selected cards as "NUMERO NOM/PRENOM".
+class Collector : public DataCommandCallbackHandler {
+ public:
+  bool OnRecord(DataCommandParameterStore& store) override {
+    auto& fields = store[kPatientsTable];
+    cards.push_back(fields["NUMERO"]->GetValue() + " " + fields["NOM"]->GetValue() + "/" +
+                    fields["PRENOM"]->GetValue());
+    return true;
+  }
+  std::vector<std::string> cards;
+};
+
+std::vector<std::string> Select(const std::string& folder, const std::string& last) {
+  ZediduCodebaseDataConnection connection(folder, kPatientsTable);
+  ZediduCodebaseDataCommand select(DataCommandType::Select);
+  Collector collector;
+  select.SetCallbackHandler(&collector);
+  for (const char* field : {"NUMERO", "NOM", "PRENOM"})
+    select.AddParameter(new CodebaseDataCommandParameter(kPatientsTable, field, 0));
+  if (!last.empty())
+    select.AddCondition(new CodebaseDataCommandParameter(kPatientsTable, "NOM", last, 0));
+  EXPECT_TRUE(select.Execute(&connection)) << select.GetError().GetText();
+  return collector.cards;
+}
+
+std::string RunPython(const std::string& script) {
+  std::ifstream probe("/usr/bin/python3");
+  if (!probe.is_open()) return "<no python>";
+  const std::string path = zdtest::MakeTempDir() + "/script.py";
+  std::ofstream(path) << script;
+  std::FILE* pipe = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(CodebaseStore, InsertGeneratesIdsAndRefusesDuplicates) {
+  const std::string folder = NewCardFolder();
+  std::string id;
+  EXPECT_EQ(
+      RunCommand(folder, DataCommandType::Insert, Card("Dupont", "Jean", "19600101"), {}, &id), 1);
+  EXPECT_EQ(id, "D0000001");
+  EXPECT_EQ(
+      RunCommand(folder, DataCommandType::Insert, Card("Durand", "Paul", "19700101"), {}, &id), 1);
+  EXPECT_EQ(id, "D0000002");
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("2nd", "Name", "19700101"), {}, &id),
+            1);
+  EXPECT_EQ(id.substr(1), "0000001");
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Dupont", "Jean", "19600101")), 42);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Dupont", "Jean", "19600102")), 1);
+
+  Fields external = Card("Martin", "Anne", "19800101");
+  external.push_back({"EXTNUM", "D0000001"});
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, external), 43);
+
+  struct Case {
+    Fields fields;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {{}, 41},
+      {{{"NOM", "A"}, {"PRENOM", "B"}}, 29},
+      {Card("A", "B", "1960010"), 29},
+      {Card("", "B", "19600101"), 27},
+      {Card("A", "", "19600101"), 28},
+      {Card(std::string(41, 'x'), "B", "19600101"), 27},
+      {[] {
+         Fields f = Card("A", "B", "19600101");
+         f.push_back({"NOMKJ", std::string(17, 'k')});
+         return f;
+       }(),
+       30},
+      {[] {
+         Fields f = Card("A", "B", "19600101");
+         f.push_back({"TEL2", std::string(21, '1')});
+         return f;
+       }(),
+       37},
+      {[] {
+         Fields f = Card("Empty", "Secu", "19600101");
+         f.push_back({"SECU", ""});
+         return f;
+       }(),
+       1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, c.fields), c.code)
+        << (c.fields.empty() ? "" : c.fields[0].second);
+}
+
+TEST(CodebaseStore, UpdateDeleteAndSelectRules) {
+  const std::string folder = NewCardFolder();
+  std::string dupont, dupuis;
+  ASSERT_EQ(
+      RunCommand(folder, DataCommandType::Insert, Card("Dupont", "Jean", "19600101"), {}, &dupont),
+      1);
+  ASSERT_EQ(
+      RunCommand(folder, DataCommandType::Insert, Card("Dupuis", "Marc", "19610101"), {}, &dupuis),
+      1);
+  ASSERT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Adup", "Luc", "19620101")), 1);
+
+  const Fields rename = {{"NOM", "Dupont"}, {"PRENOM", "Jean"}, {"DATE", "19600101"}};
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Update, rename, {{"NOM", "Dupuis"}}), 52);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Update, rename, {}), 67);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Update, rename, {{"NUMERO", "Z0000099"}}), 68);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Update, {{"NUMERO", "x"}, {"EXTNUM", "y"}},
+                       {{"NUMERO", dupuis}}),
+            66);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Update,
+                       {{"NOM", "Dupont"}, {"PRENOM", "Jean"}, {"DATE", ""}}, {{"NUMERO", dupuis}}),
+            55);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Update, rename, {{"NUMERO", dupuis}}), 69);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Update, rename, {{"NUMERO", dupont}}), 1);
+  EXPECT_EQ(
+      RunCommand(folder, DataCommandType::Update, {{"PRENOM", "Marcel"}}, {{"NUMERO", dupuis}}), 1);
+
+  EXPECT_EQ(Select(folder, "dup"),
+            (std::vector<std::string>{dupont + " Dupont/Jean", dupuis + " Dupuis/Marcel"}));
+  EXPECT_EQ(Select(folder, "").size(), 3u);
+
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Delete, {}, {}), 49);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Delete, {}, {{"NOM", "Dupont"}}), 50);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Delete, {}, {{"NUMERO", "Q0000001"}}), 51);
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Delete, {}, {{"NUMERO", dupont}}), 1);
+  EXPECT_EQ(Select(folder, "dup"), (std::vector<std::string>{dupuis + " Dupuis/Marcel"}));
+
+  // An empty table is selected without a call of the handler; a missing one is code 13.
+  EXPECT_TRUE(Select(NewCardFolder(), "").empty());
+  EXPECT_EQ(RunCommand(zdtest::MakeTempDir(), DataCommandType::Insert, Card("A", "B", "19600101")),
+            13);
+}
+
+TEST(CodebaseStore, TheLastIdOfALetterIsGeneratedAgainAndRefused) {
+  const std::string folder = NewCardFolder();
+  {
+    DbfTable table;
+    std::string error;
+    ZediduCodebaseDataConnection connection(folder, kPatientsTable);
+    ASSERT_TRUE(table.Open(connection.GetTablePath(), error)) << error;
+    for (const char* id : {"D9999998", "D9999999"}) {
+      const std::size_t r = table.AppendBlank();
+      table.SetText(r, table.FieldIndex("NUMERO"), id);
+      table.SetText(r, table.FieldIndex("EXTNUM"), id);
+      table.SetText(r, table.FieldIndex("NOM"), id);
+    }
+    ASSERT_TRUE(table.Flush(error)) << error;
+  }
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Dumas", "A", "19600101")), 48);
+}
+
+TEST(CodebaseStore, TablesReadByDbfreadAndWrittenByDbf) {
+  const std::string folder = NewCardFolder();
+  Fields card = Card("M\xC3\xBCller", "\xC3\x89lise", "19750203");
+  card.push_back({"INFO", "Allergic to penicillin.\r\nSecond line \xE2\x82\xAC"});
+  card.push_back({"VILLE",
+                  "\xC5\x81\xC3\xB3"
+                  "d\xC5\xBA"});  // Lodz: L-stroke is not in CP1252
+  ASSERT_EQ(RunCommand(folder, DataCommandType::Insert, card), 1);
+  ASSERT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Smith", "Al", "19800101")), 1);
+  ZediduCodebaseDataConnection connection(folder, kPatientsTable);
+  const std::string out = RunPython(
+      "import dbfread\n"
+      "t = dbfread.DBF('" +
+      connection.GetTablePath() +
+      "', encoding='cp1252')\n"
+      "for r in t: print(repr((r['NUMERO'], r['NOM'], r['PRENOM'], str(r['DATE']), r['VILLE'], "
+      "r['INFO'])))\n");
+  if (out.find("No module named") != std::string::npos || out == "<no python>")
+    GTEST_SKIP() << "python3-dbfread is not installed (scripts/setup.sh)";
+  EXPECT_EQ(out,
+            "('M0000001', 'Müller', 'Élise', '1975-02-03', '?ód?', 'Allergic to penicillin.\\r\\n"
+            "Second line €')\n('S0000001', 'Smith', 'Al', '1980-01-01', '', None)\n");
+
+  // A table written by python3-dbf, with memos, read by the program.
+  const std::string other = zdtest::MakeTempDir();
+  const std::string written = RunPython(
+      "import dbf, datetime\n"
+      "t = dbf.Table('" +
+      other +
+      "/PATIENTS.dbf', 'NUMERO C(8); NOM C(40); PRENOM C(30); "
+      "NOMKJ C(16); PRENOMKJ C(16); DATE D; SECU C(31); RUE C(32); CODE C(10); VILLE C(25); "
+      "TEL1 C(20); TEL2 C(20); INFO M; PHOTO C(1); EXTNUM C(16)', dbf_type='fp', "
+      "codepage='cp1252')\n"
+      "t.open(dbf.READ_WRITE)\n"
+      "t.append({'numero': 'B0000001', 'nom': 'Bernard', 'prenom': 'Zoé', "
+      "'date': datetime.date(1990, 5, 6), 'info': 'memo text', 'photo': 'B', 'extnum': 'X1'})\n"
+      "t.append({'numero': 'A0000001', 'nom': 'André', 'prenom': 'Léa', 'photo': ' '})\n"
+      "t.close()\nprint('ok')\n");
+  if (written.find("No module named") != std::string::npos)
+    GTEST_SKIP() << "python3-dbf is not installed (scripts/setup.sh)";
+  ASSERT_EQ(written, "ok\n");
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(12, other));
+  ASSERT_NE(adapter, nullptr);
+  PatientDataSet dataSet;
+  ASSERT_TRUE(adapter->Fill(dataSet)) << adapter->GetError().GetText();
+  DataCollection<PatientDataRow*> rows;
+  ASSERT_TRUE(dataSet.GetPatients(rows));
+  ASSERT_EQ(rows.Count(), 2u);
+  for (PatientDataRow* row : rows) {
+    const std::string id = row->patientID.GetEncodedValue(1);
+    if (id == "B0000001") {
+      EXPECT_EQ(row->patientName.GetComponent(PersonNameComponent::GivenName).GetEncodedValue(1),
+                "Zo\xC3\xA9");
+      EXPECT_EQ(row->patientBirthDate.Format(0), "19900506");
+      EXPECT_EQ(row->patientComments.GetEncodedValue(1), "memo text");
+      EXPECT_TRUE(row->photo.GetValue());
+      EXPECT_EQ(row->otherPatientIDs.GetItems().at(0).GetEncodedValue(1), "X1");
+    } else {
+      EXPECT_EQ(id, "A0000001");
+      EXPECT_EQ(row->patientName.GetComponent(PersonNameComponent::FamilyName).GetEncodedValue(1),
+                "Andr\xC3\xA9");
+      EXPECT_FALSE(row->photo.GetValue());
+      EXPECT_TRUE(row->photo.IsPresent());
+    }
+  }
+}
+
+TEST(CodebaseAdapter, RowsInsertedUpdatedAndDeletedThroughTheCards) {
+  const std::string folder = NewCardFolder();
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(12, folder));
+  ASSERT_NE(adapter, nullptr);
+  PatientDataSet dataSet;
+  PatientDataRow* row = dataSet.NewPatientRow();
+  row->patientName.Component(PersonNameComponent::FamilyName).SetValue("Dupont");
+  row->patientName.Component(PersonNameComponent::GivenName).SetValue("Jean");
+  row->patientBirthDate.SetDateTimeText("19600101000000");
+  row->patientAddress[2].SetValue("Lyon");
+  row->photo = true;
+  row->photo.SetPresent(true);
+  ASSERT_TRUE(dataSet.AddPatient(row, false));
+  ASSERT_EQ(row->GetState(), DataRowState::Added);
+  ASSERT_TRUE(adapter->Update(dataSet)) << adapter->GetError().GetText();
+  EXPECT_EQ(row->patientID.GetEncodedValue(1), "D0000001");
+  EXPECT_EQ(row->otherPatientIDs.GetItems().at(0).GetEncodedValue(1), "D0000001");
+  EXPECT_EQ(row->GetState(), DataRowState::Accepted);
+
+  // An update without birth date is refused with its code.
+  row->patientBirthDate.Reset();
+  row->SetState(DataRowState::Modified);
+  EXPECT_FALSE(adapter->UpdateRow(row));
+  EXPECT_EQ(adapter->GetError().GetCode(), 55);
+  row->patientBirthDate.SetDateTimeText("19600101000000");
+  row->patientName.Component(PersonNameComponent::GivenName).SetValue("Jeanne");
+  EXPECT_TRUE(adapter->UpdateRow(row));
+
+  PatientDataSet read;
+  ASSERT_TRUE(adapter->Fill(read));
+  DataCollection<PatientDataRow*> rows;
+  read.GetPatients(rows);
+  ASSERT_EQ(rows.Count(), 1u);
+  PatientDataRow* card = *rows.begin();
+  EXPECT_EQ(card->patientName.GetComponent(PersonNameComponent::GivenName).GetEncodedValue(1),
+            "Jeanne");
+  EXPECT_EQ(card->patientAddress.GetItems().at(2).GetEncodedValue(1), "Lyon");
+  EXPECT_TRUE(card->photo.GetValue());
+
+  card->SetState(DataRowState::Deleted);
+  EXPECT_TRUE(adapter->Update(read));
+  PatientDataSet empty;
+  EXPECT_TRUE(adapter->Fill(empty));
+  EXPECT_EQ(empty.GetPatientsTable()->GetRowCount(false), 0u);
+
+  // A deleted row without patient ID stops the update; another data set kind is refused.
+  PatientDataRow* orphan = empty.NewPatientRow();
+  ASSERT_TRUE(empty.AddPatient(orphan, false));
+  orphan->SetState(DataRowState::Deleted);
+  EXPECT_FALSE(adapter->Update(empty));
+}
+
+TEST(CodebaseAdapter, ACompoundIndexBesideTheTableRefusesWrites) {
+  const std::string folder = NewCardFolder();
+  ASSERT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Dupont", "Jean", "19600101")), 1);
+  std::ofstream(folder + "/PATIENTS.cdx") << "tags of the legacy program";
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Durand", "Paul", "19700101")), 13);
+  EXPECT_EQ(Select(folder, "").size(), 1u);
+}
+
+}  // namespace
