@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/codebase/CodebaseFields.h"
+#include "dataaccess/codebase/DbfTable.h"
+#include "dataaccess/codebase/ZediduCodebaseDataCommand.h"
+#include "dataaccess/codebase/ZediduCodebaseDataConnection.h"
 #include "dataaccess/sqlite/SQLiteDatabase.h"
 #include "dataaccess/sqlite/SQLiteEntities.h"
 #include "datamodel/PatientDataSet.h"
@@ -99,6 +104,57 @@ void BM_SQLiteNamePrefixSearch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SQLiteNamePrefixSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A card table of 10,000 patients (with memos) in a folder of its own.
+std::string MakeCardFolder() {
+  using namespace CodebaseCodecModule;
+  const std::string folder = "/tmp/zd_bench_cards_" + std::to_string(::getpid());
+  std::string command = "mkdir -p " + folder;
+  if (std::system(command.c_str()) != 0) return folder;
+  ZediduCodebaseDataConnection connection(folder, kPatientsTable);
+  connection.CreateTable();
+  DbfTable table;
+  std::string error;
+  table.Open(connection.GetTablePath(), error);
+  for (int i = 0; i < 10000; ++i) {
+    const std::size_t r = table.AppendBlank();
+    const std::string id = "N" + std::to_string(1000000 + i);
+    table.SetText(r, table.FieldIndex("NUMERO"), id);
+    table.SetText(r, table.FieldIndex("EXTNUM"), id);
+    table.SetText(r, table.FieldIndex("NOM"), "Name" + std::to_string(i * 7919 % 10000));
+    table.SetText(r, table.FieldIndex("PRENOM"), "First" + std::to_string(i));
+    table.SetText(r, table.FieldIndex("DATE"), "19700101");
+    table.SetText(r, table.FieldIndex("INFO"), "Notes of card " + std::to_string(i));
+  }
+  table.Flush(error);
+  return folder;
+}
+
+class CardCounter : public DataAdapterModule::DataCommandCallbackHandler {
+ public:
+  bool OnRecord(DataAdapterModule::DataCommandParameterStore&) override {
+    ++count;
+    return true;
+  }
+  int count = 0;
+};
+
+// A select by last-name prefix, opening the table (and reading it whole) each time.
+void BM_CardNamePrefixSearch(benchmark::State& state) {
+  using namespace CodebaseCodecModule;
+  static const std::string folder = MakeCardFolder();
+  for (auto _ : state) {
+    ZediduCodebaseDataConnection connection(folder, kPatientsTable);
+    ZediduCodebaseDataCommand select(DataAdapterModule::DataCommandType::Select);
+    CardCounter counter;
+    select.SetCallbackHandler(&counter);
+    for (const char* field : {"NUMERO", "NOM", "PRENOM", "DATE", "INFO"})
+      select.AddParameter(new CodebaseDataCommandParameter(kPatientsTable, field, 0));
+    select.AddCondition(new CodebaseDataCommandParameter(kPatientsTable, "NOM", "Name4242", 0));
+    if (!select.Execute(&connection) || counter.count != 1) state.SkipWithError("not found");
+  }
+}
+BENCHMARK(BM_CardNamePrefixSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
