@@ -1,0 +1,36 @@
+// The program's XML documents: a TinyXML document born with the program's header (declaration,
+// a comment naming the document type, and the root element "zedidu" with its type and version).
+#pragma once
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <string>
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+
+// Document types 0 to 9; any other number reads as 0.
+std::string GetXmlDocumentTypeDescription(int32_t type);
+// In small letters, as written into documents.
+std::string GetXmlDocumentTypeName(int32_t type);
+std::string GetXmlDocumentTypeVersion(int32_t type);
+
+class ZediduTiXmlDocument : public TiXmlDocument {
+ public:
+  // A new document of that type with the program's header.
+  explicit ZediduTiXmlDocument(int32_t type);
+  // The file at the path, loaded at once; an unreadable file leaves no children and the error
+  // flag set.
+  explicit ZediduTiXmlDocument(const std::string& path);
+  ~ZediduTiXmlDocument() override = default;
+
+  // The whole document, four spaces of indent per level and "\n" after each line.
+  void ToString(std::string& out) const;
+  TiXmlElement* Root() { return FirstChildElement(); }
+};
+
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental
