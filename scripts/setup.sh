@@ -15,8 +15,8 @@ PACKAGES=(
   libjpeg62-turbo-dev libgdcm-dev libpng-dev libtiff-dev libopenjp2-7-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # benchmark yardstick only (bench/buffertools)
-  libopencv-dev
+  # the optimised buffer-operation variant's kit (core and image processing only)
+  libopencv-core-dev libopencv-imgproc-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
   # reference readers and real test files
   python3-pydicom dcmtk libgdcm-tools dicom3tools python3-dbfread python3-dbf
