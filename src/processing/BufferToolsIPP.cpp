@@ -108,7 +108,7 @@ std::string ToText(const KitVersionRecord* record) {
 
 }  // namespace KitVersion
 
-BufferToolsIPP::BufferToolsIPP(uint8_t option) : BufferTools(option) {
+BufferToolsIPP::BufferToolsIPP(uint8_t option) : BufferToolsMMX(option) {
   IsMmxAvailable();
 }
 

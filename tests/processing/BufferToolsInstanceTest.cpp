@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +32,7 @@ class BufferToolsInstanceTest : public ::testing::Test {
   buffertools::InstanceMessageObserver previous_ = nullptr;
 };
 
-TEST_F(BufferToolsInstanceTest, KitIsUnboundSoTheBestInstanceIsTheVectorisedOne) {
+TEST_F(BufferToolsInstanceTest, KitIsBoundSoTheBestInstanceIsTheKit) {
   ASSERT_TRUE(IsMmxAvailable());
   // Start from a known instance: the portable one.
   BufferTools* portable = BufferTools::CreateInstance(0, 0);
@@ -39,21 +40,53 @@ TEST_F(BufferToolsInstanceTest, KitIsUnboundSoTheBestInstanceIsTheVectorisedOne)
   EXPECT_EQ(portable->GetType(), 0);
   Messages().clear();
 
-  // An explicit kit request replaces it, and falls back with the message.
+  // An explicit kit request replaces it, silently.
   BufferTools* tools = BufferTools::CreateInstance(2, 0);
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(tools->GetType(), 2);
+  EXPECT_STREQ(tools->GetName(), "IPP");
+  EXPECT_TRUE(Messages().empty());
+
+  // Type 3 (and any other) keeps the current instance.
+  uint8_t option = 0;
+  EXPECT_EQ(BufferTools::GetInstance(3, option), tools);
+  EXPECT_EQ(BufferTools::CreateInstance(-5, 0), tools);
+  EXPECT_TRUE(Messages().empty());
+
+  // A request for the SSE variant replaces the kit; asking again keeps it.
+  BufferTools* mmx = BufferTools::CreateInstance(1, 0);
+  ASSERT_NE(mmx, nullptr);
+  EXPECT_EQ(mmx->GetType(), 1);
+  EXPECT_EQ(BufferTools::CreateInstance(1, 0), mmx);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(BufferToolsInstanceTest, AnOldKitIsRefusedWithTheDowngradeMessage) {
+  BufferTools::CreateInstance(0, 0);
+  Messages().clear();
+  static const KitVersionRecord old{6, 0, 1, 2, {}, "ZDKit", "6.0", "Jan 1"};
+  const KitVersionRecord* previous = zdkit::SetVersionRecordOverride(&old);
+  BufferTools* tools = BufferTools::CreateInstance(2, 0);
+  zdkit::SetVersionRecordOverride(previous);
   ASSERT_NE(tools, nullptr);
   EXPECT_EQ(tools->GetType(), 1);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].first, "Downgrade to MMX BufferTools instance");
   EXPECT_EQ(Messages()[0].second, 84);
 
-  // Type 3 (and any other) keeps the current instance, silently.
+  // With the kit's own record again, the kit is chosen.
   Messages().clear();
-  uint8_t option = 0;
-  EXPECT_EQ(BufferTools::GetInstance(3, option), tools);
-  EXPECT_EQ(BufferTools::CreateInstance(-5, 0), tools);
-  EXPECT_EQ(BufferTools::CreateInstance(1, 0), tools);
+  EXPECT_EQ(BufferTools::CreateInstance(2, 0)->GetType(), 2);
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(BufferToolsInstanceTest, FirstRequestCreatesTheKitVariant) {
+  // Whatever exists, a fresh best-instance request after a kit request stays on the kit.
+  BufferTools* kit = BufferTools::CreateInstance(2, 0);
+  ASSERT_NE(kit, nullptr);
+  uint8_t option = 0;
+  EXPECT_EQ(BufferTools::GetInstance(3, option), kit);
+  EXPECT_EQ(BufferTools::GetInstance(3, option), kit);
 }
 
 TEST_F(BufferToolsInstanceTest, RequestForAnotherTypeReplacesTheInstance) {
@@ -106,10 +139,17 @@ TEST(BufferToolsIdentity, TextsOfTheVariants) {
   BufferToolsIPP kit(0);
   EXPECT_STREQ(kit.GetName(), "IPP");
   EXPECT_EQ(kit.GetType(), 2);
-  EXPECT_FALSE(kit.IsAvailable());
-  EXPECT_STREQ(kit.GetLinkage(), "");
-  EXPECT_STREQ(kit.GetDescription(), "");
-  EXPECT_EQ(BufferTools::NewImplementation(2, 0), nullptr);
+  EXPECT_TRUE(kit.IsAvailable());
+  EXPECT_STREQ(kit.GetLinkage(), "Static Lib");
+  // One version text per domain, joined by ", ".
+  const std::string description = kit.GetDescription();
+  const std::string one = KitVersion::ToText(zdkit::KitVersionRecordOf());
+  EXPECT_EQ(description, one + ", " + one + ", " + one + ", " + one + ", " + one);
+  EXPECT_EQ(one.rfind("ZDKit 7.0 ", 0), 0u) << one;
+  EXPECT_GE(zdkit::KitVersionRecordOf()->major, 6);
+  std::unique_ptr<BufferTools> created(BufferTools::NewImplementation(2, 0));
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->GetType(), 2);
   EXPECT_EQ(BufferTools::NewImplementation(3, 0), nullptr);
 }
 
@@ -159,13 +199,21 @@ TEST(BufferToolsKit, AvailabilityFollowsTheVersionsOfTheExistingTables) {
   EXPECT_STREQ(ippi.GetLibraryKind(), "Static Lib");
 }
 
-TEST(BufferToolsKit, UnboundTablesAreNullAndStayNull) {
-  EXPECT_EQ(GetApiIppi(), nullptr);
-  EXPECT_EQ(GetApiIppj(), nullptr);
-  EXPECT_EQ(GetApiIppcv(), nullptr);
-  EXPECT_EQ(GetApiIppcc(), nullptr);
-  EXPECT_EQ(GetApiIpps(), nullptr);
-  EXPECT_EQ(GetApiIppi(), nullptr);
+TEST(BufferToolsKit, TablesAreBoundOnceWithEveryEntryFilled) {
+  API_IPPI* ippi = GetApiIppi();
+  ASSERT_NE(ippi, nullptr);
+  EXPECT_EQ(GetApiIppi(), ippi);
+  auto allFilled = [](const auto* table) {
+    if (table == nullptr) return false;
+    for (KitEntry e : table->entry)
+      if (e == nullptr) return false;
+    return KitVersion::IsAtLeast(table->Version(), 6, 1);
+  };
+  EXPECT_TRUE(allFilled(ippi));
+  EXPECT_TRUE(allFilled(GetApiIppj()));
+  EXPECT_TRUE(allFilled(GetApiIppcv()));
+  EXPECT_TRUE(allFilled(GetApiIppcc()));
+  EXPECT_TRUE(allFilled(GetApiIpps()));
   EXPECT_TRUE(InitKitDispatch());
 }
 
