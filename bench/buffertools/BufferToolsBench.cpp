@@ -1,7 +1,9 @@
-// The buffer operations of the portable and vectorised variants, beside OpenCV's
-// equivalents, in one run. Each case reports the vectorised time and the ratios
+// The buffer operations of the portable, vectorised and optimised-kit variants, beside
+// OpenCV's equivalents, in one run. Each case reports the kit variant's time and the ratios
 //   sse_vs_portable = portable time / vectorised time
 //   sse_vs_opencv   = OpenCV time / vectorised time (above 1: ours is faster)
+//   kit_vs_sse      = vectorised time / kit time (above 1: the kit variant is faster)
+//   kit_vs_opencv   = OpenCV time / kit time
 // OpenCV runs single-threaded so that the comparison is per core.
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "processing/BufferToolsGeneric.h"
+#include "processing/BufferToolsIPP.h"
 #include "processing/BufferToolsMMX.h"
 
 #ifdef ZD_BENCH_WITH_OPENCV
@@ -57,6 +60,7 @@ struct Image {
 
 BufferToolsGeneric g_portable(0);
 BufferToolsMMX g_sse(0);
+BufferToolsIPP g_kit(0);
 
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -70,22 +74,31 @@ void RunCase(benchmark::State& state, const std::function<bool(BufferTools&)>& o
 #ifdef ZD_BENCH_WITH_OPENCV
   cv::setNumThreads(1);
 #endif
-  double portable = 0, sse = 0, other = 0;
+  // One untimed call each first: scratch buffers and the libraries' own set-up are not what
+  // the figures compare.
+  bool warm = ours(g_sse) && ours(g_kit);
+  if (opencv) opencv();
+  if (!warm) state.SkipWithError("operation failed");
+  double portable = 0, sse = 0, kit = 0, other = 0;
   for (auto _ : state) {
     bool ok = true;
     portable += Seconds([&] { ok = ours(g_portable) && ok; });
-    const double t = Seconds([&] { ok = ours(g_sse) && ok; });
-    sse += t;
+    sse += Seconds([&] { ok = ours(g_sse) && ok; });
+    const double t = Seconds([&] { ok = ours(g_kit) && ok; });
+    kit += t;
     if (opencv) other += Seconds(opencv);
     if (!ok) state.SkipWithError("operation failed");
     state.SetIterationTime(t);
   }
   state.counters["portable_ms"] = 1e3 * portable / state.iterations();
   state.counters["sse_ms"] = 1e3 * sse / state.iterations();
+  state.counters["kit_ms"] = 1e3 * kit / state.iterations();
   state.counters["sse_vs_portable"] = portable / sse;
+  state.counters["kit_vs_sse"] = sse / kit;
   if (opencv) {
     state.counters["opencv_ms"] = 1e3 * other / state.iterations();
     state.counters["sse_vs_opencv"] = other / sse;
+    state.counters["kit_vs_opencv"] = other / kit;
   }
 }
 

@@ -387,18 +387,34 @@ int32_t Histogram(const T* src, int32_t srcStep, Size roi, int32_t* counters, co
 
 // ---- look-up -----------------------------------------------------------------------------
 
-// The table is indexed by the low `bits` bits of each sample.
+// The table is indexed by the low `bits` bits of each sample. One table read per sample:
+// a plain loop, which the processor's out-of-order reads serve better than a gather.
+template <class T>
+void LookUpRows(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Size roi, const T* table) {
+  for (int32_t y = 0; y < roi.height; ++y) {
+    const T* s = RowOf(src, srcStep, y);
+    T* d = RowOf(dst, dstStep, y);
+    int32_t x = 0;
+    for (; x + 8 <= roi.width; x += 8) {
+      const T a0 = table[s[x]], a1 = table[s[x + 1]], a2 = table[s[x + 2]], a3 = table[s[x + 3]];
+      const T a4 = table[s[x + 4]], a5 = table[s[x + 5]], a6 = table[s[x + 6]],
+              a7 = table[s[x + 7]];
+      d[x] = a0, d[x + 1] = a1, d[x + 2] = a2, d[x + 3] = a3;
+      d[x + 4] = a4, d[x + 5] = a5, d[x + 6] = a6, d[x + 7] = a7;
+    }
+    for (; x < roi.width; ++x) d[x] = table[s[x]];
+  }
+}
+
 int32_t LutPalette8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, Size roi,
                      const uint8_t* table, int32_t bits) {
   ZDKIT_CHECK(src, dst, roi);
   if (table == nullptr) return kStatusNullPointer;
   if (bits < 1 || bits > 8) return kStatusBadArgument;
-  NoKitThreads();
   uint8_t full[256];
   const int32_t mask = (1 << bits) - 1;
   for (int32_t v = 0; v < 256; ++v) full[v] = table[v & mask];
-  cv::Mat out = Header(dst, dstStep, roi);
-  cv::LUT(Header(src, srcStep, roi), cv::Mat(1, 256, CV_8U, full), out);
+  LookUpRows(src, srcStep, dst, dstStep, roi, full);
   return kStatusOk;
 }
 int32_t LutPalette16u(const uint16_t* src, int32_t srcStep, uint16_t* dst, int32_t dstStep,
@@ -406,17 +422,15 @@ int32_t LutPalette16u(const uint16_t* src, int32_t srcStep, uint16_t* dst, int32
   ZDKIT_CHECK(src, dst, roi);
   if (table == nullptr) return kStatusNullPointer;
   if (bits < 1 || bits > 16) return kStatusBadArgument;
+  if (bits == 16) {
+    LookUpRows(src, srcStep, dst, dstStep, roi, table);
+    return kStatusOk;
+  }
   const uint32_t mask = (1u << bits) - 1u;
   for (int32_t y = 0; y < roi.height; ++y) {
     const uint16_t* s = RowOf(src, srcStep, y);
     uint16_t* d = RowOf(dst, dstStep, y);
-    int32_t x = 0;
-    for (; x + 4 <= roi.width; x += 4) {
-      const uint16_t a = table[s[x] & mask], b = table[s[x + 1] & mask];
-      const uint16_t c = table[s[x + 2] & mask], e = table[s[x + 3] & mask];
-      d[x] = a, d[x + 1] = b, d[x + 2] = c, d[x + 3] = e;
-    }
-    for (; x < roi.width; ++x) d[x] = table[s[x] & mask];
+    for (int32_t x = 0; x < roi.width; ++x) d[x] = table[s[x] & mask];
   }
   return kStatusOk;
 }

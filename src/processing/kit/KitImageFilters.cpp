@@ -67,7 +67,21 @@ int32_t MorphFilter(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Size
   return kStatusOk;
 }
 
-// Window sums through the kit, then the truncating division by the window's area.
+// Window sums through the kit, then the truncating division by the window's area. The
+// quotient is taken as trunc((sum + 0.5) x (1 / area)): the half keeps exact multiples away
+// from the rounding of the reciprocal, and single precision suffices while the sums stay
+// below 2^22 (double precision beyond).
+template <class S, class T, class F>
+void DivideRows(const cv::Mat& sums, T* dst, int32_t dstStep, Size roi, int32_t area) {
+  const F reciprocal = F(1) / static_cast<F>(area);
+  for (int32_t y = 0; y < roi.height; ++y) {
+    const S* s = sums.ptr<S>(y);
+    T* d = RowOf(dst, dstStep, y);
+    for (int32_t x = 0; x < roi.width; ++x)
+      d[x] = static_cast<T>(static_cast<int32_t>((static_cast<F>(s[x]) + F(0.5)) * reciprocal));
+  }
+}
+
 template <class T>
 int32_t BoxFilter(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Size roi, Size mask,
                   Point anchor) {
@@ -76,26 +90,19 @@ int32_t BoxFilter(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Size r
   NoKitThreads();
   cv::Rect inner;
   cv::Mat big = WindowRegion(src, srcStep, roi, mask, anchor, &inner);
-  thread_local cv::Mat sums;
-  cv::boxFilter(big(inner), sums, CV_32S, {mask.width, mask.height}, {anchor.x, anchor.y}, false,
-                cv::BORDER_REPLICATE);
   const int32_t area = mask.width * mask.height;
-  // Single precision divides exactly enough while the sums stay below 2^24 and the divisor
-  // small; double precision otherwise.
-  const bool single = std::is_same<T, uint8_t>::value ? area <= 4096 : area <= 16;
-  const float fArea = static_cast<float>(area);
-  const double dArea = static_cast<double>(area);
-  for (int32_t y = 0; y < roi.height; ++y) {
-    const int32_t* s = sums.ptr<int32_t>(y);
-    T* d = RowOf(dst, dstStep, y);
-    if (single) {
-      for (int32_t x = 0; x < roi.width; ++x)
-        d[x] = static_cast<T>(static_cast<int32_t>(static_cast<float>(s[x]) / fArea));
-    } else {
-      for (int32_t x = 0; x < roi.width; ++x)
-        d[x] = static_cast<T>(static_cast<int32_t>(static_cast<double>(s[x]) / dArea));
-    }
-  }
+  const int64_t largest = static_cast<int64_t>(area) * std::numeric_limits<T>::max();
+  // 8-bit windows of up to 256 samples sum into 16 bits: half the traffic.
+  const bool narrow = std::is_same<T, uint8_t>::value && largest <= 65535;
+  thread_local cv::Mat sums;
+  cv::boxFilter(big(inner), sums, narrow ? CV_16U : CV_32S, {mask.width, mask.height},
+                {anchor.x, anchor.y}, false, cv::BORDER_REPLICATE);
+  if (narrow)
+    DivideRows<uint16_t, T, float>(sums, dst, dstStep, roi, area);
+  else if (largest < (int64_t{1} << 22))
+    DivideRows<int32_t, T, float>(sums, dst, dstStep, roi, area);
+  else
+    DivideRows<int32_t, T, double>(sums, dst, dstStep, roi, area);
   return kStatusOk;
 }
 
@@ -116,30 +123,32 @@ int32_t MedianFilter(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Siz
   const int32_t n = mask.width;
   cv::Rect inner;
   cv::Mat big = WindowRegion(src, srcStep, roi, mask, anchor, &inner);
-  thread_local cv::Mat scratch;
-  scratch.create(big.size(), big.type());
-  const bool kitMedian = n % 2 == 1 && (std::is_same<T, uint8_t>::value ? n <= 255 : n <= 5) &&
+  // The kit's median for odd windows from 5 x 5 (8-bit) or exactly 5 x 5 (16-bit); our own
+  // vectorised median for 3 x 3, where it is the faster, and for the shapes the kit lacks.
+  const bool kitMedian = n % 2 == 1 && n >= 5 &&
+                         (std::is_same<T, uint8_t>::value ? n <= 255 : n <= 5) &&
                          anchor.x == n / 2 && anchor.y == n / 2;
   if (kitMedian) {
     // The outputs whose window lies inside `big` are exactly the region's: the kit's border
     // treatment only touches the frame of the scratch, which is not copied.
+    thread_local cv::Mat scratch;
+    scratch.create(big.size(), big.type());
     cv::medianBlur(big, scratch, n);
-  } else {
-    auto& tools = const_cast<BufferToolsMMX&>(FallbackTools());
-    const int32_t w = big.cols, h = big.rows;
-    const int32_t sStep = static_cast<int32_t>(big.step),
-                  dStep = static_cast<int32_t>(scratch.step);
-    bool ok;
-    if constexpr (std::is_same<T, uint8_t>::value)
-      ok = tools.FilterMedian8u(big.ptr<uint8_t>(), scratch.ptr<uint8_t>(), w, h, n, sStep, dStep);
-    else
-      ok = tools.FilterMedian16u(big.ptr<uint16_t>(), scratch.ptr<uint16_t>(), w, h, n, sStep,
-                                 dStep);
-    if (!ok) return kStatusMemory;
+    cv::Mat out = Header(dst, dstStep, roi);
+    scratch(inner).copyTo(out);
+    return kStatusOk;
   }
-  cv::Mat out = Header(dst, dstStep, roi);
-  scratch(inner).copyTo(out);
-  return kStatusOk;
+  // Our own median runs over the whole window rectangle straight into the destination: it
+  // computes the region's outputs and copies the source into the margins around them.
+  auto& tools = const_cast<BufferToolsMMX&>(FallbackTools());
+  const int32_t w = big.cols, h = big.rows;
+  T* dstBig = RowOf(dst, dstStep, -anchor.y) - anchor.x;
+  bool ok;
+  if constexpr (std::is_same<T, uint8_t>::value)
+    ok = tools.FilterMedian8u(big.ptr<uint8_t>(), dstBig, w, h, n, srcStep, dstStep);
+  else
+    ok = tools.FilterMedian16u(big.ptr<uint16_t>(), dstBig, w, h, n, srcStep, dstStep);
+  return ok ? kStatusOk : kStatusMemory;
 }
 
 // dst(x, y) = sum of kernel[r][i] * src(x + anchor.x - i, y + anchor.y - r) (a true
@@ -153,6 +162,24 @@ int32_t ConvolveInt(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Size
   if (BadFilterArguments(src, dst, roi, kernelSize, anchor, &status)) return status;
   NoKitThreads();
   const int32_t kw = kernelSize.width, kh = kernelSize.height;
+  if constexpr (!std::is_same<T, int16_t>::value) {
+    // Unsigned samples: our own vectorised convolution, exact and faster than the kit's
+    // filter followed by the truncating division. It runs over the window rectangle straight
+    // into the destination, copying the source into the margins around the region.
+    const Point lead{kw - 1 - anchor.x, kh - 1 - anchor.y};
+    const auto* srcBig = RowOf(src, srcStep, -lead.y) - lead.x;
+    T* dstBig = RowOf(dst, dstStep, -lead.y) - lead.x;
+    const int32_t w = roi.width + kw - 1, h = roi.height + kh - 1;
+    auto& tools = const_cast<BufferToolsMMX&>(FallbackTools());
+    bool ok;
+    if constexpr (std::is_same<T, uint8_t>::value)
+      ok = tools.Convolve8u(srcBig, dstBig, w, h, kernel, kw, kh, divisor, lead.x, lead.y, srcStep,
+                            dstStep);
+    else
+      ok = tools.Convolve16u(srcBig, dstBig, w, h, kernel, kw, kh, divisor, lead.x, lead.y, srcStep,
+                             dstStep);
+    return ok ? kStatusOk : kStatusBadArgument;
+  }
   // The kit correlates: turn the kernel by 180 degrees, which moves the anchor likewise.
   const Point corr{kw - 1 - anchor.x, kh - 1 - anchor.y};
   double weightSum = 0;
