@@ -68,7 +68,7 @@ class CVisuCallback : public vtkCommand {
 // read-out).
 class CCutPlanesCallback : public CVisuCallback {
  public:
-  vtkTypeMacro(CCutPlanesCallback, CVisuCallback);
+  vtkAbstractTypeMacro(CCutPlanesCallback, CVisuCallback);
 
  protected:
   using CVisuCallback::CVisuCallback;

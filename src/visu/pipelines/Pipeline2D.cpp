@@ -32,6 +32,8 @@
 #include <vtkTransform.h>
 
 #include "visu/interaction/InteractorStyle2D.h"
+#include "visu/interaction/PixelInfoCallback.h"
+#include "visu/interaction/ScaleRuler.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline.h"
@@ -97,6 +99,11 @@ void PlaceBand(vtkPolyDataMapper2D* mapper, const double* p, const double* dir, 
 CPipeline2D::CPipeline2D() = default;
 
 CPipeline2D::~CPipeline2D() {
+  if (m_scaleRuler) m_scaleRuler->Delete();
+  if (m_pixelInfo) {
+    m_pixelInfo->RemoveObservers(m_interactor);
+    m_pixelInfo->Delete();
+  }
   if (m_interactor) m_interactor->SetInteractorStyle(nullptr);
   if (m_style) m_style->Delete();
   if (m_colorMap) m_colorMap->Delete();
@@ -137,10 +144,20 @@ bool CPipeline2D::Create(int pipelineType, IViewWindow* parent, bool placeInPare
   m_interactor->SetInteractorStyle(m_style);
   m_style->SetDefaultRenderer(m_renderer);
   m_style->SetCurrentRenderer(m_renderer);
+  m_pixelInfo = PixelInfoCallback::New(this);
+  if (!m_pixelInfo) return false;
+  m_pixelInfo->AddObservers(m_interactor);
   if (m_showCutPlanes && !CreateCutLineObjects()) return false;
   m_annotations = CAnnotations::New();
   if (!m_annotations) return false;
   m_overlayRenderer->AddActor2D(m_annotations);
+  // Rulers along the bottom and left edges, a tick every 5 mm at the current zoom.
+  m_scaleRuler = CScaleRuler::New();
+  m_scaleRuler->SetFollowCamera(true);
+  const double* rulerColour = ViewDisplaySettings::Get().annotationTextColor;
+  m_scaleRuler->GetProperty()->SetColor(rulerColour[0], rulerColour[1], rulerColour[2]);
+  m_scaleRuler->SetMargin(2, 2);
+  m_overlayRenderer->AddActor2D(m_scaleRuler);
   m_annotations->VisibilityOn();
   m_created = true;
   return true;

@@ -19,6 +19,8 @@ class COrientationLetters2D;
 class CPrintController;
 class CTransform;
 class CVisuInteractorStyle2D;
+class PixelInfoCallback;
+class CScaleRuler;
 
 class CPipeline2D : public CPipelineWnd {
  public:
@@ -86,6 +88,8 @@ class CPipeline2D : public CPipelineWnd {
   CTransform* UpdateTransform();
   CTransform* GetViewTransform() const { return m_viewTransform; }
   CVisuInteractorStyle2D* GetStyle2D() const { return m_style; }
+  PixelInfoCallback* GetPixelInfo() const { return m_pixelInfo; }
+  CScaleRuler* GetScaleRuler() const { return m_scaleRuler; }
   void GetViewNormal(double* normal3);
   void SetThickness(int thickness, bool render);
   int GetThickness() const { return m_thickness; }
@@ -122,6 +126,8 @@ class CPipeline2D : public CPipelineWnd {
   vtkImageMapToColors* m_colorMap = nullptr;
   vtkImageActor* m_imageActor = nullptr;
   CVisuInteractorStyle2D* m_style = nullptr;
+  PixelInfoCallback* m_pixelInfo = nullptr;
+  CScaleRuler* m_scaleRuler = nullptr;
   CTransform* m_viewTransform = nullptr;
   struct CutLine {
     vtkLineSource* source = nullptr;

@@ -18,9 +18,13 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/core/VisuObserver.h"
+#include "../pipelines/PipelineTestSupport.h"
 #include "visu/interaction/CutPlaneOrtho.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/InteractorStyle2D.h"
+#include "visu/interaction/PixelInfoCallback.h"
+#include "visu/interaction/ScaleRuler.h"
+#include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -307,4 +311,72 @@ TEST(CutPlaneOrtho, ResetClampAndNotifyOnlyOnChange) {
   }
   ReleaseVisuVolume(volume);
   RunPendingVisuTasks(true);
+}
+
+TEST_F(Style2DTest, PixelValueUnderThePointer) {
+  PixelInfoCallback* info = axial->GetPixelInfo();
+  ASSERT_NE(info, nullptr);
+  CTransform* t = axial->UpdateTransform();
+  ASSERT_NE(t, nullptr);
+  // Voxel (i, j, 9) holds 10 i + 9; world x = 0.5 i. Rounding is to the nearest voxel.
+  const struct {
+    double worldX;
+    double value;
+  } cases[] = {{1.245, 29}, {1.25, 39}, {15.0, 309}, {23.5, 479}};
+  for (const auto& c : cases) {
+    const double world[3] = {c.worldX, 6.0, 9.0};
+    double view[3], value;
+    bool report;
+    t->WorldToView(world, view);
+    view[2] = 0;
+    EXPECT_TRUE(info->ReadValue(view, value, report)) << c.worldX;
+    EXPECT_TRUE(report);
+    EXPECT_DOUBLE_EQ(value, c.value) << c.worldX;
+  }
+  // Past the last voxel: not valid.
+  const double beyond[3] = {23.8, 6.0, 9.0};
+  double view[3], value;
+  bool report;
+  t->WorldToView(beyond, view);
+  view[2] = 0;
+  EXPECT_FALSE(info->ReadValue(view, value, report));
+  EXPECT_TRUE(report);
+  EXPECT_EQ(value, 0.0);
+
+  // Through the interactor: a move over the image reports its voxel, over the background an
+  // invalid 0, and nothing at all on a thick slab.
+  int x, y;
+  DisplayOf(axial, 15.0, 6.0, x, y);
+  sink.pointCalls = 0;
+  Raise(axial, vtkCommand::MouseMoveEvent, x, y);
+  EXPECT_EQ(sink.pointCalls, 1);
+  EXPECT_TRUE(sink.lastValid);
+  EXPECT_NEAR(sink.lastValue, 309, 10);  // the pixel under the pointer, within a voxel
+  Raise(axial, vtkCommand::MouseMoveEvent, 1, 1);
+  EXPECT_EQ(sink.pointCalls, 2);
+  EXPECT_FALSE(sink.lastValid);
+  EXPECT_EQ(sink.lastValue, 0.0);
+  axial->SetThickness(3, false);
+  Raise(axial, vtkCommand::MouseMoveEvent, x, y);
+  EXPECT_EQ(sink.pointCalls, 2);
+}
+
+TEST_F(Style2DTest, RulersAlongTheEdgesFollowTheZoom) {
+  CScaleRuler* ruler = axial->GetScaleRuler();
+  ASSERT_NE(ruler, nullptr);
+  axial->Render(true);
+  ASSERT_TRUE(ruler->IsPixelSizeKnown());
+  const double before = ruler->GetPixelSize()[0];
+  // The image (24 mm wide) fills the view's width: about 0.3 mm per pixel.
+  int x, y, w, h;
+  ASSERT_TRUE(axial->GetViewportRect(x, y, w, h));
+  EXPECT_NEAR(before, 24.0 / w, 0.1);
+  pltest::Pixels p = pltest::Grab(axial->GetRenderWindow());
+  pltest::SavePng(p, "axial_rulers");
+  // The base line of the horizontal ruler two pixels above the bottom edge, in the ruler colour.
+  const unsigned char* c = p.At(p.width / 2, 2);
+  EXPECT_GT(c[0], 150);
+  ASSERT_TRUE(axial->SetZoom(0.9));
+  axial->Render(true);
+  EXPECT_NEAR(ruler->GetPixelSize()[0], 0.9 * before, 1e-9);
 }

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <memory>
 
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
+#include "visu/interaction/Arc.h"
+#include "visu/interaction/Points.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
 
@@ -148,4 +151,67 @@ TEST(Spline, FreeResamplingAtUnitLength) {
   // The cardinal splines' end conditions bend the spacing slightly; it stays near one unit.
   for (vtkIdType i = 0; i + 1 < out->GetNumberOfPoints(); ++i)
     EXPECT_NEAR(Gap(out->GetPoints(), i), 1.0, 0.05);
+}
+
+TEST(Arc, ChordRadiusAndSegments) {
+  std::unique_ptr<CArc> arc(CArc::New());
+  ASSERT_NE(arc, nullptr);
+  EXPECT_EQ(arc->GetItemCount(), 1);
+  EXPECT_EQ(arc->GetItem()->kind, kItemArc);
+  const double p1[3] = {0, 0, 0}, p2[3] = {10, 0, 0};
+  arc->SetPoints(p1, p2);
+  for (double k : {0.5, -0.5, 0.2}) {
+    arc->SetRadiusFactor(k);
+    arc->Compute();
+    EXPECT_EQ(arc->GetPolyData()->GetNumberOfPoints(), 0) << k;
+  }
+  arc->SetRadiusFactor(1.0);
+  arc->Compute();
+  vtkPolyData* pd = arc->GetPolyData();
+  ASSERT_EQ(pd->GetNumberOfLines(), 3);
+  ASSERT_EQ(pd->GetNumberOfPoints(), 4);
+  // Every point on the circle of radius 10 about (5, -8.660254).
+  for (vtkIdType i = 0; i < pd->GetNumberOfPoints(); ++i) {
+    double p[3];
+    pd->GetPoint(i, p);
+    EXPECT_NEAR(std::hypot(p[0] - 5, p[1] + 8.660254037844386), 10, 1e-4);
+  }
+  double first[3], last[3];
+  pd->GetPoint(0, first);
+  pd->GetPoint(3, last);
+  EXPECT_NEAR(first[0], 0, 1e-4);
+  EXPECT_NEAR(last[0], 10, 1e-4);
+  EXPECT_NEAR(std::fabs(arc->GetAngle()), 60.0, 1e-3);
+  double mid[3];
+  pd->GetPoint(1, mid);
+  EXPECT_GT(mid[1], 0.5);  // the short way: bulging up, away from the centre below
+  // The other sign bulges to the other side, about a centre above the chord.
+  arc->SetRadiusFactor(-1.0);
+  arc->Compute();
+  arc->GetPolyData()->GetPoint(1, mid);
+  EXPECT_LT(mid[1], -0.5);
+  EXPECT_NEAR(std::hypot(mid[0] - 5, mid[1] - 8.660254037844386), 10, 1e-4);
+}
+
+TEST(PointList, InsertAndRemoveInTheMiddle) {
+  vtkNew<CPoints> points;
+  points->Allocate(5, 1000);
+  EXPECT_EQ(points->GetDataType(), VTK_FLOAT);
+  for (int i = 0; i < 3; ++i) {
+    const double p[3] = {double(i), 0, 0};
+    ASSERT_TRUE(points->InsertPointAt(i, p));
+  }
+  const double front[3] = {-1, 0, 0};
+  ASSERT_TRUE(points->InsertPointAt(0, front));
+  ASSERT_EQ(points->GetNumberOfPoints(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(points->GetPoint(i)[0], i - 1);
+  EXPECT_FALSE(points->InsertPointAt(9, front));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(points->InsertPointAt(2, front));
+  EXPECT_EQ(points->GetNumberOfPoints(), 14);
+  EXPECT_EQ(points->GetPoint(13)[0], 2);
+  points->RemovePointAt(0);
+  EXPECT_EQ(points->GetPoint(0)[0], 0);
+  EXPECT_EQ(points->GetNumberOfPoints(), 13);
+  points->RemovePointAt(40);
+  EXPECT_EQ(points->GetNumberOfPoints(), 13);
 }

@@ -1,0 +1,66 @@
+// The graduated rulers along the bottom and left edges of a 2D view: a tick every few
+// millimetres (every second tick long) so the user can judge sizes at the current zoom.
+#pragma once
+
+#include <vtkActor2D.h>
+
+class vtkPolyData;
+class vtkPolyDataMapper2D;
+class vtkViewport;
+
+class CScaleRuler : public vtkActor2D {
+ public:
+  static CScaleRuler* New();
+  vtkTypeMacro(CScaleRuler, vtkActor2D);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
+
+  // World units between ticks along x and y.
+  void SetTickSpacing(double x, double y);
+  const double* GetTickSpacing() const { return m_tickSpacing; }
+  void SetTickLength(int pixels) { m_tickLength = pixels; Modified(); }
+  int GetTickLength() const { return m_tickLength; }
+  void SetLongTickPeriod(int period) { m_longTickPeriod = period > 0 ? period : 1; Modified(); }
+  int GetLongTickPeriod() const { return m_longTickPeriod; }
+  void SetMargin(int x, int y);
+  const int* GetMargin() const { return m_margin; }
+  // World units per display pixel; a pair with a zero is ignored.
+  void SetPixelSize(double x, double y);
+  bool IsPixelSizeKnown() const { return m_pixelSizeKnown; }
+  // Takes the pixel size from the parallel camera of the renderer it is drawn in, so the ticks
+  // follow the zoom.
+  void SetFollowCamera(bool on) { m_followCamera = on; Modified(); }
+  const double* GetPixelSize() const { return m_pixelSize; }
+
+  int RenderOverlay(vtkViewport* viewport) override;
+  int RenderOpaqueGeometry(vtkViewport* viewport) override;
+  vtkTypeBool HasTranslucentPolygonalGeometry() override { return 0; }
+  void ReleaseGraphicsResources(vtkWindow* window) override;
+
+  // Rebuilds the two rulers for a viewport of `width` x `height` pixels.
+  void BuildRulers(int width, int height);
+  // The ruler geometry (0 horizontal, 1 vertical), in viewport pixels.
+  vtkPolyData* GetRulerGeometry(int i) const { return (i == 0 || i == 1) ? m_geometry[i] : nullptr; }
+
+ protected:
+  CScaleRuler();
+  ~CScaleRuler() override;
+
+ private:
+  CScaleRuler(const CScaleRuler&) = delete;
+  void operator=(const CScaleRuler&) = delete;
+  // Distance between ticks in pixels along axis a.
+  double TickStep(int a) const;
+
+  double m_tickSpacing[2] = {5.0, 5.0};
+  int m_tickLength = 3;
+  int m_longTickPeriod = 2;
+  int m_margin[2] = {0, 0};
+  bool m_pixelSizeKnown = false;
+  bool m_followCamera = false;
+  double m_pixelSize[2] = {1.0, 1.0};
+  vtkPolyData* m_geometry[2] = {nullptr, nullptr};
+  vtkPolyDataMapper2D* m_mappers[2] = {nullptr, nullptr};
+  vtkActor2D* m_actors[2] = {nullptr, nullptr};
+  int m_builtSize[2] = {-1, -1};
+  vtkMTimeType m_builtTime = 0;
+};
