@@ -10,6 +10,7 @@
 #include "dataaccess/imagefiles/JpegDataAdapter.h"
 #include "dataaccess/imagefiles/TiffDataAdapter.h"
 #include "dataaccess/sqlite/SQLiteDataAdapter.h"
+#include "dataaccess/xmlcodec/DestinationListXml.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
 #include "datamodel/StringUtils.h"
 
@@ -96,8 +97,8 @@ const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::EtiamDir, nullptr},
     {DataAdapterKind::ImplantXml, XmlCodecModule::ImplantXmlDataAdapter::Make},
     {DataAdapterKind::TransferSimpleXml, nullptr},
-    {DataAdapterKind::DicomServerXml, nullptr},
-    {DataAdapterKind::FileRepositoryXml, nullptr},
+    {DataAdapterKind::DicomServerXml, XmlCodecModule::DicomServerXmlDataAdapter::Make},
+    {DataAdapterKind::FileRepositoryXml, XmlCodecModule::FileRepositoryXmlDataAdapter::Make},
     {DataAdapterKind::ZediduCodebase, CodebaseCodecModule::ZediduCodebaseDataAdapter::Make},
     {DataAdapterKind::Jpeg, JpegCodecModule::JpegDataAdapter::Make},
     {DataAdapterKind::Tiff, TiffCodecModule::TiffDataAdapter::Make},

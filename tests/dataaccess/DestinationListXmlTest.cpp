@@ -1,0 +1,101 @@
+// The DICOM server and file repository lists as XML files: written, read back, the key and value
+// forms, and what is refused.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "TestData.h"
+#include "dataaccess/adapters/AdapterFactory.h"
+#include "dataaccess/adapters/DataAdapter.h"
+#include "datamodel/TransferRecords.h"
+
+namespace {
+
+using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
+
+TEST(DestinationListXml, ServersWrittenAndReadBack) {
+  const std::string path = zdtest::MakeTempDir() + "/servers.xml";
+  std::unique_ptr<DataAdapter> writer(DataAdapter::Create(10, path));
+  ASSERT_NE(writer, nullptr);
+  DicomServerDataSet servers;
+  DicomServerDataRow* row = servers.NewDicomServerRow();
+  DicomServerDataType& server = row->GetServer();
+  server.identifier.Assign("1.2.3");
+  server.name.SetValue("Archive \xC3\xA9");
+  server.calledAeTitle.Assign("PACS");
+  server.enabled = true;
+  server.connectionTimeout = 30;
+  ASSERT_TRUE(servers.AddDicomServer(row));
+  ASSERT_TRUE(writer->Update(servers)) << writer->GetError().GetCode();
+  const std::string text = zdtest::ReadFileBytes(path);
+  EXPECT_NE(text.find("<!--DICOM Server database-->"), std::string::npos) << text;
+  EXPECT_NE(text.find("<zedidu type=\"dicomservers\" version=\"1.0\">"), std::string::npos);
+  EXPECT_NE(text.find("<string key=\"calledaetitle\" value=\"PACS\" />"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<boolean key=\"enabled\" value=\"true\" />"), std::string::npos) << text;
+  EXPECT_EQ(text.find("calledportnumber"), std::string::npos);  // unset: not written
+  EXPECT_EQ(DetectFileAdapterKind(path), 10);
+
+  std::unique_ptr<DataAdapter> reader(DataAdapter::Create(10, path));
+  DicomServerDataSet read;
+  ASSERT_TRUE(reader->Fill(read));
+  DataCollection<DicomServerDataRow*> rows;
+  read.GetDicomServers(rows);
+  ASSERT_EQ(rows.Count(), 1u);
+  const DicomServerDataType& back = (*rows.begin())->GetServer();
+  EXPECT_EQ(back.identifier.GetValue(), "1.2.3");
+  EXPECT_EQ(back.name.GetEncodedValue(1), "Archive \xC3\xA9");
+  EXPECT_TRUE(back.enabled.GetValue());
+  EXPECT_EQ(back.connectionTimeout.GetValue(), 30);
+  EXPECT_TRUE(back.calledPortNumber.IsUnset());
+}
+
+TEST(DestinationListXml, KeysAnyCaseCommentsAndRefusals) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string path = folder + "/list.xml";
+  Write(path,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+        "<!--DICOM Server database-->\n<zedidu type=\"dicomservers\" version=\"1.0\">\n"
+        "<dicomservers><!-- a note -->text\n<dicomserver version=\"1.0\">"
+        "<string key=\"CALLEDAETITLE\" value=\"Q\" /><number key=\"calledportnumber\" "
+        "value=\"abc\" /><string key=\"nokey\" value=\"x\" /></dicomserver></dicomservers>"
+        "</zedidu>\n");
+  std::unique_ptr<DataAdapter> reader(DataAdapter::Create(10, path));
+  DicomServerDataSet read;
+  ASSERT_TRUE(reader->Fill(read));
+  DataCollection<DicomServerDataRow*> rows;
+  read.GetDicomServers(rows);
+  ASSERT_EQ(rows.Count(), 1u);  // the comment and the text make no server
+  EXPECT_EQ((*rows.begin())->GetServer().calledAeTitle.GetValue(), "Q");
+  EXPECT_EQ((*rows.begin())->GetServer().calledPortNumber.GetValue(), 0);
+  EXPECT_FALSE((*rows.begin())->GetServer().calledPortNumber.IsUnset());
+
+  // The same file is no repository list; an adapter without path cannot write.
+  std::unique_ptr<DataAdapter> repositories(DataAdapter::Create(11, path));
+  FileRepositoryDataSet none;
+  EXPECT_FALSE(repositories->Fill(none));
+  std::unique_ptr<DataAdapter> nowhere(DataAdapter::Create(10, ""));
+  EXPECT_FALSE(nowhere->Update(read));
+  EXPECT_EQ(nowhere->GetError().GetCode(), 3);
+  std::unique_ptr<DataAdapter> missing(DataAdapter::Create(10, folder + "/no/list.xml"));
+  EXPECT_FALSE(missing->Update(read));
+  EXPECT_EQ(missing->GetError().GetCode(), 80);
+  EXPECT_FALSE(missing->Fill(read));
+
+  // An empty repository list, written and read.
+  const std::string empty = folder + "/repositories.xml";
+  std::unique_ptr<DataAdapter> writer(DataAdapter::Create(11, empty));
+  FileRepositoryDataSet list;
+  ASSERT_TRUE(writer->Update(list));
+  EXPECT_NE(zdtest::ReadFileBytes(empty).find("<filerepositories />"), std::string::npos);
+  EXPECT_TRUE(writer->Fill(list));
+}
+
+}  // namespace
