@@ -134,6 +134,12 @@ CPipelineOriented* CVisuVolume::OrientedData(int plane) {
   std::unique_ptr<CPipelineOriented> made = CPipelineOriented::New(25);
   if (!made) return nullptr;
   Prepare(*made, m_manager.get(), kRowO1 + plane, m_image2D);
+  // Until an oriented cut plane places them, the planes are the orthogonal ones through the
+  // volume's centre; without this all three would slice along the identity (three axial views).
+  double b[6];
+  m_image2D->GetBounds(b);
+  const double centre[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+  made->SetPlaneGeometry(kAxes[plane], centre);
   slot = std::move(made);
   return slot.get();
 }

@@ -22,6 +22,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/core/VisuGuiThread.h"
+#include "visu/pipelines/PipelineOblique.h"
 
 namespace {
 
@@ -156,6 +157,22 @@ TEST(VisuVolume, TwoDImageShowsTheVoxelsWithoutCopy) {
   EXPECT_TRUE(v->ReleaseVolumeBuffer(v->GetVolumeBuffer()));
   EXPECT_EQ(image->GetPointData()->GetScalars(), nullptr);
   EXPECT_EQ(v->GetOutputPort(2, 0), nullptr);
+}
+
+// Before any oriented cut plane exists, the oriented views slice the orthogonal planes through
+// the centre (sagittal, coronal, axial), like the orthogonal and oblique views.
+TEST(VisuVolume, OrientedPlanesStartOrthogonalThroughTheCentre) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  ASSERT_TRUE(LoadVoxels<int16_t>(v, 6, 5, 4, true, [](int x, int y, int z) { return int16_t(x + y + z); }));
+  const double normals[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+  CPipelineOriented* planes[3] = {v->GetOrientedPipelineData11(), v->GetOrientedPipelineData12(),
+                                  v->GetOrientedPipelineData13()};
+  for (int p = 0; p < 3; ++p) {
+    ASSERT_NE(planes[p], nullptr) << p;
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(planes[p]->GetNormal()[i], normals[p][i]) << p << "," << i;
+    EXPECT_NEAR(planes[p]->GetPlaneOffset(0), 0.0, 1e-9) << p;
+  }
 }
 
 TEST(VisuVolume, SetVolumeDataSetsTheWindowAndBuildsThe3DImage) {
