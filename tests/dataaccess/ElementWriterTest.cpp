@@ -89,23 +89,48 @@ int32_t NextPlainId(int32_t& id) {
   return id;
 }
 
+// What became of a sample of one value type written to a fresh attribute and read back.
+struct RoundTripResult {
+  const char* type;
+  bool written;     // the write succeeded
+  bool inItsSlot;   // the codec holds it in the slot of its own type
+  bool read;        // the read succeeded
+  bool readNull;    // what came back is null
+  bool readAbsent;  // what came back is not present
+};
+
+// The typed half stays free of test macros: expanded for every type inside one test body they
+// make a single huge function that takes minutes to compile.
+template <class Type>
+RoundTripResult RoundTrip(MemoryDicomAdapter& adapter, int32_t& id, const char* name) {
+  RoundTripResult result{name, false, false, false, false, false};
+  const int32_t attribute = NextPlainId(id);
+  Type written = EmptyCodecValue<Type>();
+  Fill(written);
+  result.written = adapter.WriteElement(attribute, written, nullptr);
+  result.inItsSlot = adapter.Value<Type>(adapter.Root(attribute)) != nullptr;
+  Type read = EmptyCodecValue<Type>();
+  result.read = adapter.ReadElement(attribute, read, nullptr);
+  result.readNull = ElementValue::IsNull(read);
+  result.readAbsent = !read.IsPresent();
+  return result;
+}
+
 TEST(ElementWriterTest, EveryValueTypeReachesItsOwnSlotAndReadsBackThroughThePairedOne) {
   MemoryDicomAdapter adapter;
   int32_t id = 99;
-#define ZD_ROUND_TRIP(Type)                                                    \
-  {                                                                            \
-    const int32_t attribute = NextPlainId(id);                                 \
-    Type written = EmptyCodecValue<Type>();                                    \
-    Fill(written);                                                             \
-    EXPECT_TRUE(adapter.WriteElement(attribute, written, nullptr)) << #Type;   \
-    EXPECT_NE(adapter.Value<Type>(adapter.Root(attribute)), nullptr) << #Type; \
-    Type read = EmptyCodecValue<Type>();                                       \
-    EXPECT_TRUE(adapter.ReadElement(attribute, read, nullptr)) << #Type;       \
-    EXPECT_FALSE(ElementValue::IsNull(read)) << #Type;                         \
-    EXPECT_TRUE(read.IsPresent()) << #Type;                                    \
-  }
-  ZD_CODEC_VALUE_TYPES(ZD_ROUND_TRIP)
+  const RoundTripResult results[] = {
+#define ZD_ROUND_TRIP(Type) RoundTrip<Type>(adapter, id, #Type),
+      ZD_CODEC_VALUE_TYPES(ZD_ROUND_TRIP)
 #undef ZD_ROUND_TRIP
+  };
+  for (const RoundTripResult& r : results) {
+    EXPECT_TRUE(r.written) << r.type;
+    EXPECT_TRUE(r.inItsSlot) << r.type;
+    EXPECT_TRUE(r.read) << r.type;
+    EXPECT_FALSE(r.readNull) << r.type;
+    EXPECT_FALSE(r.readAbsent) << r.type;
+  }
 
   // Spot checks that the values, not only their presence, come back.
   NumberDataType<double> number;

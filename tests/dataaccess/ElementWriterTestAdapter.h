@@ -59,13 +59,11 @@ class MemoryCodec : public DicomDataElementCodec {
 
   using DicomDataElementCodec::Get;
   using DicomDataElementCodec::Set;
-#define ZD_MEMORY_SLOTS(Type)                              \
-  Type Get(CodecTag<Type>) const override {                \
-    return Stored<Type>();                                 \
-  }                                                        \
-  DicomDataElementCodec& Set(const Type& value) override { \
-    return Store<Type>(value);                             \
-  }
+  // Defined in ElementWriterTestAdapter.cpp: one slot per value type, compiled once for every
+  // test file that uses the adapter.
+#define ZD_MEMORY_SLOTS(Type)                   \
+  Type Get(CodecTag<Type>) const override;      \
+  DicomDataElementCodec& Set(const Type& value) override;
   ZD_CODEC_VALUE_TYPES(ZD_MEMORY_SLOTS)
 #undef ZD_MEMORY_SLOTS
   DicomDataElementCodec& Set(const FrameDataType& frame) override;
@@ -73,26 +71,7 @@ class MemoryCodec : public DicomDataElementCodec {
  private:
   MemoryNode* Node() const;
   template <class T>
-  T Stored() const {
-    MemoryNode* node = Node();
-    if (node == nullptr) return EmptyCodecValue<T>();
-    const auto found = node->values.find(std::type_index(typeid(T)));
-    if (found == node->values.end()) return EmptyCodecValue<T>();
-    const T& value = *static_cast<const T*>(found->second.get());
-    if constexpr (std::is_same<T, PointerDataType>::value) {
-      // A reader takes over the bytes it is given: hand out a copy of its own.
-      PointerDataType copy;
-      if (!value.IsNull()) {
-        auto* bytes = new unsigned char[value.GetSize()];
-        std::copy(value.GetData(), value.GetData() + value.GetSize(), bytes);
-        copy.SetBufferWithSize(bytes, value.GetSize());
-      }
-      copy.SetIsWords(value.IsWords());
-      return copy;
-    } else {
-      return value;
-    }
-  }
+  T Stored() const;
   template <class T>
   DicomDataElementCodec& Store(const T& value);
 
@@ -122,33 +101,6 @@ class MemoryElement : public DicomDataElement {
   MemoryItem* m_item = nullptr;
   MemoryCodec m_codec;
 };
-
-inline MemoryNode* MemoryCodec::Node() const {
-  return m_element.GetNode();
-}
-
-template <class T>
-DicomDataElementCodec& MemoryCodec::Store(const T& value) {
-  MemoryNode* node = Node();
-  if (node == nullptr) return *this;
-  node->values[std::type_index(typeid(T))] = std::make_shared<T>(value);
-  node->characterSet = m_element.GetCharacterSet();
-  return *this;
-}
-
-inline DicomDataElementCodec& MemoryCodec::Set(const FrameDataType& frame) {
-  MemoryNode* node = Node();
-  if (node == nullptr) return *this;
-  MemoryFrame stored;
-  stored.number = frame.GetNumber();
-  const FrameContainerDataType* container = frame.GetContainer();
-  stored.encapsulated = container != nullptr && container->GetEncapsulated().GetValue();
-  const unsigned char* bytes = frame.GetFramePixelItem(0);
-  if (bytes != nullptr)
-    stored.bytes.assign(reinterpret_cast<const char*>(bytes), frame.GetFramePixelItemSize(0));
-  node->frames.push_back(stored);
-  return *this;
-}
 
 class MemoryDicomAdapter : public DicomFileDataAdapter {
  public:

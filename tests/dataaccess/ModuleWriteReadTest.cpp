@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,16 +56,27 @@ class RecordingAdapter : public MemoryDicomAdapter {
   std::vector<int32_t> created;
 };
 
-// Every id the modules name is the dictionary's row of that tag and keyword.
+// Every id the modules name is the dictionary's row of that tag and keyword. The rows are a
+// table walked by one loop: one check per row inlined into the test body makes it a single huge
+// function that takes minutes to compile.
+struct ModuleAttributeRow {
+  int32_t id;
+  uint32_t tag;
+  const char* keyword;
+};
+
+const ModuleAttributeRow kModuleAttributeRows[] = {
+#define ZD_MODULE_ATTRIBUTE_ROW(keyword, id, tag) {Attr::keyword, tag, #keyword},
+    ZD_MODULE_ATTRIBUTES(ZD_MODULE_ATTRIBUTE_ROW)
+#undef ZD_MODULE_ATTRIBUTE_ROW
+};
+
 TEST(ModuleWriteRead, AttributeIdsAreTheDictionarysRows) {
-  int count = 0;
-#define ZD_CHECK_MODULE_ATTRIBUTE(keyword, id, tag)           \
-  EXPECT_EQ(GetAttributeTag(Attr::keyword), tag) << #keyword; \
-  EXPECT_STREQ(GetAttributeKeyword(Attr::keyword), #keyword); \
-  ++count;
-  ZD_MODULE_ATTRIBUTES(ZD_CHECK_MODULE_ATTRIBUTE)
-#undef ZD_CHECK_MODULE_ATTRIBUTE
-  EXPECT_GT(count, 250);
+  for (const ModuleAttributeRow& row : kModuleAttributeRows) {
+    EXPECT_EQ(GetAttributeTag(row.id), row.tag) << row.keyword;
+    EXPECT_STREQ(GetAttributeKeyword(row.id), row.keyword);
+  }
+  EXPECT_GT(std::size(kModuleAttributeRows), 250u);
 }
 
 int Count(const std::vector<int32_t>& ids, int32_t id) {
