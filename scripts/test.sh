@@ -22,6 +22,10 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Mesa's software GL renders on the calling thread: its worker threads, left running at exit,
+# make LeakSanitizer's exit-time tracer crash under parallel test load, and tests run in parallel
+# anyway.
+export LP_NUM_THREADS=0
 
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
