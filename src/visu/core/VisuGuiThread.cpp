@@ -65,8 +65,8 @@ class OneShotTask : public wxTimer {
   explicit OneShotTask(std::function<void()> task) : m_task(std::move(task)) {}
   void Notify() override {
     std::function<void()> task = std::move(m_task);
-    if (wxTheApp)
-      wxTheApp->CallAfter([this] { delete this; });
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+      app->CallAfter([this] { delete this; });
     if (task) task();
   }
 
@@ -77,7 +77,7 @@ class OneShotTask : public wxTimer {
 class WxGuiThread : public IVisuGuiThread {
  public:
   void Post(std::function<void()> task) override {
-    if (wxTheApp) wxTheApp->CallAfter(std::move(task));
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter(std::move(task));
   }
   void PostDelayed(int ms, std::function<void()> task) override {
     auto* timer = new OneShotTask(std::move(task));
@@ -103,7 +103,7 @@ WxGuiThread& Wx() {
 IVisuGuiThread& VisuGuiThread() {
   std::lock_guard<std::mutex> lock(g_choiceMutex);
   if (g_installed) return *g_installed;
-  if (wxTheApp) return Wx();
+  if (wxAppConsole::GetInstance()) return Wx();
   return Queue();
 }
 
