@@ -1,9 +1,14 @@
 #include "gui/shell/AppManager.h"
 
+#include <wx/aboutdlg.h>
+#include <wx/artprov.h>
+
 #include <memory>
 
 #include "gui/shell/MainFrame.h"
+#include "gui/shell/Application.h"
 #include "gui/shell/PatientDialog.h"
+#include "widgets/advanced/AboutBox.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "visu/core/CVisuVolume.h"
 
@@ -51,6 +56,27 @@ void AppManager::OnMedicalObject() {
 void AppManager::ActivateCurrentView() {
   if (m_frame) m_frame->ActivateCurrentView();
 }
+
+void AppManager::ShowAboutBox() {
+  if (!m_frame) return;
+  wxAboutDialogInfo info;
+  info.SetName(kApplicationDisplayName);
+  info.SetVersion("2.4.10");
+  info.SetDescription(_("3D dental imaging"));
+  info.SetCopyright(_("(C) ZEDIDU"));
+  const wxBitmap brand = wxArtProvider::GetBitmap("wxART_BRANDZENARA", "wxART_OTHER_C");
+  if (brand.IsOk()) {
+    wxIcon icon;
+    icon.CopyFromBitmap(brand);
+    info.SetIcon(icon);
+  }
+  ZediduGUIFramework::Advanced::AboutBox box(info);
+  box.ShowModal();
+}
+
+void AppManager::ShowPreferences() {}
+
+bool AppManager::ShowImplantLibraryWizard() { return false; }
 
 void AppManager::OnProgress(const wxString& text, double value) {
   if (m_frame) m_frame->ShowProgress(text, value);

@@ -28,6 +28,13 @@ class AppManager {
   void OnMedicalObject();
   void ActivateCurrentView();
   void OnProgress(const wxString& text, double value);
+  // The about box over the main frame.
+  void ShowAboutBox();
+  // The preferences dialog: not part of the program yet (nothing happens).
+  void ShowPreferences();
+  // The implant-library update wizard; true when it ended with OK. The implant library is not
+  // part of the program yet: false.
+  bool ShowImplantLibraryWizard();
 
   // The medical object on display: its registered name (the file the user chose), empty while
   // none is shown (also while a load runs).

@@ -15,7 +15,7 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
-#include "widgets/basics/StatusBar.h"
+#include "gui/shell/StatusBar.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/medical/MedicalObject.h"
 #include "appcore/medical/MedicalObjectInfo.h"
@@ -72,18 +72,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   CreateToolColumn();
   CreatePages();
 
-  auto* status = new ZediduGUIFramework::Basics::StatusBar(this, "StatusBar");
-  SetStatusBar(status);
-  const int widths[2] = {-1, 200};
-  status->SetFlatFields(2, widths);
-  m_statusGauge = new wxGauge(status, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize,
-                              wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "gauge");
-  m_statusGauge->Hide();
-  status->Bind(wxEVT_SIZE, [this, status](wxSizeEvent& event) {
-    wxRect rect;
-    if (status->GetFieldRect(1, rect)) m_statusGauge->SetSize(rect.Deflate(2));
-    event.Skip();
-  });
+  SetStatusBar(new StatusBar(this));
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
 }
 
@@ -195,12 +184,8 @@ void MainFrame::UpdatePatientInformation() {
 }
 
 void MainFrame::ShowProgress(const wxString& text, double value) {
-  if (wxStatusBar* status = GetStatusBar()) {
-    status->SetStatusText(text, 0);
-    const bool show = value >= 0.0 && value < 1.0;
-    m_statusGauge->Show(show);
-    if (show) m_statusGauge->SetValue(static_cast<int>(value * 100.0));
-  }
+  if (auto* status = dynamic_cast<StatusBar*>(GetStatusBar()))
+    status->OnMessage(StatusBar::kMainText, text, value);
 }
 
 void MainFrame::OnOpen(wxCommandEvent&) {

@@ -9,7 +9,6 @@
 class VoruzoView3D;
 class wxAuiNotebook;
 class wxAuiNotebookEvent;
-class wxGauge;
 class wxSlider;
 class wxSplitterWindow;
 class wxStaticText;
@@ -49,7 +48,6 @@ class MainFrame : public wxFrame {
   wxStaticText* m_information = nullptr;
   wxSlider* m_brightness = nullptr;
   wxSlider* m_contrast = nullptr;
-  wxGauge* m_statusGauge = nullptr;
   bool m_rebuilding = false;
 };
 

@@ -48,6 +48,13 @@ class CVisuVolume::ViewVolume : public IViewVolume {
     return m_volume->IsOrientationSet();
   }
   bool IsSpacingSet() const override { return m_volume->IsSpacingSet(); }
+  CPipeline3DHelper* Create3DHelper(unsigned flags) override {
+    return m_volume->Create3DHelper(static_cast<int>(flags));
+  }
+  const R3D::IModel* GetRenderingModel() override {
+    CVisuManager* manager = m_volume->GetManager();
+    return manager ? manager->GetCurrentRenderingModel() : nullptr;
+  }
 
  private:
   CVisuVolume* m_volume;

@@ -22,6 +22,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/core/VisuObserver.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 namespace {
 
@@ -203,7 +204,9 @@ bool SyncVolume3DCharger::Load(IVolumeFilter* first, IVolumeFilter* second, bool
   return true;
 }
 
-CPipeline3DHelper* SyncVolume3DCharger::CreatePipeline3DHelper(int) { return nullptr; }
+CPipeline3DHelper* SyncVolume3DCharger::CreatePipeline3DHelper(int flags) {
+  return ::CreatePipeline3DHelper(static_cast<unsigned>(flags), IsReady()).release();
+}
 
 void SyncVolume3DCharger::Reset() { m_output = nullptr; }
 
@@ -309,7 +312,9 @@ void AsyncVolume3DCharger::OnBuildDone(uint64_t generation, vtkSmartPointer<vtkI
   if (m_volume) m_volume->OnVolume3DReady(image);
 }
 
-CPipeline3DHelper* AsyncVolume3DCharger::CreatePipeline3DHelper(int) { return nullptr; }
+CPipeline3DHelper* AsyncVolume3DCharger::CreatePipeline3DHelper(int flags) {
+  return ::CreatePipeline3DHelper(static_cast<unsigned>(flags), IsReady()).release();
+}
 
 void AsyncVolume3DCharger::Reset() {
   m_shared->stop.store(true);

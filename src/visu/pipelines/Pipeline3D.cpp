@@ -78,7 +78,7 @@ bool CPipeline3D::Build() {
   vtkImageData* image = m_volume->GetImage3D();
   if (!m_built || m_inputChanged || image != m_input) {
     SetInputData(image);
-    m_lod->SetInput(image, m_renderer);
+    m_lod->SetInput(image, m_renderer, m_volume);
     double D[9];
     if (m_volume->GetOrientation(D)) m_orientation->Install(m_interactor, D);
     else m_orientation->Install(m_interactor, nullptr);

@@ -21,9 +21,12 @@
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkVolume.h>
+#include <vtkVolumeMapper.h>
 #include <vtkVolumeProperty.h>
 
 #include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/ViewServices.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 CVolumeLevelsOfDetail::CVolumeLevelsOfDetail() {
   m_prop = vtkLODProp3D::New();
@@ -52,17 +55,49 @@ void CVolumeLevelsOfDetail::RemoveLevels() {
   if (m_still) m_still->Delete();
   if (m_interactive) m_interactive->Delete();
   if (m_outlineMapper) m_outlineMapper->Delete();
+  m_stillStrategy.reset();
+  m_interactiveStrategy.reset();
   m_still = m_interactive = nullptr;
   m_outlineMapper = nullptr;
 }
 
 int CVolumeLevelsOfDetail::GetLevelCount() const { return m_prop->GetNumberOfLODs(); }
 
-bool CVolumeLevelsOfDetail::SetInput(vtkImageData* image, vtkRenderer* renderer) {
+bool CVolumeLevelsOfDetail::AddStrategyLevels(vtkImageData* image, IViewVolume* source) {
+  const R3D::IModel* model = source ? source->GetRenderingModel() : nullptr;
+  if (!model) return false;
+  const unsigned flags = kQualityRayCast | kRenderingShading | kRenderingLinearInterpolation;
+  m_stillStrategy.reset(source->Create3DHelper(flags));
+  m_interactiveStrategy.reset(source->Create3DHelper(flags));
+  if (!m_stillStrategy || !m_interactiveStrategy || !m_stillStrategy->Build(image, model) ||
+      !m_interactiveStrategy->Build(image, model) || !m_stillStrategy->GetMapper() ||
+      !m_interactiveStrategy->GetMapper()) {
+    m_stillStrategy.reset();
+    m_interactiveStrategy.reset();
+    return false;
+  }
+  // The interactive level casts a quarter of the rays, at twice the step.
+  if (auto* coarse = vtkFixedPointVolumeRayCastMapper::SafeDownCast(m_interactiveStrategy->GetMapper())) {
+    coarse->AutoAdjustSampleDistancesOff();
+    coarse->SetImageSampleDistance(2.0);
+    coarse->SetSampleDistance(2.0 * coarse->GetSampleDistance());
+  }
+  m_interactiveId = m_prop->AddLOD(m_interactiveStrategy->GetMapper(),
+                                   m_interactiveStrategy->GetProperty(), 0.0);
+  m_stillId = m_prop->AddLOD(m_stillStrategy->GetMapper(), m_stillStrategy->GetProperty(), 0.0);
+  m_prop->SetAutomaticLODSelection(m_autoLOD);
+  SelectLevel(false);
+  return true;
+}
+
+bool CVolumeLevelsOfDetail::SetInput(vtkImageData* image, vtkRenderer* renderer,
+                                     IViewVolume* source) {
   RemoveLevels();
   if (renderer && !renderer->HasViewProp(m_prop)) renderer->AddViewProp(m_prop);
   if (!image) return false;
-  if (image->GetNumberOfPoints() > 1 && image->GetNumberOfScalarComponents() == 1) {
+  const bool renderable = image->GetNumberOfPoints() > 1 && image->GetNumberOfScalarComponents() == 1;
+  if (renderable && AddStrategyLevels(image, source)) return true;
+  if (renderable) {
     double range[2];
     image->GetScalarRange(range);
     // A bone-and-teeth ramp on Hounsfield values, or on the top of the range otherwise, until
@@ -130,6 +165,8 @@ int CVolumeLevelsOfDetail::GetCurrentLevel() const {
 void CVolumeLevelsOfDetail::SetClippingPlanes(vtkPlanes* planes) {
   for (vtkFixedPointVolumeRayCastMapper* m : {m_still, m_interactive})
     if (m) m->SetClippingPlanes(planes);
+  for (CPipeline3DHelper* strategy : {m_stillStrategy.get(), m_interactiveStrategy.get()})
+    if (strategy && strategy->GetMapper()) strategy->GetMapper()->SetClippingPlanes(planes);
 }
 
 CCropBox::CCropBox() {

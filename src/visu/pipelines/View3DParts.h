@@ -5,6 +5,8 @@
 
 #include <vtkInteractorStyleTrackballCamera.h>
 
+#include <memory>
+
 class vtkActor;
 class vtkLODProp3D;
 class vtkPolyDataMapper;
@@ -18,6 +20,8 @@ class vtkRenderWindowInteractor;
 class vtkVolume;
 class vtkVolumeProperty;
 class CPipelineWnd;
+class CPipeline3DHelper;
+class IViewVolume;
 
 // The volume of the 3D view as a level-of-detail prop with a still level (full image sampling)
 // and an interactive level (coarser image and ray sampling); an outline of the volume stands
@@ -27,7 +31,10 @@ class CVolumeLevelsOfDetail {
   CVolumeLevelsOfDetail();
   ~CVolumeLevelsOfDetail();
   // Builds both levels on `image` (an outline level without one) and puts the prop in `renderer`.
-  bool SetInput(vtkImageData* image, vtkRenderer* renderer);
+  // With a source that offers volume-mapper strategies and a rendering model, the levels are
+  // its strategies rendering the model's transfer functions; otherwise a plain ray caster with a
+  // bone ramp.
+  bool SetInput(vtkImageData* image, vtkRenderer* renderer, IViewVolume* source = nullptr);
   // The interactive level while the camera or the crop box moves, the still level otherwise;
   // with automatic selection on, the prop chooses by itself.
   void SelectLevel(bool interactive);
@@ -41,7 +48,10 @@ class CVolumeLevelsOfDetail {
 
  private:
   void RemoveLevels();
+  bool AddStrategyLevels(vtkImageData* image, IViewVolume* source);
   vtkLODProp3D* m_prop;
+  std::unique_ptr<CPipeline3DHelper> m_stillStrategy;
+  std::unique_ptr<CPipeline3DHelper> m_interactiveStrategy;
   vtkFixedPointVolumeRayCastMapper* m_still = nullptr;
   vtkFixedPointVolumeRayCastMapper* m_interactive = nullptr;
   vtkVolumeProperty* m_property;

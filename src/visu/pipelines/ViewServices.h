@@ -7,6 +7,10 @@
 class vtkImageData;
 class vtkScalarsToColors;
 class CPipelineData;
+class CPipeline3DHelper;
+namespace R3D {
+class IModel;
+}
 class CPipelineWnd;
 class CVisuLayout;
 class CVisuManager;
@@ -24,6 +28,11 @@ class IViewVolume {
   // when the volume has no orientation.
   virtual bool GetOrientation(double* matrix9) const = 0;
   virtual bool IsSpacingSet() const { return true; }
+  // A new volume-mapper strategy for the 3D view's quality flags (the caller deletes it); null
+  // when the volume offers none (the view then uses its own ray caster).
+  virtual CPipeline3DHelper* Create3DHelper(unsigned /*flags*/) { return nullptr; }
+  // The rendering model whose transfer functions and material the 3D view renders with.
+  virtual const R3D::IModel* GetRenderingModel() { return nullptr; }
 };
 
 class IViewManager {

@@ -1,0 +1,146 @@
+#include "gui/shell/StatusBar.h"
+
+#include <wx/artprov.h>
+#include <wx/gauge.h>
+#include <wx/utils.h>
+
+#include "gui/shell/AppManager.h"
+#include "widgets/basics/Button.h"
+
+wxDEFINE_EVENT(EVT_IMPLANT_PROGRESS, wxCommandEvent);
+wxDEFINE_EVENT(EVT_IMPLANT_STARTED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_IMPLANT_FINISHED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_IMPLANT_UPDATE_AVAILABLE, wxCommandEvent);
+
+namespace Voruzo {
+
+namespace {
+const int kWidths[6] = {-1, 20, 20, 20, 150, 40};
+const long kGaugeStyle = wxGA_HORIZONTAL | wxGA_SMOOTH | wxBORDER_NONE;
+}  // namespace
+
+StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(parent, "StatusBar") {
+  SetFlatFields(6, kWidths);
+  m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, kGaugeStyle,
+                        wxDefaultValidator, "gauge");
+  m_gauge->Hide();
+  m_update = MakeButton("Settings", _("Implant Library Updates"), "wxART_DOWNLOADN");
+  m_update->Hide();
+  m_settings = MakeButton("Settings", _("Display preferences"), "wxART_SMALLSETTINGS");
+  m_about = MakeButton("About", _("Display about box"), "wxART_ABOUT");
+
+  Bind(wxEVT_SIZE, &StatusBar::OnSize, this);
+  m_about->Bind(wxEVT_BUTTON, &StatusBar::OnAbout, this);
+  m_settings->Bind(wxEVT_BUTTON, &StatusBar::OnSettings, this);
+  Bind(EVT_IMPLANT_PROGRESS, &StatusBar::OnImplantProgress, this, 0);
+  Bind(EVT_IMPLANT_UPDATE_AVAILABLE, &StatusBar::OnImplantUpdateAvailable, this, 0);
+  Bind(EVT_IMPLANT_STARTED, &StatusBar::OnImplantStarted, this, 0);
+  Bind(EVT_IMPLANT_FINISHED, &StatusBar::OnImplantFinished, this, 0);
+  SetMinHeight(16);
+  m_updateStarted = false;
+}
+
+StatusBar::~StatusBar() {
+  Unbind(wxEVT_SIZE, &StatusBar::OnSize, this);
+  ConnectUpdateButton(false);
+  Unbind(EVT_IMPLANT_PROGRESS, &StatusBar::OnImplantProgress, this, 0);
+  Unbind(EVT_IMPLANT_UPDATE_AVAILABLE, &StatusBar::OnImplantUpdateAvailable, this, 0);
+  Unbind(EVT_IMPLANT_STARTED, &StatusBar::OnImplantStarted, this, 0);
+  Unbind(EVT_IMPLANT_FINISHED, &StatusBar::OnImplantFinished, this, 0);
+}
+
+ZediduGUIFramework::Basics::Button* StatusBar::MakeButton(const wxString& label,
+                                                          const wxString& tooltip, const char* art) {
+  auto* button = new ZediduGUIFramework::Basics::Button(this, wxID_ANY, label, wxDefaultPosition,
+                                                        wxSize(16, 16), 0, wxDefaultValidator, "Button");
+  button->SetBackgroundColour(*wxBLACK);
+  button->SetToolTip(tooltip);
+  button->m_bitmapNormal = wxArtProvider::GetBitmap(art, "wxART_OTHER_C", wxSize(16, 16));
+  button->UpdateBitmaps();
+  return button;
+}
+
+void StatusBar::OnMessage(int kind, const wxString& text, double value) {
+  const bool inProgress = value >= 0.0 && value < 1.0;
+  wxString shown = text;
+  if (inProgress) {
+    wxSetCursor(*wxHOURGLASS_CURSOR);
+    shown += "...";
+    m_gauge->SetValue(static_cast<int>(value * 100.0 + 0.5));
+  } else {
+    wxSetCursor(wxNullCursor);
+  }
+  SetStatusText(shown, kind == kSmallText ? kSmallField : kTextField);
+  m_gauge->Show(inProgress);
+  Update();
+}
+
+void StatusBar::OnImplantEvent(const wxCommandEvent& event) {
+  // The implant library's threads only queue; the handlers run on the GUI thread.
+  QueueEvent(event.Clone());
+}
+
+void StatusBar::ConnectUpdateButton(bool connect) {
+  if (!m_update || connect == m_updateConnected) return;
+  if (connect)
+    m_update->Bind(wxEVT_BUTTON, &StatusBar::OnUpdateButton, this);
+  else
+    m_update->Unbind(wxEVT_BUTTON, &StatusBar::OnUpdateButton, this);
+  m_updateConnected = connect;
+}
+
+void StatusBar::OnSize(wxSizeEvent& event) {
+  wxRect rect;
+  if (GetFieldRect(kGaugeField, rect))
+    m_gauge->SetSize(rect.x + 2, rect.y + 2, rect.width - 4, rect.height - 4);
+  const struct {
+    wxWindow* button;
+    int field;
+    bool centred;
+  } places[] = {{m_update, kUpdateField, false}, {m_settings, kSettingsField, false},
+                {m_about, kAboutField, true}};
+  for (const auto& place : places) {
+    if (!place.button || !GetFieldRect(place.field, rect)) continue;
+    const wxSize size = place.button->GetSize();
+    const int x = place.centred ? rect.x + (rect.width - size.x) / 2 : rect.x;
+    place.button->Move(x, rect.y + (rect.height - size.y) / 2);
+  }
+  event.Skip();
+}
+
+void StatusBar::OnSettings(wxCommandEvent&) { AppManager::Get()->ShowPreferences(); }
+
+void StatusBar::OnAbout(wxCommandEvent&) { AppManager::Get()->ShowAboutBox(); }
+
+void StatusBar::OnUpdateButton(wxCommandEvent&) {
+  m_updateStarted = true;
+  if (AppManager::Get()->ShowImplantLibraryWizard()) ConnectUpdateButton(false);
+}
+
+void StatusBar::OnImplantProgress(wxCommandEvent& event) {
+  if (!m_update) return;
+  m_update->SetToolTip(wxString::Format("Processing implant libray update: %d%%", event.GetInt()));
+}
+
+void StatusBar::OnImplantUpdateAvailable(wxCommandEvent&) {
+  if (!m_update) return;
+  m_update->SetToolTip("Update Available");
+  m_update->Show();
+  ConnectUpdateButton(true);
+}
+
+void StatusBar::OnImplantStarted(wxCommandEvent&) {
+  if (!m_update) return;
+  m_updateStarted = true;
+  m_update->Show();
+  ConnectUpdateButton(false);
+}
+
+void StatusBar::OnImplantFinished(wxCommandEvent&) {
+  if (!m_update || !m_updateStarted) return;
+  m_update->Hide();
+  ConnectUpdateButton(true);
+  m_updateStarted = false;
+}
+
+}  // namespace Voruzo

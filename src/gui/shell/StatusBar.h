@@ -1,0 +1,77 @@
+// The main frame's status bar: the application's progress messages (a text field, a small second
+// text field and a gauge), three icon buttons (implant-library update, preferences, about), and
+// the implant library's update notices, which may come from any thread and are handled on the
+// GUI thread.
+#pragma once
+
+#include <wx/event.h>
+
+#include "widgets/basics/StatusBar.h"
+
+class wxGauge;
+namespace ZediduGUIFramework {
+namespace Basics {
+class Button;
+}
+}  // namespace ZediduGUIFramework
+
+// The implant library's notices (window id 0): progress (the int is the percentage), an update
+// started, finished, available.
+wxDECLARE_EVENT(EVT_IMPLANT_PROGRESS, wxCommandEvent);
+wxDECLARE_EVENT(EVT_IMPLANT_STARTED, wxCommandEvent);
+wxDECLARE_EVENT(EVT_IMPLANT_FINISHED, wxCommandEvent);
+wxDECLARE_EVENT(EVT_IMPLANT_UPDATE_AVAILABLE, wxCommandEvent);
+
+namespace Voruzo {
+
+// What the implant library tells its observers.
+class ImplantObserver {
+ public:
+  virtual ~ImplantObserver() = default;
+  // Any thread.
+  virtual void OnImplantEvent(const wxCommandEvent& event) = 0;
+};
+
+class StatusBar : public ZediduGUIFramework::Basics::StatusBar, public ImplantObserver {
+ public:
+  // Message kinds: 1 the main text, 16 the small text.
+  enum MessageKind { kMainText = 1, kSmallText = 16 };
+  enum Field { kTextField = 0, kUpdateField, kSettingsField, kAboutField, kGaugeField, kSmallField };
+
+  explicit StatusBar(wxWindow* parent);
+  ~StatusBar() override;
+
+  // A progress message (GUI thread): a value in [0, 1) shows the gauge and the wait cursor, and
+  // "..." after the text; any other value hides the gauge.
+  void OnMessage(int kind, const wxString& text, double value);
+  // Queues the notice to the GUI thread.
+  void OnImplantEvent(const wxCommandEvent& event) override;
+  // The update button's click leads to the implant-library wizard while connected.
+  void ConnectUpdateButton(bool connect);
+  bool IsUpdateButtonConnected() const { return m_updateConnected; }
+  bool IsUpdateStarted() const { return m_updateStarted; }
+
+  wxGauge* GetGauge() const { return m_gauge; }
+  ZediduGUIFramework::Basics::Button* GetUpdateButton() const { return m_update; }
+
+ private:
+  void OnSize(wxSizeEvent& event);
+  void OnSettings(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnUpdateButton(wxCommandEvent& event);
+  void OnImplantProgress(wxCommandEvent& event);
+  void OnImplantStarted(wxCommandEvent& event);
+  void OnImplantFinished(wxCommandEvent& event);
+  void OnImplantUpdateAvailable(wxCommandEvent& event);
+  ZediduGUIFramework::Basics::Button* MakeButton(const wxString& label, const wxString& tooltip,
+                                                 const char* art);
+
+  wxGauge* m_gauge = nullptr;
+  ZediduGUIFramework::Basics::Button* m_update = nullptr;
+  ZediduGUIFramework::Basics::Button* m_settings = nullptr;
+  ZediduGUIFramework::Basics::Button* m_about = nullptr;
+  bool m_updateStarted = false;
+  bool m_updateConnected = false;
+};
+
+}  // namespace Voruzo

@@ -1,0 +1,92 @@
+// The main frame's status bar: progress messages in its fields and gauge, and the implant
+// library's update notices, queued from any thread and handled on the GUI thread.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/gauge.h>
+
+#include <thread>
+
+#include "GuiTestSupport.h"
+#include "gui/shell/StatusBar.h"
+#include "widgets/basics/Button.h"
+
+namespace {
+
+class StatusBarFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    m_frame = new wxFrame(nullptr, wxID_ANY, "status", wxPoint(0, 0), wxSize(600, 200));
+    m_bar = new Voruzo::StatusBar(m_frame);
+    m_frame->SetStatusBar(m_bar);
+    m_frame->Show();
+    guitest::Pump();
+  }
+  void TearDown() override {
+    if (m_frame) m_frame->Destroy();
+    guitest::Pump();
+  }
+  void Notice(const wxEventType& type, int value = 0) {
+    wxCommandEvent event(type, 0);
+    event.SetInt(value);
+    m_bar->OnImplantEvent(event);
+  }
+  wxFrame* m_frame = nullptr;
+  Voruzo::StatusBar* m_bar = nullptr;
+};
+
+TEST_F(StatusBarFixture, MessagesFillTheirFieldAndTheGauge) {
+  using Voruzo::StatusBar;
+  m_bar->OnMessage(StatusBar::kMainText, "Loading", 0.5);
+  EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Loading...");
+  EXPECT_TRUE(m_bar->GetGauge()->IsShown());
+  EXPECT_EQ(m_bar->GetGauge()->GetValue(), 50);
+  m_bar->OnMessage(StatusBar::kMainText, "Loading", 0.999);
+  EXPECT_EQ(m_bar->GetGauge()->GetValue(), 100);
+  for (double done : {1.0, -1.0}) {
+    m_bar->OnMessage(StatusBar::kMainText, "Ready", done);
+    EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
+    EXPECT_FALSE(m_bar->GetGauge()->IsShown());
+  }
+  m_bar->OnMessage(StatusBar::kSmallText, "12%", -1.0);
+  EXPECT_EQ(m_bar->GetStatusText(StatusBar::kSmallField), "12%");
+  EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
+}
+
+TEST_F(StatusBarFixture, ImplantNoticesDriveTheUpdateButton) {
+  auto* button = m_bar->GetUpdateButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->IsShown());
+  // Finished without a start: nothing changes.
+  Notice(EVT_IMPLANT_FINISHED);
+  guitest::Pump();
+  EXPECT_FALSE(button->IsShown());
+  // Notices from another thread are handled on the GUI thread.
+  std::thread worker([this] { Notice(EVT_IMPLANT_UPDATE_AVAILABLE); });
+  worker.join();
+  EXPECT_FALSE(button->IsShown());
+  guitest::Pump();
+  EXPECT_TRUE(button->IsShown());
+  EXPECT_TRUE(m_bar->IsUpdateButtonConnected());
+  EXPECT_EQ(button->GetToolTipText(), "Update Available");
+  Notice(EVT_IMPLANT_PROGRESS, 42);
+  guitest::Pump();
+  EXPECT_EQ(button->GetToolTipText(), "Processing implant libray update: 42%");
+  // Started (without a click): shown, not clickable; finished hides it, clickable again.
+  Notice(EVT_IMPLANT_STARTED);
+  guitest::Pump();
+  EXPECT_TRUE(button->IsShown());
+  EXPECT_FALSE(m_bar->IsUpdateButtonConnected());
+  EXPECT_TRUE(m_bar->IsUpdateStarted());
+  Notice(EVT_IMPLANT_FINISHED);
+  guitest::Pump();
+  EXPECT_FALSE(button->IsShown());
+  EXPECT_TRUE(m_bar->IsUpdateButtonConnected());
+  EXPECT_FALSE(m_bar->IsUpdateStarted());
+  // Connecting twice leaves one connection.
+  m_bar->ConnectUpdateButton(true);
+  EXPECT_TRUE(m_bar->IsUpdateButtonConnected());
+}
+
+}  // namespace
