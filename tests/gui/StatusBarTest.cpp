@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "gui/shell/StatusBar.h"
 #include "widgets/basics/Button.h"
 
@@ -49,7 +50,10 @@ TEST_F(StatusBarFixture, MessagesFillTheirFieldAndTheGauge) {
     EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
     EXPECT_FALSE(m_bar->GetGauge()->IsShown());
   }
-  m_bar->OnMessage(StatusBar::kSmallText, "12%", -1.0);
+  // The bar listens to the dispatcher's messages of both kinds.
+  ZenaraDental::VoruzoMessage pixel(StatusBar::kSmallText, "12%", -1.0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(pixel);
+  guitest::Pump();
   EXPECT_EQ(m_bar->GetStatusText(StatusBar::kSmallField), "12%");
   EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
 }

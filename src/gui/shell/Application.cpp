@@ -14,6 +14,7 @@
 #include "gui/views/ViewContainer.h"
 #include "widgets/managers/ArtProvider.h"
 #include "appcore/config/VoruzoConfig.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/VisuVolumeAccess.h"
@@ -99,6 +100,7 @@ int Application::OnExit() {
   // object and its displayed volume go, then the managers and the settings.
   ClearMedicalObjects();
   SetVisuVolumeProvider(nullptr);
+  ZenaraDental::VoruzoMessageDispatcher::DeleteInstance();
   VoruzoDesign::Arts::DeleteInstance();
   AppManager::DeleteInstance();
   VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();

@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include "gui/shell/AppManager.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "widgets/basics/Button.h"
 
 wxDEFINE_EVENT(EVT_IMPLANT_PROGRESS, wxCommandEvent);
@@ -37,6 +38,7 @@ StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(p
   Bind(EVT_IMPLANT_STARTED, &StatusBar::OnImplantStarted, this, 0);
   Bind(EVT_IMPLANT_FINISHED, &StatusBar::OnImplantFinished, this, 0);
   SetMinHeight(16);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(this, kMainText | kSmallText);
   m_updateStarted = false;
 }
 
@@ -47,6 +49,7 @@ StatusBar::~StatusBar() {
   Unbind(EVT_IMPLANT_UPDATE_AVAILABLE, &StatusBar::OnImplantUpdateAvailable, this, 0);
   Unbind(EVT_IMPLANT_STARTED, &StatusBar::OnImplantStarted, this, 0);
   Unbind(EVT_IMPLANT_FINISHED, &StatusBar::OnImplantFinished, this, 0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(this);
 }
 
 ZediduGUIFramework::Basics::Button* StatusBar::MakeButton(const wxString& label,
@@ -73,6 +76,10 @@ void StatusBar::OnMessage(int kind, const wxString& text, double value) {
   SetStatusText(shown, kind == kSmallText ? kSmallField : kTextField);
   m_gauge->Show(inProgress);
   Update();
+}
+
+void StatusBar::OnMessage(ZenaraDental::VoruzoMessage* message) {
+  if (message) OnMessage(message->GetKind(), message->GetText(), message->GetValue());
 }
 
 void StatusBar::OnImplantEvent(const wxCommandEvent& event) {

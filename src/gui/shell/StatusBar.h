@@ -6,6 +6,7 @@
 
 #include <wx/event.h>
 
+#include "appcore/messages/VoruzoMessage.h"
 #include "widgets/basics/StatusBar.h"
 
 class wxGauge;
@@ -32,7 +33,9 @@ class ImplantObserver {
   virtual void OnImplantEvent(const wxCommandEvent& event) = 0;
 };
 
-class StatusBar : public ZediduGUIFramework::Basics::StatusBar, public ImplantObserver {
+class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
+                  public ZenaraDental::VoruzoMessageHandler,
+                  public ImplantObserver {
  public:
   // Message kinds: 1 the main text, 16 the small text.
   enum MessageKind { kMainText = 1, kSmallText = 16 };
@@ -44,6 +47,8 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar, public ImplantOb
   // A progress message (GUI thread): a value in [0, 1) shows the gauge and the wait cursor, and
   // "..." after the text; any other value hides the gauge.
   void OnMessage(int kind, const wxString& text, double value);
+  // A dispatched status message of kind 1 or 16 (the bar registers for both).
+  void OnMessage(ZenaraDental::VoruzoMessage* message) override;
   // Queues the notice to the GUI thread.
   void OnImplantEvent(const wxCommandEvent& event) override;
   // The update button's click leads to the implant-library wizard while connected.
