@@ -12,6 +12,7 @@
 #include "gui/shell/Arts.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/views/ViewContainer.h"
+#include "gui/views/WndManager.h"
 #include "widgets/managers/ArtProvider.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
@@ -101,6 +102,7 @@ int Application::OnExit() {
   ClearMedicalObjects();
   SetVisuVolumeProvider(nullptr);
   ZenaraDental::VoruzoMessageDispatcher::DeleteInstance();
+  VoruzoWndManager::DeleteInstance();
   VoruzoDesign::Arts::DeleteInstance();
   AppManager::DeleteInstance();
   VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();

@@ -15,6 +15,7 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
+#include "gui/views/WndManager.h"
 #include "gui/shell/StatusBar.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/medical/MedicalObject.h"
@@ -142,12 +143,17 @@ void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
   if (!m_rebuilding && m_notebook->GetPageCount() > 0) {
     wxBusyCursor busy;
     if (VoruzoView3D* old = GetPageView(event.GetOldSelection())) old->DeactivateView();
-    if (VoruzoView3D* view = GetPageView(event.GetSelection())) view->ActivateView();
+    if (VoruzoView3D* view = GetPageView(event.GetSelection())) {
+      view->ActivateView();
+      VoruzoWndManager::GetInstance()->OnLayoutChanged(view->GetLayoutKind());
+    }
   }
   event.Skip();
 }
 
 void MainFrame::ResetViewer() {
+  // The floating view shows the volume that is about to go.
+  VoruzoWndManager::GetInstance()->CloseAllFrames();
   CreatePages();
   m_brightness->SetValue(50);
   m_contrast->SetValue(50);
@@ -232,6 +238,8 @@ void MainFrame::OnClose(wxCloseEvent& event) {
   Show(false);  // saves the geometry
   // The views leave the displayed volume before the application releases it.
   if (VoruzoCanvas3D* canvas = VoruzoCanvas3D::PeekSharedCanvas()) canvas->ClearLayout();
+  VoruzoWndManager::GetInstance()->SetFramesKeepOpen(false);
+  VoruzoWndManager::GetInstance()->CloseAllFrames();
   event.Skip();
 }
 

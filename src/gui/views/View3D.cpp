@@ -5,6 +5,9 @@
 #include "gui/shell/AppManager.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
+#include "gui/views/WndManager.h"
+#include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParameters.h"
 
 VoruzoView::VoruzoView(wxWindow* parent, wxWindowID id, const wxString& name)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize,
@@ -93,5 +96,16 @@ void VoruzoView3D::OnViewToolBarRestoreLayout(int) {
   m_singleView = false;
   CallAfter([this] {
     if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetLayout(m_layoutKind, false);
+  });
+}
+
+void VoruzoView3D::OnViewToolBarFloatingView(int viewKind) {
+  const int layout = GetSingleViewLayoutKind(viewKind);
+  if (layout == kLayoutNone) return;
+  // After the click: opening the frame builds views and may re-target this page's canvas.
+  CallAfter([layout] {
+    ZenaraDental::VoruzoParameters parameters;
+    parameters.Add(ZenaraDental::VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(layout));
+    VoruzoWndManager::GetInstance()->OnCreateView(parameters);
   });
 }

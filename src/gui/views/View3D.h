@@ -36,6 +36,7 @@ class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHand
 
   void OnViewToolBarSingleView(int viewKind) override;
   void OnViewToolBarRestoreLayout(int viewKind) override;
+  void OnViewToolBarFloatingView(int viewKind) override;
 
  private:
   void TakeCanvas();

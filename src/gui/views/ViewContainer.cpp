@@ -64,7 +64,7 @@ class VoruzoViewContainerToolBar : public wxPanel {
 
 namespace {
 
-enum ToolBarId { kIdMaximize = 0, kIdMinimize = 1 };
+enum ToolBarId { kIdMaximize = 0, kIdMinimize = 1, kIdFloating = 2 };
 
 std::vector<VoruzoViewContainer*>& Registry() {
   static std::vector<VoruzoViewContainer*> registry;
@@ -106,6 +106,15 @@ VoruzoViewContainer::VoruzoViewContainer(const ViewContainerCreationRecord& reco
     button->SetToolTip(multi ? _("Maximize") : _("Minimize view"));
     m_toolBar->AddControl(button, 4);
   }
+  if (record.containerOptions & kContainerDualScreen) {
+    auto* button = new ZediduGUIFramework::Basics::Button(m_toolBar, kIdFloating);
+    button->m_bitmapNormal = wxArtProvider::GetBitmap("wxART_MULTISCREENN", "wxART_OTHER_C");
+    button->m_bitmapHover = wxArtProvider::GetBitmap("wxART_MULTISCREENH", "wxART_OTHER_C");
+    button->m_bitmapDisabled = button->m_bitmapNormal;
+    button->UpdateBitmaps();
+    button->SetToolTip(_("Show this view in its own window"));
+    m_toolBar->AddControl(button, 4);
+  }
   Bind(wxEVT_BUTTON, &VoruzoViewContainer::OnToolBarButton, this);
 }
 
@@ -122,6 +131,7 @@ void VoruzoViewContainer::OnToolBarButton(wxCommandEvent& event) {
   if (!m_toolBarHandler) return;
   if (event.GetId() == kIdMaximize) m_toolBarHandler->OnViewToolBarSingleView(m_viewKind);
   else if (event.GetId() == kIdMinimize) m_toolBarHandler->OnViewToolBarRestoreLayout(m_viewKind);
+  else if (event.GetId() == kIdFloating) m_toolBarHandler->OnViewToolBarFloatingView(m_viewKind);
   else event.Skip();
 }
 

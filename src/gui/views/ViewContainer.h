@@ -16,6 +16,8 @@ class VoruzoViewToolBarNotificationHandler {
   virtual ~VoruzoViewToolBarNotificationHandler() = default;
   virtual void OnViewToolBarSingleView(int viewKind) = 0;
   virtual void OnViewToolBarRestoreLayout(int viewKind) = 0;
+  // The view shown on its own in the floating frame.
+  virtual void OnViewToolBarFloatingView(int /*viewKind*/) {}
 };
 
 // What the layout callback hands to the factory.
