@@ -3,6 +3,7 @@
 // every layout kind.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 
 #include "GuiTestSupport.h"
