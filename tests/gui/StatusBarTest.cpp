@@ -63,27 +63,27 @@ TEST_F(StatusBarFixture, ImplantNoticesDriveTheUpdateButton) {
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->IsShown());
   // Finished without a start: nothing changes.
-  Notice(EVT_IMPLANT_FINISHED);
+  Notice(ZenaraDental::zdEVT_IMPLANT_WORK_FINISHED);
   guitest::Pump();
   EXPECT_FALSE(button->IsShown());
   // Notices from another thread are handled on the GUI thread.
-  std::thread worker([this] { Notice(EVT_IMPLANT_UPDATE_AVAILABLE); });
+  std::thread worker([this] { Notice(ZenaraDental::zdEVT_IMPLANT_UPDATE_AVAILABLE); });
   worker.join();
   EXPECT_FALSE(button->IsShown());
   guitest::Pump();
   EXPECT_TRUE(button->IsShown());
   EXPECT_TRUE(m_bar->IsUpdateButtonConnected());
   EXPECT_EQ(button->GetToolTipText(), "Update Available");
-  Notice(EVT_IMPLANT_PROGRESS, 42);
+  Notice(ZenaraDental::zdEVT_IMPLANT_WORK_PROGRESS, 42);
   guitest::Pump();
   EXPECT_EQ(button->GetToolTipText(), "Processing implant libray update: 42%");
   // Started (without a click): shown, not clickable; finished hides it, clickable again.
-  Notice(EVT_IMPLANT_STARTED);
+  Notice(ZenaraDental::zdEVT_IMPLANT_WORK_STARTED);
   guitest::Pump();
   EXPECT_TRUE(button->IsShown());
   EXPECT_FALSE(m_bar->IsUpdateButtonConnected());
   EXPECT_TRUE(m_bar->IsUpdateStarted());
-  Notice(EVT_IMPLANT_FINISHED);
+  Notice(ZenaraDental::zdEVT_IMPLANT_WORK_FINISHED);
   guitest::Pump();
   EXPECT_FALSE(button->IsShown());
   EXPECT_TRUE(m_bar->IsUpdateButtonConnected());

@@ -8,11 +8,6 @@
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "widgets/basics/Button.h"
 
-wxDEFINE_EVENT(EVT_IMPLANT_PROGRESS, wxCommandEvent);
-wxDEFINE_EVENT(EVT_IMPLANT_STARTED, wxCommandEvent);
-wxDEFINE_EVENT(EVT_IMPLANT_FINISHED, wxCommandEvent);
-wxDEFINE_EVENT(EVT_IMPLANT_UPDATE_AVAILABLE, wxCommandEvent);
-
 namespace Voruzo {
 
 namespace {
@@ -33,10 +28,10 @@ StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(p
   Bind(wxEVT_SIZE, &StatusBar::OnSize, this);
   m_about->Bind(wxEVT_BUTTON, &StatusBar::OnAbout, this);
   m_settings->Bind(wxEVT_BUTTON, &StatusBar::OnSettings, this);
-  Bind(EVT_IMPLANT_PROGRESS, &StatusBar::OnImplantProgress, this, 0);
-  Bind(EVT_IMPLANT_UPDATE_AVAILABLE, &StatusBar::OnImplantUpdateAvailable, this, 0);
-  Bind(EVT_IMPLANT_STARTED, &StatusBar::OnImplantStarted, this, 0);
-  Bind(EVT_IMPLANT_FINISHED, &StatusBar::OnImplantFinished, this, 0);
+  Bind(ZenaraDental::zdEVT_IMPLANT_WORK_PROGRESS, &StatusBar::OnImplantProgress, this, 0);
+  Bind(ZenaraDental::zdEVT_IMPLANT_UPDATE_AVAILABLE, &StatusBar::OnImplantUpdateAvailable, this, 0);
+  Bind(ZenaraDental::zdEVT_IMPLANT_WORK_STARTED, &StatusBar::OnImplantStarted, this, 0);
+  Bind(ZenaraDental::zdEVT_IMPLANT_WORK_FINISHED, &StatusBar::OnImplantFinished, this, 0);
   SetMinHeight(16);
   ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(this, kMainText | kSmallText);
   m_updateStarted = false;
@@ -45,10 +40,10 @@ StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(p
 StatusBar::~StatusBar() {
   Unbind(wxEVT_SIZE, &StatusBar::OnSize, this);
   ConnectUpdateButton(false);
-  Unbind(EVT_IMPLANT_PROGRESS, &StatusBar::OnImplantProgress, this, 0);
-  Unbind(EVT_IMPLANT_UPDATE_AVAILABLE, &StatusBar::OnImplantUpdateAvailable, this, 0);
-  Unbind(EVT_IMPLANT_STARTED, &StatusBar::OnImplantStarted, this, 0);
-  Unbind(EVT_IMPLANT_FINISHED, &StatusBar::OnImplantFinished, this, 0);
+  Unbind(ZenaraDental::zdEVT_IMPLANT_WORK_PROGRESS, &StatusBar::OnImplantProgress, this, 0);
+  Unbind(ZenaraDental::zdEVT_IMPLANT_UPDATE_AVAILABLE, &StatusBar::OnImplantUpdateAvailable, this, 0);
+  Unbind(ZenaraDental::zdEVT_IMPLANT_WORK_STARTED, &StatusBar::OnImplantStarted, this, 0);
+  Unbind(ZenaraDental::zdEVT_IMPLANT_WORK_FINISHED, &StatusBar::OnImplantFinished, this, 0);
   ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(this);
 }
 

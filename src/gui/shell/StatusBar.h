@@ -16,12 +16,9 @@ class Button;
 }
 }  // namespace ZediduGUIFramework
 
-// The implant library's notices (window id 0): progress (the int is the percentage), an update
-// started, finished, available.
-wxDECLARE_EVENT(EVT_IMPLANT_PROGRESS, wxCommandEvent);
-wxDECLARE_EVENT(EVT_IMPLANT_STARTED, wxCommandEvent);
-wxDECLARE_EVENT(EVT_IMPLANT_FINISHED, wxCommandEvent);
-wxDECLARE_EVENT(EVT_IMPLANT_UPDATE_AVAILABLE, wxCommandEvent);
+// The implant library's notices (window id 0) are the program's implant event types: progress
+// (the int is the percentage), an update started, finished, available.
+#include "appcore/program/ProgramEvents.h"
 
 namespace Voruzo {
 
