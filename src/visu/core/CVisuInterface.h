@@ -50,6 +50,9 @@ bool SetSecondTFpoint(CVisuVolume* volume, double value, bool render);
 bool SetOpacity(CVisuVolume* volume, double value, bool render);
 
 void SetNotificationHandler(CVisuInterfaceNotification* handler);
+// The layout rendered at width x height into a TIFF, JPEG or PNG file; 0 when written, else the
+// failure status of the snapshot.
+int CreateSnapshot(CVisuLayout* layout, const std::string& fileName, int width, int height);
 void SetUnit(CVisuVolume* volume, bool render);
 
 }  // namespace CVisuInterface

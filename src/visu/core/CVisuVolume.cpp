@@ -11,6 +11,7 @@
 
 #include "presets/ModelManager.h"
 #include "processing/VolumeFilter.h"
+#include "visu/context/WholeVolumeReformat.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
@@ -308,6 +309,16 @@ bool CVisuVolume::ReleaseVolumeBuffer(CVolumeBuffer* buffer) {
   }
   UnregisterVolumeBuffer(buffer);
   return registered;
+}
+
+bool CVisuVolume::ReformatVolume(double step, const std::string& text, double matrix[16],
+                                 CVisuPointList& slicePositions,
+                                 std::vector<std::array<double, 6>>& sliceRecords) {
+  if (!(step > 0.0)) return false;
+  if (!ReformatWholeVolume(this, &m_buffer, step, matrix, slicePositions, sliceRecords))
+    return false;
+  if (!Reset()) return false;
+  return LoadVolumeBuffer(&m_buffer, text);
 }
 
 bool CVisuVolume::SaveContext(std::string& text) {

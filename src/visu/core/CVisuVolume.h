@@ -12,6 +12,7 @@
 #include <vtkSmartPointer.h>
 
 #include "image/ZDVolume.h"
+#include "visu/objects/ObjectContainers.h"
 
 class CVisuManager;
 class CPipelineBase2D;
@@ -82,6 +83,14 @@ class CVisuVolume {
   bool ReleaseVolumeBuffer(CVolumeBuffer* buffer);
 
   bool SaveContext(std::string& text);
+  // Reslices the voxels on an isotropic grid of `step` millimetres along the oriented planes (and
+  // the crop box when it is on), then resets the volume and loads the new voxels with `text`.
+  // The caller's matrix is multiplied by the reformat's; one position and one row/column record
+  // per new slice are appended. False (volume unchanged) for a step not above 0 or a grid larger
+  // than the volume.
+  bool ReformatVolume(double step, const std::string& text, double matrix[16],
+                      CVisuPointList& slicePositions,
+                      std::vector<std::array<double, 6>>& sliceRecords);
   void GetLutScaleShift(double& scale, double& shift);
   // GUI thread: a 3D build delivered its image.
   int OnVolume3DReady(vtkImageData* image);

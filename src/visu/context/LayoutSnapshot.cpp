@@ -1,0 +1,201 @@
+#include "visu/context/LayoutSnapshot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <vtkCamera.h>
+#include <vtkErrorCode.h>
+#include <vtkImageData.h>
+#include <vtkImageWriter.h>
+#include <vtkJPEGWriter.h>
+#include <vtkPNGWriter.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkTIFFWriter.h>
+#include <vtkWindowToImageFilter.h>
+
+#include "visu/core/CVisuInterface.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
+
+int SnapshotStatusFromWriterError(unsigned long errorCode) {
+  switch (errorCode) {
+    case vtkErrorCode::NoError:
+      return kSnapshotOk;
+    case vtkErrorCode::FileNotFoundError:
+      return kSnapshotNoFileName;
+    case vtkErrorCode::CannotOpenFileError:
+      return kSnapshotCannotOpen;
+    case vtkErrorCode::UnrecognizedFileTypeError:
+      return kSnapshotUnknownFormat;
+    case vtkErrorCode::OutOfDiskSpaceError:
+      return kSnapshotDiskFull;
+    default:
+      return kSnapshotFailed;
+  }
+}
+
+int SnapshotFormatOfFileName(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos) return 0;
+  std::string ext = fileName.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == "tif" || ext == "tiff") return 1;
+  if (ext == "jpg" || ext == "jpeg") return 2;
+  if (ext == "png") return 3;
+  return 0;
+}
+
+namespace {
+
+vtkSmartPointer<vtkImageWriter> MakeWriter(int format) {
+  switch (format) {
+    case 1: {
+      auto w = vtkSmartPointer<vtkTIFFWriter>::New();
+      w->SetCompressionToNoCompression();
+      return w;
+    }
+    case 2:
+      return vtkSmartPointer<vtkJPEGWriter>::New();
+    case 3:
+      return vtkSmartPointer<vtkPNGWriter>::New();
+    default:
+      return nullptr;
+  }
+}
+
+// Copies an RGB(A) capture into the canvas with its lower left corner at (left, bottom), clipped.
+void Blit(vtkImageData* capture, vtkImageData* canvas, int left, int bottom) {
+  int cd[3], sd[3];
+  canvas->GetDimensions(cd);
+  capture->GetDimensions(sd);
+  const int comps = capture->GetNumberOfScalarComponents();
+  if (comps < 3) return;
+  auto* dst = static_cast<unsigned char*>(canvas->GetScalarPointer());
+  auto* src = static_cast<unsigned char*>(capture->GetScalarPointer());
+  for (int y = 0; y < sd[1]; ++y) {
+    const int ty = bottom + y;
+    if (ty < 0 || ty >= cd[1]) continue;
+    for (int x = 0; x < sd[0]; ++x) {
+      const int tx = left + x;
+      if (tx < 0 || tx >= cd[0]) continue;
+      const unsigned char* s = src + (static_cast<size_t>(y) * sd[0] + x) * comps;
+      unsigned char* d = dst + (static_cast<size_t>(ty) * cd[0] + tx) * 3;
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+    }
+  }
+}
+
+// One view rendered alone in the off-screen window at (w, h) pixels (its renderers keep their
+// viewports within the view); they go back to the view's own window afterwards.
+bool CaptureView(CPipelineWnd* view, vtkRenderWindow* offscreen, int w, int h,
+                 vtkImageData* canvas, int left, int bottom) {
+  vtkRenderer* renderers[2] = {view->GetRenderer(), view->GetOverlayRenderer()};
+  vtkRenderWindow* home = view->GetRenderWindow();
+  if (renderers[0] == nullptr || home == nullptr || w <= 0 || h <= 0) return false;
+  double viewports[2][4];
+  int layers[2] = {0, 1};
+  for (int i = 0; i < 2; ++i) {
+    if (!renderers[i]) continue;
+    renderers[i]->GetViewport(viewports[i]);
+    layers[i] = renderers[i]->GetLayer();
+    home->RemoveRenderer(renderers[i]);
+    renderers[i]->SetLayer(i);
+    offscreen->AddRenderer(renderers[i]);
+  }
+  view->ShowAnnotations(false);
+  offscreen->SetSize(w, h);
+  offscreen->Render();
+  auto grab = vtkSmartPointer<vtkWindowToImageFilter>::New();
+  grab->SetInput(offscreen);
+  grab->SetInputBufferTypeToRGB();
+  grab->ReadFrontBufferOff();
+  grab->Update();
+  Blit(grab->GetOutput(), canvas, left, bottom);
+  for (int i = 0; i < 2; ++i) {
+    if (!renderers[i]) continue;
+    offscreen->RemoveRenderer(renderers[i]);
+    renderers[i]->SetViewport(viewports[i]);
+    renderers[i]->SetLayer(layers[i]);
+    home->AddRenderer(renderers[i]);
+  }
+  view->ShowAnnotations(true);
+  view->SetNeedsRender();
+  return true;
+}
+
+}  // namespace
+
+int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int width, int height) {
+  if (layout == nullptr) return kSnapshotFailed;
+  if (fileName.empty()) return kSnapshotNoFileName;
+  const int format = SnapshotFormatOfFileName(fileName);
+  if (format == 0) return kSnapshotUnknownFormat;
+  if (width <= 0 || height <= 0) return kSnapshotFailed;
+  vtkSmartPointer<vtkImageWriter> writer = MakeWriter(format);
+  if (!writer) return kSnapshotFailed;
+
+  auto offscreen = vtkSmartPointer<vtkRenderWindow>::New();
+  auto canvas = vtkSmartPointer<vtkImageData>::New();
+  if (!offscreen || !canvas) return kSnapshotFailed;
+  offscreen->SetOffScreenRendering(1);
+  offscreen->SetNumberOfLayers(2);
+  offscreen->SetMultiSamples(0);
+  canvas->SetExtent(0, width - 1, 0, height - 1, 0, 0);
+  canvas->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+  std::memset(canvas->GetScalarPointer(), 0, static_cast<size_t>(width) * height * 3);
+
+  // Every view keeps its place in the layout: its rectangle in the host window (y from the top)
+  // becomes the same fractions of the snapshot (y from the bottom).
+  const std::vector<CPipelineWnd*> views(layout->GetViews().begin(), layout->GetViews().end());
+  int hostW = 0, hostH = 0;
+  for (CPipelineWnd* view : views) {
+    int x, y, w, h;
+    if (view && view->GetViewportRect(x, y, w, h)) {
+      hostW = std::max(hostW, x + w);
+      hostH = std::max(hostH, y + h);
+    }
+  }
+  for (CPipelineWnd* view : views) {
+    if (view == nullptr || view->GetRenderer() == nullptr || view->GetRenderWindow() == nullptr)
+      continue;
+    int x, y, w, h;
+    if (!view->GetViewportRect(x, y, w, h) || hostW <= 0 || hostH <= 0) continue;
+    const int left = static_cast<int>(static_cast<double>(x) / hostW * width);
+    const int right = static_cast<int>(static_cast<double>(x + w) / hostW * width);
+    const int top = static_cast<int>(static_cast<double>(y) / hostH * height);
+    const int lower = static_cast<int>(static_cast<double>(y + h) / hostH * height);
+    CaptureView(view, offscreen, right - left, lower - top, canvas, left, height - lower);
+  }
+  offscreen->Finalize();
+
+  // A file that cannot be created is reported before the toolkit writer tries it (some of its
+  // writers leak their codec state on that path).
+  if (FILE* probe = std::fopen(fileName.c_str(), "ab")) {
+    std::fclose(probe);
+  } else {
+    for (CPipelineWnd* view : views)
+      if (view) view->Render(true);
+    return kSnapshotCannotOpen;
+  }
+  writer->SetFileName(fileName.c_str());
+  writer->SetInputData(canvas);
+  writer->Write();
+  const int status = SnapshotStatusFromWriterError(writer->GetErrorCode());
+  // Views render again on their own windows.
+  for (CPipelineWnd* view : views)
+    if (view) view->Render(true);
+  return status;
+}
+
+int CVisuInterface::CreateSnapshot(CVisuLayout* layout, const std::string& fileName, int width,
+                                   int height) {
+  return WriteLayoutSnapshot(layout, fileName, width, height);
+}

@@ -1,0 +1,243 @@
+#include "visu/context/WholeVolumeReformat.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include <vtkCommand.h>
+#include <vtkImageData.h>
+#include <vtkImageReslice.h>
+#include <vtkMatrix4x4.h>
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
+
+#include "image/ZDVolume.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuNotification.h"
+#include "visu/core/VisuObserver.h"
+
+namespace {
+
+void Progress(double value) {
+  CVisuObserver::GetInstance()->OnProgress(kVisuProcessReformat, &value);
+}
+
+// Forwards the reslicer's progress as progress of the reformat.
+class ReformatCallback : public vtkCommand {
+ public:
+  static ReformatCallback* New() { return new ReformatCallback; }
+  void Execute(vtkObject*, unsigned long eventId, void* callData) override {
+    if (eventId == vtkCommand::ProgressEvent && callData)
+      Progress(*static_cast<double*>(callData));
+  }
+};
+
+int BytesOf(int scalarType) {
+  switch (scalarType) {
+    case VTK_CHAR:
+    case VTK_SIGNED_CHAR:
+    case VTK_UNSIGNED_CHAR:
+      return 1;
+    case VTK_SHORT:
+    case VTK_UNSIGNED_SHORT:
+      return 2;
+    case VTK_INT:
+    case VTK_UNSIGNED_INT:
+    case VTK_FLOAT:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+bool IsSignedIntegerType(int scalarType) {
+  return scalarType == VTK_CHAR || scalarType == VTK_SIGNED_CHAR || scalarType == VTK_SHORT ||
+         scalarType == VTK_INT;
+}
+
+}  // namespace
+
+bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step,
+                         double matrix[16], CVisuPointList& slicePositions,
+                         ReformatSliceRecords& sliceRecords, ReformatMethod method) {
+  if (!(step > 0.0) || volume == nullptr || target == nullptr || matrix == nullptr) return false;
+  CVisuManager* manager = volume->GetManager();
+  CContextVolume* context = manager ? manager->GetContext() : nullptr;
+  vtkImageData* image = volume->GetImage2D();
+  if (context == nullptr || image == nullptr || !volume->HasImage2D()) return false;
+  Progress(0.0);
+
+  // The image is in millimetres: spacing and origin as the views place it.
+  const auto& dims = volume->GetDimensions();
+  double spacing[3];
+  image->GetSpacing(spacing);
+  double origin[3];
+  image->GetOrigin(origin);
+  const auto& row = volume->GetRowDirection();
+  const auto& column = volume->GetColumnDirection();
+
+  // Rotation: column i is the normal (third column) of oriented plane i.
+  vtkNew<vtkMatrix4x4> rotation;
+  for (int i = 0; i < 3; ++i) {
+    const double* m = context->GetOrientedMatrix(i);
+    for (int r = 0; r < 3; ++r) rotation->SetElement(r, i, m[4 * r + 2]);
+  }
+  vtkNew<vtkMatrix4x4> flip;
+  flip->SetElement(1, 1, -1.0);
+
+  // Voxel index of the volume centre, then in millimetres.
+  double centreIndex[3];
+  for (int i = 0; i < 3; ++i) centreIndex[i] = (dims[i] - 1) * 0.5;
+  double centre[3];
+  for (int i = 0; i < 3; ++i) centre[i] = origin[i] + centreIndex[i] * spacing[i];
+
+  int extent[6] = {0, 0, 0, 0, 0, 0};
+  double outOrigin[3] = {origin[0], origin[1], origin[2]};
+  double cropOffset[3] = {0.0, 0.0, 0.0};
+  if (context->cropBoxEnabled == 1) {
+    // Face centres in voxel indices: the box sizes and its centre.
+    const auto& p = context->cropBoxPoints;
+    for (int axis = 0; axis < 3; ++axis) {
+      double d2 = 0.0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = (p[6 * axis + k] - p[6 * axis + 3 + k]) * spacing[k];
+        d2 += d * d;
+      }
+      const double sizeMm = std::sqrt(d2);
+      extent[2 * axis + 1] = static_cast<int>((sizeMm - spacing[axis]) / step);
+      outOrigin[axis] = 0;  // set below from the centre
+      (void)sizeMm;
+    }
+    double boxCentre[3];
+    for (int k = 0; k < 3; ++k) boxCentre[k] = origin[k] + 0.5 * (p[k] + p[3 + k]) * spacing[k];
+    for (int axis = 0; axis < 3; ++axis) {
+      double d2 = 0.0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = (p[6 * axis + k] - p[6 * axis + 3 + k]) * spacing[k];
+        d2 += d * d;
+      }
+      outOrigin[axis] = boxCentre[axis] - 0.5 * std::sqrt(d2);
+      cropOffset[axis] = boxCentre[axis] - centre[axis];
+      centre[axis] = boxCentre[axis];
+    }
+  } else {
+    for (int axis = 0; axis < 3; ++axis)
+      extent[2 * axis + 1] = static_cast<int>((dims[axis] - 1) * spacing[axis] / step);
+  }
+  int newDims[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    newDims[axis] = extent[2 * axis + 1] + 1;
+    if (extent[2 * axis + 1] < 0 || newDims[axis] > dims[axis]) return false;
+  }
+
+  // Output point q -> input point c + R W (q - c).
+  vtkNew<vtkTransform> transform;
+  transform->PostMultiply();
+  transform->Translate(-centre[0], -centre[1], -centre[2]);
+  transform->Concatenate(flip);
+  transform->Concatenate(rotation);
+  transform->Translate(centre);
+  vtkNew<vtkMatrix4x4> axes;
+  axes->DeepCopy(transform->GetMatrix());
+
+  vtkSmartPointer<vtkImageReslice> reslice = vtkSmartPointer<vtkImageReslice>::New();
+  reslice->SetInputData(image);
+  reslice->SetResliceAxes(axes);
+  reslice->SetInterpolationModeToLinear();
+  reslice->SetOutputSpacing(step, step, step);
+  reslice->SetOutputOrigin(outOrigin);
+  reslice->SetOutputExtent(extent);
+  const int scalarType = image->GetScalarType();
+  double background = 0.0;
+  if (scalarType == VTK_CHAR || scalarType == VTK_SIGNED_CHAR || scalarType == VTK_UNSIGNED_CHAR ||
+      scalarType == VTK_SHORT || scalarType == VTK_UNSIGNED_SHORT || scalarType == VTK_INT ||
+      scalarType == VTK_UNSIGNED_INT)
+    background = image->GetScalarRange()[0];
+  reslice->SetBackgroundLevel(background);
+
+  const int bytes = BytesOf(scalarType);
+  if (bytes == 0) return false;
+  const int bits = target->bits > 0 ? target->bits : 8 * bytes;
+  const bool isSigned = IsSignedIntegerType(scalarType);
+  const size_t sliceBytes = static_cast<size_t>(newDims[0]) * newDims[1] * bytes;
+
+  bool done = false;
+  if (method == ReformatMethod::Auto) {
+    vtkNew<ReformatCallback> callback;
+    reslice->AddObserver(vtkCommand::ProgressEvent, callback);
+    try {
+      reslice->Update();
+      vtkImageData* out = reslice->GetOutput();
+      const auto* voxels = static_cast<const uint8_t*>(out ? out->GetScalarPointer() : nullptr);
+      if (voxels && volume->AllocateVolumeBuffer(target, newDims[0], newDims[1], newDims[2], bytes,
+                                                 bits, isSigned)) {
+        done = true;
+        for (int z = 0; z < newDims[2] && done; ++z)
+          done = volume->CopyVolumeSlice(target, z, voxels + sliceBytes * z,
+                                         static_cast<int64_t>(sliceBytes));
+      }
+    } catch (const std::bad_alloc&) {
+      done = false;
+    }
+    reslice->RemoveObserver(callback);
+    // The toolkit's copy goes before the slice-by-slice try needs its memory.
+    reslice->GetOutput()->ReleaseData();
+  }
+  if (!done) {
+    // One output slice at a time: no second full volume inside the toolkit.
+    std::vector<std::vector<uint8_t>> slices;
+    try {
+      slices.resize(static_cast<size_t>(newDims[2]));
+      for (int z = 0; z < newDims[2]; ++z) {
+        int one[6] = {extent[0], extent[1], extent[2], extent[3], z, z};
+        reslice->SetOutputExtent(one);
+        reslice->Update();
+        const auto* voxels = static_cast<const uint8_t*>(reslice->GetOutput()->GetScalarPointer());
+        if (voxels == nullptr) return false;
+        slices[static_cast<size_t>(z)].assign(voxels, voxels + sliceBytes);
+        Progress(static_cast<double>(z + 1) / newDims[2]);
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    reslice = nullptr;
+    if (!volume->AllocateVolumeBuffer(target, newDims[0], newDims[1], newDims[2], bytes, bits,
+                                      isSigned))
+      return false;
+    done = true;
+    for (int z = 0; z < newDims[2] && done; ++z) {
+      done = volume->CopyVolumeSlice(target, z, slices[static_cast<size_t>(z)].data(),
+                                     static_cast<int64_t>(sliceBytes));
+      std::vector<uint8_t>().swap(slices[static_cast<size_t>(z)]);
+    }
+  }
+  if (!done) return false;
+
+  // The reformat's matrix: W R with the crop centre's offset as translation; the caller's matrix
+  // follows it.
+  vtkNew<vtkMatrix4x4> own;
+  vtkMatrix4x4::Multiply4x4(flip, rotation, own);
+  for (int i = 0; i < 3; ++i) own->SetElement(i, 3, cropOffset[i]);
+  vtkNew<vtkMatrix4x4> callers;
+  callers->DeepCopy(matrix);
+  vtkNew<vtkMatrix4x4> result;
+  vtkMatrix4x4::Multiply4x4(own, callers, result);
+  for (int i = 0; i < 16; ++i) matrix[i] = result->GetElement(i / 4, i % 4);
+
+  // Position of the first voxel of every new slice, relative to the centre, in millimetres.
+  double first[4] = {outOrigin[0], outOrigin[1], outOrigin[2], 1.0};
+  double mapped[4];
+  axes->MultiplyPoint(first, mapped);
+  for (int z = 0; z < newDims[2]; ++z) {
+    CVisuPoint p;
+    p.x = mapped[0] - centre[0] + z * step * own->GetElement(0, 2);
+    p.y = mapped[1] - centre[1] + z * step * own->GetElement(1, 2);
+    p.z = mapped[2] - centre[2] + z * step * own->GetElement(2, 2);
+    slicePositions.push_back(p);
+    sliceRecords.push_back({row[0], row[1], row[2], column[0], column[1], column[2]});
+  }
+  Progress(1.0);
+  return true;
+}
