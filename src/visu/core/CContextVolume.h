@@ -67,6 +67,8 @@ class CContextVolume : public CropBoxObs {
   bool WriteGraphicObjects(TiXmlElement* parent) const;
   bool ReadGraphicObjects(const TiXmlElement* element);
   const UnresolvedGraphicObjects& GetUnresolvedObjects() const { return *m_unresolved; }
+  // The family's kept records go too (the user deleted the family); row 0: every family.
+  void ForgetUnresolved(int row);
 
   CVisuVolume* GetVolume() const { return volume; }
 

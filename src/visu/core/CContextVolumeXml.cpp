@@ -455,3 +455,13 @@ bool CContextVolume::ReadGraphicObjects(const TiXmlElement* element) {
   }
   return volume != nullptr;
 }
+
+void CContextVolume::ForgetUnresolved(int row) {
+  UnresolvedGraphicObjects& kept = *m_unresolved;
+  const int family = GetGraphicObjectFamily(row);
+  if (row == 0 || family == e_Measure2D) kept.measures.clear();
+  if (row == 0 || family == e_Resample) kept.resamples.clear();
+  if (row == 0 || family == e_RootCanal) kept.canals.clear();
+  if (row == 0 || family == e_Implant) kept.implants.clear();
+  if (row == 0 || family == e_Segmentation) kept.segmentations.clear();
+}

@@ -1,3 +1,4 @@
+#include "visu/objects/ObjectActors.h"
 #include "visu/core/CVisuInterface.h"
 
 #include <atomic>
@@ -89,19 +90,31 @@ bool SetAction(CVisuVolume* volume, int action) {
 bool DeleteAllMeasures(CVisuVolume* volume) {
   CVisuManager* m = ManagerOf(volume);
   if (!m || CreatingOneOf(m, {kFamilyMeasure3D, kFamilyMeasure2D})) return false;
+  DeleteGraphicObjects(m, kFamilyMeasure2D, false);
+  DeleteGraphicObjects(m, kFamilyMeasure3D, false);
+  m->Render(true, true);
   return true;
 }
 bool DeleteAllImplants(CVisuVolume* volume) {
   CVisuManager* m = ManagerOf(volume);
-  return m && !CreatingOneOf(m, {kFamilyImplant});
+  if (!m || CreatingOneOf(m, {kFamilyImplant})) return false;
+  DeleteGraphicObjects(m, kFamilyImplant, false);
+  m->Render(true, true);
+  return true;
 }
 bool DeleteAllCanals(CVisuVolume* volume) {
   CVisuManager* m = ManagerOf(volume);
-  return m && !CreatingOneOf(m, {kFamilyRootCanal});
+  if (!m || CreatingOneOf(m, {kFamilyRootCanal})) return false;
+  DeleteGraphicObjects(m, kFamilyRootCanal, false);
+  m->Render(true, true);
+  return true;
 }
 bool DeleteAllSegmentations(CVisuVolume* volume) {
   CVisuManager* m = ManagerOf(volume);
-  return m && !CreatingOneOf(m, {kFamilySegmentation});
+  if (!m || CreatingOneOf(m, {kFamilySegmentation})) return false;
+  DeleteGraphicObjects(m, kFamilySegmentation, false);
+  m->Render(true, true);
+  return true;
 }
 
 void SetPlanesVisibility(CVisuVolume* volume, bool visible2D, bool visible3D, bool render) {

@@ -1,3 +1,5 @@
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/core/CVisuManager.h"
 
 #include <tinyxml.h>
@@ -114,6 +116,8 @@ bool CVisuManager::Initialize() {
   m_context.reset(CreateContextVolume(m_volume));
   if (!m_context) return false;
   m_eventMonitor = std::make_shared<VisuUtils::EventMonitor>();
+  m_lists = CreateGraphicObjectsLists(this);
+  if (!m_lists) return false;
   m_cutPlanes = CCutPlanes::Create(this);
   if (!m_cutPlanes) return false;
   return true;
@@ -127,6 +131,8 @@ CVisuManager::~CVisuManager() {
     if (m_layouts.size() == before) m_layouts.erase(m_layouts.begin());
   }
   m_cutPlanes.reset();
+  delete m_lists;
+  m_lists = nullptr;
   m_lut.reset();
   m_context.reset();
   if (CVisuObserver::Exists()) CVisuObserver::Release();
@@ -373,6 +379,8 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
                                const std::string&, const std::string& contextXml) {
   m_models = std::move(models);
   if (!m_context || !m_lut || !m_volume) return false;
+  // A load replaces the objects: those of the saved context come back through it.
+  DeleteGraphicObjects(this, 0, false);
   m_context->Init(m_volume);
   const bool read = !contextXml.empty() && m_context->FromXml(contextXml);
   m_lut->Initialize(m_volume->GetImage2D(), slope, intercept, level, width);
@@ -398,6 +406,7 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
     for (int i = 0; i < 3; ++i) points[3 * face + i] = c[i];
     points[3 * face + axis] = (face % 2) ? std::max(0, d[axis] - 1) : 0.0;
   }
+  if (read && m_lists) m_lists->ApplyContextFlags(m_context.get());
   if (read && m_models && m_context->GetR3DModelsElement())
     m_models->FromXml(m_context->GetR3DModelsElement());
   if (read && m_context->cropBoxActive)

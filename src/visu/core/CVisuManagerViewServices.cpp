@@ -8,6 +8,9 @@
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectActors.h"
+#include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewServices.h"
 
 class CVisuManager::ViewManager : public IViewManager {
@@ -57,6 +60,20 @@ class CVisuManager::ViewManager : public IViewManager {
   }
   void SetSlabThickness(int type, int thickness) override {
     m_manager->SetSlabThickness(type, thickness);
+  }
+  void AddGraphicObjectsToLayout(CVisuLayout* layout, int family) override {
+    ::AddGraphicObjectsToLayout(m_manager, layout, family, false);
+  }
+  void RemoveGraphicObjectsFromLayout(CVisuLayout* layout, int family) override {
+    ::RemoveGraphicObjectsFromLayout(m_manager, layout, family, false);
+  }
+  void AddGraphicObjectsToWindow(CPipelineWnd* view, int family, bool render) override {
+    CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
+    if (!lists || !view) return;
+    GraphicObjectList objects;
+    lists->GetItems(family, objects);
+    for (CGraphicObject* o : objects) AddObjectActorsToView(m_manager, o, view);
+    if (render) view->Render(false);
   }
 
  private:

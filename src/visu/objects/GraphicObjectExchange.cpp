@@ -1,77 +1,249 @@
 #include "visu/objects/GraphicObjectExchange.h"
 
+#include <vtkPolyData.h>
+
+#include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuNotification.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/objects/GenericObject3D.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/Object3DXml.h"
+#include "visu/objects/ObjectActors.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
 
-CVisuManager* ManagerWithLists(CVisuVolume* volume) {
-  if (volume == nullptr) return nullptr;
-  CVisuManager* manager = volume->GetManager();
-  if (manager == nullptr || manager->GetGraphicObjectsLists() == nullptr) return nullptr;
-  return manager;
+CGraphicObjectsLists* ListsOf(CVisuVolume* volume) {
+  if (volume == nullptr || volume->GetManager() == nullptr) return nullptr;
+  return volume->GetManager()->GetGraphicObjectsLists();
 }
 
 template <typename List>
-bool KeepAll(List& records, List* keep) {
-  if (keep) keep->insert(keep->end(), records.begin(), records.end());
+void Keep(const typename List::value_type& record, List* keep) {
+  if (keep) keep->push_back(record);
+}
+
+// Kinds whose objects this library cannot make here: well-formed records are kept for the next
+// save, malformed ones (fewer than two points) are skipped.
+template <typename List>
+bool KeepPointRecords(CVisuVolume* volume, int family, List& records, List* keep) {
+  if (volume && volume->GetManager() && ListsOf(volume))
+    DeleteGraphicObjects(volume->GetManager(), family, false);
+  for (const auto& r : records)
+    if (r.points.size() >= 2) Keep(r, keep);
   return false;
+}
+
+void ApplyRecord(CGraphicObject* object, const CGraphicObjectContainer& record,
+                 CVisuVolume* volume) {
+  object->SetPipelineType(record.pipelineType);
+  object->SetVisible(record.visible);
+  object->SetColor(record.r, record.g, record.b);
+  if (volume->IsSpacingSet()) object->SetSpacing(volume->GetSpacing().data());
+}
+
+void ShowAndRender(CVisuManager* manager, int family, bool render3D) {
+  for (CVisuLayout* layout : manager->GetLayouts())
+    AddGraphicObjectsToLayout(manager, layout, family, false);
+  manager->Render(true, render3D);
 }
 
 }  // namespace
 
 bool CreateMeasureFromContainer(CVisuVolume* volume, CMeasureObjectContainerList& records,
                                 UnresolvedGraphicObjects* unresolved) {
-  if (ManagerWithLists(volume) == nullptr)
-    return KeepAll(records, unresolved ? &unresolved->measures : nullptr);
-  return KeepAll(records, unresolved ? &unresolved->measures : nullptr);
+  return KeepPointRecords(volume, e_Measure2D, records,
+                          unresolved ? &unresolved->measures : nullptr);
 }
 
 bool CreateResampleFromContainer(CVisuVolume* volume, CResampleObjectContainerList& records,
                                  UnresolvedGraphicObjects* unresolved) {
-  if (ManagerWithLists(volume) == nullptr)
-    return KeepAll(records, unresolved ? &unresolved->resamples : nullptr);
-  return KeepAll(records, unresolved ? &unresolved->resamples : nullptr);
-}
-
-bool CreateImplantFromContainer(CVisuVolume* volume, CImplantObjectContainerList& records,
-                                UnresolvedGraphicObjects* unresolved) {
-  if (ManagerWithLists(volume) == nullptr)
-    return KeepAll(records, unresolved ? &unresolved->implants : nullptr);
-  return KeepAll(records, unresolved ? &unresolved->implants : nullptr);
+  return KeepPointRecords(volume, e_Resample, records,
+                          unresolved ? &unresolved->resamples : nullptr);
 }
 
 bool CreateCanalFromContainer(CVisuVolume* volume, CTubeObjectContainerList& records,
                               UnresolvedGraphicObjects* unresolved) {
-  if (ManagerWithLists(volume) == nullptr)
-    return KeepAll(records, unresolved ? &unresolved->canals : nullptr);
-  return KeepAll(records, unresolved ? &unresolved->canals : nullptr);
+  return KeepPointRecords(volume, e_RootCanal, records, unresolved ? &unresolved->canals : nullptr);
+}
+
+bool CreateImplantFromContainer(CVisuVolume* volume, CImplantObjectContainerList& records,
+                                UnresolvedGraphicObjects* unresolved) {
+  CImplantObjectContainerList* keep = unresolved ? &unresolved->implants : nullptr;
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  if (lists == nullptr) {
+    for (const auto& r : records) Keep(r, keep);
+    return false;
+  }
+  CVisuManager* manager = volume->GetManager();
+  DeleteGraphicObjects(manager, e_Implant, false);
+  bool all = true;
+  for (CImplantObjectContainer& r : records) {
+    if (!IsSameGraphicObjectFamily(r.objectType, e_Implant)) continue;
+    std::string name = r.name, model;
+    CVisuObserver::GetInstance()->GetImplantModelFile(&name, r.height, r.topRadius,
+                                                      r.bottomRadius, &model);
+    vtkPolyData* surface = nullptr;
+    if (model.empty() || !ReadObject3DScaled(model, &surface)) {
+      // The model cannot be had today: the record stays with the case.
+      Keep(r, keep);
+      all = false;
+      continue;
+    }
+    CImplant* implant = CreateImplantObject(r.objectType);
+    if (implant == nullptr) {
+      surface->Delete();
+      Keep(r, keep);
+      return false;
+    }
+    ApplyRecord(implant, r, volume);
+    implant->SetGeometry(surface, r.height, r.topRadius, r.bottomRadius);
+    surface->Delete();
+    implant->SetMatrix(r.matrix.data());
+    lists->AddImplant(implant);
+    if (manager->GetAction() == 1) lists->ShowObjectHandles(implant, true, false);
+    r.id = implant->GetId();
+    if (manager->GetContext()) manager->GetContext()->SetObjectName(r.id, r.name);
+    CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &r, 0);
+    CVisuObserver::GetInstance()->NotifyImplant(&r);
+  }
+  ShowAndRender(manager, e_Implant, true);
+  return all;
 }
 
 bool CreateObject3DsFromContainers(CVisuVolume* volume, CGenericObject3DContainerList& records,
                                    UnresolvedGraphicObjects* unresolved) {
-  if (ManagerWithLists(volume) == nullptr)
-    return KeepAll(records, unresolved ? &unresolved->segmentations : nullptr);
-  return KeepAll(records, unresolved ? &unresolved->segmentations : nullptr);
+  CGenericObject3DContainerList* keep = unresolved ? &unresolved->segmentations : nullptr;
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  if (lists == nullptr) {
+    for (const auto& r : records) Keep(r, keep);
+    return false;
+  }
+  CVisuManager* manager = volume->GetManager();
+  DeleteGraphicObjects(manager, e_Segmentation, false);
+  bool all = true;
+  for (CGenericObject3DContainer& r : records) {
+    if (!IsSameGraphicObjectFamily(r.objectType, e_Segmentation) || r.name.empty()) continue;
+    std::string name = r.name, document, data;
+    CVisuObserver::GetInstance()->LoadObject3D(&name, &document);
+    double matrix[16] = {0};
+    vtkPolyData* surface = nullptr;
+    if (document.empty() || !ReadObject3DData(document, data) ||
+        !(surface = PolyDataFromXmlText(data))) {
+      Keep(r, keep);
+      all = false;
+      continue;
+    }
+    ReadObject3DMatrix(document, matrix);
+    CGenericObject3D* object = CGenericObject3D::New(e_Segmentation);
+    if (object == nullptr) {
+      surface->Delete();
+      Keep(r, keep);
+      return false;
+    }
+    ApplyRecord(object, r, volume);
+    object->SetOpacity(r.opacity);
+    object->SetPolyData(surface);
+    surface->Delete();
+    object->SetMatrix(matrix);
+    lists->AddSegmentation(object);
+    r.id = object->GetId();
+    if (manager->GetContext()) manager->GetContext()->SetObjectName(r.id, r.name);
+    CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &r, 0);
+  }
+  ShowAndRender(manager, e_Segmentation, true);
+  return all;
 }
 
-bool GetMeasureContainers(CVisuVolume* volume, CMeasureObjectContainerList&) {
-  return ManagerWithLists(volume) != nullptr && false;
-}
-bool GetResampleContainers(CVisuVolume* volume, CResampleObjectContainerList&) {
-  return ManagerWithLists(volume) != nullptr && false;
-}
-bool GetImplantContainers(CVisuVolume* volume, CImplantObjectContainerList&) {
-  return ManagerWithLists(volume) != nullptr && false;
-}
-bool GetCanalContainers(CVisuVolume* volume, CTubeObjectContainerList&) {
-  return ManagerWithLists(volume) != nullptr && false;
-}
-bool GetGraphicObjectContainers(CVisuVolume* volume, CGenericObject3DContainerList&) {
-  return ManagerWithLists(volume) != nullptr && false;
+bool GetMeasureContainers(CVisuVolume*, CMeasureObjectContainerList&) { return false; }
+bool GetResampleContainers(CVisuVolume*, CResampleObjectContainerList&) { return false; }
+bool GetCanalContainers(CVisuVolume*, CTubeObjectContainerList&) { return false; }
+
+bool GetImplantContainers(CVisuVolume* volume, CImplantObjectContainerList& records) {
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  GraphicObjectList objects;
+  if (!lists || !lists->GetItems(e_Implant, objects) || objects.empty()) return false;
+  records.clear();
+  CContextVolume* context = volume->GetManager()->GetContext();
+  for (CGraphicObject* o : objects)
+    if (auto* implant = dynamic_cast<CImplant*>(o)) {
+      CImplantObjectContainer r;
+      implant->ToImplantContainer(r);
+      if (context) r.name = context->GetObjectName(r.id);
+      records.push_back(r);
+    }
+  return true;
 }
 
-bool CreateObject3DFromXml(CVisuVolume* volume, const std::string& text, int, const double*) {
-  if (ManagerWithLists(volume) == nullptr || text.empty()) return false;
-  return false;
+bool GetGraphicObjectContainers(CVisuVolume* volume, CGenericObject3DContainerList& records) {
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  GraphicObjectList objects;
+  if (!lists || !lists->GetItems(e_Segmentation, objects) || objects.empty()) return false;
+  records.clear();
+  CContextVolume* context = volume->GetManager()->GetContext();
+  for (CGraphicObject* o : objects) {
+    auto* object = dynamic_cast<CGenericObject3D*>(o);
+    if (object == nullptr) continue;
+    CGenericObject3DContainer r;
+    object->ToObject3DContainer(r);
+    const std::string name = context ? context->GetObjectName(r.id) : std::string();
+    if (!name.empty()) {
+      r.name = name;
+      records.push_back(r);
+      continue;
+    }
+    const std::string data = PolyDataToXmlText(object->GetPolyData());
+    if (data.empty()) continue;
+    double matrix[16];
+    object->GetMatrixForContainer(matrix);
+    std::string document = WriteObject3DXml(matrix, 1, data), stored;
+    if (document.empty()) continue;
+    CVisuObserver::GetInstance()->StoreObject3D(&document, &stored);
+    r.name = stored;
+    if (context && !stored.empty()) context->SetObjectName(r.id, stored);
+    records.push_back(r);
+  }
+  return true;
+}
+
+bool CreateObject3DFromXml(CVisuVolume* volume, const std::string& text, int typeRow,
+                           const double color[3]) {
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  if (lists == nullptr || text.empty() || color == nullptr) return false;
+  std::string data;
+  if (!ReadObject3DData(text, data)) return false;
+  vtkPolyData* surface = PolyDataFromXmlText(data);
+  if (surface == nullptr) return false;
+  double matrix[16] = {0};
+  ReadObject3DMatrix(text, matrix);
+  CGenericObject3D* object = CGenericObject3D::New(typeRow);
+  if (object == nullptr) {
+    surface->Delete();
+    return false;
+  }
+  CGenericObject3DContainer record;
+  record.objectType = typeRow;
+  record.pipelineType = 0;
+  record.visible = true;
+  record.r = color[0];
+  record.g = color[1];
+  record.b = color[2];
+  ApplyRecord(object, record, volume);
+  object->SetPolyData(surface);
+  surface->Delete();
+  object->SetMatrix(matrix);
+  if (typeRow != e_Segmentation) {
+    // Only segmentations have a family list to live in.
+    delete object;
+    return false;
+  }
+  lists->AddSegmentation(object);
+  record.id = object->GetId();
+  CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &record, 0);
+  AddObjectActors(volume->GetManager(), object);
+  volume->GetManager()->Render(true, true);
+  return true;
 }

@@ -217,7 +217,8 @@ TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
   EXPECT_FALSE(c.GetFamilyFlag(1));
   // No object of these kinds can be made here: every record is kept to be written back.
   const UnresolvedGraphicObjects& kept = c.GetUnresolvedObjects();
-  ASSERT_EQ(kept.measures.size(), 3u);  // the one-point measure is kept too, as read
+  // The one-point measure is malformed and skipped; the measure without "pipelinetype" too.
+  ASSERT_EQ(kept.measures.size(), 2u);
   const CMeasureObjectContainer& m = kept.measures.front();
   EXPECT_EQ(m.id, 3);
   EXPECT_EQ(m.objectType, 2);
@@ -227,8 +228,6 @@ TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
   ASSERT_EQ(m.points.size(), 2u);
   EXPECT_DOUBLE_EQ(m.points[1].x, 4);
   EXPECT_DOUBLE_EQ(m.points[1].y, 0);
-  // The measure without "pipelinetype" is skipped.
-  EXPECT_EQ(std::next(kept.measures.begin())->pipelineType, 4);
   EXPECT_EQ(kept.measures.back().viewIndex, 2);
   ASSERT_EQ(kept.resamples.size(), 1u);
   EXPECT_DOUBLE_EQ(kept.resamples.front().heightPos, 42);  // version 1.1: the z slice index
@@ -254,7 +253,7 @@ TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
   CContextVolume again(s.volume);
   ASSERT_TRUE(again.FromXml(text));
   const UnresolvedGraphicObjects& k2 = again.GetUnresolvedObjects();
-  EXPECT_EQ(k2.measures.size(), 3u);
+  EXPECT_EQ(k2.measures.size(), 2u);
   EXPECT_EQ(k2.implants.size(), 1u);
   EXPECT_EQ(k2.segmentations.front().name, "seg");
   EXPECT_DOUBLE_EQ(k2.resamples.front().heightPos, 42);

@@ -1,0 +1,168 @@
+#include "visu/objects/ObjectActors.h"
+
+#include <algorithm>
+#include <set>
+
+#include <vtkActor.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GenericObject3D.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/IntersectionDashboard.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+constexpr int kFamilies[] = {e_Measure2D, e_Measure3D, e_Resample, e_Implant, e_RootCanal,
+                             e_Segmentation};
+
+bool ViewHasItem(CGraphicObjectsLists* lists, CGraphicItem* item, CPipelineWnd* view) {
+  PropMap* props = nullptr;
+  PropViewMap* views = nullptr;
+  lists->GetTypeMapsOfItem(item, props, views);
+  if (!props) return false;
+  std::set<vtkProp3D*> found;
+  props->Find(item, found);
+  for (vtkProp3D* p : found)
+    if (views->count(p) && (*views)[p] == view) return true;
+  return false;
+}
+
+// The mapper and surface property that draw an item in a 3D view; null for items without one.
+vtkPolyDataMapper* MapperOf3D(CGraphicObject* object, CGraphicItem* item, vtkProperty** property) {
+  *property = nullptr;
+  if (auto* implant = dynamic_cast<CImplant*>(object)) {
+    if (item == implant->GetBodyItem()) {
+      *property = implant->GetBodyProperty();
+      return implant->GetBodyMapper();
+    }
+    if (item == implant->GetAxisItem()) return implant->GetAxisMapper();
+    return nullptr;
+  }
+  if (auto* generic = dynamic_cast<CGenericObject3D*>(object)) {
+    if (item == generic->GetBodyItem()) {
+      *property = generic->GetProperty();
+      return generic->GetMapper();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  if (!lists || !object || !view || !view->GetRenderer()) return;
+  CVisuVolume* volume = manager->GetVolume();
+  double spacing[3] = {1, 1, 1};
+  if (volume && volume->IsSpacingSet())
+    for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
+  const int family = GetGraphicObjectFamily(object->GetType());
+  const bool shown = object->IsVisible() && lists->GetFamilyFlag(family);
+  auto items = object->GetItems();
+  if (!items) return;
+  const bool is3D = view->GetPipelineType() == PL_3D;
+  for (int i = 0; items[i]; ++i) {
+    CGraphicItem* item = items[i];
+    if (ViewHasItem(lists, item, view)) continue;
+    vtkSmartPointer<vtkActor> actor = vtkSmartPointer<vtkActor>::New();
+    if (is3D) {
+      vtkProperty* property = nullptr;
+      vtkPolyDataMapper* mapper = MapperOf3D(object, item, &property);
+      if (!mapper) continue;
+      actor->SetMapper(mapper);
+      if (property) actor->SetProperty(property);
+      // Objects live in voxel units; the 3D scene is in millimetres.
+      actor->SetScale(spacing);
+      actor->GetProperty()->SetColor(item->color);
+      const bool handle = item->kind != kItemBody;
+      actor->SetVisibility(shown && item->shown ? 1 : 0);
+      actor->SetPickable(handle || !shown ? 0 : 1);
+      view->GetRenderer()->AddActor(actor);
+      view->GetRenderer()->ResetCameraClippingRange();
+    } else {
+      if (item->kind != kItemBody) continue;
+      // The section of the surface by the view's slice, drawn over the image.
+      vtkSmartPointer<vtkPolyDataMapper> mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+      const bool cuts = object->IntersectWithView(view, nullptr, mapper);
+      lists->GetDashboard()->SetState(object, view, cuts ? 1 : 0);
+      actor->SetMapper(mapper);
+      actor->GetProperty()->SetColor(item->color);
+      actor->GetProperty()->SetLineWidth(2.0);
+      actor->GetProperty()->LightingOff();
+      actor->SetVisibility(shown ? 1 : 0);
+      actor->SetPickable(shown ? 1 : 0);
+      vtkRenderer* overlay = view->GetOverlayRenderer() ? view->GetOverlayRenderer()
+                                                        : view->GetRenderer();
+      overlay->AddActor(actor);
+    }
+    lists->RegisterProp(item, actor, view);
+    view->SetNeedsRender();
+  }
+}
+
+void AddObjectActors(CVisuManager* manager, CGraphicObject* object) {
+  if (!manager || !object) return;
+  for (CVisuLayout* layout : manager->GetLayouts())
+    if (layout->GetGOFlag(object->GetType()))
+      for (CPipelineWnd* view : layout->GetViews()) AddObjectActorsToView(manager, object, view);
+}
+
+void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int family,
+                               bool render) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  if (!lists || !layout) return;
+  for (int f : kFamilies) {
+    if (family != 0 && GetGraphicObjectFamily(family) != f) continue;
+    if (!layout->GetGOFlag(f)) continue;
+    GraphicObjectList objects;
+    lists->GetItems(f, objects);
+    for (CGraphicObject* o : objects)
+      for (CPipelineWnd* view : layout->GetViews()) AddObjectActorsToView(manager, o, view);
+  }
+  if (render)
+    for (CPipelineWnd* view : layout->GetViews())
+      if (view->NeedsRender()) view->Render(false);
+}
+
+void RemoveGraphicObjectsFromLayout(CVisuManager* manager, CVisuLayout* layout, int family,
+                                    bool render) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  if (!lists || !layout) return;
+  ViewList views;
+  for (CPipelineWnd* view : layout->GetViews())
+    for (int f : kFamilies)
+      if (family == 0 || GetGraphicObjectFamily(family) == f)
+        lists->RemoveFamilyFromView(view, f, views);
+  if (!render) return;
+  std::sort(views.begin(), views.end());
+  views.erase(std::unique(views.begin(), views.end()), views.end());
+  for (CPipelineWnd* view : views) view->Render(false);
+}
+
+bool DeleteGraphicObjects(CVisuManager* manager, int row, bool render) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  if (!lists) return false;
+  ViewList views;
+  if (row == 0)
+    lists->DeleteAll(views);
+  else
+    lists->DeleteFamily(row, views);
+  if (CContextVolume* context = manager->GetContext()) context->ForgetUnresolved(row);
+  if (render) {
+    std::sort(views.begin(), views.end());
+    views.erase(std::unique(views.begin(), views.end()), views.end());
+    for (CPipelineWnd* view : views) view->Render(false);
+  }
+  return true;
+}

@@ -1,0 +1,134 @@
+// Two-way maps between graphic items, their toolkit props and the views showing them: one key
+// to many values, one to one, and many to many.
+#pragma once
+
+#include <map>
+#include <set>
+
+namespace ZenaraDental {
+
+// Every value belongs to exactly one key; a key may have many values.
+template <class K, class V>
+class onetonmap {
+ public:
+  virtual ~onetonmap() = default;
+  bool Insert(const K& k, const V& v) {
+    if (!reverse.emplace(v, k).second) return false;
+    forward.emplace(k, v);
+    return true;
+  }
+  bool Find(const K& k, std::set<V>& out) const {
+    out.clear();
+    auto range = forward.equal_range(k);
+    for (auto it = range.first; it != range.second; ++it) out.insert(it->second);
+    return !out.empty();
+  }
+  bool FindKey(const V& v, K& out) const {
+    auto it = reverse.find(v);
+    if (it == reverse.end()) return false;
+    out = it->second;
+    return true;
+  }
+  bool EraseKey(const K& k) {
+    auto range = forward.equal_range(k);
+    if (range.first == range.second) return false;
+    bool all = true;
+    for (auto it = range.first; it != range.second; ++it) all = reverse.erase(it->second) == 1 && all;
+    forward.erase(range.first, range.second);
+    return all;
+  }
+  bool EraseValue(const V& v) {
+    auto r = reverse.find(v);
+    if (r == reverse.end()) return false;
+    reverse.erase(r);
+    for (auto it = forward.begin(); it != forward.end(); ++it)
+      if (it->second == v) {
+        forward.erase(it);
+        break;
+      }
+    return true;
+  }
+  // Releases one toolkit reference of every value.
+  void ReleaseAndClear() {
+    for (auto& entry : reverse)
+      if (entry.first) entry.first->Delete();
+    forward.clear();
+    reverse.clear();
+  }
+  std::multimap<K, V> forward;
+  std::map<V, K> reverse;
+};
+
+template <class K, class V>
+class bimap {
+ public:
+  virtual ~bimap() = default;
+  bool Insert(const K& k, const V& v) {
+    if (!forward.emplace(k, v).second) return false;
+    return reverse.emplace(v, k).second;
+  }
+  bool Find(const K& k, std::set<V>& out) const {
+    out.clear();
+    auto it = forward.find(k);
+    if (it != forward.end()) out.insert(it->second);
+    return !out.empty();
+  }
+  bool FindKey(const V& v, K& out) const {
+    auto it = reverse.find(v);
+    if (it == reverse.end()) return false;
+    out = it->second;
+    return true;
+  }
+  void GetAllValues(std::set<V>& out) const {
+    out.clear();
+    for (auto& entry : forward) out.insert(entry.second);
+  }
+  bool EraseKey(const K& k) {
+    auto it = forward.find(k);
+    if (it == forward.end()) return false;
+    const size_t removed = reverse.erase(it->second);
+    forward.erase(it);
+    return removed == 1;
+  }
+  void ReleaseAndClear() {
+    for (auto& entry : reverse)
+      if (entry.first) entry.first->Delete();
+    forward.clear();
+    reverse.clear();
+  }
+  std::map<K, V> forward;
+  std::map<V, K> reverse;
+};
+
+// Many to many; a pair is held at most once.
+template <class K, class V>
+class ntonmap {
+ public:
+  virtual ~ntonmap() = default;
+  bool Insert(const K& k, const V& v) {
+    auto range = forward.equal_range(k);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == v) return false;
+    forward.emplace(k, v);
+    reverse.emplace(v, k);
+    return true;
+  }
+  bool Find(const K& k, std::set<V>& out) const {
+    out.clear();
+    auto range = forward.equal_range(k);
+    for (auto it = range.first; it != range.second; ++it) out.insert(it->second);
+    return !out.empty();
+  }
+  bool EraseKey(const K& k) {
+    auto range = forward.equal_range(k);
+    const bool had = range.first != range.second;
+    forward.erase(range.first, range.second);
+    for (auto it = reverse.begin(); it != reverse.end();)
+      it = it->second == k ? reverse.erase(it) : std::next(it);
+    return had;
+  }
+  std::multimap<K, V> forward;
+  std::multimap<V, K> reverse;
+};
+
+}  // namespace ZenaraDental
