@@ -72,9 +72,17 @@ class VisuLibraryVolume : public IVisuVolume {
     text.clear();
     return m_volume->SaveContext(text);
   }
-  bool ReformatVolume(double, const std::string&, double*, std::vector<std::array<double, 3>>&,
-                      std::vector<std::array<double, 6>>&) override {
-    return false;  // the library's reslicing is not offered yet
+  bool ReformatVolume(double spacing, const std::string& text, double* matrix,
+                      std::vector<std::array<double, 3>>& points,
+                      std::vector<std::array<double, 6>>& orientations) override {
+    if (matrix == nullptr) return false;
+    CVisuPointList positions;
+    std::vector<std::array<double, 6>> records;
+    if (!m_volume->ReformatVolume(spacing, text, matrix, positions, records)) return false;
+    points.clear();
+    for (const CVisuPoint& p : positions) points.push_back({p.x, p.y, p.z});
+    orientations = records;
+    return true;
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 
+#include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
 
 bool CutSurfaceWithView(CPipelineWnd* view, vtkAlgorithmOutput* surface, int,
