@@ -6,6 +6,7 @@
 
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/codebase/ZediduCodebaseDataAdapter.h"
+#include "dataaccess/fileadapter/EtiamFileDataAdapter.h"
 #include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
 #include "dataaccess/imagefiles/JpegDataAdapter.h"
 #include "dataaccess/imagefiles/TiffDataAdapter.h"
@@ -92,7 +93,7 @@ struct AdapterMaker {
 };
 
 const AdapterMaker kAdapterMakers[] = {
-    {DataAdapterKind::EtiamFile, nullptr},
+    {DataAdapterKind::EtiamFile, DicomCodecModule::EtiamFileDataAdapter::Make},
     {DataAdapterKind::ZediduFile, DicomCodecModule::ZediduFileDataAdapter::Make},
     {DataAdapterKind::EtiamDir, nullptr},
     {DataAdapterKind::ImplantXml, XmlCodecModule::ImplantXmlDataAdapter::Make},

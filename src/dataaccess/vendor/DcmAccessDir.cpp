@@ -1,0 +1,303 @@
+// The DICOMDIR half of the DICOM access library: browsing a directory file into patient, study,
+// series and leaf record lists, resolving the files the leaves reference, and creating a
+// directory over the files of a folder.
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "dataaccess/vendor/DcmAccess.h"
+#include "dcmtk/dcmdata/dcddirif.h"
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcdicdir.h"
+#include "dcmtk/dcmdata/dcdirrec.h"
+#include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcmetinf.h"
+#include "dcmtk/dcmdata/dcuid.h"
+#include "image/ZDDebuggerString.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+namespace DicomCodecModule {
+namespace DcmAcc {
+
+namespace fs = std::filesystem;
+
+struct DirRecord {
+  DcmDirectoryRecord* record = nullptr;
+  DicomDir* dir = nullptr;
+  std::string fullPath;
+  bool pathResolved = false;
+};
+
+struct DirList {
+  std::vector<DirRecord*> records;
+};
+
+struct DicomDir {
+  std::unique_ptr<DcmDicomDir> dicomDir;
+  fs::path folder;
+  bool isDicomDir = false;
+  bool browsed = false;
+  std::deque<DirRecord> records;
+  std::deque<DirList> lists;
+  std::map<DcmDirectoryRecord*, DirList*> childLists;
+  DirList patients;
+};
+
+namespace {
+
+bool IsLevel(E_DirRecType type, E_DirRecType level) {
+  return type == level;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The components of a Referenced File ID: its values, each split again at "/" and "\" as
+// some writers put whole paths in one value.
+std::vector<std::string> FileIdComponents(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : text) {
+    if (c == '\\' || c == '/') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  for (std::string& piece : parts) {
+    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\0')) piece.pop_back();
+    while (!piece.empty() && piece.front() == ' ') piece.erase(piece.begin());
+  }
+  return parts;
+}
+
+// The file a Referenced File ID names inside `folder`; empty when the ID is refused (empty
+// components, absolute paths, "." or ".." components, drive letters). A component absent
+// under its exact name is matched without regard to letter case.
+std::string ResolveFileId(const fs::path& folder, const std::string& fileId) {
+  const std::vector<std::string> parts = FileIdComponents(fileId);
+  if (parts.empty()) return std::string();
+  fs::path path = folder;
+  for (const std::string& part : parts) {
+    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos)
+      return std::string();
+    std::error_code error;
+    fs::path next = path / part;
+    if (!fs::exists(next, error)) {
+      for (const auto& entry : fs::directory_iterator(path, error)) {
+        if (EqualNoCase(entry.path().filename().string(), part)) {
+          next = entry.path();
+          break;
+        }
+      }
+    }
+    path = next;
+  }
+  return path.string();
+}
+
+DirList* ListOf(DicomDir* dir, DcmDirectoryRecord* parent) {
+  const auto found = dir->childLists.find(parent);
+  return found != dir->childLists.end() ? found->second : nullptr;
+}
+
+// The lists of the records below `parent` that are of the level after `level`: studies under
+// a patient, series under a study, any other record type (the leaves) under a series.
+void Browse(DicomDir* dir, DcmDirectoryRecord* parent, int depth) {
+  static const E_DirRecType kLevels[] = {ERT_Patient, ERT_Study, ERT_Series};
+  DirList* list = depth == 0 ? &dir->patients : &(dir->lists.emplace_back());
+  if (depth > 0) dir->childLists[parent] = list;
+  for (unsigned long i = 0; i < parent->cardSub(); ++i) {
+    DcmDirectoryRecord* child = parent->getSub(i);
+    if (child == nullptr) continue;
+    const E_DirRecType type = child->getRecordType();
+    const bool wanted = depth < 3 ? IsLevel(type, kLevels[depth])
+                                  : type != ERT_Patient && type != ERT_Study && type != ERT_Series;
+    if (!wanted) continue;
+    DirRecord& record = dir->records.emplace_back();
+    record.record = child;
+    record.dir = dir;
+    list->records.push_back(&record);
+    if (depth < 3) Browse(dir, child, depth + 1);
+  }
+}
+
+}  // namespace
+
+DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
+  if (path == nullptr || dcIsDicomFile(path) == 0) return nullptr;
+  // A first look decides whether the file is a directory at all: the toolkit's directory
+  // class would otherwise start a new, empty one for it.
+  DcmFileFormat probe;
+  if (probe.loadFile(path, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).bad())
+    return nullptr;
+  OFString sopClass;
+  probe.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, sopClass);
+  const bool directory = sopClass == UID_MediaStorageDirectoryStorage ||
+                         probe.getDataset()->tagExists(DCM_DirectoryRecordSequence);
+  std::unique_ptr<DicomDir> dir(new (std::nothrow) DicomDir);
+  if (!dir) return nullptr;
+  dir->isDicomDir = directory;
+  dir->folder = fs::path(path).parent_path();
+  if (dir->folder.empty()) dir->folder = ".";
+  if (directory) {
+    dir->dicomDir.reset(new (std::nothrow) DcmDicomDir(path));
+    if (!dir->dicomDir || dir->dicomDir->error().bad()) return nullptr;
+  }
+  return dir.release();
+}
+
+int32_t dcAccIsDicomDir(DicomDir* dir) {
+  return dir != nullptr && dir->isDicomDir ? 1 : 0;
+}
+
+void dcAccCloseDicomDir(DicomDir* dir) {
+  delete dir;
+}
+
+int32_t dcAccDirBrowse(DicomDir* dir, int32_t, int32_t) {
+  if (dir == nullptr || !dir->isDicomDir || !dir->dicomDir) return 0;
+  if (!dir->browsed) {
+    Browse(dir, &dir->dicomDir->getRootRecord(), 0);
+    dir->browsed = true;
+  }
+  return 1;
+}
+
+DirList* dcAccDirGetPatientList(DicomDir* dir) {
+  return dir != nullptr && dir->browsed ? &dir->patients : nullptr;
+}
+
+DirList* dcAccDirGetStudyList(DirRecord* patient) {
+  return patient != nullptr ? ListOf(patient->dir, patient->record) : nullptr;
+}
+
+DirList* dcAccDirGetSeriesList(DirRecord* study) {
+  return study != nullptr ? ListOf(study->dir, study->record) : nullptr;
+}
+
+DirList* dcAccDirGetLeafList(DirRecord* series) {
+  return series != nullptr ? ListOf(series->dir, series->record) : nullptr;
+}
+
+int32_t dcAccListGetCount(DirList* list) {
+  return list != nullptr ? static_cast<int32_t>(list->records.size()) : 0;
+}
+
+DirRecord* dcAccListGetElementAt(DirList* list, int32_t index) {
+  if (list == nullptr || index < 0 || index >= static_cast<int32_t>(list->records.size()))
+    return nullptr;
+  return list->records[static_cast<std::size_t>(index)];
+}
+
+const char* dcAccDirGetText(DirRecord* record, uint16_t group, uint16_t element) {
+  if (record == nullptr) return nullptr;
+  const char* text = nullptr;
+  if (record->record->findAndGetString(DcmTagKey(group, element), text).bad()) return nullptr;
+  return text;
+}
+
+const char* dcAccDirGetFileSetCharacterSet(DicomDir* dir) {
+  if (dir == nullptr || !dir->dicomDir) return nullptr;
+  const char* text = nullptr;
+  DcmDataset* data = dir->dicomDir->getDirFileFormat().getDataset();
+  if (data == nullptr || data->findAndGetString(DCM_SpecificCharacterSet, text).bad())
+    return nullptr;
+  return text;
+}
+
+const char* dcAccDirGetLeafFullPath(DirRecord* leaf) {
+  if (leaf == nullptr) return nullptr;
+  if (!leaf->pathResolved) {
+    leaf->pathResolved = true;
+    OFString fileId;
+    if (leaf->record->findAndGetOFStringArray(DCM_ReferencedFileID, fileId).good() &&
+        !fileId.empty())
+      leaf->fullPath = ResolveFileId(leaf->dir->folder, fileId.c_str());
+  }
+  return leaf->fullPath.empty() ? nullptr : leaf->fullPath.c_str();
+}
+
+int32_t dcAccDirGetLeafInstanceNumber(DirRecord* leaf) {
+  if (leaf == nullptr) return 0;
+  Sint32 number = 0;
+  if (leaf->record->findAndGetSint32(DCM_InstanceNumber, number).bad()) return 0;
+  return number;
+}
+
+Node* dcAccDirGetLeafNode(DirRecord* leaf) {
+  return leaf != nullptr ? reinterpret_cast<Node*>(static_cast<DcmObject*>(leaf->record))
+                         : nullptr;
+}
+
+int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t) {
+  if (path == nullptr || *path == 0) return -1;
+  const std::string name = profile != nullptr ? profile : "";
+  DicomDirInterface::E_ApplicationProfile applicationProfile = DicomDirInterface::AP_GeneralPurpose;
+  if (name == "STD-GEN-DVD-RAM") applicationProfile = DicomDirInterface::AP_GeneralPurposeDVDJPEG;
+  else if (name == "STD-DEN-CD") applicationProfile = DicomDirInterface::AP_DentalRadiograph;
+  else if (!name.empty() && name != "STD-GEN-CD") return -1;
+
+  const fs::path target(path);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    const fs::path relative = fs::relative(it->path(), folder, error);
+    if (error || it->path() == target || fs::equivalent(it->path(), target, error)) continue;
+    if (dcIsDicomFile(it->path().string().c_str()) == 0) continue;
+    files.push_back(relative.string());
+  }
+  error.clear();
+  std::sort(files.begin(), files.end());
+
+  DicomDirInterface directory;
+  // The files keep the names they have; the directory names them in upper case, which the
+  // browser matches without regard to case. Without a profile, any syntax and size is indexed.
+  directory.enableMapFilenamesMode(true);
+  directory.disableBackupMode(true);
+  if (name.empty()) {
+    directory.disableTransferSyntaxCheck(true);
+    directory.disableResolutionCheck(true);
+    directory.disableEncodingCheck(true);
+  }
+  if (directory.createNewDicomDir(applicationProfile, path, "").bad()) return -1;
+  int32_t added = 0;
+  for (const std::string& file : files) {
+    const OFCondition status = directory.addDicomFile(file.c_str(), folder.string().c_str());
+    if (status.good()) {
+      ++added;
+    } else {
+      ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("'%s' not added to the directory: %s",
+                                                      file.c_str(), status.text());
+    }
+  }
+  if (added == 0) return 0;
+  if (directory.writeDicomDir().bad()) return -1;
+  return added;
+}
+
+}  // namespace DcmAcc
+}  // namespace DicomCodecModule
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental
