@@ -6,6 +6,7 @@
 
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/codebase/ZediduCodebaseDataAdapter.h"
+#include "dataaccess/fileadapter/EtiamDirDataAdapter.h"
 #include "dataaccess/fileadapter/EtiamFileDataAdapter.h"
 #include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
 #include "dataaccess/imagefiles/JpegDataAdapter.h"
@@ -95,7 +96,7 @@ struct AdapterMaker {
 const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::EtiamFile, DicomCodecModule::EtiamFileDataAdapter::Make},
     {DataAdapterKind::ZediduFile, DicomCodecModule::ZediduFileDataAdapter::Make},
-    {DataAdapterKind::EtiamDir, nullptr},
+    {DataAdapterKind::EtiamDir, DicomCodecModule::EtiamDirDataAdapter::Make},
     {DataAdapterKind::ImplantXml, XmlCodecModule::ImplantXmlDataAdapter::Make},
     {DataAdapterKind::TransferSimpleXml, nullptr},
     {DataAdapterKind::DicomServerXml, XmlCodecModule::DicomServerXmlDataAdapter::Make},

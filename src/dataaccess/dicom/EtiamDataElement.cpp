@@ -1,5 +1,6 @@
 #include "dataaccess/dicom/EtiamDataElement.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -64,9 +65,16 @@ bool IsBufferAttribute(int32_t id) {
          id == kPixelDataId || id == kCustomDataValueId;
 }
 
+// The value with as many significant digits as fit the 16 bytes of a decimal string.
 std::string DecimalText(double value) {
-  // General notation with eight significant digits fits the 16 bytes of a decimal string.
-  return DoubleToString(value);
+  if (!std::isfinite(value)) return "0";
+  char text[32];
+  for (int precision = 16; precision > 0; --precision) {
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+    if (result.ec == std::errc() && result.ptr - text <= 16) return std::string(text, result.ptr);
+  }
+  return "0";
 }
 
 }  // namespace

@@ -61,6 +61,20 @@ class DicomFileDataAdapter : public DicomDataAdapter {
   // Each image row through WriteImage as explicit VR little endian, stopping at the first
   // failure; rows of other families are passed over.
   bool WriteRows(DataRowCollection& rows) override;
+  // A new file at the adapter's path holding the instance with its series, equipment, study
+  // and patient, checked and completed by the controller of its SOP class on copies (the
+  // caller's rows stay as they are), its pixel data encoded in `syntax`. The controller's
+  // findings go to the file's ".log" beside it when "DataModuleLogError" is set. False, with
+  // no file of its own left behind, when a relative is missing, a check refuses, a module
+  // cannot be written or the save fails.
+  bool WriteImage(DataRow* row, const TransferSyntax::Enum* syntax,
+                  const int32_t& option) override;
+  // The DICOM file at `source` (empty: a new data set) rewritten at the adapter's path with the
+  // instance's values, in the source's transfer syntax unless `syntax` names another (0 keeps
+  // it). Pixel Data is replaced when the row brings complete frames; the listed ids are
+  // removed. A syntax the kept frames are not encoded in is refused by the save.
+  bool WriteRow(DataRow* row, const std::string& source, const TransferSyntax::Enum* syntax,
+                const std::vector<int32_t>* attributeIds) override;
   // Loads the file and hands every element of the walk, sequence and item markers included, to
   // the handler, each with the Specific Character Set in force; stops when the handler answers
   // false and answers its last answer.

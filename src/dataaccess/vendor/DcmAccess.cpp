@@ -24,6 +24,7 @@
 #include "dcmtk/dcmdata/dcsequen.h"
 #include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dcxfer.h"
+#include "dcmtk/oflog/oflog.h"
 #include "image/ZDDebuggerString.h"
 
 namespace ZenaraDental {
@@ -282,6 +283,16 @@ std::vector<std::size_t> FrameStarts(DcmPixelSequence* sequence, uint32_t frameC
 
 std::atomic<unsigned> g_saveCounter{0};
 
+// The toolkit reports what it corrects while reading; the adapters report failures by their
+// results, so only its errors are worth its log.
+void QuietToolkitLog() {
+  static const bool quiet = [] {
+    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+    return true;
+  }();
+  (void)quiet;
+}
+
 }  // namespace
 
 int32_t dcIsDicomFile(const char* path) {
@@ -303,6 +314,7 @@ int32_t dcIsDicomFile(const char* path) {
 }
 
 DataSet* dcAccOpenDataSetFile(const char* path, int32_t) {
+  QuietToolkitLog();
   if (path == nullptr || dcIsDicomFile(path) == 0) return nullptr;
   std::unique_ptr<DataSet> dataSet(new (std::nothrow) DataSet);
   if (!dataSet) return nullptr;
@@ -317,6 +329,7 @@ DataSet* dcAccOpenDataSetFile(const char* path, int32_t) {
 }
 
 DataSet* dcAccNewDataSet() {
+  QuietToolkitLog();
   return new (std::nothrow) DataSet;
 }
 
@@ -363,6 +376,13 @@ int32_t dcAccSaveDataSetAs(DataSet* dataSet, const char* path, int32_t, std::str
     meta->putAndInsertString(DCM_TransferSyntaxUID, DcmXfer(syntax).getXferID());
   }
   const DcmXfer target(syntax);
+  // The group length of the meta information is computed on writing; it must be there.
+  if (!meta->tagExists(DCM_FileMetaInformationGroupLength))
+    meta->putAndInsertUint32(DCM_FileMetaInformationGroupLength, 0);
+  if (meta->computeGroupLengthAndPadding(EGL_recalcGL, EPD_noChange, EXS_LittleEndianExplicit,
+                                         EET_ExplicitLength, 0, 0, 0)
+          .bad())
+    return fail("the meta information's length cannot be computed");
 
   // Frames encoded for the file keep their bytes: they are keyed with the file's syntax, which
   // must be an encapsulated one.
@@ -386,9 +406,11 @@ int32_t dcAccSaveDataSetAs(DataSet* dataSet, const char* path, int32_t, std::str
   const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (descriptor < 0) return fail(std::string("cannot create the file: ") + std::strerror(errno));
   ::close(descriptor);
+  // The meta information is the writer's own (its implementation names among it): the toolkit
+  // only computes its group length.
   const OFCondition status = dataSet->file.saveFile(temporary.c_str(), syntax,
                                                     EET_ExplicitLength, EGL_withoutGL,
-                                                    EPD_noChange, 0, 0, EWM_fileformat);
+                                                    EPD_noChange, 0, 0, EWM_dontUpdateMeta);
   if (status.bad()) {
     ::unlink(temporary.c_str());
     return fail(status.text());

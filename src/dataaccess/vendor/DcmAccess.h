@@ -110,6 +110,8 @@ const char* dcAccDirGetLeafFullPath(DirRecord* leaf);
 int32_t dcAccDirGetLeafInstanceNumber(DirRecord* leaf);
 // The leaf's directory record as a node, whose children are its attributes.
 Node* dcAccDirGetLeafNode(DirRecord* leaf);
+// Any record as a node.
+Node* dcAccDirGetRecordNode(DirRecord* record);
 // Creates a DICOMDIR at `path` over the DICOM files of its folder and sub-folders, with an
 // application profile ("STD-GEN-CD", "STD-GEN-DVD-RAM", "STD-DEN-CD"; null or empty: general
 // purpose without profile checks). A positive number (the files indexed) on success.

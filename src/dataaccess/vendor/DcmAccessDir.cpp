@@ -246,6 +246,10 @@ Node* dcAccDirGetLeafNode(DirRecord* leaf) {
                          : nullptr;
 }
 
+Node* dcAccDirGetRecordNode(DirRecord* record) {
+  return dcAccDirGetLeafNode(record);
+}
+
 int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t) {
   if (path == nullptr || *path == 0) return -1;
   const std::string name = profile != nullptr ? profile : "";

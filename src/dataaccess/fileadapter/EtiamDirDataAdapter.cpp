@@ -1,0 +1,202 @@
+#include "dataaccess/fileadapter/EtiamDirDataAdapter.h"
+
+#include <string>
+
+#include "dataaccess/dicom/EtiamDataElement.h"
+#include "dataaccess/dictionary/DicomDictionary.h"
+#include "dataaccess/vendor/DcmAccess.h"
+#include "dataaccess/vendor/EtiamDcmAcc32Wrapper.h"
+#include "datamodel/InstanceRows.h"
+#include "datamodel/PatientDataSet.h"
+#include "datamodel/PatientRows.h"
+#include "datamodel/SeriesRows.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+namespace DicomCodecModule {
+
+namespace {
+
+// The profile names by number, from 1.
+const char* const kProfileNames[] = {"STD-GEN-CD", "STD-GEN-DVD-RAM", "STD-DEN-CD"};
+
+// A record attribute read through the element codec, in the record's character set; the
+// type's empty value when the record lacks it.
+template <class T>
+T RecordValue(DcmAcc::DirRecord* record, uint32_t tag, const MultiCharSetDataType& characterSet) {
+  const DicomAttribute& entry = DicomDictionary::GetAttributeByTag(tag);
+  DcmAcc::Node* node = DcmAcc::dcAccFindNodeWithGroupElement(
+      DcmAcc::dcAccDirGetRecordNode(record), static_cast<uint16_t>(tag >> 16),
+      static_cast<uint16_t>(tag & 0xFFFF));
+  if (node == nullptr || entry.GetAttributeId() == 0) return EmptyCodecValue<T>();
+  EtiamDataElement element(entry, node, characterSet);
+  return element.GetCodec().Get<T>();
+}
+
+// Each record of the list in turn; false at the first that fails.
+template <class Fill>
+bool ForEachRecord(DcmAcc::DirList* list, Fill fill) {
+  if (list == nullptr) return false;
+  for (int32_t index = 0; index < DcmAcc::dcAccListGetCount(list); ++index)
+    if (!fill(DcmAcc::dcAccListGetElementAt(list, index))) return false;
+  return true;
+}
+
+}  // namespace
+
+EtiamDirDataAdapter::EtiamDirDataAdapter(const std::string& path) : DicomDirDataAdapter(path) {}
+
+EtiamDirDataAdapter::~EtiamDirDataAdapter() {
+  EtiamDirDataAdapter::ReleaseData();
+}
+
+DataAdapter* EtiamDirDataAdapter::Make(const std::string& path) {
+  return new EtiamDirDataAdapter(path);
+}
+
+std::string EtiamDirDataAdapter::ProfileName(int32_t profile) {
+  if (profile < 1 || profile > static_cast<int32_t>(std::size(kProfileNames))) return std::string();
+  return kProfileNames[profile - 1];
+}
+
+bool EtiamDirDataAdapter::Initialize() {
+  return EtiamDcmAcc32Wrapper::IsLibraryAvailable();
+}
+
+void EtiamDirDataAdapter::ReleaseData() {
+  if (m_dir != nullptr) {
+    DcmAcc::dcAccCloseDicomDir(m_dir);
+    m_dir = nullptr;
+  }
+}
+
+bool EtiamDirDataAdapter::IsDicomDir() {
+  if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
+  DcmAcc::DicomDir* dir = DcmAcc::dcAccOpenDicomDir(m_path.c_str(), 1024);
+  if (dir == nullptr) return false;
+  const bool result = DcmAcc::dcAccIsDicomDir(dir) != 0;
+  DcmAcc::dcAccCloseDicomDir(dir);
+  return result;
+}
+
+bool EtiamDirDataAdapter::OpenDirectory(const int32_t& mode) {
+  ReleaseData();
+  m_openMode = mode;
+  if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
+  if (mode != 0) return true;
+  m_dir = DcmAcc::dcAccOpenDicomDir(m_path.c_str(), 1024);
+  if (m_dir == nullptr) return false;
+  if (DcmAcc::dcAccIsDicomDir(m_dir) != 0 && DcmAcc::dcAccDirBrowse(m_dir, 0, 0) != 0) return true;
+  ReleaseData();
+  return false;
+}
+
+bool EtiamDirDataAdapter::CloseDirectory() {
+  ReleaseData();
+  return true;
+}
+
+MultiCharSetDataType EtiamDirDataAdapter::RecordCharacterSet(DcmAcc::DirRecord* record) const {
+  MultiCharSetDataType characterSet;
+  const char* text = DcmAcc::dcAccDirGetText(record, 0x0008, 0x0005);
+  if (text == nullptr || *text == 0) text = DcmAcc::dcAccDirGetFileSetCharacterSet(m_dir);
+  if (text != nullptr && *text != 0) characterSet.SetCode(text, "\\");
+  return characterSet;
+}
+
+bool EtiamDirDataAdapter::FillPatients(DataSet& dataSet) {
+  if (!EtiamDcmAcc32Wrapper::EnsureLoaded() || m_dir == nullptr) return false;
+  auto* patients = dynamic_cast<CorePatientDataSet*>(&dataSet);
+  if (patients == nullptr) return false;
+  return ForEachRecord(DcmAcc::dcAccDirGetPatientList(m_dir), [&](DcmAcc::DirRecord* record) {
+    return FillPatient(*patients, record);
+  });
+}
+
+bool EtiamDirDataAdapter::FillPatient(CorePatientDataSet& dataSet, DcmAcc::DirRecord* record) {
+  PatientDataRow* patient = record != nullptr ? dataSet.NewPatientRow() : nullptr;
+  if (patient == nullptr) return false;
+  const MultiCharSetDataType characterSet = RecordCharacterSet(record);
+  patient->patientName = RecordValue<PersonNameDataType>(record, 0x00100010, characterSet);
+  patient->patientID = RecordValue<WStringDataType>(record, 0x00100020, characterSet);
+  patient->patientBirthDate = RecordValue<DateTimeDataType>(record, 0x00100030, characterSet);
+  patient->patientSex = RecordValue<CodecValue::SexCode>(record, 0x00100040, characterSet);
+  if (!dataSet.AddPatient(patient, true)) return false;
+  return ForEachRecord(DcmAcc::dcAccDirGetStudyList(record), [&](DcmAcc::DirRecord* study) {
+    return FillStudy(dataSet, patient, study);
+  });
+}
+
+bool EtiamDirDataAdapter::FillStudy(CorePatientDataSet& dataSet, PatientDataRow* patient,
+                                    DcmAcc::DirRecord* record) {
+  StudyDataRow* study = record != nullptr ? dataSet.NewStudyRow() : nullptr;
+  if (study == nullptr) return false;
+  const MultiCharSetDataType characterSet = RecordCharacterSet(record);
+  study->studyInstanceUID = RecordValue<UIDDataType>(record, 0x0020000D, characterSet);
+  // Study Date and Study Time make the row's one date and time.
+  DateTimeDataType date = RecordValue<DateTimeDataType>(record, 0x00080020, characterSet);
+  const char* time = DcmAcc::dcAccDirGetText(record, 0x0008, 0x0030);
+  if (!date.IsUnset() && time != nullptr && *time != 0) {
+    std::string text(time);
+    text.erase(text.find_last_not_of(' ') + 1);
+    date.Parse(text, DateTimeKind::Time);
+  }
+  study->studyDate = date;
+  study->studyID = RecordValue<WStringDataType>(record, 0x00200010, characterSet);
+  study->accessionNumber = RecordValue<WStringDataType>(record, 0x00080050, characterSet);
+  study->studyDescription = RecordValue<WStringDataType>(record, 0x00081030, characterSet);
+  if (!dataSet.AddStudy(patient, study, true)) return false;
+  return ForEachRecord(DcmAcc::dcAccDirGetSeriesList(record), [&](DcmAcc::DirRecord* series) {
+    return FillSeries(dataSet, study, series);
+  });
+}
+
+bool EtiamDirDataAdapter::FillSeries(CorePatientDataSet& dataSet, StudyDataRow* study,
+                                     DcmAcc::DirRecord* record) {
+  SeriesDataRow* series = record != nullptr ? dataSet.NewSeriesRow(SOPClass::Enum(0)) : nullptr;
+  if (series == nullptr) return false;
+  const MultiCharSetDataType characterSet = RecordCharacterSet(record);
+  series->modality = RecordValue<CodecValue::ModalityCode>(record, 0x00080060, characterSet);
+  series->seriesInstanceUID = RecordValue<UIDDataType>(record, 0x0020000E, characterSet);
+  series->seriesNumber = RecordValue<CodecValue::Int>(record, 0x00200011, characterSet);
+  series->seriesNumber.SetPresent(true);
+  series->seriesDescription = RecordValue<WStringDataType>(record, 0x0008103E, characterSet);
+  if (!dataSet.AddSeries(study, series, true)) return false;
+  return ForEachRecord(DcmAcc::dcAccDirGetLeafList(record), [&](DcmAcc::DirRecord* leaf) {
+    return FillLeaf(dataSet, series, leaf);
+  });
+}
+
+bool EtiamDirDataAdapter::FillLeaf(CorePatientDataSet& dataSet, SeriesDataRow* series,
+                                   DcmAcc::DirRecord* record) {
+  InstanceDataRow* instance =
+      record != nullptr ? dataSet.NewInstanceRow(SOPClass::Enum(0)) : nullptr;
+  if (instance == nullptr) return false;
+  const MultiCharSetDataType characterSet = RecordCharacterSet(record);
+  if (const char* own = DcmAcc::dcAccDirGetText(record, 0x0008, 0x0005))
+    if (*own != 0) instance->specificCharacterSet = characterSet;
+  instance->sopClass = RecordValue<CodecValue::SOPClassCode>(record, 0x00041510, characterSet);
+  instance->sopInstanceUID = RecordValue<UIDDataType>(record, 0x00041511, characterSet);
+  if (const char* path = DcmAcc::dcAccDirGetLeafFullPath(record)) instance->filePath = path;
+  instance->referencedFileID = RecordValue<StringDataType>(record, 0x00041500, characterSet);
+  DicomFileMetaInformationDataType& meta = instance->fileMetaInformation;
+  meta.transferSyntax = RecordValue<CodecValue::TransferSyntaxCode>(record, 0x00041512, characterSet);
+  meta.mediaStorageSOPClass = instance->sopClass;
+  meta.mediaStorageSOPInstanceUID = instance->sopInstanceUID;
+  instance->instanceNumber = DcmAcc::dcAccDirGetLeafInstanceNumber(record);
+  instance->instanceNumber.SetPresent(true);
+  return dataSet.AddInstance(series, instance, true);
+}
+
+bool EtiamDirDataAdapter::CreateDicomDir(const int32_t& profile) {
+  if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
+  const std::string name = ProfileName(profile);
+  if (profile != DicomDirProfile::None && name.empty()) return false;
+  return DcmAcc::dcCreateDicomdir(m_path.c_str(), name.empty() ? nullptr : name.c_str(), 0) > 0;
+}
+
+}  // namespace DicomCodecModule
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental

@@ -1,0 +1,160 @@
+// Files written through adapter kind 0: new data sets and rewrites in native, JPEG lossless and
+// JPEG 2000 syntaxes, read back by the own reader, by DCMTK and GDCM, and checked by dciodvfy.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/DicomTestFrames.h"
+#include "../support/TestData.h"
+#include "FillTestSupport.h"
+#include "dataaccess/adapters/AdapterFactory.h"
+#include "dataaccess/fileadapter/DicomFileDataAdapter.h"
+#include "datamodel/InstanceRows.h"
+#include "datamodel/PatientDataSet.h"
+
+namespace {
+
+using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
+
+std::unique_ptr<DicomFileDataAdapter> MakeAdapter(int32_t kind, const std::string& path) {
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(kind, path));
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  if (file == nullptr) return nullptr;
+  adapter.release();
+  return std::unique_ptr<DicomFileDataAdapter>(file);
+}
+
+// The file's image row with every frame decoded, read by the own reader.
+ImageDataRow* ReadImage(PatientDataSet& dataSet, const std::string& path) {
+  zdtest::FillOptions options;
+  options.a = DicomFillOption::AllFrames;
+  auto adapter = MakeAdapter(DataAdapterKind::ZediduFile, path);
+  DataRow* row = adapter ? zdtest::FillFile(dataSet, path, options, adapter.get()) : nullptr;
+  return dynamic_cast<ImageDataRow*>(row);
+}
+
+std::string FramesOf(const ImageDataRow& row) {
+  std::string bytes;
+  const FrameContainerDataType& frames = row.imagePixel.frames;
+  for (uint32_t f = 0; f < frames.GetFrameCount(); ++f) {
+    const FrameDataType* frame = frames.GetFrame(f);
+    for (uint32_t i = 0; frame != nullptr && i < frame->GetFramePixelItemCount(); ++i)
+      bytes.append(reinterpret_cast<const char*>(frame->GetFramePixelItem(i)),
+                   frame->GetFramePixelItemSize(i));
+  }
+  return bytes;
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  pclose(pipe);
+  return output;
+}
+
+bool HasTool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// dciodvfy's error lines (warnings are allowed).
+std::vector<std::string> ValidatorErrors(const std::string& path) {
+  std::vector<std::string> errors;
+  const std::string output = RunCommand("dciodvfy '" + path + "'");
+  std::size_t start = 0;
+  while (start < output.size()) {
+    const std::size_t end = output.find('\n', start);
+    const std::string line = output.substr(start, end == std::string::npos ? end : end - start);
+    if (line.rfind("Error", 0) == 0) errors.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return errors;
+}
+
+std::string PhantomSlice() {
+  return zdtest::TestDataDir() + "/ct-head-phantom-28/I10";
+}
+
+TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
+  ZD_REQUIRE_TESTDATA();
+  PatientDataSet source;
+  ImageDataRow* image = ReadImage(source, PhantomSlice());
+  ASSERT_NE(image, nullptr);
+  const std::string pixels = FramesOf(*image);
+  ASSERT_FALSE(pixels.empty());
+  const std::string folder = zdtest::MakeTempDir();
+  const struct {
+    TransferSyntax::Enum syntax;
+    const char* uid;
+  } cases[] = {
+      {TransferSyntax::ImplicitVRLittleEndian, "1.2.840.10008.1.2"},
+      {TransferSyntax::ExplicitVRLittleEndian, "1.2.840.10008.1.2.1"},
+      {TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14,
+       "1.2.840.10008.1.2.4.70"},
+      {TransferSyntax::JPEG2000ImageCompressionLosslessOnly, "1.2.840.10008.1.2.4.90"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uid);
+    const std::string path = folder + "/ct_" + std::to_string(c.syntax) + ".dcm";
+    auto writer = MakeAdapter(DataAdapterKind::EtiamFile, path);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->WriteImage(image, &c.syntax, 0));
+
+    // The own reader.
+    PatientDataSet readBack;
+    ImageDataRow* copy = ReadImage(readBack, path);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->sopInstanceUID.ToString(), image->sopInstanceUID.ToString());
+    EXPECT_EQ(copy->sopClass.GetValue(), image->sopClass.GetValue());
+    EXPECT_EQ(copy->fileMetaInformation.transferSyntax.GetValue(), c.syntax);
+    EXPECT_EQ(FramesOf(*copy), pixels);
+
+    // DCMTK: meta information and values.
+    const auto dump = zdtest::DcmdumpValues(path);
+    EXPECT_EQ(dump.count("(0002,0010)") ? dump.at("(0002,0010)") : "", c.uid);
+    EXPECT_EQ(dump.count("(0002,0013)") ? dump.at("(0002,0013)") : "", "TELQO");
+    EXPECT_EQ(dump.count("(0002,0100)"), 0u);
+    const auto original = zdtest::DcmdumpValues(PhantomSlice());
+    for (const char* tag : {"(0010,0010)", "(0010,0020)", "(0020,000d)", "(0020,000e)",
+                            "(0020,0032)", "(0020,0037)", "(0028,0030)", "(0028,0010)",
+                            "(0028,0011)", "(0028,1052)", "(0028,1053)"})
+      if (original.count(tag) != 0) EXPECT_EQ(dump.count(tag) ? dump.at(tag) : "-", original.at(tag)) << tag;
+    zdtest::DicomPixels reference;
+    ASSERT_TRUE(zdtest::ReadDicomPixels(PhantomSlice(), reference));
+    // (DCMTK has no JPEG 2000 decoder: GDCM reads those pixels below.)
+    const bool jpeg2000 = c.syntax == TransferSyntax::JPEG2000ImageCompressionLosslessOnly;
+    zdtest::DicomPixels dcmtk;
+    if (!jpeg2000) {
+      ASSERT_TRUE(zdtest::ReadDicomPixels(path, dcmtk));
+      EXPECT_EQ(dcmtk.values, reference.values);
+    }
+
+    // GDCM and dciodvfy, where installed.
+    if (HasTool("gdcminfo")) {
+      const std::string info = RunCommand("gdcminfo '" + path + "'");
+      EXPECT_NE(info.find(c.uid), std::string::npos) << info;
+    }
+    if (HasTool("gdcmconv")) {
+      const std::string raw = path + ".raw.dcm";
+      EXPECT_EQ(RunCommand("gdcmconv --raw '" + path + "' '" + raw + "' && echo done"), "done\n");
+      zdtest::DicomPixels gdcm;
+      ASSERT_TRUE(zdtest::ReadDicomPixels(raw, gdcm));
+      EXPECT_EQ(gdcm.values, reference.values);
+    }
+    if (HasTool("dciodvfy")) EXPECT_EQ(ValidatorErrors(path), std::vector<std::string>());
+  }
+}
+
+}  // namespace
