@@ -21,6 +21,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace ZenaraDental::DataModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
@@ -155,6 +156,96 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
     }
     if (HasTool("dciodvfy")) EXPECT_EQ(ValidatorErrors(path), std::vector<std::string>());
   }
+}
+
+TEST(VendorFileWrite, AFailedSaveIsReportedAndLeavesNoFile) {
+  ZD_REQUIRE_TESTDATA();
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+  PatientDataSet source;
+  ImageDataRow* image = ReadImage(source, PhantomSlice());
+  ASSERT_NE(image, nullptr);
+  const std::string folder = zdtest::MakeTempDir();
+  const TransferSyntax::Enum syntax = TransferSyntax::ExplicitVRLittleEndian;
+  // A folder without write permission, and one that does not exist.
+  const std::string locked = folder + "/locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  for (const std::string& path : {locked + "/ct.dcm", folder + "/absent/ct.dcm"}) {
+    SCOPED_TRACE(path);
+    auto writer = MakeAdapter(DataAdapterKind::EtiamFile, path);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_FALSE(writer->WriteImage(image, &syntax, 0));
+    EXPECT_FALSE(fs::exists(path));
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(locked));
+  // The own reader cannot write at all.
+  auto own = MakeAdapter(DataAdapterKind::ZediduFile, folder + "/own.dcm");
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->WriteImage(image, &syntax, 0));
+  EXPECT_FALSE(fs::exists(folder + "/own.dcm"));
+}
+
+TEST(VendorFileWrite, RewritesKeepOrChangeTheSyntaxOnlyWhereTheFramesAllow) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string data = zdtest::TestDataDir() + "/transfer-syntaxes";
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string jpeg2000 = data + "/emri_small_jpeg_2k_lossless.dcm";
+  PatientDataSet source;
+  ImageDataRow* image = ReadImage(source, jpeg2000);
+  ASSERT_NE(image, nullptr);
+  // Without frames of its own the row keeps the file's Pixel Data, and with it its syntax.
+  image->imagePixel.frames.ClearFrames();
+  image->imagePixel.frames.SetPresent(false);
+  const TransferSyntax::Enum keep = TransferSyntax::Enum(0);
+  const std::string kept = folder + "/kept.dcm";
+  auto writer = MakeAdapter(DataAdapterKind::EtiamFile, kept);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->WriteRow(image, jpeg2000, &keep, nullptr));
+  const auto dump = zdtest::DcmdumpValues(kept);
+  EXPECT_EQ(dump.count("(0002,0010)") ? dump.at("(0002,0010)") : "", "1.2.840.10008.1.2.4.90");
+  EXPECT_EQ(zdtest::EncapsulatedFrames(kept), zdtest::EncapsulatedFrames(jpeg2000));
+  // JPEG 2000 fragments are never labelled as native data.
+  const TransferSyntax::Enum native = TransferSyntax::ExplicitVRLittleEndian;
+  const std::string refused = folder + "/refused.dcm";
+  auto second = MakeAdapter(DataAdapterKind::EtiamFile, refused);
+  EXPECT_FALSE(second->WriteRow(image, jpeg2000, &native, nullptr));
+  EXPECT_FALSE(fs::exists(refused));
+  // A row with complete frames replaces them, in the syntax asked for.
+  PatientDataSet fresh;
+  ImageDataRow* decoded = ReadImage(fresh, jpeg2000);
+  ASSERT_NE(decoded, nullptr);
+  const std::string changed = folder + "/changed.dcm";
+  auto third = MakeAdapter(DataAdapterKind::EtiamFile, changed);
+  ASSERT_TRUE(third->WriteRow(decoded, jpeg2000, &native, nullptr));
+  PatientDataSet readBack;
+  ImageDataRow* copy = ReadImage(readBack, changed);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->fileMetaInformation.transferSyntax.GetValue(), native);
+  EXPECT_EQ(FramesOf(*copy), FramesOf(*decoded));
+}
+
+TEST(VendorFileWrite, AFileRewrittenOntoItselfKeepsItsValues) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string path = folder + "/slice.dcm";
+  fs::copy_file(PhantomSlice(), path);
+  PatientDataSet source;
+  ImageDataRow* image = ReadImage(source, path);
+  ASSERT_NE(image, nullptr);
+  const std::string pixels = FramesOf(*image);
+  image->imagePixel.frames.ClearFrames();
+  image->imagePixel.frames.SetPresent(false);
+  const TransferSyntax::Enum keep = TransferSyntax::Enum(0);
+  auto writer = MakeAdapter(DataAdapterKind::EtiamFile, path);
+  ASSERT_TRUE(writer->WriteRow(image, path, &keep, nullptr));
+  PatientDataSet readBack;
+  ImageDataRow* copy = ReadImage(readBack, path);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(FramesOf(*copy), pixels);
+  EXPECT_EQ(copy->sopInstanceUID.ToString(), image->sopInstanceUID.ToString());
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename(), "slice.dcm") << "left behind";
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace DicomCodecModule {
 
 namespace {
 
-constexpr int32_t kTransferSyntaxUIDId = 40;  // (0002,0010)
+constexpr int32_t kTransferSyntaxUIDId = 29;  // (0002,0010)
 
 // Copies of the instance's relatives in a data set of the call's own.
 struct RowCopies {

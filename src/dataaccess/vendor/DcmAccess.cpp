@@ -398,6 +398,27 @@ int32_t dcAccSaveDataSetAs(DataSet* dataSet, const char* path, int32_t, std::str
     fresh.first->putOriginalRepresentation(syntax, nullptr, copy);
   }
   dataSet->freshEncapsulated.clear();
+  // Encoded frames read from a file are written as they are, in the syntax they were read in;
+  // the toolkit finds them under that syntax only when they are keyed as fresh ones are.
+  DcmStack found;
+  while (data->search(DCM_PixelData, found, ESM_afterStackTop, OFTrue).good()) {
+    if (!IsPixelData(found.top())) continue;
+    auto* pixelData = static_cast<DcmPixelData*>(found.top());
+    E_TransferSyntax original = EXS_Unknown;
+    const DcmRepresentationParameter* parameter = nullptr;
+    pixelData->getOriginalRepresentationKey(original, parameter);
+    if (!DcmXfer(original).isEncapsulated()) continue;
+    if (original != syntax)
+      return fail("frames encoded as " + std::string(DcmXfer(original).getXferName()) +
+                  " cannot be stored as " + target.getXferName());
+    DcmPixelSequence* sequence = nullptr;
+    if (pixelData->getEncapsulatedRepresentation(original, parameter, sequence).bad() ||
+        sequence == nullptr)
+      return fail("the encoded frames cannot be read");
+    auto* copy = new (std::nothrow) DcmPixelSequence(*sequence);
+    if (copy == nullptr) return fail("out of memory");
+    pixelData->putOriginalRepresentation(syntax, nullptr, copy);
+  }
   // Values left in the source file are read now: the source may be the file being replaced.
   if (data->loadAllDataIntoMemory().bad()) return fail("the source file's values cannot be read");
 

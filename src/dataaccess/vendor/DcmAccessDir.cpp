@@ -280,6 +280,7 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t) {
   directory.enableMapFilenamesMode(true);
   directory.disableBackupMode(true);
   if (name.empty()) {
+    applicationProfile = DicomDirInterface::AP_GeneralPurposeDVDJPEG2000;
     directory.disableTransferSyntaxCheck(true);
     directory.disableResolutionCheck(true);
     directory.disableEncodingCheck(true);

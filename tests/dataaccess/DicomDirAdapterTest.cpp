@@ -1,0 +1,252 @@
+// Adapter kind 3: DICOMDIRs browsed into patient, study, series and instance rows (pydicom's
+// variants of one file-set, a directory with Windows paths and upper-case names), and DICOMDIRs
+// created for each profile, read back by dcmdump and by the adapter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/TestData.h"
+#include "FillTestSupport.h"
+#include "dataaccess/adapters/AdapterFactory.h"
+#include "dataaccess/fileadapter/DicomFileDataAdapter.h"
+#include "dataaccess/fileadapter/EtiamDirDataAdapter.h"
+#include "datamodel/InstanceRows.h"
+#include "datamodel/PatientDataSet.h"
+#include "datamodel/PatientRows.h"
+#include "datamodel/SeriesRows.h"
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcdicdir.h"
+#include "dcmtk/dcmdata/dcdirrec.h"
+#include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcsequen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
+
+struct Tree {
+  int patients = 0;
+  int studies = 0;
+  int series = 0;
+  int instances = 0;
+  std::vector<InstanceDataRow*> leaves;
+};
+
+Tree WalkTree(PatientDataSet& dataSet) {
+  Tree tree;
+  DataCollection<PatientDataRow*> patients;
+  dataSet.GetPatients(patients);
+  for (PatientDataRow* patient : patients) {
+    ++tree.patients;
+    DataCollection<StudyDataRow*> studies;
+    dataSet.GetStudiesOfPatient(patient, studies);
+    for (StudyDataRow* study : studies) {
+      ++tree.studies;
+      DataCollection<SeriesDataRow*> series;
+      dataSet.GetSeriesOfStudy(study, series);
+      for (SeriesDataRow* one : series) {
+        ++tree.series;
+        DataCollection<InstanceDataRow*> instances;
+        dataSet.GetInstancesOfSeries(one, instances);
+        for (InstanceDataRow* instance : instances) {
+          ++tree.instances;
+          tree.leaves.push_back(instance);
+        }
+      }
+    }
+  }
+  return tree;
+}
+
+std::unique_ptr<DataAdapter> Browse(const std::string& path, PatientDataSet& dataSet, bool& filled) {
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::EtiamDir, path));
+  filled = adapter != nullptr && adapter->Fill(dataSet);
+  return adapter;
+}
+
+std::string DirTests() {
+  return zdtest::PydicomDir().empty() ? std::string() : zdtest::PydicomDir() + "/dicomdirtests";
+}
+
+TEST(DicomDirAdapter, PydicomVariantsBrowseIntoTheExactTree) {
+  ZD_REQUIRE_PYDICOM();
+  for (const char* name : {"DICOMDIR", "DICOMDIR-bigEnd", "DICOMDIR-implicit",
+                           "DICOMDIR-reordered"}) {
+    SCOPED_TRACE(name);
+    const std::string path = DirTests() + "/" + name;
+    EXPECT_EQ(DetectFileAdapterKind(path), DataAdapterKind::EtiamDir);
+    const std::string before = zdtest::ReadFileBytes(path);
+    PatientDataSet dataSet;
+    bool filled = false;
+    auto adapter = Browse(path, dataSet, filled);
+    ASSERT_TRUE(filled);
+    const Tree tree = WalkTree(dataSet);
+    EXPECT_EQ(tree.patients, 2);
+    EXPECT_EQ(tree.studies, 6);
+    EXPECT_EQ(tree.series, 13);
+    EXPECT_EQ(tree.instances, 31);
+    bool sawFirst = false;
+    for (InstanceDataRow* leaf : tree.leaves) {
+      EXPECT_TRUE(fs::is_regular_file(leaf->filePath.ToString())) << leaf->filePath.ToString();
+      if (leaf->referencedFileID.ToString() == "77654033\\CR1\\6154") {
+        sawFirst = true;
+        EXPECT_EQ(fs::path(leaf->filePath.ToString()),
+                  fs::path(DirTests()) / "77654033" / "CR1" / "6154");
+        EXPECT_FALSE(leaf->sopInstanceUID.ToString().empty());
+        EXPECT_NE(leaf->sopClass.GetValue(), SOPClass::Enum(0));
+        EXPECT_TRUE(leaf->instanceNumber.IsPresent());
+      }
+    }
+    EXPECT_TRUE(sawFirst);
+    // Browsing leaves the directory file as it was.
+    EXPECT_EQ(zdtest::ReadFileBytes(path), before);
+  }
+  // Names decode in the records' own character set.
+  PatientDataSet dataSet;
+  bool filled = false;
+  auto adapter = Browse(DirTests() + "/DICOMDIR", dataSet, filled);
+  ASSERT_TRUE(filled);
+  DataCollection<PatientDataRow*> patients;
+  dataSet.GetPatients(patients);
+  std::vector<std::string> names;
+  for (PatientDataRow* patient : patients) names.push_back(patient->patientName.GetDicomValue(MultiCharSetDataType()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "Doe^Archibald"), names.end());
+}
+
+TEST(DicomDirAdapter, AFileThatIsNoDirectoryIsRefused) {
+  ZD_REQUIRE_PYDICOM();
+  const std::string image = DirTests() + "/77654033/CR1/6154";
+  EtiamDirDataAdapter adapter(image);
+  EXPECT_FALSE(adapter.IsDicomDir());
+  PatientDataSet dataSet;
+  EXPECT_FALSE(adapter.Fill(dataSet));
+  EtiamDirDataAdapter missing(zdtest::MakeTempDir() + "/DICOMDIR");
+  EXPECT_FALSE(missing.Fill(dataSet));
+}
+
+// Copies of the phantom's first slices as IMAGES/IMG<n>, written through kind 0 in `syntax`.
+std::vector<std::string> WriteSlices(const std::string& folder, TransferSyntax::Enum syntax,
+                                     int count) {
+  std::vector<std::string> files;
+  fs::create_directories(folder + "/IMAGES");
+  const std::vector<std::string> slices =
+      zdtest::DicomFilesIn(zdtest::TestDataDir() + "/ct-head-phantom-28");
+  for (int i = 0; i < count && i < static_cast<int>(slices.size()); ++i) {
+    PatientDataSet dataSet;
+    zdtest::FillOptions options;
+    options.a = DicomFillOption::AllFrames;
+    DataRow* row = zdtest::FillFile(dataSet, slices[i], options);
+    if (row == nullptr) return {};
+    const std::string path = folder + "/IMAGES/IMG" + std::to_string(i + 1);
+    std::unique_ptr<DataAdapter> writer(DataAdapter::Create(DataAdapterKind::EtiamFile, path));
+    if (!writer || !writer->WriteImage(row, &syntax, 0)) return {};
+    files.push_back(path);
+  }
+  return files;
+}
+
+TEST(DicomDirAdapter, CreatedDirectoriesReadBackByDcmdumpAndTheAdapter) {
+  ZD_REQUIRE_TESTDATA();
+  const struct {
+    int32_t profile;
+    TransferSyntax::Enum syntax;
+    bool created;
+  } cases[] = {
+      {DicomDirProfile::GeneralCd, TransferSyntax::ExplicitVRLittleEndian, true},
+      {DicomDirProfile::GeneralDvdRam,
+       TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14, true},
+      {DicomDirProfile::None, TransferSyntax::JPEG2000ImageCompressionLosslessOnly, true},
+      // The dental profile takes intra-oral radiographs only.
+      {DicomDirProfile::DentalCd, TransferSyntax::ExplicitVRLittleEndian, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    const std::string folder = zdtest::MakeTempDir();
+    const auto files = WriteSlices(folder, c.syntax, 3);
+    ASSERT_EQ(files.size(), 3u);
+    const std::string path = folder + "/DICOMDIR";
+    EtiamDirDataAdapter adapter(path);
+    ASSERT_EQ(adapter.CreateDirectory(c.profile), c.created);
+    if (!c.created) {
+      EXPECT_FALSE(fs::exists(path));
+      continue;
+    }
+    const auto dump = zdtest::DcmdumpValues(path);
+    EXPECT_EQ(dump.count("(0002,0002)") ? dump.at("(0002,0002)") : "", "1.2.840.10008.1.3.10");
+    PatientDataSet dataSet;
+    bool filled = false;
+    auto reader = Browse(path, dataSet, filled);
+    ASSERT_TRUE(filled);
+    const Tree tree = WalkTree(dataSet);
+    EXPECT_EQ(tree.patients, 1);
+    EXPECT_EQ(tree.studies, 1);
+    EXPECT_EQ(tree.series, 1);
+    ASSERT_EQ(tree.instances, 3);
+    for (InstanceDataRow* leaf : tree.leaves) {
+      EXPECT_TRUE(fs::equivalent(leaf->filePath.ToString(), folder + "/IMAGES/IMG" +
+                                 std::to_string(leaf->referencedFileID.ToString().back() - '0')));
+      EXPECT_EQ(leaf->fileMetaInformation.transferSyntax.GetValue(), c.syntax);
+    }
+  }
+}
+
+// Sets the Referenced File IDs of the directory's records in turn, through DCMTK's directory
+// class, which keeps the records' offsets right.
+void SetFileIds(DcmDirectoryRecord& record, const std::vector<std::string>& ids, std::size_t& next) {
+  for (unsigned long i = 0; i < record.cardSub() && next < ids.size(); ++i) {
+    DcmDirectoryRecord* sub = record.getSub(i);
+    if (sub->tagExists(DCM_ReferencedFileID))
+      sub->putAndInsertString(DCM_ReferencedFileID, ids[next++].c_str());
+    SetFileIds(*sub, ids, next);
+  }
+}
+
+bool RewriteFileIds(const std::string& path, const std::vector<std::string>& ids) {
+  DcmDicomDir dir(path.c_str());
+  if (dir.error().bad()) return false;
+  std::size_t next = 0;
+  SetFileIds(dir.getRootRecord(), ids, next);
+  return next == ids.size() && dir.write().good();
+}
+
+TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsReached) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string folder = zdtest::MakeTempDir();
+  const auto files = WriteSlices(folder, TransferSyntax::ExplicitVRLittleEndian, 3);
+  ASSERT_EQ(files.size(), 3u);
+  const std::string path = folder + "/DICOMDIR";
+  ASSERT_TRUE(EtiamDirDataAdapter(path).CreateDirectory(DicomDirProfile::GeneralCd));
+  // The file-set as a vendor made it on Windows and Linux sees it: lower-case names on disk,
+  // one reference with a backslash path in one value, one leaving the folder, one absolute.
+  fs::rename(folder + "/IMAGES", folder + "/images");
+  fs::rename(folder + "/images/IMG1", folder + "/images/img1");
+  ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "..\\..\\etc\\passwd", "/etc/passwd"}));
+  PatientDataSet dataSet;
+  bool filled = false;
+  auto reader = Browse(path, dataSet, filled);
+  ASSERT_TRUE(filled);
+  const Tree tree = WalkTree(dataSet);
+  ASSERT_EQ(tree.instances, 3);
+  int found = 0;
+  for (InstanceDataRow* leaf : tree.leaves) {
+    const std::string id = leaf->referencedFileID.ToString();
+    if (id.find("IMG1") != std::string::npos) {
+      ++found;
+      EXPECT_TRUE(fs::equivalent(leaf->filePath.ToString(), folder + "/images/img1"));
+    } else {
+      EXPECT_TRUE(leaf->filePath.ToString().empty()) << id << " -> " << leaf->filePath.ToString();
+    }
+  }
+  EXPECT_EQ(found, 1);
+}
+
+}  // namespace
