@@ -160,7 +160,6 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
 
 TEST(VendorFileWrite, AFailedSaveIsReportedAndLeavesNoFile) {
   ZD_REQUIRE_TESTDATA();
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
   PatientDataSet source;
   ImageDataRow* image = ReadImage(source, PhantomSlice());
   ASSERT_NE(image, nullptr);
@@ -170,7 +169,10 @@ TEST(VendorFileWrite, AFailedSaveIsReportedAndLeavesNoFile) {
   const std::string locked = folder + "/locked";
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  for (const std::string& path : {locked + "/ct.dcm", folder + "/absent/ct.dcm"}) {
+  // (Permissions do not bind the super-user: the locked folder counts only for others.)
+  std::vector<std::string> targets = {folder + "/absent/ct.dcm"};
+  if (geteuid() != 0) targets.push_back(locked + "/ct.dcm");
+  for (const std::string& path : targets) {
     SCOPED_TRACE(path);
     auto writer = MakeAdapter(DataAdapterKind::EtiamFile, path);
     ASSERT_NE(writer, nullptr);
