@@ -294,8 +294,7 @@ TEST(SQLiteAdapter, SearchesTreatCriteriaAsPlainPrefixes) {
   EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Patient;"), 5);
 }
 
-TEST(SQLiteAdapter, LoadsTheChainBackWithItsValues) {
-  const std::string path = FilledDatabase();
+void ExpectDoeChain(const std::string& path) {
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(17, path));
   adapter->SetFilterMode(2);
   adapter->GetFilter().lastName = "Doe";
@@ -317,6 +316,26 @@ TEST(SQLiteAdapter, LoadsTheChainBackWithItsValues) {
   SeriesDataRow* series = nullptr;
   ASSERT_TRUE(dataSet.GetSeriesOfInstance(instance, series));
   EXPECT_EQ(series->seriesNumber.GetValue(), 3);
+}
+
+// The chain reads take the same rows whether or not the database indexes its parent keys (the
+// query plans differ).
+TEST(SQLiteAdapter, LoadsTheChainBackWithItsValues) {
+  const std::string path = FilledDatabase();
+  ExpectDoeChain(path);
+  {
+    SQLite::Database database;
+    database.setFileName(path);
+    ASSERT_TRUE(database.open());
+    for (const char* index :
+         {"CREATE INDEX StudyPatient ON Study (PatientFK);",
+          "CREATE INDEX SeriesStudy ON Series (StudyFK);",
+          "CREATE INDEX EquipmentSeries ON Equipment (SeriesFK);",
+          "CREATE INDEX InstanceSeries ON Instance (SeriesFK);"})
+      ASSERT_TRUE(database.executeCommand(index));
+    database.close();
+  }
+  ExpectDoeChain(path);
 }
 
 TEST(SQLiteAdapter, FailuresLeaveNoPartialChainAndCreateNoFile) {

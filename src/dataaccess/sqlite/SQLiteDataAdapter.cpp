@@ -93,6 +93,10 @@ bool SQLiteDataAdapter::Open(const std::string& path) {
     Close();
     return false;
   }
+  // The chain reads follow the parent keys down from the patient, through the key indexes when
+  // the database has them. Without them one scan per table is cheaper than the transient index
+  // SQLite would otherwise build for every read.
+  m_database.executeCommand("PRAGMA automatic_index = OFF;");
   return true;
 }
 
@@ -124,28 +128,24 @@ bool SQLiteDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const in
       }
     }
   } else {
+    // Only the first matching patient is loaded, so the search stops at the first match: a
+    // count of the matches first would scan the whole table once more for the same answer.
     const DataFilter& filter = GetFilter();
-    int32_t count = 0;
     int32_t key = 0;
     SQLitePatientEntity patient(m_database);
     SQLiteStudyEntity study(m_database);
     switch (mode) {
       case SQLiteFilterMode::LastName:
-        patient.CountByLastName(filter.lastName, &count);
-        if (count > 0 && patient.FindByLastName(filter.lastName)) key = patient.foundKey;
+        if (patient.FindByLastName(filter.lastName)) key = patient.foundKey;
         break;
       case SQLiteFilterMode::Name:
-        patient.CountByName(filter.firstName, filter.lastName, &count);
-        if (count > 0 && patient.FindByName(filter.firstName, filter.lastName))
-          key = patient.foundKey;
+        if (patient.FindByName(filter.firstName, filter.lastName)) key = patient.foundKey;
         break;
       case SQLiteFilterMode::BirthDate:
-        patient.CountByBirthDate(filter.birthDate, &count);
-        if (count > 0 && patient.FindByBirthDate(filter.birthDate)) key = patient.foundKey;
+        if (patient.FindByBirthDate(filter.birthDate)) key = patient.foundKey;
         break;
       default:
-        study.CountByStudyID(filter.studyId, &count);
-        if (count > 0 && study.FindByStudyID(filter.studyId)) key = study.patientKey;
+        if (study.FindByStudyID(filter.studyId)) key = study.patientKey;
         break;
     }
     ok = key != 0 && LoadPatient(key, *patients, rows, optionA);
@@ -156,9 +156,12 @@ bool SQLiteDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const in
 
 bool SQLiteDataAdapter::LoadPatient(int32_t key, CorePatientDataSet& dataSet,
                                     DataRowCollection& rows, const int32_t* fillOptions) {
+  // The instance is read first: its SOP class decides the kinds of the series, equipment and
+  // instance rows.
   SQLiteInstanceEntity instanceEntity(m_database);
+  if (!instanceEntity.ReadByPatient(key)) return false;
   SOPClass::Enum sopClass = SOPClass::Unknown;
-  if (instanceEntity.ReadSOPClassUID(key) && !instanceEntity.sopClassUID.empty())
+  if (!instanceEntity.sopClassUID.empty())
     sopClass = SOPClass::FromCode(instanceEntity.sopClassUID);
 
   PatientDataRow* patient = dataSet.NewPatientRow();
@@ -198,7 +201,7 @@ bool SQLiteDataAdapter::LoadPatient(int32_t key, CorePatientDataSet& dataSet,
   SetText(equipment->stationName, equipmentEntity.stationName);
 
   InstanceDataRow* instance = dataSet.NewInstanceRow(sopClass);
-  if (instance == nullptr || !instanceEntity.ReadByPatient(key)) return false;
+  if (instance == nullptr) return false;
   if (!instanceEntity.uid.empty()) instance->sopInstanceUID.Assign(instanceEntity.uid);
   SetCodeText(instance->sopClass, instanceEntity.sopClassUID);
   SetDate(instance->instanceCreationDate, instanceEntity.date);
