@@ -34,6 +34,7 @@ class CPipeline2D : public CPipelineWnd {
   bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
               float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
   int GetSliceIndex() override { return GetCurrentSlice() + m_spacing * m_imageIndex; }
+  int GetSliceOffset() const override { return m_imageIndex; }
   void SetPlanesVisibility(bool visible) override;
   void UpdateTextSize(bool render) override;
   void UpdateBackgroundColor(bool render) override;

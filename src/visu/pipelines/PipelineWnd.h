@@ -64,6 +64,8 @@ class CPipelineWnd : public CPipeline {
     return true;
   }
   virtual int GetSliceIndex() { return 0; }
+  // Offset in steps of a split member's slice from its group's centre slice; 0 otherwise.
+  virtual int GetSliceOffset() const { return 0; }
   virtual int GetCurrentSlice() { return 0; }
   virtual void SetCurrentSlice(int /*slice*/, bool /*notify*/) {}
   virtual void SetPlanesVisibility(bool visible) = 0;
