@@ -1,0 +1,20 @@
+// The implant catalogue's error lines: each goes to the GUI toolkit's log at error level (its
+// text begins with the component, "MANAGER::", "DATABASEMANAGER::" ...) and to the debug channel
+// with its source location.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ZenaraDental {
+
+void ImplantLogError(const char* file, int line, const std::string& text);
+
+// Every line logged from now on is also handed to `listener` (tests read them); an empty one
+// stops that. Returns the previous listener.
+using ImplantLogListener = std::function<void(const std::string&)>;
+ImplantLogListener SetImplantLogListener(ImplantLogListener listener);
+
+}  // namespace ZenaraDental
+
+#define ZD_IMPLANT_ERROR(text) ::ZenaraDental::ImplantLogError(__FILE__, __LINE__, (text))

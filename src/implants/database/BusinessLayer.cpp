@@ -1,0 +1,653 @@
+#include "implants/database/BusinessLayer.h"
+
+#include "implants/database/SqlValues.h"
+
+namespace ZenaraDental {
+
+using namespace SqlValue;
+
+const char* const CBusinessLayer::kSchemaVersion = "1.0.1";
+const char* const CBusinessLayer::kPreviousSchemaVersion = "1.0.0";
+
+namespace {
+
+#define ZD_PKEY(name) #name " integer PRIMARY KEY NOT NULL ON CONFLICT FAIL UNIQUE DEFAULT 1"
+
+const char kSelectionTable[] =
+    "CREATE TABLE selection (" ZD_PKEY(selection_pkey) ", favorite boolean DEFAULT 'false', "
+    "counter integer NOT NULL ON CONFLICT FAIL DEFAULT 0, model_fkey integer NOT NULL, "
+    "user_fkey integer NOT NULL, /* custom data */ selection_customdata TEXT DEFAULT '', "
+    "selection_updatetime datetime DEFAULT CURRENT_TIMESTAMP, "
+    "selection_inserttime datetime DEFAULT CURRENT_TIMESTAMP, "
+    "/* Foreign keys */ FOREIGN KEY (model_fkey) REFERENCES model(model_pkey), "
+    "FOREIGN KEY (user_fkey) REFERENCES user(user_pkey));";
+const char kSelectionUpdateIndex[] =
+    "CREATE INDEX selection_updatetime_ID ON selection(selection_updatetime);";
+const char kSelectionInsertIndex[] =
+    "CREATE INDEX selection_inserttime_ID ON selection(selection_inserttime);";
+const char kSelectionTrigger[] =
+    "CREATE TRIGGER update_selection_updatetime AFTER UPDATE ON model FOR EACH ROW BEGIN "
+    "UPDATE selection SET selection_updatetime = DATETIME('NOW') "
+    "WHERE model_fkey = old.model_pkey; END;";
+
+// The schema, in creation order. The user's default password is empty: the login secret is
+// installation data and is never stored in the file.
+const char* const kSchema[] = {
+    "CREATE TABLE manufacturer (" ZD_PKEY(manufacturer_pkey) ", "
+    "manufacturer_name varchar(256) NOT NULL ON CONFLICT FAIL UNIQUE, "
+    "/* custom data */ manufacturer_customdata TEXT DEFAULT '');",
+    "CREATE UNIQUE INDEX manufacturer_name_ID ON manufacturer(manufacturer_name);",
+    "CREATE TABLE brand (" ZD_PKEY(brand_pkey) ", "
+    "brand_name varchar(256) NOT NULL ON CONFLICT FAIL, manufacturer_fkey integer, "
+    "/* custom data */ brand_customdata TEXT DEFAULT '', "
+    "/* Foreign keys */ FOREIGN KEY (manufacturer_fkey) REFERENCES "
+    "manufacturer(manufacturer_pkey));",
+    "CREATE INDEX brand_name_ID ON brand(brand_name);",
+    "CREATE TABLE model (" ZD_PKEY(model_pkey) ", "
+    "model_name varchar(256) NOT NULL ON CONFLICT FAIL, "
+    "brand_fkey integer NOT NULL ON CONFLICT FAIL, "
+    "builder_user_fkey integer NOT NULL ON CONFLICT FAIL, "
+    "apicaldiameter float(1) NOT NULL ON CONFLICT FAIL, "
+    "diameter float(1) NOT NULL ON CONFLICT FAIL, "
+    "issystem boolean NOT NULL ON CONFLICT FAIL DEFAULT 'false', red integer DEFAULT 255, "
+    "green integer DEFAULT 255, blue integer DEFAULT 255, template varchar(256), "
+    "length float(1) NOT NULL ON CONFLICT FAIL, model_version varchar(256) DEFAULT '0', "
+    "/* custom data */ model_customdata1 TEXT DEFAULT '', "
+    "/* custom data */ model_customdata2 TEXT DEFAULT '', "
+    "/* Foreign keys */ FOREIGN KEY (brand_fkey) REFERENCES brand(brand_pkey), "
+    "FOREIGN KEY (builder_user_fkey) REFERENCES user(user_pkey));",
+    "CREATE INDEX model_dimension_ID ON model(apicaldiameter, diameter, length);",
+    "CREATE INDEX model_name_ID ON model(model_name);",
+    "CREATE TABLE user (" ZD_PKEY(user_pkey) ", "
+    "user_name varchar(256) UNIQUE ON CONFLICT FAIL DEFAULT 'anonymous', "
+    "user_comment varchar(256) DEFAULT 'anonymous', localization varchar(256) DEFAULT '0000', "
+    "read boolean DEFAULT 'true', write boolean DEFAULT 'true', "
+    "supprime boolean DEFAULT 'true', password varchar(256) DEFAULT '', "
+    "/* custom data */ user_customdata TEXT DEFAULT '');",
+    kSelectionTable,
+    kSelectionUpdateIndex,
+    kSelectionInsertIndex,
+    kSelectionTrigger,
+    "CREATE TABLE status (" ZD_PKEY(status_pkey) ", "
+    "dbversion varchar(256) NOT NULL ON CONFLICT FAIL DEFAULT '1.0.1', "
+    "ovisaversion varchar(256) NOT NULL DEFAULT '1.5.0', "
+    "status_comment varchar(256) NOT NULL DEFAULT 'implant library database', "
+    "/* custom data */ status_customdata TEXT DEFAULT '');",
+};
+
+// The migration from the previous version, run in one transaction.
+const char* const kMigration[] = {
+    "ALTER TABLE selection RENAME TO oldselection;",
+    kSelectionTable,
+    kSelectionUpdateIndex,
+    kSelectionInsertIndex,
+    "INSERT INTO selection(selection_pkey,favorite,counter,model_fkey,user_fkey,"
+    "selection_customdata) SELECT selection_pkey,favorite,counter,model_fkey,user_fkey,"
+    "selection_customdata FROM oldselection;",
+    "DROP TABLE oldselection;",
+    kSelectionTrigger,
+    "UPDATE status SET dbversion='1.0.1' WHERE dbversion='1.0.0';",
+};
+
+#undef ZD_PKEY
+
+const char kRowStatement[] =
+    "SELECT manufacturer_name, brand_name,model_name, "
+    "length, apicaldiameter, diameter, issystem, "
+    "red, green, blue, template, "
+    "favorite, "
+    "model_version, "
+    "selection_updatetime, "
+    "selection_inserttime, "
+    "manufacturer_pkey, brand_pkey, model_pkey, selection_pkey "
+    "FROM manufacturer, brand, model, selection "
+    "WHERE manufacturer_pkey = manufacturer_fkey AND "
+    "brand_pkey = brand_fkey AND model_pkey = model_fkey ";
+
+std::string NameCondition(const char* column, bool exact, const std::string& value) {
+  return exact ? std::string(" AND ") + column + " = " + Quoted(value) : Like(column, value);
+}
+
+std::string ExactValues(const sImplantFilter& filter) {
+  std::string sql;
+  if (!filter.ignoreLength) sql += " AND length = " + Number(filter.length);
+  if (!filter.ignoreApicalDiameter)
+    sql += " AND apicaldiameter = " + Number(filter.apicalDiameter);
+  if (!filter.ignoreDiameter) sql += " AND diameter = " + Number(filter.diameter);
+  return sql;
+}
+
+void AppendRange(std::string& sql, const char* column, double lo, bool ignoreLo, double hi,
+                 bool ignoreHi) {
+  if (!ignoreLo) {
+    if (!ignoreHi && lo == hi) {
+      sql += std::string(" AND ") + column + " = " + Number(lo);
+      return;
+    }
+    sql += std::string(" AND ") + column + " >= " + Number(lo);
+  }
+  if (!ignoreHi) sql += std::string(" AND ") + column + " <= " + Number(hi);
+}
+
+class VectorDestination : public IDataDestImplant {
+ public:
+  explicit VectorDestination(ImplantVector& implants) : m_implants(implants) {}
+  bool Add(const sImplant& implant) override {
+    m_implants.push_back(implant);
+    return true;
+  }
+  void Clear() override { m_implants.clear(); }
+
+ private:
+  ImplantVector& m_implants;
+};
+
+}  // namespace
+
+// --- connection -----------------------------------------------------------------------------
+
+bool CBusinessLayer::Connect(sSession& session) {
+  std::string version;
+  bool result = false;
+  if (Open(session) && ReadVersion(version))
+    result = CheckVersion(version);
+  else
+    result = CreateSchema();
+  if (result && Login()) session = m_session;
+  return result;
+}
+
+bool CBusinessLayer::ReadVersion(std::string& version) {
+  if (!Execute("SELECT * FROM status;")) return false;
+  const bool found = NextRow() && GetText(version, "dbversion");
+  ReleaseResult();
+  return found;
+}
+
+bool CBusinessLayer::CreateSchema() {
+  if (!IsOpen()) return false;
+  if (!ExecuteOnly("BEGIN;")) return false;
+  for (const char* statement : kSchema) {
+    if (!ExecuteOnly(statement)) {
+      // Leave no half-made schema behind.
+      ExecuteOnly("ROLLBACK;");
+      return false;
+    }
+  }
+  const bool done = ExecuteOnly("INSERT INTO status(status_pkey) VALUES(NULL);") &&
+                    ExecuteOnly("INSERT INTO user(user_pkey) VALUES(NULL);");
+  if (!done) {
+    ExecuteOnly("ROLLBACK;");
+    return false;
+  }
+  return ExecuteOnly("COMMIT;");
+}
+
+bool CBusinessLayer::CheckVersion(const std::string& version) {
+  if (version == kSchemaVersion) return true;
+  if (version != kPreviousSchemaVersion) return true;
+  if (!ExecuteOnly("BEGIN;")) return false;
+  for (const char* statement : kMigration) {
+    if (!ExecuteOnly(statement)) {
+      ExecuteOnly("ROLLBACK;");
+      return false;
+    }
+  }
+  if (!ExecuteOnly("COMMIT;")) {
+    ExecuteOnly("ROLLBACK;");
+    return false;
+  }
+  // Outside the transaction: VACUUM cannot run inside one.
+  ExecuteOnly("VACUUM;");
+  return true;
+}
+
+bool CBusinessLayer::Login() {
+  const std::string sql = "SELECT * FROM user WHERE ( user.user_name = " +
+                          Quoted(m_session.userName) + " ) AND ( user.password = " +
+                          Quoted(m_session.password) + " );";
+  if (!Execute(sql)) return false;
+  bool found = false;
+  if (NextRow()) {
+    GetBool(m_session.canRead, "read");
+    GetBool(m_session.canWrite, "write");
+    GetBool(m_session.canDelete, "supprime");
+    found = true;
+  }
+  ReleaseResult();
+  return found;
+}
+
+// --- look-ups -------------------------------------------------------------------------------
+
+bool CBusinessLayer::ManufacturerKey(const std::string& name, int64_t& key) {
+  bool found = false;
+  if (Execute("SELECT manufacturer_pkey FROM manufacturer WHERE manufacturer_name = " +
+              Quoted(name) + ";") &&
+      NextRow())
+    found = GetUInt64(key, "manufacturer_pkey");
+  ReleaseResult();
+  return found;
+}
+
+bool CBusinessLayer::BrandKey(int64_t manufacturer, const std::string& name, int64_t& key) {
+  bool found = false;
+  if (Execute("SELECT brand_pkey FROM brand WHERE manufacturer_fkey = " + Key(manufacturer) +
+              " AND brand_name = " + Quoted(name) + ";") &&
+      NextRow())
+    found = GetUInt64(key, "brand_pkey");
+  ReleaseResult();
+  return found;
+}
+
+bool CBusinessLayer::UserKey(int64_t& key) {
+  bool found = false;
+  if (Execute("SELECT user_pkey FROM user WHERE user_name = " + Quoted(m_session.userName) +
+              ";") &&
+      NextRow())
+    found = GetUInt64(key, "user_pkey");
+  ReleaseResult();
+  return found;
+}
+
+bool CBusinessLayer::ModelRow(int64_t brand, int64_t user, const std::string& name,
+                              int64_t& key, sImplant& stored) {
+  bool found = false;
+  if (Execute("SELECT model_pkey, model_name, apicaldiameter, diameter, issystem, red, green, "
+              "blue, template, length , model_version FROM model WHERE brand_fkey = " +
+              Key(brand) + " AND builder_user_fkey = " + Key(user) +
+              " AND model_name = " + Quoted(name) + ";") &&
+      NextRow()) {
+    GetUInt64(key, "model_pkey");
+    GetText(stored.modelName, "model_name");
+    GetDouble(stored.apicalDiameter, "apicaldiameter");
+    GetDouble(stored.diameter, "diameter");
+    GetBool(stored.isSystem, "issystem");
+    GetInt(stored.red, "red");
+    GetInt(stored.green, "green");
+    GetInt(stored.blue, "blue");
+    GetText(stored.templateName, "template");
+    GetDouble(stored.length, "length");
+    GetText(stored.version, "model_version");
+    found = true;
+  }
+  ReleaseResult();
+  return found;
+}
+
+bool CBusinessLayer::SelectionRow(int64_t model, int64_t user, int64_t& key, bool& favorite) {
+  bool found = false;
+  if (Execute("SELECT selection_pkey, favorite FROM selection WHERE model_fkey = " +
+              Key(model) + " AND user_fkey = " + Key(user) + ";") &&
+      NextRow()) {
+    GetUInt64(key, "selection_pkey");
+    GetBool(favorite, "favorite");
+    found = true;
+  }
+  ReleaseResult();
+  return found;
+}
+
+bool CBusinessLayer::FindImplantKeys(const sImplant& implant, ImplantKeys& keys) {
+  sImplant stored;
+  bool favorite = false;
+  if (!ManufacturerKey(implant.manufacturerName, keys.manufacturer)) return false;
+  if (!BrandKey(keys.manufacturer, implant.brandName, keys.brand)) return false;
+  if (!UserKey(keys.user)) return false;
+  if (!ModelRow(keys.brand, keys.user, implant.modelName, keys.model, stored)) return false;
+  keys.isSystem = stored.isSystem;
+  return SelectionRow(keys.model, keys.user, keys.selection, favorite);
+}
+
+bool CBusinessLayer::InsertModel(const sImplant& m, int64_t brand, int64_t user) {
+  return ExecuteOnly(
+      "INSERT INTO model(model_name, brand_fkey, builder_user_fkey, apicaldiameter, "
+      "diameter, issystem, red, green, blue, template, length, model_version) VALUES(" +
+      Quoted(m.modelName) + ", " + Key(brand) + ", " + Key(user) + ", " +
+      Number(m.apicalDiameter) + ", " + Number(m.diameter) + ", " + Boolean(m.isSystem) + ", " +
+      Integer(m.red) + ", " + Integer(m.green) + ", " + Integer(m.blue) + ", " +
+      Quoted(m.templateName) + ", " + Number(m.length) + ", " + Quoted(m.version) + ");");
+}
+
+bool CBusinessLayer::UpdateModel(const sImplant& m, int64_t model) {
+  return ExecuteOnly("UPDATE model SET model_name = " + Quoted(m.modelName) +
+                     ", apicaldiameter = " + Number(m.apicalDiameter) +
+                     ", diameter = " + Number(m.diameter) + ", length = " + Number(m.length) +
+                     ", red = " + Integer(m.red) + ", green = " + Integer(m.green) +
+                     ", blue = " + Integer(m.blue) + ", template = " + Quoted(m.templateName) +
+                     ", model_version = " + Quoted(m.version) +
+                     " WHERE model_pkey = " + Key(model) + ";");
+}
+
+uint64_t CBusinessLayer::CountOf(const std::string& sql) {
+  int64_t count = 0;
+  if (Execute(sql) && NextRow()) GetUInt64(count, "COUNT(*)");
+  ReleaseResult();
+  return count < 0 ? 0u : static_cast<uint64_t>(count);
+}
+
+// --- catalogue operations -------------------------------------------------------------------
+
+bool CBusinessLayer::ClearAll() {
+  if (m_session.canDelete) {
+    ExecuteOnly("DELETE FROM model;");
+    ExecuteOnly("DELETE FROM brand;");
+    ExecuteOnly("DELETE FROM manufacturer;");
+    ExecuteOnly("DELETE FROM selection;");
+  }
+  return false;
+}
+
+bool CBusinessLayer::AddImplant(const sImplant& implant) {
+  if (!m_session.canWrite && !m_session.canRead) return false;
+  // A savepoint nests inside a caller's transaction (an import) and is a transaction of its
+  // own otherwise, so each implant is added whole or not at all.
+  if (!ExecuteOnly("SAVEPOINT add_implant;")) return false;
+  bool result = false;
+  bool complete = true;
+  int64_t user = -1, manufacturer = -1, brand = -1, model = -1;
+  UserKey(user);
+  if (!ManufacturerKey(implant.manufacturerName, manufacturer) &&
+      ExecuteOnly("INSERT INTO manufacturer(manufacturer_name, manufacturer_customdata) VALUES(" +
+                  Quoted(implant.manufacturerName) + "," +
+                  Quoted(implant.manufacturerCustomData) + ");"))
+    ManufacturerKey(implant.manufacturerName, manufacturer);
+  if (manufacturer >= 0 && !BrandKey(manufacturer, implant.brandName, brand) &&
+      ExecuteOnly("INSERT INTO brand(brand_name, manufacturer_fkey) VALUES(" +
+                  Quoted(implant.brandName) + ", " + Key(manufacturer) + ");"))
+    BrandKey(manufacturer, implant.brandName, brand);
+  if (brand >= 0) {
+    sImplant stored;
+    if (!ModelRow(brand, user, implant.modelName, model, stored)) {
+      if (user >= 0 && InsertModel(implant, brand, user)) {
+        result = true;
+        ModelRow(brand, user, implant.modelName, model, stored);
+      }
+    } else if (stored.isSystem && implant.isSystem) {
+      if (ToInteger(stored.version) >= ToInteger(implant.version))
+        result = true;
+      else
+        result = UpdateModel(implant, model);
+    }
+  }
+  if (result && model >= 0 && user >= 0) {
+    int64_t selection = -1;
+    bool favorite = false;
+    if (!SelectionRow(model, user, selection, favorite))
+      complete = ExecuteOnly("INSERT INTO selection(model_fkey, user_fkey, favorite ) VALUES(" +
+                             Key(model) + ", " + Key(user) + ", " +
+                             Boolean(implant.favorite) + ");");
+  } else if (result) {
+    complete = false;
+  }
+  if (!result || !complete) {
+    ExecuteOnly("ROLLBACK TO add_implant;");
+    ExecuteOnly("RELEASE add_implant;");
+    return false;
+  }
+  return ExecuteOnly("RELEASE add_implant;");
+}
+
+std::string CBusinessLayer::FilterConditions(const sImplantFilter& f) {
+  std::string sql;
+  if (!f.ignoreManufacturer)
+    sql += NameCondition("manufacturer_name", f.exactManufacturer, f.manufacturerName);
+  if (!f.ignoreBrand) sql += NameCondition("brand_name", f.exactBrand, f.brandName);
+  if (!f.ignoreModel) sql += NameCondition("model_name", f.exactModel, f.modelName);
+  if (f.favorite) sql += " AND favorite = " + Boolean(true);
+  if (!f.ignoreIsSystem) sql += " AND issystem = " + Boolean(f.isSystem);
+  return sql;
+}
+
+std::string CBusinessLayer::RangeConditions(const sImplantFilter& lo, const sImplantFilter& hi) {
+  std::string sql;
+  AppendRange(sql, "length", lo.length, lo.ignoreLength, hi.length, hi.ignoreLength);
+  AppendRange(sql, "apicaldiameter", lo.apicalDiameter, lo.ignoreApicalDiameter,
+              hi.apicalDiameter, hi.ignoreApicalDiameter);
+  AppendRange(sql, "diameter", lo.diameter, lo.ignoreDiameter, hi.diameter, hi.ignoreDiameter);
+  return sql;
+}
+
+std::string CBusinessLayer::OrderAndPaging(const sImplantFilter& f, int64_t offset,
+                                           int64_t limit) {
+  if (offset < 0 || limit < 0) return std::string();
+  const struct {
+    bool set;
+    const char* column;
+  } orders[] = {{f.orderByUpdateTime, "selection_updatetime"},
+                {f.orderByInsertTime, "selection_inserttime"},
+                {f.orderByDiameter, "diameter"},
+                {f.orderByApicalDiameter, "apicaldiameter"},
+                {f.orderByLength, "length"},
+                {f.orderByManufacturer, "UPPER(manufacturer_name)"},
+                {f.orderByBrand, "UPPER(brand_name)"},
+                {f.orderByModel, "UPPER(model_name)"}};
+  const char* direction = f.descending ? " DESC " : " ASC ";
+  std::string sql = " ORDER BY ";
+  bool any = false;
+  for (const auto& order : orders) {
+    if (!order.set) continue;
+    if (any) sql += " , ";
+    sql += order.column;
+    sql += direction;
+    any = true;
+  }
+  if (!any) sql += std::string("model.rowid") + direction;
+  return sql + " LIMIT " + Key(limit) + " OFFSET " + Key(offset);
+}
+
+bool CBusinessLayer::ReadImplantRow(sImplant& implant) {
+  GetText(implant.manufacturerName, "manufacturer_name");
+  GetText(implant.brandName, "brand_name");
+  GetText(implant.modelName, "model_name");
+  GetDouble(implant.length, "length");
+  GetDouble(implant.apicalDiameter, "apicaldiameter");
+  GetDouble(implant.diameter, "diameter");
+  GetBool(implant.isSystem, "issystem");
+  GetText(implant.templateName, "template");
+  GetInt(implant.red, "red");
+  GetInt(implant.green, "green");
+  GetInt(implant.blue, "blue");
+  GetBool(implant.favorite, "favorite");
+  GetText(implant.version, "model_version");
+  GetText(implant.insertTime, "selection_inserttime");
+  return GetText(implant.updateTime, "selection_updatetime");
+}
+
+template <typename AddRow>
+bool CBusinessLayer::RunImplantQuery(const std::string& sql, AddRow&& add) {
+  if (!Execute(sql)) {
+    ReleaseResult();
+    return false;
+  }
+  while (NextRow()) {
+    sImplant implant;
+    ReadImplantRow(implant);
+    add(implant);
+  }
+  ReleaseResult();
+  return true;
+}
+
+bool CBusinessLayer::SelectImplantsInto(const sImplantFilter& filter,
+                                        IDataDestImplant& destination, int64_t offset,
+                                        int64_t limit) {
+  destination.Clear();
+  const std::string sql = kRowStatement + FilterConditions(filter) + ExactValues(filter) +
+                          OrderAndPaging(filter, offset, limit) + ";";
+  return RunImplantQuery(sql, [&](const sImplant& i) { destination.Add(i); });
+}
+
+bool CBusinessLayer::SelectImplantsInRangeInto(const sImplantFilter& lower,
+                                               const sImplantFilter& upper,
+                                               IDataDestImplant& destination, int64_t offset,
+                                               int64_t limit) {
+  destination.Clear();
+  const std::string sql = kRowStatement + FilterConditions(lower) +
+                          RangeConditions(lower, upper) + OrderAndPaging(lower, offset, limit) +
+                          ";";
+  return RunImplantQuery(sql, [&](const sImplant& i) { destination.Add(i); });
+}
+
+bool CBusinessLayer::SelectImplants(const sImplantFilter& filter, ImplantVector& implants,
+                                    int64_t offset, int64_t limit) {
+  VectorDestination destination(implants);
+  return SelectImplantsInto(filter, destination, offset, limit);
+}
+
+bool CBusinessLayer::SelectImplantsInRange(const sImplantFilter& lower,
+                                           const sImplantFilter& upper, ImplantVector& implants,
+                                           int64_t offset, int64_t limit) {
+  VectorDestination destination(implants);
+  return SelectImplantsInRangeInto(lower, upper, destination, offset, limit);
+}
+
+uint64_t CBusinessLayer::CountImplants(const sImplantFilter& filter) {
+  return CountOf(std::string(" SELECT COUNT(*) FROM ( ") + kRowStatement +
+                 FilterConditions(filter) + ExactValues(filter) + " ) ;");
+}
+
+uint64_t CBusinessLayer::CountImplantsInRange(const sImplantFilter& lower,
+                                              const sImplantFilter& upper) {
+  return CountOf(std::string(" SELECT COUNT(*) FROM ( ") + kRowStatement +
+                 FilterConditions(lower) + RangeConditions(lower, upper) + " ) ;");
+}
+
+bool CBusinessLayer::GetManufacturerCustomData(const std::string& name, std::string& data) {
+  bool found = false;
+  if (Execute("SELECT manufacturer_customdata FROM manufacturer WHERE manufacturer_name = " +
+              Quoted(name) + ";") &&
+      NextRow())
+    found = GetText(data, "manufacturer_customdata");
+  ReleaseResult();
+  return found;
+}
+
+bool CBusinessLayer::GetBrandKeys(int64_t manufacturerKey, std::vector<int32_t>& keys) {
+  keys.clear();
+  if (Execute("SELECT brand_pkey FROM brand WHERE manufacturer_fkey = " + Key(manufacturerKey) +
+              ";")) {
+    while (NextRow()) {
+      uint32_t key = 0;
+      GetUInt(key);
+      keys.push_back(static_cast<int32_t>(key));
+    }
+  }
+  ReleaseResult();
+  return !keys.empty();
+}
+
+bool CBusinessLayer::GetModelKeys(int64_t brandKey, std::vector<int32_t>& keys) {
+  keys.clear();
+  if (Execute("SELECT model_pkey FROM model WHERE brand_fkey = " + Key(brandKey) + ";")) {
+    while (NextRow()) {
+      uint32_t key = 0;
+      GetUInt(key);
+      keys.push_back(static_cast<int32_t>(key));
+    }
+  }
+  ReleaseResult();
+  return !keys.empty();
+}
+
+bool CBusinessLayer::SetManufacturerCustomData(const std::string& name, const std::string& data) {
+  int64_t key = -1;
+  if (!ManufacturerKey(name, key)) return false;
+  return ExecuteOnly("UPDATE manufacturer SET manufacturer_customdata = " + Quoted(data) +
+                     " WHERE manufacturer_pkey = " + Key(key) + ";");
+}
+
+bool CBusinessLayer::Update(const sImplant& oldImplant, const sImplant& newImplant,
+                            bool userOnly) {
+  ImplantKeys keys;
+  if (!FindImplantKeys(oldImplant, keys) || keys.model < 0) return false;
+  if (userOnly && keys.isSystem) return false;
+  if (newImplant.modelName != oldImplant.modelName) {
+    sImplant renamed = oldImplant;
+    renamed.modelName = newImplant.modelName;
+    ImplantKeys clash;
+    if (FindImplantKeys(renamed, clash)) return false;
+  }
+  if (!UpdateModel(newImplant, keys.model)) return false;
+  return ExecuteOnly("UPDATE selection SET favorite = " + Boolean(newImplant.favorite) +
+                     " WHERE  selection_pkey = " + Key(keys.selection) + ";");
+}
+
+bool CBusinessLayer::UpdateUserImplant(const sImplant& oldImplant, const sImplant& newImplant) {
+  return Update(oldImplant, newImplant, true);
+}
+
+bool CBusinessLayer::UpdateImplant(const sImplant& oldImplant, const sImplant& newImplant) {
+  return Update(oldImplant, newImplant, false);
+}
+
+bool CBusinessLayer::GetManufacturers(std::map<std::string, std::string>& manufacturers) {
+  if (Execute("SELECT manufacturer_name, manufacturer_customdata FROM manufacturer;")) {
+    while (NextRow()) {
+      std::string name, data;
+      GetText(name, "manufacturer_name");
+      GetText(data, "manufacturer_customdata");
+      manufacturers.emplace(name, data);
+    }
+  }
+  ReleaseResult();
+  return !manufacturers.empty();
+}
+
+bool CBusinessLayer::DeleteImplant(const sImplant& implant, bool force) {
+  ImplantKeys keys;
+  if (!FindImplantKeys(implant, keys)) return false;
+  if (!force && keys.isSystem) return false;
+  if (!ExecuteOnly("DELETE FROM selection WHERE selection_pkey = " + Key(keys.selection) + ";"))
+    return false;
+  if (!ExecuteOnly("DELETE FROM model WHERE model_pkey = " + Key(keys.model) +
+                   " AND builder_user_fkey = " + Key(keys.user) + ";"))
+    return false;
+  if (CountOf("SELECT COUNT(*) FROM model WHERE brand_fkey = " + Key(keys.brand) + ";") > 0)
+    return true;
+  if (!ExecuteOnly("DELETE FROM brand WHERE brand_pkey = " + Key(keys.brand) + ";")) return false;
+  if (CountOf("SELECT COUNT(*) FROM brand WHERE manufacturer_fkey = " +
+              Key(keys.manufacturer) + ";") > 0)
+    return true;
+  return ExecuteOnly("DELETE FROM manufacturer WHERE manufacturer_pkey = " +
+                     Key(keys.manufacturer) + ";");
+}
+
+bool CBusinessLayer::RemoveManufacturer(const std::string& name) {
+  return DeleteManufacturer(name);
+}
+
+bool CBusinessLayer::DeleteManufacturer(const std::string& name) {
+  int64_t manufacturer = -1;
+  if (!ManufacturerKey(name, manufacturer)) return false;
+  std::vector<int32_t> brands;
+  GetBrandKeys(manufacturer, brands);
+  for (int32_t brand : brands) {
+    std::vector<int32_t> models;
+    GetModelKeys(brand, models);
+    for (int32_t model : models) {
+      ExecuteOnly("DELETE FROM selection WHERE model_fkey = " + Key(model) + ";");
+      ExecuteOnly("DELETE FROM model WHERE model_pkey = " + Key(model) + ";");
+    }
+    ExecuteOnly("DELETE FROM brand WHERE brand_pkey = " + Key(brand) + ";");
+  }
+  ExecuteOnly("DELETE FROM manufacturer WHERE manufacturer_pkey = " + Key(manufacturer) + ";");
+  return true;
+}
+
+bool CBusinessLayer::SetFavorite(const sImplant& implant) {
+  if (!m_session.canWrite && !m_session.canRead) return false;
+  ImplantKeys keys;
+  if (!FindImplantKeys(implant, keys)) return false;
+  return ExecuteOnly("UPDATE selection SET favorite = " + Boolean(implant.favorite) +
+                     " WHERE  selection_pkey = " + Key(keys.selection) + ";");
+}
+
+bool CBusinessLayer::SelectFavorites(ImplantVector& implants) {
+  if (!m_session.canWrite && !m_session.canRead) return false;
+  sImplantFilter filter(true);
+  filter.favorite = true;
+  return SelectImplants(filter, implants, -1, -1);
+}
+
+}  // namespace ZenaraDental

@@ -1,0 +1,97 @@
+// The catalogue operations of the implant database as SQL: connecting (open, create or
+// migrate the schema, log in), adding, updating, deleting and favouring implants, and paged,
+// filtered and ordered queries into a vector or a destination.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "implants/database/ImplantRecords.h"
+#include "implants/database/PhysicalLayer.h"
+
+namespace ZenaraDental {
+
+class cSystemLyr : public cPhysicalLyr {};
+
+class CBusinessLayer : public cSystemLyr {
+ public:
+  // The schema version this program writes and the one older version it migrates.
+  static const char* const kSchemaVersion;
+  static const char* const kPreviousSchemaVersion;
+
+  // Open, read the version, create or migrate the schema, log in. True when the database is
+  // usable; the login's rights are copied back into `session`.
+  virtual bool Connect(sSession& session);
+  // With the delete right, empties the four catalogue tables; false in every case.
+  virtual bool ClearAll();
+  virtual uint64_t CountImplants(const sImplantFilter& filter);
+  virtual uint64_t CountImplantsInRange(const sImplantFilter& lower, const sImplantFilter& upper);
+  // True when a model was inserted, updated or already up to date.
+  virtual bool AddImplant(const sImplant& implant);
+  // Offset and limit both given (not negative): ordered and paged.
+  virtual bool SelectImplantsInRangeInto(const sImplantFilter& lower, const sImplantFilter& upper,
+                                         IDataDestImplant& destination, int64_t offset,
+                                         int64_t limit);
+  virtual bool SelectImplantsInto(const sImplantFilter& filter, IDataDestImplant& destination,
+                                  int64_t offset, int64_t limit);
+  virtual bool SelectImplantsInRange(const sImplantFilter& lower, const sImplantFilter& upper,
+                                     ImplantVector& implants, int64_t offset, int64_t limit);
+  virtual bool SelectImplants(const sImplantFilter& filter, ImplantVector& implants,
+                              int64_t offset, int64_t limit);
+  virtual bool GetManufacturerCustomData(const std::string& name, std::string& data);
+  virtual bool GetBrandKeys(int64_t manufacturerKey, std::vector<int32_t>& keys);
+  virtual bool GetModelKeys(int64_t brandKey, std::vector<int32_t>& keys);
+  // Refuses catalogue models.
+  virtual bool UpdateUserImplant(const sImplant& oldImplant, const sImplant& newImplant);
+  virtual bool SetManufacturerCustomData(const std::string& name, const std::string& data);
+  virtual bool UpdateImplant(const sImplant& oldImplant, const sImplant& newImplant);
+  virtual bool GetManufacturers(std::map<std::string, std::string>& manufacturers);
+  // Without force, catalogue models are refused. Empty brands and manufacturers go too.
+  virtual bool DeleteImplant(const sImplant& implant, bool force);
+  virtual bool RemoveManufacturer(const std::string& name);
+  virtual bool DeleteManufacturer(const std::string& name);
+  virtual bool SetFavorite(const sImplant& implant);
+  virtual bool SelectFavorites(ImplantVector& implants);
+
+  // Connection steps.
+  bool ReadVersion(std::string& version);
+  bool CheckVersion(const std::string& version);
+  bool CreateSchema();
+  bool Login();
+
+  bool InTransaction() const { return m_transaction; }
+  void SetInTransaction(bool open) { m_transaction = open; }
+
+  // The statement texts, for the tests of their exact form.
+  static std::string FilterConditions(const sImplantFilter& filter);
+  static std::string RangeConditions(const sImplantFilter& lower, const sImplantFilter& upper);
+  static std::string OrderAndPaging(const sImplantFilter& filter, int64_t offset, int64_t limit);
+
+ private:
+  struct ImplantKeys {
+    int64_t manufacturer = -1, brand = -1, user = -1, model = -1, selection = -1;
+    bool isSystem = false;
+  };
+
+  bool ManufacturerKey(const std::string& name, int64_t& key);
+  bool BrandKey(int64_t manufacturer, const std::string& name, int64_t& key);
+  bool UserKey(int64_t& key);
+  bool ModelRow(int64_t brand, int64_t user, const std::string& name, int64_t& key,
+                sImplant& stored);
+  bool SelectionRow(int64_t model, int64_t user, int64_t& key, bool& favorite);
+  bool FindImplantKeys(const sImplant& implant, ImplantKeys& keys);
+  bool InsertModel(const sImplant& implant, int64_t brand, int64_t user);
+  bool UpdateModel(const sImplant& implant, int64_t model);
+  uint64_t CountOf(const std::string& sql);
+  bool ReadImplantRow(sImplant& implant);
+  bool Update(const sImplant& oldImplant, const sImplant& newImplant, bool userOnly);
+  // Runs the row statement and hands each row to `add`; false when it did not run.
+  template <typename AddRow>
+  bool RunImplantQuery(const std::string& sql, AddRow&& add);
+
+  bool m_transaction = false;
+};
+
+}  // namespace ZenaraDental

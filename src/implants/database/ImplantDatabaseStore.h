@@ -1,0 +1,124 @@
+// The keyed SQLite wrapper under the implant database: a Database keeps a pool of keyed
+// connections, a Query holds one of them and one prepared statement with its column map, and
+// an error sink receives every message of both.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ZenaraDental {
+
+class Database;
+class Query;
+
+// Receives the wrapper's messages.
+class IError {
+ public:
+  virtual ~IError() = default;
+  virtual void ReportQueryError(Database& database, Query& query, const std::string& message) = 0;
+  virtual void ReportDatabaseError(Database& database, const std::string& message) = 0;
+};
+
+// Writes each message as one line beginning "erreur" (standard output unless told otherwise).
+class ErrorLog : public IError {
+ public:
+  explicit ErrorLog(std::ostream* out = nullptr);
+  void ReportQueryError(Database& database, Query& query, const std::string& message) override;
+  void ReportDatabaseError(Database& database, const std::string& message) override;
+  // Every line written from now on also goes to `out` (tests read it); null stops that.
+  static void SetMirror(std::ostream* out);
+
+ private:
+  void Write(const std::string& line);
+  std::ostream* m_out;
+};
+
+// One pooled connection; busy while a Query holds it.
+struct OPENDB {
+  sqlite3* db = nullptr;
+  bool busy = false;
+};
+
+class Database {
+ public:
+  Database(std::string fileName, std::string key, IError* errorSink);
+  virtual ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // A keyed connection marked busy, or null (reported).
+  OPENDB* grabdb();
+  void ReleaseConnection(OPENDB* connection);
+  bool CanConnect();
+
+  // printf-style, cut to 5000 characters.
+  void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void error(Query& query, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  const std::string& GetKey() const { return m_key; }
+  void SetKey(const std::string& key) { m_key = key; }
+
+ private:
+  friend class Query;
+  // A query still alive when its database goes loses its connection instead of keeping a
+  // dangling one.
+  std::set<Query*> m_queries;
+  std::string m_fileName;
+  std::string m_key;
+  std::list<OPENDB*> m_pool;
+  IError* m_errorSink;
+  std::mutex m_poolLock;
+};
+
+class Query {
+ public:
+  explicit Query(Database& database);
+  virtual ~Query();
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  // Prepares the first statement of the text and steps it once; null when it does not
+  // prepare or its first step fails (so a rejected INSERT is a failure).
+  sqlite3_stmt* get_result(const std::string& sql);
+  bool NextRow();
+  void ReleaseResult();
+  bool ChangeKey(const std::string& key);
+  bool HasConnection() const { return m_connection != nullptr; }
+
+  // By column name, or the next column when the name is empty. Defaults when unreadable.
+  std::string GetText(const std::string& column = std::string());
+  double GetDouble(const std::string& column = std::string());
+  int32_t GetInt(const std::string& column = std::string());
+  uint32_t GetUInt(const std::string& column = std::string());
+  int64_t GetInt64(const std::string& column = std::string());
+  uint64_t GetUInt64(const std::string& column = std::string());
+
+  const std::string& GetLastQuery() const { return m_lastQuery; }
+
+ private:
+  friend class Database;
+  void Detach();
+  // The zero-based column to read, or -1 (reported for an unknown name).
+  int ColumnIndex(const std::string& column);
+  bool Readable(int index) const;
+
+  Database* m_database;
+  OPENDB* m_connection = nullptr;
+  sqlite3_stmt* m_statement = nullptr;
+  bool m_row = false;
+  uint16_t m_cursor = 0;
+  int m_cachedResult = 0;
+  bool m_cached = false;
+  std::map<std::string, int> m_columns;
+  int m_columnCount = 0;
+  std::string m_lastQuery;
+};
+
+}  // namespace ZenaraDental

@@ -1,0 +1,112 @@
+#include "implants/database/PhysicalLayer.h"
+
+#include "implants/database/ImplantDatabaseStore.h"
+
+namespace ZenaraDental {
+
+cPhysicalLyr::cPhysicalLyr() : m_errorLog(std::make_unique<ErrorLog>()) {}
+
+cPhysicalLyr::~cPhysicalLyr() {
+  if (m_query) m_query->ReleaseResult();
+  m_query.reset();
+  m_database.reset();
+}
+
+bool cPhysicalLyr::Open(const sSession& session) {
+  if (m_database) return false;
+  m_session = session;
+  m_database = std::make_unique<Database>(session.databasePath, session.key, m_errorLog.get());
+  if (!m_database->CanConnect()) return false;
+  if (!m_query) m_query = std::make_unique<Query>(*m_database);
+  return m_query->HasConnection();
+}
+
+bool cPhysicalLyr::OpenSession(const std::string& path, const std::string& user,
+                               const std::string& password, const std::string& key) {
+  sSession session;
+  session.databasePath = path;
+  session.userName = user;
+  session.password = password;
+  session.key = key;
+  return Open(session);
+}
+
+bool cPhysicalLyr::Close() {
+  if (m_query) m_query->ReleaseResult();
+  m_query.reset();
+  if (!m_database) return false;
+  m_database.reset();
+  return true;
+}
+
+bool cPhysicalLyr::ChangeKey(const std::string& key) {
+  if (!m_query) return false;
+  m_query->ReleaseResult();
+  if (!m_query->ChangeKey(key)) return false;
+  m_session.key = key;
+  return true;
+}
+
+bool cPhysicalLyr::Execute(const std::string& sql) {
+  if (!m_query) return false;
+  m_query->ReleaseResult();
+  return m_query->get_result(sql) != nullptr;
+}
+
+bool cPhysicalLyr::ExecuteOnly(const std::string& sql) {
+  const bool done = Execute(sql);
+  ReleaseResult();
+  return done;
+}
+
+bool cPhysicalLyr::NextRow() { return m_query ? m_query->NextRow() : false; }
+
+bool cPhysicalLyr::ReleaseResult() {
+  if (!m_query) return false;
+  m_query->ReleaseResult();
+  return true;
+}
+
+bool cPhysicalLyr::GetInt64(int64_t& out, const std::string& column) {
+  if (!m_query) return false;
+  out = m_query->GetInt64(column);
+  return true;
+}
+
+bool cPhysicalLyr::GetUInt64(int64_t& out, const std::string& column) {
+  if (!m_query) return false;
+  out = m_query->GetInt64(column);
+  return true;
+}
+
+bool cPhysicalLyr::GetBool(bool& out, const std::string& column) {
+  if (!m_query) return false;
+  out = m_query->GetText(column) == "true";
+  return true;
+}
+
+bool cPhysicalLyr::GetInt(int32_t& out, const std::string& column) {
+  if (!m_query) return false;
+  out = m_query->GetInt(column);
+  return true;
+}
+
+bool cPhysicalLyr::GetUInt(uint32_t& out, const std::string& column) {
+  if (!m_query) return false;
+  out = m_query->GetUInt(column);
+  return true;
+}
+
+bool cPhysicalLyr::GetDouble(double& out, const std::string& column) {
+  if (!m_query) return false;
+  out = m_query->GetDouble(column);
+  return true;
+}
+
+bool cPhysicalLyr::GetText(std::string& out, const std::string& column) {
+  if (!m_query) return false;
+  out = m_query->GetText(column);
+  return true;
+}
+
+}  // namespace ZenaraDental

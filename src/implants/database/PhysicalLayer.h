@@ -1,0 +1,70 @@
+// The physical layer of the implant database: a session (file, user, password, key and the
+// rights the login grants), opening and closing the keyed file, changing its key, running one
+// statement at a time and reading its columns by name or in order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ZenaraDental {
+
+class Database;
+class ErrorLog;
+class Query;
+
+struct sSession {
+  virtual ~sSession() = default;
+  std::string databasePath;
+  std::string userName;
+  std::string password;
+  std::string key;
+  bool canRead = false;
+  bool canWrite = false;
+  bool canDelete = false;
+};
+
+class cPhysicalLyr {
+ public:
+  cPhysicalLyr();
+  virtual ~cPhysicalLyr();
+  cPhysicalLyr(const cPhysicalLyr&) = delete;
+  cPhysicalLyr& operator=(const cPhysicalLyr&) = delete;
+
+  // False when already open (also half-open after a failed connection test) or the file
+  // cannot be opened and keyed.
+  virtual bool Open(const sSession& session);
+  virtual bool OpenSession(const std::string& path, const std::string& user,
+                           const std::string& password, const std::string& key);
+  virtual bool Close();
+  // Re-encrypts the open file under the new key.
+  virtual bool ChangeKey(const std::string& key);
+  // Releases the previous statement, then prepares and first-steps the new one; false when
+  // it does not prepare or its first step fails.
+  virtual bool Execute(const std::string& sql);
+  virtual bool NextRow();
+  virtual bool ReleaseResult();
+  virtual bool GetInt64(int64_t& out, const std::string& column = std::string());
+  virtual bool GetUInt64(int64_t& out, const std::string& column = std::string());
+  // True exactly when the stored text is "true".
+  virtual bool GetBool(bool& out, const std::string& column = std::string());
+  virtual bool GetInt(int32_t& out, const std::string& column = std::string());
+  virtual bool GetUInt(uint32_t& out, const std::string& column = std::string());
+  virtual bool GetDouble(double& out, const std::string& column = std::string());
+  virtual bool GetText(std::string& out, const std::string& column = std::string());
+
+  bool IsOpen() const { return m_query != nullptr; }
+  const sSession& GetSession() const { return m_session; }
+
+ protected:
+  sSession m_session;
+  // Runs a statement that returns no rows and releases it.
+  bool ExecuteOnly(const std::string& sql);
+
+ private:
+  std::unique_ptr<ErrorLog> m_errorLog;
+  std::unique_ptr<Database> m_database;
+  std::unique_ptr<Query> m_query;
+};
+
+}  // namespace ZenaraDental

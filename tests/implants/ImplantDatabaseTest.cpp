@@ -1,0 +1,523 @@
+// The keyed implant database: creation, keys, migration, login, and the catalogue operations
+// of the business layer on real files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "ImplantTestSupport.h"
+#include "implants/database/BusinessLayer.h"
+#include "implants/database/DatabaseKey.h"
+#include "implants/database/ImplantDatabaseStore.h"
+#include "implants/database/ImplantLibraryDataBase.h"
+#include "implants/database/SqlValues.h"
+#include "TestData.h"
+
+namespace {
+
+using namespace ZenaraDental;
+using zdtest::Implant;
+
+// A raw 256-bit key, as the program passes its installation key (no passphrase derivation).
+const char kKey[] = "x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'";
+
+class ImplantDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = zdtest::MakeTempDir();
+    m_path = m_folder + "/implantLibrary.db";
+  }
+  bool Connect(CImplantLibraryDataBase& db, const std::string& key = kKey) {
+    return db.Connect(m_path, "anonymous", "", key);
+  }
+  std::string m_folder;
+  std::string m_path;
+};
+
+TEST_F(ImplantDatabaseTest, NewFileGetsSchemaDefaultRowsAndAllRights) {
+  CImplantLibraryDataBase db;
+  sSession session;
+  session.databasePath = m_path;
+  session.userName = "anonymous";
+  session.key = kKey;
+  ASSERT_TRUE(db.Connect(session));
+  EXPECT_TRUE(session.canRead && session.canWrite && session.canDelete);
+  db.Close();
+
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT dbversion FROM status;"), "1.0.1");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT ovisaversion FROM status;"), "1.5.0");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT status_comment FROM status;"),
+            "implant library database");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT user_name||read||write||supprime FROM user;"),
+            "anonymoustruetruetrue");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey,
+                              "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('manufacturer',"
+                              "'brand','model','user','selection','status',"
+                              "'update_selection_updatetime','model_dimension_ID');"),
+            "8");
+  // The page encryption is on: the file does not start with SQLite's plain header.
+  const std::string bytes = zdtest::ReadFileBytes(m_path);
+  EXPECT_NE(bytes.substr(0, 15), "SQLite format 3");
+}
+
+TEST_F(ImplantDatabaseTest, WrongKeyIsRefusedAndTheFileIsLeftAlone) {
+  {
+    CImplantLibraryDataBase db;
+    ASSERT_TRUE(Connect(db));
+    ASSERT_TRUE(db.AddImplant(Implant("Acme", "Fix", "A1")));
+  }
+  const std::string before = zdtest::ReadFileBytes(m_path);
+  std::ostringstream messages;
+  ErrorLog::SetMirror(&messages);
+  CImplantLibraryDataBase wrong;
+  EXPECT_FALSE(Connect(wrong, "another key"));
+  ErrorLog::SetMirror(nullptr);
+  EXPECT_EQ(zdtest::ReadFileBytes(m_path), before);
+  EXPECT_NE(messages.str().find("erreur"), std::string::npos);
+
+  CImplantLibraryDataBase right;
+  ASSERT_TRUE(Connect(right));
+  EXPECT_EQ(right.CountImplants(sImplantFilter(true)), 1u);
+}
+
+TEST_F(ImplantDatabaseTest, ChangeKeyReencryptsAndClearsTheOldPassword) {
+  {
+    CImplantLibraryDataBase db;
+    ASSERT_TRUE(db.Connect(m_path, "anonymous", "", "old"));
+    ASSERT_TRUE(db.AddImplant(Implant("Acme", "Fix", "A1")));
+    // A file made under a built-in secret carries it as the user's password.
+    ASSERT_TRUE(zdtest::RawExecute(m_path, "old", "UPDATE user SET password = 'old';"));
+  }
+  {
+    CImplantLibraryDataBase db;
+    ASSERT_TRUE(db.Connect(m_path, "anonymous", "old", "old"));
+    ASSERT_TRUE(db.ChangeKey("new", "old"));
+  }
+  CImplantLibraryDataBase stale;
+  EXPECT_FALSE(stale.Connect(m_path, "anonymous", "", "old"));
+  EXPECT_EQ(zdtest::RawScalar(m_path, "new", "SELECT password FROM user;"), "");
+  CImplantLibraryDataBase fresh;
+  sSession session;
+  session.databasePath = m_path;
+  session.userName = "anonymous";
+  session.key = "new";
+  ASSERT_TRUE(fresh.Connect(session));
+  EXPECT_TRUE(session.canWrite);
+  EXPECT_EQ(fresh.CountImplants(sImplantFilter(true)), 1u);
+}
+
+TEST_F(ImplantDatabaseTest, VersionOneZeroZeroIsMigratedOnceKeepingSelections) {
+  const std::string schema100 =
+      "CREATE TABLE manufacturer (manufacturer_pkey integer PRIMARY KEY, manufacturer_name "
+      "varchar(256) UNIQUE, manufacturer_customdata TEXT DEFAULT '');"
+      "CREATE TABLE brand (brand_pkey integer PRIMARY KEY, brand_name varchar(256), "
+      "manufacturer_fkey integer, brand_customdata TEXT DEFAULT '');"
+      "CREATE TABLE model (model_pkey integer PRIMARY KEY, model_name varchar(256), brand_fkey "
+      "integer, builder_user_fkey integer, apicaldiameter float(1), diameter float(1), issystem "
+      "boolean DEFAULT 'false', red integer, green integer, blue integer, template varchar(256), "
+      "length float(1), model_version varchar(256) DEFAULT '0', model_customdata1 TEXT, "
+      "model_customdata2 TEXT);"
+      "CREATE TABLE user (user_pkey integer PRIMARY KEY, user_name varchar(256) DEFAULT "
+      "'anonymous', read boolean DEFAULT 'true', write boolean DEFAULT 'true', supprime boolean "
+      "DEFAULT 'true', password varchar(256) DEFAULT '');"
+      "CREATE TABLE selection (selection_pkey integer PRIMARY KEY, favorite boolean DEFAULT "
+      "'false', counter integer DEFAULT 0, model_fkey integer NOT NULL, user_fkey integer NOT "
+      "NULL, selection_customdata TEXT DEFAULT '');"
+      "CREATE TABLE status (status_pkey integer PRIMARY KEY, dbversion varchar(256), "
+      "ovisaversion varchar(256), status_comment varchar(256));"
+      "INSERT INTO status VALUES(1, '1.0.0', '1.5.0', 'implant library database');"
+      "INSERT INTO user(user_pkey) VALUES(1);"
+      "INSERT INTO manufacturer VALUES(1, 'Acme', '4');"
+      "INSERT INTO brand VALUES(1, 'Fix', 1, '');"
+      "INSERT INTO model VALUES(1, 'A1', 1, 1, 3.5, 4, 'true', 1, 2, 3, 'cyl', 10, '4', '', '');"
+      "INSERT INTO selection VALUES(7, 'true', 5, 1, 1, 'note');";
+  ASSERT_TRUE(zdtest::RawExecute(m_path, kKey, schema100));
+  {
+    CImplantLibraryDataBase db;
+    ASSERT_TRUE(Connect(db));
+    ImplantVector implants;
+    ASSERT_TRUE(db.SelectImplants(sImplantFilter(true), implants, -1, -1));
+    ASSERT_EQ(implants.size(), 1u);
+    EXPECT_TRUE(implants[0].favorite);
+    EXPECT_FALSE(implants[0].insertTime.empty());
+    EXPECT_EQ(implants[0].insertTime, implants[0].updateTime);
+  }
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT dbversion FROM status;"), "1.0.1");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey,
+                              "SELECT selection_pkey||counter||selection_customdata FROM selection;"),
+            "75note");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey,
+                              "SELECT COUNT(*) FROM sqlite_master WHERE name='oldselection';"),
+            "0");
+  // A second connection finds the current version and changes nothing.
+  const std::string migrated = zdtest::ReadFileBytes(m_path);
+  CImplantLibraryDataBase again;
+  ASSERT_TRUE(Connect(again));
+  again.Close();
+  EXPECT_EQ(zdtest::ReadFileBytes(m_path), migrated);
+}
+
+TEST_F(ImplantDatabaseTest, UnknownVersionOpensUnchangedAndSecondOpenIsRefused) {
+  {
+    CImplantLibraryDataBase db;
+    ASSERT_TRUE(Connect(db));
+  }
+  ASSERT_TRUE(zdtest::RawExecute(m_path, kKey, "UPDATE status SET dbversion='2.0';"));
+  CBusinessLayer layer;
+  sSession session;
+  session.databasePath = m_path;
+  session.userName = "anonymous";
+  session.key = kKey;
+  ASSERT_TRUE(layer.Connect(session));
+  EXPECT_FALSE(layer.Open(session));
+  std::string version;
+  ASSERT_TRUE(layer.ReadVersion(version));
+  EXPECT_EQ(version, "2.0");
+}
+
+TEST_F(ImplantDatabaseTest, StatementFailuresAreReported) {
+  CImplantLibraryDataBase db;
+  ASSERT_TRUE(Connect(db));
+  CBusinessLayer& layer = *db.GetLayer();
+  std::ostringstream messages;
+  ErrorLog::SetMirror(&messages);
+  ASSERT_TRUE(layer.Execute("INSERT INTO manufacturer(manufacturer_name) VALUES('M');"));
+  // A rejected insert is a failure, and the duplicate is not stored.
+  EXPECT_FALSE(layer.Execute("INSERT INTO manufacturer(manufacturer_name) VALUES('M');"));
+  std::map<std::string, std::string> names;
+  EXPECT_TRUE(db.GetManufacturers(names));
+  EXPECT_EQ(names.size(), 1u);
+  ASSERT_TRUE(layer.Execute("SELECT manufacturer_name FROM manufacturer;"));
+  ASSERT_TRUE(layer.NextRow());
+  std::string text = "x";
+  EXPECT_TRUE(layer.GetText(text, "no_such_column"));
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(layer.NextRow());
+  layer.ReleaseResult();
+  ErrorLog::SetMirror(nullptr);
+  EXPECT_NE(messages.str().find("Column name lookup failure: no_such_column"), std::string::npos);
+  EXPECT_NE(messages.str().find("UNIQUE"), std::string::npos);
+}
+
+TEST_F(ImplantDatabaseTest, DestroyingTheDatabaseBeforeItsQueryIsReported) {
+  std::ostringstream out;
+  ErrorLog log(&out);
+  auto database = std::make_unique<Database>(m_path, kKey, &log);
+  Query query(*database);
+  ASSERT_TRUE(query.HasConnection());
+  database.reset();
+  EXPECT_NE(out.str().find("erreurdestroying Database object before Query object"),
+            std::string::npos);
+}
+
+TEST(ImplantSqlValues, FormatsAndParses) {
+  using namespace SqlValue;
+  EXPECT_EQ(Quoted("O'Neil"), "'O''Neil'");
+  EXPECT_EQ(Quoted(""), "''");
+  EXPECT_EQ(Key(-1), "-1");
+  EXPECT_EQ(Key(0), "0");
+  const struct {
+    double value;
+    const char* text;
+  } numbers[] = {{3.5, "3.5"}, {0.1, "0.1"}, {3, "3"}, {4.1, "4.1"}, {0.125, "0.125"},
+                 {1234567.0, "1.23457e+06"}};
+  for (const auto& n : numbers) EXPECT_EQ(Number(n.value), n.text);
+  const struct {
+    const char* text;
+    int64_t value;
+  } integers[] = {{"12", 12}, {"7b", 7}, {"", 0}, {"x2", 0}, {"  5", 5}, {"-1", -1}};
+  for (const auto& i : integers) EXPECT_EQ(ToInteger(i.text), i.value) << i.text;
+  EXPECT_EQ(Boolean(true), "'true'");
+  EXPECT_EQ(ContainsPattern("a_b%c\\"), "%a\\_b\\%c\\\\%");
+}
+
+TEST(ImplantDatabaseKey, CreatedOnceOwnerOnlyAndSymlinksRefused) {
+  const std::string folder = zdtest::MakeTempDir();
+  std::string first, second;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(folder, first));
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(folder, second));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.size(), 64u);
+  EXPECT_EQ(ImplantDatabaseKey::DatabaseKeyText(first), "x'" + first + "'");
+  EXPECT_EQ(ImplantDatabaseKey::DatabaseKeyText("pass phrase"), "pass phrase");
+  struct stat info {};
+  ASSERT_EQ(::stat((folder + "/" + ImplantDatabaseKey::kKeyFileName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const std::string other = zdtest::MakeTempDir();
+  ASSERT_EQ(::symlink((folder + "/" + ImplantDatabaseKey::kKeyFileName).c_str(),
+                      (other + "/" + ImplantDatabaseKey::kKeyFileName).c_str()),
+            0);
+  std::string key = "untouched";
+  EXPECT_FALSE(ImplantDatabaseKey::LoadOrCreate(other, key));
+  EXPECT_EQ(key, "untouched");
+}
+
+// --- business layer -------------------------------------------------------------------------
+
+class ImplantCatalogueOperationsTest : public ImplantDatabaseTest {
+ protected:
+  void SetUp() override {
+    ImplantDatabaseTest::SetUp();
+    ASSERT_TRUE(Connect(m_db));
+  }
+  ImplantVector All() {
+    ImplantVector implants;
+    m_db.SelectImplants(sImplantFilter(true), implants, -1, -1);
+    return implants;
+  }
+  CImplantLibraryDataBase m_db;
+};
+
+TEST_F(ImplantCatalogueOperationsTest, CatalogueVersionsDecideWhetherAnImplantIsReplaced) {
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "A1", 10, 4, 3.5, true, "12")));
+  EXPECT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "A1", 11, 4, 3.5, true, "3")));
+  ASSERT_EQ(All().size(), 1u);
+  EXPECT_EQ(All()[0].length, 10.0);
+  EXPECT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "A1", 12, 4, 3.5, true, "13")));
+  ASSERT_EQ(All().size(), 1u);
+  EXPECT_EQ(All()[0].length, 12.0);
+  EXPECT_EQ(All()[0].version, "13");
+  // A user-made implant of an existing name is refused.
+  ASSERT_TRUE(m_db.AddImplant(Implant("Me", "Mine", "U1", 8, 4, 4, false)));
+  EXPECT_FALSE(m_db.AddImplant(Implant("Me", "Mine", "U1", 9, 4, 4, false)));
+  EXPECT_EQ(All().size(), 2u);
+}
+
+TEST_F(ImplantCatalogueOperationsTest, DeletionCascadesAndRespectsCatalogueModels) {
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "A1")));
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "A2")));
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Other", "B1")));
+  EXPECT_FALSE(m_db.DeleteImplant(Implant("Acme", "Fix", "A1"), false));
+  EXPECT_EQ(All().size(), 3u);
+  EXPECT_TRUE(m_db.DeleteImplant(Implant("Acme", "Fix", "A1"), true));
+  EXPECT_TRUE(m_db.DeleteImplant(Implant("Acme", "Fix", "A2"), true));
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT COUNT(*) FROM brand;"), "1");
+  EXPECT_TRUE(m_db.DeleteImplant(Implant("Acme", "Other", "B1"), true));
+  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT COUNT(*) FROM manufacturer;"), "0");
+  std::map<std::string, std::string> manufacturers;
+  EXPECT_FALSE(m_db.GetManufacturers(manufacturers));
+  EXPECT_TRUE(manufacturers.empty());
+}
+
+TEST_F(ImplantCatalogueOperationsTest, UpdatesRenamesAndFavourites) {
+  ASSERT_TRUE(m_db.AddImplant(Implant("Me", "Mine", "U1", 8, 4, 4, false)));
+  ASSERT_TRUE(m_db.AddImplant(Implant("Me", "Mine", "U2", 9, 4, 4, false)));
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "A1")));
+  sImplant renamed = Implant("Me", "Mine", "U2", 7, 4, 4, false);
+  EXPECT_FALSE(m_db.UpdateUserImplant(Implant("Me", "Mine", "U1"), renamed));
+  renamed.modelName = "U1";
+  renamed.favorite = true;
+  EXPECT_TRUE(m_db.UpdateUserImplant(Implant("Me", "Mine", "U1"), renamed));
+  EXPECT_FALSE(m_db.UpdateUserImplant(Implant("Acme", "Fix", "A1"), Implant("Acme", "Fix", "A1")));
+
+  sImplant favourite = Implant("Acme", "Fix", "A1");
+  favourite.favorite = true;
+  EXPECT_TRUE(m_db.SetFavorite(favourite));
+  ImplantVector favourites;
+  ASSERT_TRUE(m_db.SelectFavorites(favourites));
+  ASSERT_EQ(favourites.size(), 2u);
+  sImplantFilter filter(true);
+  filter.favorite = true;
+  EXPECT_EQ(m_db.CountImplants(filter), 2u);
+
+  std::string version;
+  ASSERT_TRUE(m_db.SetManufacturerCustomData("Acme", "3"));
+  ASSERT_TRUE(m_db.GetManufacturerCustomData("Acme", version));
+  EXPECT_EQ(version, "3");
+  EXPECT_FALSE(m_db.GetManufacturerCustomData("Nobody", version));
+}
+
+TEST_F(ImplantCatalogueOperationsTest, ContainsMatchesTakeWildcardsLiterally) {
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "a_b")));
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "axb")));
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "50%")));
+  ASSERT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "O'Neil")));
+  const struct {
+    const char* text;
+    uint64_t count;
+  } cases[] = {{"a_b", 1}, {"x", 1}, {"%", 1}, {"_", 1}, {"'", 1}, {"", 4}};
+  for (const auto& c : cases) {
+    sImplantFilter filter(true);
+    filter.ignoreModel = false;
+    filter.modelName = c.text;
+    EXPECT_EQ(m_db.CountImplants(filter), c.count) << c.text;
+  }
+}
+
+TEST_F(ImplantCatalogueOperationsTest, TransactionsPairUp) {
+  EXPECT_FALSE(m_db.EndTransaction());
+  EXPECT_TRUE(m_db.BeginTransaction());
+  EXPECT_FALSE(m_db.BeginTransaction());
+  // Adding inside the open transaction keeps it open (a savepoint, not a commit).
+  EXPECT_TRUE(m_db.AddImplant(Implant("Acme", "Fix", "A1")));
+  EXPECT_TRUE(m_db.EndTransaction());
+  EXPECT_FALSE(m_db.EndTransaction());
+  EXPECT_EQ(All().size(), 1u);
+}
+
+TEST(ImplantFacade, WithoutBusinessLayerEverythingRefuses) {
+  CImplantLibraryDataBase db(nullptr);
+  EXPECT_FALSE(db.Connect("/tmp/none.db", "anonymous", "", "k"));
+  EXPECT_EQ(db.CountImplants(sImplantFilter(true)), 0u);
+  EXPECT_FALSE(db.BeginTransaction());
+  EXPECT_FALSE(db.AddImplant(sImplant()));
+}
+
+TEST(ImplantStatements, OrderingAndPagingText) {
+  sImplantFilter filter(true);
+  filter.orderByManufacturer = true;
+  filter.orderByModel = true;
+  filter.descending = true;
+  EXPECT_EQ(CBusinessLayer::OrderAndPaging(filter, 20, 10),
+            " ORDER BY UPPER(manufacturer_name) DESC  , UPPER(model_name) DESC  LIMIT 10 OFFSET 20");
+  EXPECT_EQ(CBusinessLayer::OrderAndPaging(sImplantFilter(true), 0, 5),
+            " ORDER BY model.rowid ASC  LIMIT 5 OFFSET 0");
+  EXPECT_EQ(CBusinessLayer::OrderAndPaging(filter, -1, 10), "");
+  sImplantFilter lo(true), hi(true);
+  lo.ignoreLength = hi.ignoreLength = false;
+  lo.length = hi.length = 10;
+  lo.ignoreDiameter = false;
+  lo.diameter = 3;
+  hi.ignoreApicalDiameter = false;
+  hi.apicalDiameter = 4.5;
+  EXPECT_EQ(CBusinessLayer::RangeConditions(lo, hi),
+            " AND length = 10 AND apicaldiameter <= 4.5 AND diameter >= 3");
+}
+
+// A few thousand implants: every filter and ordering against the same selection made here.
+class ImplantQueryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_folder = new std::string(zdtest::MakeTempDir());
+    s_db = new CImplantLibraryDataBase();
+    ASSERT_TRUE(s_db->Connect(*s_folder + "/q.db", "anonymous", "", kKey));
+    s_all = new ImplantVector();
+    const char* manufacturers[] = {"Acme", "beta", "Cortex", "delta"};
+    s_db->BeginTransaction();
+    for (int i = 0; i < 2000; ++i) {
+      sImplant implant = Implant(manufacturers[i % 4], "Brand" + std::to_string(i % 7),
+                                 "Model" + std::to_string(i), 6 + (i % 11), 3 + (i % 5) * 0.5,
+                                 2.5 + (i % 3) * 0.5, i % 10 != 0);
+      implant.favorite = i % 13 == 0;
+      ASSERT_TRUE(s_db->AddImplant(implant));
+      s_all->push_back(implant);
+    }
+    s_db->EndTransaction();
+  }
+  static void TearDownTestSuite() {
+    delete s_db;
+    delete s_all;
+    delete s_folder;
+  }
+  template <typename Pred>
+  static uint64_t Expected(Pred pred) {
+    return static_cast<uint64_t>(std::count_if(s_all->begin(), s_all->end(), pred));
+  }
+  static std::string* s_folder;
+  static CImplantLibraryDataBase* s_db;
+  static ImplantVector* s_all;
+};
+std::string* ImplantQueryTest::s_folder = nullptr;
+CImplantLibraryDataBase* ImplantQueryTest::s_db = nullptr;
+ImplantVector* ImplantQueryTest::s_all = nullptr;
+
+TEST_F(ImplantQueryTest, FiltersCountWhatTheySelect) {
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  sImplantFilter exact(true);
+  exact.ignoreManufacturer = false;
+  exact.exactManufacturer = true;
+  exact.manufacturerName = "beta";
+  EXPECT_EQ(s_db->CountImplants(exact), Expected([](const sImplant& i) {
+              return i.manufacturerName == "beta";
+            }));
+  sImplantFilter contains(true);
+  contains.ignoreBrand = false;
+  contains.brandName = "d3";
+  EXPECT_EQ(s_db->CountImplants(contains), Expected([](const sImplant& i) {
+              return i.brandName == "Brand3";
+            }));
+  sImplantFilter personal(true);
+  personal.ignoreIsSystem = false;
+  EXPECT_EQ(s_db->CountImplants(personal), 200u);
+  sImplantFilter sized(true);
+  sized.ignoreLength = sized.ignoreDiameter = false;
+  sized.length = 8;
+  sized.diameter = 4;
+  EXPECT_EQ(s_db->CountImplants(sized), Expected([](const sImplant& i) {
+              return i.length == 8 && i.diameter == 4;
+            }));
+  sImplantFilter lo(true), hi(true);
+  lo.ignoreLength = hi.ignoreLength = false;
+  lo.length = 7;
+  hi.length = 9;
+  hi.ignoreApicalDiameter = false;
+  hi.apicalDiameter = 3;
+  EXPECT_EQ(s_db->CountImplantsInRange(lo, hi), Expected([](const sImplant& i) {
+              return i.length >= 7 && i.length <= 9 && i.apicalDiameter <= 3;
+            }));
+  ImplantVector ranged;
+  ASSERT_TRUE(s_db->SelectImplantsInRange(lo, hi, ranged, -1, -1));
+  EXPECT_EQ(ranged.size(), s_db->CountImplantsInRange(lo, hi));
+  (void)upper;
+}
+
+TEST_F(ImplantQueryTest, PagesFollowTheChosenOrder) {
+  struct Case {
+    const char* name;
+    void (*set)(sImplantFilter&);
+    bool (*less)(const sImplant&, const sImplant&);
+  };
+  auto upper = [](const std::string& s) {
+    std::string u = s;
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  };
+  static decltype(upper) U = upper;
+  const Case cases[] = {
+      {"manufacturer, model",
+       [](sImplantFilter& f) { f.orderByManufacturer = f.orderByModel = true; },
+       [](const sImplant& a, const sImplant& b) {
+         return std::make_pair(U(a.manufacturerName), U(a.modelName)) <
+                std::make_pair(U(b.manufacturerName), U(b.modelName));
+       }},
+      {"diameter, length, model",
+       [](sImplantFilter& f) { f.orderByDiameter = f.orderByLength = f.orderByModel = true; },
+       [](const sImplant& a, const sImplant& b) {
+         return std::make_tuple(a.diameter, a.length, U(a.modelName)) <
+                std::make_tuple(b.diameter, b.length, U(b.modelName));
+       }},
+      {"brand, apical, model",
+       [](sImplantFilter& f) { f.orderByBrand = f.orderByApicalDiameter = f.orderByModel = true; },
+       [](const sImplant& a, const sImplant& b) {
+         return std::make_tuple(a.apicalDiameter, U(a.brandName), U(a.modelName)) <
+                std::make_tuple(b.apicalDiameter, U(b.brandName), U(b.modelName));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool descending : {false, true}) {
+      sImplantFilter filter(true);
+      c.set(filter);
+      filter.descending = descending;
+      ImplantVector expected = *s_all;
+      std::stable_sort(expected.begin(), expected.end(), c.less);
+      if (descending) std::reverse(expected.begin(), expected.end());
+      ImplantVector page;
+      ASSERT_TRUE(s_db->GetLayer()->SelectImplants(filter, page, 100, 50));
+      ASSERT_EQ(page.size(), 50u) << c.name;
+      for (std::size_t i = 0; i < page.size(); ++i)
+        EXPECT_EQ(page[i].modelName, expected[100 + i].modelName) << c.name << " row " << i;
+    }
+  }
+  // The facade's vector query ignores paging.
+  ImplantVector all;
+  ASSERT_TRUE(s_db->SelectImplants(sImplantFilter(true), all, 0, 10));
+  EXPECT_EQ(all.size(), 2000u);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "ImplantTestSupport.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+namespace zdtest {
+
+ZenaraDental::sImplant Implant(const std::string& manufacturer, const std::string& brand,
+                               const std::string& model, double length, double diameter,
+                               double apical, bool system, const std::string& version) {
+  ZenaraDental::sImplant implant;
+  implant.manufacturerName = manufacturer;
+  implant.brandName = brand;
+  implant.modelName = model;
+  implant.length = length;
+  implant.diameter = diameter;
+  implant.apicalDiameter = apical;
+  implant.isSystem = system;
+  implant.version = version;
+  implant.red = 10;
+  implant.green = 20;
+  implant.blue = 30;
+  implant.templateName = "cyl";
+  return implant;
+}
+
+std::string CatalogueText(const std::string& manufacturer, const std::string& version,
+                          const std::string& brand, const std::vector<std::string>& implants,
+                          bool system) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<implantfile issystem=\"";
+  text += system ? "1" : "0";
+  text += "\"><manufacturer name=\"" + manufacturer + "\"";
+  if (!version.empty()) text += " version=\"" + version + "\"";
+  text += "><brand name=\"" + brand + "\" r=\"1\" g=\"2\" b=\"3\">";
+  for (const std::string& implant : implants) text += "<implant " + implant + "/>";
+  return text + "</brand></manufacturer></implantfile>";
+}
+
+namespace {
+sqlite3* OpenKeyed(const std::string& path, const std::string& key) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  if (!key.empty()) sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+  return db;
+}
+}  // namespace
+
+bool RawExecute(const std::string& path, const std::string& key, const std::string& sql) {
+  sqlite3* db = OpenKeyed(path, key);
+  if (db == nullptr) return false;
+  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+std::string RawScalar(const std::string& path, const std::string& key, const std::string& sql) {
+  sqlite3* db = OpenKeyed(path, key);
+  if (db == nullptr) return "<error>";
+  sqlite3_stmt* statement = nullptr;
+  std::string result = "<error>";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    result = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return result;
+}
+
+}  // namespace zdtest

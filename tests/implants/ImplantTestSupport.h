@@ -1,0 +1,29 @@
+// Helpers of the implant catalogue tests: a database in a temporary folder, implant records
+// and catalogue texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "implants/database/ImplantRecords.h"
+
+namespace zdtest {
+
+ZenaraDental::sImplant Implant(const std::string& manufacturer, const std::string& brand,
+                               const std::string& model, double length = 10.0,
+                               double diameter = 4.0, double apical = 3.5, bool system = true,
+                               const std::string& version = "1");
+
+// A catalogue document: one manufacturer (with version when not empty) and its implants,
+// each given as attributes of an <implant> element, under one brand.
+std::string CatalogueText(const std::string& manufacturer, const std::string& version,
+                          const std::string& brand, const std::vector<std::string>& implants,
+                          bool system = true);
+
+// Runs raw SQL on a keyed file (outside the program's layers); false on any failure.
+bool RawExecute(const std::string& path, const std::string& key, const std::string& sql);
+// The first column of the first row, or "<error>".
+std::string RawScalar(const std::string& path, const std::string& key, const std::string& sql);
+
+}  // namespace zdtest
