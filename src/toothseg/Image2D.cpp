@@ -9,6 +9,8 @@
 #include <new>
 
 #include "image/ZDVolume.h"
+#include "processing/Algorithm_Gaussian.h"
+#include "processing/BufferTools.h"
 
 Image2D::~Image2D() = default;
 
@@ -193,6 +195,36 @@ bool CropImage2D(const int32_t origin[2], const int32_t size[2], const Image2D& 
     out.Origin()[0] = x0, out.Origin()[1] = y0;
     out.Spacing()[0] = out.Spacing()[1] = out.Spacing()[2] = 1.0;
   }
+  return true;
+}
+
+bool SmoothImage2D(const Image2D& input, Image2D& output, int sigmaHundredths) {
+  if (!input.IsValid() || input.components != 1 || sigmaHundredths < 0) return false;
+  uint8_t option = 0;
+  BufferTools* tools = BufferTools::GetInstance(3, option);
+  if (tools == nullptr) return false;
+  Algorithm_Gaussian gaussian(tools, static_cast<uint32_t>(sigmaHundredths));
+  if (!gaussian.Initialize(&input) || !gaussian.SetInput(&input)) return false;
+  output.Release();
+  if (!output.AllocateImage(input.width, input.height, 1, input.bits, 1)) return false;
+  output.isUnsigned = input.isUnsigned;
+  if (input.HasGeometry()) {
+    if (!output.CopyGeometry(input)) return false;
+  } else if (!output.AllocateGeometry()) {
+    return false;
+  }
+  return gaussian.Execute(&output);
+}
+
+bool AllocateImage2D16(int32_t width, int32_t height, const double origin[3],
+                       const double spacing[3], Image2D& out) {
+  if (width <= 0 || height <= 0) return false;
+  out.Release();
+  if (!out.AllocateImage(width, height, 1, 16, 1)) return false;
+  for (int32_t y = 0; y < height; ++y)
+    std::memset(out.planes[0] + out.RowOffset(y), 0, static_cast<size_t>(width) * 2);
+  if (!out.AllocateGeometry()) return false;
+  SetGeometry(out, origin, spacing);
   return true;
 }
 

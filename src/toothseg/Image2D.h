@@ -46,6 +46,22 @@ bool Image2DToVtkImage(const Image2D& image, vtkImageData* target);
 // One component of the image's samples (8, 16 or 32 bits), origin and spacing copied.
 bool VtkImageToImage2D(vtkImageData* image, Image2D& out);
 
+// Gaussian smoothing through the buffer library, sigma in hundredths of a pixel; origin and
+// spacing travel to the output.
+bool SmoothImage2D(const Image2D& input, Image2D& output, int sigmaHundredths);
+
+// A zero-filled 16-bit unsigned image with the given geometry (origin and spacing may be null).
+bool AllocateImage2D16(int32_t width, int32_t height, const double origin[3],
+                       const double spacing[3], Image2D& out);
+
+// Rows of the first plane of a 16-bit image.
+inline uint16_t* Row16(Image2D& image, int32_t y) {
+  return reinterpret_cast<uint16_t*>(image.planes[0] + image.RowOffset(y));
+}
+inline const uint16_t* Row16(const Image2D& image, int32_t y) {
+  return reinterpret_cast<const uint16_t*>(image.planes[0] + image.RowOffset(y));
+}
+
 // The rectangle (x0, y0, w, h) in pixels; the origin moves by (x0 sx, y0 sy). False unless
 // the rectangle lies inside the image.
 bool CropImage2D(const int32_t origin[2], const int32_t size[2], const Image2D& image,

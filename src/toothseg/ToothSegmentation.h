@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "toothseg/ToothParameters.h"
@@ -36,6 +37,17 @@ class ToothSegmentation {
   // Describes the volume; the slice step is 1 for slices thicker than 0.1 mm, else 2.
   bool SetVolume(ZDVolume* volume, const double spacing[3]);
 
+  // Both propagation passes from the contour of the seed slice (Object3D XML), then the
+  // surface, centred, with the matrix that moves it back (Object3D XML).
+  bool Segment(int seedSlice, const std::string& contourXml, bool towardLowerSlices,
+               std::string& surfaceXml, int minimum, int maximum, int level);
+  // Carries the contours of `previous` onto `slice` (at height z mm) into `next` (front first).
+  // `split` is set when a contour split; `proceed` when any contour was accepted.
+  bool SegmentSlice(double z, int slice, ContourList& previous, ContourList& next, bool& split,
+                    bool backward, bool backtracking, bool towardLowerSlices, bool& proceed);
+  // Progress through the listener; false when it asks for a stop.
+  bool Report(double value);
+
   int minIntensity = 0;
   int maxIntensity = 0;
   int toothLevel = 0;
@@ -48,4 +60,17 @@ class ToothSegmentation {
   std::unique_ptr<ToothVolumeGeometry> geometry;
   // The random draws of the sampling steps; a test may seed it.
   std::mt19937 random;
+  // The highest progress reported by the forward pass.
+  double lastProgress = 0;
 };
+
+namespace toothseg {
+
+// One tooth from its initial contour (Object3D XML) into a surface (Object3D XML). A seed for
+// the random draws makes the run reproducible.
+bool SegmentTooth(ZDVolume* volume, const double spacing[3], const std::string& contourXml,
+                  bool towardLowerSlices, int minimum, int maximum, int level,
+                  std::string& surfaceXml, FilterProgress* progress,
+                  const uint32_t* randomSeed = nullptr);
+
+}  // namespace toothseg

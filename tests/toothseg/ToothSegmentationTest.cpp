@@ -1,0 +1,118 @@
+// The whole tooth segmentation on a synthetic jaw: seed point, initial contour, region
+// statistics and the closed surface of the seeded tooth.
+#include <gtest/gtest.h>
+#include <vtkFeatureEdges.h>
+#include <vtkMassProperties.h>
+#include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+#include <vtkTriangleFilter.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ToothPhantom.h"
+#include "image/ZDVolume.h"
+#include "toothseg/ToothObject3D.h"
+#include "toothseg/ToothSeed.h"
+#include "toothseg/ToothSegmentation.h"
+#ifdef ZD_TOOTHSEG_HAS_VISU
+#include "visu/objects/Object3DXml.h"
+#endif
+
+namespace {
+
+using namespace toothphantom;
+
+const double kVoxel[3] = {kSpacing, kSpacing, kSpacing};
+
+std::string SeedDocument(double x, double y, double z) {
+  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  return toothseg::WriteObject3DXml(identity, toothseg::WriteSeedPoint(x, y, z));
+}
+
+TEST(ToothSegmentationPhantom, SeedInCrownGivesClosedSurfaceOfThatTooth) {
+  ZDVolume volume;
+  ASSERT_TRUE(MakeJaw(volume));
+  const std::string seed = SeedDocument(kToothX[1], kToothY, 21.5);
+  const auto start = std::chrono::steady_clock::now();
+  std::string contour;
+  ASSERT_TRUE(toothseg::ComputeInitialToothContour(volume, kVoxel, seed, contour, nullptr));
+  int minimum = 0, maximum = 0, level = 0;
+  bool towardLower = false;
+  std::mt19937 random(3);
+  ASSERT_TRUE(toothseg::AnalyzeToothRegion(volume, kVoxel, seed, minimum, maximum, towardLower,
+                                           level, &random));
+  std::printf("range %d..%d level %d toward lower %d\n", minimum, maximum, level, towardLower);
+  std::string surfaceXml;
+  const uint32_t randomSeed = 11;
+  ASSERT_TRUE(toothseg::SegmentTooth(&volume, kVoxel, contour, towardLower, minimum, maximum,
+                                     level, surfaceXml, nullptr, &randomSeed));
+  std::printf("segmented in %.2f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+
+  vtkSmartPointer<vtkPolyData> surface;
+  surface.TakeReference(toothseg::ReadObject3DPolyData(surfaceXml));
+  ASSERT_TRUE(surface);
+  vtkNew<vtkFeatureEdges> edges;
+  edges->SetInputData(surface);
+  edges->BoundaryEdgesOn();
+  edges->FeatureEdgesOff();
+  edges->ManifoldEdgesOff();
+  edges->NonManifoldEdgesOff();
+  edges->Update();
+  EXPECT_EQ(edges->GetOutput()->GetNumberOfCells(), 0);
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputData(surface);
+  vtkNew<vtkMassProperties> mass;
+  mass->SetInputConnection(triangles->GetOutputPort());
+  mass->Update();
+  std::printf("volume %.1f of %.1f mm3\n", mass->GetVolume(), ToothVolume());
+  EXPECT_NEAR(mass->GetVolume(), ToothVolume(), 0.15 * ToothVolume());
+
+  // Moved back by the matrix, the surface covers the seeded tooth and none of its neighbours.
+  double matrix[16] = {};
+  vtkSmartPointer<vtkPolyData> placed;
+#ifdef ZD_TOOTHSEG_HAS_VISU
+  vtkPolyData* read = nullptr;
+  ASSERT_TRUE(ReadObject3D(surfaceXml, matrix, &read));
+  placed.TakeReference(read);
+#else
+  placed = surface;
+#endif
+  double b[6];
+  placed->GetBounds(b);
+  ASSERT_TRUE(std::isfinite(b[0]));
+  std::printf("matrix translation %.2f %.2f %.2f\n", matrix[3], matrix[7], matrix[11]);
+  EXPECT_DOUBLE_EQ(matrix[0], 1.0);
+  EXPECT_DOUBLE_EQ(matrix[5], 1.0);
+  EXPECT_DOUBLE_EQ(matrix[10], 1.0);
+  EXPECT_DOUBLE_EQ(matrix[15], 1.0);
+  const double x0 = b[0] + matrix[3], x1 = b[1] + matrix[3];
+  const double y0 = b[2] + matrix[7], y1 = b[3] + matrix[7];
+  const double z0 = b[4] + matrix[11], z1 = b[5] + matrix[11];
+  std::printf("placed bounds x %.1f..%.1f y %.1f..%.1f z %.1f..%.1f\n", x0, x1, y0, y1, z0, z1);
+  const double gap = (kToothX[1] - kToothX[0]) - kCrownRadius;  // start of the neighbours
+  EXPECT_GT(x0, kToothX[1] - gap);
+  EXPECT_LT(x1, kToothX[1] + gap);
+  EXPECT_NEAR((y0 + y1) / 2, kToothY, 0.5);
+  EXPECT_LT(z0, 21.5 - 5);
+  EXPECT_GT(z1, kCrownTop - 1.5);
+  EXPECT_LT(z1, kCrownTop + 1.5);
+}
+
+TEST(ToothSegmentationPhantom, SeedInSoftTissueFindsNoContour) {
+  ZDVolume volume;
+  ASSERT_TRUE(MakeJaw(volume));
+  std::string contour;
+  EXPECT_FALSE(toothseg::ComputeInitialToothContour(
+      volume, kVoxel, SeedDocument(kToothX[1], kToothY + 7, 21.5), contour, nullptr));
+  EXPECT_TRUE(contour.empty());
+  // A document without a point fails before anything else.
+  EXPECT_FALSE(
+      toothseg::ComputeInitialToothContour(volume, kVoxel, "", contour, nullptr));
+}
+
+}  // namespace
