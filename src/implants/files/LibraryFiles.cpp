@@ -1,0 +1,461 @@
+#include "implants/files/LibraryFiles.h"
+
+#include <unzip.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "implants/ImplantLog.h"
+
+namespace ZenaraDental {
+namespace ImplantLibrary {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kBlockBytes = 4096;
+
+bool HasExtension(const fs::path& path, const char* extension) {
+  return path.extension() == std::string(".") + extension;
+}
+
+bool IsRegularFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(fs::symlink_status(path, error));
+}
+
+bool IsDirectory(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(fs::symlink_status(path, error));
+}
+
+// The traditional zip encryption (this system's minizip is built without it): three keys
+// updated by each plain byte, as the zip format's application note gives them.
+class ZipCipher {
+ public:
+  explicit ZipCipher(const std::string& password) {
+    for (char c : password) Update(static_cast<unsigned char>(c));
+  }
+  unsigned char Decrypt(unsigned char c) {
+    const unsigned temp = (m_keys[2] & 0xffffu) | 2u;
+    const auto plain = static_cast<unsigned char>(c ^ ((temp * (temp ^ 1u)) >> 8));
+    Update(plain);
+    return plain;
+  }
+
+ private:
+  static uint32_t Crc(uint32_t crc, unsigned char c) {
+    return static_cast<uint32_t>(crc32_z(crc ^ 0xffffffffu, &c, 1) ^ 0xffffffffu);
+  }
+  void Update(unsigned char c) {
+    m_keys[0] = Crc(m_keys[0], c);
+    m_keys[1] = (m_keys[1] + (m_keys[0] & 0xffu)) * 134775813u + 1u;
+    m_keys[2] = Crc(m_keys[2], static_cast<unsigned char>(m_keys[1] >> 24));
+  }
+  uint32_t m_keys[3] = {305419896u, 591751049u, 878082192u};
+};
+
+constexpr unsigned kEncryptionHeader = 12;
+
+bool Inflate(const std::string& compressed, uint64_t expected, std::string& text) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  text.assign(static_cast<std::size_t>(expected), '\0');
+  stream.next_out = reinterpret_cast<Bytef*>(text.empty() ? nullptr : &text[0]);
+  stream.avail_out = static_cast<uInt>(text.size());
+  const int result = inflate(&stream, Z_FINISH);
+  const bool done = (result == Z_STREAM_END || (result == Z_BUF_ERROR && expected == 0)) &&
+                    stream.total_out == expected;
+  inflateEnd(&stream);
+  return done;
+}
+
+// An encrypted entry: read raw, decrypted, checked against the header's check byte, inflated
+// and checked against its CRC, so a wrong password is always refused.
+bool ReadEncryptedEntry(unzFile zip, const unz_file_info& info, const std::string& password,
+                        std::string& text) {
+  if (info.compressed_size > kMaxEntryBytes + kEncryptionHeader ||
+      info.compressed_size < kEncryptionHeader)
+    return false;
+  int method = 0, level = 0;
+  if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) return false;
+  std::string raw;
+  char buffer[kBlockBytes];
+  int read = 0;
+  while ((read = unzReadCurrentFile(zip, buffer, kBlockBytes)) > 0) {
+    raw.append(buffer, static_cast<std::size_t>(read));
+    if (raw.size() > info.compressed_size) break;
+  }
+  unzCloseCurrentFile(zip);
+  if (read < 0 || raw.size() != info.compressed_size) return false;
+  ZipCipher cipher(password);
+  for (char& c : raw) c = static_cast<char>(cipher.Decrypt(static_cast<unsigned char>(c)));
+  const auto check = static_cast<unsigned char>(raw[kEncryptionHeader - 1]);
+  const auto expected = static_cast<unsigned char>(
+      (info.flag & 8u) != 0 ? (info.dosDate >> 8) & 0xffu : (info.crc >> 24) & 0xffu);
+  if (check != expected) return false;
+  const std::string body = raw.substr(kEncryptionHeader);
+  if (method == 0)
+    text = body;
+  else if (method != Z_DEFLATED || !Inflate(body, info.uncompressed_size, text))
+    return false;
+  return text.size() == info.uncompressed_size &&
+         crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()) == info.crc;
+}
+
+// Reads the current entry of an open archive into `text`, at most kMaxEntryBytes.
+bool ReadCurrentEntry(unzFile zip, const char* password, std::string& text) {
+  unz_file_info info{};
+  if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  if (info.uncompressed_size > kMaxEntryBytes) return false;
+  text.clear();
+  if ((info.flag & 1u) != 0)
+    return password != nullptr && ReadEncryptedEntry(zip, info, password, text);
+  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  char buffer[kBlockBytes];
+  int read = 0;
+  while ((read = unzReadCurrentFile(zip, buffer, kBlockBytes)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(read));
+    if (text.size() > kMaxEntryBytes) {
+      read = -1;
+      break;
+    }
+  }
+  // The CRC check at the close catches a damaged entry.
+  const int closed = unzCloseCurrentFile(zip);
+  return read == 0 && closed == UNZ_OK;
+}
+
+std::string JoinLines(std::istream& in) {
+  std::string text, line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool IsSinglePathComponent(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::string ChildPath(const std::string& folder, const std::string& name) {
+  return IsSinglePathComponent(name) ? folder + "/" + name : std::string();
+}
+
+bool ReadUpdateConfiguration(const std::string& folder, ConfigMap& config) {
+  std::ifstream in(folder + "/.config", std::ios::binary);
+  if (!in) {
+    ZD_IMPLANT_ERROR("Error config file for ImplantLibrary Update not found");
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    const bool ended = !in.eof();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "[CONFIG]") continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      if (!ended) return false;
+      continue;
+    }
+    config[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return true;
+}
+
+namespace FileEncrypt {
+
+CFile::CFile(const std::string& path, const std::string& password) { Open(path, password); }
+
+CFile::~CFile() { Close(); }
+
+bool CFile::Open(const std::string& path, const std::string& password) {
+  m_path = path;
+  m_password = password;
+  if (m_open) return true;
+  m_zip = unzOpen(path.c_str());
+  if (m_zip == nullptr) return false;
+  unz_global_info info{};
+  if (unzGetGlobalInfo(m_zip, &info) != UNZ_OK || info.number_entry == 0) {
+    unzClose(m_zip);
+    m_zip = nullptr;
+    return false;
+  }
+  m_open = true;
+  return true;
+}
+
+bool CFile::Close() {
+  if (!m_open) return false;
+  if (m_zip != nullptr) unzClose(m_zip);
+  m_zip = nullptr;
+  m_open = false;
+  return true;
+}
+
+bool CFile::Read(std::string& text) {
+  if (!m_open) return false;
+  text.clear();
+  if (unzGoToFirstFile(m_zip) != UNZ_OK) return false;
+  return ReadCurrentEntry(m_zip, m_password.c_str(), text);
+}
+
+}  // namespace FileEncrypt
+
+bool LooksLikeZip(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {0, 0, 0, 0};
+  in.read(magic, 4);
+  return in.gcount() == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+}
+
+bool ReadProtectedFile(const std::string& path, const std::string& password, std::string& text) {
+  FileEncrypt::CFile file(path, password);
+  if (!file.IsOpen()) return false;
+  const bool read = file.Read(text);
+  file.Close();
+  return read;
+}
+
+bool ReadPlainFile(const std::string& path, std::string& text) {
+  if (path.empty()) return false;
+  std::ifstream in(path);
+  if (!in) return false;
+  text = JoinLines(in);
+  return true;
+}
+
+bool ReadLibraryFile(const std::string& path, const std::string& password, std::string& text) {
+  if (LooksLikeZip(path)) {
+    if (ReadProtectedFile(path, password, text)) return true;
+    ZD_IMPLANT_ERROR("MANAGER::cannot read the protected file " + path);
+    return false;
+  }
+  return ReadPlainFile(path, text);
+}
+
+bool ReadFileIntoList(const std::string& path, const std::string& password, TextList& list) {
+  if (!IsRegularFile(path)) return false;
+  std::string text;
+  if (!ReadLibraryFile(path, password, text)) return false;
+  list.emplace_back(path, text);
+  return true;
+}
+
+bool ReadZipCatalogues(const std::string& archive, TextList& list) {
+  if (!IsRegularFile(archive)) return false;
+  unzFile zip = unzOpen(archive.c_str());
+  if (zip == nullptr) return false;
+  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+    char name[1024] = {0};
+    unz_file_info info{};
+    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+      continue;
+    if (!HasExtension(fs::path(name), "xml")) continue;
+    std::string bytes;
+    if (!ReadCurrentEntry(zip, nullptr, bytes)) {
+      ZD_IMPLANT_ERROR(std::string("MANAGER::cannot read the archive entry ") + name);
+      continue;
+    }
+    std::istringstream lines(bytes);
+    list.emplace_back(name, JoinLines(lines));
+  }
+  unzClose(zip);
+  return true;
+}
+
+namespace {
+std::vector<fs::path> FilesWithExtension(const std::string& folder, const char* extension) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path& path = it->path();
+    const std::string name = path.filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    if (HasExtension(path, extension) && IsRegularFile(path)) files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+}  // namespace
+
+bool ReadFolderCatalogues(TextList& list, const std::string& folder, const std::string& password) {
+  if (!IsDirectory(folder)) return false;
+  for (const fs::path& file : FilesWithExtension(folder, "xml")) {
+    std::string text;
+    if (!ReadLibraryFile(file.string(), password, text)) break;
+    list.emplace_back(file.string(), text);
+  }
+  for (const fs::path& archive : FilesWithExtension(folder, "zip"))
+    ReadZipCatalogues(archive.string(), list);
+  return true;
+}
+
+bool ListCatalogueFiles(const std::string& folder, std::vector<std::string>& files) {
+  if (!IsDirectory(folder)) return false;
+  files.clear();
+  for (const fs::path& file : FilesWithExtension(folder, "xml")) files.push_back(file.string());
+  return true;
+}
+
+bool WriteExportArchive(const TextList& list, const std::string& destination) {
+  if (list.empty()) return false;
+  zipFile zip = zipOpen(destination.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) return false;
+  zip_fileinfo info{};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+  info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+  info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+  info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+  info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+  info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+  const std::string& text = list.front().second;
+  bool ok = zipOpenNewFileInZip(zip, "userCatalog.xml", &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+  ok = ok && zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())) == ZIP_OK;
+  ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
+  ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+  if (!ok) {
+    std::error_code error;
+    fs::remove(destination, error);
+  }
+  return ok;
+}
+
+bool RemoveDirectoryTree(const std::string& folder) {
+  if (!IsDirectory(folder)) return false;
+  std::error_code error;
+  // remove_all does not follow symbolic links: a link inside is removed, its target stays.
+  fs::remove_all(folder, error);
+  return !error && !fs::exists(fs::symlink_status(folder, error));
+}
+
+bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder,
+                     const std::string& name) {
+  const std::string target = ChildPath(libraryFolder, name);
+  if (target.empty() || !IsDirectory(source)) return false;
+  std::error_code error;
+  fs::create_directories(target, error);
+  if (!IsDirectory(target)) return false;
+  const fs::path root(source);
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
+                                           error),
+       end;
+       !error && it != end; it.increment(error)) {
+    const fs::path relative = fs::relative(it->path(), root, error);
+    if (error) break;
+    const fs::path destination = fs::path(target) / relative;
+    const fs::file_status status = it->symlink_status();
+    std::error_code step;
+    if (fs::is_directory(status)) {
+      fs::create_directories(destination, step);
+      if (step) ZD_IMPLANT_ERROR("Cannot create directory");
+    } else if (fs::is_regular_file(status)) {
+      fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing, step);
+      if (step) ZD_IMPLANT_ERROR("Cannot copy file");
+    }
+  }
+  return true;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string ReadScrambledFile(const std::string& path) {
+  std::string text;
+  return UnscrambleUpdateData(ReadWholeFile(path), text) ? text : std::string();
+}
+
+bool UnscrambleUpdateData(const std::string& in, std::string& out) {
+  if (in.empty() || in.size() % 2 != 0) return false;
+  std::string result(in.size() / 2, '\0');
+  for (std::size_t k = 0; k < result.size(); ++k)
+    result[k] = static_cast<char>(in[2 * k] ^ in[2 * k + 1]);
+  out = std::move(result);
+  return true;
+}
+
+std::string ScrambleUpdateData(const std::string& text, const std::string& key) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char mask = key.empty() ? '\x5a' : key[k % key.size()];
+    out += static_cast<char>(text[k] ^ mask);
+    out += mask;
+  }
+  return out;
+}
+
+namespace {
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (in.eof()) break;  // a last line without line end is not read
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return true;
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << '\n';
+  return static_cast<bool>(out);
+}
+}  // namespace
+
+bool ReadPendingUpdates(const std::string& path, LibraryMap& libraries) {
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines)) return false;
+  for (const std::string& line : lines) {
+    const std::size_t separator = line.find(';');
+    if (separator == std::string::npos) continue;
+    libraries[line.substr(separator + 1)] = {line.substr(0, separator), std::string()};
+  }
+  return true;
+}
+
+bool WritePendingUpdates(const std::string& path, const LibraryMap& libraries,
+                         const std::string& firstName) {
+  std::vector<std::string> lines;
+  for (auto it = libraries.find(firstName); it != libraries.end(); ++it)
+    lines.push_back(it->second.first + ";" + it->first);
+  return WriteLines(path, lines);
+}
+
+bool ReadPendingRemovals(const std::string& path, std::vector<std::string>& names) {
+  return ReadLines(path, names);
+}
+
+bool WritePendingRemovals(const std::string& path, const std::vector<std::string>& names,
+                          std::size_t first) {
+  std::vector<std::string> lines;
+  for (std::size_t i = first; i < names.size(); ++i) lines.push_back(names[i]);
+  return WriteLines(path, lines);
+}
+
+}  // namespace ImplantLibrary
+}  // namespace ZenaraDental

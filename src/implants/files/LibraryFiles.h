@@ -1,0 +1,103 @@
+// The implant library folder's files: the update settings, the lists of interrupted work,
+// catalogue files (plain or in password-protected zip archives), the export archive, copies
+// and removals of manufacturer library trees, and the transform of server texts. Every name
+// that comes from a catalogue, the server or the database is checked to be one plain path
+// component before it is used inside the library folder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZenaraDental {
+namespace ImplantLibrary {
+
+using TextList = std::vector<std::pair<std::string, std::string>>;
+using LibraryMap = std::map<std::string, std::pair<std::string, std::string>>;
+using ConfigMap = std::map<std::string, std::string>;
+
+// The largest archive entry read (catalogues and models are far smaller).
+constexpr uint64_t kMaxEntryBytes = 64u * 1024u * 1024u;
+
+// True for a non-empty name without '/', '\\' or NUL that is neither "." nor "..".
+bool IsSinglePathComponent(const std::string& name);
+// folder + "/" + name, or "" when the name is not one path component.
+std::string ChildPath(const std::string& folder, const std::string& name);
+
+// ".config": "[CONFIG]" skipped, "key=value" lines (split at the first '='); a last line
+// without '=' and without line end fails. The file is only read, and its values never logged.
+bool ReadUpdateConfiguration(const std::string& folder, ConfigMap& config);
+
+namespace FileEncrypt {
+
+class IFile {
+ public:
+  virtual bool Open(const std::string& path, const std::string& password) = 0;
+  virtual bool Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual bool Read(std::string& text) = 0;
+  virtual ~IFile() = default;
+};
+
+// The first entry of a password-protected zip archive.
+class CFile : public IFile {
+ public:
+  CFile(const std::string& path, const std::string& password);
+  ~CFile() override;
+  bool Open(const std::string& path, const std::string& password) override;
+  bool Close() override;
+  bool IsOpen() const override { return m_open; }
+  // False for a wrong password, a damaged entry or one larger than kMaxEntryBytes.
+  bool Read(std::string& text) override;
+
+ private:
+  std::string m_path;
+  std::string m_password;
+  bool m_open = false;
+  void* m_zip = nullptr;
+};
+
+}  // namespace FileEncrypt
+
+// True when the file starts like a zip archive.
+bool LooksLikeZip(const std::string& path);
+bool ReadProtectedFile(const std::string& path, const std::string& password, std::string& text);
+// Every line without its line end, joined.
+bool ReadPlainFile(const std::string& path, std::string& text);
+// A protected archive, else plain text; a file that is a zip archive but cannot be read with
+// the password is a failure, never taken as text.
+bool ReadLibraryFile(const std::string& path, const std::string& password, std::string& text);
+bool ReadFileIntoList(const std::string& path, const std::string& password, TextList& list);
+// Each entry whose extension is "xml" (lower case) of a plain zip archive.
+bool ReadZipCatalogues(const std::string& archive, TextList& list);
+// ".xml" files (stops at the first unreadable one), then ".zip" archives of the folder.
+bool ReadFolderCatalogues(TextList& list, const std::string& folder, const std::string& password);
+// Full paths of the regular ".xml" files of the folder, sorted by name.
+bool ListCatalogueFiles(const std::string& folder, std::vector<std::string>& files);
+// A zip archive without password with one entry "userCatalog.xml" holding the first text.
+bool WriteExportArchive(const TextList& list, const std::string& destination);
+// Removes a folder tree without following symbolic links (a link is removed, not its target).
+bool RemoveDirectoryTree(const std::string& folder);
+// Copies the source tree into libraryFolder/name (files overwritten, links skipped); failures
+// are logged and the copy goes on.
+bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder,
+                     const std::string& name);
+std::string ReadWholeFile(const std::string& path);
+std::string ReadScrambledFile(const std::string& path);
+// Even-position characters xor odd-position ones; false for an empty or odd-length text.
+bool UnscrambleUpdateData(const std::string& in, std::string& out);
+// The inverse, used to make server texts (data xor key, interleaved).
+std::string ScrambleUpdateData(const std::string& text, const std::string& key);
+
+// "updateLibrary.tmp" (version;name lines) and "deleteLibrary.tmp" (one name a line).
+bool ReadPendingUpdates(const std::string& path, LibraryMap& libraries);
+bool WritePendingUpdates(const std::string& path, const LibraryMap& libraries,
+                         const std::string& firstName);
+bool ReadPendingRemovals(const std::string& path, std::vector<std::string>& names);
+bool WritePendingRemovals(const std::string& path, const std::vector<std::string>& names,
+                          std::size_t first);
+
+}  // namespace ImplantLibrary
+}  // namespace ZenaraDental
