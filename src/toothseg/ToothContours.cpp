@@ -4,6 +4,7 @@
 #include <vtkCleanPolyData.h>
 #include <vtkContourFilter.h>
 #include <vtkDataArray.h>
+#include <vtkFloatArray.h>
 #include <vtkIdTypeArray.h>
 #include <vtkImageData.h>
 #include <vtkImageStencilData.h>
@@ -13,12 +14,12 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataConnectivityFilter.h>
-#include <vtkPolyDataNormals.h>
 #include <vtkPolyDataToImageStencil.h>
 #include <vtkStripper.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "toothseg/Image2D.h"
 #include "toothseg/vtkContour.h"
@@ -93,40 +94,43 @@ bool ExtractLargestContour(vtkImageData* labels, vtkPolyData* output, int maxPoi
 }
 
 void ExtrudeContourNormals(vtkPolyData* contour) {
+  // The normals of the wall the contour sweeps along +z, averaged at each point over its two
+  // segments: the in-plane direction (ty, -tx) of each segment's tangent t, so a contour
+  // running counter-clockwise gets outward normals.
   if (contour == nullptr || contour->GetNumberOfPoints() == 0) return;
-  vtkNew<vtkPolyData> copy;
-  copy->SetPoints(contour->GetPoints());
-  copy->SetLines(contour->GetLines());
-  vtkNew<vtkCleanPolyData> clean;
-  clean->SetInputData(copy);
-  clean->SetTolerance(0.01);
-  vtkNew<vtkLinearExtrusionFilter> extrude;
-  extrude->SetInputConnection(clean->GetOutputPort());
-  extrude->SetScaleFactor(1.0);
-  extrude->SetExtrusionTypeToVectorExtrusion();
-  extrude->SetVector(0, 0, 1);
-  vtkNew<vtkPolyDataNormals> normals;
-  normals->SetInputConnection(extrude->GetOutputPort());
-  normals->ComputePointNormalsOn();
-  normals->ConsistencyOn();
-  normals->SplittingOn();
-  normals->SetFeatureAngle(100);
-  normals->Update();
-  vtkDataArray* computed = normals->GetOutput()->GetPointData()->GetNormals();
-  if (computed == nullptr) return;
-  // The first points of the extruded surface are the contour's own, in order.
-  vtkSmartPointer<vtkDataArray> own;
-  own.TakeReference(computed->NewInstance());
-  own->SetNumberOfComponents(3);
   const vtkIdType n = contour->GetNumberOfPoints();
-  own->SetNumberOfTuples(n);
+  std::vector<double> x(n), y(n);
   for (vtkIdType i = 0; i < n; ++i) {
-    double q[3] = {0, 0, 0};
-    if (i < computed->GetNumberOfTuples()) computed->GetTuple(i, q);
-    own->SetTuple(i, q);
+    double p[3];
+    contour->GetPoint(i, p);
+    x[i] = p[0], y[i] = p[1];
   }
-  own->SetName("Normals");
-  contour->GetPointData()->SetNormals(own);
+  // Unit normal of the segment from point i to the next point at least 0.01 away.
+  auto segmentNormal = [&](vtkIdType i, double& nx, double& ny) {
+    for (vtkIdType k = 1; k < n; ++k) {
+      const vtkIdType j = (i + k) % n;
+      const double tx = x[j] - x[i], ty = y[j] - y[i], length = std::hypot(tx, ty);
+      if (length > 0.01) {
+        nx = ty / length, ny = -tx / length;
+        return;
+      }
+    }
+    nx = ny = 0;
+  };
+  vtkNew<vtkFloatArray> normals;
+  normals->SetName("Normals");
+  normals->SetNumberOfComponents(3);
+  normals->SetNumberOfTuples(n);
+  for (vtkIdType i = 0; i < n; ++i) {
+    double ax, ay, bx, by;
+    segmentNormal((i + n - 1) % n, ax, ay);
+    segmentNormal(i, bx, by);
+    double nx = ax + bx, ny = ay + by;
+    const double length = std::hypot(nx, ny);
+    if (length > 1e-12) nx /= length, ny /= length;
+    normals->SetTuple3(i, nx, ny, 0);
+  }
+  contour->GetPointData()->SetNormals(normals);
 }
 
 bool ComputeContourNormals(vtkContour& contour) {

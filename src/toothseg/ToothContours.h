@@ -22,7 +22,8 @@ bool SampleLinePoints(vtkPolyData* lines, vtkPoints* points, int n, double z);
 // One closed polyline through the points (ids 0 .. m - 1, then 0) as the polydata's lines.
 void SetClosedPolyline(vtkPolyData* polyData, vtkPoints* points);
 
-// In-plane point normals of a closed contour (extruded along z, surface normals).
+// In-plane point normals of a closed contour: those of the wall it sweeps along z, outward
+// for a contour running counter-clockwise.
 void ExtrudeContourNormals(vtkPolyData* contour);
 bool ComputeContourNormals(vtkContour& contour);
 

@@ -309,7 +309,15 @@ bool ExtractToothSurface(vtkImageData* mask, vtkContour& target) {
   cast->SetOutputScalarTypeToFloat();
   vtkNew<vtkImageGaussianSmooth> smooth;
   smooth->SetInputConnection(cast->GetOutputPort());
-  smooth->SetStandardDeviations(4, 4, 6);
+  // 4, 4 and 6 voxels at the 0.3 mm of a cone-beam CT; coarser voxels keep the blur in
+  // millimetres, otherwise a tooth a few voxels across would be smoothed away.
+  double spacing[3];
+  mask->GetSpacing(spacing);
+  const double reach[3] = {1.2, 1.2, 1.8}, most[3] = {4, 4, 6};
+  double deviations[3];
+  for (int i = 0; i < 3; ++i)
+    deviations[i] = spacing[i] > 0 ? std::min(most[i], reach[i] / spacing[i]) : most[i];
+  smooth->SetStandardDeviations(deviations);
   vtkNew<vtkContourFilter> contour;
   contour->SetInputConnection(smooth->GetOutputPort());
   contour->ComputeScalarsOff();

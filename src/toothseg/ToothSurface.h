@@ -40,7 +40,8 @@ bool BuildSplitMaskStack(ToothSegmentation& segmentation, vtkImageData* output, 
 bool ExtendMaskSlice(ToothSegmentation& segmentation, const Image2D& crop,
                      const std::vector<std::unique_ptr<vtkContour>>& contours, bool& proceed,
                      Image2D& output);
-// The smoothed iso-surface of the mask, decimated; false when it is empty.
+// The smoothed iso-surface of the mask (Gaussian of 4, 4, 6 voxels, at most 1.2, 1.2, 1.8 mm),
+// decimated; false when it is empty.
 bool ExtractToothSurface(vtkImageData* mask, vtkContour& target);
 
 }  // namespace toothseg

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "HeadCt.h"
 #include "ToothPhantom.h"
 #include "image/ZDVolume.h"
 #include "toothseg/ToothObject3D.h"
@@ -113,6 +114,61 @@ TEST(ToothSegmentationPhantom, SeedInSoftTissueFindsNoContour) {
   // A document without a point fails before anything else.
   EXPECT_FALSE(
       toothseg::ComputeInitialToothContour(volume, kVoxel, "", contour, nullptr));
+}
+
+// Closed (no boundary edge) surface and its enclosed volume in mm^3.
+double ClosedVolume(vtkPolyData* surface, vtkIdType* boundaryEdges) {
+  vtkNew<vtkFeatureEdges> edges;
+  edges->SetInputData(surface);
+  edges->BoundaryEdgesOn();
+  edges->FeatureEdgesOff();
+  edges->ManifoldEdgesOff();
+  edges->NonManifoldEdgesOff();
+  edges->Update();
+  *boundaryEdges = edges->GetOutput()->GetNumberOfCells();
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputData(surface);
+  vtkNew<vtkMassProperties> mass;
+  mass->SetInputConnection(triangles->GetOutputPort());
+  mass->Update();
+  return mass->GetVolume();
+}
+
+TEST(ToothSegmentationHeadCt, SeedInMolarCrownGivesClosedSurface) {
+  ZDVolume head;
+  if (!headct::LoadHead(head))
+    GTEST_SKIP() << "the example head CT is not installed (" << headct::kProject
+                 << ", package invesalius-examples)";
+  // A restored molar crossed by the lowest slices (voxel 159, 179, 2).
+  const double seedPoint[3] = {159 * headct::kSpacing[0], 179 * headct::kSpacing[1], 3.0};
+  const std::string seed = SeedDocument(seedPoint[0], seedPoint[1], seedPoint[2]);
+  std::string contour, surfaceXml;
+  ASSERT_TRUE(
+      toothseg::ComputeInitialToothContour(head, headct::kSpacing, seed, contour, nullptr));
+  int minimum = 0, maximum = 0, level = 0;
+  bool towardLower = false;
+  std::mt19937 random(3);
+  ASSERT_TRUE(toothseg::AnalyzeToothRegion(head, headct::kSpacing, seed, minimum, maximum,
+                                           towardLower, level, &random));
+  std::printf("range %d..%d level %d toward lower %d\n", minimum, maximum, level, towardLower);
+  const uint32_t randomSeed = 5;
+  ASSERT_TRUE(toothseg::SegmentTooth(&head, headct::kSpacing, contour, towardLower, minimum,
+                                     maximum, level, surfaceXml, nullptr, &randomSeed));
+  vtkSmartPointer<vtkPolyData> surface;
+  surface.TakeReference(toothseg::ReadObject3DPolyData(surfaceXml));
+  ASSERT_TRUE(surface);
+  vtkIdType boundary = -1;
+  const double volume = ClosedVolume(surface, &boundary);
+  double b[6];
+  surface->GetBounds(b);
+  std::printf("volume %.1f mm3, %lld points, size %.1f x %.1f x %.1f mm\n", volume,
+              static_cast<long long>(surface->GetNumberOfPoints()), b[1] - b[0], b[3] - b[2],
+              b[5] - b[4]);
+  EXPECT_EQ(boundary, 0);
+  EXPECT_GT(volume, 50);
+  EXPECT_LT(volume, 2000);
+  EXPECT_LT(b[1] - b[0], 20);
+  EXPECT_LT(b[3] - b[2], 20);
 }
 
 }  // namespace
