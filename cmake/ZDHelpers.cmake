@@ -42,16 +42,21 @@ function(zd_link_data target)
     VERBATIM)
 endfunction()
 
-# zd_add_test(<library> [DEPS ...] [VTK] [RESOURCE_LOCK <name>] [SHARED_SUITES <suite>...])
+# zd_add_test(<library> [DEPS ...] [VTK] [RESOURCE_LOCK <name>] [SUITES]
+#             [SHARED_SUITES <suite>...])
 #   One GoogleTest executable per library, test_<library>, built from every .cpp of the
 #   folder; every test is labelled <library> (ctest -L <library>).
 #   VTK: the executable creates render windows or mappers (adds VTK's module init).
 #   RESOURCE_LOCK: tests holding the same lock never run at once (e.g. "display_input" for
 #   tests that move the shared virtual display's pointer or type keys).
-#   SHARED_SUITES: suites whose tests run in one process, as one CTest test each, so that they
-#   share one costly start-up (a GUI toolkit, a render window) instead of one per test.
+#   SUITES: each suite is one CTest test, <library>.<Suite>, running the suite's tests in one
+#   process: the start-up of a sanitized test executable (its shared libraries, a GUI toolkit)
+#   costs more than most tests. One test alone: `test_<library> --gtest_filter=Suite.Test` in
+#   the build folder's tests/<library>.
+#   SHARED_SUITES (without SUITES): suites whose tests run in one process, as one CTest test
+#   each, so that they share one costly start-up instead of one per test.
 function(zd_add_test lib)
-  cmake_parse_arguments(ARG "VTK" "RESOURCE_LOCK" "DEPS;SHARED_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "VTK;SUITES" "RESOURCE_LOCK" "DEPS;SHARED_SUITES" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(SORT _srcs)
   if(NOT _srcs OR NOT TARGET zd::${lib})
@@ -67,6 +72,24 @@ function(zd_add_test lib)
                         VTK::RenderingVolumeOpenGL2 VTK::InteractionStyle VTK::RenderingFreeType)
   endif()
   zd_link_data(${exe})
+  if(ARG_SUITES)
+    set(_suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+    add_custom_command(TARGET ${exe} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D LIB=${lib}
+              -D OUT=${_suites_file} -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+              -D LOCK=${ARG_RESOURCE_LOCK} -P ${PROJECT_SOURCE_DIR}/cmake/ZDSuiteTests.cmake
+      BYPRODUCTS ${_suites_file}
+      VERBATIM)
+    set(_include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+    file(WRITE ${_include}
+      "if(EXISTS [==[${_suites_file}]==])\n"
+      "  include([==[${_suites_file}]==])\n"
+      "else()\n"
+      "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
+    return()
+  endif()
   set(_lock)
   if(ARG_RESOURCE_LOCK)
     set(_lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
