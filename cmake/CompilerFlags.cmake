@@ -1,9 +1,23 @@
 # Compiler and linker settings shared by every target.
 
+# Cheaper cold builds of the tests. Off by default for now: switching either on changes the flags
+# of every test source (and of the toolkit-heavy libraries), so every build folder rebuilds them.
+option(ZD_PRECOMPILE_HEADERS "Precompile the toolkit and test-framework headers" OFF)
+option(ZD_TESTS_O1 "Compile the test sources at -O1 (the libraries keep their optimisation)" OFF)
+
 find_program(ZD_CCACHE ccache)
 if(ZD_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${ZD_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZD_CCACHE})
+  # The cache serves sources built with a precompiled header only with these sloppiness
+  # settings; they are set here so that every build gets them, whatever its environment.
+  find_program(ZD_ENV env REQUIRED)
+  set(_zd_launcher ${ZD_CCACHE})
+  if(ZD_PRECOMPILE_HEADERS)
+    set(_zd_launcher ${ZD_ENV}
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${ZD_CCACHE})
+  endif()
+  set(CMAKE_C_COMPILER_LAUNCHER ${_zd_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_zd_launcher})
 endif()
 
 find_program(ZD_LLD ld.lld)

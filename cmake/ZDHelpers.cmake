@@ -67,6 +67,18 @@ function(zd_add_test lib)
   add_executable(${exe} ${_srcs})
   target_link_libraries(${exe} PRIVATE zd::${lib} ${ARG_DEPS} zd::testsupport GTest::gtest_main
                         GTest::gmock)
+  # Test sources are mostly glue around the libraries' code, which keeps its own optimisation:
+  # -O1 compiles them about a third faster than -O2, sanitizers included.
+  if(ZD_TESTS_O1)
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  endif()
+  if(ZD_PRECOMPILE_HEADERS)
+    set(_pch <gtest/gtest.h> ${ZD_PCH_STD})
+    if(ARG_VTK)
+      list(APPEND _pch ${ZD_PCH_VTK})
+    endif()
+    target_precompile_headers(${exe} PRIVATE ${_pch})
+  endif()
   if(ARG_VTK)
     vtk_module_autoinit(TARGETS ${exe} MODULES VTK::RenderingOpenGL2
                         VTK::RenderingVolumeOpenGL2 VTK::InteractionStyle VTK::RenderingFreeType)
@@ -120,4 +132,40 @@ function(zd_add_benchmark name)
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   zd_link_data(bench_${name})
+endfunction()
+
+# Headers precompiled for the test executables and the toolkit-heavy libraries (in most of their
+# sources already, and costly to parse again for each).
+set(ZD_PCH_STD <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <string>
+    <vector>)
+set(ZD_PCH_VTK <vtkImageData.h> <vtkNew.h> <vtkSmartPointer.h>)
+set(ZD_PCH_WX <wx/bitmap.h> <wx/dc.h> <wx/image.h> <wx/log.h> <wx/panel.h> <wx/sizer.h>
+    <wx/string.h>)
+
+# zd_precompile_toolkit_headers(): the precompiled headers of the VTK- and wx-heavy libraries
+# that exist.
+function(zd_precompile_toolkit_headers)
+  if(NOT ZD_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  set(_vtk zd_visu zd_vtkext)
+  set(_wx zd_widgets zd_gui zd_implantgui)
+  foreach(t IN LISTS _vtk _wx)
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    set(_headers ${ZD_PCH_STD})
+    if(t IN_LIST _vtk)
+      list(APPEND _headers ${ZD_PCH_VTK})
+    else()
+      list(APPEND _headers ${ZD_PCH_WX})
+    endif()
+    # C++ headers for the C++ sources only ($<ANGLE-R> keeps the genex from closing early).
+    set(_cxx)
+    foreach(h IN LISTS _headers)
+      string(REGEX REPLACE ">$" "$<ANGLE-R>" h "${h}")
+      list(APPEND _cxx "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+    endforeach()
+    target_precompile_headers(${t} PRIVATE ${_cxx})
+  endforeach()
 endfunction()
