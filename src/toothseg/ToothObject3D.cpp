@@ -61,7 +61,9 @@ std::string WriteObject3DXml(const double matrix[16], const std::string& dataTex
   cdata->SetCDATA(true);
   data3D->LinkEndChild(cdata);
   root->LinkEndChild(data3D);
+  // Stream form, as the program's other Object3D documents.
   TiXmlPrinter printer;
+  printer.SetStreamPrinting();
   document.Accept(&printer);
   return printer.CStr();
 }

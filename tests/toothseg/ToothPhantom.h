@@ -26,11 +26,22 @@ inline double ToothRadius(double z) {
   return kRootBottomRadius + t * (kRootTopRadius - kRootBottomRadius);
 }
 
+// Below this height the middle tooth of the two-rooted jaw has two roots side by side.
+constexpr double kSplitZ = 14.0, kRootOffset = 1.7;
+
 // Which tooth (0..2) covers the point, or -1.
-inline int ToothAt(double x, double y, double z) {
+inline int ToothAt(double x, double y, double z, bool twoRoots = false) {
   const double r = ToothRadius(z);
-  for (int t = 0; t < 3; ++t)
+  for (int t = 0; t < 3; ++t) {
+    if (twoRoots && t == 1 && z < kSplitZ) {
+      const double rr = 0.55 * r;
+      if (std::hypot(x - kToothX[t] - kRootOffset, y - kToothY) <= rr ||
+          std::hypot(x - kToothX[t] + kRootOffset, y - kToothY) <= rr)
+        return t;
+      continue;
+    }
     if (std::hypot(x - kToothX[t], y - kToothY) <= r) return t;
+  }
   return -1;
 }
 
@@ -42,7 +53,10 @@ inline double ToothVolume() {
   return crown + pi * h / 3 * (a * a + a * b + b * b);
 }
 
-inline bool MakeJaw(ZDVolume& volume, double noise = 30, uint32_t seed = 7) {
+// `twoRoots`: the middle tooth splits into two roots below kSplitZ, and air lies above the soft
+// tissue (from kCrownTop + 0.5 mm).
+inline bool MakeJaw(ZDVolume& volume, double noise = 30, uint32_t seed = 7,
+                    bool twoRoots = false) {
   if (!volume.Allocate(kWidth, kHeight, kDepth, 12, true)) return false;
   std::mt19937 random(seed);
   std::normal_distribution<double> gauss(0, noise);
@@ -51,8 +65,8 @@ inline bool MakeJaw(ZDVolume& volume, double noise = 30, uint32_t seed = 7) {
       auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(j, k));
       for (int32_t i = 0; i < kWidth; ++i) {
         const double x = i * kSpacing, y = j * kSpacing, z = k * kSpacing;
-        double v = z < kBoneTop ? kBone : kSoft;
-        const int t = ToothAt(x, y, z);
+        double v = z < kBoneTop ? kBone : (twoRoots && z > kCrownTop + 0.5 ? 0 : kSoft);
+        const int t = ToothAt(x, y, z, twoRoots);
         if (t >= 0) {
           const double r = std::hypot(x - kToothX[t], y - kToothY);
           const bool enamel = z >= kCrownBottom && (r > kCrownRadius - 1.0 || z > kCrownTop - 1.0);

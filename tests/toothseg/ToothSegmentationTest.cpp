@@ -8,14 +8,17 @@
 #include <vtkSmartPointer.h>
 #include <vtkTriangleFilter.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "HeadCt.h"
 #include "ToothPhantom.h"
 #include "image/ZDVolume.h"
+#include "processing/FilterProgress.h"
 #include "toothseg/ToothObject3D.h"
 #include "toothseg/ToothSeed.h"
 #include "toothseg/ToothSegmentation.h"
@@ -32,6 +35,24 @@ const double kVoxel[3] = {kSpacing, kSpacing, kSpacing};
 std::string SeedDocument(double x, double y, double z) {
   const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   return toothseg::WriteObject3DXml(identity, toothseg::WriteSeedPoint(x, y, z));
+}
+
+// Closed (no boundary edge) surface and its enclosed volume in mm^3.
+double ClosedVolume(vtkPolyData* surface, vtkIdType* boundaryEdges) {
+  vtkNew<vtkFeatureEdges> edges;
+  edges->SetInputData(surface);
+  edges->BoundaryEdgesOn();
+  edges->FeatureEdgesOff();
+  edges->ManifoldEdgesOff();
+  edges->NonManifoldEdgesOff();
+  edges->Update();
+  *boundaryEdges = edges->GetOutput()->GetNumberOfCells();
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputData(surface);
+  vtkNew<vtkMassProperties> mass;
+  mass->SetInputConnection(triangles->GetOutputPort());
+  mass->Update();
+  return mass->GetVolume();
 }
 
 TEST(ToothSegmentationPhantom, SeedInCrownGivesClosedSurfaceOfThatTooth) {
@@ -104,6 +125,87 @@ TEST(ToothSegmentationPhantom, SeedInCrownGivesClosedSurfaceOfThatTooth) {
   EXPECT_LT(z1, kCrownTop + 1.5);
 }
 
+// Records the progress values and asks for a stop at the given call.
+class RecordingProgress : public FilterProgress {
+ public:
+  explicit RecordingProgress(int stopAt) : m_stopAt(stopAt) {}
+  void Notify(double* fraction, bool* cancel) override {
+    values.push_back(*fraction);
+    if (static_cast<int>(values.size()) == m_stopAt) *cancel = true;
+  }
+  std::vector<double> values;
+
+ private:
+  int m_stopAt;
+};
+
+TEST(ToothSegmentationPhantom, ProgressRisesAndCancelStops) {
+  ZDVolume volume;
+  ASSERT_TRUE(MakeJaw(volume));
+  const std::string seed = SeedDocument(kToothX[1], kToothY, 21.5);
+  std::string contour, surfaceXml;
+  RecordingProgress initial(0);
+  ASSERT_TRUE(toothseg::ComputeInitialToothContour(volume, kVoxel, seed, contour, &initial));
+  EXPECT_EQ(initial.values, (std::vector<double>{0.5, 0.7}));
+  // The contour document: the format's element names, a zero matrix, data type "vtk".
+  for (const char* part : {"<object3D>", "<matrix>", "<cell v=\"0\"", "<data type=\"vtk\"",
+                           "<data3D><![CDATA[<", "<VTKFile type=\"PolyData\"",
+                           "header_type=\"UInt32\"", "<!-- matrix projection -->"})
+    EXPECT_NE(contour.find(part), std::string::npos) << part;
+
+  RecordingProgress all(0);
+  const uint32_t randomSeed = 2;
+  ASSERT_TRUE(toothseg::SegmentTooth(&volume, kVoxel, contour, false, 918, 3414, 1500,
+                                     surfaceXml, &all, &randomSeed));
+  ASSERT_GE(all.values.size(), 6u);
+  EXPECT_EQ(all.values.front(), 0.05);
+  EXPECT_EQ(all.values.back(), 0.95);
+  // The forward pass never goes back; the backward pass starts at one half.
+  const auto half = std::find(all.values.begin(), all.values.end(), 0.5);
+  ASSERT_NE(half, all.values.end());
+  EXPECT_TRUE(std::is_sorted(all.values.begin(), half));
+
+  // A stop asked for in the middle ends the run with a failure and no surface.
+  RecordingProgress stopping(4);
+  std::string stopped;
+  EXPECT_FALSE(toothseg::SegmentTooth(&volume, kVoxel, contour, false, 918, 3414, 1500, stopped,
+                                      &stopping, &randomSeed));
+  EXPECT_EQ(stopping.values.size(), 4u);
+  EXPECT_TRUE(stopped.empty());
+}
+
+TEST(ToothSegmentationPhantom, TwoRootedToothSplitsAndStaysClosed) {
+  ZDVolume volume;
+  ASSERT_TRUE(MakeJaw(volume, 30, 9, true));
+  const std::string seed = SeedDocument(kToothX[1], kToothY, 21.5);
+  std::string contour, surfaceXml;
+  ASSERT_TRUE(toothseg::ComputeInitialToothContour(volume, kVoxel, seed, contour, nullptr));
+  int minimum = 0, maximum = 0, level = 0;
+  bool towardLower = false;
+  std::mt19937 random(3);
+  ASSERT_TRUE(toothseg::AnalyzeToothRegion(volume, kVoxel, seed, minimum, maximum, towardLower,
+                                           level, &random));
+  std::printf("range %d..%d level %d toward lower %d\n", minimum, maximum, level, towardLower);
+  for (bool direction : {towardLower, !towardLower}) {
+    const uint32_t randomSeed = 4;
+    ASSERT_TRUE(toothseg::SegmentTooth(&volume, kVoxel, contour, direction, minimum, maximum,
+                                       level, surfaceXml, nullptr, &randomSeed));
+    vtkSmartPointer<vtkPolyData> surface;
+    surface.TakeReference(toothseg::ReadObject3DPolyData(surfaceXml));
+    ASSERT_TRUE(surface);
+    vtkIdType boundary = -1;
+    const double enclosed = ClosedVolume(surface, &boundary);
+    double b[6];
+    surface->GetBounds(b);
+    std::printf("direction %d: volume %.1f mm3, size %.1f x %.1f x %.1f mm\n", direction,
+                enclosed, b[1] - b[0], b[3] - b[2], b[5] - b[4]);
+    EXPECT_EQ(boundary, 0);
+    EXPECT_LT(b[1] - b[0], 2 * (kToothX[1] - kToothX[0]) - 2 * kCrownRadius);
+    EXPECT_GT(enclosed, 0.5 * ToothVolume());
+    EXPECT_LT(enclosed, 1.3 * ToothVolume());
+  }
+}
+
 TEST(ToothSegmentationPhantom, SeedInSoftTissueFindsNoContour) {
   ZDVolume volume;
   ASSERT_TRUE(MakeJaw(volume));
@@ -114,24 +216,6 @@ TEST(ToothSegmentationPhantom, SeedInSoftTissueFindsNoContour) {
   // A document without a point fails before anything else.
   EXPECT_FALSE(
       toothseg::ComputeInitialToothContour(volume, kVoxel, "", contour, nullptr));
-}
-
-// Closed (no boundary edge) surface and its enclosed volume in mm^3.
-double ClosedVolume(vtkPolyData* surface, vtkIdType* boundaryEdges) {
-  vtkNew<vtkFeatureEdges> edges;
-  edges->SetInputData(surface);
-  edges->BoundaryEdgesOn();
-  edges->FeatureEdgesOff();
-  edges->ManifoldEdgesOff();
-  edges->NonManifoldEdgesOff();
-  edges->Update();
-  *boundaryEdges = edges->GetOutput()->GetNumberOfCells();
-  vtkNew<vtkTriangleFilter> triangles;
-  triangles->SetInputData(surface);
-  vtkNew<vtkMassProperties> mass;
-  mass->SetInputConnection(triangles->GetOutputPort());
-  mass->Update();
-  return mass->GetVolume();
 }
 
 TEST(ToothSegmentationHeadCt, SeedInMolarCrownGivesClosedSurface) {
