@@ -268,6 +268,47 @@ TEST(ToothMask, BrightToothMaskAndSplit) {
   EXPECT_EQ(mean, 0);
 }
 
+TEST(ToothSlicePropagation, ShortContoursAreDroppedAndSlicesOutsideFail) {
+  ZDVolume volume;
+  ASSERT_TRUE(volume.Allocate(40, 40, 10, 12, true));
+  ToothSegmentation segmentation;
+  ASSERT_TRUE(segmentation.Initialize());
+  const double spacing[3] = {kPixel, kPixel, kPixel};
+  ASSERT_TRUE(segmentation.SetVolume(&volume, spacing));
+  ToothSegmentation::ContourList previous, next;
+  previous.push_back(std::make_unique<vtkContour>());
+  MakeCircle(6, 6, 2, 15, 1.5, *previous.back());
+  bool split = false, proceed = true;
+  ASSERT_TRUE(segmentation.SegmentSlice(6 * kPixel, 6, previous, next, split, false, false,
+                                        false, proceed));
+  EXPECT_TRUE(next.empty());
+  EXPECT_FALSE(proceed);
+  // The companion slice of slice 9 toward higher slices lies outside the volume.
+  EXPECT_FALSE(segmentation.SegmentSlice(9 * kPixel, 9, previous, next, split, false, false,
+                                         false, proceed));
+}
+
+TEST(ToothSeed, LevelFromTheSampledHistogram) {
+  // Uniform boxes: the band stops at the peak (the first and last bins are dropped, so bins
+  // count from value 10); levels above 1500 are capped.
+  const struct {
+    int value;
+    int level;
+  } cases[] = {{500, 490}, {1200, 1190}, {2000, 1500}, {5, 0}};
+  for (const auto& c : cases) {
+    ZDVolume box;
+    ASSERT_TRUE(box.Allocate(8, 8, 4, 12, true));
+    for (int32_t z = 0; z < 4; ++z)
+      for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+          reinterpret_cast<uint16_t*>(box.RowAddress(y, z))[x] = static_cast<uint16_t>(c.value);
+    std::mt19937 random(1);
+    int level = -1;
+    ASSERT_TRUE(toothseg::EstimateToothLevel(box, level, random));
+    EXPECT_EQ(level, c.level) << c.value;
+  }
+}
+
 TEST(ToothSeed, BoxMovesInsideTheVolume) {
   ZDVolume volume;
   ASSERT_TRUE(volume.Allocate(50, 40, 6, 12, true));
