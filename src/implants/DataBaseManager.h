@@ -39,6 +39,7 @@ class CDataBaseManager {
   using Lock = std::unique_lock<std::recursive_mutex>;
   // Held by every operation here; the manager holds it around its own database calls.
   Lock LockDatabase() { return Lock(m_lock); }
+  std::recursive_mutex& DatabaseMutex() { return m_lock; }
 
   // Not owned.
   void SetDataBase(InterfaceDataBase* database);

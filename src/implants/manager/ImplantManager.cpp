@@ -1,0 +1,638 @@
+#include "implants/manager/ImplantManager.h"
+
+#include <vtkPolyData.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <filesystem>
+
+#include "appcore/config/MachineSettings.h"
+#include "appcore/constants/ProgramConstants.h"
+#include "appcore/program/ProgramEvents.h"
+#include "appcore/text/StringHelpers.h"
+#include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
+#include "implants/DataBaseManager.h"
+#include "implants/ImplantDataSet.h"
+#include "implants/ImplantLog.h"
+#include "implants/database/DatabaseKey.h"
+#include "implants/database/ImplantLibraryDataBase.h"
+#include "implants/manager/ImplantWebUpdate.h"
+#include "implants/mesh/ImplantMeshes.h"
+
+namespace ZenaraDental {
+
+namespace fs = std::filesystem;
+using namespace DataModule;
+using ImplantLibrary::ChildPath;
+
+namespace {
+const char kDatabaseFile[] = "implantLibrary.db";
+const char kDatabaseUser[] = "anonymous";
+const char kPendingUpdates[] = "updateLibrary.tmp";
+const char kPendingRemovals[] = "deleteLibrary.tmp";
+const char kPersonalCatalogue[] = "userCatalog.xml";
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && fs::is_directory(path, error);
+}
+}  // namespace
+
+CImplantManager& CImplantManager::GetInstance() {
+  static CImplantManager manager;
+  return manager;
+}
+
+CImplantManager::CImplantManager()
+    : m_databaseManager(std::make_unique<CDataBaseManager>()),
+      m_database(std::make_unique<CImplantLibraryDataBase>()),
+      m_archivePassword(Constants::ImplantLibrary::BuiltInKey()) {
+  m_databaseManager->SetDataBase(m_database.get());
+  Bind(zdEVT_IMPLANT_WORK_PROGRESS, &CImplantManager::OnImplantProgress, this, 0);
+}
+
+CImplantManager::~CImplantManager() {
+  m_stopRequested = true;
+  JoinThread(m_updaterThread);
+  JoinThread(m_initThread);
+  Unbind(zdEVT_IMPLANT_WORK_PROGRESS, &CImplantManager::OnImplantProgress, this, 0);
+  if (m_databaseManager && m_database) {
+    auto lock = m_databaseManager->LockDatabase();
+    m_database->Close();
+  }
+  m_databaseManager.reset();
+  m_database.reset();
+}
+
+void CImplantManager::JoinThread(std::thread& thread) {
+  if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+}
+
+// --- status -----------------------------------------------------------------------------
+
+void CImplantManager::Status(const wxString& text, double progress) {
+  SetStatus(text, false);
+  SetProgress(progress);
+}
+
+void CImplantManager::Status(const wxString& text) { SetStatus(text); }
+
+void CImplantManager::NotifyStarted() {
+  m_busy = true;
+  ImplantObservable::NotifyStarted();
+}
+
+void CImplantManager::NotifyFinished() {
+  m_busy = false;
+  ImplantObservable::NotifyFinished();
+}
+
+void CImplantManager::OnImplantEvent(wxCommandEvent& event) { AddPendingEvent(event); }
+
+void CImplantManager::OnImplantProgress(wxCommandEvent& event) {
+  SetStatus(event.GetString());
+  SetProgress(event.GetInt() / 100.0);
+}
+
+// --- folder and database ----------------------------------------------------------------
+
+bool CImplantManager::ReadAppDataPath(std::string& path) {
+  wxString folder;
+  if (!ReadMachineSetting(wxString(), wxS("AppDataPath"), &folder)) return false;
+  path = ToStdString(folder) + "/" + Constants::ImplantLibrary::kLibraryFolder;
+  return true;
+}
+
+bool CImplantManager::ResolveLibraryFolder() {
+  std::string folder;
+  if (!ReadAppDataPath(folder)) return false;
+  std::error_code error;
+  if (!IsFolder(folder)) fs::create_directories(folder, error);
+  return IsFolder(folder) && SetLibraryPath(folder);
+}
+
+bool CImplantManager::SetLibraryPath(const std::string& folder) {
+  if (!IsFolder(folder)) return false;
+  m_libraryPath = folder;
+  m_libraryFolderChanged = true;
+  return true;
+}
+
+std::string CImplantManager::GetLibraryPath() { return m_libraryPath; }
+
+void CImplantManager::SetExportFileName(const std::string& name) { m_exportFileName = name; }
+
+void CImplantManager::SetDataBase(InterfaceDataBase* database) {
+  auto lock = m_databaseManager->LockDatabase();
+  m_database.reset(database);
+  m_databaseManager->SetDataBase(database);
+}
+
+void CImplantManager::SetTransferTimeouts(long connect, long stall) {
+  m_connectTimeout = connect;
+  m_stallTimeout = stall;
+}
+
+bool CImplantManager::OpenDataBase() {
+  if (!m_databaseManager || !m_database) return false;
+  auto lock = m_databaseManager->LockDatabase();
+  const std::string file = m_libraryPath + "/" + kDatabaseFile;
+  std::string key;
+  bool open = ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key);
+  if (open) {
+    open = m_database->Connect(file, kDatabaseUser, "", ImplantDatabaseKey::DatabaseKeyText(key));
+    // A file made under the installation's former fixed key is re-keyed once.
+    std::error_code error;
+    if (!open && !m_archivePassword.empty() && fs::exists(file, error)) {
+      m_database->Close();
+      open = m_database->Connect(file, kDatabaseUser, m_archivePassword, m_archivePassword) &&
+             m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
+    }
+  }
+  if (!open) {
+    m_database->Close();
+    Status(wxGetTranslation("Cannot open the data base"));
+    ZD_IMPLANT_ERROR("MANAGER::DATABASE::cannot open data base");
+  }
+  return open;
+}
+
+bool CImplantManager::CloseDataBase() {
+  if (!m_databaseManager || !m_database) return false;
+  auto lock = m_databaseManager->LockDatabase();
+  return m_database->Close();
+}
+
+bool CImplantManager::Initialize() {
+  NotifyStarted();
+  if (m_libraryPath.empty() && !ResolveLibraryFolder()) {
+    NotifyFinished();
+    return false;
+  }
+  if (!IsFolder(m_libraryPath)) {
+    NotifyFinished();
+    return false;
+  }
+  m_updateConfig.clear();
+  ImplantLibrary::ReadUpdateConfiguration(m_libraryPath, m_updateConfig);
+  if (!OpenDataBase()) {
+    NotifyFinished();
+    return false;
+  }
+  if (!m_libraryFolderChanged) {
+    NotifyFinished();
+    return true;
+  }
+  m_libraryFolderChanged = false;
+  InitializeDataBase();
+  ProcessPendingUpdates();
+  ProcessPendingRemovals();
+  NotifyFinished();
+  std::map<std::string, std::string> offered;
+  if (!m_updateConfig.empty() && CheckForUpdates(offered)) NotifyUpdateAvailable();
+  return true;
+}
+
+// --- threads ----------------------------------------------------------------------------
+
+void CImplantManager::StartInitThread() {
+  JoinThread(m_initThread);
+  try {
+    m_initThread = std::thread([this] { Initialize(); });
+  } catch (const std::system_error&) {
+    wxLogMessage("Error on creating thread.");
+  }
+}
+
+void CImplantManager::StartUpdater(const std::string& installSource,
+                                   const LibraryRequests& toInstall,
+                                   const LibraryRequests& toUpdate,
+                                   const std::vector<std::string>& toRemove,
+                                   const std::string& importFolder,
+                                   const std::string& exportArchive) {
+  JoinThread(m_updaterThread);
+  // A new task starts with the stop flag down.
+  m_stopRequested = false;
+  try {
+    m_updaterThread = std::thread([=] {
+      if (!toInstall.empty()) InstallLibraries(toInstall, installSource);
+      if (!toUpdate.empty()) UpdateLibraries(toUpdate);
+      if (!toRemove.empty()) RemoveLibraries(toRemove);
+      if (!importFolder.empty()) ImportPersonalImplants(importFolder);
+      if (!exportArchive.empty()) ExportPersonalImplants(exportArchive);
+    });
+  } catch (const std::system_error&) {
+    wxLogMessage("Error on creating thread.");
+  }
+}
+
+void CImplantManager::StopThreads(bool stop) {
+  m_stopRequested = stop;
+  JoinThread(m_updaterThread);
+  JoinThread(m_initThread);
+}
+
+void CImplantManager::Shutdown() {
+  m_exiting = true;
+  StopThreads(true);
+  CloseDataBase();
+}
+
+// --- forwarding -------------------------------------------------------------------------
+
+bool CImplantManager::AddImplant(const sImplant& implant) {
+  return m_databaseManager && m_databaseManager->AddImplant(implant);
+}
+
+bool CImplantManager::DeleteImplant(const sImplant& implant) {
+  if (!m_databaseManager || !m_database) return false;
+  auto lock = m_databaseManager->LockDatabase();
+  if (!m_database->DeleteImplant(implant, false)) return false;
+  ImplantModelDataRow* row = m_databaseManager->FindModelRow(implant);
+  if (row != nullptr) m_databaseManager->GetDataSet()->RemoveRow(row);
+  return true;
+}
+
+bool CImplantManager::DeleteImplantRow(ImplantModelDataRow* row) {
+  return m_databaseManager && m_databaseManager->DeleteImplantRow(row);
+}
+
+bool CImplantManager::UpdateImplant(const sImplant& oldImplant, const sImplant& newImplant) {
+  if (!m_databaseManager || !m_database) return false;
+  auto lock = m_databaseManager->LockDatabase();
+  if (!m_database->UpdateUserImplant(oldImplant, newImplant)) return false;
+  ImplantModelDataRow* row = m_databaseManager->FindModelRow(oldImplant);
+  if (row != nullptr) m_databaseManager->CopyImplantIntoRow(row, newImplant);
+  return true;
+}
+
+bool CImplantManager::GetManufacturers(std::map<std::string, std::string>& manufacturers) {
+  if (!m_databaseManager || !m_database) return false;
+  auto lock = m_databaseManager->LockDatabase();
+  return m_database->GetManufacturers(manufacturers);
+}
+
+UpdateContext CImplantManager::MakeContext() const {
+  UpdateContext context;
+  context.stop = &m_stopRequested;
+  context.config = m_updateConfig;
+  context.libraryPath = m_libraryPath;
+  context.connectTimeout = m_connectTimeout;
+  context.stallTimeout = m_stallTimeout;
+  return context;
+}
+
+bool CImplantManager::GetAvailableUpdates(
+    std::map<std::string, std::pair<std::string, std::string>>& offer) {
+  const UpdateContext context = MakeContext();
+  Updater updater(context, m_database.get(), nullptr);
+  return updater.GetAvailableUpdates(offer);
+}
+
+bool CImplantManager::CheckForUpdates(std::map<std::string, std::string>& offered) {
+  if (!m_databaseManager) return false;
+  const UpdateContext context = MakeContext();
+  Updater updater(context, m_database.get(), &m_databaseManager->DatabaseMutex());
+  return updater.CheckForUpdates(offered);
+}
+
+bool CImplantManager::SetFavorite(ImplantModelDataRow* row, bool favorite) {
+  return m_databaseManager && m_databaseManager->SetFavorite(row, favorite);
+}
+
+bool CImplantManager::HasPersonalImplants() {
+  return m_databaseManager && m_databaseManager->HasPersonalImplants();
+}
+
+uint64_t CImplantManager::CountImplants(const sImplantFilter& filter) {
+  return m_databaseManager ? m_databaseManager->CountImplants(filter) : 0u;
+}
+
+uint64_t CImplantManager::CountImplantsInRange(const sImplantFilter& lower,
+                                               const sImplantFilter& upper) {
+  return m_databaseManager ? m_databaseManager->CountImplantsInRange(lower, upper) : 0u;
+}
+
+ImplantDataSet* CImplantManager::SelectImplants(int64_t offset, int64_t limit) {
+  return m_databaseManager ? m_databaseManager->SelectAllImplants(offset, limit) : nullptr;
+}
+
+ImplantDataSet* CImplantManager::SelectImplantsInRange(const sImplantFilter& lower,
+                                                       const sImplantFilter& upper,
+                                                       int64_t offset, int64_t limit) {
+  return m_databaseManager ? m_databaseManager->SelectImplantsInRange(lower, upper, offset, limit)
+                           : nullptr;
+}
+
+ImplantDataSet* CImplantManager::SelectImplantsInto(const sImplantFilter& filter, int64_t offset,
+                                                    int64_t limit) {
+  return m_databaseManager ? m_databaseManager->SelectImplants(filter, offset, limit) : nullptr;
+}
+
+ImplantDataSet* CImplantManager::GetImplantDataSet() {
+  return m_databaseManager ? m_databaseManager->GetDataSet() : nullptr;
+}
+
+// --- meshes -----------------------------------------------------------------------------
+
+vtkPolyData* CImplantManager::BuildImplantModel(const wxString& templateName,
+                                                const double dimensions[3], bool separateParts) {
+  return ImplantMesh::BuildImplantModel(ToStdString(templateName), dimensions, separateParts,
+                                        m_libraryPath, m_archivePassword);
+}
+
+wxString CImplantManager::MakeTemplateName(const wxString& head, const wxString& body,
+                                           const wxString&) {
+  return ToWxString(ImplantMesh::MakeTemplateName(ToStdString(head), ToStdString(body)));
+}
+
+bool CImplantManager::CreateImplantModelFile(const std::string& templateName, double length,
+                                             double coronalRadius, double apicalRadius,
+                                             std::string& text) {
+  return ImplantMesh::CreateImplantModelFile(templateName, length, coronalRadius, apicalRadius,
+                                             text, m_libraryPath, m_archivePassword);
+}
+
+bool CImplantManager::SaveImplantModel(double length, double coronalRadius, double apicalRadius,
+                                       std::string& text) {
+  return ImplantMesh::MakeParametricModelText(length, coronalRadius, apicalRadius, text);
+}
+
+void CImplantManager::SplitTemplateName(wxString& head, wxString& body, const wxString& name,
+                                        const wxString& second, const wxString& baseFolder) {
+  const std::string base = baseFolder.empty() ? m_libraryPath : ToStdString(baseFolder);
+  std::string h, b;
+  ImplantMesh::ResolveTemplateNames(
+      ImplantMesh::ImplantTemplatePaths(base, ToStdString(name), ToStdString(second)), h, b);
+  head = ToWxString(h);
+  body = ToWxString(b);
+}
+
+// --- library operations -----------------------------------------------------------------
+
+bool CImplantManager::ImportCatalogueText(const std::string& name, const std::string& text) {
+  ImplantDataSet catalogue;
+  DataAdapterModule::XmlCodecModule::ImplantXmlDataAdapter adapter(text);
+  if (!adapter.Fill(catalogue)) {
+    ZD_IMPLANT_ERROR("Error in Fill data set, on file \"" + name + "\"");
+    return false;
+  }
+  return m_databaseManager && m_databaseManager->ImportCatalogue(catalogue);
+}
+
+void CImplantManager::InitializeDataBase() {
+  Status(wxGetTranslation("Initialization of the implant database"), 0.2);
+  std::vector<std::string> files;
+  if (!m_databaseManager || !ImplantLibrary::ListCatalogueFiles(m_libraryPath, files)) return;
+  double progress = 0.2;
+  const std::size_t n = files.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    SetStatus(wxGetTranslation("Updating manufacturer data: ") + wxString::Format("%zu", i + 1) +
+              wxGetTranslation("/") + wxString::Format("%zu", n));
+    if (m_databaseManager->ReadCatalogueFile(files[i])) {
+      std::error_code error;
+      if (!fs::remove(files[i], error)) ZD_IMPLANT_ERROR("cannot remove file " + files[i]);
+    } else {
+      ZD_IMPLANT_ERROR("cannot add catalog in data base");
+    }
+    progress += 0.8 / static_cast<double>(n);
+    SetProgress(progress);
+  }
+  Status(wxGetTranslation("Updating data done"), 1.0);
+}
+
+bool CImplantManager::ProcessPendingUpdates() {
+  const std::string path = m_libraryPath + "/" + kPendingUpdates;
+  LibraryRequests libraries;
+  if (!ImplantLibrary::ReadPendingUpdates(path, libraries)) return false;
+  std::error_code error;
+  if (!fs::remove(path, error)) ZD_IMPLANT_ERROR("cannot remove file " + path);
+  return UpdateLibraries(libraries);
+}
+
+void CImplantManager::ProcessPendingRemovals() {
+  const std::string path = m_libraryPath + "/" + kPendingRemovals;
+  std::vector<std::string> names;
+  if (!ImplantLibrary::ReadPendingRemovals(path, names)) return;
+  std::error_code error;
+  if (!fs::remove(path, error)) ZD_IMPLANT_ERROR("cannot remove file " + path);
+  RemoveLibraries(names);
+}
+
+bool CImplantManager::UpdateManufacturer(const std::string& name, const std::string& installed,
+                                         const std::string& offered) {
+  const UpdateContext context = MakeContext();
+  std::vector<std::string> texts;
+  if (!DownloadManufacturerVersions(texts, installed, name, context, offered)) return false;
+  bool imported = true;
+  for (const std::string& text : texts) {
+    if (!ImportCatalogueText(name, text)) imported = false;
+  }
+  return imported;
+}
+
+bool CImplantManager::UpdateLibraries(const LibraryRequests& libraries) {
+  NotifyStarted();
+  if (libraries.empty()) {
+    NotifyFinished();
+    return true;
+  }
+  Status(wxGetTranslation("Updating libraries in progress... (can take several minutes)"), 0.1);
+  const double step = 0.9 / static_cast<double>(libraries.size());
+  double progress = 0.1;
+  std::vector<std::string> failed;
+  std::string interrupted;
+  for (const auto& entry : libraries) {
+    if (m_stopRequested) {
+      interrupted = entry.first;
+      break;
+    }
+    Status(wxGetTranslation("Updating library : \"") + ToWxString(entry.first) + "\"");
+    std::string installed;
+    {
+      auto lock = m_databaseManager->LockDatabase();
+      if (!m_database || !m_database->GetManufacturerCustomData(entry.first, installed) ||
+          installed.empty())
+        installed = "-1";
+    }
+    const bool updated = UpdateManufacturer(entry.first, installed, entry.second.first);
+    if (m_stopRequested) {
+      interrupted = entry.first;
+      break;
+    }
+    if (!updated) failed.push_back(entry.first);
+    progress += step;
+    SetProgress(progress);
+  }
+  if (!interrupted.empty() && m_exiting)
+    ImplantLibrary::WritePendingUpdates(m_libraryPath + "/" + kPendingUpdates, libraries,
+                                        interrupted);
+  wxString status = wxGetTranslation("Updating libraries done");
+  if (!failed.empty()) {
+    status = wxGetTranslation("Cannot update: ");
+    for (std::size_t i = 0; i < failed.size(); ++i)
+      status += (i == 0 ? "" : ", ") + ToWxString(failed[i]);
+    status += ".";
+  } else if (!interrupted.empty()) {
+    status = wxGetTranslation("Update stopped");
+  }
+  Status(status, 1.0);
+  NotifyFinished();
+  return failed.empty() && interrupted.empty();
+}
+
+bool CImplantManager::InstallLibraries(const LibraryRequests& libraries,
+                                       const std::string& source) {
+  NotifyStarted();
+  Status(wxGetTranslation("Installation in progress"), 0.1);
+  const double step = libraries.empty() ? 0.0 : 0.9 / static_cast<double>(libraries.size());
+  double progress = 0.1;
+  wxString failure;
+  for (const auto& entry : libraries) {
+    if (m_stopRequested) break;
+    const std::string& name = entry.first;
+    const wxString quoted = ToWxString(name);
+    Status(wxGetTranslation("Installation in progress : \"") + quoted + "\"");
+    const std::string target = ChildPath(m_libraryPath, name);
+    const std::string tree = ChildPath(source, name);
+    std::error_code error;
+    if (!target.empty()) fs::create_directories(target, error);
+    if (target.empty() || tree.empty() || !IsFolder(target)) {
+      failure = wxGetTranslation("Cannot create directory. Manufacturer library \"") + quoted +
+                wxGetTranslation("\" was not added");
+      Status(failure);
+      progress += step;
+      continue;
+    }
+    ImplantLibrary::CopyLibraryTree(tree, m_libraryPath, name);
+    const std::string catalogue = ImplantLibrary::ReadScrambledFile(tree + ".xml");
+    if (!catalogue.empty() && ImportCatalogueText(name, catalogue)) {
+      Status(wxGetTranslation("Installation in progress : \"") + quoted + wxGetTranslation("\" done"));
+    } else {
+      failure = wxGetTranslation("Error during the installation for \"") + quoted +
+                wxGetTranslation("\" library");
+      Status(failure);
+    }
+    progress += step;
+    SetProgress(progress);
+  }
+  // A failure stays the last word, never "finished".
+  Status(failure.empty() ? wxGetTranslation("The installation is finished") : failure, 1.0);
+  NotifyFinished();
+  return failure.empty();
+}
+
+bool CImplantManager::MakeLibraryPaths(std::vector<std::string>& names,
+                                       const std::string& folder) {
+  if (!IsFolder(folder)) return false;
+  for (std::string& name : names) name = ChildPath(folder, name);
+  return true;
+}
+
+bool CImplantManager::RemoveLibrary(const std::string& path, const std::string& name) {
+  bool removed = false;
+  if (m_databaseManager && m_database) {
+    auto lock = m_databaseManager->LockDatabase();
+    removed = m_database->RemoveManufacturer(name);
+  }
+  if (!removed) {
+    ZD_IMPLANT_ERROR("cannot remove catalog from data base");
+    return false;
+  }
+  if (!path.empty() && IsFolder(path) && !ImplantLibrary::RemoveDirectoryTree(path))
+    ZD_IMPLANT_ERROR("cannot remove directory " + path);
+  return true;
+}
+
+bool CImplantManager::RemoveLibraries(const std::vector<std::string>& names) {
+  NotifyStarted();
+  if (names.empty()) {
+    NotifyFinished();
+    return true;
+  }
+  Status(wxGetTranslation("Reading list of libraries to remove"), 0.1);
+  std::vector<std::string> paths = names;
+  bool result = MakeLibraryPaths(paths, m_libraryPath);
+  std::vector<std::string> failed;
+  if (result) {
+    const double step = 0.9 / static_cast<double>(names.size());
+    double progress = 0.1;
+    std::size_t i = 0;
+    for (; i < names.size() && !m_stopRequested; ++i) {
+      Status(wxGetTranslation("Deleting library : \"") + ToWxString(names[i]) + "\"");
+      const bool removed = !paths[i].empty() && RemoveLibrary(paths[i], names[i]);
+      result = result && removed;
+      if (m_stopRequested) break;
+      if (!removed) failed.push_back(names[i]);
+      progress += step;
+      SetProgress(progress);
+    }
+    if (m_stopRequested && m_exiting && i < names.size())
+      ImplantLibrary::WritePendingRemovals(m_libraryPath + "/" + kPendingRemovals, names, i);
+  }
+  if (!failed.empty()) {
+    wxString status = wxGetTranslation("Cannot delete: ");
+    for (std::size_t k = 0; k < failed.size(); ++k)
+      status += (k == 0 ? "" : ", ") + ToWxString(failed[k]);
+    Status(status + ".");
+  } else {
+    Status(wxGetTranslation("Deletion of libraries completed"));
+  }
+  SetProgress(1.0);
+  NotifyFinished();
+  return result;
+}
+
+bool CImplantManager::ImportPersonalImplants(const std::string& folder) {
+  NotifyStarted();
+  Status(wxGetTranslation("Import in progress..."), 0.1);
+  bool result = true;
+  ImplantLibrary::TextList texts;
+  if (ImplantLibrary::ReadFolderCatalogues(texts, folder, m_archivePassword)) {
+    const double step = texts.empty() ? 0.0 : 0.9 / static_cast<double>(texts.size());
+    double progress = 0.1;
+    for (const auto& entry : texts) {
+      result = ImportCatalogueText(entry.first, entry.second) && result;
+      progress += step;
+      SetProgress(progress);
+    }
+  } else {
+    result = false;
+  }
+  Status(wxGetTranslation(result ? "Finished importing." : "Import failed."), 1.0);
+  NotifyFinished();
+  return result;
+}
+
+bool CImplantManager::WritePersonalCatalogue(const std::string& file) {
+  ImplantDataSet personal;
+  if (!m_databaseManager || !m_databaseManager->LoadPersonalImplants(personal) ||
+      personal.ModelCount() == 0)
+    return false;
+  DataAdapterModule::XmlCodecModule::ImplantXmlDataAdapter adapter(file);
+  return adapter.Update(personal);
+}
+
+bool CImplantManager::ExportPersonalImplants(const std::string& destination) {
+  NotifyStarted();
+  Status(wxGetTranslation("Export in progress..."), 0.1);
+  bool result = false;
+  wxString failure = wxGetTranslation("Cannot find any personal implant");
+  if (IsFolder(m_libraryPath)) {
+    if (m_exportFileName.empty()) m_exportFileName = kPersonalCatalogue;
+    const std::string file = ChildPath(m_libraryPath, m_exportFileName);
+    if (!file.empty() && WritePersonalCatalogue(file)) {
+      ImplantLibrary::TextList list;
+      if (ImplantLibrary::ReadFileIntoList(file, std::string(), list))
+        result = ImplantLibrary::WriteExportArchive(list, destination);
+      std::error_code error;
+      if (!fs::remove(file, error)) ZD_IMPLANT_ERROR("cannot remove file");
+      if (!result) failure = wxGetTranslation("Export failed.");
+    }
+  }
+  Status(result ? wxGetTranslation("Finished exporting.") : failure, 1.0);
+  NotifyFinished();
+  return result;
+}
+
+}  // namespace ZenaraDental

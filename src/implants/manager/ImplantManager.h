@@ -1,0 +1,141 @@
+// The single entry point of the implant catalogue: the library folder, the keyed database and
+// its in-memory catalogue, the update settings, the start-up and updater worker threads and
+// the progress subject the windows observe.
+#pragma once
+
+#include <wx/event.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "implants/files/LibraryFiles.h"
+#include "implants/manager/ImplantObservable.h"
+#include "implants/manager/InterfaceManager.h"
+
+namespace ZenaraDental {
+
+class CDataBaseManager;
+struct UpdateContext;
+
+class CImplantManager : public wxEvtHandler,
+                        public InterfaceManager,
+                        public ImplantObservable,
+                        public ImplantObserver {
+ public:
+  static CImplantManager& GetInstance();
+
+  // Tests make their own managers over a folder of their own.
+  CImplantManager();
+  ~CImplantManager() override;
+
+  // --- InterfaceManager ---
+  bool Initialize() override;
+  bool CloseDataBase() override;
+  bool ExportPersonalImplants(const std::string& destination) override;
+  bool ImportPersonalImplants(const std::string& folder) override;
+  void StartUpdater(const std::string& installSource, const LibraryRequests& toInstall,
+                    const LibraryRequests& toUpdate, const std::vector<std::string>& toRemove,
+                    const std::string& importFolder, const std::string& exportArchive) override;
+  bool AddImplant(const sImplant& implant) override;
+  bool DeleteImplant(const sImplant& implant) override;
+  bool DeleteImplantRow(DataModule::ImplantModelDataRow* row) override;
+  bool UpdateImplant(const sImplant& oldImplant, const sImplant& newImplant) override;
+  bool GetManufacturers(std::map<std::string, std::string>& manufacturers) override;
+  bool GetAvailableUpdates(
+      std::map<std::string, std::pair<std::string, std::string>>& offer) override;
+  bool CheckForUpdates(std::map<std::string, std::string>& offered) override;
+  bool SetFavorite(DataModule::ImplantModelDataRow* row, bool favorite) override;
+  bool HasPersonalImplants() override;
+  uint64_t CountImplants(const sImplantFilter& filter) override;
+  uint64_t CountImplantsInRange(const sImplantFilter& lower, const sImplantFilter& upper) override;
+  DataModule::ImplantDataSet* SelectImplants(int64_t offset, int64_t limit) override;
+  DataModule::ImplantDataSet* SelectImplantsInRange(const sImplantFilter& lower,
+                                                    const sImplantFilter& upper, int64_t offset,
+                                                    int64_t limit) override;
+  DataModule::ImplantDataSet* SelectImplantsInto(const sImplantFilter& filter, int64_t offset,
+                                                 int64_t limit) override;
+  vtkPolyData* BuildImplantModel(const wxString& templateName, const double dimensions[3],
+                                 bool separateParts) override;
+  std::string GetLibraryPath() override;
+  wxString MakeTemplateName(const wxString& head, const wxString& body,
+                            const wxString& baseFolder) override;
+  std::string GetTemplateFile(const std::string& name) override { return name; }
+  DataModule::ImplantDataSet* GetImplantDataSet() override;
+  bool CreateImplantModelFile(const std::string& templateName, double length,
+                              double coronalRadius, double apicalRadius,
+                              std::string& text) override;
+  bool SaveImplantModel(double length, double coronalRadius, double apicalRadius,
+                        std::string& text) override;
+  void SplitTemplateName(wxString& head, wxString& body, const wxString& name,
+                         const wxString& second, const wxString& baseFolder) override;
+  bool IsBusy() override { return m_busy.load(); }
+  ImplantObservable* GetObservable() override { return this; }
+  void SetDataBase(InterfaceDataBase* database) override;
+  void SetAuxiliaryValue(int32_t value) override { m_auxiliaryValue = value; }
+  bool SetLibraryPath(const std::string& folder) override;
+  void SetExportFileName(const std::string& name) override;
+  bool UpdateLibraries(const LibraryRequests& libraries) override;
+  bool InstallLibraries(const LibraryRequests& libraries, const std::string& source) override;
+  bool RemoveLibraries(const std::vector<std::string>& names) override;
+  void StopThreads(bool stop) override;
+  bool IsStopRequested() override { return m_stopRequested.load(); }
+
+  // --- ImplantObservable ---
+  void NotifyStarted() override;
+  void NotifyFinished() override;
+
+  // --- ImplantObserver ---
+  void OnImplantEvent(wxCommandEvent& event) override;
+
+  void StartInitThread();
+  void Shutdown();
+  bool OpenDataBase();
+  bool ResolveLibraryFolder();
+  static bool ReadAppDataPath(std::string& path);
+
+  // Long operations of the library folder.
+  void InitializeDataBase();
+  bool ProcessPendingUpdates();
+  void ProcessPendingRemovals();
+  bool UpdateManufacturer(const std::string& name, const std::string& installed,
+                          const std::string& offered);
+  bool ImportCatalogueText(const std::string& name, const std::string& text);
+  bool RemoveLibrary(const std::string& path, const std::string& name);
+  bool WritePersonalCatalogue(const std::string& file);
+  bool MakeLibraryPaths(std::vector<std::string>& names, const std::string& folder);
+
+  CDataBaseManager* GetDataBaseManager() const { return m_databaseManager.get(); }
+  const ImplantLibrary::ConfigMap& GetUpdateConfig() const { return m_updateConfig; }
+  // The update transfers' time-outs in seconds (tests shorten them).
+  void SetTransferTimeouts(long connect, long stall);
+  // The password of the catalogue archives and templates (installation data).
+  void SetArchivePassword(const std::string& password) { m_archivePassword = password; }
+  bool IsExiting() const { return m_exiting.load(); }
+
+ private:
+  void OnImplantProgress(wxCommandEvent& event);
+  UpdateContext MakeContext() const;
+  void Status(const wxString& text, double progress);
+  void Status(const wxString& text);
+  void JoinThread(std::thread& thread);
+
+  std::string m_libraryPath;
+  bool m_libraryFolderChanged = false;
+  std::string m_exportFileName;
+  std::unique_ptr<CDataBaseManager> m_databaseManager;
+  int32_t m_auxiliaryValue = 0;
+  std::unique_ptr<InterfaceDataBase> m_database;
+  std::thread m_updaterThread;
+  std::thread m_initThread;
+  ImplantLibrary::ConfigMap m_updateConfig;
+  std::atomic<bool> m_busy{false};
+  std::atomic<bool> m_stopRequested{false};
+  std::atomic<bool> m_exiting{false};
+  std::string m_archivePassword;
+  long m_connectTimeout = 20;
+  long m_stallTimeout = 30;
+};
+
+}  // namespace ZenaraDental

@@ -1,0 +1,275 @@
+#include "implants/manager/ImplantWebUpdate.h"
+
+#include <curl/curl.h>
+#include <tinyxml.h>
+#include <wx/intl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
+#include "implants/ImplantDataSet.h"
+#include "implants/ImplantLog.h"
+#include "implants/database/ImplantLibraryDataBase.h"
+#include "implants/database/SqlValues.h"
+
+namespace ZenaraDental {
+
+namespace fs = std::filesystem;
+using ImplantLibrary::IsSinglePathComponent;
+
+namespace {
+
+// libcurl's global state is set up once for the process and never torn down while it runs.
+bool CurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+  return ready;
+}
+
+struct FileTarget {
+  std::string path;
+  std::ofstream out;
+};
+
+bool StopRequested(const UpdateContext& context) {
+  return context.stop != nullptr && context.stop->load();
+}
+
+// Every component of a relative path given by the server is a plain name.
+bool SafeRelativePath(const std::string& path) {
+  if (path.empty()) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    if (!IsSinglePathComponent(path.substr(start, slash - start))) return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+ImplantWebFTP::ImplantWebFTP(const UpdateContext& context) : m_context(context) {
+  const auto user = context.config.find("username");
+  const auto password = context.config.find("password");
+  if (user == context.config.end() || password == context.config.end() || !CurlReady()) return;
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return;
+  const std::string credentials = user->second + ":" + password->second;
+  curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, context.connectTimeout);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, context.stallTimeout);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ImplantWebFTP::OnTransferProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<UpdateContext*>(&m_context));
+  m_curl = curl;
+}
+
+ImplantWebFTP::~ImplantWebFTP() {
+  if (m_curl != nullptr) curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+size_t ImplantWebFTP::AppendToText(char* data, size_t size, size_t count, void* buffer) {
+  if (buffer == nullptr) return 0;
+  static_cast<std::string*>(buffer)->append(data, size * count);
+  return size * count;
+}
+
+size_t ImplantWebFTP::WriteToFile(char* data, size_t size, size_t count, void* target) {
+  auto* file = static_cast<FileTarget*>(target);
+  if (file == nullptr || !file->out.is_open()) return 0;
+  file->out.write(data, static_cast<std::streamsize>(size * count));
+  return file->out ? size * count : 0;
+}
+
+int ImplantWebFTP::OnTransferProgress(void* context, long long, long long, long long,
+                                      long long) {
+  return StopRequested(*static_cast<const UpdateContext*>(context)) ? 1 : 0;
+}
+
+bool ImplantWebFTP::Perform(const std::string& remote) {
+  const auto server = m_context.config.find("server");
+  if (server == m_context.config.end()) return false;
+  const std::string url = server->second + "/" + remote;
+  CURL* curl = static_cast<CURL*>(m_curl);
+  curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  return curl_easy_perform(curl) == CURLE_OK;
+}
+
+bool ImplantWebFTP::GetText(const std::string& remote, std::string& text) {
+  if (m_curl == nullptr) return false;
+  std::string buffer;
+  curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_WRITEFUNCTION, &ImplantWebFTP::AppendToText);
+  curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_WRITEDATA, &buffer);
+  if (!Perform(remote)) return false;
+  if (!ImplantLibrary::UnscrambleUpdateData(buffer, text)) {
+    ZD_IMPLANT_ERROR("ImplantWebFTP:: cannot understand the flux");
+    return false;
+  }
+  return true;
+}
+
+bool ImplantWebFTP::DownloadFile(const std::string& local, const std::string& remote) {
+  if (m_curl == nullptr) return false;
+  const std::string target = m_context.libraryPath + "/" + local;
+  FileTarget file;
+  file.path = target + ".part";
+  file.out.open(file.path, std::ios::binary | std::ios::trunc);
+  if (!file.out.is_open()) return false;
+  curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_WRITEFUNCTION, &ImplantWebFTP::WriteToFile);
+  curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_WRITEDATA, &file);
+  const bool transferred = Perform(remote);
+  file.out.close();
+  std::error_code error;
+  if (transferred && file.out) {
+    fs::rename(file.path, target, error);
+    if (!error) return true;
+  }
+  fs::remove(file.path, error);
+  return false;
+}
+
+bool GetUpdateDescription(const UpdateContext& context, std::string& text) {
+  ImplantWebFTP web(context);
+  return web.GetText("update.xml", text);
+}
+
+bool DownloadFolder(const UpdateContext& context, const std::string& remote,
+                    const std::string& local) {
+  if (!SafeRelativePath(local)) return false;
+  ImplantWebFTP web(context);
+  std::string list;
+  if (!web.GetText(remote + "/ImplList.xml", list)) return false;
+  const std::string folder = context.libraryPath + "/" + local;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (!fs::is_directory(fs::symlink_status(folder, error))) {
+    ZD_IMPLANT_ERROR("VERSIONNING::cannot create folder to save the implant file");
+    return false;
+  }
+  TiXmlDocument document;
+  document.Parse(list.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+  if (root == nullptr) return false;
+  bool result = true;
+  for (const char* kind : {"file", "folder"}) {
+    for (const TiXmlElement* entry = root->FirstChildElement(kind); entry != nullptr;
+         entry = entry->NextSiblingElement(kind)) {
+      if (StopRequested(context)) return false;
+      const char* attribute = entry->Attribute("name");
+      const std::string name = attribute != nullptr ? attribute : "";
+      if (!IsSinglePathComponent(name)) {
+        ZD_IMPLANT_ERROR("VERSIONNING::refused the name " + name);
+        result = false;
+        continue;
+      }
+      const bool done = std::string(kind) == "file"
+                            ? web.DownloadFile(local + "/" + name, remote + "/" + name)
+                            : DownloadFolder(context, remote + "/" + name, local + "/" + name);
+      if (!done) result = false;
+    }
+  }
+  return result;
+}
+
+bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::string& installed,
+                                  const std::string& name, const UpdateContext& context,
+                                  const std::string& offered) {
+  if (!IsSinglePathComponent(name)) return false;
+  const int64_t from = SqlValue::ToInteger(installed);
+  const int64_t to = SqlValue::ToInteger(offered);
+  if (to - from > kMaxVersionSteps) {
+    ZD_IMPLANT_ERROR("VERSIONNING::too many versions to download for " + name);
+    return false;
+  }
+  ImplantWebFTP web(context);
+  for (int64_t i = from + 1; i <= to; ++i) {
+    if (StopRequested(context)) return false;
+    const std::string base = name + "/" + name + "_V_" + std::to_string(i);
+    std::string text;
+    if (!web.GetText(base + ".xml", text)) return false;
+    if (!DownloadFolder(context, base, name)) return false;
+    texts.push_back(std::move(text));
+  }
+  return true;
+}
+
+Updater::Updater(const UpdateContext& context, InterfaceDataBase* database,
+                 std::recursive_mutex* databaseLock)
+    : m_context(context), m_database(database), m_databaseLock(databaseLock) {}
+
+bool Updater::CheckForUpdates(std::map<std::string, std::string>& offered) {
+  if (m_database == nullptr) return false;
+  SetStatus(wxGetTranslation("Checking updates from the web"), false);
+  SetProgress(0.2);
+  std::string text;
+  if (!GetUpdateDescription(m_context, text)) {
+    SetStatus(wxGetTranslation("Impossible to get update"), false);
+    SetProgress(0.0);
+    return false;
+  }
+  const bool result = CompareWithInstalled(text, offered);
+  SetStatus(wxGetTranslation("Checking updates from the web done"), false);
+  SetProgress(1.0);
+  SetStatus(wxGetTranslation(result ? "Update available" : "Up To Date"));
+  return result;
+}
+
+bool Updater::CompareWithInstalled(const std::string& text,
+                                   std::map<std::string, std::string>& offered) {
+  DataModule::DataAdapterModule::XmlCodecModule::ImplantXmlDataAdapter adapter(text);
+  DataModule::ImplantDataSet description;
+  if (!adapter.FillManufacturers(description)) {
+    ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot read flux implant xml");
+    return false;
+  }
+  if (m_database == nullptr) {
+    ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot find a database");
+    return false;
+  }
+  std::unique_lock<std::recursive_mutex> lock;
+  if (m_databaseLock != nullptr) lock = std::unique_lock<std::recursive_mutex>(*m_databaseLock);
+  bool result = false;
+  DataModule::ImplantManufacturerCollection manufacturers;
+  description.GetManufacturers(manufacturers);
+  for (DataModule::ImplantManufacturerDataRow* row : manufacturers) {
+    std::string installed;
+    if (!m_database->GetManufacturerCustomData(row->name.GetValue(), installed)) continue;
+    if (installed != row->version.GetValue()) {
+      offered[row->name.GetValue()] = row->version.GetValue();
+      result = true;
+    }
+  }
+  return result;
+}
+
+bool Updater::GetAvailableUpdates(
+    std::map<std::string, std::pair<std::string, std::string>>& offer) {
+  std::string text;
+  if (!GetUpdateDescription(m_context, text)) {
+    ZD_IMPLANT_ERROR("UPDATER::cannot get update implant xml");
+    return false;
+  }
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+  if (root == nullptr) return false;
+  for (const TiXmlElement* element = root->FirstChildElement("manufacturer"); element != nullptr;
+       element = element->NextSiblingElement("manufacturer")) {
+    auto attribute = [&](const char* name) {
+      const char* value = element->Attribute(name);
+      return std::string(value != nullptr ? value : "");
+    };
+    offer[attribute("name")] = {attribute("version"), attribute("size")};
+  }
+  return true;
+}
+
+}  // namespace ZenaraDental

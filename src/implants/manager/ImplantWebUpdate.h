@@ -1,0 +1,86 @@
+// The web update of the implant catalogue over HTTP or FTP: the server's update description,
+// the catalogue text and files of each version step of a library, downloaded into the library
+// folder, and the comparison of the offered versions with the installed ones.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "implants/files/LibraryFiles.h"
+#include "implants/manager/ImplantObservable.h"
+
+namespace ZenaraDental {
+
+class InterfaceDataBase;
+
+struct UpdateContext {
+  // The manager's stop flag, read between files and during transfers; may be null.
+  const std::atomic<bool>* stop = nullptr;
+  // "server", "username", "password".
+  ImplantLibrary::ConfigMap config;
+  std::string libraryPath;
+  // Seconds to connect, and seconds a transfer may stay under one byte a second.
+  long connectTimeout = 20;
+  long stallTimeout = 30;
+};
+
+// One libcurl handle over the configured server.
+class ImplantWebFTP {
+ public:
+  explicit ImplantWebFTP(const UpdateContext& context);
+  ~ImplantWebFTP();
+  ImplantWebFTP(const ImplantWebFTP&) = delete;
+  ImplantWebFTP& operator=(const ImplantWebFTP&) = delete;
+
+  bool HasHandle() const { return m_curl != nullptr; }
+  // The server text at server/remote, passed through the update-data transform.
+  bool GetText(const std::string& remote, std::string& text);
+  // Into libraryPath/local through a temporary file renamed when complete (an empty file
+  // too); false, with nothing left behind, on failure.
+  bool DownloadFile(const std::string& local, const std::string& remote);
+
+  static size_t AppendToText(char* data, size_t size, size_t count, void* buffer);
+  static size_t WriteToFile(char* data, size_t size, size_t count, void* target);
+  static int OnTransferProgress(void* context, long long, long long, long long, long long);
+
+ private:
+  bool Perform(const std::string& remote);
+
+  const UpdateContext& m_context;
+  void* m_curl = nullptr;
+};
+
+// The most version steps one update downloads.
+constexpr int kMaxVersionSteps = 1000;
+
+bool GetUpdateDescription(const UpdateContext& context, std::string& text);
+// Remote folder (its "ImplList.xml" lists files and sub-folders) into libraryPath/local.
+bool DownloadFolder(const UpdateContext& context, const std::string& remote,
+                    const std::string& local);
+// One catalogue text per step from installed + 1 to offered, each step's files downloaded.
+bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::string& installed,
+                                  const std::string& name, const UpdateContext& context,
+                                  const std::string& offered);
+
+// Reads the server's offer and compares it with the installed libraries.
+class Updater : public ImplantObservable {
+ public:
+  Updater(const UpdateContext& context, InterfaceDataBase* database,
+          std::recursive_mutex* databaseLock);
+  // True when an installed manufacturer is offered in another version (text comparison).
+  bool CheckForUpdates(std::map<std::string, std::string>& offered);
+  bool CompareWithInstalled(const std::string& text, std::map<std::string, std::string>& offered);
+  // Name to (version, size) of every manufacturer of the description.
+  bool GetAvailableUpdates(std::map<std::string, std::pair<std::string, std::string>>& offer);
+
+ private:
+  const UpdateContext& m_context;
+  InterfaceDataBase* m_database;
+  std::recursive_mutex* m_databaseLock;
+};
+
+}  // namespace ZenaraDental

@@ -1,0 +1,394 @@
+// The implant manager end to end in a temporary library folder: start-up, the keyed database,
+// progress events, install, update (over local HTTP and FTP servers), remove, import and
+// export of libraries, and the interrupted work kept for the next start.
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "ImplantTestSupport.h"
+#include "LocalServers.h"
+#include "TestData.h"
+#include "appcore/program/ProgramEvents.h"
+#include "appcore/text/StringHelpers.h"
+#include "implants/DataBaseManager.h"
+#include "implants/ImplantDataSet.h"
+#include "implants/database/DatabaseKey.h"
+#include "implants/database/ImplantLibraryDataBase.h"
+#include "implants/files/LibraryFiles.h"
+#include "implants/manager/ImplantManager.h"
+#include "implants/manager/ImplantWebUpdate.h"
+
+namespace {
+
+using namespace ZenaraDental;
+namespace fs = std::filesystem;
+
+void WriteFile(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Records every event it is told, as the windows would receive them.
+class Recorder : public ImplantObserver {
+ public:
+  void OnImplantEvent(wxCommandEvent& event) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (event.GetEventType() == zdEVT_IMPLANT_WORK_PROGRESS)
+      m_events.push_back("progress " + std::to_string(event.GetInt()) + " " +
+                         ToStdString(event.GetString()));
+    else if (event.GetEventType() == zdEVT_IMPLANT_WORK_STARTED)
+      m_events.push_back("started");
+    else if (event.GetEventType() == zdEVT_IMPLANT_WORK_FINISHED)
+      m_events.push_back("finished");
+    else
+      m_events.push_back("update available");
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_events;
+  }
+  bool Saw(const std::string& text) {
+    for (const std::string& e : Events())
+      if (e.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string LastStatus() {
+    for (auto events = Events(); !events.empty(); events.pop_back())
+      if (events.back().rfind("progress", 0) == 0)
+        return events.back().substr(events.back().find(' ', 9) + 1);
+    return std::string();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::string> m_events;
+};
+
+TEST(ImplantObservable, ProgressPercentAndObserverRegistration) {
+  ImplantObservable subject;
+  subject.SetProgress(0.0);  // nobody to tell
+  subject.SetStatus(wxS("working"), false);
+  subject.SetProgress(0.996, false);
+  Recorder recorder;
+  subject.AddObserver(&recorder);
+  ASSERT_EQ(recorder.Events().size(), 1u);
+  EXPECT_EQ(recorder.Events()[0], "progress 100 working");
+  const struct {
+    double fraction;
+    const char* event;
+  } cases[] = {{0.994, "progress 99 working"}, {1.0, "progress 100 working"}};
+  for (const auto& c : cases) {
+    subject.SetProgress(c.fraction);
+    EXPECT_EQ(recorder.Events().back(), c.event);
+  }
+  subject.NotifyStarted();
+  subject.NotifyUpdateAvailable();
+  EXPECT_EQ(recorder.Events().back(), "update available");
+  subject.RemoveObserver(&recorder);
+  subject.NotifyFinished();
+  EXPECT_EQ(recorder.Events().size(), 5u);
+}
+
+class ImplantManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wxLog::EnableLogging(false);
+    m_library = zdtest::MakeTempDir() + "/Implant Library";
+    fs::create_directories(m_library);
+    m_manager = std::make_unique<CImplantManager>();
+    m_manager->SetTransferTimeouts(3, 2);
+    m_manager->AddObserver(&m_recorder);
+  }
+  void TearDown() override {
+    m_manager->RemoveObserver(&m_recorder);
+    m_manager.reset();
+    wxLog::EnableLogging(true);
+  }
+  bool Start() {
+    EXPECT_TRUE(m_manager->SetLibraryPath(m_library));
+    return m_manager->Initialize();
+  }
+  uint64_t Count() { return m_manager->CountImplants(sImplantFilter(true)); }
+  std::string Installed(const std::string& name) {
+    std::map<std::string, std::string> manufacturers;
+    m_manager->GetManufacturers(manufacturers);
+    auto found = manufacturers.find(name);
+    return found == manufacturers.end() ? "<none>" : found->second;
+  }
+  // Runs one updater task to its end.
+  void RunTask(const LibraryRequests& install, const std::string& source,
+               const LibraryRequests& update, const std::vector<std::string>& remove,
+               const std::string& import, const std::string& exportTo) {
+    m_manager->StartUpdater(source, install, update, remove, import, exportTo);
+    m_manager->StopThreads(false);
+  }
+
+  std::string m_library;
+  std::unique_ptr<CImplantManager> m_manager;
+  Recorder m_recorder;
+};
+
+TEST_F(ImplantManagerTest, StartUpImportsCatalogueFilesAndKeysTheDatabase) {
+  EXPECT_FALSE(m_manager->SetLibraryPath(m_library + "/missing"));
+  EXPECT_EQ(m_manager->GetLibraryPath(), "");
+  for (const char* name : {"A", "B", "C"})
+    WriteFile(m_library + "/" + name + ".xml",
+              zdtest::CatalogueText(name, "1", "Fix", {"name=\"M1\" lenght=\"10\""}));
+  WriteFile(m_library + "/broken.xml", "<implantfile");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Count(), 3u);
+  EXPECT_FALSE(m_manager->IsBusy());
+  EXPECT_FALSE(fs::exists(m_library + "/A.xml"));
+  EXPECT_TRUE(fs::exists(m_library + "/broken.xml"));  // tried again at the next start
+  EXPECT_TRUE(m_recorder.Saw("Updating manufacturer data: 1/4"));
+  EXPECT_TRUE(m_recorder.Saw("Updating manufacturer data: 4/4"));
+  EXPECT_TRUE(m_recorder.Saw("progress 100 Updating data done"));
+  EXPECT_EQ(m_recorder.Events().front(), "progress 0 ");
+  EXPECT_EQ(m_recorder.Events()[1], "started");
+  EXPECT_EQ(m_recorder.Events().back(), "finished");
+
+  struct stat info {};
+  ASSERT_EQ(::stat((m_library + "/" + ImplantDatabaseKey::kKeyFileName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // The database opens with the installation key only.
+  std::string key;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
+  EXPECT_EQ(zdtest::RawScalar(m_library + "/implantLibrary.db",
+                              ImplantDatabaseKey::DatabaseKeyText(key),
+                              "SELECT COUNT(*) FROM model;"),
+            "3");
+  EXPECT_EQ(zdtest::RawScalar(m_library + "/implantLibrary.db", "", "SELECT COUNT(*) FROM model;"),
+            "<error>");
+}
+
+TEST_F(ImplantManagerTest, UnreadableDatabaseIsReportedAndLeavesTheManagerIdle) {
+  WriteFile(m_library + "/implantLibrary.db", std::string(4096, 'x'));
+  EXPECT_FALSE(Start());
+  EXPECT_FALSE(m_manager->IsBusy());
+  const auto events = m_recorder.Events();
+  EXPECT_EQ(events[1], "started");
+  EXPECT_NE(events[events.size() - 2].find("Cannot open the data base"), std::string::npos);
+  EXPECT_EQ(events.back(), "finished");
+  EXPECT_EQ(m_manager->CountImplants(sImplantFilter(true)), 0u);
+}
+
+TEST_F(ImplantManagerTest, DatabaseUnderTheFormerFixedKeyIsRekeyedOnce) {
+  {
+    CImplantLibraryDataBase old;
+    ASSERT_TRUE(old.Connect(m_library + "/implantLibrary.db", "anonymous", "", "fixed"));
+    ASSERT_TRUE(old.AddImplant(zdtest::Implant("Acme", "Fix", "A1")));
+  }
+  ASSERT_TRUE(zdtest::RawExecute(m_library + "/implantLibrary.db", "fixed",
+                                 "UPDATE user SET password = 'fixed';"));
+  m_manager->SetArchivePassword("fixed");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Count(), 1u);
+  m_manager->CloseDataBase();
+  EXPECT_EQ(zdtest::RawScalar(m_library + "/implantLibrary.db", "fixed", "SELECT 1 FROM user;"),
+            "<error>");
+  // The user row no longer carries the fixed secret; a new manager opens without it.
+  CImplantManager again;
+  again.SetArchivePassword("");
+  ASSERT_TRUE(again.SetLibraryPath(m_library));
+  ASSERT_TRUE(again.Initialize());
+  EXPECT_EQ(again.CountImplants(sImplantFilter(true)), 1u);
+}
+
+TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
+  ASSERT_TRUE(Start());
+  const std::string source = zdtest::MakeTempDir();
+  WriteFile(source + "/Acme/models/a1.impl", "model");
+  WriteFile(source + "/Acme.xml",
+            ImplantLibrary::ScrambleUpdateData(
+                zdtest::CatalogueText("Acme", "5", "Fix",
+                                      {"name=\"A1\" lenght=\"10\"", "name=\"A2\" lenght=\"12\""}),
+                "k"));
+  RunTask({{"Acme", {"5", ""}}, {"../evil", {"1", ""}}}, source, {}, {}, "", "");
+  EXPECT_EQ(Count(), 2u);
+  EXPECT_EQ(Installed("Acme"), "5");
+  EXPECT_EQ(zdtest::ReadFileBytes(m_library + "/Acme/models/a1.impl"), "model");
+  EXPECT_FALSE(m_recorder.LastStatus().find("finished") != std::string::npos);
+  EXPECT_NE(m_recorder.LastStatus().find("../evil"), std::string::npos);
+
+  // Personal implants: export writes an archive, import reads it back.
+  const std::string exported = zdtest::MakeTempDir() + "/personal.zip";
+  RunTask({}, "", {}, {}, "", exported);
+  EXPECT_FALSE(fs::exists(exported));
+  EXPECT_EQ(m_recorder.LastStatus(), "Cannot find any personal implant");
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Me", "Mine", "U1", 9, 4, 4, false)));
+  RunTask({}, "", {}, {}, "", exported);
+  EXPECT_EQ(m_recorder.LastStatus(), "Finished exporting.");
+  ASSERT_TRUE(fs::exists(exported));
+  EXPECT_FALSE(fs::exists(m_library + "/userCatalog.xml"));
+
+  ASSERT_TRUE(m_manager->DeleteImplant(zdtest::Implant("Me", "Mine", "U1")));
+  EXPECT_FALSE(m_manager->HasPersonalImplants());
+  const std::string importFolder = fs::path(exported).parent_path().string();
+  RunTask({}, "", {}, {}, importFolder, "");
+  EXPECT_EQ(m_recorder.LastStatus(), "Finished importing.");
+  EXPECT_TRUE(m_manager->HasPersonalImplants());
+
+  // Removal: the library and its folder go; an unknown one is named and its folder stays.
+  fs::create_directories(m_library + "/Ghost");
+  RunTask({}, "", {}, {"Acme", "Ghost"}, "", "");
+  EXPECT_FALSE(fs::exists(m_library + "/Acme"));
+  EXPECT_TRUE(fs::exists(m_library + "/Ghost"));
+  EXPECT_EQ(Installed("Acme"), "<none>");
+  EXPECT_EQ(m_recorder.LastStatus(), "Cannot delete: Ghost.");
+}
+
+TEST_F(ImplantManagerTest, InterruptedRemovalsAreFinishedAtTheNextStart) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Acme", "Fix", "A1")));
+  m_manager->CloseDataBase();
+  WriteFile(m_library + "/deleteLibrary.tmp", "Acme\n");
+  CImplantManager next;
+  ASSERT_TRUE(next.SetLibraryPath(m_library));
+  ASSERT_TRUE(next.Initialize());
+  EXPECT_FALSE(fs::exists(m_library + "/deleteLibrary.tmp"));
+  EXPECT_EQ(next.CountImplants(sImplantFilter(true)), 0u);
+}
+
+TEST_F(ImplantManagerTest, MeshesUseTheLibraryFolder) {
+  ASSERT_TRUE(Start());
+  std::string text;
+  EXPECT_FALSE(m_manager->SaveImplantModel(0, 2, 1.5, text));
+  ASSERT_TRUE(m_manager->SaveImplantModel(10, 2, 1.5, text));
+  EXPECT_NE(text.find("<object3D"), std::string::npos);
+  ASSERT_TRUE(m_manager->CreateImplantModelFile("unknown", 10, 2, 1.5, text));
+  EXPECT_EQ(m_manager->GetTemplateFile(""), "");
+  EXPECT_EQ(m_manager->MakeTemplateName(wxS("h"), wxS("b"), wxString()), wxS("h,b"));
+}
+
+// --- web update -----------------------------------------------------------------------------
+
+// A server tree: update.xml offering Acme version 2, and the two version steps of Acme.
+void MakeServerTree(const std::string& root, bool hostileListing = false) {
+  auto put = [&](const std::string& path, const std::string& text) {
+    WriteFile(root + "/" + path, ImplantLibrary::ScrambleUpdateData(text, "server key"));
+  };
+  put("update.xml",
+      "<zedidu type=\"implantlibrary\" version=\"1.0\"><manufacturer name=\"Acme\" version=\"2\" "
+      "size=\"3 MB\"/><manufacturer name=\"Other\" version=\"9\"/></zedidu>");
+  // Version 0 is the first step of a library that is not installed yet.
+  put("Acme/Acme_V_0.xml", zdtest::CatalogueText("Acme", "0", "Fix", {}));
+  put("Acme/Acme_V_0/ImplList.xml", "<zedidu/>");
+  put("Acme/Acme_V_1.xml", zdtest::CatalogueText("Acme", "1", "Fix", {"name=\"A1\" lenght=\"10\""}));
+  put("Acme/Acme_V_2.xml", zdtest::CatalogueText("Acme", "2", "Fix", {"name=\"A2\" lenght=\"11\""}));
+  put("Acme/Acme_V_1/ImplList.xml",
+      "<zedidu><folder name=\"sub\"/><file name=\"a1.impl\"/><file name=\"empty.impl\"/></zedidu>");
+  WriteFile(root + "/Acme/Acme_V_1/a1.impl", "model one");
+  WriteFile(root + "/Acme/Acme_V_1/empty.impl", "");
+  put("Acme/Acme_V_1/sub/ImplList.xml", "<zedidu><file name=\"deep.impl\"/></zedidu>");
+  WriteFile(root + "/Acme/Acme_V_1/sub/deep.impl", "deep");
+  put("Acme/Acme_V_2/ImplList.xml",
+      hostileListing ? "<zedidu><file name=\"../x\"/></zedidu>"
+                     : "<zedidu><file name=\"a2.impl\"/></zedidu>");
+  WriteFile(root + "/Acme/Acme_V_2/a2.impl", "model two");
+}
+
+void WriteConfig(const std::string& library, const std::string& server) {
+  WriteFile(library + "/.config",
+            "[CONFIG]\nserver=" + server + "\nusername=implants\npassword=pass word\n");
+}
+
+class ImplantWebUpdateTest : public ImplantManagerTest,
+                             public ::testing::WithParamInterface<zdtest::LocalServer::Kind> {};
+
+TEST_P(ImplantWebUpdateTest, VersionStepsAreDownloadedAndImported) {
+  const std::string root = zdtest::MakeTempDir();
+  MakeServerTree(root);
+  zdtest::LocalServer server(GetParam(), root);
+  ASSERT_GT(server.port(), 0) << "the local server did not start";
+  WriteConfig(m_library, server.url(GetParam() == zdtest::LocalServer::Kind::Ftp ? "ftp" : "http"));
+  ASSERT_TRUE(Start());
+
+  std::map<std::string, std::pair<std::string, std::string>> offer;
+  ASSERT_TRUE(m_manager->GetAvailableUpdates(offer));
+  EXPECT_EQ(offer["Acme"], std::make_pair(std::string("2"), std::string("3 MB")));
+  std::map<std::string, std::string> offered;
+  EXPECT_FALSE(m_manager->CheckForUpdates(offered));  // nothing installed: nothing reported
+
+  RunTask({}, "", {{"Acme", {"2", ""}}}, {}, "", "");
+  EXPECT_EQ(m_recorder.LastStatus(), "Updating libraries done");
+  EXPECT_EQ(Count(), 2u);
+  EXPECT_EQ(Installed("Acme"), "2");
+  EXPECT_EQ(zdtest::ReadFileBytes(m_library + "/Acme/a1.impl"), "model one");
+  EXPECT_EQ(zdtest::ReadFileBytes(m_library + "/Acme/sub/deep.impl"), "deep");
+  EXPECT_EQ(zdtest::ReadFileBytes(m_library + "/Acme/a2.impl"), "model two");
+  EXPECT_TRUE(fs::exists(m_library + "/Acme/empty.impl"));
+  EXPECT_FALSE(fs::exists(m_library + "/Acme/a1.impl.part"));
+
+  // Installed "2.0" against offered "2" counts as another version (text comparison).
+  EXPECT_FALSE(m_manager->CheckForUpdates(offered));
+  ASSERT_TRUE(m_manager->GetDataBaseManager() != nullptr);
+  {
+    auto lock = m_manager->GetDataBaseManager()->LockDatabase();
+    ASSERT_TRUE(m_manager->GetDataBaseManager()->GetDataBase()->SetManufacturerCustomData("Acme",
+                                                                                         "2.0"));
+  }
+  EXPECT_TRUE(m_manager->CheckForUpdates(offered));
+  EXPECT_EQ(offered["Acme"], "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(HttpAndFtp, ImplantWebUpdateTest,
+                         ::testing::Values(zdtest::LocalServer::Kind::Http,
+                                           zdtest::LocalServer::Kind::Ftp));
+
+TEST_F(ImplantManagerTest, HostileListingsAndFailedStepsImportNothing) {
+  const std::string root = zdtest::MakeTempDir();
+  MakeServerTree(root, true);
+  zdtest::LocalServer server(zdtest::LocalServer::Kind::Http, root);
+  ASSERT_GT(server.port(), 0);
+  WriteConfig(m_library, server.url("http"));
+  ASSERT_TRUE(Start());
+  RunTask({}, "", {{"Acme", {"2", ""}}, {"../Acme", {"2", ""}}}, {}, "", "");
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_FALSE(fs::exists(fs::path(m_library).parent_path() / "x"));
+  EXPECT_EQ(m_recorder.LastStatus(), "Cannot update: ../Acme, Acme.");
+}
+
+TEST(ImplantWebFTP, StalledServerTimesOutAndStopAborts) {
+  zdtest::LocalServer stall(zdtest::LocalServer::Kind::Stall, "");
+  ASSERT_GT(stall.port(), 0);
+  UpdateContext context;
+  context.config = {{"server", stall.url("http")}, {"username", "u"}, {"password", "p"}};
+  context.libraryPath = zdtest::MakeTempDir();
+  context.connectTimeout = 2;
+  context.stallTimeout = 1;
+  const auto start = std::chrono::steady_clock::now();
+  std::string text;
+  EXPECT_FALSE(GetUpdateDescription(context, text));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+  std::atomic<bool> stop{true};
+  context.stop = &stop;
+  context.stallTimeout = 60;
+  ImplantWebFTP web(context);
+  const auto aborted = std::chrono::steady_clock::now();
+  EXPECT_FALSE(web.DownloadFile("x.impl", "x.impl"));
+  EXPECT_LT(std::chrono::steady_clock::now() - aborted, std::chrono::seconds(20));
+  EXPECT_FALSE(fs::exists(context.libraryPath + "/x.impl"));
+  EXPECT_FALSE(fs::exists(context.libraryPath + "/x.impl.part"));
+
+  UpdateContext noCredentials;
+  noCredentials.config = {{"server", stall.url("http")}};
+  EXPECT_FALSE(ImplantWebFTP(noCredentials).HasHandle());
+}
+
+TEST(ImplantWebFTP, VersionLoopIsCappedAndEqualVersionsNeedNoTransfer) {
+  UpdateContext context;  // no server at all: any transfer would fail
+  std::vector<std::string> texts;
+  EXPECT_TRUE(DownloadManufacturerVersions(texts, "3", "Acme", context, "3"));
+  EXPECT_TRUE(texts.empty());
+  EXPECT_FALSE(DownloadManufacturerVersions(texts, "0", "Acme", context, "5000"));
+  EXPECT_FALSE(DownloadManufacturerVersions(texts, "-1", "../Acme", context, "2"));
+}
+
+}  // namespace
