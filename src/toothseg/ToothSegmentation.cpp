@@ -212,7 +212,6 @@ bool ToothSegmentation::Segment(int seedSlice, const std::string& contourXml,
   split = false;
   distance = 0;
   k = step;
-  int lastSlice = seedSlice;
   do {
     const int slice = seedSlice - direction * k;
     if (slice < step || slice > depth - step) break;
@@ -224,11 +223,9 @@ bool ToothSegmentation::Segment(int seedSlice, const std::string& contourXml,
     if (proceed && !sliceContours->front().empty())
       distance = std::fabs(FirstZ(*sliceContours->front().front()) - z0);
     if (!Report(distance / 30 + 0.5)) return false;
-    lastSlice = slice;
     if (split && k != step) break;
     k += step;
   } while (proceed && distance < 10);
-  (void)lastSlice;
 
   // The mask stack runs from the end of the backward pass to the end of the forward pass.
   vtkNew<vtkImageData> mask;
