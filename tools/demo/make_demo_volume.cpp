@@ -1,6 +1,7 @@
 // Turns the demo head CT shipped by Debian's invesalius-examples (a gzip'd tar holding a raw
 // int16 volume and its property-list description) into a DICOM CT series, one file per slice,
-// that the program opens like any scanner's series.
+// that the program opens like any scanner's series, written by the program's own DICOM volume
+// writer (JPEG lossless slices CT1.dcm, CT2.dcm, ...).
 //
 //   morvantis-demo-volume INPUT.inv3 OUTPUT_FOLDER
 //
@@ -11,6 +12,9 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <zlib.h>
+
+#include "appcore/medical/loading/DicomVolumeWriter.h"
+#include "image/ZDVolume.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,10 +94,43 @@ std::string StringValue(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(start + 8, end - start - 8);
 }
 
-std::string Decimal(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
+// One CT slice header (no pixels worth keeping) naming the demo patient, study and scanner.
+bool WriteSourceHeader(const std::string& path, int rows, int columns) {
+  DcmFileFormat file;
+  DcmDataset* set = file.getDataset();
+  char studyUid[100], seriesUid[100], frameUid[100], instanceUid[100];
+  dcmGenerateUniqueIdentifier(studyUid, SITE_STUDY_UID_ROOT);
+  dcmGenerateUniqueIdentifier(seriesUid, SITE_SERIES_UID_ROOT);
+  dcmGenerateUniqueIdentifier(frameUid, SITE_INSTANCE_UID_ROOT);
+  dcmGenerateUniqueIdentifier(instanceUid, SITE_INSTANCE_UID_ROOT);
+  set->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+  set->putAndInsertString(DCM_SOPInstanceUID, instanceUid);
+  set->putAndInsertString(DCM_StudyInstanceUID, studyUid);
+  set->putAndInsertString(DCM_SeriesInstanceUID, seriesUid);
+  set->putAndInsertString(DCM_FrameOfReferenceUID, frameUid);
+  set->putAndInsertString(DCM_Modality, "CT");
+  set->putAndInsertString(DCM_PatientName, "Demo^Head CT");
+  set->putAndInsertString(DCM_PatientID, "DEMO-0001");
+  set->putAndInsertString(DCM_StudyDescription, "Demonstration volume");
+  set->putAndInsertString(DCM_PatientPosition, "HFS");
+  set->putAndInsertString(DCM_BodyPartExamined, "HEAD");
+  set->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
+  set->putAndInsertString(DCM_ImagePositionPatient, "0\\0\\0");
+  set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+  set->putAndInsertString(DCM_RescaleIntercept, "-1024");
+  set->putAndInsertString(DCM_RescaleSlope, "1");
+  set->putAndInsertString(DCM_RescaleType, "HU");
+  set->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+  set->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+  set->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
+  set->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(columns));
+  set->putAndInsertUint16(DCM_BitsAllocated, 16);
+  set->putAndInsertUint16(DCM_BitsStored, 12);
+  set->putAndInsertUint16(DCM_HighBit, 11);
+  set->putAndInsertUint16(DCM_PixelRepresentation, 0);
+  const std::vector<Uint16> pixels(static_cast<size_t>(rows) * columns, 0);
+  set->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+  return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
 }
 
 }  // namespace
@@ -139,67 +176,54 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  char studyUid[100], seriesUid[100], frameUid[100];
-  dcmGenerateUniqueIdentifier(studyUid, SITE_STUDY_UID_ROOT);
-  dcmGenerateUniqueIdentifier(seriesUid, SITE_SERIES_UID_ROOT);
-  dcmGenerateUniqueIdentifier(frameUid, SITE_INSTANCE_UID_ROOT);
-  std::vector<Uint16> pixels(sliceVoxels);
+  // The volume as stored values: 12-bit unsigned with the usual CT intercept of -1024. The
+  // archive keeps its rows from the back of the head to the face; DICOM rows of an axial slice
+  // run from the face (anterior) to the back, so the rows are taken in reverse.
+  ZDVolume volume;
+  if (!volume.Allocate(columns, rows, depth, 12, true)) {
+    std::fprintf(stderr, "%s: not enough memory for the volume\n", argv[0]);
+    return 1;
+  }
   for (int z = 0; z < depth; ++z) {
     const int16_t* src = reinterpret_cast<const int16_t*>(matrix.data()) + sliceVoxels * z;
-    // The archive keeps its rows from the back of the head to the face; DICOM rows of an axial
-    // slice run from the face (anterior) to the back, so the rows are written in reverse.
     for (int y = 0; y < rows; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(y, z));
       for (int x = 0; x < columns; ++x) {
         int16_t hu;
         std::memcpy(&hu, src + static_cast<size_t>(rows - 1 - y) * columns + x, 2);
-        // Stored as 12-bit unsigned values with the usual CT intercept of -1024.
-        pixels[static_cast<size_t>(y) * columns + x] = static_cast<Uint16>(std::clamp(hu + 1024, 0, 4095));
+        row[x] = static_cast<uint16_t>(std::clamp(hu + 1024, 0, 4095));
       }
     }
-    DcmFileFormat file;
-    DcmDataset* set = file.getDataset();
-    char instanceUid[100];
-    dcmGenerateUniqueIdentifier(instanceUid, SITE_INSTANCE_UID_ROOT);
-    set->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-    set->putAndInsertString(DCM_SOPInstanceUID, instanceUid);
-    set->putAndInsertString(DCM_StudyInstanceUID, studyUid);
-    set->putAndInsertString(DCM_SeriesInstanceUID, seriesUid);
-    set->putAndInsertString(DCM_FrameOfReferenceUID, frameUid);
-    set->putAndInsertString(DCM_Modality, "CT");
-    set->putAndInsertString(DCM_PatientName, "Demo^Head CT");
-    set->putAndInsertString(DCM_PatientID, "DEMO-0001");
-    set->putAndInsertString(DCM_StudyDescription, "Demonstration volume");
-    set->putAndInsertString(DCM_SeriesDescription, name.c_str());
-    set->putAndInsertString(DCM_ImageType, "DERIVED\\SECONDARY\\AXIAL");
-    set->putAndInsertString(DCM_SeriesNumber, "1");
-    set->putAndInsertString(DCM_InstanceNumber, std::to_string(z + 1).c_str());
-    set->putAndInsertString(DCM_ImagePositionPatient,
-                            ("0\\0\\" + Decimal(z * spacing[2])).c_str());
-    set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-    set->putAndInsertString(DCM_SliceLocation, Decimal(z * spacing[2]).c_str());
-    set->putAndInsertString(DCM_PixelSpacing, (Decimal(spacing[1]) + "\\" + Decimal(spacing[0])).c_str());
-    set->putAndInsertString(DCM_SliceThickness, Decimal(spacing[2]).c_str());
-    set->putAndInsertString(DCM_RescaleIntercept, "-1024");
-    set->putAndInsertString(DCM_RescaleSlope, "1");
-    set->putAndInsertString(DCM_RescaleType, "HU");
-    set->putAndInsertString(DCM_WindowCenter, "700");
-    set->putAndInsertString(DCM_WindowWidth, "2600");
-    set->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    set->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    set->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
-    set->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(columns));
-    set->putAndInsertUint16(DCM_BitsAllocated, 16);
-    set->putAndInsertUint16(DCM_BitsStored, 12);
-    set->putAndInsertUint16(DCM_HighBit, 11);
-    set->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    set->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(sliceVoxels));
-    char fileName[32];
-    std::snprintf(fileName, sizeof fileName, "CT%04d.dcm", z + 1);
-    const fs::path target = temporary / fileName;
-    if (file.saveFile(target.c_str(), EXS_LittleEndianExplicit).bad()) {
-      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], target.c_str());
-      return 1;
-    }
+  }
+
+  // The program's volume writer derives a series from a source volume: a one-slice header of
+  // the demo patient and study serves as that source, and goes once the series is written.
+  const fs::path seed = temporary / "source.dcm";
+  if (!WriteSourceHeader(seed.string(), rows, columns)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], seed.c_str());
+    return 1;
+  }
+  DicomExportRequest request;
+  request.sourcePath = seed.string();
+  request.outputPath = (temporary / "CT.dcm").string();
+  request.reformatKind = DicomExportRequest::Planar;
+  request.planeOrientation = DicomExportRequest::Axial;
+  request.spacing[0] = spacing[0];
+  request.spacing[1] = spacing[1];
+  request.spacing[2] = spacing[2];
+  request.windowCenter = 700;
+  request.windowWidth = 2600;
+  request.seriesDescription = name;
+  for (int z = 0; z < depth; ++z) {
+    request.slicePositions.push_back({0.0, 0.0, z * spacing[2]});
+    request.sliceOrientations.push_back({1, 0, 0, 0, 1, 0});
+  }
+  const std::string first = WriteVolumeToDicom(volume, request);
+  fs::remove(seed, ec);
+  if (first.empty()) {
+    std::fprintf(stderr, "%s: cannot write the series into %s\n", argv[0], temporary.c_str());
+    fs::remove_all(temporary, ec);
+    return 1;
   }
   fs::remove_all(output, ec);
   fs::rename(temporary, output, ec);

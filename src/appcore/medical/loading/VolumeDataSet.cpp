@@ -1,10 +1,13 @@
 #include "appcore/medical/loading/VolumeDataSet.h"
 
 #include <cmath>
+#include <iterator>
+#include <type_traits>
 
 #include "datamodel/DataRow.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/ModalityImageRows.h"
+#include "datamodel/SeriesRows.h"
 #include "datamodel/UIDGenerator.h"
 #include "image/ZDBuffer.h"
 #include "image/ZDVolume.h"
@@ -18,6 +21,46 @@ namespace {
 // Bits a sample occupies: the depth rounded up to whole bytes, then to a power of two bytes.
 int StorageBits(int bits) { return bits <= 8 ? 8 : bits <= 16 ? 16 : bits <= 32 ? 32 : 64; }
 
+template <class List>
+void SetValues(List& list, const double* values, int count) {
+  using Key = typename std::decay_t<decltype(list.GetItems())>::key_type;
+  list.Reset();
+  for (int i = 0; i < count; ++i) list[static_cast<Key>(i)] = values[i];
+}
+
+// Technique and volumetric properties of a reformat kind: volume rendering, curved, planar,
+// oblique.
+struct ReformatTerms {
+  VolumeBasedCalculationTechnique::Enum technique;
+  VolumetricProperties::Enum properties;
+};
+const ReformatTerms kReformatTerms[] = {
+    {VolumeBasedCalculationTechnique::VolumeRender, VolumetricProperties::Volume},
+    {VolumeBasedCalculationTechnique::CurvedMPR, VolumetricProperties::Distorted},
+    {VolumeBasedCalculationTechnique::MPR, VolumetricProperties::Sampled},
+    {VolumeBasedCalculationTechnique::MPR, VolumetricProperties::Sampled},
+};
+
+// The anatomic plane of an axial, coronal or sagittal reformat.
+struct PlaneCode {
+  const char* value;
+  const char* meaning;
+};
+const PlaneCode kPlaneCodes[] = {
+    {"G-A147", "Axial"}, {"G-A138", "Coronal"}, {"G-A145", "Sagittal"}};
+
+const CtImageDataRow* AsCt(const InstanceDataRow* row) {
+  return row && row->GetRowKind() == DataRowKind::CtImage
+             ? static_cast<const CtImageDataRow*>(row)
+             : nullptr;
+}
+
+const XRay3DCraniofacialImageDataRow* AsXRay3D(const InstanceDataRow* row) {
+  return row && row->GetRowKind() == DataRowKind::XRay3DCraniofacialImage
+             ? static_cast<const XRay3DCraniofacialImageDataRow*>(row)
+             : nullptr;
+}
+
 }  // namespace
 
 VolumeDataSet::VolumeDataSet(int32_t sopClass) : SimpleVolumeDataSetHelper(true, sopClass) {
@@ -30,6 +73,209 @@ ImageDataRow* VolumeDataSet::Image() const {
   return m_instance && m_instance->IsOfFamily(DataRowFamily::Image)
              ? static_cast<ImageDataRow*>(m_instance)
              : nullptr;
+}
+
+CtImageDataRow* VolumeDataSet::Ct() const {
+  return m_valid ? const_cast<CtImageDataRow*>(AsCt(m_instance)) : nullptr;
+}
+
+XRay3DCraniofacialImageDataRow* VolumeDataSet::XRay3D() const {
+  return m_valid ? const_cast<XRay3DCraniofacialImageDataRow*>(AsXRay3D(m_instance)) : nullptr;
+}
+
+bool VolumeDataSet::SetImageType(const std::string& third) {
+  if (CtImageDataRow* ct = Ct()) {
+    ct->imageType.SetCode("DERIVED\\PRIMARY\\AXIAL", "\\");
+    return true;
+  }
+  if (XRay3DCraniofacialImageDataRow* xray = XRay3D()) {
+    xray->imageType.SetCode("DERIVED\\PRIMARY\\" + third + "\\RESAMPLED", "\\");
+    return true;
+  }
+  return false;
+}
+
+bool VolumeDataSet::SetSeriesInfo(const std::string& description, int32_t number,
+                                  const std::string& frameOfReferenceUID) {
+  if (!m_valid || !m_series || (!Ct() && !XRay3D())) return false;
+  if (description.empty())
+    m_series->seriesDescription.Reset();
+  else
+    m_series->seriesDescription.SetValue(description);
+  m_series->seriesNumber = number;
+  if (!frameOfReferenceUID.empty()) return SetFrameOfReferenceUID(frameOfReferenceUID);
+  return true;
+}
+
+bool VolumeDataSet::SetFrameOfReferenceUID(const std::string& uid) {
+  if (!m_valid || !m_series) return false;
+  if (m_series->GetRowKind() == DataRowKind::CtSeries)
+    static_cast<CtSeriesDataRow*>(m_series)->frameOfReferenceUID = uid;
+  else if (m_series->GetRowKind() == DataRowKind::XRay3DCraniofacialSeries)
+    static_cast<XRay3DCraniofacialSeriesDataRow*>(m_series)->frameOfReferenceUID = uid;
+  else
+    return false;
+  return true;
+}
+
+bool VolumeDataSet::GetExposure(const InstanceDataRow* row, Exposure& exposure) {
+  exposure = Exposure();
+  if (const CtImageDataRow* ct = AsCt(row)) {
+    exposure.kvp = ct->kvp;
+    exposure.exposureTime = ct->exposureTime;
+    exposure.tubeCurrent = ct->xRayTubeCurrentInuA;
+    return true;
+  }
+  const XRay3DCraniofacialImageDataRow* xray = AsXRay3D(row);
+  if (!xray) return false;
+  const auto& items = xray->xRay3DAcquisitions.GetItems();
+  if (items.empty()) return true;
+  const auto& acquisition = items.begin()->second;
+  exposure.kvp = acquisition.kvp;
+  if (!acquisition.exposureTime.IsUnset())
+    exposure.exposureTime = static_cast<int>(acquisition.exposureTime.GetValue());
+  if (!acquisition.xRayTubeCurrent.IsUnset())
+    exposure.tubeCurrent = acquisition.xRayTubeCurrent.GetValue() * 1000.0;
+  return true;
+}
+
+bool VolumeDataSet::SetExposure(const Exposure& exposure, double doseAreaProduct) {
+  if (CtImageDataRow* ct = Ct()) {
+    ct->kvp = exposure.kvp;
+    ct->exposureTime = exposure.exposureTime;
+    ct->xRayTubeCurrentInuA = exposure.tubeCurrent;
+    if (doseAreaProduct != 0.0) ct->imageAreaDoseProduct = doseAreaProduct;
+    return true;
+  }
+  XRay3DCraniofacialImageDataRow* xray = XRay3D();
+  if (!xray) return false;
+  auto& acquisition = xray->xRay3DAcquisitions[0];
+  acquisition.kvp = exposure.kvp;
+  acquisition.exposureTime = exposure.exposureTime.GetValue();
+  acquisition.xRayTubeCurrent = exposure.tubeCurrent.GetValue() / 1000.0;
+  if (doseAreaProduct != 0.0) acquisition.imageAreaDoseProduct = doseAreaProduct;
+  return true;
+}
+
+bool VolumeDataSet::SetPixelSpacing(double x, double y, double z) {
+  const double spacing[2] = {y, x};  // the spacing between rows comes first
+  if (CtImageDataRow* ct = Ct()) {
+    SetValues(ct->pixelSpacing, spacing, 2);
+    ct->sliceThickness = z;
+    return true;
+  }
+  XRay3DCraniofacialImageDataRow* xray = XRay3D();
+  if (!xray) return false;
+  auto& measures = xray->sharedFunctionalGroups[0].pixelMeasures[0];
+  SetValues(measures.pixelSpacing, spacing, 2);
+  measures.sliceThickness = z;
+  return true;
+}
+
+bool VolumeDataSet::SetVoiLut(double center, double width) {
+  WindowListDataType* windows = nullptr;
+  if (CtImageDataRow* ct = Ct()) {
+    ct->imagePixel.voiLut.Clear();
+    windows = &ct->imagePixel.voiLut.windows;
+  } else if (XRay3DCraniofacialImageDataRow* xray = XRay3D()) {
+    auto& lut = xray->sharedFunctionalGroups[0].frameVOILUT[0];
+    lut.windows.Reset();
+    lut.voiLutFunction.Reset();
+    windows = &lut.windows;
+  } else {
+    return false;
+  }
+  (*windows)[0].center = center;
+  (*windows)[0].width = width;
+  return true;
+}
+
+bool VolumeDataSet::SetRescale(const InstanceDataRow* source) {
+  if (CtImageDataRow* ct = Ct()) {
+    ct->imagePixel.modalityLut.Clear();
+    if (const CtImageDataRow* from = AsCt(source)) ct->imagePixel.modalityLut = from->imagePixel.modalityLut;
+    return true;
+  }
+  XRay3DCraniofacialImageDataRow* xray = XRay3D();
+  if (!xray) return false;
+  auto& target = xray->sharedFunctionalGroups[0].pixelValueTransformation;
+  if (const XRay3DCraniofacialImageDataRow* from = AsXRay3D(source)) {
+    target = from->sharedFunctionalGroups[0].pixelValueTransformation;
+  } else {
+    target[0].Clear();
+    target.SetPresent(false);
+  }
+  return true;
+}
+
+bool VolumeDataSet::SetImageToEquipmentMatrix(const double matrix[16]) {
+  if (CtImageDataRow* ct = Ct()) {
+    SetValues(ct->imageToEquipmentMappingMatrix, matrix, 16);
+    return true;
+  }
+  XRay3DCraniofacialImageDataRow* xray = XRay3D();
+  if (!xray) return false;
+  SetValues(xray->imageToEquipmentMappingMatrix, matrix, 16);
+  xray->equipmentCoordinateSystemIdentification = EquipmentCoordinateSystemIdentification::IsoCenter;
+  return true;
+}
+
+bool VolumeDataSet::SetOrientations(const std::vector<std::vector<double>>& orientations) {
+  if (Ct()) {
+    m_orientations = orientations;
+    return true;
+  }
+  XRay3DCraniofacialImageDataRow* xray = XRay3D();
+  if (!xray) return false;
+  for (size_t i = 0; i < orientations.size(); ++i) {
+    if (orientations[i].size() != 6) return false;
+    auto& item = xray->perFrameFunctionalGroups[static_cast<unsigned int>(i)].planeOrientation[0];
+    SetValues(item.imageOrientationPatient, orientations[i].data(), 6);
+  }
+  return true;
+}
+
+bool VolumeDataSet::SetPositions(const std::vector<std::vector<double>>& positions) {
+  if (Ct()) {
+    m_positions = positions;
+    return true;
+  }
+  XRay3DCraniofacialImageDataRow* xray = XRay3D();
+  if (!xray) return false;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    if (positions[i].size() != 3) return false;
+    auto& item = xray->perFrameFunctionalGroups[static_cast<unsigned int>(i)].planePosition[0];
+    SetValues(item.imagePositionPatient, positions[i].data(), 3);
+  }
+  return true;
+}
+
+bool VolumeDataSet::SetReformatAnatomy(const InstanceDataRow* source, int32_t reformatKind,
+                                       int32_t planeOrientation) {
+  XRay3DCraniofacialImageDataRow* xray = XRay3D();
+  if (!xray) return false;
+  if (reformatKind >= 0 && reformatKind < static_cast<int32_t>(std::size(kReformatTerms))) {
+    xray->volumeBasedCalculationTechnique = kReformatTerms[reformatKind].technique;
+    xray->volumetricProperties = kReformatTerms[reformatKind].properties;
+  } else {
+    xray->volumeBasedCalculationTechnique.Reset();
+    xray->volumetricProperties.Reset();
+  }
+  auto& anatomy = xray->sharedFunctionalGroups[0].frameAnatomy[0];
+  if (const XRay3DCraniofacialImageDataRow* from = AsXRay3D(source)) {
+    const auto& item = from->sharedFunctionalGroups[0].frameAnatomy[0];
+    anatomy.anatomicRegion = item.anatomicRegion;
+    anatomy.frameLaterality = item.frameLaterality;
+  } else if (const CtImageDataRow* ct = AsCt(source)) {
+    anatomy.anatomicRegion = ct->anatomicRegion;
+  }
+  if (planeOrientation >= 0 && planeOrientation < static_cast<int32_t>(std::size(kPlaneCodes))) {
+    auto& modifier = anatomy.anatomicRegion.modifiers[0];
+    modifier.Clear();
+    SetCodeSequenceTexts(modifier, kPlaneCodes[planeOrientation].value, "SRT",
+                         kPlaneCodes[planeOrientation].meaning);
+  }
+  return true;
 }
 
 bool VolumeDataSet::FillInstanceRow(InstanceDataRow* row) {

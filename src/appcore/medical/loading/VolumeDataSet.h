@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
@@ -13,6 +14,10 @@ class ZDVolume;
 
 namespace ZenaraDental {
 namespace DataModule {
+
+class CtImageDataRow;
+class XRay3DCraniofacialImageDataRow;
+
 namespace DataAdapterModule {
 
 class VolumeDataSet : public SimpleVolumeDataSetHelper {
@@ -36,11 +41,43 @@ class VolumeDataSet : public SimpleVolumeDataSetHelper {
   // Frame 0 of the row becomes slice `index` of that buffer.
   bool SetSliceFrame(InstanceDataRow* row, int32_t index);
 
+  // The writer's operations on the image row of a CT or X-Ray 3D data set; each false when the
+  // data set is not valid or its image is of neither kind.
+  // "DERIVED", "PRIMARY", then "AXIAL" (CT) or `third` and "RESAMPLED" (X-Ray 3D).
+  bool SetImageType(const std::string& third);
+  // Series Description and Number; the frame of reference when `frameOfReferenceUID` is set.
+  bool SetSeriesInfo(const std::string& description, int32_t number,
+                     const std::string& frameOfReferenceUID);
+  bool SetFrameOfReferenceUID(const std::string& uid);
+  // Exposure of a CT or X-Ray 3D image row (tube current in uA); false for other rows.
+  struct Exposure {
+    NumberDataType<double> kvp;
+    NumberDataType<int> exposureTime;  // ms
+    NumberDataType<double> tubeCurrent;  // uA
+  };
+  static bool GetExposure(const InstanceDataRow* row, Exposure& exposure);
+  // The exposure and, unless zero, the dose-area product.
+  bool SetExposure(const Exposure& exposure, double doseAreaProduct);
+  // Spacing between columns (x), rows (y) and slices (z), in mm.
+  bool SetPixelSpacing(double x, double y, double z);
+  bool SetVoiLut(double center, double width);
+  // The modality transformation of a source row of the same kind, none otherwise.
+  bool SetRescale(const InstanceDataRow* source);
+  bool SetImageToEquipmentMatrix(const double matrix[16]);
+  bool SetOrientations(const std::vector<std::vector<double>>& orientations);
+  bool SetPositions(const std::vector<std::vector<double>>& positions);
+  // X-Ray 3D only: calculation technique and volumetric properties of the reformat kind, the
+  // source's anatomic region and laterality, the plane of `planeOrientation` as first modifier.
+  bool SetReformatAnatomy(const InstanceDataRow* source, int32_t reformatKind,
+                          int32_t planeOrientation);
+
   std::vector<std::vector<double>>& SliceOrientations() { return m_orientations; }
   std::vector<std::vector<double>>& SlicePositions() { return m_positions; }
 
  private:
   ImageDataRow* Image() const;
+  CtImageDataRow* Ct() const;
+  XRay3DCraniofacialImageDataRow* XRay3D() const;
 
   std::vector<std::vector<double>> m_orientations;
   std::vector<std::vector<double>> m_positions;

@@ -1,0 +1,227 @@
+// The DICOM volume writer: a volume loaded from the phantom series written as a new CT series
+// (read back by the program's own volume reader and by DCMTK, checked by dciodvfy) and as an
+// X-Ray 3D multi-frame file (read back by both); a failure part-way leaves no file of the series
+// behind.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DicomTestFrames.h"
+#include "MedicalTestSupport.h"
+#include "TestData.h"
+#include "appcore/medical/loading/DicomVolumeWriter.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
+#include "image/ZDVolume.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using medtest::RecordingCallback;
+
+// The phantom as the program loads it, cut to its first `depth` slices.
+bool LoadPhantom(int depth, RecordingCallback& loaded, ZDVolume& volume) {
+  const std::vector<std::string> files = medtest::PhantomFiles();
+  VolumeLoadingJob job;
+  if (files.empty() || !job.Load(&loaded, files)) return false;
+  depth = std::min(depth, loaded.depth);
+  if (!volume.Allocate(loaded.width, loaded.height, depth, loaded.bits, !loaded.isSigned))
+    return false;
+  const size_t plane = static_cast<size_t>(loaded.width) * loaded.height * 2;
+  for (int z = 0; z < depth; ++z)
+    for (int y = 0; y < loaded.height; ++y)
+      std::memcpy(volume.RowAddress(y, z), loaded.voxels.data() + z * plane + y * loaded.width * 2,
+                  loaded.width * 2);
+  return true;
+}
+
+DicomExportRequest Request(const std::string& output, int depth) {
+  DicomExportRequest request;
+  request.sourcePath = medtest::PhantomFiles().front();
+  request.outputPath = output;
+  request.reformatKind = DicomExportRequest::Planar;
+  request.planeOrientation = DicomExportRequest::Axial;
+  request.spacing[0] = 0.5;
+  request.spacing[1] = 0.6;
+  request.spacing[2] = 0.8;
+  request.doseAreaProductPerSlice = 1.5;
+  request.windowCenter = 40;
+  request.windowWidth = 400;
+  request.seriesDescription = "Planar reformat";
+  for (int z = 0; z < depth; ++z) {
+    request.slicePositions.push_back({-10.0, -20.0, 5.0 + 0.8 * z});
+    request.sliceOrientations.push_back({1, 0, 0, 0, 1, 0});
+  }
+  return request;
+}
+
+std::string Text(DcmItem& set, const DcmTagKey& tag) {
+  OFString value;
+  set.findAndGetOFStringArray(tag, value);
+  return value.c_str();
+}
+
+// dciodvfy's findings of the file that are errors.
+std::string ValidatorErrors(const std::string& path) {
+  const std::string command = "dciodvfy '" + path + "' 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "cannot run dciodvfy";
+  std::string errors;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe))
+    if (std::strncmp(line, "Error", 5) == 0) errors += line;
+  pclose(pipe);
+  return errors;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DicomVolumeWriter, CtSeriesReadsBackWithItsVoxelsGeometryAndSource) {
+  ZD_REQUIRE_TESTDATA();
+  const int depth = 6;
+  RecordingCallback loaded;
+  ZDVolume volume;
+  ASSERT_TRUE(LoadPhantom(depth, loaded, volume));
+  const std::string folder = zdtest::MakeTempDir();
+  const DicomExportRequest request = Request(folder + "/reformat.dcm", depth);
+
+  const std::string first = WriteVolumeToDicom(volume, request);
+  ASSERT_EQ(first, folder + "/reformat1.dcm");
+  std::vector<std::string> expected;
+  for (int z = 1; z <= depth; ++z) expected.push_back("reformat" + std::to_string(z) + ".dcm");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(folder), expected);  // no probe file beside the series
+
+  // The program's own reader: same voxels, the requested geometry.
+  std::vector<std::string> files;
+  for (int z = 1; z <= depth; ++z)
+    files.push_back(folder + "/reformat" + std::to_string(z) + ".dcm");
+  RecordingCallback back;
+  VolumeLoadingJob job;
+  ASSERT_TRUE(job.Load(&back, files)) << job.GetDicomError();
+  ASSERT_EQ(back.depth, depth);
+  ASSERT_EQ(back.width, loaded.width);
+  ASSERT_EQ(back.height, loaded.height);
+  const size_t bytes = static_cast<size_t>(loaded.width) * loaded.height * 2 * depth;
+  ASSERT_EQ(back.voxels.size(), bytes);
+  EXPECT_EQ(std::memcmp(back.voxels.data(), loaded.voxels.data(), bytes), 0);
+  EXPECT_DOUBLE_EQ(back.information.voxelSize[0], 0.5);
+  EXPECT_DOUBLE_EQ(back.information.voxelSize[1], 0.6);
+  EXPECT_NEAR(back.information.voxelSize[2], 0.8, 1e-9);
+  EXPECT_DOUBLE_EQ(back.information.position[2], 5.0);
+  EXPECT_EQ(back.information.patientId, loaded.information.patientId);
+  EXPECT_DOUBLE_EQ(back.information.rescaleIntercept, loaded.information.rescaleIntercept);
+  EXPECT_DOUBLE_EQ(back.information.windowWidth, 400);
+  EXPECT_NE(back.information.seriesInstanceUid, loaded.information.seriesInstanceUid);
+
+  // DCMTK: the source's patient, study and frame of reference, one new series, numbered
+  // instances whose UIDs continue the first one's, the pixels of each slice.
+  DcmFileFormat source;
+  ASSERT_TRUE(source.loadFile(request.sourcePath.c_str()).good());
+  std::string series, baseUid;
+  for (int z = 0; z < depth; ++z) {
+    SCOPED_TRACE(files[z]);
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(files[z].c_str()).good());
+    DcmDataset& set = *file.getDataset();
+    EXPECT_EQ(Text(*file.getMetaInfo(), DCM_TransferSyntaxUID), "1.2.840.10008.1.2.4.70");
+    EXPECT_EQ(Text(set, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.2");
+    for (const DcmTagKey& tag : {DCM_PatientID, DCM_PatientName, DCM_StudyInstanceUID,
+                                 DCM_FrameOfReferenceUID, DCM_PatientPosition})
+      EXPECT_EQ(Text(set, tag), Text(*source.getDataset(), tag)) << DcmTag(tag).getTagName();
+    EXPECT_EQ(Text(set, DCM_ImageType), "DERIVED\\PRIMARY\\AXIAL");
+    EXPECT_EQ(Text(set, DCM_SeriesDescription), "Planar reformat");
+    EXPECT_EQ(Text(set, DCM_InstanceNumber), std::to_string(z + 1));
+    if (z == 0) {
+      series = Text(set, DCM_SeriesInstanceUID);
+      const std::string uid = Text(set, DCM_SOPInstanceUID);
+      baseUid = uid.substr(0, uid.rfind('.'));
+    }
+    EXPECT_EQ(Text(set, DCM_SeriesInstanceUID), series);
+    EXPECT_EQ(Text(set, DCM_SOPInstanceUID), baseUid + "." + std::to_string(z + 1));
+    zdtest::DicomPixels pixels;
+    ASSERT_TRUE(zdtest::ReadDicomPixels(files[z], pixels));
+    const auto* voxels = reinterpret_cast<const uint16_t*>(loaded.voxels.data()) +
+                         static_cast<size_t>(z) * loaded.width * loaded.height;
+    ASSERT_EQ(pixels.values.size(), static_cast<size_t>(loaded.width) * loaded.height);
+    EXPECT_TRUE(std::equal(pixels.values.begin(), pixels.values.end(), voxels));
+  }
+  EXPECT_NE(series, Text(*source.getDataset(), DCM_SeriesInstanceUID));
+  EXPECT_EQ(ValidatorErrors(files[0]), "");
+}
+
+TEST(DicomVolumeWriter, XRay3DImagesFormOneMultiFrameFileWithTheTotalDose) {
+  ZD_REQUIRE_TESTDATA();
+  const int depth = 4;
+  RecordingCallback loaded;
+  ZDVolume volume;
+  ASSERT_TRUE(LoadPhantom(depth, loaded, volume));
+  const std::string folder = zdtest::MakeTempDir();
+  DicomExportRequest request = Request(folder + "/shots.dcm", depth);
+  request.images = true;
+  request.reformatKind = DicomExportRequest::VolumeRendering;
+
+  const std::string written = WriteVolumeToDicom(volume, request);
+  ASSERT_EQ(written, folder + "/shots.dcm");
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"shots.dcm"});
+
+  RecordingCallback back;
+  VolumeLoadingJob job;
+  ASSERT_TRUE(job.Load(&back, {written})) << job.GetDicomError();
+  ASSERT_EQ(back.depth, depth);
+  const size_t bytes = static_cast<size_t>(loaded.width) * loaded.height * 2 * depth;
+  ASSERT_EQ(back.voxels.size(), bytes);
+  EXPECT_EQ(std::memcmp(back.voxels.data(), loaded.voxels.data(), bytes), 0);
+  EXPECT_DOUBLE_EQ(back.information.voxelSize[0], 0.5);
+  EXPECT_DOUBLE_EQ(back.information.voxelSize[1], 0.6);
+  EXPECT_DOUBLE_EQ(back.information.dose, 1.5 * depth);
+
+  DcmFileFormat file;
+  ASSERT_TRUE(file.loadFile(written.c_str()).good());
+  DcmDataset& set = *file.getDataset();
+  EXPECT_EQ(Text(set, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.13.1.2");
+  EXPECT_EQ(Text(set, DCM_NumberOfFrames), std::to_string(depth));
+  EXPECT_EQ(Text(set, DCM_ImageType), "DERIVED\\PRIMARY\\VOLUME\\RESAMPLED");
+  EXPECT_EQ(Text(set, DCM_VolumeBasedCalculationTechnique), "VOLUME_RENDER");
+  DcmFileFormat source;
+  ASSERT_TRUE(source.loadFile(request.sourcePath.c_str()).good());
+  EXPECT_EQ(Text(set, DCM_StudyInstanceUID), Text(*source.getDataset(), DCM_StudyInstanceUID));
+}
+
+TEST(DicomVolumeWriter, AFailedSliceLeavesNoFileOfTheSeries) {
+  ZD_REQUIRE_TESTDATA();
+  const int depth = 4;
+  RecordingCallback loaded;
+  ZDVolume volume;
+  ASSERT_TRUE(LoadPhantom(depth, loaded, volume));
+  const std::string folder = zdtest::MakeTempDir();
+  // The third slice's name is taken by a folder: its save fails after two slices are written.
+  ASSERT_EQ(::mkdir((folder + "/reformat3.dcm").c_str(), 0755), 0);
+  EXPECT_EQ(WriteVolumeToDicom(volume, Request(folder + "/reformat.dcm", depth)), "");
+  EXPECT_TRUE(FilesIn(folder).empty());
+
+  // An unreadable source and an output folder that does not exist write nothing either.
+  DicomExportRequest request = Request(folder + "/other.dcm", depth);
+  request.sourcePath = folder + "/missing.dcm";
+  EXPECT_EQ(WriteVolumeToDicom(volume, request), "");
+  EXPECT_EQ(WriteVolumeToDicom(volume, Request(folder + "/no/such/x.dcm", depth)), "");
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+}  // namespace
