@@ -1,5 +1,6 @@
-// The other stores: a name-prefix search among 10,000 patients of the patient database, and
-// the implant catalogue read from and written to its XML.
+// The other stores: a name-prefix search among 10,000 patients of the patient database, a
+// name-prefix search among 10,000 legacy patient cards, and patient zip packages written and
+// read back.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +17,11 @@
 #include "dataaccess/codebase/ZediduCodebaseDataConnection.h"
 #include "dataaccess/sqlite/SQLiteDatabase.h"
 #include "dataaccess/sqlite/SQLiteEntities.h"
+#include "dataaccess/zip/ZipDataAdapter.h"
+#include "datamodel/EquipmentRows.h"
+#include "datamodel/InstanceRows.h"
+#include "datamodel/PatientRows.h"
+#include "datamodel/SeriesRows.h"
 #include "datamodel/PatientDataSet.h"
 
 namespace {
@@ -155,6 +161,45 @@ void BM_CardNamePrefixSearch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CardNamePrefixSearch)->Unit(benchmark::kMillisecond);
+
+// 50 patient packages written and read back, each a zip file of five XML documents.
+void BM_ZipPackageRoundTrip(benchmark::State& state) {
+  const std::string folder = "/tmp/zd_bench_packages_" + std::to_string(::getpid());
+  std::string command = "mkdir -p " + folder;
+  if (std::system(command.c_str()) != 0) state.SkipWithError("no folder");
+  PatientDataSet source;
+  auto* patient = source.NewPatientRow();
+  patient->patientName.Component(PersonNameComponent::FamilyName).SetValue("Name");
+  patient->patientID.SetValue("ID-1");
+  auto* study = source.NewStudyRow();
+  study->studyInstanceUID.Assign("1.2.3.4");
+  const SOPClass::Enum ct = SOPClass::CTImageStorage;
+  auto* series = source.NewSeriesRow(ct);
+  series->seriesInstanceUID.Assign("1.2.3.5");
+  auto* equipment = source.NewEquipmentRow(ct);
+  auto* instance = source.NewInstanceRow(ct);
+  instance->sopClass = ct;
+  if (!source.AddPatient(patient, false) || !source.AddStudy(patient, study, false) ||
+      !source.AddSeries(study, series, false) || !source.AddEquipment(series, equipment, false) ||
+      !source.AddInstance(series, instance, false))
+    state.SkipWithError("no chain");
+  for (auto _ : state) {
+    for (int i = 0; i < 50; ++i) {
+      const std::string path = folder + "/p" + std::to_string(i) + ".zip";
+      instance->sopInstanceUID.Assign("1.2.3.6." + std::to_string(i));
+      ZipModule::ZipDataAdapter writer(path);
+      if (!writer.WriteRow(instance, path, nullptr, nullptr)) state.SkipWithError("write");
+      PatientDataSet read;
+      DataRowCollection rows;
+      ZipModule::ZipDataAdapter reader(path);
+      if (!reader.Fill(read, rows, nullptr, nullptr, nullptr, nullptr, nullptr))
+        state.SkipWithError("read");
+    }
+  }
+  command = "rm -rf " + folder;
+  if (std::system(command.c_str()) != 0) state.SkipWithError("cleanup");
+}
+BENCHMARK(BM_ZipPackageRoundTrip)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "dataaccess/sqlite/SQLiteDataAdapter.h"
 #include "dataaccess/xmlcodec/DestinationListXml.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
+#include "dataaccess/zip/ZipDataAdapter.h"
 #include "datamodel/StringUtils.h"
 
 namespace ZenaraDental {
@@ -104,7 +105,7 @@ const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::ZediduCodebase, CodebaseCodecModule::ZediduCodebaseDataAdapter::Make},
     {DataAdapterKind::Jpeg, JpegCodecModule::JpegDataAdapter::Make},
     {DataAdapterKind::Tiff, TiffCodecModule::TiffDataAdapter::Make},
-    {DataAdapterKind::Zip, nullptr},
+    {DataAdapterKind::Zip, ZipModule::ZipDataAdapter::Make},
     {DataAdapterKind::SQLite, SQLiteModule::SQLiteDataAdapter::Make},
 };
 

@@ -1,0 +1,84 @@
+#include "dataaccess/zip/PackageMap.h"
+
+#include "datamodel/ZipUtils.h"
+#include "image/ZDDebuggerString.h"
+
+using namespace ZenaraDental::DataModule;
+
+namespace {
+
+class ZipSaveCallbackHandler : public PackageMap::CallbackHandler {
+ public:
+  explicit ZipSaveCallbackHandler(std::string path) : m_path(std::move(path)) {}
+  bool OnEntry(const std::string& name, const std::string& content) override {
+    return WriteZipEntry(m_path, reinterpret_cast<const unsigned char*>(content.data()),
+                         content.size(), name);
+  }
+
+ private:
+  std::string m_path;
+};
+
+}  // namespace
+
+bool PackageMap::Get(const std::string& name, std::string& content) const {
+  content.clear();
+  const auto found = m_entries.find(name);
+  if (found == m_entries.end()) return false;
+  content = found->second;
+  return true;
+}
+
+bool PackageMap::Set(const std::string& name, const std::string& content) {
+  m_entries[name] = content;
+  return true;
+}
+
+bool PackageMap::GetNames(std::vector<std::string>& names) const {
+  names.clear();
+  for (const auto& entry : m_entries) names.push_back(entry.first);
+  return true;
+}
+
+bool PackageMap::ForEach(CallbackHandler& handler) const {
+  if (!handler.Begin()) return false;
+  for (const auto& entry : m_entries) {
+    if (!handler.OnEntry(entry.first, entry.second)) {
+      handler.End();
+      return false;
+    }
+  }
+  return handler.End();
+}
+
+bool ZipMap::Load(const std::string& path) {
+  Clear();
+  std::vector<std::string> names;
+  if (!ListZipEntries(path, names)) return false;
+  for (const std::string& name : names) {
+    uint64_t size = 0;
+    if (!GetZipEntrySize(path, name, size)) return false;
+    if (size > kMaxEntryBytes) {
+      ZDDebuggerString(__FILE__, __LINE__, "ZipMap")("entry \"%s\" of %s declares %llu bytes",
+                                                     name.c_str(), path.c_str(),
+                                                     static_cast<unsigned long long>(size));
+      return false;
+    }
+    std::string content(static_cast<std::size_t>(size), '\0');
+    if (size != 0 && !ReadZipEntry(path, name, reinterpret_cast<unsigned char*>(&content[0]), size))
+      return false;
+    Set(name, content);
+  }
+  return true;
+}
+
+bool ZipMap::Save(const std::string& path) {
+  const std::string backup = path + ".old";
+  RemoveFileUtf8(backup);
+  RenameFileUtf8(path, backup);
+  ZipSaveCallbackHandler handler(path);
+  if (ForEach(handler)) return true;
+  RemoveFileUtf8(path);
+  RenameFileUtf8(backup, path);
+  return false;
+}

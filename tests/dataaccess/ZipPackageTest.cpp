@@ -1,0 +1,342 @@
+// Rows as XML elements, and the patient zip package that stores one instance with its parents
+// as such documents: exact element form, lenient reading, round trips through real zip files
+// checked by Python's zipfile module, backups, damaged and oversized packages.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "TestData.h"
+#include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/xmlcodec/RowXml.h"
+#include "dataaccess/xmlcodec/ZediduTiXmlDocument.h"
+#include "dataaccess/xmlcodec/ZediduTiXmlElement.h"
+#include "dataaccess/zip/PackageMap.h"
+#include "dataaccess/zip/ZipDataAdapter.h"
+#include "datamodel/EquipmentRows.h"
+#include "datamodel/InstanceRows.h"
+#include "datamodel/ModalityImageRows.h"
+#include "datamodel/PatientDataSet.h"
+#include "datamodel/PatientRows.h"
+#include "datamodel/SeriesRows.h"
+
+namespace {
+
+using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule::XmlCodecModule;
+
+// One instance of one patient in a data set of its own.
+class Chain {
+ public:
+  explicit Chain(SOPClass::Enum sopClass) {
+    patient = set.NewPatientRow();
+    patient->patientID.SetValue("ID-7");
+    patient->patientName.Component(PersonNameComponent::FamilyName).SetValue("O'Brien");
+    patient->patientName.Component(PersonNameComponent::GivenName).SetValue("Zoë");
+    patient->patientSex.SetCode("F");
+    patient->patientBirthDate.SetDateTimeText("19700102");
+    patient->otherPatientIDs[0].SetValue("A1");
+    patient->otherPatientIDs[1].SetValue("B2");
+    study = set.NewStudyRow();
+    study->studyInstanceUID.Assign("1.2.3.4");
+    study->studyID.SetValue("S<1>&\"2\"");
+    study->studyDate.SetDateTimeText("20240305101112");
+    series = set.NewSeriesRow(sopClass);
+    series->seriesInstanceUID.Assign("1.2.3.5");
+    series->seriesNumber = 3;
+    series->modality.SetCode("CT");
+    equipment = set.NewEquipmentRow(sopClass);
+    equipment->manufacturer.SetValue("Maker");
+    equipment->stationName.SetValue("Room 2");
+    instance = set.NewInstanceRow(sopClass);
+    instance->sopInstanceUID.Assign("1.2.3.6");
+    instance->sopClass = sopClass;
+    instance->instanceNumber = 9;
+    EXPECT_TRUE(set.AddPatient(patient, false));
+    EXPECT_TRUE(set.AddStudy(patient, study, false));
+    EXPECT_TRUE(set.AddSeries(study, series, false));
+    EXPECT_TRUE(set.AddEquipment(series, equipment, false));
+    EXPECT_TRUE(set.AddInstance(series, instance, false));
+  }
+
+  PatientDataSet set;
+  PatientDataRow* patient = nullptr;
+  StudyDataRow* study = nullptr;
+  SeriesDataRow* series = nullptr;
+  EquipmentDataRow* equipment = nullptr;
+  InstanceDataRow* instance = nullptr;
+};
+
+// The printed children of a document root after `write` filled it.
+template <class Write>
+std::string Printed(Write write) {
+  ZediduTiXmlDocument document(0);
+  ZediduTiXmlElement root(document.Root());
+  EXPECT_TRUE(write(&root));
+  std::string text;
+  document.ToString(text);
+  const std::size_t start = text.find("<zedidu");
+  const std::size_t open = text.find('\n', start) + 1;
+  return text.substr(open, text.rfind("</zedidu>") - open);
+}
+
+// A row element parsed from text, for the readers.
+struct Parsed {
+  explicit Parsed(const std::string& xml) {
+    document.Parse(xml.c_str());
+    element = std::make_unique<ZediduTiXmlElement>(document.FirstChildElement());
+  }
+  TiXmlDocument document;
+  std::unique_ptr<ZediduTiXmlElement> element;
+};
+
+std::string Shell(const std::string& command) {
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return std::string();
+  std::string out;
+  char buffer[512];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+TEST(RowXml, RowsWrittenInTheirExactForm) {
+  Chain chain(SOPClass::CTImageStorage);
+  chain.patient->patientName.GetGroup(1)[PersonNameComponent::FamilyName].SetValue("山田");
+  auto* image = static_cast<CtImageDataRow*>(chain.instance);
+  image->imagePixel.rows = 2;
+  image->imagePixel.columns = 3;
+  image->kvp = 70.0;
+  image->exposureTime.Reset();
+
+  EXPECT_EQ(Printed([&](IXmlElement* root) { return WritePatientXml(*chain.patient, root); }),
+            "    <patient>\n"
+            "        <name key=\"name\" family=\"山田\" given=\"\" middle=\"\" prefix=\"\" "
+            "suffix=\"\" />\n"
+            "        <string key=\"id\" value=\"ID-7\" />\n"
+            "        <datetime key=\"birthdate\" year=\"1970\" month=\"01\" day=\"02\" "
+            "hour=\"00\" minute=\"00\" second=\"00\" />\n"
+            "        <string key=\"sex\" value=\"F\" meaning=\"Female\" />\n"
+            "        <string key=\"otherid\" value=\"A1\" />\n"
+            "        <string key=\"otherid\" value=\"B2\" />\n"
+            "    </patient>\n");
+  EXPECT_EQ(Printed([&](IXmlElement* root) { return WriteInstanceXml(*image, root); }),
+            "    <instance>\n"
+            "        <string key=\"uid\" value=\"1.2.3.6\" />\n"
+            "        <string key=\"class\" value=\"1.2.840.10008.5.1.4.1.1.2\" "
+            "meaning=\"CT Image Storage\" />\n"
+            "        <number key=\"number\" value=\"9\" />\n"
+            "        <image>\n"
+            "            <number key=\"columns\" value=\"3\" />\n"
+            "            <number key=\"rows\" value=\"2\" />\n"
+            "            <teeth />\n"
+            "            <number key=\"kvp\" value=\"7.00000000E+01\" meaning=\"Peak kilo "
+            "voltage output of the x-ray generator used\" />\n"
+            "            <number key=\"exposuretime\" value=\"0.00000000E+00\" "
+            "meaning=\"Time of X-Ray exposure in milliseconds (ms)\" />\n"
+            "        </image>\n"
+            "    </instance>\n");
+  // Only patient, study, series, equipment and instance rows have an element.
+  ZediduTiXmlDocument document(0);
+  ZediduTiXmlElement root(document.Root());
+  EXPECT_FALSE(WriteRowXml(nullptr, &root));
+  EXPECT_TRUE(WriteRowXml(chain.equipment, &root));
+  EXPECT_FALSE(WritePatientXml(*chain.patient, nullptr));
+}
+
+TEST(RowXml, ReadersAreLenientAndResetTheRow) {
+  Chain chain(SOPClass::CTImageStorage);
+  // Keys in any letter case; keys of another row, unknown keys and text nodes passed over; a
+  // date without its time; numbers read up to the first character that is no digit.
+  Parsed patient(
+      "<patient><name key='NAME' family='Doe' given='Jane'/>"
+      "<string key='uid' value='passed over'/>comment text<string key='BirthDate' "
+      "value='x'/><date key='birthdate' year='1999' month='12' day='31'/>"
+      "<string key='otherid' value='X'/><string key='otherid' value='Y'/></patient>");
+  ASSERT_TRUE(ReadPatientXml(patient.element.get(), *chain.patient));
+  EXPECT_TRUE(chain.patient->patientID.IsUnset());  // reset, and not in the XML
+  EXPECT_EQ(chain.patient->patientName.GetGroup(0).Get(PersonNameComponent::FamilyName)
+                .GetEncodedValue(1),
+            "Doe");
+  EXPECT_EQ(chain.patient->patientName.GetGroup(1).Get(PersonNameComponent::GivenName)
+                .GetEncodedValue(1),
+            "Jane");
+  EXPECT_EQ(chain.patient->patientBirthDate.Format(DateTimeKind::Date), "19991231");
+  EXPECT_EQ(chain.patient->otherPatientIDs.ToString("\\"), "X\\Y");
+
+  struct Case {
+    const char* value;
+    int expected;
+  };
+  for (const Case& c : {Case{"12abc", 12}, Case{"abc", 0}, Case{"  -4", -4}}) {
+    Parsed series(std::string("<series><number key='number' value='") + c.value + "'/></series>");
+    ASSERT_TRUE(ReadSeriesXml(series.element.get(), *chain.series));
+    EXPECT_FALSE(chain.series->seriesNumber.IsUnset()) << c.value;
+    EXPECT_EQ(chain.series->seriesNumber.GetValue(), c.expected) << c.value;
+  }
+
+  // An image part belongs to image rows only; the SOP class comes from the first class entry.
+  Parsed instance(
+      "<instance status='2'><string key='class' value='1.2.840.10008.5.1.4.1.1.7'/>"
+      "<image><number key='rows' value='5'/></image></instance>");
+  EXPECT_EQ(GetInstanceXmlSopClass(instance.element.get()),
+            SOPClass::SecondaryCaptureImageStorage);
+  ASSERT_TRUE(ReadInstanceXml(instance.element.get(), *chain.instance));
+  EXPECT_EQ(static_cast<ImageDataRow*>(chain.instance)->imagePixel.rows.GetValue(), 5);
+  Chain state(SOPClass::GrayscaleSoftcopyPresentationStateStorageSOPClass);
+  EXPECT_FALSE(ReadInstanceXml(instance.element.get(), *state.instance));
+  Parsed classless("<instance><number key='number' value='1'/></instance>");
+  EXPECT_EQ(GetInstanceXmlSopClass(classless.element.get()), SOPClass::Unknown);
+}
+
+TEST(ZipPackage, RoundTripThroughARealZipFile) {
+  Chain chain(SOPClass::CTImageStorage);
+  auto* image = static_cast<ImageDataRow*>(chain.instance);
+  image->imagePixel.rows = 512;
+  image->imagePixel.columns = 256;
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string path = folder + "/package.zip";
+  std::unique_ptr<DataAdapter> writer(DataAdapter::Create(16, path));
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->WriteRow(chain.instance, path, nullptr, nullptr));
+
+  // Python's zipfile: five stored entries in name order, each a document of the program.
+  const std::string listing = Shell(
+      "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+      "print(';'.join('%s:%d' % (i.filename, i.compress_type) for i in z.infolist())); "
+      "print(z.read('study.xml').decode().count('<study>'))\" '" + path + "'");
+  EXPECT_EQ(listing,
+            "equipment.xml:0;instance.xml:0;patient.xml:0;series.xml:0;study.xml:0\n1\n");
+
+  PatientDataSet read;
+  DataRowCollection rows;
+  std::unique_ptr<DataAdapter> reader(DataAdapter::Create(16, path));
+  ASSERT_TRUE(reader->Fill(read, rows, nullptr, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_EQ(rows.Count(), 1u);
+  auto* instance = static_cast<InstanceDataRow*>(rows.First());
+  ASSERT_EQ(instance->GetRowKind(), DataRowKind::CtImage);
+  EXPECT_EQ(instance->sopInstanceUID.GetValue(), "1.2.3.6");
+  EXPECT_EQ(instance->instanceNumber.GetValue(), 9);
+  EXPECT_EQ(static_cast<ImageDataRow*>(instance)->imagePixel.rows.GetValue(), 512);
+  PatientDataRow* patient = nullptr;
+  SeriesDataRow* series = nullptr;
+  StudyDataRow* study = nullptr;
+  ASSERT_TRUE(read.GetPatientOfInstance(instance, patient));
+  ASSERT_TRUE(read.GetSeriesOfInstance(instance, series));
+  ASSERT_TRUE(read.GetStudyOfInstance(instance, study));
+  EXPECT_EQ(patient->patientName.GetComponent(PersonNameComponent::GivenName)
+                .GetEncodedValue(1),
+            "Zoë");
+  EXPECT_EQ(patient->patientBirthDate.Format(DateTimeKind::Date), "19700102");
+  EXPECT_EQ(study->studyID.GetEncodedValue(1), "S<1>&\"2\"");
+  EXPECT_EQ(study->studyDate.Format(DateTimeKind::DateTime), "20240305101112");
+  EXPECT_EQ(series->seriesNumber.GetValue(), 3);
+  EXPECT_EQ(series->modality.ToString(), "CT");
+
+}
+
+TEST(ZipPackage, PresentationStateCustomDataKeptWholeAndOtherEntriesIgnored) {
+  Chain chain(SOPClass::GrayscaleSoftcopyPresentationStateStorageSOPClass);
+  const std::string bytes("A\0B\0\xFF", 5);
+  chain.instance->customData["graphics"].SetFromString(bytes);
+  const std::string path = zdtest::MakeTempDir() + "/state.zip";
+  ZipModule::ZipDataAdapter writer(path);
+  ASSERT_TRUE(writer.WriteRow(chain.instance, path, nullptr, nullptr));
+
+  PatientDataSet read;
+  DataRowCollection rows;
+  ZipModule::ZipDataAdapter reader(path);
+  ASSERT_TRUE(reader.Fill(read, rows, nullptr, nullptr, nullptr, nullptr, nullptr));
+  auto* instance = static_cast<InstanceDataRow*>(rows.First());
+  ASSERT_EQ(instance->GetRowKind(), DataRowKind::GrayscalePresentationState);
+  EXPECT_EQ(instance->customData.GetCount(), 1u);
+  EXPECT_EQ(instance->customData["graphics"].ToString(), bytes);
+
+  // An image package with an extra entry: the entry is no custom data.
+  Chain imageChain(SOPClass::CTImageStorage);
+  imageChain.instance->customData["graphics"].SetFromString("x");
+  const std::string imagePath = zdtest::MakeTempDir() + "/image.zip";
+  ASSERT_TRUE(ZipModule::ZipDataAdapter(imagePath).WriteRow(imageChain.instance, imagePath,
+                                                            nullptr, nullptr));
+  std::string names = Shell("python3 -c \"import zipfile,sys; print(len(zipfile.ZipFile("
+                          "sys.argv[1]).namelist()))\" '" + imagePath + "'");
+  EXPECT_EQ(names, "5\n");
+}
+
+TEST(ZipPackage, SavesKeepABackupAndFailuresRestoreIt) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string path = folder + "/p.zip";
+  ZipMap first;
+  first.Set("a.txt", "first");
+  ASSERT_TRUE(first.Save(path));
+  ZipMap second;
+  second.Set("a.txt", "second");
+  ASSERT_TRUE(second.Save(path));
+  ZipMap loaded;
+  std::string content;
+  ASSERT_TRUE(loaded.Load(path + ".old"));
+  EXPECT_TRUE(loaded.Get("a.txt", content));
+  EXPECT_EQ(content, "first");
+
+  // An entry the zip file cannot hold (its name is too long): the previous package comes back.
+  ZipMap broken;
+  broken.Set(std::string(70000, 'n'), "x");
+  EXPECT_FALSE(broken.Save(path));
+  ASSERT_TRUE(loaded.Load(path));
+  EXPECT_TRUE(loaded.Get("a.txt", content));
+  EXPECT_EQ(content, "second");
+  EXPECT_FALSE(Exists(path + ".old"));
+
+  // A folder that does not exist: nothing is made; an empty map leaves no file at the path.
+  EXPECT_FALSE(second.Save(folder + "/missing/p.zip"));
+  EXPECT_FALSE(Exists(folder + "/missing"));
+  ZipMap empty;
+  EXPECT_TRUE(empty.Save(path));
+  EXPECT_FALSE(Exists(path));
+  EXPECT_TRUE(Exists(path + ".old"));
+}
+
+TEST(ZipPackage, DamagedIncompleteAndOversizedPackagesAreRefused) {
+  Chain chain(SOPClass::CTImageStorage);
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string good = folder + "/good.zip";
+  ASSERT_TRUE(ZipModule::ZipDataAdapter(good).WriteRow(chain.instance, good, nullptr, nullptr));
+  const std::string bytes = zdtest::ReadFileBytes(good);
+
+  const std::string truncated = folder + "/truncated.zip";
+  std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  // Without its equipment document (Python rewrites the package without it).
+  const std::string incomplete = folder + "/incomplete.zip";
+  Shell("python3 -c \"import zipfile,sys; a=zipfile.ZipFile(sys.argv[1]); "
+      "b=zipfile.ZipFile(sys.argv[2],'w'); [b.writestr(i, a.read(i)) for i in a.namelist() "
+      "if i != 'equipment.xml']; b.close()\" '" + good + "' '" + incomplete + "'");
+  // A document that declares far more bytes than a package ever holds.
+  const std::string bomb = folder + "/bomb.zip";
+  Shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w',"
+      "zipfile.ZIP_DEFLATED); z.writestr('patient.xml', bytes(65 << 20)); z.close()\" '" + bomb +
+      "'");
+  ASSERT_TRUE(Exists(incomplete) && Exists(bomb)) << "python3 could not write the packages";
+
+  for (const std::string& path : {truncated, incomplete, bomb, folder + "/absent.zip"}) {
+    PatientDataSet read;
+    DataRowCollection rows;
+    std::unique_ptr<DataAdapter> reader(DataAdapter::Create(16, path));
+    EXPECT_FALSE(reader->Fill(read, rows, nullptr, nullptr, nullptr, nullptr, nullptr)) << path;
+    EXPECT_EQ(rows.Count(), 0u) << path;
+  }
+}
+
+}  // namespace
