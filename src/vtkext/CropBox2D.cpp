@@ -58,13 +58,13 @@ std::vector<CropPoint> ComputeRectangleCorners(const CropPoint midpoints[4]) {
   return corners;
 }
 
-bool MakeGlyphMarkerAt(vtkPolyData* output, int kind, const double centre[3], double scale) {
-  if (!output || kind < 1 || kind > 6) return false;
-  static const int kGlyphs[6] = {VTK_CIRCLE_GLYPH, VTK_SQUARE_GLYPH, VTK_TRIANGLE_GLYPH,
-                                 VTK_DIAMOND_GLYPH, VTK_CROSS_GLYPH, VTK_THICKCROSS_GLYPH};
+namespace {
+
+// The filled disc of the handles (the point markers' shape).
+bool MakeHandleDisc(vtkPolyData* output, const double centre[3], double scale) {
   auto glyph = vtkSmartPointer<vtkGlyphSource2D>::New();
-  glyph->SetGlyphType(kGlyphs[kind - 1]);
-  if (kind == 1) glyph->FilledOn();
+  glyph->SetGlyphType(VTK_CIRCLE_GLYPH);
+  glyph->FilledOn();
   glyph->SetScale(scale);
   glyph->SetCenter(centre[0], centre[1], centre[2]);
   glyph->Update();
@@ -73,6 +73,8 @@ bool MakeGlyphMarkerAt(vtkPolyData* output, int kind, const double centre[3], do
   output->Modified();
   return true;
 }
+
+}  // namespace
 
 std::unique_ptr<CropBox2DFrame> CropBox2DFrame::Create(const double normal[3],
                                                       const double highlight[3]) {
@@ -95,7 +97,7 @@ bool CropBox2DFrame::Build() {
   m_outlineActor->SetMapper(m_outlineMapper);
   auto glyph = vtkSmartPointer<vtkPolyData>::New();
   const double origin[3] = {0, 0, 0};
-  if (!MakeGlyphMarkerAt(glyph, 1, origin, 7.0)) return false;
+  if (!MakeHandleDisc(glyph, origin, 7.0)) return false;
   m_handleMapper = vtkSmartPointer<vtkPolyDataMapper2D>::New();
   m_handleMapper->SetInputData(glyph);
   for (auto& handle : m_handles) {

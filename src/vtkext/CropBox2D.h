@@ -92,5 +92,3 @@ CropPoint Centroid(const std::vector<CropPoint>& points);
 void SortByAngle(std::vector<CropPoint>& points, bool mode);
 // The four corners of a rectangle from its edge midpoints, in angular order.
 std::vector<CropPoint> ComputeRectangleCorners(const CropPoint midpoints[4]);
-// Fills `output` with a 2D glyph of the kind (1..6; kind 1 the filled circle) at the centre.
-bool MakeGlyphMarkerAt(vtkPolyData* output, int kind, const double centre[3], double scale);
