@@ -31,6 +31,9 @@
 #include <vtkScalarsToColors.h>
 #include <vtkTransform.h>
 
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CropBoxData.h"
+#include "visu/interaction/CropCallback2D.h"
 #include "visu/interaction/InteractorStyle2D.h"
 #include "visu/interaction/PixelInfoCallback.h"
 #include "visu/interaction/ScaleRuler.h"
@@ -99,6 +102,7 @@ void PlaceBand(vtkPolyDataMapper2D* mapper, const double* p, const double* dir, 
 CPipeline2D::CPipeline2D() = default;
 
 CPipeline2D::~CPipeline2D() {
+  EnableCropBox(false);
   if (m_scaleRuler) m_scaleRuler->Delete();
   if (m_pixelInfo) {
     m_pixelInfo->RemoveObservers(m_interactor);
@@ -806,7 +810,32 @@ void CPipeline2D::Pan(const double* offset, bool throughTransform) {
   m_needsRender = true;
 }
 
-bool CPipeline2D::EnableCropBox(bool) { return false; }
+bool CPipeline2D::EnableCropBox(bool enable) {
+  if (!enable) {
+    if (!m_cropCallback) return true;
+    m_cropCallback->Detach();
+    m_cropCallback->Delete();
+    m_cropCallback = nullptr;
+    m_needsRender = true;
+    return true;
+  }
+  if (m_cropCallback) return true;
+  if (m_pipelineType < PL_O1 || m_pipelineType > PL_O3) return false;
+  IViewManager* views = GetVisuManager();
+  CVisuManager* manager = views ? views->GetCoreManager() : nullptr;
+  std::shared_ptr<CropBoxData> data = manager ? manager->GetCropBoxData().lock() : nullptr;
+  if (!data) return false;
+  CropCallback2D* callback = CropCallback2D::New();
+  // Only the first image of a split view takes the mouse.
+  if (!callback->Attach(this, data, m_imageIndex == 0)) {
+    callback->Delete();
+    return false;
+  }
+  callback->SetEndInteractionEvent(manager->GetEventMonitor());
+  m_cropCallback = callback;
+  m_needsRender = true;
+  return true;
+}
 
 bool CPipeline2D::GetViewAxes(const int* index, double* point, double* axes) {
   if (!m_volume || !m_pipelineData || !m_input) return false;

@@ -21,6 +21,7 @@ class CTransform;
 class CVisuInteractorStyle2D;
 class PixelInfoCallback;
 class CScaleRuler;
+class CropCallback2D;
 
 class CPipeline2D : public CPipelineWnd {
  public:
@@ -46,7 +47,8 @@ class CPipeline2D : public CPipelineWnd {
   bool Zoom(double factor) override;
   bool SetZoom(double zoom) override;
   bool EnableCropBox(bool enable) override;
-  bool IsCropBoxEnabled() override { return false; }
+  // The crop box section and its mouse handling; oriented views only.
+  bool IsCropBoxEnabled() override { return m_cropCallback != nullptr; }
   bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
 
   virtual bool NextSlice() { return false; }
@@ -90,6 +92,7 @@ class CPipeline2D : public CPipelineWnd {
   CTransform* GetViewTransform() const { return m_viewTransform; }
   CVisuInteractorStyle2D* GetStyle2D() const { return m_style; }
   PixelInfoCallback* GetPixelInfo() const { return m_pixelInfo; }
+  CropCallback2D* GetCropCallback() const { return m_cropCallback; }
   CScaleRuler* GetScaleRuler() const { return m_scaleRuler; }
   void GetViewNormal(double* normal3);
   void SetThickness(int thickness, bool render);
@@ -129,6 +132,7 @@ class CPipeline2D : public CPipelineWnd {
   CVisuInteractorStyle2D* m_style = nullptr;
   PixelInfoCallback* m_pixelInfo = nullptr;
   CScaleRuler* m_scaleRuler = nullptr;
+  CropCallback2D* m_cropCallback = nullptr;
   CTransform* m_viewTransform = nullptr;
   struct CutLine {
     vtkLineSource* source = nullptr;
