@@ -100,7 +100,8 @@ struct PanoWorker::Prepared {
   CIntersectorInfo_Points info{points.GetPointer(), normals.GetPointer()};
 };
 
-PanoWorker::PanoWorker(int periodMs) : m_periodMs(periodMs) {}
+PanoWorker::PanoWorker(int periodMs, bool lowestPriority)
+    : m_periodMs(periodMs), m_lowestPriority(lowestPriority) {}
 
 PanoWorker::~PanoWorker() {
   // The thread runs this object's Run(): it must end before any member goes.
@@ -256,7 +257,7 @@ void PanoWorker::ComputeAt(int key, int offset) {
 
 void PanoWorker::Run() {
   // The lowest normal priority of this thread alone (Linux applies nice values per thread).
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+  if (m_lowestPriority) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
   if (m_stop.load()) return;
   while (true) {
     if (!WaitFor(m_periodMs)) return;

@@ -77,8 +77,9 @@ struct PanoJob {
 
 class PanoWorker : public AsyncWorker {
  public:
-  // `periodMs`: the pause before each pass.
-  explicit PanoWorker(int periodMs = 200);
+  // `periodMs`: the pause before each pass. `lowestPriority`: the thread yields to everything
+  // else (off only where a caller must see the work done under load, as in tests).
+  explicit PanoWorker(int periodMs = 200, bool lowestPriority = true);
   ~PanoWorker() override;
 
   void Clear() override;
@@ -126,6 +127,7 @@ class PanoWorker : public AsyncWorker {
   CIntersectorInfo_Points* PreparedOffset(PanoJob& job, int offset);
 
   const int m_periodMs;
+  const bool m_lowestPriority;
   std::atomic<bool> m_restart{false};
   std::atomic<int> m_indexInProgress{-1};
   std::atomic<int> m_centre{0};

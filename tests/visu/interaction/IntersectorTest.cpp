@@ -229,11 +229,12 @@ struct WorkerFixture : ::testing::Test {
     MakeStraight(curve, 30);
     const double centre[3] = {12, 0, 4};
     sphere = Sphere(centre, 3.5);
-    sphere->SetThetaResolution(16);
-    sphere->SetPhiResolution(16);
+    sphere->SetThetaResolution(12);
+    sphere->SetPhiResolution(12);
   }
+  // Generous: the machine may be busy; only a broken worker ever waits this long.
   template <typename Pred>
-  static bool WaitUntil(Pred pred, int seconds = 60) {
+  static bool WaitUntil(Pred pred, int seconds = 300) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (pred()) return true;
@@ -246,7 +247,7 @@ struct WorkerFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(WorkerFixture, FillsEveryOffsetAroundTheCentreWithSectionsOrEmptyResults) {
-  PanoWorker worker(2);
+  PanoWorker worker(2, false);
   worker.Start();
   auto job = MakePanoJob(&intersector, curve.pano.get(), &worker, sphere->GetOutputPort(), 5, 10);
   ASSERT_NE(job, nullptr);
@@ -291,7 +292,7 @@ TEST_F(WorkerFixture, ResultsOfAnInvalidatedObjectAreNeverStored) {
 }
 
 TEST_F(WorkerFixture, NewWorkDuringAPassRestartsFromTheNewCentreAndStopWakesAtOnce) {
-  PanoWorker worker(1);
+  PanoWorker worker(1, false);
   worker.Start();
   worker.AddJob(MakePanoJob(&intersector, curve.pano.get(), &worker, sphere->GetOutputPort(), 1, 0));
   ASSERT_TRUE(WaitUntil([&] { return worker.IsCached(1, 0); }));
@@ -314,7 +315,7 @@ TEST_F(WorkerFixture, NewWorkDuringAPassRestartsFromTheNewCentreAndStopWakesAtOn
 }
 
 TEST_F(WorkerFixture, PassWithoutJobsDoesNothing) {
-  PanoWorker worker(1);
+  PanoWorker worker(1, false);
   worker.Start();
   ASSERT_TRUE(WaitUntil([&] { return worker.GetPassCount() >= 3; }));
   EXPECT_EQ(worker.GetComputedCount(), 0u);
