@@ -202,6 +202,9 @@ TEST(DicomVolumeWriter, XRay3DImagesFormOneMultiFrameFileWithTheTotalDose) {
   DcmFileFormat source;
   ASSERT_TRUE(source.loadFile(request.sourcePath.c_str()).good());
   EXPECT_EQ(Text(set, DCM_StudyInstanceUID), Text(*source.getDataset(), DCM_StudyInstanceUID));
+  EXPECT_EQ(Text(set, DCM_ContentQualification), "PRODUCT");
+  EXPECT_EQ(Text(set, DCM_PixelPresentation), "MONOCHROME");
+  EXPECT_EQ(Text(set, DCM_BurnedInAnnotation), "NO");
 }
 
 TEST(DicomVolumeWriter, AFailedSliceLeavesNoFileOfTheSeries) {

@@ -1,6 +1,7 @@
 #include "appcore/medical/loading/VolumeDataSet.h"
 
 #include <cmath>
+#include <ctime>
 #include <iterator>
 #include <type_traits>
 
@@ -89,7 +90,9 @@ bool VolumeDataSet::SetImageType(const std::string& third) {
     return true;
   }
   if (XRay3DCraniofacialImageDataRow* xray = XRay3D()) {
-    xray->imageType.SetCode("DERIVED\\PRIMARY\\" + third + "\\RESAMPLED", "\\");
+    const std::string text = "DERIVED\\PRIMARY\\" + third + "\\RESAMPLED";
+    xray->imageType.SetCode(text, "\\");
+    xray->sharedFunctionalGroups[0].xray3DFrameType[0].frameType.SetCode(text, "\\");
     return true;
   }
   return false;
@@ -254,6 +257,7 @@ bool VolumeDataSet::SetReformatAnatomy(const InstanceDataRow* source, int32_t re
                                        int32_t planeOrientation) {
   XRay3DCraniofacialImageDataRow* xray = XRay3D();
   if (!xray) return false;
+  auto& frameType = xray->sharedFunctionalGroups[0].xray3DFrameType[0];
   if (reformatKind >= 0 && reformatKind < static_cast<int32_t>(std::size(kReformatTerms))) {
     xray->volumeBasedCalculationTechnique = kReformatTerms[reformatKind].technique;
     xray->volumetricProperties = kReformatTerms[reformatKind].properties;
@@ -261,6 +265,8 @@ bool VolumeDataSet::SetReformatAnatomy(const InstanceDataRow* source, int32_t re
     xray->volumeBasedCalculationTechnique.Reset();
     xray->volumetricProperties.Reset();
   }
+  frameType.volumeBasedCalculationTechnique = xray->volumeBasedCalculationTechnique;
+  frameType.volumetricProperties = xray->volumetricProperties;
   auto& anatomy = xray->sharedFunctionalGroups[0].frameAnatomy[0];
   if (const XRay3DCraniofacialImageDataRow* from = AsXRay3D(source)) {
     const auto& item = from->sharedFunctionalGroups[0].frameAnatomy[0];
@@ -297,6 +303,19 @@ bool VolumeDataSet::FillInstanceRow(InstanceDataRow* row) {
     if (kind == DataRowKind::CtImage) {
       pixel.modalityLut.rescale.rescaleIntercept = -1024.0;
       pixel.modalityLut.rescale.rescaleSlope = 1.0;
+    } else {
+      // What every X-Ray 3D image made here says of itself.
+      auto* xray = static_cast<XRay3DCraniofacialImageDataRow*>(image);
+      xray->contentQualification = ContentQualification::Product;
+      xray->presentationLUTShape = PresentationLUTShape::Identity;
+      xray->burnedInAnnotation = BooleanDataType(std::string("NO"));
+      xray->lossyImageCompression = BooleanDataType(std::string("00"));
+      xray->pixelPresentation = PixelPresentation::Monochrome;
+      char created[16] = {};
+      std::strftime(created, sizeof created, "%Y%m%d%H%M%S", &m_creationTime);
+      xray->contentDate.SetDateTimeText(created);
+      auto& frameType = xray->sharedFunctionalGroups[0].xray3DFrameType[0];
+      frameType.pixelPresentation = PixelPresentation::Monochrome;
     }
     return true;
   }
@@ -318,6 +337,12 @@ bool VolumeDataSet::SetGeometry(const ZDBuffer2D& description, int32_t frameCoun
   pixel.columns = description.width;
   pixel.pixelRepresentation =
       description.isUnsigned ? PixelRepresentation::UnsignedInteger : PixelRepresentation::TwosComplement;
+  if (XRay3DCraniofacialImageDataRow* xray = XRay3D()) {
+    const auto presentation =
+        description.components == 3 ? PixelPresentation::Color : PixelPresentation::Monochrome;
+    xray->pixelPresentation = presentation;
+    xray->sharedFunctionalGroups[0].xray3DFrameType[0].pixelPresentation = presentation;
+  }
   if (description.components == 3)
     pixel.photometricInterpretation = PhotometricInterpretation::RGB;
   else if (description.components == 1)
