@@ -14,6 +14,7 @@
 #include "dataaccess/sqlite/SQLiteDataAdapter.h"
 #include "dataaccess/xmlcodec/DestinationListXml.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
+#include "dataaccess/xmlcodec/TransferSimpleXmlDataAdapter.h"
 #include "dataaccess/zip/ZipDataAdapter.h"
 #include "datamodel/StringUtils.h"
 
@@ -99,7 +100,7 @@ const AdapterMaker kAdapterMakers[] = {
     {DataAdapterKind::ZediduFile, DicomCodecModule::ZediduFileDataAdapter::Make},
     {DataAdapterKind::EtiamDir, DicomCodecModule::EtiamDirDataAdapter::Make},
     {DataAdapterKind::ImplantXml, XmlCodecModule::ImplantXmlDataAdapter::Make},
-    {DataAdapterKind::TransferSimpleXml, nullptr},
+    {DataAdapterKind::TransferSimpleXml, XmlServicesModule::TransferSimpleXmlDataAdapter::Make},
     {DataAdapterKind::DicomServerXml, XmlCodecModule::DicomServerXmlDataAdapter::Make},
     {DataAdapterKind::FileRepositoryXml, XmlCodecModule::FileRepositoryXmlDataAdapter::Make},
     {DataAdapterKind::ZediduCodebase, CodebaseCodecModule::ZediduCodebaseDataAdapter::Make},

@@ -170,20 +170,43 @@ void ReadDestination(IXmlElement& element, int32_t rowTag, Record& record,
   }
 }
 
-// The type of a loaded document: 0 without a "zedidu" root that has a type.
-int32_t DocumentType(TiXmlDocument& document) {
-  TiXmlElement* root = document.FirstChildElement();
-  if (root == nullptr || root->ValueStr() != XmlTagName(XmlTag::Zedidu)) return 0;
-  const char* type = root->Attribute(XmlAttributeName(1).c_str());
-  return type == nullptr ? 0 : GetConfigurationSourceType(type);
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
+
+int32_t GetXmlDocumentType(TiXmlDocument& document) {
+  TiXmlElement* root = document.FirstChildElement();
+  if (root == nullptr || root->ValueStr() != XmlTagName(XmlTag::Zedidu)) return 0;
+  const char* type = root->Attribute(XmlAttributeName(1).c_str());
+  return type == nullptr ? 0 : GetConfigurationSourceType(type);
+}
+
+bool WriteDestinationXml(DataRow* row, IXmlElement* parent) {
+  if (parent == nullptr) return false;
+  if (auto* server = dynamic_cast<DicomServerDataRow*>(row))
+    return WriteDestination(*parent, XmlTag::DicomServer, server->GetServer(), kServerFields);
+  if (auto* repository = dynamic_cast<FileRepositoryDataRow*>(row))
+    return WriteDestination(*parent, XmlTag::FileRepository, repository->GetRepository(),
+                            kRepositoryFields);
+  return false;
+}
+
+bool ReadDestinationXml(IXmlElement* element, DataRow* row) {
+  if (element == nullptr) return false;
+  if (auto* server = dynamic_cast<DicomServerDataRow*>(row)) {
+    ReadDestination(*element, XmlTag::DicomServer, server->GetServer(), kServerFields);
+    return true;
+  }
+  if (auto* repository = dynamic_cast<FileRepositoryDataRow*>(row)) {
+    ReadDestination(*element, XmlTag::FileRepository, repository->GetRepository(),
+                    kRepositoryFields);
+    return true;
+  }
+  return false;
+}
 
 bool DestinationListXmlDataConnection::Load(const int32_t& mode) {
   if (!IsValid()) {
@@ -224,7 +247,7 @@ bool DestinationListXmlSelectDataCommand::ExecuteSelect(DataConnection* connecti
   dataSet.DeleteRows();
   if (!m_parameters.empty()) return false;
   ZediduTiXmlDocument document(list->GetPath());
-  if (DocumentType(document) != m_list.documentType) return false;
+  if (GetXmlDocumentType(document) != m_list.documentType) return false;
   ZediduTiXmlElement root(document.FirstChildElement());
   IXmlElement* rows = root.FirstChild(XmlTagName(m_list.listTag));
   if (rows == nullptr) return false;

@@ -11,10 +11,20 @@
 #include "dataaccess/adapters/DataCommand.h"
 #include "dataaccess/adapters/DataConnection.h"
 
+class TiXmlDocument;
+
 namespace ZenaraDental {
 namespace DataModule {
+
+class DataRow;
+
 namespace DataAdapterModule {
 namespace XmlCodecModule {
+
+class IXmlElement;
+
+// The type of a loaded program document: 0 without a "zedidu" root that names its type.
+int32_t GetXmlDocumentType(TiXmlDocument& document);
 
 // What tells the two lists apart: adapter kind, document type, data set kind, element names
 // and the error codes of the connection.
@@ -29,6 +39,14 @@ struct DestinationListKind {
 extern const DestinationListKind kDicomServerList;
 extern const DestinationListKind kFileRepositoryList;
 
+// The element of one destination row (a DICOM server or a file repository) appended to the
+// parent, with its set fields; false for a row of another kind or when an element cannot be
+// made.
+bool WriteDestinationXml(DataRow* row, IXmlElement* parent);
+// Resets the row's destination, then reads every keyed value of the element; false only for a
+// row that is no DICOM server or file repository.
+bool ReadDestinationXml(IXmlElement* element, DataRow* row);
+
 class DestinationListXmlDataConnection : public DataConnection {
  public:
   DestinationListXmlDataConnection(const DestinationListKind& list, std::string path)
@@ -40,6 +58,7 @@ class DestinationListXmlDataConnection : public DataConnection {
   // Read: the file exists. Write: its folder exists and can be written.
   bool Load(const int32_t& mode) override;
   const std::string& GetPath() const { return m_path; }
+  void SetPath(const std::string& path) { m_path = path; }
 
  private:
   const DestinationListKind& m_list;

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "dataaccess/xmlcodec/DestinationListXml.h"
 #include "dataaccess/xmlcodec/IXmlElement.h"
 #include "dataaccess/xmlcodec/XmlNames.h"
+#include "dataaccess/xmlcodec/ZediduTiXmlElement.h"
 #include "datamodel/AnatomicCodes.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/DicomEnumerations.h"
@@ -14,7 +16,10 @@
 #include "datamodel/InstanceRows.h"
 #include "datamodel/ModalityImageRows.h"
 #include "datamodel/PatientRows.h"
+#include "datamodel/PatientDataSet.h"
 #include "datamodel/SeriesRows.h"
+#include "datamodel/TransferDataSet.h"
+#include "datamodel/TransferRecords.h"
 #include "datamodel/TransferSyntax.h"
 
 namespace ZenaraDental {
@@ -33,6 +38,9 @@ enum Attribute : int32_t {
 
 // Field ids of the vocabulary.
 enum Field : int32_t {
+  kGuid = 1, kTransferStatus = 2, kResultCode = 3, kMessage = 4, kSubmissionDate = 5,
+  kLastAttemptDate = 6, kUserId = 7, kHostName = 8, kTransferDescription = 9, kCount = 10,
+  kSuccess = 11, kWarning = 12, kError = 13,
   kPatientName = 40, kPatientId = 41, kBirthDate = 42, kSex = 43, kOtherId = 44,
   kStudyUid = 45, kStudyDate = 46, kStudyId = 47, kAccessionNumber = 48, kStudyDescription = 49,
   kPhysician = 50,
@@ -374,6 +382,10 @@ bool WriteRowXml(DataRow* row, IXmlElement* parent) {
     case DataRowFamily::Instance:
     case DataRowFamily::Image:
       return WriteInstanceXml(static_cast<const InstanceDataRow&>(*row), parent);
+    case DataRowFamily::Destination:
+      return WriteDestinationXml(row, parent);
+    case DataRowFamily::Transfer:
+      return WriteTransferXml(static_cast<const TransferDataRow&>(*row), parent);
     default:
       return false;
   }
@@ -507,6 +519,10 @@ bool ReadRowXml(IXmlElement* element, DataRow* row) {
     case DataRowFamily::Instance:
     case DataRowFamily::Image:
       return ReadInstanceXml(element, static_cast<InstanceDataRow&>(*row));
+    case DataRowFamily::Destination:
+      return ReadDestinationXml(element, row);
+    case DataRowFamily::Transfer:
+      return ReadTransferXml(element, static_cast<TransferDataRow&>(*row));
     default:
       return false;
   }
@@ -525,6 +541,163 @@ SOPClass::Enum GetInstanceXmlSopClass(IXmlElement* element) {
     return SOPClass::FromCode(value);
   }
   return SOPClass::Unknown;
+}
+
+bool WriteTransferXml(const TransferDataRow& row, IXmlElement* parent) {
+  RowWriter w(parent, XmlTag::Transfer);
+  return w.Ok() && w.Text(kGuid, row.identifier) && w.Text(kUserId, row.userID) &&
+         w.Text(kHostName, row.hostName) && w.Text(kTransferDescription, row.description) &&
+         w.Date(kSubmissionDate, row.submissionDate) &&
+         (row.status.IsUnset() || w.Text(kTransferStatus, row.status.ToString())) &&
+         (row.code.IsUnset() || w.Text(kResultCode, std::to_string(row.code.GetValue()))) &&
+         w.Text(kMessage, row.message) && w.Date(kLastAttemptDate, row.lastAttemptDate) &&
+         w.Integer(kCount, row.count) && w.Integer(kSuccess, row.successCount) &&
+         w.Integer(kWarning, row.warningCount) && w.Integer(kError, row.errorCount);
+}
+
+bool ReadTransferXml(IXmlElement* element, TransferDataRow& row) {
+  if (!element) return false;
+  row.Dispose(true);
+  return ReadFields(element, XmlTag::Transfer, [&](int32_t field, const ValueElement& v) {
+    switch (field) {
+      case kGuid: v.Text(row.identifier); break;
+      case kTransferStatus: v.Code(row.status); break;
+      case kResultCode: v.Integer(row.code); break;
+      case kMessage: v.Text(row.message); break;
+      case kSubmissionDate: v.Date(row.submissionDate); break;
+      case kLastAttemptDate: v.Date(row.lastAttemptDate); break;
+      case kUserId: v.Text(row.userID); break;
+      case kHostName: v.Text(row.hostName); break;
+      case kTransferDescription: v.Text(row.description); break;
+      case kCount: v.Integer(row.count); break;
+      case kSuccess: v.Integer(row.successCount); break;
+      case kWarning: v.Integer(row.warningCount); break;
+      case kError: v.Integer(row.errorCount); break;
+      default: break;
+    }
+    return true;
+  });
+}
+
+namespace {
+
+// The short form of an instance inside a transfer request.
+bool WriteInstanceReference(const InstanceDataRow& row, IXmlElement* parent) {
+  RowWriter w(parent, XmlTag::Instance);
+  if (!w.Ok()) return false;
+  if (!row.transferStatus.IsUnset())
+    w.Element()->SetAttribute(Attr(kStatus), row.transferStatus.ToString());
+  return w.Text(kInstanceUid, row.sopInstanceUID) && w.Code(kClass, row.sopClass, false) &&
+         w.Code(kSyntax, row.fileMetaInformation.transferSyntax, false) &&
+         w.Text(kFile, row.filePath);
+}
+
+IXmlElement* AppendInstances(IXmlElement* parent) {
+  if (!parent) return nullptr;
+  IXmlElement* list = parent->CreateElement(XmlTagName(XmlTag::Instances));
+  return list && parent->LinkEndChild(list) ? list : nullptr;
+}
+
+}  // namespace
+
+bool WriteInstanceReferencesXml(InstanceDataRow* instance, IXmlElement* parent) {
+  IXmlElement* list = AppendInstances(parent);
+  return list && instance && WriteInstanceReference(*instance, list);
+}
+
+bool WriteInstanceReferencesXml(const DataCollection<InstanceDataRow*>& instances,
+                                IXmlElement* parent) {
+  IXmlElement* list = AppendInstances(parent);
+  if (!list) return false;
+  for (InstanceDataRow* instance : instances)
+    if (!WriteInstanceReference(*instance, list)) return false;
+  return true;
+}
+
+bool ReadInstancesXml(IXmlElement* element, CorePatientDataSet& dataSet,
+                      DataCollection<InstanceDataRow*>& instances, bool firstOnly) {
+  instances.Clear();
+  if (!element) return false;
+  const std::string instanceName = XmlTagName(XmlTag::Instance);
+  for (IXmlElement* child = element->IterateChildren(nullptr); child;
+       child = element->IterateChildren(child)) {
+    if (child->GetName() != instanceName) continue;
+    InstanceDataRow* row = dataSet.NewInstanceRow(static_cast<SOPClass::Enum>(1));
+    if (!row || !ReadInstanceXml(child, *row) || !instances.Add(row)) return false;
+    if (firstOnly) break;
+  }
+  return true;
+}
+
+bool WriteTransferEntryXml(TransferDataRow* transfer, DestinationDataRow* destination,
+                           IXmlElement* target, bool update) {
+  if (!transfer || !target) return false;
+  if (update) {
+    ZediduTiXmlElement dummy(std::string("dummy"));
+    bool ok = WriteTransferXml(*transfer, &dummy);
+    IXmlElement* written = ok ? dummy.FirstChild(XmlTagName(XmlTag::Transfer)) : nullptr;
+    ok = written && target->ReplaceChild(XmlTagName(XmlTag::Transfer), written);
+    dummy.DeleteElement();
+    return ok;
+  }
+  const bool wholeSeries = IsSeriesTransferRow(transfer);
+  InstanceDataRow* instance = wholeSeries ? nullptr : GetInstanceOfTransferRow(transfer);
+  SeriesDataRow* series =
+      wholeSeries ? GetSeriesOfTransferRow(transfer) : GetSeriesOfInstanceRow(instance);
+  if (!series || (!wholeSeries && !instance)) return false;
+  EquipmentDataRow* equipment = GetEquipmentOfSeriesRow(series);
+  StudyDataRow* study = GetStudyOfSeriesRow(series);
+  PatientDataRow* patient = study ? GetPatientOfStudyRow(study) : nullptr;
+  if (!equipment || !study || !patient) return false;
+  if (!WriteRowXml(transfer, target) || !WriteRowXml(patient, target) ||
+      !WriteRowXml(study, target) || !WriteRowXml(series, target) ||
+      !WriteRowXml(equipment, target))
+    return false;
+  if (wholeSeries) {
+    DataCollection<InstanceDataRow*> instances;
+    if (!GetInstancesOfSeriesRow(series, instances) || instances.IsEmpty() ||
+        !WriteInstanceReferencesXml(instances, target))
+      return false;
+  } else if (!WriteInstanceReferencesXml(instance, target)) {
+    return false;
+  }
+  return WriteRowXml(destination, target);
+}
+
+bool ReadTransferEntryXml(IXmlElement* entry, TransferDataSet& dataSet, TransferDataRow* transfer,
+                          DestinationDataRow* destination, bool firstOnly) {
+  if (!entry || !transfer || !destination) return false;
+  const auto anyClass = static_cast<SOPClass::Enum>(1);
+  SeriesDataRow* series = dataSet.NewSeriesRow(anyClass);
+  EquipmentDataRow* equipment = dataSet.NewEquipmentRow(anyClass);
+  StudyDataRow* study = dataSet.NewStudyRow();
+  PatientDataRow* patient = dataSet.NewPatientRow();
+  if (!series || !equipment || !study || !patient) return false;
+  DataCollection<InstanceDataRow*> instances;
+  for (IXmlElement* child = entry->IterateChildren(nullptr); child;
+       child = entry->IterateChildren(child)) {
+    bool ok = true;
+    switch (XmlTagFromName(child->GetName())) {
+      case XmlTag::Patient: ok = ReadPatientXml(child, *patient); break;
+      case XmlTag::Study: ok = ReadStudyXml(child, *study); break;
+      case XmlTag::Series: ok = ReadSeriesXml(child, *series); break;
+      case XmlTag::Equipment: ok = ReadEquipmentXml(child, *equipment); break;
+      case XmlTag::Instances: ok = ReadInstancesXml(child, dataSet, instances, firstOnly); break;
+      case XmlTag::Transfer: ok = ReadTransferXml(child, *transfer); break;
+      case XmlTag::DicomServer:
+        ok = destination->GetDestinationType() == DestinationType::DicomServer &&
+             ReadDestinationXml(child, destination);
+        break;
+      case XmlTag::FileRepository:
+        ok = destination->GetDestinationType() == DestinationType::FileRepository &&
+             ReadDestinationXml(child, destination);
+        break;
+      default: break;
+    }
+    if (!ok) return false;
+  }
+  return dataSet.AddTransferRequest(patient, study, series, equipment, instances, transfer,
+                                    destination);
 }
 
 }  // namespace XmlCodecModule
