@@ -7,15 +7,20 @@
 #include <memory>
 
 #include <vtkNew.h>
+#include <vtkDoubleArray.h>
 #include <vtkPlaneSource.h>
+#include <vtkSphereSource.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 #include <vtkTriangleFilter.h>
 
 #include "visu/interaction/CollisionDetectionFilter.h"
+#include "visu/interaction/Intersector.h"
+#include "visu/interaction/PanoWorker.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
+#include "visu/pipelines/PipelineCurved.h"
 
 namespace {
 
@@ -101,6 +106,70 @@ void BM_CollisionOfCrossingPlanes(benchmark::State& state) {
   state.counters["contacts"] = static_cast<double>(f->GetNumberOfContacts());
 }
 BENCHMARK(BM_CollisionOfCrossingPlanes)->Arg(1)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// A dental arch of 500 unit-spaced samples (a half ellipse of 60 x 45) and an implant-sized
+// object of 10,000 triangles standing on it.
+struct PanoScene {
+  std::unique_ptr<CPipelinePano> pano = CPipelinePano::New();
+  vtkNew<vtkPoints> arch;
+  vtkNew<vtkSphereSource> implant;
+  explicit PanoScene(double radius = 2.0) {
+    const int n = 500;
+    for (int i = 0; i < n; ++i) {
+      const double a = 3.141592653589793 * i / (n - 1);
+      arch->InsertNextPoint(100 + 60 * std::cos(a), 100 + 45 * std::sin(a), 0);
+    }
+    pano->SetCurve(arch);
+    double p[3];
+    arch->GetPoint(n / 3, p);
+    implant->SetCenter(p[0], p[1], 20);
+    implant->SetRadius(radius);
+    implant->SetThetaResolution(100);
+    implant->SetPhiResolution(52);  // 2 x 100 x 50 triangles
+    implant->Update();
+  }
+};
+
+// The sections of the object at all 99 offsets a worker pass visits (offset curve, normals and
+// the cut), for an implant of radius 2 (cut by a few offsets) and an object of radius 55 that
+// every offset cuts.
+void BM_PanoSectionsAllOffsets(benchmark::State& state) {
+  PanoScene scene(static_cast<double>(state.range(0)));
+  OptimizedIntersector intersector;
+  int sections = 0;
+  for (auto _ : state) {
+    for (int k = -49; k <= 49; ++k) {
+      scene.pano->SetCurveOffset(k);
+      vtkNew<vtkPolyData> out;
+      if (intersector.DoIntersectCurve(scene.pano->GetOffsetCurve(), scene.pano->GetOffsetNormals(),
+                                       scene.implant->GetOutputPort(), 1, out))
+        ++sections;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 99);
+  state.counters["sections"] = sections / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PanoSectionsAllOffsets)->Arg(2)->Arg(55)->Unit(benchmark::kMillisecond);
+
+// What the GUI thread pays when the section is already cached.
+void BM_PanoCacheHit(benchmark::State& state) {
+  PanoScene scene;
+  OptimizedIntersector intersector;
+  PanoWorker worker(200);
+  auto job = MakePanoJob(&intersector, scene.pano.get(), &worker, scene.implant->GetOutputPort(),
+                         1, 0);
+  worker.AddJob(job);
+  vtkNew<vtkPolyData> section;
+  intersector.DoIntersectCurve(scene.pano->GetOffsetCurve(), scene.pano->GetOffsetNormals(),
+                               scene.implant->GetOutputPort(), 1, section);
+  worker.Store(1, 0, section, worker.GetGeneration(1));
+  for (auto _ : state) {
+    bool cached = worker.IsCached(1, 0);
+    benchmark::DoNotOptimize(cached);
+    benchmark::DoNotOptimize(worker.GetResult(1, 0));
+  }
+}
+BENCHMARK(BM_PanoCacheHit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

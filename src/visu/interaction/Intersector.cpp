@@ -1,5 +1,6 @@
 #include "visu/interaction/Intersector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include <vtkAppendPolyData.h>
 #include <vtkClipPolyData.h>
 #include <vtkCutter.h>
+#include <vtkDataSet.h>
 #include <vtkDoubleArray.h>
 #include <vtkImplicitBoolean.h>
 #include <vtkImplicitFunctionCollection.h>
@@ -97,6 +99,33 @@ bool CutWithCurve(vtkPoints* points, vtkDoubleArray* normals, vtkAlgorithmOutput
       normals->GetNumberOfValues() == 0)
     return false;
 
+  // The object's footprint: a piece whose points all stay clear of it cannot cut it, which
+  // spares the cutter for most pieces of a long curve.
+  double footprint[6] = {0, -1, 0, -1, 0, -1};
+  if (vtkAlgorithm* producer = input->GetProducer()) {
+    producer->Update(input->GetIndex());
+    if (auto* data = vtkDataSet::SafeDownCast(producer->GetOutputDataObject(input->GetIndex())))
+      data->GetBounds(footprint);
+  }
+  const bool haveFootprint = footprint[0] <= footprint[1] && footprint[2] <= footprint[3];
+  auto pieceMayCut = [&](vtkIdType first, vtkIdType last) {
+    if (!haveFootprint) return true;
+    const double margin = 1e-6 * (1.0 + std::fabs(footprint[1] - footprint[0]) +
+                                  std::fabs(footprint[3] - footprint[2]));
+    for (vtkIdType k = std::max<vtkIdType>(first, 0); k < last && k + 1 < n; ++k) {
+      double a[3], b[3];
+      points->GetPoint(k, a);
+      points->GetPoint(k + 1, b);
+      if (std::max(a[0], b[0]) >= footprint[0] - margin &&
+          std::min(a[0], b[0]) <= footprint[1] + margin &&
+          std::max(a[1], b[1]) >= footprint[2] - margin &&
+          std::min(a[1], b[1]) <= footprint[3] + margin)
+        return true;
+    }
+    return false;
+  };
+  vtkIdType pieceStart = 0;
+
   vtkNew<vtkImplicitBoolean> cutFunction;
   cutFunction->SetOperationTypeToIntersection();
   vtkNew<vtkCutter> cutter;
@@ -141,6 +170,7 @@ bool CutWithCurve(vtkPoints* points, vtkDoubleArray* normals, vtkAlgorithmOutput
       cutFunction->GetFunction()->RemoveAllItems();
       cutFunction->Modified();
       startPending = false;
+      pieceStart = i - 1;
     }
     if (a != 0.0) {
       C = a > 0.0;
@@ -168,8 +198,9 @@ bool CutWithCurve(vtkPoints* points, vtkDoubleArray* normals, vtkAlgorithmOutput
       firstTurnPending = true;
     }
     // Process the piece.
-    cutter->Update();
-    if (cutter->GetOutput()->GetNumberOfCells() > 0) {
+    const bool mayCut = pieceMayCut(pieceStart, i);
+    if (mayCut) cutter->Update();
+    if (mayCut && cutter->GetOutput()->GetNumberOfCells() > 0) {
       double endTangent[3];
       if (i == n - 1) {
         ZCross(N, endTangent);
