@@ -70,12 +70,25 @@ bool ImplantDataSet::FindBrand(ImplantManufacturerDataRow* manufacturer, Implant
   return false;
 }
 
+const std::vector<ImplantModelDataRow*>& ImplantDataSet::ModelsOf(ImplantBrandDataRow* brand) {
+  if (!m_modelIndexValid) {
+    m_modelIndex.clear();
+    for (DataRow* candidate : m_brands->GetRows()) {
+      ImplantModelCollection models;
+      m_brandModels->GetChildRows(candidate, models);
+      auto& list = m_modelIndex[candidate];
+      list.assign(models.begin(), models.end());
+    }
+    m_modelIndexValid = true;
+  }
+  return m_modelIndex[brand];
+}
+
 bool ImplantDataSet::FindModel(ImplantBrandDataRow* brand, ImplantModelDataRow* row,
                                ImplantModelDataRow*& found) {
-  if (!m_ready || row == nullptr) return false;
-  ImplantModelCollection models;
-  if (!m_brandModels->GetChildRows(brand, models)) return false;
-  for (ImplantModelDataRow* candidate : models) {
+  if (!m_ready || row == nullptr || brand == nullptr || !m_brands->Contains(brand)) return false;
+  for (ImplantModelDataRow* candidate : ModelsOf(brand)) {
+    if (!m_models->Contains(candidate)) continue;
     if (SameModel(*row, *candidate)) {
       found = candidate;
       return true;
@@ -110,7 +123,9 @@ bool ImplantDataSet::AddModel(ImplantBrandDataRow* brand, ImplantModelDataRow* r
   ImplantModelDataRow* found = nullptr;
   if (!m_ready || row == nullptr || FindModel(brand, row, found)) return false;
   if (brand == nullptr || !m_brands->Contains(brand)) return false;
-  return AddLinked(*m_models, *m_brandModels, brand, row);
+  if (!AddLinked(*m_models, *m_brandModels, brand, row)) return false;
+  if (m_modelIndexValid) m_modelIndex[brand].push_back(row);
+  return true;
 }
 
 bool ImplantDataSet::AddImplant(const WStringDataType& manufacturerName,
@@ -242,6 +257,12 @@ void ImplantDataSet::DeleteTables() {
   if (!m_ready) return;
   DeleteRows();
   DiscardNewRows();
+}
+
+void ImplantDataSet::DeleteRows() {
+  m_modelIndex.clear();
+  m_modelIndexValid = true;
+  ImplantCatalogueDataSet::DeleteRows();
 }
 
 }  // namespace DataModule

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "dataaccess/xmlcodec/ImplantCatalogueDataSet.h"
 #include "datamodel/DataRelation.h"
@@ -73,6 +75,7 @@ class ImplantDataSet : public ImplantCatalogueDataSet {
   // cleared on success.
   template <typename Row>
   bool RemoveRow(Row*& row) {
+    m_modelIndexValid = false;
     if (!m_ready || row == nullptr || !DeleteRow(row)) return false;
     row = nullptr;
     return true;
@@ -84,11 +87,18 @@ class ImplantDataSet : public ImplantCatalogueDataSet {
 
   // Empties every table and relation (new rows included) for reuse.
   void DeleteTables();
+  void DeleteRows() override;
 
  private:
   template <typename Row>
   bool AddLinked(DataTableInterface<Row>& table, DataRelation& relation, DataRow* parent,
                  Row* row);
+
+  // The models of each brand in the order they were added: the equality search walks it
+  // instead of collecting the relation's children at every add. Rebuilt after a removal.
+  const std::vector<ImplantModelDataRow*>& ModelsOf(ImplantBrandDataRow* brand);
+  std::unordered_map<DataRow*, std::vector<ImplantModelDataRow*>> m_modelIndex;
+  bool m_modelIndexValid = true;
 
   bool m_ready = false;
   DataTableInterface<ImplantManufacturerDataRow>* m_manufacturers = nullptr;

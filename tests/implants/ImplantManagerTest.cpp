@@ -21,7 +21,9 @@
 #include "implants/database/DatabaseKey.h"
 #include "implants/database/ImplantLibraryDataBase.h"
 #include "implants/files/LibraryFiles.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "implants/manager/ImplantManager.h"
+#include "implants/manager/ImplantModelMakerHook.h"
 #include "implants/manager/ImplantWebUpdate.h"
 
 namespace {
@@ -264,6 +266,14 @@ TEST_F(ImplantManagerTest, MeshesUseTheLibraryFolder) {
   ASSERT_TRUE(m_manager->CreateImplantModelFile("unknown", 10, 2, 1.5, text));
   EXPECT_EQ(m_manager->GetTemplateFile(""), "");
   EXPECT_EQ(m_manager->MakeTemplateName(wxS("h"), wxS("b"), wxString()), wxS("h,b"));
+
+  // The visualisation bridge asks the manager for a placed implant's surface.
+  InstallImplantModelMaker(*m_manager);
+  std::string reference = "unknown", file;
+  VoruzoVisuNotificationHandler::GetInstance()->OnGetImplantModelFile(&reference, 10, 2, 1.5,
+                                                                      &file);
+  RemoveImplantModelMaker();
+  EXPECT_NE(file.find("<object3D"), std::string::npos);
 }
 
 // --- web update -----------------------------------------------------------------------------

@@ -91,6 +91,14 @@ const char* const kMigration[] = {
 
 #undef ZD_PKEY
 
+// Indexes of the join columns, made on every connection when missing: without them each
+// selection look-up of an import and each joined page scans whole tables.
+const char* const kJoinIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS selection_model_ID ON selection(model_fkey, user_fkey);",
+    "CREATE INDEX IF NOT EXISTS model_brand_ID ON model(brand_fkey, builder_user_fkey);",
+    "CREATE INDEX IF NOT EXISTS brand_manufacturer_ID ON brand(manufacturer_fkey);",
+};
+
 const char kRowStatement[] =
     "SELECT manufacturer_name, brand_name,model_name, "
     "length, apicaldiameter, diameter, issystem, "
@@ -153,6 +161,9 @@ bool CBusinessLayer::Connect(sSession& session) {
     result = CheckVersion(version);
   else
     result = CreateSchema();
+  if (result) {
+    for (const char* statement : kJoinIndexes) ExecuteOnly(statement);
+  }
   if (result && Login()) session = m_session;
   return result;
 }
