@@ -66,11 +66,12 @@ bool IntersectRectangleEdges(double w, double h, const double* p, const double* 
   return false;
 }
 
-vtkPolyData* MakeDisc(double scale) {
+vtkPolyData* MakeDisc(double scale, double centreX = 0.0) {
   vtkNew<vtkGlyphSource2D> glyph;
   glyph->SetGlyphTypeToCircle();
   glyph->FilledOn();
   glyph->SetScale(scale);
+  glyph->SetCenter(centreX, 0.0, 0.0);
   glyph->SetResolution(16);
   glyph->Update();
   vtkPolyData* out = vtkPolyData::New();
@@ -119,7 +120,8 @@ CPipeline2D::~CPipeline2D() {
              l.source, l.hedgehog, l.vectors, l.lineMapper, l.handleMapper, l.lineActor,
              l.handleActor, l.glyph, l.borders[0], l.borders[1], l.borderSources[0],
              l.borderSources[1], l.borderMappers[0], l.borderMappers[1], l.bands[0], l.bands[1],
-             l.bandMappers[0], l.bandMappers[1]})
+             l.bandMappers[0], l.bandMappers[1], l.rotationGlyph, l.rotationMapper,
+             l.rotationActor})
       if (o) o->Delete();
   }
 }
@@ -215,6 +217,24 @@ bool CPipeline2D::CreateCutLineObjects() {
   return true;
 }
 
+bool CPipeline2D::CreateRotationHandle(int line) {
+  if (line < 0 || line > 1 || !m_lines[line].source || m_lines[line].rotationActor) return false;
+  CutLine& l = m_lines[line];
+  vtkPolyData* disc = MakeDisc(8, 18);
+  l.rotationGlyph = vtkGlyph2D::New();
+  l.rotationGlyph->SetSourceData(disc);
+  l.rotationGlyph->SetInputConnection(l.source->GetOutputPort());
+  l.rotationGlyph->ScalingOff();
+  disc->Delete();
+  l.rotationMapper = vtkPolyDataMapper2D::New();
+  l.rotationMapper->SetInputConnection(l.rotationGlyph->GetOutputPort());
+  l.rotationActor = vtkActor2D::New();
+  l.rotationActor->GetPositionCoordinate()->SetCoordinateSystemToViewport();
+  l.rotationActor->GetProperty()->SetOpacity(0.5);
+  m_overlayRenderer->AddActor2D(l.rotationActor);
+  return true;
+}
+
 void CPipeline2D::SetLineColors() {
   double c[2][3] = {{1, 1, 1}, {1, 1, 1}};
   if (m_visuManager) m_visuManager->GetLineColors(this, c[0], c[1]);
@@ -223,6 +243,7 @@ void CPipeline2D::SetLineColors() {
     if (!l.lineActor) continue;
     l.lineActor->GetProperty()->SetColor(c[i]);
     l.handleActor->GetProperty()->SetColor(c[i]);
+    if (l.rotationActor) l.rotationActor->GetProperty()->SetColor(c[i]);
     for (vtkActor2D* b : l.borders)
       if (b) b->GetProperty()->SetColor(0.7 * c[i][0], 0.7 * c[i][1], 0.7 * c[i][2]);
     for (vtkActor2D* b : l.bands)
@@ -241,6 +262,11 @@ bool CPipeline2D::SetupCutLines() {
     l.lineActor->SetVisibility(m_cutLinesVisible);
     l.handleActor->SetVisibility(m_cutLinesVisible);
     l.handleActor->SetPickable(m_cutLinesVisible);
+    if (l.rotationActor) {
+      l.rotationActor->SetMapper(m_input ? l.rotationMapper : nullptr);
+      l.rotationActor->SetVisibility(m_cutLinesVisible);
+      l.rotationActor->SetPickable(m_cutLinesVisible);
+    }
   }
   SetLineColors();
   UpdateSlabBorderVisibility();
@@ -254,6 +280,10 @@ void CPipeline2D::SetPlanesVisibility(bool visible) {
     l.lineActor->SetVisibility(visible);
     l.handleActor->SetVisibility(visible);
     l.handleActor->SetPickable(visible);
+    if (l.rotationActor) {
+      l.rotationActor->SetVisibility(visible);
+      l.rotationActor->SetPickable(visible);
+    }
   }
   m_cutLinesVisible = visible;
   UpdateSlabBorderVisibility();
@@ -687,6 +717,7 @@ void CPipeline2D::ReleaseInput() {
   for (CutLine& l : m_lines) {
     if (l.lineActor) l.lineActor->SetMapper(nullptr);
     if (l.handleActor) l.handleActor->SetMapper(nullptr);
+    if (l.rotationActor) l.rotationActor->SetMapper(nullptr);
     for (vtkActor2D* b : l.borders)
       if (b) b->VisibilityOff();
     for (vtkActor2D* b : l.bands)

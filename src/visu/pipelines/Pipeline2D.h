@@ -109,6 +109,10 @@ class CPipeline2D : public CPipelineWnd {
   // Display end points of cut line i (point 1 along the direction, point 2 opposite).
   bool GetCutLineEnds(int line, double* p1, double* p2) const;
   bool IsCutLineVisible() const { return m_cutLinesVisible; }
+  // The disc beside each end of cut line i that turns the line; null where the kind has none.
+  vtkActor2D* GetRotationHandleActor(int line) const {
+    return line == 0 || line == 1 ? m_lines[line].rotationActor : nullptr;
+  }
   void SetImageIndex(int index) { m_imageIndex = index; }
   int GetImageIndex() const { return m_imageIndex; }
   int GetSpacing() const { return m_spacing; }
@@ -125,6 +129,9 @@ class CPipeline2D : public CPipelineWnd {
   void UpdateFlip();
   bool CreateCutLineObjects();
   void SetLineColors();
+  // Gives cut line i a rotation handle: a half-transparent disc 18 pixels along x from each
+  // end of the line, in the line's colour.
+  bool CreateRotationHandle(int line);
 
   CPipelineData* m_pipelineData = nullptr;  // held by the displayed volume
   vtkImageMapToColors* m_colorMap = nullptr;
@@ -143,6 +150,9 @@ class CPipeline2D : public CPipelineWnd {
     vtkActor2D* lineActor = nullptr;
     vtkActor2D* handleActor = nullptr;
     vtkGlyph2D* glyph = nullptr;
+    vtkGlyph2D* rotationGlyph = nullptr;
+    vtkPolyDataMapper2D* rotationMapper = nullptr;
+    vtkActor2D* rotationActor = nullptr;
     vtkActor2D* borders[2] = {nullptr, nullptr};
     vtkLineSource* borderSources[2] = {nullptr, nullptr};
     vtkPolyDataMapper2D* borderMappers[2] = {nullptr, nullptr};

@@ -2,11 +2,15 @@
 
 #include <cmath>
 
+#include <vtkActor.h>
 #include <vtkImageData.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkProp3D.h>
+#include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
@@ -37,7 +41,93 @@ bool CPipeline2DPano::Create(int type, IViewWindow* parent, bool placeInParent, 
   if (!m_letters) return false;
   m_overlayRenderer->AddActor2D(m_letters);
   m_letters->VisibilityOn();
+  // Line 0 is the path section: its handle tilts the section.
+  if (m_showCutPlanes && !CreateRotationHandle(0)) return false;
+  for (int pair = 0; pair < 2; ++pair)
+    for (int k = 0; k < 2; ++k) {
+      m_overlayMappers[pair][k] = vtkPolyDataMapper::New();
+      vtkActor* actor = vtkActor::New();
+      m_overlayActors[pair][k] = actor;
+      // The first pair follows the cut lines' visibility; the second (marks) starts shown.
+      if (pair == 0) {
+        actor->PickableOff();
+        actor->VisibilityOff();
+      }
+      m_overlayRenderer->AddActor(actor);
+    }
   return true;
+}
+
+CPipeline2DPano::~CPipeline2DPano() {
+  for (int pair = 0; pair < 2; ++pair)
+    for (int k = 0; k < 2; ++k) {
+      if (m_overlayActors[pair][k]) {
+        if (m_overlayRenderer) m_overlayRenderer->RemoveActor(m_overlayActors[pair][k]);
+        m_overlayActors[pair][k]->Delete();
+      }
+      if (m_overlayMappers[pair][k]) m_overlayMappers[pair][k]->Delete();
+    }
+}
+
+void CPipeline2DPano::ReleaseInput() {
+  CPipeline2D::ReleaseInput();
+  if (m_annotations) m_annotations->SetCornerText(0, "");
+  for (auto& pair : m_overlayActors)
+    for (vtkActor* actor : pair)
+      if (actor) actor->SetMapper(nullptr);
+}
+
+bool CPipeline2DPano::SetupCutLines() {
+  if (m_visuManager) SetCutLinesAngle(m_visuManager->GetPathAngle(), false);
+  return CPipeline2D::SetupCutLines();
+}
+
+void CPipeline2DPano::SetCutLinesAngle(double angle, bool notify) {
+  m_directions[0][0] = -std::sin(angle) * m_flip[0];
+  m_directions[0][1] = std::cos(angle) * m_flip[1];
+  if (notify) PlaceCutLines();
+}
+
+bool CPipeline2DPano::RotatePlane(int plane, double angle, void*, bool render) {
+  // Plane 0 is the path section, tilted about the axial direction.
+  if (plane == 0) SetCutLinesAngle(angle, true);
+  if (render) Render(false);
+  return true;
+}
+
+bool CPipeline2DPano::UpdateCurveOverlay() {
+  vtkPolyData* overlays[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+  if (m_visuManager) m_visuManager->GetPanoOverlays(this, overlays[0], overlays[1]);
+  for (int pair = 0; pair < 2; ++pair)
+    for (int k = 0; k < 2; ++k) {
+      vtkActor* actor = m_overlayActors[pair][k];
+      if (!actor) continue;
+      if (overlays[pair][k]) {
+        m_overlayMappers[pair][k]->SetInputData(overlays[pair][k]);
+        actor->SetMapper(m_overlayMappers[pair][k]);
+      } else {
+        actor->SetMapper(nullptr);
+      }
+    }
+  m_needsRender = true;
+  return true;
+}
+
+void CPipeline2DPano::SetCutLineVisibility(int member, bool visible) {
+  if (member < 0 || member > 1 || !m_overlayActors[0][member]) return;
+  m_overlayActors[0][member]->SetVisibility(visible);
+  m_needsRender = true;
+}
+
+void CPipeline2DPano::ShowCurveOverlayMarks(bool visible) {
+  for (vtkActor* actor : m_overlayActors[1])
+    if (actor) actor->SetVisibility(visible);
+  m_needsRender = true;
+}
+
+vtkActor* CPipeline2DPano::GetCurveOverlayActor(int pair, int member) const {
+  if (pair < 0 || pair > 1 || member < 0 || member > 1) return nullptr;
+  return m_overlayActors[pair][member];
 }
 
 CPipelinePano* CPipeline2DPano::GetPano() const { return dynamic_cast<CPipelinePano*>(m_pipelineData); }

@@ -7,10 +7,13 @@
 
 class CPipelinePano;
 class CPipelinePath;
+class vtkActor;
+class vtkPolyDataMapper;
 class vtkProp3D;
 
 class CPipeline2DPano : public CPipeline2D {
  public:
+  ~CPipeline2DPano() override;
   bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
               float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
   bool InitPipelineData() override;
@@ -25,6 +28,17 @@ class CPipeline2DPano : public CPipeline2D {
   bool UpdateAnnotationTexts() override;
   bool GetFlip(double* signs2) override;
   bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
+  void ReleaseInput() override;
+  bool SetupCutLines() override;
+  // Only line 0 (the path section) tilts; the axial level stays horizontal.
+  void SetCutLinesAngle(double angle, bool notify) override;
+  bool RotatePlane(int plane, double angle, void* transform, bool render) override;
+  bool UpdateCurveOverlay() override;
+  // Shows or hides member 0 or 1 of the first overlay pair.
+  void SetCutLineVisibility(int member, bool visible);
+  // Shows or hides both members of the second overlay pair.
+  void ShowCurveOverlayMarks(bool visible);
+  vtkActor* GetCurveOverlayActor(int pair, int member) const;
   // Maps a panoramic image point back to the volume: the curve point of the column with z = y.
   bool PanoramicToWorld(const double* in3, double* out3);
   bool WorldToPanoramic(const double* world3, const double* in3, double* out3);
@@ -33,6 +47,10 @@ class CPipeline2DPano : public CPipeline2D {
 
  private:
   bool StepOffset(bool up);
+
+  // Two pairs of overlays drawn by the curved cut plane over the panoramic image.
+  vtkPolyDataMapper* m_overlayMappers[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+  vtkActor* m_overlayActors[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
 };
 
 class CPipeline2DPath : public CPipeline2D {

@@ -129,8 +129,12 @@ bool CPipeline2DOrient::Create(int type, IViewWindow* parent, bool placeInParent
                                float posY, float sizeX, float sizeY, bool showCutPlanes,
                                bool sliceMakerMode) {
   if (type < PL_O1 || type > PL_O3) return false;
-  return CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY,
-                             showCutPlanes, sliceMakerMode);
+  if (!CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY, showCutPlanes,
+                           sliceMakerMode))
+    return false;
+  // The other two oriented planes turn about this one's normal by their cut lines' handles.
+  if (m_showCutPlanes && !(CreateRotationHandle(0) && CreateRotationHandle(1))) return false;
+  return true;
 }
 
 CPipelineOriented* CPipeline2DOrient::GetOriented() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 class vtkImageData;
+class vtkPolyData;
 class vtkScalarsToColors;
 class CPipelineData;
 class CPipeline3DHelper;
@@ -47,6 +48,15 @@ class IViewManager {
   // Colours of the two cut lines of a view.
   virtual bool GetLineColors(CPipelineWnd* view, double* colour0, double* colour1);
   virtual int GetSlabThickness(int /*pipelineType*/) { return 1; }
+  // The poly data the curved cut plane draws over a panoramic view: two pairs, each member
+  // possibly null; false when there are none.
+  virtual bool GetPanoOverlays(CPipelineWnd* /*view*/, vtkPolyData* first[2],
+                               vtkPolyData* second[2]) {
+    first[0] = first[1] = second[0] = second[1] = nullptr;
+    return false;
+  }
+  // Tilt of the path section in radians (0 without a curved cut plane).
+  virtual double GetPathAngle() { return 0.0; }
   virtual void SetActivePipelineWnd(CPipelineWnd* /*view*/) {}
   virtual CPipelineWnd* GetActivePipelineWnd() { return nullptr; }
   // Layout bookkeeping; a manager without it accepts every layout.
