@@ -14,6 +14,7 @@
 #include <vtkRenderer.h>
 #include <vtkVolume.h>
 
+#include "visu/pipelines/PlanesRepresentation3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/ViewWindow.h"
@@ -33,6 +34,7 @@ void AbortWhenInputPending(vtkObject* caller, unsigned long, void* clientData, v
 CPipeline3D::CPipeline3D() = default;
 
 CPipeline3D::~CPipeline3D() {
+  m_planes.reset();
   if (m_renderWindow && m_abortCallback) m_renderWindow->RemoveObserver(m_abortCallback);
   if (m_abortCallback) m_abortCallback->Delete();
   m_orientation.reset();
@@ -83,10 +85,94 @@ bool CPipeline3D::Build() {
     if (m_volume->GetOrientation(D)) m_orientation->Install(m_interactor, D);
     else m_orientation->Install(m_interactor, nullptr);
     if (image && !m_cameraSet) ResetCamera();
+    if (m_planes) {
+      m_planes->SetInput(image);
+    } else if (m_showCutPlanes) {
+      MakePlanesRepresentation();
+    }
     m_inputChanged = false;
     m_built = true;
   }
   return true;
+}
+
+bool CPipeline3D::MakePlanesRepresentation() {
+  if (!m_showCutPlanes) return false;
+  CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+  m_planes = CreatePlanesRepresentation3D(core, m_cutPlaneKind);
+  if (!m_planes) return false;
+  m_planes->SetInput(m_input);
+  if (m_visuManager) m_planes->SetLookupTable(m_visuManager->GetLut2D());
+  m_planes->SetVisibility(m_planesVisible);
+  m_planes->SetRenderer(m_renderer);
+  SetPlanesMode(m_planesMode);
+  ResetPlanes();
+  return true;
+}
+
+bool CPipeline3D::SetPlanesMode(int mode) {
+  if (!m_planes) return false;
+  m_planes->SetDisplayMode(mode);
+  m_planesMode = mode;
+  m_needsRender = true;
+  return true;
+}
+
+bool CPipeline3D::SetPlanesModeIfChanged(int mode) {
+  if (!m_built || m_needsUpdate || !m_showCutPlanes) return false;
+  if (mode == m_planesMode) return true;
+  return SetPlanesMode(mode);
+}
+
+void CPipeline3D::CollectPlaneIdentifiers(std::map<const void*, int>& identifiers) {
+  if (m_planes) m_planes->CollectPlaneIdentifiers(identifiers);
+}
+
+bool CPipeline3D::ResetPlanes() {
+  if (!m_planes || !m_planes->UpdateFromCutPlanes()) return false;
+  m_needsRender = true;
+  return true;
+}
+
+void CPipeline3D::AfterPlaneChange(bool render) {
+  m_needsRender = true;
+  if (!render) return;
+  StartInteraction();
+  Render(false);
+  EndInteraction();
+}
+
+void CPipeline3D::MovePlanes(int plane, const double* point, bool moved, bool render) {
+  if (!moved || !m_planes) return;
+  m_planes->SetPlane(plane, point);
+  AfterPlaneChange(render);
+}
+
+void CPipeline3D::SetPlanePosition(int plane, int slice, bool, bool render) {
+  if (!m_planes) return;
+  m_planes->SetPlanePosition(plane, slice);
+  AfterPlaneChange(render);
+}
+
+bool CPipeline3D::RotatePlane(int plane, double, void* transform, bool render) {
+  if (!m_planes) return false;
+  if (!m_planes->TransformPlane(plane, static_cast<vtkTransform*>(transform))) return false;
+  AfterPlaneChange(render);
+  return true;
+}
+
+void CPipeline3D::SetPlanesVisibility(bool visible) {
+  m_planesVisible = visible;
+  if (!m_showCutPlanes || !m_planes) return;
+  m_planes->SetVisibility(visible);
+  m_needsRender = true;
+}
+
+void CPipeline3D::UpdateCutLineColors(bool render) {
+  if (!m_showCutPlanes || !m_planes) return;
+  m_planes->UpdateColors();
+  m_needsRender = true;
+  if (render) Render(false);
 }
 
 void CPipeline3D::ResetCamera() {

@@ -3,6 +3,7 @@
 // zooms the camera, and the orientation cube in a corner.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "visu/pipelines/PipelineWnd.h"
@@ -17,6 +18,7 @@ class CVolumeLevelsOfDetail;
 class CCropBox;
 class COrientationWidget;
 class CVisuInteractorStyle3D;
+class CPlanesRepresentation3D;
 
 class CPipeline3D : public CPipelineWnd {
  public:
@@ -31,10 +33,14 @@ class CPipeline3D : public CPipelineWnd {
   void EndInteraction() override;
   bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
               float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
-  void SetPlanesVisibility(bool visible) override { m_planesVisible = visible; }
+  void SetPlanesVisibility(bool visible) override;
+  bool ResetPlanes() override;
+  void MovePlanes(int plane, const double* point, bool moved, bool render) override;
+  void SetPlanePosition(int plane, int slice, bool moved, bool render) override;
+  bool RotatePlane(int plane, double angle, void* transform, bool render) override;
   void UpdateTextSize(bool render) override;
   void UpdateBackgroundColor(bool render) override;
-  void UpdateCutLineColors(bool /*render*/) override {}
+  void UpdateCutLineColors(bool render) override;
   void UpdateVolumeRendering(bool render) override;
   void UpdateOrientationMarker(bool render) override;
   bool Zoom(double factor) override;
@@ -51,15 +57,28 @@ class CPipeline3D : public CPipelineWnd {
   CCropBox* GetCropBox() const { return m_cropBox.get(); }
   COrientationWidget* GetOrientationWidget() const { return m_orientation.get(); }
   vtkInteractorObserver* GetInteractorStyle() const;
+  // The mode the cut planes are drawn in; false without a planes representation.
+  bool SetPlanesMode(int mode);
+  // Only for a built view with cut planes; true when the mode is already the current one.
+  bool SetPlanesModeIfChanged(int mode);
+  int GetPlanesMode() const { return m_planesMode; }
+  // The picking identifiers of the drawn planes with their indices, for the cut-plane picking.
+  void CollectPlaneIdentifiers(std::map<const void*, int>& identifiers);
+  CPlanesRepresentation3D* GetPlanesRepresentation() const { return m_planes.get(); }
 
  private:
   std::unique_ptr<CVolumeLevelsOfDetail> m_lod;
   std::unique_ptr<CCropBox> m_cropBox;
   std::unique_ptr<COrientationWidget> m_orientation;
+  std::unique_ptr<CPlanesRepresentation3D> m_planes;
+  int m_planesMode = 1;
   CVisuInteractorStyle3D* m_style = nullptr;
   vtkCommand* m_abortCallback = nullptr;
   int m_cutPlaneKind = 1;
   bool m_planesVisible = true;
   bool m_built = false;
   bool m_cameraSet = false;
+
+  bool MakePlanesRepresentation();
+  void AfterPlaneChange(bool render);
 };
