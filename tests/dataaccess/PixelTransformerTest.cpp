@@ -366,11 +366,14 @@ TEST(PixelTransformer, FlatDecoderRelaysIntoTheWantedLayout) {
       }
 }
 
-// A native frame already in the wanted layout keeps its item when the frame alone holds it;
+// A native frame already in the wanted layout keeps its item when the frame alone holds it, or
+// when it is the caller's memory that the decoder was told of (still not owned by the frame);
 // shared or outside-owned bytes, and any re-lay or padding, are copied. The bytes are the same
 // either way.
 TEST(PixelTransformer, FlatDecoderHandsOnAFrameItAloneHolds) {
-  enum class Holder { Frame, Shared, Outside };
+  // Caller: outside-owned bytes that are the decoder's caller memory; OtherCaller: the decoder
+  // knows of other caller memory than the item's.
+  enum class Holder { Frame, Shared, Outside, Caller, OtherCaller };
   struct Case {
     const char* name;
     unsigned samples;
@@ -388,6 +391,11 @@ TEST(PixelTransformer, FlatDecoderHandsOnAFrameItAloneHolds) {
       {"rgb pixels", 3, Holder::Frame, 4, 1, 0, true},
       {"shared", 1, Holder::Shared, 4, 1, 0, false},
       {"owned outside", 1, Holder::Outside, 4, 1, 0, false},
+      {"caller's memory", 1, Holder::Caller, 4, 1, 0, true},
+      {"caller's memory, rgb pixels", 3, Holder::Caller, 4, 1, 0, true},
+      {"other caller memory", 1, Holder::OtherCaller, 4, 1, 0, false},
+      {"caller's memory, rows turned", 1, Holder::Caller, -4, 1, 0, false},
+      {"caller's memory, rgb planes", 3, Holder::Caller, 4, 0, 0, false},
       {"padded rows", 1, Holder::Frame, 8, 1, 0, false},
       {"rows turned", 1, Holder::Frame, -4, 1, 0, false},
       {"rgb reversed", 3, Holder::Frame, 4, 2, 0, false},
@@ -408,9 +416,15 @@ TEST(PixelTransformer, FlatDecoderHandsOnAFrameItAloneHolds) {
     const unsigned char* before = frames.GetFrame(0)->GetFramePixelItem(0);
     std::unique_ptr<FrameContainerDataType> sharer;
     if (c.holder == Holder::Shared) sharer.reset(new FrameContainerDataType(frames));
-    if (c.holder == Holder::Outside) frames.SetOwnsPixelData(false);
+    const bool outside = c.holder == Holder::Outside || c.holder == Holder::Caller ||
+                         c.holder == Holder::OtherCaller;
+    if (outside) frames.SetOwnsPixelData(false);
 
-    ASSERT_TRUE(DataTransformerDecoderFlat(c.alignment, c.interlacing).DecodeContainer(frames));
+    DataTransformerDecoderFlat decoder(c.alignment, c.interlacing);
+    unsigned char other[1] = {0};
+    if (c.holder == Holder::Caller) decoder.SetCallerMemory(before);
+    if (c.holder == Holder::OtherCaller) decoder.SetCallerMemory(other);
+    ASSERT_TRUE(decoder.DecodeContainer(frames));
     const FrameDataType& frame = *frames.GetFrame(0);
     // Ownership is judged by the bytes, never by where the allocator puts a new block: a kept
     // item is the very memory the frame held (a byte written through the old address shows);
@@ -423,14 +437,19 @@ TEST(PixelTransformer, FlatDecoderHandsOnAFrameItAloneHolds) {
     } else if (c.holder != Holder::Frame) {
       EXPECT_NE(frame.GetFramePixelItem(0), before);
     }
-    EXPECT_TRUE(frame.IsFramePixelItemUnique(0));
-    if (c.kept || c.holder != Holder::Frame) {
+    // The caller's memory stays the caller's; everything else ends up owned by the frame.
+    EXPECT_EQ(frame.IsFramePixelItemUnique(0), !(c.kept && c.holder == Holder::Caller));
+    // (The frame's and the caller's cases that are not kept are re-laid.)
+    if (c.kept || (c.holder != Holder::Frame && c.holder != Holder::Caller)) {
       EXPECT_EQ(pixeltest::ItemBytes(frames, 0, 0), bytes);
     }
     if (sharer) {
       EXPECT_EQ(pixeltest::ItemBytes(*sharer, 0, 0), bytes);
     }
-    if (c.holder == Holder::Outside) delete[] before;
+    if (outside) {
+      frames.ClearFrames();
+      delete[] before;
+    }
   }
 }
 

@@ -40,6 +40,15 @@ class DicomDataElement : public DicomAttribute {
   void SetFrameIndex(uint32_t index) { m_frameIndex = index; }
   uint32_t GetFrameSize() const { return m_frameSize; }
   void SetFrameSize(uint32_t size) { m_frameSize = size; }
+  // Memory of the caller that a pointer Get reads a native frame into when the frame has
+  // exactly `size` bytes: the pointer then refers to that memory without owning it. Null (the
+  // default), or a frame of another size or stored compressed: a new buffer of the pointer's own.
+  unsigned char* GetFrameMemory() const { return m_frameMemory; }
+  uint64_t GetFrameMemorySize() const { return m_frameMemorySize; }
+  void SetFrameMemory(unsigned char* memory, uint64_t size) {
+    m_frameMemory = memory;
+    m_frameMemorySize = memory != nullptr ? size : 0;
+  }
   // DicomElementKind: element, sequence, item, end of sequence, end of item.
   int32_t GetRole() const { return m_role; }
   void SetRole(int32_t role) { m_role = role; }
@@ -50,6 +59,8 @@ class DicomDataElement : public DicomAttribute {
   uint32_t m_itemCount = 0;
   uint32_t m_frameIndex = 0;
   uint32_t m_frameSize = 0;
+  unsigned char* m_frameMemory = nullptr;
+  uint64_t m_frameMemorySize = 0;
   MultiCharSetDataType m_characterSet;
   int32_t m_role = DicomElementKind::Element;
 };

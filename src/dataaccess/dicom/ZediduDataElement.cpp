@@ -570,7 +570,8 @@ CodecValue::Pointer ZediduDataElementCodec::Convert(CodecTag<CodecValue::Pointer
 // One frame of Pixel Data, read from the file. Native data: frame index x frame size from the
 // value's start, never past the value. Encapsulated data: every fragment of the frame, the frames
 // found by the offset table, by one fragment per frame when the counts agree, or by the
-// end-of-image marker that closes each frame's last fragment.
+// end-of-image marker that closes each frame's last fragment. A native frame of exactly the size
+// of the element's frame memory is read straight into that memory, which stays the caller's.
 PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
   PointerDataType pointer;
   const DicomDataSetElement* node = Node();
@@ -639,10 +640,16 @@ PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
   uint64_t total = 0;
   for (const auto& part : parts) total += part.length;
   if (total == 0 || total > UINT32_MAX) return pointer;
-  std::unique_ptr<unsigned char[]> bytes(new unsigned char[total]);
+  unsigned char* const callerMemory =
+      !node->HasUndefinedLength() && m_element->GetFrameMemorySize() == total
+          ? m_element->GetFrameMemory()
+          : nullptr;
+  std::unique_ptr<unsigned char[]> own;
+  if (callerMemory == nullptr) own.reset(new unsigned char[total]);
+  unsigned char* const bytes = callerMemory != nullptr ? callerMemory : own.get();
   uint64_t done = 0;
   for (const auto& part : parts) {
-    if (!source->Seek(part.position) || !source->Read(bytes.get() + done, part.length))
+    if (!source->Seek(part.position) || !source->Read(bytes + done, part.length))
       return pointer;
     done += part.length;
   }
@@ -650,9 +657,14 @@ PointerDataType ZediduDataElementCodec::ReadPixelFrame() const {
   if (node->bigEndian && words && !node->HasUndefinedLength()) {
     const uint32_t sample = SwappedSampleSize(m_element->GetBitsAllocated());
     for (uint64_t i = 0; i + sample <= total; i += sample)
-      std::reverse(bytes.get() + i, bytes.get() + i + sample);
+      std::reverse(bytes + i, bytes + i + sample);
   }
-  pointer.SetBufferWithSize(bytes.release(), static_cast<uint32_t>(total));
+  if (callerMemory != nullptr) {
+    pointer.SetBufferWithSize(callerMemory, static_cast<uint32_t>(total));
+    pointer.SetOwnership(false);
+  } else {
+    pointer.SetBufferWithSize(own.release(), static_cast<uint32_t>(total));
+  }
   pointer.SetIsBuffer(false);
   pointer.SetIsWords(words);
   return pointer;

@@ -12,9 +12,10 @@ namespace {
 
 // Stores the frame read as the frame's pixel items: one item per sample plane when the
 // container is laid out by planes and the read holds the whole native frame, else one item.
-// The first item takes over the bytes; the planes after it point into them.
+// The first item takes over the bytes (or refers to them, when they are memory of the caller's:
+// `owned` false); the planes after it point into them.
 bool StoreFrame(FrameContainerDataType& frames, FrameDataType& frame, PointerDataType& read,
-                uint32_t size) {
+                uint32_t size, bool owned) {
   const NumberDataType<unsigned int>& samples = frames.GetSamplesPerPixel();
   const CoreDataType<Interlacing::Enum>& interlacing = frames.GetInterlacing();
   const bool byPlanes = !samples.IsUnset() && samples.GetValue() > 1 && !interlacing.IsUnset() &&
@@ -22,13 +23,13 @@ bool StoreFrame(FrameContainerDataType& frames, FrameDataType& frame, PointerDat
   // Compressed bytes, or a read that came back short, are no planes: splitting them at a
   // third of the frame size would point past the bytes read.
   if (!byPlanes || read.IsNull() || read.GetSize() != size) {
-    if (!frame.SetFramePixelItem(read.GetData(), read.GetSize(), 0, true)) return false;
+    if (!frame.SetFramePixelItem(read.GetData(), read.GetSize(), 0, owned)) return false;
     read.SetOwnership(false);
     return true;
   }
   const uint32_t plane = size / samples.GetValue();
   unsigned char* bytes = read.GetData();
-  if (!frame.SetFramePixelItem(bytes, plane, 0, true)) return false;
+  if (!frame.SetFramePixelItem(bytes, plane, 0, owned)) return false;
   read.SetOwnership(false);
   for (uint32_t k = 1; k < samples.GetValue(); ++k)
     if (!frame.SetFramePixelItem(bytes + uint64_t(k) * plane, plane, k, false)) return false;
@@ -97,12 +98,19 @@ bool DicomFileDataAdapter::ReadSecondaryCaptureDateTime(ScImageDataRow& row) {
 
 bool DicomFileDataAdapter::ReadPixelFrame(const int32_t& id, uint32_t index, uint32_t size,
                                           PointerDataType& buffer, DicomDataElement* parent) {
+  return ReadPixelFrameInto(id, index, size, buffer, parent, false);
+}
+
+bool DicomFileDataAdapter::ReadPixelFrameInto(const int32_t& id, uint32_t index, uint32_t size,
+                                              PointerDataType& buffer, DicomDataElement* parent,
+                                              bool intoFrameMemory) {
   if (!buffer.IsNull()) buffer.Reset();
   buffer.SetPresent(false);
   const DicomElementPtr element(FindElement(id, parent, 0));
   if (!element) return true;
   element->SetFrameIndex(index);
   element->SetFrameSize(size);
+  if (intoFrameMemory) element->SetFrameMemory(m_frameMemory, m_frameMemorySize);
   buffer = element->GetCodec().Get(CodecTag<PointerDataType>());
   buffer.SetPresent(true);
   return true;
@@ -114,14 +122,18 @@ bool DicomFileDataAdapter::ReadPixelFrames(const int32_t& id, uint32_t first, ui
   // A complete container is read anew; an incomplete one is being filled frame by frame.
   if (!frames.IsIncomplete()) frames.ClearFrames();
   frames.SetPresent(false);
+  // The caller's frame memory takes the image's one frame, never an icon's or one of many.
+  const bool intoFrameMemory =
+      m_frameMemory != nullptr && parent == nullptr && end > first && end - first == 1;
   bool ok = true;
   for (uint32_t index = first; index < end && ok; ++index) {
     FrameDataType* frame = frames.HasFrame(index) ? nullptr : frames.AddFrame(index);
     ok = frame != nullptr;
     if (!ok) break;
     PointerDataType read;
-    ReadPixelFrame(id, index, size, read, parent);
-    ok = StoreFrame(frames, *frame, read, size);
+    ReadPixelFrameInto(id, index, size, read, parent, intoFrameMemory);
+    const bool callers = intoFrameMemory && !read.IsNull() && read.GetData() == m_frameMemory;
+    ok = StoreFrame(frames, *frame, read, size, !callers);
   }
   if (!ok) {
     frames.ClearFrames();

@@ -119,7 +119,9 @@ bool DicomFileDataAdapter::DecodePixelData(DataRow* row, const int32_t* optionA,
   if (image->fileMetaInformation.transferSyntax.IsUnset()) return false;
   std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder(
       DataTransformerModule::DataTransformerDecoder::Create(*image, alignment, interlacing));
-  return decoder != nullptr && decoder->Decode(*image);
+  if (decoder == nullptr) return false;
+  decoder->SetCallerMemory(m_frameMemory);
+  return decoder->Decode(*image);
 }
 
 bool DicomFileDataAdapter::RemovePixelData(DataRow* row, const std::vector<int32_t>* attributeIds) {

@@ -144,6 +144,19 @@ class DicomFileDataAdapter : public DicomDataAdapter {
   const std::string& GetPath() const { return m_path; }
   int32_t GetOpenMode() const { return m_openMode; }
 
+  // Memory of the caller (`size` bytes, not owned) that the image's frame of the following
+  // fills with one selected frame (SelectedFrame, IconOrSelectedFrame) and ReadFrames is read
+  // into when the frame is native samples of exactly that size and already in the layout the
+  // decoder gives: the row's frame then refers to that memory, which must outlive the row.
+  // Otherwise (compressed data, another size, another layout, an adapter that reads frames
+  // another way) the frame gets bytes of its own as without it, and the caller copies them.
+  // Null ends it.
+  void SetFrameMemory(void* memory, uint64_t size) {
+    m_frameMemory = static_cast<unsigned char*>(memory);
+    m_frameMemorySize = memory != nullptr ? size : 0;
+  }
+  unsigned char* GetFrameMemory() const { return m_frameMemory; }
+
 #include "dataaccess/elementio/DicomElementIOMembers.inc"
 #include "dataaccess/customdata/CustomDataMembers.inc"
 
@@ -153,8 +166,14 @@ class DicomFileDataAdapter : public DicomDataAdapter {
   // Records `reason` with the fill's code unless an error is recorded already; returns false.
   bool FailFill(const char* reason);
 
+  // ReadPixelFrame, reading into the caller's frame memory when asked.
+  bool ReadPixelFrameInto(const int32_t& id, uint32_t index, uint32_t size,
+                          PointerDataType& buffer, DicomDataElement* parent, bool intoFrameMemory);
+
   std::string m_path;
   int32_t m_openMode = DicomFileOpenMode::Read;
+  unsigned char* m_frameMemory = nullptr;
+  uint64_t m_frameMemorySize = 0;
 };
 
 }  // namespace DicomCodecModule

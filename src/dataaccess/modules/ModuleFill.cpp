@@ -139,12 +139,12 @@ bool DicomFileDataAdapter::ReadFrames(ImageDataRow* row, const int32_t& option,
            DecodePixelData(image, &option, alignment, interlacing);
   }
   if (!CloseFile() || !read) return false;
-  // The caller's row takes the frames over; the buffers are shared, and freed with that row.
-  FrameContainerDataType& source = icon ? image->iconImage.frames : image->imagePixel.frames;
+  // The caller's row takes the frames over: the items are shared, each keeping whether it owns
+  // its bytes, so that the last holder frees what was allocated for it and nothing else (not
+  // the caller's frame memory, nor a plane that points into the block of the first).
+  const FrameContainerDataType& source = icon ? image->iconImage.frames : image->imagePixel.frames;
   FrameContainerDataType& target = icon ? row->iconImage.frames : row->imagePixel.frames;
-  source.SetOwnsPixelData(false);
   target = source;
-  target.SetOwnsPixelData(true);
   return true;
 }
 

@@ -220,9 +220,15 @@ bool DataTransformerDecoderFlat::DecodeFrame(const FrameDataType& frame, Pointer
   return CopyFrame(frame, static_cast<Interlacing::Enum>(m_interlacing), rowStride, output);
 }
 
+bool DataTransformerDecoder::HoldsItemAlone(const FrameDataType& frame) const {
+  if (frame.IsFramePixelItemUnique(0)) return true;
+  return m_callerMemory != nullptr && frame.GetFramePixelItemCount() == 1 &&
+         frame.GetFramePixelItem(0) == m_callerMemory;
+}
+
 bool DataTransformerDecoderFlat::KeepsFrame(const FrameDataType& frame, int32_t rowStride) const {
   return m_interlacing >= Interlacing::Planar && m_interlacing <= Interlacing::InterleavedReversed &&
-         rowStride != 0 && frame.IsFramePixelItemUnique(0) &&
+         rowStride != 0 && HoldsItemAlone(frame) &&
          IsFrameLaidOut(frame, static_cast<Interlacing::Enum>(m_interlacing), rowStride);
 }
 

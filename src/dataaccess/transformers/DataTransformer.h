@@ -145,10 +145,18 @@ class DataTransformerDecoder : public DataTransformer {
 
   int32_t GetAlignment() const { return m_alignment; }
   int32_t GetInterlacing() const { return m_interlacing; }
+  // Memory of the caller that frames were read into (not owned): a frame whose one item is
+  // exactly that memory may be kept as a frame alone holding its bytes would be (it stays the
+  // caller's). Null: only items that the frame alone holds and owns are kept.
+  void SetCallerMemory(const unsigned char* memory) { m_callerMemory = memory; }
 
  protected:
+  // The frame's item 0 may be handed on as it is: its own bytes, or the caller's memory.
+  bool HoldsItemAlone(const FrameDataType& frame) const;
+
   int32_t m_alignment;
   int32_t m_interlacing;
+  const unsigned char* m_callerMemory = nullptr;
 };
 
 // Native samples as stored, re-laid when the wanted interlacing differs from the frame's.

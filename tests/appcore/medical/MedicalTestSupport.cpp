@@ -103,8 +103,18 @@ bool RecordingCallback::SetSlice(int32_t index, const void* data, size_t length)
   if (index == refuseSliceAt) return false;
   const size_t offset = static_cast<size_t>(index) * length;
   if (offset + length > voxels.size()) return false;
-  std::memcpy(voxels.data() + offset, data, length);
+  if (data == voxels.data() + offset)
+    ++slicesInPlace;
+  else
+    std::memcpy(voxels.data() + offset, data, length);
   return true;
+}
+
+void* RecordingCallback::GetSliceMemory(int32_t index) {
+  const size_t slice = static_cast<size_t>(width) * height * (bits <= 8 ? 1 : bits <= 16 ? 2 : 4);
+  if (!giveSliceMemory || index < 0 || index >= depth || slice * (index + 1) > voxels.size())
+    return nullptr;
+  return voxels.data() + slice * index;
 }
 
 bool RecordingCallback::SetInformation(const VolumeInformation& info) {

@@ -44,6 +44,8 @@ class RecordingCallback : public VoruzoMedicalObject3DCallback {
   bool SetSlice(int32_t index, const void* data, size_t length) override;
   bool SetInformation(const VolumeInformation& information) override;
   bool Reset() override;
+  // The slice's place in `voxels` when `giveSliceMemory` is set, as a volume gives it.
+  void* GetSliceMemory(int32_t index) override;
 
   std::vector<std::string> calls;  // "create", "slice <i>", "info", "reset" in order
   int32_t width = 0, height = 0, depth = 0, bits = 0;
@@ -52,6 +54,8 @@ class RecordingCallback : public VoruzoMedicalObject3DCallback {
   VolumeInformation information;
   bool refuseCreate = false;
   int refuseSliceAt = -1;
+  bool giveSliceMemory = false;
+  int slicesInPlace = 0;  // SetSlice calls whose data already was the slice's memory
 };
 
 }  // namespace medtest

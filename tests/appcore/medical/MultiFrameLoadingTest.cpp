@@ -102,13 +102,23 @@ TEST(MultiFrameLoading, XRay3DVolumeMadeFromThePhantomReadsBackItsVoxelsAndGeome
   const std::string path = zdtest::MakeTempDir() + "/volume.dcm";
   ASSERT_TRUE(first.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
 
+  // Frames copied from bytes of their own, and read straight into the volume's slices.
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "into the volume" : "copied");
+    RecordingCallback target;
+    target.giveSliceMemory = inPlace;
+    VoruzoSimpleVolumeDataSetHelper reader(path, &target);
+    ASSERT_EQ(reader.ReadFirstInstance(path), 4);
+    ASSERT_TRUE(reader.LoadMultiFrame(path)) << reader.GetLastError();
+    ASSERT_EQ(target.depth, 4);
+    ASSERT_EQ(target.voxels.size() / 2, all.size());
+    EXPECT_EQ(std::memcmp(target.voxels.data(), all.data(), all.size() * 2), 0);
+    EXPECT_EQ(target.slicesInPlace, inPlace ? 4 : 0);
+  }
   RecordingCallback target;
   VoruzoSimpleVolumeDataSetHelper reader(path, &target);
   ASSERT_EQ(reader.ReadFirstInstance(path), 4);
   ASSERT_TRUE(reader.LoadMultiFrame(path)) << reader.GetLastError();
-  ASSERT_EQ(target.depth, 4);
-  ASSERT_EQ(target.voxels.size() / 2, all.size());
-  EXPECT_EQ(std::memcmp(target.voxels.data(), all.data(), all.size() * 2), 0);
   const VolumeInformation& info = target.information;
   EXPECT_DOUBLE_EQ(info.voxelSize[0], 0.3);  // the second Pixel Spacing value steps along a row
   EXPECT_DOUBLE_EQ(info.voxelSize[1], 0.2);

@@ -3,7 +3,10 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmjpeg/djencode.h>
+#include <dcmtk/dcmjpeg/djrplol.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,6 +251,58 @@ TEST(VolumeLoading, OtherRescaleIsBroughtToTheFirstSlicesScale) {
   for (size_t k = 0; k < plane; k += 997)
     ASSERT_EQ(voxels[plane + k], (reference.voxels[plane + k] & 0x0FFF) + 24) << k;
   EXPECT_DOUBLE_EQ(target.information.rescaleIntercept, -1024.0);
+}
+
+// Native slices are read straight into the volume's memory; compressed slices, and those of
+// another byte order, are decoded or swapped and still end up with the same values. Series of
+// little-endian, JPEG lossless and big-endian slices in turn, into the medical object's volume
+// and into a target that gives no slice memory.
+TEST(VolumeLoading, SlicesOfEveryEncodingGiveTheSameVolumeInPlaceOrCopied) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  const std::vector<std::string> six(sources.begin(), sources.begin() + 6);
+  const std::string plainFolder = zdtest::MakeTempDir();
+  const std::vector<std::string> plain =
+      medtest::WriteSeries(plainFolder, six, [](int i, DcmDataset& s) {
+        SetZ(s, 2.5 * i);
+        return true;
+      });
+  ASSERT_EQ(plain.size(), 6u);
+  medtest::ReferenceVolume reference;
+  ASSERT_TRUE(medtest::ReadReference(plain, reference));
+
+  DJEncoderRegistration::registerCodecs();
+  const std::string folder = zdtest::MakeTempDir();
+  std::vector<std::string> mixed;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(plain[i].c_str()).good());
+    const E_TransferSyntax syntax = i % 3 == 0   ? EXS_LittleEndianExplicit
+                                    : i % 3 == 1 ? EXS_JPEGProcess14SV1
+                                                 : EXS_BigEndianExplicit;
+    const DJ_RPLossless lossless;
+    ASSERT_TRUE(file.getDataset()->chooseRepresentation(syntax, &lossless).good());
+    const std::string path = folder + "/mixed" + std::to_string(i) + ".dcm";
+    ASSERT_TRUE(file.saveFile(path.c_str(), syntax).good());
+    mixed.push_back(path);
+  }
+  DJEncoderRegistration::cleanup();
+
+  VoruzoMedicalObject3D object;
+  VolumeLoadingJob job;
+  ASSERT_TRUE(job.Load(&object, mixed)) << job.GetDicomError();
+  ASSERT_TRUE(object.HandOverVolume());
+  const MemoryVisuVolume* volume = VolumeOf(object);
+  ASSERT_NE(volume, nullptr);
+  ASSERT_EQ(volume->Depth(), 6);
+  EXPECT_TRUE(Voxels16(*volume) == reference.voxels);
+
+  RecordingCallback target;
+  VoruzoSimpleVolumeDataSetHelper reader(mixed.front(), &target);
+  ASSERT_EQ(reader.ReadFirstInstance(mixed.front()), 1);
+  ASSERT_TRUE(reader.LoadSeries(mixed)) << reader.GetLastError();
+  ASSERT_EQ(target.voxels.size(), reference.voxels.size() * 2);
+  EXPECT_EQ(std::memcmp(target.voxels.data(), reference.voxels.data(), target.voxels.size()), 0);
 }
 
 TEST(VolumeLoading, PatientNameKeepsAnInnerApostrophe) {

@@ -275,9 +275,16 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices() {
   for (size_t i = 0; i < slices.size(); ++i) {
     if (Cancelled()) return false;
     const SliceRecord& slice = slices[i];
+    auto* target = static_cast<uint8_t*>(m_target->GetSliceMemory(static_cast<int32_t>(i)));
+    if (!target) {
+      scratch.resize(sliceBytes);
+      target = scratch.data();
+    }
+    // A native slice is read straight into its place in the volume; the data set, which then
+    // refers to that memory, goes before the next slice.
     PatientDataSet dataSet;
     dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-    ImageDataRow* image = ReadImageFile(slice.path, dataSet, true, 0);
+    ImageDataRow* image = ReadImageFile(slice.path, dataSet, true, 0, target, sliceBytes);
     if (!image) {
       m_lastError = "A slice cannot be read: " + slice.path;
       return false;
@@ -294,16 +301,13 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices() {
       return false;
     }
     const uint8_t* source = frame->GetFramePixelItem(0);
-    auto* target = static_cast<uint8_t*>(m_target->GetSliceMemory(static_cast<int32_t>(i)));
-    if (!target) {
-      scratch.resize(sliceBytes);
-      target = scratch.data();
-    }
     if (slice.rescaleSlope == first.rescaleSlope &&
         slice.rescaleIntercept == first.rescaleIntercept) {
-      std::memcpy(target, source, sliceBytes);
+      // Compressed slices, and any the reader could not put in place, come in bytes of their own.
+      if (source != target) std::memcpy(target, source, sliceBytes);
     } else {
-      // The slice's values on the first slice's scale.
+      // The slice's values on the first slice's scale (in place when read into the volume: each
+      // sample is read before it is written).
       const size_t count = sliceBytes / bytes;
       for (size_t k = 0; k < count; ++k) {
         const double value = (read(source, k) * slice.rescaleSlope + slice.rescaleIntercept -
@@ -349,11 +353,13 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices() {
   std::vector<float> lower(pixels), upper(pixels);
   int loaded[2] = {-1, -1};  // source index held by lower, upper
   float fill = static_cast<float>(range.low);
+  std::vector<uint8_t> frameBytes(sliceBytes);  // each native source slice is read into it
   auto loadSource = [&](int index, std::vector<float>& into) -> bool {
     const SliceRecord& slice = slices[static_cast<size_t>(index)];
     PatientDataSet dataSet;
     dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-    ImageDataRow* image = ReadImageFile(slice.path, dataSet, true, 0);
+    ImageDataRow* image =
+        ReadImageFile(slice.path, dataSet, true, 0, frameBytes.data(), frameBytes.size());
     const FrameDataType* frame = image ? FirstFrame(image) : nullptr;
     if (!frame || frame->GetFramePixelSize() != sliceBytes) {
       m_lastError = "A slice has no pixel data of the expected size: " + slice.path;
@@ -499,15 +505,23 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
                             (bitsAllocated / 8);
   for (int i = 0; i < frames; ++i) {
     if (Cancelled()) return Fail(std::string());
-    if (!file->ReadFrames(image, DicomCodecModule::DicomFillOption::SelectedFrame,
-                          static_cast<uint32_t>(i), 1, 0))
-      return Fail("Frame " + std::to_string(i + 1) + " cannot be read.");
-    FrameDataType* frame = image->imagePixel.frames.GetFrame(static_cast<uint32_t>(i));
-    if (!frame || frame->IsFrameIncomplete() || frame->GetFramePixelSize() != sliceBytes)
-      return Fail("Frame " + std::to_string(i + 1) + " has no pixel data of the expected size.");
-    if (!SetSlice(i, frame->GetFramePixelItem(0), sliceBytes))
-      return Fail(Cancelled() ? std::string() : "The volume refused a frame.");
+    // A native frame is read straight into its slice of the volume; the row lets go of the
+    // frame before anything else happens, so that it never refers to the volume's memory.
+    void* slice = m_target->GetSliceMemory(i);
+    file->SetFrameMemory(slice, slice != nullptr ? sliceBytes : 0);
+    const bool read = file->ReadFrames(image, DicomCodecModule::DicomFillOption::SelectedFrame,
+                                       static_cast<uint32_t>(i), 1, 0);
+    file->SetFrameMemory(nullptr, 0);
+    FrameDataType* frame =
+        read ? image->imagePixel.frames.GetFrame(static_cast<uint32_t>(i)) : nullptr;
+    const bool whole =
+        frame && !frame->IsFrameIncomplete() && frame->GetFramePixelSize() == sliceBytes;
+    const bool set = whole && SetSlice(i, frame->GetFramePixelItem(0), sliceBytes);
     image->imagePixel.frames.RemoveFrame(static_cast<uint32_t>(i));
+    if (!read) return Fail("Frame " + std::to_string(i + 1) + " cannot be read.");
+    if (!whole)
+      return Fail("Frame " + std::to_string(i + 1) + " has no pixel data of the expected size.");
+    if (!set) return Fail(Cancelled() ? std::string() : "The volume refused a frame.");
   }
   OnLoadCompleted();
   return true;

@@ -120,9 +120,13 @@ bool SimpleVolumeDataSetHelper::ReportProgress(double fraction) {
 
 ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
                                                        PatientDataSet& dataSet, bool withPixels,
-                                                       uint32_t frame) {
+                                                       uint32_t frame, void* frameMemory,
+                                                       size_t frameMemorySize) {
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
   if (!adapter) return nullptr;
+  if (withPixels && frameMemory != nullptr)
+    if (auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get()))
+      file->SetFrameMemory(frameMemory, frameMemorySize);
   DataRowCollection rows;
   const int32_t a = withPixels ? DicomCodecModule::DicomFillOption::SelectedFrame : 0;
   const int32_t b = static_cast<int32_t>(frame), c = 1, d = 0, sop = m_sopClass;

@@ -85,9 +85,13 @@ class SimpleVolumeDataSetHelper {
   // Finds the patient, study, series and equipment rows of `image`; valid when all exist.
   bool TakeRowChain(InstanceDataRow* image);
   // Reads one file (attributes only, or with frame `frame` decoded) into `dataSet`, imposing the
-  // object's SOP class; the single image row it gives, else null.
+  // object's SOP class; the single image row it gives, else null. With `frameMemory`, a native
+  // frame of exactly `frameMemorySize` bytes is read straight into that memory and the row's
+  // frame refers to it (so the data set must not outlive it); any other frame gets bytes of its
+  // own, and the caller compares the frame's bytes with its memory to know which happened.
   ImageDataRow* ReadImageFile(const std::string& path, PatientDataSet& dataSet, bool withPixels,
-                              uint32_t frame);
+                              uint32_t frame, void* frameMemory = nullptr,
+                              size_t frameMemorySize = 0);
 
   bool m_valid = false;
   PatientDataSet m_dataSet;
