@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -277,33 +278,123 @@ int RunSingle(const std::string& which, const std::string& folder) {
   series.multiFrameFile = (fs::path(folder) / "other" / "volume.dcm").string();
   const auto found = Loaders().find(which);
   if (found == Loaders().end()) return 2;
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   const Figures first = found->second(series.files);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double peakMb = usage.ru_maxrss / 1024.0;
+  // Page faults and CPU of the first load alone: on a virtual machine the first touch of each
+  // fresh page costs far more than the copy into it.
+  const long faults = usage.ru_minflt - before.ru_minflt;
+  auto ms = [](const timeval& a, const timeval& b) {
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_usec - a.tv_usec) / 1e3;
+  };
+  const double user = ms(before.ru_utime, usage.ru_utime);
+  const double system = ms(before.ru_stime, usage.ru_stime);
   const Figures second = found->second(series.files);
-  std::printf("%-6s first: total %7.1f ms (sort %6.1f, pixels %6.1f, first message %5.1f) peak %6.0f MB"
-              " | second: total %7.1f ms%s\n",
-              which.c_str(), first.total, first.sort, first.pixels, first.firstMessage, peakMb,
-              second.total, first.ok && second.ok ? "" : "  FAILED");
+  std::printf("%-10s first: total %7.1f ms (sort %6.1f, pixels %6.1f, first message %5.1f) "
+              "faults %6ld, cpu user %6.1f + sys %6.1f ms, peak %4.0f MB | second: %7.1f ms%s\n",
+              which.c_str(), first.total, first.sort, first.pixels, first.firstMessage, faults,
+              user, system, peakMb, second.total, first.ok && second.ok ? "" : "  FAILED");
   return first.ok ? 0 : 1;
 }
 
-void RunFreshProcesses(const std::string& folder) {
-  std::printf("Fresh process per reader (volume %.0f MB):\n",
-              double(kSide) * kSide * kSlices * 2 / (1024.0 * 1024.0));
-  std::fflush(stdout);
-  for (const auto& entry : Loaders()) {
-    const pid_t child = fork();
-    if (child == 0) {
-      const std::string arg = "--single=" + entry.first;
-      execl("/proc/self/exe", "bench_volumeload", arg.c_str(), folder.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+// The first-load total that a --single child printed; negative when it printed none.
+double RunChild(const std::string& which, const std::string& folder) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    const std::string arg = "--single=" + which;
+    execl("/proc/self/exe", "bench_volumeload", arg.c_str(), folder.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
   }
+  close(out[1]);
+  std::string text;
+  char chunk[512];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  double total = -1;
+  const size_t at = text.find("total");
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, "total %lf", &total) != 1 ||
+      text.find("FAILED") != std::string::npos)
+    return -1;
+  return total;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Each round starts every reader once in a fresh process, in turn, so that the readers of one
+// round share the machine's load; with several rounds the medians and the median of each
+// round's own-over-DCMTK ratio close the list.
+void RunFreshProcesses(const std::string& folder, int rounds, const std::vector<std::string>& readers) {
+  std::printf("Fresh process per reader (volume %.0f MB), %d round(s):\n",
+              double(kSide) * kSide * kSlices * 2 / (1024.0 * 1024.0), rounds);
+  std::fflush(stdout);
+  std::map<std::string, std::vector<double>> totals;
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    std::map<std::string, double> thisRound;
+    for (const std::string& which : readers) {
+      const double total = RunChild(which, folder);
+      if (total > 0) totals[which].push_back(thisRound[which] = total);
+    }
+    if (thisRound.count("own") && thisRound.count("dcmtk"))
+      ratios.push_back(thisRound["own"] / thisRound["dcmtk"]);
+  }
+  if (rounds < 2) return;
+  for (const auto& entry : totals)
+    std::printf("median first load %-10s %7.1f ms over %zu run(s)\n", entry.first.c_str(),
+                Median(entry.second), entry.second.size());
+  if (!ratios.empty())
+    std::printf("own over dcmtk, median of the rounds: %.2f (from %.2f to %.2f)\n",
+                Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+}
+
+// Takes the fresh-process options out of the arguments left for Google Benchmark.
+struct FreshOptions {
+  int rounds = 1;
+  std::vector<std::string> readers;
+  bool only = false;
+};
+FreshOptions TakeFreshOptions(int& argc, char** argv) {
+  FreshOptions options;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--fresh_rounds=", 0) == 0) {
+      options.rounds = std::max(1, std::atoi(arg.c_str() + 15));
+    } else if (arg.rfind("--fresh_readers=", 0) == 0) {
+      std::string list = arg.substr(16);
+      for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) options.readers.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+    } else if (arg == "--fresh_only") {
+      options.only = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (options.readers.empty())
+    for (const auto& entry : Loaders()) options.readers.push_back(entry.first);
+  return options;
 }
 
 }  // namespace
@@ -311,12 +402,15 @@ void RunFreshProcesses(const std::string& folder) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strncmp(argv[1], "--single=", 9) == 0)
     return RunSingle(argv[1] + 9, argv[2]);
+  const FreshOptions fresh = TakeFreshOptions(argc, argv);
   const fs::path folder = fs::temp_directory_path() / ("zd-volumeload-" + std::to_string(getpid()));
   const bool made = MakeSeries(folder, TheSeries());
-  if (made) RunFreshProcesses(folder.string());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (made) RunFreshProcesses(folder.string(), fresh.rounds, fresh.readers);
+  if (!fresh.only) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
   std::error_code ec;
   fs::remove_all(folder, ec);
   return 0;
