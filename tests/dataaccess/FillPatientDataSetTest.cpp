@@ -607,9 +607,10 @@ TEST(FillPatientDataSet, UnknownClassesDirectoriesAndRefusalsThatSayWhy) {
     EXPECT_EQ(adapter->GetError().GetCode(),
               DataAdapterModule::DataAdapterErrorCode::FillNoConnection);
     EXPECT_FALSE(adapter->GetError().GetText().empty());
-    if (path.find("DICOMDIR") != std::string::npos)
+    if (path.find("DICOMDIR") != std::string::npos) {
       EXPECT_NE(adapter->GetError().GetText().find("directory"), std::string::npos)
           << adapter->GetError().GetText();
+    }
   }
 }
 

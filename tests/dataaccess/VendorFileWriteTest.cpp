@@ -131,7 +131,9 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
     for (const char* tag : {"(0010,0010)", "(0010,0020)", "(0020,000d)", "(0020,000e)",
                             "(0020,0032)", "(0020,0037)", "(0028,0030)", "(0028,0010)",
                             "(0028,0011)", "(0028,1052)", "(0028,1053)"})
-      if (original.count(tag) != 0) EXPECT_EQ(dump.count(tag) ? dump.at(tag) : "-", original.at(tag)) << tag;
+      if (original.count(tag) != 0) {
+        EXPECT_EQ(dump.count(tag) ? dump.at(tag) : "-", original.at(tag)) << tag;
+      }
     zdtest::DicomPixels reference;
     ASSERT_TRUE(zdtest::ReadDicomPixels(PhantomSlice(), reference));
     // (DCMTK has no JPEG 2000 decoder: GDCM reads those pixels below.)
@@ -154,7 +156,9 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
       ASSERT_TRUE(zdtest::ReadDicomPixels(raw, gdcm));
       EXPECT_EQ(gdcm.values, reference.values);
     }
-    if (HasTool("dciodvfy")) EXPECT_EQ(ValidatorErrors(path), std::vector<std::string>());
+    if (HasTool("dciodvfy")) {
+      EXPECT_EQ(ValidatorErrors(path), std::vector<std::string>());
+    }
   }
 }
 
