@@ -10,10 +10,12 @@
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
+#include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/WndManager.h"
 #include "widgets/managers/ArtProvider.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
@@ -40,6 +42,7 @@ bool Application::OnInit() {
   const bool debugDialog = debugDialogValue != 0, uniqueInstance = uniqueInstanceValue != 0;
   // A load fills the volume the views show.
   SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  InstallCoreHooks();
 
   if (uniqueInstance) {
     m_checker.reset(new wxSingleInstanceChecker(wxString::Format("VoruzoApp-%s", wxGetUserId())));
@@ -101,6 +104,8 @@ int Application::OnExit() {
   // object and its displayed volume go, then the managers and the settings.
   ClearMedicalObjects();
   SetVisuVolumeProvider(nullptr);
+  RemoveCoreHooks();
+  ZenaraDental::VoruzoVisuNotificationHandler::Release();
   ZenaraDental::VoruzoMessageDispatcher::DeleteInstance();
   VoruzoWndManager::DeleteInstance();
   VoruzoDesign::Arts::DeleteInstance();

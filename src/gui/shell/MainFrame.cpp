@@ -178,8 +178,11 @@ void MainFrame::UpdatePatientInformation() {
   } else {
     const MedicalObjectInfo info = GetMedicalObjectInfo(*object);
     wxString text = info.texts[MedicalObjectInfo::kPatient];
-    for (int index : {MedicalObjectInfo::kIdentifier, MedicalObjectInfo::kStudyDate})
-      if (!info.texts[index].empty()) text += "\n" + info.texts[index];
+    if (!info.texts[MedicalObjectInfo::kIdentifier].empty())
+      text += "\n" + info.texts[MedicalObjectInfo::kIdentifier];
+    // A volume without a study date leaves the line out.
+    if (!object->GetStudyDateTime().empty() && !info.texts[MedicalObjectInfo::kStudyDate].empty())
+      text += "\n" + info.texts[MedicalObjectInfo::kStudyDate];
     const auto& d = volume->GetDimensions();
     text += wxString::Format("\n%d x %d x %d", d[0], d[1], d[2]);
     if (!info.texts[MedicalObjectInfo::kVoxelSize].empty())

@@ -13,6 +13,7 @@
 #include "gui/views/ViewKinds.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/VisuLayout.h"
 
 namespace {
 VoruzoCanvas3D* g_sharedCanvas = nullptr;
@@ -196,4 +197,12 @@ VoruzoViewContainer* VoruzoCanvas3D::GetContainer(int viewKind) const {
   for (VoruzoViewContainer* c : GetContainers())
     if (c->GetViewKind() == viewKind) return c;
   return nullptr;
+}
+
+bool VoruzoCanvas3D::HoldsPipelineWindow(const CPipelineWnd* window) const {
+  const CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
+  if (!window || !layout) return false;
+  for (const CPipelineWnd* view : layout->GetViews())
+    if (view == window) return true;
+  return false;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CanvasLayoutViews;
+class CPipelineWnd;
 class CVisuVolume;
 class VoruzoViewContainer;
 class VoruzoViewToolBarNotificationHandler;
@@ -49,6 +50,8 @@ class VoruzoCanvas3D : public wxPanel {
   void SetVolume(CVisuVolume* volume);
   CVisuVolume* GetVolume() const { return m_volume; }
   CanvasLayoutViews* GetLayoutViews() const { return m_views.get(); }
+  // True when the library window is one of the views of the current layout.
+  bool HoldsPipelineWindow(const CPipelineWnd* window) const;
   void SetToolBarHandler(VoruzoViewToolBarNotificationHandler* handler);
 
   // Pending brightness and contrast (percent): stored when different, forwarded at once only

@@ -6,6 +6,7 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParameters.h"
 
@@ -29,6 +30,9 @@ VoruzoView3D::VoruzoView3D(wxWindow* parent, int layoutKind, bool sharedCanvas,
 }
 
 VoruzoView3D::~VoruzoView3D() {
+  // The library's callbacks must not reach a view that is gone.
+  if (auto* handler = ZenaraDental::VoruzoVisuNotificationHandler::GetExistingInstance())
+    handler->ForgetView3DHandler(this);
   if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetToolBarHandler(nullptr);
 }
 
@@ -61,6 +65,8 @@ void VoruzoView3D::ActivateView() {
   VoruzoCanvas3D* canvas = GetCanvas();
   if (!canvas) return;
   canvas->SetToolBarHandler(this);
+  // The view that holds the shared canvas receives the library's callbacks.
+  if (m_sharedCanvas) ZenaraDental::VoruzoVisuNotificationHandler::GetInstance()->SetView3DHandler(this);
   canvas->SetVolume(Voruzo::AppManager::Get()->GetDisplayedVolume());
   m_singleView = false;
   canvas->SetLayout(m_layoutKind, true);

@@ -6,10 +6,12 @@
 #include <wx/panel.h>
 
 #include "gui/views/ViewContainer.h"
+#include "appcore/mediator/VoruzoNotificationHandler.h"
 
 class VoruzoCanvas3D;
 
-class VoruzoView : public wxPanel {
+// A panel that is also a receiver of the mediator's notifications for its context.
+class VoruzoView : public wxPanel, public ZenaraDental::VoruzoNotificationHandlerDefault {
  public:
   VoruzoView(wxWindow* parent, wxWindowID id, const wxString& name);
   virtual void ActivateView() {}

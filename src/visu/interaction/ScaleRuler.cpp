@@ -66,6 +66,12 @@ void CScaleRuler::SetPixelSize(double x, double y) {
   Modified();
 }
 
+int CScaleRuler::GetDepth(int edge) const {
+  const int margin = m_margin[edge == 0 ? 1 : 0];
+  const double longest = m_longTickPeriod > 1 ? 2.5 * m_tickLength : double(m_tickLength);
+  return margin + static_cast<int>(std::ceil(longest)) + 1;
+}
+
 double CScaleRuler::TickStep(int a) const {
   return m_pixelSizeKnown ? m_tickSpacing[a] / m_pixelSize[a] : 2.0 * m_tickSpacing[a];
 }

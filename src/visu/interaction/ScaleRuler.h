@@ -23,6 +23,9 @@ class CScaleRuler : public vtkActor2D {
   int GetLongTickPeriod() const { return m_longTickPeriod; }
   void SetMargin(int x, int y);
   const int* GetMargin() const { return m_margin; }
+  // Pixels the ruler along the bottom (0) or left (1) edge reaches in from that edge, long ticks
+  // included: texts placed beyond it stay clear of the ticks.
+  int GetDepth(int edge) const;
   // World units per display pixel; a pair with a zero is ignored.
   void SetPixelSize(double x, double y);
   bool IsPixelSizeKnown() const { return m_pixelSizeKnown; }

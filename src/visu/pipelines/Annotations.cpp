@@ -117,6 +117,26 @@ void CTextOverlay2D::SetFontSize(int n) {
   for (vtkTextMapper* m : Mappers) m->GetTextProperty()->SetFontSize(n);
 }
 
+bool CTextOverlay2D::GetTextBox(vtkViewport* viewport, int i, int box[4]) const {
+  if (i < 0 || i > 3 || !Mappers[i] || !Actors[i] || !Actors[i]->GetVisibility() ||
+      LineCount(Mappers[i]) == 0)
+    return false;
+  int size[2] = {0, 0};
+  Mappers[i]->GetSize(viewport, size);
+  const double* at = Actors[i]->GetPosition();
+  vtkTextProperty* p = Mappers[i]->GetTextProperty();
+  double x0 = at[0], y0 = at[1];
+  if (p->GetJustification() == VTK_TEXT_RIGHT) x0 -= size[0];
+  else if (p->GetJustification() == VTK_TEXT_CENTERED) x0 -= size[0] / 2.0;
+  if (p->GetVerticalJustification() == VTK_TEXT_TOP) y0 -= size[1];
+  else if (p->GetVerticalJustification() == VTK_TEXT_CENTERED) y0 -= size[1] / 2.0;
+  box[0] = static_cast<int>(std::floor(x0));
+  box[1] = static_cast<int>(std::floor(y0));
+  box[2] = box[0] + size[0];
+  box[3] = box[1] + size[1];
+  return true;
+}
+
 void CTextOverlay2D::Measure(vtkViewport* viewport, int* w, int* h) {
   for (int i = 0; i < 4; ++i) {
     int size[2] = {0, 0};
@@ -164,6 +184,14 @@ void CTextOverlay2D::ReleaseGraphicsResources(vtkWindow* window) {
 }
 
 vtkStandardNewMacro(CAnnotations);
+
+void CAnnotations::SetEdgeInsets(int left, int bottom) {
+  if (left == LeftInset && bottom == BottomInset) return;
+  LeftInset = left;
+  BottomInset = bottom;
+  LastSize[0] = LastSize[1] = 0;  // placed again at the next render
+  Modified();
+}
 
 void CAnnotations::SetCornerText(unsigned corner, const char* text) {
   if (corner > 3 || !text || Templates[corner] == text) return;
@@ -247,7 +275,8 @@ bool CAnnotations::Rebuild(vtkViewport* viewport, int W, int H) {
   }
   CurrentFontSize = CompressFontSize(n);
   SetFontSize(CurrentFontSize);
-  const double positions[4][2] = {{5, 5}, {W - 5.0, 5}, {5, H - 5.0}, {W - 5.0, H - 5.0}};
+  const double left = LeftInset, bottom = BottomInset;
+  const double positions[4][2] = {{left, bottom}, {W - 5.0, bottom}, {left, H - 5.0}, {W - 5.0, H - 5.0}};
   for (int i = 0; i < 4; ++i) {
     Actors[i]->SetPosition(positions[i][0], positions[i][1]);
     Actors[i]->SetProperty(GetProperty());

@@ -31,6 +31,9 @@ class CTextOverlay2D : public vtkActor2D {
   int GetCurrentFontSize() const { return CurrentFontSize; }
   // The text shown at place i (0..3), for tests.
   std::string GetShownText(int i) const;
+  // The viewport pixels (x0, y0, x1, y1) the text at place i covers after the last render;
+  // false when it shows nothing.
+  bool GetTextBox(vtkViewport* viewport, int i, int box[4]) const;
 
   int RenderOpaqueGeometry(vtkViewport* viewport) override;
   int RenderOverlay(vtkViewport* viewport) override;
@@ -80,6 +83,9 @@ class CAnnotations : public CTextOverlay2D {
   // The corner texts with their placeholders filled.
   void BuildCornerTexts();
   std::string GetCornerText(int corner) const { return Built[corner & 3]; }
+  // Distance of the texts from the left and the bottom edges (5 pixels by default), so that
+  // rulers drawn along those edges do not run through them.
+  void SetEdgeInsets(int left, int bottom);
 
  protected:
   CAnnotations() { CreateTextActors(); }
@@ -91,6 +97,8 @@ class CAnnotations : public CTextOverlay2D {
   double SliceValue = 0.0;
   double SliceSpacing = -1.0;
   double ZoomValue = 1.0;
+  int LeftInset = 5;
+  int BottomInset = 5;
 };
 
 class COrientationLetters2D : public CTextOverlay2D {

@@ -164,6 +164,8 @@ bool CPipeline2D::Create(int pipelineType, IViewWindow* parent, bool placeInPare
   m_scaleRuler->GetProperty()->SetColor(rulerColour[0], rulerColour[1], rulerColour[2]);
   m_scaleRuler->SetMargin(2, 2);
   m_overlayRenderer->AddActor2D(m_scaleRuler);
+  // The corner texts start beyond the rulers' ticks, with a small gap.
+  m_annotations->SetEdgeInsets(m_scaleRuler->GetDepth(1) + 3, m_scaleRuler->GetDepth(0) + 3);
   m_annotations->VisibilityOn();
   m_created = true;
   return true;

@@ -305,6 +305,37 @@ TEST(VolumeLoading, SlicesOfEveryEncodingGiveTheSameVolumeInPlaceOrCopied) {
   EXPECT_EQ(std::memcmp(target.voxels.data(), reference.voxels.data(), target.voxels.size()), 0);
 }
 
+TEST(VolumeLoading, StudyDateIsEmptyWhenTheSeriesCarriesNone) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  ASSERT_GE(sources.size(), 2u);
+  const std::vector<std::string> two(sources.begin(), sources.begin() + 2);
+  struct Case {
+    const char* date;  // null: no Study Date nor Study Time
+    const char* expected;
+  } cases[] = {{"20210305", "2021-03-05 @ 10:15:00"}, {nullptr, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date ? c.date : "none");
+    const std::string folder = zdtest::MakeTempDir();
+    const std::vector<std::string> files =
+        medtest::WriteSeries(folder, two, [&](int i, DcmDataset& s) {
+          SetZ(s, 100 + 5.0 * i);
+          s.findAndDeleteElement(DCM_StudyDate);
+          s.findAndDeleteElement(DCM_StudyTime);
+          if (c.date) {
+            s.putAndInsertString(DCM_StudyDate, c.date);
+            s.putAndInsertString(DCM_StudyTime, "101500");
+          }
+          return true;
+        });
+    RecordingCallback target;
+    VoruzoSimpleVolumeDataSetHelper reader(files.front(), &target);
+    ASSERT_EQ(reader.ReadFirstInstance(files.front()), 1);
+    ASSERT_TRUE(reader.LoadSeries(files)) << reader.GetLastError();
+    EXPECT_EQ(target.information.studyDateTime, c.expected);
+  }
+}
+
 TEST(VolumeLoading, PatientNameKeepsAnInnerApostrophe) {
   EXPECT_EQ(QuoteStrippedText("O'Brien"), "O'Brien");
   EXPECT_EQ(QuoteStrippedText("'abc'"), "abc");

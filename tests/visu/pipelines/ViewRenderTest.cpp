@@ -11,12 +11,14 @@
 #include <vtkNew.h>
 #include <vtkPlanes.h>
 #include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkUnsignedCharArray.h>
 
 #include "PipelineTestSupport.h"
+#include "visu/interaction/ScaleRuler.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/Pipeline3D.h"
@@ -211,6 +213,21 @@ TEST_F(PhantomLayout, SingleViewsFitAndShowTheirLetters) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(letters->GetLetter(i), c.letters[i]) << i;
     EXPECT_GE(letters->GetCurrentFontSize(), letters->GetMinimumFontSize());
     EXPECT_GE(view->GetAnnotations()->GetCurrentFontSize(), 6);
+    // No corner text runs through the rulers along the bottom and left edges.
+    int shown = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+      int box[4];
+      if (!view->GetAnnotations()->GetTextBox(view->GetOverlayRenderer(), corner, box)) continue;
+      ++shown;
+      for (int edge = 0; edge < 2; ++edge) {
+        double r[6];
+        view->GetScaleRuler()->GetRulerGeometry(edge)->GetBounds(r);
+        const bool apart = box[2] < r[0] || box[0] > r[1] || box[3] < r[2] || box[1] > r[3];
+        EXPECT_TRUE(apart) << "corner " << corner << " text " << box[0] << "," << box[1] << " - "
+                           << box[2] << "," << box[3] << " meets ruler " << edge;
+      }
+    }
+    EXPECT_GE(shown, 2);
     pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
     pltest::SavePng(p, std::string("phantom_") + c.type);
   }

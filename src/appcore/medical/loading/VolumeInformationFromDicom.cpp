@@ -136,7 +136,9 @@ void VoruzoSimpleVolumeDataSetHelper::BuildInformation(VolumeInformation& info) 
     info.patientId = QuoteStrippedText(Text(m_patient->patientID));
     info.referringPhysician =
         QuoteStrippedText(m_study->referringPhysicianName.ToString(" ", " ", ZenaraDental::TextEncoding::Utf8));
-    info.studyDateTime = QuoteStrippedText(m_study->studyDate.FormatWith("%Y-%m-%d @ %H:%M:%S"));
+    // A series without a study date has none: never the data model's 1900 default.
+    if (!m_study->studyDate.IsUnset())
+      info.studyDateTime = QuoteStrippedText(m_study->studyDate.FormatWith("%Y-%m-%d @ %H:%M:%S"));
     info.studyId = QuoteStrippedText(Text(m_study->studyID));
     info.studyDescription = QuoteStrippedText(Text(m_study->studyDescription));
     info.seriesInstanceUid = QuoteStrippedText(m_series->seriesInstanceUID.GetValue());

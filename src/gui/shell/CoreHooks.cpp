@@ -1,0 +1,76 @@
+#include "gui/shell/CoreHooks.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+
+#include "gui/shell/AppManager.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/FloatingFrame.h"
+#include "gui/views/View3D.h"
+#include "gui/views/WndManager.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
+
+namespace Voruzo {
+
+namespace {
+
+using ZenaraDental::VoruzoVisuNotificationHandler;
+
+bool ViewShows(VoruzoView3D* view, const CPipelineWnd* window) {
+  VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
+  return canvas && canvas->HoldsPipelineWindow(window);
+}
+
+int ShowBox(const wxString& text, const wxString& caption, long style) {
+  if (!wxThread::IsMain()) {
+    // Another thread never blocks on a window: the box opens later on the GUI thread and the
+    // caller gets the answer a closed box gives.
+    if (wxTheApp) wxTheApp->CallAfter([text, caption, style] {
+      wxMessageBox(text, caption, style & ~(wxYES_NO | wxCANCEL), wxTheApp->GetTopWindow());
+    });
+    return (style & wxYES_NO) ? wxNO : wxOK;
+  }
+  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  return wxMessageBox(text, caption, style, parent);
+}
+
+void SetCreationMode(bool active, const wxString& statusText) {
+  // Floating frames stay open while an object is being drawn in them.
+  VoruzoWndManager::GetInstance()->SetFramesKeepOpen(active);
+  ZenaraDental::VoruzoMessage message(ZenaraDental::kMessageStatus, statusText, -1.0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+}
+
+ZenaraDental::VoruzoNotificationHandlerDefault* FindHandler(CPipelineWnd* window) {
+  return FindViewOfPipelineWindow(window);
+}
+
+}  // namespace
+
+VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window) {
+  if (!window) return nullptr;
+  if (MainFrame* frame = AppManager::Get()->GetMainFrame())
+    if (VoruzoView3D* view = frame->GetCurrentView(); ViewShows(view, window)) return view;
+  for (const auto& entry : VoruzoWndManager::GetInstance()->GetFrames())
+    if (VoruzoView3D* view = entry.first->GetView(); ViewShows(view, window)) return view;
+  return nullptr;
+}
+
+void InstallCoreHooks() {
+  ZenaraDental::SetMessageBoxHook(&ShowBox);
+  VoruzoVisuNotificationHandler::SetCreationModeSetter(&SetCreationMode);
+  VoruzoVisuNotificationHandler::SetViewHandlerFinder(&FindHandler);
+}
+
+void RemoveCoreHooks() {
+  ZenaraDental::SetMessageBoxHook(nullptr);
+  VoruzoVisuNotificationHandler::SetCreationModeSetter(nullptr);
+  VoruzoVisuNotificationHandler::SetViewHandlerFinder(nullptr);
+}
+
+}  // namespace Voruzo

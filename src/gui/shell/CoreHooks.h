@@ -1,0 +1,18 @@
+// The application shell's answers to the questions the core layer asks of the windows: which 3D
+// view shows a library window, what entering or leaving object creation does to the window, and
+// how a modal message box is shown. Installed at start-up, removed at exit.
+#pragma once
+
+class CPipelineWnd;
+class VoruzoView3D;
+
+namespace Voruzo {
+
+void InstallCoreHooks();
+void RemoveCoreHooks();
+
+// The 3D view (of the notebook or of a floating frame) whose canvas holds the library window;
+// null when none does.
+VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window);
+
+}  // namespace Voruzo
