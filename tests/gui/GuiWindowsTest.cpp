@@ -14,17 +14,26 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GuiTestSupport.h"
 #include "VisuProbe.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "gui/canvas/CanvasLayoutViews.h"
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/VisuVolumeAccess.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/CanvasLayout.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
+#include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/shell/VolumeFiles.h"
@@ -83,6 +92,7 @@ class ProgramFixture : public ::testing::Test {
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
     SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+    Voruzo::InstallCoreHooks();
     VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
     m_frame = new Voruzo::MainFrame("Morvantis test", wxPoint(0, 0), wxSize(900, 700));
     Voruzo::AppManager::Get()->SetMainFrame(m_frame);
@@ -97,6 +107,8 @@ class ProgramFixture : public ::testing::Test {
     }
     ClearMedicalObjects();
     SetVisuVolumeProvider(nullptr);
+    Voruzo::RemoveCoreHooks();
+    ZenaraDental::VoruzoVisuNotificationHandler::Release();
     Voruzo::AppManager::DeleteInstance();
   }
 
@@ -174,6 +186,41 @@ class ProgramFixture : public ::testing::Test {
       }, 60);
       EXPECT_TRUE(shown) << what << " view " << GetViewKindKeyword(kind) << " non-black " << fraction;
     }
+  }
+
+  // The core's questions to the window, answered by the hooks the shell installs: the view of a
+  // library window, the creation mode's status text, a message box from another thread.
+  void ExpectCoreHooksReachTheWindow() {
+    VoruzoCanvas3D* canvas = Canvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->GetLayoutViews()->GetLayout(), nullptr);
+    const auto& windows = canvas->GetLayoutViews()->GetLayout()->GetViews();
+    ASSERT_FALSE(windows.empty());
+    for (CPipelineWnd* window : windows)
+      EXPECT_EQ(Voruzo::FindViewOfPipelineWindow(window), m_frame->GetCurrentView());
+    EXPECT_EQ(Voruzo::FindViewOfPipelineWindow(nullptr), nullptr);
+    auto* bridge = ZenaraDental::VoruzoVisuNotificationHandler::GetInstance();
+    EXPECT_EQ(bridge->GetView3DHandler(),
+              static_cast<ZenaraDental::VoruzoNotificationHandlerDefault*>(m_frame->GetCurrentView()));
+
+    struct Recorder : ZenaraDental::VoruzoMessageHandler {
+      void OnMessage(ZenaraDental::VoruzoMessage* m) override { texts.push_back(m->GetText()); }
+      std::vector<wxString> texts;
+    } recorder;
+    auto* dispatcher = ZenaraDental::VoruzoMessageDispatcher::GetInstance();
+    dispatcher->Register(&recorder, ZenaraDental::kMessageStatus);
+    bridge->OnObjectCreation(0, nullptr, false);
+    bridge->OnObjectCreation(1, nullptr, false);
+    dispatcher->Unregister(&recorder);
+    EXPECT_EQ(recorder.texts, (std::vector<wxString>{"Creation Mode: double click to terminate.", "Ready"}));
+
+    // From a worker thread no box opens: the caller gets the closed box's answer at once.
+    int answer = -1;
+    std::thread worker([&] {
+      answer = ZenaraDental::ShowMessageBox("text", "caption", wxYES_NO | wxICON_QUESTION);
+    });
+    worker.join();
+    EXPECT_EQ(answer, wxNO);
   }
 
   Voruzo::MainFrame* m_frame = nullptr;
@@ -285,6 +332,7 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   }
   m_frame->GetNotebook()->SetSelection(0);
   ASSERT_TRUE(WaitForViews());
+  ExpectCoreHooksReachTheWindow();
 }
 
 TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFirst) {

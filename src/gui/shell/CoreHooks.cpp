@@ -1,6 +1,7 @@
 #include "gui/shell/CoreHooks.h"
 
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
@@ -28,11 +29,9 @@ bool ViewShows(VoruzoView3D* view, const CPipelineWnd* window) {
 
 int ShowBox(const wxString& text, const wxString& caption, long style) {
   if (!wxThread::IsMain()) {
-    // Another thread never blocks on a window: the box opens later on the GUI thread and the
-    // caller gets the answer a closed box gives.
-    if (wxTheApp) wxTheApp->CallAfter([text, caption, style] {
-      wxMessageBox(text, caption, style & ~(wxYES_NO | wxCANCEL), wxTheApp->GetTopWindow());
-    });
+    // Another thread never blocks on a window: the text goes to the log and the caller gets
+    // the answer a closed box gives.
+    wxLogWarning("%s: %s", caption, text);
     return (style & wxYES_NO) ? wxNO : wxOK;
   }
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;

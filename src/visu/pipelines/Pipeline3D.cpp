@@ -191,8 +191,11 @@ void CPipeline3D::ResetCamera() {
   // Patient direction -y and +z expressed in volume axes (D is orthonormal: its transpose).
   const double front[3] = {-D[3], -D[4], -D[5]};
   const double head[3] = {D[6], D[7], D[8]};
-  camera->SetPosition(focal[0] + front[0] * distance, focal[1] + front[1] * distance,
-                      focal[2] + front[2] * distance);
+  // The fit above keeps the whole box (corners of air included) in view whatever the rotation;
+  // the patient inside fills the view better from a little closer.
+  const double closer = 0.7 * distance;
+  camera->SetPosition(focal[0] + front[0] * closer, focal[1] + front[1] * closer,
+                      focal[2] + front[2] * closer);
   camera->SetViewUp(head);
   m_renderer->ResetCameraClippingRange();
   m_cameraSet = true;
