@@ -20,7 +20,9 @@
 #include "GuiTestSupport.h"
 #include "VisuProbe.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
@@ -221,6 +223,18 @@ class ProgramFixture : public ::testing::Test {
     });
     worker.join();
     EXPECT_EQ(answer, wxNO);
+
+    // Voxel sizes are written in the unit of the user's settings.
+    struct UnitCase {
+      int unit;
+      const char* text;
+    } units[] = {{2, "1inx1inx500mil"}, {1, "1000milx1000milx500mil"}, {0, "25.4mmx25.4mmx12.7mm"}};
+    for (const UnitCase& u : units) {
+      ZenaraDental::VoruzoParamUnits(u.unit).Save(wxString());
+      MedicalObjectInfo info;
+      info.SetVoxelSizeInfo(25.4, 25.4, 12.7);
+      EXPECT_EQ(info.texts[MedicalObjectInfo::kVoxelSize], wxString(u.text)) << u.unit;
+    }
   }
 
   Voruzo::MainFrame* m_frame = nullptr;

@@ -12,6 +12,9 @@
 #include "gui/views/View3D.h"
 #include "gui/views/WndManager.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/medical/MedicalObjectInfo.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/text/Units.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
@@ -45,6 +48,14 @@ void SetCreationMode(bool active, const wxString& statusText) {
   ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
 }
 
+// A voxel length in the unit of the user's settings.
+wxString VoxelLength(double millimetres) {
+  ZenaraDental::VoruzoParamUnits units;
+  units.Load(wxString());
+  const int unit = units.GetUnit();
+  return ZenaraDental::FormatLength(unit, ZenaraDental::MillimetresToUnit(unit, millimetres));
+}
+
 ZenaraDental::VoruzoNotificationHandlerDefault* FindHandler(CPipelineWnd* window) {
   return FindViewOfPipelineWindow(window);
 }
@@ -64,12 +75,14 @@ void InstallCoreHooks() {
   ZenaraDental::SetMessageBoxHook(&ShowBox);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(&SetCreationMode);
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(&FindHandler);
+  SetVoxelLengthFormatter(&VoxelLength);
 }
 
 void RemoveCoreHooks() {
   ZenaraDental::SetMessageBoxHook(nullptr);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(nullptr);
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(nullptr);
+  SetVoxelLengthFormatter(nullptr);
 }
 
 }  // namespace Voruzo

@@ -1,6 +1,6 @@
 // The application shell's answers to the questions the core layer asks of the windows: which 3D
 // view shows a library window, what entering or leaving object creation does to the window, and
-// how a modal message box is shown. Installed at start-up, removed at exit.
+// how a modal message box is shown, and in which unit voxel sizes are written. Installed at start-up, removed at exit.
 #pragma once
 
 class CPipelineWnd;

@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "gui/shell/AppManager.h"
+#include "gui/shell/AUITabArt.h"
 #include "gui/shell/Arts.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
@@ -66,6 +67,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   m_notebook = new wxAuiNotebook(m_viewsPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_NB_TOP | wxAUI_NB_TAB_FIXED_WIDTH | wxNO_BORDER);
   m_notebook->SetBackgroundColour(arts->GetBackground3D());
+  m_notebook->SetArtProvider(new VoruzoDesign::AUITabArt(GetLayoutDirection()));
   sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 0);
   m_viewsPanel->SetSizer(sizer);
   m_splitter->SplitVertically(m_toolsPanel, m_viewsPanel, 195);

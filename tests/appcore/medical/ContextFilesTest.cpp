@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/context/ContextManager.h"
 #include "appcore/medical/context/VoruzoContext.h"
+#include "appcore/params/VoruzoParamMeasure.h"
+#include "appcore/params/VoruzoParameters.h"
 
 namespace {
 
@@ -156,6 +159,71 @@ TEST_F(ContextFiles, CommentLineBreaksAndPartsRoundTrip) {
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(last, "VisuLayout");
   EXPECT_EQ(document.GetRoot()->GetAttribute("Version"), "5.0.0.0");
+}
+
+// An older context whose view page keeps a measure in its parameters while its volume part holds
+// no object is recovered: its visual parts go, so the page reads its parameters again. A volume
+// part with an object, or a context of the current form, stays as it is.
+TEST_F(ContextFiles, OlderContextWithoutObjectsLosesItsEmptyVisualParts) {
+  using ZenaraDental::VoruzoParamMeasure;
+  using ZenaraDental::VoruzoParameters;
+  const char* const kEmptyVolume =
+      "<VolumeContext><Measures version=\"1\">\n  <Global visibility=\"1\"/>\n</Measures>"
+      "<Resamples version=\"1.2\"><Global visibility=\"1\"/></Resamples>"
+      "<Canals version=\"1\"><Global visibility=\"1\"/></Canals>"
+      "<Implants version=\"1.1\"><Global visibility=\"1\"/></Implants>"
+      "<Segmentations version=\"1\"><Global visibility=\"1\"/></Segmentations></VolumeContext>";
+  const std::string withImplant = [&] {
+    std::string text = kEmptyVolume;
+    const std::string group = "<Implants version=\"1.1\"><Global visibility=\"1\"/>";
+    text.insert(text.find(group) + group.size(), "<Implant id=\"3\"/>");
+    return text;
+  }();
+  struct Case {
+    const char* name;
+    const char* version;
+    bool measure;
+    std::string volume;
+    bool recovered;
+  } cases[] = {
+      {"older, empty", "3.0", true, kEmptyVolume, true},
+      {"older, with an implant", "3.0", true, withImplant, false},
+      {"older, no measure in the pages", "3.0", false, kEmptyVolume, false},
+      {"current form", "5.0.0.0", true, kEmptyVolume, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = zdtest::MakeTempDir();
+    const wxFileName file = Path(folder, "old.xml");
+    {
+      VoruzoContext context;
+      ASSERT_TRUE(context.Load(file, Path(folder, "old.vol")));
+      VoruzoParameters parameters;
+      if (c.measure) parameters.Add(VoruzoParameters::Measure, VoruzoParamMeasure());
+      wxXmlDocument part;
+      part.SetRoot(parameters.WriteXml());
+      wxStringOutputStream text;
+      ASSERT_TRUE(part.Save(text));
+      context.SetPart(text.GetString(), "Parameters", "Implantology", "Oblique Slicing");
+      context.SetPart(wxString::FromUTF8(c.volume.c_str()), "VisuVolume", "", "");
+      context.SetPart("<LayoutContext version=\"1.01\"/>", "VisuLayout", "Implantology", "4 Views");
+      context.SetPart("<LayoutContext version=\"1.01\"/>", "VisuLayout", "Implantology", "Implants");
+      ASSERT_TRUE(context.Save());
+    }
+    {
+      wxXmlDocument document(file.GetFullPath());
+      document.GetRoot()->DeleteAttribute("Version");
+      document.GetRoot()->AddAttribute("Version", c.version);
+      ASSERT_TRUE(document.Save(file.GetFullPath()));
+    }
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(file, Path(folder, "old.vol")));
+    wxString part;
+    EXPECT_EQ(context.GetPart(part, "VisuVolume", "", ""), !c.recovered);
+    EXPECT_EQ(context.GetPart(part, "VisuLayout", "Implantology", "4 Views"), !c.recovered);
+    EXPECT_EQ(context.GetPart(part, "VisuLayout", "Implantology", "Implants"), !c.recovered);
+    EXPECT_TRUE(context.ReadParameters(nullptr, "Implantology", "Oblique Slicing"));
+  }
 }
 
 TEST_F(ContextFiles, ForeignOrBrokenFilesAreLeftUntouched) {

@@ -7,6 +7,7 @@
 #include <wx/xml/xml.h>
 
 #include "appcore/medical/context/ContextIO.h"
+#include "appcore/params/VoruzoParameters.h"
 #include "datamodel/UIDGenerator.h"
 
 namespace {
@@ -102,6 +103,8 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
     m_root = nullptr;
     return false;
   }
+  // An older context without any object is recovered before its header is brought up to date.
+  CheckOldContext();
   wxString name;
   if (GetName(name) && name.empty()) SetName(_("Analysis"));
   wxString uid;
@@ -256,6 +259,58 @@ void VoruzoContext::RemoveParameters(const wxString& group, const wxString& layo
     m_root->RemoveChild(part);
     delete part;
   }
+}
+
+bool VoruzoContext::CheckOldContext() {
+  if (!m_root || !m_root->HasAttribute("Version") || m_root->GetAttribute("Version") != "3.0")
+    return false;
+  bool measures = false;
+  for (const char* layout : {"4 Views", "Oblique Slicing", "Implants"}) {
+    ZenaraDental::VoruzoParameters parameters;
+    ReadParameters(
+        [&parameters](const wxXmlNode& node) {
+          // The part is the set's element itself, or an envelope around it.
+          const wxXmlNode* element = &node;
+          for (const wxXmlNode* child = node.GetChildren(); child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE &&
+                child->GetName() == ZenaraDental::VoruzoParameters::GetElementName())
+              element = child;
+          parameters.ReadXml(element);
+          return true;
+        },
+        "Implantology", layout);
+    if (parameters.Find(ZenaraDental::VoruzoParameters::Measure)) measures = true;
+  }
+  if (!measures) return false;
+  wxString volume;
+  if (!GetPart(volume, "VisuVolume", wxString(), wxString())) return false;
+  // The first "Measures" start tag of version "1" (not "1.x"), up to the first closing tag of
+  // the segmentations.
+  size_t from = wxString::npos;
+  for (size_t at = volume.find("<Measures version=\"1\""); at != wxString::npos;
+       at = volume.find("<Measures version=\"1\"", at + 1)) {
+    const size_t next = at + wxStrlen("<Measures version=\"1\"");
+    if (next < volume.size() && (volume[next] == '>' || volume[next] == '/' || volume[next] == ' ')) {
+      from = at;
+      break;
+    }
+  }
+  const size_t to = volume.find("</Segmentations>");
+  if (from == wxString::npos || to == wxString::npos || to < from) return false;
+  auto squeeze = [](wxString text) {
+    for (const char* blank : {"\r", "\n", "\t", " "}) text.Replace(blank, "");
+    return text;
+  };
+  // Five empty groups: no measure, resample, canal, implant or segmentation.
+  static const char kEmptyGroups[] =
+      "<Measures version=\"1\"><Global visibility=\"1\"/></Measures>"
+      "<Resamples version=\"1.2\"><Global visibility=\"1\"/></Resamples>"
+      "<Canals version=\"1\"><Global visibility=\"1\"/></Canals>"
+      "<Implants version=\"1.1\"><Global visibility=\"1\"/></Implants>"
+      "<Segmentations version=\"1\"><Global visibility=\"1\"/>";
+  if (squeeze(volume.substr(from, to - from)) != squeeze(kEmptyGroups)) return false;
+  RecoverOldContext();
+  return true;
 }
 
 void VoruzoContext::RecoverOldContext() {

@@ -51,6 +51,10 @@ class VoruzoContext {
                       const wxString& layout) const;
   // Removes the part of that identifier when it is a "Parameters" element.
   void RemoveParameters(const wxString& group, const wxString& layout);
+  // An older ("Version" "3.0") context whose view pages hold measures in their "Parameters"
+  // parts while its volume part holds no object at all: the empty visual parts would hide the
+  // measures, so they are dropped (RecoverOldContext). True when that happened.
+  bool CheckOldContext();
   // Drops the visual parts of the file and writes it ("Version" "0.0").
   void RecoverOldContext();
 
