@@ -1,0 +1,33 @@
+// Graphic objects crossing between the application and the visualisation library travel as plain
+// records: these functions make the library's records from the measure and implant parameters of
+// a parameter set, and the parameters from the records the library delivers.
+#pragma once
+
+#include <vector>
+
+#include "visu/objects/ObjectContainers.h"
+
+namespace ZenaraDental {
+struct MeasurePoint;
+class VoruzoParamGraphicObject;
+class VoruzoParamImplant;
+class VoruzoParameters;
+}  // namespace ZenaraDental
+
+// One record per measure entry, in entry order (types: 0 angle, 1 polyline, 2 segment,
+// 3 resample, 4 root canal; any other gives the "none" row).
+void MakeMeasureContainers(const ZenaraDental::VoruzoParameters& parameters,
+                           CMeasureObjectContainerList& list);
+void MakePointsContainers(const ZenaraDental::VoruzoParameters& parameters,
+                          std::list<CPointsBasedObjectContainer>& list);
+// One record per resample measure (type 3).
+void MakeResampleContainers(const ZenaraDental::VoruzoParameters& parameters,
+                            CResampleObjectContainerList& list);
+void MakeImplantContainers(const ZenaraDental::VoruzoParameters& parameters,
+                           CImplantObjectContainerList& list);
+CVisuPointList ToVisuPointList(const std::vector<ZenaraDental::MeasurePoint>& points);
+// Fills the parameter from an implant record; any other record leaves it unchanged.
+void ImplantContainerToParam(const CGraphicObjectContainer& record,
+                             ZenaraDental::VoruzoParamImplant& parameter);
+void ContainerToGraphicObjectParam(const CGraphicObjectContainer& record,
+                                   ZenaraDental::VoruzoParamGraphicObject& parameter);
