@@ -57,6 +57,28 @@ bool IsSignedIntegerType(int scalarType) {
          scalarType == VTK_INT;
 }
 
+// The target is normally the volume's registered buffer, laid out and filled through the volume;
+// any other buffer (a copy kept beside the displayed voxels) is laid out and filled directly.
+bool LayOutTarget(CVisuVolume* volume, CVolumeBuffer* target, const int dims[3], int bytes,
+                  int bits, bool isSigned) {
+  if (IsVolumeBufferRegistered(target))
+    return volume->AllocateVolumeBuffer(target, dims[0], dims[1], dims[2], bytes, bits, isSigned);
+  return target->SetLayout({dims[0], dims[1], dims[2]}, bytes, bits, isSigned, true) &&
+         target->voxels != nullptr;
+}
+
+bool CopyTargetSlice(CVisuVolume* volume, CVolumeBuffer* target, int z, const uint8_t* data,
+                     size_t sliceBytes) {
+  if (IsVolumeBufferRegistered(target))
+    return volume->CopyVolumeSlice(target, z, data, static_cast<int64_t>(sliceBytes));
+  if (z < 0 || z >= target->depth || target->voxels == nullptr) return false;
+  for (int y = 0; y < target->height; ++y) {
+    const size_t rowBytes = sliceBytes / static_cast<size_t>(target->height);
+    std::memcpy(target->RowAddress(y, z), data + rowBytes * static_cast<size_t>(y), rowBytes);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step,
@@ -159,7 +181,9 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
 
   const int bytes = BytesOf(scalarType);
   if (bytes == 0) return false;
-  const int bits = target->bits > 0 ? target->bits : 8 * bytes;
+  // Stored bits of the displayed voxels (a separate target may still be a blank buffer).
+  const CVolumeBuffer* source = volume->GetVolumeBuffer();
+  const int bits = source && source->bits > 0 && source->bits <= 8 * bytes ? source->bits : 8 * bytes;
   const bool isSigned = IsSignedIntegerType(scalarType);
   const size_t sliceBytes = static_cast<size_t>(newDims[0]) * newDims[1] * bytes;
 
@@ -171,12 +195,10 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
       reslice->Update();
       vtkImageData* out = reslice->GetOutput();
       const auto* voxels = static_cast<const uint8_t*>(out ? out->GetScalarPointer() : nullptr);
-      if (voxels && volume->AllocateVolumeBuffer(target, newDims[0], newDims[1], newDims[2], bytes,
-                                                 bits, isSigned)) {
+      if (voxels && LayOutTarget(volume, target, newDims, bytes, bits, isSigned)) {
         done = true;
         for (int z = 0; z < newDims[2] && done; ++z)
-          done = volume->CopyVolumeSlice(target, z, voxels + sliceBytes * z,
-                                         static_cast<int64_t>(sliceBytes));
+          done = CopyTargetSlice(volume, target, z, voxels + sliceBytes * z, sliceBytes);
       }
     } catch (const std::bad_alloc&) {
       done = false;
@@ -203,13 +225,10 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
       return false;
     }
     reslice = nullptr;
-    if (!volume->AllocateVolumeBuffer(target, newDims[0], newDims[1], newDims[2], bytes, bits,
-                                      isSigned))
-      return false;
+    if (!LayOutTarget(volume, target, newDims, bytes, bits, isSigned)) return false;
     done = true;
     for (int z = 0; z < newDims[2] && done; ++z) {
-      done = volume->CopyVolumeSlice(target, z, slices[static_cast<size_t>(z)].data(),
-                                     static_cast<int64_t>(sliceBytes));
+      done = CopyTargetSlice(volume, target, z, slices[static_cast<size_t>(z)].data(), sliceBytes);
       std::vector<uint8_t>().swap(slices[static_cast<size_t>(z)]);
     }
   }

@@ -322,10 +322,10 @@ int GetCurrentLengthUnit() { return g_lengthUnit; }
 
 double GetUnitFactor(int unit) {
   switch (unit) {
-    case 1:
-      return 39.4;
+    case 1:  // thousandths of an inch
+      return 1000.0 / 25.4;
     case 2:
-      return 0.0394;
+      return 1.0 / 25.4;
     default:
       return 1.0;
   }

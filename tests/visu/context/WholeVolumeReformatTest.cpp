@@ -217,3 +217,47 @@ TEST(WholeVolumeReformat, VolumeReloadsItsNewVoxels) {
   EXPECT_EQ(dims[0], 6);
   EXPECT_EQ(dims[1], 5);
 }
+
+TEST(WholeVolumeReformat, SeparateTargetLeavesTheDisplayedVoxelsAlone) {
+  Volume vol(20, 16, 12, 0.3);
+  CContextVolume* c = vol.v->GetManager()->GetContext();
+  double m0[16] = {0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+  double m1[16] = {0, 0, -1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+  c->SetOrientedMatrix(0, m0);
+  c->SetOrientedMatrix(1, m1);
+  for (ReformatMethod method : {ReformatMethod::Auto, ReformatMethod::BySlices}) {
+    CVolumeBuffer separate;
+    double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    CVisuPointList positions;
+    ReformatSliceRecords records;
+    ASSERT_TRUE(ReformatWholeVolume(vol.v, &separate, 0.6, matrix, positions, records, method));
+    ASSERT_EQ(separate.width, 10);
+    ASSERT_EQ(separate.height, 8);
+    ASSERT_EQ(separate.depth, 6);
+    EXPECT_EQ(positions.size(), 6u);
+    // The displayed volume still holds and shows its own voxels.
+    EXPECT_EQ(vol.v->GetVolumeBuffer()->width, 20);
+    EXPECT_EQ(vol.At(5, 4, 3), ValueAt(5, 4, 3));
+    EXPECT_TRUE(vol.v->HasImage2D());
+    // The same voxels as a reformat of the volume's own buffer.
+    std::vector<int16_t> kept;
+    for (int z = 0; z < 6; ++z)
+      for (int y = 0; y < 8; ++y) {
+        const auto* row = reinterpret_cast<const int16_t*>(separate.RowAddress(y, z));
+        kept.insert(kept.end(), row, row + 10);
+      }
+    if (method == ReformatMethod::BySlices) {
+      double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+      positions.clear();
+      records.clear();
+      ASSERT_TRUE(
+          ReformatWholeVolume(vol.v, vol.v->GetVolumeBuffer(), 0.6, m, positions, records));
+      int differences = 0;
+      for (int z = 0; z < 6; ++z)
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 10; ++x)
+            differences += vol.At(x, y, z) != kept[static_cast<size_t>((z * 8 + y) * 10 + x)];
+      EXPECT_EQ(differences, 0);
+    }
+  }
+}

@@ -102,13 +102,16 @@ TEST(VisuUnits, TextsAndFactors) {
     const char* text;
     double factor;
     int index;
-  } cases[] = {{0, "mm", 1.0, 1}, {1, "mi", 39.4, 0}, {2, "in", 0.0394, 2}, {7, "mm", 1.0, 1}};
+  } cases[] = {{0, "mm", 1.0, 1}, {1, "mi", 1000.0 / 25.4, 0}, {2, "in", 1.0 / 25.4, 2}, {7, "mm", 1.0, 1}};
   for (const auto& c : cases) {
     SetCurrentLengthUnit(c.unit);
     EXPECT_EQ(GetCurrentUnitText(), c.text);
     EXPECT_DOUBLE_EQ(GetCurrentUnitFactor(), c.factor);
     EXPECT_EQ(GetLengthUnitIndex(), c.index);
   }
+  // One inch is exactly 25.4 mm: a 254 mm length reads 10 in and 10000 mil.
+  EXPECT_NEAR(254.0 * GetUnitFactor(2), 10.0, 1e-12);
+  EXPECT_NEAR(254.0 * GetUnitFactor(1), 10000.0, 1e-9);
   SetCurrentLengthUnit(0);
   EXPECT_EQ(GetAngleUnitText(true), "\xC2\xB0");
   EXPECT_EQ(GetAngleUnitText(false), "\xB0");

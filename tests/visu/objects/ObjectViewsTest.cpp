@@ -1,0 +1,163 @@
+// Graphic objects shown by the views of a real layout: actors checked by the pixels they cover.
+#include <gtest/gtest.h>
+
+#include <vtkCylinderSource.h>
+#include <vtkPolyData.h>
+#include <vtkRenderWindow.h>
+#include <vtkSmartPointer.h>
+#include <vtkTriangleFilter.h>
+#include <vtkUnsignedCharArray.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/Volume3DCharger.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/ObjectActors.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+struct Rgb {
+  int r = -1, g = -1, b = -1;
+};
+
+// Colour of a pixel of a view, at a fraction of its viewport (from its bottom-left corner).
+Rgb PixelOf(CPipelineWnd* view, double fx, double fy) {
+  vtkRenderWindow* window = view->GetRenderWindow();
+  view->Render(true);
+  const int* size = window->GetSize();
+  const int px = static_cast<int>(fx * (size[0] - 1) + 0.5);
+  const int py = static_cast<int>(fy * (size[1] - 1) + 0.5);
+  vtkNew<vtkUnsignedCharArray> pixels;
+  window->GetPixelData(px, py, px, py, 0, pixels);
+  if (pixels->GetNumberOfTuples() < 1) return {};
+  return {pixels->GetValue(0), pixels->GetValue(1), pixels->GetValue(2)};
+}
+
+// Where a view shows red (an object coloured red over a grey image).
+struct RedBox {
+  int count = 0, x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, width = 0, height = 0;
+};
+RedBox RedPixels(CPipelineWnd* view) {
+  vtkRenderWindow* window = view->GetRenderWindow();
+  view->Render(true);
+  const int* size = window->GetSize();
+  RedBox box;
+  box.width = size[0];
+  box.height = size[1];
+  vtkNew<vtkUnsignedCharArray> pixels;
+  window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 0, pixels);
+  for (int y = 0; y < size[1]; ++y)
+    for (int x = 0; x < size[0]; ++x) {
+      const unsigned char* c = pixels->GetPointer(3 * (y * size[0] + x));
+      if (c[0] > 120 && c[1] < 60 && c[2] < 60) {
+        ++box.count;
+        box.x0 = std::min(box.x0, x);
+        box.x1 = std::max(box.x1, x);
+        box.y0 = std::min(box.y0, y);
+        box.y1 = std::max(box.y1, y);
+      }
+    }
+  return box;
+}
+
+// A 48 x 40 x 20 volume of 0.5 mm voxels, dark, shown by an axial and a 3D view.
+class ObjectViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_volume = CreateVisuVolume();
+    ASSERT_NE(m_volume, nullptr);
+    CVolumeBuffer* buffer = m_volume->ResetVolumeMemory();
+    ASSERT_TRUE(m_volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
+    std::vector<uint16_t> slice(48 * 40, 0);
+    for (int z = 0; z < 20; ++z)
+      ASSERT_TRUE(m_volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    ASSERT_TRUE(m_volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = 0, level = 2000, width = 1000;
+    ASSERT_TRUE(m_volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
+                                        width, "", ""));
+    m_manager = m_volume->GetManager();
+    m_layout = CVisuLayout::New(&m_host);
+    ASSERT_TRUE(m_layout->CreateLayout(nullptr, kLayout, "", false));
+    m_layout->SetVisuManager(m_manager->GetViewManager());
+    ASSERT_TRUE(m_layout->Update());
+    for (int family : {e_Measure2D, e_Measure3D, e_Resample, e_Implant, e_RootCanal})
+      m_layout->SetGOFlag(family, true);
+    static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
+    RunPendingVisuTasks(true);
+    m_axial = m_manager->FindPipelineWnd(PL_Z);
+    m_view3D = m_manager->FindPipeline3D(PL_3D);
+    ASSERT_NE(m_axial, nullptr);
+    ASSERT_NE(m_view3D, nullptr);
+  }
+  void TearDown() override {
+    if (m_layout && m_manager) m_manager->RemoveLayout(m_layout.get());
+    m_layout.reset();
+    if (m_volume) ReleaseVisuVolume(m_volume);
+    RunPendingVisuTasks(true);
+  }
+
+  CVisuVolume* m_volume = nullptr;
+  CVisuManager* m_manager = nullptr;
+  COffscreenViewWindow m_host{256, 128};
+  std::unique_ptr<CVisuLayout> m_layout;
+  CPipelineWnd* m_axial = nullptr;
+  CPipeline3D* m_view3D = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ObjectViews, ImplantBodyCoversTheMiddleOfBothViews) {
+  // A 4 mm wide, 12 mm long cylinder along z at the volume's centre (voxel units in the scene).
+  vtkNew<vtkCylinderSource> cylinder;
+  cylinder->SetRadius(2.0);
+  cylinder->SetHeight(12.0);
+  cylinder->SetResolution(24);
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputConnection(cylinder->GetOutputPort());
+  triangles->Update();
+  CImplant* implant = CreateImplantObject(e_Implant);
+  ASSERT_NE(implant, nullptr);
+  implant->SetColor(1.0, 0.0, 0.0);
+  implant->SetSpacing(m_volume->GetSpacing().data());
+  ASSERT_TRUE(implant->SetGeometry(triangles->GetOutput(), 12.0, 2.0, 2.0));
+  // The model's axis (y) turned onto z, centred on voxel (23.5, 19.5, 9.5).
+  const double matrix[16] = {1, 0, 0, 23.5, 0, 0, -1, 19.5, 0, 1, 0, 9.5, 0, 0, 0, 1};
+  implant->SetMatrix(matrix);
+  m_manager->GetGraphicObjectsLists()->AddImplant(implant);
+  AddObjectActors(m_manager, implant);
+
+  const Rgb in3D = PixelOf(m_view3D, 0.5, 0.5);
+  EXPECT_GT(in3D.r, 60) << in3D.r << " " << in3D.g << " " << in3D.b;
+  EXPECT_LT(in3D.g, in3D.r / 2);
+  const Rgb corner3D = PixelOf(m_view3D, 0.9, 0.9);
+  EXPECT_LT(corner3D.r, 60);
+  // The axial slice cuts the body: a red ring around the middle of the view, grey inside.
+  const RedBox box = RedPixels(m_axial);
+  pltest::SavePng(pltest::Grab(m_axial->GetRenderWindow()), "implant_axial");
+  pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "implant_3d");
+  ASSERT_GT(box.count, 8);
+  EXPECT_NEAR((box.x0 + box.x1) / 2.0, box.width / 2.0, 4);
+  EXPECT_NEAR((box.y0 + box.y1) / 2.0, box.height / 2.0, 4);
+  // (off the cut lines that cross at the middle)
+  const Rgb inside = PixelOf(m_axial, 0.5 + 5.0 / box.width, 0.5 + 5.0 / box.height);
+  EXPECT_LT(inside.r - inside.g, 30);
+}
