@@ -10,8 +10,12 @@
 #include "visu/objects/GenericObject3D.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
+#include "visu/objects/Measure2D.h"
+#include "visu/objects/Resample.h"
+#include "visu/objects/RootCanal.h"
 #include "visu/objects/Object3DXml.h"
 #include "visu/objects/ObjectActors.h"
+#include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -55,19 +59,184 @@ void ShowAndRender(CVisuManager* manager, int family, bool render3D) {
 
 bool CreateMeasureFromContainer(CVisuVolume* volume, CMeasureObjectContainerList& records,
                                 UnresolvedGraphicObjects* unresolved) {
-  return KeepPointRecords(volume, e_Measure2D, records,
-                          unresolved ? &unresolved->measures : nullptr);
+  CMeasureObjectContainerList* keep = unresolved ? &unresolved->measures : nullptr;
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  if (lists == nullptr) return KeepPointRecords(volume, e_Measure2D, records, keep);
+  CVisuManager* manager = volume->GetManager();
+  DeleteGraphicObjects(manager, e_Measure2D, false);
+  bool all = true;
+  for (CMeasureObjectContainer& r : records) {
+    if (!IsSameGraphicObjectFamily(r.objectType, e_Measure2D)) continue;
+    if (r.points.size() < 2) {
+      all = false;  // malformed: skipped, the rest is read
+      continue;
+    }
+    CMeasure2D* measure = CreateMeasure2D(r.objectType);
+    if (measure == nullptr) {
+      // The kind cannot be made here today: the record stays with the case.
+      Keep(r, keep);
+      all = false;
+      continue;
+    }
+    ApplyRecord(measure, r, volume);
+    measure->SetViewIndex(r.viewIndex);
+    bool accepted = true;
+    for (const CVisuPoint& p : r.points) {
+      const double point[3] = {p.x, p.y, p.z};
+      if (!measure->AddPoint(point)) {
+        accepted = false;
+        break;
+      }
+    }
+    if (!accepted) {
+      delete measure;
+      all = false;
+      continue;
+    }
+    UpdateObjectLine(measure);
+    lists->AddMeasure2D(measure);
+    if (manager->GetAction() == 1) lists->ShowObjectHandles(measure, true, false);
+    r.id = measure->GetId();
+    CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &r, 0);
+    CVisuObserver::GetInstance()->NotifyMeasure(r.objectType, r.id, measure->GetValue(0));
+  }
+  ShowAndRender(manager, e_Measure2D, false);
+  return all;
 }
 
 bool CreateResampleFromContainer(CVisuVolume* volume, CResampleObjectContainerList& records,
                                  UnresolvedGraphicObjects* unresolved) {
-  return KeepPointRecords(volume, e_Resample, records,
-                          unresolved ? &unresolved->resamples : nullptr);
+  CResampleObjectContainerList* keep = unresolved ? &unresolved->resamples : nullptr;
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  if (lists == nullptr) return KeepPointRecords(volume, e_Resample, records, keep);
+  CVisuManager* manager = volume->GetManager();
+  DeleteGraphicObjects(manager, e_Resample, false);
+  bool all = true;
+  bool applied = false;
+  for (CResampleObjectContainer& r : records) {
+    if (!IsSameGraphicObjectFamily(r.objectType, e_Resample)) continue;
+    if (r.points.size() < 2) {
+      all = false;
+      continue;
+    }
+    CResample* resample = CResample::New();
+    if (resample == nullptr) {
+      Keep(r, keep);
+      return false;
+    }
+    ApplyRecord(resample, r, volume);
+    bool accepted = true;
+    for (const CVisuPoint& p : r.points) {
+      const double point[3] = {p.x, p.y, p.z};
+      if (!resample->AddPoint(point)) {
+        accepted = false;
+        break;
+      }
+    }
+    if (!accepted) {
+      delete resample;
+      all = false;
+      continue;
+    }
+    resample->UpdateCurve();
+    resample->SetObliquePos(r.obliquePos);
+    resample->SetPanoPos(r.panoPos);
+    resample->SetWidth(r.width);
+    resample->SetHeight(r.height);
+    resample->SetHeightPos(r.heightPos);
+    resample->SetObliqueAngle(r.obliqueAngle);
+    resample->SetHandleSize(manager->GetDefaultActorScale());
+    lists->AddResample(resample);
+    // One panoramic curve drives the views: the first active one.
+    if (r.active && !applied) {
+      applied = true;
+      resample->SetActive(true);
+      ApplyResampleToViews(manager, resample);
+    } else {
+      resample->SetActive(false);
+    }
+    r.id = resample->GetId();
+    CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &r, 0);
+  }
+  ShowAndRender(manager, e_Resample, false);
+  return all;
 }
 
 bool CreateCanalFromContainer(CVisuVolume* volume, CTubeObjectContainerList& records,
                               UnresolvedGraphicObjects* unresolved) {
-  return KeepPointRecords(volume, e_RootCanal, records, unresolved ? &unresolved->canals : nullptr);
+  CTubeObjectContainerList* keep = unresolved ? &unresolved->canals : nullptr;
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  if (lists == nullptr) return KeepPointRecords(volume, e_RootCanal, records, keep);
+  CVisuManager* manager = volume->GetManager();
+  DeleteGraphicObjects(manager, e_RootCanal, false);
+  bool all = true;
+  for (CTubeObjectContainer& r : records) {
+    if (!IsSameGraphicObjectFamily(r.objectType, e_RootCanal)) continue;
+    if (r.points.size() < 2) {
+      all = false;
+      continue;
+    }
+    CRootCanal* canal = CRootCanal::New();
+    if (canal == nullptr) {
+      Keep(r, keep);
+      return false;
+    }
+    ApplyRecord(canal, r, volume);
+    canal->SetRadius(r.radius);
+    bool accepted = true;
+    for (const CVisuPoint& p : r.points) {
+      const double point[3] = {p.x, p.y, p.z};
+      if (!canal->AddPoint(point)) {
+        accepted = false;
+        break;
+      }
+    }
+    if (!accepted) {
+      delete canal;
+      all = false;
+      continue;
+    }
+    UpdateObjectLine(canal);
+    lists->AddRootCanal(canal);
+    if (manager->GetAction() == 1) lists->ShowObjectHandles(canal, true, false);
+    r.id = canal->GetId();
+    CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &r, 0);
+  }
+  ShowAndRender(manager, e_RootCanal, true);
+  return all;
+}
+
+bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList& points) {
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  if (lists == nullptr || points.size() < 2) return false;
+  CVisuManager* manager = volume->GetManager();
+  CResample* resample = CResample::New();
+  if (resample == nullptr) return false;
+  resample->SetPipelineType(5);
+  resample->SetVisible(true);
+  if (volume->IsSpacingSet()) resample->SetSpacing(volume->GetSpacing().data());
+  for (const CVisuPoint& p : points) {
+    const double point[3] = {p.x, p.y, p.z};
+    if (!resample->AddPoint(point)) {
+      delete resample;
+      return false;
+    }
+  }
+  resample->UpdateCurve();
+  resample->ResetObliquePosition();
+  resample->SetHandleSize(manager->GetDefaultActorScale());
+  for (CVisuLayout* layout : manager->GetLayouts())
+    RemoveGraphicObjectsFromLayout(manager, layout, e_Resample, false);
+  GraphicObjectList previous;
+  lists->GetItems(e_Resample, previous);
+  for (CGraphicObject* o : previous) o->SetActive(false);
+  lists->AddResample(resample);
+  ApplyResampleToViews(manager, resample);
+  ShowAndRender(manager, e_Resample, false);
+  CResampleObjectContainer record;
+  resample->ToResampleContainer(record);
+  CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &record, 0);
+  return true;
 }
 
 bool CreateImplantFromContainer(CVisuVolume* volume, CImplantObjectContainerList& records,
@@ -158,9 +327,45 @@ bool CreateObject3DsFromContainers(CVisuVolume* volume, CGenericObject3DContaine
   return all;
 }
 
-bool GetMeasureContainers(CVisuVolume*, CMeasureObjectContainerList&) { return false; }
-bool GetResampleContainers(CVisuVolume*, CResampleObjectContainerList&) { return false; }
-bool GetCanalContainers(CVisuVolume*, CTubeObjectContainerList&) { return false; }
+namespace {
+// The family's objects of one kind as records, in the lists' order; false (records untouched)
+// when the family has none.
+template <typename Kind, typename List, typename Fill>
+bool FamilyRecords(CVisuVolume* volume, int family, List& records, Fill fill) {
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  GraphicObjectList objects;
+  if (!lists || !lists->GetItems(family, objects) || objects.empty()) return false;
+  records.clear();
+  for (CGraphicObject* o : objects)
+    if (auto* object = dynamic_cast<Kind*>(o)) {
+      typename List::value_type r;
+      fill(object, r);
+      records.push_back(r);
+    }
+  return true;
+}
+}  // namespace
+
+bool GetMeasureContainers(CVisuVolume* volume, CMeasureObjectContainerList& records) {
+  return FamilyRecords<CMeasure2D>(volume, e_Measure2D, records,
+                                   [](CMeasure2D* m, CMeasureObjectContainer& r) {
+                                     m->ToMeasureContainer(r);
+                                   });
+}
+
+bool GetResampleContainers(CVisuVolume* volume, CResampleObjectContainerList& records) {
+  return FamilyRecords<CResample>(volume, e_Resample, records,
+                                  [](CResample* o, CResampleObjectContainer& r) {
+                                    o->ToResampleContainer(r);
+                                  });
+}
+
+bool GetCanalContainers(CVisuVolume* volume, CTubeObjectContainerList& records) {
+  return FamilyRecords<CRootCanal>(volume, e_RootCanal, records,
+                                   [](CRootCanal* o, CTubeObjectContainer& r) {
+                                     o->ToTubeContainer(r);
+                                   });
+}
 
 bool GetImplantContainers(CVisuVolume* volume, CImplantObjectContainerList& records) {
   CGraphicObjectsLists* lists = ListsOf(volume);

@@ -47,6 +47,10 @@ bool GetImplantContainers(CVisuVolume* volume, CImplantObjectContainerList& reco
 bool GetCanalContainers(CVisuVolume* volume, CTubeObjectContainerList& records);
 bool GetGraphicObjectContainers(CVisuVolume* volume, CGenericObject3DContainerList& records);
 
+// A new panoramic curve through `points` (voxel units of the axial plane) made the curve of the
+// views; the curves already there become inactive. False for fewer than two points.
+bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList& points);
+
 // A 3D surface object of a family from an Object3D document.
 bool CreateObject3DFromXml(CVisuVolume* volume, const std::string& object3DText, int typeRow,
                            const double color[3]);

@@ -8,6 +8,7 @@
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
+#include <vtkTransform.h>
 
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
@@ -17,6 +18,10 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/objects/IntersectionDashboard.h"
+#include "visu/objects/Resample.h"
+#include "visu/objects/RootCanal.h"
+#include "visu/interaction/Transform.h"
+#include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -55,7 +60,58 @@ vtkPolyDataMapper* MapperOf3D(CGraphicObject* object, CGraphicItem* item, vtkPro
       return generic->GetMapper();
     }
   }
+  if (auto* canal = dynamic_cast<CRootCanal*>(object))
+    if (item == canal->GetBodyItem()) return canal->GetTubeMapper();
   return nullptr;
+}
+
+// The mapper that draws a line or handle item over a 2D view (the panoramic curve's pieces and
+// the control points of curves); null for items drawn otherwise. `marker` is set for items drawn
+// as a marker at the item's position.
+vtkPolyDataMapper* MapperOf2D(CGraphicObject* object, CGraphicItem* item, CPipelineWnd* view,
+                              CVisuManager* manager, bool* marker) {
+  *marker = false;
+  if (auto* resample = dynamic_cast<CResample*>(object)) {
+    if (view->GetPipelineType() != PL_Z) return nullptr;
+    if (item->kind == kItemPoint) {
+      *marker = true;
+      return resample->GetMarkerMapper();
+    }
+    if (item == resample->GetOffsetCurveItem()) return resample->GetOffsetCurveMapper();
+    if (item->kind == kItemLine) return resample->GetCurveMapper();
+    if (item == resample->GetSegmentLineItem()) return resample->GetSegmentLineMapper();
+    if (item == resample->GetSegmentArrowsItem()) return resample->GetSegmentGlyphMapper();
+    for (int i = 0; i < 2; ++i)
+      if (item == resample->GetLimitLineItem(i))
+        return manager->GetSplitCount(PL_PATH) >= 2 ? resample->GetLimitLineMapper(i) : nullptr;
+    return nullptr;
+  }
+  if (auto* canal = dynamic_cast<CRootCanal*>(object)) {
+    if (item->kind != kItemPoint) return nullptr;
+    *marker = true;
+    return canal->GetMarkerMapper();
+  }
+  return nullptr;
+}
+
+// Scene (voxel) units onto a 2D view's slice frame, flattened onto the slice so that an object
+// drawn in the axial plane shows whatever slice the view is on; markers are placed at their
+// item's position and sized by `scale`. The view transform stays live.
+vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double spacing[3],
+                                               const double* position, double scale) {
+  auto* view2D = dynamic_cast<CPipeline2D*>(view);
+  vtkTransform* viewTransform = view2D ? view2D->GetViewTransform() : nullptr;
+  if (viewTransform == nullptr) return nullptr;
+  auto t = vtkSmartPointer<vtkTransform>::New();
+  t->PostMultiply();
+  if (position) {
+    t->Scale(scale, scale, scale);
+    t->Translate(position[0], position[1], position[2]);
+  }
+  t->Scale(spacing[0], spacing[1], spacing[2]);
+  t->Concatenate(viewTransform->GetLinearInverse());
+  t->Scale(1.0, 1.0, 1e-6);
+  return t;
 }
 
 }  // namespace
@@ -90,8 +146,29 @@ void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipel
       actor->SetPickable(handle || !shown ? 0 : 1);
       view->GetRenderer()->AddActor(actor);
       view->GetRenderer()->ResetCameraClippingRange();
+    } else if (item->kind != kItemBody) {
+      bool marker = false;
+      vtkPolyDataMapper* mapper = MapperOf2D(object, item, view, manager, &marker);
+      if (!mapper && !dynamic_cast<CResample*>(object)) continue;
+      if (dynamic_cast<CResample*>(object) && view->GetPipelineType() != PL_Z) continue;
+      double scale = manager->GetDefaultActorScale();
+      if (auto* resample = dynamic_cast<CResample*>(object)) scale = resample->GetHandleSize();
+      auto transform = OverlayTransform(view, spacing, marker ? item->position : nullptr,
+                                        marker ? scale : 1.0);
+      if (!transform) continue;
+      // An item without a mapper today (a limit line of a single path image) still gets its
+      // actor, so that it can be given one later.
+      if (mapper) actor->SetMapper(mapper);
+      actor->SetUserTransform(transform);
+      actor->GetProperty()->SetColor(item->color);
+      actor->GetProperty()->SetLineWidth(item->kind == kItemLine ? 2.0 : 1.5);
+      actor->GetProperty()->LightingOff();
+      actor->SetVisibility(shown && item->shown ? 1 : 0);
+      actor->SetPickable(shown ? 1 : 0);
+      vtkRenderer* overlay = view->GetOverlayRenderer() ? view->GetOverlayRenderer()
+                                                        : view->GetRenderer();
+      overlay->AddActor(actor);
     } else {
-      if (item->kind != kItemBody) continue;
       // The section of the surface by the view's slice, drawn over the image.
       vtkSmartPointer<vtkPolyDataMapper> mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
       const bool cuts = object->IntersectWithView(view, nullptr, mapper);

@@ -215,7 +215,8 @@ TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
       "</GraphicObjects></VolumeContext>";
   ASSERT_TRUE(c.FromXml(doc));
   EXPECT_FALSE(c.GetFamilyFlag(1));
-  // No object of these kinds can be made here: every record is kept to be written back.
+  // Measures (no measure kind is registered here), implants without their model and
+  // segmentations without their document are kept to be written back.
   const UnresolvedGraphicObjects& kept = c.GetUnresolvedObjects();
   // The one-point measure is malformed and skipped; the measure without "pipelinetype" too.
   ASSERT_EQ(kept.measures.size(), 2u);
@@ -229,13 +230,20 @@ TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
   EXPECT_DOUBLE_EQ(m.points[1].x, 4);
   EXPECT_DOUBLE_EQ(m.points[1].y, 0);
   EXPECT_EQ(kept.measures.back().viewIndex, 2);
-  ASSERT_EQ(kept.resamples.size(), 1u);
-  EXPECT_DOUBLE_EQ(kept.resamples.front().heightPos, 42);  // version 1.1: the z slice index
-  EXPECT_DOUBLE_EQ(kept.resamples.front().obliqueAngle, 0.5);
-  EXPECT_DOUBLE_EQ(kept.resamples.front().width, 30);
-  EXPECT_DOUBLE_EQ(kept.resamples.front().height, -1);
-  ASSERT_EQ(kept.canals.size(), 1u);
-  EXPECT_DOUBLE_EQ(kept.canals.front().radius, 1.25);  // no version: the old radius
+  // The panoramic curve and the canal became objects.
+  EXPECT_TRUE(kept.resamples.empty());
+  EXPECT_TRUE(kept.canals.empty());
+  CResampleObjectContainerList resamples;
+  ASSERT_TRUE(GetResampleContainers(s.volume, resamples));
+  ASSERT_EQ(resamples.size(), 1u);
+  EXPECT_DOUBLE_EQ(resamples.front().heightPos, 42);  // version 1.1: the z slice index
+  EXPECT_DOUBLE_EQ(resamples.front().obliqueAngle, 0.5);
+  EXPECT_DOUBLE_EQ(resamples.front().width, 30);
+  EXPECT_DOUBLE_EQ(resamples.front().height, -1);  // no path image to take a height from
+  CTubeObjectContainerList canals;
+  ASSERT_TRUE(GetCanalContainers(s.volume, canals));
+  ASSERT_EQ(canals.size(), 1u);
+  EXPECT_DOUBLE_EQ(canals.front().radius, 1.25);  // no version: the old radius
   ASSERT_EQ(kept.implants.size(), 1u);  // the one without "ID" is skipped
   EXPECT_EQ(kept.implants.front().name, "ref-1");
   EXPECT_DOUBLE_EQ(kept.implants.front().matrix[3], 4.5);
@@ -256,8 +264,10 @@ TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
   EXPECT_EQ(k2.measures.size(), 2u);
   EXPECT_EQ(k2.implants.size(), 1u);
   EXPECT_EQ(k2.segmentations.front().name, "seg");
-  EXPECT_DOUBLE_EQ(k2.resamples.front().heightPos, 42);
-  EXPECT_DOUBLE_EQ(k2.canals.front().radius, 1.25);
+  ASSERT_TRUE(GetResampleContainers(s.volume, resamples));
+  EXPECT_DOUBLE_EQ(resamples.front().heightPos, 42);
+  ASSERT_TRUE(GetCanalContainers(s.volume, canals));
+  EXPECT_DOUBLE_EQ(canals.front().radius, 1.25);
   EXPECT_EQ(k2.measures.back().viewIndex, 2);
 }
 
