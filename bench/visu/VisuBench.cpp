@@ -6,7 +6,9 @@
 #include <vtkImageData.h>
 #include <vtkImageMapToColors.h>
 #include <vtkImageMapToWindowLevelColors.h>
+#include <vtkImageReslice.h>
 #include <vtkImageResample.h>
+#include <vtkMatrix4x4.h>
 #include <vtkImageShrink3D.h>
 #include <vtkLookupTable.h>
 #include <vtkNew.h>
@@ -27,6 +29,10 @@
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/core/VisuObserver.h"
+#include "visu/context/WholeVolumeReformat.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
 
 namespace {
 
@@ -238,6 +244,108 @@ void BM_VtkWindowLevelSlice(benchmark::State& state) {
 
 BENCHMARK(BM_Lut2DSlice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VtkWindowLevelSlice)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+constexpr double kReformatAngle = 30.0 * 3.14159265358979323846 / 180.0;
+
+// ---- whole-volume reformat --------------------------------------------------------------------
+
+// The displayed volume of a 512 x 512 x 400 16-bit volume of 0.3 mm voxels, oriented planes
+// turned 30 degrees about z; made once.
+CVisuVolume* ReformatSource() {
+  static CVisuVolume* volume = [] {
+    CVisuVolume* v = CreateVisuVolume();
+    CVolumeBuffer& source = Volume(512, 400);
+    CVolumeBuffer* b = v->ResetVolumeMemory();
+    v->AllocateVolumeBuffer(b, 512, 512, 400, 2, 12, false);
+    for (int z = 0; z < 400; ++z) v->CopyVolumeSlice(b, z, source.RowAddress(0, z), 512 * 512 * 2);
+    v->LoadVolumeBuffer(b);
+    const double spacing[3] = {0.3, 0.3, 0.3}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = -1024, level = 400, width = 2000;
+    v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", "");
+    const double c = std::cos(kReformatAngle), s = std::sin(kReformatAngle);
+    // Plane k's normal (third column) is column k of the rotation about z.
+    const double normals[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
+    for (int k = 0; k < 3; ++k) {
+      double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+      for (int r = 0; r < 3; ++r) m[4 * r + 2] = normals[k][r];
+      v->GetManager()->GetContext()->SetOrientedMatrix(k, m);
+    }
+    return v;
+  }();
+  return volume;
+}
+
+// args: step in hundredths of a millimetre (30: the same grid, 60: half the voxels per axis)
+void BM_ReformatWholeVolume(benchmark::State& state) {
+  CVisuVolume* volume = ReformatSource();
+  const double step = state.range(0) / 100.0;
+  double peak = 0;
+  for (auto _ : state) {
+    CVolumeBuffer target;
+    double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    CVisuPointList positions;
+    ReformatSliceRecords records;
+    PeakSampler sampler;
+    if (!ReformatWholeVolume(volume, &target, step, matrix, positions, records)) {
+      state.SkipWithError("reformat refused");
+      break;
+    }
+    peak = std::max(peak, sampler.PeakMiB());
+    benchmark::DoNotOptimize(target.voxels);
+  }
+  state.counters["peak_extra_MiB"] = peak;
+}
+
+// One plain reslicer with the same axes, spacing and output box.
+void BM_PlainResliceOfTheVolume(benchmark::State& state) {
+  CVisuVolume* volume = ReformatSource();
+  const double step = state.range(0) / 100.0;
+  vtkImageData* image = volume->GetImage2D();
+  int dims[3];
+  image->GetDimensions(dims);
+  double spacing[3];
+  image->GetSpacing(spacing);
+  const double centre[3] = {(dims[0] - 1) * spacing[0] / 2, (dims[1] - 1) * spacing[1] / 2,
+                            (dims[2] - 1) * spacing[2] / 2};
+  const double c = std::cos(kReformatAngle), s = std::sin(kReformatAngle);
+  const double rw[3][3] = {{c, s, 0}, {s, -c, 0}, {0, 0, 1}};  // R W
+  vtkNew<vtkMatrix4x4> axes;
+  for (int r = 0; r < 3; ++r) {
+    double t = centre[r];
+    for (int k = 0; k < 3; ++k) {
+      axes->SetElement(r, k, rw[r][k]);
+      t -= rw[r][k] * centre[k];
+    }
+    axes->SetElement(r, 3, t);
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    PeakSampler sampler;
+    vtkNew<vtkImageReslice> reslice;
+    reslice->SetInputData(image);
+    reslice->SetResliceAxes(axes);
+    reslice->SetInterpolationModeToLinear();
+    reslice->SetOutputSpacing(step, step, step);
+    reslice->SetOutputOrigin(0, 0, 0);
+    reslice->SetOutputExtent(0, static_cast<int>((dims[0] - 1) * spacing[0] / step), 0,
+                             static_cast<int>((dims[1] - 1) * spacing[1] / step), 0,
+                             static_cast<int>((dims[2] - 1) * spacing[2] / step));
+    reslice->SetBackgroundLevel(image->GetScalarRange()[0]);
+    reslice->Update();
+    peak = std::max(peak, sampler.PeakMiB());
+    benchmark::DoNotOptimize(reslice->GetOutput()->GetScalarPointer());
+  }
+  state.counters["peak_extra_MiB"] = peak;
+}
+
+BENCHMARK(BM_ReformatWholeVolume)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_PlainResliceOfTheVolume)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "presets/Binding.h"
+#include "processing/ArchDetection.h"
 #include "presets/Containers.h"
 #include "presets/IController.h"
 #include "visu/core/CContextVolume.h"
@@ -13,6 +14,8 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuObserver.h"
 #include "visu/core/VisuViews.h"
+#include "visu/objects/GraphicObjectExchange.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
 
@@ -271,6 +274,40 @@ bool SetOpacity(CVisuVolume* volume, double value, bool render) {
   if (!c) return false;
   c->SetOpacity(value, render);
   return true;
+}
+
+bool AutoCreatePanoramicLine(CVisuVolume* volume) {
+  if (volume == nullptr) return false;
+  VisuFilterProgress progress(kVisuProcessPanoramicCurve);
+  ArchScanInfo scan;
+  volume->GetLutScaleShift(scan.slope, scan.intercept);
+  scan.hasRescale = scan.slope > 0;
+  if (volume->IsSpacingSet()) scan.pixelSpacing = volume->GetSpacing()[0];
+  ArchPointList found;
+  int status = 0;
+  try {
+    if (!DetectDentalArch(*volume->GetVolumeBuffer(), scan, found, &progress)) status = 5;
+  } catch (...) {
+    status = 6;
+  }
+  if (status != 0) {
+    CGraphicObjectContainer record;
+    record.objectType = e_Resample;
+    CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &record, status);
+    return false;
+  }
+  if (found.size() < 2) return false;
+  CVisuPointList points;
+  const bool oriented = volume->IsOrientationSet();
+  const auto& row = volume->GetRowDirection();
+  const auto& column = volume->GetColumnDirection();
+  for (const ArchPoint& p : found) {
+    if (oriented)
+      points.emplace_back(p.x * row[0] + p.y * column[0], p.x * row[1] + p.y * column[1], 0.0);
+    else
+      points.emplace_back(p.x, p.y, 0.0);
+  }
+  return CreatePanoramicCurveFromContainer(volume, points);
 }
 
 void SetNotificationHandler(CVisuInterfaceNotification* handler) {

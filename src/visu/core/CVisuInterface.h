@@ -49,6 +49,11 @@ bool SetFirstTFpoint(CVisuVolume* volume, double value, bool render);
 bool SetSecondTFpoint(CVisuVolume* volume, double value, bool render);
 bool SetOpacity(CVisuVolume* volume, double value, bool render);
 
+// The panoramic curve along the dental arch found in the volume (progress as process 9). A
+// failed detection is reported as object event 2 of a resample record with status 5, an
+// exception inside it with status 6; fewer than two points found: false, nothing reported.
+bool AutoCreatePanoramicLine(CVisuVolume* volume);
+
 void SetNotificationHandler(CVisuInterfaceNotification* handler);
 // The layout rendered at width x height into a TIFF, JPEG or PNG file; 0 when written, else the
 // failure status of the snapshot.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include <vtkPolyData.h>
 #include <vtkTubeFilter.h>
 
+#include "../../processing/ArchDetectionTestVolume.h"
+#include "image/ZDVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -426,4 +429,80 @@ TEST(CurveObjectsExchange, CanalsAndPanoramicCurvesRestored) {
   ASSERT_EQ(app.events.size(), 1u);
   EXPECT_EQ(app.events[0].event, kVisuObjectFinished);
   EXPECT_EQ(app.events[0].type, e_Resample);
+}
+
+namespace {
+
+// A synthetic cone-beam volume with a known arch loaded as the displayed volume.
+struct ArchVolume {
+  explicit ArchVolume(bool withArch) {
+    arch.withArch = withArch;
+    arch.air = 24;  // -1000 HU
+    arch.tissue = 1064;
+    ZDVolume source;
+    EXPECT_TRUE(arch.Fill(source));
+    v = CreateVisuVolume();
+    CVolumeBuffer* b = v->ResetVolumeMemory();
+    EXPECT_TRUE(v->AllocateVolumeBuffer(b, source.width, source.height, source.depth, 2, 12, false));
+    std::vector<uint8_t> slice(static_cast<size_t>(source.width) * source.height * 2);
+    for (int z = 0; z < source.depth; ++z) {
+      for (int y = 0; y < source.height; ++y)
+        std::memcpy(slice.data() + static_cast<size_t>(y) * source.width * 2,
+                    source.RowAddress(y, z), static_cast<size_t>(source.width) * 2);
+      EXPECT_TRUE(v->CopyVolumeSlice(b, z, slice.data(), int64_t(slice.size())));
+    }
+    EXPECT_TRUE(v->LoadVolumeBuffer(b));
+    // An arch 48 mm wide.
+    const double spacing[3] = {0.3, 0.3, 0.3}, orientation[6] = {1, 0, 0, 0, 1, 0};
+    const double origin[3] = {};
+    double slope = 1, intercept = -1024, level = 1500, width = 3000;
+    EXPECT_TRUE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width,
+                                 "", ""));
+  }
+  ~ArchVolume() {
+    ReleaseVisuVolume(v);
+    RunPendingVisuTasks(true);
+  }
+  archtest::SyntheticArch arch;
+  CVisuVolume* v;
+};
+
+}  // namespace
+
+TEST(AutoPanoramicLine, CurveAlongTheDetectedArchOrAReportedFailure) {
+  Application app;
+  HandlerScope handler(&app);
+  EXPECT_FALSE(CVisuInterface::AutoCreatePanoramicLine(nullptr));
+  {
+    ArchVolume vol(true);
+    ASSERT_TRUE(CVisuInterface::AutoCreatePanoramicLine(vol.v));
+    CResampleObjectContainerList curves;
+    ASSERT_TRUE(GetResampleContainers(vol.v, curves));
+    ASSERT_EQ(curves.size(), 1u);
+    const CResampleObjectContainer& curve = curves.front();
+    EXPECT_TRUE(curve.active);
+    ASSERT_GE(curve.points.size(), 2u);
+    // The control points lie on the arch's centre line (within its band), in voxel units.
+    int onArch = 0;
+    for (const CVisuPoint& p : curve.points) {
+      const auto [u, distance] = vol.arch.Nearest({p.x, p.y});
+      if (std::abs(u) < vol.arch.halfWidth - 1) onArch += distance <= 6;
+      EXPECT_DOUBLE_EQ(p.z, 0);
+    }
+    EXPECT_GE(onArch, 2);
+    ASSERT_FALSE(app.events.empty());
+    EXPECT_EQ(app.events.back().status, 0);
+    EXPECT_EQ(app.events.back().type, e_Resample);
+  }
+  app.events.clear();
+  {
+    ArchVolume vol(false);
+    EXPECT_FALSE(CVisuInterface::AutoCreatePanoramicLine(vol.v));
+    ASSERT_EQ(app.events.size(), 1u);
+    EXPECT_EQ(app.events[0].event, kVisuObjectFinished);
+    EXPECT_EQ(app.events[0].type, e_Resample);
+    EXPECT_EQ(app.events[0].status, 5);
+    CResampleObjectContainerList curves;
+    EXPECT_FALSE(GetResampleContainers(vol.v, curves));
+  }
 }

@@ -9,6 +9,7 @@
 #include <vtkUnsignedCharArray.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/core/VisuGuiThread.h"
+#include "visu/objects/CutPlaneLines.h"
+#include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/objects/ObjectActors.h"
@@ -160,4 +163,78 @@ TEST_F(ObjectViews, ImplantBodyCoversTheMiddleOfBothViews) {
   // (off the cut lines that cross at the middle)
   const Rgb inside = PixelOf(m_axial, 0.5 + 5.0 / box.width, 0.5 + 5.0 / box.height);
   EXPECT_LT(inside.r - inside.g, 30);
+}
+
+namespace {
+// Pixels of a view within `tolerance` of a colour (0..1 components).
+int PixelsOfColour(CPipelineWnd* view, const double rgb[3], int tolerance = 40) {
+  vtkRenderWindow* window = view->GetRenderWindow();
+  view->Render(true);
+  const int* size = window->GetSize();
+  vtkNew<vtkUnsignedCharArray> pixels;
+  window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 0, pixels);
+  int count = 0;
+  for (vtkIdType i = 0; i < pixels->GetNumberOfTuples(); ++i) {
+    bool near = true;
+    for (int c = 0; c < 3; ++c)
+      near = near && std::abs(pixels->GetValue(3 * i + c) - static_cast<int>(255 * rgb[c])) <= tolerance;
+    count += near;
+  }
+  return count;
+}
+}  // namespace
+
+TEST_F(ObjectViews, PanoramicCurveAndCanalShowInTheAxialView) {
+  double pano[3];
+  GetPipelineTypeColor(PL_PANO, pano);
+  const int before = PixelsOfColour(m_axial, pano);
+  // An arch across the axial plane (voxel units).
+  CVisuPointList arch;
+  arch.emplace_back(6, 32, 0);
+  arch.emplace_back(24, 8, 0);
+  arch.emplace_back(42, 32, 0);
+  ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
+  const int with = PixelsOfColour(m_axial, pano);
+  EXPECT_GT(with - before, 40);
+  // Off the curve, the middle of the arch's opening stays as it was.
+  const Rgb inside = PixelOf(m_axial, 0.5, 0.2);
+  EXPECT_LT(std::abs(inside.r - inside.g), 30);
+
+  // A vertical canal through the middle: its section is a small orange ring in the axial view
+  // and its tube shows in the 3D view.
+  CTubeObjectContainerList canals(1);
+  canals.front().objectType = e_RootCanal;
+  canals.front().r = 1.0;
+  canals.front().g = 0.0;
+  canals.front().b = 0.0;
+  canals.front().radius = 1.5;
+  canals.front().points = {CVisuPoint(24, 20, 1), CVisuPoint(24, 20.5, 10), CVisuPoint(24, 21, 19)};
+  ASSERT_TRUE(CreateCanalFromContainer(m_volume, canals));
+  const RedBox ring = RedPixels(m_axial);
+  EXPECT_GT(ring.count, 8);
+  const RedBox tube = RedPixels(m_view3D);
+  EXPECT_GT(tube.count, 50);
+}
+
+TEST_F(ObjectViews, CutLinesOfTheViewKinds) {
+  // Line 0 and line 1 of each 2D kind.
+  EXPECT_EQ(GetLineOfPipelineType(PL_Z, PL_X), 0);
+  EXPECT_EQ(GetLineOfPipelineType(PL_Z, PL_Y), 1);
+  EXPECT_EQ(GetLineOfPipelineType(PL_Z, PL_Z), -1);
+  EXPECT_EQ(GetLineOfPipelineType(PL_PATH, PL_PANO), 0);
+  EXPECT_EQ(GetLineOfPipelineType(PL_O3, PL_O2), 1);
+  EXPECT_EQ(GetLineOfPipelineType(PL_A, PL_B), -1);
+  EXPECT_EQ(GetLineOfPipelineType(m_axial, PL_Y), 1);
+  EXPECT_EQ(GetLineOfPipelineType(nullptr, PL_Y), -1);
+  // The axial view shows world x and y along its axes, z across.
+  for (int i = 0; i < 3; ++i) {
+    const int w = MapViewAxis(m_axial, i, true);
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(MapViewAxis(m_axial, w, false), i);
+  }
+  EXPECT_EQ(MapViewAxis(m_axial, 2, true), 2);
+  EXPECT_EQ(GetPipelineTypeOfAxis(m_axial, 2), PL_Z);
+  EXPECT_EQ(GetPipelineTypeOfAxis(m_axial, 3), 0);
+  EXPECT_EQ(GetPipelineTypeOfAxis(m_view3D, 0), 0);
+  EXPECT_EQ(MapViewAxis(nullptr, 0, true), -1);
 }

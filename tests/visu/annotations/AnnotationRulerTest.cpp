@@ -1,0 +1,130 @@
+// The ruler of the annotation drawing: tick layout for a value range over a pixel length, label
+// texts and places, and the ticks drawn into a memory device context.
+#include <gtest/gtest.h>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "visu/annotations/AnnotationRuler.h"
+
+namespace {
+
+std::vector<int> Positions(const std::vector<Ruler::TickRecord>& records) {
+  std::vector<int> out;
+  for (const auto& r : records) out.push_back(r.position);
+  return out;
+}
+
+}  // namespace
+
+TEST(AnnotationRuler, MajorAndMinorTicksOfAMillimetreScale) {
+  Ruler ruler;
+  ruler.SetPlacement(3);
+  ruler.SetBounds(0, 0, 400, 60);
+  ruler.SetRange(0, 40);
+  ruler.SetUnits("mm");
+  ruler.Update();
+  ASSERT_TRUE(ruler.IsHorizontal());
+  EXPECT_EQ(ruler.GetLength(), 400);
+  EXPECT_EQ(Positions(ruler.GetMajorTicks()), (std::vector<int>{0, 100, 200, 300, 400}));
+  const std::vector<std::string> labels = {"0 mm", "10 mm", "20 mm", "30 mm", "40 mm"};
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(ruler.GetMajorTicks()[i].text, labels[i]);
+    EXPECT_EQ(ruler.GetMajorTicks()[i].length, 16);
+  }
+  // Minor records every 10 pixels; three quarters long at multiples of 5, half otherwise; not
+  // labelled without secondary labels.
+  const auto& minor = ruler.GetMinorTicks();
+  ASSERT_EQ(minor.size(), 41u);
+  EXPECT_EQ(minor[7].position, 70);
+  EXPECT_EQ(minor[7].length, 8);
+  EXPECT_EQ(minor[15].length, 12);
+  EXPECT_EQ(minor[10].length, 12);
+  EXPECT_TRUE(minor[7].text.empty());
+  // Bottom placement: labels above the ticks, away from the edge.
+  EXPECT_EQ(ruler.GetMajorTicks()[1].labelY, 60 - 8 - 0 - 6);
+
+  // A range across zero gets a labelled tick of value 0 at its place.
+  Ruler across;
+  across.SetPlacement(0);
+  across.SetBounds(0, 0, 30, 100);
+  across.SetRange(-5, 5);
+  across.Update();
+  EXPECT_FALSE(across.IsHorizontal());
+  ASSERT_FALSE(across.GetMajorTicks().empty());
+  EXPECT_EQ(across.GetMajorTicks()[0].position, 50);
+  EXPECT_EQ(across.GetMajorTicks()[0].text, "0");
+}
+
+TEST(AnnotationRuler, LabelTexts) {
+  Ruler ruler;
+  ruler.SetFormat(Ruler::kTime);
+  const struct {
+    double value;
+    const char* text;
+  } times[] = {{5400, "1:30:00"}, {59, "59"}, {125, "2:05"}, {-125, "-2:05"}};
+  for (const auto& t : times) EXPECT_EQ(ruler.LabelString(t.value, true), t.text);
+  EXPECT_EQ(ruler.LabelString(125, false), "");
+  ruler.SetFormat(Ruler::kReal);
+  EXPECT_EQ(ruler.LabelString(-0.4, true), "0");
+  EXPECT_EQ(ruler.LabelString(12.5, true), "13");
+  ruler.SetUnits("mm");
+  EXPECT_EQ(ruler.LabelString(7, true), "7 mm");
+  EXPECT_FALSE(ruler.SetTickLength(0));
+}
+
+TEST(AnnotationRuler, TicksDrawnIntoAMemoryContext) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for wxWidgets";
+  static char name[] = "test_visu";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  wxApp::SetInstance(new wxApp);
+  wxInitializer wx(argc, argv);
+  ASSERT_TRUE(wx.IsOk());
+  wxBitmap bitmap(420, 80, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    ASSERT_TRUE(dc.IsOk());
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    Ruler ruler;
+    ruler.SetPlacement(3);
+    ruler.SetBounds(0, 0, 400, 80);
+    ruler.SetRange(0, 40);
+    ruler.SetColour(255, 255, 255);
+    ruler.SetShowZero(false);
+    ruler.SetShowFirstUnitOnly(true);
+    ruler.SetUnits("mm");
+    ASSERT_TRUE(ruler.Draw(dc));
+    dc.SelectObject(wxNullBitmap);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  auto white = [&](int x, int y) { return image.GetRed(x, y) > 200; };
+  // Major ticks at 100, 200, 300 and 400 pixels reach 16 pixels up from the bottom edge; the
+  // start tick is not drawn without show-zero.
+  for (int x : {100, 200, 300}) {
+    EXPECT_TRUE(white(x, 79)) << x;
+    EXPECT_TRUE(white(x, 80 - 15)) << x;
+    EXPECT_FALSE(white(x, 80 - 20)) << x;
+  }
+  EXPECT_FALSE(white(0, 78));
+  // Between the ticks, above the labels' row: dark.
+  EXPECT_FALSE(white(150, 79));
+  // Only the label of the second major tick ("10 mm") is drawn: some white around x = 100
+  // above the tick, none around x = 200.
+  int near10 = 0, near20 = 0;
+  for (int y = 20; y < 80 - 17; ++y)
+    for (int dx = -25; dx <= 25; ++dx) {
+      near10 += white(100 + dx, y);
+      near20 += white(200 + dx, y);
+    }
+  EXPECT_GT(near10, 10);
+  EXPECT_EQ(near20, 0);
+}
