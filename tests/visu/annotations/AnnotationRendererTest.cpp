@@ -1,0 +1,157 @@
+// Annotation layers drawn on a memory device context: what is drawn where, in which colour, with
+// the unit mask, hidden layers, mirroring and the output resolution.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "visu/annotations/AnnotationRenderer.h"
+
+namespace {
+
+AnnotationDrawingInfos Infos(int mirror = 0) {
+  AnnotationDrawingInfos i;
+  i.width = 100;
+  i.height = 100;
+  i.spacingX = i.spacingY = 0.2f;
+  i.mirrorMode = mirror;
+  return i;
+}
+
+// A crossed red point at (10, 10) in layer 1 (pixel unit) and a green display-unit line across
+// the middle in layer 2.
+const char kLayers[] =
+    "<Layers><Layer id=\"1\"><GraphicObjects>"
+    "<GraphicObject type=\"point\" unit=\"pixel\" color=\"255,0,0\" crossed=\"true\">"
+    "<Point x=\"10\" y=\"10\"/></GraphicObject></GraphicObjects></Layer>"
+    "<Layer id=\"2\"><GraphicObjects>"
+    "<GraphicObject type=\"line\" unit=\"display\" color=\"0,255,0\" penwidth=\"1\">"
+    "<Point x=\"0\" y=\"50\"/><Point x=\"100\" y=\"50\"/></GraphicObject>"
+    "</GraphicObjects></Layer></Layers>";
+
+class AnnotationRenderer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for wxWidgets";
+    static char name[] = "test_visu";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    wxApp::SetInstance(new wxApp);
+    m_wx = std::make_unique<wxInitializer>(argc, argv);
+    ASSERT_TRUE(m_wx->IsOk());
+    m_document.Parse(kLayers);
+  }
+  // Draws into a black 100 x 100 picture.
+  wxImage DrawWith(wxRenderer& renderer, bool expect = true) {
+    wxBitmap bitmap(100, 100, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxBLACK_BRUSH);
+      dc.Clear();
+      EXPECT_EQ(renderer.Draw(dc), expect);
+      dc.SelectObject(wxNullBitmap);
+    }
+    return bitmap.ConvertToImage();
+  }
+  const TiXmlElement* Layers() const { return m_document.FirstChildElement("Layers"); }
+
+  std::unique_ptr<wxInitializer> m_wx;
+  TiXmlDocument m_document;
+};
+
+bool Red(const wxImage& i, int x, int y) { return i.GetRed(x, y) > 200 && i.GetGreen(x, y) < 50; }
+bool Green(const wxImage& i, int x, int y) { return i.GetGreen(x, y) > 200 && i.GetRed(x, y) < 50; }
+
+}  // namespace
+
+TEST_F(AnnotationRenderer, ObjectsWhereTheModelPutsThem) {
+  wxRenderer renderer(Infos());
+  ASSERT_TRUE(renderer.Load(Layers()));
+  EXPECT_TRUE(renderer.Load(nullptr));  // loaded once: the first layers stay
+  ASSERT_EQ(renderer.GetLayers().size(), 2u);
+  const wxImage image = DrawWith(renderer);
+  // The cross: (10, 5)-(10, 16) and (5, 10)-(16, 10).
+  EXPECT_TRUE(Red(image, 10, 6));
+  EXPECT_TRUE(Red(image, 10, 15));
+  EXPECT_TRUE(Red(image, 6, 10));
+  EXPECT_TRUE(Red(image, 15, 10));
+  EXPECT_FALSE(Red(image, 13, 13));
+  // The display-unit line at half the height.
+  EXPECT_TRUE(Green(image, 30, 50));
+  EXPECT_TRUE(Green(image, 80, 50));
+  EXPECT_FALSE(Green(image, 30, 40));
+}
+
+TEST_F(AnnotationRenderer, UnitMaskHiddenLayersAndOverrideColour) {
+  wxRenderer renderer(Infos());
+  ASSERT_TRUE(renderer.Load(Layers()));
+  ASSERT_TRUE(renderer.SetUnitMask(1));
+  wxImage image = DrawWith(renderer);
+  EXPECT_TRUE(Red(image, 10, 6));
+  EXPECT_FALSE(Green(image, 30, 50));
+  ASSERT_TRUE(renderer.SetUnitMask(0));
+  image = DrawWith(renderer);
+  EXPECT_FALSE(Red(image, 10, 6));
+  EXPECT_FALSE(renderer.SetUnitMask(4));
+
+  renderer.SetUnitMask(3);
+  ASSERT_TRUE(renderer.HideLayer(99));  // no such layer: nothing changes
+  image = DrawWith(renderer);
+  EXPECT_TRUE(Red(image, 10, 6));
+  ASSERT_TRUE(renderer.HideAllLayers());
+  ASSERT_TRUE(renderer.ShowLayer(2));
+  image = DrawWith(renderer);
+  EXPECT_FALSE(Red(image, 10, 6));
+  EXPECT_TRUE(Green(image, 30, 50));
+
+  renderer.ShowAllLayers();
+  renderer.SetColor(wxColour(0, 0, 255));
+  wxColour colour;
+  ASSERT_TRUE(renderer.GetColor(&colour));
+  image = DrawWith(renderer);
+  EXPECT_GT(image.GetBlue(10, 6), 200);
+  EXPECT_LT(image.GetRed(10, 6), 50);
+  EXPECT_GT(image.GetBlue(30, 50), 200);
+  renderer.ClearColor();
+  EXPECT_FALSE(renderer.GetColor(nullptr));
+}
+
+TEST_F(AnnotationRenderer, MirroringResolutionAndRefusals) {
+  // Mirrored vertically: the device origin is at the bottom row, y runs upwards.
+  AnnotationDrawingInfos mirrored = Infos(2);
+  int ox = 0, oy = 0;
+  bool leftToRight = false, bottomUp = false;
+  ASSERT_TRUE(MirrorDeviceState(mirrored, ox, oy, leftToRight, bottomUp));
+  EXPECT_EQ(ox, 0);
+  EXPECT_EQ(oy, 99);
+  EXPECT_TRUE(leftToRight);
+  EXPECT_TRUE(bottomUp);
+  wxRenderer renderer(mirrored);
+  ASSERT_TRUE(renderer.Load(Layers()));
+  const wxImage image = DrawWith(renderer);
+  EXPECT_TRUE(Red(image, 10, 99 - 6));
+  EXPECT_FALSE(Red(image, 10, 6));
+
+  // Pens follow the output resolution: 3 at 96 -> 600 dpi is 9; equal dpis keep it.
+  AnnotationDrawingInfos print = Infos();
+  print.SetDpis(96, 600);
+  EXPECT_EQ(print.ScaleForOutputDpi(3), 9);
+  EXPECT_FLOAT_EQ(print.fontScale, 6.25f);
+  EXPECT_EQ(Infos().ScaleForOutputDpi(3), 3);
+
+  AnnotationDrawingInfos invalid = Infos();
+  invalid.spacingX = 0;
+  wxRenderer refused(invalid);
+  EXPECT_FALSE(refused.Load(Layers()));
+  EXPECT_FALSE(refused.IsLoaded());
+  wxRenderer unloaded(Infos());
+  DrawWith(unloaded, false);
+  EXPECT_FALSE(renderer.SetDrawingInfos(invalid));
+}
