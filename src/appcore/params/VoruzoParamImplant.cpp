@@ -29,16 +29,7 @@ const DimensionRow kDimensions[] = {{&Dim::Diameter1, &ImplantDimensions::diamet
                                     {&Dim::Diameter2, &ImplantDimensions::diameter2},
                                     {&Dim::Height, &ImplantDimensions::height}};
 
-const wxXmlNode* FirstChild(const wxXmlNode* node, const wxString& name) {
-  for (const wxXmlNode* c = node->GetChildren(); c != nullptr; c = c->GetNext())
-    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetName() == name) return c;
-  return nullptr;
-}
-
-int32_t ToId(double value, int32_t fallback) {
-  if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return fallback;
-  return static_cast<int32_t>(value);
-}
+const VoruzoParameter::AppearanceKeys kAppearance{Color, Visibility, Label};
 
 }  // namespace
 
@@ -124,18 +115,8 @@ bool VoruzoParamImplant::Load(const wxString& suffix) {
   double number = -1.0;
   ok = ReadNumber(ID, &number) && ok;
   m_id = ToId(number, -1);
+  ok = ReadAppearance(kAppearance, m_colour, m_visible, m_label) && ok;
   wxString text;
-  if (ReadText(Color, &text))
-    VoruzoParamColors::ParseColour(text, m_colour);
-  else
-    ok = false;
-  number = -1.0;
-  ok = ReadNumber(Visibility, &number) && ok;
-  m_visible = number != 0.0;
-  text.clear();
-  ok = ReadText(Label, &text) && ok;
-  m_label = text;
-  text.clear();
   ok = ReadText(Dimensions, &text) && ok;
   m_dimensions = ImplantDimensions::FromText(text);
   text.clear();
@@ -145,16 +126,10 @@ bool VoruzoParamImplant::Load(const wxString& suffix) {
 }
 
 bool VoruzoParamImplant::Save(const wxString& suffix) {
-  if (OpenGroup(suffix) == nullptr) return false;
-  VoruzoParamImplant stored;
-  stored.Load(suffix);
-  if (stored == *this) return false;
-  RemoveFromConfig(suffix);
+  if (!ClearGroupIfChanged(suffix, *this)) return false;
   OpenGroup(suffix);
   bool ok = WriteInteger(ID, m_id);
-  ok = WriteText(Color, VoruzoParamColors::ColourText(m_colour)) && ok;
-  ok = WriteNumber(Visibility, m_visible ? 1.0 : 0.0) && ok;
-  ok = WriteText(Label, m_label) && ok;
+  ok = WriteAppearance(kAppearance, m_colour, m_visible, m_label) && ok;
   ok = WriteText(Dimensions, m_dimensions.ToStoredText()) && ok;
   ok = WriteText(Position, PositionText()) && ok;
   return ok;
@@ -178,20 +153,15 @@ void VoruzoParamImplant::ReadXml(const wxXmlNode* node) {
   if (node == nullptr || node->GetName() != GetName()) return;
   double number = 0.0;
   if (ReadXmlNumber(node, ID.GetKey(), &number, false)) m_id = ToId(number, -1);
-  wxString text;
-  ReadXmlValue(node, Color.GetKey(), text, false);
-  VoruzoParamColors::ParseColour(text, m_colour);
-  number = 1.0;
-  if (ReadXmlNumber(node, Visibility.GetKey(), &number, false)) m_visible = number == 1.0;
-  ReadXmlValue(node, Label.GetKey(), text, false);
-  m_label = text;
-  if (const wxXmlNode* dims = FirstChild(node, Dimensions.GetKey())) {
+  ReadAppearanceXml(node, kAppearance, m_colour, m_visible, m_label);
+  if (const wxXmlNode* dims = FirstChildElement(node, Dimensions.GetKey())) {
     for (const DimensionRow& row : kDimensions) {
       double value = 0.0;
       StringToDouble(dims->GetAttribute(row.keyword->GetKey(), wxString()), &value);
       m_dimensions.*row.value = value;
     }
   }
+  wxString text;
   ReadXmlValue(node, Position.GetKey(), text, false);
   ParsePosition(text);
 }
@@ -199,9 +169,7 @@ void VoruzoParamImplant::ReadXml(const wxXmlNode* node) {
 wxXmlNode* VoruzoParamImplant::WriteXml() {
   wxXmlNode* node = new wxXmlNode(wxXML_ELEMENT_NODE, GetName());
   WriteXmlValue(node, ID.GetKey(), FormatInteger(m_id), false);
-  WriteXmlValue(node, Color.GetKey(), VoruzoParamColors::ColourText(m_colour), false);
-  WriteXmlValue(node, Visibility.GetKey(), m_visible ? wxS("1") : wxS("0"), false);
-  WriteXmlValue(node, Label.GetKey(), m_label, false);
+  WriteAppearanceXml(node, kAppearance, m_colour, m_visible, m_label);
   wxXmlNode* dims = new wxXmlNode(wxXML_ELEMENT_NODE, Dimensions.GetKey());
   for (const DimensionRow& row : kDimensions)
     dims->AddAttribute(row.keyword->GetKey(), FormatNumber(m_dimensions.*row.value));

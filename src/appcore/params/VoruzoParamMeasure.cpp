@@ -15,18 +15,9 @@ using namespace Keywords::Measure;
 
 namespace {
 
-int32_t ToId(double value, int32_t fallback) {
-  if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return fallback;
-  return static_cast<int32_t>(value);
-}
-
 wxString PointKey(size_t index) { return Points.GetKey() + FormatInteger(static_cast<long long>(index)); }
 
-const wxXmlNode* FirstChild(const wxXmlNode* node, const wxString& name) {
-  for (const wxXmlNode* c = node->GetChildren(); c != nullptr; c = c->GetNext())
-    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetName() == name) return c;
-  return nullptr;
-}
+const VoruzoParameter::AppearanceKeys kAppearance{Color, Visibility, Label};
 
 }  // namespace
 
@@ -66,17 +57,7 @@ bool VoruzoParamMeasure::Load(const wxString& suffix) {
   ok = ReadText(OwnerType, &text) && ok;
   m_ownerType = ParseViewKindKeyword(text);
   ok = ReadNumber(Value, &m_value) && ok;
-  text.clear();
-  if (ReadText(Color, &text))
-    VoruzoParamColors::ParseColour(text, m_colour);
-  else
-    ok = false;
-  number = -1.0;
-  ok = ReadNumber(Visibility, &number) && ok;
-  m_visible = number != 0.0;
-  text.clear();
-  ok = ReadText(Label, &text) && ok;
-  m_label = text;
+  ok = ReadAppearance(kAppearance, m_colour, m_visible, m_label) && ok;
   m_points.clear();
   for (size_t i = 0;; ++i) {
     wxString point;
@@ -87,19 +68,13 @@ bool VoruzoParamMeasure::Load(const wxString& suffix) {
 }
 
 bool VoruzoParamMeasure::Save(const wxString& suffix) {
-  if (OpenGroup(suffix) == nullptr) return false;
-  VoruzoParamMeasure stored;
-  stored.Load(suffix);
-  if (stored == *this) return false;
-  RemoveFromConfig(suffix);
+  if (!ClearGroupIfChanged(suffix, *this)) return false;
   VoruzoConfig* config = OpenGroup(suffix);
   bool ok = WriteText(Type, GetMeasureKindKeyword(m_type));
   ok = WriteInteger(ID, m_id) && ok;
   ok = WriteText(OwnerType, GetViewKindKeyword(m_ownerType)) && ok;
   ok = WriteNumber(Value, m_value) && ok;
-  ok = WriteText(Color, VoruzoParamColors::ColourText(m_colour)) && ok;
-  ok = WriteNumber(Visibility, m_visible ? 1.0 : 0.0) && ok;
-  ok = WriteText(Label, m_label) && ok;
+  ok = WriteAppearance(kAppearance, m_colour, m_visible, m_label) && ok;
   for (size_t i = 0; i < m_points.size(); ++i)
     ok = config->WriteString(PointKey(i), FormatPoint3D(m_points[i])) && ok;
   return ok;
@@ -131,13 +106,8 @@ void VoruzoParamMeasure::ReadXml(const wxXmlNode* node) {
   m_ownerType = ParseViewKindKeyword(text);
   number = m_value;
   if (ReadXmlNumber(node, Value.GetKey(), &number, false)) m_value = number;
-  ReadXmlValue(node, Color.GetKey(), text, false);
-  VoruzoParamColors::ParseColour(text, m_colour);
-  number = 1.0;
-  if (ReadXmlNumber(node, Visibility.GetKey(), &number, false)) m_visible = number == 1.0;
-  ReadXmlValue(node, Label.GetKey(), text, false);
-  m_label = text;
-  if (const wxXmlNode* points = FirstChild(node, Points.GetKey())) {
+  ReadAppearanceXml(node, kAppearance, m_colour, m_visible, m_label);
+  if (const wxXmlNode* points = FirstChildElement(node, Points.GetKey())) {
     for (const wxXmlNode* c = points->GetChildren(); c != nullptr; c = c->GetNext())
       if (c->GetType() == wxXML_ELEMENT_NODE) m_points.push_back(ReadPoint3DXml(c));
   }
@@ -149,9 +119,7 @@ wxXmlNode* VoruzoParamMeasure::WriteXml() {
   WriteXmlValue(node, ID.GetKey(), FormatInteger(m_id), false);
   WriteXmlValue(node, OwnerType.GetKey(), GetViewKindKeyword(m_ownerType), false);
   WriteXmlNumber(node, Value.GetKey(), m_value, false);
-  WriteXmlValue(node, Color.GetKey(), VoruzoParamColors::ColourText(m_colour), false);
-  WriteXmlValue(node, Visibility.GetKey(), m_visible ? wxS("1") : wxS("0"), false);
-  WriteXmlValue(node, Label.GetKey(), m_label, false);
+  WriteAppearanceXml(node, kAppearance, m_colour, m_visible, m_label);
   wxXmlNode* points = new wxXmlNode(wxXML_ELEMENT_NODE, Points.GetKey());
   for (const MeasurePoint& p : m_points) points->AddChild(WritePoint3DXml(p));
   node->AddChild(points);

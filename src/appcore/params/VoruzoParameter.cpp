@@ -2,9 +2,12 @@
 
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/keywords/VoruzoKeyword.h"
+#include "appcore/params/VoruzoParamColors.h"
 #include "appcore/text/StringHelpers.h"
 
 #include <wx/xml/xml.h>
+
+#include <cmath>
 
 namespace ZenaraDental {
 
@@ -117,6 +120,61 @@ bool VoruzoParameter::WriteNumber(const VoruzoKeyword& keyword, double value) {
 
 bool VoruzoParameter::WriteInteger(const VoruzoKeyword& keyword, long long value) {
   return VoruzoConfig::GetInstance()->WriteString(keyword.GetKey(), FormatInteger(value));
+}
+
+int32_t VoruzoParameter::ToId(double value, int32_t fallback) {
+  if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return fallback;
+  return static_cast<int32_t>(value);
+}
+
+const wxXmlNode* VoruzoParameter::FirstChildElement(const wxXmlNode* node, const wxString& name) {
+  for (const wxXmlNode* c = node->GetChildren(); c != nullptr; c = c->GetNext())
+    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetName() == name) return c;
+  return nullptr;
+}
+
+bool VoruzoParameter::ReadAppearance(const AppearanceKeys& keys, wxColour& colour,
+                                     bool& visible, wxString& label) {
+  bool ok = true;
+  wxString text;
+  if (ReadText(keys.colour, &text))
+    VoruzoParamColors::ParseColour(text, colour);
+  else
+    ok = false;
+  double number = -1.0;
+  ok = ReadNumber(keys.visibility, &number) && ok;
+  visible = number != 0.0;
+  text.clear();
+  ok = ReadText(keys.label, &text) && ok;
+  label = text;
+  return ok;
+}
+
+bool VoruzoParameter::WriteAppearance(const AppearanceKeys& keys, const wxColour& colour,
+                                      bool visible, const wxString& label) {
+  bool ok = WriteText(keys.colour, VoruzoParamColors::ColourText(colour));
+  ok = WriteNumber(keys.visibility, visible ? 1.0 : 0.0) && ok;
+  ok = WriteText(keys.label, label) && ok;
+  return ok;
+}
+
+void VoruzoParameter::ReadAppearanceXml(const wxXmlNode* node, const AppearanceKeys& keys,
+                                        wxColour& colour, bool& visible, wxString& label) {
+  wxString text;
+  ReadXmlValue(node, keys.colour.GetKey(), text, false);
+  VoruzoParamColors::ParseColour(text, colour);
+  double number = 1.0;
+  if (ReadXmlNumber(node, keys.visibility.GetKey(), &number, false)) visible = number == 1.0;
+  ReadXmlValue(node, keys.label.GetKey(), text, false);
+  label = text;
+}
+
+void VoruzoParameter::WriteAppearanceXml(wxXmlNode* node, const AppearanceKeys& keys,
+                                         const wxColour& colour, bool visible,
+                                         const wxString& label) {
+  WriteXmlValue(node, keys.colour.GetKey(), VoruzoParamColors::ColourText(colour), false);
+  WriteXmlValue(node, keys.visibility.GetKey(), visible ? wxS("1") : wxS("0"), false);
+  WriteXmlValue(node, keys.label.GetKey(), label, false);
 }
 
 const VoruzoParameter& EmptyParameter() {

@@ -6,6 +6,9 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
+class wxColour;
 class wxXmlNode;
 
 namespace ZenaraDental {
@@ -57,6 +60,14 @@ class VoruzoParameter {
   // Label of the keyword, " : " and the value.
   static wxString Line(const VoruzoKeyword& keyword, const wxString& value);
 
+  // The keywords under which a placed item (an implant, a measurement) keeps its colour,
+  // visibility and label.
+  struct AppearanceKeys {
+    const VoruzoKeyword& colour;
+    const VoruzoKeyword& visibility;
+    const VoruzoKeyword& label;
+  };
+
  protected:
   // Configuration helpers used by the classes' Load and Save. A flag reads as false only for
   // the exact text "0".
@@ -69,6 +80,36 @@ class VoruzoParameter {
   static bool WriteInteger(const VoruzoKeyword& keyword, long long value);
   // Gets the configuration and sets its path to MakeKey(suffix); null without one.
   VoruzoConfig* OpenGroup(const wxString& suffix) const;
+
+  // For the classes that rewrite their whole group: true when the group opens and `current`
+  // differs from what is stored there, after the stored group has been deleted.
+  template <class Param>
+  bool ClearGroupIfChanged(const wxString& suffix, const Param& current) {
+    if (OpenGroup(suffix) == nullptr) return false;
+    Param stored;
+    stored.Load(suffix);
+    if (stored == current) return false;
+    RemoveFromConfig(suffix);
+    return true;
+  }
+
+  // An identifier read as a number; `fallback` for one out of the int32 range.
+  static int32_t ToId(double value, int32_t fallback);
+  // The first child element of that name, or null.
+  static const wxXmlNode* FirstChildElement(const wxXmlNode* node, const wxString& name);
+
+  // The colour, visibility and label of a placed item (an implant, a measurement), read in
+  // that order; a missing colour keeps the given one, a missing visibility reads as hidden.
+  // False when any of the three is missing.
+  static bool ReadAppearance(const AppearanceKeys& keys, wxColour& colour, bool& visible,
+                             wxString& label);
+  static bool WriteAppearance(const AppearanceKeys& keys, const wxColour& colour, bool visible,
+                              const wxString& label);
+  // As child elements; a missing visibility reads as visible.
+  static void ReadAppearanceXml(const wxXmlNode* node, const AppearanceKeys& keys,
+                                wxColour& colour, bool& visible, wxString& label);
+  static void WriteAppearanceXml(wxXmlNode* node, const AppearanceKeys& keys,
+                                 const wxColour& colour, bool visible, const wxString& label);
 
  private:
   wxString m_name;
