@@ -19,13 +19,10 @@ bool Button::Create(wxWindow* parent, wxWindowID id, const wxString& label, cons
                     const wxSize& size, long style, const wxValidator& validator,
                     const wxString& name)
 {
-    if (!CreateSkinned(parent, id, pos, size, style, validator, name))
+    if (!CreateClickable(parent, id, label, pos, size, style, validator, name))
         return false;
-    wxControl::SetLabel(label);
     m_showLabel = false;
     m_focusFrame = false;
-    SetCursor(wxCursor(wxCURSOR_HAND));
-    EnableClickHandling();
     SetInitialSize(size);
     return true;
 }
@@ -50,19 +47,12 @@ void Button::DrawFocusRect(wxDC& dc, const wxRect& rect)
 
 void Button::SetLabel(const wxString& label)
 {
-    Freeze();
-    wxControl::SetLabel(label);
-    Refresh(true);
-    Thaw();
+    SetLabelAndRepaint(label, false);
 }
 
 bool Button::Enable(bool enable)
 {
-    Freeze();
-    const bool result = wxControl::Enable(enable);
-    Refresh(true);
-    Thaw();
-    return result;
+    return EnableAndRepaint(enable);
 }
 
 wxSize Button::DoGetBestSize() const

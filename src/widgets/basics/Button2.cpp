@@ -78,20 +78,12 @@ void Button2::DrawFocusRect(wxDC& dc, const wxRect& rect)
 
 void Button2::SetLabel(const wxString& label)
 {
-    Freeze();
-    wxControl::SetLabel(label);
-    InvalidateBestSize();
-    Refresh(true);
-    Thaw();
+    SetLabelAndRepaint(label, true);
 }
 
 bool Button2::Enable(bool enable)
 {
-    Freeze();
-    const bool result = wxControl::Enable(enable);
-    Refresh(true);
-    Thaw();
-    return result;
+    return EnableAndRepaint(enable);
 }
 
 int Button2::GetState() const

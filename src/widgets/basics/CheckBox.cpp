@@ -27,11 +27,8 @@ bool CheckBox::Create(wxWindow* parent, wxWindowID id, const wxString& label, co
     m_undetermined = wxArtProvider::GetBitmap("wxART_CHECKBOXU", wxART_OTHER, wxDefaultSize);
     m_disabledChecked = wxArtProvider::GetBitmap("wxART_CHECKBOXDS", wxART_OTHER, wxDefaultSize);
     m_disabledUnchecked = wxArtProvider::GetBitmap("wxART_CHECKBOXDN", wxART_OTHER, wxDefaultSize);
-    if (!CreateSkinned(parent, id, pos, size, style, validator, name))
+    if (!CreateClickable(parent, id, label, pos, size, style, validator, name))
         return false;
-    wxControl::SetLabel(label);
-    SetCursor(wxCursor(wxCURSOR_HAND));
-    EnableClickHandling();
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CheckBox::OnSysColourChanged, this);
     SetInitialSize(size);
     return true;
@@ -59,20 +56,12 @@ void CheckBox::DrawFocusRect(wxDC& dc, const wxRect& rect)
 
 void CheckBox::SetLabel(const wxString& label)
 {
-    Freeze();
-    wxControl::SetLabel(label);
-    InvalidateBestSize();
-    Refresh(true);
-    Thaw();
+    SetLabelAndRepaint(label, true);
 }
 
 bool CheckBox::Enable(bool enable)
 {
-    Freeze();
-    const bool result = wxControl::Enable(enable);
-    Refresh(true);
-    Thaw();
-    return result;
+    return EnableAndRepaint(enable);
 }
 
 void CheckBox::OnSysColourChanged(wxSysColourChangedEvent&)

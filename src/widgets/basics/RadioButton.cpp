@@ -30,11 +30,8 @@ bool RadioButton::Create(wxWindow* parent, wxWindowID id, const wxString& label,
     m_disabledChecked = wxArtProvider::GetBitmap("wxART_RADIOBUTTONDS", wxART_OTHER, wxDefaultSize);
     m_disabledUnchecked =
         wxArtProvider::GetBitmap("wxART_RADIOBUTTONDN", wxART_OTHER, wxDefaultSize);
-    if (!CreateSkinned(parent, id, pos, size, style, validator, name))
+    if (!CreateClickable(parent, id, label, pos, size, style, validator, name))
         return false;
-    wxControl::SetLabel(label);
-    SetCursor(wxCursor(wxCURSOR_HAND));
-    EnableClickHandling();
     Bind(wxEVT_SYS_COLOUR_CHANGED, &RadioButton::OnSysColourChanged, this);
     Bind(wxEVT_KEY_DOWN, &RadioButton::OnArrowKey, this);
     SetInitialSize(size);
@@ -95,20 +92,12 @@ void RadioButton::DrawFocusRect(wxDC& dc, const wxRect& rect)
 
 void RadioButton::SetLabel(const wxString& label)
 {
-    Freeze();
-    wxControl::SetLabel(label);
-    InvalidateBestSize();
-    Refresh(true);
-    Thaw();
+    SetLabelAndRepaint(label, true);
 }
 
 bool RadioButton::Enable(bool enable)
 {
-    Freeze();
-    const bool result = wxControl::Enable(enable);
-    Refresh(true);
-    Thaw();
-    return result;
+    return EnableAndRepaint(enable);
 }
 
 void RadioButton::OnSysColourChanged(wxSysColourChangedEvent&)

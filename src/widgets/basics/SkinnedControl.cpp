@@ -30,6 +30,37 @@ bool SkinnedControl::CreateSkinned(wxWindow* parent, wxWindowID id, const wxPoin
     return true;
 }
 
+bool SkinnedControl::CreateClickable(wxWindow* parent, wxWindowID id, const wxString& label,
+                                     const wxPoint& pos, const wxSize& size, long style,
+                                     const wxValidator& validator, const wxString& name)
+{
+    if (!CreateSkinned(parent, id, pos, size, style, validator, name))
+        return false;
+    wxControl::SetLabel(label);
+    SetCursor(wxCursor(wxCURSOR_HAND));
+    EnableClickHandling();
+    return true;
+}
+
+void SkinnedControl::SetLabelAndRepaint(const wxString& label, bool sizeFollowsLabel)
+{
+    Freeze();
+    wxControl::SetLabel(label);
+    if (sizeFollowsLabel)
+        InvalidateBestSize();
+    Refresh(true);
+    Thaw();
+}
+
+bool SkinnedControl::EnableAndRepaint(bool enable)
+{
+    Freeze();
+    const bool result = wxControl::Enable(enable);
+    Refresh(true);
+    Thaw();
+    return result;
+}
+
 void SkinnedControl::EnableClickHandling()
 {
     if (m_clicks)

@@ -35,6 +35,17 @@ protected:
     // Draws the whole client area into dc (a memory DC on a bitmap of the client size).
     virtual void Render(wxDC& dc, const wxSize& size) = 0;
 
+    // CreateSkinned for the clickable controls: the label, the hand cursor and the click
+    // handling as well.
+    bool CreateClickable(wxWindow* parent, wxWindowID id, const wxString& label,
+                         const wxPoint& pos, const wxSize& size, long style,
+                         const wxValidator& validator, const wxString& name);
+
+    // Label and state changes repainted at once, frozen so that they do not flicker. A label
+    // that can change the control's size also drops its cached best size.
+    void SetLabelAndRepaint(const wxString& label, bool sizeFollowsLabel);
+    bool EnableAndRepaint(bool enable);
+
     // Mouse press state shared by the push-like controls.
     bool IsPressedInside() const { return m_pressed && m_pressInside; }
 

@@ -68,11 +68,7 @@ void Slider::SetRange(int minValue, int maxValue)
 
 bool Slider::Enable(bool enable)
 {
-    Freeze();
-    const bool result = wxControl::Enable(enable);
-    Refresh(true);
-    Thaw();
-    return result;
+    return EnableAndRepaint(enable);
 }
 
 wxSize Slider::DoGetBestSize() const

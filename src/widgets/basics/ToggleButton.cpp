@@ -23,13 +23,10 @@ bool ToggleButton::Create(wxWindow* parent, wxWindowID id, const wxString& label
                           const wxPoint& pos, const wxSize& size, long style,
                           const wxValidator& validator, const wxString& name)
 {
-    if (!CreateSkinned(parent, id, pos, size, style, validator, name))
+    if (!CreateClickable(parent, id, label, pos, size, style, validator, name))
         return false;
-    wxControl::SetLabel(label);
     m_showLabel = false;
     m_focusFrame = false;
-    SetCursor(wxCursor(wxCURSOR_HAND));
-    EnableClickHandling();
     SetInitialSize(size);
     return true;
 }
@@ -89,19 +86,12 @@ void ToggleButton::SetValue(bool pressed)
 
 void ToggleButton::SetLabel(const wxString& label)
 {
-    Freeze();
-    wxControl::SetLabel(label);
-    Refresh(true);
-    Thaw();
+    SetLabelAndRepaint(label, false);
 }
 
 bool ToggleButton::Enable(bool enable)
 {
-    Freeze();
-    const bool result = wxControl::Enable(enable);
-    Refresh(true);
-    Thaw();
-    return result;
+    return EnableAndRepaint(enable);
 }
 
 const wxBitmap& ToggleButton::GetCurrentBitmap() const
