@@ -639,33 +639,34 @@ bool BadPlanes(const uint8_t* const a[3], const void* b, Size roi, int32_t* stat
   }
   return BadRegion(a, b, roi, status);
 }
-int32_t RgbToYuv(const uint8_t* const src[3], int32_t srcStep, uint8_t* const dst[3],
-                 int32_t dstStep, Size roi) {
+// One planar-to-planar conversion: both plane sets checked, each taken in kit order or
+// reversed (the kit's BGR order), then handed to the buffer tools' conversion.
+using PlanarConversion = bool (BufferTools::*)(const PlaneTriple*, const PlaneTriple*,
+                                               const int32_t&, const int32_t&, const int32_t&,
+                                               const int32_t&);
+int32_t ConvertPlanes(PlanarConversion convert, bool srcReversed, bool dstReversed,
+                      const uint8_t* const src[3], int32_t srcStep, uint8_t* const dst[3],
+                      int32_t dstStep, Size roi) {
   int32_t status = kStatusOk;
   if (BadPlanes(src, dst, roi, &status) || BadPlanes(dst, src, roi, &status)) return status;
-  const PlaneTriple s = Planes(src, false), d = Planes(dst, false);
-  return Status(ColourTools().RGB2YUV(&s, &d, roi.width, roi.height, srcStep, dstStep));
+  const PlaneTriple s = Planes(src, srcReversed), d = Planes(dst, dstReversed);
+  return Status((ColourTools().*convert)(&s, &d, roi.width, roi.height, srcStep, dstStep));
+}
+int32_t RgbToYuv(const uint8_t* const src[3], int32_t srcStep, uint8_t* const dst[3],
+                 int32_t dstStep, Size roi) {
+  return ConvertPlanes(&BufferTools::RGB2YUV, false, false, src, srcStep, dst, dstStep, roi);
 }
 int32_t YuvToRgb(const uint8_t* const src[3], int32_t srcStep, uint8_t* const dst[3],
                  int32_t dstStep, Size roi) {
-  int32_t status = kStatusOk;
-  if (BadPlanes(src, dst, roi, &status) || BadPlanes(dst, src, roi, &status)) return status;
-  const PlaneTriple s = Planes(src, false), d = Planes(dst, false);
-  return Status(ColourTools().YUV2RGB(&s, &d, roi.width, roi.height, srcStep, dstStep));
+  return ConvertPlanes(&BufferTools::YUV2RGB, false, false, src, srcStep, dst, dstStep, roi);
 }
 int32_t BgrToHls(const uint8_t* const src[3], int32_t srcStep, uint8_t* const dst[3],
                  int32_t dstStep, Size roi) {
-  int32_t status = kStatusOk;
-  if (BadPlanes(src, dst, roi, &status) || BadPlanes(dst, src, roi, &status)) return status;
-  const PlaneTriple s = Planes(src, true), d = Planes(dst, false);
-  return Status(ColourTools().RGB2HLS(&s, &d, roi.width, roi.height, srcStep, dstStep));
+  return ConvertPlanes(&BufferTools::RGB2HLS, true, false, src, srcStep, dst, dstStep, roi);
 }
 int32_t HlsToBgr(const uint8_t* const src[3], int32_t srcStep, uint8_t* const dst[3],
                  int32_t dstStep, Size roi) {
-  int32_t status = kStatusOk;
-  if (BadPlanes(src, dst, roi, &status) || BadPlanes(dst, src, roi, &status)) return status;
-  const PlaneTriple s = Planes(src, false), d = Planes(dst, true);
-  return Status(ColourTools().HLS2RGB(&s, &d, roi.width, roi.height, srcStep, dstStep));
+  return ConvertPlanes(&BufferTools::HLS2RGB, false, true, src, srcStep, dst, dstStep, roi);
 }
 int32_t RgbToY(const uint8_t* const src[3], int32_t srcStep, uint8_t* dst, int32_t dstStep,
                Size roi) {
