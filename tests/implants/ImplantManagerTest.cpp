@@ -402,3 +402,28 @@ TEST(ImplantWebFTP, VersionLoopIsCappedAndEqualVersionsNeedNoTransfer) {
 }
 
 }  // namespace
+
+// The program starts the catalogue when its window shows and stops it first at exit.
+TEST_F(ImplantManagerTest, CatalogueStartsOnItsThreadAndStopsWithItsDatabaseClosed) {
+  ASSERT_TRUE(m_manager->SetLibraryPath(m_library));
+  StartImplantCatalogue(*m_manager);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!m_recorder.Saw("finished") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(m_recorder.Saw("finished"));
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Acme", "Fix", "A1", 10, 4, 4, false)));
+  std::string reference = "unknown", file;
+  VoruzoVisuNotificationHandler::GetInstance()->OnGetImplantModelFile(&reference, 10, 2, 1.5,
+                                                                      &file);
+  EXPECT_NE(file.find("<object3D"), std::string::npos) << "the bridge asks the catalogue";
+
+  StopImplantCatalogue(*m_manager);
+  EXPECT_TRUE(m_manager->IsExiting());
+  EXPECT_FALSE(m_manager->IsBusy());
+  file.clear();
+  VoruzoVisuNotificationHandler::GetInstance()->OnGetImplantModelFile(&reference, 10, 2, 1.5,
+                                                                      &file);
+  EXPECT_EQ(file, "") << "the bridge no longer reaches a stopped catalogue";
+  // The database is closed: nothing more is written to it.
+  EXPECT_FALSE(m_manager->AddImplant(zdtest::Implant("Acme", "Fix", "A2", 11, 4, 4, false)));
+}

@@ -15,6 +15,14 @@
 #include "gui/views/ViewContainer.h"
 #include "gui/views/WndManager.h"
 #include "widgets/managers/ArtProvider.h"
+#include "appcore/access/AccessController.h"
+#include "appcore/bridge/VoruzoVisuNotifier.h"
+#include "appcore/config/MachineSettings.h"
+#include "appcore/lang/VoruzoLocalisation.h"
+#include "appcore/medical/DeviceResolver.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "common/ProgramPaths.h"
+#include "presets/VoruzoRenderingManager.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
@@ -26,6 +34,59 @@ namespace Voruzo {
 
 const char kApplicationDisplayName[] = "Ovisa 3D module";
 const char kApplicationVersion[] = "2.4";
+
+namespace {
+const char kRenderingFile[] = "RenderingParameters/RenderingConfigParameters.xml";
+
+// The rendering data of a device: its manufacturer document followed by its default colour set,
+// which is what the displayed volume builds its rendering model from.
+std::string DeviceRenderingData(const std::string& manufacturer, const std::string& model) {
+  VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
+  manager->SetManufacturer(manufacturer);
+  manager->SetModel(model);
+  std::string text;
+  manager->GetManufacturerRenderingData(text);
+  return text;
+}
+}  // namespace
+
+std::string FindRenderingConfiguration(const std::string& executableFolder) {
+  std::vector<std::string> candidates;
+  if (!executableFolder.empty()) candidates.push_back(executableFolder + "/" + kRenderingFile);
+  const std::string shipped = ZenaraDental::ProgramDataFile(kRenderingFile);
+  if (!shipped.empty()) candidates.push_back(shipped);
+  for (const std::string& path : candidates)
+    if (wxFileExists(wxString::FromUTF8(path))) {
+      wxLogMessage("Loading rendering files from local path");
+      return path;
+    }
+  wxString dataPath;
+  if (!ZenaraDental::ReadMachineSetting(wxString(), "AppDataPath", &dataPath) || dataPath.empty())
+    return std::string();
+  wxLogMessage("Loading rendering files from path given in registry");
+  return std::string((dataPath + "/Morvantis/" + kRenderingFile).utf8_str());
+}
+
+bool LoadRenderingConfiguration(const std::string& executableFolder) {
+  const std::string path = FindRenderingConfiguration(executableFolder);
+  if (path.empty()) {
+    ZenaraDental::ShowMessageBox(_("ErrorRegistryReading") + "\n" + _("Missing") +
+                                     wxString::FromUTF8(ZenaraDental::MachineSettingsFile()) +
+                                     " AppDataPath\n" +
+                                     _("Unable to continue"),
+                                 _("Warning"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
+    return false;
+  }
+  VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
+  manager->SetConfigFilePath(path);
+  if (!manager->Load())
+    ZenaraDental::ShowMessageBox(_("ErrorLoadingRenderingFile") + "\n" + wxString::FromUTF8(path),
+                                 _("Warning"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
+  // Without this the medical objects hand the volume no colour set and the 3D views fall back
+  // to a bare grey ramp.
+  SetColourSetPathResolver(&DeviceRenderingData);
+  return true;
+}
 
 Application::Application() = default;
 Application::~Application() = default;
@@ -53,10 +114,12 @@ bool Application::OnInit() {
   }
   if (!debugDialog) m_logSuppressor.reset(new wxLogNull());
 
+  if (!LoadRenderingConfiguration(ZenaraDental::ProgramDirectory())) return false;
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   ParseCommandLine(argc, argv);
   wxInitAllImageHandlers();
   wxArtProvider::Push(new ZediduGUIFramework::Managers::ArtProvider());
+  m_artPushed = true;
 
   const wxString title = wxString(kApplicationDisplayName) + " v " + kApplicationVersion;
   auto* frame = new MainFrame(title, wxDefaultPosition, wxSize(900, 700));
@@ -73,6 +136,12 @@ bool Application::OnInit() {
   frame->Show(true);
   frame->Update();
   SetTopWindow(frame);
+
+  // The implant catalogue opens its library on its own thread while the start dialog shows.
+  if (m_service.start) {
+    m_service.start();
+    m_serviceStarted = true;
+  }
 
   const wxString first = m_inputFiles.empty() ? wxString() : m_inputFiles.front();
   wxFileName volume;
@@ -99,20 +168,36 @@ bool Application::ParseCommandLine(int count, wxChar** values) {
   return true;
 }
 
-int Application::OnExit() {
-  // The views leave the volume (the main frame took them down when it closed), then the medical
-  // object and its displayed volume go, then the managers and the settings.
+void ReleaseProgram(const std::function<void()>& stopService) {
+  // The implant catalogue's threads may still use the settings, the translations and the
+  // visualisation bridge: they are stopped and joined, and its database closed, before any of
+  // those goes.
+  if (stopService) stopService();
+  ZenaraDental::VoruzoLocalisation::DeleteInstance();
+  VoruzoDesign::Arts::DeleteInstance();
+  // The views left the volume when the main frame closed; the medical object and its displayed
+  // volume go before the managers that could still be told about them.
   ClearMedicalObjects();
   SetVisuVolumeProvider(nullptr);
   RemoveCoreHooks();
-  ZenaraDental::VoruzoVisuNotificationHandler::Release();
   ZenaraDental::VoruzoMessageDispatcher::DeleteInstance();
-  VoruzoWndManager::DeleteInstance();
-  VoruzoDesign::Arts::DeleteInstance();
-  AppManager::DeleteInstance();
-  VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();
-  wxArtProvider::Pop();
   ZenaraDental::VoruzoConfig::DeleteInstance();
+  VoruzoWndManager::DeleteInstance();
+  SetColourSetPathResolver(nullptr);
+  VoruzoRenderingManager::ReleaseInstance();
+  ZenaraDental::VoruzoVisuNotifier::Release();
+  ZenaraDental::VoruzoVisuNotificationHandler::Release();
+  AppManager::DeleteInstance();
+  VoruzoCore::DCMResolver::ReleaseInstance();
+  VoruzoCore::AccessController::DeleteInstance();
+  VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();
+}
+
+int Application::OnExit() {
+  ReleaseProgram(m_serviceStarted ? m_service.stop : std::function<void()>());
+  m_serviceStarted = false;
+  if (m_artPushed) wxArtProvider::Pop();
+  m_artPushed = false;
   m_checker.reset();
   m_logSuppressor.reset();
   return wxApp::OnExit();

@@ -4,7 +4,9 @@
 
 #include <wx/app.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class wxLogNull;
@@ -16,6 +18,28 @@ namespace Voruzo {
 extern const char kApplicationDisplayName[];
 extern const char kApplicationVersion[];
 
+// A service that runs beside the windows (the implant catalogue with its worker threads and its
+// database): started once the main frame shows, stopped first at exit, before the settings,
+// managers and translations it may still use are released. main() installs it; the shell does
+// not link the library that provides it.
+struct ProgramService {
+  std::function<void()> start;
+  std::function<void()> stop;
+};
+
+// The rendering configuration file: "RenderingParameters/RenderingConfigParameters.xml" in the
+// executable's folder, else in the program's data folder, else under the installer's data path
+// ("AppDataPath" of the machine-wide settings, then "Morvantis"). Empty when none is available.
+std::string FindRenderingConfiguration(const std::string& executableFolder);
+
+// Loads the rendering configuration into the rendering manager and has the medical objects
+// take their device's colour set from it. False when no configuration file is available.
+bool LoadRenderingConfiguration(const std::string& executableFolder);
+
+// The program's singletons released in the shut-down order, the service's stop (when given)
+// first; each is created afresh if used again.
+void ReleaseProgram(const std::function<void()>& stopService);
+
 class Application : public wxApp {
  public:
   Application();
@@ -26,8 +50,12 @@ class Application : public wxApp {
   // Fills the input files from the command line; always true (a bad line shows the usage).
   bool ParseCommandLine(int argc, wxChar** argv);
   const std::vector<wxString>& GetInputFiles() const { return m_inputFiles; }
+  void SetProgramService(ProgramService service) { m_service = std::move(service); }
 
  private:
+  ProgramService m_service;
+  bool m_serviceStarted = false;
+  bool m_artPushed = false;
   std::unique_ptr<wxSingleInstanceChecker> m_checker;
   std::unique_ptr<wxLogNull> m_logSuppressor;
   std::vector<wxString> m_inputFiles;

@@ -19,4 +19,14 @@ void RemoveImplantModelMaker() {
       VoruzoVisuNotificationHandler::ImplantModelMaker());
 }
 
+void StartImplantCatalogue(CImplantManager& manager) {
+  InstallImplantModelMaker(manager);
+  manager.StartInitThread();
+}
+
+void StopImplantCatalogue(CImplantManager& manager) {
+  RemoveImplantModelMaker();
+  manager.Shutdown();
+}
+
 }  // namespace ZenaraDental

@@ -10,4 +10,10 @@ class CImplantManager;
 void InstallImplantModelMaker(CImplantManager& manager);
 void RemoveImplantModelMaker();
 
+// The catalogue's life with the program. Start: the bridge gets the manager's maker of implant
+// models and the worker thread starts opening the library. Stop: the bridge forgets the maker,
+// the worker and updater threads are stopped and joined, and the database is closed.
+void StartImplantCatalogue(CImplantManager& manager);
+void StopImplantCatalogue(CImplantManager& manager);
+
 }  // namespace ZenaraDental
