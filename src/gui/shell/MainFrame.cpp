@@ -207,7 +207,7 @@ void MainFrame::OnOpen(wxCommandEvent&) {
 
 void MainFrame::OnBrightnessContrast(wxCommandEvent&) {
   if (VoruzoView3D* view = GetCurrentView())
-    if (view->GetCanvas()) view->GetCanvas()->SetBrightnessContrast(m_brightness->GetValue(), m_contrast->GetValue(), true);
+    if (view->GetCanvas()) view->GetCanvas()->SetBrightnessContrast(m_brightness->GetValue() / 100.0, m_contrast->GetValue() / 100.0, true);
 }
 
 bool MainFrame::Show(bool show) {

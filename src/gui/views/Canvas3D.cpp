@@ -14,6 +14,11 @@
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PrintController.h"
+#include "visu/core/CVisuManager.h"
+#include "gui/views/CanvasVisuLibrary.h"
+#include "presets/Binding.h"
 
 namespace {
 VoruzoCanvas3D* g_sharedCanvas = nullptr;
@@ -58,6 +63,140 @@ bool ParseLayoutDescription(const std::string& text, std::string& layoutType,
   return !views.empty();
 }
 
+namespace {
+
+// The library calls of a canvas, on its displayed volume and its library layout.
+class VisuCanvasLibrary : public CanvasVisuLibrary {
+ public:
+  explicit VisuCanvasLibrary(const VoruzoCanvas3D& canvas) : m_canvas(canvas) {}
+
+  bool HasHandle() const override { return Volume() != nullptr; }
+  bool HasLayout() const override { return Layout() != nullptr; }
+
+  void SetBrightness(double fraction) override {
+    CVisuInterface::SetBrightness(Volume(), fraction, false, false);
+  }
+  void SetContrast(double fraction) override {
+    CVisuInterface::SetContrast(Volume(), fraction, false, false);
+  }
+  bool GetBrightnessContrast(double& width, double& level) override {
+    return CVisuInterface::GetBrightnessContrast(Volume(), width, level);
+  }
+  bool SetAction(int action) override { return CVisuInterface::SetAction(Volume(), action); }
+  bool SetMode(int row) override { return CVisuInterface::SetMode(Volume(), row); }
+  bool ResetRendering3DValues() override {
+    return CVisuInterface::ResetRendering3DValues(Volume(), false);
+  }
+  bool SetFirstTFpoint(double value) override {
+    return CVisuInterface::SetFirstTFpoint(Volume(), value, false);
+  }
+  bool SetSecondTFpoint(double value) override {
+    return CVisuInterface::SetSecondTFpoint(Volume(), value, false);
+  }
+  bool SetOpacity(double value) override {
+    return CVisuInterface::SetOpacity(Volume(), value, false);
+  }
+  void SetPlanesVisibility(bool planes2D, bool planes3D) override {
+    CVisuInterface::SetPlanesVisibility(Volume(), planes2D, planes3D, false);
+  }
+  bool EnableCropTool(bool enabled) override {
+    return CVisuInterface::EnableCropTool(Volume(), enabled, true);
+  }
+  bool SetCutPlaneMode(int mode) override {
+    return CVisuInterface::SetCutPlaneMode(Volume(), mode, false);
+  }
+  // The library deletes, shows and colours objects by family only for now.
+  bool DeleteGraphicObject(int, int) override { return false; }
+  bool DeleteAllMeasures() override { return CVisuInterface::DeleteAllMeasures(Volume()); }
+  bool DeleteAllImplants() override { return CVisuInterface::DeleteAllImplants(Volume()); }
+  bool DeleteAllCanals() override { return CVisuInterface::DeleteAllCanals(Volume()); }
+  bool DeleteAllSegmentations() override {
+    return CVisuInterface::DeleteAllSegmentations(Volume());
+  }
+  void StartInteraction() override { CVisuInterface::StartInteraction(Volume()); }
+  void EndInteraction() override { CVisuInterface::EndInteraction(Volume()); }
+  bool ResetCropTool() override { return false; }
+  bool ResetZoom2D() override { return CVisuInterface::ResetZoom_2D(Volume(), true); }
+  bool ResetCutPlanes() override { return false; }
+  void SetGraphicObjectsVisibility(int, bool) override {}
+  void SetGraphicObjectVisibility(int, bool, int) override {}
+  void SetGraphicObjectColor(int, double, double, double, int) override {}
+  void SetObjectRadius(int, double) override {}
+  void CenterAtObject(int) override {}
+  bool AutoCreatePanoramicLine() override {
+    return CVisuInterface::AutoCreatePanoramicLine(Volume());
+  }
+  bool SetMouseWheel2DToSlice() override { return CVisuInterface::SetMouseWheel2DToSlice(Volume()); }
+  bool SetMouseWheel2DToZoom() override { return CVisuInterface::SetMouseWheel2DToZoom(Volume()); }
+  bool SetMouseLeftToLut(bool toLut) override {
+    return CVisuInterface::SetMouseLeftToLut(Volume(), &toLut);
+  }
+  void SetUnit() override { CVisuInterface::SetUnit(Volume(), true); }
+  void UpdateBackgroundColor() override {
+    CVisuPreferences::UpdateBackgroundColor(Volume(), true, true, true);
+  }
+  void UpdateCutPlanesColor() override { CVisuPreferences::UpdateCutPlanesColor(Volume(), true); }
+  void UpdateVolumeRendering() override { CVisuPreferences::UpdateVolumeRendering(Volume(), true); }
+  void UpdateDisplayOrientation() override {
+    CVisuPreferences::UpdateDisplayOrientation(Volume(), true);
+  }
+  bool SetRendering(const R3D::Container::Rendering& rendering, bool classLimits) override {
+    R3D::IController* controller = CVisuInterface::GetRenderingController(Volume());
+    if (!controller) return false;
+    return classLimits ? R3D::Binding::Set(controller, rendering, R3D::Binding::kClassLimits)
+                       : R3D::Binding::Set(controller, rendering);
+  }
+  void RefreshExtensions() override {}
+
+  void SetRotationXYZ_3D(double x, double y, double z) override {
+    CVisuInterface::SetRotationXYZ_3D(Layout(), x, y, z, false);
+  }
+  void Draw() override {
+    if (CVisuLayout* layout = Layout()) layout->Draw();
+  }
+  void SetGOFlag(int row, bool shown) override {
+    if (CVisuLayout* layout = Layout()) layout->SetGOFlag(row, shown);
+  }
+  bool GetGOFlag(int row) override {
+    CVisuLayout* layout = Layout();
+    return layout && layout->GetGOFlag(row);
+  }
+  bool HasView(int viewKind) override { return View(viewKind) != nullptr; }
+  bool SplitView(int viewKind, int format, bool render) override {
+    CVisuViewInfo* view = View(viewKind);
+    return view && Layout()->SplitView(view, format, render);
+  }
+  bool SetSplitSpacing(int viewKind, int step, bool render) override {
+    CVisuViewInfo* view = View(viewKind);
+    return view && Layout()->SetSplitSpacing(view, step, render);
+  }
+  bool IntegrateView(int viewKind, int thickness, bool render) override {
+    CVisuViewInfo* view = View(viewKind);
+    return view && Layout()->IntegrateView(view, thickness, render);
+  }
+  bool SetSlicedImagesSpacing(int viewKind, double spacing) override {
+    CVisuViewInfo* view = View(viewKind);
+    CPrintController* maker = Layout() ? Layout()->GetSliceMaker() : nullptr;
+    auto* pipeline = view ? dynamic_cast<CPipeline2D*>(view->m_pipeline) : nullptr;
+    return maker && pipeline && maker->SetSlicedImagesSpacing(pipeline, spacing);
+  }
+
+ private:
+  CVisuVolume* Volume() const { return m_canvas.GetVolume(); }
+  CVisuLayout* Layout() const {
+    return m_canvas.GetLayoutViews() ? m_canvas.GetLayoutViews()->GetLayout() : nullptr;
+  }
+  CVisuViewInfo* View(int viewKind) const {
+    CVisuLayout* layout = Layout();
+    const int pipeline = GetViewKindPipeline(viewKind);
+    return layout && pipeline != PL_NONE ? layout->GetViewInfo(pipeline) : nullptr;
+  }
+
+  const VoruzoCanvas3D& m_canvas;
+};
+
+}  // namespace
+
 VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
               wxTAB_TRAVERSAL | wxNO_BORDER | wxCLIP_CHILDREN, "VoruzoCanvas3D"),
@@ -65,6 +204,7 @@ VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
   SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetBackground3D());
   m_canvasLayout.reset(new VoruzoCore::CanvasLayout::wxCanvasLayout(this));
   m_views.reset(new CanvasLayoutViews(this));
+  SetVisuLibrary(std::make_unique<VisuCanvasLibrary>(*this));
 }
 
 VoruzoCanvas3D::~VoruzoCanvas3D() {
@@ -153,6 +293,8 @@ void VoruzoCanvas3D::AttachVolume() {
   }
   if (!m_views->SetVolume(m_volume))
     wxLogMessage("VoruzoCanvas3D::AttachVolume the views could not show the volume");
+  // The new library layout starts from its defaults: what differs from them goes again.
+  MarkNonDefaultSettingsChanged();
   ApplyPendingSettings();
 }
 
@@ -168,25 +310,21 @@ void VoruzoCanvas3D::SetToolBarHandler(VoruzoViewToolBarNotificationHandler* han
   SetViewContainersToolBarHandler(this, handler);
 }
 
-bool VoruzoCanvas3D::SetBrightnessContrast(double brightness, double contrast, bool apply) {
-  if (brightness != m_adjustment.brightness || contrast != m_adjustment.contrast) {
-    m_adjustment.brightness = brightness;
-    m_adjustment.contrast = contrast;
-    m_adjustment.changed = true;
-  }
-  if (apply) ApplyPendingSettings();
-  return true;
+void VoruzoCanvas3D::Refresh2D() { RefreshViewContainers(this, ViewKinds2D); }
+
+void VoruzoCanvas3D::Repaint3DContainers() { RefreshViewContainers(this, ViewKinds3D); }
+
+void VoruzoCanvas3D::ContainersEnableToolBar(bool enable) {
+  for (VoruzoViewContainer* c : GetContainers()) c->EnableToolBar(enable);
 }
 
-void VoruzoCanvas3D::ApplyPendingSettings() {
-  if (!m_volume) return;
-  if (m_adjustment.changed) {
-    CVisuInterface::SetContrast(m_volume, m_adjustment.contrast / 100.0, false, false);
-    CVisuInterface::SetBrightness(m_volume, m_adjustment.brightness / 100.0, true, false);
-    wxLogMessage("CVisuInterface::SetBrightness %f", m_adjustment.brightness);
-    wxLogMessage("CVisuInterface::SetContrast %f", m_adjustment.contrast);
-    m_adjustment.changed = false;
-  }
+void VoruzoCanvas3D::SetCanvasBackground(const wxColour& colour) {
+  SetBackgroundColour(colour);
+  Refresh();
+}
+
+void VoruzoCanvas3D::ContainersUpdateColours() {
+  for (VoruzoViewContainer* c : GetContainers()) c->UpdateColours();
 }
 
 std::vector<VoruzoViewContainer*> VoruzoCanvas3D::GetContainers() const {

@@ -6,6 +6,8 @@
 
 #include <wx/panel.h>
 
+#include "gui/views/Canvas3DSettings.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -29,7 +31,7 @@ bool ParseLayoutDescription(const std::string& text, std::string& layoutType,
                             std::vector<LayoutViewInfo>& views);
 int PipelineTypeFromText(const std::string& text);
 
-class VoruzoCanvas3D : public wxPanel {
+class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
  public:
   VoruzoCanvas3D(wxWindow* parent, int containerOptions);
   ~VoruzoCanvas3D() override;
@@ -54,13 +56,15 @@ class VoruzoCanvas3D : public wxPanel {
   bool HoldsPipelineWindow(const CPipelineWnd* window) const;
   void SetToolBarHandler(VoruzoViewToolBarNotificationHandler* handler);
 
-  // Pending brightness and contrast (percent): stored when different, forwarded at once only
-  // when apply is set, else at the next ApplyPendingSettings.
-  bool SetBrightnessContrast(double brightness, double contrast, bool apply);
-  void ApplyPendingSettings();
-
   std::vector<VoruzoViewContainer*> GetContainers() const;
   VoruzoViewContainer* GetContainer(int viewKind) const;
+
+ protected:
+  void Refresh2D() override;
+  void Repaint3DContainers() override;
+  void ContainersEnableToolBar(bool enable) override;
+  void SetCanvasBackground(const wxColour& colour) override;
+  void ContainersUpdateColours() override;
 
  private:
   void AttachVolume();
@@ -72,8 +76,4 @@ class VoruzoCanvas3D : public wxPanel {
   int m_layoutKind = 22;
   int m_containerOptions;
   bool m_layoutBuilt = false;
-  struct Pending {
-    double brightness = 50.0, contrast = 50.0;
-    bool changed = false;
-  } m_adjustment;
 };

@@ -1,0 +1,734 @@
+#include "gui/views/Canvas3DSettings.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include "appcore/messages/MessageBoxHook.h"
+#include "gui/views/CanvasVisuLibrary.h"
+#include "gui/views/ColorSetConversions.h"
+#include "gui/views/ViewKinds.h"
+#include "gui/views/VisuConversions.h"
+#include "presets/Containers.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+
+using ZenaraDental::VoruzoParamColors;
+
+namespace {
+
+const char* BoolText(bool value) { return value ? "true" : "false"; }
+
+// The graphic-object family roots of the library, in family order.
+const int kFamilyRoots[] = {1, 6, 11, 12, 14, 15};
+
+int FamilyOfRow(int row) {
+  if (row >= 1 && row <= 5) return 1;
+  if (row >= 6 && row <= 10) return 6;
+  if (row == 12 || row == 13) return 12;
+  return row;
+}
+
+const char* ActionText(int action) {
+  static const char* const kTexts[] = {"e_Inactive", "e_Edit", "e_Create", "e_DeletePoint",
+                                       "e_InsertPoint"};
+  return action >= 0 && action <= 4 ? kTexts[action] : "Unknown";
+}
+
+const char* CutPlaneModeText(int mode) {
+  switch (mode) {
+    case 0: return "Plain";
+    case 1: return "Wire";
+    case 2: return "3DMPR";
+    default: return "UnDef";
+  }
+}
+
+// Library rows of the plane colours: the PipelineType rows of each plane.
+struct PlaneColourRow {
+  int pipelineRow;
+  VoruzoParamColors::Index colour;
+};
+const PlaneColourRow kPlaneColours[] = {
+    {PL_X, VoruzoParamColors::Sagittal}, {PL_O1, VoruzoParamColors::Sagittal},
+    {PL_Y, VoruzoParamColors::Coronal},  {PL_O2, VoruzoParamColors::Coronal},
+    {PL_Z, VoruzoParamColors::Axial},    {PL_O3, VoruzoParamColors::Axial},
+    {PL_A, VoruzoParamColors::Crop1},    {PL_B, VoruzoParamColors::Crop2},
+    {PL_C, VoruzoParamColors::Crop3},
+};
+
+bool SameColours(const VoruzoParamColors& a, const VoruzoParamColors& b) { return a == b; }
+
+}  // namespace
+
+Canvas3DSettings::Canvas3DSettings() {
+  for (int row : kFamilyRoots) m_families.push_back({row, false, false});
+  for (int kind = 0; kind < kViewKindEnd; kind = NextViewKind(kind)) {
+    m_splits.push_back({kind, 1, 1, false});
+    m_spacings.push_back({kind, 1, false});
+    m_thicknesses.push_back({kind, 1, false});
+    m_slicedImagesSpacing[kind] = 0.0;
+  }
+}
+
+Canvas3DSettings::~Canvas3DSettings() = default;
+
+void Canvas3DSettings::SetVisuLibrary(std::unique_ptr<CanvasVisuLibrary> library) {
+  m_library = std::move(library);
+}
+
+bool Canvas3DSettings::HasHandle() const { return m_library && m_library->HasHandle(); }
+bool Canvas3DSettings::HasLayout() const { return m_library && m_library->HasLayout(); }
+
+void Canvas3DSettings::ShowAutoArchFailure() {
+  ZenaraDental::ShowMessageBox(_("Unable to create arch automatically"), _("AutoArch"),
+                               wxOK | wxICON_EXCLAMATION | wxCENTRE);
+}
+
+// --- direct operations -----------------------------------------------------------------------
+
+bool Canvas3DSettings::DeleteGraphicObject(int row, int id, bool apply) {
+  if (!HasHandle() || !apply) return false;
+  if (id != -1) {
+    m_library->DeleteGraphicObject(id, row);
+    wxLogMessage("CVisuInterface::DeleteGraphicObject ID=%d", id);
+    return true;
+  }
+  switch (FamilyOfRow(row)) {
+    case 1:
+      m_library->DeleteAllMeasures();
+      wxLogMessage("CVisuInterface::DeleteAllMeasures");
+      break;
+    case 12:
+      m_library->DeleteAllImplants();
+      wxLogMessage("CVisuInterface::DeleteAllImplants");
+      break;
+    case 14:
+      m_library->DeleteAllCanals();
+      wxLogMessage("CVisuInterface::DeleteAllCanals");
+      break;
+    case 15:
+      m_library->DeleteAllSegmentations();
+      wxLogMessage("CVisuInterface::DeleteAllSegmentations");
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool Canvas3DSettings::SetInteraction(bool start, bool apply) {
+  if (!HasHandle() || !apply) return false;
+  if (start) {
+    m_library->StartInteraction();
+    wxLogMessage("CVisuInterface::StartInteraction");
+  } else {
+    m_library->EndInteraction();
+    wxLogMessage("CVisuInterface::EndInteraction");
+    m_library->Draw();
+    wxLogMessage("CVisuLayout::Draw");
+  }
+  return true;
+}
+
+bool Canvas3DSettings::UpdateDisplayOrientation(bool frontToBack, bool headToFeet, bool apply) {
+  // Kept even when not forwarded: the views are built with them.
+  m_frontToBack = frontToBack;
+  m_headToFeet = headToFeet;
+  if (!HasHandle() || !apply) return false;
+  m_library->UpdateDisplayOrientation();
+  wxLogMessage("CVisuPreferences::UpdateDisplayOrientation");
+  return true;
+}
+
+bool Canvas3DSettings::SetImplantDimensions(int id, double radius1, double radius2, double height,
+                                            bool apply) {
+  if (!HasHandle() || !apply) return false;
+  wxLogMessage("CVisuInterface::SetImplantDimensions ID=%d R1=%.3f R2=%.3f H=%.3f", id, radius1,
+               radius2, height);
+  return true;
+}
+
+bool Canvas3DSettings::SetMouseWheelMode(bool toSlice) {
+  if (!HasHandle()) return false;
+  if (toSlice) {
+    const bool result = m_library->SetMouseWheel2DToSlice();
+    wxLogMessage("CVisuInterface::SetMouseWheel2DToSlice returns=%s", BoolText(result));
+    return result;
+  }
+  const bool result = m_library->SetMouseWheel2DToZoom();
+  wxLogMessage("CVisuInterface::SetMouseWheel2DToZoom returns=%s", BoolText(result));
+  return result;
+}
+
+bool Canvas3DSettings::SetMouseLeftToLut(bool toLut) {
+  if (!HasHandle()) return false;
+  const bool result = m_library->SetMouseLeftToLut(toLut);
+  wxLogMessage("CVisuInterface::SetMouseLeftToLut to %s returns=%s", toLut ? "Lut" : "Select",
+               BoolText(result));
+  return result;
+}
+
+bool Canvas3DSettings::ResetCropTool(bool apply) {
+  if (!HasHandle() || !apply) return false;
+  m_library->ResetCropTool();
+  wxLogMessage("CVisuInterface::ResetCropTool");
+  return true;
+}
+
+bool Canvas3DSettings::ResetZoom2D(bool apply) {
+  if (!HasHandle() || !apply) return false;
+  m_library->ResetZoom2D();
+  wxLogMessage("CVisuInterface::ResetZoom_2D");
+  return true;
+}
+
+bool Canvas3DSettings::ResetCutPlanes(bool apply) {
+  if (!HasHandle() || !apply) return false;
+  m_library->ResetCutPlanes();
+  Refresh3D();
+  return true;
+}
+
+void Canvas3DSettings::SetGraphicObjectVisibility(int row, int id, bool visible, bool apply) {
+  if (!HasHandle() || !apply) return;
+  if (id == -1) {
+    m_library->SetGraphicObjectsVisibility(row, visible);
+    wxLogMessage("CVisuInterface::SetGraphicObjectsVisibility visible=%s", BoolText(visible));
+  } else {
+    m_library->SetGraphicObjectVisibility(id, visible, row);
+    wxLogMessage("CVisuInterface::SetGraphicObjectVisibility ID=%d visible=%s", id,
+                 BoolText(visible));
+  }
+}
+
+void Canvas3DSettings::SetGraphicObjectColor(int row, int id, int red, int green, int blue,
+                                             bool apply) {
+  if (!HasHandle() || !apply) return;
+  m_library->SetGraphicObjectColor(id, red / 255.0, green / 255.0, blue / 255.0, row);
+  wxLogMessage("CVisuInterface::SetGraphicObjectColor ID=%d RGB=(%d,%d,%d)", id, red, green, blue);
+}
+
+void Canvas3DSettings::SetObjectRadius(int id, double radius, bool apply) {
+  if (!HasHandle() || !apply) return;
+  m_library->SetObjectRadius(id, radius);
+  wxLogMessage("CVisuInterface::SetObjectRadius ID=%d Radius=%0.3f", id, radius);
+}
+
+void Canvas3DSettings::CenterAtObject(int id) {
+  if (!HasHandle()) return;
+  m_library->CenterAtObject(id);
+  wxLogMessage("CVisuInterface::CenterAtObject ID=%d", id);
+}
+
+bool Canvas3DSettings::AutoCreatePanoramicLine(bool apply) {
+  if (!HasHandle() || !apply) return false;
+  const bool result = m_library->AutoCreatePanoramicLine();
+  wxLogMessage("CVisuInterface::AutoCreatePanoramicLine : returned %s", BoolText(result));
+  if (!result) ShowAutoArchFailure();
+  return result;
+}
+
+void Canvas3DSettings::GetBrightnessContrast(double& brightness, double& contrast) {
+  if (!HasHandle()) return;
+  m_library->GetBrightnessContrast(contrast, brightness);
+}
+
+void Canvas3DSettings::GetSlabThicknesses(std::map<int, double>& thicknesses) const {
+  for (const ValueEntry& entry : m_thicknesses) {
+    const double spacing = entry.kind == kViewKindAxial       ? m_voxelSpacing[2]
+                           : entry.kind == kViewKindSagittal ? m_voxelSpacing[1]
+                                                              : m_voxelSpacing[0];
+    thicknesses[entry.kind] = entry.value * spacing;
+  }
+}
+
+void Canvas3DSettings::SetSlicedImagesSpacing(int viewKind, double spacing) {
+  if (viewKind != 0) {
+    SetOneSlicedImagesSpacing(viewKind, spacing);
+    return;
+  }
+  for (int kind = 1; kind < kViewKindEnd; kind = NextViewKind(kind))
+    SetOneSlicedImagesSpacing(kind, spacing);
+}
+
+bool Canvas3DSettings::SetOneSlicedImagesSpacing(int viewKind, double spacing) {
+  if (!HasLayout() || !m_library->HasView(viewKind)) return false;
+  auto found = m_slicedImagesSpacing.find(viewKind);
+  if (found == m_slicedImagesSpacing.end() || found->second == spacing) return false;
+  found->second = spacing;
+  m_library->SetSlicedImagesSpacing(viewKind, spacing);
+  wxLogMessage("CVisuLayout::SetSlicedImagesSpacing(%0.3f)", spacing);
+  ContainersShowSliceOffset(viewKind, spacing);
+  return true;
+}
+
+double Canvas3DSettings::GetSlicedImagesSpacing(int viewKind) const {
+  auto found = m_slicedImagesSpacing.find(viewKind);
+  return found == m_slicedImagesSpacing.end() ? 0.0 : found->second;
+}
+
+void Canvas3DSettings::EnableContainerToolBars(bool enable) { ContainersEnableToolBar(enable); }
+
+void Canvas3DSettings::SetShowIntegratedTools(bool show, bool apply) {
+  m_showIntegratedTools = show;
+  if (apply) ContainersShowIntegratedTools(show);
+}
+
+void Canvas3DSettings::SetVoxelSpacing(double x, double y, double z) {
+  m_voxelSpacing[0] = x;
+  m_voxelSpacing[1] = y;
+  m_voxelSpacing[2] = z;
+}
+
+// --- pending settings ------------------------------------------------------------------------
+
+bool Canvas3DSettings::SetBrightnessContrast(double brightness, double contrast, bool apply) {
+  if (brightness != m_brightness.value) m_brightness = {brightness, true};
+  if (contrast != m_contrast.value) m_contrast = {contrast, true};
+  return apply ? ApplyBrightnessContrast(true) : true;
+}
+
+bool Canvas3DSettings::ApplyBrightnessContrast(bool apply) {
+  if (!HasHandle()) return false;
+  bool refresh = false;
+  if (m_brightness.changed) {
+    refresh = true;
+    if (apply) {
+      m_library->SetBrightness(m_brightness.value);
+      wxLogMessage("CVisuInterface::SetBrightness %f", m_brightness.value);
+      m_brightness.changed = false;
+    }
+  }
+  if (m_contrast.changed) {
+    refresh = true;
+    if (apply) {
+      m_library->SetContrast(m_contrast.value);
+      wxLogMessage("CVisuInterface::SetContrast %f", m_contrast.value);
+      m_contrast.changed = false;
+    }
+  }
+  if (refresh) Refresh2D();
+  return true;
+}
+
+bool Canvas3DSettings::SetInteractionMode(int row, int action, bool apply) {
+  if (row != m_interaction.row || action != m_interaction.action) {
+    m_interaction.row = row;
+    m_interaction.action = action;
+    m_interaction.changed = true;
+  }
+  return apply ? ApplyInteractionMode(true) : true;
+}
+
+bool Canvas3DSettings::ApplyInteractionMode(bool apply) {
+  if (!HasHandle() || !m_interaction.changed) return false;
+  if (!apply) return true;
+  const bool actionSet = m_library->SetAction(m_interaction.action);
+  wxLogMessage("CVisuInterface::SetAction %s returns %s", ActionText(m_interaction.action),
+               BoolText(actionSet));
+  // Editing selects among the objects already there, whatever their kind.
+  const int mode = m_interaction.action == e_Edit ? 0 : m_interaction.row;
+  const bool modeSet = m_library->SetMode(mode);
+  wxLogMessage("CVisuInterface::SetMode %s returns %s", GraphicObjectRowName(m_interaction.row),
+               BoolText(modeSet));
+  if (actionSet && modeSet) m_interaction.changed = false;
+  return actionSet && modeSet;
+}
+
+bool Canvas3DSettings::SetTransferFunction(double first, double second, double opacity,
+                                           bool apply) {
+  TransferFunction& tf = m_transferFunction;
+  const bool firstDiffers = first != tf.first, secondDiffers = second != tf.second,
+             opacityDiffers = opacity != tf.opacity;
+  if (firstDiffers || secondDiffers || opacityDiffers) {
+    tf.first = first;
+    tf.second = second;
+    tf.opacity = opacity;
+    tf.firstChanged = firstDiffers;
+    tf.secondChanged = secondDiffers;
+    tf.opacityChanged = opacityDiffers;
+    tf.changed = true;
+  }
+  return apply ? ApplyTransferFunction(true) : true;
+}
+
+bool Canvas3DSettings::ApplyTransferFunction(bool apply) {
+  TransferFunction& tf = m_transferFunction;
+  if (!HasHandle() || !tf.changed) return false;
+  if (apply) {
+    if (tf.first == -1.0 && tf.second == -1.0 && tf.opacity == -1.0) {
+      m_library->ResetRendering3DValues();
+      wxLogMessage("CVisuInterface::ResetRendering3DValues");
+    } else {
+      if (tf.firstChanged) {
+        m_library->SetFirstTFpoint(tf.first);
+        wxLogMessage("CVisuInterface::SetFirstTFpoint");
+      }
+      if (tf.secondChanged) {
+        m_library->SetSecondTFpoint(tf.second);
+        wxLogMessage("CVisuInterface::SetSecondTFpoint");
+      }
+      if (tf.opacityChanged) {
+        m_library->SetOpacity(tf.opacity);
+        wxLogMessage("CVisuInterface::SetOpacity");
+      }
+    }
+    tf.firstChanged = tf.secondChanged = tf.opacityChanged = tf.changed = false;
+  }
+  Refresh3D();
+  return true;
+}
+
+bool Canvas3DSettings::SetRotation3D(double x, double y, double z, bool apply) {
+  m_rotation = {x, y, z, true};
+  return apply ? ApplyRotation3D(true) : true;
+}
+
+bool Canvas3DSettings::ApplyRotation3D(bool apply) {
+  if (!HasLayout() || !m_rotation.pending) return false;
+  if (apply) {
+    m_library->SetRotationXYZ_3D(m_rotation.x, m_rotation.y, m_rotation.z);
+    wxLogMessage("CVisuInterface::SetRotationXYZ_3D");
+    m_rotation.pending = false;
+  }
+  Refresh3D();
+  return true;
+}
+
+bool Canvas3DSettings::SetPlanesVisibility(bool planes2D, bool planes3D, bool apply) {
+  if (planes2D != m_planes.planes2D || planes3D != m_planes.planes3D)
+    m_planes = {planes2D, planes3D, true};
+  return apply ? ApplyPlanesVisibility(true) : true;
+}
+
+bool Canvas3DSettings::ApplyPlanesVisibility(bool apply) {
+  if (!HasHandle() || !m_planes.changed) return false;
+  if (apply) {
+    m_library->SetPlanesVisibility(m_planes.planes2D, m_planes.planes3D);
+    wxLogMessage("CVisuInterface::SetPlanesVisibility");
+    m_planes.changed = false;
+  }
+  Refresh3D();
+  return true;
+}
+
+bool Canvas3DSettings::SetCropTool(bool enabled, bool apply) {
+  if (enabled != m_cropTool.value) m_cropTool = {enabled, true};
+  return apply ? ApplyCropTool(true) : true;
+}
+
+bool Canvas3DSettings::ApplyCropTool(bool apply) {
+  if (!HasHandle() || !m_cropTool.changed) return false;
+  if (apply) {
+    m_library->EnableCropTool(m_cropTool.value);
+    wxLogMessage("CVisuInterface::EnableCropTool %s", BoolText(m_cropTool.value));
+    m_cropTool.changed = false;
+  }
+  Refresh3D();
+  return true;
+}
+
+bool Canvas3DSettings::SetCutPlaneMode(int mode, bool apply) {
+  if (mode != m_cutPlaneMode.value) m_cutPlaneMode = {mode, true};
+  return apply ? ApplyCutPlaneMode(true) : true;
+}
+
+bool Canvas3DSettings::ApplyCutPlaneMode(bool apply) {
+  if (!HasHandle() || !m_cutPlaneMode.changed) return false;
+  if (apply) {
+    // A refused mode stays pending for the next application.
+    if (m_library->SetCutPlaneMode(CutPlaneModeToVisu(m_cutPlaneMode.value)))
+      m_cutPlaneMode.changed = false;
+    wxLogMessage("CVisuInterface::SetCutPlaneMode with %s mode ",
+                 CutPlaneModeText(m_cutPlaneMode.value));
+  }
+  Refresh3D();
+  return true;
+}
+
+bool Canvas3DSettings::SetGraphicObjectFlag(int familyRow, bool shown, bool apply) {
+  if (familyRow != 0)
+    for (FamilyEntry& family : m_families)
+      if (family.row == familyRow && family.shown != shown) family = {familyRow, shown, true};
+  return apply ? ApplyGraphicObjectFlags(true) : true;
+}
+
+bool Canvas3DSettings::ApplyGraphicObjectFlags(bool apply) {
+  if (!HasLayout()) return false;
+  bool refresh = false;
+  for (FamilyEntry& family : m_families) {
+    const char* name = GraphicObjectRowName(family.row);
+    if (family.changed) {
+      refresh = true;
+      if (apply) {
+        m_library->SetGOFlag(family.row, family.shown);
+        wxLogMessage("CVisuLayout::SetGOFlag %s %s", name, BoolText(family.shown));
+        family.changed = false;
+      }
+    } else if (family.shown != m_library->GetGOFlag(family.row)) {
+      // A layout built from a context may show other families than the ones asked for.
+      m_library->SetGOFlag(family.row, family.shown);
+      wxLogMessage("CVisuLayout::SetGOFlag %s %s", name, BoolText(family.shown));
+    }
+  }
+  if (refresh) Refresh2D();
+  return true;
+}
+
+Canvas3DSettings::SplitEntry* Canvas3DSettings::FindSplit(int viewKind) {
+  for (SplitEntry& entry : m_splits)
+    if (entry.kind == viewKind) return &entry;
+  return nullptr;
+}
+
+Canvas3DSettings::ValueEntry* Canvas3DSettings::FindEntry(std::vector<ValueEntry>& entries,
+                                                          int viewKind) {
+  for (ValueEntry& entry : entries)
+    if (entry.kind == viewKind) return &entry;
+  return nullptr;
+}
+
+const Canvas3DSettings::ValueEntry* Canvas3DSettings::FindEntry(
+    const std::vector<ValueEntry>& entries, int viewKind) const {
+  for (const ValueEntry& entry : entries)
+    if (entry.kind == viewKind) return &entry;
+  return nullptr;
+}
+
+bool Canvas3DSettings::SetSplit(int viewKind, int first, int second, int spacing, bool apply) {
+  if (first != -1 && second != -1)
+    if (SplitEntry* split = FindSplit(viewKind))
+      if (split->first != first || split->second != second) *split = {viewKind, first, second, true};
+  if (spacing != -1)
+    if (ValueEntry* entry = FindEntry(m_spacings, viewKind))
+      if (entry->value != spacing) *entry = {viewKind, spacing, true};
+  return apply ? ApplySplits(true) : true;
+}
+
+bool Canvas3DSettings::ApplySplits(bool apply) {
+  if (!HasHandle()) return false;
+  for (size_t i = 0; i < m_splits.size(); ++i) SplitView(m_splits[i], m_spacings[i], apply);
+  return true;
+}
+
+bool Canvas3DSettings::SplitView(SplitEntry& split, ValueEntry& spacing, bool apply) {
+  if (!HasLayout() || !m_library->HasView(split.kind) || m_splitState == SplitState::Splitting)
+    return false;
+  const bool splitChanged = split.changed, spacingChanged = spacing.changed;
+  if (splitChanged) {
+    if (apply) {
+      // The library calls back into the application while it rebuilds the view.
+      m_splitState = SplitState::Splitting;
+      m_library->SplitView(split.kind, SplitToLayoutFormat(split.first, split.second),
+                           !spacingChanged);
+      m_splitState = SplitState::Idle;
+      wxLogMessage("CVisuLayout::SplitView (bRender=%s)", spacingChanged ? "false" : "true");
+    }
+    split.changed = false;
+    wxLogMessage("Change view %d to %dx%d", split.kind, split.first, split.second);
+  }
+  if (spacingChanged) {
+    if (apply) {
+      m_library->SetSplitSpacing(spacing.kind, spacing.value, true);
+      wxLogMessage("CVisuLayout::SetSplitSpacing (bRender=true)");
+    }
+    spacing.changed = false;
+    wxLogMessage("Change Spacing of view%d to %d", spacing.kind, spacing.value);
+  }
+  if (splitChanged || spacingChanged)
+    ContainersShowSplit(split.kind, split.first, split.second, spacing.value);
+  return true;
+}
+
+bool Canvas3DSettings::SetSlabThickness(int viewKind, int thickness, bool apply) {
+  if (ValueEntry* entry = FindEntry(m_thicknesses, viewKind))
+    if (entry->value != thickness) *entry = {viewKind, thickness, true};
+  return apply ? ApplyIntegrations(true) : true;
+}
+
+bool Canvas3DSettings::ApplyIntegrations(bool apply) {
+  if (!HasHandle()) return false;
+  for (ValueEntry& entry : m_thicknesses) {
+    const SplitEntry* split = FindSplit(entry.kind);
+    // A split view shows single slices.
+    if (split && split->first == 1 && split->second == 1) IntegrateView(entry, apply);
+  }
+  return true;
+}
+
+bool Canvas3DSettings::IntegrateView(ValueEntry& thickness, bool apply) {
+  if (!HasLayout() || !m_library->HasView(thickness.kind) ||
+      m_splitState == SplitState::Integrating || !thickness.changed)
+    return false;
+  if (apply) {
+    m_splitState = SplitState::Integrating;
+    m_library->IntegrateView(thickness.kind, thickness.value, true);
+    m_splitState = SplitState::Idle;
+    wxLogMessage("CVisuLayout::IntegrateView (bRender=true)");
+  }
+  thickness.changed = false;
+  ContainersShowIntegration(thickness.kind, thickness.value);
+  wxLogMessage("Change view %d to slab thickness %d", thickness.kind, thickness.value);
+  Refresh2D();
+  return true;
+}
+
+bool Canvas3DSettings::Set3DAdjustment(const ZenaraDental::VoruzoParam3DAdjustment& adjustment,
+                                       bool apply) {
+  m_adjustment3D = adjustment;
+  return apply ? Do3DAdjustment(true) : true;
+}
+
+bool Canvas3DSettings::Do3DAdjustment(bool apply) {
+  if (!HasHandle()) return false;
+  if (apply) {
+    R3D::Container::Rendering rendering;
+    AdjustmentToRendering(m_adjustment3D, rendering);
+    if (m_library->SetRendering(rendering, false))
+      wxLogMessage("in Do3DAdjustment call R3D::Binding::Set with objRendering=%s",
+                   wxString::FromUTF8(rendering.Dump()));
+  }
+  ContainersForwardAdjustment(m_adjustment3D);
+  return true;
+}
+
+bool Canvas3DSettings::Set3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes, bool apply) {
+  m_classes3D = classes;
+  return apply ? Do3DClasses(true) : true;
+}
+
+bool Canvas3DSettings::Do3DClasses(bool apply) {
+  if (!HasHandle()) return false;
+  if (apply) {
+    R3D::Container::Rendering rendering;
+    ClassesToColorSet(m_classes3D, rendering);
+    if (m_library->SetRendering(rendering, true))
+      wxLogMessage("in Do3DClasses call R3D::Binding::Set with objRendering=%s",
+                   wxString::FromUTF8(rendering.Dump()));
+  }
+  ContainersForwardClasses(m_classes3D);
+  return true;
+}
+
+void Canvas3DSettings::ApplyPendingSettings() {
+  ContainersShowIntegratedTools(m_showIntegratedTools);
+  Do3DAdjustment(false);
+  Do3DClasses(false);
+  ApplySplits(true);
+  ApplyIntegrations(true);
+  ApplyGraphicObjectFlags(true);
+  ApplyPlanesVisibility(true);
+  ApplyBrightnessContrast(true);
+  ApplyInteractionMode(true);
+  ApplyCutPlaneMode(true);
+  ApplyCropTool(true);
+  ApplyRotation3D(true);
+  if (HasLayout()) {
+    m_library->Draw();
+    wxLogMessage("CVisuLayout::Draw");
+  }
+}
+
+void Canvas3DSettings::MarkNonDefaultSettingsChanged() {
+  for (SplitEntry& split : m_splits)
+    if (split.first != 1 || split.second != 1) split.changed = true;
+  for (ValueEntry& spacing : m_spacings)
+    if (spacing.value != 1) spacing.changed = true;
+  for (ValueEntry& thickness : m_thicknesses)
+    if (thickness.value != 1) thickness.changed = true;
+  for (FamilyEntry& family : m_families)
+    if (family.shown) family.changed = true;
+  if (!m_planes.planes2D || !m_planes.planes3D) m_planes.changed = true;
+  if (m_cutPlaneMode.value != 3) m_cutPlaneMode.changed = true;
+  if (m_rotation.x != 0 || m_rotation.y != 0 || m_rotation.z != 0) m_rotation.pending = true;
+}
+
+void Canvas3DSettings::GetSplit(int viewKind, int& first, int& second, int& spacing) const {
+  first = second = spacing = 1;
+  for (const SplitEntry& split : m_splits)
+    if (split.kind == viewKind) {
+      first = split.first;
+      second = split.second;
+    }
+  if (const ValueEntry* entry = FindEntry(m_spacings, viewKind)) spacing = entry->value;
+}
+
+int Canvas3DSettings::GetSlabThickness(int viewKind) const {
+  const ValueEntry* entry = FindEntry(m_thicknesses, viewKind);
+  return entry ? entry->value : 1;
+}
+
+bool Canvas3DSettings::IsGraphicObjectFlagShown(int familyRow) const {
+  for (const FamilyEntry& family : m_families)
+    if (family.row == familyRow) return family.shown;
+  return false;
+}
+
+// --- the user's settings -----------------------------------------------------------------------
+
+bool Canvas3DSettings::UpdateColors(bool apply) {
+  VoruzoParamColors colours;
+  colours.Load(wxString());
+  bool applied = false;
+  if (apply && HasHandle() && (!m_coloursKnown || !SameColours(colours, m_colours))) {
+    m_colours = colours;
+    m_coloursKnown = true;
+    for (const PlaneColourRow& row : kPlaneColours) {
+      double rgb[3];
+      ColourToDoubles(colours.Get(row.colour), rgb);
+      SetPipelineTypeColor(row.pipelineRow, rgb);
+    }
+    m_library->UpdateBackgroundColor();
+    wxLogMessage("CVisuPreferences::UpdateBackgroundColor");
+    SetCanvasBackground(colours.Get(VoruzoParamColors::BackgroundCanvas));
+    m_library->UpdateCutPlanesColor();
+    wxLogMessage("CVisuPreferences::UpdateCutPlanesColor");
+    ContainersUpdateColours();
+    applied = true;
+  }
+  wxLogMessage("VoruzoCanvas3D::UpdateColors");
+  return applied;
+}
+
+bool Canvas3DSettings::UpdateUnits(bool apply) {
+  ZenaraDental::VoruzoParamUnits units;
+  units.Load(wxString());
+  bool applied = false;
+  if (apply && HasHandle() && (!m_unitsKnown || units != m_units)) {
+    m_units = units;
+    m_unitsKnown = true;
+    SetCurrentLengthUnit(LengthUnitToVisu(units.GetUnit()));
+    m_library->SetUnit();
+    ContainersRefreshChoices();
+    applied = true;
+  }
+  wxLogMessage("VoruzoCanvas3D::UpdateUnits");
+  return applied;
+}
+
+bool Canvas3DSettings::Update3DRendering(bool apply) {
+  ZenaraDental::VoruzoParam3DScene scene;
+  scene.Load(wxString());
+  bool applied = false;
+  if (apply && HasHandle() && (!m_sceneKnown || scene.Differs(m_scene))) {
+    m_scene = scene;
+    m_sceneKnown = true;
+    int interactive = 0, still = 0;
+    QualityToRenderingValues(scene.m_quality, interactive, still);
+    m_renderingValues[0] = interactive;
+    m_renderingValues[1] = still;
+    m_renderingValues[2] = RenderingFlags(scene.m_quality, scene.m_shading);
+    m_library->UpdateVolumeRendering();
+    wxLogMessage("CVisuPreferences::UpdateVolumeRendering");
+    applied = true;
+  }
+  wxLogMessage("VoruzoCanvas3D::Update3DRendering");
+  return applied;
+}
+
+void Canvas3DSettings::Refresh3D() {
+  if (HasHandle()) m_library->RefreshExtensions();
+  Repaint3DContainers();
+  wxLogMessage("VoruzoCanvas3D::Refresh3D");
+}

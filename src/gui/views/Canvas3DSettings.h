@@ -1,0 +1,199 @@
+// What a 3D canvas sends to the visualisation library, kept apart from its window: every setting
+// held pending with a changed flag (stored only when different, forwarded at once only when
+// asked, else by ApplyPendingSettings in a fixed order), the direct operations, and the updates
+// from the user's colour, unit and 3D-quality settings. Every library call is followed by one log
+// line naming it. The window (VoruzoCanvas3D) supplies the library and repaints its containers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "appcore/params/VoruzoParam3DAdjustment.h"
+#include "appcore/params/VoruzoParam3DScene.h"
+#include "appcore/params/VoruzoParamColors.h"
+#include "appcore/params/VoruzoParamUnits.h"
+
+class CanvasVisuLibrary;
+class wxColour;
+
+class Canvas3DSettings {
+ public:
+  Canvas3DSettings();
+  virtual ~Canvas3DSettings();
+  Canvas3DSettings(const Canvas3DSettings&) = delete;
+  Canvas3DSettings& operator=(const Canvas3DSettings&) = delete;
+
+  // The library the settings go to (owned).
+  void SetVisuLibrary(std::unique_ptr<CanvasVisuLibrary> library);
+  CanvasVisuLibrary* GetVisuLibrary() const { return m_library.get(); }
+
+  // --- direct operations ---
+  bool DeleteGraphicObject(int graphicObjectRow, int id, bool apply);
+  bool SetInteraction(bool start, bool apply);
+  bool UpdateDisplayOrientation(bool frontToBack, bool headToFeet, bool apply);
+  bool SetImplantDimensions(int id, double radius1, double radius2, double height, bool apply);
+  bool SetMouseWheelMode(bool toSlice);
+  bool SetMouseLeftToLut(bool toLut);
+  bool ResetCropTool(bool apply);
+  bool ResetZoom2D(bool apply);
+  bool ResetCutPlanes(bool apply);
+  void SetGraphicObjectVisibility(int graphicObjectRow, int id, bool visible, bool apply);
+  void SetGraphicObjectColor(int graphicObjectRow, int id, int red, int green, int blue,
+                             bool apply);
+  void SetObjectRadius(int id, double radius, bool apply);
+  void CenterAtObject(int id);
+  bool AutoCreatePanoramicLine(bool apply);
+  // The library's window width comes out second, its level first.
+  void GetBrightnessContrast(double& brightness, double& contrast);
+  // Each view kind's slab thickness in millimetres.
+  void GetSlabThicknesses(std::map<int, double>& thicknesses) const;
+  void SetSlicedImagesSpacing(int viewKind, double spacing);
+  double GetSlicedImagesSpacing(int viewKind) const;
+  void EnableContainerToolBars(bool enable);
+  void SetShowIntegratedTools(bool show, bool apply);
+  void SetLevels(double, double) {}
+  void SetVoxelSpacing(double x, double y, double z);
+
+  // --- pending settings: setter, then the operation that forwards ---
+  bool SetBrightnessContrast(double brightness, double contrast, bool apply);
+  bool ApplyBrightnessContrast(bool apply);
+  bool SetInteractionMode(int graphicObjectRow, int action, bool apply);
+  bool ApplyInteractionMode(bool apply);
+  bool SetTransferFunction(double firstPoint, double secondPoint, double opacity, bool apply);
+  bool ApplyTransferFunction(bool apply);
+  bool SetRotation3D(double x, double y, double z, bool apply);
+  bool ApplyRotation3D(bool apply);
+  bool SetPlanesVisibility(bool planes2D, bool planes3D, bool apply);
+  bool ApplyPlanesVisibility(bool apply);
+  bool SetCropTool(bool enabled, bool apply);
+  bool ApplyCropTool(bool apply);
+  bool SetCutPlaneMode(int mode, bool apply);
+  bool ApplyCutPlaneMode(bool apply);
+  bool SetGraphicObjectFlag(int familyRow, bool shown, bool apply);
+  bool ApplyGraphicObjectFlags(bool apply);
+  bool SetSplit(int viewKind, int firstCount, int secondCount, int spacing, bool apply);
+  bool ApplySplits(bool apply);
+  bool SetSlabThickness(int viewKind, int thickness, bool apply);
+  bool ApplyIntegrations(bool apply);
+  bool Set3DAdjustment(const ZenaraDental::VoruzoParam3DAdjustment& adjustment, bool apply);
+  bool Do3DAdjustment(bool apply);
+  bool Set3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes, bool apply);
+  bool Do3DClasses(bool apply);
+
+  // Every pending setting forwarded in the fixed order, then the views drawn.
+  void ApplyPendingSettings();
+  // After the library layout was built again: every setting that differs from the library's
+  // defaults is marked so that the next application sends it again.
+  void MarkNonDefaultSettingsChanged();
+
+  // --- the user's settings, each loaded from the configuration ---
+  bool UpdateColors(bool apply);
+  bool UpdateUnits(bool apply);
+  bool Update3DRendering(bool apply);
+  void Refresh3D();
+
+  // Read access (the views, the layout context, tests).
+  double GetBrightness() const { return m_brightness.value; }
+  double GetContrast() const { return m_contrast.value; }
+  int GetCutPlaneMode() const { return m_cutPlaneMode.value; }
+  bool GetShowIntegratedTools() const { return m_showIntegratedTools; }
+  void GetSplit(int viewKind, int& firstCount, int& secondCount, int& spacing) const;
+  int GetSlabThickness(int viewKind) const;
+  bool IsGraphicObjectFlagShown(int familyRow) const;
+  bool IsFrontToBack() const { return m_frontToBack; }
+  bool IsHeadToFeet() const { return m_headToFeet; }
+  // Interactive and still 3D rendering values and the 3D options of the current quality.
+  const int* GetRenderingValues() const { return m_renderingValues; }
+
+ protected:
+  // What the window does with its containers; nothing here.
+  virtual void Refresh2D() {}
+  virtual void Repaint3DContainers() {}
+  virtual void ContainersEnableToolBar(bool) {}
+  virtual void ContainersShowIntegratedTools(bool) {}
+  virtual void ContainersShowSplit(int /*viewKind*/, int /*first*/, int /*second*/, int /*spacing*/) {}
+  virtual void ContainersShowIntegration(int /*viewKind*/, int /*thickness*/) {}
+  virtual void ContainersShowSliceOffset(int /*viewKind*/, double /*spacing*/) {}
+  virtual void ContainersUpdateColours() {}
+  virtual void ContainersRefreshChoices() {}
+  virtual void ContainersForwardAdjustment(const ZenaraDental::VoruzoParam3DAdjustment&) {}
+  virtual void ContainersForwardClasses(const ZenaraDental::VoruzoParam3DClasses&) {}
+  virtual void SetCanvasBackground(const wxColour&) {}
+  // Shows "Unable to create arch automatically"; the window puts up a message box.
+  virtual void ShowAutoArchFailure();
+
+ private:
+  template <typename T>
+  struct Pending {
+    T value;
+    bool changed = false;
+  };
+  struct SplitEntry {
+    int kind = 0;
+    int first = 1, second = 1;
+    bool changed = false;
+  };
+  struct ValueEntry {
+    int kind = 0;
+    int value = 1;
+    bool changed = false;
+  };
+  struct FamilyEntry {
+    int row = 0;
+    bool shown = false;
+    bool changed = false;
+  };
+  enum class SplitState { Idle, Splitting, Integrating };
+
+  bool SplitView(SplitEntry& split, ValueEntry& spacing, bool apply);
+  bool IntegrateView(ValueEntry& thickness, bool apply);
+  bool SetOneSlicedImagesSpacing(int viewKind, double spacing);
+  SplitEntry* FindSplit(int viewKind);
+  ValueEntry* FindEntry(std::vector<ValueEntry>& entries, int viewKind);
+  const ValueEntry* FindEntry(const std::vector<ValueEntry>& entries, int viewKind) const;
+  bool HasHandle() const;
+  bool HasLayout() const;
+
+  std::unique_ptr<CanvasVisuLibrary> m_library;
+  Pending<double> m_brightness{0.5};
+  Pending<double> m_contrast{0.5};
+  struct Interaction {
+    int row = 0;
+    int action = 2;
+    bool changed = true;
+  } m_interaction;
+  struct TransferFunction {
+    double first = -1.0, second = -1.0, opacity = -1.0;
+    bool firstChanged = true, secondChanged = true, opacityChanged = true;
+    bool changed = true;
+  } m_transferFunction;
+  struct Rotation {
+    double x = 0.0, y = 0.0, z = 0.0;
+    bool pending = false;
+  } m_rotation;
+  struct Planes {
+    bool planes2D = true, planes3D = true;
+    bool changed = false;
+  } m_planes;
+  Pending<bool> m_cropTool{false};
+  Pending<int> m_cutPlaneMode{3};
+  std::vector<FamilyEntry> m_families;
+  std::vector<SplitEntry> m_splits;
+  std::vector<ValueEntry> m_spacings;
+  std::vector<ValueEntry> m_thicknesses;
+  std::map<int, double> m_slicedImagesSpacing;
+  SplitState m_splitState = SplitState::Idle;
+  bool m_showIntegratedTools = false;
+  double m_voxelSpacing[3] = {-1.0, -1.0, -1.0};
+  bool m_frontToBack = false, m_headToFeet = false;
+  int m_renderingValues[3] = {136, 128, 18};
+  ZenaraDental::VoruzoParam3DAdjustment m_adjustment3D;
+  ZenaraDental::VoruzoParam3DClasses m_classes3D;
+  ZenaraDental::VoruzoParamColors m_colours;
+  bool m_coloursKnown = false;
+  ZenaraDental::VoruzoParamUnits m_units;
+  bool m_unitsKnown = false;
+  ZenaraDental::VoruzoParam3DScene m_scene;
+  bool m_sceneKnown = false;
+};

@@ -1,0 +1,420 @@
+// What a 3D canvas sends to the visualisation library, against a library that records its calls:
+// pending settings stored only when they change and forwarded when asked, the fixed order of a
+// full application, what each call writes to the log, and the operations that need the volume or
+// the layout doing nothing without them.
+#include <gtest/gtest.h>
+
+#include <wx/log.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appcore/messages/MessageBoxHook.h"
+#include "gui/views/Canvas3DSettings.h"
+#include "gui/views/CanvasVisuLibrary.h"
+#include "gui/views/ViewKinds.h"
+#include "presets/Containers.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+std::string Num(double v) {
+  char text[32];
+  snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+class RecordingLibrary : public CanvasVisuLibrary {
+ public:
+  explicit RecordingLibrary(Calls& calls) : m_calls(calls) {}
+  bool handle = true, layout = true;
+  bool result = true;        // what the calls that answer return
+  std::map<int, bool> goFlags;  // the layout's own family flags
+  std::vector<int> views = {kViewKind3D, kViewKindAxial, kViewKindCoronal, kViewKindSagittal};
+
+  bool HasHandle() const override { return handle; }
+  bool HasLayout() const override { return layout; }
+  void SetBrightness(double v) override { Add("SetBrightness " + Num(v)); }
+  void SetContrast(double v) override { Add("SetContrast " + Num(v)); }
+  bool GetBrightnessContrast(double& width, double& level) override {
+    width = 0.25;
+    level = 0.75;
+    return true;
+  }
+  bool SetAction(int a) override { return Add("SetAction " + std::to_string(a)); }
+  bool SetMode(int r) override { return Add("SetMode " + std::to_string(r)); }
+  bool ResetRendering3DValues() override { return Add("ResetRendering3DValues"); }
+  bool SetFirstTFpoint(double v) override { return Add("SetFirstTFpoint " + Num(v)); }
+  bool SetSecondTFpoint(double v) override { return Add("SetSecondTFpoint " + Num(v)); }
+  bool SetOpacity(double v) override { return Add("SetOpacity " + Num(v)); }
+  void SetPlanesVisibility(bool a, bool b) override {
+    Add(std::string("SetPlanesVisibility ") + (a ? "1" : "0") + (b ? "1" : "0"));
+  }
+  bool EnableCropTool(bool e) override { return Add(std::string("EnableCropTool ") + (e ? "1" : "0")); }
+  bool SetCutPlaneMode(int m) override { return Add("SetCutPlaneMode " + std::to_string(m)); }
+  bool DeleteGraphicObject(int id, int row) override {
+    return Add("DeleteGraphicObject " + std::to_string(id) + " " + std::to_string(row));
+  }
+  bool DeleteAllMeasures() override { return Add("DeleteAllMeasures"); }
+  bool DeleteAllImplants() override { return Add("DeleteAllImplants"); }
+  bool DeleteAllCanals() override { return Add("DeleteAllCanals"); }
+  bool DeleteAllSegmentations() override { return Add("DeleteAllSegmentations"); }
+  void StartInteraction() override { Add("StartInteraction"); }
+  void EndInteraction() override { Add("EndInteraction"); }
+  bool ResetCropTool() override { return Add("ResetCropTool"); }
+  bool ResetZoom2D() override { return Add("ResetZoom2D"); }
+  bool ResetCutPlanes() override { return Add("ResetCutPlanes"); }
+  void SetGraphicObjectsVisibility(int row, bool v) override {
+    Add("SetGraphicObjectsVisibility " + std::to_string(row) + (v ? " 1" : " 0"));
+  }
+  void SetGraphicObjectVisibility(int id, bool v, int row) override {
+    Add("SetGraphicObjectVisibility " + std::to_string(id) + (v ? " 1 " : " 0 ") + std::to_string(row));
+  }
+  void SetGraphicObjectColor(int id, double r, double g, double b, int row) override {
+    Add("SetGraphicObjectColor " + std::to_string(id) + " " + Num(r) + " " + Num(g) + " " + Num(b) +
+        " " + std::to_string(row));
+  }
+  void SetObjectRadius(int id, double r) override { Add("SetObjectRadius " + std::to_string(id) + " " + Num(r)); }
+  void CenterAtObject(int id) override { Add("CenterAtObject " + std::to_string(id)); }
+  bool AutoCreatePanoramicLine() override { return Add("AutoCreatePanoramicLine"); }
+  bool SetMouseWheel2DToSlice() override { return Add("SetMouseWheel2DToSlice"); }
+  bool SetMouseWheel2DToZoom() override { return Add("SetMouseWheel2DToZoom"); }
+  bool SetMouseLeftToLut(bool l) override { return Add(std::string("SetMouseLeftToLut ") + (l ? "1" : "0")); }
+  void SetUnit() override { Add("SetUnit"); }
+  void UpdateBackgroundColor() override { Add("UpdateBackgroundColor"); }
+  void UpdateCutPlanesColor() override { Add("UpdateCutPlanesColor"); }
+  void UpdateVolumeRendering() override { Add("UpdateVolumeRendering"); }
+  void UpdateDisplayOrientation() override { Add("UpdateDisplayOrientation"); }
+  bool SetRendering(const R3D::Container::Rendering&, bool limits) override {
+    return Add(limits ? "SetRendering limits" : "SetRendering");
+  }
+  void RefreshExtensions() override { Add("RefreshExtensions"); }
+  void SetRotationXYZ_3D(double x, double y, double z) override {
+    Add("SetRotationXYZ_3D " + Num(x) + " " + Num(y) + " " + Num(z));
+  }
+  void Draw() override { Add("Draw"); }
+  void SetGOFlag(int row, bool shown) override {
+    goFlags[row] = shown;
+    Add("SetGOFlag " + std::to_string(row) + (shown ? " 1" : " 0"));
+  }
+  bool GetGOFlag(int row) override { return goFlags[row]; }
+  bool HasView(int kind) override {
+    for (int v : views)
+      if (v == kind) return true;
+    return false;
+  }
+  bool SplitView(int kind, int format, bool render) override {
+    return Add("SplitView " + std::to_string(kind) + " " + std::to_string(format) + (render ? " render" : ""));
+  }
+  bool SetSplitSpacing(int kind, int step, bool) override {
+    return Add("SetSplitSpacing " + std::to_string(kind) + " " + std::to_string(step));
+  }
+  bool IntegrateView(int kind, int thickness, bool) override {
+    return Add("IntegrateView " + std::to_string(kind) + " " + std::to_string(thickness));
+  }
+  bool SetSlicedImagesSpacing(int kind, double spacing) override {
+    return Add("SetSlicedImagesSpacing " + std::to_string(kind) + " " + Num(spacing));
+  }
+
+ private:
+  bool Add(const std::string& call) {
+    m_calls.push_back(call);
+    return result;
+  }
+  Calls& m_calls;
+};
+
+// The window's side: which containers were asked to repaint or show what.
+class RecordingCanvas : public Canvas3DSettings {
+ public:
+  Calls window;
+
+ protected:
+  void Refresh2D() override { window.push_back("Refresh2D"); }
+  void Repaint3DContainers() override { window.push_back("Repaint3D"); }
+  void ContainersShowSplit(int kind, int first, int second, int spacing) override {
+    window.push_back("ShowSplit " + std::to_string(kind) + " " + std::to_string(first) + "x" +
+                     std::to_string(second) + " " + std::to_string(spacing));
+  }
+  void ContainersShowIntegration(int kind, int thickness) override {
+    window.push_back("ShowIntegration " + std::to_string(kind) + " " + std::to_string(thickness));
+  }
+  void ContainersShowSliceOffset(int kind, double spacing) override {
+    window.push_back("ShowSliceOffset " + std::to_string(kind) + " " + Num(spacing));
+  }
+  void ContainersUpdateColours() override { window.push_back("UpdateColours"); }
+};
+
+class LogCapture : public wxLog {
+ public:
+  Calls lines;
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    lines.push_back(std::string(text.utf8_str()));
+  }
+};
+
+class CanvasSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto library = std::make_unique<RecordingLibrary>(calls);
+    lib = library.get();
+    canvas.SetVisuLibrary(std::move(library));
+    m_previous = wxLog::SetActiveTarget(&log);
+    m_wasEnabled = wxLog::EnableLogging(true);
+    m_boxes = ZenaraDental::SetMessageBoxHook([this](const wxString& text, const wxString& caption, long) {
+      boxes.push_back(std::string((caption + ": " + text).utf8_str()));
+      return wxOK;
+    });
+  }
+  void TearDown() override {
+    ZenaraDental::SetMessageBoxHook(m_boxes);
+    wxLog::SetActiveTarget(m_previous);
+    wxLog::EnableLogging(m_wasEnabled);
+  }
+  // Calls and log lines since the last look.
+  Calls TakeCalls() {
+    Calls out;
+    out.swap(calls);
+    return out;
+  }
+  Calls TakeLog() {
+    Calls out;
+    out.swap(log.lines);
+    return out;
+  }
+  Calls TakeWindow() {
+    Calls out;
+    out.swap(canvas.window);
+    return out;
+  }
+
+  Calls calls;
+  RecordingLibrary* lib = nullptr;
+  RecordingCanvas canvas;
+  LogCapture log;
+  Calls boxes;
+
+ private:
+  wxLog* m_previous = nullptr;
+  bool m_wasEnabled = true;
+  ZenaraDental::MessageBoxHook m_boxes;
+};
+
+TEST_F(CanvasSettings, PendingValuesWaitForTheApplicationAndGoOnlyWhenChanged) {
+  canvas.SetBrightnessContrast(0.7, 0.5, false);
+  EXPECT_TRUE(TakeCalls().empty());
+  canvas.SetBrightnessContrast(0.7, 0.4, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetBrightness 0.7", "SetContrast 0.4"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuInterface::SetBrightness 0.700000", "CVisuInterface::SetContrast 0.400000"}));
+  EXPECT_EQ(TakeWindow(), (Calls{"Refresh2D"}));
+  canvas.SetBrightnessContrast(0.7, 0.4, true);  // the same values: nothing goes
+  EXPECT_TRUE(TakeCalls().empty());
+
+  // Without the volume nothing is sent and the value stays pending for later.
+  lib->handle = false;
+  EXPECT_FALSE(canvas.SetBrightnessContrast(0.2, 0.4, true));
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_TRUE(TakeLog().empty());
+  lib->handle = true;
+  canvas.ApplyBrightnessContrast(true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetBrightness 0.2"}));
+}
+
+TEST_F(CanvasSettings, TransferFunctionSendsOnlyWhatChangedOrResetsWhenAllAreUnset) {
+  // At start every value is unset and pending: the first application resets the rendering.
+  canvas.ApplyTransferFunction(true);
+  EXPECT_EQ(TakeCalls(), (Calls{"ResetRendering3DValues", "RefreshExtensions"}));
+  canvas.SetTransferFunction(10, 20, 0.5, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetFirstTFpoint 10", "SetSecondTFpoint 20", "SetOpacity 0.5", "RefreshExtensions"}));
+  canvas.SetTransferFunction(10, 20, 0.8, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetOpacity 0.8", "RefreshExtensions"}));
+  TakeLog();
+  canvas.SetTransferFunction(-1, -1, -1, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"ResetRendering3DValues", "RefreshExtensions"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuInterface::ResetRendering3DValues", "VoruzoCanvas3D::Refresh3D"}));
+  EXPECT_FALSE(canvas.ApplyTransferFunction(true)) << "nothing pending any more";
+}
+
+TEST_F(CanvasSettings, EditingSelectsAmongAllKindsAndARefusalStaysPending) {
+  canvas.SetInteractionMode(12, 1, true);  // e_Edit on implants
+  EXPECT_EQ(TakeCalls(), (Calls{"SetAction 1", "SetMode 0"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuInterface::SetAction e_Edit returns true",
+                              "CVisuInterface::SetMode e_Implant returns true"}));
+  lib->result = false;
+  canvas.SetInteractionMode(12, 2, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetAction 2", "SetMode 12"}));
+  EXPECT_EQ(TakeLog().back(), "CVisuInterface::SetMode e_Implant returns false");
+  lib->result = true;
+  EXPECT_TRUE(canvas.ApplyInteractionMode(true));
+  EXPECT_EQ(TakeCalls(), (Calls{"SetAction 2", "SetMode 12"}));
+  EXPECT_FALSE(canvas.ApplyInteractionMode(true));
+  TakeLog();
+
+  // A refused cut-plane mode likewise; the library gets 2, 1 or 0.
+  lib->result = false;
+  canvas.SetCutPlaneMode(2, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetCutPlaneMode 2", "RefreshExtensions"}));
+  EXPECT_EQ(TakeLog().front(), "CVisuInterface::SetCutPlaneMode with 3DMPR mode ");
+  lib->result = true;
+  canvas.ApplyCutPlaneMode(true);
+  canvas.SetCutPlaneMode(7, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetCutPlaneMode 2", "RefreshExtensions", "SetCutPlaneMode 0", "RefreshExtensions"}));
+  EXPECT_EQ(TakeLog()[2], "CVisuInterface::SetCutPlaneMode with UnDef mode ");
+}
+
+TEST_F(CanvasSettings, SplitsAndSlabsGoToTheirViewsAndShowInTheToolbars) {
+  // 3 x 3 with spacing 2: the split renders nothing, the spacing renders.
+  canvas.SetSplit(kViewKindAxial, 3, 3, 2, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(3, 3)),
+                                "SetSplitSpacing 4 2"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuLayout::SplitView (bRender=false)", "Change view 4 to 3x3",
+                              "CVisuLayout::SetSplitSpacing (bRender=true)",
+                              "Change Spacing of view4 to 2"}));
+  EXPECT_EQ(TakeWindow(), (Calls{"ShowSplit 4 3x3 2"}));
+  // A first count of -1 changes only the spacing.
+  canvas.SetSplit(kViewKindAxial, -1, 5, 4, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetSplitSpacing 4 4"}));
+  int first, second, spacing;
+  canvas.GetSplit(kViewKindAxial, first, second, spacing);
+  EXPECT_EQ(first * 100 + second * 10 + spacing, 334);
+
+  // Slabs only for views shown 1 x 1; a split view keeps its thickness pending.
+  canvas.SetSplit(kViewKindCoronal, 3, 1, -1, true);
+  TakeCalls();
+  TakeWindow();
+  canvas.SetSlabThickness(kViewKindCoronal, 5, true);
+  canvas.SetSlabThickness(kViewKindSagittal, 7, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"IntegrateView 16 7"}));
+  EXPECT_EQ(TakeWindow(), (Calls{"ShowIntegration 16 7", "Refresh2D"}));
+  canvas.SetSplit(kViewKindCoronal, 1, 1, -1, true);
+  TakeCalls();
+  canvas.ApplyIntegrations(true);
+  EXPECT_EQ(TakeCalls(), (Calls{"IntegrateView 8 5"}));
+
+  // Slab thicknesses in millimetres: the axial one along z, the sagittal one along y.
+  canvas.SetVoxelSpacing(0.2, 0.3, 0.5);
+  std::map<int, double> mm;
+  canvas.GetSlabThicknesses(mm);
+  EXPECT_DOUBLE_EQ(mm[kViewKindSagittal], 7 * 0.3);
+  EXPECT_DOUBLE_EQ(mm[kViewKindCoronal], 5 * 0.2);
+  EXPECT_DOUBLE_EQ(mm[kViewKindAxial], 1 * 0.5);
+}
+
+TEST_F(CanvasSettings, SlicedImageSpacingGoesOncePerChangeToEveryViewThatExists) {
+  canvas.SetSlicedImagesSpacing(kViewKindAxial, 1.5);
+  canvas.SetSlicedImagesSpacing(kViewKindAxial, 1.5);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetSlicedImagesSpacing 4 1.5"}));
+  EXPECT_EQ(TakeWindow(), (Calls{"ShowSliceOffset 4 1.5"}));
+  canvas.SetSlicedImagesSpacing(0, 2.0);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetSlicedImagesSpacing 1 2", "SetSlicedImagesSpacing 4 2",
+                                "SetSlicedImagesSpacing 8 2", "SetSlicedImagesSpacing 16 2"}));
+  EXPECT_EQ(canvas.GetSlicedImagesSpacing(kViewKindOblique), 0.0) << "no such view in the layout";
+}
+
+TEST_F(CanvasSettings, FamilyFlagsFollowTheLayoutEvenWhenNotApplied) {
+  canvas.SetGraphicObjectFlag(12, true, false);
+  canvas.SetGraphicObjectFlag(0, true, false);  // not a family
+  lib->goFlags[14] = true;                       // the layout shows canals, nobody asked for them
+  canvas.ApplyGraphicObjectFlags(false);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetGOFlag 14 0"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuLayout::SetGOFlag e_RootCanal false"}));
+  EXPECT_EQ(TakeWindow(), (Calls{"Refresh2D"}));
+  canvas.ApplyGraphicObjectFlags(true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetGOFlag 12 1"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuLayout::SetGOFlag e_Implant true"}));
+}
+
+TEST_F(CanvasSettings, FullApplicationRunsInItsOrderAndARebuiltLayoutGetsTheSettingsAgain) {
+  canvas.SetSplit(kViewKindSagittal, 2, 2, -1, false);
+  canvas.SetGraphicObjectFlag(1, true, false);
+  canvas.SetPlanesVisibility(false, true, false);
+  canvas.SetBrightnessContrast(0.6, 0.5, false);
+  canvas.SetCropTool(true, false);
+  canvas.SetRotation3D(0, 90, 0, false);
+  canvas.ApplyPendingSettings();
+  EXPECT_EQ(TakeCalls(), (Calls{"SplitView 16 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render",
+                                "SetGOFlag 1 1", "SetPlanesVisibility 01", "RefreshExtensions",
+                                "SetBrightness 0.6", "SetAction 2", "SetMode 0",
+                                "EnableCropTool 1", "RefreshExtensions",
+                                "SetRotationXYZ_3D 0 90 0", "RefreshExtensions", "Draw"}));
+  canvas.ApplyPendingSettings();
+  EXPECT_EQ(TakeCalls(), (Calls{"Draw"})) << "nothing is pending any more";
+
+  // A new library layout starts from its defaults: the settings that differ go again.
+  lib->goFlags.clear();
+  canvas.MarkNonDefaultSettingsChanged();
+  canvas.ApplyPendingSettings();
+  EXPECT_EQ(TakeCalls(), (Calls{"SplitView 16 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render",
+                                "SetGOFlag 1 1", "SetPlanesVisibility 01", "RefreshExtensions",
+                                "SetRotationXYZ_3D 0 90 0", "RefreshExtensions", "Draw"}));
+}
+
+TEST_F(CanvasSettings, DirectOperationsNameTheirCallsAndNeedTheVolume) {
+  canvas.DeleteGraphicObject(12, 7, true);
+  canvas.DeleteGraphicObject(3, -1, true);   // a 2D measure: every measure
+  canvas.DeleteGraphicObject(13, -1, true);  // the cylinder implant belongs to the implants
+  canvas.DeleteGraphicObject(11, -1, true);  // resamples: nothing
+  canvas.DeleteGraphicObject(14, -1, false);  // not applied
+  canvas.SetGraphicObjectColor(12, 7, 255, 0, 51, true);
+  canvas.SetGraphicObjectVisibility(12, -1, false, true);
+  canvas.SetInteraction(false, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"DeleteGraphicObject 7 12", "DeleteAllMeasures", "DeleteAllImplants",
+                                "SetGraphicObjectColor 7 1 0 0.2 12",
+                                "SetGraphicObjectsVisibility 12 0", "EndInteraction", "Draw"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuInterface::DeleteGraphicObject ID=7", "CVisuInterface::DeleteAllMeasures",
+                              "CVisuInterface::DeleteAllImplants",
+                              "CVisuInterface::SetGraphicObjectColor ID=7 RGB=(255,0,51)",
+                              "CVisuInterface::SetGraphicObjectsVisibility visible=false",
+                              "CVisuInterface::EndInteraction", "CVisuLayout::Draw"}));
+
+  EXPECT_TRUE(canvas.SetMouseLeftToLut(true));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuInterface::SetMouseLeftToLut to Lut returns=true"}));
+  lib->result = false;
+  EXPECT_FALSE(canvas.SetMouseWheelMode(false));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuInterface::SetMouseWheel2DToZoom returns=false"}));
+  EXPECT_FALSE(canvas.AutoCreatePanoramicLine(true));
+  EXPECT_EQ(boxes, (Calls{"AutoArch: Unable to create arch automatically"}));
+  TakeCalls();
+  TakeLog();
+
+  double brightness = 0, contrast = 0;
+  canvas.GetBrightnessContrast(brightness, contrast);
+  EXPECT_EQ(brightness, 0.75);  // the library's level
+  EXPECT_EQ(contrast, 0.25);    // and its width
+
+  lib->handle = false;
+  lib->layout = false;
+  EXPECT_FALSE(canvas.DeleteGraphicObject(12, 7, true));
+  EXPECT_FALSE(canvas.ResetZoom2D(true));
+  EXPECT_FALSE(canvas.SetInteraction(true, true));
+  EXPECT_FALSE(canvas.ApplyGraphicObjectFlags(true));
+  canvas.CenterAtObject(3);
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(CanvasSettings, UserSettingsApplyOnceAndAlwaysLogTheirName) {
+  EXPECT_TRUE(canvas.UpdateColors(true));
+  EXPECT_EQ(TakeCalls(), (Calls{"UpdateBackgroundColor", "UpdateCutPlanesColor"}));
+  EXPECT_EQ(TakeWindow(), (Calls{"UpdateColours"}));
+  TakeLog();
+  EXPECT_FALSE(canvas.UpdateColors(true)) << "the same colours again";
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(TakeLog(), (Calls{"VoruzoCanvas3D::UpdateColors"}));
+
+  lib->handle = false;
+  EXPECT_FALSE(canvas.UpdateUnits(true));
+  EXPECT_FALSE(canvas.Update3DRendering(true));
+  EXPECT_EQ(TakeLog(), (Calls{"VoruzoCanvas3D::UpdateUnits", "VoruzoCanvas3D::Update3DRendering"}));
+  lib->handle = true;
+  EXPECT_TRUE(canvas.UpdateUnits(true));
+  EXPECT_TRUE(canvas.Update3DRendering(true));
+  EXPECT_EQ(TakeCalls(), (Calls{"SetUnit", "UpdateVolumeRendering"}));
+}
+
+}  // namespace
