@@ -2,6 +2,7 @@
 // and the other views following a moved cut plane.
 #include "visu/core/CVisuManager.h"
 #include "visu/core/VisuViews.h"
+#include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/VisuTypes.h"
 
 void CVisuManager::PropagateZoom(CPipelineWnd* view) {
@@ -24,6 +25,13 @@ void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) 
   if (orthoPlane < 0 || orthoPlane > 2) return;
   for (CPipelineWnd* v : GetAllViews()) {
     const int type = VisuViews::TypeOf(v);
+    // A 3D view drawing the ortho planes moves its plane too (the source already did).
+    if (type == PL_3D && v != view) {
+      CPipeline3D* view3D = VisuViews::As3D(v);
+      if (view3D && view3D->GetCutPlaneKind() == 1)
+        VisuViews::SetPlanePosition(v, orthoPlane, value, true);
+      continue;
+    }
     if (type < PL_X || type > PL_Z) continue;
     // The source moved its own slice already; its cut lines still follow the others.
     if (v == view && orthoPlane == type - PL_X) continue;

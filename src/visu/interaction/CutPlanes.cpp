@@ -1,10 +1,19 @@
 #include "visu/interaction/CutPlanes.h"
 
 #include "visu/interaction/CutPlane.h"
+#include "visu/interaction/PlanesRepresentation3DOrtho.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
 
+void RegisterPlanesRepresentations3D() {
+  SetPlanesRepresentation3DMaker(
+      kCutPlaneOrtho, [](CVisuManager* manager) -> std::unique_ptr<CPlanesRepresentation3D> {
+        return CPlanesRepresentation3DOrtho::New(manager);
+      });
+}
+
 std::unique_ptr<CCutPlanes> CCutPlanes::Create(CVisuManager* manager) {
+  RegisterPlanesRepresentations3D();
   std::unique_ptr<CCutPlanes> planes(new CCutPlanes(manager));
   // The curved and oriented kinds join as they are built; the others are required.
   for (int kind : {kCutPlaneOrtho, kCutPlaneOblique}) {

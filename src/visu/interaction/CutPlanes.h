@@ -8,6 +8,10 @@ class CVisuManager;
 class CPipelineWnd;
 class CCutPlane;
 
+// Hands the 3D view the drawings of the ortho, curved and oriented cut planes; every new set
+// of cut planes installs them again.
+void RegisterPlanesRepresentations3D();
+
 class CCutPlanes {
  public:
   // Null when a plane cannot be made.

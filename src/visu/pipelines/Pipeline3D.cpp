@@ -14,6 +14,12 @@
 #include <vtkRenderer.h>
 #include <vtkVolume.h>
 
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CropBoxData.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/interaction/CropCallback3D.h"
+#include "visu/interaction/CutPlanesCallback3D.h"
+#include "visu/interaction/SceneFrame.h"
 #include "visu/pipelines/PlanesRepresentation3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/ViewServices.h"
@@ -34,6 +40,14 @@ void AbortWhenInputPending(vtkObject* caller, unsigned long, void* clientData, v
 CPipeline3D::CPipeline3D() = default;
 
 CPipeline3D::~CPipeline3D() {
+  if (m_planesCallback) {
+    m_planesCallback->RemoveObservers(m_interactor);
+    m_planesCallback->Delete();
+  }
+  if (m_cropCallback) {
+    if (m_cropBox) m_cropBox->GetWidget()->RemoveObserver(m_cropCallback);
+    m_cropCallback->Delete();
+  }
   m_planes.reset();
   if (m_renderWindow && m_abortCallback) m_renderWindow->RemoveObserver(m_abortCallback);
   if (m_abortCallback) m_abortCallback->Delete();
@@ -104,9 +118,15 @@ bool CPipeline3D::MakePlanesRepresentation() {
   m_planes->SetInput(m_input);
   if (m_visuManager) m_planes->SetLookupTable(m_visuManager->GetLut2D());
   m_planes->SetVisibility(m_planesVisible);
+  CVisuObserver::GetInstance()->Notify3DPlanesVisibility(m_planesVisible ? 1 : 0);
   m_planes->SetRenderer(m_renderer);
   SetPlanesMode(m_planesMode);
   ResetPlanes();
+  // The planes are dragged with the right button.
+  if (core && !m_planesCallback) {
+    m_planesCallback = CCutPlanesCallback3D::New(core);
+    if (m_planesCallback) m_planesCallback->AddObservers(m_interactor);
+  }
   return true;
 }
 
@@ -114,6 +134,7 @@ bool CPipeline3D::SetPlanesMode(int mode) {
   if (!m_planes) return false;
   m_planes->SetDisplayMode(mode);
   m_planesMode = mode;
+  CVisuObserver::GetInstance()->Notify3DPlanesMode(mode);
   m_needsRender = true;
   return true;
 }
@@ -165,6 +186,7 @@ void CPipeline3D::SetPlanesVisibility(bool visible) {
   m_planesVisible = visible;
   if (!m_showCutPlanes || !m_planes) return;
   m_planes->SetVisibility(visible);
+  CVisuObserver::GetInstance()->Notify3DPlanesVisibility(visible ? 1 : 0);
   m_needsRender = true;
 }
 
@@ -278,6 +300,20 @@ bool CPipeline3D::EnableCropBox(bool enable) {
   if (m_cropBox->IsEnabled()) return true;
   if (!m_input) return false;
   if (!m_cropBox->Enable(m_interactor, m_renderer, m_input->GetBounds())) return false;
+  // The box shows the volume's crop box and writes its moves back into it.
+  CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+  if (std::shared_ptr<CropBoxData> data = core ? core->GetCropBoxData().lock() : nullptr) {
+    double origin[3], spacing[3];
+    GetVolumeSceneFrame(core, origin, spacing);
+    PlaceCropBoxOnData(m_cropBox.get(), *data, origin, spacing);
+  }
+  if (core && !m_cropCallback) {
+    m_cropCallback = CropCallback3D::New(core);
+    m_cropCallback->SetCropBox(m_cropBox.get());
+    m_cropCallback->SetEndInteractionEvent(core->GetEventMonitor());
+    for (unsigned long event : {vtkCommand::InteractionEvent, vtkCommand::EndInteractionEvent})
+      m_cropBox->GetWidget()->AddObserver(event, m_cropCallback, 0.0f);
+  }
   auto planes = vtkSmartPointer<vtkPlanes>::New();
   m_cropBox->GetPlanes(planes);
   m_lod->SetClippingPlanes(planes);

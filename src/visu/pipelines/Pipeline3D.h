@@ -19,6 +19,8 @@ class CCropBox;
 class COrientationWidget;
 class CVisuInteractorStyle3D;
 class CPlanesRepresentation3D;
+class CCutPlanesCallback3D;
+class CropCallback3D;
 
 class CPipeline3D : public CPipelineWnd {
  public:
@@ -65,6 +67,8 @@ class CPipeline3D : public CPipelineWnd {
   // The picking identifiers of the drawn planes with their indices, for the cut-plane picking.
   void CollectPlaneIdentifiers(std::map<const void*, int>& identifiers);
   CPlanesRepresentation3D* GetPlanesRepresentation() const { return m_planes.get(); }
+  CCutPlanesCallback3D* GetCutPlanesCallback() const { return m_planesCallback; }
+  CropCallback3D* GetCropCallback() const { return m_cropCallback; }
 
  private:
   std::unique_ptr<CVolumeLevelsOfDetail> m_lod;
@@ -74,6 +78,8 @@ class CPipeline3D : public CPipelineWnd {
   int m_planesMode = 1;
   CVisuInteractorStyle3D* m_style = nullptr;
   vtkCommand* m_abortCallback = nullptr;
+  CCutPlanesCallback3D* m_planesCallback = nullptr;
+  CropCallback3D* m_cropCallback = nullptr;
   int m_cutPlaneKind = 1;
   bool m_planesVisible = true;
   bool m_built = false;

@@ -1,0 +1,275 @@
+// The cut planes inside the 3D view of a real layout: the ortho planes drawn where the cut
+// planes are, dragged with the right button through the view's interactor, and the 3D crop box
+// writing its moves into the volume's crop box.
+#include <gtest/gtest.h>
+
+#include <vtkActor.h>
+#include <vtkBoxRepresentation.h>
+#include <vtkBoxWidget2.h>
+#include <vtkCamera.h>
+#include <vtkPlaneSource.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkUnsignedCharArray.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/VisuNotification.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/CropBoxData.h"
+#include "visu/core/Volume3DCharger.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/interaction/CropCallback3D.h"
+#include "visu/interaction/CutPlane.h"
+#include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/CutPlanesCallback3D.h"
+#include "visu/interaction/PlanesRepresentation3DOrtho.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/View3DParts.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+#include "vtkext/ImagePlane.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+class PlanesNotifications : public CVisuInterfaceNotification {
+ public:
+  void On3DPlanesVisibility(int visible) override { visibility.push_back(visible); }
+  void On3DPlanesMode(int mode) override { modes.push_back(mode); }
+  std::vector<int> visibility, modes;
+};
+
+class CountingObserver : public CropBoxObs {
+ public:
+  void OnCropBoxChanged() override { ++changes; }
+  int changes = 0;
+};
+
+// A 48 x 40 x 20 volume of 0.5 mm voxels with a bright ramp along x, shown by an axial and a 3D
+// view; the 3D camera looks down from the front and above. The 3D scene is in millimetres.
+class CutPlanes3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CVisuInterface::SetNotificationHandler(&m_notes);
+    m_volume = CreateVisuVolume();
+    ASSERT_NE(m_volume, nullptr);
+    CVolumeBuffer* buffer = m_volume->ResetVolumeMemory();
+    ASSERT_TRUE(m_volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
+    std::vector<uint16_t> slice(48 * 40, 0);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x) slice[y * 48 + x] = static_cast<uint16_t>(1000 + 40 * x);
+    for (int z = 0; z < 20; ++z)
+      ASSERT_TRUE(m_volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    ASSERT_TRUE(m_volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = 0, level = 2000, width = 2000;
+    ASSERT_TRUE(m_volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
+                                        width, "", ""));
+    m_manager = m_volume->GetManager();
+    m_layout = CVisuLayout::New(&m_host);
+    ASSERT_TRUE(m_layout->CreateLayout(nullptr, kLayout, "", false));
+    m_layout->SetVisuManager(m_manager->GetViewManager());
+    ASSERT_TRUE(m_layout->Update());
+    static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
+    RunPendingVisuTasks(true);
+    m_axial = m_manager->FindPipelineWnd(PL_Z);
+    m_view3D = m_manager->FindPipeline3D(PL_3D);
+    ASSERT_NE(m_axial, nullptr);
+    ASSERT_NE(m_view3D, nullptr);
+    m_view3D->Render(true);
+    m_ortho = m_manager->GetCutPlanes()->GetCutPlane(kCutPlaneOrtho);
+    ASSERT_NE(m_ortho, nullptr);
+    vtkCamera* camera = m_view3D->GetRenderer()->GetActiveCamera();
+    camera->SetFocalPoint(11.75, 9.75, 4.75);
+    camera->SetPosition(11.75, -20, 45);
+    camera->SetViewUp(0, 1, 0);
+    m_view3D->GetRenderer()->ResetCameraClippingRange();
+  }
+  void TearDown() override {
+    if (m_layout && m_manager) m_manager->RemoveLayout(m_layout.get());
+    m_layout.reset();
+    if (m_volume) ReleaseVisuVolume(m_volume);
+    RunPendingVisuTasks(true);
+    CVisuInterface::SetNotificationHandler(nullptr);
+  }
+
+  CPlanesRepresentation3DOrtho* Ortho() const {
+    return dynamic_cast<CPlanesRepresentation3DOrtho*>(m_view3D->GetPlanesRepresentation());
+  }
+  // Display position of a scene point in the 3D view.
+  void ToDisplay(const double p[3], int xy[2]) const {
+    vtkRenderer* r = m_view3D->GetRenderer();
+    r->SetWorldPoint(p[0], p[1], p[2], 1.0);
+    r->WorldToDisplay();
+    double d[3];
+    r->GetDisplayPoint(d);
+    xy[0] = static_cast<int>(std::lround(d[0]));
+    xy[1] = static_cast<int>(std::lround(d[1]));
+  }
+  void Fire(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y) {
+    interactor->SetEventInformation(x, y);
+    interactor->InvokeEvent(event);
+  }
+
+  PlanesNotifications m_notes;
+  CVisuVolume* m_volume = nullptr;
+  CVisuManager* m_manager = nullptr;
+  COffscreenViewWindow m_host{400, 200};
+  std::unique_ptr<CVisuLayout> m_layout;
+  CPipelineWnd* m_axial = nullptr;
+  CPipeline3D* m_view3D = nullptr;
+  CCutPlane* m_ortho = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CutPlanes3D, OrthoPlanesFollowTheCutPlanes) {
+  CPlanesRepresentation3DOrtho* ortho = Ortho();
+  ASSERT_NE(ortho, nullptr) << "the 3D view draws the ortho planes";
+  int indices[3];
+  m_ortho->GetSliceIndices(indices);
+  EXPECT_EQ(indices[0], 23);
+  EXPECT_EQ(indices[2], 9);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_DOUBLE_EQ(ortho->GetImagePlane(i)->GetPlaneSource()->GetOrigin()[i], 0.5 * indices[i])
+        << i;
+  EXPECT_EQ(m_notes.visibility, std::vector<int>{1});
+  EXPECT_EQ(m_notes.modes, std::vector<int>{1});
+
+  // A slice set in the axial view moves the 3D z plane and the two lines lying in it.
+  m_manager->GetCutPlanes()->HandleInteraction(m_axial, 2, 15, false);
+  EXPECT_EQ(m_ortho->GetSliceIndex(2), 15);
+  EXPECT_DOUBLE_EQ(ortho->GetImagePlane(2)->GetPlaneSource()->GetOrigin()[2], 7.5);
+  for (int line : {0, 1}) {
+    ASSERT_NE(ortho->GetLineActor(line), nullptr);
+    EXPECT_DOUBLE_EQ(ortho->GetLineActor(line)->GetPosition()[2], 7.5) << line;
+  }
+
+  // Moves made while hidden are caught up when the planes show again.
+  m_view3D->SetPlanesVisibility(false);
+  m_manager->GetCutPlanes()->HandleInteraction(m_axial, 2, 4, false);
+  EXPECT_DOUBLE_EQ(ortho->GetImagePlane(2)->GetPlaneSource()->GetOrigin()[2], 7.5);
+  m_view3D->SetPlanesVisibility(true);
+  EXPECT_DOUBLE_EQ(ortho->GetImagePlane(2)->GetPlaneSource()->GetOrigin()[2], 2.0);
+  EXPECT_EQ(m_notes.visibility, (std::vector<int>{1, 0, 1}));
+
+  // Mode 0 draws the plain planes without their meeting lines.
+  vtkRenderer* renderer = m_view3D->GetRenderer();
+  EXPECT_TRUE(renderer->HasViewProp(ortho->GetLineActor(0)));
+  EXPECT_TRUE(m_view3D->SetPlanesMode(0));
+  EXPECT_FALSE(renderer->HasViewProp(ortho->GetLineActor(0)));
+  EXPECT_TRUE(m_view3D->SetPlanesMode(2));
+  EXPECT_TRUE(renderer->HasViewProp(ortho->GetLineActor(0)));
+  EXPECT_EQ(ortho->GetImagePlane(1)->GetDisplayMode(), 2);
+  EXPECT_EQ(m_notes.modes, (std::vector<int>{1, 0, 2}));
+}
+
+TEST_F(CutPlanes3D, RightDragCarriesAPlaneSliceBySlice) {
+  CCutPlanesCallback3D* callback = m_view3D->GetCutPlanesCallback();
+  ASSERT_NE(callback, nullptr);
+  vtkRenderWindowInteractor* interactor = m_view3D->GetInteractor();
+  m_view3D->Render(true);
+  // A point of the z plane away from the two other planes.
+  const double onZ[3] = {5, 4, 4.5};
+  int at[2];
+  ToDisplay(onZ, at);
+  Fire(interactor, vtkCommand::RightButtonPressEvent, at[0], at[1]);
+  ASSERT_TRUE(callback->IsDragging());
+  EXPECT_EQ(callback->GetPlaneIndex(), 2);
+  const double camera0[3] = {11.75, -20, 45};
+  double cameraNow[3];
+  m_view3D->GetRenderer()->GetActiveCamera()->GetPosition(cameraNow);
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(cameraNow[i], camera0[i]) << "the camera stays";
+
+  // Up the screen moves up the volume: a few pixels, then far beyond the top.
+  int y = at[1];
+  for (int step = 0; step < 3; ++step)
+    Fire(interactor, vtkCommand::MouseMoveEvent, at[0], y += 5);
+  const int afterSmall = m_ortho->GetSliceIndex(2);
+  EXPECT_GT(afterSmall, 9);
+  EXPECT_LT(afterSmall, 19);
+  EXPECT_EQ(m_axial->GetSliceIndex(), afterSmall) << "the axial view follows";
+  for (int step = 0; step < 40; ++step)
+    Fire(interactor, vtkCommand::MouseMoveEvent, at[0], y += 5);
+  EXPECT_EQ(m_ortho->GetSliceIndex(2), 19) << "stops at the top slice";
+  EXPECT_LT(std::abs(callback->GetResidual()), 1.0) << "the rest is dropped at the end";
+  // Turning back moves the plane down again at once.
+  for (int step = 0; step < 4; ++step)
+    Fire(interactor, vtkCommand::MouseMoveEvent, at[0], y -= 5);
+  EXPECT_LT(m_ortho->GetSliceIndex(2), 19);
+  Fire(interactor, vtkCommand::RightButtonReleaseEvent, at[0], y);
+  EXPECT_FALSE(callback->IsDragging());
+  const int released = m_ortho->GetSliceIndex(2);
+  Fire(interactor, vtkCommand::MouseMoveEvent, at[0], y - 20);
+  EXPECT_EQ(m_ortho->GetSliceIndex(2), released) << "no drag after the release";
+
+  // A press off the planes grabs nothing and leaves the camera to the style.
+  Fire(interactor, vtkCommand::RightButtonPressEvent, 2, 2);
+  EXPECT_FALSE(callback->IsDragging());
+  Fire(interactor, vtkCommand::RightButtonReleaseEvent, 2, 2);
+  pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "cutplanes_3d_dragged");
+}
+
+TEST_F(CutPlanes3D, CropBoxDragWritesTheVolumeCropBox) {
+  std::shared_ptr<CropBoxData> data = m_manager->GetCropBoxData().lock();
+  ASSERT_NE(data, nullptr);
+  CountingObserver observer;
+  data->AddObserver(&observer);
+  VisuUtils::EventMonitor* monitor = m_manager->GetEventMonitor();
+  ASSERT_NE(monitor, nullptr);
+  const size_t eventsBefore = monitor->events.size();
+  ASSERT_TRUE(m_view3D->EnableCropBox(true));
+  ASSERT_NE(m_view3D->GetCropCallback(), nullptr);
+  m_view3D->Render(true);
+
+  // Drag the top face's handle down through the box widget.
+  vtkRenderWindowInteractor* interactor = m_view3D->GetInteractor();
+  const double top[3] = {11.75, 9.75, 9.5};
+  int at[2];
+  ToDisplay(top, at);
+  Fire(interactor, vtkCommand::LeftButtonPressEvent, at[0], at[1]);
+  for (int step = 1; step <= 10; ++step)
+    Fire(interactor, vtkCommand::MouseMoveEvent, at[0], at[1] - 2 * step);
+  Fire(interactor, vtkCommand::LeftButtonReleaseEvent, at[0], at[1] - 20);
+
+  const auto& faces = data->GetFacePoints();
+  EXPECT_LT(faces[3 * 5 + 2], 18.0) << "the top face came down";
+  EXPECT_GT(faces[3 * 5 + 2], faces[3 * 4 + 2] + CropBoxData::kMinimumSize);
+  EXPECT_NEAR(faces[3 * 4 + 2], 0.0, 1e-9) << "the bottom face stays";
+  EXPECT_GT(observer.changes, 0);
+  const std::array<double, 18>& stored = m_manager->GetContext()->GetCropBoxPoints();
+  EXPECT_DOUBLE_EQ(stored[3 * 5 + 2], faces[3 * 5 + 2]) << "the context keeps the box";
+  ASSERT_EQ(monitor->events.size(), eventsBefore + 1) << "one end event per drag";
+  EXPECT_EQ(monitor->events.back(), 1);
+  data->RemoveObserver(&observer);
+}
+
+TEST_F(CutPlanes3D, FlatCropWidgetLeavesTheCropBoxAlone) {
+  std::shared_ptr<CropBoxData> data = m_manager->GetCropBoxData().lock();
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(m_view3D->EnableCropBox(true));
+  const std::array<double, 18> before = data->GetFacePoints();
+  const double flat[6] = {0, 23.5, 0, 19.5, 3.5, 3.5};
+  m_view3D->GetCropBox()->PlaceBox(flat);
+  EXPECT_FALSE(m_view3D->GetCropCallback()->Apply());
+  EXPECT_EQ(data->GetFacePoints(), before);
+  for (double v : data->GetFacePoints()) EXPECT_TRUE(std::isfinite(v));
+  // The widget is back on the crop box (the scene in millimetres).
+  double* bounds = m_view3D->GetCropBox()->GetWidget()->GetRepresentation()->GetBounds();
+  EXPECT_NEAR(bounds[4], 0.5 * before[3 * 4 + 2], 1e-6);
+  EXPECT_NEAR(bounds[5], 0.5 * before[3 * 5 + 2], 1e-6);
+}
