@@ -1,6 +1,7 @@
 #include "vtkext/FixedPointRayCastMapperEx.h"
 
 #include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkDataArray.h>
 #include <vtkFixedPointRayCastImage.h>
 #include <vtkImageData.h>
@@ -18,6 +19,7 @@
 #include <vtkVolume.h>
 #include <vtkVolumeProperty.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,15 +152,7 @@ void vtkFixedPointVolumeRayCastMapperEx::ComputeGradients(vtkVolume* vol) {
 }
 
 int vtkFixedPointVolumeRayCastMapperEx::UpdateGradients(vtkVolume* vol) {
-  ShadingRequired = 0;
-  GradientOpacityRequired = 0;
-  vtkVolumeProperty* property = vol->GetProperty();
-  if (property->GetShade(0)) ShadingRequired = 1;
-  for (int c = 0; c < CurrentScalars->GetNumberOfComponents() && c < 4; ++c) {
-    vtkPiecewiseFunction* f = property->GetGradientOpacity(c);
-    if (std::strcmp(f->GetType(), "Constant") != 0 || f->GetValue(0.0) != 1.0)
-      GradientOpacityRequired = 1;
-  }
+  UpdateRequiredFlags(vol);
   // The shared data changed when the registered data of these voxels is not the adopted one.
   const void* voxels = CurrentScalars->GetVoidPointer(0);
   const bool changed = (m_adopted != nullptr && GetGradientData(voxels) != m_adopted) ||
@@ -198,7 +192,7 @@ void vtkFixedPointVolumeRayCastMapperEx::UpdateMinMaxVolume(vtkVolume* vol) {
   SavedMinMaxInput = input;
 }
 
-int vtkFixedPointVolumeRayCastMapperEx::PerVolumeInitialization(vtkRenderer* ren, vtkVolume* vol) {
+int vtkFixedPointVolumeRayCastMapperEx::PrepareVolume(vtkRenderer* ren, vtkVolume* vol) {
   vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
   PreviousScalars = CurrentScalars;
   if (!input) {
@@ -248,7 +242,10 @@ int vtkFixedPointVolumeRayCastMapperEx::PerVolumeInitialization(vtkRenderer* ren
       }
     }
   }
+  return 1;
+}
 
+void vtkFixedPointVolumeRayCastMapperEx::UpdateTables(vtkRenderer* ren, vtkVolume* vol) {
   UpdateColorTable(vol);
   if (CurrentVtkExtensionsParameters().OptimMinMax)
     UpdateGradients(vol);
@@ -259,7 +256,67 @@ int vtkFixedPointVolumeRayCastMapperEx::PerVolumeInitialization(vtkRenderer* ren
     UpdateMinMaxVolume(vol);
   else
     vtkFixedPointVolumeRayCastMapper::UpdateMinMaxVolume(vol);
+}
+
+int vtkFixedPointVolumeRayCastMapperEx::PerVolumeInitialization(vtkRenderer* ren, vtkVolume* vol) {
+  if (!PrepareVolume(ren, vol)) return 0;
+  UpdateTables(ren, vol);
   return 1;
+}
+
+void vtkFixedPointVolumeRayCastMapperEx::UpdateRequiredFlags(vtkVolume* vol) {
+  ShadingRequired = 0;
+  GradientOpacityRequired = 0;
+  vtkVolumeProperty* property = vol->GetProperty();
+  if (property->GetShade(0)) ShadingRequired = 1;
+  for (int c = 0; c < CurrentScalars->GetNumberOfComponents() && c < 4; ++c) {
+    vtkPiecewiseFunction* f = property->GetGradientOpacity(c);
+    if (std::strcmp(f->GetType(), "Constant") != 0 || f->GetValue(0.0) != 1.0)
+      GradientOpacityRequired = 1;
+  }
+}
+
+TableMapping vtkFixedPointVolumeRayCastMapperEx::CurrentTableMapping() {
+  TableMapping mapping;
+  mapping.Shift = GetTableShift()[0];
+  mapping.Scale = GetTableScale()[0];
+  mapping.Direct = CurrentScalars && CurrentScalars->GetDataType() == VTK_UNSIGNED_SHORT &&
+                   mapping.Shift == 0.f && mapping.Scale == 1.f;
+  return mapping;
+}
+
+const EmptySpaceMap* vtkFixedPointVolumeRayCastMapperEx::GetEmptySpaceMap(
+    const TableMapping& mapping) const {
+  if (!m_emptySpaceReady || !m_emptySpace.Valid()) return nullptr;
+  const TableMapping& made = m_emptySpace.Mapping();
+  if (made.Direct != mapping.Direct || made.Shift != mapping.Shift || made.Scale != mapping.Scale)
+    return nullptr;
+  return &m_emptySpace;
+}
+
+void vtkFixedPointVolumeRayCastMapperEx::PrepareEmptySpace(vtkVolume* vol) {
+  m_emptySpaceReady = false;
+  vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
+  if (!SkipEmptySpace || !input || !CurrentScalars || CurrentScalars->GetNumberOfComponents() != 1 ||
+      GetBlendMode() != vtkVolumeMapper::COMPOSITE_BLEND ||
+      ShouldUseNearestNeighborInterpolation(vol))
+    return;
+  int dims[3];
+  input->GetDimensions(dims);
+  const TableMapping mapping = CurrentTableMapping();
+  const uint64_t stamp = std::max<uint64_t>(input->GetMTime(), CurrentScalars->GetMTime());
+  const int threads = std::max(1, GetNumberOfThreads());
+  const int type = CurrentScalars->GetDataType();
+  if (type == VTK_UNSIGNED_SHORT)
+    m_emptySpace.UpdateRanges(static_cast<const uint16_t*>(CurrentScalars->GetVoidPointer(0)), dims,
+                              mapping, stamp, threads);
+  else if (type == VTK_SHORT)
+    m_emptySpace.UpdateRanges(static_cast<const int16_t*>(CurrentScalars->GetVoidPointer(0)), dims,
+                              mapping, stamp, threads);
+  else
+    return;
+  m_emptySpace.UpdateFlags(GetScalarOpacityTable(0));
+  m_emptySpaceReady = m_emptySpace.Valid();
 }
 
 void vtkFixedPointVolumeRayCastMapperEx::ComputeRayInfo(int x, int y, unsigned int pos[3],
@@ -355,12 +412,13 @@ vtkObject* vtkFixedPointVolumeRayCastMapperEx::ActiveHelper() {
 
 std::vector<double> vtkFixedPointVolumeRayCastMapperEx::ViewSignature(vtkVolume* vol,
                                                                     vtkRenderer* ren) {
+  // Taken before the row bounds and the ray set-up of this frame: the image's in-use part and
+  // the clipping planes in voxel space follow from the matrices, the viewport and the planes.
   std::vector<double> signature(ViewToVoxelsArray, ViewToVoxelsArray + 16);
-  int sizes[6];
-  RayCastImage->GetImageInUseSize(sizes);
-  RayCastImage->GetImageOrigin(sizes + 2);
-  RayCastImage->GetImageViewportSize(sizes + 4);
-  signature.insert(signature.end(), sizes, sizes + 6);
+  int viewport[2];
+  RayCastImage->GetImageViewportSize(viewport);
+  signature.push_back(viewport[0]);
+  signature.push_back(viewport[1]);
   signature.push_back(SampleDistance);
   signature.push_back(ImageSampleDistance);
   signature.push_back(static_cast<double>(GetInput() ? GetInput()->GetMTime() : 0));
@@ -375,8 +433,16 @@ std::vector<double> vtkFixedPointVolumeRayCastMapperEx::ViewSignature(vtkVolume*
     while (vtkLight* light = lights->GetNextItem())
       signature.push_back(static_cast<double>(light->GetMTime()));
   }
-  for (int i = 0; i < NumTransformedClippingPlanes * 4; ++i)
-    signature.push_back(TransformedClippingPlanes[i]);
+  if (ClippingPlanes) {
+    ClippingPlanes->InitTraversal();
+    while (vtkPlane* plane = ClippingPlanes->GetNextItem()) {
+      double normal[3], origin[3];
+      plane->GetNormal(normal);
+      plane->GetOrigin(origin);
+      signature.insert(signature.end(), normal, normal + 3);
+      signature.insert(signature.end(), origin, origin + 3);
+    }
+  }
   return signature;
 }
 
@@ -386,12 +452,28 @@ void vtkFixedPointVolumeRayCastMapperEx::Render(vtkRenderer* ren, vtkVolume* vol
   double dummySpacing[3] = {0.0, 0.0, 0.0};
   int dummyExtent[6] = {0, 0, 0, 0, 0, 0};
   PerImageInitialization(ren, vol, 0, dummyOrigin, dummySpacing, dummyExtent);
-  if (!PerVolumeInitialization(ren, vol)) {
+  if (!PrepareVolume(ren, vol)) {
     AbortRender();
     Timer->StopTimer();
     return;
   }
+
+  // The ray-cast image cache, decided once per frame before any table is touched: an image is
+  // reused only when its helper was not marked since the last complete cast and nothing the
+  // image depends on changed. A reused image skips the table updates and the render threads.
+  UpdateRequiredFlags(vol);
   vtkRenderWindow* window = ren->GetRenderWindow();
+  vtkObject* helper = ActiveHelper();
+  const bool useCache = CurrentVtkExtensionsParameters().CacheRayCast && helper && window &&
+                        !window->GetOffScreenRendering();
+  const std::vector<double> signature = ViewSignature(vol, ren);
+  m_castThisFrame = true;
+  if (useCache) {
+    RenderWindowsMapperSingleton::GetInstance()->RegisterRayCaster(this, helper);
+    m_castThisFrame = PeekRayCastHelperUpdate(helper) || SignatureChanged(signature, m_lastSignature);
+  }
+  if (m_castThisFrame) UpdateTables(ren, vol);
+
   if (window && window->CheckAbortStatus()) {
     AbortRender();
     return;
@@ -402,37 +484,35 @@ void vtkFixedPointVolumeRayCastMapperEx::Render(vtkRenderer* ren, vtkVolume* vol
     return;
   }
 
-  // The ray-cast image cache: decided once per frame on this thread, so that every render
-  // thread casts or none does. An image is reused only when the helper was not marked since the
-  // last complete cast and nothing the image depends on changed.
-  vtkObject* helper = ActiveHelper();
-  const bool useCache = CurrentVtkExtensionsParameters().CacheRayCast && helper && window &&
-                        !window->GetOffScreenRendering();
-  const std::vector<double> signature = ViewSignature(vol, ren);
-  m_castThisFrame = true;
-  if (useCache) {
-    RenderWindowsMapperSingleton::GetInstance()->RegisterRayCaster(this, helper);
-    m_castThisFrame = PeekRayCastHelperUpdate(helper) || SignatureChanged(signature, m_lastSignature);
+  if (m_castThisFrame) {
+    ++m_castCount;
+    PrepareEmptySpace(vol);
+    RenderSubVolume();
+  } else {
+    ++m_cachedCount;
+    InvokeEvent(vtkCommand::VolumeMapperRenderStartEvent, nullptr);
+    InvokeEvent(vtkCommand::VolumeMapperRenderEndEvent, nullptr);
   }
-  if (m_castThisFrame) ++m_castCount; else ++m_cachedCount;
-
-  RenderSubVolume();
   if (window && window->CheckAbortStatus()) {
     AbortRender();
     return;
   }
   if (m_castThisFrame) {
-    m_lastSignature = signature;
+    // Taken again after the table updates, which may touch what the signature reads.
+    m_lastSignature = ViewSignature(vol, ren);
     if (useCache) SetRayCastHelperUpdate(helper, false);
   }
   DisplayRenderedImage(ren, vol);
 
   Timer->StopTimer();
   TimeToDraw = Timer->GetElapsedTime();
-  StoreRenderTime(ren, vol,
-                  static_cast<float>(TimeToDraw * ImageSampleDistance * ImageSampleDistance *
-                                     (1.0 + 0.66 * (SampleDistance - OldSampleDistance) /
-                                                OldSampleDistance)));
+  // A reused image says nothing of what a cast costs: the time of the last cast stays the one
+  // the automatic sample distances are based on.
+  if (m_castThisFrame)
+    StoreRenderTime(ren, vol,
+                    static_cast<float>(TimeToDraw * ImageSampleDistance * ImageSampleDistance *
+                                       (1.0 + 0.66 * (SampleDistance - OldSampleDistance) /
+                                                  OldSampleDistance)));
   SampleDistance = OldSampleDistance;
 }
 

@@ -5,8 +5,11 @@
 
 #include <vtkFixedPointVolumeRayCastMapper.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
+
+#include "vtkext/EmptySpaceMap.h"
 
 namespace VtkExtensionsAPI {
 
@@ -27,6 +30,8 @@ struct TiledRay {
   unsigned char CornerMagnitudesDirty = 0;
   unsigned int Normals[8] = {};
   unsigned int Magnitudes[8] = {};
+  // The direction as a signed step (two's complement), added to the position at each sample.
+  unsigned int Step[3] = {0, 0, 0};
 };
 
 // The rays of one 8 x 8 pixel tile; storage grows and is kept from render to render.
@@ -69,7 +74,16 @@ class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapp
   int CastCount() const { return m_castCount; }
   int CachedCount() const { return m_cachedCount; }
 
+  // How the current scalars index the component-0 tables.
+  TableMapping CurrentTableMapping();
+  // The empty-space flags prepared for this frame's cast, or null when there are none for this
+  // mapping (the tiled loop then samples every step).
+  const EmptySpaceMap* GetEmptySpaceMap(const TableMapping& mapping) const;
+
   bool BrickedVolume = false;
+  // Whether the tiled loop steps over blocks where every sample is transparent (the image is
+  // the same either way; off only to compare).
+  bool SkipEmptySpace = true;
   bool ShadeFlag = false;
   bool GradientOpacityFlag = false;
 
@@ -84,6 +98,15 @@ class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapp
   void ForgetAdoptedGradients();
   void FreeOwnGradients();
   vtkObject* ActiveHelper();
+  // Steps of the per-volume initialisation before the tables: input, scalars, matrices and the
+  // sample-distance rule. 0 on error.
+  int PrepareVolume(vtkRenderer* ren, vtkVolume* vol);
+  // The colour, gradient, shading and min-max updates.
+  void UpdateTables(vtkRenderer* ren, vtkVolume* vol);
+  // The shading-required and gradient-opacity-required flags from the volume property.
+  void UpdateRequiredFlags(vtkVolume* vol);
+  // Brings the empty-space flags up to date before a cast of the tiled loop.
+  void PrepareEmptySpace(vtkVolume* vol);
   // Everything a cached image depends on, compared with the last complete cast.
   std::vector<double> ViewSignature(vtkVolume* vol, vtkRenderer* ren);
 
@@ -95,6 +118,8 @@ class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapp
   std::vector<double> m_lastSignature;
   int m_castCount = 0;
   int m_cachedCount = 0;
+  EmptySpaceMap m_emptySpace;
+  bool m_emptySpaceReady = false;
 };
 
 }  // namespace VtkExtensionsAPI

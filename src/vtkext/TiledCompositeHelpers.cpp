@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "vtkext/EmptySpaceMap.h"
 #include "vtkext/FixedPointRayCastMapperEx.h"
 #include "vtkext/SharedRegistries.h"
 
@@ -24,15 +25,13 @@ namespace {
 
 constexpr unsigned int kOne = 0x7fff;
 constexpr int kTileSize = 8;
+constexpr int kBlockBits = 15 + EmptySpaceMap::kBlockShift;
 
 struct LoopContext {
   int dimX, dimY, dimZ;
   int64_t sliceSize;
   bool crop;
-  bool shade;
-  bool gradientOpacity;
-  float shift, scale;
-  bool direct;
+  TableMapping mapping;
   const unsigned short* colors;
   const unsigned short* opacities;
   const unsigned short* gradientOpacities;
@@ -40,71 +39,75 @@ struct LoopContext {
   const unsigned short* specular;
   unsigned short** normals;
   unsigned char** magnitudes;
+  // One flag per 4 x 4 x 4 cell block, set where every sample is transparent; null: no skipping.
+  const uint8_t* emptyBlocks;
+  int64_t blocksX, blocksXY;
   vtkFixedPointVolumeRayCastMapperEx* mapper;
 };
 
-template <class T>
-inline unsigned int TableIndex(T v, const LoopContext& c) {
-  if (c.direct) return std::min<unsigned int>(static_cast<unsigned int>(v), 32767u);
-  const float index = (static_cast<float>(v) + c.shift) * c.scale;
-  return index <= 0.f ? 0u : std::min(static_cast<unsigned int>(index), 32767u);
+inline void WritePixel(TiledRay& ray) {
+  ray.Pixel[0] = static_cast<unsigned short>(std::min(ray.Red, kOne));
+  ray.Pixel[1] = static_cast<unsigned short>(std::min(ray.Green, kOne));
+  ray.Pixel[2] = static_cast<unsigned short>(std::min(ray.Blue, kOne));
+  ray.Pixel[3] = static_cast<unsigned short>(kOne - ray.Transmittance);
+  ray.Pixel = nullptr;
 }
 
-template <class T>
-inline void SampleStep(TiledRay& ray, unsigned int s, const T* voxels, const LoopContext& c) {
+// One sample of one ray; true when the ray is finished (its pixel then written).
+template <class T, bool kShade, bool kGradientOpacity>
+inline bool SampleStep(TiledRay& ray, unsigned int s, const T* voxels, const LoopContext& c) {
   if (s > 0) {
-    for (int a = 0; a < 3; ++a) {
-      if (ray.Direction[a] & 0x80000000u)
-        ray.Position[a] += ray.Direction[a] & 0x7fffffffu;
-      else
-        ray.Position[a] -= ray.Direction[a];
-    }
+    ray.Position[0] += ray.Step[0];
+    ray.Position[1] += ray.Step[1];
+    ray.Position[2] += ray.Step[2];
   }
   bool finished = s + 1 == ray.NumSteps;
-  if (!(c.crop && c.mapper->CheckIfCropped(ray.Position))) {
-    const int x = static_cast<int>(ray.Position[0] >> 15);
-    const int y = static_cast<int>(ray.Position[1] >> 15);
-    const int z = static_cast<int>(ray.Position[2] >> 15);
-    // Corner offsets, the upper neighbour replicated on the last voxel of an axis.
-    const int64_t x1 = x + 1 < c.dimX ? 1 : 0;
-    const int64_t y1 = y + 1 < c.dimY ? c.dimX : 0;
-    const int z1 = z + 1 < c.dimZ ? z + 1 : z;
-    const int64_t rowOffset = x + static_cast<int64_t>(y) * c.dimX;
-    if (x != ray.LoadedCell[0] || y != ray.LoadedCell[1] || z != ray.LoadedCell[2]) {
-      ray.LoadedCell[0] = x, ray.LoadedCell[1] = y, ray.LoadedCell[2] = z;
-      const T* p0 = voxels + rowOffset + z * c.sliceSize;
-      const T* p1 = voxels + rowOffset + z1 * c.sliceSize;
-      ray.Scalars[0] = TableIndex(p0[0], c);
-      ray.Scalars[1] = TableIndex(p0[x1], c);
-      ray.Scalars[2] = TableIndex(p0[y1], c);
-      ray.Scalars[3] = TableIndex(p0[y1 + x1], c);
-      ray.Scalars[4] = TableIndex(p1[0], c);
-      ray.Scalars[5] = TableIndex(p1[x1], c);
-      ray.Scalars[6] = TableIndex(p1[y1], c);
-      ray.Scalars[7] = TableIndex(p1[y1 + x1], c);
-      ray.CornerNormalsDirty = c.shade;
-      ray.CornerMagnitudesDirty = c.gradientOpacity;
-    }
-    const unsigned int fx = ray.Position[0] & kOne, fy = ray.Position[1] & kOne,
-                       fz = ray.Position[2] & kOne;
-    const unsigned int gx = kOne - fx, gy = kOne - fy, gz = kOne - fz;
-    const unsigned int gxgy = (gx * gy) >> 15, fxgy = (fx * gy) >> 15;
-    const unsigned int gxfy = (gx * fy) >> 15, fxfy = (fx * fy) >> 15;
-    const unsigned int w[8] = {(gxgy * gz) >> 15, (fxgy * gz) >> 15, (gxfy * gz) >> 15,
-                               (fxfy * gz) >> 15, (gxgy * fz) >> 15, (fxgy * fz) >> 15,
-                               (gxfy * fz) >> 15, (fxfy * fz) >> 15};
-    unsigned int value = 0;
-    for (int k = 0; k < 8; ++k) value += w[k] * ray.Scalars[k];
-    value >>= 15;
-    if (ray.CornerNormalsDirty) {
-      const unsigned short* n0 = c.normals[z] + rowOffset;
-      const unsigned short* n1 = c.normals[z1] + rowOffset;
-      ray.Normals[0] = n0[0], ray.Normals[1] = n0[x1], ray.Normals[2] = n0[y1],
-      ray.Normals[3] = n0[y1 + x1];
-      ray.Normals[4] = n1[0], ray.Normals[5] = n1[x1], ray.Normals[6] = n1[y1],
-      ray.Normals[7] = n1[y1 + x1];
-      ray.CornerNormalsDirty = 0;
-    }
+  if (c.emptyBlocks &&
+      c.emptyBlocks[(ray.Position[0] >> kBlockBits) + (ray.Position[1] >> kBlockBits) * c.blocksX +
+                    (ray.Position[2] >> kBlockBits) * c.blocksXY]) {
+    if (finished) WritePixel(ray);
+    return finished;
+  }
+  if (c.crop && c.mapper->CheckIfCropped(ray.Position)) {
+    if (finished) WritePixel(ray);
+    return finished;
+  }
+  const int x = static_cast<int>(ray.Position[0] >> 15);
+  const int y = static_cast<int>(ray.Position[1] >> 15);
+  const int z = static_cast<int>(ray.Position[2] >> 15);
+  // Corner offsets, the upper neighbour replicated on the last voxel of an axis.
+  const int64_t x1 = x + 1 < c.dimX ? 1 : 0;
+  const int64_t y1 = y + 1 < c.dimY ? c.dimX : 0;
+  const int z1 = z + 1 < c.dimZ ? z + 1 : z;
+  const int64_t rowOffset = x + static_cast<int64_t>(y) * c.dimX;
+  if (x != ray.LoadedCell[0] || y != ray.LoadedCell[1] || z != ray.LoadedCell[2]) {
+    ray.LoadedCell[0] = x, ray.LoadedCell[1] = y, ray.LoadedCell[2] = z;
+    const T* p0 = voxels + rowOffset + z * c.sliceSize;
+    const T* p1 = voxels + rowOffset + z1 * c.sliceSize;
+    ray.Scalars[0] = c.mapping(p0[0]);
+    ray.Scalars[1] = c.mapping(p0[x1]);
+    ray.Scalars[2] = c.mapping(p0[y1]);
+    ray.Scalars[3] = c.mapping(p0[y1 + x1]);
+    ray.Scalars[4] = c.mapping(p1[0]);
+    ray.Scalars[5] = c.mapping(p1[x1]);
+    ray.Scalars[6] = c.mapping(p1[y1]);
+    ray.Scalars[7] = c.mapping(p1[y1 + x1]);
+    ray.CornerNormalsDirty = kShade;
+    ray.CornerMagnitudesDirty = kGradientOpacity;
+  }
+  const unsigned int fx = ray.Position[0] & kOne, fy = ray.Position[1] & kOne,
+                     fz = ray.Position[2] & kOne;
+  const unsigned int gx = kOne - fx, gy = kOne - fy, gz = kOne - fz;
+  const unsigned int gxgy = (gx * gy) >> 15, fxgy = (fx * gy) >> 15;
+  const unsigned int gxfy = (gx * fy) >> 15, fxfy = (fx * fy) >> 15;
+  const unsigned int w[8] = {(gxgy * gz) >> 15, (fxgy * gz) >> 15, (gxfy * gz) >> 15,
+                             (fxfy * gz) >> 15, (gxgy * fz) >> 15, (fxgy * fz) >> 15,
+                             (gxfy * fz) >> 15, (fxfy * fz) >> 15};
+  unsigned int value = 0;
+  for (int k = 0; k < 8; ++k) value += w[k] * ray.Scalars[k];
+  value >>= 15;
+  unsigned int opacity = c.opacities[value];
+  if (kGradientOpacity && opacity) {
     if (ray.CornerMagnitudesDirty) {
       const unsigned char* m0 = c.magnitudes[z] + rowOffset;
       const unsigned char* m1 = c.magnitudes[z1] + rowOffset;
@@ -114,47 +117,48 @@ inline void SampleStep(TiledRay& ray, unsigned int s, const T* voxels, const Loo
       ray.Magnitudes[7] = m1[y1 + x1];
       ray.CornerMagnitudesDirty = 0;
     }
-    unsigned int opacity = c.opacities[value];
-    if (c.gradientOpacity && opacity) {
-      unsigned int magnitude = 0;
-      for (int k = 0; k < 8; ++k) magnitude += w[k] * ray.Magnitudes[k];
-      magnitude = std::min(magnitude >> 15, 255u);
-      opacity = (opacity * c.gradientOpacities[magnitude] + kOne) >> 15;
-    }
-    if (opacity) {
-      const unsigned short* colour = c.colors + 3 * value;
-      unsigned int channel[3];
-      for (int k = 0; k < 3; ++k) channel[k] = (opacity * colour[k] + kOne) >> 15;
-      if (c.shade) {
-        unsigned int diffuse[3] = {0, 0, 0}, specular[3] = {0, 0, 0};
-        for (int k = 0; k < 8; ++k) {
-          const unsigned short* d = c.diffuse + 3 * ray.Normals[k];
-          const unsigned short* sp = c.specular + 3 * ray.Normals[k];
-          for (int ch = 0; ch < 3; ++ch) {
-            diffuse[ch] += w[k] * d[ch];
-            specular[ch] += w[k] * sp[ch];
-          }
-        }
+    unsigned int magnitude = 0;
+    for (int k = 0; k < 8; ++k) magnitude += w[k] * ray.Magnitudes[k];
+    magnitude = std::min(magnitude >> 15, 255u);
+    opacity = (opacity * c.gradientOpacities[magnitude] + kOne) >> 15;
+  }
+  if (opacity) {
+    const unsigned short* colour = c.colors + 3 * value;
+    unsigned int channel[3];
+    for (int k = 0; k < 3; ++k) channel[k] = (opacity * colour[k] + kOne) >> 15;
+    if (kShade) {
+      if (ray.CornerNormalsDirty) {
+        const unsigned short* n0 = c.normals[z] + rowOffset;
+        const unsigned short* n1 = c.normals[z1] + rowOffset;
+        ray.Normals[0] = n0[0], ray.Normals[1] = n0[x1], ray.Normals[2] = n0[y1],
+        ray.Normals[3] = n0[y1 + x1];
+        ray.Normals[4] = n1[0], ray.Normals[5] = n1[x1], ray.Normals[6] = n1[y1],
+        ray.Normals[7] = n1[y1 + x1];
+        ray.CornerNormalsDirty = 0;
+      }
+      unsigned int diffuse[3] = {0, 0, 0}, specular[3] = {0, 0, 0};
+      for (int k = 0; k < 8; ++k) {
+        const unsigned short* d = c.diffuse + 3 * ray.Normals[k];
+        const unsigned short* sp = c.specular + 3 * ray.Normals[k];
         for (int ch = 0; ch < 3; ++ch) {
-          const unsigned int dc = (diffuse[ch] + kOne) >> 15;
-          const unsigned int sc = (specular[ch] + kOne) >> 15;
-          channel[ch] = ((channel[ch] * dc + kOne) >> 15) + ((opacity * sc + kOne) >> 15);
+          diffuse[ch] += w[k] * d[ch];
+          specular[ch] += w[k] * sp[ch];
         }
       }
-      ray.Red += (channel[0] * ray.Transmittance + kOne) >> 15;
-      ray.Green += (channel[1] * ray.Transmittance + kOne) >> 15;
-      ray.Blue += (channel[2] * ray.Transmittance + kOne) >> 15;
-      ray.Transmittance = (ray.Transmittance * (kOne - opacity) + kOne) >> 15;
-      if (ray.Transmittance < 255) finished = true;
+      for (int ch = 0; ch < 3; ++ch) {
+        const unsigned int dc = (diffuse[ch] + kOne) >> 15;
+        const unsigned int sc = (specular[ch] + kOne) >> 15;
+        channel[ch] = ((channel[ch] * dc + kOne) >> 15) + ((opacity * sc + kOne) >> 15);
+      }
     }
+    ray.Red += (channel[0] * ray.Transmittance + kOne) >> 15;
+    ray.Green += (channel[1] * ray.Transmittance + kOne) >> 15;
+    ray.Blue += (channel[2] * ray.Transmittance + kOne) >> 15;
+    ray.Transmittance = (ray.Transmittance * (kOne - opacity) + kOne) >> 15;
+    if (ray.Transmittance < 255) finished = true;
   }
-  if (finished) {
-    ray.Pixel[0] = static_cast<unsigned short>(std::min(ray.Red, kOne));
-    ray.Pixel[1] = static_cast<unsigned short>(std::min(ray.Green, kOne));
-    ray.Pixel[2] = static_cast<unsigned short>(std::min(ray.Blue, kOne));
-    ray.Pixel[3] = static_cast<unsigned short>(kOne - ray.Transmittance);
-    ray.Pixel = nullptr;
-  }
+  if (finished) WritePixel(ray);
+  return finished;
 }
 
 bool Aborted(vtkRenderWindow* window, int threadID) {
@@ -162,9 +166,29 @@ bool Aborted(vtkRenderWindow* window, int threadID) {
   return threadID == 0 ? window->CheckAbortStatus() != 0 : window->GetAbortRender() != 0;
 }
 
-template <class T>
+// Advances the rays of one tile together, one sample at a time; a finished ray leaves the list
+// of active rays, so that the long rays of a tile do not drag the finished ones along.
+template <class T, bool kShade, bool kGradientOpacity>
+void ProcessTile(RayTile& tile, const T* voxels, const LoopContext& c) {
+  constexpr int kMaxRays = kTileSize * kTileSize;
+  uint8_t active[kMaxRays];
+  TiledRay* rays = tile.Rays.data();
+  int count = 0;
+  for (size_t i = 0; i < tile.Rays.size() && count < kMaxRays; ++i)
+    if (rays[i].Pixel && rays[i].NumSteps) active[count++] = static_cast<uint8_t>(i);
+  for (unsigned int s = 0; count > 0; ++s) {
+    for (int j = 0; j < count;) {
+      if (SampleStep<T, kShade, kGradientOpacity>(rays[active[j]], s, voxels, c))
+        active[j] = active[--count];
+      else
+        ++j;
+    }
+  }
+}
+
+template <class T, bool kShade, bool kGradientOpacity>
 void CastTiledRaysT(vtkFixedPointVolumeRayCastMapperEx* mapper, const T* voxels, int threadID,
-                    int threadCount, LoopContext& c) {
+                    int threadCount, const LoopContext& c) {
   vtkFixedPointRayCastImage* image = mapper->GetRayCastImage();
   unsigned short* pixels = image->GetImage();
   int memory[2], inUse[2];
@@ -194,6 +218,10 @@ void CastTiledRaysT(vtkFixedPointVolumeRayCastMapperEx* mapper, const T* voxels,
         pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
         continue;
       }
+      // The signed step: adding the two's complement subtracts the magnitude.
+      for (int a = 0; a < 3; ++a)
+        ray.Step[a] = (ray.Direction[a] & 0x80000000u) ? (ray.Direction[a] & 0x7fffffffu)
+                                                       : 0u - ray.Direction[a];
       ray.Pixel = pixel;
       RayTile& tile = list->Tiles[static_cast<size_t>(y / kTileSize) * tilesPerRow + x / kTileSize];
       tile.MaxSteps = std::max(tile.MaxSteps, ray.NumSteps);
@@ -213,10 +241,7 @@ void CastTiledRaysT(vtkFixedPointVolumeRayCastMapperEx* mapper, const T* voxels,
       return;
     }
     if (tile.Rays.empty()) continue;
-    for (unsigned int s = 0; s < tile.MaxSteps; ++s) {
-      for (TiledRay& ray : tile.Rays)
-        if (ray.NumSteps > s && ray.Pixel) SampleStep(ray, s, voxels, c);
-    }
+    ProcessTile<T, kShade, kGradientOpacity>(tile, voxels, c);
     if (threadID == 0 && processed % 16 == 0 && withRays > 1) {
       double fraction = static_cast<double>(processed) / (withRays - 1);
       mapper->InvokeEvent(vtkCommand::VolumeMapperRenderProgressEvent, &fraction);
@@ -226,6 +251,22 @@ void CastTiledRaysT(vtkFixedPointVolumeRayCastMapperEx* mapper, const T* voxels,
   if (threadID == 0) {
     double done = 1.0;
     mapper->InvokeEvent(vtkCommand::VolumeMapperRenderProgressEvent, &done);
+  }
+}
+
+template <class T>
+void CastTiledRaysTyped(vtkFixedPointVolumeRayCastMapperEx* mapper, const T* voxels, int threadID,
+                        int threadCount, const LoopContext& c, bool shade, bool gradientOpacity) {
+  if (shade) {
+    if (gradientOpacity)
+      CastTiledRaysT<T, true, true>(mapper, voxels, threadID, threadCount, c);
+    else
+      CastTiledRaysT<T, true, false>(mapper, voxels, threadID, threadCount, c);
+  } else {
+    if (gradientOpacity)
+      CastTiledRaysT<T, false, true>(mapper, voxels, threadID, threadCount, c);
+    else
+      CastTiledRaysT<T, false, false>(mapper, voxels, threadID, threadCount, c);
   }
 }
 
@@ -254,11 +295,7 @@ bool GenerateTiled(int threadID, int threadCount, vtkVolume* vol,
   c.dimZ = dims[2];
   c.sliceSize = static_cast<int64_t>(dims[0]) * dims[1];
   c.crop = mapper->GetCropping() && mapper->GetCroppingRegionFlags() != VTK_CROP_SUBVOLUME;
-  c.shade = shade;
-  c.gradientOpacity = gradientOpacity;
-  c.shift = mapper->GetTableShift()[0];
-  c.scale = mapper->GetTableScale()[0];
-  c.direct = type == VTK_UNSIGNED_SHORT && c.shift == 0.f && c.scale == 1.f;
+  c.mapping = mapper->CurrentTableMapping();
   c.colors = mapper->GetColorTable(0);
   c.opacities = mapper->GetScalarOpacityTable(0);
   c.gradientOpacities = mapper->GetGradientOpacityTable(0);
@@ -266,13 +303,20 @@ bool GenerateTiled(int threadID, int threadCount, vtkVolume* vol,
   c.specular = mapper->GetSpecularShadingTable(0);
   c.normals = mapper->GetGradientNormal();
   c.magnitudes = mapper->GetGradientMagnitude();
+  c.emptyBlocks = nullptr;
+  c.blocksX = c.blocksXY = 0;
+  if (const EmptySpaceMap* map = mapper->GetEmptySpaceMap(c.mapping)) {
+    c.emptyBlocks = map->Flags();
+    c.blocksX = map->BlocksX();
+    c.blocksXY = map->BlocksXY();
+  }
   c.mapper = mapper;
   if (type == VTK_UNSIGNED_SHORT)
-    CastTiledRaysT(mapper, static_cast<const uint16_t*>(scalars->GetVoidPointer(0)), threadID,
-                   threadCount, c);
+    CastTiledRaysTyped(mapper, static_cast<const uint16_t*>(scalars->GetVoidPointer(0)), threadID,
+                       threadCount, c, shade, gradientOpacity);
   else
-    CastTiledRaysT(mapper, static_cast<const int16_t*>(scalars->GetVoidPointer(0)), threadID,
-                   threadCount, c);
+    CastTiledRaysTyped(mapper, static_cast<const int16_t*>(scalars->GetVoidPointer(0)), threadID,
+                       threadCount, c, shade, gradientOpacity);
   return true;
 }
 

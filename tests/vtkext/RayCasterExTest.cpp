@@ -7,6 +7,7 @@
 #include <vtkFixedPointVolumeRayCastMIPHelper.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
+#include <vtkFixedPointRayCastImage.h>
 #include <vtkImageDifference.h>
 #include <vtkNew.h>
 #include <vtkPiecewiseFunction.h>
@@ -18,7 +19,9 @@
 #include <vtkVolumeProperty.h>
 #include <vtkWindowToImageFilter.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "RenderLeakGuard.h"
 #include "image/ZDVolume.h"
@@ -152,6 +155,66 @@ TEST(RayCasterEx, MatchesTheToolkitMapper) {
     auto actual = b.Capture();
     EXPECT_GT(MeanBrightness(expected), 5.0);
     EXPECT_LT(Difference(actual, expected), 2.0) << "shade " << shade;
+  }
+}
+
+// The ray-cast image (16-bit RGBA) of a render, before the display scales it.
+std::vector<unsigned short> RayCastPixels(vtkFixedPointVolumeRayCastMapperEx* mapper) {
+  vtkFixedPointRayCastImage* image = mapper->GetRayCastImage();
+  int memory[2];
+  image->GetImageMemorySize(memory);
+  const unsigned short* p = image->GetImage();
+  return std::vector<unsigned short>(p, p + static_cast<size_t>(memory[0]) * memory[1] * 4);
+}
+
+// Skipping transparent blocks changes no pixel, whatever the tables: narrow opacity bands just
+// above and below the phantom's values, shading, gradient opacity, signed and shifted voxels.
+TEST(RayCasterEx, SkippingTransparentBlocksChangesNoPixel) {
+  RenderLeakGuard guard;
+  struct Row {
+    const char* name;
+    int base;
+    double band[2];  // the only non-transparent values
+    bool shade, gradientOpacity;
+  };
+  const Row rows[] = {
+      {"soft tissue band", 0, {880, 910}, false, false},
+      {"just under the shell's value", 0, {885, 899}, false, false},
+      {"bone, shaded", 0, {2400, 2600}, true, false},
+      {"bone, gradient opacity", 0, {2400, 2600}, true, true},
+      {"shifted range", 20000, {20880, 20910}, false, false},
+  };
+  for (const Row& row : rows) {
+    auto input = Phantom(37, row.base);
+    auto property = Property(row.shade, row.base);
+    vtkNew<vtkPiecewiseFunction> opacity;
+    opacity->AddPoint(row.base, 0.0);
+    opacity->AddPoint(row.band[0] - 0.5, 0.0);
+    opacity->AddPoint(row.band[0], 0.4);
+    opacity->AddPoint(row.band[1], 0.4);
+    opacity->AddPoint(row.band[1] + 0.5, 0.0);
+    opacity->AddPoint(row.base + 30000, 0.0);
+    property->SetScalarOpacity(opacity);
+    if (row.gradientOpacity) {
+      vtkNew<vtkPiecewiseFunction> gradient;
+      gradient->AddPoint(0, 0.2);
+      gradient->AddPoint(255, 1.0);
+      property->SetGradientOpacity(gradient);
+    }
+    std::vector<unsigned short> images[2];
+    for (bool skip : {false, true}) {
+      vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+      Configure(mapper.GetPointer(), input);
+      mapper->SetSampleDistance(0.37f);
+      mapper->SkipEmptySpace = skip;
+      Scene scene(mapper, property, true, 80);
+      scene.window->Render();
+      images[skip] = RayCastPixels(mapper);
+    }
+    ASSERT_FALSE(images[0].empty()) << row.name;
+    EXPECT_TRUE(std::any_of(images[0].begin(), images[0].end(), [](unsigned short v) { return v; }))
+        << row.name;
+    EXPECT_TRUE(images[0] == images[1]) << row.name;
   }
 }
 

@@ -1,0 +1,124 @@
+// Empty-space skipping of the tiled ray loop: block ranges against a brute-force scan of every
+// cell's corners, and the transparency flags against the opacity table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "vtkext/EmptySpaceMap.h"
+
+using namespace VtkExtensionsAPI;
+
+namespace {
+
+// Odd sizes put partial blocks on every far edge; one axis of one voxel has a single block.
+struct Case {
+  int dims[3];
+  int threads;
+};
+
+template <class T>
+std::vector<T> RandomVolume(const int dims[3], int low, int high, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(low, high);
+  std::vector<T> voxels(static_cast<size_t>(dims[0]) * dims[1] * dims[2]);
+  for (T& v : voxels) v = static_cast<T>(value(random));
+  return voxels;
+}
+
+// Every cell's eight corners (upper neighbour replicated on the last voxel) lie within the
+// range of the block holding the cell, and the range is reached by some corner.
+template <class T>
+void ExpectRangesCoverCells(const EmptySpaceMap& map, const std::vector<T>& voxels,
+                            const int dims[3], const TableMapping& mapping) {
+  const int blocks[3] = {(dims[0] - 1) / 4 + 1, (dims[1] - 1) / 4 + 1, (dims[2] - 1) / 4 + 1};
+  std::vector<unsigned> low(blocks[0] * blocks[1] * blocks[2], 0xffffffffu);
+  std::vector<unsigned> high(low.size(), 0);
+  auto at = [&](int x, int y, int z) {
+    return mapping(voxels[x + static_cast<size_t>(y) * dims[0] +
+                          static_cast<size_t>(z) * dims[0] * dims[1]]);
+  };
+  for (int z = 0; z < dims[2]; ++z)
+    for (int y = 0; y < dims[1]; ++y)
+      for (int x = 0; x < dims[0]; ++x) {
+        const size_t b = x / 4 + static_cast<size_t>(y / 4) * blocks[0] +
+                         static_cast<size_t>(z / 4) * blocks[0] * blocks[1];
+        for (int k = 0; k < 8; ++k) {
+          const unsigned v = at(std::min(x + (k & 1), dims[0] - 1),
+                                std::min(y + ((k >> 1) & 1), dims[1] - 1),
+                                std::min(z + ((k >> 2) & 1), dims[2] - 1));
+          low[b] = std::min(low[b], v);
+          high[b] = std::max(high[b], v);
+        }
+      }
+  for (int bz = 0; bz < blocks[2]; ++bz)
+    for (int by = 0; by < blocks[1]; ++by)
+      for (int bx = 0; bx < blocks[0]; ++bx) {
+        unsigned l, h;
+        map.Range(bx, by, bz, &l, &h);
+        const size_t b = bx + static_cast<size_t>(by) * blocks[0] +
+                         static_cast<size_t>(bz) * blocks[0] * blocks[1];
+        ASSERT_EQ(l, low[b]) << bx << " " << by << " " << bz;
+        ASSERT_EQ(h, high[b]) << bx << " " << by << " " << bz;
+      }
+}
+
+}  // namespace
+
+TEST(EmptySpaceMap, BlockRangesAreThoseOfTheirCells) {
+  const Case cases[] = {{{13, 9, 7}, 1}, {{16, 16, 16}, 3}, {{1, 6, 5}, 2}, {{21, 4, 9}, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dims[0] << "x" << c.dims[1] << "x" << c.dims[2]);
+    const auto voxels = RandomVolume<uint16_t>(c.dims, 0, 4000, 7);
+    EmptySpaceMap map;
+    TableMapping direct;
+    ASSERT_TRUE(map.UpdateRanges(voxels.data(), c.dims, direct, 1, c.threads));
+    ExpectRangesCoverCells(map, voxels, c.dims, direct);
+    // Unchanged voxels and stamp: nothing is rebuilt; a new stamp rebuilds.
+    EXPECT_FALSE(map.UpdateRanges(voxels.data(), c.dims, direct, 1, c.threads));
+    EXPECT_TRUE(map.UpdateRanges(voxels.data(), c.dims, direct, 2, c.threads));
+  }
+  // Signed voxels through a shifted, scaled mapping.
+  const int dims[3] = {10, 11, 6};
+  const auto voxels = RandomVolume<int16_t>(dims, -1024, 3000, 3);
+  TableMapping mapping;
+  mapping.Direct = false;
+  mapping.Shift = 1024.f;
+  mapping.Scale = 0.5f;
+  EmptySpaceMap map;
+  ASSERT_TRUE(map.UpdateRanges(voxels.data(), dims, mapping, 1, 2));
+  ExpectRangesCoverCells(map, voxels, dims, mapping);
+}
+
+TEST(EmptySpaceMap, FlagsFollowTheOpacityTableWithAMarginBelowTheLowestCorner) {
+  const int dims[3] = {8, 4, 4};  // two blocks along x
+  std::vector<uint16_t> voxels(8 * 4 * 4, 1000);
+  for (int z = 0; z < 4; ++z)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 5; x < 8; ++x) voxels[x + y * 8 + z * 32] = 3000;
+  // Block 0 holds voxels 0..4 (all 1000), block 1 voxels 4..7 (1000 and 3000).
+  EmptySpaceMap map;
+  ASSERT_TRUE(map.UpdateRanges(voxels.data(), dims, TableMapping(), 1, 1));
+  std::vector<unsigned short> opacity(32768, 0);
+  struct Row {
+    unsigned first, last;  // non-zero opacity entries
+    bool empty0, empty1;
+  };
+  const Row rows[] = {
+      {2000, 2500, true, false},  // between the ranges: only block 1 spans it
+      {3001, 32767, true, true},  // above every voxel
+      {990, 995, false, false},   // just below the lowest corner: a sample may reach it
+      {100, 900, true, true},     // far below
+      {1000, 1000, false, false},
+  };
+  for (const Row& row : rows) {
+    std::fill(opacity.begin(), opacity.end(), 0);
+    for (unsigned i = row.first; i <= row.last; ++i) opacity[i] = 100;
+    map.UpdateFlags(opacity.data());
+    ASSERT_TRUE(map.Valid());
+    EXPECT_EQ(map.Flags()[0] != 0, row.empty0) << row.first;
+    EXPECT_EQ(map.Flags()[1] != 0, row.empty1) << row.first;
+  }
+}
