@@ -14,6 +14,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuObserver.h"
 #include "visu/core/VisuViews.h"
+#include "visu/interaction/Measure2DViews.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -315,9 +316,10 @@ void SetNotificationHandler(CVisuInterfaceNotification* handler) {
 }
 
 void SetUnit(CVisuVolume* volume, bool render) {
-  // The measure labels belong to the graphic objects; without them nothing shows a length.
   CVisuManager* m = ManagerOf(volume);
-  if (m && render) m->Render(true, true);
+  if (!m) return;
+  RefreshMeasure2DLabels(m, false);
+  if (render) m->Render(true, true);
 }
 
 }  // namespace CVisuInterface

@@ -17,6 +17,7 @@
 #include "visu/core/VisuObserver.h"
 #include "visu/core/VisuViews.h"
 #include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/Measure2DViews.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ bool CVisuManager::Initialize() {
   m_eventMonitor = std::make_shared<VisuUtils::EventMonitor>();
   m_lists = CreateGraphicObjectsLists(this);
   if (!m_lists) return false;
+  RegisterMeasure2DKinds();
   m_cutPlanes = CCutPlanes::Create(this);
   if (!m_cutPlanes) return false;
   return true;

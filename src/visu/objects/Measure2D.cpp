@@ -94,6 +94,8 @@ vtkObject* CMeasure2D::GetToolkitObject(int slot) const {
 
 void SetMeasure2DFactory(Measure2DFactory factory) { Factory() = std::move(factory); }
 
+bool HasMeasure2DFactory() { return static_cast<bool>(Factory()); }
+
 CMeasure2D* CreateMeasure2D(int typeRow) {
   if (!Factory() || !IsSameGraphicObjectFamily(typeRow, e_Measure2D) || typeRow == e_Measure2D)
     return nullptr;

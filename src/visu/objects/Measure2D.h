@@ -68,5 +68,6 @@ void UpdateObjectLine(CGraphicObject* object);
 // records through this factory (a record of a type row it cannot make stays a record).
 using Measure2DFactory = std::function<CMeasure2D*(int typeRow)>;
 void SetMeasure2DFactory(Measure2DFactory factory);
+bool HasMeasure2DFactory();
 // Null without a factory, for a row outside the 2D measure family or when the kind fails.
 CMeasure2D* CreateMeasure2D(int typeRow);

@@ -17,9 +17,11 @@
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
+#include "visu/objects/Measure2D.h"
 #include "visu/objects/IntersectionDashboard.h"
 #include "visu/objects/Resample.h"
 #include "visu/objects/RootCanal.h"
+#include "visu/interaction/Measure2DViews.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -119,6 +121,11 @@ vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double 
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists || !object || !view || !view->GetRenderer()) return;
+  if (dynamic_cast<CMeasure2D*>(object)) {
+    // 2D measures make their own actors, in the views of the type they were drawn in.
+    ShowMeasure2DInView(manager, object, view);
+    return;
+  }
   CVisuVolume* volume = manager->GetVolume();
   double spacing[3] = {1, 1, 1};
   if (volume && volume->IsSpacingSet())

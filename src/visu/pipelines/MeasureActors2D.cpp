@@ -40,7 +40,7 @@ void PlaceLabel(vtkActor2D* actor, const double world[3], const int offset[2]) {
 
 MeasureActor2D CreatePointActor(IMeasure2DActorSource* measure, const double world[3]) {
   if (measure == nullptr || world == nullptr) return {};
-  CGraphicItem* item = measure->AddPoint(world);
+  CGraphicItem* item = measure->AddPointItem(world);
   if (item == nullptr) return {};
   vtkSmartPointer<vtkActor2D> actor = NewActor();
   if (!actor) return {};
@@ -119,6 +119,10 @@ bool SyncMeasureActors(IMeasure2DActorSource* measure, CPipelineWnd* view, Actor
           made->PickableOff();
           break;
         }
+        case kItemArc:
+          mapper = measure->GetArcMapper();
+          made->PickableOff();
+          break;
         default:
           // Other kinds draw nothing of their own but keep their place in the relations.
           break;

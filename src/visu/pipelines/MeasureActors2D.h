@@ -14,6 +14,7 @@ class CGraphicItem;
 class CGraphicObject;
 class CPipelineWnd;
 class vtkActor2D;
+class vtkMapper2D;
 class vtkPolyDataMapper2D;
 class vtkRenderer;
 
@@ -31,12 +32,14 @@ class IMeasure2DActorSource {
   virtual vtkPolyDataMapper2D* GetLineMapper() = 0;
   virtual CGraphicItem* GetLineItem() = 0;
   // Adds a point at the world position; its new item (visible flag cleared), null when none.
-  virtual CGraphicItem* AddPoint(const double world[3]) = 0;
+  virtual CGraphicItem* AddPointItem(const double world[3]) = 0;
   // Pixel offset of a label from its point for that renderer and view; stored with the label.
   virtual void ComputeLabelOffset(int label, vtkRenderer* renderer, CPipelineWnd* view,
                                   int offset[2]) = 0;
   virtual CGraphicItem* GetLabelItem(int label) = 0;
-  virtual vtkPolyDataMapper2D* GetLabelMapper(int label) = 0;
+  virtual vtkMapper2D* GetLabelMapper(int label) = 0;
+  // The arc between the legs of an angle; null for kinds without one.
+  virtual vtkPolyDataMapper2D* GetArcMapper() { return nullptr; }
 };
 
 // An actor with the item it shows; two nulls when nothing was made. The pair holds one

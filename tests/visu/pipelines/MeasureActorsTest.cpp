@@ -68,7 +68,7 @@ class FakeMeasure : public CGraphicObject, public IMeasure2DActorSource {
   vtkPolyDataMapper2D* GetPointGlyphMapper() override { return pointMapper; }
   vtkPolyDataMapper2D* GetLineMapper() override { return lineMapper; }
   CGraphicItem* GetLineItem() override { return m_line; }
-  CGraphicItem* AddPoint(const double world[3]) override {
+  CGraphicItem* AddPointItem(const double world[3]) override {
     if (refuseNextPoint) return nullptr;
     CGraphicItem* item = Item(kItemPoint, static_cast<int>(m_points.size()), 0.1);
     item->SetPosition(world);
@@ -156,7 +156,7 @@ struct Relations {
 void AddPoints(FakeMeasure& m, int n) {
   for (int i = 0; i < n; ++i) {
     const double p[3] = {10.0 * i, 5.0 * i, 0.0};
-    m.AddPoint(p);
+    m.AddPointItem(p);
   }
 }
 
@@ -343,7 +343,7 @@ TEST(MeasureActors2D, PointGlyphIsDrawnAtItsPoint) {
   square->SetPolys(polys);
   m.pointMapper->SetInputData(square);
   const double p[3] = {24, 6, 8};
-  m.AddPoint(p);
+  m.AddPointItem(p);
   m.Point(0)->shown = 1;
   const double red[3] = {1, 0, 0};
   m.Point(0)->SetColor(red);

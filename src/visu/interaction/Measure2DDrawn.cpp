@@ -1,0 +1,116 @@
+#include "visu/interaction/Measure2DDrawn.h"
+
+#include <vtkCoordinate.h>
+#include <vtkLineSource.h>
+#include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper2D.h>
+#include <vtkRenderer.h>
+#include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
+
+#include "visu/interaction/MarkerGlyphs.h"
+#include "visu/interaction/Measure2DControllers.h"
+#include "visu/interaction/PolylineShape.h"
+#include "visu/objects/GraphicItem.h"
+
+namespace {
+// Toolkit objects held by the base, one reference each.
+enum Slot { kMarkerData = 0, kMarkerMapper = 1, kLineMapper = 2, kRubberMapper = 3 };
+constexpr double kMarkerSize = 7.0;
+constexpr int kLabelFontSize = 14;
+}  // namespace
+
+bool CMeasure2DDrawn::InitShape(int kind) {
+  SetType(kind);
+  CPolylineShape* shape = CPolylineShape::New();
+  if (shape == nullptr) return false;
+  m_line = shape;
+  m_line->SetParent(this);
+  m_line->SetColor(GetColor());
+
+  vtkNew<vtkPolyData> marker;
+  if (!MakeGlyphMarker(marker, kMarkerFilledCircle, kMarkerSize)) return false;
+  HoldToolkitObject(kMarkerData, marker);
+  vtkNew<vtkPolyDataMapper2D> markerMapper;
+  markerMapper->SetInputData(marker);
+  HoldToolkitObject(kMarkerMapper, markerMapper);
+
+  vtkNew<vtkPolyDataMapper2D> lineMapper;
+  lineMapper->SetInputData(m_line->GetLinePolyData());
+  lineMapper->ScalarVisibilityOff();
+  PlaceInWorld(lineMapper);
+  HoldToolkitObject(kLineMapper, lineMapper);
+
+  vtkNew<vtkPolyDataMapper2D> rubberMapper;
+  rubberMapper->SetInputConnection(m_line->GetRubberBandSource()->GetOutputPort());
+  rubberMapper->ScalarVisibilityOff();
+  PlaceInWorld(rubberMapper);
+  HoldToolkitObject(kRubberMapper, rubberMapper);
+  return true;
+}
+
+void CMeasure2DDrawn::PlaceInWorld(vtkPolyDataMapper2D* mapper) const {
+  vtkNew<vtkCoordinate> world;
+  world->SetCoordinateSystemToWorld();
+  mapper->SetTransformCoordinate(world);
+}
+
+void CMeasure2DDrawn::SetController(std::shared_ptr<Measure2DCtrl> ctrl) {
+  m_ctrl = ctrl;
+  m_controller = std::move(ctrl);
+}
+
+vtkTextMapper* CMeasure2DDrawn::NewLabelMapper() const {
+  vtkTextMapper* mapper = vtkTextMapper::New();
+  if (mapper == nullptr) return nullptr;
+  mapper->SetInput("");
+  vtkTextProperty* text = mapper->GetTextProperty();
+  text->SetFontSize(kLabelFontSize);
+  text->SetFontFamilyToArial();
+  text->ShadowOn();
+  text->SetJustificationToLeft();
+  text->SetVerticalJustificationToBottom();
+  text->SetColor(GetColor()[0], GetColor()[1], GetColor()[2]);
+  return mapper;
+}
+
+bool CMeasure2DDrawn::AddPoint(const double point[3]) { return AddPointItem(point) != nullptr; }
+
+void CMeasure2DDrawn::SetColor(double r, double g, double b) {
+  CMeasure2D::SetColor(r, g, b);
+  ColorLabels();
+}
+
+void CMeasure2DDrawn::RefreshLabels() {
+  for (int i = 0; i < GetLabelCount(); ++i) UpdateMeasure(i);
+}
+
+int CMeasure2DDrawn::GetPointCount() { return m_line ? m_line->GetControlPointCount() : 0; }
+
+vtkPolyDataMapper2D* CMeasure2DDrawn::GetPointGlyphMapper() {
+  return vtkPolyDataMapper2D::SafeDownCast(GetToolkitObject(kMarkerMapper));
+}
+
+vtkPolyDataMapper2D* CMeasure2DDrawn::GetLineMapper() {
+  return vtkPolyDataMapper2D::SafeDownCast(GetToolkitObject(kLineMapper));
+}
+
+vtkPolyDataMapper2D* CMeasure2DDrawn::GetRubberBandMapper() const {
+  return vtkPolyDataMapper2D::SafeDownCast(GetToolkitObject(kRubberMapper));
+}
+
+CGraphicItem* CMeasure2DDrawn::GetLineItem() { return m_line ? m_line->GetLineItem() : nullptr; }
+
+void CMeasure2DDrawn::ToDisplay(vtkRenderer* renderer, const double world[3], double display[2]) {
+  renderer->SetWorldPoint(world[0], world[1], world[2], 1.0);
+  renderer->WorldToDisplay();
+  const double* d = renderer->GetDisplayPoint();
+  display[0] = d[0];
+  display[1] = d[1];
+}
+
+void CMeasure2DDrawn::Candidate(int fx, int fy, const int size[2], int offset[2]) {
+  offset[0] = fx ? -4 - size[0] : 4;
+  offset[1] = fy ? -4 - size[1] : 4;
+}

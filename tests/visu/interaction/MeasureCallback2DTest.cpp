@@ -1,0 +1,411 @@
+// 2D measures drawn and edited with the mouse in the axial view of a real layout, driven by the
+// toolkit's named events through the view's interactor: values against hand-computed geometry,
+// labels in the current unit (checked by text and by pixels), handles and labels following an
+// edit, and the creation-in-progress flag cleared whichever way a creation ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <vtkActor2D.h>
+#include <vtkCoordinate.h>
+#include <vtkImageActor.h>
+#include <vtkLineSource.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkTextMapper.h>
+#include <vtkUnsignedCharArray.h>
+
+#include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/interaction/Arc.h"
+#include "visu/interaction/Line.h"
+#include "visu/interaction/Measure2DAngle.h"
+#include "visu/interaction/Measure2DPolyline.h"
+#include "visu/interaction/MeasureCallback2D.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectContainers.h"
+#include "visu/pipelines/Pipeline2DOrtho.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+// What the application hears.
+class Sink : public CVisuInterfaceNotification {
+ public:
+  void OnObjectCreation(int event, CGraphicObjectContainer*, int) override {
+    events.push_back(event);
+    if (throwOnStart && event == 0) {
+      throwOnStart = false;
+      throw std::runtime_error("handler failed");
+    }
+  }
+  void OnMeasure(int type, int, double value) override {
+    types.push_back(type);
+    values.push_back(value);
+  }
+  std::vector<int> events, types;
+  std::vector<double> values;
+  bool throwOnStart = false;
+};
+
+// A 200 x 160 x 20 volume of 0.5 x 0.5 x 1 mm voxels in an axial and a coronal view, with the
+// 2D measure family shown and a measure callback on the axial view.
+class MeasureCallbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    volume = CreateVisuVolume();
+    ASSERT_NE(volume, nullptr);
+    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 200, 160, 20, 2, 16, false));
+    std::vector<uint16_t> slice(200 * 160, 40);
+    for (int z = 0; z < 20; ++z)
+      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0};
+    const double origin[3] = {0, 0, 0};
+    double slope = 1, intercept = 0, level = 1000, width = 2000;
+    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
+                                      width, "", ""));
+    manager = volume->GetManager();
+    layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    layout->SetVisuManager(manager->GetViewManager());
+    ASSERT_TRUE(layout->Update());
+    layout->GetGOFlag(e_Measure2D);
+    layout->SetGOFlag(e_Measure2D, true);
+    axial = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Z));
+    coronal = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Y));
+    ASSERT_TRUE(axial && coronal);
+    axial->Render(true);
+    callback = vtkSmartPointer<CMeasureCallback2D>::Take(CMeasureCallback2D::New(manager));
+    callback->AddObservers(axial->GetInteractor());
+    CVisuObserver::SetNotificationHandler(&sink);
+    SetCurrentLengthUnit(0);
+  }
+  void TearDown() override {
+    CVisuObserver::SetNotificationHandler(nullptr);
+    SetCurrentLengthUnit(0);
+    if (callback && axial) callback->RemoveObservers(axial->GetInteractor());
+    callback = nullptr;
+    layout.reset();
+    if (volume) ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+    SetCreationInProgress(0);
+  }
+
+  void Mode(int kind, int action) {
+    ASSERT_TRUE(manager->SetMode(kind));
+    callback->SetAction(action);
+  }
+  // Raises an event at the display position of scene point (x, y).
+  void At(unsigned long event, double x, double y) {
+    const double p[3] = {x, y, 0};
+    double d[3];
+    axial->WorldToDisplay(p, d);
+    vtkRenderWindowInteractor* i = axial->GetInteractor();
+    i->SetEventInformation(static_cast<int>(std::lround(d[0])),
+                           static_cast<int>(std::lround(d[1])), 0, 0);
+    i->InvokeEvent(event, nullptr);
+  }
+  void Click(double x, double y) {
+    At(vtkCommand::LeftButtonPressEvent, x, y);
+    At(vtkCommand::LeftButtonReleaseEvent, x, y);
+  }
+  // A scene point at a fraction of the image's extent.
+  void Scene(double fx, double fy, double out[2]) {
+    double b[6];
+    axial->GetImageActor()->GetDisplayBounds(b);
+    out[0] = b[0] + fx * (b[1] - b[0]);
+    out[1] = b[2] + fy * (b[3] - b[2]);
+  }
+  std::vector<CGraphicObject*> Measures() {
+    GraphicObjectList list;
+    manager->GetGraphicObjectsLists()->GetItems(e_Measure2D, list);
+    return {list.begin(), list.end()};
+  }
+  vtkActor2D* ActorOf(CGraphicItem* item) {
+    Actor2DMap* actors = nullptr;
+    Actor2DViewMap* views = nullptr;
+    if (!manager->GetGraphicObjectsLists()->GetMeasureMapsOfItem(item, actors, views))
+      return nullptr;
+    std::set<vtkActor2D*> found;
+    return actors->Find(item, found) ? *found.begin() : nullptr;
+  }
+  std::string Text(vtkActor2D* actor) {
+    auto* text = vtkTextMapper::SafeDownCast(actor ? actor->GetMapper() : nullptr);
+    return text && text->GetInput() ? text->GetInput() : "";
+  }
+
+  COffscreenViewWindow host{400, 200};
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2DOrtho* axial = nullptr;
+  CPipeline2DOrtho* coronal = nullptr;
+  vtkSmartPointer<CMeasureCallback2D> callback;
+  Sink sink;
+};
+
+}  // namespace
+
+// A distance made point by point: the rubber band follows the cursor, the second click ends it,
+// the value is the millimetre length and the label reads it in the current unit.
+TEST_F(MeasureCallbackTest, DistanceDrawnPointByPointShowsItsLengthInTheCurrentUnit) {
+  Mode(e_Measure2D_Segment, e_Create);
+  double a[2], b[2];
+  Scene(0.2, 0.3, a);
+  Scene(0.7, 0.6, b);
+  Click(a[0], a[1]);
+  ASSERT_TRUE(callback->IsCreating());
+  EXPECT_EQ(GetCreationInProgress(), 1);
+  EXPECT_FALSE(manager->SetMode(e_Measure2D_Angle));  // frozen during the creation
+  ASSERT_NE(callback->GetRubberActor(), nullptr);
+  EXPECT_TRUE(axial->GetOverlayRenderer()->HasViewProp(callback->GetRubberActor()));
+  At(vtkCommand::MouseMoveEvent, b[0], b[1]);
+  CMeasure2DDrawn* drawing = callback->GetMeasure();
+  ASSERT_NE(drawing, nullptr);
+  const double* end = drawing->GetLine()->GetRubberBandSource()->GetPoint2();
+  EXPECT_NEAR(end[0], b[0], 0.5);
+  EXPECT_NEAR(end[1], b[1], 0.5);
+  Click(b[0], b[1]);
+
+  EXPECT_FALSE(callback->IsCreating());
+  EXPECT_EQ(GetCreationInProgress(), 0);
+  EXPECT_EQ(callback->GetRubberActor(), nullptr);
+  EXPECT_EQ(sink.events, (std::vector<int>{0, 2}));
+  auto measures = Measures();
+  ASSERT_EQ(measures.size(), 1u);
+  auto* m = dynamic_cast<CMeasure2DPolyline*>(measures[0]);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->GetPointCount(), 2);
+  // Scene units are millimetres here: the length is the plain distance of the clicked points.
+  const double* p0 = m->GetLine()->GetControlPoint(0);
+  const double* p1 = m->GetLine()->GetControlPoint(1);
+  const double mm = std::hypot(p1[0] - p0[0], p1[1] - p0[1]);
+  EXPECT_NEAR(p0[0], a[0], 0.5);
+  EXPECT_NEAR(p1[1], b[1], 0.5);
+  ASSERT_EQ(sink.values.size(), 1u);
+  EXPECT_NEAR(sink.values[0], mm, 1e-4);  // points are kept in single precision
+  EXPECT_EQ(sink.types[0], e_Measure2D_Segment);
+
+  vtkActor2D* label = ActorOf(m->GetLabelItem(0));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(axial->GetRenderer()->HasViewProp(label));
+  EXPECT_FALSE(coronal->GetRenderer()->HasViewProp(label));  // drawn in the axial view only
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.1fmm", mm);
+  EXPECT_EQ(Text(label), expected);
+
+  // Mils: the length times 1000 / 25.4, whole.
+  CVisuInterface::SetUnit(volume, false);
+  SetCurrentLengthUnit(1);
+  CVisuInterface::SetUnit(volume, true);
+  std::snprintf(expected, sizeof expected, "%.0fmi", mm * 1000.0 / 25.4);
+  EXPECT_EQ(Text(label), expected);
+
+  // The label is drawn: green text pixels near its anchor, none before the label existed.
+  axial->Render(true);
+  pltest::Pixels pixels = pltest::Grab(axial->GetRenderWindow());
+  double d[3];
+  axial->WorldToDisplay(m->GetLabelItem(0)->position, d);
+  int offset[2];
+  m->GetStoredLabelOffset(0, offset);
+  int green = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const int px = static_cast<int>(d[0]) + offset[0] + x, py = static_cast<int>(d[1]) + offset[1] + y;
+      if (px < 0 || py < 0 || px >= pixels.width || py >= pixels.height) continue;
+      const unsigned char* rgb = pixels.At(px, py);
+      if (rgb[1] > 150 && rgb[0] < 100 && rgb[2] < 100) ++green;
+    }
+  EXPECT_GT(green, 10);
+}
+
+// A polyline ends with a double click; label 0 reads the total, each later label its segment.
+// An angle ends at its third click; a right angle reads 90 degrees and draws its arc.
+TEST_F(MeasureCallbackTest, PolylineAndAngleValuesMatchTheGeometry) {
+  Mode(e_Measure2D_Polyline, e_Create);
+  double p[3][2];
+  Scene(0.2, 0.2, p[0]);
+  Scene(0.5, 0.2, p[1]);
+  Scene(0.5, 0.7, p[2]);
+  for (auto& q : p) Click(q[0], q[1]);
+  EXPECT_TRUE(callback->IsCreating());  // never complete by its count
+  At(vtkCommand::LeftButtonDoubleClickEvent, p[2][0], p[2][1]);
+  EXPECT_EQ(GetCreationInProgress(), 0);
+  auto measures = Measures();
+  ASSERT_EQ(measures.size(), 1u);
+  auto* poly = dynamic_cast<CMeasure2DPolyline*>(measures[0]);
+  ASSERT_NE(poly, nullptr);
+  ASSERT_EQ(poly->GetLabelCount(), 3);
+  const double* c0 = poly->GetLine()->GetControlPoint(0);
+  const double* c1 = poly->GetLine()->GetControlPoint(1);
+  const double* c2 = poly->GetLine()->GetControlPoint(2);
+  const double s1 = std::hypot(c1[0] - c0[0], c1[1] - c0[1]);
+  const double s2 = std::hypot(c2[0] - c1[0], c2[1] - c1[1]);
+  EXPECT_NEAR(poly->GetLabelValue(1), s1, 1e-4);
+  EXPECT_NEAR(poly->GetLabelValue(2), s2, 1e-4);
+  ASSERT_FALSE(sink.values.empty());
+  EXPECT_NEAR(sink.values.back(), s1 + s2, 1e-4);
+  char total[32];
+  std::snprintf(total, sizeof total, "Total %.1fmm", s1 + s2);
+  EXPECT_EQ(Text(ActorOf(poly->GetLabelItem(0))), total);
+  EXPECT_NE(ActorOf(poly->GetLabelItem(2)), nullptr);
+
+  sink.values.clear();
+  Mode(e_Measure2D_Angle, e_Create);
+  // The first leg starts beside the image: an angle may, other measures may not.
+  double outside[2], vertex[2], leg[2];
+  Scene(-0.05, 0.5, outside);
+  Scene(0.4, 0.5, vertex);
+  Click(outside[0], outside[1]);
+  Click(vertex[0], vertex[1]);
+  ASSERT_TRUE(callback->IsCreating());
+  leg[0] = vertex[0];
+  leg[1] = vertex[1] + (vertex[0] - outside[0]) * 0.8;
+  Click(leg[0], leg[1]);
+  EXPECT_FALSE(callback->IsCreating());
+  EXPECT_EQ(GetCreationInProgress(), 0);
+  measures = Measures();
+  ASSERT_EQ(measures.size(), 2u);
+  auto* angle = dynamic_cast<CMeasure2DAngle*>(measures[1]);
+  ASSERT_NE(angle, nullptr);
+  EXPECT_NEAR(angle->GetAngle(), 90.0, 1.5);  // clicks land on whole pixels
+  ASSERT_EQ(sink.values.size(), 1u);
+  EXPECT_NEAR(sink.values[0], angle->GetAngle(), 1e-12);
+  char degrees[16];
+  std::snprintf(degrees, sizeof degrees, "%.0f\xC2\xB0", angle->GetAngle());
+  EXPECT_EQ(Text(ActorOf(angle->GetLabelItem(0))), degrees);
+  vtkActor2D* arc = ActorOf(angle->GetArc()->GetItem());
+  ASSERT_NE(arc, nullptr);
+  EXPECT_TRUE(axial->GetRenderer()->HasViewProp(arc));
+  EXPECT_GT(angle->GetArc()->GetPolyData()->GetNumberOfPoints(), 2);
+
+  Mode(e_Measure2D_Segment, e_Create);
+  Click(outside[0], outside[1]);
+  EXPECT_FALSE(callback->IsCreating());
+  EXPECT_EQ(Measures().size(), 2u);
+}
+
+// Every way a creation can end without a measure clears the flag and reports the drop.
+TEST_F(MeasureCallbackTest, AbandonedCreationsClearTheCreationFlag) {
+  double a[2], b[2];
+  Scene(0.3, 0.3, a);
+  Scene(0.6, 0.4, b);
+  struct Case {
+    const char* name;
+    int kind;
+    int clicks;
+    int end;  // 0 double click, 1 the callback leaves the view, 2 the handler throws
+  };
+  const Case cases[] = {
+      {"distance, one point, double click", e_Measure2D_Segment, 1, 0},
+      {"angle, two points, double click", e_Measure2D_Angle, 2, 0},
+      {"polyline, view left", e_Measure2D_Polyline, 2, 1},
+      {"polyline, handler throws at the start", e_Measure2D_Polyline, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.events.clear();
+    sink.throwOnStart = c.end == 2;
+    Mode(c.kind, e_Create);
+    Click(a[0], a[1]);
+    if (c.clicks > 1) Click(b[0], b[1]);
+    if (c.end == 0) At(vtkCommand::LeftButtonDoubleClickEvent, b[0], b[1]);
+    if (c.end == 1) callback->RemoveObservers(axial->GetInteractor());
+    EXPECT_FALSE(callback->IsCreating());
+    EXPECT_EQ(GetCreationInProgress(), 0);
+    EXPECT_TRUE(Measures().empty());
+    EXPECT_EQ(callback->GetRubberActor(), nullptr);
+    ASSERT_FALSE(sink.events.empty());
+    EXPECT_EQ(sink.events.front(), 0);
+    EXPECT_EQ(sink.events.back(), 1);
+    if (c.end == 1) callback->AddObservers(axial->GetInteractor());
+  }
+  // A later creation still works.
+  Mode(e_Measure2D_Segment, e_Create);
+  Click(a[0], a[1]);
+  Click(b[0], b[1]);
+  EXPECT_EQ(Measures().size(), 1u);
+}
+
+// In edit mode a dragged handle moves its point, its actor and the label; a dragged line moves
+// the whole measure with its handles.
+TEST_F(MeasureCallbackTest, EditingMovesTheActors) {
+  Mode(e_Measure2D_Segment, e_Create);
+  double a[2], b[2], c[2];
+  Scene(0.2, 0.2, a);
+  Scene(0.6, 0.2, b);
+  Scene(0.6, 0.7, c);
+  Click(a[0], a[1]);
+  Click(b[0], b[1]);
+  auto* m = dynamic_cast<CMeasure2DPolyline*>(Measures().at(0));
+  ASSERT_NE(m, nullptr);
+  manager->GetGraphicObjectsLists()->ShowObjectHandles(m, true, false);
+  CGraphicItem* handle = m->GetLine()->GetControlItem(1);
+  vtkActor2D* actor = ActorOf(handle);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_TRUE(actor->GetVisibility());
+
+  sink.values.clear();
+  Mode(e_Measure2D_Segment, e_Edit);
+  callback->BeginInteraction(actor, handle, handle->position);
+  At(vtkCommand::LeftButtonPressEvent, b[0], b[1]);
+  At(vtkCommand::MouseMoveEvent, (b[0] + c[0]) / 2, (b[1] + c[1]) / 2);
+  EXPECT_FALSE(actor->GetVisibility());  // hidden while dragged
+  At(vtkCommand::MouseMoveEvent, c[0], c[1]);
+  At(vtkCommand::LeftButtonReleaseEvent, c[0], c[1]);
+  EXPECT_TRUE(actor->GetVisibility());
+  const double* moved = m->GetLine()->GetControlPoint(1);
+  EXPECT_NEAR(moved[1], c[1], 0.5);
+  const double* placed = actor->GetPositionCoordinate()->GetValue();
+  EXPECT_NEAR(placed[0], moved[0], 1e-9);
+  EXPECT_NEAR(placed[1], moved[1], 1e-9);
+  const double* p0 = m->GetLine()->GetControlPoint(0);
+  const double length = std::hypot(moved[0] - p0[0], moved[1] - p0[1]);
+  ASSERT_EQ(sink.values.size(), 1u);
+  EXPECT_NEAR(sink.values[0], length, 1e-4);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.1fmm", length);
+  EXPECT_EQ(Text(ActorOf(m->GetLabelItem(0))), expected);
+  EXPECT_EQ(manager->GetMode(), 0);
+
+  // The line: everything shifts by the drag.
+  Mode(e_Measure2D_Segment, e_Edit);
+  CGraphicItem* line = m->GetLineItem();
+  const double before[2] = {p0[0], p0[1]};
+  double from[2], to[2];
+  Scene(0.4, 0.3, from);
+  Scene(0.45, 0.35, to);
+  const double start[3] = {from[0], from[1], 0};
+  callback->BeginInteraction(ActorOf(line), line, start);
+  At(vtkCommand::LeftButtonPressEvent, from[0], from[1]);
+  At(vtkCommand::MouseMoveEvent, to[0], to[1]);
+  At(vtkCommand::LeftButtonReleaseEvent, to[0], to[1]);
+  const double* after = m->GetLine()->GetControlPoint(0);
+  EXPECT_NEAR(after[0] - before[0], to[0] - from[0], 0.5);
+  EXPECT_NEAR(after[1] - before[1], to[1] - from[1], 0.5);
+  const double* handle0 = ActorOf(m->GetLine()->GetControlItem(0))->GetPositionCoordinate()->GetValue();
+  EXPECT_NEAR(handle0[0], after[0], 1e-9);
+  EXPECT_NEAR(handle0[1], after[1], 1e-9);
+  EXPECT_NEAR(m->GetLabelItem(0)->position[0], after[0], 1e-9);
+}
