@@ -1,10 +1,14 @@
 // Spline updates while a control point of a dental arch is dragged (chord-length mode, as the
-// panoramic curve; index mode, as a root canal), the free unit-length re-sampling of an arch, and
-// the collision filter on the oriented planes' surfaces.
+// panoramic curve; index mode, as a root canal), the free unit-length re-sampling of an arch, the
+// collision filter on the oriented planes' surfaces, and mouse moves over a 512 x 512 axial view
+// holding 20 measures while a measure is drawn or a handle dragged (needs an X display).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include <vtkNew.h>
 #include <vtkDoubleArray.h>
@@ -15,7 +19,21 @@
 #include <vtkSmartPointer.h>
 #include <vtkTriangleFilter.h>
 
+#include <vtkImageActor.h>
+#include <vtkRenderWindowInteractor.h>
+
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
 #include "visu/interaction/CollisionDetectionFilter.h"
+#include "visu/interaction/Line.h"
+#include "visu/interaction/Measure2DDrawn.h"
+#include "visu/interaction/MeasureCallback2D.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/pipelines/Pipeline2DOrtho.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "visu/interaction/Intersector.h"
 #include "visu/interaction/PanoWorker.h"
 #include "visu/interaction/Spline.h"
@@ -170,6 +188,155 @@ void BM_PanoCacheHit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PanoCacheHit)->Unit(benchmark::kMicrosecond);
+
+
+// A 512 x 512 x 40 volume (0.3 mm voxels) in one 512 x 512 axial view with the measure
+// callback on its interactor and 20 measures (distances, polylines, angles) drawn by mouse.
+class MeasureScene {
+ public:
+  bool Build() {
+    volume = CreateVisuVolume();
+    if (!volume) return false;
+    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+    if (!volume->AllocateVolumeBuffer(buffer, 512, 512, 40, 2, 16, false)) return false;
+    std::vector<uint16_t> slice(512 * 512);
+    for (int z = 0; z < 40; ++z) {
+      for (int j = 0; j < 512; ++j)
+        for (int i = 0; i < 512; ++i) slice[j * 512 + i] = static_cast<uint16_t>((i ^ j) + z);
+      if (!volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2))
+        return false;
+    }
+    if (!volume->LoadVolumeBuffer(buffer)) return false;
+    const double spacing[3] = {0.3, 0.3, 0.3}, orientation[6] = {1, 0, 0, 0, 1, 0};
+    const double origin[3] = {0, 0, 0};
+    double slope = 1, intercept = 0, level = 500, width = 1000;
+    if (!volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "",
+                               ""))
+      return false;
+    manager = volume->GetManager();
+    layout = CVisuLayout::New(&host);
+    if (!layout->CreateLayout(nullptr,
+                              "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View "
+                              "type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/>"
+                              "</Group></LayoutDescription>",
+                              "", false))
+      return false;
+    layout->SetVisuManager(manager->GetViewManager());
+    if (!layout->Update()) return false;
+    layout->GetGOFlag(e_Measure2D);
+    layout->SetGOFlag(e_Measure2D, true);
+    view = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Z));
+    if (!view) return false;
+    view->Render(true);
+    callback.TakeReference(CMeasureCallback2D::New(manager));
+    callback->AddObservers(view->GetInteractor());
+    const int kinds[3] = {e_Measure2D_Segment, e_Measure2D_Polyline, e_Measure2D_Angle};
+    for (int k = 0; k < 20; ++k) {
+      const int kind = kinds[k % 3];
+      manager->SetMode(kind);
+      callback->SetAction(e_Create);
+      const double x = 0.1 + 0.04 * k, y = 0.15 + 0.035 * k;
+      Click(x, y);
+      Click(x + 0.08, y + 0.02);
+      if (kind != e_Measure2D_Segment) Click(x + 0.05, y + 0.09);
+      if (kind == e_Measure2D_Polyline) Event(vtkCommand::LeftButtonDoubleClickEvent, x + 0.05, y + 0.09);
+    }
+    GraphicObjectList list;
+    manager->GetGraphicObjectsLists()->GetItems(e_Measure2D, list);
+    return list.size() == 20;
+  }
+  ~MeasureScene() {
+    if (callback && view) callback->RemoveObservers(view->GetInteractor());
+    callback = nullptr;
+    layout.reset();
+    if (volume) ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
+  // Raises an event at a fraction of the image's extent.
+  void Event(unsigned long event, double fx, double fy) {
+    double b[6];
+    view->GetImageActor()->GetDisplayBounds(b);
+    const double p[3] = {b[0] + fx * (b[1] - b[0]), b[2] + fy * (b[3] - b[2]), 0};
+    double d[3];
+    view->WorldToDisplay(p, d);
+    vtkRenderWindowInteractor* i = view->GetInteractor();
+    i->SetEventInformation(static_cast<int>(d[0]), static_cast<int>(d[1]), 0, 0);
+    i->InvokeEvent(event, nullptr);
+  }
+  void Click(double fx, double fy) {
+    Event(vtkCommand::LeftButtonPressEvent, fx, fy);
+    Event(vtkCommand::LeftButtonReleaseEvent, fx, fy);
+  }
+
+  COffscreenViewWindow host{512, 512};
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2DOrtho* view = nullptr;
+  vtkSmartPointer<CMeasureCallback2D> callback;
+};
+
+// One mouse move while a polyline is drawn: the point under the cursor, the rubber band and a
+// render of the view.
+void BM_MeasureRubberBandMove512(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display: run under xvfb-run");
+    return;
+  }
+  MeasureScene scene;
+  if (!scene.Build()) {
+    state.SkipWithError("scene could not be built");
+    return;
+  }
+  scene.manager->SetMode(e_Measure2D_Polyline);
+  scene.callback->SetAction(e_Create);
+  scene.Click(0.5, 0.5);
+  int step = 0;
+  for (auto _ : state) {
+    const double t = (step++ % 100) / 100.0;
+    scene.Event(vtkCommand::MouseMoveEvent, 0.3 + 0.4 * t, 0.7 - 0.2 * t);
+  }
+  scene.callback->CancelCreation();
+}
+BENCHMARK(BM_MeasureRubberBandMove512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One mouse move while a measure's handle is dragged in edit mode: the point moves, the line
+// follows and the view renders.
+void BM_MeasureHandleDrag512(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display: run under xvfb-run");
+    return;
+  }
+  MeasureScene scene;
+  if (!scene.Build()) {
+    state.SkipWithError("scene could not be built");
+    return;
+  }
+  GraphicObjectList list;
+  scene.manager->GetGraphicObjectsLists()->GetItems(e_Measure2D, list);
+  auto* measure = dynamic_cast<CMeasure2DDrawn*>(list.front());
+  scene.manager->GetGraphicObjectsLists()->ShowObjectHandles(measure, true, false);
+  CGraphicItem* handle = measure->GetLine()->GetControlItem(1);
+  scene.manager->SetMode(e_Measure2D_Segment);
+  scene.callback->SetAction(e_Edit);
+  Actor2DMap* actors = nullptr;
+  Actor2DViewMap* views = nullptr;
+  std::set<vtkActor2D*> found;
+  if (!scene.manager->GetGraphicObjectsLists()->GetMeasureMapsOfItem(handle, actors, views) ||
+      !actors->Find(handle, found)) {
+    state.SkipWithError("no handle actor");
+    return;
+  }
+  scene.callback->BeginInteraction(*found.begin(), handle, handle->position);
+  scene.Event(vtkCommand::LeftButtonPressEvent, 0.18, 0.17);
+  int step = 0;
+  for (auto _ : state) {
+    const double t = (step++ % 100) / 100.0;
+    scene.Event(vtkCommand::MouseMoveEvent, 0.18 + 0.2 * t, 0.17 + 0.1 * t);
+  }
+  scene.Event(vtkCommand::LeftButtonReleaseEvent, 0.3, 0.2);
+}
+BENCHMARK(BM_MeasureHandleDrag512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

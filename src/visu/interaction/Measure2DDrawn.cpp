@@ -75,6 +75,12 @@ vtkTextMapper* CMeasure2DDrawn::NewLabelMapper() const {
   return mapper;
 }
 
+const double* CMeasure2DDrawn::SetSpacing(const double spacing[3]) {
+  const double unit[3] = {1.0, 1.0, 1.0};
+  CMeasure2D::SetSpacing(unit);
+  return spacing;
+}
+
 bool CMeasure2DDrawn::AddPoint(const double point[3]) { return AddPointItem(point) != nullptr; }
 
 void CMeasure2DDrawn::SetColor(double r, double g, double b) {

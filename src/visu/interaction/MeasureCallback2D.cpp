@@ -21,7 +21,6 @@
 #include "visu/interaction/Measure2DControllers.h"
 #include "visu/interaction/Measure2DDrawn.h"
 #include "visu/interaction/Measure2DViews.h"
-#include "visu/interaction/Transform.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/ObjectContainers.h"
@@ -175,19 +174,7 @@ bool CMeasureCallback2D::StartCreation(CPipeline2D* view, int kind) {
     return false;
   }
   CVisuVolume* volume = m_manager->GetVolume();
-  CTransform* transform = view->GetViewTransform();
-  if (volume && volume->IsSpacingSet()) {
-    // Scene units of the view to millimetres along each of its axes.
-    double pixel[2] = {1.0, 1.0};
-    view->GetPixelSpacing(pixel);
-    double spacing[3] = {1.0, 1.0, 1.0};
-    for (int axis = 0; axis < 2; ++axis) {
-      const int world = transform ? transform->GetWorldAxis(axis) : axis;
-      if (world >= 0 && world < 3 && pixel[axis] > 0)
-        spacing[axis] = volume->GetSpacing()[world] / pixel[axis];
-    }
-    measure->SetSpacing(spacing);
-  }
+  if (volume && volume->IsSpacingSet()) measure->SetSpacing(volume->GetSpacing().data());
   measure->SetViewIndex(view->GetSliceOffset());
   measure->SetPipelineType(view->GetPipelineType());
   lists->AddMeasure2D(measure);

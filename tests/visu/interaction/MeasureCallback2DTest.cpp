@@ -4,6 +4,7 @@
 // edit, and the creation-in-progress flag cleared whichever way a creation ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -33,6 +34,7 @@
 #include "visu/interaction/Measure2DPolyline.h"
 #include "visu/interaction/MeasureCallback2D.h"
 #include "visu/objects/GraphicItem.h"
+#include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
@@ -408,4 +410,66 @@ TEST_F(MeasureCallbackTest, EditingMovesTheActors) {
   EXPECT_NEAR(handle0[0], after[0], 1e-9);
   EXPECT_NEAR(handle0[1], after[1], 1e-9);
   EXPECT_NEAR(m->GetLabelItem(0)->position[0], after[0], 1e-9);
+}
+
+// A label whose first place would leave the image goes to the side that keeps it inside.
+TEST_F(MeasureCallbackTest, LabelsStayInsideTheImage) {
+  Mode(e_Measure2D_Segment, e_Create);
+  double edge[2], inner[2];
+  Scene(0.01, 0.5, edge);
+  Scene(0.5, 0.5, inner);
+  Click(edge[0], edge[1]);
+  Click(inner[0], inner[1]);
+  auto* m = dynamic_cast<CMeasure2DPolyline*>(Measures().at(0));
+  ASSERT_NE(m, nullptr);
+  int offset[2];
+  m->GetStoredLabelOffset(0, offset);
+  int size[2];
+  vtkTextMapper::SafeDownCast(m->GetLabelMapper(0))->GetSize(axial->GetRenderer(), size);
+  ASSERT_GT(size[0], 0);
+  double anchor[3], lo[3], hi[3];
+  axial->WorldToDisplay(m->GetLabelItem(0)->position, anchor);
+  double b[6];
+  axial->GetImageActor()->GetDisplayBounds(b);
+  const double c0[3] = {b[0], b[2], 0}, c1[3] = {b[1], b[3], 0};
+  axial->WorldToDisplay(c0, lo);
+  axial->WorldToDisplay(c1, hi);
+  const double left = anchor[0] + offset[0], right = left + size[0];
+  EXPECT_GE(left, std::min(lo[0], hi[0]) - 1);
+  EXPECT_LE(right, std::max(lo[0], hi[0]) + 1);
+  // Beside the point, not on it: four pixels clear of the anchor.
+  EXPECT_TRUE(offset[0] == 4 || offset[0] == -4 - size[0]);
+}
+
+// A measure read back from its record reads the same millimetres as when it was drawn, and
+// shows in the views of its type only.
+TEST_F(MeasureCallbackTest, RestoredMeasureReadsWhatWasDrawn) {
+  Mode(e_Measure2D_Polyline, e_Create);
+  double p[3][2];
+  Scene(0.2, 0.2, p[0]);
+  Scene(0.6, 0.3, p[1]);
+  Scene(0.5, 0.8, p[2]);
+  for (auto& q : p) Click(q[0], q[1]);
+  At(vtkCommand::LeftButtonDoubleClickEvent, p[2][0], p[2][1]);
+  ASSERT_EQ(sink.values.size(), 1u);
+  const double drawn = sink.values[0];
+  CMeasureObjectContainerList records;
+  ASSERT_TRUE(GetMeasureContainers(volume, records));
+  ASSERT_EQ(records.size(), 1u);
+
+  sink.values.clear();
+  EXPECT_TRUE(CreateMeasureFromContainer(volume, records, nullptr));
+  auto measures = Measures();
+  ASSERT_EQ(measures.size(), 1u);
+  auto* m = dynamic_cast<CMeasure2DPolyline*>(measures[0]);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(sink.values.size(), 1u);
+  EXPECT_NEAR(sink.values[0], drawn, 1e-9);
+  vtkActor2D* total = ActorOf(m->GetLabelItem(0));
+  ASSERT_NE(total, nullptr);
+  EXPECT_TRUE(axial->GetRenderer()->HasViewProp(total));
+  EXPECT_FALSE(coronal->GetRenderer()->HasViewProp(total));
+  char text[32];
+  std::snprintf(text, sizeof text, "Total %.1fmm", drawn);
+  EXPECT_EQ(Text(total), text);
 }

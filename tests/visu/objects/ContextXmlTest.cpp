@@ -11,6 +11,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/Measure2D.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ TEST(ContextXml, WriteThenReadReproducesEveryValue) {
 
 TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
   VolumeScope s;
+  SetMeasure2DFactory(nullptr);  // without the measure kinds the records are kept as read
   CContextVolume c(s.volume);
   const std::string doc =
       "<VolumeContext version=\"1.1\"><OrthoPositions z=\"42\"/><GraphicObjects version=\"1\">"

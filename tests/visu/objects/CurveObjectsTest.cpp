@@ -349,6 +349,7 @@ TEST(CurveObjectsExchange, MeasuresRestoredSkippingBadRecords) {
   it->points = Points({{0, 0, 0}, {0, 6, 0}, {8, 6, 0}});
 
   // Without the measure kinds, the records stay with the case.
+  SetMeasure2DFactory(nullptr);
   UnresolvedGraphicObjects kept;
   EXPECT_FALSE(CreateMeasureFromContainer(vol.v, records, &kept));
   EXPECT_EQ(kept.measures.size(), 3u);  // the malformed one is dropped
