@@ -300,6 +300,42 @@ void BM_MeasureRubberBandMove512(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureRubberBandMove512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A plain mouse move over the same view with no measure under way: what the view's other
+// observers (pixel read-out, cut lines, interactor style) cost on their own.
+void BM_MeasureSceneHover512(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display: run under xvfb-run");
+    return;
+  }
+  MeasureScene scene;
+  if (!scene.Build()) {
+    state.SkipWithError("scene could not be built");
+    return;
+  }
+  scene.callback->SetAction(e_Inactive);
+  int step = 0;
+  for (auto _ : state) {
+    const double t = (step++ % 100) / 100.0;
+    scene.Event(vtkCommand::MouseMoveEvent, 0.3 + 0.4 * t, 0.7 - 0.2 * t);
+  }
+}
+BENCHMARK(BM_MeasureSceneHover512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The render alone of the same view, the floor under both moves above and below.
+void BM_MeasureSceneRenderOnly512(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display: run under xvfb-run");
+    return;
+  }
+  MeasureScene scene;
+  if (!scene.Build()) {
+    state.SkipWithError("scene could not be built");
+    return;
+  }
+  for (auto _ : state) scene.view->Render(true);
+}
+BENCHMARK(BM_MeasureSceneRenderOnly512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One mouse move while a measure's handle is dragged in edit mode: the point moves, the line
 // follows and the view renders.
 void BM_MeasureHandleDrag512(benchmark::State& state) {
