@@ -80,6 +80,15 @@ void CMeasureCallback2D::BeginInteraction(vtkActor2D* prop, CGraphicItem* item,
   for (int i = 0; i < 3; ++i) m_current[i] = m_previous[i] = position ? position[i] : 0.0;
 }
 
+void CMeasureCallback2D::BeginInteraction(vtkProp* prop, CPipelineWnd*,
+                                          const double position[3]) {
+  auto* actor = vtkActor2D::SafeDownCast(prop);
+  CGraphicObjectsLists* lists = m_manager ? m_manager->GetGraphicObjectsLists() : nullptr;
+  CGraphicItem* item = actor && lists ? lists->FindItemOfActor2D(actor) : nullptr;
+  if (item == nullptr || dynamic_cast<CMeasure2DDrawn*>(item->owner) == nullptr) return;
+  BeginInteraction(actor, item, position);
+}
+
 bool CMeasureCallback2D::InMeasureMode() const {
   return m_manager && IsSameGraphicObjectFamily(m_manager->GetMode(), e_Measure2D);
 }

@@ -12,6 +12,7 @@ class CGraphicItem;
 class CMeasure2DDrawn;
 class CPipeline2D;
 class vtkActor2D;
+class vtkProp;
 
 class CMeasureCallback2D : public CVisuCallback {
  public:
@@ -25,6 +26,9 @@ class CMeasureCallback2D : public CVisuCallback {
   void RemoveObservers(vtkObject* subject) override;
   // A handle or the line of a measure was picked at `position` (world) for editing.
   void BeginInteraction(vtkActor2D* prop, CGraphicItem* item, const double position[3]);
+  // The selection found `prop` in `view` at `position`: the measure item it shows is taken for
+  // editing (nothing for a prop that shows no measure item).
+  void BeginInteraction(vtkProp* prop, CPipelineWnd* view, const double position[3]);
   // Abandons a creation under way: the measure and its actors go, the application hears that
   // it was dropped and the creation-in-progress flag is cleared.
   void CancelCreation();

@@ -370,7 +370,9 @@ TEST_F(MeasureCallbackTest, EditingMovesTheActors) {
 
   sink.values.clear();
   Mode(e_Measure2D_Segment, e_Edit);
-  callback->BeginInteraction(actor, handle, handle->position);
+  // As the selection hands it over: the prop alone, its item found from the actor.
+  callback->BeginInteraction(static_cast<vtkProp*>(actor), axial, handle->position);
+  EXPECT_TRUE(callback->IsPicked());
   At(vtkCommand::LeftButtonPressEvent, b[0], b[1]);
   At(vtkCommand::MouseMoveEvent, (b[0] + c[0]) / 2, (b[1] + c[1]) / 2);
   EXPECT_FALSE(actor->GetVisibility());  // hidden while dragged
