@@ -242,8 +242,12 @@ void BM_VtkWindowLevelSlice(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Lut2DSlice)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VtkWindowLevelSlice)->Unit(benchmark::kMicrosecond);
+// Both filters map rows on several threads: CPU time is the whole process's.
+BENCHMARK(BM_Lut2DSlice)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_VtkWindowLevelSlice)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

@@ -78,13 +78,37 @@ vtkSmartPointer<vtkPoints> Arch(double offset = 0) {
   return points;
 }
 
+// The volume is made (and its range cached by the toolkit) before timing: the first call used to
+// carry the making of the 100-million-voxel test volume.
+vtkImageData* ReadyVolume() {
+  vtkImageData* volume = Volume();
+  volume->GetScalarRange();
+  return volume;
+}
+
 void BM_PanoramicThin(benchmark::State& state) {
   auto curve = Arch();
+  vtkImageData* volume = ReadyVolume();
   vtkImageData* output = nullptr;
   for (auto _ : state) {
-    output = BuildCurvedImageUShort(&output, Volume(), curve, 1, {}, false, true);
+    output = BuildCurvedImageUShort(&output, volume, curve, 1, {}, false, true);
     benchmark::DoNotOptimize(output);
   }
+  if (output) output->Delete();
+}
+
+// What a view pays on a new curve: the cached entry point with the caches emptied first (the
+// image is built, then copied into the cache and out to the caller).
+void BM_PanoramicThinFirstCall(benchmark::State& state) {
+  auto curve = Arch();
+  vtkImageData* volume = ReadyVolume();
+  vtkImageData* output = nullptr;
+  for (auto _ : state) {
+    ClearCurvedImageCaches();
+    output = BuildCurvedImage(&output, volume, curve, curve, 0, 1, {}, 0, false, true);
+    benchmark::DoNotOptimize(output);
+  }
+  ClearCurvedImageCaches();
   if (output) output->Delete();
 }
 
@@ -92,8 +116,9 @@ void BM_PanoramicThick20mm(benchmark::State& state) {
   auto curve = Arch();
   vtkImageData* output = nullptr;
   const unsigned thickness = static_cast<unsigned>(20.0 / kSpacing);  // 80 samples across
+  vtkImageData* volume = ReadyVolume();
   for (auto _ : state) {
-    output = BuildCurvedImageUShort(&output, Volume(), curve, thickness, {}, false, true);
+    output = BuildCurvedImageUShort(&output, volume, curve, thickness, {}, false, true);
     benchmark::DoNotOptimize(output);
   }
   if (output) output->Delete();
@@ -112,10 +137,11 @@ void BM_PanoramicVtkProbe(benchmark::State& state) {
     points->GetPoint(i, p);
     points->SetPoint(i, p[0] * kSpacing, p[1] * kSpacing, p[2] * kSpacing);
   }
+  vtkImageData* volume = ReadyVolume();
   for (auto _ : state) {
     vtkNew<vtkProbeFilter> probe;
     probe->SetInputData(ribbon);
-    probe->SetSourceData(Volume());
+    probe->SetSourceData(volume);
     probe->Update();
     benchmark::DoNotOptimize(probe->GetOutput());
   }
@@ -278,11 +304,34 @@ void BM_VtkImageGradient(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PanoramicThin)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanoramicThick20mm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanoramicVtkProbe)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlabOrtho)->Arg(5)->Arg(21)->Arg(41)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlabVtkResliceMean)->Arg(5)->Arg(21)->Arg(41)->Unit(benchmark::kMillisecond);
+// CPU time of these is the whole process's (every worker thread counted), wall time beside it.
+BENCHMARK(BM_PanoramicThin)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PanoramicThinFirstCall)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PanoramicThick20mm)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PanoramicVtkProbe)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_SlabOrtho)
+    ->Arg(5)
+    ->Arg(21)
+    ->Arg(41)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_SlabVtkResliceMean)
+    ->Arg(5)
+    ->Arg(21)
+    ->Arg(41)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_RayCast)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <tuple>
 
+#include "processing/Volume3DParallel.h"
 #include "vtkext/ExtensionParameters.h"
 
 namespace VtkExtensionsAPI {
@@ -104,10 +105,10 @@ SamplePlace PlaceSample(const CurvePoint& p, int nx, int ny) {
   return place;
 }
 
-template <class T>
-inline double SampleAt(const T* slice, const SamplePlace& place, int nx, bool bilinear) {
+template <class T, bool Bilinear>
+inline double SampleAt(const T* slice, const SamplePlace& place, int nx) {
   const T* s = slice + place.offset;
-  if (!bilinear) return s[0];
+  if (!Bilinear) return s[0];
   double v = place.w00 * static_cast<double>(s[0]);
   if (place.w10 != 0.f) v += place.w10 * static_cast<double>(s[1]);
   if (place.w01 != 0.f) v += place.w01 * static_cast<double>(s[nx]);
@@ -138,6 +139,123 @@ vtkImageData* PrepareOutput(vtkImageData** output, int scalarType, int n, int nz
   return image;
 }
 
+// The sample places of every column that fall inside the slice, in order across the curve:
+// column i owns places[first[i]] .. places[first[i + 1] - 1]. Places outside the slice weigh
+// nothing, so they are dropped once here instead of being tested in every slice.
+struct ColumnPlaces {
+  std::vector<SamplePlace> places;
+  std::vector<int> first;
+};
+
+ColumnPlaces PlaceColumns(const std::vector<CurvePoint>& points, unsigned thickness, int nx,
+                          int ny) {
+  ColumnPlaces columns;
+  const int n = static_cast<int>(points.size());
+  columns.first.reserve(static_cast<size_t>(n) + 1);
+  columns.places.reserve(static_cast<size_t>(n) * thickness);
+  std::vector<CurvePoint> positions;
+  for (int i = 0; i < n; ++i) {
+    columns.first.push_back(static_cast<int>(columns.places.size()));
+    if (thickness <= 1) {
+      positions.assign(1, points[i]);
+    } else {
+      ComputeThickSamplePositions(i, points, positions, thickness);
+    }
+    for (const CurvePoint& p : positions) {
+      const SamplePlace place = PlaceSample(p, nx, ny);
+      if (place.offset >= 0) columns.places.push_back(place);
+    }
+  }
+  columns.first.push_back(static_cast<int>(columns.places.size()));
+  return columns;
+}
+
+// Slices are independent: a few per task keeps the thread start-up small beside the work.
+template <class Body>
+void ForEachSlice(int nz, int64_t samplesPerSlice, Body body) {
+  const int64_t grain = std::max<int64_t>(1, 65536 / std::max<int64_t>(samplesPerSlice, 1));
+  ParallelForRange(nz, grain, [&](int64_t z0, int64_t z1) {
+    for (int64_t z = z0; z < z1; ++z) body(static_cast<int>(z));
+  });
+}
+
+// The thin image: one sample per column, 0 where the curve leaves the slice.
+template <class T, bool Bilinear>
+void SampleThin(const T* voxels, T* out, int nx, int ny, int nz, int columns,
+                const std::vector<CurvePoint>& points) {
+  const int64_t sliceVoxels = static_cast<int64_t>(nx) * ny;
+  const int n = static_cast<int>(points.size());
+  std::vector<SamplePlace> places(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) places[i] = PlaceSample(points[i], nx, ny);
+  ForEachSlice(nz, n, [&](int z) {
+    const T* slice = voxels + z * sliceVoxels;
+    T* row = out + static_cast<int64_t>(z) * columns;
+    for (int i = 0; i < n; ++i) {
+      if (places[i].offset >= 0)
+        row[i] = static_cast<T>(SampleAt<T, Bilinear>(slice, places[i], nx));
+    }
+  });
+}
+
+// The plain thick mean: every sample inside the slice weighs 1. The samples are whole numbers,
+// so their sum is kept exactly in an integer and divided once as the weighted form does.
+template <class T, bool Bilinear>
+void AverageThickPlain(const T* voxels, T* out, int nx, int64_t sliceVoxels, int nz, int columns,
+                       const ColumnPlaces& places, T minimum) {
+  const int n = static_cast<int>(places.first.size()) - 1;
+  ForEachSlice(nz, static_cast<int64_t>(places.places.size()), [&](int z) {
+    const T* slice = voxels + z * sliceVoxels;
+    T* row = out + static_cast<int64_t>(z) * columns;
+    for (int i = 0; i < n; ++i) {
+      const SamplePlace* place = places.places.data() + places.first[i];
+      const int count = places.first[i + 1] - places.first[i];
+      if (count == 0) {
+        row[i] = minimum;
+        continue;
+      }
+      int64_t sum = 0;
+      for (int k = 0; k < count; ++k)
+        sum += static_cast<int64_t>(SampleAt<T, Bilinear>(slice, place[k], nx));
+      row[i] = static_cast<T>(std::trunc(static_cast<double>(sum) / count));
+    }
+  });
+}
+
+// The thick mean with a weight per value and/or the early stop once the weighted sum passes the
+// volume maximum.
+template <class T, bool Bilinear>
+void AverageThickWeighted(const T* voxels, T* out, int nx, int64_t sliceVoxels, int nz,
+                          int columns, const ColumnPlaces& places,
+                          const std::vector<double>& weights, bool stopAtMaximum, T minimum,
+                          T maximum) {
+  const int n = static_cast<int>(places.first.size()) - 1;
+  const bool weighting = !weights.empty();
+  const int64_t tableSize = static_cast<int64_t>(weights.size());
+  ForEachSlice(nz, static_cast<int64_t>(places.places.size()), [&](int z) {
+    const T* slice = voxels + z * sliceVoxels;
+    T* row = out + static_cast<int64_t>(z) * columns;
+    for (int i = 0; i < n; ++i) {
+      const SamplePlace* place = places.places.data() + places.first[i];
+      const int count = places.first[i + 1] - places.first[i];
+      double sumW = 0.0, sumVW = 0.0;
+      for (int k = 0; k < count; ++k) {
+        if (stopAtMaximum && sumVW > maximum) break;
+        const double s = SampleAt<T, Bilinear>(slice, place[k], nx);
+        double w = 1.0;
+        if (weighting) {
+          const int64_t index = static_cast<int64_t>(s) - static_cast<int64_t>(minimum);
+          w = (index >= 0 && index < tableSize) ? weights[static_cast<size_t>(index)] : 0.0;
+        }
+        sumVW += s * w;
+        sumW += w;
+      }
+      row[i] = std::fabs(sumW) < std::numeric_limits<double>::epsilon()
+                   ? minimum
+                   : static_cast<T>(std::trunc(sumVW / sumW));
+    }
+  });
+}
+
 template <class T>
 vtkImageData* BuildCurvedImageT(vtkImageData** output, vtkImageData* volume, vtkPoints* curve,
                                 unsigned thickness, const std::vector<double>& weights,
@@ -161,54 +279,34 @@ vtkImageData* BuildCurvedImageT(vtkImageData** output, vtkImageData* volume, vtk
   const int64_t sliceVoxels = static_cast<int64_t>(nx) * ny;
 
   if (thickness <= 1) {
-    std::vector<SamplePlace> places(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) places[i] = PlaceSample(points[i], nx, ny);
-    for (int z = 0; z < nz; ++z) {
-      const T* slice = voxels + z * sliceVoxels;
-      T* row = out + static_cast<int64_t>(z) * columns;
-      for (int i = 0; i < n; ++i) {
-        if (places[i].offset >= 0)
-          row[i] = static_cast<T>(SampleAt(slice, places[i], nx, bilinear));
-      }
-    }
+    if (bilinear)
+      SampleThin<T, true>(voxels, out, nx, ny, nz, columns, points);
+    else
+      SampleThin<T, false>(voxels, out, nx, ny, nz, columns, points);
   } else {
     const unsigned t = thickness;
     const bool thickBilinear = t <= 30;
-    std::vector<SamplePlace> places(static_cast<size_t>(n) * t);
-    std::vector<CurvePoint> positions;
-    for (int i = 0; i < n; ++i) {
-      ComputeThickSamplePositions(i, points, positions, t);
-      for (unsigned k = 0; k < t; ++k) places[static_cast<size_t>(i) * t + k] =
-          PlaceSample(positions[k], nx, ny);
-    }
-    double range[2];
-    volume->GetScalarRange(range);
+    const ColumnPlaces places = PlaceColumns(points, t, nx, ny);
+    const bool plain = weights.empty() && !stopAtMaximum;
+    bool emptyColumn = false;
+    for (int i = 0; i < n && !emptyColumn; ++i)
+      emptyColumn = places.first[i] == places.first[i + 1];
+    // The volume range is a full pass over the volume the first time: only asked for when used.
+    double range[2] = {0.0, 0.0};
+    if (!plain || emptyColumn) volume->GetScalarRange(range);
     const T minimum = static_cast<T>(range[0]);
     const T maximum = static_cast<T>(range[1]);
-    const bool weighting = !weights.empty();
-    const int64_t tableSize = static_cast<int64_t>(weights.size());
-    for (int z = 0; z < nz; ++z) {
-      const T* slice = voxels + z * sliceVoxels;
-      T* row = out + static_cast<int64_t>(z) * columns;
-      for (int i = 0; i < n; ++i) {
-        const SamplePlace* place = &places[static_cast<size_t>(i) * t];
-        double sumW = 0.0, sumVW = 0.0;
-        for (unsigned k = 0; k < t; ++k) {
-          if (stopAtMaximum && sumVW > maximum) break;
-          if (place[k].offset < 0) continue;  // outside the slice: weight 0
-          const double s = SampleAt(slice, place[k], nx, thickBilinear);
-          double w = 1.0;
-          if (weighting) {
-            const int64_t index = static_cast<int64_t>(s) - static_cast<int64_t>(minimum);
-            w = (index >= 0 && index < tableSize) ? weights[static_cast<size_t>(index)] : 0.0;
-          }
-          sumVW += s * w;
-          sumW += w;
-        }
-        row[i] = std::fabs(sumW) < std::numeric_limits<double>::epsilon()
-                     ? minimum
-                     : static_cast<T>(std::trunc(sumVW / sumW));
-      }
+    if (plain) {
+      if (thickBilinear)
+        AverageThickPlain<T, true>(voxels, out, nx, sliceVoxels, nz, columns, places, minimum);
+      else
+        AverageThickPlain<T, false>(voxels, out, nx, sliceVoxels, nz, columns, places, minimum);
+    } else if (thickBilinear) {
+      AverageThickWeighted<T, true>(voxels, out, nx, sliceVoxels, nz, columns, places, weights,
+                                    stopAtMaximum, minimum, maximum);
+    } else {
+      AverageThickWeighted<T, false>(voxels, out, nx, sliceVoxels, nz, columns, places, weights,
+                                     stopAtMaximum, minimum, maximum);
     }
   }
   image->Modified();

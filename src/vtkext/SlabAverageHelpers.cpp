@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "vtkext/RayCastMapperOrtho.h"
 #include "vtkext/RayCastMapperPano.h"
@@ -37,6 +38,83 @@ struct SampleIndex {
   }
 };
 
+// One ray of a row being walked: fixed-point position, step addends, samples left to take and
+// the opacity-weighted sums. One cache line per ray.
+struct alignas(64) RayWalk {
+  uint32_t x, y, z;
+  uint32_t dx, dy, dz;
+  uint32_t count;
+  uint32_t unused;
+  uint64_t red, green, blue, weight;
+};
+
+// The fixed-point step of one axis as an addend: the sign bit set means forwards, clear means
+// backwards by the whole value (modulo 2^32, as the positions wrap).
+inline uint32_t StepAddend(unsigned int dir) {
+  return (dir & 0x80000000u) ? (dir & 0x7fffffffu) : 0u - dir;
+}
+
+// True when every table entry is a grey (red = green = blue): one sum then serves all three.
+bool GreyTable(const unsigned short* colours, int size) {
+  for (int i = 0; i < size; ++i) {
+    if (colours[3 * i] != colours[3 * i + 1] || colours[3 * i] != colours[3 * i + 2]) return false;
+  }
+  return true;
+}
+
+template <class T, bool Direct, bool Grey>
+inline void TakeSample(RayWalk& ray, const T* scalars, int64_t yInc, int64_t zInc, double shift,
+                       double scale, int last, const unsigned short* colours,
+                       const unsigned short* opacities) {
+  const T v = scalars[(ray.x >> 15) + (ray.y >> 15) * yInc + (ray.z >> 15) * zInc];
+  ray.x += ray.dx;
+  ray.y += ray.dy;
+  ray.z += ray.dz;
+  const int index = SampleIndex<T, Direct>::Get(v, shift, scale, last);
+  const uint64_t alpha = opacities[index];
+  ray.red += colours[3 * index] * alpha;
+  if (!Grey) {
+    ray.green += colours[3 * index + 1] * alpha;
+    ray.blue += colours[3 * index + 2] * alpha;
+  }
+  ray.weight += alpha;
+}
+
+// Rays are walked a few dozen at a time, sample k of each before sample k + 1, so that
+// neighbouring rays read neighbouring voxels: a ray walked alone strides through whole slices,
+// and slices a power of two apart fall on the same few cache sets.
+template <class T, bool Direct, bool Grey>
+void WalkRow(RayWalk* rays, int width, const T* scalars, int64_t yInc, int64_t zInc,
+             double shift, double scale, int last, const unsigned short* colours,
+             const unsigned short* opacities) {
+  constexpr int kBlock = 256;
+  for (int b = 0; b < width; b += kBlock) {
+    RayWalk* begin = rays + b;
+    RayWalk* end = rays + std::min(width, b + kBlock);
+    unsigned int fewest = begin->count, most = begin->count;
+    for (RayWalk* ray = begin; ray != end; ++ray) {
+      fewest = std::min(fewest, ray->count);
+      most = std::max(most, ray->count);
+    }
+    unsigned int k = 0;
+    for (; k < fewest; ++k) {
+      for (RayWalk* ray = begin; ray != end; ++ray)
+        TakeSample<T, Direct, Grey>(*ray, scalars, yInc, zInc, shift, scale, last, colours,
+                                    opacities);
+    }
+    for (; k < most; ++k) {
+      for (RayWalk* ray = begin; ray != end; ++ray) {
+        if (k < ray->count)
+          TakeSample<T, Direct, Grey>(*ray, scalars, yInc, zInc, shift, scale, last, colours,
+                                      opacities);
+      }
+    }
+    if (Grey) {
+      for (RayWalk* ray = begin; ray != end; ++ray) ray->green = ray->blue = ray->red;
+    }
+  }
+}
+
 template <class T, bool Direct>
 void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int threadCount) {
   vtkImageData* input = mapper->GetImageInput();
@@ -54,43 +132,42 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
   const unsigned short* opacities = mapper->GetScalarOpacityTable();
   const int64_t yInc = dims[0];
   const int64_t zInc = static_cast<int64_t>(dims[0]) * dims[1];
+  const bool grey = GreyTable(colours, last + 1);
+  std::vector<RayWalk> rays(static_cast<size_t>(std::max(memory[0], 1)));
 
   for (int j = 0; j < inUse[1]; ++j) {
     if (j % threadCount != threadID) continue;
-    const int first = rowBounds[2 * j], lastColumn = rowBounds[2 * j + 1];
+    const int first = std::max(rowBounds[2 * j], 0);
+    const int lastColumn = std::min(rowBounds[2 * j + 1], memory[0] - 1);
     if (first <= lastColumn) {
-      unsigned short* pixel = pixels + (static_cast<int64_t>(j) * memory[0] + first) * 4;
-      for (int i = first; i <= lastColumn; ++i, pixel += 4) {
+      const int width = lastColumn - first + 1;
+      for (int r = 0; r < width; ++r) {
         unsigned int pos[3], dir[3], count = 0;
-        mapper->ComputeRayInfo(i, j, pos, dir, &count);
-        if (count == 0) {
+        mapper->ComputeRayInfo(first + r, j, pos, dir, &count);
+        RayWalk& ray = rays[r];
+        ray.count = count;
+        ray.x = pos[0], ray.y = pos[1], ray.z = pos[2];
+        ray.dx = StepAddend(dir[0]), ray.dy = StepAddend(dir[1]), ray.dz = StepAddend(dir[2]);
+        ray.red = ray.green = ray.blue = ray.weight = 0;
+      }
+      if (grey)
+        WalkRow<T, Direct, true>(rays.data(), width, scalars, yInc, zInc, shift, scale, last,
+                                 colours, opacities);
+      else
+        WalkRow<T, Direct, false>(rays.data(), width, scalars, yInc, zInc, shift, scale, last,
+                                  colours, opacities);
+      unsigned short* pixel = pixels + (static_cast<int64_t>(j) * memory[0] + first) * 4;
+      for (int r = 0; r < width; ++r, pixel += 4) {
+        const RayWalk& ray = rays[r];
+        if (ray.count == 0) {
           pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
           continue;
         }
-        uint64_t red = 0, green = 0, blue = 0, weight = 0;
-        for (unsigned int k = 0; k < count; ++k) {
-          if (k > 0) {
-            for (int a = 0; a < 3; ++a) {
-              if (dir[a] & 0x80000000u)
-                pos[a] += dir[a] & 0x7fffffffu;
-              else
-                pos[a] -= dir[a];
-            }
-          }
-          const T v = scalars[(pos[0] >> 15) + (pos[1] >> 15) * yInc + (pos[2] >> 15) * zInc];
-          const int index = SampleIndex<T, Direct>::Get(v, shift, scale, last);
-          const uint64_t alpha = opacities[index];
-          if (alpha) {
-            red += colours[3 * index] * alpha;
-            green += colours[3 * index + 1] * alpha;
-            blue += colours[3 * index + 2] * alpha;
-            weight += alpha;
-          }
-        }
-        if (weight) {
-          red /= weight;
-          green /= weight;
-          blue /= weight;
+        uint64_t red = ray.red, green = ray.green, blue = ray.blue;
+        if (ray.weight) {
+          red /= ray.weight;
+          green = grey ? red : green / ray.weight;
+          blue = grey ? red : blue / ray.weight;
         }
         pixel[0] = static_cast<unsigned short>(std::min<uint64_t>(red, 32767));
         pixel[1] = static_cast<unsigned short>(std::min<uint64_t>(green, 32767));

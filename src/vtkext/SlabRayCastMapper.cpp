@@ -250,6 +250,13 @@ void CSlabRayCastMapper::ComputeVoxelBounds(bool /*clampAllPlanes*/) {
 }
 
 bool CSlabRayCastMapper::ClipToVoxelBounds(double start[3], double end[3]) const {
+  // Most rays lie wholly inside: nothing to move (NaN positions fail this and go the long way).
+  bool inside = true;
+  for (int a = 0; a < 3; ++a) {
+    inside = inside && start[a] >= VoxelBounds[2 * a] && start[a] <= VoxelBounds[2 * a + 1] &&
+             end[a] >= VoxelBounds[2 * a] && end[a] <= VoxelBounds[2 * a + 1];
+  }
+  if (inside) return true;
   double d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
   for (int a = 0; a < 3; ++a) {
     const double lo = VoxelBounds[2 * a], hi = VoxelBounds[2 * a + 1];

@@ -7,7 +7,10 @@
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "vtkext/CurvedImageBuilder.h"
 #include "vtkext/ExtensionParameters.h"
@@ -159,6 +162,135 @@ TEST_F(CurvedImageTest, NullInputsAndOtherTypes) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->GetScalarType(), VTK_SHORT);
   EXPECT_EQ(Pixel(image, 1, 1), -1000);
+}
+
+namespace {
+
+// The curved image computed the plain way, one column and one sample after the other, straight
+// from the definition: the threaded builder must give the same pixels.
+template <class T>
+std::vector<double> ReferenceCurvedImage(vtkImageData* volume, vtkPoints* curve,
+                                         unsigned thickness, const std::vector<double>& weights,
+                                         bool stopAtMaximum, bool bilinear) {
+  int dims[3];
+  volume->GetDimensions(dims);
+  const int nx = dims[0], ny = dims[1], nz = dims[2];
+  const auto* voxels = static_cast<const T*>(volume->GetScalarPointer());
+  std::vector<CurvePoint> points;
+  for (vtkIdType i = 0; i < curve->GetNumberOfPoints(); ++i) {
+    double p[3];
+    curve->GetPoint(i, p);
+    points.push_back({p[0], p[1], p[2]});
+  }
+  const int n = static_cast<int>(points.size());
+  double range[2];
+  volume->GetScalarRange(range);
+  auto sample = [&](const CurvePoint& p, int z, bool interpolate, bool* inside) {
+    *inside = p.x >= 0.0 && p.x <= nx - 1 && p.y >= 0.0 && p.y <= ny - 1;
+    if (!*inside) return 0.0;
+    const int ix = static_cast<int>(p.x), iy = static_cast<int>(p.y);
+    auto at = [&](int x, int y) {
+      return static_cast<double>(voxels[(static_cast<int64_t>(z) * ny + y) * nx + x]);
+    };
+    if (!interpolate) return at(ix, iy);
+    // Bilinear weights in single precision; a neighbour of weight 0 is never read.
+    const double fx = p.x - ix, fy = p.y - iy;
+    const float w[4] = {static_cast<float>((1 - fx) * (1 - fy)),
+                        ix + 1 < nx ? static_cast<float>(fx * (1 - fy)) : 0.f,
+                        iy + 1 < ny ? static_cast<float>((1 - fx) * fy) : 0.f,
+                        ix + 1 < nx && iy + 1 < ny ? static_cast<float>(fx * fy) : 0.f};
+    double v = w[0] * at(ix, iy);
+    if (w[1] != 0.f) v += w[1] * at(ix + 1, iy);
+    if (w[2] != 0.f) v += w[2] * at(ix, iy + 1);
+    if (w[3] != 0.f) v += w[3] * at(ix + 1, iy + 1);
+    return std::trunc(v);
+  };
+  std::vector<double> image(static_cast<size_t>(n) * nz, 0.0);
+  std::vector<CurvePoint> positions;
+  for (int z = 0; z < nz; ++z) {
+    for (int i = 0; i < n; ++i) {
+      double& pixel = image[static_cast<size_t>(z) * n + i];
+      bool inside = false;
+      if (thickness <= 1) {
+        const double v = sample(points[i], z, bilinear, &inside);
+        pixel = inside ? static_cast<double>(static_cast<T>(v)) : 0.0;
+        continue;
+      }
+      ComputeThickSamplePositions(i, points, positions, thickness);
+      double sumW = 0.0, sumVW = 0.0;
+      for (const CurvePoint& p : positions) {
+        if (stopAtMaximum && sumVW > static_cast<T>(range[1])) break;
+        const double v = sample(p, z, thickness <= 30, &inside);
+        if (!inside) continue;
+        double w = 1.0;
+        if (!weights.empty()) {
+          const int64_t index = static_cast<int64_t>(v) - static_cast<int64_t>(range[0]);
+          w = index >= 0 && index < static_cast<int64_t>(weights.size()) ? weights[index] : 0.0;
+        }
+        sumVW += v * w;
+        sumW += w;
+      }
+      pixel = std::fabs(sumW) < std::numeric_limits<double>::epsilon()
+                  ? static_cast<T>(range[0])
+                  : static_cast<double>(static_cast<T>(std::trunc(sumVW / sumW)));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+TEST_F(CurvedImageTest, ThreadedBuilderMatchesThePlainComputation) {
+  // Noisy values, an arch that leaves the slice at both ends, and two identical points in it.
+  uint32_t seed = 7;
+  auto noise = [&seed](int, int, int) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>((seed >> 16) % 3000);
+  };
+  auto unsignedVolume = MakeVolume(noise);
+  auto signedVolume = MakeVolume([&](int x, int y, int z) { return noise(x, y, z) - 1500; },
+                                 VTK_SHORT);
+  auto arch = vtkSmartPointer<vtkPoints>::New();
+  for (int i = 0; i < 40; ++i) {
+    const double t = 3.3 * i / 39.0;
+    arch->InsertNextPoint(15.5 + 17.0 * std::cos(t), 2.0 + 14.3 * std::sin(t), 0);
+    if (i == 20) arch->InsertNextPoint(15.5 + 17.0 * std::cos(t), 2.0 + 14.3 * std::sin(t), 0);
+  }
+  std::vector<double> weights(3000);
+  for (size_t v = 0; v < weights.size(); ++v) weights[v] = (v % 7) * 0.25;
+  struct Case {
+    unsigned thickness;
+    bool weighted, stop, bilinear;
+  };
+  const Case cases[] = {{1, false, false, false}, {1, false, false, true},
+                        {2, false, false, true},  {5, false, false, true},
+                        {5, true, false, true},   {5, false, true, true},
+                        {40, false, false, true}, {40, true, true, false}};
+  for (vtkImageData* volume : {unsignedVolume.GetPointer(), signedVolume.GetPointer()}) {
+    const bool isSigned = volume->GetScalarType() == VTK_SHORT;
+    for (const Case& c : cases) {
+      const std::vector<double> table = c.weighted ? weights : std::vector<double>{};
+      vtkImageData* image =
+          isSigned ? BuildCurvedImageShort(&m_output, volume, arch, c.thickness, table, c.stop,
+                                           c.bilinear)
+                   : BuildCurvedImageUShort(&m_output, volume, arch, c.thickness, table, c.stop,
+                                            c.bilinear);
+      m_output = image;
+      ASSERT_NE(image, nullptr);
+      const std::vector<double> expected =
+          isSigned ? ReferenceCurvedImage<int16_t>(volume, arch, c.thickness, table, c.stop,
+                                                   c.bilinear)
+                   : ReferenceCurvedImage<uint16_t>(volume, arch, c.thickness, table, c.stop,
+                                                    c.bilinear);
+      const int n = static_cast<int>(arch->GetNumberOfPoints());
+      int wrong = 0;
+      for (int z = 0; z < 6; ++z)
+        for (int i = 0; i < n; ++i)
+          wrong += Pixel(image, i, z) != expected[static_cast<size_t>(z) * n + i];
+      EXPECT_EQ(wrong, 0) << "signed " << isSigned << " thickness " << c.thickness << " weighted "
+                          << c.weighted << " stop " << c.stop << " bilinear " << c.bilinear;
+    }
+  }
 }
 
 TEST(PanoramicSurface, RibbonPointsTrianglesAndTextureCoordinates) {

@@ -12,7 +12,9 @@
 #include <vtkVolume.h>
 #include <vtkVolumeProperty.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "vtkext/RayCastMapperOrtho.h"
 #include "vtkext/RayCastMapperPano.h"
@@ -179,4 +181,127 @@ TEST(SlabMapper, LinearInterpolationIsRefused) {
   mapper->RenderToImage(volume, 8, 8, true);
   EXPECT_EQ(RedValue(mapper, 1, 1, 0, 31), 0.0);
   vtkObject::GlobalWarningDisplayOn();
+}
+
+namespace {
+
+// Every pixel of the mapper's image against rays walked one by one, sample after sample, with
+// the mapper's own ray set-up and tables.
+template <class T>
+int PixelsUnlikeOneRayAtATime(CSlabRayCastMapper* mapper, vtkImageData* input, int width,
+                              int height) {
+  int dims[3], memory[2];
+  input->GetDimensions(dims);
+  mapper->GetRayCastImage()->GetImageMemorySize(memory);
+  const auto* scalars = static_cast<const T*>(input->GetScalarPointer());
+  const unsigned short* image = mapper->GetRayCastImage()->GetImage();
+  const unsigned short* colours = mapper->GetColorTable();
+  const unsigned short* opacities = mapper->GetScalarOpacityTable();
+  const double shift = mapper->GetTableShift()[0], scale = mapper->GetTableScale()[0];
+  const bool direct = shift == 0.0 && scale == 1.0;
+  const int last = mapper->GetTableSize() - 1;
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned int pos[3], dir[3], count = 0;
+      mapper->ComputeRayInfo(x, y, pos, dir, &count);
+      uint64_t sum[3] = {0, 0, 0}, weight = 0;
+      for (unsigned int k = 0; k < count; ++k) {
+        for (int a = 0; a < 3 && k > 0; ++a)
+          pos[a] = (dir[a] & 0x80000000u) ? pos[a] + (dir[a] & 0x7fffffffu) : pos[a] - dir[a];
+        const T v = scalars[(pos[0] >> 15) + (pos[1] >> 15) * static_cast<int64_t>(dims[0]) +
+                            (pos[2] >> 15) * static_cast<int64_t>(dims[0]) * dims[1]];
+        const int index = std::clamp(
+            direct ? static_cast<int>(static_cast<uint16_t>(v))
+                   : static_cast<int>(static_cast<int64_t>((v + shift) * scale)),
+            0, last);
+        for (int c = 0; c < 3; ++c) sum[c] += uint64_t{colours[3 * index + c]} * opacities[index];
+        weight += opacities[index];
+      }
+      unsigned short expected[4] = {0, 0, 0, 0};
+      if (count > 0) {
+        for (int c = 0; c < 3; ++c)
+          expected[c] = static_cast<unsigned short>(
+              std::min<uint64_t>(weight ? sum[c] / weight : sum[c], 32767));
+        expected[3] = opacities[std::min<int>(expected[0], last)];
+      }
+      const unsigned short* pixel = image + (static_cast<size_t>(y) * memory[0] + x) * 4;
+      wrong += !std::equal(expected, expected + 4, pixel);
+    }
+  }
+  return wrong;
+}
+
+// A coloured, partly transparent transfer function over [low, high].
+vtkSmartPointer<vtkVolume> ColouredVolume(double low, double high) {
+  auto volume = GreyVolume(low, high);
+  vtkNew<vtkColorTransferFunction> colour;
+  colour->AddRGBPoint(low, 0.1, 0, 0.5);
+  colour->AddRGBPoint((low + high) / 2, 1, 0.4, 0);
+  colour->AddRGBPoint(high, 0.2, 1, 1);
+  vtkNew<vtkPiecewiseFunction> opacity;
+  opacity->AddPoint(low, 0.0);
+  opacity->AddPoint(low + (high - low) * 0.3, 0.0);
+  opacity->AddPoint(high, 0.8);
+  volume->GetProperty()->SetColor(colour);
+  volume->GetProperty()->SetScalarOpacity(opacity);
+  return volume;
+}
+
+}  // namespace
+
+TEST(SlabMapper, RaysWalkedTogetherGiveTheSamePixelsAsOneByOne) {
+  uint32_t seed = 3;
+  auto noise = [&seed](int, int, int) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 16) % 4000;
+  };
+  auto input = Ramp(noise);
+  auto signedInput = vtkSmartPointer<vtkImageData>::New();  // a shifted table
+  signedInput->SetDimensions(kSize, kSize, kSize);
+  signedInput->AllocateScalars(VTK_SHORT, 1);
+  const auto* u = static_cast<const uint16_t*>(input->GetScalarPointer());
+  auto* s = static_cast<int16_t*>(signedInput->GetScalarPointer());
+  for (int i = 0; i < kSize * kSize * kSize; ++i) s[i] = static_cast<int16_t>(u[i] - 2000);
+
+  // An oblique plane through the centre (rays of unequal length near the box's faces) and one
+  // outside the image on the left.
+  vtkNew<vtkMatrix4x4> oblique;
+  const double c = std::cos(0.5), sn = std::sin(0.5);
+  const double axes[3][3] = {{c, 0, -sn}, {sn * sn, c, c * sn}, {sn * c, -sn, c * c}};
+  for (int r = 0; r < 3; ++r)
+    for (int col = 0; col < 3; ++col) oblique->SetElement(r, col, axes[col][r] * 0.7);
+  oblique->SetElement(0, 3, -4.0);
+  oblique->SetElement(1, 3, 3.0);
+  oblique->SetElement(2, 3, 12.0);
+  for (bool coloured : {false, true}) {
+    for (bool isSigned : {false, true}) {
+      vtkImageData* data = isSigned ? signedInput.GetPointer() : input.GetPointer();
+      const double low = isSigned ? -2000 : 0, high = low + 3999;
+      auto volume = coloured ? ColouredVolume(low, high) : GreyVolume(low, high);
+      vtkNew<CRayCastMapperOrtho> ortho;
+      ortho->SetInputData(data);
+      ortho->SetResliceAxes(oblique);
+      ortho->SlabThickness = 13;
+      ortho->SetSampleDistance(0.6f);
+      ortho->RenderToImage(volume, 40, 37, true);
+      const int wrongOrtho = isSigned ? PixelsUnlikeOneRayAtATime<int16_t>(ortho, data, 40, 37)
+                                      : PixelsUnlikeOneRayAtATime<uint16_t>(ortho, data, 40, 37);
+      EXPECT_EQ(wrongOrtho, 0) << "coloured " << coloured << " signed " << isSigned;
+
+      vtkNew<CRayCastMapperPano> pano;
+      pano->SetInputData(data);
+      vtkNew<vtkPoints> curve;  // an arch whose ends leave the volume
+      for (int i = 0; i < 45; ++i) {
+        const double t = M_PI * i / 44.0;
+        curve->InsertNextPoint(15.5 - 18.0 * std::cos(t), 4.0 + 20.0 * std::sin(t), 0);
+      }
+      pano->SetCurve(curve);
+      pano->SlabThickness = 9;
+      pano->RenderToImage(volume, 45, kSize, true);
+      const int wrongPano = isSigned ? PixelsUnlikeOneRayAtATime<int16_t>(pano, data, 45, kSize)
+                                     : PixelsUnlikeOneRayAtATime<uint16_t>(pano, data, 45, kSize);
+      EXPECT_EQ(wrongPano, 0) << "coloured " << coloured << " signed " << isSigned;
+    }
+  }
 }

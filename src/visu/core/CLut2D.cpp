@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -21,9 +22,12 @@ constexpr double kKnee = 4000.0 + kSpan / 2.0;         // c = 6500
 constexpr double kE = 32767.0 - kKnee + 30.0;          // e = 26297
 constexpr double kEpsilon = 2.220446e-16;
 
-// The grey table of the 2D views. 16-bit slices are mapped through a table of all 65536 values,
-// filled by the toolkit's own mapping whenever the window changes, so each pixel costs one copy
-// instead of an index computation; other types go the toolkit's way.
+// The grey table of the 2D views. 16-bit slices are mapped through a table of every value the
+// window can tell apart, filled by the toolkit's own mapping whenever the window changes, so each
+// pixel costs one clamp and one copy instead of an index computation; other types go the
+// toolkit's way. With a linear scale every value below the table range maps to one colour and
+// every value above it to another, so the table only spans the range and one value either side,
+// and the pixels are clamped into it.
 class CLut2DTable : public vtkLookupTable {
  public:
   static CLut2DTable* New();
@@ -38,34 +42,53 @@ class CLut2DTable : public vtkLookupTable {
                                               inputIncrement, outputFormat);
       return;
     }
-    const unsigned char* table = AllValues(inputDataType, outputFormat);
+    const Cache& cache = Values(inputDataType, outputFormat);
     if (inputDataType == VTK_UNSIGNED_SHORT)
-      Gather(static_cast<const uint16_t*>(input), 0, table, output, numberOfValues,
-             inputIncrement, outputFormat);
+      GatherAny(static_cast<const uint16_t*>(input), 0, cache, output, numberOfValues,
+                inputIncrement, outputFormat);
     else
-      Gather(static_cast<const int16_t*>(input), 32768, table, output, numberOfValues,
-             inputIncrement, outputFormat);
+      GatherAny(static_cast<const int16_t*>(input), 32768, cache, output, numberOfValues,
+                inputIncrement, outputFormat);
   }
 
  private:
+  struct Cache {
+    std::atomic<vtkMTimeType> stamp{0};
+    int first = 0;  // the value (plus the type's bias) of the first entry
+    int last = -1;  // and of the last
+    std::vector<unsigned char> values;
+  };
+
+  template <int Bytes, class T>
+  static void Gather(const T* in, int bias, const Cache& cache, unsigned char* out, int count,
+                     int step) {
+    const unsigned char* table = cache.values.data() - static_cast<ptrdiff_t>(cache.first) * Bytes;
+    const int first = cache.first, last = cache.last;
+    auto entry = [&](T v) {
+      return table + static_cast<ptrdiff_t>(std::clamp(v + bias, first, last)) * Bytes;
+    };
+    if (step == 1) {
+      for (int i = 0; i < count; ++i, out += Bytes) std::memcpy(out, entry(in[i]), Bytes);
+    } else {
+      for (int i = 0; i < count; ++i, in += step, out += Bytes) std::memcpy(out, entry(*in), Bytes);
+    }
+  }
+
   template <class T>
-  static void Gather(const T* in, int bias, const unsigned char* table, unsigned char* out,
-                     int count, int step, int format) {
+  static void GatherAny(const T* in, int bias, const Cache& cache, unsigned char* out, int count,
+                        int step, int format) {
     switch (format) {
       case VTK_LUMINANCE:
-        for (int i = 0; i < count; ++i, in += step) out[i] = table[*in + bias];
+        Gather<1>(in, bias, cache, out, count, step);
         break;
-      case VTK_RGBA:
-        for (int i = 0; i < count; ++i, in += step, out += 4)
-          std::memcpy(out, table + 4 * static_cast<size_t>(*in + bias), 4);
+      case VTK_LUMINANCE_ALPHA:
+        Gather<2>(in, bias, cache, out, count, step);
         break;
       case VTK_RGB:
-        for (int i = 0; i < count; ++i, in += step, out += 3)
-          std::memcpy(out, table + 3 * static_cast<size_t>(*in + bias), 3);
+        Gather<3>(in, bias, cache, out, count, step);
         break;
       default:
-        for (int i = 0; i < count; ++i, in += step, out += 2)
-          std::memcpy(out, table + 2 * static_cast<size_t>(*in + bias), 2);
+        Gather<4>(in, bias, cache, out, count, step);
         break;
     }
   }
@@ -74,29 +97,52 @@ class CLut2DTable : public vtkLookupTable {
   CLut2DTable() = default;
 
  private:
-  // Every value of the type mapped in the given format, rebuilt when the table changed.
-  const unsigned char* AllValues(int type, int format) {
+  // The values of the type (with its bias) that need an entry of their own.
+  void NeededValues(int type, int& first, int& last) {
+    first = 0;
+    last = 65535;
+    if (this->GetScale() != VTK_SCALE_LINEAR) return;
+    const double bias = type == VTK_SHORT ? 32768.0 : 0.0;
+    const double* range = this->GetTableRange();
+    if (!(range[0] <= range[1])) return;
+    // One value below the range stands for all below it, one above for all above it.
+    const double low = std::clamp(std::ceil(range[0]) - 1.0 + bias, 0.0, 65535.0);
+    const double high = std::clamp(std::floor(range[1]) + 1.0 + bias, 0.0, 65535.0);
+    first = static_cast<int>(low);
+    last = std::max(first, static_cast<int>(high));
+  }
+
+  // The entries of the type in the given format, rebuilt when the table changed.
+  const Cache& Values(int type, int format) {
     const vtkMTimeType stamp = std::max(this->GetMTime(), this->Table->GetMTime());
     Cache& cache = m_cache[type == VTK_SHORT][format - 1];
     // The image filter maps row by row from several threads: the table is filled once.
-    if (cache.stamp.load(std::memory_order_acquire) == stamp) return cache.values.data();
+    if (cache.stamp.load(std::memory_order_acquire) == stamp) return cache;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (cache.stamp.load(std::memory_order_relaxed) != stamp) {
-      std::vector<uint16_t> all(65536);
-      for (int v = 0; v < 65536; ++v)
-        all[v] = static_cast<uint16_t>(v - (type == VTK_SHORT ? 32768 : 0));
-      cache.values.resize(65536 * static_cast<size_t>(format));
-      vtkLookupTable::MapScalarsThroughTable2(all.data(), cache.values.data(), type, 65536, 1,
-                                              format);
+      int first = 0, last = 0;
+      NeededValues(type, first, last);
+      const int bias = type == VTK_SHORT ? 32768 : 0;
+      const int count = last - first + 1;
+      cache.values.resize(static_cast<size_t>(count) * format);
+      if (type == VTK_SHORT) {
+        std::vector<int16_t> values(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) values[i] = static_cast<int16_t>(first + i - bias);
+        vtkLookupTable::MapScalarsThroughTable2(values.data(), cache.values.data(), type, count,
+                                                1, format);
+      } else {
+        std::vector<uint16_t> values(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) values[i] = static_cast<uint16_t>(first + i);
+        vtkLookupTable::MapScalarsThroughTable2(values.data(), cache.values.data(), type, count,
+                                                1, format);
+      }
+      cache.first = first;
+      cache.last = last;
       cache.stamp.store(stamp, std::memory_order_release);
     }
-    return cache.values.data();
+    return cache;
   }
 
-  struct Cache {
-    std::atomic<vtkMTimeType> stamp{0};
-    std::vector<unsigned char> values;
-  };
   std::mutex m_mutex;
   std::array<std::array<Cache, 4>, 2> m_cache;
 };

@@ -128,26 +128,48 @@ TEST(Lut2D, LegacyBrightness) {
 
 TEST(Lut2D, FastSixteenBitMappingEqualsTheToolkitsOwn) {
   auto lut = MakeLut(-1024, 3071);
-  lut->SetLevelWidth(300, 1500);
   vtkLookupTable* table = lut->GetLookupTable();
-  std::vector<uint16_t> values(5000);
-  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint16_t>(i * 13 + (i * i) % 977);
-  for (int type : {VTK_UNSIGNED_SHORT, VTK_SHORT})
-    for (int format : {VTK_LUMINANCE, VTK_LUMINANCE_ALPHA, VTK_RGB, VTK_RGBA}) {
-      std::vector<unsigned char> fast(values.size() * format), reference(values.size() * format);
-      lut->GetLookupTable()->MapScalarsThroughTable(values.data(), fast.data(), type,
-                                                    static_cast<int>(values.size()), 1, format);
-      // The toolkit's own mapping of the very same table.
-      table->vtkLookupTable::MapScalarsThroughTable2(values.data(), reference.data(), type,
-                                                     static_cast<int>(values.size()), 1, format);
-      EXPECT_EQ(fast, reference) << type << " " << format;
+  // Every 16-bit value, read once one by one and once every other one.
+  std::vector<uint16_t> values(65536);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint16_t>(i);
+  struct Window {
+    double level, width;
+    bool belowAndAboveColours;
+  };
+  // Fractional ends, a window narrower than one value, one wider than the data (compressed
+  // greys), windows beyond either end of both types, and the out-of-range colours.
+  const Window windows[] = {{300, 1500, false},    {300.25, 1500.5, false}, {1000, 0.5, false},
+                            {1000, 9000, false},   {-40000, 100, false},    {70000, 100, false},
+                            {-32768, 20, false},   {300, 1500, true},       {65535, 3, true}};
+  for (const Window& w : windows) {
+    lut->SetLevelWidth(w.level, w.width);
+    table->SetUseBelowRangeColor(w.belowAndAboveColours);
+    table->SetUseAboveRangeColor(w.belowAndAboveColours);
+    table->SetBelowRangeColor(0.2, 0.4, 0.6, 1.0);
+    table->SetAboveRangeColor(0.9, 0.1, 0.3, 0.5);
+    for (int step : {1, 2}) {
+      const int count = static_cast<int>(values.size()) / step;
+      for (int type : {VTK_UNSIGNED_SHORT, VTK_SHORT})
+        for (int format : {VTK_LUMINANCE, VTK_LUMINANCE_ALPHA, VTK_RGB, VTK_RGBA}) {
+          std::vector<unsigned char> fast(count * format), reference(count * format);
+          table->MapScalarsThroughTable(values.data(), fast.data(), type, count, step, format);
+          // The toolkit's own mapping of the very same table.
+          table->vtkLookupTable::MapScalarsThroughTable2(values.data(), reference.data(), type,
+                                                         count, step, format);
+          EXPECT_EQ(fast, reference) << "level " << w.level << " width " << w.width << " type "
+                                     << type << " format " << format << " step " << step;
+        }
     }
+  }
   // A change of window reaches the next mapping.
+  table->SetUseBelowRangeColor(false);
+  table->SetUseAboveRangeColor(false);
+  lut->SetLevelWidth(300, 1500);
   std::vector<unsigned char> before(values.size()), after(values.size());
-  lut->GetLookupTable()->MapScalarsThroughTable(values.data(), before.data(), VTK_SHORT,
-                                                static_cast<int>(values.size()), 1, VTK_LUMINANCE);
+  table->MapScalarsThroughTable(values.data(), before.data(), VTK_SHORT,
+                                static_cast<int>(values.size()), 1, VTK_LUMINANCE);
   lut->SetLevelWidth(1000, 200);
-  lut->GetLookupTable()->MapScalarsThroughTable(values.data(), after.data(), VTK_SHORT,
-                                                static_cast<int>(values.size()), 1, VTK_LUMINANCE);
+  table->MapScalarsThroughTable(values.data(), after.data(), VTK_SHORT,
+                                static_cast<int>(values.size()), 1, VTK_LUMINANCE);
   EXPECT_NE(before, after);
 }
