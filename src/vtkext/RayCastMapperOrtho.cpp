@@ -94,6 +94,42 @@ void CRayCastMapperOrtho::ComputeRayInfo(int x, int y, unsigned int pos[3], unsi
   ToFixedPointRay(a, b, pos, dir, numSteps);
 }
 
+void CRayCastMapperOrtho::ComputeRowRays(int y, int first, int count, Ray* rays) {
+  const double* m = ViewToVoxelsMatrix;
+  const unsigned int h = static_cast<unsigned int>(SlabThickness - 1) / 2u;
+  const bool affine = m[12] == 0.0 && m[13] == 0.0 && m[14] == 0.0 && m[15] == 1.0;
+  if (SlabThickness < 1 || h == 0 || !affine) {
+    CSlabRayCastMapper::ComputeRowRays(y, first, count, rays);
+    return;
+  }
+  // The same sums as ComputeRayInfo (the last row of an affine matrix gives w = 1), with the
+  // parts that do not change along the row computed once. Rays of a row are parallel: their
+  // common step is worked out once.
+  const double yd = static_cast<double>(y), hv = static_cast<double>(h);
+  double rowA[3], rowB[3], mx[3];
+  for (int r = 0; r < 3; ++r) {
+    mx[r] = m[4 * r];
+    rowA[r] = m[4 * r + 1] * yd;
+    rowB[r] = m[4 * r + 2] * -hv;
+  }
+  double rowC[3];
+  for (int r = 0; r < 3; ++r) rowC[r] = m[4 * r + 2] * hv;
+  StepMemo memo;
+  for (int i = 0; i < count; ++i) {
+    Ray& ray = rays[i];
+    ray.numSteps = 0;
+    const double x = static_cast<double>(first + i);
+    double a[3], b[3];
+    for (int r = 0; r < 3; ++r) {
+      const double xy = mx[r] * x + rowA[r];
+      a[r] = xy + rowB[r] + m[4 * r + 3];
+      b[r] = xy + rowC[r] + m[4 * r + 3];
+    }
+    if (!ClipToVoxelBounds(a, b)) continue;
+    ToFixedPointRay(a, b, ray.pos, ray.dir, &ray.numSteps, memo);
+  }
+}
+
 void CRayCastMapperOrtho::GenerateImageOnThread(int threadID, int threadCount) {
   AverageHelper->GenerateImage(threadID, threadCount, Volume, this);
 }

@@ -21,6 +21,7 @@ class CRayCastMapperOrtho : public CSlabRayCastMapper {
 
   void ComputeRayInfo(int x, int y, unsigned int pos[3], unsigned int dir[3],
                       unsigned int* numSteps) override;
+  void ComputeRowRays(int y, int first, int count, Ray* rays) override;
 
   bool AxesChanged = true;
 

@@ -134,6 +134,7 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
   const int64_t zInc = static_cast<int64_t>(dims[0]) * dims[1];
   const bool grey = GreyTable(colours, last + 1);
   std::vector<RayWalk> rays(static_cast<size_t>(std::max(memory[0], 1)));
+  std::vector<CSlabRayCastMapper::Ray> setUp(rays.size());
 
   for (int j = 0; j < inUse[1]; ++j) {
     if (j % threadCount != threadID) continue;
@@ -141,13 +142,14 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
     const int lastColumn = std::min(rowBounds[2 * j + 1], memory[0] - 1);
     if (first <= lastColumn) {
       const int width = lastColumn - first + 1;
+      mapper->ComputeRowRays(j, first, width, setUp.data());
       for (int r = 0; r < width; ++r) {
-        unsigned int pos[3], dir[3], count = 0;
-        mapper->ComputeRayInfo(first + r, j, pos, dir, &count);
+        const CSlabRayCastMapper::Ray& from = setUp[r];
         RayWalk& ray = rays[r];
-        ray.count = count;
-        ray.x = pos[0], ray.y = pos[1], ray.z = pos[2];
-        ray.dx = StepAddend(dir[0]), ray.dy = StepAddend(dir[1]), ray.dz = StepAddend(dir[2]);
+        ray.count = from.numSteps;
+        ray.x = from.pos[0], ray.y = from.pos[1], ray.z = from.pos[2];
+        ray.dx = StepAddend(from.dir[0]), ray.dy = StepAddend(from.dir[1]);
+        ray.dz = StepAddend(from.dir[2]);
         ray.red = ray.green = ray.blue = ray.weight = 0;
       }
       if (grey)

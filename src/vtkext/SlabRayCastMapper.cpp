@@ -298,34 +298,50 @@ bool CSlabRayCastMapper::ClipToVoxelBounds(double start[3], double end[3]) const
 
 void CSlabRayCastMapper::ToFixedPointRay(double start[3], double end[3], unsigned int pos[3],
                                          unsigned int dir[3], unsigned int* numSteps) const {
+  StepMemo memo;
+  ToFixedPointRay(start, end, pos, dir, numSteps, memo);
+}
+
+void CSlabRayCastMapper::ToFixedPointRay(double start[3], double end[3], unsigned int pos[3],
+                                         unsigned int dir[3], unsigned int* numSteps,
+                                         StepMemo& memo) const {
   *numSteps = 0;
   double d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
-  const double length = std::sqrt(d[0] * VoxelSpacing[0] * d[0] * VoxelSpacing[0] +
-                                  d[1] * VoxelSpacing[1] * d[1] * VoxelSpacing[1] +
-                                  d[2] * VoxelSpacing[2] * d[2] * VoxelSpacing[2]);
   // Positions are kept half a voxel up so that the shifted value is the nearest voxel, which
   // never lies beyond the last voxel of an axis.
   auto toPosition = [](double v) {
     return static_cast<unsigned int>((v + 0.5) * kFixedPointScale + 0.5);
   };
   for (int a = 0; a < 3; ++a) pos[a] = toPosition(start[a]);
-  if (length <= 0.0) {
-    // A zero-length segment inside the box is one sample.
-    dir[0] = dir[1] = dir[2] = 0x80000000u;
-    *numSteps = 1;
-    return;
+  if (!(memo.valid && d[0] == memo.d[0] && d[1] == memo.d[1] && d[2] == memo.d[2])) {
+    const double length = std::sqrt(d[0] * VoxelSpacing[0] * d[0] * VoxelSpacing[0] +
+                                    d[1] * VoxelSpacing[1] * d[1] * VoxelSpacing[1] +
+                                    d[2] * VoxelSpacing[2] * d[2] * VoxelSpacing[2]);
+    if (length <= 0.0) {
+      // A zero-length segment inside the box is one sample.
+      dir[0] = dir[1] = dir[2] = 0x80000000u;
+      *numSteps = 1;
+      return;
+    }
+    const double factor = SampleDistance / length;
+    for (int a = 0; a < 3; ++a) {
+      const double step = d[a] * factor;
+      const unsigned int magnitude =
+          static_cast<unsigned int>(std::fabs(step) * kFixedPointScale + 0.5);
+      memo.dir[a] = magnitude | (step >= 0.0 ? 0x80000000u : 0u);
+      memo.d[a] = d[a];
+    }
+    memo.valid = true;
   }
-  const double factor = SampleDistance / length;
   bool valid = false;
   unsigned int count = 0;
   for (int a = 0; a < 3; ++a) {
-    const double step = d[a] * factor;
-    const unsigned int magnitude = static_cast<unsigned int>(std::fabs(step) * kFixedPointScale + 0.5);
-    dir[a] = magnitude | (step >= 0.0 ? 0x80000000u : 0u);
+    dir[a] = memo.dir[a];
+    const unsigned int magnitude = dir[a] & 0x7fffffffu;
     if (magnitude == 0) continue;
     const unsigned int e = toPosition(end[a]);
     unsigned int steps;
-    if (step >= 0.0)
+    if (dir[a] & 0x80000000u)
       steps = e > pos[a] ? (e - pos[a]) / magnitude + 1 : 0;
     else
       steps = pos[a] > e ? (pos[a] - e) / magnitude + 1 : 0;
@@ -336,6 +352,11 @@ void CSlabRayCastMapper::ToFixedPointRay(double start[3], double end[3], unsigne
   }
   // A ray whose steps are too small to move a fixed-point unit samples its start once.
   *numSteps = valid ? count : 1;
+}
+
+void CSlabRayCastMapper::ComputeRowRays(int y, int first, int count, Ray* rays) {
+  for (int i = 0; i < count; ++i)
+    ComputeRayInfo(first + i, y, rays[i].pos, rays[i].dir, &rays[i].numSteps);
 }
 
 namespace {

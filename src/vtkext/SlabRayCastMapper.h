@@ -56,6 +56,14 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   virtual void ComputeRayInfo(int x, int y, unsigned int pos[3], unsigned int dir[3],
                               unsigned int* numSteps) = 0;
 
+  struct Ray {
+    unsigned int pos[3];
+    unsigned int dir[3];
+    unsigned int numSteps;
+  };
+  // The rays of pixels first .. first + count - 1 of row y, each as ComputeRayInfo gives it.
+  virtual void ComputeRowRays(int y, int first, int count, Ray* rays);
+
   // Per-thread entry of the cast; calls the mapper's averaging helper.
   virtual void GenerateImageOnThread(int threadID, int threadCount) = 0;
   // The input as image data (null without one).
@@ -82,6 +90,15 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   // Fixed-point start, step (scaled to SampleDistance world units) and count for a segment.
   void ToFixedPointRay(double start[3], double end[3], unsigned int pos[3], unsigned int dir[3],
                        unsigned int* numSteps) const;
+  // The step depends on the segment's direction only: a row of parallel rays keeps the last one
+  // and reuses it while the direction is the same to the bit.
+  struct StepMemo {
+    bool valid = false;
+    double d[3] = {0, 0, 0};
+    unsigned int dir[3] = {0, 0, 0};
+  };
+  void ToFixedPointRay(double start[3], double end[3], unsigned int pos[3], unsigned int dir[3],
+                       unsigned int* numSteps, StepMemo& memo) const;
   void ReportError(const char* text, int line);
 
   float SampleDistance = 1.0f;
