@@ -203,6 +203,29 @@ template <class T, bool Bilinear>
 void AverageThickPlain(const T* voxels, T* out, int nx, int64_t sliceVoxels, int nz, int columns,
                        const ColumnPlaces& places, T minimum) {
   const int n = static_cast<int>(places.first.size()) - 1;
+  if (!Bilinear && sliceVoxels <= std::numeric_limits<int32_t>::max()) {
+    // Nearest samples need only the voxel offsets: a sixth of the places, so that the places of
+    // a whole slice stay in the cache from one slice to the next.
+    std::vector<int32_t> offsets(places.places.size());
+    for (size_t k = 0; k < offsets.size(); ++k)
+      offsets[k] = static_cast<int32_t>(places.places[k].offset);
+    ForEachSlice(nz, static_cast<int64_t>(offsets.size()), [&](int z) {
+      const T* slice = voxels + z * sliceVoxels;
+      T* row = out + static_cast<int64_t>(z) * columns;
+      for (int i = 0; i < n; ++i) {
+        const int32_t* offset = offsets.data() + places.first[i];
+        const int count = places.first[i + 1] - places.first[i];
+        if (count == 0) {
+          row[i] = minimum;
+          continue;
+        }
+        int64_t sum = 0;
+        for (int k = 0; k < count; ++k) sum += slice[offset[k]];
+        row[i] = static_cast<T>(std::trunc(static_cast<double>(sum) / count));
+      }
+    });
+    return;
+  }
   ForEachSlice(nz, static_cast<int64_t>(places.places.size()), [&](int z) {
     const T* slice = voxels + z * sliceVoxels;
     T* row = out + static_cast<int64_t>(z) * columns;
