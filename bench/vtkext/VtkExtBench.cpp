@@ -240,6 +240,7 @@ void BM_RayCast(benchmark::State& state) {
   mapper->SetNumberOfThreads(threads);
   vtkNew<vtkRenderWindow> window;
   window->SetOffScreenRendering(1);
+  window->SetMultiSamples(0);  // as the views of the program
   window->SetSize(512, 512);
   vtkNew<vtkRenderer> renderer;
   window->AddRenderer(renderer);
@@ -266,6 +267,7 @@ void BM_RayCastCachedRedraw(benchmark::State& state) {
   mapper->AutoAdjustSampleDistancesOff();
   mapper->SetSampleDistance(static_cast<float>(kSpacing));
   vtkNew<vtkRenderWindow> window;
+  window->SetMultiSamples(0);
   window->SetSize(512, 512);
   vtkNew<vtkRenderer> renderer;
   window->AddRenderer(renderer);
@@ -278,8 +280,15 @@ void BM_RayCastCachedRedraw(benchmark::State& state) {
   renderer->ResetCamera();
   RegisterRenderWindow(window);
   window->Render();
-  for (auto _ : state) window->Render();
+  double mapperSeconds = 0;
+  for (auto _ : state) {
+    window->Render();
+    mapperSeconds += mapper->GetTimeToDraw();
+  }
   state.counters["cached"] = mapper->CachedCount();
+  // The mapper's own share of a frame (the rest is the window's drawing and buffer swap).
+  state.counters["mapper_ms"] =
+      state.iterations() ? 1000.0 * mapperSeconds / static_cast<double>(state.iterations()) : 0.0;
   UnregisterRenderWindow(window);
   ReleaseRenderWindowRegistry();
 }

@@ -137,9 +137,44 @@ void EmptySpaceMap::UpdateFlags(const unsigned short* opacityTable) {
   m_empty.resize(m_low.size());
   for (size_t i = 0; i < m_low.size(); ++i) {
     const unsigned int low = m_low[i] > kLowMargin ? m_low[i] - kLowMargin : 0u;
-    m_empty[i] = visible[m_high[i] + 1u] == visible[low] ? 1 : 0;
+    m_empty[i] = visible[m_high[i] + 1u] == visible[low] ? 255 : 0;
   }
+  ComputeDistances();
   m_flagsStale = false;
+}
+
+// Chessboard distance transform by two raster passes over the 26-neighbourhood (exact for this
+// metric): forward with the 13 neighbours already visited, backward with the 13 others.
+void EmptySpaceMap::ComputeDistances() {
+  const int nx = m_blocks[0], ny = m_blocks[1], nz = m_blocks[2];
+  const int64_t sy = nx, sz = static_cast<int64_t>(nx) * ny;
+  uint8_t* d = m_empty.data();
+  auto pass = [&](int side) {
+    const int step = -side;
+    const int z0 = side < 0 ? 0 : nz - 1, y0 = side < 0 ? 0 : ny - 1, x0 = side < 0 ? 0 : nx - 1;
+    for (int z = z0; z >= 0 && z < nz; z += step)
+      for (int y = y0; y >= 0 && y < ny; y += step)
+        for (int x = x0; x >= 0 && x < nx; x += step) {
+          uint8_t* here = d + x + y * sy + z * sz;
+          if (!*here) continue;
+          unsigned int best = *here;
+          auto row = [&](int yy, int zz) {
+            if (yy < 0 || yy >= ny || zz < 0 || zz >= nz) return;
+            const uint8_t* r = d + yy * sy + zz * sz;
+            if (x > 0) best = std::min(best, r[x - 1] + 1u);
+            best = std::min(best, r[x] + 1u);
+            if (x + 1 < nx) best = std::min(best, r[x + 1] + 1u);
+          };
+          row(y - 1, z + side);
+          row(y, z + side);
+          row(y + 1, z + side);
+          row(y + side, z);
+          if (x + side >= 0 && x + side < nx) best = std::min(best, here[side] + 1u);
+          *here = static_cast<uint8_t>(std::min(best, 255u));
+        }
+  };
+  pass(-1);
+  pass(1);
 }
 
 void EmptySpaceMap::Range(int bx, int by, int bz, unsigned int* low, unsigned int* high) const {

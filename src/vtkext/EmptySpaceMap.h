@@ -1,6 +1,7 @@
 // Empty-space skipping for the tiled ray loop: the range of table indices each 4 x 4 x 4 block
-// of cells can interpolate to, and from the scalar-opacity table a flag per block telling that
-// every sample inside it is fully transparent (so the ray loop may step over it unshaded).
+// of cells can interpolate to, and from the scalar-opacity table, per block, how far (in blocks,
+// chessboard distance) the nearest block with a visible sample lies: 0 for such a block, so that
+// a ray in a block at distance d may leap d - 1 blocks without missing a visible sample.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +42,8 @@ class EmptySpaceMap {
   bool UpdateRanges(const int16_t* voxels, const int dims[3], const TableMapping& mapping,
                     uint64_t stamp, int threads);
 
-  // Recomputes the block flags when the opacity table differs from the one they were made for
-  // or the ranges were rebuilt.
+  // Recomputes the block distances when the opacity table differs from the one they were made
+  // for or the ranges were rebuilt.
   void UpdateFlags(const unsigned short* opacityTable);
 
   // Drops everything (the next update rebuilds).
@@ -50,6 +51,8 @@ class EmptySpaceMap {
 
   bool Valid() const { return !m_empty.empty(); }
   const TableMapping& Mapping() const { return m_mapping; }
+  // Per block (x fastest): 0 where a sample may be visible, else the chessboard distance in
+  // blocks to the nearest such block, at most 255.
   const uint8_t* Flags() const { return m_empty.data(); }
   int BlocksX() const { return m_blocks[0]; }
   int64_t BlocksXY() const { return static_cast<int64_t>(m_blocks[0]) * m_blocks[1]; }
@@ -57,6 +60,7 @@ class EmptySpaceMap {
   void Range(int bx, int by, int bz, unsigned int* low, unsigned int* high) const;
 
  private:
+  void ComputeDistances();
   template <class T>
   bool Build(const T* voxels, const int dims[3], const TableMapping& mapping, uint64_t stamp,
              int threads);

@@ -32,6 +32,10 @@ struct TiledRay {
   unsigned int Magnitudes[8] = {};
   // The direction as a signed step (two's complement), added to the position at each sample.
   unsigned int Step[3] = {0, 0, 0};
+  // The sample the position belongs to, and how many samples surely stay within one block's
+  // width along every axis (the unit of a leap over transparent blocks).
+  unsigned int Sample = 0;
+  unsigned int BlockSteps = 0;
 };
 
 // The rays of one 8 x 8 pixel tile; storage grows and is kept from render to render.

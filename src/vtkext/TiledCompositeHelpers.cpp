@@ -39,7 +39,8 @@ struct LoopContext {
   const unsigned short* specular;
   unsigned short** normals;
   unsigned char** magnitudes;
-  // One flag per 4 x 4 x 4 cell block, set where every sample is transparent; null: no skipping.
+  // Per 4 x 4 x 4 cell block, 0 where a sample may be visible, else the chessboard distance in
+  // blocks to the nearest such block; null: no skipping.
   const uint8_t* emptyBlocks;
   int64_t blocksX, blocksXY;
   vtkFixedPointVolumeRayCastMapperEx* mapper;
@@ -53,25 +54,50 @@ inline void WritePixel(TiledRay& ray) {
   ray.Pixel = nullptr;
 }
 
-// One sample of one ray; true when the ray is finished (its pixel then written).
 template <class T, bool kShade, bool kGradientOpacity>
-inline bool SampleStep(TiledRay& ray, unsigned int s, const T* voxels, const LoopContext& c) {
-  if (s > 0) {
-    ray.Position[0] += ray.Step[0];
-    ray.Position[1] += ray.Step[1];
-    ray.Position[2] += ray.Step[2];
+inline bool Composite(TiledRay& ray, const T* voxels, const LoopContext& c);
+
+// The sample ray.Sample of one ray, then a move to the next; true when the ray is finished
+// (its pixel then written).
+template <class T, bool kShade, bool kGradientOpacity>
+inline bool SampleStep(TiledRay& ray, const T* voxels, const LoopContext& c) {
+  if (c.emptyBlocks) {
+    const unsigned int distance =
+        c.emptyBlocks[(ray.Position[0] >> kBlockBits) + (ray.Position[1] >> kBlockBits) * c.blocksX +
+                      (ray.Position[2] >> kBlockBits) * c.blocksXY];
+    if (distance) {
+      // Every sample within distance - 1 blocks is transparent: leap over them at once.
+      const unsigned int leap =
+          distance > 1 && ray.BlockSteps ? (distance - 1) * ray.BlockSteps : 1u;
+      if (leap >= ray.NumSteps - ray.Sample) {
+        WritePixel(ray);
+        return true;
+      }
+      ray.Sample += leap;
+      ray.Position[0] += leap * ray.Step[0];
+      ray.Position[1] += leap * ray.Step[1];
+      ray.Position[2] += leap * ray.Step[2];
+      return false;
+    }
   }
-  bool finished = s + 1 == ray.NumSteps;
-  if (c.emptyBlocks &&
-      c.emptyBlocks[(ray.Position[0] >> kBlockBits) + (ray.Position[1] >> kBlockBits) * c.blocksX +
-                    (ray.Position[2] >> kBlockBits) * c.blocksXY]) {
-    if (finished) WritePixel(ray);
-    return finished;
+  if (!(c.crop && c.mapper->CheckIfCropped(ray.Position)) &&
+      Composite<T, kShade, kGradientOpacity>(ray, voxels, c)) {
+    WritePixel(ray);
+    return true;
   }
-  if (c.crop && c.mapper->CheckIfCropped(ray.Position)) {
-    if (finished) WritePixel(ray);
-    return finished;
+  if (++ray.Sample == ray.NumSteps) {
+    WritePixel(ray);
+    return true;
   }
+  ray.Position[0] += ray.Step[0];
+  ray.Position[1] += ray.Step[1];
+  ray.Position[2] += ray.Step[2];
+  return false;
+}
+
+// Composites the sample at the ray's position; true when the ray became opaque.
+template <class T, bool kShade, bool kGradientOpacity>
+inline bool Composite(TiledRay& ray, const T* voxels, const LoopContext& c) {
   const int x = static_cast<int>(ray.Position[0] >> 15);
   const int y = static_cast<int>(ray.Position[1] >> 15);
   const int z = static_cast<int>(ray.Position[2] >> 15);
@@ -155,10 +181,9 @@ inline bool SampleStep(TiledRay& ray, unsigned int s, const T* voxels, const Loo
     ray.Green += (channel[1] * ray.Transmittance + kOne) >> 15;
     ray.Blue += (channel[2] * ray.Transmittance + kOne) >> 15;
     ray.Transmittance = (ray.Transmittance * (kOne - opacity) + kOne) >> 15;
-    if (ray.Transmittance < 255) finished = true;
+    return ray.Transmittance < 255;
   }
-  if (finished) WritePixel(ray);
-  return finished;
+  return false;
 }
 
 bool Aborted(vtkRenderWindow* window, int threadID) {
@@ -176,9 +201,9 @@ void ProcessTile(RayTile& tile, const T* voxels, const LoopContext& c) {
   int count = 0;
   for (size_t i = 0; i < tile.Rays.size() && count < kMaxRays; ++i)
     if (rays[i].Pixel && rays[i].NumSteps) active[count++] = static_cast<uint8_t>(i);
-  for (unsigned int s = 0; count > 0; ++s) {
+  while (count > 0) {
     for (int j = 0; j < count;) {
-      if (SampleStep<T, kShade, kGradientOpacity>(rays[active[j]], s, voxels, c))
+      if (SampleStep<T, kShade, kGradientOpacity>(rays[active[j]], voxels, c))
         active[j] = active[--count];
       else
         ++j;
@@ -222,6 +247,10 @@ void CastTiledRaysT(vtkFixedPointVolumeRayCastMapperEx* mapper, const T* voxels,
       for (int a = 0; a < 3; ++a)
         ray.Step[a] = (ray.Direction[a] & 0x80000000u) ? (ray.Direction[a] & 0x7fffffffu)
                                                        : 0u - ray.Direction[a];
+      const unsigned int largest = std::max(
+          {ray.Direction[0] & 0x7fffffffu, ray.Direction[1] & 0x7fffffffu,
+           ray.Direction[2] & 0x7fffffffu});
+      ray.BlockSteps = largest ? ((1u << kBlockBits) - 1u) / largest : 0u;
       ray.Pixel = pixel;
       RayTile& tile = list->Tiles[static_cast<size_t>(y / kTileSize) * tilesPerRow + x / kTileSize];
       tile.MaxSteps = std::max(tile.MaxSteps, ray.NumSteps);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -121,4 +123,43 @@ TEST(EmptySpaceMap, FlagsFollowTheOpacityTableWithAMarginBelowTheLowestCorner) {
     EXPECT_EQ(map.Flags()[0] != 0, row.empty0) << row.first;
     EXPECT_EQ(map.Flags()[1] != 0, row.empty1) << row.first;
   }
+}
+
+TEST(EmptySpaceMap, DistancesAreChessboardDistancesToTheNearestVisibleBlock) {
+  // Sparse bright voxels in a dark volume; only bright values are visible.
+  const int dims[3] = {41, 29, 23};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> chance(0, 3999);
+  std::vector<uint16_t> voxels(static_cast<size_t>(dims[0]) * dims[1] * dims[2], 1000);
+  for (uint16_t& v : voxels)
+    if (chance(random) == 0) v = 3000;
+  EmptySpaceMap map;
+  ASSERT_TRUE(map.UpdateRanges(voxels.data(), dims, TableMapping(), 1, 2));
+  std::vector<unsigned short> opacity(32768, 0);
+  std::fill(opacity.begin() + 2900, opacity.begin() + 3001, 500);
+  map.UpdateFlags(opacity.data());
+  const int n[3] = {11, 8, 6};
+  std::vector<std::array<int, 3>> visible;
+  for (int z = 0; z < n[2]; ++z)
+    for (int y = 0; y < n[1]; ++y)
+      for (int x = 0; x < n[0]; ++x) {
+        unsigned low, high;
+        map.Range(x, y, z, &low, &high);
+        if (high >= 2900) visible.push_back({x, y, z});
+      }
+  ASSERT_GT(visible.size(), 3u);
+  ASSERT_LT(visible.size(), 60u);
+  for (int z = 0; z < n[2]; ++z)
+    for (int y = 0; y < n[1]; ++y)
+      for (int x = 0; x < n[0]; ++x) {
+        int expected = 255;
+        for (const auto& v : visible)
+          expected = std::min(expected, std::max({std::abs(v[0] - x), std::abs(v[1] - y),
+                                                  std::abs(v[2] - z)}));
+        ASSERT_EQ(map.Flags()[x + y * n[0] + z * n[0] * n[1]], expected) << x << " " << y << " " << z;
+      }
+  // With nothing visible every block lies at the largest distance.
+  std::fill(opacity.begin(), opacity.end(), 0);
+  map.UpdateFlags(opacity.data());
+  EXPECT_EQ(map.Flags()[0], 255);
 }
