@@ -59,8 +59,10 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   std::vector<VoruzoViewContainer*> GetContainers() const;
   VoruzoViewContainer* GetContainer(int viewKind) const;
 
- protected:
+ // Repaints the canvas's 2D views.
   void Refresh2D() override;
+
+ protected:
   void Repaint3DContainers() override;
   void ContainersEnableToolBar(bool enable) override;
   void SetCanvasBackground(const wxColour& colour) override;

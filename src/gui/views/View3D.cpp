@@ -9,6 +9,21 @@
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParameters.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/params/VoruzoParam3DOpacity.h"
+#include "appcore/params/VoruzoParamCutPlaneMode.h"
+#include "appcore/params/VoruzoParamImplant.h"
+#include "appcore/params/VoruzoParamMouseMode.h"
+#include "appcore/params/VoruzoParamReformat.h"
+#include "appcore/params/VoruzoParamViewIntegration.h"
+#include "appcore/params/VoruzoParamViewOrientation.h"
+#include "appcore/params/VoruzoParamVisibilityFlag.h"
+#include "gui/views/VisuConversions.h"
+#include "visu/core/CVisuVolume.h"
 
 VoruzoView::VoruzoView(wxWindow* parent, wxWindowID id, const wxString& name)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize,
@@ -34,6 +49,7 @@ VoruzoView3D::~VoruzoView3D() {
   if (auto* handler = ZenaraDental::VoruzoVisuNotificationHandler::GetExistingInstance())
     handler->ForgetView3DHandler(this);
   if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetToolBarHandler(nullptr);
+  ZenaraDental::UnregisterNotificationHandler(this);
 }
 
 VoruzoCanvas3D* VoruzoView3D::GetCanvas() const {
@@ -70,6 +86,8 @@ void VoruzoView3D::ActivateView() {
   canvas->SetVolume(Voruzo::AppManager::Get()->GetDisplayedVolume());
   m_singleView = false;
   canvas->SetLayout(m_layoutKind, true);
+  canvas->UpdateColors(true);
+  canvas->UpdateUnits(true);
 }
 
 void VoruzoView3D::DeactivateView() { m_active = false; }
@@ -114,4 +132,299 @@ void VoruzoView3D::OnViewToolBarFloatingView(int viewKind) {
     parameters.Add(ZenaraDental::VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(layout));
     VoruzoWndManager::GetInstance()->OnCreateView(parameters);
   });
+}
+
+// --- notifications of the view's context --------------------------------------------------------
+
+void VoruzoView3D::SetGraphicalObject(ZenaraDental::VoruzoGraphicalObject* graphicalObject) {
+  m_graphicalObject = graphicalObject;
+  if (graphicalObject)
+    ConnectTo(graphicalObject);
+  else
+    ZenaraDental::UnregisterNotificationHandler(this);
+}
+
+VoruzoCanvas3D* VoruzoView3D::ActiveCanvas() const { return m_active ? GetCanvas() : nullptr; }
+
+void VoruzoView3D::ApplyLayout(bool force) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!canvas || m_layoutKind == kLayoutNone) return;
+  canvas->SetLayout(m_layoutKind, force);
+  canvas->SetFocus();
+  VoruzoWndManager::GetInstance()->OnLayoutChanged(m_layoutKind);
+}
+
+void VoruzoView3D::OnMode3D(const ZenaraDental::VoruzoParamMode3D* mode, bool own) {
+  if (!mode || !own || !ActiveCanvas()) return;
+  m_singleView = false;
+  m_layoutKind = mode->m_mode;
+  if (m_updatesEnabled) ApplyLayout(true);
+}
+
+void VoruzoView3D::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* object, bool) {
+  VoruzoCanvas3D* canvas = GetCanvas();
+  if (!object || !canvas || !AcceptsMedicalObject()) return;
+  if (object->m_key != m_medicalObject.m_key || object->m_file != m_medicalObject.m_file)
+    m_initialAdjustmentStored = false;
+  m_medicalObject = *object;
+  auto* medical = dynamic_cast<VoruzoMedicalObject3D*>(FindMedicalObject(object->m_key));
+  CVisuVolume* volume = medical ? GetCurrentVisuVolume() : nullptr;
+  if (volume && volume->HasImage2D()) {
+    medical->GetVoxelSize(m_spacing[0], m_spacing[1], m_spacing[2]);
+    canvas->SetVoxelSpacing(m_spacing[0], m_spacing[1], m_spacing[2]);
+    // The canvas builds its views only while its page shows; it keeps the volume till then.
+    if (m_active) canvas->SetVolume(volume);
+    return;
+  }
+  m_spacing[0] = m_spacing[1] = m_spacing[2] = -1.0;
+  canvas->SetVoxelSpacing(-1.0, -1.0, -1.0);
+}
+
+void VoruzoView3D::OnImageAdjustment(const ZenaraDental::VoruzoParamImageAdjustment* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->SetBrightnessContrast(p->m_brightness, p->m_contrast, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnLut2DChanged(const ZenaraDental::VoruzoParamImageAdjustment* p, bool own) {
+  if (!p) return;
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) {
+    canvas->SetBrightnessContrast(p->m_brightness, p->m_contrast, m_updatesEnabled);
+    // In the 3D multiplanar mode the cut planes show the 2D window.
+    if (m_graphicalObject && m_graphicalObject->GetCutPlaneMode().m_mode == 2) canvas->Refresh3D();
+  }
+  if (!m_initialAdjustmentStored && (m_sharedCanvas || m_ownsAdjustment)) {
+    m_initialAdjustment = *p;
+    m_initialAdjustmentStored = true;
+  }
+}
+
+void VoruzoView3D::OnImageAdjustmentQuery(bool) {
+  if (!m_active || !(m_sharedCanvas || m_ownsAdjustment)) return;
+  // Back to the adjustment the volume opened with.
+  const ZenaraDental::VoruzoParamImageAdjustment adjustment = m_initialAdjustment;
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyLut2D,
+                                                           &adjustment);
+}
+
+void VoruzoView3D::OnParameters(const ZenaraDental::VoruzoParameters* p, bool own) {
+  if (!p || !own || !m_active) return;
+  VoruzoWndManager::GetInstance()->OnCreateView(*p);
+}
+
+void VoruzoView3D::On3DOpacity(const ZenaraDental::VoruzoParam3DOpacity* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->SetTransferFunction(p->m_levelMin, p->m_levelMax, p->m_opacityMax, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnLevels(const ZenaraDental::VoruzoParamLevels* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->SetLevels(p->m_levelMin, p->m_levelMax);
+}
+
+void VoruzoView3D::On3DAngles(const ZenaraDental::VoruzoParam3DAngles* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p && own) canvas->SetRotation3D(p->m_x, p->m_y, p->m_z, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnVisibility(const ZenaraDental::VoruzoParamVisibility* p, bool) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!p || !canvas) return;
+  const std::map<int, bool> flags = p->m_flags;  // a copy: applying may change the context
+  for (const auto& flag : flags)
+    canvas->SetGraphicObjectFlag(VisibilityKeyToGraphicObjectRow(flag.first), flag.second,
+                                 m_updatesEnabled);
+}
+
+void VoruzoView3D::OnShowPlanes(const ZenaraDental::VoruzoParamShowPlanes* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->SetPlanesVisibility(p->m_planes2D, p->m_planes3D, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnReset3D(bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->ResetCutPlanes(own);
+}
+
+void VoruzoView3D::OnShowCropTool(const ZenaraDental::VoruzoParamShowCropTool* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->SetCropTool(p->m_visible, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnResetCropTool(bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->ResetCropTool(own);
+}
+
+void VoruzoView3D::OnViewMaximize(const ZenaraDental::VoruzoParamView* p, bool own) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!p || !own || !canvas) return;
+  m_singleView = true;
+  // A kind that is not a view gives no layout, which the canvas never takes.
+  const int layout = GetSingleViewLayoutKind(p->m_view);
+  if (layout != kLayoutNone && m_updatesEnabled) canvas->SetLayout(layout, false);
+}
+
+void VoruzoView3D::OnViewRestore(const ZenaraDental::VoruzoParamView* p, bool own) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!p || !own || !canvas) return;
+  m_singleView = false;
+  if (m_updatesEnabled && m_layoutKind != kLayoutNone) canvas->SetLayout(m_layoutKind, false);
+}
+
+void VoruzoView3D::OnViewSplit(const ZenaraDental::VoruzoParamViewSplit* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p && own) canvas->SetSplit(p->m_viewKind, p->m_first, p->m_second, p->m_step, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnViewIntegration(const ZenaraDental::VoruzoParamViewIntegration* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p && own) canvas->SetSlabThickness(p->m_viewKind, p->m_thickness, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnViewSlicing(const ZenaraDental::VoruzoParamViewSlicing* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p && own) canvas->SetSlicedImagesSpacing(p->m_viewKind, p->m_position);
+}
+
+void VoruzoView3D::OnParametersBegin(bool own) {
+  if (own && m_active) m_updatesEnabled = false;
+}
+
+void VoruzoView3D::OnParametersEnd(bool own) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!own || !canvas) return;
+  // Everything stored while the set was applied goes at once, the layout first.
+  m_updatesEnabled = true;
+  if (!m_singleView && m_layoutKind != kLayoutNone) canvas->SetLayout(m_layoutKind, false);
+  canvas->ApplyPendingSettings();
+}
+
+void VoruzoView3D::OnInteractionStart(bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->SetInteraction(true, own);
+}
+
+void VoruzoView3D::OnInteractionEnd(bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->SetInteraction(false, own);
+}
+
+void VoruzoView3D::OnColors(const ZenaraDental::VoruzoParamColors*, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->UpdateColors(true);
+}
+
+void VoruzoView3D::OnUnits(const ZenaraDental::VoruzoParamUnits*, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->UpdateUnits(true);
+}
+
+void VoruzoView3D::OnTemplates(const ZenaraDental::VoruzoParamTemplates*, bool) {
+  // Templates replace the built-in four-view layout only.
+  if (m_active && m_layoutKind == kLayout4Views) ApplyLayout(true);
+}
+
+void VoruzoView3D::On3DScene(const ZenaraDental::VoruzoParam3DScene*, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->Update3DRendering(true);
+}
+
+void VoruzoView3D::OnInteractionMode(const ZenaraDental::VoruzoParamInteractionMode* p, bool) {
+  // Also for an inactive page: its canvas is the shared one the active page shows.
+  if (VoruzoCanvas3D* canvas = GetCanvas())
+    if (p)
+      canvas->SetInteractionMode(TypeBitsToGraphicObjectRow(p->m_objectKind),
+                                 InteractionModeToAction(p->m_mode), m_updatesEnabled);
+}
+
+void VoruzoView3D::OnCutPlaneMode(const ZenaraDental::VoruzoParamCutPlaneMode* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->SetCutPlaneMode(p->m_mode, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnImplantChanged(const ZenaraDental::VoruzoParamImplant* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p)
+      canvas->SetImplantDimensions(p->m_id, p->m_dimensions.diameter1 / 2,
+                                   p->m_dimensions.diameter2 / 2, p->m_dimensions.height, own);
+}
+
+void VoruzoView3D::OnGraphicObjectColor(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p)
+      canvas->SetGraphicObjectColor(TypeBitsToGraphicObjectRow(p->m_objectKind), p->m_id, p->m_red,
+                                    p->m_green, p->m_blue, own);
+}
+
+void VoruzoView3D::OnGraphicObjectDeletion(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->DeleteGraphicObject(TypeBitsToGraphicObjectRow(p->m_objectKind), p->m_id, own);
+}
+
+void VoruzoView3D::OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGraphicObject* p,
+                                             bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p)
+      canvas->SetGraphicObjectVisibility(TypeBitsToGraphicObjectRow(p->m_objectKind), p->m_id,
+                                         p->m_visible, own);
+}
+
+void VoruzoView3D::OnObjectCreationStart(const ZenaraDental::VoruzoParamGraphicObject*, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->EnableContainerToolBars(false);
+}
+
+void VoruzoView3D::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!canvas) return;
+  canvas->EnableContainerToolBars(true);
+  // A new implant shows in the 2D views too.
+  if (p && (p->m_objectKind & ZenaraDental::kObjectKindImplant) != 0) canvas->Refresh2D();
+}
+
+void VoruzoView3D::OnObjectCreationAborted(const ZenaraDental::VoruzoParamGraphicObject*, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->EnableContainerToolBars(true);
+}
+
+void VoruzoView3D::OnGraphicObjectValue(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->SetObjectRadius(p->m_id, p->m_value, own);
+}
+
+void VoruzoView3D::OnCenterOnObject(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->CenterAtObject(p->m_id);
+}
+
+void VoruzoView3D::OnAutoCreatePanoramicLine(bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (own) canvas->AutoCreatePanoramicLine(own);
+}
+
+void VoruzoView3D::On3DAdjustmentChanged(const ZenaraDental::VoruzoParam3DAdjustment* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->Set3DAdjustment(*p, m_updatesEnabled);
+}
+
+void VoruzoView3D::On3DClasses(const ZenaraDental::VoruzoParam3DClasses* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->Set3DClasses(*p, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnWheelMode(const ZenaraDental::VoruzoParamWheelMode* p, bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p && own) canvas->SetMouseWheelMode(p->m_flag);
+}
+
+void VoruzoView3D::OnMouseMode(const ZenaraDental::VoruzoParamMouseMode* p, bool own) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!p || !own || !canvas) return;
+  canvas->SetMouseLeftToLut(p->m_left == 0);
+  canvas->SetMouseWheelMode(p->m_wheel == 16);
+}
+
+void VoruzoView3D::OnResetZoom2D(bool own) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas()) canvas->ResetZoom2D(own);
+}
+
+void VoruzoView3D::On3DTools(const ZenaraDental::VoruzoParam3DTools* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->SetShowIntegratedTools(p->m_visible, m_updatesEnabled);
+}
+
+void VoruzoView3D::OnViewOrientation(const ZenaraDental::VoruzoParamViewOrientation* p, bool) {
+  if (VoruzoCanvas3D* canvas = ActiveCanvas())
+    if (p) canvas->UpdateDisplayOrientation(p->IsFrontToBack(), p->IsHeadToFeet(), true);
 }

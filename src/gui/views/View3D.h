@@ -7,8 +7,13 @@
 
 #include "gui/views/ViewContainer.h"
 #include "appcore/mediator/VoruzoNotificationHandler.h"
+#include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParamImageAdjustment.h"
 
 class VoruzoCanvas3D;
+namespace ZenaraDental {
+class VoruzoGraphicalObject;
+}
 
 // A panel that is also a receiver of the mediator's notifications for its context.
 class VoruzoView : public wxPanel, public ZenaraDental::VoruzoNotificationHandlerDefault {
@@ -31,6 +36,62 @@ class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHand
 
   // A new medical object (or none): an active view shows it at once.
   void OnMedicalObject();
+  // The context whose notifications the view receives (not owned; null: none).
+  void SetGraphicalObject(ZenaraDental::VoruzoGraphicalObject* graphicalObject);
+  ZenaraDental::VoruzoGraphicalObject* GetGraphicalObject() const { return m_graphicalObject; }
+  // A view without the shared canvas keeps and re-sends the first 2D adjustment it received.
+  void SetOwnsAdjustment(const bool& owns) { m_ownsAdjustment = owns; }
+  bool AreUpdatesEnabled() const { return m_updatesEnabled; }
+  bool IsSingleView() const { return m_singleView; }
+  const double* GetVoxelSpacing() const { return m_spacing; }
+
+  // --- notifications of the view's context turned into canvas calls ---
+  void OnMode3D(const ZenaraDental::VoruzoParamMode3D* mode, bool own) override;
+  void OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* object, bool own) override;
+  void OnImageAdjustment(const ZenaraDental::VoruzoParamImageAdjustment* p, bool own) override;
+  void OnLut2DChanged(const ZenaraDental::VoruzoParamImageAdjustment* p, bool own) override;
+  void OnImageAdjustmentQuery(bool own) override;
+  void OnParameters(const ZenaraDental::VoruzoParameters* p, bool own) override;
+  void On3DOpacity(const ZenaraDental::VoruzoParam3DOpacity* p, bool own) override;
+  void OnLevels(const ZenaraDental::VoruzoParamLevels* p, bool own) override;
+  void On3DAngles(const ZenaraDental::VoruzoParam3DAngles* p, bool own) override;
+  void OnVisibility(const ZenaraDental::VoruzoParamVisibility* p, bool own) override;
+  void OnShowPlanes(const ZenaraDental::VoruzoParamShowPlanes* p, bool own) override;
+  void OnReset3D(bool own) override;
+  void OnShowCropTool(const ZenaraDental::VoruzoParamShowCropTool* p, bool own) override;
+  void OnResetCropTool(bool own) override;
+  void OnViewMaximize(const ZenaraDental::VoruzoParamView* p, bool own) override;
+  void OnViewRestore(const ZenaraDental::VoruzoParamView* p, bool own) override;
+  void OnViewSplit(const ZenaraDental::VoruzoParamViewSplit* p, bool own) override;
+  void OnViewIntegration(const ZenaraDental::VoruzoParamViewIntegration* p, bool own) override;
+  void OnViewSlicing(const ZenaraDental::VoruzoParamViewSlicing* p, bool own) override;
+  void OnParametersBegin(bool own) override;
+  void OnParametersEnd(bool own) override;
+  void OnInteractionStart(bool own) override;
+  void OnInteractionEnd(bool own) override;
+  void OnColors(const ZenaraDental::VoruzoParamColors* p, bool own) override;
+  void OnUnits(const ZenaraDental::VoruzoParamUnits* p, bool own) override;
+  void OnTemplates(const ZenaraDental::VoruzoParamTemplates* p, bool own) override;
+  void On3DScene(const ZenaraDental::VoruzoParam3DScene* p, bool own) override;
+  void OnInteractionMode(const ZenaraDental::VoruzoParamInteractionMode* p, bool own) override;
+  void OnCutPlaneMode(const ZenaraDental::VoruzoParamCutPlaneMode* p, bool own) override;
+  void OnImplantChanged(const ZenaraDental::VoruzoParamImplant* p, bool own) override;
+  void OnGraphicObjectColor(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnGraphicObjectDeletion(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnObjectCreationStart(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnObjectCreationAborted(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnGraphicObjectValue(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnCenterOnObject(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnAutoCreatePanoramicLine(bool own) override;
+  void On3DAdjustmentChanged(const ZenaraDental::VoruzoParam3DAdjustment* p, bool own) override;
+  void On3DClasses(const ZenaraDental::VoruzoParam3DClasses* p, bool own) override;
+  void OnWheelMode(const ZenaraDental::VoruzoParamWheelMode* p, bool own) override;
+  void OnMouseMode(const ZenaraDental::VoruzoParamMouseMode* p, bool own) override;
+  void OnResetZoom2D(bool own) override;
+  void On3DTools(const ZenaraDental::VoruzoParam3DTools* p, bool own) override;
+  void OnViewOrientation(const ZenaraDental::VoruzoParamViewOrientation* p, bool own) override;
   // A layout kind for the view (the page's Mode3D value); rebuilds when active.
   void SetLayoutKind(int layoutKind);
   int GetLayoutKind() const { return m_layoutKind; }
@@ -42,7 +103,17 @@ class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHand
 
  private:
   void TakeCanvas();
+  // The canvas of an active view (null otherwise), where most notifications go.
+  VoruzoCanvas3D* ActiveCanvas() const;
+  void ApplyLayout(bool force);
   VoruzoCanvas3D* m_canvas = nullptr;  // the view's own canvas, when it does not share one
+  ZenaraDental::VoruzoGraphicalObject* m_graphicalObject = nullptr;
+  ZenaraDental::VoruzoParamMedicalObject m_medicalObject;
+  ZenaraDental::VoruzoParamImageAdjustment m_initialAdjustment;
+  bool m_initialAdjustmentStored = false;
+  bool m_ownsAdjustment = false;
+  bool m_updatesEnabled = true;
+  double m_spacing[3] = {-1.0, -1.0, -1.0};
   int m_layoutKind;
   int m_containerOptions;
   bool m_sharedCanvas;

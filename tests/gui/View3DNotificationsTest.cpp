@@ -1,0 +1,205 @@
+// The 3D view's reactions to its context's notifications: which canvas calls each code makes,
+// what an inactive view or another context's change does (nothing), the updates held between
+// codes 25 and 26, and the 2D adjustment kept for the volume and sent back on request.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "RecordingVisuLibrary.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/params/VoruzoParam3DOpacity.h"
+#include "appcore/params/VoruzoParamCutPlaneMode.h"
+#include "appcore/params/VoruzoParamImageAdjustment.h"
+#include "appcore/params/VoruzoParamMouseMode.h"
+#include "appcore/params/VoruzoParamVisibilityFlag.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+
+namespace {
+
+using namespace ZenaraDental;
+
+class View3DNotifications : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!guitest::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    frame = new wxFrame(nullptr, wxID_ANY, "view", wxDefaultPosition, wxSize(400, 300));
+    view = new VoruzoView3D(frame, kLayoutSingle3D, false, 0x5F);
+    frame->Show();
+    view->SetGraphicalObject(&context);
+    auto library = std::make_unique<RecordingLibrary>(calls);
+    lib = library.get();
+    view->GetCanvas()->SetVisuLibrary(std::move(library));
+  }
+  void TearDown() override {
+    if (!frame) return;
+    frame->Destroy();
+    guitest::Pump();
+    ClearMedicalObjects();
+  }
+  void Notify(int code, const VoruzoParameter* parameter, bool own = true) {
+    VoruzoMediator::GetInstance()->Notify(&context, code, parameter, own);
+  }
+  Calls Take() {
+    Calls out;
+    out.swap(calls);
+    return out;
+  }
+  void Activate() {
+    view->ActivateView();
+    Take();
+  }
+
+  VoruzoGraphicalObject context;
+  wxFrame* frame = nullptr;
+  VoruzoView3D* view = nullptr;
+  RecordingLibrary* lib = nullptr;
+  Calls calls;
+};
+
+TEST_F(View3DNotifications, AnInactiveViewOrAnotherContextsChangeReachesNothing) {
+  VoruzoParamImageAdjustment adjustment;
+  adjustment.m_brightness = 0.3;
+  Notify(kNotifyImageAdjustment, &adjustment);
+  EXPECT_TRUE(Take().empty()) << "the view is not active";
+
+  Activate();
+  Notify(kNotifyImageAdjustment, &adjustment, false);  // any context
+  EXPECT_EQ(Take(), (Calls{"SetBrightness 0.3"}));
+  VoruzoParam3DAngles angles;
+  angles.m_y = 45;
+  Notify(kNotify3DAngles, &angles, false);  // only its own context turns the 3D view
+  EXPECT_TRUE(Take().empty());
+  Notify(kNotify3DAngles, &angles, true);
+  EXPECT_EQ(Take(), (Calls{"SetRotationXYZ_3D 0 45 0", "RefreshExtensions"}));
+
+  view->DeactivateView();
+  Notify(kNotify3DAngles, &angles, true);
+  Notify(kNotifyResetZoom2D, nullptr, true);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(View3DNotifications, ValuesWaitBetweenBeginAndEndAndGoTogether) {
+  Activate();
+  Notify(kNotifyParametersBegin, nullptr);
+  EXPECT_FALSE(view->AreUpdatesEnabled());
+  VoruzoParamShowPlanes planes;
+  planes.m_planes3D = false;
+  Notify(kNotifyShowPlanes, &planes);
+  VoruzoParamCutPlaneMode mode;
+  mode.m_mode = 1;
+  Notify(kNotifyCutPlaneMode, &mode);
+  VoruzoParamViewSplit split(kViewKindAxial, 2, 2, -1);
+  Notify(kNotifyViewSplit, &split);
+  Calls held = Take();
+  for (const std::string& call : held)
+    EXPECT_TRUE(call == "RefreshExtensions") << call << " went before the end of the set";
+
+  Notify(kNotifyParametersEnd, nullptr);
+  EXPECT_TRUE(view->AreUpdatesEnabled());
+  const Calls sent = Take();
+  auto has = [&](const std::string& call) {
+    return std::find(sent.begin(), sent.end(), call) != sent.end();
+  };
+  EXPECT_TRUE(has("SetPlanesVisibility 10"));
+  EXPECT_TRUE(has("SetCutPlaneMode 1"));
+  EXPECT_TRUE(has("SplitView 4 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render"));
+  EXPECT_EQ(sent.back(), "Draw");
+}
+
+TEST_F(View3DNotifications, TheFirstAdjustmentOfAVolumeIsKeptAndSentBack) {
+  // A view of its own canvas keeps nothing unless it owns the adjustment.
+  Activate();
+  VoruzoParamImageAdjustment before, first, second;
+  before.m_brightness = 0.4;
+  first.m_brightness = 0.2;
+  second.m_brightness = 0.9;
+  Notify(kNotifyLut2D, &before);
+  Notify(kNotifyImageAdjustmentQuery, nullptr);
+  EXPECT_EQ(Take(), (Calls{"SetBrightness 0.4"}));
+
+  ASSERT_NE(GetOrCreateMedicalObject("/tmp/volume-a"), nullptr);
+  VoruzoParamMedicalObject object;
+  object.m_key = "/tmp/volume-a";
+  context.SetMedicalObject(&object, true);
+  view->SetOwnsAdjustment(true);
+  Notify(kNotifyLut2D, &first);
+  Notify(kNotifyLut2D, &second);
+  EXPECT_EQ(Take(), (Calls{"SetBrightness 0.2", "SetBrightness 0.9"}));
+  // Code 6 sends code 5 with the kept adjustment through the context, back to this view.
+  Notify(kNotifyImageAdjustmentQuery, nullptr);
+  EXPECT_EQ(Take(), (Calls{"SetBrightness 0.2"}));
+  EXPECT_DOUBLE_EQ(context.GetImageAdjustment().m_brightness, 0.2);
+}
+
+TEST_F(View3DNotifications, ObjectAndMouseCodesBecomeTheirCanvasCalls) {
+  Activate();
+  VoruzoParamMouseMode mouse;
+  mouse.m_left = 0;
+  mouse.m_wheel = 16;
+  Notify(kNotifyMouseMode, &mouse);
+  mouse.m_left = 1;
+  mouse.m_wheel = 4;
+  Notify(kNotifyMouseMode, &mouse);
+  EXPECT_EQ(Take(), (Calls{"SetMouseLeftToLut 1", "SetMouseWheel2DToSlice", "SetMouseLeftToLut 0",
+                           "SetMouseWheel2DToZoom"}));
+
+  VoruzoParamGraphicObject object;
+  object.m_objectKind = kObjectKindImplant;
+  object.m_id = 4;
+  object.m_red = 255;
+  Notify(kNotifyGraphicObjectColor, &object);
+  Notify(kNotifyGraphicObjectDeletion, &object, false);  // another context's: not applied
+  Notify(kNotifyGraphicObjectDeletion, &object);
+  object.m_id = -1;
+  object.m_objectKind = kObjectKindMeasure2D + 1;
+  Notify(kNotifyGraphicObjectDeletion, &object);
+  EXPECT_EQ(Take(), (Calls{"SetGraphicObjectColor 4 1 0 0 12", "DeleteGraphicObject 4 12",
+                           "DeleteAllMeasures"}));
+
+  VoruzoParamVisibility visibility;
+  visibility.m_flags = {{kObjectKindImplant, true}, {kObjectKindRootCanal, true}};
+  Notify(kNotifyVisibility, &visibility);
+  EXPECT_EQ(Take(), (Calls{"SetGOFlag 12 1", "SetGOFlag 14 1"}));
+
+  VoruzoParam3DOpacity opacity;
+  opacity.m_levelMin = 100;
+  opacity.m_levelMax = 900;
+  opacity.m_opacityMax = 0.5;
+  Notify(kNotify3DOpacity, &opacity);
+  EXPECT_EQ(Take(), (Calls{"SetFirstTFpoint 100", "SetSecondTFpoint 900", "SetOpacity 0.5",
+                           "RefreshExtensions"}));
+}
+
+TEST_F(View3DNotifications, OneViewAloneAndBackToTheLayout) {
+  Activate();
+  VoruzoCanvas3D* canvas = view->GetCanvas();
+  VoruzoParamMode3D mode(kLayout4Views);
+  Notify(kNotifyMode3D, &mode);
+  EXPECT_EQ(canvas->GetLayoutKind(), kLayout4Views);
+
+  VoruzoParamView oblique(kViewKindOblique);
+  Notify(kNotifyViewMaximize, &oblique);
+  EXPECT_TRUE(view->IsSingleView());
+  EXPECT_EQ(canvas->GetLayoutKind(), kLayoutSingleOblique);
+  // A value that is not a view kind: single view, but the layout stays.
+  VoruzoParamView notAKind(3);
+  Notify(kNotifyViewMaximize, &notAKind);
+  EXPECT_EQ(canvas->GetLayoutKind(), kLayoutSingleOblique);
+  Notify(kNotifyViewRestore, &oblique);
+  EXPECT_FALSE(view->IsSingleView());
+  EXPECT_EQ(canvas->GetLayoutKind(), kLayout4Views);
+
+  // Templates rebuild only the four-view layout; another layout ignores them.
+  mode.m_mode = kLayoutSingle3D;
+  Notify(kNotifyMode3D, &mode);
+  EXPECT_EQ(view->GetLayoutKind(), kLayoutSingle3D);
+}
+
+}  // namespace
