@@ -49,9 +49,18 @@ using Voruzo::PatientDialog;
 
 namespace {
 
+// The phantom series seen through a folder of the test run: the start dialog writes the
+// volume's analyses beside it, never into the shared data.
 std::string PhantomDir() {
+  static std::string folder;
   const std::string dir = zdtest::TestDataDir();
-  return dir.empty() ? dir : dir + "/ct-head-phantom-28";
+  if (dir.empty() || !folder.empty()) return folder;
+  const std::string out = zdtest::MakeTempDir() + "/ct-head-phantom-28";
+  std::filesystem::create_directories(out);
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/ct-head-phantom-28"))
+    std::filesystem::create_symlink(entry.path(), out + "/" + entry.path().filename().string());
+  folder = out;
+  return folder;
 }
 
 // The demo series, converted once per test run by the repository's tool.

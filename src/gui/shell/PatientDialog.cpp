@@ -3,7 +3,8 @@
 #include <wx/button.h>
 #include <wx/dirctrl.h>
 #include <wx/gauge.h>
-#include <wx/listbox.h>
+#include <wx/dir.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -11,6 +12,10 @@
 #include <wx/utils.h>
 
 #include "gui/shell/AppManager.h"
+#include "gui/shell/ContextItem.h"
+#include "appcore/medical/context/ContextIO.h"
+#include "appcore/medical/context/VoruzoContext.h"
+#include "widgets/advanced/PanelList.h"
 #include "gui/shell/Arts.h"
 #include "gui/shell/VolumeFiles.h"
 #include "appcore/config/VoruzoConfig.h"
@@ -57,6 +62,11 @@ PatientDialog::PatientDialog(wxWindow* parent)
   Bind(wxEVT_BUTTON, &PatientDialog::OnCancel, this, wxID_CANCEL);
   Bind(wxEVT_BUTTON, &PatientDialog::OnOpen, this, wxID_OPEN);
   Bind(wxEVT_CLOSE_WINDOW, &PatientDialog::OnClose, this);
+  Bind(wxEVT_BUTTON, &PatientDialog::OnCreate, this, kIdCreate);
+  Bind(wxEVT_BUTTON, &PatientDialog::OnEdit, this, kIdEdit);
+  Bind(wxEVT_LIST_ITEM_SELECTED, &PatientDialog::OnAnalysisSelected, this);
+  Bind(wxEVT_LIST_ITEM_DESELECTED, &PatientDialog::OnAnalysisSelected, this);
+  Bind(wxEVT_LIST_DELETE_ITEM, &PatientDialog::OnAnalysisSelected, this);
   SetState(FileChoice);
 }
 
@@ -91,12 +101,23 @@ void PatientDialog::BuildLayout() {
   m_topSizer->Add(Separator(this), 0, wxEXPAND);
 
   m_analysesSizer = new wxBoxSizer(wxVERTICAL);
-  m_analyses = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                             wxLB_SINGLE, wxDefaultValidator, "PanelList");
+  m_analyses = new ZediduGUIFramework::Advanced::PanelList(this, wxID_ANY, wxVERTICAL, wxDefaultSize,
+                                                         wxTAB_TRAVERSAL, "PanelList");
   m_analyses->SetBackgroundColour(*wxBLACK);
-  m_analyses->SetForegroundColour(*wxWHITE);
   m_analysesSizer->Add(m_analyses, 1, wxEXPAND);
+  m_editorSizer = new wxBoxSizer(wxVERTICAL);
+  m_titleEditor = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, "TitleEditor");
+  m_commentEditor = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   0, wxDefaultValidator, "CommentEditor");
+  for (wxTextCtrl* editor : {m_titleEditor, m_commentEditor}) {
+    editor->SetBackgroundColour(*wxBLACK);
+    editor->SetForegroundColour(*wxWHITE);
+  }
+  m_editorSizer->Add(m_titleEditor, 0, wxEXPAND | wxBOTTOM, 4);
+  m_editorSizer->Add(m_commentEditor, 0, wxEXPAND);
   m_topSizer->Add(m_analysesSizer, 1, wxEXPAND | wxALL, 5);
+  m_topSizer->Add(m_editorSizer, 1, wxEXPAND | wxALL, 5);
 
   m_treeSizer = new wxBoxSizer(wxVERTICAL);
   // DICOM files are recognised by their content too: the tree shows every file.
@@ -196,7 +217,8 @@ void PatientDialog::SetState(int state) {
   const bool info = state == Analyses || state == EditAnalysis || state == NewAnalysis;
   m_topSizer->Show(m_infoSizer, info);
   m_topSizer->Show(m_messageSizer, state == FileChoice || state == Loading || state == Warning);
-  m_topSizer->Show(m_analysesSizer, state == Analyses || state == EditAnalysis || state == NewAnalysis);
+  m_topSizer->Show(m_analysesSizer, state == Analyses);
+  m_topSizer->Show(m_editorSizer, state == EditAnalysis || state == NewAnalysis);
   m_topSizer->Show(m_treeSizer, state == FileChoice);
   m_topSizer->Show(m_loadingSizer, state == Loading);
   m_topSizer->Show(m_warningSizer, state == Warning);
@@ -207,6 +229,7 @@ void PatientDialog::SetState(int state) {
     case Warning: SetTexts(_("Warning"), _("Unable to continue...")); break;
     default: SetTexts(wxString(m_patientInfo.texts[0]), wxEmptyString); break;
   }
+  if (state == EditAnalysis || state == NewAnalysis) FillAnalysisEditor();
   if (state == Loading) {
     m_gauge->SetValue(0);
     m_loadingLabel->SetLabel(wxEmptyString);
@@ -224,13 +247,14 @@ void PatientDialog::UpdateButtons() {
   const bool treeFile = m_tree && !m_tree->GetPath().empty() &&
                         GetVolumeFileKind(Narrow(m_tree->GetPath())) != VolumeFileKind::None;
   m_ok->Enable(m_state == EditAnalysis || m_state == NewAnalysis || m_state == Reformat ||
-               m_state == Warning || (m_state == Analyses && m_contextFile.IsOk()) ||
+               m_state == Warning || (m_state == Analyses && (m_contextFile.IsOk() || m_analyses->GetItemCount() == 0)) ||
                (m_state == FileChoice && treeFile));
   m_reset->Enable(m_state == Reformat);
   m_skip->Enable(m_state == Reformat);
-  // Analyses are kept only as the volume's default one here: nothing to edit or create.
-  m_edit->Enable(false);
-  m_create->Enable(false);
+  // An analysis is edited in place: its folder must take the rewritten file.
+  const ContextItem* selected = m_state == Analyses ? GetSelectedAnalysis() : nullptr;
+  m_edit->Enable(selected && wxFileName::IsDirWritable(selected->GetFile().GetPath()));
+  m_create->Enable(m_state == Analyses && m_analysesVolume.IsOk());
   m_cancel->Enable(m_state != Warning);
 }
 
@@ -275,17 +299,173 @@ bool PatientDialog::OpenVolumeFile(const wxFileName& file) {
     wxLogMessage("Error on loading file.");
     return false;
   }
-  // The volume's default analysis: its context file beside the volume, written by the
-  // context layer when it exists; here it names the analysis only.
-  m_analyses->Clear();
-  m_analyses->Append(_("Default analysis") + " - " + wxString(m_patientInfo.texts[0]));
-  m_analyses->SetSelection(0);
   m_volumeFile = file;
-  wxFileName context(file);
-  if (wxDirExists(file.GetFullPath())) context = wxFileName(file.GetFullPath(), "analysis");
-  context.SetExt("xml");
-  m_contextFile = context;
+  if (!LoadAnalyses(file)) {
+    wxLogMessage("Error on loading context");
+    return false;
+  }
+  // The default analysis opens unless another one is chosen.
+  for (int i = 0; i < m_analyses->GetItemCount(); ++i)
+    if (auto* row = dynamic_cast<ContextItem*>(m_analyses->GetItem(i)))
+      if (row->IsDefault()) SelectAnalysisRow(row->GetFile());
   return true;
+}
+
+namespace {
+// The analyses of a series folder are named after its first DICOM file (their series UID).
+wxFileName AnalysesVolumeOf(const wxFileName& file) {
+  const wxString path = file.GetFullPath();
+  if (!wxDirExists(path) || !file.GetFullName().empty()) return file;
+  wxArrayString names;
+  wxDir::GetAllFiles(path, &names, wxEmptyString, wxDIR_FILES);
+  names.Sort();
+  for (const wxString& name : names)
+    if (wxFileName(name).GetExt().Lower() == "dcm") return wxFileName(name);
+  return wxFileName(path, "analysis");
+}
+}  // namespace
+
+bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
+  m_analyses->DeleteAllItems();
+  m_contextFile.Clear();
+  m_analysesVolume = AnalysesVolumeOf(volume);
+  // Created beside the volume when it has none yet.
+  const wxFileName defaultContext = ContextIO::GetDefaultContext(m_analysesVolume);
+  std::vector<wxFileName> files;
+  ContextIO::ListContexts(files, m_analysesVolume, m_lastAnalysisIndex);
+  // A volume on read-only media (a patient disc) has no analysis and can get none: it still
+  // opens, with its default view.
+  if (files.empty() && !wxFileName::IsDirWritable(m_analysesVolume.GetPath())) {
+    m_analyses->UpdateLayout();
+    return true;
+  }
+  bool ok = !files.empty();
+  for (const wxFileName& file : files) {
+    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext))) {
+      ok = false;
+      break;
+    }
+  }
+  m_analyses->UpdateLayout();
+  if (!ok)
+    ShowWarning(_("Impossible to open an analysis : Can't create or load analysis."), FileChoice);
+  return ok;
+}
+
+bool PatientDialog::AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault) {
+  wxString title, comment;
+  wxDateTime date;
+  if (!ContextIO::ReadContextInfo(file, title, comment, date, volume)) return false;
+  auto* row = new ContextItem(m_analyses->GetInnerPanel());
+  row->SetFile(file);
+  row->SetDefault(isDefault);
+  row->SetTitle(title);
+  row->SetComment(comment);
+  row->SetDate(date);
+  m_analyses->AddItem(row);
+  return true;
+}
+
+bool PatientDialog::SelectAnalysisRow(const wxFileName& contextFile) {
+  for (int i = 0; i < m_analyses->GetItemCount(); ++i) {
+    auto* row = dynamic_cast<ContextItem*>(m_analyses->GetItem(i));
+    if (!row) break;
+    if (row->GetFile().SameAs(contextFile)) {
+      m_analyses->SelectItem(i);
+      m_contextFile = row->GetFile();
+      UpdateButtons();
+      return true;
+    }
+  }
+  return false;
+}
+
+ContextItem* PatientDialog::GetSelectedAnalysis() const {
+  if (!m_analyses) {
+    wxLogMessage("Error on getting selected context.");
+    return nullptr;
+  }
+  const int index = m_analyses->GetSelection();
+  return index < 0 ? nullptr : dynamic_cast<ContextItem*>(m_analyses->GetItem(index));
+}
+
+void PatientDialog::OnAnalysisSelected(wxListEvent& event) {
+  const ContextItem* row = GetSelectedAnalysis();
+  if (row)
+    m_contextFile = row->GetFile();
+  else
+    m_contextFile.Clear();
+  UpdateButtons();
+  event.Skip();
+}
+
+void PatientDialog::FillAnalysisEditor() {
+  if (m_state == NewAnalysis) {
+    m_titleEditor->SetValue(_("Analysis"));
+    m_commentEditor->SetValue(_("No Comment"));
+    return;
+  }
+  if (m_state != EditAnalysis) return;
+  if (!m_contextFile.IsOk()) {
+    wxLogMessage("Error on opening context.");
+    return;
+  }
+  VoruzoContext context;
+  wxString title, comment;
+  if (context.Load(m_contextFile, m_analysesVolume) && context.GetName(title) &&
+      context.GetComment(comment)) {
+    m_titleEditor->SetValue(title);
+    m_commentEditor->SetValue(comment);
+  } else {
+    wxLogMessage("Error on parsing context.");
+  }
+}
+
+bool PatientDialog::CreateAnalysis() {
+  bool ok = false;
+  if (!m_titleEditor || !m_commentEditor) {
+    wxLogMessage("Error invalid controls.");
+  } else {
+    wxFileName file;
+    ++m_lastAnalysisIndex;
+    if (ContextIO::CreateContext(file, m_analysesVolume, m_lastAnalysisIndex,
+                                 m_titleEditor->GetValue(), m_commentEditor->GetValue())) {
+      ok = AddAnalysisRow(file, m_analysesVolume, false);
+      m_analyses->UpdateLayout();
+    } else {
+      wxLogMessage("Error on creating context.");
+    }
+  }
+  if (!ok)
+    ShowWarning(_("Impossible to create an analysis : not enough space or write access denied."),
+                Analyses);
+  return ok;
+}
+
+bool PatientDialog::SaveAnalysis() {
+  if (!m_titleEditor || !m_commentEditor) {
+    wxLogMessage("Error invalid controls.");
+    return false;
+  }
+  ContextItem* row = GetSelectedAnalysis();
+  if (!row) {
+    wxLogMessage("Error on getting selected context.");
+    return false;
+  }
+  const wxString title = m_titleEditor->GetValue(), comment = m_commentEditor->GetValue();
+  if (!ContextIO::UpdateContext(row->GetFile(), title, comment, m_analysesVolume)) return false;
+  row->SetTitle(title);
+  row->SetComment(comment);
+  row->Layout();
+  return true;
+}
+
+void PatientDialog::OnCreate(wxCommandEvent&) {
+  if (m_state == Analyses) SetState(NewAnalysis);
+}
+
+void PatientDialog::OnEdit(wxCommandEvent&) {
+  if (m_state == Analyses && GetSelectedAnalysis()) SetState(EditAnalysis);
 }
 
 bool PatientDialog::CheckSelectedFile() {
@@ -303,7 +483,10 @@ void PatientDialog::Initialize(const wxFileName& volume, const wxFileName& conte
   } else if (!OpenVolumeFile(volume)) {
     SetState(Warning);
   } else if (context.IsOk() && context.IsFileReadable()) {
-    m_contextFile = context;
+    // Without a row of that file nothing is selected and OK waits for the user's choice.
+    m_analyses->DeselectAll();
+    m_contextFile.Clear();
+    SelectAnalysisRow(context);
     SetState(Analyses);
   } else {
     SetState(Loading);
@@ -446,8 +629,10 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
       SetState(m_warningReturnState);
       break;
     case EditAnalysis:
+      if (SaveAnalysis()) SetState(Analyses);
+      break;
     case NewAnalysis:
-      SetState(Analyses);
+      SetState(CreateAnalysis() ? Analyses : Warning);
       break;
     default:
       event.Skip();
@@ -466,6 +651,7 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
       SetState(FileChoice);
       break;
     case EditAnalysis:
+    case NewAnalysis:
       SetState(Analyses);
       break;
     case Warning:

@@ -14,7 +14,12 @@
 class wxButton;
 class wxGauge;
 class wxGenericDirCtrl;
-class wxListBox;
+namespace ZediduGUIFramework {
+namespace Advanced {
+class PanelList;
+}
+}  // namespace ZediduGUIFramework
+class wxListEvent;
 class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
@@ -22,6 +27,8 @@ class VolumeLoadThread;
 struct VolumeLoadResult;
 
 namespace Voruzo {
+
+class ContextItem;
 
 class PatientDialog : public wxDialog {
  public:
@@ -54,6 +61,23 @@ class PatientDialog : public wxDialog {
   // Where a dialog that is not modal reports its end (tests, benchmarks).
   int GetResult() const { return m_result; }
 
+  // --- the analyses of the volume ---
+  // Fills the list with the volume's analyses (its default one created when it has none).
+  bool LoadAnalyses(const wxFileName& volume);
+  bool AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault);
+  bool SelectAnalysisRow(const wxFileName& contextFile);
+  ContextItem* GetSelectedAnalysis() const;
+  void FillAnalysisEditor();
+  bool CreateAnalysis();
+  bool SaveAnalysis();
+  ZediduGUIFramework::Advanced::PanelList* GetAnalysesList() const { return m_analyses; }
+  const wxFileName& GetContextFile() const { return m_contextFile; }
+  // The file the analyses are named after: the volume's file, or the first DICOM file of a
+  // series folder.
+  const wxFileName& GetAnalysesVolume() const { return m_analysesVolume; }
+  wxTextCtrl* GetTitleEditor() const { return m_titleEditor; }
+  wxTextCtrl* GetCommentEditor() const { return m_commentEditor; }
+
  private:
   void BuildLayout();
   wxSizer* BuildInformationPanel();
@@ -71,6 +95,9 @@ class PatientDialog : public wxDialog {
   void OnTreeSelection(wxCommandEvent& event);
   void OnLoadingDone(const VolumeLoadResult& result);
   void OnClose(wxCloseEvent& event);
+  void OnAnalysisSelected(wxListEvent& event);
+  void OnCreate(wxCommandEvent& event);
+  void OnEdit(wxCommandEvent& event);
 
   wxStaticText* m_title = nullptr;
   wxStaticText* m_message = nullptr;
@@ -84,7 +111,12 @@ class PatientDialog : public wxDialog {
   wxStaticText* m_loadingLabel = nullptr;
   wxTextCtrl* m_warningText = nullptr;
   wxGenericDirCtrl* m_tree = nullptr;
-  wxListBox* m_analyses = nullptr;
+  ZediduGUIFramework::Advanced::PanelList* m_analyses = nullptr;
+  wxSizer* m_editorSizer = nullptr;
+  wxTextCtrl* m_titleEditor = nullptr;
+  wxTextCtrl* m_commentEditor = nullptr;
+  wxFileName m_analysesVolume;
+  int m_lastAnalysisIndex = -1;
   wxStaticText* m_values[6] = {};
   wxStaticText* m_infoWarning = nullptr;
   wxSizer* m_topSizer = nullptr;

@@ -1,0 +1,138 @@
+// The start dialog's analyses list over context files in a temporary folder: the default
+// analysis made for a volume without any, numbering of new analyses, editing, and removing rows
+// with what the selection and the buttons do then.
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <string>
+
+#include "GuiTestSupport.h"
+#include "TestData.h"
+#include "appcore/medical/context/ContextIO.h"
+#include "gui/shell/ContextItem.h"
+#include "gui/shell/PatientDialog.h"
+#include "widgets/advanced/PanelList.h"
+
+namespace {
+
+using Voruzo::ContextItem;
+using Voruzo::PatientDialog;
+
+class AnalysesList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!guitest::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    folder = zdtest::MakeTempDir();
+    volume = wxFileName(wxString::FromUTF8(folder), "head.vol");
+    std::ofstream(std::string(volume.GetFullPath().utf8_str())) << "voxels";
+    dialog = new PatientDialog(nullptr);
+    dialog->Show();
+  }
+  void TearDown() override {
+    if (dialog) dialog->Destroy();
+    guitest::Pump();
+  }
+  std::vector<ContextItem*> Rows() const {
+    std::vector<ContextItem*> rows;
+    auto* list = dialog->GetAnalysesList();
+    for (int i = 0; i < list->GetItemCount(); ++i)
+      rows.push_back(dynamic_cast<ContextItem*>(list->GetItem(i)));
+    return rows;
+  }
+  wxFileName Analysis(int index) const {
+    return wxFileName(wxString::FromUTF8(folder), wxString::Format("head_%02d", index), "xml");
+  }
+
+  std::string folder;
+  wxFileName volume;
+  PatientDialog* dialog = nullptr;
+};
+
+TEST_F(AnalysesList, AVolumeWithoutAnalysesGetsItsDefaultOneThatCannotBeRemoved) {
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0]->IsDefault());
+  EXPECT_FALSE(rows[0]->GetRemoveButton()->IsShown());
+  EXPECT_TRUE(rows[0]->GetFile().FileExists());
+  EXPECT_TRUE(rows[0]->GetDate().IsValid());
+}
+
+TEST_F(AnalysesList, NewAnalysesAreNumberedAfterTheHighestAndTakeTheEditorsTexts) {
+  wxFileName made;
+  ASSERT_TRUE(ContextIO::CreateContext(made, volume, 1, "First", "one"));
+  ASSERT_TRUE(ContextIO::CreateContext(made, volume, 3, "Third", "three"));
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  EXPECT_EQ(Rows().size(), 3u);  // the default one and the two numbered ones
+
+  dialog->SetState(PatientDialog::Analyses);
+  dialog->SetState(PatientDialog::NewAnalysis);
+  EXPECT_EQ(dialog->GetTitleEditor()->GetValue(), "Analysis");
+  EXPECT_EQ(dialog->GetCommentEditor()->GetValue(), "No Comment");
+  ASSERT_TRUE(dialog->CreateAnalysis());
+  ASSERT_EQ(Rows().size(), 4u);
+  const ContextItem* added = Rows().back();
+  EXPECT_TRUE(added->GetFile().SameAs(Analysis(4))) << added->GetFile().GetFullPath();
+  EXPECT_EQ(added->GetTitle(), "Analysis");
+  EXPECT_EQ(added->GetComment(), "No Comment");
+  EXPECT_TRUE(added->GetRemoveButton()->IsShown());
+  EXPECT_EQ(dialog->GetAnalysesList()->GetSelection(), -1) << "the new row is not selected";
+}
+
+TEST_F(AnalysesList, EditingKeepsAStoredTitleThatWasLeftEmpty) {
+  wxFileName made;
+  ASSERT_TRUE(ContextIO::CreateContext(made, volume, 1, "Implant plan", "upper jaw"));
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  dialog->SetState(PatientDialog::Analyses);
+  ASSERT_TRUE(dialog->SelectAnalysisRow(made));
+  dialog->SetState(PatientDialog::EditAnalysis);
+  EXPECT_EQ(dialog->GetTitleEditor()->GetValue(), "Implant plan");
+  EXPECT_EQ(dialog->GetCommentEditor()->GetValue(), "upper jaw");
+
+  dialog->GetTitleEditor()->SetValue("");
+  dialog->GetCommentEditor()->SetValue("lower jaw");
+  ASSERT_TRUE(dialog->SaveAnalysis());
+  EXPECT_EQ(dialog->GetSelectedAnalysis()->GetTitle(), "");
+  wxString title, comment;
+  wxDateTime date;
+  ASSERT_TRUE(ContextIO::ReadContextInfo(made, title, comment, date, volume));
+  EXPECT_EQ(title, "Implant plan");
+  EXPECT_EQ(comment, "lower jaw");
+}
+
+TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {
+  wxFileName first, second;
+  ASSERT_TRUE(ContextIO::CreateContext(first, volume, 1, "First", ""));
+  ASSERT_TRUE(ContextIO::CreateContext(second, volume, 2, "Second", ""));
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  dialog->SetState(PatientDialog::Analyses);
+  ASSERT_TRUE(dialog->SelectAnalysisRow(second));
+  guitest::Pump();
+
+  // Another row goes: the selection stays where it was.
+  for (ContextItem* row : Rows())
+    if (row->GetFile().SameAs(first)) row->OnRemove();
+  guitest::Pump();
+  EXPECT_FALSE(first.FileExists());
+  EXPECT_TRUE(dialog->GetContextFile().SameAs(second));
+  EXPECT_EQ(Rows().size(), 2u);
+
+  // The selected row goes: nothing is selected and OK and Edit wait for a choice.
+  dialog->GetSelectedAnalysis()->OnRemove();
+  guitest::Pump();
+  EXPECT_FALSE(second.FileExists());
+  EXPECT_FALSE(dialog->GetContextFile().IsOk());
+  EXPECT_FALSE(dialog->FindWindow(wxID_OK)->IsEnabled());
+  EXPECT_FALSE(dialog->FindWindow(wxID_HIGHEST + 102)->IsEnabled());
+}
+
+TEST_F(AnalysesList, AnAnalysisOfAnotherVolumeSelectsNothing) {
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  EXPECT_FALSE(dialog->SelectAnalysisRow(wxFileName(wxString::FromUTF8(folder), "other.xml")));
+  EXPECT_EQ(dialog->GetAnalysesList()->GetSelection(), -1);
+}
+
+}  // namespace
