@@ -12,6 +12,7 @@
 #include "gui/shell/Arts.h"
 #include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/shell/Renderer.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/WndManager.h"
 #include "widgets/managers/ArtProvider.h"
@@ -192,6 +193,8 @@ void ReleaseProgram(const std::function<void()>& stopService) {
   VoruzoCore::AccessController::DeleteInstance();
   VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();
 }
+
+wxAppTraits* Application::CreateTraits() { return new VoruzoDesign::GUIAppTraits(); }
 
 int Application::OnExit() {
   ReleaseProgram(m_serviceStarted ? m_service.stop : std::function<void()>());

@@ -47,6 +47,8 @@ class Application : public wxApp {
 
   bool OnInit() override;
   int OnExit() override;
+  // Traits whose renderer draws the splitter sashes in the skin's grey.
+  wxAppTraits* CreateTraits() override;
   // Fills the input files from the command line; always true (a bad line shows the usage).
   bool ParseCommandLine(int argc, wxChar** argv);
   const std::vector<wxString>& GetInputFiles() const { return m_inputFiles; }

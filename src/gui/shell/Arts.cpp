@@ -1,8 +1,61 @@
 #include "gui/shell/Arts.h"
 
+#include <wx/artprov.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include "widgets/basics/Button.h"
+#include "widgets/basics/ToggleButton.h"
 
 namespace VoruzoDesign {
+
+namespace {
+
+wxBitmap Art(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
+
+std::vector<wxBitmap> PanelParts(const char* const ids[8]) {
+  std::vector<wxBitmap> parts;
+  for (int i = 0; i < 8; ++i) {
+    if (i == 4) parts.push_back(wxNullBitmap);  // the middle is filled with the colour
+    parts.push_back(Art(ids[i]));
+  }
+  return parts;
+}
+
+// The icon mixed over the background in proportion to the icon's alpha, centred.
+wxBitmap ComposeOver(const wxBitmap& background, const wxBitmap& icon) {
+  wxImage base = background.ConvertToImage();
+  wxImage top = icon.ConvertToImage();
+  if (!top.HasAlpha()) top.InitAlpha();
+  const int ox = (base.GetWidth() - top.GetWidth()) / 2, oy = (base.GetHeight() - top.GetHeight()) / 2;
+  for (int y = 0; y < top.GetHeight(); ++y) {
+    const int by = y + oy;
+    if (by < 0 || by >= base.GetHeight()) continue;
+    for (int x = 0; x < top.GetWidth(); ++x) {
+      const int bx = x + ox;
+      if (bx < 0 || bx >= base.GetWidth()) continue;
+      const double a = top.GetAlpha(x, y) / 255.0;
+      auto mix = [a](unsigned char under, unsigned char over) {
+        return static_cast<unsigned char>(under * (1.0 - a) + over * a + 0.5);
+      };
+      base.SetRGB(bx, by, mix(base.GetRed(bx, by), top.GetRed(x, y)),
+                  mix(base.GetGreen(bx, by), top.GetGreen(x, y)),
+                  mix(base.GetBlue(bx, by), top.GetBlue(x, y)));
+      if (base.HasAlpha())
+        base.SetAlpha(bx, by, std::max(base.GetAlpha(bx, by), top.GetAlpha(x, y)));
+    }
+  }
+  return wxBitmap(base);
+}
+
+}  // namespace
 
 namespace {
 std::unique_ptr<Arts>& Instance() {
@@ -26,6 +79,89 @@ Arts::Arts()
   m_planes[0] = wxColour(1, 255, 192);   // Sagittal
   m_planes[1] = wxColour(192, 1, 255);   // Coronal
   m_planes[2] = wxColour(255, 192, 1);   // Axial
+  static const char* const kBlack[8] = {
+      "wxART_BLACKPANELTOPLEFT",    "wxART_BLACKPANELTOPMIDDLE",    "wxART_BLACKPANELTOPRIGHT",
+      "wxART_BLACKPANELMIDDLELEFT", "wxART_BLACKPANELMIDDLERIGHT",  "wxART_BLACKPANELBOTTOMLEFT",
+      "wxART_BLACKPANELBOTTOMMIDDLE", "wxART_BLACKPANELBOTTOMRIGHT"};
+  static const char* const kGrey[8] = {
+      "wxART_GREYPANELTOPLEFT",    "wxART_GREYPANELTOPMIDDLE",    "wxART_GREYPANELTOPRIGHT",
+      "wxART_GREYPANELMIDDLELEFT", "wxART_GREYPANELMIDDLERIGHT",  "wxART_GREYPANELBOTTOMLEFT",
+      "wxART_GREYPANELBOTTOMMIDDLE", "wxART_GREYPANELBOTTOMRIGHT"};
+  m_blackPanel.SetParts(PanelParts(kBlack), *wxBLACK);
+  m_greyPanel.SetParts(PanelParts(kGrey), *wxBLACK);
+  m_buttons.normal = Art("wxART_BTNBACKGROUNDN");
+  m_buttons.hover = Art("wxART_BTNBACKGROUNDH");
+  m_buttons.selected = Art("wxART_BTNBACKGROUNDS");
+  m_buttons.disabled = Art("wxART_BTNBACKGROUNDD");
+}
+
+bool Arts::ComposeStateBitmaps(const wxBitmap& icon, const Arts& arts, StateBitmaps& out) {
+  if (!icon.IsOk()) return false;
+  const StateBitmaps& b = arts.m_buttons;
+  if (!b.normal.IsOk() || !b.hover.IsOk() || !b.selected.IsOk() || !b.disabled.IsOk()) return false;
+  out.normal = ComposeOver(b.normal, icon);
+  out.hover = ComposeOver(b.hover, icon);
+  out.selected = ComposeOver(b.selected, icon);
+  out.disabled = ComposeOver(b.disabled, icon);
+  return out.normal.IsOk() && out.hover.IsOk() && out.selected.IsOk() && out.disabled.IsOk();
+}
+
+void Arts::SetToggleButtonIcon(ZediduGUIFramework::Basics::ToggleButton* button, const Arts& arts,
+                               const wxBitmap& icon) {
+  StateBitmaps bitmaps;
+  if (!button || !ComposeStateBitmaps(icon, arts, bitmaps)) return;
+  button->m_bitmapNormal = bitmaps.normal;
+  button->m_bitmapHover = bitmaps.hover;
+  button->m_bitmapSelected = bitmaps.selected;
+  button->m_bitmapDisabled = bitmaps.disabled;
+  button->UpdateBitmaps();
+  button->Refresh();
+}
+
+void Arts::SetButtonIcon(ZediduGUIFramework::Basics::Button* button, const Arts& arts,
+                         const wxBitmap& icon) {
+  StateBitmaps bitmaps;
+  if (!button || !ComposeStateBitmaps(icon, arts, bitmaps)) return;
+  button->m_bitmapNormal = bitmaps.normal;
+  button->m_bitmapHover = bitmaps.hover;
+  button->m_bitmapDisabled = bitmaps.disabled;
+  button->UpdateBitmaps();
+  button->Refresh();
+}
+
+ZediduGUIFramework::Basics::Button* CreateResetButton(wxWindow* parent) {
+  auto* button = new ZediduGUIFramework::Basics::Button(parent, wxID_ANY, _("Reset"), wxDefaultPosition,
+                                                        wxDefaultSize, 0, wxDefaultValidator, "Button");
+  button->m_bitmapNormal = Art("wxART_RESETN");
+  button->m_bitmapHover = Art("wxART_RESETH");
+  button->m_bitmapDisabled = Art("wxART_RESETD");
+  button->UpdateBitmaps();
+  return button;
+}
+
+wxPanel* CreateSeparator(wxWindow* parent) {
+  auto* line = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 1), wxTAB_TRAVERSAL, "panel");
+  line->SetBackgroundColour(wxColour(114, 114, 114));
+  return line;
+}
+
+wxBoxSizer* CreateIconRow(wxWindow* control, const wxBitmap& bitmap, const wxString& tooltip) {
+  auto* icon = new wxStaticBitmap(control->GetParent(), wxID_ANY, bitmap, wxDefaultPosition,
+                                  wxDefaultSize, 0, "staticBitmap");
+  icon->SetToolTip(tooltip);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(icon, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
+  row->Add(control, 1, wxTOP | wxBOTTOM, 4);
+  return row;
+}
+
+wxBoxSizer* CreateIconLabelRow(const wxBitmap& bitmap, wxWindow* control, wxStaticText* label,
+                               const wxString& tooltip) {
+  wxBoxSizer* row = CreateIconRow(control, bitmap, tooltip);
+  label->SetFont(Arts::GetInstance()->GetFont());
+  label->SetForegroundColour(wxColour(114, 114, 114));
+  row->Add(label, 0, wxFIXED_MINSIZE | wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 5);
+  return row;
 }
 
 }  // namespace VoruzoDesign
