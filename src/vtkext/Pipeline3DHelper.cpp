@@ -13,6 +13,7 @@
 #include <vtkVolumeProperty.h>
 
 #include <algorithm>
+#include <new>
 
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/RenderWindowHooks.h"
@@ -226,7 +227,7 @@ CPipeline3DTextureHelper::~CPipeline3DTextureHelper() { Release(); }
 
 bool CPipeline3DTextureHelper::Initialize() {
   if (IsInitialized()) return true;
-  m_generator = CTextureMapperGenerator::GetOrCreate(1.0);
+  m_generator = CTextureMapperGenerator::GetTextureMapperGenerator(1.0);
   return m_generator != nullptr;
 }
 
@@ -312,25 +313,60 @@ std::map<double, CTextureMapperGenerator*>& Generators() {
 
 }  // namespace
 
-CTextureMapperGenerator* CTextureMapperGenerator::GetOrCreate(double factor) {
+CTextureMapperGenerator* CTextureMapperGenerator::GetTextureMapperGenerator(double factor) {
   auto& generators = Generators();
   auto found = generators.find(factor);
+  CTextureMapperGenerator* generator = nullptr;
   if (found != generators.end()) {
-    ++found->second->m_references;
-    return found->second;
+    generator = found->second;
+    // A generator that outlived the table's reference is entered again.
+    if (!generator->m_tableReference) {
+      generator->m_tableReference = true;
+      ++generator->m_references;
+    }
+  } else {
+    generator = new (std::nothrow) CTextureMapperGenerator(factor);
+    if (!generator) return nullptr;
+    generators[factor] = generator;
   }
-  auto* generator = new CTextureMapperGenerator(factor);
-  generators[factor] = generator;
+  ++generator->m_references;
   return generator;
+}
+
+CTextureMapperGenerator* CTextureMapperGenerator::Find(double factor) {
+  auto& generators = Generators();
+  auto found = generators.find(factor);
+  return found == generators.end() ? nullptr : found->second;
+}
+
+void CTextureMapperGenerator::ReleaseAllGenerators() {
+  auto& generators = Generators();
+  for (auto it = generators.begin(); it != generators.end();) {
+    CTextureMapperGenerator* generator = it->second;
+    if (generator->m_tableReference) {
+      generator->m_tableReference = false;
+      --generator->m_references;
+    }
+    if (generator->m_references <= 0) {
+      it = generators.erase(it);
+      delete generator;
+    } else {
+      ++it;
+    }
+  }
 }
 
 CTextureMapperGenerator::~CTextureMapperGenerator() {
   if (m_mapper) {
+    // The mapper gives back its own reference of every plane when it goes; the extra ones
+    // taken for repeated registrations are returned here.
     for (auto& entry : m_planes) {
       for (; entry.second > 1; --entry.second) entry.first->UnRegister(m_mapper);
     }
     m_mapper->Delete();
   }
+  if (m_resample) m_resample->Delete();
+  m_planes.clear();
 }
 
 vtkVolumeMapper* CTextureMapperGenerator::PrepareMapper(vtkImageData* image,
@@ -363,12 +399,15 @@ vtkVolumeMapper* CTextureMapperGenerator::PrepareMapper(vtkImageData* image,
   if (m_factor == 1.0) {
     gpu->SetInputData(image);
   } else {
-    auto resample = vtkSmartPointer<vtkImageResample>::New();
-    resample->SetInputData(image);
-    for (int a = 0; a < 3; ++a) resample->SetAxisMagnificationFactor(a, m_factor);
-    resample->Update();
-    gpu->SetInputData(resample->GetOutput());
+    if (!m_resample) m_resample = vtkImageResample::New();
+    if (!m_resample) return nullptr;
+    m_resample->SetInputData(image);
+    for (int a = 0; a < 3; ++a) m_resample->SetAxisMagnificationFactor(a, m_factor);
+    m_resample->SetInterpolationModeToCubic();
+    m_resample->Update();
+    gpu->SetInputConnection(m_resample->GetOutputPort());
   }
+  m_ready = true;
   return m_mapper;
 }
 
@@ -377,7 +416,21 @@ void CTextureMapperGenerator::Release() {
   auto& generators = Generators();
   auto found = generators.find(m_factor);
   if (found != generators.end() && found->second == this) generators.erase(found);
+  ReleaseClippingPlanes();
   delete this;
+}
+
+void CTextureMapperGenerator::ReleaseClippingPlanes() {
+  while (!m_planes.empty()) {
+    vtkPlane* plane = m_planes.begin()->first;
+    RemoveClippingPlane(plane);
+    if (!m_mapper) m_planes.erase(plane);
+  }
+}
+
+int CTextureMapperGenerator::ClippingPlaneCount(vtkPlane* plane) const {
+  auto found = m_planes.find(plane);
+  return found == m_planes.end() ? 0 : found->second;
 }
 
 void CTextureMapperGenerator::AddClippingPlane(vtkPlane* plane) {

@@ -13,6 +13,7 @@
 class vtkColorTransferFunction;
 class vtkFixedPointVolumeRayCastMapper;
 class vtkImageData;
+class vtkImageResample;
 class vtkPiecewiseFunction;
 class vtkPlane;
 class vtkVolumeMapper;
@@ -126,26 +127,47 @@ void DestroyPipeline3DHelper(std::unique_ptr<CPipeline3DHelper>& helper);
 namespace VtkExtensionsAPI {
 
 // The process-wide generator of GPU volume mappers per resampling factor, shared by the texture
-// strategies; reference counted.
+// strategies. The table holds one reference to each generator and every requester one more;
+// the table's references are dropped by ReleaseAllGenerators when the visualisation manager
+// goes, a requester's by Release, in either order.
 class CTextureMapperGenerator {
  public:
-  static CTextureMapperGenerator* GetOrCreate(double factor);
+  // The generator of `factor`, created and entered in the table when absent; one more
+  // reference for the caller.
+  static CTextureMapperGenerator* GetTextureMapperGenerator(double factor);
+  // Drops the table's reference of every generator; those no longer requested are destroyed.
+  static void ReleaseAllGenerators();
+  // The generator of `factor` in the table, or null; no reference is taken.
+  static CTextureMapperGenerator* Find(double factor);
+
   // The mapper for the image (resampled by the factor when it is not 1), or null for a null
   // image or scalars the GPU caster cannot take. The mapper stays owned by the generator.
   vtkVolumeMapper* PrepareMapper(vtkImageData* image, vtkVolumeProperty* property);
+  vtkVolumeMapper* GetMapper(vtkImageData* image, vtkVolumeProperty* property) {
+    return PrepareMapper(image, property);
+  }
   void Release();
   void AddClippingPlane(vtkPlane* plane);
   void RemoveClippingPlane(vtkPlane* plane);
   vtkVolumeMapper* GetMapper() const { return m_mapper; }
+  vtkImageResample* GetResampleFilter() const { return m_resample; }
+  bool IsReady() const { return m_ready; }
+  double GetFactor() const { return m_factor; }
   int ReferenceCount() const { return m_references; }
+  // Registrations of `plane` (0 when it is not clipping).
+  int ClippingPlaneCount(vtkPlane* plane) const;
 
  private:
   explicit CTextureMapperGenerator(double factor) : m_factor(factor) {}
   ~CTextureMapperGenerator();
+  void ReleaseClippingPlanes();
 
   double m_factor;
   int m_references = 1;
+  bool m_tableReference = true;  // the table's reference is still counted
+  bool m_ready = false;
   vtkVolumeMapper* m_mapper = nullptr;
+  vtkImageResample* m_resample = nullptr;
   std::map<vtkPlane*, int> m_planes;
 };
 

@@ -6,6 +6,8 @@
 #include <vtkColorTransferFunction.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
+#include <vtkImageResample.h>
+#include <vtkImageReslice.h>
 #include <vtkLight.h>
 #include <vtkNew.h>
 #include <vtkPiecewiseFunction.h>
@@ -174,4 +176,80 @@ TEST(VolumeStrategy, GpuStrategyRendersWithOneAndSeveralLights) {
   thin->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
   auto other = CreatePipeline3DHelper(0, true);
   EXPECT_FALSE(other->Build(thin, &model));
+}
+
+// The shared GPU mappers: the table's reference and the requesters' references are dropped in
+// either order; repeated manager shutdowns never take a requester's reference.
+TEST(TextureMapperGenerator, TableAndRequesterReferences) {
+  CTextureMapperGenerator::ReleaseAllGenerators();
+  CTextureMapperGenerator* g = CTextureMapperGenerator::GetTextureMapperGenerator(1.0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->ReferenceCount(), 2);
+  EXPECT_EQ(CTextureMapperGenerator::GetTextureMapperGenerator(1.0), g);
+  EXPECT_EQ(g->ReferenceCount(), 3);
+  g->Release();
+  g->Release();
+  EXPECT_EQ(CTextureMapperGenerator::Find(1.0), g);
+  EXPECT_EQ(g->ReferenceCount(), 1);
+  CTextureMapperGenerator::ReleaseAllGenerators();
+  EXPECT_EQ(CTextureMapperGenerator::Find(1.0), nullptr);
+
+  // Table first, requester last; a second shutdown leaves the requester's reference alone.
+  g = CTextureMapperGenerator::GetTextureMapperGenerator(1.0);
+  CTextureMapperGenerator::ReleaseAllGenerators();
+  CTextureMapperGenerator::ReleaseAllGenerators();
+  ASSERT_EQ(CTextureMapperGenerator::Find(1.0), g);
+  EXPECT_EQ(g->ReferenceCount(), 1);
+  // Asked again, it is the table's once more.
+  EXPECT_EQ(CTextureMapperGenerator::GetTextureMapperGenerator(1.0), g);
+  EXPECT_EQ(g->ReferenceCount(), 3);
+  g->Release();
+  g->Release();
+  CTextureMapperGenerator::ReleaseAllGenerators();
+  EXPECT_EQ(CTextureMapperGenerator::Find(1.0), nullptr);
+}
+
+TEST(TextureMapperGenerator, FactorsResampleAndPlanesCount) {
+  auto volume = Sphere(16);
+  vtkNew<vtkVolumeProperty> property;
+  CTextureMapperGenerator* full = CTextureMapperGenerator::GetTextureMapperGenerator(1.0);
+  CTextureMapperGenerator* half = CTextureMapperGenerator::GetTextureMapperGenerator(0.5);
+  ASSERT_TRUE(full && half);
+  EXPECT_NE(full, half);
+  EXPECT_EQ(full->GetMapper(nullptr, property), nullptr);
+  ASSERT_NE(full->GetMapper(volume, property), nullptr);
+  EXPECT_EQ(full->GetMapper()->GetInput(), volume.GetPointer());
+  EXPECT_EQ(full->GetResampleFilter(), nullptr);
+  ASSERT_NE(half->GetMapper(volume, property), nullptr);
+  EXPECT_TRUE(half->IsReady());
+  vtkImageResample* resample = half->GetResampleFilter();
+  ASSERT_NE(resample, nullptr);
+  for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(resample->GetAxisMagnificationFactor(a), 0.5);
+  EXPECT_EQ(resample->GetInterpolationMode(), VTK_RESLICE_CUBIC);
+  int dims[3];
+  vtkImageData::SafeDownCast(half->GetMapper()->GetInput())->GetDimensions(dims);
+  EXPECT_EQ(dims[0], 8);
+
+  // Twice added, once removed: still clipping; removed again: gone from the mapper. Planes
+  // still registered when the last requester goes are given back.
+  vtkNew<vtkPlane> plane, kept;
+  vtkPlaneCollection* planes = full->GetMapper()->GetClippingPlanes();
+  full->AddClippingPlane(plane);
+  full->AddClippingPlane(plane);
+  full->RemoveClippingPlane(plane);
+  planes = full->GetMapper()->GetClippingPlanes();
+  ASSERT_NE(planes, nullptr);
+  EXPECT_EQ(planes->GetNumberOfItems(), 1);
+  full->RemoveClippingPlane(plane);
+  EXPECT_EQ(planes->GetNumberOfItems(), 0);
+  EXPECT_EQ(plane->GetReferenceCount(), 1);
+  full->AddClippingPlane(kept);
+  full->AddClippingPlane(kept);
+  EXPECT_EQ(full->ClippingPlaneCount(kept), 2);
+  CTextureMapperGenerator::ReleaseAllGenerators();
+  full->Release();
+  half->Release();
+  EXPECT_EQ(kept->GetReferenceCount(), 1);
+  EXPECT_EQ(CTextureMapperGenerator::Find(1.0), nullptr);
+  EXPECT_EQ(CTextureMapperGenerator::Find(0.5), nullptr);
 }

@@ -18,6 +18,7 @@
 #include "visu/core/VisuViews.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/Measure2DViews.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 namespace {
 
@@ -145,6 +146,8 @@ CVisuManager::~CVisuManager() {
   m_splitCount.clear();
   m_splitSpacing.clear();
   m_splitLineCount.clear();
+  // The shared texture mappers go with the last of their 3D views and the manager.
+  VtkExtensionsAPI::CTextureMapperGenerator::ReleaseAllGenerators();
 }
 
 // --- layouts ---------------------------------------------------------------------------------
