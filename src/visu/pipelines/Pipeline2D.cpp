@@ -104,6 +104,7 @@ CPipeline2D::CPipeline2D() = default;
 
 CPipeline2D::~CPipeline2D() {
   EnableCropBox(false);
+  ReleaseSlicingLines();
   if (m_scaleRuler) m_scaleRuler->Delete();
   if (m_pixelInfo) {
     m_pixelInfo->RemoveObservers(m_interactor);
@@ -250,6 +251,10 @@ void CPipeline2D::SetLineColors() {
       if (b) b->GetProperty()->SetColor(0.7 * c[i][0], 0.7 * c[i][1], 0.7 * c[i][2]);
     for (vtkActor2D* b : l.bands)
       if (b) b->GetProperty()->SetColor(c[i]);
+  }
+  for (int j = 0; j < 4; ++j) {
+    for (vtkActor2D* a : {m_slicing[j].lineActor, m_slicing[j].handleActor})
+      if (a) a->GetProperty()->SetColor(c[j < 2 ? 0 : 1]);
   }
 }
 
@@ -482,6 +487,7 @@ void CPipeline2D::PlaceCutLinesThrough(const double* point0, const double* point
     }
   }
   if (m_slabBordersShown) PlaceSlabBorders();
+  ReclipSlicingLines();
   m_needsRender = true;
 }
 
@@ -597,6 +603,7 @@ bool CPipeline2D::Build() {
     SetupCutLines();
     UpdateCurveOverlay();
   }
+  if (m_sliceMakerMode) CreateSlicingLines();
   FitCamera();
   UpdateAnnotationTexts();
   ResetPlanes();

@@ -76,7 +76,10 @@ class CPipeline2D : public CPipelineWnd {
   virtual void ShowSlabBand(int pipelineType, int thickness);
   virtual void PlaceCutLines();
   virtual void SetCutLinesAngle(double angle, bool notify);
-  virtual void SetPrintController(CPrintController* controller) { m_printController = controller; }
+  // Kept in slice-maker layouts only.
+  virtual void SetPrintController(CPrintController* controller) {
+    if (m_sliceMakerMode) m_printController = controller;
+  }
   virtual bool UpdateCurveOverlay() { return true; }
   virtual bool UpdateAnnotationTexts() { return true; }
   virtual bool SetupCutLines();
@@ -122,6 +125,38 @@ class CPipeline2D : public CPipelineWnd {
   const double* GetFlipSigns() const { return m_flip; }
   bool IsBuilt() const { return m_built; }
 
+  // Slicing lines of a slice-maker layout: lines 0 and 1 bound the range across cut line 0
+  // (they run along its direction), lines 2 and 3 the range across cut line 1. Positions are
+  // view points; only the coordinate across the line matters.
+  bool CreateSlicingLines();
+  // Shows (placing them first when they were hidden) or hides the two slicing lines of cut
+  // line `line`.
+  void ShowSlicingLines(int line, bool visible);
+  void SetSlicingLinesVisible(bool visible, int line);
+  bool AreSlicingLinesShown(int line) const {
+    return (line == 0 || line == 1) && m_slicingShown[line];
+  }
+  // Places the two slicing lines of `line` a quarter of the image on either side of the cut
+  // lines' centre and hands the positions to the print controller's slicer.
+  virtual bool InitSlicingLines(int line);
+  // Places every slicing line again at the position the controller's slicer holds.
+  void PlaceSlicingLines(double angle);
+  virtual bool PlaceSlicingLine(int index, double angle);
+  bool PlaceSlicingLineAt(int index, const double* point3, double angle);
+  // The view point of slicing line `index` (as last placed).
+  bool GetSlicingLinePosition(int index, double* point3) const;
+  // Moves slicing line `index` so that its coordinate along view axis `axis` is that of
+  // `point3` / that of image slice `slice` (clamped to the image); the slicer is not told.
+  bool SetSlicingLinePoint(int index, int axis, const double* point3, bool moved, bool render);
+  bool SetSlicingLineSlice(int index, int axis, int slice, bool moved, bool render);
+  // Image slice (index along view axis `axis`) at which slicing line `index` stands.
+  bool GetSlicingLineSlice(int index, int axis, int* slice) const;
+  // The four handle actors, which the slicing callback picks.
+  void GetSlicingLineActors(vtkActor2D* out4[4]) const;
+  // The display end points of slicing line `index`.
+  bool GetSlicingLineEnds(int index, double* p1, double* p2) const;
+  CPrintController* GetPrintController() const { return m_printController; }
+
  protected:
   void ReCentre(double factor);
   void FitCamera();
@@ -163,6 +198,20 @@ class CPipeline2D : public CPipelineWnd {
     bool full = false;
   };
   CutLine m_lines[2];
+  // Re-clips the shown slicing lines at their stored positions (after a camera change).
+  void ReclipSlicingLines();
+  void ReleaseSlicingLines();
+  struct SlicingLine {
+    vtkLineSource* source = nullptr;
+    vtkPolyDataMapper2D* lineMapper = nullptr;
+    vtkPolyDataMapper2D* handleMapper = nullptr;
+    vtkActor2D* handleActor = nullptr;
+    vtkActor2D* lineActor = nullptr;
+    vtkGlyph2D* glyph = nullptr;
+    double position[3] = {0, 0, 0};
+  };
+  SlicingLine m_slicing[4];
+  bool m_slicingShown[2] = {false, false};
   CPrintController* m_printController = nullptr;
   COrientationLetters2D* m_letters = nullptr;
   double m_directions[2][2] = {{0, 1}, {1, 0}};

@@ -278,10 +278,12 @@ int CPipelineBase2D::SetSliceLine(const double* p, const double* q, double step,
   if (!m_input) return 0;
   double origin[3];
   m_input->GetOrigin(origin);
+  // Each end becomes the point of the input's normal line through the origin that lies in the
+  // end's slice: the cross-sections are placed exactly like the view's own slices.
   auto project = [&](const double* x, double* out) {
     double d = 0;
     for (int i = 0; i < 3; ++i) d += (x[i] - origin[i]) * m_normal[i];
-    for (int i = 0; i < 3; ++i) out[i] = x[i] - d * m_normal[i];
+    for (int i = 0; i < 3; ++i) out[i] = origin[i] + d * m_normal[i];
   };
   project(p, m_lineStart);
   project(q, m_lineEnd);

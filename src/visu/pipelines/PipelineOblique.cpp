@@ -442,8 +442,15 @@ vtkImageData* CPipelineOriented::GetThickSlabOutput(int thickness) {
 int CPipelineOriented::SetSliceLine(const double* p, const double* q, double step,
                                     const double* spacingIn, double thickness) {
   if (!m_input) return 0;
-  ProjectOnPlane(p, m_lineStart);
-  ProjectOnPlane(q, m_lineEnd);
+  // Each end becomes the point of the normal through the plane's centre that lies in the end's
+  // slice, so that every cross-section is centred like the view's own.
+  auto project = [&](const double* x, double* out) {
+    double d = 0;
+    for (int i = 0; i < 3; ++i) d += (x[i] - m_origin[i]) * m_normal[i];
+    for (int i = 0; i < 3; ++i) out[i] = m_origin[i] + d * m_normal[i];
+  };
+  project(p, m_lineStart);
+  project(q, m_lineEnd);
   double D[3], dot = 0;
   for (int i = 0; i < 3; ++i) {
     D[i] = m_lineEnd[i] - m_lineStart[i];

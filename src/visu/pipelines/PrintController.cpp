@@ -1,6 +1,15 @@
 #include "visu/pipelines/PrintController.h"
 
+#include <vtkRenderWindowInteractor.h>
+
+#include "processing/FilterProgress.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/interaction/CutPlanesSlicer.h"
+#include "visu/interaction/CutPlanesSlicerCallback2D.h"
+#include "visu/interaction/SlicedImageSeries.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -15,18 +24,64 @@ int CutLineOf(int view, int kind) {
     if (kLines[view][i] == kind) return i;
   return -1;
 }
+
+// Passes progress on to `target` as offset + factor x value.
+class ScaledProgress : public FilterProgress {
+ public:
+  ScaledProgress(FilterProgress* target, double offset, double factor)
+      : m_target(target), m_offset(offset), m_factor(factor) {}
+  void Notify(double* fraction, bool* cancel) override {
+    if (!fraction || !m_target) return;
+    double value = m_offset + m_factor * *fraction;
+    m_target->Notify(&value, cancel);
+  }
+
+ private:
+  FilterProgress* m_target;
+  double m_offset, m_factor;
+};
+
+void Report(FilterProgress* progress, double value) {
+  bool cancel = false;
+  if (progress) progress->Notify(&value, &cancel);
+}
 }  // namespace
 
 std::unique_ptr<CPrintController> CPrintController::New() {
-  return std::unique_ptr<CPrintController>(new CPrintController());
+  std::unique_ptr<CPrintController> controller(new CPrintController());
+  controller->m_callback = CCutPlanesSlicerCallback2D::CreateSlicerCallback(controller.get());
+  controller->m_slicer = CCutPlanesSlicer::Create(controller.get());
+  if (!controller->m_callback || !controller->m_slicer) return nullptr;
+  controller->m_ownMaker = std::make_unique<CSlicedImageSeries>(controller.get());
+  controller->m_maker = controller->m_ownMaker.get();
+  return controller;
+}
+
+CPrintController::~CPrintController() {
+  if (m_callback) {
+    if (m_layout)
+      for (CPipelineWnd* view : m_layout->GetViews())
+        if (dynamic_cast<CPipeline2D*>(view)) m_callback->RemoveObservers(view->GetInteractor());
+    m_callback->Delete();
+  }
+  m_slicer.reset();
 }
 
 bool CPrintController::Bind(CVisuLayout* layout) {
   if (!layout) return false;
   m_layout = layout;
-  for (CPipelineWnd* view : layout->GetViews())
-    if (auto* v2 = dynamic_cast<CPipeline2D*>(view)) v2->SetPrintController(this);
+  for (CPipelineWnd* view : layout->GetViews()) {
+    auto* v2 = dynamic_cast<CPipeline2D*>(view);
+    if (!v2) continue;
+    if (m_callback) m_callback->AddObservers(v2->GetInteractor());
+    v2->SetPrintController(this);
+  }
   return true;
+}
+
+CVisuManager* CPrintController::GetVisuManager() const {
+  IViewManager* views = m_layout ? m_layout->GetVisuManager() : nullptr;
+  return views ? views->GetCoreManager() : nullptr;
 }
 
 bool CPrintController::SetSlicedImagesSpacing(CPipeline2D* view, double spacing) {
@@ -36,7 +91,8 @@ bool CPrintController::SetSlicedImagesSpacing(CPipeline2D* view, double spacing)
   for (CPipelineWnd* other : m_layout->GetViews()) {
     auto* v2 = dynamic_cast<CPipeline2D*>(other);
     if (!v2 || v2 == view) continue;
-    (void)CutLineOf(v2->GetPipelineType(), view->GetPipelineType());
+    const int line = CutLineOf(v2->GetPipelineType(), view->GetPipelineType());
+    if (line >= 0) v2->ShowSlicingLines(line, spacing > 0);
   }
   return true;
 }
@@ -49,14 +105,43 @@ bool CPrintController::SetSlabSpacing(CPipeline2D* view, double value) {
 
 void CPrintController::RefreshOtherViews(CPipeline2D* view) {
   if (!m_layout) return;
-  for (CPipelineWnd* other : m_layout->GetViews())
-    if (other != view && dynamic_cast<CPipeline2D*>(other)) other->Render(true);
+  for (CPipelineWnd* other : m_layout->GetViews()) {
+    auto* v2 = dynamic_cast<CPipeline2D*>(other);
+    if (!v2 || v2 == view) continue;
+    v2->PlaceSlicingLines(0);
+    v2->Render(true);
+  }
 }
 
-bool CPrintController::CreateSlicedImages(CPipeline2D* view, std::vector<vtkImageData*>& out) {
-  if (!view || !m_maker) return false;
+void CPrintController::NotifySlicerChanged(int /*line*/, CPipeline2D* view) {
+  RefreshOtherViews(view);
+}
+
+void CPrintController::SetSlicedImageMaker(ISlicedImageMaker* maker) {
+  m_maker = maker ? maker : m_ownMaker.get();
+}
+
+bool CPrintController::CreateSlicedImages(CPipeline2D* view, std::vector<CVisuImageContainer>& out,
+                                          FilterProgress* progress) {
+  if (!view || !m_maker || !m_slicer) return false;
+  VisuFilterProgress applicationProgress(12);
+  FilterProgress* sink = progress ? progress : &applicationProgress;
+  Report(sink, 0.0);
+  ScaledProgress slicing(sink, 0.0, 0.92);
+  CVisuPositions positions[2];
+  const int type = view->GetPipelineType();
+  const bool ok =
+      (type == PL_PANO || type == PL_PATH)
+          ? m_slicer->GetRangeInt(view, &positions[0].position, &positions[1].position)
+          : m_slicer->GetRange(view, positions[0].point, positions[1].point);
+  if (!ok) return false;
   const Settings s = GetSettings(view);
-  return m_maker->MakeSlicedImages(view, s.spacing, s.slabSpacing, out);
+  if (!m_maker->MakeSlicedImages(view, positions, s.spacing, s.slabSpacing, out, &slicing))
+    return false;
+  const bool equal = m_maker->EqualiseSliceImages(out);
+  Report(sink, 0.98);
+  Report(sink, 1.0);
+  return equal;
 }
 
 CPrintController::Settings CPrintController::GetSettings(CPipeline2D* view) const {

@@ -1,24 +1,56 @@
 // The slice maker of a layout in slice-maker mode: per 2D view the distance between sliced
 // images and the physical slab thickness, the slicing lines shown in the other views, and the
-// series of sliced images made by the cut-plane slicer.
+// series of sliced images made between the slicing lines.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <vtkSmartPointer.h>
+
 class CVisuLayout;
+class CVisuManager;
 class CPipeline2D;
 class CPipelineWnd;
+class CCutPlanesSlicer;
+class CCutPlanesSlicerCallback2D;
+class FilterProgress;
 class vtkImageData;
 
-// What the cut-plane slicer offers the slice maker (the interaction library provides it).
+// One end of a sliced range: an index along a curved view, a world point for a planar one.
+struct CVisuPositions {
+  int position = 0;
+  double point[3] = {0, 0, 0};
+};
+
+// One image of a series: the pixels (one component, the volume's scalar type) and where they
+// lie in the volume.
+struct CVisuImageContainer {
+  vtkSmartPointer<vtkImageData> image;
+  double spacing[2] = {1, 1};
+  int pipelineType = 0;
+  int sliceNumber = 0;
+  std::string objectsXml;  // graphic objects crossing the slice
+  double windowWidth = 0;
+  double windowLevel = 0;
+  double origin[3] = {0, 0, 0};  // world position of the first pixel
+  double xAxis[3] = {1, 0, 0};
+  double yAxis[3] = {0, 1, 0};
+};
+
+// What builds the images of a series (the sliced image series of the interaction code).
 class ISlicedImageMaker {
  public:
   virtual ~ISlicedImageMaker() = default;
-  // Appends the sliced images of `view` between its two slicing lines; false on failure.
-  virtual bool MakeSlicedImages(CPipeline2D* view, double spacing, double slabSpacing,
-                                std::vector<vtkImageData*>& out) = 0;
+  // Appends the images of `view` from positions[0] to positions[1]; false on failure.
+  virtual bool MakeSlicedImages(CPipeline2D* view, const CVisuPositions positions[2],
+                                double spacing, double slabSpacing,
+                                std::vector<CVisuImageContainer>& out,
+                                FilterProgress* progress) = 0;
+  // Brings every image of the list to one size.
+  virtual bool EqualiseSliceImages(std::vector<CVisuImageContainer>& list) = 0;
 };
 
 class CPrintController {
@@ -27,20 +59,33 @@ class CPrintController {
     double spacing = 0;
     double slabSpacing = 0;
   };
+  // Null when the slicer or its callback cannot be made.
   static std::unique_ptr<CPrintController> New();
-  virtual ~CPrintController() = default;
+  virtual ~CPrintController();
 
   bool Bind(CVisuLayout* layout);
   bool SetSlicedImagesSpacing(CPipeline2D* view, double spacing);
   bool SetSlabSpacing(CPipeline2D* view, double value);
+  // Every other 2D view places its slicing lines again and is rendered.
   void RefreshOtherViews(CPipeline2D* view);
-  // The sliced images of `view` (owned by the caller: one reference each).
-  bool CreateSlicedImages(CPipeline2D* view, std::vector<vtkImageData*>& out);
-  void SetSlicedImageMaker(ISlicedImageMaker* maker) { m_maker = maker; }
+  // A slicing line of `view` moved.
+  void NotifySlicerChanged(int line, CPipeline2D* view);
+  // The sliced images of `view` between its range's ends.
+  bool CreateSlicedImages(CPipeline2D* view, std::vector<CVisuImageContainer>& out,
+                          FilterProgress* progress = nullptr);
+  // Replaces the series builder (not owned); null restores the built-in one.
+  void SetSlicedImageMaker(ISlicedImageMaker* maker);
   Settings GetSettings(CPipeline2D* view) const;
+  CCutPlanesSlicer* GetSlicer() const { return m_slicer.get(); }
+  CCutPlanesSlicerCallback2D* GetSlicerCallback() const { return m_callback; }
+  CVisuManager* GetVisuManager() const;
+  CVisuLayout* GetLayout() const { return m_layout; }
 
  private:
   CPrintController() = default;
+  CCutPlanesSlicerCallback2D* m_callback = nullptr;
+  std::unique_ptr<CCutPlanesSlicer> m_slicer;
+  std::unique_ptr<ISlicedImageMaker> m_ownMaker;
   CVisuLayout* m_layout = nullptr;
   ISlicedImageMaker* m_maker = nullptr;
   std::map<CPipeline2D*, Settings> m_settings;

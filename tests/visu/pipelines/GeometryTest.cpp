@@ -175,16 +175,19 @@ TEST(OrthoGeometry, SplitLargerThanAxisAndEnds) {
 TEST(OrthoGeometry, SliceLineCountAndSlab) {
   auto image = pltest::MakeRamp(20, 20, 20);
   auto g = MakeGeometry(image, 2, 1, 1);
-  const double p[3] = {2, 3, 4}, q[3] = {12, 3, 4}, unit[3] = {1, 1, 1};
+  const double p[3] = {2, 3, 4}, q[3] = {12, 5, 14}, unit[3] = {1, 1, 1};
   EXPECT_EQ(g->SetSliceLine(p, q, 0, unit, 0), 1);
-  // The line projected on the axial plane is 10 mm long: cross-sections every 2 mm.
+  // The ends lie 10 mm apart along the axial normal: cross-sections every 2 mm.
   EXPECT_EQ(g->SetSliceLine(p, q, 2, unit, 2), 6);
   EXPECT_EQ(g->SetSliceLine(p, q, 3, unit, 4), 4);
   const double half[3] = {0.5, 0.5, 0.5};
   EXPECT_EQ(g->SetSliceLine(p, q, 2, half, 0), 3);  // 5 mm at half a millimetre per voxel
-  // Step 0: one cross-section, at the projected first point.
+  // Step 0: one cross-section, through the first point.
   EXPECT_EQ(g->SetSliceLine(p, q, 0, unit, 0), 1);
-  EXPECT_TRUE(SameImage(g->GetSliceOutput(0), PlainSlice(image, 2, 0)));
+  EXPECT_TRUE(SameImage(g->GetSliceOutput(0), PlainSlice(image, 2, 4)));
+  // Every cross-section is the view's own slice at that height; ends in either order.
+  EXPECT_EQ(g->SetSliceLine(q, p, 2, unit, 0), 6);
+  EXPECT_TRUE(SameImage(g->GetSliceOutput(1), PlainSlice(image, 2, 12)));
   EXPECT_NE(g->GetSliceAxes(), nullptr);
 }
 

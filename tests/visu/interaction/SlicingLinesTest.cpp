@@ -1,0 +1,371 @@
+// Slicing lines of a slice-maker layout: drawn where the slicer's range lies, dragged by whole
+// slices through the interactor's named events, and the series of images cut between them
+// compared with plain reslices of the volume.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <vtkActor2D.h>
+#include <vtkImageData.h>
+#include <vtkImageReslice.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkUnsignedCharArray.h>
+
+#include "../pipelines/PipelineTestSupport.h"
+#include "processing/FilterProgress.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/interaction/CutPlanesSlicer.h"
+#include "visu/interaction/CutPlanesSlicerCallback2D.h"
+#include "visu/interaction/SlicedImageSeries.h"
+#include "visu/interaction/Transform.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PrintController.h"
+#include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.3333\" sizeY=\"1\"/>"
+    "<View type=\"PL_X\" posX=\"0.3333\" posY=\"0\" sizeX=\"0.3333\" sizeY=\"1\"/>"
+    "<View type=\"PL_Y\" posX=\"0.6666\" posY=\"0\" sizeX=\"0.3334\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+constexpr int kNx = 48, kNy = 40, kNz = 20;
+
+// Voxel (x, y, z) holds x + 48 y + 1920 z: every voxel of the volume is told apart.
+uint16_t VoxelValue(int x, int y, int z) { return uint16_t(x + kNx * y + kNx * kNy * z); }
+
+struct RecordingProgress : FilterProgress {
+  std::vector<double> values;
+  void Notify(double* fraction, bool*) override { values.push_back(*fraction); }
+};
+
+// A 48 x 40 x 20 volume (spacing 0.5, 0.5, 1) in an axial, a sagittal and a coronal view of a
+// slice-maker layout.
+class SlicingLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    volume = CreateVisuVolume();
+    ASSERT_NE(volume, nullptr);
+    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, kNx, kNy, kNz, 2, 16, false));
+    std::vector<uint16_t> slice(kNx * kNy);
+    for (int z = 0; z < kNz; ++z) {
+      for (int y = 0; y < kNy; ++y)
+        for (int x = 0; x < kNx; ++x) slice[size_t(y * kNx + x)] = VoxelValue(x, y, z);
+      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    }
+    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0};
+    const double origin[3] = {0, 0, 0};
+    double slope = 1, intercept = 0, level = 20000, width = 40000;
+    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
+                                      width, "", ""));
+    manager = volume->GetManager();
+    layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", true));
+    layout->SetVisuManager(manager->GetViewManager());
+    ASSERT_TRUE(layout->Update());
+    axial = manager->FindPipeline2D(PL_Z);
+    sagittal = manager->FindPipeline2D(PL_X);
+    coronal = manager->FindPipeline2D(PL_Y);
+    ASSERT_TRUE(axial && sagittal && coronal);
+    for (CPipeline2D* v : {axial, sagittal, coronal}) {
+      v->Render(true);
+      ASSERT_NE(v->UpdateTransform(), nullptr);
+    }
+    controller = layout->GetSliceMaker();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetSlicer(), nullptr);
+  }
+  void TearDown() override {
+    layout.reset();
+    if (volume) ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
+  // World x of a sagittal-range line of a view (from its placed position).
+  double WorldXOfLine(CPipeline2D* view, int line) {
+    double p[3], w[3];
+    EXPECT_TRUE(view->GetSlicingLinePosition(line, p));
+    view->GetViewTransform()->ViewToWorld(p, w);
+    return w[0];
+  }
+  // Pixels of column x (display) whose colour is `rgb` (0..1), over the view's height.
+  int CountColour(CPipeline2D* view, int x, const double rgb[3]) {
+    view->Render(true);
+    pltest::Pixels px = pltest::Grab(view->GetRenderWindow());
+    int count = 0;
+    for (int y = 0; y < px.height; ++y)
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (x + dx < 0 || x + dx >= px.width) continue;
+        const unsigned char* c = px.At(x + dx, y);
+        if (std::abs(c[0] - rgb[0] * 255) < 30 && std::abs(c[1] - rgb[1] * 255) < 30 &&
+            std::abs(c[2] - rgb[2] * 255) < 30) {
+          ++count;
+          break;
+        }
+      }
+    return count;
+  }
+  void Send(CPipeline2D* view, unsigned long event, double x, double y) {
+    vtkRenderWindowInteractor* interactor = view->GetInteractor();
+    interactor->SetEventInformation(int(std::lround(x)), int(std::lround(y)));
+    interactor->InvokeEvent(event);
+  }
+
+  COffscreenViewWindow host{360, 120};
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2D* axial = nullptr;
+  CPipeline2D* sagittal = nullptr;
+  CPipeline2D* coronal = nullptr;
+  CPrintController* controller = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SlicingLinesTest, SpacingShowsTheRangeLinesWhereTheSlicerHoldsThem) {
+  vtkActor2D* actors[4];
+  axial->GetSlicingLineActors(actors);
+  for (vtkActor2D* a : actors) {
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->GetVisibility());
+  }
+  EXPECT_FALSE(controller->SetSlicedImagesSpacing(sagittal, -1));
+  EXPECT_FALSE(axial->AreSlicingLinesShown(0));
+
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(sagittal, 1.0));
+  // The sagittal range shows across cut line 0 in the axial and the coronal views.
+  for (CPipeline2D* v : {axial, coronal}) {
+    EXPECT_TRUE(v->AreSlicingLinesShown(0));
+    EXPECT_FALSE(v->AreSlicingLinesShown(1));
+  }
+  EXPECT_FALSE(sagittal->AreSlicingLinesShown(0) || sagittal->AreSlicingLinesShown(1));
+  // A quarter of the image on either side of the centre slice 23: x slices 12 and 34.
+  double range[6];
+  ASSERT_TRUE(controller->GetSlicer()->GetRange(sagittal, range));
+  EXPECT_DOUBLE_EQ(range[0], 12 * 0.5);
+  EXPECT_DOUBLE_EQ(range[3], 34 * 0.5);
+  controller->RefreshOtherViews(sagittal);
+  EXPECT_DOUBLE_EQ(WorldXOfLine(coronal, 0), 6.0);
+  EXPECT_DOUBLE_EQ(WorldXOfLine(coronal, 1), 17.0);
+
+  // Pixels: dashes of the sagittal plane's colour down the columns of both lines, none there
+  // once hidden.
+  double colours[2][3];
+  manager->GetViewManager()->GetLineColors(axial, colours[0], colours[1]);
+  int columns[2];
+  for (int j = 0; j < 2; ++j) {
+    double p[3], d[3];
+    axial->GetSlicingLinePosition(j, p);
+    axial->WorldToDisplay(p, d);
+    columns[j] = int(std::lround(d[0]));
+    double p1[3], p2[3];
+    ASSERT_TRUE(axial->GetSlicingLineEnds(j, p1, p2));
+    EXPECT_NEAR(p1[0], d[0], 1e-6);  // vertical lines across the whole view
+    EXPECT_NEAR(std::fabs(p1[1] - p2[1]), 119.5, 1e-6);
+  }
+  EXPECT_LT(columns[0], columns[1] - 20);
+  pltest::SavePng(pltest::Grab(axial->GetRenderWindow()), "slicing_lines_axial");
+  for (int x : columns) EXPECT_GT(CountColour(axial, x, colours[0]), 40) << x;
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(sagittal, 0));
+  EXPECT_FALSE(axial->AreSlicingLinesShown(0));
+  for (int x : columns) EXPECT_LT(CountColour(axial, x, colours[0]), 6) << x;
+}
+
+TEST_F(SlicingLinesTest, DraggingMovesTheLineByWholeSlicesAndStopsAtTheEdge) {
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(sagittal, 1.0));
+  CCutPlanesSlicerCallback2D* callback = controller->GetSlicerCallback();
+  ASSERT_NE(callback, nullptr);
+  // The disc at the upper or lower end of line 0.
+  double p1[3], p2[3];
+  ASSERT_TRUE(axial->GetSlicingLineEnds(0, p1, p2));
+  const double x = p1[0], y = p1[1] > 60 ? p1[1] - 3 : p1[1] + 3;
+
+  Send(axial, vtkCommand::MouseMoveEvent, x, y);
+  EXPECT_EQ(callback->GetCursor(), 7);
+  Send(axial, vtkCommand::MouseMoveEvent, 60, 60);
+  EXPECT_EQ(callback->GetCursor(), 0);
+
+  Send(axial, vtkCommand::LeftButtonPressEvent, x, y);
+  ASSERT_TRUE(callback->IsDragging());
+  EXPECT_EQ(callback->GetPickedLine(), 0);
+  int start = 0;
+  ASSERT_TRUE(axial->GetSlicingLineSlice(0, 0, &start));
+  EXPECT_EQ(start, 12);
+
+  // Slices per display pixel along the view's x (0.5 world units a slice; may be negative
+  // when the view is mirrored).
+  auto worldX = [&](double px) {
+    vtkRenderer* r = axial->GetOverlayRenderer();
+    r->SetDisplayPoint(std::lround(px), std::lround(y), 0);
+    r->DisplayToWorld();
+    return r->GetWorldPoint()[0] / r->GetWorldPoint()[3];
+  };
+  const double perPixel = (worldX(x + 1) - worldX(x)) / 0.5;
+  ASSERT_GT(std::fabs(perPixel), 0.05);
+  ASSERT_LT(std::fabs(perPixel), 1.0);
+  // One pixel at a time: nothing moves until a whole slice has gathered, then exactly one.
+  double total = 0;
+  int px = 0;
+  int now = start;
+  while (now == start && px < 20) {
+    ++px;
+    Send(axial, vtkCommand::MouseMoveEvent, x + px, y);
+    total += perPixel;
+    axial->GetSlicingLineSlice(0, 0, &now);
+    if (std::fabs(total) < 1) {
+      EXPECT_EQ(now, start) << px;
+      EXPECT_NEAR(callback->GetAccumulated(), total, 1e-9);
+    }
+  }
+  const int sign = perPixel > 0 ? 1 : -1;
+  EXPECT_EQ(now, start + sign);
+  EXPECT_NEAR(callback->GetAccumulated(), total - sign, 1e-9);
+  // The slicer and the coronal view follow.
+  double record[3];
+  controller->GetSlicer()->GetOrthoSlicer()->GetRecord(0, record);
+  EXPECT_DOUBLE_EQ(record[0], (start + sign) * 0.5);
+  EXPECT_DOUBLE_EQ(WorldXOfLine(coronal, 0), (start + sign) * 0.5);
+
+  // Far past the volume's edge the line stops; coming back a little does not move it.
+  const int edge = sign > 0 ? kNx - 1 : 0;
+  const double far = x + px + 2 * kNx / std::fabs(perPixel);
+  Send(axial, vtkCommand::MouseMoveEvent, far, y);
+  axial->GetSlicingLineSlice(0, 0, &now);
+  EXPECT_EQ(now, edge);
+  Send(axial, vtkCommand::MouseMoveEvent, far - 3, y);
+  axial->GetSlicingLineSlice(0, 0, &now);
+  EXPECT_EQ(now, edge);
+  controller->GetSlicer()->GetOrthoSlicer()->GetRecord(0, record);
+  EXPECT_DOUBLE_EQ(record[0], edge * 0.5);
+
+  Send(axial, vtkCommand::LeftButtonReleaseEvent, far, y);
+  EXPECT_FALSE(callback->IsDragging());
+  EXPECT_EQ(callback->GetPickedLine(), -1);
+  // A press away from every line leaves the other interaction alone.
+  Send(axial, vtkCommand::LeftButtonPressEvent, 60, 60);
+  EXPECT_FALSE(callback->IsDragging());
+  Send(axial, vtkCommand::LeftButtonReleaseEvent, 60, 60);
+}
+
+TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(sagittal, 0.5));
+  CCutPlanesSlicer* slicer = controller->GetSlicer();
+  // From world x 2 to 4 in steps of 0.5: x slices 4 to 8.
+  const double first[3] = {2.0, 3.0, 4.0}, last[3] = {4.0, 3.0, 4.0};
+  ASSERT_TRUE(slicer->GetOrthoSlicer()->SetRecord(0, first));
+  ASSERT_TRUE(slicer->GetOrthoSlicer()->SetRecord(1, last));
+  std::vector<CVisuImageContainer> images;
+  RecordingProgress progress;
+  ASSERT_TRUE(controller->CreateSlicedImages(sagittal, images, &progress));
+  ASSERT_EQ(images.size(), 5u);
+
+  vtkImageData* voxels = volume->GetImage2D();
+  vtkMatrix4x4* axes = sagittal->GetPipelineData()->GetResliceAxes(0);
+  ASSERT_NE(axes, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    const CVisuImageContainer& c = images[size_t(i)];
+    ASSERT_NE(c.image, nullptr);
+    EXPECT_EQ(c.sliceNumber, i);
+    EXPECT_EQ(c.pipelineType, PL_X);
+    EXPECT_DOUBLE_EQ(c.origin[0], (4 + i) * 0.5);
+    // The same slice through one plain reslicer.
+    vtkNew<vtkMatrix4x4> m;
+    m->DeepCopy(axes);
+    m->SetElement(0, 3, (4 + i) * 0.5);
+    vtkNew<vtkImageReslice> reslice;
+    reslice->SetInputData(voxels);
+    reslice->SetResliceAxes(m);
+    reslice->SetOutputDimensionality(2);
+    reslice->SetInterpolationModeToLinear();
+    reslice->Update();
+    vtkImageData* plain = reslice->GetOutput();
+    int d[3], e[3];
+    plain->GetDimensions(d);
+    c.image->GetDimensions(e);
+    ASSERT_EQ(d[0], e[0]) << i;
+    ASSERT_EQ(d[1], e[1]) << i;
+    EXPECT_EQ(std::memcmp(plain->GetScalarPointer(), c.image->GetScalarPointer(),
+                          size_t(d[0]) * d[1] * 2),
+              0)
+        << i;
+    // Every pixel is a voxel of x slice 4 + i.
+    const auto* v = static_cast<const uint16_t*>(c.image->GetScalarPointer());
+    EXPECT_EQ(v[0] % kNx, 4 + i);
+    EXPECT_EQ(v[size_t(e[0]) * e[1] - 1] % kNx, 4 + i);
+  }
+  // Progress: 0, the slices scaled into 0..0.92, 0.98, 1.
+  ASSERT_EQ(progress.values.size(), 8u);
+  EXPECT_DOUBLE_EQ(progress.values[0], 0.0);
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(progress.values[size_t(i) + 1], 0.92 * (i + 1) / 5, 1e-12);
+  EXPECT_DOUBLE_EQ(progress.values[6], 0.98);
+  EXPECT_DOUBLE_EQ(progress.values[7], 1.0);
+}
+
+TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
+  auto make = [](int w, int h, int type, uint16_t fill) {
+    CVisuImageContainer c;
+    c.image = vtkSmartPointer<vtkImageData>::New();
+    c.image->SetDimensions(w, h, 1);
+    c.image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+    auto* p = static_cast<uint16_t*>(c.image->GetScalarPointer());
+    std::fill(p, p + size_t(w) * h, fill);
+    c.pipelineType = type;
+    c.spacing[0] = 0.25;
+    c.spacing[1] = 0.5;
+    c.origin[0] = 10;
+    c.xAxis[0] = 0, c.xAxis[1] = 1, c.xAxis[2] = 0;  // x runs along world y
+    c.yAxis[0] = 0, c.yAxis[1] = 0, c.yAxis[2] = 1;
+    return c;
+  };
+  CSlicedImageSeries series;
+  std::vector<CVisuImageContainer> planar;
+  planar.push_back(make(300, 200, PL_X, 7));
+  planar.push_back(make(320, 240, PL_X, 9));
+  ASSERT_TRUE(series.EqualiseSliceImages(planar));
+  for (const CVisuImageContainer& c : planar) {
+    EXPECT_EQ(c.image->GetDimensions()[0], 320);
+    EXPECT_EQ(c.image->GetDimensions()[1], 240);
+  }
+  const auto* p = static_cast<const uint16_t*>(planar[0].image->GetScalarPointer());
+  EXPECT_EQ(p[20 * 320 + 10], 7);  // content from (10, 20)
+  EXPECT_EQ(p[20 * 320 + 9], 0);
+  EXPECT_EQ(p[19 * 320 + 10], 0);
+  EXPECT_EQ(p[219 * 320 + 309], 7);
+  EXPECT_EQ(p[220 * 320 + 309], 0);
+  EXPECT_DOUBLE_EQ(planar[0].origin[0], 10);
+  EXPECT_DOUBLE_EQ(planar[0].origin[1], -10 * 0.25);
+  EXPECT_DOUBLE_EQ(planar[0].origin[2], -20 * 0.5);
+  EXPECT_DOUBLE_EQ(planar[1].origin[1], 0);
+
+  // Panoramic images keep their origin and sit at the top left.
+  std::vector<CVisuImageContainer> pano;
+  pano.push_back(make(300, 200, PL_PANO, 7));
+  pano.push_back(make(320, 240, PL_PANO, 9));
+  ASSERT_TRUE(series.EqualiseSliceImages(pano));
+  const auto* q = static_cast<const uint16_t*>(pano[0].image->GetScalarPointer());
+  EXPECT_EQ(pano[0].image->GetDimensions()[0], 320);
+  EXPECT_EQ(q[239 * 320 + 0], 7);    // top row, first column
+  EXPECT_EQ(q[40 * 320 + 299], 7);   // lowest row of the content
+  EXPECT_EQ(q[39 * 320 + 0], 0);
+  EXPECT_EQ(q[239 * 320 + 300], 0);
+  EXPECT_DOUBLE_EQ(pano[0].origin[1], 0);
+
+  CVisuImageContainer empty;
+  EXPECT_FALSE(CSlicedImageSeries::PadSliceImage(empty, 10, 10));
+}
