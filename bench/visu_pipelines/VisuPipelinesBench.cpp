@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <vtkImageData.h>
 #include <vtkImageReslice.h>
@@ -14,6 +15,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
 
+#include "visu/interaction/SlicedImageSeries.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/PipelineOblique.h"
@@ -215,6 +217,63 @@ void BM_AxialStepAndRender512(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_AxialStepAndRender512)->Unit(benchmark::kMillisecond);
+
+// A print series of 200 axial slices (60 mm at 0.3 mm) cut by the sliced image series of a
+// 512 x 512 axial view, each copied out and cropped to the view, beside 200 plain reslices of the
+// same slices copied out (needs an X display).
+constexpr int kSeriesSlices = 200;
+
+void BM_PrintSeries200(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display: run under xvfb-run");
+    return;
+  }
+  CStandaloneVisu visu;
+  visu.SetImage(Volume());
+  visu.SetWindowLevel(1500, 300);
+  COffscreenViewWindow host(512, 512);
+  auto layout = CVisuLayout::New(&host);
+  layout->CreateLayout(nullptr,
+                       "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View "
+                       "type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
+                       "</LayoutDescription>",
+                       "", true);
+  layout->SetVisuManager(&visu);
+  layout->Update();
+  auto* view = dynamic_cast<CPipeline2DOrtho*>(layout->GetViews().front());
+  view->Render(true);
+  CSlicedImageSeries series;
+  CVisuPositions ends[2];
+  ends[0].point[2] = 100 * kSpacing;
+  ends[1].point[2] = (100 + kSeriesSlices - 1) * kSpacing + 1e-6;
+  size_t images = 0;
+  for (auto _ : state) {
+    std::vector<CVisuImageContainer> list;
+    series.MakeSlicedImages(view, ends, kSpacing, 0, list, nullptr);
+    images = list.size();
+  }
+  state.counters["images"] = static_cast<double>(images);
+}
+BENCHMARK(BM_PrintSeries200)->Unit(benchmark::kMillisecond);
+
+void BM_PlainReslice200(benchmark::State& state) {
+  vtkNew<vtkImageReslice> r;
+  r->SetInputData(Volume());
+  r->SetInterpolationModeToLinear();
+  r->SetOutputDimensionality(2);
+  r->SetResliceAxesDirectionCosines(kAxial);
+  for (auto _ : state) {
+    std::vector<vtkSmartPointer<vtkImageData>> list;
+    for (int s = 100; s < 100 + kSeriesSlices; ++s) {
+      r->SetResliceAxesOrigin(0, 0, s * kSpacing);
+      r->Update();
+      auto copy = vtkSmartPointer<vtkImageData>::New();
+      copy->DeepCopy(r->GetOutput());
+      list.push_back(copy);
+    }
+  }
+}
+BENCHMARK(BM_PlainReslice200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

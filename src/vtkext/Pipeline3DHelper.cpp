@@ -306,9 +306,10 @@ void CPipeline3DHelper::UpdateTransferFunctions(int kind, const R3D::IModel* mod
 namespace VtkExtensionsAPI {
 namespace {
 
+// Lives until the process ends: generators still requested then are reclaimed with it.
 std::map<double, CTextureMapperGenerator*>& Generators() {
-  static std::map<double, CTextureMapperGenerator*> generators;
-  return generators;
+  static auto* generators = new std::map<double, CTextureMapperGenerator*>();
+  return *generators;
 }
 
 }  // namespace

@@ -47,12 +47,14 @@ void CScaleRuler::PrintSelf(ostream& os, vtkIndent indent) {
 }
 
 void CScaleRuler::SetTickSpacing(double x, double y) {
+  if (x == m_tickSpacing[0] && y == m_tickSpacing[1]) return;
   m_tickSpacing[0] = x;
   m_tickSpacing[1] = y;
   Modified();
 }
 
 void CScaleRuler::SetMargin(int x, int y) {
+  if (x == m_margin[0] && y == m_margin[1]) return;
   m_margin[0] = x;
   m_margin[1] = y;
   Modified();
@@ -60,6 +62,7 @@ void CScaleRuler::SetMargin(int x, int y) {
 
 void CScaleRuler::SetPixelSize(double x, double y) {
   if (x == 0 || y == 0) return;
+  if (m_pixelSizeKnown && x == m_pixelSize[0] && y == m_pixelSize[1]) return;
   m_pixelSize[0] = x;
   m_pixelSize[1] = y;
   m_pixelSizeKnown = true;

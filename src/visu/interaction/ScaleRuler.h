@@ -17,9 +17,18 @@ class CScaleRuler : public vtkActor2D {
   // World units between ticks along x and y.
   void SetTickSpacing(double x, double y);
   const double* GetTickSpacing() const { return m_tickSpacing; }
-  void SetTickLength(int pixels) { m_tickLength = pixels; Modified(); }
+  void SetTickLength(int pixels) {
+    if (pixels == m_tickLength) return;
+    m_tickLength = pixels;
+    Modified();
+  }
   int GetTickLength() const { return m_tickLength; }
-  void SetLongTickPeriod(int period) { m_longTickPeriod = period > 0 ? period : 1; Modified(); }
+  void SetLongTickPeriod(int period) {
+    period = period > 0 ? period : 1;
+    if (period == m_longTickPeriod) return;
+    m_longTickPeriod = period;
+    Modified();
+  }
   int GetLongTickPeriod() const { return m_longTickPeriod; }
   void SetMargin(int x, int y);
   const int* GetMargin() const { return m_margin; }
@@ -31,7 +40,11 @@ class CScaleRuler : public vtkActor2D {
   bool IsPixelSizeKnown() const { return m_pixelSizeKnown; }
   // Takes the pixel size from the parallel camera of the renderer it is drawn in, so the ticks
   // follow the zoom.
-  void SetFollowCamera(bool on) { m_followCamera = on; Modified(); }
+  void SetFollowCamera(bool on) {
+    if (on == m_followCamera) return;
+    m_followCamera = on;
+    Modified();
+  }
   const double* GetPixelSize() const { return m_pixelSize; }
 
   int RenderOverlay(vtkViewport* viewport) override;
