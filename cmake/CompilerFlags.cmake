@@ -1,9 +1,8 @@
 # Compiler and linker settings shared by every target.
 
-# Cheaper cold builds of the tests. Off by default for now: switching either on changes the flags
-# of every test source (and of the toolkit-heavy libraries), so every build folder rebuilds them.
+# Cheaper cold builds of the tests.
 option(ZD_PRECOMPILE_HEADERS "Precompile the toolkit and test-framework headers" OFF)
-option(ZD_TESTS_O1 "Compile the test sources at -O1 (the libraries keep their optimisation)" OFF)
+option(ZD_TESTS_O1 "Compile the test sources at -O1 (the libraries keep their optimisation)" ON)
 
 find_program(ZD_CCACHE ccache)
 if(ZD_CCACHE)

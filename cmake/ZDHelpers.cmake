@@ -67,10 +67,15 @@ function(zd_add_test lib)
   add_executable(${exe} ${_srcs})
   target_link_libraries(${exe} PRIVATE zd::${lib} ${ARG_DEPS} zd::testsupport GTest::gtest_main
                         GTest::gmock)
-  # Test sources are mostly glue around the libraries' code, which keeps its own optimisation:
-  # -O1 compiles them about a third faster than -O2, sanitizers included.
+  # Test sources are mostly glue around the libraries' code, which keeps its own optimisation and
+  # every sanitizer check. At -O1, and without the undefined-behaviour checks of pointer kinds that
+  # cost most to compile (vptr, alignment, null, object size: AddressSanitizer still reports bad
+  # accesses), they compile about 2.5 times faster.
   if(ZD_TESTS_O1)
     target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  endif()
+  if(ZD_SANITIZE)
+    target_compile_options(${exe} PRIVATE -fno-sanitize=vptr,alignment,null,object-size)
   endif()
   if(ZD_PRECOMPILE_HEADERS)
     set(_pch <gtest/gtest.h> ${ZD_PCH_STD})

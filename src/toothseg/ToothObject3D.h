@@ -1,7 +1,6 @@
 #pragma once
-// The Object3D document of the tooth segmentation's results: a 4 x 4 "matrix" and the
-// toolkit's XML PolyData text in a "data3D" element, data type "vtk". Written with 32-bit block
-// headers and ids so that older readers still read them.
+// The tooth segmentation's results as Object3D documents (processing/surface/Object3DDocument.h):
+// a 4 x 4 "matrix" and the toolkit's XML PolyData text in a "data3D" element, data type "vtk".
 
 #include <string>
 

@@ -200,18 +200,29 @@ bool Query::NextRow() {
       return true;
     case SQLITE_DONE:
       return false;
+    default:
+      ReportFailure(result);
+      return false;
+  }
+}
+
+void Query::ReportFailure(int result) {
+  switch (result) {
     case SQLITE_ERROR:
       m_database->error(*this, "%s", sqlite3_errmsg(m_connection->db));
-      return false;
+      break;
     case SQLITE_BUSY:
       m_database->error(*this, "execute: database busy");
-      return false;
+      break;
+    case SQLITE_NOMEM:
+      m_database->error(*this, "execute: memory failed");
+      break;
     case SQLITE_MISUSE:
       m_database->error(*this, "execute: database misuse");
-      return false;
+      break;
     default:
       m_database->error(*this, "execute: unknown result code");
-      return false;
+      break;
   }
 }
 
@@ -228,23 +239,13 @@ void Query::ReleaseResult() {
 
 bool Query::ChangeKey(const std::string& key) {
   if (m_connection == nullptr) return false;
-  switch (sqlite3_rekey(m_connection->db, key.data(), static_cast<int>(key.size()))) {
-    case SQLITE_OK:
-      m_database->SetKey(key);
-      return true;
-    case SQLITE_BUSY:
-      m_database->error(*this, "execute: database busy");
-      return false;
-    case SQLITE_NOMEM:
-      m_database->error(*this, "execute: memory failed");
-      return false;
-    case SQLITE_MISUSE:
-      m_database->error(*this, "execute: database misuse");
-      return false;
-    default:
-      m_database->error(*this, "execute: unknown result code");
-      return false;
+  const int result = sqlite3_rekey(m_connection->db, key.data(), static_cast<int>(key.size()));
+  if (result != SQLITE_OK) {
+    ReportFailure(result);
+    return false;
   }
+  m_database->SetKey(key);
+  return true;
 }
 
 int Query::ColumnIndex(const std::string& column) {

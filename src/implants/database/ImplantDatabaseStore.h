@@ -105,6 +105,8 @@ class Query {
  private:
   friend class Database;
   void Detach();
+  // Reports a failed step or key change with the text its result code stands for.
+  void ReportFailure(int result);
   // The zero-based column to read, or -1 (reported for an unknown name).
   int ColumnIndex(const std::string& column);
   bool Readable(int index) const;

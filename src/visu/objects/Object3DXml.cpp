@@ -3,11 +3,9 @@
 #include <tinyxml.h>
 #include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
-#include <vtkSmartPointer.h>
-#include <vtkTransform.h>
-#include <vtkTransformPolyDataFilter.h>
 
 #include "presets/PresetXml.h"
+#include "processing/surface/Object3DDocument.h"
 #include "visu/objects/vtkXmlObject3DReader.h"
 #include "visu/objects/vtkXmlObject3DWriter.h"
 
@@ -49,78 +47,18 @@ bool WriteDocumentToString(const TiXmlDocument& document, std::string& text) {
 }
 
 std::string WriteObject3DXml(const double matrix[16], int typeIndex, const std::string& dataText) {
-  TiXmlDocument document;
-  document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-  auto* root = new TiXmlElement("object3D");
-  document.LinkEndChild(root);
-  auto* comment = new TiXmlComment();
-  comment->SetValue(" matrix projection ");
-  root->LinkEndChild(comment);
-  auto* matrixElement = new TiXmlElement("matrix");
-  root->LinkEndChild(matrixElement);
-  for (int i = 0; i < 16; ++i) {
-    auto* cell = new TiXmlElement("cell");
-    R3D::SetDoubleAttribute(cell, "v", matrix[i]);
-    matrixElement->LinkEndChild(cell);
-  }
-  auto* data = new TiXmlElement("data");
-  data->SetAttribute("type", Object3DDataTypeText(typeIndex));
-  root->LinkEndChild(data);
-  auto* comment2 = new TiXmlComment();
-  comment2->SetValue(" 3D Data file ");
-  root->LinkEndChild(comment2);
-  auto* data3D = new TiXmlElement("data3D");
-  auto* cdata = new TiXmlText(dataText);
-  cdata->SetCDATA(true);
-  data3D->LinkEndChild(cdata);
-  root->LinkEndChild(data3D);
-  std::string text;
-  WriteDocumentToString(document, text);
-  return text;
+  return object3d::WriteDocument(matrix, Object3DDataTypeText(typeIndex), dataText);
 }
-
-namespace {
-bool ParseDocument(const std::string& text, TiXmlDocument& document) {
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  return !document.Error();
-}
-}  // namespace
 
 bool ReadObject3DData(const std::string& text, std::string& dataText) {
-  TiXmlDocument document;
-  if (!ParseDocument(text, document)) return false;
-  const TiXmlElement* root = document.FirstChildElement();
-  if (root == nullptr) return false;
-  const TiXmlElement* data3D = root->FirstChildElement("data3D");
-  if (data3D == nullptr) return false;
-  const TiXmlNode* child = data3D->FirstChild();
-  if (child == nullptr || child->ToText() == nullptr) return false;
-  dataText = child->ValueStr();
-  return true;
+  return object3d::ReadData(text, dataText);
 }
 
 bool ReadObject3DMatrix(const std::string& text, double values[16]) {
-  TiXmlDocument document;
-  if (!ParseDocument(text, document)) return false;
-  const TiXmlElement* root = document.FirstChildElement();
-  const TiXmlElement* matrix = root ? root->FirstChildElement("matrix") : nullptr;
-  int i = 0;
-  for (const TiXmlElement* cell = matrix ? matrix->FirstChildElement() : nullptr;
-       cell != nullptr && i < 16; cell = cell->NextSiblingElement(), ++i) {
-    if (cell->ValueStr() != "cell") continue;
-    values[i] = R3D::GetDoubleAttribute(cell, "v", values[i]);
-  }
-  return true;
+  return object3d::ReadMatrix(text, values);
 }
 
-std::string PolyDataToXmlText(vtkPolyData* surface) {
-  std::string text;
-  if (surface == nullptr) return text;
-  vtkSmartPointer<vtkXmlObject3DWriter> writer = vtkSmartPointer<vtkXmlObject3DWriter>::New();
-  writer->SetInputData(surface);
-  vtkXmlObject3DWriter::WriteToString(writer, text);
-  return text;
-}
+std::string PolyDataToXmlText(vtkPolyData* surface) { return object3d::PolyDataToXmlText(surface); }
 
 bool WriteObject3DFromPolyData(std::string& text, const double matrix[16], vtkPolyData* surface) {
   text.clear();
@@ -131,17 +69,7 @@ bool WriteObject3DFromPolyData(std::string& text, const double matrix[16], vtkPo
 }
 
 vtkPolyData* PolyDataFromXmlText(const std::string& dataText) {
-  // Anything that is not a toolkit XML file is refused here rather than by the toolkit's parser.
-  if (dataText.find("<VTKFile") == std::string::npos) return nullptr;
-  vtkSmartPointer<vtkXmlObject3DReader> reader = vtkSmartPointer<vtkXmlObject3DReader>::New();
-  if (!vtkXmlObject3DReader::ReadFromString(reader, dataText)) return nullptr;
-  reader->Update();
-  vtkPolyData* output = reader->GetOutput();
-  if (output == nullptr || output->GetNumberOfPoints() == 0 || reader->GetErrorCode() != 0)
-    return nullptr;
-  auto* result = vtkPolyData::New();
-  result->ShallowCopy(output);
-  return result;
+  return object3d::PolyDataFromXmlText(dataText);
 }
 
 bool ReadObject3D(const std::string& text, double matrix[16], vtkPolyData** surface) {
@@ -161,17 +89,7 @@ bool ReadObject3DScaled(const std::string& text, vtkPolyData** surface) {
   double matrix[16] = {0.0};
   vtkPolyData* read = nullptr;
   if (!ReadObject3D(text, matrix, &read)) return false;
-  vtkSmartPointer<vtkTransform> transform = vtkSmartPointer<vtkTransform>::New();
-  if (matrix[0] != 1.0 || matrix[5] != 1.0 || matrix[10] != 1.0)
-    transform->Scale(matrix[0], matrix[5], matrix[10]);
-  vtkSmartPointer<vtkTransformPolyDataFilter> filter =
-      vtkSmartPointer<vtkTransformPolyDataFilter>::New();
-  filter->SetTransform(transform);
-  filter->SetInputData(read);
-  filter->Update();
-  auto* result = vtkPolyData::New();
-  result->ShallowCopy(filter->GetOutput());
+  *surface = object3d::ScaleByDiagonal(read, matrix);
   read->Delete();
-  *surface = result;
   return true;
 }

@@ -7,6 +7,16 @@
 
 namespace ZenaraDental {
 
+// Releases one toolkit reference of every value (the keys of the reverse map) and empties both
+// maps.
+template <class Forward, class Reverse>
+void ReleaseValuesAndClear(Forward& forward, Reverse& reverse) {
+  for (auto& entry : reverse)
+    if (entry.first) entry.first->Delete();
+  forward.clear();
+  reverse.clear();
+}
+
 // Every value belongs to exactly one key; a key may have many values.
 template <class K, class V>
 class onetonmap {
@@ -49,12 +59,7 @@ class onetonmap {
     return true;
   }
   // Releases one toolkit reference of every value.
-  void ReleaseAndClear() {
-    for (auto& entry : reverse)
-      if (entry.first) entry.first->Delete();
-    forward.clear();
-    reverse.clear();
-  }
+  void ReleaseAndClear() { ReleaseValuesAndClear(forward, reverse); }
   std::multimap<K, V> forward;
   std::map<V, K> reverse;
 };
@@ -90,12 +95,7 @@ class bimap {
     forward.erase(it);
     return removed == 1;
   }
-  void ReleaseAndClear() {
-    for (auto& entry : reverse)
-      if (entry.first) entry.first->Delete();
-    forward.clear();
-    reverse.clear();
-  }
+  void ReleaseAndClear() { ReleaseValuesAndClear(forward, reverse); }
   std::map<K, V> forward;
   std::map<V, K> reverse;
 };

@@ -1,0 +1,146 @@
+#include "processing/surface/Object3DDocument.h"
+
+#include <tinyxml.h>
+#include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
+#include <vtkXMLPolyDataReader.h>
+#include <vtkXMLPolyDataWriter.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace object3d {
+
+namespace {
+
+std::string FormatNumber(double value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+// The whole text as a number; a decimal comma, as older files of some locales have, is read too.
+bool ParseNumber(const char* text, double& value) {
+  if (text == nullptr) return false;
+  std::string number(text);
+  const auto parse = [&value](const std::string& s) {
+    double read = 0.0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), read);
+    if (ec != std::errc() || end != s.data() + s.size()) return false;
+    value = read;
+    return true;
+  };
+  if (parse(number)) return true;
+  std::replace(number.begin(), number.end(), ',', '.');
+  return parse(number);
+}
+
+const TiXmlElement* ParseRoot(const std::string& text, TiXmlDocument& document) {
+  if (text.empty()) return nullptr;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  return document.Error() ? nullptr : document.FirstChildElement();
+}
+
+}  // namespace
+
+std::string PolyDataToXmlText(vtkPolyData* surface) {
+  if (surface == nullptr) return {};
+  vtkNew<vtkXMLPolyDataWriter> writer;
+  writer->SetInputData(surface);
+  writer->SetHeaderTypeToUInt32();
+  writer->WriteToOutputStringOn();
+  if (writer->Write() == 0) return {};
+  return writer->GetOutputString();
+}
+
+vtkPolyData* PolyDataFromXmlText(const std::string& text) {
+  // Anything that is not a toolkit XML file is refused here rather than by the toolkit's parser.
+  if (text.find("<VTKFile") == std::string::npos) return nullptr;
+  vtkNew<vtkXMLPolyDataReader> reader;
+  reader->ReadFromInputStringOn();
+  reader->SetInputString(text);
+  reader->Update();
+  vtkPolyData* output = reader->GetOutput();
+  if (reader->GetErrorCode() != 0 || output == nullptr || output->GetNumberOfPoints() == 0)
+    return nullptr;
+  auto* result = vtkPolyData::New();
+  result->ShallowCopy(output);
+  return result;
+}
+
+std::string WriteDocument(const double matrix[16], const std::string& dataType,
+                          const std::string& dataText) {
+  TiXmlDocument document;
+  document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+  auto* root = new TiXmlElement("object3D");
+  document.LinkEndChild(root);
+  auto* comment = new TiXmlComment();
+  comment->SetValue(" matrix projection ");
+  root->LinkEndChild(comment);
+  auto* matrixElement = new TiXmlElement("matrix");
+  root->LinkEndChild(matrixElement);
+  for (int i = 0; i < 16; ++i) {
+    auto* cell = new TiXmlElement("cell");
+    cell->SetAttribute("v", FormatNumber(matrix[i]));
+    matrixElement->LinkEndChild(cell);
+  }
+  auto* data = new TiXmlElement("data");
+  data->SetAttribute("type", dataType);
+  root->LinkEndChild(data);
+  auto* comment2 = new TiXmlComment();
+  comment2->SetValue(" 3D Data file ");
+  root->LinkEndChild(comment2);
+  auto* data3D = new TiXmlElement("data3D");
+  auto* cdata = new TiXmlText(dataText);
+  cdata->SetCDATA(true);
+  data3D->LinkEndChild(cdata);
+  root->LinkEndChild(data3D);
+  TiXmlPrinter printer;
+  printer.SetStreamPrinting();
+  document.Accept(&printer);
+  return printer.Str();
+}
+
+bool ReadData(const std::string& text, std::string& dataText) {
+  TiXmlDocument document;
+  const TiXmlElement* root = ParseRoot(text, document);
+  const TiXmlElement* data3D = root != nullptr ? root->FirstChildElement("data3D") : nullptr;
+  const TiXmlNode* child = data3D != nullptr ? data3D->FirstChild() : nullptr;
+  if (child == nullptr || child->ToText() == nullptr) return false;
+  dataText = child->ValueStr();
+  return true;
+}
+
+bool ReadMatrix(const std::string& text, double values[16]) {
+  TiXmlDocument document;
+  const TiXmlElement* root = ParseRoot(text, document);
+  if (root == nullptr) return false;
+  const TiXmlElement* matrix = root->FirstChildElement("matrix");
+  int i = 0;
+  for (const TiXmlElement* cell = matrix != nullptr ? matrix->FirstChildElement("cell") : nullptr;
+       cell != nullptr && i < 16; cell = cell->NextSiblingElement("cell"), ++i)
+    ParseNumber(cell->Attribute("v"), values[i]);
+  return true;
+}
+
+vtkPolyData* ScaleByDiagonal(vtkPolyData* surface, const double matrix[16]) {
+  if (surface == nullptr) return nullptr;
+  auto* result = vtkPolyData::New();
+  if (matrix[0] == 1.0 && matrix[5] == 1.0 && matrix[10] == 1.0) {
+    result->DeepCopy(surface);
+    return result;
+  }
+  vtkNew<vtkTransform> transform;
+  transform->Scale(matrix[0], matrix[5], matrix[10]);
+  vtkNew<vtkTransformPolyDataFilter> filter;
+  filter->SetTransform(transform);
+  filter->SetInputData(surface);
+  filter->Update();
+  result->ShallowCopy(filter->GetOutput());
+  return result;
+}
+
+}  // namespace object3d
