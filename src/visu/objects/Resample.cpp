@@ -18,6 +18,8 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/MarkerGlyphs.h"
+#include "visu/interaction/SegmentWidget.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/pipelines/PipelineCurved.h"
@@ -104,31 +106,17 @@ bool CResample::Init() {
   m_spline->SetColor(m_color);
   m_spline->SetChordLengthMode(true);
 
-  // The cross-section segment: its line and an unfilled triangle at each end.
-  m_segmentLine = vtkLineSource::New();
-  m_segmentLineItem = NewItem(this, kItemAxis, 0, path);
-  m_segmentArrowsItem = NewItem(this, kItemHandle, 0, path);
-  vtkPolyData* triangle = NewGlyph(VTK_TRIANGLE_GLYPH, false);
-  m_segmentGlyphs = vtkGlyph3D::New();
-  if (!m_segmentLine || !m_segmentLineItem || !m_segmentArrowsItem || !triangle ||
-      !m_segmentGlyphs) {
-    if (triangle) triangle->Delete();
-    return false;
-  }
-  m_segmentLine->Update();
-  m_segmentLineItem->SetPolyData(m_segmentLine->GetOutput());
-  m_segmentGlyphs->SetSourceData(triangle);
-  triangle->Delete();
-  m_segmentGlyphs->SetInputConnection(m_segmentLine->GetOutputPort());
-  m_segmentGlyphs->SetScaleModeToDataScalingOff();
-  m_segmentGlyphs->SetScaleFactor(m_handleSize);
-  m_segmentGlyphs->Update();
-  m_segmentArrowsItem->SetPolyData(m_segmentGlyphs->GetOutput());
+  // The cross-section segment: its line and an arrow head at each end, turned along it.
+  m_segment = CSegmentWidget::New(kMarkerTriangleDown);
+  if (!m_segment) return false;
+  m_segment->SetParent(this);
+  m_segment->SetColor(path);
+  m_segment->SetGlyphScale(m_handleSize);
   m_segmentLineMapper = NewLineMapper();
   m_segmentGlyphMapper = NewLineMapper();
   if (!m_segmentLineMapper || !m_segmentGlyphMapper) return false;
-  m_segmentLineMapper->SetInputConnection(m_segmentLine->GetOutputPort());
-  m_segmentGlyphMapper->SetInputConnection(m_segmentGlyphs->GetOutputPort());
+  m_segmentLineMapper->SetInputConnection(m_segment->GetLineOutputPort());
+  m_segmentGlyphMapper->SetInputConnection(m_segment->GetGlyphOutputPort());
 
   for (int i = 0; i < 2; ++i) {
     m_limitSources[i] = vtkLineSource::New();
@@ -174,10 +162,8 @@ CResample::~CResample() {
   DetachFromManager();
   delete m_spline;
   m_spline = nullptr;
-  delete m_segmentLineItem;
-  delete m_segmentArrowsItem;
-  ReleaseTyped(m_segmentLine);
-  ReleaseTyped(m_segmentGlyphs);
+  delete m_segment;
+  m_segment = nullptr;
   ReleaseTyped(m_segmentLineMapper);
   ReleaseTyped(m_segmentGlyphMapper);
   for (int i = 0; i < 2; ++i) {
@@ -203,13 +189,21 @@ std::unique_ptr<CGraphicItem*[]> CResample::GetItems() {
   std::unique_ptr<CGraphicItem*[]> items(new CGraphicItem*[static_cast<size_t>(n) + 6]);
   int k = 0;
   for (int i = 0; i < n; ++i) items[k++] = own[i];
-  items[k++] = m_segmentLineItem;
-  items[k++] = m_segmentArrowsItem;
+  items[k++] = GetSegmentLineItem();
+  items[k++] = GetSegmentArrowsItem();
   items[k++] = m_limitItems[0];
   items[k++] = m_limitItems[1];
   items[k++] = m_offsetCurveItem;
   items[k] = nullptr;
   return items;
+}
+
+CGraphicItem* CResample::GetSegmentLineItem() const {
+  return m_segment ? m_segment->GetLineItem() : nullptr;
+}
+
+CGraphicItem* CResample::GetSegmentArrowsItem() const {
+  return m_segment ? m_segment->GetGlyphItem() : nullptr;
 }
 
 int CResample::GetItemCount() { return m_spline ? m_spline->GetItemCount() + 5 : 0; }
@@ -527,11 +521,9 @@ void CResample::SetSegment(const double p0[3], const double p1[3]) {
     m_segmentPoints[0][i] = p0[i];
     m_segmentPoints[1][i] = p1[i];
   }
-  if (m_segmentLine) {
-    m_segmentLine->SetPoint1(p0[0], p0[1], p0[2]);
-    m_segmentLine->SetPoint2(p1[0], p1[1], p1[2]);
-    m_segmentLine->Update();
-    m_segmentGlyphs->Update();
+  if (m_segment) {
+    m_segment->SetEndPoint(0, p0);
+    m_segment->SetEndPoint(1, p1);
   }
 }
 
@@ -544,10 +536,7 @@ void CResample::SetLimitLine(int i, const double p0[3], const double p1[3]) {
 void CResample::SetHandleSize(double size) {
   if (!(size > 0)) return;
   m_handleSize = size;
-  if (m_segmentGlyphs) {
-    m_segmentGlyphs->SetScaleFactor(size);
-    m_segmentGlyphs->Update();
-  }
+  if (m_segment) m_segment->SetGlyphScale(size);
 }
 
 namespace {

@@ -12,10 +12,10 @@ class CCutPlanes;
 class CPipelinePano;
 class CPipelinePath;
 class CResampleObjectContainer;
+class CSegmentWidget;
 class CSpline;
 class CVisuManager;
 class vtkDoubleArray;
-class vtkGlyph3D;
 class vtkLineSource;
 class vtkPoints;
 class vtkPolyData;
@@ -68,8 +68,9 @@ class CResample : public CGraphicObject {
   bool GetControlPoints(CVisuPointList& list) const;
 
   CSpline* GetSpline() const { return m_spline; }
-  CGraphicItem* GetSegmentLineItem() const { return m_segmentLineItem; }
-  CGraphicItem* GetSegmentArrowsItem() const { return m_segmentArrowsItem; }
+  CGraphicItem* GetSegmentLineItem() const;
+  CGraphicItem* GetSegmentArrowsItem() const;
+  CSegmentWidget* GetSegmentWidget() const { return m_segment; }
   CGraphicItem* GetLimitLineItem(int i) const { return i == 0 || i == 1 ? m_limitItems[i] : nullptr; }
   vtkPolyDataMapper* GetLimitLineMapper(int i) const {
     return i == 0 || i == 1 ? m_limitMappers[i] : nullptr;
@@ -121,13 +122,10 @@ class CResample : public CGraphicObject {
   CCutPlanes* m_cutPlanes = nullptr;
   vtkPoints* m_worldCurve = nullptr;
 
-  // The cross-section segment: a line and an arrow at each end.
+  // The cross-section segment: a line and an arrow head at each end.
   double m_segmentPoints[2][3] = {{0, 0, 0}, {0, 0, 0}};
   double m_handleSize = 1.0;
-  CGraphicItem* m_segmentLineItem = nullptr;
-  CGraphicItem* m_segmentArrowsItem = nullptr;
-  vtkLineSource* m_segmentLine = nullptr;
-  vtkGlyph3D* m_segmentGlyphs = nullptr;
+  CSegmentWidget* m_segment = nullptr;
   vtkPolyDataMapper* m_segmentLineMapper = nullptr;
   vtkPolyDataMapper* m_segmentGlyphMapper = nullptr;
 
