@@ -18,6 +18,7 @@
 #include "visu/core/VisuViews.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/Measure2DViews.h"
+#include "visu/interaction/VisuCallbacks.h"
 #include "vtkext/Pipeline3DHelper.h"
 
 namespace {
@@ -123,11 +124,14 @@ bool CVisuManager::Initialize() {
   RegisterMeasure2DKinds();
   m_cutPlanes = CCutPlanes::Create(this);
   if (!m_cutPlanes) return false;
-  return true;
+  m_callbacks = std::make_unique<CVisuCallbacks>(this);
+  return m_callbacks->Valid();
 }
 
 CVisuManager::~CVisuManager() {
   *m_alive = nullptr;
+  // Off the views first: an interactor that outlives the manager must not reach it.
+  m_callbacks.reset();
   while (!m_layouts.empty()) {
     const size_t before = m_layouts.size();
     RemoveLayout(m_layouts.front());
@@ -349,6 +353,7 @@ bool CVisuManager::SetMode(int row) {
 bool CVisuManager::SetAction(int action) {
   if (GetCreationInProgress()) return false;
   m_currentAction = action;
+  if (m_callbacks) m_callbacks->SetAction(action);
   return true;
 }
 

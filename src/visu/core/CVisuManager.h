@@ -22,6 +22,7 @@ class CropBoxData;
 class IViewManager;
 class CCutPlanes;
 class CGraphicObjectsLists;
+class CVisuCallbacks;
 class vtkImageData;
 namespace R3D {
 class ModelManager;
@@ -151,6 +152,8 @@ class CVisuManager : public R3D::IModelObserver {
   CContextVolume* GetContext() const { return m_context.get(); }
   CCutPlanes* GetCutPlanes() const { return m_cutPlanes.get(); }
   CGraphicObjectsLists* GetGraphicObjectsLists() const { return m_lists; }
+  // The interaction callbacks attached to the views.
+  CVisuCallbacks* GetCallbacks() const { return m_callbacks.get(); }
 
  protected:
   explicit CVisuManager(CVisuVolume* volume);
@@ -184,4 +187,5 @@ class CVisuManager : public R3D::IModelObserver {
   // Lets a delayed refresh posted to the GUI thread find out that the manager is gone.
   std::shared_ptr<CVisuManager*> m_alive;
   std::unique_ptr<ViewManager, ViewManagerDeleter> m_viewManager;
+  std::unique_ptr<CVisuCallbacks> m_callbacks;
 };

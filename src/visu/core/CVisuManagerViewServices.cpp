@@ -8,6 +8,7 @@
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -60,6 +61,12 @@ class CVisuManager::ViewManager : public IViewManager {
   }
   void SetSlabThickness(int type, int thickness) override {
     m_manager->SetSlabThickness(type, thickness);
+  }
+  // The selection is on every 2D view from the start, whatever the layout shows.
+  void AttachLayoutViews(CVisuLayout* layout) override { UpdateLayoutCallbacks(layout, 0); }
+  void UpdateLayoutCallbacks(CVisuLayout* layout, int family) override {
+    if (CVisuCallbacks* callbacks = m_manager->GetCallbacks())
+      callbacks->UpdateLayout(layout, family);
   }
   void AddGraphicObjectsToLayout(CVisuLayout* layout, int family) override {
     ::AddGraphicObjectsToLayout(m_manager, layout, family, false);

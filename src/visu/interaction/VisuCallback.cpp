@@ -2,6 +2,10 @@
 
 #include <vtkRenderWindowInteractor.h>
 
+#include <exception>
+
+#include "image/ZDDebuggerString.h"
+
 #include "visu/interaction/InteractorStyle2D.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/View3DParts.h"
@@ -82,7 +86,18 @@ bool CVisuCallback::HandlesEvent(unsigned long eventId) const {
 void CVisuCallback::Execute(vtkObject* caller, unsigned long eventId, void* callData) {
   m_caller = caller;
   if (!HandlesEvent(eventId)) return;
-  HandleEvent(eventId, callData);
+  // An exception must not unwind through the toolkit's event dispatch: it would leave the
+  // interactor and the other observers half way through the event.
+  try {
+    HandleEvent(eventId, callData);
+  } catch (const std::exception& e) {
+    ZDDebuggerString(__FILE__, __LINE__, "VisuCallback")("event %lu failed: %s", eventId,
+                                                          e.what());
+    OnEventFailed();
+  } catch (...) {
+    ZDDebuggerString(__FILE__, __LINE__, "VisuCallback")("event %lu failed", eventId);
+    OnEventFailed();
+  }
 }
 
 void CVisuCallback::AddObservers(vtkObject* subject) {

@@ -6,8 +6,10 @@
 
 #include <vtkCommand.h>
 
+class CGraphicItem;
 class CVisuManager;
 class CPipelineWnd;
+class vtkProp;
 class vtkObject;
 class vtkRenderWindowInteractor;
 
@@ -38,6 +40,11 @@ class CVisuCallback : public vtkCommand {
   // Removes every observation of this callback from `subject`.
   virtual void RemoveObservers(vtkObject* subject);
   virtual void SetAction(int action) { (void)action; }
+  // The selection hands over a picked part of an object of the callback's family: the prop that
+  // shows it, the item and the world position of the pick. Families without a drag ignore it.
+  virtual void BeginInteraction(vtkProp* prop, CGraphicItem* item, const double position[3]) {
+    (void)prop, (void)item, (void)position;
+  }
 
   VisuCallbackKind GetKind() const { return m_kind; }
   float GetPriority() const;
@@ -54,6 +61,9 @@ class CVisuCallback : public vtkCommand {
   CVisuCallback(VisuCallbackKind kind, CVisuManager* manager);
   ~CVisuCallback() override = default;
   virtual void HandleEvent(unsigned long eventId, void* callData) = 0;
+  // After an exception escaped HandleEvent (it is caught in Execute): a callback in the middle
+  // of an interaction puts its state and the process-wide flags back.
+  virtual void OnEventFailed() {}
 
   CVisuManager* m_manager = nullptr;
   vtkObject* m_caller = nullptr;

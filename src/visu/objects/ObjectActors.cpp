@@ -93,6 +93,15 @@ vtkPolyDataMapper* MapperOf2D(CGraphicObject* object, CGraphicItem* item, CPipel
     *marker = true;
     return canal->GetMarkerMapper();
   }
+  // The implant's centre (move) and axis ends (rotate) are markers over the straight views; the
+  // axis is drawn flattened onto the slice.
+  if (auto* implant = dynamic_cast<CImplant*>(object)) {
+    if (view->GetPipelineType() == PL_PANO) return nullptr;
+    if (item == implant->GetAxisItem()) return implant->GetAxisMapper();
+    if (item->kind != kItemPoint && item->kind != kItemHandle) return nullptr;
+    *marker = true;
+    return implant->GetMarkerMapper();
+  }
   return nullptr;
 }
 
@@ -192,6 +201,61 @@ void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipel
     }
     lists->RegisterProp(item, actor, view);
     view->SetNeedsRender();
+  }
+}
+
+void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  if (!lists || !object || !view) return;
+  view->SetNeedsRender();
+  // The 3D props draw the object's own geometry and follow it by themselves.
+  if (view->GetPipelineType() == PL_3D) return;
+  CVisuVolume* volume = manager->GetVolume();
+  double spacing[3] = {1, 1, 1};
+  if (volume && volume->IsSpacingSet())
+    for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
+  const int family = GetGraphicObjectFamily(object->GetType());
+  const bool shown = object->IsVisible() && lists->GetFamilyFlag(family);
+  auto* view2D = dynamic_cast<CPipeline2D*>(view);
+  CTransform* transform = view2D ? view2D->UpdateTransform() : nullptr;
+  auto items = object->GetItems();
+  if (!items) return;
+  for (int i = 0; items[i]; ++i) {
+    CGraphicItem* item = items[i];
+    PropMap* props = nullptr;
+    PropViewMap* views = nullptr;
+    if (!lists->GetTypeMapsOfItem(item, props, views) || !props) continue;
+    std::set<vtkProp3D*> found;
+    props->Find(item, found);
+    for (vtkProp3D* prop : found) {
+      auto where = views->find(prop);
+      auto* actor = vtkActor::SafeDownCast(prop);
+      if (where == views->end() || where->second != view || !actor) continue;
+      if (item->kind == kItemBody) {
+        vtkSmartPointer<vtkPolyDataMapper> mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+        const bool cuts = object->IntersectWithView(view, nullptr, mapper);
+        lists->GetDashboard()->SetState(object, view, cuts ? 1 : 0);
+        actor->SetMapper(mapper);
+        actor->SetVisibility(shown ? 1 : 0);
+        continue;
+      }
+      bool marker = false;
+      if (!MapperOf2D(object, item, view, manager, &marker)) continue;
+      double scale = manager->GetDefaultActorScale();
+      if (auto* resample = dynamic_cast<CResample*>(object)) scale = resample->GetHandleSize();
+      auto placed = OverlayTransform(view, spacing, marker ? item->position : nullptr,
+                                     marker ? scale : 1.0);
+      if (placed) actor->SetUserTransform(placed);
+      if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint && transform) {
+        const double world[3] = {item->position[0] * spacing[0], item->position[1] * spacing[1],
+                                 item->position[2] * spacing[2]};
+        double local[3];
+        transform->WorldToView(world, local);
+        const bool near = local[2] > -1.0 && local[2] < 1.0 && item->shown && shown;
+        actor->SetVisibility(near ? 1 : 0);
+        actor->SetPickable(near ? 1 : 0);
+      }
+    }
   }
 }
 

@@ -11,6 +11,10 @@ class CVisuManager;
 void AddObjectActors(CVisuManager* manager, CGraphicObject* object);
 // Actors of one object in one view (nothing when the view already has them).
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view);
+// The actors an object already has in a view follow its present geometry: sections are cut
+// again, handles are placed at their items' positions. A canal's point handle shows only near
+// the view's slice.
+void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view);
 // Family 0: every family the layout allows.
 void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int family,
                                bool render);

@@ -1,0 +1,219 @@
+#include "visu/interaction/ImplantCallback.h"
+
+#include <cmath>
+#include <new>
+
+#include <vtkMatrix4x4.h>
+#include <vtkPropPicker.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkTransform.h>
+
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/interaction/GeometryHelpers.h"
+#include "visu/interaction/Transform.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/ObjectActors.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PipelineCurved.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+void SpacingOf(CVisuManager* manager, double spacing[3]) {
+  spacing[0] = spacing[1] = spacing[2] = 1.0;
+  CVisuVolume* volume = manager ? manager->GetVolume() : nullptr;
+  if (volume && volume->IsSpacingSet())
+    for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
+}
+
+// Every 2D view of the layouts that show implants has their actors follow the implants.
+void RefreshImplantsIn2DViews(CVisuManager* manager, CImplant* implant) {
+  for (CVisuLayout* layout : manager->GetLayouts()) {
+    if (!layout->GetGOFlag(e_Implant)) continue;
+    for (CPipelineWnd* view : layout->GetViews()) {
+      if (view->GetPipelineType() == PL_3D) continue;
+      UpdateObjectActorsInView(manager, implant, view);
+      view->Render(false);
+    }
+  }
+}
+
+}  // namespace
+
+CImplantCallback::CImplantCallback(CVisuManager* manager)
+    : CVisuCallback(VisuCallbackKind::Implant, manager) {}
+
+CImplantCallback* CImplantCallback::New(CVisuManager* manager) {
+  if (!manager) return nullptr;
+  auto* callback = new (std::nothrow) CImplantCallback(manager);
+  if (!callback) return nullptr;
+  callback->InitializeObjectBase();
+  callback->m_picker = vtkPropPicker::New();
+  if (!callback->m_picker) {
+    callback->Delete();
+    return nullptr;
+  }
+  return callback;
+}
+
+CImplantCallback::~CImplantCallback() {
+  if (m_localTransform) m_localTransform->Delete();
+  if (m_picker) m_picker->Delete();
+}
+
+void CImplantCallback::BeginInteraction(vtkProp* prop, CGraphicItem* item,
+                                        const double position[3]) {
+  m_pickedProp = vtkProp3D::SafeDownCast(prop);
+  m_pickedItem = item;
+  for (int i = 0; i < 3; ++i) m_current[i] = m_previous[i] = position ? position[i] : 0.0;
+}
+
+void CImplantCallback::HandleEvent(unsigned long eventId, void*) {
+  switch (eventId) {
+    case vtkCommand::LeftButtonPressEvent: Press(); break;
+    case vtkCommand::MouseMoveEvent: Drag(); break;
+    case vtkCommand::LeftButtonReleaseEvent: Release(); break;
+    default: break;
+  }
+}
+
+void CImplantCallback::OnEventFailed() {
+  m_pickedItem = nullptr;
+  EndDrag();
+}
+
+void CImplantCallback::EndDrag() {
+  if (m_localTransform) m_localTransform->Delete();
+  m_localTransform = nullptr;
+  m_implant = nullptr;
+  m_moved = 0;
+  m_state = kIdle;
+}
+
+void CImplantCallback::Press() {
+  if (m_action != e_Edit || !m_pickedItem ||
+      !IsSameGraphicObjectFamily(m_manager->GetMode(), e_Implant))
+    return;
+  m_view = ViewOfInteractor(GetInteractor());
+  m_current[2] = 0.0;
+  m_moved = 0;
+  m_implant = dynamic_cast<CImplant*>(m_pickedItem->owner);
+  if (m_pickedItem->kind == kItemPoint)
+    m_state = kMoving;
+  else if (m_pickedItem->kind == kItemHandle)
+    m_state = kRotating;
+  for (int i = 0; i < 3; ++i) m_previous[i] = m_current[i];
+  if (m_state != kIdle) SetAbortFlag(1);
+}
+
+void CImplantCallback::Drag() {
+  if (m_state == kIdle || m_action != e_Edit || !m_implant || !m_view || !m_pickedItem) return;
+  vtkRenderWindowInteractor* interactor = GetInteractor();
+  if (ViewOfInteractor(interactor) != m_view) return;
+  const int* p = interactor->GetEventPosition();
+  vtkRenderer* overlay = m_view->GetOverlayRenderer();
+  if (overlay && !overlay->IsInViewport(p[0], p[1])) return;
+  if (!m_view->GetRenderer() || !m_picker->Pick(p[0], p[1], 0, m_view->GetRenderer())) return;
+  m_picker->GetPickPosition(m_current);
+  m_current[2] = 0.0;
+  if (m_state == kMoving)
+    Move();
+  else
+    Rotate();
+  for (int i = 0; i < 3; ++i) m_previous[i] = m_current[i];
+  m_moved = 1;
+  SetAbortFlag(1);
+  interactor->Render();
+}
+
+void CImplantCallback::Move() {
+  auto* view = dynamic_cast<CPipeline2D*>(m_view);
+  CTransform* transform = view ? view->UpdateTransform() : nullptr;
+  if (!transform) return;
+  double spacing[3], world[3], normal[3], centre[3];
+  SpacingOf(m_manager, spacing);
+  if (!transform->ViewToWorld(m_current, world)) return;
+  transform->GetNormal(normal);
+  m_implant->GetPosition(centre);
+  // In scene (voxel) units: the point and the plane through the implant parallel to the view.
+  double point[3], n[3], length = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    point[i] = world[i] / spacing[i];
+    n[i] = normal[i] * spacing[i];
+    length += n[i] * n[i];
+  }
+  length = std::sqrt(length);
+  if (!(length > 0.0)) return;
+  double d = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    n[i] /= length;
+    d += (point[i] - centre[i]) * n[i];
+  }
+  for (int i = 0; i < 3; ++i) point[i] -= d * n[i];
+  m_implant->SetPosition(point[0], point[1], point[2]);
+  UpdateObjectActorsInView(m_manager, m_implant, m_view);
+}
+
+void CImplantCallback::Rotate() {
+  auto* view = dynamic_cast<CPipeline2D*>(m_view);
+  CTransform* transform = view ? view->UpdateTransform() : nullptr;
+  if (!transform) return;
+  double spacing[3], centre[3], world[3];
+  SpacingOf(m_manager, spacing);
+  m_implant->GetPosition(centre);
+  for (int i = 0; i < 3; ++i) world[i] = centre[i] * spacing[i];
+  const bool pano = m_view->GetPipelineType() == PL_PANO;
+  double local[3];
+  if (pano) {
+    if (!m_localTransform) {
+      CVisuVolume* volume = m_manager->GetVolume();
+      CPipelinePano* data = volume ? volume->GetPanoPipelineData() : nullptr;
+      m_localTransform = vtkTransform::New();
+      if (!data || !data->ComputeLocalTransform(world, m_localTransform, m_localAxis)) {
+        m_localTransform->Delete();
+        m_localTransform = nullptr;
+        return;
+      }
+    }
+    m_localTransform->TransformPoint(world, local);
+  } else {
+    transform->WorldToView(world, local);
+  }
+  const double from[2] = {m_previous[0] - local[0], m_previous[1] - local[1]};
+  const double to[2] = {m_current[0] - local[0], m_current[1] - local[1]};
+  const double angle = VisuGeometry::SignedAngle2D(from, to) * kDegreesPerRadian;
+  if (angle == 0.0) return;
+  if (!pano) {
+    vtkMatrix4x4* m = transform->GetMatrix();
+    const double axis[3] = {m->GetElement(0, 2), m->GetElement(1, 2), m->GetElement(2, 2)};
+    if (axis[0] == 0.0 && axis[1] == 0.0 && axis[2] == 0.0) return;
+    m_implant->Rotate(angle, axis[0], axis[1], axis[2]);
+    UpdateObjectActorsInView(m_manager, m_implant, m_view);
+    return;
+  }
+  m_implant->Rotate(angle, m_localAxis[0], m_localAxis[1], m_localAxis[2]);
+  // The panoramic section is cut again only at the release.
+  m_implant->SetPanoSectionLive(false);
+  UpdateObjectActorsInView(m_manager, m_implant, m_view);
+  m_view->Render(false);
+}
+
+void CImplantCallback::Release() {
+  if (!m_implant || m_action != e_Edit) return;
+  if (m_state != kIdle) {
+    if (m_moved) {
+      m_implant->SetPanoSectionLive(true);
+      RefreshImplantsIn2DViews(m_manager, m_implant);
+    }
+    m_manager->SetMode(e_None);
+    SetAbortFlag(1);
+    m_pickedItem = nullptr;
+  }
+  EndDrag();
+}

@@ -1,0 +1,71 @@
+// Drawing a root canal point by point in the 2D views (a rubber-band line follows the cursor
+// from the last point; a double click ends the canal) and dragging a point of an existing one.
+#pragma once
+
+#include "visu/interaction/VisuCallback.h"
+
+class CGraphicItem;
+class CRootCanal;
+class vtkActor;
+class vtkLineSource;
+class vtkPolyDataMapper;
+class vtkProp3D;
+class vtkPropPicker;
+
+class CRootCanalCallback : public CVisuCallback {
+ public:
+  vtkAbstractTypeMacro(CRootCanalCallback, CVisuCallback);
+  // Null for a null manager or when a toolkit object cannot be made.
+  static CRootCanalCallback* New(CVisuManager* manager);
+
+  // Ignored while a canal is being drawn.
+  void SetAction(int action) override {
+    if (!m_creating) m_action = action;
+  }
+  void BeginInteraction(vtkProp* prop, CGraphicItem* item, const double position[3]) override;
+
+  bool IsCreating() const { return m_creating != 0; }
+  CRootCanal* GetCanal() const { return m_canal; }
+  vtkActor* GetRubberBand() const { return m_rubberBandActor; }
+  vtkLineSource* GetRubberBandSource() const { return m_rubberBandSource; }
+  CPipelineWnd* GetView() const { return m_view; }
+
+ protected:
+  explicit CRootCanalCallback(CVisuManager* manager);
+  ~CRootCanalCallback() override;
+  bool Init();
+  void HandleEvent(unsigned long eventId, void* callData) override;
+  void OnEventFailed() override;
+
+ private:
+  void Press();
+  void Move();
+  void Release();
+  void Finish();
+  // Ends a creation: the canal is kept with two points or more, deleted otherwise; the
+  // application is told which, and every flag of the creation is cleared.
+  void EndCreation();
+  void AddPointAt(CPipelineWnd* view);
+  void StartPointDrag();
+  void MoveRubberBandTo(CPipelineWnd* view);
+  void RemoveRubberBand();
+  void RemoveMarker();
+  void UpdateCanalInViews();
+  // View coordinates of a 2D view to scene (voxel) coordinates; false without transform.
+  bool ToScene(CPipelineWnd* view, const double in[3], double out[3]) const;
+
+  CRootCanal* m_canal = nullptr;
+  CGraphicItem* m_pickedItem = nullptr;
+  vtkProp3D* m_pickedProp = nullptr;
+  vtkPropPicker* m_picker = nullptr;
+  CPipelineWnd* m_view = nullptr;
+  vtkActor* m_marker = nullptr;
+  vtkLineSource* m_rubberBandSource = nullptr;
+  vtkPolyDataMapper* m_rubberBandMapper = nullptr;
+  vtkActor* m_rubberBandActor = nullptr;
+  int m_action = 0;
+  unsigned char m_creating = 0;
+  unsigned char m_moved = 0;
+  double m_current[3] = {0, 0, 0};
+  double m_previous[3] = {0, 0, 0};
+};

@@ -1,0 +1,171 @@
+#include "visu/interaction/SelectionCallback.h"
+
+#include <new>
+
+#include <vtkActor2D.h>
+#include <vtkCellPicker.h>
+#include <vtkProp3D.h>
+#include <vtkProp3DCollection.h>
+#include <vtkPropPicker.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+
+#include "visu/core/CVisuManager.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/interaction/VisuCallbacks.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/GraphicObject.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuTypes.h"
+
+CSelectionCallback::CSelectionCallback(CVisuManager* manager)
+    : CVisuCallback(VisuCallbackKind::Selection, manager) {}
+
+CSelectionCallback* CSelectionCallback::New(CVisuManager* manager) {
+  if (!manager) return nullptr;
+  auto* callback = new (std::nothrow) CSelectionCallback(manager);
+  if (!callback) return nullptr;
+  callback->InitializeObjectBase();
+  if (!callback->Init()) {
+    callback->Delete();
+    return nullptr;
+  }
+  return callback;
+}
+
+bool CSelectionCallback::Init() {
+  m_cellPicker = vtkCellPicker::New();
+  m_propPicker = vtkPropPicker::New();
+  if (!m_cellPicker || !m_propPicker) return false;
+  m_cellPicker->SetTolerance(0.005);
+  return true;
+}
+
+CSelectionCallback::~CSelectionCallback() {
+  if (m_cellPicker) m_cellPicker->Delete();
+  if (m_propPicker) m_propPicker->Delete();
+}
+
+void CSelectionCallback::ClearPick() {
+  m_pickedItem = nullptr;
+  m_pickedProp = nullptr;
+  m_pickedKind = 0;
+}
+
+bool CSelectionCallback::PickAt(int x, int y, CPipelineWnd* view) {
+  ClearPick();
+  CGraphicObjectsLists* lists = m_manager ? m_manager->GetGraphicObjectsLists() : nullptr;
+  vtkRenderer* renderer = view ? view->GetRenderer() : nullptr;
+  if (!lists || !renderer) return false;
+  // Only over the image: a press beside it selects nothing, whatever is drawn there.
+  if (!m_propPicker->Pick(x, y, 0, renderer)) return false;
+
+  // The 2D measures are 2D actors, often a pixel thin: the pixel and its neighbours are tried.
+  vtkActor2D* actor = m_propPicker->GetActor2D();
+  for (int dx = -1; !actor && dx <= 1; ++dx)
+    for (int dy = -1; !actor && dy <= 1; ++dy)
+      if (m_propPicker->Pick(x + dx, y + dy, 0, renderer)) actor = m_propPicker->GetActor2D();
+  if (actor) {
+    if (CGraphicItem* item = lists->FindItemOfActor2D(actor)) {
+      m_pickedItem = item;
+      m_pickedProp = actor;
+      m_propPicker->GetPickPosition(m_pickPosition);
+    }
+  }
+
+  // Parts of the other families are props of the overlay renderer.
+  vtkRenderer* overlay = view->GetOverlayRenderer();
+  if (!m_pickedItem && overlay) {
+    overlay->InteractiveOn();
+    if (m_cellPicker->Pick(x, y, 0, overlay)) {
+      vtkProp3DCollection* props = m_cellPicker->GetProp3Ds();
+      const int n = props ? props->GetNumberOfItems() : 0;
+      for (int i = n - 1; i >= 0 && !m_pickedItem; --i) {
+        auto* prop = vtkProp3D::SafeDownCast(props->GetItemAsObject(i));
+        if (CGraphicItem* item = prop ? lists->FindItemOfProp(prop) : nullptr) {
+          m_pickedItem = item;
+          m_pickedProp = prop;
+          m_cellPicker->GetPickPosition(m_pickPosition);
+        }
+      }
+      if (!m_pickedItem && n == 0) {
+        vtkProp3D* prop = m_cellPicker->GetProp3D();
+        if (CGraphicItem* item = prop ? lists->FindItemOfProp(prop) : nullptr) {
+          m_pickedItem = item;
+          m_pickedProp = prop;
+          m_cellPicker->GetPickPosition(m_pickPosition);
+        }
+      }
+    }
+    overlay->InteractiveOff();
+  }
+  if (m_pickedItem) m_pickedKind = m_pickedItem->owner ? m_pickedItem->owner->GetType() : 0;
+  return m_pickedItem != nullptr;
+}
+
+void CSelectionCallback::HandleEvent(unsigned long eventId, void*) {
+  switch (eventId) {
+    case vtkCommand::LeftButtonPressEvent: Press(); break;
+    case vtkCommand::LeftButtonReleaseEvent: Release(); break;
+    case vtkCommand::MouseMoveEvent: Move(); break;
+    default: break;
+  }
+}
+
+void CSelectionCallback::OnEventFailed() {
+  m_busy = 0;
+  ClearPick();
+}
+
+void CSelectionCallback::Press() {
+  if (m_action != e_Edit || !IsSameGraphicObjectFamily(m_manager->GetMode(), e_None)) return;
+  if (!m_pickedItem || !m_pickedProp) {
+    vtkRenderWindowInteractor* interactor = GetInteractor();
+    CPipelineWnd* view = ViewOfInteractor(interactor);
+    if (!view) {
+      SetAbortFlag(1);
+      return;
+    }
+    const int* p = interactor->GetEventPosition();
+    PickAt(p[0], p[1], view);
+  }
+  if (!m_pickedItem) return;
+  m_busy = 1;
+  m_manager->SetMode(m_pickedKind);
+  if (CVisuCallbacks* callbacks = m_manager->GetCallbacks())
+    callbacks->BeginInteraction(m_manager->GetMode(), m_pickedProp, m_pickedItem,
+                                m_pickPosition);
+  if (m_pickedItem->owner)
+    CVisuObserver::GetInstance()->NotifyObjectSelection(true, m_pickedItem->owner->GetId());
+  // Not consumed: the family's callback takes the same press and starts its drag.
+}
+
+void CSelectionCallback::Release() {
+  m_busy = 0;
+  ClearPick();
+}
+
+void CSelectionCallback::Move() {
+  if (m_busy || m_action != e_Edit) return;
+  m_pickedItem = nullptr;
+  m_pickedProp = nullptr;
+  if (!IsSameGraphicObjectFamily(m_manager->GetMode(), e_None)) return;
+  vtkRenderWindowInteractor* interactor = GetInteractor();
+  CPipelineWnd* view = ViewOfInteractor(interactor);
+  if (!view) {
+    SetAbortFlag(1);
+    return;
+  }
+  const int* p = interactor->GetEventPosition();
+  vtkRenderWindow* window = view->GetRenderWindow();
+  if (PickAt(p[0], p[1], view)) {
+    SetAbortFlag(1);
+    const bool resampleHandle =
+        IsSameGraphicObjectFamily(m_pickedKind, e_Resample) && m_pickedItem->kind == kItemHandle;
+    if (window) window->SetCurrentCursor(resampleHandle ? kCursorMove : kCursorHand);
+  } else if (window) {
+    window->SetCurrentCursor(kCursorDefault);
+  }
+}

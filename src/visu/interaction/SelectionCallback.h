@@ -1,0 +1,53 @@
+// The first observer of every 2D view while existing objects are edited: a mouse move over an
+// editable part of a graphic object shows the hand (or the move cursor), and a left press on one
+// picks it, makes its family the manager's current kind and hands the part to that family's
+// callback, which then drives the drag.
+#pragma once
+
+#include "visu/interaction/VisuCallback.h"
+
+class CGraphicItem;
+class vtkCellPicker;
+class vtkProp;
+class vtkPropPicker;
+
+class CSelectionCallback : public CVisuCallback {
+ public:
+  vtkAbstractTypeMacro(CSelectionCallback, CVisuCallback);
+  // Null for a null manager or when a picker cannot be made.
+  static CSelectionCallback* New(CVisuManager* manager);
+
+  void SetAction(int action) override { m_action = action; }
+  int GetAction() const { return m_action; }
+
+  // Picks a part of a graphic object at display position (x, y) of `view`; false when none.
+  bool PickAt(int x, int y, CPipelineWnd* view);
+
+  CGraphicItem* GetPickedItem() const { return m_pickedItem; }
+  vtkProp* GetPickedProp() const { return m_pickedProp; }
+  int GetPickedKind() const { return m_pickedKind; }
+  const double* GetPickPosition() const { return m_pickPosition; }
+  bool IsBusy() const { return m_busy != 0; }
+
+ protected:
+  explicit CSelectionCallback(CVisuManager* manager);
+  ~CSelectionCallback() override;
+  bool Init();
+  void HandleEvent(unsigned long eventId, void* callData) override;
+  void OnEventFailed() override;
+
+ private:
+  void Press();
+  void Release();
+  void Move();
+  void ClearPick();
+
+  int m_action = 0;
+  int m_pickedKind = 0;
+  vtkPropPicker* m_propPicker = nullptr;
+  vtkCellPicker* m_cellPicker = nullptr;
+  CGraphicItem* m_pickedItem = nullptr;
+  vtkProp* m_pickedProp = nullptr;
+  unsigned char m_busy = 0;
+  double m_pickPosition[3] = {0, 0, 0};
+};

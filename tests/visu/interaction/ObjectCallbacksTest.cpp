@@ -1,0 +1,386 @@
+// Picking and dragging graphic objects in the 2D views of a real layout, driven by the toolkit's
+// named mouse events through the views' interactors: the selection's hover and press, an implant
+// moved and turned by its handles, a root canal drawn point by point and ended by a double click.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <vtkActor.h>
+#include <vtkCylinderSource.h>
+#include <vtkLineSource.h>
+#include <vtkPolyData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
+#include <vtkTriangleFilter.h>
+
+#include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/interaction/ImplantCallback.h"
+#include "visu/interaction/RootCanalCallback.h"
+#include "visu/interaction/SelectionCallback.h"
+#include "visu/interaction/Spline.h"
+#include "visu/interaction/Transform.h"
+#include "visu/interaction/VisuCallbacks.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/ObjectActors.h"
+#include "visu/objects/RootCanal.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+struct Sink : CVisuInterfaceNotification {
+  std::vector<int> creation;
+  std::vector<int> selected;
+  bool throwOnStart = false;
+  void OnObjectCreation(int event, CGraphicObjectContainer*, int) override {
+    creation.push_back(event);
+    if (throwOnStart && event == 0) {
+      throwOnStart = false;
+      throw std::runtime_error("handler failed");
+    }
+  }
+  void OnObjectSelection(bool on, int id) override {
+    if (on) selected.push_back(id);
+  }
+};
+
+// A 48 x 40 x 20 volume of 0.5 mm voxels in an axial and a coronal view.
+class ObjectCallbacks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCreationInProgress(0);
+    volume = CreateVisuVolume();
+    ASSERT_NE(volume, nullptr);
+    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
+    std::vector<uint16_t> slice(48 * 40, 100);
+    for (int z = 0; z < 20; ++z)
+      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0};
+    const double origin[3] = {0, 0, 0};
+    double slope = 1, intercept = 0, level = 100, width = 400;
+    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
+                                      width, "", ""));
+    manager = volume->GetManager();
+    layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    layout->SetVisuManager(manager->GetViewManager());
+    ASSERT_TRUE(layout->Update());
+    for (int family : {e_Implant, e_RootCanal, e_Resample}) layout->SetGOFlag(family, true);
+    axial = manager->FindPipeline2D(PL_Z);
+    coronal = manager->FindPipeline2D(PL_Y);
+    ASSERT_TRUE(axial && coronal);
+    for (CPipeline2D* v : {axial, coronal}) {
+      v->Render(true);
+      ASSERT_NE(v->UpdateTransform(), nullptr);
+    }
+    callbacks = manager->GetCallbacks();
+    ASSERT_NE(callbacks, nullptr);
+    CVisuObserver::SetNotificationHandler(&sink);
+  }
+  void TearDown() override {
+    CVisuObserver::SetNotificationHandler(nullptr);
+    if (layout && manager) manager->RemoveLayout(layout.get());
+    layout.reset();
+    if (volume) ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+    SetCreationInProgress(0);
+  }
+
+  static void Raise(CPipeline2D* view, unsigned long event, const int at[2]) {
+    vtkRenderWindowInteractor* i = view->GetInteractor();
+    i->SetEventInformation(at[0], at[1], 0, 0);
+    i->InvokeEvent(event, nullptr);
+  }
+  // Display pixel of a scene (voxel) point in a view.
+  void DisplayOfScene(CPipeline2D* view, const double scene[3], int out[2]) {
+    const auto& s = volume->GetSpacing();
+    const double world[3] = {scene[0] * s[0], scene[1] * s[1], scene[2] * s[2]};
+    double local[3], d[3];
+    view->UpdateTransform()->WorldToView(world, local);
+    local[2] = 0;
+    view->WorldToDisplay(local, d);
+    out[0] = static_cast<int>(std::lround(d[0]));
+    out[1] = static_cast<int>(std::lround(d[1]));
+  }
+  // A point on the rim of a handle's circle marker, `angle` radians from the view's x axis.
+  void RimOf(CPipeline2D* view, const double scene[3], double angle, int out[2]) {
+    const double r = 0.5 * manager->GetDefaultActorScale();
+    const double p[3] = {scene[0] + r * std::cos(angle), scene[1] + r * std::sin(angle),
+                         scene[2]};
+    DisplayOfScene(view, p, out);
+  }
+  // A 12 mm implant lying along x at voxel (14, 12, 10), handles shown.
+  CImplant* AddImplant() {
+    vtkNew<vtkCylinderSource> cylinder;
+    cylinder->SetRadius(2.0);
+    cylinder->SetHeight(12.0);
+    cylinder->SetResolution(24);
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(cylinder->GetOutputPort());
+    triangles->Update();
+    // Implant models stand along their z axis.
+    vtkNew<vtkTransform> upright;
+    upright->RotateX(90);
+    vtkNew<vtkTransformPolyDataFilter> model;
+    model->SetTransform(upright);
+    model->SetInputConnection(triangles->GetOutputPort());
+    model->Update();
+    CImplant* implant = CreateImplantObject(e_Implant);
+    if (!implant) return nullptr;
+    implant->SetSpacing(volume->GetSpacing().data());
+    implant->SetGeometry(model->GetOutput(), 12.0, 2.0, 2.0);
+    // The model's z turned onto x.
+    const double matrix[16] = {0, 0, 1, 14, 1, 0, 0, 12, 0, 1, 0, 10, 0, 0, 0, 1};
+    implant->SetMatrix(matrix);
+    manager->GetGraphicObjectsLists()->AddImplant(implant);
+    AddObjectActors(manager, implant);
+    manager->GetGraphicObjectsLists()->ShowObjectHandles(implant, true, true);
+    return implant;
+  }
+
+  COffscreenViewWindow host{512, 256};
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2D* axial = nullptr;
+  CPipeline2D* coronal = nullptr;
+  CVisuCallbacks* callbacks = nullptr;
+  Sink sink;
+};
+
+}  // namespace
+
+TEST_F(ObjectCallbacks, AttachedByViewKindAndFamilyFlags) {
+  auto* selection = callbacks->Get<CSelectionCallback>(VisuCallbackKind::Selection);
+  auto* implants = callbacks->Get<CImplantCallback>(VisuCallbackKind::Implant);
+  auto* canals = callbacks->Get<CRootCanalCallback>(VisuCallbackKind::RootCanal);
+  ASSERT_TRUE(selection && implants && canals);
+  vtkRenderWindowInteractor* a = axial->GetInteractor();
+  vtkRenderWindowInteractor* c = coronal->GetInteractor();
+  EXPECT_TRUE(a->HasObserver(vtkCommand::LeftButtonPressEvent, selection));
+  EXPECT_TRUE(c->HasObserver(vtkCommand::LeftButtonPressEvent, selection));
+  // Implants are dragged in the axial, panoramic and path views only.
+  EXPECT_TRUE(a->HasObserver(vtkCommand::MouseMoveEvent, implants));
+  EXPECT_FALSE(c->HasObserver(vtkCommand::MouseMoveEvent, implants));
+  EXPECT_TRUE(c->HasObserver(vtkCommand::LeftButtonDoubleClickEvent, canals));
+  layout->SetGOFlag(e_RootCanal, false);
+  EXPECT_FALSE(a->HasObserver(vtkCommand::LeftButtonDoubleClickEvent, canals));
+  EXPECT_TRUE(a->HasObserver(vtkCommand::MouseMoveEvent, implants));
+  // The manager's action reaches the callbacks; a family callback keeps its own while busy.
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  EXPECT_EQ(selection->GetAction(), e_Edit);
+}
+
+TEST_F(ObjectCallbacks, HoverAndPressSelectAnImplant) {
+  CImplant* implant = AddImplant();
+  ASSERT_NE(implant, nullptr);
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  ASSERT_TRUE(manager->SetMode(e_None));
+  auto* selection = callbacks->Get<CSelectionCallback>(VisuCallbackKind::Selection);
+  const double centre[3] = {14, 12, 10};
+  int onCentre[2], away[2];
+  RimOf(axial, centre, M_PI / 2, onCentre);
+  const double far[3] = {40, 34, 10};
+  DisplayOfScene(axial, far, away);
+  vtkRenderWindow* window = axial->GetRenderWindow();
+
+  Raise(axial, vtkCommand::MouseMoveEvent, onCentre);
+  EXPECT_EQ(selection->GetPickedItem(), implant->GetCentreItem());
+  EXPECT_EQ(window->GetCurrentCursor(), kCursorHand);
+  Raise(axial, vtkCommand::MouseMoveEvent, away);
+  EXPECT_EQ(selection->GetPickedItem(), nullptr);
+  EXPECT_EQ(window->GetCurrentCursor(), kCursorDefault);
+
+  // With a creation kind chosen the selection stays out of the way.
+  ASSERT_TRUE(manager->SetMode(e_RootCanal));
+  Raise(axial, vtkCommand::MouseMoveEvent, onCentre);
+  EXPECT_EQ(selection->GetPickedItem(), nullptr);
+  ASSERT_TRUE(manager->SetMode(e_None));
+
+  // A press without a move before it still picks; the implant family takes over.
+  Raise(axial, vtkCommand::LeftButtonPressEvent, onCentre);
+  EXPECT_TRUE(selection->IsBusy());
+  EXPECT_EQ(manager->GetMode(), e_Implant);
+  ASSERT_EQ(sink.selected.size(), 1u);
+  EXPECT_EQ(sink.selected[0], implant->GetId());
+  auto* implants = callbacks->Get<CImplantCallback>(VisuCallbackKind::Implant);
+  EXPECT_EQ(implants->GetState(), CImplantCallback::kMoving);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, onCentre);
+  EXPECT_FALSE(selection->IsBusy());
+  EXPECT_EQ(selection->GetPickedItem(), nullptr);
+  EXPECT_EQ(implants->GetState(), CImplantCallback::kIdle);
+  EXPECT_EQ(manager->GetMode(), e_None);
+
+  // Nothing under the press: nothing selected, the mode stays.
+  Raise(axial, vtkCommand::LeftButtonPressEvent, away);
+  EXPECT_FALSE(selection->IsBusy());
+  EXPECT_EQ(manager->GetMode(), e_None);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, away);
+}
+
+TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneAndTurnedAboutItsNormal) {
+  CImplant* implant = AddImplant();
+  ASSERT_NE(implant, nullptr);
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  const double centre[3] = {14, 12, 10};
+  int from[2], to[2];
+  RimOf(axial, centre, M_PI / 2, from);
+  // Dragged by the rim: the centre follows the mouse's offset.
+  const double target[3] = {30, 24, 10};
+  int targetRim[2];
+  RimOf(axial, target, M_PI / 2, targetRim);
+  int step[2] = {(from[0] + targetRim[0]) / 2, (from[1] + targetRim[1]) / 2};
+  Raise(axial, vtkCommand::MouseMoveEvent, from);
+  Raise(axial, vtkCommand::LeftButtonPressEvent, from);
+  Raise(axial, vtkCommand::MouseMoveEvent, step);
+  Raise(axial, vtkCommand::MouseMoveEvent, targetRim);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, targetRim);
+  double p[3];
+  implant->GetPosition(p);
+  const double r = 0.5 * manager->GetDefaultActorScale();
+  // The implant's centre goes where the mouse goes (here the rim point), within a pixel.
+  EXPECT_NEAR(p[0], target[0], 0.3);
+  EXPECT_NEAR(p[1], target[1] + r, 0.3);
+  EXPECT_DOUBLE_EQ(p[2], 10.0);  // the depth is kept
+  // The section in the axial view moved with it.
+  const double* end0 = implant->GetAxisEndItem(0)->position;
+  EXPECT_NEAR(end0[1], p[1], 1e-9);
+
+  // Turning: the far end of the axis dragged a quarter turn (clockwise) about the centre.
+  double e[3];
+  for (int i = 0; i < 3; ++i) e[i] = implant->GetAxisEndItem(0)->position[i];
+  const double dx = e[0] - p[0];
+  int onEnd[2];
+  RimOf(axial, e, dx > 0 ? 0.0 : M_PI, onEnd);
+  const double quarter[3] = {p[0], p[1] - std::fabs(dx), p[2]};
+  int quarterAt[2];
+  DisplayOfScene(axial, quarter, quarterAt);
+  Raise(axial, vtkCommand::MouseMoveEvent, onEnd);
+  Raise(axial, vtkCommand::LeftButtonPressEvent, onEnd);
+  auto* implants = callbacks->Get<CImplantCallback>(VisuCallbackKind::Implant);
+  EXPECT_EQ(implants->GetState(), CImplantCallback::kRotating);
+  Raise(axial, vtkCommand::MouseMoveEvent, quarterAt);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, quarterAt);
+  double axis[3];
+  implant->GetAxis(axis);
+  const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  // The end that was dragged now points along -y from the centre.
+  const double* moved = implant->GetAxisEndItem(0)->position;
+  EXPECT_NEAR(moved[0], p[0], 0.5);
+  EXPECT_GT(p[1] - moved[1], 0.9 * std::fabs(dx));
+  EXPECT_NEAR(moved[2], p[2], 1e-6);
+  EXPECT_GT(length, 0.0);
+  double after[3];
+  implant->GetPosition(after);
+  EXPECT_NEAR(after[0], p[0], 1e-9);
+  EXPECT_EQ(manager->GetMode(), e_None);
+}
+
+TEST_F(ObjectCallbacks, CanalDrawnPointByPointAndEndedByADoubleClick) {
+  ASSERT_TRUE(manager->SetMode(e_RootCanal));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  auto* canals = callbacks->Get<CRootCanalCallback>(VisuCallbackKind::RootCanal);
+  const double a[3] = {10, 10, 10}, b[3] = {30, 14, 10}, c[3] = {34, 30, 10};
+  int pa[2], pb[2], pc[2];
+  DisplayOfScene(axial, a, pa);
+  DisplayOfScene(axial, b, pb);
+  DisplayOfScene(axial, c, pc);
+
+  Raise(axial, vtkCommand::LeftButtonPressEvent, pa);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, pa);
+  ASSERT_TRUE(canals->IsCreating());
+  EXPECT_TRUE(GetCreationInProgress());
+  ASSERT_EQ(sink.creation, std::vector<int>{0});
+  // While drawing, the manager keeps its mode and action.
+  EXPECT_FALSE(manager->SetAction(e_Edit));
+  EXPECT_FALSE(manager->SetMode(e_None));
+  EXPECT_TRUE(axial->GetOverlayRenderer()->HasViewProp(canals->GetRubberBand()));
+  // The rubber band follows the mouse from the last point.
+  Raise(axial, vtkCommand::MouseMoveEvent, pb);
+  double band[3];
+  canals->GetRubberBandSource()->GetPoint2(band);
+  double expected[3];
+  axial->DisplayToWorld(std::vector<double>{double(pb[0]), double(pb[1])}.data(), expected);
+  EXPECT_NEAR(band[0], expected[0], 0.3);
+  EXPECT_NEAR(band[1], expected[1], 0.3);
+
+  Raise(axial, vtkCommand::LeftButtonPressEvent, pb);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, pb);
+  Raise(axial, vtkCommand::MouseMoveEvent, pc);
+  Raise(axial, vtkCommand::LeftButtonPressEvent, pc);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, pc);
+  CRootCanal* canal = canals->GetCanal();
+  ASSERT_NE(canal, nullptr);
+  ASSERT_EQ(canal->GetSpline()->GetControlPointCount(), 3);
+  // Each click is a point on the view's slice.
+  const double* first = canal->GetSpline()->GetControlPoint(0);
+  const double* second = canal->GetSpline()->GetControlPoint(1);
+  EXPECT_NEAR(second[0], b[0], 0.6);
+  EXPECT_NEAR(second[1], b[1], 0.6);
+  EXPECT_DOUBLE_EQ(second[2], first[2]);
+  EXPECT_NEAR(first[2], 10.0, 1.0);
+  // The second click of a double click arrives as the double-click event only.
+  Raise(axial, vtkCommand::LeftButtonDoubleClickEvent, pc);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, pc);
+  EXPECT_FALSE(canals->IsCreating());
+  EXPECT_FALSE(GetCreationInProgress());
+  EXPECT_EQ(sink.creation, (std::vector<int>{0, 2}));
+  EXPECT_FALSE(axial->GetOverlayRenderer()->HasViewProp(canals->GetRubberBand()));
+  GraphicObjectList kept;
+  manager->GetGraphicObjectsLists()->GetItems(e_RootCanal, kept);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept.front(), canal);
+  EXPECT_TRUE(manager->SetAction(e_Edit));
+}
+
+TEST_F(ObjectCallbacks, CanalCreationEndsCleanlyOnEveryPath) {
+  ASSERT_TRUE(manager->SetMode(e_RootCanal));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  auto* canals = callbacks->Get<CRootCanalCallback>(VisuCallbackKind::RootCanal);
+  const double a[3] = {10, 10, 10};
+  int pa[2];
+  DisplayOfScene(axial, a, pa);
+  GraphicObjectList left;
+
+  // A double click after a single point cancels: the canal goes.
+  Raise(axial, vtkCommand::LeftButtonPressEvent, pa);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, pa);
+  Raise(axial, vtkCommand::LeftButtonDoubleClickEvent, pa);
+  EXPECT_EQ(sink.creation, (std::vector<int>{0, 1}));
+  EXPECT_FALSE(GetCreationInProgress());
+  manager->GetGraphicObjectsLists()->GetItems(e_RootCanal, left);
+  EXPECT_TRUE(left.empty());
+
+  // A failure inside the creation (here the application's handler throws) is caught by the
+  // callback, and the creation is wound up instead of leaving the manager locked.
+  sink.creation.clear();
+  sink.throwOnStart = true;
+  Raise(axial, vtkCommand::LeftButtonPressEvent, pa);
+  EXPECT_FALSE(canals->IsCreating());
+  EXPECT_FALSE(GetCreationInProgress());
+  EXPECT_EQ(sink.creation, (std::vector<int>{0, 1}));
+  EXPECT_FALSE(axial->GetOverlayRenderer()->HasViewProp(canals->GetRubberBand()));
+  EXPECT_TRUE(manager->SetMode(e_RootCanal));
+}
