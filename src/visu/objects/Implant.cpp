@@ -14,6 +14,7 @@
 
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/ObjectContainers.h"
+#include "visu/interaction/Intersector.h"
 #include "visu/objects/SurfaceSection.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -52,6 +53,9 @@ bool CImplant::Init(int typeRow) {
   m_transform->Identity();
   m_transformFilter->SetTransform(m_transform);
   m_bodyMapper->SetInputConnection(m_transformFilter->GetOutputPort());
+  m_worldFilter = vtkTransformPolyDataFilter::New();
+  if (!m_worldFilter) return false;
+  m_worldFilter->SetInputConnection(m_transformFilter->GetOutputPort());
   m_bodyMapper->SetResolveCoincidentTopologyToPolygonOffset();
   m_bodyProperty->SetAmbient(0.1);
   m_bodyProperty->SetDiffuse(0.7);
@@ -90,6 +94,7 @@ CImplant::~CImplant() {
   for (vtkObject* o : {static_cast<vtkObject*>(m_model), static_cast<vtkObject*>(m_bodyMapper),
                        static_cast<vtkObject*>(m_transform),
                        static_cast<vtkObject*>(m_transformFilter),
+                       static_cast<vtkObject*>(m_worldFilter),
                        static_cast<vtkObject*>(m_bodyProperty),
                        static_cast<vtkObject*>(m_markerPolyData),
                        static_cast<vtkObject*>(m_markerMapper), static_cast<vtkObject*>(m_axisLine),
@@ -230,12 +235,24 @@ void CImplant::ToImplantContainer(CImplantObjectContainer& record) const {
   GetMatrixForContainer(record.matrix.data());
 }
 
-bool CImplant::IntersectWithView(CPipelineWnd* view, CIntersectorInfo*, vtkPolyDataMapper* mapper) {
+bool CImplant::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
+                                 vtkPolyDataMapper* mapper) {
   if (view == nullptr || mapper == nullptr) return false;
   if (view->GetPipelineType() == PL_PANO && !m_panoSectionLive) return true;
   if (m_transformFilter == nullptr || m_model == nullptr) return false;
-  if (!CutSurfaceWithView(view, m_transformFilter->GetOutputPort(), m_id, mapper, m_spacing))
+  if (view->GetPipelineType() == PL_PANO) {
+    // The panoramic surface is curved: the intersectors cut it (in millimetres) and give the
+    // outline in the panoramic image's own coordinates.
+    if (m_worldFilter == nullptr) return false;
+    vtkNew<vtkTransform> toWorld;
+    toWorld->Scale(m_spacing[0], m_spacing[1], m_spacing[2]);
+    m_worldFilter->SetTransform(toWorld);
+    if (!IntersectWithCutSurface(view, info, m_worldFilter->GetOutputPort(), m_id, mapper))
+      return false;
+  } else if (!CutSurfaceWithView(view, m_transformFilter->GetOutputPort(), m_id, mapper,
+                                 m_spacing)) {
     return false;
+  }
   mapper->Update();
   return mapper->GetInput() && mapper->GetInput()->GetNumberOfPoints() > 0;
 }

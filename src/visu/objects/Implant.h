@@ -57,6 +57,8 @@ class CImplant : public CGraphicObject {
   CGraphicItem* m_bodyItem = nullptr;
   vtkPolyData* m_model = nullptr;
   vtkTransformPolyDataFilter* m_transformFilter = nullptr;
+  // The placed model in millimetres, for the intersectors.
+  vtkTransformPolyDataFilter* m_worldFilter = nullptr;
   vtkPolyDataMapper* m_bodyMapper = nullptr;
   vtkProperty* m_bodyProperty = nullptr;
   CGraphicItem* m_centreItem = nullptr;

@@ -1,0 +1,122 @@
+// An implant's section in the panoramic view: the curved panoramic surface cuts the implant
+// where it stands on the arch, and the outline shows there in the panoramic image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <vtkCylinderSource.h>
+#include <vtkPolyData.h>
+#include <vtkRenderWindow.h>
+#include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
+#include <vtkTriangleFilter.h>
+#include <vtkUnsignedCharArray.h>
+
+#include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/ObjectActors.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_PANO\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+struct RedBox {
+  int count = 0, x0 = 1 << 20, x1 = -1, width = 0;
+};
+RedBox RedPixels(CPipelineWnd* view) {
+  view->Render(true);
+  pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
+  RedBox box;
+  box.width = p.width;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const unsigned char* c = p.At(x, y);
+      if (c[0] > 120 && c[1] < 60 && c[2] < 60) {
+        ++box.count;
+        box.x0 = std::min(box.x0, x);
+        box.x1 = std::max(box.x1, x);
+      }
+    }
+  return box;
+}
+
+}  // namespace
+
+TEST(ImplantSection, ShowsInThePanoramicView) {
+  CVisuVolume* volume = CreateVisuVolume();
+  ASSERT_NE(volume, nullptr);
+  CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+  ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
+  std::vector<uint16_t> slice(48 * 40, 0);
+  for (int z = 0; z < 20; ++z)
+    ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+  ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
+  const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+  double slope = 1, intercept = 0, level = 2000, width = 1000;
+  ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width,
+                                    "", ""));
+  CVisuManager* manager = volume->GetManager();
+  COffscreenViewWindow host(512, 256);
+  auto layout = CVisuLayout::New(&host);
+  ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+  layout->SetVisuManager(manager->GetViewManager());
+  ASSERT_TRUE(layout->Update());
+  layout->SetGOFlag(e_Implant, true);
+  // A symmetric arch across the axial plane (voxel units), its apex at (24, 8).
+  CVisuPointList arch;
+  arch.emplace_back(6, 32, 10);
+  arch.emplace_back(24, 8, 10);
+  arch.emplace_back(42, 32, 10);
+  ASSERT_TRUE(CreatePanoramicCurveFromContainer(volume, arch));
+  CPipelineWnd* pano = manager->FindPipelineWnd(PL_PANO);
+  ASSERT_NE(pano, nullptr);
+  const int before = RedPixels(pano).count;
+
+  // A red 6 mm implant standing upright on the apex of the arch.
+  vtkNew<vtkCylinderSource> cylinder;
+  cylinder->SetRadius(2.0);
+  cylinder->SetHeight(6.0);
+  cylinder->SetResolution(24);
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputConnection(cylinder->GetOutputPort());
+  vtkNew<vtkTransform> upright;
+  upright->RotateX(90);
+  vtkNew<vtkTransformPolyDataFilter> model;
+  model->SetTransform(upright);
+  model->SetInputConnection(triangles->GetOutputPort());
+  model->Update();
+  CImplant* implant = CreateImplantObject(e_Implant);
+  ASSERT_NE(implant, nullptr);
+  implant->SetColor(1.0, 0.0, 0.0);
+  implant->SetSpacing(volume->GetSpacing().data());
+  ASSERT_TRUE(implant->SetGeometry(model->GetOutput(), 6.0, 2.0, 2.0));
+  const double matrix[16] = {1, 0, 0, 24, 0, 1, 0, 8, 0, 0, 1, 10, 0, 0, 0, 1};
+  implant->SetMatrix(matrix);
+  manager->GetGraphicObjectsLists()->AddImplant(implant);
+  AddObjectActors(manager, implant);
+
+  const RedBox box = RedPixels(pano);
+  pltest::SavePng(pltest::Grab(pano->GetRenderWindow()), "implant_panoramic");
+  EXPECT_GT(box.count - before, 20);
+  // The apex is the middle of the arch: the section stands in the middle of the image.
+  EXPECT_NEAR((box.x0 + box.x1) / 2.0, box.width * 0.5, box.width * 0.06);
+
+  layout.reset();
+  ReleaseVisuVolume(volume);
+  RunPendingVisuTasks(true);
+}
