@@ -84,6 +84,7 @@ void CImplantCallback::HandleEvent(unsigned long eventId, void*) {
 }
 
 void CImplantCallback::OnEventFailed() {
+  if (m_implant) m_manager->SetMode(e_None);
   m_pickedItem = nullptr;
   EndDrag();
 }
@@ -211,9 +212,11 @@ void CImplantCallback::Release() {
       m_implant->SetPanoSectionLive(true);
       RefreshImplantsIn2DViews(m_manager, m_implant);
     }
-    m_manager->SetMode(e_None);
     SetAbortFlag(1);
     m_pickedItem = nullptr;
   }
+  // Also after a press on a part that starts no drag (the body): the selection only works again
+  // once the mode is back to no kind.
+  m_manager->SetMode(e_None);
   EndDrag();
 }

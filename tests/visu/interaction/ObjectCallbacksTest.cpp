@@ -233,7 +233,21 @@ TEST_F(ObjectCallbacks, HoverAndPressSelectAnImplant) {
   EXPECT_EQ(implants->GetState(), CImplantCallback::kIdle);
   EXPECT_EQ(manager->GetMode(), e_None);
 
+  // A press on the body's outline selects the implant but starts no drag; the release gives
+  // the selection back its hover.
+  const double edge[3] = {20, 16, 10};
+  int onEdge[2];
+  DisplayOfScene(axial, edge, onEdge);
+  Raise(axial, vtkCommand::LeftButtonPressEvent, onEdge);
+  EXPECT_EQ(manager->GetMode(), e_Implant);
+  EXPECT_EQ(implants->GetState(), CImplantCallback::kIdle);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, onEdge);
+  EXPECT_EQ(manager->GetMode(), e_None);
+  Raise(axial, vtkCommand::MouseMoveEvent, onCentre);
+  EXPECT_EQ(selection->GetPickedItem(), implant->GetCentreItem());
+
   // Nothing under the press: nothing selected, the mode stays.
+  Raise(axial, vtkCommand::MouseMoveEvent, away);
   Raise(axial, vtkCommand::LeftButtonPressEvent, away);
   EXPECT_FALSE(selection->IsBusy());
   EXPECT_EQ(manager->GetMode(), e_None);
