@@ -117,24 +117,12 @@ const char kOrientedLayout[] =
 class CropBox2DTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    volume = CreateVisuVolume();
+    volume = pltest::LoadVisuVolume({40, 32, 20, {0.5, 0.5, 1.0}, 200, 400},
+                                    [](int, int, int) { return uint16_t(400); });
     ASSERT_NE(volume, nullptr);
-    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 40, 32, 20, 2, 16, false));
-    std::vector<uint16_t> slice(40 * 32, 400);
-    for (int z = 0; z < 20; ++z)
-      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    const double origin[3] = {0, 0, 0};
-    double slope = 1, intercept = 0, level = 200, width = 400;
-    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                      width, "", ""));
     manager = volume->GetManager();
-    layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kOrientedLayout, "", false));
-    layout->SetVisuManager(manager->GetViewManager());
-    ASSERT_TRUE(layout->Update());
+    layout = pltest::OpenLayout(volume, host, kOrientedLayout);
+    ASSERT_NE(layout, nullptr);
     view = dynamic_cast<CPipeline2DOrient*>(manager->FindPipeline2D(PL_O3));
     ASSERT_NE(view, nullptr);
     view->Render(true);
@@ -153,14 +141,10 @@ class CropBox2DTest : public ::testing::Test {
   }
   void TearDown() override {
     if (view) EXPECT_TRUE(view->EnableCropBox(false));
-    layout.reset();
-    if (volume) ReleaseVisuVolume(volume);
-    RunPendingVisuTasks(true);
+    pltest::CloseVolume(volume, layout);
   }
   void Raise(unsigned long event, int x, int y) {
-    vtkRenderWindowInteractor* i = view->GetInteractor();
-    i->SetEventInformation(x, y, 0, 0);
-    i->InvokeEvent(event, nullptr);
+    pltest::RaiseAt(view->GetInteractor(), event, x, y);
   }
   void DisplayOf(const std::array<double, 3>& p, int& x, int& y) {
     double d[3];

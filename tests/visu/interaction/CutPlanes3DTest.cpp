@@ -65,25 +65,12 @@ class CutPlanes3D : public ::testing::Test {
  protected:
   void SetUp() override {
     CVisuInterface::SetNotificationHandler(&m_notes);
-    m_volume = CreateVisuVolume();
+    m_volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 2000},
+                                      [](int x, int, int) { return uint16_t(1000 + 40 * x); });
     ASSERT_NE(m_volume, nullptr);
-    CVolumeBuffer* buffer = m_volume->ResetVolumeMemory();
-    ASSERT_TRUE(m_volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
-    std::vector<uint16_t> slice(48 * 40, 0);
-    for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 48; ++x) slice[y * 48 + x] = static_cast<uint16_t>(1000 + 40 * x);
-    for (int z = 0; z < 20; ++z)
-      ASSERT_TRUE(m_volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    ASSERT_TRUE(m_volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
-    double slope = 1, intercept = 0, level = 2000, width = 2000;
-    ASSERT_TRUE(m_volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                        width, "", ""));
     m_manager = m_volume->GetManager();
-    m_layout = CVisuLayout::New(&m_host);
-    ASSERT_TRUE(m_layout->CreateLayout(nullptr, kLayout, "", false));
-    m_layout->SetVisuManager(m_manager->GetViewManager());
-    ASSERT_TRUE(m_layout->Update());
+    m_layout = pltest::OpenLayout(m_volume, m_host, kLayout);
+    ASSERT_NE(m_layout, nullptr);
     static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
     RunPendingVisuTasks(true);
     m_axial = m_manager->FindPipelineWnd(PL_Z);
@@ -100,10 +87,7 @@ class CutPlanes3D : public ::testing::Test {
     m_view3D->GetRenderer()->ResetCameraClippingRange();
   }
   void TearDown() override {
-    if (m_layout && m_manager) m_manager->RemoveLayout(m_layout.get());
-    m_layout.reset();
-    if (m_volume) ReleaseVisuVolume(m_volume);
-    RunPendingVisuTasks(true);
+    pltest::CloseVolume(m_volume, m_layout);
     CVisuInterface::SetNotificationHandler(nullptr);
   }
 
@@ -121,8 +105,7 @@ class CutPlanes3D : public ::testing::Test {
     xy[1] = static_cast<int>(std::lround(d[1]));
   }
   void Fire(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y) {
-    interactor->SetEventInformation(x, y);
-    interactor->InvokeEvent(event);
+    pltest::RaiseAt(interactor, event, x, y);
   }
 
   PlanesNotifications m_notes;

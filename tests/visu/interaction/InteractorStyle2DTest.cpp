@@ -62,28 +62,13 @@ class PixelValueSink : public CVisuInterfaceNotification {
 class Style2DTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    volume = CreateVisuVolume();
+    volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 1.0}, 250, 500},
+                                    [](int x, int, int z) { return uint16_t(10 * x + z); });
     ASSERT_NE(volume, nullptr);
-    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
-    std::vector<uint16_t> slice(48 * 40);
-    for (int z = 0; z < 20; ++z) {
-      for (int j = 0; j < 40; ++j)
-        for (int i = 0; i < 48; ++i) slice[j * 48 + i] = static_cast<uint16_t>(10 * i + z);
-      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    }
-    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    const double origin[3] = {0, 0, 0};
-    double slope = 1, intercept = 0, level = 250, width = 500;
-    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                      width, "", ""));
     manager = volume->GetManager();
     ASSERT_NE(manager->GetCutPlanes(), nullptr);
-    layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
-    layout->SetVisuManager(manager->GetViewManager());
-    ASSERT_TRUE(layout->Update());
+    layout = pltest::OpenLayout(volume, host, kLayout);
+    ASSERT_NE(layout, nullptr);
     axial = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Z));
     coronal = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Y));
     sagittal = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_X));
@@ -93,15 +78,11 @@ class Style2DTest : public ::testing::Test {
   }
   void TearDown() override {
     CVisuObserver::SetNotificationHandler(nullptr);
-    layout.reset();
-    if (volume) ReleaseVisuVolume(volume);
-    RunPendingVisuTasks(true);
+    pltest::CloseVolume(volume, layout);
   }
 
   static void Raise(CPipeline2D* view, unsigned long event, int x, int y) {
-    vtkRenderWindowInteractor* i = view->GetInteractor();
-    i->SetEventInformation(x, y, 0, 0);
-    i->InvokeEvent(event, nullptr);
+    pltest::RaiseAt(view->GetInteractor(), event, x, y);
   }
   // Display position (pixels from the bottom left of the view's window) of a view point.
   static void DisplayOf(CPipeline2D* view, double x, double y, int& dx, int& dy) {

@@ -74,24 +74,12 @@ class Sink : public CVisuInterfaceNotification {
 class MeasureCallbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    volume = CreateVisuVolume();
+    volume = pltest::LoadVisuVolume({200, 160, 20, {0.5, 0.5, 1.0}, 1000, 2000},
+                                    [](int, int, int) { return uint16_t(40); });
     ASSERT_NE(volume, nullptr);
-    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 200, 160, 20, 2, 16, false));
-    std::vector<uint16_t> slice(200 * 160, 40);
-    for (int z = 0; z < 20; ++z)
-      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    const double origin[3] = {0, 0, 0};
-    double slope = 1, intercept = 0, level = 1000, width = 2000;
-    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                      width, "", ""));
     manager = volume->GetManager();
-    layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
-    layout->SetVisuManager(manager->GetViewManager());
-    ASSERT_TRUE(layout->Update());
+    layout = pltest::OpenLayout(volume, host, kLayout);
+    ASSERT_NE(layout, nullptr);
     layout->GetGOFlag(e_Measure2D);
     layout->SetGOFlag(e_Measure2D, true);
     axial = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Z));
@@ -108,9 +96,7 @@ class MeasureCallbackTest : public ::testing::Test {
     SetCurrentLengthUnit(0);
     if (callback && axial) callback->RemoveObservers(axial->GetInteractor());
     callback = nullptr;
-    layout.reset();
-    if (volume) ReleaseVisuVolume(volume);
-    RunPendingVisuTasks(true);
+    pltest::CloseVolume(volume, layout);
     SetCreationInProgress(0);
   }
 

@@ -69,24 +69,12 @@ class ObjectCallbacks : public ::testing::Test {
  protected:
   void SetUp() override {
     SetCreationInProgress(0);
-    volume = CreateVisuVolume();
+    volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 100, 400},
+                                    [](int, int, int) { return uint16_t(100); });
     ASSERT_NE(volume, nullptr);
-    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
-    std::vector<uint16_t> slice(48 * 40, 100);
-    for (int z = 0; z < 20; ++z)
-      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    const double origin[3] = {0, 0, 0};
-    double slope = 1, intercept = 0, level = 100, width = 400;
-    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                      width, "", ""));
     manager = volume->GetManager();
-    layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
-    layout->SetVisuManager(manager->GetViewManager());
-    ASSERT_TRUE(layout->Update());
+    layout = pltest::OpenLayout(volume, host, kLayout);
+    ASSERT_NE(layout, nullptr);
     for (int family : {e_Implant, e_RootCanal, e_Resample}) layout->SetGOFlag(family, true);
     axial = manager->FindPipeline2D(PL_Z);
     coronal = manager->FindPipeline2D(PL_Y);
@@ -101,17 +89,12 @@ class ObjectCallbacks : public ::testing::Test {
   }
   void TearDown() override {
     CVisuObserver::SetNotificationHandler(nullptr);
-    if (layout && manager) manager->RemoveLayout(layout.get());
-    layout.reset();
-    if (volume) ReleaseVisuVolume(volume);
-    RunPendingVisuTasks(true);
+    pltest::CloseVolume(volume, layout);
     SetCreationInProgress(0);
   }
 
   static void Raise(CPipeline2D* view, unsigned long event, const int at[2]) {
-    vtkRenderWindowInteractor* i = view->GetInteractor();
-    i->SetEventInformation(at[0], at[1], 0, 0);
-    i->InvokeEvent(event, nullptr);
+    pltest::RaiseAt(view->GetInteractor(), event, at[0], at[1]);
   }
   // Display pixel of a scene (voxel) point in a view.
   void DisplayOfScene(CPipeline2D* view, const double scene[3], int out[2]) {

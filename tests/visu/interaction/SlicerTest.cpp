@@ -29,24 +29,12 @@ const char kLayout[] =
 class SlicerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    volume = CreateVisuVolume();
+    volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 1.0}, 100, 200},
+                                    [](int, int, int) { return uint16_t(100); });
     ASSERT_NE(volume, nullptr);
-    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
-    std::vector<uint16_t> slice(48 * 40, 100);
-    for (int z = 0; z < 20; ++z)
-      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    const double origin[3] = {0, 0, 0};
-    double slope = 1, intercept = 0, level = 100, width = 200;
-    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                      width, "", ""));
     manager = volume->GetManager();
-    layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
-    layout->SetVisuManager(manager->GetViewManager());
-    ASSERT_TRUE(layout->Update());
+    layout = pltest::OpenLayout(volume, host, kLayout);
+    ASSERT_NE(layout, nullptr);
     axial = manager->FindPipeline2D(PL_Z);
     sagittal = manager->FindPipeline2D(PL_X);
     ASSERT_TRUE(axial && sagittal);
@@ -58,9 +46,7 @@ class SlicerTest : public ::testing::Test {
     ASSERT_NE(slicer, nullptr);
   }
   void TearDown() override {
-    layout.reset();
-    if (volume) ReleaseVisuVolume(volume);
-    RunPendingVisuTasks(true);
+    pltest::CloseVolume(volume, layout);
   }
   // The view point whose world position is `world`.
   void ViewPoint(CPipeline2D* view, const double world[3], double out[3]) {

@@ -58,27 +58,11 @@ struct RecordingProgress : FilterProgress {
 class SlicingLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    volume = CreateVisuVolume();
+    volume = pltest::LoadVisuVolume({kNx, kNy, kNz, {0.5, 0.5, 1.0}, 20000, 40000}, VoxelValue);
     ASSERT_NE(volume, nullptr);
-    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, kNx, kNy, kNz, 2, 16, false));
-    std::vector<uint16_t> slice(kNx * kNy);
-    for (int z = 0; z < kNz; ++z) {
-      for (int y = 0; y < kNy; ++y)
-        for (int x = 0; x < kNx; ++x) slice[size_t(y * kNx + x)] = VoxelValue(x, y, z);
-      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    }
-    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    const double origin[3] = {0, 0, 0};
-    double slope = 1, intercept = 0, level = 20000, width = 40000;
-    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                      width, "", ""));
     manager = volume->GetManager();
-    layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", true));
-    layout->SetVisuManager(manager->GetViewManager());
-    ASSERT_TRUE(layout->Update());
+    layout = pltest::OpenLayout(volume, host, kLayout, true);
+    ASSERT_NE(layout, nullptr);
     axial = manager->FindPipeline2D(PL_Z);
     sagittal = manager->FindPipeline2D(PL_X);
     coronal = manager->FindPipeline2D(PL_Y);
@@ -92,9 +76,7 @@ class SlicingLinesTest : public ::testing::Test {
     ASSERT_NE(controller->GetSlicer(), nullptr);
   }
   void TearDown() override {
-    layout.reset();
-    if (volume) ReleaseVisuVolume(volume);
-    RunPendingVisuTasks(true);
+    pltest::CloseVolume(volume, layout);
   }
   // World x of a sagittal-range line of a view (from its placed position).
   double WorldXOfLine(CPipeline2D* view, int line) {

@@ -12,7 +12,15 @@
 #include <vtkRenderWindow.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <gtest/gtest.h>
+#include <vtkRenderWindowInteractor.h>
+
 #include "image/ZDBuffer.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
 #include "TestData.h"
 
 namespace pltest {
@@ -113,3 +121,67 @@ const auto* const kKeepGlDriverLoaded =
     ::testing::AddGlobalTestEnvironment(new KeepGlDriverLoaded);
 
 }  // namespace
+
+namespace pltest {
+
+CVisuVolume* LoadVisuVolume(const VolumeSpec& spec,
+                            const std::function<uint16_t(int x, int y, int z)>& voxel) {
+  CVisuVolume* volume = CreateVisuVolume();
+  if (!volume) {
+    ADD_FAILURE() << "no displayed volume";
+    return nullptr;
+  }
+  CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+  bool ok =
+      volume->AllocateVolumeBuffer(buffer, spec.nx, spec.ny, spec.nz, 2, spec.bitsStored, false);
+  std::vector<uint16_t> slice(static_cast<size_t>(spec.nx) * spec.ny);
+  for (int z = 0; ok && z < spec.nz; ++z) {
+    size_t i = 0;
+    for (int y = 0; y < spec.ny; ++y)
+      for (int x = 0; x < spec.nx; ++x) slice[i++] = voxel(x, y, z);
+    ok = volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2);
+  }
+  ok = ok && volume->LoadVolumeBuffer(buffer);
+  const double orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {0, 0, 0};
+  double slope = 1, intercept = spec.intercept, level = spec.level, width = spec.width;
+  ok = ok && volume->SetVolumeData(spec.spacing, orientation, origin, slope, intercept, level,
+                                   width, "", "");
+  if (!ok) {
+    ADD_FAILURE() << "the library refused a " << spec.nx << " x " << spec.ny << " x " << spec.nz
+                  << " volume";
+    ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+    return nullptr;
+  }
+  return volume;
+}
+
+std::unique_ptr<CVisuLayout> OpenLayout(CVisuVolume* volume, IViewWindow& host,
+                                        const char* layoutXml, bool sliceMaker) {
+  std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(&host);
+  if (!layout || !layout->CreateLayout(nullptr, layoutXml, "", sliceMaker)) {
+    ADD_FAILURE() << "layout not made: " << layoutXml;
+    return nullptr;
+  }
+  layout->SetVisuManager(volume->GetManager()->GetViewManager());
+  if (!layout->Update()) {
+    ADD_FAILURE() << "layout not updated: " << layoutXml;
+    return nullptr;
+  }
+  return layout;
+}
+
+void CloseVolume(CVisuVolume*& volume, std::unique_ptr<CVisuLayout>& layout) {
+  if (layout && volume) volume->GetManager()->RemoveLayout(layout.get());
+  layout.reset();
+  if (volume) ReleaseVisuVolume(volume);
+  volume = nullptr;
+  RunPendingVisuTasks(true);
+}
+
+void RaiseAt(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y) {
+  interactor->SetEventInformation(x, y, 0, 0);
+  interactor->InvokeEvent(event, nullptr);
+}
+
+}  // namespace pltest

@@ -28,3 +28,40 @@ Pixels Grab(vtkRenderWindow* window);
 void SavePng(const Pixels& pixels, const std::string& name);
 
 }  // namespace pltest
+
+// Displayed volumes and layouts of the visualisation library, as the view and interaction tests
+// set them up.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CVisuLayout;
+class CVisuVolume;
+class IViewWindow;
+class vtkRenderWindowInteractor;
+
+namespace pltest {
+
+// An unsigned volume of nx x ny x nz voxels, axial, at the origin, with a window of
+// level/width; `intercept` is the rescale intercept.
+struct VolumeSpec {
+  int nx, ny, nz;
+  double spacing[3];
+  double level, width;
+  int bitsStored = 16;
+  double intercept = 0;
+};
+// A displayed volume whose voxel (x, y, z) holds voxel(x, y, z); null (with a test failure)
+// when the library refuses it.
+CVisuVolume* LoadVisuVolume(const VolumeSpec& spec,
+                            const std::function<uint16_t(int x, int y, int z)>& voxel);
+// The views of `layoutXml` on `host` for the volume's manager, updated; null (with a test
+// failure) when the layout cannot be made.
+std::unique_ptr<CVisuLayout> OpenLayout(CVisuVolume* volume, IViewWindow& host,
+                                        const char* layoutXml, bool sliceMaker = false);
+// Takes the layout off its manager, releases the volume and runs what the library left pending.
+void CloseVolume(CVisuVolume*& volume, std::unique_ptr<CVisuLayout>& layout);
+// Raises `event` with the pointer at display position (x, y).
+void RaiseAt(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y);
+
+}  // namespace pltest
