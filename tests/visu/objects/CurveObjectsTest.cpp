@@ -13,6 +13,7 @@
 #include <vtkTubeFilter.h>
 
 #include "../../processing/ArchDetectionTestVolume.h"
+#include "../pipelines/PipelineTestSupport.h"
 #include "image/ZDVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
@@ -109,32 +110,12 @@ class Application : public CVisuInterfaceNotification {
   std::vector<double> measures;
 };
 
-struct HandlerScope {
-  explicit HandlerScope(CVisuInterfaceNotification* h) { CVisuInterface::SetNotificationHandler(h); }
-  ~HandlerScope() { CVisuInterface::SetNotificationHandler(nullptr); }
-};
+using HandlerScope = pltest::NotificationScope;
 
 // A 60 x 50 x 20 volume of 0.5 mm voxels.
-struct Volume {
-  Volume() {
-    v = CreateVisuVolume();
-    CVolumeBuffer* b = v->ResetVolumeMemory();
-    EXPECT_TRUE(v->AllocateVolumeBuffer(b, 60, 50, 20, 2, 16, false));
-    std::vector<uint16_t> slice(60 * 50, 100);
-    for (int z = 0; z < 20; ++z)
-      EXPECT_TRUE(v->CopyVolumeSlice(b, z, slice.data(), int64_t(slice.size()) * 2));
-    EXPECT_TRUE(v->LoadVolumeBuffer(b));
-    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
-    double slope = 1, intercept = 0, level = 1000, width = 2000;
-    EXPECT_TRUE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width,
-                                 "", ""));
-  }
-  ~Volume() {
-    ReleaseVisuVolume(v);
-    RunPendingVisuTasks(true);
-  }
+struct Volume : pltest::ScopedVisuVolume {
+  Volume() : ScopedVisuVolume({60, 50, 20, {0.5, 0.5, 0.5}, 1000, 2000}, 100) {}
   CGraphicObjectsLists* Lists() const { return v->GetManager()->GetGraphicObjectsLists(); }
-  CVisuVolume* v;
 };
 
 CVisuPointList Points(std::initializer_list<std::array<double, 3>> list) {

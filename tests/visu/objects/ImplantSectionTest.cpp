@@ -58,24 +58,13 @@ RedBox RedPixels(CPipelineWnd* view) {
 }  // namespace
 
 TEST(ImplantSection, ShowsInThePanoramicView) {
-  CVisuVolume* volume = CreateVisuVolume();
+  CVisuVolume* volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 1000},
+                                               [](int, int, int) { return uint16_t(0); });
   ASSERT_NE(volume, nullptr);
-  CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-  ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
-  std::vector<uint16_t> slice(48 * 40, 0);
-  for (int z = 0; z < 20; ++z)
-    ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-  ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
-  const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
-  double slope = 1, intercept = 0, level = 2000, width = 1000;
-  ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width,
-                                    "", ""));
   CVisuManager* manager = volume->GetManager();
   COffscreenViewWindow host(512, 256);
-  auto layout = CVisuLayout::New(&host);
-  ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
-  layout->SetVisuManager(manager->GetViewManager());
-  ASSERT_TRUE(layout->Update());
+  auto layout = pltest::OpenLayout(volume, host, kLayout);
+  ASSERT_NE(layout, nullptr);
   layout->SetGOFlag(e_Implant, true);
   // A symmetric arch across the axial plane (voxel units), its apex at (24, 8).
   CVisuPointList arch;
@@ -116,7 +105,5 @@ TEST(ImplantSection, ShowsInThePanoramicView) {
   // The apex is the middle of the arch: the section stands in the middle of the image.
   EXPECT_NEAR((box.x0 + box.x1) / 2.0, box.width * 0.5, box.width * 0.06);
 
-  layout.reset();
-  ReleaseVisuVolume(volume);
-  RunPendingVisuTasks(true);
+  pltest::CloseVolume(volume, layout);
 }

@@ -80,31 +80,11 @@ void pltest_save(CPipelineWnd* view, const char* name) {
   pltest::SavePng(pltest::Grab(view->GetRenderWindow()), name);
 }
 
-struct HandlerScope {
-  explicit HandlerScope(CVisuInterfaceNotification* h) { CVisuInterface::SetNotificationHandler(h); }
-  ~HandlerScope() { CVisuInterface::SetNotificationHandler(nullptr); }
-};
+using HandlerScope = pltest::NotificationScope;
 
 // A 40 x 40 x 20 volume of 0.5 mm voxels.
-struct Volume {
-  Volume() {
-    v = CreateVisuVolume();
-    CVolumeBuffer* b = v->ResetVolumeMemory();
-    EXPECT_TRUE(v->AllocateVolumeBuffer(b, 40, 40, 20, 2, 16, false));
-    std::vector<uint16_t> slice(40 * 40, 100);
-    for (int z = 0; z < 20; ++z)
-      EXPECT_TRUE(v->CopyVolumeSlice(b, z, slice.data(), int64_t(slice.size()) * 2));
-    EXPECT_TRUE(v->LoadVolumeBuffer(b));
-    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
-    double slope = 1, intercept = 0, level = 1000, width = 2000;
-    EXPECT_TRUE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width,
-                                 "", ""));
-  }
-  ~Volume() {
-    ReleaseVisuVolume(v);
-    RunPendingVisuTasks(true);
-  }
-  CVisuVolume* v;
+struct Volume : pltest::ScopedVisuVolume {
+  Volume() : ScopedVisuVolume({40, 40, 20, {0.5, 0.5, 0.5}, 1000, 2000}, 100) {}
 };
 
 CImplantObjectContainer ImplantRecord(const std::string& reference, double x) {

@@ -85,23 +85,12 @@ RedBox RedPixels(CPipelineWnd* view) {
 class ObjectViews : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_volume = CreateVisuVolume();
+    m_volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 1000},
+                                      [](int, int, int) { return uint16_t(0); });
     ASSERT_NE(m_volume, nullptr);
-    CVolumeBuffer* buffer = m_volume->ResetVolumeMemory();
-    ASSERT_TRUE(m_volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
-    std::vector<uint16_t> slice(48 * 40, 0);
-    for (int z = 0; z < 20; ++z)
-      ASSERT_TRUE(m_volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    ASSERT_TRUE(m_volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
-    double slope = 1, intercept = 0, level = 2000, width = 1000;
-    ASSERT_TRUE(m_volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                        width, "", ""));
     m_manager = m_volume->GetManager();
-    m_layout = CVisuLayout::New(&m_host);
-    ASSERT_TRUE(m_layout->CreateLayout(nullptr, kLayout, "", false));
-    m_layout->SetVisuManager(m_manager->GetViewManager());
-    ASSERT_TRUE(m_layout->Update());
+    m_layout = pltest::OpenLayout(m_volume, m_host, kLayout);
+    ASSERT_NE(m_layout, nullptr);
     for (int family : {e_Measure2D, e_Measure3D, e_Resample, e_Implant, e_RootCanal})
       m_layout->SetGOFlag(family, true);
     static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
@@ -112,10 +101,7 @@ class ObjectViews : public ::testing::Test {
     ASSERT_NE(m_view3D, nullptr);
   }
   void TearDown() override {
-    if (m_layout && m_manager) m_manager->RemoveLayout(m_layout.get());
-    m_layout.reset();
-    if (m_volume) ReleaseVisuVolume(m_volume);
-    RunPendingVisuTasks(true);
+    pltest::CloseVolume(m_volume, m_layout);
   }
 
   CVisuVolume* m_volume = nullptr;

@@ -16,6 +16,7 @@
 #include <vtkRenderWindowInteractor.h>
 
 #include "image/ZDBuffer.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -178,6 +179,16 @@ void CloseVolume(CVisuVolume*& volume, std::unique_ptr<CVisuLayout>& layout) {
   volume = nullptr;
   RunPendingVisuTasks(true);
 }
+
+ScopedVisuVolume::~ScopedVisuVolume() {
+  std::unique_ptr<CVisuLayout> none;
+  CloseVolume(v, none);
+}
+
+NotificationScope::NotificationScope(CVisuInterfaceNotification* handler) {
+  CVisuInterface::SetNotificationHandler(handler);
+}
+NotificationScope::~NotificationScope() { CVisuInterface::SetNotificationHandler(nullptr); }
 
 void RaiseAt(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y) {
   interactor->SetEventInformation(x, y, 0, 0);

@@ -39,6 +39,7 @@ class CVisuLayout;
 class CVisuVolume;
 class IViewWindow;
 class vtkRenderWindowInteractor;
+class CVisuInterfaceNotification;
 
 namespace pltest {
 
@@ -61,6 +62,22 @@ std::unique_ptr<CVisuLayout> OpenLayout(CVisuVolume* volume, IViewWindow& host,
                                         const char* layoutXml, bool sliceMaker = false);
 // Takes the layout off its manager, releases the volume and runs what the library left pending.
 void CloseVolume(CVisuVolume*& volume, std::unique_ptr<CVisuLayout>& layout);
+// A displayed volume released, with what the library left pending, when the scope ends.
+struct ScopedVisuVolume {
+  ScopedVisuVolume(const VolumeSpec& spec, uint16_t value)
+      : v(LoadVisuVolume(spec, [value](int, int, int) { return value; })) {}
+  ~ScopedVisuVolume();
+  ScopedVisuVolume(const ScopedVisuVolume&) = delete;
+  ScopedVisuVolume& operator=(const ScopedVisuVolume&) = delete;
+  CVisuVolume* v;
+};
+// The library's notifications go to `handler` until the scope ends.
+struct NotificationScope {
+  explicit NotificationScope(CVisuInterfaceNotification* handler);
+  ~NotificationScope();
+  NotificationScope(const NotificationScope&) = delete;
+  NotificationScope& operator=(const NotificationScope&) = delete;
+};
 // Raises `event` with the pointer at display position (x, y).
 void RaiseAt(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y);
 
