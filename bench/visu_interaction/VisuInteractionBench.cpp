@@ -54,8 +54,9 @@ std::unique_ptr<CSpline> MakeArch(int n, bool chordLength) {
   return s;
 }
 
-void BM_SplineDragChordLength(benchmark::State& state) {
-  auto s = MakeArch(static_cast<int>(state.range(0)), true);
+// The middle control point of an arch of range(0) points dragged back and forth.
+void SplineDrag(benchmark::State& state, bool chordLength) {
+  auto s = MakeArch(static_cast<int>(state.range(0)), chordLength);
   CGraphicItem* item = s->GetControlItem(s->GetControlPointCount() / 2);
   double p[3] = {item->position[0], item->position[1], item->position[2]};
   int step = 0;
@@ -66,19 +67,9 @@ void BM_SplineDragChordLength(benchmark::State& state) {
   }
   state.counters["samples"] = s->GetSampleCount();
 }
+void BM_SplineDragChordLength(benchmark::State& state) { SplineDrag(state, true); }
+void BM_SplineDragIndexMode(benchmark::State& state) { SplineDrag(state, false); }
 BENCHMARK(BM_SplineDragChordLength)->Arg(8)->Arg(20)->Unit(benchmark::kMicrosecond);
-
-void BM_SplineDragIndexMode(benchmark::State& state) {
-  auto s = MakeArch(static_cast<int>(state.range(0)), false);
-  CGraphicItem* item = s->GetControlItem(s->GetControlPointCount() / 2);
-  double p[3] = {item->position[0], item->position[1], item->position[2]};
-  int step = 0;
-  for (auto _ : state) {
-    p[1] += (step++ & 1) ? 0.5 : -0.5;
-    s->MovePoint(item, p);
-  }
-  state.counters["samples"] = s->GetSampleCount();
-}
 BENCHMARK(BM_SplineDragIndexMode)->Arg(8)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 void BM_ResampleArchByLength(benchmark::State& state) {
@@ -276,26 +267,39 @@ class MeasureScene {
   vtkSmartPointer<CMeasureCallback2D> callback;
 };
 
-// One mouse move while a polyline is drawn: the point under the cursor, the rubber band and a
-// render of the view.
-void BM_MeasureRubberBandMove512(benchmark::State& state) {
+// Builds the scene of the measure benchmarks; false (the benchmark skipped with the reason) when
+// there is no display or the scene cannot be built.
+bool OpenScene(benchmark::State& state, MeasureScene& scene) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display: run under xvfb-run");
-    return;
+    return false;
   }
-  MeasureScene scene;
   if (!scene.Build()) {
     state.SkipWithError("scene could not be built");
-    return;
+    return false;
   }
-  scene.manager->SetMode(e_Measure2D_Polyline);
-  scene.callback->SetAction(e_Create);
-  scene.Click(0.5, 0.5);
+  return true;
+}
+
+// One mouse move an iteration, from (fx, fy) along (dx, dy) in a hundred steps, over and over.
+void MoveAcross(benchmark::State& state, MeasureScene& scene, double fx, double fy, double dx,
+                double dy) {
   int step = 0;
   for (auto _ : state) {
     const double t = (step++ % 100) / 100.0;
-    scene.Event(vtkCommand::MouseMoveEvent, 0.3 + 0.4 * t, 0.7 - 0.2 * t);
+    scene.Event(vtkCommand::MouseMoveEvent, fx + dx * t, fy + dy * t);
   }
+}
+
+// One mouse move while a polyline is drawn: the point under the cursor, the rubber band and a
+// render of the view.
+void BM_MeasureRubberBandMove512(benchmark::State& state) {
+  MeasureScene scene;
+  if (!OpenScene(state, scene)) return;
+  scene.manager->SetMode(e_Measure2D_Polyline);
+  scene.callback->SetAction(e_Create);
+  scene.Click(0.5, 0.5);
+  MoveAcross(state, scene, 0.3, 0.7, 0.4, -0.2);
   scene.callback->CancelCreation();
 }
 BENCHMARK(BM_MeasureRubberBandMove512)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -303,35 +307,17 @@ BENCHMARK(BM_MeasureRubberBandMove512)->Unit(benchmark::kMillisecond)->UseRealTi
 // A plain mouse move over the same view with no measure under way: what the view's other
 // observers (pixel read-out, cut lines, interactor style) cost on their own.
 void BM_MeasureSceneHover512(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no X display: run under xvfb-run");
-    return;
-  }
   MeasureScene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("scene could not be built");
-    return;
-  }
+  if (!OpenScene(state, scene)) return;
   scene.callback->SetAction(e_Inactive);
-  int step = 0;
-  for (auto _ : state) {
-    const double t = (step++ % 100) / 100.0;
-    scene.Event(vtkCommand::MouseMoveEvent, 0.3 + 0.4 * t, 0.7 - 0.2 * t);
-  }
+  MoveAcross(state, scene, 0.3, 0.7, 0.4, -0.2);
 }
 BENCHMARK(BM_MeasureSceneHover512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The render alone of the same view, the floor under both moves above and below.
 void BM_MeasureSceneRenderOnly512(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no X display: run under xvfb-run");
-    return;
-  }
   MeasureScene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("scene could not be built");
-    return;
-  }
+  if (!OpenScene(state, scene)) return;
   for (auto _ : state) scene.view->Render(true);
 }
 BENCHMARK(BM_MeasureSceneRenderOnly512)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -339,15 +325,8 @@ BENCHMARK(BM_MeasureSceneRenderOnly512)->Unit(benchmark::kMillisecond)->UseRealT
 // One mouse move while a measure's handle is dragged in edit mode: the point moves, the line
 // follows and the view renders.
 void BM_MeasureHandleDrag512(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no X display: run under xvfb-run");
-    return;
-  }
   MeasureScene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("scene could not be built");
-    return;
-  }
+  if (!OpenScene(state, scene)) return;
   GraphicObjectList list;
   scene.manager->GetGraphicObjectsLists()->GetItems(e_Measure2D, list);
   auto* measure = dynamic_cast<CMeasure2DDrawn*>(list.front());
@@ -365,11 +344,7 @@ void BM_MeasureHandleDrag512(benchmark::State& state) {
   }
   scene.callback->BeginInteraction(*found.begin(), handle, handle->position);
   scene.Event(vtkCommand::LeftButtonPressEvent, 0.18, 0.17);
-  int step = 0;
-  for (auto _ : state) {
-    const double t = (step++ % 100) / 100.0;
-    scene.Event(vtkCommand::MouseMoveEvent, 0.18 + 0.2 * t, 0.17 + 0.1 * t);
-  }
+  MoveAcross(state, scene, 0.18, 0.17, 0.2, 0.1);
   scene.Event(vtkCommand::LeftButtonReleaseEvent, 0.3, 0.2);
 }
 BENCHMARK(BM_MeasureHandleDrag512)->Unit(benchmark::kMillisecond)->UseRealTime();
