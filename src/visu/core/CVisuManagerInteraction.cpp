@@ -20,8 +20,21 @@ void CVisuManager::PropagatePan(CPipelineWnd* view, const double vector[3]) {
 void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) {
   if (!view || m_layouts.empty()) return;
   const int sourceType = VisuViews::TypeOf(view);
-  // The panoramic view reports its axial line as line 1: that is the ortho z plane.
-  const int orthoPlane = sourceType == PL_PANO ? 2 : plane;
+  int orthoPlane = plane;
+  if (sourceType == PL_PANO || sourceType == PL_PATH) {
+    // The arch views report their axial line as line 1: that is the ortho z plane. Their other
+    // moves (path position, panoramic offset) concern only the arch views.
+    if (plane != 1) {
+      for (CPipelineWnd* v : GetAllViews()) {
+        const int type = VisuViews::TypeOf(v);
+        if (v == view || (type != PL_PANO && type != PL_PATH)) continue;
+        VisuViews::UpdateInput(v);
+        v->Render(false);
+      }
+      return;
+    }
+    orthoPlane = 2;
+  }
   if (orthoPlane < 0 || orthoPlane > 2) return;
   for (CPipelineWnd* v : GetAllViews()) {
     const int type = VisuViews::TypeOf(v);

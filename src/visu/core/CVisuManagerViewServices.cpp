@@ -8,11 +8,14 @@
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/CutPlaneCurved.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/VisuTypes.h"
 
 class CVisuManager::ViewManager : public IViewManager {
  public:
@@ -39,6 +42,20 @@ class CVisuManager::ViewManager : public IViewManager {
     return true;
   }
   int GetSlabThickness(int type) override { return m_manager->GetSlabThickness(type); }
+  bool GetPanoOverlays(CPipelineWnd* view, vtkPolyData* first[2], vtkPolyData* second[2]) override {
+    first[0] = first[1] = second[0] = second[1] = nullptr;
+    CCutPlanes* planes = m_manager->GetCutPlanes();
+    auto* curved = planes ? dynamic_cast<CCutPlaneCurved*>(planes->GetCutPlane(kCutPlaneCurved))
+                          : nullptr;
+    // The window lines of the path sections and the triangles at their ends.
+    return curved && curved->GetPanoLineOutputs(view, first, second);
+  }
+  double GetPathAngle() override {
+    CCutPlanes* planes = m_manager->GetCutPlanes();
+    auto* curved = planes ? dynamic_cast<CCutPlaneCurved*>(planes->GetCutPlane(kCutPlaneCurved))
+                          : nullptr;
+    return curved ? curved->GetTilt(PL_PATH) : 0.0;
+  }
   void SetActivePipelineWnd(CPipelineWnd* view) override { m_manager->SetActivePipelineWnd(view); }
   CPipelineWnd* GetActivePipelineWnd() override { return m_manager->GetActivePipelineWnd(); }
   bool AddLayout(CVisuLayout* layout) override {

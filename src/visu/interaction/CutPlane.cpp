@@ -6,6 +6,7 @@
 
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlaneOblique.h"
 #include "visu/interaction/CutPlaneOrtho.h"
 
@@ -45,6 +46,9 @@ CCutPlane* CreateCutPlane(CVisuManager* manager, int kind) {
   switch (kind) {
     case kCutPlaneOrtho:
       plane = new (std::nothrow) CCutPlaneOrtho;
+      break;
+    case kCutPlaneCurved:
+      plane = new (std::nothrow) CCutPlaneCurved;
       break;
     case kCutPlaneOblique:
       plane = new (std::nothrow) CCutPlaneOblique;

@@ -1,6 +1,7 @@
 #include "visu/interaction/CutPlanes.h"
 
 #include "visu/interaction/CutPlane.h"
+#include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/PlanesRepresentation3DOrtho.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -91,6 +92,18 @@ int CCutPlanes::HandleOrientedInteraction(CPipelineWnd* view, int kind, const do
   }
   if (render) view->Render(false);
   return 0;
+}
+
+void CCutPlanes::SetResample(CResample* resample) {
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
+  if (!curved) return;
+  curved->SetResample(resample);
+  if (resample) curved->Build(true);
+}
+
+void CCutPlanes::ForgetResample(CResample* resample) {
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
+  if (curved && resample && curved->GetResample() == resample) curved->SetResample(nullptr);
 }
 
 bool CCutPlanes::GetCurvedSliceIndices(int* out3) const {

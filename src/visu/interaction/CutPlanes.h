@@ -7,6 +7,7 @@
 class CVisuManager;
 class CPipelineWnd;
 class CCutPlane;
+class CResample;
 
 // Hands the 3D view the drawings of the ortho, curved and oriented cut planes; every new set
 // of cut planes installs them again.
@@ -32,6 +33,10 @@ class CCutPlanes {
   int HandleOrientedInteraction(CPipelineWnd* view, int kind, const double* point3,
                                 bool render);
   bool GetCurvedSliceIndices(int* out3) const;
+  // Binds the panoramic curve to the curved plane (null unbinds) and places its window lines.
+  void SetResample(CResample* resample);
+  // Unbinds `resample` when it is the bound one.
+  void ForgetResample(CResample* resample);
 
  private:
   explicit CCutPlanes(CVisuManager* manager);

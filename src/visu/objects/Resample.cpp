@@ -491,6 +491,7 @@ void CResample::AttachToManager(CVisuManager* manager) {
     if (m_normals) m_pano->SetNormals(m_normals);
     if (curve) m_pano->SetCurveOffset(m_panoPos);
   }
+  if (m_cutPlanes) m_cutPlanes->SetResample(this);
 }
 
 void CResample::DetachFromManager() {
@@ -499,6 +500,9 @@ void CResample::DetachFromManager() {
     if (m_path && volume->GetPathPipelineData() == m_path) m_path->SetPathPoints(nullptr, true);
     if (m_pano && volume->GetPanoPipelineData() == m_pano) m_pano->SetCurve(nullptr);
   }
+  // Asked of the manager: while it is being destroyed its cut planes may be gone already.
+  if (CCutPlanes* planes = m_manager ? m_manager->GetCutPlanes() : nullptr)
+    planes->ForgetResample(this);
   m_path = nullptr;
   m_pano = nullptr;
   m_cutPlanes = nullptr;

@@ -95,6 +95,10 @@ class CPipelinePath : public CPipelineData {
   bool SetHeightRange(double low, double high);
   double GetWidth() const { return m_width; }
   double GetHeight() const { return m_height; }
+  void GetHeightRange(double& low, double& high) const {
+    low = m_heightMin;
+    high = m_heightMax;
+  }
   void SetHeightPos(double z) {
     m_heightPos = z;
     m_modified = true;

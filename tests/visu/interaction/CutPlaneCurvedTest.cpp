@@ -1,0 +1,212 @@
+// The curved cut plane on a real panoramic layout: bound to the panoramic curve, moved from the
+// panoramic and path views, its path window dragged and tilted, and following a curve edit.
+#include <gtest/gtest.h>
+
+#include <vtkImageData.h>
+#include <vtkLineSource.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/Volume3DCharger.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/interaction/CutPlaneCurved.h"
+#include "visu/interaction/CutPlanes.h"
+#include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Resample.h"
+#include "visu/pipelines/PipelineCurved.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
+    "<View type=\"PL_PANO\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "<View type=\"PL_PATH\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+// A 48 x 40 x 20 volume of 0.5 mm voxels with an arch drawn on it, in an axial, a panoramic and
+// a path view.
+class CurvedCutPlane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_volume = CreateVisuVolume();
+    ASSERT_NE(m_volume, nullptr);
+    CVolumeBuffer* buffer = m_volume->ResetVolumeMemory();
+    ASSERT_TRUE(m_volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
+    std::vector<uint16_t> slice(48 * 40, 500);
+    for (int z = 0; z < 20; ++z)
+      ASSERT_TRUE(m_volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    ASSERT_TRUE(m_volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = 0, level = 2000, width = 2000;
+    ASSERT_TRUE(m_volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
+                                        width, "", ""));
+    m_manager = m_volume->GetManager();
+    m_layout = CVisuLayout::New(&m_host);
+    ASSERT_TRUE(m_layout->CreateLayout(nullptr, kLayout, "", false));
+    m_layout->SetVisuManager(m_manager->GetViewManager());
+    ASSERT_TRUE(m_layout->Update());
+    static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
+    RunPendingVisuTasks(true);
+    CVisuPointList arch;
+    arch.emplace_back(6, 32, 0);
+    arch.emplace_back(24, 8, 0);
+    arch.emplace_back(42, 32, 0);
+    ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
+    m_axial = m_manager->FindPipelineWnd(PL_Z);
+    m_pano = m_manager->FindPipelineWnd(PL_PANO);
+    m_path = m_manager->FindPipelineWnd(PL_PATH);
+    ASSERT_NE(m_axial, nullptr);
+    ASSERT_NE(m_pano, nullptr);
+    ASSERT_NE(m_path, nullptr);
+    m_planes = m_manager->GetCutPlanes();
+    m_curved = dynamic_cast<CCutPlaneCurved*>(m_planes->GetCutPlane(kCutPlaneCurved));
+    ASSERT_NE(m_curved, nullptr);
+  }
+  void TearDown() override {
+    if (m_layout && m_manager) m_manager->RemoveLayout(m_layout.get());
+    m_layout.reset();
+    if (m_volume) ReleaseVisuVolume(m_volume);
+    RunPendingVisuTasks(true);
+  }
+  CPipelinePath* Path() const { return m_volume->GetPathPipelineData(); }
+  double LineY(int i) const { return m_curved->GetWindowLine(i)->GetPoint1()[1]; }
+
+  CVisuVolume* m_volume = nullptr;
+  CVisuManager* m_manager = nullptr;
+  COffscreenViewWindow m_host{360, 120};
+  std::unique_ptr<CVisuLayout> m_layout;
+  CPipelineWnd* m_axial = nullptr;
+  CPipelineWnd* m_pano = nullptr;
+  CPipelineWnd* m_path = nullptr;
+  CCutPlanes* m_planes = nullptr;
+  CCutPlaneCurved* m_curved = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CurvedCutPlane, MovesFromTheArchViewsReachTheirOwnIndex) {
+  CResample* resample = m_curved->GetResample();
+  ASSERT_NE(resample, nullptr) << "the panoramic curve is bound";
+  ASSERT_TRUE(m_curved->Reset());
+  int indices[3];
+  m_curved->GetSliceIndices(indices);
+  const int samples = static_cast<int>(Path()->GetPointCount());
+  ASSERT_GT(samples, 10);
+  EXPECT_EQ(indices[0], (samples - 1) / 2) << "the path starts at the middle of the curve";
+  EXPECT_EQ(indices[1], 0);
+  EXPECT_EQ(indices[2], 9);
+
+  // The panoramic view's path line: a column of the panoramic image is a curve point.
+  const int axialBefore = m_axial->GetSliceIndex();
+  m_planes->HandleInteraction(m_pano, 0, 7, false);
+  EXPECT_EQ(m_curved->GetSliceIndex(0), 7);
+  EXPECT_EQ(Path()->GetCentreIndex(), 7);
+  EXPECT_EQ(resample->GetObliquePos(), 7);
+  EXPECT_EQ(m_axial->GetSliceIndex(), axialBefore) << "the path position is no axial move";
+  // Its axial line: the level of the axial view, stopped at the top of the volume.
+  m_planes->HandleInteraction(m_pano, 1, 500, false);
+  EXPECT_EQ(m_curved->GetSliceIndex(2), 19);
+  EXPECT_EQ(m_axial->GetSliceIndex(), 19);
+  EXPECT_EQ(m_manager->GetContext()->orthoIndices[2], 19) << "shared with the ortho z plane";
+  // A step of the path view moves the path position along the curve.
+  m_planes->HandleInteraction(m_path, 2, 12, false);
+  EXPECT_EQ(m_curved->GetSliceIndex(0), 12);
+  EXPECT_EQ(resample->GetObliquePos(), 12);
+  EXPECT_EQ(m_axial->GetSliceIndex(), 19);
+  // The axial view's own slice is the curved plane's level too.
+  m_planes->HandleInteraction(m_axial, 2, 4, false);
+  EXPECT_EQ(m_curved->GetSliceIndex(2), 4);
+}
+
+TEST_F(CurvedCutPlane, PathWindowStaysInsideTheVolume) {
+  CPipelinePath* path = Path();
+  ASSERT_NE(path, nullptr);
+  ASSERT_TRUE(path->SetHeightRange(5, 19));
+  ASSERT_TRUE(path->SetHeight(9));
+  path->SetHeightPos(10);
+  ASSERT_TRUE(m_curved->UpdatePathWindowLines(1));
+  EXPECT_DOUBLE_EQ(LineY(0), 6 * 0.5);  // millimetres in the panoramic view
+  EXPECT_DOUBLE_EQ(LineY(1), 14 * 0.5);
+
+  // Carried far above: the window's top stops at the last slice, its height kept.
+  EXPECT_TRUE(m_curved->DragPathWindow(m_pano, 1, -1, 100.0, true));
+  EXPECT_DOUBLE_EQ(path->GetHeightPos(), 15);
+  EXPECT_DOUBLE_EQ(LineY(1), 19 * 0.5);
+  EXPECT_DOUBLE_EQ(path->GetHeight(), 9);
+  EXPECT_FALSE(m_curved->DragPathWindow(m_pano, 1, -1, 100.0, true)) << "no change, no move";
+  // Only the panoramic view's vertical axis drags the window.
+  EXPECT_FALSE(m_curved->DragPathWindow(m_path, 1, -1, 2.0, true));
+  EXPECT_FALSE(m_curved->DragPathWindow(m_pano, 0, -1, 2.0, true));
+
+  // The lower line dragged up to the upper one: stops at the smallest window.
+  EXPECT_TRUE(m_curved->DragPathWindow(m_pano, 1, 0, 9.5, false));
+  EXPECT_DOUBLE_EQ(path->GetHeight(), 5);
+  EXPECT_DOUBLE_EQ(LineY(1) - LineY(0), 4 * 0.5);
+  // The lower line dragged below the volume: stops at slice 0 (then at the largest window).
+  EXPECT_TRUE(m_curved->DragPathWindow(m_pano, 1, 0, -50.0, false));
+  EXPECT_DOUBLE_EQ(LineY(0), 1 * 0.5);
+  EXPECT_DOUBLE_EQ(path->GetHeight(), 19);
+  EXPECT_DOUBLE_EQ(path->GetHeightPos(), 10);
+  for (double y : {LineY(0), LineY(1)}) EXPECT_TRUE(std::isfinite(y));
+}
+
+TEST_F(CurvedCutPlane, TiltShortensTheWindowAndResets) {
+  CPipelinePath* path = Path();
+  ASSERT_TRUE(path->SetHeight(11));
+  path->SetHeightPos(10);
+  m_curved->Rotate(m_pano, 0, 0.5);
+  EXPECT_DOUBLE_EQ(m_curved->GetTilt(PL_PATH), 0.5);
+  EXPECT_DOUBLE_EQ(m_curved->GetTilt(PL_PANO), 0.0);
+  EXPECT_DOUBLE_EQ(m_curved->GetResample()->GetObliqueAngle(), 0.5);
+  double centre = 0, half = 0;
+  ASSERT_TRUE(m_curved->GetPathWindow(centre, half));
+  EXPECT_NEAR(half, 5 * std::cos(0.5), 1e-12);
+  EXPECT_NEAR(LineY(1) - LineY(0), 2 * half * 0.5, 1e-12);
+  m_curved->Rotate(m_path, 0, 0.3);  // only from the panoramic view
+  EXPECT_DOUBLE_EQ(m_curved->GetTilt(PL_PATH), 0.5);
+  EXPECT_TRUE(m_curved->ResetTilt());
+  EXPECT_DOUBLE_EQ(m_curved->GetTilt(PL_PATH), 0.0);
+  EXPECT_DOUBLE_EQ(LineY(1) - LineY(0), 10 * 0.5);
+}
+
+TEST_F(CurvedCutPlane, WindowLinesFollowACurveEdit) {
+  vtkPolyData* lines[2] = {nullptr, nullptr};
+  vtkPolyData* glyphs[2] = {nullptr, nullptr};
+  ASSERT_TRUE(m_curved->GetPanoLineOutputs(m_pano, lines, glyphs));
+  EXPECT_FALSE(m_curved->GetPanoLineOutputs(m_path, lines, glyphs));
+  CPipelinePano* pano = m_volume->GetPanoPipelineData();
+  const double columns = pano->GetOffsetCurve()->GetNumberOfPoints();
+  EXPECT_DOUBLE_EQ(m_curved->GetWindowLine(0)->GetPoint2()[0], columns - 1);
+  EXPECT_GT(glyphs[0]->GetNumberOfPoints(), 0) << "a triangle at each end";
+
+  // A longer arch: more columns, and the lines reach across them all.
+  CResample* resample = m_curved->GetResample();
+  const double further[3] = {46, 38, 0};
+  ASSERT_NE(resample->AddPoint(further), nullptr);
+  resample->UpdateCurve();
+  ApplyResampleToViews(m_manager, resample);
+  const double longer = pano->GetOffsetCurve()->GetNumberOfPoints();
+  EXPECT_GT(longer, columns);
+  EXPECT_DOUBLE_EQ(m_curved->GetWindowLine(1)->GetPoint2()[0], longer - 1);
+  m_pano->Render(true);
+  pltest::SavePng(pltest::Grab(m_pano->GetRenderWindow()), "curved_pano_window");
+
+  // The curve's removal unbinds it.
+  resample->DetachFromManager();
+  EXPECT_EQ(m_curved->GetResample(), nullptr);
+  EXPECT_FALSE(m_curved->Reset());
+}
