@@ -25,8 +25,9 @@
 
 namespace {
 
-// A one-component image of `type`, width x height, zero-filled; null when allocation fails.
-vtkSmartPointer<vtkImageData> NewImage(int type, int width, int height) {
+// A one-component image of `type`, width x height, zero-filled unless `clear` is false; null
+// when allocation fails.
+vtkSmartPointer<vtkImageData> NewImage(int type, int width, int height, bool clear = true) {
   auto image = vtkSmartPointer<vtkImageData>::New();
   image->SetDimensions(width, height, 1);
   try {
@@ -35,7 +36,8 @@ vtkSmartPointer<vtkImageData> NewImage(int type, int width, int height) {
     return nullptr;
   }
   if (!image->GetScalarPointer()) return nullptr;
-  std::memset(image->GetScalarPointer(), 0,
+  if (clear)
+    std::memset(image->GetScalarPointer(), 0,
               size_t(width) * size_t(height) * size_t(image->GetScalarSize()));
   return image;
 }
@@ -180,7 +182,7 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
     if (x1 < x0 || y1 < y0) continue;
     const int width = x1 - x0 + 1, height = y1 - y0 + 1;
     CVisuImageContainer c;
-    c.image = NewImage(slice->GetScalarType(), width, height);
+    c.image = NewImage(slice->GetScalarType(), width, height, false);
     if (!c.image) return false;
     CopyRect(slice, x0 - e[0], y0 - e[2], width, height, c.image, 0, 0);
     c.image->SetSpacing(s[0], s[1], 1);

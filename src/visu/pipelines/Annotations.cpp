@@ -162,7 +162,8 @@ int CTextOverlay2D::RenderOpaqueGeometry(vtkViewport* viewport) {
         m->GetTextProperty()->SetFontSize(n);
       }
     }
-    if (!Rebuild(viewport, size[0], size[1])) return 0;
+    const bool textsOnly = !viewportChanged && !propertyChanged && BuildTime.GetMTime() != 0;
+    if (!(textsOnly && RefreshTexts(viewport)) && !Rebuild(viewport, size[0], size[1])) return 0;
   }
   if (CurrentFontSize < MinimumFontSize) return 1;
   for (int i = 0; i < 4; ++i)
@@ -238,6 +239,31 @@ void CAnnotations::BuildCornerTexts() {
   }
 }
 
+bool CAnnotations::Fits(const int* w, const int* h, int W, int H) const {
+  const int leftLines = std::max(1, LineCount(Mappers[0]) + LineCount(Mappers[2]));
+  const int rightLines = std::max(1, LineCount(Mappers[1]) + LineCount(Mappers[3]));
+  const int left = h[0] + h[2], right = h[1] + h[3];
+  const int widest = std::max(w[0] + w[1], w[2] + w[3]);
+  const int leftLimit = static_cast<int>(H * MaximumLineHeight) * leftLines;
+  const int rightLimit = static_cast<int>(H * MaximumLineHeight) * rightLines;
+  const int targetW = static_cast<int>(W * 0.4), targetH = static_cast<int>(H * 0.25);
+  return left <= targetH && right <= targetH && widest <= targetW && left <= leftLimit &&
+         right <= rightLimit;
+}
+
+// A new slice or zoom value keeps the font size while the texts still fit: the texts do not
+// change size from one slice to the next, and no font fitting runs on every step.
+bool CAnnotations::RefreshTexts(vtkViewport* viewport) {
+  if (LastSize[0] <= 0 || LastSize[1] <= 0) return false;
+  BuildCornerTexts();
+  int w[4], h[4];
+  Measure(viewport, w, h);
+  if (!Fits(w, h, LastSize[0], LastSize[1])) return false;
+  for (int i = 0; i < 4; ++i) Actors[i]->SetVisibility(!Built[i].empty());
+  BuildTime.Modified();
+  return true;
+}
+
 bool CAnnotations::Rebuild(vtkViewport* viewport, int W, int H) {
   BuildCornerTexts();
   LastSize[0] = W;
@@ -254,17 +280,7 @@ bool CAnnotations::Rebuild(vtkViewport* viewport, int W, int H) {
   int w[4], h[4];
   Measure(viewport, w, h);
   if (!(w[0] | w[1] | w[2] | w[3] | h[0] | h[1] | h[2] | h[3])) return false;
-  const int leftLines = std::max(1, LineCount(Mappers[0]) + LineCount(Mappers[2]));
-  const int rightLines = std::max(1, LineCount(Mappers[1]) + LineCount(Mappers[3]));
-  auto fits = [&]() {
-    const int left = h[0] + h[2], right = h[1] + h[3];
-    const int widest = std::max(w[0] + w[1], w[2] + w[3]);
-    const int leftLimit = static_cast<int>(H * MaximumLineHeight) * leftLines;
-    const int rightLimit = static_cast<int>(H * MaximumLineHeight) * rightLines;
-    const int targetW = static_cast<int>(W * 0.4), targetH = static_cast<int>(H * 0.25);
-    return left <= targetH && right <= targetH && widest <= targetW && left <= leftLimit &&
-           right <= rightLimit;
-  };
+  auto fits = [&]() { return Fits(w, h, W, H); };
   while (fits() && n < 100) {
     SetFontSize(++n);
     Measure(viewport, w, h);

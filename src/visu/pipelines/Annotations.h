@@ -48,6 +48,9 @@ class CTextOverlay2D : public vtkActor2D {
   ~CTextOverlay2D() override;
   bool CreateTextActors();
   virtual bool Rebuild(vtkViewport* viewport, int width, int height) = 0;
+  // Only the texts changed (same viewport and property): true when they were refreshed at the
+  // current font size; false asks for a full Rebuild.
+  virtual bool RefreshTexts(vtkViewport* /*viewport*/) { return false; }
   void SetFontSize(int n);
   void Measure(vtkViewport* viewport, int* w4, int* h4);
 
@@ -90,8 +93,10 @@ class CAnnotations : public CTextOverlay2D {
  protected:
   CAnnotations() { CreateTextActors(); }
   bool Rebuild(vtkViewport* viewport, int width, int height) override;
+  bool RefreshTexts(vtkViewport* viewport) override;
 
  private:
+  bool Fits(const int* w, const int* h, int width, int height) const;
   std::string Templates[4];
   std::string Built[4];
   double SliceValue = 0.0;

@@ -324,7 +324,8 @@ vtkImageData* CPipelineBase2D::GetSliceOutput(int index) {
   if (!m_input || m_reslicers.empty()) return nullptr;
   const unsigned i = static_cast<uint16_t>(index);
   vtkImageReslice* r = m_reslicers[0];
-  r->SetInputData(m_input);
+  // Connected once: a new connection per slice would make the reslicer set itself up again.
+  if (r->GetInput() != m_input) r->SetInputData(m_input);
   r->SetResliceAxesOrigin(m_lineStart[0] + i * m_normal[0] * m_sliceStep[0],
                           m_lineStart[1] + i * m_normal[1] * m_sliceStep[1],
                           m_lineStart[2] + i * m_normal[2] * m_sliceStep[2]);

@@ -91,7 +91,16 @@ bool CPipelineOblic::CenterOnVolume() {
   if (!m_input) return false;
   double b[6];
   m_input->GetBounds(b);
-  const double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+  // The centre voxel nearest the middle of the volume: a plane along the volume's axes then
+  // samples voxel centres (no half-voxel blur, and the reslicer copies instead of blending).
+  double origin[3], spacing[3], c[3];
+  m_input->GetOrigin(origin);
+  m_input->GetSpacing(spacing);
+  for (int i = 0; i < 3; ++i) {
+    const double middle = (b[2 * i] + b[2 * i + 1]) / 2;
+    c[i] = spacing[i] != 0 ? origin[i] + std::round((middle - origin[i]) / spacing[i]) * spacing[i]
+                           : middle;
+  }
   SetCentre(c);
   return true;
 }
@@ -107,7 +116,8 @@ void CPipelineOblic::SetOutputGeometry() {
   const int side = static_cast<int>(std::floor(diagonal / pixel + 0.5));
   for (vtkImageReslice* r : m_reslicers) {
     r->SetOutputSpacing(pixel, pixel, pixel);
-    r->SetOutputOrigin(-side * pixel / 2, -side * pixel / 2, 0);
+    // A whole number of pixels from the centre, so the centre is a sample.
+    r->SetOutputOrigin(-(side / 2) * pixel, -(side / 2) * pixel, 0);
     r->SetOutputExtent(0, side, 0, side, 0, 0);
   }
 }
