@@ -1,7 +1,21 @@
-// The writer's data set: default rows for the SOP class and frames that refer to the volume.
+// The writer's data set: default rows for the SOP class and frames that refer to the volume;
+// the defaults as a DICOM file of a new CT or X-ray 3D image says them, read back by DCMTK.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcsequen.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestData.h"
 #include "appcore/medical/loading/VolumeDataSet.h"
+#include "dataaccess/adapters/AdapterFactory.h"
+#include "dataaccess/adapters/DataAdapter.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/SeriesRows.h"
@@ -47,6 +61,144 @@ TEST(VolumeDataSet, AnotherSopClassGetsGenericRowsOnly) {
   ASSERT_TRUE(dataSet.IsValid());
   EXPECT_NE(dataSet.GetSeriesRow()->GetRowKind(), dm::DataRowKind::CtSeries);
   EXPECT_NE(dataSet.GetSeriesRow()->GetRowKind(), dm::DataRowKind::XRay3DCraniofacialSeries);
+  // The common defaults only: no pixel description of a CT image, no rescale.
+  auto* image = static_cast<dm::ImageDataRow*>(dataSet.GetInstanceRow());
+  EXPECT_FALSE(image->sopInstanceUID.GetValue().empty());
+  EXPECT_EQ(image->instanceNumber.GetValue(), 1);
+  EXPECT_TRUE(image->imagePixel.bitsAllocated.IsUnset());
+  EXPECT_TRUE(image->imagePixel.modalityLut.rescale.rescaleIntercept.IsUnset());
+  EXPECT_EQ(dataSet.GetEquipmentRow()->manufacturer.GetValue(), "Zenara-Zedidu");
+}
+
+std::string Text(DcmItem& item, const DcmTagKey& tag) {
+  OFString value;
+  item.findAndGetOFStringArray(tag, value);
+  return value.c_str();
+}
+
+// The first item of a sequence, or null.
+DcmItem* Item(DcmItem& parent, const DcmTagKey& sequence) {
+  DcmItem* item = nullptr;
+  return parent.findAndGetSequenceItem(sequence, item, 0).good() ? item : nullptr;
+}
+
+// A one-slice data set of the SOP class written as a DICOM file; its data set, or null.
+std::unique_ptr<DcmFileFormat> WriteDefaults(int32_t sopClass, std::string& creationDate) {
+  VolumeDataSet dataSet(sopClass);
+  if (!dataSet.IsValid()) return nullptr;
+  char date[9] = {};
+  std::strftime(date, sizeof date, "%Y%m%d", &dataSet.GetCreationTime());
+  creationDate = date;
+  ZDVolume volume;
+  if (!volume.Allocate(8, 6, 1, 16, sopClass != 52)) return nullptr;
+  ZDBuffer2D description(8, 6, 1, 16, volume.stride, sopClass != 52);
+  auto* image = static_cast<dm::ImageDataRow*>(dataSet.GetInstanceRow());
+  if (!dataSet.SetGeometry(description, volume.depth, volume.stride) ||
+      !dataSet.AddVolumeSlices(volume) || !dataSet.FillFramesFromBuffer(image))
+    return nullptr;
+  const std::string path = zdtest::MakeTempDir() + "/defaults.dcm";
+  std::unique_ptr<dm::DataAdapterModule::DataAdapter> adapter(
+      dm::DataAdapterModule::DataAdapter::Create(dm::DataAdapterModule::DataAdapterKind::EtiamFile,
+                                                 path));
+  const dm::TransferSyntax::Enum syntax = dm::TransferSyntax::ExplicitVRLittleEndian;
+  if (!adapter || !adapter->WriteImage(image, &syntax, 0)) return nullptr;
+  auto file = std::make_unique<DcmFileFormat>();
+  return file->loadFile(path.c_str()).good() ? std::move(file) : nullptr;
+}
+
+TEST(VolumeDataSet, NewCtImageSaysWhatItIsAndWhenItWasMade) {
+  std::string today;
+  const std::unique_ptr<DcmFileFormat> file = WriteDefaults(52, today);
+  ASSERT_NE(file, nullptr);
+  DcmDataset& set = *file->getDataset();
+  const std::vector<std::pair<DcmTagKey, std::string>> expected = {
+      {DCM_SpecificCharacterSet, "ISO_IR 100"},
+      {DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL"},
+      {DCM_InstanceCreationDate, today},
+      {DCM_StudyDate, today},
+      {DCM_SeriesDate, today},
+      {DCM_ContentDate, today},
+      {DCM_AcquisitionDate, today},
+      {DCM_Manufacturer, "Zenara-Zedidu"},
+      {DCM_SoftwareVersions, "7.0.0.0"},
+      {DCM_SeriesNumber, "1"},
+      {DCM_InstanceNumber, "1"},
+      {DCM_AcquisitionNumber, "1"},
+      {DCM_PhotometricInterpretation, "MONOCHROME2"},
+      {DCM_BitsAllocated, "16"},
+      {DCM_BitsStored, "16"},
+      {DCM_HighBit, "15"},
+      {DCM_PixelRepresentation, "1"},
+      {DCM_RescaleIntercept, "-1024"},
+      {DCM_RescaleSlope, "1"},
+      {DCM_RescaleType, "HU"},
+  };
+  for (const auto& [tag, value] : expected) EXPECT_EQ(Text(set, tag), value) << DcmTag(tag).getTagName();
+  const std::string frame = Text(set, DCM_FrameOfReferenceUID);
+  EXPECT_FALSE(frame.empty());
+  EXPECT_NE(frame, Text(set, DCM_SeriesInstanceUID));
+  EXPECT_NE(frame, Text(set, DCM_StudyInstanceUID));
+  DcmItem* region = Item(set, DCM_AnatomicRegionSequence);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(Text(*region, DCM_CodeValue), "T-D1213");
+  EXPECT_EQ(Text(*region, DCM_CodingSchemeDesignator), "SRT");
+  EXPECT_EQ(Text(*region, DCM_CodeMeaning), "Jaw region");
+  EXPECT_FALSE(region->tagExists(DCM_AnatomicRegionModifierSequence));
+}
+
+TEST(VolumeDataSet, NewXRay3DImageCarriesThisProgramsReconstructionAndAcquisition) {
+  std::string today;
+  const std::unique_ptr<DcmFileFormat> file = WriteDefaults(87, today);
+  ASSERT_NE(file, nullptr);
+  DcmDataset& set = *file->getDataset();
+  const std::vector<std::pair<DcmTagKey, std::string>> expected = {
+      {DCM_SpecificCharacterSet, "ISO_IR 100"},
+      {DCM_ImageType, "ORIGINAL\\PRIMARY\\VOLUME\\NONE"},
+      {DCM_InstanceCreationDate, today},
+      {DCM_ContentDate, today},
+      {DCM_PixelPresentation, "MONOCHROME"},
+      {DCM_VolumetricProperties, "VOLUME"},
+      {DCM_VolumeBasedCalculationTechnique, "NONE"},
+      {DCM_ContentQualification, "PRODUCT"},
+      {DCM_QualityControlImage, "NO"},
+      {DCM_BurnedInAnnotation, "NO"},
+      {DCM_LossyImageCompression, "00"},
+      {DCM_PresentationLUTShape, "IDENTITY"},
+      {DCM_PixelRepresentation, "0"},
+      {DCM_BitsStored, "16"},
+  };
+  for (const auto& [tag, value] : expected) EXPECT_EQ(Text(set, tag), value) << DcmTag(tag).getTagName();
+  EXPECT_FALSE(Text(set, DCM_FrameOfReferenceUID).empty());
+  // Present and empty.
+  EXPECT_TRUE(set.tagExists(DCM_PositionReferenceIndicator));
+  EXPECT_EQ(Text(set, DCM_PositionReferenceIndicator), "");
+
+  // The reconstruction is this program's module, of no named maker or algorithm.
+  DcmItem* reconstruction = Item(set, DCM_XRay3DReconstructionSequence);
+  ASSERT_NE(reconstruction, nullptr);
+  EXPECT_EQ(Text(*reconstruction, DCM_ApplicationName), "Ovisa 3D module");
+  EXPECT_EQ(Text(*reconstruction, DCM_ApplicationVersion), "2.4");
+  EXPECT_FALSE(reconstruction->tagExists(DCM_ApplicationManufacturer));
+  EXPECT_EQ(Text(*reconstruction, DCM_AlgorithmType), "");
+  EXPECT_EQ(Text(*reconstruction, DCM_AcquisitionIndex), "1");
+  DcmItem* acquisition = Item(set, DCM_XRay3DAcquisitionSequence);
+  ASSERT_NE(acquisition, nullptr);
+  EXPECT_EQ(Text(*acquisition, DCM_StartAcquisitionDateTime).substr(0, 8), today);
+
+  DcmItem* shared = Item(set, DCM_SharedFunctionalGroupsSequence);
+  ASSERT_NE(shared, nullptr);
+  DcmItem* anatomy = Item(*shared, DCM_FrameAnatomySequence);
+  ASSERT_NE(anatomy, nullptr);
+  EXPECT_EQ(Text(*anatomy, DCM_FrameLaterality), "U");
+  DcmItem* region = Item(*anatomy, DCM_AnatomicRegionSequence);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(Text(*region, DCM_CodeValue), "T-D1213");
+  DcmItem* frameType = Item(*shared, DCM_XRay3DFrameTypeSequence);
+  ASSERT_NE(frameType, nullptr);
+  EXPECT_EQ(Text(*frameType, DCM_FrameType), "ORIGINAL\\PRIMARY\\VOLUME\\NONE");
+  EXPECT_EQ(Text(*frameType, DCM_VolumetricProperties), "VOLUME");
+  EXPECT_EQ(Text(*frameType, DCM_VolumeBasedCalculationTechnique), "NONE");
+  EXPECT_EQ(Text(*frameType, DCM_ReconstructionIndex), "1");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
+#include "datamodel/CharSet.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/EquipmentRows.h"
 #include "datamodel/InstanceRows.h"
@@ -59,20 +60,173 @@ void SimpleVolumeDataSetHelper::Init() {
   m_equipment = m_dataSet.NewEquipmentRow(sop);
   m_instance = m_dataSet.NewInstanceRow(sop);
   bool linked = m_patient && m_study && m_series && m_equipment && m_instance;
-  if (linked) {
-    m_study->studyInstanceUID = GenerateUID(4, std::string());
-    m_series->seriesInstanceUID = GenerateUID(3, std::string());
-    m_series->seriesNumber = 1;
-    m_equipment->manufacturer.SetValue("Zenara-Zedidu");
-    m_instance->sopInstanceUID = GenerateUID(2, std::string());
-    m_instance->instanceNumber = 1;
-    m_instance->sopClass = sop;
-    linked = m_dataSet.AddPatient(m_patient, true) && m_dataSet.AddStudy(m_patient, m_study, true) &&
-             m_dataSet.AddSeries(m_study, m_series, true) &&
-             m_dataSet.AddEquipment(m_series, m_equipment, true) &&
-             m_dataSet.AddInstance(m_series, m_instance, true);
-  }
+  if (linked) m_instance->sopClass = sop;
+  // This class's own defaults, whatever a derived class adds later.
+  linked = linked && SimpleVolumeDataSetHelper::FillPatientRow(m_patient) &&
+           SimpleVolumeDataSetHelper::FillStudyRow(m_study) &&
+           SimpleVolumeDataSetHelper::FillSeriesRow(m_series) &&
+           SimpleVolumeDataSetHelper::FillEquipmentRow(m_equipment) &&
+           SimpleVolumeDataSetHelper::FillInstanceRow(m_instance);
+  linked = linked && m_dataSet.AddPatient(m_patient, true) &&
+           m_dataSet.AddStudy(m_patient, m_study, true) &&
+           m_dataSet.AddSeries(m_study, m_series, true) &&
+           m_dataSet.AddEquipment(m_series, m_equipment, true) &&
+           m_dataSet.AddInstance(m_series, m_instance, true);
   if (!linked) Invalidate();
+}
+
+bool SimpleVolumeDataSetHelper::FillPatientRow(PatientDataRow* row) { return row != nullptr; }
+
+bool SimpleVolumeDataSetHelper::FillStudyRow(StudyDataRow* row) {
+  if (!row) return false;
+  row->studyDate = date_time(m_creationTime);
+  row->studyInstanceUID = GenerateUID(4, std::string());
+  return true;
+}
+
+bool SimpleVolumeDataSetHelper::FillSeriesRow(SeriesDataRow* row) {
+  if (!row) return false;
+  row->seriesDate = date_time(m_creationTime);
+  row->seriesInstanceUID = GenerateUID(3, std::string());
+  row->seriesNumber = 1;
+  if (row->GetRowKind() == DataRowKind::CtSeries) {
+    static_cast<CtSeriesDataRow*>(row)->frameOfReferenceUID = GenerateUID(5, std::string());
+  } else if (row->GetRowKind() == DataRowKind::XRay3DCraniofacialSeries) {
+    auto* xray = static_cast<XRay3DCraniofacialSeriesDataRow*>(row);
+    xray->frameOfReferenceUID = GenerateUID(5, std::string());
+    // Written, and empty: the volume has no anatomical reference point of its own.
+    xray->positionReferenceIndicator.Reset();
+    xray->positionReferenceIndicator.SetPresent(true);
+  }
+  return true;
+}
+
+bool SimpleVolumeDataSetHelper::FillEquipmentRow(EquipmentDataRow* row) {
+  if (!row) return false;
+  row->manufacturer.SetValue("Zenara-Zedidu");
+  row->softwareVersions[0].SetValue("7.0.0.0");
+  return true;
+}
+
+namespace {
+
+constexpr int kJawRegionIndex = 42;  // "T-D1213" "Jaw region" of the anatomic region table
+
+void SetPixelDefaults(ImagePixelDataType& pixel, PixelRepresentation::Enum representation) {
+  pixel.samplesPerPixel = 1;
+  pixel.photometricInterpretation = PhotometricInterpretation::Monochrome2;
+  pixel.bitsAllocated = 16;
+  pixel.bitsStored = 16;
+  pixel.highBit = 15;
+  pixel.pixelRepresentation = representation;
+}
+
+void FillCtImage(CtImageDataRow& ct, const date_time& creation) {
+  ct.imageType.SetCode("ORIGINAL\\PRIMARY\\AXIAL", "\\");
+  ct.anatomicRegion.Clear();
+  ct.anatomicRegion.SetValue(static_cast<AnatomicRegion::Enum>(kJawRegionIndex));
+  ct.acquisitionDate = creation;
+  ct.acquisitionNumber = 1;
+  SetPixelDefaults(ct.imagePixel, PixelRepresentation::TwosComplement);
+  RescaleDataType& rescale = ct.imagePixel.modalityLut.rescale;
+  rescale.rescaleIntercept = -1024.0;
+  rescale.rescaleSlope = 1.0;
+  rescale.rescaleType = ModalityLUTType::HounsfieldUnits;
+}
+
+void FillXRay3DImage(XRay3DCraniofacialImageDataRow& xray, const date_time& creation) {
+  xray.imageType.SetCode("ORIGINAL\\PRIMARY\\VOLUME\\NONE", "\\");
+  xray.pixelPresentation = PixelPresentation::Monochrome;
+  xray.volumetricProperties = VolumetricProperties::Volume;
+  xray.volumeBasedCalculationTechnique = VolumeBasedCalculationTechnique::None;
+  xray.contentQualification = ContentQualification::Product;
+
+  XRay3DReconstructionDataType& reconstruction = xray.xRay3DReconstructions[0];
+  reconstruction.applicationName.SetValue("Dreskanti");
+  reconstruction.applicationVersion.SetValue("1");
+  reconstruction.applicationManufacturer.SetValue("Zenara-Zedidu");
+  reconstruction.algorithmType = AlgorithmType::FilterBackProjection;
+  reconstruction.acquisitionIndex[0] = 1;
+
+  XRay3DCraniofacialFunctionalGroupsDataType& shared = xray.sharedFunctionalGroups[0];
+  FrameAnatomyDataType& anatomy = shared.frameAnatomy[0];
+  anatomy.frameLaterality = Laterality::Unpaired;
+  anatomy.anatomicRegion.Clear();
+  anatomy.anatomicRegion.SetValue(static_cast<AnatomicRegion::Enum>(kJawRegionIndex));
+  XRay3DFrameTypeDataType& frameType = shared.xray3DFrameType[0];
+  frameType.frameType = xray.imageType;
+  frameType.pixelPresentation = xray.pixelPresentation;
+  frameType.volumetricProperties = xray.volumetricProperties;
+  frameType.volumeBasedCalculationTechnique = xray.volumeBasedCalculationTechnique;
+  frameType.reconstructionIndex = 1;
+
+  xray.xRay3DAcquisitions[0].startAcquisitionDateTime = creation;
+  xray.qualityControlImage = BooleanDataType(std::string("NO"));
+  xray.burnedInAnnotation = BooleanDataType(std::string("NO"));
+  xray.lossyImageCompression = BooleanDataType(std::string("00"));
+  xray.presentationLUTShape = PresentationLUTShape::Identity;
+  SetPixelDefaults(xray.imagePixel, PixelRepresentation::UnsignedInteger);
+}
+
+}  // namespace
+
+bool SimpleVolumeDataSetHelper::FillInstanceRow(InstanceDataRow* row) {
+  if (!row) return false;
+  const date_time creation(m_creationTime);
+  row->instanceCreationDate = creation;
+  row->sopInstanceUID = GenerateUID(2, std::string());
+  row->instanceNumber = 1;
+  row->specificCharacterSet = MultiCharSetDataType(CharSet::IsoIr100);
+  if (!row->IsOfFamily(DataRowFamily::Image)) return true;
+  auto* image = static_cast<ImageDataRow*>(row);
+  image->contentDate = creation;
+  if (image->GetRowKind() == DataRowKind::CtImage)
+    FillCtImage(*static_cast<CtImageDataRow*>(image), creation);
+  else if (image->GetRowKind() == DataRowKind::XRay3DCraniofacialImage)
+    FillXRay3DImage(*static_cast<XRay3DCraniofacialImageDataRow*>(image), creation);
+  return true;
+}
+
+bool SimpleVolumeDataSetHelper::FillFramesFromBuffer(InstanceDataRow* row) {
+  if (!row || !row->IsOfFamily(DataRowFamily::Image)) return true;
+  auto* image = static_cast<ImageDataRow*>(row);
+  ImagePixelDataType& pixel = image->imagePixel;
+  const double width = std::ldexp(1.0, pixel.bitsStored.GetValue());
+  if (row->GetRowKind() == DataRowKind::CtImage) {
+    if (pixel.voiLut.windows.GetCount() == 0) {
+      pixel.voiLut.windows[0].center = width * 0.5;
+      pixel.voiLut.windows[0].width = width;
+    }
+    return true;
+  }
+  if (row->GetRowKind() != DataRowKind::XRay3DCraniofacialImage) return true;
+  if (!m_sliceBase || m_sliceStride == 0) return false;
+  pixel.frames.ClearFrames();
+  const int frames = image->numberOfFrames.GetValue();
+  for (int i = 0; i < frames; ++i) {
+    FrameDataType* frame = pixel.frames.AddFrame(static_cast<uint32_t>(i));
+    if (!frame ||
+        !frame->SetFramePixelItem(m_sliceBase + static_cast<ptrdiff_t>(i) * m_sliceStride,
+                                  static_cast<uint64_t>(m_sliceSize), 0, false))
+      return false;
+  }
+  auto* xray = static_cast<XRay3DCraniofacialImageDataRow*>(image);
+  WindowListDataType& windows = xray->sharedFunctionalGroups[0].frameVOILUT[0].windows;
+  if (windows.GetCount() == 0) {
+    windows[0].center = width * 0.5;
+    windows[0].width = width;
+  }
+  return true;
+}
+
+bool SimpleVolumeDataSetHelper::SetSliceFrame(InstanceDataRow* row, int32_t index) {
+  if (!row || !row->IsOfFamily(DataRowFamily::Image) || !m_sliceBase || index < 0) return false;
+  FrameContainerDataType& frames = static_cast<ImageDataRow*>(row)->imagePixel.frames;
+  frames.ClearFrames();
+  FrameDataType* frame = frames.AddFrame(0);
+  return frame &&
+         frame->SetFramePixelItem(m_sliceBase + static_cast<ptrdiff_t>(index) * m_sliceStride,
+                                  static_cast<uint64_t>(m_sliceSize), 0, false);
 }
 
 void SimpleVolumeDataSetHelper::Invalidate() {

@@ -63,6 +63,23 @@ class SimpleVolumeDataSetHelper {
   // stops at the first unusable file. The records of the kept files stay in SortedSlices().
   virtual bool SortInstances(const std::vector<std::string>& files,
                              std::vector<std::string>& sorted, bool skipUnusable);
+  // Defaults of the rows a new data set is made with (see Init); each false for a null row.
+  // The patient gets none; the study and series their dates and UIDs; the equipment its maker
+  // and software version; every instance its UID, number, creation date and character set, an
+  // image its content date and, for a CT or X-ray 3D image, the pixel description and the
+  // attributes such an image always carries.
+  virtual bool FillInstanceRow(InstanceDataRow* row);
+  virtual bool FillEquipmentRow(EquipmentDataRow* row);
+  virtual bool FillSeriesRow(SeriesDataRow* row);
+  virtual bool FillStudyRow(StudyDataRow* row);
+  virtual bool FillPatientRow(PatientDataRow* row);
+  // CT image: the full-range window when none is set. X-ray 3D image: one frame per slice of
+  // the memory set by the writer, each referring to it; then the same default window. Other
+  // rows: nothing.
+  virtual bool FillFramesFromBuffer(InstanceDataRow* row);
+  // Frame 0 of the row becomes slice `index` of that memory.
+  virtual bool SetSliceFrame(InstanceDataRow* row, int32_t index);
+
   // The Series Instance UID of a file's single image.
   bool ReadReferenceSeriesUID(const std::string& path, std::string& uid);
 
@@ -76,6 +93,9 @@ class SimpleVolumeDataSetHelper {
   int32_t GetSopClass() const { return m_sopClass; }
   const std::tm& GetCreationTime() const { return m_creationTime; }
   const NumberDataType<double>& GetDoseAreaProduct() const { return m_doseAreaProduct; }
+  uint8_t* GetSliceBufferBase() const { return m_sliceBase; }
+  int GetSliceStride() const { return m_sliceStride; }
+  int GetSliceSize() const { return m_sliceSize; }
   const std::vector<SliceRecord>& SortedSlices() const { return m_sortedSlices; }
   void SetProgressFunction(bool (*progress)(double)) { m_progress = progress; }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "datamodel/CharSet.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/ModalityImageRows.h"
@@ -287,39 +288,29 @@ bool VolumeDataSet::SetReformatAnatomy(const InstanceDataRow* source, int32_t re
 bool VolumeDataSet::FillInstanceRow(InstanceDataRow* row) {
   if (!row || !m_valid || !row->IsOfFamily(DataRowFamily::Image)) return false;
   auto* image = static_cast<ImageDataRow*>(row);
+  const date_time creation(m_creationTime);
+  image->instanceCreationDate = creation;
   image->sopInstanceUID = GenerateUID(2, std::string());
   image->instanceNumber = 1;
-  image->sopClass = static_cast<SOPClass::Enum>(m_sopClass);
+  image->specificCharacterSet = MultiCharSetDataType(CharSet::IsoIr100);
+  image->contentDate = creation;
   const int kind = image->GetRowKind();
-  if (kind == DataRowKind::CtImage || kind == DataRowKind::XRay3DCraniofacialImage) {
-    ImagePixelDataType& pixel = image->imagePixel;
-    pixel.samplesPerPixel = 1;
-    pixel.photometricInterpretation = PhotometricInterpretation::Monochrome2;
-    pixel.bitsAllocated = 16;
-    pixel.bitsStored = 16;
-    pixel.highBit = 15;
-    pixel.pixelRepresentation =
-        kind == DataRowKind::CtImage ? PixelRepresentation::TwosComplement : PixelRepresentation::UnsignedInteger;
-    if (kind == DataRowKind::CtImage) {
-      pixel.modalityLut.rescale.rescaleIntercept = -1024.0;
-      pixel.modalityLut.rescale.rescaleSlope = 1.0;
-    } else {
-      // What every X-Ray 3D image made here says of itself.
-      auto* xray = static_cast<XRay3DCraniofacialImageDataRow*>(image);
-      xray->contentQualification = ContentQualification::Product;
-      xray->presentationLUTShape = PresentationLUTShape::Identity;
-      xray->burnedInAnnotation = BooleanDataType(std::string("NO"));
-      xray->lossyImageCompression = BooleanDataType(std::string("00"));
-      xray->pixelPresentation = PixelPresentation::Monochrome;
-      char created[16] = {};
-      std::strftime(created, sizeof created, "%Y%m%d%H%M%S", &m_creationTime);
-      xray->contentDate.SetDateTimeText(created);
-      auto& frameType = xray->sharedFunctionalGroups[0].xray3DFrameType[0];
-      frameType.pixelPresentation = PixelPresentation::Monochrome;
-    }
-    return true;
-  }
-  return false;
+  if (kind == DataRowKind::CtImage) return true;
+  if (kind != DataRowKind::XRay3DCraniofacialImage) return false;
+  auto* xray = static_cast<XRay3DCraniofacialImageDataRow*>(image);
+  XRay3DReconstructionDataType& reconstruction = xray->xRay3DReconstructions[0];
+  reconstruction.applicationName.SetValue("Ovisa 3D module");
+  reconstruction.applicationVersion.SetValue("2.4");
+  reconstruction.applicationManufacturer.Reset();
+  reconstruction.algorithmType.SetCode(std::string());
+  reconstruction.acquisitionIndex[0] = 1;
+  xray->xRay3DAcquisitions[0].startAcquisitionDateTime = creation;
+  xray->qualityControlImage = BooleanDataType(std::string("NO"));
+  xray->burnedInAnnotation = BooleanDataType(std::string("NO"));
+  xray->lossyImageCompression = BooleanDataType(std::string("00"));
+  xray->presentationLUTShape = PresentationLUTShape::Identity;
+  xray->contentQualification = ContentQualification::Product;
+  return true;
 }
 
 bool VolumeDataSet::SetGeometry(const ZDBuffer2D& description, int32_t frameCount,
@@ -397,47 +388,6 @@ bool VolumeDataSet::AddImageFrames(const std::vector<const ZDBuffer2D*>& images)
   for (const ZDBuffer2D* image : images)
     if (!image || !AddFrameFromImage(*image)) return false;
   return true;
-}
-
-bool VolumeDataSet::FillFramesFromBuffer(InstanceDataRow* row) {
-  if (!row || !row->IsOfFamily(DataRowFamily::Image)) return true;
-  auto* image = static_cast<ImageDataRow*>(row);
-  ImagePixelDataType& pixel = image->imagePixel;
-  const double width = std::ldexp(1.0, pixel.bitsStored.GetValue());
-  if (row->GetRowKind() == DataRowKind::CtImage) {
-    if (pixel.voiLut.windows.GetCount() == 0) {
-      pixel.voiLut.windows[0].center = width * 0.5;
-      pixel.voiLut.windows[0].width = width;
-    }
-    return true;
-  }
-  if (row->GetRowKind() != DataRowKind::XRay3DCraniofacialImage) return true;
-  if (!m_sliceBase || m_sliceStride == 0) return false;
-  pixel.frames.ClearFrames();
-  const int frames = image->numberOfFrames.GetValue();
-  for (int i = 0; i < frames; ++i) {
-    FrameDataType* frame = pixel.frames.AddFrame(static_cast<uint32_t>(i));
-    if (!frame ||
-        !frame->SetFramePixelItem(m_sliceBase + static_cast<ptrdiff_t>(i) * m_sliceStride,
-                                  static_cast<uint64_t>(m_sliceSize), 0, false))
-      return false;
-  }
-  auto* xray = static_cast<XRay3DCraniofacialImageDataRow*>(image);
-  WindowListDataType& windows = xray->sharedFunctionalGroups[0].frameVOILUT[0].windows;
-  if (windows.GetCount() == 0) {
-    windows[0].center = width * 0.5;
-    windows[0].width = width;
-  }
-  return true;
-}
-
-bool VolumeDataSet::SetSliceFrame(InstanceDataRow* row, int32_t index) {
-  if (!row || !row->IsOfFamily(DataRowFamily::Image) || !m_sliceBase) return false;
-  FrameContainerDataType& frames = static_cast<ImageDataRow*>(row)->imagePixel.frames;
-  frames.ClearFrames();
-  FrameDataType* frame = frames.AddFrame(0);
-  return frame && frame->SetFramePixelItem(m_sliceBase + static_cast<ptrdiff_t>(index) * m_sliceStride,
-                                           static_cast<uint64_t>(m_sliceSize), 0, false);
 }
 
 }  // namespace DataAdapterModule

@@ -25,8 +25,11 @@ class VolumeDataSet : public SimpleVolumeDataSetHelper {
   explicit VolumeDataSet(int32_t sopClass);
   ~VolumeDataSet() override;
 
-  // Instance, creation and content dates of an image row; false for other rows.
-  bool FillInstanceRow(InstanceDataRow* row);
+  // On top of the base defaults: a new instance UID, number, dates and character set of an image
+  // row, and for an X-ray 3D image the reconstruction and acquisition of this program's
+  // volumes; false for a row that is no image and, after the common part, for an image that is
+  // neither CT nor X-ray 3D.
+  bool FillInstanceRow(InstanceDataRow* row) override;
   // Pixel description of the instance image from a buffer, frame count and row stride.
   bool SetGeometry(const ZDBuffer2D& description, int32_t frameCount, int32_t rowStride);
   // One frame per slice of the volume, each referring to the volume's memory.
@@ -35,11 +38,6 @@ class VolumeDataSet : public SimpleVolumeDataSetHelper {
   bool AddFrameFromImage(const ZDBuffer2D& image);
   bool AddImages(const std::vector<const ZDBuffer2D*>& images);
   bool AddImageFrames(const std::vector<const ZDBuffer2D*>& images);
-  // CT: the default window when none is set. X-Ray 3D: one frame per slice of the buffer set by
-  // AddVolumeSlices.
-  bool FillFramesFromBuffer(InstanceDataRow* row);
-  // Frame 0 of the row becomes slice `index` of that buffer.
-  bool SetSliceFrame(InstanceDataRow* row, int32_t index);
 
   // The writer's operations on the image row of a CT or X-Ray 3D data set; each false when the
   // data set is not valid or its image is of neither kind.
