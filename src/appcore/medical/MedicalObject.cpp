@@ -185,5 +185,11 @@ bool VoruzoMedicalObject3D::ReformatVolume(double spacing, const std::string& te
     std::copy(orientations[0].begin(), orientations[0].end(), m_orientation);
   std::memcpy(m_mappingMatrix, transform, sizeof transform);
   if (matrix) std::memcpy(matrix, m_mappingMatrix, sizeof m_mappingMatrix);
+  // The reslice left the volume with default geometry (1 mm voxels); the views measure in
+  // millimetres, so the new grid is handed over. The visual context of the former grid (planes,
+  // crop box, camera) does not apply to it.
+  m_visualContextPath.clear();
+  m_visualContextText.clear();
+  UpdateVisuVolume();
   return true;
 }

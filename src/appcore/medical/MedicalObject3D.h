@@ -39,7 +39,11 @@ class VoruzoMedicalObject3D : public VoruzoMedicalObject3DInfo {
   // The volume's current visual context as text; false (empty) without volume.
   bool SaveVisuContext(std::string& text) const;
 
-  // Reslices the whole volume isotropically at `spacing` (mm); see the views' reformat command.
+  // Reslices the whole volume isotropically at `spacing` (mm) along the oriented planes (and the
+  // crop box) of its visual context; see the views' reformat command. On success the voxel size,
+  // the caller's window, one position and orientation per new slice and the mapping matrix
+  // follow the new grid, which the displayed volume then shows in millimetres. False, with
+  // nothing changed, for a spacing not above 0, without volume, or when the reslice fails.
   bool ReformatVolume(double spacing, const std::string& text, double windowCenter,
                       double windowWidth, std::vector<std::array<double, 3>>& positions,
                       std::vector<std::array<double, 6>>& orientations, double matrix[16]);

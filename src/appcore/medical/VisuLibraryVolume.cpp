@@ -32,10 +32,7 @@ class VisuLibraryVolume : public IVisuVolume {
                                         isSigned) ||
         !m_buffer->voxels)
       return false;
-    m_sliceBytes = static_cast<uint64_t>(width) * height * bytesPerVoxel;
-    m_depth = grid;
-    // Slices are filled in place only where they lie one after the other without padding.
-    m_inPlace = m_buffer->stride == static_cast<int64_t>(width) * bytesPerVoxel;
+    TakeLayoutOfBuffer();
     return true;
   }
   bool SetVolumeSlice(int32_t index, const void* data, size_t length) override {
@@ -79,6 +76,8 @@ class VisuLibraryVolume : public IVisuVolume {
     CVisuPointList positions;
     std::vector<std::array<double, 6>> records;
     if (!m_volume->ReformatVolume(spacing, text, matrix, positions, records)) return false;
+    // The buffer now holds the new grid: slices are of its size and count.
+    TakeLayoutOfBuffer();
     points.clear();
     for (const CVisuPoint& p : positions) points.push_back({p.x, p.y, p.z});
     orientations = records;
@@ -86,6 +85,24 @@ class VisuLibraryVolume : public IVisuVolume {
   }
 
  private:
+  // Slice size, depth and in-place filling from the buffer's present layout.
+  void TakeLayoutOfBuffer() {
+    int32_t dims[3] = {0, 0, 0};
+    const bool known = m_buffer && m_buffer->voxels && GetRegisteredDimensions(m_buffer, dims) &&
+                       dims[0] > 0 && dims[1] > 0 && dims[2] > 0;
+    if (!known) {
+      m_sliceBytes = 0;
+      m_depth = 0;
+      m_inPlace = false;
+      return;
+    }
+    const uint64_t rowBytes = static_cast<uint64_t>(dims[0]) * m_buffer->GetStorageBytes();
+    m_sliceBytes = rowBytes * static_cast<uint64_t>(dims[1]);
+    m_depth = dims[2];
+    // Slices are filled in place only where they lie one after the other without padding.
+    m_inPlace = m_buffer->stride == static_cast<int64_t>(rowBytes) && m_buffer->height == dims[1];
+  }
+
   CVisuVolume* m_volume;
   CVolumeBuffer* m_buffer = nullptr;
   uint64_t m_sliceBytes = 0;
