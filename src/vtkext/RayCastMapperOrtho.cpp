@@ -115,6 +115,58 @@ void CRayCastMapperOrtho::ComputeRowRays(int y, int first, int count, Ray* rays)
   double rowC[3];
   for (int r = 0; r < 3; ++r) rowC[r] = m[4 * r + 2] * hv;
   StepMemo memo;
+  // A slab across a plane of the volume's axes: the normal runs along one voxel axis and the
+  // pixels do not move along it. Every ray of the row then has the same coordinates on that
+  // axis, the same step and, once its other coordinates lie in the box, the same clipping and
+  // count: the first such ray is set up in full and the others copy it, taking only their own
+  // fixed-point coordinates across the slab. The sums are the same as the full set-up's.
+  int moving = -1;
+  bool alongAxis = true;
+  for (int r = 0; r < 3; ++r) {
+    if (m[4 * r + 2] == 0.0) continue;
+    alongAxis = alongAxis && moving < 0;
+    moving = r;
+  }
+  alongAxis = alongAxis && moving >= 0 && m[4 * moving] == 0.0 && m[4 * moving + 1] == 0.0;
+  if (alongAxis) {
+    const int s0 = moving == 0 ? 1 : 0, s1 = moving == 2 ? 1 : 2;
+    const int across[2] = {s0, s1};
+    bool haveFirst = false;
+    Ray firstRay{};
+    for (int i = 0; i < count; ++i) {
+      Ray& ray = rays[i];
+      const double x = static_cast<double>(first + i);
+      double c[2];
+      bool inside = true;
+      for (int k = 0; k < 2; ++k) {
+        const int r = across[k];
+        const double xy = mx[r] * x + rowA[r];
+        c[k] = xy + rowB[r] + m[4 * r + 3];
+        inside = inside && c[k] >= VoxelBounds[2 * r] && c[k] <= VoxelBounds[2 * r + 1];
+      }
+      if (!inside) {
+        ray.numSteps = 0;
+        continue;
+      }
+      if (!haveFirst) {
+        double a[3], b[3];
+        for (int r = 0; r < 3; ++r) {
+          const double xy = mx[r] * x + rowA[r];
+          a[r] = xy + rowB[r] + m[4 * r + 3];
+          b[r] = xy + rowC[r] + m[4 * r + 3];
+        }
+        ray.numSteps = 0;
+        if (ClipToVoxelBoundsQuick(a, b)) ToFixedPointRay(a, b, ray.pos, ray.dir, &ray.numSteps, memo);
+        firstRay = ray;
+        haveFirst = true;
+        continue;
+      }
+      ray = firstRay;
+      for (int k = 0; k < 2; ++k)
+        ray.pos[across[k]] = static_cast<unsigned int>((c[k] + 0.5) * 32767.0 + 0.5);
+    }
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     Ray& ray = rays[i];
     ray.numSteps = 0;
@@ -125,7 +177,7 @@ void CRayCastMapperOrtho::ComputeRowRays(int y, int first, int count, Ray* rays)
       a[r] = xy + rowB[r] + m[4 * r + 3];
       b[r] = xy + rowC[r] + m[4 * r + 3];
     }
-    if (!ClipToVoxelBounds(a, b)) continue;
+    if (!ClipToVoxelBoundsQuick(a, b)) continue;
     ToFixedPointRay(a, b, ray.pos, ray.dir, &ray.numSteps, memo);
   }
 }

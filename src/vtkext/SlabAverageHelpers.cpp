@@ -7,6 +7,7 @@
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -23,28 +24,43 @@ void CRayCastHelperPano::GenerateImage(int, int, vtkVolume*, CRayCastMapperPano*
 
 namespace {
 
-// Table index of a sample: directly its low 16 bits, or through the table's shift and scale.
-// Both are clamped to the table so that no sample reads past it.
-template <class T, bool Direct>
+// How a sample becomes a table index: directly its low 16 bits, through an integer shift (a
+// table of scale 1 over an integer range: the same index as the real computation), or through
+// the table's shift and scale. Every index is clamped to the table so that no sample reads past
+// it.
+enum class IndexMode { Direct, IntegerShift, ShiftScale };
+
+template <class T, IndexMode Mode>
 struct SampleIndex {
-  static inline int Get(T v, double shift, double scale, int last) {
-    int index;
-    if (Direct) {
+  static inline int Get(T v, int64_t ishift, double shift, double scale, int last) {
+    int64_t index;
+    if (Mode == IndexMode::Direct) {
       index = static_cast<uint16_t>(static_cast<int64_t>(v));
+    } else if (Mode == IndexMode::IntegerShift) {
+      index = static_cast<int64_t>(v) + ishift;
     } else {
-      index = static_cast<int>(static_cast<int64_t>((static_cast<double>(v) + shift) * scale));
+      index = static_cast<int64_t>((static_cast<double>(v) + shift) * scale);
     }
-    return std::clamp(index, 0, last);
+    return static_cast<int>(std::clamp<int64_t>(index, 0, last));
   }
 };
 
-// One ray of a row being walked: fixed-point position, step addends, samples left to take and
-// the opacity-weighted sums. One cache line per ray.
-struct alignas(64) RayWalk {
+struct Lookup {
+  int64_t ishift;
+  double shift, scale;
+  int last;
+  const uint32_t* weighted;  // four values an index, or two for a grey table
+};
+
+// One ray of a row being walked: fixed-point position, step addends, samples left to take.
+struct RayWalk {
   uint32_t x, y, z;
   uint32_t dx, dy, dz;
   uint32_t count;
-  uint32_t unused;
+};
+
+// Opacity-weighted sums of one ray.
+struct RaySums {
   uint64_t red, green, blue, weight;
 };
 
@@ -54,68 +70,142 @@ inline uint32_t StepAddend(unsigned int dir) {
   return (dir & 0x80000000u) ? (dir & 0x7fffffffu) : 0u - dir;
 }
 
-// True when every table entry is a grey (red = green = blue): one sum then serves all three.
-bool GreyTable(const unsigned short* colours, int size) {
-  for (int i = 0; i < size; ++i) {
-    if (colours[3 * i] != colours[3 * i + 1] || colours[3 * i] != colours[3 * i + 2]) return false;
+template <class T, IndexMode Mode, bool Grey>
+inline void Accumulate(T v, const Lookup& t, RaySums& sums) {
+  const int index = SampleIndex<T, Mode>::Get(v, t.ishift, t.shift, t.scale, t.last);
+  if (Grey) {
+    sums.red += t.weighted[2 * index];
+    sums.weight += t.weighted[2 * index + 1];
+  } else {
+    const uint32_t* e = t.weighted + 4 * static_cast<size_t>(index);
+    sums.red += e[0];
+    sums.green += e[1];
+    sums.blue += e[2];
+    sums.weight += e[3];
+  }
+}
+
+// Rays are walked up to a row at a time, sample k of each before sample k + 1, so that
+// neighbouring rays read neighbouring voxels: a ray walked alone strides through whole slices,
+// and slices a power of two apart fall on the same few cache sets.
+constexpr int kBlock = 512;
+
+template <class T, IndexMode Mode, bool Grey>
+void WalkBlock(RayWalk* rays, RaySums* sums, int count, const T* scalars, int64_t yInc,
+               int64_t zInc, const Lookup& t) {
+  unsigned int fewest = rays[0].count, most = rays[0].count;
+  for (int r = 0; r < count; ++r) {
+    fewest = std::min(fewest, rays[r].count);
+    most = std::max(most, rays[r].count);
+  }
+  for (unsigned int k = 0; k < most; ++k) {
+    const bool all = k < fewest;
+    for (int r = 0; r < count; ++r) {
+      RayWalk& ray = rays[r];
+      if (!all && k >= ray.count) continue;
+      const T v = scalars[(ray.x >> 15) + (ray.y >> 15) * yInc + (ray.z >> 15) * zInc];
+      ray.x += ray.dx;
+      ray.y += ray.dy;
+      ray.z += ray.dz;
+      Accumulate<T, Mode, Grey>(v, t, sums[r]);
+    }
+  }
+}
+
+// Rays of a block that step alike: on every axis either none of them moves, or all move by the
+// same addend from the same fixed-point coordinate. This is the case of slabs across a plane
+// of the volume's axes and of the panoramic rays' slice coordinate. The voxel of sample k is
+// then a fixed part per ray plus a part per step common to all, each worked out from the same
+// fixed-point values as the walk, so the samples are the walk's own.
+struct CommonSteps {
+  std::vector<int64_t> base;   // per ray taking samples
+  std::vector<int> ray;        // its index in the block
+  std::vector<unsigned int> count;
+  std::vector<int64_t> delta;  // per step
+  std::vector<RaySums> sums;   // per ray taking samples, packed
+};
+
+bool FindCommonSteps(const RayWalk* rays, int count, int64_t yInc, int64_t zInc,
+                     CommonSteps& common) {
+  int firstIndex = 0;
+  while (firstIndex < count && rays[firstIndex].count == 0) ++firstIndex;
+  if (firstIndex == count) return false;
+  const RayWalk& first = rays[firstIndex];
+  const uint32_t dx = first.dx, dy = first.dy, dz = first.dz;
+  // Coordinates of a static axis are free; those of a moving axis must match the first ray's.
+  const uint32_t mx = dx ? ~0u : 0u, my = dy ? ~0u : 0u, mz = dz ? ~0u : 0u;
+  const uint32_t px = first.x & mx, py = first.y & my, pz = first.z & mz;
+  bool alike = true;
+  unsigned int most = 0;
+  int takers = 0;
+  for (int r = firstIndex; r < count; ++r) {
+    const RayWalk& ray = rays[r];
+    if (ray.count == 0) continue;
+    alike = alike && ray.dx == dx && ray.dy == dy && ray.dz == dz && (ray.x & mx) == px &&
+            (ray.y & my) == py && (ray.z & mz) == pz;
+    most = std::max(most, ray.count);
+    ++takers;
+  }
+  if (!alike) return false;
+  common.base.resize(static_cast<size_t>(takers));
+  common.ray.resize(static_cast<size_t>(takers));
+  common.count.resize(static_cast<size_t>(takers));
+  const int64_t incX = dx ? 0 : 1, incY = dy ? 0 : yInc, incZ = dz ? 0 : zInc;
+  int n = 0;
+  for (int r = firstIndex; r < count; ++r) {
+    const RayWalk& ray = rays[r];
+    if (ray.count == 0) continue;
+    common.base[n] = (ray.x >> 15) * incX + (ray.y >> 15) * incY + (ray.z >> 15) * incZ;
+    common.ray[n] = r;
+    common.count[n] = ray.count;
+    ++n;
+  }
+  common.delta.resize(most);
+  uint32_t q[3] = {first.x, first.y, first.z};
+  const uint32_t d[3] = {dx, dy, dz};
+  const int64_t inc[3] = {1, yInc, zInc};
+  for (unsigned int k = 0; k < most; ++k) {
+    int64_t delta = 0;
+    for (int a = 0; a < 3; ++a) {
+      if (d[a] == 0) continue;
+      delta += (q[a] >> 15) * inc[a];
+      q[a] += d[a];
+    }
+    common.delta[k] = delta;
   }
   return true;
 }
 
-template <class T, bool Direct, bool Grey>
-inline void TakeSample(RayWalk& ray, const T* scalars, int64_t yInc, int64_t zInc, double shift,
-                       double scale, int last, const unsigned short* colours,
-                       const unsigned short* opacities) {
-  const T v = scalars[(ray.x >> 15) + (ray.y >> 15) * yInc + (ray.z >> 15) * zInc];
-  ray.x += ray.dx;
-  ray.y += ray.dy;
-  ray.z += ray.dz;
-  const int index = SampleIndex<T, Direct>::Get(v, shift, scale, last);
-  const uint64_t alpha = opacities[index];
-  ray.red += colours[3 * index] * alpha;
-  if (!Grey) {
-    ray.green += colours[3 * index + 1] * alpha;
-    ray.blue += colours[3 * index + 2] * alpha;
+template <class T, IndexMode Mode, bool Grey>
+void WalkCommon(CommonSteps& common, RaySums* sums, const T* scalars, const Lookup& t) {
+  const int n = static_cast<int>(common.base.size());
+  unsigned int fewest = common.count[0], most = 0;
+  for (unsigned int c : common.count) {
+    fewest = std::min(fewest, c);
+    most = std::max(most, c);
   }
-  ray.weight += alpha;
+  common.sums.assign(static_cast<size_t>(n), RaySums{0, 0, 0, 0});
+  RaySums* local = common.sums.data();
+  const int64_t* base = common.base.data();
+  unsigned int k = 0;
+  for (; k < fewest; ++k) {
+    const T* slice = scalars + common.delta[k];
+    if (k + 1 < most) {
+      // The voxels of the next step lie in another slice or row: ask for them early.
+      const T* next = scalars + common.delta[k + 1];
+      for (int i = 0; i < n; i += 32) __builtin_prefetch(next + base[i]);
+    }
+    for (int i = 0; i < n; ++i) Accumulate<T, Mode, Grey>(slice[base[i]], t, local[i]);
+  }
+  for (; k < most; ++k) {
+    const T* slice = scalars + common.delta[k];
+    for (int i = 0; i < n; ++i)
+      if (k < common.count[i]) Accumulate<T, Mode, Grey>(slice[base[i]], t, local[i]);
+  }
+  for (int i = 0; i < n; ++i) sums[common.ray[i]] = local[i];
 }
 
-// Rays are walked a few dozen at a time, sample k of each before sample k + 1, so that
-// neighbouring rays read neighbouring voxels: a ray walked alone strides through whole slices,
-// and slices a power of two apart fall on the same few cache sets.
-template <class T, bool Direct, bool Grey>
-void WalkRow(RayWalk* rays, int width, const T* scalars, int64_t yInc, int64_t zInc,
-             double shift, double scale, int last, const unsigned short* colours,
-             const unsigned short* opacities) {
-  constexpr int kBlock = 256;
-  for (int b = 0; b < width; b += kBlock) {
-    RayWalk* begin = rays + b;
-    RayWalk* end = rays + std::min(width, b + kBlock);
-    unsigned int fewest = begin->count, most = begin->count;
-    for (RayWalk* ray = begin; ray != end; ++ray) {
-      fewest = std::min(fewest, ray->count);
-      most = std::max(most, ray->count);
-    }
-    unsigned int k = 0;
-    for (; k < fewest; ++k) {
-      for (RayWalk* ray = begin; ray != end; ++ray)
-        TakeSample<T, Direct, Grey>(*ray, scalars, yInc, zInc, shift, scale, last, colours,
-                                    opacities);
-    }
-    for (; k < most; ++k) {
-      for (RayWalk* ray = begin; ray != end; ++ray) {
-        if (k < ray->count)
-          TakeSample<T, Direct, Grey>(*ray, scalars, yInc, zInc, shift, scale, last, colours,
-                                      opacities);
-      }
-    }
-    if (Grey) {
-      for (RayWalk* ray = begin; ray != end; ++ray) ray->green = ray->blue = ray->red;
-    }
-  }
-}
-
-template <class T, bool Direct>
+template <class T, IndexMode Mode>
 void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int threadCount) {
   vtkImageData* input = mapper->GetImageInput();
   vtkFixedPointRayCastImage* image = mapper->GetRayCastImage();
@@ -125,19 +215,31 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
   input->GetDimensions(dims);
   unsigned short* pixels = image->GetImage();
   const int* rowBounds = mapper->GetRowBounds();
-  const double shift = mapper->GetTableShift()[0];
-  const double scale = mapper->GetTableScale()[0];
-  const int last = std::clamp(mapper->GetTableSize() - 1, 0, 32767);
-  const unsigned short* colours = mapper->GetColorTable();
+  const bool grey = mapper->IsGreyTable();
+  Lookup t;
+  t.shift = mapper->GetTableShift()[0];
+  t.scale = mapper->GetTableScale()[0];
+  t.ishift = static_cast<int64_t>(t.shift);
+  t.last = std::clamp(mapper->GetTableSize() - 1, 0, 32767);
+  t.weighted = grey ? mapper->GetWeightedGreyTable() : mapper->GetWeightedTable();
   const unsigned short* opacities = mapper->GetScalarOpacityTable();
   const int64_t yInc = dims[0];
   const int64_t zInc = static_cast<int64_t>(dims[0]) * dims[1];
-  const bool grey = GreyTable(colours, last + 1);
   std::vector<RayWalk> rays(static_cast<size_t>(std::max(memory[0], 1)));
+  std::vector<RaySums> sums(rays.size());
   std::vector<CSlabRayCastMapper::Ray> setUp(rays.size());
+  CommonSteps common;
 
-  for (int j = 0; j < inUse[1]; ++j) {
-    if (j % threadCount != threadID) continue;
+  const bool handedOut = mapper->RowsHandedOut();
+  int taken = handedOut ? mapper->TakeRows() : 0;
+  int j = handedOut ? taken : threadID;
+  auto nextRow = [&] {
+    if (!handedOut) return j + threadCount;
+    if (j + 1 < taken + CSlabRayCastMapper::kRowsTaken) return j + 1;
+    taken = mapper->TakeRows();
+    return taken;
+  };
+  for (; j < inUse[1]; j = nextRow()) {
     const int first = std::max(rowBounds[2 * j], 0);
     const int lastColumn = std::min(rowBounds[2 * j + 1], memory[0] - 1);
     if (first <= lastColumn) {
@@ -150,22 +252,30 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
         ray.x = from.pos[0], ray.y = from.pos[1], ray.z = from.pos[2];
         ray.dx = StepAddend(from.dir[0]), ray.dy = StepAddend(from.dir[1]);
         ray.dz = StepAddend(from.dir[2]);
-        ray.red = ray.green = ray.blue = ray.weight = 0;
+        sums[r] = RaySums{0, 0, 0, 0};
       }
-      if (grey)
-        WalkRow<T, Direct, true>(rays.data(), width, scalars, yInc, zInc, shift, scale, last,
-                                 colours, opacities);
-      else
-        WalkRow<T, Direct, false>(rays.data(), width, scalars, yInc, zInc, shift, scale, last,
-                                  colours, opacities);
+      for (int b = 0; b < width; b += kBlock) {
+        const int count = std::min(kBlock, width - b);
+        if (FindCommonSteps(rays.data() + b, count, yInc, zInc, common)) {
+          if (grey)
+            WalkCommon<T, Mode, true>(common, sums.data() + b, scalars, t);
+          else
+            WalkCommon<T, Mode, false>(common, sums.data() + b, scalars, t);
+        } else if (grey) {
+          WalkBlock<T, Mode, true>(rays.data() + b, sums.data() + b, count, scalars, yInc, zInc, t);
+        } else {
+          WalkBlock<T, Mode, false>(rays.data() + b, sums.data() + b, count, scalars, yInc, zInc,
+                                    t);
+        }
+      }
       unsigned short* pixel = pixels + (static_cast<int64_t>(j) * memory[0] + first) * 4;
       for (int r = 0; r < width; ++r, pixel += 4) {
-        const RayWalk& ray = rays[r];
-        if (ray.count == 0) {
+        if (rays[r].count == 0) {
           pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
           continue;
         }
-        uint64_t red = ray.red, green = ray.green, blue = ray.blue;
+        const RaySums& ray = sums[r];
+        uint64_t red = ray.red, green = grey ? ray.red : ray.green, blue = grey ? ray.red : ray.blue;
         if (ray.weight) {
           red /= ray.weight;
           green = grey ? red : green / ray.weight;
@@ -174,7 +284,7 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
         pixel[0] = static_cast<unsigned short>(std::min<uint64_t>(red, 32767));
         pixel[1] = static_cast<unsigned short>(std::min<uint64_t>(green, 32767));
         pixel[2] = static_cast<unsigned short>(std::min<uint64_t>(blue, 32767));
-        pixel[3] = opacities[std::min<int>(pixel[0], last)];
+        pixel[3] = opacities[std::min<int>(pixel[0], t.last)];
       }
     }
     if (threadID == 0 && (j % 8 == 0 || j == inUse[1] - 1)) {
@@ -184,7 +294,7 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
   }
 }
 
-template <bool Direct>
+template <IndexMode Direct>
 void DispatchOnType(CSlabRayCastMapper* mapper, void* scalars, int type, int threadID,
                     int threadCount) {
   switch (type) {
@@ -242,10 +352,17 @@ void GenerateAverageImage(vtkObject* helper, int threadID, int threadCount, vtkV
   void* scalars = input->GetScalarPointer();
   if (!scalars) return;
   const int type = input->GetScalarType();
-  if (mapper->GetTableScale()[0] == 1.0f && mapper->GetTableShift()[0] == 0.0f)
-    DispatchOnType<true>(mapper, scalars, type, threadID, threadCount);
+  const float shift = mapper->GetTableShift()[0], scale = mapper->GetTableScale()[0];
+  const bool integerShift = scale == 1.0f && shift == std::trunc(shift) &&
+                            std::fabs(shift) < 1e15f && type != VTK_FLOAT && type != VTK_DOUBLE &&
+                            type != VTK_LONG && type != VTK_LONG_LONG && type != VTK_ID_TYPE &&
+                            type != VTK_UNSIGNED_LONG && type != VTK_UNSIGNED_LONG_LONG;
+  if (scale == 1.0f && shift == 0.0f)
+    DispatchOnType<IndexMode::Direct>(mapper, scalars, type, threadID, threadCount);
+  else if (integerShift)
+    DispatchOnType<IndexMode::IntegerShift>(mapper, scalars, type, threadID, threadCount);
   else
-    DispatchOnType<false>(mapper, scalars, type, threadID, threadCount);
+    DispatchOnType<IndexMode::ShiftScale>(mapper, scalars, type, threadID, threadCount);
 }
 
 }  // namespace

@@ -17,8 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
+
+#include "vtkext/Threader.h"
 
 namespace {
 
@@ -168,6 +171,20 @@ bool CSlabRayCastMapper::UpdateColorTables(vtkVolume* volume) {
     ScalarOpacityTable[i] = ToTableValue(opacities[i]);
   }
   for (int i = 0; i < 256; ++i) GradientOpacityTable[i] = ToTableValue(gradientOpacities[i]);
+  GreyTable = true;
+  for (int i = 0; i < size && GreyTable; ++i)
+    GreyTable = ColorTable[3 * i] == ColorTable[3 * i + 1] && ColorTable[3 * i] == ColorTable[3 * i + 2];
+  WeightedTable.assign(static_cast<size_t>(size) * 4, 0u);
+  WeightedGreyTable.assign(GreyTable ? static_cast<size_t>(size) * 2 : 0u, 0u);
+  for (int i = 0; i < size; ++i) {
+    const uint32_t alpha = ScalarOpacityTable[i];
+    for (int c = 0; c < 3; ++c) WeightedTable[4 * i + c] = ColorTable[3 * i + c] * alpha;
+    WeightedTable[4 * i + 3] = alpha;
+    if (GreyTable) {
+      WeightedGreyTable[2 * i] = WeightedTable[4 * i];
+      WeightedGreyTable[2 * i + 1] = alpha;
+    }
+  }
 
   SavedInput = input;
   SavedInputTime = input->GetMTime();
@@ -302,56 +319,26 @@ void CSlabRayCastMapper::ToFixedPointRay(double start[3], double end[3], unsigne
   ToFixedPointRay(start, end, pos, dir, numSteps, memo);
 }
 
-void CSlabRayCastMapper::ToFixedPointRay(double start[3], double end[3], unsigned int pos[3],
-                                         unsigned int dir[3], unsigned int* numSteps,
-                                         StepMemo& memo) const {
-  *numSteps = 0;
-  double d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
-  // Positions are kept half a voxel up so that the shifted value is the nearest voxel, which
-  // never lies beyond the last voxel of an axis.
-  auto toPosition = [](double v) {
-    return static_cast<unsigned int>((v + 0.5) * kFixedPointScale + 0.5);
-  };
-  for (int a = 0; a < 3; ++a) pos[a] = toPosition(start[a]);
-  if (!(memo.valid && d[0] == memo.d[0] && d[1] == memo.d[1] && d[2] == memo.d[2])) {
-    const double length = std::sqrt(d[0] * VoxelSpacing[0] * d[0] * VoxelSpacing[0] +
-                                    d[1] * VoxelSpacing[1] * d[1] * VoxelSpacing[1] +
-                                    d[2] * VoxelSpacing[2] * d[2] * VoxelSpacing[2]);
-    if (length <= 0.0) {
-      // A zero-length segment inside the box is one sample.
-      dir[0] = dir[1] = dir[2] = 0x80000000u;
-      *numSteps = 1;
-      return;
-    }
-    const double factor = SampleDistance / length;
-    for (int a = 0; a < 3; ++a) {
-      const double step = d[a] * factor;
-      const unsigned int magnitude =
-          static_cast<unsigned int>(std::fabs(step) * kFixedPointScale + 0.5);
-      memo.dir[a] = magnitude | (step >= 0.0 ? 0x80000000u : 0u);
-      memo.d[a] = d[a];
-    }
+void CSlabRayCastMapper::ComputeStep(const double d[3], StepMemo& memo) const {
+  const double length = std::sqrt(d[0] * VoxelSpacing[0] * d[0] * VoxelSpacing[0] +
+                                  d[1] * VoxelSpacing[1] * d[1] * VoxelSpacing[1] +
+                                  d[2] * VoxelSpacing[2] * d[2] * VoxelSpacing[2]);
+  for (int a = 0; a < 3; ++a) memo.d[a] = d[a];
+  memo.counted = false;
+  if (length <= 0.0) {
+    memo.zeroLength = true;
     memo.valid = true;
+    return;
   }
-  bool valid = false;
-  unsigned int count = 0;
+  memo.zeroLength = false;
+  const double factor = SampleDistance / length;
   for (int a = 0; a < 3; ++a) {
-    dir[a] = memo.dir[a];
-    const unsigned int magnitude = dir[a] & 0x7fffffffu;
-    if (magnitude == 0) continue;
-    const unsigned int e = toPosition(end[a]);
-    unsigned int steps;
-    if (dir[a] & 0x80000000u)
-      steps = e > pos[a] ? (e - pos[a]) / magnitude + 1 : 0;
-    else
-      steps = pos[a] > e ? (pos[a] - e) / magnitude + 1 : 0;
-    if (!valid || steps < count) {
-      count = steps;
-      valid = true;
-    }
+    const double step = d[a] * factor;
+    const unsigned int magnitude =
+        static_cast<unsigned int>(std::fabs(step) * kFixedPointScale + 0.5);
+    memo.dir[a] = magnitude | (step >= 0.0 ? 0x80000000u : 0u);
   }
-  // A ray whose steps are too small to move a fixed-point unit samples its start once.
-  *numSteps = valid ? count : 1;
+  memo.valid = true;
 }
 
 void CSlabRayCastMapper::ComputeRowRays(int y, int first, int count, Ray* rays) {
@@ -408,8 +395,20 @@ void CSlabRayCastMapper::RenderToImage(vtkVolume* volume, int width, int height,
     return;
   }
   InvokeEvent(vtkCommand::VolumeMapperRenderStartEvent, nullptr);
-  Threader->SetSingleMethod(&CastThread, this);
-  Threader->SingleMethodExecute();
+  // The threads are the process's kept render threads, as many as the multithreader would
+  // start; rows go to whichever thread is free, so a thread the system holds back does not
+  // hold up the frame.
+  NextRow.store(0);
+  const std::function<void(int, int)> cast = [this](int threadID, int threadCount) {
+    vtkMultiThreader::ThreadInfo info{};
+    info.ThreadID = threadID;
+    info.NumberOfThreads = threadCount;
+    info.UserData = this;
+    CastThread(&info);
+  };
+  VtkExtensionsAPI::RenderThreadPool::Instance().Run(std::max(1, Threader->GetNumberOfThreads()),
+                                                     cast);
+  NextRow.store(-1);
   InvokeEvent(vtkCommand::VolumeMapperRenderEndEvent, nullptr);
   Timer->StopTimer();
   TimeToDraw = Timer->GetElapsedTime();

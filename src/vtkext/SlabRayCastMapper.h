@@ -5,6 +5,10 @@
 
 #include <vtkVolumeMapper.h>
 
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
 class vtkFixedPointRayCastImage;
 class vtkImageData;
 class vtkMultiThreader;
@@ -48,6 +52,18 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   unsigned short* GetScalarOpacityTable() { return ScalarOpacityTable; }
   unsigned short* GetGradientOpacityTable() { return GradientOpacityTable; }
   int* GetRowBounds() { return RowBounds; }
+  // The tables as the averaging reads them, one entry a table index: opacity-weighted red,
+  // green and blue and the opacity (four values), or, when every colour is a grey, weighted
+  // grey and opacity (two values). Remade with the tables.
+  const uint32_t* GetWeightedTable() const { return WeightedTable.data(); }
+  const uint32_t* GetWeightedGreyTable() const { return WeightedGreyTable.data(); }
+  bool IsGreyTable() const { return GreyTable; }
+  // During a cast, the rows are handed out a few at a time to whichever render thread asks
+  // next (-1: no cast under way, each thread then takes the rows modulo the thread count).
+  // Neighbouring rows read neighbouring voxels: a thread given several reads them in one run.
+  static constexpr int kRowsTaken = 4;
+  bool RowsHandedOut() const { return NextRow.load(std::memory_order_relaxed) >= 0; }
+  int TakeRows() { return NextRow.fetch_add(kRowsTaken, std::memory_order_relaxed); }
   vtkVolume* GetVolume() { return Volume; }
   // True when the volume property interpolates by nearest neighbour (or there is no property).
   bool UsesNearestNeighbor(vtkVolume* volume);
@@ -92,13 +108,30 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
                        unsigned int* numSteps) const;
   // The step depends on the segment's direction only: a row of parallel rays keeps the last one
   // and reuses it while the direction is the same to the bit.
+  // The count of steps depends on the fixed-point start and end of the moving axes only: rays
+  // that share them with the last one counted reuse its count.
   struct StepMemo {
     bool valid = false;
+    bool zeroLength = false;
     double d[3] = {0, 0, 0};
     unsigned int dir[3] = {0, 0, 0};
+    bool counted = false;
+    unsigned int pos[3] = {0, 0, 0};
+    unsigned int end[3] = {0, 0, 0};
+    unsigned int count = 0;
   };
-  void ToFixedPointRay(double start[3], double end[3], unsigned int pos[3], unsigned int dir[3],
-                       unsigned int* numSteps, StepMemo& memo) const;
+  inline void ToFixedPointRay(const double start[3], const double end[3], unsigned int pos[3],
+                              unsigned int dir[3], unsigned int* numSteps, StepMemo& memo) const;
+  void ComputeStep(const double d[3], StepMemo& memo) const;
+  // ClipToVoxelBounds with the common case, a segment wholly inside, answered inline.
+  bool ClipToVoxelBoundsQuick(double start[3], double end[3]) const {
+    bool inside = true;
+    for (int a = 0; a < 3; ++a) {
+      inside = inside && start[a] >= VoxelBounds[2 * a] && start[a] <= VoxelBounds[2 * a + 1] &&
+               end[a] >= VoxelBounds[2 * a] && end[a] <= VoxelBounds[2 * a + 1];
+    }
+    return inside || ClipToVoxelBounds(start, end);
+  }
   void ReportError(const char* text, int line);
 
   float SampleDistance = 1.0f;
@@ -127,6 +160,10 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   int SavedBlendMode = -1;
   float SavedSampleDistance = -1.f;
   bool TablesBuilt = false;
+  std::vector<uint32_t> WeightedTable;
+  std::vector<uint32_t> WeightedGreyTable;
+  bool GreyTable = false;
+  std::atomic<int> NextRow{-1};
 
   int ShadingRequired = 0;
   int GradientOpacityRequired = 0;
@@ -140,3 +177,57 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   CSlabRayCastMapper(const CSlabRayCastMapper&) = delete;
   void operator=(const CSlabRayCastMapper&) = delete;
 };
+
+inline void CSlabRayCastMapper::ToFixedPointRay(const double start[3], const double end[3],
+                                                unsigned int pos[3], unsigned int dir[3],
+                                                unsigned int* numSteps, StepMemo& memo) const {
+  // Positions are kept half a voxel up so that the shifted value is the nearest voxel, which
+  // never lies beyond the last voxel of an axis.
+  constexpr double scale = 32767.0;
+  const double d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
+  for (int a = 0; a < 3; ++a)
+    pos[a] = static_cast<unsigned int>((start[a] + 0.5) * scale + 0.5);
+  if (!(memo.valid && d[0] == memo.d[0] && d[1] == memo.d[1] && d[2] == memo.d[2]))
+    ComputeStep(d, memo);
+  if (memo.zeroLength) {
+    // A zero-length segment inside the box is one sample.
+    dir[0] = dir[1] = dir[2] = 0x80000000u;
+    *numSteps = 1;
+    return;
+  }
+  unsigned int e[3] = {0, 0, 0};
+  bool same = memo.counted;
+  for (int a = 0; a < 3; ++a) {
+    dir[a] = memo.dir[a];
+    if ((dir[a] & 0x7fffffffu) == 0) continue;
+    e[a] = static_cast<unsigned int>((end[a] + 0.5) * scale + 0.5);
+    same = same && e[a] == memo.end[a] && pos[a] == memo.pos[a];
+  }
+  if (same) {
+    *numSteps = memo.count;
+    return;
+  }
+  bool valid = false;
+  unsigned int count = 0;
+  for (int a = 0; a < 3; ++a) {
+    const unsigned int magnitude = dir[a] & 0x7fffffffu;
+    if (magnitude == 0) continue;
+    unsigned int steps;
+    if (dir[a] & 0x80000000u)
+      steps = e[a] > pos[a] ? (e[a] - pos[a]) / magnitude + 1 : 0;
+    else
+      steps = pos[a] > e[a] ? (pos[a] - e[a]) / magnitude + 1 : 0;
+    if (!valid || steps < count) {
+      count = steps;
+      valid = true;
+    }
+  }
+  // A ray whose steps are too small to move a fixed-point unit samples its start once.
+  *numSteps = valid ? count : 1;
+  memo.counted = true;
+  memo.count = *numSteps;
+  for (int a = 0; a < 3; ++a) {
+    memo.pos[a] = pos[a];
+    memo.end[a] = e[a];
+  }
+}

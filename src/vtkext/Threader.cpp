@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace VtkExtensionsAPI {
@@ -47,6 +48,83 @@ void Threader::Procedure() {
 
 void ThreaderSleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+RenderThreadPool& RenderThreadPool::Instance() {
+  static RenderThreadPool pool;
+  return pool;
+}
+
+RenderThreadPool::~RenderThreadPool() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+  }
+  m_wake.notify_all();
+  for (std::thread& worker : m_workers) worker.join();
+}
+
+int RenderThreadPool::WorkerCount() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(m_workers.size());
+}
+
+void RenderThreadPool::Work(int index) {
+  unsigned long seen = 0;
+  for (;;) {
+    const std::function<void(int, int)>* job = nullptr;
+    int count = 0;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_wake.wait(lock, [&] { return m_stop || (m_generation != seen && index < m_count); });
+      if (m_stop) return;
+      seen = m_generation;
+      job = m_job;
+      count = m_count;
+    }
+    (*job)(index, count);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (--m_pending == 0) m_done.notify_one();
+    }
+  }
+}
+
+void RenderThreadPool::Run(int count, const std::function<void(int, int)>& job) {
+  if (count <= 1) {
+    job(0, 1);
+    return;
+  }
+  std::lock_guard<std::mutex> runLock(m_runMutex);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Worker w runs index w; a pool that cannot grow runs fewer indices on its threads and
+    // the calling thread takes the rest.
+    while (static_cast<int>(m_workers.size()) < count - 1) {
+      const int index = static_cast<int>(m_workers.size()) + 1;
+      try {
+        m_workers.emplace_back(&RenderThreadPool::Work, this, index);
+      } catch (...) {
+        break;
+      }
+    }
+    const int onWorkers = std::min(count - 1, static_cast<int>(m_workers.size()));
+    m_job = &job;
+    m_count = onWorkers + 1;
+    m_pending = onWorkers;
+    ++m_generation;
+  }
+  m_wake.notify_all();
+  int workersUsed;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    workersUsed = m_count - 1;
+  }
+  job(0, count);
+  for (int index = workersUsed + 1; index < count; ++index) job(index, count);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_done.wait(lock, [&] { return m_pending == 0; });
+  m_job = nullptr;
 }
 
 }  // namespace VtkExtensionsAPI

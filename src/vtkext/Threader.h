@@ -3,7 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace VtkExtensionsAPI {
 
@@ -34,5 +38,36 @@ class Threader {
 };
 
 void ThreaderSleep(int milliseconds);
+
+// Render threads kept for the whole process, so that a frame does not pay for starting and
+// ending its threads. Run(count, job) calls job(index, count) once for every index from 0 to
+// count - 1 (index 0 on the calling thread, the others on parked workers) and returns when every
+// call has returned. Calls of Run from several threads take turns. Jobs must not throw.
+class RenderThreadPool {
+ public:
+  static RenderThreadPool& Instance();
+  void Run(int count, const std::function<void(int index, int count)>& job);
+  // Workers started so far (they are started on first need and kept).
+  int WorkerCount();
+
+  RenderThreadPool() = default;
+  ~RenderThreadPool();
+  RenderThreadPool(const RenderThreadPool&) = delete;
+  RenderThreadPool& operator=(const RenderThreadPool&) = delete;
+
+ private:
+  void Work(int index);
+
+  std::mutex m_runMutex;  // one Run at a time
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_done;
+  std::vector<std::thread> m_workers;
+  const std::function<void(int, int)>* m_job = nullptr;
+  int m_count = 0;
+  int m_pending = 0;
+  unsigned long m_generation = 0;
+  bool m_stop = false;
+};
 
 }  // namespace VtkExtensionsAPI

@@ -4,7 +4,9 @@
 #include <vtkNew.h>
 #include <vtkObject.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <thread>
@@ -158,4 +160,32 @@ TEST(Threader, ExitCodesAndDoneCallback) {
   EXPECT_TRUE(refused.m_done);
   EXPECT_EQ(throwing.ExitCode(), 1);
   EXPECT_FALSE(throwing.m_done);
+}
+
+// Every index runs once per Run, on distinct threads, and Run returns only when all are done;
+// callers on two threads take turns and each sees only its own job.
+TEST(RenderThreadPool, RunsEveryIndexOnceAndWaitsForAll) {
+  RenderThreadPool& pool = RenderThreadPool::Instance();
+  auto runMany = [&pool](int count, int rounds, std::atomic<int>& failures) {
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<std::atomic<int>> calls(static_cast<size_t>(count));
+      std::vector<std::thread::id> threads(static_cast<size_t>(count));
+      pool.Run(count, [&](int index, int total) {
+        if (total != count) ++failures;
+        std::this_thread::sleep_for(std::chrono::microseconds(index % 3 * 50));
+        threads[static_cast<size_t>(index)] = std::this_thread::get_id();
+        ++calls[static_cast<size_t>(index)];
+      });
+      for (auto& c : calls) failures += c.load() != 1;
+      std::sort(threads.begin(), threads.end());
+      failures += std::unique(threads.begin(), threads.end()) != threads.end();
+    }
+  };
+  std::atomic<int> failures{0};
+  std::thread other([&] { runMany(3, 50, failures); });
+  runMany(6, 50, failures);
+  runMany(1, 2, failures);
+  other.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_GE(pool.WorkerCount(), 5);
 }

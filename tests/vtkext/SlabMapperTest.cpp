@@ -274,20 +274,45 @@ TEST(SlabMapper, RaysWalkedTogetherGiveTheSamePixelsAsOneByOne) {
   oblique->SetElement(0, 3, -4.0);
   oblique->SetElement(1, 3, 3.0);
   oblique->SetElement(2, 3, 12.0);
+  // Slabs across planes of the volume's axes, whose rays share their steps: an axial slab
+  // whose image runs past the volume on two sides and whose rays leave it at the top, and a
+  // coronal slab with pixels of 1.3 voxels and a step that does not divide the slab.
+  vtkNew<vtkMatrix4x4> axial;
+  axial->SetElement(0, 3, -5.0);
+  axial->SetElement(1, 3, 3.0);
+  axial->SetElement(2, 3, 28.0);
+  vtkNew<vtkMatrix4x4> coronal;
+  const double coronalAxes[3][3] = {{1.3, 0, 0}, {0, 0, 1.3}, {0, -1, 0}};
+  for (int r = 0; r < 3; ++r)
+    for (int col = 0; col < 3; ++col) coronal->SetElement(r, col, coronalAxes[col][r]);
+  coronal->SetElement(1, 3, 16.0);
+  struct Slab {
+    const char* name;
+    vtkMatrix4x4* axes;
+    int thickness;
+    float sampleDistance;
+  };
+  const Slab slabs[] = {{"oblique", oblique, 13, 0.6f},
+                        {"axial", axial, 11, 1.0f},
+                        {"coronal", coronal, 9, 0.7f}};
   for (bool coloured : {false, true}) {
     for (bool isSigned : {false, true}) {
       vtkImageData* data = isSigned ? signedInput.GetPointer() : input.GetPointer();
       const double low = isSigned ? -2000 : 0, high = low + 3999;
       auto volume = coloured ? ColouredVolume(low, high) : GreyVolume(low, high);
-      vtkNew<CRayCastMapperOrtho> ortho;
-      ortho->SetInputData(data);
-      ortho->SetResliceAxes(oblique);
-      ortho->SlabThickness = 13;
-      ortho->SetSampleDistance(0.6f);
-      ortho->RenderToImage(volume, 40, 37, true);
-      const int wrongOrtho = isSigned ? PixelsUnlikeOneRayAtATime<int16_t>(ortho, data, 40, 37)
-                                      : PixelsUnlikeOneRayAtATime<uint16_t>(ortho, data, 40, 37);
-      EXPECT_EQ(wrongOrtho, 0) << "coloured " << coloured << " signed " << isSigned;
+      for (const Slab& slab : slabs) {
+        vtkNew<CRayCastMapperOrtho> ortho;
+        ortho->SetInputData(data);
+        ortho->SetResliceAxes(slab.axes);
+        ortho->SlabThickness = slab.thickness;
+        ortho->SetSampleDistance(slab.sampleDistance);
+        ortho->RenderToImage(volume, 40, 37, true);
+        const int wrongOrtho = isSigned
+                                   ? PixelsUnlikeOneRayAtATime<int16_t>(ortho, data, 40, 37)
+                                   : PixelsUnlikeOneRayAtATime<uint16_t>(ortho, data, 40, 37);
+        EXPECT_EQ(wrongOrtho, 0) << slab.name << " coloured " << coloured << " signed "
+                                 << isSigned;
+      }
 
       vtkNew<CRayCastMapperPano> pano;
       pano->SetInputData(data);
