@@ -1,5 +1,10 @@
 #include "visu/interaction/CutPlanes.h"
 
+#include <vtkImageData.h>
+
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+
 #include "visu/interaction/CutPlane.h"
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/PlanesRepresentation3DOrtho.h"
@@ -111,4 +116,52 @@ bool CCutPlanes::GetCurvedSliceIndices(int* out3) const {
   if (!curved) return false;
   curved->GetSliceIndices(out3);
   return true;
+}
+
+void CCutPlanes::RotateView(CPipelineWnd* view, int line, double angle) {
+  if (!view) return;
+  const int type = view->GetPipelineType();
+  if (type == PL_PANO) {
+    CCutPlane* curved = GetCutPlane(kCutPlaneCurved);
+    if (!curved) return;
+    curved->Rotate(view, line, angle);
+    // The path sections were cut again: the other arch views show the new ones.
+    if (m_manager) m_manager->NotifySliceChanged(view, 0, curved->GetSliceIndex(0));
+  } else if (type >= PL_O1 && type <= PL_O3) {
+    if (CCutPlane* oriented = GetCutPlane(kCutPlaneOriented)) oriented->Rotate(view, line, angle);
+  }
+}
+
+bool CCutPlanes::GetPanoRotationCentre(double point[3]) const {
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
+  if (!curved || !curved->GetManager() || !curved->GetManager()->GetVolume()) return false;
+  double centre = 0, halfHeight = 0;
+  if (!curved->GetPathWindow(centre, halfHeight)) return false;
+  curved->GetPanoMarkerPoint(point, true);
+  // The panoramic image has one column per curve point and its rows in millimetres.
+  auto* volume = vtkImageData::SafeDownCast(curved->GetManager()->GetVolume()->GetOutputPort(2, 0));
+  if (volume) point[1] = volume->GetOrigin()[2] + point[1] * volume->GetSpacing()[2];
+  point[2] = 0;
+  return true;
+}
+
+double CCutPlanes::GetPathAngle() const {
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
+  return curved ? curved->GetTilt(PL_PATH) : 0.0;
+}
+
+bool CCutPlanes::DragCurvedBoundary(CPipelineWnd* view, int line, int handle, double value,
+                                    bool rightDrag) {
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
+  return curved && curved->DragPathWindow(view, line, handle, value, rightDrag);
+}
+
+bool CCutPlanes::FinishCurvedBoundary(CPipelineWnd* view, int line, bool render) {
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
+  return curved && curved->RefreshPathViews(view, line, render);
+}
+
+bool CCutPlanes::IsCurvedReady() const {
+  CCutPlane* curved = GetCutPlane(kCutPlaneCurved);
+  return curved && curved->IsBuilt();
 }

@@ -38,6 +38,22 @@ class CCutPlanes {
   // Unbinds `resample` when it is the bound one.
   void ForgetResample(CResample* resample);
 
+  // Turns the planes shown by the panoramic view (the path sections, `angle` their whole tilt)
+  // or by an oriented view (turned by `angle` about its normal); other views are left alone.
+  void RotateView(CPipelineWnd* view, int line, double angle);
+  // The point the panoramic view's cut lines turn about, in its world (column, millimetres);
+  // false without the curved plane's path.
+  bool GetPanoRotationCentre(double point[3]) const;
+  // The present tilt of the path sections (0 without the curved plane).
+  double GetPathAngle() const;
+  // A drag of boundary `handle` (0 lower, 1 upper) of the path window in the panoramic view to
+  // height `value` of its world: resized, or carried whole when `rightDrag` is set.
+  bool DragCurvedBoundary(CPipelineWnd* view, int line, int handle, double value,
+                          bool rightDrag);
+  // The end of that drag: the path sections are cut again and the arch views follow.
+  bool FinishCurvedBoundary(CPipelineWnd* view, int line, bool render);
+  bool IsCurvedReady() const;
+
  private:
   explicit CCutPlanes(CVisuManager* manager);
   CCutPlane* PlaneOfView(CPipelineWnd* view) const;

@@ -3,6 +3,7 @@
 #include <vtkRenderWindowInteractor.h>
 
 #include "visu/core/CVisuManager.h"
+#include "visu/interaction/CutPlanesCallback2D.h"
 #include "visu/interaction/ImplantCallback.h"
 #include "visu/interaction/RootCanalCallback.h"
 #include "visu/interaction/SelectionCallback.h"
@@ -34,8 +35,8 @@ constexpr VisuCallbackKind kActionOrder[] = {
 }  // namespace
 
 CVisuCallbacks::CVisuCallbacks(CVisuManager* manager) : m_manager(manager) {
-  CVisuCallback* made[] = {CSelectionCallback::New(manager), CRootCanalCallback::New(manager),
-                           CImplantCallback::New(manager)};
+  CVisuCallback* made[] = {CCutPlanesCallback2D::New(manager), CSelectionCallback::New(manager),
+                           CRootCanalCallback::New(manager), CImplantCallback::New(manager)};
   for (CVisuCallback* callback : made) {
     if (!callback) {
       m_valid = false;

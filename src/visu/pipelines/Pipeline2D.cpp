@@ -415,6 +415,15 @@ bool CPipeline2D::GetCutLineEnds(int line, double* p1, double* p2) const {
   return true;
 }
 
+void CPipeline2D::SetCutLineHighlight(int line, bool on) {
+  for (int i = 0; i < 2; ++i) {
+    if ((line != -1 && line != i) || !m_lines[i].lineActor) continue;
+    m_lines[i].highlighted = on;
+    m_lines[i].lineActor->GetProperty()->SetLineWidth(on ? 3.0 : 1.5);
+  }
+  m_needsRender = true;
+}
+
 void CPipeline2D::SetCutLinesAngle(double angle, bool notify) {
   m_directions[0][0] = -std::sin(angle) * m_flip[0];
   m_directions[0][1] = std::cos(angle) * m_flip[1];

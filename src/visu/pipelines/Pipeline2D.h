@@ -14,6 +14,7 @@ class vtkFloatArray;
 class vtkGlyph2D;
 class vtkTransform;
 class vtkInteractorObserver;
+class vtkProp;
 class CPipelineData;
 class COrientationLetters2D;
 class CPrintController;
@@ -112,10 +113,28 @@ class CPipeline2D : public CPipelineWnd {
   // Display end points of cut line i (point 1 along the direction, point 2 opposite).
   bool GetCutLineEnds(int line, double* p1, double* p2) const;
   bool IsCutLineVisible() const { return m_cutLinesVisible; }
+  // Whether the cut lines are drawn across the whole view (otherwise only ticks at the ends).
+  bool AreCutLinesFull() const { return m_lines[0].full; }
   // The disc beside each end of cut line i that turns the line; null where the kind has none.
   vtkActor2D* GetRotationHandleActor(int line) const {
     return line == 0 || line == 1 ? m_lines[line].rotationActor : nullptr;
   }
+  // Cut line i and the discs at its ends; null without cut lines.
+  vtkActor2D* GetCutLineActor(int line) const {
+    return line == 0 || line == 1 ? m_lines[line].lineActor : nullptr;
+  }
+  vtkActor2D* GetCutLineHandleActor(int line) const {
+    return line == 0 || line == 1 ? m_lines[line].handleActor : nullptr;
+  }
+  // Cut line i (-1 both) drawn wider while its plane is being dragged.
+  void SetCutLineHighlight(int line, bool on);
+  bool IsCutLineHighlighted(int line) const {
+    return (line == 0 || line == 1) && m_lines[line].highlighted;
+  }
+  // The handles and lines of the curved plane's path window (0 lower, 1 upper); the views
+  // without a path window have none.
+  virtual vtkProp* GetBoundaryHandle(int /*handle*/) const { return nullptr; }
+  virtual void ShowBoundaryLine(int /*handle*/, bool /*visible*/) {}
   void SetImageIndex(int index) { m_imageIndex = index; }
   int GetImageIndex() const { return m_imageIndex; }
   int GetSpacing() const { return m_spacing; }
@@ -196,6 +215,7 @@ class CPipeline2D : public CPipelineWnd {
     int bandHalfWidth = 0;
     bool bandsShown = false;
     bool full = false;
+    bool highlighted = false;
   };
   CutLine m_lines[2];
   // Re-clips the shown slicing lines at their stored positions (after a camera change).

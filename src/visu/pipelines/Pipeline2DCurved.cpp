@@ -130,6 +130,11 @@ vtkActor* CPipeline2DPano::GetCurveOverlayActor(int pair, int member) const {
   return m_overlayActors[pair][member];
 }
 
+vtkProp* CPipeline2DPano::GetBoundaryHandle(int handle) const {
+  vtkActor* actor = GetCurveOverlayActor(1, handle);
+  return actor && actor->GetMapper() ? actor : nullptr;
+}
+
 CPipelinePano* CPipeline2DPano::GetPano() const { return dynamic_cast<CPipelinePano*>(m_pipelineData); }
 
 bool CPipeline2DPano::InitPipelineData() {

@@ -39,6 +39,9 @@ class CPipeline2DPano : public CPipeline2D {
   // Shows or hides both members of the second overlay pair.
   void ShowCurveOverlayMarks(bool visible);
   vtkActor* GetCurveOverlayActor(int pair, int member) const;
+  // The end triangles of the path window's lines are their handles.
+  vtkProp* GetBoundaryHandle(int handle) const override;
+  void ShowBoundaryLine(int handle, bool visible) override { SetCutLineVisibility(handle, visible); }
   // Maps a panoramic image point back to the volume: the curve point of the column with z = y.
   bool PanoramicToWorld(const double* in3, double* out3);
   bool WorldToPanoramic(const double* world3, const double* in3, double* out3);

@@ -102,6 +102,8 @@ class MeasureCallbackTest : public ::testing::Test {
 
   void Mode(int kind, int action) {
     ASSERT_TRUE(manager->SetMode(kind));
+    // Through the manager as the application does: the cut lines leave a creation's clicks.
+    manager->SetAction(action);
     callback->SetAction(action);
   }
   // Raises an event at the display position of scene point (x, y).
