@@ -35,6 +35,7 @@
 
 #include "ItkSeriesReader.h"
 #include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 
 namespace {
@@ -150,6 +151,15 @@ Figures LoadOwn(const std::vector<std::string>& files) {
   return figures;
 }
 
+// The same load into the visualisation library's displayed volume, the one the views show
+// (its buffer is zeroed when it is laid out); the volume is handed back after.
+Figures LoadDisplayed(const std::vector<std::string>& files) {
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  const Figures figures = LoadOwn(files);
+  SetVisuVolumeProvider(nullptr);
+  return figures;
+}
+
 Figures LoadDcmtk(const std::vector<std::string>& files) {
   Figures figures;
   const auto start = Clock::now();
@@ -239,7 +249,7 @@ Figures LoadMultiFrame(const std::vector<std::string>&) {
 using Loader = Figures (*)(const std::vector<std::string>&);
 const std::map<std::string, Loader>& Loaders() {
   static const std::map<std::string, Loader> loaders = {
-      {"own", &LoadOwn}, {"dcmtk", &LoadDcmtk}, {"gdcm", &LoadGdcm},
+      {"own", &LoadOwn}, {"displayed", &LoadDisplayed}, {"dcmtk", &LoadDcmtk}, {"gdcm", &LoadGdcm},
       {"itk", &LoadItk}, {"raw", &LoadRaw}, {"multiframe", &LoadMultiFrame}};
   return loaders;
 }
@@ -261,6 +271,7 @@ void BM_Load(benchmark::State& state) {
 }
 
 BENCHMARK_TEMPLATE(BM_Load, LoadOwn)->Name("Own_Series")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Load, LoadDisplayed)->Name("Own_Series_DisplayedVolume")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Load, LoadDcmtk)->Name("Dcmtk_Series")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Load, LoadGdcm)->Name("Gdcm_Series")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Load, LoadItk)->Name("Itk_Series")->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -284,6 +295,8 @@ int RunSingle(const std::string& which, const std::string& folder) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double peakMb = usage.ru_maxrss / 1024.0;
+  // What the load itself added to the process's peak (the libraries' own start-up left out).
+  const double growthMb = (usage.ru_maxrss - before.ru_maxrss) / 1024.0;
   // Page faults and CPU of the first load alone: on a virtual machine the first touch of each
   // fresh page costs far more than the copy into it.
   const long faults = usage.ru_minflt - before.ru_minflt;
@@ -294,9 +307,10 @@ int RunSingle(const std::string& which, const std::string& folder) {
   const double system = ms(before.ru_stime, usage.ru_stime);
   const Figures second = found->second(series.files);
   std::printf("%-10s first: total %7.1f ms (sort %6.1f, pixels %6.1f, first message %5.1f) "
-              "faults %6ld, cpu user %6.1f + sys %6.1f ms, peak %4.0f MB | second: %7.1f ms%s\n",
+              "faults %6ld, cpu user %6.1f + sys %6.1f ms, peak %4.0f MB (load %4.0f MB) | second: "
+              "%7.1f ms%s\n",
               which.c_str(), first.total, first.sort, first.pixels, first.firstMessage, faults,
-              user, system, peakMb, second.total, first.ok && second.ok ? "" : "  FAILED");
+              user, system, peakMb, growthMb, second.total, first.ok && second.ok ? "" : "  FAILED");
   return first.ok ? 0 : 1;
 }
 

@@ -329,10 +329,14 @@ bool VolumeDataSet::SetGeometry(const ZDBuffer2D& description, int32_t frameCoun
   pixel.pixelRepresentation =
       description.isUnsigned ? PixelRepresentation::UnsignedInteger : PixelRepresentation::TwosComplement;
   if (XRay3DCraniofacialImageDataRow* xray = XRay3D()) {
-    const auto presentation =
-        description.components == 3 ? PixelPresentation::Color : PixelPresentation::Monochrome;
-    xray->pixelPresentation = presentation;
-    xray->sharedFunctionalGroups[0].xray3DFrameType[0].pixelPresentation = presentation;
+    if (description.components == 3) xray->pixelPresentation = PixelPresentation::Color;
+    // The frames are of the image's type.
+    auto& frameType = xray->sharedFunctionalGroups[0].xray3DFrameType[0];
+    frameType.pixelPresentation = xray->pixelPresentation;
+    frameType.frameType = xray->imageType;
+    frameType.volumetricProperties = xray->volumetricProperties;
+    frameType.volumeBasedCalculationTechnique = xray->volumeBasedCalculationTechnique;
+    frameType.reconstructionIndex = 1;
   }
   if (description.components == 3)
     pixel.photometricInterpretation = PhotometricInterpretation::RGB;
