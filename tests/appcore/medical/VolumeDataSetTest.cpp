@@ -12,6 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+#include <fstream>
+
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include "MedicalTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/loading/VolumeDataSet.h"
 #include "dataaccess/adapters/AdapterFactory.h"
@@ -24,6 +30,7 @@
 
 namespace {
 
+using ZenaraDental::DataModule::DataAdapterModule::SimpleVolumeDataSetHelper;
 using ZenaraDental::DataModule::DataAdapterModule::VolumeDataSet;
 namespace dm = ZenaraDental::DataModule;
 
@@ -199,6 +206,87 @@ TEST(VolumeDataSet, NewXRay3DImageCarriesThisProgramsReconstructionAndAcquisitio
   EXPECT_EQ(Text(*frameType, DCM_VolumetricProperties), "VOLUME");
   EXPECT_EQ(Text(*frameType, DCM_VolumeBasedCalculationTechnique), "NONE");
   EXPECT_EQ(Text(*frameType, DCM_ReconstructionIndex), "1");
+}
+
+// Sorting a CT list by position along the normal: four phantom slices, one of them changed.
+TEST(VolumeDataSet, SortKeepsTheUsableSlicesOfTheFirstFilesSeriesInPositionOrder) {
+  ZD_REQUIRE_TESTDATA();
+  std::vector<std::string> sources = medtest::PhantomFiles();
+  ASSERT_GE(sources.size(), 4u);
+  sources.resize(4);
+  const std::string folder = zdtest::MakeTempDir();
+  // The position of source 1, to give source 2 the same place.
+  std::string position1;
+  {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(sources[1].c_str()).good());
+    OFString text;
+    file.getDataset()->findAndGetOFStringArray(DCM_ImagePositionPatient, text);
+    position1 = text.c_str();
+  }
+  auto series = [&](const std::string& name, int changed,
+                    const std::function<void(DcmDataset&)>& change) {
+    return medtest::WriteSeries(folder, sources, [&](int i, DcmDataset& set) {
+      if (i == changed) change(set);
+      return true;
+    }, name);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(DcmDataset&)> change;
+    bool skipUnusable;
+    bool result;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"plain", [](DcmDataset&) {}, false, true, 4},
+      {"same place as an earlier file",
+       [&](DcmDataset& set) { set.putAndInsertString(DCM_ImagePositionPatient, position1.c_str()); },
+       false, true, 3},
+      {"another series, skipped",
+       [](DcmDataset& set) { set.putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.4"); }, true,
+       true, 3},
+      {"another series, stops",
+       [](DcmDataset& set) { set.putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.4"); }, false,
+       false, 0},
+      {"X-ray 3D image, skipped",
+       [](DcmDataset& set) {
+         set.putAndInsertString(DCM_SOPClassUID, UID_XRay3DCraniofacialImageStorage);
+       },
+       true, true, 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> files = series("c" + std::to_string(n++) + "_", 2, c.change);
+    ASSERT_EQ(files.size(), 4u);
+    SimpleVolumeDataSetHelper helper(false, 0);
+    std::vector<std::string> sorted = {"stale"};
+    EXPECT_EQ(helper.SortInstances(files, sorted, c.skipUnusable), c.result);
+    ASSERT_EQ(sorted.size(), c.kept);
+    if (c.kept == 3) {
+      // The changed file is the one left out; the file at the shared place kept is the first.
+      EXPECT_EQ(std::count(sorted.begin(), sorted.end(), files[2]), 0);
+      EXPECT_EQ(std::count(sorted.begin(), sorted.end(), files[1]), 1);
+    }
+    const auto& slices = helper.SortedSlices();
+    ASSERT_EQ(slices.size(), c.kept);
+    for (size_t i = 1; i < slices.size(); ++i) EXPECT_LT(slices[i - 1].distance, slices[i].distance);
+  }
+
+  // A first file that is no DICOM image ends the sort, even when unusable files are skipped.
+  const std::string text = folder + "/notes.dcm";
+  std::ofstream(text) << "not an image";
+  std::vector<std::string> files = series("d_", -1, [](DcmDataset&) {});
+  files.insert(files.begin(), text);
+  SimpleVolumeDataSetHelper helper(false, 0);
+  std::vector<std::string> sorted;
+  EXPECT_FALSE(helper.SortInstances(files, sorted, true));
+  EXPECT_TRUE(sorted.empty());
+  // The same file later in the list is only skipped.
+  std::rotate(files.begin(), files.begin() + 1, files.end());
+  EXPECT_TRUE(helper.SortInstances(files, sorted, true));
+  EXPECT_EQ(sorted.size(), 4u);
 }
 
 }  // namespace
