@@ -293,6 +293,20 @@ void BM_RayCastCachedRedraw(benchmark::State& state) {
   ReleaseRenderWindowRegistry();
 }
 
+// The floor of any redraw: the same window and renderer with nothing in it (clearing, drawing
+// nothing and swapping the buffers through the display server).
+void BM_EmptyWindowRedraw(benchmark::State& state) {
+  vtkNew<vtkRenderWindow> window;
+  window->SetMultiSamples(0);
+  window->SetSize(512, 512);
+  vtkNew<vtkRenderer> renderer;
+  window->AddRenderer(renderer);
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  interactor->SetRenderWindow(window);
+  window->Render();
+  for (auto _ : state) window->Render();
+}
+
 void BM_GradientPrecompute(benchmark::State& state) {
   ZDVolumeMemory volume;
   volume.Attach(static_cast<uint8_t*>(Volume()->GetScalarPointer()), {kNx, kNy, kNz}, 2, 16, false);
@@ -346,6 +360,7 @@ BENCHMARK(BM_RayCast)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_RayCastCachedRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmptyWindowRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradientPrecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VtkImageGradient)->Unit(benchmark::kMillisecond)->UseRealTime();
 

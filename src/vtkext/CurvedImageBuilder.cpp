@@ -10,15 +10,18 @@
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "processing/Volume3DParallel.h"
 #include "vtkext/ExtensionParameters.h"
+#include "vtkext/Threader.h"
 
 namespace VtkExtensionsAPI {
 namespace {
@@ -170,12 +173,28 @@ ColumnPlaces PlaceColumns(const std::vector<CurvePoint>& points, unsigned thickn
   return columns;
 }
 
-// Slices are independent: a few per task keeps the thread start-up small beside the work.
+// Slices are independent: they are handed out a few at a time to the kept render threads (the
+// thread count of the volume loops: one per processor unless set otherwise).
 template <class Body>
 void ForEachSlice(int nz, int64_t samplesPerSlice, Body body) {
   const int64_t grain = std::max<int64_t>(1, 65536 / std::max<int64_t>(samplesPerSlice, 1));
-  ParallelForRange(nz, grain, [&](int64_t z0, int64_t z1) {
-    for (int64_t z = z0; z < z1; ++z) body(static_cast<int>(z));
+  const int configured = GetVolume3DThreadCount();
+  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int64_t chunks = (nz + grain - 1) / grain;
+  const int threads =
+      static_cast<int>(std::min<int64_t>(configured > 0 ? configured : hardware, chunks));
+  if (threads <= 1) {
+    for (int z = 0; z < nz; ++z) body(z);
+    return;
+  }
+  std::atomic<int64_t> next{0};
+  RenderThreadPool::Instance().Run(threads, [&](int, int) {
+    for (;;) {
+      const int64_t z0 = next.fetch_add(grain, std::memory_order_relaxed);
+      if (z0 >= nz) return;
+      const int64_t z1 = std::min<int64_t>(nz, z0 + grain);
+      for (int64_t z = z0; z < z1; ++z) body(static_cast<int>(z));
+    }
   });
 }
 
@@ -204,24 +223,64 @@ void AverageThickPlain(const T* voxels, T* out, int nx, int64_t sliceVoxels, int
                        const ColumnPlaces& places, T minimum) {
   const int n = static_cast<int>(places.first.size()) - 1;
   if (!Bilinear && sliceVoxels <= std::numeric_limits<int32_t>::max()) {
-    // Nearest samples need only the voxel offsets: a sixth of the places, so that the places of
-    // a whole slice stay in the cache from one slice to the next.
-    std::vector<int32_t> offsets(places.places.size());
-    for (size_t k = 0; k < offsets.size(); ++k)
-      offsets[k] = static_cast<int32_t>(places.places[k].offset);
-    ForEachSlice(nz, static_cast<int64_t>(offsets.size()), [&](int z) {
-      const T* slice = voxels + z * sliceVoxels;
-      T* row = out + static_cast<int64_t>(z) * columns;
-      for (int i = 0; i < n; ++i) {
-        const int32_t* offset = offsets.data() + places.first[i];
-        const int count = places.first[i + 1] - places.first[i];
-        if (count == 0) {
-          row[i] = minimum;
-          continue;
+    // Nearest samples are whole voxels and their sums are exact whatever the order: a slice's
+    // samples are read in the order of their voxels, one sweep through the slice that the
+    // processor's prefetching follows, each added to its column's sum.
+    // Ordered by cache line of 32 voxels (a counting sort), which is all the sweep needs.
+    const size_t total = places.places.size();
+    const size_t lines = static_cast<size_t>(sliceVoxels / 32 + 1);
+    std::vector<int32_t> start(lines + 1, 0);
+    for (const SamplePlace& place : places.places) ++start[static_cast<size_t>(place.offset / 32) + 1];
+    for (size_t l = 0; l < lines; ++l) start[l + 1] += start[l];
+    std::vector<int32_t> offsets(total), owners(total);
+    for (int i = 0; i < n; ++i) {
+      for (int k = places.first[i]; k < places.first[i + 1]; ++k) {
+        const int64_t offset = places.places[k].offset;
+        const int32_t at = start[static_cast<size_t>(offset / 32)]++;
+        offsets[at] = static_cast<int32_t>(offset);
+        owners[at] = i;
+      }
+    }
+    // Eight slices a sweep: the sample list is read once for the eight, and the eight sums of
+    // a sample (side by side in memory) do not wait on each other.
+    constexpr int kGroup = 8;
+    const int groups = (nz + kGroup - 1) / kGroup;
+    ForEachSlice(groups, static_cast<int64_t>(total) * kGroup, [&](int g) {
+      const int z0 = g * kGroup;
+      const int slices = std::min(kGroup, nz - z0);
+      thread_local std::vector<int64_t> sums;
+      sums.assign(kGroup * static_cast<size_t>(n), 0);
+      int64_t* acc = sums.data();
+      const int32_t* offset = offsets.data();
+      const int32_t* owner = owners.data();
+      const T* first = voxels + z0 * sliceVoxels;
+      if (slices == kGroup) {
+        constexpr size_t kAhead = 48;
+        for (size_t k = 0; k < total; ++k) {
+          if ((k & 3) == 0 && k + kAhead < total) {
+            const T* ahead = first + offset[k + kAhead];
+            for (int z = 0; z < kGroup; ++z) __builtin_prefetch(ahead + z * sliceVoxels);
+          }
+          const T* voxel = first + offset[k];
+          int64_t* a = acc + static_cast<size_t>(owner[k]) * kGroup;
+          for (int z = 0; z < kGroup; ++z) a[z] += voxel[z * sliceVoxels];
         }
-        int64_t sum = 0;
-        for (int k = 0; k < count; ++k) sum += slice[offset[k]];
-        row[i] = static_cast<T>(std::trunc(static_cast<double>(sum) / count));
+      } else {
+        for (size_t k = 0; k < total; ++k) {
+          const T* voxel = first + offset[k];
+          int64_t* a = acc + static_cast<size_t>(owner[k]) * kGroup;
+          for (int z = 0; z < slices; ++z) a[z] += voxel[z * sliceVoxels];
+        }
+      }
+      for (int z = 0; z < slices; ++z) {
+        T* row = out + static_cast<int64_t>(z0 + z) * columns;
+        for (int i = 0; i < n; ++i) {
+          const int count = places.first[i + 1] - places.first[i];
+          row[i] = count == 0 ? minimum
+                              : static_cast<T>(std::trunc(
+                                    static_cast<double>(acc[static_cast<size_t>(i) * kGroup + z]) /
+                                    count));
+        }
       }
     });
     return;

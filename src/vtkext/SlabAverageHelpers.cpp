@@ -50,6 +50,7 @@ struct Lookup {
   double shift, scale;
   int last;
   const uint32_t* weighted;  // four values an index, or two for a grey table
+  const uint64_t* packed;    // grey tables: both values in one
 };
 
 // One ray of a row being walked: fixed-point position, step addends, samples left to take.
@@ -123,6 +124,7 @@ struct CommonSteps {
   std::vector<unsigned int> count;
   std::vector<int64_t> delta;  // per step
   std::vector<RaySums> sums;   // per ray taking samples, packed
+  std::vector<uint64_t> packedSums;
 };
 
 bool FindCommonSteps(const RayWalk* rays, int count, int64_t yInc, int64_t zInc,
@@ -184,9 +186,39 @@ void WalkCommon(CommonSteps& common, RaySums* sums, const T* scalars, const Look
     fewest = std::min(fewest, c);
     most = std::max(most, c);
   }
+  const int64_t* base = common.base.data();
+  if (Grey && most < CSlabRayCastMapper::kPackedSamples) {
+    // Both sums of a grey ray in one word: one table read and one addition a sample.
+    common.packedSums.assign(static_cast<size_t>(n), 0u);
+    uint64_t* acc = common.packedSums.data();
+    unsigned int k = 0;
+    for (; k < fewest; ++k) {
+      const T* slice = scalars + common.delta[k];
+      if (k + 1 < most) {
+        const T* next = scalars + common.delta[k + 1];
+        for (int i = 0; i < n; i += 32) __builtin_prefetch(next + base[i]);
+      }
+      for (int i = 0; i < n; ++i)
+        acc[i] += t.packed[SampleIndex<T, Mode>::Get(slice[base[i]], t.ishift, t.shift, t.scale,
+                                                     t.last)];
+    }
+    for (; k < most; ++k) {
+      const T* slice = scalars + common.delta[k];
+      for (int i = 0; i < n; ++i)
+        if (k < common.count[i])
+          acc[i] += t.packed[SampleIndex<T, Mode>::Get(slice[base[i]], t.ishift, t.shift,
+                                                       t.scale, t.last)];
+    }
+    constexpr uint64_t low = (uint64_t{1} << CSlabRayCastMapper::kPackedShift) - 1;
+    for (int i = 0; i < n; ++i) {
+      RaySums& out = sums[common.ray[i]];
+      out.red = acc[i] & low;
+      out.weight = acc[i] >> CSlabRayCastMapper::kPackedShift;
+    }
+    return;
+  }
   common.sums.assign(static_cast<size_t>(n), RaySums{0, 0, 0, 0});
   RaySums* local = common.sums.data();
-  const int64_t* base = common.base.data();
   unsigned int k = 0;
   for (; k < fewest; ++k) {
     const T* slice = scalars + common.delta[k];
@@ -222,6 +254,7 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
   t.ishift = static_cast<int64_t>(t.shift);
   t.last = std::clamp(mapper->GetTableSize() - 1, 0, 32767);
   t.weighted = grey ? mapper->GetWeightedGreyTable() : mapper->GetWeightedTable();
+  t.packed = mapper->GetPackedGreyTable();
   const unsigned short* opacities = mapper->GetScalarOpacityTable();
   const int64_t yInc = dims[0];
   const int64_t zInc = static_cast<int64_t>(dims[0]) * dims[1];

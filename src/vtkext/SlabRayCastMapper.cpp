@@ -176,6 +176,7 @@ bool CSlabRayCastMapper::UpdateColorTables(vtkVolume* volume) {
     GreyTable = ColorTable[3 * i] == ColorTable[3 * i + 1] && ColorTable[3 * i] == ColorTable[3 * i + 2];
   WeightedTable.assign(static_cast<size_t>(size) * 4, 0u);
   WeightedGreyTable.assign(GreyTable ? static_cast<size_t>(size) * 2 : 0u, 0u);
+  PackedGreyTable.assign(GreyTable ? static_cast<size_t>(size) : 0u, 0u);
   for (int i = 0; i < size; ++i) {
     const uint32_t alpha = ScalarOpacityTable[i];
     for (int c = 0; c < 3; ++c) WeightedTable[4 * i + c] = ColorTable[3 * i + c] * alpha;
@@ -183,6 +184,7 @@ bool CSlabRayCastMapper::UpdateColorTables(vtkVolume* volume) {
     if (GreyTable) {
       WeightedGreyTable[2 * i] = WeightedTable[4 * i];
       WeightedGreyTable[2 * i + 1] = alpha;
+      PackedGreyTable[i] = WeightedTable[4 * i] | (uint64_t{alpha} << kPackedShift);
     }
   }
 

@@ -57,6 +57,11 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   // grey and opacity (two values). Remade with the tables.
   const uint32_t* GetWeightedTable() const { return WeightedTable.data(); }
   const uint32_t* GetWeightedGreyTable() const { return WeightedGreyTable.data(); }
+  // For a grey table: weighted grey in the low 40 bits and the opacity above, so that one
+  // addition a sample keeps both sums exact for up to kPackedSamples samples.
+  static constexpr unsigned kPackedSamples = 512;
+  static constexpr int kPackedShift = 40;
+  const uint64_t* GetPackedGreyTable() const { return PackedGreyTable.data(); }
   bool IsGreyTable() const { return GreyTable; }
   // During a cast, the rows are handed out a few at a time to whichever render thread asks
   // next (-1: no cast under way, each thread then takes the rows modulo the thread count).
@@ -162,6 +167,7 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   bool TablesBuilt = false;
   std::vector<uint32_t> WeightedTable;
   std::vector<uint32_t> WeightedGreyTable;
+  std::vector<uint64_t> PackedGreyTable;
   bool GreyTable = false;
   std::atomic<int> NextRow{-1};
 

@@ -95,7 +95,24 @@ void RenderThreadPool::Run(int count, const std::function<void(int, int)>& job) 
     job(0, 1);
     return;
   }
-  std::lock_guard<std::mutex> runLock(m_runMutex);
+  bool idle = false;
+  if (!m_busy.compare_exchange_strong(idle, true)) {
+    // The kept threads are busy (another thread's frame, or a job that runs jobs itself): this
+    // call starts threads of its own rather than wait.
+    std::vector<std::thread> own;
+    int index = 1;
+    for (; index < count; ++index) {
+      try {
+        own.emplace_back([&job, index, count] { job(index, count); });
+      } catch (...) {
+        break;
+      }
+    }
+    job(0, count);
+    for (; index < count; ++index) job(index, count);
+    for (std::thread& thread : own) thread.join();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     // Worker w runs index w; a pool that cannot grow runs fewer indices on its threads and
@@ -125,6 +142,7 @@ void RenderThreadPool::Run(int count, const std::function<void(int, int)>& job) 
   std::unique_lock<std::mutex> lock(m_mutex);
   m_done.wait(lock, [&] { return m_pending == 0; });
   m_job = nullptr;
+  m_busy.store(false);
 }
 
 }  // namespace VtkExtensionsAPI

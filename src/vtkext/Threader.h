@@ -42,7 +42,8 @@ void ThreaderSleep(int milliseconds);
 // Render threads kept for the whole process, so that a frame does not pay for starting and
 // ending its threads. Run(count, job) calls job(index, count) once for every index from 0 to
 // count - 1 (index 0 on the calling thread, the others on parked workers) and returns when every
-// call has returned. Calls of Run from several threads take turns. Jobs must not throw.
+// call has returned. A Run that finds the workers busy (a call from another thread, or from
+// inside a job) starts threads of its own instead of waiting. Jobs must not throw.
 class RenderThreadPool {
  public:
   static RenderThreadPool& Instance();
@@ -58,7 +59,7 @@ class RenderThreadPool {
  private:
   void Work(int index);
 
-  std::mutex m_runMutex;  // one Run at a time
+  std::atomic<bool> m_busy{false};  // a Run holds the workers
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::condition_variable m_done;

@@ -19,13 +19,13 @@ using namespace VtkExtensionsAPI;
 
 namespace {
 
-// 32 x 24 x 6 unsigned 16-bit volume with value f(x, y, z).
+// 32 x 24 x depth unsigned 16-bit volume with value f(x, y, z).
 template <class F>
-vtkSmartPointer<vtkImageData> MakeVolume(F f, int type = VTK_UNSIGNED_SHORT) {
+vtkSmartPointer<vtkImageData> MakeVolume(F f, int type = VTK_UNSIGNED_SHORT, int depth = 6) {
   auto image = vtkSmartPointer<vtkImageData>::New();
-  image->SetDimensions(32, 24, 6);
+  image->SetDimensions(32, 24, depth);
   image->AllocateScalars(type, 1);
-  for (int z = 0; z < 6; ++z)
+  for (int z = 0; z < depth; ++z)
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < 32; ++x) image->SetScalarComponentFromDouble(x, y, z, 0, f(x, y, z));
   image->Modified();
@@ -241,15 +241,17 @@ std::vector<double> ReferenceCurvedImage(vtkImageData* volume, vtkPoints* curve,
 }  // namespace
 
 TEST_F(CurvedImageTest, ThreadedBuilderMatchesThePlainComputation) {
-  // Noisy values, an arch that leaves the slice at both ends, and two identical points in it.
+  // Noisy values, an arch that leaves the slice at both ends, and two identical points in it;
+  // 13 slices, so that slices taken several at a time leave a few over.
   uint32_t seed = 7;
   auto noise = [&seed](int, int, int) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<double>((seed >> 16) % 3000);
   };
-  auto unsignedVolume = MakeVolume(noise);
+  constexpr int kDepth = 13;
+  auto unsignedVolume = MakeVolume(noise, VTK_UNSIGNED_SHORT, kDepth);
   auto signedVolume = MakeVolume([&](int x, int y, int z) { return noise(x, y, z) - 1500; },
-                                 VTK_SHORT);
+                                 VTK_SHORT, kDepth);
   auto arch = vtkSmartPointer<vtkPoints>::New();
   for (int i = 0; i < 40; ++i) {
     const double t = 3.3 * i / 39.0;
@@ -284,7 +286,7 @@ TEST_F(CurvedImageTest, ThreadedBuilderMatchesThePlainComputation) {
                                                     c.bilinear);
       const int n = static_cast<int>(arch->GetNumberOfPoints());
       int wrong = 0;
-      for (int z = 0; z < 6; ++z)
+      for (int z = 0; z < kDepth; ++z)
         for (int i = 0; i < n; ++i)
           wrong += Pixel(image, i, z) != expected[static_cast<size_t>(z) * n + i];
       EXPECT_EQ(wrong, 0) << "signed " << isSigned << " thickness " << c.thickness << " weighted "

@@ -162,8 +162,8 @@ TEST(Threader, ExitCodesAndDoneCallback) {
   EXPECT_FALSE(throwing.m_done);
 }
 
-// Every index runs once per Run, on distinct threads, and Run returns only when all are done;
-// callers on two threads take turns and each sees only its own job.
+// Every index runs once per Run, on distinct threads, and Run returns only when all are done,
+// also for callers on two threads at once and for a Run inside a job.
 TEST(RenderThreadPool, RunsEveryIndexOnceAndWaitsForAll) {
   RenderThreadPool& pool = RenderThreadPool::Instance();
   auto runMany = [&pool](int count, int rounds, std::atomic<int>& failures) {
@@ -186,6 +186,10 @@ TEST(RenderThreadPool, RunsEveryIndexOnceAndWaitsForAll) {
   runMany(6, 50, failures);
   runMany(1, 2, failures);
   other.join();
+  runMany(6, 1, failures);
+  std::atomic<int> inner{0};
+  pool.Run(2, [&](int, int) { pool.Run(2, [&](int, int) { ++inner; }); });
+  EXPECT_EQ(inner.load(), 4);
   EXPECT_EQ(failures.load(), 0);
   EXPECT_GE(pool.WorkerCount(), 5);
 }
