@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "appcore/access/AccessController.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   wxLogNull quiet;
   SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
   auto* frame = new Voruzo::MainFrame("bench", wxDefaultPosition, wxSize(900, 700));
   Voruzo::AppManager::Get()->SetMainFrame(frame);
   frame->Show(true);

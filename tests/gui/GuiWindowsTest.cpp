@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/slider.h>
 #include <wx/uiaction.h>
 
 #include <cmath>
@@ -19,7 +20,13 @@
 
 #include "GuiTestSupport.h"
 #include "VisuProbe.h"
+#include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParamImageAdjustment.h"
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/params/VoruzoParamUnits.h"
@@ -43,6 +50,8 @@
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
+#include "gui/views/FloatingFrame.h"
+#include "gui/views/WndManager.h"
 #include "TestData.h"
 
 using Voruzo::PatientDialog;
@@ -105,8 +114,11 @@ class ProgramFixture : public ::testing::Test {
     SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
     Voruzo::InstallCoreHooks();
     VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+    VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+    VoruzoWndManager::DeleteInstance();  // made afresh with this test's window as parent
     m_frame = new Voruzo::MainFrame("Morvantis test", wxPoint(0, 0), wxSize(900, 700));
     Voruzo::AppManager::Get()->SetMainFrame(m_frame);
+    wxTheApp->SetTopWindow(m_frame);
     m_frame->Show(true);
     ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
   }
@@ -116,11 +128,14 @@ class ProgramFixture : public ::testing::Test {
       m_frame->Destroy();
       guitest::Pump();
     }
+    // Floating frames die with the main frame; the manager goes with them.
+    VoruzoWndManager::DeleteInstance();
     ClearMedicalObjects();
     SetVisuVolumeProvider(nullptr);
     Voruzo::RemoveCoreHooks();
     ZenaraDental::VoruzoVisuNotificationHandler::Release();
     Voruzo::AppManager::DeleteInstance();
+    VoruzoCore::AccessController::DeleteInstance();
   }
 
   PatientDialog* OpenDialog() {
@@ -345,6 +360,39 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   EXPECT_LT(level2, level - 1.0);
   ExpectAxialCentreMatchesVolume();
 
+  // A change of the page's context on the notification bus reaches the library's 2D window.
+  const ZenaraDental::VoruzoParamImageAdjustment adjustment(0.6, 0.6);
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(
+      m_frame->GetCurrentView(), ZenaraDental::kNotifyImageAdjustment, &adjustment);
+  double window3 = 0, level3 = 0;
+  ASSERT_TRUE(visuprobe::WindowLevel(level3, window3));
+  EXPECT_GT(std::abs(level3 - level2) + std::abs(window3 - window2), 1.0);
+  EXPECT_DOUBLE_EQ(m_frame->GetPageGraphicalObject(0)->GetImageAdjustment().m_brightness, 0.6);
+  ExpectAxialCentreMatchesVolume();
+
+  // A split of the axial view is kept in the page's layout context, so that showing another
+  // view alone and coming back to the layout finds the axial view split again.
+  {
+    using namespace ZenaraDental;
+    VoruzoView3D* view = m_frame->GetCurrentView();
+    const VoruzoParamViewSplit split(kViewKindAxial, 3, 1, 1);
+    VoruzoMediator::GetInstance()->SendRequest(view, kNotifyViewSplit, &split);
+    const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
+    EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 3);
+    const std::string stored = m_frame->GetPageGraphicalObject(0)->GetLayoutDescription();
+    EXPECT_NE(stored.find("LayoutContext"), std::string::npos) << stored;
+    const VoruzoParamView coronal(kViewKindCoronal);
+    VoruzoMediator::GetInstance()->SendRequest(view, kNotifyViewMaximize, &coronal);
+    EXPECT_EQ(Canvas()->GetLayoutKind(), kLayoutSingleCoronal);
+    VoruzoMediator::GetInstance()->SendRequest(view, kNotifyViewRestore, &coronal);
+    EXPECT_EQ(Canvas()->GetLayoutKind(), kLayout4Views);
+    ASSERT_TRUE(WaitForViews());
+    EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 3);
+    const VoruzoParamViewSplit whole(kViewKindAxial, 1, 1, 1);
+    VoruzoMediator::GetInstance()->SendRequest(view, kNotifyViewSplit, &whole);
+    EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 1);
+  }
+
   // Each notebook page shows its layout.
   for (size_t page = 0; page < m_frame->GetNotebook()->GetPageCount(); ++page) {
     m_frame->GetNotebook()->SetSelection(page);
@@ -413,6 +461,88 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
   EXPECT_EQ(visuprobe::Depth(), 28);
   ExpectEveryViewShowsTheVolume("second");
   ExpectAxialCentreMatchesVolume();
+}
+
+TEST_F(ProgramFixture, EachPageHasItsContextAndTheBusReachesTheRealCanvas) {
+  using namespace ZenaraDental;
+  const std::vector<VoruzoGraphicalObject*> contexts = m_frame->GetPageGraphicalObjects();
+  ASSERT_EQ(contexts.size(), 3u);
+  struct PageCase {
+    const char* name;
+    int layout;
+    bool resampleShown;
+  } pages[] = {{"4 Views", kLayout4Views, false},
+               {"Oblique Slicing", kLayoutPanoramic3D, true},
+               {"Implants", kLayoutOrient, false}};
+  for (size_t i = 0; i < 3; ++i) {
+    const VoruzoGraphicalObject& context = *contexts[i];
+    EXPECT_EQ(context.m_layoutName, pages[i].name);
+    EXPECT_EQ(context.GetMode3D().m_mode, pages[i].layout);
+    EXPECT_DOUBLE_EQ(context.Get3DAngles().m_x, -40.0);
+    EXPECT_DOUBLE_EQ(context.Get3DAngles().m_z, 290.0);
+    const std::map<int, bool>& shown = context.GetVisibility().m_flags;
+    for (int kind : {kObjectKindMeasure2D, kObjectKindImplant, kObjectKindRootCanal, kObjectKindSegmentation})
+      EXPECT_TRUE(shown.count(kind) && shown.at(kind)) << i << " kind " << kind;
+    EXPECT_EQ(shown.count(kObjectKindResample) && shown.at(kObjectKindResample), pages[i].resampleShown);
+    EXPECT_EQ(m_frame->GetPageView(static_cast<int>(i))->GetGraphicalObject(), contexts[i]);
+  }
+
+  // A medical object announced on the bus reaches every page's context.
+  const std::string key = zdtest::MakeTempDir() + "/volume";
+  ASSERT_NE(GetOrCreateMedicalObject(key), nullptr);
+  VoruzoNotificationHandlerDefault announcer;
+  const VoruzoParamMedicalObject object(wxFileName(wxString::FromUTF8(key)), key);
+  VoruzoMediator::GetInstance()->SendRequest(&announcer, kNotifyMedicalObject, &object);
+  for (VoruzoGraphicalObject* context : contexts) EXPECT_EQ(context->GetMedicalObjectKey(), key);
+
+  // The current page's view shows its context's layout; a layout asked for on the bus is built
+  // by the real canvas, and each page keeps its own.
+  m_frame->ActivateCurrentView();
+  ASSERT_NE(Canvas(), nullptr);
+  EXPECT_EQ(Canvas()->GetLayoutKind(), kLayout4Views);
+  EXPECT_EQ(Canvas()->GetContainers().size(), 4u);
+  const VoruzoParamMode3D axial(kLayoutSingleAxial);
+  VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(), kNotifyMode3D, &axial);
+  EXPECT_EQ(Canvas()->GetLayoutKind(), kLayoutSingleAxial);
+  ASSERT_EQ(Canvas()->GetContainers().size(), 1u);
+  EXPECT_EQ(Canvas()->GetContainers().front()->GetViewKind(), kViewKindAxial);
+  EXPECT_EQ(contexts[0]->GetMode3D().m_mode, kLayoutSingleAxial);
+  EXPECT_EQ(contexts[1]->GetMode3D().m_mode, kLayoutPanoramic3D);
+
+  m_frame->GetNotebook()->SetSelection(2);
+  guitest::Pump();
+  EXPECT_FALSE(m_frame->GetPageView(0)->IsActive());
+  EXPECT_TRUE(m_frame->GetPageView(2)->IsActive());
+  EXPECT_EQ(Canvas()->GetLayoutKind(), kLayoutOrient);
+  m_frame->GetNotebook()->SetSelection(0);
+  guitest::Pump();
+  EXPECT_EQ(Canvas()->GetLayoutKind(), kLayoutSingleAxial);
+
+  // The brightness slider changes the current page's context and, as every page shows the
+  // same volume, the others' with it.
+  auto* slider = dynamic_cast<wxSlider*>(m_frame->FindWindow(wxString("slider")));
+  ASSERT_NE(slider, nullptr);
+  slider->SetValue(80);
+  wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+  moved.SetEventObject(slider);
+  slider->GetEventHandler()->ProcessEvent(moved);
+  EXPECT_DOUBLE_EQ(contexts[0]->GetImageAdjustment().m_brightness, 0.8);
+  EXPECT_DOUBLE_EQ(Canvas()->GetBrightness(), 0.8);
+  EXPECT_DOUBLE_EQ(contexts[1]->GetImageAdjustment().m_brightness, 0.8);
+
+  // A container's detach button opens its view alone in the floating frame, through the
+  // page's context.
+  m_frame->GetCurrentView()->OnViewToolBarFloatingView(kViewKindCoronal);
+  ASSERT_TRUE(guitest::WaitUntil([] { return !VoruzoWndManager::GetInstance()->GetFrames().empty(); }, 10));
+  EXPECT_EQ(VoruzoWndManager::GetInstance()->GetFrames().begin()->first->GetLayoutKind(),
+            kLayoutSingleCoronal);
+
+  // A new volume rebuilds the pages with fresh contexts.
+  m_frame->ResetViewer();
+  const std::vector<VoruzoGraphicalObject*> fresh = m_frame->GetPageGraphicalObjects();
+  ASSERT_EQ(fresh.size(), 3u);
+  EXPECT_TRUE(fresh[0]->GetMedicalObjectKey().empty());
+  EXPECT_EQ(fresh[0]->GetMode3D().m_mode, kLayout4Views);
 }
 
 TEST_F(ProgramFixture, AFileThatIsNotAVolumeEndsInTheWarningState) {

@@ -42,7 +42,13 @@ TEST_F(ImplantDatabaseTest, NewFileGetsSchemaDefaultRowsAndAllRights) {
   session.databasePath = m_path;
   session.userName = "anonymous";
   session.key = kKey;
-  ASSERT_TRUE(db.Connect(session));
+  // Making the schema of a new file is no failure: nothing is reported on the way.
+  std::ostringstream messages;
+  ErrorLog::SetMirror(&messages);
+  const bool connected = db.Connect(session);
+  ErrorLog::SetMirror(nullptr);
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(messages.str(), "");
   EXPECT_TRUE(session.canRead && session.canWrite && session.canDelete);
   db.Close();
 

@@ -122,6 +122,11 @@ void CanvasLayoutViews::SetDescription(const std::string& layoutXml,
   for (VtkGLPanel* panel : panels) m_windows.push_back(std::make_unique<PanelViewWindow>(panel));
 }
 
+bool CanvasLayoutViews::GetContext(std::string& contextXml) const {
+  contextXml.clear();
+  return m_layout && m_layout->GetContext(contextXml);
+}
+
 void CanvasLayoutViews::Clear() {
   m_drags.clear();
   m_layout.reset();  // detaches from the manager, which may still be there
@@ -134,7 +139,7 @@ bool CanvasLayoutViews::Build() {
   if (m_description.empty() || m_windows.empty()) return false;
   std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(m_host.get());
   WindowAssigner assigner(m_windows);
-  if (!layout || !layout->CreateLayout(&assigner, m_description, "", false)) {
+  if (!layout || !layout->CreateLayout(&assigner, m_description, m_context, false)) {
     ZDDebuggerString(__FILE__, __LINE__, "CanvasLayoutViews")("the layout description was refused");
     return false;
   }

@@ -24,6 +24,11 @@ class CanvasLayoutViews {
   // Keeps the description and the canvases of its views (in the order the description lists
   // them) for the layouts made from now on; drops the current one.
   void SetDescription(const std::string& layoutXml, const std::vector<VtkGLPanel*>& panels);
+  // The layout context ("LayoutContext" text: splits and slab thicknesses of the views) the
+  // layouts made from now on start from; empty: the description's own.
+  void SetContext(const std::string& contextXml) { m_context = contextXml; }
+  // The current library layout's context; false without a layout.
+  bool GetContext(std::string& contextXml) const;
   // Shows the volume in the views (null: no volume, no views). False when the library refused
   // the description or the volume has no manager.
   bool SetVolume(CVisuVolume* volume);
@@ -41,6 +46,7 @@ class CanvasLayoutViews {
   std::unique_ptr<IViewWindow> m_host;
   std::vector<std::unique_ptr<PanelViewWindow>> m_windows;
   std::string m_description;
+  std::string m_context;
   std::unique_ptr<CVisuLayout> m_layout;
   CVisuVolume* m_volume = nullptr;
   struct Drag;

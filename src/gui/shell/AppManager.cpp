@@ -53,6 +53,10 @@ void AppManager::OnMedicalObject() {
   if (m_frame) m_frame->OnMedicalObject();
 }
 
+void AppManager::LoadContext(const wxFileName& contextFile) {
+  if (m_frame) m_frame->LoadContext(contextFile);
+}
+
 void AppManager::ActivateCurrentView() {
   if (m_frame) m_frame->ActivateCurrentView();
 }

@@ -26,6 +26,8 @@ class AppManager {
   bool ShowPatientDialog(const wxFileName& volume, const wxFileName& context);
   void ResetViewer();
   void OnMedicalObject();
+  // The pages' contexts read the analysis (nothing without a file).
+  void LoadContext(const wxFileName& contextFile);
   void ActivateCurrentView();
   void OnProgress(const wxString& text, double value);
   // The about box over the main frame.

@@ -20,6 +20,7 @@
 #include "appcore/bridge/VoruzoVisuNotifier.h"
 #include "appcore/config/MachineSettings.h"
 #include "appcore/lang/VoruzoLocalisation.h"
+#include "appcore/params/VoruzoParamApplication.h"
 #include "appcore/medical/DeviceResolver.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "common/ProgramPaths.h"
@@ -115,9 +116,13 @@ bool Application::OnInit() {
   }
   if (!debugDialog) m_logSuppressor.reset(new wxLogNull());
 
-  if (!LoadRenderingConfiguration(ZenaraDental::ProgramDirectory())) return false;
+  const std::string folder = ZenaraDental::ProgramDirectory();
+  // Translations: the catalogue beside the program, else in its data folder.
+  ZenaraDental::VoruzoLocalisation::GetInstance()->Init(wxString::FromUTF8(LocalisationFolder(folder)));
+  if (!LoadRenderingConfiguration(folder)) return false;
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   ParseCommandLine(argc, argv);
+  SetApplicationMode();
   wxInitAllImageHandlers();
   wxArtProvider::Push(new ZediduGUIFramework::Managers::ArtProvider());
   m_artPushed = true;
@@ -166,7 +171,27 @@ bool Application::ParseCommandLine(int count, wxChar** values) {
   wxCmdLineParser parser(kDescription, count, values);
   if (parser.Parse(true) == 0)
     for (size_t i = 0; i < parser.GetParamCount(); ++i) m_inputFiles.push_back(parser.GetParam(i));
+  // The language is applied whatever the rest of the line was.
+  wxString language;
+  if (parser.Found("l", &language)) ZenaraDental::VoruzoLocalisation::GetInstance()->SetLanguage(language);
   return true;
+}
+
+bool Application::SetApplicationMode() {
+  // Advanced when the settings cannot be read; the command line's mode is not used.
+  ZenaraDental::VoruzoParamApplication application;
+  const bool loaded = application.Load(wxString());
+  const int mode = loaded && application.IsEasyMode() ? VoruzoCore::kAccessEasy : VoruzoCore::kAccessAdvanced;
+  VoruzoCore::AccessController::GetInstance()->SetMode(mode);
+  return loaded;
+}
+
+std::string LocalisationFolder(const std::string& executableFolder) {
+  if (!executableFolder.empty() && wxDirExists(wxString::FromUTF8(executableFolder + "/languages")))
+    return executableFolder;
+  const std::string data = ZenaraDental::ProgramDataDirectory();
+  if (!data.empty() && wxDirExists(wxString::FromUTF8(data + "/languages"))) return data;
+  return executableFolder;
 }
 
 void ReleaseProgram(const std::function<void()>& stopService) {

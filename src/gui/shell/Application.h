@@ -36,6 +36,10 @@ std::string FindRenderingConfiguration(const std::string& executableFolder);
 // take their device's colour set from it. False when no configuration file is available.
 bool LoadRenderingConfiguration(const std::string& executableFolder);
 
+// The folder whose "languages" subfolder holds the translations: the executable's folder when
+// it has one, else the program's data folder when that has one, else the executable's folder.
+std::string LocalisationFolder(const std::string& executableFolder);
+
 // The program's singletons released in the shut-down order, the service's stop (when given)
 // first; each is created afresh if used again.
 void ReleaseProgram(const std::function<void()>& stopService);
@@ -51,6 +55,9 @@ class Application : public wxApp {
   wxAppTraits* CreateTraits() override;
   // Fills the input files from the command line; always true (a bad line shows the usage).
   bool ParseCommandLine(int argc, wxChar** argv);
+  // Sets the access controller's mode from the "Easy Mode" setting (advanced when it cannot be
+  // read); whether the setting could be read.
+  bool SetApplicationMode();
   const std::vector<wxString>& GetInputFiles() const { return m_inputFiles; }
   void SetProgramService(ProgramService service) { m_service = std::move(service); }
 

@@ -18,7 +18,15 @@
 #include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
 #include "gui/shell/StatusBar.h"
+#include "appcore/access/AccessController.h"
 #include "appcore/config/VoruzoConfig.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParamContext.h"
+#include "appcore/params/VoruzoParamImageAdjustment.h"
+#include "appcore/params/VoruzoParameters.h"
 #include "appcore/medical/MedicalObject.h"
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
@@ -30,15 +38,42 @@ namespace {
 
 enum { kIdOpen = wxID_HIGHEST + 201, kIdBrightness, kIdContrast, kIdResetAdjustment };
 
+// The notebook's pages: caption, the name of the page's context (its key in analysis files), the
+// layout it opens with, and the object kinds it shows.
 struct PageRow {
   const char* caption;
+  const char* contextName;
   int layoutKind;
+  std::vector<int> visibleKinds;
 };
 const PageRow kPages[] = {
-    {"4 Views", kLayout4Views},
-    {"Curved Slicing", kLayoutPanoramic3D},
-    {"Oblique Slicing", kLayoutOrient},
+    {"4 Views", "4 Views", kLayout4Views,
+     {ZenaraDental::kObjectKindMeasure2D, ZenaraDental::kObjectKindImplant,
+      ZenaraDental::kObjectKindRootCanal, ZenaraDental::kObjectKindSegmentation}},
+    {"Curved Slicing", "Oblique Slicing", kLayoutPanoramic3D,
+     {ZenaraDental::kObjectKindMeasure2D, ZenaraDental::kObjectKindImplant,
+      ZenaraDental::kObjectKindRootCanal, ZenaraDental::kObjectKindSegmentation,
+      ZenaraDental::kObjectKindResample}},
+    {"Oblique Slicing", "Implants", kLayoutOrient,
+     {ZenaraDental::kObjectKindMeasure2D, ZenaraDental::kObjectKindImplant,
+      ZenaraDental::kObjectKindRootCanal, ZenaraDental::kObjectKindSegmentation}},
 };
+
+// The context of a page with its opening values: the 3D view's angles, the layout and the
+// object kinds shown. Setting them is announced to the context's handlers (none yet).
+std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> CreatePageGraphicalObject(const PageRow& page) {
+  using ZenaraDental::VoruzoParameters;
+  auto object = std::make_unique<ZenaraDental::VoruzoGraphicalObject>();
+  object->m_layoutName = page.contextName;
+  VoruzoParameters parameters;
+  parameters.Set(VoruzoParameters::Angles3D, ZenaraDental::VoruzoParam3DAngles(-40.0, 60.0, 290.0), true);
+  parameters.Set(VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(page.layoutKind), true);
+  std::map<int, bool> flags;
+  for (int kind : page.visibleKinds) flags[kind] = true;
+  parameters.Set(VoruzoParameters::Visibility, ZenaraDental::VoruzoParamVisibility(flags), true);
+  object->SetParameters(parameters, false);
+  return object;
+}
 
 const int kMinWidth = 900, kMinHeight = 700;
 
@@ -81,6 +116,8 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 
 MainFrame::~MainFrame() {
   if (m_notebook) m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
+  // The views hold their contexts by plain pointer: they go first.
+  DeletePages();
   if (AppManager::Get()->GetMainFrame() == this) AppManager::Get()->SetMainFrame(nullptr);
 }
 
@@ -118,18 +155,59 @@ void MainFrame::CreateToolColumn() {
   }, kIdResetAdjustment);
 }
 
+void MainFrame::DeletePages() {
+  if (m_notebook)
+    while (m_notebook->GetPageCount() > 0) m_notebook->DeletePage(0);
+  m_pages.clear();
+}
+
 void MainFrame::CreatePages() {
   if (!m_notebook) return;
   m_rebuilding = true;
   m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
-  while (m_notebook->GetPageCount() > 0) m_notebook->DeletePage(0);
-  for (const PageRow& page : kPages) {
-    auto* view = new VoruzoView3D(m_notebook, page.layoutKind, true, 0x5F, wxID_ANY, "panel");
-    m_notebook->AddPage(view, wxGetTranslation(page.caption), false);
+  DeletePages();
+  // The user's mode decides which pages there are.
+  const VoruzoCore::AccessController* access = VoruzoCore::AccessController::GetInstance();
+  for (int index = 0; index < static_cast<int>(sizeof kPages / sizeof kPages[0]); ++index) {
+    if (!access->HasPage(index)) continue;
+    const PageRow& page = kPages[index];
+    AddViewPage(CreatePageGraphicalObject(page), page.layoutKind, wxGetTranslation(page.caption));
   }
-  m_notebook->SetSelection(0);
+  if (m_notebook->GetPageCount() > 0) m_notebook->SetSelection(0);
   m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
   m_rebuilding = false;
+}
+
+bool MainFrame::AddViewPage(std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> graphicalObject,
+                            int layoutKind, const wxString& caption) {
+  if (!m_notebook || !graphicalObject) return false;
+  auto* view = new VoruzoView3D(m_notebook, layoutKind, true, 0x5F, wxID_ANY, "panel");
+  view->SetGraphicalObject(graphicalObject.get());
+  if (!m_notebook->AddPage(view, caption, false)) {
+    view->Destroy();
+    return false;
+  }
+  m_pages[static_cast<int>(m_notebook->GetPageCount()) - 1] = std::move(graphicalObject);
+  return true;
+}
+
+std::vector<ZenaraDental::VoruzoGraphicalObject*> MainFrame::GetPageGraphicalObjects() const {
+  std::vector<ZenaraDental::VoruzoGraphicalObject*> objects;
+  for (const auto& page : m_pages)
+    if (page.second) objects.push_back(page.second.get());
+  return objects;
+}
+
+ZenaraDental::VoruzoGraphicalObject* MainFrame::GetPageGraphicalObject(int index) const {
+  const auto it = m_pages.find(index);
+  return it == m_pages.end() ? nullptr : it->second.get();
+}
+
+void MainFrame::RequestFirstPageContext() {
+  if (!m_notebook || m_pages.empty()) return;
+  VoruzoView3D* view = GetPageView(0);
+  ZenaraDental::VoruzoGraphicalObject* object = m_pages.begin()->second.get();
+  if (view && object) ZenaraDental::RequestContext(view, object->GetContextFile());
 }
 
 VoruzoView3D* MainFrame::GetPageView(int index) const {
@@ -154,6 +232,8 @@ void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
 }
 
 void MainFrame::ResetViewer() {
+  // The analysis shown so far is written back before its pages go.
+  RequestFirstPageContext();
   // The floating view shows the volume that is about to go.
   VoruzoWndManager::GetInstance()->CloseAllFrames();
   CreatePages();
@@ -163,9 +243,15 @@ void MainFrame::ResetViewer() {
 }
 
 void MainFrame::OnMedicalObject() {
-  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
-    if (VoruzoView3D* view = GetPageView(static_cast<int>(i))) view->OnMedicalObject();
+  // The pages' views took the object through their contexts.
   UpdatePatientInformation();
+}
+
+void MainFrame::LoadContext(const wxFileName& contextFile) {
+  VoruzoView3D* view = GetCurrentView();
+  if (!view || !contextFile.IsOk() || contextFile.GetFullName().empty()) return;
+  const ZenaraDental::VoruzoParamContext context(contextFile);
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(view, ZenaraDental::kNotifyContext, &context);
 }
 
 void MainFrame::ActivateCurrentView() {
@@ -206,8 +292,13 @@ void MainFrame::OnOpen(wxCommandEvent&) {
 }
 
 void MainFrame::OnBrightnessContrast(wxCommandEvent&) {
-  if (VoruzoView3D* view = GetCurrentView())
-    if (view->GetCanvas()) view->GetCanvas()->SetBrightnessContrast(m_brightness->GetValue() / 100.0, m_contrast->GetValue() / 100.0, true);
+  // A change of the current page's context: its views apply it.
+  if (VoruzoView3D* view = GetCurrentView()) {
+    const ZenaraDental::VoruzoParamImageAdjustment adjustment(m_brightness->GetValue() / 100.0,
+                                                              m_contrast->GetValue() / 100.0);
+    ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(view, ZenaraDental::kNotifyImageAdjustment,
+                                                             &adjustment);
+  }
 }
 
 bool MainFrame::Show(bool show) {
@@ -240,6 +331,7 @@ bool MainFrame::Show(bool show) {
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
+  RequestFirstPageContext();
   Show(false);  // saves the geometry
   // The views leave the displayed volume before the application releases it.
   if (VoruzoCanvas3D* canvas = VoruzoCanvas3D::PeekSharedCanvas()) canvas->ClearLayout();

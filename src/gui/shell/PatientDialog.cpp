@@ -14,6 +14,9 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/ContextItem.h"
 #include "appcore/medical/context/ContextIO.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/params/ValueParams.h"
 #include "appcore/medical/context/VoruzoContext.h"
 #include "widgets/advanced/PanelList.h"
 #include "gui/shell/Arts.h"
@@ -575,10 +578,18 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name) {
   PostProgress(_("Preparing viewer"), 0.25);
   m_objectName = name;
   AppManager::Get()->SetObjectName(name);
+  // Every context (each page of the main window among them) takes the new medical object.
+  const ZenaraDental::VoruzoParamMedicalObject object(m_volumeFile, name);
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(&m_handler, ZenaraDental::kNotifyMedicalObject,
+                                                           &object);
   AppManager::Get()->OnMedicalObject();
   PostProgress(_("Preparing viewer"), 0.3);
   if (ok) {
+    // The chosen analysis becomes the volume's default and the pages read their parts of it.
+    if (m_contextFile.IsOk() && !m_analysesVolume.GetFullPath().empty())
+      ContextIO::setDefaultContext(m_analysesVolume, m_contextFile);
     PostProgress(_("Preparing viewer"), 0.5);
+    AppManager::Get()->LoadContext(m_contextFile);
     PostProgress(_("Preparing viewer"), 0.75);
     AppManager::Get()->ActivateCurrentView();
     PostProgress(wxEmptyString, -1.0);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "appcore/mediator/VoruzoNotificationHandler.h"
 #include "appcore/medical/MedicalObjectInfo.h"
 
 class wxButton;
@@ -135,6 +136,8 @@ class PatientDialog : public wxDialog {
   MedicalObjectInfo m_patientInfo;
   std::unique_ptr<VolumeLoadThread> m_loadingThread;
   std::shared_ptr<int> m_loadToken;
+  // The dialog's voice on the notification bus: it announces the loaded medical object.
+  ZenaraDental::VoruzoNotificationHandlerDefault m_handler;
 };
 
 }  // namespace Voruzo

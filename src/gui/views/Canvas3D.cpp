@@ -268,7 +268,10 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
   m_canvasLayout->DoLayout();
   Thaw();
   m_layoutBuilt = ok;
-  if (ok) m_views->SetDescription(text, panels);
+  if (ok) {
+    m_views->SetDescription(text, panels);
+    m_views->SetContext(m_useContext ? m_contextXml : std::string());
+  }
   AttachVolume();
   return ok;
 }
@@ -296,6 +299,20 @@ void VoruzoCanvas3D::AttachVolume() {
   // The new library layout starts from its defaults: what differs from them goes again.
   MarkNonDefaultSettingsChanged();
   ApplyPendingSettings();
+}
+
+std::string VoruzoCanvas3D::GetLayoutContextXml() const {
+  std::string text;
+  if (m_views) m_views->GetContext(text);
+  return text;
+}
+
+std::string VoruzoCanvas3D::MergeContextInfo(const std::string& storedContext,
+                                             const std::string& layoutContext) {
+  std::string merged = storedContext;
+  const bool copied = CVisuLayout::CopyCommonContextInfo(layoutContext, merged);
+  wxLogMessage("CopyCommonContextInfo return %s", copied ? "true" : "false");
+  return merged;
 }
 
 void VoruzoCanvas3D::SetVolume(CVisuVolume* volume) {

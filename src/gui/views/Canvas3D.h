@@ -44,6 +44,16 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   // description or a view of it could not get a container.
   bool SetLayout(int layoutKind, bool force);
   int GetLayoutKind() const { return m_layoutKind; }
+  // The layout context (splits and slab thicknesses of the views) the next layout is built
+  // with, used only while the use flag is set.
+  void SetContextXml(const std::string& text) { m_contextXml = text; }
+  const std::string& GetContextXml() const { return m_contextXml; }
+  void SetUseContext(bool use) { m_useContext = use; }
+  // The context of the current layout as "LayoutContext" text; empty without a library layout.
+  std::string GetLayoutContextXml() const;
+  // A copy of the stored context into which what it shares with the layout's context is copied.
+  static std::string MergeContextInfo(const std::string& storedContext,
+                                      const std::string& layoutContext);
   // Removes every container of the layout.
   void ClearLayout();
 
@@ -76,6 +86,8 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   CVisuVolume* m_volume = nullptr;
   VoruzoViewToolBarNotificationHandler* m_toolBarHandler = nullptr;
   int m_layoutKind = 22;
+  std::string m_contextXml;
+  bool m_useContext = true;
   int m_containerOptions;
   bool m_layoutBuilt = false;
 };

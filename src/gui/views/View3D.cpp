@@ -83,21 +83,65 @@ void VoruzoView3D::ActivateView() {
   canvas->SetToolBarHandler(this);
   // The view that holds the shared canvas receives the library's callbacks.
   if (m_sharedCanvas) ZenaraDental::VoruzoVisuNotificationHandler::GetInstance()->SetView3DHandler(this);
-  canvas->SetVolume(Voruzo::AppManager::Get()->GetDisplayedVolume());
   m_singleView = false;
-  canvas->SetLayout(m_layoutKind, true);
+  if (m_graphicalObject) {
+    ReplayContext();
+  } else {
+    canvas->SetVolume(Voruzo::AppManager::Get()->GetDisplayedVolume());
+    canvas->SetLayout(m_layoutKind, true);
+  }
+  VoruzoWndManager::GetInstance()->OnLayoutChanged(m_layoutKind);
   canvas->UpdateColors(true);
   canvas->UpdateUnits(true);
 }
 
-void VoruzoView3D::DeactivateView() { m_active = false; }
-
-void VoruzoView3D::OnMedicalObject() {
-  VoruzoCanvas3D* canvas = GetCanvas();
-  if (!m_active || !canvas) return;
-  canvas->SetVolume(Voruzo::AppManager::Get()->GetDisplayedVolume());
-  canvas->SetLayout(m_singleView ? canvas->GetLayoutKind() : m_layoutKind, false);
+void VoruzoView3D::ReplayContext() {
+  using ZenaraDental::VoruzoParameters;
+  VoruzoParameters current;
+  m_graphicalObject->GetParameters(current);
+  // The object kinds shown go first, through the context, to every view of it.
+  if (const ZenaraDental::VoruzoParameter* visibility = current.Find(VoruzoParameters::Visibility)) {
+    const ZenaraDental::VoruzoParamVisibility copy(*visibility);
+    ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyVisibility, &copy);
+  }
+  // The layout is built from the context's stored splits and slab thicknesses when it has them.
+  const std::string stored = m_graphicalObject->GetLayoutDescription();
+  if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetContextXml(stored);
+  // The other values are sent again as one set: the canvas stores them between the set's
+  // beginning and end and rebuilds the layout once, at its end.
+  VoruzoParameters replay;
+  if (!stored.empty()) {
+    // The views' layouts come from the stored context; the context's own values are replayed.
+    for (int code : {VoruzoParameters::MedicalObject, VoruzoParameters::Mode3D,
+                     VoruzoParameters::Adjustment3D, VoruzoParameters::Classes3D})
+      if (const ZenaraDental::VoruzoParameter* member = current.Find(code)) replay.Set(code, *member, true);
+    m_graphicalObject->SetParameters(replay, true);
+    return;
+  }
+  for (int code = 0; code <= VoruzoParameters::Implant; ++code) {
+    if (code == VoruzoParameters::Visibility) continue;
+    for (const ZenaraDental::VoruzoParameter* member : current.FindAll(code)) replay.Add(code, *member);
+  }
+  m_graphicalObject->SetParameters(replay, false);
 }
+
+void VoruzoView3D::SaveLayoutContext() {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!canvas || !m_updatesEnabled || !m_graphicalObject) return;
+  const std::string text = canvas->GetLayoutContextXml();
+  if (text.empty()) return;  // no library layout: the stored context stays
+  if (!m_singleView) {
+    m_graphicalObject->SetLayoutDescription(text);
+    return;
+  }
+  // One view shown alone: the full layout's context keeps the rest, taking what they share.
+  const std::string merged =
+      VoruzoCanvas3D::MergeContextInfo(m_graphicalObject->GetLayoutDescription(), text);
+  m_graphicalObject->SetLayoutDescription(merged);
+  canvas->SetContextXml(merged);
+}
+
+void VoruzoView3D::DeactivateView() { m_active = false; }
 
 void VoruzoView3D::SetLayoutKind(int layoutKind) {
   m_layoutKind = layoutKind;
@@ -105,32 +149,85 @@ void VoruzoView3D::SetLayoutKind(int layoutKind) {
   if (m_active && GetCanvas()) GetCanvas()->SetLayout(m_layoutKind, true);
 }
 
+bool VoruzoView3D::HasContextObject() const {
+  return m_graphicalObject && m_graphicalObject->GetMedicalObject();
+}
+
 void VoruzoView3D::OnViewToolBarSingleView(int viewKind) {
   if (!m_active || !GetCanvas()) return;
-  m_singleView = true;
   const int kind = viewKind;
   // Run after the click: the button that sent it belongs to a container the rebuild destroys.
   CallAfter([this, kind] {
+    if (HasContextObject()) {
+      // Through the context, so that the view's context keeps the view shown alone.
+      const ZenaraDental::VoruzoParamView view(kind);
+      ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyViewMaximize, &view);
+      return;
+    }
+    m_singleView = true;
     if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetLayout(GetSingleViewLayoutKind(kind), false);
   });
 }
 
-void VoruzoView3D::OnViewToolBarRestoreLayout(int) {
+void VoruzoView3D::OnViewToolBarRestoreLayout(int viewKind) {
   if (!m_active || !GetCanvas()) return;
-  m_singleView = false;
-  CallAfter([this] {
+  const int kind = viewKind;
+  CallAfter([this, kind] {
+    if (HasContextObject()) {
+      const ZenaraDental::VoruzoParamView view(kind);
+      ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyViewRestore, &view);
+      return;
+    }
+    m_singleView = false;
     if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetLayout(m_layoutKind, false);
   });
 }
 
 void VoruzoView3D::OnViewToolBarFloatingView(int viewKind) {
+  // The floating view starts with the splits and the slab thickness the view has here.
+  int first = 1, second = 1, spacing = 1, thickness = 1;
+  if (VoruzoCanvas3D* canvas = GetCanvas()) {
+    canvas->GetSplit(viewKind, first, second, spacing);
+    thickness = canvas->GetSlabThickness(viewKind);
+  }
+  OnViewToolBarDetach(viewKind, first, second, spacing, thickness);
+}
+
+void VoruzoView3D::OnViewToolBarDetach(int viewKind, int firstCount, int secondCount, int spacing,
+                                       int thickness) {
+  using ZenaraDental::VoruzoParameters;
   const int layout = GetSingleViewLayoutKind(viewKind);
   if (layout == kLayoutNone) return;
-  // After the click: opening the frame builds views and may re-target this page's canvas.
-  CallAfter([layout] {
-    ZenaraDental::VoruzoParameters parameters;
-    parameters.Add(ZenaraDental::VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(layout));
-    VoruzoWndManager::GetInstance()->OnCreateView(parameters);
+  if (!m_graphicalObject) {
+    // After the click: opening the frame builds views and may re-target this page's canvas.
+    CallAfter([layout] {
+      VoruzoParameters parameters;
+      parameters.Add(VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(layout));
+      VoruzoWndManager::GetInstance()->OnCreateView(parameters);
+    });
+    return;
+  }
+  // The context's values that the floating view shows too, with the view kind's layout.
+  VoruzoParameters current;
+  m_graphicalObject->GetParameters(current);
+  if (!HasContextObject()) return;
+  VoruzoParameters parameters;
+  auto copy = [&](int code) {
+    if (const ZenaraDental::VoruzoParameter* member = current.Find(code)) parameters.Set(code, *member, true);
+  };
+  copy(VoruzoParameters::MedicalObject);
+  copy(VoruzoParameters::Visibility);
+  parameters.Set(VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(layout), true);
+  parameters.Set(VoruzoParameters::ViewSplit,
+                 ZenaraDental::VoruzoParamViewSplit(viewKind, firstCount, secondCount, spacing), true);
+  parameters.Set(VoruzoParameters::ViewIntegration,
+                 ZenaraDental::VoruzoParamViewIntegration(viewKind, thickness), true);
+  copy(VoruzoParameters::InteractionMode);
+  copy(VoruzoParameters::Tools3D);
+  copy(VoruzoParameters::Adjustment3D);
+  copy(VoruzoParameters::Classes3D);
+  CallAfter([this, parameters] {
+    ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyParameters, &parameters);
   });
 }
 
@@ -157,6 +254,7 @@ void VoruzoView3D::ApplyLayout(bool force) {
 void VoruzoView3D::OnMode3D(const ZenaraDental::VoruzoParamMode3D* mode, bool own) {
   if (!mode || !own || !ActiveCanvas()) return;
   m_singleView = false;
+  ActiveCanvas()->SetUseContext(true);
   m_layoutKind = mode->m_mode;
   if (m_updatesEnabled) ApplyLayout(true);
 }
@@ -173,7 +271,9 @@ void VoruzoView3D::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject*
     medical->GetVoxelSize(m_spacing[0], m_spacing[1], m_spacing[2]);
     canvas->SetVoxelSpacing(m_spacing[0], m_spacing[1], m_spacing[2]);
     // The canvas builds its views only while its page shows; it keeps the volume till then.
-    if (m_active) canvas->SetVolume(volume);
+    // Inside a set of values the volume waits for the set's end, where the layout is built once.
+    if (m_active && m_updatesEnabled) canvas->SetVolume(volume);
+    else if (m_active) m_pendingVolume = volume;
     return;
   }
   m_spacing[0] = m_spacing[1] = m_spacing[2] = -1.0;
@@ -209,6 +309,7 @@ void VoruzoView3D::OnImageAdjustmentQuery(bool) {
 void VoruzoView3D::OnParameters(const ZenaraDental::VoruzoParameters* p, bool own) {
   if (!p || !own || !m_active) return;
   VoruzoWndManager::GetInstance()->OnCreateView(*p);
+  SaveLayoutContext();
 }
 
 void VoruzoView3D::On3DOpacity(const ZenaraDental::VoruzoParam3DOpacity* p, bool) {
@@ -256,7 +357,9 @@ void VoruzoView3D::OnResetCropTool(bool own) {
 void VoruzoView3D::OnViewMaximize(const ZenaraDental::VoruzoParamView* p, bool own) {
   VoruzoCanvas3D* canvas = ActiveCanvas();
   if (!p || !own || !canvas) return;
+  SaveLayoutContext();
   m_singleView = true;
+  canvas->SetUseContext(false);
   // A kind that is not a view gives no layout, which the canvas never takes.
   const int layout = GetSingleViewLayoutKind(p->m_view);
   if (layout != kLayoutNone && m_updatesEnabled) canvas->SetLayout(layout, false);
@@ -265,18 +368,26 @@ void VoruzoView3D::OnViewMaximize(const ZenaraDental::VoruzoParamView* p, bool o
 void VoruzoView3D::OnViewRestore(const ZenaraDental::VoruzoParamView* p, bool own) {
   VoruzoCanvas3D* canvas = ActiveCanvas();
   if (!p || !own || !canvas) return;
+  SaveLayoutContext();
   m_singleView = false;
+  canvas->SetUseContext(true);
   if (m_updatesEnabled && m_layoutKind != kLayoutNone) canvas->SetLayout(m_layoutKind, false);
 }
 
 void VoruzoView3D::OnViewSplit(const ZenaraDental::VoruzoParamViewSplit* p, bool own) {
   if (VoruzoCanvas3D* canvas = ActiveCanvas())
-    if (p && own) canvas->SetSplit(p->m_viewKind, p->m_first, p->m_second, p->m_step, m_updatesEnabled);
+    if (p && own) {
+      canvas->SetSplit(p->m_viewKind, p->m_first, p->m_second, p->m_step, m_updatesEnabled);
+      SaveLayoutContext();
+    }
 }
 
 void VoruzoView3D::OnViewIntegration(const ZenaraDental::VoruzoParamViewIntegration* p, bool own) {
   if (VoruzoCanvas3D* canvas = ActiveCanvas())
-    if (p && own) canvas->SetSlabThickness(p->m_viewKind, p->m_thickness, m_updatesEnabled);
+    if (p && own) {
+      canvas->SetSlabThickness(p->m_viewKind, p->m_thickness, m_updatesEnabled);
+      SaveLayoutContext();
+    }
 }
 
 void VoruzoView3D::OnViewSlicing(const ZenaraDental::VoruzoParamViewSlicing* p, bool own) {
@@ -293,6 +404,14 @@ void VoruzoView3D::OnParametersEnd(bool own) {
   if (!own || !canvas) return;
   // Everything stored while the set was applied goes at once, the layout first.
   m_updatesEnabled = true;
+  CVisuVolume* volume = m_pendingVolume;
+  m_pendingVolume = nullptr;
+  if (volume && volume != canvas->GetVolume()) {
+    // The views of the layout are built once, with the new volume in them.
+    canvas->ClearLayout();
+    canvas->SetVolume(volume);
+    if (m_singleView) canvas->SetLayout(canvas->GetLayoutKind(), true);
+  }
   if (!m_singleView && m_layoutKind != kLayoutNone) canvas->SetLayout(m_layoutKind, false);
   canvas->ApplyPendingSettings();
 }
@@ -315,7 +434,10 @@ void VoruzoView3D::OnUnits(const ZenaraDental::VoruzoParamUnits*, bool) {
 
 void VoruzoView3D::OnTemplates(const ZenaraDental::VoruzoParamTemplates*, bool) {
   // Templates replace the built-in four-view layout only.
-  if (m_active && m_layoutKind == kLayout4Views) ApplyLayout(true);
+  if (m_active && m_layoutKind == kLayout4Views) {
+    SaveLayoutContext();
+    ApplyLayout(true);
+  }
 }
 
 void VoruzoView3D::On3DScene(const ZenaraDental::VoruzoParam3DScene*, bool) {

@@ -10,6 +10,7 @@
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamImageAdjustment.h"
 
+class CVisuVolume;
 class VoruzoCanvas3D;
 namespace ZenaraDental {
 class VoruzoGraphicalObject;
@@ -34,8 +35,6 @@ class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHand
   void DeactivateView() override;
   bool IsActive() const { return m_active; }
 
-  // A new medical object (or none): an active view shows it at once.
-  void OnMedicalObject();
   // The context whose notifications the view receives (not owned; null: none).
   void SetGraphicalObject(ZenaraDental::VoruzoGraphicalObject* graphicalObject);
   ZenaraDental::VoruzoGraphicalObject* GetGraphicalObject() const { return m_graphicalObject; }
@@ -100,12 +99,23 @@ class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHand
   void OnViewToolBarSingleView(int viewKind) override;
   void OnViewToolBarRestoreLayout(int viewKind) override;
   void OnViewToolBarFloatingView(int viewKind) override;
+  // Sends the context's values with the single layout of the view kind and its split and slab
+  // thickness; the views of the context open them in the floating frame.
+  void OnViewToolBarDetach(int viewKind, int firstCount, int secondCount, int spacing,
+                           int thickness);
 
  private:
   void TakeCanvas();
+  // Sends the context's current values again as one set, so that the canvas shows them.
+  void ReplayContext();
+  // The view has a context that shows a medical object (requests need one).
+  bool HasContextObject() const;
+  // Keeps the canvas's layout context (splits, slab thicknesses) in the view's context.
+  void SaveLayoutContext();
   // The canvas of an active view (null otherwise), where most notifications go.
   VoruzoCanvas3D* ActiveCanvas() const;
   void ApplyLayout(bool force);
+  CVisuVolume* m_pendingVolume = nullptr;  // a volume received inside a set of values
   VoruzoCanvas3D* m_canvas = nullptr;  // the view's own canvas, when it does not share one
   ZenaraDental::VoruzoGraphicalObject* m_graphicalObject = nullptr;
   ZenaraDental::VoruzoParamMedicalObject m_medicalObject;

@@ -168,7 +168,18 @@ bool CBusinessLayer::Connect(sSession& session) {
   return result;
 }
 
+bool CBusinessLayer::HasTable(const std::string& name) {
+  bool found = false;
+  if (Execute("SELECT name FROM sqlite_master WHERE type = 'table' AND name = " + Quoted(name) +
+              ";"))
+    found = NextRow();
+  ReleaseResult();
+  return found;
+}
+
 bool CBusinessLayer::ReadVersion(std::string& version) {
+  // A new, empty file has no tables yet: asked first, so that no failing query is reported.
+  if (!HasTable("status")) return false;
   if (!Execute("SELECT * FROM status;")) return false;
   const bool found = NextRow() && GetText(version, "dbversion");
   ReleaseResult();

@@ -57,6 +57,8 @@ class CBusinessLayer : public cSystemLyr {
 
   // Connection steps.
   bool ReadVersion(std::string& version);
+  // Whether the open database holds a table of that name.
+  bool HasTable(const std::string& name);
   bool CheckVersion(const std::string& version);
   bool CreateSchema();
   bool Login();
