@@ -393,6 +393,23 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
     EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 1);
   }
 
+  // A screenshot asked for on the bus writes the layout as a TIFF image beside the series.
+  {
+    ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(),
+                                                             ZenaraDental::kNotifyScreenshot, nullptr);
+    std::vector<std::string> images;
+    for (const auto& entry : std::filesystem::directory_iterator(PhantomDir()))
+      if (entry.path().extension() == ".tif") images.push_back(entry.path().string());
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(images[0]).filename().string().rfind("ct-head-phantom-28_", 0), 0u)
+        << images[0];
+    const std::string bytes = zdtest::ReadFileBytes(images[0]);
+    ASSERT_GT(bytes.size(), 800u * 600u);
+    EXPECT_TRUE(bytes.compare(0, 4, std::string("II*\0", 4)) == 0 ||
+                bytes.compare(0, 4, std::string("MM\0*", 4)) == 0);
+    std::filesystem::remove(images[0]);
+  }
+
   // Each notebook page shows its layout.
   for (size_t page = 0; page < m_frame->GetNotebook()->GetPageCount(); ++page) {
     m_frame->GetNotebook()->SetSelection(page);

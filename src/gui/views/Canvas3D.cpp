@@ -301,6 +301,14 @@ void VoruzoCanvas3D::AttachVolume() {
   ApplyPendingSettings();
 }
 
+bool VoruzoCanvas3D::SaveScreenshot(const wxString& path, int width, int height) {
+  CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
+  if (!layout) return false;
+  const int status = CVisuInterface::CreateSnapshot(layout, std::string(path.utf8_str()), width, height);
+  wxLogMessage("CVisuInterface::CreateSnapshot return %d", status);
+  return status == 0;
+}
+
 std::string VoruzoCanvas3D::GetLayoutContextXml() const {
   std::string text;
   if (m_views) m_views->GetContext(text);

@@ -54,6 +54,9 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   // A copy of the stored context into which what it shares with the layout's context is copied.
   static std::string MergeContextInfo(const std::string& storedContext,
                                       const std::string& layoutContext);
+  // The layout drawn at width x height into an image file (TIFF, JPEG or PNG by its
+  // extension); false without a library layout or when the file could not be written.
+  bool SaveScreenshot(const wxString& path, int width, int height);
   // Removes every container of the layout.
   void ClearLayout();
 

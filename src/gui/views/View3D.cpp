@@ -1,5 +1,7 @@
 #include "gui/views/View3D.h"
 
+#include <wx/datetime.h>
+#include <wx/filename.h>
 #include <wx/sizer.h>
 
 #include "gui/shell/AppManager.h"
@@ -334,6 +336,18 @@ void VoruzoView3D::OnVisibility(const ZenaraDental::VoruzoParamVisibility* p, bo
   for (const auto& flag : flags)
     canvas->SetGraphicObjectFlag(VisibilityKeyToGraphicObjectRow(flag.first), flag.second,
                                  m_updatesEnabled);
+}
+
+void VoruzoView3D::OnScreenshot(bool own) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!own || !canvas || !m_graphicalObject) return;
+  // Beside the volume, named after it and the time.
+  wxFileName file(m_graphicalObject->GetMedicalObjectName());
+  // A series folder names the image after itself, inside it.
+  if (file.GetName().empty() && file.GetDirCount() > 0) file.SetName(file.GetDirs().Last());
+  file.SetExt("tif");
+  file.SetName(file.GetName() + wxDateTime::Now().Format("_%Y-%m-%d_%H-%M-%S"));
+  canvas->SaveScreenshot(file.GetFullPath(), 800, 600);
 }
 
 void VoruzoView3D::OnShowPlanes(const ZenaraDental::VoruzoParamShowPlanes* p, bool) {

@@ -55,6 +55,8 @@ class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHand
   void OnLevels(const ZenaraDental::VoruzoParamLevels* p, bool own) override;
   void On3DAngles(const ZenaraDental::VoruzoParam3DAngles* p, bool own) override;
   void OnVisibility(const ZenaraDental::VoruzoParamVisibility* p, bool own) override;
+  // The layout written as a TIFF image beside the volume.
+  void OnScreenshot(bool own) override;
   void OnShowPlanes(const ZenaraDental::VoruzoParamShowPlanes* p, bool own) override;
   void OnReset3D(bool own) override;
   void OnShowCropTool(const ZenaraDental::VoruzoParamShowCropTool* p, bool own) override;
