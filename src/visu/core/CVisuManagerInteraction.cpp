@@ -27,6 +27,12 @@ void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) 
     if (plane != 1) {
       for (CPipelineWnd* v : GetAllViews()) {
         const int type = VisuViews::TypeOf(v);
+        // A 3D view drawing the panoramic surfaces takes them again.
+        if (type == PL_3D && v != view) {
+          CPipeline3D* view3D = VisuViews::As3D(v);
+          if (view3D && view3D->GetCutPlaneKind() == 2 && view3D->ResetPlanes()) v->Render(false);
+          continue;
+        }
         if (v == view || (type != PL_PANO && type != PL_PATH)) continue;
         VisuViews::UpdateInput(v);
         v->Render(false);
@@ -41,7 +47,9 @@ void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) 
     // A 3D view drawing the ortho planes moves its plane too (the source already did).
     if (type == PL_3D && v != view) {
       CPipeline3D* view3D = VisuViews::As3D(v);
-      if (view3D && view3D->GetCutPlaneKind() == 1)
+      // The panoramic drawing shares only the axial level.
+      if (view3D && (view3D->GetCutPlaneKind() == 1 ||
+                     (view3D->GetCutPlaneKind() == 2 && orthoPlane == 2)))
         VisuViews::SetPlanePosition(v, orthoPlane, value, true);
       continue;
     }

@@ -95,7 +95,8 @@ void CCutPlaneCurved::PlaceLines(double lower, double upper) {
     m_lines[i]->SetPoint2(last, y, 0);
     m_lines[i]->Update();
     m_lines[i]->GetOutput()->GetPointData()->SetVectors(m_endVectors);
-    m_glyphs[i]->Modified();
+    // The view draws the glyphs' output as data: it must be brought up to date here.
+    m_glyphs[i]->Update();
   }
 }
 

@@ -7,7 +7,10 @@
 
 #include "visu/interaction/CutPlane.h"
 #include "visu/interaction/CutPlaneCurved.h"
+#include "visu/interaction/PlanesRepresentation3DCurved.h"
 #include "visu/interaction/PlanesRepresentation3DOrtho.h"
+#include "visu/interaction/PlanesRepresentation3DOriented.h"
+#include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -15,6 +18,14 @@ void RegisterPlanesRepresentations3D() {
   SetPlanesRepresentation3DMaker(
       kCutPlaneOrtho, [](CVisuManager* manager) -> std::unique_ptr<CPlanesRepresentation3D> {
         return CPlanesRepresentation3DOrtho::New(manager);
+      });
+  SetPlanesRepresentation3DMaker(
+      kCutPlaneCurved, [](CVisuManager* manager) -> std::unique_ptr<CPlanesRepresentation3D> {
+        return CPlanesRepresentation3DCurved::New(manager);
+      });
+  SetPlanesRepresentation3DMaker(
+      kCutPlaneOriented, [](CVisuManager* manager) -> std::unique_ptr<CPlanesRepresentation3D> {
+        return CPlanesRepresentation3DOriented::New(manager);
       });
 }
 
@@ -53,6 +64,11 @@ bool CCutPlanes::BuildAndReset(bool force) {
 CCutPlane* CCutPlanes::PlaneOfView(CPipelineWnd* view) const {
   switch (view->GetPipelineType()) {
     case PL_3D:
+      // A 3D view drawing the panoramic planes moves the curved plane's axial level.
+      if (auto* view3D = dynamic_cast<CPipeline3D*>(view);
+          view3D && view3D->GetCutPlaneKind() == kCutPlaneCurved && GetCutPlane(kCutPlaneCurved))
+        return GetCutPlane(kCutPlaneCurved);
+      return GetCutPlane(kCutPlaneOrtho);
     case PL_X:
     case PL_Y:
     case PL_Z:

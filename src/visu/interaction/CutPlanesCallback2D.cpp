@@ -13,7 +13,6 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper2D.h>
 #include <vtkProperty2D.h>
-#include <vtkPropPicker.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -69,14 +68,7 @@ bool CreatingObject(const CVisuManager* manager) {
 }  // namespace
 
 CCutPlanesCallback2D* CCutPlanesCallback2D::New(CVisuManager* manager) {
-  auto* callback = new CCutPlanesCallback2D(manager);
-  callback->m_picker = vtkPropPicker::New();
-  if (!callback->m_picker) {
-    callback->Delete();
-    return nullptr;
-  }
-  callback->m_picker->PickFromListOn();
-  return callback;
+  return new CCutPlanesCallback2D(manager);
 }
 
 CCutPlanesCallback2D::CCutPlanesCallback2D(CVisuManager* manager)
@@ -86,7 +78,6 @@ CCutPlanesCallback2D::CCutPlanesCallback2D(CVisuManager* manager)
 
 CCutPlanesCallback2D::~CCutPlanesCallback2D() {
   RemoveCentreMarker();
-  if (m_picker) m_picker->Delete();
 }
 
 void CCutPlanesCallback2D::HandleEvent(unsigned long eventId, void*) {
@@ -156,39 +147,30 @@ CCutPlanesCallback2D::Part CCutPlanesCallback2D::PickPart(CPipeline2D* view, vtk
   const int* origin = renderer->GetOrigin();
   const double p[2] = {double(x - origin[0]), double(y - origin[1])};
 
-  // The path window's handles are props of the view's world: picked, but only when the mouse
-  // is near one of them, so that a plain move costs no picking pass.
-  vtkProp* boundaries[2] = {view->GetBoundaryHandle(0), view->GetBoundaryHandle(1)};
-  bool nearBoundary = false;
-  for (vtkProp* handle : boundaries) {
-    if (!handle || !handle->GetVisibility()) continue;
-    const double* b = handle->GetBounds();
-    if (!b) continue;
+  // The path window's handles are the triangles at both ends of its lines, in the view's world;
+  // they are small, so the mouse need only come near an end.
+  for (int handle = 0; handle < 2; ++handle) {
+    vtkProp* prop = view->GetBoundaryHandle(handle);
+    if (!prop || !prop->GetVisibility()) continue;
+    const double* b = prop->GetBounds();
+    if (!b || b[0] > b[1]) continue;
     vtkNew<vtkCoordinate> corner;
     corner->SetCoordinateSystemToWorld();
-    corner->SetValue(b[0], b[2], 0);
-    const int* low = corner->GetComputedViewportValue(renderer);
-    const int lx = low[0], ly = low[1];
-    corner->SetValue(b[1], b[3], 0);
-    const int* high = corner->GetComputedViewportValue(renderer);
-    const double slack = 3.0;
-    if (p[0] >= std::min(lx, high[0]) - slack && p[0] <= std::max(lx, high[0]) + slack &&
-        p[1] >= std::min(ly, high[1]) - slack && p[1] <= std::max(ly, high[1]) + slack)
-      nearBoundary = true;
-  }
-  if (nearBoundary) {
-    m_picker->InitializePickList();
-    if (!boundariesOnly) {
-      if (vtkActor2D* line = view->GetCutLineActor(1)) m_picker->AddPickList(line);
+    double ends[2][2];
+    for (int k = 0; k < 2; ++k) {
+      corner->SetValue(k == 0 ? b[0] : b[1], b[2], 0);
+      const double* low = corner->GetComputedDoubleViewportValue(renderer);
+      ends[k][0] = low[0];
+      ends[k][1] = low[1];
     }
-    if (vtkActor2D* line = view->GetCutLineActor(0)) m_picker->AddPickList(line);
-    for (vtkProp* handle : boundaries)
-      if (handle) m_picker->AddPickList(handle);
-    renderer->InteractiveOn();
-    vtkProp* picked = m_picker->Pick(x, y, 0.0, renderer) ? m_picker->GetViewProp() : nullptr;
-    renderer->InteractiveOff();
-    if (picked && picked == boundaries[0]) return kFirstBoundary;
-    if (picked && picked == boundaries[1]) return kSecondBoundary;
+    corner->SetValue(b[0], b[3], 0);
+    const double* high = corner->GetComputedDoubleViewportValue(renderer);
+    // The triangle's own size on screen, at least a few pixels to aim at.
+    const double reach = std::max(kEndDiscRadius, std::fabs(high[1] - ends[0][1]));
+    const double middle = 0.5 * (ends[0][1] + high[1]);
+    for (const auto& end : ends)
+      if (Distance(p, end[0], middle) <= reach)
+        return handle == 0 ? kFirstBoundary : kSecondBoundary;
   }
   if (boundariesOnly || !view->IsCutLineVisible()) return kNothing;
 

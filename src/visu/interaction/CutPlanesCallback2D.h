@@ -12,7 +12,6 @@
 class CCutPlanes;
 class CPipeline2D;
 class vtkActor2D;
-class vtkPropPicker;
 class vtkRenderer;
 namespace VisuUtils {
 struct EventMonitor;
@@ -21,7 +20,7 @@ struct EventMonitor;
 class CCutPlanesCallback2D : public CCutPlanesCallback {
  public:
   vtkAbstractTypeMacro(CCutPlanesCallback2D, CCutPlanesCallback);
-  // Null when the picker cannot be made; a null manager is accepted (nothing then moves).
+  // A null manager is accepted (nothing then moves).
   static CCutPlanesCallback2D* New(CVisuManager* manager);
 
   // Raised with 1 when a left-button drag ends.
@@ -72,7 +71,6 @@ class CCutPlanesCallback2D : public CCutPlanesCallback {
   CPipeline2D* m_view = nullptr;
   vtkRenderWindowInteractor* m_interactor = nullptr;
   vtkRenderer* m_renderer = nullptr;
-  vtkPropPicker* m_picker = nullptr;
   vtkActor2D* m_centreMarker = nullptr;
   bool m_dragging = false;
   bool m_rotating = false;

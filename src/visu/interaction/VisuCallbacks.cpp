@@ -6,6 +6,7 @@
 #include "visu/interaction/CutPlanesCallback2D.h"
 #include "visu/interaction/ImplantCallback.h"
 #include "visu/interaction/RootCanalCallback.h"
+#include "visu/interaction/SegmentationCallback.h"
 #include "visu/interaction/SelectionCallback.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -36,7 +37,8 @@ constexpr VisuCallbackKind kActionOrder[] = {
 
 CVisuCallbacks::CVisuCallbacks(CVisuManager* manager) : m_manager(manager) {
   CVisuCallback* made[] = {CCutPlanesCallback2D::New(manager), CSelectionCallback::New(manager),
-                           CRootCanalCallback::New(manager), CImplantCallback::New(manager)};
+                           CRootCanalCallback::New(manager), CImplantCallback::New(manager),
+                           CSegmentationCallback::New(manager)};
   for (CVisuCallback* callback : made) {
     if (!callback) {
       m_valid = false;

@@ -1,0 +1,123 @@
+#include "visu/interaction/SegmentationCallback.h"
+
+#include <exception>
+#include <string>
+
+#include <vtkMatrix4x4.h>
+#include <vtkPropPicker.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+
+#include "toothseg/ToothSeed.h"
+#include "toothseg/ToothSegmentation.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/interaction/SceneFrame.h"
+#include "visu/interaction/Transform.h"
+#include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/ObjectContainers.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+// Progress of the segmentation reported as process 10.
+constexpr int kSegmentationProcess = 10;
+
+void ReportUnfinished(int status) {
+  CGraphicObjectContainer record;
+  record.objectType = e_Segmentation;
+  CVisuObserver::GetInstance()->NotifyObjectEvent(2, &record, status);
+}
+
+}  // namespace
+
+CSegmentationCallback* CSegmentationCallback::New(CVisuManager* manager) {
+  if (!manager) return nullptr;
+  auto* callback = new CSegmentationCallback(manager);
+  callback->m_picker = vtkPropPicker::New();
+  if (!callback->m_picker) {
+    callback->Delete();
+    return nullptr;
+  }
+  return callback;
+}
+
+CSegmentationCallback::CSegmentationCallback(CVisuManager* manager)
+    : CVisuCallback(VisuCallbackKind::Segmentation, manager) {}
+
+CSegmentationCallback::~CSegmentationCallback() {
+  if (m_picker) m_picker->Delete();
+}
+
+void CSegmentationCallback::HandleEvent(unsigned long eventId, void*) {
+  if (eventId == vtkCommand::LeftButtonPressEvent) Segment();
+}
+
+void CSegmentationCallback::Segment() {
+  if (m_action == e_Inactive || !m_manager ||
+      GetGraphicObjectFamily(m_manager->GetMode()) != e_Segmentation)
+    return;
+  vtkRenderWindowInteractor* interactor = GetInteractor();
+  if (!interactor) return;
+  const int* pos = interactor->GetEventPosition();
+  vtkRenderer* renderer = interactor->FindPokedRenderer(pos[0], pos[1]);
+  // A click beside the image is not a seed and is left to the others.
+  if (!renderer || !m_picker->Pick(pos[0], pos[1], 0.0, renderer)) return;
+  auto* view = dynamic_cast<CPipeline2D*>(ViewOfInteractor(interactor));
+  if (!view) return;
+  if (m_action != e_Create) {
+    SetAbortFlag(1);
+    return;
+  }
+  CVisuVolume* volume = m_manager->GetVolume();
+  if (!volume) return;
+  double picked[3];
+  m_picker->GetPickPosition(picked);
+  // The view's point on its plane, in the volume's millimetres.
+  double seed[3] = {picked[0], picked[1], 0.0};
+  if (CTransform* transform = view->UpdateTransform()) {
+    const double in[4] = {picked[0], picked[1], 0.0, 1.0};
+    double out[4];
+    transform->GetMatrix()->MultiplyPoint(in, out);
+    for (int i = 0; i < 3; ++i) seed[i] = out[3] != 0 ? out[i] / out[3] : out[i];
+  }
+  // The segmentation measures from the first voxel.
+  double origin[3], unit[3];
+  GetVolumeSceneFrame(m_manager, origin, unit);
+  for (int i = 0; i < 3; ++i) seed[i] -= origin[i];
+  ++m_runs;
+  SetAbortFlag(1);
+  try {
+    if (!Run(seed)) ReportUnfinished(kStatusFailed);
+  } catch (const std::exception&) {
+    ReportUnfinished(kStatusException);
+  } catch (...) {
+    ReportUnfinished(kStatusException);
+  }
+}
+
+bool CSegmentationCallback::Run(const double seed[3]) {
+  CVisuVolume* volume = m_manager->GetVolume();
+  ZDVolume* data = volume->GetVolumeBuffer();
+  if (!data) return false;
+  const auto& volumeSpacing = volume->GetSpacing();
+  double spacing[3] = {volumeSpacing[0], volumeSpacing[1], volumeSpacing[2]};
+  const std::string seedXml = toothseg::WriteSeedPoint(seed[0], seed[1], seed[2]);
+  VisuFilterProgress progress(kSegmentationProcess);
+  std::string contourXml, surfaceXml;
+  if (!toothseg::ComputeInitialToothContour(*data, spacing, seedXml, contourXml, &progress))
+    return false;
+  int minimum = 0, maximum = 0, level = 0;
+  bool towardLowerSlices = false;
+  if (!toothseg::AnalyzeToothRegion(*data, spacing, seedXml, minimum, maximum, towardLowerSlices,
+                                    level))
+    return false;
+  if (!toothseg::SegmentTooth(data, spacing, contourXml, towardLowerSlices, minimum, maximum,
+                              level, surfaceXml, &progress))
+    return false;
+  // The new object reports its own creation.
+  const double red[3] = {1.0, 0.0, 0.0};
+  return CreateObject3DFromXml(volume, surfaceXml, e_Segmentation, red);
+}
