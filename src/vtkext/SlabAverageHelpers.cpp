@@ -113,6 +113,15 @@ void WalkBlock(RayWalk* rays, RaySums* sums, int count, const T* scalars, int64_
   }
 }
 
+inline RayWalk ToWalk(const CSlabRayCastMapper::Ray& from) {
+  RayWalk ray;
+  ray.count = from.numSteps;
+  ray.x = from.pos[0], ray.y = from.pos[1], ray.z = from.pos[2];
+  ray.dx = StepAddend(from.dir[0]), ray.dy = StepAddend(from.dir[1]);
+  ray.dz = StepAddend(from.dir[2]);
+  return ray;
+}
+
 // Rays of a block that step alike: on every axis either none of them moves, or all move by the
 // same addend from the same fixed-point coordinate. This is the case of slabs across a plane
 // of the volume's axes and of the panoramic rays' slice coordinate. The voxel of sample k is
@@ -127,12 +136,13 @@ struct CommonSteps {
   std::vector<uint64_t> packedSums;
 };
 
-bool FindCommonSteps(const RayWalk* rays, int count, int64_t yInc, int64_t zInc,
+bool FindCommonSteps(const CSlabRayCastMapper::Ray* rays, int count, int64_t yInc, int64_t zInc,
                      CommonSteps& common) {
   int firstIndex = 0;
-  while (firstIndex < count && rays[firstIndex].count == 0) ++firstIndex;
+  while (firstIndex < count && rays[firstIndex].numSteps == 0) ++firstIndex;
   if (firstIndex == count) return false;
-  const RayWalk& first = rays[firstIndex];
+  const CSlabRayCastMapper::Ray& firstRay = rays[firstIndex];
+  const RayWalk first = ToWalk(firstRay);
   const uint32_t dx = first.dx, dy = first.dy, dz = first.dz;
   // Coordinates of a static axis are free; those of a moving axis must match the first ray's.
   const uint32_t mx = dx ? ~0u : 0u, my = dy ? ~0u : 0u, mz = dz ? ~0u : 0u;
@@ -140,12 +150,14 @@ bool FindCommonSteps(const RayWalk* rays, int count, int64_t yInc, int64_t zInc,
   bool alike = true;
   unsigned int most = 0;
   int takers = 0;
+  // The step words are compared as set up: equal words give equal addends.
+  const unsigned int wx = firstRay.dir[0], wy = firstRay.dir[1], wz = firstRay.dir[2];
   for (int r = firstIndex; r < count; ++r) {
-    const RayWalk& ray = rays[r];
-    if (ray.count == 0) continue;
-    alike = alike && ray.dx == dx && ray.dy == dy && ray.dz == dz && (ray.x & mx) == px &&
-            (ray.y & my) == py && (ray.z & mz) == pz;
-    most = std::max(most, ray.count);
+    const CSlabRayCastMapper::Ray& ray = rays[r];
+    if (ray.numSteps == 0) continue;
+    alike = alike && ray.dir[0] == wx && ray.dir[1] == wy && ray.dir[2] == wz &&
+            (ray.pos[0] & mx) == px && (ray.pos[1] & my) == py && (ray.pos[2] & mz) == pz;
+    most = std::max(most, ray.numSteps);
     ++takers;
   }
   if (!alike) return false;
@@ -155,11 +167,12 @@ bool FindCommonSteps(const RayWalk* rays, int count, int64_t yInc, int64_t zInc,
   const int64_t incX = dx ? 0 : 1, incY = dy ? 0 : yInc, incZ = dz ? 0 : zInc;
   int n = 0;
   for (int r = firstIndex; r < count; ++r) {
-    const RayWalk& ray = rays[r];
-    if (ray.count == 0) continue;
-    common.base[n] = (ray.x >> 15) * incX + (ray.y >> 15) * incY + (ray.z >> 15) * incZ;
+    const CSlabRayCastMapper::Ray& ray = rays[r];
+    if (ray.numSteps == 0) continue;
+    common.base[n] =
+        (ray.pos[0] >> 15) * incX + (ray.pos[1] >> 15) * incY + (ray.pos[2] >> 15) * incZ;
     common.ray[n] = r;
-    common.count[n] = ray.count;
+    common.count[n] = ray.numSteps;
     ++n;
   }
   common.delta.resize(most);
@@ -211,9 +224,7 @@ void WalkCommon(CommonSteps& common, RaySums* sums, const T* scalars, const Look
     }
     constexpr uint64_t low = (uint64_t{1} << CSlabRayCastMapper::kPackedShift) - 1;
     for (int i = 0; i < n; ++i) {
-      RaySums& out = sums[common.ray[i]];
-      out.red = acc[i] & low;
-      out.weight = acc[i] >> CSlabRayCastMapper::kPackedShift;
+      sums[common.ray[i]] = RaySums{acc[i] & low, 0, 0, acc[i] >> CSlabRayCastMapper::kPackedShift};
     }
     return;
   }
@@ -278,23 +289,22 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
     if (first <= lastColumn) {
       const int width = lastColumn - first + 1;
       mapper->ComputeRowRays(j, first, width, setUp.data());
-      for (int r = 0; r < width; ++r) {
-        const CSlabRayCastMapper::Ray& from = setUp[r];
-        RayWalk& ray = rays[r];
-        ray.count = from.numSteps;
-        ray.x = from.pos[0], ray.y = from.pos[1], ray.z = from.pos[2];
-        ray.dx = StepAddend(from.dir[0]), ray.dy = StepAddend(from.dir[1]);
-        ray.dz = StepAddend(from.dir[2]);
-        sums[r] = RaySums{0, 0, 0, 0};
-      }
       for (int b = 0; b < width; b += kBlock) {
         const int count = std::min(kBlock, width - b);
-        if (FindCommonSteps(rays.data() + b, count, yInc, zInc, common)) {
+        // Rays stepping alike go straight from their set-up to the common walk; the others
+        // are walked one position at a time.
+        if (FindCommonSteps(setUp.data() + b, count, yInc, zInc, common)) {
           if (grey)
             WalkCommon<T, Mode, true>(common, sums.data() + b, scalars, t);
           else
             WalkCommon<T, Mode, false>(common, sums.data() + b, scalars, t);
-        } else if (grey) {
+          continue;
+        }
+        for (int r = b; r < b + count; ++r) {
+          rays[r] = ToWalk(setUp[r]);
+          sums[r] = RaySums{0, 0, 0, 0};
+        }
+        if (grey) {
           WalkBlock<T, Mode, true>(rays.data() + b, sums.data() + b, count, scalars, yInc, zInc, t);
         } else {
           WalkBlock<T, Mode, false>(rays.data() + b, sums.data() + b, count, scalars, yInc, zInc,
@@ -303,7 +313,7 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
       }
       unsigned short* pixel = pixels + (static_cast<int64_t>(j) * memory[0] + first) * 4;
       for (int r = 0; r < width; ++r, pixel += 4) {
-        if (rays[r].count == 0) {
+        if (setUp[r].numSteps == 0) {
           pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
           continue;
         }
