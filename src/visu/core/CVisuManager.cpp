@@ -18,6 +18,7 @@
 #include "visu/core/VisuViews.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/Measure2DViews.h"
+#include "visu/interaction/ResampleCallback.h"
 #include "visu/interaction/VisuCallbacks.h"
 #include "vtkext/Pipeline3DHelper.h"
 
@@ -125,7 +126,13 @@ bool CVisuManager::Initialize() {
   m_cutPlanes = CCutPlanes::Create(this);
   if (!m_cutPlanes) return false;
   m_callbacks = std::make_unique<CVisuCallbacks>(this);
-  return m_callbacks->Valid();
+  if (!m_callbacks->Valid()) return false;
+  // The panoramic curve's mouse handler in the axial views.
+  CResampleCallback* resample = CResampleCallback::New(this);
+  if (!resample) return false;
+  m_callbacks->SetCallback(resample);
+  resample->Delete();
+  return true;
 }
 
 CVisuManager::~CVisuManager() {
@@ -168,6 +175,7 @@ bool CVisuManager::RemoveLayout(CVisuLayout* layout) {
   if (!layout) return false;
   if (m_layouts.empty()) return true;
   const size_t before = m_layouts.size();
+  RemoveObserversFromLayout(layout);
   VisuViews::DetachLayout(layout, this);
   m_layouts.erase(std::remove(m_layouts.begin(), m_layouts.end(), layout), m_layouts.end());
   return m_layouts.size() + 1 == before;
@@ -176,6 +184,7 @@ bool CVisuManager::RemoveLayout(CVisuLayout* layout) {
 void CVisuManager::ForgetLayout(CVisuLayout* layout) {
   if (!layout) return;
   if (m_activeView && VisuViews::LayoutHolds(layout, m_activeView)) SetActivePipelineWnd(nullptr);
+  RemoveObserversFromLayout(layout);
   m_layouts.erase(std::remove(m_layouts.begin(), m_layouts.end(), layout), m_layouts.end());
 }
 
@@ -342,19 +351,6 @@ void CVisuManager::SetMouseLeftToLut(bool flag) {
   for (CPipelineWnd* v : GetAllViews())
     if (!Is3D(v)) VisuViews::SetLeftButtonToLut(v, flag);
   m_leftModeSet = 1;
-}
-
-bool CVisuManager::SetMode(int row) {
-  if (GetCreationInProgress()) return false;
-  m_currentType = row;
-  return true;
-}
-
-bool CVisuManager::SetAction(int action) {
-  if (GetCreationInProgress()) return false;
-  m_currentAction = action;
-  if (m_callbacks) m_callbacks->SetAction(action);
-  return true;
 }
 
 // --- models and context ----------------------------------------------------------------------

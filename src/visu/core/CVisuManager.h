@@ -112,6 +112,13 @@ class CVisuManager : public R3D::IModelObserver {
   int GetMode() const { return m_currentType; }
   int GetAction() const { return m_currentAction; }
 
+  // Detaches every interaction callback from the views of a layout.
+  void RemoveObserversFromLayout(CVisuLayout* layout);
+  // The resample callback rebuilds (or clears) what it picks among the resamples' props; only
+  // for family 0 or the resample family.
+  void RefreshResampleOverlay(int type);
+  void ClearResampleOverlay(int type);
+
   // Rendering models.
   // A rendering model changed: the 3D views follow and the context records the models.
   int32_t OnModelChanged(int32_t change, bool render) override;

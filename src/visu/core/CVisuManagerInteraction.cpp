@@ -1,8 +1,16 @@
 // The manager's side of the mouse work in the views: zoom and pan shared within a view group,
-// and the other views following a moved cut plane.
+// the other views following a moved cut plane, and the interaction callbacks with the mode and
+// action they obey.
+#include <algorithm>
+
 #include "visu/core/CVisuManager.h"
 #include "visu/core/VisuViews.h"
+#include "visu/interaction/ResampleCallback.h"
+#include "visu/interaction/VisuCallbacks.h"
+#include "visu/objects/GraphicObjectsLists.h"
 #include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 
 void CVisuManager::PropagateZoom(CPipelineWnd* view) {
@@ -58,4 +66,68 @@ void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) 
     if (v == view && orthoPlane == type - PL_X) continue;
     VisuViews::SetPlanePosition(v, orthoPlane, value, true);
   }
+}
+
+// --- interaction callbacks, graphic-object mode and action ----------------------------------
+
+namespace {
+
+// The family callbacks whose edit handles follow the edit action, with their family row.
+struct FamilyCallback {
+  VisuCallbackKind kind;
+  int family;
+};
+constexpr FamilyCallback kFamilyCallbacks[] = {
+    {VisuCallbackKind::Measure2D, e_Measure2D}, {VisuCallbackKind::Measure3D, e_Measure3D},
+    {VisuCallbackKind::Resample, e_Resample},   {VisuCallbackKind::RootCanal, e_RootCanal},
+    {VisuCallbackKind::Implant, e_Implant},     {VisuCallbackKind::Segmentation, e_Segmentation}};
+
+}  // namespace
+
+bool CVisuManager::SetMode(int row) {
+  if (GetCreationInProgress()) return false;
+  m_currentType = row;
+  return true;
+}
+
+bool CVisuManager::SetAction(int action) {
+  if (GetCreationInProgress()) return false;
+  const bool leavingEdit = m_currentAction == e_Edit && action != e_Edit;
+  const bool enteringEdit = m_currentAction != e_Edit && action == e_Edit;
+  if (m_callbacks) m_callbacks->SetAction(action);
+  // Entering or leaving edit shows or hides the handles of the families that have a callback.
+  ViewList toRender;
+  if ((leavingEdit || enteringEdit) && m_lists && m_callbacks)
+    for (const FamilyCallback& fc : kFamilyCallbacks) {
+      if (!m_callbacks->Get(fc.kind)) continue;
+      ViewList views;
+      m_lists->ShowFamilyHandles(fc.family, enteringEdit, views);
+      toRender.insert(toRender.end(), views.begin(), views.end());
+    }
+  std::sort(toRender.begin(), toRender.end());
+  toRender.erase(std::unique(toRender.begin(), toRender.end()), toRender.end());
+  for (CPipelineWnd* view : toRender) VisuViews::Render(view, false);
+  m_currentAction = action;
+  return true;
+}
+
+void CVisuManager::RemoveObserversFromLayout(CVisuLayout* layout) {
+  if (!layout || !m_callbacks) return;
+  for (CPipelineWnd* view : layout->GetViews()) m_callbacks->DetachView(view);
+}
+
+void CVisuManager::RefreshResampleOverlay(int type) {
+  const int family = GetGraphicObjectFamily(type);
+  if (family != 0 && family != e_Resample) return;
+  if (auto* callback = m_callbacks ? m_callbacks->Get<CResampleCallback>(VisuCallbackKind::Resample)
+                                   : nullptr)
+    callback->RefreshPickLists();
+}
+
+void CVisuManager::ClearResampleOverlay(int type) {
+  const int family = GetGraphicObjectFamily(type);
+  if (family != 0 && family != e_Resample) return;
+  if (auto* callback = m_callbacks ? m_callbacks->Get<CResampleCallback>(VisuCallbackKind::Resample)
+                                   : nullptr)
+    callback->ClearPickLists();
 }

@@ -127,6 +127,77 @@ vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double 
 
 }  // namespace
 
+namespace {
+
+void SceneSpacing(CVisuManager* manager, double spacing[3]) {
+  spacing[0] = spacing[1] = spacing[2] = 1.0;
+  CVisuVolume* volume = manager->GetVolume();
+  if (volume && volume->IsSpacingSet())
+    for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
+}
+
+// The actor of one item in one view (nothing when the view shows no such item).
+void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicObject* object,
+                  CGraphicItem* item, CPipelineWnd* view, const double spacing[3], bool shown) {
+  const bool is3D = view->GetPipelineType() == PL_3D;
+  vtkSmartPointer<vtkActor> actor = vtkSmartPointer<vtkActor>::New();
+  if (is3D) {
+    vtkProperty* property = nullptr;
+    vtkPolyDataMapper* mapper = MapperOf3D(object, item, &property);
+    if (!mapper) return;
+    actor->SetMapper(mapper);
+    if (property) actor->SetProperty(property);
+    // Objects live in voxel units; the 3D scene is in millimetres.
+    actor->SetScale(spacing[0], spacing[1], spacing[2]);
+    actor->GetProperty()->SetColor(item->color);
+    const bool handle = item->kind != kItemBody;
+    actor->SetVisibility(shown && item->shown ? 1 : 0);
+    actor->SetPickable(handle || !shown ? 0 : 1);
+    view->GetRenderer()->AddActor(actor);
+    view->GetRenderer()->ResetCameraClippingRange();
+  } else if (item->kind != kItemBody) {
+    bool marker = false;
+    vtkPolyDataMapper* mapper = MapperOf2D(object, item, view, manager, &marker);
+    if (!mapper && !dynamic_cast<CResample*>(object)) return;
+    if (dynamic_cast<CResample*>(object) && view->GetPipelineType() != PL_Z) return;
+    double scale = manager->GetDefaultActorScale();
+    if (auto* resample = dynamic_cast<CResample*>(object)) scale = resample->GetHandleSize();
+    auto transform = OverlayTransform(view, spacing, marker ? item->position : nullptr,
+                                      marker ? scale : 1.0);
+    if (!transform) return;
+    // An item without a mapper today (a limit line of a single path image) still gets its
+    // actor, so that it can be given one later.
+    if (mapper) actor->SetMapper(mapper);
+    actor->SetUserTransform(transform);
+    actor->GetProperty()->SetColor(item->color);
+    actor->GetProperty()->SetLineWidth(item->kind == kItemLine ? 2.0 : 1.5);
+    actor->GetProperty()->LightingOff();
+    actor->SetVisibility(shown && item->shown ? 1 : 0);
+    actor->SetPickable(shown ? 1 : 0);
+    vtkRenderer* overlay = view->GetOverlayRenderer() ? view->GetOverlayRenderer()
+                                                      : view->GetRenderer();
+    overlay->AddActor(actor);
+  } else {
+    // The section of the surface by the view's slice, drawn over the image.
+    vtkSmartPointer<vtkPolyDataMapper> mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+    const bool cuts = object->IntersectWithView(view, nullptr, mapper);
+    lists->GetDashboard()->SetState(object, view, cuts ? 1 : 0);
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetColor(item->color);
+    actor->GetProperty()->SetLineWidth(2.0);
+    actor->GetProperty()->LightingOff();
+    actor->SetVisibility(shown ? 1 : 0);
+    actor->SetPickable(shown ? 1 : 0);
+    vtkRenderer* overlay = view->GetOverlayRenderer() ? view->GetOverlayRenderer()
+                                                      : view->GetRenderer();
+    overlay->AddActor(actor);
+  }
+  lists->RegisterProp(item, actor, view);
+  view->SetNeedsRender();
+}
+
+}  // namespace
+
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists || !object || !view || !view->GetRenderer()) return;
@@ -135,72 +206,16 @@ void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipel
     ShowMeasure2DInView(manager, object, view);
     return;
   }
-  CVisuVolume* volume = manager->GetVolume();
-  double spacing[3] = {1, 1, 1};
-  if (volume && volume->IsSpacingSet())
-    for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
+  double spacing[3];
+  SceneSpacing(manager, spacing);
   const int family = GetGraphicObjectFamily(object->GetType());
   const bool shown = object->IsVisible() && lists->GetFamilyFlag(family);
   auto items = object->GetItems();
   if (!items) return;
-  const bool is3D = view->GetPipelineType() == PL_3D;
   for (int i = 0; items[i]; ++i) {
     CGraphicItem* item = items[i];
     if (ViewHasItem(lists, item, view)) continue;
-    vtkSmartPointer<vtkActor> actor = vtkSmartPointer<vtkActor>::New();
-    if (is3D) {
-      vtkProperty* property = nullptr;
-      vtkPolyDataMapper* mapper = MapperOf3D(object, item, &property);
-      if (!mapper) continue;
-      actor->SetMapper(mapper);
-      if (property) actor->SetProperty(property);
-      // Objects live in voxel units; the 3D scene is in millimetres.
-      actor->SetScale(spacing);
-      actor->GetProperty()->SetColor(item->color);
-      const bool handle = item->kind != kItemBody;
-      actor->SetVisibility(shown && item->shown ? 1 : 0);
-      actor->SetPickable(handle || !shown ? 0 : 1);
-      view->GetRenderer()->AddActor(actor);
-      view->GetRenderer()->ResetCameraClippingRange();
-    } else if (item->kind != kItemBody) {
-      bool marker = false;
-      vtkPolyDataMapper* mapper = MapperOf2D(object, item, view, manager, &marker);
-      if (!mapper && !dynamic_cast<CResample*>(object)) continue;
-      if (dynamic_cast<CResample*>(object) && view->GetPipelineType() != PL_Z) continue;
-      double scale = manager->GetDefaultActorScale();
-      if (auto* resample = dynamic_cast<CResample*>(object)) scale = resample->GetHandleSize();
-      auto transform = OverlayTransform(view, spacing, marker ? item->position : nullptr,
-                                        marker ? scale : 1.0);
-      if (!transform) continue;
-      // An item without a mapper today (a limit line of a single path image) still gets its
-      // actor, so that it can be given one later.
-      if (mapper) actor->SetMapper(mapper);
-      actor->SetUserTransform(transform);
-      actor->GetProperty()->SetColor(item->color);
-      actor->GetProperty()->SetLineWidth(item->kind == kItemLine ? 2.0 : 1.5);
-      actor->GetProperty()->LightingOff();
-      actor->SetVisibility(shown && item->shown ? 1 : 0);
-      actor->SetPickable(shown ? 1 : 0);
-      vtkRenderer* overlay = view->GetOverlayRenderer() ? view->GetOverlayRenderer()
-                                                        : view->GetRenderer();
-      overlay->AddActor(actor);
-    } else {
-      // The section of the surface by the view's slice, drawn over the image.
-      vtkSmartPointer<vtkPolyDataMapper> mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-      const bool cuts = object->IntersectWithView(view, nullptr, mapper);
-      lists->GetDashboard()->SetState(object, view, cuts ? 1 : 0);
-      actor->SetMapper(mapper);
-      actor->GetProperty()->SetColor(item->color);
-      actor->GetProperty()->SetLineWidth(2.0);
-      actor->GetProperty()->LightingOff();
-      actor->SetVisibility(shown ? 1 : 0);
-      actor->SetPickable(shown ? 1 : 0);
-      vtkRenderer* overlay = view->GetOverlayRenderer() ? view->GetOverlayRenderer()
-                                                        : view->GetRenderer();
-      overlay->AddActor(actor);
-    }
-    lists->RegisterProp(item, actor, view);
-    view->SetNeedsRender();
+    AddItemActor(manager, lists, object, item, view, spacing, shown);
   }
 }
 
@@ -257,6 +272,84 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
       }
     }
   }
+}
+
+void AddItemActors(CVisuManager* manager, CGraphicItem* item) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  CGraphicObject* object = item ? item->owner : nullptr;
+  if (!lists || !object) return;
+  double spacing[3];
+  SceneSpacing(manager, spacing);
+  const int family = GetGraphicObjectFamily(object->GetType());
+  const bool shown = object->IsVisible() && lists->GetFamilyFlag(family);
+  for (CVisuLayout* layout : manager->GetLayouts()) {
+    if (!layout->GetGOFlag(family)) continue;
+    for (CPipelineWnd* view : layout->GetViews())
+      if (view && view->GetRenderer() && !ViewHasItem(lists, item, view))
+        AddItemActor(manager, lists, object, item, view, spacing, shown);
+  }
+}
+
+void RemoveItemActors(CVisuManager* manager, CGraphicItem* item, std::vector<CPipelineWnd*>& views) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  if (!lists || !item) return;
+  PropMap* props = nullptr;
+  PropViewMap* propViews = nullptr;
+  if (!lists->GetTypeMapsOfItem(item, props, propViews) || !props) return;
+  std::set<vtkProp3D*> found;
+  props->Find(item, found);
+  for (vtkProp3D* prop : found) {
+    auto it = propViews->find(prop);
+    CPipelineWnd* view = it == propViews->end() ? nullptr : it->second;
+    if (view) {
+      vtkRenderer* renderer = view->GetPipelineType() == PL_3D ? view->GetRenderer()
+                                                               : view->GetOverlayRenderer();
+      if (!renderer) renderer = view->GetRenderer();
+      if (renderer) renderer->RemoveViewProp(prop);
+      view->SetNeedsRender();
+      views.push_back(view);
+    }
+    if (it != propViews->end()) propViews->erase(it);
+  }
+  props->EraseKey(item);
+}
+
+void UpdateItemActors(CVisuManager* manager, CGraphicItem* item, bool render) {
+  std::vector<CPipelineWnd*> views;
+  RemoveItemActors(manager, item, views);
+  AddItemActors(manager, item);
+  if (render)
+    for (CPipelineWnd* view : manager->GetAllViews())
+      if (view->NeedsRender()) view->Render(false);
+}
+
+void UpdateObjectActors(CVisuManager* manager, CGraphicObject* object, bool render) {
+  if (!manager || !object) return;
+  auto items = object->GetItems();
+  if (!items) return;
+  std::vector<CPipelineWnd*> views;
+  for (int i = 0; items[i]; ++i) RemoveItemActors(manager, items[i], views);
+  AddObjectActors(manager, object);
+  if (render)
+    for (CPipelineWnd* view : manager->GetAllViews())
+      if (view->NeedsRender()) view->Render(false);
+}
+
+void RenderFamilyViews(CVisuManager* manager, int family) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  if (!lists) return;
+  for (CPipelineWnd* view : manager->GetAllViews())
+    if (lists->IsFamilyInView(view, GetGraphicObjectFamily(family))) view->Render(false);
+}
+
+bool PlaceOverlayActor(CVisuManager* manager, CPipelineWnd* view, vtkProp3D* actor) {
+  if (!manager || !view || !actor) return false;
+  double spacing[3];
+  SceneSpacing(manager, spacing);
+  auto transform = OverlayTransform(view, spacing, nullptr, 1.0);
+  if (!transform) return false;
+  actor->SetUserTransform(transform);
+  return true;
 }
 
 void AddObjectActors(CVisuManager* manager, CGraphicObject* object) {

@@ -2,10 +2,14 @@
 // axes in the 3D views, the sections of the surfaces in the 2D views.
 #pragma once
 
+#include <vector>
+
+class CGraphicItem;
 class CGraphicObject;
 class CPipelineWnd;
 class CVisuLayout;
 class CVisuManager;
+class vtkProp3D;
 
 // Every layout whose flag allows the object's family gets its actors.
 void AddObjectActors(CVisuManager* manager, CGraphicObject* object);
@@ -22,3 +26,17 @@ void RemoveGraphicObjectsFromLayout(CVisuManager* manager, CVisuLayout* layout, 
                                     bool render);
 // Deletes the family's objects (row 0: every family) with their actors.
 bool DeleteGraphicObjects(CVisuManager* manager, int row, bool render);
+
+// The actors of one item, in every view of every layout that allows its family (views that
+// show it already are left alone).
+void AddItemActors(CVisuManager* manager, CGraphicItem* item);
+// Every actor of one item leaves its view; the views are appended to `views`.
+void RemoveItemActors(CVisuManager* manager, CGraphicItem* item, std::vector<CPipelineWnd*>& views);
+// The item's (or the whole object's) actors made again where they are: markers follow their
+// item's position.
+void UpdateItemActors(CVisuManager* manager, CGraphicItem* item, bool render);
+void UpdateObjectActors(CVisuManager* manager, CGraphicObject* object, bool render);
+// Renders every view that shows objects of the family.
+void RenderFamilyViews(CVisuManager* manager, int family);
+// Gives an actor of scene (voxel) geometry the transform that draws it over a 2D view.
+bool PlaceOverlayActor(CVisuManager* manager, CPipelineWnd* view, vtkProp3D* actor);

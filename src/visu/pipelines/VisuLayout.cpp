@@ -358,6 +358,8 @@ bool CVisuLayout::SplitView(CVisuViewInfo* view, int format, bool render) {
       if (render) member.m_pipeline->Render(true);
     }
   ResolveSplitConflicts(view->m_kind);
+  // The new views listen to the manager's callbacks like the others.
+  if (m_manager) m_manager->AttachLayoutViews(this);
   if (m_manager) m_manager->RefreshCutLines(view->m_kind, false);
   m_context->SetFormat(view->m_kind, format);
   return ok;
