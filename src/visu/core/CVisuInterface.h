@@ -58,6 +58,10 @@ void SetNotificationHandler(CVisuInterfaceNotification* handler);
 // The layout rendered at width x height into a TIFF, JPEG or PNG file; 0 when written, else the
 // failure status of the snapshot.
 int CreateSnapshot(CVisuLayout* layout, const std::string& fileName, int width, int height);
+// One record of the raw slice (or the 3D picture) per view of the layout, or per view of one
+// kind; false for a null layout.
+bool GetLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list);
+bool GetLayoutImage(CVisuLayout* layout, int pipelineType, CVisuImageContainerList& list);
 void SetUnit(CVisuVolume* volume, bool render);
 
 }  // namespace CVisuInterface

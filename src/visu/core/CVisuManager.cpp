@@ -403,21 +403,13 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
     m_context->windowWidth = m_lut->GetWidth();
     m_context->lut2DActive = 1;
   }
-  // The crop box starts from the whole volume unless the context recorded one.
-  const auto& d = m_volume->GetDimensions();
-  double points[18] = {};
-  const double c[3] = {(d[0] - 1) * 0.5, (d[1] - 1) * 0.5, (d[2] - 1) * 0.5};
-  for (int face = 0; face < 6; ++face) {
-    const int axis = face / 2;
-    for (int i = 0; i < 3; ++i) points[3 * face + i] = c[i];
-    points[3 * face + axis] = (face % 2) ? std::max(0, d[axis] - 1) : 0.0;
-  }
   if (read && m_lists) m_lists->ApplyContextFlags(m_context.get());
   if (read && m_models && m_context->GetR3DModelsElement())
     m_models->FromXml(m_context->GetR3DModelsElement());
-  if (read && m_context->cropBoxActive)
-    std::copy(m_context->cropBoxPoints.begin(), m_context->cropBoxPoints.end(), points);
-  m_cropBox = std::make_shared<CropBoxData>(points);
+  // The crop box starts from the whole volume, turned with the oriented planes, unless the
+  // context recorded one.
+  if (!read) m_context->cropBoxActive = 0;
+  CreateCropBoxFromContext(m_context.get(), m_cropBox, m_volume);
   m_context->SetCropBoxData(m_cropBox);
   CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());
   return read;
@@ -457,13 +449,6 @@ int CVisuManager::GetSplitSpacing(int type) const { return Lookup(m_splitSpacing
 int CVisuManager::GetSplitHalfExtent(int type) const { return Lookup(m_splitHalfExtent, type, 0); }
 int CVisuManager::GetSplitLineCount(int type) const { return Lookup(m_splitLineCount, type, 0); }
 
-void CVisuManager::SetSliceCount(int type, int count) {
-  if (count <= 0) return;
-  m_splitCount[type] = count;
-  m_splitHalfExtent[type] = (count >> 1) * GetSplitSpacing(type);
-  if (m_volume) m_volume->SetSplitCount(type, count);
-}
-
 void CVisuManager::SetSliceSpacing(int type, int spacing) {
   if (spacing <= 0) return;
   m_splitSpacing[type] = spacing;
@@ -471,7 +456,6 @@ void CVisuManager::SetSliceSpacing(int type, int spacing) {
   if (m_volume) m_volume->SetSplitSpacing(type, spacing);
 }
 
-void CVisuManager::SetSplitLineCount(int type, int count) { m_splitLineCount[type] = count; }
 
 void CVisuManager::SetSlabThickness(int type, int thickness) {
   if (thickness == 0) return;

@@ -23,6 +23,7 @@ class IViewManager;
 class CCutPlanes;
 class CGraphicObjectsLists;
 class CVisuCallbacks;
+class CVisuManager;
 class vtkImageData;
 namespace R3D {
 class ModelManager;
@@ -49,6 +50,18 @@ void CrossProduct(const double a[3], const double b[3], double out[3]);
 void ProjectOnPlane(const double v[3], const double n[3], double out[3]);
 double AngleBetween(const double a[3], const double b[3]);
 double SignedAngleAbout(const double v[3], const double ref[3], const double axis[3]);
+
+// The crop box of the whole volume, turned with the context's oriented planes.
+void ComputeDefaultCropBox(CContextVolume* context, CropBoxData* cropBox, CVisuVolume* volume);
+// A new crop box: the context's points when it recorded some, else the default box.
+void CreateCropBoxFromContext(CContextVolume* context, std::shared_ptr<CropBoxData>& cropBox,
+                              CVisuVolume* volume);
+
+// Pans a zoomed-in 2D view (zoom factor below 0.99) so that the scene point is in its middle.
+void CenterViewAt(CVisuManager* manager, const double p[3], CPipelineWnd* view);
+// The tilt of the panoramic lines for an implant axis at `angle` (radians) from the axial
+// normal: 0 for an axis leaning between 45 and 135 degrees, turned by pi beyond 90 degrees.
+double FoldPanoramicTilt(double angle);
 
 // Switches the toolkit's global warning display off.
 void DisableToolkitWarnings();
@@ -78,6 +91,28 @@ class CVisuManager : public R3D::IModelObserver {
   // The other views follow a cut-plane change made in `view` (plane index, or 1 for the
   // panoramic view's axial line) to slice `value`.
   void NotifySliceChanged(CPipelineWnd* view, int plane, int value);
+  // After the slice of one axis changed in `view`: every other view moves the matching line,
+  // slice or plane (by the kinds of the two views).
+  void PropagateSlice(CPipelineWnd* view, int axis, int index);
+  // An oriented plane's centre moved: the 3D and oriented views follow.
+  void PropagatePlaneCenter(CPipelineWnd* view, int axis, const double point[3]);
+  // A plane turned in a panoramic or oriented view (angle in radians, row-major matrix): the
+  // other views of the family follow; oriented turns carry the crop box with them.
+  void PropagatePlaneTransform(CPipelineWnd* view, int plane, double angle,
+                               const double matrix[16]);
+  // While a plane is dragged, the other 2D views draw its line in the highlighted shape.
+  void SetCutLinesHighlight(CPipelineWnd* view, int axis, bool shape);
+  // Every cut plane back to its start; with resamples the segments, the crop box and a render.
+  void ResetPlanes(bool render);
+  void ResetCropBox();
+
+  // Centring on an implant (other objects: false): the planes of the 3D view's kind (ortho,
+  // curved or oriented) move through its centre and turn with its axis; zoomed-in 2D views pan
+  // onto it; every view renders.
+  bool CenterAtObject(int id);
+  bool CenterOrtho(const double p[3]);
+  bool CenterCurved(const double p[3], const double axis[3]);
+  bool CenterOriented(const double p[3], const double axis[3]);
   void SetActivePipelineWnd(CPipelineWnd* view);
   CPipelineWnd* GetActivePipelineWnd() const { return m_activeView; }
   CPipelineWnd* FindPipelineWnd(int type) const;
@@ -144,9 +179,17 @@ class CVisuManager : public R3D::IModelObserver {
   int GetSplitSpacing(int type) const;
   int GetSplitHalfExtent(int type) const;
   int GetSplitLineCount(int type) const;
-  void SetSliceCount(int type, int count);
   void SetSliceSpacing(int type, int spacing);
+  // Refused (0) for a count below 1 or type 0; a count of 1 while a layout shows more of the
+  // type gives that layout's count and changes nothing. Else the count.
+  int SetSplitCount(int type, int count);
+  // False for a spacing below 1, a type outside the 2D views or the spacing already set; the
+  // views of the type take it and the application is told.
+  bool SetSplitSpacing(int type, int spacing);
+  void UpdateSplitHalfExtent(int type);
+  // Line counts of 1 are refused while a layout shows several views of the type.
   void SetSplitLineCount(int type, int count);
+  bool UpdateResampleSlabs(bool reset);
   void SetSlabThickness(int type, int thickness);
   int GetSlabThickness(int type) const;
   int GetSlabHalfWidth(int type) const;
@@ -171,6 +214,8 @@ class CVisuManager : public R3D::IModelObserver {
     void operator()(ViewManager* v) const;
   };
   ViewManager* NewViewManager();
+  void PropagateSliceTo(CPipelineWnd* source, CPipelineWnd* target, int axis, int index);
+  void RefreshIfShowsResamples(CPipelineWnd* view);
 
   std::vector<CVisuLayout*> m_layouts;
   std::unique_ptr<CContextVolume> m_context;

@@ -66,9 +66,7 @@ class CVisuManager::ViewManager : public IViewManager {
   // The layout leaves by itself (destroyed or given another volume): it is only forgotten.
   void RemoveLayout(CVisuLayout* layout) override { m_manager->ForgetLayout(layout); }
   int SetViewCount(int type, int count) override {
-    if (count <= 0 || type == 0) return 0;
-    m_manager->SetSliceCount(type, count);
-    return 1;
+    return m_manager->SetSplitCount(type, count) > 0 ? 1 : 0;
   }
   int GetViewCount(int type) override { return m_manager->GetSplitCount(type); }
   bool SetSliceStep(int type, int step) override {

@@ -1,0 +1,423 @@
+#include "visu/context/LayoutImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include <vtkCamera.h>
+#include <vtkImageData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+#include <vtkSmartPointer.h>
+#include <vtkWindowToImageFilter.h>
+
+#include "image/ZDBuffer.h"
+#include "visu/core/CLut2D.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+CVisuImageContainerList::~CVisuImageContainerList() {
+  // Copies of a record share its image: each image is deleted once.
+  std::vector<ZDImage*> images;
+  for (CVisuImageContainer& record : *this)
+    if (record.image) images.push_back(record.image);
+  std::sort(images.begin(), images.end());
+  images.erase(std::unique(images.begin(), images.end()), images.end());
+  for (ZDImage* image : images) delete image;
+}
+
+namespace {
+
+// Grey samples of a region of a toolkit image (component 0) into plane 0, rows as stored.
+bool ExportGreyRegion(vtkImageData* slice, int bits, ZDImage* image, int x0, int y0, int width,
+                      int height) {
+  if (!slice || !image || width <= 0 || height <= 0 || bits <= 0 || bits > 16) return false;
+  const int type = slice->GetScalarType();
+  const bool isUnsigned = type == VTK_UNSIGNED_CHAR || type == VTK_UNSIGNED_SHORT ||
+                          type == VTK_UNSIGNED_INT || type == VTK_UNSIGNED_LONG;
+  ZDBuffer2DInfo info(width, height, 1, bits, isUnsigned);
+  if (!image->AllocateAs(info, 1)) return false;
+  int extent[6];
+  slice->GetExtent(extent);
+  const int components = slice->GetNumberOfScalarComponents();
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = image->planes[0] + image->RowOffset(y);
+    for (int x = 0; x < width; ++x) {
+      const double value = slice->GetScalarComponentAsDouble(extent[0] + x0 + x,
+                                                             extent[2] + y0 + y, extent[4], 0);
+      if (bits <= 8) {
+        row[x] = static_cast<uint8_t>(std::clamp(value, isUnsigned ? 0.0 : -128.0, isUnsigned ? 255.0 : 127.0));
+      } else if (isUnsigned) {
+        const auto v = static_cast<uint16_t>(std::clamp(value, 0.0, 65535.0));
+        std::memcpy(row + 2 * x, &v, 2);
+      } else {
+        const auto v = static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
+        std::memcpy(row + 2 * x, &v, 2);
+      }
+    }
+  }
+  (void)components;
+  return true;
+}
+
+CVisuManager* ManagerOf(CPipelineWnd* window) {
+  IViewManager* m = window ? window->GetVisuManager() : nullptr;
+  return m ? m->GetCoreManager() : nullptr;
+}
+
+// The renderers of a view moved into an off-screen window for one capture, and back.
+class BorrowedRenderers {
+ public:
+  BorrowedRenderers(CPipelineWnd* view, vtkRenderWindow* offscreen)
+      : m_view(view), m_offscreen(offscreen) {
+    m_renderers[0] = view->GetRenderer();
+    m_renderers[1] = view->GetOverlayRenderer();
+    vtkRenderWindow* home = view->GetRenderWindow();
+    for (int i = 0; i < 2; ++i) {
+      if (!m_renderers[i] || !home) continue;
+      m_renderers[i]->GetViewport(m_viewports[i]);
+      m_layers[i] = m_renderers[i]->GetLayer();
+      home->RemoveRenderer(m_renderers[i]);
+      m_renderers[i]->SetViewport(0, 0, 1, 1);
+      m_renderers[i]->SetLayer(i);
+      offscreen->AddRenderer(m_renderers[i]);
+    }
+    view->ShowAnnotations(false);
+  }
+  ~BorrowedRenderers() {
+    vtkRenderWindow* home = m_view->GetRenderWindow();
+    for (int i = 0; i < 2; ++i) {
+      if (!m_renderers[i] || !home) continue;
+      m_offscreen->RemoveRenderer(m_renderers[i]);
+      m_renderers[i]->SetViewport(m_viewports[i]);
+      m_renderers[i]->SetLayer(m_layers[i]);
+      home->AddRenderer(m_renderers[i]);
+    }
+    m_view->ShowAnnotations(true);
+    m_view->SetNeedsRender();
+  }
+
+ private:
+  CPipelineWnd* m_view;
+  vtkRenderWindow* m_offscreen;
+  vtkRenderer* m_renderers[2] = {nullptr, nullptr};
+  double m_viewports[2][4] = {};
+  int m_layers[2] = {0, 1};
+};
+
+struct SavedCamera {
+  explicit SavedCamera(vtkCamera* c) : camera(c) {
+    scale = c->GetParallelScale();
+    c->GetPosition(position);
+    c->GetFocalPoint(focal);
+  }
+  ~SavedCamera() {
+    camera->SetParallelScale(scale);
+    camera->SetPosition(position);
+    camera->SetFocalPoint(focal);
+  }
+  vtkCamera* camera;
+  double scale;
+  double position[3], focal[3];
+};
+
+}  // namespace
+
+bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image) {
+  if (!slice) return false;
+  int dims[3];
+  slice->GetDimensions(dims);
+  return ExportGreyRegion(slice, bits, image, 0, 0, dims[0], dims[1]);
+}
+
+bool ExportRGBImage(vtkImageData* rgb, ZDImage* image) {
+  if (!rgb || !image || rgb->GetNumberOfScalarComponents() < 3 ||
+      rgb->GetScalarType() != VTK_UNSIGNED_CHAR)
+    return false;
+  int dims[3];
+  rgb->GetDimensions(dims);
+  if (!image->AllocateImage(dims[0], dims[1], 3, 8, 1)) return false;
+  const int components = rgb->GetNumberOfScalarComponents();
+  const auto* src = static_cast<const unsigned char*>(rgb->GetScalarPointer());
+  for (int y = 0; y < dims[1]; ++y) {
+    // The toolkit's first row is the bottom one.
+    const unsigned char* line = src + static_cast<size_t>(dims[1] - 1 - y) * dims[0] * components;
+    for (int c = 0; c < 3; ++c) {
+      uint8_t* out = image->planes[c] + image->RowOffset(y);
+      for (int x = 0; x < dims[0]; ++x) out[x] = line[x * components + c];
+    }
+  }
+  return true;
+}
+
+bool ExportImageRegion(vtkImageData* slice, int bits, ZDImage* image, const double visible[2],
+                       const double focal[2], int offset[2]) {
+  offset[0] = offset[1] = 0;
+  if (!slice) return false;
+  int dims[3];
+  double origin[3], spacing[3];
+  slice->GetDimensions(dims);
+  slice->GetOrigin(origin);
+  slice->GetSpacing(spacing);
+  int x0 = 0, y0 = 0, width = dims[0], height = dims[1];
+  // Compared in world units, whatever the image's origin and pixel size.
+  if (visible[1] < dims[1] * spacing[1] || visible[0] < dims[0] * spacing[0]) {
+    const int ox = static_cast<int>((focal[0] - origin[0] - visible[0] / 2) / spacing[0]);
+    const int oy = static_cast<int>((focal[1] - origin[1] - visible[1] / 2) / spacing[1]);
+    const int cw = static_cast<int>(std::ceil(visible[0] / spacing[0]));
+    const int ch = static_cast<int>(std::ceil(visible[1] / spacing[1]));
+    const int cx0 = std::max(ox, 0), cy0 = std::max(oy, 0);
+    const int cx1 = std::min(ox + cw, dims[0]), cy1 = std::min(oy + ch, dims[1]);
+    // An empty clip keeps the whole image.
+    if (cx1 > cx0 && cy1 > cy0) {
+      x0 = cx0;
+      y0 = cy0;
+      width = cx1 - cx0;
+      height = cy1 - cy0;
+      offset[0] = x0;
+      offset[1] = y0;
+    }
+  }
+  return ExportGreyRegion(slice, bits, image, x0, y0, width, height);
+}
+
+bool ExportVisibleSlice(CPipelineWnd* window, ZDImage* image, int offset[2]) {
+  offset[0] = offset[1] = 0;
+  auto* view = dynamic_cast<CPipeline2D*>(window);
+  if (!view || !view->GetPipelineData() || !view->GetInput()) return false;
+  vtkRenderer* renderer = view->GetRenderer();
+  if (!renderer || !renderer->GetActiveCamera()) return false;
+  vtkImageData* slice = view->GetInput();
+  const int bits = slice->GetScalarSize() * 8 > 16 ? 16 : slice->GetScalarSize() * 8;
+  vtkCamera* camera = renderer->GetActiveCamera();
+  if (!camera->GetParallelProjection()) return ExportGreyImage(slice, bits, image);
+  const double height = 2.0 * camera->GetParallelScale();
+  const double visible[2] = {height * renderer->GetTiledAspectRatio(), height};
+  double focal[3];
+  camera->GetFocalPoint(focal);
+  return ExportImageRegion(slice, bits, image, visible, focal, offset);
+}
+
+bool Capture3DView(CPipelineWnd* window, ZDImage* image) {
+  if (!window || !window->GetRenderWindow() || !image) return false;
+  window->Render(true);
+  vtkNew<vtkWindowToImageFilter> grab;
+  grab->SetInput(window->GetRenderWindow());
+  grab->SetInputBufferTypeToRGB();
+  grab->ReadFrontBufferOff();
+  grab->Update();
+  return ExportRGBImage(grab->GetOutput(), image);
+}
+
+bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, double& factor) {
+  auto* view = dynamic_cast<CPipeline2D*>(window);
+  if (!view || !view->GetInput() || !image || !view->GetRenderer()) return false;
+  vtkImageData* slice = view->GetInput();
+  double spacing[2] = {1.0, 1.0};
+  view->GetPixelSpacing(spacing);
+  // An output pixel is never finer than 0.2 units.
+  factor = spacing[0] < 0.2 ? spacing[0] / 0.2 : 1.0;
+  int dims[3];
+  double origin[3], sliceSpacing[3];
+  slice->GetDimensions(dims);
+  slice->GetOrigin(origin);
+  slice->GetSpacing(sliceSpacing);
+  int w = dims[0], h = dims[1];
+  if (factor < 1) {
+    w = static_cast<int>(std::floor(w * factor + 0.5));
+    h = static_cast<int>(std::floor(h * factor + 0.5));
+  }
+  if (w <= 0 || h <= 0) return false;
+  // The image in world units: its half extents and its centre.
+  const double halfWidth = dims[0] * sliceSpacing[0] / 2, halfHeight = dims[1] * sliceSpacing[1] / 2;
+  const double centre[2] = {origin[0] + (dims[0] - 1) * sliceSpacing[0] / 2,
+                            origin[1] + (dims[1] - 1) * sliceSpacing[1] / 2};
+
+  vtkNew<vtkRenderWindow> offscreen;
+  offscreen->SetOffScreenRendering(1);
+  offscreen->SetNumberOfLayers(2);
+  offscreen->SetMultiSamples(0);
+  vtkRenderer* renderer = view->GetRenderer();
+  vtkCamera* camera = renderer->GetActiveCamera();
+  const double visibleHalfHeight = camera->GetParallelScale();
+  const double visibleHalfWidth = renderer->GetTiledAspectRatio() * visibleHalfHeight;
+  double focal[3];
+  camera->GetFocalPoint(focal);
+  // Zoomed in (either way): only what the view shows is kept.
+  const bool crop = camera->GetParallelProjection() &&
+                    (visibleHalfHeight < halfHeight || visibleHalfWidth < halfWidth);
+
+  vtkSmartPointer<vtkImageData> captured;
+  {
+    SavedCamera saved(camera);
+    std::unique_ptr<SavedCamera> savedOverlay;
+    if (view->GetOverlayRenderer())
+      savedOverlay = std::make_unique<SavedCamera>(view->GetOverlayRenderer()->GetActiveCamera());
+    BorrowedRenderers borrowed(view, offscreen);
+    offscreen->SetSize(w, h);
+    for (vtkRenderer* r : {renderer, view->GetOverlayRenderer()}) {
+      if (!r) continue;
+      vtkCamera* c = r->GetActiveCamera();
+      double position[3];
+      c->GetPosition(position);
+      c->SetParallelScale(halfHeight);
+      c->SetFocalPoint(centre[0], centre[1], 0.0);
+      c->SetPosition(centre[0], centre[1], position[2]);
+    }
+    offscreen->Render();
+    vtkNew<vtkWindowToImageFilter> grab;
+    grab->SetInput(offscreen);
+    grab->SetInputBufferTypeToRGB();
+    grab->ReadFrontBufferOff();
+    grab->Update();
+    captured = grab->GetOutput();
+  }
+  offscreen->Finalize();
+  if (!captured) return false;
+
+  // The crop rectangle in output pixels (rows from the bottom as the toolkit stores them).
+  int x0 = 0, y0 = 0, cw = w, ch = h;
+  if (crop) {
+    const double pixelX = 2 * halfWidth / w, pixelY = 2 * halfHeight / h;
+    const double left = centre[0] - halfWidth, bottom = centre[1] - halfHeight;
+    const int ax = static_cast<int>((focal[0] - visibleHalfWidth - left) / pixelX);
+    const int ay = static_cast<int>((focal[1] - visibleHalfHeight - bottom) / pixelY);
+    const int bx = static_cast<int>(std::ceil((focal[0] + visibleHalfWidth - left) / pixelX));
+    const int by = static_cast<int>(std::ceil((focal[1] + visibleHalfHeight - bottom) / pixelY));
+    const int cx0 = std::max(ax, 0), cy0 = std::max(ay, 0);
+    const int cx1 = std::min(bx, w), cy1 = std::min(by, h);
+    if (cx1 > cx0 && cy1 > cy0) {
+      x0 = cx0;
+      y0 = cy0;
+      cw = cx1 - cx0;
+      ch = cy1 - cy0;
+    }
+  }
+  vtkNew<vtkImageData> region;
+  region->SetExtent(0, cw - 1, 0, ch - 1, 0, 0);
+  region->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+  const auto* src = static_cast<const unsigned char*>(captured->GetScalarPointer());
+  auto* dst = static_cast<unsigned char*>(region->GetScalarPointer());
+  const int comps = captured->GetNumberOfScalarComponents();
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x)
+      for (int c = 0; c < 3; ++c)
+        dst[(static_cast<size_t>(y) * cw + x) * 3 + c] =
+            src[(static_cast<size_t>(y0 + y) * w + x0 + x) * comps + c];
+  if (colour) return ExportRGBImage(region, image);
+  // Grey: the luminance of the rendered picture, 8 bits, first row at the top.
+  if (!view->GetPipelineData() || !image->AllocateImage(cw, ch, 1, 8, 1)) return false;
+  for (int y = 0; y < ch; ++y) {
+    uint8_t* out = image->planes[0] + image->RowOffset(y);
+    const unsigned char* line = dst + static_cast<size_t>(ch - 1 - y) * cw * 3;
+    for (int x = 0; x < cw; ++x)
+      out[x] = static_cast<uint8_t>(0.30 * line[3 * x] + 0.59 * line[3 * x + 1] +
+                                    0.11 * line[3 * x + 2] + 0.5);
+  }
+  return true;
+}
+
+bool CaptureViewImage(CPipelineWnd* window, bool raw, CVisuImageContainer& record) {
+  if (!window) return false;
+  std::unique_ptr<ZDImage> image(new (std::nothrow) ZDImage());
+  if (!image) return false;
+  const int type = window->GetPipelineType();
+  if (type == PL_3D) {
+    if (!Capture3DView(window, image.get())) return false;
+    record.pixelSpacingX = record.pixelSpacingY = 1.0;
+    record.sliceNumber = 0;
+    record.imagePosition = CVisuPoint(0, 0, 0);
+    // The camera's horizontal and vertical axes; rows of the image run downwards.
+    vtkCamera* camera = window->GetRenderer() ? window->GetRenderer()->GetActiveCamera() : nullptr;
+    if (camera) {
+      double up[3], direction[3], right[3];
+      camera->GetViewUp(up);
+      camera->GetDirectionOfProjection(direction);
+      CrossProduct(direction, up, right);
+      for (int i = 0; i < 3; ++i) {
+        record.rowDirection[i] = right[i];
+        record.columnDirection[i] = -up[i];
+      }
+    }
+    // 8-bit unsigned samples.
+    record.windowLevel = 127.5;
+    record.windowWidth = 255.0;
+  } else {
+    auto* view = dynamic_cast<CPipeline2D*>(window);
+    if (!view || !view->GetInput()) return false;
+    double spacing[2] = {1.0, 1.0};
+    view->GetPixelSpacing(spacing);
+    record.pixelSpacingX = spacing[0];
+    record.pixelSpacingY = spacing[1];
+    if (raw) {
+      int offset[2] = {0, 0};
+      if (!ExportVisibleSlice(view, image.get(), offset)) return false;
+      double point[3], axes[6];
+      if (view->GetViewAxes(offset, point, axes)) {
+        record.imagePosition = CVisuPoint(point[0], point[1], point[2]);
+        for (int i = 0; i < 3; ++i) {
+          record.rowDirection[i] = axes[i];
+          record.columnDirection[i] = axes[3 + i];
+        }
+      }
+    } else {
+      double factor = 1.0;
+      if (!RenderViewAtNativeSize(view, false, image.get(), factor)) return false;
+      if (factor < 1) {
+        record.pixelSpacingX /= factor;
+        record.pixelSpacingY /= factor;
+      }
+    }
+    if (CVisuManager* manager = ManagerOf(view))
+      if (CLut2D* lut = manager->GetLut2D()) {
+        record.windowLevel = lut->GetLevel();
+        record.windowWidth = lut->GetWidth();
+      }
+    record.sliceNumber = view->GetSliceIndex();
+  }
+  record.pipelineType = type;
+  record.image = image.release();
+  return true;
+}
+
+bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool raw,
+                       bool onlyWindow) {
+  (void)onlyWindow;
+  CVisuImageContainer record;
+  // A split container shows no picture of its own.
+  if (!window || window->GetFrameState() == 1) return true;
+  if (CaptureViewImage(window, raw, record)) list.push_back(record);
+  return true;
+}
+
+bool CollectLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list, bool raw) {
+  if (!layout) return false;
+  const std::vector<CPipelineWnd*> views(layout->GetViews().begin(), layout->GetViews().end());
+  for (CPipelineWnd* view : views) AppendWindowImage(view, list, raw, views.size() == 1);
+  return true;
+}
+
+bool CollectLayoutImagesOfType(CVisuLayout* layout, int type, CVisuImageContainerList& list,
+                               bool raw) {
+  if (!layout) return false;
+  std::vector<CPipelineWnd*> views;
+  for (CPipelineWnd* view : layout->GetViews())
+    if (view && view->GetPipelineType() == type) views.push_back(view);
+  for (CPipelineWnd* view : views) AppendWindowImage(view, list, raw, views.size() == 1);
+  return true;
+}
+
+bool CVisuInterface::GetLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list) {
+  return CollectLayoutImages(layout, list, true);
+}
+
+bool CVisuInterface::GetLayoutImage(CVisuLayout* layout, int type, CVisuImageContainerList& list) {
+  return CollectLayoutImagesOfType(layout, type, list, true);
+}

@@ -1,0 +1,68 @@
+// Pictures of the views handed to the application: one record per view with the pixels and what
+// printing and DICOM export need (pixel spacing, patient position and orientation of the first
+// pixel, window level and width, slice number), either the raw slice under the visible region
+// or the view rendered off-screen at the pixel size of its image.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "visu/objects/ObjectContainers.h"
+
+class ZDImage;
+class CVisuLayout;
+class CPipelineWnd;
+class vtkImageData;
+
+class CVisuImageContainer {
+ public:
+  CVisuImageContainer() = default;
+  virtual ~CVisuImageContainer() = default;
+  CVisuImageContainer(const CVisuImageContainer&) = default;
+  CVisuImageContainer& operator=(const CVisuImageContainer&) = default;
+
+  // Made by the library; the list that receives the record deletes it. Copies share it.
+  ZDImage* image = nullptr;
+  double pixelSpacingX = 1.0;
+  double pixelSpacingY = 1.0;
+  int pipelineType = 0;
+  int sliceNumber = 0;
+  std::string overlayXml;
+  double windowWidth = 4095.0;
+  double windowLevel = 2047.0;
+  CVisuPoint imagePosition;
+  double rowDirection[3] = {1.0, 0.0, 0.0};
+  double columnDirection[3] = {0.0, 1.0, 0.0};
+};
+
+// The caller's list of records; it deletes every record's image when it goes.
+class CVisuImageContainerList : public std::vector<CVisuImageContainer> {
+ public:
+  CVisuImageContainerList() = default;
+  ~CVisuImageContainerList();
+  CVisuImageContainerList(const CVisuImageContainerList&) = delete;
+  CVisuImageContainerList& operator=(const CVisuImageContainerList&) = delete;
+};
+
+// One record per view of the layout (of one view kind for the second), in the layout's order;
+// false only for a null layout. A view whose capture fails adds nothing.
+bool CollectLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list, bool raw);
+bool CollectLayoutImagesOfType(CVisuLayout* layout, int type, CVisuImageContainerList& list,
+                               bool raw);
+bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool raw,
+                       bool onlyWindow);
+bool CaptureViewImage(CPipelineWnd* window, bool raw, CVisuImageContainer& record);
+// Renders a 2D view off-screen at the pixel size of its image (never finer than 0.2 units a
+// pixel: `factor` comes back below 1 then) and captures it, cropped to the visible region when
+// the view is zoomed in.
+bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, double& factor);
+// The raw slice scalars of the view, cropped to what its camera shows; `offset` is the first
+// exported pixel. The second takes the visible size and focal point from its caller.
+bool ExportVisibleSlice(CPipelineWnd* window, ZDImage* image, int offset[2]);
+bool ExportImageRegion(vtkImageData* slice, int bits, ZDImage* image, const double visibleSize[2],
+                       const double focalPoint[2], int offset[2]);
+bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image);
+// Three 8-bit planes, the first row at the top.
+bool ExportRGBImage(vtkImageData* rgb, ZDImage* image);
+bool Capture3DView(CPipelineWnd* window, ZDImage* image);

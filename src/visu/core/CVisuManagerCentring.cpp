@@ -1,0 +1,166 @@
+// Centring the views on a placed implant: the cut planes move through its centre, the
+// panoramic or oriented lines turn to follow its axis, and zoomed-in 2D views pan onto it.
+#include <vtkCamera.h>
+#include <vtkRenderer.h>
+
+#include <cmath>
+#include <vector>
+
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuViews.h"
+#include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/Transform.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline2DCurved.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+constexpr int kCutPlaneOrtho = 1;
+constexpr int kCutPlaneCurved = 2;
+constexpr int kCutPlaneOriented = 4;
+
+// Scene (voxel) units to the volume's world (millimetres), as the objects are drawn.
+void SceneToWorld(CVisuManager* manager, const double scene[3], double world[3]) {
+  CVisuVolume* volume = manager->GetVolume();
+  for (int i = 0; i < 3; ++i)
+    world[i] = scene[i] * (volume && volume->IsSpacingSet() ? volume->GetSpacing()[i] : 1.0);
+}
+
+}  // namespace
+
+double FoldPanoramicTilt(double angle) {
+  static const double kHalfPi = std::acos(0.0);
+  static const double kHalfSqrt2 = std::sqrt(2.0) / 2.0;
+  // An axis leaning between 45 and 135 degrees from the axial normal gives no tilt; one
+  // leaning beyond 90 degrees turns the lines the other way round.
+  if (std::fabs(std::cos(kHalfPi + angle)) > kHalfSqrt2) angle = 0.0;
+  if (std::sin(kHalfPi + angle) < 0) angle += 2.0 * kHalfPi;
+  return angle;
+}
+
+void CenterViewAt(CVisuManager* manager, const double p[3], CPipelineWnd* view) {
+  CPipeline2D* view2D = VisuViews::As2D(view);
+  if (!view2D || !manager || view->GetZoom() >= 0.99) return;
+  vtkRenderer* renderer = view->GetRenderer();
+  if (!renderer) return;
+  double focal[3];
+  renderer->GetActiveCamera()->GetFocalPoint(focal);
+  double world[3];
+  SceneToWorld(manager, p, world);
+  if (auto* pano = dynamic_cast<CPipeline2DPano*>(view)) {
+    double q[3];
+    if (!pano->WorldToPanoramic(world, world, q)) return;
+    const double by[3] = {q[0] - focal[0], q[1] - focal[1], 0.0};
+    view->Pan(by, false);
+    return;
+  }
+  CTransform* transform = view2D->GetViewTransform();
+  if (transform && !transform->IsAxesSet()) transform = view2D->UpdateTransform();
+  if (!transform) return;
+  double focalWorld[3];
+  if (!transform->ViewToWorld(focal, focalWorld)) return;
+  const double by[3] = {world[0] - focalWorld[0], world[1] - focalWorld[1],
+                        world[2] - focalWorld[2]};
+  view->Pan(by, true);
+}
+
+bool CVisuManager::CenterAtObject(int id) {
+  CGraphicObject* object = m_lists ? m_lists->FindObject(id, 0) : nullptr;
+  if (!object || !IsSameGraphicObjectFamily(object->GetType(), e_Implant)) return false;
+  auto* implant = dynamic_cast<CImplant*>(object);
+  CPipeline3D* view3D = FindPipeline3D(PL_3D);
+  if (!implant || !view3D) return false;
+  double p[3], a[3];
+  implant->GetPosition(p);
+  implant->GetAxis(a);
+  switch (view3D->GetCutPlaneKind()) {
+    case kCutPlaneOrtho:
+      CenterOrtho(p);
+      break;
+    case kCutPlaneCurved:
+      CenterCurved(p, a);
+      break;
+    case kCutPlaneOriented:
+      CenterOriented(p, a);
+      break;
+    default:
+      return false;
+  }
+  for (CPipelineWnd* v : GetAllViews()) VisuViews::Render(v, true);
+  return true;
+}
+
+bool CVisuManager::CenterOrtho(const double p[3]) {
+  CPipeline3D* view3D = FindPipeline3D(PL_3D);
+  if (!view3D) return true;
+  for (int i = 0; i < 3; ++i) {
+    const int n = static_cast<int>(p[i]);
+    view3D->SetPlanePosition(i, n, false, false);
+    if (m_cutPlanes) m_cutPlanes->HandleInteraction(view3D, i, n, false);
+    std::vector<CPipeline2D*> views;
+    FindAllPipeline2D(PL_X + i, views);
+    for (CPipeline2D* v : views) CenterViewAt(this, p, v);
+  }
+  return true;
+}
+
+bool CVisuManager::CenterCurved(const double p[3], const double a[3]) {
+  CPipeline3D* view3D = FindPipeline3D(PL_3D);
+  CPipeline2D* pano = FindPipeline2D(PL_PANO);
+  CPipeline2D* path = FindPipeline2D(PL_PATH);
+  CPipeline2D* axial = FindPipeline2D(PL_Z);
+  if (!view3D || !pano || !path || !axial || !m_volume) return false;
+  ResetPlanes(false);
+  // The axial plane through the implant's centre.
+  const int z = static_cast<int>(p[2]);
+  view3D->SetPlanePosition(2, z, false, true);
+  if (m_cutPlanes) m_cutPlanes->HandleInteraction(view3D, 2, z, true);
+  // The panoramic lines turn with the implant's axis, seen across the path sections.
+  double nPath[3], nZ[3], across[3];
+  path->GetViewNormal(nPath);
+  axial->GetViewNormal(nZ);
+  CrossProduct(nPath, nZ, across);
+  const double length = std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]);
+  if (length > 0) {
+    for (double& c : across) c /= length;
+    const double tilt = FoldPanoramicTilt(SignedAngleAbout(a, nZ, across));
+    pano->RotateCutLines(tilt, true);
+  }
+  std::vector<CPipeline2D*> views;
+  FindAllPipeline2D(PL_Z, views);
+  for (CPipeline2D* v : views) CenterViewAt(this, p, v);
+  FindAllPipeline2D(PL_PATH, views);
+  for (CPipeline2D* v : views) CenterViewAt(this, p, v);
+  CenterViewAt(this, p, pano);
+  return true;
+}
+
+bool CVisuManager::CenterOriented(const double p[3], const double a[3]) {
+  CPipeline3D* view3D = FindPipeline3D(PL_3D);
+  if (!view3D) return false;
+  ResetPlanes(false);
+  CPipeline2D* oriented[3] = {FindPipeline2D(PL_O1), FindPipeline2D(PL_O2), FindPipeline2D(PL_O3)};
+  if (!oriented[0] || !oriented[1] || !oriented[2]) return false;
+  double world[3];
+  SceneToWorld(this, p, world);
+  for (int i = 0; i < 3; ++i) {
+    view3D->MovePlanes(i, world, true, false);
+    if (m_cutPlanes) m_cutPlanes->HandleOrientedInteraction(view3D, i, world, false);
+    std::vector<CPipeline2D*> views;
+    FindAllPipeline2D(PL_O1 + i, views);
+    for (CPipeline2D* v : views) CenterViewAt(this, p, v);
+  }
+  // An axis pointing down is taken as pointing up.
+  double axis[3] = {a[0], a[1], a[2]};
+  if (axis[2] < 0)
+    for (double& c : axis) c = -c;
+  double n[3][3];
+  for (int i = 0; i < 3; ++i) oriented[i]->GetViewNormal(n[i]);
+  for (int i = 0; i < 2; ++i) oriented[i]->RotateCutLines(SignedAngleAbout(axis, n[2], n[i]), true);
+  return true;
+}

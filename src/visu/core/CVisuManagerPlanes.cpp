@@ -1,0 +1,296 @@
+// The manager keeping the views of one volume on the same cut planes: a slice moved in one view
+// moves the matching line or plane in the others, oriented planes turn everywhere, the split
+// maps per view kind, the planes reset, and the crop box's default geometry.
+#include <vtkActor.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <set>
+
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/CropBoxData.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/core/VisuViews.h"
+#include "visu/interaction/CutPlanes.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Resample.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/PipelineCurved.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+bool IsOrtho(int type) { return type >= PL_X && type <= PL_Z; }
+bool IsOriented(int type) { return type >= PL_O1 && type <= PL_O3; }
+
+// One slice call: a view's `axis` goes to `index`; the flag tells the view that the plane it
+// shows itself moved.
+void SetSlice(CPipelineWnd* view, int axis, int index, int flag) {
+  view->SetPlanePosition(axis, index, flag != 0, true);
+}
+
+}  // namespace
+
+void CVisuManager::RefreshIfShowsResamples(CPipelineWnd* view) {
+  if (m_lists && m_lists->IsFamilyInView(view, e_Resample)) {
+    view->SetNeedsRender();
+    view->Render(false);
+  }
+}
+
+void CVisuManager::PropagateSliceTo(CPipelineWnd* source, CPipelineWnd* target, int axis,
+                                    int index) {
+  const int from = VisuViews::TypeOf(source);
+  const int to = VisuViews::TypeOf(target);
+  if (from == PL_PANO || from == PL_PATH) {
+    const bool pano = from == PL_PANO;
+    if (to == PL_Z) {
+      if (axis == 1)
+        SetSlice(target, 2, index, 1);
+      else
+        RefreshIfShowsResamples(target);
+    } else if (to == PL_PATH) {
+      if (!pano)
+        SetSlice(target, axis, index, 0);
+      else if (axis == 0)
+        SetSlice(target, 2, index, 0);
+      else if (axis == 1)
+        SetSlice(target, 2, index, 1);
+      else if (axis == 2)
+        SetSlice(target, 1, index, 1);
+    } else if (to == PL_PANO) {
+      if (pano) {
+        SetSlice(target, axis, index, 0);
+      } else if (axis == 0) {
+        SetSlice(target, 2, index, 0);
+      } else if (axis == 1) {
+        SetSlice(target, 1, index, 0);
+      } else if (axis == 2) {
+        CPipelinePano* panoData = m_volume ? m_volume->GetPanoPipelineData() : nullptr;
+        if (panoData) SetSlice(target, 0, panoData->CurveIndexToOffsetIndex(index), 0);
+      }
+    } else if (to == PL_3D) {
+      static const int kFromPano[3] = {0, 2, 1};
+      static const int kFromPath[3] = {1, 2, 0};
+      if (axis >= 0 && axis <= 2) SetSlice(target, pano ? kFromPano[axis] : kFromPath[axis], index, 1);
+    }
+    return;
+  }
+  if (from == PL_Z && to == PL_PANO) {
+    if (axis == 2)
+      SetSlice(target, 1, index, 0);
+    else
+      SetSlice(target, axis, index, 1);
+    return;
+  }
+  SetSlice(target, axis, index, 1);
+}
+
+void CVisuManager::PropagateSlice(CPipelineWnd* view, int axis, int index) {
+  if (!view || m_layouts.empty()) return;
+  for (CPipelineWnd* target : GetAllViews())
+    if (target != view) PropagateSliceTo(view, target, axis, index);
+}
+
+void CVisuManager::PropagatePlaneCenter(CPipelineWnd* view, int axis, const double point[3]) {
+  if (!view) return;
+  for (CPipelineWnd* v : GetAllViews()) {
+    const int type = VisuViews::TypeOf(v);
+    if (v != view && (type == PL_3D || IsOriented(type))) v->MovePlanes(axis, point, true, true);
+  }
+}
+
+void CVisuManager::PropagatePlaneTransform(CPipelineWnd* view, int plane, double angle,
+                                           const double matrix[16]) {
+  if (!view) return;
+  const int from = VisuViews::TypeOf(view);
+  vtkNew<vtkTransform> transform;
+  if (matrix) transform->SetMatrix(matrix);
+  if (from == PL_PANO) {
+    for (CPipelineWnd* v : GetAllViews()) {
+      if (v == view) continue;
+      const int type = VisuViews::TypeOf(v);
+      if (type == PL_3D || type == PL_PANO || type == PL_PATH)
+        v->RotatePlane(plane, angle, transform, true);
+      else if (type == PL_Z)
+        RefreshIfShowsResamples(v);
+    }
+  } else if (IsOriented(from)) {
+    for (CPipelineWnd* v : GetAllViews()) {
+      const int type = VisuViews::TypeOf(v);
+      if (v != view && (type == PL_3D || IsOriented(type)))
+        v->RotatePlane(plane, angle, transform, true);
+    }
+    // The crop box turns with the oriented planes.
+    if (m_cropBox && matrix) m_cropBox->ApplyTransform(matrix);
+  }
+}
+
+void CVisuManager::SetCutLinesHighlight(CPipelineWnd* view, int axis, bool shape) {
+  for (CPipelineWnd* v : GetAllViews()) {
+    if (v == view) continue;
+    CPipeline2D* v2 = VisuViews::As2D(v);
+    if (!v2 || !v2->IsCreated()) continue;
+    const int type = VisuViews::TypeOf(v);
+    // Only views that draw the dragged plane as one of their two cut lines.
+    const int own = IsOrtho(type) ? type - PL_X : (IsOriented(type) ? type - PL_O1 : -1);
+    if (own < 0 || own == axis) continue;
+    v2->SetFullCutLines(shape);
+    v2->Render(true);
+  }
+}
+
+void CVisuManager::ResetPlanes(bool render) {
+  if (m_cutPlanes) m_cutPlanes->BuildAndReset(false);
+  for (CPipelineWnd* v : GetAllViews()) {
+    if (CPipeline2D* v2 = VisuViews::As2D(v)) {
+      v2->UpdateTransform();
+      v2->RotateCutLines(0.0, false);
+    }
+    v->ResetPlanes();
+    const int type = VisuViews::TypeOf(v);
+    if (type == PL_PATH || IsOriented(type)) VisuViews::UpdateInput(v);
+  }
+  GraphicObjectList resamples;
+  if (!m_lists || !m_lists->GetItems(e_Resample, resamples) || resamples.empty()) return;
+  for (CGraphicObject* o : resamples)
+    if (auto* resample = dynamic_cast<CResample*>(o))
+      if (resample->IsActive()) {
+        resample->UpdateSegment();
+        resample->RefreshPanoramicDisplay();
+      }
+  if (m_context && m_cropBox) ComputeDefaultCropBox(m_context.get(), m_cropBox.get(), m_volume);
+  if (!render) return;
+  for (CPipelineWnd* v : GetAllViews()) {
+    VisuViews::StartInteraction(v);
+    VisuViews::Render(v, true);
+    VisuViews::EndInteraction(v);
+  }
+}
+
+// --- split maps -------------------------------------------------------------------------------
+
+namespace {
+// The largest split count any layout holds of its own for a type.
+int LayoutSplitCount(const std::vector<CVisuLayout*>& layouts, int type) {
+  int most = 0;
+  for (CVisuLayout* layout : layouts) most = std::max(most, layout->GetViewCount(type));
+  return most;
+}
+}  // namespace
+
+int CVisuManager::SetSplitCount(int type, int count) {
+  if (count <= 0 || type == 0) return 0;
+  if (count == 1) {
+    const int held = LayoutSplitCount(m_layouts, type);
+    if (held > 1) return held;
+  }
+  m_splitCount[type] = count;
+  if (m_volume) m_volume->SetSplitCount(type, count);
+  UpdateSplitHalfExtent(type);
+  if (type == PL_PATH) UpdateResampleSlabs(true);
+  return count;
+}
+
+bool CVisuManager::SetSplitSpacing(int type, int spacing) {
+  if (spacing <= 0 || !Is2DPipelineType(type) || spacing == GetSplitSpacing(type)) return false;
+  m_splitSpacing[type] = spacing;
+  if (m_volume) m_volume->SetSplitSpacing(type, spacing);
+  UpdateSplitHalfExtent(type);
+  if (type == PL_PATH) UpdateResampleSlabs(false);
+  bool ok = true;
+  for (CVisuLayout* layout : m_layouts)
+    for (CPipelineWnd* v : layout->GetViews())
+      if (VisuViews::TypeOf(v) == type)
+        if (CPipeline2D* v2 = VisuViews::As2D(v)) ok = v2->SetSpacing(spacing, false) && ok;
+  if (ok) CVisuObserver::GetInstance()->NotifyPipelineViewStep(type, spacing);
+  return ok;
+}
+
+void CVisuManager::UpdateSplitHalfExtent(int type) {
+  auto update = [this](int t) { m_splitHalfExtent[t] = (GetSplitCount(t) >> 1) * GetSplitSpacing(t); };
+  if (type != 0) {
+    update(type);
+    return;
+  }
+  for (const auto& entry : m_splitCount) update(entry.first);
+}
+
+void CVisuManager::SetSplitLineCount(int type, int count) {
+  if (count == 0 || type == 0) return;
+  if (count == 1)
+    for (CVisuLayout* layout : m_layouts)
+      if (layout->GetViewCount(type) > 1) return;
+  m_splitLineCount[type] = count;
+}
+
+bool CVisuManager::UpdateResampleSlabs(bool reset) {
+  GraphicObjectList resamples;
+  if (!m_lists || !m_lists->GetItems(e_Resample, resamples) || resamples.empty()) return false;
+  PropMap* props = nullptr;
+  PropViewMap* views = nullptr;
+  m_lists->GetTypeMaps(e_Resample, props, views);
+  for (CGraphicObject* o : resamples) {
+    auto* resample = dynamic_cast<CResample*>(o);
+    if (!resample || !resample->IsActive()) continue;
+    if (reset && props)
+      for (int b = 0; b < 2; ++b) {
+        vtkPolyDataMapper* mapper =
+            GetSplitCount(PL_PATH) < 2 ? nullptr : resample->GetLimitLineMapper(b);
+        std::set<vtkProp3D*> found;
+        props->Find(resample->GetLimitLineItem(b), found);
+        for (vtkProp3D* prop : found)
+          if (auto* actor = vtkActor::SafeDownCast(prop)) {
+            actor->SetMapper(mapper);
+            auto where = views->find(prop);
+            if (where != views->end() && where->second) where->second->SetNeedsRender();
+          }
+      }
+    resample->UpdateLimitLines();
+  }
+  return true;
+}
+
+// --- crop box ---------------------------------------------------------------------------------
+
+void ComputeDefaultCropBox(CContextVolume* context, CropBoxData* cropBox, CVisuVolume* volume) {
+  if (!cropBox || !volume) return;
+  const auto& e = volume->GetExtent();
+  const double x0 = e[0], x1 = e[1], y0 = e[2], y1 = e[3], z0 = e[4], z1 = e[5];
+  double points[18] = {x0,     y1 / 2, z1 / 2, x1,     y1 / 2, z1 / 2, x1 / 2, y0,     z1 / 2,
+                       x1 / 2, y1,     z1 / 2, x1 / 2, y1 / 2, z0,     x1 / 2, y1 / 2, z1};
+  // Turned with the oriented planes once they recorded their matrices: column k of the
+  // rotation is the normal of plane k (the third column of its matrix).
+  double r[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  if (context && context->orientedActive)
+    for (int k = 0; k < 3; ++k)
+      if (const double* m = context->GetOrientedMatrix(k))
+        for (int row = 0; row < 3; ++row) r[3 * row + k] = m[4 * row + 2];
+  const double c[3] = {(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2};
+  for (int f = 0; f < 6; ++f) {
+    double* p = points + 3 * f;
+    const double d[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+    for (int row = 0; row < 3; ++row)
+      p[row] = c[row] + r[3 * row] * d[0] + r[3 * row + 1] * d[1] + r[3 * row + 2] * d[2];
+  }
+  cropBox->SetFacePoints(points);
+}
+
+void CreateCropBoxFromContext(CContextVolume* context, std::shared_ptr<CropBoxData>& cropBox,
+                              CVisuVolume* volume) {
+  cropBox = std::make_shared<CropBoxData>();
+  if (context && context->cropBoxActive == 1)
+    cropBox->SetFacePoints(context->GetCropBoxPoints().data());
+  else
+    ComputeDefaultCropBox(context, cropBox.get(), volume);
+}
+
+void CVisuManager::ResetCropBox() {
+  if (m_cropBox) ComputeDefaultCropBox(m_context.get(), m_cropBox.get(), m_volume);
+}
