@@ -19,6 +19,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkTriangleFilter.h>
 
+#include <vtkActor2D.h>
 #include <vtkImageActor.h>
 #include <vtkRenderWindowInteractor.h>
 
@@ -29,6 +30,7 @@
 #include "visu/interaction/Line.h"
 #include "visu/interaction/Measure2DDrawn.h"
 #include "visu/interaction/MeasureCallback2D.h"
+#include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/ViewWindow.h"
@@ -219,8 +221,9 @@ class MeasureScene {
     view = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Z));
     if (!view) return false;
     view->Render(true);
-    callback.TakeReference(CMeasureCallback2D::New(manager));
-    callback->AddObservers(view->GetInteractor());
+    // The manager's own measure callback, on the view since the family is shown.
+    callback = manager->GetCallbacks()->Get<CMeasureCallback2D>(VisuCallbackKind::Measure2D);
+    if (!callback) return false;
     const int kinds[3] = {e_Measure2D_Segment, e_Measure2D_Polyline, e_Measure2D_Angle};
     for (int k = 0; k < 20; ++k) {
       const int kind = kinds[k % 3];

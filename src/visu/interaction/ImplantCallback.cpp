@@ -1,7 +1,6 @@
 #include "visu/interaction/ImplantCallback.h"
 
 #include <cmath>
-#include <new>
 
 #include <vtkMatrix4x4.h>
 #include <vtkPropPicker.h>
@@ -12,6 +11,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/GeometryHelpers.h"
+#include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/Transform.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/Implant.h"
@@ -24,13 +24,6 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-
-void SpacingOf(CVisuManager* manager, double spacing[3]) {
-  spacing[0] = spacing[1] = spacing[2] = 1.0;
-  CVisuVolume* volume = manager ? manager->GetVolume() : nullptr;
-  if (volume && volume->IsSpacingSet())
-    for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
-}
 
 // Every 2D view of the layouts that show implants has their actors follow the implants.
 void RefreshImplantsIn2DViews(CVisuManager* manager, CImplant* implant) {
@@ -50,16 +43,12 @@ CImplantCallback::CImplantCallback(CVisuManager* manager)
     : CVisuCallback(VisuCallbackKind::Implant, manager) {}
 
 CImplantCallback* CImplantCallback::New(CVisuManager* manager) {
-  if (!manager) return nullptr;
-  auto* callback = new (std::nothrow) CImplantCallback(manager);
-  if (!callback) return nullptr;
-  callback->InitializeObjectBase();
-  callback->m_picker = vtkPropPicker::New();
-  if (!callback->m_picker) {
-    callback->Delete();
-    return nullptr;
-  }
-  return callback;
+  return NewFor<CImplantCallback>(manager);
+}
+
+bool CImplantCallback::Init() {
+  m_picker = vtkPropPicker::New();
+  return m_picker != nullptr;
 }
 
 CImplantCallback::~CImplantCallback() {
@@ -137,15 +126,15 @@ void CImplantCallback::Move() {
   auto* view = dynamic_cast<CPipeline2D*>(m_view);
   CTransform* transform = view ? view->UpdateTransform() : nullptr;
   if (!transform) return;
-  double spacing[3], world[3], normal[3], centre[3];
-  SpacingOf(m_manager, spacing);
+  double origin[3], spacing[3], world[3], normal[3], centre[3];
+  GetVolumeSceneFrame(m_manager, origin, spacing);
   if (!transform->ViewToWorld(m_current, world)) return;
   transform->GetNormal(normal);
   m_implant->GetPosition(centre);
-  // In scene (voxel) units: the point and the plane through the implant parallel to the view.
+  // In voxel units: the point and the plane through the implant parallel to the view.
   double point[3], n[3], length = 0.0;
+  SceneToVoxel(origin, spacing, world, point);
   for (int i = 0; i < 3; ++i) {
-    point[i] = world[i] / spacing[i];
     n[i] = normal[i] * spacing[i];
     length += n[i] * n[i];
   }
@@ -165,10 +154,10 @@ void CImplantCallback::Rotate() {
   auto* view = dynamic_cast<CPipeline2D*>(m_view);
   CTransform* transform = view ? view->UpdateTransform() : nullptr;
   if (!transform) return;
-  double spacing[3], centre[3], world[3];
-  SpacingOf(m_manager, spacing);
+  double origin[3], spacing[3], centre[3], world[3];
+  GetVolumeSceneFrame(m_manager, origin, spacing);
   m_implant->GetPosition(centre);
-  for (int i = 0; i < 3; ++i) world[i] = centre[i] * spacing[i];
+  VoxelToScene(origin, spacing, centre, world);
   const bool pano = m_view->GetPipelineType() == PL_PANO;
   double local[3];
   if (pano) {

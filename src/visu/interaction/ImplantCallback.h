@@ -28,8 +28,10 @@ class CImplantCallback : public CVisuCallback {
   CImplant* GetImplant() const { return m_implant; }
 
  protected:
+  friend class CVisuCallback;
   explicit CImplantCallback(CVisuManager* manager);
   ~CImplantCallback() override;
+  bool Init() override;
   void HandleEvent(unsigned long eventId, void* callData) override;
   void OnEventFailed() override;
 

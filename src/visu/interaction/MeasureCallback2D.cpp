@@ -46,10 +46,8 @@ void Report(int event, CMeasureObjectContainer* record) {
 
 }  // namespace
 
-CMeasureCallback2D* CMeasureCallback2D::New() { return new CMeasureCallback2D(nullptr); }
-
 CMeasureCallback2D* CMeasureCallback2D::New(CVisuManager* manager) {
-  return new CMeasureCallback2D(manager);
+  return NewFor<CMeasureCallback2D>(manager);
 }
 
 CMeasureCallback2D::CMeasureCallback2D(CVisuManager* manager)
@@ -72,21 +70,19 @@ void CMeasureCallback2D::RemoveObservers(vtkObject* subject) {
   CVisuCallback::RemoveObservers(subject);
 }
 
-void CMeasureCallback2D::BeginInteraction(vtkActor2D* prop, CGraphicItem* item,
+void CMeasureCallback2D::BeginInteraction(vtkProp* prop, CGraphicItem* item,
                                           const double position[3]) {
-  m_pickedProp = prop;
+  auto* actor = vtkActor2D::SafeDownCast(prop);
+  if (actor == nullptr) return;
+  if (item == nullptr) {
+    CGraphicObjectsLists* lists = m_manager ? m_manager->GetGraphicObjectsLists() : nullptr;
+    item = lists ? lists->FindItemOfActor2D(actor) : nullptr;
+  }
+  if (item == nullptr || dynamic_cast<CMeasure2DDrawn*>(item->owner) == nullptr) return;
+  m_pickedProp = actor;
   m_pickedItem = item;
   m_picked = true;
   for (int i = 0; i < 3; ++i) m_current[i] = m_previous[i] = position ? position[i] : 0.0;
-}
-
-void CMeasureCallback2D::BeginInteraction(vtkProp* prop, CPipelineWnd*,
-                                          const double position[3]) {
-  auto* actor = vtkActor2D::SafeDownCast(prop);
-  CGraphicObjectsLists* lists = m_manager ? m_manager->GetGraphicObjectsLists() : nullptr;
-  CGraphicItem* item = actor && lists ? lists->FindItemOfActor2D(actor) : nullptr;
-  if (item == nullptr || dynamic_cast<CMeasure2DDrawn*>(item->owner) == nullptr) return;
-  BeginInteraction(actor, item, position);
 }
 
 bool CMeasureCallback2D::InMeasureMode() const {

@@ -16,19 +16,18 @@ class vtkProp;
 
 class CMeasureCallback2D : public CVisuCallback {
  public:
-  vtkTypeMacro(CMeasureCallback2D, CVisuCallback);
-  static CMeasureCallback2D* New();
+  vtkAbstractTypeMacro(CMeasureCallback2D, CVisuCallback);
+  // Null for a null manager.
   static CMeasureCallback2D* New(CVisuManager* manager);
 
   // Ignored while a measure is being created.
   void SetAction(int action) override;
   // Leaving the view a measure is being drawn in abandons that measure.
   void RemoveObservers(vtkObject* subject) override;
-  // A handle or the line of a measure was picked at `position` (world) for editing.
-  void BeginInteraction(vtkActor2D* prop, CGraphicItem* item, const double position[3]);
-  // The selection found `prop` in `view` at `position`: the measure item it shows is taken for
-  // editing (nothing for a prop that shows no measure item).
-  void BeginInteraction(vtkProp* prop, CPipelineWnd* view, const double position[3]);
+  // A handle or the line of a measure, shown by the 2D actor `prop`, was picked at `position`
+  // (world) for editing; without an item, the one the actor shows. Nothing is taken for a prop
+  // that is no 2D actor or an item that belongs to no 2D measure.
+  void BeginInteraction(vtkProp* prop, CGraphicItem* item, const double position[3]) override;
   // Abandons a creation under way: the measure and its actors go, the application hears that
   // it was dropped and the creation-in-progress flag is cleared.
   void CancelCreation();
@@ -40,6 +39,7 @@ class CMeasureCallback2D : public CVisuCallback {
   vtkActor2D* GetRubberActor() const { return m_rubber; }
 
  protected:
+  friend class CVisuCallback;
   explicit CMeasureCallback2D(CVisuManager* manager);
   ~CMeasureCallback2D() override;
   void HandleEvent(unsigned long eventId, void* callData) override;

@@ -1,7 +1,6 @@
 #include "visu/interaction/RootCanalCallback.h"
 
 #include <cmath>
-#include <new>
 
 #include <vtkActor.h>
 #include <vtkCamera.h>
@@ -19,6 +18,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuObserver.h"
 #include "visu/interaction/MarkerGlyphs.h"
+#include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/Spline.h"
 #include "visu/interaction/Transform.h"
 #include "visu/objects/GraphicItem.h"
@@ -37,13 +37,6 @@ constexpr int kCreationStarted = 0;
 constexpr int kCreationCancelled = 1;
 constexpr int kCreationFinished = 2;
 
-void SpacingOf(CVisuManager* manager, double spacing[3]) {
-  spacing[0] = spacing[1] = spacing[2] = 1.0;
-  CVisuVolume* volume = manager ? manager->GetVolume() : nullptr;
-  if (volume && volume->IsSpacingSet())
-    for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
-}
-
 void NotifyCanal(CRootCanal* canal, int code) {
   CTubeObjectContainer record;
   if (canal) canal->ToTubeContainer(record);
@@ -56,15 +49,7 @@ CRootCanalCallback::CRootCanalCallback(CVisuManager* manager)
     : CVisuCallback(VisuCallbackKind::RootCanal, manager) {}
 
 CRootCanalCallback* CRootCanalCallback::New(CVisuManager* manager) {
-  if (!manager) return nullptr;
-  auto* callback = new (std::nothrow) CRootCanalCallback(manager);
-  if (!callback) return nullptr;
-  callback->InitializeObjectBase();
-  if (!callback->Init()) {
-    callback->Delete();
-    return nullptr;
-  }
-  return callback;
+  return NewFor<CRootCanalCallback>(manager);
 }
 
 bool CRootCanalCallback::Init() {
@@ -131,9 +116,9 @@ bool CRootCanalCallback::ToScene(CPipelineWnd* view, const double in[3], double 
   CTransform* transform = view2D ? view2D->UpdateTransform() : nullptr;
   double world[3];
   if (!transform || !transform->ViewToWorld(in, world)) return false;
-  double spacing[3];
-  SpacingOf(m_manager, spacing);
-  for (int i = 0; i < 3; ++i) out[i] = world[i] / spacing[i];
+  double origin[3], spacing[3];
+  GetVolumeSceneFrame(m_manager, origin, spacing);
+  SceneToVoxel(origin, spacing, world, out);
   return true;
 }
 
@@ -166,8 +151,8 @@ void CRootCanalCallback::AddPointAt(CPipelineWnd* view) {
   if (!m_creating) {
     CRootCanal* canal = CRootCanal::New();
     if (!canal) return;
-    double spacing[3];
-    SpacingOf(m_manager, spacing);
+    double origin[3], spacing[3];
+    GetVolumeSceneFrame(m_manager, origin, spacing);
     canal->SetSpacing(spacing);
     canal->SetRadius(CRootCanal::GetDefaultRadius());
     lists->AddRootCanal(canal);

@@ -31,9 +31,10 @@ class CRootCanalCallback : public CVisuCallback {
   CPipelineWnd* GetView() const { return m_view; }
 
  protected:
+  friend class CVisuCallback;
   explicit CRootCanalCallback(CVisuManager* manager);
   ~CRootCanalCallback() override;
-  bool Init();
+  bool Init() override;
   void HandleEvent(unsigned long eventId, void* callData) override;
   void OnEventFailed() override;
 

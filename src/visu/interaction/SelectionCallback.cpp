@@ -1,7 +1,5 @@
 #include "visu/interaction/SelectionCallback.h"
 
-#include <new>
-
 #include <vtkActor2D.h>
 #include <vtkCellPicker.h>
 #include <vtkProp3D.h>
@@ -24,15 +22,7 @@ CSelectionCallback::CSelectionCallback(CVisuManager* manager)
     : CVisuCallback(VisuCallbackKind::Selection, manager) {}
 
 CSelectionCallback* CSelectionCallback::New(CVisuManager* manager) {
-  if (!manager) return nullptr;
-  auto* callback = new (std::nothrow) CSelectionCallback(manager);
-  if (!callback) return nullptr;
-  callback->InitializeObjectBase();
-  if (!callback->Init()) {
-    callback->Delete();
-    return nullptr;
-  }
-  return callback;
+  return NewFor<CSelectionCallback>(manager);
 }
 
 bool CSelectionCallback::Init() {

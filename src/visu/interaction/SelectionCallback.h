@@ -30,9 +30,10 @@ class CSelectionCallback : public CVisuCallback {
   bool IsBusy() const { return m_busy != 0; }
 
  protected:
+  friend class CVisuCallback;
   explicit CSelectionCallback(CVisuManager* manager);
   ~CSelectionCallback() override;
-  bool Init();
+  bool Init() override;
   void HandleEvent(unsigned long eventId, void* callData) override;
   void OnEventFailed() override;
 

@@ -6,6 +6,8 @@
 
 #include <vtkCommand.h>
 
+#include <new>
+
 class CGraphicItem;
 class CVisuManager;
 class CPipelineWnd;
@@ -60,6 +62,22 @@ class CVisuCallback : public vtkCommand {
  protected:
   CVisuCallback(VisuCallbackKind kind, CVisuManager* manager);
   ~CVisuCallback() override = default;
+  // Makes the toolkit objects the callback needs (pickers, rubber bands); false fails New.
+  virtual bool Init() { return true; }
+  // The factory of the manager's callbacks: null for a null manager, or when the object or its
+  // Init fails.
+  template <typename T>
+  static T* NewFor(CVisuManager* manager) {
+    if (!manager) return nullptr;
+    T* callback = new (std::nothrow) T(manager);
+    if (!callback) return nullptr;
+    callback->InitializeObjectBase();
+    if (!static_cast<CVisuCallback*>(callback)->Init()) {
+      callback->Delete();
+      return nullptr;
+    }
+    return callback;
+  }
   virtual void HandleEvent(unsigned long eventId, void* callData) = 0;
   // After an exception escaped HandleEvent (it is caught in Execute): a callback in the middle
   // of an interaction puts its state and the process-wide flags back.

@@ -5,6 +5,8 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/interaction/CutPlanesCallback2D.h"
 #include "visu/interaction/ImplantCallback.h"
+#include "visu/interaction/MeasureCallback2D.h"
+#include "visu/interaction/MeasureCallback3D.h"
 #include "visu/interaction/RootCanalCallback.h"
 #include "visu/interaction/SegmentationCallback.h"
 #include "visu/interaction/SelectionCallback.h"
@@ -37,7 +39,8 @@ constexpr VisuCallbackKind kActionOrder[] = {
 
 CVisuCallbacks::CVisuCallbacks(CVisuManager* manager) : m_manager(manager) {
   CVisuCallback* made[] = {CCutPlanesCallback2D::New(manager), CSelectionCallback::New(manager),
-                           CRootCanalCallback::New(manager), CImplantCallback::New(manager),
+                           CMeasureCallback2D::New(manager),   CMeasureCallback3D::New(manager),
+                           CRootCanalCallback::New(manager),   CImplantCallback::New(manager),
                            CSegmentationCallback::New(manager)};
   for (CVisuCallback* callback : made) {
     if (!callback) {

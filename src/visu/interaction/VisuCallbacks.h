@@ -16,7 +16,8 @@ class vtkProp;
 class CVisuCallbacks {
  public:
   // Makes the 2D cut-line callback and those of the graphic-object families this library builds
-  // (selection, implant, root canal, segmentation); `Valid` tells whether all of them could be made.
+  // (selection, 2D and 3D measures, root canal, implant, segmentation); `Valid` tells whether
+  // all of them could be made.
   explicit CVisuCallbacks(CVisuManager* manager);
   // Detaches every callback from the views of the manager's layouts.
   ~CVisuCallbacks();

@@ -16,6 +16,8 @@
 #include "visu/objects/ObjectContainers.h"
 #include "visu/interaction/Intersector.h"
 #include "visu/objects/SurfaceSection.h"
+#include "visu/interaction/SceneFrame.h"
+#include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -244,7 +246,11 @@ bool CImplant::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
     // The panoramic surface is curved: the intersectors cut it (in millimetres) and give the
     // outline in the panoramic image's own coordinates.
     if (m_worldFilter == nullptr) return false;
+    double origin[3], spacing[3];
+    IViewManager* views = view->GetVisuManager();
+    GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, spacing);
     vtkNew<vtkTransform> toWorld;
+    toWorld->Translate(origin[0], origin[1], origin[2]);
     toWorld->Scale(m_spacing[0], m_spacing[1], m_spacing[2]);
     m_worldFilter->SetTransform(toWorld);
     if (!IntersectWithCutSurface(view, info, m_worldFilter->GetOutputPort(), m_id, mapper))

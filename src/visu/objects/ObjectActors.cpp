@@ -21,10 +21,14 @@
 #include "visu/objects/IntersectionDashboard.h"
 #include "visu/objects/Resample.h"
 #include "visu/objects/RootCanal.h"
+#include "visu/interaction/Line.h"
 #include "visu/interaction/Measure2DViews.h"
+#include "visu/interaction/Measure3D.h"
+#include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -64,6 +68,9 @@ vtkPolyDataMapper* MapperOf3D(CGraphicObject* object, CGraphicItem* item, vtkPro
   }
   if (auto* canal = dynamic_cast<CRootCanal*>(object))
     if (item == canal->GetBodyItem()) return canal->GetTubeMapper();
+  if (auto* measure = dynamic_cast<CMeasure3D*>(object))
+    if (measure->GetLine() && item == measure->GetLine()->GetLineItem())
+      return measure->GetTubeMapper();
   return nullptr;
 }
 
@@ -93,6 +100,14 @@ vtkPolyDataMapper* MapperOf2D(CGraphicObject* object, CGraphicItem* item, CPipel
     *marker = true;
     return canal->GetMarkerMapper();
   }
+  // A 3D measure's line over every 2D view, its points as markers.
+  if (auto* measure = dynamic_cast<CMeasure3D*>(object)) {
+    if (measure->GetLine() && item == measure->GetLine()->GetLineItem())
+      return measure->GetLineMapper();
+    if (item->kind != kItemPoint) return nullptr;
+    *marker = true;
+    return measure->GetMarkerMapper();
+  }
   // The implant's centre (move) and axis ends (rotate) are markers over the straight views; the
   // axis is drawn flattened onto the slice.
   if (auto* implant = dynamic_cast<CImplant*>(object)) {
@@ -103,6 +118,13 @@ vtkPolyDataMapper* MapperOf2D(CGraphicObject* object, CGraphicItem* item, CPipel
     return implant->GetMarkerMapper();
   }
   return nullptr;
+}
+
+// Where the volume's first voxel sits in the world of the view's manager.
+void SceneOrigin(CPipelineWnd* view, double origin[3]) {
+  IViewManager* views = view ? view->GetVisuManager() : nullptr;
+  double spacing[3];
+  GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, spacing);
 }
 
 // Scene (voxel) units onto a 2D view's slice frame, flattened onto the slice so that an object
@@ -120,6 +142,9 @@ vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double 
     t->Translate(position[0], position[1], position[2]);
   }
   t->Scale(spacing[0], spacing[1], spacing[2]);
+  double origin[3];
+  SceneOrigin(view, origin);
+  t->Translate(origin[0], origin[1], origin[2]);
   t->Concatenate(viewTransform->GetLinearInverse());
   t->Scale(1.0, 1.0, 1e-6);
   return t;
@@ -149,6 +174,9 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     if (property) actor->SetProperty(property);
     // Objects live in voxel units; the 3D scene is in millimetres.
     actor->SetScale(spacing[0], spacing[1], spacing[2]);
+    double origin[3];
+    SceneOrigin(view, origin);
+    actor->SetPosition(origin);
     actor->GetProperty()->SetColor(item->color);
     const bool handle = item->kind != kItemBody;
     actor->SetVisibility(shown && item->shown ? 1 : 0);
@@ -262,8 +290,9 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
                                      marker ? scale : 1.0);
       if (placed) actor->SetUserTransform(placed);
       if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint && transform) {
-        const double world[3] = {item->position[0] * spacing[0], item->position[1] * spacing[1],
-                                 item->position[2] * spacing[2]};
+        double origin[3], world[3];
+        SceneOrigin(view, origin);
+        VoxelToScene(origin, spacing, item->position, world);
         double local[3];
         transform->WorldToView(world, local);
         const bool near = local[2] > -1.0 && local[2] < 1.0 && item->shown && shown;

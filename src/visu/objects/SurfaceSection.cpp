@@ -9,8 +9,10 @@
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 
+#include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/ViewServices.h"
 
 bool CutSurfaceWithView(CPipelineWnd* view, vtkAlgorithmOutput* surface, int,
                         vtkPolyDataMapper* mapper, const double spacing[3]) {
@@ -23,6 +25,10 @@ bool CutSurfaceWithView(CPipelineWnd* view, vtkAlgorithmOutput* surface, int,
   vtkNew<vtkTransform> toSlice;
   toSlice->PostMultiply();
   toSlice->Scale(spacing[0], spacing[1], spacing[2]);
+  double origin[3], volumeSpacing[3];
+  IViewManager* views = view->GetVisuManager();
+  GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, volumeSpacing);
+  toSlice->Translate(origin[0], origin[1], origin[2]);
   toSlice->Concatenate(viewTransform->GetLinearInverse());
   vtkNew<vtkTransformPolyDataFilter> place;
   place->SetTransform(toSlice);

@@ -33,6 +33,7 @@
 #include "visu/interaction/Measure2DAngle.h"
 #include "visu/interaction/Measure2DPolyline.h"
 #include "visu/interaction/MeasureCallback2D.h"
+#include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
@@ -70,7 +71,7 @@ class Sink : public CVisuInterfaceNotification {
 };
 
 // A 200 x 160 x 20 volume of 0.5 x 0.5 x 1 mm voxels in an axial and a coronal view, with the
-// 2D measure family shown and a measure callback on the axial view.
+// 2D measure family shown, which puts the manager's measure callback on both views.
 class MeasureCallbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,8 +87,9 @@ class MeasureCallbackTest : public ::testing::Test {
     coronal = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Y));
     ASSERT_TRUE(axial && coronal);
     axial->Render(true);
-    callback = vtkSmartPointer<CMeasureCallback2D>::Take(CMeasureCallback2D::New(manager));
-    callback->AddObservers(axial->GetInteractor());
+    callback = manager->GetCallbacks()->Get<CMeasureCallback2D>(VisuCallbackKind::Measure2D);
+    ASSERT_NE(callback, nullptr);
+    ASSERT_TRUE(axial->GetInteractor()->HasObserver(vtkCommand::LeftButtonPressEvent, callback));
     CVisuObserver::SetNotificationHandler(&sink);
     SetCurrentLengthUnit(0);
   }
@@ -358,8 +360,10 @@ TEST_F(MeasureCallbackTest, EditingMovesTheActors) {
 
   sink.values.clear();
   Mode(e_Measure2D_Segment, e_Edit);
-  // As the selection hands it over: the prop alone, its item found from the actor.
-  callback->BeginInteraction(static_cast<vtkProp*>(actor), axial, handle->position);
+  // As the selection hands it over, through the manager's routing by family; the prop alone
+  // is enough, its item is found from the actor.
+  ASSERT_TRUE(manager->GetCallbacks()->BeginInteraction(e_Measure2D_Segment, actor, nullptr,
+                                                        handle->position));
   EXPECT_TRUE(callback->IsPicked());
   At(vtkCommand::LeftButtonPressEvent, b[0], b[1]);
   At(vtkCommand::MouseMoveEvent, (b[0] + c[0]) / 2, (b[1] + c[1]) / 2);

@@ -10,6 +10,7 @@
 
 #include <vtkActor.h>
 #include <vtkCylinderSource.h>
+#include <vtkImageData.h>
 #include <vtkLineSource.h>
 #include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
@@ -73,6 +74,9 @@ class ObjectCallbacks : public ::testing::Test {
                                     [](int, int, int) { return uint16_t(100); });
     ASSERT_NE(volume, nullptr);
     manager = volume->GetManager();
+    auto* image = vtkImageData::SafeDownCast(volume->GetOutputPort(2, 0));
+    ASSERT_NE(image, nullptr);
+    image->SetOrigin(imageOrigin);
     layout = pltest::OpenLayout(volume, host, kLayout);
     ASSERT_NE(layout, nullptr);
     for (int family : {e_Implant, e_RootCanal, e_Resample}) layout->SetGOFlag(family, true);
@@ -99,7 +103,8 @@ class ObjectCallbacks : public ::testing::Test {
   // Display pixel of a scene (voxel) point in a view.
   void DisplayOfScene(CPipeline2D* view, const double scene[3], int out[2]) {
     const auto& s = volume->GetSpacing();
-    const double world[3] = {scene[0] * s[0], scene[1] * s[1], scene[2] * s[2]};
+    const double world[3] = {imageOrigin[0] + scene[0] * s[0], imageOrigin[1] + scene[1] * s[1],
+                             imageOrigin[2] + scene[2] * s[2]};
     double local[3], d[3];
     view->UpdateTransform()->WorldToView(world, local);
     local[2] = 0;
@@ -143,6 +148,8 @@ class ObjectCallbacks : public ::testing::Test {
     return implant;
   }
 
+  // Where the volume's first voxel sits in the views' world.
+  double imageOrigin[3] = {0, 0, 0};
   COffscreenViewWindow host{512, 256};
   CVisuVolume* volume = nullptr;
   CVisuManager* manager = nullptr;
@@ -380,4 +387,52 @@ TEST_F(ObjectCallbacks, CanalCreationEndsCleanlyOnEveryPath) {
   EXPECT_EQ(sink.creation, (std::vector<int>{0, 1}));
   EXPECT_FALSE(axial->GetOverlayRenderer()->HasViewProp(canals->GetRubberBand()));
   EXPECT_TRUE(manager->SetMode(e_RootCanal));
+}
+
+// The same volume with its first voxel away from the world's origin: clicks still become the
+// voxels under the cursor.
+class ObjectCallbacksOffOrigin : public ObjectCallbacks {
+ protected:
+  ObjectCallbacksOffOrigin() {
+    imageOrigin[0] = -37.5;
+    imageOrigin[1] = 12.25;
+    imageOrigin[2] = 80.0;
+  }
+};
+
+TEST_F(ObjectCallbacksOffOrigin, ImplantAndCanalLandUnderTheMouse) {
+  CImplant* implant = AddImplant();
+  ASSERT_NE(implant, nullptr);
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  const double centre[3] = {14, 12, 10}, target[3] = {30, 24, 10};
+  int from[2], to[2];
+  RimOf(axial, centre, M_PI / 2, from);
+  RimOf(axial, target, M_PI / 2, to);
+  Raise(axial, vtkCommand::MouseMoveEvent, from);
+  Raise(axial, vtkCommand::LeftButtonPressEvent, from);
+  auto* implants = callbacks->Get<CImplantCallback>(VisuCallbackKind::Implant);
+  ASSERT_EQ(implants->GetState(), CImplantCallback::kMoving);
+  Raise(axial, vtkCommand::MouseMoveEvent, to);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, to);
+  double p[3];
+  implant->GetPosition(p);
+  const double r = 0.5 * manager->GetDefaultActorScale();
+  EXPECT_NEAR(p[0], target[0], 0.3);
+  EXPECT_NEAR(p[1], target[1] + r, 0.3);
+  EXPECT_DOUBLE_EQ(p[2], 10.0);
+
+  ASSERT_TRUE(manager->SetMode(e_RootCanal));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  auto* canals = callbacks->Get<CRootCanalCallback>(VisuCallbackKind::RootCanal);
+  const double a[3] = {8, 30, 10};
+  int pa[2];
+  DisplayOfScene(axial, a, pa);
+  Raise(axial, vtkCommand::LeftButtonPressEvent, pa);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, pa);
+  ASSERT_NE(canals->GetCanal(), nullptr);
+  const double* first = canals->GetCanal()->GetSpline()->GetControlPoint(0);
+  EXPECT_NEAR(first[0], a[0], 0.6);
+  EXPECT_NEAR(first[1], a[1], 0.6);
+  EXPECT_NEAR(first[2], a[2], 1.0);
+  Raise(axial, vtkCommand::LeftButtonDoubleClickEvent, pa);
 }

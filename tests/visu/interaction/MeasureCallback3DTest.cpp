@@ -1,0 +1,234 @@
+// 3D measures drawn and edited with the mouse in the axial view of a real layout, through the
+// manager's own callback: a segment ends at its second click, a polyline at a double click, a
+// single point is dropped, a dragged point crosses slices by whole slices, and the value is the
+// millimetre length wherever the volume sits in the world.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <vtkActor2D.h>
+#include <vtkImageData.h>
+#include <vtkLineSource.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+
+#include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/core/VisuObserver.h"
+#include "visu/interaction/Line.h"
+#include "visu/interaction/Measure3D.h"
+#include "visu/interaction/MeasureCallback3D.h"
+#include "visu/interaction/Transform.h"
+#include "visu/interaction/VisuCallbacks.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+struct Sink : CVisuInterfaceNotification {
+  std::vector<int> creation, types;
+  std::vector<double> values;
+  void OnObjectCreation(int event, CGraphicObjectContainer*, int) override {
+    creation.push_back(event);
+  }
+  void OnMeasure(int type, int, double value) override {
+    types.push_back(type);
+    values.push_back(value);
+  }
+};
+
+// A 48 x 40 x 20 volume of 0.5 x 0.5 x 1 mm voxels in an axial and a coronal view with the 3D
+// measures shown; the parameter is where the first voxel sits in the world.
+class Measure3DCallback : public ::testing::TestWithParam<std::array<double, 3>> {
+ protected:
+  void SetUp() override {
+    SetCreationInProgress(0);
+    volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 1.0}, 100, 400},
+                                    [](int, int, int) { return uint16_t(100); });
+    ASSERT_NE(volume, nullptr);
+    manager = volume->GetManager();
+    auto* image = vtkImageData::SafeDownCast(volume->GetOutputPort(2, 0));
+    ASSERT_NE(image, nullptr);
+    image->SetOrigin(GetParam().data());
+    layout = pltest::OpenLayout(volume, host, kLayout);
+    ASSERT_NE(layout, nullptr);
+    layout->SetGOFlag(e_Measure3D, true);
+    axial = manager->FindPipeline2D(PL_Z);
+    coronal = manager->FindPipeline2D(PL_Y);
+    ASSERT_TRUE(axial && coronal);
+    for (CPipeline2D* v : {axial, coronal}) {
+      v->Render(true);
+      ASSERT_NE(v->UpdateTransform(), nullptr);
+    }
+    callback = manager->GetCallbacks()->Get<CMeasureCallback3D>(VisuCallbackKind::Measure3D);
+    ASSERT_NE(callback, nullptr);
+    CVisuObserver::SetNotificationHandler(&sink);
+  }
+  void TearDown() override {
+    CVisuObserver::SetNotificationHandler(nullptr);
+    pltest::CloseVolume(volume, layout);
+    SetCreationInProgress(0);
+  }
+
+  // Raises `event` over voxel (x, y) of the axial view's slice.
+  void At(unsigned long event, double x, double y) {
+    const auto& s = volume->GetSpacing();
+    const double world[3] = {GetParam()[0] + x * s[0], GetParam()[1] + y * s[1], 0.0};
+    double local[3], d[3];
+    axial->UpdateTransform()->WorldToView(world, local);
+    local[2] = 0;
+    axial->WorldToDisplay(local, d);
+    pltest::RaiseAt(axial->GetInteractor(), event, static_cast<int>(std::lround(d[0])),
+                    static_cast<int>(std::lround(d[1])));
+  }
+  void Click(double x, double y) {
+    At(vtkCommand::LeftButtonPressEvent, x, y);
+    At(vtkCommand::LeftButtonReleaseEvent, x, y);
+  }
+  std::vector<CMeasure3D*> Measures() {
+    GraphicObjectList list;
+    manager->GetGraphicObjectsLists()->GetItems(e_Measure3D, list);
+    std::vector<CMeasure3D*> out;
+    for (CGraphicObject* o : list) out.push_back(dynamic_cast<CMeasure3D*>(o));
+    return out;
+  }
+  double Slice() {
+    // The axial view's slice in voxels: where its plane meets the volume's z axis.
+    const double centre[3] = {0, 0, 0};
+    double world[3];
+    axial->UpdateTransform()->ViewToWorld(centre, world);
+    return (world[2] - GetParam()[2]) / volume->GetSpacing()[2];
+  }
+
+  COffscreenViewWindow host{512, 256};
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2D* axial = nullptr;
+  CPipeline2D* coronal = nullptr;
+  CMeasureCallback3D* callback = nullptr;
+  Sink sink;
+};
+
+}  // namespace
+
+TEST_P(Measure3DCallback, AttachedToTheTwoDViewsByTheFamilyFlag) {
+  vtkRenderWindowInteractor* a = axial->GetInteractor();
+  EXPECT_TRUE(a->HasObserver(vtkCommand::RightButtonPressEvent, callback));
+  EXPECT_TRUE(coronal->GetInteractor()->HasObserver(vtkCommand::LeftButtonDoubleClickEvent,
+                                                    callback));
+  layout->SetGOFlag(e_Measure3D, false);
+  EXPECT_FALSE(a->HasObserver(vtkCommand::RightButtonPressEvent, callback));
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  EXPECT_EQ(callback->GetAction(), e_Edit);
+}
+
+// Two clicks make a segment: its points are the voxels clicked on the view's slice, its value
+// the millimetre length, and the creation is over without a double click.
+TEST_P(Measure3DCallback, SegmentEndsAtTheSecondClickWithItsLengthInMillimetres) {
+  ASSERT_TRUE(manager->SetMode(e_Measure3D_Segment));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  Click(10, 8);
+  ASSERT_TRUE(callback->IsCreating());
+  EXPECT_TRUE(GetCreationInProgress());
+  EXPECT_TRUE(axial->GetOverlayRenderer()->HasViewProp(callback->GetRubberBand()));
+  At(vtkCommand::MouseMoveEvent, 30, 24);
+  Click(30, 24);
+  EXPECT_FALSE(callback->IsCreating());
+  EXPECT_FALSE(GetCreationInProgress());
+  EXPECT_FALSE(axial->GetOverlayRenderer()->HasViewProp(callback->GetRubberBand()));
+  EXPECT_EQ(sink.creation, (std::vector<int>{0, 2}));
+  auto measures = Measures();
+  ASSERT_EQ(measures.size(), 1u);
+  CMeasure3D* m = measures[0];
+  ASSERT_EQ(m->GetPointCount(), 2);
+  const double* p0 = m->GetLine()->GetControlPoint(0);
+  const double* p1 = m->GetLine()->GetControlPoint(1);
+  EXPECT_NEAR(p0[0], 10, 0.6);
+  EXPECT_NEAR(p0[1], 8, 0.6);
+  EXPECT_NEAR(p1[0], 30, 0.6);
+  EXPECT_NEAR(p1[1], 24, 0.6);
+  // On the view's slice, lifted off it so that truncation gives the slice.
+  EXPECT_NEAR(p0[2], Slice() + 0.01, 1e-6);
+  const double mm = std::hypot((p1[0] - p0[0]) * 0.5, (p1[1] - p0[1]) * 0.5);
+  ASSERT_EQ(sink.values.size(), 1u);
+  EXPECT_NEAR(sink.values[0], mm, 1e-4);
+  EXPECT_EQ(sink.types[0], e_Measure3D_Segment);
+  EXPECT_NEAR(m->GetValue(), mm, 1e-4);
+}
+
+// A polyline takes clicks until a double click; a double click after one point drops it.
+TEST_P(Measure3DCallback, PolylineEndsAtADoubleClickAndASinglePointIsDropped) {
+  ASSERT_TRUE(manager->SetMode(e_Measure3D_Polyline));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  Click(10, 8);
+  Click(20, 8);
+  Click(20, 20);
+  EXPECT_TRUE(callback->IsCreating());
+  EXPECT_FALSE(manager->SetMode(e_None));  // held during the creation
+  At(vtkCommand::LeftButtonDoubleClickEvent, 20, 20);
+  At(vtkCommand::LeftButtonReleaseEvent, 20, 20);
+  EXPECT_FALSE(callback->IsCreating());
+  EXPECT_FALSE(GetCreationInProgress());
+  ASSERT_EQ(Measures().size(), 1u);
+  EXPECT_EQ(Measures()[0]->GetPointCount(), 3);
+  EXPECT_NEAR(Measures()[0]->GetValue(), 5.0 + 6.0, 0.6);
+  EXPECT_EQ(sink.creation, (std::vector<int>{0, 2}));
+
+  sink.creation.clear();
+  Click(30, 30);
+  At(vtkCommand::LeftButtonDoubleClickEvent, 30, 30);
+  EXPECT_EQ(sink.creation, (std::vector<int>{0, 1}));
+  EXPECT_EQ(Measures().size(), 1u);
+  EXPECT_FALSE(GetCreationInProgress());
+}
+
+// A point handed over by the selection and dragged within the slice follows the mouse; its
+// coordinate along the slicing axis moves by whole slices only; the release reports the value.
+TEST_P(Measure3DCallback, DraggedPointFollowsTheMouseOnItsSlice) {
+  ASSERT_TRUE(manager->SetMode(e_Measure3D_Segment));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  Click(10, 8);
+  Click(30, 8);
+  CMeasure3D* m = Measures().at(0);
+  CGraphicItem* handle = m->GetLine()->GetControlItem(1);
+  ASSERT_NE(handle, nullptr);
+  const double z = handle->position[2];
+  sink.values.clear();
+
+  ASSERT_TRUE(manager->SetMode(e_Measure3D_Segment));
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  ASSERT_TRUE(manager->GetCallbacks()->BeginInteraction(e_Measure3D_Segment, nullptr, handle,
+                                                        handle->position));
+  EXPECT_TRUE(callback->IsPicked());
+  At(vtkCommand::LeftButtonPressEvent, 30, 8);
+  At(vtkCommand::MouseMoveEvent, 30, 20);
+  At(vtkCommand::LeftButtonReleaseEvent, 30, 20);
+  const double* moved = m->GetLine()->GetControlPoint(1);
+  EXPECT_NEAR(moved[0], 30, 0.6);
+  EXPECT_NEAR(moved[1], 20, 0.6);
+  EXPECT_DOUBLE_EQ(moved[2], z);
+  ASSERT_EQ(sink.values.size(), 1u);
+  EXPECT_NEAR(sink.values[0], std::hypot(10.0, 6.0), 0.5);
+  EXPECT_EQ(manager->GetMode(), e_None);
+  EXPECT_FALSE(callback->IsPicked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Origins, Measure3DCallback,
+                         ::testing::Values(std::array<double, 3>{0, 0, 0},
+                                           std::array<double, 3>{-37.5, 12.25, 80.0}));
