@@ -8,6 +8,7 @@
 #include "visu/interaction/ResampleCallback.h"
 #include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -45,6 +46,8 @@ void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) 
         VisuViews::UpdateInput(v);
         v->Render(false);
       }
+      // A new panoramic surface cuts the implants elsewhere.
+      RefreshPanoramicSections(this);
       return;
     }
     orthoPlane = 2;

@@ -381,6 +381,22 @@ bool PlaceOverlayActor(CVisuManager* manager, CPipelineWnd* view, vtkProp3D* act
   return true;
 }
 
+void RefreshPanoramicSections(CVisuManager* manager) {
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  if (!lists) return;
+  GraphicObjectList implants;
+  lists->GetItems(e_Implant, implants);
+  if (implants.empty()) return;
+  for (CVisuLayout* layout : manager->GetLayouts()) {
+    if (!layout->GetGOFlag(e_Implant)) continue;
+    for (CPipelineWnd* view : layout->GetViews()) {
+      if (view->GetPipelineType() != PL_PANO) continue;
+      for (CGraphicObject* implant : implants) UpdateObjectActorsInView(manager, implant, view);
+      if (view->NeedsRender()) view->Render(false);
+    }
+  }
+}
+
 void AddObjectActors(CVisuManager* manager, CGraphicObject* object) {
   if (!manager || !object) return;
   for (CVisuLayout* layout : manager->GetLayouts())

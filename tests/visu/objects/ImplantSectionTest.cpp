@@ -18,10 +18,12 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/objects/ObjectActors.h"
+#include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -104,6 +106,23 @@ TEST(ImplantSection, ShowsInThePanoramicView) {
   EXPECT_GT(box.count - before, 20);
   // The apex is the middle of the arch: the section stands in the middle of the image.
   EXPECT_NEAR((box.x0 + box.x1) / 2.0, box.width * 0.5, box.width * 0.06);
+
+  // Stepping the panoramic offset away from the implant: the section is cut again at the new
+  // surface, which misses the implant; stepping back brings it back.
+  auto* pano2D = dynamic_cast<CPipeline2D*>(pano);
+  ASSERT_NE(pano2D, nullptr);
+  CCutPlanes* planes = manager->GetCutPlanes();
+  ASSERT_NE(planes, nullptr);
+  const int start = pano2D->GetSliceIndex();
+  int steps = 0;
+  for (; steps < 12 && pano2D->NextSlice(); ++steps) {}
+  ASSERT_GT(steps, 6);
+  planes->HandleInteraction(pano, 2, pano2D->GetSliceIndex(), true);
+  EXPECT_LT(RedPixels(pano).count - before, 5);
+  for (int i = 0; i < steps; ++i) ASSERT_TRUE(pano2D->PreviousSlice());
+  ASSERT_EQ(pano2D->GetSliceIndex(), start);
+  planes->HandleInteraction(pano, 2, start, true);
+  EXPECT_GT(RedPixels(pano).count - before, 20);
 
   pltest::CloseVolume(volume, layout);
 }
