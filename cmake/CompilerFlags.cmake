@@ -2,7 +2,7 @@
 
 # Cheaper cold builds of the tests.
 option(ZD_PRECOMPILE_HEADERS "Precompile the toolkit and test-framework headers" OFF)
-option(ZD_TESTS_O1 "Compile the test sources at -O1 (the libraries keep their optimisation)" ON)
+option(ZD_TESTS_O0 "Compile the test sources without optimisation (the libraries keep theirs)" ON)
 
 find_program(ZD_CCACHE ccache)
 if(ZD_CCACHE)
@@ -49,5 +49,13 @@ endif()
 
 # Line tables are all the sanitizers' stack traces and the debugger's file:line need; full debug
 # information doubles the compile time of the toolkit-heavy sources.
-set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+# The sanitizer build is a checking build: at -O1 (the optimisation the sanitizers are made for)
+# every check stays and the instrumented sources compile in about half the time they take at -O2.
+option(ZD_SANITIZE_O1 "Compile the sanitizer build at -O1" ON)
+if(ZD_SANITIZE AND ZD_SANITIZE_O1)
+  set(_zd_opt -O1)
+else()
+  set(_zd_opt -O2)
+endif()
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "${_zd_opt} -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${_zd_opt} -g1 -DNDEBUG")

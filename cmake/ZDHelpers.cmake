@@ -68,11 +68,11 @@ function(zd_add_test lib)
   target_link_libraries(${exe} PRIVATE zd::${lib} ${ARG_DEPS} zd::testsupport GTest::gtest_main
                         GTest::gmock)
   # Test sources are mostly glue around the libraries' code, which keeps its own optimisation and
-  # every sanitizer check. At -O1, and without the undefined-behaviour checks of pointer kinds that
-  # cost most to compile (vptr, alignment, null, object size: AddressSanitizer still reports bad
-  # accesses), they compile about 2.5 times faster.
-  if(ZD_TESTS_O1)
-    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # every sanitizer check. Unoptimised, and without the undefined-behaviour checks of pointer kinds
+  # that cost most to compile (vptr, alignment, null, object size: AddressSanitizer still reports
+  # bad accesses), they compile in about a third of the time they take at -O2 with every check.
+  if(ZD_TESTS_O0)
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   endif()
   if(ZD_SANITIZE)
     target_compile_options(${exe} PRIVATE -fno-sanitize=vptr,alignment,null,object-size)
@@ -137,6 +137,15 @@ function(zd_add_benchmark name)
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   zd_link_data(bench_${name})
+  zd_bench_compile_options(bench_${name})
+endfunction()
+
+# zd_bench_compile_options(<target>): a sanitizer build only compiles the benchmarks (their figures
+# come from a Release build), so there they are neither optimised nor instrumented.
+function(zd_bench_compile_options target)
+  if(ZD_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=all)
+  endif()
 endfunction()
 
 # Headers precompiled for the test executables and the toolkit-heavy libraries (in most of their

@@ -452,6 +452,8 @@ TEST_F(ScrollingTest, PopupListItemsAndMultiModeButton)
     multi->SetSize(multi->GetBestSize());
     Pump();
     ClickAt(multi->m_toggle, wxPoint(20, 20));
+    // Under load the toggle's event can come after the release has been seen.
+    EXPECT_TRUE(PumpUntil([&] { return toggles > 0; }));
     EXPECT_EQ(1, toggles);
     EXPECT_EQ(multi, object);
 
@@ -462,8 +464,7 @@ TEST_F(ScrollingTest, PopupListItemsAndMultiModeButton)
             chosen = e.GetInt();
     });
     ClickAt(multi->m_dropDown, wxPoint(20, 5));
-    Pump(100);
-    EXPECT_TRUE(multi->IsPopupShown());
+    EXPECT_TRUE(PumpUntil([&] { return multi->IsPopupShown(); }));
     multi->m_modes->SetSelection(0);
     wxCommandEvent select(wxEVT_LISTBOX, multi->m_modes->GetId());
     select.SetEventObject(multi->m_modes);
