@@ -1,6 +1,10 @@
 #include "image/ZDBuffer.h"
 
+#include <sys/mman.h>
+
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -259,21 +263,87 @@ bool FillBuffer2D(int32_t value, ZDBuffer2D& buffer) {
 
 ZDMemory::~ZDMemory() { Free(); }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnMappings = false;  // heap blocks keep the address checks of the sanitized build
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOwnMappings = false;
+#else
+constexpr bool kOwnMappings = true;
+#endif
+#else
+constexpr bool kOwnMappings = true;
+#endif
+
+}  // namespace
+
+uint8_t* ZDMemory::Allocate(size_t size, bool& zeroed) {
+  zeroed = false;
+  const size_t align = kLargeBlockAlignment;
+  if (largeBlocks_ && size >= align) {
+    const size_t rounded = (size + align - 1) / align * align;
+    if (kOwnMappings && rounded >= size && rounded + align > rounded) {
+      // Map one alignment more than needed and give back the unaligned head and the tail.
+      void* raw = mmap(nullptr, rounded + align, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (raw != MAP_FAILED) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + align - 1) / align * align;
+        if (aligned > start) munmap(raw, aligned - start);
+        const size_t tail = start + rounded + align - (aligned + rounded);
+        if (tail > 0) munmap(reinterpret_cast<void*>(aligned + rounded), tail);
+        void* block = reinterpret_cast<void*>(aligned);
+        madvise(block, rounded, MADV_HUGEPAGE);  // a refusal leaves ordinary pages
+        mapped_ = rounded;
+        zeroed = true;
+        return static_cast<uint8_t*>(block);
+      }
+    }
+    void* block = nullptr;
+    if (posix_memalign(&block, align, size) == 0) {
+      madvise(block, size / align * align, MADV_HUGEPAGE);
+      return static_cast<uint8_t*>(block);
+    }
+    return nullptr;
+  }
+  return static_cast<uint8_t*>(std::malloc(size));
+}
+
 uint8_t* ZDMemory::Resize(size_t size) {
   if (size == size_ && data_ != nullptr) return data_;
-  delete[] data_;
-  data_ = nullptr;
-  size_ = 0;
+  Free();
   if (size == 0) return nullptr;
-  data_ = new (std::nothrow) uint8_t[size];
+  bool zeroed = false;
+  data_ = Allocate(size, zeroed);
   if (data_ != nullptr) size_ = size;
   return data_;
 }
 
+uint8_t* ZDMemory::ResizeZeroed(size_t size) {
+  if (size == size_ && data_ != nullptr) {
+    std::memset(data_, 0, size_);  // the kept block holds the previous content
+    return data_;
+  }
+  Free();
+  if (size == 0) return nullptr;
+  bool zeroed = false;
+  data_ = Allocate(size, zeroed);
+  if (data_ == nullptr) return nullptr;
+  size_ = size;
+  if (!zeroed) std::memset(data_, 0, size_);
+  return data_;
+}
+
 bool ZDMemory::Free() {
-  delete[] data_;
+  if (mapped_ != 0)
+    munmap(data_, mapped_);
+  else
+    std::free(data_);
   data_ = nullptr;
   size_ = 0;
+  mapped_ = 0;
   return true;
 }
 

@@ -127,6 +127,10 @@ bool FillBuffer2D(int32_t value, ZDBuffer2D& buffer);
 class ZDMemory {
  public:
   ZDMemory() = default;
+  // With `largeBlocks`, blocks of 2 MB and more are fresh mappings aligned on 2 MB and advised
+  // for transparent huge pages (a volume's first touch then faults 512 times fewer pages); the
+  // advice is only a hint, silently ignored where the kernel does not follow it.
+  explicit ZDMemory(bool largeBlocks) : largeBlocks_(largeBlocks) {}
   ZDMemory(const ZDMemory&) = delete;
   ZDMemory& operator=(const ZDMemory&) = delete;
   virtual ~ZDMemory();
@@ -134,14 +138,23 @@ class ZDMemory {
   // A new block of `size` bytes unless the size is unchanged (the content is not kept).
   // Returns the block, or null for size 0 or a failed allocation (the size then reads 0).
   uint8_t* Resize(size_t size);
+  // As Resize, with every byte zero. A fresh mapping is zero already and is not written, so its
+  // pages are first touched by whoever fills them.
+  uint8_t* ResizeZeroed(size_t size);
   bool Free();
 
   uint8_t* GetData() const { return data_; }
   size_t GetSize() const { return size_; }
 
+  static constexpr size_t kLargeBlockAlignment = size_t(2) << 20;
+
  private:
+  uint8_t* Allocate(size_t size, bool& zeroed);
+
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
+  size_t mapped_ = 0;  // bytes of the block's own mapping; 0 when it came from the heap
+  bool largeBlocks_ = false;
 };
 
 // A 2D buffer whose planes lie one after another in a single owned, aligned block.

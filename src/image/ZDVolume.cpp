@@ -235,7 +235,7 @@ void ZDBuffer3D::Describe(int32_t w, int32_t h, int32_t d, int32_t sampleBits,
 // ---------------------------------------------------------------------------------------------
 // Volume memory
 
-ZDVolumeMemory::ZDVolumeMemory() : block_(new ZDMemory) {}
+ZDVolumeMemory::ZDVolumeMemory() : block_(new ZDMemory(true)) {}
 
 ZDVolumeMemory::~ZDVolumeMemory() { voxels = nullptr; }
 
@@ -261,9 +261,7 @@ bool ZDVolumeMemory::SetLayout(const ZDVolumeDimensions& d, int bytesPerVoxel, i
   components = 1;
   isUnsigned = !isSigned;
   if (allocate) {
-    if (!AllocateVoxels()) return false;
-    std::memset(voxels, 0, block_->GetSize());
-    return true;
+    return AllocateVoxels(true);
   }
   const int64_t rowBytes = static_cast<int64_t>(bytesPerVoxel) * d.width;
   if (rowBytes < 0 || rowBytes > INT32_MAX) return false;
@@ -286,14 +284,14 @@ void ZDVolumeMemory::Attach(uint8_t* foreignVoxels, const ZDVolumeDimensions& d,
   voxels = foreignVoxels;
 }
 
-bool ZDVolumeMemory::AllocateVoxels() {
+bool ZDVolumeMemory::AllocateVoxels(bool zeroed) {
   if (components != 1 || width <= 0 || height <= 0 || depth <= 0) return false;
   const int64_t rowBytes = static_cast<int64_t>(width) * GetStorageBytes();
   size_t bytes = 0;
   if (rowBytes <= 0 || rowBytes > INT32_MAX ||
       !BlockBytes(GetDimensions(), GetStorageBytes(), bytes))
     return false;
-  uint8_t* block = block_->Resize(bytes);
+  uint8_t* block = zeroed ? block_->ResizeZeroed(bytes) : block_->Resize(bytes);
   if (!block) {
     // The previous block is gone: the voxels must not keep pointing into it.
     stride = 0;

@@ -101,8 +101,9 @@ class ZDVolumeMemory : public ZDBuffer3D {
   // Uses foreign voxels; the caller keeps them alive and frees them.
   void Attach(uint8_t* foreignVoxels, const ZDVolumeDimensions& dimensions, int bytesPerVoxel,
               int bits, bool isSigned);
-  // A block for the current description (1 component, every dimension above 0); not zeroed.
-  bool AllocateVoxels();
+  // A block for the current description (1 component, every dimension above 0); zero-filled
+  // with `zeroed` (a fresh large block is zero from the kernel and is not written).
+  bool AllocateVoxels(bool zeroed = false);
   void FreeVoxels();
 
   // Copies the voxels into a target of the same layout and stride.

@@ -168,6 +168,41 @@ TEST(ZDMemory, Resize) {
   EXPECT_EQ(memory.GetData(), nullptr);
 }
 
+// Volume blocks: large ones start on a 2 MB boundary (huge pages), and a zeroed block reads 0
+// whether it is fresh, the kept block of the same size, or a new one after stale content.
+TEST(ZDMemory, VolumeBlocksAreAlignedAndZeroedWhenAsked) {
+  constexpr size_t kMb = size_t(1) << 20;
+  const size_t sizes[] = {100, 2 * kMb - 1, 2 * kMb, 2 * kMb + 1, 5 * kMb + 3};
+  auto allZero = [](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != 0) return false;
+    return true;
+  };
+  for (size_t size : sizes) {
+    ZDMemory memory(true);
+    uint8_t* block = memory.ResizeZeroed(size);
+    ASSERT_NE(block, nullptr) << size;
+    EXPECT_EQ(memory.GetSize(), size);
+    if (size >= ZDMemory::kLargeBlockAlignment) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % ZDMemory::kLargeBlockAlignment, 0u) << size;
+    }
+    EXPECT_TRUE(allZero(block, size)) << size;
+    std::memset(block, 0xAB, size);
+    // The same size keeps the block, which must not show the old content.
+    EXPECT_EQ(memory.ResizeZeroed(size), block);
+    EXPECT_TRUE(allZero(block, size)) << size;
+    std::memset(block, 0xCD, size);
+    memory.Free();
+    block = memory.ResizeZeroed(size + 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(allZero(block, size + 1)) << size;
+    block[size] = 1;  // the whole size is writable
+    // Resize keeps the content contract of plain blocks: same size, same block.
+    EXPECT_EQ(memory.Resize(size + 1), block);
+    EXPECT_EQ(block[size], 1);
+  }
+}
+
 TEST(ZDBuffer2D, PlanesAndViews) {
   ZDBuffer2D view(10, 4, 2, 8, 16, true);
   EXPECT_FALSE(view.IsValid());

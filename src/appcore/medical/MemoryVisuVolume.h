@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "appcore/medical/VisuVolumeAccess.h"
+#include "image/ZDBuffer.h"
 
 class MemoryVisuVolume : public IVisuVolume {
  public:
@@ -33,14 +34,15 @@ class MemoryVisuVolume : public IVisuVolume {
   int Bits() const { return m_bits; }
   bool IsSigned() const { return m_signed; }
   bool IsLoaded() const { return m_loaded; }
-  const uint8_t* Voxels() const { return m_voxels.get(); }
+  const uint8_t* Voxels() const { return m_voxels.GetData(); }
   uint64_t SliceBytes() const {
     return static_cast<uint64_t>(m_width) * m_height * m_bytesPerVoxel;
   }
   const VisuVolumeData& Data() const { return m_data; }
 
  private:
-  std::unique_ptr<uint8_t[]> m_voxels;
+  // Zero-filled when laid out, so that a slice the loader never fills reads 0.
+  ZDMemory m_voxels{true};
   int32_t m_width = 0, m_height = 0, m_depth = 0;
   int m_bytesPerVoxel = 2, m_bits = 16;
   bool m_signed = false;

@@ -70,7 +70,7 @@ std::string DefaultColourSetPath(const std::string& manufacturer, const std::str
 // ---------------------------------------------------------------------------------------------
 
 void MemoryVisuVolume::ResetVolumeMemory() {
-  m_voxels.reset();
+  m_voxels.Free();
   m_width = m_height = m_depth = 0;
   m_bytesPerVoxel = 2;
   m_bits = 16;
@@ -88,8 +88,7 @@ bool MemoryVisuVolume::AllocateVolumeBuffer(int32_t width, int32_t height, int32
   const unsigned __int128 bytes =
       static_cast<unsigned __int128>(width) * height * depth * bytesPerVoxel;
   if (bytes > kMaxBufferBytes) return false;
-  m_voxels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
-  if (!m_voxels) return false;
+  if (!m_voxels.ResizeZeroed(static_cast<size_t>(bytes))) return false;
   m_width = width;
   m_height = height;
   m_depth = depth;
@@ -100,8 +99,8 @@ bool MemoryVisuVolume::AllocateVolumeBuffer(int32_t width, int32_t height, int32
 }
 
 void* MemoryVisuVolume::GetVolumeSliceMemory(int32_t index) {
-  if (!m_voxels || index < 0 || index >= m_depth) return nullptr;
-  return m_voxels.get() + SliceBytes() * static_cast<uint64_t>(index);
+  if (!m_voxels.GetData() || index < 0 || index >= m_depth) return nullptr;
+  return m_voxels.GetData() + SliceBytes() * static_cast<uint64_t>(index);
 }
 
 bool MemoryVisuVolume::SetVolumeSlice(int32_t index, const void* data, size_t length) {
@@ -112,7 +111,7 @@ bool MemoryVisuVolume::SetVolumeSlice(int32_t index, const void* data, size_t le
 }
 
 bool MemoryVisuVolume::LoadVolumeBuffer() {
-  m_loaded = m_voxels != nullptr;
+  m_loaded = m_voxels.GetData() != nullptr;
   return m_loaded;
 }
 
@@ -123,12 +122,12 @@ bool MemoryVisuVolume::ReleaseVolumeBuffer() {
 
 bool MemoryVisuVolume::SetVolumeData(const VisuVolumeData& data) {
   m_data = data;
-  return m_voxels != nullptr;
+  return m_voxels.GetData() != nullptr;
 }
 
 bool MemoryVisuVolume::SaveVisualContext(std::string& text) {
   text = m_data.visualContextText;
-  return m_voxels != nullptr;
+  return m_voxels.GetData() != nullptr;
 }
 
 bool MemoryVisuVolume::ReformatVolume(double, const std::string&, double*,

@@ -464,6 +464,31 @@ TEST(MedicalObjectRegistry, OneObjectAtATimeFoundByName) {
   ClearMedicalObjects();
 }
 
+// A slice the loader never fills (the added second slice of a single image, a slice it gave up
+// on) reads 0, never what a previous volume left in the memory.
+TEST(MemoryVisuVolume, SlicesLeftUnfilledReadZero) {
+  struct Case {
+    int32_t width, height, depth;
+  };
+  const Case cases[] = {{4, 3, 2}, {4, 3, 1}, {1024, 1024, 3}};
+  for (const Case& c : cases) {
+    MemoryVisuVolume volume;
+    ASSERT_TRUE(volume.AllocateVolumeBuffer(c.width, c.height, 3, 2, 16, false));
+    const std::vector<uint8_t> stale(volume.SliceBytes(), 0x5A);
+    for (int z = 0; z < 3; ++z) ASSERT_TRUE(volume.SetVolumeSlice(z, stale.data(), stale.size()));
+    ASSERT_TRUE(volume.AllocateVolumeBuffer(c.width, c.height, c.depth, 2, 16, false));
+    const std::vector<uint8_t> first(volume.SliceBytes(), 0x11);
+    ASSERT_TRUE(volume.SetVolumeSlice(0, first.data(), first.size()));
+    ASSERT_TRUE(volume.LoadVolumeBuffer());
+    const uint8_t* voxels = volume.Voxels();
+    EXPECT_EQ(std::memcmp(voxels, first.data(), first.size()), 0);
+    const size_t rest = volume.SliceBytes() * static_cast<size_t>(volume.Depth() - 1);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < rest; ++i) nonZero += voxels[volume.SliceBytes() + i] != 0;
+    EXPECT_EQ(nonZero, 0u) << c.width << " x " << c.height << " x " << c.depth;
+  }
+}
+
 TEST(MedicalObject, CallbackBitsGiveBytesPerVoxelAndResetRestoresDefaults) {
   VoruzoMedicalObject3D object;
   const MemoryVisuVolume* volume = VolumeOf(object);

@@ -138,6 +138,34 @@ TEST(VisuVolume, BufferRegistryGuardsTheProtocol) {
   EXPECT_FALSE(v->CopyVolumeSlice(own, 0, nullptr, sizeof data));
 }
 
+// A slice the loader never fills shows 0, not the voxels of the volume laid out before, whether
+// the buffer is laid out again over the kept block or after a reset.
+TEST(VisuVolume, SlicesLeftUnfilledShowZero) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  for (const bool reset : {false, true}) {
+    for (const int32_t side : {8, 1024}) {
+      CVolumeBuffer* buffer = v->ResetVolumeMemory();
+      ASSERT_TRUE(v->AllocateVolumeBuffer(buffer, side, side, 3, 2, 16, false));
+      const size_t sliceBytes = static_cast<size_t>(side) * side * 2;
+      const std::vector<uint8_t> stale(sliceBytes, 0x5A);
+      for (int z = 0; z < 3; ++z)
+        ASSERT_TRUE(v->CopyVolumeSlice(buffer, z, stale.data(), static_cast<int64_t>(sliceBytes)));
+      if (reset) buffer = v->ResetVolumeMemory();
+      ASSERT_TRUE(v->AllocateVolumeBuffer(buffer, side, side, 3, 2, 16, false));
+      const std::vector<uint8_t> first(sliceBytes, 0x11);
+      ASSERT_TRUE(v->CopyVolumeSlice(buffer, 0, first.data(), static_cast<int64_t>(sliceBytes)));
+      ASSERT_TRUE(v->LoadVolumeBuffer(buffer));
+      const auto* voxels = static_cast<const uint8_t*>(v->GetImage2D()->GetScalarPointer());
+      ASSERT_NE(voxels, nullptr);
+      EXPECT_EQ(std::memcmp(voxels, first.data(), sliceBytes), 0);
+      size_t nonZero = 0;
+      for (size_t i = sliceBytes; i < 3 * sliceBytes; ++i) nonZero += voxels[i] != 0;
+      EXPECT_EQ(nonZero, 0u) << "side " << side << (reset ? " after a reset" : " kept block");
+    }
+  }
+}
+
 TEST(VisuVolume, TwoDImageShowsTheVoxelsWithoutCopy) {
   VolumeScope s;
   CVisuVolume* v = s.volume;
