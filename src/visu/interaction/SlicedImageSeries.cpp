@@ -117,7 +117,7 @@ bool CSlicedImageSeries::FillSliceGeometry(CSliceGeometry* record, CPipelineData
 
 bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPositions positions[2],
                                           double step, double thickness,
-                                          std::vector<CVisuImageContainer>& list,
+                                          std::vector<CSlicedImageRecord>& list,
                                           FilterProgress* progress) {
   vtkRenderer* renderer = view ? view->GetRenderer() : nullptr;
   vtkCamera* camera = renderer ? renderer->GetActiveCamera() : nullptr;
@@ -181,7 +181,7 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
     }
     if (x1 < x0 || y1 < y0) continue;
     const int width = x1 - x0 + 1, height = y1 - y0 + 1;
-    CVisuImageContainer c;
+    CSlicedImageRecord c;
     c.image = NewImage(slice->GetScalarType(), width, height, false);
     if (!c.image) return false;
     CopyRect(slice, x0 - e[0], y0 - e[2], width, height, c.image, 0, 0);
@@ -218,7 +218,7 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
   return true;
 }
 
-bool CSlicedImageSeries::PadSliceImage(CVisuImageContainer& c, int width, int height) {
+bool CSlicedImageSeries::PadSliceImage(CSlicedImageRecord& c, int width, int height) {
   if (!c.image) return false;
   int d[3];
   c.image->GetDimensions(d);
@@ -236,16 +236,16 @@ bool CSlicedImageSeries::PadSliceImage(CVisuImageContainer& c, int width, int he
   return true;
 }
 
-bool CSlicedImageSeries::EqualiseSliceImages(std::vector<CVisuImageContainer>& list) {
+bool CSlicedImageSeries::EqualiseSliceImages(std::vector<CSlicedImageRecord>& list) {
   int W = 0, H = 0;
-  for (const CVisuImageContainer& c : list) {
+  for (const CSlicedImageRecord& c : list) {
     if (!c.image) continue;
     W = std::max(W, c.image->GetDimensions()[0]);
     H = std::max(H, c.image->GetDimensions()[1]);
   }
   const bool panoramic = !list.empty() && list.front().pipelineType == PL_PANO;
   bool ok = true;
-  for (CVisuImageContainer& c : list) {
+  for (CSlicedImageRecord& c : list) {
     if (!c.image) continue;
     const int* d = c.image->GetDimensions();
     if (d[0] >= W && d[1] >= H) continue;

@@ -34,9 +34,9 @@ class CSlicedImageSeries : public ISlicedImageMaker {
       : m_controller(controller) {}
 
   bool MakeSlicedImages(CPipeline2D* view, const CVisuPositions positions[2], double step,
-                        double thickness, std::vector<CVisuImageContainer>& list,
+                        double thickness, std::vector<CSlicedImageRecord>& list,
                         FilterProgress* progress) override;
-  bool EqualiseSliceImages(std::vector<CVisuImageContainer>& list) override;
+  bool EqualiseSliceImages(std::vector<CSlicedImageRecord>& list) override;
 
   // A new geometry of kind `row` copied from `source`, set to cut the range; the slice count
   // (0 for a kind without series or on failure).
@@ -48,7 +48,7 @@ class CSlicedImageSeries : public ISlicedImageMaker {
                                 const int size[2]);
   // Centres the image in a zero-filled width x height canvas; planar images keep their world
   // position.
-  static bool PadSliceImage(CVisuImageContainer& container, int width, int height);
+  static bool PadSliceImage(CSlicedImageRecord& container, int width, int height);
 
  private:
   CPrintController* m_controller;

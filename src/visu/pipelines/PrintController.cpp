@@ -121,7 +121,7 @@ void CPrintController::SetSlicedImageMaker(ISlicedImageMaker* maker) {
   m_maker = maker ? maker : m_ownMaker.get();
 }
 
-bool CPrintController::CreateSlicedImages(CPipeline2D* view, std::vector<CVisuImageContainer>& out,
+bool CPrintController::CreateSlicedImages(CPipeline2D* view, std::vector<CSlicedImageRecord>& out,
                                           FilterProgress* progress) {
   if (!view || !m_maker || !m_slicer) return false;
   VisuFilterProgress applicationProgress(12);

@@ -26,8 +26,9 @@ struct CVisuPositions {
 };
 
 // One image of a series: the pixels (one component, the volume's scalar type) and where they
-// lie in the volume.
-struct CVisuImageContainer {
+// lie in the volume. (Not the layout's image record, `CVisuImageContainer`: two classes of one
+// name break the program at link time.)
+struct CSlicedImageRecord {
   vtkSmartPointer<vtkImageData> image;
   double spacing[2] = {1, 1};
   int pipelineType = 0;
@@ -47,10 +48,10 @@ class ISlicedImageMaker {
   // Appends the images of `view` from positions[0] to positions[1]; false on failure.
   virtual bool MakeSlicedImages(CPipeline2D* view, const CVisuPositions positions[2],
                                 double spacing, double slabSpacing,
-                                std::vector<CVisuImageContainer>& out,
+                                std::vector<CSlicedImageRecord>& out,
                                 FilterProgress* progress) = 0;
   // Brings every image of the list to one size.
-  virtual bool EqualiseSliceImages(std::vector<CVisuImageContainer>& list) = 0;
+  virtual bool EqualiseSliceImages(std::vector<CSlicedImageRecord>& list) = 0;
 };
 
 class CPrintController {
@@ -71,7 +72,7 @@ class CPrintController {
   // A slicing line of `view` moved.
   void NotifySlicerChanged(int line, CPipeline2D* view);
   // The sliced images of `view` between its range's ends.
-  bool CreateSlicedImages(CPipeline2D* view, std::vector<CVisuImageContainer>& out,
+  bool CreateSlicedImages(CPipeline2D* view, std::vector<CSlicedImageRecord>& out,
                           FilterProgress* progress = nullptr);
   // Replaces the series builder (not owned); null restores the built-in one.
   void SetSlicedImageMaker(ISlicedImageMaker* maker);

@@ -252,7 +252,7 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
   const double first[3] = {2.0, 3.0, 4.0}, last[3] = {4.0, 3.0, 4.0};
   ASSERT_TRUE(slicer->GetOrthoSlicer()->SetRecord(0, first));
   ASSERT_TRUE(slicer->GetOrthoSlicer()->SetRecord(1, last));
-  std::vector<CVisuImageContainer> images;
+  std::vector<CSlicedImageRecord> images;
   RecordingProgress progress;
   ASSERT_TRUE(controller->CreateSlicedImages(sagittal, images, &progress));
   ASSERT_EQ(images.size(), 5u);
@@ -261,7 +261,7 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
   vtkMatrix4x4* axes = sagittal->GetPipelineData()->GetResliceAxes(0);
   ASSERT_NE(axes, nullptr);
   for (int i = 0; i < 5; ++i) {
-    const CVisuImageContainer& c = images[size_t(i)];
+    const CSlicedImageRecord& c = images[size_t(i)];
     ASSERT_NE(c.image, nullptr);
     EXPECT_EQ(c.sliceNumber, i);
     EXPECT_EQ(c.pipelineType, PL_X);
@@ -301,7 +301,7 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
 
 TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
   auto make = [](int w, int h, int type, uint16_t fill) {
-    CVisuImageContainer c;
+    CSlicedImageRecord c;
     c.image = vtkSmartPointer<vtkImageData>::New();
     c.image->SetDimensions(w, h, 1);
     c.image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
@@ -316,11 +316,11 @@ TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
     return c;
   };
   CSlicedImageSeries series;
-  std::vector<CVisuImageContainer> planar;
+  std::vector<CSlicedImageRecord> planar;
   planar.push_back(make(300, 200, PL_X, 7));
   planar.push_back(make(320, 240, PL_X, 9));
   ASSERT_TRUE(series.EqualiseSliceImages(planar));
-  for (const CVisuImageContainer& c : planar) {
+  for (const CSlicedImageRecord& c : planar) {
     EXPECT_EQ(c.image->GetDimensions()[0], 320);
     EXPECT_EQ(c.image->GetDimensions()[1], 240);
   }
@@ -336,7 +336,7 @@ TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
   EXPECT_DOUBLE_EQ(planar[1].origin[1], 0);
 
   // Panoramic images keep their origin and sit at the top left.
-  std::vector<CVisuImageContainer> pano;
+  std::vector<CSlicedImageRecord> pano;
   pano.push_back(make(300, 200, PL_PANO, 7));
   pano.push_back(make(320, 240, PL_PANO, 9));
   ASSERT_TRUE(series.EqualiseSliceImages(pano));
@@ -348,6 +348,6 @@ TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
   EXPECT_EQ(q[239 * 320 + 300], 0);
   EXPECT_DOUBLE_EQ(pano[0].origin[1], 0);
 
-  CVisuImageContainer empty;
+  CSlicedImageRecord empty;
   EXPECT_FALSE(CSlicedImageSeries::PadSliceImage(empty, 10, 10));
 }
