@@ -125,7 +125,7 @@ const auto* const kKeepGlDriverLoaded =
 
 namespace pltest {
 
-CVisuVolume* LoadVisuVolume(const VolumeSpec& spec,
+CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
                             const std::function<uint16_t(int x, int y, int z)>& voxel) {
   CVisuVolume* volume = CreateVisuVolume();
   if (!volume) {
@@ -134,21 +134,21 @@ CVisuVolume* LoadVisuVolume(const VolumeSpec& spec,
   }
   CVolumeBuffer* buffer = volume->ResetVolumeMemory();
   bool ok =
-      volume->AllocateVolumeBuffer(buffer, spec.nx, spec.ny, spec.nz, 2, spec.bitsStored, false);
-  std::vector<uint16_t> slice(static_cast<size_t>(spec.nx) * spec.ny);
-  for (int z = 0; ok && z < spec.nz; ++z) {
+      volume->AllocateVolumeBuffer(buffer, shape.nx, shape.ny, shape.nz, 2, shape.bitsStored, false);
+  std::vector<uint16_t> slice(static_cast<size_t>(shape.nx) * shape.ny);
+  for (int z = 0; ok && z < shape.nz; ++z) {
     size_t i = 0;
-    for (int y = 0; y < spec.ny; ++y)
-      for (int x = 0; x < spec.nx; ++x) slice[i++] = voxel(x, y, z);
+    for (int y = 0; y < shape.ny; ++y)
+      for (int x = 0; x < shape.nx; ++x) slice[i++] = voxel(x, y, z);
     ok = volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2);
   }
   ok = ok && volume->LoadVolumeBuffer(buffer);
   const double orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {0, 0, 0};
-  double slope = 1, intercept = spec.intercept, level = spec.level, width = spec.width;
-  ok = ok && volume->SetVolumeData(spec.spacing, orientation, origin, slope, intercept, level,
+  double slope = 1, intercept = shape.intercept, level = shape.level, width = shape.width;
+  ok = ok && volume->SetVolumeData(shape.spacing, orientation, origin, slope, intercept, level,
                                    width, "", "");
   if (!ok) {
-    ADD_FAILURE() << "the library refused a " << spec.nx << " x " << spec.ny << " x " << spec.nz
+    ADD_FAILURE() << "the library refused a " << shape.nx << " x " << shape.ny << " x " << shape.nz
                   << " volume";
     ReleaseVisuVolume(volume);
     RunPendingVisuTasks(true);

@@ -45,7 +45,7 @@ namespace pltest {
 
 // An unsigned volume of nx x ny x nz voxels, axial, at the origin, with a window of
 // level/width; `intercept` is the rescale intercept.
-struct VolumeSpec {
+struct VolumeShape {
   int nx, ny, nz;
   double spacing[3];
   double level, width;
@@ -54,7 +54,7 @@ struct VolumeSpec {
 };
 // A displayed volume whose voxel (x, y, z) holds voxel(x, y, z); null (with a test failure)
 // when the library refuses it.
-CVisuVolume* LoadVisuVolume(const VolumeSpec& spec,
+CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
                             const std::function<uint16_t(int x, int y, int z)>& voxel);
 // The views of `layoutXml` on `host` for the volume's manager, updated; null (with a test
 // failure) when the layout cannot be made.
@@ -64,8 +64,8 @@ std::unique_ptr<CVisuLayout> OpenLayout(CVisuVolume* volume, IViewWindow& host,
 void CloseVolume(CVisuVolume*& volume, std::unique_ptr<CVisuLayout>& layout);
 // A displayed volume released, with what the library left pending, when the scope ends.
 struct ScopedVisuVolume {
-  ScopedVisuVolume(const VolumeSpec& spec, uint16_t value)
-      : v(LoadVisuVolume(spec, [value](int, int, int) { return value; })) {}
+  ScopedVisuVolume(const VolumeShape& shape, uint16_t value)
+      : v(LoadVisuVolume(shape, [value](int, int, int) { return value; })) {}
   ~ScopedVisuVolume();
   ScopedVisuVolume(const ScopedVisuVolume&) = delete;
   ScopedVisuVolume& operator=(const ScopedVisuVolume&) = delete;
