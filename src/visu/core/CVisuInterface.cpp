@@ -121,6 +121,49 @@ bool DeleteAllSegmentations(CVisuVolume* volume) {
   return true;
 }
 
+bool DeleteGraphicObject(CVisuVolume* volume, int id, int row) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && m->DeleteGraphicObject(id, row);
+}
+
+bool SetGraphicObjectColor(CVisuVolume* volume, int id, double red, double green, double blue,
+                           int row) {
+  CVisuManager* m = ManagerOf(volume);
+  const double rgb[3] = {red, green, blue};
+  return m && m->SetGraphicObjectColor(id, row, rgb);
+}
+
+bool SetGraphicObjectVisibility(CVisuVolume* volume, int id, bool visible, int row) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && m->SetGraphicObjectVisibility(id, row, visible);
+}
+
+bool SetGraphicObjectsVisibility(CVisuVolume* volume, int row, bool visible) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && m->SetGraphicObjectsVisibility(row, visible);
+}
+
+bool CenterAtObject(CVisuVolume* volume, int id) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && m->CenterAtObject(id);
+}
+
+bool SetObjectRadius(CVisuVolume* volume, int id, double radius, bool render) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && m->SetObjectRadius(id, radius, render);
+}
+
+void ResetPlanes(CVisuVolume* volume, bool render) {
+  if (CVisuManager* m = ManagerOf(volume)) m->ResetPlanes(render);
+}
+
+void ResetCropTool(CVisuVolume* volume, bool render) {
+  CVisuManager* m = ManagerOf(volume);
+  if (!m) return;
+  m->ResetCropBox();
+  if (render) m->Render(false, true);
+}
+
 void SetPlanesVisibility(CVisuVolume* volume, bool visible2D, bool visible3D, bool render) {
   if (CVisuManager* m = ManagerOf(volume)) m->SetPlanesVisibility(visible2D, visible3D, render);
 }

@@ -23,8 +23,25 @@ bool DeleteAllMeasures(CVisuVolume* volume);
 bool DeleteAllImplants(CVisuVolume* volume);
 bool DeleteAllCanals(CVisuVolume* volume);
 bool DeleteAllSegmentations(CVisuVolume* volume);
+// One graphic object by id and GraphicObjectType row (row 0: any family); false for an
+// absent id.
+bool DeleteGraphicObject(CVisuVolume* volume, int id, int row);
+bool SetGraphicObjectColor(CVisuVolume* volume, int id, double red, double green, double blue,
+                           int row);
+bool SetGraphicObjectVisibility(CVisuVolume* volume, int id, bool visible, int row);
+// A whole family shown or hidden (recorded in the visual context).
+bool SetGraphicObjectsVisibility(CVisuVolume* volume, int row, bool visible);
+// The views' planes go through the object (implants only).
+bool CenterAtObject(CVisuVolume* volume, int id);
+// A root canal's radius in millimetres; with `render` its sections are cut again and drawn.
+bool SetObjectRadius(CVisuVolume* volume, int id, double radius, bool render);
 
 void SetPlanesVisibility(CVisuVolume* volume, bool visible2D, bool visible3D, bool render);
+// Every cut plane back to its start and the 2D cut lines unturned.
+void ResetPlanes(CVisuVolume* volume, bool render);
+// The crop box back to the whole volume (turned with the oriented planes); the 3D views are
+// drawn again when `render` is set.
+void ResetCropTool(CVisuVolume* volume, bool render);
 bool EnableCropTool(CVisuVolume* volume, bool enabled, bool render);
 // True (nothing done) when the volume has no manager.
 bool SetCutPlaneMode(CVisuVolume* volume, int mode, bool render);

@@ -147,6 +147,21 @@ class CVisuManager : public R3D::IModelObserver {
   int GetMode() const { return m_currentType; }
   int GetAction() const { return m_currentAction; }
 
+  // One object found by id (row 0: any family) or one whole family: the lists make the change
+  // and every view concerned is rendered once. False for an absent id or an invalid family.
+  bool SetGraphicObjectColor(int id, int row, const double rgb[3]);
+  bool SetGraphicObjectVisibility(int id, int row, bool visible);
+  bool SetGraphicObjectsVisibility(int row, bool visible);
+  // Deletes one object; a panoramic curve takes its panoramic and path images with it.
+  bool DeleteGraphicObject(int id, int row);
+  // A root canal's radius (millimetres); with `apply` its sections are cut again and drawn.
+  bool SetObjectRadius(int id, double radius, bool apply);
+  // Cuts the sectioned families (implants, canals, segmentations; family 0: all three) again in
+  // one 2D view after its plane moved; false for a 3D view or another family.
+  bool AddGraphicObjectsToWindow(CPipelineWnd* view, int family, bool render);
+  // The same in every 2D view of the layouts that show the family; 3D views rendered.
+  bool UpdateCutsOfFamily(int family, bool render);
+
   // Detaches every interaction callback from the views of a layout.
   void RemoveObserversFromLayout(CVisuLayout* layout);
   // The resample callback rebuilds (or clears) what it picks among the resamples' props; only
@@ -189,6 +204,12 @@ class CVisuManager : public R3D::IModelObserver {
   void UpdateSplitHalfExtent(int type);
   // Line counts of 1 are refused while a layout shows several views of the type.
   void SetSplitLineCount(int type, int count);
+  // The split lines of one kind (type 0: every kind whose count is above 1) drawn by the
+  // other 2D views of a layout; the panoramic kind only where the layout shows curves.
+  void ApplySplitLines(int type, CVisuLayout* layout, bool render);
+  // A view of `type` split into `count` slices (1: unsplit): the count is recorded and every
+  // layout's other 2D views draw (or drop) the split lines of that kind.
+  void SetSplitLinesOfType(int type, int count, bool render);
   bool UpdateResampleSlabs(bool reset);
   void SetSlabThickness(int type, int thickness);
   int GetSlabThickness(int type) const;

@@ -230,6 +230,47 @@ void CVisuManager::SetSplitLineCount(int type, int count) {
   m_splitLineCount[type] = count;
 }
 
+void CVisuManager::ApplySplitLines(int type, CVisuLayout* layout, bool render) {
+  if (!layout) return;
+  std::vector<std::pair<int, int>> entries;
+  if (type == 0) {
+    for (const auto& entry : m_splitLineCount)
+      if (entry.second > 1) entries.push_back(entry);
+  } else if (GetSplitLineCount(type) > 1) {
+    entries.emplace_back(type, GetSplitLineCount(type));
+  }
+  for (const auto& [t, n] : entries) {
+    if (t == PL_PANO && !layout->GetGOFlag(e_Resample)) continue;
+    for (CPipelineWnd* v : layout->GetViews()) {
+      const int viewType = VisuViews::TypeOf(v);
+      if (viewType == t || viewType == PL_3D) continue;
+      CPipeline2D* v2 = VisuViews::As2D(v);
+      if (!v2) continue;
+      v2->SetSplitLines(t, n);
+      if (render) VisuViews::Render(v, false);
+    }
+  }
+}
+
+void CVisuManager::SetSplitLinesOfType(int type, int count, bool render) {
+  if (type == 0) return;
+  SetSplitLineCount(type, count);
+  const int held = GetSplitLineCount(type);
+  for (CVisuLayout* layout : m_layouts) {
+    if (held > 1) {
+      ApplySplitLines(type, layout, render);
+      continue;
+    }
+    // No longer split: the other views drop the lines of that kind.
+    for (CPipelineWnd* v : layout->GetViews()) {
+      CPipeline2D* v2 = VisuViews::TypeOf(v) == type ? nullptr : VisuViews::As2D(v);
+      if (!v2) continue;
+      v2->SetSplitLines(type, 1);
+      if (render) VisuViews::Render(v, false);
+    }
+  }
+}
+
 bool CVisuManager::UpdateResampleSlabs(bool reset) {
   GraphicObjectList resamples;
   if (!m_lists || !m_lists->GetItems(e_Resample, resamples) || resamples.empty()) return false;

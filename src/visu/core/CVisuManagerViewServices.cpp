@@ -66,19 +66,26 @@ class CVisuManager::ViewManager : public IViewManager {
   // The layout leaves by itself (destroyed or given another volume): it is only forgotten.
   void RemoveLayout(CVisuLayout* layout) override { m_manager->ForgetLayout(layout); }
   int SetViewCount(int type, int count) override {
-    return m_manager->SetSplitCount(type, count) > 0 ? 1 : 0;
+    const int held = m_manager->SetSplitCount(type, count);
+    // Where the split slices lie shows in the other views.
+    if (held > 0) m_manager->SetSplitLinesOfType(type, held, false);
+    return held > 0 ? 1 : 0;
   }
   int GetViewCount(int type) override { return m_manager->GetSplitCount(type); }
   bool SetSliceStep(int type, int step) override {
     if (step <= 0 || type < 3 || step == m_manager->GetSplitSpacing(type)) return false;
     m_manager->SetSliceSpacing(type, step);
+    m_manager->RefreshSplitLines(type, false);
     return true;
   }
   void SetSlabThickness(int type, int thickness) override {
     m_manager->SetSlabThickness(type, thickness);
   }
   // The selection is on every 2D view from the start, whatever the layout shows.
-  void AttachLayoutViews(CVisuLayout* layout) override { UpdateLayoutCallbacks(layout, 0); }
+  void AttachLayoutViews(CVisuLayout* layout) override {
+    UpdateLayoutCallbacks(layout, 0);
+    m_manager->ApplySplitLines(0, layout, false);
+  }
   void UpdateLayoutCallbacks(CVisuLayout* layout, int family) override {
     if (CVisuCallbacks* callbacks = m_manager->GetCallbacks())
       callbacks->UpdateLayout(layout, family);

@@ -68,7 +68,9 @@ void Render(CPipelineWnd* view, bool force) { view->Render(force); }
 void StartInteraction(CPipelineWnd* view) { view->StartInteraction(); }
 void EndInteraction(CPipelineWnd* view) { view->EndInteraction(); }
 void SetPlanesVisible(CPipelineWnd* view, bool visible) { view->SetPlanesVisibility(visible); }
-void RefreshSplitLines(CPipelineWnd*) {}
+void RefreshSplitLines(CPipelineWnd* view) {
+  if (CPipeline2D* view2D = As2D(view)) view2D->RefreshSplitLines();
+}
 void RefreshVolume(CPipelineWnd* view, bool render) { view->UpdateVolumeRendering(render); }
 void SetPostBuild(CPipelineWnd*) {}
 void ApplyModelChange(CPipelineWnd* view, int) { view->UpdateVolumeRendering(false); }

@@ -2,11 +2,17 @@
 
 #include <vtkPolyData.h>
 
+#include <algorithm>
+
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuNotification.h"
 #include "visu/core/VisuObserver.h"
+#include "visu/interaction/CutPlaneCurved.h"
+#include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/Spline.h"
+#include "visu/interaction/VisuCallback.h"
 #include "visu/objects/GenericObject3D.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
@@ -273,7 +279,7 @@ bool CreateImplantFromContainer(CVisuVolume* volume, CImplantObjectContainerList
     surface->Delete();
     implant->SetMatrix(r.matrix.data());
     lists->AddImplant(implant);
-    if (manager->GetAction() == 1) lists->ShowObjectHandles(implant, true, false);
+    if (manager->GetAction() == e_Edit) lists->ShowObjectHandles(implant, true, false);
     r.id = implant->GetId();
     if (manager->GetContext()) manager->GetContext()->SetObjectName(r.id, r.name);
     CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &r, 0);
@@ -452,3 +458,85 @@ bool CreateObject3DFromXml(CVisuVolume* volume, const std::string& text, int typ
   volume->GetManager()->Render(true, true);
   return true;
 }
+
+namespace {
+
+// Where a new implant goes, in voxels: the path's section on the panoramic curve at the height
+// of the path window, or the ortho planes' crossing without a curve. Also the path's tilt
+// (radians) and direction when there is a curve.
+void ImplantPlace(CVisuManager* manager, double position[3], double& tilt, double axis[3]) {
+  position[0] = position[1] = position[2] = 0;
+  tilt = 0;
+  axis[0] = 1, axis[1] = axis[2] = 0;
+  CCutPlanes* planes = manager->GetCutPlanes();
+  if (!planes) return;
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(planes->GetCutPlane(kCutPlaneCurved));
+  CResample* resample = curved ? curved->GetResample() : nullptr;
+  vtkPolyData* line = resample && resample->GetSpline() ? resample->GetSpline()->GetLinePolyData()
+                                                        : nullptr;
+  if (line && line->GetNumberOfPoints() > 0) {
+    int indices[3] = {0, 0, 0};
+    curved->GetSliceIndices(indices);
+    const vtkIdType n = line->GetNumberOfPoints();
+    const vtkIdType at = std::min<vtkIdType>(std::max(indices[0], 0), n - 1);
+    line->GetPoint(at, position);
+    double centre = 0, halfHeight = 0;
+    if (curved->GetPathWindow(centre, halfHeight)) position[2] = centre;
+    tilt = curved->GetTilt(PL_PATH);
+    resample->GetPathDirection(axis);
+    return;
+  }
+  if (CCutPlane* ortho = planes->GetCutPlane(kCutPlaneOrtho)) {
+    int indices[3] = {0, 0, 0};
+    ortho->GetSliceIndices(indices);
+    for (int i = 0; i < 3; ++i) position[i] = indices[i];
+  }
+}
+
+}  // namespace
+
+namespace CGraphicObjectSerializer {
+
+bool ImportImplant(CVisuVolume* volume, const std::string& reference, double height,
+                   double topRadius, double bottomRadius, const double colour[3], bool render) {
+  CGraphicObjectsLists* lists = ListsOf(volume);
+  if (!lists) return false;
+  CVisuManager* manager = volume->GetManager();
+  std::string name = reference, model;
+  CVisuObserver::GetInstance()->GetImplantModelFile(&name, height, topRadius, bottomRadius,
+                                                    &model);
+  vtkPolyData* surface = nullptr;
+  if (model.empty() || !ReadObject3DScaled(model, &surface) || !surface) return false;
+  CImplant* implant = CreateImplantObject(e_Implant_Cylinder);
+  if (!implant) {
+    surface->Delete();
+    return false;
+  }
+  if (colour) implant->SetColor(colour[0], colour[1], colour[2]);
+  if (volume->IsSpacingSet()) implant->SetSpacing(volume->GetSpacing().data());
+  const bool shaped = implant->SetGeometry(surface, height, topRadius, bottomRadius);
+  surface->Delete();
+  if (!shaped) {
+    delete implant;
+    return false;
+  }
+  static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  implant->SetMatrix(kIdentity);
+  double position[3], axis[3], tilt = 0;
+  ImplantPlace(manager, position, tilt, axis);
+  implant->SetPosition(position[0], position[1], position[2]);
+  if (tilt != 0) implant->Rotate(tilt * 57.29577951308232, axis[0], axis[1], axis[2]);
+  lists->AddImplant(implant);
+  if (manager->GetAction() == e_Edit) lists->ShowObjectHandles(implant, true, false);
+  CImplantObjectContainer record;
+  implant->ToImplantContainer(record);
+  record.name = reference;
+  if (manager->GetContext()) manager->GetContext()->SetObjectName(record.id, reference);
+  CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &record, 0);
+  CVisuObserver::GetInstance()->NotifyImplant(&record);
+  AddObjectActors(manager, implant);
+  manager->Render(render, render);
+  return true;
+}
+
+}  // namespace CGraphicObjectSerializer

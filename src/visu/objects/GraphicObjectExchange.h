@@ -54,3 +54,12 @@ bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList
 // A 3D surface object of a family from an Object3D document.
 bool CreateObject3DFromXml(CVisuVolume* volume, const std::string& object3DText, int typeRow,
                            const double color[3]);
+
+namespace CGraphicObjectSerializer {
+// A new implant of the catalogue: its model is asked of the application by reference and
+// dimensions (millimetres); it stands at the current point of the panoramic path (the ortho
+// planes' crossing without a curve), turned with the path's section. False when the model
+// cannot be had.
+bool ImportImplant(CVisuVolume* volume, const std::string& reference, double height,
+                   double topRadius, double bottomRadius, const double colour[3], bool render);
+}  // namespace CGraphicObjectSerializer

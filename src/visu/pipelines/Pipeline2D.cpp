@@ -105,6 +105,7 @@ CPipeline2D::CPipeline2D() = default;
 CPipeline2D::~CPipeline2D() {
   EnableCropBox(false);
   ReleaseSlicingLines();
+  ReleaseSplitLines();
   if (m_scaleRuler) m_scaleRuler->Delete();
   if (m_pixelInfo) {
     m_pixelInfo->RemoveObservers(m_interactor);
@@ -294,6 +295,8 @@ void CPipeline2D::SetPlanesVisibility(bool visible) {
   }
   m_cutLinesVisible = visible;
   UpdateSlabBorderVisibility();
+  for (SplitLines& split : m_splitLines)
+    if (split.actor) split.actor->SetVisibility(visible && split.count >= 2);
   m_needsRender = true;
 }
 
@@ -497,6 +500,7 @@ void CPipeline2D::PlaceCutLinesThrough(const double* point0, const double* point
   }
   if (m_slabBordersShown) PlaceSlabBorders();
   ReclipSlicingLines();
+  PlaceSplitLines();
   m_needsRender = true;
 }
 

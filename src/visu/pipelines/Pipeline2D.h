@@ -176,6 +176,20 @@ class CPipeline2D : public CPipelineWnd {
   bool GetSlicingLineEnds(int index, double* p1, double* p2) const;
   CPrintController* GetPrintController() const { return m_printController; }
 
+  // Split lines: where the parallel slices of a split view of another kind lie, drawn beside
+  // the cut line of that kind. Count below 2 hides them; otherwise (count - 1) / 2 lines on
+  // each side of the cut line, one split spacing of that kind apart. Nothing in a view that
+  // draws no cut line for the kind.
+  void SetSplitLines(int type, int count);
+  int GetSplitLineCount(int line) const {
+    return line == 0 || line == 1 ? m_splitLines[line].count : 0;
+  }
+  // Places the split lines again (after the split spacing changed); kinds that are no longer
+  // split lose theirs.
+  void RefreshSplitLines();
+  // Display end points of split line `index` (in drawing order) beside cut line `line`.
+  bool GetSplitLineEnds(int line, int index, double* p1, double* p2) const;
+
  protected:
   void ReCentre(double factor);
   void FitCamera();
@@ -231,6 +245,14 @@ class CPipeline2D : public CPipelineWnd {
     double position[3] = {0, 0, 0};
   };
   SlicingLine m_slicing[4];
+  void PlaceSplitLines();
+  void ReleaseSplitLines();
+  struct SplitLines {
+    vtkActor2D* actor = nullptr;
+    vtkPolyDataMapper2D* mapper = nullptr;
+    int count = 0;
+  };
+  SplitLines m_splitLines[2];
   bool m_slicingShown[2] = {false, false};
   CPrintController* m_printController = nullptr;
   COrientationLetters2D* m_letters = nullptr;

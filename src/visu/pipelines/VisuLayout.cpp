@@ -500,3 +500,13 @@ void CVisuLayout::SyncPanInGroup(CPipelineWnd* pipeline, const double* offset3) 
       v.m_pipeline->Render(false);
     }
 }
+
+bool CVisuLayout::CreateSlicedImages(CVisuViewInfo* view, std::vector<CVisuImageContainer>& out) {
+  auto* pipeline = view ? dynamic_cast<CPipeline2D*>(view->m_pipeline) : nullptr;
+  return m_sliceMaker && pipeline && m_sliceMaker->CreateSlicedImages(pipeline, out);
+}
+
+bool CVisuLayout::SetSlicedImagesSpacing(CVisuViewInfo* view, double spacing) {
+  auto* pipeline = view ? dynamic_cast<CPipeline2D*>(view->m_pipeline) : nullptr;
+  return m_sliceMaker && pipeline && m_sliceMaker->SetSlicedImagesSpacing(pipeline, spacing);
+}

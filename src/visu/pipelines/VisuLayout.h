@@ -14,6 +14,7 @@
 class CContextLayout;
 class CPipelineWnd;
 class CPrintController;
+struct CVisuImageContainer;
 class IViewManager;
 class IViewVolume;
 class IViewWindow;
@@ -44,6 +45,10 @@ class CVisuLayout {
   bool GetContext(std::string& out) const;
   static bool CopyCommonContextInfo(const std::string& source, std::string& target);
   int GetThickness(int kind);
+  // The slice maker's series of one 2D view, and the distance between its images; false
+  // without a slice maker or for a view that is not 2D.
+  bool CreateSlicedImages(CVisuViewInfo* view, std::vector<CVisuImageContainer>& out);
+  bool SetSlicedImagesSpacing(CVisuViewInfo* view, double spacing);
 
   // View factory: makes and creates the pipeline of one view.
   bool CreatePipeline(CVisuViewInfo* view);
