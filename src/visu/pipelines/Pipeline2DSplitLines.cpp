@@ -97,6 +97,7 @@ void CPipeline2D::PlaceSplitLines() {
     const double* d = m_directions[i];
     const double across[2] = {-d[1], d[0]};
     vtkNew<vtkPoints> points;
+    points->SetDataTypeToDouble();  // the ends are reported to callers as placed
     vtkNew<vtkCellArray> cells;
     const int perSide = (split.count - 1) >> 1;
     for (int k = -perSide; k <= perSide; ++k) {

@@ -201,7 +201,10 @@ TEST_F(ObjectOperations, SplitViewsAreMarkedInTheOtherViewsAtTheirSpacing) {
   // In the axial view cut line 0 shows the sagittal plane.
   ASSERT_TRUE(m_layout->SplitView(sagittal, LYT_FMT_1x5, false));
   EXPECT_EQ(axial->GetSplitLineCount(0), 5);
-  EXPECT_EQ(axial->GetSplitLineCount(1), 0);
+  // The coronal kind is not split: one slice, no lines beside its cut line.
+  EXPECT_LT(axial->GetSplitLineCount(1), 2);
+  double e1[3], e2[3];
+  EXPECT_FALSE(axial->GetSplitLineEnds(1, 0, e1, e2));
 
   // Two lines on each side of the cut line, parallel to it, one slice (0.5 mm) apart.
   auto offsets = [&]() {
