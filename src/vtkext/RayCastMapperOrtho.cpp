@@ -6,7 +6,21 @@
 #include <vtkObjectFactory.h>
 #include <vtkSmartPointer.h>
 
+#include <algorithm>
+
 #include "vtkext/SlabAverageHelpers.h"
+
+namespace {
+
+// The element offset of a start's coordinate on one axis across the normal (the fixed-point
+// position as the ray set-up makes it, shifted to a voxel index), -1 outside the voxel box.
+inline int64_t AcrossPart(double c, double lo, double hi, int64_t increment) {
+  if (!(c >= lo && c <= hi)) return -1;
+  return static_cast<int64_t>(static_cast<unsigned int>((c + 0.5) * 32767.0 + 0.5) >> 15) *
+         increment;
+}
+
+}  // namespace
 
 vtkStandardNewMacro(CRayCastMapperOrtho);
 
@@ -120,15 +134,8 @@ void CRayCastMapperOrtho::ComputeRowRays(int y, int first, int count, Ray* rays)
   // axis, the same step and, once its other coordinates lie in the box, the same clipping and
   // count: the first such ray is set up in full and the others copy it, taking only their own
   // fixed-point coordinates across the slab. The sums are the same as the full set-up's.
-  int moving = -1;
-  bool alongAxis = true;
-  for (int r = 0; r < 3; ++r) {
-    if (m[4 * r + 2] == 0.0) continue;
-    alongAxis = alongAxis && moving < 0;
-    moving = r;
-  }
-  alongAxis = alongAxis && moving >= 0 && m[4 * moving] == 0.0 && m[4 * moving + 1] == 0.0;
-  if (alongAxis) {
+  const int moving = AxisAlongNormal();
+  if (moving >= 0) {
     const int s0 = moving == 0 ? 1 : 0, s1 = moving == 2 ? 1 : 2;
     const int across[2] = {s0, s1};
     bool haveFirst = false;
@@ -179,6 +186,125 @@ void CRayCastMapperOrtho::ComputeRowRays(int y, int first, int count, Ray* rays)
     }
     if (!ClipToVoxelBoundsQuick(a, b)) continue;
     ToFixedPointRay(a, b, ray.pos, ray.dir, &ray.numSteps, memo);
+  }
+}
+
+int CRayCastMapperOrtho::AxisAlongNormal() const {
+  const double* m = ViewToVoxelsMatrix;
+  int moving = -1;
+  for (int r = 0; r < 3; ++r) {
+    if (m[4 * r + 2] == 0.0) continue;
+    if (moving >= 0) return -1;
+    moving = r;
+  }
+  if (moving < 0 || m[4 * moving] != 0.0 || m[4 * moving + 1] != 0.0) return -1;
+  return moving;
+}
+
+void CRayCastMapperOrtho::PrepareCommonSteps() {
+  CommonStepsReady = false;
+  CommonStepOffsets.clear();
+  vtkImageData* input = GetImageInput();
+  const double* m = ViewToVoxelsMatrix;
+  const unsigned int h = static_cast<unsigned int>(SlabThickness - 1) / 2u;
+  const bool affine = m[12] == 0.0 && m[13] == 0.0 && m[14] == 0.0 && m[15] == 1.0;
+  const int moving = AxisAlongNormal();
+  if (!input || SlabThickness < 1 || h == 0 || !affine || moving < 0) return;
+  int dims[3];
+  input->GetDimensions(dims);
+  const int64_t increments[3] = {1, dims[0], static_cast<int64_t>(dims[0]) * dims[1]};
+  AcrossAxes[0] = moving == 0 ? 1 : 0;
+  AcrossAxes[1] = moving == 2 ? 1 : 2;
+  for (int k = 0; k < 2; ++k) AcrossIncrements[k] = increments[AcrossAxes[k]];
+  // The ray of any pixel inside the box across the normal: its coordinate along the normal does
+  // not depend on the pixel (the pixel's terms along that axis are zero), so its clipping, step
+  // and count are those of every such ray (as the row set-up finds them).
+  const double hv = static_cast<double>(h);
+  double a[3], b[3];
+  for (int r = 0; r < 3; ++r) {
+    if (r == moving) {
+      a[r] = m[4 * r + 2] * -hv + m[4 * r + 3];
+      b[r] = m[4 * r + 2] * hv + m[4 * r + 3];
+    } else {
+      a[r] = b[r] = VoxelBounds[2 * r];
+    }
+  }
+  Ray ray{};
+  if (ClipToVoxelBoundsQuick(a, b)) {
+    StepMemo memo;
+    ToFixedPointRay(a, b, ray.pos, ray.dir, &ray.numSteps, memo);
+  }
+  CommonStepOffsets.resize(ray.numSteps);
+  const unsigned int dir = ray.dir[moving];
+  const uint32_t addend = (dir & 0x80000000u) ? (dir & 0x7fffffffu) : 0u - dir;
+  uint32_t q = ray.pos[moving];
+  for (unsigned int k = 0; k < ray.numSteps; ++k, q += addend)
+    CommonStepOffsets[k] = static_cast<int64_t>(q >> 15) * increments[moving];
+  // Axes whose coordinate does not move with the row: their parts for every column, with the
+  // row's terms zero (as they are for any row).
+  int inUse[2];
+  RayCastImage->GetImageInUseSize(inUse);
+  for (int k = 0; k < 2; ++k) {
+    const int r = AcrossAxes[k];
+    ColumnOnly[k] = m[4 * r + 1] == 0.0 && m[4 * r] != 0.0;
+    ColumnParts[k].clear();
+    if (!ColumnOnly[k]) continue;
+    ColumnParts[k].resize(static_cast<size_t>(std::max(inUse[0], 0)));
+    const double rowA = m[4 * r + 1] * 0.0, rowB = m[4 * r + 2] * -hv;
+    for (int x = 0; x < inUse[0]; ++x)
+      ColumnParts[k][static_cast<size_t>(x)] =
+          AcrossPart(m[4 * r] * static_cast<double>(x) + rowA + rowB + m[4 * r + 3],
+                     VoxelBounds[2 * r], VoxelBounds[2 * r + 1], increments[r]);
+  }
+  CommonStepsReady = true;
+}
+
+
+void CRayCastMapperOrtho::ComputeRowStarts(int y, int first, int count, int64_t* starts) {
+  if (!CommonStepsReady || CommonStepOffsets.empty()) {
+    for (int i = 0; i < count; ++i) starts[i] = -1;
+    return;
+  }
+  // The same sums as the row set-up for the two axes across the normal. An axis whose
+  // coordinate does not move with the row takes its part from the column table, one that does
+  // not move with the column is worked out once for the row.
+  const double* m = ViewToVoxelsMatrix;
+  const double yd = static_cast<double>(y);
+  const double hv = static_cast<double>(static_cast<unsigned int>(SlabThickness - 1) / 2u);
+  double mx[2], rowA[2], rowB[2], shift[2], lo[2], hi[2];
+  int64_t rowPart[2] = {0, 0};
+  bool rowOnly[2], fromTable[2];
+  for (int k = 0; k < 2; ++k) {
+    const int r = AcrossAxes[k];
+    mx[k] = m[4 * r];
+    rowA[k] = m[4 * r + 1] * yd;
+    rowB[k] = m[4 * r + 2] * -hv;
+    shift[k] = m[4 * r + 3];
+    lo[k] = VoxelBounds[2 * r];
+    hi[k] = VoxelBounds[2 * r + 1];
+    fromTable[k] = ColumnOnly[k] && first + count <= static_cast<int>(ColumnParts[k].size());
+    rowOnly[k] = !fromTable[k] && mx[k] == 0.0;
+    if (rowOnly[k])
+      rowPart[k] = AcrossPart(mx[k] * static_cast<double>(first) + rowA[k] + rowB[k] + shift[k],
+                              lo[k], hi[k], AcrossIncrements[k]);
+  }
+  if ((rowOnly[0] && rowPart[0] < 0) || (rowOnly[1] && rowPart[1] < 0)) {
+    for (int i = 0; i < count; ++i) starts[i] = -1;
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    const double x = static_cast<double>(first + i);
+    int64_t part[2];
+    for (int k = 0; k < 2; ++k) {
+      if (fromTable[k])
+        part[k] = ColumnParts[k][static_cast<size_t>(first + i)];
+      else if (rowOnly[k])
+        part[k] = rowPart[k];
+      else
+        part[k] = AcrossPart(mx[k] * x + rowA[k] + rowB[k] + shift[k], lo[k], hi[k],
+                             AcrossIncrements[k]);
+    }
+    starts[i] = part[0] < 0 || part[1] < 0 ? -1 : part[0] + part[1];
   }
 }
 

@@ -22,6 +22,7 @@ class CRayCastMapperOrtho : public CSlabRayCastMapper {
   void ComputeRayInfo(int x, int y, unsigned int pos[3], unsigned int dir[3],
                       unsigned int* numSteps) override;
   void ComputeRowRays(int y, int first, int count, Ray* rays) override;
+  void ComputeRowStarts(int y, int first, int count, int64_t* starts) override;
 
   bool AxesChanged = true;
 
@@ -31,10 +32,21 @@ class CRayCastMapperOrtho : public CSlabRayCastMapper {
 
   void GenerateImageOnThread(int threadID, int threadCount) override;
   bool PrepareGeometry(int width, int height) override;
+  void PrepareCommonSteps() override;
+  // The voxel axis along the slab normal when the normal runs along one voxel axis and the
+  // pixels do not move along it, else -1.
+  int AxisAlongNormal() const;
 
   CRayCastAverageHelperOrtho* AverageHelper = nullptr;
   vtkMatrix4x4* ResliceAxes = nullptr;
   double ViewToVoxelsMatrix[16];
+  // While HasCommonSteps: the two voxel axes across the normal and their element increments.
+  int AcrossAxes[2] = {0, 1};
+  int64_t AcrossIncrements[2] = {1, 1};
+  // Per axis across the normal, when its coordinate does not change with the pixel's row: the
+  // element offset of every column of the image (-1 outside the volume), worked out once a cast.
+  bool ColumnOnly[2] = {false, false};
+  std::vector<int64_t> ColumnParts[2];
 
  private:
   CRayCastMapperOrtho(const CRayCastMapperOrtho&) = delete;

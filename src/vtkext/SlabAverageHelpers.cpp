@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "vtkext/RayCastMapperOrtho.h"
@@ -248,6 +249,92 @@ void WalkCommon(CommonSteps& common, RaySums* sums, const T* scalars, const Look
   for (int i = 0; i < n; ++i) sums[common.ray[i]] = local[i];
 }
 
+// a / b rounded down, through a double division where both are exact in a double (the
+// quotient is then off by at most one, which the check mends): far cheaper than a 64-bit
+// integer division, one per pixel.
+inline uint64_t Quotient(uint64_t a, uint64_t b) {
+  if (a >= (uint64_t{1} << 52)) return a / b;
+  uint64_t q = static_cast<uint64_t>(static_cast<double>(a) / static_cast<double>(b));
+  if (q * b > a)
+    --q;
+  else if ((q + 1) * b <= a)
+    ++q;
+  return q;
+}
+
+// Writes the averaged pixel of one ray's sums (a ray that took samples), the four values in one
+// store.
+inline void WritePixel(const RaySums& ray, bool grey, const unsigned short* opacities, int last,
+                       unsigned short* pixel) {
+  uint64_t red = ray.red, green = grey ? ray.red : ray.green, blue = grey ? ray.red : ray.blue;
+  if (ray.weight) {
+    red = Quotient(red, ray.weight);
+    green = grey ? red : Quotient(green, ray.weight);
+    blue = grey ? red : Quotient(blue, ray.weight);
+  }
+  const unsigned short value[4] = {
+      static_cast<unsigned short>(std::min<uint64_t>(red, 32767)),
+      static_cast<unsigned short>(std::min<uint64_t>(green, 32767)),
+      static_cast<unsigned short>(std::min<uint64_t>(blue, 32767)),
+      opacities[std::min<int>(static_cast<int>(std::min<uint64_t>(red, 32767)), last)]};
+  std::memcpy(pixel, value, sizeof(value));
+}
+
+// The rows of a frame whose rays step alike (the mapper's common steps): per row only the start
+// of each ray, then the steps of the row's rays together, a few slices (or rows) of voxels at a
+// time.
+constexpr unsigned kStepsTogether = 8;
+
+template <class T, IndexMode Mode, bool Grey, unsigned G>
+void WalkStepGroup(const int64_t* starts, int count, const T* const* slices, const Lookup& t,
+                   bool firstGroup, uint64_t* packed, RaySums* sums) {
+  const bool usePacked = Grey && packed;
+  for (int i = 0; i < count; ++i) {
+    const int64_t start = starts[i];
+    if (usePacked) {
+      uint64_t sum = 0;
+      for (unsigned k = 0; k < G; ++k)
+        sum += t.packed[SampleIndex<T, Mode>::Get(slices[k][start], t.ishift, t.shift, t.scale,
+                                                  t.last)];
+      packed[i] = firstGroup ? sum : packed[i] + sum;
+    } else {
+      RaySums sum = firstGroup ? RaySums{0, 0, 0, 0} : sums[i];
+      for (unsigned k = 0; k < G; ++k) Accumulate<T, Mode, Grey>(slices[k][start], t, sum);
+      sums[i] = sum;
+    }
+  }
+}
+
+template <class T, IndexMode Mode, bool Grey>
+void WalkCommonRow(const int64_t* starts, int count, const std::vector<int64_t>& steps,
+                   const T* scalars, const Lookup& t, uint64_t* packed, RaySums* sums) {
+  const int64_t* delta = steps.data();
+  const unsigned int n = static_cast<unsigned int>(steps.size());
+  // Both sums of a grey ray fit one word up to a number of samples.
+  uint64_t* packedSums = Grey && n < CSlabRayCastMapper::kPackedSamples ? packed : nullptr;
+  for (unsigned int k0 = 0; k0 < n; k0 += kStepsTogether) {
+    const unsigned int g = std::min(kStepsTogether, n - k0);
+    const T* slices[kStepsTogether];
+    for (unsigned int k = 0; k < g; ++k) slices[k] = scalars + delta[k0 + k];
+    const bool firstGroup = k0 == 0;
+    switch (g) {
+      case 1: WalkStepGroup<T, Mode, Grey, 1>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+      case 2: WalkStepGroup<T, Mode, Grey, 2>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+      case 3: WalkStepGroup<T, Mode, Grey, 3>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+      case 4: WalkStepGroup<T, Mode, Grey, 4>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+      case 5: WalkStepGroup<T, Mode, Grey, 5>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+      case 6: WalkStepGroup<T, Mode, Grey, 6>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+      case 7: WalkStepGroup<T, Mode, Grey, 7>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+      default: WalkStepGroup<T, Mode, Grey, 8>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+    }
+  }
+  if (packedSums) {
+    constexpr uint64_t low = (uint64_t{1} << CSlabRayCastMapper::kPackedShift) - 1;
+    for (int i = 0; i < count; ++i)
+      sums[i] = RaySums{packed[i] & low, 0, 0, packed[i] >> CSlabRayCastMapper::kPackedShift};
+  }
+}
+
 template <class T, IndexMode Mode>
 void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int threadCount) {
   vtkImageData* input = mapper->GetImageInput();
@@ -283,10 +370,43 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
     taken = mapper->TakeRows();
     return taken;
   };
+  const bool commonSteps = mapper->HasCommonSteps();
+  const std::vector<int64_t>& steps = mapper->GetCommonSteps();
+  std::vector<int64_t> starts(commonSteps ? rays.size() : 0u);
+  std::vector<uint64_t> packed(commonSteps ? rays.size() : 0u);
+  std::vector<unsigned char> missing(commonSteps ? rays.size() : 0u);
   for (; j < inUse[1]; j = nextRow()) {
     const int first = std::max(rowBounds[2 * j], 0);
     const int lastColumn = std::min(rowBounds[2 * j + 1], memory[0] - 1);
-    if (first <= lastColumn) {
+    if (first <= lastColumn && commonSteps) {
+      const int width = lastColumn - first + 1;
+      unsigned short* pixel = pixels + (static_cast<int64_t>(j) * memory[0] + first) * 4;
+      mapper->ComputeRowStarts(j, first, width, starts.data());
+      // Pixels without a ray walk from the volume's first voxel across the normal (always
+      // inside) and are cleared afterwards, which keeps the walk free of tests.
+      bool any = false;
+      for (int r = 0; r < width; ++r) {
+        missing[r] = starts[r] < 0;
+        any = any || !missing[r];
+        starts[r] = std::max<int64_t>(starts[r], 0);
+      }
+      if (steps.empty() || !any) {
+        std::fill(pixel, pixel + 4 * static_cast<size_t>(width), static_cast<unsigned short>(0));
+      } else {
+        if (grey)
+          WalkCommonRow<T, Mode, true>(starts.data(), width, steps, scalars, t, packed.data(),
+                                       sums.data());
+        else
+          WalkCommonRow<T, Mode, false>(starts.data(), width, steps, scalars, t, packed.data(),
+                                        sums.data());
+        for (int r = 0; r < width; ++r, pixel += 4) {
+          if (missing[r])
+            pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+          else
+            WritePixel(sums[r], grey, opacities, t.last, pixel);
+        }
+      }
+    } else if (first <= lastColumn) {
       const int width = lastColumn - first + 1;
       mapper->ComputeRowRays(j, first, width, setUp.data());
       for (int b = 0; b < width; b += kBlock) {
@@ -317,17 +437,7 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
           pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
           continue;
         }
-        const RaySums& ray = sums[r];
-        uint64_t red = ray.red, green = grey ? ray.red : ray.green, blue = grey ? ray.red : ray.blue;
-        if (ray.weight) {
-          red /= ray.weight;
-          green = grey ? red : green / ray.weight;
-          blue = grey ? red : blue / ray.weight;
-        }
-        pixel[0] = static_cast<unsigned short>(std::min<uint64_t>(red, 32767));
-        pixel[1] = static_cast<unsigned short>(std::min<uint64_t>(green, 32767));
-        pixel[2] = static_cast<unsigned short>(std::min<uint64_t>(blue, 32767));
-        pixel[3] = opacities[std::min<int>(pixel[0], t.last)];
+        WritePixel(sums[r], grey, opacities, t.last, pixel);
       }
     }
     if (threadID == 0 && (j % 8 == 0 || j == inUse[1] - 1)) {

@@ -236,11 +236,18 @@ bool CSlabRayCastMapper::ComputeRowBounds(int width, int height) {
       RowBounds[2 * j + 1] = -1;
     }
     // Clear what the previous bounds covered and the new ones do not.
-    const int oldFirst = OldRowBounds[2 * j], oldLast = OldRowBounds[2 * j + 1];
-    for (int i = std::max(oldFirst, 0); i <= oldLast && i < memory[0]; ++i) {
-      if (i < RowBounds[2 * j] || i > RowBounds[2 * j + 1]) {
-        std::memset(image + (static_cast<size_t>(j) * memory[0] + i) * 4, 0, 8);
-      }
+    const int oldFirst = std::max(OldRowBounds[2 * j], 0);
+    const int oldLast = std::min(OldRowBounds[2 * j + 1], memory[0] - 1);
+    const int newFirst = RowBounds[2 * j], newLast = RowBounds[2 * j + 1];
+    unsigned short* row = image + static_cast<size_t>(j) * memory[0] * 4;
+    auto clear = [row](int from, int to) {
+      if (from <= to) std::memset(row + static_cast<size_t>(from) * 4, 0, (to - from + 1) * 8u);
+    };
+    if (newFirst > newLast) {
+      clear(oldFirst, oldLast);
+    } else {
+      clear(oldFirst, std::min(oldLast, newFirst - 1));
+      clear(std::max(oldFirst, newLast + 1), oldLast);
     }
   }
   RayCastImage->UseZBufferOff();
@@ -396,6 +403,7 @@ void CSlabRayCastMapper::RenderToImage(vtkVolume* volume, int width, int height,
     Timer->StopTimer();
     return;
   }
+  PrepareCommonSteps();
   InvokeEvent(vtkCommand::VolumeMapperRenderStartEvent, nullptr);
   // The threads are the process's kept render threads, as many as the multithreader would
   // start; rows go to whichever thread is free, so a thread the system holds back does not

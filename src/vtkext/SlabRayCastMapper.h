@@ -85,6 +85,19 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   // The rays of pixels first .. first + count - 1 of row y, each as ComputeRayInfo gives it.
   virtual void ComputeRowRays(int y, int first, int count, Ray* rays);
 
+  // When every ray of the frame that samples at all steps alike (a slab across a plane of the
+  // volume's axes whose pixels do not move along its normal), the element offsets of its steps,
+  // common to all: a ray then differs from the others only by the element offset of its start
+  // (ComputeRowStarts), and the rays are not set up one by one. Worked out before each cast.
+  bool HasCommonSteps() const { return CommonStepsReady; }
+  const std::vector<int64_t>& GetCommonSteps() const { return CommonStepOffsets; }
+  // Element offsets of the starts of pixels first .. first + count - 1 of row y, -1 for a pixel
+  // whose ray samples nothing; the same voxels as ComputeRayInfo's rays. Only while
+  // HasCommonSteps.
+  virtual void ComputeRowStarts(int /*y*/, int /*first*/, int count, int64_t* starts) {
+    for (int i = 0; i < count; ++i) starts[i] = -1;
+  }
+
   // Per-thread entry of the cast; calls the mapper's averaging helper.
   virtual void GenerateImageOnThread(int threadID, int threadCount) = 0;
   // The input as image data (null without one).
@@ -102,6 +115,8 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   // True when the geometry (matrices, curve) changed and the row bounds must be remade; the
   // subclass then prepares its own ray set-up.
   virtual bool PrepareGeometry(int width, int height) = 0;
+  // Sets CommonStepsReady and CommonStepOffsets for the coming cast.
+  virtual void PrepareCommonSteps() { CommonStepsReady = false; }
 
   bool UpdateColorTables(vtkVolume* volume);
   bool ComputeRowBounds(int width, int height);
@@ -170,6 +185,8 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   std::vector<uint64_t> PackedGreyTable;
   bool GreyTable = false;
   std::atomic<int> NextRow{-1};
+  bool CommonStepsReady = false;
+  std::vector<int64_t> CommonStepOffsets;
 
   int ShadingRequired = 0;
   int GradientOpacityRequired = 0;

@@ -128,6 +128,7 @@ TEST(SlabMapper, ImageMemoryIsReusedUntilFourTimesTooLarge) {
   vtkNew<CRayCastMapperOrtho> mapper;
   mapper->SetInputData(input);
   vtkNew<vtkMatrix4x4> axes;
+  axes->SetElement(0, 3, -20.0);  // pixel x shows voxel x - 20
   mapper->SetResliceAxes(axes);
   mapper->SlabThickness = 3;
   int memory[2];
@@ -135,10 +136,16 @@ TEST(SlabMapper, ImageMemoryIsReusedUntilFourTimesTooLarge) {
   mapper->GetRayCastImage()->GetImageMemorySize(memory);
   EXPECT_EQ(memory[0], 256);
   EXPECT_EQ(memory[1], 64);
+  EXPECT_NEAR(RedValue(mapper, 45, 5, 0, 31), 25.0, 0.05);
+  EXPECT_NEAR(RedValue(mapper, 30, 25, 0, 31), 10.0, 0.05);
   mapper->SetResliceAxes(axes);
   mapper->RenderToImage(volume, 40, 20, false);
   mapper->GetRayCastImage()->GetImageMemorySize(memory);
   EXPECT_EQ(memory[0], 256);
+  // The kept memory: what the smaller image no longer covers is cleared, on the right and below.
+  EXPECT_EQ(RedValue(mapper, 45, 5, 0, 31), 0.0);
+  EXPECT_EQ(RedValue(mapper, 30, 25, 0, 31), 0.0);
+  EXPECT_NEAR(RedValue(mapper, 30, 5, 0, 31), 10.0, 0.05);
   mapper->SetResliceAxes(axes);
   mapper->RenderToImage(volume, 8, 8, false);
   mapper->GetRayCastImage()->GetImageMemorySize(memory);
@@ -292,9 +299,21 @@ TEST(SlabMapper, RaysWalkedTogetherGiveTheSamePixelsAsOneByOne) {
     int thickness;
     float sampleDistance;
   };
+  // An axial slab turned in its plane: both coordinates across the normal move with the
+  // pixel's column and row.
+  vtkNew<vtkMatrix4x4> turned;
+  const double ct = 0.9 * std::cos(0.4), st = 0.9 * std::sin(0.4);
+  turned->SetElement(0, 0, ct);
+  turned->SetElement(1, 0, st);
+  turned->SetElement(0, 1, -st);
+  turned->SetElement(1, 1, ct);
+  turned->SetElement(0, 3, 8.0);
+  turned->SetElement(1, 3, -6.0);
+  turned->SetElement(2, 3, 9.0);
   const Slab slabs[] = {{"oblique", oblique, 13, 0.6f},
                         {"axial", axial, 11, 1.0f},
-                        {"coronal", coronal, 9, 0.7f}};
+                        {"coronal", coronal, 9, 0.7f},
+                        {"turned axial", turned, 41, 0.9f}};
   for (bool coloured : {false, true}) {
     for (bool isSigned : {false, true}) {
       vtkImageData* data = isSigned ? signedInput.GetPointer() : input.GetPointer();
