@@ -16,6 +16,8 @@
 #include "RecordingVisuLibrary.h"
 #include "gui/views/ViewKinds.h"
 #include "presets/Containers.h"
+#include "visu/context/LayoutImages.h"
+#include "visu/pipelines/PrintController.h"
 
 namespace {
 
@@ -286,6 +288,51 @@ TEST_F(CanvasSettings, DirectOperationsNameTheirCallsAndNeedTheVolume) {
   EXPECT_FALSE(canvas.SetInteraction(true, true));
   EXPECT_FALSE(canvas.ApplyGraphicObjectFlags(true));
   canvas.CenterAtObject(3);
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(CanvasSettings, ImagesSlicedSeriesAndImplantsGoToTheLayoutTheyNeed) {
+  std::vector<CSlicedImageRecord> series;
+  // No sliced-image spacing yet for the axial view: no series is asked for.
+  EXPECT_FALSE(canvas.CreateSlicedImages(kViewKindAxial, series));
+  canvas.SetSlicedImagesSpacing(kViewKindAxial, 2.5);
+  TakeCalls();
+  TakeLog();
+  EXPECT_TRUE(canvas.CreateSlicedImages(kViewKindAxial, series));
+  EXPECT_EQ(TakeCalls(), (Calls{"CreateSlicedImages " + std::to_string(kViewKindAxial)}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuLayout::CreateSlicedImages(" + GetViewKindKeyword(kViewKindAxial) +
+                              ") returns=true"}));
+
+  CVisuImageContainerList images;
+  EXPECT_FALSE(canvas.GetLayoutImage(0, images));
+  EXPECT_TRUE(canvas.GetLayoutImage(kViewKindCoronal, images));
+  std::map<int, int> first, second, spacing, thickness;
+  canvas.SetSplit(kViewKindSagittal, 3, 1, 2, false);
+  canvas.SetSlabThickness(kViewKindAxial, 5, false);
+  EXPECT_TRUE(canvas.GetLayoutImagesWithSettings(images, first, second, spacing, thickness));
+  EXPECT_EQ(first[kViewKindSagittal], 3);
+  EXPECT_EQ(second[kViewKindSagittal], 1);
+  EXPECT_EQ(spacing[kViewKindSagittal], 2);
+  EXPECT_EQ(thickness[kViewKindAxial], 5);
+  EXPECT_EQ(first[kViewKindCoronal], 1);
+  EXPECT_EQ(TakeCalls(), (Calls{"GetLayoutImage " + std::to_string(GetViewKindPipeline(kViewKindCoronal)),
+                                "GetLayoutImages"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CVisuInterface::GetLayoutImage returns=true",
+                              "CVisuInterface::GetLayoutImages returns=true"}));
+
+  // The implant's arguments go unchanged; the library's refusal comes back.
+  const double colour[3] = {1.0, 0.5, 0.0};
+  lib->result = false;
+  EXPECT_FALSE(canvas.ImportImplant("C-4510", 10, 2.25, 1.75, colour, true));
+  EXPECT_EQ(TakeCalls(), (Calls{"ImportImplant C-4510 10 2.25 1.75 1 0.5 0 render"}));
+  EXPECT_EQ(TakeLog(), (Calls{"CGraphicObjectSerializer::ImportImplant : returned false"}));
+
+  lib->handle = false;
+  lib->layout = false;
+  EXPECT_FALSE(canvas.ImportImplant("C-4510", 10, 2.25, 1.75, colour, true));
+  EXPECT_FALSE(canvas.GetLayoutImagesWithSettings(images, first, second, spacing, thickness));
+  EXPECT_FALSE(canvas.CreateSlicedImages(kViewKindAxial, series));
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_TRUE(TakeLog().empty());
 }

@@ -1,6 +1,9 @@
 // The program's windows under a virtual display, driven as a user would: the start dialog, the
 // loading thread with progress and cancel, the main window's views checked by their pixels.
 #include <gtest/gtest.h>
+#include <vtkCylinderSource.h>
+#include <vtkNew.h>
+#include <vtkTriangleFilter.h>
 
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
@@ -33,6 +36,12 @@
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CropBoxData.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "gui/canvas/CanvasLayoutViews.h"
@@ -50,6 +59,7 @@
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
+#include "gui/views/VisuConversions.h"
 #include "gui/views/FloatingFrame.h"
 #include "gui/views/WndManager.h"
 #include "TestData.h"
@@ -421,6 +431,69 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   m_frame->GetNotebook()->SetSelection(0);
   ASSERT_TRUE(WaitForViews());
   ExpectCoreHooksReachTheWindow();
+}
+
+// Object changes asked for on the bus reach the library's own object: recoloured, hidden,
+// shown, deleted; resetting the crop box asked for likewise brings it back to the volume.
+TEST_F(ProgramFixture, ObjectRequestsOnTheBusChangeTheLibrarysObjects) {
+  ZD_REQUIRE_TESTDATA();
+  using namespace ZenaraDental;
+  ASSERT_TRUE(LoadThroughDialog(PhantomDir()));
+  ASSERT_TRUE(WaitForViews());
+  CVisuVolume* volume = Canvas()->GetVolume();
+  ASSERT_NE(volume, nullptr);
+  CVisuManager* manager = volume->GetManager();
+  ASSERT_NE(manager, nullptr);
+
+  // An implant standing in the middle of the volume, as the library makes it.
+  CImplant* implant = CreateImplantObject(TypeBitsToGraphicObjectRow(kGOImplantCylinder));
+  ASSERT_NE(implant, nullptr);
+  implant->SetSpacing(volume->GetSpacing().data());
+  vtkNew<vtkCylinderSource> cylinder;
+  cylinder->SetRadius(2.0);
+  cylinder->SetHeight(10.0);
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputConnection(cylinder->GetOutputPort());
+  triangles->Update();
+  implant->SetGeometry(triangles->GetOutput(), 10.0, 2.0, 2.0);
+  const auto& dims = volume->GetDimensions();
+  const double matrix[16] = {1, 0, 0, dims[0] / 2.0, 0, 1, 0, dims[1] / 2.0,
+                             0, 0, 1, dims[2] / 2.0, 0, 0, 0, 1};
+  implant->SetMatrix(matrix);
+  manager->GetGraphicObjectsLists()->AddImplant(implant);
+  AddObjectActors(manager, implant);
+  const int id = implant->GetId();
+
+  VoruzoView3D* view = m_frame->GetCurrentView();
+  VoruzoParamGraphicObject object;
+  object.m_objectKind = kObjectKindImplant;
+  object.m_id = id;
+  object.m_red = 51;
+  object.m_green = 102;
+  object.m_blue = 153;
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyGraphicObjectColor, &object);
+  EXPECT_NEAR(implant->GetColor()[0], 0.2, 1e-9);
+  EXPECT_NEAR(implant->GetColor()[2], 0.6, 1e-9);
+
+  object.m_visible = false;
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyGraphicObjectVisibility, &object);
+  EXPECT_FALSE(implant->IsVisible());
+  object.m_visible = true;
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyGraphicObjectVisibility, &object);
+  EXPECT_TRUE(implant->IsVisible());
+
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyGraphicObjectDeletion, &object);
+  EXPECT_EQ(manager->GetGraphicObjectsLists()->FindObject(id, 0), nullptr);
+
+  // The crop box, shrunk, comes back to the whole volume.
+  std::shared_ptr<CropBoxData> box = manager->GetCropBoxData().lock();
+  ASSERT_NE(box, nullptr);
+  const std::array<double, 18> whole = box->GetFacePoints();
+  const double inwards[3] = {-5.0, 0.0, 0.0};
+  ASSERT_TRUE(box->MoveFace(inwards, 1));
+  ASSERT_NE(box->GetFacePoints(), whole);
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyResetCropTool, nullptr);
+  for (int i = 0; i < 18; ++i) EXPECT_NEAR(box->GetFacePoints()[i], whole[i], 1e-6) << i;
 }
 
 TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFirst) {

@@ -111,6 +111,19 @@ class RecordingLibrary : public CanvasVisuLibrary {
   bool SetSlicedImagesSpacing(int kind, double spacing) override {
     return Add("SetSlicedImagesSpacing " + std::to_string(kind) + " " + Num(spacing));
   }
+  bool ImportImplant(const std::string& reference, double length, double top, double bottom,
+                     const double colour[3], bool render) override {
+    return Add("ImportImplant " + reference + " " + Num(length) + " " + Num(top) + " " + Num(bottom) +
+               " " + Num(colour[0]) + " " + Num(colour[1]) + " " + Num(colour[2]) +
+               (render ? " render" : ""));
+  }
+  bool CreateSlicedImages(int kind, std::vector<CSlicedImageRecord>&) override {
+    return Add("CreateSlicedImages " + std::to_string(kind));
+  }
+  bool GetLayoutImages(CVisuImageContainerList&) override { return Add("GetLayoutImages"); }
+  bool GetLayoutImage(int pipelineType, CVisuImageContainerList&) override {
+    return Add("GetLayoutImage " + std::to_string(pipelineType));
+  }
 
  private:
   bool Add(const std::string& call) {

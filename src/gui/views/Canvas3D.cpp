@@ -17,6 +17,8 @@
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PrintController.h"
 #include "visu/core/CVisuManager.h"
+#include "visu/context/LayoutImages.h"
+#include "visu/objects/GraphicObjectExchange.h"
 #include "gui/views/CanvasVisuLibrary.h"
 #include "presets/Binding.h"
 
@@ -105,8 +107,9 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
   bool SetCutPlaneMode(int mode) override {
     return CVisuInterface::SetCutPlaneMode(Volume(), mode, false);
   }
-  // The library deletes, shows and colours objects by family only for now.
-  bool DeleteGraphicObject(int, int) override { return false; }
+  bool DeleteGraphicObject(int id, int row) override {
+    return CVisuInterface::DeleteGraphicObject(Volume(), id, row);
+  }
   bool DeleteAllMeasures() override { return CVisuInterface::DeleteAllMeasures(Volume()); }
   bool DeleteAllImplants() override { return CVisuInterface::DeleteAllImplants(Volume()); }
   bool DeleteAllCanals() override { return CVisuInterface::DeleteAllCanals(Volume()); }
@@ -115,14 +118,35 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
   }
   void StartInteraction() override { CVisuInterface::StartInteraction(Volume()); }
   void EndInteraction() override { CVisuInterface::EndInteraction(Volume()); }
-  bool ResetCropTool() override { return false; }
+  bool ResetCropTool() override {
+    if (!Volume()) return false;
+    CVisuInterface::ResetCropTool(Volume(), false);
+    return true;
+  }
   bool ResetZoom2D() override { return CVisuInterface::ResetZoom_2D(Volume(), true); }
-  bool ResetCutPlanes() override { return false; }
-  void SetGraphicObjectsVisibility(int, bool) override {}
-  void SetGraphicObjectVisibility(int, bool, int) override {}
-  void SetGraphicObjectColor(int, double, double, double, int) override {}
-  void SetObjectRadius(int, double) override {}
-  void CenterAtObject(int) override {}
+  bool ResetCutPlanes() override {
+    if (!Volume()) return false;
+    CVisuInterface::ResetPlanes(Volume(), false);
+    return true;
+  }
+  void SetGraphicObjectsVisibility(int row, bool visible) override {
+    CVisuInterface::SetGraphicObjectsVisibility(Volume(), row, visible);
+  }
+  void SetGraphicObjectVisibility(int id, bool visible, int row) override {
+    CVisuInterface::SetGraphicObjectVisibility(Volume(), id, visible, row);
+  }
+  void SetGraphicObjectColor(int id, double red, double green, double blue, int row) override {
+    CVisuInterface::SetGraphicObjectColor(Volume(), id, red, green, blue, row);
+  }
+  void SetObjectRadius(int id, double radius) override {
+    CVisuInterface::SetObjectRadius(Volume(), id, radius, true);
+  }
+  void CenterAtObject(int id) override { CVisuInterface::CenterAtObject(Volume(), id); }
+  bool ImportImplant(const std::string& reference, double length, double topRadius,
+                     double bottomRadius, const double colour[3], bool render) override {
+    return CGraphicObjectSerializer::ImportImplant(Volume(), reference, length, topRadius,
+                                                   bottomRadius, colour, render);
+  }
   bool AutoCreatePanoramicLine() override {
     return CVisuInterface::AutoCreatePanoramicLine(Volume());
   }
@@ -176,9 +200,17 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
   }
   bool SetSlicedImagesSpacing(int viewKind, double spacing) override {
     CVisuViewInfo* view = View(viewKind);
-    CPrintController* maker = Layout() ? Layout()->GetSliceMaker() : nullptr;
-    auto* pipeline = view ? dynamic_cast<CPipeline2D*>(view->m_pipeline) : nullptr;
-    return maker && pipeline && maker->SetSlicedImagesSpacing(pipeline, spacing);
+    return view && Layout()->SetSlicedImagesSpacing(view, spacing);
+  }
+  bool CreateSlicedImages(int viewKind, std::vector<CSlicedImageRecord>& out) override {
+    CVisuViewInfo* view = View(viewKind);
+    return view && Layout()->CreateSlicedImages(view, out);
+  }
+  bool GetLayoutImages(CVisuImageContainerList& list) override {
+    return CVisuInterface::GetLayoutImages(Layout(), list);
+  }
+  bool GetLayoutImage(int pipelineType, CVisuImageContainerList& list) override {
+    return CVisuInterface::GetLayoutImage(Layout(), pipelineType, list);
   }
 
  private:

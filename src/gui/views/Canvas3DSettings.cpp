@@ -173,6 +173,10 @@ bool Canvas3DSettings::ResetCropTool(bool apply) {
   if (!HasHandle() || !apply) return false;
   m_library->ResetCropTool();
   wxLogMessage("CVisuInterface::ResetCropTool");
+  // The library leaves the drawing to the canvas: the box shows in the 3D views and its lines
+  // in the 2D ones.
+  Repaint3DContainers();
+  Refresh2D();
   return true;
 }
 
@@ -221,6 +225,16 @@ void Canvas3DSettings::CenterAtObject(int id) {
   wxLogMessage("CVisuInterface::CenterAtObject ID=%d", id);
 }
 
+bool Canvas3DSettings::ImportImplant(const std::string& reference, double length,
+                                     double topRadius, double bottomRadius,
+                                     const double colour[3], bool render) {
+  if (!HasHandle()) return false;
+  const bool result =
+      m_library->ImportImplant(reference, length, topRadius, bottomRadius, colour, render);
+  wxLogMessage("CGraphicObjectSerializer::ImportImplant : returned %s", BoolText(result));
+  return result;
+}
+
 bool Canvas3DSettings::AutoCreatePanoramicLine(bool apply) {
   if (!HasHandle() || !apply) return false;
   const bool result = m_library->AutoCreatePanoramicLine();
@@ -241,6 +255,44 @@ void Canvas3DSettings::GetSlabThicknesses(std::map<int, double>& thicknesses) co
                                                               : m_voxelSpacing[0];
     thicknesses[entry.kind] = entry.value * spacing;
   }
+}
+
+bool Canvas3DSettings::GetLayoutImages(CVisuImageContainerList& list) {
+  if (!HasLayout()) return false;
+  const bool result = m_library->GetLayoutImages(list);
+  wxLogMessage("CVisuInterface::GetLayoutImages returns=%s", BoolText(result));
+  return result;
+}
+
+bool Canvas3DSettings::GetLayoutImage(int viewKind, CVisuImageContainerList& list) {
+  if (!HasLayout() || viewKind == 0) return false;
+  const bool result = m_library->GetLayoutImage(GetViewKindPipeline(viewKind), list);
+  wxLogMessage("CVisuInterface::GetLayoutImage returns=%s", BoolText(result));
+  return result;
+}
+
+bool Canvas3DSettings::GetLayoutImagesWithSettings(CVisuImageContainerList& list,
+                                                   std::map<int, int>& firstCounts,
+                                                   std::map<int, int>& secondCounts,
+                                                   std::map<int, int>& spacings,
+                                                   std::map<int, int>& thicknesses) {
+  if (!HasLayout()) return false;
+  for (const SplitEntry& split : m_splits) {
+    firstCounts[split.kind] = split.first;
+    secondCounts[split.kind] = split.second;
+  }
+  for (const ValueEntry& entry : m_spacings) spacings[entry.kind] = entry.value;
+  for (const ValueEntry& entry : m_thicknesses) thicknesses[entry.kind] = entry.value;
+  return GetLayoutImages(list);
+}
+
+bool Canvas3DSettings::CreateSlicedImages(int viewKind, std::vector<CSlicedImageRecord>& out) {
+  if (!HasLayout() || !m_library->HasView(viewKind) || !(GetSlicedImagesSpacing(viewKind) > 0.0))
+    return false;
+  const bool result = m_library->CreateSlicedImages(viewKind, out);
+  wxLogMessage("CVisuLayout::CreateSlicedImages(%s) returns=%s", GetViewKindKeyword(viewKind),
+               BoolText(result));
+  return result;
 }
 
 void Canvas3DSettings::SetSlicedImagesSpacing(int viewKind, double spacing) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "appcore/params/VoruzoParam3DAdjustment.h"
@@ -15,6 +16,8 @@
 #include "appcore/params/VoruzoParamUnits.h"
 
 class CanvasVisuLibrary;
+class CVisuImageContainerList;
+struct CSlicedImageRecord;
 class wxColour;
 
 class Canvas3DSettings {
@@ -43,11 +46,25 @@ class Canvas3DSettings {
                              bool apply);
   void SetObjectRadius(int id, double radius, bool apply);
   void CenterAtObject(int id);
+  // A catalogue implant (model reference, length, top and bottom radii in millimetres, colour
+  // components 0-1) placed in the views; the library's answer.
+  bool ImportImplant(const std::string& reference, double length, double topRadius,
+                     double bottomRadius, const double colour[3], bool render);
   bool AutoCreatePanoramicLine(bool apply);
   // The library's window width comes out second, its level first.
   void GetBrightnessContrast(double& brightness, double& contrast);
   // Each view kind's slab thickness in millimetres.
   void GetSlabThicknesses(std::map<int, double>& thicknesses) const;
+  // Image records of the layout's views (of the views of one kind for the second; kind 0 is
+  // refused); the third also gives each kind's split counts, split spacing and slab thickness.
+  bool GetLayoutImages(CVisuImageContainerList& list);
+  bool GetLayoutImage(int viewKind, CVisuImageContainerList& list);
+  bool GetLayoutImagesWithSettings(CVisuImageContainerList& list, std::map<int, int>& firstCounts,
+                                   std::map<int, int>& secondCounts, std::map<int, int>& spacings,
+                                   std::map<int, int>& thicknesses);
+  // The slice maker's series of the view of a kind; false (no call) while the kind has no
+  // sliced-image spacing above 0.
+  bool CreateSlicedImages(int viewKind, std::vector<CSlicedImageRecord>& out);
   void SetSlicedImagesSpacing(int viewKind, double spacing);
   double GetSlicedImagesSpacing(int viewKind) const;
   void EnableContainerToolBars(bool enable);

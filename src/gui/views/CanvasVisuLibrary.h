@@ -4,7 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+class CVisuImageContainerList;
+struct CSlicedImageRecord;
 namespace R3D {
 namespace Container {
 class Rendering;
@@ -49,6 +52,10 @@ class CanvasVisuLibrary {
                                      int graphicObjectRow) = 0;
   virtual void SetObjectRadius(int id, double radius) = 0;
   virtual void CenterAtObject(int id) = 0;
+  // A catalogue implant placed at the current point of the panoramic path (or the planes'
+  // crossing); false when the application cannot supply its model.
+  virtual bool ImportImplant(const std::string& reference, double length, double topRadius,
+                             double bottomRadius, const double colour[3], bool render) = 0;
   virtual bool AutoCreatePanoramicLine() = 0;
   virtual bool SetMouseWheel2DToSlice() = 0;
   virtual bool SetMouseWheel2DToZoom() = 0;
@@ -75,4 +82,9 @@ class CanvasVisuLibrary {
   virtual bool SetSplitSpacing(int viewKind, int step, bool render) = 0;
   virtual bool IntegrateView(int viewKind, int thickness, bool render) = 0;
   virtual bool SetSlicedImagesSpacing(int viewKind, double spacing) = 0;
+  // The slice maker's series of the view of a kind.
+  virtual bool CreateSlicedImages(int viewKind, std::vector<CSlicedImageRecord>& out) = 0;
+  // One image record per view of the layout, or per view of one pipeline type.
+  virtual bool GetLayoutImages(CVisuImageContainerList& list) = 0;
+  virtual bool GetLayoutImage(int pipelineType, CVisuImageContainerList& list) = 0;
 };
