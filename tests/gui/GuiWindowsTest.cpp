@@ -36,6 +36,7 @@
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
+#include "appcore/snapshots/SnapshotManager.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CropBoxData.h"
 #include "visu/core/CVisuVolume.h"
@@ -417,6 +418,9 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
     ASSERT_GT(bytes.size(), 800u * 600u);
     EXPECT_TRUE(bytes.compare(0, 4, std::string("II*\0", 4)) == 0 ||
                 bytes.compare(0, 4, std::string("MM\0*", 4)) == 0);
+    // The analysis's list of screen shots holds it; taken out, the file goes too.
+    EXPECT_EQ(VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots().count(wxString::FromUTF8(images[0])), 1u);
+    EXPECT_TRUE(VoruzoCore::SnapshotManager::GetInstance()->Remove(wxFileName(wxString::FromUTF8(images[0])), false));
     std::filesystem::remove(images[0]);
   }
 

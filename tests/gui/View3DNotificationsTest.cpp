@@ -20,6 +20,10 @@
 #include "appcore/params/VoruzoParamVisibilityFlag.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
+#include "gui/views/ViewActions.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/params/VoruzoParamPrint.h"
+#include "appcore/params/VoruzoParameters.h"
 
 namespace {
 
@@ -205,3 +209,168 @@ TEST_F(View3DNotifications, OneViewAloneAndBackToTheLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// The actions outside the views, recorded with what the context showed when they ran.
+class RecordingActions : public VoruzoViewActions {
+ public:
+  explicit RecordingActions(VoruzoGraphicalObject& context) : m_context(context) {}
+  Calls calls;
+  bool filmComposer = false;
+  ImplantChoice choice;
+
+  bool IsFilmComposerAvailable() override { return filmComposer; }
+  void PrintAnImage(const VoruzoParamPrint& request, VoruzoCanvas3D*) override {
+    calls.push_back("PrintAnImage " + std::to_string(request.m_viewKind));
+  }
+  bool PrintViews(const VoruzoParamPrint&, const wxString& layout, VoruzoCanvas3D*,
+                  bool sliced) override {
+    calls.push_back("PrintViews " + std::string(layout.utf8_str()) + (sliced ? " sliced" : ""));
+    return true;
+  }
+  void PrintOnPrinter(VoruzoView3D*, const VoruzoParamPrint&, VoruzoCanvas3D*,
+                      const double*) override {
+    calls.push_back("PrintOnPrinter");
+  }
+  ImplantChoice ShowImplantLibrary(wxWindow*) override { return choice; }
+  void ShowSlicingTool(const VoruzoParameters& views, const VoruzoParamPrint*) override {
+    const VoruzoParamMode3D mode(*views.Find(VoruzoParameters::Mode3D));
+    const VoruzoParamVisibility shown(*views.Find(VoruzoParameters::Visibility));
+    // Every view's split goes without its counts; the axial view's spacing is shown.
+    std::string splits;
+    for (const VoruzoParameter* member : views.FindAll(VoruzoParameters::ViewSplit)) {
+      const VoruzoParamViewSplit split(*member);
+      if (split.m_first != -1 || split.m_second != -1) splits += " counts kept";
+      if (split.m_viewKind == kViewKindAxial) splits += " axial spacing " + std::to_string(split.m_step);
+    }
+    calls.push_back("SlicingTool layout " + std::to_string(mode.m_mode) + " measures2D " +
+                    (shown.m_flags.at(kObjectKindMeasure2D) ? "1" : "0") + splits + " while mode " +
+                    std::to_string(m_context.GetInteractionMode().m_mode) + " crop " +
+                    (m_context.GetShowCropTool().m_visible ? "1" : "0"));
+  }
+  void ShowColorSetManager(const VoruzoParameters& views,
+                           const VoruzoParam3DAdjustment&) override {
+    calls.push_back("ColorSetManager layout " +
+                    std::to_string(VoruzoParamMode3D(*views.Find(VoruzoParameters::Mode3D)).m_mode));
+  }
+
+ private:
+  VoruzoGraphicalObject& m_context;
+};
+
+class View3DActions : public View3DNotifications {
+ protected:
+  void SetUp() override {
+    View3DNotifications::SetUp();
+    if (IsSkipped()) return;
+    VoruzoViewActions::Set(&actions);
+    m_boxes = SetMessageBoxHook([this](const wxString& text, const wxString& caption, long) {
+      boxes.push_back(std::string((caption + ": " + text).utf8_str()));
+      return wxOK;
+    });
+  }
+  void TearDown() override {
+    VoruzoViewActions::Set(nullptr);
+    SetMessageBoxHook(m_boxes);
+    View3DNotifications::TearDown();
+  }
+  Calls TakeActions() {
+    Calls out;
+    out.swap(actions.calls);
+    return out;
+  }
+
+  RecordingActions actions{context};
+  Calls boxes;
+  MessageBoxHook m_boxes;
+};
+
+}  // namespace
+
+TEST_F(View3DActions, TheSlicingToolShowsTheLayoutWithoutIts3DViewAndGivesTheStateBack) {
+  // Requests travel only between contexts that show a medical object.
+  ASSERT_NE(GetOrCreateMedicalObject("/tmp/volume-a"), nullptr);
+  VoruzoParamMedicalObject object;
+  object.m_key = "/tmp/volume-a";
+  context.SetMedicalObject(&object, true);
+  Activate();
+  const VoruzoParamInteractionMode measuring(kObjectKindMeasure2D, 2);
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyInteractionMode, &measuring);
+  const VoruzoParamShowCropTool crop(true);
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyShowCropTool, &crop);
+  const VoruzoParamViewSplit split(kViewKindAxial, 3, 1, 2);
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyViewSplit, &split);
+  VoruzoParamVisibility measures;
+  measures.m_flags[kObjectKindMeasure2D] = true;
+  VoruzoMediator::GetInstance()->SendRequest(view, kNotifyVisibility, &measures);
+  const std::string axialSplit = " axial spacing 2";
+  struct Case {
+    int layout, shown;
+    const char* crop;  // the crop tool while the tool is open
+  } cases[] = {{0, 1, "1"}, {3, 2, "1"}, {5, 6, "0"}, {kLayoutSingleAxial, kLayoutSingleAxial, "1"}};
+  VoruzoParamPrint request;
+  for (const Case& c : cases) {
+    view->SetLayoutKind(c.layout);
+    Notify(kNotifyPrint, &request);
+    EXPECT_EQ(TakeActions(), (Calls{"SlicingTool layout " + std::to_string(c.shown) + " measures2D 0" +
+                                    axialSplit + " while mode 4 crop " + c.crop}))
+        << c.layout;
+    EXPECT_EQ(context.GetInteractionMode().m_mode, 2) << c.layout;
+    EXPECT_EQ(context.GetInteractionMode().m_objectKind, kObjectKindMeasure2D) << c.layout;
+    EXPECT_TRUE(context.GetShowCropTool().m_visible) << c.layout;
+    EXPECT_TRUE(context.GetVisibility().m_flags.at(kObjectKindMeasure2D)) << "the context keeps its measures";
+  }
+  Notify(kNotifyPrint, &request, false);  // another context's request
+  EXPECT_TRUE(TakeActions().empty());
+}
+
+TEST_F(View3DActions, TheImplantLibrarysAnswerPlacesTheImplantOrSaysWhyNot) {
+  Activate();
+  actions.choice.result = wxID_OK;
+  actions.choice.hasImplant = true;
+  actions.choice.model = "C-4510";
+  actions.choice.length = 10;
+  actions.choice.radius1 = 2.25;
+  actions.choice.radius2 = 1.75;
+  actions.choice.colour[1] = 0.5;
+  Notify(kNotifyImplantLibrary, nullptr);
+  // The second radius is the implant's top, the first its bottom.
+  EXPECT_EQ(Take(), (Calls{"ImportImplant C-4510 10 1.75 2.25 1 0.5 1 render"}));
+
+  actions.choice.hasImplant = false;
+  Notify(kNotifyImplantLibrary, nullptr);
+  EXPECT_EQ(boxes, (Calls{"Implant: Error while creating implant"}));
+  actions.choice.result = wxID_CANCEL;
+  Notify(kNotifyImplantLibrary, nullptr);
+  Notify(kNotifyImplantLibrary, nullptr, false);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(View3DActions, PrintRequestsTakeTheirPathAndTheColourSetManagerItsView) {
+  Activate();
+  context.m_layoutName = "4 Views";
+  VoruzoParamPrint request;
+  request.m_singleView = true;
+  request.m_viewKind = kViewKindCoronal;
+  Notify(kNotifySnapshot, &request);
+  request.m_singleView = false;
+  Notify(kNotifySnapshot, &request);  // no film composer: the system printer
+  actions.filmComposer = true;
+  Notify(kNotifySnapshot, &request);
+  Notify(kNotifyPrintWithTemplate, &request);
+  // One view shown alone prints under the layout name "Single View".
+  const VoruzoParamView alone(kViewKindAxial);
+  Notify(kNotifyViewMaximize, &alone);
+  Notify(kNotifySnapshot, &request);
+  Notify(kNotifySnapshot, &request, false);
+  EXPECT_EQ(TakeActions(), (Calls{"PrintAnImage " + std::to_string(kViewKindCoronal), "PrintOnPrinter",
+                                  "PrintViews 4 Views", "PrintViews 4 Views sliced",
+                                  "PrintViews Single View"}));
+
+  const VoruzoParam3DAdjustment adjustment;
+  Notify(kNotifyQuery3DAdjustmentManager, &adjustment);
+  Notify(kNotifyQuery3DAdjustmentManager, &adjustment, false);
+  EXPECT_EQ(TakeActions(), (Calls{"ColorSetManager layout " + std::to_string(kLayoutSingle3D)}));
+}

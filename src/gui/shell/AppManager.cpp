@@ -8,6 +8,7 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/views/ViewActions.h"
 #include "widgets/advanced/AboutBox.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "visu/core/CVisuVolume.h"
@@ -81,6 +82,16 @@ void AppManager::ShowAboutBox() {
 void AppManager::ShowPreferences() {}
 
 bool AppManager::ShowImplantLibraryWizard() { return false; }
+
+void AppManager::ShowSlicingTool(const ZenaraDental::VoruzoParameters& views,
+                                 const ZenaraDental::VoruzoParamPrint* request) {
+  VoruzoViewActions::Get()->ShowSlicingTool(views, request);
+}
+
+void AppManager::ShowColorSetManager(const ZenaraDental::VoruzoParameters& views,
+                                     const ZenaraDental::VoruzoParam3DAdjustment& adjustment) {
+  VoruzoViewActions::Get()->ShowColorSetManager(views, adjustment);
+}
 
 void AppManager::OnProgress(const wxString& text, double value) {
   if (m_frame) m_frame->ShowProgress(text, value);

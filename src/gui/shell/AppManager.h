@@ -9,6 +9,11 @@
 #include <string>
 
 class CVisuVolume;
+namespace ZenaraDental {
+class VoruzoParam3DAdjustment;
+class VoruzoParamPrint;
+class VoruzoParameters;
+}  // namespace ZenaraDental
 
 namespace Voruzo {
 
@@ -37,6 +42,12 @@ class AppManager {
   // The implant-library update wizard; true when it ended with OK. The implant library is not
   // part of the program yet: false.
   bool ShowImplantLibraryWizard();
+  // The slicing tool over the views of the set, and the colour-set manager over its 3D view;
+  // modal. Both open through the views' actions (VoruzoViewActions).
+  void ShowSlicingTool(const ZenaraDental::VoruzoParameters& views,
+                       const ZenaraDental::VoruzoParamPrint* request);
+  void ShowColorSetManager(const ZenaraDental::VoruzoParameters& views,
+                           const ZenaraDental::VoruzoParam3DAdjustment& adjustment);
 
   // The medical object on display: its registered name (the file the user chose), empty while
   // none is shown (also while a load runs).

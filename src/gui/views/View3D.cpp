@@ -2,6 +2,9 @@
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include "gui/shell/AppManager.h"
@@ -24,7 +27,11 @@
 #include "appcore/params/VoruzoParamViewIntegration.h"
 #include "appcore/params/VoruzoParamViewOrientation.h"
 #include "appcore/params/VoruzoParamVisibilityFlag.h"
+#include "gui/views/ViewActions.h"
 #include "gui/views/VisuConversions.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/params/VoruzoParamPrint.h"
+#include "appcore/snapshots/SnapshotManager.h"
 #include "visu/core/CVisuVolume.h"
 
 VoruzoView::VoruzoView(wxWindow* parent, wxWindowID id, const wxString& name)
@@ -347,7 +354,142 @@ void VoruzoView3D::OnScreenshot(bool own) {
   if (file.GetName().empty() && file.GetDirCount() > 0) file.SetName(file.GetDirs().Last());
   file.SetExt("tif");
   file.SetName(file.GetName() + wxDateTime::Now().Format("_%Y-%m-%d_%H-%M-%S"));
-  canvas->SaveScreenshot(file.GetFullPath(), 800, 600);
+  // The gallery shows it with the analysis's other screen shots.
+  if (canvas->SaveScreenshot(file.GetFullPath(), 800, 600))
+    VoruzoCore::SnapshotManager::GetInstance()->Add(file, wxFileName(), true);
+}
+
+void VoruzoView3D::OnSnapshot(const ZenaraDental::VoruzoParamPrint* p, bool own) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!p || !own || !canvas) return;
+  VoruzoViewActions* actions = VoruzoViewActions::Get();
+  if (p->m_singleView) {
+    actions->PrintAnImage(*p, canvas);
+    wxLogMessage("VoruzoView3D::OnViewToolBarSnapshot called for %s view",
+                 GetViewKindKeyword(p->m_viewKind));
+  } else if (actions->IsFilmComposerAvailable()) {
+    const wxString layoutName =
+        m_singleView ? wxString("Single View")
+                     : (m_graphicalObject ? m_graphicalObject->m_layoutName : wxString());
+    if (!actions->PrintViews(*p, layoutName, canvas, false))
+      wxLogMessage("Warning VoruzoCore::PrintHelper::PrintImages return false");
+  } else {
+    actions->PrintOnPrinter(this, *p, canvas, m_spacing);
+  }
+  VoruzoCore::SnapshotManager::GetInstance()->NotifyAll();
+}
+
+void VoruzoView3D::OnPrintWithTemplate(const ZenaraDental::VoruzoParamPrint* p, bool own) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!p || !own || !canvas) return;
+  if (!m_graphicalObject) {
+    wxLogMessage("Warning incorrect graphic object");
+    return;
+  }
+  if (!VoruzoViewActions::Get()->PrintViews(*p, m_graphicalObject->m_layoutName, canvas, true))
+    wxLogMessage("Warning VoruzoCore::PrintHelper::PrintImages return false");
+}
+
+void VoruzoView3D::OnImplantLibrary(bool own) {
+  if (!own) return;
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  const VoruzoViewActions::ImplantChoice choice = VoruzoViewActions::Get()->ShowImplantLibrary(top);
+  if (choice.result != wxID_OK) return;
+  if (choice.updateAsked) {
+    Voruzo::AppManager::Get()->ShowImplantLibraryWizard();
+    return;
+  }
+  VoruzoCanvas3D* canvas = GetCanvas();
+  if (choice.hasImplant && canvas) {
+    canvas->ImportImplant(choice.model, choice.length, choice.radius2, choice.radius1,
+                          choice.colour, true);
+    return;
+  }
+  ZenaraDental::ShowMessageBox(_("Error while creating implant"), _("Implant"),
+                               wxOK | wxICON_EXCLAMATION | wxCENTRE);
+}
+
+namespace {
+// The layout the slicing tool shows: the view's layout without its 3D view.
+int LayoutWithout3D(int layoutKind) {
+  switch (layoutKind) {
+    case 0: return 1;
+    case 3: return 2;
+    case 5: return 6;
+    default: return layoutKind;
+  }
+}
+const int kCropToolLayout = 5;
+}  // namespace
+
+void VoruzoView3D::OnPrint(const ZenaraDental::VoruzoParamPrint* p, bool own) {
+  using ZenaraDental::VoruzoParameters;
+  if (!own || !ActiveCanvas() || !m_graphicalObject) return;
+  VoruzoParameters before;
+  m_graphicalObject->GetParameters(before);
+  // 2D measures stay out of the slices.
+  ZenaraDental::VoruzoParamVisibility visibility;
+  if (const ZenaraDental::VoruzoParameter* shown = before.Find(VoruzoParameters::Visibility))
+    visibility = ZenaraDental::VoruzoParamVisibility(*shown);
+  visibility.m_flags[ZenaraDental::kObjectKindMeasure2D] = false;
+  const ZenaraDental::VoruzoParameter* medical = before.Find(VoruzoParameters::MedicalObject);
+  if (!medical) return;
+
+  VoruzoParameters views;
+  views.Set(VoruzoParameters::MedicalObject, *medical, true);
+  views.Set(VoruzoParameters::Visibility, visibility, true);
+  views.Set(VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(LayoutWithout3D(m_layoutKind)),
+            true);
+  for (const ZenaraDental::VoruzoParameter* member : before.FindAll(VoruzoParameters::ViewIntegration))
+    views.Add(VoruzoParameters::ViewIntegration, *member);
+  for (const ZenaraDental::VoruzoParameter* member : before.FindAll(VoruzoParameters::ViewSplit)) {
+    ZenaraDental::VoruzoParamViewSplit split(*member);
+    split.m_first = split.m_second = -1;
+    views.Add(VoruzoParameters::ViewSplit, split);
+  }
+
+  auto* mediator = ZenaraDental::VoruzoMediator::GetInstance();
+  const bool cropLayout = m_layoutKind == kCropToolLayout;
+  const ZenaraDental::VoruzoParamInteractionMode none(ZenaraDental::kObjectKindNone, 4);
+  mediator->SendRequest(this, ZenaraDental::kNotifyInteractionMode, &none);
+  if (cropLayout) {
+    const ZenaraDental::VoruzoParamShowCropTool hidden(false);
+    mediator->SendRequest(this, ZenaraDental::kNotifyShowCropTool, &hidden);
+  }
+  Voruzo::AppManager::Get()->ShowSlicingTool(views, p);
+  // The state from before the tool.
+  if (const ZenaraDental::VoruzoParameter* mode = before.Find(VoruzoParameters::InteractionMode)) {
+    const ZenaraDental::VoruzoParamInteractionMode previous(*mode);
+    mediator->SendRequest(this, ZenaraDental::kNotifyInteractionMode, &previous);
+  }
+  if (cropLayout)
+    if (const ZenaraDental::VoruzoParameter* crop = before.Find(VoruzoParameters::ShowCropTool)) {
+      const ZenaraDental::VoruzoParamShowCropTool previous(*crop);
+      mediator->SendRequest(this, ZenaraDental::kNotifyShowCropTool, &previous);
+    }
+}
+
+void VoruzoView3D::OnReformatVolume(const ZenaraDental::VoruzoParamReformat* p, bool own) {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!p || !own || !canvas) return;
+  VoruzoViewActions::Get()->ReformatVolume(*p, canvas);
+}
+
+void VoruzoView3D::OnQuery3dAdjustementManager(const ZenaraDental::VoruzoParam3DAdjustment* p,
+                                               bool own) {
+  wxLogMessage("VoruzoView3D::OnQuery3dAdjustementManager is requested\n");
+  if (!p || !own || !m_graphicalObject) return;
+  const ZenaraDental::VoruzoParam3DAdjustment adjustment = *p;
+  ZenaraDental::VoruzoParameters current;
+  m_graphicalObject->GetParameters(current);
+  const ZenaraDental::VoruzoParameter* medical =
+      current.Find(ZenaraDental::VoruzoParameters::MedicalObject);
+  if (!medical) return;
+  ZenaraDental::VoruzoParameters views;
+  views.Set(ZenaraDental::VoruzoParameters::MedicalObject, *medical, true);
+  views.Set(ZenaraDental::VoruzoParameters::Mode3D,
+            ZenaraDental::VoruzoParamMode3D(kLayoutSingle3D), true);
+  Voruzo::AppManager::Get()->ShowColorSetManager(views, adjustment);
 }
 
 void VoruzoView3D::OnShowPlanes(const ZenaraDental::VoruzoParamShowPlanes* p, bool) {

@@ -57,6 +57,18 @@ class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHand
   void OnVisibility(const ZenaraDental::VoruzoParamVisibility* p, bool own) override;
   // The layout written as a TIFF image beside the volume.
   void OnScreenshot(bool own) override;
+  // Printing: one view (or the layout) through the film composer, else on the system printer.
+  void OnSnapshot(const ZenaraDental::VoruzoParamPrint* p, bool own) override;
+  void OnPrintWithTemplate(const ZenaraDental::VoruzoParamPrint* p, bool own) override;
+  // The implant library: a catalogue implant placed, or the library's update wizard.
+  void OnImplantLibrary(bool own) override;
+  // The slicing tool over the layout without its 3D view; the interaction mode (and crop tool)
+  // from before come back afterwards.
+  void OnPrint(const ZenaraDental::VoruzoParamPrint* p, bool own) override;
+  void OnReformatVolume(const ZenaraDental::VoruzoParamReformat* p, bool own) override;
+  // The colour-set manager over the single 3D view.
+  void OnQuery3dAdjustementManager(const ZenaraDental::VoruzoParam3DAdjustment* p,
+                                   bool own) override;
   void OnShowPlanes(const ZenaraDental::VoruzoParamShowPlanes* p, bool own) override;
   void OnReset3D(bool own) override;
   void OnShowCropTool(const ZenaraDental::VoruzoParamShowCropTool* p, bool own) override;

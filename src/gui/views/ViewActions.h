@@ -1,0 +1,70 @@
+// Where the 3D view's longer actions end: printing through the film composer or the system
+// printer, the implant library's dialog, the slicing tool, the colour-set manager and the
+// reformat of the volume. Those belong to windows and helpers outside the views; until they are
+// in the program, the default answers log that the action is not available and do nothing. The
+// program (or a test) installs its own object in their place.
+#pragma once
+
+#include <wx/string.h>
+
+#include <string>
+
+class VoruzoCanvas3D;
+class VoruzoView3D;
+class wxWindow;
+namespace ZenaraDental {
+class VoruzoParam3DAdjustment;
+class VoruzoParamPrint;
+class VoruzoParamReformat;
+class VoruzoParameters;
+}  // namespace ZenaraDental
+
+class VoruzoViewActions {
+ public:
+  // What the implant library's dialog ended with.
+  struct ImplantChoice {
+    int result = 0;              // the dialog's return code (wxID_OK, wxID_CANCEL ...)
+    bool updateAsked = false;    // the user asked for the library update instead
+    bool hasImplant = false;     // an implant of the catalogue was chosen
+    std::string model;           // the text naming its model
+    double length = 0.0;         // millimetres
+    double radius1 = 0.0;        // half the catalogue's first diameter
+    double radius2 = 0.0;        // half its second diameter
+    double colour[3] = {1.0, 1.0, 1.0};  // components 0-1
+  };
+
+  virtual ~VoruzoViewActions() = default;
+
+  // The process's actions; never null (the defaults until one is installed).
+  static VoruzoViewActions* Get();
+  // Installs the actions (not owned; null restores the defaults).
+  static void Set(VoruzoViewActions* actions);
+
+  // --- printing ---
+  // Whether the external film composer is installed.
+  virtual bool IsFilmComposerAvailable();
+  // One view exported and handed to the film composer.
+  virtual void PrintAnImage(const ZenaraDental::VoruzoParamPrint& request, VoruzoCanvas3D* canvas);
+  // The views of the layout exported with the print template of the layout name (sliced
+  // images too when asked) and handed to the film composer; false when that failed.
+  virtual bool PrintViews(const ZenaraDental::VoruzoParamPrint& request, const wxString& layoutName,
+                          VoruzoCanvas3D* canvas, bool slicedImages);
+  // The internal print job on the system printer.
+  virtual void PrintOnPrinter(VoruzoView3D* view, const ZenaraDental::VoruzoParamPrint& request,
+                              VoruzoCanvas3D* canvas, const double voxelSpacing[3]);
+
+  // --- dialogs ---
+  // The implant library dialog, modal on the parent.
+  virtual ImplantChoice ShowImplantLibrary(wxWindow* parent);
+  // The slicing tool with the views it shows, modal.
+  virtual void ShowSlicingTool(const ZenaraDental::VoruzoParameters& views,
+                               const ZenaraDental::VoruzoParamPrint* request);
+  // The colour-set manager with its 3D view and the adjustment in force, modal.
+  virtual void ShowColorSetManager(const ZenaraDental::VoruzoParameters& views,
+                                   const ZenaraDental::VoruzoParam3DAdjustment& adjustment);
+
+  // --- volume ---
+  // The volume reformatted to the request's voxel size and written as a new DICOM series.
+  virtual void ReformatVolume(const ZenaraDental::VoruzoParamReformat& request,
+                              VoruzoCanvas3D* canvas);
+};
