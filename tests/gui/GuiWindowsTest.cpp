@@ -500,6 +500,47 @@ TEST_F(ProgramFixture, ObjectRequestsOnTheBusChangeTheLibrarysObjects) {
   for (int i = 0; i < 18; ++i) EXPECT_NEAR(box->GetFacePoints()[i], whole[i], 1e-6) << i;
 }
 
+// A detached view shows its own context: the volume and the slab it was detached with, the
+// changes the pages make to the volume's shared values, and its own requests, which stay its own.
+TEST_F(ProgramFixture, ADetachedViewShowsItsContextAndTheVolumesSharedChanges) {
+  ZD_REQUIRE_TESTDATA();
+  using namespace ZenaraDental;
+  ASSERT_TRUE(LoadThroughDialog(PhantomDir()));
+  ASSERT_TRUE(WaitForViews());
+  VoruzoView3D* page = m_frame->GetCurrentView();
+  page->OnViewToolBarDetach(kViewKindAxial, 1, 1, 1, 3);
+  ASSERT_TRUE(guitest::WaitUntil([] { return !VoruzoWndManager::GetInstance()->GetFrames().empty(); }, 10));
+  VoruzoFloatingFrame* frame = VoruzoWndManager::GetInstance()->GetFrames().begin()->first;
+  VoruzoView3D* floating = frame->GetView();
+  ASSERT_EQ(floating->GetGraphicalObject(), frame->GetGraphicalObject());
+  EXPECT_EQ(frame->GetGraphicalObject()->GetMedicalObjectKey(),
+            m_frame->GetPageGraphicalObject(0)->GetMedicalObjectKey());
+  VoruzoCanvas3D* canvas = floating->GetCanvas();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->GetLayoutKind(), kLayoutSingleAxial);
+  EXPECT_NE(canvas->GetVolume(), nullptr);
+  EXPECT_EQ(canvas->GetSlabThickness(kViewKindAxial), 3);
+  ASSERT_TRUE(guitest::WaitUntil([canvas] {
+    VoruzoViewContainer* c = canvas->GetContainer(kViewKindAxial);
+    return c && c->GetViewWindow() && c->GetViewWindow()->IsInitialized();
+  }, 30));
+  guitest::Sleep(0.5);
+  guitest::SaveScreenshot(frame, "floating-axial-phantom");
+
+  // The page's brightness is the volume's: the floating view shows it too.
+  const VoruzoParamImageAdjustment adjustment(0.7, 0.4);
+  VoruzoMediator::GetInstance()->SendRequest(page, kNotifyImageAdjustment, &adjustment);
+  EXPECT_DOUBLE_EQ(canvas->GetBrightness(), 0.7);
+  EXPECT_DOUBLE_EQ(canvas->GetContrast(), 0.4);
+
+  // A split asked for in the floating view splits it, and not the page's axial view.
+  const VoruzoParamViewSplit split(kViewKindAxial, 3, 1, 1);
+  VoruzoMediator::GetInstance()->SendRequest(floating, kNotifyViewSplit, &split);
+  const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
+  EXPECT_EQ(canvas->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 3);
+  EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 1);
+}
+
 TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFirst) {
   ZD_REQUIRE_TESTDATA();
   const std::string demo = DemoSeries();

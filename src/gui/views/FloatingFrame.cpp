@@ -3,6 +3,7 @@
 #include <wx/log.h>
 #include <wx/sizer.h>
 
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParameters.h"
@@ -20,9 +21,17 @@ VoruzoFloatingFrame::VoruzoFloatingFrame(wxWindow* parent, wxWindowID id, int la
       m_layoutKind(layoutKind),
       m_graphicalObject(std::make_unique<ZenaraDental::VoruzoGraphicalObject>()),
       m_restoredRect(position, size) {
-  // A view of its own, with a canvas of its own (not the notebook's shared one).
+  // A view of its own, with a canvas of its own (not the notebook's shared one), showing the
+  // frame's context: the values the context is given, and the requests of the other contexts of
+  // the same volume, reach it as they reach a page's view.
+  // The context starts on the frame's layout, which the view's activation then builds.
+  const ZenaraDental::VoruzoParamMode3D mode(layoutKind);
+  m_graphicalObject->SetMode3D(&mode, true);
   m_view = new VoruzoView3D(this, layoutKind, false, kFloatingContainerOptions, wxID_ANY, "panel");
+  m_view->SetGraphicalObject(m_graphicalObject.get());
   m_view->ActivateView();
+  // The library's notifications about the windows of this view come here too.
+  ZenaraDental::VoruzoVisuNotificationHandler::GetInstance()->SetFloatingView3DHandler(m_view);
   auto* sizer = new wxBoxSizer(wxHORIZONTAL);
   sizer->Add(m_view, 1, wxEXPAND | wxALL, 0);
   SetSizer(sizer);
@@ -47,6 +56,7 @@ VoruzoFloatingFrame::~VoruzoFloatingFrame() {
 }
 
 void VoruzoFloatingFrame::SetParameters(const ZenaraDental::VoruzoParameters& parameters) {
+  // The view rebuilds itself once, at the end of the set, with the set's layout (code 0).
   m_graphicalObject->SetParameters(parameters, false);
   if (ZenaraDental::VoruzoParameter* p = parameters.Find(ZenaraDental::VoruzoParameters::Mode3D)) {
     const ZenaraDental::VoruzoParamMode3D mode(*p);
@@ -56,7 +66,7 @@ void VoruzoFloatingFrame::SetParameters(const ZenaraDental::VoruzoParameters& pa
 
 void VoruzoFloatingFrame::SetLayoutKind(int layoutKind) {
   m_layoutKind = layoutKind;
-  if (m_view) m_view->SetLayoutKind(layoutKind);
+  if (m_view && m_view->GetLayoutKind() != layoutKind) m_view->SetLayoutKind(layoutKind);
 }
 
 void VoruzoFloatingFrame::ShowView(bool hide) {
