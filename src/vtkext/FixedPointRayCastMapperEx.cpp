@@ -4,6 +4,7 @@
 #include <vtkCommand.h>
 #include <vtkDataArray.h>
 #include <vtkFixedPointRayCastImage.h>
+#include <vtkFixedPointVolumeRayCastHelper.h>
 #include <vtkImageData.h>
 #include <vtkLight.h>
 #include <vtkLightCollection.h>
@@ -22,11 +23,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/GradientData.h"
 #include "vtkext/RenderWindowRegistry.h"
 #include "vtkext/SharedRegistries.h"
+#include "vtkext/Threader.h"
 #include "vtkext/TiledCompositeHelpers.h"
 
 namespace VtkExtensionsAPI {
@@ -446,6 +449,25 @@ std::vector<double> vtkFixedPointVolumeRayCastMapperEx::ViewSignature(vtkVolume*
   return signature;
 }
 
+void vtkFixedPointVolumeRayCastMapperEx::CastOnRenderThreads() {
+  vtkObject* active = ActiveHelper();
+  auto* helper = static_cast<vtkFixedPointVolumeRayCastHelper*>(active);
+  if (!helper) {
+    // Blend modes other than compositing keep the toolkit's own threads.
+    RenderSubVolume();
+    return;
+  }
+  // The same helper calls, thread indices and count as the toolkit's multithreader makes, on
+  // the process's kept render threads instead of threads started for the frame.
+  InvokeEvent(vtkCommand::VolumeMapperRenderStartEvent, nullptr);
+  vtkVolume* vol = GetVolume();
+  const std::function<void(int, int)> cast = [this, helper, vol](int threadID, int threadCount) {
+    helper->GenerateImage(threadID, threadCount, vol, this);
+  };
+  RenderThreadPool::Instance().Run(std::max(1, GetNumberOfThreads()), cast);
+  InvokeEvent(vtkCommand::VolumeMapperRenderEndEvent, nullptr);
+}
+
 void vtkFixedPointVolumeRayCastMapperEx::Render(vtkRenderer* ren, vtkVolume* vol) {
   Timer->StartTimer();
   double dummyOrigin[3] = {0.0, 0.0, 0.0};
@@ -487,7 +509,7 @@ void vtkFixedPointVolumeRayCastMapperEx::Render(vtkRenderer* ren, vtkVolume* vol
   if (m_castThisFrame) {
     ++m_castCount;
     PrepareEmptySpace(vol);
-    RenderSubVolume();
+    CastOnRenderThreads();
   } else {
     ++m_cachedCount;
     InvokeEvent(vtkCommand::VolumeMapperRenderStartEvent, nullptr);

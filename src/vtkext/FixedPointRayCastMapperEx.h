@@ -109,6 +109,8 @@ class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapp
   void UpdateTables(vtkRenderer* ren, vtkVolume* vol);
   // The shading-required and gradient-opacity-required flags from the volume property.
   void UpdateRequiredFlags(vtkVolume* vol);
+  // Casts the frame's rays with the active compositing helper on the kept render threads.
+  void CastOnRenderThreads();
   // Brings the empty-space flags up to date before a cast of the tiled loop.
   void PrepareEmptySpace(vtkVolume* vol);
   // Everything a cached image depends on, compared with the last complete cast.

@@ -201,7 +201,7 @@ int CRayCastMapperOrtho::AxisAlongNormal() const {
   return moving;
 }
 
-void CRayCastMapperOrtho::PrepareCommonSteps() {
+void CRayCastMapperOrtho::PrepareCast() {
   CommonStepsReady = false;
   CommonStepOffsets.clear();
   vtkImageData* input = GetImageInput();

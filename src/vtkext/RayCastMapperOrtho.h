@@ -32,7 +32,7 @@ class CRayCastMapperOrtho : public CSlabRayCastMapper {
 
   void GenerateImageOnThread(int threadID, int threadCount) override;
   bool PrepareGeometry(int width, int height) override;
-  void PrepareCommonSteps() override;
+  void PrepareCast() override;
   // The voxel axis along the slab normal when the normal runs along one voxel axis and the
   // pixels do not move along it, else -1.
   int AxisAlongNormal() const;

@@ -6,6 +6,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkPoints.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "vtkext/SlabAverageHelpers.h"
@@ -70,19 +71,54 @@ bool CRayCastMapperPano::PrepareGeometry(int width, int height) {
   return true;
 }
 
-void CRayCastMapperPano::ComputeRayInfo(int x, int y, unsigned int pos[3], unsigned int dir[3],
-                                        unsigned int* numSteps) {
-  *numSteps = 0;
+void CRayCastMapperPano::ComputeColumnRay(int x, double z, Ray& ray) {
+  ray.numSteps = 0;
   const int n = static_cast<int>(CurveNormals.size() / 3);
   const unsigned int h = static_cast<unsigned int>(SlabThickness - 1) / 2u;
   if (SlabThickness < 1 || h == 0 || n < 2 || x < 0 || x >= n) return;
   const double* p = &CurvePoints[3 * static_cast<size_t>(x)];
   const float* normal = &CurveNormals[3 * static_cast<size_t>(x)];
   const double hv = static_cast<double>(h);
-  double a[3] = {p[0] - hv * normal[0], p[1] - hv * normal[1], static_cast<double>(y)};
-  double b[3] = {p[0] + hv * normal[0], p[1] + hv * normal[1], static_cast<double>(y)};
+  double a[3] = {p[0] - hv * normal[0], p[1] - hv * normal[1], z};
+  double b[3] = {p[0] + hv * normal[0], p[1] + hv * normal[1], z};
   if (!ClipToVoxelBounds(a, b)) return;
-  ToFixedPointRay(a, b, pos, dir, numSteps);
+  ToFixedPointRay(a, b, ray.pos, ray.dir, &ray.numSteps);
+}
+
+void CRayCastMapperPano::ComputeRayInfo(int x, int y, unsigned int pos[3], unsigned int dir[3],
+                                        unsigned int* numSteps) {
+  Ray ray{};
+  ComputeColumnRay(x, static_cast<double>(y), ray);
+  *numSteps = ray.numSteps;
+  if (!ray.numSteps) return;
+  std::copy(ray.pos, ray.pos + 3, pos);
+  std::copy(ray.dir, ray.dir + 3, dir);
+}
+
+void CRayCastMapperPano::PrepareCast() {
+  CommonStepsReady = false;
+  const int n = static_cast<int>(CurveNormals.size() / 3);
+  ColumnRays.assign(static_cast<size_t>(n), Ray{});
+  // Any slice inside the box gives the same clipping, step and count: the segment does not
+  // move across slices.
+  for (int x = 0; x < n; ++x) ComputeColumnRay(x, VoxelBounds[4], ColumnRays[x]);
+}
+
+void CRayCastMapperPano::ComputeRowRays(int y, int first, int count, Ray* rays) {
+  const double z = static_cast<double>(y);
+  const bool inside = z >= VoxelBounds[4] && z <= VoxelBounds[5];
+  // The slice coordinate as the ray set-up makes it (kept half a voxel up).
+  const unsigned int slice = static_cast<unsigned int>((z + 0.5) * 32767.0 + 0.5);
+  const int n = static_cast<int>(ColumnRays.size());
+  for (int i = 0; i < count; ++i) {
+    const int x = first + i;
+    if (!inside || x < 0 || x >= n || ColumnRays[x].numSteps == 0) {
+      rays[i].numSteps = 0;
+      continue;
+    }
+    rays[i] = ColumnRays[x];
+    rays[i].pos[2] = slice;
+  }
 }
 
 void CRayCastMapperPano::GenerateImageOnThread(int threadID, int threadCount) {

@@ -23,6 +23,7 @@ class CRayCastMapperPano : public CSlabRayCastMapper {
 
   void ComputeRayInfo(int x, int y, unsigned int pos[3], unsigned int dir[3],
                       unsigned int* numSteps) override;
+  void ComputeRowRays(int y, int first, int count, Ray* rays) override;
 
   bool CurveChanged = true;
 
@@ -32,11 +33,18 @@ class CRayCastMapperPano : public CSlabRayCastMapper {
 
   void GenerateImageOnThread(int threadID, int threadCount) override;
   bool PrepareGeometry(int width, int height) override;
+  void PrepareCast() override;
+  // The ray of curve point x in the slice at z (ComputeRayInfo's rule).
+  void ComputeColumnRay(int x, double z, Ray& ray);
 
   CRayCastAverageHelperPano* AverageHelper = nullptr;
   vtkPoints* Curve = nullptr;
   std::vector<float> CurveNormals;  // three per curve point
   std::vector<double> CurvePoints;  // copy of the curve, three per point
+  // A ray along the normal stays in its slice: the ray of a curve point is the same in every
+  // slice inside the voxel box but for its slice coordinate. Set up once a cast, one a column
+  // (in the box's first slice).
+  std::vector<Ray> ColumnRays;
 
  private:
   CRayCastMapperPano(const CRayCastMapperPano&) = delete;

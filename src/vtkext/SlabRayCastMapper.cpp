@@ -403,7 +403,7 @@ void CSlabRayCastMapper::RenderToImage(vtkVolume* volume, int width, int height,
     Timer->StopTimer();
     return;
   }
-  PrepareCommonSteps();
+  PrepareCast();
   InvokeEvent(vtkCommand::VolumeMapperRenderStartEvent, nullptr);
   // The threads are the process's kept render threads, as many as the multithreader would
   // start; rows go to whichever thread is free, so a thread the system holds back does not

@@ -115,8 +115,9 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   // True when the geometry (matrices, curve) changed and the row bounds must be remade; the
   // subclass then prepares its own ray set-up.
   virtual bool PrepareGeometry(int width, int height) = 0;
-  // Sets CommonStepsReady and CommonStepOffsets for the coming cast.
-  virtual void PrepareCommonSteps() { CommonStepsReady = false; }
+  // The ray set-up that holds for the whole coming cast (CommonStepsReady and CommonStepOffsets
+  // among it), worked out once before the render threads start.
+  virtual void PrepareCast() { CommonStepsReady = false; }
 
   bool UpdateColorTables(vtkVolume* volume);
   bool ComputeRowBounds(int width, int height);

@@ -31,6 +31,7 @@
 #include "vtkext/Pipeline3DHelper.h"
 #include "vtkext/RenderWindowRegistry.h"
 #include "vtkext/SharedRegistries.h"
+#include "vtkext/Threader.h"
 #include "vtkext/TiledCompositeHelpers.h"
 #include "vtkext/VtkExtensions.h"
 
@@ -216,6 +217,36 @@ TEST(RayCasterEx, SkippingTransparentBlocksChangesNoPixel) {
         << row.name;
     EXPECT_TRUE(images[0] == images[1]) << row.name;
   }
+}
+
+// Frames cast on the kept render threads: the image of four threads is that of one, and later
+// frames start no thread of their own.
+TEST(RayCasterEx, KeptRenderThreadsCastTheImageOfOneThread) {
+  RenderLeakGuard guard;
+  auto input = Phantom(40);
+  auto property = Property(false);
+  std::vector<unsigned short> images[2];
+  int workers[2] = {0, 0};
+  for (int threads : {1, 4}) {
+    vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+    Configure(mapper.GetPointer(), input);
+    mapper->SetNumberOfThreads(threads);
+    Scene scene(mapper, property, true, 80);
+    scene.window->Render();
+    images[threads == 4] = RayCastPixels(mapper);
+    if (threads == 4) {
+      workers[0] = RenderThreadPool::Instance().WorkerCount();
+      for (int frame = 0; frame < 2; ++frame) {
+        scene.renderer->GetActiveCamera()->Azimuth(10);
+        scene.window->Render();
+      }
+      workers[1] = RenderThreadPool::Instance().WorkerCount();
+    }
+  }
+  EXPECT_TRUE(std::any_of(images[0].begin(), images[0].end(), [](unsigned short v) { return v; }));
+  EXPECT_TRUE(images[0] == images[1]);
+  EXPECT_GE(workers[0], 3);
+  EXPECT_EQ(workers[1], workers[0]);
 }
 
 TEST(RayCasterEx, ShiftedRangeGetsTheRightColours) {
