@@ -60,12 +60,18 @@ void Oscillate(benchmark::State& state, int low, int high, int& position, bool& 
   }
 }
 
-void BM_PlainReslice(benchmark::State& state) {
+// Plain axial reslices of the volume stepped through it (a slab mean of `slabSlices` slices
+// when above 1).
+void PlainAxialReslices(benchmark::State& state, int slabSlices) {
   vtkNew<vtkImageReslice> r;
   r->SetInputData(Volume());
   r->SetInterpolationModeToLinear();
   r->SetOutputDimensionality(2);
   r->SetResliceAxesDirectionCosines(kAxial);
+  if (slabSlices > 1) {
+    r->SetSlabModeToMean();
+    r->SetSlabNumberOfSlices(slabSlices);
+  }
   int s = 100;
   bool up = true;
   Oscillate(state, 20, 380, s, up, [&](bool) {
@@ -73,6 +79,8 @@ void BM_PlainReslice(benchmark::State& state) {
     r->Update();
   });
 }
+
+void BM_PlainReslice(benchmark::State& state) { PlainAxialReslices(state, 1); }
 BENCHMARK(BM_PlainReslice)->Unit(benchmark::kMicrosecond);
 
 void BM_AxialStep(benchmark::State& state) {
@@ -172,43 +180,47 @@ void BM_ThickSlab10mm(benchmark::State& state) {
 BENCHMARK(BM_ThickSlab10mm)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainSlabMean10mm(benchmark::State& state) {
-  vtkNew<vtkImageReslice> r;
-  r->SetInputData(Volume());
-  r->SetInterpolationModeToLinear();
-  r->SetOutputDimensionality(2);
-  r->SetResliceAxesDirectionCosines(kAxial);
-  r->SetSlabModeToMean();
-  r->SetSlabNumberOfSlices(static_cast<int>(10.0 / kSpacing) | 1);
-  int s = 100;
-  bool up = true;
-  Oscillate(state, 20, 380, s, up, [&](bool) {
-    r->SetResliceAxesOrigin(0, 0, s * kSpacing);
-    r->Update();
-  });
+  PlainAxialReslices(state, static_cast<int>(10.0 / kSpacing) | 1);
 }
 BENCHMARK(BM_PlainSlabMean10mm)->Unit(benchmark::kMicrosecond);
+
+// The benchmarks that render need an X display; without one they say so and are skipped.
+bool HasDisplay(benchmark::State& state) {
+  if (std::getenv("DISPLAY")) return true;
+  state.SkipWithError("no X display: run under xvfb-run");
+  return false;
+}
+
+// A 512 x 512 axial view of the test volume, the only view of its layout (made for printing
+// or not), rendered once.
+struct AxialView512 {
+  CStandaloneVisu visu;
+  COffscreenViewWindow host{512, 512};
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2DOrtho* view = nullptr;
+
+  explicit AxialView512(bool forPrinting) {
+    visu.SetImage(Volume());
+    visu.SetWindowLevel(1500, 300);
+    layout = CVisuLayout::New(&host);
+    layout->CreateLayout(nullptr,
+                         "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View "
+                         "type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
+                         "</LayoutDescription>",
+                         "", forPrinting);
+    layout->SetVisuManager(&visu);
+    layout->Update();
+    view = dynamic_cast<CPipeline2DOrtho*>(layout->GetViews().front());
+    view->Render(true);
+  }
+};
 
 // One wheel step of a 512 x 512 axial view: reslice, colour through the window/level table and
 // render (needs an X display; skipped without one).
 void BM_AxialStepAndRender512(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no X display: run under xvfb-run");
-    return;
-  }
-  CStandaloneVisu visu;
-  visu.SetImage(Volume());
-  visu.SetWindowLevel(1500, 300);
-  COffscreenViewWindow host(512, 512);
-  auto layout = CVisuLayout::New(&host);
-  layout->CreateLayout(nullptr,
-                       "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View "
-                       "type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
-                       "</LayoutDescription>",
-                       "", false);
-  layout->SetVisuManager(&visu);
-  layout->Update();
-  auto* view = dynamic_cast<CPipeline2DOrtho*>(layout->GetViews().front());
-  view->Render(true);
+  if (!HasDisplay(state)) return;
+  AxialView512 axial(false);
+  CPipeline2DOrtho* view = axial.view;
   int s = view->GetCurrentSlice();
   bool up = true;
   Oscillate(state, 20, 380, s, up, [&](bool forward) {
@@ -224,24 +236,9 @@ BENCHMARK(BM_AxialStepAndRender512)->Unit(benchmark::kMillisecond);
 constexpr int kSeriesSlices = 200;
 
 void BM_PrintSeries200(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no X display: run under xvfb-run");
-    return;
-  }
-  CStandaloneVisu visu;
-  visu.SetImage(Volume());
-  visu.SetWindowLevel(1500, 300);
-  COffscreenViewWindow host(512, 512);
-  auto layout = CVisuLayout::New(&host);
-  layout->CreateLayout(nullptr,
-                       "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View "
-                       "type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
-                       "</LayoutDescription>",
-                       "", true);
-  layout->SetVisuManager(&visu);
-  layout->Update();
-  auto* view = dynamic_cast<CPipeline2DOrtho*>(layout->GetViews().front());
-  view->Render(true);
+  if (!HasDisplay(state)) return;
+  AxialView512 axial(true);
+  CPipeline2DOrtho* view = axial.view;
   CSlicedImageSeries series;
   CVisuPositions ends[2];
   ends[0].point[2] = 100 * kSpacing;

@@ -86,16 +86,19 @@ vtkImageData* ReadyVolume() {
   return volume;
 }
 
-void BM_PanoramicThin(benchmark::State& state) {
+// The curved image along the arch, built again each iteration with the given thickness.
+void BuildCurvedImages(benchmark::State& state, unsigned thickness) {
   auto curve = Arch();
   vtkImageData* volume = ReadyVolume();
   vtkImageData* output = nullptr;
   for (auto _ : state) {
-    output = BuildCurvedImageUShort(&output, volume, curve, 1, {}, false, true);
+    output = BuildCurvedImageUShort(&output, volume, curve, thickness, {}, false, true);
     benchmark::DoNotOptimize(output);
   }
   if (output) output->Delete();
 }
+
+void BM_PanoramicThin(benchmark::State& state) { BuildCurvedImages(state, 1); }
 
 // What a view pays on a new curve: the cached entry point with the caches emptied first (the
 // image is built, then copied into the cache and out to the caller).
@@ -113,15 +116,7 @@ void BM_PanoramicThinFirstCall(benchmark::State& state) {
 }
 
 void BM_PanoramicThick20mm(benchmark::State& state) {
-  auto curve = Arch();
-  vtkImageData* output = nullptr;
-  const unsigned thickness = static_cast<unsigned>(20.0 / kSpacing);  // 80 samples across
-  vtkImageData* volume = ReadyVolume();
-  for (auto _ : state) {
-    output = BuildCurvedImageUShort(&output, volume, curve, thickness, {}, false, true);
-    benchmark::DoNotOptimize(output);
-  }
-  if (output) output->Delete();
+  BuildCurvedImages(state, static_cast<unsigned>(20.0 / kSpacing));  // 80 samples across
 }
 
 // The toolkit's way to the thin image: probing the volume at the ribbon surface's points.
@@ -218,6 +213,29 @@ vtkSmartPointer<vtkVolumeProperty> RenderProperty() {
   return property;
 }
 
+// A 512 x 512 window with one renderer, without multisampling as the program's views are, and
+// with an interactor as an on-screen view has one (`interactive`); Show adds a volume of the
+// mapper with the render property and fits the camera to it.
+struct RenderScene {
+  vtkNew<vtkRenderWindow> window;
+  vtkNew<vtkRenderer> renderer;
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  vtkNew<vtkVolume> volume;
+
+  explicit RenderScene(bool interactive) {
+    window->SetMultiSamples(0);
+    window->SetSize(512, 512);
+    window->AddRenderer(renderer);
+    if (interactive) interactor->SetRenderWindow(window);
+  }
+  void Show(vtkVolumeMapper* mapper) {
+    volume->SetMapper(mapper);
+    volume->SetProperty(RenderProperty());
+    renderer->AddVolume(volume);
+    renderer->ResetCamera();
+  }
+};
+
 // One 512 x 512 frame: range(0) 1 = changed mapper, 0 = toolkit's; range(1) 1 = interactive
 // (doubled sample distance); range(2) threads (0: all).
 void BM_RayCast(benchmark::State& state) {
@@ -238,17 +256,11 @@ void BM_RayCast(benchmark::State& state) {
   mapper->SetImageSampleDistance(1.0f);
   mapper->SetSampleDistance(static_cast<float>(kSpacing * (interactive ? 2 : 1)));
   mapper->SetNumberOfThreads(threads);
-  vtkNew<vtkRenderWindow> window;
-  window->SetOffScreenRendering(1);
-  window->SetMultiSamples(0);  // as the views of the program
-  window->SetSize(512, 512);
-  vtkNew<vtkRenderer> renderer;
-  window->AddRenderer(renderer);
-  vtkNew<vtkVolume> volume;
-  volume->SetMapper(mapper);
-  volume->SetProperty(RenderProperty());
-  renderer->AddVolume(volume);
-  renderer->ResetCamera();
+  RenderScene scene(false);
+  scene.window->SetOffScreenRendering(1);
+  vtkRenderWindow* window = scene.window;
+  vtkRenderer* renderer = scene.renderer;
+  scene.Show(mapper);
   window->Render();  // gradients and tables outside the timing
   for (auto _ : state) {
     renderer->GetActiveCamera()->Azimuth(1);
@@ -266,18 +278,9 @@ void BM_RayCastCachedRedraw(benchmark::State& state) {
   mapper->SetInputData(Volume());
   mapper->AutoAdjustSampleDistancesOff();
   mapper->SetSampleDistance(static_cast<float>(kSpacing));
-  vtkNew<vtkRenderWindow> window;
-  window->SetMultiSamples(0);
-  window->SetSize(512, 512);
-  vtkNew<vtkRenderer> renderer;
-  window->AddRenderer(renderer);
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  interactor->SetRenderWindow(window);
-  vtkNew<vtkVolume> volume;
-  volume->SetMapper(mapper);
-  volume->SetProperty(RenderProperty());
-  renderer->AddVolume(volume);
-  renderer->ResetCamera();
+  RenderScene scene(true);
+  vtkRenderWindow* window = scene.window;
+  scene.Show(mapper);
   RegisterRenderWindow(window);
   window->Render();
   double mapperSeconds = 0;
@@ -296,15 +299,9 @@ void BM_RayCastCachedRedraw(benchmark::State& state) {
 // The floor of any redraw: the same window and renderer with nothing in it (clearing, drawing
 // nothing and swapping the buffers through the display server).
 void BM_EmptyWindowRedraw(benchmark::State& state) {
-  vtkNew<vtkRenderWindow> window;
-  window->SetMultiSamples(0);
-  window->SetSize(512, 512);
-  vtkNew<vtkRenderer> renderer;
-  window->AddRenderer(renderer);
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  interactor->SetRenderWindow(window);
-  window->Render();
-  for (auto _ : state) window->Render();
+  RenderScene scene(true);
+  scene.window->Render();
+  for (auto _ : state) scene.window->Render();
 }
 
 void BM_GradientPrecompute(benchmark::State& state) {
@@ -328,33 +325,15 @@ void BM_VtkImageGradient(benchmark::State& state) {
 }  // namespace
 
 // CPU time of these is the whole process's (every worker thread counted), wall time beside it.
-BENCHMARK(BM_PanoramicThin)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_PanoramicThinFirstCall)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_PanoramicThick20mm)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_PanoramicVtkProbe)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_SlabOrtho)
-    ->Arg(5)
-    ->Arg(21)
-    ->Arg(41)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_SlabVtkResliceMean)
-    ->Arg(5)
-    ->Arg(21)
-    ->Arg(41)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+void WallAndProcessCpu(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+BENCHMARK(BM_PanoramicThin)->Apply(WallAndProcessCpu);
+BENCHMARK(BM_PanoramicThinFirstCall)->Apply(WallAndProcessCpu);
+BENCHMARK(BM_PanoramicThick20mm)->Apply(WallAndProcessCpu);
+BENCHMARK(BM_PanoramicVtkProbe)->Apply(WallAndProcessCpu);
+BENCHMARK(BM_SlabOrtho)->Arg(5)->Arg(21)->Arg(41)->Apply(WallAndProcessCpu);
+BENCHMARK(BM_SlabVtkResliceMean)->Arg(5)->Arg(21)->Arg(41)->Apply(WallAndProcessCpu);
 BENCHMARK(BM_RayCast)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
