@@ -409,6 +409,7 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   // The crop box starts from the whole volume, turned with the oriented planes, unless the
   // context recorded one.
   if (!read) m_context->cropBoxActive = 0;
+  if (m_cutPlanes) m_cutPlanes->ApplyStoredPositions();
   CreateCropBoxFromContext(m_context.get(), m_cropBox, m_volume);
   m_context->SetCropBoxData(m_cropBox);
   CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());

@@ -9,6 +9,7 @@
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlaneOblique.h"
 #include "visu/interaction/CutPlaneOrtho.h"
+#include "visu/interaction/CutPlaneOriented.h"
 
 void CCutPlane::GetAxisColor(int, double rgb[3]) const { rgb[0] = rgb[1] = rgb[2] = 1.0; }
 
@@ -52,6 +53,9 @@ CCutPlane* CreateCutPlane(CVisuManager* manager, int kind) {
       break;
     case kCutPlaneOblique:
       plane = new (std::nothrow) CCutPlaneOblique;
+      break;
+    case kCutPlaneOriented:
+      plane = new (std::nothrow) CCutPlaneOriented;
       break;
     default:
       return nullptr;

@@ -2,11 +2,13 @@
 
 #include <vtkImageData.h>
 
+#include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 
 #include "visu/interaction/CutPlane.h"
 #include "visu/interaction/CutPlaneCurved.h"
+#include "visu/interaction/CutPlaneOriented.h"
 #include "visu/interaction/PlanesRepresentation3DCurved.h"
 #include "visu/interaction/PlanesRepresentation3DOrtho.h"
 #include "visu/interaction/PlanesRepresentation3DOriented.h"
@@ -32,13 +34,10 @@ void RegisterPlanesRepresentations3D() {
 std::unique_ptr<CCutPlanes> CCutPlanes::Create(CVisuManager* manager) {
   RegisterPlanesRepresentations3D();
   std::unique_ptr<CCutPlanes> planes(new CCutPlanes(manager));
-  // The curved and oriented kinds join as they are built; the others are required.
-  for (int kind : {kCutPlaneOrtho, kCutPlaneOblique}) {
+  for (int kind : {kCutPlaneOrtho, kCutPlaneCurved, kCutPlaneOblique, kCutPlaneOriented}) {
     planes->m_planes[kind - 1].reset(CreateCutPlane(manager, kind));
     if (!planes->m_planes[kind - 1]) return nullptr;
   }
-  for (int kind : {kCutPlaneCurved, kCutPlaneOriented})
-    planes->m_planes[kind - 1].reset(CreateCutPlane(manager, kind));
   return planes;
 }
 
@@ -89,6 +88,16 @@ CCutPlane* CCutPlanes::PlaneOfView(CPipelineWnd* view) const {
     default:
       return nullptr;
   }
+}
+
+bool CCutPlanes::ApplyStoredPositions() {
+  auto* oriented = dynamic_cast<CCutPlaneOriented*>(GetCutPlane(kCutPlaneOriented));
+  if (!oriented) return false;
+  CContextVolume* context = m_manager ? m_manager->GetContext() : nullptr;
+  if (context && context->orientedActive) return oriented->RestoreAxes();
+  // Nothing stored: the planes are reset at their first move.
+  oriented->ForgetPlacement();
+  return true;
 }
 
 int CCutPlanes::HandleInteraction(CPipelineWnd* view, int kind, int value, bool render) {

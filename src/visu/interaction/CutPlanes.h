@@ -25,6 +25,8 @@ class CCutPlanes {
   CCutPlane* GetCutPlane(int kind) const;
   // Builds every plane (again when forced) and resets the positions to the volume centre.
   bool BuildAndReset(bool force);
+  // A context was loaded: the oriented planes go back on the axes it keeps.
+  bool ApplyStoredPositions();
 
   // An interaction of kind 0/1 (the two cut lines across the view) or 2 (the view's own
   // slice) with an integer value; renders the view when no plane takes it and `render` is set.

@@ -20,6 +20,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/CutPlane.h"
+#include "visu/interaction/CutPlaneOriented.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/GeometryHelpers.h"
 #include "visu/interaction/MarkerGlyphs.h"
@@ -352,36 +353,25 @@ void CCutPlanesCallback2D::Rotate() {
 }
 
 void CCutPlanesCallback2D::TranslateOriented() {
-  if (!m_cutPlanes->GetCutPlane(kCutPlaneOriented)) return;
+  auto* oriented = dynamic_cast<CCutPlaneOriented*>(m_cutPlanes->GetCutPlane(kCutPlaneOriented));
+  if (!oriented) return;
   double centre[3], d[2];
   if (!m_view->GetCutLinesCenter(centre) || !m_view->GetCutLineDirection(1 - m_line, true, d))
     return;
+  // The dragged line goes through the mouse, along the other line.
   const double t = (m_current[0] - centre[0]) * d[0] + (m_current[1] - centre[1]) * d[1];
   double point[3] = {centre[0] + t * d[0], centre[1] + t * d[1], 0.0};
-  CTransform* transform = m_view->GetViewTransform();
-  vtkImageData* volume = m_manager && m_manager->GetVolume()
-                             ? m_manager->GetVolume()->GetImage2D()
-                             : nullptr;
-  if (transform && volume) {
-    // Kept inside the volume: brought back along the line's direction of travel.
-    vtkMatrix4x4* m = transform->GetMatrix();
-    const double p4[4] = {point[0], point[1], 0.0, 1.0}, d4[4] = {d[0], d[1], 0.0, 0.0};
-    double pw[4], dw[4];
-    m->MultiplyPoint(p4, pw);
-    m->MultiplyPoint(d4, dw);
-    double b[6];
-    volume->GetBounds(b);
-    double lo = -1e300, hi = 1e300;
-    for (int k = 0; k < 3; ++k) {
-      if (std::fabs(dw[k]) < 1e-12) continue;
-      const double t0 = (b[2 * k] - pw[k]) / dw[k], t1 = (b[2 * k + 1] - pw[k]) / dw[k];
-      lo = std::max(lo, std::min(t0, t1));
-      hi = std::min(hi, std::max(t0, t1));
+  if (CTransform* transform = m_view->GetViewTransform()) {
+    // Kept inside the box the planes turn in, brought back along the line's way of travel.
+    double world[3];
+    if (transform->ViewToWorld(point, world)) {
+      const double d4[4] = {d[0], d[1], 0.0, 0.0};
+      double dw[4];
+      transform->GetMatrix()->MultiplyPoint(d4, dw);
+      oriented->ClampToBox(world, dw);
+      transform->WorldToView(world, point);
+      point[2] = 0.0;
     }
-    if (lo > hi) return;
-    const double s = std::clamp(0.0, lo, hi);
-    point[0] += s * d[0];
-    point[1] += s * d[1];
   }
   const double kept[3] = {centre[0], centre[1], 0.0};
   if (m_line == 0)

@@ -13,6 +13,7 @@
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/interaction/CutPlane.h"
+#include "visu/interaction/CutPlaneOriented.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/GeometryHelpers.h"
 #include "visu/interaction/SceneFrame.h"
@@ -135,10 +136,10 @@ void CCutPlanesCallback3D::Move(const double a[3], const double b[3]) {
   const double delta[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   const int i = m_plane;
   if (m_view->GetCutPlaneKind() == kCutPlaneOriented) {
-    CContextVolume* context = m_manager ? m_manager->GetContext() : nullptr;
-    CCutPlane* oriented = m_cutPlanes->GetCutPlane(kCutPlaneOriented);
-    const double* m = context && i >= 0 && i <= 2 ? context->GetOrientedMatrix(i) : nullptr;
-    if (!oriented || !m) return;
+    auto* oriented = dynamic_cast<CCutPlaneOriented*>(m_cutPlanes->GetCutPlane(kCutPlaneOriented));
+    double m[16];
+    if (!oriented || !oriented->GetOrientedAxes(i, m)) return;
+    // Along the grabbed plane's normal only.
     double n[3] = {m[2], m[6], m[10]};
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (length == 0.0) return;
@@ -147,15 +148,8 @@ void CCutPlanesCallback3D::Move(const double a[3], const double b[3]) {
     double p[3];
     oriented->GetCenter(p);
     for (int k = 0; k < 3; ++k) p[k] += d * n[k];
-    // Within the box the oriented planes turn in: the largest face diagonal around the centre.
-    oriented->UpdateExtent(nullptr);
-    const int32_t* e = oriented->GetExtent();
-    const double half =
-        VisuGeometry::GetLargestFaceDiagonal(e[1] - e[0] + 1, e[3] - e[2] + 1, e[5] - e[4] + 1) * 0.5 + 0.001;
-    for (int k = 0; k < 3; ++k) {
-      const double c = (e[2 * k] + e[2 * k + 1]) * 0.5;
-      if (p[k] < c - half || p[k] > c + half) return;
-    }
+    if (!oriented->IsInsideBox(p)) return;
+    oriented->MoveTo3D(i, p);
     m_view->MovePlanes(i, p, true, false);
     m_cutPlanes->HandleOrientedInteraction(m_view, i, p, true);
     return;

@@ -4,13 +4,18 @@
 
 #include <vtkActor2D.h>
 #include <vtkImageData.h>
+#include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>
 #include <vtkPropPicker.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include "visu/core/CVisuManager.h"
+#include "visu/interaction/CutPlaneOriented.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/CutPlanesSlicer.h"
+#include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -136,7 +141,12 @@ void CCutPlanesSlicerCallback2D::Drag() {
 }
 
 void CCutPlanesSlicerCallback2D::DragOriented() {
-  // The line follows the mouse across its direction, kept inside the image.
+  CVisuManager* manager = m_controller ? m_controller->GetVisuManager() : nullptr;
+  CCutPlanes* planes = manager ? manager->GetCutPlanes() : nullptr;
+  auto* oriented =
+      dynamic_cast<CCutPlaneOriented*>(planes ? planes->GetCutPlane(kCutPlaneOriented) : nullptr);
+  if (!oriented) return;
+  // The line follows the mouse across its direction, kept inside the planes' box.
   double d[2];
   if (!m_view->GetCutLineDirection(1 - m_dragAxis, true, d)) return;
   double q[3];
@@ -146,16 +156,19 @@ void CCutPlanesSlicerCallback2D::DragOriented() {
   q[0] += t * d[0];
   q[1] += t * d[1];
   q[2] = 0;
-  if (vtkImageData* image = m_view->GetInput()) {
-    double b[6];
-    image->GetBounds(b);
-    for (int a = 0; a < 2; ++a)
-      q[a] = std::fmin(std::fmax(q[a], std::fmin(b[2 * a], b[2 * a + 1])),
-                       std::fmax(b[2 * a], b[2 * a + 1]));
+  if (CTransform* transform = m_view->GetViewTransform()) {
+    double world[3];
+    if (transform->ViewToWorld(q, world)) {
+      const double d4[4] = {d[0], d[1], 0.0, 0.0};
+      double dw[4];
+      transform->GetMatrix()->MultiplyPoint(d4, dw);
+      oriented->ClampToBox(world, dw);
+      transform->WorldToView(world, q);
+      q[2] = 0;
+    }
   }
   m_view->SetSlicingLinePoint(m_pickedLine, m_dragAxis, q, false, true);
-  if (CCutPlanesSlicer* slicer = m_controller ? m_controller->GetSlicer() : nullptr)
-    slicer->SetPosition(m_view, m_pickedLine, q);
+  if (CCutPlanesSlicer* slicer = m_controller->GetSlicer()) slicer->SetPosition(m_view, m_pickedLine, q);
   Notify();
 }
 

@@ -8,6 +8,9 @@
 #include <vtkNew.h>
 #include <vtkTransform.h>
 
+#include "visu/core/CVisuManager.h"
+#include "visu/interaction/CutPlane.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineOblique.h"
@@ -209,10 +212,17 @@ void CPipeline2DOrient::UpdateSliceValue() {
 bool CPipeline2DOrient::GetCutLinesCenter(double* point) {
   CPipelineOriented* g = GetOriented();
   if (!g || !m_viewTransform || !m_volume || !m_volume->GetImage2D()) return false;
-  // Without the oriented cut plane's centre, the volume centre on this plane.
-  double b[6], centre[3];
-  m_volume->GetImage2D()->GetBounds(b);
-  for (int i = 0; i < 3; ++i) centre[i] = (b[2 * i] + b[2 * i + 1]) / 2;
+  // The oriented planes' centre; without them, the volume centre on this plane.
+  double centre[3];
+  CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+  CCutPlanes* planes = core ? core->GetCutPlanes() : nullptr;
+  if (CCutPlane* oriented = planes ? planes->GetCutPlane(kCutPlaneOriented) : nullptr) {
+    oriented->GetCenter(centre);
+  } else {
+    double b[6];
+    m_volume->GetImage2D()->GetBounds(b);
+    for (int i = 0; i < 3; ++i) centre[i] = (b[2 * i] + b[2 * i + 1]) / 2;
+  }
   vtkNew<vtkMatrix4x4> inverse;
   vtkMatrix4x4::Invert(m_viewTransform->GetMatrix(), inverse);
   const double in[4] = {centre[0], centre[1], centre[2], 1};
