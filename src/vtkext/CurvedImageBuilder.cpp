@@ -188,7 +188,7 @@ void ForEachSlice(int nz, int64_t samplesPerSlice, Body body) {
     return;
   }
   std::atomic<int64_t> next{0};
-  RenderThreadPool::Instance().Run(threads, [&](int, int) {
+  RenderThreadPool::Instance().RunShared(threads, [&](int, int) {
     for (;;) {
       const int64_t z0 = next.fetch_add(grain, std::memory_order_relaxed);
       if (z0 >= nz) return;

@@ -406,8 +406,8 @@ void CSlabRayCastMapper::RenderToImage(vtkVolume* volume, int width, int height,
   PrepareCast();
   InvokeEvent(vtkCommand::VolumeMapperRenderStartEvent, nullptr);
   // The threads are the process's kept render threads, as many as the multithreader would
-  // start; rows go to whichever thread is free, so a thread the system holds back does not
-  // hold up the frame.
+  // start; rows go to whichever thread is free, and a thread the system holds back until the
+  // rows are done is not waited for.
   NextRow.store(0);
   const std::function<void(int, int)> cast = [this](int threadID, int threadCount) {
     vtkMultiThreader::ThreadInfo info{};
@@ -416,8 +416,8 @@ void CSlabRayCastMapper::RenderToImage(vtkVolume* volume, int width, int height,
     info.UserData = this;
     CastThread(&info);
   };
-  VtkExtensionsAPI::RenderThreadPool::Instance().Run(std::max(1, Threader->GetNumberOfThreads()),
-                                                     cast);
+  VtkExtensionsAPI::RenderThreadPool::Instance().RunShared(
+      std::max(1, Threader->GetNumberOfThreads()), cast);
   NextRow.store(-1);
   InvokeEvent(vtkCommand::VolumeMapperRenderEndEvent, nullptr);
   Timer->StopTimer();

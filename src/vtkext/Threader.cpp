@@ -79,18 +79,30 @@ void RenderThreadPool::Work(int index) {
       m_wake.wait(lock, [&] { return m_stop || (m_generation != seen && index < m_count); });
       if (m_stop) return;
       seen = m_generation;
+      if (m_shared && m_closed) continue;  // too late: the others have done the work
       job = m_job;
       count = m_count;
+      ++m_running;
     }
     (*job)(index, count);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (--m_pending == 0) m_done.notify_one();
+      --m_running;
+      if (!m_shared) --m_pending;
+      m_done.notify_one();
     }
   }
 }
 
 void RenderThreadPool::Run(int count, const std::function<void(int, int)>& job) {
+  Dispatch(count, job, false);
+}
+
+void RenderThreadPool::RunShared(int count, const std::function<void(int, int)>& job) {
+  Dispatch(count, job, true);
+}
+
+void RenderThreadPool::Dispatch(int count, const std::function<void(int, int)>& job, bool shared) {
   if (count <= 1) {
     job(0, 1);
     return;
@@ -113,6 +125,7 @@ void RenderThreadPool::Run(int count, const std::function<void(int, int)>& job) 
     for (std::thread& thread : own) thread.join();
     return;
   }
+  int workersUsed;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     // Worker w runs index w; a pool that cannot grow runs fewer indices on its threads and
@@ -125,22 +138,25 @@ void RenderThreadPool::Run(int count, const std::function<void(int, int)>& job) 
         break;
       }
     }
-    const int onWorkers = std::min(count - 1, static_cast<int>(m_workers.size()));
+    workersUsed = std::min(count - 1, static_cast<int>(m_workers.size()));
     m_job = &job;
-    m_count = onWorkers + 1;
-    m_pending = onWorkers;
+    m_count = workersUsed + 1;
+    m_pending = workersUsed;
+    m_running = 0;
+    m_shared = shared;
+    m_closed = false;
     ++m_generation;
   }
   m_wake.notify_all();
-  int workersUsed;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    workersUsed = m_count - 1;
-  }
   job(0, count);
   for (int index = workersUsed + 1; index < count; ++index) job(index, count);
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_done.wait(lock, [&] { return m_pending == 0; });
+  if (shared) {
+    m_closed = true;
+    m_done.wait(lock, [&] { return m_running == 0; });
+  } else {
+    m_done.wait(lock, [&] { return m_pending == 0; });
+  }
   m_job = nullptr;
   m_busy.store(false);
 }

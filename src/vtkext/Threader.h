@@ -48,6 +48,11 @@ class RenderThreadPool {
  public:
   static RenderThreadPool& Instance();
   void Run(int count, const std::function<void(int index, int count)>& job);
+  // For jobs whose calls share the work out among themselves (each call takes pieces until none
+  // is left): returns once the calling thread's call and every call a worker has begun have
+  // returned; a worker that has not begun by then skips the job. A worker the system holds back
+  // then costs the frame nothing.
+  void RunShared(int count, const std::function<void(int index, int count)>& job);
   // Workers started so far (they are started on first need and kept).
   int WorkerCount();
 
@@ -58,6 +63,7 @@ class RenderThreadPool {
 
  private:
   void Work(int index);
+  void Dispatch(int count, const std::function<void(int, int)>& job, bool shared);
 
   std::atomic<bool> m_busy{false};  // a Run holds the workers
   std::mutex m_mutex;
@@ -66,7 +72,10 @@ class RenderThreadPool {
   std::vector<std::thread> m_workers;
   const std::function<void(int, int)>* m_job = nullptr;
   int m_count = 0;
-  int m_pending = 0;
+  int m_pending = 0;   // workers yet to run the job (all must run it)
+  int m_running = 0;   // workers inside the job
+  bool m_shared = false;
+  bool m_closed = false;  // shared job: no worker begins it any more
   unsigned long m_generation = 0;
   bool m_stop = false;
 };

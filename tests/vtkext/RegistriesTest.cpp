@@ -193,3 +193,29 @@ TEST(RenderThreadPool, RunsEveryIndexOnceAndWaitsForAll) {
   EXPECT_EQ(failures.load(), 0);
   EXPECT_GE(pool.WorkerCount(), 5);
 }
+
+// Work shared out by the calls themselves is done once, piece by piece, whichever threads take
+// part; a worker that begins late finds nothing left and the caller does not wait for it.
+TEST(RenderThreadPool, SharedWorkIsDoneOnceWhoeverTakesIt) {
+  RenderThreadPool& pool = RenderThreadPool::Instance();
+  std::atomic<int> failures{0};
+  auto runMany = [&pool, &failures](int count, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<std::atomic<int>> done(997);
+      std::atomic<int> next{0};
+      pool.RunShared(count, [&](int index, int total) {
+        if (total != count || index < 0 || index >= count) ++failures;
+        for (int piece = next++; piece < 997; piece = next++) ++done[static_cast<size_t>(piece)];
+      });
+      for (auto& d : done) failures += d.load() != 1;
+    }
+  };
+  std::thread other([&] { runMany(3, 40); });
+  runMany(6, 40);
+  other.join();
+  // Plain runs after shared ones still run every index.
+  std::atomic<int> calls{0};
+  pool.Run(6, [&](int, int) { ++calls; });
+  EXPECT_EQ(calls.load(), 6);
+  EXPECT_EQ(failures.load(), 0);
+}
