@@ -90,10 +90,28 @@ bool LoadRenderingConfiguration(const std::string& executableFolder) {
   return true;
 }
 
-Application::Application() = default;
+namespace {
+// Whether the program switched the toolkit's own OpenGL off for its start.
+bool g_toolkitGLSwitchedOff = false;
+}  // namespace
+
+Application::Application() {
+  // Opening the display, GTK sets up OpenGL for its own widgets; on a software renderer that
+  // loads the whole GL driver and its compiler before the first window shows, about a third of
+  // a second. The program draws with OpenGL only in its views, which make their own contexts
+  // when they are first shown, so the toolkit's GL is switched off for its initialisation
+  // (unless the user chose a setting), and the variable is removed once the toolkit is up so
+  // that the programs started from here do not inherit it.
+  if (!wxGetEnv("GDK_GL", nullptr)) g_toolkitGLSwitchedOff = wxSetEnv("GDK_GL", "disable");
+}
+
 Application::~Application() = default;
 
 bool Application::OnInit() {
+  if (g_toolkitGLSwitchedOff) {
+    wxUnsetEnv("GDK_GL");
+    g_toolkitGLSwitchedOff = false;
+  }
   SetVendorName("ZEDIDU");
   SetAppName("Morvantis");
   wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
