@@ -64,6 +64,11 @@ void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) 
         VisuViews::SetPlanePosition(v, orthoPlane, value, true);
       continue;
     }
+    if (type == PL_PANO || type == PL_PATH) {
+      // The arch views draw the axial level as their horizontal line.
+      if (orthoPlane == 2 && v != view) VisuViews::SetPlanePosition(v, 2, value, true);
+      continue;
+    }
     if (type < PL_X || type > PL_Z) continue;
     // The source moved its own slice already; its cut lines still follow the others.
     if (v == view && orthoPlane == type - PL_X) continue;

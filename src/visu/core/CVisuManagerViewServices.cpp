@@ -41,6 +41,10 @@ class CVisuManager::ViewManager : public IViewManager {
     std::copy(c->orthoIndices.begin(), c->orthoIndices.end(), indices3);
     return true;
   }
+  bool GetCurvedSliceIndices(int* indices3) override {
+    CCutPlanes* planes = m_manager->GetCutPlanes();
+    return planes && planes->GetCurvedSliceIndices(indices3);
+  }
   int GetSlabThickness(int type) override { return m_manager->GetSlabThickness(type); }
   bool GetPanoOverlays(CPipelineWnd* view, vtkPolyData* first[2], vtkPolyData* second[2]) override {
     first[0] = first[1] = second[0] = second[1] = nullptr;

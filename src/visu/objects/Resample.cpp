@@ -11,6 +11,7 @@
 #include <vtkImageData.h>
 #include <vtkLineSource.h>
 #include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
@@ -294,8 +295,12 @@ void CResample::UpdateCurve() {
 
 int CResample::ResetObliquePosition() {
   if (m_spline == nullptr) return -1;
+  // A path index: the middle of the arch's points as the path and panoramic image take them
+  // (without a volume, the spline's own samples).
+  vtkPoints* world = WorldCurve();
   vtkPolyData* curve = m_spline->GetLinePolyData();
-  const vtkIdType n = curve && curve->GetPoints() ? curve->GetNumberOfPoints() : 0;
+  const vtkIdType n = world ? world->GetNumberOfPoints()
+                            : (curve && curve->GetPoints() ? curve->GetNumberOfPoints() : 0);
   m_obliquePos = n >= 2 ? static_cast<int>((n - 1) / 2) : 0;
   return m_obliquePos;
 }
@@ -445,13 +450,20 @@ vtkPoints* CResample::WorldCurve() {
   double origin[3], spacing[3];
   if (samples == nullptr || samples->GetNumberOfPoints() < 2 || !SceneFrame(origin, spacing))
     return nullptr;
-  if (m_worldCurve == nullptr) m_worldCurve = vtkPoints::New();
-  m_worldCurve->SetNumberOfPoints(samples->GetNumberOfPoints());
+  vtkNew<vtkPoints> world;
+  world->SetNumberOfPoints(samples->GetNumberOfPoints());
   for (vtkIdType i = 0; i < samples->GetNumberOfPoints(); ++i) {
     double p[3];
     samples->GetPoint(i, p);
-    m_worldCurve->SetPoint(i, origin[0] + p[0] * spacing[0], origin[1] + p[1] * spacing[1], 0.0);
+    world->SetPoint(i, origin[0] + p[0] * spacing[0], origin[1] + p[1] * spacing[1], 0.0);
   }
+  // One point per millimetre of arch: the panoramic image has one column per point, and the
+  // path sections are cut at the same points, so a path index is the column that shows it.
+  vtkPoints* resampled = MakeResampledCurve(world);
+  if (resampled == nullptr) return nullptr;
+  if (m_worldCurve == nullptr) m_worldCurve = vtkPoints::New();
+  m_worldCurve->DeepCopy(resampled);
+  resampled->Delete();
   m_worldCurve->Modified();
   return m_worldCurve;
 }

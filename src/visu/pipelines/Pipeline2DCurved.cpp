@@ -1,5 +1,6 @@
 #include "visu/pipelines/Pipeline2DCurved.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <vtkActor.h>
@@ -214,13 +215,134 @@ bool CPipeline2DPano::UpdateOrientationLetters() {
   return true;
 }
 
+bool CPipeline2DPano::CurvedIndices(int* indices) const {
+  return m_visuManager && m_visuManager->GetCurvedSliceIndices(indices);
+}
+
+double CPipeline2DPano::ColumnOf(int pathIndex) {
+  CPipelinePano* pano = GetPano();
+  const int column = pano ? pano->CurveIndexToOffsetIndex(pathIndex) : -1;
+  return column >= 0 ? column : pathIndex;
+}
+
+double CPipeline2DPano::ViewX(double column) const {
+  return m_input ? m_input->GetOrigin()[0] + column * m_input->GetSpacing()[0] : column;
+}
+
+double CPipeline2DPano::ViewY(double level) const {
+  return m_input ? m_input->GetOrigin()[1] + level * m_input->GetSpacing()[1] : level;
+}
+
+double CPipeline2DPano::PathLineSlope() const {
+  double d[2];
+  if (!GetCutLineDirection(0, true, d) || std::fabs(d[1]) < 1e-12) return 0.0;
+  return d[0] / d[1];
+}
+
+bool CPipeline2DPano::GetCurvedCentre(double* point) {
+  int indices[3];
+  if (!m_input || !CurvedIndices(indices)) return false;
+  // The path sections are centred at their height position (slices), the volume's middle
+  // until they are first cut.
+  double level = -1;
+  if (m_volume)
+    if (auto* path = dynamic_cast<CPipelinePath*>(m_volume->GetPipelineData(PL_PATH)))
+      level = path->GetHeightPos();
+  if (level < 0) {
+    int e[6];
+    m_input->GetExtent(e);
+    level = (e[3] - e[2] + 1) * 0.5;
+  }
+  point[0] = ViewX(ColumnOf(indices[0]));
+  point[1] = ViewY(level);
+  point[2] = 0;
+  return true;
+}
+
 bool CPipeline2DPano::GetCutLinesCenter(double* point) {
   if (!m_input) return false;
-  double b[6];
-  m_input->GetBounds(b);
-  point[0] = (b[0] + b[1]) / 2;
-  point[1] = (b[2] + b[3]) / 2;
+  int indices[3];
+  double foot[3];
+  if (!CurvedIndices(indices) || !GetCurvedCentre(foot)) {
+    double b[6];
+    m_input->GetBounds(b);
+    point[0] = (b[0] + b[1]) / 2;
+    point[1] = (b[2] + b[3]) / 2;
+    point[2] = 0;
+    return true;
+  }
+  point[1] = ViewY(indices[2]);
+  point[0] = foot[0] + PathLineSlope() * (point[1] - foot[1]);
   point[2] = 0;
+  return true;
+}
+
+void CPipeline2DPano::PlaceCutLines() {
+  double centre[3], foot[3];
+  if (!m_showCutPlanes || !GetCutLinesCenter(centre)) return;
+  if (!GetCurvedCentre(foot)) std::copy(centre, centre + 3, foot);
+  PlaceCutLinesThrough(foot, centre);
+}
+
+bool CPipeline2DPano::ResetPlanes() {
+  PlaceCutLines();
+  return true;
+}
+
+bool CPipeline2DPano::Update(bool markModified) {
+  const bool ok = CPipeline2D::Update(markModified);
+  // The path position or the axial level may have moved without the image changing.
+  if (ok && m_built) PlaceCutLines();
+  return ok;
+}
+
+void CPipeline2DPano::SetPlanePosition(int plane, int value, bool moved, bool render) {
+  if (!moved && plane == 2) {
+    SetCurrentSlice(value, false);
+    m_needsRender = true;
+  } else if (m_showCutPlanes && m_input && (plane == 0 || plane == 1 || (moved && plane == 2))) {
+    int e[6];
+    m_input->GetExtent(e);
+    double foot[3], centre[3];
+    if (!GetCurvedCentre(foot) || !GetCutLinesCenter(centre)) {
+      if (render) Render(false);
+      return;
+    }
+    if (!moved && plane == 0) {
+      // The path line stands at that column; the axial line stays.
+      const double x = ViewX(std::clamp(value, e[0], e[1]));
+      const double p0[3] = {x, foot[1], 0}, p1[3] = {x, centre[1], 0};
+      PlaceCutLinesThrough(p0, p1);
+    } else if (!moved || plane == 2) {
+      // A new axial level: the path line stays.
+      const double p1[3] = {foot[0], ViewY(std::clamp(value, e[2], e[3])), 0};
+      PlaceCutLinesThrough(foot, p1);
+    }
+  }
+  if (render) Render(false);
+}
+
+bool CPipeline2DPano::MoveCutLinesCenter(int& i, int& j, bool render) {
+  int indices[3];
+  double foot[3];
+  if (!m_showCutPlanes || !m_input || !CurvedIndices(indices) || !GetCurvedCentre(foot))
+    return CPipeline2D::MoveCutLinesCenter(i, j, render);
+  int e[6];
+  m_input->GetExtent(e);
+  i = std::clamp(i, e[0], e[1]);
+  j = std::clamp(j, e[2], e[3]);
+  // Column i is where the path line crosses the present axial level; its foot on the curve
+  // follows along the tilt, and the axial line goes to row j.
+  const double slope = PathLineSlope();
+  const double x = ViewX(i) + slope * (foot[1] - ViewY(indices[2]));
+  const double ox = m_input->GetOrigin()[0], sx = m_input->GetSpacing()[0];
+  const double column = std::clamp(sx != 0 ? (x - ox) / sx : x, double(e[0]), double(e[1]));
+  i = static_cast<int>(std::floor(column + 0.5));
+  const double p0[3] = {ViewX(column), foot[1], 0};
+  const double y = ViewY(j);
+  const double p1[3] = {p0[0] + slope * (y - foot[1]), y, 0};
+  PlaceCutLinesThrough(p0, p1);
+  if (render) Render(false);
   return true;
 }
 
@@ -384,14 +506,93 @@ bool CPipeline2DPath::UpdateOrientationLetters() {
   return true;
 }
 
+bool CPipeline2DPath::CurvedIndices(int* indices) const {
+  return m_visuManager && m_visuManager->GetCurvedSliceIndices(indices);
+}
+
+double CPipeline2DPath::LateralToViewX(double u) const {
+  CPipelinePath* path = GetPath();
+  const double ox = m_input ? m_input->GetOrigin()[0] : 0.0;
+  const double sx = m_input ? m_input->GetSpacing()[0] : 1.0;
+  if (!path) return ox + u * sx;
+  // The section's middle column is where the path point lies: the panoramic surface at
+  // offset 0.
+  return ox + (u + std::trunc((path->GetWidth() - 1) / 2)) * sx;
+}
+
+double CPipeline2DPath::LevelToViewY(double z) const {
+  CPipelinePath* path = GetPath();
+  const double oy = m_input ? m_input->GetOrigin()[1] : 0.0;
+  const double sy = m_input ? m_input->GetSpacing()[1] : 1.0;
+  if (!path) return oy + z * sy;
+  double centre = path->GetHeightPos();
+  if (centre < 0 && m_volume && m_volume->GetImage2D()) {
+    const int* e = m_volume->GetImage2D()->GetExtent();
+    centre = (e[5] - e[4] + 1) * 0.5;
+  }
+  const double sz = m_volume && m_volume->GetImage2D() ? m_volume->GetImage2D()->GetSpacing()[2]
+                                                        : sy;
+  const double s = std::sin(path->GetObliqueAngle());
+  const double cosine = std::sqrt(1.0 - s * s);
+  // Heights along the tilted section are the vertical distance over the cosine; the section's
+  // middle row is its height position.
+  const double fromMiddle = (z - centre) * sz / (cosine > 0 ? cosine : 1.0);
+  return oy - 0.5 * sy + path->GetHeight() * sz * 0.5 + fromMiddle;
+}
+
 bool CPipeline2DPath::GetCutLinesCenter(double* point) {
   if (!m_input) return false;
-  double b[6];
-  m_input->GetBounds(b);
-  point[0] = (b[0] + b[1]) / 2;
-  point[1] = (b[2] + b[3]) / 2;
+  int indices[3];
+  if (!CurvedIndices(indices)) {
+    double b[6];
+    m_input->GetBounds(b);
+    point[0] = (b[0] + b[1]) / 2;
+    point[1] = (b[2] + b[3]) / 2;
+    point[2] = 0;
+    return true;
+  }
+  point[0] = LateralToViewX(indices[1]);
+  point[1] = LevelToViewY(indices[2]);
   point[2] = 0;
   return true;
+}
+
+bool CPipeline2DPath::ResetPlanes() {
+  PlaceCutLines();
+  return true;
+}
+
+bool CPipeline2DPath::Update(bool markModified) {
+  const bool ok = CPipeline2D::Update(markModified);
+  if (ok && m_built) PlaceCutLines();
+  return ok;
+}
+
+void CPipeline2DPath::SetPlanePosition(int plane, int value, bool moved, bool render) {
+  int indices[3];
+  if (!moved && plane == 2) {
+    SetCurrentSlice(value, false);
+    m_needsRender = true;
+  } else if (m_showCutPlanes && m_input && CurvedIndices(indices)) {
+    int e[6];
+    m_input->GetExtent(e);
+    const double ox = m_input->GetOrigin()[0], oy = m_input->GetOrigin()[1];
+    const double sx = m_input->GetSpacing()[0], sy = m_input->GetSpacing()[1];
+    double c[3] = {LateralToViewX(indices[1]), LevelToViewY(indices[2]), 0};
+    bool place = true;
+    if (!moved && plane == 0)
+      c[0] = ox + std::clamp(value, e[0], e[1]) * sx;
+    else if (!moved && plane == 1)
+      c[1] = oy + std::clamp(value, e[2], e[3]) * sy;
+    else if (moved && plane == 2)
+      c[1] = LevelToViewY(value);
+    else if (moved && plane == 1)
+      c[0] = LateralToViewX(value);
+    else
+      place = false;
+    if (place) PlaceCutLinesAt(c);
+  }
+  if (render) Render(false);
 }
 
 bool CPipeline2DPath::UpdateAnnotationTexts() {

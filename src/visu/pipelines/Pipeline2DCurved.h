@@ -24,7 +24,18 @@ class CPipeline2DPano : public CPipeline2D {
   bool GetPixelSpacing(double* spacing2) override;
   double GetSliceSpacing() override;
   bool UpdateOrientationLetters() override;
+  // Where the path line crosses the axial line, in the view's world (x the column, y mm).
   bool GetCutLinesCenter(double* point3) override;
+  // The foot of the path line on the curve: its column, at the height of the path sections'
+  // middle.
+  bool GetCurvedCentre(double* point3);
+  // Moves the crossing to column i, row j: the path line keeps its tilt and its foot is written
+  // back to i (the column whose section the path view shows); the axial line goes to row j.
+  bool MoveCutLinesCenter(int& i, int& j, bool render) override;
+  void PlaceCutLines() override;
+  bool ResetPlanes() override;
+  void SetPlanePosition(int plane, int value, bool moved, bool render) override;
+  bool Update(bool markModified) override;
   bool UpdateAnnotationTexts() override;
   bool GetFlip(double* signs2) override;
   bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
@@ -50,6 +61,13 @@ class CPipeline2DPano : public CPipeline2D {
 
  private:
   bool StepOffset(bool up);
+  bool CurvedIndices(int* indices3) const;
+  // The column showing path index i0 (on the offset curve).
+  double ColumnOf(int pathIndex);
+  double ViewX(double column) const;
+  double ViewY(double level) const;
+  // Slope of the path line: x change per unit of y in the view's world.
+  double PathLineSlope() const;
 
   // Two pairs of overlays drawn by the curved cut plane over the panoramic image.
   vtkPolyDataMapper* m_overlayMappers[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
@@ -71,8 +89,19 @@ class CPipeline2DPath : public CPipeline2D {
   double GetSliceSpacing() override;
   void UpdateSliceValue() override;
   bool UpdateOrientationLetters() override;
+  // The panoramic surface's lateral position and the axial level, in the section's world.
   bool GetCutLinesCenter(double* point3) override;
+  bool ResetPlanes() override;
+  void SetPlanePosition(int plane, int value, bool moved, bool render) override;
+  bool Update(bool markModified) override;
   bool UpdateAnnotationTexts() override;
   bool SetSpacing(int spacing, bool update) override;
   CPipelinePath* GetPath() const;
+  // View x of lateral position u (pixels of the section, 0 its middle) and view y of axial
+  // level z (slices of the volume), through the section's tilt.
+  double LateralToViewX(double u) const;
+  double LevelToViewY(double z) const;
+
+ private:
+  bool CurvedIndices(int* indices3) const;
 };

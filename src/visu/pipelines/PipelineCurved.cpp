@@ -41,8 +41,9 @@ void SampleCurve(vtkImageData* input, vtkPoints* curve, vtkDoubleArray* normals,
       int count = 0;
       for (int s = -half; s <= half; ++s) {
         // Bilinear in the axial plane at the exact slice of the row.
-        const double fx = (p[0] + s * nn[0] - origin[0]) / spacing[0];
-        const double fy = (p[1] + s * nn[1] - origin[1]) / spacing[1];
+        // The slab's curves lie one voxel apart, as the offsets do.
+        const double fx = (p[0] + s * spacing[0] * nn[0] - origin[0]) / spacing[0];
+        const double fy = (p[1] + s * spacing[0] * nn[1] - origin[1]) / spacing[1];
         if (fx < 0 || fy < 0 || fx > dims[0] - 1 || fy > dims[1] - 1) {
           sum += outside;  // outside the volume is air
           ++count;
@@ -145,6 +146,11 @@ CPipelinePano::~CPipelinePano() {
     if (o) o->UnRegister(nullptr);
 }
 
+double CPipelinePano::OffsetUnit() const {
+  const double s = m_input ? m_input->GetSpacing()[0] : 1.0;
+  return s > 0 ? s : 1.0;
+}
+
 bool CPipelinePano::SetImageHeight(int height) {
   if (height == m_imageHeight) return true;
   if (height < 0) return false;
@@ -223,7 +229,8 @@ bool CPipelinePano::SetCurveOffset(int k) {
     double p[3], n[3];
     m_curve->GetPoint(i, p);
     m_normals->GetTuple(i, n);
-    moved->InsertNextPoint(p[0] + k * n[0], p[1] + k * n[1], p[2] + k * n[2]);
+    const double d = k * OffsetUnit();
+    moved->InsertNextPoint(p[0] + d * n[0], p[1] + d * n[1], p[2] + d * n[2]);
   }
   vtkPoints* resampled = MakeResampledCurve(k == 0 ? m_curve : moved.GetPointer());
   if (!resampled) return false;
@@ -261,7 +268,7 @@ int CPipelinePano::OffsetIndexToCurveIndex(int i) {
   double x[3], n[3];
   m_offsetCurve->GetPoint(i, x);
   m_offsetNormals->GetTuple(i, n);
-  for (int c = 0; c < 3; ++c) x[c] -= m_curveOffset * n[c];
+  for (int c = 0; c < 3; ++c) x[c] -= m_curveOffset * OffsetUnit() * n[c];
   double t;
   const int s = FindClosestSegment(m_curve, x, t);
   return t > 0.5 ? s + 1 : s;
@@ -273,7 +280,7 @@ int CPipelinePano::CurveIndexToOffsetIndex(int i) {
   double x[3], n[3];
   m_curve->GetPoint(i, x);
   m_normals->GetTuple(i, n);
-  for (int c = 0; c < 3; ++c) x[c] += m_curveOffset * n[c];
+  for (int c = 0; c < 3; ++c) x[c] += m_curveOffset * OffsetUnit() * n[c];
   double t;
   const int s = FindClosestSegment(m_offsetCurve, x, t);
   return t > 0.5 ? s + 1 : s;
@@ -286,7 +293,7 @@ bool CPipelinePano::GetCurvePoint(int i, double* out) {
   if (!GetNormals()) return false;
   double n[3];
   m_normals->GetTuple(i, n);
-  for (int c = 0; c < 3; ++c) out[c] += m_curveOffset * n[c];
+  for (int c = 0; c < 3; ++c) out[c] += m_curveOffset * OffsetUnit() * n[c];
   return true;
 }
 

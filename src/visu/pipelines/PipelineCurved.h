@@ -36,8 +36,11 @@ class CPipelinePano : public CPipelineData {
   bool SetNormals(vtkDoubleArray* normals);
   vtkDoubleArray* GetNormals();
   vtkDoubleArray* GetOffsetNormals();
+  // Offsets count voxels of the input's x spacing along the normals, as the path sections' pixels
+  // do: the panoramic surface at offset k crosses a section k pixels from its middle.
   bool SetCurveOffset(int offset);
   int GetCurveOffset() const { return m_curveOffset; }
+  double OffsetUnit() const;
   bool NextOffset();
   bool PreviousOffset();
   bool SetOffset(int offset);

@@ -1,5 +1,6 @@
 #include "visu/pipelines/StandaloneVisu.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <vtkImageData.h>
@@ -142,7 +143,8 @@ CPipelineData* CStandaloneVisu::GetPipelineData(int type) {
     path->SetHeightRange(dims[2] / 2.0, dims[2]);
     path->SetHeight(dims[2]);
     path->SetHeightPos((dims[2] - 1) * 0.5);
-    path->SetPathPoints(pano->GetOffsetCurve(), true);
+    // The panoramic base curve: kept alive here, unlike the offset curves.
+    path->SetPathPoints(m_arch, true);
     made = std::move(path);
   } else {
     return nullptr;
@@ -169,6 +171,26 @@ bool CStandaloneVisu::GetOrthoSliceIndices(int* indices3) {
     m_orthoSet = true;
   }
   for (int i = 0; i < 3; ++i) indices3[i] = m_ortho[i];
+  return true;
+}
+
+void CStandaloneVisu::SetCurvedSliceIndices(const int* indices3) {
+  std::copy(indices3, indices3 + 3, m_curved);
+  m_curvedSet = true;
+}
+
+bool CStandaloneVisu::GetCurvedSliceIndices(int* indices3) {
+  if (m_curvedSet) {
+    std::copy(m_curved, m_curved + 3, indices3);
+    return true;
+  }
+  int ortho[3];
+  auto* pano = dynamic_cast<CPipelinePano*>(GetPipelineData(PL_PANO));
+  if (!pano || !pano->GetCurve() || !GetOrthoSliceIndices(ortho)) return false;
+  const int n = static_cast<int>(pano->GetCurve()->GetNumberOfPoints());
+  indices3[0] = n % 2 ? n / 2 : std::max(0, n / 2 - 1);
+  indices3[1] = pano->GetCurveOffset();
+  indices3[2] = ortho[2];
   return true;
 }
 
@@ -203,9 +225,11 @@ void CStandaloneVisu::SetSlabThickness(int type, int thickness) {
 }
 
 void CStandaloneVisu::SetArchCurve(vtkPoints* curve) {
-  if (curve) curve->Register(nullptr);
+  // The arch as the panoramic curve takes it: one point per unit of length, so that the path
+  // index of a section and the panoramic column that shows it are one number.
+  vtkPoints* resampled = curve ? MakeResampledCurve(curve) : nullptr;
   if (m_arch) m_arch->UnRegister(nullptr);
-  m_arch = curve;
+  m_arch = resampled;
   m_geometries.erase(PL_PATH);
   m_geometries.erase(PL_PANO);
 }

@@ -27,6 +27,9 @@ class CStandaloneVisu : public IViewVolume, public IViewManager {
   void SetSplit(int pipelineType, int count, int spacing);
   // The dental arch curve (world x, y) of the panoramic and path views (referenced).
   void SetArchCurve(vtkPoints* curve);
+  // Path index along the arch, panoramic offset and axial level; until set, the middle of the
+  // arch, the panoramic view's offset and the axial slice.
+  void SetCurvedSliceIndices(const int* indices3);
 
   vtkImageData* GetImage2D() override { return m_image; }
   CPipelineData* GetPipelineData(int pipelineType) override;
@@ -34,6 +37,7 @@ class CStandaloneVisu : public IViewVolume, public IViewManager {
   vtkScalarsToColors* GetLut2D() override;
   IViewVolume* GetViewVolume() override { return this; }
   bool GetOrthoSliceIndices(int* indices3) override;
+  bool GetCurvedSliceIndices(int* indices3) override;
   int SetViewCount(int pipelineType, int count) override;
   int GetViewCount(int pipelineType) override;
   bool SetSliceStep(int pipelineType, int step) override;
@@ -51,4 +55,6 @@ class CStandaloneVisu : public IViewVolume, public IViewManager {
   std::map<int, std::pair<int, int>> m_split;
   std::map<int, int> m_thickness;
   vtkPoints* m_arch = nullptr;
+  int m_curved[3] = {0, 0, 0};
+  bool m_curvedSet = false;
 };

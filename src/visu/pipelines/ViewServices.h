@@ -45,6 +45,9 @@ class IViewManager {
   virtual CVisuManager* GetCoreManager() { return nullptr; }
   // Current slice indices of the orthogonal cut planes (x, y, z); false without them.
   virtual bool GetOrthoSliceIndices(int* indices3) { (void)indices3; return false; }
+  // Positions of the curved cut plane: path index along the curve, panoramic offset, axial
+  // level; false without the curved plane.
+  virtual bool GetCurvedSliceIndices(int* indices3) { (void)indices3; return false; }
   // Colours of the two cut lines of a view.
   virtual bool GetLineColors(CPipelineWnd* view, double* colour0, double* colour1);
   virtual int GetSlabThickness(int /*pipelineType*/) { return 1; }
