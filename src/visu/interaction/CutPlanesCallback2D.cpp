@@ -513,7 +513,8 @@ void CCutPlanesCallback2D::HighlightOtherViews(bool on) {
     if (m_rotating || line == m_line) kinds[line] = GetPipelineTypeOfAxis(m_view, line);
   for (CPipelineWnd* other : m_manager->GetAllViews()) {
     auto* view = dynamic_cast<CPipeline2D*>(other);
-    if (!view || view == m_view || !view->GetShowCutPlanes()) continue;
+    if (!view || view == m_view || !view->GetShowCutPlanes() || !view->GetInteractionFlag())
+      continue;
     bool changed = false;
     for (int line = 0; line < 2; ++line) {
       const int kind = GetPipelineTypeOfAxis(view, line);

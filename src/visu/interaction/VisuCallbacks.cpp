@@ -84,12 +84,12 @@ bool CVisuCallbacks::Belongs(VisuCallbackKind kind, CPipelineWnd* view,
                              CVisuLayout* layout) const {
   if (!view || !layout) return false;
   const int type = view->GetPipelineType();
-  if (type == PL_3D) return kind == VisuCallbackKind::CutPlanes3D;
+  if (type == PL_3D) return kind == VisuCallbackKind::CutPlanes3D && view->GetInteractionFlag();
   switch (kind) {
     case VisuCallbackKind::CutPlanes3D:
       return false;
     case VisuCallbackKind::CutPlanes2D:
-      return type < PL_A || type > PL_C;
+      return (type < PL_A || type > PL_C) && view->GetInteractionFlag();
     case VisuCallbackKind::Selection:
       return true;
     case VisuCallbackKind::Resample:

@@ -27,6 +27,7 @@
 #include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -127,6 +128,18 @@ void SceneOrigin(CPipelineWnd* view, double origin[3]) {
   GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, spacing);
 }
 
+// A scene (voxel) point in the panoramic view: position along the curve, height and depth
+// across the panoramic surface (millimetres); false without panoramic geometry.
+bool PanoramicPosition(CPipelineWnd* view, const double spacing[3], const double* position,
+                       double out[3]) {
+  auto* pano = dynamic_cast<CPipeline2DPano*>(view);
+  if (pano == nullptr || position == nullptr) return false;
+  double origin[3], world[3];
+  SceneOrigin(view, origin);
+  for (int i = 0; i < 3; ++i) world[i] = origin[i] + position[i] * spacing[i];
+  return pano->WorldToPanoramic(world, world, out);
+}
+
 // Scene (voxel) units onto a 2D view's slice frame, flattened onto the slice so that an object
 // drawn in the axial plane shows whatever slice the view is on; markers are placed at their
 // item's position and sized by `scale`. The view transform stays live.
@@ -137,6 +150,15 @@ vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double 
   if (viewTransform == nullptr) return nullptr;
   auto t = vtkSmartPointer<vtkTransform>::New();
   t->PostMultiply();
+  if (position && view->GetPipelineType() == PL_PANO) {
+    // The panoramic image is laid out along the curve: a marker goes to its position along
+    // the curve and its height ((0, 0) when it has none).
+    double at[3] = {0, 0, 0};
+    PanoramicPosition(view, spacing, position, at);
+    t->Scale(scale * spacing[0], scale * spacing[0], scale * spacing[0]);
+    t->Translate(at[0], at[1], 0.0);
+    return t;
+  }
   if (position) {
     t->Scale(scale, scale, scale);
     t->Translate(position[0], position[1], position[2]);
@@ -289,7 +311,15 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
       auto placed = OverlayTransform(view, spacing, marker ? item->position : nullptr,
                                      marker ? scale : 1.0);
       if (placed) actor->SetUserTransform(placed);
-      if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint && transform) {
+      if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint &&
+          view->GetPipelineType() == PL_PANO) {
+        // Shown where the canal point lies on the panoramic surface.
+        double at[3];
+        const bool near = PanoramicPosition(view, spacing, item->position, at) && at[2] > -1.0 &&
+                          at[2] < 1.0 && item->shown && shown;
+        actor->SetVisibility(near ? 1 : 0);
+        actor->SetPickable(near ? 1 : 0);
+      } else if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint && transform) {
         double origin[3], world[3];
         SceneOrigin(view, origin);
         VoxelToScene(origin, spacing, item->position, world);

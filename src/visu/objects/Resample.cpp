@@ -302,6 +302,7 @@ int CResample::ResetObliquePosition() {
   const vtkIdType n = world ? world->GetNumberOfPoints()
                             : (curve && curve->GetPoints() ? curve->GetNumberOfPoints() : 0);
   m_obliquePos = n >= 2 ? static_cast<int>((n - 1) / 2) : 0;
+  m_obliqueFromSamples = world == nullptr;
   return m_obliquePos;
 }
 
@@ -482,6 +483,7 @@ void CResample::AttachToManager(CVisuManager* manager) {
     vtkPolyData* line = m_spline ? m_spline->GetLinePolyData() : nullptr;
     if (line) ComputeNormals(line->GetPoints());
   }
+  if (curve && m_obliqueFromSamples) ResetObliquePosition();
   if (m_path) {
     m_path->SetPathPoints(curve, true);
     if (curve && m_obliquePos >= 0 && m_obliquePos < curve->GetNumberOfPoints())

@@ -91,7 +91,10 @@ class CResample : public CGraphicObject {
   CVisuManager* GetManager() const { return m_manager; }
 
   int GetObliquePos() const { return m_obliquePos; }
-  void SetObliquePos(int pos) { m_obliquePos = pos; }
+  void SetObliquePos(int pos) {
+    m_obliquePos = pos;
+    m_obliqueFromSamples = false;
+  }
   int GetPanoPos() const { return m_panoPos; }
   void SetPanoPos(int pos) { m_panoPos = pos; }
   double GetWidth() const { return m_width; }
@@ -145,6 +148,9 @@ class CResample : public CGraphicObject {
   bool m_normalsFromPano = false;
 
   int m_obliquePos = 0;
+  // The middle was taken from the spline's samples (no volume yet): taken again on the path's
+  // points once the curve reaches the volume.
+  bool m_obliqueFromSamples = false;
   int m_panoPos = 0;
   double m_width = -1.0;
   double m_height = -1.0;

@@ -105,6 +105,10 @@ class CPipelineWnd : public CPipeline {
   bool IsActive() const { return m_active; }
   void SetActive(bool active) { m_active = active; }
   bool GetShowCutPlanes() const { return m_showCutPlanes; }
+  // Whether the cut planes take this view's mouse and highlight its lines during another
+  // view's drag (set by default); the callbacks are attached again after a change.
+  bool GetInteractionFlag() const { return m_interactionFlag; }
+  void SetInteractionFlag(bool on) { m_interactionFlag = on; }
   bool GetShowCutPlanesCopy() const { return m_showCutPlanesCopy; }
   void SetShowCutPlanesCopy(bool show) { m_showCutPlanesCopy = show; }
   bool IsSliceMakerMode() const { return m_sliceMakerMode; }
@@ -142,6 +146,7 @@ class CPipelineWnd : public CPipeline {
   bool m_needsUpdate = true;
   bool m_active = false;
   bool m_showCutPlanes = true;
+  bool m_interactionFlag = true;
   bool m_autoParallelScale = false;
   bool m_quarterScale = false;
   bool m_sliceMakerMode = false;

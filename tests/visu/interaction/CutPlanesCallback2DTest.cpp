@@ -170,6 +170,36 @@ TEST_F(CutLineDrag, EachCutLineCarriesItsPlaneAndFollowsTheMouse) {
   pltest::SavePng(pltest::Grab(axial->GetRenderWindow()), "cutline_axial_dragged");
 }
 
+// A view whose interaction flag is cleared takes no cut-line drag of its own and is left out
+// of the highlight of another view's drag; set again, it takes both back.
+TEST_F(CutLineDrag, InteractionFlagKeepsTheCutPlanesOffAView) {
+  CPipeline2D* axial = View(PL_Z);
+  CPipeline2D* coronal = View(PL_Y);
+  EXPECT_TRUE(coronal->GetInteractionFlag());
+  coronal->SetInteractionFlag(false);
+  m_manager->GetCallbacks()->UpdateLayout(m_layout.get(), 0);
+  int at[2];
+  PointOnLine(coronal, 0, at);
+  pltest::RaiseAt(coronal->GetInteractor(), vtkCommand::LeftButtonPressEvent, at[0], at[1]);
+  EXPECT_FALSE(m_callback->IsDragging()) << "no cut-line callback on the view";
+  pltest::RaiseAt(coronal->GetInteractor(), vtkCommand::LeftButtonReleaseEvent, at[0], at[1]);
+
+  const int plane = GetPipelineTypeOfAxis(axial, 0) - PL_X;
+  const int coronalLine = GetPipelineTypeOfAxis(coronal, 0) == PL_X + plane ? 0 : 1;
+  PointOnLine(axial, 0, at);
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::LeftButtonPressEvent, at[0], at[1]);
+  ASSERT_TRUE(m_callback->IsDragging());
+  EXPECT_FALSE(coronal->IsCutLineHighlighted(coronalLine));
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::LeftButtonReleaseEvent, at[0], at[1]);
+
+  coronal->SetInteractionFlag(true);
+  m_manager->GetCallbacks()->UpdateLayout(m_layout.get(), 0);
+  PointOnLine(coronal, 0, at);
+  pltest::RaiseAt(coronal->GetInteractor(), vtkCommand::LeftButtonPressEvent, at[0], at[1]);
+  EXPECT_TRUE(m_callback->IsDragging());
+  pltest::RaiseAt(coronal->GetInteractor(), vtkCommand::LeftButtonReleaseEvent, at[0], at[1]);
+}
+
 TEST_F(CutLineDrag, SlowAndBlockedMovesKeepTheirRest) {
   CPipeline2D* axial = View(PL_Z);
   vtkRenderWindowInteractor* interactor = axial->GetInteractor();

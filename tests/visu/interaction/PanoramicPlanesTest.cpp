@@ -9,6 +9,8 @@
 #include <vtkCommand.h>
 #include <vtkLineSource.h>
 #include <vtkPlaneSource.h>
+#include <vtkPoints.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -30,6 +32,7 @@
 #include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/Resample.h"
+#include "visu/objects/RootCanal.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineCurved.h"
@@ -246,4 +249,49 @@ TEST_F(PanoramicPlanes, WindowHandlesResizeWithTheLeftButtonAndCarryWithTheRight
   EXPECT_FALSE(callback->IsDragging());
   EXPECT_DOUBLE_EQ(Path()->GetHeight(), height);
   EXPECT_LT(Path()->GetHeightPos(), centre);
+}
+
+// A canal standing across the arch is cut by the curved panoramic surface, not by a flat plane:
+// its section lies at the column where the curve crosses the canal, over the canal's heights.
+TEST_F(PanoramicPlanes, RootCanalSectionFollowsTheCurve) {
+  std::unique_ptr<CRootCanal> canal(CRootCanal::New());
+  ASSERT_NE(canal, nullptr);
+  const double spacing[3] = {0.5, 0.5, 0.5};
+  canal->SetSpacing(spacing);
+  // Upright at the arch's apex (voxel 24, 8), from slice 4 to slice 16.
+  const double low[3] = {24, 8, 4}, high[3] = {24, 8, 16};
+  ASSERT_NE(canal->AddPoint(low), nullptr);
+  ASSERT_NE(canal->AddPoint(high), nullptr);
+  vtkPoints* columns = m_pano->GetPano()->GetOffsetCurve();
+  ASSERT_NE(columns, nullptr);
+  int apex = -1;
+  double best = 1e9;
+  for (vtkIdType i = 0; i < columns->GetNumberOfPoints(); ++i) {
+    const double* p = columns->GetPoint(i);
+    const double d = std::hypot(p[0] - 12.0, p[1] - 4.0);
+    if (d < best) {
+      best = d;
+      apex = static_cast<int>(i);
+    }
+  }
+  vtkNew<vtkPolyDataMapper> mapper;
+  ASSERT_TRUE(canal->IntersectWithView(m_pano, nullptr, mapper));
+  double b[6];
+  mapper->GetInput()->GetBounds(b);
+  // Across the curve the tube is 2.5 mm wide: within two columns of the apex.
+  EXPECT_GT(b[0], apex - 2.0);
+  EXPECT_LT(b[1], apex + 2.0);
+  EXPECT_LT(b[0], apex);
+  EXPECT_GT(b[1], apex);
+  // Its heights in millimetres: slices 4 to 16 of 0.5 mm (the tube's ends are flat).
+  EXPECT_NEAR(b[2], 2.0, 0.05);
+  EXPECT_NEAR(b[3], 8.0, 0.05);
+  // Moved away from the surface (two millimetres behind it) it is not cut.
+  const double behind[2][3] = {{24, 2, 4}, {24, 2, 16}};
+  std::unique_ptr<CRootCanal> away(CRootCanal::New());
+  away->SetSpacing(spacing);
+  away->AddPoint(behind[0]);
+  away->AddPoint(behind[1]);
+  vtkNew<vtkPolyDataMapper> none;
+  EXPECT_FALSE(away->IntersectWithView(m_pano, nullptr, none));
 }

@@ -343,7 +343,8 @@ TEST_F(CurveDrawing, ClicksPlacePointsAndADoubleClickFinishesTheCurve) {
   ASSERT_NE(pano, nullptr);
   ASSERT_NE(pano->GetCurve(), nullptr);
   EXPECT_GT(pano->GetCurve()->GetNumberOfPoints(), 10);
-  const int n = curve->GetSpline()->GetSampleCount();
+  // The section is a path index: the path is cut at the panoramic curve's points.
+  const int n = static_cast<int>(pano->GetCurve()->GetNumberOfPoints());
   EXPECT_EQ(curve->GetObliquePos(), (n - 1) / 2);
   // A creation view change is ignored: the mode may change again.
   EXPECT_TRUE(m_manager->SetMode(e_None));
