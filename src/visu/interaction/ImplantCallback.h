@@ -40,6 +40,7 @@ class CImplantCallback : public CVisuCallback {
   void Drag();
   void Release();
   void Move();
+  void MoveAlongArch();
   void Rotate();
   // Back to idle; the drag's own objects are released.
   void EndDrag();

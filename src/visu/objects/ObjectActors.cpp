@@ -4,6 +4,7 @@
 #include <set>
 
 #include <vtkActor.h>
+#include <vtkNew.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
@@ -28,6 +29,7 @@
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -109,10 +111,9 @@ vtkPolyDataMapper* MapperOf2D(CGraphicObject* object, CGraphicItem* item, CPipel
     *marker = true;
     return measure->GetMarkerMapper();
   }
-  // The implant's centre (move) and axis ends (rotate) are markers over the straight views; the
-  // axis is drawn flattened onto the slice.
+  // The implant's centre (move) and axis ends (rotate) are markers; the axis is drawn flattened
+  // onto the slice, or onto the arch's local frame in the panoramic view.
   if (auto* implant = dynamic_cast<CImplant*>(object)) {
-    if (view->GetPipelineType() == PL_PANO) return nullptr;
     if (item == implant->GetAxisItem()) return implant->GetAxisMapper();
     if (item->kind != kItemPoint && item->kind != kItemHandle) return nullptr;
     *marker = true;
@@ -172,6 +173,49 @@ vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double 
   return t;
 }
 
+// The panoramic view's counterpart: the arch's local frame taken at the object's position maps
+// the scene onto the panoramic image (along the arch, height, depth off the surface), flattened
+// onto the image; a marker is drawn where its item's position falls in that frame. Null without
+// the panoramic data.
+vtkSmartPointer<vtkTransform> PanoramicOverlayTransform(CPipelineWnd* view, CGraphicObject* object,
+                                                        const double spacing[3],
+                                                        const double* position, double scale) {
+  auto* pano = dynamic_cast<CPipeline2DPano*>(view);
+  CPipelinePano* data = pano ? pano->GetPano() : nullptr;
+  if (!data || !object) return nullptr;
+  double origin[3], centre[3], world[3];
+  SceneOrigin(view, origin);
+  object->GetPosition(centre);
+  VoxelToScene(origin, spacing, centre, world);
+  vtkNew<vtkTransform> frame;
+  if (!data->ComputeLocalTransform(world, frame, nullptr)) return nullptr;
+  auto t = vtkSmartPointer<vtkTransform>::New();
+  t->PostMultiply();
+  if (position) {
+    double at[3], onImage[3];
+    VoxelToScene(origin, spacing, position, at);
+    frame->TransformPoint(at, onImage);
+    // The same size in millimetres as over the straight views.
+    const double size = scale * spacing[0];
+    t->Scale(size, size, size);
+    t->Translate(onImage[0], onImage[1], 0.0);
+    return t;
+  }
+  t->Scale(spacing[0], spacing[1], spacing[2]);
+  t->Translate(origin[0], origin[1], origin[2]);
+  t->Concatenate(frame->GetMatrix());
+  t->Scale(1.0, 1.0, 1e-6);
+  return t;
+}
+
+vtkSmartPointer<vtkTransform> ItemOverlayTransform(CPipelineWnd* view, CGraphicObject* object,
+                                                   const double spacing[3],
+                                                   const double* position, double scale) {
+  if (view->GetPipelineType() == PL_PANO && dynamic_cast<CImplant*>(object))
+    return PanoramicOverlayTransform(view, object, spacing, position, scale);
+  return OverlayTransform(view, spacing, position, scale);
+}
+
 }  // namespace
 
 namespace {
@@ -212,8 +256,8 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     if (dynamic_cast<CResample*>(object) && view->GetPipelineType() != PL_Z) return;
     double scale = manager->GetDefaultActorScale();
     if (auto* resample = dynamic_cast<CResample*>(object)) scale = resample->GetHandleSize();
-    auto transform = OverlayTransform(view, spacing, marker ? item->position : nullptr,
-                                      marker ? scale : 1.0);
+    auto transform = ItemOverlayTransform(view, object, spacing,
+                                          marker ? item->position : nullptr, marker ? scale : 1.0);
     if (!transform) return;
     // An item without a mapper today (a limit line of a single path image) still gets its
     // actor, so that it can be given one later.
@@ -297,6 +341,11 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
       auto* actor = vtkActor::SafeDownCast(prop);
       if (where == views->end() || where->second != view || !actor) continue;
       if (item->kind == kItemBody) {
+        // While an implant turns in the panoramic view its section there is left as it was; it
+        // is cut again when the turn ends.
+        auto* implant = dynamic_cast<CImplant*>(object);
+        if (implant && !implant->IsPanoSectionLive() && view->GetPipelineType() == PL_PANO)
+          continue;
         vtkSmartPointer<vtkPolyDataMapper> mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
         const bool cuts = object->IntersectWithView(view, nullptr, mapper);
         lists->GetDashboard()->SetState(object, view, cuts ? 1 : 0);
@@ -308,8 +357,8 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
       if (!MapperOf2D(object, item, view, manager, &marker)) continue;
       double scale = manager->GetDefaultActorScale();
       if (auto* resample = dynamic_cast<CResample*>(object)) scale = resample->GetHandleSize();
-      auto placed = OverlayTransform(view, spacing, marker ? item->position : nullptr,
-                                     marker ? scale : 1.0);
+      auto placed = ItemOverlayTransform(view, object, spacing,
+                                         marker ? item->position : nullptr, marker ? scale : 1.0);
       if (placed) actor->SetUserTransform(placed);
       if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint &&
           view->GetPipelineType() == PL_PANO) {

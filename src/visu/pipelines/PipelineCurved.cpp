@@ -301,7 +301,6 @@ bool CPipelinePano::ComputeLocalTransform(const double* X, vtkTransform* T, doub
   if (!T || !m_offsetCurve || !GetOffsetNormals()) return false;
   double t;
   const int s = FindClosestSegment(m_offsetCurve, X, t);
-  const double u = (t > 0 && t <= 1) ? s + t : s;
   const int a = t > 0.5 ? s + 1 : s;
   double n[3];
   m_offsetNormals->GetTuple(a, n);
@@ -325,7 +324,9 @@ bool CPipelinePano::ComputeLocalTransform(const double* X, vtkTransform* T, doub
   T->Translate(-P[0], -P[1], -P[2]);
   T->Update();
   T->PostMultiply();
-  T->Translate(u, X[2], 0);
+  // Column a plus the tangential term measured from vertex a (starting from s plus X's fraction
+  // of the segment instead would count that fraction twice, up to half a column off).
+  T->Translate(a, X[2], 0);
   T->Update();
   return true;
 }

@@ -95,6 +95,13 @@ TEST(PanoramicGeometry, ImageAlongTheCurveAndOffsets) {
   EXPECT_NEAR(mapped[0], 7, 1e-9);
   EXPECT_NEAR(mapped[1], 4, 1e-9);
   EXPECT_NEAR(mapped[2], 0, 1e-9);
+  // Between two columns, and before the first one, the column is the position along the curve.
+  for (const double x : {12.3, 12.5, 12.8, 3.0}) {
+    const double between[3] = {x, 13, 4};
+    ASSERT_TRUE(pano->ComputeLocalTransform(between, frame, nullptr));
+    frame->TransformPoint(between, mapped);
+    EXPECT_NEAR(mapped[0], x - 5, 1e-9) << x;
+  }
   // Slicing tool: offsets -5..5 at 2 give 6 surfaces, the second at offset -3.
   const double unit[3] = {1, 1, 1};
   EXPECT_EQ(pano->SetSliceRange(-5, 5, 2, unit, 0), 6);
