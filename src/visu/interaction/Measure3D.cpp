@@ -268,4 +268,10 @@ void CMeasure3D::UpdateLabel() {
   if (!m_labelText) return;
   m_labelText->SetText(FormatValue(m_value).c_str());
   if (m_labelMapper) m_labelMapper->Modified();
+  // The value stands beside the last point.
+  const int count = GetPointCount();
+  if (m_labelItem && count > 0) {
+    const double* last = m_line->GetControlPoint(count - 1);
+    for (int i = 0; i < 3; ++i) m_labelItem->position[i] = last[i];
+  }
 }

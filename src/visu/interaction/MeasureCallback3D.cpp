@@ -9,6 +9,8 @@
 #include <vtkCellPicker.h>
 #include <vtkLineSource.h>
 #include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProp3DCollection.h>
 #include <vtkPropPicker.h>
@@ -39,6 +41,10 @@ namespace {
 
 // Lifts a picked point off the slice so that truncating its coordinate gives the slice.
 constexpr double kSliceLift = 0.01;
+// A measure is on slice s when its picked part lies in [s, s + kSliceDepth) along the slicing
+// axis: the points clicked on s (at s + kSliceLift) and whatever was dragged there by whole
+// slices, not those of the next slice.
+constexpr double kSliceDepth = 0.989;
 
 CMeasure3D* MeasureOf(const CGraphicItem* item) {
   return item ? dynamic_cast<CMeasure3D*>(item->owner) : nullptr;
@@ -140,10 +146,59 @@ bool CMeasureCallback3D::PickPoint(CPipeline2D* view, double voxel[3], double di
   return true;
 }
 
-CGraphicItem* CMeasureCallback3D::FindMeasureItem(CPipeline2D* view) {
+bool CMeasureCallback3D::DepthUnderCursor(CPipeline2D* view, CGraphicItem* item,
+                                          const double display[3], double& depth,
+                                          int& segment) const {
+  segment = -1;
+  CMeasure3D* measure = MeasureOf(item);
+  if (!measure) return false;
+  const int a = m_axis;
+  if (item->kind == kItemPoint) {
+    depth = a >= 0 ? item->position[a] : 0.0;
+    return true;
+  }
+  CLine* line = measure->GetLine();
+  vtkPolyData* data = line && item == line->GetLineItem() ? line->GetLinePolyData() : nullptr;
+  vtkPoints* points = data ? data->GetPoints() : nullptr;
+  CTransform* transform = view->UpdateTransform();
+  if (!points || points->GetNumberOfPoints() < 2 || !transform) return false;
+  double origin[3], spacing[3];
+  GetVolumeSceneFrame(m_manager, origin, spacing);
+  // The segment of the drawn line nearest to the cursor within the view's plane, and the line's
+  // depth there.
+  double best = -1.0, previous[3], previousLocal[3];
+  for (vtkIdType k = 0; k < points->GetNumberOfPoints(); ++k) {
+    double voxel[3], world[3], local[3];
+    points->GetPoint(k, voxel);
+    VoxelToScene(origin, spacing, voxel, world);
+    transform->WorldToView(world, local);
+    if (k > 0) {
+      const double ex = local[0] - previousLocal[0], ey = local[1] - previousLocal[1];
+      const double length2 = ex * ex + ey * ey;
+      double t = length2 > 0.0 ? ((display[0] - previousLocal[0]) * ex +
+                                  (display[1] - previousLocal[1]) * ey) / length2
+                               : 0.0;
+      t = std::min(std::max(t, 0.0), 1.0);
+      const double dx = previousLocal[0] + t * ex - display[0];
+      const double dy = previousLocal[1] + t * ey - display[1];
+      const double distance = dx * dx + dy * dy;
+      if (best < 0.0 || distance < best) {
+        best = distance;
+        segment = static_cast<int>(k - 1);
+        depth = a >= 0 ? previous[a] + t * (voxel[a] - previous[a]) : 0.0;
+      }
+    }
+    std::copy(voxel, voxel + 3, previous);
+    std::copy(local, local + 3, previousLocal);
+  }
+  return segment >= 0;
+}
+
+CGraphicItem* CMeasureCallback3D::FindMeasureItem(CPipeline2D* view, const double display[3]) {
   vtkRenderWindowInteractor* interactor = GetInteractor();
   CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
   vtkRenderer* overlay = view ? view->GetOverlayRenderer() : nullptr;
+  m_pickedSegment = -1;
   if (!interactor || !lists || !overlay) return nullptr;
   const int* p = interactor->GetEventPosition();
   // The measures are drawn in the overlay, which takes no picks but this one.
@@ -151,14 +206,22 @@ CGraphicItem* CMeasureCallback3D::FindMeasureItem(CPipeline2D* view) {
   const int hit = m_cellPicker->Pick(p[0], p[1], 0, overlay);
   overlay->InteractiveOff();
   if (!hit) return nullptr;
+  // The slice under the cursor: the pick sits just above it.
+  const double slice = m_axis >= 0 ? std::floor(m_current[m_axis]) : 0.0;
   vtkProp3DCollection* props = m_cellPicker->GetProp3Ds();
   for (int i = props->GetNumberOfItems() - 1; i >= 0; --i) {
     auto* prop = vtkProp3D::SafeDownCast(props->GetItemAsObject(i));
     CGraphicItem* item = prop ? lists->FindItemOfProp(prop) : nullptr;
-    if (item && MeasureOf(item)) {
+    double depth = 0.0;
+    int segment = -1;
+    const bool found = item && DepthUnderCursor(view, item, display, depth, segment);
+    if (found && (m_axis < 0 || (depth >= slice && depth < slice + kSliceDepth))) {
       m_pickedProp = prop;
+      m_pickedSegment = segment;
       return item;
     }
+    // Measures drawn over other slices are not under the cursor.
+    props->RemoveItem(i);
   }
   return nullptr;
 }
@@ -302,7 +365,7 @@ void CMeasureCallback3D::Press() {
     m_picked = false;
     m_moved = false;
     for (int i = 0; i < 3; ++i) m_current[i] = voxel[i];
-    if (CGraphicItem* item = FindMeasureItem(view)) {
+    if (CGraphicItem* item = FindMeasureItem(view, display)) {
       m_pickedItem = item;
       m_picked = true;
       if (!m_inverted) InvertColour(item);
@@ -335,6 +398,7 @@ void CMeasureCallback3D::Move() {
       // Across slices the measure moves by whole slices.
       if (a >= 0) delta[a] = std::trunc(m_current[a]) - std::trunc(m_previous[a]);
       if (measure->GetLine()) measure->GetLine()->Translate(delta);
+      measure->UpdateLabel();
       m_translated = true;
     } else {
       double point[3] = {m_current[0], m_current[1], m_current[2]};
@@ -378,7 +442,7 @@ void CMeasureCallback3D::Release() {
                                                   measure->GetValue());
     }
   } else if (m_action == e_InsertPoint && m_pickedItem->kind == kItemLine) {
-    int index = m_cellPicker->GetSubId();
+    int index = m_pickedSegment;
     if (measure->GetType() == e_Measure3D_Curved)
       if (auto* spline = dynamic_cast<CSpline*>(measure->GetLine()))
         index = spline->SampleToControlIndex(index);
@@ -441,9 +505,10 @@ void CMeasureCallback3D::ShowValue() {
   CPipeline2D* view = EventView();
   double voxel[3], display[3];
   if (!view || !PickPoint(view, voxel, display)) return;
+  for (int i = 0; i < 3; ++i) m_current[i] = m_previous[i] = voxel[i];
   if (m_action == e_Edit && !m_valueActor) {
     vtkProp* keep = m_pickedProp;
-    CMeasure3D* measure = MeasureOf(FindMeasureItem(view));
+    CMeasure3D* measure = MeasureOf(FindMeasureItem(view, display));
     m_pickedProp = keep;
     vtkRenderWindowInteractor* interactor = GetInteractor();
     const char* text = measure ? measure->GetLabelText() : nullptr;
@@ -461,7 +526,6 @@ void CMeasureCallback3D::ShowValue() {
       view->Render(false);
     }
   }
-  for (int i = 0; i < 3; ++i) m_current[i] = m_previous[i] = voxel[i];
   SetAbortFlag(1);
 }
 

@@ -58,8 +58,13 @@ class CMeasureCallback3D : public CVisuCallback {
   // the slicing axis (so that truncation gives the slice); `display` gets the pick in the view's
   // own frame. False when the pick misses.
   bool PickPoint(CPipeline2D* view, double voxel[3], double display[3]);
-  // The item of a 3D measure under the cursor on the view's current slice; null when none.
-  CGraphicItem* FindMeasureItem(CPipeline2D* view);
+  // The item of a 3D measure under the cursor (at `display` in the view's frame) on the slice
+  // under it; null when none. Sets the picked prop and, for a line, the segment under the cursor.
+  CGraphicItem* FindMeasureItem(CPipeline2D* view, const double display[3]);
+  // Where along the slicing axis a measure's item lies under the cursor: a point handle at its
+  // position, a line at its segment nearest to the cursor within the view (`segment`).
+  bool DepthUnderCursor(CPipeline2D* view, CGraphicItem* item, const double display[3],
+                        double& depth, int& segment) const;
   // Shows the measure of the picked item in its inverted colour (or back).
   void InvertColour(CGraphicItem* item);
   void UpdateInViews(CMeasure3D* measure);
@@ -93,6 +98,7 @@ class CMeasureCallback3D : public CVisuCallback {
   vtkPolyDataMapper* m_rubberBandMapper = nullptr;
   vtkActor* m_rubberBandActor = nullptr;
   int m_axis = -1;  // the slicing axis of the view of the last pick (-1: oblique)
+  int m_pickedSegment = -1;  // segment of the drawn line under the last delete/insert pick
   bool m_creating = false;
   bool m_moved = false;
   bool m_translated = false;

@@ -1,9 +1,11 @@
 #include "visu/objects/ObjectActors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <vtkActor.h>
+#include <vtkFollower.h>
 #include <vtkNew.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
@@ -227,12 +229,48 @@ void SceneSpacing(CVisuManager* manager, double spacing[3]) {
     for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
 }
 
+// A 3D measure's value in a 3D view: text facing the camera beside the measure's last point,
+// 2 % of the volume's diagonal high.
+bool IsMeasureLabel(CGraphicObject* object, CGraphicItem* item) {
+  auto* measure = dynamic_cast<CMeasure3D*>(object);
+  return measure && item == measure->GetLabelItem();
+}
+
+void PlaceLabelFollower(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item,
+                        vtkActor* actor) {
+  double origin[3], spacing[3], world[3];
+  SceneOrigin(view, origin);
+  SceneSpacing(manager, spacing);
+  VoxelToScene(origin, spacing, item->position, world);
+  actor->SetPosition(world);
+  double diagonal = 0.0;
+  if (CVisuVolume* volume = manager->GetVolume())
+    for (int i = 0; i < 3; ++i) {
+      const double extent = volume->GetDimensions()[i] * spacing[i];
+      diagonal += extent * extent;
+    }
+  const double size = 2.0 * std::sqrt(diagonal) * 0.01;
+  actor->SetScale(size, size, size);
+}
+
 // The actor of one item in one view (nothing when the view shows no such item).
 void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicObject* object,
                   CGraphicItem* item, CPipelineWnd* view, const double spacing[3], bool shown) {
   const bool is3D = view->GetPipelineType() == PL_3D;
   vtkSmartPointer<vtkActor> actor = vtkSmartPointer<vtkActor>::New();
-  if (is3D) {
+  if (is3D && IsMeasureLabel(object, item)) {
+    // Only the 3D views show a 3D measure's value as text in the scene.
+    vtkSmartPointer<vtkFollower> label = vtkSmartPointer<vtkFollower>::New();
+    label->SetMapper(static_cast<CMeasure3D*>(object)->GetLabelMapper());
+    label->SetCamera(view->GetRenderer()->GetActiveCamera());
+    label->GetProperty()->SetColor(item->color);
+    label->GetProperty()->LightingOff();
+    label->SetVisibility(shown && item->shown ? 1 : 0);
+    label->PickableOff();
+    PlaceLabelFollower(manager, view, item, label);
+    view->GetRenderer()->AddActor(label);
+    actor = label;
+  } else if (is3D) {
     vtkProperty* property = nullptr;
     vtkPolyDataMapper* mapper = MapperOf3D(object, item, &property);
     if (!mapper) return;
@@ -317,8 +355,24 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists || !object || !view) return;
   view->SetNeedsRender();
-  // The 3D props draw the object's own geometry and follow it by themselves.
-  if (view->GetPipelineType() == PL_3D) return;
+  // The 3D props draw the object's own geometry and follow it by themselves, but for the value
+  // of a 3D measure, which follows its last point.
+  if (view->GetPipelineType() == PL_3D) {
+    auto* measure = dynamic_cast<CMeasure3D*>(object);
+    CGraphicItem* label = measure ? measure->GetLabelItem() : nullptr;
+    PropMap* props = nullptr;
+    PropViewMap* views = nullptr;
+    if (!label || !lists->GetTypeMapsOfItem(label, props, views) || !props) return;
+    std::set<vtkProp3D*> found;
+    props->Find(label, found);
+    for (vtkProp3D* prop : found) {
+      auto where = views->find(prop);
+      auto* actor = vtkActor::SafeDownCast(prop);
+      if (where != views->end() && where->second == view && actor)
+        PlaceLabelFollower(manager, view, label, actor);
+    }
+    return;
+  }
   CVisuVolume* volume = manager->GetVolume();
   double spacing[3] = {1, 1, 1};
   if (volume && volume->IsSpacingSet())

@@ -7,11 +7,16 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <vtkActor2D.h>
+#include <vtkActorCollection.h>
+#include <vtkCamera.h>
+#include <vtkFollower.h>
 #include <vtkImageData.h>
 #include <vtkLineSource.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
@@ -27,6 +32,7 @@
 #include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -36,8 +42,9 @@ namespace {
 
 const char kLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
-    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
-    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
+    "<View type=\"PL_Y\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "<View type=\"PL_3D\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
 struct Sink : CVisuInterfaceNotification {
@@ -52,8 +59,8 @@ struct Sink : CVisuInterfaceNotification {
   }
 };
 
-// A 48 x 40 x 20 volume of 0.5 x 0.5 x 1 mm voxels in an axial and a coronal view with the 3D
-// measures shown; the parameter is where the first voxel sits in the world.
+// A 48 x 40 x 20 volume of 0.5 x 0.5 x 1 mm voxels in an axial, a coronal and a 3D view with the
+// 3D measures shown; the parameter is where the first voxel sits in the world.
 class Measure3DCallback : public ::testing::TestWithParam<std::array<double, 3>> {
  protected:
   void SetUp() override {
@@ -70,7 +77,8 @@ class Measure3DCallback : public ::testing::TestWithParam<std::array<double, 3>>
     layout->SetGOFlag(e_Measure3D, true);
     axial = manager->FindPipeline2D(PL_Z);
     coronal = manager->FindPipeline2D(PL_Y);
-    ASSERT_TRUE(axial && coronal);
+    view3D = manager->FindPipelineWnd(PL_3D);
+    ASSERT_TRUE(axial && coronal && view3D);
     for (CPipeline2D* v : {axial, coronal}) {
       v->Render(true);
       ASSERT_NE(v->UpdateTransform(), nullptr);
@@ -115,12 +123,13 @@ class Measure3DCallback : public ::testing::TestWithParam<std::array<double, 3>>
     return (world[2] - GetParam()[2]) / volume->GetSpacing()[2];
   }
 
-  COffscreenViewWindow host{512, 256};
+  COffscreenViewWindow host{768, 256};
   CVisuVolume* volume = nullptr;
   CVisuManager* manager = nullptr;
   std::unique_ptr<CVisuLayout> layout;
   CPipeline2D* axial = nullptr;
   CPipeline2D* coronal = nullptr;
+  CPipelineWnd* view3D = nullptr;
   CMeasureCallback3D* callback = nullptr;
   Sink sink;
 };
@@ -227,6 +236,136 @@ TEST_P(Measure3DCallback, DraggedPointFollowsTheMouseOnItsSlice) {
   EXPECT_NEAR(sink.values[0], std::hypot(10.0, 6.0), 0.5);
   EXPECT_EQ(manager->GetMode(), e_None);
   EXPECT_FALSE(callback->IsPicked());
+}
+
+// The value shows in the 3D view as text facing the camera beside the measure's last point, from
+// the first click on, and follows the measure.
+TEST_P(Measure3DCallback, ValueFacesTheCameraBesideTheLastPointInTheThreeDView) {
+  ASSERT_TRUE(manager->SetMode(e_Measure3D_Segment));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  Click(10, 8);
+  CMeasure3D* m = Measures().at(0);
+  vtkRenderer* renderer = view3D->GetRenderer();
+  vtkFollower* label = nullptr;
+  vtkActorCollection* actors = renderer->GetActors();
+  actors->InitTraversal();
+  while (vtkActor* a = actors->GetNextActor())
+    if (auto* f = vtkFollower::SafeDownCast(a))
+      if (f->GetMapper() == static_cast<vtkMapper*>(m->GetLabelMapper())) label = f;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetCamera(), renderer->GetActiveCamera());
+  EXPECT_STREQ(m->GetLabelText(), "0.0mm");
+  Click(30, 24);
+  const auto& spacing = volume->GetSpacing();
+  auto expectAt = [&](const double* voxel) {
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(label->GetPosition()[i], GetParam()[i] + voxel[i] * spacing[i], 1e-9) << i;
+  };
+  expectAt(m->GetLine()->GetControlPoint(1));
+  EXPECT_EQ(std::string(m->GetLabelText()), m->FormatValue(m->GetValue()));
+
+  // It is drawn: the view holds more of the measure's colour with the text than without.
+  const double* c = m->GetColor();
+  auto count = [&] {
+    view3D->Render(true);
+    const pltest::Pixels p = pltest::Grab(view3D->GetRenderWindow());
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const unsigned char* q = p.At(x, y);
+        if (std::abs(q[0] - c[0] * 255) < 30 && std::abs(q[1] - c[1] * 255) < 30 &&
+            std::abs(q[2] - c[2] * 255) < 30)
+          ++n;
+      }
+    return n;
+  };
+  // Seen from above the volume's centre.
+  vtkCamera* camera = renderer->GetActiveCamera();
+  const double centre[3] = {GetParam()[0] + 12, GetParam()[1] + 10, GetParam()[2] + 10};
+  camera->SetFocalPoint(centre);
+  camera->SetPosition(centre[0], centre[1], centre[2] + 60);
+  camera->SetViewUp(0, 1, 0);
+  renderer->ResetCameraClippingRange();
+  const int with = count();
+  pltest::SavePng(pltest::Grab(view3D->GetRenderWindow()), "measure3d_label");
+  label->VisibilityOff();
+  const int without = count();
+  label->VisibilityOn();
+  EXPECT_GT(with, without);
+
+  // Dragging the last point takes the text along with the new value.
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  CGraphicItem* handle = m->GetLine()->GetControlItem(1);
+  ASSERT_TRUE(manager->GetCallbacks()->BeginInteraction(e_Measure3D_Segment, nullptr, handle,
+                                                        handle->position));
+  At(vtkCommand::LeftButtonPressEvent, 30, 24);
+  At(vtkCommand::MouseMoveEvent, 40, 30);
+  At(vtkCommand::LeftButtonReleaseEvent, 40, 30);
+  expectAt(m->GetLine()->GetControlPoint(1));
+  EXPECT_EQ(std::string(m->GetLabelText()), m->FormatValue(m->GetValue()));
+}
+
+// Deleting and inserting points take a measure only on the slice under the cursor: a picked part
+// lying in [s, s + 0.989) along the slicing axis, s the slice.
+TEST_P(Measure3DCallback, DeleteAndInsertTakeOnlyAMeasureOnTheSliceUnderTheCursor) {
+  ASSERT_TRUE(manager->SetMode(e_Measure3D_Polyline));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  Click(10, 8);
+  Click(20, 8);
+  Click(20, 20);
+  Click(30, 20);
+  At(vtkCommand::LeftButtonDoubleClickEvent, 30, 20);
+  At(vtkCommand::LeftButtonReleaseEvent, 30, 20);
+  CMeasure3D* m = Measures().at(0);
+  ASSERT_EQ(m->GetPointCount(), 4);
+  // The point handles shown (a new point's handle starts hidden).
+  for (int i = 0; i < m->GetPointCount(); ++i) {
+    m->GetLine()->GetControlItem(i)->shown = 1;
+    UpdateItemActors(manager, m->GetLine()->GetControlItem(i), false);
+  }
+  const double s = std::round(Slice());
+
+  ASSERT_TRUE(manager->SetAction(e_DeletePoint));
+  CGraphicItem* second = m->GetLine()->GetControlItem(1);
+  // A handle is a circle of radius half the actor scale: a click on its rim, down and to the
+  // right, away from the line.
+  const double rim = 0.5 * manager->GetDefaultActorScale() / std::sqrt(2.0);
+  auto clickHandle = [&](double x, double y) { Click(x + rim, y - rim); };
+  struct Case {
+    double depth;
+    bool taken;
+  };
+  for (const Case& k : {Case{s + 0.989, false}, Case{s + 1.5, false}, Case{s - 0.01, false},
+                        Case{s, true}}) {
+    const double p[3] = {second->position[0], second->position[1], k.depth};
+    m->MovePoint(second, p);
+    UpdateObjectActorsInView(manager, m, axial);
+    clickHandle(20, 8);
+    EXPECT_EQ(m->GetPointCount(), k.taken ? 3 : 4) << k.depth - s;
+    EXPECT_FALSE(callback->IsPicked());
+  }
+  // Left: (10, 8), (20, 20), (30, 20) on the slice.
+  ASSERT_TRUE(manager->SetAction(e_InsertPoint));
+  Click(15, 14);
+  ASSERT_EQ(m->GetPointCount(), 4);
+  const double* inserted = m->GetLine()->GetControlPoint(1);
+  EXPECT_NEAR(inserted[0], 15, 0.6);
+  EXPECT_NEAR(inserted[1], 14, 0.6);
+  EXPECT_NEAR(m->GetValue(), std::hypot(2.5, 3.0) * 2 + 5.0, 0.6);
+  // One slice up, the measure is not under the cursor.
+  ASSERT_TRUE(axial->NextSlice());
+  axial->Render(true);
+  ASSERT_NEAR(Slice(), s + 1, 1e-6);
+  Click(25, 20);
+  EXPECT_EQ(m->GetPointCount(), 4);
+  ASSERT_TRUE(manager->SetAction(e_DeletePoint));
+  clickHandle(30, 20);
+  EXPECT_EQ(m->GetPointCount(), 4);
+  // Back on the slice the handle is taken.
+  ASSERT_TRUE(axial->PreviousSlice());
+  axial->Render(true);
+  clickHandle(30, 20);
+  EXPECT_EQ(m->GetPointCount(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Origins, Measure3DCallback,
