@@ -62,19 +62,8 @@ CMeasureCallback3D* CMeasureCallback3D::New(CVisuManager* manager) {
 bool CMeasureCallback3D::Init() {
   m_propPicker = vtkPropPicker::New();
   m_cellPicker = vtkCellPicker::New();
-  m_rubberBandSource = vtkLineSource::New();
-  m_rubberBandMapper = vtkPolyDataMapper::New();
-  m_rubberBandActor = vtkActor::New();
-  if (!m_propPicker || !m_cellPicker || !m_rubberBandSource || !m_rubberBandMapper ||
-      !m_rubberBandActor)
-    return false;
+  if (!m_propPicker || !m_cellPicker || !m_rubberBand.Init()) return false;
   m_cellPicker->SetTolerance(0.005);
-  m_rubberBandMapper->SetInputConnection(m_rubberBandSource->GetOutputPort());
-  m_rubberBandMapper->SetResolveCoincidentTopologyToPolygonOffset();
-  m_rubberBandMapper->ScalarVisibilityOff();
-  m_rubberBandActor->SetMapper(m_rubberBandMapper);
-  m_rubberBandActor->PickableOff();
-  m_rubberBandActor->GetProperty()->LightingOff();
   return true;
 }
 
@@ -85,10 +74,7 @@ CMeasureCallback3D::~CMeasureCallback3D() {
   // The renderer (when it is still there) keeps its own reference.
   if (m_valueActor) m_valueActor->Delete();
   for (vtkObject* o : {static_cast<vtkObject*>(m_propPicker),
-                       static_cast<vtkObject*>(m_cellPicker),
-                       static_cast<vtkObject*>(m_rubberBandSource),
-                       static_cast<vtkObject*>(m_rubberBandMapper),
-                       static_cast<vtkObject*>(m_rubberBandActor)})
+                       static_cast<vtkObject*>(m_cellPicker)})
     if (o) o->Delete();
 }
 
@@ -286,18 +272,11 @@ void CMeasureCallback3D::RemoveItemActors(CGraphicItem* item) {
 }
 
 void CMeasureCallback3D::MoveRubberBandTo(CPipeline2D* view) {
-  RemoveRubberBand();
-  if (view && view->GetOverlayRenderer()) view->GetOverlayRenderer()->AddActor(m_rubberBandActor);
+  m_rubberBand.MoveTo(m_view, view);
   m_view = view;
 }
 
-void CMeasureCallback3D::RemoveRubberBand() {
-  if (m_view && m_view->GetOverlayRenderer() &&
-      m_view->GetOverlayRenderer()->HasViewProp(m_rubberBandActor)) {
-    m_view->GetOverlayRenderer()->RemoveActor(m_rubberBandActor);
-    m_view->Render(false);
-  }
-}
+void CMeasureCallback3D::RemoveRubberBand() { m_rubberBand.RemoveFrom(m_view); }
 
 void CMeasureCallback3D::Report(int event, CMeasure3D* measure) const {
   CMeasureObjectContainer record;
@@ -350,11 +329,9 @@ void CMeasureCallback3D::Press() {
       Report(kVisuObjectCreationStarted, measure);
     }
     for (int i = 0; i < 3; ++i) m_current[i] = voxel[i];
-    m_rubberBandSource->SetPoint1(display);
-    m_rubberBandSource->SetPoint2(display);
-    m_rubberBandSource->Modified();
+    m_rubberBand.StartAt(display);
     const double* c = m_measure->GetColor();
-    m_rubberBandActor->GetProperty()->SetColor(c[0], c[1], c[2]);
+    m_rubberBand.GetActor()->GetProperty()->SetColor(c[0], c[1], c[2]);
     if (view != m_view) MoveRubberBandTo(view);
     m_pickedItem = m_measure->AddPoint(m_current);
     // The line from the first point, each point's handle in every view that shows 3D measures.
@@ -384,8 +361,7 @@ void CMeasureCallback3D::Move() {
   for (int i = 0; i < 3; ++i) m_current[i] = voxel[i];
   if (m_action == e_Create && m_creating && m_measure) {
     if (view != m_view) return;
-    m_rubberBandSource->SetPoint2(display);
-    m_rubberBandSource->Modified();
+    m_rubberBand.SetEnd(display);
     if (m_measure->GetLine()) m_measure->GetLine()->SetRubberBandEnd(m_current);
   } else if (m_action == e_Edit && m_pickedItem) {
     CMeasure3D* measure = MeasureOf(m_pickedItem);

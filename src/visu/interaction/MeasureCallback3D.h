@@ -6,6 +6,7 @@
 // right button shows the value under the cursor while it is held.
 #pragma once
 
+#include "visu/interaction/RubberBand.h"
 #include "visu/interaction/VisuCallback.h"
 
 class CGraphicItem;
@@ -40,8 +41,8 @@ class CMeasureCallback3D : public CVisuCallback {
   bool IsPicked() const { return m_picked; }
   CMeasure3D* GetMeasure() const { return m_measure; }
   CGraphicItem* GetPickedItem() const { return m_pickedItem; }
-  vtkActor* GetRubberBand() const { return m_rubberBandActor; }
-  vtkLineSource* GetRubberBandSource() const { return m_rubberBandSource; }
+  vtkActor* GetRubberBand() const { return m_rubberBand.GetActor(); }
+  vtkLineSource* GetRubberBandSource() const { return m_rubberBand.GetSource(); }
   vtkActor2D* GetValueActor() const { return m_valueActor; }
 
  protected:
@@ -94,9 +95,7 @@ class CMeasureCallback3D : public CVisuCallback {
   vtkCellPicker* m_cellPicker = nullptr;
   vtkActor2D* m_valueActor = nullptr;
   vtkRenderer* m_valueRenderer = nullptr;
-  vtkLineSource* m_rubberBandSource = nullptr;
-  vtkPolyDataMapper* m_rubberBandMapper = nullptr;
-  vtkActor* m_rubberBandActor = nullptr;
+  CRubberBand m_rubberBand;
   int m_axis = -1;  // the slicing axis of the view of the last pick (-1: oblique)
   int m_pickedSegment = -1;  // segment of the drawn line under the last delete/insert pick
   bool m_creating = false;

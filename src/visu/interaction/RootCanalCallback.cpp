@@ -54,17 +54,8 @@ CRootCanalCallback* CRootCanalCallback::New(CVisuManager* manager) {
 
 bool CRootCanalCallback::Init() {
   m_picker = vtkPropPicker::New();
-  m_rubberBandSource = vtkLineSource::New();
-  m_rubberBandMapper = vtkPolyDataMapper::New();
-  m_rubberBandActor = vtkActor::New();
-  if (!m_picker || !m_rubberBandSource || !m_rubberBandMapper || !m_rubberBandActor) return false;
-  m_rubberBandMapper->SetInputConnection(m_rubberBandSource->GetOutputPort());
-  m_rubberBandMapper->SetResolveCoincidentTopologyToPolygonOffset();
-  m_rubberBandMapper->ScalarVisibilityOff();
-  m_rubberBandActor->SetMapper(m_rubberBandMapper);
-  m_rubberBandActor->PickableOff();
-  m_rubberBandActor->GetProperty()->LightingOff();
-  m_rubberBandActor->GetProperty()->SetColor(1.0, 0.5, 0.0);
+  if (!m_picker || !m_rubberBand.Init()) return false;
+  m_rubberBand.GetActor()->GetProperty()->SetColor(1.0, 0.5, 0.0);
   return true;
 }
 
@@ -73,11 +64,7 @@ CRootCanalCallback::~CRootCanalCallback() {
   // needs putting back.
   if (m_creating) SetCreationInProgress(0);
   if (m_marker) m_marker->Delete();
-  for (vtkObject* o : {static_cast<vtkObject*>(m_picker),
-                       static_cast<vtkObject*>(m_rubberBandSource),
-                       static_cast<vtkObject*>(m_rubberBandMapper),
-                       static_cast<vtkObject*>(m_rubberBandActor)})
-    if (o) o->Delete();
+  if (m_picker) m_picker->Delete();
 }
 
 void CRootCanalCallback::BeginInteraction(vtkProp* prop, CGraphicItem* item,
@@ -162,9 +149,7 @@ void CRootCanalCallback::AddPointAt(CPipelineWnd* view) {
     NotifyCanal(canal, kCreationStarted);
   }
 
-  m_rubberBandSource->SetPoint1(m_current);
-  m_rubberBandSource->SetPoint2(m_current);
-  m_rubberBandSource->Modified();
+  m_rubberBand.StartAt(m_current);
   if (view != m_view) MoveRubberBandTo(view);
 
   m_pickedItem = m_canal->AddPoint(scene);
@@ -174,18 +159,11 @@ void CRootCanalCallback::AddPointAt(CPipelineWnd* view) {
 }
 
 void CRootCanalCallback::MoveRubberBandTo(CPipelineWnd* view) {
-  RemoveRubberBand();
-  if (view && view->GetOverlayRenderer()) view->GetOverlayRenderer()->AddActor(m_rubberBandActor);
+  m_rubberBand.MoveTo(m_view, view);
   m_view = view;
 }
 
-void CRootCanalCallback::RemoveRubberBand() {
-  if (m_view && m_view->GetOverlayRenderer() &&
-      m_view->GetOverlayRenderer()->HasViewProp(m_rubberBandActor)) {
-    m_view->GetOverlayRenderer()->RemoveActor(m_rubberBandActor);
-    m_view->Render(false);
-  }
-}
+void CRootCanalCallback::RemoveRubberBand() { m_rubberBand.RemoveFrom(m_view); }
 
 void CRootCanalCallback::StartPointDrag() {
   m_moved = 0;
@@ -232,8 +210,7 @@ void CRootCanalCallback::Move() {
     double at[3];
     m_picker->GetPickPosition(at);
     at[2] = 0.0;
-    m_rubberBandSource->SetPoint2(at);
-    m_rubberBandSource->Modified();
+    m_rubberBand.SetEnd(at);
     SetAbortFlag(1);
     m_view->Render(false);
     return;

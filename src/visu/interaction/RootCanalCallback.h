@@ -2,6 +2,7 @@
 // from the last point; a double click ends the canal) and dragging a point of an existing one.
 #pragma once
 
+#include "visu/interaction/RubberBand.h"
 #include "visu/interaction/VisuCallback.h"
 
 class CGraphicItem;
@@ -26,8 +27,8 @@ class CRootCanalCallback : public CVisuCallback {
 
   bool IsCreating() const { return m_creating != 0; }
   CRootCanal* GetCanal() const { return m_canal; }
-  vtkActor* GetRubberBand() const { return m_rubberBandActor; }
-  vtkLineSource* GetRubberBandSource() const { return m_rubberBandSource; }
+  vtkActor* GetRubberBand() const { return m_rubberBand.GetActor(); }
+  vtkLineSource* GetRubberBandSource() const { return m_rubberBand.GetSource(); }
   CPipelineWnd* GetView() const { return m_view; }
 
  protected:
@@ -61,9 +62,7 @@ class CRootCanalCallback : public CVisuCallback {
   vtkPropPicker* m_picker = nullptr;
   CPipelineWnd* m_view = nullptr;
   vtkActor* m_marker = nullptr;
-  vtkLineSource* m_rubberBandSource = nullptr;
-  vtkPolyDataMapper* m_rubberBandMapper = nullptr;
-  vtkActor* m_rubberBandActor = nullptr;
+  CRubberBand m_rubberBand;
   int m_action = 0;
   unsigned char m_creating = 0;
   unsigned char m_moved = 0;
