@@ -9,17 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include <vtkCylinderSource.h>
 #include <vtkPoints.h>
-#include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkTransform.h>
-#include <vtkTransformPolyDataFilter.h>
-#include <vtkTriangleFilter.h>
 #include <vtkUnsignedCharArray.h>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "CylinderImplant.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/ImplantCallback.h"
@@ -105,25 +102,10 @@ class ImplantPanoramic : public ::testing::Test {
       ASSERT_NE(v->UpdateTransform(), nullptr);
     }
 
-    vtkNew<vtkCylinderSource> cylinder;
-    cylinder->SetRadius(2.0);
-    cylinder->SetHeight(6.0);
-    cylinder->SetResolution(24);
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(cylinder->GetOutputPort());
-    vtkNew<vtkTransform> upright;
-    upright->RotateX(90);
-    vtkNew<vtkTransformPolyDataFilter> model;
-    model->SetTransform(upright);
-    model->SetInputConnection(triangles->GetOutputPort());
-    model->Update();
-    implant = CreateImplantObject(e_Implant);
+    const double matrix[16] = {1, 0, 0, 24, 0, 1, 0, 8, 0, 0, 1, 14, 0, 0, 0, 1};
+    implant = MakeCylinderImplant(2.0, 6.0, volume->GetSpacing().data(), matrix);
     ASSERT_NE(implant, nullptr);
     implant->SetColor(1.0, 0.0, 0.0);
-    implant->SetSpacing(volume->GetSpacing().data());
-    ASSERT_TRUE(implant->SetGeometry(model->GetOutput(), 6.0, 2.0, 2.0));
-    const double matrix[16] = {1, 0, 0, 24, 0, 1, 0, 8, 0, 0, 1, 14, 0, 0, 0, 1};
-    implant->SetMatrix(matrix);
     manager->GetGraphicObjectsLists()->AddImplant(implant);
     AddObjectActors(manager, implant);
     manager->GetGraphicObjectsLists()->ShowObjectHandles(implant, true, true);

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include <vtkActor.h>
-#include <vtkCylinderSource.h>
 #include <vtkImageData.h>
 #include <vtkLineSource.h>
-#include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
-#include <vtkTransform.h>
-#include <vtkTransformPolyDataFilter.h>
-#include <vtkTriangleFilter.h>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "CylinderImplant.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -121,27 +117,10 @@ class ObjectCallbacks : public ::testing::Test {
   }
   // A 12 mm implant lying along x at voxel (14, 12, 10), handles shown.
   CImplant* AddImplant() {
-    vtkNew<vtkCylinderSource> cylinder;
-    cylinder->SetRadius(2.0);
-    cylinder->SetHeight(12.0);
-    cylinder->SetResolution(24);
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(cylinder->GetOutputPort());
-    triangles->Update();
-    // Implant models stand along their z axis.
-    vtkNew<vtkTransform> upright;
-    upright->RotateX(90);
-    vtkNew<vtkTransformPolyDataFilter> model;
-    model->SetTransform(upright);
-    model->SetInputConnection(triangles->GetOutputPort());
-    model->Update();
-    CImplant* implant = CreateImplantObject(e_Implant);
-    if (!implant) return nullptr;
-    implant->SetSpacing(volume->GetSpacing().data());
-    implant->SetGeometry(model->GetOutput(), 12.0, 2.0, 2.0);
     // The model's z turned onto x.
     const double matrix[16] = {0, 0, 1, 14, 1, 0, 0, 12, 0, 1, 0, 10, 0, 0, 0, 1};
-    implant->SetMatrix(matrix);
+    CImplant* implant = MakeCylinderImplant(2.0, 12.0, volume->GetSpacing().data(), matrix);
+    if (!implant) return nullptr;
     manager->GetGraphicObjectsLists()->AddImplant(implant);
     AddObjectActors(manager, implant);
     manager->GetGraphicObjectsLists()->ShowObjectHandles(implant, true, true);
