@@ -21,6 +21,7 @@ class CContextVolume;
 class CropBoxData;
 class IViewManager;
 class CCutPlanes;
+class CGraphicObject;
 class CGraphicObjectsLists;
 class CVisuCallbacks;
 class CVisuManager;
@@ -152,7 +153,8 @@ class CVisuManager : public R3D::IModelObserver {
   bool SetGraphicObjectColor(int id, int row, const double rgb[3]);
   bool SetGraphicObjectVisibility(int id, int row, bool visible);
   bool SetGraphicObjectsVisibility(int row, bool visible);
-  // Deletes one object; a panoramic curve takes its panoramic and path images with it.
+  // Deletes one object; a panoramic curve takes its panoramic and path images with it. The
+  // curve being drawn is refused (false) until its creation ends.
   bool DeleteGraphicObject(int id, int row);
   // A root canal's radius (millimetres); with `apply` its sections are cut again and drawn.
   bool SetObjectRadius(int id, double radius, bool apply);
@@ -162,6 +164,10 @@ class CVisuManager : public R3D::IModelObserver {
   // The same in every 2D view of the layouts that show the family; 3D views rendered.
   bool UpdateCutsOfFamily(int family, bool render);
 
+  // Whether an interaction callback is creating `object` right now.
+  bool IsBeingCreated(const CGraphicObject* object) const;
+  // `object` is about to be deleted: a callback that holds it (creating or editing) lets go.
+  void ReleaseFromCallbacks(const CGraphicObject* object);
   // Detaches every interaction callback from the views of a layout.
   void RemoveObserversFromLayout(CVisuLayout* layout);
   // The resample callback rebuilds (or clears) what it picks among the resamples' props; only

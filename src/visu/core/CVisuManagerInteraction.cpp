@@ -124,6 +124,18 @@ void CVisuManager::RemoveObserversFromLayout(CVisuLayout* layout) {
   for (CPipelineWnd* view : layout->GetViews()) m_callbacks->DetachView(view);
 }
 
+bool CVisuManager::IsBeingCreated(const CGraphicObject* object) const {
+  auto* callback =
+      m_callbacks ? m_callbacks->Get<CResampleCallback>(VisuCallbackKind::Resample) : nullptr;
+  return callback && callback->IsCreatingObject(object);
+}
+
+void CVisuManager::ReleaseFromCallbacks(const CGraphicObject* object) {
+  if (auto* callback =
+          m_callbacks ? m_callbacks->Get<CResampleCallback>(VisuCallbackKind::Resample) : nullptr)
+    callback->ForgetObject(object);
+}
+
 void CVisuManager::RefreshResampleOverlay(int type) {
   const int family = GetGraphicObjectFamily(type);
   if (family != 0 && family != e_Resample) return;

@@ -85,6 +85,10 @@ bool CVisuManager::UpdateCutsOfFamily(int family, bool render) {
 
 bool CVisuManager::DeleteGraphicObject(int id, int row) {
   if (!m_lists) return false;
+  CGraphicObject* object = m_lists->FindObject(id, row);
+  // Not under the hand that is drawing it: the creation ends first (double click).
+  if (!object || IsBeingCreated(object)) return false;
+  ReleaseFromCallbacks(object);
   ViewList views;
   if (!m_lists->RemoveObjectById(id, row, views)) return false;
   if (GetGraphicObjectFamily(row) == e_Resample) {

@@ -285,9 +285,10 @@ void CResampleCallback::StartCreation(CPipelineWnd* view) {
   resample->SetHandleSize(handle);
   m_manager->GetGraphicObjectsLists()->AddResample(resample);
   m_resample = resample;
-  Report(kVisuObjectCreationStarted, resample);
+  // Creating before the report: should the report fail, the curve is dropped as a creation.
   m_creating = true;
   SetCreationInProgress(1);
+  Report(kVisuObjectCreationStarted, resample);
   if (!m_creationActor) {
     m_creationActor = vtkActor::New();
     m_creationActor->SetMapper(resample->GetRubberBandMapper());
@@ -499,25 +500,109 @@ void CResampleCallback::RefreshAfterEdit(bool segmentPending) {
   RenderFamilyViews(m_manager, e_Resample);
 }
 
-void CResampleCallback::Reset() {
+void CResampleCallback::ClearInteraction() {
   m_pickedItem = nullptr;
   m_pickedProp = nullptr;
   m_resample = nullptr;
+  m_moved = false;
   m_translated = false;
   m_widthDrag = false;
+}
+
+void CResampleCallback::Reset() {
+  ClearInteraction();
   m_manager->SetMode(e_None);
   Abort();
 }
 
+void CResampleCallback::DropCreation(bool render) {
+  CResample* resample = m_creating ? m_resample : nullptr;
+  ReleaseCreationActor();
+  m_creating = false;
+  SetCreationInProgress(0);
+  ClearInteraction();
+  CGraphicObjectsLists* lists = m_manager ? m_manager->GetGraphicObjectsLists() : nullptr;
+  if (!resample || !lists) return;
+  CGraphicObjectContainer record;
+  resample->ToContainer(record);
+  ViewList views;
+  lists->RemoveObject(resample, e_Resample, views);
+  if (render)
+    for (CPipelineWnd* v : views) v->Render(false);
+  CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectDropped, &record, 0);
+}
+
+bool CResampleCallback::IsCreatingObject(const CGraphicObject* object) const {
+  return object && m_creating && m_resample == object;
+}
+
+void CResampleCallback::ForgetObject(const CGraphicObject* object) {
+  if (!object) return;
+  const bool held = m_resample == object || (m_pickedItem && m_pickedItem->owner == object);
+  if (!held) return;
+  if (m_creating) {
+    ReleaseCreationActor();
+    m_creating = false;
+    SetCreationInProgress(0);
+    ClearInteraction();
+    return;
+  }
+  ClearInteraction();
+  if (m_manager) m_manager->SetMode(e_None);
+}
+
+void CResampleCallback::RemoveObservers(vtkObject* subject) {
+  if (subject && m_view && subject == m_view->GetInteractor()) {
+    if (m_creating) {
+      DropCreation(false);
+    } else if (m_pickedItem || m_resample) {
+      ClearInteraction();
+      if (m_manager) m_manager->SetMode(e_None);
+    }
+    m_view = nullptr;
+  }
+  CVisuCallback::RemoveObservers(subject);
+}
+
+void CResampleCallback::OnEventFailed() {
+  if (m_creating) {
+    // The curve's state is unknown: it goes, and the application hears it was dropped.
+    try {
+      DropCreation(true);
+    } catch (...) {
+      // The state is already reset; only the report or a render failed again.
+    }
+    Abort();
+    return;
+  }
+  // A drag cut short: the control point it hid and the markers a translation hid show again.
+  const bool pointDrag = m_action == e_Edit && m_moved && !m_translated && !m_widthDrag;
+  try {
+    if (pointDrag && m_pickedProp) m_pickedProp->VisibilityOn();
+    CGraphicObjectsLists* lists = m_manager ? m_manager->GetGraphicObjectsLists() : nullptr;
+    if (m_translated && m_resample && lists) lists->ShowObjectHandles(m_resample, true, false);
+  } catch (...) {
+  }
+  ClearInteraction();
+  if (m_manager) m_manager->SetMode(e_None);
+  Abort();
+}
+
 void CResampleCallback::OnLeftButtonUp() {
-  if (!m_resample || !m_manager) return;
+  if (!m_manager) return;
+  if (!m_resample) {
+    // An item handed over by the selection whose press never reached this callback (another
+    // view): the interaction ends here all the same.
+    if (m_pickedItem && !m_creating) Reset();
+    return;
+  }
   if (m_creating) {
     Abort();
     m_moved = false;
     return;
   }
   if (!m_pickedItem) {
-    m_moved = false;
+    ClearInteraction();
     return;
   }
   if (m_widthDrag) {
@@ -568,12 +653,8 @@ void CResampleCallback::OnLeftButtonUp() {
       CSpline* spline = m_resample->GetSpline();
       const int interval = spline ? spline->SampleToControlIndex(SampleSegmentAt(spline, m_pickPosition)) : -1;
       if (interval < 0) {
-        m_moved = false;
-        m_pickedItem = nullptr;
-        m_translated = false;
-        m_widthDrag = false;
-        m_manager->SetMode(e_None);
-        Abort();
+        // No interval under the press: nothing is inserted and the interaction ends.
+        Reset();
         return;
       }
       CGraphicItem* inserted = m_resample->InsertPoint(interval + 1, m_pickPosition);
@@ -616,20 +697,16 @@ void CResampleCallback::OnLeftButtonDoubleClick() {
     ApplyResampleToViews(m_manager, resample);
     RenderFamilyViews(m_manager, e_Resample);
     RefreshPickLists();
+    // The curve is whole: the creation is over before the application hears of it, so a
+    // failing report leaves a finished curve and an idle callback.
+    m_creating = false;
+    SetCreationInProgress(0);
+    ClearInteraction();
     m_action = e_Edit;
+    Abort();
     Report(kVisuObjectFinished, resample);
   } else {
-    CGraphicObjectContainer record;
-    resample->ToContainer(record);
-    ViewList views;
-    m_manager->GetGraphicObjectsLists()->RemoveObject(resample, e_Resample, views);
-    for (CPipelineWnd* v : views) v->Render(false);
-    CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectDropped, &record, 0);
+    DropCreation(true);
+    Abort();
   }
-  m_creating = false;
-  m_moved = false;
-  m_pickedItem = nullptr;
-  SetCreationInProgress(0);
-  Abort();
-  m_resample = nullptr;
 }

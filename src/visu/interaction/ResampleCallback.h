@@ -8,6 +8,7 @@
 #include "visu/interaction/VisuCallback.h"
 
 class CGraphicItem;
+class CGraphicObject;
 class CPipeline2D;
 class CResample;
 class vtkActor;
@@ -34,11 +35,22 @@ class CResampleCallback : public CVisuCallback {
 
   CResample* GetResample() const { return m_resample; }
   bool IsCreating() const { return m_creating; }
+  // Whether `object` is the curve being drawn.
+  bool IsCreatingObject(const CGraphicObject* object) const;
+  // `object` is about to be deleted: a creation or an edit holding it ends here, without
+  // touching it.
+  void ForgetObject(const CGraphicObject* object);
+  // Leaving the interactor of the view a curve is being drawn or edited in ends that
+  // interaction (a curve being drawn is dropped).
+  void RemoveObservers(vtkObject* subject) override;
 
  protected:
   explicit CResampleCallback(CVisuManager* manager);
   ~CResampleCallback() override;
   void HandleEvent(unsigned long eventId, void* callData) override;
+  // A handler failed half way: a curve being drawn is dropped, a drag is undone as far as the
+  // display goes, and the callback is idle again.
+  void OnEventFailed() override;
 
  private:
   void OnLeftButtonDown();
@@ -62,7 +74,13 @@ class CResampleCallback : public CVisuCallback {
   // The panoramic and path images, the curved cut plane and the panoramic views after an edit.
   void RefreshAfterEdit(bool segmentPending);
   void RefreshAfterWidthChange();
+  // Forgets the item, the curve and the drag flags.
+  void ClearInteraction();
+  // ClearInteraction, the manager's kind back to none, the event consumed.
   void Reset();
+  // Ends the creation in progress: the rubber band goes, the process-wide flag is cleared, the
+  // half-made curve is removed from the lists and views and reported dropped.
+  void DropCreation(bool render);
   void Abort();
 
   int m_action = 0;

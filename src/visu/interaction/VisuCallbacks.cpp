@@ -1,5 +1,7 @@
 #include "visu/interaction/VisuCallbacks.h"
 
+#include <vtkActor2D.h>
+#include <vtkProp3D.h>
 #include <vtkRenderWindowInteractor.h>
 
 #include "visu/core/CVisuManager.h"
@@ -144,6 +146,11 @@ bool CVisuCallbacks::BeginInteraction(int family, vtkProp* prop, CGraphicItem* i
   }
   CVisuCallback* callback = Get(kind);
   if (!callback) return false;
-  callback->BeginInteraction(prop, item, position);
+  // A 2D measure is shown by 2D actors, every other family by 3D props: a prop of the other
+  // kind is not one of the family's and the callback gets none.
+  vtkProp* own = kind == VisuCallbackKind::Measure2D
+                     ? static_cast<vtkProp*>(vtkActor2D::SafeDownCast(prop))
+                     : static_cast<vtkProp*>(vtkProp3D::SafeDownCast(prop));
+  callback->BeginInteraction(own, item, position);
   return true;
 }

@@ -43,7 +43,8 @@ class CVisuCallbacks {
   // segmentation.
   void SetAction(int action);
   // Hands a picked part to the callback of the family (GraphicObjectType family row); false
-  // when the family has none.
+  // when the family has none. The prop goes along only when it is of the family's kind (a 2D
+  // actor for 2D measures, a 3D prop for the others); otherwise the callback gets null.
   bool BeginInteraction(int family, vtkProp* prop, CGraphicItem* item, const double position[3]);
 
  private:

@@ -572,6 +572,13 @@ void RemoveGraphicObjectsFromLayout(CVisuManager* manager, CVisuLayout* layout, 
 bool DeleteGraphicObjects(CVisuManager* manager, int row, bool render) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists) return false;
+  // A callback drawing or dragging one of them lets go first.
+  for (int family : {e_Measure2D, e_Measure3D, e_Resample, e_Implant, e_RootCanal, e_Segmentation}) {
+    if (row != 0 && GetGraphicObjectFamily(row) != family) continue;
+    GraphicObjectList objects;
+    if (lists->GetItems(family, objects))
+      for (CGraphicObject* object : objects) manager->ReleaseFromCallbacks(object);
+  }
   ViewList views;
   if (row == 0)
     lists->DeleteAll(views);

@@ -14,11 +14,13 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -68,8 +70,12 @@ class RecordingCallback : public CVisuCallback {
 
 struct EventRecorder : CVisuInterfaceNotification {
   std::vector<int> events;
+  int throwOn = -1;  // the next report of this event fails in the application
   void OnObjectCreation(int event, CGraphicObjectContainer*, int) override {
     events.push_back(event);
+    if (event != throwOn) return;
+    throwOn = -1;
+    throw std::runtime_error("report failed");
   }
 };
 
@@ -260,6 +266,22 @@ TEST_F(ManagerViews, APickedItemGoesToTheCallbackOfTheCurrentFamily) {
   EXPECT_EQ(implant->lastProp, body.GetPointer());
   EXPECT_FALSE(begin(e_Segmentation, body));
   EXPECT_EQ(implant->begun + canal->begun + measure->begun, 2);
+
+  // A prop of the wrong kind for the family does not go along: the callback gets none.
+  struct Case {
+    int row;
+    vtkProp* prop;
+    RecordingCallback* target;
+  };
+  for (const Case& c : {Case{e_Measure2D_Segment, body, measure}, Case{e_Implant, label, implant},
+                        Case{e_RootCanal, label, canal}}) {
+    const int before = c.target->begun;
+    EXPECT_TRUE(begin(c.row, c.prop)) << c.row;
+    EXPECT_EQ(c.target->begun, before + 1) << c.row;
+    EXPECT_EQ(c.target->lastProp, nullptr) << c.row;
+  }
+  EXPECT_TRUE(begin(e_RootCanal, body));
+  EXPECT_EQ(canal->lastProp, body.GetPointer());
 }
 
 namespace {
@@ -432,4 +454,71 @@ TEST_F(CurveDrawing, PointsAreInsertedOnTheCurveAndDeletedDownToTwo) {
   const double end[2] = {spline->GetControlPoint(1)[0], spline->GetControlPoint(1)[1]};
   Click(end);
   EXPECT_EQ(spline->GetControlPointCount(), 2);
+}
+
+TEST_F(CurveDrawing, AFailedReportLeavesTheCallbackIdle) {
+  // The application's handler fails on the report that a curve was begun: the half-made curve
+  // is dropped and nothing stays frozen.
+  m_recorder.throwOn = kVisuObjectCreationStarted;
+  m_manager->SetMode(e_Resample);
+  m_manager->SetAction(e_Create);
+  Click(kArch[0]);
+  EXPECT_EQ(m_recorder.events, (std::vector<int>{kVisuObjectCreationStarted, kVisuObjectDropped}));
+  EXPECT_EQ(OnlyCurve(), nullptr);
+  EXPECT_EQ(GetCreationInProgress(), 0);
+  EXPECT_FALSE(m_callback->IsCreating());
+  EXPECT_EQ(m_callback->GetResample(), nullptr);
+  EXPECT_TRUE(m_manager->SetMode(e_Implant));
+
+  // It fails on the report that the curve is finished: the curve is whole and stays, the
+  // callback is idle and the curve can be edited at once.
+  m_recorder.events.clear();
+  m_recorder.throwOn = kVisuObjectFinished;
+  CResample* curve = DrawArch();
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(m_recorder.events, (std::vector<int>{kVisuObjectCreationStarted, kVisuObjectFinished}));
+  EXPECT_EQ(curve->GetSpline()->GetControlPointCount(), 3);
+  EXPECT_EQ(GetCreationInProgress(), 0);
+  EXPECT_FALSE(m_callback->IsCreating());
+  EXPECT_EQ(m_callback->GetResample(), nullptr);
+  EXPECT_EQ(m_callback->GetAction(), e_Edit);
+  m_manager->SetAction(e_Edit);
+  m_manager->SetMode(e_Resample);
+  const double to[2] = {16, 40};
+  Drag(kArch[0], to);
+  EXPECT_NEAR(curve->GetSpline()->GetControlPoint(0)[0], 16, 0.6);
+  EXPECT_EQ(m_manager->GetMode(), e_None);
+}
+
+TEST_F(CurveDrawing, TheCurveInHandIsNotDeletedUnderIt) {
+  m_manager->SetMode(e_Resample);
+  m_manager->SetAction(e_Create);
+  Click(kArch[0]);
+  Click(kArch[1]);
+  ASSERT_NE(m_callback->GetResample(), nullptr);
+  const int drawing = m_callback->GetResample()->GetId();
+  // Refused while it is being drawn, by id and by the library's entry point.
+  EXPECT_FALSE(CVisuInterface::DeleteGraphicObject(m_volume, drawing, e_Resample));
+  EXPECT_FALSE(CVisuInterface::DeleteGraphicObject(m_volume, drawing, 0));
+  ASSERT_NE(OnlyCurve(), nullptr);
+  Click(kArch[2]);
+  Raise(vtkCommand::LeftButtonDoubleClickEvent, kArch[2]);
+  CResample* curve = OnlyCurve();
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->GetSpline()->GetControlPointCount(), 3);
+
+  // Deleted in the middle of a drag: the drag lets go of it and the release does nothing.
+  m_manager->SetAction(e_Edit);
+  m_manager->SetMode(e_Resample);
+  const double to[2] = {16, 40};
+  Raise(vtkCommand::LeftButtonPressEvent, kArch[0]);
+  Raise(vtkCommand::MouseMoveEvent, to);
+  ASSERT_EQ(m_callback->GetResample(), curve);
+  ASSERT_TRUE(CVisuInterface::DeleteGraphicObject(m_volume, curve->GetId(), e_Resample));
+  EXPECT_EQ(m_callback->GetResample(), nullptr);
+  Raise(vtkCommand::MouseMoveEvent, kArch[0]);
+  Raise(vtkCommand::LeftButtonReleaseEvent, kArch[0]);
+  EXPECT_EQ(OnlyCurve(), nullptr);
+  EXPECT_EQ(m_manager->GetMode(), e_None);
+  EXPECT_EQ(GetCreationInProgress(), 0);
 }
