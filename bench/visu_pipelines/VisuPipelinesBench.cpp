@@ -245,7 +245,7 @@ void BM_PrintSeries200(benchmark::State& state) {
   ends[1].point[2] = (100 + kSeriesSlices - 1) * kSpacing + 1e-6;
   size_t images = 0;
   for (auto _ : state) {
-    std::vector<CSlicedImageRecord> list;
+    CVisuImageContainerList list;
     series.MakeSlicedImages(view, ends, kSpacing, 0, list, nullptr);
     images = list.size();
   }

@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <vector>
 
+namespace VtkExtensionsAPI {
+
 // Holds one reference of a toolkit object and releases it on destruction. The image and poly
-// data holders create their object; other holders are filled by their user.
+// data holders create their object; other holders are filled by their user. (In this namespace:
+// the visualisation library has a holder of the same name, and two class templates of one name
+// would share their instances' symbols at link time.)
 template <class T>
 class VisuHandler {
  public:
@@ -33,7 +37,6 @@ class VisuHandler {
   T* m_object = nullptr;
 };
 
-namespace VtkExtensionsAPI {
 namespace Geometry {
 
 struct Point {

@@ -293,7 +293,7 @@ TEST_F(CanvasSettings, DirectOperationsNameTheirCallsAndNeedTheVolume) {
 }
 
 TEST_F(CanvasSettings, ImagesSlicedSeriesAndImplantsGoToTheLayoutTheyNeed) {
-  std::vector<CSlicedImageRecord> series;
+  CVisuImageContainerList series;
   // No sliced-image spacing yet for the axial view: no series is asked for.
   EXPECT_FALSE(canvas.CreateSlicedImages(kViewKindAxial, series));
   canvas.SetSlicedImagesSpacing(kViewKindAxial, 2.5);

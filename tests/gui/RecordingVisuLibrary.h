@@ -117,7 +117,7 @@ class RecordingLibrary : public CanvasVisuLibrary {
                " " + Num(colour[0]) + " " + Num(colour[1]) + " " + Num(colour[2]) +
                (render ? " render" : ""));
   }
-  bool CreateSlicedImages(int kind, std::vector<CSlicedImageRecord>&) override {
+  bool CreateSlicedImages(int kind, CVisuImageContainerList&) override {
     return Add("CreateSlicedImages " + std::to_string(kind));
   }
   bool GetLayoutImages(CVisuImageContainerList&) override { return Add("GetLayoutImages"); }

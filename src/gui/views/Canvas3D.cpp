@@ -202,7 +202,7 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
     CVisuViewInfo* view = View(viewKind);
     return view && Layout()->SetSlicedImagesSpacing(view, spacing);
   }
-  bool CreateSlicedImages(int viewKind, std::vector<CSlicedImageRecord>& out) override {
+  bool CreateSlicedImages(int viewKind, CVisuImageContainerList& out) override {
     CVisuViewInfo* view = View(viewKind);
     return view && Layout()->CreateSlicedImages(view, out);
   }

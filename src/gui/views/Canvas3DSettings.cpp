@@ -286,7 +286,7 @@ bool Canvas3DSettings::GetLayoutImagesWithSettings(CVisuImageContainerList& list
   return GetLayoutImages(list);
 }
 
-bool Canvas3DSettings::CreateSlicedImages(int viewKind, std::vector<CSlicedImageRecord>& out) {
+bool Canvas3DSettings::CreateSlicedImages(int viewKind, CVisuImageContainerList& out) {
   if (!HasLayout() || !m_library->HasView(viewKind) || !(GetSlicedImagesSpacing(viewKind) > 0.0))
     return false;
   const bool result = m_library->CreateSlicedImages(viewKind, out);

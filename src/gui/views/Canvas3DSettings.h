@@ -17,7 +17,7 @@
 
 class CanvasVisuLibrary;
 class CVisuImageContainerList;
-struct CSlicedImageRecord;
+class CVisuImageContainerList;
 class wxColour;
 
 class Canvas3DSettings {
@@ -64,7 +64,7 @@ class Canvas3DSettings {
                                    std::map<int, int>& thicknesses);
   // The slice maker's series of the view of a kind; false (no call) while the kind has no
   // sliced-image spacing above 0.
-  bool CreateSlicedImages(int viewKind, std::vector<CSlicedImageRecord>& out);
+  bool CreateSlicedImages(int viewKind, CVisuImageContainerList& out);
   void SetSlicedImagesSpacing(int viewKind, double spacing);
   double GetSlicedImagesSpacing(int viewKind) const;
   void EnableContainerToolBars(bool enable);

@@ -7,7 +7,7 @@
 #include <vector>
 
 class CVisuImageContainerList;
-struct CSlicedImageRecord;
+class CVisuImageContainerList;
 namespace R3D {
 namespace Container {
 class Rendering;
@@ -83,7 +83,7 @@ class CanvasVisuLibrary {
   virtual bool IntegrateView(int viewKind, int thickness, bool render) = 0;
   virtual bool SetSlicedImagesSpacing(int viewKind, double spacing) = 0;
   // The slice maker's series of the view of a kind.
-  virtual bool CreateSlicedImages(int viewKind, std::vector<CSlicedImageRecord>& out) = 0;
+  virtual bool CreateSlicedImages(int viewKind, CVisuImageContainerList& out) = 0;
   // One image record per view of the layout, or per view of one pipeline type.
   virtual bool GetLayoutImages(CVisuImageContainerList& list) = 0;
   virtual bool GetLayoutImage(int pipelineType, CVisuImageContainerList& list) = 0;

@@ -11,6 +11,7 @@
 #include <vtkPlane.h>
 #include <vtkRenderer.h>
 
+#include "image/ZDBuffer.h"
 #include "processing/FilterProgress.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
@@ -55,6 +56,33 @@ void CopyRect(vtkImageData* from, int x0, int y0, int w, int h, vtkImageData* to
   for (int y = 0; y < h; ++y)
     std::memcpy(dst + (size_t(ty + y) * td[0] + tx) * px, src + (size_t(y0 + y) * fd[0] + x0) * px,
                 size_t(w) * px);
+}
+
+// A width x height rectangle of `from` (extent-relative, at (x0, y0)) as a one-plane image of
+// the slice's samples, rows in the toolkit's order like the layout's raw exports. Null when it
+// cannot be allocated.
+std::unique_ptr<ZDImage> ImageOfRect(vtkImageData* from, int x0, int y0, int width, int height) {
+  const int bytes = from->GetScalarSize();
+  const int type = from->GetScalarType();
+  const bool isUnsigned = type == VTK_UNSIGNED_CHAR || type == VTK_UNSIGNED_SHORT;
+  auto image = std::make_unique<ZDImage>();
+  if ((bytes == 1 || bytes == 2) && from->GetNumberOfScalarComponents() == 1) {
+    if (!image->AllocateAs(ZDBuffer2DInfo(width, height, 1, 8 * bytes, isUnsigned), 1))
+      return nullptr;
+    int d[3];
+    from->GetDimensions(d);
+    const auto* src = static_cast<const uint8_t*>(from->GetScalarPointer());
+    for (int y = 0; y < height; ++y)
+      std::memcpy(image->planes[0] + image->RowOffset(y),
+                  src + (size_t(y0 + y) * d[0] + x0) * size_t(bytes), size_t(width) * bytes);
+    return image;
+  }
+  // Wider samples: through the grey export, clamped to 16 bits.
+  vtkSmartPointer<vtkImageData> part = NewImage(type, width, height, false);
+  if (!part) return nullptr;
+  CopyRect(from, x0, y0, width, height, part, 0, 0);
+  if (!ExportGreyImage(part, 16, image.get())) return nullptr;
+  return image;
 }
 
 }  // namespace
@@ -117,7 +145,7 @@ bool CSlicedImageSeries::FillSliceGeometry(CSliceGeometry* record, CPipelineData
 
 bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPositions positions[2],
                                           double step, double thickness,
-                                          std::vector<CSlicedImageRecord>& list,
+                                          CVisuImageContainerList& list,
                                           FilterProgress* progress) {
   vtkRenderer* renderer = view ? view->GetRenderer() : nullptr;
   vtkCamera* camera = renderer ? renderer->GetActiveCamera() : nullptr;
@@ -181,13 +209,11 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
     }
     if (x1 < x0 || y1 < y0) continue;
     const int width = x1 - x0 + 1, height = y1 - y0 + 1;
-    CSlicedImageRecord c;
-    c.image = NewImage(slice->GetScalarType(), width, height, false);
-    if (!c.image) return false;
-    CopyRect(slice, x0 - e[0], y0 - e[2], width, height, c.image, 0, 0);
-    c.image->SetSpacing(s[0], s[1], 1);
-    c.spacing[0] = pixelSpacing[0];
-    c.spacing[1] = pixelSpacing[1];
+    std::unique_ptr<ZDImage> pixels = ImageOfRect(slice, x0 - e[0], y0 - e[2], width, height);
+    if (!pixels) return false;
+    CVisuImageContainer c;
+    c.pixelSpacingX = pixelSpacing[0];
+    c.pixelSpacingY = pixelSpacing[1];
     c.pipelineType = row;
     c.sliceNumber = i;
     if (lut) {
@@ -198,10 +224,10 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
       const double p[4] = {o[0] + x0 * s[0], o[1] + y0 * s[1], o[2], 1};
       double q[4];
       M->MultiplyPoint(p, q);
+      c.imagePosition = CVisuPoint(q[0], q[1], q[2]);
       for (int k = 0; k < 3; ++k) {
-        c.origin[k] = q[k];
-        c.xAxis[k] = M->GetElement(k, 0);
-        c.yAxis[k] = M->GetElement(k, 1);
+        c.rowDirection[k] = M->GetElement(k, 0);
+        c.columnDirection[k] = M->GetElement(k, 1);
       }
     }
     const int offset[2] = {x0 - e[0], y0 - e[2]}, size[2] = {width, height};
@@ -210,7 +236,8 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
       geometry.numbered = true;
       geometry.number = i + 1;
     }
-    list.push_back(std::move(c));
+    list.push_back(c);
+    list.back().image = pixels.release();  // the list owns it from here
     double fraction = double(i + 1) / n;
     bool cancel = false;
     if (progress) progress->Notify(&fraction, &cancel);
@@ -218,50 +245,57 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
   return true;
 }
 
-bool CSlicedImageSeries::PadSliceImage(CSlicedImageRecord& c, int width, int height) {
-  if (!c.image) return false;
-  int d[3];
-  c.image->GetDimensions(d);
-  if (width < d[0] || height < d[1]) return false;
-  const int ox = (width - d[0]) / 2, oy = (height - d[1]) / 2;
-  vtkSmartPointer<vtkImageData> padded = NewImage(c.image->GetScalarType(), width, height);
-  if (!padded) return false;
-  padded->SetSpacing(c.image->GetSpacing());
-  CopyRect(c.image, 0, 0, d[0], d[1], padded, ox, oy);
-  c.image = padded;
+bool CSlicedImageSeries::PadSliceImage(CVisuImageContainer& c, int width, int height) {
+  ZDImage* image = c.image;
+  if (!image || !image->IsValid()) return false;
+  const int w = image->width, h = image->height;
+  if (width < w || height < h) return false;
+  const int ox = (width - w) / 2, oy = (height - h) / 2;
+  if (!Place(c, width, height, ox, oy)) return false;
   if (c.pipelineType != PL_PANO) {
-    for (int k = 0; k < 3; ++k)
-      c.origin[k] -= ox * c.spacing[0] * c.xAxis[k] + oy * c.spacing[1] * c.yAxis[k];
+    const double shift[3] = {
+        ox * c.pixelSpacingX * c.rowDirection[0] + oy * c.pixelSpacingY * c.columnDirection[0],
+        ox * c.pixelSpacingX * c.rowDirection[1] + oy * c.pixelSpacingY * c.columnDirection[1],
+        ox * c.pixelSpacingX * c.rowDirection[2] + oy * c.pixelSpacingY * c.columnDirection[2]};
+    c.imagePosition.x -= shift[0];
+    c.imagePosition.y -= shift[1];
+    c.imagePosition.z -= shift[2];
   }
   return true;
 }
 
-bool CSlicedImageSeries::EqualiseSliceImages(std::vector<CSlicedImageRecord>& list) {
+bool CSlicedImageSeries::Place(CVisuImageContainer& c, int width, int height, int x, int y) {
+  ZDImage* image = c.image;
+  auto canvas = std::make_unique<ZDImage>();
+  if (!canvas->AllocateAs(ZDBuffer2DInfo(width, height, image->components, image->bits,
+                                         image->isUnsigned),
+                          1) ||
+      !ZeroBuffer2D(*canvas))
+    return false;
+  ZDBuffer2D target;
+  if (!canvas->GetSubBuffer(target, x, y, image->width, image->height) ||
+      !CopyBuffer2D(target, *image))
+    return false;
+  delete image;
+  c.image = canvas.release();
+  return true;
+}
+
+bool CSlicedImageSeries::EqualiseSliceImages(CVisuImageContainerList& list) {
   int W = 0, H = 0;
-  for (const CSlicedImageRecord& c : list) {
+  for (const CVisuImageContainer& c : list) {
     if (!c.image) continue;
-    W = std::max(W, c.image->GetDimensions()[0]);
-    H = std::max(H, c.image->GetDimensions()[1]);
+    W = std::max(W, int(c.image->width));
+    H = std::max(H, int(c.image->height));
   }
   const bool panoramic = !list.empty() && list.front().pipelineType == PL_PANO;
   bool ok = true;
-  for (CSlicedImageRecord& c : list) {
+  for (CVisuImageContainer& c : list) {
     if (!c.image) continue;
-    const int* d = c.image->GetDimensions();
-    if (d[0] >= W && d[1] >= H) continue;
-    if (!panoramic) {
-      ok = PadSliceImage(c, W, H) && ok;
-      continue;
-    }
-    // Panoramic images line up at the top left.
-    vtkSmartPointer<vtkImageData> copy = NewImage(c.image->GetScalarType(), W, H);
-    if (!copy) {
-      ok = false;
-      continue;
-    }
-    copy->SetSpacing(c.image->GetSpacing());
-    CopyRect(c.image, 0, 0, d[0], d[1], copy, 0, H - d[1]);
-    c.image = copy;
+    const int w = c.image->width, h = c.image->height;
+    if (w >= W && h >= H) continue;
+    // Panoramic images line up at the top left (the last rows are the top ones).
+    ok = (panoramic ? Place(c, W, H, 0, H - h) : PadSliceImage(c, W, H)) && ok;
   }
   return ok;
 }

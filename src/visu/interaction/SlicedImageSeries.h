@@ -9,6 +9,7 @@
 
 #include <vtkSmartPointer.h>
 
+#include "visu/context/LayoutImages.h"
 #include "visu/pipelines/PrintController.h"
 
 class CIntersectorInfo;
@@ -34,9 +35,9 @@ class CSlicedImageSeries : public ISlicedImageMaker {
       : m_controller(controller) {}
 
   bool MakeSlicedImages(CPipeline2D* view, const CVisuPositions positions[2], double step,
-                        double thickness, std::vector<CSlicedImageRecord>& list,
+                        double thickness, CVisuImageContainerList& list,
                         FilterProgress* progress) override;
-  bool EqualiseSliceImages(std::vector<CSlicedImageRecord>& list) override;
+  bool EqualiseSliceImages(CVisuImageContainerList& list) override;
 
   // A new geometry of kind `row` copied from `source`, set to cut the range; the slice count
   // (0 for a kind without series or on failure).
@@ -46,9 +47,12 @@ class CSlicedImageSeries : public ISlicedImageMaker {
   static bool FillSliceGeometry(CSliceGeometry* record, CPipelineData* pipeline,
                                 CPipelineWnd* view, vtkImageData* image, const int offset[2],
                                 const int size[2]);
-  // Centres the image in a zero-filled width x height canvas; planar images keep their world
-  // position.
-  static bool PadSliceImage(CSlicedImageRecord& container, int width, int height);
+  // Centres the image in a zero-filled width x height canvas (a new image; the record's old one
+  // is deleted); planar images keep their world position.
+  static bool PadSliceImage(CVisuImageContainer& container, int width, int height);
+  // The record's image put at (x, y) of a zero-filled width x height image of its type, which
+  // replaces it.
+  static bool Place(CVisuImageContainer& container, int width, int height, int x, int y);
 
  private:
   CPrintController* m_controller;

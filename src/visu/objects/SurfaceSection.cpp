@@ -1,6 +1,7 @@
 #include "visu/objects/SurfaceSection.h"
 
 #include <vtkCutter.h>
+#include <vtkMergePoints.h>
 #include <vtkNew.h>
 #include <vtkPlane.h>
 #include <vtkPolyData.h>
@@ -38,6 +39,13 @@ bool CutSurfaceWithView(CPipelineWnd* view, vtkAlgorithmOutput* surface, int,
   plane->SetNormal(0, 0, 1);
   vtkNew<vtkCutter> cutter;
   cutter->SetCutFunction(plane);
+  // A section has few points: a small merging table. The cutter's own sizes its table by the
+  // surface, and allocating, clearing and freeing that table on every cut cost more than the
+  // cut itself.
+  vtkNew<vtkMergePoints> locator;
+  locator->AutomaticOff();
+  locator->SetDivisions(16, 16, 1);
+  cutter->SetLocator(locator);
   cutter->SetInputConnection(place->GetOutputPort());
   vtkNew<vtkStripper> lines;
   lines->SetInputConnection(cutter->GetOutputPort());

@@ -4,6 +4,7 @@
 
 #include "processing/FilterProgress.h"
 #include "visu/core/CVisuManager.h"
+#include "visu/context/LayoutImages.h"
 #include "visu/core/VisuObserver.h"
 #include "visu/interaction/CutPlanesSlicer.h"
 #include "visu/interaction/CutPlanesSlicerCallback2D.h"
@@ -121,7 +122,7 @@ void CPrintController::SetSlicedImageMaker(ISlicedImageMaker* maker) {
   m_maker = maker ? maker : m_ownMaker.get();
 }
 
-bool CPrintController::CreateSlicedImages(CPipeline2D* view, std::vector<CSlicedImageRecord>& out,
+bool CPrintController::CreateSlicedImages(CPipeline2D* view, CVisuImageContainerList& out,
                                           FilterProgress* progress) {
   if (!view || !m_maker || !m_slicer) return false;
   VisuFilterProgress applicationProgress(12);

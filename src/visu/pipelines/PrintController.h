@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <vtkSmartPointer.h>
-
 class CVisuLayout;
 class CVisuManager;
 class CPipeline2D;
@@ -17,7 +15,7 @@ class CPipelineWnd;
 class CCutPlanesSlicer;
 class CCutPlanesSlicerCallback2D;
 class FilterProgress;
-class vtkImageData;
+class CVisuImageContainerList;
 
 // One end of a sliced range: an index along a curved view, a world point for a planar one.
 struct CVisuPositions {
@@ -25,33 +23,17 @@ struct CVisuPositions {
   double point[3] = {0, 0, 0};
 };
 
-// One image of a series: the pixels (one component, the volume's scalar type) and where they
-// lie in the volume. (Not the layout's image record, `CVisuImageContainer`: two classes of one
-// name break the program at link time.)
-struct CSlicedImageRecord {
-  vtkSmartPointer<vtkImageData> image;
-  double spacing[2] = {1, 1};
-  int pipelineType = 0;
-  int sliceNumber = 0;
-  std::string objectsXml;  // graphic objects crossing the slice
-  double windowWidth = 0;
-  double windowLevel = 0;
-  double origin[3] = {0, 0, 0};  // world position of the first pixel
-  double xAxis[3] = {1, 0, 0};
-  double yAxis[3] = {0, 1, 0};
-};
-
 // What builds the images of a series (the sliced image series of the interaction code).
 class ISlicedImageMaker {
  public:
   virtual ~ISlicedImageMaker() = default;
-  // Appends the images of `view` from positions[0] to positions[1]; false on failure.
+  // Appends the images of `view` from positions[0] to positions[1] as the layout's image
+  // records (the list owns their images); false on failure.
   virtual bool MakeSlicedImages(CPipeline2D* view, const CVisuPositions positions[2],
-                                double spacing, double slabSpacing,
-                                std::vector<CSlicedImageRecord>& out,
+                                double spacing, double slabSpacing, CVisuImageContainerList& out,
                                 FilterProgress* progress) = 0;
   // Brings every image of the list to one size.
-  virtual bool EqualiseSliceImages(std::vector<CSlicedImageRecord>& list) = 0;
+  virtual bool EqualiseSliceImages(CVisuImageContainerList& list) = 0;
 };
 
 class CPrintController {
@@ -72,7 +54,7 @@ class CPrintController {
   // A slicing line of `view` moved.
   void NotifySlicerChanged(int line, CPipeline2D* view);
   // The sliced images of `view` between its range's ends.
-  bool CreateSlicedImages(CPipeline2D* view, std::vector<CSlicedImageRecord>& out,
+  bool CreateSlicedImages(CPipeline2D* view, CVisuImageContainerList& out,
                           FilterProgress* progress = nullptr);
   // Replaces the series builder (not owned); null restores the built-in one.
   void SetSlicedImageMaker(ISlicedImageMaker* maker);

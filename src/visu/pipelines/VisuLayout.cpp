@@ -501,7 +501,7 @@ void CVisuLayout::SyncPanInGroup(CPipelineWnd* pipeline, const double* offset3) 
     }
 }
 
-bool CVisuLayout::CreateSlicedImages(CVisuViewInfo* view, std::vector<CSlicedImageRecord>& out) {
+bool CVisuLayout::CreateSlicedImages(CVisuViewInfo* view, CVisuImageContainerList& out) {
   auto* pipeline = view ? dynamic_cast<CPipeline2D*>(view->m_pipeline) : nullptr;
   return m_sliceMaker && pipeline && m_sliceMaker->CreateSlicedImages(pipeline, out);
 }

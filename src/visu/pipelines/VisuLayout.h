@@ -14,7 +14,7 @@
 class CContextLayout;
 class CPipelineWnd;
 class CPrintController;
-struct CSlicedImageRecord;
+class CVisuImageContainerList;
 class IViewManager;
 class IViewVolume;
 class IViewWindow;
@@ -47,7 +47,7 @@ class CVisuLayout {
   int GetThickness(int kind);
   // The slice maker's series of one 2D view, and the distance between its images; false
   // without a slice maker or for a view that is not 2D.
-  bool CreateSlicedImages(CVisuViewInfo* view, std::vector<CSlicedImageRecord>& out);
+  bool CreateSlicedImages(CVisuViewInfo* view, CVisuImageContainerList& out);
   bool SetSlicedImagesSpacing(CVisuViewInfo* view, double spacing);
 
   // View factory: makes and creates the pipeline of one view.

@@ -19,7 +19,9 @@
 #include <vtkUnsignedCharArray.h>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "image/ZDBuffer.h"
 #include "processing/FilterProgress.h"
+#include "visu/context/LayoutImages.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -47,6 +49,13 @@ constexpr int kNx = 48, kNy = 40, kNz = 20;
 
 // Voxel (x, y, z) holds x + 48 y + 1920 z: every voxel of the volume is told apart.
 uint16_t VoxelValue(int x, int y, int z) { return uint16_t(x + kNx * y + kNx * kNy * z); }
+
+// Sample (x, y) of a 16-bit record image, rows in the toolkit's order.
+uint16_t Sample(const CVisuImageContainer& c, int x, int y) {
+  uint16_t v;
+  std::memcpy(&v, c.image->planes[0] + c.image->RowOffset(y) + 2 * x, 2);
+  return v;
+}
 
 struct RecordingProgress : FilterProgress {
   std::vector<double> values;
@@ -252,7 +261,7 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
   const double first[3] = {2.0, 3.0, 4.0}, last[3] = {4.0, 3.0, 4.0};
   ASSERT_TRUE(slicer->GetOrthoSlicer()->SetRecord(0, first));
   ASSERT_TRUE(slicer->GetOrthoSlicer()->SetRecord(1, last));
-  std::vector<CSlicedImageRecord> images;
+  CVisuImageContainerList images;
   RecordingProgress progress;
   ASSERT_TRUE(controller->CreateSlicedImages(sagittal, images, &progress));
   ASSERT_EQ(images.size(), 5u);
@@ -261,11 +270,12 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
   vtkMatrix4x4* axes = sagittal->GetPipelineData()->GetResliceAxes(0);
   ASSERT_NE(axes, nullptr);
   for (int i = 0; i < 5; ++i) {
-    const CSlicedImageRecord& c = images[size_t(i)];
+    const CVisuImageContainer& c = images[size_t(i)];
     ASSERT_NE(c.image, nullptr);
     EXPECT_EQ(c.sliceNumber, i);
     EXPECT_EQ(c.pipelineType, PL_X);
-    EXPECT_DOUBLE_EQ(c.origin[0], (4 + i) * 0.5);
+    EXPECT_EQ(c.image->bits, 16);
+    EXPECT_DOUBLE_EQ(c.imagePosition.x, (4 + i) * 0.5);
     // The same slice through one plain reslicer.
     vtkNew<vtkMatrix4x4> m;
     m->DeepCopy(axes);
@@ -277,19 +287,19 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
     reslice->SetInterpolationModeToLinear();
     reslice->Update();
     vtkImageData* plain = reslice->GetOutput();
-    int d[3], e[3];
+    int d[3];
     plain->GetDimensions(d);
-    c.image->GetDimensions(e);
-    ASSERT_EQ(d[0], e[0]) << i;
-    ASSERT_EQ(d[1], e[1]) << i;
-    EXPECT_EQ(std::memcmp(plain->GetScalarPointer(), c.image->GetScalarPointer(),
-                          size_t(d[0]) * d[1] * 2),
-              0)
-        << i;
+    ASSERT_EQ(d[0], c.image->width) << i;
+    ASSERT_EQ(d[1], c.image->height) << i;
+    const auto* rows = static_cast<const uint8_t*>(plain->GetScalarPointer());
+    for (int y = 0; y < d[1]; ++y)
+      ASSERT_EQ(std::memcmp(rows + size_t(y) * d[0] * 2, c.image->planes[0] + c.image->RowOffset(y),
+                            size_t(d[0]) * 2),
+                0)
+          << i << " row " << y;
     // Every pixel is a voxel of x slice 4 + i.
-    const auto* v = static_cast<const uint16_t*>(c.image->GetScalarPointer());
-    EXPECT_EQ(v[0] % kNx, 4 + i);
-    EXPECT_EQ(v[size_t(e[0]) * e[1] - 1] % kNx, 4 + i);
+    EXPECT_EQ(Sample(c, 0, 0) % kNx, 4 + i);
+    EXPECT_EQ(Sample(c, d[0] - 1, d[1] - 1) % kNx, 4 + i);
   }
   // Progress: 0, the slices scaled into 0..0.92, 0.98, 1.
   ASSERT_EQ(progress.values.size(), 8u);
@@ -300,54 +310,51 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
 }
 
 TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
-  auto make = [](int w, int h, int type, uint16_t fill) {
-    CSlicedImageRecord c;
-    c.image = vtkSmartPointer<vtkImageData>::New();
-    c.image->SetDimensions(w, h, 1);
-    c.image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
-    auto* p = static_cast<uint16_t*>(c.image->GetScalarPointer());
-    std::fill(p, p + size_t(w) * h, fill);
-    c.pipelineType = type;
-    c.spacing[0] = 0.25;
-    c.spacing[1] = 0.5;
-    c.origin[0] = 10;
-    c.xAxis[0] = 0, c.xAxis[1] = 1, c.xAxis[2] = 0;  // x runs along world y
-    c.yAxis[0] = 0, c.yAxis[1] = 0, c.yAxis[2] = 1;
-    return c;
+  auto add = [](CVisuImageContainerList& list, int w, int h, int type, uint16_t fill) {
+    CVisuImageContainer c;
+    c.image = new ZDImage;
+    list.push_back(c);  // the list owns the image
+    EXPECT_TRUE(c.image->AllocateAs(ZDBuffer2DInfo(w, h, 1, 16, true), 1));
+    EXPECT_TRUE(FillBuffer2D(fill, *c.image));
+    CVisuImageContainer& r = list.back();
+    r.pipelineType = type;
+    r.pixelSpacingX = 0.25;
+    r.pixelSpacingY = 0.5;
+    r.imagePosition.x = 10;
+    r.rowDirection[0] = 0, r.rowDirection[1] = 1, r.rowDirection[2] = 0;  // along world y
+    r.columnDirection[0] = 0, r.columnDirection[1] = 0, r.columnDirection[2] = 1;
   };
   CSlicedImageSeries series;
-  std::vector<CSlicedImageRecord> planar;
-  planar.push_back(make(300, 200, PL_X, 7));
-  planar.push_back(make(320, 240, PL_X, 9));
+  CVisuImageContainerList planar;
+  add(planar, 300, 200, PL_X, 7);
+  add(planar, 320, 240, PL_X, 9);
   ASSERT_TRUE(series.EqualiseSliceImages(planar));
-  for (const CSlicedImageRecord& c : planar) {
-    EXPECT_EQ(c.image->GetDimensions()[0], 320);
-    EXPECT_EQ(c.image->GetDimensions()[1], 240);
+  for (const CVisuImageContainer& c : planar) {
+    EXPECT_EQ(c.image->width, 320);
+    EXPECT_EQ(c.image->height, 240);
   }
-  const auto* p = static_cast<const uint16_t*>(planar[0].image->GetScalarPointer());
-  EXPECT_EQ(p[20 * 320 + 10], 7);  // content from (10, 20)
-  EXPECT_EQ(p[20 * 320 + 9], 0);
-  EXPECT_EQ(p[19 * 320 + 10], 0);
-  EXPECT_EQ(p[219 * 320 + 309], 7);
-  EXPECT_EQ(p[220 * 320 + 309], 0);
-  EXPECT_DOUBLE_EQ(planar[0].origin[0], 10);
-  EXPECT_DOUBLE_EQ(planar[0].origin[1], -10 * 0.25);
-  EXPECT_DOUBLE_EQ(planar[0].origin[2], -20 * 0.5);
-  EXPECT_DOUBLE_EQ(planar[1].origin[1], 0);
+  EXPECT_EQ(Sample(planar[0], 10, 20), 7);  // content from (10, 20)
+  EXPECT_EQ(Sample(planar[0], 9, 20), 0);
+  EXPECT_EQ(Sample(planar[0], 10, 19), 0);
+  EXPECT_EQ(Sample(planar[0], 309, 219), 7);
+  EXPECT_EQ(Sample(planar[0], 309, 220), 0);
+  EXPECT_DOUBLE_EQ(planar[0].imagePosition.x, 10);
+  EXPECT_DOUBLE_EQ(planar[0].imagePosition.y, -10 * 0.25);
+  EXPECT_DOUBLE_EQ(planar[0].imagePosition.z, -20 * 0.5);
+  EXPECT_DOUBLE_EQ(planar[1].imagePosition.y, 0);
 
   // Panoramic images keep their origin and sit at the top left.
-  std::vector<CSlicedImageRecord> pano;
-  pano.push_back(make(300, 200, PL_PANO, 7));
-  pano.push_back(make(320, 240, PL_PANO, 9));
+  CVisuImageContainerList pano;
+  add(pano, 300, 200, PL_PANO, 7);
+  add(pano, 320, 240, PL_PANO, 9);
   ASSERT_TRUE(series.EqualiseSliceImages(pano));
-  const auto* q = static_cast<const uint16_t*>(pano[0].image->GetScalarPointer());
-  EXPECT_EQ(pano[0].image->GetDimensions()[0], 320);
-  EXPECT_EQ(q[239 * 320 + 0], 7);    // top row, first column
-  EXPECT_EQ(q[40 * 320 + 299], 7);   // lowest row of the content
-  EXPECT_EQ(q[39 * 320 + 0], 0);
-  EXPECT_EQ(q[239 * 320 + 300], 0);
-  EXPECT_DOUBLE_EQ(pano[0].origin[1], 0);
+  EXPECT_EQ(pano[0].image->width, 320);
+  EXPECT_EQ(Sample(pano[0], 0, 239), 7);  // top row, first column
+  EXPECT_EQ(Sample(pano[0], 299, 40), 7);  // lowest row of the content
+  EXPECT_EQ(Sample(pano[0], 0, 39), 0);
+  EXPECT_EQ(Sample(pano[0], 300, 239), 0);
+  EXPECT_DOUBLE_EQ(pano[0].imagePosition.y, 0);
 
-  CSlicedImageRecord empty;
+  CVisuImageContainer empty;
   EXPECT_FALSE(CSlicedImageSeries::PadSliceImage(empty, 10, 10));
 }
