@@ -14,7 +14,7 @@
 #include "visu/interaction/SceneFrame.h"
 #include "visu/pipelines/View3DParts.h"
 
-CropCallback3D* CropCallback3D::New(CVisuManager* manager) { return new CropCallback3D(manager); }
+CropCallback3D* CropCallback3D::New(CVisuManager* manager) { return Make<CropCallback3D>(manager); }
 
 CropCallback3D::CropCallback3D(CVisuManager* manager)
     : CVisuCallback(VisuCallbackKind::Crop3D, manager) {}

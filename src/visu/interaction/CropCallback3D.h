@@ -29,6 +29,7 @@ class CropCallback3D : public CVisuCallback {
   bool Apply();
 
  protected:
+  friend class CVisuCallback;
   explicit CropCallback3D(CVisuManager* manager);
   ~CropCallback3D() override = default;
   void Execute(vtkObject* caller, unsigned long eventId, void* callData) override;

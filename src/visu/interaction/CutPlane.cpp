@@ -25,6 +25,13 @@ void CCutPlane::GetLineOutputs(vtkAlgorithmOutput** x, vtkAlgorithmOutput** y,
   if (z) *z = nullptr;
 }
 
+int CCutPlaneIndexed::GetSliceIndex(unsigned axis) const {
+  if (axis > 2) return 0;
+  int indices[3];
+  GetSliceIndices(indices);
+  return indices[axis];
+}
+
 vtkImageData* CCutPlane::VolumeImage() const {
   if (!m_manager || !m_manager->GetVolume()) return nullptr;
   return vtkImageData::SafeDownCast(m_manager->GetVolume()->GetOutputPort(2, 0));

@@ -54,5 +54,16 @@ class CCutPlane {
   friend CCutPlane* CreateCutPlane(CVisuManager* manager, int kind);
 };
 
+// A cut plane whose position is three slice indices (the ortho and the curved kinds).
+class CCutPlaneIndexed : public CCutPlane {
+ public:
+  // Index `axis` of GetSliceIndices; 0 for an axis above 2.
+  int GetSliceIndex(unsigned axis) const override;
+
+ protected:
+  CCutPlaneIndexed() = default;
+  int m_fallback[3] = {0, 0, 0};  // used while the manager has no context
+};
+
 // Makes a cut plane of `kind` bound to `manager`; null for an unknown kind or a failed Create.
 CCutPlane* CreateCutPlane(CVisuManager* manager, int kind);

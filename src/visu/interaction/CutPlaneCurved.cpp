@@ -148,13 +148,6 @@ void CCutPlaneCurved::SetResample(CResample* resample) {
   WriteIndices(indices);
 }
 
-int CCutPlaneCurved::GetSliceIndex(unsigned axis) const {
-  if (axis > 2) return 0;
-  int indices[3];
-  GetSliceIndices(indices);
-  return indices[axis];
-}
-
 void CCutPlaneCurved::GetSliceIndices(int* out) const {
   CContextVolume* context = m_manager ? m_manager->GetContext() : nullptr;
   if (!context) {

@@ -16,7 +16,7 @@ class vtkGlyph3D;
 class vtkLineSource;
 class vtkPolyData;
 
-class CCutPlaneCurved : public CCutPlane {
+class CCutPlaneCurved : public CCutPlaneIndexed {
  public:
   CCutPlaneCurved() = default;
   ~CCutPlaneCurved() override;
@@ -27,7 +27,6 @@ class CCutPlaneCurved : public CCutPlane {
   // The path at the middle of the bound curve, no panoramic offset, the axial level at the
   // volume's middle; false without a bound curve.
   bool Reset() override;
-  int GetSliceIndex(unsigned axis) const override;
   void GetSliceIndices(int* out3) const override;
   // A move from a view: line 2 is the view's own slice, 0 and 1 its two cut lines (pixel
   // indices of the view's image). Unchanged values send nothing.
@@ -78,5 +77,4 @@ class CCutPlaneCurved : public CCutPlane {
   vtkFloatArray* m_endVectors = nullptr;
   double m_lineY[2] = {0, 0};  // voxels
   int m_columns = 0;
-  int m_fallback[3] = {0, 0, 0};  // used while the manager has no context
 };

@@ -58,13 +58,6 @@ void CCutPlaneOrtho::SetSliceIndices(const int* indices) {
   context->axialActive = 1;
 }
 
-int CCutPlaneOrtho::GetSliceIndex(unsigned axis) const {
-  if (axis > 2) return 0;
-  int indices[3];
-  GetSliceIndices(indices);
-  return indices[axis];
-}
-
 void CCutPlaneOrtho::GetSliceIndices(int* out) const {
   CContextVolume* context = m_manager ? m_manager->GetContext() : nullptr;
   for (int i = 0; i < 3; ++i) out[i] = context ? context->orthoIndices[i] : m_fallback[i];

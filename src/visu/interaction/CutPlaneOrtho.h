@@ -6,7 +6,7 @@
 
 class vtkLineSource;
 
-class CCutPlaneOrtho : public CCutPlane {
+class CCutPlaneOrtho : public CCutPlaneIndexed {
  public:
   CCutPlaneOrtho() = default;
   ~CCutPlaneOrtho() override;
@@ -14,7 +14,6 @@ class CCutPlaneOrtho : public CCutPlane {
   bool Create() override;
   bool Build(bool force) override;
   bool Reset() override;
-  int GetSliceIndex(unsigned axis) const override;
   void GetSliceIndices(int* out3) const override;
   void SetSliceIndex(CPipelineWnd* view, int line, int value, bool render) override;
   void GetAxisColor(int axis, double rgb[3]) const override;
@@ -26,6 +25,5 @@ class CCutPlaneOrtho : public CCutPlane {
   void SetSliceIndices(const int* indices3);
 
  private:
-  int m_fallback[3] = {0, 0, 0};  // used while the manager has no context
   vtkLineSource* m_lines[3] = {nullptr, nullptr, nullptr};
 };

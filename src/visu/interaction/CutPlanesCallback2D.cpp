@@ -69,7 +69,7 @@ bool CreatingObject(const CVisuManager* manager) {
 }  // namespace
 
 CCutPlanesCallback2D* CCutPlanesCallback2D::New(CVisuManager* manager) {
-  return new CCutPlanesCallback2D(manager);
+  return Make<CCutPlanesCallback2D>(manager);
 }
 
 CCutPlanesCallback2D::CCutPlanesCallback2D(CVisuManager* manager)
@@ -276,28 +276,18 @@ void CCutPlanesCallback2D::Press() {
     case kSecondRotation:
       m_line = (part == kVerticalLine || part == kFirstRotation) ? 0 : 1;
       m_rotating = part == kFirstRotation || part == kSecondRotation;
-      m_dragging = true;
       view->SetCutLineHighlight(m_rotating ? -1 : m_line, true);
       break;
     case kFirstBoundary:
     case kSecondBoundary:
       m_boundary = part == kFirstBoundary ? 0 : 1;
       m_line = 1;
-      m_dragging = true;
       view->ShowBoundaryLine(m_boundary, true);
       break;
     default:
       return;
   }
-  SetAbortFlag(1);
-  m_view = view;
-  m_renderer = renderer;
-  m_interactor = GetInteractor();
-  m_rightDrag = false;
-  CursorWorld(m_current);
-  m_previous[0] = m_current[0];
-  m_previous[1] = m_current[1];
-  m_residual = 0.0;
+  StartDrag(view, renderer, false);
   if (m_rotating && view->GetPipelineType() == PL_PANO) ShowCentreMarker();
   SetCursor(CursorOf(part));
   view->Render(true);
@@ -419,13 +409,10 @@ void CCutPlanesCallback2D::Release() {
     m_rotating = false;
   }
   if (m_view) {
-    if (m_boundary < 0) {
+    if (m_boundary < 0)
       m_view->SetCutLineHighlight(-1, false);
-    } else {
-      m_view->ShowBoundaryLine(m_boundary, false);
-      if (m_cutPlanes) m_cutPlanes->FinishCurvedBoundary(m_view, m_line, true);
-      m_boundary = -1;
-    }
+    else
+      FinishBoundaryDrag(false);
     m_view->Render(false);
     if (m_manager) HighlightOtherViews(false);
   }
@@ -448,20 +435,32 @@ void CCutPlanesCallback2D::BoundaryPress() {
   const Part part = PickPart(view, renderer, x, y, true);
   if (part != kFirstBoundary && part != kSecondBoundary) return;
   m_boundary = part == kFirstBoundary ? 0 : 1;
-  m_dragging = true;
   m_line = 1;
-  m_rightDrag = true;
+  StartDrag(view, renderer, true);
+  view->ShowBoundaryLine(0, true);
+  view->ShowBoundaryLine(1, true);
+  SetCursor(kCursorResizeNS);
+  view->Render(true);
+}
+
+void CCutPlanesCallback2D::StartDrag(CPipeline2D* view, vtkRenderer* renderer, bool rightDrag) {
+  SetAbortFlag(1);
+  m_dragging = true;
+  m_rightDrag = rightDrag;
   m_view = view;
   m_renderer = renderer;
   m_interactor = GetInteractor();
-  view->ShowBoundaryLine(0, true);
-  view->ShowBoundaryLine(1, true);
-  SetAbortFlag(1);
-  SetCursor(kCursorResizeNS);
-  view->Render(true);
   CursorWorld(m_current);
   m_previous[0] = m_current[0];
   m_previous[1] = m_current[1];
+  m_residual = 0.0;
+}
+
+void CCutPlanesCallback2D::FinishBoundaryDrag(bool bothLines) {
+  for (int line = 0; line < 2; ++line)
+    if (bothLines || line == m_boundary) m_view->ShowBoundaryLine(line, false);
+  if (m_cutPlanes) m_cutPlanes->FinishCurvedBoundary(m_view, m_line, true);
+  m_boundary = -1;
 }
 
 void CCutPlanesCallback2D::BoundaryRelease() {
@@ -469,11 +468,7 @@ void CCutPlanesCallback2D::BoundaryRelease() {
   SetAbortFlag(1);
   if (!m_rightDrag) return;
   m_dragging = false;
-  if (m_view && m_boundary >= 0) {
-    m_view->ShowBoundaryLine(0, false);
-    m_view->ShowBoundaryLine(1, false);
-    if (m_cutPlanes) m_cutPlanes->FinishCurvedBoundary(m_view, m_line, true);
-  }
+  if (m_view && m_boundary >= 0) FinishBoundaryDrag(true);
   if (m_view) m_view->Render(false);
   Forget();
 }

@@ -42,6 +42,7 @@ class CCutPlanesCallback2D : public CCutPlanesCallback {
   vtkActor2D* GetCentreMarker() const { return m_centreMarker; }
 
  protected:
+  friend class CVisuCallback;
   explicit CCutPlanesCallback2D(CVisuManager* manager);
   ~CCutPlanesCallback2D() override;
   void HandleEvent(unsigned long eventId, void* callData) override;
@@ -54,6 +55,10 @@ class CCutPlanesCallback2D : public CCutPlanesCallback {
   void Release();
   void BoundaryPress();
   void BoundaryRelease();
+  // The drag begins: view, renderer and interactor kept, the cursor's position taken.
+  void StartDrag(CPipeline2D* view, vtkRenderer* renderer, bool rightDrag);
+  // The path window's drag ends: its line (or both) hidden, the path views refreshed.
+  void FinishBoundaryDrag(bool bothLines);
   void Rotate();
   void TranslateOriented();
   void TranslateBySlices();

@@ -20,15 +20,15 @@
 #include "visu/pipelines/Pipeline3D.h"
 
 CCutPlanesCallback3D* CCutPlanesCallback3D::New(CVisuManager* manager) {
-  auto* callback = new CCutPlanesCallback3D(manager);
-  callback->m_picker = vtkCellPicker::New();
-  if (!callback->m_picker) {
-    callback->Delete();
-    return nullptr;
-  }
-  callback->m_picker->SetTolerance(0.005);
-  callback->m_picker->PickFromListOn();
-  return callback;
+  return Make<CCutPlanesCallback3D>(manager);
+}
+
+bool CCutPlanesCallback3D::Init() {
+  m_picker = vtkCellPicker::New();
+  if (!m_picker) return false;
+  m_picker->SetTolerance(0.005);
+  m_picker->PickFromListOn();
+  return true;
 }
 
 CCutPlanesCallback3D::CCutPlanesCallback3D(CVisuManager* manager)

@@ -24,8 +24,10 @@ class CCutPlanesCallback3D : public CCutPlanesCallback {
   void Move(const double a[3], const double b[3]);
 
  protected:
+  friend class CVisuCallback;
   explicit CCutPlanesCallback3D(CVisuManager* manager);
   ~CCutPlanesCallback3D() override;
+  bool Init() override;
   void HandleEvent(unsigned long eventId, void* callData) override;
 
  private:

@@ -20,8 +20,8 @@
 #include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/VisuTypes.h"
 
-CCutPlanesSlicerCallback2D::CCutPlanesSlicerCallback2D()
-    : CCutPlanesCallback(VisuCallbackKind::Slicer2D, nullptr) {}
+CCutPlanesSlicerCallback2D::CCutPlanesSlicerCallback2D(CPrintController* controller)
+    : CCutPlanesCallback(VisuCallbackKind::Slicer2D, nullptr), m_controller(controller) {}
 
 CCutPlanesSlicerCallback2D::~CCutPlanesSlicerCallback2D() {
   if (m_picker) m_picker->Delete();
@@ -29,15 +29,14 @@ CCutPlanesSlicerCallback2D::~CCutPlanesSlicerCallback2D() {
 
 CCutPlanesSlicerCallback2D* CCutPlanesSlicerCallback2D::CreateSlicerCallback(
     CPrintController* controller) {
-  auto* callback = new CCutPlanesSlicerCallback2D();
-  callback->m_controller = controller;
-  callback->m_picker = vtkPropPicker::New();
-  if (!callback->m_picker) {
-    callback->Delete();
-    return nullptr;
-  }
-  callback->m_picker->PickFromListOn();
-  return callback;
+  return Make<CCutPlanesSlicerCallback2D>(controller);
+}
+
+bool CCutPlanesSlicerCallback2D::Init() {
+  m_picker = vtkPropPicker::New();
+  if (!m_picker) return false;
+  m_picker->PickFromListOn();
+  return true;
 }
 
 void CCutPlanesSlicerCallback2D::HandleEvent(unsigned long eventId, void* /*callData*/) {

@@ -23,8 +23,10 @@ class CCutPlanesSlicerCallback2D : public CCutPlanesCallback {
   CPrintController* GetController() const { return m_controller; }
 
  protected:
-  CCutPlanesSlicerCallback2D();
+  friend class CVisuCallback;
+  explicit CCutPlanesSlicerCallback2D(CPrintController* controller);
   ~CCutPlanesSlicerCallback2D() override;
+  bool Init() override;
   void HandleEvent(unsigned long eventId, void* callData) override;
 
  private:

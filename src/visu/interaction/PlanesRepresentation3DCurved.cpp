@@ -23,28 +23,13 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/CutPlane.h"
 #include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/PlanesRepresentation3DPlanes.h"
 #include "visu/interaction/SceneFrame.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ImagePlane.h"
 
 namespace {
-
-// A flat-coloured, non-pickable actor drawing `data`.
-vtkActor* MakeFlatActor(vtkPolyData* data) {
-  vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
-  vtkActor* actor = vtkActor::New();
-  mapper->SetInputData(data);
-  mapper->SetResolveCoincidentTopologyToPolygonOffset();
-  actor->SetMapper(mapper);
-  mapper->Delete();
-  actor->PickableOff();
-  vtkProperty* property = actor->GetProperty();
-  property->SetAmbient(1.0);
-  property->SetDiffuse(0.0);
-  property->SetSpecular(0.0);
-  return actor;
-}
 
 // A polyline through `points` (in order) into `out`.
 void SetPolyline(vtkPolyData* out, vtkPoints* points) {
@@ -60,13 +45,6 @@ void SetPolyline(vtkPolyData* out, vtkPoints* points) {
 
 }  // namespace
 
-std::unique_ptr<CPlanesRepresentation3DCurved> CPlanesRepresentation3DCurved::New(
-    CVisuManager* manager) {
-  std::unique_ptr<CPlanesRepresentation3DCurved> made(new CPlanesRepresentation3DCurved);
-  if (!made->Init(manager)) return nullptr;
-  return made;
-}
-
 CPlanesRepresentation3DCurved::~CPlanesRepresentation3DCurved() {
   SetRenderer(nullptr);
   if (m_axial) m_axial->Delete();
@@ -79,9 +57,8 @@ CPlanesRepresentation3DCurved::~CPlanesRepresentation3DCurved() {
   if (m_texturedProperty) m_texturedProperty->Delete();
 }
 
-bool CPlanesRepresentation3DCurved::Init(CVisuManager* manager) {
-  if (!manager) return false;
-  m_manager = manager;
+bool CPlanesRepresentation3DCurved::Initialize() {
+  if (!m_manager) return false;
   m_axial = CImagePlane::New();
   if (!m_axial) return false;
   m_axial->SetPlaneOrientation(2);
@@ -123,7 +100,8 @@ bool CPlanesRepresentation3DCurved::Init(CVisuManager* manager) {
     m_outline[s]->PickableOff();
     m_outline[s]->SetProperty(m_property[s]);
     m_lines[s] = vtkPolyData::New();
-    m_lineActors[s] = MakeFlatActor(m_lines[s]);
+    m_lineActors[s] = MakeFlatLineActor(m_lines[s]);
+    if (!m_lineActors[s]) return false;
     m_lineActors[s]->GetProperty()->SetLineWidth(2.0);
   }
   m_texturedProperty = vtkProperty::New();

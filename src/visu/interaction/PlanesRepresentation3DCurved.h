@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "visu/pipelines/PlanesRepresentation3D.h"
+#include "visu/interaction/PlanesRepresentation3DPlanes.h"
 
 class CImagePlane;
 class vtkActor;
@@ -21,7 +21,9 @@ class CPlanesRepresentation3DCurved : public CPlanesRepresentation3D {
  public:
   enum Surface { kPath = 0, kPano = 1 };
   // Null without a manager or when a toolkit object cannot be made.
-  static std::unique_ptr<CPlanesRepresentation3DCurved> New(CVisuManager* manager);
+  static std::unique_ptr<CPlanesRepresentation3DCurved> New(CVisuManager* manager) {
+    return NewPlanesRepresentation<CPlanesRepresentation3DCurved>(manager);
+  }
   ~CPlanesRepresentation3DCurved() override;
 
   // 0 plain surfaces, 1 surfaces hidden (outlines, meeting lines and the axial plane kept),
@@ -51,8 +53,10 @@ class CPlanesRepresentation3DCurved : public CPlanesRepresentation3D {
   int GetDisplayMode() const { return m_mode; }
 
  private:
+  friend std::unique_ptr<CPlanesRepresentation3DCurved>
+  NewPlanesRepresentation<CPlanesRepresentation3DCurved>(CVisuManager*);
   CPlanesRepresentation3DCurved() = default;
-  bool Init(CVisuManager* manager);
+  bool Initialize() override;
   // Builds surface `s` from its view's image; empties it when the curved plane is not ready.
   void RefreshSurface(int s);
   void UpdateIntersections();

@@ -3,40 +3,17 @@
 #include <cmath>
 
 #include <vtkImageData.h>
-#include <vtkLookupTable.h>
-#include <vtkRenderer.h>
-#include <vtkTransform.h>
 
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/CutPlane.h"
 #include "visu/interaction/GeometryHelpers.h"
 #include "visu/pipelines/PipelineOblique.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ImagePlane.h"
 
-std::unique_ptr<CPlanesRepresentation3DOriented> CPlanesRepresentation3DOriented::New(
-    CVisuManager* manager) {
-  std::unique_ptr<CPlanesRepresentation3DOriented> made(new CPlanesRepresentation3DOriented);
-  if (!made->Init(manager)) return nullptr;
-  return made;
-}
-
-CPlanesRepresentation3DOriented::~CPlanesRepresentation3DOriented() {
-  SetRenderer(nullptr);
-  for (CImagePlane* plane : m_planes)
-    if (plane) plane->Delete();
-}
-
-bool CPlanesRepresentation3DOriented::Init(CVisuManager* manager) {
-  if (!manager) return false;
-  m_manager = manager;
-  for (CImagePlane*& plane : m_planes) {
-    plane = CImagePlane::New();
-    if (!plane) return false;
-  }
-  UpdateColors();
-  return true;
-}
+CPlanesRepresentation3DOriented::CPlanesRepresentation3DOriented()
+    : CPlanesRepresentation3DImagePlanes(kCutPlaneOriented, PL_O1) {}
 
 bool CPlanesRepresentation3DOriented::PlacePlane(int i) {
   CVisuVolume* volume = m_manager ? m_manager->GetVolume() : nullptr;
@@ -65,72 +42,15 @@ bool CPlanesRepresentation3DOriented::PlacePlane(int i) {
   return true;
 }
 
-void CPlanesRepresentation3DOriented::SetDisplayMode(int mode) {
-  if (mode < 0 || mode > 2) return;
-  for (CImagePlane* plane : m_planes) plane->SetDisplayMode(mode);
-}
-
 bool CPlanesRepresentation3DOriented::UpdateFromCutPlanes() {
   bool ok = true;
   for (int i = 0; i < 3; ++i) ok = PlacePlane(i) && ok;
   return ok;
 }
 
-void CPlanesRepresentation3DOriented::SetPlane(int plane, const double* point) {
-  if (plane < 0 || plane > 2 || !point || !m_planes[plane]->Visibility) return;
-  m_planes[plane]->SetPlaneThroughPoint(point);
-}
-
-void CPlanesRepresentation3DOriented::SetVisibility(bool visible) {
-  for (int i = 0; i < 3; ++i) {
-    const bool wasVisible = m_planes[i]->Visibility;
-    m_planes[i]->SetVisibility(visible);
-    // A plane that was hidden missed the turns and moves made meanwhile.
-    if (visible && !wasVisible) PlacePlane(i);
-  }
-}
-
-void CPlanesRepresentation3DOriented::UpdateColors() {
-  for (int i = 0; i < 3; ++i) {
-    double rgb[3];
-    GetPipelineTypeColor(PL_O1 + i, rgb);
-    if (m_planes[i]) m_planes[i]->SetColor(rgb[0], rgb[1], rgb[2]);
-  }
-}
-
-void CPlanesRepresentation3DOriented::CollectPlaneIdentifiers(std::map<const void*, int>& ids) {
-  for (int i = 0; i < 3; ++i)
-    if (m_planes[i] && m_planes[i]->TextureActor) ids[m_planes[i]->TextureActor] = i;
-}
-
-void CPlanesRepresentation3DOriented::SetRenderer(vtkRenderer* renderer) {
-  if (renderer == m_renderer) return;
-  if (m_renderer)
-    for (CImagePlane* plane : m_planes) plane->RemoveFromRenderer(m_renderer);
-  m_renderer = renderer;
-  if (renderer)
-    for (CImagePlane* plane : m_planes) plane->AddToRenderer(renderer);
-}
-
 bool CPlanesRepresentation3DOriented::SetInput(vtkImageData* image) {
   m_input = image;
   for (CImagePlane* plane : m_planes) plane->SetInputData(image);
   if (image) UpdateFromCutPlanes();
-  return true;
-}
-
-bool CPlanesRepresentation3DOriented::SetLookupTable(vtkScalarsToColors* table) {
-  auto* lut = vtkLookupTable::SafeDownCast(table);
-  for (CImagePlane* plane : m_planes) {
-    plane->UserLookupTable = lut != nullptr;
-    if (lut) plane->SetLookupTable(lut);
-  }
-  return table == nullptr || lut != nullptr;
-}
-
-bool CPlanesRepresentation3DOriented::TransformPlane(int plane, vtkTransform* transform) {
-  if (!transform) return false;
-  for (int i = 0; i < 3; ++i)
-    if (i != plane) m_planes[i]->ApplyTransform(transform);
   return true;
 }

@@ -64,12 +64,10 @@ class CVisuCallback : public vtkCommand {
   ~CVisuCallback() override = default;
   // Makes the toolkit objects the callback needs (pickers, rubber bands); false fails New.
   virtual bool Init() { return true; }
-  // The factory of the manager's callbacks: null for a null manager, or when the object or its
-  // Init fails.
-  template <typename T>
-  static T* NewFor(CVisuManager* manager) {
-    if (!manager) return nullptr;
-    T* callback = new (std::nothrow) T(manager);
+  // Makes a callback of kind T from `args`, then runs its Init; null when either fails.
+  template <typename T, typename... Args>
+  static T* Make(Args... args) {
+    T* callback = new (std::nothrow) T(args...);
     if (!callback) return nullptr;
     callback->InitializeObjectBase();
     if (!static_cast<CVisuCallback*>(callback)->Init()) {
@@ -77,6 +75,12 @@ class CVisuCallback : public vtkCommand {
       return nullptr;
     }
     return callback;
+  }
+  // The factory of the manager's callbacks: null for a null manager, or when the object or its
+  // Init fails.
+  template <typename T>
+  static T* NewFor(CVisuManager* manager) {
+    return manager ? Make<T>(manager) : nullptr;
   }
   virtual void HandleEvent(unsigned long eventId, void* callData) = 0;
   // After an exception escaped HandleEvent (it is caught in Execute): a callback in the middle

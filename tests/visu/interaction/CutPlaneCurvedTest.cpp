@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "../pipelines/PipelineTestSupport.h"
+#include "PlanesTestSupport.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -39,33 +39,13 @@ const char kLayout[] =
 
 // A 48 x 40 x 20 volume of 0.5 mm voxels with an arch drawn on it, in an axial, a panoramic and
 // a path view.
-class CurvedCutPlane : public ::testing::Test {
+class CurvedCutPlane : public pltest::LayoutTest {
  protected:
+  CurvedCutPlane() : LayoutTest(360, 120) {}
   void SetUp() override {
-    m_volume = CreateVisuVolume();
-    ASSERT_NE(m_volume, nullptr);
-    CVolumeBuffer* buffer = m_volume->ResetVolumeMemory();
-    ASSERT_TRUE(m_volume->AllocateVolumeBuffer(buffer, 48, 40, 20, 2, 16, false));
-    std::vector<uint16_t> slice(48 * 40, 500);
-    for (int z = 0; z < 20; ++z)
-      ASSERT_TRUE(m_volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    ASSERT_TRUE(m_volume->LoadVolumeBuffer(buffer));
-    const double spacing[3] = {0.5, 0.5, 0.5}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
-    double slope = 1, intercept = 0, level = 2000, width = 2000;
-    ASSERT_TRUE(m_volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level,
-                                        width, "", ""));
-    m_manager = m_volume->GetManager();
-    m_layout = CVisuLayout::New(&m_host);
-    ASSERT_TRUE(m_layout->CreateLayout(nullptr, kLayout, "", false));
-    m_layout->SetVisuManager(m_manager->GetViewManager());
-    ASSERT_TRUE(m_layout->Update());
-    static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
-    RunPendingVisuTasks(true);
-    CVisuPointList arch;
-    arch.emplace_back(6, 32, 0);
-    arch.emplace_back(24, 8, 0);
-    arch.emplace_back(42, 32, 0);
-    ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
+    OpenViews(pltest::SmallVolume(), [](int, int, int) { return uint16_t(500); }, kLayout);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pltest::DrawArch(m_volume));
     m_axial = m_manager->FindPipelineWnd(PL_Z);
     m_pano = m_manager->FindPipelineWnd(PL_PANO);
     m_path = m_manager->FindPipelineWnd(PL_PATH);
@@ -76,19 +56,9 @@ class CurvedCutPlane : public ::testing::Test {
     m_curved = dynamic_cast<CCutPlaneCurved*>(m_planes->GetCutPlane(kCutPlaneCurved));
     ASSERT_NE(m_curved, nullptr);
   }
-  void TearDown() override {
-    if (m_layout && m_manager) m_manager->RemoveLayout(m_layout.get());
-    m_layout.reset();
-    if (m_volume) ReleaseVisuVolume(m_volume);
-    RunPendingVisuTasks(true);
-  }
   CPipelinePath* Path() const { return m_volume->GetPathPipelineData(); }
   double LineY(int i) const { return m_curved->GetWindowLine(i)->GetPoint1()[1]; }
 
-  CVisuVolume* m_volume = nullptr;
-  CVisuManager* m_manager = nullptr;
-  COffscreenViewWindow m_host{360, 120};
-  std::unique_ptr<CVisuLayout> m_layout;
   CPipelineWnd* m_axial = nullptr;
   CPipelineWnd* m_pano = nullptr;
   CPipelineWnd* m_path = nullptr;

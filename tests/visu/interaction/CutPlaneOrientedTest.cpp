@@ -13,7 +13,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../pipelines/PipelineTestSupport.h"
+#include "PlanesTestSupport.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -134,17 +134,14 @@ TEST(CutPlaneOriented, ClampBringsPointsBackAlongTheLineThroughTheCentre) {
 
 namespace {
 
-class OrientedViews : public ::testing::Test {
+class OrientedViews : public pltest::LayoutTest {
  protected:
+  OrientedViews() : LayoutTest(600, 200) {}
+  // 40 x 30 x 20 voxels of one value in the three oriented views.
   void Open(double spacing) {
-    m_volume = pltest::LoadVisuVolume({40, 30, 20, {spacing, spacing, spacing}, 1000, 2000},
-                                      [](int, int, int) { return uint16_t(1000); });
-    ASSERT_NE(m_volume, nullptr);
-    m_manager = m_volume->GetManager();
-    m_layout = pltest::OpenLayout(m_volume, m_host, kOrientedLayout);
-    ASSERT_NE(m_layout, nullptr);
-    static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
-    RunPendingVisuTasks(true);
+    OpenViews({40, 30, 20, {spacing, spacing, spacing}, 1000, 2000},
+              [](int, int, int) { return uint16_t(1000); }, kOrientedLayout);
+    ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < 3; ++k) {
       m_views[k] = m_manager->FindPipeline2D(PL_O1 + k);
       ASSERT_NE(m_views[k], nullptr);
@@ -153,13 +150,8 @@ class OrientedViews : public ::testing::Test {
     m_oriented = OrientedOf(m_volume);
     ASSERT_NE(m_oriented, nullptr);
   }
-  void TearDown() override { pltest::CloseVolume(m_volume, m_layout); }
   void Axes(int k, double m[16]) const { ASSERT_TRUE(m_oriented->GetOrientedAxes(k, m)); }
 
-  CVisuVolume* m_volume = nullptr;
-  CVisuManager* m_manager = nullptr;
-  COffscreenViewWindow m_host{600, 200};
-  std::unique_ptr<CVisuLayout> m_layout;
   CPipeline2D* m_views[3] = {nullptr, nullptr, nullptr};
   CCutPlaneOriented* m_oriented = nullptr;
 };

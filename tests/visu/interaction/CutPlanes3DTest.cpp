@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "../pipelines/PipelineTestSupport.h"
+#include "PlanesTestSupport.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/VisuNotification.h"
@@ -61,18 +61,14 @@ class CountingObserver : public CropBoxObs {
 
 // A 48 x 40 x 20 volume of 0.5 mm voxels with a bright ramp along x, shown by an axial and a 3D
 // view; the 3D camera looks down from the front and above. The 3D scene is in millimetres.
-class CutPlanes3D : public ::testing::Test {
+class CutPlanes3D : public pltest::LayoutTest {
  protected:
+  CutPlanes3D() : LayoutTest(400, 200) {}
   void SetUp() override {
     CVisuInterface::SetNotificationHandler(&m_notes);
-    m_volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 2000},
-                                      [](int x, int, int) { return uint16_t(1000 + 40 * x); });
-    ASSERT_NE(m_volume, nullptr);
-    m_manager = m_volume->GetManager();
-    m_layout = pltest::OpenLayout(m_volume, m_host, kLayout);
-    ASSERT_NE(m_layout, nullptr);
-    static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
-    RunPendingVisuTasks(true);
+    OpenViews(pltest::SmallVolume(), [](int x, int, int) { return uint16_t(1000 + 40 * x); },
+              kLayout);
+    ASSERT_FALSE(HasFatalFailure());
     m_axial = m_manager->FindPipelineWnd(PL_Z);
     m_view3D = m_manager->FindPipeline3D(PL_3D);
     ASSERT_NE(m_axial, nullptr);
@@ -87,7 +83,7 @@ class CutPlanes3D : public ::testing::Test {
     m_view3D->GetRenderer()->ResetCameraClippingRange();
   }
   void TearDown() override {
-    pltest::CloseVolume(m_volume, m_layout);
+    LayoutTest::TearDown();
     CVisuInterface::SetNotificationHandler(nullptr);
   }
 
@@ -109,10 +105,6 @@ class CutPlanes3D : public ::testing::Test {
   }
 
   PlanesNotifications m_notes;
-  CVisuVolume* m_volume = nullptr;
-  CVisuManager* m_manager = nullptr;
-  COffscreenViewWindow m_host{400, 200};
-  std::unique_ptr<CVisuLayout> m_layout;
   CPipelineWnd* m_axial = nullptr;
   CPipeline3D* m_view3D = nullptr;
   CCutPlane* m_ortho = nullptr;

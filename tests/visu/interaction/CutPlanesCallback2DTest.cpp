@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "../pipelines/PipelineTestSupport.h"
+#include "PlanesTestSupport.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -68,19 +68,15 @@ double LinePosition(CPipeline2D* view, int line) {
   return 0.5 * (a[line] + b[line]);
 }
 
-class CutLineDrag : public ::testing::Test {
+class CutLineDrag : public pltest::LayoutTest {
  protected:
+  CutLineDrag() : LayoutTest(600, 200) {}
   // 48 x 40 x 20 voxels of 0.5 mm, brighter along x, in an axial, a coronal and a sagittal
   // view.
   void Open() {
-    m_volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 2000},
-                                      [](int x, int, int) { return uint16_t(1000 + 40 * x); });
-    ASSERT_NE(m_volume, nullptr);
-    m_manager = m_volume->GetManager();
-    m_layout = pltest::OpenLayout(m_volume, m_host, kOrthoLayout);
-    ASSERT_NE(m_layout, nullptr);
-    static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
-    RunPendingVisuTasks(true);
+    OpenViews(pltest::SmallVolume(), [](int x, int, int) { return uint16_t(1000 + 40 * x); },
+              kOrthoLayout);
+    ASSERT_FALSE(HasFatalFailure());
     for (int type : {PL_X, PL_Y, PL_Z}) {
       m_views[type - PL_X] = m_manager->FindPipeline2D(type);
       ASSERT_NE(m_views[type - PL_X], nullptr);
@@ -90,7 +86,6 @@ class CutLineDrag : public ::testing::Test {
     ASSERT_NE(m_callback, nullptr) << "the manager makes the cut-line callback";
   }
   void SetUp() override { Open(); }
-  void TearDown() override { pltest::CloseVolume(m_volume, m_layout); }
   CPipeline2D* View(int type) const { return m_views[type - PL_X]; }
   int OrthoIndex(int plane) const {
     return m_manager->GetCutPlanes()->GetCutPlane(kCutPlaneOrtho)->GetSliceIndex(plane);
@@ -106,10 +101,6 @@ class CutLineDrag : public ::testing::Test {
       pltest::RaiseAt(interactor, vtkCommand::LeftButtonReleaseEvent, from[0] + dx, from[1] + dy);
   }
 
-  CVisuVolume* m_volume = nullptr;
-  CVisuManager* m_manager = nullptr;
-  COffscreenViewWindow m_host{600, 200};
-  std::unique_ptr<CVisuLayout> m_layout;
   CPipeline2D* m_views[3] = {nullptr, nullptr, nullptr};
   CCutPlanesCallback2D* m_callback = nullptr;
 };

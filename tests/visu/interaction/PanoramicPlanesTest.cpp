@@ -20,7 +20,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../pipelines/PipelineTestSupport.h"
+#include "PlanesTestSupport.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -53,22 +53,14 @@ const char kLayout[] =
 constexpr double kQuarterTurn = 0.7853981633974483;
 
 // 48 x 40 x 20 voxels of 0.5 mm with an arch drawn on it; a panoramic, a path and a 3D view.
-class PanoramicPlanes : public ::testing::Test {
+class PanoramicPlanes : public pltest::LayoutTest {
  protected:
+  PanoramicPlanes() : LayoutTest(640, 220) {}
   void SetUp() override {
-    m_volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 2000},
-                                      [](int x, int y, int) { return uint16_t(800 + 30 * x + 20 * y); });
-    ASSERT_NE(m_volume, nullptr);
-    m_manager = m_volume->GetManager();
-    m_layout = pltest::OpenLayout(m_volume, m_host, kLayout);
-    ASSERT_NE(m_layout, nullptr);
-    static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
-    RunPendingVisuTasks(true);
-    CVisuPointList arch;
-    arch.emplace_back(6, 32, 0);
-    arch.emplace_back(24, 8, 0);
-    arch.emplace_back(42, 32, 0);
-    ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
+    OpenViews(pltest::SmallVolume(),
+              [](int x, int y, int) { return uint16_t(800 + 30 * x + 20 * y); }, kLayout);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pltest::DrawArch(m_volume));
     m_pano = dynamic_cast<CPipeline2DPano*>(m_manager->FindPipeline2D(PL_PANO));
     m_view3D = m_manager->FindPipeline3D(PL_3D);
     ASSERT_NE(m_pano, nullptr);
@@ -81,7 +73,6 @@ class PanoramicPlanes : public ::testing::Test {
     m_pano->Render(true);
     m_view3D->Render(true);
   }
-  void TearDown() override { pltest::CloseVolume(m_volume, m_layout); }
   CPlanesRepresentation3DCurved* Drawing() const {
     return dynamic_cast<CPlanesRepresentation3DCurved*>(m_view3D->GetPlanesRepresentation());
   }
@@ -100,10 +91,6 @@ class PanoramicPlanes : public ::testing::Test {
     return m_manager->GetCallbacks()->Get<CCutPlanesCallback2D>(VisuCallbackKind::CutPlanes2D);
   }
 
-  CVisuVolume* m_volume = nullptr;
-  CVisuManager* m_manager = nullptr;
-  COffscreenViewWindow m_host{640, 220};
-  std::unique_ptr<CVisuLayout> m_layout;
   CPipeline2DPano* m_pano = nullptr;
   CPipeline3D* m_view3D = nullptr;
   CCutPlanes* m_planes = nullptr;
