@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AutoRef.h"
 #include "image/ZDVolume.h"
 #include "processing/FilterProgress.h"
 
@@ -62,40 +63,6 @@ class VolumeChainProgress : public VolumeProgress {
   int offset_ = 0;
   int count_ = 0;
   int total_ = 0;
-};
-
-// A holder that may or may not own what it holds; a transfer moves the pointer and the flag.
-template <class T>
-class AutoRef {
- public:
-  AutoRef() = default;
-  AutoRef(T* held, bool owns) : held_(held), owns_(owns) {}
-  AutoRef(AutoRef&& other) noexcept : held_(other.held_), owns_(other.owns_) {
-    other.held_ = nullptr;
-    other.owns_ = false;
-  }
-  AutoRef& operator=(AutoRef&& other) noexcept {
-    if (this != &other) {
-      if (owns_ && held_ != other.held_) delete held_;
-      held_ = other.held_;
-      owns_ = other.owns_;
-      other.held_ = nullptr;
-      other.owns_ = false;
-    }
-    return *this;
-  }
-  AutoRef(const AutoRef&) = delete;
-  AutoRef& operator=(const AutoRef&) = delete;
-  ~AutoRef() {
-    if (owns_) delete held_;
-  }
-
-  T* get() const { return held_; }
-  bool owns() const { return owns_; }
-
- private:
-  T* held_ = nullptr;
-  bool owns_ = true;
 };
 
 // A chain member: holds a filter without owning it and forwards to it.

@@ -17,7 +17,7 @@ class ZTubeImpliciteFunction : public vtkImplicitFunction {
   double EvaluateFunction(double x[3]) override;
   void EvaluateGradient(double[3], double[3]) override {}
 
-  void SetPoints(const Geometry::PointCollection& polyline);
+  void SetPoints(const ::Geometry::PointCollection& polyline);
 
   static constexpr double kLargeValue = 9.999999680285692e37;
 
@@ -25,8 +25,8 @@ class ZTubeImpliciteFunction : public vtkImplicitFunction {
   ZTubeImpliciteFunction();
   ~ZTubeImpliciteFunction() override;
 
-  Geometry::PointCollection Midpoints{10000};
-  Geometry::PointCollection Points{10000};
+  ::Geometry::PointCollection Midpoints{10000};
+  ::Geometry::PointCollection Points{10000};
   vtkPointLocator* Locator = nullptr;
 
  private:

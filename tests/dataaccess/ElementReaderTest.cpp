@@ -21,17 +21,16 @@
 
 namespace {
 
+using zdtest::AttributeIdOfTag;
+
 using namespace zdtest;
 namespace Id = ElementIOAttributeId;
 
-int32_t IdOf(uint32_t tag) {
-  return DicomDictionary::GetAttributeByTag(tag).GetAttributeId();
-}
 DcmTagKey Key(uint32_t tag) {
   return DcmTagKey(tag >> 16, tag & 0xFFFF);
 }
 
-std::string Trimmed(std::string text) {
+std::string TrimmedBothEnds(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(text.begin());
   return text;
@@ -44,7 +43,7 @@ struct BothReaders {
     loaded = adapter.LoadFile() && file.loadFile(path.c_str()).good();
     if (!loaded) return;
     MultiCharSetDataType characterSet;
-    adapter.ReadElement(IdOf(0x00080005), characterSet, nullptr);
+    adapter.ReadElement(AttributeIdOfTag(0x00080005), characterSet, nullptr);
     adapter.SetCharacterSet(characterSet);
     if (utf8) converted = file.convertToUTF8().good();
   }
@@ -59,7 +58,7 @@ struct BothReaders {
     for (unsigned long i = 0; i < element->getVM(); ++i) {
       OFString value;
       element->getOFString(value, i);
-      values.push_back(Trimmed(value.c_str()));
+      values.push_back(TrimmedBothEnds(value.c_str()));
     }
     if (values.empty()) values.push_back(std::string());
     return values;
@@ -213,7 +212,7 @@ void CheckFile(const std::string& path, bool utf8 = false) {
   }
   for (const Check& check : Checks()) {
     SCOPED_TRACE(DicomDictionary::GetAttributeByTag(check.tag).GetName());
-    const int32_t id = IdOf(check.tag);
+    const int32_t id = AttributeIdOfTag(check.tag);
     ASSERT_NE(id, 0);
     const std::vector<std::string> expected = both.Values(check.tag);
     if (expected.empty()) {
@@ -275,7 +274,7 @@ TEST(ElementReaderTest, TextsAndNamesAreDecodedByTheFilesCharacterSet) {
 
 TEST(ElementReaderTest, UsOrSsValuesAreSignedWhenTheFileOrThePixelRepresentationSaysSo) {
   ZD_REQUIRE_PYDICOM();
-  const int32_t padding = IdOf(0x00280120);
+  const int32_t padding = AttributeIdOfTag(0x00280120);
   const std::string source = PydicomDir() + "/CT_small.dcm";
   auto readPadding = [padding](const std::string& path) {
     ZediduFileDataAdapter adapter(path);
@@ -328,11 +327,11 @@ struct FrameGeometry {
 
 FrameGeometry GeometryOf(DicomFileDataAdapter& adapter) {
   CodecValue::Int rows, columns, samples, bits, frames;
-  adapter.ReadElement(IdOf(0x00280010), rows, nullptr);
-  adapter.ReadElement(IdOf(0x00280011), columns, nullptr);
-  adapter.ReadElement(IdOf(0x00280002), samples, nullptr);
-  adapter.ReadElement(IdOf(0x00280100), bits, nullptr);
-  adapter.ReadElement(IdOf(0x00280008), frames, nullptr);
+  adapter.ReadElement(AttributeIdOfTag(0x00280010), rows, nullptr);
+  adapter.ReadElement(AttributeIdOfTag(0x00280011), columns, nullptr);
+  adapter.ReadElement(AttributeIdOfTag(0x00280002), samples, nullptr);
+  adapter.ReadElement(AttributeIdOfTag(0x00280100), bits, nullptr);
+  adapter.ReadElement(AttributeIdOfTag(0x00280008), frames, nullptr);
   FrameGeometry geometry;
   geometry.frames = frames.IsUnset() ? 1 : frames.GetValue();
   geometry.size = rows.GetValue() * columns.GetValue() * samples.GetValue() * bits.GetValue() / 8;
@@ -349,7 +348,7 @@ std::string FrameItem(const FrameContainerDataType& frames, uint32_t index) {
 TEST(ElementReaderTest, NativeFramesMatchDcmtksPixelsInEveryByteOrder) {
   ZD_REQUIRE_PYDICOM();
   ZD_REQUIRE_TESTDATA();
-  const int32_t pixelData = IdOf(0x7FE00010);
+  const int32_t pixelData = AttributeIdOfTag(0x7FE00010);
   for (const std::string& path :
        {PydicomDir() + "/CT_small.dcm", PydicomDir() + "/MR_small_bigendian.dcm",
         PydicomDir() + "/image_dfl.dcm", PydicomDir() + "/rtdose.dcm",
@@ -373,7 +372,7 @@ TEST(ElementReaderTest, NativeFramesMatchDcmtksPixelsInEveryByteOrder) {
 TEST(ElementReaderTest, EncapsulatedFramesAreTheFramesCompressedStreams) {
   ZD_REQUIRE_PYDICOM();
   ZD_REQUIRE_TESTDATA();
-  const int32_t pixelData = IdOf(0x7FE00010);
+  const int32_t pixelData = AttributeIdOfTag(0x7FE00010);
   const std::string multi = TestDataDir() + "/encapsulation/multi-frame/";
   for (const std::string& path :
        {PydicomDir() + "/JPEG2000.dcm", multi + "CT0012.fragmented_no_bot_jpeg_lossless.70.dcm",
@@ -405,7 +404,7 @@ TEST(ElementReaderTest, PaletteTablesAndTheirDescriptorsMatchDcmtk) {
   BothReaders both(path);
   ASSERT_TRUE(both.loaded);
   PointerDataType red;
-  ASSERT_TRUE(both.adapter.ReadElement(IdOf(0x00281201), red, nullptr));
+  ASSERT_TRUE(both.adapter.ReadElement(AttributeIdOfTag(0x00281201), red, nullptr));
   EXPECT_TRUE(red.IsPresent());
   EXPECT_TRUE(red.IsWords());
   const Uint16* words = nullptr;
@@ -416,7 +415,7 @@ TEST(ElementReaderTest, PaletteTablesAndTheirDescriptorsMatchDcmtk) {
   EXPECT_EQ(std::memcmp(red.GetData(), words, red.GetSize()), 0);
 
   CodecValue::IntList descriptor;
-  ASSERT_TRUE(both.adapter.ReadElement(IdOf(0x00281101), descriptor, nullptr));
+  ASSERT_TRUE(both.adapter.ReadElement(AttributeIdOfTag(0x00281101), descriptor, nullptr));
   const std::vector<std::string> expected = both.Values(0x00281101);
   ASSERT_EQ(descriptor.GetCount(), expected.size());
   for (unsigned i = 0; i < expected.size(); ++i)
@@ -428,9 +427,9 @@ TEST(ElementReaderTest, PaletteTablesAndTheirDescriptorsMatchDcmtk) {
 TEST(ElementReaderTest, SequenceItemsAreReadInOrderAndASequenceParentMeansItsFirstItem) {
   ZD_REQUIRE_TESTDATA();
   const std::string path = TestDataDir() + "/transfer-syntaxes/eCT_Supplemental.dcm";
-  const int32_t perFrame = IdOf(0x52009230);
-  const int32_t planePosition = IdOf(0x00209113);
-  const int32_t position = IdOf(0x00200032);
+  const int32_t perFrame = AttributeIdOfTag(0x52009230);
+  const int32_t planePosition = AttributeIdOfTag(0x00209113);
+  const int32_t position = AttributeIdOfTag(0x00200032);
   BothReaders both(path);
   ASSERT_TRUE(both.loaded);
   // Each per-frame item's position, through its Plane Position Sequence as the parent.
@@ -470,10 +469,10 @@ TEST(ElementReaderTest, PixelValueTransformationOfTheSharedGroupsMatchesDcmtk) {
   ZD_REQUIRE_TESTDATA();
   BothReaders both(TestDataDir() + "/transfer-syntaxes/eCT_Supplemental.dcm");
   ASSERT_TRUE(both.loaded);
-  const DicomElementPtr shared(both.adapter.FindSequenceItem(IdOf(0x52009229), nullptr, 0));
+  const DicomElementPtr shared(both.adapter.FindSequenceItem(AttributeIdOfTag(0x52009229), nullptr, 0));
   ASSERT_NE(shared, nullptr);
   SingleSequenceItemDataType<RescaleDataType> rescale;
-  ASSERT_TRUE(both.adapter.ReadElement(IdOf(0x00289145), rescale, shared.get()));
+  ASSERT_TRUE(both.adapter.ReadElement(AttributeIdOfTag(0x00289145), rescale, shared.get()));
   EXPECT_TRUE(rescale.IsPresent());
   ASSERT_FALSE(rescale[0].IsEmpty());
 
@@ -494,7 +493,7 @@ TEST(ElementReaderTest, PixelValueTransformationOfTheSharedGroupsMatchesDcmtk) {
   EXPECT_EQ(rescale[0].rescaleType.GetCode(), type.c_str());
 
   // Not in the root: reset and not present.
-  ASSERT_TRUE(both.adapter.ReadElement(IdOf(0x00289145), rescale, nullptr));
+  ASSERT_TRUE(both.adapter.ReadElement(AttributeIdOfTag(0x00289145), rescale, nullptr));
   EXPECT_FALSE(rescale.IsPresent());
   EXPECT_TRUE(rescale[0].IsEmpty());
 }
@@ -504,15 +503,15 @@ TEST(ElementReaderTest, DateAndTimeJoinIntoOneValueOnlyWhenTheDateIsThere) {
   ZediduFileDataAdapter adapter(PydicomDir() + "/CT_small.dcm");
   ASSERT_TRUE(adapter.LoadFile());
   DateTimeDataType value;
-  ASSERT_TRUE(adapter.ReadDateAndTime(IdOf(0x00080020), IdOf(0x00080030), value, nullptr));
+  ASSERT_TRUE(adapter.ReadDateAndTime(AttributeIdOfTag(0x00080020), AttributeIdOfTag(0x00080030), value, nullptr));
   EXPECT_TRUE(value.IsPresent());
   EXPECT_EQ(value.Format(DateTimeKind::DateTime), "20040119072730");
 
   // Patient's Birth Date is empty there, Birth Time absent; Study Time without a date.
-  ASSERT_TRUE(adapter.ReadDateAndTime(IdOf(0x00100030), IdOf(0x00100032), value, nullptr));
+  ASSERT_TRUE(adapter.ReadDateAndTime(AttributeIdOfTag(0x00100030), AttributeIdOfTag(0x00100032), value, nullptr));
   EXPECT_TRUE(value.IsPresent());
   EXPECT_TRUE(value.IsUnset());
-  ASSERT_TRUE(adapter.ReadDateAndTime(IdOf(0x00100032), IdOf(0x00080030), value, nullptr));
+  ASSERT_TRUE(adapter.ReadDateAndTime(AttributeIdOfTag(0x00100032), AttributeIdOfTag(0x00080030), value, nullptr));
   EXPECT_FALSE(value.IsPresent());
   EXPECT_TRUE(value.IsUnset());
 
@@ -525,7 +524,7 @@ TEST(ElementReaderTest, DateAndTimeJoinIntoOneValueOnlyWhenTheDateIsThere) {
 
 TEST(ElementReaderTest, ReadsLeaveAbsentValuesResetAndPresentOnesMarked) {
   MemoryDicomAdapter adapter;
-  const int32_t modality = IdOf(0x00080060);
+  const int32_t modality = AttributeIdOfTag(0x00080060);
   CodecValue::Int number(7);
   ASSERT_TRUE(adapter.ReadElement(modality, number, nullptr));
   EXPECT_TRUE(number.IsUnset());
@@ -566,7 +565,7 @@ void StorePixels(MemoryDicomAdapter& adapter, uint32_t size) {
   auto* bytes = new unsigned char[size];
   for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i);
   pixels.SetBufferWithSize(bytes, size);
-  ASSERT_TRUE(adapter.WriteElement(IdOf(0x7FE00010), pixels, nullptr));
+  ASSERT_TRUE(adapter.WriteElement(AttributeIdOfTag(0x7FE00010), pixels, nullptr));
 }
 
 FrameContainerDataType PlanarColour() {
@@ -577,7 +576,7 @@ FrameContainerDataType PlanarColour() {
 }
 
 TEST(ElementReaderTest, PlanarColourFramesGetOneItemPerSamplePlane) {
-  const int32_t pixelData = IdOf(0x7FE00010);
+  const int32_t pixelData = AttributeIdOfTag(0x7FE00010);
   MemoryDicomAdapter adapter;
   adapter.encodedPixelData = true;
   StorePixels(adapter, 12);
@@ -605,7 +604,7 @@ TEST(ElementReaderTest, PlanarColourFramesGetOneItemPerSamplePlane) {
 }
 
 TEST(ElementReaderTest, AnEmptyRangeResetsACompleteContainerAndKeepsAnIncompleteOne) {
-  const int32_t pixelData = IdOf(0x7FE00010);
+  const int32_t pixelData = AttributeIdOfTag(0x7FE00010);
   MemoryDicomAdapter adapter;
   StorePixels(adapter, 8);
   FrameContainerDataType frames;
@@ -636,7 +635,7 @@ TEST(ElementReaderTest, AnEmptyRangeResetsACompleteContainerAndKeepsAnIncomplete
 }
 
 TEST(ElementReaderTest, OneItemSequenceWithoutItemsIsPresentAndEmpty) {
-  const int32_t transformation = IdOf(0x00289145);
+  const int32_t transformation = AttributeIdOfTag(0x00289145);
   MemoryDicomAdapter adapter;
   delete adapter.FindOrCreateElement(transformation, nullptr, true);
   SingleSequenceItemDataType<RescaleDataType> rescale;

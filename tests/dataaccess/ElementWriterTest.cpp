@@ -19,21 +19,20 @@
 
 namespace {
 
+using zdtest::AttributeIdOfTag;
+
 using namespace zdtest;
 using DataTransformerModule::DataTransformerEncoder;
 namespace Id = ElementIOAttributeId;
 
-int32_t IdOf(uint32_t tag) {
-  return DicomDictionary::GetAttributeByTag(tag).GetAttributeId();
-}
 
-const int32_t kPatientId = IdOf(0x00100020);        // LO
-const int32_t kPatientName = IdOf(0x00100010);      // PN
-const int32_t kOtherPatientIds = IdOf(0x00101000);  // LO, several values
-const int32_t kPixelData = IdOf(0x7FE00010);
-const int32_t kReferencedImages = IdOf(0x00081140);          // SQ
-const int32_t kPixelMeasures = IdOf(0x00289110);             // SQ
-const int32_t kPixelValueTransformation = IdOf(0x00289145);  // SQ
+const int32_t kPatientId = AttributeIdOfTag(0x00100020);        // LO
+const int32_t kPatientName = AttributeIdOfTag(0x00100010);      // PN
+const int32_t kOtherPatientIds = AttributeIdOfTag(0x00101000);  // LO, several values
+const int32_t kPixelData = AttributeIdOfTag(0x7FE00010);
+const int32_t kReferencedImages = AttributeIdOfTag(0x00081140);          // SQ
+const int32_t kPixelMeasures = AttributeIdOfTag(0x00289110);             // SQ
+const int32_t kPixelValueTransformation = AttributeIdOfTag(0x00289145);  // SQ
 
 // ---- one non-null sample of every value type ----
 

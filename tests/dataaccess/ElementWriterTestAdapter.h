@@ -203,4 +203,9 @@ class MemoryDicomAdapter : public DicomFileDataAdapter {
   }
 };
 
+// The dictionary's attribute id of a tag (group << 16 | element).
+inline int32_t AttributeIdOfTag(uint32_t tag) {
+  return DicomDictionary::GetAttributeByTag(tag).GetAttributeId();
+}
+
 }  // namespace zdtest

@@ -44,7 +44,7 @@ std::string FamilyName(const PersonNameDataType& name) {
   return Text(name.GetComponent(PersonNameComponent::FamilyName));
 }
 
-std::string Trimmed(std::string text) {
+std::string TrimmedPadding(std::string text) {
   text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
   return text;
 }
@@ -215,7 +215,7 @@ TEST(FillPatientDataSet, EveryTestFileFillsOrFailsWithTheFillError) {
     const auto uid = dump.find("(0008,0018)");
     if (uid != dump.end()) {
       EXPECT_EQ(instance.sopInstanceUID.IsUnset() ? std::string()
-                                                  : Trimmed(instance.sopInstanceUID.GetCString()),
+                                                  : TrimmedPadding(instance.sopInstanceUID.GetCString()),
                 uid->second);
     }
     const auto sopClass = dump.find("(0008,0016)");

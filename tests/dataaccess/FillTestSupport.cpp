@@ -129,4 +129,12 @@ std::vector<std::string> DicomFilesIn(const std::string& folder) {
   return files;
 }
 
+std::unique_ptr<DicomFileDataAdapter> MakeAdapter(int32_t kind, const std::string& path) {
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(kind, path));
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  if (file == nullptr) return nullptr;
+  adapter.release();
+  return std::unique_ptr<DicomFileDataAdapter>(file);
+}
+
 }  // namespace zdtest

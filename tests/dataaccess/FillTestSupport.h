@@ -49,4 +49,7 @@ std::vector<double> NumberValues(const std::string& text);
 // Every regular file of a folder, sorted by name, without the licence and read-me texts.
 std::vector<std::string> DicomFilesIn(const std::string& folder);
 
+// A file adapter of the kind for the path, or null when the kind makes no file adapter.
+std::unique_ptr<DicomFileDataAdapter> MakeAdapter(int32_t kind, const std::string& path);
+
 }  // namespace zdtest

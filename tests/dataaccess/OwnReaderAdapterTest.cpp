@@ -121,7 +121,7 @@ std::vector<std::string> OurWalk(DicomFileDataAdapter& adapter) {
 
 // Each value trimmed of blanks, up to the first zero byte: DCMTK drops the padding of every
 // value, the codec only at both ends of the text.
-std::string Trimmed(const std::string& text) {
+std::string TrimmedValues(const std::string& text) {
   const char* blanks = " \t\r\n";
   std::string joined;
   std::string rest(text.c_str());
@@ -170,7 +170,7 @@ void CompareFoundElements(DicomFileDataAdapter& adapter, DcmItem* theirs,
     if (IsTextVR(vr)) {
       OFString text;
       element->getOFStringArray(text);
-      if (Trimmed(codec.GetText()) != Trimmed(text.c_str()))
+      if (TrimmedValues(codec.GetText()) != TrimmedValues(text.c_str()))
         problems.push_back(where + "text '" + codec.GetText() + "' against '" + text.c_str() + "'");
     } else if (vr == VRIndex::US || vr == VRIndex::SS) {
       Uint16 u = 0;
@@ -304,7 +304,7 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
   return path;
 }
 
-std::string Bytes(const PointerDataType& pointer) {
+std::string PointerBytes(const PointerDataType& pointer) {
   return pointer.IsNull()
              ? std::string()
              : std::string(reinterpret_cast<const char*>(pointer.GetData()), pointer.GetSize());
@@ -512,7 +512,7 @@ TEST(OwnReaderAdapterFiles, NativeFramesAreReadByPlaceAndBigEndianSamplesSwapped
     if (pixels == nullptr) return std::string("no pixel data");
     pixels->SetFrameIndex(index);
     pixels->SetFrameSize(size);
-    return Bytes(pixels->GetCodec().Get<CodecValue::Pointer>());
+    return PointerBytes(pixels->GetCodec().Get<CodecValue::Pointer>());
   };
   ZediduFileDataAdapter little(dir + "emri_small.dcm");
   ZediduFileDataAdapter big(dir + "emri_small_big_endian.dcm");
@@ -548,7 +548,7 @@ TEST(OwnReaderAdapterFiles, BigEndianSamplesAreSwappedByBitsAllocated) {
     pixels->SetFrameSize(frameSize);
     for (uint32_t f = 0;; ++f) {
       pixels->SetFrameIndex(f);
-      const std::string frame = Bytes(pixels->GetCodec().Get<CodecValue::Pointer>());
+      const std::string frame = PointerBytes(pixels->GetCodec().Get<CodecValue::Pointer>());
       if (frame.empty()) return all;
       all.push_back(frame);
     }
@@ -594,7 +594,7 @@ TEST(OwnReaderAdapterFiles, FragmentsWithoutOffsetTableFollowTheNumberOfFrames) 
     for (uint32_t f = 0; f <= c.frames.size(); ++f) {
       pixels->SetFrameIndex(f);
       const std::string expected = f < c.frames.size() ? c.frames[f] : std::string();
-      EXPECT_EQ(Bytes(pixels->GetCodec().Get<CodecValue::Pointer>()), expected) << "frame " << f;
+      EXPECT_EQ(PointerBytes(pixels->GetCodec().Get<CodecValue::Pointer>()), expected) << "frame " << f;
     }
   }
 }
@@ -647,7 +647,7 @@ TEST(OwnReaderAdapterFiles, DamagedOffsetTableIsIgnored) {
     for (uint32_t f = 0; f <= c.frames.size(); ++f) {
       pixels->SetFrameIndex(f);
       const std::string expected = f < c.frames.size() ? c.frames[f] : std::string();
-      EXPECT_EQ(Bytes(pixels->GetCodec().Get<CodecValue::Pointer>()), expected) << "frame " << f;
+      EXPECT_EQ(PointerBytes(pixels->GetCodec().Get<CodecValue::Pointer>()), expected) << "frame " << f;
     }
   }
 }

@@ -21,13 +21,7 @@ using namespace ZenaraDental::DataModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
 
-std::unique_ptr<DicomFileDataAdapter> MakeAdapter(int32_t kind, const std::string& path) {
-  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(kind, path));
-  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
-  if (file == nullptr) return nullptr;
-  adapter.release();
-  return std::unique_ptr<DicomFileDataAdapter>(file);
-}
+using zdtest::MakeAdapter;
 
 // Every element of the walk as "tag role text", markers included.
 class WalkRecorder : public DicomDataElementHandler {

@@ -16,7 +16,7 @@ struct SplitCase {
   std::vector<std::string> pieces;
 };
 
-const std::string kEsc = "\x1b";
+const std::string kEscape = "\x1b";
 
 }  // namespace
 
@@ -37,10 +37,10 @@ TEST(StringUtils, SplitStringKeepsEveryEmptyPiece) {
 
 TEST(StringUtils, SplitBeforeStartsPiecesWithTheSeparator) {
   const SplitCase cases[] = {
-      {"ab" + kEsc + "$Bcd", kEsc, {"ab", kEsc + "$Bcd"}},
-      {kEsc + "(Jab" + kEsc + "$Bcd", kEsc, {kEsc + "(Jab", kEsc + "$Bcd"}},
-      {kEsc + kEsc + "x", kEsc, {kEsc, kEsc + "x"}},
-      {"plain", kEsc, {"plain"}},
+      {"ab" + kEscape + "$Bcd", kEscape, {"ab", kEscape + "$Bcd"}},
+      {kEscape + "(Jab" + kEscape + "$Bcd", kEscape, {kEscape + "(Jab", kEscape + "$Bcd"}},
+      {kEscape + kEscape + "x", kEscape, {kEscape, kEscape + "x"}},
+      {"plain", kEscape, {"plain"}},
   };
   for (const SplitCase& c : cases) {
     std::vector<std::string> pieces;

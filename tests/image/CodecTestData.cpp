@@ -26,12 +26,6 @@ void FillPattern(ZDImage& image, int width, int height, int components, int bits
       }
 }
 
-uint32_t SampleAt(const ZDBuffer2D& image, int c, int x, int y) {
-  const uint8_t* row = image.planes[c] + image.RowOffset(y);
-  if (image.GetStorageBytes() == 1) return row[x];
-  return reinterpret_cast<const uint16_t*>(row)[x];
-}
-
 int MaxDifference(const ZDBuffer2D& a, const ZDBuffer2D& b) {
   if (a.width != b.width || a.height != b.height || a.components != b.components) return -1;
   int worst = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CodecReference.h"
 #include "DicomTestFrames.h"
 #include "image/ZDBuffer.h"
 
@@ -13,7 +14,7 @@ namespace codectest {
 
 // Allocates the image and fills it with a smooth pattern plus a little texture, within `bits`.
 void FillPattern(ZDImage& image, int width, int height, int components, int bits);
-uint32_t SampleAt(const ZDBuffer2D& image, int c, int x, int y);
+using zdtest::SampleAt;
 // Largest absolute difference of two images of the same size and components; -1 when their
 // descriptions differ.
 int MaxDifference(const ZDBuffer2D& a, const ZDBuffer2D& b);

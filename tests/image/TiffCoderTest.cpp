@@ -147,8 +147,8 @@ TEST(TiffCoder, ReadsWhiteIsZeroFourSamplesAndPalettes) {
       [](int y) { return std::vector<uint8_t>{0, 10, 200, static_cast<uint8_t>(y)}; });
   ZDImage image;
   ASSERT_TRUE(DecodeTiffFile(path, image));
-  EXPECT_EQ(SampleAt(image, 0, 1, 0), 245u);
-  EXPECT_EQ(SampleAt(image, 0, 3, 1), 254u);
+  EXPECT_EQ(SampleAt(image, 0, 1, 0), 245);
+  EXPECT_EQ(SampleAt(image, 0, 3, 1), 254);
 
   // RGBA: the fourth sample is dropped.
   path = WriteRawTiff(
@@ -193,10 +193,10 @@ TEST(TiffCoder, ReadsWhiteIsZeroFourSamplesAndPalettes) {
       [](int) { return std::vector<uint8_t>{5, 0}; });
   ASSERT_TRUE(DecodeTiffFile(path, image));
   ASSERT_EQ(image.components, 3);
-  EXPECT_EQ(SampleAt(image, 0, 0, 0), 0xABu);
-  EXPECT_EQ(SampleAt(image, 1, 0, 0), 0x12u);
-  EXPECT_EQ(SampleAt(image, 2, 0, 0), 0xFFu);
-  EXPECT_EQ(SampleAt(image, 0, 1, 0), 0u);
+  EXPECT_EQ(SampleAt(image, 0, 0, 0), 0xAB);
+  EXPECT_EQ(SampleAt(image, 1, 0, 0), 0x12);
+  EXPECT_EQ(SampleAt(image, 2, 0, 0), 0xFF);
+  EXPECT_EQ(SampleAt(image, 0, 1, 0), 0);
 }
 
 TEST(TiffCoder, RefusesLayoutsItCannotRead) {
@@ -235,7 +235,7 @@ TEST(TiffCoder, MemoryBlocksMustStartWithAHeader) {
   ZDImage image;
   ZDImageDecoderTiff decoder(nullptr, &image);
   EXPECT_TRUE(decoder.DecodeMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false));
-  EXPECT_EQ(SampleAt(image, 0, 2, 1), 1u);
+  EXPECT_EQ(SampleAt(image, 0, 2, 1), 1);
   const std::string shifted = " " + bytes;
   EXPECT_FALSE(decoder.DecodeMemory(reinterpret_cast<const uint8_t*>(shifted.data()),
                                     shifted.size(), true));

@@ -18,7 +18,7 @@ using namespace ZenaraDental;
 using namespace ZenaraDental::DataModule;
 using ImplantLibraryCustom::CustomModel;
 
-const char kKey[] = "x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'";
+using zdtest::kTestDatabaseKey;
 
 bool Add(ImplantDataSet& set, const std::string& manufacturer, const std::string& brand,
          const std::string& model, double length = 10, std::unique_ptr<CustomModel> custom = {}) {
@@ -85,7 +85,7 @@ class ImplantImportTest : public ::testing::Test {
   void SetUp() override {
     wxLog::EnableLogging(false);
     m_folder = zdtest::MakeTempDir();
-    ASSERT_TRUE(m_db.Connect(m_folder + "/implantLibrary.db", "anonymous", "", kKey));
+    ASSERT_TRUE(m_db.Connect(m_folder + "/implantLibrary.db", "anonymous", "", kTestDatabaseKey));
     m_manager.SetDataBase(&m_db);
     m_previous = SetImplantLogListener([this](const std::string& line) { m_log.push_back(line); });
   }

@@ -21,7 +21,7 @@ using namespace ZenaraDental;
 using zdtest::Implant;
 
 // A raw 256-bit key, as the program passes its installation key (no passphrase derivation).
-const char kKey[] = "x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'";
+using zdtest::kTestDatabaseKey;
 
 class ImplantDatabaseTest : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class ImplantDatabaseTest : public ::testing::Test {
     m_folder = zdtest::MakeTempDir();
     m_path = m_folder + "/implantLibrary.db";
   }
-  bool Connect(CImplantLibraryDataBase& db, const std::string& key = kKey) {
+  bool Connect(CImplantLibraryDataBase& db, const std::string& key = kTestDatabaseKey) {
     return db.Connect(m_path, "anonymous", "", key);
   }
   std::string m_folder;
@@ -41,7 +41,7 @@ TEST_F(ImplantDatabaseTest, NewFileGetsSchemaDefaultRowsAndAllRights) {
   sSession session;
   session.databasePath = m_path;
   session.userName = "anonymous";
-  session.key = kKey;
+  session.key = kTestDatabaseKey;
   // Making the schema of a new file is no failure: nothing is reported on the way.
   std::ostringstream messages;
   ErrorLog::SetMirror(&messages);
@@ -52,13 +52,13 @@ TEST_F(ImplantDatabaseTest, NewFileGetsSchemaDefaultRowsAndAllRights) {
   EXPECT_TRUE(session.canRead && session.canWrite && session.canDelete);
   db.Close();
 
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT dbversion FROM status;"), "1.0.1");
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT ovisaversion FROM status;"), "1.5.0");
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT status_comment FROM status;"),
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT dbversion FROM status;"), "1.0.1");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT ovisaversion FROM status;"), "1.5.0");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT status_comment FROM status;"),
             "implant library database");
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT user_name||read||write||supprime FROM user;"),
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT user_name||read||write||supprime FROM user;"),
             "anonymoustruetruetrue");
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey,
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey,
                               "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('manufacturer',"
                               "'brand','model','user','selection','status',"
                               "'update_selection_updatetime','model_dimension_ID');"),
@@ -139,7 +139,7 @@ TEST_F(ImplantDatabaseTest, VersionOneZeroZeroIsMigratedOnceKeepingSelections) {
       "INSERT INTO brand VALUES(1, 'Fix', 1, '');"
       "INSERT INTO model VALUES(1, 'A1', 1, 1, 3.5, 4, 'true', 1, 2, 3, 'cyl', 10, '4', '', '');"
       "INSERT INTO selection VALUES(7, 'true', 5, 1, 1, 'note');";
-  ASSERT_TRUE(zdtest::RawExecute(m_path, kKey, schema100));
+  ASSERT_TRUE(zdtest::RawExecute(m_path, kTestDatabaseKey, schema100));
   {
     CImplantLibraryDataBase db;
     ASSERT_TRUE(Connect(db));
@@ -150,11 +150,11 @@ TEST_F(ImplantDatabaseTest, VersionOneZeroZeroIsMigratedOnceKeepingSelections) {
     EXPECT_FALSE(implants[0].insertTime.empty());
     EXPECT_EQ(implants[0].insertTime, implants[0].updateTime);
   }
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT dbversion FROM status;"), "1.0.1");
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey,
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT dbversion FROM status;"), "1.0.1");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey,
                               "SELECT selection_pkey||counter||selection_customdata FROM selection;"),
             "75note");
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey,
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey,
                               "SELECT COUNT(*) FROM sqlite_master WHERE name='oldselection';"),
             "0");
   // A second connection finds the current version and changes nothing.
@@ -170,12 +170,12 @@ TEST_F(ImplantDatabaseTest, UnknownVersionOpensUnchangedAndSecondOpenIsRefused) 
     CImplantLibraryDataBase db;
     ASSERT_TRUE(Connect(db));
   }
-  ASSERT_TRUE(zdtest::RawExecute(m_path, kKey, "UPDATE status SET dbversion='2.0';"));
+  ASSERT_TRUE(zdtest::RawExecute(m_path, kTestDatabaseKey, "UPDATE status SET dbversion='2.0';"));
   CBusinessLayer layer;
   sSession session;
   session.databasePath = m_path;
   session.userName = "anonymous";
-  session.key = kKey;
+  session.key = kTestDatabaseKey;
   ASSERT_TRUE(layer.Connect(session));
   EXPECT_FALSE(layer.Open(session));
   std::string version;
@@ -210,7 +210,7 @@ TEST_F(ImplantDatabaseTest, StatementFailuresAreReported) {
 TEST_F(ImplantDatabaseTest, DestroyingTheDatabaseBeforeItsQueryIsReported) {
   std::ostringstream out;
   ErrorLog log(&out);
-  auto database = std::make_unique<Database>(m_path, kKey, &log);
+  auto database = std::make_unique<Database>(m_path, kTestDatabaseKey, &log);
   Query query(*database);
   ASSERT_TRUE(query.HasConnection());
   database.reset();
@@ -300,9 +300,9 @@ TEST_F(ImplantCatalogueOperationsTest, DeletionCascadesAndRespectsCatalogueModel
   EXPECT_EQ(All().size(), 3u);
   EXPECT_TRUE(m_db.DeleteImplant(Implant("Acme", "Fix", "A1"), true));
   EXPECT_TRUE(m_db.DeleteImplant(Implant("Acme", "Fix", "A2"), true));
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT COUNT(*) FROM brand;"), "1");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT COUNT(*) FROM brand;"), "1");
   EXPECT_TRUE(m_db.DeleteImplant(Implant("Acme", "Other", "B1"), true));
-  EXPECT_EQ(zdtest::RawScalar(m_path, kKey, "SELECT COUNT(*) FROM manufacturer;"), "0");
+  EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT COUNT(*) FROM manufacturer;"), "0");
   std::map<std::string, std::string> manufacturers;
   EXPECT_FALSE(m_db.GetManufacturers(manufacturers));
   EXPECT_TRUE(manufacturers.empty());
@@ -399,7 +399,7 @@ class ImplantQueryTest : public ::testing::Test {
   static void SetUpTestSuite() {
     s_folder = new std::string(zdtest::MakeTempDir());
     s_db = new CImplantLibraryDataBase();
-    ASSERT_TRUE(s_db->Connect(*s_folder + "/q.db", "anonymous", "", kKey));
+    ASSERT_TRUE(s_db->Connect(*s_folder + "/q.db", "anonymous", "", kTestDatabaseKey));
     s_all = new ImplantVector();
     const char* manufacturers[] = {"Acme", "beta", "Cortex", "delta"};
     s_db->BeginTransaction();

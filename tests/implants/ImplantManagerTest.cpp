@@ -31,10 +31,7 @@ namespace {
 using namespace ZenaraDental;
 namespace fs = std::filesystem;
 
-void WriteFile(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using zdtest::WriteFileBytes;
 
 // Records every event it is told, as the windows would receive them.
 class Recorder : public ImplantObserver {
@@ -140,9 +137,9 @@ TEST_F(ImplantManagerTest, StartUpImportsCatalogueFilesAndKeysTheDatabase) {
   EXPECT_FALSE(m_manager->SetLibraryPath(m_library + "/missing"));
   EXPECT_EQ(m_manager->GetLibraryPath(), "");
   for (const char* name : {"A", "B", "C"})
-    WriteFile(m_library + "/" + name + ".xml",
+    WriteFileBytes(m_library + "/" + name + ".xml",
               zdtest::CatalogueText(name, "1", "Fix", {"name=\"M1\" lenght=\"10\""}));
-  WriteFile(m_library + "/broken.xml", "<implantfile");
+  WriteFileBytes(m_library + "/broken.xml", "<implantfile");
   ASSERT_TRUE(Start());
   EXPECT_EQ(Count(), 3u);
   EXPECT_FALSE(m_manager->IsBusy());
@@ -170,7 +167,7 @@ TEST_F(ImplantManagerTest, StartUpImportsCatalogueFilesAndKeysTheDatabase) {
 }
 
 TEST_F(ImplantManagerTest, UnreadableDatabaseIsReportedAndLeavesTheManagerIdle) {
-  WriteFile(m_library + "/implantLibrary.db", std::string(4096, 'x'));
+  WriteFileBytes(m_library + "/implantLibrary.db", std::string(4096, 'x'));
   EXPECT_FALSE(Start());
   EXPECT_FALSE(m_manager->IsBusy());
   const auto events = m_recorder.Events();
@@ -205,8 +202,8 @@ TEST_F(ImplantManagerTest, DatabaseUnderTheFormerFixedKeyIsRekeyedOnce) {
 TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
   ASSERT_TRUE(Start());
   const std::string source = zdtest::MakeTempDir();
-  WriteFile(source + "/Acme/models/a1.impl", "model");
-  WriteFile(source + "/Acme.xml",
+  WriteFileBytes(source + "/Acme/models/a1.impl", "model");
+  WriteFileBytes(source + "/Acme.xml",
             ImplantLibrary::ScrambleUpdateData(
                 zdtest::CatalogueText("Acme", "5", "Fix",
                                       {"name=\"A1\" lenght=\"10\"", "name=\"A2\" lenght=\"12\""}),
@@ -249,7 +246,7 @@ TEST_F(ImplantManagerTest, InterruptedRemovalsAreFinishedAtTheNextStart) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Acme", "Fix", "A1")));
   m_manager->CloseDataBase();
-  WriteFile(m_library + "/deleteLibrary.tmp", "Acme\n");
+  WriteFileBytes(m_library + "/deleteLibrary.tmp", "Acme\n");
   CImplantManager next;
   ASSERT_TRUE(next.SetLibraryPath(m_library));
   ASSERT_TRUE(next.Initialize());
@@ -281,7 +278,7 @@ TEST_F(ImplantManagerTest, MeshesUseTheLibraryFolder) {
 // A server tree: update.xml offering Acme version 2, and the two version steps of Acme.
 void MakeServerTree(const std::string& root, bool hostileListing = false) {
   auto put = [&](const std::string& path, const std::string& text) {
-    WriteFile(root + "/" + path, ImplantLibrary::ScrambleUpdateData(text, "server key"));
+    WriteFileBytes(root + "/" + path, ImplantLibrary::ScrambleUpdateData(text, "server key"));
   };
   put("update.xml",
       "<zedidu type=\"implantlibrary\" version=\"1.0\"><manufacturer name=\"Acme\" version=\"2\" "
@@ -293,18 +290,18 @@ void MakeServerTree(const std::string& root, bool hostileListing = false) {
   put("Acme/Acme_V_2.xml", zdtest::CatalogueText("Acme", "2", "Fix", {"name=\"A2\" lenght=\"11\""}));
   put("Acme/Acme_V_1/ImplList.xml",
       "<zedidu><folder name=\"sub\"/><file name=\"a1.impl\"/><file name=\"empty.impl\"/></zedidu>");
-  WriteFile(root + "/Acme/Acme_V_1/a1.impl", "model one");
-  WriteFile(root + "/Acme/Acme_V_1/empty.impl", "");
+  WriteFileBytes(root + "/Acme/Acme_V_1/a1.impl", "model one");
+  WriteFileBytes(root + "/Acme/Acme_V_1/empty.impl", "");
   put("Acme/Acme_V_1/sub/ImplList.xml", "<zedidu><file name=\"deep.impl\"/></zedidu>");
-  WriteFile(root + "/Acme/Acme_V_1/sub/deep.impl", "deep");
+  WriteFileBytes(root + "/Acme/Acme_V_1/sub/deep.impl", "deep");
   put("Acme/Acme_V_2/ImplList.xml",
       hostileListing ? "<zedidu><file name=\"../x\"/></zedidu>"
                      : "<zedidu><file name=\"a2.impl\"/></zedidu>");
-  WriteFile(root + "/Acme/Acme_V_2/a2.impl", "model two");
+  WriteFileBytes(root + "/Acme/Acme_V_2/a2.impl", "model two");
 }
 
 void WriteConfig(const std::string& library, const std::string& server) {
-  WriteFile(library + "/.config",
+  WriteFileBytes(library + "/.config",
             "[CONFIG]\nserver=" + server + "\nusername=implants\npassword=pass word\n");
 }
 

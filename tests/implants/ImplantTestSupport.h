@@ -10,6 +10,10 @@
 
 namespace zdtest {
 
+// The key the tests' catalogue databases are made with.
+inline constexpr char kTestDatabaseKey[] =
+    "x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'";
+
 ZenaraDental::sImplant Implant(const std::string& manufacturer, const std::string& brand,
                                const std::string& model, double length = 10.0,
                                double diameter = 4.0, double apical = 3.5, bool system = true,

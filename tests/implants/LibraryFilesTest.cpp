@@ -17,9 +17,7 @@ namespace {
 using namespace ZenaraDental::ImplantLibrary;
 namespace fs = std::filesystem;
 
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using zdtest::WriteFileBytes;
 
 // A zip archive of the entries, each protected with the password when it is not empty.
 bool MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
@@ -63,7 +61,7 @@ TEST(LibraryNames, OnlySinglePathComponentsAreAccepted) {
 }
 
 TEST_F(LibraryFilesTest, UpdateConfigurationLines) {
-  WriteFile(m_folder + "/.config",
+  WriteFileBytes(m_folder + "/.config",
             "[CONFIG]\r\nserver=ftp://h/a=b\r\nusername=u\r\nnoequals\r\nusername=v\r\npassword=\r\n");
   ConfigMap config;
   ASSERT_TRUE(ReadUpdateConfiguration(m_folder, config));
@@ -71,7 +69,7 @@ TEST_F(LibraryFilesTest, UpdateConfigurationLines) {
   EXPECT_EQ(config["username"], "v");
   EXPECT_EQ(config["password"], "");
   EXPECT_EQ(config.count("[CONFIG]"), 0u);
-  WriteFile(m_folder + "/.config", "a=1\nlast line");
+  WriteFileBytes(m_folder + "/.config", "a=1\nlast line");
   ConfigMap partial;
   EXPECT_FALSE(ReadUpdateConfiguration(m_folder, partial));
   EXPECT_EQ(partial["a"], "1");
@@ -100,7 +98,7 @@ TEST_F(LibraryFilesTest, ProtectedArchivesFromMinizipAndTheZipProgram) {
   ASSERT_TRUE(ReadLibraryFile(made, "s3cret", text));
   EXPECT_EQ(text, catalogue);
 
-  WriteFile(m_folder + "/plain.xml", catalogue);
+  WriteFileBytes(m_folder + "/plain.xml", catalogue);
   const std::string zipped = m_folder + "/tool.zip";
   const std::string command = "cd '" + m_folder + "' && zip -q -P s3cret tool.zip plain.xml";
   ASSERT_EQ(std::system(command.c_str()), 0);
@@ -111,7 +109,7 @@ TEST_F(LibraryFilesTest, ProtectedArchivesFromMinizipAndTheZipProgram) {
   // Stored (not deflated) and larger entries too.
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "<implant name=\"" + std::to_string(i) + "\"/>\n";
-  WriteFile(m_folder + "/big.xml", big);
+  WriteFileBytes(m_folder + "/big.xml", big);
   ASSERT_EQ(std::system(("cd '" + m_folder + "' && zip -q -0 -P k stored.zip plain.xml && "
                          "zip -q -P k big.zip big.xml").c_str()),
             0);
@@ -127,10 +125,10 @@ TEST_F(LibraryFilesTest, ProtectedArchivesFromMinizipAndTheZipProgram) {
   // A damaged archive is an error, not text.
   std::string bytes = zdtest::ReadFileBytes(zipped);
   bytes[bytes.size() / 3] ^= 0x55;
-  WriteFile(m_folder + "/damaged.zip", bytes);
+  WriteFileBytes(m_folder + "/damaged.zip", bytes);
   EXPECT_FALSE(ReadLibraryFile(m_folder + "/damaged.zip", "s3cret", text));
   bytes.resize(bytes.size() / 2);
-  WriteFile(m_folder + "/cut.zip", bytes);
+  WriteFileBytes(m_folder + "/cut.zip", bytes);
   EXPECT_FALSE(ReadLibraryFile(m_folder + "/cut.zip", "s3cret", text));
   // An archive without entries does not open.
   ASSERT_TRUE(MakeZip(m_folder + "/empty.zip", {}, ""));
@@ -139,9 +137,9 @@ TEST_F(LibraryFilesTest, ProtectedArchivesFromMinizipAndTheZipProgram) {
 }
 
 TEST_F(LibraryFilesTest, FolderCataloguesAndPlainArchives) {
-  WriteFile(m_folder + "/b.xml", "<b/>\n");
-  WriteFile(m_folder + "/a.xml", "<a/>");
-  WriteFile(m_folder + "/note.txt", "x");
+  WriteFileBytes(m_folder + "/b.xml", "<b/>\n");
+  WriteFileBytes(m_folder + "/a.xml", "<a/>");
+  WriteFileBytes(m_folder + "/note.txt", "x");
   ASSERT_TRUE(MakeZip(m_folder + "/pack.zip",
                       {{"one.xml", "<one/>\r\n"}, {"TWO.XML", "<two/>"}, {"three.txt", "3"}}, ""));
   TextList list;
@@ -167,11 +165,11 @@ TEST_F(LibraryFilesTest, ExportArchiveReadsBackWithUnzip) {
 
 TEST_F(LibraryFilesTest, TreesAreCopiedAndRemovedWithoutFollowingLinks) {
   const std::string outside = zdtest::MakeTempDir();
-  WriteFile(outside + "/precious", "keep");
+  WriteFileBytes(outside + "/precious", "keep");
   const std::string source = m_folder + "/src";
   fs::create_directories(source + "/sub/deeper");
-  WriteFile(source + "/top.impl", "t");
-  WriteFile(source + "/sub/deeper/.hidden", "h");
+  WriteFileBytes(source + "/top.impl", "t");
+  WriteFileBytes(source + "/sub/deeper/.hidden", "h");
   fs::create_symlink(outside, source + "/link");
   const std::string library = m_folder + "/lib";
   fs::create_directories(library);
@@ -194,7 +192,7 @@ TEST_F(LibraryFilesTest, PendingListsRoundTripFromTheInterruptedEntry) {
   ASSERT_TRUE(ReadPendingUpdates(m_folder + "/u.tmp", read));
   EXPECT_EQ(read, (LibraryMap{{"B", {"2", ""}}, {"C", {"3", ""}}}));
   ASSERT_TRUE(WritePendingRemovals(m_folder + "/d.tmp", {"A", "B", "C"}, 2));
-  WriteFile(m_folder + "/d2.tmp", "X\r\nY");
+  WriteFileBytes(m_folder + "/d2.tmp", "X\r\nY");
   std::vector<std::string> names;
   ASSERT_TRUE(ReadPendingRemovals(m_folder + "/d.tmp", names));
   ASSERT_TRUE(ReadPendingRemovals(m_folder + "/d2.tmp", names));

@@ -6,7 +6,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 TEST(BufferToolsArithmetic, SaturatingSumsDifferencesAndOffsets) {
   Plane<uint8_t> a(3, 1, {200, 100, 7}), b(3, 1, {100, 200, 7}), d(3, 1);

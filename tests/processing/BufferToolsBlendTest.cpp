@@ -9,7 +9,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 template <class T>
 T Expected(T a, T b, uint8_t alpha) {

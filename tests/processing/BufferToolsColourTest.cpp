@@ -14,7 +14,7 @@ using bttest::Plane;
 using bttest::Triple;
 using Pixel = std::array<uint8_t, 3>;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 using PlanarConversion = bool (BufferTools::*)(const PlaneTriple*, const PlaneTriple*,
                                                const int32_t&, const int32_t&, const int32_t&,

@@ -9,7 +9,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 TEST(BufferToolsConvert, NarrowingSaturatesAndTheSignedPairsFlipTheTopBit) {
   Plane<uint16_t> wide(4, 1, {0, 255, 256, 65535});

@@ -6,7 +6,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 TEST(BufferToolsConvolve, OneByOneKernelCopiesEverything) {
   Plane<uint8_t> src(9, 4, 3), dst(9, 4);

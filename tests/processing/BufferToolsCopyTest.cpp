@@ -6,7 +6,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 TEST(BufferToolsFill, FillsTheRegionOnlyWithContiguousAndPaddedRows) {
   Plane<uint8_t> contiguous(5, 3);

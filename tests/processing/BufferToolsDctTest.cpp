@@ -11,7 +11,7 @@ namespace {
 
 using Block = std::array<int16_t, 64>;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 Block Forward(const Block& in) {
   Block out{};

@@ -10,7 +10,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 TEST(BufferToolsMinMax2Buffers, SameSourceTwiceIsACopyWithTheDestinationsStride) {
   Plane<uint8_t> src(5, 3, 1), dst(5, 3, 4), other(5, 3, 2);

@@ -9,7 +9,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 TEST(BufferToolsReplace, ReplacesOutsideTheBoundsOrCopiesForTheIdentityPair) {
   Plane<uint8_t> src(4, 1, {9, 10, 20, 21}), dst(4, 1);

@@ -8,7 +8,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 TEST(BufferToolsRotate, QuarterTurnsOfASmallPicture) {
   const Plane<uint8_t> src(3, 2, {1, 2, 3, 4, 5, 6});

@@ -45,7 +45,7 @@ bool Run(BufferTools& tools, Op op, const T* a, const T* b, T* d, int32_t offset
 enum Layout { kSeparate, kOverFirst, kOverSecond, kSameSourceTwice };
 
 template <class T>
-void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
+void CompareArithmeticVariants(int64_t lo, int64_t hi, uint32_t seed) {
   BufferToolsGeneric generic(0);
   BufferToolsMMX sse(0);
   constexpr int32_t kMax = std::numeric_limits<T>::max();
@@ -84,16 +84,16 @@ void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
 }
 
 TEST(BufferToolsArithmeticSse, SameResultsAsPortable8u) {
-  CompareVariants<uint8_t>(0, 255, 100);
-  CompareVariants<uint8_t>(0, 2, 200);
-  CompareVariants<uint8_t>(253, 255, 300);
+  CompareArithmeticVariants<uint8_t>(0, 255, 100);
+  CompareArithmeticVariants<uint8_t>(0, 2, 200);
+  CompareArithmeticVariants<uint8_t>(253, 255, 300);
 }
 
 TEST(BufferToolsArithmeticSse, SameResultsAsPortable16u) {
-  CompareVariants<uint16_t>(0, 65535, 400);
-  CompareVariants<uint16_t>(0, 2, 500);
-  CompareVariants<uint16_t>(65533, 65535, 600);
-  CompareVariants<uint16_t>(32766, 32769, 700);
+  CompareArithmeticVariants<uint16_t>(0, 65535, 400);
+  CompareArithmeticVariants<uint16_t>(0, 2, 500);
+  CompareArithmeticVariants<uint16_t>(65533, 65535, 600);
+  CompareArithmeticVariants<uint16_t>(32766, 32769, 700);
 }
 
 TEST(BufferToolsArithmeticSse, NullAddressesAreRefused) {

@@ -75,7 +75,7 @@ bool Run(BufferTools& tools, const Plane<T>& src, Plane<T>& dst, const KernelCas
 }
 
 template <class T>
-void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
+void CompareConvolveVariants(int64_t lo, int64_t hi, uint32_t seed) {
   BufferToolsGeneric generic(0);
   BufferToolsMMX sse(0);
   for (const KernelCase& k : Kernels()) {
@@ -99,16 +99,16 @@ class BufferToolsConvolveSse : public bttest::CappedInstructionSets {};
 BTTEST_INSTANTIATE_CAPS(BufferToolsConvolveSse);
 
 TEST_P(BufferToolsConvolveSse, SameResultsAsPortable8u) {
-  CompareVariants<uint8_t>(0, 255, 100);
-  CompareVariants<uint8_t>(250, 255, 200);
-  CompareVariants<uint8_t>(0, 3, 300);
+  CompareConvolveVariants<uint8_t>(0, 255, 100);
+  CompareConvolveVariants<uint8_t>(250, 255, 200);
+  CompareConvolveVariants<uint8_t>(0, 3, 300);
 }
 
 TEST_P(BufferToolsConvolveSse, SameResultsAsPortable16u) {
-  CompareVariants<uint16_t>(0, 65535, 400);
-  CompareVariants<uint16_t>(65530, 65535, 500);
-  CompareVariants<uint16_t>(0, 3, 600);
-  CompareVariants<uint16_t>(32760, 32775, 700);  // around the sign bit of 16-bit lanes
+  CompareConvolveVariants<uint16_t>(0, 65535, 400);
+  CompareConvolveVariants<uint16_t>(65530, 65535, 500);
+  CompareConvolveVariants<uint16_t>(0, 3, 600);
+  CompareConvolveVariants<uint16_t>(32760, 32775, 700);  // around the sign bit of 16-bit lanes
 }
 
 // Kernel {d, 1, -1} over rows that move by at most 1 per sample: the sums fall on, one

@@ -25,7 +25,7 @@ bool Run(BufferTools& tools, const Plane<T>& src, Plane<T>& dst, int32_t mode, T
 // shrink or stretch it by odd ratios, and down to one row or column; the full range and a
 // clamping range.
 template <class T>
-void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
+void CompareResampleVariants(int64_t lo, int64_t hi, uint32_t seed) {
   BufferToolsGeneric generic(0);
   BufferToolsMMX sse(0);
   constexpr T kMax = std::numeric_limits<T>::max();
@@ -61,14 +61,14 @@ class BufferToolsResampleSse : public bttest::CappedInstructionSets {};
 BTTEST_INSTANTIATE_CAPS(BufferToolsResampleSse);
 
 TEST_P(BufferToolsResampleSse, SameResultsAsPortable8u) {
-  CompareVariants<uint8_t>(0, 255, 100);
-  CompareVariants<uint8_t>(250, 255, 200);
+  CompareResampleVariants<uint8_t>(0, 255, 100);
+  CompareResampleVariants<uint8_t>(250, 255, 200);
 }
 
 TEST_P(BufferToolsResampleSse, SameResultsAsPortable16u) {
-  CompareVariants<uint16_t>(0, 65535, 300);
-  CompareVariants<uint16_t>(65530, 65535, 400);
-  CompareVariants<uint16_t>(32760, 32775, 500);
+  CompareResampleVariants<uint16_t>(0, 65535, 300);
+  CompareResampleVariants<uint16_t>(65530, 65535, 400);
+  CompareResampleVariants<uint16_t>(32760, 32775, 500);
 }
 
 TEST_P(BufferToolsResampleSse, RefusesAsThePortableBody) {

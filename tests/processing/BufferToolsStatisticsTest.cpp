@@ -10,7 +10,7 @@ namespace {
 
 using bttest::Plane;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 TEST(BufferToolsStatistics, CountAndPercentClampTheirLimits) {
   Plane<uint8_t> p(5, 3, 2);

@@ -17,6 +17,9 @@
 
 namespace bttest {
 
+// The portable implementation every variant is compared with, shared by the test sources.
+inline BufferToolsGeneric g_tools(0);
+
 // One plane of samples whose rows may be longer than the width (padding bytes are part of
 // the comparison, so a write outside the region shows).
 template <class T>

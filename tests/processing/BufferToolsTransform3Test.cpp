@@ -11,7 +11,7 @@ namespace {
 using bttest::Triple;
 using Matrix = std::array<int32_t, 9>;
 
-BufferToolsGeneric g_tools(0);
+using bttest::g_tools;
 
 template <class T>
 bool Transform(Triple<T>& src, Triple<T>& dst, const Matrix& m, int32_t shift) {

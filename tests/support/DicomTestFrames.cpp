@@ -134,4 +134,10 @@ bool ReadDicomPixels(const std::string& path, DicomPixels& pixels) {
   return count > 0;
 }
 
+std::string TagText(DcmItem& item, const DcmTagKey& tag) {
+  OFString value;
+  item.findAndGetOFStringArray(tag, value);
+  return value.c_str();
+}
+
 }  // namespace zdtest

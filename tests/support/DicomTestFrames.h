@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class DcmItem;
+class DcmTagKey;
+
 namespace zdtest {
 
 // The compressed stream of every frame of an encapsulated DICOM file, each frame's fragments
@@ -29,5 +32,8 @@ struct DicomPixels {
   uint32_t At(int c, int x, int y, int frame = 0) const;
 };
 bool ReadDicomPixels(const std::string& path, DicomPixels& pixels);
+
+// Every value of the element as DCMTK writes it (values joined by backslashes); "" when absent.
+std::string TagText(DcmItem& item, const DcmTagKey& tag);
 
 }  // namespace zdtest

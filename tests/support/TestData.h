@@ -15,6 +15,8 @@ std::string PydicomDir();
 std::string MakeTempDir();
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// Writes a whole file, making its folders first.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace zdtest
 

@@ -10,11 +10,13 @@
 #include "image/ZDVolume.h"
 #include "toothseg/Image2D.h"
 #include "toothseg/ToothParameters.h"
+#include "TestData.h"
 
 namespace {
 
 std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + name;
+  static const std::string dir = zdtest::MakeTempDir();
+  const std::string path = dir + "/" + name;
   std::ofstream(path) << text;
   return path;
 }

@@ -138,7 +138,7 @@ TEST(ZTube, DistanceToThePolylineMinusHalfWidth) {
   vtkNew<ZTubeImpliciteFunction> tube;
   double x[3] = {1, 1, 0};
   EXPECT_EQ(tube->EvaluateFunction(x), ZTubeImpliciteFunction::kLargeValue);
-  Geometry::PointCollection line;
+  ::Geometry::PointCollection line;
   line.AddPoint(0, 0, 0);
   line.AddPoint(10, 0, 0);
   line.AddPoint(10, 10, 0);

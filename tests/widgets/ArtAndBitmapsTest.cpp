@@ -18,6 +18,7 @@
 
 using namespace ZediduGUIFramework;
 using WidgetsTest::PixelAt;
+using WidgetsTest::Solid;
 
 namespace {
 
@@ -26,18 +27,6 @@ wxBitmap Art(const wxString& id, const wxSize& size = wxDefaultSize, const wxStr
     return wxArtProvider::GetBitmap(id, client, size);
 }
 
-wxBitmap Solid(int w, int h, const wxColour& colour, int alpha = -1)
-{
-    wxImage image(w, h);
-    image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
-    if (alpha >= 0) {
-        image.InitAlpha();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                image.SetAlpha(x, y, static_cast<unsigned char>(alpha));
-    }
-    return wxBitmap(image, -1);
-}
 
 std::vector<wxBitmap> BlackPanelParts()
 {

@@ -30,12 +30,6 @@ using namespace WidgetsTest;
 
 namespace {
 
-wxBitmap Solid(int w, int h, const wxColour& colour)
-{
-    wxImage image(w, h);
-    image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
-    return wxBitmap(image, -1);
-}
 
 // A frame with a plain (non-skinned) panel in it, mouse parked away from the controls.
 class ControlsTest : public ::testing::Test

@@ -29,15 +29,6 @@ using namespace WidgetsTest;
 
 namespace {
 
-void WhenModal(const std::function<void()>& action, int ms = 150)
-{
-    auto* timer = new wxTimer();
-    timer->Bind(wxEVT_TIMER, [timer, action](wxTimerEvent&) {
-        action();
-        wxTheApp->CallAfter([timer] { delete timer; });
-    });
-    timer->StartOnce(ms);
-}
 
 void Click(wxWindow* window)
 {

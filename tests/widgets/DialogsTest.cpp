@@ -23,17 +23,6 @@ using namespace WidgetsTest;
 
 namespace {
 
-// Runs `action` once the modal loop is up.
-void WhenModal(const std::function<void()>& action)
-{
-    auto* timer = new wxTimer();
-    timer->Bind(wxEVT_TIMER, [timer, action](wxTimerEvent&) {
-        action();
-        timer->Stop();
-        wxTheApp->CallAfter([timer] { delete timer; });
-    });
-    timer->StartOnce(150);
-}
 
 }  // namespace
 

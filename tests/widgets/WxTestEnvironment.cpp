@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -196,6 +197,30 @@ wxColour PixelAt(const wxBitmap& bitmap, int x, int y)
 {
     const wxImage image = bitmap.ConvertToImage();
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+wxBitmap Solid(int w, int h, const wxColour& colour, int alpha)
+{
+    wxImage image(w, h);
+    image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
+    if (alpha >= 0) {
+        image.InitAlpha();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.SetAlpha(x, y, static_cast<unsigned char>(alpha));
+    }
+    return wxBitmap(image, -1);
+}
+
+void WhenModal(const std::function<void()>& action, int ms)
+{
+    auto* timer = new wxTimer();
+    timer->Bind(wxEVT_TIMER, [timer, action](wxTimerEvent&) {
+        action();
+        timer->Stop();
+        wxTheApp->CallAfter([timer] { delete timer; });
+    });
+    timer->StartOnce(ms);
 }
 
 }  // namespace WidgetsTest

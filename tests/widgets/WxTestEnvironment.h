@@ -41,4 +41,10 @@ void SetLayoutDirection(wxLayoutDirection direction);
 // The colour of a pixel of a bitmap.
 wxColour PixelAt(const wxBitmap& bitmap, int x, int y);
 
+// A bitmap of one colour; with `alpha` 0..255 it gets an alpha channel of that value.
+wxBitmap Solid(int w, int h, const wxColour& colour, int alpha = -1);
+
+// Runs `action` once, `ms` after the call: long enough for a modal loop started next to be up.
+void WhenModal(const std::function<void()>& action, int ms = 150);
+
 }  // namespace WidgetsTest

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/AutoRef.h"
+
 namespace VisuHandlerDetail {
 template <typename T, typename = void>
 struct HasDelete : std::false_type {};
@@ -48,33 +50,6 @@ template <typename T>
 class StaticVisuHandler : public VisuHandler<T> {
  public:
   using VisuHandler<T>::VisuHandler;
-};
-
-// Points at an object; deletes it at the end only when it made it itself.
-template <typename T>
-class AutoRef {
- public:
-  explicit AutoRef(bool create) : m_pointer(create ? new T() : nullptr), m_owns(create) {}
-  virtual ~AutoRef() {
-    if (m_owns) delete m_pointer;
-  }
-  AutoRef(const AutoRef&) = delete;
-  AutoRef& operator=(const AutoRef&) = delete;
-
-  T* get() const { return m_pointer; }
-  T* operator->() const { return m_pointer; }
-  T& operator*() const { return *m_pointer; }
-  bool owns() const { return m_owns; }
-  // Points at an object owned elsewhere; one made here is deleted first.
-  void reset(T* borrowed) {
-    if (m_owns) delete m_pointer;
-    m_pointer = borrowed;
-    m_owns = false;
-  }
-
- private:
-  T* m_pointer;
-  bool m_owns;
 };
 
 template <typename T>

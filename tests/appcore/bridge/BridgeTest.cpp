@@ -48,15 +48,7 @@ struct StatusReceiver : VoruzoMessageHandler {
   std::vector<double> values;
 };
 
-class CapturedLog : public wxLog {
- public:
-  std::vector<wxString> lines;
-
- protected:
-  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
-    lines.push_back(text);
-  }
-};
+using zdtest::CapturedLog;
 
 // A library window of a given pipeline type, never built.
 class TestWindow : public CPipelineWnd {

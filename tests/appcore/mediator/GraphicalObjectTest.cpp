@@ -205,16 +205,7 @@ TEST(GraphicalObjectTest, GetThenApplyCopiesTheSharedState) {
   EXPECT_EQ(target.GetMaximizedView().m_view, 0);
 }
 
-// Captures the log lines of the context operations.
-class CapturedLog : public wxLog {
- public:
-  std::vector<wxString> lines;
-
- protected:
-  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
-    lines.push_back(text);
-  }
-};
+using zdtest::CapturedLog;
 
 class GraphicalObjectContextTest : public zdtest::ConfigTest {
  protected:

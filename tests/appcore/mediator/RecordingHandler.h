@@ -6,11 +6,24 @@
 #include "appcore/mediator/VoruzoNotificationHandler.h"
 #include "appcore/medical/MedicalObject.h"
 
+#include <wx/log.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace zdtest {
+
+// Captures the log lines written while it is the active log target.
+class CapturedLog : public wxLog {
+ public:
+  std::vector<wxString> lines;
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    lines.push_back(text);
+  }
+};
 
 struct HandlerCall {
   std::string operation;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "DicomTestFrames.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -29,6 +31,8 @@
 #include "image/ZDVolume.h"
 
 namespace {
+
+using zdtest::TagText;
 
 using ZenaraDental::DataModule::DataAdapterModule::SimpleVolumeDataSetHelper;
 using ZenaraDental::DataModule::DataAdapterModule::VolumeDataSet;
@@ -77,11 +81,6 @@ TEST(VolumeDataSet, AnotherSopClassGetsGenericRowsOnly) {
   EXPECT_EQ(dataSet.GetEquipmentRow()->manufacturer.GetValue(), "Zenara-Zedidu");
 }
 
-std::string Text(DcmItem& item, const DcmTagKey& tag) {
-  OFString value;
-  item.findAndGetOFStringArray(tag, value);
-  return value.c_str();
-}
 
 // The first item of a sequence, or null.
 DcmItem* Item(DcmItem& parent, const DcmTagKey& sequence) {
@@ -140,16 +139,16 @@ TEST(VolumeDataSet, NewCtImageSaysWhatItIsAndWhenItWasMade) {
       {DCM_RescaleSlope, "1"},
       {DCM_RescaleType, "HU"},
   };
-  for (const auto& [tag, value] : expected) EXPECT_EQ(Text(set, tag), value) << DcmTag(tag).getTagName();
-  const std::string frame = Text(set, DCM_FrameOfReferenceUID);
+  for (const auto& [tag, value] : expected) EXPECT_EQ(TagText(set, tag), value) << DcmTag(tag).getTagName();
+  const std::string frame = TagText(set, DCM_FrameOfReferenceUID);
   EXPECT_FALSE(frame.empty());
-  EXPECT_NE(frame, Text(set, DCM_SeriesInstanceUID));
-  EXPECT_NE(frame, Text(set, DCM_StudyInstanceUID));
+  EXPECT_NE(frame, TagText(set, DCM_SeriesInstanceUID));
+  EXPECT_NE(frame, TagText(set, DCM_StudyInstanceUID));
   DcmItem* region = Item(set, DCM_AnatomicRegionSequence);
   ASSERT_NE(region, nullptr);
-  EXPECT_EQ(Text(*region, DCM_CodeValue), "T-D1213");
-  EXPECT_EQ(Text(*region, DCM_CodingSchemeDesignator), "SRT");
-  EXPECT_EQ(Text(*region, DCM_CodeMeaning), "Jaw region");
+  EXPECT_EQ(TagText(*region, DCM_CodeValue), "T-D1213");
+  EXPECT_EQ(TagText(*region, DCM_CodingSchemeDesignator), "SRT");
+  EXPECT_EQ(TagText(*region, DCM_CodeMeaning), "Jaw region");
   EXPECT_FALSE(region->tagExists(DCM_AnatomicRegionModifierSequence));
 }
 
@@ -174,38 +173,38 @@ TEST(VolumeDataSet, NewXRay3DImageCarriesThisProgramsReconstructionAndAcquisitio
       {DCM_PixelRepresentation, "0"},
       {DCM_BitsStored, "16"},
   };
-  for (const auto& [tag, value] : expected) EXPECT_EQ(Text(set, tag), value) << DcmTag(tag).getTagName();
-  EXPECT_FALSE(Text(set, DCM_FrameOfReferenceUID).empty());
+  for (const auto& [tag, value] : expected) EXPECT_EQ(TagText(set, tag), value) << DcmTag(tag).getTagName();
+  EXPECT_FALSE(TagText(set, DCM_FrameOfReferenceUID).empty());
   // Present and empty.
   EXPECT_TRUE(set.tagExists(DCM_PositionReferenceIndicator));
-  EXPECT_EQ(Text(set, DCM_PositionReferenceIndicator), "");
+  EXPECT_EQ(TagText(set, DCM_PositionReferenceIndicator), "");
 
   // The reconstruction is this program's module, of no named maker or algorithm.
   DcmItem* reconstruction = Item(set, DCM_XRay3DReconstructionSequence);
   ASSERT_NE(reconstruction, nullptr);
-  EXPECT_EQ(Text(*reconstruction, DCM_ApplicationName), "Ovisa 3D module");
-  EXPECT_EQ(Text(*reconstruction, DCM_ApplicationVersion), "2.4");
+  EXPECT_EQ(TagText(*reconstruction, DCM_ApplicationName), "Ovisa 3D module");
+  EXPECT_EQ(TagText(*reconstruction, DCM_ApplicationVersion), "2.4");
   EXPECT_FALSE(reconstruction->tagExists(DCM_ApplicationManufacturer));
-  EXPECT_EQ(Text(*reconstruction, DCM_AlgorithmType), "");
-  EXPECT_EQ(Text(*reconstruction, DCM_AcquisitionIndex), "1");
+  EXPECT_EQ(TagText(*reconstruction, DCM_AlgorithmType), "");
+  EXPECT_EQ(TagText(*reconstruction, DCM_AcquisitionIndex), "1");
   DcmItem* acquisition = Item(set, DCM_XRay3DAcquisitionSequence);
   ASSERT_NE(acquisition, nullptr);
-  EXPECT_EQ(Text(*acquisition, DCM_StartAcquisitionDateTime).substr(0, 8), today);
+  EXPECT_EQ(TagText(*acquisition, DCM_StartAcquisitionDateTime).substr(0, 8), today);
 
   DcmItem* shared = Item(set, DCM_SharedFunctionalGroupsSequence);
   ASSERT_NE(shared, nullptr);
   DcmItem* anatomy = Item(*shared, DCM_FrameAnatomySequence);
   ASSERT_NE(anatomy, nullptr);
-  EXPECT_EQ(Text(*anatomy, DCM_FrameLaterality), "U");
+  EXPECT_EQ(TagText(*anatomy, DCM_FrameLaterality), "U");
   DcmItem* region = Item(*anatomy, DCM_AnatomicRegionSequence);
   ASSERT_NE(region, nullptr);
-  EXPECT_EQ(Text(*region, DCM_CodeValue), "T-D1213");
+  EXPECT_EQ(TagText(*region, DCM_CodeValue), "T-D1213");
   DcmItem* frameType = Item(*shared, DCM_XRay3DFrameTypeSequence);
   ASSERT_NE(frameType, nullptr);
-  EXPECT_EQ(Text(*frameType, DCM_FrameType), "ORIGINAL\\PRIMARY\\VOLUME\\NONE");
-  EXPECT_EQ(Text(*frameType, DCM_VolumetricProperties), "VOLUME");
-  EXPECT_EQ(Text(*frameType, DCM_VolumeBasedCalculationTechnique), "NONE");
-  EXPECT_EQ(Text(*frameType, DCM_ReconstructionIndex), "1");
+  EXPECT_EQ(TagText(*frameType, DCM_FrameType), "ORIGINAL\\PRIMARY\\VOLUME\\NONE");
+  EXPECT_EQ(TagText(*frameType, DCM_VolumetricProperties), "VOLUME");
+  EXPECT_EQ(TagText(*frameType, DCM_VolumeBasedCalculationTechnique), "NONE");
+  EXPECT_EQ(TagText(*frameType, DCM_ReconstructionIndex), "1");
 }
 
 // Sorting a CT list by position along the normal: four phantom slices, one of them changed.

@@ -26,6 +26,8 @@
 
 namespace {
 
+using zdtest::TagText;
+
 namespace fs = std::filesystem;
 using medtest::RecordingCallback;
 
@@ -65,11 +67,6 @@ DicomExportRequest Request(const std::string& output, int depth) {
   return request;
 }
 
-std::string Text(DcmItem& set, const DcmTagKey& tag) {
-  OFString value;
-  set.findAndGetOFStringArray(tag, value);
-  return value.c_str();
-}
 
 // dciodvfy's findings of the file that are errors.
 std::string ValidatorErrors(const std::string& path) {
@@ -140,21 +137,21 @@ TEST(DicomVolumeWriter, CtSeriesReadsBackWithItsVoxelsGeometryAndSource) {
     DcmFileFormat file;
     ASSERT_TRUE(file.loadFile(files[z].c_str()).good());
     DcmDataset& set = *file.getDataset();
-    EXPECT_EQ(Text(*file.getMetaInfo(), DCM_TransferSyntaxUID), "1.2.840.10008.1.2.4.70");
-    EXPECT_EQ(Text(set, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.2");
+    EXPECT_EQ(TagText(*file.getMetaInfo(), DCM_TransferSyntaxUID), "1.2.840.10008.1.2.4.70");
+    EXPECT_EQ(TagText(set, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.2");
     for (const DcmTagKey& tag : {DCM_PatientID, DCM_PatientName, DCM_StudyInstanceUID,
                                  DCM_FrameOfReferenceUID, DCM_PatientPosition})
-      EXPECT_EQ(Text(set, tag), Text(*source.getDataset(), tag)) << DcmTag(tag).getTagName();
-    EXPECT_EQ(Text(set, DCM_ImageType), "DERIVED\\PRIMARY\\AXIAL");
-    EXPECT_EQ(Text(set, DCM_SeriesDescription), "Planar reformat");
-    EXPECT_EQ(Text(set, DCM_InstanceNumber), std::to_string(z + 1));
+      EXPECT_EQ(TagText(set, tag), TagText(*source.getDataset(), tag)) << DcmTag(tag).getTagName();
+    EXPECT_EQ(TagText(set, DCM_ImageType), "DERIVED\\PRIMARY\\AXIAL");
+    EXPECT_EQ(TagText(set, DCM_SeriesDescription), "Planar reformat");
+    EXPECT_EQ(TagText(set, DCM_InstanceNumber), std::to_string(z + 1));
     if (z == 0) {
-      series = Text(set, DCM_SeriesInstanceUID);
-      const std::string uid = Text(set, DCM_SOPInstanceUID);
+      series = TagText(set, DCM_SeriesInstanceUID);
+      const std::string uid = TagText(set, DCM_SOPInstanceUID);
       baseUid = uid.substr(0, uid.rfind('.'));
     }
-    EXPECT_EQ(Text(set, DCM_SeriesInstanceUID), series);
-    EXPECT_EQ(Text(set, DCM_SOPInstanceUID), baseUid + "." + std::to_string(z + 1));
+    EXPECT_EQ(TagText(set, DCM_SeriesInstanceUID), series);
+    EXPECT_EQ(TagText(set, DCM_SOPInstanceUID), baseUid + "." + std::to_string(z + 1));
     zdtest::DicomPixels pixels;
     ASSERT_TRUE(zdtest::ReadDicomPixels(files[z], pixels));
     const auto* voxels = reinterpret_cast<const uint16_t*>(loaded.voxels.data()) +
@@ -162,7 +159,7 @@ TEST(DicomVolumeWriter, CtSeriesReadsBackWithItsVoxelsGeometryAndSource) {
     ASSERT_EQ(pixels.values.size(), static_cast<size_t>(loaded.width) * loaded.height);
     EXPECT_TRUE(std::equal(pixels.values.begin(), pixels.values.end(), voxels));
   }
-  EXPECT_NE(series, Text(*source.getDataset(), DCM_SeriesInstanceUID));
+  EXPECT_NE(series, TagText(*source.getDataset(), DCM_SeriesInstanceUID));
   EXPECT_EQ(ValidatorErrors(files[0]), "");
 }
 
@@ -195,16 +192,16 @@ TEST(DicomVolumeWriter, XRay3DImagesFormOneMultiFrameFileWithTheTotalDose) {
   DcmFileFormat file;
   ASSERT_TRUE(file.loadFile(written.c_str()).good());
   DcmDataset& set = *file.getDataset();
-  EXPECT_EQ(Text(set, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.13.1.2");
-  EXPECT_EQ(Text(set, DCM_NumberOfFrames), std::to_string(depth));
-  EXPECT_EQ(Text(set, DCM_ImageType), "DERIVED\\PRIMARY\\VOLUME\\RESAMPLED");
-  EXPECT_EQ(Text(set, DCM_VolumeBasedCalculationTechnique), "VOLUME_RENDER");
+  EXPECT_EQ(TagText(set, DCM_SOPClassUID), "1.2.840.10008.5.1.4.1.1.13.1.2");
+  EXPECT_EQ(TagText(set, DCM_NumberOfFrames), std::to_string(depth));
+  EXPECT_EQ(TagText(set, DCM_ImageType), "DERIVED\\PRIMARY\\VOLUME\\RESAMPLED");
+  EXPECT_EQ(TagText(set, DCM_VolumeBasedCalculationTechnique), "VOLUME_RENDER");
   DcmFileFormat source;
   ASSERT_TRUE(source.loadFile(request.sourcePath.c_str()).good());
-  EXPECT_EQ(Text(set, DCM_StudyInstanceUID), Text(*source.getDataset(), DCM_StudyInstanceUID));
-  EXPECT_EQ(Text(set, DCM_ContentQualification), "PRODUCT");
-  EXPECT_EQ(Text(set, DCM_PixelPresentation), "MONOCHROME");
-  EXPECT_EQ(Text(set, DCM_BurnedInAnnotation), "NO");
+  EXPECT_EQ(TagText(set, DCM_StudyInstanceUID), TagText(*source.getDataset(), DCM_StudyInstanceUID));
+  EXPECT_EQ(TagText(set, DCM_ContentQualification), "PRODUCT");
+  EXPECT_EQ(TagText(set, DCM_PixelPresentation), "MONOCHROME");
+  EXPECT_EQ(TagText(set, DCM_BurnedInAnnotation), "NO");
 }
 
 TEST(DicomVolumeWriter, AFailedSliceLeavesNoFileOfTheSeries) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "visu/annotations/AnnotationXml.h"
+#include "TestData.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ T* First(const AnnotationLayerList& layers) {
 }
 
 std::string TempPath(const char* name) {
-  return (::testing::TempDir() + name);
+  static const std::string dir = zdtest::MakeTempDir();
+  return dir + "/" + name;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
+#include "TestData.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ const char kLayout[] =
     "</Group></LayoutDescription>";
 
 std::string TempName(const std::string& ext) {
-  return ::testing::TempDir() + "zd_snapshot_" +
+  static const std::string dir = zdtest::MakeTempDir();
+  return dir + "/zd_snapshot_" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ext;
 }
 

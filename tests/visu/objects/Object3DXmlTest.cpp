@@ -15,7 +15,7 @@
 #include "visu/objects/vtkXmlObject3DWriter.h"
 
 namespace {
-const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const double kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 vtkSmartPointer<vtkPolyData> Sphere() {
   vtkSmartPointer<vtkSphereSource> s = vtkSmartPointer<vtkSphereSource>::New();
@@ -29,10 +29,10 @@ void Bounds(vtkPolyData* p, double b[6]) { p->GetBounds(b); }
 }  // namespace
 
 TEST(Object3DXml, DocumentHasTheExactStreamForm) {
-  const std::string text = WriteObject3DXml(kIdentity, 1, "T<x>");
+  const std::string text = WriteObject3DXml(kIdentityMatrix, 1, "T<x>");
   std::string expected =
       "<?xml version=\"1.0\" ?><object3D><!-- matrix projection --><matrix>";
-  for (double v : kIdentity) expected += v == 1.0 ? "<cell v=\"1\" />" : "<cell v=\"0\" />";
+  for (double v : kIdentityMatrix) expected += v == 1.0 ? "<cell v=\"1\" />" : "<cell v=\"0\" />";
   expected += "</matrix><data type=\"vtk\" /><!-- 3D Data file --><data3D><![CDATA[T<x>]]>"
               "</data3D></object3D>";
   EXPECT_EQ(text, expected);
@@ -68,7 +68,7 @@ TEST(Object3DXml, ReadersAcceptAnyRootAndKeepMissingCells) {
 TEST(Object3DXml, SurfaceAndMatrixRoundTrip) {
   vtkSmartPointer<vtkPolyData> sphere = Sphere();
   double matrix[16];
-  for (int i = 0; i < 16; ++i) matrix[i] = kIdentity[i];
+  for (int i = 0; i < 16; ++i) matrix[i] = kIdentityMatrix[i];
   matrix[3] = 12.5;
   std::string text;
   ASSERT_TRUE(WriteObject3DFromPolyData(text, matrix, sphere));
@@ -102,7 +102,7 @@ TEST(Object3DXml, SurfaceWrittenByThePlainToolkitWriterStillLoads) {
   w->SetHeaderTypeToUInt32();
   w->WriteToOutputStringOn();
   ASSERT_EQ(w->Write(), 1);
-  const std::string doc = WriteObject3DXml(kIdentity, 1, w->GetOutputString());
+  const std::string doc = WriteObject3DXml(kIdentityMatrix, 1, w->GetOutputString());
   double m[16] = {0};
   vtkPolyData* read = nullptr;
   ASSERT_TRUE(ReadObject3D(doc, m, &read));
