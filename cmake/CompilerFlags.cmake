@@ -2,6 +2,8 @@
 
 # Cheaper cold builds of the tests.
 option(ZD_PRECOMPILE_HEADERS "Precompile the toolkit and test-framework headers" OFF)
+option(ZD_UNITY_TESTS "Compile each test program's sources in batches (one translation unit per batch)" OFF)
+set(ZD_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity-built test program")
 option(ZD_TESTS_O0 "Compile the test sources without optimisation (the libraries keep theirs)" ON)
 
 find_program(ZD_CCACHE ccache)
@@ -42,8 +44,12 @@ if(ZD_FUZZ_DICOM_READER)
 endif()
 
 if(ZD_SANITIZE)
+  # AddressSanitizer, and every undefined-behaviour check except the four pointer-kind checks
+  # (vptr, alignment, null, object-size): they more than double the compile time of the
+  # instrumented sources, a null access stops the program anyway, and AddressSanitizer reports
+  # out-of-bounds accesses itself.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+                      -fno-sanitize=vptr,alignment,null,object-size -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

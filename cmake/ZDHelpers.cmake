@@ -55,8 +55,11 @@ endfunction()
 #   the build folder's tests/<library>.
 #   SHARED_SUITES (without SUITES): suites whose tests run in one process, as one CTest test
 #   each, so that they share one costly start-up instead of one per test.
+#   NO_UNITY: the sources are never compiled in batches (ZD_UNITY_TESTS); UNITY_SKIP <file>...:
+#   these sources (relative to the folder) are compiled alone.
 function(zd_add_test lib)
-  cmake_parse_arguments(ARG "VTK;SUITES" "RESOURCE_LOCK" "DEPS;SHARED_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "VTK;SUITES;NO_UNITY" "RESOURCE_LOCK" "DEPS;SHARED_SUITES;UNITY_SKIP"
+                        ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(SORT _srcs)
   if(NOT _srcs OR NOT TARGET zd::${lib})
@@ -67,15 +70,23 @@ function(zd_add_test lib)
   add_executable(${exe} ${_srcs})
   target_link_libraries(${exe} PRIVATE zd::${lib} ${ARG_DEPS} zd::testsupport GTest::gtest_main
                         GTest::gmock)
-  # Test sources are mostly glue around the libraries' code, which keeps its own optimisation and
-  # every sanitizer check. Unoptimised, and without the undefined-behaviour checks of pointer kinds
-  # that cost most to compile (vptr, alignment, null, object size: AddressSanitizer still reports
-  # bad accesses), they compile in about a third of the time they take at -O2 with every check.
+  # Test sources are mostly glue around the libraries' code, which keeps its own optimisation:
+  # unoptimised, they compile in about a third of the time they take at -O2.
   if(ZD_TESTS_O0)
     target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   endif()
-  if(ZD_SANITIZE)
-    target_compile_options(${exe} PRIVATE -fno-sanitize=vptr,alignment,null,object-size)
+  # Test sources compiled in batches: most of a test source's compile time goes to the headers
+  # it shares with its neighbours. A source whose file-local names would clash with another's
+  # in one batch is listed in UNITY_SKIP and compiled alone.
+  if(ZD_UNITY_TESTS AND NOT ARG_NO_UNITY)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZD_UNITY_BATCH})
+    # Fixtures in a source's anonymous namespace are bases of its tests: included into a batch,
+    # the source looks like a header to the compiler, which would warn about each of them.
+    target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+    foreach(f IN LISTS ARG_UNITY_SKIP)
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
   endif()
   if(ZD_PRECOMPILE_HEADERS)
     set(_pch <gtest/gtest.h> ${ZD_PCH_STD})

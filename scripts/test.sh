@@ -14,6 +14,9 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 
 build="${ZD_BUILD_DIR:-$root/build/asan}"
 jobs="${ZD_JOBS:-$(nproc)}"
+# Tests spend much of their time waiting (for the display, for timers, for other threads): two
+# more than the processors keeps the processors busy.
+test_jobs="${ZD_TEST_JOBS:-$((jobs + 2))}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_SANITIZE=ON \
       -DZD_BUILD_BENCH=ON
@@ -29,4 +32,4 @@ export LP_NUM_THREADS=0
 
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
+  ctest --output-on-failure -j "$test_jobs" --timeout 600 "$@"
