@@ -104,7 +104,11 @@ TEST(CodebaseStore, InsertGeneratesIdsAndRefusesDuplicates) {
   EXPECT_EQ(id, "D0000002");
   EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("2nd", "Name", "19700101"), {}, &id),
             1);
-  EXPECT_EQ(id.substr(1), "0000001");
+  // A name without a letter initial gets a random letter: the next number of that letter (one in
+  // 26 runs it is the two Ds above).
+  ASSERT_FALSE(id.empty());
+  EXPECT_TRUE(id[0] >= 'A' && id[0] <= 'Z') << id;
+  EXPECT_EQ(id.substr(1), id[0] == 'D' ? "0000003" : "0000001");
   EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Dupont", "Jean", "19600101")), 42);
   EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Dupont", "Jean", "19600102")), 1);
 
