@@ -6,14 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include <vtkCylinderSource.h>
 #include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
-#include <vtkTransform.h>
-#include <vtkTransformPolyDataFilter.h>
-#include <vtkTriangleFilter.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "../interaction/CylinderImplant.h"
 #include "../pipelines/PipelineTestSupport.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -79,25 +76,10 @@ TEST(ImplantSection, ShowsInThePanoramicView) {
   const int before = RedPixels(pano).count;
 
   // A red 6 mm implant standing upright on the apex of the arch.
-  vtkNew<vtkCylinderSource> cylinder;
-  cylinder->SetRadius(2.0);
-  cylinder->SetHeight(6.0);
-  cylinder->SetResolution(24);
-  vtkNew<vtkTriangleFilter> triangles;
-  triangles->SetInputConnection(cylinder->GetOutputPort());
-  vtkNew<vtkTransform> upright;
-  upright->RotateX(90);
-  vtkNew<vtkTransformPolyDataFilter> model;
-  model->SetTransform(upright);
-  model->SetInputConnection(triangles->GetOutputPort());
-  model->Update();
-  CImplant* implant = CreateImplantObject(e_Implant);
+  const double matrix[16] = {1, 0, 0, 24, 0, 1, 0, 8, 0, 0, 1, 10, 0, 0, 0, 1};
+  CImplant* implant = MakeCylinderImplant(2.0, 6.0, volume->GetSpacing().data(), matrix);
   ASSERT_NE(implant, nullptr);
   implant->SetColor(1.0, 0.0, 0.0);
-  implant->SetSpacing(volume->GetSpacing().data());
-  ASSERT_TRUE(implant->SetGeometry(model->GetOutput(), 6.0, 2.0, 2.0));
-  const double matrix[16] = {1, 0, 0, 24, 0, 1, 0, 8, 0, 0, 1, 10, 0, 0, 0, 1};
-  implant->SetMatrix(matrix);
   manager->GetGraphicObjectsLists()->AddImplant(implant);
   AddObjectActors(manager, implant);
 
