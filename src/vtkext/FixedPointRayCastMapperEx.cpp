@@ -3,6 +3,7 @@
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkDataArray.h>
+#include <vtkDirectionEncoder.h>
 #include <vtkFixedPointRayCastImage.h>
 #include <vtkFixedPointVolumeRayCastHelper.h>
 #include <vtkImageData.h>
@@ -22,8 +23,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <vector>
 
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/GradientData.h"
@@ -43,6 +47,60 @@ bool SignatureChanged(const std::vector<double>& a, const std::vector<double>& b
     if (std::fabs(a[i] - b[i]) > 1e-5 * std::max(1.0, std::fabs(a[i]))) return true;
   }
   return false;
+}
+
+// Gradients of one-component voxels for the slices zBegin to zEnd - 1: central differences
+// (previous minus next, the voxel itself standing in for a neighbour outside the volume), each
+// divided by its axis's share of the mean spacing, the magnitude scaled so that a quarter of the
+// scalar range gives 255. Every slice reads its true neighbours, so the result does not depend
+// on how the slices are shared out among threads.
+template <class T>
+void OneComponentGradients(const T* data, const int dim[3], const double aspect[3], float scale,
+                           int zBegin, int zEnd, unsigned short** normals,
+                           unsigned char** magnitudes, vtkDirectionEncoder* encoder,
+                           const std::function<void(int)>& sliceDone) {
+  const int64_t row = dim[0];
+  const int64_t slice = row * dim[1];
+  std::vector<int> differences(3 * static_cast<size_t>(dim[0]));
+  int* dx = differences.data();
+  int* dy = dx + dim[0];
+  int* dz = dy + dim[0];
+  for (int z = zBegin; z < zEnd; ++z) {
+    const T* plane = data + z * slice;
+    const T* before = data + (z > 0 ? z - 1 : z) * slice;
+    const T* after = data + (z + 1 < dim[2] ? z + 1 : z) * slice;
+    for (int y = 0; y < dim[1]; ++y) {
+      const int64_t at = y * row;
+      const T* p = plane + at;
+      const T* above = plane + (y > 0 ? at - row : at);
+      const T* below = plane + (y + 1 < dim[1] ? at + row : at);
+      for (int x = 0; x < dim[0]; ++x) {
+        dx[x] = static_cast<int>(p[x > 0 ? x - 1 : x]) - static_cast<int>(p[x + 1 < dim[0] ? x + 1 : x]);
+        dy[x] = static_cast<int>(above[x]) - static_cast<int>(below[x]);
+        dz[x] = static_cast<int>(before[at + x]) - static_cast<int>(after[at + x]);
+      }
+      unsigned short* normal = normals[z] + at;
+      unsigned char* magnitude = magnitudes[z] + at;
+      for (int x = 0; x < dim[0]; ++x) {
+        float n[3] = {static_cast<float>(dx[x]), static_cast<float>(dy[x]),
+                      static_cast<float>(dz[x])};
+        for (int a = 0; a < 3; ++a) n[a] = static_cast<float>(n[a] / aspect[a]);
+        const float length =
+            static_cast<float>(std::sqrt(static_cast<double>(n[0] * n[0] + n[1] * n[1] + n[2] * n[2])));
+        const float g = std::min(std::max(length * scale, 0.f), 255.f);
+        magnitude[x] = static_cast<unsigned char>(g + 0.5);
+        if (length > 0.f) {
+          n[0] /= length;
+          n[1] /= length;
+          n[2] /= length;
+        } else {
+          n[0] = n[1] = n[2] = 0.f;
+        }
+        normal[x] = static_cast<unsigned short>(encoder->GetEncodedDirection(n));
+      }
+    }
+    sliceDone(z);
+  }
 }
 
 }  // namespace
@@ -125,10 +183,84 @@ void vtkFixedPointVolumeRayCastMapperEx::FreeOwnGradients() {
   NumberOfGradientSlices = 0;
 }
 
+bool vtkFixedPointVolumeRayCastMapperEx::ComputeOwnGradients() {
+  vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
+  if (!input || !CurrentScalars || CurrentScalars->GetNumberOfComponents() != 1) return false;
+  const int type = CurrentScalars->GetDataType();
+  if (type != VTK_UNSIGNED_SHORT && type != VTK_SHORT && type != VTK_UNSIGNED_CHAR &&
+      type != VTK_CHAR)
+    return false;
+  int dim[3];
+  double spacing[3];
+  input->GetDimensions(dim);
+  input->GetSpacing(spacing);
+  if (dim[0] < 1 || dim[1] < 1 || dim[2] < 1) return false;
+  double range[2];
+  CurrentScalars->GetRange(range, 0);
+  const double meanSpacing = (spacing[0] + spacing[1] + spacing[2]) / 3.0;
+  const double aspect[3] = {spacing[0] * 2.0 / meanSpacing, spacing[1] * 2.0 / meanSpacing,
+                            spacing[2] * 2.0 / meanSpacing};
+  const float scale =
+      range[1] != range[0] ? static_cast<float>(255.0 / (0.25 * (range[1] - range[0]))) : 1.f;
+
+  // The arrays as the toolkit keeps them (one block when possible), so that it frees them.
+  FreeOwnGradients();
+  const int slices = dim[2];
+  const vtkIdType sliceSize = static_cast<vtkIdType>(dim[0]) * dim[1];
+  NumberOfGradientSlices = slices;
+  GradientNormal = new unsigned short*[slices];
+  GradientMagnitude = new unsigned char*[slices];
+  ContiguousGradientNormal = new (std::nothrow) unsigned short[slices * sliceSize];
+  ContiguousGradientMagnitude = new (std::nothrow) unsigned char[slices * sliceSize];
+  for (int z = 0; z < slices; ++z) {
+    GradientNormal[z] = ContiguousGradientNormal ? ContiguousGradientNormal + z * sliceSize
+                                                 : new unsigned short[sliceSize];
+    GradientMagnitude[z] = ContiguousGradientMagnitude
+                               ? ContiguousGradientMagnitude + z * sliceSize
+                               : new unsigned char[sliceSize];
+  }
+
+  InvokeEvent(vtkCommand::VolumeMapperComputeGradientsStartEvent, nullptr);
+  const int threads = std::max(1, std::min(GetNumberOfThreads(), slices));
+  void* data = CurrentScalars->GetVoidPointer(0);
+  vtkDirectionEncoder* encoder = DirectionEncoder;
+  const std::function<void(int, int)> job = [&](int index, int count) {
+    const int zBegin = static_cast<int>(static_cast<int64_t>(slices) * index / count);
+    const int zEnd = static_cast<int>(static_cast<int64_t>(slices) * (index + 1) / count);
+    // The first share runs on this thread: it alone reports progress.
+    const std::function<void(int)> sliceDone = [&, index, zBegin, zEnd](int z) {
+      if (index != 0 || z % 8 != 7 || zEnd - zBegin < 2) return;
+      double fraction = static_cast<double>(z - zBegin) / (zEnd - zBegin - 1);
+      InvokeEvent(vtkCommand::VolumeMapperComputeGradientsProgressEvent, &fraction);
+    };
+    switch (type) {
+      case VTK_UNSIGNED_SHORT:
+        OneComponentGradients(static_cast<const uint16_t*>(data), dim, aspect, scale, zBegin, zEnd,
+                              GradientNormal, GradientMagnitude, encoder, sliceDone);
+        break;
+      case VTK_SHORT:
+        OneComponentGradients(static_cast<const int16_t*>(data), dim, aspect, scale, zBegin, zEnd,
+                              GradientNormal, GradientMagnitude, encoder, sliceDone);
+        break;
+      case VTK_UNSIGNED_CHAR:
+        OneComponentGradients(static_cast<const uint8_t*>(data), dim, aspect, scale, zBegin, zEnd,
+                              GradientNormal, GradientMagnitude, encoder, sliceDone);
+        break;
+      default:
+        OneComponentGradients(static_cast<const char*>(data), dim, aspect, scale, zBegin, zEnd,
+                              GradientNormal, GradientMagnitude, encoder, sliceDone);
+        break;
+    }
+  };
+  RenderThreadPool::Instance().Run(threads, job);
+  InvokeEvent(vtkCommand::VolumeMapperComputeGradientsEndEvent, nullptr);
+  return true;
+}
+
 void vtkFixedPointVolumeRayCastMapperEx::ComputeGradients(vtkVolume* vol) {
   vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
   VtkGradientData* shared = nullptr;
-  if (input && CurrentScalars && CurrentScalars->GetDataType() == VTK_UNSIGNED_SHORT &&
+  if (CurrentVtkExtensionsParameters().OptimMinMax && input && CurrentScalars && CurrentScalars->GetDataType() == VTK_UNSIGNED_SHORT &&
       CurrentScalars->GetNumberOfComponents() == 1) {
     shared = GetGradientData(CurrentScalars->GetVoidPointer(0));
     int dims[3];
@@ -151,15 +283,20 @@ void vtkFixedPointVolumeRayCastMapperEx::ComputeGradients(vtkVolume* vol) {
     return;
   }
   ForgetAdoptedGradients();
-  vtkFixedPointVolumeRayCastMapper::ComputeGradients(vol);
+  // The toolkit's own computation only for what the above does not handle (several components,
+  // other types): for one component it splits the slices among its threads and takes the last
+  // slice of each share for the volume's edge.
+  if (!ComputeOwnGradients()) vtkFixedPointVolumeRayCastMapper::ComputeGradients(vol);
 }
 
 int vtkFixedPointVolumeRayCastMapperEx::UpdateGradients(vtkVolume* vol) {
   UpdateRequiredFlags(vol);
   // The shared data changed when the registered data of these voxels is not the adopted one.
   const void* voxels = CurrentScalars->GetVoidPointer(0);
-  const bool changed = (m_adopted != nullptr && GetGradientData(voxels) != m_adopted) ||
-                       (m_adopted == nullptr && GradientNormal && GetGradientData(voxels));
+  const bool changed =
+      CurrentVtkExtensionsParameters().OptimMinMax &&
+      ((m_adopted != nullptr && GetGradientData(voxels) != m_adopted) ||
+       (m_adopted == nullptr && GradientNormal && GetGradientData(voxels)));
   if (!ShadingRequired && !GradientOpacityRequired && !changed) return 0;
   vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
   if (!changed && input == SavedGradientsInput && CurrentScalars == PreviousScalars &&
@@ -250,10 +387,9 @@ int vtkFixedPointVolumeRayCastMapperEx::PrepareVolume(vtkRenderer* ren, vtkVolum
 
 void vtkFixedPointVolumeRayCastMapperEx::UpdateTables(vtkRenderer* ren, vtkVolume* vol) {
   UpdateColorTable(vol);
-  if (CurrentVtkExtensionsParameters().OptimMinMax)
-    UpdateGradients(vol);
-  else
-    vtkFixedPointVolumeRayCastMapper::UpdateGradients(vol);
+  // Without the shared data this is the toolkit's update, with gradients that do not depend on
+  // the thread count.
+  UpdateGradients(vol);
   UpdateShadingTable(ren, vol);
   if (CurrentVtkExtensionsParameters().OptimMinMax)
     UpdateMinMaxVolume(vol);

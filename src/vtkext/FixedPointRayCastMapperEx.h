@@ -101,6 +101,9 @@ class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapp
 
   void ForgetAdoptedGradients();
   void FreeOwnGradients();
+  // Computes the gradients of one-component integer voxels into arrays of the mapper's own;
+  // false for other voxels.
+  bool ComputeOwnGradients();
   vtkObject* ActiveHelper();
   // Steps of the per-volume initialisation before the tables: input, scalars, matrices and the
   // sample-distance rule. 0 on error.

@@ -148,8 +148,13 @@ TEST(RayCasterEx, MatchesTheToolkitMapper) {
     auto property = Property(shade);
     vtkNew<vtkFixedPointVolumeRayCastMapper> stock;
     Configure(stock.GetPointer(), input);
+    // The toolkit's shaded image is its own only with one thread (its gradients take the edge
+    // of each thread's share of the slices for the volume's edge); the changed mapper's is the
+    // same with any number.
+    stock->SetNumberOfThreads(1);
     vtkNew<vtkFixedPointVolumeRayCastMapperEx> changed;
     Configure(changed.GetPointer(), input);
+    changed->SetNumberOfThreads(4);
     Scene a(stock, property, true);
     Scene b(changed, property, true);
     auto expected = a.Capture();
@@ -219,34 +224,87 @@ TEST(RayCasterEx, SkippingTransparentBlocksChangesNoPixel) {
   }
 }
 
-// Frames cast on the kept render threads: the image of four threads is that of one, and later
-// frames start no thread of their own.
+// Frames cast on the kept render threads: the image of two and four threads is that of one,
+// shaded or not, and later frames start no thread of their own.
 TEST(RayCasterEx, KeptRenderThreadsCastTheImageOfOneThread) {
   RenderLeakGuard guard;
   auto input = Phantom(40);
-  auto property = Property(false);
-  std::vector<unsigned short> images[2];
-  int workers[2] = {0, 0};
-  for (int threads : {1, 4}) {
-    vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
-    Configure(mapper.GetPointer(), input);
-    mapper->SetNumberOfThreads(threads);
-    Scene scene(mapper, property, true, 80);
-    scene.window->Render();
-    images[threads == 4] = RayCastPixels(mapper);
-    if (threads == 4) {
-      workers[0] = RenderThreadPool::Instance().WorkerCount();
-      for (int frame = 0; frame < 2; ++frame) {
-        scene.renderer->GetActiveCamera()->Azimuth(10);
-        scene.window->Render();
+  for (bool shade : {false, true}) {
+    auto property = Property(shade);
+    std::vector<unsigned short> images[3];
+    int workers[2] = {0, 0};
+    for (int threads : {1, 2, 4}) {
+      vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+      Configure(mapper.GetPointer(), input);
+      mapper->SetNumberOfThreads(threads);
+      Scene scene(mapper, property, true, 80);
+      scene.window->Render();
+      images[threads / 2] = RayCastPixels(mapper);
+      if (threads == 4) {
+        workers[0] = RenderThreadPool::Instance().WorkerCount();
+        for (int frame = 0; frame < 2; ++frame) {
+          scene.renderer->GetActiveCamera()->Azimuth(10);
+          scene.window->Render();
+        }
+        workers[1] = RenderThreadPool::Instance().WorkerCount();
       }
-      workers[1] = RenderThreadPool::Instance().WorkerCount();
     }
+    EXPECT_TRUE(std::any_of(images[0].begin(), images[0].end(), [](unsigned short v) { return v; }))
+        << "shade " << shade;
+    for (int k : {1, 2}) {
+      ASSERT_EQ(images[k].size(), images[0].size()) << "shade " << shade;
+      size_t differing = 0;
+      for (size_t i = 0; i < images[0].size(); ++i) differing += images[k][i] != images[0][i];
+      EXPECT_EQ(differing, 0u) << "shade " << shade << ", " << 2 * k << " threads";
+    }
+    EXPECT_GE(workers[0], 3);
+    EXPECT_EQ(workers[1], workers[0]);
   }
-  EXPECT_TRUE(std::any_of(images[0].begin(), images[0].end(), [](unsigned short v) { return v; }));
-  EXPECT_TRUE(images[0] == images[1]);
-  EXPECT_GE(workers[0], 3);
-  EXPECT_EQ(workers[1], workers[0]);
+}
+
+// Gradients the mapper computes itself are the toolkit's of one thread, whatever the number of
+// render threads (the toolkit's own, with several threads, change at the edges of the threads'
+// shares of the slices).
+TEST(RayCasterEx, OwnGradientsDoNotDependOnTheThreadCount) {
+  RenderLeakGuard guard;
+  for (int type : {VTK_UNSIGNED_SHORT, VTK_SHORT}) {
+    auto input = Phantom(37);
+    input->SetSpacing(0.3, 0.3, 0.45);
+    if (type == VTK_SHORT) {
+      auto signedInput = vtkSmartPointer<vtkImageData>::New();
+      signedInput->SetDimensions(input->GetDimensions());
+      signedInput->SetSpacing(input->GetSpacing());
+      signedInput->AllocateScalars(VTK_SHORT, 1);
+      const auto* from = static_cast<const uint16_t*>(input->GetScalarPointer());
+      auto* to = static_cast<int16_t*>(signedInput->GetScalarPointer());
+      for (vtkIdType i = 0; i < input->GetNumberOfPoints(); ++i) to[i] = int16_t(from[i] - 1000);
+      input = signedInput;
+    }
+    auto property = Property(true, type == VTK_SHORT ? -1000 : 0);
+    vtkNew<vtkFixedPointVolumeRayCastMapper> stock;
+    Configure(stock.GetPointer(), input);
+    stock->SetNumberOfThreads(1);
+    vtkNew<vtkFixedPointVolumeRayCastMapperEx> changed;
+    Configure(changed.GetPointer(), input);
+    changed->SetNumberOfThreads(5);
+    Scene a(stock, property, true, 48);
+    Scene b(changed, property, true, 48);
+    a.window->Render();
+    b.window->Render();
+    ASSERT_FALSE(changed->UsesSharedGradients());
+    ASSERT_TRUE(stock->GetGradientNormal() && changed->GetGradientNormal());
+    const size_t slice = 37 * 37;
+    size_t normals = 0, magnitudes = 0;
+    for (int z = 0; z < 37; ++z) {
+      normals += !std::equal(stock->GetGradientNormal()[z], stock->GetGradientNormal()[z] + slice,
+                             changed->GetGradientNormal()[z]);
+      magnitudes +=
+          !std::equal(stock->GetGradientMagnitude()[z], stock->GetGradientMagnitude()[z] + slice,
+                      changed->GetGradientMagnitude()[z]);
+    }
+    EXPECT_EQ(normals, 0u) << "slices with other normals, type " << type;
+    EXPECT_EQ(magnitudes, 0u) << "slices with other magnitudes, type " << type;
+  }
 }
 
 TEST(RayCasterEx, ShiftedRangeGetsTheRightColours) {
