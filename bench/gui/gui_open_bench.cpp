@@ -1,23 +1,29 @@
 // Timing program of the program's window, run under a virtual display (xvfb-run):
 // start-up to the main window idle and the start dialog visible, then opening a 400-slice
 // 512 x 512 series (made from the phantom slices with new positions) to the first rendered
-// frame of every view, split into check, load, layout and render; peak resident memory.
+// frame of every view, split into its steps by the program's own log lines (wall time and the
+// GUI thread's CPU time of each), against the load alone run as the first load of a fresh
+// process; peak resident memory.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_open [TESTDATA_DIR]
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/thread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -48,11 +54,18 @@ double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// One turn of the event loop as the program's runs it: the events waiting, then one idle pass
+// when there were any (an idle pass on every turn would send the windows' idle and update
+// events a thousand times a second and take the GUI thread's time from the work measured).
 void Pump() {
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  while (loop && loop->Pending()) loop->Dispatch();
+  bool handled = wxTheApp->HasPendingEvents();
+  while (loop && loop->Pending()) {
+    loop->Dispatch();
+    handled = true;
+  }
   wxTheApp->ProcessPendingEvents();
-  wxTheApp->ProcessIdle();
+  if (handled) wxTheApp->ProcessIdle();
 }
 
 template <class F>
@@ -94,6 +107,75 @@ std::string MakeLongSeries(const std::string& phantom) {
   return dir.string();
 }
 
+// CPU seconds of the whole process (every thread) and of the calling thread.
+double ProcessCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec / 1e6;
+}
+double ThreadCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec / 1e6;
+}
+
+// The program's log lines with the time they were written (ms since `origin`), for the split of
+// the open into its steps; with MORVANTIS_BENCH_TRACE set they are all printed.
+class TimedLog : public wxLog {
+ public:
+  struct Line {
+    double ms;
+    double guiCpu;
+    std::string text;
+  };
+  Clock::time_point origin = Clock::now();
+  std::vector<Line> lines;
+  // First line at or after `from` that starts with `prefix`; negative when none.
+  double Find(const std::string& prefix, double from = 0.0) const {
+    for (const Line& l : lines)
+      if (l.ms >= from && l.text.compare(0, prefix.size(), prefix) == 0) return l.ms;
+    return -1.0;
+  }
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    if (!wxThread::IsMain()) return;
+    lines.push_back({Ms(origin, Clock::now()), ThreadCpu(), text.ToStdString()});
+  }
+};
+
+// The load alone, as the first load of a fresh process (the open measured below is the first
+// load of its process too: fresh memory for the voxels costs the same to both).
+void PrintLoadAlone(const std::string& series) {
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  const std::vector<std::string> files = Voruzo::ListSeriesFiles(series);
+  const double cpu0 = ProcessCpu();
+  const auto a0 = Clock::now();
+  {
+    VolumeLoadingJob job;
+    job.Load(GetOrCreateMedicalObject(files.front()), files);
+  }
+  const auto a1 = Clock::now();
+  std::printf("%.1f %.1f\n", Ms(a0, a1), (ProcessCpu() - cpu0) * 1e3);
+  ClearMedicalObjects();
+  SetVisuVolumeProvider(nullptr);
+}
+
+// Runs this program again with --load-only; false when its answer cannot be read.
+bool LoadAloneInFreshProcess(const std::string& series, double& wallMs, double& cpuMs) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return false;
+  self[length] = '\0';
+  const std::string command = "'" + std::string(self) + "' --load-only '" + series + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return false;
+  const bool read = std::fscanf(child, "%lf %lf", &wallMs, &cpuMs) == 2;
+  return pclose(child) == 0 && read;
+}
+
 long PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -103,6 +185,10 @@ long PeakRssMb() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--load-only") {
+    PrintLoadAlone(argv[2]);
+    return 0;
+  }
   const std::string testdata = argc > 1 ? argv[1] : "../shared/testdata";
   const std::string phantom = testdata + "/ct-head-phantom-28";
   if (!fs::exists(phantom)) {
@@ -110,6 +196,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string series = MakeLongSeries(phantom);
+  double coldWall = -1, coldCpu = -1;
+  if (!LoadAloneInFreshProcess(series, coldWall, coldCpu))
+    std::fprintf(stderr, "the load alone in a fresh process could not be measured\n");
 
   const auto t0 = Clock::now();
   wxApp::SetInstance(new wxApp());
@@ -118,7 +207,10 @@ int main(int argc, char** argv) {
   if (!wxEntryStart(wxArgc, wxArgv)) return 1;
   wxEventLoop loop;
   wxEventLoopBase::SetActive(&loop);
-  wxLogNull quiet;
+  auto* log = new TimedLog;
+  delete wxLog::SetActiveTarget(log);
+  wxLog::SetLogLevel(wxLOG_Max);
+  wxLog::SetVerbose(true);
   SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
@@ -133,16 +225,18 @@ int main(int argc, char** argv) {
   const auto t1 = Clock::now();
 
   // Check (what OK in the file choice does), then load, layout and render.
+  log->lines.clear();
+  const double cpu0 = ProcessCpu(), guiCpu0 = ThreadCpu();
   const auto c0 = Clock::now();
+  log->origin = c0;
   const bool checked = dialog->OpenVolumeFile(wxFileName::DirName(series));
   const auto c1 = Clock::now();
-  Clock::time_point loaded, laidOut, rendered;
+  const double guiCpuChecked = ThreadCpu();
+  Clock::time_point rendered;
   dialog->SetState(Voruzo::PatientDialog::Loading);
   dialog->StartLoading();
   WaitUntil([&] { return dialog->GetResult() == wxID_OK; }, 300);
-  loaded = Clock::now();  // includes the hand-over and the building of the layout's views
   VoruzoView3D* view = frame->GetCurrentView();
-  laidOut = Clock::now();
   auto allRendered = [&] {
     if (!view || !view->GetCanvas()) return false;
     for (VoruzoViewContainer* c : view->GetCanvas()->GetContainers())
@@ -150,15 +244,17 @@ int main(int argc, char** argv) {
     return !view->GetCanvas()->GetContainers().empty();
   };
   WaitUntil(allRendered, 120);
-  for (VoruzoViewContainer* c : view->GetCanvas()->GetContainers()) c->GetViewWindow()->Render();
   rendered = Clock::now();
+  const double cpu1 = ProcessCpu(), guiCpu1 = ThreadCpu();
+  std::vector<TimedLog::Line> trace = log->lines;
+  delete wxLog::SetActiveTarget(nullptr);
 
   dialog->Destroy();
   frame->Destroy();
   Pump();
   ClearMedicalObjects();
 
-  // The load alone, on this thread, for comparison.
+  // The load alone again, now in a process whose memory has held a volume already.
   const std::vector<std::string> files = Voruzo::ListSeriesFiles(series);
   const auto a0 = Clock::now();
   {
@@ -168,12 +264,47 @@ int main(int argc, char** argv) {
   const auto a1 = Clock::now();
   ClearMedicalObjects();
 
+  // The steps as the program's log shows them: ms after OK and the GUI thread's CPU then.
+  auto at = [&](const char* prefix) {
+    for (const TimedLog::Line& l : trace)
+      if (l.text.compare(0, std::strlen(prefix), prefix) == 0) return l;
+    return TimedLog::Line{-1.0, guiCpu0, std::string()};
+  };
+  const TimedLog::Line started = at("->VolumeLoadThread"), loadedLine = at("<-VolumeLoadThread"),
+                       created = at("CVisuLayout::CreateLayout"),
+                       updated = at("CVisuLayout::Update return");
+  const double total = Ms(c0, rendered);
+  auto step = [&](const char* name, double fromMs, double fromCpu, double toMs, double toCpu) {
+    std::printf("  %-44s %8.1f ms wall %8.1f ms GUI-thread CPU\n", name, toMs - fromMs,
+                (toCpu - fromCpu) * 1e3);
+  };
+  const double guiCpuEnd = guiCpu1;
   std::printf("start-up to main window and start dialog shown: %8.1f ms\n", Ms(t0, t1));
-  std::printf("open 400 x 512 x 512: check %s %8.1f ms\n", checked ? "ok" : "FAILED", Ms(c0, c1));
-  std::printf("  load on the loading thread + hand-over + layout: %8.1f ms\n", Ms(c1, loaded));
-  std::printf("  first frame of every view:                       %8.1f ms\n", Ms(laidOut, rendered));
-  std::printf("  total from OK to every view rendered:             %8.1f ms\n", Ms(c0, rendered));
-  std::printf("  the load alone (same series, one thread):         %8.1f ms\n", Ms(a0, a1));
+  std::printf("open 400 x 512 x 512 (check %s), from OK to the first frame of every view:\n",
+              checked ? "ok" : "FAILED");
+  step("check of the chosen folder", 0.0, guiCpu0, Ms(c0, c1), guiCpuChecked);
+  step("pages reset, loading thread started", Ms(c0, c1), guiCpuChecked, started.ms,
+       started.guiCpu);
+  step("load on the loading thread + hand-over", started.ms, started.guiCpu, loadedLine.ms,
+       loadedLine.guiCpu);
+  step("contexts, view containers, library layout", loadedLine.ms, loadedLine.guiCpu, created.ms,
+       created.guiCpu);
+  step("volume fed to the views, layout updated", created.ms, created.guiCpu, updated.ms,
+       updated.guiCpu);
+  step("first frame of every view", updated.ms, updated.guiCpu, Ms(c0, rendered), guiCpuEnd);
+  std::printf("  %-44s %8.1f ms wall %8.1f ms CPU (all threads), %8.1f ms GUI thread\n", "total",
+              total, (cpu1 - cpu0) * 1e3, (guiCpu1 - guiCpu0) * 1e3);
+  if (coldWall > 0) {
+    std::printf("the load alone, first load of a fresh process: %8.1f ms wall %8.1f ms CPU\n",
+                coldWall, coldCpu);
+    std::printf("the load alone, memory warm (same process, after the open): %8.1f ms\n",
+                Ms(a0, a1));
+    std::printf("open / load alone (fresh process): %.2f\n", total / coldWall);
+  }
+  if (std::getenv("MORVANTIS_BENCH_TRACE"))
+    for (const TimedLog::Line& l : trace)
+      std::printf("    %8.1f ms  cpu %8.1f  %s\n", l.ms, (l.guiCpu - guiCpu0) * 1e3,
+                  l.text.substr(0, 100).c_str());
   std::printf("peak resident memory: %ld MB\n", PeakRssMb());
 
   SetVisuVolumeProvider(nullptr);

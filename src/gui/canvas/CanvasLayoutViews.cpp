@@ -7,6 +7,7 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSmartPointer.h>
 
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -153,9 +154,13 @@ bool CanvasLayoutViews::SetVolume(CVisuVolume* volume) {
   if (!volume) return true;
   CVisuManager* manager = volume->GetManager();
   if (!manager || !Build()) return false;
+  wxLogMessage("CVisuLayout::CreateLayout");
   m_volume = volume;
   m_layout->SetVisuManager(manager->GetViewManager());
-  if (!m_layout->Update()) {
+  wxLogMessage("CVisuLayout::SetInputData return true");
+  const bool updated = m_layout->Update();
+  wxLogMessage("CVisuLayout::Update return %s", updated ? "true" : "false");
+  if (!updated) {
     ZDDebuggerString(__FILE__, __LINE__, "CanvasLayoutViews")("the views could not show the volume");
     Clear();
     return false;

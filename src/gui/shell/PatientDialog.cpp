@@ -11,6 +11,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <chrono>
+
 #include "gui/shell/AppManager.h"
 #include "gui/shell/ContextItem.h"
 #include "appcore/medical/context/ContextIO.h"
@@ -26,6 +28,15 @@
 #include "widgets/basics/Button2.h"
 
 namespace Voruzo {
+
+bool LoadProgressFilter::Accept(const wxString& text, double value, long long nowMs) {
+  const bool gaugeOnly = m_any && value >= 0.0 && value < 1.0 && text == m_text;
+  if (gaugeOnly && nowMs - m_shownAt < m_interval) return false;
+  m_text = text;
+  m_shownAt = nowMs;
+  m_any = true;
+  return true;
+}
 
 namespace {
 
@@ -520,6 +531,7 @@ void PatientDialog::StartLoading() {
   const std::vector<std::string> files = GetVolumeFileKind(path) == VolumeFileKind::RawVolume
                                              ? std::vector<std::string>{path}
                                              : ListSeriesFiles(path);
+  m_loadProgress.Reset();
   wxLogMessage("->VolumeLoadThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
   m_loadingThread.reset(new VolumeLoadThread(WxGuiThreadPoster()));
   // Messages of a load that was cancelled, or of a dialog that is gone, are dropped.
@@ -529,7 +541,7 @@ void PatientDialog::StartLoading() {
   const bool started = m_loadingThread->Start(
       files,
       [this, alive](const std::string& text, double value) {
-        if (!alive.expired()) PostProgress(wxGetTranslation(wxString::FromUTF8(text)), value);
+        if (!alive.expired()) OnLoadProgress(wxGetTranslation(wxString::FromUTF8(text)), value);
       },
       [this, alive](const VolumeLoadResult& result) {
         if (!alive.expired()) OnLoadingDone(result);
@@ -555,6 +567,7 @@ void PatientDialog::CancelLoading() {
 }
 
 void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
+  wxLogMessage("<-VolumeLoadThread %d", result.outcome);
   m_loadToken.reset();
   if (m_loadingThread) {
     m_loadingThread->Join();
@@ -605,6 +618,13 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name) {
 void PatientDialog::PostProgress(const wxString& text, double value) {
   ShowProgress(text, value);
   AppManager::Get()->OnProgress(text, value);
+}
+
+void PatientDialog::OnLoadProgress(const wxString& text, double value) {
+  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+  if (m_loadProgress.Accept(text, value, now)) PostProgress(text, value);
 }
 
 void PatientDialog::ShowProgress(const wxString& text, double value) {

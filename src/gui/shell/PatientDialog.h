@@ -31,6 +31,28 @@ namespace Voruzo {
 
 class ContextItem;
 
+// Which of the loading thread's progress messages the start dialog shows. The reader sends one
+// per slice, and each one shown repaints the dialog and the status bar at once: a message that
+// only moves the gauge of the step already shown is let through when at least `intervalMs` have
+// passed since the last one let through; a new step, a status without progress (negative) and
+// the end of a step (1 and above) always are.
+class LoadProgressFilter {
+ public:
+  explicit LoadProgressFilter(long long intervalMs = 40) : m_interval(intervalMs) {}
+  bool Accept(const wxString& text, double value, long long nowMs);
+  void Reset() {
+    m_text.clear();
+    m_shownAt = 0;
+    m_any = false;
+  }
+
+ private:
+  long long m_interval;
+  wxString m_text;
+  long long m_shownAt = 0;
+  bool m_any = false;
+};
+
 class PatientDialog : public wxDialog {
  public:
   enum State { FileChoice = 0, Loading = 1, Analyses = 2, EditAnalysis = 3, NewAnalysis = 4,
@@ -88,6 +110,8 @@ class PatientDialog : public wxDialog {
   bool CheckSelectedFile();
   void PrepareViewer(bool ok, const std::string& name);
   void PostProgress(const wxString& text, double value);
+  // The loading thread's progress (GUI thread), shown as LoadProgressFilter lets it through.
+  void OnLoadProgress(const wxString& text, double value);
   void ShowProgress(const wxString& text, double value);
 
   void OnOK(wxCommandEvent& event);
@@ -136,6 +160,7 @@ class PatientDialog : public wxDialog {
   MedicalObjectInfo m_patientInfo;
   std::unique_ptr<VolumeLoadThread> m_loadingThread;
   std::shared_ptr<int> m_loadToken;
+  LoadProgressFilter m_loadProgress;
   // The dialog's voice on the notification bus: it announces the loaded medical object.
   ZenaraDental::VoruzoNotificationHandlerDefault m_handler;
 };
