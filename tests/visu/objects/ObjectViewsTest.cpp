@@ -1,7 +1,11 @@
 // Graphic objects shown by the views of a real layout: actors checked by the pixels they cover.
 #include <gtest/gtest.h>
 
+#include <vtkActor.h>
 #include <vtkCylinderSource.h>
+#include <vtkIdList.h>
+#include <vtkCellArray.h>
+#include <vtkMapper.h>
 #include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
@@ -11,8 +15,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "../interaction/CylinderImplant.h"
 #include "../pipelines/PipelineTestSupport.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -23,6 +29,7 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/objects/ObjectActors.h"
+#include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewWindow.h"
@@ -224,3 +231,68 @@ TEST_F(ObjectViews, CutLinesOfTheViewKinds) {
   EXPECT_EQ(GetPipelineTypeOfAxis(m_view3D, 0), 0);
   EXPECT_EQ(MapViewAxis(nullptr, 0, true), -1);
 }
+
+namespace {
+// The section an object's body item has in a 2D view (null when it has none there).
+vtkPolyData* SectionInView(CVisuManager* manager, CGraphicItem* body, CPipelineWnd* view) {
+  PropMap* props = nullptr;
+  PropViewMap* views = nullptr;
+  if (!manager->GetGraphicObjectsLists()->GetTypeMapsOfItem(body, props, views) || !props)
+    return nullptr;
+  std::set<vtkProp3D*> found;
+  props->Find(body, found);
+  for (vtkProp3D* prop : found) {
+    auto* actor = vtkActor::SafeDownCast(prop);
+    if (actor && views->count(prop) && (*views)[prop] == view && actor->GetMapper())
+      return vtkPolyData::SafeDownCast(actor->GetMapper()->GetInputDataObject(0, 0));
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(ObjectViews, ImplantSectionFollowsTheSliceAndIsCutOnlyWhenItMoves) {
+  // A 4 mm long implant standing along z through the middle slices (voxels 5.5 to 13.5).
+  const double matrix[16] = {1, 0, 0, 23.5, 0, 1, 0, 19.5, 0, 0, 1, 9.5, 0, 0, 0, 1};
+  CImplant* implant = MakeCylinderImplant(2.0, 4.0, m_volume->GetSpacing().data(), matrix);
+  ASSERT_NE(implant, nullptr);
+  implant->SetColor(1.0, 0.0, 0.0);
+  m_manager->GetGraphicObjectsLists()->AddImplant(implant);
+  AddObjectActors(m_manager, implant);
+  auto* axial = dynamic_cast<CPipeline2D*>(m_axial);
+  ASSERT_NE(axial, nullptr);
+
+  const RedBox ring = RedPixels(m_axial);
+  EXPECT_GT(ring.count, 8);
+  vtkPolyData* section = SectionInView(m_manager, implant->GetBodyItem(), m_axial);
+  ASSERT_NE(section, nullptr);
+  // One closed outline of the 24-sided cylinder: a point on every side edge and on every
+  // diagonal of its triangulated sides, the last point the first again.
+  EXPECT_EQ(section->GetNumberOfLines(), 1);
+  EXPECT_EQ(section->GetNumberOfPoints(), 48);
+  vtkNew<vtkIdList> outline;
+  section->GetLines()->GetCellAtId(0, outline);
+  ASSERT_EQ(outline->GetNumberOfIds(), 49);
+  EXPECT_EQ(outline->GetId(0), outline->GetId(48));
+  // Renders without a move, even after the view updated its transform, cut nothing again.
+  const vtkMTimeType cut = section->GetMTime();
+  axial->UpdateTransform();
+  m_axial->Render(true);
+  m_axial->Render(true);
+  EXPECT_EQ(section->GetMTime(), cut);
+
+  // Below the implant the view shows no section (the axis and centre still show, flattened onto
+  // the slice); back on the middle slice the section shows again.
+  const int middle = axial->GetCurrentSlice();
+  int steps = 0;
+  for (; steps < 8 && axial->PreviousSlice(); ++steps) {}
+  ASSERT_EQ(steps, 8);
+  EXPECT_LT(RedPixels(m_axial).count, ring.count - 8);
+  EXPECT_GT(section->GetMTime(), cut);
+  EXPECT_EQ(section->GetNumberOfPoints(), 0);
+  for (int i = 0; i < steps; ++i) ASSERT_TRUE(axial->NextSlice());
+  ASSERT_EQ(axial->GetCurrentSlice(), middle);
+  const RedBox back = RedPixels(m_axial);
+  EXPECT_EQ(back.count, ring.count);
+  EXPECT_EQ(section->GetNumberOfPoints(), 48);
+}
+
