@@ -160,7 +160,12 @@ vtkSmartPointer<vtkVolume> GreySlabVolume() {
 
 void BM_SlabOrtho(benchmark::State& state) {
   const int thickness = static_cast<int>(state.range(0));
+  // A second argument of 1: one thread (the work itself, less at the mercy of the machine's
+  // load). The mapper takes its thread count from the multithreader it makes.
+  const int defaultThreads = vtkMultiThreader::GetGlobalDefaultNumberOfThreads();
+  if (state.range(1) == 1) vtkMultiThreader::SetGlobalDefaultNumberOfThreads(1);
   vtkNew<CRayCastMapperOrtho> mapper;
+  vtkMultiThreader::SetGlobalDefaultNumberOfThreads(defaultThreads);
   mapper->SetInputData(Volume());
   auto volume = GreySlabVolume();
   vtkNew<vtkMatrix4x4> axes;  // an axial slab, pixels of one voxel
@@ -169,6 +174,7 @@ void BM_SlabOrtho(benchmark::State& state) {
   mapper->SetResliceAxes(axes);
   mapper->SlabThickness = thickness;
   mapper->SetSampleDistance(static_cast<float>(kSpacing));
+
   mapper->RenderToImage(volume, kNx, kNy, true);
   int z = 150;
   for (auto _ : state) {
@@ -185,6 +191,10 @@ void BM_SlabVtkResliceMean(benchmark::State& state) {
   reslice->SetOutputDimensionality(2);
   reslice->SetSlabModeToMean();
   reslice->SetSlabNumberOfSlices(thickness);
+  if (state.range(1) == 1) {
+    reslice->SetNumberOfThreads(1);
+    reslice->SetEnableSMP(false);
+  }
   vtkNew<vtkMatrix4x4> axes;
   int z = 150;
   for (auto _ : state) {
@@ -332,8 +342,9 @@ BENCHMARK(BM_PanoramicThin)->Apply(WallAndProcessCpu);
 BENCHMARK(BM_PanoramicThinFirstCall)->Apply(WallAndProcessCpu);
 BENCHMARK(BM_PanoramicThick20mm)->Apply(WallAndProcessCpu);
 BENCHMARK(BM_PanoramicVtkProbe)->Apply(WallAndProcessCpu);
-BENCHMARK(BM_SlabOrtho)->Arg(5)->Arg(21)->Arg(41)->Apply(WallAndProcessCpu);
-BENCHMARK(BM_SlabVtkResliceMean)->Arg(5)->Arg(21)->Arg(41)->Apply(WallAndProcessCpu);
+// Slab thickness, then 0 for the usual threads or 1 for one thread.
+BENCHMARK(BM_SlabOrtho)->ArgsProduct({{5, 21, 41}, {0, 1}})->Apply(WallAndProcessCpu);
+BENCHMARK(BM_SlabVtkResliceMean)->ArgsProduct({{5, 21, 41}, {0, 1}})->Apply(WallAndProcessCpu);
 BENCHMARK(BM_RayCast)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)

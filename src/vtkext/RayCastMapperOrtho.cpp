@@ -292,6 +292,22 @@ void CRayCastMapperOrtho::ComputeRowStarts(int y, int first, int count, int64_t*
     for (int i = 0; i < count; ++i) starts[i] = -1;
     return;
   }
+  // The usual slabs: one axis from the column table, the other the same for the whole row (or
+  // from its table too). No test a pixel but the sign of the parts.
+  const int64_t* __restrict column0 = fromTable[0] ? ColumnParts[0].data() + first : nullptr;
+  const int64_t* __restrict column1 = fromTable[1] ? ColumnParts[1].data() + first : nullptr;
+  int64_t* __restrict out = starts;
+  if (column0 && column1) {
+    for (int i = 0; i < count; ++i)
+      out[i] = (column0[i] | column1[i]) < 0 ? -1 : column0[i] + column1[i];
+    return;
+  }
+  if ((column0 && rowOnly[1]) || (column1 && rowOnly[0])) {
+    const int64_t* __restrict column = column0 ? column0 : column1;
+    const int64_t fixed = column0 ? rowPart[1] : rowPart[0];
+    for (int i = 0; i < count; ++i) out[i] = column[i] < 0 ? -1 : column[i] + fixed;
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     const double x = static_cast<double>(first + i);
     int64_t part[2];

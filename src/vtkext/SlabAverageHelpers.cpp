@@ -52,6 +52,7 @@ struct Lookup {
   int last;
   const uint32_t* weighted;  // four values an index, or two for a grey table
   const uint64_t* packed;    // grey tables: both values in one
+  const uint64_t* raw;       // 16-bit voxels, grey tables: packed entry of each raw value
 };
 
 // One ray of a row being walked: fixed-point position, step addends, samples left to take.
@@ -285,10 +286,24 @@ inline void WritePixel(const RaySums& ray, bool grey, const unsigned short* opac
 // time.
 constexpr unsigned kStepsTogether = 8;
 
-template <class T, IndexMode Mode, bool Grey, unsigned G>
-void WalkStepGroup(const int64_t* starts, int count, const T* const* slices, const Lookup& t,
-                   bool firstGroup, uint64_t* packed, RaySums* sums) {
+template <class T, IndexMode Mode, bool Grey, bool Raw, unsigned G>
+void WalkStepGroup(const int64_t* __restrict starts, int count, const T* const* slices,
+                   const Lookup& t, bool firstGroup, uint64_t* __restrict packed,
+                   RaySums* __restrict sums) {
   const bool usePacked = Grey && packed;
+  if constexpr (Raw) {
+    // One read a sample: the raw table holds the packed entry of every 16-bit value.
+    const uint64_t* __restrict raw = t.raw;
+    const T* s[G];
+    for (unsigned k = 0; k < G; ++k) s[k] = slices[k];
+    for (int i = 0; i < count; ++i) {
+      const int64_t start = starts[i];
+      uint64_t sum = firstGroup ? 0 : packed[i];
+      for (unsigned k = 0; k < G; ++k) sum += raw[static_cast<uint16_t>(s[k][start])];
+      packed[i] = sum;
+    }
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     const int64_t start = starts[i];
     if (usePacked) {
@@ -305,33 +320,116 @@ void WalkStepGroup(const int64_t* starts, int count, const T* const* slices, con
   }
 }
 
+// Walks a row of rays that step alike. For a grey table and fewer samples than the packed sums
+// hold, the sums are left packed in `packed` (true); otherwise they are in `sums` (false).
 template <class T, IndexMode Mode, bool Grey>
-void WalkCommonRow(const int64_t* starts, int count, const std::vector<int64_t>& steps,
+bool WalkCommonRow(const int64_t* starts, int count, const std::vector<int64_t>& steps,
                    const T* scalars, const Lookup& t, uint64_t* packed, RaySums* sums) {
   const int64_t* delta = steps.data();
   const unsigned int n = static_cast<unsigned int>(steps.size());
   // Both sums of a grey ray fit one word up to a number of samples.
   uint64_t* packedSums = Grey && n < CSlabRayCastMapper::kPackedSamples ? packed : nullptr;
+  constexpr bool kSixteenBits = sizeof(T) == 2;
+  const bool raw = kSixteenBits && packedSums && t.raw;
   for (unsigned int k0 = 0; k0 < n; k0 += kStepsTogether) {
     const unsigned int g = std::min(kStepsTogether, n - k0);
     const T* slices[kStepsTogether];
     for (unsigned int k = 0; k < g; ++k) slices[k] = scalars + delta[k0 + k];
     const bool firstGroup = k0 == 0;
-    switch (g) {
-      case 1: WalkStepGroup<T, Mode, Grey, 1>(starts, count, slices, t, firstGroup, packedSums, sums); break;
-      case 2: WalkStepGroup<T, Mode, Grey, 2>(starts, count, slices, t, firstGroup, packedSums, sums); break;
-      case 3: WalkStepGroup<T, Mode, Grey, 3>(starts, count, slices, t, firstGroup, packedSums, sums); break;
-      case 4: WalkStepGroup<T, Mode, Grey, 4>(starts, count, slices, t, firstGroup, packedSums, sums); break;
-      case 5: WalkStepGroup<T, Mode, Grey, 5>(starts, count, slices, t, firstGroup, packedSums, sums); break;
-      case 6: WalkStepGroup<T, Mode, Grey, 6>(starts, count, slices, t, firstGroup, packedSums, sums); break;
-      case 7: WalkStepGroup<T, Mode, Grey, 7>(starts, count, slices, t, firstGroup, packedSums, sums); break;
-      default: WalkStepGroup<T, Mode, Grey, 8>(starts, count, slices, t, firstGroup, packedSums, sums); break;
+#define ZD_STEP_GROUP(R, G)                                                                   \
+  WalkStepGroup<T, Mode, Grey, R, G>(starts, count, slices, t, firstGroup, packedSums, sums); \
+  break;
+    if (kSixteenBits && raw) {
+      switch (g) {
+        case 1: ZD_STEP_GROUP(kSixteenBits, 1)
+        case 2: ZD_STEP_GROUP(kSixteenBits, 2)
+        case 3: ZD_STEP_GROUP(kSixteenBits, 3)
+        case 4: ZD_STEP_GROUP(kSixteenBits, 4)
+        case 5: ZD_STEP_GROUP(kSixteenBits, 5)
+        case 6: ZD_STEP_GROUP(kSixteenBits, 6)
+        case 7: ZD_STEP_GROUP(kSixteenBits, 7)
+        default: ZD_STEP_GROUP(kSixteenBits, 8)
+      }
+    } else {
+      switch (g) {
+        case 1: ZD_STEP_GROUP(false, 1)
+        case 2: ZD_STEP_GROUP(false, 2)
+        case 3: ZD_STEP_GROUP(false, 3)
+        case 4: ZD_STEP_GROUP(false, 4)
+        case 5: ZD_STEP_GROUP(false, 5)
+        case 6: ZD_STEP_GROUP(false, 6)
+        case 7: ZD_STEP_GROUP(false, 7)
+        default: ZD_STEP_GROUP(false, 8)
+      }
     }
+#undef ZD_STEP_GROUP
   }
-  if (packedSums) {
-    constexpr uint64_t low = (uint64_t{1} << CSlabRayCastMapper::kPackedShift) - 1;
-    for (int i = 0; i < count; ++i)
-      sums[i] = RaySums{packed[i] & low, 0, 0, packed[i] >> CSlabRayCastMapper::kPackedShift};
+  return packedSums != nullptr;
+}
+
+// The grey values of a row of rays from their packed sums: the grey sum over the opacity sum
+// rounded down, at most 32767 (the values WritePixel gives; the grey sum is 0 wherever the
+// opacity sum is). Both sums are below 2^52: they convert to doubles exactly, and the double
+// quotient truncated is the exact integer quotient (it is off by less than its distance to
+// the next integer), so two rays go through one vector division with no test or correction.
+#if defined(__GNUC__)
+typedef uint64_t U64x2 __attribute__((vector_size(16)));
+typedef double F64x2 __attribute__((vector_size(16)));
+typedef int32_t I32x2 __attribute__((vector_size(8)));
+#endif
+
+void GreyQuotients(const uint64_t* __restrict packed, int count, int32_t* __restrict values) {
+  constexpr uint64_t low = (uint64_t{1} << CSlabRayCastMapper::kPackedShift) - 1;
+  int i = 0;
+#if defined(__GNUC__)
+  // An integer below 2^52 in the mantissa of 2^52 is that double plus 2^52.
+  const U64x2 lowMask = {low, low};
+  const U64x2 exponent = {0x4330000000000000ull, 0x4330000000000000ull};
+  const F64x2 offset = {4503599627370496.0, 4503599627370496.0};
+  const F64x2 one = {1.0, 1.0}, top = {32767.0, 32767.0};
+  auto toDouble = [&](U64x2 integer) {
+    const U64x2 bits = integer | exponent;
+    F64x2 d;
+    std::memcpy(&d, &bits, sizeof(d));
+    return d - offset;
+  };
+  for (; i + 2 <= count; i += 2) {
+    U64x2 acc;
+    std::memcpy(&acc, packed + i, sizeof(acc));
+    const F64x2 grey = toDouble(acc & lowMask);
+    F64x2 weight = toDouble(acc >> CSlabRayCastMapper::kPackedShift);
+    weight = weight < one ? one : weight;
+    F64x2 quotient = grey / weight;
+    quotient = quotient < top ? quotient : top;
+    const I32x2 value = __builtin_convertvector(quotient, I32x2);
+    std::memcpy(values + i, &value, sizeof(value));
+  }
+#endif
+  for (; i < count; ++i) {
+    const double grey = static_cast<double>(static_cast<int64_t>(packed[i] & low));
+    const double weight = static_cast<double>(
+        std::max<int64_t>(static_cast<int64_t>(packed[i] >> CSlabRayCastMapper::kPackedShift), 1));
+    values[i] = static_cast<int32_t>(std::min(grey / weight, 32767.0));
+  }
+}
+
+// The pixels of a row of grey rays: the value in all three colours and the opacity of that
+// value; a pixel without a ray is cleared. The four values in one store.
+void WriteGreyRow(const int32_t* __restrict values, const unsigned char* __restrict missing,
+                  int count, const unsigned short* __restrict opacities, int last,
+                  unsigned short* __restrict pixel) {
+  for (int i = 0; i < count; ++i) {
+    const uint64_t keep = uint64_t{missing[i]} - 1u;  // all ones for a pixel with a ray
+    const uint64_t v = static_cast<uint64_t>(values[i]) & keep;
+    const uint64_t alpha = uint64_t{opacities[std::min(values[i], last)]} & keep;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t word = v | v << 16 | v << 32 | alpha << 48;
+    std::memcpy(pixel + 4 * static_cast<size_t>(i), &word, sizeof(word));
+#else
+    unsigned short* p = pixel + 4 * static_cast<size_t>(i);
+    p[0] = p[1] = p[2] = static_cast<unsigned short>(v);
+    p[3] = static_cast<unsigned short>(alpha);
+#endif
   }
 }
 
@@ -353,6 +451,7 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
   t.last = std::clamp(mapper->GetTableSize() - 1, 0, 32767);
   t.weighted = grey ? mapper->GetWeightedGreyTable() : mapper->GetWeightedTable();
   t.packed = mapper->GetPackedGreyTable();
+  t.raw = grey ? mapper->GetRawPackedGreyTable() : nullptr;
   const unsigned short* opacities = mapper->GetScalarOpacityTable();
   const int64_t yInc = dims[0];
   const int64_t zInc = static_cast<int64_t>(dims[0]) * dims[1];
@@ -375,6 +474,7 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
   std::vector<int64_t> starts(commonSteps ? rays.size() : 0u);
   std::vector<uint64_t> packed(commonSteps ? rays.size() : 0u);
   std::vector<unsigned char> missing(commonSteps ? rays.size() : 0u);
+  std::vector<int32_t> values(commonSteps ? rays.size() : 0u);
   for (; j < inUse[1]; j = nextRow()) {
     const int first = std::max(rowBounds[2 * j], 0);
     const int lastColumn = std::min(rowBounds[2 * j + 1], memory[0] - 1);
@@ -384,26 +484,33 @@ void AverageRays(CSlabRayCastMapper* mapper, const T* scalars, int threadID, int
       mapper->ComputeRowStarts(j, first, width, starts.data());
       // Pixels without a ray walk from the volume's first voxel across the normal (always
       // inside) and are cleared afterwards, which keeps the walk free of tests.
-      bool any = false;
+      int64_t* __restrict start = starts.data();
+      unsigned char* __restrict lacking = missing.data();
+      int lackingCount = 0;
       for (int r = 0; r < width; ++r) {
-        missing[r] = starts[r] < 0;
-        any = any || !missing[r];
-        starts[r] = std::max<int64_t>(starts[r], 0);
+        const int64_t sign = start[r] >> 63;  // all ones for a pixel without a ray
+        lacking[r] = static_cast<unsigned char>(sign & 1);
+        lackingCount += static_cast<int>(sign & 1);
+        start[r] &= ~sign;
       }
-      if (steps.empty() || !any) {
+      if (steps.empty() || lackingCount == width) {
         std::fill(pixel, pixel + 4 * static_cast<size_t>(width), static_cast<unsigned short>(0));
       } else {
-        if (grey)
-          WalkCommonRow<T, Mode, true>(starts.data(), width, steps, scalars, t, packed.data(),
-                                       sums.data());
-        else
-          WalkCommonRow<T, Mode, false>(starts.data(), width, steps, scalars, t, packed.data(),
-                                        sums.data());
-        for (int r = 0; r < width; ++r, pixel += 4) {
-          if (missing[r])
-            pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
-          else
-            WritePixel(sums[r], grey, opacities, t.last, pixel);
+        const bool packedSums =
+            grey ? WalkCommonRow<T, Mode, true>(starts.data(), width, steps, scalars, t,
+                                                packed.data(), sums.data())
+                 : WalkCommonRow<T, Mode, false>(starts.data(), width, steps, scalars, t,
+                                                 packed.data(), sums.data());
+        if (packedSums) {
+          GreyQuotients(packed.data(), width, values.data());
+          WriteGreyRow(values.data(), missing.data(), width, opacities, t.last, pixel);
+        } else {
+          for (int r = 0; r < width; ++r, pixel += 4) {
+            if (missing[r])
+              pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+            else
+              WritePixel(sums[r], grey, opacities, t.last, pixel);
+          }
         }
       }
     } else if (first <= lastColumn) {
@@ -490,6 +597,40 @@ void DispatchOnType(CSlabRayCastMapper* mapper, void* scalars, int type, int thr
   }
 }
 
+// How the mapper's tables are indexed for voxels of the given type.
+IndexMode ModeFor(CSlabRayCastMapper* mapper, int type) {
+  const float shift = mapper->GetTableShift()[0], scale = mapper->GetTableScale()[0];
+  const bool integerShift = scale == 1.0f && shift == std::trunc(shift) &&
+                            std::fabs(shift) < 1e15f && type != VTK_FLOAT && type != VTK_DOUBLE &&
+                            type != VTK_LONG && type != VTK_LONG_LONG && type != VTK_ID_TYPE &&
+                            type != VTK_UNSIGNED_LONG && type != VTK_UNSIGNED_LONG_LONG;
+  if (scale == 1.0f && shift == 0.0f) return IndexMode::Direct;
+  return integerShift ? IndexMode::IntegerShift : IndexMode::ShiftScale;
+}
+
+template <class T, IndexMode Mode>
+void FillRawTable(CSlabRayCastMapper* mapper, uint64_t* table) {
+  const double shift = mapper->GetTableShift()[0], scale = mapper->GetTableScale()[0];
+  const int64_t ishift = static_cast<int64_t>(shift);
+  const int last = std::clamp(mapper->GetTableSize() - 1, 0, 32767);
+  const uint64_t* packed = mapper->GetPackedGreyTable();
+  for (int r = 0; r < 65536; ++r) {
+    T v;
+    const uint16_t bits = static_cast<uint16_t>(r);
+    std::memcpy(&v, &bits, sizeof(v));
+    table[r] = packed[SampleIndex<T, Mode>::Get(v, ishift, shift, scale, last)];
+  }
+}
+
+template <class T>
+void FillRawTableFor(CSlabRayCastMapper* mapper, IndexMode mode, uint64_t* table) {
+  switch (mode) {
+    case IndexMode::Direct: FillRawTable<T, IndexMode::Direct>(mapper, table); break;
+    case IndexMode::IntegerShift: FillRawTable<T, IndexMode::IntegerShift>(mapper, table); break;
+    default: FillRawTable<T, IndexMode::ShiftScale>(mapper, table); break;
+  }
+}
+
 void GenerateAverageImage(vtkObject* helper, int threadID, int threadCount, vtkVolume* volume,
                           CSlabRayCastMapper* mapper) {
   if (!mapper || !mapper->GetImageInput()) return;
@@ -505,20 +646,31 @@ void GenerateAverageImage(vtkObject* helper, int threadID, int threadCount, vtkV
   void* scalars = input->GetScalarPointer();
   if (!scalars) return;
   const int type = input->GetScalarType();
-  const float shift = mapper->GetTableShift()[0], scale = mapper->GetTableScale()[0];
-  const bool integerShift = scale == 1.0f && shift == std::trunc(shift) &&
-                            std::fabs(shift) < 1e15f && type != VTK_FLOAT && type != VTK_DOUBLE &&
-                            type != VTK_LONG && type != VTK_LONG_LONG && type != VTK_ID_TYPE &&
-                            type != VTK_UNSIGNED_LONG && type != VTK_UNSIGNED_LONG_LONG;
-  if (scale == 1.0f && shift == 0.0f)
-    DispatchOnType<IndexMode::Direct>(mapper, scalars, type, threadID, threadCount);
-  else if (integerShift)
-    DispatchOnType<IndexMode::IntegerShift>(mapper, scalars, type, threadID, threadCount);
-  else
-    DispatchOnType<IndexMode::ShiftScale>(mapper, scalars, type, threadID, threadCount);
+  switch (ModeFor(mapper, type)) {
+    case IndexMode::Direct:
+      DispatchOnType<IndexMode::Direct>(mapper, scalars, type, threadID, threadCount);
+      break;
+    case IndexMode::IntegerShift:
+      DispatchOnType<IndexMode::IntegerShift>(mapper, scalars, type, threadID, threadCount);
+      break;
+    default:
+      DispatchOnType<IndexMode::ShiftScale>(mapper, scalars, type, threadID, threadCount);
+      break;
+  }
 }
 
 }  // namespace
+
+bool BuildRawPackedGreyTable(CSlabRayCastMapper* mapper, int type, uint64_t* table) {
+  if (!mapper || !mapper->IsGreyTable() || mapper->GetTableSize() < 1) return false;
+  if (type == VTK_UNSIGNED_SHORT)
+    FillRawTableFor<uint16_t>(mapper, ModeFor(mapper, type), table);
+  else if (type == VTK_SHORT)
+    FillRawTableFor<int16_t>(mapper, ModeFor(mapper, type), table);
+  else
+    return false;
+  return true;
+}
 
 void CRayCastAverageHelperOrtho::GenerateImage(int threadID, int threadCount, vtkVolume* volume,
                                                CRayCastMapperOrtho* mapper) {

@@ -5,9 +5,17 @@
 
 #include <vtkObject.h>
 
+#include <cstdint>
+
 class vtkVolume;
 class CRayCastMapperOrtho;
 class CRayCastMapperPano;
+class CSlabRayCastMapper;
+
+// Fills the 65536 entries of a raw-value table of the mapper's packed grey table for voxels of
+// the given 16-bit type (VTK_SHORT or VTK_UNSIGNED_SHORT): entry r is the packed entry the
+// averaging reads for a voxel whose 16 bits are r. False for other types.
+bool BuildRawPackedGreyTable(CSlabRayCastMapper* mapper, int type, uint64_t* table);
 
 class CRayCastHelperOrtho : public vtkObject {
  public:

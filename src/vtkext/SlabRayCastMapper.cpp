@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "vtkext/SlabAverageHelpers.h"
 #include "vtkext/Threader.h"
 
 namespace {
@@ -195,6 +196,7 @@ bool CSlabRayCastMapper::UpdateColorTables(vtkVolume* volume) {
   SavedBlendMode = GetBlendMode();
   SavedSampleDistance = SampleDistance;
   TablesBuilt = true;
+  ++TableGeneration;
   return true;
 }
 
@@ -368,6 +370,20 @@ VTK_THREAD_RETURN_TYPE CastThread(void* arg) {
 }
 }  // namespace
 
+void CSlabRayCastMapper::PrepareRawTable() {
+  vtkImageData* input = GetImageInput();
+  const int type = input ? input->GetScalarType() : -1;
+  if (!GreyTable || (type != VTK_UNSIGNED_SHORT && type != VTK_SHORT)) {
+    RawTableReady = false;
+    return;
+  }
+  if (RawTableReady && RawTableType == type && RawTableGeneration == TableGeneration) return;
+  RawPackedGreyTable.resize(65536);
+  RawTableReady = BuildRawPackedGreyTable(this, type, RawPackedGreyTable.data());
+  RawTableType = type;
+  RawTableGeneration = TableGeneration;
+}
+
 vtkImageData* CSlabRayCastMapper::GetImageInput() {
   return vtkImageData::SafeDownCast(GetInput());
 }
@@ -404,6 +420,7 @@ void CSlabRayCastMapper::RenderToImage(vtkVolume* volume, int width, int height,
     return;
   }
   PrepareCast();
+  PrepareRawTable();
   InvokeEvent(vtkCommand::VolumeMapperRenderStartEvent, nullptr);
   // The threads are the process's kept render threads, as many as the multithreader would
   // start; rows go to whichever thread is free, and a thread the system holds back until the

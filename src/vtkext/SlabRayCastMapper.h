@@ -63,6 +63,12 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   static constexpr int kPackedShift = 40;
   const uint64_t* GetPackedGreyTable() const { return PackedGreyTable.data(); }
   bool IsGreyTable() const { return GreyTable; }
+  // For 16-bit voxels and a grey table: the packed entry of every raw voxel value (its 16 bits
+  // as an unsigned index), so that a sample is one read with no index to work out or clamp.
+  // Null when there is none for this frame; made before the render threads start.
+  const uint64_t* GetRawPackedGreyTable() const {
+    return RawTableReady ? RawPackedGreyTable.data() : nullptr;
+  }
   // During a cast, the rows are handed out a few at a time to whichever render thread asks
   // next (-1: no cast under way, each thread then takes the rows modulo the thread count).
   // Neighbouring rows read neighbouring voxels: a thread given several reads them in one run.
@@ -118,6 +124,8 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   // The ray set-up that holds for the whole coming cast (CommonStepsReady and CommonStepOffsets
   // among it), worked out once before the render threads start.
   virtual void PrepareCast() { CommonStepsReady = false; }
+  // Brings the raw-value table up to date for this frame's voxels and tables.
+  void PrepareRawTable();
 
   bool UpdateColorTables(vtkVolume* volume);
   bool ComputeRowBounds(int width, int height);
@@ -185,6 +193,11 @@ class CSlabRayCastMapper : public vtkVolumeMapper {
   std::vector<uint32_t> WeightedGreyTable;
   std::vector<uint64_t> PackedGreyTable;
   bool GreyTable = false;
+  std::vector<uint64_t> RawPackedGreyTable;
+  bool RawTableReady = false;
+  int RawTableType = -1;
+  uint64_t TableGeneration = 0;
+  uint64_t RawTableGeneration = 0;
   std::atomic<int> NextRow{-1};
   bool CommonStepsReady = false;
   std::vector<int64_t> CommonStepOffsets;
