@@ -18,6 +18,10 @@
 #include <wx/log.h>
 #include <wx/thread.h>
 
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +46,7 @@
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/core/CVisuVolume.h"
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VisuLibraryVolume.h"
@@ -132,6 +139,8 @@ class TimedLog : public wxLog {
   };
   Clock::time_point origin = Clock::now();
   std::vector<Line> lines;
+  // Called on the line that says the views' layout is updated (the views exist, none drawn yet).
+  std::function<void()> onLayoutUpdated;
   // First line at or after `from` that starts with `prefix`; negative when none.
   double Find(const std::string& prefix, double from = 0.0) const {
     for (const Line& l : lines)
@@ -143,6 +152,7 @@ class TimedLog : public wxLog {
   void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
     if (!wxThread::IsMain()) return;
     lines.push_back({Ms(origin, Clock::now()), ThreadCpu(), text.ToStdString()});
+    if (onLayoutUpdated && text.StartsWith("CVisuLayout::Update return")) onLayoutUpdated();
   }
 };
 
@@ -175,6 +185,57 @@ bool LoadAloneInFreshProcess(const std::string& series, double& wallMs, double& 
   const bool read = std::fscanf(child, "%lf %lf", &wallMs, &cpuMs) == 2;
   return pclose(child) == 0 && read;
 }
+
+// The frames each view's render window ends, with the time (ms after `origin`) and whether the
+// displayed volume's 3D image was there.
+struct FrameLog {
+  struct View {
+    std::string name;
+    bool is3D = false;
+    std::vector<double> frames;
+    double firstWith3DImage = -1.0;
+  };
+  Clock::time_point origin;
+  CVisuVolume* volume = nullptr;
+  std::map<vtkObject*, View> views;
+  std::vector<vtkSmartPointer<vtkCallbackCommand>> commands;
+
+  static void OnEnd(vtkObject* caller, unsigned long, void* clientData, void*) {
+    auto* self = static_cast<FrameLog*>(clientData);
+    auto it = self->views.find(caller);
+    if (it == self->views.end()) return;
+    const double now = Ms(self->origin, Clock::now());
+    it->second.frames.push_back(now);
+    if (it->second.is3D && it->second.firstWith3DImage < 0 && self->volume &&
+        self->volume->GetOutputPort(1, 0))
+      it->second.firstWith3DImage = now;
+  }
+  void Watch(VoruzoCanvas3D* canvas) {
+    volume = canvas->GetVolume();
+    for (VoruzoViewContainer* c : canvas->GetContainers()) {
+      vtkGenericOpenGLRenderWindow* window = c->GetViewWindow()->GetRenderWindow();
+      View& view = views[window];
+      view.name = GetViewKindKeyword(c->GetViewKind());
+      view.is3D = (c->GetViewKind() & ViewKinds3D) != 0;
+      auto command = vtkSmartPointer<vtkCallbackCommand>::New();
+      command->SetClientData(this);
+      command->SetCallback(&FrameLog::OnEnd);
+      window->AddObserver(vtkCommand::EndEvent, command);
+      commands.push_back(command);
+    }
+  }
+  bool EveryViewDrawn() const {
+    if (views.empty()) return false;
+    for (const auto& v : views)
+      if (v.second.frames.empty()) return false;
+    return true;
+  }
+  bool Drawn3DImage() const {
+    for (const auto& v : views)
+      if (v.second.is3D && v.second.firstWith3DImage < 0) return false;
+    return !views.empty();
+  }
+};
 
 long PeakRssMb() {
   rusage usage{};
@@ -229,6 +290,12 @@ int main(int argc, char** argv) {
   const double cpu0 = ProcessCpu(), guiCpu0 = ThreadCpu();
   const auto c0 = Clock::now();
   log->origin = c0;
+  FrameLog frames;
+  frames.origin = c0;
+  log->onLayoutUpdated = [&] {
+    if (VoruzoView3D* current = frame->GetCurrentView())
+      if (current->GetCanvas() && frames.views.empty()) frames.Watch(current->GetCanvas());
+  };
   const bool checked = dialog->OpenVolumeFile(wxFileName::DirName(series));
   const auto c1 = Clock::now();
   const double guiCpuChecked = ThreadCpu();
@@ -236,17 +303,14 @@ int main(int argc, char** argv) {
   dialog->SetState(Voruzo::PatientDialog::Loading);
   dialog->StartLoading();
   WaitUntil([&] { return dialog->GetResult() == wxID_OK; }, 300);
-  VoruzoView3D* view = frame->GetCurrentView();
-  auto allRendered = [&] {
-    if (!view || !view->GetCanvas()) return false;
-    for (VoruzoViewContainer* c : view->GetCanvas()->GetContainers())
-      if (!c->GetViewWindow()->IsInitialized()) return false;
-    return !view->GetCanvas()->GetContainers().empty();
-  };
-  WaitUntil(allRendered, 120);
+  WaitUntil([&] { return frames.EveryViewDrawn(); }, 120);
   rendered = Clock::now();
   const double cpu1 = ProcessCpu(), guiCpu1 = ThreadCpu();
+  // The 3D view follows the 2D views: its image is built on a worker thread.
+  WaitUntil([&] { return frames.Drawn3DImage(); }, 120);
+  const auto with3D = Clock::now();
   std::vector<TimedLog::Line> trace = log->lines;
+  log->onLayoutUpdated = nullptr;
   delete wxLog::SetActiveTarget(nullptr);
 
   dialog->Destroy();
@@ -294,6 +358,14 @@ int main(int argc, char** argv) {
   step("first frame of every view", updated.ms, updated.guiCpu, Ms(c0, rendered), guiCpuEnd);
   std::printf("  %-44s %8.1f ms wall %8.1f ms CPU (all threads), %8.1f ms GUI thread\n", "total",
               total, (cpu1 - cpu0) * 1e3, (guiCpu1 - guiCpu0) * 1e3);
+  std::printf("  frames of each view (ms after OK):");
+  for (const auto& v : frames.views) {
+    std::printf(" %s", v.second.name.c_str());
+    for (double f : v.second.frames)
+      if (f <= Ms(c0, with3D)) std::printf(" %.0f", f);
+    std::printf(";");
+  }
+  std::printf("\n  the 3D view drawn with its volume: %8.1f ms after OK\n", Ms(c0, with3D));
   if (coldWall > 0) {
     std::printf("the load alone, first load of a fresh process: %8.1f ms wall %8.1f ms CPU\n",
                 coldWall, coldCpu);
