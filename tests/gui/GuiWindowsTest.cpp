@@ -5,11 +5,13 @@
 #include <vtkNew.h>
 #include <vtkTriangleFilter.h>
 
+#include <wx/arrstr.h>
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include <cmath>
@@ -346,6 +348,26 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   ExpectEveryViewShowsTheVolume("phantom");
   ExpectAxialCentreMatchesVolume();
   guitest::SaveScreenshot(m_frame, "page-0-4-views-phantom");
+
+  // The patient lines fit the tools column, also narrowed: a line too wide is broken, and the
+  // label grows so that its last line (the voxel size) is not cut off.
+  wxStaticText* info = m_frame->GetPatientInformationLabel();
+  wxWindow* column = info->GetParent();
+  const wxSize columnSize = column->GetSize();
+  const wxString voxelSize = wxString::FromUTF8("451\u00B5mx451\u00B5mx5.0mm");
+  // Narrow enough to break the study date, wide enough for the voxel size (one word).
+  const int narrow = info->GetTextExtent(voxelSize).x + 20;
+  for (int width : {columnSize.x, narrow}) {
+    column->SetSize(wxSize(width, column->GetSize().y));
+    guitest::Pump();
+    const wxArrayString lines = wxSplit(info->GetLabel(), '\n');
+    EXPECT_TRUE(info->GetLabel().Contains(voxelSize));
+    for (const wxString& line : lines)
+      EXPECT_LE(info->GetTextExtent(line).x, column->GetClientSize().x - 10) << line;
+    EXPECT_GE(info->GetSize().y, static_cast<int>(lines.size()) * info->GetCharHeight()) << width;
+  }
+  column->SetSize(columnSize);
+  guitest::Pump();
 
   // The wheel over the axial view moves its slice.
   VtkGLPanel* axial = ViewPanel(kViewKindAxial);

@@ -125,6 +125,14 @@ void MainFrame::CreateToolColumn() {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(Label(m_toolsPanel, _("Patient"), true), 0, wxALL, 5);
   m_information = Label(m_toolsPanel, _("No volume"), false);
+  m_informationText = m_information->GetLabel();
+  m_toolsPanel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    if (m_information && event.GetSize().x != m_informationWidth) {
+      m_informationWidth = event.GetSize().x;
+      WrapPatientInformation();
+    }
+  });
   sizer->Add(m_information, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
   auto* open = new wxButton(m_toolsPanel, kIdOpen, _("Open..."), wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, "Button");
@@ -262,7 +270,7 @@ void MainFrame::UpdatePatientInformation() {
   const VoruzoMedicalObject* object = FindMedicalObject(AppManager::Get()->GetObjectName());
   const CVisuVolume* volume = AppManager::Get()->GetDisplayedVolume();
   if (!object || !volume) {
-    m_information->SetLabel(_("No volume"));
+    m_informationText = _("No volume");
   } else {
     const MedicalObjectInfo info = GetMedicalObjectInfo(*object);
     wxString text = info.texts[MedicalObjectInfo::kPatient];
@@ -275,8 +283,18 @@ void MainFrame::UpdatePatientInformation() {
     text += wxString::Format("\n%d x %d x %d", d[0], d[1], d[2]);
     if (!info.texts[MedicalObjectInfo::kVoxelSize].empty())
       text += "\n" + info.texts[MedicalObjectInfo::kVoxelSize];
-    m_information->SetLabel(text);
+    m_informationText = text;
   }
+  WrapPatientInformation();
+}
+
+void MainFrame::WrapPatientInformation() {
+  // A line wider than the column (a long name, a date in the long form of some languages) is
+  // broken at its spaces: the label's height then counts it twice, and the last line is not
+  // cut off.
+  m_information->SetLabel(m_informationText);
+  const int width = m_toolsPanel->GetClientSize().x - 10;
+  if (width > 0) m_information->Wrap(width);
   m_toolsPanel->Layout();
 }
 

@@ -35,6 +35,9 @@ class MainFrame : public wxFrame {
   void LoadContext(const wxFileName& contextFile);
   void ActivateCurrentView();
   void UpdatePatientInformation();
+  // Sets the patient lines into their label, broken to the tools column's width.
+  void WrapPatientInformation();
+  wxStaticText* GetPatientInformationLabel() const { return m_information; }
   // Loading progress in the status bar: a fraction in [0, 1) shows the gauge, anything else
   // hides it.
   void ShowProgress(const wxString& text, double value);
@@ -66,6 +69,9 @@ class MainFrame : public wxFrame {
   wxWindow* m_viewsPanel = nullptr;
   wxAuiNotebook* m_notebook = nullptr;
   wxStaticText* m_information = nullptr;
+  // The patient lines as made, before they are wrapped to the tools column's width.
+  wxString m_informationText;
+  int m_informationWidth = -1;
   wxSlider* m_brightness = nullptr;
   wxSlider* m_contrast = nullptr;
   bool m_rebuilding = false;
