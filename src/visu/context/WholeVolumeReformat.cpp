@@ -1,13 +1,18 @@
 #include "visu/context/WholeVolumeReformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include <vtkCommand.h>
+#include <vtkDataArray.h>
 #include <vtkImageData.h>
 #include <vtkImageReslice.h>
+#include <vtkInformation.h>
 #include <vtkMatrix4x4.h>
+#include <vtkObjectFactory.h>
+#include <vtkPointData.h>
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
@@ -33,6 +38,52 @@ class ReformatCallback : public vtkCommand {
       Progress(*static_cast<double*>(callData));
   }
 };
+
+// A reslicer whose next output of a given size is written into the caller's voxels instead of
+// a block of its own: the whole-volume result then needs no second full-size buffer and no copy.
+class CResliceInto : public vtkImageReslice {
+ public:
+  static CResliceInto* New();
+  vtkTypeMacro(CResliceInto, vtkImageReslice);
+
+  // The caller keeps `voxels` alive and frees them; null writes into the reslicer's own block.
+  void WriteInto(void* voxels, size_t bytes) {
+    m_voxels = voxels;
+    m_bytes = bytes;
+  }
+
+ protected:
+  CResliceInto() = default;
+  ~CResliceInto() override = default;
+
+  using vtkImageReslice::AllocateOutputData;
+  void AllocateOutputData(vtkImageData* output, vtkInformation* outInfo, int* extent) override {
+    const int type = vtkImageData::GetScalarType(outInfo);
+    const int components = vtkImageData::GetNumberOfScalarComponents(outInfo);
+    vtkIdType count = components;
+    for (int axis = 0; axis < 3; ++axis) count *= extent[2 * axis + 1] - extent[2 * axis] + 1;
+    vtkSmartPointer<vtkDataArray> scalars;
+    if (m_voxels && count > 0)
+      scalars = vtkSmartPointer<vtkDataArray>::Take(vtkDataArray::CreateDataArray(type));
+    if (!scalars || static_cast<size_t>(count) * scalars->GetDataTypeSize() != m_bytes) {
+      Superclass::AllocateOutputData(output, outInfo, extent);
+      return;
+    }
+    output->SetExtent(extent);
+    scalars->SetNumberOfComponents(components);
+    scalars->SetVoidArray(m_voxels, count, 1);
+    output->GetPointData()->SetScalars(scalars);
+  }
+
+ private:
+  CResliceInto(const CResliceInto&) = delete;
+  void operator=(const CResliceInto&) = delete;
+
+  void* m_voxels = nullptr;
+  size_t m_bytes = 0;
+};
+
+vtkStandardNewMacro(CResliceInto);
 
 int BytesOf(int scalarType) {
   switch (scalarType) {
@@ -164,7 +215,7 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
   vtkNew<vtkMatrix4x4> axes;
   axes->DeepCopy(transform->GetMatrix());
 
-  vtkSmartPointer<vtkImageReslice> reslice = vtkSmartPointer<vtkImageReslice>::New();
+  vtkSmartPointer<CResliceInto> reslice = vtkSmartPointer<CResliceInto>::New();
   reslice->SetInputData(image);
   reslice->SetResliceAxes(axes);
   reslice->SetInterpolationModeToLinear();
@@ -189,20 +240,41 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
 
   bool done = false;
   if (method == ReformatMethod::Auto) {
+    // The new voxels are resliced straight into a block of the new grid (fresh from the kernel,
+    // so neither zeroed nor copied), which the target then takes over. The target itself may be
+    // the volume's own buffer, which the reslicer reads.
     vtkNew<ReformatCallback> callback;
     reslice->AddObserver(vtkCommand::ProgressEvent, callback);
     try {
-      reslice->Update();
-      vtkImageData* out = reslice->GetOutput();
-      const auto* voxels = static_cast<const uint8_t*>(out ? out->GetScalarPointer() : nullptr);
-      if (voxels && LayOutTarget(volume, target, newDims, bytes, bits, isSigned)) {
-        done = true;
-        for (int z = 0; z < newDims[2] && done; ++z)
-          done = CopyTargetSlice(volume, target, z, voxels + sliceBytes * z, sliceBytes);
+      const bool registered = IsVolumeBufferRegistered(target);
+      // A registered buffer holds at least two slices.
+      const int depth = registered ? std::max(newDims[2], 2) : newDims[2];
+      CVolumeBuffer fresh;
+      if (fresh.SetLayout({newDims[0], newDims[1], depth}, bytes, bits, isSigned, true) &&
+          fresh.voxels != nullptr &&
+          fresh.stride == static_cast<int32_t>(static_cast<size_t>(newDims[0]) * bytes)) {
+        reslice->WriteInto(fresh.voxels, sliceBytes * static_cast<size_t>(newDims[2]));
+        reslice->Update();
+        vtkImageData* out = reslice->GetOutput();
+        const auto* voxels = static_cast<const uint8_t*>(out ? out->GetScalarPointer() : nullptr);
+        // The toolkit may still have made its own block: then it is copied.
+        if (voxels != nullptr && voxels != fresh.voxels)
+          std::memcpy(fresh.voxels, voxels, sliceBytes * static_cast<size_t>(newDims[2]));
+        if (voxels != nullptr) {
+          reslice->GetOutput()->ReleaseData();
+          reslice->WriteInto(nullptr, 0);
+          if (registered) {
+            done = volume->TakeVolumeVoxels(target, fresh);
+          } else {
+            target->Swap(fresh);
+            done = true;
+          }
+        }
       }
     } catch (const std::bad_alloc&) {
       done = false;
     }
+    reslice->WriteInto(nullptr, 0);
     reslice->RemoveObserver(callback);
     // The toolkit's copy goes before the slice-by-slice try needs its memory.
     reslice->GetOutput()->ReleaseData();

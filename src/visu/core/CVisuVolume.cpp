@@ -283,6 +283,17 @@ bool CVisuVolume::CopyVolumeSlice(CVolumeBuffer* buffer, int32_t sliceIndex, con
   return true;
 }
 
+bool CVisuVolume::TakeVolumeVoxels(CVolumeBuffer* buffer, ZDVolumeMemory& voxels) {
+  ResetLoader();
+  if (!IsVolumeBufferRegistered(buffer) || voxels.voxels == nullptr) return false;
+  // The image must not keep pointing at voxels about to leave the buffer.
+  if (buffer == &m_buffer) DetachImage();
+  buffer->Swap(voxels);
+  const int32_t dims[3] = {buffer->width, buffer->height, buffer->depth};
+  SetRegisteredDimensions(buffer, dims);
+  return true;
+}
+
 bool CVisuVolume::LoadVolumeBuffer(CVolumeBuffer* buffer, const std::string&) {
   ResetLoader();
   if (!buffer || !IsVolumeBufferRegistered(buffer)) return false;

@@ -79,6 +79,9 @@ class CVisuVolume {
                       int64_t length) {
     return CopyVolumeSlice(buffer, sliceIndex, data, length);
   }
+  // A registered buffer takes the description and block of `voxels` in one exchange (no copy);
+  // `voxels` gets the buffer's former ones. False for an unregistered buffer or empty voxels.
+  bool TakeVolumeVoxels(CVolumeBuffer* buffer, ZDVolumeMemory& voxels);
   bool LoadVolumeBuffer(CVolumeBuffer* buffer, const std::string& text = std::string());
   bool ReleaseVolumeBuffer(CVolumeBuffer* buffer);
 
