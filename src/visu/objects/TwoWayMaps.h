@@ -1,11 +1,13 @@
 // Two-way maps between graphic items, their toolkit props and the views showing them: one key
-// to many values, one to one, and many to many.
+// to many values, one to one, and many to many. They live in a namespace of their own: the data
+// model's relation maps carry the same names with another interface.
 #pragma once
 
 #include <map>
 #include <set>
 
 namespace ZenaraDental {
+namespace Visu {
 
 // Releases one toolkit reference of every value (the keys of the reverse map) and empties both
 // maps.
@@ -68,9 +70,12 @@ template <class K, class V>
 class bimap {
  public:
   virtual ~bimap() = default;
+  // Refused, changing nothing, when the key or the value is already held.
   bool Insert(const K& k, const V& v) {
-    if (!forward.emplace(k, v).second) return false;
-    return reverse.emplace(v, k).second;
+    if (forward.count(k) != 0 || reverse.count(v) != 0) return false;
+    forward.emplace(k, v);
+    reverse.emplace(v, k);
+    return true;
   }
   bool Find(const K& k, std::set<V>& out) const {
     out.clear();
@@ -131,4 +136,5 @@ class ntonmap {
   std::multimap<V, K> reverse;
 };
 
+}  // namespace Visu
 }  // namespace ZenaraDental

@@ -28,6 +28,8 @@
 #include "visu/objects/IntersectionDashboard.h"
 #include "visu/objects/Object3DXml.h"
 #include "visu/objects/TwoWayMaps.h"
+// The data model's relation maps of the same names live beside these in one program.
+#include "datamodel/DataRelationMaps.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -47,7 +49,7 @@ const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 TEST(TwoWayMaps, OneToManyBimapAndManyToMany) {
   int a = 0, b = 0, p1 = 0, p2 = 0, p3 = 0;
-  ZenaraDental::onetonmap<int*, int*> one;
+  ZenaraDental::Visu::onetonmap<int*, int*> one;
   EXPECT_TRUE(one.Insert(&a, &p1));
   EXPECT_TRUE(one.Insert(&a, &p2));
   EXPECT_FALSE(one.Insert(&b, &p1));  // a prop belongs to one item: the first keeps it
@@ -63,15 +65,19 @@ TEST(TwoWayMaps, OneToManyBimapAndManyToMany) {
   EXPECT_FALSE(one.Find(&a, values));
   EXPECT_FALSE(one.FindKey(&p1, owner));
 
-  ZenaraDental::bimap<int*, int*> bi;
+  ZenaraDental::Visu::bimap<int*, int*> bi;
   EXPECT_TRUE(bi.Insert(&a, &p1));
   EXPECT_FALSE(bi.Insert(&a, &p2));
+  // A value held by another key is refused without leaving half a pair behind.
+  EXPECT_FALSE(bi.Insert(&b, &p1));
+  EXPECT_EQ(bi.forward.size(), 1u);
+  EXPECT_EQ(bi.forward.count(&b), 0u);
   bi.GetAllValues(values);
   EXPECT_EQ(values, std::set<int*>{&p1});
   EXPECT_TRUE(bi.EraseKey(&a));
   EXPECT_FALSE(bi.EraseKey(&a));
 
-  ZenaraDental::ntonmap<int*, int*> many;
+  ZenaraDental::Visu::ntonmap<int*, int*> many;
   EXPECT_TRUE(many.Insert(&p1, &a));
   EXPECT_TRUE(many.Insert(&p1, &b));
   EXPECT_TRUE(many.Insert(&p3, &a));
