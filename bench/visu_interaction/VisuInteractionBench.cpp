@@ -23,6 +23,7 @@
 #include <vtkImageActor.h>
 #include <vtkRenderWindowInteractor.h>
 
+#include "../support/VisuBenchVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -188,24 +189,10 @@ BENCHMARK(BM_PanoCacheHit)->Unit(benchmark::kMicrosecond);
 class MeasureScene {
  public:
   bool Build() {
-    volume = CreateVisuVolume();
+    volume = LoadBenchVolume(512, 512, 40, 0.3, 500, 1000, [](int i, int j, int z) {
+      return static_cast<uint16_t>((i ^ j) + z);
+    });
     if (!volume) return false;
-    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-    if (!volume->AllocateVolumeBuffer(buffer, 512, 512, 40, 2, 16, false)) return false;
-    std::vector<uint16_t> slice(512 * 512);
-    for (int z = 0; z < 40; ++z) {
-      for (int j = 0; j < 512; ++j)
-        for (int i = 0; i < 512; ++i) slice[j * 512 + i] = static_cast<uint16_t>((i ^ j) + z);
-      if (!volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2))
-        return false;
-    }
-    if (!volume->LoadVolumeBuffer(buffer)) return false;
-    const double spacing[3] = {0.3, 0.3, 0.3}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    const double origin[3] = {0, 0, 0};
-    double slope = 1, intercept = 0, level = 500, width = 1000;
-    if (!volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "",
-                               ""))
-      return false;
     manager = volume->GetManager();
     layout = CVisuLayout::New(&host);
     if (!layout->CreateLayout(nullptr,

@@ -18,6 +18,7 @@
 #include <vtkTransformPolyDataFilter.h>
 #include <vtkTriangleFilter.h>
 
+#include "../support/VisuBenchVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -64,25 +65,10 @@ void Arch(double t, double p[3]) {
 class ObjectScene {
  public:
   bool Build() {
-    volume = CreateVisuVolume();
+    volume = LoadBenchVolume(kSize, kSize, kSlices, kSpacing, 600, 1200, [](int i, int j, int z) {
+      return static_cast<uint16_t>(((i ^ j) & 255) * 4 + z);
+    });
     if (!volume) return false;
-    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-    if (!volume->AllocateVolumeBuffer(buffer, kSize, kSize, kSlices, 2, 16, false)) return false;
-    std::vector<uint16_t> slice(size_t(kSize) * kSize);
-    for (int z = 0; z < kSlices; ++z) {
-      for (int j = 0; j < kSize; ++j)
-        for (int i = 0; i < kSize; ++i)
-          slice[size_t(j) * kSize + i] = static_cast<uint16_t>(((i ^ j) & 255) * 4 + z);
-      if (!volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2))
-        return false;
-    }
-    if (!volume->LoadVolumeBuffer(buffer)) return false;
-    const double spacing[3] = {kSpacing, kSpacing, kSpacing}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    const double origin[3] = {0, 0, 0};
-    double slope = 1, intercept = 0, level = 600, width = 1200;
-    if (!volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "",
-                               ""))
-      return false;
     manager = volume->GetManager();
     layout = CVisuLayout::New(&host);
     if (!layout->CreateLayout(nullptr,

@@ -147,26 +147,23 @@ class CSurfaceSectionFilter : public vtkPolyDataAlgorithm {
       if (s0 != s1) segments.push_back({s0, s1});
     };
     auto valid = [count](vtkIdType id) { return id >= 0 && id < count; };
-    if (vtkCellArray* polys = surface->GetPolys()) {
-      auto it = vtk::TakeSmartPointer(polys->NewIterator());
+    // Every cell of three points or more whose points all exist.
+    auto eachCell = [&](vtkCellArray* cells, auto&& use) {
+      if (cells == nullptr) return;
+      auto it = vtk::TakeSmartPointer(cells->NewIterator());
       for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
         vtkIdType n = 0;
         const vtkIdType* ids = nullptr;
         it->GetCurrentCell(n, ids);
-        if (n < 3 || !std::all_of(ids, ids + n, valid)) continue;
-        for (vtkIdType k = 1; k + 1 < n; ++k) triangle(ids[0], ids[k], ids[k + 1]);
+        if (n >= 3 && std::all_of(ids, ids + n, valid)) use(n, ids);
       }
-    }
-    if (vtkCellArray* strips = surface->GetStrips()) {
-      auto it = vtk::TakeSmartPointer(strips->NewIterator());
-      for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-        vtkIdType n = 0;
-        const vtkIdType* ids = nullptr;
-        it->GetCurrentCell(n, ids);
-        if (n < 3 || !std::all_of(ids, ids + n, valid)) continue;
-        for (vtkIdType k = 0; k + 2 < n; ++k) triangle(ids[k], ids[k + 1], ids[k + 2]);
-      }
-    }
+    };
+    eachCell(surface->GetPolys(), [&](vtkIdType n, const vtkIdType* ids) {
+      for (vtkIdType k = 1; k + 1 < n; ++k) triangle(ids[0], ids[k], ids[k + 1]);
+    });
+    eachCell(surface->GetStrips(), [&](vtkIdType n, const vtkIdType* ids) {
+      for (vtkIdType k = 0; k + 2 < n; ++k) triangle(ids[k], ids[k + 1], ids[k + 2]);
+    });
     if (segments.empty()) return;
     section->SetPoints(out);
     section->SetLines(JoinSegments(out->GetNumberOfPoints(), segments));

@@ -34,14 +34,6 @@
 
 namespace {
 
-const char kFourViews[] =
-    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
-    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
-    "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
-    "<View type=\"PL_X\" posX=\"0\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
-    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
-    "</Group></LayoutDescription>";
-
 // An 8 mm cylinder standing along z.
 vtkSmartPointer<vtkPolyData> Cylinder() {
   vtkNew<vtkCylinderSource> cylinder;
@@ -77,7 +69,7 @@ class ObjectOperations : public ::testing::Test {
     m_volume = pltest::LoadVisuVolume({40, 32, 24, {0.5, 0.5, 0.5}, 1100, 500},
                                       [](int x, int, int) { return uint16_t(900 + 5 * x); });
     ASSERT_NE(m_volume, nullptr);
-    m_layout = pltest::OpenLayout(m_volume, m_host, kFourViews);
+    m_layout = pltest::OpenLayout(m_volume, m_host, pltest::kFourViewsLayout);
     ASSERT_NE(m_layout, nullptr);
     m_manager = m_volume->GetManager();
     m_layout->SetGOFlag(e_Implant, true);

@@ -7,11 +7,13 @@
 #include <vtkRenderer.h>
 #include <vtkTriangleFilter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "../pipelines/PipelineTestSupport.h"
 #include "image/ZDBuffer.h"
 #include "visu/context/LayoutImages.h"
 #include "visu/core/CContextVolume.h"
@@ -49,31 +51,13 @@ class FourViews : public ::testing::Test {
   void Open(int nx, int ny, int nz, double spacing, const double origin[3]) {
     // Small volumes in small views: room to zoom in.
     ViewDisplaySettings::Get().maxPixelsPerUnit = 1000.0;
-    m_volume = CreateVisuVolume();
+    pltest::VolumeShape shape{nx, ny, nz, {spacing, spacing, spacing}, 1100, 500};
+    std::copy(origin, origin + 3, shape.origin);
+    m_volume = pltest::LoadVisuVolume(shape, [](int x, int, int) { return uint16_t(900 + 5 * x); });
     ASSERT_NE(m_volume, nullptr);
-    CVolumeBuffer* buffer = m_volume->ResetVolumeMemory();
-    ASSERT_TRUE(m_volume->AllocateVolumeBuffer(buffer, nx, ny, nz, 2, 16, false));
-    std::vector<uint16_t> slice(static_cast<size_t>(nx) * ny);
-    for (size_t i = 0; i < slice.size(); ++i) slice[i] = static_cast<uint16_t>(900 + (i % nx) * 5);
-    for (int z = 0; z < nz; ++z)
-      ASSERT_TRUE(m_volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
-    ASSERT_TRUE(m_volume->LoadVolumeBuffer(buffer));
-    const double s[3] = {spacing, spacing, spacing}, orientation[6] = {1, 0, 0, 0, 1, 0};
-    double slope = 1, intercept = 0, level = 1100, width = 500;
-    ASSERT_TRUE(m_volume->SetVolumeData(s, orientation, origin, slope, intercept, level, width,
-                                        "", ""));
     m_manager = m_volume->GetManager();
-    m_layout = CVisuLayout::New(&m_host);
-    const char* xml =
-        "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
-        "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
-        "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
-        "<View type=\"PL_X\" posX=\"0\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
-        "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
-        "</Group></LayoutDescription>";
-    ASSERT_TRUE(m_layout->CreateLayout(nullptr, xml, "", false));
-    m_layout->SetVisuManager(m_manager->GetViewManager());
-    ASSERT_TRUE(m_layout->Update());
+    m_layout = pltest::OpenLayout(m_volume, m_host, pltest::kFourViewsLayout);
+    ASSERT_NE(m_layout, nullptr);
     m_layout->SetGOFlag(e_Implant, true);
     m_layout->SetGOFlag(e_Measure3D, true);
     RunPendingVisuTasks(true);

@@ -125,6 +125,14 @@ const auto* const kKeepGlDriverLoaded =
 
 namespace pltest {
 
+const char kFourViewsLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_X\" posX=\"0\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "</Group></LayoutDescription>";
+
 CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
                             const std::function<uint16_t(int x, int y, int z)>& voxel) {
   CVisuVolume* volume = CreateVisuVolume();
@@ -143,9 +151,9 @@ CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
     ok = volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2);
   }
   ok = ok && volume->LoadVolumeBuffer(buffer);
-  const double orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {0, 0, 0};
+  const double orientation[6] = {1, 0, 0, 0, 1, 0};
   double slope = 1, intercept = shape.intercept, level = shape.level, width = shape.width;
-  ok = ok && volume->SetVolumeData(shape.spacing, orientation, origin, slope, intercept, level,
+  ok = ok && volume->SetVolumeData(shape.spacing, orientation, shape.origin, slope, intercept, level,
                                    width, "", "");
   if (!ok) {
     ADD_FAILURE() << "the library refused a " << shape.nx << " x " << shape.ny << " x " << shape.nz

@@ -43,15 +43,18 @@ class CVisuInterfaceNotification;
 
 namespace pltest {
 
-// An unsigned volume of nx x ny x nz voxels, axial, at the origin, with a window of
-// level/width; `intercept` is the rescale intercept.
+// An unsigned volume of nx x ny x nz voxels, axial, with a window of level/width; `intercept`
+// is the rescale intercept, `origin` where its first voxel lies (millimetres).
 struct VolumeShape {
   int nx, ny, nz;
   double spacing[3];
   double level, width;
   int bitsStored = 16;
   double intercept = 0;
+  double origin[3] = {0, 0, 0};
 };
+// An axial, a 3D, a sagittal and a coronal view in a two-by-two grid.
+extern const char kFourViewsLayout[];
 // A displayed volume whose voxel (x, y, z) holds voxel(x, y, z); null (with a test failure)
 // when the library refuses it.
 CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
