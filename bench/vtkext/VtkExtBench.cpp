@@ -2,9 +2,10 @@
 // 512 x 512 x 400 16-bit volume, each beside the nearest toolkit way of doing the same.
 // The render benchmarks need an X display (run under xvfb-run).
 #include <benchmark/benchmark.h>
-
+#include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkColorTransferFunction.h>
+#include <vtkCubeSource.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
 #include <vtkImageGradient.h>
@@ -16,6 +17,7 @@
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkProbeFilter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -280,7 +282,23 @@ void BM_RayCast(benchmark::State& state) {
   SetVtkExtensionsParameters(parameters);
 }
 
-// An unchanged view redrawn: the changed mapper shows its cached image.
+// An opaque box in the middle of the volume.
+void AddBox(vtkRenderer* renderer) {
+  vtkNew<vtkCubeSource> box;
+  box->SetCenter(kNx * kSpacing / 2, kNy * kSpacing / 2, kNz * kSpacing / 2);
+  box->SetXLength(kNx * kSpacing / 4);
+  box->SetYLength(kNy * kSpacing / 4);
+  box->SetZLength(kNz * kSpacing / 4);
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputConnection(box->GetOutputPort());
+  vtkNew<vtkActor> actor;
+  actor->SetMapper(mapper);
+  renderer->AddActor(actor);
+}
+
+// An unchanged view redrawn: the changed mapper shows its cached image. With range(0) 1 an
+// opaque box stands in the volume, as the 3D view's planes and crop box do: a cast then reads
+// the depth buffer back.
 void BM_RayCastCachedRedraw(benchmark::State& state) {
   VtkExtensionsParameters parameters;
   SetVtkExtensionsParameters(parameters);
@@ -290,6 +308,7 @@ void BM_RayCastCachedRedraw(benchmark::State& state) {
   mapper->SetSampleDistance(static_cast<float>(kSpacing));
   RenderScene scene(true);
   vtkRenderWindow* window = scene.window;
+  if (state.range(0) == 1) AddBox(scene.renderer);
   scene.Show(mapper);
   RegisterRenderWindow(window);
   window->Render();
@@ -307,9 +326,13 @@ void BM_RayCastCachedRedraw(benchmark::State& state) {
 }
 
 // The floor of any redraw: the same window and renderer with nothing in it (clearing, drawing
-// nothing and swapping the buffers through the display server).
+// nothing and swapping the buffers through the display server); with range(0) 1 the box alone.
 void BM_EmptyWindowRedraw(benchmark::State& state) {
   RenderScene scene(true);
+  if (state.range(0) == 1) {
+    AddBox(scene.renderer);
+    scene.renderer->ResetCamera();
+  }
   scene.window->Render();
   for (auto _ : state) scene.window->Render();
 }
@@ -349,8 +372,8 @@ BENCHMARK(BM_RayCast)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_RayCastCachedRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EmptyWindowRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RayCastCachedRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmptyWindowRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradientPrecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VtkImageGradient)->Unit(benchmark::kMillisecond)->UseRealTime();
 

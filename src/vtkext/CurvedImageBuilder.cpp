@@ -243,46 +243,58 @@ void AverageThickPlain(const T* voxels, T* out, int nx, int64_t sliceVoxels, int
     }
     // Eight slices a sweep: the sample list is read once for the eight, and the eight sums of
     // a sample (side by side in memory) do not wait on each other.
+    // The sums of 16-bit voxels fit 32 bits up to 32767 samples a column: half the memory of
+    // the eight sums a column, which then stay in the first-level cache.
     constexpr int kGroup = 8;
-    const int groups = (nz + kGroup - 1) / kGroup;
-    ForEachSlice(groups, static_cast<int64_t>(total) * kGroup, [&](int g) {
-      const int z0 = g * kGroup;
-      const int slices = std::min(kGroup, nz - z0);
-      thread_local std::vector<int64_t> sums;
-      sums.assign(kGroup * static_cast<size_t>(n), 0);
-      int64_t* acc = sums.data();
-      const int32_t* offset = offsets.data();
-      const int32_t* owner = owners.data();
-      const T* first = voxels + z0 * sliceVoxels;
-      if (slices == kGroup) {
-        constexpr size_t kAhead = 48;
-        for (size_t k = 0; k < total; ++k) {
-          if ((k & 3) == 0 && k + kAhead < total) {
-            const T* ahead = first + offset[k + kAhead];
-            for (int z = 0; z < kGroup; ++z) __builtin_prefetch(ahead + z * sliceVoxels);
+    int most = 0;
+    for (int i = 0; i < n; ++i) most = std::max(most, places.first[i + 1] - places.first[i]);
+    auto sweep = [&](auto zero) {
+      using Sum = decltype(zero);
+      const int groups = (nz + kGroup - 1) / kGroup;
+      ForEachSlice(groups, static_cast<int64_t>(total) * kGroup, [&](int g) {
+        const int z0 = g * kGroup;
+        const int slices = std::min(kGroup, nz - z0);
+        thread_local std::vector<Sum> sums;
+        sums.assign(kGroup * static_cast<size_t>(n), 0);
+        Sum* acc = sums.data();
+        const int32_t* offset = offsets.data();
+        const int32_t* owner = owners.data();
+        const T* first = voxels + z0 * sliceVoxels;
+        if (slices == kGroup) {
+          constexpr size_t kAhead = 48;
+          for (size_t k = 0; k < total; ++k) {
+            if ((k & 3) == 0 && k + kAhead < total) {
+              const T* ahead = first + offset[k + kAhead];
+              for (int z = 0; z < kGroup; ++z) __builtin_prefetch(ahead + z * sliceVoxels);
+            }
+            const T* voxel = first + offset[k];
+            Sum* a = acc + static_cast<size_t>(owner[k]) * kGroup;
+            for (int z = 0; z < kGroup; ++z) a[z] += voxel[z * sliceVoxels];
           }
-          const T* voxel = first + offset[k];
-          int64_t* a = acc + static_cast<size_t>(owner[k]) * kGroup;
-          for (int z = 0; z < kGroup; ++z) a[z] += voxel[z * sliceVoxels];
+        } else {
+          for (size_t k = 0; k < total; ++k) {
+            const T* voxel = first + offset[k];
+            Sum* a = acc + static_cast<size_t>(owner[k]) * kGroup;
+            for (int z = 0; z < slices; ++z) a[z] += voxel[z * sliceVoxels];
+          }
         }
-      } else {
-        for (size_t k = 0; k < total; ++k) {
-          const T* voxel = first + offset[k];
-          int64_t* a = acc + static_cast<size_t>(owner[k]) * kGroup;
-          for (int z = 0; z < slices; ++z) a[z] += voxel[z * sliceVoxels];
+        for (int z = 0; z < slices; ++z) {
+          T* row = out + static_cast<int64_t>(z0 + z) * columns;
+          for (int i = 0; i < n; ++i) {
+            const int count = places.first[i + 1] - places.first[i];
+            row[i] =
+                count == 0
+                    ? minimum
+                    : static_cast<T>(std::trunc(
+                          static_cast<double>(acc[static_cast<size_t>(i) * kGroup + z]) / count));
+          }
         }
-      }
-      for (int z = 0; z < slices; ++z) {
-        T* row = out + static_cast<int64_t>(z0 + z) * columns;
-        for (int i = 0; i < n; ++i) {
-          const int count = places.first[i + 1] - places.first[i];
-          row[i] = count == 0 ? minimum
-                              : static_cast<T>(std::trunc(
-                                    static_cast<double>(acc[static_cast<size_t>(i) * kGroup + z]) /
-                                    count));
-        }
-      }
-    });
+      });
+    };
+    if (sizeof(T) <= 2 && most < 32768)
+      sweep(int32_t{0});
+    else
+      sweep(int64_t{0});
     return;
   }
   ForEachSlice(nz, static_cast<int64_t>(places.places.size()), [&](int z) {

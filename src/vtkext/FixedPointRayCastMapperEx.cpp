@@ -10,6 +10,7 @@
 #include <vtkLight.h>
 #include <vtkLightCollection.h>
 #include <vtkMath.h>
+#include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>
 #include <vtkPiecewiseFunction.h>
 #include <vtkPlane.h>
@@ -553,7 +554,8 @@ std::vector<double> vtkFixedPointVolumeRayCastMapperEx::ViewSignature(vtkVolume*
                                                                     vtkRenderer* ren) {
   // Taken before the row bounds and the ray set-up of this frame: the image's in-use part and
   // the clipping planes in voxel space follow from the matrices, the viewport and the planes.
-  std::vector<double> signature(ViewToVoxelsArray, ViewToVoxelsArray + 16);
+  // The matrix itself: its float copy for the rays is made only when rays are cast.
+  std::vector<double> signature(ViewToVoxelsMatrix->GetData(), ViewToVoxelsMatrix->GetData() + 16);
   int viewport[2];
   RayCastImage->GetImageViewportSize(viewport);
   signature.push_back(viewport[0]);
@@ -636,10 +638,14 @@ void vtkFixedPointVolumeRayCastMapperEx::Render(vtkRenderer* ren, vtkVolume* vol
     AbortRender();
     return;
   }
-  PerSubVolumeInitialization(ren, vol, 0);
-  if (window && window->CheckAbortStatus()) {
-    AbortRender();
-    return;
+  // The row bounds and the depth buffer read back for intermixed geometry serve the casting
+  // alone: a reused image needs neither (reading the depth buffer back stalls the drawing).
+  if (m_castThisFrame) {
+    PerSubVolumeInitialization(ren, vol, 0);
+    if (window && window->CheckAbortStatus()) {
+      AbortRender();
+      return;
+    }
   }
 
   if (m_castThisFrame) {

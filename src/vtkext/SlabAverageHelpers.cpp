@@ -320,6 +320,38 @@ void WalkStepGroup(const int64_t* __restrict starts, int count, const T* const* 
   }
 }
 
+// WalkStepGroup for a group of g steps (1 to kStepsTogether).
+template <class T, IndexMode Mode, bool Grey, bool Raw>
+void WalkStepGroupOf(unsigned g, const int64_t* starts, int count, const T* const* slices,
+                     const Lookup& t, bool firstGroup, uint64_t* packed, RaySums* sums) {
+  switch (g) {
+    case 1:
+      return WalkStepGroup<T, Mode, Grey, Raw, 1>(starts, count, slices, t, firstGroup, packed,
+                                                  sums);
+    case 2:
+      return WalkStepGroup<T, Mode, Grey, Raw, 2>(starts, count, slices, t, firstGroup, packed,
+                                                  sums);
+    case 3:
+      return WalkStepGroup<T, Mode, Grey, Raw, 3>(starts, count, slices, t, firstGroup, packed,
+                                                  sums);
+    case 4:
+      return WalkStepGroup<T, Mode, Grey, Raw, 4>(starts, count, slices, t, firstGroup, packed,
+                                                  sums);
+    case 5:
+      return WalkStepGroup<T, Mode, Grey, Raw, 5>(starts, count, slices, t, firstGroup, packed,
+                                                  sums);
+    case 6:
+      return WalkStepGroup<T, Mode, Grey, Raw, 6>(starts, count, slices, t, firstGroup, packed,
+                                                  sums);
+    case 7:
+      return WalkStepGroup<T, Mode, Grey, Raw, 7>(starts, count, slices, t, firstGroup, packed,
+                                                  sums);
+    default:
+      return WalkStepGroup<T, Mode, Grey, Raw, 8>(starts, count, slices, t, firstGroup, packed,
+                                                  sums);
+  }
+}
+
 // Walks a row of rays that step alike. For a grey table and fewer samples than the packed sums
 // hold, the sums are left packed in `packed` (true); otherwise they are in `sums` (false).
 template <class T, IndexMode Mode, bool Grey>
@@ -336,33 +368,12 @@ bool WalkCommonRow(const int64_t* starts, int count, const std::vector<int64_t>&
     const T* slices[kStepsTogether];
     for (unsigned int k = 0; k < g; ++k) slices[k] = scalars + delta[k0 + k];
     const bool firstGroup = k0 == 0;
-#define ZD_STEP_GROUP(R, G)                                                                   \
-  WalkStepGroup<T, Mode, Grey, R, G>(starts, count, slices, t, firstGroup, packedSums, sums); \
-  break;
-    if (kSixteenBits && raw) {
-      switch (g) {
-        case 1: ZD_STEP_GROUP(kSixteenBits, 1)
-        case 2: ZD_STEP_GROUP(kSixteenBits, 2)
-        case 3: ZD_STEP_GROUP(kSixteenBits, 3)
-        case 4: ZD_STEP_GROUP(kSixteenBits, 4)
-        case 5: ZD_STEP_GROUP(kSixteenBits, 5)
-        case 6: ZD_STEP_GROUP(kSixteenBits, 6)
-        case 7: ZD_STEP_GROUP(kSixteenBits, 7)
-        default: ZD_STEP_GROUP(kSixteenBits, 8)
-      }
-    } else {
-      switch (g) {
-        case 1: ZD_STEP_GROUP(false, 1)
-        case 2: ZD_STEP_GROUP(false, 2)
-        case 3: ZD_STEP_GROUP(false, 3)
-        case 4: ZD_STEP_GROUP(false, 4)
-        case 5: ZD_STEP_GROUP(false, 5)
-        case 6: ZD_STEP_GROUP(false, 6)
-        case 7: ZD_STEP_GROUP(false, 7)
-        default: ZD_STEP_GROUP(false, 8)
-      }
-    }
-#undef ZD_STEP_GROUP
+    if (raw)
+      WalkStepGroupOf<T, Mode, Grey, Grey && kSixteenBits>(g, starts, count, slices, t, firstGroup,
+                                                           packedSums, sums);
+    else
+      WalkStepGroupOf<T, Mode, Grey, false>(g, starts, count, slices, t, firstGroup, packedSums,
+                                            sums);
   }
   return packedSums != nullptr;
 }
@@ -625,9 +636,15 @@ void FillRawTable(CSlabRayCastMapper* mapper, uint64_t* table) {
 template <class T>
 void FillRawTableFor(CSlabRayCastMapper* mapper, IndexMode mode, uint64_t* table) {
   switch (mode) {
-    case IndexMode::Direct: FillRawTable<T, IndexMode::Direct>(mapper, table); break;
-    case IndexMode::IntegerShift: FillRawTable<T, IndexMode::IntegerShift>(mapper, table); break;
-    default: FillRawTable<T, IndexMode::ShiftScale>(mapper, table); break;
+    case IndexMode::Direct:
+      FillRawTable<T, IndexMode::Direct>(mapper, table);
+      break;
+    case IndexMode::IntegerShift:
+      FillRawTable<T, IndexMode::IntegerShift>(mapper, table);
+      break;
+    default:
+      FillRawTable<T, IndexMode::ShiftScale>(mapper, table);
+      break;
   }
 }
 

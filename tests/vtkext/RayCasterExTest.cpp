@@ -1,16 +1,18 @@
 // The changed fixed-point ray caster: images against the toolkit's mapper, shared gradients,
 // the ray-cast image cache with the render-window registry, and the extension factory.
 #include <gtest/gtest.h>
-
+#include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkColorTransferFunction.h>
+#include <vtkCubeSource.h>
+#include <vtkFixedPointRayCastImage.h>
 #include <vtkFixedPointVolumeRayCastMIPHelper.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
-#include <vtkFixedPointRayCastImage.h>
 #include <vtkImageDifference.h>
 #include <vtkNew.h>
 #include <vtkPiecewiseFunction.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -355,6 +357,18 @@ TEST(RayCasterEx, CacheReusesTheImageUntilMarkedOrChanged) {
   vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
   Configure(mapper.GetPointer(), input);
   Scene scene(mapper, property, false, 64);
+  // An opaque box inside the volume, as the 3D view's planes are: casts read the depth buffer,
+  // a reused image shows the same.
+  vtkNew<vtkCubeSource> box;
+  box->SetCenter(20, 20, 20);
+  box->SetXLength(8);
+  box->SetYLength(30);
+  box->SetZLength(8);
+  vtkNew<vtkPolyDataMapper> boxMapper;
+  boxMapper->SetInputConnection(box->GetOutputPort());
+  vtkNew<vtkActor> boxActor;
+  boxActor->SetMapper(boxMapper);
+  scene.renderer->AddActor(boxActor);
   vtkNew<vtkRenderWindowInteractor> interactor;
   interactor->SetRenderWindow(scene.window);
   RegisterRenderWindow(scene.window);
