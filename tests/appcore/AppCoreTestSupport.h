@@ -33,6 +33,13 @@ class ConfigTest : public ::testing::Test {
   std::unique_ptr<wxInitializer> m_wx;
 };
 
+// The text the configuration holds under the key ("" when it holds none).
+inline wxString StoredText(const wxString& key) {
+  wxString text;
+  ZenaraDental::VoruzoConfig::GetInstance()->ReadString(key, &text);
+  return text;
+}
+
 // Switches LC_ALL to a locale for the scope (skips the test when it is not installed).
 class ScopedCLocale {
  public:

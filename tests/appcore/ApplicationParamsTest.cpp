@@ -15,12 +15,6 @@ using zdtest::ConfigTest;
 
 namespace {
 
-wxString Stored(const wxString& key) {
-  wxString text;
-  VoruzoConfig::GetInstance()->ReadString(key, &text);
-  return text;
-}
-
 }  // namespace
 
 TEST_F(ConfigTest, UnitsSingleValue) {
@@ -29,7 +23,7 @@ TEST_F(ConfigTest, UnitsSingleValue) {
   EXPECT_EQ(units.GetUnit(), 0);
   // Single-value order: nothing stored means the default is written.
   EXPECT_TRUE(units.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/Units/LengthUnit")), wxS("mm"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Units/LengthUnit")), wxS("mm"));
   EXPECT_FALSE(units.Save(wxString()));
   units.SetUnit(2);
   EXPECT_TRUE(units.Save(wxString()));
@@ -51,7 +45,7 @@ TEST_F(ConfigTest, ColoursSaveOnlyWhenChangedAndMapTheOldBackground) {
   colours.Set(VoruzoParamColors::Crop2, wxColour(10, 20, 30));
   EXPECT_TRUE(colours.Save(wxString()));
   EXPECT_EQ(UserValueCount(), 8);
-  EXPECT_EQ(Stored(wxS("/Colors/Crop2")), wxS("rgb(10, 20, 30)"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Colors/Crop2")), wxS("rgb(10, 20, 30)"));
   Restart();
   VoruzoParamColors loaded;
   EXPECT_TRUE(loaded.Load(wxString()));
@@ -84,9 +78,9 @@ TEST_F(ConfigTest, AdvanceFlags) {
   EXPECT_FALSE(advance.Save(wxString()));
   advance.Set(VoruzoParamAdvance::DraftMode, true);
   EXPECT_TRUE(advance.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/Advance/Draft Mode")), wxS("1"));
-  EXPECT_EQ(Stored(wxS("/Advance/Unique Instance")), wxS("1"));
-  EXPECT_EQ(Stored(wxS("/Advance/Debug Dialog")), wxS("0"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Advance/Draft Mode")), wxS("1"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Advance/Unique Instance")), wxS("1"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Advance/Debug Dialog")), wxS("0"));
   VoruzoConfig::GetInstance()->WriteString(wxS("/Advance/Debug Dialog"), wxS("no"));
   VoruzoParamAdvance loaded;
   EXPECT_TRUE(loaded.Load(wxString()));
@@ -113,7 +107,7 @@ TEST_F(ConfigTest, EasyModeHonoursTheInstallerDefault) {
   EXPECT_FALSE(application.Save(wxString()));
   application.SetEasyMode(false);
   EXPECT_TRUE(application.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/Application/Easy Mode")), wxS("0"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Application/Easy Mode")), wxS("0"));
 }
 
 TEST_F(ConfigTest, ViewOrientationNeedsBothValues) {
@@ -149,7 +143,7 @@ TEST_F(ConfigTest, ContextAndWindow) {
 
   VoruzoParamWnd wnd(10, 20, 300, 200, false);
   EXPECT_TRUE(wnd.Save(wxS("Frame3D")));
-  EXPECT_EQ(Stored(wxS("/Wnd Manager/Frame3D/w")), wxS("300"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Wnd Manager/Frame3D/w")), wxS("300"));
   VoruzoParamWnd loadedWnd;
   EXPECT_TRUE(loadedWnd.Load(wxS("Frame3D")));
   EXPECT_EQ(loadedWnd.m_height, 200);

@@ -31,12 +31,6 @@ namespace {
 
 VoruzoConfig* Config() { return VoruzoConfig::GetInstance(); }
 
-wxString Stored(const wxString& key) {
-  wxString text;
-  Config()->ReadString(key, &text);
-  return text;
-}
-
 }  // namespace
 
 TEST_F(ConfigTest, ViewIntegration) {
@@ -45,8 +39,8 @@ TEST_F(ConfigTest, ViewIntegration) {
   EXPECT_EQ(integration.m_thickness, -1);
   VoruzoParamViewIntegration fresh;
   EXPECT_TRUE(fresh.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/Integration/Type")), wxS("UnDef"));
-  EXPECT_EQ(Stored(wxS("/Integration/Thickness")), wxS("1"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Integration/Type")), wxS("UnDef"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Integration/Thickness")), wxS("1"));
   EXPECT_FALSE(fresh.Save(wxString()));
   VoruzoParamViewIntegration axial(4, 3);
   EXPECT_EQ(axial.ToString(), wxS("@Type : Axial\n@Thickness : 3\n"));
@@ -99,7 +93,7 @@ TEST_F(ConfigTest, VisibilityFlags) {
   crop.ReadXml(written.get());
   EXPECT_FALSE(crop.m_visible);
   EXPECT_TRUE(crop.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/VoruzoParamShowCropTool/visibility")), wxS("0"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/VoruzoParamShowCropTool/visibility")), wxS("0"));
   EXPECT_FALSE(crop.Save(wxString()));
 }
 
@@ -109,8 +103,8 @@ TEST_F(ConfigTest, VisuExtensionsApplyAndSave) {
   ext.m_values.autoLOD = true;
   EXPECT_TRUE(ext.Save(wxString()));
   EXPECT_EQ(UserValueCount(), 8);
-  EXPECT_EQ(Stored(wxS("/VisuExtensions/Auto LOD")), wxS("1"));
-  EXPECT_EQ(Stored(wxS("/VisuExtensions/Optim MinMax")), wxS("1"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/VisuExtensions/Auto LOD")), wxS("1"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/VisuExtensions/Optim MinMax")), wxS("1"));
 
   Config()->WriteString(wxS("/VisuExtensions/Sample Distance Factor"), wxS("0,75"));
   VoruzoParamAdvance advance;
@@ -157,8 +151,8 @@ TEST_F(ConfigTest, ImageAdjustment) {
   EXPECT_EQ(UserValueCount(), 0);
   VoruzoParamImageAdjustment changed(0.6, 0.5);
   EXPECT_TRUE(changed.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/ImageAdjustement/brightness")), wxS("0.6"));
-  EXPECT_EQ(Stored(wxS("/ImageAdjustement/contrast")), wxS("0.5"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/ImageAdjustement/brightness")), wxS("0.6"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/ImageAdjustement/contrast")), wxS("0.5"));
   EXPECT_EQ(changed.ToString(), wxS("@brightness : 0.6\n@contrast : 0.5\n"));
   std::unique_ptr<wxXmlNode> node(changed.WriteXml());
   EXPECT_EQ(node->GetName(), wxS("ImageAdjustement"));
@@ -182,7 +176,7 @@ TEST_F(ConfigTest, CutPlaneAndMouseModes) {
   EXPECT_FALSE(asBase.Save(wxString()));
   EXPECT_EQ(UserValueCount(), 0);
   EXPECT_TRUE(mode.SaveMode(wxString()));
-  EXPECT_EQ(Stored(wxS("/CutPlaneMode/Type")), wxS("Wire"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/CutPlaneMode/Type")), wxS("Wire"));
   Config()->WriteString(wxS("/CutPlaneMode/Type"), wxS("wire"));
   EXPECT_TRUE(back.Load(wxString()));
   EXPECT_EQ(back.m_mode, 3);
@@ -195,9 +189,9 @@ TEST_F(ConfigTest, CutPlaneAndMouseModes) {
   VoruzoParameter& mouseBase = defaults;
   EXPECT_FALSE(mouseBase.Save(wxString()));
   EXPECT_TRUE(defaults.SaveButtons(wxString()));
-  EXPECT_EQ(Stored(wxS("/MouseMode/LEFT")), wxS("Default"));
-  EXPECT_EQ(Stored(wxS("/MouseMode/RIGHT")), wxS("Pan"));
-  EXPECT_EQ(Stored(wxS("/MouseMode/WHEEL")), wxS("Slice"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/MouseMode/LEFT")), wxS("Default"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/MouseMode/RIGHT")), wxS("Pan"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/MouseMode/WHEEL")), wxS("Slice"));
   EXPECT_FALSE(defaults.SaveButtons(wxString()));
   EXPECT_TRUE(mouse.Load(wxString()));
   EXPECT_EQ(mouse.m_right, 4096);
@@ -227,11 +221,11 @@ TEST_F(ConfigTest, OpacityLevelsAndSpecialty) {
 
   VoruzoParamLevels levels(10, 20);
   EXPECT_TRUE(levels.Save(wxS("_v")));
-  EXPECT_EQ(Stored(wxS("/Levels_v/LevelMax")), wxS("20"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Levels_v/LevelMax")), wxS("20"));
 
   VoruzoParamWorkingMode mode(2);
   EXPECT_TRUE(mode.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/Speciality/Specialty")), wxS("Endodontics"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Speciality/Specialty")), wxS("Endodontics"));
   EXPECT_EQ(mode.ToString(), wxS("Specialty : Endodontics"));
   VoruzoParamWorkingMode loaded;
   EXPECT_TRUE(loaded.Load(wxString()));
@@ -252,7 +246,7 @@ TEST_F(ConfigTest, Filters) {
   EXPECT_TRUE(gauss.IsDifferent(wide));
   EXPECT_FALSE(gauss.Save(wxString()));
   EXPECT_TRUE(wide.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/3DFilter/Gauss/StandardDeviation")), wxS("1.5"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/3DFilter/Gauss/StandardDeviation")), wxS("1.5"));
   EXPECT_FALSE(wide.Save(wxString()));
   std::unique_ptr<VoruzoParam3DFilter> clone = CloneFilterByKind(&wide);
   ASSERT_NE(clone, nullptr);
@@ -299,8 +293,8 @@ TEST_F(ConfigTest, Reformat) {
   EXPECT_TRUE(mpr.IsActiveFor(0));  // undefined looks up "Others"
   mpr.m_activation[1] = true;
   EXPECT_TRUE(mpr.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/MPR/MPRSpacing")), wxS("1000"));
-  EXPECT_EQ(Stored(wxS("/MPR/m_keywordreformatActivation")),
+  EXPECT_EQ(zdtest::StoredText(wxS("/MPR/MPRSpacing")), wxS("1000"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/MPR/m_keywordreformatActivation")),
             wxS("Undef|false|V2600|true|V2800|true|Darodor 19|false|Others|true|"));
   Config()->WriteString(wxS("/MPR/m_keywordreformatActivation"), wxS("V2800|false|"));
   Config()->WriteString(wxS("/MPR/MPRSpacing"), wxS("12.9"));
@@ -337,12 +331,12 @@ TEST_F(ConfigTest, SceneLoadsAllOrNothing) {
   EXPECT_EQ(defaults.ToString(), wxS("@Activate : true\n@Shading : true\n@Quality : Medium"));
   Config()->DeleteGroup(wxS("/3DScene"));
   EXPECT_TRUE(defaults.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/3DScene/Activate")), wxS("1"));
-  EXPECT_EQ(Stored(wxS("/3DScene/Quality")), wxS("Medium"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/3DScene/Activate")), wxS("1"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/3DScene/Quality")), wxS("Medium"));
   EXPECT_FALSE(defaults.Save(wxString()));
   defaults.m_quality = 7;
   EXPECT_TRUE(defaults.Save(wxString()));
-  EXPECT_EQ(Stored(wxS("/3DScene/Quality")), wxS("UnDef"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/3DScene/Quality")), wxS("UnDef"));
 }
 
 TEST_F(ConfigTest, Templates) {
@@ -370,8 +364,8 @@ TEST_F(ConfigTest, Templates) {
   templates.m_template4Views = 1;
   EXPECT_TRUE(templates.Save(wxString()));
   EXPECT_EQ(saved, 2);
-  EXPECT_EQ(Stored(wxS("/Templates/VisuTemplates")), wxS("SingleAxial|/t/axial.xml|"));
-  EXPECT_EQ(Stored(wxS("/Templates/Template4Views")), wxS("3D Top Left"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Templates/VisuTemplates")), wxS("SingleAxial|/t/axial.xml|"));
+  EXPECT_EQ(zdtest::StoredText(wxS("/Templates/Template4Views")), wxS("3D Top Left"));
   VoruzoParamTemplates loaded;
   EXPECT_TRUE(loaded.Load(wxString()));
   EXPECT_TRUE(loaded == templates);

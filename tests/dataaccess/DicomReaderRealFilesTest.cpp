@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DataAccessTestSupport.h"
 #include "TestData.h"
 #include "dataaccess/dicom/DicomDataStream.h"
 #include "dataaccess/dicom/DicomVR.h"
@@ -21,20 +22,10 @@
 using namespace ZenaraDental::DataModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
 namespace fs = std::filesystem;
+using zdtest::DicomFilesUnder;
+using zdtest::kRefusedOnPurpose;
 
 namespace {
-
-// Files that DCMTK reads and the own reader refuses, with the reason.
-const std::map<std::string, std::string> kRefusedOnPurpose = {
-    {"no_meta.dcm", "explicit VR data set without file meta information"},
-    {"ExplVR_LitEndNoMeta.dcm", "explicit VR data set without file meta information"},
-    {"ExplVR_BigEndNoMeta.dcm", "big-endian data set without file meta information"},
-    {"rtstruct.dcm", "data set without preamble that does not start with a group length"},
-    {"meta_missing_tsyntax.dcm", "no Transfer Syntax UID: the data set's encoding is not guessed"},
-    {"HTJ2KLossless_08_RGB.dcm", "transfer syntax unknown to the program"},
-    {"HTJ2K_08_RGB.dcm", "transfer syntax unknown to the program"},
-    {"DICOMDIR-nooffset", "its last item runs past the end of its sequence and of the file"},
-};
 
 // Trailing padding (space or zero) that one side keeps and the other drops, or adds to an odd
 // length, is no difference.
@@ -42,22 +33,6 @@ bool SameButPadding(std::string a, std::string b) {
   if (a.size() < b.size()) std::swap(a, b);
   return a.compare(0, b.size(), b) == 0 &&
          a.find_first_not_of(std::string(" \0", 2), b.size()) == std::string::npos;
-}
-
-std::vector<std::string> DicomFilesUnder(const std::string& folder) {
-  std::vector<std::string> files;
-  if (folder.empty()) return files;
-  static const std::set<std::string> kNotDicom = {".txt", ".json", ".gz", ".dump", ".py", ".md"};
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename().string();
-    if (kNotDicom.count(entry.path().extension().string()) || name.rfind("LICENSE", 0) == 0 ||
-        name == "SHA256SUMS" || name == "README")
-      continue;
-    files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 struct OwnRead {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DataAccessTestSupport.h"
 #include "dataaccess/controllers/DicomFileDataController.h"
 #include "dataaccess/controllers/DicomFileDataControllerFactory.h"
 #include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
@@ -17,10 +18,9 @@
 using namespace ZenaraDental::DataModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
+using zdtest::kPixelDataId;
 
 namespace {
-
-constexpr int32_t kPixelDataId = 2113;
 
 // A file adapter whose removals, image writes and full fills are recorded instead of done.
 class RecordingFileAdapter : public ZediduFileDataAdapter {

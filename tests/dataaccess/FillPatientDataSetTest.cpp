@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "DataAccessTestSupport.h"
 #include "DicomTestFrames.h"
 #include "FillTestSupport.h"
 #include "TestData.h"
@@ -292,16 +293,12 @@ std::string ChangedCopy(const std::string& source, const std::string& name,
   return path;
 }
 
-std::string PhantomSlice() {
-  return zdtest::TestDataDir() + "/ct-head-phantom-28/I10";
-}
-
 TEST(FillPatientDataSet, SopClassComesFromTheCallerTheFileOrItsModality) {
   ZD_REQUIRE_TESTDATA();
-  const std::string noClass = ChangedCopy(PhantomSlice(), "noclass", [](DcmDataset& set) {
+  const std::string noClass = ChangedCopy(zdtest::PhantomSlice(), "noclass", [](DcmDataset& set) {
     set.findAndDeleteElement(DCM_SOPClassUID);
   });
-  const std::string nothing = ChangedCopy(PhantomSlice(), "nothing", [](DcmDataset& set) {
+  const std::string nothing = ChangedCopy(zdtest::PhantomSlice(), "nothing", [](DcmDataset& set) {
     set.findAndDeleteElement(DCM_SOPClassUID);
     set.findAndDeleteElement(DCM_Modality);
   });
@@ -315,8 +312,8 @@ TEST(FillPatientDataSet, SopClassComesFromTheCallerTheFileOrItsModality) {
   } cases[] = {
       {noClass, 0, DataRowKind::CtSeries, DataRowKind::CtImage},  // modality CT
       {nothing, 0, DataRowKind::Series, DataRowKind::Image},      // unknown image storage
-      {PhantomSlice(), SOPClass::DigitalXRayImageStorage_ForPresentation, DataRowKind::DxSeries,
-       DataRowKind::DxImage},  // forced over the file's
+      {zdtest::PhantomSlice(), SOPClass::DigitalXRayImageStorage_ForPresentation,
+       DataRowKind::DxSeries, DataRowKind::DxImage},  // forced over the file's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -337,16 +334,16 @@ TEST(FillPatientDataSet, RefillAddsTheRawFrameOnce) {
   ZD_REQUIRE_TESTDATA();
   PatientDataSet dataSet;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(false));
-  DataRow* first = FillFile(dataSet, PhantomSlice(), FillOptions{});
+  DataRow* first = FillFile(dataSet, zdtest::PhantomSlice(), FillOptions{});
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(FillFile(dataSet, PhantomSlice(), FillOptions{}), nullptr);
+  EXPECT_EQ(FillFile(dataSet, zdtest::PhantomSlice(), FillOptions{}), nullptr);
   FillOptions raw;
   raw.a = DicomFillOption::MainImageRawFrame;
-  DataRow* second = FillFile(dataSet, PhantomSlice(), raw);
+  DataRow* second = FillFile(dataSet, zdtest::PhantomSlice(), raw);
   ASSERT_EQ(second, first);
   const PointerDataType& pixels = static_cast<ImageDataRow*>(first)->imagePixel.pixelData;
   EXPECT_EQ(pixels.GetSize(), 512u * 512u * 2u);
-  EXPECT_EQ(FillFile(dataSet, PhantomSlice(), raw), nullptr);
+  EXPECT_EQ(FillFile(dataSet, zdtest::PhantomSlice(), raw), nullptr);
 }
 
 TEST(FillPatientDataSet, ReadFramesTakesOneFrameOfAMultiFrameFile) {
@@ -390,7 +387,7 @@ TEST(FillPatientDataSet, PrivateBlockIsReadUnderTheMakersCreatorsOnly) {
       {"ZEDIDU", true}, {"YuxoDentalPrivate", true}, {nullptr, true}, {"OTHER VENDOR", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.creator ? c.creator : "(none)");
-    const std::string path = ChangedCopy(PhantomSlice(), "dx", [&](DcmDataset& set) {
+    const std::string path = ChangedCopy(zdtest::PhantomSlice(), "dx", [&](DcmDataset& set) {
       set.putAndInsertString(DCM_SOPClassUID, UID_DigitalXRayImageStorageForPresentation);
       set.putAndInsertString(DCM_Modality, "DX");
       set.findAndDeleteElement(DCM_PixelSpacing);
@@ -427,7 +424,7 @@ TEST(FillPatientDataSet, PrivateBlockIsReadUnderTheMakersCreatorsOnly) {
 // then really give values, reporting each as a default used.
 TEST(FillPatientDataSet, MissingUidsAreGeneratedByTheControllers) {
   ZD_REQUIRE_TESTDATA();
-  const std::string path = ChangedCopy(PhantomSlice(), "nouids", [](DcmDataset& set) {
+  const std::string path = ChangedCopy(zdtest::PhantomSlice(), "nouids", [](DcmDataset& set) {
     set.findAndDeleteElement(DCM_SOPInstanceUID);
     set.findAndDeleteElement(DCM_SeriesInstanceUID);
     set.findAndDeleteElement(DCM_StudyInstanceUID);
@@ -466,7 +463,7 @@ TEST(FillPatientDataSet, MissingUidsAreGeneratedByTheControllers) {
 // all instead of as many empty ones.
 TEST(FillPatientDataSet, FramesPastThePixelDataAreNotRead) {
   ZD_REQUIRE_TESTDATA();
-  const std::string path = ChangedCopy(PhantomSlice(), "frames", [](DcmDataset& set) {
+  const std::string path = ChangedCopy(zdtest::PhantomSlice(), "frames", [](DcmDataset& set) {
     set.putAndInsertString(DCM_NumberOfFrames, "100000");
   });
   ASSERT_FALSE(path.empty());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DataAccessTestSupport.h"
 #include "DicomTestBytes.h"
 #include "DicomTestFrames.h"
 #include "TestData.h"
@@ -33,33 +34,11 @@ using namespace ZenaraDental::DataModule::DataAdapterModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
 using dicomtest::DicomBytes;
 namespace fs = std::filesystem;
+using zdtest::DicomFilesUnder;
+using zdtest::kPixelDataId;
+using zdtest::kRefusedOnPurpose;
 
 namespace {
-
-constexpr int32_t kPixelDataId = 2113;
-
-// Files DCMTK reads and the own reader refuses on purpose (no meta information and no group
-// length to start from, an unknown or missing transfer syntax, a last item past the file).
-const std::set<std::string> kRefusedOnPurpose = {
-    "no_meta.dcm",      "ExplVR_LitEndNoMeta.dcm",  "ExplVR_BigEndNoMeta.dcm",
-    "rtstruct.dcm",     "meta_missing_tsyntax.dcm", "HTJ2KLossless_08_RGB.dcm",
-    "HTJ2K_08_RGB.dcm", "DICOMDIR-nooffset",
-};
-
-std::vector<std::string> DicomFilesUnder(const std::string& folder) {
-  std::vector<std::string> files;
-  if (folder.empty()) return files;
-  static const std::set<std::string> kNotDicom = {".txt", ".json", ".gz", ".dump", ".py", ".md"};
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || kNotDicom.count(entry.path().extension().string()) ||
-        name.rfind("LICENSE", 0) == 0 || name == "SHA256SUMS" || name == "README")
-      continue;
-    files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 std::vector<DcmElement*> ElementsOf(DcmItem* item) {
   std::vector<DcmElement*> elements;
@@ -246,7 +225,7 @@ void CompareFrames(DicomFileDataAdapter& adapter, DcmDataset* theirs, const std:
   }
 }
 
-void CompareWithDcmtk(const std::vector<std::string>& files) {
+void CompareAdapterWithDcmtk(const std::vector<std::string>& files) {
   OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
   int loaded = 0;
   for (const std::string& path : files) {
@@ -285,12 +264,12 @@ void CompareWithDcmtk(const std::vector<std::string>& files) {
 
 TEST(OwnReaderAdapterRealFiles, SharedTestDataAgreesWithDcmtk) {
   ZD_REQUIRE_TESTDATA();
-  CompareWithDcmtk(DicomFilesUnder(zdtest::TestDataDir()));
+  CompareAdapterWithDcmtk(DicomFilesUnder(zdtest::TestDataDir()));
 }
 
 TEST(OwnReaderAdapterRealFiles, PydicomFilesAgreeWithDcmtk) {
   ZD_REQUIRE_PYDICOM();
-  CompareWithDcmtk(DicomFilesUnder(zdtest::PydicomDir()));
+  CompareAdapterWithDcmtk(DicomFilesUnder(zdtest::PydicomDir()));
 }
 
 int32_t IdOf(uint16_t group, uint16_t element) {

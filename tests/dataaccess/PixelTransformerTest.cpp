@@ -456,7 +456,7 @@ TEST(PixelTransformer, FlatDecoderHandsOnAFrameItAloneHolds) {
 // ---------------------------------------------------------------------------------------------
 // Round trips through every transformer.
 
-struct RoundTrip {
+struct RoundTripCase {
   TransferSyntax::Enum syntax;
   unsigned bitsAllocated;
   unsigned bitsStored;
@@ -468,7 +468,7 @@ struct RoundTrip {
 TEST(PixelTransformer, RoundTripsThroughEveryTransformer) {
   const TransferSyntax::Enum lossless =
       TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
-  const RoundTrip cases[] = {
+  const RoundTripCase cases[] = {
       {TransferSyntax::ImplicitVRLittleEndian, 8, 8, 1, false, 0},
       {TransferSyntax::ExplicitVRLittleEndian, 16, 12, 1, true, 0},
       {TransferSyntax::ExplicitVRBigEndian, 16, 16, 3, false, 0},
@@ -496,7 +496,7 @@ TEST(PixelTransformer, RoundTripsThroughEveryTransformer) {
       {TransferSyntax::Tiff, 8, 8, 3, false, 0},
       {TransferSyntax::Tiff, 16, 16, 1, false, 0},
   };
-  for (const RoundTrip& c : cases)
+  for (const RoundTripCase& c : cases)
     for (Interlacing::Enum layout : {Interlacing::Interleaved, Interlacing::Planar}) {
       if (c.samples == 1 && layout == Interlacing::Planar) continue;
       SCOPED_TRACE(testing::Message() << "syntax " << c.syntax << ", " << c.bitsAllocated << "/"

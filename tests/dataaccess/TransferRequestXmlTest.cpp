@@ -3,16 +3,15 @@
 // request store that keeps one file per request, with a real CT series queued, checked by
 // Python's XML parser, rewritten and deleted.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+#include <tinyxml.h>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include <tinyxml.h>
-
+#include "DataAccessTestSupport.h"
 #include "FillTestSupport.h"
 #include "TestData.h"
 #include "dataaccess/adapters/AdapterFactory.h"
@@ -101,22 +100,6 @@ void ExpectInOrder(const std::string& text, std::initializer_list<const char*> p
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece << "\n" << text;
     at = found + 1;
   }
-}
-
-std::string Shell(const std::string& command) {
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return std::string();
-  std::string out;
-  char buffer[512];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-bool Exists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
 }
 
 TransferDataRow* OnlyTransfer(TransferDataSet& set) {
@@ -292,10 +275,11 @@ TEST(TransferRequestStore, RealSeriesQueuedWrittenReadRewrittenAndDeleted) {
   EXPECT_EQ(DetectFileAdapterKind(path), 9);
 
   // An independent parser sees the document type and the entry in order.
-  const std::string parsed = Shell(
+  const std::string parsed = zdtest::Shell(
       "python3 -c \"import sys,xml.etree.ElementTree as E; r=E.parse(sys.argv[1]).getroot(); "
       "print(r.tag, r.get('type'), ' '.join(c.tag for c in r), "
-      "len(r.find('instances')), r.find('dicomserver').get('version'))\" " + path);
+      "len(r.find('instances')), r.find('dicomserver').get('version'))\" " +
+      path);
   EXPECT_EQ(parsed,
             "zedidu dicomstore transfer patient study series equipment instances dicomserver 3 "
             "1.0\n");
@@ -342,7 +326,7 @@ TEST(TransferRequestStore, RealSeriesQueuedWrittenReadRewrittenAndDeleted) {
   EXPECT_NE(zdtest::ReadFileBytes(path).find("value=\"Warning\""), std::string::npos);
   transfer->SetState(DataRowState::Deleted);
   ASSERT_TRUE(writer->Update(queue));
-  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(zdtest::PathExists(path));
   EXPECT_EQ(transfer->GetState(), DataRowState::Removed);
 }
 
@@ -364,7 +348,7 @@ TEST(TransferRequestStore, RefusalsAndErrorCodes) {
   queue.transfer->SetState(DataRowState::Modified);
   EXPECT_FALSE(adapter->Update(queue.set));
   EXPECT_EQ(adapter->GetError().GetCode(), 3);
-  EXPECT_FALSE(Exists(dir + "/r.xml"));
+  EXPECT_FALSE(zdtest::PathExists(dir + "/r.xml"));
 
   // A path in a missing folder is refused by the connection.
   TransferFilePath(*queue.transfer).Assign(dir + "/missing/r.xml");

@@ -13,6 +13,7 @@
 
 #include "../support/DicomTestFrames.h"
 #include "../support/TestData.h"
+#include "DataAccessTestSupport.h"
 #include "FillTestSupport.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
@@ -78,14 +79,10 @@ std::vector<std::string> ValidatorErrors(const std::string& path) {
   return errors;
 }
 
-std::string PhantomSlice() {
-  return zdtest::TestDataDir() + "/ct-head-phantom-28/I10";
-}
-
 TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
   ZD_REQUIRE_TESTDATA();
   PatientDataSet source;
-  ImageDataRow* image = ReadImage(source, PhantomSlice());
+  ImageDataRow* image = ReadImage(source, zdtest::PhantomSlice());
   ASSERT_NE(image, nullptr);
   const std::string pixels = FramesOf(*image);
   ASSERT_FALSE(pixels.empty());
@@ -121,7 +118,7 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
     EXPECT_EQ(dump.count("(0002,0010)") ? dump.at("(0002,0010)") : "", c.uid);
     EXPECT_EQ(dump.count("(0002,0013)") ? dump.at("(0002,0013)") : "", "TELQO");
     EXPECT_EQ(dump.count("(0002,0100)"), 0u);
-    const auto original = zdtest::DcmdumpValues(PhantomSlice());
+    const auto original = zdtest::DcmdumpValues(zdtest::PhantomSlice());
     for (const char* tag : {"(0010,0010)", "(0010,0020)", "(0020,000d)", "(0020,000e)",
                             "(0020,0032)", "(0020,0037)", "(0028,0030)", "(0028,0010)",
                             "(0028,0011)", "(0028,1052)", "(0028,1053)"})
@@ -129,7 +126,7 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
         EXPECT_EQ(dump.count(tag) ? dump.at(tag) : "-", original.at(tag)) << tag;
       }
     zdtest::DicomPixels reference;
-    ASSERT_TRUE(zdtest::ReadDicomPixels(PhantomSlice(), reference));
+    ASSERT_TRUE(zdtest::ReadDicomPixels(zdtest::PhantomSlice(), reference));
     // (DCMTK has no JPEG 2000 decoder: GDCM reads those pixels below.)
     const bool jpeg2000 = c.syntax == TransferSyntax::JPEG2000ImageCompressionLosslessOnly;
     zdtest::DicomPixels dcmtk;
@@ -159,7 +156,7 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
 TEST(VendorFileWrite, AFailedSaveIsReportedAndLeavesNoFile) {
   ZD_REQUIRE_TESTDATA();
   PatientDataSet source;
-  ImageDataRow* image = ReadImage(source, PhantomSlice());
+  ImageDataRow* image = ReadImage(source, zdtest::PhantomSlice());
   ASSERT_NE(image, nullptr);
   const std::string folder = zdtest::MakeTempDir();
   const TransferSyntax::Enum syntax = TransferSyntax::ExplicitVRLittleEndian;
@@ -229,7 +226,7 @@ TEST(VendorFileWrite, AFileRewrittenOntoItselfKeepsItsValues) {
   ZD_REQUIRE_TESTDATA();
   const std::string folder = zdtest::MakeTempDir();
   const std::string path = folder + "/slice.dcm";
-  fs::copy_file(PhantomSlice(), path);
+  fs::copy_file(zdtest::PhantomSlice(), path);
   PatientDataSet source;
   ImageDataRow* image = ReadImage(source, path);
   ASSERT_NE(image, nullptr);

@@ -2,16 +2,15 @@
 // as such documents: exact element form, lenient reading, round trips through real zip files
 // checked by Python's zipfile module, backups, damaged and oversized packages.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+#include <tinyxml.h>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include <tinyxml.h>
-
+#include "DataAccessTestSupport.h"
 #include "TestData.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/xmlcodec/RowXml.h"
@@ -33,9 +32,9 @@ using namespace ZenaraDental::DataModule::DataAdapterModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule::XmlCodecModule;
 
 // One instance of one patient in a data set of its own.
-class Chain {
+class PackageChain {
  public:
-  explicit Chain(SOPClass::Enum sopClass) {
+  explicit PackageChain(SOPClass::Enum sopClass) {
     patient = set.NewPatientRow();
     patient->patientID.SetValue("ID-7");
     patient->patientName.Component(PersonNameComponent::FamilyName).SetValue("O'Brien");
@@ -97,24 +96,8 @@ struct Parsed {
   std::unique_ptr<ZediduTiXmlElement> element;
 };
 
-std::string Shell(const std::string& command) {
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return std::string();
-  std::string out;
-  char buffer[512];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-bool Exists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 TEST(RowXml, RowsWrittenInTheirExactForm) {
-  Chain chain(SOPClass::CTImageStorage);
+  PackageChain chain(SOPClass::CTImageStorage);
   chain.patient->patientName.GetGroup(1)[PersonNameComponent::FamilyName].SetValue("山田");
   auto* image = static_cast<CtImageDataRow*>(chain.instance);
   image->imagePixel.rows = 2;
@@ -158,7 +141,7 @@ TEST(RowXml, RowsWrittenInTheirExactForm) {
 }
 
 TEST(RowXml, ReadersAreLenientAndResetTheRow) {
-  Chain chain(SOPClass::CTImageStorage);
+  PackageChain chain(SOPClass::CTImageStorage);
   // Keys in any letter case; keys of another row, unknown keys and text nodes passed over; a
   // date without its time; numbers read up to the first character that is no digit.
   Parsed patient(
@@ -196,14 +179,14 @@ TEST(RowXml, ReadersAreLenientAndResetTheRow) {
             SOPClass::SecondaryCaptureImageStorage);
   ASSERT_TRUE(ReadInstanceXml(instance.element.get(), *chain.instance));
   EXPECT_EQ(static_cast<ImageDataRow*>(chain.instance)->imagePixel.rows.GetValue(), 5);
-  Chain state(SOPClass::GrayscaleSoftcopyPresentationStateStorageSOPClass);
+  PackageChain state(SOPClass::GrayscaleSoftcopyPresentationStateStorageSOPClass);
   EXPECT_FALSE(ReadInstanceXml(instance.element.get(), *state.instance));
   Parsed classless("<instance><number key='number' value='1'/></instance>");
   EXPECT_EQ(GetInstanceXmlSopClass(classless.element.get()), SOPClass::Unknown);
 }
 
 TEST(ZipPackage, RoundTripThroughARealZipFile) {
-  Chain chain(SOPClass::CTImageStorage);
+  PackageChain chain(SOPClass::CTImageStorage);
   auto* image = static_cast<ImageDataRow*>(chain.instance);
   image->imagePixel.rows = 512;
   image->imagePixel.columns = 256;
@@ -214,10 +197,11 @@ TEST(ZipPackage, RoundTripThroughARealZipFile) {
   ASSERT_TRUE(writer->WriteRow(chain.instance, path, nullptr, nullptr));
 
   // Python's zipfile: five stored entries in name order, each a document of the program.
-  const std::string listing = Shell(
+  const std::string listing = zdtest::Shell(
       "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
       "print(';'.join('%s:%d' % (i.filename, i.compress_type) for i in z.infolist())); "
-      "print(z.read('study.xml').decode().count('<study>'))\" '" + path + "'");
+      "print(z.read('study.xml').decode().count('<study>'))\" '" +
+      path + "'");
   EXPECT_EQ(listing,
             "equipment.xml:0;instance.xml:0;patient.xml:0;series.xml:0;study.xml:0\n1\n");
 
@@ -249,7 +233,7 @@ TEST(ZipPackage, RoundTripThroughARealZipFile) {
 }
 
 TEST(ZipPackage, PresentationStateCustomDataKeptWholeAndOtherEntriesIgnored) {
-  Chain chain(SOPClass::GrayscaleSoftcopyPresentationStateStorageSOPClass);
+  PackageChain chain(SOPClass::GrayscaleSoftcopyPresentationStateStorageSOPClass);
   const std::string bytes("A\0B\0\xFF", 5);
   chain.instance->customData["graphics"].SetFromString(bytes);
   const std::string path = zdtest::MakeTempDir() + "/state.zip";
@@ -266,13 +250,15 @@ TEST(ZipPackage, PresentationStateCustomDataKeptWholeAndOtherEntriesIgnored) {
   EXPECT_EQ(instance->customData["graphics"].ToString(), bytes);
 
   // An image package with an extra entry: the entry is no custom data.
-  Chain imageChain(SOPClass::CTImageStorage);
+  PackageChain imageChain(SOPClass::CTImageStorage);
   imageChain.instance->customData["graphics"].SetFromString("x");
   const std::string imagePath = zdtest::MakeTempDir() + "/image.zip";
   ASSERT_TRUE(ZipModule::ZipDataAdapter(imagePath).WriteRow(imageChain.instance, imagePath,
                                                             nullptr, nullptr));
-  std::string names = Shell("python3 -c \"import zipfile,sys; print(len(zipfile.ZipFile("
-                          "sys.argv[1]).namelist()))\" '" + imagePath + "'");
+  std::string names = zdtest::Shell(
+      "python3 -c \"import zipfile,sys; print(len(zipfile.ZipFile("
+      "sys.argv[1]).namelist()))\" '" +
+      imagePath + "'");
   EXPECT_EQ(names, "5\n");
 }
 
@@ -298,19 +284,19 @@ TEST(ZipPackage, SavesKeepABackupAndFailuresRestoreIt) {
   ASSERT_TRUE(loaded.Load(path));
   EXPECT_TRUE(loaded.Get("a.txt", content));
   EXPECT_EQ(content, "second");
-  EXPECT_FALSE(Exists(path + ".old"));
+  EXPECT_FALSE(zdtest::PathExists(path + ".old"));
 
   // A folder that does not exist: nothing is made; an empty map leaves no file at the path.
   EXPECT_FALSE(second.Save(folder + "/missing/p.zip"));
-  EXPECT_FALSE(Exists(folder + "/missing"));
+  EXPECT_FALSE(zdtest::PathExists(folder + "/missing"));
   ZipMap empty;
   EXPECT_TRUE(empty.Save(path));
-  EXPECT_FALSE(Exists(path));
-  EXPECT_TRUE(Exists(path + ".old"));
+  EXPECT_FALSE(zdtest::PathExists(path));
+  EXPECT_TRUE(zdtest::PathExists(path + ".old"));
 }
 
 TEST(ZipPackage, DamagedIncompleteAndOversizedPackagesAreRefused) {
-  Chain chain(SOPClass::CTImageStorage);
+  PackageChain chain(SOPClass::CTImageStorage);
   const std::string folder = zdtest::MakeTempDir();
   const std::string good = folder + "/good.zip";
   ASSERT_TRUE(ZipModule::ZipDataAdapter(good).WriteRow(chain.instance, good, nullptr, nullptr));
@@ -320,15 +306,19 @@ TEST(ZipPackage, DamagedIncompleteAndOversizedPackagesAreRefused) {
   std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   // Without its equipment document (Python rewrites the package without it).
   const std::string incomplete = folder + "/incomplete.zip";
-  Shell("python3 -c \"import zipfile,sys; a=zipfile.ZipFile(sys.argv[1]); "
+  zdtest::Shell(
+      "python3 -c \"import zipfile,sys; a=zipfile.ZipFile(sys.argv[1]); "
       "b=zipfile.ZipFile(sys.argv[2],'w'); [b.writestr(i, a.read(i)) for i in a.namelist() "
-      "if i != 'equipment.xml']; b.close()\" '" + good + "' '" + incomplete + "'");
+      "if i != 'equipment.xml']; b.close()\" '" +
+      good + "' '" + incomplete + "'");
   // A document that declares far more bytes than a package ever holds.
   const std::string bomb = folder + "/bomb.zip";
-  Shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w',"
-      "zipfile.ZIP_DEFLATED); z.writestr('patient.xml', bytes(65 << 20)); z.close()\" '" + bomb +
-      "'");
-  ASSERT_TRUE(Exists(incomplete) && Exists(bomb)) << "python3 could not write the packages";
+  zdtest::Shell(
+      "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w',"
+      "zipfile.ZIP_DEFLATED); z.writestr('patient.xml', bytes(65 << 20)); z.close()\" '" +
+      bomb + "'");
+  ASSERT_TRUE(zdtest::PathExists(incomplete) && zdtest::PathExists(bomb))
+      << "python3 could not write the packages";
 
   for (const std::string& path : {truncated, incomplete, bomb, folder + "/absent.zip"}) {
     PatientDataSet read;

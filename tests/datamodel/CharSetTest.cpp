@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "RowTestSupport.h"
 #include "datamodel/CharSet.h"
 
 using namespace ZenaraDental;
 using namespace ZenaraDental::DataModule;
+using dmtest::kEsc;
 
 namespace {
-
-const std::string kEsc = "\x1B";
 
 std::vector<int32_t> ValuesOf(const MultiCharSetDataType& set) {
   std::vector<int32_t> values;
@@ -171,12 +171,6 @@ TEST(MultiCharSetDataType, EqualityAndWhetherToWriteIt) {
   EXPECT_FALSE(empty.MustBeWritten(true));
 }
 
-MultiCharSetDataType Set(const std::string& term) {
-  MultiCharSetDataType set;
-  set.SetCode(term, "\\");
-  return set;
-}
-
 struct SplitCase {
   const char* term;
   std::string raw;
@@ -202,7 +196,8 @@ TEST(SplitDicomText, FindsDelimitersOnlyWhereTheyAreCharacters) {
   };
   for (const SplitCase& c : cases) {
     std::vector<std::string> pieces;
-    EXPECT_EQ(SplitDicomText(Set(c.term), c.raw, c.delimiter, pieces), c.pieces.size()) << c.term;
+    EXPECT_EQ(SplitDicomText(dmtest::CharSets(c.term), c.raw, c.delimiter, pieces), c.pieces.size())
+        << c.term;
     EXPECT_EQ(pieces, c.pieces) << c.term;
   }
 }
@@ -210,7 +205,7 @@ TEST(SplitDicomText, FindsDelimitersOnlyWhereTheyAreCharacters) {
 std::vector<std::pair<std::string, int32_t>> SegmentsOf(const std::string& term,
                                                         const std::string& raw) {
   EncodedStringList list;
-  DecodeDicomText(Set(term), raw, list);
+  DecodeDicomText(dmtest::CharSets(term), raw, list);
   std::vector<std::pair<std::string, int32_t>> segments;
   for (const EncodedString& s : list.GetSegments()) segments.emplace_back(s.GetText(), s.GetEncoding());
   return segments;

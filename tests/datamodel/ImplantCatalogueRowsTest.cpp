@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "RowTestSupport.h"
 #include "datamodel/ImplantCatalogueRows.h"
 
 using namespace ZenaraDental::DataModule;
@@ -24,18 +25,10 @@ TEST(ImplantCatalogueRows, KindsFamiliesAndOwnIdentifiers) {
   EXPECT_TRUE(brand.red.IsUnset());
 }
 
-namespace {
-struct Marker : DataRowAttachedObject {
-  explicit Marker(bool& deleted) : deleted(deleted) {}
-  ~Marker() override { deleted = true; }
-  bool& deleted;
-};
-}  // namespace
-
 TEST(ImplantCatalogueRows, DisposeResetsEveryMemberAndOnlyAFullOneReleasesTheAttachment) {
   ImplantBrandDataRow brand;
   bool deleted = false;
-  brand.SetAttachedObject(std::make_unique<Marker>(deleted));
+  brand.SetAttachedObject(std::make_unique<dmtest::DeletionMarker>(deleted));
   brand.name.SetValue("Straight");
   brand.red = 200;
   brand.blue = 10;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "RowTestSupport.h"
 #include "datamodel/FunctionalGroups.h"
 #include "datamodel/ModalityImageRows.h"
 #include "datamodel/UIDGenerator.h"
@@ -14,17 +15,6 @@ using namespace ZenaraDental::DataModule;
 namespace {
 
 #define ZD_TEST_MEMBER_NAME(type, name) #name,
-
-bool HasUIDType(const UIDDataType& uid, int32_t type) {
-  const std::string head = UIDGenerator::GetInstance().GetRoot() + "." + std::to_string(type) + ".";
-  return uid.GetValue().compare(0, head.size(), head) == 0;
-}
-
-struct Marker : DataRowAttachedObject {
-  explicit Marker(bool& deleted) : deleted(deleted) {}
-  ~Marker() override { deleted = true; }
-  bool& deleted;
-};
 
 }  // namespace
 
@@ -141,12 +131,12 @@ TEST(ModalityImageRows, NewRowsCarryTheirKindsAndDefaults) {
 
   const DxImageDataRow dx;
   EXPECT_TRUE(dx.acquisitionProgramUID.IsUnset());
-  EXPECT_TRUE(HasUIDType(dx.acquisitionProgramUID, 5));
+  EXPECT_TRUE(dmtest::HasUIDType(dx.acquisitionProgramUID, 5));
   EXPECT_TRUE(dx.calibrationImage.IsUnset());
   EXPECT_EQ(dx.calibrationImage.ToString(), "NO");
   const CtImageDataRow ct;
   EXPECT_TRUE(ct.acquisitionProgramUID.IsUnset());
-  EXPECT_TRUE(HasUIDType(ct.acquisitionProgramUID, 1));
+  EXPECT_TRUE(dmtest::HasUIDType(ct.acquisitionProgramUID, 1));
   EXPECT_NE(ct.acquisitionProgramUID.GetValue(), CtImageDataRow().acquisitionProgramUID.GetValue());
 
   const XRay3DCraniofacialImageDataRow volume;
@@ -200,7 +190,7 @@ TEST(ModalityImageRows, IntraOralCopyTakesEveryLevel) {
 TEST(ModalityImageRows, DisposeResetsOneLevelOrTheWholeChain) {
   IoImageDataRow row;
   bool deleted = false;
-  row.SetAttachedObject(std::make_unique<Marker>(deleted));
+  row.SetAttachedObject(std::make_unique<dmtest::DeletionMarker>(deleted));
   row.teeth[0].SetValue(ToothNumber::FromFdiNumber(11));
   row.tovrelaInformation[JuxTovrelaInformation::Value0] = 1.5;
   row.imageEnhancedLUT = 2;

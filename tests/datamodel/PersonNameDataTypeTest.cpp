@@ -7,22 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "RowTestSupport.h"
 #include "TestData.h"
 #include "datamodel/PersonNameDataType.h"
 #include "datamodel/StringUtils.h"
 
 using namespace ZenaraDental;
 using namespace ZenaraDental::DataModule;
+using dmtest::kEsc;
 
 namespace {
-
-const std::string kEsc = "\x1B";
-
-MultiCharSetDataType Set(const std::string& term) {
-  MultiCharSetDataType set;
-  set.SetCode(term, "\\");
-  return set;
-}
 
 std::string Utf8(const PersonNameDataType& name) {
   return name.ToString("^", "=", TextEncoding::Utf8);
@@ -84,7 +78,7 @@ TEST(PersonNameDataType, ComponentsCopiesAndClearing) {
   name.Component(PersonNameComponent::FamilyName).SetValue("Buc");
   name.Component(PersonNameComponent::GivenName).SetValue("J\xC3\xA9r\xC3\xB4me");
   name.SetPresent(true);
-  EXPECT_EQ(name.GetDicomValue(Set("ISO_IR 100")), "Buc^J\xE9r\xF4me");
+  EXPECT_EQ(name.GetDicomValue(dmtest::CharSets("ISO_IR 100")), "Buc^J\xE9r\xF4me");
 
   PersonNameDataType copy(name);
   EXPECT_TRUE(copy.IsPresent());
@@ -98,8 +92,8 @@ TEST(PersonNameDataType, ComponentsCopiesAndClearing) {
 
   // Names in containers describe themselves in UTF-8.
   CoreMultiDataType<PersonNameDataType, unsigned int> names;
-  names[0].SetDicomValue(Set("ISO_IR 100"), "Buc^J\xE9r\xF4me");
-  names[2].SetDicomValue(Set("ISO_IR 100"), "A==B");
+  names[0].SetDicomValue(dmtest::CharSets("ISO_IR 100"), "Buc^J\xE9r\xF4me");
+  names[2].SetDicomValue(dmtest::CharSets("ISO_IR 100"), "A==B");
   EXPECT_EQ(names.Describe("\\"), "Buc^J\xC3\xA9r\xC3\xB4me\\\\A==B");
 }
 
@@ -107,12 +101,12 @@ TEST(PersonNameDataType, NameTheSetCannotHoldIsReported) {
   PersonNameDataType name;
   name.Component(PersonNameComponent::FamilyName).SetValue("\xE5\xB1\xB1\xE7\x94\xB0");
   std::string out;
-  EXPECT_FALSE(name.TryGetDicomValue(Set("ISO_IR 100"), out));
+  EXPECT_FALSE(name.TryGetDicomValue(dmtest::CharSets("ISO_IR 100"), out));
   EXPECT_EQ(out, "");
   // A set that holds it.
-  EXPECT_TRUE(name.TryGetDicomValue(Set("\\ISO 2022 IR 87"), out));
+  EXPECT_TRUE(name.TryGetDicomValue(dmtest::CharSets("\\ISO 2022 IR 87"), out));
   EXPECT_EQ(out, kEsc + "$B;3ED" + kEsc + "(B");
-  EXPECT_TRUE(name.TryGetDicomValue(Set("ISO_IR 192"), out));
+  EXPECT_TRUE(name.TryGetDicomValue(dmtest::CharSets("ISO_IR 192"), out));
   EXPECT_EQ(out, "\xE5\xB1\xB1\xE7\x94\xB0");
 }
 
@@ -130,7 +124,7 @@ bool ReadCharsetFile(const std::string& name, const DcmTagKey& tag, MultiCharSet
   DcmFileFormat file;
   if (file.loadFile((zdtest::PydicomDir() + "/../charset_files/" + name).c_str()).bad())
     return false;
-  set = Set(RawText(*file.getDataset(), DCM_SpecificCharacterSet));
+  set = dmtest::CharSets(RawText(*file.getDataset(), DCM_SpecificCharacterSet));
   raw = RawText(*file.getDataset(), tag);
   return true;
 }
@@ -186,7 +180,7 @@ TEST(PersonNameDataType, RealNamesOfEveryCharacterSetDecodeAndRoundTrip) {
 
     // And through UTF-8.
     std::string utf8;
-    EXPECT_TRUE(name.TryGetDicomValue(Set("ISO_IR 192"), utf8)) << f.file;
+    EXPECT_TRUE(name.TryGetDicomValue(dmtest::CharSets("ISO_IR 192"), utf8)) << f.file;
     EXPECT_EQ(utf8, f.utf8) << f.file;
   }
 }

@@ -10,7 +10,7 @@ using namespace ZenaraDental::DataModule;
 
 namespace {
 
-struct SplitCase {
+struct TokenCase {
   std::string text;
   std::string separator;
   std::vector<std::string> pieces;
@@ -21,14 +21,14 @@ const std::string kEscape = "\x1b";
 }  // namespace
 
 TEST(StringUtils, SplitStringKeepsEveryEmptyPiece) {
-  const SplitCase cases[] = {
+  const TokenCase cases[] = {
       {"", "^", {""}},
       {"a^^b", "^", {"a", "", "b"}},
       {"^a^", "^", {"", "a", ""}},
       {"a=b==c", "==", {"a=b", "c"}},
       {"1.5\\2.5\\3", "\\", {"1.5", "2.5", "3"}},
   };
-  for (const SplitCase& c : cases) {
+  for (const TokenCase& c : cases) {
     std::vector<std::string> pieces{"stale"};
     EXPECT_EQ(SplitString(c.text, c.separator, pieces), c.pieces.size()) << c.text;
     EXPECT_EQ(pieces, c.pieces) << c.text;
@@ -36,13 +36,13 @@ TEST(StringUtils, SplitStringKeepsEveryEmptyPiece) {
 }
 
 TEST(StringUtils, SplitBeforeStartsPiecesWithTheSeparator) {
-  const SplitCase cases[] = {
+  const TokenCase cases[] = {
       {"ab" + kEscape + "$Bcd", kEscape, {"ab", kEscape + "$Bcd"}},
       {kEscape + "(Jab" + kEscape + "$Bcd", kEscape, {kEscape + "(Jab", kEscape + "$Bcd"}},
       {kEscape + kEscape + "x", kEscape, {kEscape, kEscape + "x"}},
       {"plain", kEscape, {"plain"}},
   };
-  for (const SplitCase& c : cases) {
+  for (const TokenCase& c : cases) {
     std::vector<std::string> pieces;
     EXPECT_EQ(SplitBefore(c.text, c.separator, pieces), c.pieces.size());
     EXPECT_EQ(pieces, c.pieces);

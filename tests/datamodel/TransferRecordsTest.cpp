@@ -3,20 +3,12 @@
 #include <memory>
 #include <string>
 
+#include "RowTestSupport.h"
 #include "datamodel/OrganisationUID.h"
 #include "datamodel/TransferRecords.h"
 
 using namespace ZenaraDental;
 using namespace ZenaraDental::DataModule;
-
-namespace {
-
-bool HasUIDType(const UIDDataType& uid, int32_t type) {
-  const std::string head = UIDGenerator::GetInstance().GetRoot() + "." + std::to_string(type) + ".";
-  return uid.GetValue().compare(0, head.size(), head) == 0;
-}
-
-}  // namespace
 
 TEST(TransferRecords, DestinationTexts) {
   DicomServerDataRow server;
@@ -44,7 +36,7 @@ TEST(TransferRecords, NewRowsCarryTheirKindsTypesAndIdentifiers) {
   EXPECT_EQ(server.GetRowFamily(), DataRowFamily::Destination);
   EXPECT_EQ(server.GetDestinationType(), DestinationType::DicomServer);
   EXPECT_FALSE(server.GetServer().identifier.IsUnset());
-  EXPECT_TRUE(HasUIDType(server.GetServer().identifier, 10));
+  EXPECT_TRUE(dmtest::HasUIDType(server.GetServer().identifier, 10));
   EXPECT_TRUE(server.GetServer().enabled.IsUnset());
   EXPECT_EQ(server.GetServer().enabled.ToString(), "FALSE");
   EXPECT_EQ(server.GetServer().spareFlag.ToString(), "NO");
@@ -53,7 +45,7 @@ TEST(TransferRecords, NewRowsCarryTheirKindsTypesAndIdentifiers) {
   // The description alone keeps its generated identifier as a default.
   const DicomServerDataType description;
   EXPECT_TRUE(description.identifier.IsUnset());
-  EXPECT_TRUE(HasUIDType(description.identifier, 10));
+  EXPECT_TRUE(dmtest::HasUIDType(description.identifier, 10));
 
   const FileRepositoryDataRow repository;
   EXPECT_EQ(repository.GetRowKind(), 25);
@@ -65,7 +57,7 @@ TEST(TransferRecords, NewRowsCarryTheirKindsTypesAndIdentifiers) {
   EXPECT_EQ(transfer.GetRowKind(), 26);
   EXPECT_EQ(transfer.GetRowFamily(), DataRowFamily::Transfer);
   EXPECT_FALSE(transfer.identifier.IsUnset());
-  EXPECT_TRUE(HasUIDType(transfer.identifier, 11));
+  EXPECT_TRUE(dmtest::HasUIDType(transfer.identifier, 11));
   EXPECT_FALSE(transfer.status.IsUnset());
   EXPECT_EQ(transfer.status.GetValue(), TransferStatus::New);
   EXPECT_FALSE(transfer.submissionDate.IsUnset());

@@ -6,23 +6,18 @@
 #include <thread>
 #include <vector>
 
+#include "RowTestSupport.h"
 #include "datamodel/WStringDataType.h"
 
 using namespace ZenaraDental;
 using namespace ZenaraDental::DataModule;
+using dmtest::kEsc;
 
 namespace {
 
-const std::string kEsc = "\x1B";
 const std::string kJeromeUtf8 = "J\xC3\xA9r\xC3\xB4me";
 const std::string kJeromeLatin1 = "J\xE9r\xF4me";
 const std::string kYamadaUtf8 = "\xE5\xB1\xB1\xE7\x94\xB0";  // two kanji
-
-MultiCharSetDataType Set(const std::string& term) {
-  MultiCharSetDataType set;
-  set.SetCode(term, "\\");
-  return set;
-}
 
 TEST(WStringDataType, Utf8AndLatin1Views) {
   WStringDataType value;
@@ -32,14 +27,14 @@ TEST(WStringDataType, Utf8AndLatin1Views) {
   EXPECT_EQ(value.GetEncodedValue(TextEncoding::IsoIr100), kJeromeLatin1);
 
   WStringDataType read;
-  read.SetDicomValue(Set("ISO_IR 100"), kJeromeLatin1);
+  read.SetDicomValue(dmtest::CharSets("ISO_IR 100"), kJeromeLatin1);
   EXPECT_EQ(read.GetEncodedValue(TextEncoding::Utf8), kJeromeUtf8);
   EXPECT_EQ(read.ToString(), kJeromeLatin1);  // the stored text is the raw text
   EXPECT_EQ(read.Describe(), "'" + kJeromeLatin1 + "'");
 }
 
 TEST(WStringDataType, JapaneseTextReadAndWrittenForSeveralTargets) {
-  const MultiCharSetDataType japanese = Set("\\ISO 2022 IR 87");
+  const MultiCharSetDataType japanese = dmtest::CharSets("\\ISO 2022 IR 87");
   const std::string raw = "ABCDEF" + kEsc + "$B;3ED" + kEsc + "(B";
   WStringDataType value;
   value.SetDicomValue(japanese, raw);
@@ -47,7 +42,7 @@ TEST(WStringDataType, JapaneseTextReadAndWrittenForSeveralTargets) {
   EXPECT_EQ(value.GetEncodedValue(TextEncoding::Utf8), "ABCDEF" + kYamadaUtf8);
 
   EXPECT_EQ(value.GetDicomValue(japanese), raw);
-  EXPECT_EQ(value.GetDicomValue(Set("ISO_IR 192")), "ABCDEF" + kYamadaUtf8);
+  EXPECT_EQ(value.GetDicomValue(dmtest::CharSets("ISO_IR 192")), "ABCDEF" + kYamadaUtf8);
   MultiCharSetDataType none;
   none.Reset();
   EXPECT_EQ(value.GetDicomValue(none), raw);
@@ -69,10 +64,10 @@ TEST(WStringDataType, TextTheTargetCannotHoldIsReportedNotSilentlyEmptied) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(value.GetDicomValue(MultiCharSetDataType()), "");
   // Sets with code extensions write what they can.
-  EXPECT_FALSE(value.TryGetDicomValue(Set("\\ISO 2022 IR 87"), out));
+  EXPECT_FALSE(value.TryGetDicomValue(dmtest::CharSets("\\ISO 2022 IR 87"), out));
   EXPECT_EQ(out, "Jrme");
   // And a target that holds it all says so.
-  EXPECT_TRUE(value.TryGetDicomValue(Set("ISO_IR 100"), out));
+  EXPECT_TRUE(value.TryGetDicomValue(dmtest::CharSets("ISO_IR 100"), out));
   EXPECT_EQ(out, kJeromeLatin1);
 }
 
@@ -98,7 +93,7 @@ TEST(WStringDataType, TextOfSeveralScriptsSwitchesSetsWhereNeeded) {
       {"ISO 2022 IR 100", kJeromeUtf8, kJeromeLatin1},
   };
   for (const WriteCase& c : cases) {
-    const MultiCharSetDataType set = Set(c.term);
+    const MultiCharSetDataType set = dmtest::CharSets(c.term);
     WStringDataType value(c.utf8);
     std::string out;
     EXPECT_TRUE(value.TryGetDicomValue(set, out)) << c.term;
@@ -111,22 +106,22 @@ TEST(WStringDataType, TextOfSeveralScriptsSwitchesSetsWhereNeeded) {
 
 TEST(WStringDataType, ResetForgetsTheOldText) {
   WStringDataType value;
-  value.SetDicomValue(Set("ISO_IR 100"), kJeromeLatin1);
+  value.SetDicomValue(dmtest::CharSets("ISO_IR 100"), kJeromeLatin1);
   value.Reset();
   EXPECT_TRUE(value.IsUnset());
   EXPECT_EQ(value.ToString(), "");
   // Read again, as the adapters do: only the new text.
-  value.SetDicomValue(Set("ISO_IR 100"), "Buc");
+  value.SetDicomValue(dmtest::CharSets("ISO_IR 100"), "Buc");
   EXPECT_EQ(value.GetEncodedValue(TextEncoding::Utf8), "Buc");
-  value.SetDicomValue(Set("ISO_IR 100"), "Paul");
+  value.SetDicomValue(dmtest::CharSets("ISO_IR 100"), "Paul");
   EXPECT_EQ(value.GetEncodedValue(TextEncoding::Utf8), "Paul");
 }
 
 TEST(WStringDataType, EqualityComparesStoredTextAndCharacterSet) {
   WStringDataType latin;
-  latin.SetDicomValue(Set("ISO_IR 100"), "Buc");
+  latin.SetDicomValue(dmtest::CharSets("ISO_IR 100"), "Buc");
   WStringDataType utf8;
-  utf8.SetDicomValue(Set("ISO_IR 192"), "Buc");
+  utf8.SetDicomValue(dmtest::CharSets("ISO_IR 192"), "Buc");
   EXPECT_FALSE(latin == utf8);
   WStringDataType copy(latin);
   EXPECT_TRUE(copy == latin);
@@ -141,17 +136,17 @@ TEST(WStringDataType, EqualityComparesStoredTextAndCharacterSet) {
 
 TEST(MultiCodedWStringDataType, ItemsByPositionAndTheirTexts) {
   MultiCodedWStringDataType<unsigned int> list;
-  EXPECT_EQ(list.SetDicomValue(Set("ISO_IR 100"), "a\\\\b", "\\"), 3);
+  EXPECT_EQ(list.SetDicomValue(dmtest::CharSets("ISO_IR 100"), "a\\\\b", "\\"), 3);
   EXPECT_EQ(list.GetCount(), 2u);
   EXPECT_EQ(list.Get(0).ToString(), "a");
   EXPECT_EQ(list.Get(2).ToString(), "b");
   EXPECT_EQ(list.Describe("\\"), "a\\\\b");
 
-  list.SetDicomValue(Set("ISO_IR 100"), "eggs\\" + kJeromeLatin1, "\\");
+  list.SetDicomValue(dmtest::CharSets("ISO_IR 100"), "eggs\\" + kJeromeLatin1, "\\");
   EXPECT_EQ(list.GetEncodedValue("\\", TextEncoding::Utf8), "eggs\\" + kJeromeUtf8);
   EXPECT_EQ(list.Describe("|"), "eggs|" + kJeromeUtf8);
   EXPECT_EQ(list.ToString("\\"), "eggs\\" + kJeromeLatin1);
-  EXPECT_EQ(list.GetDicomValue(Set("ISO_IR 192"), "\\"), "eggs\\" + kJeromeUtf8);
+  EXPECT_EQ(list.GetDicomValue(dmtest::CharSets("ISO_IR 192"), "\\"), "eggs\\" + kJeromeUtf8);
   std::string out;
   EXPECT_FALSE(list.TryGetDicomValue(MultiCharSetDataType(), "\\", out));
   EXPECT_EQ(out, "eggs\\");
@@ -167,7 +162,7 @@ TEST(WStringDataType, LoaderThreadsDecodeAtTheSameTime) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([t, &raw, &failures] {
-      const MultiCharSetDataType set = Set(t % 2 ? "\\ISO 2022 IR 87" : "ISO_IR 100");
+      const MultiCharSetDataType set = dmtest::CharSets(t % 2 ? "\\ISO 2022 IR 87" : "ISO_IR 100");
       for (int i = 0; i < 200; ++i) {
         WStringDataType value;
         value.SetDicomValue(set, t % 2 ? raw : kJeromeLatin1);

@@ -9,11 +9,11 @@ namespace {
 
 using bttest::Plane;
 
-enum Op { kBox, kErode, kDilate, kMedian, kGradient };
-const char* const kOpNames[] = {"box", "erode", "dilate", "median", "gradient"};
+enum FilterOp { kBox, kErode, kDilate, kMedian, kGradient };
+const char* const kFilterNames[] = {"box", "erode", "dilate", "median", "gradient"};
 
 template <class T>
-bool RunFilter(BufferTools& tools, Op op, const Plane<T>& src, Plane<T>& dst, int32_t n) {
+bool RunFilter(BufferTools& tools, FilterOp op, const Plane<T>& src, Plane<T>& dst, int32_t n) {
   const int32_t w = src.width, h = src.height;
   if constexpr (sizeof(T) == 1) {
     switch (op) {
@@ -47,7 +47,7 @@ bool RunFilter(BufferTools& tools, Op op, const Plane<T>& src, Plane<T>& dst, in
 
 // Straight from the definition: the window of (x, y) covers x - (n - n/2 - 1) .. x + n/2.
 template <class T>
-std::vector<T> Reference(Op op, const Plane<T>& src, int32_t n) {
+std::vector<T> Reference(FilterOp op, const Plane<T>& src, int32_t n) {
   const int32_t w = src.width, h = src.height, low = n - n / 2 - 1, high = n / 2;
   std::vector<T> out;
   const bool fits = n > 1 && w >= n && h >= n;
@@ -89,10 +89,10 @@ std::vector<T> Reference(Op op, const Plane<T>& src, int32_t n) {
 
 template <class T>
 void CheckAgainstReference(BufferTools& tools, uint32_t seed, int64_t maxValue) {
-  for (Op op : {kBox, kErode, kDilate, kMedian, kGradient}) {
+  for (FilterOp op : {kBox, kErode, kDilate, kMedian, kGradient}) {
     for (int32_t n : {-1, 0, 1, 2, 3, 4, 5, 7}) {
       for (auto [w, h] : {std::pair{4, 4}, std::pair{5, 5}, std::pair{11, 6}, std::pair{3, 9}}) {
-        SCOPED_TRACE(testing::Message() << kOpNames[op] << " n=" << n << " " << w << "x" << h);
+        SCOPED_TRACE(testing::Message() << kFilterNames[op] << " n=" << n << " " << w << "x" << h);
         Plane<T> src(w, h, 2), dst(w, h, 1);
         src.Randomise(seed++, 0, maxValue);
         ASSERT_TRUE(RunFilter(tools, op, src, dst, n));
@@ -147,9 +147,9 @@ TEST(BufferToolsFilters, InPlaceAndNullAreRefused) {
   Plane<uint16_t> p16(8, 8);
   for (BufferTools* tools :
        {static_cast<BufferTools*>(&generic), static_cast<BufferTools*>(&sse)}) {
-    for (Op op : {kBox, kErode, kDilate, kMedian, kGradient}) {
-      EXPECT_FALSE(RunFilter(*tools, op, p8, p8, 3)) << kOpNames[op];
-      EXPECT_FALSE(RunFilter(*tools, op, p16, p16, 3)) << kOpNames[op];
+    for (FilterOp op : {kBox, kErode, kDilate, kMedian, kGradient}) {
+      EXPECT_FALSE(RunFilter(*tools, op, p8, p8, 3)) << kFilterNames[op];
+      EXPECT_FALSE(RunFilter(*tools, op, p16, p16, 3)) << kFilterNames[op];
     }
     EXPECT_FALSE(tools->Erode8u(nullptr, p8.Data(), 8, 8, 3, 8, 8));
     EXPECT_FALSE(tools->FilterMedian16u(p16.Data(), nullptr, 8, 8, 3, 16, 16));
@@ -171,7 +171,7 @@ TEST(BufferToolsMorphology, OpeningRemovesASpeckAndClosingFillsAHole) {
   // Modes 0..3 and 6 are the single operations; a temporary of the caller's works too.
   Plane<uint16_t> src(9, 6, 1), viaMode(9, 6), direct(9, 6), tmp(9, 6, 3);
   src.Randomise(11, 0, 65535);
-  const Op modes[] = {kErode, kDilate, kBox, kGradient};
+  const FilterOp modes[] = {kErode, kDilate, kBox, kGradient};
   for (int32_t mode = 0; mode < 4; ++mode) {
     ASSERT_TRUE(
         tools.Morphology16u(mode, src.Data(), viaMode.Data(), 9, 6, 3, src.stride, viaMode.stride));
@@ -200,11 +200,11 @@ template <class T>
 void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
   BufferToolsGeneric generic(0);
   BufferToolsMMX sse(0);
-  for (Op op : {kBox, kErode, kDilate, kMedian, kGradient}) {
+  for (FilterOp op : {kBox, kErode, kDilate, kMedian, kGradient}) {
     for (int32_t n : {1, 2, 3, 4, 5, 6, 7, 9}) {
       for (const bttest::Size& size : bttest::ComparisonSizes()) {
-        SCOPED_TRACE(testing::Message() << kOpNames[op] << " n=" << n << " " << size.width << "x"
-                                        << size.height << " pad " << size.pad);
+        SCOPED_TRACE(testing::Message() << kFilterNames[op] << " n=" << n << " " << size.width
+                                        << "x" << size.height << " pad " << size.pad);
         Plane<T> src(size.width, size.height, size.pad);
         src.Randomise(seed++, lo, hi);
         Plane<T> expected(size.width, size.height, size.pad + 1);

@@ -37,7 +37,7 @@ int32_t Sum(const std::vector<int32_t>& w) {
 // The kernels of the volume smoothing, the usual small filters, signed kernels whose sums
 // go negative and past the sample range, and kernels at and beyond the edge of the range the
 // vectorised sums cover exactly (those beyond must still give the portable results).
-std::vector<KernelCase> Kernels() {
+std::vector<KernelCase> KernelCases() {
   const std::vector<int32_t> taps = GaussianTaps(1.0f), taps2d = GaussianTaps2D(1.0f);
   const int32_t n = static_cast<int32_t>(taps.size());
   std::vector<int32_t> binomial(25);
@@ -78,7 +78,7 @@ template <class T>
 void CompareConvolveVariants(int64_t lo, int64_t hi, uint32_t seed) {
   BufferToolsGeneric generic(0);
   BufferToolsMMX sse(0);
-  for (const KernelCase& k : Kernels()) {
+  for (const KernelCase& k : KernelCases()) {
     for (const bttest::Size& size : bttest::ComparisonSizes()) {
       SCOPED_TRACE(testing::Message()
                    << k.name << " " << size.width << "x" << size.height << " pad " << size.pad);

@@ -296,11 +296,6 @@ TEST(Diffusion3D, ParameterChecks) {
   EXPECT_EQ(log.text.str(), "");
 }
 
-BufferTools* Tools() {
-  uint8_t option = 0;
-  return BufferTools::GetInstance(3, option);
-}
-
 // Records the progress reports; asks to cancel at the n-th call (0: never).
 struct ProgressLog {
   static std::vector<int> done;
@@ -323,7 +318,7 @@ TEST(Diffusion3DTools, OneIterationOnAHandCheckedLine) {
   // inner ones, so the divergence is -12 at both ends as well and clamps to 0 there.
   Spike v;
   CapturedLog log;
-  anisotropicDiffusion3DFilter filter(Tools());
+  anisotropicDiffusion3DFilter filter(v3test::Tools());
   ProgressLog::Reset(0);
   ASSERT_TRUE(filter.SetParameters(&v.volume, 1, 1.0f, 8.0f, 20.0f, 1.0f));
   ASSERT_TRUE(filter.Run(ProgressLog::Report));
@@ -339,7 +334,7 @@ TEST(Diffusion3DTools, CloseToThePlainLoopsAwayFromTheBorders) {
   });
   std::copy(a.Data(), a.Data() + a.Count(), b.Data());
   CapturedLog log;
-  anisotropicDiffusion3DFilter plain(nullptr), viaTools(Tools());
+  anisotropicDiffusion3DFilter plain(nullptr), viaTools(v3test::Tools());
   ASSERT_TRUE(plain.SetParameters(&a.volume, 2, 1.0f, 8.0f, 70.0f, 0.1f));
   ASSERT_TRUE(viaTools.SetParameters(&b.volume, 2, 1.0f, 8.0f, 70.0f, 0.1f));
   ASSERT_TRUE(plain.Run(nullptr));
@@ -355,7 +350,7 @@ TEST(Diffusion3DTools, CloseToThePlainLoopsAwayFromTheBorders) {
 TEST(Diffusion3DTools, ResultsDoNotDependOnTheThreadCount) {
   const int saved = GetVolume3DThreadCount();
   CapturedLog log;
-  for (BufferTools* tools : {static_cast<BufferTools*>(nullptr), Tools()}) {
+  for (BufferTools* tools : {static_cast<BufferTools*>(nullptr), v3test::Tools()}) {
     std::vector<uint16_t> results[2];
     const int counts[2] = {1, 5};
     for (int run = 0; run < 2; ++run) {
@@ -376,7 +371,7 @@ TEST(Diffusion3DTools, ResultsDoNotDependOnTheThreadCount) {
 TEST(Diffusion3DTools, CancelAndFailureLines) {
   CapturedLog log;
   Spike v;
-  anisotropicDiffusion3DFilter filter(Tools());
+  anisotropicDiffusion3DFilter filter(v3test::Tools());
   filter.verbose = true;
   ASSERT_TRUE(filter.SetParameters(&v.volume, 2, 1.0f, 8.0f, 20.0f, 1.0f));
   filter.automaticLambda = true;
@@ -391,7 +386,7 @@ TEST(Diffusion3DTools, CancelAndFailureLines) {
   log.text.str("");
   ASSERT_TRUE(filter.SetParameters(&v.volume, 2, 1.0f, 8.0f, 20.0f, 1.0f));
   Spike reference;
-  anisotropicDiffusion3DFilter full(Tools());
+  anisotropicDiffusion3DFilter full(v3test::Tools());
   ASSERT_TRUE(full.SetParameters(&reference.volume, 2, 1.0f, 8.0f, 20.0f, 1.0f));
   ASSERT_TRUE(full.Run(nullptr));
   ProgressLog::Reset(16);

@@ -12,7 +12,7 @@ namespace {
 
 using v3test::Volume;
 
-int Sum(const std::vector<int32_t>& v) {
+int Total(const std::vector<int32_t>& v) {
   int s = 0;
   for (int32_t x : v) s += x;
   return s;
@@ -29,20 +29,20 @@ TEST(GaussianKernel, PinnedTables) {
   for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(w[k], expected[k], 1e-6f);
 
   EXPECT_EQ(GaussianTaps(1.0f), (std::vector<int32_t>{55, 250, 412, 250, 55}));
-  EXPECT_EQ(Sum(GaussianTaps(1.0f)), 1022);
+  EXPECT_EQ(Total(GaussianTaps(1.0f)), 1022);
   EXPECT_EQ(GaussianTaps(0.5f), (std::vector<int32_t>{109, 805, 109}));
-  EXPECT_EQ(Sum(GaussianTaps(0.5f)), 1023);
+  EXPECT_EQ(Total(GaussianTaps(0.5f)), 1023);
   EXPECT_EQ(GaussianTaps(2.0f), (std::vector<int32_t>{28, 67, 126, 184, 209, 184, 126, 67, 28}));
-  EXPECT_EQ(Sum(GaussianTaps(2.0f)), 1019);
+  EXPECT_EQ(Total(GaussianTaps(2.0f)), 1019);
 
   const std::vector<int32_t> square = GaussianTaps2D(1.0f);
   ASSERT_EQ(square.size(), 25u);
   EXPECT_EQ(Row(square, 5, 0), (std::vector<int32_t>{1, 4, 7, 4, 1}));
   EXPECT_EQ(Row(square, 5, 2), (std::vector<int32_t>{7, 33, 54, 33, 7}));
-  EXPECT_EQ(Sum(square), 330);
+  EXPECT_EQ(Total(square), 330);
 
   EXPECT_EQ(GaussianTaps2D(0.5f), (std::vector<int32_t>{1, 7, 1, 7, 55, 7, 1, 7, 1}));
-  EXPECT_EQ(Sum(GaussianTaps2D(0.5f)), 87);
+  EXPECT_EQ(Total(GaussianTaps2D(0.5f)), 87);
 }
 
 TEST(GaussianKernel, KernelShapes) {

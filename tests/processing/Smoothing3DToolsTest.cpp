@@ -22,11 +22,6 @@ namespace {
 
 using v3test::Volume;
 
-BufferTools* Tools() {
-  uint8_t option = 0;
-  return BufferTools::GetInstance(3, option);
-}
-
 // A 2D view of a plane of packed 16-bit samples.
 ZDBuffer2D View(uint16_t* samples, int32_t w, int32_t h, bool isUnsigned = true) {
   ZDBuffer2D view(w, h, 1, 16, w * 2, isUnsigned);
@@ -71,7 +66,7 @@ TEST(SliceConvolution, ConvolvesThroughTheLibraryAndMirrors) {
   ZDBuffer2D from = View(src.data(), 9, 2), to = View(dst.data(), 9, 2);
   ZDConvolutionKernel2D kernel;
   ASSERT_TRUE(kernel.SetGaussianX(1.0f));
-  ASSERT_TRUE(convolve2dMirrored(Tools(), &from, &to, &kernel));
+  ASSERT_TRUE(convolve2dMirrored(v3test::Tools(), &from, &to, &kernel));
   // Interior 2 .. 6 holds the taps; columns 0, 1 and 7, 8 mirror columns 4, 3 and 5, 4.
   EXPECT_EQ(std::vector<uint16_t>(dst.begin(), dst.begin() + 9),
             (std::vector<uint16_t>{412, 250, 55, 250, 412, 250, 55, 250, 412}));
@@ -79,11 +74,11 @@ TEST(SliceConvolution, ConvolvesThroughTheLibraryAndMirrors) {
   // An empty kernel copies; convolution in place is refused.
   std::fill(dst.begin(), dst.end(), 0);
   ZDConvolutionKernel2D empty;
-  ASSERT_TRUE(convolve2dMirrored(Tools(), &from, &to, &empty));
+  ASSERT_TRUE(convolve2dMirrored(v3test::Tools(), &from, &to, &empty));
   EXPECT_EQ(dst, src);
   ZDBuffer2D alias = View(src.data(), 9, 2);
   const std::vector<uint16_t> before = src;
-  EXPECT_FALSE(ConvolveBufferWithTools(Tools(), &from, &alias, &kernel));
+  EXPECT_FALSE(ConvolveBufferWithTools(v3test::Tools(), &from, &alias, &kernel));
   EXPECT_FALSE(ConvolveBufferWithTools(nullptr, &from, &to, &kernel));
   EXPECT_EQ(src, before);
 }
@@ -91,7 +86,7 @@ TEST(SliceConvolution, ConvolvesThroughTheLibraryAndMirrors) {
 TEST(GaussianTools, AlongXEveryRowTakesTheIntegerKernel) {
   Volume<uint16_t> in(12, 3, 2), out(12, 3, 2);
   in.Randomise(17, 0, 4095);
-  ASSERT_TRUE(smoothx3dTools(in.volume, out.volume, 1.0f, Tools()));
+  ASSERT_TRUE(smoothx3dTools(in.volume, out.volume, 1.0f, v3test::Tools()));
   const int taps[] = {55, 250, 412, 250, 55};
   for (int z = 0; z < 2; ++z)
     for (int y = 0; y < 3; ++y) {
@@ -110,7 +105,7 @@ TEST(GaussianTools, AlongXEveryRowTakesTheIntegerKernel) {
 TEST(GaussianTools, AlongZEachDepthLineIsFilteredOnItsOwn) {
   Volume<uint16_t> in(16, 12, 20), out(16, 12, 20);
   in.Randomise(5, 0, 4095);
-  ASSERT_TRUE(smoothz3dTools(in.volume, out.volume, 1.3f, Tools()));
+  ASSERT_TRUE(smoothz3dTools(in.volume, out.volume, 1.3f, v3test::Tools()));
   ZDConvolutionKernel2D kernel;
   ASSERT_TRUE(kernel.SetGaussianY(1.3f));
   for (int y = 0; y < 12; y += 5)
@@ -118,7 +113,7 @@ TEST(GaussianTools, AlongZEachDepthLineIsFilteredOnItsOwn) {
       std::vector<uint16_t> line(20), filtered(20);
       for (int z = 0; z < 20; ++z) line[z] = in.At(x, y, z);
       ZDBuffer2D from = View(line.data(), 1, 20), to = View(filtered.data(), 1, 20);
-      ASSERT_TRUE(convolve2dMirrored(Tools(), &from, &to, &kernel));
+      ASSERT_TRUE(convolve2dMirrored(v3test::Tools(), &from, &to, &kernel));
       for (int z = 0; z < 20; ++z) ASSERT_EQ(out.At(x, y, z), filtered[z]) << x << " " << y;
     }
 }
@@ -129,16 +124,16 @@ TEST(GaussianTools, TwoAxisPassesEqualSlicesOfExchangedVolumes) {
   Volume<uint16_t> in(10, 9, 8), out(10, 9, 8);
   in.Randomise(6, 0, 4095);
   Volume<uint16_t> xzIn(8, 9, 10), xzFiltered(8, 9, 10), expected(10, 9, 8);
-  ASSERT_TRUE(smoothyz3dTools(in.volume, out.volume, 1.0f, Tools()));
+  ASSERT_TRUE(smoothyz3dTools(in.volume, out.volume, 1.0f, v3test::Tools()));
   ASSERT_TRUE(transposeXZ3d(in.volume, xzIn.volume));
-  ASSERT_TRUE(smoothxy3dTools(xzIn.volume, xzFiltered.volume, 1.0f, Tools()));
+  ASSERT_TRUE(smoothxy3dTools(xzIn.volume, xzFiltered.volume, 1.0f, v3test::Tools()));
   ASSERT_TRUE(transposeXZ3d(xzFiltered.volume, expected.volume));
   EXPECT_EQ(out.Samples(), expected.Samples());
 
   Volume<uint16_t> yzIn(10, 8, 9), yzFiltered(10, 8, 9);
-  ASSERT_TRUE(smoothxz3dTools(in.volume, out.volume, 1.5f, Tools()));
+  ASSERT_TRUE(smoothxz3dTools(in.volume, out.volume, 1.5f, v3test::Tools()));
   ASSERT_TRUE(transposeYZ3d(in.volume, yzIn.volume));
-  ASSERT_TRUE(smoothxy3dTools(yzIn.volume, yzFiltered.volume, 1.5f, Tools()));
+  ASSERT_TRUE(smoothxy3dTools(yzIn.volume, yzFiltered.volume, 1.5f, v3test::Tools()));
   ASSERT_TRUE(transposeYZ3d(yzFiltered.volume, expected.volume));
   EXPECT_EQ(out.Samples(), expected.Samples());
 }
@@ -150,7 +145,7 @@ TEST(GaussianTools, CloseToThePortablePathAwayFromTheBorders) {
   in.Set([](int x, int y, int z) { return 100 + 37 * x + 23 * y + 11 * z; });
   Volume<uint16_t> portable(20, 18, 16), viaTools(20, 18, 16);
   for (int axes : {1, 2, 3, 12, 13, 23, 123}) {
-    gaussianSmooth3D plain(nullptr), tools(Tools());
+    gaussianSmooth3D plain(nullptr), tools(v3test::Tools());
     for (gaussianSmooth3D* s : {&plain, &tools}) {
       s->SetInput(&in.volume);
       s->axes = axes;
@@ -170,7 +165,7 @@ TEST(GaussianTools, RefusedInputs) {
   Volume<int16_t> signedIn(6, 6, 6), signedOut(6, 6, 6);
   Volume<uint8_t> bytesIn(6, 6, 6), bytesOut(6, 6, 6);
   Volume<uint16_t> in(6, 6, 6), out(6, 6, 6);
-  gaussianSmooth3D smooth(Tools());
+  gaussianSmooth3D smooth(v3test::Tools());
   smooth.axes = 1;
   smooth.sigma = 1.0f;
   smooth.SetInput(&signedIn.volume);
@@ -184,7 +179,7 @@ TEST(GaussianTools, RefusedInputs) {
   // Called directly, the single-axis passes hand other sample kinds to the portable passes.
   bytesIn.Randomise(2, 0, 255);
   Volume<uint8_t> portable(6, 6, 6);
-  ASSERT_TRUE(smoothx3dTools(bytesIn.volume, bytesOut.volume, 1.0f, Tools()));
+  ASSERT_TRUE(smoothx3dTools(bytesIn.volume, bytesOut.volume, 1.0f, v3test::Tools()));
   ASSERT_TRUE(smoothx3d(bytesIn.volume, portable.volume, 1.0f));
   EXPECT_EQ(bytesOut.Samples(), portable.Samples());
 }
@@ -193,33 +188,33 @@ TEST(GradientTools, BiasedDifferences) {
   Volume<uint16_t> constant(7, 6, 5), d(7, 6, 5), fx(7, 6, 5), fy(7, 6, 5), fz(7, 6, 5);
   constant.Fill(1234);
   for (auto diff : {diffx3dTools, diffy3dTools, diffz3dTools}) {
-    ASSERT_TRUE(diff(constant.volume, d.volume, Tools()));
+    ASSERT_TRUE(diff(constant.volume, d.volume, v3test::Tools()));
     EXPECT_EQ(d.Samples(), std::vector<uint16_t>(d.Count(), 32767));
   }
   fx.Fill(32767), fy.Fill(32767), fz.Fill(32767);
-  ASSERT_TRUE(div3dTools(fx.volume, fy.volume, fz.volume, d.volume, Tools()));
+  ASSERT_TRUE(div3dTools(fx.volume, fy.volume, fz.volume, d.volume, v3test::Tools()));
   EXPECT_EQ(d.Samples(), std::vector<uint16_t>(d.Count(), 32767));
 
   // s = 2x: 32769 everywhere, the outer columns mirrored from columns 2 and W - 3.
   Volume<uint16_t> ramp(7, 3, 2);
   ramp.Set([](int x, int, int) { return 2 * x; });
   Volume<uint16_t> g(7, 3, 2);
-  ASSERT_TRUE(diffx3dTools(ramp.volume, g.volume, Tools()));
+  ASSERT_TRUE(diffx3dTools(ramp.volume, g.volume, v3test::Tools()));
   EXPECT_EQ(g.Samples(), std::vector<uint16_t>(g.Count(), 32769));
 
   // Differences beyond the biased range saturate before halving; odd ones round down.
   Volume<uint16_t> line(5, 1, 1, {40000, 0, 0, 0, 40000}), out(5, 1, 1);
-  ASSERT_TRUE(diffx3dTools(line.volume, out.volume, Tools()));
+  ASSERT_TRUE(diffx3dTools(line.volume, out.volume, v3test::Tools()));
   EXPECT_EQ(out.At(1, 0, 0), 16383);
   EXPECT_EQ(out.At(3, 0, 0), 49151);
   Volume<uint16_t> odd(3, 1, 1, {3, 0, 0}), oddOut(3, 1, 1);
-  ASSERT_TRUE(diffx3dTools(odd.volume, oddOut.volume, Tools()));
+  ASSERT_TRUE(diffx3dTools(odd.volume, oddOut.volume, v3test::Tools()));
   EXPECT_EQ(oddOut.At(1, 0, 0), 32767 - 2);  // floor(-3 / 2)
 
   Volume<int16_t> signedSource(7, 3, 2), signedOut(7, 3, 2);
-  EXPECT_FALSE(diffx3dTools(signedSource.volume, signedOut.volume, Tools()));
+  EXPECT_FALSE(diffx3dTools(signedSource.volume, signedOut.volume, v3test::Tools()));
   EXPECT_FALSE(diffx3dTools(ramp.volume, g.volume, nullptr));
-  EXPECT_FALSE(gradx3dTools(ramp.volume, g.volume, 0.0f, Tools()));
+  EXPECT_FALSE(gradx3dTools(ramp.volume, g.volume, 0.0f, v3test::Tools()));
 }
 
 // The y and z differences equal the x difference of the volume with its axes exchanged, for
@@ -231,14 +226,14 @@ TEST(GradientTools, DifferencesAlongYAndZEqualExchangedXDifferences) {
     Volume<uint16_t> in(w, h, d), out(w, h, d), expected(w, h, d);
     in.Randomise(12, 0, 65535);
     Volume<uint16_t> xy(h, w, d), xyDiff(h, w, d), xz(d, h, w), xzDiff(d, h, w);
-    ASSERT_TRUE(diffy3dTools(in.volume, out.volume, Tools()));
+    ASSERT_TRUE(diffy3dTools(in.volume, out.volume, v3test::Tools()));
     ASSERT_TRUE(transposeXY3d(in.volume, xy.volume));
-    ASSERT_TRUE(diffx3dTools(xy.volume, xyDiff.volume, Tools()));
+    ASSERT_TRUE(diffx3dTools(xy.volume, xyDiff.volume, v3test::Tools()));
     ASSERT_TRUE(transposeXY3d(xyDiff.volume, expected.volume));
     EXPECT_EQ(out.Samples(), expected.Samples()) << w << "x" << h << "x" << d;
-    ASSERT_TRUE(diffz3dTools(in.volume, out.volume, Tools()));
+    ASSERT_TRUE(diffz3dTools(in.volume, out.volume, v3test::Tools()));
     ASSERT_TRUE(transposeXZ3d(in.volume, xz.volume));
-    ASSERT_TRUE(diffx3dTools(xz.volume, xzDiff.volume, Tools()));
+    ASSERT_TRUE(diffx3dTools(xz.volume, xzDiff.volume, v3test::Tools()));
     ASSERT_TRUE(transposeXZ3d(xzDiff.volume, expected.volume));
     EXPECT_EQ(out.Samples(), expected.Samples()) << w << "x" << h << "x" << d;
   }
@@ -257,7 +252,7 @@ TEST(GradientTools, CloseToThePortablePathAwayFromTheBorders) {
       gradx3dTools, grady3dTools, gradz3dTools};
   bool (*portable[3])(const ZDBuffer3D&, ZDBuffer3D&, float) = {gradx3d, grady3d, gradz3d};
   for (int axis = 0; axis < 3; ++axis) {
-    ASSERT_TRUE(viaTools[axis](in.volume, biased.volume, 1.0f, Tools()));
+    ASSERT_TRUE(viaTools[axis](in.volume, biased.volume, 1.0f, v3test::Tools()));
     ASSERT_TRUE(portable[axis](in.volume, plain.volume, 1.0f));
     for (int z = 3; z < 9; ++z)
       for (int y = 3; y < 10; ++y)
@@ -276,7 +271,7 @@ TEST(GradientTools, CloseToThePortablePathAwayFromTheBorders) {
     bz.Data()[i] = static_cast<uint16_t>(fz.Data()[i] + 32767);
   }
   ASSERT_TRUE(div3d(fx.volume, fy.volume, fz.volume, div.volume));
-  ASSERT_TRUE(div3dTools(bx.volume, by.volume, bz.volume, bdiv.volume, Tools()));
+  ASSERT_TRUE(div3dTools(bx.volume, by.volume, bz.volume, bdiv.volume, v3test::Tools()));
   for (int z = 1; z < 11; ++z)
     for (int y = 1; y < 12; ++y)
       for (int x = 1; x < 13; ++x)

@@ -10,9 +10,16 @@
 #include <vector>
 
 #include "image/ZDVolume.h"
+#include "processing/BufferTools.h"
 #include "processing/Volume3DLog.h"
 
 namespace v3test {
+
+// The process-wide buffer tools: the current instance, or else the best one available.
+inline BufferTools* Tools() {
+  uint8_t option = 0;
+  return BufferTools::GetInstance(3, option);
+}
 
 template <class T>
 constexpr int BitsOf() {
