@@ -2,7 +2,7 @@
 
 # Cheaper cold builds of the tests.
 option(ZD_PRECOMPILE_HEADERS "Precompile the toolkit and test-framework headers" OFF)
-option(ZD_UNITY_TESTS "Compile each test program's sources in batches (one translation unit per batch)" OFF)
+option(ZD_UNITY_TESTS "Compile each test program's sources in batches (one translation unit per batch)" ON)
 set(ZD_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity-built test program")
 option(ZD_TESTS_O0 "Compile the test sources without optimisation (the libraries keep theirs)" ON)
 

@@ -162,8 +162,9 @@ TEST_F(ScrollingTest, ScrollBarArrowsRepeatAndThumbDrags)
     DragFromTo(bar, wxPoint(4, 15), wxPoint(4, 15 + 60), 6);
     EXPECT_GE(log.Count(wxEVT_SCROLL_THUMBTRACK), 1);
     for (size_t i = 1; i < log.types.size(); ++i) {
-        if (log.types[i] == wxEVT_SCROLL_THUMBTRACK && log.types[i - 1] == wxEVT_SCROLL_THUMBTRACK)
+        if (log.types[i] == wxEVT_SCROLL_THUMBTRACK && log.types[i - 1] == wxEVT_SCROLL_THUMBTRACK) {
             EXPECT_NE(log.positions[i], log.positions[i - 1]);
+        }
     }
     ASSERT_GE(log.types.size(), 2u);
     EXPECT_EQ(wxEVT_SCROLL_THUMBRELEASE, log.types[log.types.size() - 2]);

@@ -5,6 +5,10 @@
 
 #include <string>
 
+// The visualisation library's pipeline-type rows (PL_...) and split-format rows (LYT_FMT_...):
+// records carry the row numbers.
+#include "visu/pipelines/VisuTypes.h"
+
 class wxString;
 
 // View kinds: single bits, combined into masks.
@@ -58,18 +62,6 @@ enum LayoutKind : int {
   kLayoutNone = 22,
 };
 constexpr int kLayoutKindCount = 23;
-
-// The visualisation library's pipeline-type rows (records carry the row numbers).
-enum PipelineTypeRow : int {
-  PL_NONE = 0, PL_3D = 1, PL_2D = 2, PL_X = 3, PL_Y = 4, PL_Z = 5, PL_A = 6, PL_B = 7, PL_C = 8,
-  PL_PANO = 9, PL_PATH = 10, PL_O1 = 11, PL_O2 = 12, PL_O3 = 13,
-};
-
-// The library's layout-format rows (how a view is split into sub-views).
-enum LayoutFormatRow : int {
-  LYT_FMT_NONE = 0, LYT_FMT_1x1 = 1, LYT_FMT_1x3 = 2, LYT_FMT_3x1 = 3, LYT_FMT_1x5 = 4,
-  LYT_FMT_5x1 = 5, LYT_FMT_3x3 = 6, LYT_FMT_5x5 = 7,
-};
 
 // 1 when k is 0, else 2 x k: loops over kinds start at 0 and stop at kViewKindEnd.
 int NextViewKind(int kind);

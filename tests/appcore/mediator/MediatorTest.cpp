@@ -106,7 +106,9 @@ TEST_F(MediatorTest, EveryCodeReachesItsHandlerOperationWithParameterAndFlag) {
     std::unique_ptr<VoruzoParameter> parameter =
         info && *info->parameterClass ? MakeParameter(info->parameterClass) : nullptr;
     const VoruzoParameter* sent = parameter ? parameter.get() : &EmptyParameter();
-    if (info && *info->parameterClass) ASSERT_TRUE(parameter) << info->parameterClass;
+    if (info && *info->parameterClass) {
+      ASSERT_TRUE(parameter) << info->parameterClass;
+    }
     VoruzoMediator::GetInstance()->SendRequest(&sender, code, sent);
     if (!info) {
       EXPECT_TRUE(ownListener.calls.empty() && otherListener.calls.empty());

@@ -22,8 +22,8 @@ namespace {
 // Voxel (x, y, z) holds x + 3 y + 7 z (16-bit signed, minimum 0 + 50).
 int16_t ValueAt(int x, int y, int z) { return static_cast<int16_t>(50 + x + 3 * y + 7 * z); }
 
-struct Volume {
-  Volume(int nx, int ny, int nz, double s) {
+struct ReformatVolume {
+  ReformatVolume(int nx, int ny, int nz, double s) {
     v = CreateVisuVolume();
     CVolumeBuffer* b = v->ResetVolumeMemory();
     EXPECT_TRUE(v->AllocateVolumeBuffer(b, nx, ny, nz, 2, 16, true));
@@ -50,7 +50,7 @@ struct Volume {
       c->SetOrientedMatrix(k, m);
     }
   }
-  ~Volume() {
+  ~ReformatVolume() {
     ReleaseVisuVolume(v);
     RunPendingVisuTasks(true);
   }
@@ -68,7 +68,7 @@ struct Volume {
 
 TEST(WholeVolumeReformat, SameStepFlipsTheRowsAboutTheCentre) {
   for (ReformatMethod method : {ReformatMethod::Auto, ReformatMethod::BySlices}) {
-    Volume vol(12, 10, 8, 0.5);
+    ReformatVolume vol(12, 10, 8, 0.5);
     double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     CVisuPointList positions;
     ReformatSliceRecords records;
@@ -96,7 +96,7 @@ TEST(WholeVolumeReformat, SameStepFlipsTheRowsAboutTheCentre) {
 }
 
 TEST(WholeVolumeReformat, RotatedPlanesMatchAPlainReslicer) {
-  Volume vol(20, 16, 12, 0.3);
+  ReformatVolume vol(20, 16, 12, 0.3);
   // Plane normals turned 90 degrees about z: x' = y, y' = -x.
   CContextVolume* c = vol.v->GetManager()->GetContext();
   double m0[16] = {0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
@@ -153,7 +153,7 @@ TEST(WholeVolumeReformat, RotatedPlanesMatchAPlainReslicer) {
 }
 
 TEST(WholeVolumeReformat, CropBoxLimitsTheGridAndShiftsTheMatrix) {
-  Volume vol(20, 20, 20, 1.0);
+  ReformatVolume vol(20, 20, 20, 1.0);
   CContextVolume* c = vol.v->GetManager()->GetContext();
   // Box from voxel 4 to 14 in x, 2 to 10 in y and 6 to 18 in z: face centres.
   const double box[6] = {4, 14, 2, 10, 6, 18};
@@ -185,7 +185,7 @@ TEST(WholeVolumeReformat, CropBoxLimitsTheGridAndShiftsTheMatrix) {
 }
 
 TEST(WholeVolumeReformat, RefusalsLeaveTheVolumeAlone) {
-  Volume vol(12, 10, 8, 0.5);
+  ReformatVolume vol(12, 10, 8, 0.5);
   double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   CVisuPointList positions;
   ReformatSliceRecords records;
@@ -204,7 +204,7 @@ TEST(WholeVolumeReformat, RefusalsLeaveTheVolumeAlone) {
 }
 
 TEST(WholeVolumeReformat, VolumeReloadsItsNewVoxels) {
-  Volume vol(12, 10, 8, 0.5);
+  ReformatVolume vol(12, 10, 8, 0.5);
   double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   CVisuPointList positions;
   std::vector<std::array<double, 6>> records;
@@ -219,7 +219,7 @@ TEST(WholeVolumeReformat, VolumeReloadsItsNewVoxels) {
 }
 
 TEST(WholeVolumeReformat, SeparateTargetLeavesTheDisplayedVoxelsAlone) {
-  Volume vol(20, 16, 12, 0.3);
+  ReformatVolume vol(20, 16, 12, 0.3);
   CContextVolume* c = vol.v->GetManager()->GetContext();
   double m0[16] = {0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
   double m1[16] = {0, 0, -1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};

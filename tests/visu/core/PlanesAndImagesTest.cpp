@@ -134,7 +134,9 @@ TEST_F(FourViews, SplitMapsRefuseWhatALayoutContradicts) {
   EXPECT_EQ(m_manager->GetSplitHalfExtent(PL_Y), 4);
   // The views of the kind show slices 2 apart.
   for (CPipelineWnd* v : m_layout->GetViews())
-    if (v->GetPipelineType() == PL_X) EXPECT_EQ(static_cast<CPipeline2D*>(v)->GetSpacing(), 2);
+    if (v->GetPipelineType() == PL_X) {
+      EXPECT_EQ(static_cast<CPipeline2D*>(v)->GetSpacing(), 2);
+    }
 }
 
 TEST_F(FourViews, DefaultCropBoxCoversTheVolumeTurnedWithTheOrientedPlanes) {

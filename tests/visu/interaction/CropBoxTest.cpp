@@ -140,7 +140,9 @@ class CropBox2DTest : public ::testing::Test {
     view->Render(true);
   }
   void TearDown() override {
-    if (view) EXPECT_TRUE(view->EnableCropBox(false));
+    if (view) {
+      EXPECT_TRUE(view->EnableCropBox(false));
+    }
     pltest::CloseVolume(volume, layout);
   }
   void Raise(unsigned long event, int x, int y) {

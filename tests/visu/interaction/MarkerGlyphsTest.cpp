@@ -68,7 +68,9 @@ TEST(MarkerGlyphs, TurnedTriangleAtTheOriginPointsAlongPlusX) {
   for (vtkIdType i = 0; i < turned->GetNumberOfPoints(); ++i) {
     double p[3];
     turned->GetPoint(i, p);
-    if (std::fabs(p[0] - t[1]) < 1e-9) EXPECT_NEAR(p[1], 0.0, 1e-6);
+    if (std::fabs(p[0] - t[1]) < 1e-9) {
+      EXPECT_NEAR(p[1], 0.0, 1e-6);
+    }
   }
 }
 

@@ -94,7 +94,9 @@ TEST(Measure2DObjects, PolylineLabelsTotalAndSegments) {
     points += items[i]->kind == kItemPoint;
     lines += items[i]->kind == kItemLine;
     labels += items[i]->kind == kItemLabel;
-    if (items[i]->kind == kItemPoint) EXPECT_EQ(items[i]->shown, 0);
+    if (items[i]->kind == kItemPoint) {
+      EXPECT_EQ(items[i]->shown, 0);
+    }
     EXPECT_EQ(items[i]->owner, m.get());
   }
   EXPECT_EQ(points, 3);

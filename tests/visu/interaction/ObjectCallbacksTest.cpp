@@ -228,7 +228,7 @@ TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneAndTurnedAboutItsNormal) {
   ASSERT_NE(implant, nullptr);
   ASSERT_TRUE(manager->SetAction(e_Edit));
   const double centre[3] = {14, 12, 10};
-  int from[2], to[2];
+  int from[2];
   RimOf(axial, centre, M_PI / 2, from);
   // Dragged by the rim: the centre follows the mouse's offset.
   const double target[3] = {30, 24, 10};

@@ -111,7 +111,9 @@ TEST(Spline, ChordLengthModeSamplesOneUnitApart) {
   double length = 0;
   for (vtkIdType i = 0; i + 1 < n; ++i) {
     length += Gap(samples, i);
-    if (i + 2 < n) EXPECT_NEAR(Gap(samples, i), 1.0, 0.02) << i;
+    if (i + 2 < n) {
+      EXPECT_NEAR(Gap(samples, i), 1.0, 0.02) << i;
+    }
   }
   EXPECT_NEAR(static_cast<double>(n - 1), length, 1.0);
   // The control parameters are rescaled to the refined length: the last is the curve's end.

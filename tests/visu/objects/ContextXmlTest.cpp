@@ -15,9 +15,9 @@
 
 namespace {
 
-struct VolumeScope {
-  VolumeScope() : volume(CreateVisuVolume()) {}
-  ~VolumeScope() {
+struct ContextVolumeScope {
+  ContextVolumeScope() : volume(CreateVisuVolume()) {}
+  ~ContextVolumeScope() {
     if (volume) ReleaseVisuVolume(volume);
     RunPendingVisuTasks(true);
   }
@@ -36,7 +36,7 @@ std::string Attr(const TiXmlElement* e, const char* name) {
 }  // namespace
 
 TEST(ContextXml, FreshContextIsWrittenWithThePartsNamesAndDefaults) {
-  VolumeScope s;
+  ContextVolumeScope s;
   ASSERT_NE(s.volume, nullptr);
   CContextVolume c(s.volume);
   std::string text;
@@ -131,7 +131,7 @@ TEST(ContextXml, MinimalAndLegacyDocuments) {
 
   // The rendering elements of old files are not written back.
   std::string text;
-  VolumeScope s;
+  ContextVolumeScope s;
   c.Init(s.volume);
   ASSERT_TRUE(c.FromXml("<VolumeContext><R3DModels><M x=\"1\"/><Lut3D/></R3DModels>"
                         "<Rendering3D/></VolumeContext>"));
@@ -142,7 +142,7 @@ TEST(ContextXml, MinimalAndLegacyDocuments) {
 }
 
 TEST(ContextXml, WriteThenReadReproducesEveryValue) {
-  VolumeScope s;
+  ContextVolumeScope s;
   CContextVolume a(s.volume);
   a.lut2DActive = 1;
   a.windowLevel = 812.25;
@@ -192,7 +192,7 @@ TEST(ContextXml, WriteThenReadReproducesEveryValue) {
 }
 
 TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
-  VolumeScope s;
+  ContextVolumeScope s;
   SetMeasure2DFactory(nullptr);  // without the measure kinds the records are kept as read
   CContextVolume c(s.volume);
   const std::string doc =
@@ -274,7 +274,7 @@ TEST(ContextXml, ObjectElementsWithTheirVersionsAndDefaults) {
 }
 
 TEST(ContextXml, VolumeSavesItsContextAsText) {
-  VolumeScope s;
+  ContextVolumeScope s;
   ASSERT_NE(s.volume, nullptr);
   std::string text;
   ASSERT_TRUE(s.volume->SaveContext(text));

@@ -97,7 +97,7 @@ struct FactoryScope {
 };
 
 // The application's side: the object events it hears.
-class Application : public CVisuInterfaceNotification {
+class CurveApplication : public CVisuInterfaceNotification {
  public:
   void OnObjectCreation(int event, CGraphicObjectContainer* record, int status) override {
     events.push_back({event, record ? record->objectType : -1, status});
@@ -110,7 +110,7 @@ class Application : public CVisuInterfaceNotification {
   std::vector<double> measures;
 };
 
-using HandlerScope = pltest::NotificationScope;
+using pltest::NotificationScope;
 
 // A 60 x 50 x 20 volume of 0.5 mm voxels.
 struct Volume : pltest::ScopedVisuVolume {
@@ -315,8 +315,8 @@ TEST(Resample, ItemsTranslationAndRecord) {
 
 TEST(CurveObjectsExchange, MeasuresRestoredSkippingBadRecords) {
   Volume vol;
-  Application app;
-  HandlerScope handler(&app);
+  CurveApplication app;
+  NotificationScope handler(&app);
   CMeasureObjectContainerList records(4);
   auto it = records.begin();
   it->objectType = e_Measure2D_Segment;
@@ -362,8 +362,8 @@ TEST(CurveObjectsExchange, MeasuresRestoredSkippingBadRecords) {
 
 TEST(CurveObjectsExchange, CanalsAndPanoramicCurvesRestored) {
   Volume vol;
-  Application app;
-  HandlerScope handler(&app);
+  CurveApplication app;
+  NotificationScope handler(&app);
   CTubeObjectContainerList canals(2);
   canals.front().objectType = e_RootCanal;
   canals.front().radius = 0.75;
@@ -452,8 +452,8 @@ struct ArchVolume {
 }  // namespace
 
 TEST(AutoPanoramicLine, CurveAlongTheDetectedArchOrAReportedFailure) {
-  Application app;
-  HandlerScope handler(&app);
+  CurveApplication app;
+  NotificationScope handler(&app);
   EXPECT_FALSE(CVisuInterface::AutoCreatePanoramicLine(nullptr));
   {
     ArchVolume vol(true);

@@ -53,7 +53,7 @@ std::string CubeDocument(double size) {
 }
 
 // The application: implant models by reference, stored 3D objects by name.
-class Application : public CVisuInterfaceNotification {
+class ExchangeApplication : public CVisuInterfaceNotification {
  public:
   void OnObjectCreation(int event, CGraphicObjectContainer* record, int status) override {
     events.push_back({event, record ? record->id : -1, status});
@@ -80,11 +80,11 @@ void pltest_save(CPipelineWnd* view, const char* name) {
   pltest::SavePng(pltest::Grab(view->GetRenderWindow()), name);
 }
 
-using HandlerScope = pltest::NotificationScope;
+using pltest::NotificationScope;
 
 // A 40 x 40 x 20 volume of 0.5 mm voxels.
-struct Volume : pltest::ScopedVisuVolume {
-  Volume() : ScopedVisuVolume({40, 40, 20, {0.5, 0.5, 0.5}, 1000, 2000}, 100) {}
+struct ExchangeVolume : pltest::ScopedVisuVolume {
+  ExchangeVolume() : ScopedVisuVolume({40, 40, 20, {0.5, 0.5, 0.5}, 1000, 2000}, 100) {}
 };
 
 CImplantObjectContainer ImplantRecord(const std::string& reference, double x) {
@@ -104,10 +104,10 @@ CImplantObjectContainer ImplantRecord(const std::string& reference, double x) {
 }  // namespace
 
 TEST(ObjectExchange, ImplantsComeBackAndUnsuppliedModelsAreKept) {
-  Application app;
+  ExchangeApplication app;
   app.models["ref-A"] = CubeDocument(4.0);
-  HandlerScope scope(&app);
-  Volume vol;
+  NotificationScope scope(&app);
+  ExchangeVolume vol;
   CImplantObjectContainerList records{ImplantRecord("ref-A", 10), ImplantRecord("missing", 12),
                                       ImplantRecord("ref-A", 14)};
   records.front().id = 999;
@@ -139,12 +139,12 @@ TEST(ObjectExchange, ImplantsComeBackAndUnsuppliedModelsAreKept) {
 }
 
 TEST(ObjectExchange, ContextWithObjectsSurvivesSaveAndLoad) {
-  Application app;
+  ExchangeApplication app;
   app.models["ref-A"] = CubeDocument(4.0);
-  HandlerScope scope(&app);
+  NotificationScope scope(&app);
   std::string saved;
   {
-    Volume vol;
+    ExchangeVolume vol;
     CImplantObjectContainerList implants{ImplantRecord("ref-A", 10), ImplantRecord("gone", 3)};
     CreateImplantFromContainer(vol.v, implants);
     const double colour[3] = {0.2, 0.9, 0.4};
@@ -160,7 +160,7 @@ TEST(ObjectExchange, ContextWithObjectsSurvivesSaveAndLoad) {
   EXPECT_NE(saved.find("ID=\"stored-0\""), std::string::npos);
 
   // A second case opens the saved context: the objects come back from the application.
-  Volume vol;
+  ExchangeVolume vol;
   CContextVolume* context = vol.v->GetManager()->GetContext();
   context->Init(vol.v);
   ASSERT_TRUE(context->FromXml(saved));
@@ -182,9 +182,9 @@ TEST(ObjectExchange, ContextWithObjectsSurvivesSaveAndLoad) {
 }
 
 TEST(ObjectExchange, UnsuppliedObjectsOfALoadedContextAreWrittenBack) {
-  Application app;  // no models, no stored objects
-  HandlerScope scope(&app);
-  Volume vol;
+  ExchangeApplication app;  // no models, no stored objects
+  NotificationScope scope(&app);
+  ExchangeVolume vol;
   const std::string doc =
       "<VolumeContext version=\"1.1\"><GraphicObjects version=\"1\"><Implants version=\"1.1\">"
       "<Implant id=\"4\" objecttype=\"e_Implant\" pipelinetype=\"PL_NONE\" ID=\"ref-Z\" "
@@ -206,10 +206,10 @@ TEST(ObjectExchange, UnsuppliedObjectsOfALoadedContextAreWrittenBack) {
 }
 
 TEST(ObjectActors, ImplantShowsInTheSliceAndThe3DView) {
-  Application app;
+  ExchangeApplication app;
   app.models["ref-A"] = CubeDocument(6.0);
-  HandlerScope scope(&app);
-  Volume vol;
+  NotificationScope scope(&app);
+  ExchangeVolume vol;
   const char kLayout[] =
       "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
       "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"

@@ -72,7 +72,7 @@ void SetUpRamp(CStandaloneVisu& visu, vtkImageData* ramp) {
 }
 
 // An arch inside a 64 x 64 x 32 volume.
-vtkSmartPointer<vtkPoints> Arch() {
+vtkSmartPointer<vtkPoints> HandlesArch() {
   auto arch = vtkSmartPointer<vtkPoints>::New();
   for (int i = 0; i <= 16; ++i) {
     const double a = 3.14159265 * (0.2 + 0.6 * i / 16.0);
@@ -143,7 +143,7 @@ TEST(CutLineHandles, PanoramicPathTilt) {
   auto ramp = pltest::MakeRamp(64, 64, 32);
   CurvedVisu visu;
   SetUpRamp(visu, ramp);
-  visu.SetArchCurve(Arch());
+  visu.SetArchCurve(HandlesArch());
   visu.pathAngle = 0.3;
   Canvas c(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
   ASSERT_TRUE(c.ok);
@@ -178,7 +178,7 @@ TEST(CutLineHandles, PanoramicCurveOverlays) {
   auto ramp = pltest::MakeRamp(64, 64, 32);
   CurvedVisu visu;
   SetUpRamp(visu, ramp);
-  visu.SetArchCurve(Arch());
+  visu.SetArchCurve(HandlesArch());
   // A horizontal line across the panoramic image at height 10.
   vtkNew<vtkPolyData> line;
   vtkNew<vtkPoints> points;

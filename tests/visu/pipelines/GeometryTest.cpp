@@ -52,17 +52,6 @@ vtkSmartPointer<vtkImageData> PlainSlice(vtkImageData* image, int axis, int s, i
   return out;
 }
 
-bool SameImage(vtkImageData* a, vtkImageData* b) {
-  if (!a || !b) return false;
-  int ea[6], eb[6];
-  a->GetExtent(ea);
-  b->GetExtent(eb);
-  if (std::memcmp(ea, eb, sizeof ea)) return false;
-  if (a->GetScalarType() != b->GetScalarType()) return false;
-  const size_t bytes = static_cast<size_t>(a->GetNumberOfPoints()) * a->GetScalarSize();
-  return std::memcmp(a->GetScalarPointer(), b->GetScalarPointer(), bytes) == 0;
-}
-
 }  // namespace
 
 TEST(PipelineInput, ChangeFlags) {
@@ -123,7 +112,7 @@ TEST(OrthoGeometry, SlicesMatchPlainReslice) {
     const int n = image->GetDimensions()[axis];
     for (int s = 0; s < n; ++s) {
       EXPECT_EQ(g->SetCentreSlice(s, true), s);
-      EXPECT_TRUE(SameImage(g->GetOutput(0), PlainSlice(image, axis, s))) << axis << " " << s;
+      EXPECT_TRUE(pltest::SameImage(g->GetOutput(0), PlainSlice(image, axis, s))) << axis << " " << s;
     }
   }
 }
@@ -144,14 +133,14 @@ TEST(OrthoGeometry, SplitWindowStepsWithOneReslice) {
   EXPECT_EQ(g->GetResliceRunCount(), runs + 1);
   EXPECT_EQ(shown(), (std::vector<int>{10, 11, 12, 13}));
   for (int i = -1; i <= 2; ++i)
-    EXPECT_TRUE(SameImage(g->GetOutput(i), PlainSlice(image, 2, 11 + i))) << i;
+    EXPECT_TRUE(pltest::SameImage(g->GetOutput(i), PlainSlice(image, 2, 11 + i))) << i;
   runs = g->GetResliceRunCount();
   ASSERT_TRUE(g->PreviousSlice());
   ASSERT_TRUE(g->PreviousSlice());
   EXPECT_EQ(g->GetResliceRunCount(), runs + 2);
   EXPECT_EQ(shown(), (std::vector<int>{8, 9, 10, 11}));
   for (int i = -1; i <= 2; ++i)
-    EXPECT_TRUE(SameImage(g->GetOutput(i), PlainSlice(image, 2, 9 + i))) << i;
+    EXPECT_TRUE(pltest::SameImage(g->GetOutput(i), PlainSlice(image, 2, 9 + i))) << i;
   EXPECT_EQ(g->GetOutput(3), nullptr);
   EXPECT_EQ(g->GetOutput(-2), nullptr);
 }
@@ -184,10 +173,10 @@ TEST(OrthoGeometry, SliceLineCountAndSlab) {
   EXPECT_EQ(g->SetSliceLine(p, q, 2, half, 0), 3);  // 5 mm at half a millimetre per voxel
   // Step 0: one cross-section, through the first point.
   EXPECT_EQ(g->SetSliceLine(p, q, 0, unit, 0), 1);
-  EXPECT_TRUE(SameImage(g->GetSliceOutput(0), PlainSlice(image, 2, 4)));
+  EXPECT_TRUE(pltest::SameImage(g->GetSliceOutput(0), PlainSlice(image, 2, 4)));
   // Every cross-section is the view's own slice at that height; ends in either order.
   EXPECT_EQ(g->SetSliceLine(q, p, 2, unit, 0), 6);
-  EXPECT_TRUE(SameImage(g->GetSliceOutput(1), PlainSlice(image, 2, 12)));
+  EXPECT_TRUE(pltest::SameImage(g->GetSliceOutput(1), PlainSlice(image, 2, 12)));
   EXPECT_NE(g->GetSliceAxes(), nullptr);
 }
 
@@ -201,7 +190,7 @@ TEST(ThickSlab, MeanOfSlicesInInputType) {
   ASSERT_NE(slab, nullptr);
   EXPECT_EQ(slab->GetScalarType(), VTK_SHORT);
   auto expected = PlainSlice(image, 2, 10, 5);
-  EXPECT_TRUE(SameImage(slab, expected));
+  EXPECT_TRUE(pltest::SameImage(slab, expected));
   // On the ramp the mean over k = 8..12 is the value at k = 10 exactly, negative ones included.
   EXPECT_EQ(slab->GetScalarComponentAsDouble(0, 0, 0, 0), 0 + 31 * 10 - 500);
   EXPECT_EQ(slab->GetScalarComponentAsDouble(3, 2, 0, 0), 3 + 14 + 310 - 500);

@@ -15,16 +15,6 @@
 
 namespace {
 
-bool SameImage(vtkImageData* a, vtkImageData* b) {
-  if (!a || !b) return false;
-  int ea[6], eb[6];
-  a->GetExtent(ea);
-  b->GetExtent(eb);
-  if (std::memcmp(ea, eb, sizeof ea) || a->GetScalarType() != b->GetScalarType()) return false;
-  return std::memcmp(a->GetScalarPointer(), b->GetScalarPointer(),
-                     static_cast<size_t>(a->GetNumberOfPoints()) * a->GetScalarSize()) == 0;
-}
-
 // The toolkit's reslice with the geometry's own axes and output sampling.
 vtkSmartPointer<vtkImageData> Plain(vtkImageData* image, vtkMatrix4x4* axes, vtkImageData* like) {
   auto r = vtkSmartPointer<vtkImageReslice>::New();
@@ -58,11 +48,11 @@ TEST(ObliqueGeometry, OneImageSteppedInsideTheVolume) {
   vtkImageData* out = g->GetOutput(0);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(g->GetOutput(1), nullptr);  // a split count never shows more than one image
-  EXPECT_TRUE(SameImage(out, Plain(image, g->GetResliceAxes(0), out)));
+  EXPECT_TRUE(pltest::SameImage(out, Plain(image, g->GetResliceAxes(0), out)));
   const double centre[3] = {g->GetCentre()[0], g->GetCentre()[1], g->GetCentre()[2]};
   ASSERT_TRUE(g->NextSlice());
   EXPECT_NEAR(g->GetCentre()[1], centre[1] - std::sin(0.3), 1e-12);
-  EXPECT_TRUE(SameImage(g->GetOutput(0), Plain(image, g->GetResliceAxes(0), out)));
+  EXPECT_TRUE(pltest::SameImage(g->GetOutput(0), Plain(image, g->GetResliceAxes(0), out)));
   int steps = 0;
   while (g->NextSlice()) ++steps;
   EXPECT_LT(steps, 10);
@@ -103,7 +93,7 @@ TEST(OrientedGeometry, WindowOfParallelPlanes) {
     EXPECT_DOUBLE_EQ(g->GetResliceAxes(i)->GetElement(2, 3), z0 - 1 + i) << i;
   for (int i = -1; i <= 2; ++i) {
     vtkImageData* out = g->GetOutput(i);
-    EXPECT_TRUE(SameImage(out, Plain(image, g->GetResliceAxes(i), out))) << i;
+    EXPECT_TRUE(pltest::SameImage(out, Plain(image, g->GetResliceAxes(i), out))) << i;
   }
   EXPECT_NEAR(g->GetPlaneOffset(0), -1.0, 1e-9);  // one step below the volume centre
 }

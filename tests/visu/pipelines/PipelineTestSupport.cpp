@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
@@ -25,6 +26,16 @@
 #include "TestData.h"
 
 namespace pltest {
+
+bool SameImage(vtkImageData* a, vtkImageData* b) {
+  if (!a || !b) return false;
+  int ea[6], eb[6];
+  a->GetExtent(ea);
+  b->GetExtent(eb);
+  if (std::memcmp(ea, eb, sizeof ea) || a->GetScalarType() != b->GetScalarType()) return false;
+  return std::memcmp(a->GetScalarPointer(), b->GetScalarPointer(),
+                     static_cast<size_t>(a->GetNumberOfPoints()) * a->GetScalarSize()) == 0;
+}
 
 vtkSmartPointer<vtkImageData> MakeRamp(int nx, int ny, int nz, double sx, double sy, double sz) {
   auto image = vtkSmartPointer<vtkImageData>::New();

@@ -14,6 +14,8 @@ namespace pltest {
 // A signed 16-bit volume whose voxel (i, j, k) holds i + 7 j + 31 k - 500.
 vtkSmartPointer<vtkImageData> MakeRamp(int nx, int ny, int nz, double sx = 1, double sy = 1,
                                        double sz = 1);
+// True when both images have the same extent, scalar type and bytes.
+bool SameImage(vtkImageData* a, vtkImageData* b);
 // The head phantom series (28 slices of 512 x 512) as Hounsfield units, slices in position
 // order; null when the shared data is absent.
 vtkSmartPointer<vtkImageData> LoadPhantom();

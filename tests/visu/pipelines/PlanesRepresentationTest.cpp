@@ -19,9 +19,9 @@
 namespace {
 
 // Records the calls it gets; overrides only the abstract operations.
-class Recorder : public CPlanesRepresentation3D {
+class LoggingRepresentation : public CPlanesRepresentation3D {
  public:
-  explicit Recorder(std::vector<std::string>* log) : m_log(log) {}
+  explicit LoggingRepresentation(std::vector<std::string>* log) : m_log(log) {}
   void SetDisplayMode(int mode) override { Log("mode " + std::to_string(mode)); }
   bool UpdateFromCutPlanes() override {
     Log("update");
@@ -46,9 +46,9 @@ class Recorder : public CPlanesRepresentation3D {
 };
 
 // Records the input and table as well.
-class FullRecorder : public Recorder {
+class FullLoggingRepresentation : public LoggingRepresentation {
  public:
-  using Recorder::Recorder;
+  using LoggingRepresentation::LoggingRepresentation;
   bool SetInput(vtkImageData* image) override {
     input = image;
     return true;
@@ -74,7 +74,7 @@ TEST(PlanesRepresentation3D, FactoryKindsAndDefaults) {
   int made = 0;
   auto maker = [&made](CVisuManager*) {
     ++made;
-    return std::make_unique<Recorder>(nullptr);
+    return std::make_unique<LoggingRepresentation>(nullptr);
   };
   for (int kind : {0, 3, 5, -1}) {
     EXPECT_FALSE(SetPlanesRepresentation3DMaker(kind, maker)) << kind;
@@ -100,9 +100,9 @@ TEST(PlanesRepresentation3D, FactoryKindsAndDefaults) {
 // its renderer, then the planes mode and a reset; later changes are handed over as they come.
 TEST(PlanesRepresentation3D, ThreeDViewDrivesItsRepresentation) {
   std::vector<std::string> log;
-  FullRecorder* made = nullptr;
+  FullLoggingRepresentation* made = nullptr;
   MakerScope scope([&](CVisuManager*) {
-    auto r = std::make_unique<FullRecorder>(&log);
+    auto r = std::make_unique<FullLoggingRepresentation>(&log);
     made = r.get();
     return r;
   });

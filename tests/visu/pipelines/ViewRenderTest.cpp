@@ -31,7 +31,7 @@
 
 namespace {
 
-const char kFourViews[] =
+const char kFourRenderedViews[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
     "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
@@ -129,7 +129,7 @@ TEST(ViewWindow, PlacementAndZoomArithmetic) {
 TEST_F(PhantomLayout, FourViewsShowTheVolume) {
   COffscreenViewWindow host(256, 256);
   auto layout = CVisuLayout::New(&host);
-  ASSERT_TRUE(layout->CreateLayout(nullptr, kFourViews, "", false));
+  ASSERT_TRUE(layout->CreateLayout(nullptr, kFourRenderedViews, "", false));
   EXPECT_EQ(layout->GetLayoutType(), LYT_3DACS);
   ASSERT_EQ(layout->GetViews().size(), 4u);
   layout->SetVisuManager(&visu);
@@ -347,7 +347,9 @@ TEST(OrthoView, MirroringFollowsOrientation) {
     // The voxel column 0 (value rising with x) shows on the left unless mirrored.
     pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
     const int left = p.At(30, 64)[0], right = p.At(98, 64)[0];
-    if (c.sx > 0) EXPECT_LT(left, right);
+    if (c.sx > 0) {
+      EXPECT_LT(left, right);
+    }
     else EXPECT_GT(left, right);
     ViewDisplaySettings::Get().displayHorizontal = true;
   }
