@@ -90,6 +90,13 @@ constexpr FamilyCallback kFamilyCallbacks[] = {
     {VisuCallbackKind::Resample, e_Resample},   {VisuCallbackKind::RootCanal, e_RootCanal},
     {VisuCallbackKind::Implant, e_Implant},     {VisuCallbackKind::Segmentation, e_Segmentation}};
 
+// Whether a family's edit handles show under an action: while editing, and for the 3D measures
+// also while points are deleted or inserted, which are picked by their handles.
+bool HandlesShownUnder(int family, int action) {
+  if (action == e_Edit) return true;
+  return family == e_Measure3D && (action == e_DeletePoint || action == e_InsertPoint);
+}
+
 }  // namespace
 
 bool CVisuManager::SetMode(int row) {
@@ -100,16 +107,16 @@ bool CVisuManager::SetMode(int row) {
 
 bool CVisuManager::SetAction(int action) {
   if (GetCreationInProgress()) return false;
-  const bool leavingEdit = m_currentAction == e_Edit && action != e_Edit;
-  const bool enteringEdit = m_currentAction != e_Edit && action == e_Edit;
   if (m_callbacks) m_callbacks->SetAction(action);
   // Entering or leaving edit shows or hides the handles of the families that have a callback.
   ViewList toRender;
-  if ((leavingEdit || enteringEdit) && m_lists && m_callbacks)
+  if (m_lists && m_callbacks)
     for (const FamilyCallback& fc : kFamilyCallbacks) {
-      if (!m_callbacks->Get(fc.kind)) continue;
+      const bool show = HandlesShownUnder(fc.family, action);
+      if (show == HandlesShownUnder(fc.family, m_currentAction) || !m_callbacks->Get(fc.kind))
+        continue;
       ViewList views;
-      m_lists->ShowFamilyHandles(fc.family, enteringEdit, views);
+      m_lists->ShowFamilyHandles(fc.family, show, views);
       toRender.insert(toRender.end(), views.begin(), views.end());
     }
   std::sort(toRender.begin(), toRender.end());

@@ -335,13 +335,15 @@ void CGraphicObjectsLists::SetHandles(CGraphicObject* object, int family, bool s
                                       bool onlyPoints, ViewList& views) {
   ItemArray items(object);
   const bool implant = family == e_Implant;
+  const bool measure3D = family == e_Measure3D;
   if (implant && dynamic_cast<CImplant*>(object) == nullptr) return;
   const bool actorsFollow = object->IsVisible() && GetFamilyFlag(family);
   for (CGraphicItem* item : items.list) {
     bool handle = item->kind == kItemPoint;
     if (family == e_Resample && !onlyPoints) handle = handle || item->kind == kItemHandle;
     if (implant) handle = handle || item->kind == kItemHandle || item->kind == kItemAxis;
-    if (family != e_Measure2D && family != e_Resample && !implant && family != e_RootCanal)
+    if (family != e_Measure2D && family != e_Resample && !implant && family != e_RootCanal &&
+        !measure3D)
       handle = false;
     if (!handle) continue;
     item->shown = show ? 1 : 0;
@@ -362,6 +364,8 @@ void CGraphicObjectsLists::SetHandles(CGraphicObject* object, int family, bool s
     f->props.Find(item, props);
     for (vtkProp3D* prop : props) {
       CPipelineWnd* view = f->propViews[prop];
+      // The points of a 3D measure stay marked in the 3D views whatever the action.
+      if (measure3D && view && view->GetPipelineType() == PL_3D) continue;
       bool visible = show;
       if (implant && view && view->GetPipelineType() != PL_3D)
         visible = show && m_dashboard->GetState(object, view) != 0;

@@ -73,9 +73,11 @@ vtkPolyDataMapper* MapperOf3D(CGraphicObject* object, CGraphicItem* item, vtkPro
   }
   if (auto* canal = dynamic_cast<CRootCanal*>(object))
     if (item == canal->GetBodyItem()) return canal->GetTubeMapper();
-  if (auto* measure = dynamic_cast<CMeasure3D*>(object))
+  if (auto* measure = dynamic_cast<CMeasure3D*>(object)) {
     if (measure->GetLine() && item == measure->GetLine()->GetLineItem())
       return measure->GetTubeMapper();
+    if (item->kind == kItemPoint) return measure->GetMarker3DMapper();
+  }
   return nullptr;
 }
 
@@ -236,8 +238,15 @@ bool IsMeasureLabel(CGraphicObject* object, CGraphicItem* item) {
   return measure && item == measure->GetLabelItem();
 }
 
-void PlaceLabelFollower(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item,
-                        vtkActor* actor) {
+// The parts of a 3D measure drawn at one place in a 3D view: its value and its points (a ball of
+// 2 % of the volume's diagonal across).
+bool IsPlacedIn3D(CGraphicObject* object, CGraphicItem* item) {
+  return dynamic_cast<CMeasure3D*>(object) &&
+         (IsMeasureLabel(object, item) || item->kind == kItemPoint);
+}
+
+void PlaceAtItem3D(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item,
+                   vtkActor* actor) {
   double origin[3], spacing[3], world[3];
   SceneOrigin(view, origin);
   SceneSpacing(manager, spacing);
@@ -267,7 +276,7 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     label->GetProperty()->LightingOff();
     label->SetVisibility(shown && item->shown ? 1 : 0);
     label->PickableOff();
-    PlaceLabelFollower(manager, view, item, label);
+    PlaceAtItem3D(manager, view, item, label);
     view->GetRenderer()->AddActor(label);
     actor = label;
   } else if (is3D) {
@@ -276,14 +285,20 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     if (!mapper) return;
     actor->SetMapper(mapper);
     if (property) actor->SetProperty(property);
-    // Objects live in voxel units; the 3D scene is in millimetres.
-    actor->SetScale(spacing[0], spacing[1], spacing[2]);
-    double origin[3];
-    SceneOrigin(view, origin);
-    actor->SetPosition(origin);
+    // The points of a 3D measure are marked in the 3D views whether its handles show or not.
+    const bool marker = IsPlacedIn3D(object, item);
+    if (marker) {
+      PlaceAtItem3D(manager, view, item, actor);
+    } else {
+      // Objects live in voxel units; the 3D scene is in millimetres.
+      actor->SetScale(spacing[0], spacing[1], spacing[2]);
+      double origin[3];
+      SceneOrigin(view, origin);
+      actor->SetPosition(origin);
+    }
     actor->GetProperty()->SetColor(item->color);
     const bool handle = item->kind != kItemBody;
-    actor->SetVisibility(shown && item->shown ? 1 : 0);
+    actor->SetVisibility(shown && (marker || item->shown) ? 1 : 0);
     actor->SetPickable(handle || !shown ? 0 : 1);
     view->GetRenderer()->AddActor(actor);
     view->GetRenderer()->ResetCameraClippingRange();
@@ -356,20 +371,25 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
   if (!lists || !object || !view) return;
   view->SetNeedsRender();
   // The 3D props draw the object's own geometry and follow it by themselves, but for the value
-  // of a 3D measure, which follows its last point.
+  // and the points of a 3D measure, which are placed at their items.
   if (view->GetPipelineType() == PL_3D) {
-    auto* measure = dynamic_cast<CMeasure3D*>(object);
-    CGraphicItem* label = measure ? measure->GetLabelItem() : nullptr;
-    PropMap* props = nullptr;
-    PropViewMap* views = nullptr;
-    if (!label || !lists->GetTypeMapsOfItem(label, props, views) || !props) return;
-    std::set<vtkProp3D*> found;
-    props->Find(label, found);
-    for (vtkProp3D* prop : found) {
-      auto where = views->find(prop);
-      auto* actor = vtkActor::SafeDownCast(prop);
-      if (where != views->end() && where->second == view && actor)
-        PlaceLabelFollower(manager, view, label, actor);
+    if (!dynamic_cast<CMeasure3D*>(object)) return;
+    auto items = object->GetItems();
+    for (int i = 0; items && items[i]; ++i) {
+      CGraphicItem* item = items[i];
+      PropMap* props = nullptr;
+      PropViewMap* views = nullptr;
+      if (!IsPlacedIn3D(object, item) || !lists->GetTypeMapsOfItem(item, props, views) ||
+          !props)
+        continue;
+      std::set<vtkProp3D*> found;
+      props->Find(item, found);
+      for (vtkProp3D* prop : found) {
+        auto where = views->find(prop);
+        auto* actor = vtkActor::SafeDownCast(prop);
+        if (where != views->end() && where->second == view && actor)
+          PlaceAtItem3D(manager, view, item, actor);
+      }
     }
     return;
   }

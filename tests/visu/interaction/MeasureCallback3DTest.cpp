@@ -7,9 +7,11 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <vtkActor.h>
 #include <vtkActor2D.h>
 #include <vtkActorCollection.h>
 #include <vtkCamera.h>
@@ -318,11 +320,6 @@ TEST_P(Measure3DCallback, DeleteAndInsertTakeOnlyAMeasureOnTheSliceUnderTheCurso
   At(vtkCommand::LeftButtonReleaseEvent, 30, 20);
   CMeasure3D* m = Measures().at(0);
   ASSERT_EQ(m->GetPointCount(), 4);
-  // The point handles shown (a new point's handle starts hidden).
-  for (int i = 0; i < m->GetPointCount(); ++i) {
-    m->GetLine()->GetControlItem(i)->shown = 1;
-    UpdateItemActors(manager, m->GetLine()->GetControlItem(i), false);
-  }
   const double s = std::round(Slice());
 
   ASSERT_TRUE(manager->SetAction(e_DeletePoint));
@@ -366,6 +363,91 @@ TEST_P(Measure3DCallback, DeleteAndInsertTakeOnlyAMeasureOnTheSliceUnderTheCurso
   axial->Render(true);
   clickHandle(30, 20);
   EXPECT_EQ(m->GetPointCount(), 3);
+}
+
+// The points of a measure are its handles: hidden while drawing, shown while editing, deleting
+// or inserting points, in the 2D views; marked by balls in the 3D view whatever the action. A
+// handle picked with the mouse in edit mode drags its point, and the ball follows.
+TEST_P(Measure3DCallback, HandlesShowForThePointActionsAndDragTheirPoint) {
+  ASSERT_TRUE(manager->SetMode(e_Measure3D_Segment));
+  ASSERT_TRUE(manager->SetAction(e_Create));
+  Click(10, 8);
+  Click(30, 24);
+  CMeasure3D* m = Measures().at(0);
+  CGraphicItem* handle = m->GetLine()->GetControlItem(1);
+  ASSERT_NE(handle, nullptr);
+  // The props of an item in a view.
+  auto propsIn = [&](CGraphicItem* item, CPipelineWnd* view) {
+    PropMap* props = nullptr;
+    PropViewMap* views = nullptr;
+    std::vector<vtkProp3D*> out;
+    if (!manager->GetGraphicObjectsLists()->GetTypeMapsOfItem(item, props, views) || !props)
+      return out;
+    std::set<vtkProp3D*> found;
+    props->Find(item, found);
+    for (vtkProp3D* p : found)
+      if ((*views)[p] == view) out.push_back(p);
+    return out;
+  };
+  auto shownIn = [&](CGraphicItem* item, CPipelineWnd* view) {
+    auto props = propsIn(item, view);
+    return props.size() == 1 && props[0]->GetVisibility() && props[0]->GetPickable();
+  };
+  auto ball = [&](CGraphicItem* item) {
+    auto props = propsIn(item, view3D);
+    auto* actor = props.size() == 1 ? vtkActor::SafeDownCast(props[0]) : nullptr;
+    return actor && actor->GetVisibility() &&
+                   actor->GetMapper() == static_cast<vtkMapper*>(m->GetMarker3DMapper())
+               ? actor
+               : nullptr;
+  };
+  const auto& spacing = volume->GetSpacing();
+  auto expectBallAt = [&](vtkActor* actor, const double* voxel) {
+    ASSERT_NE(actor, nullptr);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(actor->GetPosition()[i], GetParam()[i] + voxel[i] * spacing[i], 1e-9) << i;
+  };
+  EXPECT_FALSE(shownIn(handle, axial));
+  expectBallAt(ball(handle), handle->position);
+  expectBallAt(ball(m->GetLine()->GetControlItem(0)), m->GetLine()->GetControlItem(0)->position);
+
+  ASSERT_TRUE(manager->SetMode(e_None));
+  for (int action : {e_Edit, e_DeletePoint, e_InsertPoint, e_Create, e_InsertPoint, e_Edit}) {
+    ASSERT_TRUE(manager->SetAction(action));
+    const bool shown = action != e_Create;
+    for (CPipelineWnd* v : {static_cast<CPipelineWnd*>(axial), static_cast<CPipelineWnd*>(coronal)})
+      EXPECT_EQ(shownIn(handle, v), shown) << action;
+    EXPECT_NE(ball(handle), nullptr) << action;
+  }
+  axial->Render(true);
+  view3D->Render(true);
+  pltest::SavePng(pltest::Grab(axial->GetRenderWindow()), "measure3d_handles");
+
+  // Through the selection, as the user does it: over the handle's rim, press, drag, release.
+  sink.values.clear();
+  const double rim = 0.5 * manager->GetDefaultActorScale() / std::sqrt(2.0);
+  At(vtkCommand::MouseMoveEvent, 30 + rim, 24 - rim);
+  At(vtkCommand::LeftButtonPressEvent, 30 + rim, 24 - rim);
+  EXPECT_EQ(callback->GetPickedItem(), handle);
+  At(vtkCommand::MouseMoveEvent, 36, 30);
+  At(vtkCommand::LeftButtonReleaseEvent, 36, 30);
+  const double* moved = m->GetLine()->GetControlPoint(1);
+  EXPECT_NEAR(moved[0], 36, 0.6);
+  EXPECT_NEAR(moved[1], 30, 0.6);
+  EXPECT_NEAR(handle->position[0], 36, 0.6);
+  ASSERT_EQ(sink.values.size(), 1u);
+  EXPECT_NEAR(sink.values[0], m->GetValue(), 1e-9);
+  EXPECT_TRUE(shownIn(handle, axial));
+  expectBallAt(ball(handle), moved);
+  EXPECT_EQ(manager->GetMode(), e_None);
+  vtkCamera* camera = view3D->GetRenderer()->GetActiveCamera();
+  const double centre[3] = {GetParam()[0] + 12, GetParam()[1] + 10, GetParam()[2] + 10};
+  camera->SetFocalPoint(centre);
+  camera->SetPosition(centre[0], centre[1], centre[2] + 60);
+  camera->SetViewUp(0, 1, 0);
+  view3D->GetRenderer()->ResetCameraClippingRange();
+  view3D->Render(true);
+  pltest::SavePng(pltest::Grab(view3D->GetRenderWindow()), "measure3d_balls");
 }
 
 INSTANTIATE_TEST_SUITE_P(Origins, Measure3DCallback,
