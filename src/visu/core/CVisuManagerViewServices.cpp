@@ -41,6 +41,13 @@ class CVisuManager::ViewManager : public IViewManager {
     std::copy(c->orthoIndices.begin(), c->orthoIndices.end(), indices3);
     return true;
   }
+  // The cut lines of a view take the colours of the kinds they show from the cut planes, as the
+  // planes drawn in the 3D view do.
+  bool GetLineColors(CPipelineWnd* view, double* colour0, double* colour1) override {
+    CCutPlanes* planes = m_manager->GetCutPlanes();
+    if (planes && planes->GetLineColors(view, colour0, colour1)) return true;
+    return IViewManager::GetLineColors(view, colour0, colour1);
+  }
   bool GetCurvedSliceIndices(int* indices3) override {
     CCutPlanes* planes = m_manager->GetCutPlanes();
     return planes && planes->GetCurvedSliceIndices(indices3);

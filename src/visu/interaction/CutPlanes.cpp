@@ -111,6 +111,26 @@ int CCutPlanes::HandleInteraction(CPipelineWnd* view, int kind, int value, bool 
   return 1;
 }
 
+bool CCutPlanes::GetLineColors(CPipelineWnd* view, double colour0[3], double colour1[3]) const {
+  if (!view) return false;
+  const int type = view->GetPipelineType();
+  int kind;
+  if (type >= PL_X && type <= PL_Z)
+    kind = kCutPlaneOrtho;
+  else if (type >= PL_A && type <= PL_C)
+    kind = kCutPlaneOblique;
+  else if (type == PL_PANO || type == PL_PATH)
+    kind = kCutPlaneCurved;
+  else if (type >= PL_O1 && type <= PL_O3)
+    kind = kCutPlaneOriented;
+  else {
+    for (int i = 0; i < 3; ++i) colour0[i] = colour1[i] = 1.0;
+    return true;
+  }
+  const CCutPlane* plane = GetCutPlane(kind);
+  return plane && plane->GetCrossLineColors(view, colour0, colour1);
+}
+
 int CCutPlanes::HandleOrientedInteraction(CPipelineWnd* view, int kind, const double* point,
                                           bool render) {
   if (!view) return 0;

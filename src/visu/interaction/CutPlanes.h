@@ -35,6 +35,10 @@ class CCutPlanes {
   int HandleOrientedInteraction(CPipelineWnd* view, int kind, const double* point3,
                                 bool render);
   bool GetCurvedSliceIndices(int* out3) const;
+  // The colours of a 2D view's two cut lines, each that of the view kind it shows, from the plane
+  // that owns the view's kind; white for a view that is not a plane's (the 3D view). False for a
+  // null view or when the owning plane was not made.
+  bool GetLineColors(CPipelineWnd* view, double colour0[3], double colour1[3]) const;
   // Binds the panoramic curve to the curved plane (null unbinds) and places its window lines.
   void SetResample(CResample* resample);
   // Unbinds `resample` when it is the bound one.

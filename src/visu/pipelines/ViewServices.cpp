@@ -1,5 +1,6 @@
 #include "visu/pipelines/ViewServices.h"
 
+#include "visu/core/CVisuManager.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -21,13 +22,3 @@ bool IViewManager::GetLineColors(CPipelineWnd* view, double* colour0, double* co
 bool IViewManager::AddLayout(CVisuLayout*) { return true; }
 void IViewManager::RemoveLayout(CVisuLayout*) {}
 
-void IViewManager::GetPipelineTypeColor(int pipelineType, double* rgb) {
-  // Sagittal red, coronal green, axial blue; the panoramic family yellow and cyan; oriented
-  // planes like their orthogonal twins.
-  static const double kColors[PL_COUNT][3] = {
-      {1, 1, 1},       {1, 1, 1},       {1, 1, 1},   {0.9, 0.2, 0.2}, {0.2, 0.85, 0.2},
-      {0.25, 0.45, 1}, {0.9, 0.2, 0.2}, {0.2, 0.85, 0.2}, {0.25, 0.45, 1}, {1, 0.85, 0.2},
-      {0.2, 0.85, 0.9}, {0.9, 0.2, 0.2}, {0.2, 0.85, 0.2}, {0.25, 0.45, 1}};
-  const int row = pipelineType >= 0 && pipelineType < PL_COUNT ? pipelineType : 0;
-  for (int i = 0; i < 3; ++i) rgb[i] = kColors[row][i];
-}

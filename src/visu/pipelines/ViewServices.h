@@ -77,6 +77,4 @@ class IViewManager {
   virtual void AddGraphicObjectsToLayout(CVisuLayout* /*layout*/, int /*family*/) {}
   virtual void RemoveGraphicObjectsFromLayout(CVisuLayout* /*layout*/, int /*family*/) {}
   virtual void AddGraphicObjectsToWindow(CPipelineWnd* /*view*/, int /*family*/, bool /*render*/) {}
-  // Colour of a view kind (cut lines, frames).
-  static void GetPipelineTypeColor(int pipelineType, double* rgb);
 };

@@ -314,7 +314,7 @@ TEST_F(OrientedViews, DraggedLineMovesThePlaneAndTheOtherViewsFollow) {
       if (GetPipelineTypeOfAxis(third, i) == row) thirdLine = i;
     ASSERT_GE(thirdLine, 0);
     double rgb[3];
-    IViewManager::GetPipelineTypeColor(row, rgb);  // the colour the views draw the line in
+    GetPipelineTypeColor(row, rgb);  // the colour the views draw the line in
     const int* size = third->GetRenderer()->GetSize();
     // A vertical line is looked for along a row, a horizontal one along a column.
     const bool alongY = thirdLine == 1;
