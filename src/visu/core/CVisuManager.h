@@ -52,6 +52,9 @@ void ProjectOnPlane(const double v[3], const double n[3], double out[3]);
 double AngleBetween(const double a[3], const double b[3]);
 double SignedAngleAbout(const double v[3], const double ref[3], const double axis[3]);
 
+// A turn of the scene (a 3 x 3 matrix, row by row) as it acts on voxel offsets of a volume of
+// that spacing.
+void SceneTurnInVoxels(const double turn[9], const double spacing[3], double out[9]);
 // The crop box of the whole volume, turned with the context's oriented planes.
 void ComputeDefaultCropBox(CContextVolume* context, CropBoxData* cropBox, CVisuVolume* volume);
 // A new crop box: the context's points when it recorded some, else the default box.

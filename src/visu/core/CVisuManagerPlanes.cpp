@@ -15,6 +15,7 @@
 #include "visu/core/VisuObserver.h"
 #include "visu/core/VisuViews.h"
 #include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/SceneFrame.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -127,8 +128,18 @@ void CVisuManager::PropagatePlaneTransform(CPipelineWnd* view, int plane, double
       if (v != view && (type == PL_3D || IsOriented(type)))
         v->RotatePlane(plane, angle, transform, true);
     }
-    // The crop box turns with the oriented planes.
-    if (m_cropBox && matrix) m_cropBox->ApplyTransform(matrix);
+    // The crop box turns with the oriented planes, about its own centre. The turn is given in
+    // the scene (millimetres, with the volume's origin); the box is kept in voxels.
+    if (m_cropBox && matrix) {
+      double origin[3], spacing[3], r[9], voxels[9];
+      GetVolumeSceneFrame(this, origin, spacing);
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) r[3 * row + col] = matrix[4 * row + col];
+      SceneTurnInVoxels(r, spacing, voxels);
+      const double turn[16] = {voxels[0], voxels[1], voxels[2], 0, voxels[3], voxels[4],
+                               voxels[5], 0, voxels[6], voxels[7], voxels[8], 0, 0, 0, 0, 1};
+      m_cropBox->Rotate(turn);
+    }
   }
 }
 
@@ -300,6 +311,16 @@ bool CVisuManager::UpdateResampleSlabs(bool reset) {
 
 // --- crop box ---------------------------------------------------------------------------------
 
+void SceneTurnInVoxels(const double turn[9], const double spacing[3], double out[9]) {
+  // S^-1 R S, S the diagonal of the spacings: a voxel offset taken to millimetres, turned, and
+  // brought back to voxels.
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      out[3 * row + col] = spacing[row] != 0.0
+                               ? turn[3 * row + col] * spacing[col] / spacing[row]
+                               : turn[3 * row + col];
+}
+
 void ComputeDefaultCropBox(CContextVolume* context, CropBoxData* cropBox, CVisuVolume* volume) {
   if (!cropBox || !volume) return;
   const auto& e = volume->GetExtent();
@@ -307,12 +328,17 @@ void ComputeDefaultCropBox(CContextVolume* context, CropBoxData* cropBox, CVisuV
   double points[18] = {x0,     y1 / 2, z1 / 2, x1,     y1 / 2, z1 / 2, x1 / 2, y0,     z1 / 2,
                        x1 / 2, y1,     z1 / 2, x1 / 2, y1 / 2, z0,     x1 / 2, y1 / 2, z1};
   // Turned with the oriented planes once they recorded their matrices: column k of the
-  // rotation is the normal of plane k (the third column of its matrix).
-  double r[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  // rotation is the normal of plane k (the third column of its matrix). The planes stand in the
+  // scene, in millimetres: the box's faces are turned there, so that each stays square to its
+  // plane's normal whatever the voxels' shape.
+  double scene[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (context && context->orientedActive)
     for (int k = 0; k < 3; ++k)
       if (const double* m = context->GetOrientedMatrix(k))
-        for (int row = 0; row < 3; ++row) r[3 * row + k] = m[4 * row + 2];
+        for (int row = 0; row < 3; ++row) scene[3 * row + k] = m[4 * row + 2];
+  double origin[3], spacing[3], r[9];
+  GetVolumeSceneFrame(volume->GetManager(), origin, spacing);
+  SceneTurnInVoxels(scene, spacing, r);
   const double c[3] = {(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2};
   for (int f = 0; f < 6; ++f) {
     double* p = points + 3 * f;

@@ -6,17 +6,20 @@
 #include <memory>
 #include <vector>
 
+#include <vtkImageData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSmartPointer.h>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/CropBoxData.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/interaction/CropCallback2D.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -254,4 +257,90 @@ TEST_F(CropBox2DTest, DraggingAHandleMovesItsFaceAndBlocksTheStyleUntilRelease) 
   Raise(vtkCommand::LeftButtonPressEvent, 3, 3);
   EXPECT_EQ(crop->GetHitCode(), 5);
   Raise(vtkCommand::LeftButtonReleaseEvent, 3, 3);
+}
+
+// --- the crop box turned with the oriented planes -------------------------------------------
+
+namespace {
+
+const char kThreeOrientedViews[] =
+    "<LayoutDescription><LayoutType type=\"LYT_ORIENTED\"/><Group>"
+    "<View type=\"PL_O1\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
+    "<View type=\"PL_O2\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "<View type=\"PL_O3\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+}  // namespace
+
+// The oriented planes stand in the scene, in millimetres, while the box is kept in voxels: with
+// voxels of 0.5 x 0.5 x 1 mm and the volume away from the scene's origin, a turned box (by the
+// turns of the views, or made anew by a reset) keeps each pair of faces square to its plane, its
+// centre and its sizes in millimetres, and each oriented view still cuts it in a rectangle.
+TEST(OrientedCropBox, TurnsWithThePlanesInMillimetres) {
+  CVisuVolume* volume = pltest::LoadVisuVolume({40, 32, 20, {0.5, 0.5, 1.0}, 200, 400},
+                                               [](int, int, int) { return uint16_t(400); });
+  ASSERT_NE(volume, nullptr);
+  CVisuManager* manager = volume->GetManager();
+  auto* image = vtkImageData::SafeDownCast(volume->GetOutputPort(2, 0));
+  ASSERT_NE(image, nullptr);
+  const double origin[3] = {-37.5, 12.25, 80.0}, spacing[3] = {0.5, 0.5, 1.0};
+  image->SetOrigin(origin);
+  COffscreenViewWindow host{600, 200};
+  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, kThreeOrientedViews);
+  ASSERT_NE(layout, nullptr);
+  std::shared_ptr<CropBoxData> data = manager->GetCropBoxData().lock();
+  ASSERT_NE(data, nullptr);
+  CPipeline2DOrient* views[3];
+  for (int k = 0; k < 3; ++k) {
+    views[k] = dynamic_cast<CPipeline2DOrient*>(manager->FindPipeline2D(PL_O1 + k));
+    ASSERT_NE(views[k], nullptr);
+    views[k]->Render(true);
+  }
+  // The whole volume, square to the planes not turned yet.
+  manager->ResetCropBox();
+
+  // Face pair k in millimetres: its direction (normalised) and half its length.
+  auto pair = [&](int k, double direction[3]) {
+    const auto& p = data->GetFacePoints();
+    double length = 0.0;
+    for (int a = 0; a < 3; ++a) {
+      direction[a] = (p[3 * (2 * k + 1) + a] - p[3 * (2 * k) + a]) * spacing[a];
+      length += direction[a] * direction[a];
+    }
+    length = std::sqrt(length);
+    for (int a = 0; a < 3; ++a) direction[a] /= length;
+    return length / 2;
+  };
+  const double halves[3] = {39 * 0.5 / 2, 31 * 0.5 / 2, 19 * 1.0 / 2};
+  double centre[3];
+  data->GetCenter(centre);
+  auto expectSquareToThePlanes = [&](const char* when) {
+    SCOPED_TRACE(when);
+    double now[3];
+    data->GetCenter(now);
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(now[a], centre[a], 1e-6) << a;
+    for (int k = 0; k < 3; ++k) {
+      const double* m = manager->GetContext()->GetOrientedMatrix(k);
+      double normal[3] = {m[2], m[6], m[10]}, direction[3];
+      const double n = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+      EXPECT_NEAR(pair(k, direction), halves[k], 1e-6) << k;
+      const double dot = (direction[0] * normal[0] + direction[1] * normal[1] + direction[2] * normal[2]) / n;
+      EXPECT_NEAR(std::fabs(dot), 1.0, 1e-9) << k;
+    }
+    for (CPipeline2DOrient* view : views) {
+      ASSERT_TRUE(view->EnableCropBox(true));
+      view->Render(true);
+      EXPECT_TRUE(view->GetCropCallback()->GetBox().IsBoxCut()) << view->GetPipelineType();
+      ASSERT_TRUE(view->EnableCropBox(false));
+    }
+  };
+
+  // The axial view turned (x and y mix), then the sagittal one (y and z mix, of unlike voxels).
+  manager->GetCutPlanes()->RotateView(views[2], 0, 0.5);
+  expectSquareToThePlanes("axial turn");
+  manager->GetCutPlanes()->RotateView(views[0], 0, 0.35);
+  expectSquareToThePlanes("sagittal turn");
+  manager->ResetCropBox();
+  expectSquareToThePlanes("reset after the turns");
+  pltest::CloseVolume(volume, layout);
 }
