@@ -5,16 +5,17 @@
 
 #include <vtkLineSource.h>
 #include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
-#include <vtkRegularPolygonSource.h>
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/interaction/Intersector.h"
+#include "visu/interaction/MarkerGlyphs.h"
 #include "visu/objects/SurfaceSection.h"
 #include "visu/interaction/SceneFrame.h"
 #include "visu/pipelines/ViewServices.h"
@@ -76,16 +77,12 @@ bool CImplant::Init(int typeRow) {
   if (!(m_centreItem = NewItem(this, kItemPoint, false))) return false;
   for (auto& end : m_axisEndItems)
     if (!(end = NewItem(this, kItemHandle, false))) return false;
-  // Unfilled circle of radius 1 at the origin.
-  vtkNew<vtkRegularPolygonSource> circle;
-  circle->SetNumberOfSides(24);
-  circle->SetRadius(1.0);
-  circle->GeneratePolygonOff();
-  circle->Update();
+  // An unfilled circle glyph of scale 1 (radius 0.5) at the origin, like the markers of the
+  // other objects.
   m_markerPolyData = vtkPolyData::New();
   m_markerMapper = vtkPolyDataMapper::New();
   if (!m_markerPolyData || !m_markerMapper) return false;
-  m_markerPolyData->DeepCopy(circle->GetOutput());
+  if (!MakeGlyphMarker(m_markerPolyData, kMarkerOpenCircle, 1.0)) return false;
   m_markerMapper->SetInputData(m_markerPolyData);
   m_markerMapper->SetResolveCoincidentTopologyToPolygonOffset();
   m_markerMapper->ScalarVisibilityOff();

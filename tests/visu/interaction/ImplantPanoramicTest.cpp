@@ -141,9 +141,9 @@ class ImplantPanoramic : public ::testing::Test {
     view->UpdateTransform()->WorldToView(world, local);
     Display(view, local, out);
   }
-  // A handle's circle (radius 1, scaled by the default actor scale) in millimetres, and the top
-  // of its rim in the panoramic view.
-  double MarkerRadius() const { return manager->GetDefaultActorScale() * kSpacing; }
+  // A handle's circle (radius 0.5, scaled by the default actor scale) in millimetres, and the
+  // top of its rim in the panoramic view.
+  double MarkerRadius() const { return 0.5 * manager->GetDefaultActorScale() * kSpacing; }
   void RimAbove(const double voxel[3], int out[2]) {
     double p[3];
     PanoOf(voxel, p);

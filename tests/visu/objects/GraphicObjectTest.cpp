@@ -3,11 +3,20 @@
 
 #include <vtkNew.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkTransform.h>
 
+#include <cmath>
+#include <memory>
+
+#include "visu/interaction/Measure3D.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObject.h"
+#include "visu/objects/Implant.h"
 #include "visu/objects/ObjectContainers.h"
+#include "visu/objects/Resample.h"
+#include "visu/objects/RootCanal.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
 
@@ -113,4 +122,35 @@ TEST(GraphicItem, HoldsOneReferenceOfItsGeometry) {
   EXPECT_EQ(data->GetReferenceCount(), 2);
   delete item;
   EXPECT_EQ(data->GetReferenceCount(), 1);
+}
+
+// The point markers of the objects are one shape: an unfilled circle of radius 0.5 about the
+// origin (a glyph of scale 1), which the views scale.
+TEST(GraphicObject, PointMarkersAreUnfilledCirclesOfRadiusOneHalf) {
+  std::unique_ptr<CImplant> implant(CreateImplantObject(e_Implant));
+  std::unique_ptr<CRootCanal> canal(CRootCanal::New());
+  std::unique_ptr<CResample> resample(CResample::New());
+  std::unique_ptr<CMeasure3D> measure(CMeasure3D::New(e_Measure3D_Polyline));
+  ASSERT_TRUE(implant && canal && resample && measure);
+  const struct {
+    const char* name;
+    vtkPolyDataMapper* mapper;
+  } markers[] = {{"implant", implant->GetMarkerMapper()},
+                 {"root canal", canal->GetMarkerMapper()},
+                 {"resample", resample->GetMarkerMapper()},
+                 {"3D measure", measure->GetMarkerMapper()}};
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.name);
+    ASSERT_NE(m.mapper, nullptr);
+    vtkPolyData* shape = m.mapper->GetInput();
+    ASSERT_NE(shape, nullptr);
+    ASSERT_GE(shape->GetNumberOfPoints(), 8);
+    EXPECT_EQ(shape->GetNumberOfPolys(), 0);
+    EXPECT_GT(shape->GetNumberOfLines(), 0);
+    for (vtkIdType i = 0; i < shape->GetNumberOfPoints(); ++i) {
+      const double* p = shape->GetPoint(i);
+      EXPECT_NEAR(std::hypot(p[0], p[1]), 0.5, 1e-6) << i;
+      EXPECT_DOUBLE_EQ(p[2], 0.0);
+    }
+  }
 }
