@@ -354,8 +354,9 @@ TEST_F(Style2DTest, RulersAlongTheEdgesFollowTheZoom) {
   EXPECT_NEAR(before, 24.0 / w, 0.1);
   pltest::Pixels p = pltest::Grab(axial->GetRenderWindow());
   pltest::SavePng(p, "axial_rulers");
-  // The base line of the horizontal ruler two pixels above the bottom edge, in the ruler colour.
-  const unsigned char* c = p.At(p.width / 2, 2);
+  // The base line of the horizontal ruler on the second row from the bottom, in the ruler
+  // colour (away from the middle, where the sagittal cut line ends in its handle).
+  const unsigned char* c = p.At(3 * p.width / 4, 1);
   EXPECT_GT(c[0], 150);
   ASSERT_TRUE(axial->SetZoom(0.9));
   axial->Render(true);
