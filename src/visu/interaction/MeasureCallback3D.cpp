@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include <vtkActor.h>
 #include <vtkActor2D.h>
@@ -115,19 +116,7 @@ CPipeline2D* CMeasureCallback3D::EventView() const {
 }
 
 bool CMeasureCallback3D::PickPoint(CPipeline2D* view, double voxel[3], double display[3]) {
-  vtkRenderWindowInteractor* interactor = GetInteractor();
-  if (!view || !interactor || !view->GetRenderer()) return false;
-  const int* p = interactor->GetEventPosition();
-  if (!m_propPicker->Pick(p[0], p[1], 0, view->GetRenderer())) return false;
-  m_propPicker->GetPickPosition(display);
-  display[2] = 0.0;
-  CTransform* transform = view->UpdateTransform();
-  double world[3];
-  if (!transform || !transform->ViewToWorld(display, world)) return false;
-  double origin[3], spacing[3];
-  GetVolumeSceneFrame(m_manager, origin, spacing);
-  SceneToVoxel(origin, spacing, world, voxel);
-  m_axis = transform->GetWorldAxis(2);
+  if (!PickOnSlice(m_propPicker, view, display, voxel, &m_axis)) return false;
   if (m_axis >= 0) voxel[m_axis] += kSliceLift;
   return true;
 }
@@ -231,44 +220,9 @@ void CMeasureCallback3D::InvertColour(CGraphicItem* item) {
   }
 }
 
-void CMeasureCallback3D::UpdateInViews(CMeasure3D* measure) {
-  if (!measure) return;
-  for (CVisuLayout* layout : m_manager->GetLayouts()) {
-    if (!layout->GetGOFlag(e_Measure3D)) continue;
-    for (CPipelineWnd* view : layout->GetViews()) {
-      UpdateObjectActorsInView(m_manager, measure, view);
-      if (!view->NeedsRender()) continue;
-      if (view->GetPipelineType() == PL_3D) {
-        view->StartInteraction();
-        view->Render(false);
-        view->EndInteraction();
-      } else {
-        view->Render(false);
-      }
-    }
-  }
-}
-
 void CMeasureCallback3D::RemoveItemActors(CGraphicItem* item) {
-  CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
-  PropMap* props = nullptr;
-  PropViewMap* views = nullptr;
-  if (!lists || !lists->GetTypeMapsOfItem(item, props, views) || !props) return;
-  std::set<vtkProp3D*> found;
-  props->Find(item, found);
-  for (vtkProp3D* prop : found) {
-    auto it = views->find(prop);
-    CPipelineWnd* view = it == views->end() ? nullptr : it->second;
-    if (view) {
-      vtkRenderer* renderer = view->GetPipelineType() == PL_3D || !view->GetOverlayRenderer()
-                                  ? view->GetRenderer()
-                                  : view->GetOverlayRenderer();
-      if (renderer) renderer->RemoveViewProp(prop);
-      view->SetNeedsRender();
-    }
-    if (it != views->end()) views->erase(it);
-  }
-  props->EraseKey(item);
+  std::vector<CPipelineWnd*> views;
+  ::RemoveItemActors(m_manager, item, views);
 }
 
 void CMeasureCallback3D::MoveRubberBandTo(CPipeline2D* view) {
@@ -336,7 +290,7 @@ void CMeasureCallback3D::Press() {
     m_pickedItem = m_measure->AddPoint(m_current);
     // The line from the first point, each point's handle in every view that shows 3D measures.
     AddObjectActors(m_manager, m_measure);
-    UpdateInViews(m_measure);
+    UpdateObjectInViews(m_measure);
     if (mode == e_Measure3D_Segment && m_measure->GetPointCount() == 2) EndCreation();
   } else if (m_action == e_DeletePoint || m_action == e_InsertPoint) {
     m_picked = false;
@@ -384,7 +338,7 @@ void CMeasureCallback3D::Move() {
       measure->MovePoint(m_pickedItem, point);
       if (m_pickedProp) m_pickedProp->SetVisibility(0);
     }
-    UpdateInViews(measure);
+    UpdateObjectInViews(measure);
   }
   for (int i = 0; i < 3; ++i) m_previous[i] = m_current[i];
   SetAbortFlag(1);
@@ -435,7 +389,7 @@ void CMeasureCallback3D::Release() {
     auto items = measure->GetItems();
     if (items && items[0]) InvertColour(items[0]);
   }
-  UpdateInViews(measure);
+  UpdateObjectInViews(measure);
   if (m_creating || m_picked) SetAbortFlag(1);
   ClearEdit();
 }
@@ -474,7 +428,7 @@ void CMeasureCallback3D::EndCreation() {
   }
   Report(kVisuObjectFinished, measure);
   CVisuObserver::GetInstance()->NotifyMeasure(mode, measure->GetId(), measure->GetValue());
-  UpdateInViews(measure);
+  UpdateObjectInViews(measure);
 }
 
 void CMeasureCallback3D::ShowValue() {

@@ -68,7 +68,6 @@ class CMeasureCallback3D : public CVisuCallback {
                         double& depth, int& segment) const;
   // Shows the measure of the picked item in its inverted colour (or back).
   void InvertColour(CGraphicItem* item);
-  void UpdateInViews(CMeasure3D* measure);
   void RemoveItemActors(CGraphicItem* item);
   void MoveRubberBandTo(CPipeline2D* view);
   void RemoveRubberBand();

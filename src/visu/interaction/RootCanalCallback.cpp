@@ -98,17 +98,6 @@ void CRootCanalCallback::OnEventFailed() {
   m_moved = 0;
 }
 
-bool CRootCanalCallback::ToScene(CPipelineWnd* view, const double in[3], double out[3]) const {
-  auto* view2D = dynamic_cast<CPipeline2D*>(view);
-  CTransform* transform = view2D ? view2D->UpdateTransform() : nullptr;
-  double world[3];
-  if (!transform || !transform->ViewToWorld(in, world)) return false;
-  double origin[3], spacing[3];
-  GetVolumeSceneFrame(m_manager, origin, spacing);
-  SceneToVoxel(origin, spacing, world, out);
-  return true;
-}
-
 void CRootCanalCallback::Press() {
   if ((m_action != e_Edit && m_action != e_Create) ||
       !IsSameGraphicObjectFamily(m_manager->GetMode(), e_RootCanal))
@@ -124,14 +113,8 @@ void CRootCanalCallback::Press() {
 }
 
 void CRootCanalCallback::AddPointAt(CPipelineWnd* view) {
-  vtkRenderWindowInteractor* interactor = GetInteractor();
-  const int* p = interactor->GetEventPosition();
-  vtkRenderer* renderer = interactor->FindPokedRenderer(p[0], p[1]);
-  if (!renderer || !m_picker->Pick(p[0], p[1], 0, renderer)) return;
-  m_picker->GetPickPosition(m_current);
-  m_current[2] = 0.0;
   double scene[3];
-  if (!ToScene(view, m_current, scene)) return;
+  if (!PickOnSlice(m_picker, view, m_current, scene)) return;
   CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
   if (!lists) return;
 
@@ -155,7 +138,7 @@ void CRootCanalCallback::AddPointAt(CPipelineWnd* view) {
   m_pickedItem = m_canal->AddPoint(scene);
   // The tube shows from the first point, and every point gets its handle in the 2D views.
   AddObjectActors(m_manager, m_canal);
-  UpdateCanalInViews();
+  UpdateObjectInViews(m_canal);
 }
 
 void CRootCanalCallback::MoveRubberBandTo(CPipelineWnd* view) {
@@ -216,12 +199,9 @@ void CRootCanalCallback::Move() {
     return;
   }
   if (m_action != e_Edit || !m_canal || !m_pickedItem || !m_pickedProp) return;
-  if (ViewOfInteractor(interactor) != m_view || !m_view->GetRenderer()) return;
-  if (!m_picker->Pick(p[0], p[1], 0, m_view->GetRenderer())) return;
-  m_picker->GetPickPosition(m_current);
-  m_current[2] = 0.0;
+  if (ViewOfInteractor(interactor) != m_view) return;
   double scene[3];
-  if (!ToScene(m_view, m_current, scene)) return;
+  if (!PickOnSlice(m_picker, m_view, m_current, scene)) return;
   if (m_pickedItem->kind == kItemPoint && m_canal->GetSpline()) {
     m_canal->GetSpline()->MovePoint(m_pickedItem, scene);
     m_canal->MarkTubeModified();
@@ -247,7 +227,7 @@ void CRootCanalCallback::Release() {
   if (m_action == e_Edit) {
     if (m_pickedItem && m_pickedProp && m_moved) {
       m_pickedProp->VisibilityOn();
-      UpdateCanalInViews();
+      UpdateObjectInViews(m_canal);
     }
     SetAbortFlag(1);
     m_canal = nullptr;
@@ -296,20 +276,3 @@ void CRootCanalCallback::EndCreation() {
   }
 }
 
-void CRootCanalCallback::UpdateCanalInViews() {
-  if (!m_canal) return;
-  for (CVisuLayout* layout : m_manager->GetLayouts()) {
-    if (!layout->GetGOFlag(e_RootCanal)) continue;
-    for (CPipelineWnd* view : layout->GetViews()) {
-      UpdateObjectActorsInView(m_manager, m_canal, view);
-      if (!view->NeedsRender()) continue;
-      if (view->GetPipelineType() == PL_3D) {
-        view->StartInteraction();
-        view->Render(false);
-        view->EndInteraction();
-      } else {
-        view->Render(false);
-      }
-    }
-  }
-}

@@ -52,9 +52,6 @@ class CRootCanalCallback : public CVisuCallback {
   void MoveRubberBandTo(CPipelineWnd* view);
   void RemoveRubberBand();
   void RemoveMarker();
-  void UpdateCanalInViews();
-  // View coordinates of a 2D view to scene (voxel) coordinates; false without transform.
-  bool ToScene(CPipelineWnd* view, const double in[3], double out[3]) const;
 
   CRootCanal* m_canal = nullptr;
   CGraphicItem* m_pickedItem = nullptr;

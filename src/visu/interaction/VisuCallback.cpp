@@ -1,14 +1,22 @@
 #include "visu/interaction/VisuCallback.h"
 
+#include <vtkPropPicker.h>
 #include <vtkRenderWindowInteractor.h>
 
 #include <exception>
 
 #include "image/ZDDebuggerString.h"
 
+#include "visu/core/CVisuManager.h"
 #include "visu/interaction/InteractorStyle2D.h"
+#include "visu/interaction/SceneFrame.h"
+#include "visu/interaction/Transform.h"
+#include "visu/objects/GraphicObject.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/View3DParts.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
 
@@ -124,4 +132,42 @@ CPipelineWnd* CVisuCallback::ViewOfInteractor(vtkRenderWindowInteractor* interac
     return s2->GetPipeline();
   if (auto* s3 = CVisuInteractorStyle3D::SafeDownCast(style)) return s3->GetView();
   return nullptr;
+}
+
+bool CVisuCallback::PickOnSlice(vtkPropPicker* picker, CPipelineWnd* view, double local[3],
+                                double voxel[3], int* axis) const {
+  vtkRenderWindowInteractor* interactor = GetInteractor();
+  auto* view2D = dynamic_cast<CPipeline2D*>(view);
+  if (!picker || !view2D || !interactor || !view2D->GetRenderer()) return false;
+  const int* p = interactor->GetEventPosition();
+  if (!picker->Pick(p[0], p[1], 0, view2D->GetRenderer())) return false;
+  picker->GetPickPosition(local);
+  local[2] = 0.0;
+  CTransform* transform = view2D->UpdateTransform();
+  double world[3];
+  if (!transform || !transform->ViewToWorld(local, world)) return false;
+  double origin[3], spacing[3];
+  GetVolumeSceneFrame(m_manager, origin, spacing);
+  SceneToVoxel(origin, spacing, world, voxel);
+  if (axis) *axis = transform->GetWorldAxis(2);
+  return true;
+}
+
+void CVisuCallback::UpdateObjectInViews(CGraphicObject* object) const {
+  if (!object || !m_manager) return;
+  const int family = GetGraphicObjectFamily(object->GetType());
+  for (CVisuLayout* layout : m_manager->GetLayouts()) {
+    if (!layout->GetGOFlag(family)) continue;
+    for (CPipelineWnd* view : layout->GetViews()) {
+      UpdateObjectActorsInView(m_manager, object, view);
+      if (!view->NeedsRender()) continue;
+      if (view->GetPipelineType() == PL_3D) {
+        view->StartInteraction();
+        view->Render(false);
+        view->EndInteraction();
+      } else {
+        view->Render(false);
+      }
+    }
+  }
 }

@@ -9,10 +9,12 @@
 #include <new>
 
 class CGraphicItem;
+class CGraphicObject;
 class CVisuManager;
 class CPipelineWnd;
 class vtkProp;
 class vtkObject;
+class vtkPropPicker;
 class vtkRenderWindowInteractor;
 
 // The kinds of callback; each has one row of the event-set table.
@@ -86,6 +88,15 @@ class CVisuCallback : public vtkCommand {
   // After an exception escaped HandleEvent (it is caught in Execute): a callback in the middle
   // of an interaction puts its state and the process-wide flags back.
   virtual void OnEventFailed() {}
+  // The point of a 2D view's slice under the current event's position, picked with `picker` in
+  // the view's renderer: `local` in the view's own frame (z 0), `voxel` in voxels of the
+  // displayed volume; `axis`, when given, gets the volume axis the view slices along (-1 for a
+  // slanted view). False when the pick misses or the view has no frame yet.
+  bool PickOnSlice(vtkPropPicker* picker, CPipelineWnd* view, double local[3], double voxel[3],
+                   int* axis = nullptr) const;
+  // Places the object's actors again in every view of the layouts that show its family, and
+  // renders the views that need it (the 3D views at interaction speed).
+  void UpdateObjectInViews(CGraphicObject* object) const;
 
   CVisuManager* m_manager = nullptr;
   vtkObject* m_caller = nullptr;

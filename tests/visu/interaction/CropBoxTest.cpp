@@ -340,6 +340,10 @@ TEST(OrientedCropBox, TurnsWithThePlanesInMillimetres) {
   expectSquareToThePlanes("axial turn");
   manager->GetCutPlanes()->RotateView(views[0], 0, 0.35);
   expectSquareToThePlanes("sagittal turn");
+  ASSERT_TRUE(views[1]->EnableCropBox(true));
+  views[1]->Render(true);
+  pltest::SavePng(pltest::Grab(views[1]->GetRenderWindow()), "crop_box_turned_oriented");
+  ASSERT_TRUE(views[1]->EnableCropBox(false));
   manager->ResetCropBox();
   expectSquareToThePlanes("reset after the turns");
   pltest::CloseVolume(volume, layout);
