@@ -4,7 +4,9 @@
 #include <new>
 
 #include <vtkDataArray.h>
+#include <vtkImageActor.h>
 #include <vtkImageData.h>
+#include <vtkImageMapper3D.h>
 #include <vtkPointData.h>
 #include <vtkPropPicker.h>
 #include <vtkRenderWindowInteractor.h>
@@ -78,6 +80,52 @@ bool PixelInfoCallback::ReadValue(const double point[3], double& value, bool& re
   return true;
 }
 
+namespace {
+
+// Whether the view's image is drawn by `renderer` and could be hit by a pick there.
+bool ShowsImage(vtkRenderer* renderer, vtkImageActor* image) {
+  if (!renderer || !image || !image->GetVisibility() || !image->GetPickable()) return false;
+  vtkImageMapper3D* mapper = image->GetMapper();
+  if (!mapper || mapper->GetNumberOfInputConnections(0) == 0) return false;
+  return renderer->HasViewProp(image) != 0;
+}
+
+void DisplayToWorld(vtkRenderer* renderer, double x, double y, double z, double out[3]) {
+  renderer->SetDisplayPoint(x, y, z);
+  renderer->DisplayToWorld();
+  const double* w = renderer->GetWorldPoint();
+  for (int i = 0; i < 3; ++i) out[i] = w[3] != 0 ? w[i] / w[3] : w[i];
+}
+
+}  // namespace
+
+bool PixelInfoCallback::PointAt(vtkRenderer* renderer, int x, int y, double point[3]) const {
+  vtkImageActor* image = m_view ? m_view->GetImageActor() : nullptr;
+  if (!ShowsImage(renderer, image)) return false;
+  // The ray through the display point, from the near to the far clipping plane, meets the
+  // slice plane z = 0.
+  double near[3], far[3];
+  DisplayToWorld(renderer, x, y, 0.0, near);
+  DisplayToWorld(renderer, x, y, 1.0, far);
+  const double dz = far[2] - near[2];
+  if (std::fabs(dz) < 1e-12) return false;  // looking along the plane
+  const double t = -near[2] / dz;
+  point[0] = near[0] + t * (far[0] - near[0]);
+  point[1] = near[1] + t * (far[1] - near[1]);
+  point[2] = 0.0;
+  const double* bounds = image->GetBounds();
+  if (!bounds || bounds[0] > bounds[1] || bounds[2] > bounds[3]) return false;
+  return point[0] >= bounds[0] && point[0] <= bounds[1] && point[1] >= bounds[2] &&
+         point[1] <= bounds[3];
+}
+
+bool PixelInfoCallback::PickedPointAt(vtkRenderer* renderer, int x, int y, double point[3]) {
+  if (!renderer || !m_picker->PickProp(x, y, renderer)) return false;
+  m_picker->GetPickPosition(point);
+  point[2] = 0.0;
+  return true;
+}
+
 void PixelInfoCallback::HandleEvent(unsigned long, void*) {
   vtkRenderWindowInteractor* interactor = GetInteractor();
   if (!interactor || !m_view) return;
@@ -85,11 +133,12 @@ void PixelInfoCallback::HandleEvent(unsigned long, void*) {
   vtkRenderer* renderer = interactor->FindPokedRenderer(pos[0], pos[1]);
   double value = 0.0;
   bool valid = false, report = true;
-  if (renderer && m_picker->PickProp(pos[0], pos[1], renderer)) {
-    double p[3];
-    m_picker->GetPickPosition(p);
-    p[2] = 0;
-    valid = ReadValue(p, value, report);
-  }
+  double p[3];
+  // Where the renderer draws the view's image the camera gives the point; elsewhere a prop
+  // of another renderer may be under the pointer, which only a pick can tell.
+  const bool over = ShowsImage(renderer, m_view->GetImageActor())
+                        ? PointAt(renderer, pos[0], pos[1], p)
+                        : PickedPointAt(renderer, pos[0], pos[1], p);
+  if (over) valid = ReadValue(p, value, report);
   if (report) CVisuObserver::GetInstance()->NotifyPointValue(&value, &valid);
 }

@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <vtkCamera.h>
+#include <vtkImageActor.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
@@ -340,6 +343,77 @@ TEST_F(Style2DTest, PixelValueUnderThePointer) {
   axial->SetThickness(3, false);
   Raise(axial, vtkCommand::MouseMoveEvent, x, y);
   EXPECT_EQ(sink.pointCalls, 2);
+}
+
+// The point under the pointer worked out from the camera reads what a pick of the image reads,
+// in the three orientations and after a zoom and a pan: same point, same voxel, same value, and
+// nothing to read off the image.
+TEST_F(Style2DTest, PointFromTheCameraReadsWhatThePickReads) {
+  const double inside[][2] = {{0.1, 0.2}, {0.5, 0.5}, {0.83, 0.71}, {0.97, 0.95}, {0.31, 0.04}};
+  const double offImage[][2] = {{0.5, -0.3}, {0.5, 1.3}, {-0.4, 0.5}, {1.4, 0.5}};
+  auto compare = [&](CPipeline2D* view, const char* name) {
+    ASSERT_NE(view->UpdateTransform(), nullptr) << name;
+    view->Render(true);
+    PixelInfoCallback* info = view->GetPixelInfo();
+    ASSERT_NE(info, nullptr) << name;
+    vtkRenderer* renderer = view->GetRenderer();
+    double b[6];
+    view->GetImageActor()->GetBounds(b);
+    const int vx = 0, vy = 0;
+    const int vw = view->GetRenderWindow()->GetSize()[0];
+    const int vh = view->GetRenderWindow()->GetSize()[1];
+    // Positions within the view only, off its one-pixel border.
+    std::vector<std::pair<int, int>> positions;
+    auto add = [&](const double f[2]) {
+      int x, y;
+      DisplayOf(view, b[0] + f[0] * (b[1] - b[0]), b[2] + f[1] * (b[3] - b[2]), x, y);
+      if (x > vx && x < vx + vw - 1 && y > vy && y < vy + vh - 1) positions.push_back({x, y});
+    };
+    for (const auto& f : inside) add(f);
+    const size_t insideCount = positions.size();
+    EXPECT_GE(insideCount, 3u) << name;
+    for (const auto& f : offImage) add(f);
+    positions.push_back({vx + 1, vy + 1});
+    positions.push_back({vx + vw - 2, vy + vh - 2});
+    int read = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+      const int x = positions[i].first, y = positions[i].second;
+      double picked[3] = {0, 0, 0}, computed[3] = {0, 0, 0};
+      const bool overByPick = info->PickedPointAt(renderer, x, y, picked);
+      const bool overByCamera = info->PointAt(renderer, x, y, computed);
+      ASSERT_EQ(overByCamera, overByPick) << name << " at " << x << ", " << y;
+      if (i < insideCount) EXPECT_TRUE(overByCamera) << name << " at " << x << ", " << y;
+      if (!overByPick) continue;
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(computed[a], picked[a], 1e-6) << name << a;
+      double pickedValue = -1, computedValue = -2;
+      bool pickedReport = false, computedReport = false;
+      const bool pickedValid = info->ReadValue(picked, pickedValue, pickedReport);
+      const bool computedValid = info->ReadValue(computed, computedValue, computedReport);
+      EXPECT_EQ(computedValid, pickedValid) << name << " at " << x << ", " << y;
+      EXPECT_EQ(computedReport, pickedReport);
+      EXPECT_EQ(computedValue, pickedValue) << name << " at " << x << ", " << y;
+      read += pickedValid;
+    }
+    EXPECT_GE(read, 4) << name;
+  };
+  compare(axial, "axial");
+  compare(coronal, "coronal");
+  compare(sagittal, "sagittal");
+  ASSERT_TRUE(axial->SetZoom(0.9));
+  const double offset[3] = {2.5, -1.5, 0};
+  axial->Pan(offset, false);
+  compare(axial, "axial zoomed and panned");
+
+  // Through the interactor, off the image: an invalid 0, also on a thick slab.
+  sink.pointCalls = 0;
+  Raise(coronal, vtkCommand::MouseMoveEvent, 1, 1);
+  EXPECT_EQ(sink.pointCalls, 1);
+  EXPECT_FALSE(sink.lastValid);
+  EXPECT_EQ(sink.lastValue, 0.0);
+  coronal->SetThickness(3, false);
+  Raise(coronal, vtkCommand::MouseMoveEvent, 1, 1);
+  EXPECT_EQ(sink.pointCalls, 2);
+  EXPECT_FALSE(sink.lastValid);
 }
 
 TEST_F(Style2DTest, RulersAlongTheEdgesFollowTheZoom) {
