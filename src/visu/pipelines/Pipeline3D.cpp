@@ -1,11 +1,15 @@
 #include "visu/pipelines/Pipeline3D.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <vtkActor.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkBoxWidget2.h>
 #include <vtkImageData.h>
+#include <vtkLODProp3D.h>
 #include <vtkOutlineSource.h>
 #include <vtkSmartPointer.h>
 #include <vtkPlanes.h>
@@ -200,7 +204,19 @@ void CPipeline3D::UpdateCutLineColors(bool render) {
 void CPipeline3D::ResetCamera() {
   vtkCamera* camera = m_renderer->GetActiveCamera();
   camera->ParallelProjectionOff();
-  m_renderer->ResetCamera();
+  // The camera frames the volume alone: the cut planes and widgets around it may still be laid
+  // out on another frame (voxel indices) when the first image arrives.
+  double bounds[6];
+  vtkLODProp3D* volumeProp = m_lod ? m_lod->GetProp() : nullptr;
+  const double* volumeBounds =
+      volumeProp && m_lod->GetLevelCount() > 0 ? volumeProp->GetBounds() : nullptr;
+  if (volumeBounds && volumeBounds[0] <= volumeBounds[1] && volumeBounds[2] <= volumeBounds[3] &&
+      volumeBounds[4] <= volumeBounds[5]) {
+    std::copy(volumeBounds, volumeBounds + 6, bounds);
+    m_renderer->ResetCamera(bounds);
+  } else {
+    m_renderer->ResetCamera();
+  }
   double focal[3], position[3];
   camera->GetFocalPoint(focal);
   camera->GetPosition(position);
