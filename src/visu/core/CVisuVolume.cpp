@@ -208,7 +208,8 @@ bool CVisuVolume::SetVolumeData(const double spacing[3], const double orientatio
                                 double& rescaleIntercept, double& windowLevel,
                                 double& windowWidth, const std::string& modelName,
                                 const std::string& contextXml) {
-  ResetLoader();
+  // The voxels stay: a build still running is only told to stop, never waited for here.
+  if (m_loader) m_loader->Discard();
   SetSpacing(spacing);
   SetOrientation(orientation);
   if (origin) m_origin = {origin[0], origin[1], origin[2]};
@@ -234,7 +235,8 @@ bool CVisuVolume::SetVolumeData(const double spacing[3], const double orientatio
       if (updater->GetNormalizationFilter()) first = updater->GetNormalizationFilter();
       second = updater->GetSmoothingFilter();
     }
-  m_loader->Load(first, second, extensionsInstalled, m_buffer);
+  // The models own the filters: the build keeps them until it ends.
+  m_loader->Load(first, second, extensionsInstalled, m_buffer, models);
   // The lights are sized on the volume (the 2D image has the same extent and voxel size).
   if (models) models->InitLights(m_image2D);
   if (m_manager)

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "image/ZDDebuggerString.h"
@@ -74,16 +76,23 @@ bool Widen8To16(const ZDVolumeMemory& source, CVolumeBuffer& wide) {
   return true;
 }
 
-// Progress of the worker: sends nothing and stops the chain once a stop was asked for.
+// Whether the build of `generation` is still wanted: any later request or reset stops it.
+struct BuildTicket {
+  const std::atomic<uint64_t>* wanted = nullptr;
+  uint64_t generation = 0;
+  bool Stopped() const { return wanted && wanted->load() != generation; }
+};
+
+// Progress of the worker: sends nothing and stops the chain once its build is no longer wanted.
 class CancelProgress : public FilterProgress {
  public:
-  explicit CancelProgress(const std::atomic<bool>& stop) : m_stop(stop) {}
+  explicit CancelProgress(BuildTicket ticket) : m_ticket(ticket) {}
   void Notify(double*, bool* cancel) override {
-    if (cancel && m_stop.load()) *cancel = true;
+    if (cancel && m_ticket.Stopped()) *cancel = true;
   }
 
  private:
-  const std::atomic<bool>& m_stop;
+  BuildTicket m_ticket;
 };
 
 void LowerThreadPriority() {
@@ -142,7 +151,7 @@ vtkSmartPointer<vtkImageData> BuildVolume3DStoppable(IVolumeFilter* first, IVolu
                                                      bool padding,
                                                      const ZDVolumeMemory& source,
                                                      FilterProgress* progress,
-                                                     const std::atomic<bool>* stop) {
+                                                     BuildTicket ticket) {
   const ZDVolumeDimensions d = source.GetDimensions();
   if (!source.voxels || d.width <= 0 || d.height <= 0 || d.depth <= 0) return nullptr;
   const Volume3DBuildPlan plan = PlanVolume3DBuild(d.width, d.height, d.depth, true);
@@ -174,7 +183,7 @@ vtkSmartPointer<vtkImageData> BuildVolume3DStoppable(IVolumeFilter* first, IVolu
   VolumePaddingFilter paddingFilter;
   if (padding) chain.AddFilter(&paddingFilter);
   chain.Execute(*destination, progress);
-  if (stop && stop->load()) return nullptr;
+  if (ticket.Stopped()) return nullptr;
   // A failing member leaves the voxels as far as the chain got; they are shown all the same.
   if (!destination->voxels) return nullptr;
 
@@ -190,7 +199,7 @@ vtkSmartPointer<vtkImageData> BuildVolume3DStoppable(IVolumeFilter* first, IVolu
 vtkSmartPointer<vtkImageData> BuildVolume3D(IVolumeFilter* first, IVolumeFilter* second,
                                             bool padding, const ZDVolumeMemory& source,
                                             FilterProgress* progress) {
-  return BuildVolume3DStoppable(first, second, padding, source, progress, nullptr);
+  return BuildVolume3DStoppable(first, second, padding, source, progress, BuildTicket{});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -198,7 +207,7 @@ vtkSmartPointer<vtkImageData> BuildVolume3D(IVolumeFilter* first, IVolumeFilter*
 vtkImageData* SyncVolume3DCharger::GetOutput() { return m_output; }
 
 bool SyncVolume3DCharger::Load(IVolumeFilter* first, IVolumeFilter* second, bool padding,
-                               const ZDVolumeMemory& source) {
+                               const ZDVolumeMemory& source, std::shared_ptr<void>) {
   VisuFilterProgress progress(kVisuProcessVolumeBuild);
   m_output = BuildVolume3D(first, second, padding, source, &progress);
   return true;
@@ -213,16 +222,93 @@ void SyncVolume3DCharger::Reset() { m_output = nullptr; }
 // ---------------------------------------------------------------------------------------------
 
 struct AsyncVolume3DCharger::Shared {
+  struct Request {
+    IVolumeFilter* first = nullptr;
+    IVolumeFilter* second = nullptr;
+    bool padding = false;
+    const ZDVolumeMemory* source = nullptr;
+    std::shared_ptr<void> filtersOwner;
+    uint64_t generation = 0;
+  };
+
   std::mutex mutex;
-  uint64_t generation = 0;
+  std::condition_variable wake;  // the worker: a request, or the end
+  std::condition_variable idle;  // Wait and Reset: the worker has nothing in hand
+  // The build wanted now; written under the mutex, read by the running build without it.
+  std::atomic<uint64_t> wanted{0};
+  std::optional<Request> pending;
+  bool busy = false;
+  bool quit = false;
   vtkSmartPointer<vtkImageData> output;
   bool ready = false;
   std::thread worker;
-  std::atomic<bool> stop{false};
-  std::atomic<bool> running{false};
   // Cleared when the loader goes; a hand-over still queued for the GUI thread then does nothing.
   AsyncVolume3DCharger* owner = nullptr;
 };
+
+namespace {
+
+using Shared3D = AsyncVolume3DCharger::Shared;
+
+// The worker's loop: takes the latest request, builds it unless superseded meanwhile, and hands
+// the image and the last reference to its filters' owner to the GUI thread.
+void RunVolume3DWorker(std::shared_ptr<Shared3D> shared) {
+  LowerThreadPriority();
+  std::weak_ptr<Shared3D> weak = shared;
+  std::unique_lock<std::mutex> lock(shared->mutex);
+  for (;;) {
+    shared->wake.wait(lock, [&] { return shared->quit || shared->pending.has_value(); });
+    if (shared->quit) break;
+    Shared3D::Request request = std::move(*shared->pending);
+    shared->pending.reset();
+    shared->busy = true;
+    lock.unlock();
+
+    const BuildTicket ticket{&shared->wanted, request.generation};
+    vtkSmartPointer<vtkImageData> image;
+    if (!ticket.Stopped()) {
+      try {
+        CancelProgress progress(ticket);
+        image = BuildVolume3DStoppable(request.first, request.second, request.padding,
+                                       *request.source, &progress, ticket);
+      } catch (const std::exception& e) {
+        ZDDebuggerString(__FILE__, __LINE__, "Volume3DCharger")("3D build failed: %s", e.what());
+        image = nullptr;
+      } catch (...) {
+        image = nullptr;
+      }
+    }
+    if (image || request.filtersOwner) {
+      // The filters' owner may be a rendering model: it goes on the GUI thread, never here. The
+      // hand-over may copy the task; the box makes sure the run on the GUI thread lets go.
+      struct Result {
+        vtkSmartPointer<vtkImageData> image;
+        std::shared_ptr<void> filtersOwner;
+      };
+      auto box = std::make_shared<Result>(Result{image, std::move(request.filtersOwner)});
+      PostToGuiThread([weak, generation = request.generation, box]() {
+        vtkSmartPointer<vtkImageData> built = box->image;
+        box->image = nullptr;
+        box->filtersOwner.reset();
+        std::shared_ptr<Shared3D> s = weak.lock();
+        if (!s || !built) return;
+        AsyncVolume3DCharger* loader;
+        {
+          std::lock_guard<std::mutex> guard(s->mutex);
+          loader = s->owner;
+        }
+        if (loader) loader->OnBuildDone(generation, built);
+      });
+    }
+    image = nullptr;
+
+    lock.lock();
+    shared->busy = false;
+    shared->idle.notify_all();
+  }
+}
+
+}  // namespace
 
 AsyncVolume3DCharger::AsyncVolume3DCharger(CVisuVolume* volume)
     : m_volume(volume), m_shared(std::make_shared<Shared>()) {
@@ -230,9 +316,21 @@ AsyncVolume3DCharger::AsyncVolume3DCharger(CVisuVolume* volume)
 }
 
 AsyncVolume3DCharger::~AsyncVolume3DCharger() {
-  Reset();
+  std::optional<Shared::Request> dropped;
+  {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->quit = true;
+    m_shared->wanted.store(m_shared->wanted.load() + 1);
+    dropped = std::move(m_shared->pending);
+    m_shared->pending.reset();
+  }
+  m_shared->wake.notify_all();
+  // The worker reads the source voxels: it ends before they may go.
+  if (m_shared->worker.joinable()) m_shared->worker.join();
   std::lock_guard<std::mutex> lock(m_shared->mutex);
   m_shared->owner = nullptr;
+  m_shared->ready = false;
+  m_shared->output = nullptr;
 }
 
 vtkImageData* AsyncVolume3DCharger::GetOutput() {
@@ -245,59 +343,41 @@ bool AsyncVolume3DCharger::IsReady() const {
   return m_shared->ready;
 }
 
-bool AsyncVolume3DCharger::IsBuilding() const { return m_shared->running.load(); }
+bool AsyncVolume3DCharger::IsBuilding() const {
+  std::lock_guard<std::mutex> lock(m_shared->mutex);
+  return m_shared->busy || m_shared->pending.has_value();
+}
 
 void AsyncVolume3DCharger::Wait() {
-  if (m_shared->worker.joinable()) m_shared->worker.join();
+  std::unique_lock<std::mutex> lock(m_shared->mutex);
+  m_shared->idle.wait(lock, [&] { return !m_shared->busy && !m_shared->pending.has_value(); });
 }
 
 bool AsyncVolume3DCharger::Load(IVolumeFilter* first, IVolumeFilter* second, bool padding,
-                                const ZDVolumeMemory& source) {
-  // A build still running is for voxels or filters about to change: stop it, its result would
-  // be replaced anyway.
-  m_shared->stop.store(true);
-  Wait();
-  uint64_t generation;
-  {
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
-    generation = ++m_shared->generation;
-    m_shared->ready = false;
+                                const ZDVolumeMemory& source,
+                                std::shared_ptr<void> filtersOwner) {
+  // A request still waiting is replaced, a build still running is asked to stop: either would
+  // be replaced anyway. Neither is waited for.
+  std::optional<Shared::Request> replaced;
+  std::unique_lock<std::mutex> lock(m_shared->mutex);
+  const uint64_t generation = m_shared->wanted.load() + 1;
+  m_shared->wanted.store(generation);
+  m_shared->ready = false;
+  replaced = std::move(m_shared->pending);
+  m_shared->pending =
+      Shared::Request{first, second, padding, &source, std::move(filtersOwner), generation};
+  if (!m_shared->worker.joinable()) {
+    try {
+      m_shared->worker = std::thread(RunVolume3DWorker, m_shared);
+    } catch (...) {
+      std::optional<Shared::Request> refused = std::move(m_shared->pending);
+      m_shared->pending.reset();
+      lock.unlock();
+      return false;
+    }
   }
-  m_shared->stop.store(false);
-  m_shared->running.store(true);
-  std::weak_ptr<Shared> weak = m_shared;
-  try {
-    m_shared->worker = std::thread([weak, generation, first, second, padding, &source]() {
-      LowerThreadPriority();
-      vtkSmartPointer<vtkImageData> image;
-      std::shared_ptr<Shared> shared = weak.lock();
-      if (!shared) return;
-      try {
-        CancelProgress progress(shared->stop);
-        image = BuildVolume3DStoppable(first, second, padding, source, &progress, &shared->stop);
-      } catch (const std::exception& e) {
-        ZDDebuggerString(__FILE__, __LINE__, "Volume3DCharger")("3D build failed: %s", e.what());
-        image = nullptr;
-      } catch (...) {
-        image = nullptr;
-      }
-      shared->running.store(false);
-      if (!image) return;
-      PostToGuiThread([weak, generation, image]() {
-        std::shared_ptr<Shared> s = weak.lock();
-        if (!s) return;
-        AsyncVolume3DCharger* owner;
-        {
-          std::lock_guard<std::mutex> lock(s->mutex);
-          owner = s->owner;
-        }
-        if (owner) owner->OnBuildDone(generation, image);
-      });
-    });
-  } catch (...) {
-    m_shared->running.store(false);
-    return false;
-  }
+  lock.unlock();
+  m_shared->wake.notify_one();
   return true;
 }
 
@@ -305,7 +385,7 @@ void AsyncVolume3DCharger::OnBuildDone(uint64_t generation, vtkSmartPointer<vtkI
   {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     // A result of a build that was stopped or superseded is dropped.
-    if (generation != m_shared->generation || !image) return;
+    if (generation != m_shared->wanted.load() || !image) return;
     m_shared->output = image;
     m_shared->ready = true;
   }
@@ -316,12 +396,21 @@ CPipeline3DHelper* AsyncVolume3DCharger::CreatePipeline3DHelper(int flags) {
   return ::CreatePipeline3DHelper(static_cast<unsigned>(flags), IsReady()).release();
 }
 
-void AsyncVolume3DCharger::Reset() {
-  m_shared->stop.store(true);
-  Wait();
-  m_shared->stop.store(false);
+void AsyncVolume3DCharger::Discard() {
+  std::optional<Shared::Request> dropped;
+  vtkSmartPointer<vtkImageData> output;
   std::lock_guard<std::mutex> lock(m_shared->mutex);
-  ++m_shared->generation;  // a hand-over still queued belongs to the past
+  // A hand-over still queued, or the build running, belongs to the past.
+  m_shared->wanted.store(m_shared->wanted.load() + 1);
+  dropped = std::move(m_shared->pending);
+  m_shared->pending.reset();
   m_shared->ready = false;
+  // Released once the lock is let go.
+  output = m_shared->output;
   m_shared->output = nullptr;
+}
+
+void AsyncVolume3DCharger::Reset() {
+  Discard();
+  Wait();
 }

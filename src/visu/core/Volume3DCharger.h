@@ -49,11 +49,17 @@ class Volume3DCharger {
   virtual ~Volume3DCharger() = default;
   // The current 3D image; null before the first build has ended.
   virtual vtkImageData* GetOutput() = 0;
+  // `filtersOwner` (may be null) keeps the filters alive for as long as the build uses them.
   virtual bool Load(IVolumeFilter* first, IVolumeFilter* second, bool padding,
-                    const ZDVolumeMemory& source) = 0;
+                    const ZDVolumeMemory& source,
+                    std::shared_ptr<void> filtersOwner = nullptr) = 0;
   virtual CPipeline3DHelper* CreatePipeline3DHelper(int flags) = 0;
-  // Stops a running build (waits for it), drops the current image and its voxels.
+  // Stops a running build (waits for it), drops the current image and its voxels. Needed before
+  // the source voxels change.
   virtual void Reset() = 0;
+  // Drops the current image and asks a running build to stop, without waiting for it: the
+  // source voxels must stay as they are until the next Reset.
+  virtual void Discard() { Reset(); }
   virtual bool IsReady() const = 0;
 };
 
@@ -61,7 +67,7 @@ class SyncVolume3DCharger : public Volume3DCharger {
  public:
   vtkImageData* GetOutput() override;
   bool Load(IVolumeFilter* first, IVolumeFilter* second, bool padding,
-            const ZDVolumeMemory& source) override;
+            const ZDVolumeMemory& source, std::shared_ptr<void> filtersOwner = nullptr) override;
   CPipeline3DHelper* CreatePipeline3DHelper(int flags) override;
   void Reset() override;
   bool IsReady() const override { return m_output != nullptr; }
@@ -70,22 +76,27 @@ class SyncVolume3DCharger : public Volume3DCharger {
   vtkSmartPointer<vtkImageData> m_output;
 };
 
-// Builds on one worker thread at a time (lowest priority); the result reaches the GUI thread
-// through the GUI hand-over, and the volume is told there.
+// Builds on one worker thread of its own (lowest priority), one build at a time; the result
+// reaches the GUI thread through the GUI hand-over, and the volume is told there. A new request
+// never waits for the build in progress: that build is asked to stop, and the worker takes the
+// latest request when it is free (the last request wins).
 class AsyncVolume3DCharger : public Volume3DCharger {
  public:
   explicit AsyncVolume3DCharger(CVisuVolume* volume);
   ~AsyncVolume3DCharger() override;
 
   vtkImageData* GetOutput() override;
-  // Filters must stay alive until the build ends (Reset or the next Load waits for it).
+  // Returns at once. The filters must stay alive until their build ends: pass their owner, whose
+  // last reference the worker hands back to the GUI thread, or keep them for the loader's life.
   bool Load(IVolumeFilter* first, IVolumeFilter* second, bool padding,
-            const ZDVolumeMemory& source) override;
+            const ZDVolumeMemory& source, std::shared_ptr<void> filtersOwner = nullptr) override;
   CPipeline3DHelper* CreatePipeline3DHelper(int flags) override;
   void Reset() override;
+  void Discard() override;
   bool IsReady() const override;
+  // A build running or waiting for the worker.
   bool IsBuilding() const;
-  // Waits for the running build's worker to finish (its result is still handed over later).
+  // Waits until the worker has no build left (results are still handed over later).
   void Wait();
   // GUI thread: takes a finished build's image as output when it belongs to the current build.
   void OnBuildDone(uint64_t generation, vtkSmartPointer<vtkImageData> image);
