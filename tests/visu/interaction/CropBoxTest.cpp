@@ -261,17 +261,6 @@ TEST_F(CropBox2DTest, DraggingAHandleMovesItsFaceAndBlocksTheStyleUntilRelease) 
 
 // --- the crop box turned with the oriented planes -------------------------------------------
 
-namespace {
-
-const char kThreeOrientedViews[] =
-    "<LayoutDescription><LayoutType type=\"LYT_ORIENTED\"/><Group>"
-    "<View type=\"PL_O1\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
-    "<View type=\"PL_O2\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
-    "<View type=\"PL_O3\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
-    "</Group></LayoutDescription>";
-
-}  // namespace
-
 // The oriented planes stand in the scene, in millimetres, while the box is kept in voxels: with
 // voxels of 0.5 x 0.5 x 1 mm and the volume away from the scene's origin, a turned box (by the
 // turns of the views, or made anew by a reset) keeps each pair of faces square to its plane, its
@@ -286,7 +275,8 @@ TEST(OrientedCropBox, TurnsWithThePlanesInMillimetres) {
   const double origin[3] = {-37.5, 12.25, 80.0}, spacing[3] = {0.5, 0.5, 1.0};
   image->SetOrigin(origin);
   COffscreenViewWindow host{600, 200};
-  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, kThreeOrientedViews);
+  std::unique_ptr<CVisuLayout> layout =
+      pltest::OpenLayout(volume, host, pltest::kThreeOrientedViews);
   ASSERT_NE(layout, nullptr);
   std::shared_ptr<CropBoxData> data = manager->GetCropBoxData().lock();
   ASSERT_NE(data, nullptr);

@@ -34,13 +34,6 @@
 
 namespace {
 
-const char kThreeOrientedViews[] =
-    "<LayoutDescription><LayoutType type=\"LYT_ORIENTED\"/><Group>"
-    "<View type=\"PL_O1\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
-    "<View type=\"PL_O2\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
-    "<View type=\"PL_O3\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
-    "</Group></LayoutDescription>";
-
 CCutPlaneOriented* OrientedOf(CVisuVolume* volume) {
   CCutPlanes* planes = volume && volume->GetManager() ? volume->GetManager()->GetCutPlanes() : nullptr;
   return dynamic_cast<CCutPlaneOriented*>(planes ? planes->GetCutPlane(kCutPlaneOriented) : nullptr);
@@ -139,8 +132,9 @@ class OrientedViews : public pltest::LayoutTest {
   OrientedViews() : LayoutTest(600, 200) {}
   // 40 x 30 x 20 voxels of one value in the three oriented views.
   void Open(double spacing) {
-    OpenViews({40, 30, 20, {spacing, spacing, spacing}, 1000, 2000},
-              [](int, int, int) { return uint16_t(1000); }, kThreeOrientedViews);
+    OpenViews(
+        {40, 30, 20, {spacing, spacing, spacing}, 1000, 2000},
+        [](int, int, int) { return uint16_t(1000); }, pltest::kThreeOrientedViews);
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < 3; ++k) {
       m_views[k] = m_manager->FindPipeline2D(PL_O1 + k);

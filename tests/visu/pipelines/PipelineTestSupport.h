@@ -11,6 +11,14 @@ class vtkUnsignedCharArray;
 
 namespace pltest {
 
+// A layout of the three oriented views side by side.
+inline constexpr char kThreeOrientedViews[] =
+    "<LayoutDescription><LayoutType type=\"LYT_ORIENTED\"/><Group>"
+    "<View type=\"PL_O1\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
+    "<View type=\"PL_O2\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "<View type=\"PL_O3\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
 // A signed 16-bit volume whose voxel (i, j, k) holds i + 7 j + 31 k - 500.
 vtkSmartPointer<vtkImageData> MakeRamp(int nx, int ny, int nz, double sx = 1, double sy = 1,
                                        double sz = 1);
