@@ -253,8 +253,14 @@ void CCutPlaneCurved::SetSliceIndex(CPipelineWnd* view, int line, int value, boo
         } else {
           double centre = 0, half = 0;
           GetPathWindow(centre, half);
-          value = static_cast<int>(
-              std::floor(CosTilt() * (value - (path->GetHeight() - 1) * 0.5) + centre + 0.5));
+          // A row of the section is the view's pixel height; the section's height is counted
+          // in slices, its middle at the window's centre.
+          double pixel[2] = {1.0, 1.0};
+          if (auto* view2D = dynamic_cast<CPipeline2D*>(view)) view2D->GetPixelSpacing(pixel);
+          vtkImageData* voxels = VolumeImage();
+          const double dz = voxels && voxels->GetSpacing()[2] > 0 ? voxels->GetSpacing()[2] : 1.0;
+          const double fromMiddle = (value + 0.5) * pixel[1] - path->GetHeight() * dz * 0.5;
+          value = static_cast<int>(std::floor(CosTilt() * fromMiddle / dz + centre + 0.5));
           value = std::clamp(value, zmin, zmax);
           index = 2;
           reported = 1;

@@ -1,6 +1,6 @@
 #include "visu/pipelines/LayoutCreator.h"
 
-#include <climits>
+#include <algorithm>
 #include <set>
 
 #include <tinyxml.h>
@@ -222,10 +222,21 @@ bool CVisuLayoutEnumeratorBuildLayout::VisitView(CVisuViewInfo* view, void* cont
   return layout && layout->CreatePipeline(view);
 }
 
+namespace {
+// The kinds whose views of one group share a pixel density.
+int DensityClass(int kind) {
+  if (kind >= PL_X && kind <= PL_Z) return PL_X;
+  if (kind >= PL_A && kind <= PL_C) return PL_A;
+  if (kind >= PL_O1 && kind <= PL_O3) return PL_O1;
+  return kind;
+}
+}  // namespace
+
 bool CVisuLayoutEnumeratorComputeParallelScale::BeginGroup(void*) {
-  m_minWidth = m_minHeight = INT_MAX;
   m_maxWidth = m_maxHeight = 0;
   m_frozen = m_visited = false;
+  m_pixelsPerUnit.clear();
+  m_sizes.clear();
   return true;
 }
 
@@ -242,15 +253,24 @@ bool CVisuLayoutEnumeratorComputeParallelScale::VisitView(CVisuViewInfo* view, v
     int x, y;
     if (!pipeline->GetViewportRect(x, y, w, h)) return false;
   }
-  m_minWidth = std::min(m_minWidth, w);
-  m_minHeight = std::min(m_minHeight, h);
+  // The members of a split group share the first member's extent.
+  double W = m_maxWidth, H = m_maxHeight;
   if (!m_frozen) {
-    double W, H;
     pipeline->GetImageExtentSize(W, H);
     m_maxWidth = std::max(m_maxWidth, W);
     m_maxHeight = std::max(m_maxHeight, H);
     if (view->m_sliceOffset != 0 && m_maxWidth != 0 && m_maxHeight != 0) m_frozen = true;
   }
+  // Each view's image fits its own viewport at the density its kind shares: views of different
+  // sizes are not all drawn at the smallest one's size in their lower-left corner, and a wide
+  // panoramic image is not shrunk to the scale of a narrow path section beside it.
+  const double scale = ComputeFitParallelScale(W, H, w, h, true);
+  if (scale > 0 && h > 0) {
+    const double density = h / (2 * scale);
+    double& shared = m_pixelsPerUnit[DensityClass(view->m_kind)];
+    if (shared == 0 || density < shared) shared = density;
+  }
+  m_sizes[view] = {w, h};
   m_visited = true;
   return true;
 }
@@ -258,9 +278,15 @@ bool CVisuLayoutEnumeratorComputeParallelScale::VisitView(CVisuViewInfo* view, v
 bool CVisuLayoutEnumeratorComputeParallelScale::SecondPass(CVisuViewInfo* view, void*) {
   if (view->m_kind == PL_3D || !view->m_pipeline) return true;
   if (!m_visited) return true;
-  const double scale =
-      ComputeFitParallelScale(m_maxWidth, m_maxHeight, m_minWidth, m_minHeight, true);
-  view->m_pipeline->SetCommonSize(m_minWidth, m_minHeight);
+  auto it = m_sizes.find(view);
+  if (it == m_sizes.end()) return true;
+  const int w = it->second.first, h = it->second.second;
+  // Without an image the scale stays 0, as a single view's fit gives.
+  auto density = m_pixelsPerUnit.find(DensityClass(view->m_kind));
+  const double scale = density != m_pixelsPerUnit.end() && density->second > 0
+                           ? h / (2 * density->second)
+                           : 0.0;
+  view->m_pipeline->SetCommonSize(w, h);
   view->m_pipeline->SetFitScale(scale);
   return true;
 }

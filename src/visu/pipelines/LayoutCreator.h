@@ -61,7 +61,11 @@ class CVisuLayoutEnumeratorComputeParallelScale : public CVisuLayoutEnumerator {
   bool m_frozen = false;
   bool m_visited = false;
   double m_maxWidth = 0, m_maxHeight = 0;
-  int m_minWidth = 0, m_minHeight = 0;
+  // Screen pixels per world unit per kind of image in the group (the three orthogonal kinds
+  // count as one, so do the oblique and the oriented ones): the largest at which every view's
+  // image of that kind still fits its own viewport; and each view's viewport size.
+  std::map<int, double> m_pixelsPerUnit;
+  std::map<CVisuViewInfo*, std::pair<int, int>> m_sizes;
 };
 
 class CVisuLayoutCreator {

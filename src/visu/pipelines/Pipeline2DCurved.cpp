@@ -27,6 +27,21 @@ constexpr double kEps = 2.220446e-16;
 void ThroughOrientation(const double* D, const double* p, double* out) {
   for (int r = 0; r < 3; ++r) out[r] = D[3 * r] * p[0] + D[3 * r + 1] * p[1] + D[3 * r + 2] * p[2];
 }
+// The pixel size of a panoramic or path image: the image's own spacing (a panoramic column
+// per millimetre of curve, square section pixels of the volume's x spacing); without an image
+// the volume's x and z spacing.
+bool CurvedPixelSpacing(vtkImageData* image, IViewVolume* volume, double* spacing2) {
+  spacing2[0] = spacing2[1] = 1.0;
+  if (image && image->GetNumberOfPoints() > 0) {
+    spacing2[0] = image->GetSpacing()[0];
+    spacing2[1] = image->GetSpacing()[1];
+    return true;
+  }
+  if (!volume || !volume->GetImage2D()) return true;
+  spacing2[0] = volume->GetImage2D()->GetSpacing()[0];
+  spacing2[1] = volume->GetImage2D()->GetSpacing()[2];
+  return true;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -172,11 +187,7 @@ bool CPipeline2DPano::NextSlice() { return StepOffset(true); }
 bool CPipeline2DPano::PreviousSlice() { return StepOffset(false); }
 
 bool CPipeline2DPano::GetPixelSpacing(double* spacing2) {
-  spacing2[0] = spacing2[1] = 1.0;
-  if (!m_volume || !m_volume->GetImage2D()) return true;
-  spacing2[0] = m_volume->GetImage2D()->GetSpacing()[0];
-  spacing2[1] = m_volume->GetImage2D()->GetSpacing()[2];
-  return true;
+  return CurvedPixelSpacing(m_input, m_volume, spacing2);
 }
 
 double CPipeline2DPano::GetSliceSpacing() {
@@ -472,11 +483,7 @@ int CPipeline2DPath::GetSliceCount() {
 }
 
 bool CPipeline2DPath::GetPixelSpacing(double* spacing2) {
-  spacing2[0] = spacing2[1] = 1.0;
-  if (!m_volume || !m_volume->GetImage2D()) return true;
-  spacing2[0] = m_volume->GetImage2D()->GetSpacing()[0];
-  spacing2[1] = m_volume->GetImage2D()->GetSpacing()[2];
-  return true;
+  return CurvedPixelSpacing(m_input, m_volume, spacing2);
 }
 
 double CPipeline2DPath::GetSliceSpacing() {

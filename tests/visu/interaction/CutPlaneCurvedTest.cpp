@@ -4,6 +4,7 @@
 
 #include <vtkImageData.h>
 #include <vtkLineSource.h>
+#include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
@@ -22,6 +23,7 @@
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Resample.h"
+#include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewWindow.h"
@@ -179,4 +181,62 @@ TEST_F(CurvedCutPlane, WindowLinesFollowACurveEdit) {
   resample->DetachFromManager();
   EXPECT_EQ(m_curved->GetResample(), nullptr);
   EXPECT_FALSE(m_curved->Reset());
+}
+
+namespace {
+
+// Slices of 1 mm under pixels of 0.5 mm: the path view's rows are half a slice high.
+class CurvedCutPlaneThickSlices : public pltest::LayoutTest {
+ protected:
+  CurvedCutPlaneThickSlices() : LayoutTest(360, 120) {}
+  void SetUp() override {
+    pltest::VolumeShape shape = pltest::SmallVolume();
+    shape.spacing[2] = 1.0;
+    OpenViews(shape, [](int, int, int) { return uint16_t(500); }, kLayout);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pltest::DrawArch(m_volume));
+    m_pano = m_manager->FindPipelineWnd(PL_PANO);
+    m_path = dynamic_cast<CPipeline2D*>(m_manager->FindPipelineWnd(PL_PATH));
+    ASSERT_NE(m_pano, nullptr);
+    ASSERT_NE(m_path, nullptr);
+    m_planes = m_manager->GetCutPlanes();
+    m_curved = dynamic_cast<CCutPlaneCurved*>(m_planes->GetCutPlane(kCutPlaneCurved));
+    ASSERT_NE(m_curved, nullptr);
+    ASSERT_TRUE(m_curved->Reset());
+  }
+  CPipelineWnd* m_pano = nullptr;
+  CPipeline2D* m_path = nullptr;
+  CCutPlanes* m_planes = nullptr;
+  CCutPlaneCurved* m_curved = nullptr;
+};
+
+}  // namespace
+
+// A row picked in the path view puts the axial level at the slice that row's centre lies in,
+// found through the section's own axes, upright and tilted.
+TEST_F(CurvedCutPlaneThickSlices, PathRowsGoToTheSliceTheyShow) {
+  CPipelinePath* path = m_volume->GetPathPipelineData();
+  ASSERT_TRUE(path->SetHeight(12));
+  path->SetHeightPos(10);
+  for (double tilt : {0.0, 0.5}) {
+    SCOPED_TRACE(tilt);
+    m_curved->Rotate(m_pano, 0, tilt);
+    m_path->Update(true);
+    vtkImageData* section = m_path->GetInput();
+    vtkMatrix4x4* axes = path->GetResliceAxes(0);
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(axes, nullptr);
+    double pixel[2];
+    ASSERT_TRUE(m_path->GetPixelSpacing(pixel));
+    EXPECT_DOUBLE_EQ(pixel[1], 0.5) << "square section pixels of the x spacing";
+    const int rows = section->GetDimensions()[1];
+    EXPECT_EQ(rows, 24) << "12 slices of 1 mm in rows of 0.5 mm";
+    for (int row : {0, 5, rows / 2, rows - 1}) {
+      const double y = section->GetOrigin()[1] + row * section->GetSpacing()[1];
+      const double z = axes->GetElement(2, 1) * y + axes->GetElement(2, 3);
+      const int expected = static_cast<int>(std::floor(z / 1.0 + 0.5));
+      m_planes->HandleInteraction(m_path, 1, row, false);
+      EXPECT_EQ(m_curved->GetSliceIndex(2), expected) << "row " << row;
+    }
+  }
 }

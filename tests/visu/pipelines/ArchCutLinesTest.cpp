@@ -257,3 +257,48 @@ TEST(ArchCutLines, FollowMovesAndKeepTheFoot) {
   ASSERT_TRUE(c.pano->MoveCutLinesCenter(i, j, false));
   EXPECT_NEAR(i, 18, 1);
 }
+
+// A wide panoramic view and a narrow path view in one group: each image is fitted to its own
+// view, centred, instead of both being drawn at the narrow view's size in their lower-left
+// corner; the panoramic image spans its view's width.
+TEST(ArchCanvasZoom, ViewsOfOneGroupEachFillTheirOwnArea) {
+  auto ramp = pltest::MakeRamp(64, 64, 32, kVoxel, kVoxel, kVoxel);
+  CStandaloneVisu visu;
+  visu.SetImage(ramp);
+  visu.SetWindowLevel(100, -2000);  // every voxel white
+  visu.SetArchCurve(Arch());
+  COffscreenViewWindow host{640, 220};
+  auto layout = CVisuLayout::New(&host);
+  ASSERT_TRUE(layout->CreateLayout(
+      nullptr,
+      "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
+      "<View type=\"PL_PANO\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+      "<View type=\"PL_PATH\" posX=\"0.5\" posY=\"0\" sizeX=\"0.2\" sizeY=\"1\"/>"
+      "</Group></LayoutDescription>",
+      "", false));
+  layout->SetVisuManager(&visu);
+  ASSERT_TRUE(layout->Update());
+  auto* pano = dynamic_cast<CPipeline2DPano*>(layout->GetViews().front());
+  auto* path = dynamic_cast<CPipeline2DPath*>(layout->GetViews().back());
+  ASSERT_NE(pano, nullptr);
+  ASSERT_NE(path, nullptr);
+  for (CPipeline2D* view : {static_cast<CPipeline2D*>(pano), static_cast<CPipeline2D*>(path)}) {
+    SCOPED_TRACE(view->GetPipelineType());
+    view->Render(true);
+    const pltest::Pixels px = pltest::Grab(view->GetRenderWindow());
+    // The white image's first and last columns along the middle row.
+    int first = -1, last = -1;
+    for (int x = 0; x < px.width; ++x)
+      if (px.At(x, px.height / 2)[0] > 200 && px.At(x, px.height / 2)[2] > 200) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    pltest::SavePng(px, "group_zoom_" + std::to_string(view->GetPipelineType()));
+    ASSERT_GE(first, 0) << "the image is drawn";
+    // The image is centred and no wider than its view.
+    EXPECT_NEAR(first + last, px.width - 1, 4);
+    if (view == pano) {
+      EXPECT_GT(last - first, 0.9 * px.width) << "the panoramic image spans its view";
+    }
+  }
+}
