@@ -7,6 +7,9 @@
 
 #include <vtkCamera.h>
 #include <vtkImageData.h>
+#include <vtkImageMapToColors.h>
+#include <vtkNew.h>
+#include <vtkScalarsToColors.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkRendererCollection.h>
@@ -411,6 +414,102 @@ bool CollectLayoutImagesOfType(CVisuLayout* layout, int type, CVisuImageContaine
   for (CPipelineWnd* view : layout->GetViews())
     if (view && view->GetPipelineType() == type) views.push_back(view);
   for (CPipelineWnd* view : views) AppendWindowImage(view, list, raw, views.size() == 1);
+  return true;
+}
+
+void DrawImageLines(vtkImageData* rgb, const std::vector<CVisuImageLines>& lines) {
+  if (!rgb || rgb->GetScalarType() != VTK_UNSIGNED_CHAR || rgb->GetNumberOfScalarComponents() < 3)
+    return;
+  int dims[3];
+  rgb->GetDimensions(dims);
+  const int components = rgb->GetNumberOfScalarComponents();
+  auto* pixels = static_cast<unsigned char*>(rgb->GetScalarPointer());
+  for (const CVisuImageLines& set : lines) {
+    const double length = std::hypot(set.lineDirection[0], set.lineDirection[1]);
+    if (length == 0 || set.count <= 0) continue;
+    const double lx = set.lineDirection[0] / length, ly = set.lineDirection[1] / length;
+    unsigned char colour[3];
+    for (int c = 0; c < 3; ++c)
+      colour[c] = static_cast<unsigned char>(std::clamp(set.colour[c], 0.0, 1.0) * 255 + 0.5);
+    const double half = std::max(0.0, set.extent) / 2;
+    for (int i = 0; i < set.count; ++i) {
+      const double cx = set.start[0] + i * set.distance * set.direction[0];
+      const double cy = set.start[1] + i * set.distance * set.direction[1];
+      const double ax = cx - half * lx, ay = cy - half * ly;
+      const double bx = cx + half * lx, by = cy + half * ly;
+      // One pixel per step along the longer axis.
+      const int steps = std::max(1, static_cast<int>(std::ceil(
+                                        std::max(std::fabs(bx - ax), std::fabs(by - ay)))));
+      for (int t = 0; t <= steps; ++t) {
+        const double f = static_cast<double>(t) / steps;
+        const int x = static_cast<int>(std::floor(ax + f * (bx - ax) + 0.5));
+        const int y = static_cast<int>(std::floor(ay + f * (by - ay) + 0.5));
+        if (x < 0 || y < 0 || x >= dims[0] || y >= dims[1]) continue;
+        unsigned char* p = pixels + (static_cast<size_t>(y) * dims[0] + x) * components;
+        std::copy(colour, colour + 3, p);
+      }
+    }
+  }
+}
+
+bool GetViewImage(CPipelineWnd* window, bool colour, const std::vector<CVisuImageLines>& lines,
+                  CVisuImageContainer& record) {
+  auto* view = dynamic_cast<CPipeline2D*>(window);
+  vtkImageData* slice = view ? view->GetInput() : nullptr;
+  IViewManager* views = view ? view->GetVisuManager() : nullptr;
+  vtkScalarsToColors* lut = views ? views->GetLut2D() : nullptr;
+  if (!slice || slice->GetNumberOfPoints() == 0 || !lut) return false;
+  // The grey levels the view shows, as RGB to draw coloured lines into.
+  vtkNew<vtkImageMapToColors> map;
+  map->SetInputData(slice);
+  map->SetLookupTable(lut);
+  map->SetOutputFormatToRGB();
+  map->Update();
+  vtkNew<vtkImageData> rgb;
+  rgb->DeepCopy(map->GetOutput());
+  int dims[3];
+  rgb->GetDimensions(dims);
+  if (rgb->GetScalarType() != VTK_UNSIGNED_CHAR || rgb->GetNumberOfScalarComponents() < 3)
+    return false;
+  DrawImageLines(rgb, lines);
+
+  std::unique_ptr<ZDImage> image(new (std::nothrow) ZDImage());
+  if (!image) return false;
+  if (colour) {
+    if (!ExportRGBImage(rgb, image.get())) return false;
+  } else {
+    if (!image->AllocateImage(dims[0], dims[1], 1, 8, 1)) return false;
+    const int components = rgb->GetNumberOfScalarComponents();
+    const auto* src = static_cast<const unsigned char*>(rgb->GetScalarPointer());
+    for (int y = 0; y < dims[1]; ++y) {
+      uint8_t* out = image->planes[0] + image->RowOffset(y);
+      const unsigned char* line = src + static_cast<size_t>(dims[1] - 1 - y) * dims[0] * components;
+      for (int x = 0; x < dims[0]; ++x) {
+        const unsigned char* p = line + x * components;
+        out[x] = static_cast<uint8_t>(0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2] + 0.5);
+      }
+    }
+  }
+  double spacing[2] = {1.0, 1.0};
+  view->GetPixelSpacing(spacing);
+  record.pixelSpacingX = spacing[0];
+  record.pixelSpacingY = spacing[1];
+  // The first pixel is the top-left one; rows run downwards.
+  const int topLeft[2] = {0, dims[1] - 1};
+  double point[3], axes[6];
+  if (view->GetViewAxes(topLeft, point, axes)) {
+    record.imagePosition = CVisuPoint(point[0], point[1], point[2]);
+    for (int i = 0; i < 3; ++i) {
+      record.rowDirection[i] = axes[i];
+      record.columnDirection[i] = -axes[3 + i];
+    }
+  }
+  // 8-bit samples of the shown grey levels.
+  record.windowLevel = 127.5;
+  record.windowWidth = 255.0;
+  record.sliceNumber = view->GetSliceIndex();
+  record.pipelineType = view->GetPipelineType();
+  record.image = image.release();
   return true;
 }
 

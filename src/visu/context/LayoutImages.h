@@ -66,3 +66,27 @@ bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image);
 // Three 8-bit planes, the first row at the top.
 bool ExportRGBImage(vtkImageData* rgb, ZDImage* image);
 bool Capture3DView(CPipelineWnd* window, ZDImage* image);
+
+// Parallel lines drawn over a view's image, such as the places of a slice series cut across the
+// view: `count` lines, the first centred on `start`, each next one `distance` pixels further
+// along `direction`; each runs along `lineDirection` and is `extent` pixels long. Pixel
+// coordinates of the view's image: x its column, y its row counted upwards as the view shows it.
+struct CVisuImageLines {
+  int count = 0;
+  double start[2] = {0, 0};
+  double direction[2] = {0, 0};
+  double lineDirection[2] = {0, 1};
+  double extent = 0;
+  double distance = 0;
+  double colour[3] = {1, 1, 1};
+};
+// The image of a 2D view as its window and level show it, one pixel per image pixel with the
+// first row at the top, and `lines` drawn into it: three 8-bit planes with the lines in their
+// colours when `colour` is set, else one 8-bit grey plane. The record gets the view's pixel
+// spacing, kind and slice, the position of the first pixel and the row and column directions.
+// False without a 2D view showing an image.
+bool GetViewImage(CPipelineWnd* window, bool colour, const std::vector<CVisuImageLines>& lines,
+                  CVisuImageContainer& record);
+// Draws the lines, one pixel wide, into a toolkit image of unsigned 8-bit RGB samples (rows
+// upwards, pixels counted from the image's first one); what falls outside is left out.
+void DrawImageLines(vtkImageData* rgb, const std::vector<CVisuImageLines>& lines);

@@ -550,6 +550,16 @@ CTransform* CPipeline2D::UpdateTransform() {
   return m_viewTransform;
 }
 
+bool CPipeline2D::GetImageCentre(double* point) const {
+  if (!m_input) return false;
+  double b[6];
+  m_input->GetBounds(b);
+  point[0] = (b[0] + b[1]) / 2;
+  point[1] = (b[2] + b[3]) / 2;
+  point[2] = 0;
+  return true;
+}
+
 void CPipeline2D::GetViewNormal(double* n) {
   n[0] = n[1] = 0;
   n[2] = 1;

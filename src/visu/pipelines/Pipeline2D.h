@@ -191,6 +191,8 @@ class CPipeline2D : public CPipelineWnd {
   bool GetSplitLineEnds(int line, int index, double* p1, double* p2) const;
 
  protected:
+  // The centre of the shown image's bounds (z 0); false without image.
+  bool GetImageCentre(double* point3) const;
   void ReCentre(double factor);
   void FitCamera();
   void RefreshImage();

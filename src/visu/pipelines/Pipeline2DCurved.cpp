@@ -46,10 +46,9 @@ bool CurvedPixelSpacing(vtkImageData* image, IViewVolume* volume, double* spacin
 
 // ---------------------------------------------------------------------------------------------
 
-bool CPipeline2DPano::Create(int type, IViewWindow* parent, bool placeInParent, float posX,
-                             float posY, float sizeX, float sizeY, bool showCutPlanes,
-                             bool sliceMakerMode) {
-  if (type != PL_PANO) return false;
+bool CPipeline2DArch::CreateArchView(int type, IViewWindow* parent, bool placeInParent,
+                                     float posX, float posY, float sizeX, float sizeY,
+                                     bool showCutPlanes, bool sliceMakerMode) {
   if (!CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY, showCutPlanes,
                            sliceMakerMode))
     return false;
@@ -57,6 +56,33 @@ bool CPipeline2DPano::Create(int type, IViewWindow* parent, bool placeInParent, 
   if (!m_letters) return false;
   m_overlayRenderer->AddActor2D(m_letters);
   m_letters->VisibilityOn();
+  return true;
+}
+
+bool CPipeline2DArch::CurvedIndices(int* indices) const {
+  return m_visuManager && m_visuManager->GetCurvedSliceIndices(indices);
+}
+
+bool CPipeline2DArch::ResetPlanes() {
+  PlaceCutLines();
+  return true;
+}
+
+bool CPipeline2DArch::Update(bool markModified) {
+  const bool ok = CPipeline2D::Update(markModified);
+  if (ok && m_built) PlaceCutLines();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool CPipeline2DPano::Create(int type, IViewWindow* parent, bool placeInParent, float posX,
+                             float posY, float sizeX, float sizeY, bool showCutPlanes,
+                             bool sliceMakerMode) {
+  if (type != PL_PANO ||
+      !CreateArchView(type, parent, placeInParent, posX, posY, sizeX, sizeY, showCutPlanes,
+                      sliceMakerMode))
+    return false;
   // Line 0 is the path section: its handle tilts the section.
   if (m_showCutPlanes && !CreateRotationHandle(0)) return false;
   for (int pair = 0; pair < 2; ++pair)
@@ -226,10 +252,6 @@ bool CPipeline2DPano::UpdateOrientationLetters() {
   return true;
 }
 
-bool CPipeline2DPano::CurvedIndices(int* indices) const {
-  return m_visuManager && m_visuManager->GetCurvedSliceIndices(indices);
-}
-
 double CPipeline2DPano::ColumnOf(int pathIndex) {
   CPipelinePano* pano = GetPano();
   const int column = pano ? pano->CurveIndexToOffsetIndex(pathIndex) : -1;
@@ -274,14 +296,7 @@ bool CPipeline2DPano::GetCutLinesCenter(double* point) {
   if (!m_input) return false;
   int indices[3];
   double foot[3];
-  if (!CurvedIndices(indices) || !GetCurvedCentre(foot)) {
-    double b[6];
-    m_input->GetBounds(b);
-    point[0] = (b[0] + b[1]) / 2;
-    point[1] = (b[2] + b[3]) / 2;
-    point[2] = 0;
-    return true;
-  }
+  if (!CurvedIndices(indices) || !GetCurvedCentre(foot)) return GetImageCentre(point);
   point[1] = ViewY(indices[2]);
   point[0] = foot[0] + PathLineSlope() * (point[1] - foot[1]);
   point[2] = 0;
@@ -293,18 +308,6 @@ void CPipeline2DPano::PlaceCutLines() {
   if (!m_showCutPlanes || !GetCutLinesCenter(centre)) return;
   if (!GetCurvedCentre(foot)) std::copy(centre, centre + 3, foot);
   PlaceCutLinesThrough(foot, centre);
-}
-
-bool CPipeline2DPano::ResetPlanes() {
-  PlaceCutLines();
-  return true;
-}
-
-bool CPipeline2DPano::Update(bool markModified) {
-  const bool ok = CPipeline2D::Update(markModified);
-  // The path position or the axial level may have moved without the image changing.
-  if (ok && m_built) PlaceCutLines();
-  return ok;
 }
 
 void CPipeline2DPano::SetPlanePosition(int plane, int value, bool moved, bool render) {
@@ -414,15 +417,8 @@ bool CPipeline2DPano::ApplyPanoramicTransform(const double* world, vtkProp3D* pr
 bool CPipeline2DPath::Create(int type, IViewWindow* parent, bool placeInParent, float posX,
                              float posY, float sizeX, float sizeY, bool showCutPlanes,
                              bool sliceMakerMode) {
-  if (type != PL_PATH) return false;
-  if (!CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY, showCutPlanes,
-                           sliceMakerMode))
-    return false;
-  m_letters = COrientationLetters2D::New();
-  if (!m_letters) return false;
-  m_overlayRenderer->AddActor2D(m_letters);
-  m_letters->VisibilityOn();
-  return true;
+  return type == PL_PATH && CreateArchView(type, parent, placeInParent, posX, posY, sizeX, sizeY,
+                                           showCutPlanes, sliceMakerMode);
 }
 
 CPipelinePath* CPipeline2DPath::GetPath() const { return dynamic_cast<CPipelinePath*>(m_pipelineData); }
@@ -487,6 +483,9 @@ bool CPipeline2DPath::GetPixelSpacing(double* spacing2) {
 }
 
 double CPipeline2DPath::GetSliceSpacing() {
+  // A path index is a point of the curve, about a millimetre from the next.
+  if (CPipelinePath* path = GetPath())
+    if (path->GetPointCount() > 1) return path->GetPointSpacing();
   return m_volume && m_volume->GetImage2D() ? m_volume->GetImage2D()->GetSpacing()[0] : 1.0;
 }
 
@@ -511,10 +510,6 @@ bool CPipeline2DPath::UpdateOrientationLetters() {
   for (int i = 0; i < 3; ++i) last[i] = axes->GetElement(i, 0);
   m_letters->UpdateFromPath(D, first, last);
   return true;
-}
-
-bool CPipeline2DPath::CurvedIndices(int* indices) const {
-  return m_visuManager && m_visuManager->GetCurvedSliceIndices(indices);
 }
 
 double CPipeline2DPath::LateralToViewX(double u) const {
@@ -550,29 +545,11 @@ double CPipeline2DPath::LevelToViewY(double z) const {
 bool CPipeline2DPath::GetCutLinesCenter(double* point) {
   if (!m_input) return false;
   int indices[3];
-  if (!CurvedIndices(indices)) {
-    double b[6];
-    m_input->GetBounds(b);
-    point[0] = (b[0] + b[1]) / 2;
-    point[1] = (b[2] + b[3]) / 2;
-    point[2] = 0;
-    return true;
-  }
+  if (!CurvedIndices(indices)) return GetImageCentre(point);
   point[0] = LateralToViewX(indices[1]);
   point[1] = LevelToViewY(indices[2]);
   point[2] = 0;
   return true;
-}
-
-bool CPipeline2DPath::ResetPlanes() {
-  PlaceCutLines();
-  return true;
-}
-
-bool CPipeline2DPath::Update(bool markModified) {
-  const bool ok = CPipeline2D::Update(markModified);
-  if (ok && m_built) PlaceCutLines();
-  return ok;
 }
 
 void CPipeline2DPath::SetPlanePosition(int plane, int value, bool moved, bool render) {

@@ -11,7 +11,23 @@ class vtkActor;
 class vtkPolyDataMapper;
 class vtkProp3D;
 
-class CPipeline2DPano : public CPipeline2D {
+// What the panoramic and the path view share: their orientation letters, the curved cut
+// plane's indices, and cut lines placed again on every update.
+class CPipeline2DArch : public CPipeline2D {
+ public:
+  bool ResetPlanes() override;
+  // The path position or the axial level may have moved without the image changing.
+  bool Update(bool markModified) override;
+
+ protected:
+  // The 2D view's objects and the orientation letters.
+  bool CreateArchView(int pipelineType, IViewWindow* parent, bool placeInParent, float posX,
+                      float posY, float sizeX, float sizeY, bool showCutPlanes,
+                      bool sliceMakerMode);
+  bool CurvedIndices(int* indices3) const;
+};
+
+class CPipeline2DPano : public CPipeline2DArch {
  public:
   ~CPipeline2DPano() override;
   bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
@@ -29,13 +45,13 @@ class CPipeline2DPano : public CPipeline2D {
   // The foot of the path line on the curve: its column, at the height of the path sections'
   // middle.
   bool GetCurvedCentre(double* point3);
+  // View x of the column that shows path index i (on the offset curve).
+  double PathIndexToViewX(int pathIndex) { return ViewX(ColumnOf(pathIndex)); }
   // Moves the crossing to column i, row j: the path line keeps its tilt and its foot is written
   // back to i (the column whose section the path view shows); the axial line goes to row j.
   bool MoveCutLinesCenter(int& i, int& j, bool render) override;
   void PlaceCutLines() override;
-  bool ResetPlanes() override;
   void SetPlanePosition(int plane, int value, bool moved, bool render) override;
-  bool Update(bool markModified) override;
   bool UpdateAnnotationTexts() override;
   bool GetFlip(double* signs2) override;
   bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
@@ -61,7 +77,6 @@ class CPipeline2DPano : public CPipeline2D {
 
  private:
   bool StepOffset(bool up);
-  bool CurvedIndices(int* indices3) const;
   // The column showing path index i0 (on the offset curve).
   double ColumnOf(int pathIndex);
   double ViewX(double column) const;
@@ -74,7 +89,7 @@ class CPipeline2DPano : public CPipeline2D {
   vtkActor* m_overlayActors[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
 };
 
-class CPipeline2DPath : public CPipeline2D {
+class CPipeline2DPath : public CPipeline2DArch {
  public:
   bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
               float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
@@ -91,9 +106,7 @@ class CPipeline2DPath : public CPipeline2D {
   bool UpdateOrientationLetters() override;
   // The panoramic surface's lateral position and the axial level, in the section's world.
   bool GetCutLinesCenter(double* point3) override;
-  bool ResetPlanes() override;
   void SetPlanePosition(int plane, int value, bool moved, bool render) override;
-  bool Update(bool markModified) override;
   bool UpdateAnnotationTexts() override;
   bool SetSpacing(int spacing, bool update) override;
   CPipelinePath* GetPath() const;
@@ -101,7 +114,4 @@ class CPipeline2DPath : public CPipeline2D {
   // level z (slices of the volume), through the section's tilt.
   double LateralToViewX(double u) const;
   double LevelToViewY(double z) const;
-
- private:
-  bool CurvedIndices(int* indices3) const;
 };

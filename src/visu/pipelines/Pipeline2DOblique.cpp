@@ -102,15 +102,7 @@ bool CPipeline2DOblic::GetPixelSpacing(double* spacing2) {
   return true;
 }
 
-bool CPipeline2DOblic::GetCutLinesCenter(double* point) {
-  if (!m_input) return false;
-  double b[6];
-  m_input->GetBounds(b);
-  point[0] = (b[0] + b[1]) / 2;
-  point[1] = (b[2] + b[3]) / 2;
-  point[2] = 0;
-  return true;
-}
+bool CPipeline2DOblic::GetCutLinesCenter(double* point) { return GetImageCentre(point); }
 
 bool CPipeline2DOblic::SetSpacing(int spacing, bool update) {
   if (spacing < 1) return false;

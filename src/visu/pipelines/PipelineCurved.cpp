@@ -534,6 +534,22 @@ void CPipelinePath::SetPathPoints(vtkPoints* points, bool centre) {
   m_modified = true;
 }
 
+double CPipelinePath::GetPointSpacing() const {
+  if (!m_points || m_pointCount < 2) return 1.0;
+  // The median gap: a curve resampled at even steps has a shorter last one.
+  std::vector<double> gaps;
+  gaps.reserve(static_cast<size_t>(m_pointCount - 1));
+  for (int i = 1; i < m_pointCount; ++i) {
+    double a[3], b[3];
+    m_points->GetPoint(i - 1, a);
+    m_points->GetPoint(i, b);
+    gaps.push_back(std::sqrt(vtkMath::Distance2BetweenPoints(a, b)));
+  }
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  const double gap = gaps[gaps.size() / 2];
+  return gap > 0 ? gap : 1.0;
+}
+
 int CPipelinePath::GetMiddleIndex() const {
   if (m_pointCount < 1) return -1;
   return m_pointCount % 2 ? m_pointCount / 2 : m_pointCount / 2 - 1;
@@ -725,14 +741,18 @@ int CPipelinePath::SetSliceRange(int first, int last, double step, const double*
   m_sliceFirst = first;
   m_sliceLast = last;
   const double sx = spacingIn[0] <= 0 ? 1.0 : spacingIn[0];
+  // Path indices are the curve's own points (about a millimetre apart), not voxels.
+  const double unit = GetPointSpacing();
   int count;
   if (step <= 0) {
     m_sliceStep = 0;
     count = 1;
   } else {
-    m_sliceStep = step / sx;
-    const double L = std::abs(last - first) * sx;  // absolute length: a reversed range counts too
-    count = L == 0 ? 1 : static_cast<int>(std::floor(L / step)) + 1;
+    m_sliceStep = step / unit;
+    const double L = std::abs(last - first) * unit;  // absolute length: a reversed range counts too
+    // Chords between the curve's points are a hair shorter than the arc they were spaced
+    // along: a range of whole steps is not cut short by that.
+    count = L == 0 ? 1 : static_cast<int>(std::floor(L / step + 1e-3)) + 1;
   }
   m_slabThickness = 1;
   if (thickness > 0) {
@@ -751,8 +771,9 @@ vtkImageData* CPipelinePath::GetSliceOutput(int index) {
   if (!m_input || !m_points) return nullptr;
   m_reslice->SetInputData(m_input);
   const unsigned i = static_cast<uint16_t>(index);
-  const int path = static_cast<int>(m_sliceLast < m_sliceFirst ? m_sliceFirst - i * m_sliceStep
-                                                               : m_sliceFirst + i * m_sliceStep);
+  const int path = static_cast<int>(m_sliceLast < m_sliceFirst
+                                        ? m_sliceFirst - i * m_sliceStep - 1e-3
+                                        : m_sliceFirst + i * m_sliceStep + 1e-3);
   if (path < 0 || path >= m_pointCount) return nullptr;
   if (m_heightPos < 0) m_heightPos = (m_input->GetExtent()[5] - m_input->GetExtent()[4] + 1) * 0.5;
   if (!CutSection(path, nullptr, nullptr)) return nullptr;

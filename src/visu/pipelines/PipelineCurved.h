@@ -115,6 +115,8 @@ class CPipelinePath : public CPipelineData {
   // Path points in the input's world coordinates (x, y), not referenced.
   void SetPathPoints(vtkPoints* points, bool centre);
   int GetPointCount() const { return m_pointCount; }
+  // World distance between neighbouring path points (their median gap; 1 without two points).
+  double GetPointSpacing() const;
   int GetMiddleIndex() const;
   int CentreOnMiddle();
   int SetCentreIndex(int index, bool force);

@@ -16,6 +16,7 @@ class CCutPlanesSlicer;
 class CCutPlanesSlicerCallback2D;
 class FilterProgress;
 class CVisuImageContainerList;
+struct CVisuImageLines;
 
 // One end of a sliced range: an index along a curved view, a world point for a planar one.
 struct CVisuPositions {
@@ -53,9 +54,17 @@ class CPrintController {
   void RefreshOtherViews(CPipeline2D* view);
   // A slicing line of `view` moved.
   void NotifySlicerChanged(int line, CPipeline2D* view);
-  // The sliced images of `view` between its range's ends.
+  // The sliced images of `view` between its range's ends, then one reference image of every
+  // other 2D view of the layout that shows where they lie.
   bool CreateSlicedImages(CPipeline2D* view, CVisuImageContainerList& out,
                           FilterProgress* progress = nullptr);
+  // What the reference image of `other` shows for a series of `count` images of `sliced` from
+  // positions[0] to positions[1]: nothing, its plain image, or the series' lines (then filled
+  // in `lines`, in pixels of `other`'s image).
+  enum class Reference { None, Plain, Lines };
+  Reference GetReferenceLines(CPipeline2D* sliced, CPipeline2D* other,
+                              const CVisuPositions positions[2], int count,
+                              CVisuImageLines& lines) const;
   // Replaces the series builder (not owned); null restores the built-in one.
   void SetSlicedImageMaker(ISlicedImageMaker* maker);
   Settings GetSettings(CPipeline2D* view) const;
@@ -66,6 +75,8 @@ class CPrintController {
 
  private:
   CPrintController() = default;
+  bool AddReferenceImages(CPipeline2D* view, const CVisuPositions positions[2], int count,
+                          CVisuImageContainerList& out);
   CCutPlanesSlicerCallback2D* m_callback = nullptr;
   std::unique_ptr<CCutPlanesSlicer> m_slicer;
   std::unique_ptr<ISlicedImageMaker> m_ownMaker;

@@ -264,7 +264,7 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
   CVisuImageContainerList images;
   RecordingProgress progress;
   ASSERT_TRUE(controller->CreateSlicedImages(sagittal, images, &progress));
-  ASSERT_EQ(images.size(), 5u);
+  ASSERT_EQ(images.size(), 5u + 2u) << "the slices, then the axial and coronal references";
 
   vtkImageData* voxels = volume->GetImage2D();
   vtkMatrix4x4* axes = sagittal->GetPipelineData()->GetResliceAxes(0);
