@@ -382,7 +382,9 @@ TEST_F(Style2DTest, PointFromTheCameraReadsWhatThePickReads) {
       const bool overByPick = info->PickedPointAt(renderer, x, y, picked);
       const bool overByCamera = info->PointAt(renderer, x, y, computed);
       ASSERT_EQ(overByCamera, overByPick) << name << " at " << x << ", " << y;
-      if (i < insideCount) EXPECT_TRUE(overByCamera) << name << " at " << x << ", " << y;
+      if (i < insideCount) {
+        EXPECT_TRUE(overByCamera) << name << " at " << x << ", " << y;
+      }
       if (!overByPick) continue;
       for (int a = 0; a < 3; ++a) EXPECT_NEAR(computed[a], picked[a], 1e-6) << name << a;
       double pickedValue = -1, computedValue = -2;
