@@ -30,20 +30,33 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # anyway.
 export LP_NUM_THREADS=0
 
-# A virtual display of the run's own: the server picks a free display number itself
+# Virtual displays of the run's own: the server picks a free display number itself
 # (-displayfd), so two runs started at the same moment on one machine never share a display
-# (whose pointer the window tests move) or stop each other's.
-display_file="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { echo "the virtual display did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[ -s "$display_file" ] || { echo "the virtual display did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$display_file")"
+# (whose pointer the window tests move) or stop each other's. The tests that drive the pointer
+# and the keyboard get a second display to themselves (ZD_INPUT_DISPLAY), where no other test's
+# window can appear under a click.
+xvfb_pids=()
+display_files=()
+trap 'kill "${xvfb_pids[@]}" 2>/dev/null; rm -f "${display_files[@]}"' EXIT
+start_display() {
+  local file
+  file="$(mktemp)"
+  display_files+=("$file")
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" 2>/dev/null &
+  local pid=$!
+  xvfb_pids+=("$pid")
+  for _ in $(seq 100); do
+    [ -s "$file" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$file" ] || { echo "the virtual display did not start" >&2; exit 1; }
+  started_display=":$(head -n 1 "$file")"
+}
+start_display
+export DISPLAY="$started_display"
+start_display
+export ZD_INPUT_DISPLAY="$started_display"
 unset XAUTHORITY
 
 cd "$build"

@@ -587,8 +587,9 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
     sim.MouseMove(centre(Button(wxID_OK)));
     guitest::Sleep(0.05);
     sim.MouseClick();
-    guitest::Sleep(0.6);  // longer than a double click
-    guitest::SaveScreenshot(dialog, "start-dialog-loading");
+    // Cancel as soon as the loading runs: on a fast machine the whole series loads in well
+    // under a second. (The two clicks land on different buttons: no double click.)
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsLoading(); }, 10));
     sim.MouseMove(centre(Button(wxID_CANCEL)));
     guitest::Sleep(0.05);
     sim.MouseClick();

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "BufferToolsTestSupport.h"
@@ -28,13 +30,17 @@ Variants& V() {
   return v;
 }
 
+// The sample range drawn from: a type's own range for integers; +-1000 for floating types,
+// whose range no int64_t holds.
 template <class T>
 int64_t Top() {
-  return std::numeric_limits<T>::max();
+  if constexpr (std::is_floating_point<T>::value) return 1000;
+  else return std::numeric_limits<T>::max();
 }
 template <class T>
 int64_t Bottom() {
-  return std::numeric_limits<T>::lowest();
+  if constexpr (std::is_floating_point<T>::value) return -1000;
+  else return std::numeric_limits<T>::lowest();
 }
 
 // Runs `call` with both variants on the same random source(s) and the same initial
@@ -86,8 +92,7 @@ void CompareTwoSources(const std::string& what,
   for (int inPlace = 0; inPlace < 3; ++inPlace) {
     for (const auto& size : bttest::ComparisonSizes()) {
       Plane<T> s1(size.width, size.height, size.pad), s2(size.width, size.height, size.pad + 2);
-      const int64_t lo = std::is_floating_point<T>::value ? -1000 : Bottom<T>();
-      const int64_t hi = std::is_floating_point<T>::value ? 1000 : Top<T>();
+      const int64_t lo = Bottom<T>(), hi = Top<T>();
       s1.Randomise(seed++, lo, hi);
       s2.Randomise(seed++, lo, hi);
       Plane<T> d(size.width, size.height, size.pad + 1);
@@ -207,7 +212,6 @@ std::vector<Kernel> Kernels() {
 TEST(BufferToolsKitConvolve, SameAsPortableForIntegerSamples) {
   for (const Kernel& k : Kernels()) {
     const std::string what = std::to_string(k.kw) + "x" + std::to_string(k.kh);
-    const int32_t zero = 0;
     CompareSame<uint8_t>(
         "8u " + what, [&](BufferTools& t, const Plane<uint8_t>& s, Plane<uint8_t>& d) {
           return t.Convolve8u(s.Data(), d.Data(), s.width, s.height, k.weights.data(), k.kw, k.kh,
@@ -234,7 +238,6 @@ TEST(BufferToolsKitConvolve, FloatKernelsWithinRounding) {
     // Summation order and the kit's transform path round differently: allow single-precision
     // error on the scale of the largest possible sum (samples up to 100).
     const double tolerance = 1e-5 * std::max(1.0, magnitude * 100);
-    const int32_t zero = 0;
     CompareSame<float>(
         "32f",
         [&](BufferTools& t, const Plane<float>& s, Plane<float>& d) {

@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace WidgetsTest {
@@ -65,6 +66,10 @@ public:
         static char name[] = "test_widgets";
         static char* argv[] = {name, nullptr};
         int argc = 1;
+        // These tests move the pointer and type: where the test command gives them a display
+        // of their own, no other test's window can come up under their clicks.
+        if (const char* input = std::getenv("ZD_INPUT_DISPLAY"); input && *input)
+            setenv("DISPLAY", input, 1);
         wxApp::SetInstance(new TestApp());
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxTheApp->CallOnInit());

@@ -16,17 +16,23 @@
 
 // ---- layers ----------------------------------------------------------------------------------
 
+int DeleteContainerElement(GraphicObjectBase*& element) { return DeleteGraphicObjectChain(element); }
+
+int DeleteContainerElement(GraphicObjectContainerSorted*& element) {
+  if (element == nullptr) return 0;
+  delete element;
+  element = nullptr;
+  return 1;
+}
+
 GraphicObjectContainerSorted::~GraphicObjectContainerSorted() {
+  // The unit lists never own; the main list goes as the base's owning flag says.
   m_pixel.clear();
   m_display.clear();
-  if (!m_owns) return;
-  for (GraphicObjectBase*& o : m_all) DeleteGraphicObjectChain(o);
-  m_all.clear();
 }
 
 bool GraphicObjectContainerSorted::Add(GraphicObjectBase* object) {
-  if (object == nullptr) return false;
-  m_all.push_back(object);
+  if (!ObjectContainerTemplate::Add(object)) return false;
   if (object->GetUnit() == kAnnotationPixel) {
     m_pixel.push_back(object);
     return true;
@@ -36,6 +42,12 @@ bool GraphicObjectContainerSorted::Add(GraphicObjectBase* object) {
     return true;
   }
   return false;
+}
+
+int GraphicObjectContainerSorted::Clear(bool deleteElements) {
+  m_pixel.clear();
+  m_display.clear();
+  return ObjectContainerTemplate::Clear(deleteElements);
 }
 
 // ---- words and numbers -----------------------------------------------------------------------

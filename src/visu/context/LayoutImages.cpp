@@ -20,6 +20,7 @@
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
+#include "visu/pipelines/OverlayExport.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewServices.h"
@@ -362,6 +363,10 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, CVisuImageContainer& recor
     if (raw) {
       int offset[2] = {0, 0};
       if (!ExportVisibleSlice(view, image.get(), offset)) return false;
+      // The graphic objects over the exported region travel beside the pixels.
+      const int size[2] = {image->width, image->height};
+      if (!ExportOverlayXml(view, offset, size, OverlayGridRecordList(), record.overlayXml))
+        record.overlayXml.clear();
       double point[3], axes[6];
       if (view->GetViewAxes(offset, point, axes)) {
         record.imagePosition = CVisuPoint(point[0], point[1], point[2]);

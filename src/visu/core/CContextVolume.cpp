@@ -6,12 +6,9 @@
 #include <new>
 
 #include "visu/objects/GraphicObjectExchange.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
-
-// Family roots of the graphic-object kinds: measure 2D, measure 3D, resample, implant, root
-// canal, segmentation.
-constexpr int kFamilyRows[] = {1, 6, 11, 12, 14, 15};
 
 std::array<double, 16> Identity() {
   std::array<double, 16> m{};
@@ -65,7 +62,7 @@ void CContextVolume::Init(CVisuVolume* v) {
   orientedActive = 0;
   orientedCenter = {0, 0, 0};
   for (auto& m : orientedMatrices) m = Identity();
-  for (int row : kFamilyRows) familyFlags[row] = true;
+  for (int row : kGraphicObjectFamilies) familyFlags[row] = true;
   // Records kept from the document read last belong to that document only.
   if (m_unresolved) m_unresolved->Clear();
 }

@@ -20,6 +20,7 @@ class CMeasure2DDrawn : public CMeasure2D, public IMeasure2DActorSource {
   // Adds a point; true when the measure took it.
   bool AddPoint(const double point[3]) override;
   double GetValue(int index) override { return GetLabelValue(index); }
+  int GetValueCount() override { return GetLabelCount(); }
   // The 2D views draw their images in millimetres, so with a voxel size a measure's points are
   // millimetres already: the size given only tells that lengths read in millimetres, and the
   // measure keeps a unit scale (whether drawn by mouse or read back from a record).

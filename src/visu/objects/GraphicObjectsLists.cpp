@@ -66,7 +66,7 @@ CGraphicObjectsLists* CreateGraphicObjectsLists(CVisuManager* manager) {
 CGraphicObjectsLists::CGraphicObjectsLists(CVisuManager* manager)
     : m_manager(manager), m_dashboard(std::make_unique<CIntersectionDashboard>()) {
   for (int row : kPropFamilies) m_families[row];
-  for (int row : {1, 6, 11, 12, 14, 15}) m_familyFlags[row] = true;
+  for (int row : kGraphicObjectFamilies) m_familyFlags[row] = true;
 }
 
 CGraphicObjectsLists::~CGraphicObjectsLists() {
@@ -155,7 +155,7 @@ bool CGraphicObjectsLists::IsFamilyInView(CPipelineWnd* view, int row) const {
 }
 
 CGraphicObject* CGraphicObjectsLists::FindObject(int id, int row) const {
-  for (int family : {1, 6, 11, 12, 14, 15}) {
+  for (int family : kGraphicObjectFamilies) {
     if (row != 0 && GetGraphicObjectFamily(row) != family) continue;
     GraphicObjectList objects;
     if (!GetItems(family, objects)) continue;

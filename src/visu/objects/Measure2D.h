@@ -34,6 +34,8 @@ class CMeasure2D : public CGraphicObject {
   virtual void MovePoint(CGraphicItem* item, const double position[3]);
   // The measured value `index` (0: the value reported to the application), in the kind's unit.
   virtual double GetValue(int index) = 0;
+  // How many values the measure shows (0 while it has none).
+  virtual int GetValueCount() { return 0; }
   // Whole pixels followed by "pxl"; the kinds write their own unit.
   virtual std::string FormatValue(double value);
 

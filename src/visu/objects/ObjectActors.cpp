@@ -39,9 +39,6 @@
 
 namespace {
 
-constexpr int kFamilies[] = {e_Measure2D, e_Measure3D, e_Resample, e_Implant, e_RootCanal,
-                             e_Segmentation};
-
 bool ViewHasItem(CGraphicObjectsLists* lists, CGraphicItem* item, CPipelineWnd* view) {
   PropMap* props = nullptr;
   PropViewMap* views = nullptr;
@@ -561,7 +558,7 @@ void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int f
                                bool render) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists || !layout) return;
-  for (int f : kFamilies) {
+  for (int f : kGraphicObjectFamilies) {
     if (family != 0 && GetGraphicObjectFamily(family) != f) continue;
     if (!layout->GetGOFlag(f)) continue;
     GraphicObjectList objects;
@@ -580,7 +577,7 @@ void RemoveGraphicObjectsFromLayout(CVisuManager* manager, CVisuLayout* layout, 
   if (!lists || !layout) return;
   ViewList views;
   for (CPipelineWnd* view : layout->GetViews())
-    for (int f : kFamilies)
+    for (int f : kGraphicObjectFamilies)
       if (family == 0 || GetGraphicObjectFamily(family) == f)
         lists->RemoveFamilyFromView(view, f, views);
   if (!render) return;
@@ -593,7 +590,7 @@ bool DeleteGraphicObjects(CVisuManager* manager, int row, bool render) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists) return false;
   // A callback drawing or dragging one of them lets go first.
-  for (int family : {e_Measure2D, e_Measure3D, e_Resample, e_Implant, e_RootCanal, e_Segmentation}) {
+  for (int family : kGraphicObjectFamilies) {
     if (row != 0 && GetGraphicObjectFamily(row) != family) continue;
     GraphicObjectList objects;
     if (lists->GetItems(family, objects))

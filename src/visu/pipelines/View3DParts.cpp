@@ -1,9 +1,6 @@
 #include "visu/pipelines/View3DParts.h"
 
 #include <vtkActor.h>
-#include <vtkAnnotatedCubeActor.h>
-#include <vtkBoxRepresentation.h>
-#include <vtkBoxWidget2.h>
 #include <vtkColorTransferFunction.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
@@ -11,7 +8,6 @@
 #include <vtkOutlineFilter.h>
 #include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>
-#include <vtkOrientationMarkerWidget.h>
 #include <vtkOutlineSource.h>
 #include <vtkPiecewiseFunction.h>
 #include <vtkPlanes.h>
@@ -167,86 +163,6 @@ void CVolumeLevelsOfDetail::SetClippingPlanes(vtkPlanes* planes) {
     if (m) m->SetClippingPlanes(planes);
   for (CPipeline3DHelper* strategy : {m_stillStrategy.get(), m_interactiveStrategy.get()})
     if (strategy && strategy->GetMapper()) strategy->GetMapper()->SetClippingPlanes(planes);
-}
-
-CCropBox::CCropBox() {
-  m_widget = vtkBoxWidget2::New();
-  auto representation = vtkSmartPointer<vtkBoxRepresentation>::New();
-  representation->SetPlaceFactor(1.0);
-  representation->GetOutlineProperty()->SetColor(1.0, 0.85, 0.2);
-  m_widget->SetRepresentation(representation);
-  m_widget->RotationEnabledOff();
-}
-
-CCropBox::~CCropBox() {
-  Disable();
-  m_widget->Delete();
-}
-
-bool CCropBox::Enable(vtkRenderWindowInteractor* interactor, vtkRenderer* renderer,
-                      const double* bounds) {
-  if (!interactor || !renderer) return false;
-  m_widget->SetInteractor(interactor);
-  m_widget->SetCurrentRenderer(renderer);
-  m_widget->GetRepresentation()->SetRenderer(renderer);
-  PlaceBox(bounds);
-  m_widget->On();
-  m_enabled = true;
-  return true;
-}
-
-void CCropBox::Disable() {
-  if (m_enabled) m_widget->Off();
-  m_enabled = false;
-}
-
-void CCropBox::PlaceBox(const double* bounds) {
-  m_widget->GetRepresentation()->PlaceWidget(const_cast<double*>(bounds));
-}
-
-void CCropBox::GetPlanes(vtkPlanes* planes) const {
-  vtkBoxRepresentation::SafeDownCast(m_widget->GetRepresentation())->GetPlanes(planes);
-}
-
-COrientationWidget::COrientationWidget() { m_widget = vtkOrientationMarkerWidget::New(); }
-
-COrientationWidget::~COrientationWidget() {
-  Uninstall();
-  m_widget->Delete();
-}
-
-bool COrientationWidget::Install(vtkRenderWindowInteractor* interactor, const double* o) {
-  if (!interactor) return false;
-  auto cube = vtkSmartPointer<vtkAnnotatedCubeActor>::New();
-  // Faces at -x, +x, -y, +y, -z, +z of patient space.
-  cube->SetXMinusFaceText("R");
-  cube->SetXPlusFaceText("L");
-  cube->SetYMinusFaceText("A");
-  cube->SetYPlusFaceText("P");
-  cube->SetZMinusFaceText("F");
-  cube->SetZPlusFaceText("H");
-  cube->SetFaceTextScale(0.6);
-  cube->GetCubeProperty()->SetColor(0.35, 0.4, 0.5);
-  cube->GetTextEdgesProperty()->SetColor(0.9, 0.9, 0.9);
-  if (o) {
-    // The volume's own axes are what the camera sees: turn the cube from patient space into
-    // volume space, so its letters name the directions the rendered volume shows.
-    vtkNew<vtkMatrix4x4> m;
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) m->SetElement(r, c, o[3 * c + r]);
-    cube->SetUserMatrix(m);
-  }
-  m_widget->SetOrientationMarker(cube);
-  m_widget->SetInteractor(interactor);
-  m_widget->SetViewport(0.0, 0.0, 0.18, 0.18);
-  m_widget->SetEnabled(1);
-  m_widget->InteractiveOff();
-  return true;
-}
-
-
-void COrientationWidget::Uninstall() {
-  if (m_widget->GetEnabled()) m_widget->SetEnabled(0);
 }
 
 vtkStandardNewMacro(CVisuInteractorStyle3D);

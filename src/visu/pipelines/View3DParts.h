@@ -7,13 +7,14 @@
 
 #include <memory>
 
+#include "visu/pipelines/CropBox3D.h"
+#include "visu/pipelines/OrientationWidget.h"
+
 class vtkActor;
 class vtkLODProp3D;
 class vtkPolyDataMapper;
-class vtkBoxWidget2;
 class vtkFixedPointVolumeRayCastMapper;
 class vtkImageData;
-class vtkOrientationMarkerWidget;
 class vtkPlanes;
 class vtkRenderer;
 class vtkRenderWindowInteractor;
@@ -58,38 +59,6 @@ class CVolumeLevelsOfDetail {
   vtkPolyDataMapper* m_outlineMapper = nullptr;
   int m_stillId = 0, m_interactiveId = 0, m_outlineId = 0;
   bool m_autoLOD = false;
-};
-
-class CCropBox {
- public:
-  CCropBox();
-  ~CCropBox();
-  // Places the box around `bounds` and turns it on in the interactor.
-  bool Enable(vtkRenderWindowInteractor* interactor, vtkRenderer* renderer, const double* bounds6);
-  void Disable();
-  bool IsEnabled() const { return m_enabled; }
-  // The six face planes (-x, +x, -y, +y, -z, +z) of the box.
-  void GetPlanes(vtkPlanes* planes) const;
-  // Moves the box to `bounds` without interaction (context restore, tests).
-  void PlaceBox(const double* bounds6);
-  vtkBoxWidget2* GetWidget() const { return m_widget; }
-
- private:
-  vtkBoxWidget2* m_widget;
-  bool m_enabled = false;
-};
-
-class COrientationWidget {
- public:
-  COrientationWidget();
-  ~COrientationWidget();
-  // The cube with the patient-direction letters; `orientation9` turns it with the volume.
-  bool Install(vtkRenderWindowInteractor* interactor, const double* orientation9);
-  void Uninstall();
-  vtkOrientationMarkerWidget* GetWidget() const { return m_widget; }
-
- private:
-  vtkOrientationMarkerWidget* m_widget;
 };
 
 class CVisuInteractorStyle3D : public vtkInteractorStyleTrackballCamera {

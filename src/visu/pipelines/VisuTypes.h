@@ -31,6 +31,10 @@ enum GraphicObjectTypeRow {
   e_GraphicObjectCount = 16
 };
 
+// The family rows, in ascending order.
+constexpr int kGraphicObjectFamilies[] = {e_Measure2D, e_Measure3D, e_Resample,
+                                          e_Implant,   e_RootCanal, e_Segmentation};
+
 // Row indices of the split formats (rows by columns).
 enum LayoutFormatRow {
   LYT_FMT_NONE = 0, LYT_FMT_1x1 = 1, LYT_FMT_1x3 = 2, LYT_FMT_3x1 = 3, LYT_FMT_1x5 = 4,

@@ -1,0 +1,67 @@
+// The overlay of a 2D view as vector data beside an exported image: an XML document of three
+// annotation layers ("Layers": 0 the scale rulers and, for a cross-section view, its slice
+// number; 1 the orientation grids the caller asks for; 2 the measures, panoramic curves and
+// object outlines the view draws), in the pixels of the exported image with rows counted
+// downwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CPipeline2D;
+class CPipelineWnd;
+
+// One orientation grid to export: ticks numbered from `tickStart`, a label every
+// `tickLabelStep` ticks, `tickCount` ticks `tickSpacing` pixels apart from the view point
+// (x, y) along `direction`, each `tickBranch` pixels long along `orientation` (directions as the
+// view shows them, y upwards); colour components 0 to 1.
+struct OverlayGridRecord {
+  int tickStart = 0;
+  int tickLabelStep = 1;
+  int tickCount = 0;
+  double x = 0.0;
+  double y = 0.0;
+  double directionX = 1.0;
+  double directionY = 0.0;
+  double orientationX = 0.0;
+  double orientationY = 1.0;
+  double tickBranch = 0.0;
+  double tickSpacing = 0.0;
+  double reserved = 0.0;  // kept for the callers' records; not exported
+  double red = 1.0;
+  double green = 1.0;
+  double blue = 1.0;
+};
+using OverlayGridRecordList = std::vector<OverlayGridRecord>;
+
+// What one export needs to know of its view and of the exported image.
+class OverlayExportContext {
+ public:
+  // False without a 2D view showing an image.
+  bool Init(CPipelineWnd* window, const int offset[2], const int size[2],
+            const OverlayGridRecordList& grids);
+
+  // A point of the view (its world units, y upwards) as a pixel of the exported image: the
+  // view image's pixel rounded half up, less the export offset, rows counted from the top.
+  void Map(double x, double y, int& outX, int& outY) const;
+
+  CPipeline2D* view = nullptr;
+  double imageOrigin[2] = {0.0, 0.0};
+  double imageSpacing[2] = {1.0, 1.0};
+  int imageRows = 0;
+  int offset[2] = {0, 0};  // negative values taken as 0
+  int size[2] = {0, 0};
+  bool pathView = false;
+  int sliceNumber = 0;  // the path view's slice, counted from 1
+  OverlayGridRecordList grids;
+};
+
+// False for a null view (or one without an image); otherwise the document of BuildOverlayXml.
+bool ExportOverlayXml(CPipelineWnd* window, const int offset[2], const int size[2],
+                      const OverlayGridRecordList& grids, std::string& out);
+// The document into `out` (replacing it); true only when every layer was made and written.
+bool BuildOverlayXml(const OverlayExportContext& context, std::string& out);
+// Shifts every point of the graphic objects of every identified layer by `offset` (after an
+// exported image was placed on a larger canvas). False, the text left as it was, when it is
+// empty, does not parse or holds no "Layers" element.
+bool OffsetOverlayXml(std::string& xml, const int offset[2]);

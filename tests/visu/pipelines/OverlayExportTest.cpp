@@ -1,0 +1,428 @@
+// The overlay document of a 2D view: its three layers (rulers and the cross-section number, the
+// asked orientation grids, the graphic objects the view draws) in the pixels of the exported
+// image, the shift of a document onto a larger canvas, the containers of annotation objects,
+// and the document a raw capture of the view carries.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vtkImageData.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+
+#include "PipelineTestSupport.h"
+#include "visu/annotations/AnnotationLayer.h"
+#include "visu/annotations/AnnotationModel.h"
+#include "visu/context/LayoutImages.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectContainers.h"
+#include "visu/objects/Resample.h"
+#include "visu/pipelines/OverlayExport.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+const char kOverlayLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+struct XmlPoint {
+  int x, y;
+};
+struct XmlObject {
+  std::string type, unit, value, color;
+  const TiXmlElement* element;
+  std::vector<XmlPoint> points;
+};
+// The objects of each layer of an overlay document, by layer id.
+struct Overlay {
+  bool ok = false;
+  std::string declaration;
+  std::vector<int> ids;
+  std::vector<std::vector<XmlObject>> layers;
+  TiXmlDocument document;
+};
+
+std::unique_ptr<Overlay> ParseOverlay(const std::string& xml) {
+  auto out = std::make_unique<Overlay>();
+  out->document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  if (out->document.Error()) return out;
+  if (const TiXmlNode* first = out->document.FirstChild())
+    if (const TiXmlDeclaration* d = first->ToDeclaration())
+      out->declaration = std::string(d->Version()) + "|" + d->Encoding() + "|" + d->Standalone();
+  const TiXmlElement* all = out->document.FirstChildElement("Layers");
+  if (!all) return out;
+  for (const TiXmlElement* l = all->FirstChildElement("Layer"); l;
+       l = l->NextSiblingElement("Layer")) {
+    int id = -1;
+    l->QueryIntAttribute("id", &id);
+    out->ids.push_back(id);
+    out->layers.emplace_back();
+    const TiXmlElement* objects = l->FirstChildElement("GraphicObjects");
+    for (const TiXmlElement* o = objects ? objects->FirstChildElement("GraphicObject") : nullptr;
+         o; o = o->NextSiblingElement("GraphicObject")) {
+      XmlObject object{o->Attribute("type") ? o->Attribute("type") : "",
+                       o->Attribute("unit") ? o->Attribute("unit") : "",
+                       o->Attribute("value") ? o->Attribute("value") : "",
+                       o->Attribute("color") ? o->Attribute("color") : "", o, {}};
+      for (const TiXmlElement* p = o->FirstChildElement("Point"); p;
+           p = p->NextSiblingElement("Point")) {
+        XmlPoint point{0, 0};
+        p->QueryIntAttribute("x", &point.x);
+        p->QueryIntAttribute("y", &point.y);
+        object.points.push_back(point);
+      }
+      out->layers.back().push_back(object);
+    }
+  }
+  out->ok = true;
+  return out;
+}
+
+std::string Attr(const XmlObject& o, const char* name) {
+  const char* v = o.element->Attribute(name);
+  return v ? v : "";
+}
+
+// A 200 x 160 x 20 volume of 0.5 x 0.5 x 1 mm voxels in an axial and a coronal view, with the
+// 2D measures and the panoramic curve shown.
+class OverlayExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    volume = pltest::LoadVisuVolume({200, 160, 20, {0.5, 0.5, 1.0}, 1000, 2000},
+                                    [](int, int, int) { return uint16_t(40); });
+    ASSERT_NE(volume, nullptr);
+    manager = volume->GetManager();
+    layout = pltest::OpenLayout(volume, host, kOverlayLayout);
+    ASSERT_NE(layout, nullptr);
+    layout->SetGOFlag(e_Measure2D, true);
+    layout->SetGOFlag(e_Resample, true);
+    axial = manager->FindPipeline2D(PL_Z);
+    ASSERT_NE(axial, nullptr);
+    axial->Render(true);
+    SetCurrentLengthUnit(0);
+  }
+  void TearDown() override {
+    SetCurrentLengthUnit(0);
+    pltest::CloseVolume(volume, layout);
+  }
+  // The axial view's image: origin and pixel size (millimetres).
+  void ImageFrame(double origin[2], double spacing[2]) {
+    vtkImageData* image = axial->GetInput();
+    ASSERT_NE(image, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      origin[i] = image->GetOrigin()[i];
+      spacing[i] = image->GetSpacing()[i];
+    }
+  }
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  CPipeline2D* axial = nullptr;
+  COffscreenViewWindow host{400, 200};
+  std::unique_ptr<CVisuLayout> layout;
+};
+
+TEST_F(OverlayExport, AViewWithoutObjectsHasItsRulersAndEmptyLayers) {
+  std::string xml = "stale";
+  const int offset[2] = {0, 0}, size[2] = {200, 160};
+  SetCurrentLengthUnit(2);
+  ASSERT_TRUE(ExportOverlayXml(axial, offset, size, {}, xml));
+  auto doc = ParseOverlay(xml);
+  ASSERT_TRUE(doc->ok) << xml;
+  EXPECT_EQ(doc->declaration, "1.0|UTF-8|");
+  ASSERT_EQ(doc->ids, (std::vector<int>{0, 1, 2}));
+  ASSERT_EQ(doc->layers[0].size(), 2u);
+  const char* placements[2] = {"bottom", "left"};
+  const char* labels[2] = {"true", "false"};
+  for (int i = 0; i < 2; ++i) {
+    const XmlObject& ruler = doc->layers[0][static_cast<size_t>(i)];
+    EXPECT_EQ(ruler.type, "ruler");
+    EXPECT_EQ(ruler.unit, "pixel");
+    EXPECT_EQ(Attr(ruler, "placement"), placements[i]);
+    EXPECT_EQ(Attr(ruler, "showlabels"), labels[i]);
+    EXPECT_EQ(Attr(ruler, "showsecondarylabels"), "true");
+    EXPECT_EQ(Attr(ruler, "showfirstunitonly"), "true");
+    EXPECT_EQ(Attr(ruler, "showbaseline"), "false");
+    EXPECT_EQ(Attr(ruler, "showzero"), "false");
+    EXPECT_EQ(Attr(ruler, "units"), "in");
+    EXPECT_EQ(Attr(ruler, "fontsize"), "8");
+  }
+  EXPECT_TRUE(doc->layers[1].empty());
+  EXPECT_TRUE(doc->layers[2].empty());
+
+  EXPECT_FALSE(ExportOverlayXml(nullptr, offset, size, {}, xml));
+}
+
+TEST_F(OverlayExport, CrossSectionNumberAndGridsInExportedPixels) {
+  double origin[2], spacing[2];
+  ImageFrame(origin, spacing);
+  // A grid starting at image pixel (40, 30) of an export that starts at pixel (10, 5).
+  OverlayGridRecord grid;
+  grid.tickStart = 3;
+  grid.tickLabelStep = 2;
+  grid.tickCount = 7;
+  grid.x = origin[0] + 40 * spacing[0];
+  grid.y = origin[1] + 30 * spacing[1];
+  grid.directionX = 0.6;
+  grid.directionY = 0.8;
+  grid.orientationX = -0.8;
+  grid.orientationY = 0.6;
+  grid.tickBranch = 4.5;
+  grid.tickSpacing = 12.25;
+  grid.red = 1.0;
+  grid.green = 0.5;
+  grid.blue = 0.0;
+  OverlayExportContext context;
+  const int offset[2] = {10, -5}, size[2] = {120, 100};
+  ASSERT_TRUE(context.Init(axial, offset, size, {grid}));
+  EXPECT_FALSE(context.pathView);
+  EXPECT_EQ(context.offset[1], 0);  // a negative offset counts as none
+  // A cross-section view at its first slice numbers it 1, in percentages of the picture.
+  context.pathView = true;
+  context.sliceNumber = 1;
+  std::string xml;
+  ASSERT_TRUE(BuildOverlayXml(context, xml));
+  auto doc = ParseOverlay(xml);
+  ASSERT_TRUE(doc->ok) << xml;
+  ASSERT_EQ(doc->layers[0].size(), 3u);
+  const XmlObject& number = doc->layers[0][0];
+  EXPECT_EQ(number.type, "text");
+  EXPECT_EQ(number.value, "1");
+  EXPECT_EQ(number.unit, "display");
+  ASSERT_EQ(number.points.size(), 1u);
+  EXPECT_EQ(number.points[0].x, 80);
+  EXPECT_EQ(number.points[0].y, 95);
+
+  ASSERT_EQ(doc->layers[1].size(), 1u);
+  const XmlObject& g = doc->layers[1][0];
+  EXPECT_EQ(g.type, "gridorient");
+  EXPECT_EQ(g.color, "255,127,0");
+  EXPECT_EQ(Attr(g, "tickstart"), "3");
+  EXPECT_EQ(Attr(g, "ticklabelstep"), "2");
+  EXPECT_EQ(Attr(g, "tickcount"), "7");
+  EXPECT_EQ(Attr(g, "ticksperunit"), "10");
+  EXPECT_EQ(Attr(g, "tickbranch"), "5");
+  EXPECT_EQ(Attr(g, "tickspacing"), "12.25");
+  // Directions as the exported image runs: rows downwards.
+  EXPECT_EQ(Attr(g, "directionx"), "0.60");
+  EXPECT_EQ(Attr(g, "directiony"), "-0.80");
+  EXPECT_EQ(Attr(g, "orientationx"), "-0.80");
+  EXPECT_EQ(Attr(g, "orientationy"), "-0.60");
+  EXPECT_EQ(Attr(g, "showlabels"), "true");
+  EXPECT_EQ(Attr(g, "showsecondarylabels"), "false");
+  ASSERT_EQ(g.points.size(), 1u);
+  EXPECT_EQ(g.points[0].x, 40 - 10);
+  EXPECT_EQ(g.points[0].y, 100 - 30);
+}
+
+// Measures of the axial view: one polyline through the points, then the values at the points
+// ("Total" first with three values or more, only the first of two, an angle's at its vertex).
+TEST_F(OverlayExport, MeasuresBecomePolylinesAndValueTexts) {
+  double origin[2], spacing[2];
+  ImageFrame(origin, spacing);
+  auto at = [&](int px, int py) {
+    return CVisuPoint(origin[0] + px * spacing[0], origin[1] + py * spacing[1], 0);
+  };
+  struct Case {
+    int type;
+    std::vector<XmlPoint> pixels;
+    std::vector<std::string> texts;  // expected prefixes of the texts, in order
+    size_t firstTextPoint;
+  };
+  const std::vector<Case> cases = {
+      {e_Measure2D_Polyline, {{20, 20}, {60, 20}, {60, 50}, {100, 50}}, {"Total 55.0", "20.0",
+                                                                       "15.0", "20.0"}, 0},
+      {e_Measure2D_Segment, {{20, 100}, {80, 100}}, {"30.0"}, 0},
+      {e_Measure2D_Angle, {{150, 20}, {120, 20}, {120, 60}}, {"90\xC2\xB0"}, 1},
+  };
+  CMeasureObjectContainerList records;
+  for (const Case& c : cases) {
+    CMeasureObjectContainer r;
+    r.objectType = c.type;
+    r.pipelineType = PL_Z;
+    r.r = 0.0;
+    r.g = 1.0;
+    r.b = 0.5;
+    for (const XmlPoint& p : c.pixels) r.points.push_back(at(p.x, p.y));
+    records.push_back(r);
+  }
+  ASSERT_TRUE(CreateMeasureFromContainer(volume, records, nullptr));
+  axial->Render(true);
+
+  std::string xml;
+  const int offset[2] = {0, 0}, size[2] = {200, 160};
+  ASSERT_TRUE(ExportOverlayXml(axial, offset, size, {}, xml));
+  auto doc = ParseOverlay(xml);
+  ASSERT_TRUE(doc->ok) << xml;
+  const std::vector<XmlObject>& objects = doc->layers[2];
+  size_t k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_LT(k, objects.size());
+    const XmlObject& line = objects[k++];
+    EXPECT_EQ(line.type, "polyline");
+    EXPECT_EQ(line.color, "0,255,127");
+    EXPECT_EQ(Attr(line, "penstyle"), "solid");
+    ASSERT_EQ(line.points.size(), c.pixels.size());
+    for (size_t i = 0; i < c.pixels.size(); ++i) {
+      EXPECT_EQ(line.points[i].x, c.pixels[i].x);
+      EXPECT_EQ(line.points[i].y, 160 - c.pixels[i].y);
+    }
+    for (size_t t = 0; t < c.texts.size(); ++t) {
+      ASSERT_LT(k, objects.size());
+      const XmlObject& text = objects[k++];
+      EXPECT_EQ(text.type, "text");
+      EXPECT_EQ(text.value.rfind(c.texts[t], 0), 0u) << text.value;
+      ASSERT_EQ(text.points.size(), 1u);
+      EXPECT_EQ(text.points[0].x, c.pixels[c.firstTextPoint + t].x);
+      EXPECT_EQ(text.points[0].y, 160 - c.pixels[c.firstTextPoint + t].y);
+    }
+  }
+  EXPECT_EQ(k, objects.size());
+
+  // Hidden measures and views that do not draw them export nothing of them.
+  ASSERT_TRUE(CVisuInterface::SetGraphicObjectsVisibility(volume, e_Measure2D, false));
+  ASSERT_TRUE(ExportOverlayXml(axial, offset, size, {}, xml));
+  EXPECT_TRUE(ParseOverlay(xml)->layers[2].empty());
+  ASSERT_TRUE(CVisuInterface::SetGraphicObjectsVisibility(volume, e_Measure2D, true));
+  ASSERT_TRUE(ExportOverlayXml(manager->FindPipeline2D(PL_Y), offset, size, {}, xml));
+  EXPECT_TRUE(ParseOverlay(xml)->layers[2].empty());
+
+  // A raw capture of the view carries the document of its exported region.
+  CVisuImageContainerList images;
+  ASSERT_TRUE(CollectLayoutImagesOfType(layout.get(), PL_Z, images, true));
+  ASSERT_EQ(images.size(), 1u);
+  auto captured = ParseOverlay(images[0].overlayXml);
+  ASSERT_TRUE(captured->ok) << images[0].overlayXml;
+  EXPECT_EQ(captured->layers[2].size(), objects.size());
+}
+
+TEST_F(OverlayExport, PanoramicCurveThinnedAlongTheAxialView) {
+  CVisuPointList arch;
+  arch.emplace_back(20, 120, 10);
+  arch.emplace_back(100, 20, 10);
+  arch.emplace_back(180, 120, 10);
+  ASSERT_TRUE(CreatePanoramicCurveFromContainer(volume, arch));
+  axial->Render(true);
+  GraphicObjectList resamples;
+  ASSERT_TRUE(manager->GetGraphicObjectsLists()->GetItems(e_Resample, resamples));
+  ASSERT_EQ(resamples.size(), 1u);
+  auto* resample = dynamic_cast<CResample*>(resamples.front());
+  ASSERT_NE(resample, nullptr);
+  const vtkIdType n = resample->GetCurveMapper()->GetInput()->GetNumberOfPoints();
+  ASSERT_GT(n, 200);  // the arch is some 280 voxels long
+  const size_t step = n <= 100 ? 1 : n <= 200 ? 2 : n <= 500 ? 4 : 10;
+  const size_t kept = (static_cast<size_t>(n) - 1) / step + 1 + ((n - 1) % step != 0 ? 1 : 0);
+
+  std::string xml;
+  const int offset[2] = {0, 0}, size[2] = {200, 160};
+  ASSERT_TRUE(ExportOverlayXml(axial, offset, size, {}, xml));
+  auto doc = ParseOverlay(xml);
+  ASSERT_TRUE(doc->ok);
+  ASSERT_EQ(doc->layers[2].size(), 2u) << xml;
+  const XmlObject& curve = doc->layers[2][0];
+  EXPECT_EQ(curve.type, "polyline");
+  ASSERT_EQ(curve.points.size(), kept);
+  // Its ends are the arch's ends (voxel x, y; rows counted from the top of the image).
+  EXPECT_NEAR(curve.points.front().x, 20, 1);
+  EXPECT_NEAR(curve.points.front().y, 160 - 120, 1);
+  EXPECT_NEAR(curve.points.back().x, 180, 1);
+  EXPECT_NEAR(curve.points.back().y, 160 - 120, 1);
+  // Then the cross-section segment: two points across the arch.
+  EXPECT_EQ(doc->layers[2][1].points.size(), 2u);
+}
+
+TEST(OverlayOffset, ShiftsPixelPointsOfIdentifiedLayersOnly) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Layers>"
+      "<Layer id=\"2\"><GraphicObjects>"
+      "<GraphicObject type=\"polyline\" unit=\"pixel\"><Point x=\"1\" y=\"2\"/>"
+      "<Point x=\"-3\" y=\"4\"/></GraphicObject>"
+      "<GraphicObject type=\"text\" unit=\"display\" value=\"7\"><Point x=\"80\" y=\"95\"/>"
+      "</GraphicObject></GraphicObjects></Layer>"
+      "<Layer><GraphicObjects><GraphicObject type=\"point\" unit=\"pixel\">"
+      "<Point x=\"5\" y=\"5\"/></GraphicObject></GraphicObjects></Layer></Layers>";
+  std::string once = xml, twice = xml;
+  const int a[2] = {7, -2}, doubled[2] = {14, -4};
+  ASSERT_TRUE(OffsetOverlayXml(once, doubled));
+  ASSERT_TRUE(OffsetOverlayXml(twice, a));
+  ASSERT_TRUE(OffsetOverlayXml(twice, a));
+  EXPECT_EQ(once, twice);
+  auto doc = ParseOverlay(once);
+  ASSERT_TRUE(doc->ok);
+  EXPECT_EQ(doc->layers[0][0].points[0].x, 15);
+  EXPECT_EQ(doc->layers[0][0].points[0].y, -2);
+  EXPECT_EQ(doc->layers[0][0].points[1].x, 11);
+  // Percentages of the picture and layers without an id stay.
+  EXPECT_EQ(doc->layers[0][1].points[0].x, 80);
+  EXPECT_EQ(doc->layers[1][0].points[0].x, 5);
+
+  for (std::string bad : {std::string(), std::string("<Layers><Layer"),
+                          std::string("<Other/>")}) {
+    const std::string before = bad;
+    EXPECT_FALSE(OffsetOverlayXml(bad, a));
+    EXPECT_EQ(bad, before);
+  }
+}
+
+// Counts the objects it visits; refuses the one at `stopAt`.
+class CountingVisitor : public CallbackBase<GraphicObjectBase> {
+ public:
+  explicit CountingVisitor(int stop) : stopAt(stop) {}
+  bool Call(GraphicObjectBase*) override { return ++visited != stopAt; }
+  int visited = 0;
+  int stopAt;
+};
+
+TEST(AnnotationContainers, LayersSortByUnitAndOwnTheirObjects) {
+  GraphicObjectContainerSorted layer(4);
+  EXPECT_EQ(layer.GetLayer(), 4);
+  const GraphicObjectColor c(1, 2, 3);
+  EXPECT_FALSE(layer.Add(nullptr));
+  EXPECT_TRUE(layer.Add(new GraphicObjectPoint(1, 1, kAnnotationPixel, c, 1, 1, 0)));
+  EXPECT_TRUE(layer.Add(new GraphicObjectPoint(2, 2, kAnnotationDisplay, c, 1, 1, 0)));
+  auto* chained = new GraphicObjectPoint(4, 4, kAnnotationPixel, c, 1, 1, 0);
+  chained->SetNext(new GraphicObjectPoint(5, 5, kAnnotationPixel, c, 1, 1, 0));
+  EXPECT_TRUE(layer.Add(chained));
+  EXPECT_EQ(layer.Count(), 3u);
+  EXPECT_EQ(layer.CountPixelObjects(), 2u);
+  EXPECT_EQ(layer.CountDisplayObjects(), 1u);
+  EXPECT_EQ(layer.GetList().size(), 3u);
+
+  CountingVisitor all(-1), second(2);
+  EXPECT_TRUE(layer.ForEach(all));
+  EXPECT_EQ(all.visited, 3);
+  EXPECT_FALSE(layer.ForEach(second));
+  EXPECT_EQ(second.visited, 2);
+
+  // Deleting clears both unit lists and counts the followers.
+  EXPECT_EQ(layer.Clear(true), 4);
+  EXPECT_TRUE(layer.IsEmpty());
+  EXPECT_TRUE(layer.GetPixelObjects().empty());
+
+  // A layer that does not own leaves its objects alone.
+  GraphicObjectPoint kept(1, 1, kAnnotationPixel, c, 1, 1, 0);
+  {
+    GraphicObjectContainerSorted borrowed(0, false);
+    EXPECT_TRUE(borrowed.Add(&kept));
+    EXPECT_EQ(borrowed.Clear(false), 0);
+    EXPECT_TRUE(borrowed.Add(&kept));
+  }
+  EXPECT_EQ(kept.GetX(), 1);
+}
+
+}  // namespace
