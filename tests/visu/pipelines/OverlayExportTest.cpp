@@ -40,25 +40,25 @@ const char kOverlayLayout[] =
     "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
-struct XmlPoint {
+struct OverlayPoint {
   int x, y;
 };
-struct XmlObject {
+struct OverlayObject {
   std::string type, unit, value, color;
   const TiXmlElement* element;
-  std::vector<XmlPoint> points;
+  std::vector<OverlayPoint> points;
 };
 // The objects of each layer of an overlay document, by layer id.
-struct Overlay {
+struct OverlayDoc {
   bool ok = false;
   std::string declaration;
   std::vector<int> ids;
-  std::vector<std::vector<XmlObject>> layers;
+  std::vector<std::vector<OverlayObject>> layers;
   TiXmlDocument document;
 };
 
-std::unique_ptr<Overlay> ParseOverlay(const std::string& xml) {
-  auto out = std::make_unique<Overlay>();
+std::unique_ptr<OverlayDoc> ParseOverlay(const std::string& xml) {
+  auto out = std::make_unique<OverlayDoc>();
   out->document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (out->document.Error()) return out;
   if (const TiXmlNode* first = out->document.FirstChild())
@@ -75,13 +75,13 @@ std::unique_ptr<Overlay> ParseOverlay(const std::string& xml) {
     const TiXmlElement* objects = l->FirstChildElement("GraphicObjects");
     for (const TiXmlElement* o = objects ? objects->FirstChildElement("GraphicObject") : nullptr;
          o; o = o->NextSiblingElement("GraphicObject")) {
-      XmlObject object{o->Attribute("type") ? o->Attribute("type") : "",
+      OverlayObject object{o->Attribute("type") ? o->Attribute("type") : "",
                        o->Attribute("unit") ? o->Attribute("unit") : "",
                        o->Attribute("value") ? o->Attribute("value") : "",
                        o->Attribute("color") ? o->Attribute("color") : "", o, {}};
       for (const TiXmlElement* p = o->FirstChildElement("Point"); p;
            p = p->NextSiblingElement("Point")) {
-        XmlPoint point{0, 0};
+        OverlayPoint point{0, 0};
         p->QueryIntAttribute("x", &point.x);
         p->QueryIntAttribute("y", &point.y);
         object.points.push_back(point);
@@ -93,7 +93,7 @@ std::unique_ptr<Overlay> ParseOverlay(const std::string& xml) {
   return out;
 }
 
-std::string Attr(const XmlObject& o, const char* name) {
+std::string OverlayAttr(const OverlayObject& o, const char* name) {
   const char* v = o.element->Attribute(name);
   return v ? v : "";
 }
@@ -149,17 +149,17 @@ TEST_F(OverlayExport, AViewWithoutObjectsHasItsRulersAndEmptyLayers) {
   const char* placements[2] = {"bottom", "left"};
   const char* labels[2] = {"true", "false"};
   for (int i = 0; i < 2; ++i) {
-    const XmlObject& ruler = doc->layers[0][static_cast<size_t>(i)];
+    const OverlayObject& ruler = doc->layers[0][static_cast<size_t>(i)];
     EXPECT_EQ(ruler.type, "ruler");
     EXPECT_EQ(ruler.unit, "pixel");
-    EXPECT_EQ(Attr(ruler, "placement"), placements[i]);
-    EXPECT_EQ(Attr(ruler, "showlabels"), labels[i]);
-    EXPECT_EQ(Attr(ruler, "showsecondarylabels"), "true");
-    EXPECT_EQ(Attr(ruler, "showfirstunitonly"), "true");
-    EXPECT_EQ(Attr(ruler, "showbaseline"), "false");
-    EXPECT_EQ(Attr(ruler, "showzero"), "false");
-    EXPECT_EQ(Attr(ruler, "units"), "in");
-    EXPECT_EQ(Attr(ruler, "fontsize"), "8");
+    EXPECT_EQ(OverlayAttr(ruler, "placement"), placements[i]);
+    EXPECT_EQ(OverlayAttr(ruler, "showlabels"), labels[i]);
+    EXPECT_EQ(OverlayAttr(ruler, "showsecondarylabels"), "true");
+    EXPECT_EQ(OverlayAttr(ruler, "showfirstunitonly"), "true");
+    EXPECT_EQ(OverlayAttr(ruler, "showbaseline"), "false");
+    EXPECT_EQ(OverlayAttr(ruler, "showzero"), "false");
+    EXPECT_EQ(OverlayAttr(ruler, "units"), "in");
+    EXPECT_EQ(OverlayAttr(ruler, "fontsize"), "8");
   }
   EXPECT_TRUE(doc->layers[1].empty());
   EXPECT_TRUE(doc->layers[2].empty());
@@ -199,7 +199,7 @@ TEST_F(OverlayExport, CrossSectionNumberAndGridsInExportedPixels) {
   auto doc = ParseOverlay(xml);
   ASSERT_TRUE(doc->ok) << xml;
   ASSERT_EQ(doc->layers[0].size(), 3u);
-  const XmlObject& number = doc->layers[0][0];
+  const OverlayObject& number = doc->layers[0][0];
   EXPECT_EQ(number.type, "text");
   EXPECT_EQ(number.value, "1");
   EXPECT_EQ(number.unit, "display");
@@ -208,22 +208,22 @@ TEST_F(OverlayExport, CrossSectionNumberAndGridsInExportedPixels) {
   EXPECT_EQ(number.points[0].y, 95);
 
   ASSERT_EQ(doc->layers[1].size(), 1u);
-  const XmlObject& g = doc->layers[1][0];
+  const OverlayObject& g = doc->layers[1][0];
   EXPECT_EQ(g.type, "gridorient");
   EXPECT_EQ(g.color, "255,127,0");
-  EXPECT_EQ(Attr(g, "tickstart"), "3");
-  EXPECT_EQ(Attr(g, "ticklabelstep"), "2");
-  EXPECT_EQ(Attr(g, "tickcount"), "7");
-  EXPECT_EQ(Attr(g, "ticksperunit"), "10");
-  EXPECT_EQ(Attr(g, "tickbranch"), "5");
-  EXPECT_EQ(Attr(g, "tickspacing"), "12.25");
+  EXPECT_EQ(OverlayAttr(g, "tickstart"), "3");
+  EXPECT_EQ(OverlayAttr(g, "ticklabelstep"), "2");
+  EXPECT_EQ(OverlayAttr(g, "tickcount"), "7");
+  EXPECT_EQ(OverlayAttr(g, "ticksperunit"), "10");
+  EXPECT_EQ(OverlayAttr(g, "tickbranch"), "5");
+  EXPECT_EQ(OverlayAttr(g, "tickspacing"), "12.25");
   // Directions as the exported image runs: rows downwards.
-  EXPECT_EQ(Attr(g, "directionx"), "0.60");
-  EXPECT_EQ(Attr(g, "directiony"), "-0.80");
-  EXPECT_EQ(Attr(g, "orientationx"), "-0.80");
-  EXPECT_EQ(Attr(g, "orientationy"), "-0.60");
-  EXPECT_EQ(Attr(g, "showlabels"), "true");
-  EXPECT_EQ(Attr(g, "showsecondarylabels"), "false");
+  EXPECT_EQ(OverlayAttr(g, "directionx"), "0.60");
+  EXPECT_EQ(OverlayAttr(g, "directiony"), "-0.80");
+  EXPECT_EQ(OverlayAttr(g, "orientationx"), "-0.80");
+  EXPECT_EQ(OverlayAttr(g, "orientationy"), "-0.60");
+  EXPECT_EQ(OverlayAttr(g, "showlabels"), "true");
+  EXPECT_EQ(OverlayAttr(g, "showsecondarylabels"), "false");
   ASSERT_EQ(g.points.size(), 1u);
   EXPECT_EQ(g.points[0].x, 40 - 10);
   EXPECT_EQ(g.points[0].y, 100 - 30);
@@ -239,7 +239,7 @@ TEST_F(OverlayExport, MeasuresBecomePolylinesAndValueTexts) {
   };
   struct Case {
     int type;
-    std::vector<XmlPoint> pixels;
+    std::vector<OverlayPoint> pixels;
     std::vector<std::string> texts;  // expected prefixes of the texts, in order
     size_t firstTextPoint;
   };
@@ -257,7 +257,7 @@ TEST_F(OverlayExport, MeasuresBecomePolylinesAndValueTexts) {
     r.r = 0.0;
     r.g = 1.0;
     r.b = 0.5;
-    for (const XmlPoint& p : c.pixels) r.points.push_back(at(p.x, p.y));
+    for (const OverlayPoint& p : c.pixels) r.points.push_back(at(p.x, p.y));
     records.push_back(r);
   }
   ASSERT_TRUE(CreateMeasureFromContainer(volume, records, nullptr));
@@ -268,15 +268,15 @@ TEST_F(OverlayExport, MeasuresBecomePolylinesAndValueTexts) {
   ASSERT_TRUE(ExportOverlayXml(axial, offset, size, {}, xml));
   auto doc = ParseOverlay(xml);
   ASSERT_TRUE(doc->ok) << xml;
-  const std::vector<XmlObject>& objects = doc->layers[2];
+  const std::vector<OverlayObject>& objects = doc->layers[2];
   size_t k = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     ASSERT_LT(k, objects.size());
-    const XmlObject& line = objects[k++];
+    const OverlayObject& line = objects[k++];
     EXPECT_EQ(line.type, "polyline");
     EXPECT_EQ(line.color, "0,255,127");
-    EXPECT_EQ(Attr(line, "penstyle"), "solid");
+    EXPECT_EQ(OverlayAttr(line, "penstyle"), "solid");
     ASSERT_EQ(line.points.size(), c.pixels.size());
     for (size_t i = 0; i < c.pixels.size(); ++i) {
       EXPECT_EQ(line.points[i].x, c.pixels[i].x);
@@ -284,7 +284,7 @@ TEST_F(OverlayExport, MeasuresBecomePolylinesAndValueTexts) {
     }
     for (size_t t = 0; t < c.texts.size(); ++t) {
       ASSERT_LT(k, objects.size());
-      const XmlObject& text = objects[k++];
+      const OverlayObject& text = objects[k++];
       EXPECT_EQ(text.type, "text");
       EXPECT_EQ(text.value.rfind(c.texts[t], 0), 0u) << text.value;
       ASSERT_EQ(text.points.size(), 1u);
@@ -334,7 +334,7 @@ TEST_F(OverlayExport, PanoramicCurveThinnedAlongTheAxialView) {
   auto doc = ParseOverlay(xml);
   ASSERT_TRUE(doc->ok);
   ASSERT_EQ(doc->layers[2].size(), 2u) << xml;
-  const XmlObject& curve = doc->layers[2][0];
+  const OverlayObject& curve = doc->layers[2][0];
   EXPECT_EQ(curve.type, "polyline");
   ASSERT_EQ(curve.points.size(), kept);
   // Its ends are the arch's ends (voxel x, y; rows counted from the top of the image).
