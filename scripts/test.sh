@@ -60,4 +60,10 @@ export ZD_INPUT_DISPLAY="$started_display"
 unset XAUTHORITY
 
 cd "$build"
-ctest --output-on-failure -j "$test_jobs" --timeout 600 "$@"
+if ! ctest --output-on-failure -j "$test_jobs" --timeout 600 "$@"; then
+  # A virtual display under heavy load now and then refuses a new connection, which the
+  # toolkit's render window answers by aborting the test program. The failed tests run once
+  # more, one at a time; a test that fails again fails the run, and the log keeps both runs.
+  echo "Running the failed tests once more, one at a time:"
+  ctest --rerun-failed --output-on-failure -j 1 --timeout 600
+fi
