@@ -460,4 +460,9 @@ VisuExtensionsParameters CurrentVisuExtensionsParameters() {
   return Settings();
 }
 
+unsigned int StillQualityFlags = 0;
+unsigned int InteractiveQualityFlags = 136;
+int VolumeRenderingFlags = 274;
+Default3DRotation DefaultRotation3D;
+
 void ClearRayCastCache(vtkRenderWindow*) {}

@@ -123,5 +123,21 @@ void ResetVisuExtensionsParameters(VisuExtensionsParameters& parameters);
 // The settings in force.
 VisuExtensionsParameters CurrentVisuExtensionsParameters();
 
+// 3D rendering values the application sets before 3D views are built. Quality flags choose the
+// volume-mapper strategy of a level of detail (0x20 allows ray casting) and its light set
+// (0x100, 0x80, 0x40: sets 2, 1, 0); the rendering flags go to every new strategy (0x2 linear
+// interpolation, 0x10 shading).
+extern unsigned int StillQualityFlags;        // still level; initially 0
+extern unsigned int InteractiveQualityFlags;  // interactive level; initially 136
+extern int VolumeRenderingFlags;              // initially 274
+// The rotation (degrees about x, y, z) a 3D view starts from when the visual context holds no
+// camera; used once the application has set it (it sets -40, 60, 290), else the view looks at
+// the patient's face.
+struct Default3DRotation {
+  double xyz[3] = {0.0, 0.0, 0.0};
+  bool set = false;
+};
+extern Default3DRotation DefaultRotation3D;
+
 // Drops the cached ray-cast data of a render window when "Cache RayCast" is on.
 void ClearRayCastCache(vtkRenderWindow* window);

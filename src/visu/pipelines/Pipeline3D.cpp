@@ -8,8 +8,12 @@
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkBoxWidget2.h>
+#include <vtkBoxRepresentation.h>
 #include <vtkImageData.h>
+#include <vtkLight.h>
 #include <vtkLODProp3D.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPlane.h>
 #include <vtkOutlineSource.h>
 #include <vtkSmartPointer.h>
 #include <vtkPlanes.h>
@@ -18,6 +22,9 @@
 #include <vtkRenderer.h>
 #include <vtkVolume.h>
 
+#include "presets/IModel.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CropBoxData.h"
 #include "visu/core/VisuObserver.h"
@@ -29,15 +36,15 @@
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "vtkext/ExtensionParameters.h"
 
 namespace {
 
-// A long render stops as soon as mouse input waits in the window's queue.
-void AbortWhenInputPending(vtkObject* caller, unsigned long, void* clientData, void*) {
-  auto* window = vtkRenderWindow::SafeDownCast(caller);
-  auto* surface = static_cast<IViewSurface*>(clientData);
-  if (window && surface && surface->HasPendingInput()) window->SetAbortRender(1);
-}
+// Light sets of the rendering model by quality bit, best first.
+constexpr struct {
+  unsigned bit;
+  int set;
+} kLightSetBits[] = {{0x100, 2}, {0x80, 1}, {0x40, 0}};
 
 }  // namespace
 
@@ -53,12 +60,20 @@ CPipeline3D::~CPipeline3D() {
     m_cropCallback->Delete();
   }
   m_planes.reset();
+  ReleaseCropPlanes();
+  if (m_cropBox) {
+    if (m_lodSelector) m_cropBox->GetWidget()->RemoveObserver(m_lodSelector);
+  }
+  if (m_cropPlanesCommand && m_renderer) m_renderer->RemoveObserver(m_cropPlanesCommand);
+  if (m_lodSelector) m_lodSelector->Delete();
+  if (m_cropPlanesCommand) m_cropPlanesCommand->Delete();
+  m_cropBox.reset();
   if (m_renderWindow && m_abortCallback) m_renderWindow->RemoveObserver(m_abortCallback);
   if (m_abortCallback) m_abortCallback->Delete();
   m_orientation.reset();
-  m_cropBox.reset();
   if (m_interactor) m_interactor->SetInteractorStyle(nullptr);
   if (m_style) m_style->Delete();
+  if (m_lod && m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
   m_lod.reset();
 }
 
@@ -71,47 +86,121 @@ bool CPipeline3D::Create(int type, IViewWindow* parent, bool placeInParent, floa
   const double* bg = ViewDisplaySettings::Get().background3D;
   m_renderer->SetBackground(bg[0], bg[1], bg[2]);
   SetFrameColor(ViewDisplaySettings::Get().frameColor3D);
-  m_lod = std::make_unique<CVolumeLevelsOfDetail>();
   m_cropBox = std::make_unique<CCropBox>();
-  m_orientation = std::make_unique<COrientationWidget>();
-  m_style = CVisuInteractorStyle3D::New();
-  m_style->SetView(this);
-  m_interactor->SetInteractorStyle(m_style);
-  auto* abort = vtkCallbackCommand::New();
-  abort->SetCallback(AbortWhenInputPending);
-  abort->SetClientData(m_surface.get());
-  m_abortCallback = abort;
+  // A long volume render stops as soon as the user moves or clicks the mouse.
+  m_abortCallback = CAbortCallback::New();
+  m_abortCallback->SetSurface(m_surface.get());
   m_renderWindow->AddObserver(vtkCommand::AbortCheckEvent, m_abortCallback, 0.0f);
-  return true;
+  // The mouse style is there from the start: the interaction callbacks attached before the
+  // first image find their view through it.
+  return MakeInteractionObjects();
 }
 
 vtkInteractorObserver* CPipeline3D::GetInteractorStyle() const { return m_style; }
 
-bool CPipeline3D::Update(bool) {
+bool CPipeline3D::Update(bool markModified) {
   m_needsUpdate = false;
   m_needsRender = true;
+  if (markModified && m_input) m_input->Modified();
   return Build();
 }
 
 bool CPipeline3D::Build() {
   if (!m_volume) return false;
   vtkImageData* image = m_volume->GetImage3D();
-  if (!m_built || m_inputChanged || image != m_input) {
-    SetInputData(image);
-    m_lod->SetInput(image, m_renderer, m_volume);
-    double D[9];
-    if (m_volume->GetOrientation(D)) m_orientation->Install(m_interactor, D);
-    else m_orientation->Install(m_interactor, nullptr);
-    if (image && !m_cameraSet) ResetCamera();
-    if (m_planes) {
-      m_planes->SetInput(image);
-    } else if (m_showCutPlanes) {
-      MakePlanesRepresentation();
-    }
-    m_inputChanged = false;
-    m_built = true;
+  if (m_built && !m_inputChanged && image == m_input) return true;
+  SetInputData(image);
+  m_inputChanged = false;
+  // The image of the 3D build may come later (the loader hands it over when it is ready).
+  if (!image) {
+    if (m_lod && m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
+    m_lod.reset();
+    m_built = false;
+    return true;
   }
+  UpdateLights(InteractiveQualityFlags);
+  if (!BuildVolume() || !MakeInteractionObjects()) return false;
+  if (m_planes) {
+    m_planes->SetInput(image);
+  } else if (m_showCutPlanes) {
+    MakePlanesRepresentation();
+  }
+  if (!m_cameraSet) {
+    CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+    CContextVolume* context = core ? core->GetContext() : nullptr;
+    if (context && context->cameraActive) {
+      SetCamera(context->GetCameraPosition(), context->GetCameraFocalPoint(),
+                context->GetCameraViewUp());
+      m_cameraSet = true;
+    } else if (DefaultRotation3D.set) {
+      SetRotationXYZ(DefaultRotation3D.xyz[0], DefaultRotation3D.xyz[1], DefaultRotation3D.xyz[2]);
+      m_cameraSet = true;
+    } else {
+      ResetCamera();
+    }
+  }
+  double D[9];
+  if (m_volume->GetOrientation(D))
+    m_orientation->Install(m_interactor, D);
+  else
+    m_orientation->Install(m_interactor, nullptr);
+  m_built = true;
   return true;
+}
+
+bool CPipeline3D::BuildVolume() {
+  if (m_lod && m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
+  m_lod = std::make_unique<CVolumeLODs>();
+  if (m_renderer) m_renderer->AddViewProp(m_lod->GetProp());
+  // Without the visualisation core's model the levels render a bone ramp of their own.
+  const R3D::IModel* model = m_volume ? m_volume->GetRenderingModel() : nullptr;
+  m_lod->SetRenderingFlags(VolumeRenderingFlags);
+  if (!m_lod->CreateInteractiveLevel(m_volume, model)) return false;
+  if (!m_lod->CreateStillLevel(m_volume, model)) return false;
+  if (m_cropPlanes[0]) m_lod->AddClippingPlanes(m_cropPlanes);
+  return true;
+}
+
+bool CPipeline3D::MakeInteractionObjects() {
+  if (!m_interactor || !m_renderer) return false;
+  if (m_style || m_orientation) return true;
+  m_style = CVisuInteractorStyle3D::New();
+  m_style->SetOwner(this);
+  m_interactor->SetInteractorStyle(m_style);
+  m_style->SetDefaultRenderer(m_renderer);
+  m_orientation = std::make_unique<COrientationWidget>();
+  return true;
+}
+
+void CPipeline3D::UpdateLights(unsigned qualityFlags) {
+  const R3D::IModel* model = m_volume ? m_volume->GetRenderingModel() : nullptr;
+  if (!model || !m_renderer) return;
+  std::vector<vtkLight*> lights;
+  bool tried = false;
+  for (const auto& entry : kLightSetBits) {
+    // From the best set the flags ask for, down to the plainest one the model has.
+    if (!tried && !(qualityFlags & entry.bit)) continue;
+    tried = true;
+    if (R3D::ILightModel* set = model->GetLight(entry.set)) set->GetLights(lights);
+    if (!lights.empty()) break;
+  }
+  if (lights.empty()) return;
+  m_renderer->RemoveAllLights();
+  for (vtkLight* light : lights) m_renderer->AddLight(light);
+  if (VtkExtensionsAPI::IsVtkExtensionsInstalled())
+    VtkExtensionsAPI::SetVtkExtensionsLightCount(static_cast<int>(lights.size()));
+}
+
+int CPipeline3D::UpdateTransferFunctions(int change) {
+  const R3D::IModel* model = m_volume ? m_volume->GetRenderingModel() : nullptr;
+  if (!model || !m_lod) return 0;
+  if (change == R3D::kChangeAll || change == R3D::kChangeLightModel) {
+    const int level = m_lod->GetCurrentLevel();
+    if (level == 1) UpdateLights(StillQualityFlags);
+    if (level == 2) UpdateLights(InteractiveQualityFlags);
+  }
+  m_needsRender = true;
+  return m_lod->UpdateTransferFunctions(change, model);
 }
 
 bool CPipeline3D::MakePlanesRepresentation() {
@@ -240,8 +329,62 @@ void CPipeline3D::ResetCamera() {
   m_needsRender = true;
 }
 
+bool CPipeline3D::SetCamera(const double* position, const double* focalPoint,
+                            const double* viewUp) {
+  if (!m_renderer || !m_interactor || !m_style) return false;
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  camera->SetPosition(position[0], position[1], position[2]);
+  camera->SetFocalPoint(focalPoint[0], focalPoint[1], focalPoint[2]);
+  camera->SetViewUp(viewUp[0], viewUp[1], viewUp[2]);
+  AfterCameraChange();
+  ResizeCropBoxHandles();
+  return true;
+}
+
+void CPipeline3D::SetRotationXYZ(double x, double y, double z) {
+  if (!m_renderer) return;
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  camera->SetPosition(0, 0, 1);
+  camera->SetFocalPoint(0, 0, 0);
+  camera->SetViewUp(0, 1, 0);
+  m_renderer->ResetCamera();
+  camera->Azimuth(y);
+  camera->Elevation(x);
+  camera->Roll(z);
+  camera->OrthogonalizeViewUp();
+  AfterCameraChange();
+  ResizeCropBoxHandles();
+  StoreCameraInContext();
+}
+
+void CPipeline3D::AfterCameraChange() {
+  if (m_style && m_style->GetAutoAdjustCameraClippingRange()) m_renderer->ResetCameraClippingRange();
+  if (m_interactor && m_interactor->GetLightFollowCamera())
+    m_renderer->UpdateLightsGeometryToFollowCamera();
+  m_needsRender = true;
+}
+
+bool CPipeline3D::StoreCameraInContext() {
+  CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+  CContextVolume* context = core ? core->GetContext() : nullptr;
+  if (!m_renderer || !context) return false;
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  context->SetCameraPosition(camera->GetPosition());
+  context->SetCameraFocalPoint(camera->GetFocalPoint());
+  context->SetCameraViewUp(camera->GetViewUp());
+  return true;
+}
+
+void CPipeline3D::ResizeCropBoxHandles() {
+  // The box sizes its handles to the view whenever it builds its representation.
+  if (m_cropBox && m_cropBox->IsEnabled())
+    if (vtkWidgetRepresentation* representation = m_cropBox->GetWidget()->GetRepresentation())
+      representation->BuildRepresentation();
+}
+
 void CPipeline3D::ReleaseInput() {
-  if (m_lod) m_lod->SetInput(nullptr, m_renderer);
+  if (m_lod && m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
+  m_lod.reset();
   m_built = false;
   m_needsUpdate = true;
 }
@@ -261,13 +404,15 @@ bool CPipeline3D::UpdateSize() {
 }
 
 void CPipeline3D::StartInteraction() {
+  if (m_lod) m_lod->SelectLevel(InteractiveQualityFlags);
+  if (VtkExtensionsAPI::IsVtkExtensionsInstalled()) UpdateLights(InteractiveQualityFlags);
   CPipelineWnd::StartInteraction();
-  if (m_lod) m_lod->SelectLevel(true);
 }
 
 void CPipeline3D::EndInteraction() {
+  if (m_lod) m_lod->SelectLevel(StillQualityFlags);
+  if (VtkExtensionsAPI::IsVtkExtensionsInstalled()) UpdateLights(StillQualityFlags);
   CPipelineWnd::EndInteraction();
-  if (m_lod) m_lod->SelectLevel(false);
   m_needsRender = true;
 }
 
@@ -279,37 +424,114 @@ void CPipeline3D::UpdateTextSize(bool render) {
 void CPipeline3D::UpdateBackgroundColor(bool render) {
   const double* bg = ViewDisplaySettings::Get().background3D;
   m_renderer->SetBackground(bg[0], bg[1], bg[2]);
+  SetFrameColor(ViewDisplaySettings::Get().frameColor3D);
   m_needsRender = true;
   if (render) Render(false);
 }
 
 void CPipeline3D::UpdateVolumeRendering(bool render) {
-  m_inputChanged = true;
-  Build();
+  if (!m_volume) return;
+  if (!m_built || m_volume->GetImage3D() != m_input) {
+    // A new image (the loader's full-resolution build): the whole view follows it.
+    m_inputChanged = true;
+    Build();
+  } else {
+    if (m_lod && m_cropPlanes[0]) m_lod->RemoveClippingPlanes(m_cropPlanes);
+    BuildVolume();
+  }
+  m_needsRender = true;
+  // One quick picture, then the view is back at rest on its still level.
+  StartInteraction();
   if (render) Render(true);
+  EndInteraction();
 }
 
 void CPipeline3D::UpdateOrientationMarker(bool render) {
+  if (!m_volume || !m_orientation) return;
   double D[9];
-  if (m_volume && m_volume->GetOrientation(D)) m_orientation->Install(m_interactor, D);
+  if (m_volume->GetOrientation(D))
+    m_orientation->Install(m_interactor, D);
+  else
+    m_orientation->Uninstall();
   m_needsRender = true;
   if (render) Render(false);
 }
 
-bool CPipeline3D::Zoom(double factor) {
-  if (!m_renderer || factor <= 0) return false;
-  m_renderer->GetActiveCamera()->Dolly(factor);
-  m_renderer->ResetCameraClippingRange();
+void CPipeline3D::Pan(const double* offset, bool) {
+  if (!m_renderer || !offset) return;
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  double focal[3], position[3], display[3], moved[4];
+  camera->GetFocalPoint(focal);
+  camera->GetPosition(position);
+  m_renderer->SetWorldPoint(focal[0], focal[1], focal[2], 1.0);
+  m_renderer->WorldToDisplay();
+  m_renderer->GetDisplayPoint(display);
+  m_renderer->SetDisplayPoint(display[0] + offset[0], display[1] + offset[1], display[2]);
+  m_renderer->DisplayToWorld();
+  m_renderer->GetWorldPoint(moved);
+  if (moved[3] == 0.0) return;
+  double motion[3];
+  for (int i = 0; i < 3; ++i) motion[i] = moved[i] / moved[3] - focal[i];
+  camera->SetFocalPoint(focal[0] + motion[0], focal[1] + motion[1], focal[2] + motion[2]);
+  camera->SetPosition(position[0] + motion[0], position[1] + motion[1], position[2] + motion[2]);
+  if (m_interactor && m_interactor->GetLightFollowCamera())
+    m_renderer->UpdateLightsGeometryToFollowCamera();
   m_needsRender = true;
-  Render(false);
+  StoreCameraInContext();
+}
+
+bool CPipeline3D::Zoom(double factor) {
+  if (!m_renderer || !m_interactor || !m_style || factor <= 0) return false;
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  if (camera->GetParallelProjection()) {
+    camera->SetParallelScale(camera->GetParallelScale() / factor);
+  } else {
+    camera->Dolly(factor);
+    if (m_style->GetAutoAdjustCameraClippingRange()) m_renderer->ResetCameraClippingRange();
+  }
+  if (m_interactor->GetLightFollowCamera()) m_renderer->UpdateLightsGeometryToFollowCamera();
+  m_needsRender = true;
+  ResizeCropBoxHandles();
+  StoreCameraInContext();
   return true;
 }
 
+void CPipeline3D::CenterOnCropBox() {
+  if (m_cropBox && m_cropBox->IsEnabled() && m_renderer) {
+    const double* b = m_cropBox->GetWidget()->GetRepresentation()->GetBounds();
+    m_renderer->GetActiveCamera()->SetFocalPoint((b[0] + b[1]) / 2, (b[2] + b[3]) / 2,
+                                                 (b[4] + b[5]) / 2);
+    m_needsRender = true;
+  }
+  Render(false);
+}
+
+void CPipeline3D::RefreshCropPlanes() {
+  if (!m_cropPlanes[0] || !m_cropBox) return;
+  auto planes = vtkSmartPointer<vtkPlanes>::New();
+  m_cropBox->GetPlanes(planes);
+  if (planes->GetNumberOfPlanes() < 6) return;
+  for (int i = 0; i < 6; ++i) planes->GetPlane(i, m_cropPlanes[i]);
+}
+
+void CPipeline3D::ReleaseCropPlanes() {
+  if (!m_cropPlanes[0]) return;
+  if (m_lod) m_lod->RemoveClippingPlanes(m_cropPlanes);
+  for (vtkPlane*& plane : m_cropPlanes) {
+    plane->Delete();
+    plane = nullptr;
+  }
+}
+
 bool CPipeline3D::EnableCropBox(bool enable) {
-  if (!m_cropBox) return false;
+  if (!m_cropBox) return !enable;
   if (!enable) {
+    if (!m_cropBox->IsEnabled()) return true;
+    ReleaseCropPlanes();
+    if (m_cropPlanesCommand) m_renderer->RemoveObserver(m_cropPlanesCommand);
+    if (m_lodSelector) m_cropBox->GetWidget()->RemoveObserver(m_lodSelector);
     m_cropBox->Disable();
-    m_lod->SetClippingPlanes(nullptr);
+    CVisuObserver::GetInstance()->NotifyCropToolState(0);
     m_needsRender = true;
     return true;
   }
@@ -330,28 +552,48 @@ bool CPipeline3D::EnableCropBox(bool enable) {
     for (unsigned long event : {vtkCommand::InteractionEvent, vtkCommand::EndInteractionEvent})
       m_cropBox->GetWidget()->AddObserver(event, m_cropCallback, 0.0f);
   }
-  auto planes = vtkSmartPointer<vtkPlanes>::New();
-  m_cropBox->GetPlanes(planes);
-  m_lod->SetClippingPlanes(planes);
-  // The box crops the volume while it is dragged; the interactive level while dragging.
-  auto* command = vtkCallbackCommand::New();
-  command->SetClientData(this);
-  command->SetCallback([](vtkObject*, unsigned long event, void* data, void*) {
-    auto* view = static_cast<CPipeline3D*>(data);
-    if (event == vtkCommand::StartInteractionEvent) view->StartInteraction();
-    if (event == vtkCommand::EndInteractionEvent) view->EndInteraction();
-    auto planes = vtkSmartPointer<vtkPlanes>::New();
-    view->GetCropBox()->GetPlanes(planes);
-    view->GetLevelsOfDetail()->SetClippingPlanes(planes);
-  });
-  for (unsigned long event : {vtkCommand::StartInteractionEvent, vtkCommand::InteractionEvent,
-                              vtkCommand::EndInteractionEvent})
-    m_cropBox->GetWidget()->AddObserver(event, command, 10000.0f);
-  command->Delete();
+  // The interactive level while the box is dragged (the prop chooses by itself otherwise).
+  if (!VtkExtensionsAPI::GetAutoLODSwitch()) {
+    if (!m_lodSelector) {
+      m_lodSelector = VtkExtensionsAPI::LODSelectorCommand::New();
+      m_lodSelector->SetView(this);
+    }
+    for (unsigned long event : {vtkCommand::StartInteractionEvent, vtkCommand::EndInteractionEvent})
+      m_cropBox->GetWidget()->AddObserver(event, m_lodSelector, 10000.0f);
+  }
+  // Both levels clip with six planes of their own that follow the box's faces.
+  for (vtkPlane*& plane : m_cropPlanes) plane = vtkPlane::New();
+  RefreshCropPlanes();
+  if (m_lod) m_lod->AddClippingPlanes(m_cropPlanes);
+  if (!m_cropPlanesCommand) {
+    auto* command = vtkCallbackCommand::New();
+    command->SetClientData(this);
+    command->SetCallback([](vtkObject*, unsigned long, void* data, void*) {
+      static_cast<CPipeline3D*>(data)->RefreshCropPlanes();
+    });
+    m_cropPlanesCommand = command;
+  }
+  // Every picture clips where the box is, however it got there (drag, context, reset).
+  m_renderer->AddObserver(vtkCommand::StartEvent, m_cropPlanesCommand);
+  CVisuObserver::GetInstance()->NotifyCropToolState(1);
   m_needsRender = true;
   return true;
 }
 
 bool CPipeline3D::IsCropBoxEnabled() { return m_cropBox && m_cropBox->IsEnabled(); }
 
-bool CPipeline3D::GetViewAxes(const int*, double*, double*) { return false; }
+bool CPipeline3D::GetViewAxes(const int*, double* point, double* axes) {
+  if (!m_volume || !m_renderer || !point || !axes) return false;
+  vtkCamera* camera = m_renderer->GetActiveCamera();
+  if (!camera) return false;
+  double D[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  m_volume->GetOrientation(D);
+  vtkMatrix4x4* view = camera->GetViewTransformMatrix();
+  point[0] = point[1] = point[2] = 0.0;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c)
+      axes[3 * r + c] = view->GetElement(r, 0) * D[0 * 3 + c] +
+                        view->GetElement(r, 1) * D[1 * 3 + c] +
+                        view->GetElement(r, 2) * D[2 * 3 + c];
+  return true;
+}

@@ -8,19 +8,20 @@
 
 #include "visu/pipelines/PipelineWnd.h"
 
-class vtkVolume;
-class vtkVolumeProperty;
-class vtkActor;
-class vtkPlanes;
 class vtkCommand;
 class vtkInteractorObserver;
-class CVolumeLevelsOfDetail;
+class vtkPlane;
+class CVolumeLODs;
 class CCropBox;
 class COrientationWidget;
 class CVisuInteractorStyle3D;
 class CPlanesRepresentation3D;
 class CCutPlanesCallback3D;
 class CropCallback3D;
+class CAbortCallback;
+namespace VtkExtensionsAPI {
+class LODSelectorCommand;
+}
 
 class CPipeline3D : public CPipelineWnd {
  public:
@@ -45,20 +46,42 @@ class CPipeline3D : public CPipelineWnd {
   void UpdateCutLineColors(bool render) override;
   void UpdateVolumeRendering(bool render) override;
   void UpdateOrientationMarker(bool render) override;
+  void Pan(const double* offset3, bool throughTransform) override;
   bool Zoom(double factor) override;
   bool EnableCropBox(bool enable) override;
   bool IsCropBoxEnabled() override;
   bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
+  // The camera's focal point to the centre of the crop box.
+  virtual void CenterOnCropBox();
 
   // Cut-plane kind drawn in the view: 1 orthogonal, 2 curved, 4 oriented.
   void SetCutPlaneKind(int kind) { m_cutPlaneKind = kind; }
   int GetCutPlaneKind() const { return m_cutPlaneKind; }
   // Resets the camera to look at the volume from the front (anterior), head up.
   void ResetCamera();
-  CVolumeLevelsOfDetail* GetLevelsOfDetail() const { return m_lod.get(); }
+  // False without renderer, interactor or style.
+  bool SetCamera(const double* position, const double* focalPoint, const double* viewUp);
+  // The camera turned by degrees about x, y and z from a view down the volume's z axis.
+  void SetRotationXYZ(double x, double y, double z);
+  // The camera's position, focal point and view up into the volume's visual context; false
+  // without renderer, manager or context.
+  bool StoreCameraInContext();
+  // The crop box's handles sized again for the current zoom.
+  void ResizeCropBoxHandles();
+  // The rendering model changed (a change kind of the model): lights and transfer functions of
+  // both levels follow; 0 without a model.
+  int UpdateTransferFunctions(int change);
+  // The current model's light set chosen by the quality flags replaces the renderer's lights.
+  void UpdateLights(unsigned qualityFlags);
+  bool IsBuilt() const { return m_built; }
+  void SetBuilt() { m_built = true; }
+  CVolumeLODs* GetLevelsOfDetail() const { return m_lod.get(); }
   CCropBox* GetCropBox() const { return m_cropBox.get(); }
   COrientationWidget* GetOrientationWidget() const { return m_orientation.get(); }
   vtkInteractorObserver* GetInteractorStyle() const;
+  CVisuInteractorStyle3D* GetStyle3D() const { return m_style; }
+  // The six crop planes the levels clip with while the crop box is on (null otherwise).
+  vtkPlane* GetCropPlane(int face) const { return face >= 0 && face < 6 ? m_cropPlanes[face] : nullptr; }
   // The mode the cut planes are drawn in; false without a planes representation.
   bool SetPlanesMode(int mode);
   // Only for a built view with cut planes; true when the mode is already the current one.
@@ -71,13 +94,16 @@ class CPipeline3D : public CPipelineWnd {
   CropCallback3D* GetCropCallback() const { return m_cropCallback; }
 
  private:
-  std::unique_ptr<CVolumeLevelsOfDetail> m_lod;
+  std::unique_ptr<CVolumeLODs> m_lod;
   std::unique_ptr<CCropBox> m_cropBox;
   std::unique_ptr<COrientationWidget> m_orientation;
   std::unique_ptr<CPlanesRepresentation3D> m_planes;
   int m_planesMode = 1;
   CVisuInteractorStyle3D* m_style = nullptr;
-  vtkCommand* m_abortCallback = nullptr;
+  CAbortCallback* m_abortCallback = nullptr;
+  VtkExtensionsAPI::LODSelectorCommand* m_lodSelector = nullptr;
+  vtkCommand* m_cropPlanesCommand = nullptr;
+  vtkPlane* m_cropPlanes[6] = {};
   CCutPlanesCallback3D* m_planesCallback = nullptr;
   CropCallback3D* m_cropCallback = nullptr;
   int m_cutPlaneKind = 1;
@@ -85,6 +111,12 @@ class CPipeline3D : public CPipelineWnd {
   bool m_built = false;
   bool m_cameraSet = false;
 
+  bool BuildVolume();
+  bool MakeInteractionObjects();
   bool MakePlanesRepresentation();
   void AfterPlaneChange(bool render);
+  void AfterCameraChange();
+  // The crop box's faces copied into the six crop planes.
+  void RefreshCropPlanes();
+  void ReleaseCropPlanes();
 };

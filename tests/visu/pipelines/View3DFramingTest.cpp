@@ -18,6 +18,7 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "vtkext/ExtensionParameters.h"
 
 namespace {
 
@@ -55,6 +56,18 @@ LitCentre FindLitCentre(const pltest::Pixels& p) {
 // Thin slices of small pixels (as a CT series) with a bright block in the middle, at the origin
 // and far from it: the block is drawn in the middle of a 128 x 128 view with its cut planes.
 TEST(View3DFraming, VolumeCentredWhateverItsOrigin) {
+  // The view selects its levels itself (the automatic level-of-detail switch off).
+  struct FramingAutoLODOff {
+    bool saved = VtkExtensionsAPI::GetAutoLODSwitch();
+    FramingAutoLODOff() {
+      VtkExtensionsAPI::SetCopiedSwitches(false,
+                                          VtkExtensionsAPI::GetOriginalImageSampleDistanceSwitch());
+    }
+    ~FramingAutoLODOff() {
+      VtkExtensionsAPI::SetCopiedSwitches(saved,
+                                          VtkExtensionsAPI::GetOriginalImageSampleDistanceSwitch());
+    }
+  } autoLODOff;
   const double origins[][3] = {{0, 0, 0}, {-115.5, -1.85, 696.21}, {400, -900, -250}};
   LitCentre first;
   for (const auto& origin : origins) {

@@ -25,6 +25,7 @@
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/View3DParts.h"
+#include "vtkext/ExtensionParameters.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -236,6 +237,18 @@ TEST_F(PhantomLayout, SingleViewsFitAndShowTheirLetters) {
 // The 3D view: both levels of detail, the level following the interaction driven by named
 // events through the interactor, the crop box cutting the rendered volume.
 TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
+  // The view selects its levels itself (the automatic level-of-detail switch off).
+  struct AutoLODOff {
+    bool saved = VtkExtensionsAPI::GetAutoLODSwitch();
+    AutoLODOff() {
+      VtkExtensionsAPI::SetCopiedSwitches(false,
+                                          VtkExtensionsAPI::GetOriginalImageSampleDistanceSwitch());
+    }
+    ~AutoLODOff() {
+      VtkExtensionsAPI::SetCopiedSwitches(saved,
+                                          VtkExtensionsAPI::GetOriginalImageSampleDistanceSwitch());
+    }
+  } autoLODOff;
   COffscreenViewWindow host(200, 200);
   auto layout = CVisuLayout::New(&host);
   ASSERT_TRUE(layout->CreateLayout(
@@ -249,7 +262,7 @@ TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
   auto* view = dynamic_cast<CPipeline3D*>(layout->GetViews().front());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetCutPlaneKind(), 1);
-  CVolumeLevelsOfDetail* lod = view->GetLevelsOfDetail();
+  CVolumeLODs* lod = view->GetLevelsOfDetail();
   EXPECT_EQ(lod->GetLevelCount(), 2);
   EXPECT_EQ(lod->GetCurrentLevel(), 1);
   view->Render(true);
@@ -290,28 +303,11 @@ TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
   phantom->GetBounds(b);
   b[1] = (b[0] + b[1]) / 2;
   view->GetCropBox()->PlaceBox(b);
-  vtkNew<vtkPlanes> planes;
-  view->GetCropBox()->GetPlanes(planes);
-  lod->SetClippingPlanes(planes);
   view->Render(true);
   const int litCropped = lit(pltest::Grab(view->GetRenderWindow()));
   EXPECT_LT(litCropped, litBefore * 0.8);
   EXPECT_TRUE(view->EnableCropBox(false));
   EXPECT_FALSE(view->IsCropBoxEnabled());
-}
-
-// The outline stands in for a volume that cannot be ray-cast.
-TEST(ThreeDView, OutlineLevelWithoutScalars) {
-  vtkNew<vtkImageData> empty;
-  empty->SetDimensions(1, 1, 1);
-  empty->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
-  CVolumeLevelsOfDetail lod;
-  EXPECT_FALSE(lod.SetInput(empty, nullptr));
-  EXPECT_TRUE(lod.HasOutlineLevel());
-  EXPECT_EQ(lod.GetLevelCount(), 1);
-  EXPECT_EQ(lod.GetCurrentLevel(), 0);
-  EXPECT_FALSE(lod.SetInput(empty, nullptr));
-  EXPECT_EQ(lod.GetLevelCount(), 1);
 }
 
 // A 2D view mirrors by the display-orientation flags and the volume's orientation; a volume
