@@ -73,8 +73,7 @@ CPipeline3D::~CPipeline3D() {
   m_orientation.reset();
   if (m_interactor) m_interactor->SetInteractorStyle(nullptr);
   if (m_style) m_style->Delete();
-  if (m_lod && m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
-  m_lod.reset();
+  DropLevels();
 }
 
 bool CPipeline3D::Create(int type, IViewWindow* parent, bool placeInParent, float posX, float posY,
@@ -113,8 +112,7 @@ bool CPipeline3D::Build() {
   m_inputChanged = false;
   // The image of the 3D build may come later (the loader hands it over when it is ready).
   if (!image) {
-    if (m_lod && m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
-    m_lod.reset();
+    DropLevels();
     m_built = false;
     return true;
   }
@@ -144,12 +142,24 @@ bool CPipeline3D::Build() {
     m_orientation->Install(m_interactor, D);
   else
     m_orientation->Install(m_interactor, nullptr);
+  // A case saved with the crop box on around its oriented planes opens with it on.
+  CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+  if (core && core->GetContext() && core->GetContext()->cropBoxEnabled && m_cutPlaneKind == 4)
+    EnableCropBox(true);
   m_built = true;
   return true;
 }
 
+void CPipeline3D::DropLevels() {
+  if (!m_lod) return;
+  // The texture levels share one mapper that counts its planes: the old levels give theirs back.
+  if (m_cropPlanes[0]) m_lod->RemoveClippingPlanes(m_cropPlanes);
+  if (m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
+  m_lod.reset();
+}
+
 bool CPipeline3D::BuildVolume() {
-  if (m_lod && m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
+  DropLevels();
   m_lod = std::make_unique<CVolumeLODs>();
   if (m_renderer) m_renderer->AddViewProp(m_lod->GetProp());
   // Without the visualisation core's model the levels render a bone ramp of their own.
@@ -383,8 +393,7 @@ void CPipeline3D::ResizeCropBoxHandles() {
 }
 
 void CPipeline3D::ReleaseInput() {
-  if (m_lod && m_renderer) m_renderer->RemoveViewProp(m_lod->GetProp());
-  m_lod.reset();
+  DropLevels();
   m_built = false;
   m_needsUpdate = true;
 }
@@ -436,7 +445,6 @@ void CPipeline3D::UpdateVolumeRendering(bool render) {
     m_inputChanged = true;
     Build();
   } else {
-    if (m_lod && m_cropPlanes[0]) m_lod->RemoveClippingPlanes(m_cropPlanes);
     BuildVolume();
   }
   m_needsRender = true;

@@ -112,6 +112,8 @@ class CPipeline3D : public CPipelineWnd {
   bool m_cameraSet = false;
 
   bool BuildVolume();
+  // The levels out of the renderer and gone, their crop planes given back first.
+  void DropLevels();
   bool MakeInteractionObjects();
   bool MakePlanesRepresentation();
   void AfterPlaneChange(bool render);

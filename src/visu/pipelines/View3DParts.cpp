@@ -196,7 +196,7 @@ void CVolumeLODs::RemoveClippingPlanes(vtkPlane* const* six, vtkPlane* single) {
 
 // ---------------------------------------------------------------------------------------------
 
-vtkStandardNewMacro(CVisuInteractorStyle3D);
+vtkObjectFactoryNewMacro(CVisuInteractorStyle3D);
 
 CPipelineWnd* CVisuInteractorStyle3D::GetView() const { return m_owner; }
 

@@ -29,6 +29,7 @@
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ExtensionParameters.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 namespace {
 
@@ -198,7 +199,18 @@ TEST_F(View3DStyle, AutomaticSwitchLeavesTheLevelAlone) {
   ASSERT_TRUE(view->EnableCropBox(true));
   ASSERT_TRUE(view->EnableCropBox(true));
   EXPECT_TRUE(view->GetCropBox()->GetWidget()->HasObserver(vtkCommand::StartInteractionEvent));
-  for (int face = 0; face < 6; ++face) EXPECT_NE(view->GetCropPlane(face), nullptr);
+  // Both levels (texture strategies on one shared mapper) clip with each crop plane, also
+  // after the levels are made again for new rendering settings.
+  auto* generator = VtkExtensionsAPI::CTextureMapperGenerator::Find(1.0);
+  ASSERT_NE(generator, nullptr);
+  for (int face = 0; face < 6; ++face) {
+    ASSERT_NE(view->GetCropPlane(face), nullptr);
+    EXPECT_EQ(generator->ClippingPlaneCount(view->GetCropPlane(face)), 2);
+  }
+  view->UpdateVolumeRendering(false);
+  EXPECT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 1);
+  for (int face = 0; face < 6; ++face)
+    EXPECT_EQ(generator->ClippingPlaneCount(view->GetCropPlane(face)), 2);
   view->GetCropBox()->GetWidget()->InvokeEvent(vtkCommand::StartInteractionEvent, nullptr);
   EXPECT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 2);
   view->GetCropBox()->GetWidget()->InvokeEvent(vtkCommand::EndInteractionEvent, nullptr);
