@@ -142,7 +142,7 @@ std::unique_ptr<CPipelinePano> CPipelinePano::New() {
 
 CPipelinePano::~CPipelinePano() {
   for (vtkObjectBase* o : std::initializer_list<vtkObjectBase*>{
-           m_output, m_slabOutput, m_resliceAxes, m_curve, m_normals, m_offsetCurve, m_offsetNormals})
+           m_output, m_resliceAxes, m_curve, m_normals, m_offsetCurve, m_offsetNormals})
     if (o) o->UnRegister(nullptr);
 }
 
@@ -377,13 +377,26 @@ vtkMatrix4x4* CPipelinePano::GetResliceAxes(int) {
   return m_resliceAxes;
 }
 
+CPipelineThickSlabPano* CPipelinePano::GetThickSlab() {
+  if (!m_input) return nullptr;
+  if (!m_thickSlab) {
+    m_thickSlab = CPipelineThickSlabPano::New();
+    if (!m_thickSlab) return nullptr;
+    m_thickSlab->SetVisuManager(m_visuManager);
+    m_thickSlab->SetInputData(m_input);
+  }
+  return m_thickSlab.get();
+}
+
 vtkImageData* CPipelinePano::GetThickSlabOutput(int thickness) {
-  if (!m_input || !m_offsetCurve || thickness < 3 || thickness % 2 == 0) return nullptr;
-  vtkImageData* image = BuildImage(m_offsetCurve, GetOffsetNormals(), thickness);
-  if (!image) return nullptr;
-  if (m_slabOutput) m_slabOutput->UnRegister(nullptr);
-  m_slabOutput = image;
-  return m_slabOutput;
+  CPipelineThickSlabPano* slab = GetThickSlab();
+  if (!slab || thickness < 0 || !slab->SetSlabThickness(static_cast<unsigned>(thickness)))
+    return nullptr;
+  // The slab keeps what changed in the input itself; it learns of a new one here.
+  slab->SetInputData(m_input);
+  if (!slab->SetCurve(m_curve, m_offsetCurve, m_curveOffset)) return nullptr;
+  if (!slab->SetOutputHeight(m_imageHeight)) return nullptr;
+  return slab->GetOutput(0);
 }
 
 int CPipelinePano::SetSliceRange(int first, int last, double step, const double* spacingIn,

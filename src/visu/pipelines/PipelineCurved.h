@@ -15,6 +15,7 @@ class vtkImageReslice;
 class vtkPoints;
 class vtkTransform;
 class CPipelineThickSlabOrtho;
+class CPipelineThickSlabPano;
 
 // The curve resampled at unit arc length (a polyline through every point); null for fewer than
 // 2 points or a zero length.
@@ -48,6 +49,9 @@ class CPipelinePano : public CPipelineData {
   int CurveIndexToOffsetIndex(int index);
   bool GetCurvePoint(int index, double* out3);
   bool ComputeLocalTransform(const double* world3, vtkTransform* transform, double* normal3);
+  // The panoramic slab, made on first use with this geometry's manager and input; null
+  // without input.
+  CPipelineThickSlabPano* GetThickSlab();
 
   bool Update() override;
   bool UpdateCurvedImage() override;
@@ -69,7 +73,7 @@ class CPipelinePano : public CPipelineData {
   vtkImageData* BuildImage(vtkPoints* curve, vtkDoubleArray* normals, int thickness);
 
   vtkImageData* m_output = nullptr;
-  vtkImageData* m_slabOutput = nullptr;
+  std::unique_ptr<CPipelineThickSlabPano> m_thickSlab;
   vtkMatrix4x4* m_resliceAxes = nullptr;
   vtkPoints* m_curve = nullptr;            // referenced
   unsigned long m_curveMTime = 0;

@@ -80,11 +80,13 @@ TEST(PanoramicGeometry, ImageAlongTheCurveAndOffsets) {
             volume->GetScalarComponentAsDouble(9, 13, 2, 0));
   EXPECT_EQ(pano->CurveIndexToOffsetIndex(2), 10);
   EXPECT_EQ(pano->OffsetIndexToCurveIndex(10), 2);
-  // The slab of 5 offsets around 3 is their mean: on the ramp, the value at offset 3.
+  // The slab of 5 offsets around 3 (its values: ThickSlabTest) has the thin image's frame.
   vtkImageData* slab = pano->GetThickSlabOutput(5);
   ASSERT_NE(slab, nullptr);
-  EXPECT_EQ(slab->GetScalarComponentAsDouble(4, 2, 0, 0),
-            volume->GetScalarComponentAsDouble(9, 13, 2, 0));
+  EXPECT_EQ(slab->GetDimensions()[0], image->GetDimensions()[0]);
+  EXPECT_EQ(slab->GetDimensions()[1], image->GetDimensions()[1]);
+  EXPECT_EQ(slab->GetOrigin()[1], image->GetOrigin()[1]);
+  EXPECT_EQ(slab->GetSpacing()[1], image->GetSpacing()[1]);
   EXPECT_EQ(pano->GetThickSlabOutput(4), nullptr);
   // The local frame: column along the curve, world height, depth along minus the normal.
   vtkNew<vtkTransform> frame;

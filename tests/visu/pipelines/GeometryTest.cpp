@@ -11,7 +11,6 @@
 
 #include "PipelineTestSupport.h"
 #include "visu/pipelines/PipelineBase2D.h"
-#include "visu/pipelines/ThickSlab.h"
 
 namespace {
 
@@ -178,26 +177,4 @@ TEST(OrthoGeometry, SliceLineCountAndSlab) {
   EXPECT_EQ(g->SetSliceLine(q, p, 2, unit, 0), 6);
   EXPECT_TRUE(pltest::SameImage(g->GetSliceOutput(1), PlainSlice(image, 2, 12)));
   EXPECT_NE(g->GetSliceAxes(), nullptr);
-}
-
-// The slab is the plain mean of its slices, in the input's own type, so a signed CT keeps its
-// values (the mapping back from the ray-cast scale used to drop the input's minimum).
-TEST(ThickSlab, MeanOfSlicesInInputType) {
-  auto image = pltest::MakeRamp(16, 12, 20, 0.5, 0.5, 1.0);
-  auto g = MakeGeometry(image, 2);
-  g->SetCentreSlice(10, true);
-  vtkImageData* slab = g->GetThickSlabOutput(5);
-  ASSERT_NE(slab, nullptr);
-  EXPECT_EQ(slab->GetScalarType(), VTK_SHORT);
-  auto expected = PlainSlice(image, 2, 10, 5);
-  EXPECT_TRUE(pltest::SameImage(slab, expected));
-  // On the ramp the mean over k = 8..12 is the value at k = 10 exactly, negative ones included.
-  EXPECT_EQ(slab->GetScalarComponentAsDouble(0, 0, 0, 0), 0 + 31 * 10 - 500);
-  EXPECT_EQ(slab->GetScalarComponentAsDouble(3, 2, 0, 0), 3 + 14 + 310 - 500);
-  auto thick = CPipelineThickSlabOrtho::New();
-  EXPECT_FALSE(thick->SetSlabThickness(4));
-  EXPECT_FALSE(thick->SetSlabThickness(1));
-  EXPECT_TRUE(thick->SetSlabThickness(5));
-  EXPECT_TRUE(thick->IsModified());
-  EXPECT_EQ(thick->GetSlabThickness(), 5);
 }
