@@ -618,8 +618,10 @@ bool CPipelinePath::CutSection(int index, vtkImageData* image, vtkMatrix4x4* axe
 }
 
 bool CPipelinePath::FullPass() {
-  // A window of no image is refused (a count below one, not only a negative one).
-  if (!m_points || m_imageCount < 1 || m_centreIndex < 0 || m_centreIndex > m_pointCount)
+  // A window of no image is refused (a count below one, not only a negative one), and so is a
+  // path without points or a centre beyond its last point.
+  if (!m_points || m_pointCount < 1 || m_imageCount < 1 || m_centreIndex < 0 ||
+      m_centreIndex >= m_pointCount)
     return false;
   if (m_heightPos < 0) {
     const int* e = m_input->GetExtent();
@@ -784,9 +786,12 @@ vtkImageData* CPipelinePath::GetSliceOutput(int index) {
   if (!m_input || !m_points) return nullptr;
   m_reslice->SetInputData(m_input);
   const unsigned i = static_cast<uint16_t>(index);
-  const int path = static_cast<int>(m_sliceLast < m_sliceFirst
-                                        ? m_sliceFirst - i * m_sliceStep - 1e-3
-                                        : m_sliceFirst + i * m_sliceStep + 1e-3);
+  // Truncated towards zero, except that a value a hair from a whole index (steps counted on the
+  // curve's chords) is that index, whichever way the range runs.
+  const double place = m_sliceLast < m_sliceFirst ? m_sliceFirst - i * m_sliceStep
+                                                  : m_sliceFirst + i * m_sliceStep;
+  const double whole = std::round(place);
+  const int path = static_cast<int>(std::fabs(place - whole) < 1e-3 ? whole : std::trunc(place));
   if (path < 0 || path >= m_pointCount) return nullptr;
   if (m_heightPos < 0) m_heightPos = (m_input->GetExtent()[5] - m_input->GetExtent()[4] + 1) * 0.5;
   if (!CutSection(path, nullptr, nullptr)) return nullptr;

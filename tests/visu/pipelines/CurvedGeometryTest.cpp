@@ -160,6 +160,32 @@ TEST(PathGeometry, SectionsAcrossThePath) {
   EXPECT_EQ(path->GetShownIndex(0), c - 2);
   EXPECT_EQ(path->GetShownIndex(3), c + 1);
 
+  // Slicing tool along the path: a range whose last index lies below its first counts by its
+  // length and steps down from the first index; a slab keeps the section's size.
+  const double unit[3] = {1, 1, 1};
+  EXPECT_EQ(path->SetSliceRange(10, 20, 5, unit, 0), 3);
+  ASSERT_NE(path->GetSliceOutput(1), nullptr);
+  EXPECT_NEAR(path->GetSliceAxes()->GetElement(0, 3), 5 + 15, 1e-9);
+  EXPECT_EQ(path->SetSliceRange(20, 10, 5, unit, 0), 3);
+  ASSERT_NE(path->GetSliceOutput(1), nullptr);
+  EXPECT_NEAR(path->GetSliceAxes()->GetElement(0, 3), 5 + 15, 1e-9);
+  ASSERT_NE(path->GetSliceOutput(2), nullptr);
+  EXPECT_NEAR(path->GetSliceAxes()->GetElement(0, 3), 5 + 10, 1e-9);
+  EXPECT_EQ(path->GetSliceOutput(5), nullptr);  // path index -5: before the first point
+  EXPECT_EQ(path->SetSliceRange(20, 10, 5, unit, 3), 3);
+  vtkImageData* slab = path->GetSliceOutput(0);
+  ASSERT_NE(slab, nullptr);
+  EXPECT_EQ(slab->GetDimensions()[0], 10);
+  EXPECT_EQ(slab->GetDimensions()[1], 12);
+
+  // A path object without points, or a centre beyond the last point, cuts nothing.
+  vtkNew<vtkPoints> none;
+  auto empty = CPipelinePath::New(3);
+  empty->SetInputData(volume);
+  empty->SetPathPoints(none, true);
+  EXPECT_FALSE(empty->Update());
+  EXPECT_EQ(empty->GetOutput(0), nullptr);
+
   vtkNew<vtkPoints> four;
   for (int i = 0; i < 4; ++i) four->InsertNextPoint(i, 0, 0);
   auto small = CPipelinePath::New(1);
