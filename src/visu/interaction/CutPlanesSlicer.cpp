@@ -125,6 +125,18 @@ bool CCutPlaneSlicerCurved::SetPositionInt(CPipelineWnd* view, int line, const i
   int v = *value;
   int lo = 0, hi = 0;
   if (ImageRange(view, line, lo, hi)) v = std::min(std::max(v, lo), hi);
+  // The view knows how its columns and rows map to curve indices, lateral positions and levels
+  // (a section's rows need not be one axial slice apart).
+  auto* view2D = dynamic_cast<CPipeline2D*>(view);
+  if (vtkImageData* image = view2D ? view2D->GetInput() : nullptr) {
+    const int axis = line < 2 ? 0 : 1;
+    const double coordinate = image->GetOrigin()[axis] + v * image->GetSpacing()[axis];
+    int value = 0;
+    if (view2D->CurvedSlicingViewToValue(line, coordinate, &value)) {
+      m_records[i][line < 2 ? (type == PL_PANO ? 0 : 1) : 2] = value;
+      return true;
+    }
+  }
   CVisuVolume* volume = VolumeOf(view);
   if (volume == nullptr) return false;
   if (type == PL_PANO) {

@@ -164,6 +164,16 @@ class CPipeline2D : public CPipelineWnd {
   bool PlaceSlicingLineAt(int index, const double* point3, double angle);
   // The view point of slicing line `index` (as last placed).
   bool GetSlicingLinePosition(int index, double* point3) const;
+  // The panoramic and path views keep their slicing lines in the curved slicer as curve
+  // indices, lateral positions and axial levels: the view coordinate (x for lines 0 and 1, y
+  // for lines 2 and 3) of such a value, and the value at a view coordinate. False in the other
+  // kinds and without an image.
+  virtual bool CurvedSlicingValueToView(int /*index*/, int /*value*/, double* /*coordinate*/) {
+    return false;
+  }
+  virtual bool CurvedSlicingViewToValue(int /*index*/, double /*coordinate*/, int* /*value*/) {
+    return false;
+  }
   // Moves slicing line `index` so that its coordinate along view axis `axis` is that of
   // `point3` / that of image slice `slice` (clamped to the image); the slicer is not told.
   bool SetSlicingLinePoint(int index, int axis, const double* point3, bool moved, bool render);

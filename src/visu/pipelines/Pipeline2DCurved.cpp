@@ -15,8 +15,10 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
+#include "visu/interaction/CutPlanesSlicer.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineCurved.h"
+#include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -72,6 +74,42 @@ bool CPipeline2DArch::Update(bool markModified) {
   const bool ok = CPipeline2D::Update(markModified);
   if (ok && m_built) PlaceCutLines();
   return ok;
+}
+
+bool CPipeline2DArch::InitSlicingLines(int line) {
+  if (!m_sliceMakerMode || !m_input || (line != 0 && line != 1) || !m_slicing[0].source)
+    return false;
+  if (m_slicingShown[line]) return true;
+  CCutPlanesSlicer* slicer = m_printController ? m_printController->GetSlicer() : nullptr;
+  int indices[3];
+  if (!slicer || !CurvedIndices(indices)) return CPipeline2D::InitSlicingLines(line);
+  // Half sizes of the path section: its width in lateral steps, its height in axial levels.
+  auto* path = m_volume ? dynamic_cast<CPipelinePath*>(m_volume->GetPipelineData(PL_PATH))
+                        : nullptr;
+  const int hw = path ? static_cast<int>(std::trunc((path->GetWidth() - 1) / 2)) : 0;
+  const int hh = path ? static_cast<int>(std::trunc((path->GetHeight() - 1) / 2)) : 0;
+  int levels[2] = {indices[2], indices[2]};
+  if (vtkImageData* volume = m_volume ? m_volume->GetImage2D() : nullptr) {
+    levels[0] = volume->GetExtent()[4];
+    levels[1] = volume->GetExtent()[5];
+  }
+  const int lastPoint = path && path->GetPointCount() > 0 ? path->GetPointCount() - 1 : indices[0];
+  for (int k = 0; k < 2; ++k) {
+    const int s = k == 0 ? -1 : 1;
+    int record[3] = {indices[0], indices[1], indices[2]};
+    if (line == 1)
+      record[2] = std::clamp(indices[2] + s * (hh >> 1), std::min(levels[0], indices[2]),
+                             std::max(levels[1], indices[2]));
+    else if (m_pipelineType == PL_PANO)
+      record[0] = std::clamp(indices[0] + s * (hw >> 1), 0, std::max(0, lastPoint));
+    else
+      record[1] = std::clamp(indices[1] + s * (hw >> 1), -hw, hw);
+    const int j = 2 * line + k;
+    slicer->SetCurvedLine(this, j, record);
+    PlaceSlicingLine(j, 0);
+  }
+  m_slicingShown[line] = true;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,6 +422,28 @@ bool CPipeline2DPano::GetViewAxes(const int*, double* point, double* axes) {
   return true;
 }
 
+bool CPipeline2DPano::CurvedSlicingValueToView(int index, int value, double* coordinate) {
+  if (!m_input || index < 0 || index > 3) return false;
+  *coordinate = index < 2 ? ViewX(ColumnOf(value)) : ViewY(value);
+  return true;
+}
+
+bool CPipeline2DPano::CurvedSlicingViewToValue(int index, double coordinate, int* value) {
+  if (!m_input || index < 0 || index > 3) return false;
+  const int axis = index < 2 ? 0 : 1;
+  const double s = m_input->GetSpacing()[axis];
+  const double o = m_input->GetOrigin()[axis];
+  const int k = static_cast<int>(std::lround(s != 0 ? (coordinate - o) / s : coordinate - o));
+  if (index >= 2) {
+    *value = k;
+    return true;
+  }
+  CPipelinePano* pano = GetPano();
+  const int curveIndex = pano ? pano->OffsetIndexToCurveIndex(k) : -1;
+  *value = curveIndex >= 0 ? curveIndex : k;
+  return true;
+}
+
 bool CPipeline2DPano::PanoramicToWorld(const double* in, double* out) {
   out[0] = out[1] = out[2] = 0;
   CPipelinePano* pano = GetPano();
@@ -522,12 +582,17 @@ double CPipeline2DPath::LateralToViewX(double u) const {
   return ox + (u + std::trunc((path->GetWidth() - 1) / 2)) * sx;
 }
 
-double CPipeline2DPath::LevelToViewY(double z) const {
+bool CPipeline2DPath::LevelFrame(double& middleY, double& centre, double& unit) const {
   CPipelinePath* path = GetPath();
   const double oy = m_input ? m_input->GetOrigin()[1] : 0.0;
   const double sy = m_input ? m_input->GetSpacing()[1] : 1.0;
-  if (!path) return oy + z * sy;
-  double centre = path->GetHeightPos();
+  if (!path) {
+    middleY = oy;
+    centre = 0;
+    unit = sy;
+    return false;
+  }
+  centre = path->GetHeightPos();
   if (centre < 0 && m_volume && m_volume->GetImage2D()) {
     const int* e = m_volume->GetImage2D()->GetExtent();
     centre = (e[5] - e[4] + 1) * 0.5;
@@ -538,8 +603,42 @@ double CPipeline2DPath::LevelToViewY(double z) const {
   const double cosine = std::sqrt(1.0 - s * s);
   // Heights along the tilted section are the vertical distance over the cosine; the section's
   // middle row is its height position.
-  const double fromMiddle = (z - centre) * sz / (cosine > 0 ? cosine : 1.0);
-  return oy - 0.5 * sy + path->GetHeight() * sz * 0.5 + fromMiddle;
+  unit = sz / (cosine > 0 ? cosine : 1.0);
+  middleY = oy - 0.5 * sy + path->GetHeight() * sz * 0.5;
+  return true;
+}
+
+double CPipeline2DPath::LevelToViewY(double z) const {
+  double middleY, centre, unit;
+  LevelFrame(middleY, centre, unit);
+  return middleY + (z - centre) * unit;
+}
+
+double CPipeline2DPath::ViewYToLevel(double y) const {
+  double middleY, centre, unit;
+  LevelFrame(middleY, centre, unit);
+  return centre + (unit != 0 ? (y - middleY) / unit : 0.0);
+}
+
+double CPipeline2DPath::ViewXToLateral(double x) const {
+  CPipelinePath* path = GetPath();
+  const double ox = m_input ? m_input->GetOrigin()[0] : 0.0;
+  const double sx = m_input && m_input->GetSpacing()[0] != 0 ? m_input->GetSpacing()[0] : 1.0;
+  const double u = (x - ox) / sx;
+  return path ? u - std::trunc((path->GetWidth() - 1) / 2) : u;
+}
+
+bool CPipeline2DPath::CurvedSlicingValueToView(int index, int value, double* coordinate) {
+  if (!m_input || index < 0 || index > 3) return false;
+  *coordinate = index < 2 ? LateralToViewX(value) : LevelToViewY(value);
+  return true;
+}
+
+bool CPipeline2DPath::CurvedSlicingViewToValue(int index, double coordinate, int* value) {
+  if (!m_input || index < 0 || index > 3) return false;
+  const double v = index < 2 ? ViewXToLateral(coordinate) : ViewYToLevel(coordinate);
+  *value = static_cast<int>(std::floor(v + 0.5));
+  return true;
 }
 
 bool CPipeline2DPath::GetCutLinesCenter(double* point) {

@@ -18,6 +18,10 @@ class CPipeline2DArch : public CPipeline2D {
   bool ResetPlanes() override;
   // The path position or the axial level may have moved without the image changing.
   bool Update(bool markModified) override;
+  // The two slicing lines of cut line `line` on either side of the curved plane's position,
+  // half a path section's half size away (its width across the path line, its height across
+  // the axial line), written into the curved slicer as whole records.
+  bool InitSlicingLines(int line) override;
 
  protected:
   // The 2D view's objects and the orientation letters.
@@ -55,6 +59,9 @@ class CPipeline2DPano : public CPipeline2DArch {
   bool UpdateAnnotationTexts() override;
   bool GetFlip(double* signs2) override;
   bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
+  // Lines 0 and 1: curve indices (shown on the offset curve); lines 2 and 3: axial levels.
+  bool CurvedSlicingValueToView(int index, int value, double* coordinate) override;
+  bool CurvedSlicingViewToValue(int index, double coordinate, int* value) override;
   void ReleaseInput() override;
   bool SetupCutLines() override;
   // Only line 0 (the path section) tilts; the axial level stays horizontal.
@@ -114,4 +121,15 @@ class CPipeline2DPath : public CPipeline2DArch {
   // level z (slices of the volume), through the section's tilt.
   double LateralToViewX(double u) const;
   double LevelToViewY(double z) const;
+  // The inverses: lateral position of view x, axial level of view y.
+  double ViewXToLateral(double x) const;
+  double ViewYToLevel(double y) const;
+  // Lines 0 and 1: lateral positions; lines 2 and 3: axial levels.
+  bool CurvedSlicingValueToView(int index, int value, double* coordinate) override;
+  bool CurvedSlicingViewToValue(int index, double coordinate, int* value) override;
+
+ private:
+  // View y of the section's middle (its height position), that level and the view height of
+  // one level; false without path data (then rows are levels).
+  bool LevelFrame(double& middleY, double& centre, double& unit) const;
 };

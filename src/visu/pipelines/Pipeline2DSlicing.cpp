@@ -204,26 +204,10 @@ bool CPipeline2D::PlaceSlicingLine(int index, double angle) {
   if (!slicer) return false;
   double p[3] = {m_slicing[index].position[0], m_slicing[index].position[1], 0};
   if (m_pipelineType == PL_PANO || m_pipelineType == PL_PATH) {
-    // The curved records hold curve, offset and height indices: back to the image column or row.
+    // The curved records hold curve indices, lateral positions and axial levels.
     int v = 0;
     if (!slicer->GetPositionInt(this, index, &v)) return false;
-    CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
-    CVisuVolume* volume = core ? core->GetVolume() : nullptr;
-    if (index < 2 && m_pipelineType == PL_PANO) {
-      CPipelinePano* pano = volume ? volume->GetPanoPipelineData() : nullptr;
-      if (pano) v = pano->CurveIndexToOffsetIndex(v);
-    } else if (index < 2) {
-      CPipelinePath* path = volume ? volume->GetPathPipelineData() : nullptr;
-      if (path) v -= static_cast<int>(std::trunc(-(path->GetWidth() - 1.0) * 0.5));
-    } else if (m_pipelineType == PL_PATH) {
-      CPipelinePath* path = volume ? volume->GetPathPipelineData() : nullptr;
-      const double c = path ? std::fabs(std::cos(path->GetObliqueAngle())) : 0;
-      if (path && c > 1e-9)
-        v = static_cast<int>(
-            std::lround((v - path->GetHeightPos()) / c + (path->GetHeight() - 1.0) * 0.5));
-    }
-    const int axis = AxisOfSlicingLine(index);
-    p[axis] = m_input->GetOrigin()[axis] + v * m_input->GetSpacing()[axis];
+    if (!CurvedSlicingValueToView(index, v, &p[AxisOfSlicingLine(index)])) return false;
   } else if (!slicer->GetPosition(this, index, p)) {
     return false;
   }
