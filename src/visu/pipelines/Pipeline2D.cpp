@@ -277,8 +277,15 @@ bool CPipeline2D::SetupCutLines() {
     }
   }
   SetLineColors();
+  // The slabs of the planes the lines show, as the manager holds them now.
+  if (m_visuManager)
+    for (int i = 0; i < 2; ++i)
+      if (const int type = GetCutLineType(i)) m_lines[i].slabThickness = m_visuManager->GetSlabThickness(type);
   UpdateSlabBorderVisibility();
   PlaceSlabBorders();
+  double colours[2][3] = {{1, 1, 1}, {1, 1, 1}};
+  if (m_visuManager) m_visuManager->GetLineColors(this, colours[0], colours[1]);
+  PlaceSlabBands(colours);
   return true;
 }
 
@@ -317,13 +324,35 @@ void CPipeline2D::UpdateCutLineColors(bool render) {
   if (render) Render(false);
 }
 
+int CPipeline2D::GetCutLineType(int line) const {
+  static const int kLineTypes[PL_COUNT][2] = {
+      {0, 0}, {0, 0}, {0, 0}, {PL_Y, PL_Z}, {PL_X, PL_Z}, {PL_X, PL_Y}, {0, 0}, {0, 0}, {0, 0},
+      {PL_PATH, PL_Z}, {PL_PANO, PL_Z}, {PL_O2, PL_O3}, {PL_O1, PL_O3}, {PL_O1, PL_O2}};
+  if (line < 0 || line > 1 || m_pipelineType <= 0 || m_pipelineType >= PL_COUNT) return 0;
+  return kLineTypes[m_pipelineType][line];
+}
+
+double CPipeline2D::GetCutLineStep(int line) {
+  const double s = m_input && (line == 0 || line == 1) ? m_input->GetSpacing()[line] : 1.0;
+  return s != 0 ? std::fabs(s) : 1.0;
+}
+
+bool CPipeline2D::GetSlabBorderOffset(int line, double* offset) {
+  if (line < 0 || line > 1) return false;
+  // Half the slab: the thick slab takes the next odd number of slices.
+  const double h = (m_lines[line].slabThickness >> 1) * GetCutLineStep(line);
+  const double* d = m_directions[line];
+  offset[0] = -h * d[1];
+  offset[1] = h * d[0];
+  return h != 0;
+}
+
 void CPipeline2D::UpdateSlabBorderVisibility() {
   if (m_sliceMakerMode || !m_showCutPlanes || !m_lines[0].lineActor) return;
   m_slabBordersShown = false;
   for (int i = 0; i < 2; ++i) {
-    const int thickness = m_visuManager ? m_visuManager->GetSlabThickness(0) : 1;
-    (void)thickness;
-    const bool visible = m_cutLinesVisible && m_lines[i].bandHalfWidth > 0;
+    double offset[2];
+    const bool visible = m_cutLinesVisible && GetSlabBorderOffset(i, offset);
     for (vtkActor2D* b : m_lines[i].borders)
       if (b) b->SetVisibility(visible);
     m_slabBordersShown = m_slabBordersShown || visible;
@@ -335,21 +364,21 @@ void CPipeline2D::PlaceSlabBorders() {
   const double ppu = GetPixelsPerUnit();
   for (int i = 0; i < 2; ++i) {
     CutLine& l = m_lines[i];
-    if (!l.borderSources[0]) continue;
+    if (!l.borderMappers[0]) continue;
     double p1[3], p2[3];
     l.source->GetPoint1(p1);
     l.source->GetPoint2(p2);
-    const double* d = m_directions[i];
-    const double h = l.bandHalfWidth * ppu;
+    double offset[2] = {0, 0};
+    GetSlabBorderOffset(i, offset);
     for (int b = 0; b < 2; ++b) {
-      const double s = b == 0 ? 1.0 : -1.0;
-      const double off[2] = {-h * d[1] * s, h * d[0] * s};
+      const double s = b == 0 ? ppu : -ppu;
+      const double off[2] = {offset[0] * s, offset[1] * s};
       // Dashed border: 8-pixel dashes with 8-pixel gaps along the line.
       vtkNew<vtkPoints> points;
       vtkNew<vtkCellArray> lines;
       const double dx = p2[0] - p1[0], dy = p2[1] - p1[1];
       const double length = std::sqrt(dx * dx + dy * dy);
-      for (double t = 0; t < length; t += 16) {
+      for (double t = 0; length > 0 && t < length; t += 16) {
         const double t1 = std::min(length, t + 8);
         const vtkIdType a = points->InsertNextPoint(p1[0] + off[0] + dx * t / length,
                                                     p1[1] + off[1] + dy * t / length, 0);
@@ -366,30 +395,74 @@ void CPipeline2D::PlaceSlabBorders() {
   }
 }
 
+bool CPipeline2D::IsSlabBorderShown(int line) const {
+  return (line == 0 || line == 1) && m_lines[line].borders[0] &&
+         m_lines[line].borders[0]->GetVisibility();
+}
+
+bool CPipeline2D::GetSlabBorderEnds(int line, int border, double* p1, double* p2) const {
+  if (line < 0 || line > 1 || border < 0 || border > 1 || !m_lines[line].borderMappers[border])
+    return false;
+  auto* dashes = vtkPolyData::SafeDownCast(m_lines[line].borderMappers[border]->GetInput());
+  if (!dashes || dashes->GetNumberOfPoints() < 2) return false;
+  dashes->GetPoint(0, p1);
+  dashes->GetPoint(dashes->GetNumberOfPoints() - 1, p2);
+  return true;
+}
+
 void CPipeline2D::ShowSlabBand(int pipelineType, int thickness) {
-  if (!m_visuManager || !m_showCutPlanes || !m_lines[0].lineActor) return;
-  static const int kLineTypes[PL_COUNT][2] = {
-      {0, 0}, {0, 0}, {0, 0}, {PL_Y, PL_Z}, {PL_X, PL_Z}, {PL_X, PL_Y}, {0, 0}, {0, 0}, {0, 0},
-      {PL_PATH, PL_Z}, {PL_PANO, PL_Z}, {PL_O2, PL_O3}, {PL_O1, PL_O3}, {PL_O1, PL_O2}};
-  if (m_pipelineType <= 0 || m_pipelineType >= PL_COUNT) return;
+  if (!m_visuManager || !m_showCutPlanes || !m_lines[0].lineActor || pipelineType == 0) return;
+  bool shown = false;
   for (int i = 0; i < 2; ++i) {
-    if (kLineTypes[m_pipelineType][i] != pipelineType || pipelineType == 0) continue;
+    if (GetCutLineType(i) != pipelineType) continue;
+    shown = true;
     CutLine& l = m_lines[i];
+    l.slabThickness = thickness;
     if (thickness < 2) {
       if (l.bandsShown)
         for (vtkActor2D* b : l.bands) m_overlayRenderer->RemoveActor2D(b);
       l.bandsShown = false;
-      l.bandHalfWidth = 0;
     } else {
       if (!l.bandsShown)
-        for (vtkActor2D* b : l.bands) m_overlayRenderer->AddActor2D(b);
+        for (vtkActor2D* b : l.bands) {
+          m_overlayRenderer->AddActor2D(b);
+          b->VisibilityOn();
+        }
       l.bandsShown = true;
-      l.bandHalfWidth = (thickness - 1) >> 1;
     }
   }
+  if (!shown) return;
   UpdateSlabBorderVisibility();
   PlaceCutLines();
   m_needsRender = true;
+}
+
+void CPipeline2D::PlaceSlabBands(const double colours[2][3]) {
+  if (!m_showCutPlanes || !m_overlayRenderer) return;
+  for (int i = 0; i < 2; ++i) {
+    CutLine& l = m_lines[i];
+    for (vtkActor2D* b : l.bands) {
+      if (!b) continue;
+      b->VisibilityOn();
+      b->GetProperty()->SetColor(colours[i][0], colours[i][1], colours[i][2]);
+      if (l.slabThickness >= 2 && !l.bandsShown) m_overlayRenderer->AddActor2D(b);
+      if (l.slabThickness < 2 && l.bandsShown) m_overlayRenderer->RemoveActor2D(b);
+    }
+    l.bandsShown = l.bands[0] && l.slabThickness >= 2;
+  }
+  m_needsRender = true;
+}
+
+bool CPipeline2D::GetSlabBandCorners(int line, int band, double corners[4][2]) const {
+  if (line < 0 || line > 1 || band < 0 || band > 1 || !m_lines[line].bandMappers[band])
+    return false;
+  auto* quad = vtkPolyData::SafeDownCast(m_lines[line].bandMappers[band]->GetInput());
+  if (!quad || quad->GetNumberOfPoints() != 4) return false;
+  for (int k = 0; k < 4; ++k) {
+    corners[k][0] = quad->GetPoint(k)[0];
+    corners[k][1] = quad->GetPoint(k)[1];
+  }
+  return true;
 }
 
 void CPipeline2D::ShowSlabBands(bool visible) {
@@ -487,15 +560,17 @@ void CPipeline2D::PlaceCutLinesThrough(const double* point0, const double* point
                                             : l.hedgehog->GetOutputPort());
     // Slab bands at both ends, as wide as the slab of the plane the line shows.
     if (l.bandsShown) {
-      const double ppu = GetPixelsPerUnit();
+      // Half-width (thickness - 1) / 2 slices of the plane the line shows, in pixels.
+      const double ppu = GetPixelsPerUnit() * GetCutLineStep(i);
+      const double half = ((l.slabThickness - 1) >> 1) * ppu;
       double dir[2] = {d[0], d[1]};
       if (m_pipelineType == PL_PANO && i == 0) {
         dir[0] = 0;
         dir[1] = 1;
       }
       const double back[2] = {-dir[0], -dir[1]};
-      PlaceBand(l.bandMappers[0], p2, dir, l.bandHalfWidth * ppu, 12);
-      PlaceBand(l.bandMappers[1], p1, back, l.bandHalfWidth * ppu, 12);
+      PlaceBand(l.bandMappers[0], p2, dir, half, 12);
+      PlaceBand(l.bandMappers[1], p1, back, half, 12);
     }
   }
   if (m_slabBordersShown) PlaceSlabBorders();

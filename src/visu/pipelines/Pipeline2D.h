@@ -68,6 +68,14 @@ class CPipeline2D : public CPipelineWnd {
   virtual void SetFullCutLines(bool full);
   virtual void UpdateSlabBorderVisibility();
   virtual void PlaceSlabBorders();
+  // World distance, across cut line `line`, between two neighbouring slices of the plane the
+  // line shows: the image's pixel size along x (line 0) or y (line 1) unless the kind knows
+  // better.
+  virtual double GetCutLineStep(int line);
+  // The world offset of the first slab border of cut line `line` (the second lies opposite):
+  // half the slab of the plane the line shows, across the line; false where the line has no
+  // borders or the slab is thin.
+  virtual bool GetSlabBorderOffset(int line, double* offset2);
   virtual void UpdateSliceValue() {}
   virtual bool UpdateOrientationLetters() { return true; }
   virtual bool GetCutLinesCenter(double* /*point3*/) { return false; }
@@ -104,6 +112,24 @@ class CPipeline2D : public CPipelineWnd {
   void WorldToDisplay(const double* point3, double* out3);
   void DisplayToWorld(const double* display2, double* out3);
   void ShowSlabBands(bool visible);
+  // Shows the bands of both cut lines in the lines' colours, as wide as the slabs of the planes
+  // the lines show (none for a thin slab).
+  void PlaceSlabBands(const double colours[2][3]);
+  // The kind of plane cut line `line` shows; 0 for none.
+  int GetCutLineType(int line) const;
+  // Slab thickness (slices) of the plane cut line `line` shows, as this view last heard it.
+  int GetCutLineSlabThickness(int line) const {
+    return line == 0 || line == 1 ? m_lines[line].slabThickness : 1;
+  }
+  // Whether the bands of cut line `line` are drawn, and their display corners (four a band).
+  bool AreSlabBandsShown(int line) const {
+    return (line == 0 || line == 1) && m_lines[line].bandsShown;
+  }
+  bool GetSlabBandCorners(int line, int band, double corners[4][2]) const;
+  // Whether the slab borders of cut line `line` are drawn, and the display end points of the
+  // dashed border `border` (its first and last dash ends).
+  bool IsSlabBorderShown(int line) const;
+  bool GetSlabBorderEnds(int line, int border, double* p1, double* p2) const;
   void ShowOrientationLetters(bool visible);
   COrientationLetters2D* GetOrientationLetters() const { return m_letters; }
   bool GetCutLineDirection(int line, bool scaled, double* out2) const;
@@ -238,7 +264,7 @@ class CPipeline2D : public CPipelineWnd {
     vtkPolyDataMapper2D* borderMappers[2] = {nullptr, nullptr};
     vtkActor2D* bands[2] = {nullptr, nullptr};
     vtkPolyDataMapper2D* bandMappers[2] = {nullptr, nullptr};
-    int bandHalfWidth = 0;
+    int slabThickness = 1;  // of the plane the line shows
     bool bandsShown = false;
     bool full = false;
     bool highlighted = false;

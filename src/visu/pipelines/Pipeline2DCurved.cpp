@@ -168,6 +168,13 @@ void CPipeline2DPano::SetCutLinesAngle(double angle, bool notify) {
   if (notify) PlaceCutLines();
 }
 
+bool CPipeline2DPano::GetSlabBorderOffset(int line, double* offset) {
+  if (line != 0) return CPipeline2D::GetSlabBorderOffset(line, offset);
+  offset[0] = -(m_lines[0].slabThickness >> 1) * GetCutLineStep(0);
+  offset[1] = 0;
+  return offset[0] != 0;
+}
+
 bool CPipeline2DPano::RotatePlane(int plane, double angle, void*, bool render) {
   // Plane 0 is the path section, tilted about the axial direction.
   if (plane == 0) SetCutLinesAngle(angle, true);
@@ -618,6 +625,16 @@ double CPipeline2DPath::ViewYToLevel(double y) const {
   double middleY, centre, unit;
   LevelFrame(middleY, centre, unit);
   return centre + (unit != 0 ? (y - middleY) / unit : 0.0);
+}
+
+double CPipeline2DPath::GetCutLineStep(int line) {
+  double middleY, centre, unit;
+  if (line == 1 && LevelFrame(middleY, centre, unit) && unit != 0) return std::fabs(unit);
+  return CPipeline2D::GetCutLineStep(line);
+}
+
+bool CPipeline2DPath::GetSlabBorderOffset(int line, double* offset) {
+  return line == 1 && CPipeline2D::GetSlabBorderOffset(line, offset);
 }
 
 double CPipeline2DPath::ViewXToLateral(double x) const {

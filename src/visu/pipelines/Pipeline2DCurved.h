@@ -66,6 +66,8 @@ class CPipeline2DPano : public CPipeline2DArch {
   bool SetupCutLines() override;
   // Only line 0 (the path section) tilts; the axial level stays horizontal.
   void SetCutLinesAngle(double angle, bool notify) override;
+  // The borders of the path slab lie beside the path line horizontally, whatever its tilt.
+  bool GetSlabBorderOffset(int line, double* offset2) override;
   bool RotatePlane(int plane, double angle, void* transform, bool render) override;
   bool UpdateCurveOverlay() override;
   // Shows or hides member 0 or 1 of the first overlay pair.
@@ -124,6 +126,10 @@ class CPipeline2DPath : public CPipeline2DArch {
   // The inverses: lateral position of view x, axial level of view y.
   double ViewXToLateral(double x) const;
   double ViewYToLevel(double y) const;
+  // An axial slice is a level of the tilted section.
+  double GetCutLineStep(int line) override;
+  // Only the axial line has slab borders; the panoramic surface has none.
+  bool GetSlabBorderOffset(int line, double* offset2) override;
   // Lines 0 and 1: lateral positions; lines 2 and 3: axial levels.
   bool CurvedSlicingValueToView(int index, int value, double* coordinate) override;
   bool CurvedSlicingViewToValue(int index, double coordinate, int* value) override;

@@ -1,0 +1,156 @@
+// The marks a 2D view draws for the slab of a plane its cut line shows: a band at each end of
+// the line and a dashed border on either side, as wide as that slab in the view's own pixels;
+// on views of a ramp volume whose axial slices are thicker than its pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <vtkImageData.h>
+#include <vtkPoints.h>
+#include <vtkRenderer.h>
+
+#include "PipelineTestSupport.h"
+#include "visu/pipelines/Pipeline2DCurved.h"
+#include "visu/pipelines/StandaloneVisu.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+// A stand-alone volume whose path section is tilted.
+class SlabMarksVisu : public CStandaloneVisu {
+ public:
+  double GetPathAngle() override { return pathAngle; }
+  double pathAngle = 0.0;
+};
+
+// `viewType` on the left half of a 256 x 128 canvas beside `besideType`.
+struct SlabMarksCanvas {
+  SlabMarksCanvas(CStandaloneVisu& visu, const char* layoutType, const char* viewType,
+                  const char* besideType) {
+    const std::string description =
+        std::string("<LayoutDescription><LayoutType type=\"") + layoutType +
+        "\"/><Group><View type=\"" + viewType +
+        "\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/><View type=\"" + besideType +
+        "\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/></Group></LayoutDescription>";
+    ok = layout->CreateLayout(nullptr, description, "", false);
+    layout->SetVisuManager(&visu);
+    ok = ok && layout->Update();
+    view = ok ? dynamic_cast<CPipeline2D*>(layout->GetViews().front()) : nullptr;
+    ok = ok && view != nullptr && view->IsBuilt();
+    if (ok) view->Render(true);
+  }
+  COffscreenViewWindow host{256, 128};
+  std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(&host);
+  CPipeline2D* view = nullptr;
+  bool ok = false;
+};
+
+// Distance of point q from the line through a and b.
+double SlabMarksDistance(const double* a, const double* b, const double* q) {
+  const double dx = b[0] - a[0], dy = b[1] - a[1];
+  return std::fabs((q[0] - a[0]) * dy - (q[1] - a[1]) * dx) / std::hypot(dx, dy);
+}
+
+// Width of band `band` of cut line `line` across the line, pixels.
+double SlabMarksBandWidth(CPipeline2D* view, int line, int band) {
+  double corners[4][2];
+  EXPECT_TRUE(view->GetSlabBandCorners(line, band, corners));
+  return std::hypot(corners[0][0] - corners[3][0], corners[0][1] - corners[3][1]);
+}
+
+// Distance of border `border` of cut line `line` from the line, pixels.
+double SlabMarksBorderDistance(CPipeline2D* view, int line, int border) {
+  double a[3], b[3], p[3], q[3];
+  EXPECT_TRUE(view->GetCutLineEnds(line, a, b));
+  EXPECT_TRUE(view->GetSlabBorderEnds(line, border, p, q));
+  EXPECT_NEAR(SlabMarksDistance(a, b, p), SlabMarksDistance(a, b, q), 1e-6) << "parallel";
+  return SlabMarksDistance(a, b, p);
+}
+
+}  // namespace
+
+// An axial slab of 5 slices of 2 mm, set before the sagittal view is built: the view shows it
+// at once around its axial line (bands 2 slices wide on either side, borders 2 slices away, in
+// the view's pixels of 2 mm slices, not of millimetres), and again after its input was released
+// and rebuilt. A thin slab removes both; an even one takes the odd slab the slices make.
+TEST(SlabMarks, AxialSlabInTheSagittalView) {
+  auto ramp = pltest::MakeRamp(40, 40, 20, 0.5, 0.5, 2.0);
+  SlabMarksVisu visu;
+  visu.SetImage(ramp);
+  visu.SetSlabThickness(PL_Z, 5);
+  SlabMarksCanvas c(visu, "LYT_3DACS", "PL_X", "PL_Z");
+  ASSERT_TRUE(c.ok);
+  CPipeline2D* v = c.view;
+  ASSERT_EQ(v->GetCutLineType(1), PL_Z);
+  const double slice = 2.0 * v->GetPixelsPerUnit();  // pixels of one axial slice
+  ASSERT_GT(slice, 0.5);
+  auto expectMarks = [&](int halfBand, int halfBorder, const char* when) {
+    ASSERT_TRUE(v->AreSlabBandsShown(1)) << when;
+    EXPECT_FALSE(v->AreSlabBandsShown(0)) << when;
+    for (int band = 0; band < 2; ++band)
+      EXPECT_NEAR(SlabMarksBandWidth(v, 1, band), 2 * halfBand * slice, 1e-4) << when;
+    ASSERT_TRUE(v->IsSlabBorderShown(1)) << when;
+    EXPECT_FALSE(v->IsSlabBorderShown(0)) << when;
+    for (int border = 0; border < 2; ++border)
+      EXPECT_NEAR(SlabMarksBorderDistance(v, 1, border), halfBorder * slice, 1e-4) << when;
+  };
+  expectMarks(2, 2, "built");
+  v->ReleaseInput();
+  ASSERT_TRUE(v->Update(true));
+  expectMarks(2, 2, "rebuilt");
+
+  v->ShowSlabBand(PL_Z, 1);
+  EXPECT_FALSE(v->AreSlabBandsShown(1));
+  EXPECT_FALSE(v->IsSlabBorderShown(1));
+  v->ShowSlabBand(PL_Z, 4);
+  expectMarks(1, 2, "even thickness");
+  pltest::SavePng(pltest::Grab(v->GetRenderWindow()), "slab_marks_sagittal");
+}
+
+// The panoramic view: the path slab's borders stand beside the tilted path line horizontally;
+// the path view: no borders along the panoramic surface, the axial slab's borders at its levels
+// through the section's tilt.
+TEST(SlabMarks, PanoramicAndPathBorders) {
+  auto ramp = pltest::MakeRamp(64, 64, 32);
+  SlabMarksVisu visu;
+  visu.SetImage(ramp);
+  visu.SetWindowLevel(100, -2000);
+  auto arch = vtkSmartPointer<vtkPoints>::New();
+  for (int i = 0; i <= 16; ++i) {
+    const double a = 3.14159265 * (0.2 + 0.6 * i / 16.0);
+    arch->InsertNextPoint(32 + 22 * std::cos(a), 50 - 30 * std::sin(a), 16);
+  }
+  visu.SetArchCurve(arch);
+  visu.pathAngle = 0.3;
+  visu.SetSlabThickness(PL_PATH, 7);
+  visu.SetSlabThickness(PL_PANO, 5);
+  visu.SetSlabThickness(PL_Z, 3);
+  SlabMarksCanvas pano(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
+  ASSERT_TRUE(pano.ok);
+  ASSERT_TRUE(pano.view->IsSlabBorderShown(0));
+  const double column = pano.view->GetInput()->GetSpacing()[0] * pano.view->GetPixelsPerUnit();
+  double a[3], b[3], p[3], q[3];
+  ASSERT_TRUE(pano.view->GetCutLineEnds(0, a, b));
+  for (int border = 0; border < 2; ++border) {
+    ASSERT_TRUE(pano.view->GetSlabBorderEnds(0, border, p, q));
+    // Same rows as the line's ends, three columns to the side.
+    EXPECT_NEAR(p[1], a[1], 1e-4);
+    EXPECT_NEAR(std::fabs(p[0] - a[0]), 3 * column, 1e-4);
+  }
+  pano.view->ShowSlabBand(PL_PATH, 1);
+  EXPECT_FALSE(pano.view->IsSlabBorderShown(0));
+
+  SlabMarksCanvas path(visu, "LYT_PANORAMIC", "PL_PATH", "PL_PANO");
+  ASSERT_TRUE(path.ok);
+  auto* section = dynamic_cast<CPipeline2DPath*>(path.view);
+  ASSERT_NE(section, nullptr);
+  EXPECT_FALSE(section->IsSlabBorderShown(0));
+  EXPECT_TRUE(section->AreSlabBandsShown(0));
+  ASSERT_TRUE(section->IsSlabBorderShown(1));
+  const double level = (section->LevelToViewY(1) - section->LevelToViewY(0)) *
+                       section->GetPixelsPerUnit();
+  EXPECT_NEAR(SlabMarksBorderDistance(section, 1, 0), level, 1e-4);
+}
