@@ -1,5 +1,6 @@
 #include "visu/pipelines/Pipeline2DOblique.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <vtkImageData.h>
@@ -8,8 +9,10 @@
 #include <vtkNew.h>
 #include <vtkTransform.h>
 
+#include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/interaction/CutPlane.h"
+#include "visu/interaction/CutPlaneOriented.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
@@ -223,6 +226,72 @@ bool CPipeline2DOrient::GetCutLinesCenter(double* point) {
   point[0] = out[0];
   point[1] = out[1];
   point[2] = 0;
+  return true;
+}
+
+bool CPipeline2DOrient::ResetPlanes() {
+  if (!m_volume || !m_viewTransform) return false;
+  // The oriented plane shown by view axis 0 and 1 of each oriented view.
+  static const int kShown[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+  const int type = m_pipelineType - PL_O1;
+  if (type < 0 || type > 2) return false;
+  vtkNew<vtkMatrix4x4> inverse;
+  vtkMatrix4x4::Invert(m_viewTransform->GetMatrix(), inverse);
+  double directions[2][2];
+  for (int k = 0; k < 2; ++k) {
+    CPipelineData* other = m_volume->GetPipelineData(PL_O1 + kShown[type][k]);
+    vtkMatrix4x4* axes = other ? other->GetResliceAxes(0) : nullptr;
+    if (!axes) return false;
+    const double normal[4] = {axes->GetElement(0, 2), axes->GetElement(1, 2),
+                              axes->GetElement(2, 2), 0};
+    double v[4];
+    inverse->MultiplyPoint(normal, v);
+    const double length = std::hypot(v[0], v[1]);
+    if (length < 1e-9) return false;
+    // The normal of the plane on view axis 0 runs along line 1, that of view axis 1 along
+    // line 0.
+    double* d = directions[1 - k];
+    d[0] = v[0] / length * m_flip[0];
+    d[1] = v[1] / length * m_flip[1];
+  }
+  std::copy(&directions[0][0], &directions[0][0] + 4, &m_directions[0][0]);
+  UpdateSliceValue();
+  if (m_built) {
+    if (m_showCutPlanes) PlaceCutLines();
+    if (m_visuManager) m_visuManager->AddGraphicObjectsToWindow(this, 0, false);
+  }
+  m_needsRender = true;
+  return true;
+}
+
+bool CPipeline2DOrient::MoveCutLinesCenter(int& i, int& j, bool render) {
+  if (!m_input || !m_showCutPlanes) return false;
+  double origin[3], spacing[3];
+  m_input->GetOrigin(origin);
+  m_input->GetSpacing(spacing);
+  const double c[3] = {origin[0] + i * spacing[0], origin[1] + j * spacing[1], 0};
+  CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+  CCutPlanes* planes = core ? core->GetCutPlanes() : nullptr;
+  if (auto* oriented = dynamic_cast<CCutPlaneOriented*>(
+          planes ? planes->GetCutPlane(kCutPlaneOriented) : nullptr)) {
+    double world[3];
+    if (!m_viewTransform || !m_viewTransform->ViewToWorld(c, world) ||
+        !oriented->IsInsideBox(world))
+      return false;
+  }
+  PlaceCutLinesAt(c);
+  if (render) Render(false);
+  return true;
+}
+
+bool CPipeline2DOrient::Build() {
+  const bool first = !m_built;
+  if (!CPipeline2D::Build()) return false;
+  if (first) {
+    CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+    CContextVolume* context = core ? core->GetContext() : nullptr;
+    if (context) EnableCropBox(context->cropBoxEnabled == 1);
+  }
   return true;
 }
 

@@ -43,5 +43,15 @@ class CPipeline2DOrient : public CPipeline2D {
   bool UpdateAnnotationTexts() override;
   bool GetFlip(double* signs2) override;
   bool UpdateOrientationLetters() override { return true; }
+  // The cut lines take the directions in which the other two oriented planes cross this one
+  // (each runs along the normal of the plane shown by the other line), so that a view built
+  // after the planes were turned, or after they were reset, draws them where they are.
+  bool ResetPlanes() override;
+  // The crossing goes to pixel (i, j) when that point lies inside the oriented planes' box;
+  // false (and nothing moves) otherwise.
+  bool MoveCutLinesCenter(int& i, int& j, bool render) override;
+  // The first build shows the crop box section when the visual context's crop-box switch is
+  // on.
+  bool Build() override;
   CPipelineOriented* GetOriented() const;
 };
