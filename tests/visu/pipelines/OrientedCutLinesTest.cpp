@@ -9,6 +9,8 @@
 #include <vtkImageData.h>
 
 #include "../interaction/PlanesTestSupport.h"
+#include <tinyxml.h>  // the visual context owns an XML element
+
 #include "visu/core/CContextVolume.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
 #include "visu/pipelines/PipelineOblique.h"

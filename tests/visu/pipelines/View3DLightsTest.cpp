@@ -15,6 +15,8 @@
 #include <vtkSmartPointer.h>
 #include <vtkVolumeProperty.h>
 
+#include <tinyxml.h>  // the visual context owns an XML element
+
 #include "PipelineTestSupport.h"
 #include "presets/IModel.h"
 #include "visu/core/CVisuInterface.h"
