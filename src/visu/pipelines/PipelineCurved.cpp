@@ -10,9 +10,12 @@
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
 #include "visu/pipelines/ThickSlab.h"
+#include "vtkext/CurvedImageBuilder.h"
 
 namespace {
 
@@ -142,7 +145,7 @@ std::unique_ptr<CPipelinePano> CPipelinePano::New() {
 
 CPipelinePano::~CPipelinePano() {
   for (vtkObjectBase* o : std::initializer_list<vtkObjectBase*>{
-           m_output, m_resliceAxes, m_curve, m_normals, m_offsetCurve, m_offsetNormals})
+           m_output, m_surface, m_resliceAxes, m_curve, m_normals, m_offsetCurve, m_offsetNormals})
     if (o) o->UnRegister(nullptr);
 }
 
@@ -174,6 +177,9 @@ bool CPipelinePano::SetCurve(vtkPoints* curve) {
   m_curveOffset = 0;
   m_upToDate = false;
   m_normalsDirty = m_offsetNormalsDirty = true;
+  if (m_surface) m_surface->Delete();
+  m_surface = nullptr;
+  m_surfaceTrianglesBuilt = m_surfaceNormalsBuilt = false;
   return true;
 }
 
@@ -386,6 +392,35 @@ CPipelineThickSlabPano* CPipelinePano::GetThickSlab() {
     m_thickSlab->SetInputData(m_input);
   }
   return m_thickSlab.get();
+}
+
+vtkPolyData* CPipelinePano::GetSurface(bool makeTriangles, bool makeNormals,
+                                       bool makeTextureCoordinates) {
+  if (!m_input || !m_curve || !m_offsetCurve) return nullptr;
+  double origin[3], spacing[3];
+  m_input->GetOrigin(origin);
+  m_input->GetSpacing(spacing);
+  const int* extent = m_input->GetExtent();
+  auto toVoxels = [&](vtkPoints* world) {
+    auto voxels = vtkSmartPointer<vtkPoints>::New();
+    voxels->SetDataTypeToDouble();
+    voxels->SetNumberOfPoints(world->GetNumberOfPoints());
+    for (vtkIdType i = 0; i < world->GetNumberOfPoints(); ++i) {
+      double p[3];
+      world->GetPoint(i, p);
+      for (int a = 0; a < 3; ++a) p[a] = (spacing[a] != 0 ? (p[a] - origin[a]) / spacing[a] : 0) - extent[2 * a];
+      voxels->SetPoint(i, p);
+    }
+    return voxels;
+  };
+  auto reference = toVoxels(m_curve);
+  auto curve = toVoxels(m_offsetCurve);
+  const int height = m_imageHeight > 0 ? m_imageHeight : m_input->GetDimensions()[2];
+  // The surface offset stays 0: any other offset builds the ribbon again.
+  return VtkExtensionsAPI::BuildPanoramicSurfaceCached(
+      m_offsetPointCount, height, reference, curve, m_surfaceOffset, m_curveOffset, makeTriangles,
+      makeNormals, m_upToDate, m_surfaceResample, m_surfaceTargetPoints, makeTextureCoordinates,
+      &m_surfaceTrianglesBuilt, &m_surfaceNormalsBuilt, &m_surface);
 }
 
 vtkImageData* CPipelinePano::GetThickSlabOutput(int thickness) {

@@ -13,6 +13,7 @@
 class vtkDoubleArray;
 class vtkImageReslice;
 class vtkPoints;
+class vtkPolyData;
 class vtkTransform;
 class CPipelineThickSlabOrtho;
 class CPipelineThickSlabPano;
@@ -52,6 +53,13 @@ class CPipelinePano : public CPipelineData {
   // The panoramic slab, made on first use with this geometry's manager and input; null
   // without input.
   CPipelineThickSlabPano* GetThickSlab();
+  // The ribbon of the curved cut plane (the offset curve swept over the image's height), kept
+  // between calls; in the input's voxel indices (x, y along the curve, z the slice), so that its
+  // actor takes the input's spacing and origin as scale and position. Null without input or
+  // curve.
+  vtkPolyData* GetSurface(bool makeTriangles, bool makeNormals, bool makeTextureCoordinates);
+  void SetSurfaceResample(bool resample) { m_surfaceResample = resample; }
+  void SetSurfaceTargetPoints(int count) { m_surfaceTargetPoints = count; }
 
   bool Update() override;
   bool UpdateCurvedImage() override;
@@ -72,6 +80,12 @@ class CPipelinePano : public CPipelineData {
   // one unit apart along the normals; in the input's scalar type.
   vtkImageData* BuildImage(vtkPoints* curve, vtkDoubleArray* normals, int thickness);
 
+  bool m_surfaceTrianglesBuilt = false;
+  bool m_surfaceNormalsBuilt = false;
+  int m_surfaceOffset = 0;
+  vtkPolyData* m_surface = nullptr;  // owned
+  bool m_surfaceResample = true;
+  int m_surfaceTargetPoints = 100;
   vtkImageData* m_output = nullptr;
   std::unique_ptr<CPipelineThickSlabPano> m_thickSlab;
   vtkMatrix4x4* m_resliceAxes = nullptr;

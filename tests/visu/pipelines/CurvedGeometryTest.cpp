@@ -8,6 +8,7 @@
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkTransform.h>
 
 #include "PipelineTestSupport.h"
@@ -72,6 +73,17 @@ TEST(PanoramicGeometry, ImageAlongTheCurveAndOffsets) {
     for (int r : {0, 5, 11})
       EXPECT_EQ(image->GetScalarComponentAsDouble(c, r, 0, 0),
                 volume->GetScalarComponentAsDouble(5 + c, 10, r, 0)) << c << " " << r;
+  // The ribbon of the curved cut plane spans the curve and the image's height, in voxels.
+  vtkPolyData* ribbon = pano->GetSurface(true, false, false);
+  ASSERT_NE(ribbon, nullptr);
+  EXPECT_GT(ribbon->GetNumberOfCells(), 0);
+  double bounds[6];
+  ribbon->GetBounds(bounds);
+  EXPECT_NEAR(bounds[0], 5, 1e-9);
+  EXPECT_NEAR(bounds[1], 25, 1e-9);
+  EXPECT_NEAR(bounds[2], 10, 1e-9);
+  EXPECT_NEAR(bounds[4], 0, 1e-9);
+  EXPECT_NEAR(bounds[5], 11, 1e-9);
   // The normals point to +y for a curve along +x: offset 3 samples y = 13.
   ASSERT_TRUE(pano->NextOffset());
   ASSERT_TRUE(pano->SetOffset(3));
