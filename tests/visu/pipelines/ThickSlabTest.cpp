@@ -149,7 +149,8 @@ TEST(ThickSlab, OrthogonalSlabIsTheWeightedMeanOfPlainSlices) {
           plain /= values.size();
           const double expected = SlabWeightedMean(values, range[0], range[1]);
           const double got = slab->GetScalarComponentAsDouble(x, y, te[4], 0);
-          if (std::fabs(got - expected) > 1.0 && ++far < 4) ADD_FAILURE() << x << "," << y << " got " << got << " want " << expected << " plain " << plain << " n " << values.size();
+          if (std::fabs(got - expected) > 1.0 && ++far < 4)
+            ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << " for " << expected;
           if (std::fabs(got - plain) > 2.0) ++differsFromPlainMean;
         }
       EXPECT_EQ(far, 0) << "axis " << axis << " centre " << centre;
@@ -262,8 +263,8 @@ TEST(ThickSlab, PanoramicSlabIsTheWeightedMeanAcrossTheCurve) {
         for (int k = 0; k < 5; ++k) values.push_back(cast ? at(5 + c, 11 + k, r) : at(5 + c, 15.5 - k, r));
         const double expected = SlabWeightedMean(values, range[0], range[1]);
         const double got = slab->GetScalarComponentAsDouble(c, r, 0, 0);
-        if (std::fabs(got - expected) > 1.0 && ++far < 3)
-          ADD_FAILURE() << c << "," << r << " got " << got << " want " << expected;
+        if (std::fabs(got - expected) > 1.0 && ++far < 4)
+          ADD_FAILURE() << "column " << c << ", row " << r << ": " << got << " for " << expected;
       }
     EXPECT_EQ(far, 0) << (cast ? "ray cast" : "curved image");
   }
@@ -329,3 +330,4 @@ TEST(ThickSlab, CoronalSlabOfThePhantomIsDrawn) {
   EXPECT_GT(litBoth, lit * 8 / 10);
   EXPECT_GT(changed, 0);
 }
+
