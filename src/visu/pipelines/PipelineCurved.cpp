@@ -9,6 +9,7 @@
 #include <vtkMath.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkPlaneSource.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
@@ -489,6 +490,8 @@ std::unique_ptr<CPipelinePath> CPipelinePath::New(int count) {
   made->m_reslice->SetInterpolationModeToLinear();
   made->m_reslice->SetOutputDimensionality(2);
   made->m_axes = vtkMatrix4x4::New();
+  made->m_plane = vtkPlaneSource::New();
+  made->m_plane->SetResolution(1, 1);
   for (int i = 0; i < count; ++i) {
     made->m_images.push_back(vtkImageData::New());
     made->m_ring.push_back(vtkMatrix4x4::New());
@@ -499,6 +502,7 @@ std::unique_ptr<CPipelinePath> CPipelinePath::New(int count) {
 CPipelinePath::~CPipelinePath() {
   if (m_reslice) m_reslice->Delete();
   if (m_axes) m_axes->Delete();
+  if (m_plane) m_plane->Delete();
   for (vtkImageData* i : m_images) i->Delete();
   for (vtkMatrix4x4* m : m_ring) m->Delete();
 }
@@ -608,7 +612,8 @@ int CPipelinePath::CentreOnMiddle() {
   return middle < 0 ? -1 : SetCentreIndex(middle, false);
 }
 
-bool CPipelinePath::CutSection(int index, vtkImageData* image, vtkMatrix4x4* axes) {
+bool CPipelinePath::SectionGeometry(int index, vtkMatrix4x4* axes, int& columns, int& rows,
+                                    double& pixel) const {
   if (!m_input || !m_points || index < 0 || index >= m_pointCount) return false;
   double origin[3], spacing[3];
   m_input->GetOrigin(origin);
@@ -629,18 +634,25 @@ bool CPipelinePath::CutSection(int index, vtkImageData* image, vtkMatrix4x4* axe
   }
   double w[3];
   vtkMath::Cross(t, u, w);
-  const double pixel = spacing[0];
+  pixel = spacing[0];
   const double widthPhys = m_width * spacing[0], heightPhys = m_height * spacing[2];
-  const int W = std::max(1, static_cast<int>(std::floor(widthPhys / pixel + 0.5)));
-  const int H = std::max(1, static_cast<int>(std::floor(heightPhys / pixel + 0.5)));
-  m_axes->Identity();
+  columns = std::max(1, static_cast<int>(std::floor(widthPhys / pixel + 0.5)));
+  rows = std::max(1, static_cast<int>(std::floor(heightPhys / pixel + 0.5)));
+  axes->Identity();
   for (int r = 0; r < 3; ++r) {
-    m_axes->SetElement(r, 0, u[r]);
-    m_axes->SetElement(r, 1, w[r]);
-    m_axes->SetElement(r, 2, t[r]);
+    axes->SetElement(r, 0, u[r]);
+    axes->SetElement(r, 1, w[r]);
+    axes->SetElement(r, 2, t[r]);
     const double c = r == 2 ? z : C[r];
-    m_axes->SetElement(r, 3, c - widthPhys / 2 * u[r] - heightPhys / 2 * w[r]);
+    axes->SetElement(r, 3, c - widthPhys / 2 * u[r] - heightPhys / 2 * w[r]);
   }
+  return true;
+}
+
+bool CPipelinePath::CutSection(int index, vtkImageData* image, vtkMatrix4x4* axes) {
+  int W, H;
+  double pixel;
+  if (!SectionGeometry(index, m_axes, W, H, pixel)) return false;
   m_reslice->SetResliceAxes(m_axes);
   m_reslice->SetOutputSpacing(pixel, pixel, pixel);
   m_reslice->SetOutputOrigin(0.5 * pixel, 0.5 * pixel, 0);
@@ -650,6 +662,33 @@ bool CPipelinePath::CutSection(int index, vtkImageData* image, vtkMatrix4x4* axe
   if (image) image->DeepCopy(m_reslice->GetOutput());
   if (axes) axes->DeepCopy(m_axes);
   return true;
+}
+
+bool CPipelinePath::PlacePlane(int index) {
+  vtkNew<vtkMatrix4x4> axes;
+  int W, H;
+  double pixel;
+  if (!m_plane || !SectionGeometry(index, axes, W, H, pixel)) return false;
+  // The section's rectangle: its pixels' outer edges.
+  double o[3], p1[3], p2[3];
+  for (int r = 0; r < 3; ++r) {
+    o[r] = axes->GetElement(r, 3);
+    p1[r] = o[r] + W * pixel * axes->GetElement(r, 0);
+    p2[r] = o[r] + H * pixel * axes->GetElement(r, 1);
+  }
+  m_plane->SetOrigin(o);
+  m_plane->SetPoint1(p1);
+  m_plane->SetPoint2(p2);
+  m_plane->Update();
+  return true;
+}
+
+bool CPipelinePath::UpdatePlane() {
+  if (!m_input || !m_points) return false;
+  if (m_heightPos < 0) m_heightPos = (m_input->GetExtent()[5] - m_input->GetExtent()[4] + 1) * 0.5;
+  const bool placed = PlacePlane(m_centreIndex);
+  m_modified = true;
+  return placed;
 }
 
 bool CPipelinePath::FullPass() {
@@ -676,7 +715,9 @@ bool CPipelinePath::FullPass() {
     m_shownEntries.push_back(entry);
     m_shownIndices.push_back(index);
   }
-  return static_cast<int>(m_shownEntries.size()) == m_imageCount;
+  if (static_cast<int>(m_shownEntries.size()) != m_imageCount) return false;
+  PlacePlane(m_centreIndex);
+  return true;
 }
 
 bool CPipelinePath::Update() {
@@ -723,6 +764,7 @@ bool CPipelinePath::NextIndex() {
   m_shownEntries.push_back(entry);
   m_shownIndices.push_back(top);
   ++m_centreIndex;
+  PlacePlane(m_centreIndex);
   return true;
 }
 
@@ -740,6 +782,7 @@ bool CPipelinePath::PreviousIndex() {
   m_shownEntries.push_front(entry);
   m_shownIndices.push_front(bottom);
   --m_centreIndex;
+  PlacePlane(m_centreIndex);
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 class vtkDoubleArray;
 class vtkImageReslice;
+class vtkPlaneSource;
 class vtkPoints;
 class vtkPolyData;
 class vtkTransform;
@@ -143,6 +144,12 @@ class CPipelinePath : public CPipelineData {
   bool PreviousIndex();
   int GetShownIndex(int k) const;
   uint64_t GetSectionCount() const { return m_sections; }
+  // The centre section's rectangle (resolution 1 x 1), kept at the centre section by every pass
+  // and step; drawn by the curved cut plane.
+  vtkPlaneSource* GetPlane() const { return m_plane; }
+  // Puts the plane at the centre section and marks the geometry changed; false without input
+  // or points.
+  bool UpdatePlane();
 
   bool Update() override;
   vtkImageData* GetOutput(int index) override;
@@ -159,12 +166,17 @@ class CPipelinePath : public CPipelineData {
 
  private:
   int HalfCount() const { return m_imageCount % 2 ? m_imageCount / 2 : m_imageCount / 2 - 1; }
+  // Axes of the section at path point `index` (columns across, up, along the path; translation
+  // its first pixel's corner) and its size in pixels of `pixel` world units.
+  bool SectionGeometry(int index, vtkMatrix4x4* axes, int& columns, int& rows, double& pixel) const;
   bool CutSection(int index, vtkImageData* image, vtkMatrix4x4* axes);
+  bool PlacePlane(int index);
   bool FullPass();
   CPipelineThickSlabOrtho* GetThickSlab();
 
   vtkImageReslice* m_reslice = nullptr;
   vtkMatrix4x4* m_axes = nullptr;
+  vtkPlaneSource* m_plane = nullptr;
   vtkPoints* m_points = nullptr;
   double m_width = 0, m_widthMin = 0, m_widthMax = 1.7976931348623157e308;
   double m_height = 0, m_heightMin = 0, m_heightMax = 1.7976931348623157e308;

@@ -7,6 +7,7 @@
 #include <vtkImageData.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkPlaneSource.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
@@ -161,6 +162,15 @@ TEST(PathGeometry, SectionsAcrossThePath) {
   const double v = section->GetScalarComponentAsDouble(4, 3, 0, 0);
   EXPECT_NEAR(v, 19 + 7 * (10 + 4 + 0.5) + 31 * (3 + 0.5) - 500, 1.0);
 
+  // The plane is the centre section's rectangle: 10 x 12 across the path at x = 19.
+  vtkPlaneSource* plane = path->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  EXPECT_NEAR(plane->GetOrigin()[0], 19, 1e-9);
+  EXPECT_NEAR(plane->GetPoint1()[0], 19, 1e-9);
+  EXPECT_NEAR(std::fabs(plane->GetPoint1()[1] - plane->GetOrigin()[1]), 10, 1e-9);
+  EXPECT_NEAR(plane->GetPoint2()[2] - plane->GetOrigin()[2], 12, 1e-9);
+  EXPECT_NEAR(axes->GetElement(1, 3), plane->GetOrigin()[1], 1e-9);
+
   path->SetSplitCount(4);
   path->SetPathPoints(points, true);
   ASSERT_TRUE(path->Update());
@@ -171,6 +181,7 @@ TEST(PathGeometry, SectionsAcrossThePath) {
   EXPECT_EQ(path->GetSectionCount(), cuts + 1);  // one section per step
   EXPECT_EQ(path->GetShownIndex(0), c - 2);
   EXPECT_EQ(path->GetShownIndex(3), c + 1);
+  EXPECT_NEAR(plane->GetOrigin()[0], 5 + c - 1, 1e-9);  // the plane follows the centre
 
   // Slicing tool along the path: a range whose last index lies below its first counts by its
   // length and steps down from the first index; a slab keeps the section's size.
