@@ -14,6 +14,7 @@
 #include "appcore/messages/MessageBoxHook.h"
 #include "gui/views/Canvas3DSettings.h"
 #include "RecordingVisuLibrary.h"
+#include "visu/core/CVisuInterface.h"
 #include "gui/views/ViewKinds.h"
 #include "presets/Containers.h"
 #include "visu/context/LayoutImages.h"
@@ -352,8 +353,17 @@ TEST_F(CanvasSettings, UserSettingsApplyOnceAndAlwaysLogTheirName) {
   EXPECT_EQ(TakeLog(), (Calls{"VoruzoCanvas3D::UpdateUnits", "VoruzoCanvas3D::Update3DRendering"}));
   lib->handle = true;
   EXPECT_TRUE(canvas.UpdateUnits(true));
+  const unsigned keptFlags[2] = {InteractiveQualityFlags, StillQualityFlags};
+  const int keptRendering = VolumeRenderingFlags;
   EXPECT_TRUE(canvas.Update3DRendering(true));
   EXPECT_EQ(TakeCalls(), (Calls{"SetUnit", "UpdateVolumeRendering"}));
+  // The library's 3D levels are built from the values the settings chose.
+  EXPECT_EQ(InteractiveQualityFlags, static_cast<unsigned>(canvas.GetRenderingValues()[0]));
+  EXPECT_EQ(StillQualityFlags, static_cast<unsigned>(canvas.GetRenderingValues()[1]));
+  EXPECT_EQ(VolumeRenderingFlags, canvas.GetRenderingValues()[2]);
+  InteractiveQualityFlags = keptFlags[0];
+  StillQualityFlags = keptFlags[1];
+  VolumeRenderingFlags = keptRendering;
 }
 
 }  // namespace

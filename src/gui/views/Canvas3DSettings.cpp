@@ -771,6 +771,10 @@ bool Canvas3DSettings::Update3DRendering(bool apply) {
     m_renderingValues[0] = interactive;
     m_renderingValues[1] = still;
     m_renderingValues[2] = RenderingFlags(scene.m_quality, scene.m_shading);
+    // The library's 3D views build their levels of detail from these.
+    InteractiveQualityFlags = static_cast<unsigned>(interactive);
+    StillQualityFlags = static_cast<unsigned>(still);
+    VolumeRenderingFlags = m_renderingValues[2];
     m_library->UpdateVolumeRendering();
     wxLogMessage("CVisuPreferences::UpdateVolumeRendering");
     applied = true;
