@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include <vtkImageData.h>
 #include <vtkPlanes.h>
 #include <vtkPoints.h>
 #include <vtkSmartPointer.h>
@@ -12,7 +13,8 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CropBoxData.h"
 #include "visu/interaction/SceneFrame.h"
-#include "visu/pipelines/View3DParts.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/CropBox3D.h"
 
 CropCallback3D* CropCallback3D::New(CVisuManager* manager) { return Make<CropCallback3D>(manager); }
 
@@ -42,7 +44,7 @@ bool CropCallback3D::Apply() {
   m_box->GetPlanes(planes);
   vtkPoints* points = planes->GetPoints();
   if (!points || points->GetNumberOfPoints() < 6) return false;
-  // The widget lives in the scene, the crop box in voxels.
+  // The box lives in the scene, the crop box in voxels.
   double origin[3], spacing[3];
   GetVolumeSceneFrame(m_manager, origin, spacing);
   double faces[18];
@@ -52,7 +54,7 @@ bool CropCallback3D::Apply() {
     SceneToVoxel(origin, spacing, scene, faces + 3 * f);
   }
   // Faces that meet (or cross) would leave the box without a direction across them: the crop
-  // box keeps its last faces and the widget goes back onto them.
+  // box keeps its last faces and the box goes back onto them.
   for (int axis = 0; axis < 3; ++axis) {
     double d2 = 0.0;
     for (int c = 0; c < 3; ++c) {
@@ -60,7 +62,7 @@ bool CropCallback3D::Apply() {
       d2 += d * d;
     }
     if (!std::isfinite(d2) || std::sqrt(d2) < CropBoxData::kMinimumSize) {
-      PlaceCropBoxOnData(m_box, *data, origin, spacing);
+      m_box->UpdateFromCropData();
       return false;
     }
   }
@@ -68,16 +70,17 @@ bool CropCallback3D::Apply() {
   return true;
 }
 
-void PlaceCropBoxOnData(CCropBox* box, const CropBoxData& data, const double origin[3],
-                        const double spacing[3]) {
-  if (!box) return;
-  const auto& p = data.GetFacePoints();
-  double bounds[6];
-  for (int axis = 0; axis < 3; ++axis) {
-    const double a = origin[axis] + p[3 * (2 * axis) + axis] * spacing[axis];
-    const double b = origin[axis] + p[3 * (2 * axis + 1) + axis] * spacing[axis];
-    bounds[2 * axis] = std::min(a, b);
-    bounds[2 * axis + 1] = std::max(a, b);
-  }
-  box->PlaceBox(bounds);
+bool SetCropBoxVolumeFrame(CCropBox* box, const CVisuManager* manager) {
+  if (!box) return false;
+  double origin[3], spacing[3];
+  const bool framed = GetVolumeSceneFrame(manager, origin, spacing);
+  box->SetVoxelFrame(origin, spacing);
+  CVisuVolume* volume = framed ? manager->GetVolume() : nullptr;
+  auto* image = volume ? vtkImageData::SafeDownCast(volume->GetOutputPort(2, 0)) : nullptr;
+  if (!image) return false;
+  int dims[3];
+  image->GetDimensions(dims);
+  box->LimitExtents = 1;
+  for (int a = 0; a < 3; ++a) box->MaximumExtents[a] = std::max(dims[a] - 1, 0) * std::fabs(spacing[a]);
+  return true;
 }

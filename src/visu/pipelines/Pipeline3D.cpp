@@ -7,8 +7,6 @@
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCommand.h>
-#include <vtkBoxWidget2.h>
-#include <vtkBoxRepresentation.h>
 #include <vtkImageData.h>
 #include <vtkLight.h>
 #include <vtkLODProp3D.h>
@@ -31,6 +29,7 @@
 #include "visu/interaction/CropCallback3D.h"
 #include "visu/interaction/CutPlanesCallback3D.h"
 #include "visu/interaction/SceneFrame.h"
+#include "visu/pipelines/CropBox3D.h"
 #include "visu/pipelines/PlanesRepresentation3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/ViewServices.h"
@@ -46,6 +45,21 @@ constexpr struct {
   int set;
 } kLightSetBits[] = {{0x100, 2}, {0x80, 1}, {0x40, 0}};
 
+// The 3D view's share of crop-box changes (a drag in the view, the 2D views, a reset): the box
+// has followed, the view shows it on its interactive level and renders on its still level later.
+class CropBoxOwner : public CropBoxObs {
+ public:
+  explicit CropBoxOwner(CPipeline3D* view) : m_view(view) {}
+  void OnCropBoxChanged() override {
+    m_view->StartInteraction();
+    m_view->Render(false);
+    m_view->EndInteraction();
+  }
+
+ private:
+  CPipeline3D* m_view;
+};
+
 }  // namespace
 
 CPipeline3D::CPipeline3D() = default;
@@ -55,19 +69,13 @@ CPipeline3D::~CPipeline3D() {
     m_planesCallback->RemoveObservers(m_interactor);
     m_planesCallback->Delete();
   }
-  if (m_cropCallback) {
-    if (m_cropBox) m_cropBox->GetWidget()->RemoveObserver(m_cropCallback);
-    m_cropCallback->Delete();
-  }
   m_planes.reset();
   ReleaseCropPlanes();
-  if (m_cropBox) {
-    if (m_lodSelector) m_cropBox->GetWidget()->RemoveObserver(m_lodSelector);
-  }
+  DeleteCropBox();
+  if (m_cropCallback) m_cropCallback->Delete();
   if (m_cropPlanesCommand && m_renderer) m_renderer->RemoveObserver(m_cropPlanesCommand);
   if (m_lodSelector) m_lodSelector->Delete();
   if (m_cropPlanesCommand) m_cropPlanesCommand->Delete();
-  m_cropBox.reset();
   if (m_renderWindow && m_abortCallback) m_renderWindow->RemoveObserver(m_abortCallback);
   if (m_abortCallback) m_abortCallback->Delete();
   m_orientation.reset();
@@ -85,7 +93,6 @@ bool CPipeline3D::Create(int type, IViewWindow* parent, bool placeInParent, floa
   const double* bg = ViewDisplaySettings::Get().background3D;
   m_renderer->SetBackground(bg[0], bg[1], bg[2]);
   SetFrameColor(ViewDisplaySettings::Get().frameColor3D);
-  m_cropBox = std::make_unique<CCropBox>();
   // A long volume render stops as soon as the user moves or clicks the mouse.
   m_abortCallback = CAbortCallback::New();
   m_abortCallback->SetSurface(m_surface.get());
@@ -386,10 +393,7 @@ bool CPipeline3D::StoreCameraInContext() {
 }
 
 void CPipeline3D::ResizeCropBoxHandles() {
-  // The box sizes its handles to the view whenever it builds its representation.
-  if (m_cropBox && m_cropBox->IsEnabled())
-    if (vtkWidgetRepresentation* representation = m_cropBox->GetWidget()->GetRepresentation())
-      representation->BuildRepresentation();
+  if (m_cropBox && m_cropBox->GetEnabled()) m_cropBox->SizeHandles();
 }
 
 void CPipeline3D::ReleaseInput() {
@@ -505,8 +509,17 @@ bool CPipeline3D::Zoom(double factor) {
 }
 
 void CPipeline3D::CenterOnCropBox() {
-  if (m_cropBox && m_cropBox->IsEnabled() && m_renderer) {
-    const double* b = m_cropBox->GetWidget()->GetRepresentation()->GetBounds();
+  if (m_cropBox && m_cropBox->GetEnabled() && m_renderer) {
+    double b[6] = {VTK_DOUBLE_MAX, VTK_DOUBLE_MIN, VTK_DOUBLE_MAX, VTK_DOUBLE_MIN, VTK_DOUBLE_MAX,
+                   VTK_DOUBLE_MIN};
+    for (int corner = 0; corner < 8; ++corner) {
+      double p[3];
+      m_cropBox->GetPoint(corner, p);
+      for (int a = 0; a < 3; ++a) {
+        b[2 * a] = std::min(b[2 * a], p[a]);
+        b[2 * a + 1] = std::max(b[2 * a + 1], p[a]);
+      }
+    }
     m_renderer->GetActiveCamera()->SetFocalPoint((b[0] + b[1]) / 2, (b[2] + b[3]) / 2,
                                                  (b[4] + b[5]) / 2);
     m_needsRender = true;
@@ -532,33 +545,37 @@ void CPipeline3D::ReleaseCropPlanes() {
 }
 
 bool CPipeline3D::EnableCropBox(bool enable) {
-  if (!m_cropBox) return !enable;
   if (!enable) {
-    if (!m_cropBox->IsEnabled()) return true;
+    if (!m_cropBox) return true;
     ReleaseCropPlanes();
     if (m_cropPlanesCommand) m_renderer->RemoveObserver(m_cropPlanesCommand);
-    if (m_lodSelector) m_cropBox->GetWidget()->RemoveObserver(m_lodSelector);
-    m_cropBox->Disable();
+    DeleteCropBox();
     CVisuObserver::GetInstance()->NotifyCropToolState(0);
     m_needsRender = true;
     return true;
   }
-  if (m_cropBox->IsEnabled()) return true;
-  if (!m_input) return false;
-  if (!m_cropBox->Enable(m_interactor, m_renderer, m_input->GetBounds())) return false;
+  if (m_cropBox) return true;
+  if (!m_input || !m_interactor || !m_renderer) return false;
+  CCropBox* box = CCropBox::New();
+  if (!box) return false;
   // The box shows the volume's crop box and writes its moves back into it.
   CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
-  if (std::shared_ptr<CropBoxData> data = core ? core->GetCropBoxData().lock() : nullptr) {
-    double origin[3], spacing[3];
-    GetVolumeSceneFrame(core, origin, spacing);
-    PlaceCropBoxOnData(m_cropBox.get(), *data, origin, spacing);
-  }
-  if (core && !m_cropCallback) {
-    m_cropCallback = CropCallback3D::New(core);
-    m_cropCallback->SetCropBox(m_cropBox.get());
-    m_cropCallback->SetEndInteractionEvent(core->GetEventMonitor());
-    for (unsigned long event : {vtkCommand::InteractionEvent, vtkCommand::EndInteractionEvent})
-      m_cropBox->GetWidget()->AddObserver(event, m_cropCallback, 0.0f);
+  std::shared_ptr<CropBoxData> data = core ? core->GetCropBoxData().lock() : nullptr;
+  if (!m_cropOwner) m_cropOwner = std::make_unique<CropBoxOwner>(this);
+  if (data) box->SetCropBoxData(m_cropOwner.get(), data);
+  box->SetInteractor(m_interactor);
+  // The box lives in the volume's layer; its handles go before the camera style and the cut
+  // planes (its centre handle sits where the planes cross).
+  box->SetDefaultRenderer(m_renderer);
+  box->SetPriority(2.0f);
+  box->SetPlaceFactor(1.0);
+  box->InsideOutOn();
+  box->SetInputData(m_input);
+  if (!SetCropBoxVolumeFrame(box, core)) {
+    double bounds[6];
+    m_input->GetBounds(bounds);
+    box->LimitExtents = 1;
+    for (int a = 0; a < 3; ++a) box->MaximumExtents[a] = bounds[2 * a + 1] - bounds[2 * a];
   }
   // The interactive level while the box is dragged (the prop chooses by itself otherwise).
   if (!VtkExtensionsAPI::GetAutoLODSwitch()) {
@@ -567,8 +584,22 @@ bool CPipeline3D::EnableCropBox(bool enable) {
       m_lodSelector->SetView(this);
     }
     for (unsigned long event : {vtkCommand::StartInteractionEvent, vtkCommand::EndInteractionEvent})
-      m_cropBox->GetWidget()->AddObserver(event, m_lodSelector, 10000.0f);
+      box->AddObserver(event, m_lodSelector, 10000.0f);
   }
+  if (data)
+    box->UpdateFromCropData();
+  else
+    box->PlaceWidget();
+  box->SetEnabled(1);
+  if (core) {
+    if (!m_cropCallback) {
+      m_cropCallback = CropCallback3D::New(core);
+      m_cropCallback->SetEndInteractionEvent(core->GetEventMonitor());
+    }
+    m_cropCallback->SetCropBox(box);
+    box->AddCropObservers(m_cropCallback);
+  }
+  m_cropBox = box;
   // Both levels clip with six planes of their own that follow the box's faces.
   for (vtkPlane*& plane : m_cropPlanes) plane = vtkPlane::New();
   RefreshCropPlanes();
@@ -588,7 +619,19 @@ bool CPipeline3D::EnableCropBox(bool enable) {
   return true;
 }
 
-bool CPipeline3D::IsCropBoxEnabled() { return m_cropBox && m_cropBox->IsEnabled(); }
+void CPipeline3D::DeleteCropBox() {
+  if (!m_cropBox) return;
+  if (m_cropCallback) {
+    m_cropBox->RemoveObserver(m_cropCallback);
+    m_cropCallback->SetCropBox(nullptr);
+  }
+  if (m_lodSelector) m_cropBox->RemoveObserver(m_lodSelector);
+  // Disabled and taken off the crop box's observers by its destructor.
+  m_cropBox->Delete();
+  m_cropBox = nullptr;
+}
+
+bool CPipeline3D::IsCropBoxEnabled() { return m_cropBox && m_cropBox->GetEnabled(); }
 
 bool CPipeline3D::GetViewAxes(const int*, double* point, double* axes) {
   if (!m_volume || !m_renderer || !point || !axes) return false;

@@ -18,6 +18,7 @@ class CVisuInteractorStyle3D;
 class CPlanesRepresentation3D;
 class CCutPlanesCallback3D;
 class CropCallback3D;
+class CropBoxObs;
 class CAbortCallback;
 namespace VtkExtensionsAPI {
 class LODSelectorCommand;
@@ -76,7 +77,8 @@ class CPipeline3D : public CPipelineWnd {
   bool IsBuilt() const { return m_built; }
   void SetBuilt() { m_built = true; }
   CVolumeLODs* GetLevelsOfDetail() const { return m_lod.get(); }
-  CCropBox* GetCropBox() const { return m_cropBox.get(); }
+  // The crop box while cropping is on, null otherwise.
+  CCropBox* GetCropBox() const { return m_cropBox; }
   COrientationWidget* GetOrientationWidget() const { return m_orientation.get(); }
   vtkInteractorObserver* GetInteractorStyle() const;
   CVisuInteractorStyle3D* GetStyle3D() const { return m_style; }
@@ -95,7 +97,8 @@ class CPipeline3D : public CPipelineWnd {
 
  private:
   std::unique_ptr<CVolumeLODs> m_lod;
-  std::unique_ptr<CCropBox> m_cropBox;
+  CCropBox* m_cropBox = nullptr;
+  std::unique_ptr<CropBoxObs> m_cropOwner;  // told after the box followed the crop box
   std::unique_ptr<COrientationWidget> m_orientation;
   std::unique_ptr<CPlanesRepresentation3D> m_planes;
   int m_planesMode = 1;
@@ -121,4 +124,5 @@ class CPipeline3D : public CPipelineWnd {
   // The crop box's faces copied into the six crop planes.
   void RefreshCropPlanes();
   void ReleaseCropPlanes();
+  void DeleteCropBox();
 };

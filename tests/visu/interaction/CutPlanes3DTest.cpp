@@ -238,13 +238,15 @@ TEST_F(CutPlanes3D, FlatCropWidgetLeavesTheCropBoxAlone) {
   ASSERT_NE(data, nullptr);
   ASSERT_TRUE(m_view3D->EnableCropBox(true));
   const std::array<double, 18> before = data->GetFacePoints();
-  const double flat[6] = {0, 23.5, 0, 19.5, 3.5, 3.5};
-  m_view3D->GetCropBox()->PlaceBox(flat);
+  double flat[6] = {0, 23.5, 0, 19.5, 3.5, 3.5};
+  m_view3D->GetCropBox()->PlaceWidget(flat);
   EXPECT_FALSE(m_view3D->GetCropCallback()->Apply());
   EXPECT_EQ(data->GetFacePoints(), before);
   for (double v : data->GetFacePoints()) EXPECT_TRUE(std::isfinite(v));
   // The widget is back on the crop box (the scene in millimetres).
-  double* bounds = m_view3D->GetCropBox()->GetWidget()->GetRepresentation()->GetBounds();
-  EXPECT_NEAR(bounds[4], 0.5 * before[3 * 4 + 2], 1e-6);
-  EXPECT_NEAR(bounds[5], 0.5 * before[3 * 5 + 2], 1e-6);
+  double low[3], high[3];
+  m_view3D->GetCropBox()->GetPoint(12, low);
+  m_view3D->GetCropBox()->GetPoint(13, high);
+  EXPECT_NEAR(low[2], 0.5 * before[3 * 4 + 2], 1e-6);
+  EXPECT_NEAR(high[2], 0.5 * before[3 * 5 + 2], 1e-6);
 }

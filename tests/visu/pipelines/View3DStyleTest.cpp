@@ -198,7 +198,7 @@ TEST_F(View3DStyle, SecondViewStartsFromTheStoredCamera) {
 TEST_F(View3DStyle, AutomaticSwitchLeavesTheLevelAlone) {
   ASSERT_TRUE(view->EnableCropBox(true));
   ASSERT_TRUE(view->EnableCropBox(true));
-  EXPECT_TRUE(view->GetCropBox()->GetWidget()->HasObserver(vtkCommand::StartInteractionEvent));
+  EXPECT_TRUE(view->GetCropBox()->HasObserver(vtkCommand::StartInteractionEvent));
   // Both levels (texture strategies on one shared mapper) clip with each crop plane, also
   // after the levels are made again for new rendering settings.
   auto* generator = VtkExtensionsAPI::CTextureMapperGenerator::Find(1.0);
@@ -211,9 +211,9 @@ TEST_F(View3DStyle, AutomaticSwitchLeavesTheLevelAlone) {
   EXPECT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 1);
   for (int face = 0; face < 6; ++face)
     EXPECT_EQ(generator->ClippingPlaneCount(view->GetCropPlane(face)), 2);
-  view->GetCropBox()->GetWidget()->InvokeEvent(vtkCommand::StartInteractionEvent, nullptr);
+  view->GetCropBox()->InvokeEvent(vtkCommand::StartInteractionEvent, nullptr);
   EXPECT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 2);
-  view->GetCropBox()->GetWidget()->InvokeEvent(vtkCommand::EndInteractionEvent, nullptr);
+  view->GetCropBox()->InvokeEvent(vtkCommand::EndInteractionEvent, nullptr);
   EXPECT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 1);
   EXPECT_TRUE(view->EnableCropBox(false));
   EXPECT_EQ(view->GetCropPlane(0), nullptr);
@@ -229,6 +229,6 @@ TEST_F(View3DStyle, AutomaticSwitchLeavesTheLevelAlone) {
   view->EndInteraction();
   EXPECT_EQ(prop->GetSelectedLODID(), selected);
   ASSERT_TRUE(view->EnableCropBox(true));
-  EXPECT_FALSE(view->GetCropBox()->GetWidget()->HasObserver(vtkCommand::StartInteractionEvent));
+  EXPECT_FALSE(view->GetCropBox()->HasObserver(vtkCommand::StartInteractionEvent));
   EXPECT_TRUE(view->EnableCropBox(false));
 }

@@ -296,16 +296,20 @@ TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
   EXPECT_GT(std::fabs(positionAfter[0] - positionBefore[0]) +
                 std::fabs(positionAfter[1] - positionBefore[1]), 1.0);
 
-  // The crop box around half of the volume leaves fewer lit pixels.
+  // The crop box goes on around the whole volume, which stays drawn; around half of the
+  // volume it leaves fewer lit pixels (both seen from the turned camera).
   ASSERT_TRUE(view->EnableCropBox(true));
   EXPECT_TRUE(view->IsCropBoxEnabled());
+  view->Render(true);
+  const int litWhole = lit(pltest::Grab(view->GetRenderWindow()));
+  EXPECT_GT(litWhole, 2000);
   double b[6];
   phantom->GetBounds(b);
   b[1] = (b[0] + b[1]) / 2;
-  view->GetCropBox()->PlaceBox(b);
+  view->GetCropBox()->PlaceWidget(b);
   view->Render(true);
   const int litCropped = lit(pltest::Grab(view->GetRenderWindow()));
-  EXPECT_LT(litCropped, litBefore * 0.8);
+  EXPECT_LT(litCropped, litWhole * 0.8);
   EXPECT_TRUE(view->EnableCropBox(false));
   EXPECT_FALSE(view->IsCropBoxEnabled());
 }
