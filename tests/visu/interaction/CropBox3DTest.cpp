@@ -359,7 +359,10 @@ TEST_F(CropBoxWidgetFixture, PlanesFaceCentresAndEnabling) {
   loose.TakeReference(CCropBox::New());
   vtkNew<CropBox3DEventCounter> errors;
   loose->AddObserver(vtkCommand::ErrorEvent, errors);
+  const int display = vtkObject::GetGlobalWarningDisplay();
+  vtkObject::GlobalWarningDisplayOn();  // other tests may have silenced the toolkit
   loose->SetEnabled(1);
+  vtkObject::SetGlobalWarningDisplay(display);
   EXPECT_EQ(errors->Count(vtkCommand::ErrorEvent), 1);
   EXPECT_FALSE(loose->GetEnabled());
 }
