@@ -181,8 +181,10 @@ TEST_F(CropBoxWidgetFixture, EachFaceHandleMovesItsOwnFace) {
     Point(8 + opposite, now);
     EXPECT_LT(CropBox3DDistance(now, before[8 + opposite]), 1e-9);
     EXPECT_NEAR(Extent(face / 2), (face / 2 == 0 ? 40 : face / 2 == 1 ? 30 : 20) + moved, 1e-9);
-    for (int axis = 0; axis < 3; ++axis)
-      if (axis != face / 2) EXPECT_NEAR(Extent(axis), axis == 0 ? 40 : axis == 1 ? 30 : 20, 1e-9);
+    for (int axis = 0; axis < 3; ++axis) {
+      if (axis == face / 2) continue;
+      EXPECT_NEAR(Extent(axis), axis == 0 ? 40 : axis == 1 ? 30 : 20, 1e-9);
+    }
   }
 
   // The centre handle carries the whole box.
