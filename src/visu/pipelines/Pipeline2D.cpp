@@ -505,7 +505,9 @@ void CPipeline2D::SetCutLinesAngle(double angle, bool notify) {
   m_directions[0][1] = std::cos(angle) * m_flip[1];
   m_directions[1][0] = std::cos(angle) * m_flip[1];
   m_directions[1][1] = std::sin(angle) * m_flip[0];
-  if (notify) PlaceCutLines();
+  if (!notify) return;
+  PlaceCutLines();
+  if (m_sliceMakerMode) PlaceSlicingLines(angle);
 }
 
 void CPipeline2D::RotateCutLines(double angle, bool notify) {
@@ -515,7 +517,10 @@ void CPipeline2D::RotateCutLines(double angle, bool notify) {
   m_directions[0][1] = x * std::sin(angle) + y * std::cos(angle);
   m_directions[1][0] = m_directions[0][1];
   m_directions[1][1] = -m_directions[0][0];
-  if (notify) PlaceCutLines();
+  if (!notify) return;
+  PlaceCutLines();
+  // The slicing ranges turn with the lines about their crossing.
+  if (m_sliceMakerMode) PlaceSlicingLines(angle);
 }
 
 void CPipeline2D::PlaceCutLines() {

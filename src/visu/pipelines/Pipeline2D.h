@@ -188,6 +188,9 @@ class CPipeline2D : public CPipelineWnd {
   void PlaceSlicingLines(double angle);
   virtual bool PlaceSlicingLine(int index, double angle);
   bool PlaceSlicingLineAt(int index, const double* point3, double angle);
+  // `point3` turned by `angle` (radians) about `centre3` in the view's plane (z kept).
+  static void RotatePointAbout(const double* point3, const double* centre3, double angle,
+                               double* out3);
   // The view point of slicing line `index` (as last placed).
   bool GetSlicingLinePosition(int index, double* point3) const;
   // The panoramic and path views keep their slicing lines in the curved slicer as curve

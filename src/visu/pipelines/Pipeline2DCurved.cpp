@@ -165,7 +165,9 @@ bool CPipeline2DPano::SetupCutLines() {
 void CPipeline2DPano::SetCutLinesAngle(double angle, bool notify) {
   m_directions[0][0] = -std::sin(angle) * m_flip[0];
   m_directions[0][1] = std::cos(angle) * m_flip[1];
-  if (notify) PlaceCutLines();
+  if (!notify) return;
+  PlaceCutLines();
+  if (m_sliceMakerMode) PlaceSlicingLines(0);
 }
 
 bool CPipeline2DPano::GetSlabBorderOffset(int line, double* offset) {

@@ -14,9 +14,11 @@
 #include "visu/interaction/CutPlane.h"
 #include "visu/interaction/CutPlaneOriented.h"
 #include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/CutPlanesSlicer.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineOblique.h"
+#include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -293,6 +295,56 @@ bool CPipeline2DOrient::Build() {
     if (context) EnableCropBox(context->cropBoxEnabled == 1);
   }
   return true;
+}
+
+bool CPipeline2DOrient::InitSlicingLines(int line) {
+  if (!m_sliceMakerMode || !m_input || (line != 0 && line != 1) || !m_slicing[0].source)
+    return false;
+  if (m_slicingShown[line]) return true;
+  double c[3];
+  if (!GetCutLinesCenter(c)) return CPipeline2D::InitSlicingLines(line);
+  int e[6];
+  double origin[3], spacing[3];
+  m_input->GetExtent(e);
+  m_input->GetOrigin(origin);
+  m_input->GetSpacing(spacing);
+  const double lower = origin[line] + e[2 * line] * spacing[line];
+  const double upper = origin[line] + e[2 * line + 1] * spacing[line];
+  const double quarter = ((e[2 * line + 1] - e[2 * line]) >> 2) * spacing[line];
+  // Across the line, towards the other line's direction.
+  const double* d = m_directions[line];
+  const double* other = m_directions[1 - line];
+  double n[2] = {-d[1], d[0]};
+  if (n[0] * other[0] + n[1] * other[1] < 0) {
+    n[0] = -n[0];
+    n[1] = -n[1];
+  }
+  CCutPlanesSlicer* slicer = m_printController ? m_printController->GetSlicer() : nullptr;
+  for (int k = 0; k < 2; ++k) {
+    const double s = k == 0 ? -1.0 : 1.0;
+    const double lo = std::min(lower, upper), hi = std::max(lower, upper);
+    const double p[3] = {std::clamp(c[0] + n[0] * s * quarter, lo, hi),
+                         std::clamp(c[1] + n[1] * s * quarter, lo, hi), c[2]};
+    const int j = 2 * line + k;
+    PlaceSlicingLineAt(j, p, 0);
+    if (slicer) slicer->SetPosition(this, j, p);
+  }
+  m_slicingShown[line] = true;
+  return true;
+}
+
+bool CPipeline2DOrient::PlaceSlicingLine(int index, double angle) {
+  if (!m_sliceMakerMode || !m_printController || index < 0 || index > 3 || !m_input) return false;
+  CCutPlanesSlicer* slicer = m_printController->GetSlicer();
+  double p[3];
+  if (!slicer || !slicer->GetPosition(this, index, p)) return false;
+  p[2] = 0;
+  double c[3];
+  if (angle != 0 && GetCutLinesCenter(c)) {
+    RotatePointAbout(p, c, angle, p);
+    slicer->SetPosition(this, index, p);
+  }
+  return PlaceSlicingLineAt(index, p, 0);
 }
 
 void CPipeline2DOrient::MovePlanes(int plane, const double* point, bool moved, bool render) {

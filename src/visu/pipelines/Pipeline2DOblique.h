@@ -53,5 +53,10 @@ class CPipeline2DOrient : public CPipeline2D {
   // The first build shows the crop box section when the visual context's crop-box switch is
   // on.
   bool Build() override;
+  // Slicing lines: the two of cut line `line` a quarter of the image away on either side of the
+  // crossing, across the line whatever its turn; placed again, each turns about the crossing
+  // by `angle` and the slicer keeps the turned place.
+  bool InitSlicingLines(int line) override;
+  bool PlaceSlicingLine(int index, double angle) override;
   CPipelineOriented* GetOriented() const;
 };

@@ -220,14 +220,9 @@ bool CPipeline2D::PlaceSlicingLineAt(int index, const double* point, double angl
     return false;
   SlicingLine& s = m_slicing[index];
   double p[3] = {point[0], point[1], 0};
-  if (angle != 0) {
-    double c[3];
-    if (GetCutLinesCenter(c)) {
-      const double x = p[0] - c[0], y = p[1] - c[1];
-      p[0] = c[0] + x * std::cos(angle) - y * std::sin(angle);
-      p[1] = c[1] + x * std::sin(angle) + y * std::cos(angle);
-    }
-  }
+  double c[3];
+  if (angle != 0 && GetCutLinesCenter(c)) RotatePointAbout(point, c, angle, p);
+  p[2] = 0;
   std::copy(p, p + 3, s.position);
   const int* size = m_renderer->GetSize();
   const double w = size[0], h = size[1];
@@ -256,6 +251,16 @@ bool CPipeline2D::PlaceSlicingLineAt(int index, const double* point, double angl
   SetDashes(s.lineMapper, p1, p2);
   m_needsRender = true;
   return true;
+}
+
+void CPipeline2D::RotatePointAbout(const double* point, const double* centre, double angle,
+                                   double* out) {
+  const double x = point[0] - centre[0], y = point[1] - centre[1];
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double z = point[2];
+  out[0] = centre[0] + x * c - y * s;
+  out[1] = centre[1] + x * s + y * c;
+  out[2] = z;
 }
 
 void CPipeline2D::ReclipSlicingLines() {

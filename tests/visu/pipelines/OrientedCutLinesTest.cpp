@@ -12,6 +12,8 @@
 #include <tinyxml.h>  // the visual context owns an XML element
 
 #include "visu/core/CContextVolume.h"
+#include "visu/interaction/CutPlanesSlicer.h"
+#include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
 #include "visu/pipelines/PipelineOblique.h"
 #include "visu/pipelines/StandaloneVisu.h"
@@ -76,14 +78,14 @@ namespace {
 class OrientedCutLinesViews : public pltest::LayoutTest {
  protected:
   OrientedCutLinesViews() : LayoutTest(600, 200) {}
-  void Open(bool cropToolOn) {
+  void Open(bool cropToolOn, bool sliceMaker = false) {
     m_volume = pltest::LoadVisuVolume({40, 30, 20, {0.5, 0.5, 0.5}, 1000, 2000},
                                       [](int, int, int) { return uint16_t(1000); });
     ASSERT_NE(m_volume, nullptr);
     m_manager = m_volume->GetManager();
     ASSERT_NE(m_manager->GetContext(), nullptr);
     m_manager->GetContext()->cropBoxEnabled = cropToolOn ? 1 : 0;
-    m_layout = pltest::OpenLayout(m_volume, m_host, pltest::kThreeOrientedViews);
+    m_layout = pltest::OpenLayout(m_volume, m_host, pltest::kThreeOrientedViews, sliceMaker);
     ASSERT_NE(m_layout, nullptr);
     static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();
     RunPendingVisuTasks(true);
@@ -134,4 +136,47 @@ TEST_F(OrientedCutLinesViews, CropToolOffLeavesNewViewsWithout) {
   Open(false);
   ASSERT_FALSE(HasFatalFailure());
   for (CPipeline2D* view : views) EXPECT_FALSE(view->IsCropBoxEnabled());
+}
+
+// In a slice-maker layout the range across a cut line starts a quarter of the image on either
+// side of the crossing, square to the line; turning the lines turns the range about the
+// crossing, and the slicer keeps the turned places.
+TEST_F(OrientedCutLinesViews, SlicingRangeTurnsWithTheCutLines) {
+  Open(false, true);
+  ASSERT_FALSE(HasFatalFailure());
+  CPrintController* controller = m_layout->GetSliceMaker();
+  ASSERT_NE(controller, nullptr);
+  CCutPlanesSlicer* slicer = controller->GetSlicer();
+  CPipeline2D* view = views[2];  // its line 0 shows the first oriented plane
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(views[0], 1.0));
+  ASSERT_TRUE(view->AreSlicingLinesShown(0));
+  double c[3], d[2];
+  ASSERT_TRUE(view->GetCutLinesCenter(c));
+  int e[6];
+  view->GetInput()->GetExtent(e);
+  const double quarter = ((e[1] - e[0]) >> 2) * view->GetInput()->GetSpacing()[0];
+  // Distance of slicing line j from cut line 0, signed across it.
+  auto across = [&](int j) {
+    double p[3];
+    EXPECT_TRUE(view->GetSlicingLinePosition(j, p));
+    EXPECT_TRUE(view->GetCutLineDirection(0, false, d));
+    return (p[0] - c[0]) * -d[1] + (p[1] - c[1]) * d[0];
+  };
+  const double before[2] = {across(0), across(1)};
+  EXPECT_NEAR(std::fabs(before[0]), quarter, 1e-6);
+  EXPECT_NEAR(before[1], -before[0], 1e-6);
+  double first[3];
+  ASSERT_TRUE(view->GetSlicingLinePosition(0, first));
+  view->RotateCutLines(0.4, true);
+  const double* flip = view->GetFlipSigns();
+  double turned[3];
+  CPipeline2D::RotatePointAbout(first, c, 0.4 * flip[0] * flip[1], turned);
+  for (int j = 0; j < 2; ++j) EXPECT_NEAR(across(j), before[j], 1e-6) << j;
+  double placed[3], kept[3];
+  ASSERT_TRUE(view->GetSlicingLinePosition(0, placed));
+  ASSERT_TRUE(slicer->GetPosition(view, 0, kept));
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(placed[k], turned[k], 1e-6);
+    EXPECT_NEAR(kept[k], turned[k], 1e-6);
+  }
 }
