@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vtkActor2D.h>
+#include <vtkHedgeHog.h>
 #include <vtkImageData.h>
+#include <vtkPolyDataMapper2D.h>
+#include <vtkProperty2D.h>
 #include <vtkRenderer.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -115,6 +119,21 @@ bool CPipeline2DOblic::SetSpacing(int spacing, bool update) {
   if (m_built && !m_pipelineData) return false;
   m_spacing = spacing;
   if (m_built && update) Update(false);
+  return true;
+}
+
+bool CPipeline2DOblic::SetupCutLines() {
+  if (!m_showCutPlanes || !m_lines[0].lineActor) return true;
+  double colours[2][3] = {{1, 1, 1}, {1, 1, 1}};
+  if (m_visuManager) m_visuManager->GetLineColors(this, colours[0], colours[1]);
+  for (int i = 0; i < 2; ++i) {
+    CutLine& l = m_lines[i];
+    l.lineMapper->SetInputConnection(l.hedgehog->GetOutputPort());
+    l.lineActor->SetMapper(m_input ? l.lineMapper : nullptr);
+    l.lineActor->GetProperty()->SetColor(colours[i]);
+    l.lineActor->SetVisibility(m_cutLinesVisible);
+    l.handleActor->SetMapper(nullptr);
+  }
   return true;
 }
 

@@ -20,6 +20,8 @@ class CPipeline2DOblic : public CPipeline2D {
   bool GetPlaneCenter(double* point3) override;
   bool GetPixelSpacing(double* spacing2) override;
   void SetFullCutLines(bool) override {}
+  // The plainest cut lines: ticks at the ends only, without end discs or slab marks.
+  bool SetupCutLines() override;
   bool GetCutLinesCenter(double* point3) override;
   bool SetSpacing(int spacing, bool update) override;
   bool UpdateAnnotationTexts() override;

@@ -231,3 +231,31 @@ TEST(CutLineHandles, PanoramicCurveOverlays) {
   pano->UpdateCurveOverlay();
   EXPECT_EQ(shown->GetMapper(), nullptr);
 }
+
+// The oblique view draws the plainest cut lines: ticks at the ends in the lines' colours, no
+// discs at the ends (the other kinds have them), and ticks still after asking for whole lines.
+TEST(CutLineHandles, ObliqueViewTicksOnly) {
+  auto ramp = pltest::MakeRamp(48, 48, 48);
+  CStandaloneVisu visu;
+  SetUpRamp(visu, ramp);
+  Canvas c(visu, "LYT_3DACS", "PL_A", "PL_B");
+  ASSERT_TRUE(c.ok);
+  c.view->Render(true);
+  double c0[3], c1[3];
+  visu.GetLineColors(c.view, c0, c1);
+  for (int line = 0; line < 2; ++line) {
+    vtkActor2D* ticks = c.view->GetCutLineActor(line);
+    ASSERT_NE(ticks, nullptr);
+    EXPECT_NE(ticks->GetMapper(), nullptr);
+    EXPECT_TRUE(ticks->GetVisibility());
+    const double* colour = line == 0 ? c0 : c1;
+    for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(ticks->GetProperty()->GetColor()[k], colour[k]);
+    EXPECT_EQ(c.view->GetCutLineHandleActor(line)->GetMapper(), nullptr) << "no end discs";
+  }
+  c.view->SetFullCutLines(true);
+  EXPECT_FALSE(c.view->AreCutLinesFull());
+
+  Canvas axial(visu, "LYT_3DACS", "PL_Z", "PL_X");
+  ASSERT_TRUE(axial.ok);
+  EXPECT_NE(axial.view->GetCutLineHandleActor(0)->GetMapper(), nullptr);
+}
