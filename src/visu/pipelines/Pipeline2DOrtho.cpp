@@ -3,20 +3,102 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkDoubleArray.h>
 #include <vtkImageData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
+#include "visu/core/CVisuManager.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineBase2D.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
 constexpr double kEps = 2.220446e-16;
+}
+
+CPipeline2DOrtho::~CPipeline2DOrtho() { RemoveSlabOutline(); }
+
+void CPipeline2DOrtho::ShowSlabBand(int type, int thickness) {
+  if (m_pipelineType != PL_Z || type != PL_PANO) {
+    CPipeline2D::ShowSlabBand(type, thickness);
+    return;
+  }
+  m_panoramicSlab = thickness;
+  if (thickness < 2)
+    RemoveSlabOutline();
+  else
+    PlaceSlabOutline();
+  m_needsRender = true;
+}
+
+void CPipeline2DOrtho::RemoveSlabOutline() {
+  if (!m_slabOutline) return;
+  if (m_overlayRenderer) m_overlayRenderer->RemoveActor(m_slabOutline);
+  m_slabOutline->Delete();
+  m_slabOutline = nullptr;
+}
+
+bool CPipeline2DOrtho::PlaceSlabOutline() {
+  auto* pano = m_volume ? dynamic_cast<CPipelinePano*>(m_volume->GetPipelineData(PL_PANO))
+                        : nullptr;
+  vtkPoints* curve = pano ? pano->GetCurve() : nullptr;
+  vtkDoubleArray* normals = curve ? pano->GetNormals() : nullptr;
+  const vtkIdType n = curve ? curve->GetNumberOfPoints() : 0;
+  if (n < 2 || !normals || normals->GetNumberOfTuples() < n || !m_viewTransform ||
+      !m_overlayRenderer) {
+    RemoveSlabOutline();
+    return false;
+  }
+  // Offsets along the normals of the surface shown and of the slab's two sides.
+  const double unit = pano->OffsetUnit();
+  const double half = (m_panoramicSlab >> 1) * unit;
+  const double middle = pano->GetCurveOffset() * unit;
+  vtkNew<vtkPoints> points;
+  for (int side = 0; side < 2; ++side) {
+    const double offset = middle + (side == 0 ? half : -half);
+    for (vtkIdType k = 0; k < n; ++k) {
+      const vtkIdType i = side == 0 ? k : n - 1 - k;  // back along the inner side
+      double p[3], d[3], view[3];
+      curve->GetPoint(i, p);
+      normals->GetTuple(i, d);
+      for (int c = 0; c < 3; ++c) p[c] += offset * d[c];
+      m_viewTransform->WorldToView(p, view);
+      view[2] = 0;
+      points->InsertNextPoint(view);
+    }
+  }
+  vtkNew<vtkCellArray> lines;
+  lines->InsertNextCell(static_cast<int>(2 * n + 1));
+  for (vtkIdType k = 0; k < 2 * n; ++k) lines->InsertCellPoint(k);
+  lines->InsertCellPoint(0);
+  vtkNew<vtkPolyData> outline;
+  outline->SetPoints(points);
+  outline->SetLines(lines);
+  if (!m_slabOutline) {
+    m_slabOutline = vtkActor::New();
+    vtkNew<vtkPolyDataMapper> mapper;
+    m_slabOutline->SetMapper(mapper);
+    m_slabOutline->PickableOff();
+    double colour[3];
+    GetPipelineTypeColor(PL_PANO, colour);
+    m_slabOutline->GetProperty()->SetColor(colour);
+    m_slabOutline->GetProperty()->LightingOff();
+    m_overlayRenderer->AddActor(m_slabOutline);
+  }
+  static_cast<vtkPolyDataMapper*>(m_slabOutline->GetMapper())->SetInputData(outline);
+  return true;
 }
 
 CPipelineBase2D* CPipeline2DOrtho::GetBase2D() const {
@@ -39,7 +121,12 @@ bool CPipeline2DOrtho::Create(int type, IViewWindow* parent, bool placeInParent,
 
 bool CPipeline2DOrtho::Build() {
   m_viewAxis = m_pipelineType - PL_X;
-  return CPipeline2D::Build();
+  if (!m_built && m_pipelineType == PL_Z && m_visuManager)
+    m_panoramicSlab = m_visuManager->GetSlabThickness(PL_PANO);
+  if (!CPipeline2D::Build()) return false;
+  // The arch or the panoramic offset may have moved since the outline was drawn.
+  if (m_pipelineType == PL_Z && m_panoramicSlab >= 2) PlaceSlabOutline();
+  return true;
 }
 
 bool CPipeline2DOrtho::InitPipelineData() {

@@ -7,11 +7,12 @@
 #include "visu/pipelines/Pipeline2D.h"
 
 class CPipelineBase2D;
+class vtkActor;
 
 class CPipeline2DOrtho : public CPipeline2D {
  public:
   CPipeline2DOrtho() = default;
-  ~CPipeline2DOrtho() override = default;
+  ~CPipeline2DOrtho() override;
 
   bool Build() override;
   bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
@@ -34,6 +35,21 @@ class CPipeline2DOrtho : public CPipeline2D {
   bool UpdateAnnotationTexts() override;
   bool RestoreSlice() override;
   bool GetFlip(double* signs2) override;
+  // In the axial view, a panoramic slab of 2 slices or more is outlined around the arch: the
+  // offset curves half the slab to either side of the panoramic surface, closed at both ends,
+  // in the panoramic view's colour. Other kinds of slab go to the cut lines' marks.
+  void ShowSlabBand(int pipelineType, int thickness) override;
 
   CPipelineBase2D* GetBase2D() const;
+  // The panoramic slab's outline; null while none is shown.
+  vtkActor* GetSlabOutlineActor() const { return m_slabOutline; }
+
+ private:
+  // Rebuilds the outline of the panoramic slab from the panoramic geometry's curve; false
+  // (without outline) when it has no curve.
+  bool PlaceSlabOutline();
+  void RemoveSlabOutline();
+
+  vtkActor* m_slabOutline = nullptr;
+  int m_panoramicSlab = 1;
 };

@@ -6,18 +6,34 @@
 #include <cmath>
 #include <string>
 
+#include <vtkActor.h>
+#include <vtkCell.h>
 #include <vtkImageData.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkPoints.h>
 #include <vtkRenderer.h>
 
 #include "PipelineTestSupport.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
+#include "visu/pipelines/Pipeline2DOrtho.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
+
+// An arch inside a 64 x 64 x 32 volume.
+vtkSmartPointer<vtkPoints> SlabMarksArch() {
+  auto arch = vtkSmartPointer<vtkPoints>::New();
+  for (int i = 0; i <= 16; ++i) {
+    const double a = 3.14159265 * (0.2 + 0.6 * i / 16.0);
+    arch->InsertNextPoint(32 + 22 * std::cos(a), 50 - 30 * std::sin(a), 16);
+  }
+  return arch;
+}
 
 // A stand-alone volume whose path section is tilted.
 class SlabMarksVisu : public CStandaloneVisu {
@@ -118,12 +134,7 @@ TEST(SlabMarks, PanoramicAndPathBorders) {
   SlabMarksVisu visu;
   visu.SetImage(ramp);
   visu.SetWindowLevel(100, -2000);
-  auto arch = vtkSmartPointer<vtkPoints>::New();
-  for (int i = 0; i <= 16; ++i) {
-    const double a = 3.14159265 * (0.2 + 0.6 * i / 16.0);
-    arch->InsertNextPoint(32 + 22 * std::cos(a), 50 - 30 * std::sin(a), 16);
-  }
-  visu.SetArchCurve(arch);
+  visu.SetArchCurve(SlabMarksArch());
   visu.pathAngle = 0.3;
   visu.SetSlabThickness(PL_PATH, 7);
   visu.SetSlabThickness(PL_PANO, 5);
@@ -153,4 +164,44 @@ TEST(SlabMarks, PanoramicAndPathBorders) {
   const double level = (section->LevelToViewY(1) - section->LevelToViewY(0)) *
                        section->GetPixelsPerUnit();
   EXPECT_NEAR(SlabMarksBorderDistance(section, 1, 0), level, 1e-4);
+}
+
+// A panoramic slab of 5 in the axial view: the arch's offset curves 2 units to either side,
+// closed into one outline, there from the view's first build; a thin slab removes it, a slab
+// of 7 widens it to 3 units.
+TEST(SlabMarks, PanoramicSlabOutlineInTheAxialView) {
+  auto ramp = pltest::MakeRamp(64, 64, 32);
+  SlabMarksVisu visu;
+  visu.SetImage(ramp);
+  visu.SetArchCurve(SlabMarksArch());
+  visu.SetSlabThickness(PL_PANO, 5);
+  SlabMarksCanvas c(visu, "LYT_PANORAMIC", "PL_Z", "PL_PANO");
+  ASSERT_TRUE(c.ok);
+  auto* axial = dynamic_cast<CPipeline2DOrtho*>(c.view);
+  ASSERT_NE(axial, nullptr);
+  auto* pano = dynamic_cast<CPipelinePano*>(visu.GetPipelineData(PL_PANO));
+  ASSERT_TRUE(pano && pano->GetCurve());
+  const vtkIdType n = pano->GetCurve()->GetNumberOfPoints();
+  auto outlineWidth = [&]() {
+    vtkActor* actor = axial->GetSlabOutlineActor();
+    EXPECT_NE(actor, nullptr);
+    if (!actor) return 0.0;
+    EXPECT_TRUE(axial->GetOverlayRenderer()->HasViewProp(actor));
+    auto* outline = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInputDataObject(0, 0));
+    EXPECT_EQ(outline->GetNumberOfPoints(), 2 * n);
+    EXPECT_EQ(outline->GetNumberOfCells(), 1);
+    EXPECT_EQ(outline->GetCell(0)->GetNumberOfPoints(), 2 * n + 1) << "closed";
+    // The first point of each side lies across the arch's first point.
+    double outer[3], inner[3];
+    outline->GetPoint(0, outer);
+    outline->GetPoint(2 * n - 1, inner);
+    return std::hypot(outer[0] - inner[0], outer[1] - inner[1]) / 2;
+  };
+  EXPECT_NEAR(outlineWidth(), 2 * pano->OffsetUnit(), 1e-4);
+  axial->Render(true);
+  pltest::SavePng(pltest::Grab(axial->GetRenderWindow()), "slab_marks_panoramic_outline");
+  axial->ShowSlabBand(PL_PANO, 1);
+  EXPECT_EQ(axial->GetSlabOutlineActor(), nullptr);
+  axial->ShowSlabBand(PL_PANO, 7);
+  EXPECT_NEAR(outlineWidth(), 3 * pano->OffsetUnit(), 1e-4);
 }
