@@ -5,6 +5,7 @@
 
 #include <vtkDoubleArray.h>
 #include <vtkImageData.h>
+#include <vtkImageReslice.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPlaneSource.h>
@@ -24,6 +25,25 @@ vtkSmartPointer<vtkPoints> Line(double x0, double y0, double x1, double y1, int 
     p->InsertNextPoint(x0 + t * (x1 - x0), y0 + t * (y1 - y0), 0);
   }
   return p;
+}
+
+// The toolkit's reslice with `axes` on the pixel grid of `like`, air outside.
+vtkSmartPointer<vtkImageData> CurvedPlainSection(vtkImageData* image, vtkMatrix4x4* axes,
+                                                 vtkImageData* like) {
+  auto r = vtkSmartPointer<vtkImageReslice>::New();
+  r->SetInputData(image);
+  r->SetInterpolationModeToLinear();
+  r->SetOutputDimensionality(2);
+  r->TransformInputSamplingOff();
+  r->SetBackgroundLevel(image->GetScalarRange()[0]);
+  r->SetResliceAxes(axes);
+  r->SetOutputOrigin(like->GetOrigin());
+  r->SetOutputSpacing(like->GetSpacing());
+  r->SetOutputExtent(like->GetExtent());
+  r->Update();
+  auto out = vtkSmartPointer<vtkImageData>::New();
+  out->DeepCopy(r->GetOutput());
+  return out;
 }
 
 }  // namespace
@@ -161,6 +181,7 @@ TEST(PathGeometry, SectionsAcrossThePath) {
   // Pixel (i, j) samples (19, y0 + i + 0.5, z0 + j + 0.5): a mean of two voxels on the ramp.
   const double v = section->GetScalarComponentAsDouble(4, 3, 0, 0);
   EXPECT_NEAR(v, 19 + 7 * (10 + 4 + 0.5) + 31 * (3 + 0.5) - 500, 1.0);
+  EXPECT_TRUE(pltest::SameImage(section, CurvedPlainSection(volume, axes, section)));
 
   // The plane is the centre section's rectangle: 10 x 12 across the path at x = 19.
   vtkPlaneSource* plane = path->GetPlane();
@@ -182,6 +203,17 @@ TEST(PathGeometry, SectionsAcrossThePath) {
   EXPECT_EQ(path->GetShownIndex(0), c - 2);
   EXPECT_EQ(path->GetShownIndex(3), c + 1);
   EXPECT_NEAR(plane->GetOrigin()[0], 5 + c - 1, 1e-9);  // the plane follows the centre
+  // Every shown section is the toolkit's reslice with its axes, the tilted ones too.
+  path->SetObliqueAngle(0.3);
+  for (int i = -1; i <= 2; ++i) {
+    vtkImageData* shown = path->GetOutput(i);
+    ASSERT_NE(shown, nullptr) << i;
+    EXPECT_TRUE(pltest::SameImage(shown, CurvedPlainSection(volume, path->GetResliceAxes(i), shown))) << i;
+  }
+  ASSERT_TRUE(path->NextIndex());
+  EXPECT_TRUE(pltest::SameImage(path->GetOutput(2),
+                                CurvedPlainSection(volume, path->GetResliceAxes(2), path->GetOutput(2))));
+  path->SetObliqueAngle(0);
 
   // Slicing tool along the path: a range whose last index lies below its first counts by its
   // length and steps down from the first index; a slab keeps the section's size.
