@@ -304,7 +304,8 @@ int CPipelineBase2D::SetSliceLine(const double* p, const double* q, double step,
     for (int i = 0; i < 3; ++i) m_sliceStep[i] = step / s[i];
     const double length = std::sqrt((s[0] * D[0]) * (s[0] * D[0]) + (s[1] * D[1]) * (s[1] * D[1]) +
                                     (s[2] * D[2]) * (s[2] * D[2]));
-    count = length == 0 ? 1 : static_cast<int>(std::floor(length / step)) + 1;
+    // A length of whole steps that rounding left a hair short still ends on its last section.
+    count = length == 0 ? 1 : static_cast<int>(std::floor(length / step + 1e-9)) + 1;
   }
   if (thickness > 0) {
     m_slabThickness = static_cast<int>(std::floor(thickness / s[0]));

@@ -121,3 +121,43 @@ TEST(OrientedGeometry, TransformAndCopy) {
   auto other = CPipelineOblic::New(1);
   EXPECT_FALSE(copy->CopyFrom(other.get()));
 }
+
+// Slicing tool of the oriented planes: cross-sections parallel to the centre plane, one step
+// apart from the first point's plane, each the toolkit's reslice with its axes; a slab keeps
+// the section's grid.
+TEST(OrientedGeometry, SliceLineCrossSections) {
+  auto image = pltest::MakeRamp(20, 20, 20);
+  auto g = CPipelineOriented::New(3);
+  g->SetInputData(image);
+  const double a = 0.5;
+  const double tilted[9] = {1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a)};
+  const double centre[3] = {10, 10, 10};
+  ASSERT_TRUE(g->SetPlaneGeometry(tilted, centre));
+  ASSERT_TRUE(g->Update());
+  const double n[3] = {0, -std::sin(a), std::cos(a)};
+  double p[3], q[3];
+  for (int i = 0; i < 3; ++i) {
+    p[i] = centre[i] - 3 * n[i];
+    q[i] = centre[i] + 5 * n[i];
+  }
+  const double unit[3] = {1, 1, 1};
+  EXPECT_EQ(g->SetSliceLine(p, q, 2, unit, 0), 5);  // 8 units at a step of 2
+  vtkImageData* first = g->GetSliceOutput(0);
+  ASSERT_NE(first, nullptr);
+  vtkMatrix4x4* axes = g->GetSliceAxes();
+  ASSERT_NE(axes, nullptr);
+  double offset = 0;  // signed distance of the first section's plane from the centre plane
+  for (int i = 0; i < 3; ++i) offset += (axes->GetElement(i, 3) - centre[i]) * n[i];
+  EXPECT_NEAR(offset, -3, 1e-9);
+  vtkImageData* second = g->GetSliceOutput(1);
+  ASSERT_NE(second, nullptr);
+  offset = 0;
+  for (int i = 0; i < 3; ++i) offset += (axes->GetElement(i, 3) - centre[i]) * n[i];
+  EXPECT_NEAR(offset, -1, 1e-9);
+  EXPECT_TRUE(pltest::SameImage(second, Plain(image, axes, second)));
+  EXPECT_EQ(g->SetSliceLine(p, q, 2, unit, 3), 5);
+  vtkImageData* slab = g->GetSliceOutput(1);
+  ASSERT_NE(slab, nullptr);
+  EXPECT_EQ(slab->GetDimensions()[0], g->GetImageSide());
+  EXPECT_EQ(slab->GetScalarType(), image->GetScalarType());
+}
