@@ -95,6 +95,20 @@ TEST(ThickSlab, SettersRefuseEvenAndThinSlabs) {
   EXPECT_EQ(slab->GetSlabThickness(), 5);
   EXPECT_FALSE(slab->SetOutputWidth(-1));
   EXPECT_FALSE(slab->Update());  // no input, no axes
+  auto image = SlabNoiseVolume(8, 8, 8, 1, 1, 1);
+  slab->SetInputData(image);
+  vtkNew<vtkMatrix4x4> axes;
+  slab->SetSlabAxes(axes);
+  ASSERT_TRUE(slab->SetOutputWidth(8) && slab->SetOutputHeight(8));
+  ASSERT_NE(slab->GetOutput(0), nullptr);
+  EXPECT_FALSE(slab->IsModified());
+  EXPECT_TRUE(slab->SetSlabThickness(5));  // the same thickness again changes nothing
+  EXPECT_FALSE(slab->IsModified());
+  slab->SetSlabAxes(axes);
+  EXPECT_FALSE(slab->IsModified());
+  axes->SetElement(2, 3, 3);  // the held matrix moved: the slab is cast again
+  slab->SetSlabAxes(axes);
+  EXPECT_TRUE(slab->IsModified());
   auto pano = CPipelineThickSlabPano::New();
   ASSERT_TRUE(pano);
   EXPECT_FALSE(pano->SetSlabThickness(2));
