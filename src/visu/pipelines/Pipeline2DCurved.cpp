@@ -242,18 +242,31 @@ int CPipeline2DPano::GetCurrentSlice() {
 
 void CPipeline2DPano::SetCurrentSlice(int slice, bool) {
   CPipelinePano* pano = GetPano();
-  if (!pano || !pano->SetOffset(slice)) return;
+  if (!pano) return;
+  const int before = pano->GetCurveOffset();
+  if (!pano->SetOffset(slice)) return;
   m_needsUpdate = true;
   m_needsRender = true;
   m_modifiedFlag = true;
+  if (pano->GetCurveOffset() != before) m_refit = true;
 }
 
 bool CPipeline2DPano::StepOffset(bool up) {
   CPipelinePano* pano = GetPano();
   if (!pano || !(up ? pano->NextOffset() : pano->PreviousOffset())) return false;
+  m_refit = true;
   Update(true);
   m_needsRender = true;
   return true;
+}
+
+bool CPipeline2DPano::Update(bool markModified) {
+  const bool ok = CPipeline2DArch::Update(markModified);
+  if (ok && m_refit && m_built && m_input) {
+    m_refit = false;
+    FitToView();
+  }
+  return ok;
 }
 
 bool CPipeline2DPano::NextSlice() { return StepOffset(true); }

@@ -38,9 +38,12 @@ class CPipeline2DPano : public CPipeline2DArch {
               float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
   bool InitPipelineData() override;
   int GetCurrentSlice() override;
+  // A new offset changes the length of the offset curve, so the image's width: the view is
+  // fitted again once the image is cut (see Update).
   void SetCurrentSlice(int slice, bool notify) override;
   bool NextSlice() override;
   bool PreviousSlice() override;
+  bool Update(bool markModified) override;
   bool GetPixelSpacing(double* spacing2) override;
   double GetSliceSpacing() override;
   bool UpdateOrientationLetters() override;
@@ -93,6 +96,8 @@ class CPipeline2DPano : public CPipeline2DArch {
   // Slope of the path line: x change per unit of y in the view's world.
   double PathLineSlope() const;
 
+  // The offset changed since the view was last fitted to its image.
+  bool m_refit = false;
   // Two pairs of overlays drawn by the curved cut plane over the panoramic image.
   vtkPolyDataMapper* m_overlayMappers[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
   vtkActor* m_overlayActors[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};

@@ -8,6 +8,7 @@
 
 #include <vtkActor.h>
 #include <vtkActor2D.h>
+#include <vtkCamera.h>
 #include <vtkCellArray.h>
 #include <vtkCoordinate.h>
 #include <vtkImageData.h>
@@ -258,4 +259,27 @@ TEST(CutLineHandles, ObliqueViewTicksOnly) {
   Canvas axial(visu, "LYT_3DACS", "PL_Z", "PL_X");
   ASSERT_TRUE(axial.ok);
   EXPECT_NE(axial.view->GetCutLineHandleActor(0)->GetMapper(), nullptr);
+}
+
+// A new panoramic offset changes the length of the offset curve, so the image's width: the
+// view is fitted to the new image (at the zoom it had), not left cropped at the old scale.
+TEST(CutLineHandles, PanoramicOffsetFitsTheNewImage) {
+  auto ramp = pltest::MakeRamp(64, 64, 32);
+  CurvedVisu visu;
+  SetUpRamp(visu, ramp);
+  visu.SetArchCurve(HandlesArch());
+  Canvas c(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
+  ASSERT_TRUE(c.ok);
+  double before[2], after[2];
+  c.view->GetImageExtentSize(before[0], before[1]);
+  c.view->SetCurrentSlice(-10, false);
+  c.view->Render(true);
+  c.view->GetImageExtentSize(after[0], after[1]);
+  ASSERT_GT(std::fabs(after[0] - before[0]), 2.0) << "the offset curve has another length";
+  int x, y, w, h;
+  ASSERT_TRUE(c.view->GetViewportRect(x, y, w, h));
+  EXPECT_NEAR(c.view->GetFitScale(), ComputeFitParallelScale(after[0], after[1], w, h, true),
+              1e-9);
+  EXPECT_NEAR(c.view->GetRenderer()->GetActiveCamera()->GetParallelScale(),
+              c.view->GetFitScale() * c.view->GetZoom(), 1e-9);
 }
