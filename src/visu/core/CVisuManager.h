@@ -104,8 +104,11 @@ class CVisuManager : public R3D::IModelObserver {
   // other views of the family follow; oriented turns carry the crop box with them.
   void PropagatePlaneTransform(CPipelineWnd* view, int plane, double angle,
                                const double matrix[16]);
-  // While a plane is dragged, the other 2D views draw its line in the highlighted shape.
-  void SetCutLinesHighlight(CPipelineWnd* view, int axis, bool shape);
+  // Every other 2D view of `view`'s plane family that draws plane `plane` (an index of that
+  // family: the volume axis, the oriented plane, or path section, panoramic offset and axial
+  // level) as one of its cut lines draws its cut lines whole (`full`) or as end ticks, and is
+  // rendered.
+  void SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full);
   // Every cut plane back to its start; with resamples the segments, the crop box and a render.
   void ResetPlanes(bool render);
   void ResetCropBox();

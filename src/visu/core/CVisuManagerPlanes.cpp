@@ -16,6 +16,7 @@
 #include "visu/core/VisuViews.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/SceneFrame.h"
+#include "visu/interaction/ViewAxes.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -143,16 +144,24 @@ void CVisuManager::PropagatePlaneTransform(CPipelineWnd* view, int plane, double
   }
 }
 
-void CVisuManager::SetCutLinesHighlight(CPipelineWnd* view, int axis, bool shape) {
+void CVisuManager::SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full) {
+  // The plane families: orthogonal, curved (panoramic and path), oriented.
+  auto family = [](int type) {
+    if (type >= PL_X && type <= PL_Z) return 1;
+    if (type == PL_PANO || type == PL_PATH) return 2;
+    if (type >= PL_O1 && type <= PL_O3) return 3;
+    return 0;
+  };
+  const int source = view ? family(VisuViews::TypeOf(view)) : 0;
+  if (source == 0 || plane < 0 || plane > 2) return;
   for (CPipelineWnd* v : GetAllViews()) {
     if (v == view) continue;
     CPipeline2D* v2 = VisuViews::As2D(v);
-    if (!v2 || !v2->IsCreated()) continue;
-    const int type = VisuViews::TypeOf(v);
-    // Only views that draw the dragged plane as one of their two cut lines.
-    const int own = IsOrtho(type) ? type - PL_X : (IsOriented(type) ? type - PL_O1 : -1);
-    if (own < 0 || own == axis) continue;
-    v2->SetFullCutLines(shape);
+    if (!v2 || !v2->IsCreated() || !v2->GetShowCutPlanes()) continue;
+    if (family(VisuViews::TypeOf(v)) != source) continue;
+    const int axis = GetAxisOfPipelineType(v2, plane, false);
+    if (axis != 0 && axis != 1) continue;
+    v2->SetFullCutLines(full);
     v2->Render(true);
   }
 }
