@@ -706,7 +706,11 @@ bool CPipeline2D::Build() {
     SetupCutLines();
     UpdateCurveOverlay();
   }
-  if (m_sliceMakerMode) CreateSlicingLines();
+  if (m_sliceMakerMode && CreateSlicingLines())
+    for (SlicingLine& s : m_slicing) {
+      s.lineActor->SetMapper(m_input ? s.lineMapper : nullptr);
+      s.handleActor->SetMapper(m_input ? s.handleMapper : nullptr);
+    }
   FitCamera();
   UpdateAnnotationTexts();
   ResetPlanes();
@@ -834,6 +838,11 @@ void CPipeline2D::ReleaseInput() {
       if (b) b->VisibilityOff();
     for (vtkActor2D* b : l.bands)
       if (b) b->VisibilityOff();
+  }
+  // The slicing lines lose their drawing with the image; the next build gives it back.
+  for (SlicingLine& s : m_slicing) {
+    if (s.lineActor) s.lineActor->SetMapper(nullptr);
+    if (s.handleActor) s.handleActor->SetMapper(nullptr);
   }
 }
 

@@ -720,6 +720,13 @@ bool CPipeline2DPath::UpdateAnnotationTexts() {
   return true;
 }
 
+void CPipeline2DPath::ReleaseInput() {
+  CPipeline2D::ReleaseInput();
+  if (!m_annotations) return;
+  m_annotations->SetCornerText(2, "");
+  if (m_imageIndex == 0) m_annotations->SetCornerText(0, "");
+}
+
 bool CPipeline2DPath::SetSpacing(int spacing, bool update) {
   if (spacing < 1) return false;
   if (spacing == m_spacing) return true;

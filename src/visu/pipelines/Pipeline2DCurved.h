@@ -123,6 +123,8 @@ class CPipeline2DPath : public CPipeline2DArch {
   void SetPlanePosition(int plane, int value, bool moved, bool render) override;
   bool UpdateAnnotationTexts() override;
   bool SetSpacing(int spacing, bool update) override;
+  // Also clears the slice text, and the zoom text of the main image.
+  void ReleaseInput() override;
   CPipelinePath* GetPath() const;
   // View x of lateral position u (pixels of the section, 0 its middle) and view y of axial
   // level z (slices of the volume), through the section's tilt.

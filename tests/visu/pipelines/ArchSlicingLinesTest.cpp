@@ -9,6 +9,9 @@
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/CutPlanesSlicer.h"
+#include <vtkActor2D.h>
+
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PrintController.h"
@@ -98,6 +101,11 @@ TEST_F(ArchSlicingLines, AxialRangeLinesStandAtTheirLevels) {
     EXPECT_EQ(value, record[2]);
   }
   const double before[2] = {PositionOf(path, 2, 1), PositionOf(path, 3, 1)};
+  for (CPipeline2D* v : {static_cast<CPipeline2D*>(path), static_cast<CPipeline2D*>(pano)}) {
+    v->Render(true);
+    pltest::SavePng(pltest::Grab(v->GetRenderWindow()),
+                    v == path ? "arch_slicing_axial_range_path" : "arch_slicing_axial_range_pano");
+  }
   controller->RefreshOtherViews(axial);
   EXPECT_NEAR(PositionOf(path, 2, 1), before[0], 1e-9);
   EXPECT_NEAR(PositionOf(path, 3, 1), before[1], 1e-9);
@@ -145,4 +153,26 @@ TEST_F(ArchSlicingLines, RangesAcrossThePathLine) {
     EXPECT_EQ(record[1], indices[1] + s * (hw >> 1));
     EXPECT_NEAR(PositionOf(path, k, 0), path->LateralToViewX(record[1]), 1e-9);
   }
+}
+
+// Releasing the path view's input takes the drawing from its slicing lines and clears its
+// texts; the next build gives both back.
+TEST_F(ArchSlicingLines, ReleasedInputTakesTheLinesAndTextsAway) {
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(axial, 1.0));
+  vtkActor2D* handles[4];
+  path->GetSlicingLineActors(handles);
+  ASSERT_NE(handles[2]->GetMapper(), nullptr);
+  CAnnotations* texts = path->GetAnnotations();
+  ASSERT_NE(texts, nullptr);
+  texts->BuildCornerTexts();
+  ASSERT_FALSE(texts->GetCornerText(2).empty());
+  path->ReleaseInput();
+  texts->BuildCornerTexts();
+  for (vtkActor2D* handle : handles) EXPECT_EQ(handle->GetMapper(), nullptr);
+  EXPECT_TRUE(texts->GetCornerText(2).empty());
+  EXPECT_TRUE(texts->GetCornerText(0).empty());
+  ASSERT_TRUE(path->Update(true));
+  texts->BuildCornerTexts();
+  EXPECT_NE(handles[2]->GetMapper(), nullptr);
+  EXPECT_FALSE(texts->GetCornerText(2).empty());
 }
