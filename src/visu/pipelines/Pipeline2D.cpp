@@ -79,26 +79,76 @@ vtkPolyData* MakeDisc(double scale, double centreX = 0.0) {
   return out;
 }
 
-// A band quad from p along dir, half-width `half` pixels on either side, `length` pixels long.
-void PlaceBand(vtkPolyDataMapper2D* mapper, const double* p, const double* dir, double half,
-               double length) {
+}  // namespace
+
+CCellMaskOverlay2D* CCellMaskOverlay2D::New() {
+  auto* band = new CCellMaskOverlay2D();
+  band->m_actor = vtkActor2D::New();
+  band->m_mapper = vtkPolyDataMapper2D::New();
+  if (!band->m_actor || !band->m_mapper) {
+    delete band;
+    return nullptr;
+  }
+  band->m_actor->PickableOff();
+  band->m_actor->GetProperty()->SetOpacity(0.5);
+  band->Show();
+  return band;
+}
+
+CCellMaskOverlay2D::~CCellMaskOverlay2D() {
+  if (m_actor) m_actor->Delete();
+  if (m_mapper) m_mapper->Delete();
+}
+
+void CCellMaskOverlay2D::Show() {
+  m_actor->SetMapper(m_mapper);
+  m_actor->VisibilityOn();
+}
+
+void CCellMaskOverlay2D::Hide() {
+  m_actor->SetMapper(nullptr);
+  m_actor->VisibilityOff();
+}
+
+void CCellMaskOverlay2D::AddTo(vtkRenderer* renderer) {
+  if (renderer) renderer->AddActor2D(m_actor);
+}
+
+void CCellMaskOverlay2D::RemoveFrom(vtkRenderer* renderer) {
+  if (renderer) renderer->RemoveActor2D(m_actor);
+}
+
+void CCellMaskOverlay2D::SetColor(const double* rgb) {
+  m_actor->GetProperty()->SetColor(rgb[0], rgb[1], rgb[2]);
+}
+
+void CCellMaskOverlay2D::Place(const double* p, const double* dir, double scale) {
+  const double half = m_halfWidth * scale;
+  const double nx = -dir[1] * half, ny = dir[0] * half;
+  const double ax = dir[0] * m_length, ay = dir[1] * m_length;
   vtkNew<vtkPoints> points;
-  const double nx = -dir[1], ny = dir[0];
-  const double q[4][2] = {{p[0] + nx * half, p[1] + ny * half},
-                          {p[0] + nx * half + dir[0] * length, p[1] + ny * half + dir[1] * length},
-                          {p[0] - nx * half + dir[0] * length, p[1] - ny * half + dir[1] * length},
-                          {p[0] - nx * half, p[1] - ny * half}};
-  for (const auto& c : q) points->InsertNextPoint(c[0], c[1], 0);
+  points->InsertNextPoint(p[0] + nx, p[1] + ny, 0);
+  points->InsertNextPoint(p[0] + nx + ax, p[1] + ny + ay, 0);
+  points->InsertNextPoint(p[0] - nx + ax, p[1] - ny + ay, 0);
+  points->InsertNextPoint(p[0] - nx, p[1] - ny, 0);
   vtkNew<vtkCellArray> polys;
   const vtkIdType ids[4] = {0, 1, 2, 3};
   polys->InsertNextCell(4, ids);
   vtkNew<vtkPolyData> quad;
   quad->SetPoints(points);
   quad->SetPolys(polys);
-  mapper->SetInputData(quad);
+  m_mapper->SetInputData(quad);
 }
 
-}  // namespace
+bool CCellMaskOverlay2D::GetCorners(double corners[4][2]) const {
+  auto* quad = vtkPolyData::SafeDownCast(m_mapper->GetInput());
+  if (!quad || quad->GetNumberOfPoints() != 4) return false;
+  for (int k = 0; k < 4; ++k) {
+    corners[k][0] = quad->GetPoint(k)[0];
+    corners[k][1] = quad->GetPoint(k)[1];
+  }
+  return true;
+}
 
 CPipeline2D::CPipeline2D() = default;
 
@@ -121,10 +171,10 @@ CPipeline2D::~CPipeline2D() {
     for (vtkObject* o : std::initializer_list<vtkObject*>{
              l.source, l.hedgehog, l.vectors, l.lineMapper, l.handleMapper, l.lineActor,
              l.handleActor, l.glyph, l.borders[0], l.borders[1], l.borderSources[0],
-             l.borderSources[1], l.borderMappers[0], l.borderMappers[1], l.bands[0], l.bands[1],
-             l.bandMappers[0], l.bandMappers[1], l.rotationGlyph, l.rotationMapper,
-             l.rotationActor})
+             l.borderSources[1], l.borderMappers[0], l.borderMappers[1], l.rotationGlyph,
+             l.rotationMapper, l.rotationActor})
       if (o) o->Delete();
+    for (CCellMaskOverlay2D* b : l.bands) delete b;
   }
 }
 
@@ -210,11 +260,11 @@ bool CPipeline2D::CreateCutLineObjects() {
       }
     }
     for (int b = 0; b < 2; ++b) {
-      l.bandMappers[b] = vtkPolyDataMapper2D::New();
-      l.bands[b] = vtkActor2D::New();
-      l.bands[b]->SetMapper(l.bandMappers[b]);
-      l.bands[b]->PickableOff();
-      l.bands[b]->GetProperty()->SetOpacity(0.5);
+      l.bands[b] = CCellMaskOverlay2D::New();
+      if (!l.bands[b]) {
+        disc->Delete();
+        return false;
+      }
     }
   }
   disc->Delete();
@@ -250,8 +300,8 @@ void CPipeline2D::SetLineColors() {
     if (l.rotationActor) l.rotationActor->GetProperty()->SetColor(c[i]);
     for (vtkActor2D* b : l.borders)
       if (b) b->GetProperty()->SetColor(0.7 * c[i][0], 0.7 * c[i][1], 0.7 * c[i][2]);
-    for (vtkActor2D* b : l.bands)
-      if (b) b->GetProperty()->SetColor(c[i]);
+    for (CCellMaskOverlay2D* b : l.bands)
+      if (b) b->SetColor(c[i]);
   }
   for (int j = 0; j < 4; ++j) {
     for (vtkActor2D* a : {m_slicing[j].lineActor, m_slicing[j].handleActor})
@@ -420,14 +470,14 @@ void CPipeline2D::ShowSlabBand(int pipelineType, int thickness) {
     l.slabThickness = thickness;
     if (thickness < 2) {
       if (l.bandsShown)
-        for (vtkActor2D* b : l.bands) m_overlayRenderer->RemoveActor2D(b);
+        for (CCellMaskOverlay2D* b : l.bands) b->RemoveFrom(m_overlayRenderer);
       l.bandsShown = false;
     } else {
-      if (!l.bandsShown)
-        for (vtkActor2D* b : l.bands) {
-          m_overlayRenderer->AddActor2D(b);
-          b->VisibilityOn();
-        }
+      for (CCellMaskOverlay2D* b : l.bands) {
+        if (!l.bandsShown) b->AddTo(m_overlayRenderer);
+        b->Show();
+        b->SetHalfWidth((thickness - 1) >> 1);
+      }
       l.bandsShown = true;
     }
   }
@@ -441,12 +491,13 @@ void CPipeline2D::PlaceSlabBands(const double colours[2][3]) {
   if (!m_showCutPlanes || !m_overlayRenderer) return;
   for (int i = 0; i < 2; ++i) {
     CutLine& l = m_lines[i];
-    for (vtkActor2D* b : l.bands) {
+    for (CCellMaskOverlay2D* b : l.bands) {
       if (!b) continue;
-      b->VisibilityOn();
-      b->GetProperty()->SetColor(colours[i][0], colours[i][1], colours[i][2]);
-      if (l.slabThickness >= 2 && !l.bandsShown) m_overlayRenderer->AddActor2D(b);
-      if (l.slabThickness < 2 && l.bandsShown) m_overlayRenderer->RemoveActor2D(b);
+      b->Show();
+      b->SetColor(colours[i]);
+      b->SetHalfWidth((l.slabThickness - 1) >> 1);
+      if (l.slabThickness >= 2 && !l.bandsShown) b->AddTo(m_overlayRenderer);
+      if (l.slabThickness < 2 && l.bandsShown) b->RemoveFrom(m_overlayRenderer);
     }
     l.bandsShown = l.bands[0] && l.slabThickness >= 2;
   }
@@ -454,21 +505,17 @@ void CPipeline2D::PlaceSlabBands(const double colours[2][3]) {
 }
 
 bool CPipeline2D::GetSlabBandCorners(int line, int band, double corners[4][2]) const {
-  if (line < 0 || line > 1 || band < 0 || band > 1 || !m_lines[line].bandMappers[band])
-    return false;
-  auto* quad = vtkPolyData::SafeDownCast(m_lines[line].bandMappers[band]->GetInput());
-  if (!quad || quad->GetNumberOfPoints() != 4) return false;
-  for (int k = 0; k < 4; ++k) {
-    corners[k][0] = quad->GetPoint(k)[0];
-    corners[k][1] = quad->GetPoint(k)[1];
-  }
-  return true;
+  if (line < 0 || line > 1 || band < 0 || band > 1 || !m_lines[line].bands[band]) return false;
+  return m_lines[line].bands[band]->GetCorners(corners);
 }
 
 void CPipeline2D::ShowSlabBands(bool visible) {
   for (CutLine& l : m_lines)
-    for (vtkActor2D* b : l.bands)
-      if (b) b->SetVisibility(visible);
+    for (CCellMaskOverlay2D* b : l.bands)
+      if (b && visible)
+        b->Show();
+      else if (b)
+        b->Hide();
   m_needsRender = true;
 }
 
@@ -565,17 +612,16 @@ void CPipeline2D::PlaceCutLinesThrough(const double* point0, const double* point
                                             : l.hedgehog->GetOutputPort());
     // Slab bands at both ends, as wide as the slab of the plane the line shows.
     if (l.bandsShown) {
-      // Half-width (thickness - 1) / 2 slices of the plane the line shows, in pixels.
-      const double ppu = GetPixelsPerUnit() * GetCutLineStep(i);
-      const double half = ((l.slabThickness - 1) >> 1) * ppu;
+      // In pixels of one slice of the plane the line shows.
+      const double scale = GetPixelsPerUnit() * GetCutLineStep(i);
       double dir[2] = {d[0], d[1]};
       if (m_pipelineType == PL_PANO && i == 0) {
         dir[0] = 0;
         dir[1] = 1;
       }
       const double back[2] = {-dir[0], -dir[1]};
-      PlaceBand(l.bandMappers[0], p2, dir, half, 12);
-      PlaceBand(l.bandMappers[1], p1, back, half, 12);
+      l.bands[0]->Place(p2, dir, scale);
+      l.bands[1]->Place(p1, back, scale);
     }
   }
   if (m_slabBordersShown) PlaceSlabBorders();
@@ -836,8 +882,8 @@ void CPipeline2D::ReleaseInput() {
     if (l.rotationActor) l.rotationActor->SetMapper(nullptr);
     for (vtkActor2D* b : l.borders)
       if (b) b->VisibilityOff();
-    for (vtkActor2D* b : l.bands)
-      if (b) b->VisibilityOff();
+    for (CCellMaskOverlay2D* b : l.bands)
+      if (b) b->Hide();
   }
   // The slicing lines lose their drawing with the image; the next build gives it back.
   for (SlicingLine& s : m_slicing) {

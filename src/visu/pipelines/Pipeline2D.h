@@ -7,6 +7,7 @@
 #include "visu/pipelines/PipelineWnd.h"
 
 class vtkImageMapToColors;
+class vtkRenderer;
 class vtkImageActor;
 class vtkLineSource;
 class vtkHedgeHog;
@@ -23,6 +24,40 @@ class CVisuInteractorStyle2D;
 class PixelInfoCallback;
 class CScaleRuler;
 class CropCallback2D;
+
+// A slab band: a half-transparent quad at one end of a cut line that shows the slab of the plane
+// the line stands for, as wide as that slab (its half-width in slices) and of a fixed length
+// along the line.
+class CCellMaskOverlay2D {
+ public:
+  // Null when its toolkit objects cannot be made.
+  static CCellMaskOverlay2D* New();
+  ~CCellMaskOverlay2D();
+  CCellMaskOverlay2D(const CCellMaskOverlay2D&) = delete;
+  CCellMaskOverlay2D& operator=(const CCellMaskOverlay2D&) = delete;
+
+  // The actor takes its mapper and is drawn, or loses it and is not.
+  void Show();
+  void Hide();
+  void AddTo(vtkRenderer* renderer);
+  void RemoveFrom(vtkRenderer* renderer);
+  void SetColor(const double* rgb3);
+  void SetHalfWidth(int slices) { m_halfWidth = slices; }
+  int GetHalfWidth() const { return m_halfWidth; }
+  // A quad from `point` along `direction` (display pixels), the half-width times `scale`
+  // (pixels of a slice) on either side.
+  void Place(const double* point2, const double* direction2, double scale);
+  // The display corners of the quad last placed; false before.
+  bool GetCorners(double corners[4][2]) const;
+  vtkActor2D* GetActor() const { return m_actor; }
+
+ private:
+  CCellMaskOverlay2D() = default;
+  vtkActor2D* m_actor = nullptr;
+  vtkPolyDataMapper2D* m_mapper = nullptr;
+  int m_halfWidth = 0;
+  double m_length = 12.0;
+};
 
 class CPipeline2D : public CPipelineWnd {
  public:
@@ -265,8 +300,7 @@ class CPipeline2D : public CPipelineWnd {
     vtkActor2D* borders[2] = {nullptr, nullptr};
     vtkLineSource* borderSources[2] = {nullptr, nullptr};
     vtkPolyDataMapper2D* borderMappers[2] = {nullptr, nullptr};
-    vtkActor2D* bands[2] = {nullptr, nullptr};
-    vtkPolyDataMapper2D* bandMappers[2] = {nullptr, nullptr};
+    CCellMaskOverlay2D* bands[2] = {nullptr, nullptr};
     int slabThickness = 1;  // of the plane the line shows
     bool bandsShown = false;
     bool full = false;

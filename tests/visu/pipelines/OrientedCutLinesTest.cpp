@@ -172,6 +172,8 @@ TEST_F(OrientedCutLinesViews, SlicingRangeTurnsWithTheCutLines) {
   double turned[3];
   CPipeline2D::RotatePointAbout(first, c, 0.4 * flip[0] * flip[1], turned);
   for (int j = 0; j < 2; ++j) EXPECT_NEAR(across(j), before[j], 1e-6) << j;
+  view->Render(true);
+  pltest::SavePng(pltest::Grab(view->GetRenderWindow()), "oriented_slicing_range_turned");
   double placed[3], kept[3];
   ASSERT_TRUE(view->GetSlicingLinePosition(0, placed));
   ASSERT_TRUE(slicer->GetPosition(view, 0, kept));
