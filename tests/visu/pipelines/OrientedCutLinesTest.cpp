@@ -12,6 +12,8 @@
 #include <tinyxml.h>  // the visual context owns an XML element
 
 #include "visu/core/CContextVolume.h"
+#include "visu/interaction/CutPlaneOriented.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/CutPlanesSlicer.h"
 #include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
@@ -181,4 +183,24 @@ TEST_F(OrientedCutLinesViews, SlicingRangeTurnsWithTheCutLines) {
     EXPECT_NEAR(placed[k], turned[k], 1e-6);
     EXPECT_NEAR(kept[k], turned[k], 1e-6);
   }
+}
+
+// Planes turned by a drag in the third view, then reset: the view's lines stand upright again.
+TEST_F(OrientedCutLinesViews, ResetAfterATurnStraightensTheLines) {
+  Open(false);
+  ASSERT_FALSE(HasFatalFailure());
+  auto* oriented = dynamic_cast<CCutPlaneOriented*>(
+      m_manager->GetCutPlanes()->GetCutPlane(kCutPlaneOriented));
+  ASSERT_NE(oriented, nullptr);
+  CPipeline2D* view = views[2];
+  oriented->Rotate(view, 0, 0.5);
+  view->RotateCutLines(0.5, true);
+  double d[2];
+  ASSERT_TRUE(view->GetCutLineDirection(0, false, d));
+  ASSERT_GT(std::fabs(d[0]), 0.4);
+  m_manager->ResetPlanes(false);
+  ASSERT_TRUE(view->GetCutLineDirection(0, false, d));
+  EXPECT_NEAR(std::fabs(d[1]), 1.0, 1e-9) << "line 0 upright";
+  ASSERT_TRUE(view->GetCutLineDirection(1, false, d));
+  EXPECT_NEAR(std::fabs(d[0]), 1.0, 1e-9) << "line 1 level";
 }
