@@ -112,8 +112,11 @@ void ReleaseVtkExtensions() {
 void ShutdownVtkExtensions() {
   RunExitCallbacks();
   ReleaseVtkExtensions();
+  // Deleted under the registry's own lock.
   ReleaseRenderWindowRegistry();
 }
+
+void UninstallVtkExtensions() { ShutdownVtkExtensions(); }
 
 CVtkExtensions::CVtkExtensions() {
   const VtkExtensionsParameters& parameters = CurrentVtkExtensionsParameters();

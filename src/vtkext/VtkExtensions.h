@@ -39,5 +39,7 @@ vtkObjectFactoryEx* GetVtkObjectFactoryEx();
 void ReleaseVtkExtensions();
 // The shut-down sequence of the visualisation core: exit callbacks, release, registry deletion.
 void ShutdownVtkExtensions();
+// The same sequence, run when the last holder of the extensions lets them go.
+void UninstallVtkExtensions();
 
 }  // namespace VtkExtensionsAPI

@@ -17,6 +17,7 @@
 #include "visu/interaction/Measure2DViews.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "vtkext/ExtensionParameters.h"
 
 namespace {
 
@@ -442,8 +443,24 @@ std::string GetPixelUnitText() { return "pxl"; }
 std::string GetAngleUnitText(bool utf8) { return utf8 ? "\xC2\xB0" : "\xB0"; }
 
 void SetVisuExtensionsParameters(const VisuExtensionsParameters& parameters) {
-  std::lock_guard<std::mutex> lock(SettingsMutex());
-  Settings() = parameters;
+  {
+    std::lock_guard<std::mutex> lock(SettingsMutex());
+    Settings() = parameters;
+  }
+  // The extensions' record: their defaults (alignment switches and the reserved value stay as
+  // they are there) with the nine settings over them.
+  VtkExtensionsAPI::VtkExtensionsParameters record;
+  VtkExtensionsAPI::InitVtkExtensionsParameters(record);
+  record.AutoRegister = parameters.autoRegister;
+  record.AutoLOD = parameters.autoLOD;
+  record.OriginalImageSampleDistance = parameters.originalImageSampleDistance;
+  record.NativeVisu = parameters.nativeVisu;
+  record.CacheRayCast = parameters.cacheRayCast;
+  record.OptimMinMax = parameters.optimMinMax;
+  record.OptimNormalize = parameters.optimNormalize;
+  record.SampleDistanceFactor = parameters.sampleDistanceFactor;
+  record.DraftMode = parameters.draftMode;
+  VtkExtensionsAPI::SetVtkExtensionsParameters(record);
 }
 
 void GetVisuExtensionsParameters(VisuExtensionsParameters& parameters) {

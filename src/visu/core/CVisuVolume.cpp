@@ -15,13 +15,14 @@
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
+#include "visu/core/VisuExtensions.h"
 #include "visu/core/Volume3DCharger.h"
+#include "vtkext/ExtensionParameters.h"
 
 namespace {
 
 CVisuVolume* g_current = nullptr;
 int g_creationCount = 0;
-int g_extensionsRefs = 0;
 
 std::mutex& RegistryMutex() {
   static std::mutex m;
@@ -33,12 +34,6 @@ std::map<const ZDVolumeMemory*, std::array<int32_t, 3>>& Registry() {
 }
 
 }  // namespace
-
-// Keeps the toolkit extensions installed while a volume lives.
-struct CVisuVolume::ExtensionsRef {
-  ExtensionsRef() { ++g_extensionsRefs; }
-  ~ExtensionsRef() { --g_extensionsRefs; }
-};
 
 // Filters of the rendering model used while no model manager provides them: the voxels are
 // mapped onto the 0..4095 scale the 3D transfer functions work on.
@@ -118,7 +113,7 @@ CVisuVolume::CVisuVolume()
       m_image2D(vtkSmartPointer<vtkImageData>::New()),
       m_data(NewPipelineData()),
       m_viewVolume(NewViewVolume()),
-      m_extensions(std::make_unique<ExtensionsRef>()),
+      m_extensions(std::make_unique<CVtkExtensionsRef>()),
       m_buildFilters(std::make_unique<BuildFilters>()) {}
 
 CVisuVolume::~CVisuVolume() {
@@ -219,7 +214,7 @@ bool CVisuVolume::SetVolumeData(const double spacing[3], const double orientatio
   m_image2D->Modified();
   ReattachPipelineData();
 
-  const bool extensionsInstalled = false;
+  const bool extensionsInstalled = VtkExtensionsAPI::IsVtkExtensionsInstalled();
   // The rendering models of the volume; their filters prepare the 3D image (the plain
   // normalisation when the model has none).
   std::shared_ptr<R3D::ModelManager> models;
@@ -264,7 +259,15 @@ bool CVisuVolume::AllocateVolumeBuffer(CVolumeBuffer* buffer, int32_t x, int32_t
   if (z < 2) z = 2;
   // The image must not keep pointing at voxels about to be freed.
   if (buffer == &m_buffer) DetachImage();
-  if (!buffer->SetLayout({x, y, z}, bytesPerVoxel, bitsStored, isSigned, true)) return false;
+  // Without the toolkit's own mappers the 3D build pads its own copy of the voxels: the buffer
+  // the application fills stays unpadded.
+  const bool unaligned =
+      VtkExtensionsAPI::IsVtkExtensionsInstalled() && !CurrentVisuExtensionsParameters().nativeVisu;
+  const bool aligned = GetVolumeLineAlignment();
+  if (unaligned) SetVolumeLineAlignment(false);
+  const bool laidOut = buffer->SetLayout({x, y, z}, bytesPerVoxel, bitsStored, isSigned, true);
+  if (unaligned) SetVolumeLineAlignment(aligned);
+  if (!laidOut) return false;
   const int32_t dims[3] = {x, y, z};
   SetRegisteredDimensions(buffer, dims);
   return true;

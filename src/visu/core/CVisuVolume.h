@@ -22,6 +22,7 @@ class CPipelineOblic;
 class CPipelineOriented;
 class CPipeline3DHelper;
 class CPipelineData;
+class CVtkExtensionsRef;
 class IViewVolume;
 class Volume3DCharger;
 class vtkDataObject;
@@ -160,8 +161,8 @@ class CVisuVolume {
   std::unique_ptr<CVisuManager> m_manager;
   std::unique_ptr<PipelineData, PipelineDataDeleter> m_data;
   std::unique_ptr<ViewVolume, ViewVolumeDeleter> m_viewVolume;
-  struct ExtensionsRef;
-  std::unique_ptr<ExtensionsRef> m_extensions;
+  // Keeps the toolkit extensions installed while the volume lives.
+  std::unique_ptr<CVtkExtensionsRef> m_extensions;
   // The rendering model's filters of the running build (kept alive while it runs).
   struct BuildFilters;
   std::unique_ptr<BuildFilters> m_buildFilters;
