@@ -450,6 +450,18 @@ bool CPipeline2DPano::CurvedSlicingValueToView(int index, int value, double* coo
   return true;
 }
 
+bool CPipeline2DPano::PlaceSlicingLine(int index, double angle) {
+  if (index > 1) return CPipeline2D::PlaceSlicingLine(index, angle);
+  CCutPlanesSlicer* slicer = m_printController ? m_printController->GetSlicer() : nullptr;
+  int value = 0;
+  double foot[3];
+  if (!m_sliceMakerMode || index < 0 || !m_input || !slicer ||
+      !slicer->GetPositionInt(this, index, &value) || !GetCurvedCentre(foot))
+    return CPipeline2D::PlaceSlicingLine(index, angle);
+  const double p[3] = {ViewX(ColumnOf(value)), foot[1], 0};
+  return PlaceSlicingLineAt(index, p, 0);
+}
+
 bool CPipeline2DPano::CurvedSlicingViewToValue(int index, double coordinate, int* value) {
   if (!m_input || index < 0 || index > 3) return false;
   const int axis = index < 2 ? 0 : 1;

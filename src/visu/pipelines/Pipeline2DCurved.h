@@ -64,6 +64,9 @@ class CPipeline2DPano : public CPipeline2DArch {
   bool GetViewAxes(const int* index2, double* point3, double* axes6) override;
   // Lines 0 and 1: curve indices (shown on the offset curve); lines 2 and 3: axial levels.
   bool CurvedSlicingValueToView(int index, int value, double* coordinate) override;
+  // Lines 0 and 1 run along the path line through the foot of their section on the curve, so
+  // that a tilted range stays parallel to the path line at the sections it bounds.
+  bool PlaceSlicingLine(int index, double angle) override;
   bool CurvedSlicingViewToValue(int index, double coordinate, int* value) override;
   void ReleaseInput() override;
   bool SetupCutLines() override;

@@ -176,3 +176,32 @@ TEST_F(ArchSlicingLines, ReleasedInputTakesTheLinesAndTextsAway) {
   EXPECT_NE(handles[2]->GetMapper(), nullptr);
   EXPECT_FALSE(texts->GetCornerText(2).empty());
 }
+
+// With the path sections tilted, the range across the panoramic view's path line stays
+// parallel to it: each slicing line runs along the path line through the foot of its section.
+TEST_F(ArchSlicingLines, TiltedPathRangeStaysParallel) {
+  curved->Rotate(pano, 0, 0.3);
+  pano->SetCutLinesAngle(0.3, true);
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(path, 1.0));
+  ASSERT_TRUE(pano->AreSlicingLinesShown(0));
+  double foot[3], a[3], b[3];
+  ASSERT_TRUE(pano->GetCurvedCentre(foot));
+  ASSERT_TRUE(pano->GetCutLineEnds(0, a, b));
+  const double lineSlope = (a[0] - b[0]) / (a[1] - b[1]);
+  for (int j = 0; j < 2; ++j) {
+    int record[3];
+    ASSERT_TRUE(slicer->GetCurvedLine(pano, j, record));
+    EXPECT_NEAR(PositionOf(pano, j, 0), pano->PathIndexToViewX(record[0]), 1e-9) << j;
+    EXPECT_NEAR(PositionOf(pano, j, 1), foot[1], 1e-9) << j;
+    double p[3], q[3];
+    ASSERT_TRUE(pano->GetSlicingLineEnds(j, p, q));
+    EXPECT_NEAR((p[0] - q[0]) / (p[1] - q[1]), lineSlope, 1e-3) << j;
+  }
+  pano->Render(true);
+  pltest::SavePng(pltest::Grab(pano->GetRenderWindow()), "arch_slicing_tilted_path_range");
+  // Placed again from the slicer (as after a move in another view), they stay.
+  const double before = PositionOf(pano, 0, 0);
+  controller->RefreshOtherViews(path);
+  EXPECT_NEAR(PositionOf(pano, 0, 0), before, 1e-9);
+  EXPECT_NEAR(PositionOf(pano, 0, 1), foot[1], 1e-9);
+}
