@@ -15,6 +15,7 @@
 #include "visu/core/VisuObserver.h"
 #include "visu/core/VisuViews.h"
 #include "visu/interaction/Measure2DViews.h"
+#include "visu/pipelines/PipelineWnd.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ExtensionParameters.h"
@@ -395,7 +396,29 @@ void UpdateDisplayOrientation(CVisuVolume* volume, bool render) {
     for (CPipelineWnd* v : m->GetAllViews()) VisuViews::UpdateDisplayOrientation(v, render);
 }
 
+void UpdateTextSize(CVisuVolume* volume, bool render) {
+  if (CVisuManager* m = ManagerOf(volume))
+    for (CPipelineWnd* v : m->GetAllViews()) v->UpdateTextSize(render);
+}
+
 }  // namespace CVisuPreferences
+
+void SetAnnotationTextSize(int size) { ViewDisplaySettings::Get().annotationTextSize = size; }
+int GetAnnotationTextSize() { return ViewDisplaySettings::Get().annotationTextSize; }
+void SetAnnotationFont(int font) { ViewDisplaySettings::Get().annotationFont = font; }
+int GetAnnotationFont() { return ViewDisplaySettings::Get().annotationFont; }
+
+void SetAnnotationTextColor(double red, double green, double blue) {
+  double* c = ViewDisplaySettings::Get().annotationTextColor;
+  c[0] = red;
+  c[1] = green;
+  c[2] = blue;
+}
+
+void GetAnnotationTextColor(double rgb[3]) {
+  const double* c = ViewDisplaySettings::Get().annotationTextColor;
+  for (int i = 0; i < 3; ++i) rgb[i] = c[i];
+}
 
 unsigned char GetGlobalWheel2DMode() { return g_wheelMode; }
 bool GetGlobalLeftButtonToLut() { return g_leftToLut; }

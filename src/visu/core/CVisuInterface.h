@@ -88,7 +88,20 @@ void UpdateBackgroundColor(CVisuVolume* volume, bool allViews, bool views3D, boo
 void UpdateCutPlanesColor(CVisuVolume* volume, bool render);
 void UpdateVolumeRendering(CVisuVolume* volume, bool render);
 void UpdateDisplayOrientation(CVisuVolume* volume, bool render);
+// Every view of the volume fits its annotation texts again to the current text size.
+void UpdateTextSize(CVisuVolume* volume, bool render);
 }  // namespace CVisuPreferences
+
+// Annotation texts of the 2D overlays and of the orientation cube, process-wide: text size 0
+// small, 1 medium, 2 large (initially 1); font 1 Courier, 2 Arial, 3 Times (initially 2); colour
+// red, green, blue in 0..1 (initially 1.0, 0.62, 0.25). Overlays take font and colour when they
+// are made, the text size also at CVisuPreferences::UpdateTextSize.
+void SetAnnotationTextSize(int size);
+int GetAnnotationTextSize();
+void SetAnnotationFont(int font);
+int GetAnnotationFont();
+void SetAnnotationTextColor(double red, double green, double blue);
+void GetAnnotationTextColor(double rgb[3]);
 
 // Process-wide mouse modes the 2D views read when they are made.
 unsigned char GetGlobalWheel2DMode();

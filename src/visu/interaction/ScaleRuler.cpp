@@ -14,7 +14,20 @@
 #include <vtkRenderer.h>
 #include <vtkViewport.h>
 
-vtkStandardNewMacro(CScaleRuler);
+CScaleRuler* CScaleRuler::New() {
+  vtkObject* made = vtkObjectFactory::CreateInstance("CScaleRuler", false);
+  CScaleRuler* ruler = CScaleRuler::SafeDownCast(made);
+  if (!ruler && made) made->Delete();
+  if (!ruler) {
+    ruler = new CScaleRuler;
+    ruler->InitializeObjectBase();
+  }
+  if (!ruler->CreateRulerActors()) {
+    ruler->Delete();
+    return nullptr;
+  }
+  return ruler;
+}
 
 CScaleRuler::CScaleRuler() {
   GetPositionCoordinate()->SetCoordinateSystemToNormalizedViewport();
@@ -22,23 +35,28 @@ CScaleRuler::CScaleRuler() {
   GetPosition2Coordinate()->SetCoordinateSystemToNormalizedViewport();
   GetPosition2Coordinate()->SetValue(1, 1, 0);
   GetPosition2Coordinate()->SetReferenceCoordinate(nullptr);
-  for (int i = 0; i < 2; ++i) {
-    m_geometry[i] = vtkPolyData::New();
-    m_mappers[i] = vtkPolyDataMapper2D::New();
-    m_mappers[i]->SetInputData(m_geometry[i]);
-    m_actors[i] = vtkActor2D::New();
-    m_actors[i]->SetMapper(m_mappers[i]);
-    m_actors[i]->PickableOff();
-  }
   PickableOff();
 }
 
 CScaleRuler::~CScaleRuler() {
   for (int i = 0; i < 2; ++i) {
-    m_actors[i]->Delete();
-    m_mappers[i]->Delete();
-    m_geometry[i]->Delete();
+    if (m_actors[i]) m_actors[i]->Delete();
+    if (m_mappers[i]) m_mappers[i]->Delete();
+    if (m_geometry[i]) m_geometry[i]->Delete();
   }
+}
+
+bool CScaleRuler::CreateRulerActors() {
+  for (int i = 0; i < 2; ++i) {
+    m_geometry[i] = vtkPolyData::New();
+    m_mappers[i] = vtkPolyDataMapper2D::New();
+    m_actors[i] = vtkActor2D::New();
+    if (!m_geometry[i] || !m_mappers[i] || !m_actors[i]) return false;
+    m_mappers[i]->SetInputData(m_geometry[i]);
+    m_actors[i]->SetMapper(m_mappers[i]);
+    m_actors[i]->PickableOff();
+  }
+  return true;
 }
 
 void CScaleRuler::PrintSelf(ostream& os, vtkIndent indent) {
@@ -60,12 +78,12 @@ void CScaleRuler::SetMargin(int x, int y) {
   Modified();
 }
 
-void CScaleRuler::SetPixelSize(double x, double y) {
+void CScaleRuler::SetPixelSpacing(double x, double y) {
   if (x == 0 || y == 0) return;
-  if (m_pixelSizeKnown && x == m_pixelSize[0] && y == m_pixelSize[1]) return;
-  m_pixelSize[0] = x;
-  m_pixelSize[1] = y;
-  m_pixelSizeKnown = true;
+  if (m_pixelSpacingKnown && x == m_pixelSpacing[0] && y == m_pixelSpacing[1]) return;
+  m_pixelSpacing[0] = x;
+  m_pixelSpacing[1] = y;
+  m_pixelSpacingKnown = true;
   Modified();
 }
 
@@ -76,68 +94,76 @@ int CScaleRuler::GetDepth(int edge) const {
 }
 
 double CScaleRuler::TickStep(int a) const {
-  return m_pixelSizeKnown ? m_tickSpacing[a] / m_pixelSize[a] : 2.0 * m_tickSpacing[a];
+  return m_pixelSpacingKnown ? m_tickSpacing[a] / m_pixelSpacing[a] : 2.0 * m_tickSpacing[a];
 }
 
-void CScaleRuler::BuildRulers(int width, int height) {
-  const int size[2] = {width, height};
-  for (int a = 0; a < 2; ++a) {
-    vtkNew<vtkPoints> points;
-    vtkNew<vtkCellArray> lines;
-    const double step = TickStep(a);
-    const double x0 = m_margin[0], y0 = m_margin[1];
-    const double end = size[a] - 1 - m_margin[a];
-    // The base line, then one tick per step from the corner (numbered from 1).
-    auto segment = [&](double ax, double ay, double bx, double by) {
-      const vtkIdType ids[2] = {points->InsertNextPoint(ax, ay, 0),
-                                points->InsertNextPoint(bx, by, 0)};
-      lines->InsertNextCell(2, ids);
-    };
-    if (a == 0)
-      segment(x0, y0, end, y0);
-    else
-      segment(x0, y0, x0, end);
-    if (step >= 1.0 && std::isfinite(step)) {
-      int number = 1;
-      for (double d = step; m_margin[a] + d <= end; d += step, ++number) {
-        const double length =
-            (number % m_longTickPeriod == 0) ? 2.5 * m_tickLength : double(m_tickLength);
-        if (a == 0)
-          segment(x0 + d, y0, x0 + d, y0 + length);
-        else
-          segment(x0, y0 + d, x0 + length, y0 + d);
-      }
-    }
-    m_geometry[a]->SetPoints(points);
-    m_geometry[a]->SetLines(lines);
-    m_geometry[a]->Modified();
-  }
-  m_builtSize[0] = width;
-  m_builtSize[1] = height;
-  m_builtTime = GetMTime();
-}
-
-int CScaleRuler::RenderOpaqueGeometry(vtkViewport*) { return 0; }
-
-int CScaleRuler::RenderOverlay(vtkViewport* viewport) {
-  if (!viewport || !GetVisibility()) return 0;
+void CScaleRuler::BuildRuler(vtkViewport* viewport) {
+  if (!viewport) return;
   const int* size = viewport->GetSize();
   if (m_followCamera) {
     vtkRenderer* renderer = vtkRenderer::SafeDownCast(viewport);
     vtkCamera* camera = renderer ? renderer->GetActiveCamera() : nullptr;
     if (camera && camera->GetParallelProjection() && size[1] > 0) {
       const double pixel = 2.0 * camera->GetParallelScale() / size[1];
-      if (pixel > 0 && (!m_pixelSizeKnown || pixel != m_pixelSize[0] || pixel != m_pixelSize[1]))
-        SetPixelSize(pixel, pixel);
+      if (pixel > 0) SetPixelSpacing(pixel, pixel);
     }
   }
-  if (size[0] != m_builtSize[0] || size[1] != m_builtSize[1] || GetMTime() > m_builtTime)
-    BuildRulers(size[0], size[1]);
+  BuildRulers(size[0], size[1]);
+}
+
+void CScaleRuler::BuildRulers(int width, int height) {
+  const int size[2] = {width, height};
+  const double x0 = m_margin[0], y0 = m_margin[1];
+  for (int a = 0; a < 2; ++a) {
+    vtkNew<vtkPoints> points;
+    vtkNew<vtkCellArray> lines;
+    auto segment = [&](double ax, double ay, double bx, double by) {
+      const vtkIdType ids[2] = {points->InsertNextPoint(ax, ay, 0),
+                                points->InsertNextPoint(bx, by, 0)};
+      lines->InsertNextCell(2, ids);
+    };
+    // Ticks numbered from 1, one step apart from the margin, the last within the viewport.
+    // Ticks closer than a pixel would only fill the edge: none then.
+    const double step = TickStep(a);
+    const double room = size[a] - m_margin[a] - 1;
+    const int count = (step >= 1.0 && std::isfinite(step) && room > 0)
+                          ? static_cast<int>(std::floor(room / step))
+                          : 0;
+    for (int k = 1; k <= count; ++k) {
+      const double length = (k % m_longTickPeriod == 0) ? 2.5 * m_tickLength : double(m_tickLength);
+      if (a == 0)
+        segment(x0 + k * step, y0, x0 + k * step, y0 + length);
+      else
+        segment(x0, y0 + k * step, x0 + length, y0 + k * step);
+    }
+    if (m_showBaseLine && room > m_margin[a]) {
+      // Along the edge, as far from the far edge as the margin is from the near one.
+      const double end = room;
+      if (a == 0)
+        segment(x0, y0, end, y0);
+      else
+        segment(x0, y0, x0, end);
+    }
+    m_geometry[a]->Initialize();
+    m_geometry[a]->SetPoints(points);
+    m_geometry[a]->SetLines(lines);
+  }
+}
+
+int CScaleRuler::RenderOpaqueGeometry(vtkViewport* viewport) {
+  if (!viewport) return 0;
+  BuildRuler(viewport);
   int drawn = 0;
   for (vtkActor2D* actor : m_actors) {
     actor->GetProperty()->DeepCopy(GetProperty());
-    drawn += actor->RenderOverlay(viewport);
+    drawn += actor->RenderOpaqueGeometry(viewport);
   }
+  return drawn;
+}
+
+int CScaleRuler::RenderOverlay(vtkViewport* viewport) {
+  int drawn = 0;
+  for (vtkActor2D* actor : m_actors) drawn += actor->RenderOverlay(viewport);
   return drawn;
 }
 

@@ -9,18 +9,19 @@
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkObjectFactory.h>
+#include <vtkProperty2D.h>
 #include <vtkTextMapper.h>
 #include <vtkTextProperty.h>
 #include <vtkViewport.h>
 #include <vtkWindow.h>
 
 #include "visu/core/CVisuInterface.h"
-#include "visu/pipelines/PipelineWnd.h"
+#include "visu/interaction/GeometryHelpers.h"
 
 namespace {
 
 double LineHeightOfPreference() {
-  switch (ViewDisplaySettings::Get().annotationTextSize) {
+  switch (GetAnnotationTextSize()) {
     case 0: return 0.03;
     case 2: return 0.07;
     default: return 0.05;
@@ -44,14 +45,22 @@ int LineCount(vtkTextMapper* m) {
   return 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\n'));
 }
 
-int DominantAxis(const double* v) {
-  const double x = std::fabs(v[0]), y = std::fabs(v[1]), z = std::fabs(v[2]);
-  if (x > y && x > z) return 0;
-  if (y > x && y > z) return 1;
-  return 2;
+bool AllZero(const int* w, const int* h) {
+  for (int i = 0; i < 4; ++i)
+    if (w[i] != 0 || h[i] != 0) return false;
+  return true;
 }
 
+// Patient directions at the negative (2k) and positive (2k + 1) ends of axis k.
 const char* const kLetters[6] = {"R", "L", "A", "P", "F", "H"};
+
+// The object the toolkit's factory makes under the class's name, else a plain one.
+template <class T>
+T* MadeByFactory(vtkObject* made) {
+  T* object = T::SafeDownCast(made);
+  if (!object && made) made->Delete();
+  return object;
+}
 
 }  // namespace
 
@@ -67,15 +76,16 @@ CTextOverlay2D::~CTextOverlay2D() {
 
 bool CTextOverlay2D::CreateTextActors() {
   VisibilityOff();
-  const ViewDisplaySettings& s = ViewDisplaySettings::Get();
   vtkTextProperty* property = vtkTextProperty::New();
   if (!property) return false;
-  switch (s.annotationFont) {
+  switch (GetAnnotationFont()) {
     case 2: property->SetFontFamilyToArial(); break;
     case 3: property->SetFontFamilyToTimes(); break;
     default: property->SetFontFamilyToCourier(); break;
   }
-  property->SetColor(s.annotationTextColor[0], s.annotationTextColor[1], s.annotationTextColor[2]);
+  double colour[3];
+  GetAnnotationTextColor(colour);
+  property->SetColor(colour);
   SetTextProperty(property);
   property->Delete();
   for (int i = 0; i < 4; ++i) {
@@ -87,6 +97,36 @@ bool CTextOverlay2D::CreateTextActors() {
     Actors[i]->SetMapper(Mappers[i]);
   }
   return true;
+}
+
+void CTextOverlay2D::SetMaximumLineHeight(double fraction) {
+  if (fraction == MaximumLineHeight) return;
+  MaximumLineHeight = fraction;
+  Modified();
+}
+
+void CTextOverlay2D::SetMinimumFontSize(int size) {
+  if (size == MinimumFontSize) return;
+  MinimumFontSize = size;
+  Modified();
+}
+
+void CTextOverlay2D::SetMaximumFontSize(int size) {
+  if (size == MaximumFontSize) return;
+  MaximumFontSize = size;
+  Modified();
+}
+
+void CTextOverlay2D::SetFontScaleExponent(double exponent) {
+  if (exponent == FontScaleExponent) return;
+  FontScaleExponent = exponent;
+  Modified();
+}
+
+void CTextOverlay2D::SetFontScaleTarget(double target) {
+  if (target == FontScaleTarget) return;
+  FontScaleTarget = target;
+  Modified();
 }
 
 void CTextOverlay2D::SetTextProperty(vtkTextProperty* property) {
@@ -146,24 +186,48 @@ void CTextOverlay2D::Measure(vtkViewport* viewport, int* w, int* h) {
   }
 }
 
+template <typename Fits>
+int CTextOverlay2D::FitFontSize(vtkViewport* viewport, int n, int* w, int* h, Fits fits) {
+  while (fits() && n < 100) {
+    SetFontSize(++n);
+    Measure(viewport, w, h);
+  }
+  while (!fits() && n > 0) {
+    SetFontSize(--n);
+    Measure(viewport, w, h);
+  }
+  return n;
+}
+
+void CTextOverlay2D::FinishBuild(int n, const int size[2]) {
+  CurrentFontSize = CompressFontSize(n);
+  SetFontSize(CurrentFontSize);
+  PositionTextActors(size);
+  vtkProperty2D* property = GetProperty();
+  for (vtkActor2D* a : Actors) a->SetProperty(property);
+  BuildTime.Modified();
+}
+
 int CTextOverlay2D::RenderOpaqueGeometry(vtkViewport* viewport) {
-  const int* size = viewport->GetSize();
-  bool viewportChanged = false;
-  if ((viewport->GetMTime() > BuildTime ||
+  if (!viewport) return 0;
+  const int* viewportSize = viewport->GetSize();
+  const int size[2] = {viewportSize[0], viewportSize[1]};
+  const bool viewportChanged =
+      (viewport->GetMTime() > BuildTime ||
        (viewport->GetVTKWindow() && viewport->GetVTKWindow()->GetMTime() > BuildTime)) &&
-      (size[0] != LastSize[0] || size[1] != LastSize[1]))
-    viewportChanged = true;
+      (size[0] != LastSize[0] || size[1] != LastSize[1]);
   const bool propertyChanged = TextProperty && TextProperty->GetMTime() > BuildTime;
   if (viewportChanged || propertyChanged || GetMTime() > BuildTime) {
-    if (propertyChanged || BuildTime.GetMTime() == 0) {
+    if (propertyChanged) {
+      // The mappers take the shared template at their current size, then their own places.
       const int n = Mappers[0]->GetTextProperty()->GetFontSize();
       for (vtkTextMapper* m : Mappers) {
         m->GetTextProperty()->ShallowCopy(TextProperty);
         m->GetTextProperty()->SetFontSize(n);
       }
+      JustifyTextActors();
     }
-    const bool textsOnly = !viewportChanged && !propertyChanged && BuildTime.GetMTime() != 0;
-    if (!(textsOnly && RefreshTexts(viewport)) && !Rebuild(viewport, size[0], size[1])) return 0;
+    if (!Rebuild(viewport, size)) return 0;
   }
   if (CurrentFontSize < MinimumFontSize) return 1;
   for (int i = 0; i < 4; ++i)
@@ -184,13 +248,29 @@ void CTextOverlay2D::ReleaseGraphicsResources(vtkWindow* window) {
     if (a) a->ReleaseGraphicsResources(window);
 }
 
-vtkStandardNewMacro(CAnnotations);
+CAnnotations* CAnnotations::New() {
+  CAnnotations* object =
+      MadeByFactory<CAnnotations>(vtkObjectFactory::CreateInstance("CAnnotations", false));
+  if (!object) {
+    object = new CAnnotations;
+    object->InitializeObjectBase();
+  }
+  if (!object->CreateTextActors()) {
+    object->Delete();
+    return nullptr;
+  }
+  return object;
+}
+
+void CAnnotations::PrintSelf(ostream& os, vtkIndent indent) {
+  Superclass::PrintSelf(os, indent);
+  os << "CAnnotations $Revision: 1.0 $\n";
+}
 
 void CAnnotations::SetEdgeInsets(int left, int bottom) {
   if (left == LeftInset && bottom == BottomInset) return;
   LeftInset = left;
   BottomInset = bottom;
-  LastSize[0] = LastSize[1] = 0;  // placed again at the next render
   Modified();
 }
 
@@ -239,6 +319,27 @@ void CAnnotations::BuildCornerTexts() {
   }
 }
 
+void CAnnotations::JustifyTextActors() {
+  static const int kJustify[4][2] = {{VTK_TEXT_LEFT, VTK_TEXT_BOTTOM},
+                                     {VTK_TEXT_RIGHT, VTK_TEXT_BOTTOM},
+                                     {VTK_TEXT_LEFT, VTK_TEXT_TOP},
+                                     {VTK_TEXT_RIGHT, VTK_TEXT_TOP}};
+  for (int i = 0; i < 4; ++i) {
+    Mappers[i]->GetTextProperty()->SetJustification(kJustify[i][0]);
+    Mappers[i]->GetTextProperty()->SetVerticalJustification(kJustify[i][1]);
+  }
+}
+
+void CAnnotations::PositionTextActors(const int size[2]) {
+  const double W = size[0], H = size[1], left = LeftInset, bottom = BottomInset;
+  const double positions[4][2] = {
+      {left, bottom}, {W - 5.0, bottom}, {left, H - 5.0}, {W - 5.0, H - 5.0}};
+  for (int i = 0; i < 4; ++i) {
+    Actors[i]->SetPosition(positions[i][0], positions[i][1]);
+    Actors[i]->SetVisibility(!Built[i].empty());
+  }
+}
+
 bool CAnnotations::Fits(const int* w, const int* h, int W, int H) const {
   const int leftLines = std::max(1, LineCount(Mappers[0]) + LineCount(Mappers[2]));
   const int rightLines = std::max(1, LineCount(Mappers[1]) + LineCount(Mappers[3]));
@@ -251,59 +352,37 @@ bool CAnnotations::Fits(const int* w, const int* h, int W, int H) const {
          right <= rightLimit;
 }
 
-// A new slice or zoom value keeps the font size while the texts still fit: the texts do not
-// change size from one slice to the next, and no font fitting runs on every step.
-bool CAnnotations::RefreshTexts(vtkViewport* viewport) {
-  if (LastSize[0] <= 0 || LastSize[1] <= 0) return false;
+bool CAnnotations::Rebuild(vtkViewport* viewport, const int size[2]) {
   BuildCornerTexts();
-  int w[4], h[4];
-  Measure(viewport, w, h);
-  if (!Fits(w, h, LastSize[0], LastSize[1])) return false;
-  for (int i = 0; i < 4; ++i) Actors[i]->SetVisibility(!Built[i].empty());
-  BuildTime.Modified();
-  return true;
-}
-
-bool CAnnotations::Rebuild(vtkViewport* viewport, int W, int H) {
-  BuildCornerTexts();
-  LastSize[0] = W;
-  LastSize[1] = H;
-  static const int kJustify[4][2] = {{VTK_TEXT_LEFT, VTK_TEXT_BOTTOM},
-                                     {VTK_TEXT_RIGHT, VTK_TEXT_BOTTOM},
-                                     {VTK_TEXT_LEFT, VTK_TEXT_TOP},
-                                     {VTK_TEXT_RIGHT, VTK_TEXT_TOP}};
-  for (int i = 0; i < 4; ++i) {
-    Mappers[i]->GetTextProperty()->SetJustification(kJustify[i][0]);
-    Mappers[i]->GetTextProperty()->SetVerticalJustification(kJustify[i][1]);
-  }
+  LastSize[0] = size[0];
+  LastSize[1] = size[1];
   int n = Mappers[0]->GetTextProperty()->GetFontSize();
   int w[4], h[4];
   Measure(viewport, w, h);
-  if (!(w[0] | w[1] | w[2] | w[3] | h[0] | h[1] | h[2] | h[3])) return false;
-  auto fits = [&]() { return Fits(w, h, W, H); };
-  while (fits() && n < 100) {
-    SetFontSize(++n);
-    Measure(viewport, w, h);
-  }
-  while (!fits() && n > 0) {
-    SetFontSize(--n);
-    Measure(viewport, w, h);
-  }
-  CurrentFontSize = CompressFontSize(n);
-  SetFontSize(CurrentFontSize);
-  const double left = LeftInset, bottom = BottomInset;
-  const double positions[4][2] = {{left, bottom}, {W - 5.0, bottom}, {left, H - 5.0}, {W - 5.0, H - 5.0}};
-  for (int i = 0; i < 4; ++i) {
-    Actors[i]->SetPosition(positions[i][0], positions[i][1]);
-    Actors[i]->SetProperty(GetProperty());
-    Actors[i]->SetVisibility(!Built[i].empty());
-  }
-  BuildTime.Modified();
+  if (AllZero(w, h)) return false;
+  n = FitFontSize(viewport, n, w, h, [&]() { return Fits(w, h, size[0], size[1]); });
+  FinishBuild(n, size);
   return true;
 }
 
+COrientationLetters2D* COrientationLetters2D::New() {
+  COrientationLetters2D* object = MadeByFactory<COrientationLetters2D>(
+      vtkObjectFactory::CreateInstance("COrientationLetters2D", false));
+  if (!object) {
+    object = new COrientationLetters2D;
+    object->InitializeObjectBase();
+  }
+  if (!object->CreateTextActors()) {
+    object->Delete();
+    return nullptr;
+  }
+  return object;
+}
 
-vtkStandardNewMacro(COrientationLetters2D);
+void COrientationLetters2D::PrintSelf(ostream& os, vtkIndent indent) {
+  Superclass::PrintSelf(os, indent);
+  os << "COrientationLetters2D $Revision: 1.0 $\n";
+}
 
 std::string COrientationLetters2D::GetLetter(int i) const { return GetShownText(i); }
 
@@ -316,15 +395,15 @@ void COrientationLetters2D::UpdateFromAxes(const double* o, vtkLinearTransform* 
     vtkMatrix4x4::Multiply4x4(M, transform->GetMatrix(), P);
   else
     P->DeepCopy(M);
+  // Column 0 is the view's horizontal direction (left, right letters), column 1 its vertical
+  // direction (bottom, top letters).
   for (int column = 0; column < 2; ++column) {
     const double d[3] = {P->GetElement(0, column), P->GetElement(1, column),
                          P->GetElement(2, column)};
-    const int k = DominantAxis(d);
+    const int k = VisuGeometry::GetDominantAxis(d[0], d[1], d[2]);
     const bool positive = d[k] >= 0;
-    const char* low = kLetters[2 * k + (positive ? 0 : 1)];
-    const char* high = kLetters[2 * k + (positive ? 1 : 0)];
-    Mappers[column * 2]->SetInput(low);
-    Mappers[column * 2 + 1]->SetInput(high);
+    Mappers[column * 2]->SetInput(kLetters[2 * k + (positive ? 0 : 1)]);
+    Mappers[column * 2 + 1]->SetInput(kLetters[2 * k + (positive ? 1 : 0)]);
   }
   Modified();
 }
@@ -355,9 +434,7 @@ void COrientationLetters2D::UpdateFromPath(const double* o, double* first, doubl
   UpdateFromPair(o, first, last, "B", "L");
 }
 
-bool COrientationLetters2D::Rebuild(vtkViewport* viewport, int W, int H) {
-  LastSize[0] = W;
-  LastSize[1] = H;
+void COrientationLetters2D::JustifyTextActors() {
   static const int kJustify[4][2] = {{VTK_TEXT_LEFT, VTK_TEXT_CENTERED},
                                      {VTK_TEXT_RIGHT, VTK_TEXT_CENTERED},
                                      {VTK_TEXT_CENTERED, VTK_TEXT_BOTTOM},
@@ -366,39 +443,37 @@ bool COrientationLetters2D::Rebuild(vtkViewport* viewport, int W, int H) {
     Mappers[i]->GetTextProperty()->SetJustification(kJustify[i][0]);
     Mappers[i]->GetTextProperty()->SetVerticalJustification(kJustify[i][1]);
   }
+}
+
+void COrientationLetters2D::PositionTextActors(const int size[2]) {
+  const double W = size[0], H = size[1];
+  const double positions[4][2] = {{5, H * 0.5}, {W - 5.0, H * 0.5}, {W * 0.5, 5}, {W * 0.5, H - 5.0}};
+  for (int i = 0; i < 4; ++i) Actors[i]->SetPosition(positions[i][0], positions[i][1]);
+}
+
+bool COrientationLetters2D::Rebuild(vtkViewport* viewport, const int size[2]) {
+  LastSize[0] = size[0];
+  LastSize[1] = size[1];
   int n = Mappers[0]->GetTextProperty()->GetFontSize();
   int w[4], h[4];
   Measure(viewport, w, h);
-  if (!(w[0] | w[1] | w[2] | w[3] | h[0] | h[1] | h[2] | h[3])) return false;
-  const int targetW = static_cast<int>(W * 0.25), targetH = static_cast<int>(H * 0.25);
-  const int lineLimit = static_cast<int>(2 * MaximumLineHeight * H);
+  if (AllZero(w, h)) return false;
+  const int targetW = static_cast<int>(size[0] * 0.25), targetH = static_cast<int>(size[1] * 0.25);
+  const int lineLimit = static_cast<int>(2 * MaximumLineHeight * size[1]);
+  // First guess in proportion to the room (never above the largest fitted size, 100), then
+  // fitted a point at a time.
   const int side = h[0] + h[1], edge = w[2] + w[3];
   const float ratio = std::min(side ? static_cast<float>(targetH) / side : INFINITY,
                                edge ? static_cast<float>(targetW) / edge : INFINITY);
   if (std::isfinite(ratio)) {
-    n = static_cast<int>(std::ceil(n * ratio));
+    n = std::min(100, static_cast<int>(std::ceil(n * ratio)));
     SetFontSize(n);
     Measure(viewport, w, h);
   }
-  auto fits = [&]() {
+  n = FitFontSize(viewport, n, w, h, [&]() {
     const int s = h[0] + h[1], e = w[2] + w[3];
     return s <= targetH && s <= lineLimit && e <= targetW;
-  };
-  while (fits() && n < 100) {
-    SetFontSize(++n);
-    Measure(viewport, w, h);
-  }
-  while (!fits() && n > 0) {
-    SetFontSize(--n);
-    Measure(viewport, w, h);
-  }
-  CurrentFontSize = CompressFontSize(n);
-  SetFontSize(CurrentFontSize);
-  const double positions[4][2] = {{5, H * 0.5}, {W - 5.0, H * 0.5}, {W * 0.5, 5}, {W * 0.5, H - 5.0}};
-  for (int i = 0; i < 4; ++i) {
-    Actors[i]->SetPosition(positions[i][0], positions[i][1]);
-    Actors[i]->SetProperty(GetProperty());
-  }
-  BuildTime.Modified();
+  });
+  FinishBuild(n, size);
   return true;
 }

@@ -11,48 +11,68 @@ class vtkTextProperty;
 class vtkTextMapper;
 class vtkLinearTransform;
 
-// Common font fitting of the two overlays.
+// Common font fitting of the two overlays: four text mappers and actors sharing one text
+// property, drawn at one size fitted to the viewport.
 class CTextOverlay2D : public vtkActor2D {
  public:
   vtkTypeMacro(CTextOverlay2D, vtkActor2D);
+  // Takes the line height of the current annotation text size (0.03, 0.05 or 0.07 of the
+  // viewport height) and refits at the next render.
   void UpdateTextSize();
-  vtkSetMacro(MaximumLineHeight, double);
-  vtkGetMacro(MaximumLineHeight, double);
-  vtkSetMacro(MinimumFontSize, int);
-  vtkGetMacro(MinimumFontSize, int);
-  vtkSetMacro(MaximumFontSize, int);
-  vtkGetMacro(MaximumFontSize, int);
-  vtkSetMacro(FontScaleExponent, double);
-  vtkGetMacro(FontScaleExponent, double);
-  vtkSetMacro(FontScaleTarget, double);
-  vtkGetMacro(FontScaleTarget, double);
-  void SetTextProperty(vtkTextProperty* property);
-  vtkTextProperty* GetTextProperty() { return TextProperty; }
+
+  // Fraction of the viewport height one text line may take.
+  virtual void SetMaximumLineHeight(double fraction);
+  virtual double GetMaximumLineHeight() { return MaximumLineHeight; }
+  // Below this fitted size nothing is drawn.
+  virtual void SetMinimumFontSize(int size);
+  virtual int GetMinimumFontSize() { return MinimumFontSize; }
+  virtual void SetMaximumFontSize(int size);
+  virtual int GetMaximumFontSize() { return MaximumFontSize; }
+  // The fitted size n is drawn at n ^ exponent x target ^ (1 - exponent): large views get
+  // smaller texts than the room allows, small ones a little larger.
+  virtual void SetFontScaleExponent(double exponent);
+  virtual double GetFontScaleExponent() { return FontScaleExponent; }
+  virtual void SetFontScaleTarget(double target);
+  virtual double GetFontScaleTarget() { return FontScaleTarget; }
+  // The shared template of the four texts (font family, colour, style).
+  virtual void SetTextProperty(vtkTextProperty* property);
+  virtual vtkTextProperty* GetTextProperty() { return TextProperty; }
+  // Places the four actors for a viewport of size[0] x size[1] pixels.
+  virtual void PositionTextActors(const int size[2]) = 0;
+  // Gives the four mappers the justification of their places.
+  virtual void JustifyTextActors() = 0;
+
   int GetCurrentFontSize() const { return CurrentFontSize; }
   // The text shown at place i (0..3), for tests.
   std::string GetShownText(int i) const;
   // The viewport pixels (x0, y0, x1, y1) the text at place i covers after the last render;
   // false when it shows nothing.
   bool GetTextBox(vtkViewport* viewport, int i, int box[4]) const;
+  // (int)(n ^ exponent x target ^ (1 - exponent)), at most MaximumFontSize.
+  int CompressFontSize(int n) const;
 
   int RenderOpaqueGeometry(vtkViewport* viewport) override;
   int RenderOverlay(vtkViewport* viewport) override;
   int RenderTranslucentPolygonalGeometry(vtkViewport*) override { return 0; }
   vtkTypeBool HasTranslucentPolygonalGeometry() override { return 0; }
   void ReleaseGraphicsResources(vtkWindow* window) override;
-  // (int)(n ^ exponent x target ^ (1 - exponent)), at most MaximumFontSize.
-  int CompressFontSize(int n) const;
 
  protected:
   CTextOverlay2D();
   ~CTextOverlay2D() override;
+  // Hides the prop and makes the text property (font and colour of the annotation preferences),
+  // the four mappers and the four actors; false at the first object that cannot be made.
   bool CreateTextActors();
-  virtual bool Rebuild(vtkViewport* viewport, int width, int height) = 0;
-  // Only the texts changed (same viewport and property): true when they were refreshed at the
-  // current font size; false asks for a full Rebuild.
-  virtual bool RefreshTexts(vtkViewport* /*viewport*/) { return false; }
+  // Fits the font and places the texts; false (nothing drawn, nothing marked as built) when all
+  // four texts are empty.
+  virtual bool Rebuild(vtkViewport* viewport, const int size[2]) = 0;
   void SetFontSize(int n);
   void Measure(vtkViewport* viewport, int* w4, int* h4);
+  // Grows n up to 100 while `fits`, then shrinks it while not, measuring each time.
+  template <typename Fits>
+  int FitFontSize(vtkViewport* viewport, int n, int* w, int* h, Fits fits);
+  // Sets the compressed size of n on the mappers, places the actors and marks the build.
+  void FinishBuild(int n, const int size[2]);
 
   vtkTextProperty* TextProperty = nullptr;
   vtkTextMapper* Mappers[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -74,26 +94,30 @@ class CTextOverlay2D : public vtkActor2D {
 
 class CAnnotations : public CTextOverlay2D {
  public:
+  // Null when a toolkit object cannot be made.
   static CAnnotations* New();
   vtkTypeMacro(CAnnotations, CTextOverlay2D);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
   // Corner 0 lower left, 1 lower right, 2 upper left, 3 upper right; placeholders "<zoom>",
   // "<slice>" and "<unit>".
   void SetCornerText(unsigned corner, const char* text);
   void SetSliceValue(double value);
+  // Millimetres per slice unit; -1.0 (no spacing known) shows the raw slice value.
   void SetSliceSpacing(double spacing);
   void SetZoomValue(double zoom);
   double GetZoomValue() const { return ZoomValue; }
-  // The corner texts with their placeholders filled.
-  void BuildCornerTexts();
+  // The corner texts with their placeholders filled, given to the mappers.
+  virtual void BuildCornerTexts();
   std::string GetCornerText(int corner) const { return Built[corner & 3]; }
   // Distance of the texts from the left and the bottom edges (5 pixels by default), so that
   // rulers drawn along those edges do not run through them.
   void SetEdgeInsets(int left, int bottom);
+  void PositionTextActors(const int size[2]) override;
+  void JustifyTextActors() override;
 
  protected:
-  CAnnotations() { CreateTextActors(); }
-  bool Rebuild(vtkViewport* viewport, int width, int height) override;
-  bool RefreshTexts(vtkViewport* viewport) override;
+  CAnnotations() = default;
+  bool Rebuild(vtkViewport* viewport, const int size[2]) override;
 
  private:
   bool Fits(const int* w, const int* h, int width, int height) const;
@@ -108,22 +132,26 @@ class CAnnotations : public CTextOverlay2D {
 
 class COrientationLetters2D : public CTextOverlay2D {
  public:
+  // Null when a toolkit object cannot be made.
   static COrientationLetters2D* New();
   vtkTypeMacro(COrientationLetters2D, CTextOverlay2D);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
   // Orientation: three direction vectors (the volume's x, y, z in patient space); the letters
   // follow the first two columns of orientation x transform.
   void UpdateFromAxes(const double* orientation9, vtkLinearTransform* transform);
+  // The panoramic curve ("R"/"L") and the path ("B"/"L") from their first and last points
+  // (homogeneous, overwritten with their patient positions): the end further to the patient's
+  // right is on the left.
   void UpdateFromCurve(const double* orientation9, double* first4, double* last4);
   void UpdateFromPath(const double* orientation9, double* first4, double* last4);
   // Letters left, right, bottom, top.
   std::string GetLetter(int i) const;
+  void PositionTextActors(const int size[2]) override;
+  void JustifyTextActors() override;
 
  protected:
-  COrientationLetters2D() {
-    DrawAll = true;
-    CreateTextActors();
-  }
-  bool Rebuild(vtkViewport* viewport, int width, int height) override;
+  COrientationLetters2D() { DrawAll = true; }
+  bool Rebuild(vtkViewport* viewport, const int size[2]) override;
 
  private:
   void UpdateFromPair(const double* orientation9, double* first4, double* last4,

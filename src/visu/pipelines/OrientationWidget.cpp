@@ -1,50 +1,127 @@
 #include "visu/pipelines/OrientationWidget.h"
 
 #include <vtkAnnotatedCubeActor.h>
+#include <vtkCamera.h>
 #include <vtkMatrix4x4.h>
-#include <vtkNew.h>
-#include <vtkOrientationMarkerWidget.h>
+#include <vtkObjectFactory.h>
 #include <vtkProperty.h>
-#include <vtkRenderWindowInteractor.h>
-#include <vtkSmartPointer.h>
+#include <vtkRenderer.h>
 
-COrientationWidget::COrientationWidget() { m_widget = vtkOrientationMarkerWidget::New(); }
+#include "visu/core/CVisuInterface.h"
 
-COrientationWidget::~COrientationWidget() {
-  Uninstall();
-  m_widget->Delete();
+COrientationMarkerWidgetObserver* COrientationMarkerWidgetObserver::New() {
+  return new COrientationMarkerWidgetObserver;
 }
 
-bool COrientationWidget::Install(vtkRenderWindowInteractor* interactor, const double* o) {
-  if (!interactor) return false;
-  auto cube = vtkSmartPointer<vtkAnnotatedCubeActor>::New();
-  // Faces at -x, +x, -y, +y, -z, +z of patient space.
-  cube->SetXMinusFaceText("R");
-  cube->SetXPlusFaceText("L");
-  cube->SetYMinusFaceText("A");
-  cube->SetYPlusFaceText("P");
-  cube->SetZMinusFaceText("F");
-  cube->SetZPlusFaceText("H");
-  cube->SetFaceTextScale(0.6);
-  cube->GetCubeProperty()->SetColor(0.35, 0.4, 0.5);
-  cube->GetTextEdgesProperty()->SetColor(0.9, 0.9, 0.9);
-  if (o) {
-    // The volume's own axes are what the camera sees: turn the cube from patient space into
-    // volume space, so its letters name the directions the rendered volume shows.
-    vtkNew<vtkMatrix4x4> m;
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) m->SetElement(r, c, o[3 * c + r]);
-    cube->SetUserMatrix(m);
+void COrientationMarkerWidgetObserver::Execute(vtkObject*, unsigned long, void*) {
+  if (Widget) Widget->UpdateMarkerCamera();
+}
+
+COrientationWidget* COrientationWidget::New() {
+  vtkObject* made = vtkObjectFactory::CreateInstance("COrientationWidget", false);
+  COrientationWidget* widget = COrientationWidget::SafeDownCast(made);
+  if (!widget && made) made->Delete();
+  if (!widget) {
+    widget = new COrientationWidget;
+    widget->InitializeObjectBase();
   }
-  m_widget->SetOrientationMarker(cube);
-  m_widget->SetInteractor(interactor);
-  m_widget->SetViewport(0.0, 0.0, 0.18, 0.18);
-  m_widget->SetEnabled(1);
-  m_widget->InteractiveOff();
+  if (!widget->CreateMarker()) {
+    widget->Delete();
+    return nullptr;
+  }
+  return widget;
+}
+
+COrientationWidget::~COrientationWidget() {
+  // The toolkit's destructor takes the marker out of its renderer; the cube itself stays alive
+  // as long as the base holds it.
+  if (m_marker) m_marker->Delete();
+  if (m_cameraObserver) {
+    m_cameraObserver->Widget = nullptr;
+    if (CurrentRenderer && StartEventObserverId != 0)
+      CurrentRenderer->RemoveObserver(StartEventObserverId);
+    StartEventObserverId = 0;
+    m_cameraObserver->Delete();
+  }
+  if (m_orientationMatrix) m_orientationMatrix->Delete();
+}
+
+void COrientationWidget::PrintSelf(ostream& os, vtkIndent indent) {
+  Superclass::PrintSelf(os, indent);
+  os << "COrientationWidget $Revision: 1.0 $\n";
+}
+
+bool COrientationWidget::CreateMarker() {
+  m_marker = vtkAnnotatedCubeActor::New();
+  if (!m_marker) return false;
+  m_marker->GetCubeProperty()->SetInterpolationToFlat();
+  m_marker->GetCubeProperty()->SetColor(0.2, 0.2, 0.2);
+  double colour[3];
+  GetAnnotationTextColor(colour);
+  m_marker->GetTextEdgesProperty()->SetColor(colour);
+  SetFaceTexts("R", "L", "A", "P", "F", "H");
+  m_marker->SetZFaceTextRotation(-90.0);
+  SetOrientationMarker(m_marker);
+  m_cameraObserver = COrientationMarkerWidgetObserver::New();
+  if (!m_cameraObserver) return false;
+  m_cameraObserver->Widget = this;
   return true;
 }
 
+void COrientationWidget::SetFaceTexts(const char* xMinus, const char* xPlus, const char* yMinus,
+                                      const char* yPlus, const char* zMinus, const char* zPlus) {
+  if (!m_marker) return;
+  if (xMinus) m_marker->SetXMinusFaceText(xMinus);
+  if (xPlus) m_marker->SetXPlusFaceText(xPlus);
+  if (yMinus) m_marker->SetYMinusFaceText(yMinus);
+  if (yPlus) m_marker->SetYPlusFaceText(yPlus);
+  if (zMinus) m_marker->SetZMinusFaceText(zMinus);
+  if (zPlus) m_marker->SetZPlusFaceText(zPlus);
+}
 
-void COrientationWidget::Uninstall() {
-  if (m_widget->GetEnabled()) m_widget->SetEnabled(0);
+int COrientationWidget::SetOrientationMatrix(const double* o) {
+  if (!CurrentRenderer || !o) return 0;
+  if (!m_orientationMatrix) m_orientationMatrix = vtkMatrix4x4::New();
+  m_orientationMatrix->Identity();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m_orientationMatrix->SetElement(i, j, o[3 * j + i]);
+  InstallCameraObserver();
+  return 1;
+}
+
+void COrientationWidget::InstallCameraObserver() {
+  if (!CurrentRenderer || !m_cameraObserver) return;
+  if (StartEventObserverId != 0) CurrentRenderer->RemoveObserver(StartEventObserverId);
+  StartEventObserverId = CurrentRenderer->AddObserver(vtkCommand::StartEvent, m_cameraObserver, 1);
+}
+
+void COrientationWidget::SetEnabled(int enabling) {
+  const int was = GetEnabled();
+  Superclass::SetEnabled(enabling);
+  if (enabling && !was && GetEnabled() && m_orientationMatrix) InstallCameraObserver();
+}
+
+void COrientationWidget::UpdateMarkerCamera() {
+  if (!CurrentRenderer || !Renderer) return;
+  vtkCamera* main = CurrentRenderer->GetActiveCamera();
+  double points[3][4];
+  main->GetPosition(points[0]);
+  main->GetFocalPoint(points[1]);
+  main->GetViewUp(points[2]);
+  if (m_orientationMatrix) {
+    for (double* p : points) {
+      p[3] = 1.0;
+      m_orientationMatrix->MultiplyPoint(p, p);
+      if (p[3] != 0.0)
+        for (int i = 0; i < 3; ++i) p[i] /= p[3];
+    }
+  }
+  vtkCamera* camera = Renderer->GetActiveCamera();
+  camera->SetPosition(points[0]);
+  camera->SetFocalPoint(points[1]);
+  camera->SetViewUp(points[2]);
+  camera->SetUseHorizontalViewAngle(main->GetUseHorizontalViewAngle());
+  Renderer->ResetCamera();
+  camera->Zoom(GetZoom());
+  UpdateOutline();
 }

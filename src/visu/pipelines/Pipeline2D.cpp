@@ -211,7 +211,9 @@ bool CPipeline2D::Create(int pipelineType, IViewWindow* parent, bool placeInPare
   m_overlayRenderer->AddActor2D(m_annotations);
   // Rulers along the bottom and left edges, a tick every 5 mm at the current zoom.
   m_scaleRuler = CScaleRuler::New();
+  if (!m_scaleRuler) return false;
   m_scaleRuler->SetFollowCamera(true);
+  m_scaleRuler->SetShowBaseLine(true);
   const double* rulerColour = ViewDisplaySettings::Get().annotationTextColor;
   m_scaleRuler->GetProperty()->SetColor(rulerColour[0], rulerColour[1], rulerColour[2]);
   m_scaleRuler->SetMargin(2, 2);

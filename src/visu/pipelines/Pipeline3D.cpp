@@ -78,7 +78,8 @@ CPipeline3D::~CPipeline3D() {
   if (m_cropPlanesCommand) m_cropPlanesCommand->Delete();
   if (m_renderWindow && m_abortCallback) m_renderWindow->RemoveObserver(m_abortCallback);
   if (m_abortCallback) m_abortCallback->Delete();
-  m_orientation.reset();
+  if (m_orientation) m_orientation->Delete();
+  m_orientation = nullptr;
   if (m_interactor) m_interactor->SetInteractorStyle(nullptr);
   if (m_style) m_style->Delete();
   DropLevels();
@@ -144,11 +145,7 @@ bool CPipeline3D::Build() {
       ResetCamera();
     }
   }
-  double D[9];
-  if (m_volume->GetOrientation(D))
-    m_orientation->Install(m_interactor, D);
-  else
-    m_orientation->Install(m_interactor, nullptr);
+  UpdateOrientationMarker(false);
   // A case saved with the crop box on around its oriented planes opens with it on.
   CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
   if (core && core->GetContext() && core->GetContext()->cropBoxEnabled && m_cutPlaneKind == 4)
@@ -185,7 +182,15 @@ bool CPipeline3D::MakeInteractionObjects() {
   m_style->SetOwner(this);
   m_interactor->SetInteractorStyle(m_style);
   m_style->SetDefaultRenderer(m_renderer);
-  m_orientation = std::make_unique<COrientationWidget>();
+  // The orientation cube, in the lower-left corner; the view works without it when it cannot
+  // be made.
+  m_orientation = COrientationWidget::New();
+  if (m_orientation) {
+    m_orientation->SetInteractor(m_interactor);
+    m_orientation->SetCurrentRenderer(m_renderer);
+    m_orientation->SetViewport(0.0, 0.0, 0.18, 0.18);
+    m_orientation->SetFaceTexts("R", "L", "A", "P", "F", "H");
+  }
   return true;
 }
 
@@ -460,11 +465,16 @@ void CPipeline3D::UpdateVolumeRendering(bool render) {
 
 void CPipeline3D::UpdateOrientationMarker(bool render) {
   if (!m_volume || !m_orientation) return;
+  // Shown, without mouse interaction, only for a volume that knows its patient orientation.
   double D[9];
-  if (m_volume->GetOrientation(D))
-    m_orientation->Install(m_interactor, D);
-  else
-    m_orientation->Uninstall();
+  if (m_volume->GetOrientation(D)) {
+    m_orientation->SetCurrentRenderer(m_renderer);
+    m_orientation->SetEnabled(1);
+    if (m_orientation->GetInteractive()) m_orientation->InteractiveOff();
+    m_orientation->SetOrientationMatrix(D);
+  } else {
+    m_orientation->SetEnabled(0);
+  }
   m_needsRender = true;
   if (render) Render(false);
 }

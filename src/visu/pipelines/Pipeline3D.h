@@ -79,7 +79,7 @@ class CPipeline3D : public CPipelineWnd {
   CVolumeLODs* GetLevelsOfDetail() const { return m_lod.get(); }
   // The crop box while cropping is on, null otherwise.
   CCropBox* GetCropBox() const { return m_cropBox; }
-  COrientationWidget* GetOrientationWidget() const { return m_orientation.get(); }
+  COrientationWidget* GetOrientationWidget() const { return m_orientation; }
   vtkInteractorObserver* GetInteractorStyle() const;
   CVisuInteractorStyle3D* GetStyle3D() const { return m_style; }
   // The six crop planes the levels clip with while the crop box is on (null otherwise).
@@ -99,7 +99,7 @@ class CPipeline3D : public CPipelineWnd {
   std::unique_ptr<CVolumeLODs> m_lod;
   CCropBox* m_cropBox = nullptr;
   std::unique_ptr<CropBoxObs> m_cropOwner;  // told after the box followed the crop box
-  std::unique_ptr<COrientationWidget> m_orientation;
+  COrientationWidget* m_orientation = nullptr;
   std::unique_ptr<CPlanesRepresentation3D> m_planes;
   int m_planesMode = 1;
   CVisuInteractorStyle3D* m_style = nullptr;

@@ -1,0 +1,216 @@
+// The orientation cube of the 3D view: its marker, and its camera following the view's camera
+// turned by the volume's orientation, compared by pixels with the toolkit's own camera copy.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include <vtkAnnotatedCubeActor.h>
+#include <vtkCamera.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkUnsignedCharArray.h>
+
+#include "PipelineTestSupport.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/core/Volume3DCharger.h"
+#include "visu/pipelines/OrientationWidget.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/ViewWindow.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+// One window with an empty main renderer and the cube in its lower-left half.
+struct CubeScene {
+  explicit CubeScene(const double* orientation9) {
+    window->SetSize(160, 160);
+    window->SetOffScreenRendering(1);
+    renderer->SetBackground(0, 0, 0);
+    window->AddRenderer(renderer);
+    interactor->SetRenderWindow(window);
+    widget = vtkSmartPointer<COrientationWidget>::Take(COrientationWidget::New());
+    widget->SetInteractor(interactor);
+    widget->SetCurrentRenderer(renderer);
+    widget->SetViewport(0, 0, 0.75, 0.75);
+    widget->SetEnabled(1);
+    widget->InteractiveOff();
+    if (orientation9) setMatrix = widget->SetOrientationMatrix(orientation9);
+  }
+  // The cube seen with the main camera at `position`, looking at the origin.
+  pltest::Pixels Shot(const double position[3], const double up[3]) {
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetPosition(position[0], position[1], position[2]);
+    camera->SetViewUp(up[0], up[1], up[2]);
+    window->Render();
+    return pltest::Grab(window);
+  }
+  vtkNew<vtkRenderWindow> window;
+  vtkNew<vtkRenderer> renderer;
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  vtkSmartPointer<COrientationWidget> widget;
+  int setMatrix = -1;
+};
+
+bool CubeSameImage(const pltest::Pixels& a, const pltest::Pixels& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > 2) return false;
+  return true;
+}
+
+int CubeLitPixels(const pltest::Pixels& p) {
+  int n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2] > 30) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(OrientationCube, MarkerFacesAndColours) {
+  vtkSmartPointer<COrientationWidget> w =
+      vtkSmartPointer<COrientationWidget>::Take(COrientationWidget::New());
+  ASSERT_NE(w, nullptr);
+  vtkAnnotatedCubeActor* cube = w->GetMarker();
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(w->GetOrientationMarker(), cube);
+  EXPECT_STREQ(cube->GetXMinusFaceText(), "R");
+  EXPECT_STREQ(cube->GetXPlusFaceText(), "L");
+  EXPECT_STREQ(cube->GetYMinusFaceText(), "A");
+  EXPECT_STREQ(cube->GetYPlusFaceText(), "P");
+  EXPECT_STREQ(cube->GetZMinusFaceText(), "F");
+  EXPECT_STREQ(cube->GetZPlusFaceText(), "H");
+  EXPECT_EQ(cube->GetZFaceTextRotation(), -90.0);
+  EXPECT_EQ(cube->GetCubeProperty()->GetInterpolation(), VTK_FLAT);
+  EXPECT_EQ(cube->GetCubeProperty()->GetColor()[0], 0.2);
+  double text[3];
+  GetAnnotationTextColor(text);
+  EXPECT_EQ(cube->GetTextEdgesProperty()->GetColor()[1], text[1]);
+  w->SetFaceTexts("1", "2", nullptr, "4", "5", "6");
+  EXPECT_STREQ(cube->GetXMinusFaceText(), "1");
+  EXPECT_STREQ(cube->GetYMinusFaceText(), "A");
+  EXPECT_STREQ(cube->GetZPlusFaceText(), "6");
+  std::ostringstream description;
+  w->PrintSelf(description, vtkIndent());
+  EXPECT_NE(description.str().find("COrientationWidget $Revision: 1.0 $\n"), std::string::npos);
+  // No renderer yet: the matrix is not taken.
+  const double flip[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_EQ(w->SetOrientationMatrix(flip), 0);
+  EXPECT_EQ(w->GetOrientationMatrix(), nullptr);
+}
+
+// The cube's picture for an orientation and a main camera is the toolkit's plain picture for
+// the camera turned by the orientation: identity changes nothing, a volume whose x runs to the
+// patient's right shows "L" where the plain cube shows "R", a turned volume turns the cube.
+TEST(OrientationCube, CameraTurnedByTheOrientation) {
+  const double up[3] = {0, 0, 1};
+  struct Case {
+    const char* name;
+    double orientation[9];
+    double camera[3];
+    double plainCamera[3];
+    double plainUp[3];
+  } cases[] = {
+      {"identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {-10, -5, 3}, {-10, -5, 3}, {0, 0, 1}},
+      {"x flipped", {-1, 0, 0, 0, 1, 0, 0, 0, 1}, {-10, 0, 0}, {10, 0, 0}, {0, 0, 1}},
+      // Volume x along patient y, volume y along patient -x: not its own transpose.
+      {"quarter turn", {0, 1, 0, -1, 0, 0, 0, 0, 1}, {-10, 2, 3}, {-2, -10, 3}, {0, 0, 1}},
+      {"lying", {1, 0, 0, 0, 0, 1, 0, -1, 0}, {3, -10, 1}, {3, -1, -10}, {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CubeScene oriented(c.orientation);
+    ASSERT_EQ(oriented.setMatrix, 1);
+    ASSERT_NE(oriented.widget->GetOrientationMatrix(), nullptr);
+    EXPECT_EQ(oriented.widget->GetOrientationMatrix()->GetElement(1, 0), c.orientation[1]);
+    CubeScene plain(nullptr);
+    const pltest::Pixels a = oriented.Shot(c.camera, up);
+    const pltest::Pixels b = plain.Shot(c.plainCamera, c.plainUp);
+    EXPECT_GT(CubeLitPixels(a), 1000);
+    EXPECT_TRUE(CubeSameImage(a, b));
+    if (c.name[0] == 'x') {
+      pltest::SavePng(a, "orientation_cube_flipped");
+      // ... and not the plain picture of the same camera.
+      CubeScene same(nullptr);
+      EXPECT_FALSE(CubeSameImage(a, same.Shot(c.camera, up)));
+    }
+  }
+}
+
+// The letters turn with the camera; after a disable and an enable the cube keeps following the
+// orientation.
+TEST(OrientationCube, TurnsWithTheCameraAndKeepsItsOrientation) {
+  const double up[3] = {0, 0, 1};
+  const double fromRight[3] = {-10, 0, 0}, fromFront[3] = {0, -10, 0}, fromLeft[3] = {10, 0, 0};
+  CubeScene plain(nullptr);
+  const pltest::Pixels right = plain.Shot(fromRight, up);
+  pltest::SavePng(right, "orientation_cube_plain");
+  EXPECT_FALSE(CubeSameImage(right, plain.Shot(fromFront, up)));
+  const pltest::Pixels left = plain.Shot(fromLeft, up);
+
+  const double flip[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
+  CubeScene flipped(flip);
+  EXPECT_TRUE(CubeSameImage(flipped.Shot(fromRight, up), left));
+  flipped.widget->SetEnabled(0);
+  pltest::Pixels hidden = flipped.Shot(fromRight, up);
+  EXPECT_EQ(CubeLitPixels(hidden), 0);
+  flipped.widget->SetCurrentRenderer(flipped.renderer);
+  flipped.widget->SetEnabled(1);
+  EXPECT_TRUE(CubeSameImage(flipped.Shot(fromRight, up), left));
+}
+
+// In a layout: the 3D view's cube is on for a volume with its orientation and takes that
+// orientation; screenshots of the four views.
+TEST(OrientationCube, ThreeDViewOfALayout) {
+  pltest::VolumeShape shape{48, 48, 24, {0.5, 0.5, 1.0}, 2000, 2000};
+  CVisuVolume* volume = pltest::LoadVisuVolume(shape, [](int x, int y, int z) {
+    const bool inside = x >= 12 && x < 36 && y >= 16 && y < 32 && z >= 6 && z < 18;
+    return uint16_t(inside ? 1500 + 40 * x : 0);
+  });
+  ASSERT_NE(volume, nullptr);
+  COffscreenViewWindow host(400, 400);
+  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, pltest::kFourViewsLayout);
+  ASSERT_NE(layout, nullptr);
+  static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
+  RunPendingVisuTasks(true);
+  CPipeline3D* view = volume->GetManager()->FindPipeline3D(PL_3D);
+  ASSERT_NE(view, nullptr);
+  COrientationWidget* cube = view->GetOrientationWidget();
+  ASSERT_NE(cube, nullptr);
+  EXPECT_TRUE(cube->GetEnabled());
+  EXPECT_FALSE(cube->GetInteractive());
+  ASSERT_NE(cube->GetOrientationMatrix(), nullptr);
+  EXPECT_EQ(cube->GetOrientationMatrix()->GetElement(0, 0), 1.0);
+  view->Render(true);
+  const pltest::Pixels p3 = pltest::Grab(view->GetRenderWindow());
+  pltest::SavePng(p3, "orientation_cube_view3d");
+  // The cube in the lower-left corner.
+  int lit = 0;
+  for (int y = 0; y < p3.height / 6; ++y)
+    for (int x = 0; x < p3.width / 6; ++x)
+      if (p3.At(x, y)[0] + p3.At(x, y)[1] + p3.At(x, y)[2] > 30) ++lit;
+  EXPECT_GT(lit, 50);
+  for (CPipelineWnd* v : layout->GetViews()) {
+    auto* view2D = dynamic_cast<CPipeline2D*>(v);
+    if (!view2D) continue;
+    view2D->Render(true);
+    pltest::SavePng(pltest::Grab(view2D->GetRenderWindow()),
+                    std::string("corner_texts_view_") + std::to_string(view2D->GetPipelineType()));
+  }
+  pltest::CloseVolume(volume, layout);
+}
