@@ -267,7 +267,7 @@ void CAnnotations::PrintSelf(ostream& os, vtkIndent indent) {
   os << "CAnnotations $Revision: 1.0 $\n";
 }
 
-void CAnnotations::SetEdgeInsets(int left, int bottom) {
+void CTextOverlay2D::SetEdgeInsets(int left, int bottom) {
   if (left == LeftInset && bottom == BottomInset) return;
   LeftInset = left;
   BottomInset = bottom;
@@ -447,7 +447,9 @@ void COrientationLetters2D::JustifyTextActors() {
 
 void COrientationLetters2D::PositionTextActors(const int size[2]) {
   const double W = size[0], H = size[1];
-  const double positions[4][2] = {{5, H * 0.5}, {W - 5.0, H * 0.5}, {W * 0.5, 5}, {W * 0.5, H - 5.0}};
+  const double left = LeftInset, bottom = BottomInset;
+  const double positions[4][2] = {
+      {left, H * 0.5}, {W - 5.0, H * 0.5}, {W * 0.5, bottom}, {W * 0.5, H - 5.0}};
   for (int i = 0; i < 4; ++i) Actors[i]->SetPosition(positions[i][0], positions[i][1]);
 }
 

@@ -42,6 +42,10 @@ class CTextOverlay2D : public vtkActor2D {
   // Gives the four mappers the justification of their places.
   virtual void JustifyTextActors() = 0;
 
+  // Distance of the texts from the left and the bottom edges (5 pixels by default), so that
+  // rulers drawn along those edges do not run through them.
+  void SetEdgeInsets(int left, int bottom);
+
   int GetCurrentFontSize() const { return CurrentFontSize; }
   // The text shown at place i (0..3), for tests.
   std::string GetShownText(int i) const;
@@ -85,6 +89,8 @@ class CTextOverlay2D : public vtkActor2D {
   double FontScaleExponent = 0.7;
   double FontScaleTarget = 10.0;
   double MaximumLineHeight = 0.05;
+  int LeftInset = 5;
+  int BottomInset = 5;
   bool DrawAll = false;
 
  private:
@@ -109,9 +115,6 @@ class CAnnotations : public CTextOverlay2D {
   // The corner texts with their placeholders filled, given to the mappers.
   virtual void BuildCornerTexts();
   std::string GetCornerText(int corner) const { return Built[corner & 3]; }
-  // Distance of the texts from the left and the bottom edges (5 pixels by default), so that
-  // rulers drawn along those edges do not run through them.
-  void SetEdgeInsets(int left, int bottom);
   void PositionTextActors(const int size[2]) override;
   void JustifyTextActors() override;
 
@@ -126,8 +129,6 @@ class CAnnotations : public CTextOverlay2D {
   double SliceValue = 0.0;
   double SliceSpacing = -1.0;
   double ZoomValue = 1.0;
-  int LeftInset = 5;
-  int BottomInset = 5;
 };
 
 class COrientationLetters2D : public CTextOverlay2D {

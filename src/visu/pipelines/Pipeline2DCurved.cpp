@@ -16,6 +16,7 @@
 #include <vtkTransform.h>
 
 #include "visu/interaction/CutPlanesSlicer.h"
+#include "visu/interaction/ScaleRuler.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PrintController.h"
@@ -57,6 +58,9 @@ bool CPipeline2DArch::CreateArchView(int type, IViewWindow* parent, bool placeIn
   m_letters = COrientationLetters2D::New();
   if (!m_letters) return false;
   m_overlayRenderer->AddActor2D(m_letters);
+  // The letters at the left and bottom edges clear of the rulers there.
+  if (m_scaleRuler)
+    m_letters->SetEdgeInsets(m_scaleRuler->GetDepth(1) + 3, m_scaleRuler->GetDepth(0) + 3);
   m_letters->VisibilityOn();
   return true;
 }

@@ -18,6 +18,7 @@
 
 #include "visu/core/CVisuManager.h"
 #include "visu/interaction/Transform.h"
+#include "visu/interaction/ScaleRuler.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/PipelineCurved.h"
@@ -115,6 +116,9 @@ bool CPipeline2DOrtho::Create(int type, IViewWindow* parent, bool placeInParent,
   m_letters = COrientationLetters2D::New();
   if (!m_letters) return false;
   m_overlayRenderer->AddActor2D(m_letters);
+  // The letters at the left and bottom edges clear of the rulers there.
+  if (m_scaleRuler)
+    m_letters->SetEdgeInsets(m_scaleRuler->GetDepth(1) + 3, m_scaleRuler->GetDepth(0) + 3);
   m_letters->VisibilityOn();
   return true;
 }

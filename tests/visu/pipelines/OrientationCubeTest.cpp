@@ -9,6 +9,7 @@
 #include <vtkCamera.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -22,6 +23,8 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/core/Volume3DCharger.h"
+#include "visu/interaction/ScaleRuler.h"
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/OrientationWidget.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
@@ -205,10 +208,26 @@ TEST(OrientationCube, ThreeDViewOfALayout) {
     for (int x = 0; x < p3.width / 6; ++x)
       if (p3.At(x, y)[0] + p3.At(x, y)[1] + p3.At(x, y)[2] > 30) ++lit;
   EXPECT_GT(lit, 50);
+  // The 2D views: no letter runs through the rulers along the left and bottom edges.
   for (CPipelineWnd* v : layout->GetViews()) {
     auto* view2D = dynamic_cast<CPipeline2D*>(v);
     if (!view2D) continue;
     view2D->Render(true);
+    COrientationLetters2D* letters = view2D->GetOrientationLetters();
+    ASSERT_NE(letters, nullptr);
+    int shown = 0;
+    for (int i = 0; i < 4; ++i) {
+      int box[4];
+      if (!letters->GetTextBox(view2D->GetOverlayRenderer(), i, box)) continue;
+      ++shown;
+      for (int edge = 0; edge < 2; ++edge) {
+        double r[6];
+        view2D->GetScaleRuler()->GetRulerGeometry(edge)->GetBounds(r);
+        EXPECT_TRUE(box[2] < r[0] || box[0] > r[1] || box[3] < r[2] || box[1] > r[3])
+            << "letter " << i << " meets ruler " << edge;
+      }
+    }
+    EXPECT_EQ(shown, 4);
     pltest::SavePng(pltest::Grab(view2D->GetRenderWindow()),
                     std::string("corner_texts_view_") + std::to_string(view2D->GetPipelineType()));
   }
