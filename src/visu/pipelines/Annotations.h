@@ -11,6 +11,14 @@ class vtkTextProperty;
 class vtkTextMapper;
 class vtkLinearTransform;
 
+// The volume's x, y and z directions in patient space one after the other, as the letters and
+// the orientation cube take them, from the direction-cosine matrix stored row by row whose
+// columns they are.
+inline void OrientationVectorsOf(const double* matrixRowByRow9, double* vectors9) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) vectors9[3 * j + i] = matrixRowByRow9[3 * i + j];
+}
+
 // Common font fitting of the two overlays: four text mappers and actors sharing one text
 // property, drawn at one size fitted to the viewport.
 class CTextOverlay2D : public vtkActor2D {

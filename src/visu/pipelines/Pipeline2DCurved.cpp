@@ -312,7 +312,9 @@ bool CPipeline2DPano::UpdateOrientationLetters() {
   pano->GetCurve()->GetPoint(0, first);
   pano->GetCurve()->GetPoint(pano->GetCurve()->GetNumberOfPoints() - 1, last);
   if (m_flip[0] == -1) std::swap(first, last);
-  m_letters->UpdateFromCurve(D, first, last);
+  double V[9];
+  OrientationVectorsOf(D, V);
+  m_letters->UpdateFromCurve(V, first, last);
   return true;
 }
 
@@ -606,7 +608,9 @@ bool CPipeline2DPath::UpdateOrientationLetters() {
   if (!axes) return false;
   // The section's horizontal axis runs from the buccal to the lingual side.
   for (int i = 0; i < 3; ++i) last[i] = axes->GetElement(i, 0);
-  m_letters->UpdateFromPath(D, first, last);
+  double V[9];
+  OrientationVectorsOf(D, V);
+  m_letters->UpdateFromPath(V, first, last);
   return true;
 }
 

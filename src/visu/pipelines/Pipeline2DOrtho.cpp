@@ -239,15 +239,17 @@ bool CPipeline2DOrtho::UpdateOrientationLetters() {
   if (!m_volume) return false;
   double D[9];
   if (!m_volume->GetOrientation(D) || !m_letters || !m_viewTransform) return true;
+  double V[9];
+  OrientationVectorsOf(D, V);
   if (m_flip[0] == 1 && m_flip[1] == 1) {
-    m_letters->UpdateFromAxes(D, m_viewTransform);
+    m_letters->UpdateFromAxes(V, m_viewTransform);
     return true;
   }
   vtkNew<vtkTransform> t;
   t->SetMatrix(m_viewTransform->GetMatrix());
   if (m_flip[0] == -1) t->RotateY(180);
   if (m_flip[1] == -1) t->RotateX(180);
-  m_letters->UpdateFromAxes(D, t);
+  m_letters->UpdateFromAxes(V, t);
   return true;
 }
 

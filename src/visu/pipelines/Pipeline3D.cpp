@@ -29,6 +29,7 @@
 #include "visu/interaction/CropCallback3D.h"
 #include "visu/interaction/CutPlanesCallback3D.h"
 #include "visu/interaction/SceneFrame.h"
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/CropBox3D.h"
 #include "visu/pipelines/PlanesRepresentation3D.h"
 #include "visu/pipelines/View3DParts.h"
@@ -471,7 +472,9 @@ void CPipeline3D::UpdateOrientationMarker(bool render) {
     m_orientation->SetCurrentRenderer(m_renderer);
     m_orientation->SetEnabled(1);
     if (m_orientation->GetInteractive()) m_orientation->InteractiveOff();
-    m_orientation->SetOrientationMatrix(D);
+    double V[9];
+    OrientationVectorsOf(D, V);
+    m_orientation->SetOrientationMatrix(V);
   } else {
     m_orientation->SetEnabled(0);
   }

@@ -119,7 +119,9 @@ TEST(OrientationCube, MarkerFacesAndColours) {
 
 // The cube's picture for an orientation and a main camera is the toolkit's plain picture for
 // the camera turned by the orientation: identity changes nothing, a volume whose x runs to the
-// patient's right shows "L" where the plain cube shows "R", a turned volume turns the cube.
+// patient's right shows "L" where the plain cube shows "R", a turned volume turns the cube; the
+// plain cube's letters turn with the camera. After a disable and an enable the cube keeps
+// following the orientation.
 TEST(OrientationCube, CameraTurnedByTheOrientation) {
   const double up[3] = {0, 0, 1};
   struct Case {
@@ -135,70 +137,69 @@ TEST(OrientationCube, CameraTurnedByTheOrientation) {
       {"quarter turn", {0, 1, 0, -1, 0, 0, 0, 0, 1}, {-10, 2, 3}, {-2, -10, 3}, {0, 0, 1}},
       {"lying", {1, 0, 0, 0, 0, 1, 0, -1, 0}, {3, -10, 1}, {3, -1, -10}, {0, -1, 0}},
   };
+  // The plain cube, whose camera the toolkit copies as it is.
+  CubeScene plain(nullptr);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  CubeScene oriented(identity);
+  ASSERT_EQ(oriented.setMatrix, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CubeScene oriented(c.orientation);
-    ASSERT_EQ(oriented.setMatrix, 1);
-    ASSERT_NE(oriented.widget->GetOrientationMatrix(), nullptr);
+    ASSERT_EQ(oriented.widget->SetOrientationMatrix(c.orientation), 1);
     EXPECT_EQ(oriented.widget->GetOrientationMatrix()->GetElement(1, 0), c.orientation[1]);
-    CubeScene plain(nullptr);
     const pltest::Pixels a = oriented.Shot(c.camera, up);
-    const pltest::Pixels b = plain.Shot(c.plainCamera, c.plainUp);
     EXPECT_GT(CubeLitPixels(a), 1000);
-    EXPECT_TRUE(CubeSameImage(a, b));
+    EXPECT_TRUE(CubeSameImage(a, plain.Shot(c.plainCamera, c.plainUp)));
     if (c.name[0] == 'x') {
       pltest::SavePng(a, "orientation_cube_flipped");
       // ... and not the plain picture of the same camera.
-      CubeScene same(nullptr);
-      EXPECT_FALSE(CubeSameImage(a, same.Shot(c.camera, up)));
+      EXPECT_FALSE(CubeSameImage(a, plain.Shot(c.camera, up)));
     }
   }
-}
 
-// The letters turn with the camera; after a disable and an enable the cube keeps following the
-// orientation.
-TEST(OrientationCube, TurnsWithTheCameraAndKeepsItsOrientation) {
-  const double up[3] = {0, 0, 1};
   const double fromRight[3] = {-10, 0, 0}, fromFront[3] = {0, -10, 0}, fromLeft[3] = {10, 0, 0};
-  CubeScene plain(nullptr);
   const pltest::Pixels right = plain.Shot(fromRight, up);
   pltest::SavePng(right, "orientation_cube_plain");
   EXPECT_FALSE(CubeSameImage(right, plain.Shot(fromFront, up)));
   const pltest::Pixels left = plain.Shot(fromLeft, up);
-
   const double flip[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
-  CubeScene flipped(flip);
-  EXPECT_TRUE(CubeSameImage(flipped.Shot(fromRight, up), left));
-  flipped.widget->SetEnabled(0);
-  pltest::Pixels hidden = flipped.Shot(fromRight, up);
-  EXPECT_EQ(CubeLitPixels(hidden), 0);
-  flipped.widget->SetCurrentRenderer(flipped.renderer);
-  flipped.widget->SetEnabled(1);
-  EXPECT_TRUE(CubeSameImage(flipped.Shot(fromRight, up), left));
+  oriented.widget->SetOrientationMatrix(flip);
+  EXPECT_TRUE(CubeSameImage(oriented.Shot(fromRight, up), left));
+  oriented.widget->SetEnabled(0);
+  EXPECT_EQ(CubeLitPixels(oriented.Shot(fromRight, up)), 0);
+  oriented.widget->SetCurrentRenderer(oriented.renderer);
+  oriented.widget->SetEnabled(1);
+  EXPECT_TRUE(CubeSameImage(oriented.Shot(fromRight, up), left));
 }
 
-// In a layout: the 3D view's cube is on for a volume with its orientation and takes that
-// orientation; screenshots of the four views.
-TEST(OrientationCube, ThreeDViewOfALayout) {
+// A volume acquired turned (its x along the patient's posterior, its y towards the head) in a
+// layout of four views: the letters of the axial view and the cube of the 3D view name patient
+// directions, not the volume's axes; no letter runs through the rulers of the 2D views;
+// screenshots of the four views.
+TEST(OrientationCube, TurnedVolumeInALayout) {
   pltest::VolumeShape shape{48, 48, 24, {0.5, 0.5, 1.0}, 2000, 2000};
   CVisuVolume* volume = pltest::LoadVisuVolume(shape, [](int x, int y, int z) {
     const bool inside = x >= 12 && x < 36 && y >= 16 && y < 32 && z >= 6 && z < 18;
     return uint16_t(inside ? 1500 + 40 * x : 0);
   });
   ASSERT_NE(volume, nullptr);
+  const double turned[6] = {0, 1, 0, 0, 0, 1};
+  ASSERT_TRUE(volume->SetOrientation(turned));
   COffscreenViewWindow host(400, 400);
   std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, pltest::kFourViewsLayout);
   ASSERT_NE(layout, nullptr);
   static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
   RunPendingVisuTasks(true);
+
   CPipeline3D* view = volume->GetManager()->FindPipeline3D(PL_3D);
   ASSERT_NE(view, nullptr);
   COrientationWidget* cube = view->GetOrientationWidget();
   ASSERT_NE(cube, nullptr);
   EXPECT_TRUE(cube->GetEnabled());
   EXPECT_FALSE(cube->GetInteractive());
+  // The matrix's columns are the volume's directions: x along patient y.
   ASSERT_NE(cube->GetOrientationMatrix(), nullptr);
-  EXPECT_EQ(cube->GetOrientationMatrix()->GetElement(0, 0), 1.0);
+  EXPECT_EQ(cube->GetOrientationMatrix()->GetElement(1, 0), 1.0);
+  EXPECT_EQ(cube->GetOrientationMatrix()->GetElement(2, 1), 1.0);
   view->Render(true);
   const pltest::Pixels p3 = pltest::Grab(view->GetRenderWindow());
   pltest::SavePng(p3, "orientation_cube_view3d");
@@ -208,13 +209,28 @@ TEST(OrientationCube, ThreeDViewOfALayout) {
     for (int x = 0; x < p3.width / 6; ++x)
       if (p3.At(x, y)[0] + p3.At(x, y)[1] + p3.At(x, y)[2] > 30) ++lit;
   EXPECT_GT(lit, 50);
-  // The 2D views: no letter runs through the rulers along the left and bottom edges.
+  // The 3D view starts looking at the patient's front, head up: so does the cube's camera.
+  vtkCamera* cubeCamera = cube->GetMarkerRenderer()->GetActiveCamera();
+  double dop[3], up[3];
+  cubeCamera->GetDirectionOfProjection(dop);
+  cubeCamera->GetViewUp(up);
+  EXPECT_NEAR(dop[1], 1.0, 1e-6);
+  EXPECT_NEAR(up[2], 1.0, 1e-6);
+
   for (CPipelineWnd* v : layout->GetViews()) {
     auto* view2D = dynamic_cast<CPipeline2D*>(v);
     if (!view2D) continue;
+    SCOPED_TRACE(view2D->GetPipelineType());
     view2D->Render(true);
     COrientationLetters2D* letters = view2D->GetOrientationLetters();
     ASSERT_NE(letters, nullptr);
+    if (view2D->GetPipelineType() == PL_Z) {
+      // The axial view shows the volume's x across and its y upwards: patient y and z.
+      const std::string across = letters->GetLetter(0) + letters->GetLetter(1);
+      const std::string upwards = letters->GetLetter(2) + letters->GetLetter(3);
+      EXPECT_TRUE(across == "AP" || across == "PA") << across;
+      EXPECT_TRUE(upwards == "FH" || upwards == "HF") << upwards;
+    }
     int shown = 0;
     for (int i = 0; i < 4; ++i) {
       int box[4];
