@@ -173,7 +173,8 @@ TEST(OrientationCube, CameraTurnedByTheOrientation) {
 
 // A volume acquired turned (its x along the patient's posterior, its y towards the head) in a
 // layout of four views: the letters of the axial view and the cube of the 3D view name patient
-// directions, not the volume's axes; no letter runs through the rulers of the 2D views;
+// directions, not the volume's axes; no letter runs through the rulers of the 2D views; a new
+// annotation text size reaches the views through the preferences;
 // screenshots of the four views.
 TEST(OrientationCube, TurnedVolumeInALayout) {
   pltest::VolumeShape shape{48, 48, 24, {0.5, 0.5, 1.0}, 2000, 2000};
@@ -247,5 +248,15 @@ TEST(OrientationCube, TurnedVolumeInALayout) {
     pltest::SavePng(pltest::Grab(view2D->GetRenderWindow()),
                     std::string("corner_texts_view_") + std::to_string(view2D->GetPipelineType()));
   }
+  // A new annotation text size reaches the texts of every view through the preferences.
+  const int size = GetAnnotationTextSize();
+  SetAnnotationTextSize(2);
+  CVisuPreferences::UpdateTextSize(volume, false);
+  SetAnnotationTextSize(size);
+  for (CPipelineWnd* v : layout->GetViews())
+    if (auto* view2D = dynamic_cast<CPipeline2D*>(v)) {
+      EXPECT_EQ(view2D->GetAnnotations()->GetMaximumLineHeight(), 0.07);
+      EXPECT_EQ(view2D->GetOrientationLetters()->GetMaximumLineHeight(), 0.07);
+    }
   pltest::CloseVolume(volume, layout);
 }
