@@ -6,10 +6,14 @@
 #include <vtkGPUVolumeRayCastMapper.h>
 #include <vtkImageData.h>
 #include <vtkImageResample.h>
+#include <vtkObjectFactory.h>
+#include <vtkOpenGLGPUVolumeRayCastMapper.h>
+#include <vtkOpenGLShaderProperty.h>
 #include <vtkPiecewiseFunction.h>
 #include <vtkPlane.h>
 #include <vtkPlaneCollection.h>
 #include <vtkSmartPointer.h>
+#include <vtkVolume.h>
 #include <vtkVolumeProperty.h>
 
 #include <algorithm>
@@ -306,6 +310,46 @@ void CPipeline3DHelper::UpdateTransferFunctions(int kind, const R3D::IModel* mod
 namespace VtkExtensionsAPI {
 namespace {
 
+// The GPU caster of the texture strategy. The texture renderer it stands for lights a sample
+// with the material's ambient share of the sample's own colour, then adds each light's diffuse
+// and specular parts. With several lights (or one that is not a plain head light) the toolkit's
+// caster takes the ambient part from the lights' ambient colours instead, which are black for
+// the rendering model's lights: the shaded volume got no ambient light at all and came out
+// almost black. The volume's fragment shader is given the renderer's ambient term back.
+class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
+ public:
+  static TextureVolumeMapper* New();
+  vtkTypeMacro(TextureVolumeMapper, vtkOpenGLGPUVolumeRayCastMapper);
+
+  // The toolkit's line for several lights, and the same line with the sample's colour.
+  static constexpr const char* kLightsAmbient =
+      "finalColor.xyz = in_ambient[component] * ambient +";
+  static constexpr const char* kSampleAmbient =
+      "finalColor.xyz = in_ambient[component] * color.rgb +";
+
+  void GPURender(vtkRenderer* renderer, vtkVolume* volume) override {
+    if (volume) SampleColourAmbient(volume);
+    Superclass::GPURender(renderer, volume);
+  }
+
+ protected:
+  TextureVolumeMapper() = default;
+  ~TextureVolumeMapper() override = default;
+
+ private:
+  // Once per volume: a replacement added again would mark the shader changed at every render.
+  static void SampleColourAmbient(vtkVolume* volume) {
+    auto* shaders = vtkOpenGLShaderProperty::SafeDownCast(volume->GetShaderProperty());
+    if (!shaders) return;
+    for (const auto& replacement : shaders->GetAllShaderReplacements())
+      if (replacement.first.OriginalValue == kLightsAmbient) return;
+    // After the toolkit's own substitutions, which write the lighting code.
+    shaders->AddFragmentShaderReplacement(kLightsAmbient, false, kSampleAmbient, true);
+  }
+};
+
+vtkStandardNewMacro(TextureVolumeMapper);
+
 // Lives until the process ends: generators still requested then are reclaimed with it.
 std::map<double, CTextureMapperGenerator*>& Generators() {
   static auto* generators = new std::map<double, CTextureMapperGenerator*>();
@@ -388,7 +432,7 @@ vtkVolumeMapper* CTextureMapperGenerator::PrepareMapper(vtkImageData* image,
       return nullptr;
   }
   if (!m_mapper) {
-    vtkGPUVolumeRayCastMapper* mapper = vtkGPUVolumeRayCastMapper::New();
+    vtkGPUVolumeRayCastMapper* mapper = TextureVolumeMapper::New();
     if (!mapper) return nullptr;
     mapper->SetAutoAdjustSampleDistances(1);
     m_mapper = mapper;

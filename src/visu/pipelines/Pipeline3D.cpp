@@ -208,8 +208,20 @@ void CPipeline3D::UpdateLights(unsigned qualityFlags) {
     if (!lights.empty()) break;
   }
   if (lights.empty()) return;
+  // A shaded sample takes the material's ambient share of its colour once, however many lights
+  // there are. The CPU ray caster adds each light's ambient colour weighted by its intensity
+  // (black in the model's sets, so the ambient share was lost): the lights split white between
+  // them. The GPU caster of the texture levels takes the ambient share from the sample itself.
+  double intensities = 0.0;
+  for (vtkLight* light : lights) intensities += light->GetSwitch() ? light->GetIntensity() : 0.0;
   m_renderer->RemoveAllLights();
-  for (vtkLight* light : lights) m_renderer->AddLight(light);
+  for (vtkLight* light : lights) {
+    if (intensities > 0.0) {
+      const double share = 1.0 / intensities;
+      light->SetAmbientColor(share, share, share);
+    }
+    m_renderer->AddLight(light);
+  }
   if (VtkExtensionsAPI::IsVtkExtensionsInstalled())
     VtkExtensionsAPI::SetVtkExtensionsLightCount(static_cast<int>(lights.size()));
 }
