@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "appcore/messages/MessageBoxHook.h"
+#include "appcore/params/VoruzoParam3DScene.h"
 #include "gui/views/Canvas3DSettings.h"
+#include "gui/views/VisuConversions.h"
 #include "RecordingVisuLibrary.h"
 #include "visu/core/CVisuInterface.h"
 #include "gui/views/ViewKinds.h"
@@ -364,6 +366,30 @@ TEST_F(CanvasSettings, UserSettingsApplyOnceAndAlwaysLogTheirName) {
   InteractiveQualityFlags = keptFlags[0];
   StillQualityFlags = keptFlags[1];
   VolumeRenderingFlags = keptRendering;
+}
+
+// Before a layout is made, new views start from the configuration's 3D quality and the
+// starting turn of the 3D views.
+TEST_F(CanvasSettings, LayoutPreferencesWrittenBeforeTheViewsAreMade) {
+  const unsigned keptFlags[2] = {InteractiveQualityFlags, StillQualityFlags};
+  const int keptRendering = VolumeRenderingFlags;
+  const Default3DRotation keptRotation = DefaultRotation3D;
+  Canvas3DSettings::WriteLayoutPreferences();
+  ZenaraDental::VoruzoParam3DScene scene;
+  scene.Load(wxString());
+  int interactive = 0, still = 0;
+  QualityToRenderingValues(scene.m_quality, interactive, still);
+  EXPECT_EQ(InteractiveQualityFlags, static_cast<unsigned>(interactive));
+  EXPECT_EQ(StillQualityFlags, static_cast<unsigned>(still));
+  EXPECT_EQ(VolumeRenderingFlags, RenderingFlags(scene.m_quality, scene.m_shading));
+  EXPECT_TRUE(DefaultRotation3D.set);
+  EXPECT_DOUBLE_EQ(DefaultRotation3D.xyz[0], -40.0);
+  EXPECT_DOUBLE_EQ(DefaultRotation3D.xyz[1], 60.0);
+  EXPECT_DOUBLE_EQ(DefaultRotation3D.xyz[2], 290.0);
+  InteractiveQualityFlags = keptFlags[0];
+  StillQualityFlags = keptFlags[1];
+  VolumeRenderingFlags = keptRendering;
+  DefaultRotation3D = keptRotation;
 }
 
 }  // namespace

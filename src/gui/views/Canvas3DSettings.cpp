@@ -759,6 +759,20 @@ bool Canvas3DSettings::UpdateUnits(bool apply) {
   return applied;
 }
 
+void Canvas3DSettings::WriteLayoutPreferences() {
+  DefaultRotation3D.xyz[0] = -40.0;
+  DefaultRotation3D.xyz[1] = 60.0;
+  DefaultRotation3D.xyz[2] = 290.0;
+  DefaultRotation3D.set = true;
+  ZenaraDental::VoruzoParam3DScene scene;
+  scene.Load(wxString());
+  int interactive = 0, still = 0;
+  QualityToRenderingValues(scene.m_quality, interactive, still);
+  InteractiveQualityFlags = static_cast<unsigned>(interactive);
+  StillQualityFlags = static_cast<unsigned>(still);
+  VolumeRenderingFlags = RenderingFlags(scene.m_quality, scene.m_shading);
+}
+
 bool Canvas3DSettings::Update3DRendering(bool apply) {
   ZenaraDental::VoruzoParam3DScene scene;
   scene.Load(wxString());

@@ -93,6 +93,7 @@ void VoruzoView3D::ActivateView() {
   // The view that holds the shared canvas receives the library's callbacks.
   if (m_sharedCanvas) ZenaraDental::VoruzoVisuNotificationHandler::GetInstance()->SetView3DHandler(this);
   m_singleView = false;
+  Canvas3DSettings::WriteLayoutPreferences();
   if (m_graphicalObject) {
     ReplayContext();
   } else {
