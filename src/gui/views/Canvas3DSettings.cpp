@@ -766,11 +766,18 @@ void Canvas3DSettings::WriteLayoutPreferences() {
   DefaultRotation3D.set = true;
   ZenaraDental::VoruzoParam3DScene scene;
   scene.Load(wxString());
-  int interactive = 0, still = 0;
-  QualityToRenderingValues(scene.m_quality, interactive, still);
-  InteractiveQualityFlags = static_cast<unsigned>(interactive);
-  StillQualityFlags = static_cast<unsigned>(still);
-  VolumeRenderingFlags = RenderingFlags(scene.m_quality, scene.m_shading);
+  int values[3];
+  WriteQualityFlags(scene, values);
+}
+
+void Canvas3DSettings::WriteQualityFlags(const ZenaraDental::VoruzoParam3DScene& scene,
+                                         int values[3]) {
+  QualityToRenderingValues(scene.m_quality, values[0], values[1]);
+  values[2] = RenderingFlags(scene.m_quality, scene.m_shading);
+  // The library's 3D views build their levels of detail from these.
+  InteractiveQualityFlags = static_cast<unsigned>(values[0]);
+  StillQualityFlags = static_cast<unsigned>(values[1]);
+  VolumeRenderingFlags = values[2];
 }
 
 bool Canvas3DSettings::Update3DRendering(bool apply) {
@@ -780,15 +787,7 @@ bool Canvas3DSettings::Update3DRendering(bool apply) {
   if (apply && HasHandle() && (!m_sceneKnown || scene.Differs(m_scene))) {
     m_scene = scene;
     m_sceneKnown = true;
-    int interactive = 0, still = 0;
-    QualityToRenderingValues(scene.m_quality, interactive, still);
-    m_renderingValues[0] = interactive;
-    m_renderingValues[1] = still;
-    m_renderingValues[2] = RenderingFlags(scene.m_quality, scene.m_shading);
-    // The library's 3D views build their levels of detail from these.
-    InteractiveQualityFlags = static_cast<unsigned>(interactive);
-    StillQualityFlags = static_cast<unsigned>(still);
-    VolumeRenderingFlags = m_renderingValues[2];
+    WriteQualityFlags(scene, m_renderingValues);
     m_library->UpdateVolumeRendering();
     wxLogMessage("CVisuPreferences::UpdateVolumeRendering");
     applied = true;

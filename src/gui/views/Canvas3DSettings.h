@@ -144,6 +144,9 @@ class Canvas3DSettings {
   virtual void ShowAutoArchFailure();
 
  private:
+  // The interactive and still quality flags and the rendering flags of a scene, into `values`
+  // and into the library's process-wide values.
+  static void WriteQualityFlags(const ZenaraDental::VoruzoParam3DScene& scene, int values[3]);
   template <typename T>
   struct Pending {
     T value;

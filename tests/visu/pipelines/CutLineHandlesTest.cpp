@@ -45,41 +45,9 @@ class CurvedVisu : public CStandaloneVisu {
   double pathAngle = 0.0;
 };
 
-// A view of the given kind on the left half of a 256 x 128 canvas, beside a second view (a
-// single-view layout shows no cut lines).
-struct Canvas {
-  Canvas(CStandaloneVisu& visu, const char* layoutType, const char* viewType,
-         const char* besideType) {
-    const std::string description =
-        std::string("<LayoutDescription><LayoutType type=\"") + layoutType +
-        "\"/><Group><View type=\"" + viewType +
-        "\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/><View type=\"" + besideType +
-        "\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/></Group></LayoutDescription>";
-    ok = layout->CreateLayout(nullptr, description, "", false);
-    layout->SetVisuManager(&visu);
-    ok = ok && layout->Update();
-    view = ok ? dynamic_cast<CPipeline2D*>(layout->GetViews().front()) : nullptr;
-    ok = ok && view != nullptr && view->IsBuilt();
-  }
-  COffscreenViewWindow host{256, 128};
-  std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(&host);
-  CPipeline2D* view = nullptr;
-  bool ok = false;
-};
-
 void SetUpRamp(CStandaloneVisu& visu, vtkImageData* ramp) {
   visu.SetImage(ramp);
   visu.SetWindowLevel(100, -2000);  // everything white: overlays show against it
-}
-
-// An arch inside a 64 x 64 x 32 volume.
-vtkSmartPointer<vtkPoints> HandlesArch() {
-  auto arch = vtkSmartPointer<vtkPoints>::New();
-  for (int i = 0; i <= 16; ++i) {
-    const double a = 3.14159265 * (0.2 + 0.6 * i / 16.0);
-    arch->InsertNextPoint(32 + 22 * std::cos(a), 50 - 30 * std::sin(a), 16);
-  }
-  return arch;
 }
 
 // Centres of the discs a rotation handle draws, one per end of its line.
@@ -108,7 +76,7 @@ TEST(CutLineHandles, OrientedViewRotationHandles) {
   auto ramp = pltest::MakeRamp(48, 48, 48);
   CStandaloneVisu visu;
   SetUpRamp(visu, ramp);
-  Canvas c(visu, "LYT_ORIENTED", "PL_O3", "PL_O1");
+  pltest::SideBySideViews c(visu, "LYT_ORIENTED", "PL_O3", "PL_O1");
   ASSERT_TRUE(c.ok);
   c.view->Render(true);
   for (int line = 0; line < 2; ++line) {
@@ -144,9 +112,9 @@ TEST(CutLineHandles, PanoramicPathTilt) {
   auto ramp = pltest::MakeRamp(64, 64, 32);
   CurvedVisu visu;
   SetUpRamp(visu, ramp);
-  visu.SetArchCurve(HandlesArch());
+  visu.SetArchCurve(pltest::Arch64());
   visu.pathAngle = 0.3;
-  Canvas c(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
+  pltest::SideBySideViews c(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
   ASSERT_TRUE(c.ok);
   EXPECT_NE(c.view->GetRotationHandleActor(0), nullptr);
   EXPECT_EQ(c.view->GetRotationHandleActor(1), nullptr);
@@ -167,7 +135,7 @@ TEST(CutLineHandles, PanoramicPathTilt) {
   const double slope = (ends[0][0] - ends[1][0]) / (ends[0][1] - ends[1][1]);
   EXPECT_NEAR(slope, d0[0] / d0[1], 1e-6) << "the line is drawn along its tilted direction";
 
-  Canvas axial(visu, "LYT_3DACS", "PL_Z", "PL_X");
+  pltest::SideBySideViews axial(visu, "LYT_3DACS", "PL_Z", "PL_X");
   ASSERT_TRUE(axial.ok);
   EXPECT_EQ(axial.view->GetRotationHandleActor(0), nullptr);
 }
@@ -179,7 +147,7 @@ TEST(CutLineHandles, PanoramicCurveOverlays) {
   auto ramp = pltest::MakeRamp(64, 64, 32);
   CurvedVisu visu;
   SetUpRamp(visu, ramp);
-  visu.SetArchCurve(HandlesArch());
+  visu.SetArchCurve(pltest::Arch64());
   // A horizontal line across the panoramic image at height 10.
   vtkNew<vtkPolyData> line;
   vtkNew<vtkPoints> points;
@@ -191,7 +159,7 @@ TEST(CutLineHandles, PanoramicCurveOverlays) {
   line->SetPoints(points);
   line->SetLines(cells);
   visu.overlay = line;
-  Canvas c(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
+  pltest::SideBySideViews c(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
   ASSERT_TRUE(c.ok);
   auto* pano = dynamic_cast<CPipeline2DPano*>(c.view);
   ASSERT_NE(pano, nullptr);
@@ -239,7 +207,7 @@ TEST(CutLineHandles, ObliqueViewTicksOnly) {
   auto ramp = pltest::MakeRamp(48, 48, 48);
   CStandaloneVisu visu;
   SetUpRamp(visu, ramp);
-  Canvas c(visu, "LYT_3DACS", "PL_A", "PL_B");
+  pltest::SideBySideViews c(visu, "LYT_3DACS", "PL_A", "PL_B");
   ASSERT_TRUE(c.ok);
   c.view->Render(true);
   double c0[3], c1[3];
@@ -256,7 +224,7 @@ TEST(CutLineHandles, ObliqueViewTicksOnly) {
   c.view->SetFullCutLines(true);
   EXPECT_FALSE(c.view->AreCutLinesFull());
 
-  Canvas axial(visu, "LYT_3DACS", "PL_Z", "PL_X");
+  pltest::SideBySideViews axial(visu, "LYT_3DACS", "PL_Z", "PL_X");
   ASSERT_TRUE(axial.ok);
   EXPECT_NE(axial.view->GetCutLineHandleActor(0)->GetMapper(), nullptr);
 }
@@ -267,8 +235,8 @@ TEST(CutLineHandles, PanoramicOffsetFitsTheNewImage) {
   auto ramp = pltest::MakeRamp(64, 64, 32);
   CurvedVisu visu;
   SetUpRamp(visu, ramp);
-  visu.SetArchCurve(HandlesArch());
-  Canvas c(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
+  visu.SetArchCurve(pltest::Arch64());
+  pltest::SideBySideViews c(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
   ASSERT_TRUE(c.ok);
   double before[2], after[2];
   c.view->GetImageExtentSize(before[0], before[1]);

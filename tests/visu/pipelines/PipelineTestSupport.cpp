@@ -1,14 +1,17 @@
 #include "PipelineTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
 
 #include <vtkImageData.h>
 #include <vtkPNGWriter.h>
+#include <vtkPoints.h>
 #include <vtkPointData.h>
 #include <vtkRenderWindow.h>
 #include <vtkUnsignedCharArray.h>
@@ -21,6 +24,8 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "TestData.h"
@@ -212,6 +217,34 @@ NotificationScope::~NotificationScope() { CVisuInterface::SetNotificationHandler
 void RaiseAt(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y) {
   interactor->SetEventInformation(x, y, 0, 0);
   interactor->InvokeEvent(event, nullptr);
+}
+
+SideBySideViews::SideBySideViews(CStandaloneVisu& visu, const char* layoutType,
+                                 const char* viewType, const char* besideType, bool render)
+    : hostWindow(std::make_unique<COffscreenViewWindow>(256, 128)),
+      layout(CVisuLayout::New(hostWindow.get())) {
+  const std::string description =
+      std::string("<LayoutDescription><LayoutType type=\"") + layoutType +
+      "\"/><Group><View type=\"" + viewType +
+      "\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/><View type=\"" + besideType +
+      "\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/></Group></LayoutDescription>";
+  ok = layout->CreateLayout(nullptr, description, "", false);
+  layout->SetVisuManager(&visu);
+  ok = ok && layout->Update();
+  view = ok ? dynamic_cast<CPipeline2D*>(layout->GetViews().front()) : nullptr;
+  ok = ok && view != nullptr && view->IsBuilt();
+  if (ok && render) view->Render(true);
+}
+
+SideBySideViews::~SideBySideViews() = default;
+
+vtkSmartPointer<vtkPoints> Arch64() {
+  auto arch = vtkSmartPointer<vtkPoints>::New();
+  for (int i = 0; i <= 16; ++i) {
+    const double a = 3.14159265 * (0.2 + 0.6 * i / 16.0);
+    arch->InsertNextPoint(32 + 22 * std::cos(a), 50 - 30 * std::sin(a), 16);
+  }
+  return arch;
 }
 
 }  // namespace pltest

@@ -45,9 +45,15 @@ void SavePng(const Pixels& pixels, const std::string& name);
 #include <functional>
 #include <memory>
 
+#include <vtkSmartPointer.h>
+
+class COffscreenViewWindow;
+class CPipeline2D;
+class CStandaloneVisu;
 class CVisuLayout;
 class CVisuVolume;
 class IViewWindow;
+class vtkPoints;
 class vtkRenderWindowInteractor;
 class CVisuInterfaceNotification;
 
@@ -93,5 +99,22 @@ struct NotificationScope {
 };
 // Raises `event` with the pointer at display position (x, y).
 void RaiseAt(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y);
+
+// A 2D view of `viewType` on the left half of a 256 x 128 canvas, beside a view of `besideType`
+// (a single-view layout shows no cut lines), over a stand-alone volume; with `render` the view
+// is drawn once it is built.
+struct SideBySideViews {
+  SideBySideViews(CStandaloneVisu& visu, const char* layoutType, const char* viewType,
+                  const char* besideType, bool render = false);
+  ~SideBySideViews();
+  SideBySideViews(const SideBySideViews&) = delete;
+  SideBySideViews& operator=(const SideBySideViews&) = delete;
+  std::unique_ptr<COffscreenViewWindow> hostWindow;
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2D* view = nullptr;
+  bool ok = false;
+};
+// A dental arch of 17 points inside a 64 x 64 x 32 volume (voxel units), in the axial plane z 16.
+vtkSmartPointer<vtkPoints> Arch64();
 
 }  // namespace pltest

@@ -25,43 +25,11 @@
 
 namespace {
 
-// An arch inside a 64 x 64 x 32 volume.
-vtkSmartPointer<vtkPoints> SlabMarksArch() {
-  auto arch = vtkSmartPointer<vtkPoints>::New();
-  for (int i = 0; i <= 16; ++i) {
-    const double a = 3.14159265 * (0.2 + 0.6 * i / 16.0);
-    arch->InsertNextPoint(32 + 22 * std::cos(a), 50 - 30 * std::sin(a), 16);
-  }
-  return arch;
-}
-
 // A stand-alone volume whose path section is tilted.
 class SlabMarksVisu : public CStandaloneVisu {
  public:
   double GetPathAngle() override { return pathAngle; }
   double pathAngle = 0.0;
-};
-
-// `viewType` on the left half of a 256 x 128 canvas beside `besideType`.
-struct SlabMarksCanvas {
-  SlabMarksCanvas(CStandaloneVisu& visu, const char* layoutType, const char* viewType,
-                  const char* besideType) {
-    const std::string description =
-        std::string("<LayoutDescription><LayoutType type=\"") + layoutType +
-        "\"/><Group><View type=\"" + viewType +
-        "\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/><View type=\"" + besideType +
-        "\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/></Group></LayoutDescription>";
-    ok = layout->CreateLayout(nullptr, description, "", false);
-    layout->SetVisuManager(&visu);
-    ok = ok && layout->Update();
-    view = ok ? dynamic_cast<CPipeline2D*>(layout->GetViews().front()) : nullptr;
-    ok = ok && view != nullptr && view->IsBuilt();
-    if (ok) view->Render(true);
-  }
-  COffscreenViewWindow host{256, 128};
-  std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(&host);
-  CPipeline2D* view = nullptr;
-  bool ok = false;
 };
 
 // Distance of point q from the line through a and b.
@@ -97,7 +65,7 @@ TEST(SlabMarks, AxialSlabInTheSagittalView) {
   SlabMarksVisu visu;
   visu.SetImage(ramp);
   visu.SetSlabThickness(PL_Z, 5);
-  SlabMarksCanvas c(visu, "LYT_3DACS", "PL_X", "PL_Z");
+  pltest::SideBySideViews c(visu, "LYT_3DACS", "PL_X", "PL_Z", true);
   ASSERT_TRUE(c.ok);
   CPipeline2D* v = c.view;
   ASSERT_EQ(v->GetCutLineType(1), PL_Z);
@@ -134,12 +102,12 @@ TEST(SlabMarks, PanoramicAndPathBorders) {
   SlabMarksVisu visu;
   visu.SetImage(ramp);
   visu.SetWindowLevel(100, -2000);
-  visu.SetArchCurve(SlabMarksArch());
+  visu.SetArchCurve(pltest::Arch64());
   visu.pathAngle = 0.3;
   visu.SetSlabThickness(PL_PATH, 7);
   visu.SetSlabThickness(PL_PANO, 5);
   visu.SetSlabThickness(PL_Z, 3);
-  SlabMarksCanvas pano(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH");
+  pltest::SideBySideViews pano(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH", true);
   ASSERT_TRUE(pano.ok);
   ASSERT_TRUE(pano.view->IsSlabBorderShown(0));
   const double column = pano.view->GetInput()->GetSpacing()[0] * pano.view->GetPixelsPerUnit();
@@ -154,7 +122,7 @@ TEST(SlabMarks, PanoramicAndPathBorders) {
   pano.view->ShowSlabBand(PL_PATH, 1);
   EXPECT_FALSE(pano.view->IsSlabBorderShown(0));
 
-  SlabMarksCanvas path(visu, "LYT_PANORAMIC", "PL_PATH", "PL_PANO");
+  pltest::SideBySideViews path(visu, "LYT_PANORAMIC", "PL_PATH", "PL_PANO", true);
   ASSERT_TRUE(path.ok);
   auto* section = dynamic_cast<CPipeline2DPath*>(path.view);
   ASSERT_NE(section, nullptr);
@@ -173,9 +141,9 @@ TEST(SlabMarks, PanoramicSlabOutlineInTheAxialView) {
   auto ramp = pltest::MakeRamp(64, 64, 32);
   SlabMarksVisu visu;
   visu.SetImage(ramp);
-  visu.SetArchCurve(SlabMarksArch());
+  visu.SetArchCurve(pltest::Arch64());
   visu.SetSlabThickness(PL_PANO, 5);
-  SlabMarksCanvas c(visu, "LYT_PANORAMIC", "PL_Z", "PL_PANO");
+  pltest::SideBySideViews c(visu, "LYT_PANORAMIC", "PL_Z", "PL_PANO", true);
   ASSERT_TRUE(c.ok);
   auto* axial = dynamic_cast<CPipeline2DOrtho*>(c.view);
   ASSERT_NE(axial, nullptr);
