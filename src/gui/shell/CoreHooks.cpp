@@ -15,6 +15,8 @@
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/text/Units.h"
+#include "appcore/tools/LayoutViewKinds.h"
+#include "gui/views/ViewKinds.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
@@ -76,6 +78,7 @@ void InstallCoreHooks() {
   VoruzoVisuNotificationHandler::SetCreationModeSetter(&SetCreationMode);
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(&FindHandler);
   SetVoxelLengthFormatter(&VoxelLength);
+  VoruzoCore::SetLayoutViewKindTest(&LayoutContainsViewKind);
 }
 
 void RemoveCoreHooks() {
@@ -83,6 +86,7 @@ void RemoveCoreHooks() {
   VoruzoVisuNotificationHandler::SetCreationModeSetter(nullptr);
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(nullptr);
   SetVoxelLengthFormatter(nullptr);
+  VoruzoCore::SetLayoutViewKindTest(nullptr);
 }
 
 }  // namespace Voruzo

@@ -22,6 +22,8 @@
 #include "appcore/medical/context/VoruzoContext.h"
 #include "widgets/advanced/PanelList.h"
 #include "gui/shell/Arts.h"
+#include "gui/reformat/ReformatActivation.h"
+#include "gui/reformat/ReformatPanel.h"
 #include "gui/shell/VolumeFiles.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/medical/loading/VolumeLoadThread.h"
@@ -78,6 +80,8 @@ PatientDialog::PatientDialog(wxWindow* parent)
   Bind(wxEVT_CLOSE_WINDOW, &PatientDialog::OnClose, this);
   Bind(wxEVT_BUTTON, &PatientDialog::OnCreate, this, kIdCreate);
   Bind(wxEVT_BUTTON, &PatientDialog::OnEdit, this, kIdEdit);
+  Bind(wxEVT_BUTTON, &PatientDialog::OnSkip, this, kIdSkip);
+  Bind(wxEVT_BUTTON, &PatientDialog::OnResetReformat, this, kIdReset);
   Bind(wxEVT_LIST_ITEM_SELECTED, &PatientDialog::OnAnalysisSelected, this);
   Bind(wxEVT_LIST_ITEM_DESELECTED, &PatientDialog::OnAnalysisSelected, this);
   Bind(wxEVT_LIST_DELETE_ITEM, &PatientDialog::OnAnalysisSelected, this);
@@ -167,6 +171,13 @@ void PatientDialog::BuildLayout() {
   m_warningSizer->AddStretchSpacer(1);
   m_topSizer->Add(m_warningSizer, 1, wxEXPAND | wxALL, 5);
 
+  m_reformatSizer = new wxBoxSizer(wxVERTICAL);
+  m_reformat = new VoruzoCore::ReformatTool::ReformatPanel(this, wxID_ANY, wxDefaultPosition,
+                                                          wxDefaultSize, wxTAB_TRAVERSAL,
+                                                          "ReformatPanel");
+  m_reformatSizer->Add(m_reformat, 1, wxEXPAND);
+  m_topSizer->Add(m_reformatSizer, 1, wxEXPAND | wxALL, 5);
+
   m_topSizer->Add(Separator(this), 0, wxEXPAND);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->SetMinSize(-1, 50);
@@ -236,6 +247,7 @@ void PatientDialog::SetState(int state) {
   m_topSizer->Show(m_treeSizer, state == FileChoice);
   m_topSizer->Show(m_loadingSizer, state == Loading);
   m_topSizer->Show(m_warningSizer, state == Warning);
+  m_topSizer->Show(m_reformatSizer, state == Reformat);
   switch (state) {
     case FileChoice: SetTexts(_("Welcome"), _("Please open a new file to start")); break;
     case Loading: SetTexts(_("Loading"), _("Please wait...")); break;
@@ -252,7 +264,13 @@ void PatientDialog::SetState(int state) {
   UpdateButtons();
   Layout();
   if (!frozen) Thaw();
-  SetSize(wxSize(433, 356));
+  if (state == Reformat) {
+    // A 16:9 box of 90 % of the main window's width.
+    const int width = GetParent() ? GetParent()->GetSize().GetWidth() : 0;
+    SetSize(width > 0 ? wxSize(int(width * 0.9), int(width * 0.9 * 0.5625)) : wxSize(850, 450));
+  } else {
+    SetSize(wxSize(433, 356));
+  }
   Refresh();
   Update();
 }
@@ -314,6 +332,7 @@ bool PatientDialog::OpenVolumeFile(const wxFileName& file) {
     return false;
   }
   m_volumeFile = file;
+  m_deviceModel = VoruzoCore::ReformatTool::ReadDeviceModel(Narrow(file.GetFullPath()));
   if (!LoadAnalyses(file)) {
     wxLogMessage("Error on loading context");
     return false;
@@ -503,6 +522,7 @@ void PatientDialog::Initialize(const wxFileName& volume, const wxFileName& conte
     SelectAnalysisRow(context);
     SetState(Analyses);
   } else {
+    m_offerReformat = true;
     SetState(Loading);
   }
 }
@@ -587,7 +607,7 @@ void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
   }
 }
 
-void PatientDialog::PrepareViewer(bool ok, const std::string& name) {
+void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced) {
   PostProgress(_("Preparing viewer"), 0.25);
   m_objectName = name;
   AppManager::Get()->SetObjectName(name);
@@ -597,6 +617,16 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name) {
                                                            &object);
   AppManager::Get()->OnMedicalObject();
   PostProgress(_("Preparing viewer"), 0.3);
+  if (ok && !forced && m_offerReformat && IsReformatActivated()) {
+    const bool bound = m_reformat &&
+                       m_reformat->Init(ZenaraDental::VoruzoParamMedicalObject(m_volumeFile, name));
+    if (bound) {
+      SetState(Reformat);
+      PostProgress(wxEmptyString, -1.0);
+      return;
+    }
+    ok = false;
+  }
   if (ok) {
     // The chosen analysis becomes the volume's default and the pages read their parts of it.
     if (m_contextFile.IsOk() && !m_analysesVolume.GetFullPath().empty())
@@ -650,9 +680,21 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
   wxBusyCursor busy;
   switch (m_state) {
     case FileChoice:
-      SetState(CheckSelectedFile() ? Analyses : Warning);
+      if (!CheckSelectedFile()) {
+        SetState(Warning);
+      } else if (IsReformatActivated()) {
+        m_offerReformat = true;
+        SetState(Loading);
+        StartLoading();
+      } else {
+        SetState(Analyses);
+      }
+      break;
+    case Reformat:
+      ApplyReformatAndContinue();
       break;
     case Analyses:
+      m_offerReformat = false;  // an analysis was chosen
       SetState(Loading);
       StartLoading();
       break;
@@ -687,6 +729,10 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
       break;
     case Warning:
       break;
+    case Reformat:
+      PrepareViewer(false, std::string(), true);
+      SetState(FileChoice);
+      break;
     default:
       EndWith(wxID_CANCEL);
       break;
@@ -696,6 +742,45 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
 void PatientDialog::OnClose(wxCloseEvent&) {
   if (m_state == Loading) CancelLoading();
   EndWith(wxID_CANCEL);
+}
+
+bool PatientDialog::IsReformatActivated() const {
+  return VoruzoCore::ReformatTool::IsReformatActivatedForModel(m_deviceModel);
+}
+
+void PatientDialog::ApplyReformatAndContinue() {
+  if (!m_reformat || !m_reformat->Validate()) return;
+  SetState(Loading);
+  std::string name;
+  if (!RunReformat(name)) {
+    SetState(Reformat);
+    return;
+  }
+  m_reformat->RecreateView();
+  PrepareViewer(true, name, true);
+}
+
+bool PatientDialog::RunReformat(std::string& name) {
+  wxBusyCursor busy;
+  if (m_reformat->Apply(name)) {
+    m_volumeFile = m_reformat->GetOutputFile();
+    return true;
+  }
+  m_volumeFile.Clear();
+  return false;
+}
+
+void PatientDialog::OnSkip(wxCommandEvent& event) {
+  if (m_state == Reformat) {
+    SetState(Loading);
+    PrepareViewer(true, m_objectName, true);
+  }
+  event.Skip();
+}
+
+void PatientDialog::OnResetReformat(wxCommandEvent& event) {
+  if (m_state == Reformat && m_reformat) m_reformat->Reset();
+  event.Skip();
 }
 
 }  // namespace Voruzo

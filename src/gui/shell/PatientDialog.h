@@ -26,6 +26,11 @@ class wxStaticText;
 class wxTextCtrl;
 class VolumeLoadThread;
 struct VolumeLoadResult;
+namespace VoruzoCore {
+namespace ReformatTool {
+class ReformatPanel;
+}
+}  // namespace VoruzoCore
 
 namespace Voruzo {
 
@@ -84,6 +89,11 @@ class PatientDialog : public wxDialog {
   // Where a dialog that is not modal reports its end (tests, benchmarks).
   int GetResult() const { return m_result; }
 
+  // --- the reformat step ---
+  // Whether the chosen volume's acquisition device asks for the reformat step.
+  bool IsReformatActivated() const;
+  VoruzoCore::ReformatTool::ReformatPanel* GetReformatPanel() const { return m_reformat; }
+
   // --- the analyses of the volume ---
   // Fills the list with the volume's analyses (its default one created when it has none).
   bool LoadAnalyses(const wxFileName& volume);
@@ -108,7 +118,12 @@ class PatientDialog : public wxDialog {
   void ShowPatientInformation();
   void EndWith(int code);
   bool CheckSelectedFile();
-  void PrepareViewer(bool ok, const std::string& name);
+  // `forced` opens the viewer even where the reformat step would come first.
+  void PrepareViewer(bool ok, const std::string& name, bool forced = false);
+  void ApplyReformatAndContinue();
+  bool RunReformat(std::string& name);
+  void OnSkip(wxCommandEvent& event);
+  void OnResetReformat(wxCommandEvent& event);
   void PostProgress(const wxString& text, double value);
   // The loading thread's progress (GUI thread), shown as LoadProgressFilter lets it through.
   void OnLoadProgress(const wxString& text, double value);
@@ -151,6 +166,10 @@ class PatientDialog : public wxDialog {
   wxSizer* m_treeSizer = nullptr;
   wxSizer* m_loadingSizer = nullptr;
   wxSizer* m_warningSizer = nullptr;
+  wxSizer* m_reformatSizer = nullptr;
+  VoruzoCore::ReformatTool::ReformatPanel* m_reformat = nullptr;
+  std::string m_deviceModel;  // canonical model of the chosen volume's device
+  bool m_offerReformat = false;  // the volume is loading with no analysis chosen
   wxWindow* m_create = nullptr;
   wxWindow* m_edit = nullptr;
   wxWindow* m_reset = nullptr;

@@ -1,6 +1,20 @@
 #include "gui/views/ViewActions.h"
 
+#include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
+
+#include <array>
+#include <vector>
+
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/loading/DicomVolumeWriter.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/params/VoruzoParamReformat.h"
+#include "gui/shell/VolumeFiles.h"
+#include "gui/views/Canvas3D.h"
+#include "visu/core/CVisuVolume.h"
 
 namespace {
 VoruzoViewActions* g_installed = nullptr;
@@ -51,6 +65,62 @@ void VoruzoViewActions::ShowColorSetManager(const ZenaraDental::VoruzoParameters
   NotAvailable("the colour-set manager");
 }
 
-void VoruzoViewActions::ReformatVolume(const ZenaraDental::VoruzoParamReformat&, VoruzoCanvas3D*) {
-  NotAvailable("reformatting the volume");
+namespace {
+// The new series goes beside the source's files, never among them: a name shared with a source
+// file would be overwritten while the series is written.
+bool OutputBesideSource(const std::string& source, const std::string& output) {
+  const wxString in = wxString::FromUTF8(source);
+  const wxFileName out(wxString::FromUTF8(output));
+  if (!out.IsOk() || out.GetFullName().empty()) return false;
+  const wxFileName sourceFolder = wxFileName::DirName(wxDirExists(in) ? in : wxFileName(in).GetPath());
+  return !sourceFolder.SameAs(wxFileName::DirName(out.GetPath()));
+}
+
+// The series' first file the new one is derived from (a series opened by its folder names it).
+std::string FirstSourceFile(const std::string& source) {
+  if (!wxDirExists(wxString::FromUTF8(source))) return source;
+  const std::vector<std::string> files = Voruzo::ListSeriesFiles(source);
+  return files.empty() ? source : files.front();
+}
+}  // namespace
+
+void VoruzoViewActions::ReformatVolume(const ZenaraDental::VoruzoParamReformat& request,
+                                       VoruzoCanvas3D* canvas) {
+  wxString message;
+  auto* object = dynamic_cast<VoruzoMedicalObject3D*>(FindMedicalObject(request.m_sourcePath));
+  if (!object || !OutputBesideSource(request.m_sourcePath, request.m_outputPath)) {
+    wxLogMessage("OnReformatVolume: Invalid 3D object.");
+    message = _("Invalid data.");
+  } else {
+    double brightness = 0.0, contrast = 0.0;
+    if (canvas) canvas->GetBrightnessContrast(brightness, contrast);
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::array<double, 6>> orientations;
+    double matrix[16];
+    CVisuVolume* volume = GetCurrentVisuVolume();
+    if (!volume || !object->ReformatVolume(request.m_voxelSize, std::string(), brightness, contrast,
+                                           positions, orientations, matrix)) {
+      wxLogMessage("OnReformatVolume: Can't apply reformat.");
+      message = _("Unable to apply reformat.");
+    } else {
+      DicomExportRequest write;
+      write.sourcePath = FirstSourceFile(request.m_sourcePath);
+      write.outputPath = request.m_outputPath;
+      write.seriesDescription = "3D reformat";
+      for (double& spacing : write.spacing) spacing = request.m_voxelSize;
+      std::copy(matrix, matrix + 16, write.imageToEquipmentMatrix);
+      const int32_t slices = volume->GetVolumeBuffer()->depth;
+      write.doseAreaProductPerSlice = slices > 0 ? object->GetDose() / slices : object->GetDose();
+      write.windowCenter = brightness;
+      write.windowWidth = contrast;
+      for (const auto& p : positions) write.slicePositions.push_back({p.begin(), p.end()});
+      for (const auto& o : orientations) write.sliceOrientations.push_back({o.begin(), o.end()});
+      // The writer removes every file of a series it could not finish.
+      if (!WriteVolumeToDicom(*volume->GetVolumeBuffer(), write).empty()) return;
+      wxLogMessage("OnReformatVolume: Can't save dicom files");
+      message = _("Unable to save DICOM files.");
+    }
+  }
+  ZenaraDental::ShowMessageBox(message, _("Error while reformating volume"),
+                               wxOK | wxICON_EXCLAMATION | wxCENTRE);
 }

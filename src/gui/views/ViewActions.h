@@ -1,8 +1,8 @@
 // Where the 3D view's longer actions end: printing through the film composer or the system
 // printer, the implant library's dialog, the slicing tool, the colour-set manager and the
 // reformat of the volume. Those belong to windows and helpers outside the views; until they are
-// in the program, the default answers log that the action is not available and do nothing. The
-// program (or a test) installs its own object in their place.
+// in the program, the default answers log that the action is not available and do nothing (the
+// reformat is done here). The program (or a test) installs its own object in their place.
 #pragma once
 
 #include <wx/string.h>
@@ -64,7 +64,8 @@ class VoruzoViewActions {
                                    const ZenaraDental::VoruzoParam3DAdjustment& adjustment);
 
   // --- volume ---
-  // The volume reformatted to the request's voxel size and written as a new DICOM series.
+  // The volume reformatted to the request's voxel size along its oriented planes and written as
+  // a new DICOM series beside the source's folder; a message box tells a failure.
   virtual void ReformatVolume(const ZenaraDental::VoruzoParamReformat& request,
                               VoruzoCanvas3D* canvas);
 };

@@ -140,7 +140,8 @@ wxString ReformatManager::MakeOutputPath(const wxString& sourcePath, const wxStr
   wxString folder = FilterName(name).Strip(wxString::both);
   if (folder.empty()) return wxString();
   if (!folder.StartsWith(kVolumePrefix)) folder.Prepend(kVolumePrefix);
-  wxFileName file(sourcePath);
+  // A series opened by its folder stands for that folder.
+  wxFileName file = wxDirExists(sourcePath) ? wxFileName::DirName(sourcePath) : wxFileName(sourcePath);
   if (file.GetDirCount() > 0) file.RemoveLastDir();
   file.AppendDir(folder);
   file.SetFullName(kFirstFileName);
