@@ -16,6 +16,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "appcore/params/VoruzoParamMPR.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -66,6 +68,10 @@ class WxEnvironment : public ::testing::Environment {
     wxEventLoopBase::SetActive(g_loop);
     // The windows' log lines are not part of the test output (and never open message boxes).
     delete wxLog::SetActiveTarget(new QuietLog());
+    // The start dialog's reformat step is off for every device unless a test turns it on.
+    ZenaraDental::VoruzoParamMPR reformat;
+    for (auto& device : reformat.m_activation) device.second = false;
+    reformat.Save(wxString());
     g_haveDisplay = true;
   }
   void TearDown() override {
@@ -87,6 +93,13 @@ const ::testing::Environment* const g_environment =
 bool HaveDisplay() { return g_haveDisplay; }
 
 void Pump() {
+  // Inside a modal dialog's loop (a step run from it), that loop dispatches.
+  wxEventLoopBase* active = wxEventLoopBase::GetActive();
+  if (active && active != g_loop && active->IsRunning()) {
+    active->YieldFor(wxEVT_CATEGORY_ALL);
+    wxTheApp->ProcessPendingEvents();
+    return;
+  }
   if (!g_loop) return;
   for (int i = 0; i < 50 && g_loop->Pending(); ++i) g_loop->Dispatch();
   wxTheApp->ProcessPendingEvents();

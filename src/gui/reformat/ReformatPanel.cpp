@@ -101,7 +101,7 @@ void ReformatPanel::BuildControls() {
   auto* voxel = new wxBoxSizer(wxHORIZONTAL);
   voxel->Add(label(_("Voxel Size :")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
   m_voxelSizes = new ZediduGUIFramework::Basics::BlackComboBox(this, wxID_ANY, wxDefaultPosition,
-                                                              wxSize(60, 20));
+                                                              wxSize(72, 20));
   m_voxelSizes->SetColours(*wxWHITE, *wxWHITE, wxColour(64, 64, 64), wxColour(127, 127, 127));
   m_voxelSizes->SetCursor(wxCursor(wxCURSOR_HAND));
   voxel->Add(m_voxelSizes, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);

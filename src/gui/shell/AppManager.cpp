@@ -5,7 +5,13 @@
 
 #include <memory>
 
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParamPrint.h"
+#include "gui/dialogs/CanalDialog.h"
+#include "gui/dialogs/SlicingDialog.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/slicing/SlicingPanel.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/views/ViewActions.h"
@@ -86,6 +92,36 @@ bool AppManager::ShowImplantLibraryWizard() { return false; }
 void AppManager::ShowSlicingTool(const ZenaraDental::VoruzoParameters& views,
                                  const ZenaraDental::VoruzoParamPrint* request) {
   VoruzoViewActions::Get()->ShowSlicingTool(views, request);
+}
+
+void AppManager::OpenSlicingDialog(const ZenaraDental::VoruzoParameters& views,
+                                   const ZenaraDental::VoruzoParamPrint* request) {
+  SlicingDialog dialog(m_frame, _("Slicing Tool"), "VoruzoSlicingDialog");
+  dialog.GetSlicingPanel()->Init(views, request ? *request : ZenaraDental::VoruzoParamPrint());
+  if (m_frame) {
+    const wxSize client = m_frame->GetClientSize();
+    dialog.SetSize(wxSize(int(0.8 * client.GetWidth()), int(0.8 * client.GetHeight())));
+  }
+  dialog.CentreOnParent(wxBOTH);
+  dialog.ShowModal();
+  if (m_frame) m_frame->Refresh();
+}
+
+bool AppManager::ShowCanalDialog(double& diameter) {
+  CanalDialog dialog(m_frame, _("Root canal properties"), "VoruzoCanalDialog");
+  dialog.SetDiameter(diameter);
+  if (dialog.GetCombo()) dialog.SelectDiameter();
+  if (dialog.ShowModal() != wxID_OK) return false;
+  diameter = dialog.GetDiameter();
+  return true;
+}
+
+bool AppManager::EditCanalDiameter(ZenaraDental::VoruzoNotificationHandler* sender, int canalId,
+                                   double& diameter) {
+  if (!ShowCanalDialog(diameter)) return false;
+  ZenaraDental::RequestGraphicObjectValue(sender, diameter / 2.0, canalId,
+                                          ZenaraDental::kObjectKindRootCanal);
+  return true;
 }
 
 void AppManager::ShowColorSetManager(const ZenaraDental::VoruzoParameters& views,

@@ -10,6 +10,7 @@
 
 class CVisuVolume;
 namespace ZenaraDental {
+class VoruzoNotificationHandler;
 class VoruzoParam3DAdjustment;
 class VoruzoParamPrint;
 class VoruzoParameters;
@@ -48,6 +49,17 @@ class AppManager {
                        const ZenaraDental::VoruzoParamPrint* request);
   void ShowColorSetManager(const ZenaraDental::VoruzoParameters& views,
                            const ZenaraDental::VoruzoParam3DAdjustment& adjustment);
+  // The slicing tool's dialog itself, at 80 % of the main window's client area, centred, modal;
+  // the views' actions open it.
+  void OpenSlicingDialog(const ZenaraDental::VoruzoParameters& views,
+                         const ZenaraDental::VoruzoParamPrint* request);
+  // The root canal properties dialog, modal on the main window; true on OK, with the chosen
+  // diameter (mm) in `diameter`, which otherwise stays as it was.
+  bool ShowCanalDialog(double& diameter);
+  // What a canal row of the objects list opens: the dialog, and on OK the canal's new radius
+  // sent to it on the bus (from `sender`); true on OK.
+  bool EditCanalDiameter(ZenaraDental::VoruzoNotificationHandler* sender, int canalId,
+                         double& diameter);
 
   // The medical object on display: its registered name (the file the user chose), empty while
   // none is shown (also while a load runs).

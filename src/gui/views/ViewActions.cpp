@@ -12,6 +12,7 @@
 #include "appcore/medical/loading/DicomVolumeWriter.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/VoruzoParamReformat.h"
+#include "gui/shell/AppManager.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
 #include "visu/core/CVisuVolume.h"
@@ -55,9 +56,9 @@ VoruzoViewActions::ImplantChoice VoruzoViewActions::ShowImplantLibrary(wxWindow*
   return cancelled;
 }
 
-void VoruzoViewActions::ShowSlicingTool(const ZenaraDental::VoruzoParameters&,
-                                        const ZenaraDental::VoruzoParamPrint*) {
-  NotAvailable("the slicing tool");
+void VoruzoViewActions::ShowSlicingTool(const ZenaraDental::VoruzoParameters& views,
+                                        const ZenaraDental::VoruzoParamPrint* request) {
+  Voruzo::AppManager::Get()->OpenSlicingDialog(views, request);
 }
 
 void VoruzoViewActions::ShowColorSetManager(const ZenaraDental::VoruzoParameters&,
