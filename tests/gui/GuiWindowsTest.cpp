@@ -58,6 +58,8 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/shell/VolumeFiles.h"
+#include "gui/tools/ToolInformation.h"
+#include "widgets/basics/StaticText.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
@@ -349,25 +351,10 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   ExpectAxialCentreMatchesVolume();
   guitest::SaveScreenshot(m_frame, "page-0-4-views-phantom");
 
-  // The patient lines fit the tools column, also narrowed: a line too wide is broken, and the
-  // label grows so that its last line (the voxel size) is not cut off.
-  wxStaticText* info = m_frame->GetPatientInformationLabel();
-  wxWindow* column = info->GetParent();
-  const wxSize columnSize = column->GetSize();
-  const wxString voxelSize = wxString::FromUTF8("451\u00B5mx451\u00B5mx5.0mm");
-  // Narrow enough to break the study date, wide enough for the voxel size (one word).
-  const int narrow = info->GetTextExtent(voxelSize).x + 20;
-  for (int width : {columnSize.x, narrow}) {
-    column->SetSize(wxSize(width, column->GetSize().y));
-    guitest::Pump();
-    const wxArrayString lines = wxSplit(info->GetLabel(), '\n');
-    EXPECT_TRUE(info->GetLabel().Contains(voxelSize));
-    for (const wxString& line : lines)
-      EXPECT_LE(info->GetTextExtent(line).x, column->GetClientSize().x - 10) << line;
-    EXPECT_GE(info->GetSize().y, static_cast<int>(lines.size()) * info->GetCharHeight()) << width;
-  }
-  column->SetSize(columnSize);
-  guitest::Pump();
+  // The patient strip above the tools column names the patient.
+  ASSERT_NE(m_frame->GetInformationTool(), nullptr);
+  EXPECT_EQ(m_frame->GetInformationTool()->GetNameText()->GetLabel(), "HEAD");
+  EXPECT_EQ(m_frame->GetInformationTool()->GetVolumeFile().GetFullPath(), wxString::FromUTF8(PhantomDir()));
 
   // The wheel over the axial view moves its slice.
   VtkGLPanel* axial = ViewPanel(kViewKindAxial);

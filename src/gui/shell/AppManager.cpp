@@ -39,10 +39,7 @@ bool AppManager::ShowPatientDialog(const wxFileName& volume, const wxFileName& c
   PatientDialog dialog(m_frame);
   dialog.Initialize(volume, context);
   const int result = dialog.ShowModal();
-  if (m_frame) {
-    m_frame->Refresh();
-    m_frame->UpdatePatientInformation();
-  }
+  if (m_frame) m_frame->Refresh();
   return result == wxID_OK;
 }
 

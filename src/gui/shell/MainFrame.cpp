@@ -1,12 +1,10 @@
 #include "gui/shell/MainFrame.h"
 
+#include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/aui/auibook.h>
-#include <wx/button.h>
-#include <wx/gauge.h>
 #include <wx/sizer.h>
-#include <wx/slider.h>
 #include <wx/splitter.h>
-#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -18,6 +16,12 @@
 #include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
 #include "gui/shell/StatusBar.h"
+#include "gui/tools/Tool3DView.h"
+#include "gui/tools/ToolAdjustment.h"
+#include "gui/tools/ToolBase.h"
+#include "gui/tools/ToolExport.h"
+#include "gui/tools/ToolInformation.h"
+#include "widgets/advanced/ScrolledWin.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/mediator/NotificationCodes.h"
@@ -25,18 +29,25 @@
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamContext.h"
-#include "appcore/params/VoruzoParamImageAdjustment.h"
 #include "appcore/params/VoruzoParameters.h"
-#include "appcore/medical/MedicalObject.h"
-#include "appcore/medical/MedicalObjectInfo.h"
-#include "appcore/medical/MedicalObjectRegistry.h"
-#include "visu/core/CVisuVolume.h"
 
 namespace Voruzo {
 
 namespace {
 
-enum { kIdOpen = wxID_HIGHEST + 201, kIdBrightness, kIdContrast, kIdResetAdjustment };
+enum { kIdSwapWheel = wxID_HIGHEST + 201, kIdSwapLeftButton };
+
+// The panels of the tools column, in column order, by their key in the access tables: each is
+// made only when the user's mode holds its key.
+struct ToolPanelRow {
+  int key;
+  VoruzoDesign::ToolBase* (*create)(wxWindow* parent);
+};
+const ToolPanelRow kToolPanels[] = {
+    {VoruzoCore::kPanelAdjustment, [](wxWindow* parent) -> VoruzoDesign::ToolBase* { return new ToolAdjustment(parent); }},
+    // The function panel (key VoruzoCore::kPanelFunction) takes its place here.
+    {VoruzoCore::kPanelExport, [](wxWindow* parent) -> VoruzoDesign::ToolBase* { return new ToolExport(parent); }},
+};
 
 // The notebook's pages: caption, the name of the page's context (its key in analysis files), the
 // layout it opens with, and the object kinds it shows.
@@ -77,13 +88,6 @@ std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> CreatePageGraphicalObject(c
 
 const int kMinWidth = 900, kMinHeight = 700;
 
-wxStaticText* Label(wxWindow* parent, const wxString& text, bool bold) {
-  auto* label = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");
-  label->SetForegroundColour(bold ? *wxWHITE : wxColour(200, 200, 200));
-  if (bold) label->SetFont(VoruzoDesign::Arts::GetInstance()->GetFont());
-  return label;
-}
-
 }  // namespace
 
 MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSize& size)
@@ -109,6 +113,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 
   CreateToolColumn();
   CreatePages();
+  CreateShortcuts();
 
   SetStatusBar(new StatusBar(this));
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
@@ -123,44 +128,79 @@ MainFrame::~MainFrame() {
 
 void MainFrame::CreateToolColumn() {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(Label(m_toolsPanel, _("Patient"), true), 0, wxALL, 5);
-  m_information = Label(m_toolsPanel, _("No volume"), false);
-  m_informationText = m_information->GetLabel();
-  m_toolsPanel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-    event.Skip();
-    if (m_information && event.GetSize().x != m_informationWidth) {
-      m_informationWidth = event.GetSize().x;
-      WrapPatientInformation();
-    }
-  });
-  sizer->Add(m_information, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-  auto* open = new wxButton(m_toolsPanel, kIdOpen, _("Open..."), wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, "Button");
-  sizer->Add(open, 0, wxEXPAND | wxALL, 5);
-
-  sizer->Add(Label(m_toolsPanel, _("Adjustment"), true), 0, wxLEFT | wxRIGHT | wxTOP, 5);
-  sizer->Add(Label(m_toolsPanel, _("Brightness"), false), 0, wxLEFT | wxTOP, 5);
-  m_brightness = new wxSlider(m_toolsPanel, kIdBrightness, 50, 0, 100, wxDefaultPosition, wxDefaultSize,
-                              wxSL_HORIZONTAL, wxDefaultValidator, "slider");
-  sizer->Add(m_brightness, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-  sizer->Add(Label(m_toolsPanel, _("Contrast"), false), 0, wxLEFT | wxTOP, 5);
-  m_contrast = new wxSlider(m_toolsPanel, kIdContrast, 50, 0, 100, wxDefaultPosition, wxDefaultSize,
-                            wxSL_HORIZONTAL, wxDefaultValidator, "slider");
-  sizer->Add(m_contrast, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-  auto* reset = new wxButton(m_toolsPanel, kIdResetAdjustment, _("Reset"), wxDefaultPosition, wxDefaultSize,
-                             0, wxDefaultValidator, "Button");
-  sizer->Add(reset, 0, wxALL, 5);
-  sizer->AddStretchSpacer(1);
   m_toolsPanel->SetSizer(sizer);
+  m_information = new ToolInformation(m_toolsPanel);
+  sizer->Add(m_information, 0, wxEXPAND | wxALL, 5);
 
-  Bind(wxEVT_BUTTON, &MainFrame::OnOpen, this, kIdOpen);
-  Bind(wxEVT_SLIDER, &MainFrame::OnBrightnessContrast, this, kIdBrightness);
-  Bind(wxEVT_SLIDER, &MainFrame::OnBrightnessContrast, this, kIdContrast);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
-    m_brightness->SetValue(50);
-    m_contrast->SetValue(50);
-    OnBrightnessContrast(event);
-  }, kIdResetAdjustment);
+  m_toolColumn = new ZediduGUIFramework::Advanced::ScrolledWin(m_toolsPanel, "ScrolledWin");
+  m_toolColumn->GetInner()->SetScrollRate(5, 5);
+  m_toolColumn->SetBackgroundColour(m_toolsPanel->GetBackgroundColour());
+  sizer->Add(m_toolColumn, 1, wxEXPAND | wxALL, 1);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  m_toolColumn->GetInner()->SetSizer(column);
+
+  const VoruzoCore::AccessController* access = VoruzoCore::AccessController::GetInstance();
+  for (const ToolPanelRow& row : kToolPanels) {
+    if (!row.create || !access->HasPanel(VoruzoCore::kPage4Views, row.key)) continue;
+    VoruzoDesign::ToolBase* tool = row.create(m_toolColumn->GetInner());
+    column->Add(tool, 0, wxEXPAND | wxALL, 5);
+    tool->m_toolNotificationHandler = this;
+    m_tools[row.key] = tool;
+  }
+  m_toolsPanel->Layout();
+  m_toolColumn->FitInside();
+}
+
+VoruzoDesign::ToolBase* MainFrame::GetTool(int key) const {
+  const auto it = m_tools.find(key);
+  return it == m_tools.end() ? nullptr : it->second;
+}
+
+void MainFrame::OnToolSizeChanged() {
+  if (!m_toolColumn) return;
+  m_toolColumn->GetInner()->Layout();
+  m_toolColumn->FitInside();
+  m_toolColumn->Refresh();
+}
+
+void MainFrame::ConnectToolsToPage(int index) {
+  const auto page = m_pages.find(index);
+  if (page == m_pages.end() || !page->second) return;
+  if (m_information) m_information->ConnectTo(page->second.get());
+  for (const auto& tool : m_tools)
+    if (auto* handler = dynamic_cast<ZenaraDental::VoruzoNotificationHandlerDefault*>(tool.second))
+      handler->ConnectTo(page->second.get());
+}
+
+bool MainFrame::CreateIntegratedTools(wxWindow* window, int value) {
+  if (!m_notebook || !window) return false;
+  if (m_pages.find(m_notebook->GetSelection()) == m_pages.end()) return false;
+  auto* strip = new Tool3DView(window);
+  strip->m_value = value;
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(strip, 0, wxEXPAND | wxALL, 0);
+  window->SetSizer(sizer);
+  return true;
+}
+
+// GTK's text fields take Ctrl+A (select all) before the window sees the key: the shortcuts of the
+// mouse settings are the frame's accelerators, which come first, and reach the settings as the
+// application's key-down events.
+void MainFrame::CreateShortcuts() {
+  wxAcceleratorEntry entries[2];
+  entries[0].Set(wxACCEL_CTRL, 'A', kIdSwapWheel);
+  entries[1].Set(wxACCEL_CTRL, 'W', kIdSwapLeftButton);
+  SetAcceleratorTable(wxAcceleratorTable(2, entries));
+  Bind(wxEVT_MENU, &MainFrame::OnShortcut, this, kIdSwapWheel);
+  Bind(wxEVT_MENU, &MainFrame::OnShortcut, this, kIdSwapLeftButton);
+}
+
+void MainFrame::OnShortcut(wxCommandEvent& event) {
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  key.m_keyCode = event.GetId() == kIdSwapWheel ? 'A' : 'W';
+  key.m_controlDown = true;
+  key.SetEventObject(this);
+  if (wxTheApp) wxTheApp->ProcessEvent(key);
 }
 
 void MainFrame::DeletePages() {
@@ -182,6 +222,7 @@ void MainFrame::CreatePages() {
     AddViewPage(CreatePageGraphicalObject(page), page.layoutKind, wxGetTranslation(page.caption));
   }
   if (m_notebook->GetPageCount() > 0) m_notebook->SetSelection(0);
+  ConnectToolsToPage(0);
   m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
   m_rebuilding = false;
 }
@@ -232,6 +273,7 @@ void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
     wxBusyCursor busy;
     if (VoruzoView3D* old = GetPageView(event.GetOldSelection())) old->DeactivateView();
     if (VoruzoView3D* view = GetPageView(event.GetSelection())) {
+      ConnectToolsToPage(event.GetSelection());
       view->ActivateView();
       VoruzoWndManager::GetInstance()->OnLayoutChanged(view->GetLayoutKind());
     }
@@ -242,17 +284,16 @@ void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
 void MainFrame::ResetViewer() {
   // The analysis shown so far is written back before its pages go.
   RequestFirstPageContext();
+  // The objects lists of the function panel are emptied here, before their objects go.
   // The floating view shows the volume that is about to go.
   VoruzoWndManager::GetInstance()->CloseAllFrames();
   CreatePages();
-  m_brightness->SetValue(50);
-  m_contrast->SetValue(50);
-  UpdatePatientInformation();
 }
 
 void MainFrame::OnMedicalObject() {
-  // The pages' views took the object through their contexts.
-  UpdatePatientInformation();
+  // The pages' views and the tool panels took the object through their contexts; the panels
+  // may have grown.
+  OnToolSizeChanged();
 }
 
 void MainFrame::LoadContext(const wxFileName& contextFile) {
@@ -266,57 +307,9 @@ void MainFrame::ActivateCurrentView() {
   if (VoruzoView3D* view = GetCurrentView()) view->ActivateView();
 }
 
-void MainFrame::UpdatePatientInformation() {
-  const VoruzoMedicalObject* object = FindMedicalObject(AppManager::Get()->GetObjectName());
-  const CVisuVolume* volume = AppManager::Get()->GetDisplayedVolume();
-  if (!object || !volume) {
-    m_informationText = _("No volume");
-  } else {
-    const MedicalObjectInfo info = GetMedicalObjectInfo(*object);
-    wxString text = info.texts[MedicalObjectInfo::kPatient];
-    if (!info.texts[MedicalObjectInfo::kIdentifier].empty())
-      text += "\n" + info.texts[MedicalObjectInfo::kIdentifier];
-    // A volume without a study date leaves the line out.
-    if (!object->GetStudyDateTime().empty() && !info.texts[MedicalObjectInfo::kStudyDate].empty())
-      text += "\n" + info.texts[MedicalObjectInfo::kStudyDate];
-    const auto& d = volume->GetDimensions();
-    text += wxString::Format("\n%d x %d x %d", d[0], d[1], d[2]);
-    if (!info.texts[MedicalObjectInfo::kVoxelSize].empty())
-      text += "\n" + info.texts[MedicalObjectInfo::kVoxelSize];
-    m_informationText = text;
-  }
-  WrapPatientInformation();
-}
-
-void MainFrame::WrapPatientInformation() {
-  // A line wider than the column (a long name, a date in the long form of some languages) is
-  // broken at its spaces: the label's height then counts it twice, and the last line is not
-  // cut off.
-  m_information->SetLabel(m_informationText);
-  const int width = m_toolsPanel->GetClientSize().x - 10;
-  if (width > 0) m_information->Wrap(width);
-  m_toolsPanel->Layout();
-}
-
 void MainFrame::ShowProgress(const wxString& text, double value) {
   if (auto* status = dynamic_cast<StatusBar*>(GetStatusBar()))
     status->OnMessage(StatusBar::kMainText, text, value);
-}
-
-void MainFrame::OnOpen(wxCommandEvent&) {
-  const std::string& name = AppManager::Get()->GetObjectName();
-  AppManager::Get()->ShowPatientDialog(name.empty() ? wxFileName() : wxFileName(wxString::FromUTF8(name)),
-                                       wxFileName());
-}
-
-void MainFrame::OnBrightnessContrast(wxCommandEvent&) {
-  // A change of the current page's context: its views apply it.
-  if (VoruzoView3D* view = GetCurrentView()) {
-    const ZenaraDental::VoruzoParamImageAdjustment adjustment(m_brightness->GetValue() / 100.0,
-                                                              m_contrast->GetValue() / 100.0);
-    ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(view, ZenaraDental::kNotifyImageAdjustment,
-                                                             &adjustment);
-  }
 }
 
 bool MainFrame::Show(bool show) {

@@ -1,5 +1,7 @@
-// The program's only top-level window: a tools column on the left, on the right a notebook with
-// one 3D view per analysis page, and a status bar. Pages are rebuilt before a new volume loads.
+// The program's only top-level window: a tools column on the left (the patient strip over a
+// scrolled column of tool panels), on the right a notebook with one 3D view per analysis page,
+// and a status bar. Pages are rebuilt before a new volume loads; the tool panels always show and
+// change the values of the current page's context.
 #pragma once
 
 #include <wx/filename.h>
@@ -9,12 +11,22 @@
 #include <memory>
 #include <vector>
 
+#include "gui/tools/IToolNotificationHandler.h"
+#include "gui/tools/IntegratedTools.h"
+
 class VoruzoView3D;
 class wxAuiNotebook;
 class wxAuiNotebookEvent;
-class wxSlider;
 class wxSplitterWindow;
-class wxStaticText;
+
+namespace VoruzoDesign {
+class ToolBase;
+}
+namespace ZediduGUIFramework {
+namespace Advanced {
+class ScrolledWin;
+}
+}  // namespace ZediduGUIFramework
 
 namespace ZenaraDental {
 class VoruzoGraphicalObject;
@@ -22,7 +34,11 @@ class VoruzoGraphicalObject;
 
 namespace Voruzo {
 
-class MainFrame : public wxFrame {
+class ToolInformation;
+
+class MainFrame : public wxFrame,
+                  public VoruzoCore::IIntegratedToolsCreator,
+                  public VoruzoDesign::IToolNotificationHandler {
  public:
   MainFrame(const wxString& title, const wxPoint& position, const wxSize& size);
   ~MainFrame() override;
@@ -34,10 +50,6 @@ class MainFrame : public wxFrame {
   // The analysis file read by every page's context (the current page's own parts too).
   void LoadContext(const wxFileName& contextFile);
   void ActivateCurrentView();
-  void UpdatePatientInformation();
-  // Sets the patient lines into their label, broken to the tools column's width.
-  void WrapPatientInformation();
-  wxStaticText* GetPatientInformationLabel() const { return m_information; }
   // Loading progress in the status bar: a fraction in [0, 1) shows the gauge, anything else
   // hides it.
   void ShowProgress(const wxString& text, double value);
@@ -51,14 +63,27 @@ class MainFrame : public wxFrame {
   // Asks the first page's context to write itself into its analysis file (before the pages go).
   void RequestFirstPageContext();
 
+  // The strip of a 3D view's palette controls, made inside `window`.
+  bool CreateIntegratedTools(wxWindow* window, int value) override;
+  // A tool panel's height changed: the column recomputes what it scrolls.
+  void OnToolSizeChanged() override;
+
+  ToolInformation* GetInformationTool() const { return m_information; }
+  ZediduGUIFramework::Advanced::ScrolledWin* GetToolColumn() const { return m_toolColumn; }
+  // The panel of the column under its key of the access tables (0 display, 1 function,
+  // 2 export); null when the user's mode leaves it out.
+  VoruzoDesign::ToolBase* GetTool(int key) const;
+  // Connects the information strip and the tool panels to the context of a page.
+  void ConnectToolsToPage(int index);
+
  private:
   void CreateToolColumn();
+  void CreateShortcuts();
+  void OnShortcut(wxCommandEvent& event);
   bool AddViewPage(std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> graphicalObject,
                    int layoutKind, const wxString& caption);
   void DeletePages();
   void OnPageChanged(wxAuiNotebookEvent& event);
-  void OnOpen(wxCommandEvent& event);
-  void OnBrightnessContrast(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
 
   // The context of each notebook page, by page index; the page's view holds a plain pointer,
@@ -68,12 +93,10 @@ class MainFrame : public wxFrame {
   wxWindow* m_toolsPanel = nullptr;
   wxWindow* m_viewsPanel = nullptr;
   wxAuiNotebook* m_notebook = nullptr;
-  wxStaticText* m_information = nullptr;
-  // The patient lines as made, before they are wrapped to the tools column's width.
-  wxString m_informationText;
-  int m_informationWidth = -1;
-  wxSlider* m_brightness = nullptr;
-  wxSlider* m_contrast = nullptr;
+  ToolInformation* m_information = nullptr;
+  ZediduGUIFramework::Advanced::ScrolledWin* m_toolColumn = nullptr;
+  // The column's panels by their key, in column order.
+  std::map<int, VoruzoDesign::ToolBase*> m_tools;
   bool m_rebuilding = false;
 };
 

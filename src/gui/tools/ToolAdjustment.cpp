@@ -1,0 +1,187 @@
+#include "gui/tools/ToolAdjustment.h"
+
+#include <wx/artprov.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/tglbtn.h>
+
+#include "appcore/access/AccessController.h"
+#include "appcore/params/VoruzoParam3DAdjustment.h"
+#include "appcore/params/VoruzoParamCutPlaneMode.h"
+#include "appcore/params/VoruzoParamImageAdjustment.h"
+#include "appcore/params/VoruzoParamMouseMode.h"
+#include "appcore/params/VoruzoParamVisibilityFlag.h"
+#include "gui/shell/Arts.h"
+#include "gui/tools/ToolAdjustment3D.h"
+#include "gui/tools/ToolAdjustmentMPR.h"
+#include "gui/tools/ToolAdjustmentPlanes.h"
+#include "widgets/basics/Button.h"
+#include "gui/views/ColorSetConversions.h"
+#include "widgets/basics/ToggleButton.h"
+
+namespace Voruzo {
+
+using VoruzoCore::AccessController;
+
+ToolAdjustment::ToolAdjustment(wxWindow* parent) : VoruzoDesign::ToolBase(parent, _("Display"), true) {
+  m_medicalObject.SetDefaults();
+  auto* bar = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+  bar->SetBackgroundColour(*wxBLACK);
+  bar->SetSizer(new wxGridSizer(1, 3, 0, 0));
+  m_bar = bar;
+  m_mainSizer->Add(bar, 0, wxEXPAND | wxALL, 1);
+
+  const AccessController* access = AccessController::GetInstance();
+  const int page = VoruzoCore::kPage4Views;
+  if (access->IsAllowed(page, VoruzoCore::kFeatureMpr)) {
+    m_buttonMPR = CreateSectionButton(bar, "AdjustementMPR", "wxART_ADJUSTMENTMPR", _("MPR Adjustments"));
+    m_sectionMPR = new ToolAdjustmentMPR(this, this);
+    AddSection(m_sectionMPR);
+  }
+  if (access->IsAllowed(page, VoruzoCore::kFeature3DBasic) || access->IsAllowed(page, VoruzoCore::kFeature3DFull)) {
+    m_button3D = CreateSectionButton(bar, "Adjustement3D", "wxART_ADJUSTMENT3D", _("3D Adjustments"));
+    m_section3D = new ToolAdjustment3D(this, this);
+    m_section3D->SetAdvanced(access->IsAllowed(page, VoruzoCore::kFeature3DFull));
+    AddSection(m_section3D);
+  }
+  if (access->IsAllowed(page, VoruzoCore::kFeatureCutPlaneDisplay)) {
+    m_sectionPlanes = new ToolAdjustmentPlanes(this, this);
+    AddSection(m_sectionPlanes);
+  }
+  // The mouse section (features 0 and 1) joins here with its bar button once it exists.
+  m_mainSizer->Add(8, 8);
+  Layout();
+  UpdateSections();
+
+  for (auto* button : {m_buttonMPR, m_button3D, m_buttonMouse})
+    if (button) Bind(wxEVT_TOGGLEBUTTON, &ToolAdjustment::OnSectionButton, this, button->GetId());
+  VoruzoRenderingManager::GetInstance()->AddObserver(this);
+}
+
+ToolAdjustment::~ToolAdjustment() {
+  VoruzoRenderingManager::GetInstance()->RemoveObserver(this);
+  for (auto* button : {m_buttonMPR, m_button3D, m_buttonMouse})
+    if (button) Unbind(wxEVT_TOGGLEBUTTON, &ToolAdjustment::OnSectionButton, this, button->GetId());
+}
+
+ZediduGUIFramework::Basics::ToggleButton* ToolAdjustment::CreateSectionButton(wxWindow* bar, const wxString& key,
+                                                                              const char* artId,
+                                                                              const wxString& caption) {
+  if (!bar) return nullptr;
+  auto* button = new ZediduGUIFramework::Basics::ToggleButton(bar, wxID_ANY, key, wxDefaultPosition, wxSize(46, 47),
+                                                              0, wxDefaultValidator, "check");
+  VoruzoDesign::Arts::SetToggleButtonIcon(button, *VoruzoDesign::Arts::GetInstance(),
+                                          wxArtProvider::GetBitmap(artId, "wxART_OTHER_C"));
+  button->SetToolTip(caption);
+  bar->GetSizer()->Add(button, 1, wxALIGN_CENTER | wxALL, 5);
+  return button;
+}
+
+void ToolAdjustment::AddSection(wxWindow* section) { m_mainSizer->Add(section, 0, wxEXPAND | wxALL, 1); }
+
+void ToolAdjustment::OnCollapse(wxCommandEvent& event) {
+  for (auto* button : {m_buttonMPR, m_button3D, m_buttonMouse})
+    if (button) button->SetValue(event.GetInt() != 0);
+  UpdateSections();
+}
+
+void ToolAdjustment::OnSectionButton(wxCommandEvent&) { UpdateSections(); }
+
+void ToolAdjustment::UpdateSections() {
+  const bool show3D = m_button3D && m_button3D->GetValue();
+  const bool showMPR = m_buttonMPR && m_buttonMPR->GetValue();
+  const bool showMouse = m_buttonMouse && m_buttonMouse->GetValue();
+  struct SectionState {
+    wxWindow* section;
+    bool shown;
+  };
+  for (const SectionState& s : {SectionState{m_section3D, show3D}, SectionState{m_sectionPlanes, show3D},
+                                SectionState{m_sectionMPR, showMPR},
+                                SectionState{reinterpret_cast<wxWindow*>(m_sectionMouse), showMouse}})
+    if (s.section) m_mainSizer->Show(s.section, s.shown, true);
+  if (m_collapse) m_collapse->SetValue(show3D || showMPR || showMouse);
+  Layout();
+  NotifySizeChanged();
+}
+
+std::vector<ZenaraDental::VoruzoParam3DAdjustment> ToolAdjustment::FavouriteColorSets() const {
+  std::vector<ZenaraDental::VoruzoParam3DAdjustment> list;
+  for (const ColorSetData& data : VoruzoRenderingManager::GetInstance()->GetColorSets(true)) {
+    ZenaraDental::VoruzoParam3DAdjustment adjustment;
+    ConvertColorSetDataToAdjustment(data, adjustment);
+    list.push_back(adjustment);
+  }
+  return list;
+}
+
+void ToolAdjustment::OnColorSetsChanged() {
+  if (!m_section3D) return;
+  std::vector<ZenaraDental::VoruzoParam3DAdjustment> list = FavouriteColorSets();
+  VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
+  if (manager->HasCurrentColorSet()) {
+    ColorSetData current;
+    manager->GetCurrentColorSet(current);
+    ZenaraDental::VoruzoParam3DAdjustment adjustment;
+    ConvertColorSetDataToAdjustment(current, adjustment);
+    list.push_back(adjustment);
+  }
+  m_section3D->SetColorSets(list);
+}
+
+void ToolAdjustment::OnMode3D(const ZenaraDental::VoruzoParamMode3D* p, bool own) {
+  if (p && own && m_sectionPlanes) m_sectionPlanes->SetLayoutIndex(p->m_mode);
+}
+
+void ToolAdjustment::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p, bool own) {
+  if (p) m_medicalObject = *p;
+  if (!own || !m_section3D) return;
+  m_section3D->SetColorSets(FavouriteColorSets());
+  VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
+  const bool known = manager->HasManufacturerAka();
+  if (!known)
+    wxLogMessage("ToolAdjustment::OnMedicalObject: Unknown manufacturer and model ( %s; %s ).",
+                 wxString::FromUTF8(manager->GetManufacturer()), wxString::FromUTF8(manager->GetModel()));
+  if (wxWindow* button = m_section3D->GetManagerButton()) button->Enable(known);
+}
+
+void ToolAdjustment::OnImageAdjustment(const ZenaraDental::VoruzoParamImageAdjustment* p, bool) {
+  if (!p || !m_sectionMPR) return;
+  m_sectionMPR->SetBrightness(p->m_brightness);
+  m_sectionMPR->SetContrast(p->m_contrast);
+}
+
+void ToolAdjustment::OnLut2DChanged(const ZenaraDental::VoruzoParamImageAdjustment* p, bool own) {
+  OnImageAdjustment(p, own);
+}
+
+void ToolAdjustment::OnShowPlanes(const ZenaraDental::VoruzoParamShowPlanes* p, bool) {
+  if (!p || !m_sectionPlanes || p->m_planes3D == m_sectionPlanes->m_planes3DShown) return;
+  m_sectionPlanes->m_planes3DShown = p->m_planes3D;
+  m_sectionPlanes->RefreshPlaneToggles();
+}
+
+void ToolAdjustment::OnShowCropTool(const ZenaraDental::VoruzoParamShowCropTool* p, bool) {
+  if (p && m_sectionPlanes) m_sectionPlanes->m_crop->SetValue(p->m_visible);
+}
+
+void ToolAdjustment::OnCutPlaneMode(const ZenaraDental::VoruzoParamCutPlaneMode* p, bool) {
+  if (!p || !m_sectionPlanes || p->m_mode == m_sectionPlanes->m_cutPlaneMode) return;
+  m_sectionPlanes->m_cutPlaneMode = p->m_mode;
+  m_sectionPlanes->RefreshPlaneToggles();
+}
+
+void ToolAdjustment::On3DAdjustmentChanged(const ZenaraDental::VoruzoParam3DAdjustment* p, bool) {
+  if (!p || !m_section3D || *p == ZenaraDental::VoruzoParam3DAdjustment()) return;
+  m_section3D->ApplyAdjustment(*p);
+}
+
+void ToolAdjustment::OnMouseMode(const ZenaraDental::VoruzoParamMouseMode*, bool) {
+  // Shown by the mouse section once it is part of the panel.
+}
+
+void ToolAdjustment::On3DTools(const ZenaraDental::VoruzoParam3DTools* p, bool) {
+  if (!p || !m_section3D) return;
+  if (auto* toggle = m_section3D->Get3DControlsToggle()) toggle->SetValue(p->m_visible);
+}
+
+}  // namespace Voruzo

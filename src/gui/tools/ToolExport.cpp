@@ -1,0 +1,201 @@
+#include "gui/tools/ToolExport.h"
+
+#include <wx/artprov.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+
+#include "appcore/access/AccessController.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParamContext.h"
+#include "appcore/params/VoruzoParamExport.h"
+#include "gui/shell/Arts.h"
+#include "widgets/advanced/ToggleButtonMultiMode.h"
+#include "widgets/basics/Button.h"
+#include "widgets/basics/ToggleButton.h"
+#include "widgets/basics/VListBox.h"
+
+namespace Voruzo {
+
+namespace {
+
+wxBitmap OtherArt(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
+
+std::string Number(double value) { return std::string(wxString::Format("%0.2f", value).utf8_str()); }
+
+}  // namespace
+
+// The film-layout program, the views' print job and the disc burner are not part of the
+// program yet: their buttons stay out rather than report a success that did not happen.
+ExportPrograms ExportPrograms::Installed() { return ExportPrograms(); }
+
+ToolExport::ToolExport(wxWindow* parent) : ToolExport(parent, ExportPrograms::Installed()) {}
+
+ToolExport::ToolExport(wxWindow* parent, const ExportPrograms& programs)
+    : VoruzoDesign::ToolBase(parent, _("Export"), false) {
+  m_printParameter.SetDefaults();
+  Build(programs);
+}
+
+ZediduGUIFramework::Basics::Button* ToolExport::AddButton(wxSizer* grid, const wxString& label,
+                                                          const wxString& tooltip, const char* icon) {
+  auto* button = new ZediduGUIFramework::Basics::Button(this, wxID_ANY, label, wxDefaultPosition, wxSize(46, 47), 0,
+                                                        wxDefaultValidator, "Button");
+  VoruzoDesign::Arts::SetButtonIcon(button, *VoruzoDesign::Arts::GetInstance(), OtherArt(icon));
+  button->SetToolTip(tooltip);
+  grid->Add(button, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  return button;
+}
+
+void ToolExport::Build(const ExportPrograms& programs) {
+  const VoruzoCore::AccessController* access = VoruzoCore::AccessController::GetInstance();
+  const int page = VoruzoCore::kPage4Views;
+  auto allowed = [access, page](unsigned feature) { return access->IsAllowed(page, feature); };
+  // As many rows as the buttons need: an empty second row would only leave a black gap.
+  auto* grid = new wxGridSizer(0, 3, 0, 0);
+  if (programs.filmComposer && allowed(VoruzoCore::kFeaturePrint)) {
+    m_print = AddButton(grid, "Print", _("Launch the Tavimorandex"), "wxART_FUNCTIONPRINT");
+  } else if (programs.printing && allowed(VoruzoCore::kFeatureMultiViewPrint)) {
+    m_printMode = new ZediduGUIFramework::Advanced::ToggleButtonMultiMode(this, OtherArt("wxART_FUNCTIONPRINT"),
+                                                                          "Print", wxSize(46, 47),
+                                                                          "ToggleButtonMultiMode");
+    m_printMode->m_modes->AddItem(OtherArt("wxART_FUNCTIONPRINTTRUESIZE"), _("Print true size"));
+    m_printMode->SetToolTip(_("Print view"));
+    grid->Add(m_printMode, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  }
+  if (allowed(VoruzoCore::kFeatureScreenShot))
+    m_screenShot = AddButton(grid, "ScreenShot", _("Create a screen shot of the main frame"), "wxART_FUNCTIONSCREENSHOT");
+  if (allowed(VoruzoCore::kFeatureScreenShotFolder))
+    m_folder = AddButton(grid, "ExportFolder", _("Open the screen shot directory"), "wxART_FUNCTIONEXPORTFOLDER");
+  if (programs.burner && allowed(VoruzoCore::kFeatureBurnCd))
+    m_burn = AddButton(grid, "BurnCD", _("Burn a CD with the current patient file"), "wxART_FUNCTIONBURNCD");
+  if (programs.filmComposer && allowed(VoruzoCore::kFeatureSlicingTool))
+    m_slicingTool = AddButton(grid, "SlicingTool", _("Allow to generate slices"), "wxART_FUNCTIONSLICER");
+  m_mainSizer->Add(grid, 1, wxEXPAND | wxALL, 5);
+  m_mainSizer->Add(15, 15);
+
+  if (m_print) m_print->Bind(wxEVT_BUTTON, &ToolExport::OnPrint, this);
+  if (m_printMode) m_printMode->Bind(wxEVT_TOGGLEBUTTON, &ToolExport::OnPrintMode, this);
+  if (m_screenShot) m_screenShot->Bind(wxEVT_BUTTON, &ToolExport::OnScreenShot, this);
+  if (m_folder) m_folder->Bind(wxEVT_BUTTON, &ToolExport::OnOpenFolder, this);
+  if (m_burn) m_burn->Bind(wxEVT_BUTTON, &ToolExport::OnBurnCD, this);
+  if (m_slicingTool) m_slicingTool->Bind(wxEVT_BUTTON, &ToolExport::OnSlicingTool, this);
+  Bind(wxEVT_LISTBOX, &ToolExport::OnModeSelected, this);
+  Layout();
+  UpdateButtons();
+}
+
+ToolExport::~ToolExport() {
+  if (m_print) m_print->Unbind(wxEVT_BUTTON, &ToolExport::OnPrint, this);
+  if (m_printMode) m_printMode->Unbind(wxEVT_TOGGLEBUTTON, &ToolExport::OnPrintMode, this);
+  if (m_screenShot) m_screenShot->Unbind(wxEVT_BUTTON, &ToolExport::OnScreenShot, this);
+  if (m_folder) m_folder->Unbind(wxEVT_BUTTON, &ToolExport::OnOpenFolder, this);
+  if (m_burn) m_burn->Unbind(wxEVT_BUTTON, &ToolExport::OnBurnCD, this);
+  if (m_slicingTool) m_slicingTool->Unbind(wxEVT_BUTTON, &ToolExport::OnSlicingTool, this);
+  Unbind(wxEVT_LISTBOX, &ToolExport::OnModeSelected, this);
+}
+
+bool ToolExport::IsTrueSizeModeSelected() const {
+  return m_printMode && m_printMode->m_modes && m_printMode->m_modes->GetSelection() == 1;
+}
+
+void ToolExport::UpdateButtons() {
+  if (m_print) m_print->Enable(m_volumeReady);
+  if (m_printMode) m_printMode->Enable(m_volumeReady && (!IsTrueSizeModeSelected() || m_trueSizeMode));
+  if (m_slicingTool) m_slicingTool->Enable(m_volumeReady && (!m_trueSizeMode || m_panoramicLine));
+}
+
+void ToolExport::OnModeSelected(wxCommandEvent& event) {
+  UpdateButtons();
+  if (m_printMode) m_printMode->SetToolTip(IsTrueSizeModeSelected() ? _("Print view in true size") : _("Print view"));
+  event.Skip();
+}
+
+void ToolExport::OnMode3D(const ZenaraDental::VoruzoParamMode3D* p, bool) {
+  if (!p) return;
+  m_trueSizeMode = p->m_mode == 2 || p->m_mode == 3;
+  UpdateButtons();
+}
+
+void ToolExport::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p, bool) {
+  VoruzoMedicalObject* object = p ? FindMedicalObject(p->m_key) : nullptr;
+  if (object) {
+    m_volumeFile = p->m_file;
+    auto* object3D = dynamic_cast<VoruzoMedicalObject3D*>(object);
+    m_volumeReady = object3D && object3D->IsVoxelSizeValid();
+    m_printParameter.m_patientName = object->m_patientName;
+    m_printParameter.m_date = object->GetStudyDateTime();
+    m_printParameter.m_tubeVoltage = Number(object->GetKvp());
+    m_printParameter.m_tubeCurrent = Number(object->GetTubeCurrent() / 1000.0);
+    m_printParameter.m_exposureTime = Number(object->GetExposureTime() / 1000.0);
+    m_printParameter.m_doseText = Number(object->GetDose() * 100.0);
+    m_printParameter.m_dose = object->GetDose();
+    m_printParameter.m_objectPath = std::string(p->m_file.GetFullPath().utf8_str());
+    if (object3D) ZenaraDental::CopyMatrix4x4(object3D->GetMappingMatrix(), m_printParameter.m_matrix);
+  } else {
+    m_printParameter.SetDefaults();
+    m_volumeFile.Clear();
+    m_volumeReady = false;
+  }
+  UpdateButtons();
+}
+
+void ToolExport::OnContext(const ZenaraDental::VoruzoParamContext* p, bool) {
+  if (p) m_printParameter.m_snapshotFolder = std::string(p->GetFile().GetFullPath().utf8_str());
+}
+
+void ToolExport::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
+  if (!p || ZenaraDental::ObjectKindFamily(p->m_objectKind) != ZenaraDental::kObjectKindResample) return;
+  m_panoramicLine = true;
+  UpdateButtons();
+}
+
+void ToolExport::OnGraphicObjectDeletion(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
+  if (!p || ZenaraDental::ObjectKindFamily(p->m_objectKind) != ZenaraDental::kObjectKindResample) return;
+  m_panoramicLine = false;
+  UpdateButtons();
+}
+
+void ToolExport::OnPrint(wxCommandEvent&) {
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifySnapshot, &m_printParameter);
+}
+
+void ToolExport::OnPrintMode(wxCommandEvent&) {
+  m_printParameter.m_volume = IsTrueSizeModeSelected();
+  const ZenaraDental::VoruzoParamPrint request = m_printParameter;
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifySnapshot, &request);
+  if (m_printMode) m_printMode->SetValue(false);
+}
+
+void ToolExport::OnScreenShot(wxCommandEvent&) {
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyScreenshot,
+                                                           &ZenaraDental::EmptyParameter());
+}
+
+wxString ToolExport::GetFolderToOpen() const {
+  ZenaraDental::VoruzoParamExport settings;
+  settings.Load(wxString());
+  if (settings.m_useDirectory) return settings.m_directory.GetFullPath();
+  return m_volumeFile.GetPath(wxPATH_GET_VOLUME);
+}
+
+void ToolExport::OnOpenFolder(wxCommandEvent&) {
+  const wxString folder = GetFolderToOpen();
+  if (!wxLaunchDefaultBrowser("file:" + folder)) wxLogError("Failed to open URL \"%s\"", folder);
+}
+
+void ToolExport::OnBurnCD(wxCommandEvent&) {
+  // Reached only once a disc burner is part of the program (the button exists only then).
+}
+
+void ToolExport::OnSlicingTool(wxCommandEvent&) {
+  const ZenaraDental::VoruzoParamPrint request = m_printParameter;
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyPrint, &request);
+}
+
+}  // namespace Voruzo

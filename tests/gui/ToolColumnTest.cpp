@@ -1,0 +1,157 @@
+// The main window's tools column: the panels the user's mode gives, the scrolling when the open
+// panels are taller than the window, the panels following the current page's context, and the
+// mouse settings' shortcuts, which reach the application even from a text field.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "appcore/access/AccessController.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "gui/layout/LayoutManager.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/tools/ToolAdjustment.h"
+#include "gui/tools/ToolAdjustmentPlanes.h"
+#include "gui/tools/ToolInformation.h"
+#include "gui/views/WndManager.h"
+#include "widgets/advanced/ScrolledWin.h"
+#include "widgets/basics/ToggleButton.h"
+
+namespace {
+
+class ToolColumnFrame : public ::testing::Test {
+ protected:
+  void SetUp() override { ZD_REQUIRE_DISPLAY(); }
+  void Open(int mode) {
+    VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+    VoruzoCore::AccessController::GetInstance()->SetMode(mode);
+    VoruzoWndManager::DeleteInstance();
+    m_frame = new Voruzo::MainFrame("Morvantis tools", wxPoint(0, 0), wxSize(900, 700));
+    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
+    wxTheApp->SetTopWindow(m_frame);
+    m_frame->Show(true);
+    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    guitest::Sleep(0.2);
+  }
+  void Close() {
+    if (!m_frame) return;
+    m_frame->Destroy();
+    guitest::Pump();
+    m_frame = nullptr;
+    VoruzoWndManager::DeleteInstance();
+    Voruzo::AppManager::DeleteInstance();
+    VoruzoCore::AccessController::DeleteInstance();
+  }
+  void TearDown() override { Close(); }
+  Voruzo::ToolAdjustment* Display() {
+    return dynamic_cast<Voruzo::ToolAdjustment*>(m_frame->GetTool(VoruzoCore::kPanelAdjustment));
+  }
+  static void Toggle(ZediduGUIFramework::Basics::ToggleButton* toggle) {
+    toggle->SetValue(!toggle->GetValue());
+    wxCommandEvent event(wxEVT_TOGGLEBUTTON, toggle->GetId());
+    event.SetEventObject(toggle);
+    event.SetInt(toggle->GetValue());
+    toggle->GetEventHandler()->ProcessEvent(event);
+  }
+
+  Voruzo::MainFrame* m_frame = nullptr;
+};
+
+TEST_F(ToolColumnFrame, PanelsOfTheModeScrollWhenTallerThanTheWindow) {
+  for (int mode : {VoruzoCore::kAccessEasy, VoruzoCore::kAccessAdvanced}) {
+    const std::string name = mode == VoruzoCore::kAccessEasy ? "easy" : "advanced";
+    Open(mode);
+    Voruzo::ToolAdjustment* display = Display();
+    ASSERT_NE(display, nullptr) << name;
+    EXPECT_EQ(display->m_toolNotificationHandler, m_frame);
+    ZediduGUIFramework::Advanced::ScrolledWin* column = m_frame->GetToolColumn();
+    ASSERT_NE(column, nullptr);
+    // The information strip sits above the scrolled column.
+    EXPECT_LT(m_frame->GetInformationTool()->GetScreenRect().GetBottom(), column->GetScreenRect().GetTop());
+    guitest::SaveScreenshot(m_frame, "tool-column-" + name + "-folded");
+
+    // Every section open: in the advanced mode taller than the 700-pixel window, so the column
+    // scrolls; it scrolls exactly when its content is taller than its view.
+    Toggle(display->GetCollapseToggle());
+    guitest::Pump();
+    const int content = column->GetInner()->GetContentSize().y;
+    const int visible = column->GetInner()->GetClientSize().y;
+    if (mode == VoruzoCore::kAccessAdvanced) EXPECT_GT(content, visible) << name;
+    EXPECT_EQ(column->GetInner()->GetScrollRange(wxVERTICAL) > column->GetInner()->GetScrollThumb(wxVERTICAL),
+              content > visible)
+        << name;
+    guitest::SaveScreenshot(m_frame, "tool-column-" + name + "-open");
+    // Scrolled to the end, the last section's bottom comes into the column's view.
+    column->GetInner()->Scroll(0, content);
+    guitest::Pump();
+    const wxRect last = display->GetSectionPlanes()->GetScreenRect();
+    EXPECT_LE(last.GetBottom(), column->GetInner()->GetScreenRect().GetBottom() + 1) << name;
+    guitest::SaveScreenshot(m_frame, "tool-column-" + name + "-scrolled");
+    // Folded again, nothing is left to scroll.
+    Toggle(display->GetCollapseToggle());
+    guitest::Pump();
+    EXPECT_LE(column->GetInner()->GetContentSize().y, column->GetInner()->GetClientSize().y) << name;
+    Close();
+  }
+}
+
+TEST_F(ToolColumnFrame, PanelsFollowTheCurrentPagesContext) {
+  Open(VoruzoCore::kAccessAdvanced);
+  ZenaraDental::VoruzoMediator* mediator = ZenaraDental::VoruzoMediator::GetInstance();
+  Voruzo::ToolAdjustment* display = Display();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(mediator->FindGraphicalObject(display), m_frame->GetPageGraphicalObject(0));
+  EXPECT_EQ(mediator->FindGraphicalObject(m_frame->GetInformationTool()), m_frame->GetPageGraphicalObject(0));
+  m_frame->GetNotebook()->SetSelection(1);
+  guitest::Pump();
+  EXPECT_EQ(mediator->FindGraphicalObject(display), m_frame->GetPageGraphicalObject(1));
+  EXPECT_EQ(mediator->FindGraphicalObject(m_frame->GetInformationTool()), m_frame->GetPageGraphicalObject(1));
+  // The planes section takes the page's layout from its own context: the crop box of the
+  // "Curved Slicing" page's 3D view.
+  EXPECT_EQ(mediator->FindGraphicalObject(display), m_frame->GetPageGraphicalObject(1));
+  // A new volume rebuilds the pages: the panels are on the new first page.
+  m_frame->ResetViewer();
+  EXPECT_EQ(mediator->FindGraphicalObject(display), m_frame->GetPageGraphicalObject(0));
+}
+
+TEST_F(ToolColumnFrame, MouseShortcutsReachTheApplicationFromATextField) {
+  Open(VoruzoCore::kAccessAdvanced);
+  std::vector<std::string> keys;
+  auto record = [&keys](wxKeyEvent& event) {
+    // The Ctrl key's own press comes too; only letters count here.
+    if (event.GetKeyCode() >= 'A' && event.GetKeyCode() <= 'Z')
+      keys.push_back(std::string(event.ControlDown() ? "Ctrl+" : "") + static_cast<char>(event.GetKeyCode()));
+    event.Skip();
+  };
+  wxTheApp->Bind(wxEVT_KEY_DOWN, record);
+  // A text field of the window has the focus: GTK's own Ctrl+A (select all) comes second.
+  auto* field = new wxTextCtrl(m_frame->GetInformationTool()->GetParent(), wxID_ANY, "some text");
+  field->SetSize(10, 600, 150, 30);
+  field->SetFocus();
+  ASSERT_TRUE(guitest::WaitUntil([field] { return wxWindow::FindFocus() == field; }, 5));
+  wxUIActionSimulator sim;
+  sim.Char('a', wxMOD_CONTROL);
+  guitest::Sleep(0.2);
+  sim.Char('w', wxMOD_CONTROL);
+  guitest::Sleep(0.2);
+  // A key without Ctrl is the field's own.
+  sim.Char('q');
+  guitest::Sleep(0.2);
+  wxTheApp->Unbind(wxEVT_KEY_DOWN, record);
+  std::vector<std::string> shortcuts;
+  for (const std::string& key : keys)
+    if (key.rfind("Ctrl+", 0) == 0) shortcuts.push_back(key);
+  EXPECT_EQ(shortcuts, (std::vector<std::string>{"Ctrl+A", "Ctrl+W"}));
+  EXPECT_TRUE(field->GetValue().Contains("q"));
+  field->Destroy();
+}
+
+}  // namespace
