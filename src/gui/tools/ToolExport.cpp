@@ -48,7 +48,7 @@ ZediduGUIFramework::Basics::Button* ToolExport::AddButton(wxSizer* grid, const w
                                                         wxDefaultValidator, "Button");
   VoruzoDesign::Arts::SetButtonIcon(button, *VoruzoDesign::Arts::GetInstance(), OtherArt(icon));
   button->SetToolTip(tooltip);
-  grid->Add(button, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  grid->Add(button, 1, wxALIGN_CENTER_HORIZONTAL, 5);
   return button;
 }
 
@@ -66,7 +66,7 @@ void ToolExport::Build(const ExportPrograms& programs) {
                                                                           "ToggleButtonMultiMode");
     m_printMode->m_modes->AddItem(OtherArt("wxART_FUNCTIONPRINTTRUESIZE"), _("Print true size"));
     m_printMode->SetToolTip(_("Print view"));
-    grid->Add(m_printMode, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    grid->Add(m_printMode, 1, wxALIGN_CENTER_HORIZONTAL, 5);
   }
   if (allowed(VoruzoCore::kFeatureScreenShot))
     m_screenShot = AddButton(grid, "ScreenShot", _("Create a screen shot of the main frame"), "wxART_FUNCTIONSCREENSHOT");
@@ -76,7 +76,7 @@ void ToolExport::Build(const ExportPrograms& programs) {
     m_burn = AddButton(grid, "BurnCD", _("Burn a CD with the current patient file"), "wxART_FUNCTIONBURNCD");
   if (programs.filmComposer && allowed(VoruzoCore::kFeatureSlicingTool))
     m_slicingTool = AddButton(grid, "SlicingTool", _("Allow to generate slices"), "wxART_FUNCTIONSLICER");
-  m_mainSizer->Add(grid, 1, wxEXPAND | wxALL, 5);
+  m_mainSizer->Add(grid, 1, wxEXPAND, 5);
   m_mainSizer->Add(15, 15);
 
   if (m_print) m_print->Bind(wxEVT_BUTTON, &ToolExport::OnPrint, this);
