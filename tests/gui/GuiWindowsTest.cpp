@@ -58,7 +58,10 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/shell/VolumeFiles.h"
+#include "gui/tools/ToolAdjustment.h"
+#include "gui/tools/ToolAdjustmentMPR.h"
 #include "gui/tools/ToolInformation.h"
+#include "widgets/basics/Slider.h"
 #include "widgets/basics/StaticText.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
@@ -354,7 +357,9 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   // The patient strip above the tools column names the patient.
   ASSERT_NE(m_frame->GetInformationTool(), nullptr);
   EXPECT_EQ(m_frame->GetInformationTool()->GetNameText()->GetLabel(), "HEAD");
-  EXPECT_EQ(m_frame->GetInformationTool()->GetVolumeFile().GetFullPath(), wxString::FromUTF8(PhantomDir()));
+  // "+" opens the start dialog on the volume shown.
+  EXPECT_TRUE(m_frame->GetInformationTool()->GetVolumeFile().GetFullPath().StartsWith(wxString::FromUTF8(PhantomDir())))
+      << m_frame->GetInformationTool()->GetVolumeFile().GetFullPath();
 
   // The wheel over the axial view moves its slice.
   VtkGLPanel* axial = ViewPanel(kViewKindAxial);
@@ -663,12 +668,14 @@ TEST_F(ProgramFixture, EachPageHasItsContextAndTheBusReachesTheRealCanvas) {
   guitest::Pump();
   EXPECT_EQ(Canvas()->GetLayoutKind(), kLayoutSingleAxial);
 
-  // The brightness slider changes the current page's context and, as every page shows the
-  // same volume, the others' with it.
-  auto* slider = dynamic_cast<wxSlider*>(m_frame->FindWindow(wxString("slider")));
-  ASSERT_NE(slider, nullptr);
+  // The display panel's brightness slider changes the current page's context and, as every
+  // page shows the same volume, the others' with it.
+  auto* display = dynamic_cast<Voruzo::ToolAdjustment*>(m_frame->GetTool(VoruzoCore::kPanelAdjustment));
+  ASSERT_NE(display, nullptr);
+  ASSERT_NE(display->GetSectionMPR(), nullptr);
+  ZediduGUIFramework::Basics::Slider* slider = display->GetSectionMPR()->GetBrightnessSlider();
   slider->SetValue(80);
-  wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+  wxScrollEvent moved(wxEVT_SCROLL_CHANGED, slider->GetId(), 80, wxHORIZONTAL);
   moved.SetEventObject(slider);
   slider->GetEventHandler()->ProcessEvent(moved);
   EXPECT_DOUBLE_EQ(contexts[0]->GetImageAdjustment().m_brightness, 0.8);

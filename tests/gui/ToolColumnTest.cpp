@@ -78,16 +78,25 @@ TEST_F(ToolColumnFrame, PanelsOfTheModeScrollWhenTallerThanTheWindow) {
     EXPECT_LT(m_frame->GetInformationTool()->GetScreenRect().GetBottom(), column->GetScreenRect().GetTop());
     guitest::SaveScreenshot(m_frame, "tool-column-" + name + "-folded");
 
-    // Every section open: in the advanced mode taller than the 700-pixel window, so the column
-    // scrolls; it scrolls exactly when its content is taller than its view.
+    // Every section open; the column scrolls exactly when its content is taller than its view,
+    // which a column cut to 300 pixels is.
     Toggle(display->GetCollapseToggle());
     guitest::Pump();
+    for (bool cut : {false, true}) {
+      if (cut) {
+        column->SetSize(column->GetSize().x, 300);
+        guitest::Pump();
+      }
+      const int content = column->GetInner()->GetContentSize().y;
+      const int visible = column->GetInner()->GetClientSize().y;
+      if (cut) EXPECT_GT(content, visible) << name;
+      EXPECT_EQ(column->GetInner()->GetScrollRange(wxVERTICAL) > column->GetInner()->GetScrollThumb(wxVERTICAL),
+                content > visible)
+          << name << (cut ? " cut" : "");
+      // Never sideways: the panels fit the column's width.
+      EXPECT_EQ(column->GetInner()->GetScrollRange(wxHORIZONTAL), 0) << name << (cut ? " cut" : "");
+    }
     const int content = column->GetInner()->GetContentSize().y;
-    const int visible = column->GetInner()->GetClientSize().y;
-    if (mode == VoruzoCore::kAccessAdvanced) EXPECT_GT(content, visible) << name;
-    EXPECT_EQ(column->GetInner()->GetScrollRange(wxVERTICAL) > column->GetInner()->GetScrollThumb(wxVERTICAL),
-              content > visible)
-        << name;
     guitest::SaveScreenshot(m_frame, "tool-column-" + name + "-open");
     // Scrolled to the end, the last section's bottom comes into the column's view.
     column->GetInner()->Scroll(0, content);
@@ -95,8 +104,9 @@ TEST_F(ToolColumnFrame, PanelsOfTheModeScrollWhenTallerThanTheWindow) {
     const wxRect last = display->GetSectionPlanes()->GetScreenRect();
     EXPECT_LE(last.GetBottom(), column->GetInner()->GetScreenRect().GetBottom() + 1) << name;
     guitest::SaveScreenshot(m_frame, "tool-column-" + name + "-scrolled");
-    // Folded again, nothing is left to scroll.
+    // Folded again (and the column its own height again), nothing is left to scroll.
     Toggle(display->GetCollapseToggle());
+    m_frame->GetInformationTool()->GetParent()->Layout();
     guitest::Pump();
     EXPECT_LE(column->GetInner()->GetContentSize().y, column->GetInner()->GetClientSize().y) << name;
     Close();

@@ -133,8 +133,12 @@ void ToolAdjustment::OnMode3D(const ZenaraDental::VoruzoParamMode3D* p, bool own
 }
 
 void ToolAdjustment::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p, bool own) {
+  // The start dialog announces a new volume from a context of its own, so the flag is clear on
+  // every page: a volume the panel has not seen yet refreshes the list as well, else the list
+  // would stay empty for every volume the user opens.
+  const bool newVolume = p && p->m_key != m_medicalObject.m_key;
   if (p) m_medicalObject = *p;
-  if (!own || !m_section3D) return;
+  if (!(own || newVolume) || !m_section3D) return;
   m_section3D->SetColorSets(FavouriteColorSets());
   VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
   const bool known = manager->HasManufacturerAka();
