@@ -1,0 +1,86 @@
+#include "gui/gallery/ImageGallery.h"
+
+#include <wx/sizer.h>
+
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/params/VoruzoParamViewOrientation.h"
+#include "appcore/text/StringHelpers.h"
+#include "gui/gallery/GalleryController.h"
+#include "gui/gallery/ListPanelGallery.h"
+
+namespace Voruzo {
+
+using Gallery::GUI::wxGalleryEvent;
+
+ImageGallery::ImageGallery(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+              wxTAB_TRAVERSAL | wxBORDER_NONE, "panel") {
+  m_list = new Gallery::GUI::ListPanelGallery(this, wxSize(128, 128), "Gallery");
+  m_list->SetBackgroundColour(*wxBLACK);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_list, 1, wxEXPAND | wxALL, 0);
+  SetSizer(sizer);
+  VoruzoCore::SnapshotManager::GetInstance()->SetHandler(this);
+  Bind(Gallery::GUI::wxEVT_GALLERY_ITEM_REMOVED, &ImageGallery::OnGalleryItemRemoved, this,
+       m_list->GetId());
+  Bind(Gallery::GUI::wxEVT_GALLERY_ITEMS_CLEARED, &ImageGallery::OnGalleryCleared, this,
+       m_list->GetId());
+  ZenaraDental::VoruzoParamViewOrientation orientation;
+  orientation.Load(wxString());
+  ApplyOrientation(orientation.IsFrontToBack(), orientation.IsHeadToFeet());
+  m_graphicalObject = std::make_unique<ZenaraDental::VoruzoGraphicalObject>();
+  ConnectTo(m_graphicalObject.get());
+}
+
+ImageGallery::~ImageGallery() {
+  // The register outlives the strip: it must not announce anything to it any more.
+  auto* snapshots = VoruzoCore::SnapshotManager::GetInstance();
+  snapshots->SetHandler(nullptr);
+  if (m_list) {
+    Unbind(Gallery::GUI::wxEVT_GALLERY_ITEM_REMOVED, &ImageGallery::OnGalleryItemRemoved, this,
+           m_list->GetId());
+    Unbind(Gallery::GUI::wxEVT_GALLERY_ITEMS_CLEARED, &ImageGallery::OnGalleryCleared, this,
+           m_list->GetId());
+  }
+}
+
+void ImageGallery::ApplyOrientation(bool frontToBack, bool headToFeet) {
+  auto* controller = m_list ? m_list->GetController() : nullptr;
+  if (!controller) return;
+  if (controller->m_frontToBack == frontToBack && controller->m_headToFeet == headToFeet) return;
+  controller->m_frontToBack = frontToBack;
+  controller->m_headToFeet = headToFeet;
+  controller->RefreshAll();
+}
+
+void ImageGallery::OnSnapshotAdded(const wxFileName& file) {
+  if (!m_list || !m_list->GetController()) return;
+  m_list->GetController()->AddFile(ZenaraDental::ToStdString(file.GetFullPath()),
+                                   Gallery::GUI::GetFileKind(file));
+}
+
+void ImageGallery::OnSnapshotRemoved(const wxFileName& file) {
+  auto* controller = m_list ? m_list->GetController() : nullptr;
+  if (!controller) return;
+  const int index = controller->FindItem(ZenaraDental::ToStdString(file.GetFullPath()));
+  if (index >= 0) controller->RemoveItem(index);
+}
+
+void ImageGallery::OnSnapshotsCleared() {
+  if (m_list && m_list->GetController()) m_list->GetController()->RemoveAllSilently();
+}
+
+void ImageGallery::OnViewOrientation(const ZenaraDental::VoruzoParamViewOrientation* orientation,
+                                     bool) {
+  if (orientation) ApplyOrientation(orientation->IsFrontToBack(), orientation->IsHeadToFeet());
+}
+
+void ImageGallery::OnGalleryItemRemoved(wxGalleryEvent& event) {
+  VoruzoCore::SnapshotManager::GetInstance()->Remove(event.GetFile(), false);
+}
+
+void ImageGallery::OnGalleryCleared(wxGalleryEvent&) {
+  VoruzoCore::SnapshotManager::GetInstance()->DeleteAll(false);
+}
+
+}  // namespace Voruzo

@@ -1,0 +1,89 @@
+#include "gui/gallery/core/Loader.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "appcore/text/StringHelpers.h"
+#include "gui/gallery/core/DCMHelper.h"
+#include "gui/gallery/core/LoaderEvent.h"
+#include "gui/gallery/core/Overlays.h"
+#include "gui/gallery/core/Thumbnail.h"
+
+namespace Gallery {
+namespace Core {
+
+namespace {
+enum PostKind { Started, Progress, Finished };
+}
+
+std::shared_ptr<Loader> Loader::Create(int kind) {
+  if (kind == KindImage) return std::make_shared<LoaderSTD>();
+  if (kind == KindDicom) return std::make_shared<LoaderDCM>();
+  return nullptr;
+}
+
+bool Loader::Run(const std::shared_ptr<Thumbnail>& thumbnail) {
+  if (Aborted()) return false;
+  PostStarted(thumbnail);
+  if (Aborted()) return false;
+  const bool loaded = Load(thumbnail);
+  if (Aborted()) return false;
+  // A file that could not be loaded is finished too, so that its row says it is invalid rather
+  // than loading for ever; only an aborted load stays silent.
+  PostFinished(thumbnail);
+  return loaded;
+}
+
+void Loader::PostStarted(const std::shared_ptr<Thumbnail>& t) { Post(Started, t, 0); }
+void Loader::PostProgress(const std::shared_ptr<Thumbnail>& t, double p) { Post(Progress, t, p); }
+void Loader::PostFinished(const std::shared_ptr<Thumbnail>& t) { Post(Finished, t, 0); }
+
+void Loader::Post(int kind, const std::shared_ptr<Thumbnail>& thumbnail, double progress) {
+  if (!m_handler) return;
+  const wxEventType type = kind == Started    ? wxEVT_LOADER_STARTED
+                           : kind == Progress ? wxEVT_LOADER_PROGRESS
+                                              : wxEVT_LOADER_FINISHED;
+  // Queued for the GUI thread, which handles it later.
+  wxQueueEvent(m_handler, new LoaderEvent(type, thumbnail, progress));
+}
+
+bool LoaderSTD::Load(const std::shared_ptr<Thumbnail>& thumbnail) {
+  if (!thumbnail) return false;
+  PostProgress(thumbnail, 0);
+  if (Aborted()) return false;
+  auto image = std::make_shared<wxImage>();
+  bool ok;
+  {
+    // An unreadable file is the gallery's "Invalid Image..." placeholder, not a message box.
+    wxLogNull quiet;
+    ok = image->LoadFile(ZenaraDental::ToWxString(thumbnail->GetFileName()), wxBITMAP_TYPE_ANY);
+  }
+  if (ok) {
+    Reduce(thumbnail->GetWidth(), thumbnail->GetHeight(), true).Process(image);
+    PostProgress(thumbnail, 1);
+    thumbnail->AppendFrame(image);
+  }
+  return ok;
+}
+
+bool LoaderDCM::Load(const std::shared_ptr<Thumbnail>& thumbnail) {
+  if (Aborted() || !thumbnail) return false;
+  PostProgress(thumbnail, 0);
+  const DCMHelper helper(thumbnail->GetFileName());
+  const DicomInfo info = helper.GetInfo();
+  thumbnail->SetInfo(info);
+  if (Aborted()) return false;
+  thumbnail->SetOverlays(OverlaysHelper(thumbnail->GetFileName()).GetOverlays());
+  for (int i = 0; i < info.numberOfFrames; ++i) {
+    if (Aborted()) return false;
+    std::shared_ptr<wxImage> frame;
+    if (!helper.GetFrame(i, frame) || Aborted()) return false;
+    Reduce(thumbnail->GetWidth(), thumbnail->GetHeight(), true).Process(frame);
+    thumbnail->AppendFrame(frame);
+    PostProgress(thumbnail, static_cast<double>(i + 1) / info.numberOfFrames);
+  }
+  return !Aborted();
+}
+
+}  // namespace Core
+}  // namespace Gallery

@@ -1,0 +1,117 @@
+#include "gui/gallery/core/Overlays.h"
+
+#include <tinyxml.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include <mutex>
+
+#include "appcore/text/StringHelpers.h"
+#include "visu/annotations/AnnotationRenderer.h"
+
+namespace Gallery {
+namespace Core {
+
+namespace {
+
+// Side-car files are read one at a time in the process.
+std::mutex& OverlayLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The node and its descendants (not its following siblings) as a document of its own.
+std::string NodeAsDocument(const wxXmlNode& node) {
+  wxXmlDocument document;
+  document.SetVersion("1.0");
+  document.SetFileEncoding("UTF-8");
+  auto* copy = new wxXmlNode(node);
+  copy->SetNext(nullptr);
+  document.SetRoot(copy);
+  wxStringOutputStream stream(nullptr, wxConvUTF8);
+  if (!document.Save(stream, 1)) return std::string();
+  return ZenaraDental::ToStdString(stream.GetString());
+}
+
+// The overlay drawing's orientation codes as the renderer's mirror modes.
+int MirrorModeOf(int orientation) {
+  switch (orientation) {
+    case 0: return 2;  // vertically
+    case 1: return 3;  // both ways
+    case 3: return 1;  // horizontally
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string OverlaysHelper::SideCarPath(const std::string& imageFileName) {
+  wxFileName name(ZenaraDental::ToWxString(imageFileName));
+  name.SetExt("xml");
+  return ZenaraDental::ToStdString(name.GetFullPath());
+}
+
+OverlaysHelper::OverlaysHelper(const std::string& imageFileName) {
+  const std::string path = SideCarPath(imageFileName);
+  const wxString wxPath = ZenaraDental::ToWxString(path);
+  if (path.empty() || !wxFileName::FileExists(wxPath)) return;
+  std::lock_guard<std::mutex> lock(OverlayLock());
+  wxXmlDocument document;
+  // A side-car that does not parse simply has no overlays: no message box from a worker.
+  wxLogNull quiet;
+  if (!document.Load(wxPath, "UTF-8") || !document.GetRoot()) return;
+  for (const wxXmlNode* child = document.GetRoot()->GetChildren(); child;
+       child = child->GetNext()) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    // The first element child: whitespace between elements is not an annotation document.
+    const wxXmlNode* content = child->GetChildren();
+    while (content && content->GetType() != wxXML_ELEMENT_NODE) content = content->GetNext();
+    if (!content) continue;
+    const wxString uid = child->GetAttribute("uid", wxString());
+    const int dot = uid.Find('.', true);
+    const wxString key = dot == wxNOT_FOUND ? uid : uid.Mid(dot + 1);
+    const std::string text = NodeAsDocument(*content);
+    if (text.empty()) continue;
+    m_overlays.emplace(ZenaraDental::ToStdString(key), text);
+  }
+}
+
+std::string GetOverlayText(const std::map<std::string, std::string>& overlays, int frameIndex) {
+  const auto it = overlays.find(std::to_string(frameIndex));
+  return it == overlays.end() ? std::string() : it->second;
+}
+
+bool DrawOverlays(int thumbnailWidth, int thumbnailHeight, const std::shared_ptr<wxBitmap>& bitmap,
+                  const std::string& text, int columns, int rows, double spacingX,
+                  double spacingY, int orientation) {
+  if (text.empty() || columns <= 0 || rows <= 0 || !bitmap || !bitmap->IsOk()) return false;
+  const double scale = columns > rows ? static_cast<double>(thumbnailWidth) / columns
+                                      : static_cast<double>(thumbnailHeight) / rows;
+  AnnotationDrawingInfos infos;
+  infos.scaleX = infos.scaleY = static_cast<float>(scale);
+  infos.width = columns;
+  infos.height = rows;
+  infos.spacingX = static_cast<float>(spacingX);
+  infos.spacingY = static_cast<float>(spacingY);
+  infos.mirrorMode = MirrorModeOf(orientation);
+  wxRenderer renderer(infos);
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  if (document.Error() || !document.RootElement()) return false;
+  renderer.Load(document.RootElement());
+  // The bitmap shared its pixels with the stored frame until now.
+  *bitmap = bitmap->GetSubBitmap(wxRect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
+  wxMemoryDC dc(*bitmap);
+  if (!dc.IsOk()) return false;
+  dc.SetUserScale(scale, scale);
+  renderer.Draw(dc);
+  dc.SelectObject(wxNullBitmap);
+  return true;
+}
+
+}  // namespace Core
+}  // namespace Gallery

@@ -1,0 +1,44 @@
+// The gallery's loader threads: at most three, sharing the file queue, each loading one file at
+// a time and posting its events to the one notification handler of the moment.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+
+class wxEvtHandler;
+
+namespace Gallery {
+namespace Core {
+
+class LoadingThread;
+
+class ThreadsManager {
+ public:
+  static ThreadsManager& Instance();
+  ~ThreadsManager();
+
+  // A different handler stops the running threads before it is stored (null for none).
+  void SetNotificationHandler(wxEvtHandler* handler);
+  wxEvtHandler* GetNotificationHandler() const { return m_handler.load(); }
+  // Tops the pool up to the maximum; nothing starts without a handler.
+  void StartThreads();
+  // Asks every thread to end and returns when all have ended.
+  void StopThreads();
+  int GetRunningCount();
+  int GetMaximum() const { return m_maximum; }
+
+ private:
+  ThreadsManager();
+  // Joins the threads that ended by themselves (after a cancel of their file).
+  void ReapEnded();
+
+  const int m_maximum = 3;
+  std::mutex m_lock;
+  std::list<std::unique_ptr<LoadingThread>> m_threads;
+  std::atomic<wxEvtHandler*> m_handler{nullptr};
+};
+
+}  // namespace Core
+}  // namespace Gallery

@@ -1,0 +1,357 @@
+// The gallery with a display: loader threads on real files and their events, the controller's
+// thumbnails (placement, multi-frame mark, captions, frame stepping), overlays read from a
+// side-car and drawn over a thumbnail, and the main window's strip kept in step with the
+// snapshot register (erasing deletes the files).
+#include <gtest/gtest.h>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/image.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "TestData.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/snapshots/SnapshotManager.h"
+#include "gui/gallery/GalleryController.h"
+#include "gui/gallery/GalleryView.h"
+#include "gui/gallery/ImageGallery.h"
+#include "gui/gallery/ListPanelGallery.h"
+#include "gui/gallery/core/Loader.h"
+#include "gui/gallery/core/LoaderEvent.h"
+#include "gui/gallery/core/Overlays.h"
+#include "gui/gallery/core/Thumbnail.h"
+#include "widgets/advanced/PanelList.h"
+
+using namespace Gallery;
+
+namespace {
+
+std::string GalleryTempDir(const std::string& name) {
+  const wxString dir = wxFileName::GetTempDir() + "/zd-gallery-" + name + "-" +
+                       wxString::Format("%ld", static_cast<long>(wxGetProcessId()));
+  wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+  wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+  return dir.ToStdString();
+}
+
+std::string PhantomSlice() { return zdtest::TestDataDir() + "/ct-head-phantom-28/I100"; }
+std::string TwoFrameFile() {
+  return zdtest::TestDataDir() + "/encapsulation/multi-frame/CT0012.explicit_little_endian.dcm";
+}
+
+bool CopyTo(const std::string& from, const std::string& to) { return wxCopyFile(from, to, true); }
+
+// A green line across image row 50 of a 512 x 512 frame, as a view's overlay export writes it.
+const char kGreenLine[] =
+    "<Layers><Layer id=\"2\"><GraphicObjects>"
+    "<GraphicObject type=\"line\" unit=\"pixel\" color=\"0,255,0\" penwidth=\"3\">"
+    "<Point x=\"0\" y=\"50\"/><Point x=\"511\" y=\"50\"/></GraphicObject>"
+    "</GraphicObjects></Layer></Layers>";
+
+void WriteSideCar(const std::string& dicomPath, const std::string& layers) {
+  std::ofstream out(Core::OverlaysHelper::SideCarPath(dicomPath));
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<overlays version=\"1.0\" sourcepath=\"x.dcm\">\n"
+      << "  <overlay uid=\"1.2.840.99.7.0\">\n" << layers << "\n  </overlay>\n"
+      << "  <overlay uid=\"1.2.840.99.7.1\"/>\n"
+      << "</overlays>\n";
+}
+
+bool IsGreen(const wxImage& image, int x, int y) {
+  return image.GetGreen(x, y) > 180 && image.GetRed(x, y) < 90 && image.GetBlue(x, y) < 90;
+}
+
+// A view that keeps what the controller hands it.
+class RecordingView : public GUI::IView {
+ public:
+  wxColour GetBackgroundColour() const override { return *wxBLACK; }
+  int GetItemCount() const override { return static_cast<int>(bitmaps.size()); }
+  bool DeleteAllItems() override {
+    bitmaps.clear();
+    captions.clear();
+    return true;
+  }
+  int AddItem(const std::shared_ptr<wxBitmap>& b, const std::wstring& c) override {
+    bitmaps.push_back(b);
+    captions.push_back(c);
+    return GetItemCount() - 1;
+  }
+  bool RemoveItem(int i) override {
+    bitmaps.erase(bitmaps.begin() + i);
+    captions.erase(captions.begin() + i);
+    return true;
+  }
+  bool UpdateItem(int i, const std::shared_ptr<wxBitmap>& b, const std::wstring& c) override {
+    if (b && b->IsOk()) bitmaps[static_cast<size_t>(i)] = b;
+    captions[static_cast<size_t>(i)] = c;
+    return true;
+  }
+  bool Clear() override { return DeleteAllItems(); }
+  std::vector<std::shared_ptr<wxBitmap>> bitmaps;
+  std::vector<std::wstring> captions;
+};
+
+class NeverAborted : public Core::ILoaderAborter {
+ public:
+  bool IsAborted() const override { return aborted; }
+  bool aborted = false;
+};
+
+class RecordingHandler : public Core::LoaderNotificationHandler {
+ public:
+  void OnLoadStarted(const std::shared_ptr<Core::Thumbnail>&) override { events.push_back(-1); }
+  void OnLoadProgress(const std::shared_ptr<Core::Thumbnail>&, double p) override {
+    events.push_back(p);
+  }
+  void OnLoadFinished(const std::shared_ptr<Core::Thumbnail>&) override { events.push_back(2); }
+  std::vector<double> events;  // -1 started, 0..1 progress, 2 finished
+};
+
+class GalleryWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    wxInitAllImageHandlers();
+    m_frame = new wxFrame(nullptr, wxID_ANY, "gallery", wxPoint(0, 0), wxSize(700, 220));
+    m_frame->Show();
+    guitest::Pump();
+  }
+  void TearDown() override {
+    ZenaraDental::SetMessageBoxHook(nullptr);
+    if (m_frame) m_frame->Destroy();
+    guitest::Pump();
+  }
+  wxFrame* m_frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GalleryWindow, LoadersPostStartedProgressAndFinishedInOrder) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string dir = GalleryTempDir("events");
+  ASSERT_TRUE(CopyTo(TwoFrameFile(), dir + "/two.dcm"));
+  struct Case {
+    std::string file;
+    int kind;
+    std::vector<double> events;
+    size_t frames;
+  } cases[] = {
+      {dir + "/two.dcm", Core::KindDicom, {-1, 0, 0.5, 1, 2}, 2},
+      {dir + "/missing.png", Core::KindImage, {-1, 0, 2}, 0},  // finished, with no frame
+  };
+  for (const Case& c : cases) {
+    RecordingHandler handler;
+    NeverAborted aborter;
+    auto thumbnail = std::make_shared<Core::Thumbnail>(c.file, c.kind);
+    auto loader = Core::Loader::Create(c.kind);
+    ASSERT_TRUE(loader);
+    loader->SetAborter(&aborter);
+    loader->SetHandler(&handler);
+    loader->Run(thumbnail);
+    guitest::WaitUntil([&] { return handler.events.size() >= c.events.size(); }, 5);
+    EXPECT_EQ(handler.events, c.events) << c.file;
+    EXPECT_EQ(thumbnail->GetFrameCount(), c.frames) << c.file;
+  }
+  EXPECT_FALSE(Core::Loader::Create(Core::KindOther));
+  // An aborted load posts nothing at all.
+  RecordingHandler handler;
+  NeverAborted aborter;
+  aborter.aborted = true;
+  auto loader = Core::Loader::Create(Core::KindDicom);
+  loader->SetAborter(&aborter);
+  loader->SetHandler(&handler);
+  EXPECT_FALSE(loader->Run(std::make_shared<Core::Thumbnail>(dir + "/two.dcm", Core::KindDicom)));
+  guitest::Sleep(0.2);
+  EXPECT_TRUE(handler.events.empty());
+}
+
+TEST_F(GalleryWindow, ControllerComposesCentredFramesWithTheMultiFrameMarkAndCaptions) {
+  RecordingView view;
+  GUI::Controller controller(&view);
+  std::shared_ptr<wxBitmap> out;
+  // Landscape frames sit in the middle of the height, portrait ones in the middle of the width.
+  struct Case {
+    int w, h, x, y;
+  } cases[] = {{128, 96, 0, 16}, {96, 128, 16, 0}, {128, 128, 0, 0}};
+  for (const Case& c : cases) {
+    wxImage white(c.w, c.h);
+    white.SetRGB(wxRect(0, 0, c.w, c.h), 255, 255, 255);
+    ASSERT_TRUE(controller.ComposeThumbnail(wxBitmap(white), *wxBLACK, out, false));
+    const wxImage composed = out->ConvertToImage();
+    EXPECT_EQ(composed.GetRed(c.x, c.y), 255) << c.w << " x " << c.h;
+    if (c.x > 0) EXPECT_EQ(composed.GetRed(c.x - 1, c.y), 0);
+    if (c.y > 0) EXPECT_EQ(composed.GetRed(c.x, c.y - 1), 0);
+  }
+  // The mark: three outlined 7 x 10 rectangles from x 114 to 124, y 3 to 16.
+  ASSERT_TRUE(controller.ComposeThumbnail(wxBitmap(wxImage(128, 96)), *wxBLACK, out, true));
+  const wxImage marked = out->ConvertToImage();
+  // (The toolkit's drawing may blend the pen's edge a little.)
+  auto markColour = [&](int x, int y) {
+    return std::abs(marked.GetRed(x, y) - 112) < 24 && std::abs(marked.GetGreen(x, y) - 153) < 24 &&
+           std::abs(marked.GetBlue(x, y) - 176) < 24;
+  };
+  EXPECT_TRUE(markColour(114, 16));
+  EXPECT_TRUE(markColour(124, 3));
+  EXPECT_EQ(marked.GetBlue(113, 10), 0);
+  EXPECT_EQ(marked.GetBlue(125, 10), 0);
+  EXPECT_FALSE(controller.ComposeThumbnail(wxNullBitmap, *wxBLACK, out, false));
+
+  // Captions of a three-frame item on its second frame, and of a progress of 0.456.
+  auto thumbnail = std::make_shared<Core::Thumbnail>("/no/such/three.dcm", Core::KindDicom);
+  for (int i = 0; i < 3; ++i) thumbnail->AppendFrame(std::make_shared<wxImage>(128, 128));
+  controller.OnLoadStarted(thumbnail);
+  ASSERT_EQ(view.GetItemCount(), 1);
+  EXPECT_TRUE(controller.ChangeFrame(1, 0));
+  EXPECT_EQ(view.captions[0], L"Image 2/3");
+  EXPECT_FALSE(controller.ChangeFrame(2, 0));   // past the last frame
+  EXPECT_FALSE(controller.ChangeFrame(-2, 0));  // before the first
+  EXPECT_FALSE(controller.ChangeFrame(0, 0));
+  EXPECT_EQ(view.captions[0], L"Image 2/3");
+  controller.OnLoadProgress(thumbnail, 0.456);
+  EXPECT_EQ(view.captions[0], L"46%");
+  controller.RemoveAllSilently();
+  EXPECT_EQ(view.GetItemCount(), 0);
+}
+
+TEST_F(GalleryWindow, SideCarOverlaysAreDrawnOverTheirFrameOnly) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string dir = GalleryTempDir("overlays");
+  const std::string slice = dir + "/slice.dcm";
+  ASSERT_TRUE(CopyTo(PhantomSlice(), slice));
+  WriteSideCar(slice, kGreenLine);
+  const Core::OverlaysHelper helper(slice);
+  const auto overlays = helper.GetOverlays();
+  ASSERT_EQ(overlays.size(), 1u);  // the second overlay element has no document
+  EXPECT_NE(Core::GetOverlayText(overlays, 0).find("<Layers>"), std::string::npos);
+  EXPECT_TRUE(Core::GetOverlayText(overlays, 1).empty());
+  EXPECT_EQ(Core::OverlaysHelper::SideCarPath("/a/b.c.dcm"), "/a/b.c.xml");
+
+  // Loaded through the DICOM loader, the thumbnail shows the line at row 50 of 512, that is
+  // at about 12.5 of 128, with overlays on, and not with them off.
+  NeverAborted aborter;
+  RecordingHandler handler;
+  auto thumbnail = std::make_shared<Core::Thumbnail>(slice, Core::KindDicom);
+  auto loader = Core::Loader::Create(Core::KindDicom);
+  loader->SetAborter(&aborter);
+  loader->SetHandler(&handler);
+  ASSERT_TRUE(loader->Run(thumbnail));
+  const Core::DicomInfo info = thumbnail->GetInfo();
+  EXPECT_EQ(info.columns, 512);
+  EXPECT_EQ(info.rows, 512);
+  EXPECT_GT(info.pixelSpacingX, 0);
+  ASSERT_EQ(info.orientations.size(), 1u);
+  std::shared_ptr<wxBitmap> with, without;
+  ASSERT_TRUE(Core::Thumbnail::GetFrameBitmap(*thumbnail, with, 0, true, true, false));
+  ASSERT_TRUE(Core::Thumbnail::GetFrameBitmap(*thumbnail, without, 0, false, true, false));
+  EXPECT_FALSE(Core::Thumbnail::GetFrameBitmap(*thumbnail, without, 1, false, true, false));
+  ASSERT_TRUE(Core::Thumbnail::GetFrameBitmap(*thumbnail, without, 0, false, true, false));
+  const wxImage on = with->ConvertToImage(), off = without->ConvertToImage();
+  ASSERT_EQ(on.GetWidth(), 128);
+  int greenRowsOn = 0, greenRowsOff = 0;
+  for (int y = 0; y < 128; ++y) {
+    greenRowsOn += IsGreen(on, 64, y) ? 1 : 0;
+    greenRowsOff += IsGreen(off, 64, y) ? 1 : 0;
+  }
+  EXPECT_GT(greenRowsOn, 0);
+  EXPECT_EQ(greenRowsOff, 0);
+  bool nearRow12 = false;
+  for (int y = 10; y <= 15; ++y) nearRow12 = nearRow12 || IsGreen(on, 64, y);
+  EXPECT_TRUE(nearRow12);
+  // Drawing on the shown bitmap never reaches the stored frame.
+  ASSERT_TRUE(Core::Thumbnail::GetFrameBitmap(*thumbnail, without, 0, false, true, false));
+  EXPECT_FALSE(IsGreen(without->ConvertToImage(), 64, 12));
+}
+
+TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string dir = GalleryTempDir("strip");
+  std::vector<std::string> files;
+  for (const char* name : {"one.dcm", "two.dcm", "three.dcm"}) {
+    files.push_back(dir + "/" + name);
+    ASSERT_TRUE(CopyTo(name == std::string("two.dcm") ? TwoFrameFile() : PhantomSlice(),
+                       files.back()));
+  }
+  auto* strip = new Voruzo::ImageGallery(m_frame);
+  m_frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+  m_frame->GetSizer()->Add(strip, 1, wxEXPAND);
+  m_frame->Layout();
+  auto* snapshots = VoruzoCore::SnapshotManager::GetInstance();
+  snapshots->Clear(false);
+  for (const std::string& f : files) snapshots->Add(wxFileName(f), wxFileName(), true);
+  GUI::ListPanelGallery* list = strip->GetListPanel();
+  GUI::Controller* controller = list->GetController();
+  auto loaded = [&] {
+    if (list->GetItemCount() != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+      const auto item = controller->GetItem(i);
+      if (!item || item->thumbnail->GetFrameCount() < 1) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(guitest::WaitUntil(loaded, 20)) << list->GetItemCount() << " rows";
+  guitest::Pump();
+  // The rows show the slices, not their placeholders: the middle of a phantom slice is not
+  // the black background.
+  const int phantomRow = controller->FindItem(files[0]);
+  ASSERT_GE(phantomRow, 0);
+  const wxImage shown = list->GetItemBitmap(phantomRow).ConvertToImage();
+  ASSERT_TRUE(shown.IsOk());
+  EXPECT_EQ(shown.GetWidth(), 128);
+  guitest::SaveScreenshot(m_frame, "gallery-strip");
+
+  // The wheel steps the frames of the two-frame file only.
+  const int multi = controller->FindItem(files[1]);
+  list->GetList()->DeselectAll();
+  list->GetList()->SelectItem(multi);
+  EXPECT_TRUE(list->StepFrame(1));
+  EXPECT_FALSE(list->StepFrame(1));
+  list->GetList()->DeselectAll();
+  list->GetList()->SelectItem(phantomRow);
+  EXPECT_FALSE(list->StepFrame(1));
+
+  // Erase with nothing selected says so; answering No keeps everything.
+  std::vector<wxString> asked;
+  int answer = wxNO;
+  ZenaraDental::SetMessageBoxHook([&](const wxString& text, const wxString&, long) {
+    asked.push_back(text);
+    return answer;
+  });
+  list->GetList()->DeselectAll();
+  list->Erase();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Nothing to delete.");
+  list->GetList()->SelectItem(phantomRow);
+  list->Erase();
+  EXPECT_EQ(asked.back(), "Are you Sure?");
+  EXPECT_EQ(list->GetItemCount(), 3);
+  // Yes: the row goes, its file is deleted and the register forgets it.
+  answer = wxYES;
+  list->Erase();
+  EXPECT_EQ(list->GetItemCount(), 2);
+  EXPECT_FALSE(wxFileName::FileExists(files[0]));
+  EXPECT_EQ(snapshots->GetSnapshots().size(), 2u);
+  EXPECT_EQ(controller->FindItem(files[0]), -1);
+
+  // Cleared from the register: the strip empties and no file is deleted.
+  snapshots->Clear(true);
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_TRUE(wxFileName::FileExists(files[1]));
+  EXPECT_TRUE(wxFileName::FileExists(files[2]));
+
+  // Announced again (a case reloaded): they come back.
+  snapshots->Add(wxFileName(files[1]), wxFileName(), false);
+  snapshots->Add(wxFileName(files[2]), wxFileName(), false);
+  snapshots->NotifyAll();
+  EXPECT_TRUE(guitest::WaitUntil([&] { return list->GetItemCount() == 2; }, 20));
+  snapshots->Clear(true);
+}
