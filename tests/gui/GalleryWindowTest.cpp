@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/aui/auibook.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/image.h>
@@ -30,7 +31,9 @@
 #include "gui/gallery/core/LoaderEvent.h"
 #include "gui/gallery/core/Overlays.h"
 #include "gui/gallery/core/Thumbnail.h"
+#include "gui/shell/MainFrame.h"
 #include "widgets/advanced/PanelList.h"
+#include "widgets/basics/ToggleButton.h"
 
 using namespace Gallery;
 
@@ -354,4 +357,55 @@ TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) 
   snapshots->NotifyAll();
   EXPECT_TRUE(guitest::WaitUntil([&] { return list->GetItemCount() == 2; }, 20));
   snapshots->Clear(true);
+}
+
+TEST_F(GalleryWindow, MainWindowTogglesItsGalleryStripWhichShowsTheRegistersScreenShots) {
+  ZD_REQUIRE_TESTDATA();
+  m_frame->Destroy();
+  m_frame = nullptr;
+  guitest::Pump();
+  auto* frame = new Voruzo::MainFrame("gallery", wxPoint(0, 0), wxSize(900, 700));
+  m_frame = frame;
+  frame->Show();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return frame->IsShownOnScreen(); }, 10));
+  Voruzo::ImageGallery* strip = frame->GetGallery();
+  ASSERT_TRUE(strip);
+  EXPECT_FALSE(strip->IsShown());  // hidden at start
+  wxWindow* toggle = frame->GetGalleryToggle();
+  ASSERT_TRUE(toggle);
+  const wxSize notebookBefore = frame->GetNotebook()->GetSize();
+  guitest::Click(toggle);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return strip->IsShown(); }, 5));
+  guitest::Pump();
+  EXPECT_GE(strip->GetSize().GetHeight(), 157);
+  EXPECT_LT(frame->GetNotebook()->GetSize().GetHeight(), notebookBefore.GetHeight());
+
+  const std::string dir = GalleryTempDir("frame");
+  const std::string shot = dir + "/shot.dcm";
+  ASSERT_TRUE(CopyTo(PhantomSlice(), shot));
+  WriteSideCar(shot, kGreenLine);
+  auto* snapshots = VoruzoCore::SnapshotManager::GetInstance();
+  snapshots->Clear(false);
+  snapshots->Add(wxFileName(shot), wxFileName(Core::OverlaysHelper::SideCarPath(shot)), true);
+  GUI::ListPanelGallery* list = strip->GetListPanel();
+  ASSERT_TRUE(guitest::WaitUntil(
+      [&] {
+        const auto item = list->GetController()->GetItem(0);
+        return item && item->thumbnail->GetFrameCount() == 1 &&
+               list->GetItemBitmap(0).IsOk() && list->GetItemBitmap(0).GetWidth() == 128;
+      },
+      20));
+  guitest::WaitUntil([] { return false; }, 0.5);  // the finished event draws the overlays
+  // The overlay line of the side-car crosses the thumbnail.
+  const wxImage thumb = list->GetItemBitmap(0).ConvertToImage();
+  bool green = false;
+  for (int y = 8; y <= 18 && !green; ++y) green = IsGreen(thumb, 64, y);
+  EXPECT_TRUE(green);
+  guitest::SaveScreenshot(frame, "gallery-main-window");
+
+  guitest::Click(toggle);
+  EXPECT_TRUE(guitest::WaitUntil([&] { return !strip->IsShown(); }, 5));
+  snapshots->Clear(true);
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_TRUE(wxFileName::FileExists(shot));
 }

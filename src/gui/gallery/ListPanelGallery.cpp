@@ -150,7 +150,15 @@ void ListPanelGallery::BuildToolPanel() {
   m_overlaysToggle = new ToggleButton(tools, wxID_ANY, "Overlays", wxDefaultPosition,
                                       wxDefaultSize, 0, wxDefaultValidator, "check");
   m_overlaysToggle->SetToolTip(_("Show/Hide overlays"));
-  m_overlaysToggle->SetIcon("wxART_VISIBILITYSHOW");
+  // Plain icons: the skin's button backgrounds would make the strip too tall for its row of
+  // thumbnails.
+  const wxBitmap hidden = wxArtProvider::GetBitmap("wxART_VISIBILITYHIDE", "wxART_OTHER_C");
+  m_overlaysToggle->m_bitmapNormal = hidden;
+  m_overlaysToggle->m_bitmapHover = hidden;
+  m_overlaysToggle->m_bitmapDisabled = hidden;
+  m_overlaysToggle->m_bitmapSelected =
+      wxArtProvider::GetBitmap("wxART_VISIBILITYSHOW", "wxART_OTHER_C");
+  m_overlaysToggle->UpdateBitmaps();
   m_overlaysToggle->SetValue(true);
   m_overlaysToggle->Bind(wxEVT_TOGGLEBUTTON, &ListPanelGallery::OnOverlaysToggle, this);
   row->Add(m_overlaysToggle, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
@@ -265,10 +273,7 @@ void ListPanelGallery::Erase() {
 void ListPanelGallery::OnErase(wxCommandEvent&) { Erase(); }
 
 void ListPanelGallery::SetOverlaysShown(bool shown) {
-  if (m_overlaysToggle) {
-    m_overlaysToggle->SetValue(shown);
-    m_overlaysToggle->SetIcon(shown ? "wxART_VISIBILITYSHOW" : "wxART_VISIBILITYHIDE");
-  }
+  if (m_overlaysToggle) m_overlaysToggle->SetValue(shown);
   if (!m_controller || shown == m_controller->m_showOverlays) return;
   m_controller->m_showOverlays = shown;
   m_controller->RefreshAll();

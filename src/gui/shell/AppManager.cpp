@@ -8,6 +8,7 @@
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamPrint.h"
+#include "appcore/snapshots/SnapshotManager.h"
 #include "gui/dialogs/CanalDialog.h"
 #include "gui/dialogs/SlicingDialog.h"
 #include "gui/shell/MainFrame.h"
@@ -40,6 +41,8 @@ bool AppManager::ShowPatientDialog(const wxFileName& volume, const wxFileName& c
   dialog.Initialize(volume, context);
   const int result = dialog.ShowModal();
   if (m_frame) m_frame->Refresh();
+  // The case's stored screen shots reach the gallery once it is loaded.
+  if (result == wxID_OK) VoruzoCore::SnapshotManager::GetInstance()->NotifyAll();
   return result == wxID_OK;
 }
 

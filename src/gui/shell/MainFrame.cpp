@@ -2,15 +2,19 @@
 
 #include <wx/accel.h>
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/aui/auibook.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include "gui/shell/AppManager.h"
 #include "gui/shell/AUITabArt.h"
 #include "gui/shell/Arts.h"
+#include "gui/gallery/ImageGallery.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
@@ -22,6 +26,9 @@
 #include "gui/tools/ToolExport.h"
 #include "gui/tools/ToolInformation.h"
 #include "widgets/advanced/ScrolledWin.h"
+#include "widgets/basics/Panel.h"
+#include "widgets/basics/StaticText.h"
+#include "widgets/basics/ToggleButton.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/mediator/NotificationCodes.h"
@@ -87,6 +94,18 @@ std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> CreatePageGraphicalObject(c
 }
 
 const int kMinWidth = 900, kMinHeight = 700;
+const int kGalleryMinHeight = 157;
+
+// The arrow points to where a click sends the strip: right to show it, left to hide it.
+void SetGalleryToggleBitmap(ZediduGUIFramework::Basics::ToggleButton* toggle, bool shown) {
+  const wxBitmap arrow =
+      wxArtProvider::GetBitmap(shown ? "wxART_ARROWLEFTN" : "wxART_ARROWRIGHTN", "wxART_OTHER_C");
+  toggle->m_bitmapNormal = arrow;
+  toggle->m_bitmapHover = arrow;
+  toggle->m_bitmapSelected = arrow;
+  toggle->m_bitmapDisabled = arrow;
+  toggle->UpdateBitmaps();
+}
 
 }  // namespace
 
@@ -108,6 +127,11 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   m_notebook->SetBackgroundColour(arts->GetBackground3D());
   m_notebook->SetArtProvider(new VoruzoDesign::AUITabArt(GetLayoutDirection()));
   sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 0);
+  m_gallery = new ImageGallery(m_viewsPanel);
+  m_gallery->SetSizeHints(wxSize(0, kGalleryMinHeight));
+  m_gallery->SetBackgroundColour(arts->GetBackground3D());
+  m_gallery->Hide();
+  sizer->Add(m_gallery, 0, wxEXPAND | wxALL, 0);
   m_viewsPanel->SetSizer(sizer);
   m_splitter->SplitVertically(m_toolsPanel, m_viewsPanel, 195);
 
@@ -147,9 +171,45 @@ void MainFrame::CreateToolColumn() {
     tool->m_toolNotificationHandler = this;
     m_tools[row.key] = tool;
   }
+  CreateGalleryToggle(sizer);
   m_toolsPanel->Layout();
   m_toolColumn->FitInside();
 }
+
+void MainFrame::CreateGalleryToggle(wxSizer* toolsSizer) {
+  const VoruzoDesign::Arts* arts = VoruzoDesign::Arts::GetInstance();
+  auto* strip = new ZediduGUIFramework::Basics::Panel(m_toolsPanel, 0x8000C, "Panel");
+  strip->SetBackgroundColour(arts->GetPanelColour());
+  strip->SetBackgroundImage(arts->GetGreyPanel());
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  auto* label = new ZediduGUIFramework::Basics::StaticText(
+      strip, wxID_ANY, "Gallery", wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE, "StaticText");
+  label->SetFont(arts->GetFont());
+  label->SetForegroundColour(arts->GetTextColour());
+  label->SetBackgroundColour(*wxBLACK);
+  sizer->Add(label, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  m_galleryToggle = new ZediduGUIFramework::Basics::ToggleButton(
+      strip, wxID_ANY, ">>", wxDefaultPosition, wxSize(16, 16), 0, wxDefaultValidator, "check");
+  SetGalleryToggleBitmap(m_galleryToggle, false);
+  m_galleryToggle->SetToolTip(_("Toggle Gallery"));
+  sizer->Add(m_galleryToggle, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  strip->SetSizer(sizer);
+  strip->Layout();
+  m_galleryToggle->Bind(wxEVT_TOGGLEBUTTON, &MainFrame::OnGalleryToggle, this);
+  toolsSizer->Add(strip, 0, wxEXPAND | wxALL, 5);
+}
+
+void MainFrame::ShowGallery(bool show) {
+  if (!m_gallery || m_gallery->IsShown() == show) return;
+  m_gallery->Show(show);
+  if (m_galleryToggle) {
+    m_galleryToggle->SetValue(show);
+    SetGalleryToggleBitmap(m_galleryToggle, show);
+  }
+  m_viewsPanel->Layout();
+}
+
+void MainFrame::OnGalleryToggle(wxCommandEvent& event) { ShowGallery(event.GetInt() != 0); }
 
 VoruzoDesign::ToolBase* MainFrame::GetTool(int key) const {
   const auto it = m_tools.find(key);

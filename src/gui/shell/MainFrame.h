@@ -22,7 +22,12 @@ class wxSplitterWindow;
 namespace VoruzoDesign {
 class ToolBase;
 }
+class wxSizer;
+
 namespace ZediduGUIFramework {
+namespace Basics {
+class ToggleButton;
+}
 namespace Advanced {
 class ScrolledWin;
 }
@@ -34,6 +39,7 @@ class VoruzoGraphicalObject;
 
 namespace Voruzo {
 
+class ImageGallery;
 class ToolInformation;
 
 class MainFrame : public wxFrame,
@@ -75,10 +81,16 @@ class MainFrame : public wxFrame,
   VoruzoDesign::ToolBase* GetTool(int key) const;
   // Connects the information strip and the tool panels to the context of a page.
   void ConnectToolsToPage(int index);
+  // The strip of screen-shot thumbnails below the notebook (hidden at start) and its toggle.
+  ImageGallery* GetGallery() const { return m_gallery; }
+  ZediduGUIFramework::Basics::ToggleButton* GetGalleryToggle() const { return m_galleryToggle; }
+  void ShowGallery(bool show);
 
  private:
   void CreateToolColumn();
   void CreateShortcuts();
+  void CreateGalleryToggle(wxSizer* toolsSizer);
+  void OnGalleryToggle(wxCommandEvent& event);
   void OnShortcut(wxCommandEvent& event);
   bool AddViewPage(std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> graphicalObject,
                    int layoutKind, const wxString& caption);
@@ -98,6 +110,8 @@ class MainFrame : public wxFrame,
   // The column's panels by their key, in column order.
   std::map<int, VoruzoDesign::ToolBase*> m_tools;
   bool m_rebuilding = false;
+  ImageGallery* m_gallery = nullptr;
+  ZediduGUIFramework::Basics::ToggleButton* m_galleryToggle = nullptr;
 };
 
 }  // namespace Voruzo

@@ -1,0 +1,127 @@
+// 200 DICOM slices (512 x 512, 16-bit: the phantom series' slices copied under new names) into
+// a gallery panel with its three loader threads, to every thumbnail shown, beside decoding and
+// reducing the same files once on one thread; and the GUI thread's longest stall meanwhile
+// (the longest time it spent handling events without coming back to the user's input).
+//   xvfb-run -a build/release/bench/gallery/bench_gallery [testdata folder]
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/gallery/GalleryController.h"
+#include "gui/gallery/ListPanelGallery.h"
+#include "gui/gallery/core/DCMHelper.h"
+#include "gui/gallery/core/Thumbnail.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// One pass of the GUI thread over what is pending; its length is a stall the user would feel.
+double Pump() {
+  const auto t0 = Clock::now();
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  while (loop && loop->Pending()) loop->Dispatch();
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+  return Ms(t0, Clock::now());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string testdata = argc > 1 ? argv[1] : ZD_TESTDATA_DIR;
+  const fs::path phantom = fs::path(testdata) / "ct-head-phantom-28";
+  if (!fs::exists(phantom)) {
+    std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
+    return 1;
+  }
+  std::vector<fs::path> slices;
+  for (const auto& e : fs::directory_iterator(phantom))
+    if (e.path().filename().string()[0] == 'I') slices.push_back(e.path());
+  std::sort(slices.begin(), slices.end());
+  const fs::path dir = fs::temp_directory_path() / ("zd-gallery-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::vector<std::string> files;
+  for (int i = 0; i < 200; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "s%03d.dcm", i);
+    fs::copy_file(slices[static_cast<size_t>(i) % slices.size()], dir / name,
+                  fs::copy_options::overwrite_existing);
+    files.push_back((dir / name).string());
+  }
+
+  wxApp::SetInstance(new wxApp());
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+  wxInitAllImageHandlers();
+  wxEventLoop loop;
+  wxEventLoopBase::SetActive(&loop);
+
+  // Once on one thread: header, frame, reduction.
+  const auto s0 = Clock::now();
+  for (const std::string& f : files) {
+    Gallery::Core::DCMHelper helper(f);
+    std::shared_ptr<wxImage> frame;
+    if (helper.GetFrame(0, frame)) Gallery::Core::Reduce(128, 128, true).Process(frame);
+  }
+  const double single = Ms(s0, Clock::now());
+
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "gallery bench", wxPoint(0, 0), wxSize(900, 220));
+  auto* gallery = new Gallery::GUI::ListPanelGallery(frame, wxSize(128, 128), "Gallery");
+  gallery->SetBackgroundColour(*wxBLACK);
+  frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+  frame->GetSizer()->Add(gallery, 1, wxEXPAND);
+  frame->Show();
+  for (int i = 0; i < 20; ++i) Pump();
+
+  std::vector<int> kinds(files.size(), Gallery::Core::KindDicom);
+  Gallery::GUI::Controller* controller = gallery->GetController();
+  const auto t0 = Clock::now();
+  controller->AddFiles(files, kinds);
+  double longest = 0;
+  auto done = [&] {
+    if (controller->GetItemCount() != static_cast<int>(files.size())) return false;
+    for (int i = 0; i < controller->GetItemCount(); ++i) {
+      const auto item = controller->GetItem(i);
+      if (!item || item->thumbnail->GetFrameCount() < 1) return false;
+    }
+    return true;
+  };
+  while (!done() && Ms(t0, Clock::now()) < 60000) {
+    longest = std::max(longest, Pump());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The last finished events are drawn too.
+  longest = std::max(longest, Pump());
+  const double threaded = Ms(t0, Clock::now());
+  std::printf("200 DICOM slices 512 x 512: decoded and reduced once on one thread %8.1f ms\n",
+              single);
+  std::printf("                            to every thumbnail shown, 3 loader threads %8.1f ms%s\n",
+              threaded, done() ? "" : " (NOT all shown)");
+  std::printf("                            GUI thread's longest stall meanwhile     %8.1f ms\n",
+              longest);
+  frame->Destroy();
+  for (int i = 0; i < 5; ++i) Pump();
+  wxEntryCleanup();
+  fs::remove_all(dir);
+  return 0;
+}
