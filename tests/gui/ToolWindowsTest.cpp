@@ -125,9 +125,8 @@ void WhenShown(const wxString& name, std::function<void(wxWindow*)> step) {
 struct ToolsVolumeSample {
   std::array<int32_t, 3> dims{};
   std::vector<double> values;
-  double position[3] = {0, 0, 0};
-  double row[3] = {1, 0, 0}, column[3] = {0, 1, 0}, normal[3] = {0, 0, 1};
   double voxel[3] = {1, 1, 1};
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
   bool Read(const std::string& objectName) {
     auto* object = dynamic_cast<VoruzoMedicalObject3D*>(FindMedicalObject(objectName));
@@ -147,34 +146,25 @@ struct ToolsVolumeSample {
           values[n++] = stored * slope + intercept;
         }
       }
-    std::copy(object->GetPosition(), object->GetPosition() + 3, position);
-    std::copy(object->GetOrientation(), object->GetOrientation() + 3, row);
-    std::copy(object->GetOrientation() + 3, object->GetOrientation() + 6, column);
-    normal[0] = row[1] * column[2] - row[2] * column[1];
-    normal[1] = row[2] * column[0] - row[0] * column[2];
-    normal[2] = row[0] * column[1] - row[1] * column[0];
     object->GetVoxelSize(voxel[0], voxel[1], voxel[2]);
+    std::copy(object->GetMappingMatrix(), object->GetMappingMatrix() + 16, matrix);
     return true;
   }
 
-  std::array<double, 3> Point(double i, double j, double k) const {
-    std::array<double, 3> p;
-    for (int a = 0; a < 3; ++a)
-      p[a] = position[a] + i * voxel[0] * row[a] + j * voxel[1] * column[a] + k * voxel[2] * normal[a];
-    return p;
+  // The centre of the grid, in millimetres from its first voxel.
+  std::array<double, 3> Centre() const {
+    return {0.5 * (dims[0] - 1) * voxel[0], 0.5 * (dims[1] - 1) * voxel[1], 0.5 * (dims[2] - 1) * voxel[2]};
   }
 
   double At(int i, int j, int k) const {
     return values[(size_t(k) * dims[1] + j) * dims[0] + i];
   }
 
-  // Trilinear value at a patient point; false outside the volume.
-  bool Sample(const std::array<double, 3>& p, double& out) const {
-    double d[3], index[3];
-    for (int a = 0; a < 3; ++a) d[a] = p[a] - position[a];
-    const double* axes[3] = {row, column, normal};
-    for (int a = 0; a < 3; ++a)
-      index[a] = (d[0] * axes[a][0] + d[1] * axes[a][1] + d[2] * axes[a][2]) / voxel[a];
+  // Trilinear value at a point given in millimetres from the first voxel along the grid's
+  // axes; false outside the volume.
+  bool Sample(const std::array<double, 3>& mm, double& out) const {
+    double index[3];
+    for (int a = 0; a < 3; ++a) index[a] = mm[a] / voxel[a];
     int i0[3];
     double f[3];
     for (int a = 0; a < 3; ++a) {
@@ -275,6 +265,111 @@ class ToolWindowsFixture : public ::testing::Test {
   MessageBoxHook m_boxes;
 };
 
+// Oriented plane k's matrix turned by a quarter turn about the patient's z axis.
+void TurnAboutZ(double m[16]) {
+  for (int c = 0; c < 4; ++c) {
+    const double x = m[4 * 0 + c], y = m[4 * 1 + c];
+    if (c == 3) continue;  // the planes keep their centre
+    m[4 * 0 + c] = -y;
+    m[4 * 1 + c] = x;
+  }
+}
+
+TEST_F(ToolWindowsFixture, ReformatFromThe3DViewWritesATurnedSeriesThatOpensWithTheTurn) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ASSERT_TRUE(OpenSeries(demo));
+  const std::string sourceName = Voruzo::AppManager::Get()->GetObjectName();
+  ToolsVolumeSample before;
+  ASSERT_TRUE(before.Read(sourceName));
+  for (int i = 0; i < 16; ++i) ASSERT_DOUBLE_EQ(before.matrix[i], i % 5 == 0 ? 1.0 : 0.0);
+  std::map<std::string, uintmax_t> sourceFiles;
+  for (const auto& entry : fs::directory_iterator(demo))
+    sourceFiles[entry.path().filename().string()] = entry.file_size();
+
+  // The "Oblique Slicing" page, its oriented planes turned a quarter turn about the long axis.
+  const int pageIndex = 0;
+  m_frame->GetNotebook()->SetSelection(pageIndex);
+  guitest::Pump();
+  ASSERT_TRUE(guitest::WaitUntil([this] { return PageCanvas() && PageCanvas()->GetLayoutKind() == kLayout4Views; }, 30));
+  CContextVolume* context = GetCurrentVisuVolume()->GetManager()->GetContext();
+  for (int k = 0; k < 3; ++k) {
+    // Plane k across the volume's axis k, then turned.
+    double m[16] = {0};
+    m[15] = 1;
+    m[4 * ((k + 1) % 3) + 0] = 1;
+    m[4 * ((k + 2) % 3) + 1] = 1;
+    m[4 * k + 2] = 1;
+    TurnAboutZ(m);
+    context->SetOrientedMatrix(k, m);
+  }
+  double turn[9];  // column i: the normal of oriented plane i
+  for (int i = 0; i < 3; ++i)
+    for (int r = 0; r < 3; ++r) turn[3 * r + i] = context->GetOrientedMatrix(i)[4 * r + 2];
+  PageCanvas()->Refresh2D();
+  guitest::Sleep(0.5);
+  guitest::SaveScreenshot(m_frame, "reformat-turned-planes");
+
+  // The page's 3D view reformats on its context's request, into a folder beside the source's.
+  const fs::path folder = fs::path(demo).parent_path() / "VOL_Turned";
+  fs::create_directories(folder);
+  VoruzoNotificationHandlerDefault page;
+  page.ConnectTo(m_frame->GetPageGraphicalObject(pageIndex));
+  const VoruzoParamReformat request(sourceName, (folder / "3DSlice.dcm").string(), 1.5);
+  VoruzoMediator::GetInstance()->SendRequest(&page, kNotifyReformatVolume, &request);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const int32_t depth = GetCurrentVisuVolume()->GetVolumeBuffer()->depth;
+  ASSERT_GT(depth, 1);
+  for (int i = 1; i <= depth; ++i)
+    EXPECT_TRUE(fs::exists(folder / ("3DSlice" + std::to_string(i) + ".dcm"))) << i;
+  EXPECT_FALSE(fs::exists(folder / ("3DSlice" + std::to_string(depth + 1) + ".dcm")));
+  // The source's files are as they were.
+  std::map<std::string, uintmax_t> after;
+  for (const auto& entry : fs::directory_iterator(demo)) after[entry.path().filename().string()] = entry.file_size();
+  EXPECT_EQ(after, sourceFiles);
+  UnregisterNotificationHandler(&page);  // the page's context goes when another volume opens
+
+  // The new series opens with the reformat's mapping (rows flipped, then the turn) and its
+  // voxels: a voxel of it shows what the source shows where the turn puts it, about the centre;
+  // read as if unturned, the same voxels disagree.
+  ASSERT_TRUE(OpenSeries((folder / "3DSlice1.dcm").string()));
+  ToolsVolumeSample turned;
+  ASSERT_TRUE(turned.Read(Voruzo::AppManager::Get()->GetObjectName()));
+  EXPECT_EQ(turned.dims[2], depth);
+  EXPECT_NEAR(turned.voxel[0], 1.5, 1e-6);
+  guitest::SaveScreenshot(m_frame, "reformat-opened-series");
+  double flipTurn[9];  // W R: rows flipped, then column i the normal of oriented plane i
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) flipTurn[3 * r + c] = (r == 1 ? -1 : 1) * turn[3 * r + c];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(turned.matrix[4 * r + c], flipTurn[3 * r + c], 1e-6) << r << "," << c;
+  const std::array<double, 3> centre = before.Centre();
+  double sameSum = 0, unturnedSum = 0;
+  int count = 0;
+  for (int a = 1; a <= 3; ++a)
+    for (int b = 1; b <= 3; ++b)
+      for (int c = 1; c <= 3; ++c) {
+        const int i = turned.dims[0] * a / 4, j = turned.dims[1] * b / 4, k = turned.dims[2] * c / 4;
+        // q - c with the rows flipped, then turned (R W) or not (W).
+        const double d[3] = {i * 1.5 - centre[0], -(j * 1.5 - centre[1]), k * 1.5 - centre[2]};
+        std::array<double, 3> there, unturnedThere;
+        for (int r = 0; r < 3; ++r) {
+          there[r] = centre[r] + turn[3 * r] * d[0] + turn[3 * r + 1] * d[1] + turn[3 * r + 2] * d[2];
+          unturnedThere[r] = centre[r] + d[r];
+        }
+        double expected = 0, unturned = 0;
+        if (!before.Sample(there, expected) || !before.Sample(unturnedThere, unturned)) continue;
+        const double value = turned.At(i, j, k);
+        sameSum += std::abs(value - expected);
+        unturnedSum += std::abs(value - unturned);
+        ++count;
+      }
+  ASSERT_GT(count, 10);
+  EXPECT_LT(sameSum / count, 30.0) << "mean difference where the turn puts the voxels";
+  EXPECT_GT(unturnedSum / count, 3 * sameSum / count + 50.0) << "the turn made no difference";
+}
+
 // The start dialog's reformat step, on for every device: the loaded volume comes to the reformat
 // panel; a name typed with a slash is cleaned; a reformat the volume cannot take (its slices lie
 // farther apart than the finest voxel size offered) is reported and leaves no folder; Skip opens
@@ -340,6 +435,69 @@ TEST_F(ToolWindowsFixture, StartDialogOffersTheReformatStepAndSkipOpensTheVolume
   guitest::Click(skip);
   ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 60));
   EXPECT_NE(Voruzo::AppManager::Get()->GetDisplayedVolume(), nullptr);
+}
+
+TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ASSERT_TRUE(OpenSeries(demo));
+  m_frame->GetNotebook()->SetSelection(0);
+  guitest::Pump();
+
+  size_t images = 0, millimetreSlices = 0;
+  std::vector<int> numbers;
+  bool okBefore = true, okAfter = false;
+  int layout = -1;
+  WhenShown("VoruzoSlicingDialog", [&](wxWindow* window) {
+    auto* dialog = dynamic_cast<Voruzo::SlicingDialog*>(window);
+    VoruzoCanvas3D* canvas = dialog ? dialog->GetSlicingPanel()->GetView()->GetCanvas() : nullptr;
+    CVisuLayout* visu = nullptr;
+    guitest::WaitUntil([&] {
+      visu = canvas && canvas->GetLayoutViews() ? canvas->GetLayoutViews()->GetLayout() : nullptr;
+      return visu && visu->GetSliceMaker() && !visu->GetViews().empty();
+    }, 30);
+    if (!visu || !visu->GetSliceMaker()) {
+      guitest::Click(dialog->GetCancelButton());
+      return;
+    }
+    layout = canvas->GetLayoutKind();
+    okBefore = dialog->GetOKButton()->IsEnabled();
+    auto axialImages = [&](double step, std::vector<int>& out) {
+      const VoruzoParamViewSlicing spacing(kViewKindAxial, step);
+      VoruzoMediator::GetInstance()->SendRequest(dialog->GetSlicingPanel()->GetManager(),
+                                                 kNotifyViewSlicing, &spacing);
+      CVisuImageContainerList list;
+      canvas->CreateSlicedImages(kViewKindAxial, list);
+      out.clear();
+      for (const CVisuImageContainer& c : list)
+        if (c.pipelineType == GetViewKindPipeline(kViewKindAxial)) out.push_back(c.sliceNumber);
+    };
+    // 1 mm apart, the slicing lines give n slices: they lie between n - 1 and n mm apart, so a
+    // spacing between n / 20 and (n - 1) / 19 mm gives twenty.
+    axialImages(1.0, numbers);
+    okAfter = dialog->GetOKButton()->IsEnabled();
+    millimetreSlices = numbers.size();
+    const double n = double(millimetreSlices);
+    axialImages(0.5 * (n / 20 + (n - 1) / 19), numbers);
+    images = numbers.size();
+    guitest::Sleep(0.5);
+    guitest::SaveScreenshot(dialog, "slicing-tool-twenty-slices");
+    guitest::Click(dialog->GetCancelButton());
+  });
+  // The page's 3D view opens the tool on its context's request.
+  VoruzoNotificationHandlerDefault page;
+  page.ConnectTo(m_frame->GetPageGraphicalObject(0));
+  const VoruzoParamPrint print;
+  VoruzoMediator::GetInstance()->SendRequest(&page, kNotifyPrint, &print);
+  UnregisterNotificationHandler(&page);
+
+  EXPECT_EQ(layout, kLayout3Views) << "the page's layout without its 3D view";
+  EXPECT_FALSE(okBefore);
+  EXPECT_TRUE(okAfter);
+  EXPECT_GT(millimetreSlices, 20u);
+  EXPECT_EQ(images, 20u);
+  for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], int(i));
+  EXPECT_EQ(wxWindow::FindWindowByName("VoruzoSlicingDialog"), nullptr);
 }
 
 TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {

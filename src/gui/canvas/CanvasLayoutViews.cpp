@@ -140,7 +140,7 @@ bool CanvasLayoutViews::Build() {
   if (m_description.empty() || m_windows.empty()) return false;
   std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(m_host.get());
   WindowAssigner assigner(m_windows);
-  if (!layout || !layout->CreateLayout(&assigner, m_description, m_context, false)) {
+  if (!layout || !layout->CreateLayout(&assigner, m_description, m_context, m_sliceMakerMode)) {
     ZDDebuggerString(__FILE__, __LINE__, "CanvasLayoutViews")("the layout description was refused");
     return false;
   }

@@ -27,12 +27,16 @@ class CanvasLayoutViews {
   // The layout context ("LayoutContext" text: splits and slab thicknesses of the views) the
   // layouts made from now on start from; empty: the description's own.
   void SetContext(const std::string& contextXml) { m_context = contextXml; }
+  // Layouts built from now on make series of sliced images between slicing lines (the slicing
+  // tool's views).
+  void SetSliceMakerMode(bool on) { m_sliceMakerMode = on; }
   // The current library layout's context; false without a layout.
   bool GetContext(std::string& contextXml) const;
   // Shows the volume in the views (null: no volume, no views). False when the library refused
   // the description or the volume has no manager.
   bool SetVolume(CVisuVolume* volume);
   CVisuVolume* GetVolume() const { return m_volume; }
+  bool IsSliceMakerMode() const { return m_sliceMakerMode; }
   // Takes the library's views down (before their canvases or the volume go).
   void Clear();
   void Render(bool force);
@@ -47,6 +51,7 @@ class CanvasLayoutViews {
   std::vector<std::unique_ptr<PanelViewWindow>> m_windows;
   std::string m_description;
   std::string m_context;
+  bool m_sliceMakerMode = false;
   std::unique_ptr<CVisuLayout> m_layout;
   CVisuVolume* m_volume = nullptr;
   struct Drag;

@@ -236,6 +236,8 @@ VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
   SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetBackground3D());
   m_canvasLayout.reset(new VoruzoCore::CanvasLayout::wxCanvasLayout(this));
   m_views.reset(new CanvasLayoutViews(this));
+  // Views whose toolbars set the spacing of sliced images make them.
+  m_views->SetSliceMakerMode((containerOptions & kContainerSliceOffset) != 0);
   SetVisuLibrary(std::make_unique<VisuCanvasLibrary>(*this));
 }
 

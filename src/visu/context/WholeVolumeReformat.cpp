@@ -1,6 +1,7 @@
 #include "visu/context/WholeVolumeReformat.h"
 
 #include <algorithm>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -29,14 +30,21 @@ void Progress(double value) {
   CVisuObserver::GetInstance()->OnProgress(kVisuProcessReformat, &value);
 }
 
-// Forwards the reslicer's progress as progress of the reformat.
+// Forwards the reslicer's progress as progress of the reformat. The reslicer's worker threads
+// report too: only the reports made on the reformat's own thread go on, since the progress
+// reaches windows (which a worker never touches) and a window repainted meanwhile would render
+// the views from the very image the workers read.
 class ReformatCallback : public vtkCommand {
  public:
   static ReformatCallback* New() { return new ReformatCallback; }
   void Execute(vtkObject*, unsigned long eventId, void* callData) override {
-    if (eventId == vtkCommand::ProgressEvent && callData)
+    if (eventId == vtkCommand::ProgressEvent && callData &&
+        std::this_thread::get_id() == m_owner)
       Progress(*static_cast<double*>(callData));
   }
+
+ private:
+  std::thread::id m_owner = std::this_thread::get_id();
 };
 
 // A reslicer whose next output of a given size is written into the caller's voxels instead of
@@ -157,6 +165,14 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
     const double* m = context->GetOrientedMatrix(i);
     for (int r = 0; r < 3; ++r) rotation->SetElement(r, i, m[4 * r + 2]);
   }
+  // Planes that were never placed (all three the identity, say) give no new axes: such a grid
+  // would repeat one column of voxels, so it is refused.
+  for (int i = 0; i < 3; ++i)
+    for (int j = i; j < 3; ++j) {
+      double dot = 0.0;
+      for (int r = 0; r < 3; ++r) dot += rotation->GetElement(r, i) * rotation->GetElement(r, j);
+      if (std::abs(dot - (i == j ? 1.0 : 0.0)) > 1e-6) return false;
+    }
   vtkNew<vtkMatrix4x4> flip;
   flip->SetElement(1, 1, -1.0);
 
