@@ -15,6 +15,7 @@
 #include "gui/slicing/SlicingPanel.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/settings/SettingsDialog.h"
 #include "gui/views/ViewActions.h"
 #include "widgets/advanced/AboutBox.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
@@ -85,7 +86,13 @@ void AppManager::ShowAboutBox() {
   box.ShowModal();
 }
 
-void AppManager::ShowPreferences() {}
+void AppManager::ShowPreferences() {
+  if (!m_frame) return;
+  SettingsDialog dialog(m_frame, _("Preferences"), "VoruzoSettingsDialog");
+  dialog.ConnectPages(m_frame->GetPageGraphicalObjects());
+  dialog.Centre(wxBOTH);
+  dialog.ShowModal();
+}
 
 bool AppManager::ShowImplantLibraryWizard() { return false; }
 

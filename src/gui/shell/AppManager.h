@@ -38,7 +38,7 @@ class AppManager {
   void OnProgress(const wxString& text, double value);
   // The about box over the main frame.
   void ShowAboutBox();
-  // The preferences dialog: not part of the program yet (nothing happens).
+  // The preferences dialog over the main frame, its pages sending to the pages' contexts.
   void ShowPreferences();
   // The implant-library update wizard; true when it ended with OK. The implant library is not
   // part of the program yet: false.

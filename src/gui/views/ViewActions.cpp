@@ -16,6 +16,8 @@
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
 #include "visu/core/CVisuVolume.h"
+#include "gui/colorsets/Adjustement3dMngrDlg.h"
+#include "gui/shell/MainFrame.h"
 
 namespace {
 VoruzoViewActions* g_installed = nullptr;
@@ -61,9 +63,9 @@ void VoruzoViewActions::ShowSlicingTool(const ZenaraDental::VoruzoParameters& vi
   Voruzo::AppManager::Get()->OpenSlicingDialog(views, request);
 }
 
-void VoruzoViewActions::ShowColorSetManager(const ZenaraDental::VoruzoParameters&,
-                                            const ZenaraDental::VoruzoParam3DAdjustment&) {
-  NotAvailable("the colour-set manager");
+void VoruzoViewActions::ShowColorSetManager(const ZenaraDental::VoruzoParameters& views,
+                                            const ZenaraDental::VoruzoParam3DAdjustment& adjustment) {
+  Voruzo::Adjustement3dMngrDlg::Run(Voruzo::AppManager::Get()->GetMainFrame(), views, adjustment);
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // printer, the implant library's dialog, the slicing tool, the colour-set manager and the
 // reformat of the volume. Those belong to windows and helpers outside the views; until they are
 // in the program, the default answers log that the action is not available and do nothing (the
-// slicing tool and the reformat are done here). The program (or a test) installs its own object in their place.
+// slicing tool, the colour-set manager and the reformat are done here). The program (or a test)
+// installs its own object in their place.
 #pragma once
 
 #include <wx/string.h>
