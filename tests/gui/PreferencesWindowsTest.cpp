@@ -1,0 +1,495 @@
+// The preferences dialog and the colour-set manager driven as a user would, over the program's
+// main window with a real volume: opened from the status bar and from the 3D view's request,
+// checked by the views' pixels, and their settings found again by a new process.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/clrpicker.h>
+#include <wx/frame.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "TestData.h"
+#include "appcore/access/AccessController.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/config/VoruzoConfig.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/VisuVolumeAccess.h"
+#include "appcore/params/VoruzoParam3DAdjustment.h"
+#include "appcore/params/VoruzoParamColors.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "common/ProgramPaths.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/colorsets/Adjustement3dMngrDlg.h"
+#include "gui/colorsets/Adjustement3dMngrEdition.h"
+#include "gui/colorsets/Adjustement3dMngrSelection.h"
+#include "gui/colorsets/ClassesPanel.h"
+#include "gui/colorsets/ClassesPanelItem.h"
+#include "gui/colorsets/ColorSetComboBox.h"
+#include "gui/layout/LayoutManager.h"
+#include "gui/settings/SettingsDialog.h"
+#include "gui/settings/SettingsPageColours.h"
+#include "gui/settings/SettingsPageUnits.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/Application.h"
+#include "gui/shell/CoreHooks.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/ColorSetConversions.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewContainer.h"
+#include "gui/views/ViewKinds.h"
+#include "gui/views/WndManager.h"
+#include "presets/PresetXml.h"
+#include "presets/VoruzoRenderingManager.h"
+#include "visu/core/CVisuInterface.h"
+#include "widgets/basics/Button2.h"
+#include "widgets/basics/CheckBox.h"
+#include "widgets/basics/ColourPicker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ZenaraDental;
+
+const wxColour kSagittalRed(255, 0, 0);
+// Names the configuration folder of the run that started the new process.
+const char kRestartVariable[] = "ZD_PREFS_RESTART_CHECK";
+
+// This test program again, on the tests of the filter, over the configuration folder.
+int RunRestart(const std::string& filter, const std::string& configFolder) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string log = zdtest::MakeTempDir() + "/restart.log";
+  const std::string command = std::string(kRestartVariable) + "='" + configFolder + "' '" + self +
+                              "' --gtest_filter='" + filter + "' > '" + log + "' 2>&1";
+  const int status = std::system(command.c_str());
+  if (status != 0) ADD_FAILURE() << "the new process failed, see " << log;
+  return status;
+}
+
+// In the new process: the configuration of the run that started it.
+bool TakeRestartConfiguration() {
+  const char* folder = std::getenv(kRestartVariable);
+  if (!folder) return false;
+  setenv("XDG_CONFIG_HOME", folder, 1);
+  VoruzoConfig::DeleteInstance();
+  return true;
+}
+
+// The phantom series through a folder of the run (the start dialog writes beside it).
+std::string PrefsPhantom() {
+  static std::string folder;
+  const std::string dir = zdtest::TestDataDir();
+  if (dir.empty() || !folder.empty()) return folder;
+  folder = zdtest::MakeTempDir() + "/ct-head-phantom-28";
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(dir + "/ct-head-phantom-28"))
+    fs::create_symlink(entry.path(), folder + "/" + entry.path().filename().string());
+  return folder;
+}
+
+bool CaptureView(VtkGLPanel* panel, std::vector<unsigned char>& rgb, int& w, int& h) {
+  return panel && panel->Capture(rgb, w, h) && w > 0 && h > 0;
+}
+
+// Pixels within 40 of the colour on every channel.
+int CountNear(VtkGLPanel* panel, const wxColour& colour) {
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  if (!CaptureView(panel, rgb, w, h)) return -1;
+  int count = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (std::abs(rgb[i] - colour.Red()) < 40 && std::abs(rgb[i + 1] - colour.Green()) < 40 &&
+        std::abs(rgb[i + 2] - colour.Blue()) < 40)
+      ++count;
+  return count;
+}
+
+// Pixels that differ by more than 30 on some channel.
+int CountChanged(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size()) return -1;
+  int count = 0;
+  for (size_t i = 0; i + 2 < a.size(); i += 3)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(a[i + c] - b[i + c]) > 30) {
+        ++count;
+        break;
+      }
+  return count;
+}
+
+// Runs the script once the modal window of that name is on screen (from inside its modal loop).
+class ModalScript : public wxTimer {
+ public:
+  ModalScript(const wxString& name, std::function<void(wxWindow*)> script)
+      : m_name(name), m_script(std::move(script)) {
+    Start(100);
+  }
+  void Notify() override {
+    wxWindow* window = wxWindow::FindWindowByName(m_name);
+    if (!window || !window->IsShownOnScreen() || m_ran) return;
+    m_ran = true;
+    Stop();
+    guitest::Sleep(0.3);
+    m_script(window);
+  }
+  bool Ran() const { return m_ran; }
+
+ private:
+  wxString m_name;
+  std::function<void(wxWindow*)> m_script;
+  bool m_ran = false;
+};
+
+void ClickButton(wxWindow* dialog, wxWindow* button) {
+  ASSERT_NE(button, nullptr);
+  guitest::Click(button);
+  guitest::Pump();
+}
+
+class PreferencesWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    ZD_REQUIRE_TESTDATA();
+    for (const char* group : {"/Units", "/Colors"}) VoruzoConfig::GetInstance()->DeleteGroup(group);
+    SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+    Voruzo::InstallCoreHooks();
+    VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+    VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+    VoruzoWndManager::DeleteInstance();
+  }
+  void OpenProgram() {
+    m_frame = new Voruzo::MainFrame("Morvantis test", wxPoint(0, 0), wxSize(1000, 760));
+    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
+    wxTheApp->SetTopWindow(m_frame);
+    m_frame->Show(true);
+    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    ASSERT_TRUE(LoadPhantom());
+    ASSERT_TRUE(WaitForViews());
+  }
+  void TearDown() override {
+    if (m_frame) {
+      m_frame->Destroy();
+      guitest::Pump();
+    }
+    VoruzoWndManager::DeleteInstance();
+    ClearMedicalObjects();
+    SetVisuVolumeProvider(nullptr);
+    Voruzo::RemoveCoreHooks();
+    VoruzoVisuNotificationHandler::Release();
+    Voruzo::AppManager::DeleteInstance();
+    VoruzoCore::AccessController::DeleteInstance();
+    for (const char* group : {"/Units", "/Colors"}) VoruzoConfig::GetInstance()->DeleteGroup(group);
+    SetCurrentLengthUnit(0);
+  }
+  bool LoadPhantom() {
+    Voruzo::PatientDialog dialog(m_frame);
+    dialog.Initialize(wxFileName(), wxFileName());
+    dialog.Show();
+    if (!guitest::WaitUntil([&] { return dialog.IsShownOnScreen(); }, 10)) return false;
+    dialog.SelectPath(wxString::FromUTF8(PrefsPhantom()));
+    wxWindow* ok = dialog.FindWindow(wxID_OK);
+    if (!ok || !ok->IsEnabled()) return false;
+    guitest::Click(ok);
+    if (!guitest::WaitUntil([&] { return dialog.GetState() == Voruzo::PatientDialog::Analyses; }, 10))
+      return false;
+    guitest::Click(ok);
+    return guitest::WaitUntil([&] { return dialog.GetResult() == wxID_OK; }, 120);
+  }
+  VtkGLPanel* ViewPanel(int kind) {
+    VoruzoView3D* view = m_frame->GetCurrentView();
+    VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
+    VoruzoViewContainer* c = canvas ? canvas->GetContainer(kind) : nullptr;
+    return c ? c->GetViewWindow() : nullptr;
+  }
+  bool WaitForViews() {
+    return guitest::WaitUntil([this] {
+      for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D}) {
+        VtkGLPanel* p = ViewPanel(kind);
+        if (!p || !p->IsInitialized()) return false;
+      }
+      return true;
+    }, 30);
+  }
+  wxWindow* SettingsButton() {
+    wxStatusBar* bar = m_frame->GetStatusBar();
+    if (!bar) return nullptr;
+    for (wxWindow* child : bar->GetChildren())
+      if (child->GetToolTipText() == _("Display preferences")) return child;
+    return nullptr;
+  }
+  // The preferences from the status bar, with the script run inside them.
+  bool WithPreferences(const std::function<void(Voruzo::SettingsDialog*)>& script) {
+    ModalScript run("VoruzoSettingsDialog", [&](wxWindow* window) {
+      script(dynamic_cast<Voruzo::SettingsDialog*>(window));
+    });
+    wxWindow* button = SettingsButton();
+    if (!button) return false;
+    guitest::Click(button);
+    guitest::WaitUntil([&] { return run.Ran() && !wxWindow::FindWindowByName("VoruzoSettingsDialog"); }, 60);
+    return run.Ran();
+  }
+  int SagittalLinePixels(const wxColour& colour) { return CountNear(ViewPanel(kViewKindAxial), colour); }
+
+  Voruzo::MainFrame* m_frame = nullptr;
+};
+
+// Chooses the colour in the colours page's sagittal picker as its dialog would.
+void PickSagittal(Voruzo::SettingsDialog* dialog, const wxColour& colour) {
+  dialog->ShowSettingsPage(2);
+  auto* colours = dynamic_cast<VoruzoSettingsPageColours*>(dialog->GetSettingsPage(2));
+  ASSERT_NE(colours, nullptr);
+  wxColourPickerCtrl* picker = colours->GetPicker(3);
+  picker->SetColour(colour);
+  wxColourPickerEvent event(picker, picker->GetId(), colour);
+  picker->GetEventHandler()->ProcessEvent(event);
+}
+
+void ChooseInches(Voruzo::SettingsDialog* dialog) {
+  dialog->ShowSettingsPage(3);
+  guitest::Pump();
+  auto* units = dynamic_cast<VoruzoSettingsPageUnits*>(dialog->GetSettingsPage(3));
+  ASSERT_NE(units, nullptr);
+  guitest::Click(units->GetInchRadio());
+  EXPECT_TRUE(guitest::WaitUntil([&] { return units->GetEditedUnits()->GetUnit() == 2; }, 5));
+}
+
+TEST_F(PreferencesWindows, FromTheStatusBarChangesTheViewsCancelRestoresAndOkLasts) {
+  OpenProgram();
+  const wxColour sagittal = VoruzoParamColors().Get(VoruzoParamColors::Sagittal);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return SagittalLinePixels(sagittal) > 20; }, 20))
+      << "the sagittal cut line in the axial view";
+  guitest::SaveScreenshot(m_frame, "prefs-main-before");
+
+  // Apply shows the changes in the views at once; Cancel brings back the opening's values.
+  bool sawRed = false;
+  int unitWhileApplied = -1;
+  ASSERT_TRUE(WithPreferences([&](Voruzo::SettingsDialog* dialog) {
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetPageCountMade(), 8);
+    const char* const shots[8] = {"application", "3d-scene", "colours", "units",
+                                  "templates",   "mpr",      "orientation", "export"};
+    for (int page = 0; page < 8; ++page) {
+      dialog->ShowSettingsPage(page);
+      guitest::SaveScreenshot(dialog, std::string("prefs-page-") + shots[page]);
+    }
+    PickSagittal(dialog, kSagittalRed);
+    ChooseInches(dialog);
+    ClickButton(dialog, dialog->FindWindow(wxID_APPLY));
+    sawRed = guitest::WaitUntil([&] { return SagittalLinePixels(kSagittalRed) > 20; }, 10);
+    unitWhileApplied = GetCurrentLengthUnit();
+    guitest::SaveScreenshot(m_frame, "prefs-main-applied");
+    ClickButton(dialog, dialog->FindWindow(wxID_CANCEL));
+  }));
+  EXPECT_TRUE(sawRed) << "Apply recoloured the sagittal cut line";
+  EXPECT_EQ(unitWhileApplied, 2) << "the measures' labels are written in inches";
+  EXPECT_TRUE(guitest::WaitUntil([&] { return SagittalLinePixels(sagittal) > 20; }, 10));
+  EXPECT_EQ(SagittalLinePixels(kSagittalRed), 0);
+  EXPECT_EQ(GetCurrentLengthUnit(), 0);
+  VoruzoParamUnits unit;
+  unit.Load(wxString());
+  EXPECT_EQ(unit.GetUnit(), 0);
+
+  // OK keeps them.
+  ASSERT_TRUE(WithPreferences([&](Voruzo::SettingsDialog* dialog) {
+    PickSagittal(dialog, kSagittalRed);
+    ChooseInches(dialog);
+    ClickButton(dialog, dialog->FindWindow(wxID_OK));
+  }));
+  EXPECT_TRUE(guitest::WaitUntil([&] { return SagittalLinePixels(kSagittalRed) > 20; }, 10));
+  EXPECT_EQ(GetCurrentLengthUnit(), 2);
+  guitest::SaveScreenshot(m_frame, "prefs-main-ok");
+
+  // A new process of the program finds them in the user's configuration file.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(RunRestart("PreferencesRestart.*", config), 0);
+}
+
+// Run by the test above in a new process, over the configuration file it left.
+TEST(PreferencesRestart, TheOkdValuesAreShownAgain) {
+  ZD_REQUIRE_DISPLAY();
+  if (!TakeRestartConfiguration()) GTEST_SKIP() << "started by PreferencesWindows only";
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "restart");
+  frame->Show();
+  {
+    Voruzo::SettingsDialog dialog(frame, "Preferences", "VoruzoSettingsDialog");
+    auto* units = dynamic_cast<VoruzoSettingsPageUnits*>(dialog.GetSettingsPage(3));
+    auto* colours = dynamic_cast<VoruzoSettingsPageColours*>(dialog.GetSettingsPage(2));
+    ASSERT_TRUE(units && colours);
+    EXPECT_TRUE(units->GetInchRadio()->GetValue());
+    EXPECT_EQ(colours->GetPicker(3)->GetColour(), kSagittalRed);
+    dialog.OnCancel();
+  }
+  frame->Destroy();
+  guitest::Pump();
+}
+
+// The colour-set manager over the 3D view of the program, on a copy of the rendering
+// configuration that lists the volume's device with one colour set.
+class ColourSetWindows : public PreferencesWindows {
+ protected:
+  void SetUp() override {
+    PreferencesWindows::SetUp();
+    if (IsSkipped()) return;
+    m_folder = zdtest::MakeTempDir();
+    fs::copy(fs::path(ProgramDataFile("RenderingParameters/RenderingConfigParameters.xml")).parent_path(),
+             m_folder + "/RenderingParameters", fs::copy_options::recursive);
+    ASSERT_TRUE(Voruzo::LoadRenderingConfiguration(m_folder));
+  }
+  void TearDown() override {
+    PreferencesWindows::TearDown();
+    SetColourSetPathResolver(nullptr);
+    VoruzoRenderingManager::ReleaseInstance();
+  }
+  // The volume's device listed with a colour set of visible classes, made its default.
+  ColorSetData ListTheDevice() {
+    VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
+    manager->GetController().SetManufacturer("9", "constructor_default.xml");
+    manager->GetController().SetManufacturerAka(
+        VoruzoRenderingParameters::MakeManufacturerAkaKey(manager->GetManufacturer(), manager->GetModel()),
+        "9");
+    ColorSetData bone;
+    R3D::ColorSetFromXml(manager->GetDefaultColorSetData(), bone.colorSet);
+    for (auto& anatomic : bone.colorSet.classes) anatomic.A = 60;
+    bone.label = "Bone";
+    bone.isDefault = true;
+    EXPECT_TRUE(manager->AddColorSet(bone));
+    EXPECT_TRUE(manager->Save());
+    return bone;
+  }
+  std::string m_folder;
+};
+
+VtkGLPanel* PreviewPanel(Voruzo::Adjustement3dMngrDlg* dialog) {
+  VoruzoView3D* preview = dialog->GetEditionPage()->GetPreview();
+  VoruzoCanvas3D* canvas = preview ? preview->GetCanvas() : nullptr;
+  VoruzoViewContainer* c = canvas ? canvas->GetContainer(kViewKind3D) : nullptr;
+  return c ? c->GetViewWindow() : nullptr;
+}
+
+bool Capture(VtkGLPanel* panel, std::vector<unsigned char>& rgb) {
+  int w = 0, h = 0;
+  return CaptureView(panel, rgb, w, h);
+}
+
+TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefaultLasts) {
+  OpenProgram();
+  const ColorSetData bone = ListTheDevice();
+  VoruzoParam3DAdjustment current;
+  ConvertColorSetDataToAdjustment(bone, current);
+
+  int previewChanged = -1, mainChanged = -1;
+  bool previewReleased = false;
+  wxString comboDefault;
+  ModalScript run("3dAdjustementManagerDialog", [&](wxWindow* window) {
+    auto* dialog = dynamic_cast<Voruzo::Adjustement3dMngrDlg*>(window);
+    ASSERT_NE(dialog, nullptr);
+    guitest::SaveScreenshot(dialog, "colour-sets-library");
+    ClickButton(dialog, dialog->GetSelectionPage()->GetSaveButton());
+    ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetCurrentPage() == 1; }, 5));
+    Voruzo::Adjustement3dMngrEdition* edition = dialog->GetEditionPage();
+    std::vector<unsigned char> previewBefore, mainBefore;
+    EXPECT_TRUE(guitest::WaitUntil([&] {
+      return Capture(PreviewPanel(dialog), previewBefore) && Capture(ViewPanel(kViewKind3D), mainBefore) &&
+             CountChanged(previewBefore, std::vector<unsigned char>(previewBefore.size(), 0)) > 200;
+    }, 60)) << "the preview shows the volume";
+    guitest::Sleep(1.0);
+    Capture(PreviewPanel(dialog), previewBefore);
+    Capture(ViewPanel(kViewKind3D), mainBefore);
+
+    // The bone class made red and opaque, as its colour choice and slider would.
+    Voruzo::ClassesPanelItem* row = edition->GetClassesPanel()->GetRow(2);
+    EXPECT_EQ(row->GetNameLabel()->GetToolTipText(), "Bone");
+    row->SetOpacity(1.0);
+    row->SetColour(wxColour(255, 0, 0));
+    wxColourPickerEvent picked(row->GetPicker(), row->GetPicker()->GetId(), wxColour(255, 0, 0));
+    row->GetPicker()->GetEventHandler()->ProcessEvent(picked);
+    guitest::WaitUntil([&] {
+      std::vector<unsigned char> preview, main;
+      Capture(PreviewPanel(dialog), preview);
+      Capture(ViewPanel(kViewKind3D), main);
+      previewChanged = CountChanged(previewBefore, preview);
+      mainChanged = CountChanged(mainBefore, main);
+      return previewChanged > 100 && mainChanged > 100;
+    }, 60);
+    guitest::SaveScreenshot(dialog, "colour-sets-edition");
+    guitest::SaveScreenshot(m_frame, "colour-sets-main-previewed");
+
+    // Saved under a new name as the default.
+    guitest::Click(edition->GetNameField());
+    wxUIActionSimulator typing;
+    typing.Text("Red bone");
+    EXPECT_TRUE(guitest::WaitUntil([&] { return edition->GetOKButton()->IsEnabled(); }, 5));
+    guitest::Click(edition->GetDefaultBox());
+    EXPECT_TRUE(edition->GetDefaultBox()->GetValue());
+    ClickButton(dialog, edition->GetOKButton());
+    EXPECT_TRUE(guitest::WaitUntil([&] { return dialog->GetCurrentPage() == 0; }, 5));
+    guitest::Pump();
+    comboDefault = dialog->GetSelectionPage()->GetDefaultCombo()->wxOwnerDrawnComboBox::GetValue();
+    guitest::SaveScreenshot(dialog, "colour-sets-library-after");
+    ClickButton(dialog, dialog->GetSelectionPage()->GetOKButton());
+  });
+  VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(),
+                                             kNotifyQuery3DAdjustmentManager, &current);
+  ASSERT_TRUE(run.Ran()) << "the manager opened from the 3D view's request";
+  previewReleased = !wxWindow::FindWindowByName("3dAdjustementManagerDialog");
+  EXPECT_TRUE(previewReleased);
+  EXPECT_GT(previewChanged, 100) << "the preview shows the red bone";
+  EXPECT_GT(mainChanged, 100) << "the main 3D view shows the red bone";
+  EXPECT_EQ(comboDefault, "Red bone");
+
+  VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
+  const std::string restart = m_folder + "|" + manager->GetManufacturer() + "|" + manager->GetModel();
+  setenv("ZD_COLOURSET_RESTART", restart.c_str(), 1);
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(RunRestart("ColourSetRestart.*", config ? config : ""), 0);
+  unsetenv("ZD_COLOURSET_RESTART");
+}
+
+// Run by the test above in a new process: the program's start-up finds the new default.
+TEST(ColourSetRestart, TheNewDefaultIsChosen) {
+  const char* restart = std::getenv("ZD_COLOURSET_RESTART");
+  if (!restart) GTEST_SKIP() << "started by ColourSetWindows only";
+  const wxArrayString parts = wxSplit(wxString::FromUTF8(restart), '|', '\0');
+  ASSERT_EQ(parts.size(), 3u);
+  ASSERT_TRUE(Voruzo::LoadRenderingConfiguration(std::string(parts[0].utf8_str())));
+  VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
+  manager->SetManufacturer(std::string(parts[1].utf8_str()));
+  manager->SetModel(std::string(parts[2].utf8_str()));
+  ColorSetData chosen;
+  ASSERT_TRUE(manager->GetColorSetData(manager->GetDefaultColorSetKey(), chosen));
+  EXPECT_EQ(chosen.label, "Red bone");
+  VoruzoParam3DAdjustment adjustment;
+  ConvertColorSetDataToAdjustment(chosen, adjustment);
+  ASSERT_EQ(adjustment.m_classes.size(), 6u);
+  EXPECT_EQ(adjustment.m_classes[2].colour, wxColour(255, 0, 0));
+  // The volume's rendering data starts from it.
+  const std::string data = DefaultColourSetPath(manager->GetManufacturer(), manager->GetModel());
+  std::string xml, label;
+  bool d = false, f = false, s = false;
+  ASSERT_TRUE(manager->GetPalette(chosen.key, xml, label, d, f, s));
+  EXPECT_NE(data.find(xml.substr(xml.find("<ColorSet"))), std::string::npos);
+  SetColourSetPathResolver(nullptr);
+  VoruzoRenderingManager::ReleaseInstance();
+}
+
+}  // namespace
