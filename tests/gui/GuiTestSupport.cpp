@@ -101,7 +101,10 @@ void Pump() {
     return;
   }
   if (!g_loop) return;
-  for (int i = 0; i < 50 && g_loop->Pending(); ++i) g_loop->Dispatch();
+  // Inside a modal window's loop, that loop dispatches.
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (!loop) loop = g_loop;
+  for (int i = 0; i < 50 && loop->Pending(); ++i) loop->Dispatch();
   wxTheApp->ProcessPendingEvents();
   wxTheApp->ProcessIdle();
 }

@@ -1,6 +1,7 @@
 #include "gui/settings/SettingsDialog.h"
 
 #include <wx/intl.h>
+#include <wx/sizer.h>
 
 #include "appcore/params/VoruzoParamAdvance.h"
 #include "gui/settings/SettingsPage.h"
@@ -55,6 +56,12 @@ void SettingsDialog::CreatePages() {
     AddPage(wxGetTranslation(kPageRows[i].caption), page, kPageRows[i].art);
     m_pages.push_back(page);
   }
+  // The base fits the dialog to the page shown while adding; every page must fit the area.
+  wxSize largest;
+  for (VoruzoSettingsPage* page : m_pages) largest.IncTo(page->GetBestSize());
+  for (VoruzoSettingsPage* page : m_pages) page->SetMinSize(largest);
+  if (GetSizer()) GetSizer()->Fit(this);
+  Centre(wxBOTH);
   SelectPage(0);
   for (VoruzoSettingsPage* page : m_pages) page->SaveMemento();
 }
