@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gui/settings/SettingsDialog.h"
+#include "gui/settings/SettingsPage.h"
 #include "widgets/managers/ArtProvider.h"
 
 namespace {
@@ -70,9 +71,20 @@ int main(int argc, char** argv) {
     }
     while (loop.Pending()) loop.Dispatch();
   }
+  // Each page alone, to see where the opening's time goes.
+  std::vector<double> pageMs(10, 0.0);
+  for (int i = 0; i < runs; ++i)
+    for (int kind = 1; kind <= 9; ++kind) {
+      const auto start = Clock::now();
+      VoruzoSettingsPage* page = VoruzoSettingsPage::CreatePage(frame, wxID_ANY, kind);
+      pageMs[kind] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (page) page->Destroy();
+    }
   std::sort(ms.begin(), ms.end());
   std::printf("preferences dialog open, all pages ready: median %.1f ms, slowest %.1f ms (%d runs)\n",
               ms[ms.size() / 2], ms.back(), runs);
+  for (int kind = 1; kind <= 9; ++kind)
+    std::printf("  page kind %d built in %.1f ms on average\n", kind, pageMs[kind] / runs);
   frame->Destroy();
   while (loop.Pending()) loop.Dispatch();
   wxEventLoopBase::SetActive(nullptr);

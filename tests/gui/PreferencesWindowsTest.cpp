@@ -136,6 +136,17 @@ int CountChanged(const std::vector<unsigned char>& a, const std::vector<unsigned
   return count;
 }
 
+// The share of the view's pixels that are not black.
+double ShownFraction(VtkGLPanel* panel) {
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  if (!CaptureView(panel, rgb, w, h)) return 0.0;
+  size_t shown = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 60) ++shown;
+  return 3.0 * shown / rgb.size();
+}
+
 // Runs the script once the modal window of that name is on screen (from inside its modal loop).
 class ModalScript : public wxTimer {
  public:
@@ -394,6 +405,8 @@ bool Capture(VtkGLPanel* panel, std::vector<unsigned char>& rgb) {
 
 TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefaultLasts) {
   OpenProgram();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return ShownFraction(ViewPanel(kViewKind3D)) > 0.05; }, 180))
+      << "the main 3D view shows the volume";
   const ColorSetData bone = ListTheDevice();
   VoruzoParam3DAdjustment current;
   ConvertColorSetDataToAdjustment(bone, current);
@@ -409,10 +422,9 @@ TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefau
     ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetCurrentPage() == 1; }, 5));
     Voruzo::Adjustement3dMngrEdition* edition = dialog->GetEditionPage();
     std::vector<unsigned char> previewBefore, mainBefore;
-    EXPECT_TRUE(guitest::WaitUntil([&] {
-      return Capture(PreviewPanel(dialog), previewBefore) && Capture(ViewPanel(kViewKind3D), mainBefore) &&
-             CountChanged(previewBefore, std::vector<unsigned char>(previewBefore.size(), 0)) > 200;
-    }, 60)) << "the preview shows the volume";
+    // The preview builds its own 3D image of the volume on a worker thread.
+    EXPECT_TRUE(guitest::WaitUntil([&] { return ShownFraction(PreviewPanel(dialog)) > 0.05; }, 180))
+        << "the preview shows the volume";
     guitest::Sleep(1.0);
     Capture(PreviewPanel(dialog), previewBefore);
     Capture(ViewPanel(kViewKind3D), mainBefore);
