@@ -7,7 +7,7 @@
 #include <wx/tglbtn.h>
 
 #include "appcore/params/VoruzoParam3DAdjustment.h"
-#include "gui/colorsets/ColorSetSwatch.h"
+#include "gui/tools/ToolAdjustment3D.h"
 #include "gui/views/ColorSetConversions.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/ToggleButton.h"
@@ -72,7 +72,7 @@ void ColorSetListItem::SetColorSet(const ColorSetData& colorSet) {
   m_colorSet = colorSet;
   ZenaraDental::VoruzoParam3DAdjustment adjustment;
   ConvertColorSetDataToAdjustment(colorSet, adjustment);
-  m_swatch->SetBitmap(DrawColorSetBitmap(adjustment.m_classes, wxColour(128, 128, 128), 4, 8, 1));
+  m_swatch->SetBitmap(::DrawColorSetBitmap(adjustment.m_classes, wxColour(128, 128, 128), 4, 8, 1, 1));
   m_label->SetLabel(wxString::FromUTF8(colorSet.label));
   m_favourite->SetValue(colorSet.isFavorite);
   if (colorSet.isSystem) {
