@@ -77,7 +77,7 @@ const char kRestartVariable[] = "ZD_PREFS_RESTART_CHECK";
 // This test program again, on the tests of the filter, over the configuration folder.
 int RunRestart(const std::string& filter, const std::string& configFolder) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string log = zdtest::MakeTempDir() + "/restart.log";
+  const std::string log = fs::absolute(filter.substr(0, filter.find('.')) + ".log").string();
   const std::string command = std::string(kRestartVariable) + "='" + configFolder + "' '" + self +
                               "' --gtest_filter='" + filter + "' > '" + log + "' 2>&1";
   const int status = std::system(command.c_str());
@@ -134,6 +134,14 @@ int CountChanged(const std::vector<unsigned char>& a, const std::vector<unsigned
         break;
       }
   return count;
+}
+
+// The first window under the root whose tooltip is the text.
+wxWindow* FindByTooltip(wxWindow* root, const wxString& text) {
+  if (root->GetToolTipText() == text) return root;
+  for (wxWindow* child : root->GetChildren())
+    if (wxWindow* found = FindByTooltip(child, text)) return found;
+  return nullptr;
 }
 
 // The share of the view's pixels that are not black.
@@ -386,6 +394,8 @@ class ColourSetWindows : public PreferencesWindows {
     bone.isDefault = true;
     EXPECT_TRUE(manager->AddColorSet(bone));
     EXPECT_TRUE(manager->Save());
+    // The display panel reads the library again.
+    manager->NotifyObservers();
     return bone;
   }
   std::string m_folder;
@@ -405,9 +415,16 @@ bool Capture(VtkGLPanel* panel, std::vector<unsigned char>& rgb) {
 
 TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefaultLasts) {
   OpenProgram();
+  const ColorSetData bone = ListTheDevice();
+  // The volume announced again, as on a start with the device listed: the display panel asks
+  // the library whether it knows the device.
+  VoruzoGraphicalObject* page = m_frame->GetPageGraphicalObject(0);
+  ASSERT_NE(page, nullptr);
+  const VoruzoParamMedicalObject shown = page->GetMedicalObjectParam();
+  VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(), kNotifyMedicalObject, &shown);
+  ASSERT_TRUE(WaitForViews());
   ASSERT_TRUE(guitest::WaitUntil([&] { return ShownFraction(ViewPanel(kViewKind3D)) > 0.05; }, 180))
       << "the main 3D view shows the volume";
-  const ColorSetData bone = ListTheDevice();
   VoruzoParam3DAdjustment current;
   ConvertColorSetDataToAdjustment(bone, current);
 
@@ -461,9 +478,26 @@ TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefau
     guitest::SaveScreenshot(dialog, "colour-sets-library-after");
     ClickButton(dialog, dialog->GetSelectionPage()->GetOKButton());
   });
-  VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(),
-                                             kNotifyQuery3DAdjustmentManager, &current);
-  ASSERT_TRUE(run.Ran()) << "the manager opened from the 3D view's request";
+  // The colour set chosen for the views, as the display panel's palette list does; then the
+  // display panel's manager button (the 3D view's request where the panel does not show it).
+  VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(), kNotify3DAdjustment, &current);
+  guitest::Sleep(0.5);
+  if (wxWindow* section = FindByTooltip(m_frame, _("3D Adjustments")))
+    if (section->IsShownOnScreen()) guitest::Click(section);
+  wxWindow* manage = FindByTooltip(m_frame, _("Displays palettes manager dialog"));
+  guitest::WaitUntil([&] { return manage && manage->IsShownOnScreen(); }, 5);
+  if (manage && manage->IsShownOnScreen() && manage->IsEnabled()) {
+    guitest::Click(manage);
+  } else {
+    ADD_FAILURE() << "no manager button on the display panel: " << (manage ? "found" : "missing")
+                  << (manage && manage->IsShownOnScreen() ? ", shown" : ", hidden")
+                  << (manage && manage->IsEnabled() ? ", enabled" : ", disabled");
+    VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(),
+                                               kNotifyQuery3DAdjustmentManager, &current);
+  }
+  guitest::WaitUntil([&] { return run.Ran() && !wxWindow::FindWindowByName("3dAdjustementManagerDialog"); },
+                     300);
+  ASSERT_TRUE(run.Ran()) << "the manager opened from the display panel";
   previewReleased = !wxWindow::FindWindowByName("3dAdjustementManagerDialog");
   EXPECT_TRUE(previewReleased);
   EXPECT_GT(previewChanged, 100) << "the preview shows the red bone";
