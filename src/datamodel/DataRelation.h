@@ -2,8 +2,8 @@
 // Links between the rows of a parent table and the rows of a child table. The relation owns no
 // row; it only refuses rows that do not belong to its tables.
 
+#include "common/TwoWayMaps.h"
 #include "datamodel/DataCollection.h"
-#include "datamodel/DataRelationMaps.h"
 #include "datamodel/DataRow.h"
 
 namespace ZenaraDental {
@@ -72,18 +72,18 @@ class DataRelationInterface : public DataRelation {
 
   bool Link(DataRow* parent, DataRow* child) override {
     if (!IsParentRow(parent) || !IsChildRow(child)) return false;
-    return links_.Link(parent, child);
+    return links_.Insert(parent, child);
   }
 
   bool Unlink(DataRow* parent, DataRow* child) override {
     if (!IsParentRow(parent) || !IsChildRow(child)) return false;
-    return links_.UnlinkChild(child);
+    return links_.EraseValue(child);
   }
 
   bool GetChildRows(DataRow* parent, DataCollection<DataRow*>& children) const override {
     children.Clear();
     if (!IsParentRow(parent)) return false;
-    for (DataRow* child : links_.ChildrenOf(parent)) children.Add(child);
+    for (DataRow* child : links_.Values(parent)) children.Add(child);
     return true;
   }
 
@@ -91,18 +91,18 @@ class DataRelationInterface : public DataRelation {
     parents.Clear();
     if (!IsChildRow(child)) return false;
     DataRow* parent = nullptr;
-    if (links_.ParentOf(child, parent)) parents.Add(parent);
+    if (links_.FindKey(child, parent)) parents.Add(parent);
     return true;
   }
 
   bool RemoveParent(DataRow* parent) override {
     if (!IsParentRow(parent)) return false;
-    return links_.RemoveParent(parent);
+    return links_.EraseKey(parent);
   }
 
   bool RemoveChild(DataRow* child) override {
     if (!IsChildRow(child)) return false;
-    return links_.UnlinkChild(child);
+    return links_.EraseValue(child);
   }
 
  private:

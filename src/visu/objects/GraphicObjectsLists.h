@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "visu/objects/TwoWayMaps.h"
+#include "common/TwoWayMaps.h"
 
 class CContextVolume;
 class CGraphicItem;
@@ -22,10 +22,10 @@ class vtkProp3D;
 
 using GraphicObjectList = std::list<CGraphicObject*>;
 using ViewList = std::vector<CPipelineWnd*>;
-using PropMap = ZenaraDental::Visu::onetonmap<CGraphicItem*, vtkProp3D*>;
+using PropMap = ZenaraDental::onetonmap<CGraphicItem*, vtkProp3D*>;
 using PropViewMap = std::map<vtkProp3D*, CPipelineWnd*>;
-using Actor2DMap = ZenaraDental::Visu::bimap<CGraphicItem*, vtkActor2D*>;
-using Actor2DViewMap = ZenaraDental::Visu::ntonmap<vtkActor2D*, CPipelineWnd*>;
+using Actor2DMap = ZenaraDental::bimap<CGraphicItem*, vtkActor2D*>;
+using Actor2DViewMap = ZenaraDental::ntonmap<vtkActor2D*, CPipelineWnd*>;
 
 class CGraphicObjectsLists {
  public:

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <vtkActor.h>
 #include <vtkActor2D.h>
@@ -27,9 +29,8 @@
 #include "visu/objects/Implant.h"
 #include "visu/objects/IntersectionDashboard.h"
 #include "visu/objects/Object3DXml.h"
-#include "visu/objects/TwoWayMaps.h"
-// The data model's relation maps of the same names live beside these in one program.
-#include "datamodel/DataRelationMaps.h"
+// The data model's row relations use the same maps: both headers meet in one program.
+#include "datamodel/DataRelation.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -49,7 +50,7 @@ const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 TEST(TwoWayMaps, OneToManyBimapAndManyToMany) {
   int a = 0, b = 0, p1 = 0, p2 = 0, p3 = 0;
-  ZenaraDental::Visu::onetonmap<int*, int*> one;
+  ZenaraDental::onetonmap<int*, int*> one;
   EXPECT_TRUE(one.Insert(&a, &p1));
   EXPECT_TRUE(one.Insert(&a, &p2));
   EXPECT_FALSE(one.Insert(&b, &p1));  // a prop belongs to one item: the first keeps it
@@ -64,8 +65,13 @@ TEST(TwoWayMaps, OneToManyBimapAndManyToMany) {
   EXPECT_TRUE(one.EraseKey(&a));
   EXPECT_FALSE(one.Find(&a, values));
   EXPECT_FALSE(one.FindKey(&p1, owner));
+  // The values of a key come back in the order they were linked (the row relations' order).
+  ASSERT_TRUE(one.Insert(&b, &p3));
+  ASSERT_TRUE(one.Insert(&b, &p1));
+  EXPECT_EQ(one.Values(&b), (std::vector<int*>{&p3, &p1}));
+  EXPECT_TRUE(one.EraseKey(&b));
 
-  ZenaraDental::Visu::bimap<int*, int*> bi;
+  ZenaraDental::bimap<int*, int*> bi;
   EXPECT_TRUE(bi.Insert(&a, &p1));
   EXPECT_FALSE(bi.Insert(&a, &p2));
   // A value held by another key is refused without leaving half a pair behind.
@@ -77,7 +83,7 @@ TEST(TwoWayMaps, OneToManyBimapAndManyToMany) {
   EXPECT_TRUE(bi.EraseKey(&a));
   EXPECT_FALSE(bi.EraseKey(&a));
 
-  ZenaraDental::Visu::ntonmap<int*, int*> many;
+  ZenaraDental::ntonmap<int*, int*> many;
   EXPECT_TRUE(many.Insert(&p1, &a));
   EXPECT_TRUE(many.Insert(&p1, &b));
   EXPECT_TRUE(many.Insert(&p3, &a));
@@ -87,6 +93,21 @@ TEST(TwoWayMaps, OneToManyBimapAndManyToMany) {
   EXPECT_EQ(many.forward.size(), 1u);
   EXPECT_EQ(many.reverse.size(), 1u);
   EXPECT_FALSE(many.EraseKey(&p1));
+}
+
+TEST(TwoWayMaps, OneDefinitionServesTheRowRelationsAndTheObjectLists) {
+  using ZenaraDental::DataModule::DataRow;
+  EXPECT_TRUE((std::is_same<PropMap, ZenaraDental::onetonmap<CGraphicItem*, vtkProp3D*>>::value));
+  EXPECT_TRUE((std::is_same<Actor2DMap, ZenaraDental::bimap<CGraphicItem*, vtkActor2D*>>::value));
+  // The relations' own operations on the shared one-to-one map.
+  ZenaraDental::bimap<DataRow*, DataRow*> links;
+  int r1 = 0, r2 = 0;
+  auto* parent = reinterpret_cast<DataRow*>(&r1);
+  auto* child = reinterpret_cast<DataRow*>(&r2);
+  ASSERT_TRUE(links.Insert(parent, child));
+  EXPECT_TRUE(links.EraseValue(child));
+  EXPECT_FALSE(links.EraseValue(child));
+  EXPECT_TRUE(links.forward.empty());
 }
 
 TEST(IntersectionDashboard, StatesPerObjectAndView) {

@@ -1,13 +1,14 @@
-// Two-way maps between graphic items, their toolkit props and the views showing them: one key
-// to many values, one to one, and many to many. They live in a namespace of their own: the data
-// model's relation maps carry the same names with another interface.
+// Two-way maps: one key to many values, one to one, and many to many. Each keeps a map in each
+// direction so that look-ups both ways are logarithmic. The data model's row relations and the
+// visualisation's item, prop and view registries share these one definitions.
 #pragma once
 
+#include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace ZenaraDental {
-namespace Visu {
 
 // Releases one toolkit reference of every value (the keys of the reverse map) and empties both
 // maps.
@@ -24,6 +25,7 @@ template <class K, class V>
 class onetonmap {
  public:
   virtual ~onetonmap() = default;
+  // Refused, changing nothing, when the value already belongs to a key.
   bool Insert(const K& k, const V& v) {
     if (!reverse.emplace(v, k).second) return false;
     forward.emplace(k, v);
@@ -35,12 +37,20 @@ class onetonmap {
     for (auto it = range.first; it != range.second; ++it) out.insert(it->second);
     return !out.empty();
   }
+  // The key's values in the order they were inserted.
+  std::vector<V> Values(const K& k) const {
+    std::vector<V> values;
+    auto range = forward.equal_range(k);
+    for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+    return values;
+  }
   bool FindKey(const V& v, K& out) const {
     auto it = reverse.find(v);
     if (it == reverse.end()) return false;
     out = it->second;
     return true;
   }
+  // True when the key had values and each was found in the reverse map.
   bool EraseKey(const K& k) {
     auto range = forward.equal_range(k);
     if (range.first == range.second) return false;
@@ -52,13 +62,19 @@ class onetonmap {
   bool EraseValue(const V& v) {
     auto r = reverse.find(v);
     if (r == reverse.end()) return false;
+    const K k = r->second;
     reverse.erase(r);
-    for (auto it = forward.begin(); it != forward.end(); ++it)
+    auto range = forward.equal_range(k);
+    for (auto it = range.first; it != range.second; ++it)
       if (it->second == v) {
         forward.erase(it);
         break;
       }
     return true;
+  }
+  void Clear() {
+    forward.clear();
+    reverse.clear();
   }
   // Releases one toolkit reference of every value.
   void ReleaseAndClear() { ReleaseValuesAndClear(forward, reverse); }
@@ -66,6 +82,7 @@ class onetonmap {
   std::map<V, K> reverse;
 };
 
+// One to one.
 template <class K, class V>
 class bimap {
  public:
@@ -83,6 +100,11 @@ class bimap {
     if (it != forward.end()) out.insert(it->second);
     return !out.empty();
   }
+  std::vector<V> Values(const K& k) const {
+    auto it = forward.find(k);
+    if (it == forward.end()) return {};
+    return {it->second};
+  }
   bool FindKey(const V& v, K& out) const {
     auto it = reverse.find(v);
     if (it == reverse.end()) return false;
@@ -99,6 +121,17 @@ class bimap {
     const size_t removed = reverse.erase(it->second);
     forward.erase(it);
     return removed == 1;
+  }
+  bool EraseValue(const V& v) {
+    auto it = reverse.find(v);
+    if (it == reverse.end()) return false;
+    const size_t removed = forward.erase(it->second);
+    reverse.erase(it);
+    return removed == 1;
+  }
+  void Clear() {
+    forward.clear();
+    reverse.clear();
   }
   void ReleaseAndClear() { ReleaseValuesAndClear(forward, reverse); }
   std::map<K, V> forward;
@@ -136,5 +169,4 @@ class ntonmap {
   std::multimap<V, K> reverse;
 };
 
-}  // namespace Visu
 }  // namespace ZenaraDental
