@@ -140,6 +140,12 @@ void RenderWindowsMapperSingleton::MarkViewForUpdate(uintptr_t id) {
   if (helper && IsRayCastHelperRegistered(helper)) MarkRayCastHelperUpdate(helper);
 }
 
+void ClearRenderWindowRayCastCache(vtkRenderWindow* window) {
+  if (!window) return;
+  vtkObject* helper = RenderWindowsMapperSingleton::GetInstance()->GetWindowHelper(window);
+  if (helper && IsRayCastHelperRegistered(helper)) MarkRayCastHelperUpdate(helper);
+}
+
 void RenderWindowsMapperSingleton::AddWindowObserver(vtkRenderWindow* window,
                                                      unsigned long eventId) {
   std::lock_guard<std::recursive_mutex> lock(RegistryMutex());

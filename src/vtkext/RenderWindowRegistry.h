@@ -51,11 +51,19 @@ class RenderWindowsMapperSingleton : public RenderWindowsMapper, public ILocker 
 
  private:
   friend void ReleaseRenderWindowRegistry();
+
+// Drops the cached ray-cast image of the window: the helper that last drew into it is marked,
+// so that its next render casts again. Nothing for a window no ray caster drew into.
+void ClearRenderWindowRayCastCache(vtkRenderWindow* window);
   RenderWindowsMapperSingleton();
   ~RenderWindowsMapperSingleton() override = default;
 };
 
 void ReleaseRenderWindowRegistry();
+
+// Drops the cached ray-cast image of the window: the helper that last drew into it is marked,
+// so that its next render casts again. Nothing for a window no ray caster drew into.
+void ClearRenderWindowRayCastCache(vtkRenderWindow* window);
 bool IsRenderWindowRegistryAbsent();
 // The two hooks (also reachable through RenderWindowHooks.h).
 void RegisterRenderWindow(vtkRenderWindow* window);

@@ -59,11 +59,13 @@ TEST(UIDGenerator, NeverLongerThanSixtyFourCharacters) {
     std::string expectedStart;
   };
   const std::string root20 = "1.2.840.99999.123456";
-  const std::string root41 = root20 + ".12345678901234567890";
+  // Even the shortest tail (14 date and time digits, a one-digit process number, no counter:
+  // 17 characters) does not fit after this root and its type, whatever the clock and counter.
+  const std::string root48 = root20 + "." + std::string(27, '1');
   const Case cases[] = {
       {root20, 1002, "", root20 + ".1002."},
       // A root that leaves no room for date, time and counter: a UUID-derived UID.
-      {root41, 2, "", "2.25."},
+      {root48, 2, "", "2.25."},
       // A suffix that does not fit: a generated UID instead.
       {root20, 2, std::string(50, '1'), root20 + ".2."},
       {root20, 2, "1.2", root20 + ".2.1.2"},

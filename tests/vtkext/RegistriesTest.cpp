@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vtkext/MemoryManager.h"
+#include "vtkext/RenderWindowRegistry.h"
 #include "vtkext/SharedRegistries.h"
 #include "vtkext/Threader.h"
 
@@ -33,6 +34,24 @@ TEST(HelperMap, RegisterKeepsFlagAndMarkSetsIt) {
   EXPECT_FALSE(IsRayCastHelperRegistered(helper));
 }
 
+TEST(HelperMap, ClearingAWindowsRayCastCacheMarksItsHelper) {
+  vtkNew<vtkObject> helper;
+  RegisterRayCastHelper(helper);
+  SetRayCastHelperUpdate(helper, false);
+  // Only the registry's map is consulted: a key of static storage stands for the window.
+  static int windowKey = 0;
+  auto* window = reinterpret_cast<vtkRenderWindow*>(&windowKey);
+  RenderWindowsMapperSingleton* registry = RenderWindowsMapperSingleton::GetInstance();
+  ClearRenderWindowRayCastCache(window);  // no ray caster drew into it yet
+  EXPECT_FALSE(PeekRayCastHelperUpdate(helper));
+  registry->WindowHelpers[window] = helper;
+  ClearRenderWindowRayCastCache(window);
+  EXPECT_TRUE(PeekRayCastHelperUpdate(helper));
+  ClearRenderWindowRayCastCache(nullptr);
+  registry->WindowHelpers.erase(window);
+  UnregisterRayCastHelper(helper);
+}
+
 TEST(DataProxy, RemoveKeepsTheKey) {
   int block = 0;
   DataProxySet(&block, kGradientDataKind, &block);
@@ -46,7 +65,9 @@ TEST(DataProxy, RemoveKeepsTheKey) {
 
 TEST(DataProxy, ReleaseMinMaxVolumeAndChangeMarker) {
   ClearVolumeChangeMarker();
-  int never = 0;
+  // A key of static storage of its own: a stack slot may be the very address another test
+  // left registered.
+  static int never = 0;
   EXPECT_FALSE(ReleaseMinMaxVolume(&never));
   EXPECT_FALSE(HasVolumeChangeMarker());
 

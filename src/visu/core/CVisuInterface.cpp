@@ -19,6 +19,7 @@
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ExtensionParameters.h"
+#include "vtkext/RenderWindowRegistry.h"
 
 namespace {
 
@@ -505,4 +506,7 @@ unsigned int InteractiveQualityFlags = 136;
 int VolumeRenderingFlags = 274;
 Default3DRotation DefaultRotation3D;
 
-void ClearRayCastCache(vtkRenderWindow*) {}
+void ClearRayCastCache(vtkRenderWindow* window) {
+  if (CurrentVisuExtensionsParameters().cacheRayCast)
+    VtkExtensionsAPI::ClearRenderWindowRayCastCache(window);
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/interaction/InteractorStyle2D.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -64,7 +65,11 @@ bool UpdateInput(CPipelineWnd* view) {
   return ok;
 }
 
-void Render(CPipelineWnd* view, bool force) { view->Render(force); }
+void Render(CPipelineWnd* view, bool force) {
+  // A 3D view's explicit render casts again rather than reusing the cached ray-cast image.
+  if (As3D(view)) ClearRayCastCache(view->GetRenderWindow());
+  view->Render(force);
+}
 void StartInteraction(CPipelineWnd* view) { view->StartInteraction(); }
 void EndInteraction(CPipelineWnd* view) { view->EndInteraction(); }
 void SetPlanesVisible(CPipelineWnd* view, bool visible) { view->SetPlanesVisibility(visible); }
