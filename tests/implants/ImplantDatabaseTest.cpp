@@ -81,7 +81,7 @@ TEST_F(ImplantDatabaseTest, WrongKeyIsRefusedAndTheFileIsLeftAlone) {
   EXPECT_FALSE(Connect(wrong, "another key"));
   ErrorLog::SetMirror(nullptr);
   EXPECT_EQ(zdtest::ReadFileBytes(m_path), before);
-  EXPECT_NE(messages.str().find("erreur"), std::string::npos);
+  EXPECT_EQ(messages.str().rfind("Database error", 0), 0u) << messages.str();
 
   CImplantLibraryDataBase right;
   ASSERT_TRUE(Connect(right));
@@ -214,8 +214,7 @@ TEST_F(ImplantDatabaseTest, DestroyingTheDatabaseBeforeItsQueryIsReported) {
   Query query(*database);
   ASSERT_TRUE(query.HasConnection());
   database.reset();
-  EXPECT_NE(out.str().find("erreurdestroying Database object before Query object"),
-            std::string::npos);
+  EXPECT_EQ(out.str(), "Database error: destroying Database object before Query object\n");
 }
 
 TEST(ImplantSqlValues, FormatsAndParses) {

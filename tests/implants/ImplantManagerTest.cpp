@@ -177,6 +177,31 @@ TEST_F(ImplantManagerTest, UnreadableDatabaseIsReportedAndLeavesTheManagerIdle) 
   EXPECT_EQ(m_manager->CountImplants(sImplantFilter(true)), 0u);
 }
 
+TEST_F(ImplantManagerTest, MissingKeyFileOfAnExistingDatabaseIsReportedAndNothingIsReplaced) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Acme", "Fix", "A1")));
+  m_manager->CloseDataBase();
+  m_manager = std::make_unique<CImplantManager>();
+  m_manager->AddObserver(&m_recorder);
+  const std::string keyFile = m_library + "/" + ImplantDatabaseKey::kKeyFileName;
+  std::string key;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
+  ASSERT_TRUE(fs::remove(keyFile));
+  const std::string before = zdtest::ReadFileBytes(m_library + "/implantLibrary.db");
+
+  EXPECT_FALSE(Start());
+  EXPECT_TRUE(m_recorder.Saw("key file of the implant data base is missing"));
+  EXPECT_FALSE(fs::exists(keyFile));
+  EXPECT_EQ(zdtest::ReadFileBytes(m_library + "/implantLibrary.db"), before);
+  // The key put back opens the same database, implant and all.
+  WriteFileBytes(keyFile, key + "\n");
+  fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
+  m_manager = std::make_unique<CImplantManager>();
+  ASSERT_TRUE(m_manager->SetLibraryPath(m_library));
+  ASSERT_TRUE(m_manager->Initialize());
+  EXPECT_EQ(Count(), 1u);
+}
+
 TEST_F(ImplantManagerTest, DatabaseUnderTheFormerFixedKeyIsRekeyedOnce) {
   {
     CImplantLibraryDataBase old;
@@ -396,6 +421,45 @@ TEST(ImplantWebFTP, VersionLoopIsCappedAndEqualVersionsNeedNoTransfer) {
   EXPECT_TRUE(texts.empty());
   EXPECT_FALSE(DownloadManufacturerVersions(texts, "0", "Acme", context, "5000"));
   EXPECT_FALSE(DownloadManufacturerVersions(texts, "-1", "../Acme", context, "2"));
+  // Versions beyond any real one are refused before their steps are counted (the difference
+  // once overflowed and slipped under the cap).
+  for (const char* offered : {"9223372036854775807", "99999999999999999999", "1000000001"})
+    EXPECT_FALSE(DownloadManufacturerVersions(texts, "-1", "Acme", context, offered)) << offered;
+  EXPECT_FALSE(DownloadManufacturerVersions(texts, "-9223372036854775807", "Acme", context, "1"));
+  EXPECT_TRUE(texts.empty());
+}
+
+TEST(ImplantWebFTP, TextsAndFilesBeyondTheLimitsAreDroppedAndAFailedStepLeavesNoFile) {
+  const std::string root = zdtest::MakeTempDir();
+  WriteFileBytes(root + "/big.xml", ImplantLibrary::ScrambleUpdateData(std::string(8192, 'x'), "k"));
+  WriteFileBytes(root + "/big.impl", std::string(8192, 'y'));
+  WriteFileBytes(root + "/Acme/Acme_V_0.xml",
+                 ImplantLibrary::ScrambleUpdateData(zdtest::CatalogueText("Acme", "0", "Fix", {}), "k"));
+  WriteFileBytes(root + "/Acme/Acme_V_0/ImplList.xml",
+                 ImplantLibrary::ScrambleUpdateData(
+                     "<zedidu><file name=\"a0.impl\"/><file name=\"missing.impl\"/></zedidu>", "k"));
+  WriteFileBytes(root + "/Acme/Acme_V_0/a0.impl", "model");
+  zdtest::LocalServer server(zdtest::LocalServer::Kind::Http, root);
+  ASSERT_GT(server.port(), 0);
+  UpdateContext context;
+  context.config = {{"server", server.url("http")}, {"username", "u"}, {"password", "p"}};
+  context.libraryPath = zdtest::MakeTempDir();
+  context.maxTextBytes = 4096;
+  context.maxFileBytes = 4096;
+  ImplantWebFTP web(context);
+  std::string text;
+  EXPECT_FALSE(web.GetText("big.xml", text));
+  EXPECT_FALSE(web.DownloadFile("big.impl", "big.impl"));
+  EXPECT_FALSE(fs::exists(context.libraryPath + "/big.impl"));
+  EXPECT_FALSE(fs::exists(context.libraryPath + "/big.impl.part"));
+  context.maxTextBytes = context.maxFileBytes = 1 << 20;
+  ASSERT_TRUE(web.GetText("big.xml", text));
+  EXPECT_EQ(text.size(), 8192u);
+
+  std::vector<std::string> texts;
+  EXPECT_FALSE(DownloadManufacturerVersions(texts, "-1", "Acme", context, "0"));
+  EXPECT_TRUE(fs::is_directory(context.libraryPath + "/Acme"));
+  EXPECT_FALSE(fs::exists(context.libraryPath + "/Acme/a0.impl"));
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ bool LoadOrCreate(const std::string& folder, std::string& key) {
   return true;
 }
 
+bool Exists(const std::string& folder) {
+  struct stat info {};
+  return ::lstat((folder + "/" + kKeyFileName).c_str(), &info) == 0;
+}
+
 std::string DatabaseKeyText(const std::string& key) {
   if (key.size() != 2 * kKeyBytes) return key;
   for (char c : key)

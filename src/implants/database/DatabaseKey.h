@@ -15,6 +15,9 @@ extern const char* const kKeyFileName;
 // refused), cannot be read or written, or holds no key.
 bool LoadOrCreate(const std::string& folder, std::string& key);
 
+// Whether the folder holds a key file (of any kind: a link counts, and is refused on reading).
+bool Exists(const std::string& folder);
+
 // The key as the database takes it: a random key of hexadecimal digits is handed over raw
 // (x'...'), so no passphrase derivation is spent on it at every open.
 std::string DatabaseKeyText(const std::string& key);

@@ -25,6 +25,12 @@ std::string FormatMessage(const char* format, va_list args) {
   return buffer;
 }
 
+// Some messages carry the library's own line end: each report is one line.
+std::string OneLine(std::string message) {
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message;
+}
+
 }  // namespace
 
 ErrorLog::ErrorLog(std::ostream* out) : m_out(out != nullptr ? out : &std::cout) {}
@@ -37,11 +43,11 @@ void ErrorLog::Write(const std::string& line) {
 }
 
 void ErrorLog::ReportQueryError(Database&, Query& query, const std::string& message) {
-  Write("erreur query " + query.GetLastQuery() + message + "\n");
+  Write("Database error in query \"" + query.GetLastQuery() + "\": " + OneLine(message) + "\n");
 }
 
 void ErrorLog::ReportDatabaseError(Database&, const std::string& message) {
-  Write("erreur" + message + "\n");
+  Write("Database error: " + OneLine(message) + "\n");
 }
 
 Database::Database(std::string fileName, std::string key, IError* errorSink)

@@ -27,7 +27,8 @@ class IError {
   virtual void ReportDatabaseError(Database& database, const std::string& message) = 0;
 };
 
-// Writes each message as one line beginning "erreur" (standard output unless told otherwise).
+// Writes each message as one line beginning "Database error" (standard output unless told
+// otherwise).
 class ErrorLog : public IError {
  public:
   explicit ErrorLog(std::ostream* out = nullptr);

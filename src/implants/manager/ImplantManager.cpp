@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "appcore/config/MachineSettings.h"
@@ -137,13 +138,32 @@ bool CImplantManager::OpenDataBase() {
   if (!m_databaseManager || !m_database) return false;
   auto lock = m_databaseManager->LockDatabase();
   const std::string file = m_libraryPath + "/" + kDatabaseFile;
+  std::error_code error;
+  const bool databaseExists = fs::exists(fs::symlink_status(file, error));
+  const bool keyExists = ImplantDatabaseKey::Exists(m_libraryPath);
   std::string key;
-  bool open = ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key);
+  bool open = false;
+  if (databaseExists && !keyExists) {
+    // A new key would never open the existing file: only a file made under the installation's
+    // former fixed key (from before the key file) is opened, and then re-keyed once.
+    open = !m_archivePassword.empty() &&
+           m_database->Connect(file, kDatabaseUser, m_archivePassword, m_archivePassword) &&
+           ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key) &&
+           m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
+    if (!open) {
+      m_database->Close();
+      Status(wxGetTranslation("The key file of the implant data base is missing: the data base "
+                              "is kept unchanged but cannot be opened"));
+      ZD_IMPLANT_ERROR("MANAGER::DATABASE::key file missing, data base kept unchanged");
+      return false;
+    }
+    return true;
+  }
+  open = ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key);
   if (open) {
     open = m_database->Connect(file, kDatabaseUser, "", ImplantDatabaseKey::DatabaseKeyText(key));
     // A file made under the installation's former fixed key is re-keyed once.
-    std::error_code error;
-    if (!open && !m_archivePassword.empty() && fs::exists(file, error)) {
+    if (!open && !m_archivePassword.empty() && databaseExists) {
       m_database->Close();
       open = m_database->Connect(file, kDatabaseUser, m_archivePassword, m_archivePassword) &&
              m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
@@ -279,6 +299,15 @@ UpdateContext CImplantManager::MakeContext() const {
   context.libraryPath = m_libraryPath;
   context.connectTimeout = m_connectTimeout;
   context.stallTimeout = m_stallTimeout;
+  // The update configuration may raise or lower the transfer limits.
+  for (auto [key, limit] : {std::make_pair("maxtextbytes", &context.maxTextBytes),
+                            std::make_pair("maxfilebytes", &context.maxFileBytes)}) {
+    const auto found = m_updateConfig.find(key);
+    if (found == m_updateConfig.end()) continue;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(found->second.c_str(), &end, 10);
+    if (end != found->second.c_str() && *end == '\0' && value > 0) *limit = value;
+  }
   return context;
 }
 

@@ -4,16 +4,17 @@
 #include <tinyxml.h>
 #include <wx/intl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "common/XmlText.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
 #include "implants/ImplantDataSet.h"
 #include "implants/ImplantLog.h"
 #include "implants/database/ImplantLibraryDataBase.h"
-#include "implants/database/SqlValues.h"
 
 namespace ZenaraDental {
 
@@ -31,7 +32,41 @@ bool CurlReady() {
 struct FileTarget {
   std::string path;
   std::ofstream out;
+  uint64_t written = 0;
+  uint64_t limit = 0;
 };
+
+struct TextTarget {
+  std::string text;
+  uint64_t limit = 0;
+};
+
+// The highest version number a server or the catalogue may name; "-1" stands for a library
+// that is not installed yet.
+constexpr int64_t kMaxVersion = 1000000000;
+
+// A version as a bounded whole number, read as before from its leading digits ("2.0" is 2, an
+// empty text 0), but at most kMaxVersion and never below -1, so that the steps between two
+// versions can never overflow.
+bool ParseVersion(const std::string& text, int64_t& version) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == text.size()) {
+    version = 0;
+    return true;
+  }
+  const bool negative = text[i] == '-';
+  if (negative || text[i] == '+') ++i;
+  int64_t value = 0;
+  std::size_t digits = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits) {
+    value = value * 10 + (text[i] - '0');
+    if (value > kMaxVersion) return false;
+  }
+  if (digits == 0 || (negative && value > 1)) return false;
+  version = negative ? -value : value;
+  return true;
+}
 
 bool StopRequested(const UpdateContext& context) {
   return context.stop != nullptr && context.stop->load();
@@ -75,16 +110,20 @@ ImplantWebFTP::~ImplantWebFTP() {
   if (m_curl != nullptr) curl_easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
+// A short count makes libcurl stop the transfer with a write error.
 size_t ImplantWebFTP::AppendToText(char* data, size_t size, size_t count, void* buffer) {
-  if (buffer == nullptr) return 0;
-  static_cast<std::string*>(buffer)->append(data, size * count);
+  auto* target = static_cast<TextTarget*>(buffer);
+  if (target == nullptr || size * count > target->limit - target->text.size()) return 0;
+  target->text.append(data, size * count);
   return size * count;
 }
 
 size_t ImplantWebFTP::WriteToFile(char* data, size_t size, size_t count, void* target) {
   auto* file = static_cast<FileTarget*>(target);
-  if (file == nullptr || !file->out.is_open()) return 0;
+  if (file == nullptr || !file->out.is_open() || size * count > file->limit - file->written)
+    return 0;
   file->out.write(data, static_cast<std::streamsize>(size * count));
+  file->written += size * count;
   return file->out ? size * count : 0;
 }
 
@@ -105,32 +144,47 @@ bool ImplantWebFTP::Perform(const std::string& remote) {
 
 bool ImplantWebFTP::GetText(const std::string& remote, std::string& text) {
   if (m_curl == nullptr) return false;
-  std::string buffer;
-  curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_WRITEFUNCTION, &ImplantWebFTP::AppendToText);
-  curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_WRITEDATA, &buffer);
-  if (!Perform(remote)) return false;
-  if (!ImplantLibrary::UnscrambleUpdateData(buffer, text)) {
+  TextTarget buffer;
+  buffer.limit = m_context.maxTextBytes;
+  CURL* curl = static_cast<CURL*>(m_curl);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ImplantWebFTP::AppendToText);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
+  // A server that announces its size is refused before the transfer starts.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(buffer.limit));
+  if (!Perform(remote)) {
+    if (buffer.text.size() >= buffer.limit || buffer.limit == 0)
+      ZD_IMPLANT_ERROR("ImplantWebFTP:: the text " + remote + " is larger than allowed");
+    return false;
+  }
+  if (!ImplantLibrary::UnscrambleUpdateData(buffer.text, text)) {
     ZD_IMPLANT_ERROR("ImplantWebFTP:: cannot understand the flux");
     return false;
   }
   return true;
 }
 
-bool ImplantWebFTP::DownloadFile(const std::string& local, const std::string& remote) {
+bool ImplantWebFTP::DownloadFile(const std::string& local, const std::string& remote,
+                                 std::vector<std::string>* made) {
   if (m_curl == nullptr) return false;
   const std::string target = m_context.libraryPath + "/" + local;
   FileTarget file;
   file.path = target + ".part";
+  file.limit = m_context.maxFileBytes;
   file.out.open(file.path, std::ios::binary | std::ios::trunc);
   if (!file.out.is_open()) return false;
-  curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_WRITEFUNCTION, &ImplantWebFTP::WriteToFile);
-  curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_WRITEDATA, &file);
+  CURL* curl = static_cast<CURL*>(m_curl);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ImplantWebFTP::WriteToFile);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(file.limit));
   const bool transferred = Perform(remote);
   file.out.close();
   std::error_code error;
   if (transferred && file.out) {
     fs::rename(file.path, target, error);
-    if (!error) return true;
+    if (!error) {
+      if (made != nullptr) made->push_back(target);
+      return true;
+    }
   }
   fs::remove(file.path, error);
   return false;
@@ -142,7 +196,7 @@ bool GetUpdateDescription(const UpdateContext& context, std::string& text) {
 }
 
 bool DownloadFolder(const UpdateContext& context, const std::string& remote,
-                    const std::string& local) {
+                    const std::string& local, std::vector<std::string>* made) {
   if (!SafeRelativePath(local)) return false;
   ImplantWebFTP web(context);
   std::string list;
@@ -155,7 +209,7 @@ bool DownloadFolder(const UpdateContext& context, const std::string& remote,
     return false;
   }
   TiXmlDocument document;
-  document.Parse(list.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ParseXmlText(document, list, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
   if (root == nullptr) return false;
   bool result = true;
@@ -171,8 +225,9 @@ bool DownloadFolder(const UpdateContext& context, const std::string& remote,
         continue;
       }
       const bool done = std::string(kind) == "file"
-                            ? web.DownloadFile(local + "/" + name, remote + "/" + name)
-                            : DownloadFolder(context, remote + "/" + name, local + "/" + name);
+                            ? web.DownloadFile(local + "/" + name, remote + "/" + name, made)
+                            : DownloadFolder(context, remote + "/" + name, local + "/" + name,
+                                             made);
       if (!done) result = false;
     }
   }
@@ -183,8 +238,13 @@ bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::st
                                   const std::string& name, const UpdateContext& context,
                                   const std::string& offered) {
   if (!IsSinglePathComponent(name)) return false;
-  const int64_t from = SqlValue::ToInteger(installed);
-  const int64_t to = SqlValue::ToInteger(offered);
+  int64_t from = 0;
+  int64_t to = 0;
+  if (!ParseVersion(installed, from) || !ParseVersion(offered, to)) {
+    ZD_IMPLANT_ERROR("VERSIONNING::refused the versions \"" + installed + "\" and \"" + offered +
+                     "\" of " + name);
+    return false;
+  }
   if (to - from > kMaxVersionSteps) {
     ZD_IMPLANT_ERROR("VERSIONNING::too many versions to download for " + name);
     return false;
@@ -195,7 +255,13 @@ bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::st
     const std::string base = name + "/" + name + "_V_" + std::to_string(i);
     std::string text;
     if (!web.GetText(base + ".xml", text)) return false;
-    if (!DownloadFolder(context, base, name)) return false;
+    // A step that fails leaves none of its files behind.
+    std::vector<std::string> made;
+    if (!DownloadFolder(context, base, name, &made)) {
+      std::error_code error;
+      for (const std::string& path : made) fs::remove(path, error);
+      return false;
+    }
     texts.push_back(std::move(text));
   }
   return true;
@@ -258,7 +324,7 @@ bool Updater::GetAvailableUpdates(
     return false;
   }
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ParseXmlText(document, text, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
   if (root == nullptr) return false;
   for (const TiXmlElement* element = root->FirstChildElement("manufacturer"); element != nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,6 +27,11 @@ struct UpdateContext {
   // Seconds to connect, and seconds a transfer may stay under one byte a second.
   long connectTimeout = 20;
   long stallTimeout = 30;
+  // The most one server text and one downloaded file may hold: a transfer that grows beyond
+  // is stopped and dropped. The update configuration may set them ("maxtextbytes",
+  // "maxfilebytes").
+  uint64_t maxTextBytes = 16ull << 20;
+  uint64_t maxFileBytes = 512ull << 20;
 };
 
 // One libcurl handle over the configured server.
@@ -40,8 +46,9 @@ class ImplantWebFTP {
   // The server text at server/remote, passed through the update-data transform.
   bool GetText(const std::string& remote, std::string& text);
   // Into libraryPath/local through a temporary file renamed when complete (an empty file
-  // too); false, with nothing left behind, on failure.
-  bool DownloadFile(const std::string& local, const std::string& remote);
+  // too); false, with nothing left behind, on failure. The file made is added to `made`.
+  bool DownloadFile(const std::string& local, const std::string& remote,
+                    std::vector<std::string>* made = nullptr);
 
   static size_t AppendToText(char* data, size_t size, size_t count, void* buffer);
   static size_t WriteToFile(char* data, size_t size, size_t count, void* target);
@@ -60,7 +67,7 @@ constexpr int kMaxVersionSteps = 1000;
 bool GetUpdateDescription(const UpdateContext& context, std::string& text);
 // Remote folder (its "ImplList.xml" lists files and sub-folders) into libraryPath/local.
 bool DownloadFolder(const UpdateContext& context, const std::string& remote,
-                    const std::string& local);
+                    const std::string& local, std::vector<std::string>* made = nullptr);
 // One catalogue text per step from installed + 1 to offered, each step's files downloaded.
 bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::string& installed,
                                   const std::string& name, const UpdateContext& context,
