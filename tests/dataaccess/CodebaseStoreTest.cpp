@@ -338,4 +338,66 @@ TEST(CodebaseAdapter, ACompoundIndexBesideTheTableRefusesWrites) {
   EXPECT_EQ(Select(folder, "").size(), 1u);
 }
 
+// A dBase table written byte by byte: the header, `fields` descriptors of one memo field of
+// width 10 each, and `records` records naming memo block `block`.
+std::string HandMadeTable(uint16_t declaredHeader, int fields, uint32_t records, uint32_t block) {
+  std::string bytes(32, '\0');
+  bytes[0] = static_cast<char>(0xF5);
+  const uint16_t recordLength = static_cast<uint16_t>(1 + 10 * fields);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
+  bytes[8] = static_cast<char>(declaredHeader & 0xFF);
+  bytes[9] = static_cast<char>(declaredHeader >> 8);
+  bytes[10] = static_cast<char>(recordLength & 0xFF);
+  bytes[11] = static_cast<char>(recordLength >> 8);
+  for (int f = 0; f < fields; ++f) {
+    std::string field(32, '\0');
+    field.replace(0, 4, "MEMO");
+    field[4] = static_cast<char>('0' + f);
+    field[11] = 'M';
+    field[16] = 10;
+    bytes += field;
+  }
+  if (fields > 0) bytes += '\x0D';
+  std::string slot = std::to_string(block);
+  slot.insert(0, 10 - slot.size(), ' ');
+  for (uint32_t r = 0; r < records; ++r) bytes += " " + slot;
+  return bytes;
+}
+
+TEST(CodebaseStore, HeaderLongerThanTheTableIsRefusedWithoutReadingPastIt) {
+  // 33 bytes whose header declares 64: the one descriptor it names lies beyond the end.
+  const std::string folder = zdtest::MakeTempDir();
+  std::string bytes = HandMadeTable(64, 0, 0, 0);
+  bytes += 'A';
+  ASSERT_EQ(bytes.size(), 33u);
+  zdtest::WriteFileBytes(folder + "/CUT.DBF", bytes);
+  DbfTable table;
+  std::string error;
+  EXPECT_FALSE(table.Open(folder + "/CUT.DBF", error));
+  EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+}
+
+TEST(CodebaseStore, OneMemoNamedByManyRecordsCannotBlowTheTableUp) {
+  // A memo of 300 KiB named by 1,000 records would expand to 300 MB.
+  const std::string folder = zdtest::MakeTempDir();
+  // A FoxPro memo file: a 512-byte header giving blocks of 64 bytes, then the memo in block 8.
+  std::string memo(512, '\0');
+  memo[7] = static_cast<char>(64);
+  const uint32_t length = 300 << 10;
+  std::string head(8, '\0');
+  head[3] = 1;
+  for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((length >> (24 - 8 * i)) & 0xFF);
+  memo += head + std::string(length, 'm');
+  zdtest::WriteFileBytes(folder + "/MANY.FPT", memo);
+  zdtest::WriteFileBytes(folder + "/MANY.DBF", HandMadeTable(32 + 32 + 1, 1, 1000, 8));
+  DbfTable table;
+  std::string error;
+  EXPECT_FALSE(table.Open(folder + "/MANY.DBF", error));
+  EXPECT_NE(error.find("memo"), std::string::npos) << error;
+  // A few records naming it are a table like any other.
+  zdtest::WriteFileBytes(folder + "/MANY.DBF", HandMadeTable(32 + 32 + 1, 1, 3, 8));
+  ASSERT_TRUE(table.Open(folder + "/MANY.DBF", error)) << error;
+  EXPECT_EQ(table.GetText(2, 0).size(), length);
+}
+
 }  // namespace

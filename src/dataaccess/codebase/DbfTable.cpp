@@ -18,6 +18,9 @@ namespace CodebaseCodecModule {
 namespace {
 
 constexpr uint64_t kMaxTableBytes = 1ull << 30;
+// The memo text all records of a table may hold together (patient cards hold a few kilobytes
+// each).
+constexpr uint64_t kMaxMemoTextBytes = 256ull << 20;
 constexpr uint16_t kFoxBlockSize = 64;
 constexpr uint32_t kDbtBlockSize = 512;
 
@@ -135,8 +138,10 @@ bool DbfTable::Open(const std::string& path, std::string& error) {
   for (const LanguageDriver& driver : kLanguageDrivers)
     if (driver.id == m_languageDriver) m_codePage = driver.codePage;
   uint32_t offset = 0;
-  for (std::size_t at = 32; at + 32 <= m_headerLength && at < bytes.size() && bytes[at] != 0x0D;
-       at += 32) {
+  // Each descriptor is checked to lie whole inside the file before it is read: the declared
+  // header length alone may run past the end.
+  for (std::size_t at = 32;
+       at + 32 <= m_headerLength && at + 32 <= bytes.size() && bytes[at] != 0x0D; at += 32) {
     DbfField field;
     field.name = std::string(&bytes[at], strnlen(&bytes[at], 11));
     field.type = bytes[at + 11];
@@ -174,6 +179,9 @@ bool DbfTable::Open(const std::string& path, std::string& error) {
     error = "the memo file " + m_memoPath + " cannot be read";
     return false;
   }
+  // Many records may name one memo block: what the records expand to is counted, so that a
+  // small table cannot make megabytes of memo text into gigabytes.
+  uint64_t expanded = 0;
   for (std::size_t r = 0; r < m_records.size(); ++r)
     for (int32_t f = 0; f < static_cast<int32_t>(m_fields.size()); ++f) {
       if (m_fields[f].type != 'M') continue;
@@ -186,7 +194,15 @@ bool DbfTable::Open(const std::string& path, std::string& error) {
         for (char c : digits) block = c >= '0' && c <= '9' ? block * 10 + (c - '0') : block;
       }
       std::string text;
-      if (block != 0 && ReadMemo(memo, block, text) && !text.empty()) m_memos[{r, f}] = text;
+      if (block == 0 || !ReadMemo(memo, block, text) || text.empty()) continue;
+      expanded += text.size();
+      if (expanded > kMaxMemoTextBytes) {
+        *this = DbfTable();
+        error = "the table " + path + " is damaged (its records name more memo text than " +
+                std::to_string(kMaxMemoTextBytes >> 20) + " MiB)";
+        return false;
+      }
+      m_memos[{r, f}] = std::move(text);
     }
   return true;
 }
