@@ -227,26 +227,27 @@ TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsRe
   ASSERT_TRUE(EtiamDirDataAdapter(path).CreateDirectory(DicomDirProfile::GeneralCd));
   // The file-set as a vendor made it on Windows and Linux sees it: lower-case names on disk,
   // one reference with a backslash path in one value, one leaving the folder, one absolute.
+  // A link inside the folder that leads out of it is refused as well.
+  const std::string outside = zdtest::MakeTempDir();
+  fs::copy_file(files[1], outside + "/IMG9");
   fs::rename(folder + "/IMAGES", folder + "/images");
   fs::rename(folder + "/images/IMG1", folder + "/images/img1");
-  ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "..\\..\\etc\\passwd", "/etc/passwd"}));
+  fs::create_directory_symlink(outside, folder + "/images/LINK");
+  ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "..\\..\\etc\\passwd", "IMAGES\\LINK\\IMG9"}));
   PatientDataSet dataSet;
   bool filled = false;
   auto reader = Browse(path, dataSet, filled);
   ASSERT_TRUE(filled);
+  // The records that point outside are left out; the one inside is kept.
   const Tree tree = WalkTree(dataSet);
-  ASSERT_EQ(tree.instances, 3);
-  int found = 0;
-  for (InstanceDataRow* leaf : tree.leaves) {
-    const std::string id = leaf->referencedFileID.ToString();
-    if (id.find("IMG1") != std::string::npos) {
-      ++found;
-      EXPECT_TRUE(fs::equivalent(leaf->filePath.ToString(), folder + "/images/img1"));
-    } else {
-      EXPECT_TRUE(leaf->filePath.ToString().empty()) << id << " -> " << leaf->filePath.ToString();
-    }
-  }
-  EXPECT_EQ(found, 1);
+  ASSERT_EQ(tree.instances, 1);
+  EXPECT_NE(tree.leaves[0]->referencedFileID.ToString().find("IMG1"), std::string::npos);
+  EXPECT_TRUE(fs::equivalent(tree.leaves[0]->filePath.ToString(), folder + "/images/img1"));
+  ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "/etc/passwd", "IMAGES\\IMG1"}));
+  PatientDataSet again;
+  reader = Browse(path, again, filled);
+  ASSERT_TRUE(filled);
+  EXPECT_EQ(WalkTree(again).instances, 2);
 }
 
 }  // namespace

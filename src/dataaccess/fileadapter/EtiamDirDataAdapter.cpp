@@ -10,6 +10,7 @@
 #include "datamodel/PatientDataSet.h"
 #include "datamodel/PatientRows.h"
 #include "datamodel/SeriesRows.h"
+#include "image/ZDDebuggerString.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -170,6 +171,16 @@ bool EtiamDirDataAdapter::FillSeries(CorePatientDataSet& dataSet, StudyDataRow* 
 
 bool EtiamDirDataAdapter::FillLeaf(CorePatientDataSet& dataSet, SeriesDataRow* series,
                                    DcmAcc::DirRecord* record) {
+  // A record whose file lies outside the directory's folder (a ".." or absolute reference, a
+  // link leading out) is left out, so that no row stands for a file nobody may open.
+  const char* path = record != nullptr ? DcmAcc::dcAccDirGetLeafFullPath(record) : nullptr;
+  const char* fileId = record != nullptr ? DcmAcc::dcAccDirGetText(record, 0x0004, 0x1500) : nullptr;
+  if (path == nullptr && fileId != nullptr && *fileId != 0) {
+    ZDDebuggerString(__FILE__, __LINE__, "DICOMDIR")(
+        "record left out: its file '%s' is not inside the folder of '%s'", fileId,
+        m_path.c_str());
+    return true;
+  }
   InstanceDataRow* instance =
       record != nullptr ? dataSet.NewInstanceRow(SOPClass::Enum(0)) : nullptr;
   if (instance == nullptr) return false;
@@ -178,7 +189,7 @@ bool EtiamDirDataAdapter::FillLeaf(CorePatientDataSet& dataSet, SeriesDataRow* s
     if (*own != 0) instance->specificCharacterSet = characterSet;
   instance->sopClass = RecordValue<CodecValue::SOPClassCode>(record, 0x00041510, characterSet);
   instance->sopInstanceUID = RecordValue<UIDDataType>(record, 0x00041511, characterSet);
-  if (const char* path = DcmAcc::dcAccDirGetLeafFullPath(record)) instance->filePath = path;
+  if (path != nullptr) instance->filePath = path;
   instance->referencedFileID = RecordValue<StringDataType>(record, 0x00041500, characterSet);
   DicomFileMetaInformationDataType& meta = instance->fileMetaInformation;
   meta.transferSyntax = RecordValue<CodecValue::TransferSyntaxCode>(record, 0x00041512, characterSet);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -129,7 +130,21 @@ bool IsStringVR(DcmEVR evr) {
 
 // The value's bytes in host order, without copying; false for an element without value or
 // one whose value cannot be loaded (a file gone since it was opened).
+bool UnguardedValueBytes(DcmElement* element, const unsigned char*& bytes, uint32_t& length);
+
+// A long value is read from the file only when asked for, so damaged bytes can still throw here.
 bool ValueBytes(DcmElement* element, const unsigned char*& bytes, uint32_t& length) {
+  try {
+    return UnguardedValueBytes(element, bytes, length);
+  } catch (const std::exception& failure) {
+    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM value not read: %s", failure.what());
+    bytes = nullptr;
+    length = 0;
+    return false;
+  }
+}
+
+bool UnguardedValueBytes(DcmElement* element, const unsigned char*& bytes, uint32_t& length) {
   bytes = nullptr;
   length = 0;
   if (element->getLength() == 0) return true;
@@ -318,8 +333,17 @@ DataSet* dcAccOpenDataSetFile(const char* path, int32_t) {
   if (path == nullptr || dcIsDicomFile(path) == 0) return nullptr;
   std::unique_ptr<DataSet> dataSet(new (std::nothrow) DataSet);
   if (!dataSet) return nullptr;
-  const OFCondition status =
-      dataSet->file.loadFile(path, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
+  OFCondition status = EC_IllegalCall;
+  // The toolkit throws on some damaged files (a cut record type of a directory record among
+  // them): such a file is refused like any other it cannot read.
+  try {
+    status =
+        dataSet->file.loadFile(path, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
+  } catch (const std::exception& failure) {
+    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM file '%s' not loaded: %s", path,
+                                                        failure.what());
+    return nullptr;
+  }
   if (status.bad()) {
     ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM file '%s' not loaded: %s", path,
                                                         status.text());
@@ -604,8 +628,22 @@ int32_t dcAccIsEncodedPixelData(Node* pixelData) {
   return EncapsulatedSequence(static_cast<DcmPixelData*>(object)) != nullptr ? 1 : 0;
 }
 
+static int32_t GetEncodedFrame(Node* pixelData, uint32_t frameIndex, uint32_t frameCount,
+                               std::vector<unsigned char>& bytes);
+
 int32_t dcAccGetEncodedFrame(Node* pixelData, uint32_t frameIndex, uint32_t frameCount,
                              std::vector<unsigned char>& bytes) {
+  try {
+    return GetEncodedFrame(pixelData, frameIndex, frameCount, bytes);
+  } catch (const std::exception& failure) {
+    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM frame not read: %s", failure.what());
+    bytes.clear();
+    return 0;
+  }
+}
+
+int32_t GetEncodedFrame(Node* pixelData, uint32_t frameIndex, uint32_t frameCount,
+                        std::vector<unsigned char>& bytes) {
   bytes.clear();
   DcmObject* object = Obj(pixelData);
   if (!IsPixelData(object)) return 0;

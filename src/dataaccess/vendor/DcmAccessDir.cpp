@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -109,6 +110,17 @@ std::string ResolveFileId(const fs::path& folder, const std::string& fileId) {
     }
     path = next;
   }
+  // A symbolic link inside the folder may still lead out of it: the path is judged by where it
+  // really leads.
+  std::error_code error;
+  const fs::path real = fs::weakly_canonical(path, error);
+  if (error) return std::string();
+  const fs::path root = fs::weakly_canonical(folder, error);
+  if (error) return std::string();
+  auto inside = root.begin();
+  for (auto part = real.begin(); inside != root.end() && part != real.end(); ++part, ++inside)
+    if (*part != *inside) return std::string();
+  if (inside != root.end()) return std::string();
   return path.string();
 }
 
@@ -144,23 +156,31 @@ DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
   if (path == nullptr || dcIsDicomFile(path) == 0) return nullptr;
   // A first look decides whether the file is a directory at all: the toolkit's directory
   // class would otherwise start a new, empty one for it.
-  DcmFileFormat probe;
-  if (probe.loadFile(path, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).bad())
+  // The toolkit throws on some damaged files (a cut record type of a directory record among
+  // them): such a file is refused like any other it cannot read.
+  try {
+    DcmFileFormat probe;
+    if (probe.loadFile(path, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).bad())
+      return nullptr;
+    OFString sopClass;
+    probe.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, sopClass);
+    const bool directory = sopClass == UID_MediaStorageDirectoryStorage ||
+                           probe.getDataset()->tagExists(DCM_DirectoryRecordSequence);
+    std::unique_ptr<DicomDir> dir(new (std::nothrow) DicomDir);
+    if (!dir) return nullptr;
+    dir->isDicomDir = directory;
+    dir->folder = fs::path(path).parent_path();
+    if (dir->folder.empty()) dir->folder = ".";
+    if (directory) {
+      dir->dicomDir.reset(new (std::nothrow) DcmDicomDir(path));
+      if (!dir->dicomDir || dir->dicomDir->error().bad()) return nullptr;
+    }
+    return dir.release();
+  } catch (const std::exception& failure) {
+    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOMDIR '%s' not loaded: %s", path,
+                                                        failure.what());
     return nullptr;
-  OFString sopClass;
-  probe.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, sopClass);
-  const bool directory = sopClass == UID_MediaStorageDirectoryStorage ||
-                         probe.getDataset()->tagExists(DCM_DirectoryRecordSequence);
-  std::unique_ptr<DicomDir> dir(new (std::nothrow) DicomDir);
-  if (!dir) return nullptr;
-  dir->isDicomDir = directory;
-  dir->folder = fs::path(path).parent_path();
-  if (dir->folder.empty()) dir->folder = ".";
-  if (directory) {
-    dir->dicomDir.reset(new (std::nothrow) DcmDicomDir(path));
-    if (!dir->dicomDir || dir->dicomDir->error().bad()) return nullptr;
   }
-  return dir.release();
 }
 
 int32_t dcAccIsDicomDir(DicomDir* dir) {
@@ -174,7 +194,16 @@ void dcAccCloseDicomDir(DicomDir* dir) {
 int32_t dcAccDirBrowse(DicomDir* dir, int32_t, int32_t) {
   if (dir == nullptr || !dir->isDicomDir || !dir->dicomDir) return 0;
   if (!dir->browsed) {
-    Browse(dir, &dir->dicomDir->getRootRecord(), 0);
+    try {
+      Browse(dir, &dir->dicomDir->getRootRecord(), 0);
+    } catch (const std::exception& failure) {
+      ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOMDIR not browsed: %s", failure.what());
+      dir->records.clear();
+      dir->lists.clear();
+      dir->childLists.clear();
+      dir->patients.records.clear();
+      return 0;
+    }
     dir->browsed = true;
   }
   return 1;
