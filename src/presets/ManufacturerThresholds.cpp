@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "common/XmlText.h"
 #include "presets/PresetXml.h"
 
 namespace R3D {
@@ -26,7 +27,7 @@ void ManufacturerThresholds::ReadFromDescription(const std::string& descriptionT
   if (descriptionText.empty()) return;
   try {
     TiXmlDocument document;
-    document.Parse(descriptionText.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ZenaraDental::ParseXmlText(document, descriptionText, TIXML_ENCODING_UTF8);
     const TiXmlElement* constructor = nullptr;
     for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
       const TiXmlElement* element = node->ToElement();

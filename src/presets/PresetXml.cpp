@@ -1,5 +1,6 @@
 #include "presets/PresetXml.h"
 
+#include "common/XmlText.h"
 #include <tinyxml.h>
 
 #include <sstream>
@@ -195,7 +196,7 @@ bool ColorSetToXml(std::string& text, const ColorSet& colorSet) {
 bool ColorSetFromXml(const std::string& text, ColorSet& colorSet) {
   if (text.empty()) return false;
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.FirstChildElement();
   if (!root) return false;
   return ReadColorSetElement(root, colorSet);
@@ -248,7 +249,7 @@ bool RenderingToXml(std::string& text, const Rendering& rendering) {
 bool RenderingFromXml(const std::string& text, Rendering& rendering) {
   if (text.empty()) return false;
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.FirstChildElement();
   if (!root) return false;
   ReadClassesLimitsElement(root, rendering);

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "common/XmlText.h"
 #include "presets/PresetXml.h"
 #include "presets/RealistParameters.h"
 #include "presets/VolumeAnisotropicFilter.h"
@@ -65,7 +66,7 @@ std::unique_ptr<TiXmlElement> RealistModel::ToXml() const {
   std::string text;
   if (!RenderingToXml(text, m_parameters->ToRendering(m_name))) return nullptr;
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.FirstChildElement();
   if (!root) return nullptr;
   return std::unique_ptr<TiXmlElement>(static_cast<TiXmlElement*>(root->Clone()));

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/ProgramPaths.h"
+#include "common/XmlText.h"
 
 namespace VtkExtensionsAPI {
 namespace {
@@ -70,7 +71,7 @@ void ReadVisualizationLights(const std::string& path) {
   int budget = kDefaultBudget;
 
   TiXmlDocument document;
-  if (!path.empty() && document.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) {
+  if (!path.empty() && ZenaraDental::LoadXmlFile(document, path, TIXML_ENCODING_UTF8)) {
     const TiXmlElement* root = document.RootElement();
     const TiXmlNode* texture = root ? root->FirstChild("Texture3D") : nullptr;
     if (texture) {

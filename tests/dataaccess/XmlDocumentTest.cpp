@@ -1,9 +1,15 @@
 // The program's XML vocabulary, document header and element interface.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "TestData.h"
+#include "common/XmlText.h"
 #include "dataaccess/xmlcodec/XmlNames.h"
 #include "dataaccess/xmlcodec/ZediduTiXmlDocument.h"
 #include "dataaccess/xmlcodec/ZediduTiXmlElement.h"
@@ -122,6 +128,30 @@ TEST(XmlDocument, ElementInterface) {
   ZediduTiXmlDocument missing(path + ".missing");
   EXPECT_TRUE(missing.Error());
   EXPECT_EQ(missing.Root(), nullptr);
+}
+
+// TinyXML steps over a UTF-8 sequence by the length its lead byte announces, past the text's end
+// when the text is cut after the lead byte. The text is placed right before a page nobody may
+// read, so any read past its end stops the test.
+TEST(XmlTextGuard, TextsCutAfterAUtf8LeadByteAreReadWithinTheirBytes) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+  for (const std::string& text : {std::string("<a>\xD4"), std::string("<a b=\"\xD4"),
+                                 std::string("<a>\xF0\x9F"), std::string("<a/>")}) {
+    char* end = static_cast<char*>(pages) + page;
+    std::memcpy(end - text.size(), text.data(), text.size());
+    TiXmlDocument document;
+    const bool parsed = ZenaraDental::ParseXmlText(document, end - text.size(), text.size());
+    EXPECT_EQ(parsed, text == "<a/>") << text;
+  }
+  munmap(pages, 2 * page);
+  // The files of the stores go through the same guard.
+  const std::string path = zdtest::MakeTempDir() + "/cut.xml";
+  zdtest::WriteFileBytes(path, "<zedidu>\xD4");
+  ZediduTiXmlDocument cut(path);
+  EXPECT_TRUE(cut.Error());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/XmlText.h"
 #include "dataaccess/storefiles/StoreFiles.h"
 #include "dataaccess/xmlcodec/ImplantCatalogueDataSet.h"
 #include "dataaccess/xmlcodec/XmlNumbers.h"
@@ -158,11 +159,11 @@ bool ImplantXmlDataAdapter::OpenDocument(OpenMode mode) {
   }
   // A whole document is parsed; any other text names a file.
   if (LooksLikeXmlText(m_source)) {
-    m_document->Parse(m_source.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(*m_document, m_source, TIXML_ENCODING_UTF8);
   } else {
     std::string bytes;
     if (ReadWholeFile(m_source, bytes, kMaxCatalogueBytes))
-      m_document->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
+      ParseXmlText(*m_document, bytes, TIXML_ENCODING_UTF8);
   }
   if (m_document->Error()) return false;
   if (AcceptRoot(m_document->FirstChildElement(kLegacyRootName))) return true;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "common/XmlText.h"
 #include "dataaccess/xmlcodec/XmlNames.h"
 #include "datamodel/StringUtils.h"
 
@@ -58,7 +59,7 @@ ZediduTiXmlDocument::ZediduTiXmlDocument(int32_t type) {
 }
 
 ZediduTiXmlDocument::ZediduTiXmlDocument(const std::string& path) : TiXmlDocument(path) {
-  LoadFile(path.c_str());
+  LoadXmlFile(*this, path);
 }
 
 void ZediduTiXmlDocument::ToString(std::string& out) const {

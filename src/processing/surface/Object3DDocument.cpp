@@ -1,5 +1,6 @@
 #include "processing/surface/Object3DDocument.h"
 
+#include "common/XmlText.h"
 #include <tinyxml.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
@@ -40,7 +41,7 @@ bool ParseNumber(const char* text, double& value) {
 
 const TiXmlElement* ParseRoot(const std::string& text, TiXmlDocument& document) {
   if (text.empty()) return nullptr;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
   return document.Error() ? nullptr : document.FirstChildElement();
 }
 

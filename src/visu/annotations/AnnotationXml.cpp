@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "common/XmlText.h"
 #include "presets/PresetXml.h"
 
 // ---- layers ----------------------------------------------------------------------------------
@@ -585,7 +586,7 @@ bool XMLParser::Open(const std::string& path, bool create) {
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (text.empty()) return false;
-  m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(*m_document, text, TIXML_ENCODING_UTF8);
   if (m_document->Error()) return false;
   if (TiXmlElement* root = m_document->FirstChildElement("zedidu")) {
     const char* type = root->Attribute("type");

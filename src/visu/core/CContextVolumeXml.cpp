@@ -4,6 +4,7 @@
 #include <string>
 
 #include "presets/ModelManager.h"
+#include "common/XmlText.h"
 #include "presets/PresetXml.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
@@ -276,7 +277,7 @@ bool CContextVolume::WriteGraphicObjects(TiXmlElement* parent) const {
 bool CContextVolume::FromXml(const std::string& text) {
   if (text.empty()) return false;
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
   if (document.Error()) return false;
   const TiXmlElement* root = document.RootElement();
   if (root == nullptr || root->ValueStr() != "VolumeContext") return false;
