@@ -107,6 +107,110 @@ bool ReadZipEntry(const std::string& zipPath, const std::string& entryName,
   return complete && closed;
 }
 
+bool ReadZipArchive(const std::string& zipPath, uint64_t maxEntryBytes, uint64_t maxTotalBytes,
+                    const std::function<bool(const std::string&, std::string&&)>& onEntry,
+                    std::string& error) {
+  UnzipArchive archive(zipPath);
+  unzFile file = archive.Get();
+  if (file == nullptr) {
+    error = "not a zip archive";
+    return false;
+  }
+  struct Entry {
+    std::string name;
+    uint64_t size = 0;
+    uint64_t dataStart = 0;
+    uint64_t storedSize = 0;
+  };
+  std::vector<Entry> entries;
+  uint64_t total = 0;
+  // First the directory alone: sizes and where each entry's bytes lie, before anything is
+  // inflated.
+  for (int status = unzGoToFirstFile(file); status != UNZ_END_OF_LIST_OF_FILE;
+       status = unzGoToNextFile(file)) {
+    Entry entry;
+    unz_file_info64 info;
+    if (status != UNZ_OK || !CurrentEntryName(file, entry.name) ||
+        unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      error = "the archive's directory cannot be read";
+      return false;
+    }
+    entry.size = info.uncompressed_size;
+    entry.storedSize = info.compressed_size;
+    if (entry.size > maxEntryBytes) {
+      error = "the entry \"" + entry.name + "\" declares " + std::to_string(entry.size) +
+              " bytes, more than " + std::to_string(maxEntryBytes);
+      return false;
+    }
+    total += entry.size;
+    if (total > maxTotalBytes) {
+      error = "the entries declare more than " + std::to_string(maxTotalBytes) + " bytes together";
+      return false;
+    }
+    // Opening the entry reads its local header: the stored bytes start after it.
+    if (unzOpenCurrentFile(file) != UNZ_OK) {
+      error = "the entry \"" + entry.name + "\" cannot be opened";
+      return false;
+    }
+    entry.dataStart = static_cast<uint64_t>(unzGetCurrentFileZStreamPos64(file));
+    unzCloseCurrentFile(file);
+    entries.push_back(std::move(entry));
+  }
+  std::vector<const Entry*> byStart;
+  for (const Entry& entry : entries) byStart.push_back(&entry);
+  std::sort(byStart.begin(), byStart.end(),
+            [](const Entry* a, const Entry* b) { return a->dataStart < b->dataStart; });
+  for (std::size_t i = 1; i < byStart.size(); ++i) {
+    const Entry& before = *byStart[i - 1];
+    const Entry& after = *byStart[i];
+    // Each entry has a local header of its own, so no two entries may start at one place.
+    if (after.dataStart == before.dataStart ||
+        after.dataStart < before.dataStart + before.storedSize) {
+      error = "the entries \"" + before.name + "\" and \"" + after.name + "\" overlap";
+      return false;
+    }
+  }
+  // Then each entry in turn, without searching the directory again.
+  std::size_t index = 0;
+  for (int status = unzGoToFirstFile(file); status == UNZ_OK && index < entries.size();
+       status = unzGoToNextFile(file), ++index) {
+    const Entry& entry = entries[index];
+    std::string content(static_cast<std::size_t>(entry.size), '\0');
+    if (unzOpenCurrentFile(file) != UNZ_OK) {
+      error = "the entry \"" + entry.name + "\" cannot be opened";
+      return false;
+    }
+    uint64_t filled = 0;
+    bool complete = false;
+    unsigned char chunk[kReadChunk];
+    for (;;) {
+      const int count = unzReadCurrentFile(file, chunk, kReadChunk);
+      if (count <= 0) {
+        complete = count == 0;
+        break;
+      }
+      if (static_cast<uint64_t>(count) > entry.size - filled) break;
+      std::memcpy(&content[filled], chunk, static_cast<std::size_t>(count));
+      filled += static_cast<uint64_t>(count);
+    }
+    // The checksum is verified on closing, once the whole entry has been read.
+    const bool closed = unzCloseCurrentFile(file) == UNZ_OK;
+    if (!complete || !closed || filled != entry.size) {
+      error = "the entry \"" + entry.name + "\" cannot be read whole";
+      return false;
+    }
+    if (!onEntry(entry.name, std::move(content))) {
+      error = "the entry \"" + entry.name + "\" was refused";
+      return false;
+    }
+  }
+  if (index != entries.size()) {
+    error = "the archive's directory cannot be read";
+    return false;
+  }
+  return true;
+}
+
 bool WriteZipEntry(const std::string& zipPath, const unsigned char* content, uint64_t length,
                    const std::string& entryName) {
   if (content == nullptr && length != 0) return false;

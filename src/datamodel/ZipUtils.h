@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ bool GetZipEntrySize(const std::string& zipPath, const std::string& entryName, u
 // GetZipEntrySize.
 bool ReadZipEntry(const std::string& zipPath, const std::string& entryName,
                   unsigned char* buffer, uint64_t capacity);
+// Every entry of the archive in archive order, from one opening and one walk of its directory.
+// Refused before any entry is read (false, `error` says why) when an entry declares more than
+// `maxEntryBytes`, when the entries together declare more than `maxTotalBytes`, or when two
+// entries share their stored bytes (one deflated stream named many times makes a small file
+// expand without end). Also false when an entry cannot be read whole or `onEntry` refuses one;
+// the entries handed over before stay with the caller.
+bool ReadZipArchive(const std::string& zipPath, uint64_t maxEntryBytes, uint64_t maxTotalBytes,
+                    const std::function<bool(const std::string& name, std::string&& content)>& onEntry,
+                    std::string& error);
 // Adds a stored (uncompressed) entry, creating the archive when nothing exists at its path.
 bool WriteZipEntry(const std::string& zipPath, const unsigned char* content, uint64_t length,
                    const std::string& entryName);

@@ -329,4 +329,28 @@ TEST(ZipPackage, DamagedIncompleteAndOversizedPackagesAreRefused) {
   }
 }
 
+TEST(ZipPackage, EntriesSharingTheirBytesAreRefused) {
+  // Three directory records all naming one stored entry: each would expand the same bytes
+  // again (a package of kilobytes made into gigabytes).
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string shared = folder + "/shared.zip";
+  const std::string plain = folder + "/plain.zip";
+  zdtest::Shell(
+      "python3 -c \"import zipfile,struct,sys\n"
+      "z=zipfile.ZipFile(sys.argv[2],'w',zipfile.ZIP_DEFLATED); z.writestr('a.xml', b'<a/>'*100); "
+      "z.writestr('b.xml', b'<b/>'); z.close()\n"
+      "d=open(sys.argv[2],'rb').read(); e=d.rindex(b'PK\\x05\\x06'); c=d.index(b'PK\\x01\\x02')\n"
+      "n=struct.unpack('<H',d[c+28:c+30])[0]; r=d[c:c+46+n]\n"
+      "cd=b''.join(r[:46]+bytes([r[46]+i])+r[47:] for i in range(3))\n"
+      "eo=d[e:e+8]+struct.pack('<HHII',3,3,len(cd),c)+d[e+20:]\n"
+      "open(sys.argv[1],'wb').write(d[:c]+cd+eo)\" '" +
+      shared + "' '" + plain + "'");
+  ASSERT_TRUE(zdtest::PathExists(shared)) << "python3 could not write the package";
+  ZipMap map;
+  ASSERT_TRUE(map.Load(plain));
+  EXPECT_TRUE(map.Has("a.xml") && map.Has("b.xml"));
+  EXPECT_FALSE(map.Load(shared));
+  EXPECT_FALSE(map.Has("b.xml") || map.Has("c.xml"));
+}
+
 }  // namespace

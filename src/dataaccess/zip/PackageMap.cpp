@@ -53,23 +53,14 @@ bool PackageMap::ForEach(CallbackHandler& handler) const {
 
 bool ZipMap::Load(const std::string& path) {
   Clear();
-  std::vector<std::string> names;
-  if (!ListZipEntries(path, names)) return false;
-  for (const std::string& name : names) {
-    uint64_t size = 0;
-    if (!GetZipEntrySize(path, name, size)) return false;
-    if (size > kMaxEntryBytes) {
-      ZDDebuggerString(__FILE__, __LINE__, "ZipMap")("entry \"%s\" of %s declares %llu bytes",
-                                                     name.c_str(), path.c_str(),
-                                                     static_cast<unsigned long long>(size));
-      return false;
-    }
-    std::string content(static_cast<std::size_t>(size), '\0');
-    if (size != 0 && !ReadZipEntry(path, name, reinterpret_cast<unsigned char*>(&content[0]), size))
-      return false;
-    Set(name, content);
-  }
-  return true;
+  std::string error;
+  const bool loaded = ReadZipArchive(
+      path, kMaxEntryBytes, kMaxPackageBytes,
+      [this](const std::string& name, std::string&& content) { return Set(name, content); }, error);
+  if (!loaded)
+    ZDDebuggerString(__FILE__, __LINE__, "ZipMap")("package %s refused: %s", path.c_str(),
+                                                   error.c_str());
+  return loaded;
 }
 
 bool ZipMap::Save(const std::string& path) {

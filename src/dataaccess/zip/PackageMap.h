@@ -41,8 +41,11 @@ class ZipMap : public PackageMap {
  public:
   // An entry larger than this is refused before anything is allocated for it.
   static constexpr uint64_t kMaxEntryBytes = 64ull << 20;
+  // What all entries of one package may hold together.
+  static constexpr uint64_t kMaxPackageBytes = 1ull << 30;
 
-  // Replaces the entries by those of the zip file; the entries read before a failure stay.
+  // Replaces the entries by those of the zip file; the entries read before a failure stay. An
+  // archive whose entries overlap or declare more than the limits is refused whole.
   bool Load(const std::string& path) override;
   // Stored entries in name order. An empty map writes no file (the previous package stays as
   // the backup only).

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "common/XmlText.h"
 #include "dataaccess/merge/RowChainMerge.h"
 #include "dataaccess/xmlcodec/RowXml.h"
 #include "dataaccess/xmlcodec/XmlNames.h"
@@ -56,7 +57,7 @@ bool ReadDocument(const PackageMap& package, const char* name, int32_t wantedTag
   std::string content;
   if (!package.Get(name, content)) return false;
   TiXmlDocument document;
-  document.Parse(content.c_str());
+  ParseXmlText(document, content);
   if (document.Error()) return false;
   TiXmlElement* root = document.FirstChildElement();
   if (!root) return false;
