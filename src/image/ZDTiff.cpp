@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -407,6 +408,41 @@ int ZDDecoderTiff::GetRowBytes() {
                   (dropExtraSample ? components + 1 : components));
 }
 
+namespace {
+
+// The largest frame a TIFF of ours may decode to, and the most any TIFF compression expands
+// its stored bytes by (deflate stays near 1032, LZW under 4096).
+constexpr uint64_t kMaxTiffFrameBytes = 1ull << 30;
+constexpr uint64_t kMaxTiffExpansion = 4096;
+
+// A few hundred bytes may declare gigapixels: the frame the directory declares is checked
+// against a limit and against the bytes the file really stores for it before anything is
+// allocated for the frame.
+bool DeclaredFrameFitsFile(TIFF* handle, int rows) {
+  const uint64_t frameBytes = static_cast<uint64_t>(TIFFScanlineSize64(handle)) *
+                              static_cast<uint64_t>(rows);
+  if (frameBytes == 0 || frameBytes > kMaxTiffFrameBytes) return false;
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetField(handle, TIFFTAG_COMPRESSION, &compression);
+  // Old-style JPEG keeps its picture in one JPEG stream, checked when it is decoded.
+  if (compression == COMPRESSION_OJPEG) return true;
+  const uint64_t fileSize = TIFFGetSizeProc(handle)(TIFFClientdata(handle));
+  const bool tiled = TIFFIsTiled(handle) != 0;
+  const uint32_t pieces = tiled ? TIFFNumberOfTiles(handle) : TIFFNumberOfStrips(handle);
+  uint64_t stored = 0;
+  for (uint32_t piece = 0; piece < pieces && stored < fileSize; ++piece) {
+    int error = 0;
+    const uint64_t count = TIFFGetStrileByteCountWithErr(handle, piece, &error);
+    if (error != 0) return false;
+    stored += std::min(count, fileSize);
+  }
+  stored = std::min(stored, fileSize);
+  return compression == COMPRESSION_NONE ? stored >= frameBytes
+                                         : stored * kMaxTiffExpansion >= frameBytes;
+}
+
+}  // namespace
+
 bool ZDDecoderTiff::ReadHeader() {
   Reset();
   if (handler == nullptr) return false;
@@ -459,6 +495,7 @@ bool ZDDecoderTiff::ReadHeader() {
   components = counted;
   bits = storageBits = bitsPerSample;
   if (GetRowBytes() <= 0) return false;
+  if (handler->block == nullptr && !DeclaredFrameFitsFile(handle, height)) return false;
   // A JPEG picture decoded in advance must have exactly the rows the directory describes.
   if (handler->block != nullptr &&
       (handler->jpegWidth != width || handler->jpegHeight != height ||

@@ -348,3 +348,57 @@ TEST(TiffCoder, TruncatedAndDamagedFilesFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A little-endian TIFF of one 8-bit grey strip, written by hand so that its directory may
+// declare what it likes.
+std::string HandMadeTiff(uint32_t width, uint32_t height, uint16_t compression,
+                         uint32_t stripBytes) {
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t value;
+  };
+  const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, compression},
+                           {262, 3, 1},     {273, 4, 0},      {277, 3, 1}, {278, 4, height},
+                           {279, 4, stripBytes}};
+  const uint32_t count = sizeof entries / sizeof entries[0];
+  const uint32_t dataOffset = 8 + 2 + 12 * count + 4;
+  std::string bytes("II*\0\x08\0\0\0", 8);
+  auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(count, 2);
+  for (const Entry& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(1, 4);
+    put(e.tag == 273 ? dataOffset : e.value, 4);
+  }
+  put(0, 4);
+  bytes += std::string(200 - bytes.size(), '\0');
+  return bytes;
+}
+
+}  // namespace
+
+TEST(TiffCoder, DeclaredSizesBeyondTheFileAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    uint16_t compression;
+    uint32_t stripBytes;
+    bool read;
+  } cases[] = {
+      {"small and whole", 8, 8, COMPRESSION_NONE, 64, true},
+      {"60000 x 60000 stored in 200 bytes", 60000, 60000, COMPRESSION_NONE, 3600000000u, false},
+      {"60000 x 60000 deflated into 60 bytes", 60000, 60000, COMPRESSION_ADOBE_DEFLATE, 60, false},
+      {"rows beyond the stored strip", 100, 100, COMPRESSION_NONE, 64, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = zdtest::MakeTempDir() + "/declared.tif";
+    WriteAll(path, HandMadeTiff(c.width, c.height, c.compression, c.stripBytes));
+    ZDDecoderTiff header(nullptr);
+    EXPECT_EQ(header.DecodeFile(path, true), c.read) << c.name;
+  }
+}
