@@ -464,4 +464,46 @@ TEST(JpegAdapter, FillsSecondaryCaptureOrTheGivenClass) {
   std::fclose(file);
 }
 
+TEST(JpegAdapter, RowsWrittenAndUpdatedReadBackAsTheSamePicture) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string source = folder + "/photo.jpg";
+  WriteJpeg(source, 64, 48);
+  Filled f;
+  FillFile(f, 13, source, 0x200);
+  ASSERT_TRUE(f.ok);
+  ASSERT_NE(f.instance, nullptr);
+  // Through both ways out: the one image row, and the data set holding it.
+  const std::string byRows = folder + "/rows.jpg";
+  DataRowCollection one;
+  one.Add(f.instance);
+  ASSERT_TRUE(std::unique_ptr<DataAdapter>(DataAdapter::Create(13, byRows))->WriteRows(one));
+  const std::string bySet = folder + "/set.jpg";
+  ASSERT_TRUE(std::unique_ptr<DataAdapter>(DataAdapter::Create(13, bySet))->Update(f.dataSet));
+  for (const std::string& written : {byRows, bySet}) {
+    Filled back;
+    FillFile(back, 13, written, 0x200);
+    ASSERT_TRUE(back.ok) << written;
+    auto* image = dynamic_cast<ImageDataRow*>(back.instance);
+    ASSERT_NE(image, nullptr) << written;
+    EXPECT_EQ(image->imagePixel.rows.GetValue(), 48) << written;
+    EXPECT_EQ(image->imagePixel.columns.GetValue(), 64) << written;
+    EXPECT_EQ(image->imagePixel.samplesPerPixel.GetValue(), 3) << written;
+    const FrameDataType* frame = image->imagePixel.frames.GetFrame(0);
+    ASSERT_NE(frame, nullptr) << written;
+    ASSERT_EQ(frame->GetFramePixelItemSize(0), 64u * 3u * 48u) << written;
+    // Lossy, but an even grey stays grey.
+    for (std::size_t at : {std::size_t(0), std::size_t(1000), std::size_t(64 * 3 * 48 - 1)})
+      EXPECT_NEAR(frame->GetFramePixelItem(0)[at], 128, 3) << written << " at " << at;
+  }
+  // Two image rows make no single picture: refused, nothing written.
+  Filled second;
+  FillFile(second, 13, source, 0x200);
+  DataRowCollection two;
+  two.Add(f.instance);
+  two.Add(second.instance);
+  const std::string refused = folder + "/refused.jpg";
+  EXPECT_FALSE(std::unique_ptr<DataAdapter>(DataAdapter::Create(13, refused))->WriteRows(two));
+  EXPECT_TRUE(zdtest::ReadFileBytes(refused).empty());
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "visu/objects/Resample.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -15,6 +16,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkSmartPointer.h>
 
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -29,6 +31,34 @@
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
+
+// The limit lines are drawn dashed: dashes and gaps of 8 scene units (about 8 pixels in an axial
+// view at its fitted zoom), as a line stipple of pattern 255 once drew them. Dashes are
+// geometry: the toolkit's line stipple draws solid lines.
+constexpr double kLimitDash = 8.0;
+
+vtkSmartPointer<vtkPolyData> DashedSegment(vtkLineSource* source) {
+  double p0[3], p1[3];
+  source->GetPoint1(p0);
+  source->GetPoint2(p1);
+  const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  auto dashes = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPoints> points;
+  vtkNew<vtkCellArray> lines;
+  for (double t = 0; length > 0 && t < length; t += 2 * kLimitDash) {
+    const double t1 = std::min(length, t + kLimitDash);
+    vtkIdType ids[2];
+    for (int e = 0; e < 2; ++e) {
+      const double f = (e == 0 ? t : t1) / length;
+      ids[e] = points->InsertNextPoint(p0[0] + d[0] * f, p0[1] + d[1] * f, p0[2] + d[2] * f);
+    }
+    lines->InsertNextCell(2, ids);
+  }
+  dashes->SetPoints(points);
+  dashes->SetLines(lines);
+  return dashes;
+}
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
@@ -127,7 +157,7 @@ bool CResample::Init() {
     m_limitSources[i]->SetPoint1(0, 0, 0);
     m_limitSources[i]->SetPoint2(0, 0, 0);
     m_limitSources[i]->Update();
-    m_limitMappers[i]->SetInputConnection(m_limitSources[i]->GetOutputPort());
+    m_limitMappers[i]->SetInputData(DashedSegment(m_limitSources[i]));
     m_limitItems[i]->SetPolyData(m_limitSources[i]->GetOutput());
   }
 
@@ -549,6 +579,8 @@ void CResample::SetLimitLine(int i, const double p0[3], const double p1[3]) {
   m_limitSources[i]->SetPoint1(p0[0], p0[1], p0[2]);
   m_limitSources[i]->SetPoint2(p1[0], p1[1], p1[2]);
   m_limitSources[i]->Update();
+  // The line itself stays whole (its item is picked and measured); only what is drawn is dashed.
+  if (m_limitMappers[i]) m_limitMappers[i]->SetInputData(DashedSegment(m_limitSources[i]));
 }
 
 void CResample::SetHandleSize(double size) {
