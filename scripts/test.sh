@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Sets everything up, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test under a virtual X display. Exits non-zero on any failure.
+# With --optimised first, builds and runs every test in an optimised build without sanitizers
+# instead (build/optimised): what the stack, the allocator or the timing hands out differs
+# there, and a test that passes in both builds relies on neither.
 set -euo pipefail
+
+optimised=0
+if [ "${1:-}" = "--optimised" ]; then
+  optimised=1
+  shift
+fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
@@ -12,14 +21,23 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 
-build="${ZD_BUILD_DIR:-$root/build/asan}"
+if [ "$optimised" = 1 ]; then
+  build="${ZD_BUILD_DIR:-$root/build/optimised}"
+else
+  build="${ZD_BUILD_DIR:-$root/build/asan}"
+fi
 jobs="${ZD_JOBS:-$(nproc)}"
 # Tests spend much of their time waiting (for the display, for timers, for other threads): two
 # more than the processors keeps the processors busy.
 test_jobs="${ZD_TEST_JOBS:-$((jobs + 2))}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_SANITIZE=ON \
-      -DZD_BUILD_BENCH=ON
+if [ "$optimised" = 1 ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_SANITIZE=OFF \
+        -DZD_TESTS_O0=OFF -DZD_BUILD_BENCH=OFF
+else
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_SANITIZE=ON \
+        -DZD_BUILD_BENCH=ON
+fi
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
