@@ -31,13 +31,17 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # arithmetic: no fused multiply-add contraction, no fast-math.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
-# The libFuzzer build of the DICOM reader (scripts/fuzz.sh, clang only): every library it drives
-# (reader, codecs, data model, image library) is instrumented with the sanitizers and the
-# fuzzer's coverage, not only the target's own source.
-option(ZD_FUZZ_DICOM_READER "Build and briefly run the libFuzzer target of the DICOM reader" OFF)
+# The libFuzzer build of the readers of outside bytes (scripts/fuzz.sh, clang only, tests/fuzz):
+# every library a target drives is instrumented with the sanitizers and the fuzzer's coverage,
+# not only the target's own source. (ZD_FUZZ_DICOM_READER is its former name.)
+option(ZD_FUZZ "Build the libFuzzer targets of the readers of outside bytes" OFF)
+option(ZD_FUZZ_DICOM_READER "Former name of ZD_FUZZ" OFF)
 if(ZD_FUZZ_DICOM_READER)
+  set(ZD_FUZZ ON CACHE BOOL "" FORCE)
+endif()
+if(ZD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "ZD_FUZZ_DICOM_READER needs clang (libFuzzer)")
+    message(FATAL_ERROR "ZD_FUZZ needs clang (libFuzzer)")
   endif()
   set(ZD_SANITIZE ON CACHE BOOL "" FORCE)
   add_compile_options(-fsanitize=fuzzer-no-link)

@@ -1,0 +1,26 @@
+// libFuzzer target of the TIFF or JPEG image readers with their dental metadata (built twice:
+// ZD_FUZZ_KIND 14 for TIFF, 13 for JPEG): any bytes are filled into an image chain, frame
+// decoded.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "FuzzInput.h"
+#include "dataaccess/adapters/DataAdapter.h"
+#include "datamodel/PatientDataSet.h"
+
+using namespace ZenaraDental::DataModule;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path =
+      fuzzinput::WriteFile(ZD_FUZZ_KIND == 14 ? "image.tif" : "image.jpg", data, size);
+  std::unique_ptr<DataAdapter> reader(DataAdapter::Create(ZD_FUZZ_KIND, path));
+  if (!reader) return 0;
+  for (int32_t flags : {0, 0x100}) {
+    PatientDataSet dataSet;
+    DataRowCollection rows;
+    const int32_t frame = 0, alignment = 1, interlacing = 1, sopClass = 0;
+    reader->Fill(dataSet, rows, &flags, &frame, &alignment, &interlacing, &sopClass);
+  }
+  return 0;
+}
