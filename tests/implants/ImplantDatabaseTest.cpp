@@ -51,6 +51,13 @@ TEST_F(ImplantDatabaseTest, NewFileGetsSchemaDefaultRowsAndAllRights) {
   EXPECT_EQ(messages.str(), "");
   EXPECT_TRUE(session.canRead && session.canWrite && session.canDelete);
   db.Close();
+  // Nor at any later start of the same file.
+  ErrorLog::SetMirror(&messages);
+  CImplantLibraryDataBase again;
+  EXPECT_TRUE(Connect(again));
+  again.Close();
+  ErrorLog::SetMirror(nullptr);
+  EXPECT_EQ(messages.str(), "");
 
   EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT dbversion FROM status;"), "1.0.1");
   EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT ovisaversion FROM status;"), "1.5.0");
