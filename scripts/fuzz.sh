@@ -105,7 +105,7 @@ with zipfile.ZipFile(os.path.join(folder('implants'), 'Acme.zip'), 'w', zipfile.
 # A visual context and an annotation file.
 open(os.path.join(folder('context'), 'context.xml'), 'w').write(
     '<?xml version="1.0" encoding="UTF-8"?><VolumeContext version="1.1"><Lut2D active="1" '
-    'window="400" level="40"/><CropBox enabled="1" xmin="0" xmax="10" ymin="0" ymax="10" '
+    'windowlevel="400" windowwidth="40"/><CropBox enabled="1" xmin="0" xmax="10" ymin="0" ymax="10" '
     'zmin="0" zmax="10"/><GraphicObjects/></VolumeContext>')
 open(os.path.join(folder('annotations'), 'layers.xml'), 'w').write(
     '<?xml version="1.0" encoding="UTF-8"?><zedidu type="StandardAnnotations" version="1.0">'

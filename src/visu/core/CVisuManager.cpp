@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presets/Binding.h"
+#include "presets/Containers.h"
 #include "presets/ModelManager.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
@@ -390,6 +392,8 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   m_context->Init(m_volume);
   const bool read = !contextXml.empty() && m_context->FromXml(contextXml);
   m_lut->Initialize(m_volume->GetImage2D(), slope, intercept, level, width);
+  // The application hears the table twice: as the volume set it, then as the context left it.
+  CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());
   if (read && m_context->lut2DActive) {
     if (m_context->legacyLut) {
       double brightness = m_context->legacyLevel;
@@ -413,6 +417,13 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   CreateCropBoxFromContext(m_context.get(), m_cropBox, m_volume);
   m_context->SetCropBoxData(m_cropBox);
   CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());
+  // The 3D views take the loaded model (without rendering) and the application its values.
+  OnModelChanged(0, false);
+  if (R3D::IController* controller = GetRenderingController()) {
+    R3D::Container::Rendering rendering;
+    if (R3D::Binding::Get(controller, rendering))
+      CVisuObserver::GetInstance()->NotifyRendering3D(&rendering);
+  }
   return read;
 }
 

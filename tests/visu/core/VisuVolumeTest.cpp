@@ -442,6 +442,45 @@ TEST(VisuInterface, RenderingControllerOfTheModel) {
   WaitFor3D(v);
 }
 
+namespace {
+class LoadRecorder : public CVisuInterfaceNotification {
+ public:
+  void OnLut2D(double* bc) override { luts.push_back({bc[0], bc[1]}); }
+  void On3DAdjustment(R3D::Container::Rendering* rendering) override {
+    if (rendering) ++renderings;
+  }
+  std::vector<std::vector<double>> luts;
+  int renderings = 0;
+};
+}  // namespace
+
+TEST(VisuManager, ALoadTellsTheTableTwiceAndTheRenderingOnce) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  ASSERT_TRUE(LoadVoxels<uint16_t>(v, 16, 16, 4, false,
+                                   [](int x, int, int) { return uint16_t(x * 100); }));
+  LoadRecorder recorder;
+  CVisuInterface::SetNotificationHandler(&recorder);
+  // A saved context whose window differs from the volume's: the second report carries it.
+  const std::string context =
+      "<VolumeContext version=\"1.1\"><Lut2D active=\"1\" windowlevel=\"300\" windowwidth=\"100\"/>"
+      "</VolumeContext>";
+  const double spacing[3] = {0.25, 0.25, 0.5};
+  const double orientation[6] = {1, 0, 0, 0, 1, 0};
+  const double origin[3] = {0, 0, 0};
+  double slope = 1, intercept = 0, level = 700, width = 300;
+  const bool set =
+      v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", context);
+  CVisuInterface::SetNotificationHandler(nullptr);
+  ASSERT_TRUE(set);
+  ASSERT_EQ(recorder.luts.size(), 2u);
+  EXPECT_EQ(recorder.renderings, 1);
+  CVisuManager* m = v->GetManager();
+  EXPECT_DOUBLE_EQ(recorder.luts[1][0], m->GetLut2D()->GetBrightness());
+  EXPECT_DOUBLE_EQ(recorder.luts[1][1], m->GetLut2D()->GetContrast());
+  WaitFor3D(v);
+}
+
 TEST(VisuInterface, BrightnessAndContrastReachTheContext) {
   VolumeScope s;
   CVisuVolume* v = s.volume;
