@@ -168,6 +168,8 @@ TEST_F(ImplantManagerTest, StartUpImportsCatalogueFilesAndKeysTheDatabase) {
 
 TEST_F(ImplantManagerTest, UnreadableDatabaseIsReportedAndLeavesTheManagerIdle) {
   WriteFileBytes(m_library + "/implantLibrary.db", std::string(4096, 'x'));
+  std::string key;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
   EXPECT_FALSE(Start());
   EXPECT_FALSE(m_manager->IsBusy());
   const auto events = m_recorder.Events();

@@ -43,7 +43,9 @@ void ErrorLog::Write(const std::string& line) {
 }
 
 void ErrorLog::ReportQueryError(Database&, Query& query, const std::string& message) {
-  Write("Database error in query \"" + query.GetLastQuery() + "\": " + OneLine(message) + "\n");
+  const std::string& sql = query.GetLastQuery();
+  Write((sql.empty() ? std::string("Database error: ") : "Database error in query \"" + sql + "\": ") +
+        OneLine(message) + "\n");
 }
 
 void ErrorLog::ReportDatabaseError(Database&, const std::string& message) {
