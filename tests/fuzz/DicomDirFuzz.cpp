@@ -9,6 +9,7 @@
 #include "datamodel/PatientDataSet.h"
 
 using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzinput::WriteFile("DICOMDIR", data, size);

@@ -10,6 +10,7 @@
 #include "datamodel/PatientDataSet.h"
 
 using namespace ZenaraDental::DataModule;
+using namespace ZenaraDental::DataModule::DataAdapterModule;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzinput::WriteFile("package.zip", data, size);
