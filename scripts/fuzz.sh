@@ -128,6 +128,7 @@ seed_dirs() {
   esac
 }
 
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
 status=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"

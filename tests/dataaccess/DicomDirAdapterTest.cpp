@@ -218,6 +218,32 @@ bool RewriteFileIds(const std::string& path, const std::vector<std::string>& ids
   return next == ids.size() && dir.write().good();
 }
 
+TEST(DicomDirAdapter, ADirectoryRecordTheToolkitThrowsOnIsRefused) {
+  // 247 bytes (found by fuzzing): a directory record whose Directory Record Type declares 33
+  // bytes of binary that hold further elements. DCMTK throws std::out_of_range while reading
+  // it; both adapters over the toolkit refuse the file instead of ending the program.
+  const std::string hex =
+      "02000000554c04002a000000020001004f4200000200000000010200100055491400312e322e3834302e31303030382e"
+      "312e322e3100040020125351000031000000feff00e0290000000400301443532100ffff04002014554c040000000000"
+      "0400301443530600494d414745200400001543";
+  std::string bytes(128, '\0');
+  bytes += "DICM";
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  ASSERT_EQ(bytes.size(), 247u);
+  const std::string path = zdtest::MakeTempDir() + "/DICOMDIR";
+  zdtest::WriteFileBytes(path, bytes);
+  PatientDataSet dataSet;
+  bool filled = true;
+  auto reader = Browse(path, dataSet, filled);
+  EXPECT_FALSE(filled);
+  EXPECT_EQ(WalkTree(dataSet).patients, 0);
+  std::unique_ptr<DataAdapter> file(DataAdapter::Create(DataAdapterKind::EtiamFile, path));
+  ASSERT_NE(file, nullptr);
+  PatientDataSet fileSet;
+  EXPECT_FALSE(file->Fill(fileSet));
+}
+
 TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsReached) {
   ZD_REQUIRE_TESTDATA();
   const std::string folder = zdtest::MakeTempDir();
