@@ -1,0 +1,78 @@
+#include "gui/tools/CanalItem.h"
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/intl.h>
+#include <wx/statbmp.h>
+#include <wx/textdlg.h>
+
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "gui/tools/FunctionModes.h"
+#include "widgets/basics/Button.h"
+
+namespace Voruzo {
+
+namespace {
+
+// Until the canal properties dialog exists: the diameter typed in millimetres.
+bool AskDiameter(wxWindow* parent, double& diameter) {
+  wxTextEntryDialog dialog(parent, _("Diameter (mm):"), _("Root canal properties"),
+                           wxString::Format("%.1f", diameter));
+  dialog.SetName("VoruzoCanalDialog");
+  if (dialog.ShowModal() != wxID_OK) return false;
+  double value = 0.0;
+  wxString text = dialog.GetValue();
+  text.Replace(",", ".");
+  if (!text.Trim().Trim(false).ToCDouble(&value) || !(value > 0.0) || value > 20.0) return false;
+  diameter = value;
+  return true;
+}
+
+CanalItem::DiameterDialog& Dialog() {
+  static CanalItem::DiameterDialog dialog = AskDiameter;
+  return dialog;
+}
+
+}  // namespace
+
+void CanalItem::SetDiameterDialog(DiameterDialog dialog) {
+  Dialog() = dialog ? std::move(dialog) : DiameterDialog(AskDiameter);
+}
+
+CanalItem::CanalItem(wxWindow* parent, ZenaraDental::VoruzoNotificationHandler* requestHandler,
+                     const wxString& name)
+    : ListItem(parent, requestHandler, name) {
+  m_diameter = 0.0;
+  BuildCanalRow();
+}
+
+bool CanalItem::BuildRow() { return BuildCanalRow(); }
+
+bool CanalItem::BuildCanalRow() {
+  m_diameterButton = new ZediduGUIFramework::Basics::Button(
+      this, wxID_ANY, "Diameter", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "Button");
+  m_diameterButton->m_bitmapNormal = wxArtProvider::GetBitmap("wxART_SETTING", "wxART_OTHER_C");
+  m_diameterButton->UpdateBitmaps();
+  AttachChild(m_diameterButton);
+  ReplaceSpacer(m_diameterButton, wxALL | wxALIGN_CENTER_VERTICAL);
+  m_diameterButton->Bind(wxEVT_BUTTON, &CanalItem::OnDiameter, this);
+  return true;
+}
+
+void CanalItem::UpdateDiameterText() {
+  ZenaraDental::VoruzoParamUnits units;
+  units.Load(wxString());
+  if (m_typeIcon) m_typeIcon->SetToolTip(FormatLengthValue(m_diameter, true, units.GetUnit()));
+}
+
+void CanalItem::OnDiameter(wxCommandEvent&) {
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  double diameter = m_diameter;
+  if (!Dialog()(top ? top : this, diameter)) return;
+  ZenaraDental::RequestGraphicObjectValue(m_requestHandler, diameter / 2.0, m_id, m_type);
+  m_diameter = diameter;
+  UpdateDiameterText();
+}
+
+}  // namespace Voruzo

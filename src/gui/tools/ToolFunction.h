@@ -1,0 +1,104 @@
+// The "Tools" panel of the tools column: the mouse mode of the views (which kind of object a
+// click selects or creates) as a grid of mode buttons, and below it one objects list per group
+// of objects (measures, implants, canals, segmentations, panoramic lines) kept in step with the
+// views through the notification bus. It never calls a view: it sends requests and listens.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "appcore/mediator/VoruzoNotificationHandler.h"
+#include "gui/tools/FunctionModes.h"
+#include "gui/tools/ToolBase.h"
+
+class wxBoxSizer;
+class wxGridSizer;
+class wxListEvent;
+namespace VoruzoDesign {
+class ObjectsList;
+}
+
+namespace Voruzo {
+
+class ListItem;
+
+class ToolFunction : public VoruzoDesign::ToolBase,
+                     public ZenaraDental::VoruzoNotificationHandlerDefault {
+ public:
+  explicit ToolFunction(wxWindow* parent);
+  ~ToolFunction() override;
+
+  // Every row of every list goes; buttons and mode stay.
+  void ClearObjectLists();
+
+  void OnCollapse(wxCommandEvent& event) override;
+  virtual void OnModeButton(wxCommandEvent& event);
+  virtual void OnMultiModeSelected(wxCommandEvent& event);
+  virtual void OnGroupSelected(wxCommandEvent& event);
+  virtual void OnListItemSelected(wxListEvent& event);
+
+  // The mode made current (with `send`, told to the views with its follow-up).
+  void SetMouseMode(int mode, bool send);
+  // Shows the page (hiding the others) or hides it; the panel expands or collapses with it.
+  void ShowObjectsPage(VoruzoDesign::ObjectsList* page, bool show);
+  bool HasArchLine() const;
+
+  int GetMouseMode() const { return m_mode; }
+  // The button recorded under a mode (null: none).
+  wxWindow* GetModeButton(int mode) const;
+  VoruzoDesign::ObjectsList* GetPage(int group) const;
+  // The shown (or last shown) page; null before any.
+  VoruzoDesign::ObjectsList* GetCurrentPage() const;
+  // The row of an object of the type's family; null when there is none.
+  ListItem* FindRow(int id, int type) const;
+  bool IsAutoArchAllowed() const { return m_autoArch; }
+  bool ShowsMillimetres() const { return m_millimetres; }
+  const RowLayoutState& GetRowLayoutState() const { return m_layouts; }
+
+  // --- notifications ---
+  void OnMode3D(const ZenaraDental::VoruzoParamMode3D* p, bool own) override;
+  void OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p, bool own) override;
+  void OnInteractionMode(const ZenaraDental::VoruzoParamInteractionMode* p, bool own) override;
+  void OnParameters(const ZenaraDental::VoruzoParameters* p, bool own) override;
+  void OnViewClosing(bool own) override;
+  void OnViewMaximize(const ZenaraDental::VoruzoParamView* p, bool own) override;
+  void OnViewRestore(const ZenaraDental::VoruzoParamView* p, bool own) override;
+  void OnViewSplit(const ZenaraDental::VoruzoParamViewSplit* p, bool own) override;
+  void OnUnits(const ZenaraDental::VoruzoParamUnits* p, bool own) override;
+  void OnMeasureChanged(const ZenaraDental::VoruzoParamMeasure* p, bool own) override;
+  void OnImplantChanged(const ZenaraDental::VoruzoParamImplant* p, bool own) override;
+  void OnObjectSelected(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnGraphicObjectColor(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnGraphicObjectDeletion(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGraphicObject* p,
+                                 bool own) override;
+  void OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+
+ private:
+  void CreateModeButton(const ModeButtonList& list, int gridIndex);
+  void CreateObjectsPage(const ModeButtonList& list);
+  void UpdateModeButtons();
+  bool ConfirmArchReplacement();
+  void RebuildArchButton();
+  void RefreshRowStates();
+  void EnableModeButton(int mode, bool enable);
+  void RequestAutoArch();
+  VoruzoDesign::ObjectsList* PageOfFamily(int family) const;
+  std::vector<ListItem*> RowsOf(const VoruzoDesign::ObjectsList* page) const;
+  void ApplyViewSplit(const ZenaraDental::VoruzoParamViewSplit& split, bool own);
+
+  wxGridSizer* m_grid = nullptr;
+  wxBoxSizer* m_pagesSizer = nullptr;
+  std::map<wxWindow*, int> m_buttonModes;
+  std::map<int, wxWindow*> m_modeButtons;
+  std::map<wxWindow*, std::vector<int>> m_multiModes;
+  std::map<int, VoruzoDesign::ObjectsList*> m_pages;
+  int m_mode = kModeNone;
+  int m_currentPage = -1;
+  bool m_autoArch = false;
+  bool m_millimetres = false;
+  RowLayoutState m_layouts;
+  int m_lastMode3DLayout = 22;
+};
+
+}  // namespace Voruzo
