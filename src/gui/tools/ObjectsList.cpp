@@ -1,6 +1,8 @@
 #include "gui/tools/ObjectsList.h"
 
 #include <wx/artprov.h>
+
+#include <algorithm>
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 
@@ -47,6 +49,10 @@ ObjectsList::ObjectsList(ZenaraDental::VoruzoNotificationHandler* sender, int ob
     const int group = i < groups.size() ? groups[i] : 0;
     m_chooser->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(static_cast<intptr_t>(group)));
   }
+  // Wide enough for the longest family name beside the drop-down arrow.
+  int widest = 0;
+  for (const wxString& text : names) widest = std::max(widest, m_chooser->GetTextExtent(text).x);
+  m_chooser->SetMinSize(wxSize(widest + 36, -1));
   m_chosen = chosen >= 0 && chosen < static_cast<int>(names.size()) ? chosen : 0;
   if (!names.empty()) m_chooser->SetSelection(m_chosen);
   row->Add(m_chooser, 0, flags, 1);

@@ -101,9 +101,10 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
   } else {
     auto* multi = new ZediduGUIFramework::Advanced::ToggleButtonMultiMode(
         this, Art(first.icon), first.label, wxSize(46, 47), "ToggleButtonMultiMode");
+    // The control lists its first mode itself.
     std::vector<int> modes;
     for (const ModeButtonDescriptor& descriptor : list) {
-      multi->m_modes->AddItem(Art(descriptor.icon), descriptor.label);
+      if (!modes.empty()) multi->m_modes->AddItem(Art(descriptor.icon), descriptor.label);
       modes.push_back(descriptor.mode);
     }
     multi->SelectMode(0);
@@ -527,7 +528,6 @@ void ToolFunction::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject*
       canal->m_diameter = 2.0 * p->m_value;
       canal->UpdateDiameterText();
     }
-    RefreshRowStates();
     wxLogMessage("insert object (%d)", p->m_id);
   }
   if (!IsMultiMode(m_mode)) SetMouseMode(kModeSelection, true);

@@ -398,8 +398,15 @@ void PanelList::OnScroll(wxScrollEvent& event)
 void PanelList::OnLeftDown(wxMouseEvent& event)
 {
     m_pressedRow = -1;
-    auto* row = dynamic_cast<PanelListItem*>(event.GetEventObject());
-    const int a = row ? GetItemIndex(row) : -1;
+    // The press was posted by the row: a row its own click deleted meanwhile (its remove
+    // button) is no longer in the list and must not be touched, so it is found by address.
+    int a = -1;
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (static_cast<wxObject*>(m_rows->GetItem(static_cast<size_t>(i))->GetWindow()) == event.GetEventObject())
+            a = i;
+    PanelListItem* row = a >= 0 ? GetItem(a) : nullptr;
+    if (!row && event.GetEventObject() != this && event.GetEventObject() != m_inner)
+        return;
     if (row && a >= 0) {
         if (row->IsSelected()) {
             m_pressedRow = a;
