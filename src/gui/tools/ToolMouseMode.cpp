@@ -5,7 +5,6 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
@@ -19,26 +18,6 @@ namespace Voruzo {
 namespace {
 constexpr int kLeftLut = 0, kLeftDefault = 1, kRightPan = 4096, kWheelSlice = 16, kWheelZoom = 256;
 }  // namespace
-
-// Sees every key press of the program before the focused window does: GTK text fields and the
-// views' canvases would otherwise keep Ctrl+A for themselves. Only presses in the panel's own
-// top-level window count, and text fields keep their own Ctrl+A (select all).
-class VoruzoToolMouseMode::KeyFilter : public wxEventFilter {
- public:
-  explicit KeyFilter(VoruzoToolMouseMode* panel) : m_panel(panel) { wxEvtHandler::AddFilter(this); }
-  ~KeyFilter() override { wxEvtHandler::RemoveFilter(this); }
-
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_KEY_DOWN) return Event_Skip;
-    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (!window || wxGetTopLevelParent(window) != wxGetTopLevelParent(m_panel)) return Event_Skip;
-    if (dynamic_cast<wxTextCtrl*>(window)) return Event_Skip;
-    return m_panel->OnKeyDown(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
-  }
-
- private:
-  VoruzoToolMouseMode* m_panel;
-};
 
 VoruzoToolMouseMode::VoruzoToolMouseMode(wxWindow* parent, ZenaraDental::VoruzoNotificationHandler* sender)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_sender(sender) {
@@ -68,11 +47,12 @@ VoruzoToolMouseMode::VoruzoToolMouseMode(wxWindow* parent, ZenaraDental::VoruzoN
     Bind(wxEVT_RADIOBUTTON, &VoruzoToolMouseMode::OnMouseModeRadio, this, radio->GetId());
   Bind(wxEVT_BUTTON, &VoruzoToolMouseMode::OnWheelReset, this, m_wheelReset->GetId());
   Bind(wxEVT_BUTTON, &VoruzoToolMouseMode::OnLeftReset, this, m_leftReset->GetId());
-  m_keyFilter = new KeyFilter(this);
+  // Every key press no window took (and the main frame's shortcuts) reaches the application.
+  if (wxTheApp) wxTheApp->Bind(wxEVT_KEY_DOWN, &VoruzoToolMouseMode::OnApplicationKey, this);
 }
 
 VoruzoToolMouseMode::~VoruzoToolMouseMode() {
-  delete m_keyFilter;
+  if (wxTheApp) wxTheApp->Unbind(wxEVT_KEY_DOWN, &VoruzoToolMouseMode::OnApplicationKey, this);
   for (auto* radio : {m_slide, m_zoom, m_mpr, m_none})
     Unbind(wxEVT_RADIOBUTTON, &VoruzoToolMouseMode::OnMouseModeRadio, this, radio->GetId());
   Unbind(wxEVT_BUTTON, &VoruzoToolMouseMode::OnWheelReset, this, m_wheelReset->GetId());
@@ -142,6 +122,10 @@ void VoruzoToolMouseMode::OnLeftReset(wxCommandEvent&) {
   if (m_mpr->GetValue())
     ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(m_sender, ZenaraDental::kNotifyImageAdjustmentQuery,
                                                              nullptr);
+}
+
+void VoruzoToolMouseMode::OnApplicationKey(wxKeyEvent& event) {
+  if (!OnKeyDown(event)) event.Skip();
 }
 
 bool VoruzoToolMouseMode::OnKeyDown(wxKeyEvent& event) {

@@ -1,7 +1,7 @@
 // The "Mouse :" section of the display panel: what the wheel (slices or zoom) and the left
 // button (2D brightness/contrast drag or its default action) do in the 2D views, with a reset
 // per row. The choice goes to the views as the mouse mode and is kept in the configuration;
-// Ctrl+A and Ctrl+W swap either choice from anywhere in the main window.
+// Ctrl+A and Ctrl+W swap either choice (key presses that reach the application).
 #pragma once
 
 #include <wx/panel.h>
@@ -50,7 +50,7 @@ class VoruzoToolMouseMode : public wxPanel {
   bool m_advanced = true;
 
  private:
-  class KeyFilter;
+  void OnApplicationKey(wxKeyEvent& event);
   wxBoxSizer* CreateRow(const char* artId, const wxString& tooltip,
                         ZediduGUIFramework::Basics::RadioButton*& first, const wxString& firstLabel,
                         ZediduGUIFramework::Basics::RadioButton*& second, const wxString& secondLabel,
@@ -63,7 +63,6 @@ class VoruzoToolMouseMode : public wxPanel {
   ZediduGUIFramework::Basics::RadioButton* m_none = nullptr;
   ZediduGUIFramework::Basics::Button* m_wheelReset = nullptr;
   ZediduGUIFramework::Basics::Button* m_leftReset = nullptr;
-  KeyFilter* m_keyFilter = nullptr;
 };
 
 }  // namespace Voruzo

@@ -19,6 +19,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/context/LayoutImages.h"
 #include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/GraphicObjectsLists.h"
 #include "gui/views/CanvasVisuLibrary.h"
 #include "presets/Binding.h"
 
@@ -311,11 +312,30 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
 }
 
 namespace {
-// Views that need the dental arch, which nothing provides yet.
+// Views that show the volume along the dental arch.
 bool NeedsArch(int viewKind) {
   return viewKind == kViewKindPanoramic || viewKind == kViewKindOblique || viewKind == kViewKind3DPano;
 }
 }  // namespace
+
+bool VoruzoCanvas3D::HasArch() const {
+  CVisuManager* manager = m_volume ? m_volume->GetManager() : nullptr;
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  GraphicObjectList arches;
+  return lists && lists->GetItems(e_Resample, arches) && !arches.empty();
+}
+
+void VoruzoCanvas3D::UpdateArchPlaceholders() {
+  if (!m_volume || !m_layoutBuilt) return;
+  const bool arch = HasArch();
+  for (VoruzoViewContainer* c : GetViewContainers(this)) {
+    if (!NeedsArch(c->GetViewKind())) continue;
+    if (arch)
+      c->HidePlaceholder();
+    else
+      c->ShowPlaceholder(_("No dental arch yet: choose the arch mode and click along the teeth in the axial view"));
+  }
+}
 
 void VoruzoCanvas3D::AttachVolume() {
   if (!m_volume || !m_layoutBuilt) return;
@@ -325,9 +345,8 @@ void VoruzoCanvas3D::AttachVolume() {
     const double dims[3] = {double(d[0]), double(d[1]), double(d[2])};
     c->SetVolumeExtent(&dims[0], &dims[1], &dims[2]);
     c->SetVolumeSpacing(&s[0], &s[1], &s[2]);
-    if (NeedsArch(c->GetViewKind()))
-      c->ShowPlaceholder(_("This view needs the dental arch: not available yet"));
   }
+  UpdateArchPlaceholders();
   if (!m_views->SetVolume(m_volume))
     wxLogMessage("VoruzoCanvas3D::AttachVolume the views could not show the volume");
   // The new library layout starts from its defaults: what differs from them goes again.

@@ -72,6 +72,11 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   std::vector<VoruzoViewContainer*> GetContainers() const;
   VoruzoViewContainer* GetContainer(int viewKind) const;
 
+  // Whether the displayed volume holds a panoramic line (the dental arch).
+  bool HasArch() const;
+  // The views that need the arch show it, or say how to make one while there is none.
+  void UpdateArchPlaceholders();
+
  // Repaints the canvas's 2D views.
   void Refresh2D() override;
 

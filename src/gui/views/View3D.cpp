@@ -629,8 +629,10 @@ void VoruzoView3D::OnGraphicObjectColor(const ZenaraDental::VoruzoParamGraphicOb
 }
 
 void VoruzoView3D::OnGraphicObjectDeletion(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) {
-  if (VoruzoCanvas3D* canvas = ActiveCanvas())
-    if (p) canvas->DeleteGraphicObject(TypeBitsToGraphicObjectRow(p->m_objectKind), p->m_id, own);
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!canvas || !p) return;
+  canvas->DeleteGraphicObject(TypeBitsToGraphicObjectRow(p->m_objectKind), p->m_id, own);
+  if ((p->m_objectKind & ZenaraDental::kObjectKindResample) != 0) canvas->UpdateArchPlaceholders();
 }
 
 void VoruzoView3D::OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGraphicObject* p,
@@ -651,6 +653,8 @@ void VoruzoView3D::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject*
   canvas->EnableContainerToolBars(true);
   // A new implant shows in the 2D views too.
   if (p && (p->m_objectKind & ZenaraDental::kObjectKindImplant) != 0) canvas->Refresh2D();
+  // A new arch: the panoramic views show the volume along it.
+  if (p && (p->m_objectKind & ZenaraDental::kObjectKindResample) != 0) canvas->UpdateArchPlaceholders();
 }
 
 void VoruzoView3D::OnObjectCreationAborted(const ZenaraDental::VoruzoParamGraphicObject*, bool) {

@@ -193,6 +193,16 @@ void VoruzoViewContainer::ShowPlaceholder(const wxString& text) {
   }
 }
 
+void VoruzoViewContainer::HidePlaceholder() {
+  if (!m_placeholder) return;
+  GetSizer()->Replace(m_placeholder, m_view);
+  m_placeholder->Destroy();
+  m_placeholder = nullptr;
+  m_view->Show();
+  Layout();
+  m_view->Refresh();
+}
+
 Voruzo3DViewContainer::Voruzo3DViewContainer(const ViewContainerCreationRecord& record)
     : VoruzoViewContainer(record) {
   m_toolBar->corner = false;

@@ -67,6 +67,9 @@ class VoruzoViewContainer : public wxPanel {
   int GetMaxThickness() const { return m_maxThickness; }
   // Shows a line of text over the black view when no view can be shown there.
   void ShowPlaceholder(const wxString& text);
+  // The view again in place of the text.
+  void HidePlaceholder();
+  bool HasPlaceholder() const { return m_placeholder != nullptr; }
 
  protected:
   void SetToolBarColours(const wxColour& frame, const wxColour& background);
