@@ -91,7 +91,17 @@ void VoruzoView3D::ActivateView() {
   if (!canvas) return;
   canvas->SetToolBarHandler(this);
   // The view that holds the shared canvas receives the library's callbacks.
-  if (m_sharedCanvas) ZenaraDental::VoruzoVisuNotificationHandler::GetInstance()->SetView3DHandler(this);
+  if (m_sharedCanvas) {
+    auto* bridge = ZenaraDental::VoruzoVisuNotificationHandler::GetInstance();
+    bridge->SetView3DHandler(this);
+    // The library's notices (an object made, a measure taken) travel from the bridge's own
+    // context to the contexts of the same volume: made after the volume was announced, it
+    // would show none and they would go nowhere.
+    ZenaraDental::VoruzoGraphicalObject* routing = bridge->GetGraphicalObject();
+    if (routing && m_graphicalObject && m_graphicalObject->GetMedicalObject() &&
+        routing->GetMedicalObjectKey() != m_graphicalObject->GetMedicalObjectKey())
+      routing->SetMedicalObject(&m_graphicalObject->GetMedicalObjectParam(), false);
+  }
   m_singleView = false;
   Canvas3DSettings::WriteLayoutPreferences();
   if (m_graphicalObject) {

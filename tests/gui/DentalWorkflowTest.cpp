@@ -1,0 +1,230 @@
+// The dental workflow from the window, as a practitioner goes through it on the demo head CT:
+// the curved page opens with the automatic arch, an arch drawn by clicks replaces it, measures,
+// angles and polylines in a cross-section, a canal along the panoramic view and a catalogue
+// implant; checked by the views' pixels and by the objects lists of the tools column.
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibook.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "TestData.h"
+#include "appcore/access/AccessController.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/mediator/NotificationCodes.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/VisuVolumeAccess.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/layout/LayoutManager.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/CoreHooks.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+#include "gui/tools/ListItem.h"
+#include "gui/tools/MeasureItem.h"
+#include "gui/tools/ObjectsList.h"
+#include "gui/tools/ToolFunction.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewContainer.h"
+#include "gui/views/ViewKinds.h"
+#include "gui/views/VisuConversions.h"
+#include "gui/views/WndManager.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "widgets/advanced/PanelList.h"
+
+namespace {
+
+// The demo head as a DICOM series in a folder of the test run (the start dialog writes the
+// analyses beside the volume, never into the user's cache).
+std::string WorkflowDemoSeries() {
+  static std::string folder;
+  if (!folder.empty()) return folder;
+  const char* home = std::getenv("HOME");
+  const std::string cached = std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";
+  const std::string out = zdtest::MakeTempDir() + "/cranium-ct";
+  if (std::filesystem::is_directory(cached)) {
+    std::filesystem::create_directories(out);
+    for (const auto& entry : std::filesystem::directory_iterator(cached))
+      if (entry.path().extension() == ".dcm")
+        std::filesystem::create_symlink(entry.path(), out + "/" + entry.path().filename().string());
+    folder = out;
+    return folder;
+  }
+#if defined(ZD_DEMO_TOOL)
+  if (!wxFileExists(ZD_DEMO_VOLUME)) return std::string();
+  const std::string command =
+      std::string("\"") + ZD_DEMO_TOOL + "\" \"" + ZD_DEMO_VOLUME + "\" \"" + out + "\" > /dev/null";
+  if (std::system(command.c_str()) == 0) folder = out;
+#endif
+  return folder;
+}
+
+double LitFraction(const std::vector<unsigned char>& rgb) {
+  size_t count = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3)
+    if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 60) ++count;
+  return rgb.empty() ? 0.0 : 3.0 * count / rgb.size();
+}
+
+// Mean absolute difference of two captures of one size (255: nothing alike).
+double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size() || a.empty()) return 255.0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  return sum / a.size();
+}
+
+template <class T>
+T* FindChild(wxWindow* root) {
+  if (auto* found = dynamic_cast<T*>(root)) return found;
+  for (wxWindow* child : root->GetChildren())
+    if (T* found = FindChild<T>(child)) return found;
+  return nullptr;
+}
+
+class DentalWorkflow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+    Voruzo::InstallCoreHooks();
+    VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+    VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+    VoruzoWndManager::DeleteInstance();
+    m_frame = new Voruzo::MainFrame("Morvantis workflow", wxPoint(0, 0), wxSize(1240, 980));
+    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
+    wxTheApp->SetTopWindow(m_frame);
+    m_frame->Show(true);
+    m_frame->SetSize(wxSize(1240, 980));
+    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    // Boxes the program would show are answered here and remembered.
+    m_previousBox = ZenaraDental::SetMessageBoxHook([this](const wxString& text, const wxString&, long style) {
+      m_boxes.push_back(std::string(text.utf8_str()));
+      return (style & wxYES_NO) ? m_answer : wxOK;
+    });
+  }
+  void TearDown() override {
+    if (!guitest::HaveDisplay()) return;
+    ZenaraDental::SetMessageBoxHook(m_previousBox);
+    m_dialog.reset();
+    if (m_frame) {
+      m_frame->Destroy();
+      guitest::Pump();
+    }
+    VoruzoWndManager::DeleteInstance();
+    ClearMedicalObjects();
+    SetVisuVolumeProvider(nullptr);
+    Voruzo::RemoveCoreHooks();
+    ZenaraDental::VoruzoVisuNotificationHandler::Release();
+    Voruzo::AppManager::DeleteInstance();
+    VoruzoCore::AccessController::DeleteInstance();
+  }
+
+  bool Load(const std::string& path) {
+    m_dialog.reset(new Voruzo::PatientDialog(m_frame));
+    m_dialog->Initialize(wxFileName(), wxFileName());
+    m_dialog->Show();
+    if (!guitest::WaitUntil([this] { return m_dialog->IsShownOnScreen(); }, 10)) return false;
+    guitest::Sleep(0.2);
+    m_dialog->SelectPath(wxString::FromUTF8(path));
+    wxWindow* ok = m_dialog->FindWindow(wxID_OK);
+    if (!ok || !ok->IsEnabled()) return false;
+    guitest::Click(ok);
+    Voruzo::PatientDialog* dialog = m_dialog.get();
+    if (!guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Analyses; }, 20))
+      return false;
+    guitest::Click(ok);
+    return guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180);
+  }
+
+  Voruzo::ToolFunction* Panel() { return FindChild<Voruzo::ToolFunction>(m_frame); }
+  VoruzoCanvas3D* Canvas() {
+    VoruzoView3D* view = m_frame->GetCurrentView();
+    return view ? view->GetCanvas() : nullptr;
+  }
+  VoruzoViewContainer* Container(int kind) {
+    VoruzoCanvas3D* canvas = Canvas();
+    return canvas ? canvas->GetContainer(kind) : nullptr;
+  }
+  VtkGLPanel* ViewPanel(int kind) {
+    VoruzoViewContainer* c = Container(kind);
+    return c ? c->GetViewWindow() : nullptr;
+  }
+  bool Capture(int kind, std::vector<unsigned char>& rgb, int& w, int& h) {
+    VtkGLPanel* panel = ViewPanel(kind);
+    return panel && panel->IsShown() && panel->Capture(rgb, w, h) && w > 0 && h > 0;
+  }
+  double Lit(int kind) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    return Capture(kind, rgb, w, h) ? LitFraction(rgb) : 0.0;
+  }
+  bool WaitLit(int kind, double fraction, double seconds) {
+    return guitest::WaitUntil([&] { return Lit(kind) > fraction; }, seconds);
+  }
+  int Rows(int group) {
+    VoruzoDesign::ObjectsList* page = Panel() ? Panel()->GetPage(group) : nullptr;
+    return page ? page->GetList()->GetItemCount() : -1;
+  }
+  Voruzo::ListItem* Row(int group, int index) {
+    VoruzoDesign::ObjectsList* page = Panel()->GetPage(group);
+    return dynamic_cast<Voruzo::ListItem*>(page->GetList()->GetItem(index));
+  }
+  CGraphicObjectsLists* Objects() {
+    CVisuVolume* volume = Canvas() ? Canvas()->GetVolume() : nullptr;
+    return volume && volume->GetManager() ? volume->GetManager()->GetGraphicObjectsLists() : nullptr;
+  }
+  int Count(int row) {
+    GraphicObjectList items;
+    return Objects() && Objects()->GetItems(row, items) ? static_cast<int>(items.size()) : 0;
+  }
+  void Shot(const std::string& name) { guitest::SaveScreenshot(m_frame, name); }
+
+  Voruzo::MainFrame* m_frame = nullptr;
+  std::unique_ptr<Voruzo::PatientDialog> m_dialog;
+  ZenaraDental::MessageBoxHook m_previousBox;
+  std::vector<std::string> m_boxes;
+  int m_answer = wxYES;
+};
+
+TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
+  const std::string demo = WorkflowDemoSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(Load(demo));
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewPanel(kViewKindAxial) && ViewPanel(kViewKindAxial)->IsInitialized(); }, 60));
+  Shot("workflow-0-four-views");
+
+  // Step 1: the curved page, without an arch, runs the automatic arch.
+  m_frame->GetNotebook()->SetSelection(1);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180))
+      << "boxes: " << (m_boxes.empty() ? std::string() : m_boxes.front());
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+  EXPECT_EQ(Count(TypeBitsToGraphicObjectRow(1024)), 1);
+  ASSERT_NE(Container(kViewKindPanoramic), nullptr);
+  EXPECT_FALSE(Container(kViewKindPanoramic)->HasPlaceholder());
+  EXPECT_TRUE(WaitLit(kViewKindPanoramic, 0.2, 30)) << Lit(kViewKindPanoramic);
+  EXPECT_TRUE(WaitLit(kViewKindOblique, 0.05, 30)) << Lit(kViewKindOblique);
+  guitest::Sleep(0.5);
+  Shot("workflow-1-auto-arch");
+}
+
+}  // namespace
