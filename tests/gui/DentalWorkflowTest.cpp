@@ -11,6 +11,7 @@
 #include <wx/uiaction.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,12 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Measure2D.h"
+#include "visu/objects/ObjectContainers.h"
+#include "widgets/advanced/ToggleButtonMultiMode.h"
+#include "widgets/basics/Button.h"
+#include "widgets/basics/ColourPicker.h"
+#include "widgets/basics/ToggleButton.h"
 #include "widgets/advanced/PanelList.h"
 
 namespace {
@@ -198,6 +205,57 @@ class DentalWorkflow : public ::testing::Test {
   }
   void Shot(const std::string& name) { guitest::SaveScreenshot(m_frame, name); }
 
+  // Picks a mode as the user does: a plain button is clicked, a multi-mode button's entry is
+  // chosen in its drop-down (or its toggle clicked when it already stands for the mode).
+  void ChooseMode(int buttonMode, int entry) {
+    wxWindow* button = Panel()->GetModeButton(buttonMode);
+    ASSERT_NE(button, nullptr);
+    auto* multi = dynamic_cast<ZediduGUIFramework::Advanced::ToggleButtonMultiMode*>(button);
+    if (!multi) {
+      guitest::Click(button);
+      return;
+    }
+    multi->SelectMode(static_cast<unsigned>(entry));
+    wxCommandEvent chosen(wxEVT_LISTBOX, multi->GetId());
+    chosen.SetEventObject(multi);
+    chosen.SetInt(entry);
+    multi->HandleWindowEvent(chosen);
+    guitest::Pump();
+  }
+  // Clicks at fractions of a view's width and height; the last click of a double click.
+  void ClickIn(int kind, double fx, double fy, bool twice = false) {
+    VtkGLPanel* view = ViewPanel(kind);
+    ASSERT_NE(view, nullptr);
+    wxUIActionSimulator sim;
+    const wxRect r = view->GetScreenRect();
+    sim.MouseMove(wxPoint(r.x + int(fx * r.width), r.y + int(fy * r.height)));
+    guitest::Sleep(0.1);
+    if (twice)
+      sim.MouseDblClick();
+    else
+      sim.MouseClick();
+    guitest::Sleep(0.3);
+  }
+  void DragIn(int kind, double fx, double fy, double tx, double ty) {
+    VtkGLPanel* view = ViewPanel(kind);
+    ASSERT_NE(view, nullptr);
+    wxUIActionSimulator sim;
+    const wxRect r = view->GetScreenRect();
+    const wxPoint from(r.x + int(fx * r.width), r.y + int(fy * r.height));
+    const wxPoint to(r.x + int(tx * r.width), r.y + int(ty * r.height));
+    sim.MouseMove(from);
+    guitest::Sleep(0.1);
+    sim.MouseDown();
+    guitest::Sleep(0.1);
+    for (int step = 1; step <= 6; ++step) {
+      sim.MouseMove(from + (to - from) * step / 6);
+      guitest::Sleep(0.05);
+    }
+    sim.MouseUp();
+    guitest::Sleep(0.3);
+  }
+  CGraphicObject* LibraryObject(int id) { return Objects() ? Objects()->FindObject(id, 0) : nullptr; }
+
   Voruzo::MainFrame* m_frame = nullptr;
   std::unique_ptr<Voruzo::PatientDialog> m_dialog;
   ZenaraDental::MessageBoxHook m_previousBox;
@@ -225,6 +283,64 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   EXPECT_TRUE(WaitLit(kViewKindOblique, 0.05, 30)) << Lit(kViewKindOblique);
   guitest::Sleep(0.5);
   Shot("workflow-1-auto-arch");
+
+  // Step 3: a distance in the cross-section, in millimetres (the volume's spacing is known).
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeMeasure);
+  ClickIn(kViewKindOblique, 0.35, 0.5);
+  ClickIn(kViewKindOblique, 0.65, 0.5);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeSelection);  // a single measure ends the mode
+  auto* measure = dynamic_cast<Voruzo::MeasureItem*>(Row(Voruzo::kGroupMeasure, 0));
+  ASSERT_NE(measure, nullptr);
+  auto* object = dynamic_cast<CMeasure2D*>(LibraryObject(measure->m_id));
+  ASSERT_NE(object, nullptr);
+  CMeasureObjectContainer record;
+  ASSERT_TRUE(object->ToMeasureContainer(record));
+  ASSERT_GE(record.points.size(), 2u);
+  const CVisuPoint& a = record.points.front();
+  const CVisuPoint& b = record.points.back();
+  const double length = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return measure->m_valueLabel->GetLabel() != "?"; }, 5));
+  guitest::Sleep(0.5);
+  Shot("workflow-3-measure");
+  std::fprintf(stderr, "DEBUG points %zu length %g value %g type %d lib %g\n", record.points.size(), length, measure->m_value, measure->m_measureType, object->GetValue(0));
+  EXPECT_EQ(measure->m_valueLabel->GetLabel(), wxString::Format("%.1f mm", measure->m_value))
+      << measure->m_valueLabel->GetLabel();
+  EXPECT_NEAR(measure->m_value, length, 0.05 + 0.01 * length);
+  Shot("workflow-3-measure");
+  // Hidden, recoloured and deleted from its row.
+  guitest::Click(measure->m_visibility);
+  EXPECT_FALSE(object->IsVisible());
+  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook([](wxWindow*, wxColour& colour) {
+    colour = wxColour(255, 0, 255);
+    return true;
+  });
+  guitest::Click(measure->m_colour);
+  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook(nullptr);
+  EXPECT_NEAR(object->GetColor()[0], 1.0, 1e-6);
+  EXPECT_NEAR(object->GetColor()[1], 0.0, 1e-6);
+  const int measureId = measure->m_id;
+  guitest::Click(measure->m_remove);
+  EXPECT_EQ(Rows(Voruzo::kGroupMeasure), 0);
+  EXPECT_EQ(LibraryObject(measureId), nullptr);
+
+  // Step 4: angles and polylines; the multi modes stay in their mode.
+  ChooseMode(Voruzo::kModeAngle, 1);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeMultiAngle);
+  ClickIn(kViewKindOblique, 0.3, 0.3);
+  ClickIn(kViewKindOblique, 0.5, 0.6);
+  ClickIn(kViewKindOblique, 0.7, 0.3, true);
+  EXPECT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeMultiAngle);
+  ChooseMode(Voruzo::kModeMeasure, 3);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeMultiPolyline);
+  ClickIn(kViewKindOblique, 0.3, 0.8);
+  ClickIn(kViewKindOblique, 0.5, 0.7);
+  ClickIn(kViewKindOblique, 0.7, 0.8, true);
+  EXPECT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 2; }, 10));
+  EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeMultiPolyline);
+  Shot("workflow-4-angle-polyline");
 }
 
 }  // namespace
