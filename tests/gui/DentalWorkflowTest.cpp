@@ -11,7 +11,6 @@
 #include <wx/uiaction.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -302,9 +301,7 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   const CVisuPoint& b = record.points.back();
   const double length = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
   ASSERT_TRUE(guitest::WaitUntil([&] { return measure->m_valueLabel->GetLabel() != "?"; }, 5));
-  guitest::Sleep(0.5);
-  Shot("workflow-3-measure");
-  std::fprintf(stderr, "DEBUG points %zu length %g value %g type %d lib %g\n", record.points.size(), length, measure->m_value, measure->m_measureType, object->GetValue(0));
+
   EXPECT_EQ(measure->m_valueLabel->GetLabel(), wxString::Format("%.1f mm", measure->m_value))
       << measure->m_valueLabel->GetLabel();
   EXPECT_NEAR(measure->m_value, length, 0.05 + 0.01 * length);

@@ -48,7 +48,7 @@ using namespace ZenaraDental;
 using Voruzo::ToolFunction;
 
 // What the views hear: the code and the values that matter, one line per request.
-class ViewsRecorder : public VoruzoNotificationHandlerDefault {
+class FunctionViewsRecorder : public VoruzoNotificationHandlerDefault {
  public:
   std::vector<std::string> lines;
   std::vector<std::string> Take() {
@@ -87,7 +87,7 @@ class ViewsRecorder : public VoruzoNotificationHandlerDefault {
   void Add(const std::string& line) { lines.push_back(line); }
 };
 
-class ToolPanels : public ::testing::Test {
+class FunctionPanel : public ::testing::Test {
  protected:
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
@@ -149,7 +149,7 @@ class ToolPanels : public ::testing::Test {
   bool Shown(int group) { return panel->GetPage(group)->IsShown(); }
 
   VoruzoGraphicalObject context;
-  ViewsRecorder recorder;
+  FunctionViewsRecorder recorder;
   wxFrame* frame = nullptr;
   ToolFunction* panel = nullptr;
   int answer = wxYES;
@@ -158,7 +158,7 @@ class ToolPanels : public ::testing::Test {
 
 using Strings = std::vector<std::string>;
 
-TEST_F(ToolPanels, ModeButtonsSendTheirModeAndAPressedButtonReleasesIt) {
+TEST_F(FunctionPanel, ModeButtonsSendTheirModeAndAPressedButtonReleasesIt) {
   MakePanel();
   EXPECT_EQ(panel->GetMouseMode(), Voruzo::kModeNone);
   auto* measure = Button<ZediduGUIFramework::Advanced::ToggleButtonMultiMode>(Voruzo::kModeMeasure);
@@ -206,7 +206,7 @@ TEST_F(ToolPanels, ModeButtonsSendTheirModeAndAPressedButtonReleasesIt) {
   EXPECT_FALSE(implant->GetValue());
 }
 
-TEST_F(ToolPanels, EasyModeHasPlainButtonsAndNoAutoArch) {
+TEST_F(FunctionPanel, EasyModeHasPlainButtonsAndNoAutoArch) {
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessEasy);
   MakePanel();
   EXPECT_NE(Button<ZediduGUIFramework::Basics::ToggleButton>(Voruzo::kModeMeasure), nullptr);
@@ -216,7 +216,7 @@ TEST_F(ToolPanels, EasyModeHasPlainButtonsAndNoAutoArch) {
   EXPECT_EQ(panel->GetPage(Voruzo::kGroupSegmentation), nullptr);
 }
 
-TEST_F(ToolPanels, CreatedObjectsBecomeRowsThatFollowTheViews) {
+TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {
   MakePanel();
   panel->SetMouseMode(Voruzo::kModeMultiMeasure, true);
   recorder.Take();
@@ -303,7 +303,7 @@ TEST_F(ToolPanels, CreatedObjectsBecomeRowsThatFollowTheViews) {
   EXPECT_EQ(canal->m_typeIcon->GetToolTipText(), "2.5 mm");
 }
 
-TEST_F(ToolPanels, ThePanoramicLineDrivesArchAndImplantAndIsReplacedOnlyWhenAccepted) {
+TEST_F(FunctionPanel, ThePanoramicLineDrivesArchAndImplantAndIsReplacedOnlyWhenAccepted) {
   MakePanel();
   // The curved page: the automatic arch is asked for once the page's values are applied.
   const VoruzoParamMedicalObject medical(wxFileName(), "/tmp/tool-panels-volume");
@@ -355,7 +355,7 @@ TEST_F(ToolPanels, ThePanoramicLineDrivesArchAndImplantAndIsReplacedOnlyWhenAcce
   EXPECT_EQ(panel->GetMouseMode(), Voruzo::kModeSelection);
 }
 
-TEST_F(ToolPanels, TheChooserSwitchesPagesAndKeepsNamingItsOwn) {
+TEST_F(FunctionPanel, TheChooserSwitchesPagesAndKeepsNamingItsOwn) {
   MakePanel();
   panel->SetMouseMode(Voruzo::kModeMeasure, true);
   VoruzoDesign::ObjectsList* page = panel->GetPage(Voruzo::kGroupMeasure);
@@ -381,7 +381,7 @@ TEST_F(ToolPanels, TheChooserSwitchesPagesAndKeepsNamingItsOwn) {
   EXPECT_TRUE(Shown(Voruzo::kGroupImplant));
 }
 
-class MouseSection : public ToolPanels {
+class MouseSectionPanel : public FunctionPanel {
  protected:
   Voruzo::VoruzoToolMouseMode* MakeSection() {
     frame = new wxFrame(nullptr, wxID_ANY, "mouse", wxPoint(20, 20), wxSize(260, 200));
@@ -397,7 +397,7 @@ class MouseSection : public ToolPanels {
   Voruzo::VoruzoToolMouseMode* section = nullptr;
 };
 
-TEST_F(MouseSection, ChoicesGoToTheViewsAndTheConfigurationAndTheShortcutsSwapThem) {
+TEST_F(MouseSectionPanel, ChoicesGoToTheViewsAndTheConfigurationAndTheShortcutsSwapThem) {
   VoruzoParamMouseMode(1, 4096, 256).SaveButtons(wxString());
   MakeSection();
   EXPECT_TRUE(section->GetZoom()->GetValue());

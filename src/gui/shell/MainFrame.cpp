@@ -23,6 +23,7 @@
 #include "gui/tools/Tool3DView.h"
 #include "gui/tools/ToolAdjustment.h"
 #include "gui/tools/ToolBase.h"
+#include "gui/tools/ToolFunction.h"
 #include "gui/tools/ToolExport.h"
 #include "gui/tools/ToolInformation.h"
 #include "widgets/advanced/ScrolledWin.h"
@@ -52,7 +53,7 @@ struct ToolPanelRow {
 };
 const ToolPanelRow kToolPanels[] = {
     {VoruzoCore::kPanelAdjustment, [](wxWindow* parent) -> VoruzoDesign::ToolBase* { return new ToolAdjustment(parent); }},
-    // The function panel (key VoruzoCore::kPanelFunction) takes its place here.
+    {VoruzoCore::kPanelFunction, [](wxWindow* parent) -> VoruzoDesign::ToolBase* { return new ToolFunction(parent); }},
     {VoruzoCore::kPanelExport, [](wxWindow* parent) -> VoruzoDesign::ToolBase* { return new ToolExport(parent); }},
 };
 
@@ -345,6 +346,7 @@ void MainFrame::ResetViewer() {
   // The analysis shown so far is written back before its pages go.
   RequestFirstPageContext();
   // The objects lists of the function panel are emptied here, before their objects go.
+  if (auto* function = dynamic_cast<ToolFunction*>(GetTool(VoruzoCore::kPanelFunction))) function->ClearObjectLists();
   // The floating view shows the volume that is about to go.
   VoruzoWndManager::GetInstance()->CloseAllFrames();
   CreatePages();

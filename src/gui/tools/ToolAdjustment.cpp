@@ -1,5 +1,7 @@
 #include "gui/tools/ToolAdjustment.h"
 
+#include "gui/tools/ToolMouseMode.h"
+
 #include <wx/artprov.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
@@ -48,7 +50,12 @@ ToolAdjustment::ToolAdjustment(wxWindow* parent) : VoruzoDesign::ToolBase(parent
     m_sectionPlanes = new ToolAdjustmentPlanes(this, this);
     AddSection(m_sectionPlanes);
   }
-  // The mouse section (features 0 and 1) joins here with its bar button once it exists.
+  if (access->IsAllowed(page, VoruzoCore::kFeatureMouseBasic) || access->IsAllowed(page, VoruzoCore::kFeatureMouseFull)) {
+    m_buttonMouse = CreateSectionButton(bar, "AdjustementMouse", "wxART_ADJUSTMENTMOUSE", _("Mouse settings"));
+    m_sectionMouse = new VoruzoToolMouseMode(this, this);
+    m_sectionMouse->SetAdvanced(access->IsAllowed(page, VoruzoCore::kFeatureMouseFull));
+    AddSection(m_sectionMouse);
+  }
   m_mainSizer->Add(8, 8);
   Layout();
   UpdateSections();
@@ -97,7 +104,7 @@ void ToolAdjustment::UpdateSections() {
   };
   for (const SectionState& s : {SectionState{m_section3D, show3D}, SectionState{m_sectionPlanes, show3D},
                                 SectionState{m_sectionMPR, showMPR},
-                                SectionState{reinterpret_cast<wxWindow*>(m_sectionMouse), showMouse}})
+                                SectionState{m_sectionMouse, showMouse}})
     if (s.section) m_mainSizer->Show(s.section, s.shown, true);
   if (m_collapse) m_collapse->SetValue(show3D || showMPR || showMouse);
   Layout();
@@ -179,8 +186,9 @@ void ToolAdjustment::On3DAdjustmentChanged(const ZenaraDental::VoruzoParam3DAdju
   m_section3D->ApplyAdjustment(*p);
 }
 
-void ToolAdjustment::OnMouseMode(const ZenaraDental::VoruzoParamMouseMode*, bool) {
-  // Shown by the mouse section once it is part of the panel.
+void ToolAdjustment::OnMouseMode(const ZenaraDental::VoruzoParamMouseMode* p, bool own) {
+  // Another context's choice (the slicing tool's) is shown and kept; the own one is already.
+  if (p && !own && m_sectionMouse) m_sectionMouse->ApplyMouseMode(*p);
 }
 
 void ToolAdjustment::On3DTools(const ZenaraDental::VoruzoParam3DTools* p, bool) {

@@ -88,6 +88,13 @@ wxBoxSizer* VoruzoToolMouseMode::CreateRow(const char* artId, const wxString& to
   return row;
 }
 
+void VoruzoToolMouseMode::SetAdvanced(bool advanced) {
+  if (advanced == m_advanced) return;
+  m_advanced = advanced;
+  if (m_leftRow) m_leftRow->ShowItems(advanced);
+  Layout();
+}
+
 void VoruzoToolMouseMode::ApplyMouseMode(const ZenaraDental::VoruzoParamMouseMode& mode) {
   const bool lut = mode.m_left == kLeftLut;
   m_mpr->SetValue(lut);

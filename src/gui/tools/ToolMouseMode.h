@@ -45,6 +45,9 @@ class VoruzoToolMouseMode : public wxPanel {
   ZediduGUIFramework::Basics::Button* GetWheelReset() const { return m_wheelReset; }
   ZediduGUIFramework::Basics::Button* GetLeftReset() const { return m_leftReset; }
 
+  // The left-button row shows only with the advanced mouse settings.
+  void SetAdvanced(bool advanced);
+
   // The display panel shows or hides this row's items.
   wxBoxSizer* m_leftRow = nullptr;
   bool m_advanced = true;
