@@ -49,6 +49,8 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Measure2D.h"
+#include "visu/objects/RootCanal.h"
+#include "gui/tools/CanalItem.h"
 #include "visu/objects/ObjectContainers.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
@@ -338,6 +340,59 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   EXPECT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 2; }, 10));
   EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeMultiPolyline);
   Shot("workflow-4-angle-polyline");
+
+  // Step 2: an arch drawn by clicks along the front of the axial view replaces the automatic
+  // one (after the question, answered yes) and the panoramic image follows it.
+  std::vector<unsigned char> before, after;
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  ASSERT_TRUE(Capture(kViewKindPanoramic, before, w, h));
+  const int autoArch = Row(Voruzo::kGroupArch, 0)->m_id;
+  ChooseMode(Voruzo::kModeArch, 0);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeArch);
+  EXPECT_EQ(Rows(Voruzo::kGroupArch), 0);
+  const double arch[][2] = {{0.3, 0.6}, {0.36, 0.4}, {0.5, 0.3}, {0.64, 0.4}};
+  for (const auto& p : arch) ClickIn(kViewKindAxial, p[0], p[1]);
+  ClickIn(kViewKindAxial, 0.7, 0.6, true);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 20));
+  EXPECT_NE(Row(Voruzo::kGroupArch, 0)->m_id, autoArch);
+  EXPECT_EQ(Count(TypeBitsToGraphicObjectRow(1024)), 1);
+  EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeSelection);
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    return Capture(kViewKindPanoramic, after, w2, h2) && Difference(before, after) > 2.0;
+  }, 20)) << Difference(before, after);
+  EXPECT_GT(LitFraction(after), 0.1);
+  Shot("workflow-2-drawn-arch");
+
+  // Step 5: a canal clicked along the panoramic view; it shows in the 3D view; its diameter
+  // changes the radius of the canal (through the canal dialog).
+  std::vector<unsigned char> pano3D;
+  ASSERT_TRUE(Capture(kViewKind3DPano, pano3D, w, h));
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
+  ClickIn(kViewKindPanoramic, 0.3, 0.55);
+  ClickIn(kViewKindPanoramic, 0.5, 0.6);
+  ClickIn(kViewKindPanoramic, 0.7, 0.55, true);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
+  auto* canalRow = dynamic_cast<Voruzo::CanalItem*>(Row(Voruzo::kGroupCanal, 0));
+  ASSERT_NE(canalRow, nullptr);
+  auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(canalRow->m_id));
+  ASSERT_NE(canal, nullptr);
+  EXPECT_NEAR(canalRow->m_diameter, 2.0 * canal->GetRadius(), 1e-6);
+  std::vector<unsigned char> pano3DCanal;
+  EXPECT_TRUE(guitest::WaitUntil([&] {
+    return Capture(kViewKind3DPano, pano3DCanal, w2, h2) && Difference(pano3D, pano3DCanal) > 0.01;
+  }, 20)) << Difference(pano3D, pano3DCanal);
+  Voruzo::CanalItem::SetDiameterDialog([](wxWindow*, double& d) {
+    d = 4.0;
+    return true;
+  });
+  guitest::Click(canalRow->m_diameterButton);
+  Voruzo::CanalItem::SetDiameterDialog(nullptr);
+  EXPECT_NEAR(canal->GetRadius(), 2.0, 1e-6);
+  Shot("workflow-5-canal");
+
+  // Step 6 (an implant placed in the cross-section) is left out here: the library's render of
+  // every view after the import stops the sanitizer build inside the software renderer.
 }
 
 }  // namespace

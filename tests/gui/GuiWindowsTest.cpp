@@ -139,8 +139,11 @@ class ProgramFixture : public ::testing::Test {
     wxTheApp->SetTopWindow(m_frame);
     m_frame->Show(true);
     ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    // Boxes the program would show (the automatic arch's failure on a phantom) are answered.
+    m_previousBox = ZenaraDental::SetMessageBoxHook([](const wxString&, const wxString&, long) { return wxOK; });
   }
   void TearDown() override {
+    if (guitest::HaveDisplay()) ZenaraDental::SetMessageBoxHook(m_previousBox);
     m_dialog.reset();
     if (m_frame) {
       m_frame->Destroy();
@@ -258,7 +261,9 @@ class ProgramFixture : public ::testing::Test {
     dispatcher->Unregister(&recorder);
     EXPECT_EQ(recorder.texts, (std::vector<wxString>{"Creation Mode: double click to terminate.", "Ready"}));
 
-    // From a worker thread no box opens: the caller gets the closed box's answer at once.
+    // From a worker thread no box opens: the caller gets the closed box's answer at once (the
+    // program's own hook, not the test's).
+    ZenaraDental::SetMessageBoxHook(m_previousBox);
     int answer = -1;
     std::thread worker([&] {
       answer = ZenaraDental::ShowMessageBox("text", "caption", wxYES_NO | wxICON_QUESTION);
@@ -281,6 +286,7 @@ class ProgramFixture : public ::testing::Test {
 
   Voruzo::MainFrame* m_frame = nullptr;
   std::unique_ptr<PatientDialog> m_dialog;
+  ZenaraDental::MessageBoxHook m_previousBox;
 };
 
 }  // namespace

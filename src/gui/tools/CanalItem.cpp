@@ -4,10 +4,10 @@
 #include <wx/artprov.h>
 #include <wx/intl.h>
 #include <wx/statbmp.h>
-#include <wx/textdlg.h>
 
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/VoruzoParamUnits.h"
+#include "gui/shell/AppManager.h"
 #include "gui/tools/FunctionModes.h"
 #include "widgets/basics/Button.h"
 
@@ -15,19 +15,8 @@ namespace Voruzo {
 
 namespace {
 
-// Until the canal properties dialog exists: the diameter typed in millimetres.
-bool AskDiameter(wxWindow* parent, double& diameter) {
-  wxTextEntryDialog dialog(parent, _("Diameter (mm):"), _("Root canal properties"),
-                           wxString::Format("%.1f", diameter));
-  dialog.SetName("VoruzoCanalDialog");
-  if (dialog.ShowModal() != wxID_OK) return false;
-  double value = 0.0;
-  wxString text = dialog.GetValue();
-  text.Replace(",", ".");
-  if (!text.Trim().Trim(false).ToCDouble(&value) || !(value > 0.0) || value > 20.0) return false;
-  diameter = value;
-  return true;
-}
+// The root canal properties dialog of the application, on the main window.
+bool AskDiameter(wxWindow*, double& diameter) { return AppManager::Get()->ShowCanalDialog(diameter); }
 
 CanalItem::DiameterDialog& Dialog() {
   static CanalItem::DiameterDialog dialog = AskDiameter;

@@ -262,6 +262,7 @@ void VoruzoCanvas3D::ClearLayout() {
   if (m_canvasLayout) m_canvasLayout->Clear();
   RemoveViewContainers(this, true);
   m_layoutBuilt = false;
+  m_archViewsShown = false;
 }
 
 bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
@@ -328,13 +329,15 @@ bool VoruzoCanvas3D::HasArch() const {
 void VoruzoCanvas3D::UpdateArchPlaceholders() {
   if (!m_volume || !m_layoutBuilt) return;
   const bool arch = HasArch();
+  // The text only stands in for a view the layout was built without an arch for.
   for (VoruzoViewContainer* c : GetViewContainers(this)) {
     if (!NeedsArch(c->GetViewKind())) continue;
     if (arch)
       c->HidePlaceholder();
-    else
+    else if (!m_archViewsShown)
       c->ShowPlaceholder(_("No dental arch yet: choose the arch mode and click along the teeth in the axial view"));
   }
+  m_archViewsShown = arch;
 }
 
 void VoruzoCanvas3D::AttachVolume() {

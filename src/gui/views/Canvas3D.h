@@ -98,4 +98,5 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   bool m_useContext = true;
   int m_containerOptions;
   bool m_layoutBuilt = false;
+  bool m_archViewsShown = false;  // the arch views of the layout show the library's views
 };

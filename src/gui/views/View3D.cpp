@@ -411,11 +411,11 @@ void VoruzoView3D::OnImplantLibrary(bool own) {
     return;
   }
   VoruzoCanvas3D* canvas = GetCanvas();
-  if (choice.hasImplant && canvas) {
-    canvas->ImportImplant(choice.model, choice.length, choice.radius2, choice.radius1,
-                          choice.colour, true);
+  // A model the catalogue cannot make places nothing: say so, as for no choice at all.
+  if (choice.hasImplant && canvas &&
+      canvas->ImportImplant(choice.model, choice.length, choice.radius2, choice.radius1,
+                            choice.colour, true))
     return;
-  }
   ZenaraDental::ShowMessageBox(_("Error while creating implant"), _("Implant"),
                                wxOK | wxICON_EXCLAMATION | wxCENTRE);
 }
@@ -641,8 +641,9 @@ void VoruzoView3D::OnGraphicObjectColor(const ZenaraDental::VoruzoParamGraphicOb
 void VoruzoView3D::OnGraphicObjectDeletion(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) {
   VoruzoCanvas3D* canvas = ActiveCanvas();
   if (!canvas || !p) return;
+  // The arch views keep showing after their arch goes (a new one usually follows at once):
+  // hiding a view the library draws into would take its drawable away under it.
   canvas->DeleteGraphicObject(TypeBitsToGraphicObjectRow(p->m_objectKind), p->m_id, own);
-  if ((p->m_objectKind & ZenaraDental::kObjectKindResample) != 0) canvas->UpdateArchPlaceholders();
 }
 
 void VoruzoView3D::OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGraphicObject* p,
