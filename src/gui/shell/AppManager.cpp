@@ -1,6 +1,7 @@
 #include "gui/shell/AppManager.h"
 
 #include <wx/aboutdlg.h>
+#include <wx/app.h>
 #include <wx/artprov.h>
 
 #include <memory>
@@ -94,7 +95,11 @@ void AppManager::ShowPreferences() {
   dialog.ShowModal();
 }
 
-bool AppManager::ShowImplantLibraryWizard() { return false; }
+bool AppManager::ShowImplantLibraryWizard() {
+  wxWindow* parent = m_frame;
+  if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
+  return VoruzoViewActions::Get()->ShowImplantLibraryWizard(parent);
+}
 
 void AppManager::ShowSlicingTool(const ZenaraDental::VoruzoParameters& views,
                                  const ZenaraDental::VoruzoParamPrint* request) {

@@ -40,8 +40,8 @@ class AppManager {
   void ShowAboutBox();
   // The preferences dialog over the main frame, its pages sending to the pages' contexts.
   void ShowPreferences();
-  // The implant-library update wizard; true when it ended with OK. The implant library is not
-  // part of the program yet: false.
+  // The implant-library update wizard over the main frame (through the views' actions); true
+  // when it ended with OK.
   bool ShowImplantLibraryWizard();
   // The slicing tool over the views of the set, and the colour-set manager over its 3D view;
   // modal. Both open through the views' actions (VoruzoViewActions).

@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "appcore/medical/MedicalObject3D.h"
@@ -22,6 +23,11 @@
 namespace {
 VoruzoViewActions* g_installed = nullptr;
 
+VoruzoViewActions::ImplantLibraryWindows& ImplantWindows() {
+  static VoruzoViewActions::ImplantLibraryWindows windows;
+  return windows;
+}
+
 void NotAvailable(const char* action) {
   wxLogMessage("VoruzoViewActions: %s is not available in this program", action);
 }
@@ -33,6 +39,10 @@ VoruzoViewActions* VoruzoViewActions::Get() {
 }
 
 void VoruzoViewActions::Set(VoruzoViewActions* actions) { g_installed = actions; }
+
+void VoruzoViewActions::SetImplantLibraryWindows(ImplantLibraryWindows windows) {
+  ImplantWindows() = std::move(windows);
+}
 
 bool VoruzoViewActions::IsFilmComposerAvailable() { return false; }
 
@@ -51,11 +61,18 @@ void VoruzoViewActions::PrintOnPrinter(VoruzoView3D*, const ZenaraDental::Voruzo
   NotAvailable("printing on the system printer");
 }
 
-VoruzoViewActions::ImplantChoice VoruzoViewActions::ShowImplantLibrary(wxWindow*) {
+VoruzoViewActions::ImplantChoice VoruzoViewActions::ShowImplantLibrary(wxWindow* parent) {
+  if (ImplantWindows().showLibrary) return ImplantWindows().showLibrary(parent);
   NotAvailable("the implant library dialog");
   ImplantChoice cancelled;
   cancelled.result = wxID_CANCEL;
   return cancelled;
+}
+
+bool VoruzoViewActions::ShowImplantLibraryWizard(wxWindow* parent) {
+  if (ImplantWindows().showWizard) return ImplantWindows().showWizard(parent);
+  NotAvailable("the implant library wizard");
+  return false;
 }
 
 void VoruzoViewActions::ShowSlicingTool(const ZenaraDental::VoruzoParameters& views,

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 
 class VoruzoCanvas3D;
@@ -41,6 +42,14 @@ class VoruzoViewActions {
   // Installs the actions (not owned; null restores the defaults).
   static void Set(VoruzoViewActions* actions);
 
+  // The implant library's windows live in a library above the views: the program hands them
+  // in here, and the default dialog actions open them (empty functions: not available).
+  struct ImplantLibraryWindows {
+    std::function<ImplantChoice(wxWindow* parent)> showLibrary;
+    std::function<bool(wxWindow* parent)> showWizard;
+  };
+  static void SetImplantLibraryWindows(ImplantLibraryWindows windows);
+
   // --- printing ---
   // Whether the external film composer is installed.
   virtual bool IsFilmComposerAvailable();
@@ -57,6 +66,8 @@ class VoruzoViewActions {
   // --- dialogs ---
   // The implant library dialog, modal on the parent.
   virtual ImplantChoice ShowImplantLibrary(wxWindow* parent);
+  // The implant library's management wizard, modal on the parent; true when it ended with OK.
+  virtual bool ShowImplantLibraryWizard(wxWindow* parent);
   // The slicing tool with the views it shows, modal.
   virtual void ShowSlicingTool(const ZenaraDental::VoruzoParameters& views,
                                const ZenaraDental::VoruzoParamPrint* request);
