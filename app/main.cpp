@@ -1,6 +1,8 @@
 // The program's entry point: the toolkit creates and runs the application object, which starts
-// the implant catalogue once the main window shows and stops it first at exit.
+// the implant catalogue once the main window shows and stops it first at exit; the implant
+// library's windows open on that catalogue.
 #include "gui/shell/Application.h"
+#include "implantgui/ImplantLibraryWindows.h"
 #include "implants/manager/ImplantManager.h"
 #include "implants/manager/ImplantModelMakerHook.h"
 
@@ -10,8 +12,15 @@ class MorvantisApplication : public Voruzo::Application {
  public:
   MorvantisApplication() {
     SetProgramService(
-        {[] { ZenaraDental::StartImplantCatalogue(ZenaraDental::CImplantManager::GetInstance()); },
-         [] { ZenaraDental::StopImplantCatalogue(ZenaraDental::CImplantManager::GetInstance()); }});
+        {[] {
+           ZenaraDental::CImplantManager& manager = ZenaraDental::CImplantManager::GetInstance();
+           ZenaraDental::StartImplantCatalogue(manager);
+           ZenaraDental::InstallImplantLibraryWindows(manager);
+         },
+         [] {
+           ZenaraDental::RemoveImplantLibraryWindows();
+           ZenaraDental::StopImplantCatalogue(ZenaraDental::CImplantManager::GetInstance());
+         }});
   }
 };
 

@@ -1,0 +1,187 @@
+#include "implantgui/ImplantLibraryWizard.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "implantgui/LibraryWizardContext.h"
+#include "implantgui/WizardPages.h"
+#include "implants/manager/ImplantObservable.h"
+#include "implants/manager/InterfaceManager.h"
+#include "widgets/basics/Button2.h"
+
+using namespace ZenaraDental;
+
+wxImplantLibraryWizardDialog::wxImplantLibraryWizardDialog(wxWindow* parent, wxWindowID id,
+                                                           const wxString& title,
+                                                           const wxPoint& pos, const wxSize& size,
+                                                           const wxString& name)
+    : WizardDialog(parent, id, title, pos, size, 0, name),
+      m_context(new LibraryWizardContext()) {
+  const wxSize start(1000, 1000);
+  m_options = new OptionsPanel(*m_context, this, start);
+  m_add = new AddManufacturerPanel(*m_context, this, start);
+  m_remove = new RemoveManufacturerPanel(*m_context, this, start);
+  m_import = new ImportPanel(this, start);
+  m_export = new ExportPanel(this, start);
+  m_progress = new ProgressPanel(this, start);
+  m_optionsIndex = AddPage(m_options);
+  m_addIndex = AddPage(m_add);
+  m_removeIndex = AddPage(m_remove);
+  m_importIndex = AddPage(m_import);
+  m_exportIndex = AddPage(m_export);
+  m_progressIndex = AddPage(m_progress);
+  GetCancelButton()->Enable(false);
+  GetOkButton()->Enable(true);
+  Fit();
+}
+
+wxImplantLibraryWizardDialog::~wxImplantLibraryWizardDialog() {
+  // The server query posts back to this window: it ends first (its transfers have time-outs).
+  if (m_serverQuery.joinable()) m_serverQuery.join();
+  if (m_manager && m_registered) {
+    if (ImplantObservable* observable = m_manager->GetObservable())
+      observable->RemoveObserver(m_progress);
+  }
+  m_context.reset();
+}
+
+void wxImplantLibraryWizardDialog::SetImplantManager(InterfaceManager* manager) {
+  if (!manager) return;
+  m_manager = manager;
+  m_context->manager = manager;
+  // The update server can take seconds to answer: ask it off the GUI thread.
+  m_context->serverListPending = false;
+  m_askingServer = true;
+  m_options->RefreshOptions();
+  m_add->Fill();
+  m_remove->Fill();
+  m_options->SetBusyText(_("Looking for available updates..."));
+  GetNextButton()->Enable(false);
+  m_serverQuery = std::thread([this, manager] {
+    auto offer = std::make_shared<LibraryWizardContext::Offer>();
+    manager->GetAvailableUpdates(*offer);
+    CallAfter([this, offer] {
+      m_context->SetServerList(*offer);
+      ServerAnswered();
+    });
+  });
+  if (ImplantObservable* observable = manager->GetObservable()) {
+    observable->AddObserver(m_progress);
+    m_registered = true;
+  }
+}
+
+void wxImplantLibraryWizardDialog::ServerAnswered() {
+  m_askingServer = false;
+  m_options->SetBusyText(wxString());
+  m_options->RefreshOptions();
+  m_add->Fill();
+  m_remove->Fill();
+  if (GetCurrentPage() == static_cast<unsigned>(m_optionsIndex)) GetNextButton()->Enable(true);
+}
+
+void wxImplantLibraryWizardDialog::ShowPage(int index) {
+  SetPage(static_cast<unsigned>(index));
+  if (index != m_optionsIndex && index != m_progressIndex) GetOkButton()->Enable(false);
+}
+
+bool wxImplantLibraryWizardDialog::OnNext() {
+  const unsigned page = GetCurrentPage();
+  if (page == static_cast<unsigned>(m_optionsIndex)) {
+    if (m_askingServer) return false;
+    switch (m_options->GetSelectedOption()) {
+      case 1:
+        m_add->Fill();
+        ShowPage(m_addIndex);
+        break;
+      case 2:
+        m_remove->Fill();
+        ShowPage(m_removeIndex);
+        break;
+      case 3:
+        m_import->SetPathValid(true);
+        ShowPage(m_importIndex);
+        break;
+      case 4:
+        m_export->SetPathValid(true);
+        ShowPage(m_exportIndex);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  if (page == static_cast<unsigned>(m_addIndex)) {
+    m_context->ClearChoices();
+    m_add->CollectSelection();
+    HandOver();
+  } else if (page == static_cast<unsigned>(m_removeIndex)) {
+    m_context->ClearChoices();
+    m_remove->CollectSelection();
+    HandOver();
+  } else if (page == static_cast<unsigned>(m_importIndex)) {
+    m_context->ClearChoices();
+    m_context->importFolder = m_import->GetPath();
+    if (!wxFileName::DirExists(m_context->importFolder)) {
+      m_import->SetPathValid(false);
+      return false;
+    }
+    m_import->SetPathValid(true);
+    HandOver();
+  } else if (page == static_cast<unsigned>(m_exportIndex)) {
+    m_context->ClearChoices();
+    m_context->exportFile = m_export->GetPath();
+    if (m_context->exportFile.empty()) {
+      m_export->SetPathValid(false);
+      return false;
+    }
+    m_export->SetPathValid(true);
+    HandOver();
+  }
+  return false;
+}
+
+void wxImplantLibraryWizardDialog::HandOver() {
+  if (m_manager)
+    m_manager->StartUpdater(m_installSource, m_context->installList, m_context->updateList,
+                            m_context->removeList, m_context->importFolder, m_context->exportFile);
+  SetPage(static_cast<unsigned>(m_progressIndex));
+  SetWorkRunning();
+}
+
+bool wxImplantLibraryWizardDialog::OnPrevious() {
+  m_options->RefreshOptions();
+  SetPage(static_cast<unsigned>(m_optionsIndex));
+  GetOkButton()->SetLabel(_("OK"));
+  GetOkButton()->Enable(true);
+  if (m_askingServer) GetNextButton()->Enable(false);
+  return false;
+}
+
+void wxImplantLibraryWizardDialog::OnCancel() {
+  if (m_manager) m_manager->StopThreads(true);
+}
+
+void wxImplantLibraryWizardDialog::SetWorkRunning() {
+  GetPreviousButton()->Enable(false);
+  GetNextButton()->Enable(false);
+  GetCancelButton()->Enable(true);
+  GetOkButton()->SetLabel(_("Hide"));
+  GetOkButton()->Enable(true);
+  Layout();
+}
+
+void wxImplantLibraryWizardDialog::OnWorkStarted() {
+  GetPreviousButton()->Enable(false);
+  GetCancelButton()->Enable(true);
+}
+
+void wxImplantLibraryWizardDialog::SetWorkFinished(bool finished) {
+  if (finished) {
+    GetOkButton()->SetLabel(_("OK"));
+    GetOkButton()->Enable(true);
+  }
+  GetPreviousButton()->Enable(finished);
+  GetCancelButton()->Enable(!finished);
+  Layout();
+}

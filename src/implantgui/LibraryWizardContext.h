@@ -1,0 +1,36 @@
+// What the library management wizard reads from the implant manager (installed manufacturers,
+// the update server's offer) and the one task it builds from the user's choices.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "implants/manager/InterfaceManager.h"
+
+namespace ZenaraDental {
+
+struct LibraryWizardContext {
+  using Offer = std::map<std::string, std::pair<std::string, std::string>>;
+
+  // Reads the server's offer once (unless already given), the installed manufacturers at every
+  // call, and rebuilds what can be added: not installed, or offered in a newer version.
+  void Refresh();
+  // The server's offer, read elsewhere (the wizard fetches it off the GUI thread).
+  void SetServerList(const Offer& offer);
+  void ClearChoices();
+
+  std::vector<std::string> removeList;
+  LibraryRequests installList;
+  LibraryRequests updateList;
+  std::map<std::string, std::string> installedManufacturers;
+  Offer addableManufacturers;
+  Offer serverList;
+  std::string importFolder;
+  std::string exportFile;
+  InterfaceManager* manager = nullptr;
+  bool serverListPending = true;
+};
+
+}  // namespace ZenaraDental

@@ -1,0 +1,390 @@
+// The implant library dialog driven as a user would under Xvfb, on a catalogue imported into a
+// temporary library folder: browsing by pages, filtering by diameter, sorting by length,
+// favourites, a personal implant created (its preview checked by pixels), edited and removed,
+// and the chosen implant handed to the views' implant command.
+#include <gtest/gtest.h>
+#include <wx/artprov.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/stattext.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "ImplantTestSupport.h"
+#include "TestData.h"
+#include "WxTestEnvironment.h"
+#include "implantgui/ImplantEditPanel.h"
+#include "implantgui/ImplantFilters.h"
+#include "implantgui/ImplantLibraryDialog.h"
+#include "implantgui/ImplantLibraryStatut.h"
+#include "implantgui/ImplantLibraryWindows.h"
+#include "implantgui/ImplantListCtrl.h"
+#include "implantgui/ImplantListPanel.h"
+#include "implantgui/ImplantRenderPanel.h"
+#include "implants/ImplantDataSet.h"
+#include "implants/manager/ImplantManager.h"
+#include "widgets/basics/Button2.h"
+#include "widgets/basics/ToggleButton.h"
+
+namespace {
+
+using namespace ZenaraDental;
+using namespace ZenaraDental::DataModule;
+using WidgetsTest::ClickAt;
+using WidgetsTest::Pump;
+using WidgetsTest::PumpUntil;
+namespace fs = std::filesystem;
+
+void ClickCentre(wxWindow* window) {
+  const wxSize size = window->GetClientSize();
+  ClickAt(window, wxPoint(size.x / 2, size.y / 2));
+}
+
+void TypeInto(wxTextCtrl* field, const std::string& text) {
+  ClickCentre(field);
+  field->SelectAll();
+  if (text.empty()) {
+    WidgetsTest::PressKey(WXK_BACK);
+    return;
+  }
+  for (char c : text) WidgetsTest::PressKey(c);
+}
+
+// Saves the screen area of a window for the reviewer (ZD_SCREENSHOT_DIR).
+void SaveShot(wxWindow* window, const std::string& name) {
+#ifdef ZD_SCREENSHOT_DIR
+  Pump(150);
+  fs::create_directories(ZD_SCREENSHOT_DIR);
+  const wxRect area = window->GetScreenRect();
+  wxBitmap shot(area.width, area.height);
+  wxScreenDC screen;
+  wxMemoryDC memory(shot);
+  memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+  memory.SelectObject(wxNullBitmap);
+  shot.SaveFile(std::string(ZD_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+#else
+  (void)window;
+  (void)name;
+#endif
+}
+
+std::string Attributes(const std::string& name, double length, double diameter, double apical) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "name=\"%s\" lenght=\"%g\" upperdiameter=\"%g\" lowerdiameter=\"%g\" r=\"180\" "
+                "g=\"190\" b=\"200\"",
+                name.c_str(), length, diameter, apical);
+  return text;
+}
+
+class ImplantLibraryDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wxLog::EnableLogging(false);
+    m_library = zdtest::MakeTempDir() + "/Implant Library";
+    fs::create_directories(m_library + "/Implant Template/Head");
+    fs::create_directories(m_library + "/Implant Template/Body");
+    // Acme: 25 implants, lengths 6..30 mm, diameters 3.0..5.4 mm; Bolt: 5 more.
+    std::vector<std::string> acme, bolt;
+    for (int i = 0; i < 25; ++i)
+      acme.push_back(Attributes("A" + std::to_string(100 + i), 30 - i, 3.0 + 0.1 * i, 2.5));
+    for (int i = 0; i < 5; ++i)
+      bolt.push_back(Attributes("B" + std::to_string(i), 8 + i, 4.0, 3.0));
+    zdtest::WriteFileBytes(m_library + "/Acme.xml", zdtest::CatalogueText("Acme", "1", "Fix", acme));
+    zdtest::WriteFileBytes(m_library + "/Bolt.xml", zdtest::CatalogueText("Bolt", "2", "Screw", bolt));
+    m_manager = std::make_unique<CImplantManager>();
+    ASSERT_TRUE(m_manager->SetLibraryPath(m_library));
+    ASSERT_TRUE(m_manager->Initialize());
+    ASSERT_EQ(m_manager->CountImplants(sImplantFilter(true)), 30u);
+  }
+  void TearDown() override {
+    if (m_dialog) m_dialog->Destroy();
+    Pump(20);
+    m_manager.reset();
+    wxLog::EnableLogging(true);
+  }
+
+  wxImplantLibraryDlgParameters* Open() {
+    m_dialog = new wxImplantLibraryDlgParameters(nullptr, wxID_ANY, "Implant Library");
+    m_dialog->SetManager(m_manager.get());
+    m_dialog->Move(10, 10);
+    m_dialog->Show();
+    Pump(300);
+    return m_dialog;
+  }
+  wxImplantListPanelEx* ListPanel() { return m_dialog->GetImplantPanel()->GetListPanel(); }
+  wxImplantListEx* List() { return ListPanel()->GetList(); }
+  std::vector<double> Column(int column) {
+    std::vector<double> values;
+    for (long row = 0; row < List()->GetItemCount(); ++row) {
+      ImplantModelDataRow* model = List()->GetModelRow(row);
+      values.push_back(column == 3 ? model->length.GetValue() : model->upperDiameter.GetValue());
+    }
+    return values;
+  }
+  uint64_t CountExact(const std::string& m, const std::string& b, const std::string& model) {
+    sImplantFilter filter(true);
+    filter.ignoreManufacturer = filter.ignoreBrand = filter.ignoreModel = false;
+    filter.exactManufacturer = filter.exactBrand = filter.exactModel = true;
+    filter.manufacturerName = m;
+    filter.brandName = b;
+    filter.modelName = model;
+    return m_manager->CountImplants(filter);
+  }
+  uint64_t CountFavourites() {
+    sImplantFilter filter(true);
+    filter.favorite = true;
+    return m_manager->CountImplants(filter);
+  }
+  long FindRow(const std::string& reference) {
+    for (long row = 0; row < List()->GetItemCount(); ++row)
+      if (List()->GetModelRow(row)->name.GetValue() == reference) return row;
+    return -1;
+  }
+  void SelectRow(long row) {
+    const wxRect rect = [&] {
+      wxRect r;
+      List()->GetItemRect(row, r);
+      return r;
+    }();
+    ClickAt(List(), wxPoint(rect.x + 150, rect.y + rect.height / 2));
+    PumpUntil([&] { return List()->GetFirstSelected() == row; });
+  }
+
+  std::string m_library;
+  std::unique_ptr<CImplantManager> m_manager;
+  wxImplantLibraryDlgParameters* m_dialog = nullptr;
+};
+
+TEST_F(ImplantLibraryDialogTest, BrowseFilterSortAndFavourites) {
+  Open();
+  wxImplantListPanelEx* panel = ListPanel();
+  const int64_t page = panel->GetPageSize();
+  ASSERT_GT(page, 0);
+  ASSERT_LT(page, 30) << "the test needs more implants than one page holds";
+  EXPECT_EQ(List()->GetItemCount(), page);
+  EXPECT_TRUE(panel->GetNextButton()->IsEnabled());
+  EXPECT_FALSE(panel->GetPreviousButton()->IsEnabled());
+  EXPECT_TRUE(m_dialog->GetOkButton()->IsEnabled());
+  SaveShot(m_dialog, "library-dialog");
+
+  ClickCentre(panel->GetNextButton());
+  EXPECT_EQ(panel->GetOffset(), std::min<int64_t>(2 * page, 30));
+  EXPECT_TRUE(panel->GetPreviousButton()->IsEnabled());
+
+  // Extended filter: diameter 4.0 to 4.5 mm (comma typed for the upper bound).
+  wxFilterPanel* filters = panel->GetFilterPanel();
+  ClickCentre(filters->GetSwitchButton());
+  ASSERT_EQ(filters->GetMode(), -1);
+  TypeInto(filters->GetExtendedView()->GetField(5), "4.0");
+  TypeInto(filters->GetExtendedView()->GetField(6), "4,5");
+  ClickCentre(filters->GetExtendedView()->GetApplyButton());
+  // Acme A110..A115 (4.0..4.5) and Bolt's five at 4.0.
+  ASSERT_TRUE(PumpUntil([&] { return panel->GetFilters().size() == 2; }));
+  const uint64_t matching = m_manager->CountImplantsInRange(panel->GetFilters()[0],
+                                                            panel->GetFilters()[1]);
+  EXPECT_EQ(matching, 11u);
+  for (double d : Column(4)) {
+    EXPECT_GE(d, 4.0 - 1e-9);
+    EXPECT_LE(d, 4.5 + 1e-9);
+  }
+  SaveShot(m_dialog, "library-filtered");
+
+  // A click on the "Length" header re-queries by length, ascending; a second click descends.
+  wxRect header;
+  int x = 0;
+  for (int c = 0; c < 3; ++c) x += List()->GetColumnWidth(c);
+  ClickAt(List(), wxPoint(x + 30, 8));
+  ASSERT_TRUE(PumpUntil([&] { return panel->GetSortFilter().orderByLength; }));
+  std::vector<double> lengths = Column(3);
+  EXPECT_TRUE(std::is_sorted(lengths.begin(), lengths.end()));
+  EXPECT_DOUBLE_EQ(lengths.front(), 8.0);  // Bolt's shortest
+  ClickAt(List(), wxPoint(x + 30, 8));
+  ASSERT_TRUE(PumpUntil([&] { return panel->GetSortFilter().descending; }));
+  lengths = Column(3);
+  EXPECT_TRUE(std::is_sorted(lengths.rbegin(), lengths.rend()));
+
+  // The star of row 0 marks a favourite in the database; a second click clears it.
+  wxRect rect;
+  List()->GetItemRect(0, rect);
+  const std::string starred = List()->GetModelRow(0)->name.GetValue();
+  ClickAt(List(), wxPoint(rect.x + 9, rect.y + rect.height / 2));
+  ASSERT_TRUE(PumpUntil([&] { return CountFavourites() == 1; }));
+  EXPECT_TRUE(List()->IsFavoriteRow(0));
+  ClickAt(List(), wxPoint(rect.x + 9, rect.y + rect.height / 2));
+  ASSERT_TRUE(PumpUntil([&] { return CountFavourites() == 0; }));
+  ClickAt(List(), wxPoint(rect.x + 9, rect.y + rect.height / 2));
+  ASSERT_TRUE(PumpUntil([&] { return CountFavourites() == 1; }));
+
+  // Back to the short view: "Last filter" is offered; "Favorite" lists the one favourite.
+  ClickCentre(filters->GetSwitchButton());
+  EXPECT_TRUE(filters->GetShortView()->GetToggle(2)->IsEnabled());
+  EXPECT_TRUE(filters->GetShortView()->GetToggle(2)->GetValue());
+  ClickCentre(filters->GetShortView()->GetToggle(0));
+  ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount() == 1; }));
+  EXPECT_EQ(List()->GetModelRow(0)->name.GetValue(), starred);
+  SaveShot(m_dialog, "library-favourites");
+}
+
+// The share of the image's pixels that are not the black background, and the centre of them.
+struct Shape {
+  double fill = 0;
+  double cx = 0, cy = 0;
+};
+Shape ShapeOf(const std::vector<unsigned char>& rgb, int w, int h) {
+  Shape s;
+  long n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      if (p[0] + p[1] + p[2] > 60) {
+        ++n;
+        s.cx += x;
+        s.cy += y;
+      }
+    }
+  if (n > 0) {
+    s.cx /= n;
+    s.cy /= n;
+  }
+  s.fill = static_cast<double>(n) / (w * h);
+  return s;
+}
+
+TEST_F(ImplantLibraryDialogTest, PersonalImplantCreatedEditedAndRemoved) {
+  Open();
+  wxImplantPanel* host = m_dialog->GetImplantPanel();
+  ClickCentre(ListPanel()->GetCreateButton());
+  ASSERT_EQ(host->GetMode(), wxImplantPanel::kCreate);
+  wxImplantEditPanelEx* form = host->GetEditForm();
+  EXPECT_FALSE(m_dialog->GetOkButton()->IsEnabled());
+
+  TypeInto(form->GetManufacturerField(), "Me");
+  TypeInto(form->GetBrandField(), "Mine");
+  TypeInto(form->GetReferenceField(), "A100");
+  // An existing implant's identity is refused.
+  TypeInto(form->GetManufacturerField(), "Acme");
+  TypeInto(form->GetBrandField(), "Fix");
+  TypeInto(form->GetLengthField(), "12,5");
+  TypeInto(form->GetApicalField(), "3.5");
+  TypeInto(form->GetDiameterField(), "4");
+  EXPECT_EQ(form->GetReferenceLabel()->GetLabel(), "Reference!");
+  EXPECT_FALSE(m_dialog->GetOkButton()->IsEnabled());
+  TypeInto(form->GetManufacturerField(), "Me");
+  TypeInto(form->GetBrandField(), "Mine");
+  TypeInto(form->GetReferenceField(), "U1");
+  EXPECT_EQ(form->GetReferenceLabel()->GetLabel(), "Reference");
+  // Out of range, then in range again.
+  TypeInto(form->GetLengthField(), "1");
+  EXPECT_FALSE(m_dialog->GetOkButton()->IsEnabled());
+  EXPECT_EQ(form->GetLengthLabel()->GetLabel(), "Length!");
+  TypeInto(form->GetLengthField(), "12,5");
+  // A third decimal is refused at the keystroke.
+  WidgetsTest::PressKey('5');
+  WidgetsTest::PressKey('5');
+  EXPECT_EQ(form->GetLengthField()->GetValue(), "12,55");
+  TypeInto(form->GetLengthField(), "12,5");
+  ASSERT_TRUE(m_dialog->GetOkButton()->IsEnabled());
+
+  // The preview shows the implant: a bright shape about the middle of the view.
+  wxImplantRenderGDI3d* preview = form->GetPreview();
+  ASSERT_TRUE(PumpUntil([&] { return preview->IsImplantShown(); }));
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(preview->Capture(rgb, w, h));
+  const Shape shape = ShapeOf(rgb, w, h);
+  EXPECT_GT(shape.fill, 0.02);
+  EXPECT_LT(shape.fill, 0.9);
+  EXPECT_NEAR(shape.cx, w / 2.0, w * 0.15);
+  EXPECT_NEAR(shape.cy, h / 2.0, h * 0.15);
+  SaveShot(m_dialog, "edit-form-new");
+
+  ClickCentre(m_dialog->GetOkButton());
+  ASSERT_TRUE(PumpUntil([&] { return host->GetMode() == wxImplantPanel::kList; }));
+  ASSERT_EQ(CountExact("Me", "Mine", "U1"), 1u);
+
+  // Find it (manufacturer filter) and edit its reference.
+  wxFilterPanel* filters = ListPanel()->GetFilterPanel();
+  ClickCentre(filters->GetSwitchButton());
+  TypeInto(filters->GetExtendedView()->GetField(0), "me");  // contained, any case
+  ClickCentre(filters->GetExtendedView()->GetApplyButton());
+  ASSERT_TRUE(PumpUntil([&] { return FindRow("U1") >= 0; }));
+  SelectRow(FindRow("U1"));
+  EXPECT_DOUBLE_EQ(List()->GetModelRow(FindRow("U1"))->length.GetValue(), 12.5);
+  ASSERT_TRUE(ListPanel()->GetEditButton()->IsEnabled());
+  ClickCentre(ListPanel()->GetEditButton());
+  ASSERT_EQ(host->GetMode(), wxImplantPanel::kEditSelected);
+  EXPECT_FALSE(form->GetManufacturerField()->IsEnabled());
+  EXPECT_EQ(form->GetLengthField()->GetValue(), "12.50");
+  SaveShot(m_dialog, "edit-form-existing");
+  TypeInto(form->GetReferenceField(), "U2");
+  ClickCentre(m_dialog->GetOkButton());
+  ASSERT_TRUE(PumpUntil([&] { return host->GetMode() == wxImplantPanel::kList; }));
+  EXPECT_EQ(CountExact("Me", "Mine", "U1"), 0u);
+  EXPECT_EQ(CountExact("Me", "Mine", "U2"), 1u);
+
+  // A catalogue implant cannot be removed or edited; the personal one can.
+  ClickCentre(filters->GetExtendedView()->GetApplyButton());
+  ASSERT_TRUE(PumpUntil([&] { return FindRow("U2") >= 0; }));
+  SelectRow(FindRow("U2"));
+  ASSERT_TRUE(ListPanel()->GetRemoveButton()->IsEnabled());
+  ClickCentre(ListPanel()->GetRemoveButton());
+  ASSERT_TRUE(PumpUntil([&] { return CountExact("Me", "Mine", "U2") == 0; }));
+  EXPECT_EQ(FindRow("U2"), -1);
+  EXPECT_FALSE(m_manager->HasPersonalImplants());
+}
+
+TEST_F(ImplantLibraryDialogTest, TheChosenImplantReachesTheViewsCommand) {
+  InstallImplantLibraryWindows(*m_manager);
+  VoruzoViewActions::ImplantChoice choice;
+  std::string reference;
+  double length = 0, diameter = 0, apical = 0;
+  WidgetsTest::WhenModal([&] {
+    auto* dialog = dynamic_cast<wxImplantLibraryDlgParameters*>(wxGetActiveWindow());
+    if (!dialog) {
+      for (wxWindow* top : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxImplantLibraryDlgParameters*>(top)) dialog = d;
+    }
+    ASSERT_TRUE(dialog);
+    m_dialog = nullptr;
+    wxImplantListEx* list = dialog->GetImplantPanel()->GetListPanel()->GetList();
+    wxRect rect;
+    list->GetItemRect(2, rect);
+    ClickAt(list, wxPoint(rect.x + 150, rect.y + rect.height / 2));
+    PumpUntil([&] { return list->GetFirstSelected() == 2; });
+    ImplantModelDataRow* model = list->GetModelRow(2);
+    reference = model->name.GetValue();
+    length = model->length.GetValue();
+    diameter = model->upperDiameter.GetValue();
+    apical = model->lowerDiameter.GetValue();
+    ClickCentre(dialog->GetOkButton());
+  }, 600);
+  choice = VoruzoViewActions::Get()->ShowImplantLibrary(nullptr);
+  RemoveImplantLibraryWindows();
+  ASSERT_EQ(choice.result, wxID_OK);
+  ASSERT_TRUE(choice.hasImplant) << reference;
+  EXPECT_FALSE(choice.updateAsked);
+  EXPECT_DOUBLE_EQ(choice.length, length);
+  EXPECT_DOUBLE_EQ(choice.radius2, diameter / 2);
+  EXPECT_DOUBLE_EQ(choice.radius1, apical / 2);
+  EXPECT_NEAR(choice.colour[0], 180 / 255.0, 1e-9);
+  EXPECT_NEAR(choice.colour[2], 200 / 255.0, 1e-9);
+}
+
+TEST_F(ImplantLibraryDialogTest, BusyManagerShowsTheStatusPage) {
+  // The status page takes the manager's progress as posted events from any thread.
+  Open();
+  wxImplantLibraryStatut* status = m_dialog->GetImplantPanel()->GetStatusPanel();
+  m_manager->AddObserver(status);
+  m_manager->SetStatus("Installation in progress", false);
+  m_manager->SetProgress(0.37);
+  ASSERT_TRUE(PumpUntil([&] { return status->GetGaugeValue() == 37; }));
+  EXPECT_EQ(status->GetStatusText(), "Installation in progress");
+  m_manager->RemoveObserver(status);
+}
+
+}  // namespace

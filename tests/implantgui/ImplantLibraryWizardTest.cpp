@@ -1,0 +1,242 @@
+// The library management wizard as a user runs it under Xvfb, against an update server on
+// 127.0.0.1: a manufacturer added from the server and removed again, the personal library
+// exported to a zip file read back; the options offered by what is installed and offered, and
+// the buttons through a task.
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filepicker.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "ImplantTestSupport.h"
+#include "LocalServers.h"
+#include "TestData.h"
+#include "WxTestEnvironment.h"
+#include "appcore/text/StringHelpers.h"
+#include "implantgui/ImplantLibraryWizard.h"
+#include "implantgui/LibraryWizardContext.h"
+#include "implantgui/WizardPages.h"
+#include "implants/files/LibraryFiles.h"
+#include "implants/manager/ImplantManager.h"
+#include "widgets/advanced/PanelList.h"
+#include "widgets/basics/Button2.h"
+#include "widgets/basics/CheckBox.h"
+#include "widgets/basics/RadioButton.h"
+
+namespace {
+
+using namespace ZenaraDental;
+using WidgetsTest::ClickAt;
+using ZediduGUIFramework::Advanced::PanelList;
+using WidgetsTest::Pump;
+using WidgetsTest::PumpUntil;
+namespace fs = std::filesystem;
+
+void ClickMiddle(wxWindow* window) {
+  const wxSize size = window->GetClientSize();
+  ClickAt(window, wxPoint(size.x / 2, size.y / 2));
+}
+
+void ShootWindow(wxWindow* window, const std::string& name) {
+#ifdef ZD_SCREENSHOT_DIR
+  Pump(150);
+  fs::create_directories(ZD_SCREENSHOT_DIR);
+  const wxRect area = window->GetScreenRect();
+  wxBitmap shot(area.width, area.height);
+  wxScreenDC screen;
+  wxMemoryDC memory(shot);
+  memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+  memory.SelectObject(wxNullBitmap);
+  shot.SaveFile(std::string(ZD_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+#else
+  (void)window;
+  (void)name;
+#endif
+}
+
+// update.xml offers Acme version 2 (3 MB) and Bolt version 2, which is installed already.
+void MakeWizardServer(const std::string& root) {
+  auto put = [&](const std::string& path, const std::string& text) {
+    zdtest::WriteFileBytes(root + "/" + path, ImplantLibrary::ScrambleUpdateData(text, "k"));
+  };
+  put("update.xml",
+      "<zedidu type=\"implantlibrary\" version=\"1.0\"><manufacturer name=\"Acme\" version=\"2\" "
+      "size=\"3\"/><manufacturer name=\"Bolt\" version=\"2\"/></zedidu>");
+  put("Acme/Acme_V_0.xml", zdtest::CatalogueText("Acme", "0", "Fix", {}));
+  put("Acme/Acme_V_0/ImplList.xml", "<zedidu/>");
+  put("Acme/Acme_V_1.xml", zdtest::CatalogueText("Acme", "1", "Fix", {"name=\"A1\" lenght=\"10\""}));
+  put("Acme/Acme_V_1/ImplList.xml", "<zedidu/>");
+  put("Acme/Acme_V_2.xml", zdtest::CatalogueText("Acme", "2", "Fix", {"name=\"A2\" lenght=\"11\""}));
+  put("Acme/Acme_V_2/ImplList.xml", "<zedidu/>");
+}
+
+class ImplantLibraryWizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wxLog::EnableLogging(false);
+    m_root = zdtest::MakeTempDir();
+    MakeWizardServer(m_root);
+    m_server = std::make_unique<zdtest::LocalServer>(zdtest::LocalServer::Kind::Http, m_root);
+    ASSERT_GT(m_server->port(), 0) << "the local HTTP server did not start";
+    m_library = zdtest::MakeTempDir() + "/Implant Library";
+    fs::create_directories(m_library);
+    zdtest::WriteFileBytes(m_library + "/.config", "[CONFIG]\nserver=" + m_server->url("http") +
+                                                       "\nusername=implants\npassword=x\n");
+    zdtest::WriteFileBytes(m_library + "/Bolt.xml",
+                           zdtest::CatalogueText("Bolt", "2", "Screw", {"name=\"B1\" lenght=\"9\""}));
+    m_manager = std::make_unique<CImplantManager>();
+    m_manager->SetTransferTimeouts(3, 3);
+    ASSERT_TRUE(m_manager->SetLibraryPath(m_library));
+    ASSERT_TRUE(m_manager->Initialize());
+  }
+  void TearDown() override {
+    if (m_wizard) m_wizard->Destroy();
+    Pump(20);
+    m_manager.reset();
+    m_server.reset();
+    wxLog::EnableLogging(true);
+  }
+  wxImplantLibraryWizardDialog* Open() {
+    m_wizard = new wxImplantLibraryWizardDialog(nullptr, wxID_ANY, "Implants Library Update");
+    m_wizard->SetImplantManager(m_manager.get());
+    m_wizard->Move(10, 10);
+    m_wizard->Show();
+    EXPECT_TRUE(PumpUntil([&] { return !m_wizard->IsAskingServer(); }, 15000));
+    Pump(100);
+    return m_wizard;
+  }
+  std::string Installed(const std::string& name) {
+    std::map<std::string, std::string> all;
+    m_manager->GetManufacturers(all);
+    auto found = all.find(name);
+    return found == all.end() ? "<none>" : found->second;
+  }
+  bool Finished() {
+    return m_wizard->GetCancelButton()->IsEnabled() == false &&
+           m_wizard->GetPreviousButton()->IsEnabled() && !m_manager->IsBusy();
+  }
+  // "Next >" then waits for the task's end.
+  void NextAndWait() {
+    ClickMiddle(m_wizard->GetNextButton());
+    ASSERT_TRUE(PumpUntil([&] { return m_wizard->GetCurrentPage() == 5u; }));
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); }, 20000));
+  }
+
+  std::string m_root, m_library;
+  std::unique_ptr<zdtest::LocalServer> m_server;
+  std::unique_ptr<CImplantManager> m_manager;
+  wxImplantLibraryWizardDialog* m_wizard = nullptr;
+};
+
+TEST_F(ImplantLibraryWizardTest, AddRemoveAndExportThroughTheManager) {
+  Open();
+  OptionsPanel* options = m_wizard->GetOptionsPage();
+  // Acme is offered (Bolt is installed at the offered version); Bolt can be removed; nothing
+  // personal to export.
+  EXPECT_TRUE(options->GetOption(1)->IsEnabled());
+  EXPECT_EQ(options->GetSelectedOption(), 1);
+  EXPECT_TRUE(options->GetOption(2)->IsEnabled());
+  EXPECT_FALSE(options->GetOption(4)->IsEnabled());
+  EXPECT_FALSE(m_wizard->GetCancelButton()->IsEnabled());
+  EXPECT_TRUE(m_wizard->GetOkButton()->IsEnabled());
+  ShootWindow(m_wizard, "wizard-options");
+
+  ClickMiddle(m_wizard->GetNextButton());
+  ASSERT_EQ(m_wizard->GetCurrentPage(), 1u);
+  auto* row = dynamic_cast<ManufacturerPanel*>(m_wizard->GetAddPage()->GetList()->GetItem(0));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(m_wizard->GetAddPage()->GetList()->GetItemCount(), 1);
+  EXPECT_EQ(row->GetManufacturerName(), "Acme");
+  EXPECT_EQ(row->GetSizeText(), "3 MB");
+  EXPECT_TRUE(row->GetCheckBox()->GetValue());
+  EXPECT_FALSE(m_wizard->GetOkButton()->IsEnabled());
+  ShootWindow(m_wizard, "wizard-add");
+  NextAndWait();
+  EXPECT_EQ(Installed("Acme"), "2");
+  EXPECT_EQ(m_wizard->GetOkButton()->GetLabel(), "OK");
+  ShootWindow(m_wizard, "wizard-progress");
+
+  // Back to the options: Acme is installed now and no longer offered.
+  ClickMiddle(m_wizard->GetPreviousButton());
+  ASSERT_EQ(m_wizard->GetCurrentPage(), 0u);
+  EXPECT_FALSE(options->GetOption(1)->IsEnabled());
+  ClickMiddle(options->GetOption(2));
+  ClickMiddle(m_wizard->GetNextButton());
+  ASSERT_EQ(m_wizard->GetCurrentPage(), 2u);
+  PanelList* list = m_wizard->GetRemovePage()->GetList();
+  ASSERT_EQ(list->GetItemCount(), 2);  // Acme, Bolt in name order, none ticked
+  auto* acme = dynamic_cast<ManufacturerPanel*>(list->GetItem(0));
+  ASSERT_TRUE(acme);
+  EXPECT_EQ(acme->GetManufacturerName(), "Acme");
+  EXPECT_FALSE(acme->GetCheckBox()->GetValue());
+  ClickAt(acme->GetCheckBox(), wxPoint(8, acme->GetCheckBox()->GetClientSize().y / 2));
+  ASSERT_TRUE(acme->GetCheckBox()->GetValue());
+  ShootWindow(m_wizard, "wizard-remove");
+  NextAndWait();
+  EXPECT_EQ(Installed("Acme"), "<none>");
+  EXPECT_EQ(Installed("Bolt"), "2");
+
+  // A personal implant makes the export available; the zip holds the personal catalogue.
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Me", "Mine", "U1", 9, 4, 4, false)));
+  ClickMiddle(m_wizard->GetPreviousButton());
+  ASSERT_TRUE(options->GetOption(4)->IsEnabled());
+  ClickMiddle(options->GetOption(4));
+  ClickMiddle(m_wizard->GetNextButton());
+  ASSERT_EQ(m_wizard->GetCurrentPage(), 4u);
+  // An empty name is refused on the page.
+  ClickMiddle(m_wizard->GetNextButton());
+  EXPECT_EQ(m_wizard->GetCurrentPage(), 4u);
+  EXPECT_EQ(m_wizard->GetExportPage()->GetErrorText(), "Incorrect filename");
+  const std::string archive = zdtest::MakeTempDir() + "/personal.zip";
+  auto* picker = dynamic_cast<wxFilePickerCtrl*>(m_wizard->GetExportPage()->GetPicker());
+  ASSERT_TRUE(picker && picker->GetTextCtrl());
+  ClickMiddle(picker->GetTextCtrl());
+  for (char c : archive) WidgetsTest::PressKey(c);
+  Pump(100);
+  ShootWindow(m_wizard, "wizard-export");
+  NextAndWait();
+  EXPECT_EQ(m_wizard->GetExportPage()->GetErrorText(), "");
+  ASSERT_TRUE(fs::exists(archive));
+  wxFFileInputStream file(archive);
+  wxZipInputStream zip(file);
+  std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->GetName(), "userCatalog.xml");
+  std::string text;
+  char buffer[4096];
+  while (zip.Read(buffer, sizeof buffer).LastRead() > 0) text.append(buffer, zip.LastRead());
+  EXPECT_NE(text.find("U1"), std::string::npos);
+  EXPECT_NE(text.find("Mine"), std::string::npos);
+}
+
+TEST_F(ImplantLibraryWizardTest, ContextOffersNewerVersionsOnly) {
+  LibraryWizardContext context;
+  context.manager = m_manager.get();
+  sImplant cat = zdtest::Implant("Cat", "C", "C1", 10, 4, 4, true, "9");
+  cat.manufacturerCustomData = "9";
+  ASSERT_TRUE(m_manager->AddImplant(cat));
+  std::map<std::string, std::string> installed;
+  ASSERT_TRUE(m_manager->GetManufacturers(installed));
+  ASSERT_EQ(installed["Cat"], "9");
+  context.SetServerList({{"Bolt", {"10", "1"}},   // installed 2: newer by integer
+                         {"Cat", {"2.1", ""}},    // installed 9: not newer
+                         {"Dent", {"", ""}},      // not installed: offered
+                         {"Bolt ", {"1", ""}}});
+  context.Refresh();
+  std::vector<std::string> offered;
+  for (const auto& entry : context.addableManufacturers) offered.push_back(entry.first);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Bolt", "Bolt ", "Dent"}));
+  context.updateList["x"] = {"1", ""};
+  context.removeList = {"y"};
+  context.exportFile = "z";
+  context.ClearChoices();
+  EXPECT_TRUE(context.updateList.empty() && context.removeList.empty() && context.exportFile.empty());
+}
+
+}  // namespace
