@@ -217,12 +217,19 @@ wxImplantListEx::wxImplantListEx(wxWindow* parent)
   g_favoriteImageBase = GetImageCount();
   AddImage(StarBitmap("wxART_FAVORITEN"), wxColour(255, 0, 255));
   AddImage(StarBitmap("wxART_FAVORITES"), wxColour(255, 0, 255));
-  Bind(wxEVT_LEFT_DOWN, &wxImplantListEx::OnLeftDown, this);
+  RowsWindow()->Bind(wxEVT_LEFT_DOWN, &wxImplantListEx::OnLeftDown, this);
   Bind(wxEVT_LIST_COL_CLICK, &wxImplantListEx::OnColumnClick, this);
 }
 
+wxWindow* wxImplantListEx::RowsWindow() {
+  // The toolkit's list on this platform draws its rows in a child window, which gets the clicks.
+  for (wxWindow* child : GetChildren())
+    if (static_cast<void*>(child) == static_cast<void*>(m_mainWin)) return child;
+  return this;
+}
+
 wxImplantListEx::~wxImplantListEx() {
-  Unbind(wxEVT_LEFT_DOWN, &wxImplantListEx::OnLeftDown, this);
+  RowsWindow()->Unbind(wxEVT_LEFT_DOWN, &wxImplantListEx::OnLeftDown, this);
   Unbind(wxEVT_LIST_COL_CLICK, &wxImplantListEx::OnColumnClick, this);
   m_dataSet = nullptr;
 }
@@ -255,7 +262,12 @@ void wxImplantListEx::SetFavoriteRow(long row, bool favorite) {
 void wxImplantListEx::OnLeftDown(wxMouseEvent& event) {
   int flags = 0;
   const long row = HitTest(event.GetPosition(), flags);
-  if (row >= 0 && (flags & wxLIST_HITTEST_ONITEMICON)) {
+  // The star is the row's image at the start of the first column.
+  const int starEnd = 5 + 16 + 2;
+  const bool onStar = (flags & wxLIST_HITTEST_ONITEMICON) ||
+                      (event.GetX() >= 0 && event.GetX() < starEnd &&
+                       GetScrollPos(wxHORIZONTAL) == 0);
+  if (row >= 0 && onStar) {
     SetFavoriteRow(row, !IsFavoriteRow(row));
     return;
   }

@@ -101,6 +101,7 @@ class wxImplantListEx : public wxImplantDataSetImplantListCtrl {
   static int FavoriteImageBase();
 
  private:
+  wxWindow* RowsWindow();
   int m_sortColumn = 0;
   int m_sortDirection = 1;
 };

@@ -11,6 +11,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 
@@ -197,7 +198,8 @@ TEST_F(ImplantLibraryWizardTest, AddRemoveAndExportThroughTheManager) {
   auto* picker = dynamic_cast<wxFilePickerCtrl*>(m_wizard->GetExportPage()->GetPicker());
   ASSERT_TRUE(picker && picker->GetTextCtrl());
   ClickMiddle(picker->GetTextCtrl());
-  for (char c : archive) WidgetsTest::PressKey(c);
+  for (char c : archive)
+    WidgetsTest::PressKey(c, std::isupper(static_cast<unsigned char>(c)) ? wxMOD_SHIFT : 0);
   Pump(100);
   ShootWindow(m_wizard, "wizard-export");
   NextAndWait();
