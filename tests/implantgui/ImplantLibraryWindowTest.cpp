@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ImplantTestSupport.h"
+#include "ShotSupport.h"
 #include "TestData.h"
 #include "WxTestEnvironment.h"
 #include "implantgui/ImplantEditPanel.h"
@@ -63,20 +64,7 @@ void TypeInto(wxTextCtrl* field, const std::string& text) {
 
 // Saves the screen area of a window for the reviewer (ZD_SCREENSHOT_DIR).
 void SaveShot(wxWindow* window, const std::string& name) {
-#ifdef ZD_SCREENSHOT_DIR
-  Pump(150);
-  fs::create_directories(ZD_SCREENSHOT_DIR);
-  const wxRect area = window->GetScreenRect();
-  wxBitmap shot(area.width, area.height);
-  wxScreenDC screen;
-  wxMemoryDC memory(shot);
-  memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-  memory.SelectObject(wxNullBitmap);
-  shot.SaveFile(std::string(ZD_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-#else
-  (void)window;
-  (void)name;
-#endif
+  implantguitest::SaveWindowShot(window, name);
 }
 
 std::string Attributes(const std::string& name, double length, double diameter, double apical) {

@@ -17,6 +17,7 @@
 
 #include "ImplantTestSupport.h"
 #include "LocalServers.h"
+#include "ShotSupport.h"
 #include "TestData.h"
 #include "WxTestEnvironment.h"
 #include "appcore/text/StringHelpers.h"
@@ -45,20 +46,7 @@ void ClickMiddle(wxWindow* window) {
 }
 
 void ShootWindow(wxWindow* window, const std::string& name) {
-#ifdef ZD_SCREENSHOT_DIR
-  Pump(150);
-  fs::create_directories(ZD_SCREENSHOT_DIR);
-  const wxRect area = window->GetScreenRect();
-  wxBitmap shot(area.width, area.height);
-  wxScreenDC screen;
-  wxMemoryDC memory(shot);
-  memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-  memory.SelectObject(wxNullBitmap);
-  shot.SaveFile(std::string(ZD_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-#else
-  (void)window;
-  (void)name;
-#endif
+  implantguitest::SaveWindowShot(window, name);
 }
 
 // update.xml offers Acme version 2 (3 MB) and Bolt version 2, which is installed already.

@@ -1,0 +1,43 @@
+#include "ShotSupport.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include "WxTestEnvironment.h"
+
+// Xlib's macros name common words: included last, in a file compiled alone.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace implantguitest {
+
+void SaveWindowShot(wxWindow* window, const std::string& name) {
+#ifdef ZD_SCREENSHOT_DIR
+  const wxString dir = ZD_SCREENSHOT_DIR;
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  window->Refresh();
+  WidgetsTest::Pump(300);
+  const wxRect rect = window->GetScreenRect();
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
+                           rect.height, AllPlanes, ZPixmap);
+  if (shot) {
+    wxImage image(rect.width, rect.height);
+    for (int y = 0; y < rect.height; ++y)
+      for (int x = 0; x < rect.width; ++x) {
+        const unsigned long p = XGetPixel(shot, x, y);
+        image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      }
+    image.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    XDestroyImage(shot);
+  }
+  XCloseDisplay(display);
+#else
+  (void)window;
+  (void)name;
+#endif
+}
+
+}  // namespace implantguitest
