@@ -24,6 +24,10 @@ wxImplantLibraryWizardDialog::wxImplantLibraryWizardDialog(wxWindow* parent, wxW
   m_import = new ImportPanel(this, start);
   m_export = new ExportPanel(this, start);
   m_progress = new ProgressPanel(this, start);
+  // The creation size is only where the pages start: they take the wizard's size.
+  for (wxWindow* page : std::initializer_list<wxWindow*>{m_options, m_add, m_remove, m_import,
+                                                        m_export, m_progress})
+    page->SetMinSize(wxDefaultSize);
   m_optionsIndex = AddPage(m_options);
   m_addIndex = AddPage(m_add);
   m_removeIndex = AddPage(m_remove);
@@ -33,6 +37,7 @@ wxImplantLibraryWizardDialog::wxImplantLibraryWizardDialog(wxWindow* parent, wxW
   GetCancelButton()->Enable(false);
   GetOkButton()->Enable(true);
   Fit();
+  SetSize(wxSize(std::max(GetSize().x, 560), std::max(GetSize().y, 480)));
 }
 
 wxImplantLibraryWizardDialog::~wxImplantLibraryWizardDialog() {
