@@ -106,7 +106,7 @@ bool ModelerList::AddTemplate(const wxString& name, const wxColour& colour, doub
   row->SetManager(m_manager);
   row->UpdatePreview();
   AddItem(row);
-  m_names.Link(name.ToStdWstring(), GetItemCount() - 1);
+  m_names.Insert(name.ToStdWstring(), GetItemCount() - 1);
   return true;
 }
 
@@ -119,14 +119,14 @@ bool ModelerList::GetSelectedTemplate(wxString& out) {
   const int row = GetSelection();
   if (row < 0) return false;
   std::wstring name;
-  if (!m_names.ParentOf(row, name)) return false;
+  if (!m_names.FindKey(row, name)) return false;
   out = wxString(name);
   return true;
 }
 
 bool ModelerList::SelectTemplate(const wxString& name) {
   int row = -1;
-  const std::vector<int> rows = m_names.ChildrenOf(name.ToStdWstring());
+  const std::vector<int> rows = m_names.Values(name.ToStdWstring());
   const bool found = !rows.empty();
   if (found) row = rows.front();
   SelectItem(row);

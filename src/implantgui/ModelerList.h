@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "datamodel/DataRelationMaps.h"
+#include "common/TwoWayMaps.h"
 
 #include "widgets/advanced/PanelList.h"
 #include "widgets/advanced/PanelListItem.h"
