@@ -579,3 +579,77 @@ bool SimplifyArchPolyline(const ArchPointList& points, double tolerance, ArchPoi
   polyline.push_back(points[n - 1]);
   return true;
 }
+
+ArchPointList EndArmsPastTeeth(const ArchPointList& curve, const ArchImageView& densest,
+                               uint16_t toothLevel, double reach, double margin,
+                               double largestGap) {
+  if (curve.size() < 2 || !densest.IsValid() || !(reach >= 0.0) || !(margin >= 0.0) ||
+      !(largestGap >= 0.0))
+    return curve;
+  std::vector<double> arc(curve.size(), 0.0);
+  for (size_t i = 1; i < curve.size(); ++i)
+    arc[i] = arc[i - 1] + std::hypot(curve[i].x - curve[i - 1].x, curve[i].y - curve[i - 1].y);
+  const double total = arc.back();
+  if (!(total > 0.0) || !std::isfinite(total)) return curve;
+
+  const auto r = static_cast<int32_t>(std::ceil(reach));
+  const double reach2 = reach * reach;
+  const auto nearTooth = [&](const ArchPoint& p) {
+    const auto cx = static_cast<int32_t>(std::lround(p.x));
+    const auto cy = static_cast<int32_t>(std::lround(p.y));
+    for (int32_t y = std::max(0, cy - r); y <= std::min(densest.height - 1, cy + r); ++y)
+      for (int32_t x = std::max(0, cx - r); x <= std::min(densest.width - 1, cx + r); ++x)
+        if ((x - p.x) * (x - p.x) + (y - p.y) * (y - p.y) <= reach2 &&
+            densest.At(x, y) >= toothLevel)
+          return true;
+    return false;
+  };
+  // Positions along the curve (unit steps) that lie near a tooth.
+  std::vector<double> hits;
+  for (size_t i = 0; i + 1 < curve.size(); ++i) {
+    const double length = arc[i + 1] - arc[i];
+    const int steps = std::max(1, static_cast<int>(std::ceil(length)));
+    for (int s = 0; s < steps; ++s) {
+      const double t = static_cast<double>(s) / steps;
+      const ArchPoint p{curve[i].x + t * (curve[i + 1].x - curve[i].x),
+                        curve[i].y + t * (curve[i + 1].y - curve[i].y)};
+      if (nearTooth(p)) hits.push_back(arc[i] + t * length);
+    }
+  }
+  if (nearTooth(curve.back())) hits.push_back(total);
+  if (hits.empty()) return curve;
+
+  // The teeth: the run of hits that is longest along the curve.
+  double bestStart = hits.front(), bestEnd = hits.front();
+  double runStart = hits.front();
+  for (size_t k = 1; k <= hits.size(); ++k) {
+    if (k < hits.size() && hits[k] - hits[k - 1] <= largestGap) continue;
+    const double runEnd = hits[k - 1];
+    if (runEnd - runStart > bestEnd - bestStart) {
+      bestStart = runStart;
+      bestEnd = runEnd;
+    }
+    if (k < hits.size()) runStart = hits[k];
+  }
+  const double from = std::max(0.0, bestStart - margin);
+  const double to = std::min(total, bestEnd + margin);
+  if (from <= 0.0 && to >= total) return curve;
+
+  const auto at = [&](double s) {
+    size_t i = static_cast<size_t>(std::upper_bound(arc.begin(), arc.end(), s) - arc.begin());
+    i = std::clamp<size_t>(i, 1, arc.size() - 1) - 1;
+    const double length = arc[i + 1] - arc[i];
+    const double t = length > 0.0 ? (s - arc[i]) / length : 0.0;
+    return ArchPoint{curve[i].x + t * (curve[i + 1].x - curve[i].x),
+                     curve[i].y + t * (curve[i + 1].y - curve[i].y)};
+  };
+  ArchPointList trimmed;
+  if (from > 0.0) trimmed.push_back(at(from));
+  for (size_t i = 0; i < curve.size(); ++i) {
+    const bool afterStart = from > 0.0 ? arc[i] > from : true;
+    const bool beforeEnd = to < total ? arc[i] < to : true;
+    if (afterStart && beforeEnd) trimmed.push_back(curve[i]);
+  }
+  if (to < total) trimmed.push_back(at(to));
+  return trimmed;
+}

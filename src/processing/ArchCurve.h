@@ -82,6 +82,17 @@ bool SimplifyArchPolyline(const ArchPointList& points, double tolerance, ArchPoi
 bool IsPlausibleArch(const ArchPointList& band, int orientation, const ArchImageView& projection,
                      double pixelSpacing);
 
+// Where the teeth are along the curve: points within `reach` pixels of a tooth pixel (a sample of
+// `densest` at or above `toothLevel`), grouped into runs split by stretches of more than
+// `largestGap` pixels (along the curve) without such a point; the teeth are the run that is
+// longest along the curve. Each arm then ends `margin` pixels (along the curve) past the teeth's
+// last point on its side, the end point interpolated. The curve comes back as it was when no
+// point is near a tooth pixel or both arms already end within the margin; an arm that ends
+// within it keeps its end.
+ArchPointList EndArmsPastTeeth(const ArchPointList& curve, const ArchImageView& densest,
+                               uint16_t toothLevel, double reach, double margin,
+                               double largestGap);
+
 // Shared helpers of the stages above.
 
 // The direction normal to the step from `from` to `to`.

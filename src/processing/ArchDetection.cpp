@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -34,6 +35,10 @@ constexpr int32_t kAbovePeak = 510;
 constexpr int32_t kAboveAirPeak = 2510;
 // A slice peak at or below this many Hounsfield units is air.
 constexpr double kAirPeakHu = -800.0;
+// The lowest Hounsfield value the 12-bit scale holds (air and below).
+constexpr double kScaleFloorHu = -1024.0;
+// Slices whose normal is within about 45 degrees of the patient's long axis are axial.
+constexpr double kAxialCosine = 0.7;
 
 BufferTools* CurrentTools() {
   uint8_t option = 0;
@@ -47,28 +52,100 @@ int ProjectionThreads() {
   return hardware == 0 ? 1 : static_cast<int>(hardware);
 }
 
+// The detection's 12-bit scale (see ArchScanInfo): each stored sample to its value on it.
+class SampleScale {
+ public:
+  SampleScale(const ZDPixelType& type, const ArchScanInfo& scan)
+      : bytes_(type.GetStorageBytes()), signed_(!type.isUnsigned) {
+    const bool rescaled = scan.hasRescale && scan.slope > 0.0 && std::isfinite(scan.slope) &&
+                          std::isfinite(scan.intercept);
+    const double slope = rescaled ? scan.slope : 1.0;
+    const double intercept = rescaled ? scan.intercept : 0.0;
+    floor_ = scan.ScaleFloorHu(signed_, type.bits);
+    // Unsigned samples already on the scale: clamping is all the mapping does.
+    identity_ = !signed_ && bytes_ == 2 && slope == 1.0 && intercept == floor_;
+    if (identity_ || (bytes_ != 1 && bytes_ != 2)) return;
+    lut_.resize(bytes_ == 1 ? 256 : 65536);
+    for (size_t raw = 0; raw < lut_.size(); ++raw) {
+      double sample = static_cast<double>(raw);
+      if (signed_) sample = bytes_ == 1 ? static_cast<int8_t>(raw) : static_cast<int16_t>(raw);
+      lut_[raw] = static_cast<uint16_t>(
+          std::clamp(std::lround(slope * sample + intercept - floor_), 0L, long{kProjectionMax}));
+    }
+  }
+
+  bool IsValid() const { return identity_ || !lut_.empty(); }
+  bool IsIdentity() const { return identity_; }
+  int32_t ValueOfHu(double hu) const {
+    return static_cast<int32_t>(std::clamp(std::floor(hu - floor_), 0.0, double{kProjectionMax}));
+  }
+  // `out`: 12-bit unsigned of the slice's size.
+  void Map(const ZDBuffer2D& slice, ZDBuffer2D& out) const {
+    for (int32_t y = 0; y < slice.height; ++y) {
+      const uint8_t* from = slice.planes[0] + slice.RowOffset(y);
+      auto* to = reinterpret_cast<uint16_t*>(out.planes[0] + out.RowOffset(y));
+      if (bytes_ == 1) {
+        for (int32_t x = 0; x < slice.width; ++x) to[x] = lut_[from[x]];
+      } else {
+        for (int32_t x = 0; x < slice.width; ++x) {
+          uint16_t raw;
+          std::memcpy(&raw, from + 2 * x, 2);
+          to[x] = lut_[raw];
+        }
+      }
+    }
+  }
+
+ private:
+  int bytes_;
+  bool signed_;
+  double floor_ = 0.0;
+  bool identity_ = false;
+  std::vector<uint16_t> lut_;
+};
+
+// The slice's samples on the detection's scale: the slice itself when it is on it already, else
+// `work` filled with them.
+const ZDBuffer2D* OnScale(BufferTools* tools, const SampleScale& scale, ZDBuffer2D& slice,
+                          ZDImage& work) {
+  if (scale.IsIdentity()) {
+    if (slice.bits <= kProjectionBits) {
+      slice.bits = kProjectionBits;
+      return &slice;
+    }
+    slice.bits = kProjectionBits;
+    return ThresholdWithTools(tools, &slice, &work, 0, kProjectionMax, 0, kProjectionMax)
+               ? &work
+               : nullptr;
+  }
+  scale.Map(slice, work);
+  return &work;
+}
+
 // Work images of one sampled slice. Each slot is used by one thread at a time.
 class SliceBinariser {
  public:
-  bool Prepare(const ZDBufferInfo& slice) {
+  // `slice`: the 12-bit unsigned layout of the volume's slices.
+  bool Prepare(const ZDBufferInfo& slice, bool keepDensest) {
+    keepDensest_ = keepDensest;
+    if (keepDensest && (!densest_.AllocateAs(slice, 1) ||
+                        !FillWithValue(CurrentTools(), &densest_, 0, 0)))
+      return false;
     return clamped_.AllocateAs(slice, 1) && binary_.AllocateAs(slice, 1) &&
            counts_.CreateFor(slice) && smoothed_.CreateFor(slice);
   }
 
   // Slice z, median filtered, becomes `weight` where it is brighter than its soft tissue and 0
   // elsewhere.
-  bool Run(BufferTools* tools, const ZDVolume& volume, int32_t z, int32_t weight,
-           int32_t airLimit) {
+  bool Run(BufferTools* tools, const SampleScale& scale, const ZDVolume& volume, int32_t z,
+           int32_t weight, int32_t airLimit) {
     ZDBuffer2D view;
     if (!volume.GetSliceBuffer(view, z)) return false;
-    const ZDBuffer2D* source = &view;
-    if (view.bits > kProjectionBits) {
-      view.bits = kProjectionBits;
-      if (!ThresholdWithTools(tools, &view, &clamped_, 0, kProjectionMax, 0, kProjectionMax))
-        return false;
-      source = &clamped_;
-    }
+    view.isUnsigned = true;
+    const ZDBuffer2D* source = OnScale(tools, scale, view, clamped_);
+    if (source == nullptr) return false;
     if (!ApplyPairOperation(source, tools, &binary_, kMedianMode, kMedianSize)) return false;
+    if (keepDensest_) KeepDensest();
 
     if (!ComputeHistogram(tools, &binary_, &counts_)) return false;
     if (!MovingAverageHistogram(&counts_, &smoothed_, kAverageWindow)) return false;
@@ -85,13 +162,32 @@ class SliceBinariser {
   }
 
   const ZDBuffer2D& Binary() const { return binary_; }
+  const ZDImage& Densest() const { return densest_; }
 
  private:
+  void KeepDensest() {
+    for (int32_t y = 0; y < binary_.height; ++y) {
+      const auto* from = reinterpret_cast<const uint16_t*>(binary_.planes[0] + binary_.RowOffset(y));
+      auto* to = reinterpret_cast<uint16_t*>(densest_.planes[0] + densest_.RowOffset(y));
+      for (int32_t x = 0; x < binary_.width; ++x) to[x] = std::max(to[x], from[x]);
+    }
+  }
+
+  bool keepDensest_ = false;
   ZDImage clamped_;
   ZDImage binary_;
+  ZDImage densest_;
   ZDHistogram counts_;
   ZDHistogram smoothed_;
 };
+
+// The 12-bit unsigned layout of the volume's slices; false without a slice 0.
+bool ScaleLayout(const ZDVolume& volume, ZDBuffer2D& first) {
+  if (!volume.GetSliceBuffer(first, 0)) return false;
+  first.bits = kProjectionBits;
+  first.isUnsigned = true;
+  return true;
+}
 
 // Listener calls at the stage boundaries.
 class ProgressPoints {
@@ -128,11 +224,60 @@ double ArchScanInfo::LengthScale() const {
              : 1.0;
 }
 
-int32_t ArchScanInfo::AirLimit() const {
-  if (!hasRescale || !(slope > 0.0) || !std::isfinite(slope) || !std::isfinite(intercept))
-    return 0;
-  const double sample = std::floor((kAirPeakHu - intercept) / slope);
-  return static_cast<int32_t>(std::clamp(sample, 0.0, static_cast<double>(kProjectionMax)));
+double ArchScanInfo::ScaleFloorHu(bool isSigned, int32_t bits) const {
+  const bool rescaled =
+      hasRescale && slope > 0.0 && std::isfinite(slope) && std::isfinite(intercept);
+  const double s = rescaled ? slope : 1.0;
+  const double i = rescaled ? intercept : 0.0;
+  const int32_t stored = std::clamp(bits, 1, 16);
+  const double lowest = isSigned ? -std::ldexp(1.0, stored - 1) : 0.0;
+  return std::max(kScaleFloorHu, s * lowest + i);
+}
+
+int32_t ArchScanInfo::AirLimit(bool isSigned, int32_t bits) const {
+  const double value = std::floor(kAirPeakHu - ScaleFloorHu(isSigned, bits));
+  return static_cast<int32_t>(std::clamp(value, 0.0, static_cast<double>(kProjectionMax)));
+}
+
+ArchTeethEnd TeethEndOfSliceNormal(const double normal[3]) {
+  const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) return ArchTeethEnd::Unknown;
+  const double up = normal[2] / length;
+  if (up > kAxialCosine) return ArchTeethEnd::FirstSlice;
+  if (up < -kAxialCosine) return ArchTeethEnd::LastSlice;
+  return ArchTeethEnd::Unknown;
+}
+
+ArchTeethEnd FindTeethEnd(const ZDVolume& volume, const ArchScanInfo& scan) {
+  if (scan.teethEnd != ArchTeethEnd::Unknown) return scan.teethEnd;
+  const SampleScale scale(volume, scan);
+  ZDBuffer2D first;
+  if (!scale.IsValid() || volume.GetLayoutState() != kZDVolumeLinear ||
+      !ScaleLayout(volume, first))
+    return ArchTeethEnd::FirstSlice;
+  ZDImage work;
+  if (!work.AllocateAs(first, 1)) return ArchTeethEnd::FirstSlice;
+  const auto level = static_cast<uint16_t>(scale.ValueOfHu(kArchEnamelHu));
+  // Voxels of enamel density in every second slice of the outer third at each end.
+  const auto count = [&](int32_t from, int32_t to) {
+    int64_t dense = 0;
+    for (int32_t z = from; z < to; z += 2) {
+      ZDBuffer2D view;
+      if (!volume.GetSliceBuffer(view, z)) continue;
+      view.isUnsigned = true;
+      const ZDBuffer2D* slice = OnScale(CurrentTools(), scale, view, work);
+      if (slice == nullptr) continue;
+      for (int32_t y = 0; y < slice->height; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(slice->planes[0] + slice->RowOffset(y));
+        for (int32_t x = 0; x < slice->width; ++x) dense += row[x] >= level ? 1 : 0;
+      }
+    }
+    return dense;
+  };
+  const int32_t third = std::max(1, volume.depth / 3);
+  const int64_t atFirst = count(0, third);
+  const int64_t atLast = count(volume.depth - third, volume.depth);
+  return atLast > atFirst ? ArchTeethEnd::LastSlice : ArchTeethEnd::FirstSlice;
 }
 
 bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection) {
@@ -140,44 +285,57 @@ bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection) {
 }
 
 bool ProjectVolumeSlices(const ZDVolume& volume, const ArchScanInfo& scan,
-                         ZDBuffer2D& projection) {
+                         ZDBuffer2D& projection, ZDImageMemory* densest) {
   BufferTools* tools = CurrentTools();
   ZDBuffer2D first;
   // Slices are rows of voxels only in the linear layout.
   if (tools == nullptr || volume.GetLayoutState() != kZDVolumeLinear ||
-      !volume.GetSliceBuffer(first, 0))
+      !ScaleLayout(volume, first))
     return false;
-  first.bits = kProjectionBits;
-  if (!first.IsCompatible(projection)) return false;
+  const SampleScale scale(volume, scan);
+  if (!scale.IsValid() || !first.IsCompatible(projection)) return false;
   Algorithm_SumStretch sum(tools);
   if (!sum.Initialize(&first)) return false;
   // A sum without contrast is never stretched: the projection must not keep what it held.
   if (!FillWithValue(tools, &projection, 0, 0)) return false;
 
-  // Every second slice from the last one; slices nearer slice 0 weigh more. The slices of one
+  // Every second slice from the far end; slices nearer the teeth weigh more. The slices of one
   // batch are binarised side by side and then summed in order (the sums are exact in floats,
   // so the order would not change them anyway).
   const int32_t depth = volume.depth;
-  const int32_t airLimit = scan.AirLimit();
+  const bool teethFirst = FindTeethEnd(volume, scan) != ArchTeethEnd::LastSlice;
+  const int32_t airLimit = scan.AirLimit(!volume.isUnsigned, volume.bits);
   const int32_t samples = (depth + 1) / 2;
   const int32_t batch = std::min(samples, 2 * ProjectionThreads());
   std::vector<std::unique_ptr<SliceBinariser>> slots;
   for (int32_t k = 0; k < batch; ++k) {
     slots.push_back(std::make_unique<SliceBinariser>());
-    if (!slots.back()->Prepare(first)) return false;
+    if (!slots.back()->Prepare(first, densest != nullptr)) return false;
   }
   for (int32_t start = 0; start < samples; start += batch) {
     const int32_t count = std::min(batch, samples - start);
     const bool ok = ParallelForRangeAll(count, 1, [&](int64_t begin, int64_t end) {
       for (int64_t k = begin; k < end; ++k) {
         const int32_t i = 2 * (start + static_cast<int32_t>(k));
-        if (!slots[k]->Run(tools, volume, depth - 1 - i, i + 1, airLimit)) return false;
+        const int32_t z = teethFirst ? depth - 1 - i : i;
+        if (!slots[k]->Run(tools, scale, volume, z, i + 1, airLimit)) return false;
       }
       return true;
     });
     if (!ok) return false;
     for (int32_t k = 0; k < count; ++k)
       if (!sum.SetInput(&slots[k]->Binary())) return false;
+  }
+  if (densest != nullptr) {
+    if (!densest->AllocateAs(first, 1) || !FillWithValue(tools, densest, 0, 0)) return false;
+    for (const auto& slot : slots) {
+      const ZDImage& part = slot->Densest();
+      for (int32_t y = 0; y < first.height; ++y) {
+        const auto* from = reinterpret_cast<const uint16_t*>(part.planes[0] + part.RowOffset(y));
+        auto* to = reinterpret_cast<uint16_t*>(densest->planes[0] + densest->RowOffset(y));
+        for (int32_t x = 0; x < first.width; ++x) to[x] = std::max(to[x], from[x]);
+      }
+    }
   }
   return sum.Execute(&projection);
 }
@@ -194,6 +352,8 @@ bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPoin
   ZDImage projection;
   // The projection before cleaning: where the curve is checked to lie on bright pixels.
   ZDImage uncleaned;
+  // The densest value of each pixel: where the teeth are, for the ends of the arms.
+  ZDImage densest;
   ZDImage edges;
   ArchPointList hull, resampled, vertices, snapped, centred, smoothed, fitted, inside;
   int orientation = 0;
@@ -204,14 +364,13 @@ bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPoin
       {0.05,
        [&] {
          ZDBuffer2D first;
-         if (!volume.GetSliceBuffer(first, 0)) return false;
-         first.bits = kProjectionBits;
-         return projection.AllocateAs(first, 1);
+         return ScaleLayout(volume, first) && projection.AllocateAs(first, 1);
        }},
       // A projection without anything bright holds no arch.
       {0.25,
        [&] {
-         return ProjectVolumeSlices(volume, scan, projection) && HoldsSomething(projection) &&
+         return ProjectVolumeSlices(volume, scan, projection, &densest) &&
+                HoldsSomething(projection) &&
                 uncleaned.AllocateAs(projection, 1) &&
                 CopyBufferWithTools(CurrentTools(), &projection, &uncleaned, false);
        }},
@@ -235,9 +394,18 @@ bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPoin
          return FitArchPolynomial(smoothed, 2, orientation, 1, projection.width, projection.width,
                                   projection.height, fitted);
        }},
+      // The parabola runs on to the border; its arms end a little past the last teeth.
       {0.95,
        [&] {
          inside = KeepInsideCircle(projection.width, fitted);
+         const double pixel = scan.pixelSpacing > 0.0 && std::isfinite(scan.pixelSpacing)
+                                  ? scan.pixelSpacing
+                                  : ArchScanInfo::kReferencePixelSpacing;
+         const SampleScale scale(volume, scan);
+         inside = EndArmsPastTeeth(inside, ViewOf(densest),
+                                   static_cast<uint16_t>(scale.ValueOfHu(kArchToothHu)),
+                                   kArchToothReachMm / pixel, kArchArmMarginMm / pixel,
+                                   kArchToothGapMm / pixel);
          return true;
        }},
       // Never a curve that is not an arch: the caller then asks the user to draw it.

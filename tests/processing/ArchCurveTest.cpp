@@ -539,3 +539,51 @@ TEST(ArchCurve, OnlyAUOnTheBrightBandIsAnArch) {
     EXPECT_EQ(IsPlausibleArch(c.points, c.orientation, c.image->View(), c.spacing), c.plausible);
   }
 }
+
+// A straight curve along row 50 from x = 10 to 190 (one point a pixel), and "teeth" at chosen
+// columns of row 52.
+TEST(ArchCurve, ArmsEndTheMarginPastTheTeeth) {
+  ArchPointList line;
+  for (int x = 10; x <= 190; ++x) line.push_back({double(x), 50.0});
+  const auto withTeeth = [](std::vector<std::pair<int, int>> spans) {
+    TestImage image(200, 100);
+    for (const auto& [from, to] : spans)
+      for (int x = from; x <= to; ++x) image.Set(x, 52, 3000);
+    return image;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> teeth;
+    double first, last;  // where the result must start and end (x); NaN: unchanged
+  } cases[] = {
+      // Teeth from 60 to 140 (the curve within reach 3 of them from 58 to 142): the arms end
+      // 10 further.
+      {"teeth in the middle", {{60, 140}}, 48, 152},
+      // Gaps of 12 pixels are bridged; the lone tooth 40 beyond the last one is not (gap 20).
+      {"gaps and a stray", {{60, 80}, {92, 140}, {180, 181}}, 48, 152},
+      // A longer run wins over a shorter one.
+      {"two runs", {{20, 30}, {70, 140}}, 58, 152},
+      // The ends already lie within the margin: the curve is kept as it was.
+      {"teeth to the ends", {{15, 185}}, NAN, NAN},
+      {"no teeth", {}, NAN, NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestImage image = withTeeth(c.teeth);
+    const ArchPointList trimmed = EndArmsPastTeeth(line, image.View(), 2000, 3.0, 10.0, 15.0);
+    ASSERT_GE(trimmed.size(), 2u);
+    if (std::isnan(c.first)) {
+      ASSERT_EQ(trimmed.size(), line.size());
+      continue;
+    }
+    EXPECT_NEAR(trimmed.front().x, c.first, 1e-9);
+    EXPECT_NEAR(trimmed.back().x, c.last, 1e-9);
+    for (const ArchPoint& p : trimmed) EXPECT_EQ(p.y, 50.0);
+    // Points in between are the curve's own.
+    for (size_t i = 1; i + 1 < trimmed.size(); ++i)
+      EXPECT_EQ(trimmed[i].x, std::floor(trimmed[i].x));
+  }
+  // Samples below the level are not teeth.
+  const TestImage dim = withTeeth({{60, 140}});
+  EXPECT_EQ(EndArmsPastTeeth(line, dim.View(), 3001, 3.0, 10.0, 15.0).size(), line.size());
+}

@@ -1,5 +1,5 @@
-// The arch detection on a real head CT with teeth: the curve follows the teeth where the scan
-// shows them, and anything else is a failed detection, never a curve elsewhere.
+// The arch detection on a real head CT with teeth, stored unsigned or signed and with the teeth
+// at either end of the stack: the curve follows the teeth and ends a little past them.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -75,26 +75,34 @@ int16_t HeadHu(int32_t x, int32_t y, int32_t z) {
   return HeadVoxels()[(static_cast<size_t>(z) * kHeadHeight + y) * kHeadWidth + x];
 }
 
-// Slices first .. first + count - 1 of the head as 12-bit samples, in reverse order when
-// `flipped` (the teeth then lie at the last slice).
-bool MakeSlab(int32_t first, int32_t count, bool flipped, ZDVolume& volume) {
-  if (!volume.Allocate(kHeadWidth, kHeadHeight, count, 12, true)) return false;
+// How a slab of the head is stored: unsigned 12-bit HU + 1024 with an intercept of -1024 (as the
+// demo series), or signed HU without a rescale (air at -1000).
+enum class Storage { Unsigned, Signed };
+
+// Slices first .. first + count - 1 of the head, in reverse order when `flipped` (the teeth then
+// lie at the last slice).
+bool MakeSlab(int32_t first, int32_t count, bool flipped, Storage storage, ZDVolume& volume) {
+  const bool isUnsigned = storage == Storage::Unsigned;
+  if (!volume.Allocate(kHeadWidth, kHeadHeight, count, isUnsigned ? 12 : 16, isUnsigned))
+    return false;
   for (int32_t k = 0; k < count; ++k) {
     const int32_t z = first + (flipped ? count - 1 - k : k);
     for (int32_t y = 0; y < kHeadHeight; ++y) {
       auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(y, k));
       for (int32_t x = 0; x < kHeadWidth; ++x)
-        row[x] = static_cast<uint16_t>(std::clamp(HeadHu(x, y, z) - int(kHeadIntercept), 0, 4095));
+        row[x] = isUnsigned ? static_cast<uint16_t>(
+                                  std::clamp(HeadHu(x, y, z) - int(kHeadIntercept), 0, 4095))
+                            : static_cast<uint16_t>(HeadHu(x, y, z));
     }
   }
   return true;
 }
 
-ArchScanInfo HeadScan() {
+ArchScanInfo HeadScan(Storage storage = Storage::Unsigned) {
   ArchScanInfo scan;
   scan.hasRescale = true;
   scan.slope = 1.0;
-  scan.intercept = kHeadIntercept;
+  scan.intercept = storage == Storage::Unsigned ? kHeadIntercept : 0.0;
   scan.pixelSpacing = kHeadSpacing;
   return scan;
 }
@@ -133,12 +141,13 @@ double DistanceToTooth(const std::vector<uint8_t>& tooth, const ArchPoint& p) {
   return best;
 }
 
-// The slab's projection in gray, its tooth pixels in green and the curve in red.
-void SaveOverlay(const ZDVolume& slab, const std::vector<uint8_t>& tooth,
+// The slab's projection in gray, its tooth pixels in green and the curve in red; saved under
+// $ZD_TEST_PICTURES when set (to be looked at), else in a temporary folder.
+void SaveOverlay(const ZDVolume& slab, const ArchScanInfo& scan, const std::vector<uint8_t>& tooth,
                  const ArchPointList& curve, const std::string& name) {
   ZDImage projection;
   ASSERT_TRUE(projection.AllocateImage(slab.width, slab.height, 1, 12, 1));
-  ASSERT_TRUE(ProjectVolumeSlices(slab, HeadScan(), projection));
+  ASSERT_TRUE(ProjectVolumeSlices(slab, scan, projection));
   ZDImage picture;
   ASSERT_TRUE(picture.AllocateImage(slab.width, slab.height, 3, 8, 1));
   for (int32_t y = 0; y < slab.height; ++y)
@@ -159,7 +168,8 @@ void SaveOverlay(const ZDVolume& slab, const std::vector<uint8_t>& tooth,
     picture.planes[1][picture.RowOffset(y) + x] = 0;
     picture.planes[2][picture.RowOffset(y) + x] = 0;
   }
-  const std::string dir = zdtest::MakeTempDir();
+  const char* keep = std::getenv("ZD_TEST_PICTURES");
+  const std::string dir = keep != nullptr && *keep != '\0' ? keep : zdtest::MakeTempDir();
   const std::string path = dir + "/" + name + ".png";
   ZDImageCodec_LibPNG png;
   EXPECT_TRUE(png.Save(picture, path, nullptr, nullptr, 0)) << path;
@@ -170,57 +180,73 @@ struct SlabCase {
   const char* name;
   int32_t first, count;
   bool flipped;
-  // True: the curve must follow the teeth; false: a failure is also right, but a curve must
-  // still follow the teeth.
-  bool mustFind;
+  Storage storage;
+  // Whether the caller tells where the teeth are (from the slices' orientation).
+  bool endKnown;
 };
 
 class HeadCtArch : public ::testing::TestWithParam<SlabCase> {};
 
-TEST_P(HeadCtArch, CurveFollowsTheTeethOrDetectionFails) {
+// However the slab is stored and whichever end holds the teeth, the curve follows them in front
+// and its arms end a few millimetres past the last teeth (they used to run on to the image's
+// inscribed circle, through the cheeks).
+TEST_P(HeadCtArch, CurveFollowsTheTeethAndEndsPastTheLastOnes) {
   REQUIRE_HEAD_CT();
   const SlabCase& c = GetParam();
   ZDVolume slab;
-  ASSERT_TRUE(MakeSlab(c.first, c.count, c.flipped, slab));
+  ASSERT_TRUE(MakeSlab(c.first, c.count, c.flipped, c.storage, slab));
+  ArchScanInfo scan = HeadScan(c.storage);
+  if (c.endKnown) scan.teethEnd = c.flipped ? ArchTeethEnd::LastSlice : ArchTeethEnd::FirstSlice;
   ArchPointList curve;
-  const bool found = DetectDentalArch(slab, HeadScan(), curve, nullptr);
+  const bool found = DetectDentalArch(slab, scan, curve, nullptr);
   // Tooth pixels of the slices that hold teeth (the lowest ones), whatever the slab.
   const std::vector<uint8_t> tooth = ToothPixels(0, 30);
-  SaveOverlay(slab, tooth, curve, c.name);
-  if (c.mustFind) {
-    ASSERT_TRUE(found);
-  }
-  if (!found) {
-    EXPECT_TRUE(curve.empty());
-    return;
-  }
+  SaveOverlay(slab, scan, tooth, curve, c.name);
+  ASSERT_TRUE(found);
   ASSERT_GE(curve.size(), 2u);
-  // The curve runs on beyond the arch's ends towards the border: what counts is its part in the
-  // rows of the teeth (the front of the face is at the bottom of the image).
+  // Along the teeth (the front of the face is at the bottom of the image): at least 40 mm of
+  // the curve, most of it within 4 mm of a tooth.
   int32_t topOfTeeth = kHeadHeight;
   for (int32_t y = kHeadHeight / 2; y < kHeadHeight && topOfTeeth == kHeadHeight; ++y)
     for (int32_t x = 0; x < kHeadWidth; ++x)
       if (tooth[static_cast<size_t>(y) * kHeadWidth + x] != 0) topOfTeeth = y;
   size_t alongTeeth = 0;
   size_t near = 0;
-  for (const ArchPoint& p : Walk(curve)) {
-    if (p.y < topOfTeeth) continue;
+  double length = 0.0;
+  double awayFromTeeth = 0.0;
+  const std::vector<ArchPoint> walk = Walk(curve);
+  for (size_t i = 0; i < walk.size(); ++i) {
+    const double step = i == 0 ? 0.0 : std::hypot(walk[i].x - walk[i - 1].x, walk[i].y - walk[i - 1].y);
+    const double distance = DistanceToTooth(tooth, walk[i]) * kHeadSpacing;
+    length += step * kHeadSpacing;
+    if (distance > kArchToothReachMm + 2.0) awayFromTeeth += step * kHeadSpacing;
+    if (walk[i].y < topOfTeeth) continue;
     ++alongTeeth;
-    if (DistanceToTooth(tooth, p) * kHeadSpacing <= 4.0) ++near;
+    if (distance <= 4.0) ++near;
   }
-  // Along at least 40 mm of teeth, and most of it within 4 mm of a tooth.
+  std::printf("%s: %.0f mm of curve, %.0f mm of it away from the teeth\n", c.name, length,
+              awayFromTeeth);
   EXPECT_GE(alongTeeth * kHeadSpacing, 40.0);
   EXPECT_GE(near, alongTeeth * 8 / 10) << near << " of " << alongTeeth;
+  // Both arms end about the margin past the teeth (a little more where the curve leaves them
+  // at a slant).
+  EXPECT_LE(awayFromTeeth, 2 * kArchArmMarginMm + 6.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cranium, HeadCtArch,
-                         ::testing::Values(SlabCase{"ToothSlab", 0, 30, false, true},
-                                           SlabCase{"ToothSlab20", 0, 20, false, true},
-                                           SlabCase{"Lowest40", 0, 40, false, false},
-                                           SlabCase{"WholeHead", 0, kHeadDepth, false, false},
-                                           SlabCase{"WholeHeadFlipped", 0, kHeadDepth, true,
-                                                    false},
-                                           SlabCase{"ToothSlabFlipped", 0, 30, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cranium, HeadCtArch,
+    ::testing::Values(SlabCase{"ToothSlab", 0, 30, false, Storage::Unsigned, false},
+                      SlabCase{"ToothSlab20", 0, 20, false, Storage::Unsigned, false},
+                      SlabCase{"Lowest40", 0, 40, false, Storage::Unsigned, false},
+                      SlabCase{"WholeHead", 0, kHeadDepth, false, Storage::Unsigned, false},
+                      SlabCase{"WholeHeadSigned", 0, kHeadDepth, false, Storage::Signed, false},
+                      SlabCase{"WholeHeadFlipped", 0, kHeadDepth, true, Storage::Unsigned,
+                               false},
+                      SlabCase{"WholeHeadSignedFlipped", 0, kHeadDepth, true, Storage::Signed,
+                               false},
+                      SlabCase{"WholeHeadSignedFlippedKnown", 0, kHeadDepth, true,
+                               Storage::Signed, true},
+                      SlabCase{"ToothSlabFlipped", 0, 30, true, Storage::Unsigned, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

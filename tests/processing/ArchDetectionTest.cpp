@@ -290,6 +290,102 @@ TEST(ArchDetectionProjection, SampledSlicesWeighMoreTowardsSliceZero) {
   }
 }
 
+// The same Hounsfield values give the same projection however they are stored, and the teeth
+// end of the stack weighs more whichever it is.
+TEST(ArchDetectionProjection, SameHounsfieldValuesGiveTheSameProjection) {
+  archtest::SyntheticArch arch;
+  arch.depth = 12;
+  arch.noise = 40;
+  arch.air = 24;       // -1000 HU as HU + 1024
+  arch.tissue = 1064;  // 40 HU
+  arch.bone = 2800;    // well below enamel, even with the noise
+  ZDVolume stored;  // unsigned HU + 1024, intercept -1024: the reference
+  ASSERT_TRUE(arch.Fill(stored));
+  // Enamel-dense voxels in the lowest slices only: the teeth end when nobody says.
+  for (int32_t z = 0; z < 2; ++z)
+    for (int32_t x = 120; x < 136; ++x)
+      reinterpret_cast<uint16_t*>(stored.RowAddress(200, z))[x] = 3500;
+  ArchScanInfo reference;
+  reference.hasRescale = true;
+  reference.intercept = -1024;
+  reference.teethEnd = ArchTeethEnd::FirstSlice;
+  ZDImage expected;
+  AllocateProjection(stored, expected, 0);
+  ASSERT_TRUE(ProjectVolumeSlices(stored, reference, expected));
+  ASSERT_GT(imgtest::PlaneSamples(expected, 0).size(), 0u);
+
+  // The stored values turned into another storage (sample = (HU - intercept) / slope), in the
+  // same or the reverse slice order.
+  const auto restore = [&](bool isUnsigned, int bits, double slope, double intercept,
+                           bool reversed, ZDVolume& out) {
+    ASSERT_TRUE(out.Allocate(stored.width, stored.height, stored.depth, bits, isUnsigned));
+    for (int32_t z = 0; z < stored.depth; ++z)
+      for (int32_t y = 0; y < stored.height; ++y) {
+        const auto* from = reinterpret_cast<const uint16_t*>(
+            stored.RowAddress(y, reversed ? stored.depth - 1 - z : z));
+        auto* to = reinterpret_cast<uint16_t*>(out.RowAddress(y, z));
+        for (int32_t x = 0; x < stored.width; ++x) {
+          const double hu = from[x] - 1024.0;
+          const long sample = std::lround((hu - intercept) / slope);
+          to[x] = isUnsigned ? static_cast<uint16_t>(sample)
+                             : static_cast<uint16_t>(static_cast<int16_t>(sample));
+        }
+      }
+  };
+  const struct {
+    const char* name;
+    bool isUnsigned;
+    int bits;
+    double slope, intercept;
+    bool reversed;
+    ArchTeethEnd teethEnd;
+  } cases[] = {
+      {"signed HU", false, 16, 1.0, 0.0, false, ArchTeethEnd::Unknown},
+      {"signed 12-bit HU", false, 12, 1.0, 0.0, false, ArchTeethEnd::FirstSlice},
+      {"unsigned, intercept -2048, slope 0.5", true, 16, 0.5, -2048.0, false,
+       ArchTeethEnd::Unknown},
+      {"reversed, teeth end from the orientation", true, 12, 1.0, -1024.0, true,
+       ArchTeethEnd::LastSlice},
+      {"reversed, teeth end found", true, 12, 1.0, -1024.0, true, ArchTeethEnd::Unknown},
+      {"signed and reversed", false, 16, 1.0, 0.0, true, ArchTeethEnd::Unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZDVolume volume;
+    restore(c.isUnsigned, c.bits, c.slope, c.intercept, c.reversed, volume);
+    ArchScanInfo scan;
+    scan.hasRescale = true;
+    scan.slope = c.slope;
+    scan.intercept = c.intercept;
+    scan.teethEnd = c.teethEnd;
+    EXPECT_EQ(FindTeethEnd(volume, scan),
+              c.reversed ? ArchTeethEnd::LastSlice : ArchTeethEnd::FirstSlice);
+    ZDImage projection;
+    AllocateProjection(volume, projection, 0);
+    ASSERT_TRUE(ProjectVolumeSlices(volume, scan, projection));
+    EXPECT_EQ(imgtest::PlaneSamples(projection, 0), imgtest::PlaneSamples(expected, 0));
+    ArchPointList curve;
+    ASSERT_TRUE(DetectDentalArch(volume, scan, curve, nullptr));
+    ExpectCurveOnArch(arch, curve, 5);
+  }
+}
+
+TEST(ArchDetection, TeethEndFollowsTheSliceNormal) {
+  const struct {
+    double normal[3];
+    ArchTeethEnd end;
+  } cases[] = {
+      {{0, 0, 1}, ArchTeethEnd::FirstSlice},   // slices running up the patient
+      {{0, 0, -2}, ArchTeethEnd::LastSlice},   // running down
+      {{0, 0.5, -0.8}, ArchTeethEnd::LastSlice},
+      {{0, 1, 0}, ArchTeethEnd::Unknown},      // coronal slices
+      {{0, 0, 0}, ArchTeethEnd::Unknown},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TeethEndOfSliceNormal(c.normal), c.end)
+        << c.normal[0] << " " << c.normal[1] << " " << c.normal[2];
+}
+
 TEST(ArchDetectionProjection, NothingBrightLeavesTheProjectionAtZero) {
   SquareVolume soft(5, 12, 1000, {});
   ZDImage projection;

@@ -330,6 +330,15 @@ bool AutoCreatePanoramicLine(CVisuVolume* volume) {
   volume->GetLutScaleShift(scan.slope, scan.intercept);
   scan.hasRescale = scan.slope > 0;
   if (volume->IsSpacingSet()) scan.pixelSpacing = volume->GetSpacing()[0];
+  // The projection weighs the slices near the teeth more: the slices' normal tells which end
+  // of the stack they are at.
+  if (volume->IsOrientationSet()) {
+    const auto& r = volume->GetRowDirection();
+    const auto& c = volume->GetColumnDirection();
+    const double normal[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
+                              r[0] * c[1] - r[1] * c[0]};
+    scan.teethEnd = TeethEndOfSliceNormal(normal);
+  }
   ArchPointList found;
   int status = 0;
   try {
@@ -344,16 +353,11 @@ bool AutoCreatePanoramicLine(CVisuVolume* volume) {
     return false;
   }
   if (found.size() < 2) return false;
+  // The curve is made in voxels of an axial slice, as the scene lays the volume out whatever its
+  // orientation: turning the points by the orientation would put them outside the volume for
+  // any but the identity one (a series whose rows run right to left gave negative columns).
   CVisuPointList points;
-  const bool oriented = volume->IsOrientationSet();
-  const auto& row = volume->GetRowDirection();
-  const auto& column = volume->GetColumnDirection();
-  for (const ArchPoint& p : found) {
-    if (oriented)
-      points.emplace_back(p.x * row[0] + p.y * column[0], p.x * row[1] + p.y * column[1], 0.0);
-    else
-      points.emplace_back(p.x, p.y, 0.0);
-  }
+  for (const ArchPoint& p : found) points.emplace_back(p.x, p.y, 0.0);
   return CreatePanoramicCurveFromContainer(volume, points);
 }
 

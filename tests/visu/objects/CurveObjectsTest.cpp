@@ -415,9 +415,11 @@ TEST(CurveObjectsExchange, CanalsAndPanoramicCurvesRestored) {
 
 namespace {
 
-// A synthetic cone-beam volume with a known arch loaded as the displayed volume.
+// A synthetic cone-beam volume with a known arch loaded as the displayed volume: unsigned
+// HU + 1024 in slices running up the patient, or signed HU in slices whose rows run right to
+// left and whose normal points down (the slices stored in the reverse order).
 struct ArchVolume {
-  explicit ArchVolume(bool withArch) {
+  explicit ArchVolume(bool withArch, bool signedDownwards = false) {
     arch.withArch = withArch;
     arch.air = 24;  // -1000 HU
     arch.tissue = 1064;
@@ -425,19 +427,27 @@ struct ArchVolume {
     EXPECT_TRUE(arch.Fill(source));
     v = CreateVisuVolume();
     CVolumeBuffer* b = v->ResetVolumeMemory();
-    EXPECT_TRUE(v->AllocateVolumeBuffer(b, source.width, source.height, source.depth, 2, 12, false));
+    EXPECT_TRUE(v->AllocateVolumeBuffer(b, source.width, source.height, source.depth, 2,
+                                        signedDownwards ? 16 : 12, signedDownwards));
     std::vector<uint8_t> slice(static_cast<size_t>(source.width) * source.height * 2);
     for (int z = 0; z < source.depth; ++z) {
-      for (int y = 0; y < source.height; ++y)
-        std::memcpy(slice.data() + static_cast<size_t>(y) * source.width * 2,
-                    source.RowAddress(y, z), static_cast<size_t>(source.width) * 2);
+      const int from = signedDownwards ? source.depth - 1 - z : z;
+      for (int y = 0; y < source.height; ++y) {
+        auto* to = reinterpret_cast<uint16_t*>(slice.data() + static_cast<size_t>(y) * source.width * 2);
+        const auto* row = reinterpret_cast<const uint16_t*>(source.RowAddress(y, from));
+        for (int x = 0; x < source.width; ++x)
+          to[x] = signedDownwards ? static_cast<uint16_t>(static_cast<int16_t>(row[x] - 1024))
+                                  : row[x];
+      }
       EXPECT_TRUE(v->CopyVolumeSlice(b, z, slice.data(), int64_t(slice.size())));
     }
     EXPECT_TRUE(v->LoadVolumeBuffer(b));
     // An arch 48 mm wide.
-    const double spacing[3] = {0.3, 0.3, 0.3}, orientation[6] = {1, 0, 0, 0, 1, 0};
+    const double spacing[3] = {0.3, 0.3, 0.3};
+    const double upwards[6] = {1, 0, 0, 0, 1, 0}, downwards[6] = {-1, 0, 0, 0, 1, 0};
+    const double* orientation = signedDownwards ? downwards : upwards;
     const double origin[3] = {};
-    double slope = 1, intercept = -1024, level = 1500, width = 3000;
+    double slope = 1, intercept = signedDownwards ? 0 : -1024, level = 1500, width = 3000;
     EXPECT_TRUE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width,
                                  "", ""));
   }
@@ -455,8 +465,10 @@ TEST(AutoPanoramicLine, CurveAlongTheDetectedArchOrAReportedFailure) {
   CurveApplication app;
   NotificationScope handler(&app);
   EXPECT_FALSE(CVisuInterface::AutoCreatePanoramicLine(nullptr));
-  {
-    ArchVolume vol(true);
+  for (bool signedDownwards : {false, true}) {
+    SCOPED_TRACE(signedDownwards ? "signed, slices downwards" : "unsigned, slices upwards");
+    app.events.clear();
+    ArchVolume vol(true, signedDownwards);
     ASSERT_TRUE(CVisuInterface::AutoCreatePanoramicLine(vol.v));
     CResampleObjectContainerList curves;
     ASSERT_TRUE(GetResampleContainers(vol.v, curves));
@@ -470,6 +482,8 @@ TEST(AutoPanoramicLine, CurveAlongTheDetectedArchOrAReportedFailure) {
       const auto [u, distance] = vol.arch.Nearest({p.x, p.y});
       if (std::abs(u) < vol.arch.halfWidth - 1) onArch += distance <= 6;
       EXPECT_DOUBLE_EQ(p.z, 0);
+      EXPECT_TRUE(p.x >= 0 && p.x < vol.arch.width && p.y >= 0 && p.y < vol.arch.height)
+          << p.x << ", " << p.y;
     }
     EXPECT_GE(onArch, 2);
     ASSERT_FALSE(app.events.empty());
