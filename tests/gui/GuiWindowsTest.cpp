@@ -351,6 +351,31 @@ TEST(VolumeFiles, RecognisesDicomByContentOrExtension) {
   EXPECT_EQ(info.texts[MedicalObjectInfo::kPatient], "HEAD");
 }
 
+// A scanner's export: slices without extensions and a directory file whose name sorts first.
+// The directory file is neither the series' reference nor one of its files, so the series is
+// checked and listed as without it.
+TEST(VolumeFiles, DirectoryFileSortingFirstIsNotTheSeriesReference) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string directory =
+      "/usr/lib/python3/dist-packages/pydicom/data/test_files/dicomdirtests/DICOMDIR";
+  if (!std::filesystem::exists(directory))
+    GTEST_SKIP() << "pydicom's test files are not installed (" << directory << ")";
+  const std::string folder = zdtest::MakeTempDir() + "/export";
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(PhantomDir()))
+    std::filesystem::create_symlink(std::filesystem::read_symlink(entry.path()),
+                                    folder + "/" + entry.path().filename().string());
+  std::filesystem::copy_file(directory, folder + "/DIRFILE");
+  ASSERT_EQ(Voruzo::ListSeriesFiles(folder).front(), folder + "/DIRFILE");
+  const std::vector<std::string> series = Voruzo::ListVolumeSeriesFiles(folder);
+  ASSERT_EQ(series.size(), 28u);
+  EXPECT_EQ(series.front(), folder + "/I10");
+  MedicalObjectInfo info;
+  std::string error;
+  ASSERT_TRUE(Voruzo::CheckVolumeFile(folder, info, error)) << error;
+  EXPECT_EQ(info.texts[MedicalObjectInfo::kPatient], "HEAD");
+}
+
 TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   ZD_REQUIRE_TESTDATA();
   ASSERT_TRUE(LoadThroughDialog(PhantomDir(), "start-dialog"));

@@ -550,8 +550,9 @@ void PatientDialog::StartLoading() {
   const std::string path = Narrow(m_volumeFile.GetFullPath());
   const std::vector<std::string> files = GetVolumeFileKind(path) == VolumeFileKind::RawVolume
                                              ? std::vector<std::string>{path}
-                                             : ListSeriesFiles(path);
+                                             : ListVolumeSeriesFiles(path);
   m_loadProgress.Reset();
+  m_loadNotes.clear();
   wxLogMessage("->VolumeLoadThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
   m_loadingThread.reset(new VolumeLoadThread(WxGuiThreadPoster()));
   // Messages of a load that was cancelled, or of a dialog that is gone, are dropped.
@@ -595,6 +596,7 @@ void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
   }
   if (result.outcome == 1) {
     if (!result.notes.empty()) wxLogMessage("%s", wxString::FromUTF8(result.notes));
+    m_loadNotes = result.notes;
     PrepareViewer(true, result.name);
   } else {
     PrepareViewer(false, std::string());
@@ -635,7 +637,11 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     AppManager::Get()->LoadContext(m_contextFile);
     PostProgress(_("Preparing viewer"), 0.75);
     AppManager::Get()->ActivateCurrentView();
-    PostProgress(wxEmptyString, -1.0);
+    // What the load changed stays in the status bar, where the user sees it before measuring.
+    wxString notes = wxString::FromUTF8(m_loadNotes);
+    notes.Trim();
+    notes.Replace("\n", " ");
+    PostProgress(notes, -1.0);
     EndWith(wxID_OK);
     return;
   }

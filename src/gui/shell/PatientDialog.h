@@ -144,6 +144,8 @@ class PatientDialog : public wxDialog {
   wxFileName m_volumeFile;
   wxFileName m_contextFile;
   std::string m_objectName;
+  // What the last load changed to give the volume a regular geometry (English, one per line).
+  std::string m_loadNotes;
   int m_state = NoState;
   int m_warningReturnState = NoState;
   int m_result = wxID_NONE;

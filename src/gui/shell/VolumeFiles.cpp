@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "image/RawVolumeFile.h"
 
@@ -67,6 +68,10 @@ std::vector<std::string> ListSeriesFiles(const std::string& path) {
   return files;
 }
 
+std::vector<std::string> ListVolumeSeriesFiles(const std::string& path) {
+  return WithVolumeReferenceFirst(ListSeriesFiles(path));
+}
+
 bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error) {
   const VolumeFileKind kind = GetVolumeFileKind(path);
   if (kind == VolumeFileKind::None) {
@@ -87,9 +92,10 @@ bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::stri
         wxString::Format("%d x %d x %d", dims.width, dims.height, dims.depth);
     return true;
   }
-  const std::vector<std::string> files = ListSeriesFiles(path);
+  const std::vector<std::string> files = ListVolumeSeriesFiles(path);
   VoruzoMedicalObject3DInfo object;
-  if (files.empty() || !ReadDicomVolumeInformation(&object, {files.front()}, false)) {
+  if (files.empty() || !IsVolumeSopClass(files.front()) ||
+      !ReadDicomVolumeInformation(&object, files, true)) {
     error = "Invalid DICOM file : Can't read DICOM informations or DICOM file is not a volume.";
     return false;
   }

@@ -24,8 +24,13 @@ VolumeFileKind GetVolumeFileKind(const std::string& path);
 // name, the candidates sorted by name; no header read beyond the first bytes.
 std::vector<std::string> ListSeriesFiles(const std::string& path);
 
-// The check before loading: reads the headers of one file (never pixel data) and fills the
-// information texts. False with a message naming the problem when it is not a volume.
+// The files a load is given: those of ListSeriesFiles, with the series' reference first (the
+// first file of a volume's SOP class; directory files and other objects before it left out).
+std::vector<std::string> ListVolumeSeriesFiles(const std::string& path);
+
+// The check before loading: reads the headers of the series' files (never pixel data) and fills
+// the information texts, the geometry notes of the load to come among the warnings. False with
+// a message naming the problem when it is not a volume.
 bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error);
 
 }  // namespace Voruzo

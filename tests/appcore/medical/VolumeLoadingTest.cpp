@@ -18,6 +18,7 @@
 #include "MedicalTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/MemoryVisuVolume.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
@@ -127,6 +128,8 @@ struct FaultCase {
   bool loads;
   int depth;
   const char* noteOrError;  // a text the notes (loaded) or the error (refused) contain
+  const char* absent = "";  // a text the notes must not contain
+  double extent = 45.0;     // mm from the first to the last slice
 };
 
 void SetZ(DcmDataset& set, double z, double x = -115.5, double y = -1.85) {
@@ -147,12 +150,21 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
       {"uneven gaps",
        [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i + (i % 2 ? 0.6 : 0.0)); return true; },
        true, 10, "uneven"},
+      // 5 mm x tan(18.5 degrees) a slice; the angle with its decimal.
       {"sheared (tilt)",
-       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i, -115.5, -1.85 + 0.9 * i); return true; },
-       true, 10, "sheared"},
+       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i, -115.5, -1.85 + 1.67305 * i); return true; },
+       true, 10, "sheared (gantry tilt of 18.5 degrees)"},
       {"duplicated slice",
        [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * (i == 9 ? 8 : i) + (i == 9 ? 1e-4 : 0)); return true; },
-       true, 9, "duplicated"},
+       true, 9, "duplicated", "", 40.0},
+      // Six slices 2.5 mm apart, then four 5 mm apart: thicker slices, nothing missing.
+      {"thickness changes",
+       [](int i, DcmDataset& s) { SetZ(s, i < 6 ? 100 + 2.5 * i : 112.5 + 5.0 * (i - 5)); return true; },
+       true, 10, "uneven", "missing", 32.5},
+      // A gap of three usual gaps, alone: two slices missing.
+      {"two slices dropped side by side",
+       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i); return i != 4 && i != 5; }, true, 10,
+       "2 slice(s) missing"},
       {"other rescale",
        [](int i, DcmDataset& s) {
          SetZ(s, 100 + 5.0 * i);
@@ -191,19 +203,61 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
     if (loaded) {
       EXPECT_EQ(target.depth, fault.depth);
       EXPECT_EQ(target.calls.back(), "info");
-      EXPECT_NE(target.information.geometryNotes.find(fault.noteOrError), std::string::npos)
-          << target.information.geometryNotes;
+      const std::string& notes = target.information.geometryNotes;
+      EXPECT_NE(notes.find(fault.noteOrError), std::string::npos) << notes;
+      if (*fault.absent != '\0') EXPECT_EQ(notes.find(fault.absent), std::string::npos) << notes;
       EXPECT_TRUE(target.information.voxelSizeValid);
       // The grid spacing times the slices spans the positions of the files.
       EXPECT_NEAR(target.information.voxelSize[2] * (target.depth - 1),
-                  fault.depth == 9 ? 40.0 : 45.0 + (std::string(fault.name) == "uneven gaps" ? 0.6 : 0.0),
-                  1e-6);
+                  fault.extent + (std::string(fault.name) == "uneven gaps" ? 0.6 : 0.0), 1e-6);
+      // The check before the load reads the same notes from the headers alone.
+      VoruzoMedicalObject3DInfo checked;
+      ASSERT_TRUE(ReadDicomVolumeInformation(&checked, files, true));
+      EXPECT_EQ(checked.GetGeometryNotes(), notes);
     } else {
       EXPECT_EQ(target.calls.back(), "reset");
       EXPECT_NE(reader.GetLastError().find(fault.noteOrError), std::string::npos)
           << reader.GetLastError();
     }
   }
+}
+
+// Scanners' exports: slices without extensions beside a directory file whose name sorts first.
+// The directory file never stands for the series, in the check or in the load.
+TEST(VolumeLoading, DirectoryFileBesideTheSlicesNeverStandsForTheSeries) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  const std::vector<std::string> five(sources.begin(), sources.begin() + 5);
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> written = medtest::WriteSeries(
+      folder, five, [](int i, DcmDataset& s) { SetZ(s, 5.0 * i); return true; });
+  ASSERT_EQ(written.size(), 5u);
+  std::vector<std::string> listing;
+  for (size_t i = 0; i < written.size(); ++i) {
+    listing.push_back(folder + "/I1" + std::to_string(i));
+    ASSERT_EQ(std::rename(written[i].c_str(), listing.back().c_str()), 0);
+  }
+  DcmFileFormat directory;
+  DcmDataset* set = directory.getDataset();
+  char uid[100];
+  set->putAndInsertString(DCM_SOPClassUID, UID_MediaStorageDirectoryStorage);
+  set->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+  set->putAndInsertString(DCM_FileSetID, "EXPORT");
+  const std::string directoryPath = folder + "/DIRFILE";
+  ASSERT_TRUE(directory.saveFile(directoryPath.c_str(), EXS_LittleEndianExplicit).good());
+  listing.insert(listing.begin(), directoryPath);  // as a folder listing sorted by name has it
+
+  const std::vector<std::string> series = WithVolumeReferenceFirst(listing);
+  ASSERT_EQ(series.size(), 5u);
+  EXPECT_EQ(series.front(), folder + "/I10");
+
+  VoruzoMedicalObject3DInfo checked;
+  ASSERT_TRUE(ReadDicomVolumeInformation(&checked, listing, true));
+  EXPECT_EQ(checked.GetGeometryNotes(), "");
+  RecordingCallback target;
+  VolumeLoadingJob job;
+  ASSERT_TRUE(job.LoadDicom(&target, listing)) << job.GetDicomError();
+  EXPECT_EQ(target.depth, 5);
 }
 
 TEST(VolumeLoading, MissingSliceIsInterpolatedBetweenItsNeighbours) {

@@ -96,6 +96,18 @@ bool IsVolumeSopClass(const std::string& path) {
   return IsVolumeClass(VoruzoSimpleVolumeDataSetHelper::DetectSopClass(path));
 }
 
+std::vector<std::string> WithVolumeReferenceFirst(const std::vector<std::string>& files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!IsVolumeSopClass(files[i])) continue;
+    if (i == 0) return files;
+    // The files before it are known to be no slices of a volume: they stay out.
+    std::vector<std::string> ordered{files[i]};
+    ordered.insert(ordered.end(), files.begin() + static_cast<std::ptrdiff_t>(i) + 1, files.end());
+    return ordered;
+  }
+  return files;
+}
+
 std::string QuoteStrippedText(const std::string& text) {
   if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
     return text.substr(1, text.size() - 2);
@@ -533,15 +545,35 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
 bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<std::string>& files,
                                                             bool readEveryFile) {
   m_doseAreaProduct.Reset();
+  m_geometryNotes.clear();
+  m_hasStackSpacing = false;
   if (files.empty() || !IsVolumeClass(m_sopClass)) {
     Invalidate();
     return false;
   }
+  if (!readEveryFile) {
+    m_dataSet.DeleteRows();
+    return TakeRowChain(ReadImageFile(files.front(), m_dataSet, false, 0));
+  }
+  // The slices as the load will take them, and what it will have to change: the user reads the
+  // notes before trusting a measurement.
+  std::vector<std::string> sorted;
+  if (!SortInstances(files, sorted, true) || sorted.empty()) sorted = {files.front()};
+  std::vector<SliceRecord> slices = SortedSlices();
+  if (!slices.empty()) {
+    const SliceStackPlan stack = PlanSliceStack(slices);
+    if (stack.ok) {
+      m_geometryNotes = stack.notes;
+      if (m_droppedDuplicates > 0)
+        m_geometryNotes += std::to_string(m_droppedDuplicates) +
+                           " duplicated slice(s) at the same position were left out.\n";
+      m_stackSpacing = stack.spacing;
+      m_hasStackSpacing = stack.spacing > 0.0;
+    }
+  }
   m_dataSet.DeleteRows();
-  ImageDataRow* first = ReadImageFile(files.front(), m_dataSet, false, 0);
-  if (!TakeRowChain(first)) return false;
-  if (!readEveryFile) return true;
-  for (const std::string& path : files) {
+  if (!TakeRowChain(ReadImageFile(files.front(), m_dataSet, false, 0))) return false;
+  for (const std::string& path : sorted) {
     PatientDataSet dataSet;
     dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
     ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);

@@ -29,6 +29,8 @@ class VoruzoSimpleVolumeDataSetHelper
   int32_t ReadFirstInstance(const std::string& path);
   bool LoadSeries(const std::vector<std::string>& files);
   bool LoadMultiFrame(const std::string& path);
+  // The first file's information; with `readEveryFile`, also the dose of every slice and the
+  // geometry notes the load will give (the slices sorted and their stack planned).
   bool ReadSeriesInformation(const std::vector<std::string>& files, bool readEveryFile);
   bool ReadSeriesInformationAndComplete(const std::vector<std::string>& files,
                                         bool readEveryFile);
@@ -85,6 +87,10 @@ class VoruzoSimpleVolumeDataSetHelper
 
 // True for the SOP classes read as volumes: CT, Enhanced CT, X-Ray 3D craniofacial.
 bool IsVolumeSopClass(const std::string& path);
+// The series' files with its reference first: the first file of a volume's SOP class, the files
+// before it (directory files, reports, other objects) left out. The list as it is when its
+// first file is one, or when none is.
+std::vector<std::string> WithVolumeReferenceFirst(const std::vector<std::string>& files);
 // The quote-stripped text: between the first and the last apostrophe only when the text both
 // starts and ends with one; otherwise the text itself ("O'Brien" stays "O'Brien").
 std::string QuoteStrippedText(const std::string& text);

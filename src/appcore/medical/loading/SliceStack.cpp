@@ -14,6 +14,7 @@ constexpr double kGapTolerance = 0.01;      // relative variation of the gaps ta
 constexpr double kShearToleranceMm = 0.02;  // in-plane step of the positions taken as none
 constexpr double kOrientationTolerance = 1e-3;
 constexpr int kMaxGridGrowth = 4;           // grid slices per file slice at most
+constexpr double kMissingTolerance = 0.1;   // share of the usual gap a multiple may be off
 
 std::string Format(const char* pattern, double a, double b = 0.0, double c = 0.0) {
   char text[256];
@@ -150,12 +151,27 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   }
 
   // A regular grid along the normal: the usual gap of the stack, with a grid slice in the place
-  // of each missing one; otherwise as many grid slices as files.
+  // of each missing one; otherwise as many grid slices as files. A gap holds missing slices only
+  // when it is a whole multiple of the usual gap, stands alone (the gaps beside it are not as
+  // large: a run of them is a part of the stack with thicker slices) and is wider than the
+  // slices beside it are thick.
   const double step = median;
   size_t missing = 0;
   if (step > 0.0)
-    for (double g : gaps)
-      if (g > 1.5 * step) missing += static_cast<size_t>(std::lround(g / step)) - 1;
+    for (size_t i = 0; i < gaps.size(); ++i) {
+      const double g = gaps[i];
+      const double multiple = std::round(g / step);
+      if (multiple < 2.0 || std::fabs(g - multiple * step) > kMissingTolerance * step) continue;
+      const auto alike = [&](size_t k) {
+        return k < gaps.size() && std::fabs(gaps[k] - g) <= kMissingTolerance * step;
+      };
+      if ((i > 0 && alike(i - 1)) || alike(i + 1)) continue;
+      const auto thick = [&](const SliceRecord& slice) {
+        return slice.hasSliceThickness && slice.sliceThickness >= g - kMissingTolerance * step;
+      };
+      if (thick(slices[i]) && thick(slices[i + 1])) continue;
+      missing += static_cast<size_t>(multiple) - 1;
+    }
   const double slicesOnGrid = static_cast<double>(n + missing);
   if (!(step > 0.0) || slicesOnGrid > static_cast<double>(kMaxGridGrowth * n + 16))
     return Refuse(Format("The gaps between the slices vary too much (from %.3g to %.3g mm) to "
@@ -174,7 +190,7 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   }
   if (sheared) {
     const double degrees = std::atan2(largestShift, extent) * 180.0 / M_PI;
-    plan.notes += Format("The slices are sheared (gantry tilt of %.2g degrees); the volume was "
+    plan.notes += Format("The slices are sheared (gantry tilt of %.1f degrees); the volume was "
                          "resampled onto a grid perpendicular to the slices.\n",
                          degrees);
   }

@@ -57,13 +57,15 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
   m_dicomError.clear();
   if (files.empty()) return false;
   try {
-    VoruzoSimpleVolumeDataSetHelper reader(files.front(), object, &m_control);
-    const int32_t frames = reader.ReadFirstInstance(files.front());
+    // A directory file beside the slices never stands for the series.
+    const std::vector<std::string> series = WithVolumeReferenceFirst(files);
+    VoruzoSimpleVolumeDataSetHelper reader(series.front(), object, &m_control);
+    const int32_t frames = reader.ReadFirstInstance(series.front());
     bool loaded = false;
     if (frames == 1)
-      loaded = reader.LoadSeries(files);
+      loaded = reader.LoadSeries(series);
     else if (frames >= 2)
-      loaded = reader.LoadMultiFrame(files.front());
+      loaded = reader.LoadMultiFrame(series.front());
     if (!loaded && !m_control.IsCancelled()) m_dicomError = reader.GetLastError();
     return loaded;
   } catch (...) {
@@ -100,9 +102,10 @@ void VolumeLoadingJob::Cancel() {
 bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
                                 const std::vector<std::string>& files, bool readEveryFile) {
   if (files.empty() || !object) return false;
-  VoruzoSimpleVolumeDataSetHelper reader(files.front(), object);
-  const int32_t frames = reader.ReadFirstInstance(files.front());
-  if (frames == 1) return reader.ReadSeriesInformationAndComplete(files, readEveryFile);
-  if (frames >= 2) return reader.ReadMultiFrameInformationAndComplete(files.front());
+  const std::vector<std::string> series = WithVolumeReferenceFirst(files);
+  VoruzoSimpleVolumeDataSetHelper reader(series.front(), object);
+  const int32_t frames = reader.ReadFirstInstance(series.front());
+  if (frames == 1) return reader.ReadSeriesInformationAndComplete(series, readEveryFile);
+  if (frames >= 2) return reader.ReadMultiFrameInformationAndComplete(series.front());
   return false;
 }
