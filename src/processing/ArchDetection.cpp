@@ -344,40 +344,27 @@ bool DetectDentalArch(const ZDVolume& volume, ArchPointList& output, FilterProgr
   return DetectDentalArch(volume, ArchScanInfo{}, output, progress);
 }
 
-bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPointList& output,
-                      FilterProgress* progress) {
-  const ProgressPoints points(progress);
-  if (!points.Reached(0.0)) return false;
+namespace {
 
-  ZDImage projection;
-  // The projection before cleaning: where the curve is checked to lie on bright pixels.
-  ZDImage uncleaned;
-  // The densest value of each pixel: where the teeth are, for the ends of the arms.
-  ZDImage densest;
-  ZDImage edges;
+enum class TraceResult { Found, NotFound, Stopped };
+
+// The images the curve is traced on: the closed edges, the cleaned projection, the projection
+// before cleaning and the densest values.
+struct ArchImages {
+  ZDImage edges, projection, uncleaned, densest;
+};
+
+// The curve stages over the images; `reached` hears each stage's fraction and may stop them.
+TraceResult TraceArch(const ArchImages& images, const ArchScanInfo& scan, uint16_t toothLevel,
+                      const std::function<bool(double)>& reached, ArchPointList& output) {
+  const ZDImage& projection = images.projection;
   ArchPointList hull, resampled, vertices, snapped, centred, smoothed, fitted, inside;
   int orientation = 0;
   const struct Stage {
     double fraction;
     std::function<bool()> run;
   } stages[] = {
-      {0.05,
-       [&] {
-         ZDBuffer2D first;
-         return ScaleLayout(volume, first) && projection.AllocateAs(first, 1);
-       }},
-      // A projection without anything bright holds no arch.
-      {0.25,
-       [&] {
-         return ProjectVolumeSlices(volume, scan, projection, &densest) &&
-                HoldsSomething(projection) &&
-                uncleaned.AllocateAs(projection, 1) &&
-                CopyBufferWithTools(CurrentTools(), &projection, &uncleaned, false);
-       }},
-      {0.35, [&] { return CleanProjection(projection, projection, scan.AreaScale()); }},
-      {0.45, [&] { return DetectArchEdges(projection, edges); }},
-      {0.55, [&] { return CloseArchEdges(edges, edges, scan.LengthScale()); }},
-      {0.6, [&] { return ArchHullFromMask(ViewOf(edges), hull); }},
+      {0.6, [&] { return ArchHullFromMask(ViewOf(images.edges), hull); }},
       {0.65,
        [&] { return ResampleCurveBySpline(hull, projection.width, projection.height, resampled); }},
       {0.7, [&] { return HullPointsInside(ViewOf(projection), vertices); }},
@@ -401,9 +388,7 @@ bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPoin
          const double pixel = scan.pixelSpacing > 0.0 && std::isfinite(scan.pixelSpacing)
                                   ? scan.pixelSpacing
                                   : ArchScanInfo::kReferencePixelSpacing;
-         const SampleScale scale(volume, scan);
-         inside = EndArmsPastTeeth(inside, ViewOf(densest),
-                                   static_cast<uint16_t>(scale.ValueOfHu(kArchToothHu)),
+         inside = EndArmsPastTeeth(inside, ViewOf(images.densest), toothLevel,
                                    kArchToothReachMm / pixel, kArchArmMarginMm / pixel,
                                    kArchToothGapMm / pixel);
          return true;
@@ -411,11 +396,80 @@ bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPoin
       // Never a curve that is not an arch: the caller then asks the user to draw it.
       {1.0,
        [&] {
-         return IsPlausibleArch(smoothed, orientation, ViewOf(uncleaned), scan.pixelSpacing) &&
+         return IsPlausibleArch(smoothed, orientation, ViewOf(images.uncleaned),
+                                scan.pixelSpacing) &&
                 SimplifyArchPolyline(inside, 0.5, output);
        }},
   };
+  for (const Stage& stage : stages) {
+    if (!stage.run()) return TraceResult::NotFound;
+    if (!reached(stage.fraction)) return TraceResult::Stopped;
+  }
+  return TraceResult::Found;
+}
+
+// The image turned left to right.
+bool Mirror(const ZDImage& image, ZDImage& mirrored) {
+  if (image.GetStorageBytes() != 2 || !mirrored.AllocateAs(image, 1)) return false;
+  for (int32_t y = 0; y < image.height; ++y) {
+    const auto* from = reinterpret_cast<const uint16_t*>(image.planes[0] + image.RowOffset(y));
+    auto* to = reinterpret_cast<uint16_t*>(mirrored.planes[0] + mirrored.RowOffset(y));
+    for (int32_t x = 0; x < image.width; ++x) to[image.width - 1 - x] = from[x];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DetectDentalArch(const ZDVolume& volume, const ArchScanInfo& scan, ArchPointList& output,
+                      FilterProgress* progress) {
+  const ProgressPoints points(progress);
+  if (!points.Reached(0.0)) return false;
+
+  ArchImages images;
+  ZDImage& projection = images.projection;
+  const struct Stage {
+    double fraction;
+    std::function<bool()> run;
+  } stages[] = {
+      {0.05,
+       [&] {
+         ZDBuffer2D first;
+         return ScaleLayout(volume, first) && projection.AllocateAs(first, 1);
+       }},
+      // A projection without anything bright holds no arch. The projection before cleaning is
+      // where the curve is checked to lie on bright pixels; the densest values show where the
+      // teeth are.
+      {0.25,
+       [&] {
+         return ProjectVolumeSlices(volume, scan, projection, &images.densest) &&
+                HoldsSomething(projection) && images.uncleaned.AllocateAs(projection, 1) &&
+                CopyBufferWithTools(CurrentTools(), &projection, &images.uncleaned, false);
+       }},
+      {0.35, [&] { return CleanProjection(projection, projection, scan.AreaScale()); }},
+      {0.45, [&] { return DetectArchEdges(projection, images.edges); }},
+      {0.55, [&] { return CloseArchEdges(images.edges, images.edges, scan.LengthScale()); }},
+  };
   for (const Stage& stage : stages)
     if (!stage.run() || !points.Reached(stage.fraction)) return false;
-  return true;
+
+  const SampleScale scale(volume, scan);
+  const auto toothLevel = static_cast<uint16_t>(scale.ValueOfHu(kArchToothHu));
+  const TraceResult result = TraceArch(
+      images, scan, toothLevel, [&](double fraction) { return points.Reached(fraction); }, output);
+  if (result != TraceResult::NotFound) return result == TraceResult::Found;
+  // The curve stages are not symmetric (hull opening, ray octants, ties): an arch they miss may
+  // be found on the images turned left to right, which the same head scanned with its rows
+  // running the other way gives.
+  ArchImages mirrored;
+  if (!Mirror(images.edges, mirrored.edges) || !Mirror(images.projection, mirrored.projection) ||
+      !Mirror(images.uncleaned, mirrored.uncleaned) || !Mirror(images.densest, mirrored.densest))
+    return false;
+  ArchPointList turned;
+  if (TraceArch(mirrored, scan, toothLevel, [](double) { return true; }, turned) !=
+      TraceResult::Found)
+    return false;
+  output.clear();
+  for (const ArchPoint& p : turned) output.push_back({projection.width - 1 - p.x, p.y});
+  return points.Reached(1.0);
 }

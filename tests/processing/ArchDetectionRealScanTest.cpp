@@ -81,16 +81,17 @@ enum class Storage { Unsigned, Signed };
 
 // Slices first .. first + count - 1 of the head, in reverse order when `flipped` (the teeth then
 // lie at the last slice).
-bool MakeSlab(int32_t first, int32_t count, bool flipped, Storage storage, ZDVolume& volume) {
+bool MakeSlab(int32_t first, int32_t count, bool flipped, Storage storage, ZDVolume& volume,
+              bool faceUp = false, bool mirrored = false) {
   const bool isUnsigned = storage == Storage::Unsigned;
   if (!volume.Allocate(kHeadWidth, kHeadHeight, count, isUnsigned ? 12 : 16, isUnsigned))
     return false;
   for (int32_t k = 0; k < count; ++k) {
     const int32_t z = first + (flipped ? count - 1 - k : k);
     for (int32_t y = 0; y < kHeadHeight; ++y) {
-      auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(y, k));
+      auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(faceUp ? kHeadHeight - 1 - y : y, k));
       for (int32_t x = 0; x < kHeadWidth; ++x)
-        row[x] = isUnsigned ? static_cast<uint16_t>(
+        row[mirrored ? kHeadWidth - 1 - x : x] = isUnsigned ? static_cast<uint16_t>(
                                   std::clamp(HeadHu(x, y, z) - int(kHeadIntercept), 0, 4095))
                             : static_cast<uint16_t>(HeadHu(x, y, z));
     }
@@ -248,5 +249,24 @@ INSTANTIATE_TEST_SUITE_P(
                                Storage::Signed, true},
                       SlabCase{"ToothSlabFlipped", 0, 30, true, Storage::Unsigned, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The head as DICOM rows have it (the face at the top of the slice, as the demo series stores
+// it); reversed, also with its rows running from the patient's left to right (the curve stages
+// missed that arch until they were run on the images turned left to right as well).
+TEST(HeadCtArchFaceUp, FoundWhateverTheStorageSliceAndRowDirection) {
+  REQUIRE_HEAD_CT();
+  for (const bool flipped : {false, true})
+    for (const Storage storage : {Storage::Unsigned, Storage::Signed}) {
+      ZDVolume slab;
+      ASSERT_TRUE(MakeSlab(0, kHeadDepth, flipped, storage, slab, true, flipped));
+      ArchPointList curve;
+      EXPECT_TRUE(DetectDentalArch(slab, HeadScan(storage), curve, nullptr))
+          << flipped << " " << static_cast<int>(storage);
+    }
+}
 
 }  // namespace

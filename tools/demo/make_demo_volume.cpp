@@ -3,7 +3,13 @@
 // that the program opens like any scanner's series, written by the program's own DICOM volume
 // writer (JPEG lossless slices CT1.dcm, CT2.dcm, ...).
 //
-//   morvantis-demo-volume INPUT.inv3 OUTPUT_FOLDER
+//   morvantis-demo-volume [--signed] [--reversed] INPUT.inv3 OUTPUT_FOLDER
+//
+// By default the slices are unsigned 12-bit samples (HU + 1024, intercept -1024) whose normal
+// points up the patient, the teeth in the first slices. --signed stores Hounsfield units as
+// signed 16-bit samples (intercept 0, air at -1000); --reversed writes the same head in slices
+// whose normal points down (rows running from the patient's left to right), so that the teeth
+// lie in the last slices of the volume, as many scanners write their series.
 //
 // The series is written into a temporary folder beside OUTPUT_FOLDER and renamed into place
 // when complete, so an interrupted run never leaves half a series behind.
@@ -95,7 +101,7 @@ std::string StringValue(const std::string& text) {
 }
 
 // One CT slice header (no pixels worth keeping) naming the demo patient, study and scanner.
-bool WriteSourceHeader(const std::string& path, int rows, int columns) {
+bool WriteSourceHeader(const std::string& path, int rows, int columns, bool isSigned) {
   DcmFileFormat file;
   DcmDataset* set = file.getDataset();
   char studyUid[100], seriesUid[100], frameUid[100], instanceUid[100];
@@ -117,7 +123,7 @@ bool WriteSourceHeader(const std::string& path, int rows, int columns) {
   set->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
   set->putAndInsertString(DCM_ImagePositionPatient, "0\\0\\0");
   set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-  set->putAndInsertString(DCM_RescaleIntercept, "-1024");
+  set->putAndInsertString(DCM_RescaleIntercept, isSigned ? "0" : "-1024");
   set->putAndInsertString(DCM_RescaleSlope, "1");
   set->putAndInsertString(DCM_RescaleType, "HU");
   set->putAndInsertUint16(DCM_SamplesPerPixel, 1);
@@ -125,9 +131,9 @@ bool WriteSourceHeader(const std::string& path, int rows, int columns) {
   set->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
   set->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(columns));
   set->putAndInsertUint16(DCM_BitsAllocated, 16);
-  set->putAndInsertUint16(DCM_BitsStored, 12);
-  set->putAndInsertUint16(DCM_HighBit, 11);
-  set->putAndInsertUint16(DCM_PixelRepresentation, 0);
+  set->putAndInsertUint16(DCM_BitsStored, isSigned ? 16 : 12);
+  set->putAndInsertUint16(DCM_HighBit, isSigned ? 15 : 11);
+  set->putAndInsertUint16(DCM_PixelRepresentation, isSigned ? 1 : 0);
   const std::vector<Uint16> pixels(static_cast<size_t>(rows) * columns, 0);
   set->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
   return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
@@ -136,12 +142,23 @@ bool WriteSourceHeader(const std::string& path, int rows, int columns) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s INPUT.inv3 OUTPUT_FOLDER\n", argv[0]);
+  bool isSigned = false, reversed = false;
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--signed")
+      isSigned = true;
+    else if (arg == "--reversed")
+      reversed = true;
+    else
+      paths.push_back(arg);
+  }
+  if (paths.size() != 2 || paths[0].rfind("--", 0) == 0 || paths[1].rfind("--", 0) == 0) {
+    std::fprintf(stderr, "usage: %s [--signed] [--reversed] INPUT.inv3 OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
-  const std::string input = argv[1];
-  const fs::path output = argv[2];
+  const std::string input = paths[0];
+  const fs::path output = paths[1];
   std::map<std::string, std::string> members = {{"main.plist", ""}, {"matrix.dat", ""}};
   if (!ReadTarMembers(input, members) || members["main.plist"].empty()) {
     std::fprintf(stderr, "%s: cannot read the archive %s\n", argv[0], input.c_str());
@@ -176,22 +193,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The volume as stored values: 12-bit unsigned with the usual CT intercept of -1024. The
-  // archive keeps its rows from the back of the head to the face; DICOM rows of an axial slice
-  // run from the face (anterior) to the back, so the rows are taken in reverse.
+  // The volume as stored values: 12-bit unsigned with the usual CT intercept of -1024, or signed
+  // Hounsfield units. The archive keeps its rows from the back of the head to the face; DICOM
+  // rows of an axial slice run from the face (anterior) to the back, so the rows are taken in
+  // reverse. Reversed: slice k is the archive's slice depth - 1 - k, its columns mirrored.
   ZDVolume volume;
-  if (!volume.Allocate(columns, rows, depth, 12, true)) {
+  if (!volume.Allocate(columns, rows, depth, isSigned ? 16 : 12, !isSigned)) {
     std::fprintf(stderr, "%s: not enough memory for the volume\n", argv[0]);
     return 1;
   }
-  for (int z = 0; z < depth; ++z) {
+  for (int k = 0; k < depth; ++k) {
+    const int z = reversed ? depth - 1 - k : k;
     const int16_t* src = reinterpret_cast<const int16_t*>(matrix.data()) + sliceVoxels * z;
     for (int y = 0; y < rows; ++y) {
-      auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(y, z));
+      auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(y, k));
       for (int x = 0; x < columns; ++x) {
         int16_t hu;
-        std::memcpy(&hu, src + static_cast<size_t>(rows - 1 - y) * columns + x, 2);
-        row[x] = static_cast<uint16_t>(std::clamp(hu + 1024, 0, 4095));
+        std::memcpy(&hu, src + static_cast<size_t>(rows - 1 - y) * columns +
+                             (reversed ? columns - 1 - x : x), 2);
+        row[x] = isSigned ? static_cast<uint16_t>(hu)
+                          : static_cast<uint16_t>(std::clamp(hu + 1024, 0, 4095));
       }
     }
   }
@@ -199,7 +220,7 @@ int main(int argc, char** argv) {
   // The program's volume writer derives a series from a source volume: a one-slice header of
   // the demo patient and study serves as that source, and goes once the series is written.
   const fs::path seed = temporary / "source.dcm";
-  if (!WriteSourceHeader(seed.string(), rows, columns)) {
+  if (!WriteSourceHeader(seed.string(), rows, columns, isSigned)) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], seed.c_str());
     return 1;
   }
@@ -214,9 +235,16 @@ int main(int argc, char** argv) {
   request.windowCenter = 700;
   request.windowWidth = 2600;
   request.seriesDescription = name;
-  for (int z = 0; z < depth; ++z) {
-    request.slicePositions.push_back({0.0, 0.0, z * spacing[2]});
-    request.sliceOrientations.push_back({1, 0, 0, 0, 1, 0});
+  // Reversed: rows run towards the patient's right (-x) from the left edge of the field, and the
+  // slices step down the patient (normal -z) from the top of the head.
+  for (int k = 0; k < depth; ++k) {
+    if (reversed) {
+      request.slicePositions.push_back({(columns - 1) * spacing[0], 0.0, (depth - 1 - k) * spacing[2]});
+      request.sliceOrientations.push_back({-1, 0, 0, 0, 1, 0});
+    } else {
+      request.slicePositions.push_back({0.0, 0.0, k * spacing[2]});
+      request.sliceOrientations.push_back({1, 0, 0, 0, 1, 0});
+    }
   }
   const std::string first = WriteVolumeToDicom(volume, request);
   fs::remove(seed, ec);
@@ -231,6 +259,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot move the series to %s\n", argv[0], output.c_str());
     return 1;
   }
-  std::printf("%s: %d slices of %d x %d written to %s\n", argv[0], depth, columns, rows, output.c_str());
+  std::printf("%s: %d slices of %d x %d written to %s (%s, %s)\n", argv[0], depth, columns, rows,
+              output.c_str(), isSigned ? "signed" : "unsigned",
+              reversed ? "slices downwards" : "slices upwards");
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "visu/interaction/SegmentationCallback.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -8,6 +10,8 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include "image/ZDVolume.h"
+#include "toothseg/ToothObject3D.h"
 #include "toothseg/ToothSeed.h"
 #include "toothseg/ToothSegmentation.h"
 #include "visu/core/CVisuManager.h"
@@ -100,24 +104,63 @@ void CSegmentationCallback::Segment() {
 
 bool CSegmentationCallback::Run(const double seed[3]) {
   CVisuVolume* volume = m_manager->GetVolume();
-  ZDVolume* data = volume->GetVolumeBuffer();
-  if (!data) return false;
+  VisuFilterProgress progress(kSegmentationProcess);
+  std::string surfaceXml;
+  if (!SegmentToothOfVolume(volume, seed, surfaceXml, &progress)) return false;
+  // The new object reports its own creation.
+  const double red[3] = {1.0, 0.0, 0.0};
+  return CreateObject3DFromXml(volume, surfaceXml, e_Segmentation, red);
+}
+
+namespace {
+
+// The voxels as unsigned HU + 1024 on 12 bits, the samples the segmentation was tuned on.
+bool HounsfieldCopy(const ZDVolume& volume, double slope, double intercept, ZDVolume& copy) {
+  if (volume.GetStorageBytes() != 2 || volume.components != 1 ||
+      !copy.Allocate(volume.width, volume.height, volume.depth, 12, true))
+    return false;
+  for (int32_t z = 0; z < volume.depth; ++z)
+    for (int32_t y = 0; y < volume.height; ++y) {
+      const auto* from = reinterpret_cast<const int16_t*>(volume.RowAddress(y, z));
+      auto* to = reinterpret_cast<uint16_t*>(copy.RowAddress(y, z));
+      for (int32_t x = 0; x < volume.width; ++x)
+        to[x] = static_cast<uint16_t>(
+            std::clamp(std::lround(slope * from[x] + intercept + 1024.0), 0L, 4095L));
+    }
+  return true;
+}
+
+}  // namespace
+
+bool SegmentToothOfVolume(CVisuVolume* volume, const double seed[3], std::string& surfaceXml,
+                          FilterProgress* progress) {
+  surfaceXml.clear();
+  ZDVolume* data = volume ? volume->GetVolumeBuffer() : nullptr;
+  if (!data || !data->voxels) return false;
   const auto& volumeSpacing = volume->GetSpacing();
   double spacing[3] = {volumeSpacing[0], volumeSpacing[1], volumeSpacing[2]};
-  const std::string seedXml = toothseg::WriteSeedPoint(seed[0], seed[1], seed[2]);
-  VisuFilterProgress progress(kSegmentationProcess);
-  std::string contourXml, surfaceXml;
-  if (!toothseg::ComputeInitialToothContour(*data, spacing, seedXml, contourXml, &progress))
+  // Signed samples are Hounsfield values around 0: the segmentation's levels expect them
+  // counted from air, as unsigned CT samples are.
+  ZDVolume hounsfield;
+  if (!data->isUnsigned) {
+    double slope = 1.0, intercept = 0.0;
+    volume->GetLutScaleShift(slope, intercept);
+    if (!(slope > 0.0)) slope = 1.0;
+    if (!HounsfieldCopy(*data, slope, intercept, hounsfield)) return false;
+    data = &hounsfield;
+  }
+  // The first steps read the seed from an Object3D document.
+  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const std::string seedXml =
+      toothseg::WriteObject3DXml(identity, toothseg::WriteSeedPoint(seed[0], seed[1], seed[2]));
+  std::string contourXml;
+  if (!toothseg::ComputeInitialToothContour(*data, spacing, seedXml, contourXml, progress))
     return false;
   int minimum = 0, maximum = 0, level = 0;
   bool towardLowerSlices = false;
   if (!toothseg::AnalyzeToothRegion(*data, spacing, seedXml, minimum, maximum, towardLowerSlices,
                                     level))
     return false;
-  if (!toothseg::SegmentTooth(data, spacing, contourXml, towardLowerSlices, minimum, maximum,
-                              level, surfaceXml, &progress))
-    return false;
-  // The new object reports its own creation.
-  const double red[3] = {1.0, 0.0, 0.0};
-  return CreateObject3DFromXml(volume, surfaceXml, e_Segmentation, red);
+  return toothseg::SegmentTooth(data, spacing, contourXml, towardLowerSlices, minimum, maximum,
+                                level, surfaceXml, progress);
 }

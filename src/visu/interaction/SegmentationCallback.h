@@ -5,7 +5,17 @@
 
 #include "visu/interaction/VisuCallback.h"
 
+#include <string>
+
+class CVisuVolume;
+class FilterProgress;
 class vtkPropPicker;
+
+// The tooth segmentation from a seed (millimetres from the volume's first voxel) on the
+// displayed volume: the tooth's closed surface as an Object3D document. Signed volumes are
+// segmented on their Hounsfield values counted from air (HU + 1024), as unsigned CT samples are.
+bool SegmentToothOfVolume(CVisuVolume* volume, const double seed[3], std::string& surfaceXml,
+                          FilterProgress* progress);
 
 class CSegmentationCallback : public CVisuCallback {
  public:

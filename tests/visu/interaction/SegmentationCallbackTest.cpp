@@ -4,6 +4,11 @@
 
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
+#include <vtkFeatureEdges.h>
+#include <vtkMassProperties.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+#include <vtkTriangleFilter.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
@@ -11,10 +16,13 @@
 #include <memory>
 #include <vector>
 
+#include "../../toothseg/HeadCt.h"
+#include "../../toothseg/ToothPhantom.h"
 #include "../pipelines/PipelineTestSupport.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
+#include "toothseg/ToothObject3D.h"
 #include "visu/core/VisuNotification.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/interaction/SegmentationCallback.h"
@@ -142,4 +150,128 @@ TEST_F(Segmentation, OnlyACreationClickOnTheImageSegments) {
   EXPECT_TRUE(m_notes.reports[0].status == 0 ||
               m_notes.reports[0].status == CSegmentationCallback::kStatusFailed)
       << m_notes.reports[0].status;
+}
+
+namespace {
+
+// How a test volume keeps its CT values: unsigned HU + 1024 with an intercept of -1024, or
+// signed HU without one.
+enum class SeedStorage { Unsigned, Signed };
+
+// `hu1024(x, y, z)` (HU + 1024) as a displayed volume of that storage.
+template <class F>
+CVisuVolume* LoadAs(SeedStorage storage, int nx, int ny, int nz, const double spacing[3], F hu1024) {
+  pltest::VolumeShape shape{nx, ny, nz, {spacing[0], spacing[1], spacing[2]}, 1000, 3000};
+  const bool isSigned = storage == SeedStorage::Signed;
+  shape.bitsStored = isSigned ? 16 : 12;
+  shape.isSigned = isSigned;
+  shape.intercept = isSigned ? 0 : -1024;
+  return pltest::LoadVisuVolume(shape, [&](int x, int y, int z) {
+    const int value = hu1024(x, y, z);
+    return isSigned ? static_cast<uint16_t>(static_cast<int16_t>(value - 1024))
+                    : static_cast<uint16_t>(value);
+  });
+}
+
+struct SurfaceSize {
+  vtkIdType boundaryEdges = -1;
+  double volume = 0;      // mm^3
+  double extent[3] = {};  // mm
+};
+
+SurfaceSize Measure(const std::string& document) {
+  SurfaceSize size;
+  vtkSmartPointer<vtkPolyData> surface;
+  surface.TakeReference(toothseg::ReadObject3DPolyData(document));
+  if (!surface || surface->GetNumberOfPoints() == 0) return size;
+  vtkNew<vtkFeatureEdges> edges;
+  edges->SetInputData(surface);
+  edges->BoundaryEdgesOn();
+  edges->FeatureEdgesOff();
+  edges->ManifoldEdgesOff();
+  edges->NonManifoldEdgesOff();
+  edges->Update();
+  size.boundaryEdges = edges->GetOutput()->GetNumberOfCells();
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputData(surface);
+  vtkNew<vtkMassProperties> mass;
+  mass->SetInputConnection(triangles->GetOutputPort());
+  mass->Update();
+  size.volume = mass->GetVolume();
+  double b[6];
+  surface->GetBounds(b);
+  for (int i = 0; i < 3; ++i) size.extent[i] = b[2 * i + 1] - b[2 * i];
+  return size;
+}
+
+const char* StorageName(SeedStorage storage) {
+  return storage == SeedStorage::Signed ? "signed HU" : "unsigned HU + 1024";
+}
+
+}  // namespace
+
+// The first steps read the seed from an Object3D document, and signed volumes are segmented on
+// their Hounsfield values: a seed in a crown gives the tooth's closed surface either way (the
+// callback used to pass the bare point text, and signed samples failed the initial contour).
+TEST(SegmentToothOfVolume, CrownSeedGivesTheToothsClosedSurfaceWhateverTheStorage) {
+  using namespace toothphantom;
+  ZDVolume jaw;
+  ASSERT_TRUE(MakeJaw(jaw));
+  const double spacing[3] = {kSpacing, kSpacing, kSpacing};
+  for (SeedStorage storage : {SeedStorage::Unsigned, SeedStorage::Signed}) {
+    SCOPED_TRACE(StorageName(storage));
+    CVisuVolume* volume = LoadAs(storage, kWidth, kHeight, kDepth, spacing, [&](int x, int y, int z) {
+      return reinterpret_cast<const uint16_t*>(jaw.RowAddress(y, z))[x];
+    });
+    ASSERT_NE(volume, nullptr);
+    const double seed[3] = {kToothX[1], kToothY, 21.5};
+    std::string surface;
+    EXPECT_TRUE(SegmentToothOfVolume(volume, seed, surface, nullptr));
+    const SurfaceSize size = Measure(surface);
+    std::printf("%s: %.1f mm3 (tooth %.1f), %.1f x %.1f x %.1f mm\n", StorageName(storage),
+                size.volume, ToothVolume(), size.extent[0], size.extent[1], size.extent[2]);
+    EXPECT_EQ(size.boundaryEdges, 0);
+    EXPECT_GT(size.volume, 0.5 * ToothVolume());
+    EXPECT_LT(size.volume, 1.3 * ToothVolume());
+    ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
+}
+
+// Seeds in a molar, a premolar and an incisor of the real head CT, stored both ways.
+TEST(SegmentToothOfVolume, HeadCtSeedsInMolarPremolarAndIncisorGiveToothSizedSurfaces) {
+  ZDVolume head;
+  if (!headct::LoadHead(head))
+    GTEST_SKIP() << "the example head CT is not installed (" << headct::kProject
+                 << ", package invesalius-examples)";
+  const struct {
+    const char* tooth;
+    double voxel[3];
+  } seeds[] = {{"molar", {158, 180, 2}}, {"premolar", {152, 199, 2}}, {"incisor", {138, 212, 3}}};
+  for (SeedStorage storage : {SeedStorage::Unsigned, SeedStorage::Signed}) {
+    SCOPED_TRACE(StorageName(storage));
+    CVisuVolume* volume =
+        LoadAs(storage, headct::kWidth, headct::kHeight, headct::kDepth, headct::kSpacing,
+               [&](int x, int y, int z) {
+                 return reinterpret_cast<const uint16_t*>(head.RowAddress(y, z))[x];
+               });
+    ASSERT_NE(volume, nullptr);
+    for (const auto& s : seeds) {
+      SCOPED_TRACE(s.tooth);
+      const double seed[3] = {s.voxel[0] * headct::kSpacing[0], s.voxel[1] * headct::kSpacing[1],
+                              s.voxel[2] * headct::kSpacing[2]};
+      std::string surface;
+      EXPECT_TRUE(SegmentToothOfVolume(volume, seed, surface, nullptr));
+      const SurfaceSize size = Measure(surface);
+      std::printf("%s %s: %.1f mm3, %.1f x %.1f x %.1f mm\n", StorageName(storage), s.tooth,
+                  size.volume, size.extent[0], size.extent[1], size.extent[2]);
+      EXPECT_EQ(size.boundaryEdges, 0);
+      EXPECT_GT(size.volume, 50);
+      EXPECT_LT(size.volume, 2000);
+      EXPECT_LT(size.extent[0], 20);
+      EXPECT_LT(size.extent[1], 20);
+    }
+    ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
 }

@@ -158,7 +158,8 @@ CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
   }
   CVolumeBuffer* buffer = volume->ResetVolumeMemory();
   bool ok =
-      volume->AllocateVolumeBuffer(buffer, shape.nx, shape.ny, shape.nz, 2, shape.bitsStored, false);
+      volume->AllocateVolumeBuffer(buffer, shape.nx, shape.ny, shape.nz, 2, shape.bitsStored,
+                                   shape.isSigned);
   std::vector<uint16_t> slice(static_cast<size_t>(shape.nx) * shape.ny);
   for (int z = 0; ok && z < shape.nz; ++z) {
     size_t i = 0;

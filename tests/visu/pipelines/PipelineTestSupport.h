@@ -59,7 +59,7 @@ class CVisuInterfaceNotification;
 
 namespace pltest {
 
-// An unsigned volume of nx x ny x nz voxels, axial, with a window of level/width; `intercept`
+// A volume (unsigned unless said) of nx x ny x nz voxels, axial, with a window of level/width; `intercept`
 // is the rescale intercept, `origin` where its first voxel lies (millimetres).
 struct VolumeShape {
   int nx, ny, nz;
@@ -68,6 +68,7 @@ struct VolumeShape {
   int bitsStored = 16;
   double intercept = 0;
   double origin[3] = {0, 0, 0};
+  bool isSigned = false;  // the voxel function's values are then two's complement
 };
 // An axial, a 3D, a sagittal and a coronal view in a two-by-two grid.
 extern const char kFourViewsLayout[];
