@@ -11,6 +11,14 @@ namespace {
 class MorvantisApplication : public Voruzo::Application {
  public:
   MorvantisApplication() {
+    // The status bar observes the catalogue, whose library the windows do not link.
+    ZenaraDental::SetImplantObserverRegistry(
+        {[](ZenaraDental::ImplantObserver* o) {
+           ZenaraDental::CImplantManager::GetInstance().GetObservable()->AddObserver(o);
+         },
+         [](ZenaraDental::ImplantObserver* o) {
+           ZenaraDental::CImplantManager::GetInstance().GetObservable()->RemoveObserver(o);
+         }});
     SetProgramService(
         {[] {
            ZenaraDental::CImplantManager& manager = ZenaraDental::CImplantManager::GetInstance();

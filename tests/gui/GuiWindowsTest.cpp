@@ -12,7 +12,10 @@
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/combo.h>
 #include <wx/uiaction.h>
+#include <wx/vlbox.h>
+#include <wx/xml/xml.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +37,8 @@
 #include "appcore/params/VoruzoParamImageAdjustment.h"
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/params/VoruzoParamExport.h"
+#include "appcore/params/VoruzoParamTemplates.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
@@ -66,6 +71,9 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
+#include "gui/views/ViewContainerToolBar.h"
+#include "widgets/basics/BlackComboBox.h"
+#include "widgets/basics/Button.h"
 #include "gui/views/ViewKinds.h"
 #include "gui/views/VisuConversions.h"
 #include "gui/views/FloatingFrame.h"
@@ -642,6 +650,212 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
   EXPECT_EQ(visuprobe::Depth(), 28);
   ExpectEveryViewShowsTheVolume("second");
   ExpectAxialCentreMatchesVolume();
+}
+
+namespace {
+
+// Opens a toolbar list with a click and clicks its entry, as a user does.
+bool ChooseFromList(ZediduGUIFramework::Basics::BlackComboBox* list, int index) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(list->GetScreenRect().GetPosition() + list->GetSize() / 2);
+  guitest::Sleep(0.05);
+  sim.MouseClick();
+  if (!guitest::WaitUntil([list] { return list->IsPopupShown(); }, 5)) return false;
+  guitest::Sleep(0.2);
+  auto* box = dynamic_cast<wxVListBox*>(list->GetPopupControl()->GetControl());
+  if (!box) return false;
+  const wxRect item = box->GetItemRect(index);
+  sim.MouseMove(box->ClientToScreen(item.GetPosition() + item.GetSize() / 2));
+  guitest::Sleep(0.05);
+  sim.MouseClick();
+  return guitest::WaitUntil([list, index] { return !list->IsPopupShown() && list->GetSelection() == index; }, 5);
+}
+
+}  // namespace
+
+// The views' toolbars driven with the pointer on the demo head: the axial view split 3 x 3 shows
+// nine neighbouring slices, a slab of five slices on the coronal view shows the weighted mean of
+// the slices it covers, the slice offset reaches the canvas, a view's snapshot writes a DICOM
+// file and its side-car beside the volume and into the export folder and registers them, and a
+// template chosen in the settings changes the four-view layout.
+TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string demo = DemoSeries();
+  if (demo.empty()) GTEST_SKIP() << "demo volume not installed (run scripts/setup.sh)";
+  const std::string exportDir = zdtest::MakeTempDir();
+  {
+    ZenaraDental::VoruzoParamExport exportSettings;
+    exportSettings.m_useDirectory = true;
+    exportSettings.m_directory = wxFileName::DirName(wxString::FromUTF8(exportDir));
+    ASSERT_TRUE(exportSettings.Save(wxString()));
+  }
+  ASSERT_TRUE(LoadThroughDialog(demo));
+  ASSERT_TRUE(WaitForViews());
+  guitest::Sleep(0.5);
+  ExpectEveryViewShowsTheVolume("demo");
+  guitest::SaveScreenshot(m_frame, "toolbars-demo-loaded");
+
+  // Split 3 x 3 from the axial view's toolbar.
+  VoruzoViewContainer* axial = Canvas()->GetContainer(kViewKindAxial);
+  ASSERT_NE(axial, nullptr);
+  ASSERT_NE(axial->GetSplitList(), nullptr);
+  ASSERT_TRUE(ChooseFromList(axial->GetSplitList(), 1));
+  const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
+  EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 9);
+  guitest::Sleep(0.5);
+  {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(CapturePanel(axial->GetViewWindow(), rgb, w, h));
+    std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(axialPipeline, rgb, w, h);
+    // The split's source view and its nine members.
+    ASSERT_GE(views.size(), 9u);
+    std::vector<int> slices;
+    for (const visuprobe::ViewSample& v : views) {
+      if (v.splitSource) continue;
+      EXPECT_TRUE(v.matches) << "slice " << v.slice << " grey " << v.grey << " in [" << v.lo << ", " << v.hi << "]";
+      slices.push_back(v.slice);
+    }
+    ASSERT_EQ(slices.size(), 9u);
+    for (size_t k = 1; k < slices.size(); ++k) EXPECT_EQ(slices[k], slices[k - 1] + 1);
+  }
+  guitest::SaveScreenshot(m_frame, "toolbars-axial-3x3");
+  EXPECT_TRUE(axial->GetSpacingList()->IsEnabled());
+  EXPECT_FALSE(axial->GetSlabList()->IsEnabled());
+
+  // A slab of five slices on the coronal view (0.957 mm voxels: about 5 mm).
+  VoruzoViewContainer* coronal = Canvas()->GetContainer(kViewKindCoronal);
+  ASSERT_NE(coronal, nullptr);
+  const int coronalPipeline = GetViewKindPipeline(kViewKindCoronal);
+  double range[2];
+  ASSERT_TRUE(visuprobe::ScalarRange(range[0], range[1]));
+  double centre = 0;
+  int i = 0, j = 0;
+  ASSERT_TRUE(visuprobe::InputValue(coronalPipeline, centre, i, j));
+  double sum = 0, weights = 0;
+  for (int d = -2; d <= 2; ++d) {
+    ASSERT_TRUE(visuprobe::StepSlice(coronalPipeline, d));
+    double v = 0;
+    ASSERT_TRUE(visuprobe::InputValueAt(coronalPipeline, i, j, v));
+    sum += v * (v - range[0]);
+    weights += v - range[0];
+    ASSERT_TRUE(visuprobe::StepSlice(coronalPipeline, -d));
+  }
+  const std::vector<int>& thicknesses = coronal->GetThicknessValues();
+  const auto five = std::find(thicknesses.begin(), thicknesses.end(), 5);
+  ASSERT_NE(five, thicknesses.end());
+  ASSERT_TRUE(ChooseFromList(coronal->GetSlabList(), static_cast<int>(five - thicknesses.begin())));
+  EXPECT_EQ(Canvas()->GetSlabThickness(kViewKindCoronal), 5);
+  guitest::Sleep(0.5);
+  {
+    double slab = 0;
+    ASSERT_TRUE(visuprobe::InputValueAt(coronalPipeline, i, j, slab));
+    ASSERT_GT(weights, 0);
+    EXPECT_NEAR(slab, sum / weights, 1.0);
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(CapturePanel(coronal->GetViewWindow(), rgb, w, h));
+    const std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(coronalPipeline, rgb, w, h);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].thickness, 5);
+    EXPECT_TRUE(views[0].matches) << views[0].grey << " in [" << views[0].lo << ", " << views[0].hi << "]";
+  }
+  guitest::SaveScreenshot(m_frame, "toolbars-coronal-slab-5");
+
+  // The slice offset of the sagittal view steps its sliced images (the main window's views
+  // have no offset list: the slicing views have).
+  Canvas()->SetContainerOptions(0x7F);
+  ASSERT_TRUE(Canvas()->SetLayout(kLayout4Views, true));
+  ASSERT_TRUE(WaitForViews());
+  VoruzoViewContainer* sagittal = Canvas()->GetContainer(kViewKindSagittal);
+  ASSERT_NE(sagittal, nullptr);
+  ASSERT_GE(sagittal->GetSliceOffsetList()->GetCount(), 3u);
+  ASSERT_TRUE(ChooseFromList(sagittal->GetSliceOffsetList(), 2));
+  EXPECT_DOUBLE_EQ(Canvas()->GetSlicedImagesSpacing(kViewKindSagittal), sagittal->GetOffsetValues()[2]);
+  EXPECT_DOUBLE_EQ(sagittal->GetSliceOffset(), sagittal->GetOffsetValues()[2]);
+
+  // A snapshot from the coronal view's toolbar.
+  coronal = Canvas()->GetContainer(kViewKindCoronal);
+  ASSERT_NE(coronal, nullptr);
+  auto namesIn = [](const std::string& dir, const char* ext) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().extension() == ext) names.push_back(entry.path().filename().string());
+    return names;
+  };
+  const std::vector<std::string> before = namesIn(demo, ".dcm");
+  ASSERT_TRUE(coronal->GetSnapshotButton()->IsEnabled());
+  guitest::Click(coronal->GetSnapshotButton());
+  const auto& register_ = VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return namesIn(demo, ".dcm").size() == before.size() + 1; }, 20));
+  std::vector<std::string> added;
+  for (const std::string& name : namesIn(demo, ".dcm"))
+    if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+  ASSERT_EQ(added.size(), 1u);
+  const std::string shot = demo + "/" + added[0];
+  const std::string sideCar = demo + "/" + std::filesystem::path(shot).stem().string() + ".xml";
+  {
+    wxXmlDocument overlays;
+    ASSERT_TRUE(overlays.Load(wxString::FromUTF8(sideCar)));
+    EXPECT_EQ(overlays.GetRoot()->GetAttribute("sourcepath"), wxString::FromUTF8(added[0]));
+    const wxXmlNode* overlay = overlays.GetRoot()->GetChildren();
+    while (overlay && overlay->GetType() != wxXML_ELEMENT_NODE) overlay = overlay->GetNext();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->GetAttribute("uid").EndsWith(".0"));
+  }
+  EXPECT_TRUE(std::filesystem::exists(exportDir + "/" + added[0]));
+  EXPECT_TRUE(std::filesystem::exists(exportDir + "/" + std::filesystem::path(sideCar).filename().string()));
+  ASSERT_EQ(register_.count(wxString::FromUTF8(shot)), 1u);
+  EXPECT_EQ(register_.at(wxString::FromUTF8(shot)), wxString::FromUTF8(sideCar));
+  // The demo series is shared by the other tests: the screenshot leaves it again.
+  EXPECT_TRUE(VoruzoCore::SnapshotManager::GetInstance()->Remove(wxFileName(wxString::FromUTF8(shot)), false));
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  EXPECT_FALSE(std::filesystem::exists(sideCar));
+
+  // The layout's screenshot as TIFF: the library's refusal is told and leaves no file behind.
+  {
+    std::vector<wxString> boxes;
+    ZenaraDental::MessageBoxHook previous = ZenaraDental::SetMessageBoxHook(
+        [&boxes](const wxString& text, const wxString& caption, long) {
+          boxes.push_back(caption + ": " + text);
+          return wxOK;
+        });
+    const std::string dir = zdtest::MakeTempDir();
+    EXPECT_FALSE(Canvas()->SaveScreenshot(wxString::FromUTF8(dir + "/layout.xyz"), 200, 150));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/layout.xyz"));
+    EXPECT_FALSE(Canvas()->SaveScreenshot(wxString::FromUTF8(dir + "/missing/layout.tif"), 200, 150));
+    EXPECT_TRUE(Canvas()->SaveScreenshot(wxString::FromUTF8(dir + "/layout.tif"), 200, 150));
+    EXPECT_TRUE(std::filesystem::exists(exportDir + "/layout.tif"));
+    ZenaraDental::SetMessageBoxHook(previous);
+    EXPECT_EQ(boxes, (std::vector<wxString>{"Screenshot: File unknown format.",
+                                            "Screenshot: Error while creating screenshot."}));
+  }
+  ZenaraDental::VoruzoParamExport().Save(wxString());
+  Canvas()->SetContainerOptions(0x5F);
+
+  // A template chosen in the settings: the 3D view moves to the top left corner (the axial
+  // view whole again first).
+  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 0));
+  ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(
+      [] { VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize(); });
+  ZenaraDental::VoruzoParamTemplates templates;
+  templates.Load(wxString());
+  templates.m_template4Views = 1;
+  ASSERT_TRUE(templates.Save(wxString()));
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(),
+                                                           ZenaraDental::kNotifyTemplates, &templates);
+  ASSERT_TRUE(WaitForViews());
+  guitest::Sleep(0.5);
+  VoruzoViewContainer* view3D = Canvas()->GetContainer(kViewKind3D);
+  ASSERT_NE(view3D, nullptr);
+  EXPECT_LT(view3D->GetScreenPosition().x, Canvas()->GetContainer(kViewKindAxial)->GetScreenPosition().x);
+  EXPECT_EQ(view3D->GetScreenPosition().y, Canvas()->GetContainer(kViewKindAxial)->GetScreenPosition().y);
+  ExpectEveryViewShowsTheVolume("template");
+  guitest::SaveScreenshot(m_frame, "toolbars-template-3d-top-left");
+  templates.m_template4Views = 0;
+  templates.Save(wxString());
+  ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(nullptr);
+  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
 }
 
 TEST_F(ProgramFixture, EachPageHasItsContextAndTheBusReachesTheRealCanvas) {

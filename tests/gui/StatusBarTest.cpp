@@ -5,10 +5,13 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
+#include "appcore/program/ImplantObserver.h"
 #include "gui/shell/StatusBar.h"
 #include "widgets/basics/Button.h"
 
@@ -91,6 +94,34 @@ TEST_F(StatusBarFixture, ImplantNoticesDriveTheUpdateButton) {
   // Connecting twice leaves one connection.
   m_bar->ConnectUpdateButton(true);
   EXPECT_TRUE(m_bar->IsUpdateButtonConnected());
+}
+
+// The bar observes the implant catalogue for its whole life: registered at construction (the
+// catalogue answers with its progress at once), removed at destruction.
+TEST(StatusBarObserver, RegisteredWithTheCatalogueForItsLife) {
+  ZD_REQUIRE_DISPLAY();
+  std::vector<ZenaraDental::ImplantObserver*> observers;
+  ZenaraDental::SetImplantObserverRegistry(
+      {[&observers](ZenaraDental::ImplantObserver* o) {
+         observers.push_back(o);
+         wxCommandEvent progress(ZenaraDental::zdEVT_IMPLANT_WORK_PROGRESS, 0);
+         progress.SetInt(40);
+         o->OnImplantEvent(progress);
+       },
+       [&observers](ZenaraDental::ImplantObserver* o) {
+         observers.erase(std::remove(observers.begin(), observers.end(), o), observers.end());
+       }});
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "status", wxPoint(0, 0), wxSize(600, 200));
+  auto* bar = new Voruzo::StatusBar(frame);
+  frame->SetStatusBar(bar);
+  ASSERT_EQ(observers.size(), 1u);
+  EXPECT_EQ(observers[0], static_cast<ZenaraDental::ImplantObserver*>(bar));
+  guitest::Pump();
+  EXPECT_EQ(bar->GetUpdateButton()->GetToolTipText(), "Processing implant libray update: 40%");
+  frame->Destroy();
+  guitest::Pump();
+  EXPECT_TRUE(observers.empty());
+  ZenaraDental::SetImplantObserverRegistry({});
 }
 
 }  // namespace

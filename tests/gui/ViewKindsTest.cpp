@@ -6,10 +6,16 @@
 #include <wx/log.h>
 #include <wx/window.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <wx/filename.h>
+
+#include "GuiTestSupport.h"
+#include "appcore/params/VoruzoParamTemplates.h"
 #include "gui/layout/CanvasLayout.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/views/Canvas3D.h"
@@ -191,6 +197,47 @@ TEST(LayoutManager, FourViewCornersAndTemplates) {
   manager->Initialize();
   EXPECT_EQ(manager->GetLayoutDescription(11), first);
   LayoutManager::SetSettingsProvider(nullptr);
+  manager->Initialize();
+}
+
+// Without a settings provider the manager reads the configuration: the template folder from
+// the installer's machine-wide settings, the layout files and the four-view corner from the
+// user's template settings.
+TEST(LayoutManager, TemplatesFromTheMachineAndTheUsersSettings) {
+  ZD_REQUIRE_DISPLAY();  // the user's settings go to the test run's folder
+  const std::string machine = zdtest::MakeTempDir();
+  const std::string templates = zdtest::MakeTempDir();
+  std::filesystem::create_directories(machine + "/ZEDIDU");
+  std::ofstream(machine + "/ZEDIDU/Classes.conf") << "[Morvantis]\nTemplateDir=" << templates << "\n";
+  std::ofstream(templates + "/axial.xml") << BuildSingleViewLayout("PL_Z", "LYT_ORIENTED");
+  const char* previous = std::getenv("ZD_MACHINE_CONFIG_DIR");
+  const std::string saved = previous ? previous : "";
+  setenv("ZD_MACHINE_CONFIG_DIR", machine.c_str(), 1);
+
+  ZenaraDental::VoruzoParamTemplates user;
+  user.m_template4Views = 1;
+  user.m_visuTemplates[11] = wxFileName(wxString::FromUTF8("/anywhere/axial.xml"));
+  ASSERT_TRUE(user.Save(wxString()));
+  LayoutManager::SetSettingsProvider(nullptr);
+  LayoutManager* manager = LayoutManager::GetInstance();
+  EXPECT_TRUE(manager->Initialize());
+  EXPECT_EQ(manager->GetLayoutDescription(0), BuildFourViewsLayout(1));
+  std::vector<LayoutViewInfo> views;
+  std::string type;
+  ASSERT_TRUE(ParseLayoutDescription(manager->GetLayoutDescription(11), type, views));
+  EXPECT_EQ(type, "LYT_ORIENTED");
+
+  // Without the machine's folder no template is read.
+  std::filesystem::remove(machine + "/ZEDIDU/Classes.conf");
+  EXPECT_FALSE(manager->Initialize());
+  EXPECT_EQ(manager->GetLayoutDescription(11), GetBuiltInLayoutDescription(11));
+  EXPECT_EQ(manager->GetLayoutDescription(0), BuildFourViewsLayout(1));
+
+  ZenaraDental::VoruzoParamTemplates defaults;
+  defaults.SetDefaults();
+  defaults.Save(wxString());
+  if (previous) setenv("ZD_MACHINE_CONFIG_DIR", saved.c_str(), 1);
+  else unsetenv("ZD_MACHINE_CONFIG_DIR");
   manager->Initialize();
 }
 

@@ -69,3 +69,121 @@ int Depth() {
 }
 
 }  // namespace visuprobe
+
+#include <vtkRenderer.h>
+
+#include "visu/pipelines/PipelineWnd.h"
+
+namespace visuprobe {
+
+namespace {
+
+std::vector<CPipeline2D*> ViewsOfType(int pipelineType) {
+  std::vector<CPipeline2D*> views;
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  CVisuManager* manager = volume ? volume->GetManager() : nullptr;
+  if (!manager) return views;
+  for (CPipelineWnd* view : manager->GetAllViews())
+    if (view && view->GetPipelineType() == pipelineType)
+      if (auto* view2D = dynamic_cast<CPipeline2D*>(view)) views.push_back(view2D);
+  return views;
+}
+
+// The display point (VTK's: from the bottom) a little off the viewport's centre, away from the
+// cut lines through it.
+bool SamplePoint(CPipeline2D* view, double display[2]) {
+  vtkRenderer* renderer = view->GetRenderer();
+  if (!renderer || !view->GetRenderWindow()) return false;
+  const int* size = view->GetRenderWindow()->GetSize();
+  const double* v = renderer->GetViewport();
+  display[0] = (v[0] + 0.35 * (v[2] - v[0])) * size[0];
+  display[1] = (v[1] + 0.40 * (v[3] - v[1])) * size[1];
+  return true;
+}
+
+bool InputIndex(CPipeline2D* view, int& i, int& j) {
+  double display[2];
+  vtkImageData* shown = view->GetInput();
+  if (!shown || !SamplePoint(view, display)) return false;
+  double world[3];
+  view->DisplayToWorld(display, world);
+  i = static_cast<int>(std::floor((world[0] - shown->GetOrigin()[0]) / shown->GetSpacing()[0]));
+  j = static_cast<int>(std::floor((world[1] - shown->GetOrigin()[1]) / shown->GetSpacing()[1]));
+  int dims[3];
+  shown->GetDimensions(dims);
+  return i >= 0 && j >= 0 && i < dims[0] && j < dims[1];
+}
+
+}  // namespace
+
+std::vector<ViewSample> SampleViews(int pipelineType, const std::vector<unsigned char>& rgb, int w,
+                                    int h) {
+  std::vector<ViewSample> samples;
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  if (!volume || !volume->GetManager()->GetLut2D()) return samples;
+  vtkLookupTable* table = volume->GetManager()->GetLut2D()->GetLookupTable();
+  for (CPipeline2D* view : ViewsOfType(pipelineType)) {
+    ViewSample sample;
+    sample.slice = view->GetSliceIndex();
+    sample.thickness = view->GetThickness();
+    sample.splitSource = view->GetFrameState() == 1;
+    double display[2];
+    int i = 0, j = 0;
+    if (SamplePoint(view, display) && InputIndex(view, i, j)) {
+      const int x = static_cast<int>(display[0]), y = h - 1 - static_cast<int>(display[1]);
+      if (x >= 0 && y >= 0 && x < w && y < h && static_cast<int>(rgb.size()) >= w * h * 3)
+        sample.grey = rgb[(static_cast<size_t>(y) * w + x) * 3];
+      vtkImageData* shown = view->GetInput();
+      int dims[3];
+      shown->GetDimensions(dims);
+      sample.lo = 256;
+      sample.hi = -1;
+      for (int dj = -1; dj <= 2; ++dj)
+        for (int di = -1; di <= 2; ++di) {
+          const int a = std::clamp(i + di, 0, dims[0] - 1), b = std::clamp(j + dj, 0, dims[1] - 1);
+          double c[3];
+          table->GetColor(shown->GetScalarComponentAsDouble(a, b, 0, 0), c);
+          sample.lo = std::min(sample.lo, static_cast<int>(std::lround(255 * c[0])));
+          sample.hi = std::max(sample.hi, static_cast<int>(std::lround(255 * c[0])));
+        }
+      sample.matches = sample.grey >= sample.lo - 2 && sample.grey <= sample.hi + 2;
+    }
+    samples.push_back(sample);
+  }
+  return samples;
+}
+
+bool InputValue(int pipelineType, double& value, int& i, int& j) {
+  const std::vector<CPipeline2D*> views = ViewsOfType(pipelineType);
+  if (views.empty() || !InputIndex(views.front(), i, j)) return false;
+  value = views.front()->GetInput()->GetScalarComponentAsDouble(i, j, 0, 0);
+  return true;
+}
+
+bool InputValueAt(int pipelineType, int i, int j, double& value) {
+  const std::vector<CPipeline2D*> views = ViewsOfType(pipelineType);
+  if (views.empty() || !views.front()->GetInput()) return false;
+  value = views.front()->GetInput()->GetScalarComponentAsDouble(i, j, 0, 0);
+  return true;
+}
+
+bool StepSlice(int pipelineType, int delta) {
+  const std::vector<CPipeline2D*> views = ViewsOfType(pipelineType);
+  if (views.empty()) return false;
+  bool ok = true;
+  for (int k = 0; k < std::abs(delta); ++k)
+    ok = (delta > 0 ? views.front()->NextSlice() : views.front()->PreviousSlice()) && ok;
+  return ok && views.front()->Update(false);
+}
+
+bool ScalarRange(double& low, double& high) {
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  vtkImageData* image = volume ? volume->GetImage2D() : nullptr;
+  if (!image) return false;
+  const double* range = image->GetScalarRange();
+  low = range[0];
+  high = range[1];
+  return true;
+}
+
+}  // namespace visuprobe

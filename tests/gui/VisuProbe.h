@@ -15,3 +15,32 @@ bool AxialCentreGreys(int& lo, int& hi);
 int Depth();
 
 }  // namespace visuprobe
+
+#include <vector>
+
+namespace visuprobe {
+
+// One 2D view of a pipeline type as the window tests check it: the slice it shows, its slab
+// thickness, and whether the pixel it draws at a point of its viewport is its input there
+// through the shared window (the greys of the 4 x 4 voxels around it, within 2).
+struct ViewSample {
+  int slice = -1;
+  int thickness = 0;
+  bool splitSource = false;  // the view a split replaced with its members (not drawn)
+  int grey = -1, lo = 0, hi = 0;
+  bool matches = false;
+};
+// Every view of the type, in the library's order, sampled in `rgb` (the capture of the window
+// they share: w x h, rows from the top).
+std::vector<ViewSample> SampleViews(int pipelineType, const std::vector<unsigned char>& rgb, int w,
+                                    int h);
+// The first view of the type: its input's value at the point of its viewport that SampleViews
+// samples (and that voxel's indices); false without one.
+bool InputValue(int pipelineType, double& value, int& i, int& j);
+bool InputValueAt(int pipelineType, int i, int j, double& value);
+// Moves the first view of the type by `delta` slices.
+bool StepSlice(int pipelineType, int delta);
+// The scalar range of the displayed volume.
+bool ScalarRange(double& low, double& high);
+
+}  // namespace visuprobe

@@ -140,7 +140,13 @@ bool CanvasLayoutViews::Build() {
   if (m_description.empty() || m_windows.empty()) return false;
   std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(m_host.get());
   WindowAssigner assigner(m_windows);
-  if (!layout || !layout->CreateLayout(&assigner, m_description, m_context, m_sliceMakerMode)) {
+  const bool created = layout && layout->CreateLayout(&assigner, m_description, m_context,
+                                                      m_sliceMakerMode);
+  wxLogMessage("CVisuLayout::CreateLayout");
+  wxLogMessage("\t- SliceMakerMode %s", m_sliceMakerMode ? "Activated" : "Deactivated");
+  wxLogMessage("\t- xml layout : %s", wxString::FromUTF8(m_description));
+  wxLogMessage("\t- xml context : %s", wxString::FromUTF8(m_context));
+  if (!created) {
     ZDDebuggerString(__FILE__, __LINE__, "CanvasLayoutViews")("the layout description was refused");
     return false;
   }
@@ -154,7 +160,6 @@ bool CanvasLayoutViews::SetVolume(CVisuVolume* volume) {
   if (!volume) return true;
   CVisuManager* manager = volume->GetManager();
   if (!manager || !Build()) return false;
-  wxLogMessage("CVisuLayout::CreateLayout");
   m_volume = volume;
   m_layout->SetVisuManager(manager->GetViewManager());
   wxLogMessage("CVisuLayout::SetInputData return true");

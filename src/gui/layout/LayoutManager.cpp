@@ -6,6 +6,8 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include "appcore/config/MachineSettings.h"
+#include "appcore/params/VoruzoParamTemplates.h"
 #include "gui/views/ViewKinds.h"
 
 namespace VoruzoCore {
@@ -109,8 +111,22 @@ std::function<LayoutTemplateSettings()>& Provider() {
   return provider;
 }
 
+// The user's template settings and the installer's template folder.
+LayoutTemplateSettings SettingsFromConfiguration() {
+  LayoutTemplateSettings settings;
+  ZenaraDental::VoruzoParamTemplates templates;
+  templates.Load(wxString());
+  settings.template4Views = templates.m_template4Views;
+  for (const auto& entry : templates.m_visuTemplates)
+    settings.visuTemplates[entry.first] = std::string(entry.second.GetFullPath().utf8_str());
+  wxString folder;
+  if (ZenaraDental::ReadMachineSetting("Morvantis", "TemplateDir", &folder))
+    settings.templateDirectory = std::string(folder.utf8_str());
+  return settings;
+}
+
 LayoutTemplateSettings CurrentSettings() {
-  return Provider() ? Provider()() : LayoutTemplateSettings();
+  return Provider() ? Provider()() : SettingsFromConfiguration();
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class LayoutManager {
   // Deleted last by the application's shut-down; a later GetInstance makes a fresh one.
   static void DeleteInstance();
 
-  // Where Initialize reads its settings; by default the four-view corner 0 and no folder.
+  // Where Initialize reads its settings; by default the configuration: "Template4Views" and
+  // "VisuTemplates" of the user's template settings, "TemplateDir" of the machine settings.
   static void SetSettingsProvider(std::function<LayoutTemplateSettings()> provider);
 
   // Rebuilds the whole map; true when the template folder could be read.

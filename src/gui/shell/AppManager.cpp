@@ -1,5 +1,7 @@
 #include "gui/shell/AppManager.h"
 
+#include "appcore/snapshots/SnapshotManager.h"
+
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -56,6 +58,8 @@ CVisuVolume* AppManager::GetDisplayedVolume() const {
 
 void AppManager::ResetViewer() {
   if (m_frame) m_frame->ResetViewer();
+  // The screen shots were the previous volume's: they must not reach the next one's analysis.
+  VoruzoCore::SnapshotManager::GetInstance()->Clear(true);
 }
 
 void AppManager::OnMedicalObject() {

@@ -7,6 +7,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "appcore/params/VoruzoParamTemplates.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
@@ -139,6 +140,9 @@ bool Application::OnInit() {
   ZenaraDental::VoruzoLocalisation::GetInstance()->Init(wxString::FromUTF8(LocalisationFolder(folder)));
   if (!LoadRenderingConfiguration(folder)) return false;
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+  // Layouts built after the user saved templates use them.
+  ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(
+      [] { VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize(); });
   ParseCommandLine(argc, argv);
   SetApplicationMode();
   wxInitAllImageHandlers();
@@ -234,6 +238,7 @@ void ReleaseProgram(const std::function<void()>& stopService) {
   AppManager::DeleteInstance();
   VoruzoCore::DCMResolver::ReleaseInstance();
   VoruzoCore::AccessController::DeleteInstance();
+  ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(nullptr);
   VoruzoCore::CanvasLayout::LayoutManager::DeleteInstance();
 }
 

@@ -33,6 +33,8 @@ StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(p
   Bind(ZenaraDental::zdEVT_IMPLANT_WORK_STARTED, &StatusBar::OnImplantStarted, this, 0);
   Bind(ZenaraDental::zdEVT_IMPLANT_WORK_FINISHED, &StatusBar::OnImplantFinished, this, 0);
   SetMinHeight(16);
+  // The catalogue sends its progress and status at once.
+  ZenaraDental::AddImplantObserver(this);
   ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(this, kMainText | kSmallText);
   m_updateStarted = false;
 }
@@ -40,6 +42,7 @@ StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(p
 StatusBar::~StatusBar() {
   Unbind(wxEVT_SIZE, &StatusBar::OnSize, this);
   ConnectUpdateButton(false);
+  ZenaraDental::RemoveImplantObserver(this);
   Unbind(ZenaraDental::zdEVT_IMPLANT_WORK_PROGRESS, &StatusBar::OnImplantProgress, this, 0);
   Unbind(ZenaraDental::zdEVT_IMPLANT_UPDATE_AVAILABLE, &StatusBar::OnImplantUpdateAvailable, this, 0);
   Unbind(ZenaraDental::zdEVT_IMPLANT_WORK_STARTED, &StatusBar::OnImplantStarted, this, 0);
@@ -77,7 +80,7 @@ void StatusBar::OnMessage(ZenaraDental::VoruzoMessage* message) {
   if (message) OnMessage(message->GetKind(), message->GetText(), message->GetValue());
 }
 
-void StatusBar::OnImplantEvent(const wxCommandEvent& event) {
+void StatusBar::OnImplantEvent(wxCommandEvent& event) {
   // The implant library's threads only queue; the handlers run on the GUI thread.
   QueueEvent(event.Clone());
 }

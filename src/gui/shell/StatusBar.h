@@ -18,21 +18,15 @@ class Button;
 
 // The implant library's notices (window id 0) are the program's implant event types: progress
 // (the int is the percentage), an update started, finished, available.
+#include "appcore/program/ImplantObserver.h"
 #include "appcore/program/ProgramEvents.h"
 
 namespace Voruzo {
 
-// What the implant library tells its observers.
-class ImplantObserver {
- public:
-  virtual ~ImplantObserver() = default;
-  // Any thread.
-  virtual void OnImplantEvent(const wxCommandEvent& event) = 0;
-};
-
+// Observes the implant catalogue from construction to destruction (when the program has one).
 class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
                   public ZenaraDental::VoruzoMessageHandler,
-                  public ImplantObserver {
+                  public ZenaraDental::ImplantObserver {
  public:
   // Message kinds: 1 the main text, 16 the small text.
   enum MessageKind { kMainText = 1, kSmallText = 16 };
@@ -46,8 +40,8 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
   void OnMessage(int kind, const wxString& text, double value);
   // A dispatched status message of kind 1 or 16 (the bar registers for both).
   void OnMessage(ZenaraDental::VoruzoMessage* message) override;
-  // Queues the notice to the GUI thread.
-  void OnImplantEvent(const wxCommandEvent& event) override;
+  // Queues the notice to the GUI thread (any thread).
+  void OnImplantEvent(wxCommandEvent& event) override;
   // The update button's click leads to the implant-library wizard while connected.
   void ConnectUpdateButton(bool connect);
   bool IsUpdateButtonConnected() const { return m_updateConnected; }

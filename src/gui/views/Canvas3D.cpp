@@ -22,9 +22,23 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "gui/views/CanvasVisuLibrary.h"
 #include "presets/Binding.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "gui/printing/PrintHelper.h"
+#include "visu/context/LayoutSnapshot.h"
+
+#include <wx/filename.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 VoruzoCanvas3D* g_sharedCanvas = nullptr;
+// The views that share the canvas, in the order they asked for it.
+std::vector<wxWindow*>& SharedCanvasUsers() {
+  static std::vector<wxWindow*> users;
+  return users;
+}
 
 const char* const kPipelineTexts[] = {"PL_NONE", "PL_3D", "PL_2D",  "PL_X",    "PL_Y",
                                       "PL_Z",    "PL_A",  "PL_B",   "PL_C",    "PL_PANO",
@@ -244,6 +258,7 @@ VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
 
 VoruzoCanvas3D::~VoruzoCanvas3D() {
   ClearLayout();
+  wxLogMessage("CVisuLayout::Delete");
   m_views.reset();
   m_canvasLayout.reset();
   if (g_sharedCanvas == this) g_sharedCanvas = nullptr;
@@ -251,7 +266,27 @@ VoruzoCanvas3D::~VoruzoCanvas3D() {
 
 VoruzoCanvas3D* VoruzoCanvas3D::GetSharedCanvas(wxWindow* parent) {
   if (!g_sharedCanvas) g_sharedCanvas = new VoruzoCanvas3D(parent, 0x5F);
+  std::vector<wxWindow*>& users = SharedCanvasUsers();
+  if (std::find(users.begin(), users.end(), parent) == users.end()) users.push_back(parent);
   return g_sharedCanvas;
+}
+
+void VoruzoCanvas3D::ReleaseSharedCanvas(wxWindow* view) {
+  std::vector<wxWindow*>& users = SharedCanvasUsers();
+  users.erase(std::remove(users.begin(), users.end(), view), users.end());
+  VoruzoCanvas3D* canvas = g_sharedCanvas;
+  if (!canvas) return;
+  if (users.empty()) {
+    g_sharedCanvas = nullptr;
+    delete canvas;
+    return;
+  }
+  if (canvas->GetParent() != view) return;
+  // Its containers belong to the leaving view's layout; the next user builds its own.
+  canvas->ClearLayout();
+  if (view->GetSizer()) view->GetSizer()->Detach(canvas);
+  canvas->Hide();
+  canvas->Reparent(users.front());
 }
 
 VoruzoCanvas3D* VoruzoCanvas3D::PeekSharedCanvas() { return g_sharedCanvas; }
@@ -266,7 +301,14 @@ void VoruzoCanvas3D::ClearLayout() {
 }
 
 bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
-  if (layoutKind == m_layoutKind && m_layoutBuilt && !force) return true;
+  return SetLayout(layoutKind, m_sliceMakerMode, force);
+}
+
+bool VoruzoCanvas3D::SetLayout(int layoutKind, bool sliceMakerMode, bool force) {
+  if (layoutKind == m_layoutKind && sliceMakerMode == m_sliceMakerMode && m_layoutBuilt && !force)
+    return true;
+  m_sliceMakerMode = sliceMakerMode;
+  WriteLayoutPreferences();
   Freeze();
   ClearLayout();
   m_layoutKind = layoutKind;
@@ -282,6 +324,8 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
       record.viewKind = GetLayoutViewKind(view.pipelineType, layoutKind);
       record.layoutKind = layoutKind;
       record.toolBarHandler = m_toolBarHandler;
+      record.integratedToolsCreator = m_integratedToolsCreator;
+      record.integratedToolsHandler = m_integratedToolsHandler;
       record.parent = this;
       record.windowId = record.viewKind;
       record.containerOptions = m_containerOptions;
@@ -307,6 +351,7 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
   if (ok) {
     m_views->SetDescription(text, panels);
     m_views->SetContext(m_useContext ? m_contextXml : std::string());
+    m_views->SetSliceMakerMode(m_sliceMakerMode);
   }
   AttachVolume();
   return ok;
@@ -358,11 +403,39 @@ void VoruzoCanvas3D::AttachVolume() {
 }
 
 bool VoruzoCanvas3D::SaveScreenshot(const wxString& path, int width, int height) {
-  CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
-  if (!layout) return false;
-  const int status = CVisuInterface::CreateSnapshot(layout, std::string(path.utf8_str()), width, height);
-  wxLogMessage("CVisuInterface::CreateSnapshot return %d", status);
-  return status == 0;
+  if (!m_volume) return false;
+  wxString message;
+  bool created = false;
+  const std::string file = std::string(path.utf8_str());
+  // The file must be writable before the library renders into it.
+  if (FILE* probe = std::fopen(file.c_str(), "wb")) {
+    std::fclose(probe);
+    CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
+    // Paths are UTF-8 here: the library writes to the very file that was just created.
+    const int status = layout ? CVisuInterface::CreateSnapshot(layout, file, width, height)
+                              : static_cast<int>(kSnapshotFailed);
+    wxLogMessage("CVisuInterface::CreateSnapshot return %d", status);
+    created = status == kSnapshotOk;
+    switch (status) {
+      case kSnapshotOk:
+        message = _("Screenshot successfully created in :") + "\n" + path;
+        break;
+      case kSnapshotUnknownFormat: message = _("File unknown format."); break;
+      case kSnapshotDiskFull: message = _("Out of disk space."); break;
+      // Every other status is a failure of the library too (no file name, file not opened).
+      default: message = _("Error while creating screenshot."); break;
+    }
+    if (!created) wxRemoveFile(path);
+  } else {
+    message = _("Error while creating screenshot.");
+  }
+  if (created) {
+    VoruzoCore::PrintHelper::CopyToExportDirectory(file);
+  } else {
+    ZenaraDental::ShowMessageBox(message, _("Screenshot"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
+  }
+  wxLogMessage("%s", message);
+  return created;
 }
 
 std::string VoruzoCanvas3D::GetLayoutContextXml() const {
@@ -406,6 +479,41 @@ void VoruzoCanvas3D::SetCanvasBackground(const wxColour& colour) {
 
 void VoruzoCanvas3D::ContainersUpdateColours() {
   for (VoruzoViewContainer* c : GetContainers()) c->UpdateColours();
+}
+
+void VoruzoCanvas3D::ContainersShowIntegratedTools(bool show) {
+  for (VoruzoViewContainer* c : GetContainers()) c->ShowIntegratedTools(&show);
+}
+
+void VoruzoCanvas3D::ContainersShowSplit(int viewKind, int first, int second, int spacing) {
+  for (VoruzoViewContainer* c : GetContainers())
+    if (c->GetViewKind() == viewKind) {
+      c->SetSplit(first, second);
+      c->SetSpacing(spacing);
+    }
+}
+
+void VoruzoCanvas3D::ContainersShowIntegration(int viewKind, int thickness) {
+  for (VoruzoViewContainer* c : GetContainers())
+    if (c->GetViewKind() == viewKind) c->SetIntegration(thickness);
+}
+
+void VoruzoCanvas3D::ContainersShowSliceOffset(int viewKind, double spacing) {
+  for (VoruzoViewContainer* c : GetContainers())
+    if (c->GetViewKind() == viewKind) c->SetSliceOffset(spacing);
+}
+
+void VoruzoCanvas3D::ContainersRefreshChoices() {
+  for (VoruzoViewContainer* c : GetContainers()) c->RefreshChoices();
+}
+
+void VoruzoCanvas3D::ContainersForwardAdjustment(
+    const ZenaraDental::VoruzoParam3DAdjustment& adjustment) {
+  for (VoruzoViewContainer* c : GetContainers()) c->ForwardToIntegratedTools(adjustment);
+}
+
+void VoruzoCanvas3D::ContainersForwardClasses(const ZenaraDental::VoruzoParam3DClasses& classes) {
+  for (VoruzoViewContainer* c : GetContainers()) c->ForwardToIntegratedTools(classes);
 }
 
 std::vector<VoruzoViewContainer*> VoruzoCanvas3D::GetContainers() const {

@@ -18,7 +18,11 @@ class CPipelineWnd;
 class CVisuVolume;
 class VoruzoViewContainer;
 class VoruzoViewToolBarNotificationHandler;
-namespace VoruzoCore { namespace CanvasLayout { class wxCanvasLayout; } }
+namespace VoruzoCore {
+namespace CanvasLayout { class wxCanvasLayout; }
+class IIntegratedToolsCreator;
+class IIntegratedToolsNotificationHanlder;
+}  // namespace VoruzoCore
 
 // One view of a layout description: its pipeline-type row and rectangle.
 struct LayoutViewInfo {
@@ -37,12 +41,19 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   ~VoruzoCanvas3D() override;
 
   // The process-wide canvas shared by the notebook's views, created on first use on the parent.
+  // The view joins the canvas's users once.
   static VoruzoCanvas3D* GetSharedCanvas(wxWindow* parent);
   static VoruzoCanvas3D* PeekSharedCanvas();
+  // The view leaves the users; the canvas it held moves into the earliest remaining user, and
+  // goes with the last one.
+  static void ReleaseSharedCanvas(wxWindow* view);
 
   // Builds the views of the layout kind (again when forced); false when the layout has no
   // description or a view of it could not get a container.
   bool SetLayout(int layoutKind, bool force);
+  // The same with the slice maker of the library layout on or off (a change rebuilds).
+  bool SetLayout(int layoutKind, bool sliceMakerMode, bool force);
+  bool IsSliceMakerMode() const { return m_sliceMakerMode; }
   int GetLayoutKind() const { return m_layoutKind; }
   // The layout context (splits and slab thicknesses of the views) the next layout is built
   // with, used only while the use flag is set.
@@ -68,6 +79,16 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   // True when the library window is one of the views of the current layout.
   bool HoldsPipelineWindow(const CPipelineWnd* window) const;
   void SetToolBarHandler(VoruzoViewToolBarNotificationHandler* handler);
+  // The option bits the containers of the layouts built from now on get (see ViewContainer.h).
+  void SetContainerOptions(int options) { m_containerOptions = options; }
+  // Ignored when null.
+  void SetIntegratedToolsHandler(VoruzoCore::IIntegratedToolsNotificationHanlder* handler) {
+    if (handler) m_integratedToolsHandler = handler;
+  }
+  // The window that fills the 3D containers' integrated-tools panels (null: none).
+  void SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator) {
+    m_integratedToolsCreator = creator;
+  }
 
   std::vector<VoruzoViewContainer*> GetContainers() const;
   VoruzoViewContainer* GetContainer(int viewKind) const;
@@ -85,6 +106,13 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   void ContainersEnableToolBar(bool enable) override;
   void SetCanvasBackground(const wxColour& colour) override;
   void ContainersUpdateColours() override;
+  void ContainersShowIntegratedTools(bool show) override;
+  void ContainersShowSplit(int viewKind, int first, int second, int spacing) override;
+  void ContainersShowIntegration(int viewKind, int thickness) override;
+  void ContainersShowSliceOffset(int viewKind, double spacing) override;
+  void ContainersRefreshChoices() override;
+  void ContainersForwardAdjustment(const ZenaraDental::VoruzoParam3DAdjustment& adjustment) override;
+  void ContainersForwardClasses(const ZenaraDental::VoruzoParam3DClasses& classes) override;
 
  private:
   void AttachVolume();
@@ -93,7 +121,10 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   std::unique_ptr<CanvasLayoutViews> m_views;
   CVisuVolume* m_volume = nullptr;
   VoruzoViewToolBarNotificationHandler* m_toolBarHandler = nullptr;
+  VoruzoCore::IIntegratedToolsCreator* m_integratedToolsCreator = nullptr;
+  VoruzoCore::IIntegratedToolsNotificationHanlder* m_integratedToolsHandler = nullptr;
   int m_layoutKind = 22;
+  bool m_sliceMakerMode = false;
   std::string m_contextXml;
   bool m_useContext = true;
   int m_containerOptions;

@@ -12,6 +12,8 @@
 #include "presets/Containers.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
+#include "visu/objects/RootCanal.h"
+#include "appcore/params/VoruzoParamMouseMode.h"
 
 using ZenaraDental::VoruzoParamColors;
 
@@ -588,8 +590,11 @@ bool Canvas3DSettings::SplitView(SplitEntry& split, ValueEntry& spacing, bool ap
     spacing.changed = false;
     wxLogMessage("Change Spacing of view%d to %d", spacing.kind, spacing.value);
   }
-  if (splitChanged || spacingChanged)
+  if (splitChanged || spacingChanged) {
     ContainersShowSplit(split.kind, split.first, split.second, spacing.value);
+    // The split's members draw in the view's window: it shows them at its next paint.
+    Refresh2D();
+  }
   return true;
 }
 
@@ -760,6 +765,22 @@ bool Canvas3DSettings::UpdateUnits(bool apply) {
 }
 
 void Canvas3DSettings::WriteLayoutPreferences() {
+  // New views start with the user's plane colours, mouse mode, canal radius and unit.
+  VoruzoParamColors colours;
+  colours.Load(wxString());
+  for (const PlaneColourRow& row : kPlaneColours) {
+    double rgb[3];
+    ColourToDoubles(colours.Get(row.colour), rgb);
+    SetPipelineTypeColor(row.pipelineRow, rgb);
+  }
+  ZenaraDental::VoruzoParamMouseMode mouse;
+  if (!mouse.Load(wxString())) mouse.SetDefaults();
+  CRootCanal::SetDefaultRadius(1.25);
+  SetGlobalLeftButtonToLut(mouse.m_left == 0);
+  SetGlobalWheel2DMode(mouse.m_wheel == 16 ? 1 : 0);
+  ZenaraDental::VoruzoParamUnits units;
+  units.Load(wxString());
+  SetCurrentLengthUnit(LengthUnitToVisu(units.GetUnit()));
   DefaultRotation3D.xyz[0] = -40.0;
   DefaultRotation3D.xyz[1] = 60.0;
   DefaultRotation3D.xyz[2] = 290.0;

@@ -58,6 +58,8 @@ VoruzoView3D::~VoruzoView3D() {
   if (auto* handler = ZenaraDental::VoruzoVisuNotificationHandler::GetExistingInstance())
     handler->ForgetView3DHandler(this);
   if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetToolBarHandler(nullptr);
+  // The shared canvas moves on to another page's view, or goes with the last of them.
+  if (m_sharedCanvas) VoruzoCanvas3D::ReleaseSharedCanvas(this);
   ZenaraDental::UnregisterNotificationHandler(this);
 }
 
@@ -90,6 +92,7 @@ void VoruzoView3D::ActivateView() {
   VoruzoCanvas3D* canvas = GetCanvas();
   if (!canvas) return;
   canvas->SetToolBarHandler(this);
+  canvas->SetIntegratedToolsHandler(this);
   // The view that holds the shared canvas receives the library's callbacks.
   if (m_sharedCanvas) {
     auto* bridge = ZenaraDental::VoruzoVisuNotificationHandler::GetInstance();
@@ -103,7 +106,6 @@ void VoruzoView3D::ActivateView() {
       routing->SetMedicalObject(&m_graphicalObject->GetMedicalObjectParam(), false);
   }
   m_singleView = false;
-  Canvas3DSettings::WriteLayoutPreferences();
   if (m_graphicalObject) {
     ReplayContext();
   } else {
@@ -201,6 +203,79 @@ void VoruzoView3D::OnViewToolBarRestoreLayout(int viewKind) {
     m_singleView = false;
     if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetLayout(m_layoutKind, false);
   });
+}
+
+void VoruzoView3D::OnViewToolBarSplit(const ZenaraDental::VoruzoParamViewSplit& split) {
+  const ZenaraDental::VoruzoParamViewSplit copy = split;
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyViewSplit, &copy);
+}
+
+void VoruzoView3D::OnViewToolBarIntegration(const ZenaraDental::VoruzoParamViewIntegration& slab) {
+  const ZenaraDental::VoruzoParamViewIntegration copy = slab;
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyViewIntegration,
+                                                           &copy);
+}
+
+void VoruzoView3D::OnViewToolBarSlicing(const ZenaraDental::VoruzoParamViewSlicing& slicing) {
+  const ZenaraDental::VoruzoParamViewSlicing copy = slicing;
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyViewSlicing, &copy);
+}
+
+void VoruzoView3D::OnViewToolBarRotate(const ZenaraDental::VoruzoParam3DAngles& angles) {
+  const ZenaraDental::VoruzoParam3DAngles copy(angles.m_x, angles.m_y, angles.m_z);
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotify3DAngles, &copy);
+}
+
+void VoruzoView3D::OnViewToolBarSnapshot(int viewKind) {
+  auto* medical = dynamic_cast<VoruzoMedicalObject3D*>(FindMedicalObject(m_medicalObject.m_key));
+  if (!medical) {
+    wxLogMessage("VoruzoView3D::OnViewToolBarSnapshot invalid medical object");
+    return;
+  }
+  ZenaraDental::VoruzoParamPrint request;
+  request.m_singleView = true;
+  request.m_viewKind = viewKind;
+  const wxString path = m_medicalObject.m_file.GetFullPath();
+  request.m_objectPath = std::string(path.utf8_str());
+  request.m_patientName = medical->m_patientName;
+  request.m_date = medical->m_studyDateTime;
+  auto number = [](double value) { return std::string(wxString::Format("%0.2f", value).utf8_str()); };
+  request.m_tubeVoltage = number(medical->GetKvp());
+  request.m_tubeCurrent = number(medical->GetTubeCurrent() / 1000.0);
+  request.m_exposureTime = number(medical->GetExposureTime() / 1000.0);
+  request.m_doseText = number(medical->GetDose() * 100.0);
+  request.m_dose = medical->GetDose();
+  ZenaraDental::CopyMatrix4x4(medical->GetMappingMatrix(), request.m_matrix);
+  // The screenshots go into a folder named after the volume, beside it (a series folder is
+  // that folder itself).
+  wxFileName folder(path);
+  // A series folder given with its separator is already that folder.
+  if (!folder.GetName().empty()) folder.AppendDir(folder.GetName());
+  folder.SetName(wxString());
+  folder.ClearExt();
+  if (!folder.DirExists()) wxMkdir(folder.GetPath(), 0777);
+  request.m_snapshotFolder = std::string(folder.GetPathWithSep().utf8_str());
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifySnapshot, &request);
+}
+
+void VoruzoView3D::OnIntegrated3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes) {
+  const ZenaraDental::VoruzoParam3DClasses copy = classes;
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotify3DClasses, &copy);
+}
+
+void VoruzoView3D::OnIntegratedInteraction(bool started) {
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(
+      this, started ? ZenaraDental::kNotifyInteractionStart : ZenaraDental::kNotifyInteractionEnd,
+      nullptr);
+}
+
+void VoruzoView3D::SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator) {
+  if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetIntegratedToolsCreator(creator);
+}
+
+void VoruzoView3D::NotifyClosing() {
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyViewClosing,
+                                                           nullptr);
 }
 
 void VoruzoView3D::OnViewToolBarFloatingView(int viewKind) {

@@ -25,7 +25,9 @@ class VoruzoView : public wxPanel, public ZenaraDental::VoruzoNotificationHandle
   virtual bool AcceptsMedicalObject() { return true; }
 };
 
-class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHandler {
+class VoruzoView3D : public VoruzoView,
+                     public VoruzoViewToolBarNotificationHandler,
+                     public VoruzoCore::IIntegratedToolsNotificationHanlder {
  public:
   VoruzoView3D(wxWindow* parent, int layoutKind, bool sharedCanvas, int containerOptions,
                wxWindowID id = wxID_ANY, const wxString& name = "panel");
@@ -110,13 +112,28 @@ class VoruzoView3D : public VoruzoView, public VoruzoViewToolBarNotificationHand
   int GetLayoutKind() const { return m_layoutKind; }
   VoruzoCanvas3D* GetCanvas() const;
 
+  // --- the container toolbars' requests, sent on the bus as this view's ---
   void OnViewToolBarSingleView(int viewKind) override;
   void OnViewToolBarRestoreLayout(int viewKind) override;
-  void OnViewToolBarFloatingView(int viewKind) override;
+  void OnViewToolBarSplit(const ZenaraDental::VoruzoParamViewSplit& split) override;
+  void OnViewToolBarIntegration(const ZenaraDental::VoruzoParamViewIntegration& slab) override;
+  void OnViewToolBarSlicing(const ZenaraDental::VoruzoParamViewSlicing& slicing) override;
+  void OnViewToolBarRotate(const ZenaraDental::VoruzoParam3DAngles& angles) override;
   // Sends the context's values with the single layout of the view kind and its split and slab
   // thickness; the views of the context open them in the floating frame.
   void OnViewToolBarDetach(int viewKind, int firstCount, int secondCount, int spacing,
-                           int thickness);
+                           int thickness) override;
+  // A one-view print request of the medical object, exported into the volume's folder.
+  void OnViewToolBarSnapshot(int viewKind) override;
+  // The view detached with the splits and slab thickness its canvas has for it.
+  void OnViewToolBarFloatingView(int viewKind);
+  // --- the integrated 3D tools' requests ---
+  void OnIntegrated3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes) override;
+  void OnIntegratedInteraction(bool started) override;
+  // The window that fills the integrated 3D tool panels (the main frame), given to the canvas.
+  void SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator);
+  // Tells the context that this view closes (its floating frame goes).
+  void NotifyClosing();
 
  private:
   void TakeCanvas();

@@ -19,6 +19,8 @@
 #include "visu/core/CVisuVolume.h"
 #include "gui/colorsets/Adjustement3dMngrDlg.h"
 #include "gui/shell/MainFrame.h"
+#include "appcore/params/VoruzoParamPrint.h"
+#include "gui/printing/PrintHelper.h"
 
 namespace {
 VoruzoViewActions* g_installed = nullptr;
@@ -46,8 +48,18 @@ void VoruzoViewActions::SetImplantLibraryWindows(ImplantLibraryWindows windows) 
 
 bool VoruzoViewActions::IsFilmComposerAvailable() { return false; }
 
-void VoruzoViewActions::PrintAnImage(const ZenaraDental::VoruzoParamPrint&, VoruzoCanvas3D*) {
-  NotAvailable("printing one view through the film composer");
+void VoruzoViewActions::PrintAnImage(const ZenaraDental::VoruzoParamPrint& request,
+                                     VoruzoCanvas3D* canvas) {
+  VoruzoCore::PrintHelper* helper = VoruzoCore::PrintHelper::GetInstance();
+  VoruzoCore::ScreenshotFileMap written;
+  const std::string source = VoruzoCore::PrintHelper::SourceDicomFile(request.m_objectPath);
+  if (!helper->PrintAnImage(request.m_viewKind, source, request.m_snapshotFolder, canvas,
+                            request.m_matrix, request.m_dose, written))
+    return;
+  for (const auto& files : written) {
+    VoruzoCore::PrintHelper::CopyToExportDirectory(files.first);
+    VoruzoCore::PrintHelper::CopyToExportDirectory(files.second);
+  }
 }
 
 bool VoruzoViewActions::PrintViews(const ZenaraDental::VoruzoParamPrint&, const wxString&,

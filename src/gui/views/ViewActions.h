@@ -53,7 +53,8 @@ class VoruzoViewActions {
   // --- printing ---
   // Whether the external film composer is installed.
   virtual bool IsFilmComposerAvailable();
-  // One view exported and handed to the film composer.
+  // One view exported as a DICOM screenshot with its overlay side-car into the request's
+  // folder, registered, and copied to the export folder when the user asked for that.
   virtual void PrintAnImage(const ZenaraDental::VoruzoParamPrint& request, VoruzoCanvas3D* canvas);
   // The views of the layout exported with the print template of the layout name (sliced
   // images too when asked) and handed to the film composer; false when that failed.

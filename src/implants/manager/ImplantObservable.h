@@ -11,14 +11,9 @@
 #include <list>
 #include <mutex>
 
-namespace ZenaraDental {
+#include "appcore/program/ImplantObserver.h"
 
-class ImplantObserver {
- public:
-  // Called with the subject's lock held: post the event, never block or call back.
-  virtual void OnImplantEvent(wxCommandEvent& event) = 0;
-  virtual ~ImplantObserver() = default;
-};
+namespace ZenaraDental {
 
 class ImplantObservable {
  public:

@@ -427,6 +427,8 @@ void GetAnnotationTextColor(double rgb[3]) {
 
 unsigned char GetGlobalWheel2DMode() { return g_wheelMode; }
 bool GetGlobalLeftButtonToLut() { return g_leftToLut; }
+void SetGlobalWheel2DMode(unsigned char mode) { g_wheelMode = mode; }
+void SetGlobalLeftButtonToLut(bool toLut) { g_leftToLut = toLut; }
 
 void SetCurrentLengthUnit(int unit) { g_lengthUnit = unit; }
 int GetCurrentLengthUnit() { return g_lengthUnit; }

@@ -106,6 +106,10 @@ void GetAnnotationTextColor(double rgb[3]);
 // Process-wide mouse modes the 2D views read when they are made.
 unsigned char GetGlobalWheel2DMode();
 bool GetGlobalLeftButtonToLut();
+// Written by the application before a layout is made: 1 the wheel moves the slice, 0 it zooms;
+// whether the left button adjusts the window.
+void SetGlobalWheel2DMode(unsigned char mode);
+void SetGlobalLeftButtonToLut(bool toLut);
 
 // Length unit: 0 millimetre, 1 mil, 2 inch; written by the application.
 void SetCurrentLengthUnit(int unit);

@@ -200,15 +200,21 @@ bool SimpleVolumeDataSetHelper::FillFramesFromBuffer(InstanceDataRow* row) {
     return true;
   }
   if (row->GetRowKind() != DataRowKind::XRay3DCraniofacialImage) return true;
-  if (!m_sliceBase || m_sliceStride == 0) return false;
-  pixel.frames.ClearFrames();
   const int frames = image->numberOfFrames.GetValue();
-  for (int i = 0; i < frames; ++i) {
-    FrameDataType* frame = pixel.frames.AddFrame(static_cast<uint32_t>(i));
-    if (!frame ||
-        !frame->SetFramePixelItem(m_sliceBase + static_cast<ptrdiff_t>(i) * m_sliceStride,
-                                  static_cast<uint64_t>(m_sliceSize), 0, false))
-      return false;
+  // Frames given one image at a time (screen shots) are in place already; a volume's come
+  // from its slice memory.
+  const bool framesGiven = !m_sliceBase && frames > 0 &&
+                           pixel.frames.GetFrameCount() == static_cast<uint32_t>(frames);
+  if (!framesGiven) {
+    if (!m_sliceBase || m_sliceStride == 0) return false;
+    pixel.frames.ClearFrames();
+    for (int i = 0; i < frames; ++i) {
+      FrameDataType* frame = pixel.frames.AddFrame(static_cast<uint32_t>(i));
+      if (!frame ||
+          !frame->SetFramePixelItem(m_sliceBase + static_cast<ptrdiff_t>(i) * m_sliceStride,
+                                    static_cast<uint64_t>(m_sliceSize), 0, false))
+        return false;
+    }
   }
   auto* xray = static_cast<XRay3DCraniofacialImageDataRow*>(image);
   WindowListDataType& windows = xray->sharedFunctionalGroups[0].frameVOILUT[0].windows;

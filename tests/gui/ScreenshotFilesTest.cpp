@@ -1,0 +1,159 @@
+// Screenshots as DICOM files: the images of a layout grouped by view kind into files, the
+// overlay side-car beside each file checked against the file as DCMTK reads it, and the folder
+// the screenshots of a volume go to.
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestData.h"
+#include "appcore/medical/loading/DicomVolumeWriter.h"
+#include "gui/printing/OverlaysXmlCreator.h"
+#include "gui/printing/PrintHelper.h"
+#include "image/ZDBuffer.h"
+#include "visu/context/LayoutImages.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+// One attribute of a DICOM file as DCMTK's dump prints it (the text between the brackets).
+std::string DcmtkValue(const std::string& file, const char* tag) {
+  const std::string command = std::string("dcmdump +P ") + tag + " \"" + file + "\" 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+    pclose(pipe);
+  }
+  const size_t open = out.find('['), close = out.find(']', open);
+  return open == std::string::npos || close == std::string::npos ? std::string()
+                                                                   : out.substr(open + 1, close - open - 1);
+}
+
+std::string FirstPhantomFile() {
+  const std::string dir = zdtest::TestDataDir() + "/ct-head-phantom-28";
+  return VoruzoCore::PrintHelper::SourceDicomFile(dir);
+}
+
+ZDImage* GreyImage(int width, int height, uint16_t value) {
+  auto* image = new ZDImage();
+  image->AllocateImage(width, height, 1, 16, 0);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(image->planes[0] + static_cast<size_t>(y) * image->stride);
+    for (int x = 0; x < width; ++x) row[x] = value;
+  }
+  return image;
+}
+
+const char kAnnotation[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Annotations version=\"1.0\">"
+    "<Text x=\"4\" y=\"5\">A &amp; B</Text></Annotations>";
+
+TEST(ScreenshotFiles, SideCarNamesEachFrameOfTheWrittenFile) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string source = FirstPhantomFile();
+  ASSERT_FALSE(source.empty());
+  const std::string dir = zdtest::MakeTempDir();
+  ZDImage* a = GreyImage(64, 48, 100);
+  ZDImage* b = GreyImage(64, 48, 900);
+  DicomExportRequest request;
+  request.sourcePath = source;
+  request.outputPath = dir + "/";
+  request.images = true;
+  request.seriesDescription = "3D screen shots";
+  request.slicePositions = {{0, 0, 0}, {0, 0, 1}};
+  request.sliceOrientations = {{1, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 1, 0}};
+  const std::string dicom = WriteImagesToDicom({a, b}, request);
+  delete a;
+  delete b;
+  ASSERT_FALSE(dicom.empty());
+  const std::string uid = DcmtkValue(dicom, "0008,0018");
+  ASSERT_FALSE(uid.empty());
+  ASSERT_EQ(DcmtkValue(dicom, "0028,0008"), "2");
+
+  // Two frames: the first annotated, the second's text is not XML; a third text has no frame.
+  const std::string sideCar = dir + "/side.xml";
+  ASSERT_TRUE(VoruzoCore::CreateOverlaysXml(dicom, sideCar, {kAnnotation, "<broken", kAnnotation}));
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(wxString::FromUTF8(sideCar)));
+  const wxXmlNode* root = document.GetRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetName(), "overlays");
+  EXPECT_EQ(root->GetAttribute("version"), "1.0");
+  EXPECT_EQ(root->GetAttribute("sourcepath"), wxFileName(wxString::FromUTF8(dicom)).GetFullName());
+  std::vector<const wxXmlNode*> overlays;
+  for (const wxXmlNode* n = root->GetChildren(); n; n = n->GetNext())
+    if (n->GetType() == wxXML_ELEMENT_NODE) overlays.push_back(n);
+  ASSERT_EQ(overlays.size(), 2u);
+  EXPECT_EQ(overlays[0]->GetAttribute("uid"), wxString::FromUTF8(uid + ".0"));
+  EXPECT_EQ(overlays[1]->GetAttribute("uid"), wxString::FromUTF8(uid + ".1"));
+  const wxXmlNode* annotation = overlays[0]->GetChildren();
+  while (annotation && annotation->GetType() != wxXML_ELEMENT_NODE) annotation = annotation->GetNext();
+  ASSERT_NE(annotation, nullptr);
+  EXPECT_EQ(annotation->GetName(), "Annotations");
+  const wxXmlNode* text = annotation->GetChildren();
+  while (text && text->GetType() != wxXML_ELEMENT_NODE) text = text->GetNext();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetNodeContent(), "A & B");
+  bool child = false;
+  for (const wxXmlNode* n = overlays[1]->GetChildren(); n; n = n->GetNext())
+    child = child || n->GetType() == wxXML_ELEMENT_NODE;
+  EXPECT_FALSE(child);
+
+  // A file that is not a volume image gives no side-car.
+  const std::string plain = dir + "/plain.dcm";
+  std::ofstream(plain) << "not dicom";
+  EXPECT_FALSE(VoruzoCore::CreateOverlaysXml(plain, dir + "/plain.xml", {kAnnotation}));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/plain.xml"));
+}
+
+TEST(ScreenshotFiles, ImagesAreGroupedByViewKindIntoFiles) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string source = FirstPhantomFile();
+  const std::string dir = zdtest::MakeTempDir() + "/shots";
+  CVisuImageContainerList images;
+  for (int type : {PL_NONE, PL_Z, PL_Z, PL_Y, PL_NONE}) {
+    CVisuImageContainer record;
+    record.image = GreyImage(32, 32, 500);
+    record.pipelineType = type;
+    record.overlayXml = kAnnotation;
+    images.push_back(record);
+  }
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const VoruzoCore::ScreenshotFileMap files =
+      VoruzoCore::PrintHelper::GetInstance()->Parse(images, source, dir, nullptr, matrix, 1.0, 0);
+  ASSERT_EQ(files.size(), 2u);
+  std::vector<size_t> frames;
+  for (const auto& pair : files) {
+    EXPECT_TRUE(std::filesystem::exists(pair.second)) << pair.second;
+    EXPECT_EQ(std::filesystem::path(pair.second).parent_path(), std::filesystem::path(dir));
+    EXPECT_FALSE(DcmtkValue(pair.first, "0008,0018").empty());
+    frames.push_back(VoruzoCore::BuildFrameUids(pair.first).size());
+  }
+  // The leading image of no kind travels with the axial ones; the trailing one is dropped.
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(frames, (std::vector<size_t>{1, 3}));
+
+  int type = 0, plane = 0;
+  VoruzoCore::PrintHelper::GetDicomImageKind(8, type, plane);
+  EXPECT_EQ(type * 10 + plane, 21);
+  VoruzoCore::PrintHelper::GetDicomImageKind(2, type, plane);
+  EXPECT_EQ(type * 10 + plane, 3);
+  VoruzoCore::PrintHelper::GetDicomImageKind(1024, type, plane);
+  EXPECT_EQ(type * 10 + plane, 43);
+
+  const std::string folder = VoruzoCore::PrintHelper::MakeScreenshotFolder(dir + "/AB_12_x.dcm");
+  EXPECT_EQ(folder, dir + "/AB/");
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/AB"));
+  EXPECT_EQ(VoruzoCore::PrintHelper::MakeScreenshotFolder(dir + "/plain.dcm"), dir + "/plain/");
+}
+
+}  // namespace
