@@ -172,7 +172,7 @@ TEST_F(CanvasSettings, SplitsAndSlabsGoToTheirViewsAndShowInTheToolbars) {
   EXPECT_EQ(TakeLog(), (Calls{"CVisuLayout::SplitView (bRender=false)", "Change view 4 to 3x3",
                               "CVisuLayout::SetSplitSpacing (bRender=true)",
                               "Change Spacing of view4 to 2"}));
-  EXPECT_EQ(TakeWindow(), (Calls{"ShowSplit 4 3x3 2"}));
+  EXPECT_EQ(TakeWindow(), (Calls{"ShowSplit 4 3x3 2", "Refresh2D"}));
   // A first count of -1 changes only the spacing.
   canvas.SetSplit(kViewKindAxial, -1, 5, 4, true);
   EXPECT_EQ(TakeCalls(), (Calls{"SetSplitSpacing 4 4"}));

@@ -707,6 +707,10 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     ASSERT_TRUE(CapturePanel(axial->GetViewWindow(), rgb, w, h));
+#if defined(ZD_SCREENSHOT_DIR)
+    wxImage(w, h, rgb.data(), true).SaveFile(ZD_SCREENSHOT_DIR "/toolbars-axial-3x3-view.png",
+                                             wxBITMAP_TYPE_PNG);
+#endif
     std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(axialPipeline, rgb, w, h);
     // The split's source view and its nine members.
     ASSERT_GE(views.size(), 9u);

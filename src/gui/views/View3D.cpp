@@ -239,17 +239,17 @@ void VoruzoView3D::OnViewToolBarSnapshot(int viewKind) {
   request.m_objectPath = std::string(path.utf8_str());
   request.m_patientName = medical->m_patientName;
   request.m_date = medical->m_studyDateTime;
-  auto number = [](double value) { return std::string(wxString::Format("%0.2f", value).utf8_str()); };
+  // Two decimals with a '.' whatever the user's locale.
+  auto number = [](double value) { return std::string(wxString::FromCDouble(value, 2).utf8_str()); };
   request.m_tubeVoltage = number(medical->GetKvp());
   request.m_tubeCurrent = number(medical->GetTubeCurrent() / 1000.0);
   request.m_exposureTime = number(medical->GetExposureTime() / 1000.0);
   request.m_doseText = number(medical->GetDose() * 100.0);
   request.m_dose = medical->GetDose();
   ZenaraDental::CopyMatrix4x4(medical->GetMappingMatrix(), request.m_matrix);
-  // The screenshots go into a folder named after the volume, beside it (a series folder is
-  // that folder itself).
+  // The screenshots go into a folder named after the volume, beside it; a series folder
+  // (given with its separator) is that folder itself.
   wxFileName folder(path);
-  // A series folder given with its separator is already that folder.
   if (!folder.GetName().empty()) folder.AppendDir(folder.GetName());
   folder.SetName(wxString());
   folder.ClearExt();

@@ -96,6 +96,14 @@ std::vector<VoruzoViewContainer*>& Registry() {
   return registry;
 }
 
+// A list takes the width of its widest entry (its entries change with the spacing and the unit).
+void FitList(ZediduGUIFramework::Basics::BlackComboBox* list) {
+  list->InvalidateBestSize();
+  list->SetMinSize(wxDefaultSize);
+  list->SetMinSize(list->GetBestSize());
+  if (wxWindow* bar = list->GetParent()) bar->Layout();
+}
+
 // The selected index of a list, 0 when none is.
 int SelectionOrFirst(const ZediduGUIFramework::Basics::BlackComboBox* list) {
   const int selection = list->GetSelection();
@@ -254,6 +262,7 @@ void VoruzoViewContainer::AddSplitLists(int options) {
   }
   m_splitList->SetSelection(0);
   m_toolBar->AddControl(m_splitList, kGap);
+  FitList(m_splitList);
   m_spacingList = CreateToolBarCombo(m_toolBar, kToolSplitSpacing, true, true,
                                      Art("wxART_SLICESPACINGN"), Art("wxART_SLICESPACINGH"),
                                      Art("wxART_SLICESPACINGH"), Art("wxART_SLICESPACINGD"));
@@ -390,6 +399,7 @@ void VoruzoViewContainer::RefreshSpacingChoices() {
     m_spacingValues.push_back(v);
   }
   SelectIfPresent(m_spacingList, selected);
+  FitList(m_spacingList);
 }
 
 void VoruzoViewContainer::RefreshIntegrationChoices() {
@@ -404,6 +414,7 @@ void VoruzoViewContainer::RefreshIntegrationChoices() {
     m_thicknessValues.push_back(t);
   }
   SelectIfPresent(m_slabList, selected);
+  FitList(m_slabList);
 }
 
 void VoruzoViewContainer::RefreshSliceOffsetChoices() {
@@ -420,6 +431,7 @@ void VoruzoViewContainer::RefreshSliceOffsetChoices() {
     m_offsetValues.push_back(offset);
   }
   SelectIfPresent(m_offsetList, selected);
+  FitList(m_offsetList);
 }
 
 void VoruzoViewContainer::PickDefaultSpacing() {

@@ -1,0 +1,214 @@
+// Timing program of the views' toolbars, run under a virtual display (xvfb-run): on a 400-slice
+// 512 x 512 series (made from the phantom slices with new positions), the axial view split from
+// 1 x 1 to 5 x 5 to its frame with all 25 images, the coronal view's slab from 1 to 41 slices to
+// its next frame, and a view's snapshot written as a DICOM file with its overlay side-car.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_toolbars [TESTDATA_DIR]
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "appcore/access/AccessController.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/snapshots/SnapshotManager.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/layout/LayoutManager.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+#include "gui/shell/VolumeFiles.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewContainer.h"
+#include "gui/views/ViewKinds.h"
+#include "gui/canvas/CanvasLayoutViews.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "widgets/basics/BlackComboBox.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void Pump() {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  bool handled = wxTheApp->HasPendingEvents();
+  while (loop && loop->Pending()) {
+    loop->Dispatch();
+    handled = true;
+  }
+  wxTheApp->ProcessPendingEvents();
+  if (handled) wxTheApp->ProcessIdle();
+}
+
+template <class F>
+bool WaitUntil(F condition, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    Pump();
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return condition();
+}
+
+// 400 slices: the phantom's 28 slices repeated, each written with its own position 0.5 mm apart
+// (the same series as bench_gui_open's, shared through the temporary folder).
+std::string MakeLongSeries(const std::string& phantom) {
+  const fs::path dir = fs::temp_directory_path() / "morvantis-bench-400";
+  if (fs::exists(dir / "S0399.dcm")) return dir.string();
+  fs::create_directories(dir);
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::directory_iterator(phantom))
+    if (Voruzo::IsDicomFile(e.path().string())) sources.push_back(e.path());
+  std::sort(sources.begin(), sources.end());
+  char series[100];
+  dcmGenerateUniqueIdentifier(series);
+  for (int i = 0; i < 400 && !sources.empty(); ++i) {
+    DcmFileFormat file;
+    if (file.loadFile(sources[i % sources.size()].c_str()).bad()) return std::string();
+    DcmDataset* set = file.getDataset();
+    char uid[100];
+    set->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+    set->putAndInsertString(DCM_SeriesInstanceUID, series);
+    set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+    set->putAndInsertString(DCM_ImagePositionPatient, ("0\\0\\" + std::to_string(i * 0.5)).c_str());
+    set->putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
+    char name[32];
+    std::snprintf(name, sizeof name, "S%04d.dcm", i);
+    file.saveFile((dir / name).c_str(), EXS_LittleEndianExplicit);
+  }
+  return dir.string();
+}
+
+// Counts the frames a view window ends.
+struct FrameCounter {
+  int frames = 0;
+  vtkSmartPointer<vtkCallbackCommand> command;
+  void Watch(VtkGLPanel* panel) {
+    command = vtkSmartPointer<vtkCallbackCommand>::New();
+    command->SetClientData(this);
+    command->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
+      ++static_cast<FrameCounter*>(self)->frames;
+    });
+    panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, command);
+  }
+};
+
+void Choose(ZediduGUIFramework::Basics::BlackComboBox* list, int index) {
+  list->SetSelection(index);
+  wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
+  event.SetInt(index);
+  event.SetEventObject(list);
+  list->GetEventHandler()->ProcessEvent(event);
+}
+
+// One toolbar choice to the view's next frame; negative when no frame came.
+double ChoiceToFrame(VoruzoViewContainer* container, ZediduGUIFramework::Basics::BlackComboBox* list,
+                     int index) {
+  FrameCounter counter;
+  counter.Watch(container->GetViewWindow());
+  const auto t0 = Clock::now();
+  Choose(list, index);
+  if (!WaitUntil([&] { return counter.frames > 0; }, 30)) return -1.0;
+  return Ms(t0, Clock::now());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string testdata = argc > 1 ? argv[1] : "../shared/testdata";
+  const std::string phantom = testdata + "/ct-head-phantom-28";
+  if (!fs::exists(phantom)) {
+    std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
+    return 1;
+  }
+  const std::string series = MakeLongSeries(phantom);
+  wxApp::SetInstance(new wxApp());
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+  wxEventLoop loop;
+  wxEventLoopBase::SetActive(&loop);
+  delete wxLog::SetActiveTarget(nullptr);
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+  auto* frame = new Voruzo::MainFrame("bench", wxPoint(0, 0), wxSize(1200, 1000));
+  Voruzo::AppManager::Get()->SetMainFrame(frame);
+  wxTheApp->SetTopWindow(frame);
+  frame->Show(true);
+  auto* dialog = new Voruzo::PatientDialog(frame);
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  WaitUntil([&] { return frame->IsShownOnScreen() && dialog->IsShownOnScreen(); }, 30);
+  if (!dialog->OpenVolumeFile(wxFileName::DirName(series))) return 1;
+  dialog->SetState(Voruzo::PatientDialog::Loading);
+  dialog->StartLoading();
+  if (!WaitUntil([&] { return dialog->GetResult() == wxID_OK; }, 300)) return 1;
+  dialog->Destroy();
+  VoruzoCanvas3D* canvas = frame->GetCurrentView() ? frame->GetCurrentView()->GetCanvas() : nullptr;
+  auto views = [&] {
+    if (!canvas) return false;
+    for (VoruzoViewContainer* c : canvas->GetContainers())
+      if (!c->GetViewWindow()->IsInitialized()) return false;
+    return !canvas->GetContainers().empty();
+  };
+  if (!WaitUntil(views, 60)) return 1;
+  WaitUntil([] { return false; }, 2.0);  // the 3D image built, the views idle
+
+  VoruzoViewContainer* axial = canvas->GetContainer(kViewKindAxial);
+  VoruzoViewContainer* coronal = canvas->GetContainer(kViewKindCoronal);
+  if (!axial || !coronal || !axial->GetSplitList() || !coronal->GetSlabList()) return 1;
+  std::printf("volume %dx%dx%d, axial view %dx%d pixels\n", canvas->GetVolume()->GetDimensions()[0],
+              canvas->GetVolume()->GetDimensions()[1], canvas->GetVolume()->GetDimensions()[2],
+              axial->GetViewWindow()->GetClientSize().x, axial->GetViewWindow()->GetClientSize().y);
+
+  for (int run = 0; run < 3; ++run) {
+    const double split = ChoiceToFrame(axial, axial->GetSplitList(), 2);  // 5x5
+    const int members = canvas->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial));
+    ChoiceToFrame(axial, axial->GetSplitList(), 0);
+    const std::vector<int>& thicknesses = coronal->GetThicknessValues();
+    const auto it = std::find(thicknesses.begin(), thicknesses.end(), 41);
+    const double slab =
+        it == thicknesses.end() ? -1.0
+                                : ChoiceToFrame(coronal, coronal->GetSlabList(),
+                                                static_cast<int>(it - thicknesses.begin()));
+    ChoiceToFrame(coronal, coronal->GetSlabList(), 0);
+    const auto s0 = Clock::now();
+    frame->GetCurrentView()->OnViewToolBarSnapshot(kViewKindAxial);
+    const double shot = Ms(s0, Clock::now());
+    std::printf("run %d: split 1x1 -> 5x5 (%d views) %.1f ms; slab 1 -> 41 %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
+                run, members, split, slab, shot);
+  }
+  VoruzoCore::SnapshotManager::GetInstance()->DeleteAll(false);
+  frame->Destroy();
+  Pump();
+  ClearMedicalObjects();
+  SetVisuVolumeProvider(nullptr);
+  wxEntryCleanup();
+  return 0;
+}
