@@ -2,6 +2,7 @@
 // loading thread with progress and cancel, the main window's views checked by their pixels.
 #include <gtest/gtest.h>
 #include <vtkCylinderSource.h>
+#include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
 #include <vtkTriangleFilter.h>
 
@@ -654,6 +655,16 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
 
 namespace {
 
+// The view window (or one of the windows a split laid over it) that holds the render window.
+VtkGLPanel* FindPanelOfWindow(VtkGLPanel* view, vtkRenderWindow* window) {
+  if (!view) return nullptr;
+  if (view->GetRenderWindow() == window) return view;
+  for (wxWindow* child : view->GetChildren())
+    if (auto* panel = dynamic_cast<VtkGLPanel*>(child))
+      if (panel->GetRenderWindow() == window) return panel;
+  return nullptr;
+}
+
 // Opens a toolbar list with a click and clicks its entry, as a user does.
 bool ChooseFromList(ZediduGUIFramework::Basics::BlackComboBox* list, int index) {
   wxUIActionSimulator sim;
@@ -704,16 +715,15 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 9);
   guitest::Sleep(0.5);
   {
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    ASSERT_TRUE(CapturePanel(axial->GetViewWindow(), rgb, w, h));
-#if defined(ZD_SCREENSHOT_DIR)
-    wxImage(w, h, rgb.data(), true).SaveFile(ZD_SCREENSHOT_DIR "/toolbars-axial-3x3-view.png",
-                                             wxBITMAP_TYPE_PNG);
-#endif
-    std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(axialPipeline, rgb, w, h);
-    // The split's source view and its nine members.
-    ASSERT_GE(views.size(), 9u);
+    // Each member of the split draws in a window of its own over the axial view's.
+    std::vector<std::vector<unsigned char>> pictures;
+    const std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(
+        axialPipeline, [&](vtkRenderWindow* window, std::vector<unsigned char>& rgb, int& w, int& h) {
+          VtkGLPanel* panel = FindPanelOfWindow(axial->GetViewWindow(), window);
+          if (!CapturePanel(panel, rgb, w, h)) return false;
+          pictures.push_back(rgb);
+          return true;
+        });
     std::vector<int> slices;
     for (const visuprobe::ViewSample& v : views) {
       if (v.splitSource) continue;
@@ -722,6 +732,8 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
     }
     ASSERT_EQ(slices.size(), 9u);
     for (size_t k = 1; k < slices.size(); ++k) EXPECT_EQ(slices[k], slices[k - 1] + 1);
+    ASSERT_EQ(pictures.size(), 9u);
+    EXPECT_NE(pictures.front(), pictures.back());
   }
   guitest::SaveScreenshot(m_frame, "toolbars-axial-3x3");
   EXPECT_TRUE(axial->GetSpacingList()->IsEnabled());
@@ -756,10 +768,10 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
     ASSERT_TRUE(visuprobe::InputValueAt(coronalPipeline, i, j, slab));
     ASSERT_GT(weights, 0);
     EXPECT_NEAR(slab, sum / weights, 1.0);
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    ASSERT_TRUE(CapturePanel(coronal->GetViewWindow(), rgb, w, h));
-    const std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(coronalPipeline, rgb, w, h);
+    const std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(
+        coronalPipeline, [&](vtkRenderWindow* window, std::vector<unsigned char>& rgb, int& w, int& h) {
+          return CapturePanel(FindPanelOfWindow(coronal->GetViewWindow(), window), rgb, w, h);
+        });
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0].thickness, 5);
     EXPECT_TRUE(views[0].matches) << views[0].grey << " in [" << views[0].lo << ", " << views[0].hi << "]";

@@ -116,8 +116,7 @@ bool InputIndex(CPipeline2D* view, int& i, int& j) {
 
 }  // namespace
 
-std::vector<ViewSample> SampleViews(int pipelineType, const std::vector<unsigned char>& rgb, int w,
-                                    int h) {
+std::vector<ViewSample> SampleViews(int pipelineType, const WindowCapture& capture) {
   std::vector<ViewSample> samples;
   CVisuVolume* volume = GetCurrentVisuVolume();
   if (!volume || !volume->GetManager()->GetLut2D()) return samples;
@@ -129,7 +128,10 @@ std::vector<ViewSample> SampleViews(int pipelineType, const std::vector<unsigned
     sample.splitSource = view->GetFrameState() == 1;
     double display[2];
     int i = 0, j = 0;
-    if (SamplePoint(view, display) && InputIndex(view, i, j)) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (!sample.splitSource && capture(view->GetRenderWindow(), rgb, w, h) &&
+        SamplePoint(view, display) && InputIndex(view, i, j)) {
       const int x = static_cast<int>(display[0]), y = h - 1 - static_cast<int>(display[1]);
       if (x >= 0 && y >= 0 && x < w && y < h && static_cast<int>(rgb.size()) >= w * h * 3)
         sample.grey = rgb[(static_cast<size_t>(y) * w + x) * 3];

@@ -16,7 +16,10 @@ int Depth();
 
 }  // namespace visuprobe
 
+#include <functional>
 #include <vector>
+
+class vtkRenderWindow;
 
 namespace visuprobe {
 
@@ -30,10 +33,11 @@ struct ViewSample {
   int grey = -1, lo = 0, hi = 0;
   bool matches = false;
 };
-// Every view of the type, in the library's order, sampled in `rgb` (the capture of the window
-// they share: w x h, rows from the top).
-std::vector<ViewSample> SampleViews(int pipelineType, const std::vector<unsigned char>& rgb, int w,
-                                    int h);
+// Captures a view's render window into rgb (w x h, rows from the top); false when it cannot.
+using WindowCapture =
+    std::function<bool(vtkRenderWindow* window, std::vector<unsigned char>& rgb, int& w, int& h)>;
+// Every view of the type, in the library's order, each sampled in its own window's capture.
+std::vector<ViewSample> SampleViews(int pipelineType, const WindowCapture& capture);
 // The first view of the type: its input's value at the point of its viewport that SampleViews
 // samples (and that voxel's indices); false without one.
 bool InputValue(int pipelineType, double& value, int& i, int& j);

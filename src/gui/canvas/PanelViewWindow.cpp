@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/cursor.h>
+#include <wx/weakref.h>
 
 #include "gui/canvas/VtkGLPanel.h"
 
@@ -13,31 +14,56 @@ namespace {
 
 class PanelSurface : public IViewSurface {
  public:
-  explicit PanelSurface(VtkGLPanel* panel)
-      : m_panel(panel), m_window(panel->GetRenderWindow()), m_interactor(panel->GetInteractor()) {}
+  // `own`: a child canvas of the panel made for this surface, placed by SetRect and destroyed
+  // with the surface; otherwise the panel itself, which always fills its container.
+  PanelSurface(VtkGLPanel* panel, bool own, std::shared_ptr<PanelViewWindow::Shared> shared)
+      : m_panel(panel),
+        m_window(panel->GetRenderWindow()),
+        m_interactor(panel->GetInteractor()),
+        m_own(own),
+        m_shared(std::move(shared)) {}
+  ~PanelSurface() override {
+    if (m_own) {
+      // The views go before their windows: the canvas may already be on its way out.
+      if (VtkGLPanel* panel = m_panel.get()) panel->Destroy();
+    } else if (m_shared) {
+      m_shared->primaryTaken = false;
+    }
+  }
 
   // The surface keeps the toolkit objects alive: a view may outlive the canvas by a moment
   // while its layout is taken down.
   vtkRenderWindow* GetRenderWindow() override { return m_window; }
   vtkRenderWindowInteractor* GetInteractor() override { return m_interactor; }
-  // The canvas fills its container: the view always draws over the whole of it.
-  void SetRect(int, int, int, int) override {}
-  void SetFocus() override { m_panel->SetFocus(); }
+  void SetRect(int x, int y, int width, int height) override {
+    VtkGLPanel* panel = m_panel.get();
+    if (!m_own || !panel) return;
+    panel->SetSize(x, y, width, height);
+    if (!panel->IsShown()) panel->Show();
+  }
+  void SetFocus() override {
+    if (VtkGLPanel* panel = m_panel.get()) panel->SetFocus();
+  }
   bool HasPendingInput() override { return false; }
   void SetCursorShape(int shape) override {
     static const wxStockCursor kCursors[] = {wxCURSOR_ARROW, wxCURSOR_HAND, wxCURSOR_CROSS,
                                              wxCURSOR_SIZING, wxCURSOR_WAIT};
-    if (shape >= 0 && shape < static_cast<int>(sizeof kCursors / sizeof kCursors[0]))
-      m_panel->SetCursor(wxCursor(kCursors[shape]));
+    VtkGLPanel* panel = m_panel.get();
+    if (panel && shape >= 0 && shape < static_cast<int>(sizeof kCursors / sizeof kCursors[0]))
+      panel->SetCursor(wxCursor(kCursors[shape]));
   }
 
  private:
-  VtkGLPanel* m_panel;
+  wxWeakRef<VtkGLPanel> m_panel;
   vtkSmartPointer<vtkGenericOpenGLRenderWindow> m_window;
   vtkSmartPointer<vtkRenderWindowInteractor> m_interactor;
+  bool m_own;
+  std::shared_ptr<PanelViewWindow::Shared> m_shared;
 };
 
 }  // namespace
+
+PanelViewWindow::~PanelViewWindow() = default;
 
 bool PanelViewWindow::GetClientRect(int& x, int& y, int& width, int& height) const {
   x = y = width = height = 0;
@@ -50,5 +76,12 @@ bool PanelViewWindow::GetClientRect(int& x, int& y, int& width, int& height) con
 
 std::unique_ptr<IViewSurface> PanelViewWindow::CreateSurface() {
   if (!m_panel) return nullptr;
-  return std::make_unique<PanelSurface>(m_panel);
+  if (!m_shared->primaryTaken) {
+    m_shared->primaryTaken = true;
+    return std::make_unique<PanelSurface>(m_panel, false, m_shared);
+  }
+  // A split's view: a canvas of its own over its part of the panel, shown once placed.
+  auto* child = new VtkGLPanel(m_panel, wxID_ANY, "panel");
+  child->Hide();
+  return std::make_unique<PanelSurface>(child, true, nullptr);
 }
