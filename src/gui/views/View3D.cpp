@@ -258,12 +258,12 @@ void VoruzoView3D::OnViewToolBarSnapshot(int viewKind) {
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifySnapshot, &request);
 }
 
-void VoruzoView3D::OnIntegrated3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes) {
+void VoruzoView3D::OnIntegratedToolsClasses(const ZenaraDental::VoruzoParam3DClasses& classes) {
   const ZenaraDental::VoruzoParam3DClasses copy = classes;
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotify3DClasses, &copy);
 }
 
-void VoruzoView3D::OnIntegratedInteraction(bool started) {
+void VoruzoView3D::OnIntegratedToolsInteraction(bool started) {
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(
       this, started ? ZenaraDental::kNotifyInteractionStart : ZenaraDental::kNotifyInteractionEnd,
       nullptr);

@@ -128,8 +128,8 @@ class VoruzoView3D : public VoruzoView,
   // The view detached with the splits and slab thickness its canvas has for it.
   void OnViewToolBarFloatingView(int viewKind);
   // --- the integrated 3D tools' requests ---
-  void OnIntegrated3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes) override;
-  void OnIntegratedInteraction(bool started) override;
+  void OnIntegratedToolsClasses(const ZenaraDental::VoruzoParam3DClasses& classes) override;
+  void OnIntegratedToolsInteraction(bool started) override;
   // The window that fills the integrated 3D tool panels (the main frame), given to the canvas.
   void SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator);
   // Tells the context that this view closes (its floating frame goes).

@@ -545,7 +545,7 @@ void VoruzoViewContainer::ForwardToIntegratedTools(const ZenaraDental::VoruzoPar
   const wxWindowList& children = m_integratedTools->GetChildren();
   if (children.empty()) return;
   if (auto* tools = dynamic_cast<VoruzoCore::IIntegratedToolsBase*>(children.front()))
-    tools->OnParameter(parameter);
+    tools->SetParameter(parameter);
 }
 
 void VoruzoViewContainer::RefreshView() {
@@ -596,8 +596,7 @@ Voruzo3DViewContainer::Voruzo3DViewContainer(const ViewContainerCreationRecord& 
     m_integratedTools = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     m_integratedTools->Hide();
-    record.integratedToolsCreator->CreateIntegratedTools(m_integratedTools,
-                                                         record.integratedToolsHandler);
+    record.integratedToolsCreator->CreateIntegratedTools(m_integratedTools, m_viewKind);
     GetSizer()->Add(m_integratedTools, 0, wxEXPAND | wxBOTTOM, 5);
   }
   m_toolBar->SetCorner(false);

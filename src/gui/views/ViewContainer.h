@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "gui/views/IntegratedTools.h"
+#include "gui/tools/IntegratedTools.h"
 
 class VtkGLPanel;
 class VoruzoViewContainerToolBar;
