@@ -21,6 +21,8 @@ PACKAGES=(
   # reference readers and real test files
   python3-pydicom dcmtk libgdcm-tools dicom3tools python3-dbfread python3-dbf
   python3-pyftpdlib gettext locales-all
+  # printing: a local print queue that writes PDF files, and the readers that check them
+  cups printer-driver-cups-pdf poppler-utils ghostscript
   # a real head CT with teeth: the demo volume and the tests on real scans
   invesalius-examples
 )
