@@ -23,6 +23,8 @@ PACKAGES=(
   python3-pyftpdlib gettext locales-all
   # printing: a local print queue that writes PDF files, and the readers that check them
   cups printer-driver-cups-pdf poppler-utils ghostscript
+  # the patient disc: the disc image tool
+  xorriso
   # a real head CT with teeth: the demo volume and the tests on real scans
   invesalius-examples
 )
