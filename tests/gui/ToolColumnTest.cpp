@@ -89,7 +89,9 @@ TEST_F(ToolColumnFrame, PanelsOfTheModeScrollWhenTallerThanTheWindow) {
       }
       const int content = column->GetInner()->GetContentSize().y;
       const int visible = column->GetInner()->GetClientSize().y;
-      if (cut) EXPECT_GT(content, visible) << name;
+      if (cut) {
+        EXPECT_GT(content, visible) << name;
+      }
       EXPECT_EQ(column->GetInner()->GetScrollRange(wxVERTICAL) > column->GetInner()->GetScrollThumb(wxVERTICAL),
                 content > visible)
           << name << (cut ? " cut" : "");

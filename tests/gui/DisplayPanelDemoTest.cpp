@@ -1,0 +1,253 @@
+// The display panel on the demo head, driven as a user would: the MPR sliders change every 2D
+// view and reset brings them back, the 3D palette and opacity change the 3D view, the planes
+// toggles show and hide the cut planes in the 3D view. Checked by the views' pixels.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/stattext.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "TestData.h"
+#include "appcore/access/AccessController.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/VisuVolumeAccess.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/layout/LayoutManager.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/Application.h"
+#include "gui/shell/CoreHooks.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+#include "gui/tools/ToolAdjustment.h"
+#include "gui/tools/ToolAdjustment3D.h"
+#include "gui/tools/ToolAdjustmentMPR.h"
+#include "gui/tools/ToolAdjustmentPlanes.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewContainer.h"
+#include "gui/views/ViewKinds.h"
+#include "gui/views/WndManager.h"
+#include "presets/VoruzoRenderingManager.h"
+#include "widgets/basics/BlackComboBox.h"
+#include "widgets/basics/Button.h"
+#include "widgets/basics/Slider.h"
+#include "widgets/basics/ToggleButton.h"
+
+namespace {
+
+// The demo series, converted once per test program by the repository's tool.
+std::string DisplayDemoSeries() {
+  static std::string folder;
+  if (!folder.empty()) return folder;
+#if defined(ZD_DEMO_TOOL)
+  if (!wxFileExists(ZD_DEMO_VOLUME)) return std::string();
+  const std::string out = zdtest::MakeTempDir() + "/demo";
+  const std::string command =
+      std::string("\"") + ZD_DEMO_TOOL + "\" \"" + ZD_DEMO_VOLUME + "\" \"" + out + "\" > /dev/null";
+  if (std::system(command.c_str()) == 0) folder = out;
+#endif
+  return folder;
+}
+
+// Mean grey of a view and the pixels themselves.
+struct ViewImage {
+  std::vector<unsigned char> rgb;
+  int width = 0, height = 0;
+  double Mean() const {
+    double sum = 0;
+    for (unsigned char c : rgb) sum += c;
+    return rgb.empty() ? 0.0 : sum / rgb.size();
+  }
+  // The fraction of pixels that differ clearly (a small object changing in a large view).
+  double ChangedFraction(const ViewImage& other) const {
+    if (rgb.size() != other.rgb.size() || rgb.empty()) return 1.0;
+    size_t changed = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(int(rgb[i + k]) - int(other.rgb[i + k])) > 12) {
+          ++changed;
+          break;
+        }
+    return 3.0 * changed / rgb.size();
+  }
+  // Mean absolute difference per channel.
+  double DifferenceFrom(const ViewImage& other) const {
+    if (rgb.size() != other.rgb.size() || rgb.empty()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < rgb.size(); ++i) sum += std::abs(int(rgb[i]) - int(other.rgb[i]));
+    return sum / rgb.size();
+  }
+};
+
+class DisplayPanelDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    if (DisplayDemoSeries().empty()) GTEST_SKIP() << "demo head CT absent (invesalius-examples)";
+    SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+    Voruzo::InstallCoreHooks();
+    ASSERT_TRUE(Voruzo::LoadRenderingConfiguration(std::string()));
+    VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+    VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+    VoruzoWndManager::DeleteInstance();
+    m_frame = new Voruzo::MainFrame("Morvantis display", wxPoint(0, 0), wxSize(1100, 800));
+    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
+    wxTheApp->SetTopWindow(m_frame);
+    m_frame->Show(true);
+    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+  }
+  void TearDown() override {
+    m_dialog.reset();
+    if (m_frame) {
+      m_frame->Destroy();
+      guitest::Pump();
+    }
+    VoruzoWndManager::DeleteInstance();
+    ClearMedicalObjects();
+    SetVisuVolumeProvider(nullptr);
+    SetColourSetPathResolver(nullptr);
+    Voruzo::RemoveCoreHooks();
+    ZenaraDental::VoruzoVisuNotificationHandler::Release();
+    Voruzo::AppManager::DeleteInstance();
+    VoruzoCore::AccessController::DeleteInstance();
+    VoruzoRenderingManager::ReleaseInstance();
+  }
+
+  bool Load(const std::string& path) {
+    m_dialog = std::make_unique<Voruzo::PatientDialog>(m_frame);
+    m_dialog->Initialize(wxFileName(), wxFileName());
+    m_dialog->Show();
+    if (!guitest::WaitUntil([this] { return m_dialog->IsShownOnScreen(); }, 10)) return false;
+    guitest::Sleep(0.2);
+    m_dialog->SelectPath(wxString::FromUTF8(path));
+    guitest::Click(m_dialog->FindWindow(wxID_OK));
+    if (!guitest::WaitUntil([this] { return m_dialog->GetState() == Voruzo::PatientDialog::Analyses; }, 10))
+      return false;
+    guitest::Click(m_dialog->FindWindow(wxID_OK));
+    return guitest::WaitUntil([this] { return m_dialog->GetResult() == wxID_OK; }, 120);
+  }
+
+  VtkGLPanel* Panel(int kind) {
+    VoruzoView3D* view = m_frame->GetCurrentView();
+    VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
+    VoruzoViewContainer* container = canvas ? canvas->GetContainer(kind) : nullptr;
+    return container ? container->GetViewWindow() : nullptr;
+  }
+  ViewImage Capture(int kind) {
+    ViewImage image;
+    if (VtkGLPanel* panel = Panel(kind)) panel->Capture(image.rgb, image.width, image.height);
+    return image;
+  }
+  // The view once two captures a little apart agree (the 3D view refines after a change).
+  ViewImage Settled(int kind) {
+    ViewImage last = Capture(kind);
+    for (int i = 0; i < 40; ++i) {
+      guitest::Sleep(0.25);
+      ViewImage next = Capture(kind);
+      if (next.DifferenceFrom(last) < 0.01) return next;
+      last = next;
+    }
+    return last;
+  }
+  Voruzo::ToolAdjustment* Display() {
+    return dynamic_cast<Voruzo::ToolAdjustment*>(m_frame->GetTool(VoruzoCore::kPanelAdjustment));
+  }
+
+  Voruzo::MainFrame* m_frame = nullptr;
+  std::unique_ptr<Voruzo::PatientDialog> m_dialog;
+};
+
+const int k2DKinds[3] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal};
+
+TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
+  ASSERT_TRUE(Load(DisplayDemoSeries()));
+  ASSERT_TRUE(guitest::WaitUntil([this] {
+    for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D})
+      if (!Panel(kind) || !Panel(kind)->IsInitialized()) return false;
+    return true;
+  }, 60));
+  Voruzo::ToolAdjustment* display = Display();
+  ASSERT_NE(display, nullptr);
+
+  // --- MPR: the brightness slider dragged to the right brightens every 2D view ---
+  guitest::Click(display->GetButtonMPR());
+  Voruzo::ToolAdjustmentMPR* mpr = display->GetSectionMPR();
+  ASSERT_TRUE(guitest::WaitUntil([mpr] { return mpr->IsShownOnScreen(); }, 5));
+  ViewImage before[3];
+  for (int i = 0; i < 3; ++i) before[i] = Settled(k2DKinds[i]);
+  const int start = mpr->GetBrightnessSlider()->GetValue();
+  guitest::SaveScreenshot(m_frame, "display-demo-mpr-before");
+  guitest::Drag(mpr->GetBrightnessSlider(), 30, 0);
+  ASSERT_GT(mpr->GetBrightnessSlider()->GetValue(), start + 10);
+  EXPECT_EQ(mpr->GetBrightnessText()->GetLabel(), wxString::Format("%d", mpr->GetBrightnessSlider()->GetValue()));
+  for (int i = 0; i < 3; ++i) {
+    const ViewImage after = Settled(k2DKinds[i]);
+    EXPECT_GT(after.Mean(), before[i].Mean() + 3.0) << GetViewKindKeyword(k2DKinds[i]);
+  }
+  guitest::SaveScreenshot(m_frame, "display-demo-mpr-brighter");
+  // Reset: the views take the reference adjustment again (the 3D view's answer to code 6), the
+  // sliders follow it. The reference is the first adjustment the page's context heard, which the
+  // opening of the analysis replays: with a new analysis that is its default, 0.5 and 0.5, not
+  // the window the volume opened with.
+  const ViewImage brighter = Capture(kViewKindAxial);
+  guitest::Click(mpr->GetResetButton());
+  EXPECT_EQ(mpr->GetBrightnessSlider()->GetValue(), start);
+  EXPECT_EQ(mpr->GetBrightnessText()->GetLabel(), wxString::Format("%d", start));
+  EXPECT_LT(Settled(kViewKindAxial).Mean(), brighter.Mean() - 3.0);
+  guitest::SaveScreenshot(m_frame, "display-demo-mpr-reset");
+
+  // --- 3D: another palette, then a lower opacity, change the 3D view ---
+  guitest::Click(display->GetButton3D());
+  Voruzo::ToolAdjustment3D* section = display->GetSection3D();
+  ASSERT_TRUE(guitest::WaitUntil([section] { return section->IsShownOnScreen(); }, 5));
+  ZediduGUIFramework::Basics::BlackComboBox* palette = section->GetPaletteCombo();
+  const ViewImage first3D = Settled(kViewKind3D);
+  guitest::SaveScreenshot(m_frame, "display-demo-3d-before");
+  ViewImage palette3D = first3D;
+  // The palettes are the device's favourites of the rendering configuration; the shipped one
+  // names no device, and then the list stays empty and disabled.
+  if (palette->GetCount() >= 2) {
+    const int other = palette->GetSelection() == 0 ? 1 : 0;
+    palette->SetSelection(other);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, palette->GetId());
+    chosen.SetEventObject(palette);
+    chosen.SetInt(other);
+    palette->GetEventHandler()->ProcessEvent(chosen);
+    palette3D = Settled(kViewKind3D);
+    EXPECT_GT(palette3D.DifferenceFrom(first3D), 1.0) << "palette " << palette->GetString(other);
+    guitest::SaveScreenshot(m_frame, "display-demo-3d-palette");
+  } else {
+    EXPECT_FALSE(palette->IsEnabled());
+  }
+  guitest::Drag(section->GetOpacitySlider(), -60, 0);
+  EXPECT_LT(section->GetOpacitySlider()->GetValue(), 80);
+  const ViewImage faint3D = Settled(kViewKind3D);
+  EXPECT_GT(faint3D.ChangedFraction(palette3D), 0.005);
+  guitest::SaveScreenshot(m_frame, "display-demo-3d-opacity");
+
+  // --- Planes: the planes' edges shown in the 3D view, hidden, shown again ---
+  Voruzo::ToolAdjustmentPlanes* planes = display->GetSectionPlanes();
+  ASSERT_TRUE(planes->IsShownOnScreen());
+  if (!planes->m_wire->GetValue()) guitest::Click(planes->m_wire);
+  ASSERT_TRUE(planes->m_wire->GetValue());
+  const ViewImage shown = Settled(kViewKind3D);
+  guitest::Click(planes->m_wire);
+  EXPECT_FALSE(planes->m_wire->GetValue());
+  const ViewImage hidden = Settled(kViewKind3D);
+  EXPECT_GT(hidden.ChangedFraction(shown), 0.002);
+  guitest::SaveScreenshot(m_frame, "display-demo-planes-hidden");
+  guitest::Click(planes->m_wire);
+  EXPECT_TRUE(planes->m_wire->GetValue());
+  EXPECT_LT(Settled(kViewKind3D).ChangedFraction(shown), 0.001);
+  guitest::SaveScreenshot(m_frame, "display-demo-planes-shown");
+}
+
+}  // namespace
