@@ -295,6 +295,40 @@ TEST_F(CanvasSettings, DirectOperationsNameTheirCallsAndNeedTheVolume) {
   EXPECT_TRUE(TakeLog().empty());
 }
 
+// The library tells the views of new plane and crop-box visibility from inside the call that
+// changed it, and the views hand that notice back to the canvas (the 2D planes always shown).
+class EchoingLibrary : public RecordingLibrary {
+ public:
+  EchoingLibrary(Calls& calls, Canvas3DSettings& canvas) : RecordingLibrary(calls), m_canvas(canvas) {}
+  void SetPlanesVisibility(bool planes2D, bool planes3D) override {
+    RecordingLibrary::SetPlanesVisibility(planes2D, planes3D);
+    if (++m_depth < 5) m_canvas.SetPlanesVisibility(true, planes3D, true);
+    --m_depth;
+  }
+  bool EnableCropTool(bool enabled) override {
+    const bool done = RecordingLibrary::EnableCropTool(enabled);
+    if (++m_depth < 5) m_canvas.SetCropTool(enabled, true);
+    --m_depth;
+    return done;
+  }
+
+ private:
+  Canvas3DSettings& m_canvas;
+  int m_depth = 0;
+};
+
+TEST_F(CanvasSettings, TheLibrarysOwnNoticeOfPlanesOrCropBoxEndsTheExchange) {
+  canvas.SetVisuLibrary(std::make_unique<EchoingLibrary>(calls, canvas));
+  canvas.SetPlanesVisibility(true, false, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetPlanesVisibility 10", "RefreshExtensions"}));
+  // Hidden 2D planes come back shown, once.
+  canvas.SetPlanesVisibility(false, true, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetPlanesVisibility 01", "SetPlanesVisibility 11", "RefreshExtensions",
+                                "RefreshExtensions"}));
+  canvas.SetCropTool(true, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"EnableCropTool 1", "RefreshExtensions"}));
+}
+
 TEST_F(CanvasSettings, ImagesSlicedSeriesAndImplantsGoToTheLayoutTheyNeed) {
   CVisuImageContainerList series;
   // No sliced-image spacing yet for the axial view: no series is asked for.

@@ -459,9 +459,11 @@ bool Canvas3DSettings::SetPlanesVisibility(bool planes2D, bool planes3D, bool ap
 bool Canvas3DSettings::ApplyPlanesVisibility(bool apply) {
   if (!HasHandle() || !m_planes.changed) return false;
   if (apply) {
+    // The library tells the views of the new visibility from inside this call, and that notice
+    // comes back here: it must find nothing pending, or the two call each other without end.
+    m_planes.changed = false;
     m_library->SetPlanesVisibility(m_planes.planes2D, m_planes.planes3D);
     wxLogMessage("CVisuInterface::SetPlanesVisibility");
-    m_planes.changed = false;
   }
   Refresh3D();
   return true;
@@ -475,9 +477,10 @@ bool Canvas3DSettings::SetCropTool(bool enabled, bool apply) {
 bool Canvas3DSettings::ApplyCropTool(bool apply) {
   if (!HasHandle() || !m_cropTool.changed) return false;
   if (apply) {
+    // As for the planes: the library's notice of the crop box comes back during the call.
+    m_cropTool.changed = false;
     m_library->EnableCropTool(m_cropTool.value);
     wxLogMessage("CVisuInterface::EnableCropTool %s", BoolText(m_cropTool.value));
-    m_cropTool.changed = false;
   }
   Refresh3D();
   return true;
