@@ -251,8 +251,10 @@ VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
   SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetBackground3D());
   m_canvasLayout.reset(new VoruzoCore::CanvasLayout::wxCanvasLayout(this));
   m_views.reset(new CanvasLayoutViews(this));
-  // Views whose toolbars set the spacing of sliced images make them.
-  m_views->SetSliceMakerMode((containerOptions & kContainerSliceOffset) != 0);
+  // Views whose toolbars set the spacing of sliced images make them. The canvas keeps the mode
+  // itself: every layout it builds hands its own mode on to the views.
+  m_sliceMakerMode = (containerOptions & kContainerSliceOffset) != 0;
+  m_views->SetSliceMakerMode(m_sliceMakerMode);
   SetVisuLibrary(std::make_unique<VisuCanvasLibrary>(*this));
 }
 
