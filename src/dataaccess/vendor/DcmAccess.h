@@ -114,7 +114,10 @@ Node* dcAccDirGetLeafNode(DirRecord* leaf);
 Node* dcAccDirGetRecordNode(DirRecord* record);
 // Creates a DICOMDIR at `path` over the DICOM files of its folder and sub-folders, with an
 // application profile ("STD-GEN-CD", "STD-GEN-DVD-RAM", "STD-DEN-CD"; null or empty: general
-// purpose without profile checks). A positive number (the files indexed) on success.
+// purpose without profile checks). A positive number (the files indexed) on success. With
+// kDicomDirInventMissing in `flags`, a record's required value that a file leaves empty (a study
+// time, a series number) is made up instead of refusing the file.
+constexpr int32_t kDicomDirInventMissing = 1;
 int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags);
 
 }  // namespace DcmAcc

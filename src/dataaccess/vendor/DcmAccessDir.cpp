@@ -279,7 +279,7 @@ Node* dcAccDirGetRecordNode(DirRecord* record) {
   return dcAccDirGetLeafNode(record);
 }
 
-int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t) {
+int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
   if (path == nullptr || *path == 0) return -1;
   const std::string name = profile != nullptr ? profile : "";
   DicomDirInterface::E_ApplicationProfile applicationProfile = DicomDirInterface::AP_GeneralPurpose;
@@ -295,8 +295,10 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t) {
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
-    const fs::path relative = fs::relative(it->path(), folder, error);
-    if (error || it->path() == target || fs::equivalent(it->path(), target, error)) continue;
+    // Named as the folder lists it: a linked file is referenced by its link, never by where the
+    // link points (which may lie outside the folder).
+    const fs::path relative = it->path().lexically_relative(folder);
+    if (relative.empty() || it->path() == target || fs::equivalent(it->path(), target, error)) continue;
     if (dcIsDicomFile(it->path().string().c_str()) == 0) continue;
     files.push_back(relative.string());
   }
@@ -308,6 +310,7 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t) {
   // browser matches without regard to case. Without a profile, any syntax and size is indexed.
   directory.enableMapFilenamesMode(true);
   directory.disableBackupMode(true);
+  if (flags & kDicomDirInventMissing) directory.enableInventMode(true);
   if (name.empty()) {
     applicationProfile = DicomDirInterface::AP_GeneralPurposeDVDJPEG2000;
     directory.disableTransferSyntaxCheck(true);

@@ -1,12 +1,17 @@
 #include "gui/shell/AppManager.h"
 
 #include "appcore/snapshots/SnapshotManager.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
+#include "gui/printing/DCMBurner.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
+#include <wx/utils.h>
 #include <wx/artprov.h>
 
 #include <memory>
+#include <vector>
 
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/ValueParams.h"
@@ -89,6 +94,39 @@ void AppManager::ShowAboutBox() {
   }
   ZediduGUIFramework::Advanced::AboutBox box(info);
   box.ShowModal();
+}
+
+namespace {
+
+// Runs a program with exactly these arguments (no shell) and waits for it; its exit status, or
+// 0 or less when it could not start or was killed.
+long RunAndWait(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  return wxExecute(argv.data(), wxEXEC_SYNC);
+}
+
+void ShowStatus(const wxString& text) {
+  ZenaraDental::VoruzoMessage message(1, text, -1.0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+}
+
+}  // namespace
+
+bool AppManager::BurnPatientCD(const wxFileName& volume) {
+  VoruzoCore::DCMBurner* burner = VoruzoCore::DCMBurner::GetInstance();
+  // Nothing made is never reported as made: no tool, a failed query and an unprepared disc are
+  // failures like a failed burn.
+  const std::vector<std::string> query = burner->GetQueryCommand();
+  bool done = !query.empty() && RunAndWait(query) > 0;
+  std::unique_ptr<VoruzoCore::DiscBurn> burn;
+  if (done) burn = burner->GetBurnCommand(std::string(volume.GetFullPath().utf8_str()));
+  done = burn && RunAndWait(burn->GetArguments()) > 0;
+  if (!done) ShowStatus(_("The patient disc could not be made."));
+  else if (!burn->GetImage().empty()) ShowStatus(wxString::Format(_("Patient disc image left at %s"), wxString::FromUTF8(burn->GetImage())));
+  else ShowStatus(_("Patient disc written."));
+  return done;
 }
 
 void AppManager::ShowPreferences() {

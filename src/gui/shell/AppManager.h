@@ -38,6 +38,10 @@ class AppManager {
   void OnProgress(const wxString& text, double value);
   // The about box over the main frame.
   void ShowAboutBox();
+  // Makes the patient disc of the volume (a file or a series folder) with the disc tool, waiting
+  // for it; true only when a disc or image was made. The status bar says where the image went
+  // or that no disc was made.
+  bool BurnPatientCD(const wxFileName& volume);
   // The preferences dialog over the main frame, its pages sending to the pages' contexts.
   void ShowPreferences();
   // The implant-library update wizard over the main frame (through the views' actions); true

@@ -1,6 +1,8 @@
 #include "gui/shell/Application.h"
 
 #include <wx/cmdline.h>
+
+#include <filesystem>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/snglinst.h>
@@ -9,6 +11,7 @@
 
 #include "appcore/params/VoruzoParamTemplates.h"
 #include "gui/layout/LayoutManager.h"
+#include "gui/printing/DCMBurner.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
 #include "gui/shell/CoreHooks.h"
@@ -139,6 +142,8 @@ bool Application::OnInit() {
   // Translations: the catalogue beside the program, else in its data folder.
   ZenaraDental::VoruzoLocalisation::GetInstance()->Init(wxString::FromUTF8(LocalisationFolder(folder)));
   if (!LoadRenderingConfiguration(folder)) return false;
+  VoruzoCore::DCMBurner::GetInstance()->Initialize(
+      std::filesystem::path(FindRenderingConfiguration(folder)).parent_path().string());
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   // Layouts built after the user saved templates use them.
   ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(
@@ -236,6 +241,7 @@ void ReleaseProgram(const std::function<void()>& stopService) {
   ZenaraDental::VoruzoVisuNotifier::Release();
   ZenaraDental::VoruzoVisuNotificationHandler::Release();
   AppManager::DeleteInstance();
+  VoruzoCore::DCMBurner::DeleteInstance();
   VoruzoCore::DCMResolver::ReleaseInstance();
   VoruzoCore::AccessController::DeleteInstance();
   ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(nullptr);

@@ -14,6 +14,8 @@
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamContext.h"
 #include "appcore/params/VoruzoParamExport.h"
+#include "gui/printing/DCMBurner.h"
+#include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
@@ -30,9 +32,13 @@ std::string Number(double value) { return std::string(wxString::Format("%0.2f", 
 
 }  // namespace
 
-// The film-layout program, the views' print job and the disc burner are not part of the
-// program yet: their buttons stay out rather than report a success that did not happen.
-ExportPrograms ExportPrograms::Installed() { return ExportPrograms(); }
+// The film-layout program and the views' print job are not part of the program yet: their
+// buttons stay out rather than report a success that did not happen.
+ExportPrograms ExportPrograms::Installed() {
+  ExportPrograms programs;
+  programs.burner = VoruzoCore::DCMBurner::GetInstance()->IsInstalled();
+  return programs;
+}
 
 ToolExport::ToolExport(wxWindow* parent) : ToolExport(parent, ExportPrograms::Installed()) {}
 
@@ -189,9 +195,7 @@ void ToolExport::OnOpenFolder(wxCommandEvent&) {
   if (!wxLaunchDefaultBrowser("file:" + folder)) wxLogError("Failed to open URL \"%s\"", folder);
 }
 
-void ToolExport::OnBurnCD(wxCommandEvent&) {
-  // Reached only once a disc burner is part of the program (the button exists only then).
-}
+void ToolExport::OnBurnCD(wxCommandEvent&) { AppManager::Get()->BurnPatientCD(m_volumeFile); }
 
 void ToolExport::OnSlicingTool(wxCommandEvent&) {
   const ZenaraDental::VoruzoParamPrint request = m_printParameter;

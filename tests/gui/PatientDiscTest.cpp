@@ -1,0 +1,314 @@
+// The patient disc: which libraries travel with the program, the disc tool's command file and
+// data folder, the tool's refusals, and the image of the demo head started from its own launcher.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/xml/xml.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "GuiTestSupport.h"
+#include "common/ProgramPaths.h"
+#include "gui/printing/DCMBurner.h"
+#include "gui/printing/LoadedLibraries.h"
+#include "TestData.h"
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdicdir.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using VoruzoCore::DCMBurner;
+
+// Runs a program with these arguments (no shell), its output into `output` when given; the
+// exit status, or -1 when it did not end normally.
+int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr,
+               const std::vector<std::string>& environment = {}) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envText(environment);
+  for (char** e = environ; *e; ++e) envText.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string outFile = zdtest::MakeTempDir() + "/out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = zdtest::ReadFileBytes(outFile);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#if defined(ZD_PROGRAM) && defined(ZD_DEMO_TOOL)
+// The demo head as a CT series folder, made once for the test program.
+const std::string& DemoHead() {
+  static const std::string folder = [] {
+    if (!fs::exists(ZD_DEMO_VOLUME)) return std::string();
+    const std::string out = zdtest::MakeTempDir() + "/cranium-ct";
+    return RunProgram({ZD_DEMO_TOOL, ZD_DEMO_VOLUME, out}) == 0 ? out : std::string();
+  }();
+  return folder;
+}
+
+// What the dynamic loader loads for the program, written as a memory map: the libraries the
+// running program has mapped, without starting it.
+std::string ProgramLibrariesAsMaps() {
+  std::string listing;
+  RunProgram({"ldd", ZD_PROGRAM}, &listing);
+  std::istringstream lines(listing);
+  std::string maps;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t arrow = line.find("=> /");
+    if (arrow == std::string::npos) continue;
+    std::string path = line.substr(arrow + 3);
+    path = path.substr(0, path.find(" ("));
+    maps += "7f0000000000-7f0000001000 r-xp 00000000 08:01 1 " + fs::canonical(path).string() + "\n";
+  }
+  return maps;
+}
+
+std::string RenderingFolder() { return ZenaraDental::ProgramDataFile("RenderingParameters"); }
+
+// Temporary files of the code under test go to a folder of the test's own.
+struct ScopedTmp {
+  std::string previous;
+  bool had = false;
+  explicit ScopedTmp(const std::string& folder) {
+    if (const char* p = std::getenv("TMPDIR")) {
+      previous = p;
+      had = true;
+    }
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~ScopedTmp() {
+    if (had) setenv("TMPDIR", previous.c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+#endif
+
+}  // namespace
+
+TEST(PatientDiscLibraries, TheMemoryMapGivesEachLoadedLibraryOnce) {
+  const std::string maps =
+      "55d0-55d1 r-xp 00000000 08:01 10 /opt/app/morvantis\n"
+      "7f00-7f01 r--p 00000000 08:01 11 /usr/lib/x86_64-linux-gnu/libwx_baseu-3.2.so.0.2.0\n"
+      "7f01-7f02 r-xp 00001000 08:01 11 /usr/lib/x86_64-linux-gnu/libwx_baseu-3.2.so.0.2.0\n"
+      "7f02-7f03 r-xp 00000000 08:01 12 /opt/my libs/libodd name.so.1\n"
+      "7f03-7f04 r--p 00000000 08:01 13 /usr/lib/locale/locale-archive\n"
+      "7f04-7f05 r-xp 00000000 08:01 14 /tmp/libgone.so (deleted)\n"
+      "7f05-7f06 rw-p 00000000 00:00 0 [heap]\n"
+      "7f06-7f07 r-xp 00000000 08:01 15 /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+      "7f07-7f08 r-xp 00000000 08:01 16 /usr/lib/x86_64-linux-gnu/gconv/libsomething.sox\n";
+  EXPECT_EQ(VoruzoCore::MappedSharedObjects(maps, "/opt/app/morvantis"),
+            (std::vector<std::string>{"/usr/lib/x86_64-linux-gnu/libwx_baseu-3.2.so.0.2.0",
+                                      "/opt/my libs/libodd name.so.1", "/usr/lib/x86_64-linux-gnu/libc.so.6"}));
+}
+
+TEST(PatientDiscLibraries, BaseSystemAndGraphicsStackStayPluginsStayTheRestTravels) {
+  const std::set<std::string> base = VoruzoCore::BaseSystemLibraryNames("/var/lib/dpkg");
+  if (base.empty()) GTEST_SKIP() << "no dpkg database on this machine";
+  EXPECT_TRUE(base.count("libc.so.6"));
+  EXPECT_TRUE(base.count("libstdc++.so.6"));
+  EXPECT_FALSE(base.count("libwx_baseu-3.2.so.0"));
+  const struct {
+    const char* file;
+    bool travels;
+  } cases[] = {
+      {"/usr/lib/x86_64-linux-gnu/libc.so.6", false},
+      {"/usr/lib/x86_64-linux-gnu/libstdc++.so.6.0.30", false},
+      {"/usr/lib/x86_64-linux-gnu/libwx_baseu-3.2.so.0.2.0", true},
+      {"/usr/lib/x86_64-linux-gnu/libvtkCommonCore-9.1.so.9.1.0", true},
+      {"/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0.0.0", false},
+      {"/usr/lib/x86_64-linux-gnu/libGL.so.1.7.0", false},
+      {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", false},
+      {"/usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-png.so", false},
+      {"/usr/lib/libfoo.so.1", true},
+      {"/opt/vendor/lib/libbar.so.2", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VoruzoCore::DiscCarriesLibrary(c.file, base), c.travels) << c.file;
+}
+
+TEST(PatientDiscLibraries, ALibraryGoesByTheNameItWasLinkedAgainst) {
+  std::ifstream maps("/proc/self/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  bool checked = false;
+  for (const std::string& file : VoruzoCore::MappedSharedObjects(text.str(), "")) {
+    const std::string name = fs::path(file).filename().string();
+    if (name.rfind("libwx_baseu-3.2.so.", 0) != 0) continue;
+    EXPECT_EQ(VoruzoCore::SharedObjectName(file), "libwx_baseu-3.2.so.0") << file;
+    checked = true;
+  }
+  EXPECT_TRUE(checked) << "the toolkit's base library is not mapped";
+  // A file that is no ELF object keeps its own name.
+  const std::string plain = zdtest::MakeTempDir() + "/libplain.so.3";
+  zdtest::WriteFileBytes(plain, "not an ELF file");
+  EXPECT_EQ(VoruzoCore::SharedObjectName(plain), "libplain.so.3");
+}
+
+#if defined(ZD_PROGRAM) && defined(ZD_DEMO_TOOL)
+
+TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndexedData) {
+  if (DemoHead().empty()) GTEST_SKIP() << "demo head CT not available (invesalius-examples)";
+  if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
+  const std::string maps = ProgramLibrariesAsMaps();
+  const std::string tmp = zdtest::MakeTempDir();
+  ScopedTmp scopedTmp(tmp);
+  DCMBurner* burner = DCMBurner::GetInstance();
+  burner->Initialize(RenderingFolder(), ZD_PROGRAM, maps);
+  if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  ASSERT_EQ(burner->GetQueryCommand(), (std::vector<std::string>{burner->GetBurnerTool(), "-QueryAvailable"}));
+
+  const std::set<fs::path> before{fs::directory_iterator(DemoHead()), fs::directory_iterator()};
+  std::string commandFile, data;
+  {
+    std::unique_ptr<VoruzoCore::DiscBurn> burn = burner->GetBurnCommand(DemoHead());
+    ASSERT_TRUE(burn);
+    const std::vector<std::string>& args = burn->GetArguments();
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], fs::path(ZD_PROGRAM).parent_path().string() + "/morvantis-disc");
+    ASSERT_EQ(args[1].rfind("-CopyFileCommand:", 0), 0u);
+    commandFile = args[1].substr(17);
+    EXPECT_EQ(args[2], "--image");
+    EXPECT_EQ(args[3], burn->GetImage());
+    EXPECT_EQ(fs::path(burn->GetImage()).parent_path(), fs::canonical(DemoHead()).parent_path());
+    EXPECT_FALSE(fs::exists(burn->GetImage()));
+
+    wxXmlDocument document;
+    ASSERT_TRUE(document.Load(wxString::FromUTF8(commandFile)));
+    wxXmlNode* root = document.GetRoot();
+    EXPECT_EQ(root->GetName(), "zedidu");
+    EXPECT_EQ(root->GetAttribute("type"), "FileCopier");
+    EXPECT_EQ(root->GetAttribute("version"), "1.0");
+    wxXmlNode* command = root->GetChildren();
+    ASSERT_EQ(command->GetName(), "FileCopierCommand");
+    EXPECT_EQ(command->GetAttribute("CopyType"), "CDRom");
+    wxXmlNode* paths = command->GetChildren();
+    ASSERT_EQ(paths->GetName(), "CopyPathes");
+    wxXmlNode* autoRun = paths->GetNext();
+    ASSERT_TRUE(autoRun);
+    EXPECT_EQ(autoRun->GetName(), "AutoRun");
+    EXPECT_EQ(autoRun->GetAttribute("Executable"), "/Ovisa 3D Module/morvantis.sh");
+    EXPECT_EQ(autoRun->GetAttribute("Arguments"), "/Data/");
+
+    std::vector<std::pair<std::string, std::string>> plan;
+    for (wxXmlNode* p = paths->GetChildren(); p; p = p->GetNext())
+      plan.emplace_back(p->GetAttribute("Source").utf8_string(), p->GetAttribute("Destination").utf8_string());
+    ASSERT_GE(plan.size(), 6u);
+    EXPECT_EQ(plan.front(), std::make_pair(std::string(ZD_PROGRAM), std::string("/Ovisa 3D Module/morvantis")));
+    EXPECT_EQ(plan.back().second, "/Data/");
+    data = plan.back().first;
+    std::set<std::string> destinations;
+    for (const auto& entry : plan) destinations.insert(entry.second);
+    for (const char* wanted : {"/Ovisa 3D Module/morvantis.sh", "/Ovisa 3D Module/RenderingParameters",
+                               "/Ovisa 3D Module/data", "/Ovisa 3D Module/lib/libwx_baseu-3.2.so.0",
+                               "/Ovisa 3D Module/lib/libvtkCommonCore-9.1.so.1"})
+      EXPECT_TRUE(destinations.count(wanted)) << wanted;
+    for (const char* absent : {"/Ovisa 3D Module/lib/libc.so.6", "/Ovisa 3D Module/lib/libstdc++.so.6",
+                               "/Ovisa 3D Module/lib/libGL.so.1"})
+      EXPECT_FALSE(destinations.count(absent)) << absent;
+
+    // The data folder: the series under DICOMDIR names, the other files under their own, and a
+    // directory whose every file is on the disc.
+    EXPECT_TRUE(fs::exists(data + "/IM000001"));
+    EXPECT_TRUE(fs::exists(data + "/IM000108"));
+    EXPECT_FALSE(fs::exists(data + "/IM000109"));
+    DcmDicomDir dicomDir((data + "/DICOMDIR").c_str());
+    ASSERT_TRUE(dicomDir.error().good());
+    int images = 0;
+    DcmDirectoryRecord& rootRecord = dicomDir.getRootRecord();
+    for (DcmDirectoryRecord* patient = rootRecord.nextSub(nullptr); patient; patient = rootRecord.nextSub(patient))
+      for (DcmDirectoryRecord* study = patient->nextSub(nullptr); study; study = patient->nextSub(study))
+        for (DcmDirectoryRecord* series = study->nextSub(nullptr); series; series = study->nextSub(series))
+          for (DcmDirectoryRecord* image = series->nextSub(nullptr); image; image = series->nextSub(image)) {
+            OFString file;
+            image->findAndGetOFStringArray(DCM_ReferencedFileID, file);
+            EXPECT_TRUE(fs::exists(data + "/" + file.c_str())) << file;
+            ++images;
+          }
+    EXPECT_EQ(images, 108);
+    std::string launcher = zdtest::ReadFileBytes(fs::path(commandFile).parent_path().string() + "/morvantis.sh");
+    EXPECT_TRUE(Contains(launcher, "LD_LIBRARY_PATH=\"$here/lib")) << launcher;
+    EXPECT_TRUE(Contains(launcher, "exec \"$here/\"'morvantis' \"$@\"")) << launcher;
+  }
+  // Dropping the burn removes its folder; the patient's folder is as it was.
+  EXPECT_FALSE(fs::exists(commandFile));
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_TRUE(fs::is_empty(tmp));
+  const std::set<fs::path> after{fs::directory_iterator(DemoHead()), fs::directory_iterator()};
+  EXPECT_EQ(after, before);
+}
+
+TEST(PatientDisc, NoVolumeGivesNoBurnAndLeavesNothingBehind) {
+  if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
+  const std::string maps = ProgramLibrariesAsMaps();
+  const std::string tmp = zdtest::MakeTempDir();
+  ScopedTmp scopedTmp(tmp);
+  DCMBurner* burner = DCMBurner::GetInstance();
+  burner->Initialize(RenderingFolder(), ZD_PROGRAM, maps);
+  if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  EXPECT_FALSE(burner->GetBurnCommand(tmp + "/missing/CT1.dcm"));
+  EXPECT_FALSE(burner->GetBurnCommand(""));
+  EXPECT_TRUE(fs::is_empty(tmp));
+  burner->Initialize(RenderingFolder(), tmp + "/not-a-program", "");
+  EXPECT_FALSE(burner->IsInstalled());
+  EXPECT_TRUE(burner->GetQueryCommand().empty());
+  EXPECT_FALSE(burner->GetBurnCommand(DemoHead()));
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST(PatientDiscTool, RefusesPathsLeavingTheDiscImagesAlreadyThereAndLeavesNoImageOnFailure) {
+  const std::string tool = fs::path(ZD_PROGRAM).parent_path().string() + "/morvantis-disc";
+  if (RunProgram({tool, "-QueryAvailable"}) != 1) GTEST_SKIP() << "xorriso not found";
+  const std::string dir = zdtest::MakeTempDir();
+  zdtest::WriteFileBytes(dir + "/src/a.txt", "a");
+  auto command = [&](const std::string& destination) {
+    const std::string file = dir + "/command.xml";
+    zdtest::WriteFileBytes(file, "<?xml version=\"1.0\"?><zedidu type=\"FileCopier\" version=\"1.0\">"
+                                 "<FileCopierCommand Version=\"1.0\" CopyType=\"CDRom\"><CopyPathes>"
+                                 "<CopyPath Source=\"" + dir + "/src\" Destination=\"" + destination +
+                                 "\"/></CopyPathes></FileCopierCommand></zedidu>");
+    return "-CopyFileCommand:" + file;
+  };
+  EXPECT_EQ(RunProgram({tool, command("/../../x"), "--image", dir + "/a.iso"}), 0);
+  EXPECT_EQ(RunProgram({tool, command("relative"), "--image", dir + "/a.iso"}), 0);
+  EXPECT_FALSE(fs::exists(dir + "/a.iso"));
+  zdtest::WriteFileBytes(dir + "/old.iso", "keep");
+  EXPECT_EQ(RunProgram({tool, command("/Data"), "--image", dir + "/old.iso"}), 0);
+  EXPECT_EQ(zdtest::ReadFileBytes(dir + "/old.iso"), "keep");
+  EXPECT_EQ(RunProgram({tool, command("/Data"), "--drive", dir + "/a.txt"}), 0);
+  EXPECT_EQ(RunProgram({tool, "-QueryAvailable", "--drive", dir + "/no-drive"}), 0);
+  // A source that vanished: xorriso is never asked, no image is left.
+  EXPECT_EQ(RunProgram({tool, command("/Data"), "--image", dir + "/b.iso"}), 1);
+  EXPECT_TRUE(fs::exists(dir + "/b.iso"));
+  fs::remove_all(dir + "/src");
+  EXPECT_EQ(RunProgram({tool, command("/Data"), "--image", dir + "/c.iso"}), 0);
+  EXPECT_FALSE(fs::exists(dir + "/c.iso"));
+}
+
+#endif
