@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/xml/xml.h>
 
@@ -19,9 +20,12 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "appcore/access/AccessController.h"
 #include "common/ProgramPaths.h"
 #include "gui/printing/DCMBurner.h"
 #include "gui/printing/LoadedLibraries.h"
+#include "gui/tools/ToolExport.h"
+#include "widgets/basics/Button.h"
 #include "TestData.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -312,3 +316,21 @@ TEST(PatientDiscTool, RefusesPathsLeavingTheDiscImagesAlreadyThereAndLeavesNoIma
 }
 
 #endif
+
+TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIs) {
+  ZD_REQUIRE_DISPLAY();
+  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "export");
+  Voruzo::ExportPrograms programs;
+  programs.burner = true;
+  auto* with = new Voruzo::ToolExport(frame, programs);
+  ASSERT_TRUE(with->GetBurnButton());
+  EXPECT_EQ(with->GetBurnButton()->GetToolTipText(), "Burn a CD with the current patient file");
+  EXPECT_TRUE(with->GetBurnButton()->IsEnabled());
+  programs.burner = false;
+  auto* without = new Voruzo::ToolExport(frame, programs);
+  EXPECT_FALSE(without->GetBurnButton());
+  EXPECT_EQ(Voruzo::ExportPrograms::Installed().burner, VoruzoCore::DCMBurner::GetInstance()->IsInstalled());
+  frame->Destroy();
+  guitest::Pump();
+}
