@@ -26,6 +26,7 @@
 
 #include "widgets/managers/ArtProvider.h"
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace guitest {
@@ -180,6 +181,67 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
   }
   XCloseDisplay(display);
   return std::string(path.utf8_str());
+}
+
+bool FindWindowByTitle(const std::string& title, int rect[4]) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  bool found = false;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      if (XFetchName(display, children[i], &name) && name) {
+        if (std::string(name).rfind(title, 0) == 0) {
+          Window child = 0;
+          XTranslateCoordinates(display, children[i], root, 0, 0, &rect[0], &rect[1], &child);
+          rect[2] = attributes.width;
+          rect[3] = attributes.height;
+          found = true;
+        }
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+std::string GrabScreen(const int rect[4], const std::string& name) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::string();
+  XImage* shot = XGetImage(display, DefaultRootWindow(display), rect[0], rect[1], rect[2], rect[3], AllPlanes,
+                           ZPixmap);
+  std::string rgb;
+  if (shot) {
+    rgb.resize(static_cast<size_t>(rect[2]) * rect[3] * 3);
+    for (int y = 0; y < rect[3]; ++y)
+      for (int x = 0; x < rect[2]; ++x) {
+        const unsigned long p = XGetPixel(shot, x, y);
+        char* out = &rgb[(static_cast<size_t>(y) * rect[2] + x) * 3];
+        out[0] = static_cast<char>((p >> 16) & 0xFF);
+        out[1] = static_cast<char>((p >> 8) & 0xFF);
+        out[2] = static_cast<char>(p & 0xFF);
+      }
+    XDestroyImage(shot);
+  }
+  XCloseDisplay(display);
+  if (!rgb.empty() && !name.empty()) {
+#ifdef ZD_SCREENSHOT_DIR
+    const wxString dir = ZD_SCREENSHOT_DIR;
+#else
+    const wxString dir = wxFileName::GetTempDir();
+#endif
+    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxImage image(rect[2], rect[3]);
+    std::memcpy(image.GetData(), rgb.data(), rgb.size());
+    image.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+  }
+  return rgb;
 }
 
 }  // namespace guitest

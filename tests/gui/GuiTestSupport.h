@@ -22,6 +22,12 @@ void Click(wxWindow* window);
 void Drag(wxWindow* window, int dx, int dy);
 // Saves what the screen shows of a top-level window as a PNG in the screenshot folder.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
+// The screen rectangle (x, y, width, height) of a shown top-level window of any program on the
+// display whose title starts with `title`; false while there is none.
+bool FindWindowByTitle(const std::string& title, int rect[4]);
+// What the screen shows in a rectangle, as packed RGB rows, saved as a PNG in the screenshot
+// folder when `name` is not empty; empty when the display cannot be read.
+std::string GrabScreen(const int rect[4], const std::string& name);
 
 }  // namespace guitest
 

@@ -11,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,8 +41,8 @@ using VoruzoCore::DCMBurner;
 
 // Runs a program with these arguments (no shell), its output into `output` when given; the
 // exit status, or -1 when it did not end normally.
-int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr,
-               const std::vector<std::string>& environment = {}) {
+pid_t StartProgram(const std::vector<std::string>& arguments, const std::string& outFile,
+                   const std::vector<std::string>& environment) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -50,7 +51,6 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output = 
   std::vector<char*> envp;
   for (std::string& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string outFile = zdtest::MakeTempDir() + "/out.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -58,7 +58,14 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output = 
   pid_t pid = 0;
   const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
+  return started == 0 ? pid : -1;
+}
+
+int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr,
+               const std::vector<std::string>& environment = {}) {
+  const std::string outFile = zdtest::MakeTempDir() + "/out.txt";
+  const pid_t pid = StartProgram(arguments, outFile, environment);
+  if (pid < 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   if (output) *output = zdtest::ReadFileBytes(outFile);
@@ -113,6 +120,24 @@ struct ScopedTmp {
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The share of a window's view area (right of the tools column, between the tabs and the status
+// bar) in light greys: CT slices fill much of it, while empty views, the start dialog and the
+// window's own frame are dark.
+double LightGreyShare(const std::string& rgb, const int rect[4]) {
+  const int x0 = rect[2] * 3 / 10, y0 = rect[3] / 10, y1 = rect[3] * 95 / 100;
+  long light = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < rect[2]; ++x) {
+      const size_t i = (static_cast<size_t>(y) * rect[2] + x) * 3;
+      if (i + 2 >= rgb.size()) continue;
+      const int r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+                b = static_cast<unsigned char>(rgb[i + 2]);
+      ++all;
+      if (std::abs(r - g) <= 6 && std::abs(g - b) <= 6 && g >= 70) ++light;
+    }
+  return all ? static_cast<double>(light) / all : 0.0;
+}
 #endif
 
 }  // namespace
@@ -270,6 +295,7 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
 
 TEST(PatientDisc, NoVolumeGivesNoBurnAndLeavesNothingBehind) {
   if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
+  const std::string& head = DemoHead();
   const std::string maps = ProgramLibrariesAsMaps();
   const std::string tmp = zdtest::MakeTempDir();
   ScopedTmp scopedTmp(tmp);
@@ -282,7 +308,7 @@ TEST(PatientDisc, NoVolumeGivesNoBurnAndLeavesNothingBehind) {
   burner->Initialize(RenderingFolder(), tmp + "/not-a-program", "");
   EXPECT_FALSE(burner->IsInstalled());
   EXPECT_TRUE(burner->GetQueryCommand().empty());
-  EXPECT_FALSE(burner->GetBurnCommand(DemoHead()));
+  if (!head.empty()) EXPECT_FALSE(burner->GetBurnCommand(head));
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
@@ -334,3 +360,100 @@ TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIs) {
   frame->Destroy();
   guitest::Pump();
 }
+
+#if defined(ZD_PROGRAM) && defined(ZD_DEMO_TOOL)
+
+TEST(PatientDiscWindow, TheDemoHeadImageStartsTheProgramFromItsLauncherOnTheDiscsData) {
+  ZD_REQUIRE_DISPLAY();
+  if (DemoHead().empty()) GTEST_SKIP() << "demo head CT not available (invesalius-examples)";
+  if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
+  DCMBurner* burner = DCMBurner::GetInstance();
+  burner->Initialize(RenderingFolder(), ZD_PROGRAM, ProgramLibrariesAsMaps());
+  if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  if (RunProgram({"dciodvfy", "-help"}) < 0) GTEST_SKIP() << "dciodvfy not found (dicom3tools)";
+
+  std::string image;
+  {
+    std::unique_ptr<VoruzoCore::DiscBurn> burn = burner->GetBurnCommand(DemoHead());
+    ASSERT_TRUE(burn);
+    image = burn->GetImage();
+    std::string output;
+    ASSERT_EQ(RunProgram(burn->GetArguments(), &output), 1) << output;
+    EXPECT_TRUE(Contains(output, "Disc image left at " + image)) << output;
+  }
+  ASSERT_TRUE(fs::exists(image));
+  const std::string work = zdtest::MakeTempDir();
+
+  std::string listing;
+  ASSERT_EQ(RunProgram({"xorriso", "-no_rc", "-indev", image, "-find", "/", "-type", "f", "--"}, &listing), 0);
+  for (const char* wanted : {"'/Ovisa 3D Module/morvantis'", "'/Ovisa 3D Module/morvantis.sh'", "'/autorun.sh'",
+                             "'/Data/DICOMDIR'", "'/Data/IM000001'", "'/Data/IM000108'",
+                             "'/Ovisa 3D Module/RenderingParameters/RenderingConfigParameters.xml'",
+                             "'/Ovisa 3D Module/data/VisualizationLights.xml'",
+                             "'/Ovisa 3D Module/lib/libwx_baseu-3.2.so.0'"})
+    EXPECT_TRUE(Contains(listing, wanted)) << wanted;
+
+  const std::string disc = work + "/disc";
+  ASSERT_EQ(RunProgram({"xorriso", "-no_rc", "-osirrox", "on", "-indev", image, "-extract", "/", disc}), 0);
+  const std::string module = disc + "/Ovisa 3D Module";
+
+  // The disc's directory passes the standard's checker.
+  std::string verdict;
+  RunProgram({"dciodvfy", disc + "/Data/DICOMDIR"}, &verdict);
+  EXPECT_FALSE(Contains(verdict, "Error")) << verdict;
+
+  // Every library the program needs comes from the disc, or is one every Debian system has
+  // (or the machine's graphics stack).
+  const std::set<std::string> base = VoruzoCore::BaseSystemLibraryNames("/var/lib/dpkg");
+  std::string needed;
+  RunProgram({"ldd", module + "/morvantis"}, &needed, {"LD_LIBRARY_PATH=" + module + "/lib"});
+  EXPECT_FALSE(Contains(needed, "not found")) << needed;
+  std::istringstream lines(needed);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t arrow = line.find("=> /");
+    if (arrow == std::string::npos) continue;
+    std::string path = line.substr(arrow + 3);
+    path = path.substr(0, path.find(" ("));
+    if (path.rfind(module + "/lib/", 0) == 0) continue;
+    EXPECT_FALSE(VoruzoCore::DiscCarriesLibrary(fs::canonical(path).string(), base)) << path << " is not on the disc";
+  }
+
+  // The program started from the disc's launcher, with the patient's own folder gone: what it
+  // shows can only come from the disc.
+  const std::string aside = DemoHead() + ".aside";
+  fs::rename(DemoHead(), aside);
+  const std::string home = zdtest::MakeTempDir();
+  const pid_t pid = StartProgram({module + "/morvantis.sh"}, work + "/program.txt",
+                                 {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "GDK_BACKEND=x11",
+                                  "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_GT(pid, 0);
+  int rect[4] = {0, 0, 0, 0};
+  double share = 0;
+  std::string shot;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  while (std::chrono::steady_clock::now() < deadline && share < 0.03) {
+    guitest::Sleep(3);
+    if (guitest::FindWindowByTitle("Ovisa 3D module", rect)) {
+      shot = guitest::GrabScreen(rect, "");
+      share = LightGreyShare(shot, rect);
+    }
+  }
+  guitest::Sleep(2);
+  if (rect[2] > 0) shot = guitest::GrabScreen(rect, "patient_disc_program");
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i) guitest::Sleep(0.2);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  fs::rename(aside, DemoHead());
+  EXPECT_GT(rect[2], 0) << zdtest::ReadFileBytes(work + "/program.txt");
+  EXPECT_GE(LightGreyShare(shot, rect), 0.03) << "the views show no CT slices";
+  // The extracted tree is read-only as on the disc.
+  for (auto& entry : fs::recursive_directory_iterator(disc))
+    if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+  fs::permissions(disc, fs::perms::owner_all, fs::perm_options::add);
+}
+
+#endif
