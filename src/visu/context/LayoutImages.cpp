@@ -5,8 +5,16 @@
 #include <cstring>
 #include <new>
 
+#include <vtkActor.h>
 #include <vtkCamera.h>
+#include <vtkCoordinate.h>
 #include <vtkImageData.h>
+#include <vtkLineSource.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkProperty2D.h>
+#include <vtkTextActor.h>
+#include <vtkTextProperty.h>
 #include <vtkImageMapToColors.h>
 #include <vtkNew.h>
 #include <vtkScalarsToColors.h>
@@ -20,8 +28,12 @@
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/interaction/ScaleRuler.h"
 #include "visu/pipelines/OverlayExport.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline2DCurved.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -132,7 +144,143 @@ struct SavedCamera {
   double position[3], focal[3];
 };
 
+// Slope of a panoramic view's path line (x change per unit of y), 0 when upright or unknown.
+double PathLineSlope(CPipeline2DPano* pano) {
+  double d[2];
+  if (!pano->GetCutLineDirection(0, true, d) || std::fabs(d[1]) < 1e-12) return 0.0;
+  return d[0] / d[1];
+}
+
+// The marks as a tick grid of the overlay export: ticks along the image's columns at the
+// marks' spacing, each as long as the image is high and leaning with the path line.
+OverlayGridRecord PathMarksGrid(CPipeline2DPano* pano, const PanoramicPathMarks& marks) {
+  OverlayGridRecord grid;
+  vtkImageData* image = pano->GetInput();
+  int dims[3];
+  double spacing[3];
+  image->GetDimensions(dims);
+  image->GetSpacing(spacing);
+  grid.tickStart = marks.firstMarkNumber;
+  grid.tickLabelStep = marks.markStep;
+  grid.tickCount = marks.markCount;
+  grid.x = marks.displayPoint[0];
+  grid.y = marks.displayPoint[1];
+  const double slope = PathLineSlope(pano);
+  const double length = std::hypot(slope, 1.0);
+  grid.orientationX = slope / length;
+  grid.orientationY = 1.0 / length;
+  grid.tickBranch = dims[1] * length;
+  double worldStep = marks.markStep * spacing[0];
+  if (marks.markCount > 1) {
+    const double last = marks.firstMarkPosition + marks.markStep * (marks.markCount - 1);
+    worldStep = (pano->PathIndexToViewX(static_cast<int>(last)) -
+                 pano->PathIndexToViewX(static_cast<int>(marks.firstMarkPosition))) /
+                (marks.markCount - 1);
+  }
+  grid.tickSpacing = spacing[0] != 0 ? worldStep / spacing[0] : worldStep;
+  grid.red = marks.colour[0];
+  grid.green = marks.colour[1];
+  grid.blue = marks.colour[2];
+  return grid;
+}
+
+// Props put into a view's overlay renderer for one capture and taken out again.
+class CaptureProps {
+ public:
+  explicit CaptureProps(vtkRenderer* overlay) : m_overlay(overlay) {}
+  ~CaptureProps() {
+    for (vtkProp* prop : m_props)
+      if (m_overlay) m_overlay->RemoveViewProp(prop);
+  }
+  void Add(vtkSmartPointer<vtkProp> prop) {
+    if (!m_overlay || !prop) return;
+    m_overlay->AddViewProp(prop);
+    m_props.push_back(prop);
+  }
+
+ private:
+  vtkRenderer* m_overlay;
+  std::vector<vtkSmartPointer<vtkProp>> m_props;
+};
+
+vtkSmartPointer<vtkTextActor> CaptureText(const std::string& text, const double colour[3]) {
+  auto actor = vtkSmartPointer<vtkTextActor>::New();
+  actor->SetInput(text.c_str());
+  vtkTextProperty* p = actor->GetTextProperty();
+  p->SetFontSize(12);
+  p->SetColor(colour[0], colour[1], colour[2]);
+  p->SetVerticalJustificationToTop();
+  return actor;
+}
+
+// The path marks of a panoramic capture: each mark's line over the image's height, leaning
+// with the path line, with its number at the top, in the path view's colour.
+void AddPathMarkProps(CPipeline2DPano* pano, const PanoramicPathMarks& marks, CaptureProps& props) {
+  vtkImageData* image = pano->GetInput();
+  double origin[3], spacing[3], foot[3];
+  int dims[3];
+  image->GetOrigin(origin);
+  image->GetSpacing(spacing);
+  image->GetDimensions(dims);
+  if (!pano->GetCurvedCentre(foot)) foot[1] = origin[1];
+  const double bottom = origin[1] - spacing[1] / 2, top = origin[1] + (dims[1] - 0.5) * spacing[1];
+  const double slope = PathLineSlope(pano);
+  for (int k = 0; k < marks.markCount; ++k) {
+    const int position = static_cast<int>(marks.firstMarkPosition) + k * marks.markStep;
+    const double x = pano->PathIndexToViewX(position);
+    const double lowX = x + slope * (bottom - foot[1]), highX = x + slope * (top - foot[1]);
+    vtkNew<vtkLineSource> line;
+    line->SetPoint1(lowX, bottom, 0.5);
+    line->SetPoint2(highX, top, 0.5);
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputConnection(line->GetOutputPort());
+    auto actor = vtkSmartPointer<vtkActor>::New();
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetColor(marks.colour[0], marks.colour[1], marks.colour[2]);
+    actor->GetProperty()->SetLineWidth(1);
+    actor->PickableOff();
+    props.Add(actor);
+    auto number = CaptureText(std::to_string(marks.firstMarkNumber + k * marks.markStep), marks.colour);
+    number->GetPositionCoordinate()->SetCoordinateSystemToWorld();
+    number->GetPositionCoordinate()->SetValue(highX + spacing[0], top, 0.5);
+    props.Add(number);
+  }
+}
+
 }  // namespace
+
+bool MakePanoramicPathMarks(CPipelineWnd* window, PanoramicPathMarks& marks) {
+  auto* pano = dynamic_cast<CPipeline2DPano*>(window);
+  CVisuManager* manager = ManagerOf(window);
+  IViewManager* views = window ? window->GetVisuManager() : nullptr;
+  if (!pano || !pano->GetInput() || !manager || !views) return false;
+  CVisuVolume* volume = manager->GetVolume();
+  CPipelinePath* path = volume ? volume->GetPathPipelineData() : nullptr;
+  // Only a layout that also shows the path view has sections to mark.
+  const int count = manager->FindPipelineWnd(PL_PATH) ? manager->GetSplitCount(PL_PATH) : 0;
+  int indices[3];
+  if (!path || path->GetPointCount() == 0 || count <= 0 || !views->GetCurvedSliceIndices(indices))
+    return false;
+  const int step = std::max(1, manager->GetSplitSpacing(PL_PATH));
+  marks = PanoramicPathMarks();
+  marks.markCount = count;
+  marks.markStep = step;
+  marks.crossSectionValue = path->GetCentreIndex();
+  marks.firstMarkPosition = indices[0] - step * (count / 2);
+  marks.firstMarkNumber = static_cast<int>(marks.firstMarkPosition) + 1;
+  // The first mark's foot at the image's lower edge.
+  double foot[3];
+  const double firstX = pano->PathIndexToViewX(static_cast<int>(marks.firstMarkPosition));
+  vtkImageData* image = pano->GetInput();
+  const double bottom = image->GetOrigin()[1];
+  const double footY = pano->GetCurvedCentre(foot) ? foot[1] : bottom;
+  marks.displayPoint[0] = firstX + PathLineSlope(pano) * (bottom - footY);
+  marks.displayPoint[1] = bottom;
+  marks.pathValue = path->GetPointSpacing();
+  marks.markStepValue = step;
+  GetPipelineTypeColor(PL_PATH, marks.colour);
+  return true;
+}
 
 bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image) {
   if (!slice) return false;
@@ -233,7 +381,11 @@ bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, d
   slice->GetDimensions(dims);
   slice->GetOrigin(origin);
   slice->GetSpacing(sliceSpacing);
+  // Output pixels are square, as the view shows them: an image whose columns are wider than
+  // its rows (the panoramic one) gets more output columns than image columns.
   int w = dims[0], h = dims[1];
+  if (sliceSpacing[0] > 0 && sliceSpacing[1] > 0 && sliceSpacing[0] != sliceSpacing[1])
+    w = std::max(1, static_cast<int>(std::lround(dims[0] * sliceSpacing[0] / sliceSpacing[1])));
   if (factor < 1) {
     w = static_cast<int>(std::floor(w * factor + 0.5));
     h = static_cast<int>(std::floor(h * factor + 0.5));
@@ -258,34 +410,6 @@ bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, d
   const bool crop = camera->GetParallelProjection() &&
                     (visibleHalfHeight < halfHeight || visibleHalfWidth < halfWidth);
 
-  vtkSmartPointer<vtkImageData> captured;
-  {
-    SavedCamera saved(camera);
-    std::unique_ptr<SavedCamera> savedOverlay;
-    if (view->GetOverlayRenderer())
-      savedOverlay = std::make_unique<SavedCamera>(view->GetOverlayRenderer()->GetActiveCamera());
-    BorrowedRenderers borrowed(view, offscreen);
-    offscreen->SetSize(w, h);
-    for (vtkRenderer* r : {renderer, view->GetOverlayRenderer()}) {
-      if (!r) continue;
-      vtkCamera* c = r->GetActiveCamera();
-      double position[3];
-      c->GetPosition(position);
-      c->SetParallelScale(halfHeight);
-      c->SetFocalPoint(centre[0], centre[1], 0.0);
-      c->SetPosition(centre[0], centre[1], position[2]);
-    }
-    offscreen->Render();
-    vtkNew<vtkWindowToImageFilter> grab;
-    grab->SetInput(offscreen);
-    grab->SetInputBufferTypeToRGB();
-    grab->ReadFrontBufferOff();
-    grab->Update();
-    captured = grab->GetOutput();
-  }
-  offscreen->Finalize();
-  if (!captured) return false;
-
   // The crop rectangle in output pixels (rows from the bottom as the toolkit stores them).
   int x0 = 0, y0 = 0, cw = w, ch = h;
   if (crop) {
@@ -304,6 +428,62 @@ bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, d
       ch = cy1 - cy0;
     }
   }
+  const int keep[2] = {x0, y0};
+
+  vtkSmartPointer<vtkImageData> captured;
+  {
+    SavedCamera saved(camera);
+    std::unique_ptr<SavedCamera> savedOverlay;
+    if (view->GetOverlayRenderer())
+      savedOverlay = std::make_unique<SavedCamera>(view->GetOverlayRenderer()->GetActiveCamera());
+    BorrowedRenderers borrowed(view, offscreen);
+    offscreen->SetSize(w, h);
+    CaptureProps props(view->GetOverlayRenderer());
+    if (auto* pano = dynamic_cast<CPipeline2DPano*>(view)) {
+      PanoramicPathMarks marks;
+      if (MakePanoramicPathMarks(pano, marks)) AddPathMarkProps(pano, marks, props);
+    } else if (view->GetPipelineType() == PL_PATH) {
+      double colour[3];
+      GetPipelineTypeColor(PL_PATH, colour);
+      auto number = CaptureText(std::to_string(view->GetSliceIndex() + 1), colour);
+      // Three pixels in from the left of what is kept, its top at the top.
+      number->SetPosition(x0 + 3, y0 + ch);
+      props.Add(number);
+    }
+    // The view's own ruler follows its on-screen zoom; the capture's sits at the corner of what
+    // is kept, at the output's pixel size.
+    CScaleRuler* ownRuler = view->GetScaleRuler();
+    const bool ownRulerShown = ownRuler && ownRuler->GetVisibility();
+    if (ownRuler) ownRuler->VisibilityOff();
+    vtkSmartPointer<CScaleRuler> ruler = vtkSmartPointer<CScaleRuler>::Take(CScaleRuler::New());
+    if (ruler) {
+      ruler->SetShowBaseLine(true);
+      if (ownRuler) ruler->GetProperty()->SetColor(ownRuler->GetProperty()->GetColor());
+      ruler->SetMargin(std::max(keep[0], 0) + 2, std::max(keep[1], 0) + 2);
+      ruler->SetPixelSpacing(spacing[0] / factor, spacing[1] / factor);
+      props.Add(ruler);
+    }
+    for (vtkRenderer* r : {renderer, view->GetOverlayRenderer()}) {
+      if (!r) continue;
+      vtkCamera* c = r->GetActiveCamera();
+      double position[3];
+      c->GetPosition(position);
+      c->SetParallelScale(halfHeight);
+      c->SetFocalPoint(centre[0], centre[1], 0.0);
+      c->SetPosition(centre[0], centre[1], position[2]);
+    }
+    offscreen->Render();
+    vtkNew<vtkWindowToImageFilter> grab;
+    grab->SetInput(offscreen);
+    grab->SetInputBufferTypeToRGB();
+    grab->ReadFrontBufferOff();
+    grab->Update();
+    captured = grab->GetOutput();
+    if (ownRuler && ownRulerShown) ownRuler->VisibilityOn();
+  }
+  offscreen->Finalize();
+  if (!captured) return false;
+
   vtkNew<vtkImageData> region;
   region->SetExtent(0, cw - 1, 0, ch - 1, 0, 0);
   region->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
@@ -328,7 +508,8 @@ bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, d
   return true;
 }
 
-bool CaptureViewImage(CPipelineWnd* window, bool raw, CVisuImageContainer& record) {
+bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<PanoramicPathMarks>& pathMarks,
+                      CVisuImageContainer& record) {
   if (!window) return false;
   std::unique_ptr<ZDImage> image(new (std::nothrow) ZDImage());
   if (!image) return false;
@@ -365,7 +546,10 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, CVisuImageContainer& recor
       if (!ExportVisibleSlice(view, image.get(), offset)) return false;
       // The graphic objects over the exported region travel beside the pixels.
       const int size[2] = {image->width, image->height};
-      if (!ExportOverlayXml(view, offset, size, OverlayGridRecordList(), record.overlayXml))
+      OverlayGridRecordList grids;
+      if (auto* pano = dynamic_cast<CPipeline2DPano*>(view))
+        for (const PanoramicPathMarks& marks : pathMarks) grids.push_back(PathMarksGrid(pano, marks));
+      if (!ExportOverlayXml(view, offset, size, grids, record.overlayXml))
         record.overlayXml.clear();
       double point[3], axes[6];
       if (view->GetViewAxes(offset, point, axes)) {
@@ -378,6 +562,9 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, CVisuImageContainer& recor
     } else {
       double factor = 1.0;
       if (!RenderViewAtNativeSize(view, false, image.get(), factor)) return false;
+      // Square output pixels: a column as wide as a row is high.
+      const double* input = view->GetInput()->GetSpacing();
+      if (input[0] > 0 && input[1] > 0) record.pixelSpacingX *= input[1] / input[0];
       if (factor < 1) {
         record.pixelSpacingX /= factor;
         record.pixelSpacingY /= factor;
@@ -397,11 +584,15 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, CVisuImageContainer& recor
 
 bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool raw,
                        bool onlyWindow) {
-  (void)onlyWindow;
   CVisuImageContainer record;
+  std::vector<PanoramicPathMarks> pathMarks;
   // A split container shows no picture of its own.
   if (!window || window->GetFrameState() == 1) return true;
-  if (CaptureViewImage(window, raw, record)) list.push_back(record);
+  // A panoramic view alone has no path sections beside it to mark.
+  PanoramicPathMarks marks;
+  if (!onlyWindow && window->GetPipelineType() == PL_PANO && MakePanoramicPathMarks(window, marks))
+    pathMarks.push_back(marks);
+  if (CaptureViewImage(window, raw, pathMarks, record)) list.push_back(record);
   return true;
 }
 

@@ -45,6 +45,26 @@ class CVisuImageContainerList : public std::vector<CVisuImageContainer> {
   CVisuImageContainerList& operator=(const CVisuImageContainerList&) = delete;
 };
 
+// Where the path view's cross-sections lie along a panoramic image, exported beside it when the
+// panoramic view shares its layout with other views: `markCount` marks `markStep` path points
+// apart, the first at path position `firstMarkPosition` and numbered `firstMarkNumber`.
+struct PanoramicPathMarks {
+  int firstMarkNumber = 1;
+  int markStep = 1;
+  int markCount = 0;
+  double firstMarkPosition = 0;
+  double crossSectionValue = 0;  // the path section the path view shows
+  double scale = 1;
+  double offset = 0;
+  double displayPoint[2] = {0, 1};  // the first mark's foot, in the panoramic view's world
+  double pathValue = 0;             // world distance between path points
+  double markStepValue = 0;
+  double colour[3] = {1, 1, 1};
+};
+// The marks of a panoramic view; false (nothing filled) for another view, or without path
+// sections or path data.
+bool MakePanoramicPathMarks(CPipelineWnd* window, PanoramicPathMarks& marks);
+
 // One record per view of the layout (of one view kind for the second), in the layout's order;
 // false only for a null layout. A view whose capture fails adds nothing.
 bool CollectLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list, bool raw);
@@ -52,10 +72,13 @@ bool CollectLayoutImagesOfType(CVisuLayout* layout, int type, CVisuImageContaine
                                bool raw);
 bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool raw,
                        bool onlyWindow);
-bool CaptureViewImage(CPipelineWnd* window, bool raw, CVisuImageContainer& record);
+// `pathMarks` travel with a raw panoramic image in its overlay.
+bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<PanoramicPathMarks>& pathMarks,
+                      CVisuImageContainer& record);
 // Renders a 2D view off-screen at the pixel size of its image (never finer than 0.2 units a
 // pixel: `factor` comes back below 1 then) and captures it, cropped to the visible region when
-// the view is zoomed in.
+// the view is zoomed in. The capture carries a scale ruler at its lower-left corner, a path
+// view's slice number at its top-left and a panoramic view's path marks with their numbers.
 bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, double& factor);
 // The raw slice scalars of the view, cropped to what its camera shows; `offset` is the first
 // exported pixel. The second takes the visible size and focal point from its caller.

@@ -22,6 +22,7 @@
 #include "visu/interaction/Measure2DViews.h"
 #include "visu/interaction/ResampleCallback.h"
 #include "visu/interaction/VisuCallbacks.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "vtkext/Pipeline3DHelper.h"
 
 namespace {
@@ -198,9 +199,22 @@ std::vector<CPipelineWnd*> CVisuManager::GetAllViews() const {
 
 void CVisuManager::RemovePipelineWnd(CPipelineWnd* view) {
   if (!view) return;
-  for (CVisuLayout* layout : m_layouts)
-    if (VisuViews::LayoutHolds(layout, view)) VisuViews::RemoveView(layout, view);
+  const auto holder = std::find_if(m_layouts.begin(), m_layouts.end(), [view](CVisuLayout* l) {
+    return VisuViews::LayoutHolds(l, view);
+  });
+  if (holder == m_layouts.end()) return;
   if (m_activeView == view) m_activeView = nullptr;
+  // Everything that points into the view lets go before the view is deleted.
+  if (m_callbacks) m_callbacks->DetachView(view);
+  if (m_lists) {
+    ViewList touched;
+    for (int family : kGraphicObjectFamilies) m_lists->RemoveFamilyFromView(view, family, touched);
+  }
+  for (CVisuLayout* layout : m_layouts)
+    if (VisuViews::LayoutHolds(layout, view)) {
+      VisuViews::RemoveView(layout, view);
+      break;
+    }
 }
 
 void CVisuManager::PanLinkedViews(CPipelineWnd* view, const double vector[2]) {

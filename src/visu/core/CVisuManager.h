@@ -86,6 +86,8 @@ class CVisuManager : public R3D::IModelObserver {
   // A layout that leaves by itself (destroyed, or showing another volume): only forgotten.
   void ForgetLayout(CVisuLayout* layout);
   const std::vector<CVisuLayout*>& GetLayouts() const { return m_layouts; }
+  // Takes the view out of every layout that lists it and deletes it, after the callbacks and
+  // the graphic objects have let go of it: the caller's pointer is dangling afterwards.
   void RemovePipelineWnd(CPipelineWnd* view);
   void PanLinkedViews(CPipelineWnd* view, const double vector[2]);
   // Every other view of the view's group in each layout that lists it takes its zoom factor.

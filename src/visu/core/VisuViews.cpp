@@ -5,6 +5,7 @@
 #include <vtkRenderer.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
@@ -36,7 +37,10 @@ bool LayoutHolds(CVisuLayout* layout, CPipelineWnd* view) {
   return std::find(views.begin(), views.end(), view) != views.end();
 }
 
-void RemoveView(CVisuLayout*, CPipelineWnd*) {}
+void RemoveView(CVisuLayout* layout, CPipelineWnd* view) {
+  // The layout owned the view; it goes now.
+  std::unique_ptr<CPipelineWnd> removed = layout->RemoveView(view);
+}
 
 void PanLinked(CVisuLayout* layout, CPipelineWnd* view, const double vector[2]) {
   const double offset[3] = {vector[0], vector[1], 0.0};
@@ -77,7 +81,9 @@ void RefreshSplitLines(CPipelineWnd* view) {
   if (CPipeline2D* view2D = As2D(view)) view2D->RefreshSplitLines();
 }
 void RefreshVolume(CPipelineWnd* view, bool render) { view->UpdateVolumeRendering(render); }
-void SetPostBuild(CPipelineWnd*) {}
+void SetPostBuild(CPipelineWnd* view) {
+  if (CPipeline3D* v = As3D(view)) v->SetPostBuild(true);
+}
 void ApplyModelChange(CPipelineWnd* view, int) { view->UpdateVolumeRendering(false); }
 
 void SetWheelMode(CPipelineWnd* view, unsigned char mode) {

@@ -16,6 +16,7 @@ void AttachLayout(CVisuLayout* layout, CVisuManager* manager);
 void DetachLayout(CVisuLayout* layout, CVisuManager* manager);
 void AppendViews(CVisuLayout* layout, std::vector<CPipelineWnd*>& views);
 bool LayoutHolds(CVisuLayout* layout, CPipelineWnd* view);
+// Takes the view out of the layout and deletes it.
 void RemoveView(CVisuLayout* layout, CPipelineWnd* view);
 void PanLinked(CVisuLayout* layout, CPipelineWnd* view, const double vector[2]);
 void ZoomInGroup(CVisuLayout* layout, CPipelineWnd* view);

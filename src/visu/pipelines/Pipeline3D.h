@@ -75,6 +75,9 @@ class CPipeline3D : public CPipelineWnd {
   // The current model's light set chosen by the quality flags replaces the renderer's lights.
   void UpdateLights(unsigned qualityFlags);
   bool IsBuilt() const { return m_built; }
+  // Set once the deferred render after a build has run.
+  void SetPostBuild(bool done) { m_postBuild = done; }
+  bool IsPostBuild() const { return m_postBuild; }
   void SetBuilt() { m_built = true; }
   CVolumeLODs* GetLevelsOfDetail() const { return m_lod.get(); }
   // The crop box while cropping is on, null otherwise.
@@ -112,6 +115,7 @@ class CPipeline3D : public CPipelineWnd {
   int m_cutPlaneKind = 1;
   bool m_planesVisible = true;
   bool m_built = false;
+  bool m_postBuild = false;
   bool m_cameraSet = false;
 
   bool BuildVolume();

@@ -292,6 +292,21 @@ void CVisuLayout::UpdateSize(bool render) {
   }
 }
 
+std::unique_ptr<CPipelineWnd> CVisuLayout::RemoveView(CPipelineWnd* pipeline) {
+  auto it = std::find(m_views.begin(), m_views.end(), pipeline);
+  if (!pipeline || it == m_views.end()) return nullptr;
+  m_views.erase(it);
+  // The tree forgets it too, so that undoing a split or destroying the layout never deletes it
+  // a second time.
+  if (m_creator)
+    for (CVisuViewGroup& group : m_creator->GetGroups())
+      for (CVisuViewInfo& info : group) {
+        if (info.m_pipeline == pipeline) info.m_pipeline = nullptr;
+        if (info.m_parent == pipeline) info.m_parent = nullptr;
+      }
+  return std::unique_ptr<CPipelineWnd>(pipeline);
+}
+
 void CVisuLayout::Draw() {
   for (CPipelineWnd* view : m_views) view->Render(false);
 }

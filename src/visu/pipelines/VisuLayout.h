@@ -56,6 +56,9 @@ class CVisuLayout {
   bool ComputeParallelScaleOfSplitGroup(CVisuViewInfo* view);
   void SyncZoomInGroup(CPipelineWnd* pipeline);
   void SyncPanInGroup(CPipelineWnd* pipeline, const double* offset3);
+  // Takes a view out of the layout's list and tree and hands it to the caller, who deletes it
+  // (after letting go of what it drew into the view); null when the layout does not hold it.
+  std::unique_ptr<CPipelineWnd> RemoveView(CPipelineWnd* pipeline);
 
   int GetLayoutType() const { return m_layoutType; }
   IViewWindow* GetParentWindow() const { return m_parentWindow; }

@@ -4,6 +4,7 @@
 
 #include <vtkCamera.h>
 #include <vtkCylinderSource.h>
+#include <vtkProperty2D.h>
 #include <vtkRenderer.h>
 #include <vtkTriangleFilter.h>
 
@@ -25,6 +26,7 @@
 #include "visu/core/VisuGuiThread.h"
 #include "visu/core/VisuObserver.h"
 #include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/ScaleRuler.h"
 #include "visu/interaction/Transform.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
@@ -276,7 +278,7 @@ TEST_F(FourViews, NativeCaptureKeepsFinePixelsAtAFifthOfAUnitWhateverTheOrigin) 
   EXPECT_EQ(image.width, 30);
   EXPECT_EQ(image.height, 20);
   CVisuImageContainer record;
-  ASSERT_TRUE(CaptureViewImage(view, false, record));
+  ASSERT_TRUE(CaptureViewImage(view, false, {}, record));
   EXPECT_NEAR(record.pixelSpacingX, 0.2, 1e-9);
   delete record.image;
   // Zoomed in: about half of each side.
@@ -289,4 +291,20 @@ TEST_F(FourViews, NativeCaptureKeepsFinePixelsAtAFifthOfAUnitWhateverTheOrigin) 
   ASSERT_LT(visibleRows, 18);
   EXPECT_NEAR(cropped.height, visibleRows, 1.5);
   EXPECT_LT(cropped.width, 30);
+  // The scale ruler's base line runs along the bottom of what is kept, in the ruler's colour.
+  double rgb[3];
+  view->GetScaleRuler()->GetProperty()->GetColor(rgb);
+  int best = 0;
+  for (int row = cropped.height - 4; row <= cropped.height - 2; ++row) {
+    int matching = 0;
+    for (int x = 4; x < cropped.width - 2; ++x) {
+      bool same = true;
+      for (int c = 0; c < 3; ++c)
+        same = same && std::abs(int(cropped.planes[c][cropped.RowOffset(row) + x]) -
+                                int(std::lround(rgb[c] * 255))) <= 2;
+      matching += same;
+    }
+    best = std::max(best, matching);
+  }
+  EXPECT_GE(best, (cropped.width - 6) * 4 / 5) << "no ruler base line along the bottom";
 }

@@ -90,10 +90,60 @@ TEST(VisuLayout, VolumeShownByTheViewsOfALayout) {
     RunPendingVisuTasks(true);  // hand-over, then the delayed refresh
     EXPECT_NE(view3D->GetInput(), nullptr);
     EXPECT_EQ(view3D->GetInput(), v->GetOutputPort(1, 0));
+    // The delayed full render marks the 3D view as past its build.
+    EXPECT_TRUE(view3D->IsPostBuild());
 
     EXPECT_TRUE(m->RemoveLayout(layout.get()));
     EXPECT_TRUE(m->GetLayouts().empty());
     EXPECT_EQ(m->GetActivePipelineWnd(), nullptr);
+  }
+  ReleaseVisuVolume(v);
+  RunPendingVisuTasks(true);
+}
+
+// A view taken out through the manager leaves its layout's list and tree and is deleted once:
+// the layout still draws, undoes nothing twice when destroyed, and builds anew with the view.
+TEST(VisuLayout, RemovedViewLeavesItsLayoutAndTheLayoutBuildsAgain) {
+  CVisuVolume* v = CreateVisuVolume();
+  ASSERT_NE(v, nullptr);
+  {
+    CVolumeBuffer* buffer = v->ResetVolumeMemory();
+    ASSERT_TRUE(v->AllocateVolumeBuffer(buffer, 32, 32, 8, 2, 16, false));
+    std::vector<uint16_t> slice(32 * 32, 500);
+    for (int z = 0; z < 8; ++z)
+      ASSERT_TRUE(v->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    ASSERT_TRUE(v->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {1, 1, 1}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = 0, level = 500, width = 1000;
+    ASSERT_TRUE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", ""));
+    CVisuManager* m = v->GetManager();
+
+    COffscreenViewWindow host{240, 120};
+    std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    layout->SetVisuManager(m->GetViewManager());
+    ASSERT_TRUE(layout->Update());
+    CPipelineWnd* axial = m->FindPipelineWnd(PL_Z);
+    ASSERT_NE(axial, nullptr);
+    m->SetActivePipelineWnd(axial);
+
+    m->RemovePipelineWnd(axial);
+    EXPECT_EQ(layout->GetViews().size(), 1u);
+    EXPECT_EQ(m->FindPipelineWnd(PL_Z), nullptr);
+    EXPECT_EQ(m->GetActivePipelineWnd(), nullptr);
+    EXPECT_EQ(layout->GetCreator()->GetViewOfPipeline(axial), nullptr);
+    // A view the manager no longer knows is left alone.
+    m->RemovePipelineWnd(axial);
+    layout->UpdateSize(true);
+    layout->Draw();
+
+    EXPECT_EQ(layout->DestroyLayout(), 1);
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    layout->SetVisuManager(m->GetViewManager());
+    ASSERT_TRUE(layout->Update());
+    EXPECT_EQ(layout->GetViews().size(), 2u);
+    EXPECT_NE(m->FindPipelineWnd(PL_Z), nullptr);
+    EXPECT_TRUE(m->RemoveLayout(layout.get()));
   }
   ReleaseVisuVolume(v);
   RunPendingVisuTasks(true);
