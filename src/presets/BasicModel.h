@@ -26,7 +26,7 @@ class BasicModel : public IModel, public IModelUpdater, public IModelObserver {
 
   IVolumeFilter* GetSmoothingFilter() override { return nullptr; }
   IVolumeFilter* GetNormalizationFilter() override { return m_normalizationFilter.get(); }
-  void UpdateFromImage(vtkImageData*, void*) override {}
+  void UpdateFromImage(vtkImageData*, const SampleRescale*) override {}
 
   const std::string& GetName() const { return m_name; }
   int32_t GetVersion() const { return m_version; }

@@ -60,13 +60,21 @@ class IModel {
   virtual ~IModel() = default;
 };
 
+// How the displayed volume's stored samples read as Hounsfield units: HU = slope x sample +
+// intercept.
+struct SampleRescale {
+  double slope = 1.0;
+  double intercept = 0.0;
+};
+
 class IModelUpdater {
  public:
   // Owned by the model; null when there is none.
   virtual IVolumeFilter* GetSmoothingFilter() = 0;
   virtual IVolumeFilter* GetNormalizationFilter() = 0;
-  // Refreshes the model from the 3D image (histogram landmarks); the second argument is unused.
-  virtual void UpdateFromImage(vtkImageData* image, void* unused) = 0;
+  // Refreshes the model from the 3D image (histogram landmarks); `rescale` is the displayed
+  // volume's, null when it has none.
+  virtual void UpdateFromImage(vtkImageData* image, const SampleRescale* rescale) = 0;
   virtual ~IModelUpdater() = default;
 };
 

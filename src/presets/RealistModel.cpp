@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <map>
 
 #include "common/XmlText.h"
@@ -90,8 +91,24 @@ void RealistModel::FromXml(const TiXmlNode* parent) {
 
 IVolumeFilter* RealistModel::GetSmoothingFilter() { return m_smoothingFilter.get(); }
 
-void RealistModel::UpdateFromImage(vtkImageData* image, void*) {
-  m_parameters->UpdateFromImage(image, m_paletteText);
+void RealistModel::UpdateFromImage(vtkImageData* image, const SampleRescale* rescale) {
+  // The 3D image holds the volume's samples as the normalisation left them: stretched from the
+  // volume's minimum onto 12 bits, or clamped to them.
+  const auto* normalizer = dynamic_cast<const VolumeNormalizerFilter*>(m_normalizationFilter.get());
+  HounsfieldMapping hounsfield;
+  const bool known = rescale && normalizer && rescale->slope > 0.0 &&
+                     std::isfinite(rescale->slope) && std::isfinite(rescale->intercept) &&
+                     normalizer->GetScale() > 0.0;
+  if (known) {
+    const bool stretched = !IsZediduManufacturer(m_parameters->GetThresholds());
+    const double scale = !stretched                       ? 1.0
+                         : normalizer->GetScale() == 1.0 ? 1.0
+                                                          : normalizer->GetScale() * 4095.0 / 4096.0;
+    const double minimum = stretched ? normalizer->GetMinimum() : 0.0;
+    hounsfield.scale = scale / rescale->slope;
+    hounsfield.offset = -(rescale->intercept / rescale->slope + minimum) * scale;
+  }
+  m_parameters->UpdateFromImage(image, m_paletteText, known ? &hounsfield : nullptr);
 }
 
 }  // namespace R3D

@@ -31,7 +31,7 @@ class RealistModel : public BasicModel {
   void FromXml(const TiXmlNode* parent) override;
 
   IVolumeFilter* GetSmoothingFilter() override;
-  void UpdateFromImage(vtkImageData* image, void* unused) override;
+  void UpdateFromImage(vtkImageData* image, const SampleRescale* rescale) override;
 
   RealistParameters& GetParameters() { return *m_parameters; }
   const RealistParameters& GetParameters() const { return *m_parameters; }

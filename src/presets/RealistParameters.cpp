@@ -135,10 +135,27 @@ bool RealistParameters::Reinitialise(const std::string& paletteText) {
   return true;
 }
 
-bool RealistParameters::UpdateFromImage(vtkImageData* image, const std::string& paletteText) {
+bool RealistParameters::UpdateFromImage(vtkImageData* image, const std::string& paletteText,
+                                        const HounsfieldMapping* hounsfield) {
   if (!image) return false;
   if (!AnalyseImage(image)) return false;
+  if (hounsfield) PlaceLandmarksOnHounsfield(*m_thresholds, *hounsfield, m_landmarks);
   return Reinitialise(paletteText);
+}
+
+bool PlaceLandmarksOnHounsfield(const ManufacturerThresholds& thresholds,
+                                const HounsfieldMapping& hounsfield, HistogramLandmarks& landmarks) {
+  if (thresholds.name != "Default" || thresholds.lutType == 2) return false;
+  if (!(hounsfield.scale > 0.0) || !std::isfinite(hounsfield.scale) ||
+      !std::isfinite(hounsfield.offset))
+    return false;
+  // The image's zero, in HU: the boundaries are multiples of the peak counted from there.
+  if (-hounsfield.offset / hounsfield.scale > kAirHu) return false;
+  const double factor = thresholds.factors.size() > 1 ? thresholds.factors[1] : 0.0;
+  const double limit = hounsfield.scale * kBoneFleshLimitHu + hounsfield.offset;
+  if (!(factor > 0.0) || !(limit > 0.0)) return false;
+  landmarks.peak = limit / factor;
+  return true;
 }
 
 bool RealistParameters::AnalyseImage(vtkImageData* image) {

@@ -18,6 +18,22 @@ class vtkImageData;
 
 namespace R3D {
 
+// Hounsfield units on the 3D image's scale: value = scale x HU + offset.
+struct HounsfieldMapping {
+  double scale = 1.0;
+  double offset = 0.0;
+};
+
+// Landmarks that put the class boundaries of the thresholds' factors on tissues by their
+// Hounsfield value: the bone-flesh limit at kBoneFleshLimitHu. Only for the default
+// manufacturer (an unknown device, whose factors were set for its own grey scale), with a LUT
+// type that multiplies from the image's zero, and only where that zero lies in air (at or below
+// kAirHu: the rescale is a CT's); false otherwise, the landmarks unchanged.
+bool PlaceLandmarksOnHounsfield(const ManufacturerThresholds& thresholds,
+                                const HounsfieldMapping& hounsfield, HistogramLandmarks& landmarks);
+constexpr double kBoneFleshLimitHu = 150.0;
+constexpr double kAirHu = -900.0;
+
 // The palette of a model description text: the last "<?xml" document of it that reads as a
 // colour set; empty when there is none.
 std::string ExtractPaletteText(const std::string& descriptionText);
@@ -43,8 +59,11 @@ class RealistParameters {
   // caller) for an unreadable element or rejected limits.
   bool ApplyRenderingElement(const TiXmlElement* element);
   bool Reinitialise(const std::string& paletteText);
-  // Refreshes the landmarks from the image's histogram and re-applies the palette.
-  bool UpdateFromImage(vtkImageData* image, const std::string& paletteText);
+  // Refreshes the landmarks from the image's histogram and re-applies the palette; with the
+  // image's Hounsfield scale, the landmarks are placed on it where PlaceLandmarksOnHounsfield
+  // allows.
+  bool UpdateFromImage(vtkImageData* image, const std::string& paletteText,
+                       const HounsfieldMapping* hounsfield = nullptr);
   // The histogram landmarks of the image; false for an unsupported voxel type.
   bool AnalyseImage(vtkImageData* image);
 

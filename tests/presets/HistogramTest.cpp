@@ -166,6 +166,50 @@ TEST(Histogram, ImageOfTheModelParameters) {
   EXPECT_FALSE(parameters.UpdateFromImage(nullptr, ""));
 }
 
+// A CT's Hounsfield scale places the default manufacturer's boundaries on tissues: the
+// bone-flesh limit at 150 HU whatever the storage; other devices, a LUT type that does not count
+// from the image's zero, or a zero above air keep the histogram's landmarks.
+TEST(Histogram, DefaultManufacturerLandmarksFromHounsfieldUnits) {
+  ManufacturerThresholds defaults;
+  ManufacturerThresholds maker;
+  maker.name = "Zedidu 3D";
+  ManufacturerThresholds knee;
+  knee.lutType = 2;
+  struct Case {
+    const ManufacturerThresholds* thresholds;
+    HounsfieldMapping mapping;
+    bool placed;
+  };
+  const Case cases[] = {
+      {&defaults, {1.0, 1024.0}, true},          // HU + 1024 on 12 bits
+      {&defaults, {0.5, 1500.0}, true},          // a wider range squeezed onto 12 bits
+      {&maker, {1.0, 1024.0}, false},
+      {&knee, {1.0, 1024.0}, false},
+      {&defaults, {1.0, 0.0}, false},            // the image's zero at 0 HU: no CT scale
+      {&defaults, {0.0, 1024.0}, false},
+  };
+  for (const Case& c : cases) {
+    HistogramLandmarks landmarks{1081.5, 1208, 2749};
+    EXPECT_EQ(PlaceLandmarksOnHounsfield(*c.thresholds, c.mapping, landmarks), c.placed)
+        << c.mapping.scale << " " << c.mapping.offset;
+    if (!c.placed) {
+      EXPECT_EQ(landmarks.peak, 1081.5);
+      continue;
+    }
+    const double limit = c.mapping.scale * kBoneFleshLimitHu + c.mapping.offset;
+    EXPECT_NEAR(landmarks.peak * c.thresholds->factors[1], limit, 1e-9);
+    EXPECT_EQ(landmarks.knee, 1208);
+    // The boundaries of the class function sit on that scale: bone ends near 1000 HU, where a
+    // skull's cortex shows, not near 2000 HU, where only enamel does.
+    ManufacturerThresholds t = *c.thresholds;
+    t.landmarks = &landmarks;
+    ClassFunction function(t, Container::ColorSet());
+    const double boneEndHu = (function.GetPositions()[3] - c.mapping.offset) / c.mapping.scale;
+    EXPECT_GT(boneEndHu, 800);
+    EXPECT_LT(boneEndHu, 1300);
+  }
+}
+
 TEST(Histogram, RealPhantomSeries) {
   ZD_REQUIRE_TESTDATA();
   const std::string folder = zdtest::TestDataDir() + "/ct-head-phantom-28";

@@ -377,11 +377,14 @@ int32_t CVisuManager::OnModelChanged(int32_t change, bool render) {
     VisuViews::ApplyModelChange(v, change);
     if (render) VisuViews::Render(v, false);
   }
-  if (m_models && m_context) {
-    std::unique_ptr<TiXmlElement> element = m_models->ToXml();
-    if (element) m_context->SetR3DModelsElement(element.get());
-  }
+  RecordRendering();
   return 0;
+}
+
+void CVisuManager::RecordRendering() {
+  if (!m_models || !m_context) return;
+  std::unique_ptr<TiXmlElement> element = m_models->ToXml();
+  if (element) m_context->SetR3DModelsElement(element.get());
 }
 
 R3D::IModel* CVisuManager::GetCurrentRenderingModel() const {
@@ -405,6 +408,8 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   DeleteGraphicObjects(this, 0, false);
   m_context->Init(m_volume);
   const bool read = !contextXml.empty() && m_context->FromXml(contextXml);
+  m_storedRendering = read && m_context->GetR3DModelsElement() &&
+                      m_context->GetR3DModelsElement()->FirstChildElement("Model");
   m_lut->Initialize(m_volume->GetImage2D(), slope, intercept, level, width);
   // The application hears the table twice: as the volume set it, then as the context left it.
   CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());

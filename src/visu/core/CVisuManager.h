@@ -196,6 +196,11 @@ class CVisuManager : public R3D::IModelObserver {
   bool LoadContext(std::shared_ptr<R3D::ModelManager> models, double& rescaleSlope,
                    double& rescaleIntercept, double& windowLevel, double& windowWidth,
                    const std::string& modelName, const std::string& contextXml);
+  // True when the loaded context came with the rendering models of a saved case; the models'
+  // state recorded since (from defaults, before the 3D image was analysed) is not one.
+  bool HasStoredRendering() const { return m_storedRendering; }
+  // Records the rendering models' state in the context.
+  void RecordRendering();
 
   std::weak_ptr<CropBoxData> GetCropBoxData() const { return m_cropBox; }
   void SetCropBoxData(std::shared_ptr<CropBoxData> data);
@@ -270,6 +275,7 @@ class CVisuManager : public R3D::IModelObserver {
   std::unique_ptr<CLut2D> m_lut;
   std::shared_ptr<CropBoxData> m_cropBox;
   std::shared_ptr<R3D::ModelManager> m_models;
+  bool m_storedRendering = false;
   std::shared_ptr<VisuUtils::EventMonitor> m_eventMonitor;
   // Lets a delayed refresh posted to the GUI thread find out that the manager is gone.
   std::shared_ptr<CVisuManager*> m_alive;

@@ -208,6 +208,8 @@ bool CVisuVolume::SetVolumeData(const double spacing[3], const double orientatio
   SetSpacing(spacing);
   SetOrientation(orientation);
   if (origin) m_origin = {origin[0], origin[1], origin[2]};
+  m_rescaleSlope = rescaleSlope;
+  m_rescaleIntercept = rescaleIntercept;
   if (!HasImage2D() || !m_buffer.voxels) return false;
   // The views place the slices in millimetres: the image carries the voxel size.
   m_image2D->SetSpacing(m_spacing.data());
@@ -356,14 +358,19 @@ int CVisuVolume::OnVolume3DReady(vtkImageData* image) {
     image->SetSpacing(s[0] * m_spacing[0], s[1] * m_spacing[1], s[2] * m_spacing[2]);
   }
   if (image && m_manager) {
-    // The class limits of the model follow the histogram of the image it renders; limits stored
-    // with the case are applied again after.
+    // The class limits of the model follow the image it renders (its histogram, or its
+    // Hounsfield scale); limits stored with the case are applied again after. Without them the
+    // context records the new limits, so that a saved case keeps what was shown.
     if (R3D::IModel* model = m_manager->GetCurrentRenderingModel())
       if (auto* updater = dynamic_cast<R3D::IModelUpdater*>(model)) {
-        updater->UpdateFromImage(image, nullptr);
+        const R3D::SampleRescale rescale{m_rescaleSlope, m_rescaleIntercept};
+        updater->UpdateFromImage(image, &rescale);
         CContextVolume* context = m_manager->GetContext();
-        if (context && context->GetR3DModelsElement() && m_manager->GetModelManager())
+        if (m_manager->HasStoredRendering() && context && context->GetR3DModelsElement() &&
+            m_manager->GetModelManager())
           m_manager->GetModelManager()->FromXml(context->GetR3DModelsElement());
+        else
+          m_manager->RecordRendering();
       }
     m_manager->RefreshViewsLater(image);
   }

@@ -156,6 +156,9 @@ class CVisuVolume {
   std::array<double, 3> m_normal{0, 0, 1};
   bool m_orientationSet = false;
   std::array<double, 3> m_origin{};
+  // Hounsfield units of the samples (slope x sample + intercept), as the files give them.
+  double m_rescaleSlope = 1.0;
+  double m_rescaleIntercept = 0.0;
   std::unique_ptr<Volume3DCharger> m_loader;
   vtkSmartPointer<vtkImageData> m_image2D;
   std::unique_ptr<CVisuManager> m_manager;

@@ -1,0 +1,248 @@
+#include "DemoHeadWindow.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "GuiTestSupport.h"
+#include "TestData.h"
+#include "appcore/access/AccessController.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/VisuVolumeAccess.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/layout/LayoutManager.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/CoreHooks.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+#include "gui/tools/ListItem.h"
+#include "gui/tools/ObjectsList.h"
+#include "gui/tools/ToolFunction.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewContainer.h"
+#include "gui/views/WndManager.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "widgets/advanced/PanelList.h"
+#include "widgets/advanced/ToggleButtonMultiMode.h"
+
+namespace guitest {
+
+std::string DemoHeadSeries(const std::string& options) {
+  static std::map<std::string, std::string> folders;
+  const auto known = folders.find(options);
+  if (known != folders.end()) return known->second;
+  std::string& folder = folders[options];
+  const std::string out = zdtest::MakeTempDir() + "/cranium-ct";
+  if (options.empty()) {
+    const char* home = std::getenv("HOME");
+    const std::string cached =
+        std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";
+    if (std::filesystem::is_directory(cached)) {
+      std::filesystem::create_directories(out);
+      for (const auto& entry : std::filesystem::directory_iterator(cached))
+        if (entry.path().extension() == ".dcm")
+          std::filesystem::create_symlink(entry.path(),
+                                          out + "/" + entry.path().filename().string());
+      folder = out;
+      return folder;
+    }
+  }
+#if defined(ZD_DEMO_TOOL)
+  if (!wxFileExists(ZD_DEMO_VOLUME)) return std::string();
+  const std::string command = std::string("\"") + ZD_DEMO_TOOL + "\" " + options + " \"" +
+                              ZD_DEMO_VOLUME + "\" \"" + out + "\" > /dev/null";
+  if (std::system(command.c_str()) == 0) folder = out;
+#endif
+  return folder;
+}
+
+double LitFraction(const std::vector<unsigned char>& rgb) {
+  size_t count = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3)
+    if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 60) ++count;
+  return rgb.empty() ? 0.0 : 3.0 * count / rgb.size();
+}
+
+double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size() || a.empty()) return 255.0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  return sum / a.size();
+}
+
+DemoHeadWindow::DemoHeadWindow() = default;
+DemoHeadWindow::~DemoHeadWindow() = default;
+
+void DemoHeadWindow::SetUp() {
+  ZD_REQUIRE_DISPLAY();
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  Voruzo::InstallCoreHooks();
+  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+  VoruzoWndManager::DeleteInstance();
+  m_frame = new Voruzo::MainFrame("Morvantis workflow", wxPoint(0, 0), wxSize(1240, 980));
+  Voruzo::AppManager::Get()->SetMainFrame(m_frame);
+  wxTheApp->SetTopWindow(m_frame);
+  m_frame->Show(true);
+  m_frame->SetSize(wxSize(1240, 980));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+  // Boxes the program would show are answered here and remembered.
+  m_previousBox = ZenaraDental::SetMessageBoxHook([this](const wxString& text, const wxString&, long style) {
+    m_boxes.push_back(std::string(text.utf8_str()));
+    return (style & wxYES_NO) ? m_answer : wxOK;
+  });
+}
+
+void DemoHeadWindow::TearDown() {
+  if (!guitest::HaveDisplay()) return;
+  ZenaraDental::SetMessageBoxHook(m_previousBox);
+  m_dialog.reset();
+  if (m_frame) {
+    m_frame->Destroy();
+    guitest::Pump();
+  }
+  VoruzoWndManager::DeleteInstance();
+  ClearMedicalObjects();
+  SetVisuVolumeProvider(nullptr);
+  Voruzo::RemoveCoreHooks();
+  ZenaraDental::VoruzoVisuNotificationHandler::Release();
+  Voruzo::AppManager::DeleteInstance();
+  VoruzoCore::AccessController::DeleteInstance();
+}
+
+bool DemoHeadWindow::Load(const std::string& path) {
+  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
+  m_dialog->Initialize(wxFileName(), wxFileName());
+  m_dialog->Show();
+  if (!guitest::WaitUntil([this] { return m_dialog->IsShownOnScreen(); }, 10)) return false;
+  guitest::Sleep(0.2);
+  m_dialog->SelectPath(wxString::FromUTF8(path));
+  wxWindow* ok = m_dialog->FindWindow(wxID_OK);
+  if (!ok || !ok->IsEnabled()) return false;
+  guitest::Click(ok);
+  Voruzo::PatientDialog* dialog = m_dialog.get();
+  if (!guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Analyses; }, 20))
+    return false;
+  guitest::Click(ok);
+  return guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180);
+}
+
+Voruzo::ToolFunction* DemoHeadWindow::Panel() { return FindChild<Voruzo::ToolFunction>(m_frame); }
+
+VoruzoCanvas3D* DemoHeadWindow::Canvas() {
+  VoruzoView3D* view = m_frame->GetCurrentView();
+  return view ? view->GetCanvas() : nullptr;
+}
+
+VoruzoViewContainer* DemoHeadWindow::Container(int kind) {
+  VoruzoCanvas3D* canvas = Canvas();
+  return canvas ? canvas->GetContainer(kind) : nullptr;
+}
+
+VtkGLPanel* DemoHeadWindow::ViewPanel(int kind) {
+  VoruzoViewContainer* c = Container(kind);
+  return c ? c->GetViewWindow() : nullptr;
+}
+
+bool DemoHeadWindow::Capture(int kind, std::vector<unsigned char>& rgb, int& w, int& h) {
+  VtkGLPanel* panel = ViewPanel(kind);
+  return panel && panel->IsShown() && panel->Capture(rgb, w, h) && w > 0 && h > 0;
+}
+
+double DemoHeadWindow::Lit(int kind) {
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  return Capture(kind, rgb, w, h) ? LitFraction(rgb) : 0.0;
+}
+
+bool DemoHeadWindow::WaitLit(int kind, double fraction, double seconds) {
+  return guitest::WaitUntil([&] { return Lit(kind) > fraction; }, seconds);
+}
+
+int DemoHeadWindow::Rows(int group) {
+  VoruzoDesign::ObjectsList* page = Panel() ? Panel()->GetPage(group) : nullptr;
+  return page ? page->GetList()->GetItemCount() : -1;
+}
+
+Voruzo::ListItem* DemoHeadWindow::Row(int group, int index) {
+  VoruzoDesign::ObjectsList* page = Panel()->GetPage(group);
+  return dynamic_cast<Voruzo::ListItem*>(page->GetList()->GetItem(index));
+}
+
+CGraphicObjectsLists* DemoHeadWindow::Objects() {
+  CVisuVolume* volume = Canvas() ? Canvas()->GetVolume() : nullptr;
+  return volume && volume->GetManager() ? volume->GetManager()->GetGraphicObjectsLists() : nullptr;
+}
+
+int DemoHeadWindow::Count(int row) {
+  GraphicObjectList items;
+  return Objects() && Objects()->GetItems(row, items) ? static_cast<int>(items.size()) : 0;
+}
+
+void DemoHeadWindow::Shot(const std::string& name) { guitest::SaveScreenshot(m_frame, name); }
+
+void DemoHeadWindow::ChooseMode(int buttonMode, int entry) {
+  wxWindow* button = Panel()->GetModeButton(buttonMode);
+  ASSERT_NE(button, nullptr);
+  auto* multi = dynamic_cast<ZediduGUIFramework::Advanced::ToggleButtonMultiMode*>(button);
+  if (!multi) {
+    guitest::Click(button);
+    return;
+  }
+  multi->SelectMode(static_cast<unsigned>(entry));
+  wxCommandEvent chosen(wxEVT_LISTBOX, multi->GetId());
+  chosen.SetEventObject(multi);
+  chosen.SetInt(entry);
+  multi->HandleWindowEvent(chosen);
+  guitest::Pump();
+}
+
+void DemoHeadWindow::ClickIn(int kind, double fx, double fy, bool twice) {
+  VtkGLPanel* view = ViewPanel(kind);
+  ASSERT_NE(view, nullptr);
+  wxUIActionSimulator sim;
+  const wxRect r = view->GetScreenRect();
+  sim.MouseMove(wxPoint(r.x + int(fx * r.width), r.y + int(fy * r.height)));
+  guitest::Sleep(0.1);
+  if (twice)
+    sim.MouseDblClick();
+  else
+    sim.MouseClick();
+  guitest::Sleep(0.3);
+}
+
+void DemoHeadWindow::DragIn(int kind, double fx, double fy, double tx, double ty) {
+  VtkGLPanel* view = ViewPanel(kind);
+  ASSERT_NE(view, nullptr);
+  wxUIActionSimulator sim;
+  const wxRect r = view->GetScreenRect();
+  const wxPoint from(r.x + int(fx * r.width), r.y + int(fy * r.height));
+  const wxPoint to(r.x + int(tx * r.width), r.y + int(ty * r.height));
+  sim.MouseMove(from);
+  guitest::Sleep(0.1);
+  sim.MouseDown();
+  guitest::Sleep(0.1);
+  for (int step = 1; step <= 6; ++step) {
+    sim.MouseMove(from + (to - from) * step / 6);
+    guitest::Sleep(0.05);
+  }
+  sim.MouseUp();
+  guitest::Sleep(0.3);
+}
+
+CGraphicObject* DemoHeadWindow::LibraryObject(int id) {
+return Objects() ? Objects()->FindObject(id, 0) : nullptr;
+}
+
+}  // namespace guitest

@@ -1,0 +1,88 @@
+// The program's main window on the demo head CT, for the window tests that go through a
+// practitioner's steps: the demo series (as the repository's tool writes it, or in another
+// storage form), loading it through the start dialog, and what the tests read and drive in the
+// views and the tools column.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appcore/messages/MessageBoxHook.h"
+
+class CGraphicObject;
+class CGraphicObjectsLists;
+class VoruzoCanvas3D;
+class VoruzoViewContainer;
+class VtkGLPanel;
+namespace Voruzo {
+class ListItem;
+class MainFrame;
+class PatientDialog;
+class ToolFunction;
+}  // namespace Voruzo
+
+namespace guitest {
+
+// The demo head as a DICOM series in a folder of the test run (the start dialog writes the
+// analyses beside the volume, never into the user's cache): the user's cached demo or the tool's
+// output with `options` (for example "--signed --reversed"); empty without the tool or the
+// example head CT. Written once per test program and form.
+std::string DemoHeadSeries(const std::string& options = std::string());
+
+// Share of pixels brighter than a dark grey in an RGB capture.
+double LitFraction(const std::vector<unsigned char>& rgb);
+// Mean absolute difference of two captures of one size (255: nothing alike).
+double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+
+template <class T>
+T* FindChild(wxWindow* root) {
+  if (auto* found = dynamic_cast<T*>(root)) return found;
+  for (wxWindow* child : root->GetChildren())
+    if (T* found = FindChild<T>(child)) return found;
+  return nullptr;
+}
+
+class DemoHeadWindow : public ::testing::Test {
+ protected:
+  DemoHeadWindow();
+  ~DemoHeadWindow() override;
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opens the series through the start dialog, as a user does; true once it is loaded.
+  bool Load(const std::string& path);
+
+  Voruzo::ToolFunction* Panel();
+  VoruzoCanvas3D* Canvas();
+  VoruzoViewContainer* Container(int kind);
+  VtkGLPanel* ViewPanel(int kind);
+  bool Capture(int kind, std::vector<unsigned char>& rgb, int& w, int& h);
+  double Lit(int kind);
+  bool WaitLit(int kind, double fraction, double seconds);
+  // Rows of an objects list group of the function panel (-1 without the panel).
+  int Rows(int group);
+  Voruzo::ListItem* Row(int group, int index);
+  CGraphicObjectsLists* Objects();
+  int Count(int row);
+  CGraphicObject* LibraryObject(int id);
+  void Shot(const std::string& name);
+
+  // Picks a mode as the user does: a plain button is clicked, a multi-mode button's entry is
+  // chosen in its drop-down (or its toggle clicked when it already stands for the mode).
+  void ChooseMode(int buttonMode, int entry);
+  // Clicks at fractions of a view's width and height; the last click of a double click.
+  void ClickIn(int kind, double fx, double fy, bool twice = false);
+  void DragIn(int kind, double fx, double fy, double tx, double ty);
+
+  Voruzo::MainFrame* m_frame = nullptr;
+  std::unique_ptr<Voruzo::PatientDialog> m_dialog;
+  ZenaraDental::MessageBoxHook m_previousBox;
+  std::vector<std::string> m_boxes;
+  int m_answer = wxYES;
+};
+
+}  // namespace guitest
