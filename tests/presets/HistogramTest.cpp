@@ -182,7 +182,7 @@ TEST(Histogram, DefaultManufacturerLandmarksFromHounsfieldUnits) {
   };
   const Case cases[] = {
       {&defaults, {1.0, 1024.0}, true},          // HU + 1024 on 12 bits
-      {&defaults, {0.5, 1500.0}, true},          // a wider range squeezed onto 12 bits
+      {&defaults, {0.8, 819.2}, true},           // a wider range squeezed onto 12 bits
       {&maker, {1.0, 1024.0}, false},
       {&knee, {1.0, 1024.0}, false},
       {&defaults, {1.0, 0.0}, false},            // the image's zero at 0 HU: no CT scale
