@@ -37,7 +37,11 @@ bool g_haveDisplay = false;
 
 class QuietLog : public wxLog {
  protected:
-  void DoLogTextAtLevel(wxLogLevel, const wxString&) override {}
+  // ZD_TEST_LOG=1 prints them, to follow a failing window test.
+  void DoLogTextAtLevel(wxLogLevel, const wxString& text) override {
+    static const bool print = std::getenv("ZD_TEST_LOG") != nullptr;
+    if (print) fprintf(stderr, "log: %s\n", static_cast<const char*>(text.utf8_str()));
+  }
 };
 wxEventLoop* g_loop = nullptr;
 
