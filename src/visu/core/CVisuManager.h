@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "presets/IModel.h"
+#include "visu/core/VisuEvent.h"
 
 class CVisuVolume;
 class CVisuLayout;
@@ -31,13 +32,6 @@ class ModelManager;
 class IController;
 }  // namespace R3D
 
-namespace VisuUtils {
-// The event object the crop and 2D cut-plane callbacks exchange interaction events through.
-struct EventMonitor {
-  int state = 0;
-  std::vector<int> events;
-};
-}  // namespace VisuUtils
 
 // Process-wide flag set by the interaction callbacks while the user creates an item.
 unsigned char GetCreationInProgress();

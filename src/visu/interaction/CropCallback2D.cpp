@@ -114,8 +114,7 @@ int CropCallback2D::OnLeftButtonRelease() {
   m_hit = 5;
   m_view->Render(true);
   if (m_endEvent) {
-    m_endEvent->state = 1;
-    m_endEvent->events.push_back(1);
+    m_endEvent->Raise(VisuUtils::kEventMonitorInteractionEnded);
   }
   return 1;
 }

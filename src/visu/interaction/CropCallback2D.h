@@ -3,6 +3,8 @@
 // stops at the release. Events it takes do not reach the interactor style.
 #pragma once
 
+#include "visu/core/VisuEvent.h"
+
 #include <memory>
 
 #include "visu/interaction/CropBox2D.h"
@@ -10,9 +12,6 @@
 
 class CPipeline2D;
 class CropBoxData;
-namespace VisuUtils {
-struct EventMonitor;
-}
 
 class CropCallback2D : public CVisuCallback {
  public:

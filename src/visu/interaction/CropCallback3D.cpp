@@ -31,8 +31,7 @@ void CropCallback3D::Execute(vtkObject* caller, unsigned long eventId, void*) {
     // The crop box keeps its last good faces.
   }
   if (eventId == vtkCommand::EndInteractionEvent && m_endEvent) {
-    m_endEvent->state = 1;
-    m_endEvent->events.push_back(1);
+    m_endEvent->Raise(VisuUtils::kEventMonitorInteractionEnded);
   }
 }
 

@@ -3,13 +3,12 @@
 // itself observe), and the end of a drag raises the manager's end-of-interaction event.
 #pragma once
 
+#include "visu/core/VisuEvent.h"
+
 #include "visu/interaction/VisuCallback.h"
 
 class CCropBox;
 class CropBoxData;
-namespace VisuUtils {
-struct EventMonitor;
-}
 
 class CropCallback3D : public CVisuCallback {
  public:

@@ -418,8 +418,7 @@ void CCutPlanesCallback2D::Release() {
   }
   Forget();
   if (m_endEvent) {
-    m_endEvent->state = 1;
-    m_endEvent->events.push_back(1);
+    m_endEvent->Raise(VisuUtils::kEventMonitorInteractionEnded);
   }
 }
 

@@ -7,15 +7,14 @@
 // created the left button is left to it.
 #pragma once
 
+#include "visu/core/VisuEvent.h"
+
 #include "visu/interaction/VisuCallback.h"
 
 class CCutPlanes;
 class CPipeline2D;
 class vtkActor2D;
 class vtkRenderer;
-namespace VisuUtils {
-struct EventMonitor;
-}
 
 class CCutPlanesCallback2D : public CCutPlanesCallback {
  public:

@@ -29,6 +29,7 @@
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "EndEventRecorder.h"
 
 namespace {
 
@@ -461,8 +462,8 @@ TEST_F(CropBox3DView, DraggingTheTopHandleCropsTheVolumeAndTheSharedBox) {
   ToDisplay(nearTop, probe);
   EXPECT_FALSE(IsBackground(before, probe[0], probe[1]));
 
-  VisuUtils::EventMonitor* monitor = m_manager->GetEventMonitor();
-  const size_t ends = monitor->events.size();
+  visutest::EndEventRecorder monitor(m_manager->GetEventMonitor());
+  const size_t ends = 0;
   double top[3];
   box->GetPoint(13, top);
   const double lower[3] = {top[0], top[1], -4.0};
@@ -484,7 +485,7 @@ TEST_F(CropBox3DView, DraggingTheTopHandleCropsTheVolumeAndTheSharedBox) {
   EXPECT_NEAR(faces[3 * 0 + 2], 0.5 * faces[3 * 5 + 2], 1e-9) << "the sides follow by half";
   EXPECT_GT(observer.changes, 0);
   EXPECT_DOUBLE_EQ(m_manager->GetContext()->GetCropBoxPoints()[3 * 5 + 2], faces[3 * 5 + 2]);
-  ASSERT_EQ(monitor->events.size(), ends + 1);
+  ASSERT_EQ(monitor.events.size(), ends + 1);
   double now[3];
   box->GetPoint(13, now);
   EXPECT_NEAR(now[2], 0.5 * faces[3 * 5 + 2], 1e-9);

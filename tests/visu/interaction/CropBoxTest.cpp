@@ -24,6 +24,7 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "EndEventRecorder.h"
 
 namespace {
 
@@ -138,14 +139,14 @@ class CropBox2DTest : public ::testing::Test {
     crop = view->GetCropCallback();
     ASSERT_NE(crop, nullptr);
     EXPECT_TRUE(view->IsCropBoxEnabled());
-    endEvent = manager->GetEventMonitor();
-    endEvent->events.clear();
+    endEvent = std::make_unique<visutest::EndEventRecorder>(manager->GetEventMonitor());
     view->Render(true);
   }
   void TearDown() override {
     if (view) {
       EXPECT_TRUE(view->EnableCropBox(false));
     }
+    endEvent.reset();  // off the manager's event before the manager goes
     pltest::CloseVolume(volume, layout);
   }
   void Raise(unsigned long event, int x, int y) {
@@ -170,7 +171,7 @@ class CropBox2DTest : public ::testing::Test {
   CPipeline2DOrient* view = nullptr;
   std::shared_ptr<CropBoxData> data;
   CropCallback2D* crop = nullptr;  // the view's
-  VisuUtils::EventMonitor* endEvent = nullptr;
+  std::unique_ptr<visutest::EndEventRecorder> endEvent;
 };
 
 }  // namespace

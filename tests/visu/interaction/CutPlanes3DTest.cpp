@@ -37,6 +37,7 @@
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ImagePlane.h"
+#include "EndEventRecorder.h"
 
 namespace {
 
@@ -204,9 +205,9 @@ TEST_F(CutPlanes3D, CropBoxDragWritesTheVolumeCropBox) {
   ASSERT_NE(data, nullptr);
   CountingObserver observer;
   data->AddObserver(&observer);
-  VisuUtils::EventMonitor* monitor = m_manager->GetEventMonitor();
-  ASSERT_NE(monitor, nullptr);
-  const size_t eventsBefore = monitor->events.size();
+  ASSERT_NE(m_manager->GetEventMonitor(), nullptr);
+  visutest::EndEventRecorder monitor(m_manager->GetEventMonitor());
+  const size_t eventsBefore = 0;
   ASSERT_TRUE(m_view3D->EnableCropBox(true));
   ASSERT_NE(m_view3D->GetCropCallback(), nullptr);
   m_view3D->Render(true);
@@ -228,8 +229,8 @@ TEST_F(CutPlanes3D, CropBoxDragWritesTheVolumeCropBox) {
   EXPECT_GT(observer.changes, 0);
   const std::array<double, 18>& stored = m_manager->GetContext()->GetCropBoxPoints();
   EXPECT_DOUBLE_EQ(stored[3 * 5 + 2], faces[3 * 5 + 2]) << "the context keeps the box";
-  ASSERT_EQ(monitor->events.size(), eventsBefore + 1) << "one end event per drag";
-  EXPECT_EQ(monitor->events.back(), 1);
+  ASSERT_EQ(monitor.events.size(), eventsBefore + 1) << "one end event per drag";
+  EXPECT_EQ(monitor.events.back(), 1);
   data->RemoveObserver(&observer);
 }
 

@@ -34,6 +34,7 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "EndEventRecorder.h"
 
 namespace {
 
@@ -222,18 +223,18 @@ TEST_F(CutLineDrag, SlowAndBlockedMovesKeepTheirRest) {
   pltest::RaiseAt(interactor, vtkCommand::MouseMoveEvent, x -= towards * 4, at[1]);
   EXPECT_EQ(OrthoIndex(plane), atEnd);
 
-  VisuUtils::EventMonitor* monitor = m_manager->GetEventMonitor();
-  const size_t events = monitor->events.size();
+  visutest::EndEventRecorder monitor(m_manager->GetEventMonitor());
+  const size_t events = 0;
   pltest::RaiseAt(interactor, vtkCommand::LeftButtonReleaseEvent, x, at[1]);
   EXPECT_FALSE(m_callback->IsDragging());
   EXPECT_FALSE(coronal->IsCutLineHighlighted(coronalLine));
   EXPECT_FALSE(axial->IsCutLineHighlighted(0));
-  ASSERT_EQ(monitor->events.size(), events + 1) << "one end event per drag";
-  EXPECT_EQ(monitor->events.back(), 1);
+  ASSERT_EQ(monitor.events.size(), events + 1) << "one end event per drag";
+  EXPECT_EQ(monitor.events.back(), 1);
 
   // A press away from the lines is left to the view's own mouse handling.
   pltest::RaiseAt(interactor, vtkCommand::LeftButtonPressEvent, size[0] / 2 + 30, size[1] / 2 + 30);
   EXPECT_FALSE(m_callback->IsDragging());
   pltest::RaiseAt(interactor, vtkCommand::LeftButtonReleaseEvent, size[0] / 2 + 30, size[1] / 2 + 30);
-  EXPECT_EQ(monitor->events.size(), events + 1);
+  EXPECT_EQ(monitor.events.size(), events + 1);
 }

@@ -40,6 +40,7 @@
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ImagePlane.h"
+#include "EndEventRecorder.h"
 
 namespace {
 
@@ -174,8 +175,8 @@ TEST_F(PanoramicPlanes, RotationHandleTiltsThePathWithinAQuarterTurn) {
   // The disc 18 pixels right of the line's upper end.
   const double* top = a[1] > b[1] ? a : b;
   const int at[2] = {static_cast<int>(std::lround(top[0] + 18)), static_cast<int>(std::lround(top[1])) - 2};
-  VisuUtils::EventMonitor* monitor = m_manager->GetEventMonitor();
-  const size_t events = monitor->events.size();
+  visutest::EndEventRecorder monitor(m_manager->GetEventMonitor());
+  const size_t events = 0;
   pltest::RaiseAt(interactor, vtkCommand::LeftButtonPressEvent, at[0], at[1]);
   ASSERT_TRUE(callback->IsRotating());
   ASSERT_NE(callback->GetCentreMarker(), nullptr) << "the centre of the turn is marked";
@@ -194,7 +195,7 @@ TEST_F(PanoramicPlanes, RotationHandleTiltsThePathWithinAQuarterTurn) {
   pltest::RaiseAt(interactor, vtkCommand::LeftButtonReleaseEvent, at[0] + 300, at[1] - 90);
   EXPECT_FALSE(callback->IsRotating());
   EXPECT_EQ(callback->GetCentreMarker(), nullptr);
-  ASSERT_EQ(monitor->events.size(), events + 1) << "a rotation ends with the end event too";
+  ASSERT_EQ(monitor.events.size(), events + 1) << "a rotation ends with the end event too";
   pltest::SavePng(pltest::Grab(m_pano->GetRenderWindow()), "panoramic_tilted");
 }
 
