@@ -99,7 +99,7 @@ void zdjpeg::LogLibraryMessage(bool encoder, const char* message) {
     ZDDebuggerString(__FILE__, __LINE__, "ZDDecoderJpeg")("%s", message);
 }
 
-int GetDefaultJpegQuality() { return 90; }
+int GetDefaultJpegQuality() { return 75; }
 
 void SetJpegQuality(int quality) {
   g_jpegQuality = quality < 0 ? 0 : quality > 100 ? 100 : quality;

@@ -18,7 +18,7 @@ class Decompressor;
 
 // Process-wide JPEG settings. Every encoder takes them when it is constructed and may be given
 // its own afterwards, so a save that needs other values never changes them for other threads.
-int GetDefaultJpegQuality();  // 90
+int GetDefaultJpegQuality();  // 75
 // Clamps to 0..100.
 void SetJpegQuality(int quality);
 int GetJpegQuality();

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::atomic<int> g_tiffCompression{2};
+std::atomic<int> g_tiffCompression{1};
 
 // Errors and warnings of libtiff are logged; the library's own results decide what fails.
 void TiffReportMessage(const char* module, const char* format, va_list arguments) {

@@ -111,7 +111,7 @@ TEST(JpegCoder, SettingsAreClampedAndPerEncoder) {
   SetJpegQuality(-3);
   EXPECT_EQ(GetJpegQuality(), 0);
   SetJpegQuality(before);
-  EXPECT_EQ(GetDefaultJpegQuality(), 90);
+  EXPECT_EQ(GetDefaultJpegQuality(), 75);
 
   ZDEncoderJpeg8 encoder(nullptr);
   EXPECT_EQ(encoder.quality, GetJpegQuality());

@@ -104,7 +104,7 @@ TEST(TiffCoder, CompressionTagsFollowTheSetting) {
     EXPECT_EQ(compression, c.compression) << c.bits << " " << c.setting;
     EXPECT_EQ(predictor, c.predictor) << c.bits << " " << c.setting;
   }
-  EXPECT_EQ(GetTiffCompression(), 2);
+  EXPECT_EQ(GetTiffCompression(), 1);
 }
 
 TEST(TiffCoder, SamplesAreShiftedToFillTheStorageOrIntoEightBits) {
