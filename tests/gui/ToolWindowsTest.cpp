@@ -288,24 +288,28 @@ TEST_F(ToolWindowsFixture, ReformatFromThe3DViewWritesATurnedSeriesThatOpensWith
     sourceFiles[entry.path().filename().string()] = entry.file_size();
 
   // The "Oblique Slicing" page, its oriented planes turned a quarter turn about the long axis.
-  const int pageIndex = 0;
+  const int pageIndex = 2;
   m_frame->GetNotebook()->SetSelection(pageIndex);
   guitest::Pump();
-  ASSERT_TRUE(guitest::WaitUntil([this] { return PageCanvas() && PageCanvas()->GetLayoutKind() == kLayout4Views; }, 30));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return PageCanvas() && PageCanvas()->GetLayoutKind() == kLayoutOrient; }, 30));
   CContextVolume* context = GetCurrentVisuVolume()->GetManager()->GetContext();
   for (int k = 0; k < 3; ++k) {
-    // Plane k across the volume's axis k, then turned.
+    // Plane k across the volume's axis k, the second one looking down the rows as the views
+    // place it at first, then turned.
     double m[16] = {0};
     m[15] = 1;
     m[4 * ((k + 1) % 3) + 0] = 1;
     m[4 * ((k + 2) % 3) + 1] = 1;
-    m[4 * k + 2] = 1;
+    m[4 * k + 2] = k == 1 ? -1 : 1;
     TurnAboutZ(m);
     context->SetOrientedMatrix(k, m);
   }
   double turn[9];  // column i: the normal of oriented plane i
   for (int i = 0; i < 3; ++i)
     for (int r = 0; r < 3; ++r) turn[3 * r + i] = context->GetOrientedMatrix(i)[4 * r + 2];
+  const std::array<double, 3> sourceRow = GetCurrentVisuVolume()->GetRowDirection();
+  const std::array<double, 3> sourceColumn = GetCurrentVisuVolume()->GetColumnDirection();
+  const std::array<double, 3> sourceNormal = GetCurrentVisuVolume()->GetNormal();
   PageCanvas()->Refresh2D();
   guitest::Sleep(0.5);
   guitest::SaveScreenshot(m_frame, "reformat-turned-planes");
@@ -338,6 +342,21 @@ TEST_F(ToolWindowsFixture, ReformatFromThe3DViewWritesATurnedSeriesThatOpensWith
   EXPECT_EQ(turned.dims[2], depth);
   EXPECT_NEAR(turned.voxel[0], 1.5, 1e-6);
   guitest::SaveScreenshot(m_frame, "reformat-opened-series");
+  // Its slices' orientation was written turned: its rows run along the first plane's normal and
+  // its columns back along the second's (rows flipped), in the source's patient directions.
+  {
+    const CVisuVolume* opened = GetCurrentVisuVolume();
+    for (int r = 0; r < 3; ++r) {
+      double row = 0, column = 0;
+      for (int a = 0; a < 3; ++a) {
+        const double axis = a == 0 ? sourceRow[r] : a == 1 ? sourceColumn[r] : sourceNormal[r];
+        row += turn[3 * a + 0] * axis;
+        column -= turn[3 * a + 1] * axis;
+      }
+      EXPECT_NEAR(opened->GetRowDirection()[r], row, 1e-4) << r;
+      EXPECT_NEAR(opened->GetColumnDirection()[r], column, 1e-4) << r;
+    }
+  }
   double flipTurn[9];  // W R: rows flipped, then column i the normal of oriented plane i
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) flipTurn[3 * r + c] = (r == 1 ? -1 : 1) * turn[3 * r + c];
@@ -370,41 +389,60 @@ TEST_F(ToolWindowsFixture, ReformatFromThe3DViewWritesATurnedSeriesThatOpensWith
   EXPECT_GT(unturnedSum / count, 3 * sameSum / count + 50.0) << "the turn made no difference";
 }
 
-// The start dialog's reformat step, on for every device: the loaded volume comes to the reformat
-// panel; a name typed with a slash is cleaned; a reformat the volume cannot take (its slices lie
-// farther apart than the finest voxel size offered) is reported and leaves no folder; Skip opens
-// the volume as loaded.
+// The start dialog's reformat step, on for every device while it lives.
+struct ToolsReformatOn {
+  ToolsReformatOn() {
+    VoruzoParamMPR reformat;
+    for (auto& device : reformat.m_activation) device.second = true;
+    reformat.Save(wxString());
+  }
+  ~ToolsReformatOn() {
+    VoruzoParamMPR off;
+    for (auto& device : off.m_activation) device.second = false;
+    off.Save(wxString());
+  }
+};
+
+// The start dialog's buttons by their labels.
+wxWindow* ToolsDialogButton(wxWindow* dialog, const wxString& label) {
+  for (wxWindow* child : dialog->GetChildren())
+    if (child->GetName() == "Button2" && child->GetLabel() == label) return child;
+  return nullptr;
+}
+
+// The loaded volume comes to the reformat panel, whose voxel sizes start at the rows' pixels.
+Voruzo::PatientDialog* ToolsOpenToReformatStep(std::unique_ptr<Voruzo::PatientDialog>& holder,
+                                               Voruzo::MainFrame* frame, const std::string& demo) {
+  holder.reset(new Voruzo::PatientDialog(frame));
+  Voruzo::PatientDialog* dialog = holder.get();
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  if (!guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10)) return nullptr;
+  dialog->SelectPath(wxString::FromUTF8(demo));
+  guitest::Click(dialog->FindWindow(wxID_OK));
+  if (!guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Reformat; }, 180)) {
+    ADD_FAILURE() << "state " << dialog->GetState();
+    return nullptr;
+  }
+  guitest::Sleep(1.0);
+  auto* panel = dialog->GetReformatPanel();
+  EXPECT_TRUE(panel && panel->IsShownOnScreen());
+  if (!panel) return nullptr;
+  EXPECT_EQ(panel->GetVoxelSizeList()->GetCount(), 2u);  // 957µm and 1mm
+  EXPECT_EQ(panel->GetVoxelSizeList()->GetString(0), wxString::FromUTF8("957µm"));
+  return dialog;
+}
+
+// A name typed with a slash is cleaned; Reset empties it; Skip opens the volume as loaded.
 TEST_F(ToolWindowsFixture, StartDialogOffersTheReformatStepAndSkipOpensTheVolume) {
   const std::string demo = ToolsDemoFolder();
   if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
-  VoruzoParamMPR reformat;
-  for (auto& device : reformat.m_activation) device.second = true;
-  reformat.Save(wxString());
-  struct Restore {
-    ~Restore() {
-      VoruzoParamMPR off;
-      for (auto& device : off.m_activation) device.second = false;
-      off.Save(wxString());
-    }
-  } restore;
-
-  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
-  Voruzo::PatientDialog* dialog = m_dialog.get();
-  dialog->Initialize(wxFileName(), wxFileName());
-  dialog->Show();
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
-  dialog->SelectPath(wxString::FromUTF8(demo));
-  guitest::Click(dialog->FindWindow(wxID_OK));
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Reformat; }, 180))
-      << "state " << dialog->GetState();
-  guitest::Sleep(1.0);
+  ToolsReformatOn reformatOn;
+  Voruzo::PatientDialog* dialog = ToolsOpenToReformatStep(m_dialog, m_frame, demo);
+  ASSERT_NE(dialog, nullptr);
   // A 16:9 box of 90 % of the main window's width.
   EXPECT_EQ(dialog->GetSize(), wxSize(int(1000 * 0.9), int(1000 * 0.9 * 0.5625)));
   auto* panel = dialog->GetReformatPanel();
-  ASSERT_NE(panel, nullptr);
-  EXPECT_TRUE(panel->IsShownOnScreen());
-  EXPECT_EQ(panel->GetVoxelSizeList()->GetCount(), 2u);  // 957µm and 1mm
-  EXPECT_EQ(panel->GetVoxelSizeList()->GetString(0), wxString::FromUTF8("957µm"));
 
   // Typed as a user types: the slash is dropped.
   panel->GetNameField()->SetFocus();
@@ -413,28 +451,18 @@ TEST_F(ToolWindowsFixture, StartDialogOffersTheReformatStepAndSkipOpensTheVolume
   keys.Text("a/b");
   ASSERT_TRUE(guitest::WaitUntil([panel] { return panel->GetNameField()->GetValue() == "ab"; }, 5))
       << panel->GetNameField()->GetValue().utf8_str().data();
-  const fs::path folder = fs::path(demo).parent_path() / "VOL_ab";
   guitest::SaveScreenshot(dialog, "start-dialog-reformat-step");
-  guitest::Click(dialog->FindWindow(wxID_OK));
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Reformat; }, 60));
-  EXPECT_EQ(panel->GetMessage(), "An error occurs while applying reformat.");
-  EXPECT_FALSE(fs::exists(folder)) << "no partial series stays";
-  guitest::SaveScreenshot(dialog, "start-dialog-reformat-failed");
 
-  // The reset button returns to the state after the load; Skip opens the volume as loaded.
-  wxWindow *skip = nullptr, *reset = nullptr;
-  for (wxWindow* child : dialog->GetChildren()) {
-    if (child->GetName() != "Button2") continue;
-    if (child->GetLabel() == _("Skip")) skip = child;
-    if (child->GetLabel() == _("Reset")) reset = child;
-  }
+  wxWindow* skip = ToolsDialogButton(dialog, _("Skip"));
+  wxWindow* reset = ToolsDialogButton(dialog, _("Reset"));
   ASSERT_NE(skip, nullptr);
   ASSERT_NE(reset, nullptr);
   guitest::Click(reset);
   EXPECT_TRUE(panel->GetNameField()->GetValue().empty());
   guitest::Click(skip);
   ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 60));
-  EXPECT_NE(Voruzo::AppManager::Get()->GetDisplayedVolume(), nullptr);
+  ASSERT_NE(GetCurrentVisuVolume(), nullptr);
+  EXPECT_FALSE(fs::exists(fs::path(demo).parent_path() / "VOL_ab"));
 }
 
 TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {

@@ -215,10 +215,14 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
     for (int axis = 0; axis < 3; ++axis)
       extent[2 * axis + 1] = static_cast<int>((dims[axis] - 1) * spacing[axis] / step);
   }
+  // A step finer than the rows' pixels would only invent voxels: refused. Coarser slices than
+  // rows (a CT stepped 1.5 mm with 0.96 mm pixels) are the common case, and a grid of cubes as
+  // fine as the rows then holds more slices than the source.
+  if (step < spacing[0] * (1.0 - 1e-6)) return false;
   int newDims[3];
   for (int axis = 0; axis < 3; ++axis) {
     newDims[axis] = extent[2 * axis + 1] + 1;
-    if (extent[2 * axis + 1] < 0 || newDims[axis] > dims[axis]) return false;
+    if (extent[2 * axis + 1] < 0) return false;
   }
 
   // Output point q -> input point c + R W (q - c).
@@ -333,17 +337,35 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
   vtkMatrix4x4::Multiply4x4(own, callers, result);
   for (int i = 0; i < 16; ++i) matrix[i] = result->GetElement(i / 4, i % 4);
 
-  // Position of the first voxel of every new slice, relative to the centre, in millimetres.
-  double first[4] = {outOrigin[0], outOrigin[1], outOrigin[2], 1.0};
-  double mapped[4];
-  axes->MultiplyPoint(first, mapped);
+  // Every new slice is described where its voxels lie, in the source's patient coordinates: its
+  // rows and columns run along the turned (and row-flipped) axes R W, and its first voxel is the
+  // point the reslice read it from. Readers that place slices by these fields then put the new
+  // voxels where the source had them, and the orientation letters follow the turn.
+  const auto& normal = volume->GetNormal();
+  const auto& patientOrigin = volume->GetOrigin();
+  auto toPatient = [&](const double v[3], double out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = v[0] * row[r] + v[1] * column[r] + v[2] * normal[r];
+  };
+  double newRow[3], newColumn[3];
+  {
+    const double rowInImage[3] = {axes->GetElement(0, 0), axes->GetElement(1, 0), axes->GetElement(2, 0)};
+    const double columnInImage[3] = {axes->GetElement(0, 1), axes->GetElement(1, 1), axes->GetElement(2, 1)};
+    toPatient(rowInImage, newRow);
+    toPatient(columnInImage, newColumn);
+  }
   for (int z = 0; z < newDims[2]; ++z) {
+    const double first[4] = {outOrigin[0], outOrigin[1], outOrigin[2] + z * step, 1.0};
+    double mapped[4];
+    axes->MultiplyPoint(first, mapped);
+    const double fromOrigin[3] = {mapped[0] - origin[0], mapped[1] - origin[1], mapped[2] - origin[2]};
+    double offset[3];
+    toPatient(fromOrigin, offset);
     CVisuPoint p;
-    p.x = mapped[0] - centre[0] + z * step * own->GetElement(0, 2);
-    p.y = mapped[1] - centre[1] + z * step * own->GetElement(1, 2);
-    p.z = mapped[2] - centre[2] + z * step * own->GetElement(2, 2);
+    p.x = patientOrigin[0] + offset[0];
+    p.y = patientOrigin[1] + offset[1];
+    p.z = patientOrigin[2] + offset[2];
     slicePositions.push_back(p);
-    sliceRecords.push_back({row[0], row[1], row[2], column[0], column[1], column[2]});
+    sliceRecords.push_back({newRow[0], newRow[1], newRow[2], newColumn[0], newColumn[1], newColumn[2]});
   }
   Progress(1.0);
   return true;

@@ -110,7 +110,7 @@ TEST_F(VolumeReformatTest, ResliceFollowsTheNewGridInTheObjectAndTheDisplayedVol
   EXPECT_NEAR(positions[1][2] - positions[0][2], 1.5, 1e-9);
   EXPECT_EQ(m_volume->GetOrigin(), positions[0]);
   EXPECT_DOUBLE_EQ(orientations[0][0], 1.0);
-  EXPECT_DOUBLE_EQ(orientations[0][4], 1.0);
+  EXPECT_DOUBLE_EQ(orientations[0][4], -1.0);  // the columns run back up the flipped rows
   // The mapping matrix as the reslice left it (rows flipped), in the object and for the caller.
   const double* own = m_object->GetMappingMatrix();
   for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(matrix[i], own[i]) << i;

@@ -23,7 +23,7 @@ namespace {
 int16_t ValueAt(int x, int y, int z) { return static_cast<int16_t>(50 + x + 3 * y + 7 * z); }
 
 struct ReformatVolume {
-  ReformatVolume(int nx, int ny, int nz, double s) {
+  ReformatVolume(int nx, int ny, int nz, double s, double sz = 0.0) {
     v = CreateVisuVolume();
     CVolumeBuffer* b = v->ResetVolumeMemory();
     EXPECT_TRUE(v->AllocateVolumeBuffer(b, nx, ny, nz, 2, 16, true));
@@ -34,7 +34,7 @@ struct ReformatVolume {
       EXPECT_TRUE(v->CopyVolumeSlice(b, z, slice.data(), int64_t(slice.size()) * 2));
     }
     EXPECT_TRUE(v->LoadVolumeBuffer(b));
-    const double spacing[3] = {s, s, s}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    const double spacing[3] = {s, s, sz > 0.0 ? sz : s}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
     double slope = 1, intercept = 0, level = 100, width = 200;
     EXPECT_TRUE(v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "",
                                  ""));
@@ -83,12 +83,15 @@ TEST(WholeVolumeReformat, SameStepFlipsTheRowsAboutTheCentre) {
         for (int x = 0; x < 12; x += 5) EXPECT_EQ(vol.At(x, y, z), ValueAt(x, 9 - y, z));
     ASSERT_EQ(positions.size(), 8u);
     ASSERT_EQ(records.size(), 8u);
+    // Rows as before, columns running back up the flipped rows.
     EXPECT_DOUBLE_EQ(records[3][0], 1.0);
-    EXPECT_DOUBLE_EQ(records[3][4], 1.0);
-    // Slices step along z by the new voxel size; the first voxel sits at the mirrored corner.
+    EXPECT_DOUBLE_EQ(records[3][4], -1.0);
+    // Slices step along z by the new voxel size; the first voxel sits at the mirrored corner,
+    // in the source's patient coordinates (its first voxel at the origin).
     EXPECT_NEAR(positions[1].z - positions[0].z, 0.5, 1e-9);
-    EXPECT_NEAR(positions[0].x, -2.75, 1e-9);
-    EXPECT_NEAR(positions[0].y, 2.25, 1e-9);
+    EXPECT_NEAR(positions[0].x, 0.0, 1e-9);
+    EXPECT_NEAR(positions[0].y, 4.5, 1e-9);
+    EXPECT_NEAR(positions[0].z, 0.0, 1e-9);
     EXPECT_DOUBLE_EQ(matrix[5], -1.0);
     EXPECT_DOUBLE_EQ(matrix[0], 1.0);
     EXPECT_DOUBLE_EQ(matrix[3], 0.0);
@@ -150,6 +153,17 @@ TEST(WholeVolumeReformat, RotatedPlanesMatchAPlainReslicer) {
   EXPECT_GT(outside, 0);  // the turned grid reaches outside the old volume: filled with its minimum
   EXPECT_DOUBLE_EQ(matrix[1], -1.0);  // W R
   EXPECT_DOUBLE_EQ(matrix[4], -1.0);
+  // The slices say where their voxels lie: rows along the source's columns and the other way
+  // round, the first voxel where the reslice read it.
+  ASSERT_EQ(records.size(), 6u);
+  for (const auto& record : records)
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(record[i], (i == 1 || i == 3) ? 1.0 : 0.0, 1e-12) << i;
+  for (int z = 0; z < 6; ++z) {
+    const double expected[3] = {axes->GetElement(0, 3), axes->GetElement(1, 3), axes->GetElement(2, 3) + 0.6 * z};
+    EXPECT_NEAR(positions[z].x, expected[0], 1e-9);
+    EXPECT_NEAR(positions[z].y, expected[1], 1e-9);
+    EXPECT_NEAR(positions[z].z, expected[2], 1e-9);
+  }
 }
 
 TEST(WholeVolumeReformat, CropBoxLimitsTheGridAndShiftsTheMatrix) {
@@ -201,6 +215,28 @@ TEST(WholeVolumeReformat, RefusalsLeaveTheVolumeAlone) {
   EXPECT_DOUBLE_EQ(matrix[5], 1.0);
   EXPECT_FALSE(ReformatWholeVolume(nullptr, vol.v->GetVolumeBuffer(), 1, matrix, positions,
                                    records));
+}
+
+// Slices twice as far apart as the pixels: cubes as fine as the pixels are allowed and give twice
+// the slices, each where its millimetres put it; anything finer than the pixels is refused.
+TEST(WholeVolumeReformat, CoarseSlicesGiveMoreSlicesOfPixelSizedCubes) {
+  ReformatVolume vol(12, 10, 8, 0.5, 1.0);
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CVisuPointList positions;
+  ReformatSliceRecords records;
+  EXPECT_FALSE(ReformatWholeVolume(vol.v, vol.v->GetVolumeBuffer(), 0.45, matrix, positions,
+                                   records));
+  ASSERT_TRUE(ReformatWholeVolume(vol.v, vol.v->GetVolumeBuffer(), 0.5, matrix, positions,
+                                  records));
+  const CVolumeBuffer* b = vol.v->GetVolumeBuffer();
+  EXPECT_EQ(b->width, 12);
+  EXPECT_EQ(b->height, 10);
+  EXPECT_EQ(b->depth, 15);  // 7 mm in steps of 0.5
+  EXPECT_EQ(positions.size(), 15u);
+  // Rows flipped about the centre; new slice k lies k / 2 source slices up.
+  for (int k : {0, 4, 14})
+    for (int y : {0, 4, 9}) EXPECT_EQ(vol.At(3, y, k), ValueAt(3, 9 - y, k / 2)) << y << "," << k;
+  EXPECT_NEAR(positions[1].z - positions[0].z, 0.5, 1e-9);
 }
 
 TEST(WholeVolumeReformat, VolumeReloadsItsNewVoxels) {
