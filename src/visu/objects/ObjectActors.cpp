@@ -123,6 +123,20 @@ vtkPolyDataMapper* MapperOf2D(CGraphicObject* object, CGraphicItem* item, CPipel
   return nullptr;
 }
 
+// The mapper an item's actor draws with in one view. Every view draws in a GL context of its own,
+// and a toolkit mapper keeps its buffers for one context only: drawn in a second context it
+// releases them from the first one and leaves that one current, so the rest of the second view's
+// render goes to the wrong context (the software renderer then crashes). Each view therefore
+// gets a mapper of its own on the object's geometry. The panoramic curve's mappers change their
+// input after they are made and stay shared: they show in the axial views only.
+vtkSmartPointer<vtkPolyDataMapper> ViewMapper(CGraphicObject* object, vtkPolyDataMapper* shared) {
+  vtkSmartPointer<vtkPolyDataMapper> mapper = shared;
+  if (!shared || dynamic_cast<CResample*>(object)) return mapper;
+  mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapper->ShallowCopy(shared);
+  return mapper;
+}
+
 // Where the volume's first voxel sits in the world of the view's manager.
 void SceneOrigin(CPipelineWnd* view, double origin[3]) {
   IViewManager* views = view ? view->GetVisuManager() : nullptr;
@@ -278,7 +292,7 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     actor = label;
   } else if (is3D) {
     vtkProperty* property = nullptr;
-    vtkPolyDataMapper* mapper = MapperOf3D(object, item, &property);
+    vtkSmartPointer<vtkPolyDataMapper> mapper = ViewMapper(object, MapperOf3D(object, item, &property));
     if (!mapper) return;
     actor->SetMapper(mapper);
     if (property) actor->SetProperty(property);
@@ -301,7 +315,8 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     view->GetRenderer()->ResetCameraClippingRange();
   } else if (item->kind != kItemBody) {
     bool marker = false;
-    vtkPolyDataMapper* mapper = MapperOf2D(object, item, view, manager, &marker);
+    vtkSmartPointer<vtkPolyDataMapper> mapper =
+        ViewMapper(object, MapperOf2D(object, item, view, manager, &marker));
     if (!mapper && !dynamic_cast<CResample*>(object)) return;
     if (dynamic_cast<CResample*>(object) && view->GetPipelineType() != PL_Z) return;
     double scale = manager->GetDefaultActorScale();

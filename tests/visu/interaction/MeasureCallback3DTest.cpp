@@ -396,8 +396,10 @@ TEST_P(Measure3DCallback, HandlesShowForThePointActionsAndDragTheirPoint) {
   auto ball = [&](CGraphicItem* item) {
     auto props = propsIn(item, view3D);
     auto* actor = props.size() == 1 ? vtkActor::SafeDownCast(props[0]) : nullptr;
-    return actor && actor->GetVisibility() &&
-                   actor->GetMapper() == static_cast<vtkMapper*>(m->GetMarker3DMapper())
+    // The view draws the measure's marker geometry through a mapper of its own.
+    return actor && actor->GetVisibility() && actor->GetMapper() &&
+                   actor->GetMapper()->GetInputConnection(0, 0) ==
+                       m->GetMarker3DMapper()->GetInputConnection(0, 0)
                ? actor
                : nullptr;
   };
