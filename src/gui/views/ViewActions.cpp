@@ -21,6 +21,8 @@
 #include "gui/shell/MainFrame.h"
 #include "appcore/params/VoruzoParamPrint.h"
 #include "gui/printing/PrintHelper.h"
+#include "gui/printing/PrintJob.h"
+#include "gui/views/View3D.h"
 
 namespace {
 VoruzoViewActions* g_installed = nullptr;
@@ -68,9 +70,10 @@ bool VoruzoViewActions::PrintViews(const ZenaraDental::VoruzoParamPrint&, const 
   return false;
 }
 
-void VoruzoViewActions::PrintOnPrinter(VoruzoView3D*, const ZenaraDental::VoruzoParamPrint&,
-                                       VoruzoCanvas3D*, const double*) {
-  NotAvailable("printing on the system printer");
+void VoruzoViewActions::PrintOnPrinter(VoruzoView3D* view,
+                                       const ZenaraDental::VoruzoParamPrint& request,
+                                       VoruzoCanvas3D* canvas, const double voxelSpacing[3]) {
+  VoruzoCore::PrintJob(view, request, canvas, voxelSpacing[0], voxelSpacing[1], voxelSpacing[2]);
 }
 
 VoruzoViewActions::ImplantChoice VoruzoViewActions::ShowImplantLibrary(wxWindow* parent) {

@@ -578,6 +578,7 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
     record.sliceNumber = view->GetSliceIndex();
   }
   record.pipelineType = type;
+  record.slotOffset = type == PL_3D ? 0 : window->GetSliceOffset();
   record.image = image.release();
   return true;
 }

@@ -28,6 +28,9 @@ class CVisuImageContainer {
   double pixelSpacingY = 1.0;
   int pipelineType = 0;
   int sliceNumber = 0;
+  // Steps of a split member's slice from its group's centre slice (0 for 3D views): where the
+  // image goes in its group's print grid.
+  int slotOffset = 0;
   std::string overlayXml;
   double windowWidth = 4095.0;
   double windowLevel = 2047.0;

@@ -1,0 +1,202 @@
+#include "gui/printing/PrintJob.h"
+
+#include <wx/bitmap.h>
+#include <wx/datetime.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "appcore/params/VoruzoParamPrint.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/text/Units.h"
+#include "gui/printing/PrintingHelper.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/ViewKinds.h"
+#include "image/ZDBuffer.h"
+#include "image/gui/ZDImageToWx.h"
+#include "visu/context/LayoutImages.h"
+
+namespace VoruzoCore {
+
+namespace {
+
+constexpr int kUnitInches = 2;
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+int CountOf(const std::map<int, int>& table, int kind) {
+  const auto found = table.find(kind);
+  return found == table.end() ? 0 : found->second;
+}
+
+int CurrentUnit() {
+  ZenaraDental::VoruzoParamUnits units;
+  units.Load(wxString());
+  return units.GetUnit();
+}
+
+}  // namespace
+
+bool PageImageGroup::HasImage() const { return LastBitmap() != nullptr; }
+
+const wxBitmap* PageImageGroup::LastBitmap() const {
+  for (auto it = bitmaps.rbegin(); it != bitmaps.rend(); ++it)
+    if (*it && (*it)->IsOk()) return *it;
+  return nullptr;
+}
+
+wxString PrintJobData::Value(const wxString& key) const {
+  const auto found = values.find(key);
+  return found == values.end() ? wxString() : found->second;
+}
+
+PrintJob::PrintJob(wxWindow* parent, const ZenaraDental::VoruzoParamPrint& request,
+                   VoruzoCanvas3D* canvas, double voxelSize1, double voxelSize2,
+                   double voxelSize3) {
+  const std::unique_ptr<PrintJobData> job =
+      Build(request, canvas, voxelSize1, voxelSize2, voxelSize3);
+  PrintingHelper printout(_("images"));
+  printout.Print(parent, job.get());
+}
+
+std::unique_ptr<PrintJobData> PrintJob::Build(const ZenaraDental::VoruzoParamPrint& request,
+                                              VoruzoCanvas3D* canvas, double voxelSize1,
+                                              double voxelSize2, double voxelSize3) {
+  auto job = std::make_unique<PrintJobData>();
+  std::vector<wxString> lines;
+  const int unit = CurrentUnit();
+  CVisuImageContainerList images;
+  PrintLayoutSettings settings;
+  if (canvas && canvas->GetLayoutImagesWithSettings(images, settings.rows, settings.columns,
+                                                    settings.spacings, settings.slabs))
+    BuildPageImages(images, settings, unit, *job, lines, voxelSize1, voxelSize2, voxelSize3);
+  FillValues(request, lines, unit, *job);
+  return job;
+}
+
+void PrintJob::BuildPageImages(const CVisuImageContainerList& images,
+                               const PrintLayoutSettings& settings, int unit, PrintJobData& job,
+                               std::vector<wxString>& lines, double voxelSize1,
+                               double voxelSize2, double voxelSize3) {
+  PageImageGroup* current = nullptr;
+  int currentKind = 0;
+  for (const CVisuImageContainer& record : images) {
+    const int kind = GetPipelineViewKind(record.pipelineType);
+    if (kind != currentKind) {
+      auto group = std::make_unique<PageImageGroup>();
+      group->viewKind = kind;
+      group->rows = CountOf(settings.rows, kind);
+      group->columns = CountOf(settings.columns, kind);
+      const int slots = std::max(0, group->rows * group->columns);
+      group->bitmaps.assign(slots, nullptr);
+      group->captions.assign(slots, wxString());
+      group->spacingX = record.pixelSpacingX;
+      group->spacingY = record.pixelSpacingY;
+      current = group.get();
+      currentKind = kind;
+      job.groups.push_back(std::move(group));
+      AddThicknessLine(lines, unit, kind, CountOf(settings.slabs, kind),
+                       CountOf(settings.spacings, kind), voxelSize1, voxelSize2, voxelSize3, slots);
+    }
+    // Images of no view kind before the first group have nowhere to go.
+    if (current) PlaceImage(record, *current, job.bitmaps);
+  }
+}
+
+void PrintJob::FillValues(const ZenaraDental::VoruzoParamPrint& request,
+                          const std::vector<wxString>& lines, int unit, PrintJobData& job) {
+  AddPatientName(request, job.values);
+  AddStudyDateTime(request, job.values);
+  AddDoseAndExposure(request, job.values);
+  AddDose(request, job.values);
+  AddImageScale(unit, job.values);
+  AddImageProperties(lines, job.values);
+  AddSoftwareVersion(job.values);
+  job.templateName = GetPrintTemplateName(static_cast<int>(job.groups.size()), request.m_volume);
+}
+
+void PrintJob::AddThicknessLine(std::vector<wxString>& lines, int unit, int viewKind,
+                                int slabCount, int spacingCount, double voxelSize1,
+                                double voxelSize2, double voxelSize3, int slotCount) {
+  if (viewKind & ViewKinds3D) return;
+  const double factor = unit == kUnitInches ? ZenaraDental::GetInchPerMillimetre() : 1.0;
+  double voxel = voxelSize1;
+  if (viewKind == kViewKindAxial) voxel = voxelSize3;
+  else if (viewKind == kViewKindSagittal) voxel = voxelSize2;
+  const wxString thickness = ZenaraDental::FormatLength(unit, factor * voxel * slabCount);
+  wxString line = FromUtf8(GetViewKindKeyword(viewKind)) + ": " + _("thickness") + " = " + thickness;
+  if (slotCount > 1)
+    line += " " + _("spacing") + " = " +
+            ZenaraDental::FormatLength(unit, factor * voxel * spacingCount);
+  lines.push_back(line);
+}
+
+void PrintJob::PlaceImage(const CVisuImageContainer& record, PageImageGroup& group,
+                          std::vector<std::unique_ptr<wxBitmap>>& bitmaps) {
+  if (!record.image) return;
+  auto bitmap = std::make_unique<wxBitmap>();
+  if (!ConvertBufferToBitmap(*bitmap, *record.image) || !bitmap->IsOk()) return;
+  const wxBitmap* placed = bitmap.get();
+  bitmaps.push_back(std::move(bitmap));
+  const int slot = group.SlotCount() / 2 + record.slotOffset;
+  if (slot < 0 || slot >= group.SlotCount()) {
+    wxLogMessage("Invalid index for image");
+    return;
+  }
+  group.bitmaps[slot] = placed;
+  group.captions[slot] = FromUtf8(record.overlayXml);
+}
+
+void PrintJob::AddPatientName(const ZenaraDental::VoruzoParamPrint& request,
+                              std::map<wxString, wxString>& values) {
+  values.emplace("print_patient_name", _("Patient") + ": " + FromUtf8(request.m_patientName));
+}
+
+void PrintJob::AddStudyDateTime(const ZenaraDental::VoruzoParamPrint& request,
+                                std::map<wxString, wxString>& values) {
+  if (request.m_date.empty()) return;
+  const wxString text = FromUtf8(request.m_date);
+  wxDateTime when;
+  wxString::const_iterator end;
+  const wxString label = _("Study Date Time") + ": ";
+  if (when.ParseFormat(text, "%Y-%m-%d @ %H:%M:%S", &end) && end == text.end()) {
+    values.emplace("print_img_creation_date", label + when.Format("%x"));
+    values.emplace("print_img_creation_time", when.Format("%X"));
+  } else {
+    // A date in another form is printed as it stands rather than left out.
+    values.emplace("print_img_creation_date", label + text);
+  }
+}
+
+void PrintJob::AddDoseAndExposure(const ZenaraDental::VoruzoParamPrint& request,
+                                  std::map<wxString, wxString>& values) {
+  if (request.m_tubeVoltage.empty() || request.m_tubeCurrent.empty() ||
+      request.m_exposureTime.empty())
+    return;
+  values.emplace("print_exposure_strength",
+                 _("Dose and exposure") + ": " + FromUtf8(request.m_tubeVoltage));
+  values.emplace("print_exposure_current", FromUtf8(request.m_tubeCurrent));
+  values.emplace("print_exposure_duration", FromUtf8(request.m_exposureTime));
+}
+
+void PrintJob::AddDose(const ZenaraDental::VoruzoParamPrint& request,
+                       std::map<wxString, wxString>& values) {
+  if (!request.m_doseText.empty()) values.emplace("print_exposure_dose", FromUtf8(request.m_doseText));
+}
+
+void PrintJob::AddImageScale(int unit, std::map<wxString, wxString>& values) {
+  wxString scale = "--";
+  if (unit == 0) scale = "10mm";
+  else if (unit == 1 || unit == 2) scale = "1in";
+  values.emplace("print_image_scale", _("Scale") + ": " + scale);
+}
+
+void PrintJob::AddImageProperties(const std::vector<wxString>& lines,
+                                  std::map<wxString, wxString>& values) {
+  values.emplace("print_image_properties", PrintingHelper::JoinLines(lines));
+}
+
+void PrintJob::AddSoftwareVersion(std::map<wxString, wxString>& values) {
+  values.emplace("print_soft_version", wxString("Ovisa 3D module") + " v " + "2.4");
+}
+
+}  // namespace VoruzoCore

@@ -1,0 +1,413 @@
+#include "gui/printing/PrintingHelper.h"
+
+#include <tinyxml.h>
+#include <wx/bitmap.h>
+#include <wx/cmndata.h>
+#include <wx/dc.h>
+#include <wx/html/htmprint.h>
+#include <wx/log.h>
+#include <wx/print.h>
+#include <wx/tokenzr.h>
+
+#include <algorithm>
+
+#include "gui/printing/PrintJob.h"
+#include "visu/annotations/AnnotationRenderer.h"
+
+namespace VoruzoCore {
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+const char kOneSlot[] = "print_template_one_slot";
+const char kTwoSlots[] = "print_template_two_slots";
+const char kThreeSlots[] = "print_template_three_slots";
+const char kFourSlots[] = "print_template_four_slots";
+
+const char* const kHeaderPieces[] = {
+    "<html>", "<head>", "</head>", "<body>", "<table width=100%>", "<tr>",
+    "<td align=left><font size=3> @patname@ </font></td>",
+    "<td align=left><font size=3> @imageProp0@ </font></td>", "</tr>", "<tr>",
+    "<td align=left><font size=3> @kv@ KV @mas@ mA @exposuretime@ s @dose@ mGy.cm2",
+    "<td align=left><font size=3> @imageProp1@ </font></td>", "</tr>", "<tr>",
+    "<td align=left><font size=3> @date@ @time@ </font>",
+    "<td align=left><font size=3> @imageProp2@ </font></td>", "</tr>", "</table>", "</body>",
+    "</html>"};
+
+const char* const kFooterPieces[] = {
+    "<html>", "<head>", "</head>", "<body>", "<table width=100%>", "<tr>",
+    "<td colspan=2 align=left> <font size=3> @imageScale@</font>", "</td>", "</tr>", "<tr>",
+    "<td align=left> <font size=3> @softwareID@</font>", "</td>",
+    "<td align=right> <font size=3> @page@/@totalpage@ </font>", "</td>", "</tr>", "</table>",
+    "</body>", "</html>"};
+
+template <size_t N>
+wxString Join(const char* const (&pieces)[N]) {
+  wxString text;
+  for (const char* piece : pieces) text += piece;
+  return text;
+}
+
+wxString ValueOf(const std::map<wxString, wxString>& values, const char* key) {
+  const auto found = values.find(key);
+  return found == values.end() ? wxString() : found->second;
+}
+
+// Every occurrence, by the value or by the default when the value is empty.
+void ReplacePlaceholder(wxString& text, const char* placeholder, const wxString& value,
+                        const wxString& fallback) {
+  text.Replace(placeholder, value.empty() ? fallback : value);
+}
+
+int Trunc(double value) { return static_cast<int>(value); }
+
+// The bitmap scaled with its top-left corner exactly at the device point. Placing it through a
+// logical position (the device point divided by the scale, truncated) would move it left and up
+// by as much as one image pixel, a third of a millimetre on a true-size print.
+void DrawScaledBitmap(wxDC& dc, const wxBitmap& bitmap, double scaleX, double scaleY, int x0,
+                      int y0) {
+  double userX = 1, userY = 1;
+  dc.GetUserScale(&userX, &userY);
+  const wxPoint origin = dc.GetDeviceOrigin();
+  dc.SetDeviceOrigin(origin.x + x0, origin.y + y0);
+  dc.SetUserScale(scaleX, scaleY);
+  dc.DrawBitmap(bitmap, 0, 0, false);
+  dc.SetUserScale(userX, userY);
+  dc.SetDeviceOrigin(origin.x, origin.y);
+}
+
+}  // namespace
+
+PrintingHelper::PrintingHelper(const wxString& title)
+    : wxPrintout(title),
+      m_printData(std::make_unique<wxPrintData>()),
+      m_pageSetup(std::make_unique<wxPageSetupDialogData>(*m_printData)) {
+  m_pageSetup->SetMarginTopLeft(wxPoint(15, 15));
+  m_pageSetup->SetMarginBottomRight(wxPoint(15, 15));
+}
+
+PrintingHelper::~PrintingHelper() = default;
+
+void PrintingHelper::Print(wxWindow* parent, PrintJobData* job) {
+  if (!job) return;
+  m_job = job;
+  wxPrintDialogData dialogData(*m_printData);
+  wxPrinter printer(&dialogData);
+  if (printer.Print(parent, this, true)) {
+    *m_printData = printer.GetPrintDialogData().GetPrintData();
+    return;
+  }
+  // A cancelled dialog is no failure; anything else is said.
+  if (wxPrinter::GetLastError() == wxPRINTER_ERROR) wxLogMessage("Printing the views failed");
+}
+
+wxString PrintingHelper::JoinLines(const std::vector<wxString>& lines) {
+  wxString text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "@" : "") + lines[i];
+  return text;
+}
+
+std::vector<wxString> PrintingHelper::SplitImageProperties(const wxString& text) {
+  std::vector<wxString> parts;
+  if (text.empty()) return parts;
+  const wxArrayString tokens = wxStringTokenize(text, "@", wxTOKEN_RET_EMPTY_ALL);
+  parts.assign(tokens.begin(), tokens.end());
+  return parts;
+}
+
+wxString PrintingHelper::HeaderHtml(const std::map<wxString, wxString>& values) {
+  wxString html = Join(kHeaderPieces);
+  ReplacePlaceholder(html, "@patname@", ValueOf(values, "print_patient_name"), wxString());
+  ReplacePlaceholder(html, "@date@", ValueOf(values, "print_img_creation_date"), wxString());
+  ReplacePlaceholder(html, "@time@", ValueOf(values, "print_img_creation_time"), wxString());
+  ReplacePlaceholder(html, "@kv@", ValueOf(values, "print_exposure_strength"), "--");
+  ReplacePlaceholder(html, "@mas@", ValueOf(values, "print_exposure_current"), "--");
+  ReplacePlaceholder(html, "@exposuretime@", ValueOf(values, "print_exposure_duration"), "--");
+  ReplacePlaceholder(html, "@dose@", ValueOf(values, "print_exposure_dose"), "--");
+  const std::vector<wxString> parts =
+      SplitImageProperties(ValueOf(values, "print_image_properties"));
+  const char* const properties[] = {"@imageProp0@", "@imageProp1@", "@imageProp2@"};
+  for (size_t i = 0; i < 3; ++i)
+    ReplacePlaceholder(html, properties[i], i < parts.size() ? parts[i] : wxString(), "&nbsp;");
+  return html;
+}
+
+wxString PrintingHelper::FooterHtml(const std::map<wxString, wxString>& values, int page,
+                                    int pageCount) {
+  wxString html = Join(kFooterPieces);
+  ReplacePlaceholder(html, "@imageScale@", ValueOf(values, "print_image_scale"), "--");
+  ReplacePlaceholder(html, "@softwareID@", ValueOf(values, "print_soft_version"), "--");
+  ReplacePlaceholder(html, "@page@", wxString::Format("%d", page), "--");
+  ReplacePlaceholder(html, "@totalpage@", wxString::Format("%d", pageCount), "--");
+  return html;
+}
+
+PrintingHelper::Regions PrintingHelper::ComputeRegions(const wxRect& r) {
+  Regions regions;
+  regions.header = wxRect(r.x, r.y, r.width, r.height / 10);
+  regions.body = wxRect(r.x, r.y + r.height / 10, r.width, r.height - r.height / 20 - r.height / 10);
+  regions.footer = wxRect(r.x, r.y + r.height - r.height / 20 - 1, r.width, r.height / 20);
+  return regions;
+}
+
+PrintingHelper::TrueSizeGrid PrintingHelper::ComputeTrueSizePages(const wxRect& area, int count,
+                                                                  const wxSize& bitmap,
+                                                                  double spacingX,
+                                                                  double spacingY, int ppiX,
+                                                                  int ppiY) {
+  const int cellWidth =
+      std::max(1, Trunc(ppiX / kMillimetresPerInch * bitmap.GetWidth() * spacingX));
+  const int cellHeight =
+      std::max(1, Trunc(ppiY / kMillimetresPerInch * bitmap.GetHeight() * spacingY));
+  TrueSizeGrid grid;
+  grid.rows = area.height / cellHeight;
+  grid.columns = area.width / cellWidth;
+  if (grid.rows * grid.columns == 0) {
+    grid.rows = grid.columns = 1;
+    grid.pages = count;
+  } else {
+    const int perPage = grid.rows * grid.columns;
+    grid.pages = count / perPage + (count % perPage ? 1 : 0);
+  }
+  return grid;
+}
+
+wxRect PrintingHelper::PrintableRect() { return GetLogicalPageMarginsRect(*m_pageSetup); }
+
+int PrintingHelper::GetPageCount() {
+  if (m_job && m_job->templateName == kTwoSlots) return 1 + ComputeTwoSlotPages();
+  return 1;
+}
+
+int PrintingHelper::ComputeTwoSlotPages() {
+  const wxRect r = PrintableRect();
+  const int c = (r.height - r.height / 20 - r.height / 10) / 2;
+  const wxRect lower(r.x, r.y + r.height / 10 + c, r.width, c);
+  if (!m_job || m_job->groups.size() < 2 || !m_job->groups[1]) return 1;
+  const PageImageGroup& second = *m_job->groups[1];
+  const wxBitmap* bitmap = second.LastBitmap();
+  if (second.SlotCount() == 0 || !bitmap) return 1;
+  int ppiX = 0, ppiY = 0;
+  GetPPIPrinter(&ppiX, &ppiY);
+  return ComputeTrueSizePages(lower, second.SlotCount(), bitmap->GetSize(), second.spacingX,
+                              second.spacingY, ppiX, ppiY)
+      .pages;
+}
+
+bool PrintingHelper::OnBeginDocument(int startPage, int endPage) {
+  return wxPrintout::OnBeginDocument(startPage, endPage);
+}
+
+bool PrintingHelper::HasPage(int page) { return GetPageCount() >= page; }
+
+void PrintingHelper::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
+  const int count = GetPageCount();
+  *minPage = 1;
+  *maxPage = count;
+  *pageFrom = 1;
+  *pageTo = count;
+}
+
+bool PrintingHelper::OnPrintPage(int page) {
+  if (!GetDC() || !m_job) return false;
+  const Regions regions = ComputeRegions(PrintableRect());
+  DrawHeader(regions.header);
+  const std::string& name = m_job->templateName;
+  if (name == kOneSlot) {
+    DrawFooter(regions.footer, 1, 1);
+    return DrawOneSlotPage(regions.body);
+  }
+  if (name == kFourSlots) {
+    DrawFooter(regions.footer, 1, 1);
+    return DrawFourSlotsPage(regions.body);
+  }
+  if (name == kThreeSlots) {
+    DrawFooter(regions.footer, 1, 1);
+    return DrawThreeSlotsPage(regions.body);
+  }
+  if (name == kTwoSlots) return DrawTwoSlotsPage(regions.body, regions.footer, page);
+  return false;
+}
+
+void PrintingHelper::DrawHeader(const wxRect& region) {
+  if (m_job) DrawHtml(region, HeaderHtml(m_job->values));
+}
+
+void PrintingHelper::DrawFooter(const wxRect& region, int page, int pageCount) {
+  if (m_job) DrawHtml(region, FooterHtml(m_job->values, page, pageCount));
+}
+
+void PrintingHelper::DrawHtml(const wxRect& region, const wxString& html) {
+  wxDC* dc = GetDC();
+  if (!dc) return;
+  int ppiX = 0, ppiY = 0;
+  GetPPIPrinter(&ppiX, &ppiY);
+  int dcPpiX = 0, dcPpiY = 0;
+  GetPPIScreen(&dcPpiX, &dcPpiY);
+  wxHtmlDCRenderer renderer;
+  renderer.SetStandardFonts(-1, wxString(), wxString());
+  // Lengths of the page are in hundredths of an inch; fonts follow the printer's resolution as
+  // the screen's fonts follow the screen's.
+  const double pixelScale = ppiX / 100.0;
+  const double fontScale = dcPpiY > 0 ? static_cast<double>(ppiY) / dcPpiY : pixelScale;
+  renderer.SetDC(dc, pixelScale, fontScale);
+  renderer.SetSize(region.width, region.height);
+  renderer.SetHtmlText(html, wxString(), false);
+  renderer.Render(region.x, region.y);
+}
+
+bool PrintingHelper::DrawOneSlotPage(const wxRect& b) {
+  if (m_job->groups.empty() || !m_job->groups[0]) return false;
+  return DrawGridFit(*m_job->groups[0], b);
+}
+
+bool PrintingHelper::DrawThreeSlotsPage(const wxRect& b) {
+  if (m_job->groups.size() < 3) return false;
+  const wxRect cells[] = {wxRect(b.x, b.y, b.width, b.height / 2),
+                          wxRect(b.x, b.y + b.height / 2, b.width / 2, b.height / 2),
+                          wxRect(b.x + b.width / 2, b.y + b.height / 2, b.width / 2, b.height / 2)};
+  bool ok = true;
+  for (size_t i = 0; i < 3; ++i)
+    if (m_job->groups[i]) ok = DrawGridFit(*m_job->groups[i], cells[i]) && ok;
+  return ok;
+}
+
+bool PrintingHelper::DrawFourSlotsPage(const wxRect& b) {
+  if (m_job->groups.size() < 4) return false;
+  const int w = b.width / 2, h = b.height / 2;
+  const wxRect cells[] = {wxRect(b.x, b.y, w, h), wxRect(b.x + w, b.y, w, h),
+                          wxRect(b.x, b.y + h, w, h), wxRect(b.x + w, b.y + h, w, h)};
+  bool ok = true;
+  for (size_t i = 0; i < 4; ++i)
+    if (m_job->groups[i]) ok = DrawGridFit(*m_job->groups[i], cells[i]) && ok;
+  return ok;
+}
+
+bool PrintingHelper::DrawTwoSlotsPage(const wxRect& b, const wxRect& footer, int page) {
+  const wxRect top(b.x, b.y, b.width, b.height / 2);
+  const wxRect bottom(b.x, b.y + b.height / 2, b.width, b.height / 2);
+  const auto& groups = m_job->groups;
+  TrueSizeGrid grid;
+  if (groups.size() >= 2 && groups[1] && groups[1]->LastBitmap()) {
+    int ppiX = 0, ppiY = 0;
+    GetPPIPrinter(&ppiX, &ppiY);
+    const PageImageGroup& second = *groups[1];
+    grid = ComputeTrueSizePages(bottom, second.SlotCount(), second.LastBitmap()->GetSize(),
+                                second.spacingX, second.spacingY, ppiX, ppiY);
+  }
+  bool ok = true;
+  if (page == 1) {
+    if (groups.size() < 3) return false;
+    if (groups[0]) ok = DrawGridFit(*groups[0], top) && ok;
+    if (groups[2]) ok = DrawGridFit(*groups[2], bottom) && ok;
+  } else {
+    if (groups.size() < 2) return false;
+    if (groups[0])
+      ok = DrawGridTrueSize(*groups[0], top, groups[0]->rows, groups[0]->columns, 0) && ok;
+    if (groups[1] && groups[1]->SlotCount() > 0)
+      ok = DrawGridTrueSize(*groups[1], bottom, grid.rows, grid.columns,
+                            (page - 2) * grid.rows * grid.columns) &&
+           ok;
+  }
+  DrawFooter(footer, page, GetPageCount());
+  return ok;
+}
+
+bool PrintingHelper::DrawGridFit(const PageImageGroup& group, const wxRect& area) {
+  if (group.rows <= 0 || group.columns <= 0) return true;
+  const int cellWidth = area.width / group.columns, cellHeight = area.height / group.rows;
+  for (int r = 0; r < group.rows; ++r)
+    for (int c = 0; c < group.columns; ++c) {
+      const int slot = r * group.columns + c;
+      if (slot >= group.SlotCount()) continue;
+      DrawImageFit(wxRect(area.x + c * cellWidth, area.y + r * cellHeight, cellWidth, cellHeight),
+                   group.bitmaps[slot], group.captions[slot], group.spacingX, group.spacingY);
+    }
+  return true;
+}
+
+bool PrintingHelper::DrawGridTrueSize(const PageImageGroup& group, const wxRect& area, int rows,
+                                      int columns, int firstSlot) {
+  if (rows <= 0 || columns <= 0) return true;
+  const int cellWidth = area.width / columns, cellHeight = area.height / rows;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const int slot = firstSlot + r * columns + c;
+      if (slot < 0 || slot >= group.SlotCount() || !group.bitmaps[slot]) continue;
+      DrawImageTrueSize(
+          wxRect(area.x + c * cellWidth, area.y + r * cellHeight, cellWidth, cellHeight),
+          group.bitmaps[slot], group.captions[slot], group.spacingX, group.spacingY);
+    }
+  return true;
+}
+
+void PrintingHelper::DrawImageFit(const wxRect& cell, const wxBitmap* bitmap,
+                                  const wxString& caption, double spacingX, double spacingY) {
+  wxDC* dc = GetDC();
+  if (!dc || !bitmap || !bitmap->IsOk()) return;
+  const int W = bitmap->GetWidth(), H = bitmap->GetHeight();
+  const double scale = std::min(static_cast<double>(cell.height) / H,
+                                static_cast<double>(cell.width) / W);
+  const int x0 = Trunc(cell.x + cell.width / 2 - W * scale / 2);
+  const int y0 = Trunc(cell.y + cell.height / 2 - H * scale / 2);
+  dc->SetClippingRegion(cell);
+  DrawScaledBitmap(*dc, *bitmap, scale, scale, x0, y0);
+  if (!caption.empty()) DrawOverlays(caption, W, H, scale, scale, spacingX, spacingY, x0, y0);
+  dc->DestroyClippingRegion();
+}
+
+void PrintingHelper::DrawImageTrueSize(const wxRect& cell, const wxBitmap* bitmap,
+                                       const wxString& caption, double spacingX,
+                                       double spacingY) {
+  wxDC* dc = GetDC();
+  if (!dc || !bitmap || !bitmap->IsOk()) return;
+  int ppiX = 0, ppiY = 0;
+  GetPPIPrinter(&ppiX, &ppiY);
+  const int W = bitmap->GetWidth(), H = bitmap->GetHeight();
+  const double P = ppiX / kMillimetresPerInch * W * spacingX;
+  const double Q = ppiY / kMillimetresPerInch * H * spacingY;
+  const int x0 = Trunc(cell.x + cell.width / 2 - P / 2);
+  const int y0 = Trunc(cell.y + cell.height / 2 - Q / 2);
+  dc->SetClippingRegion(cell);
+  const double scaleX = static_cast<double>(Trunc(P)) / W;
+  const double scaleY = static_cast<double>(Trunc(Q)) / H;
+  DrawScaledBitmap(*dc, *bitmap, scaleX, scaleY, x0, y0);
+  if (!caption.empty()) DrawOverlays(caption, W, H, scaleX, scaleY, spacingX, spacingY, x0, y0);
+  dc->DestroyClippingRegion();
+}
+
+void PrintingHelper::DrawOverlays(const wxString& caption, int width, int height, double zoomX,
+                                  double zoomY, double spacingX, double spacingY, int originX,
+                                  int originY) {
+  wxDC* dc = GetDC();
+  if (!dc) return;
+  int screenX = 0, screenY = 0, printerX = 0, printerY = 0;
+  GetPPIScreen(&screenX, &screenY);
+  GetPPIPrinter(&printerX, &printerY);
+  AnnotationDrawingInfos infos;
+  infos.scaleX = static_cast<float>(zoomX);
+  infos.scaleY = static_cast<float>(zoomY);
+  infos.width = width;
+  infos.height = height;
+  infos.spacingX = static_cast<float>(spacingX);
+  infos.spacingY = static_cast<float>(spacingY);
+  infos.SetDpis(screenX, printerX);
+  infos.mirrorMode = 2;
+  infos.unitMask = 3;
+  wxRenderer renderer(infos);
+  renderer.SetColor(*wxWHITE);
+  TiXmlDocument document;
+  const wxScopedCharBuffer text = caption.utf8_str();
+  document.Parse(text.data(), nullptr, TIXML_ENCODING_UTF8);
+  if (document.Error() || !document.RootElement() || !renderer.Load(document.RootElement()))
+    return;
+  // The renderer draws at the context's scale and puts the origin back where it was.
+  double userX = 1, userY = 1;
+  dc->GetUserScale(&userX, &userY);
+  const wxPoint origin = dc->GetDeviceOrigin();
+  dc->SetUserScale(zoomX, zoomY);
+  renderer.Draw(*dc, &originX, &originY, &origin.x, &origin.y);
+  dc->SetUserScale(userX, userY);
+}
+
+}  // namespace VoruzoCore

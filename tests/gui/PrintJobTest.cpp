@@ -1,0 +1,379 @@
+// The internal print job: images sorted into page groups and slots, the header and footer
+// values, and the printout drawn into a PDF that is rasterised and read back: an image fitted to
+// its cell fills the cell's width, and a 50 mm wide image at true size prints 50 mm wide.
+#include <gtest/gtest.h>
+
+#include <wx/bitmap.h>
+#include <wx/log.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PrintToFile.h"
+#include "TestData.h"
+#include "appcore/params/VoruzoParamPrint.h"
+#include "appcore/text/Units.h"
+#include "gui/printing/PrintJob.h"
+#include "gui/printing/PrintingHelper.h"
+#include "gui/views/ViewKinds.h"
+#include "image/ZDBuffer.h"
+#include "visu/context/LayoutImages.h"
+
+namespace {
+
+using VoruzoCore::PageImageGroup;
+using VoruzoCore::PrintingHelper;
+using VoruzoCore::PrintJob;
+using VoruzoCore::PrintJobData;
+
+ZDImage* FlatGrey(int width, int height, uint8_t value) {
+  auto* image = new ZDImage();
+  image->AllocateImage(width, height, 1, 8, 1);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image->planes[0][image->RowOffset(y) + x] = value;
+  return image;
+}
+
+// Appends one captured record of a view kind (the list deletes the image).
+void AddRecord(CVisuImageContainerList& list, int viewKind, int slotOffset, double spacing = 0.5,
+               const std::string& overlay = std::string()) {
+  CVisuImageContainer record;
+  record.image = FlatGrey(8, 8, 100);
+  record.pipelineType = GetViewKindPipeline(viewKind);
+  record.slotOffset = slotOffset;
+  record.pixelSpacingX = record.pixelSpacingY = spacing;
+  record.overlayXml = overlay;
+  list.push_back(record);
+}
+
+// Collects what the job logs.
+class LogCapture : public wxLog {
+ public:
+  LogCapture() : m_previous(wxLog::SetActiveTarget(this)) {}
+  ~LogCapture() override { wxLog::SetActiveTarget(m_previous); }
+  std::string text;
+
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& message) override {
+    text += message.utf8_str().data();
+    text += "\n";
+  }
+
+ private:
+  wxLog* m_previous;
+};
+
+int CountOccurrences(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST(PrintJobGroups, SlotsOfASplitGridFollowEachImagesOffset) {
+  VoruzoCore::PrintLayoutSettings settings;
+  settings.rows[kViewKindAxial] = 3;
+  settings.columns[kViewKindAxial] = 3;
+  settings.slabs[kViewKindAxial] = 4;
+  settings.spacings[kViewKindAxial] = 2;
+  CVisuImageContainerList images;
+  for (int offset = -4; offset <= 5; ++offset)
+    AddRecord(images, kViewKindAxial, offset, 0.5, offset == 0 ? "<centre/>" : "");
+  AddRecord(images, kViewKind3D, 0);
+
+  PrintJobData job;
+  std::vector<wxString> lines;
+  LogCapture log;
+  PrintJob::BuildPageImages(images, settings, 0, job, lines, 0.3, 0.4, 0.5);
+  wxLog::FlushActive();
+
+  ASSERT_EQ(job.groups.size(), 2u);
+  const PageImageGroup& axial = *job.groups[0];
+  EXPECT_EQ(axial.rows, 3);
+  EXPECT_EQ(axial.columns, 3);
+  ASSERT_EQ(axial.SlotCount(), 9);
+  for (int slot = 0; slot < 9; ++slot) EXPECT_NE(axial.bitmaps[slot], nullptr) << slot;
+  EXPECT_EQ(axial.captions[4], "<centre/>");
+  EXPECT_EQ(CountOccurrences(log.text, "Invalid index for image"), 1 + 1)
+      << "offset +5, and the 3D view that has no grid in this layout";
+  // Every converted image is the job's, placed or not.
+  EXPECT_EQ(job.bitmaps.size(), 11u);
+  // The axial slab of 4 voxels of 0.5 mm and the spacing of 2; no line for the 3D view.
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], wxString::FromUTF8(GetViewKindKeyword(kViewKindAxial)) + ": thickness = " +
+                          ZenaraDental::FormatLength(0, 2.0) + " spacing = " +
+                          ZenaraDental::FormatLength(0, 1.0));
+}
+
+TEST(PrintJobGroups, ThicknessLinesByViewKindAndUnit) {
+  struct Case {
+    int unit, kind, slots;
+    double expectedVoxel;  // millimetres along the view
+    bool spacingPart;
+  };
+  const double inch = ZenaraDental::GetInchPerMillimetre();
+  const Case cases[] = {
+      {0, kViewKindAxial, 1, 0.5, false},    // axial: third voxel size, no spacing in 1 x 1
+      {0, kViewKindSagittal, 4, 0.4, true},  // sagittal: second
+      {0, kViewKindCoronal, 4, 0.3, true},   // any other: first
+      {2, kViewKindAxial, 4, 0.5 * inch, true},  // inches: converted before formatting
+      {1, kViewKindAxial, 4, 0.5, true},         // mils: as they stand
+  };
+  for (const Case& c : cases) {
+    std::vector<wxString> lines;
+    PrintJob::AddThicknessLine(lines, c.unit, c.kind, 3, 2, 0.3, 0.4, 0.5, c.slots);
+    ASSERT_EQ(lines.size(), 1u);
+    wxString expected = wxString::FromUTF8(GetViewKindKeyword(c.kind)) + ": thickness = " +
+                        ZenaraDental::FormatLength(c.unit, 3 * c.expectedVoxel);
+    if (c.spacingPart)
+      expected += " spacing = " + ZenaraDental::FormatLength(c.unit, 2 * c.expectedVoxel);
+    EXPECT_EQ(lines[0], expected) << c.unit << " " << c.kind;
+  }
+  std::vector<wxString> none;
+  PrintJob::AddThicknessLine(none, 0, kViewKind3D, 3, 2, 0.3, 0.4, 0.5, 4);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(PrintJobValues, HeaderAndFooterTextsFromTheRequest) {
+  ZenaraDental::VoruzoParamPrint request;
+  request.m_patientName = "DOE^JANE";
+  request.m_date = "2024-03-05 @ 14:07:09";
+  request.m_tubeVoltage = "90.00";
+  request.m_tubeCurrent = "8.00";
+  request.m_exposureTime = "14.50";
+  request.m_doseText = "123.40";
+  PrintJobData job;
+  PrintJob::FillValues(request, {"axial: a", "coronal: b"}, 0, job);
+  EXPECT_EQ(job.Value("print_patient_name"), "Patient: DOE^JANE");
+  EXPECT_TRUE(job.Value("print_img_creation_date").StartsWith("Study Date Time: "));
+  EXPECT_FALSE(job.Value("print_img_creation_time").empty());
+  EXPECT_EQ(job.Value("print_exposure_strength"), "Dose and exposure: 90.00");
+  EXPECT_EQ(job.Value("print_exposure_current"), "8.00");
+  EXPECT_EQ(job.Value("print_exposure_duration"), "14.50");
+  EXPECT_EQ(job.Value("print_exposure_dose"), "123.40");
+  EXPECT_EQ(job.Value("print_image_scale"), "Scale: 10mm");
+  EXPECT_EQ(job.Value("print_image_properties"), "axial: a@coronal: b");
+  EXPECT_EQ(job.Value("print_soft_version"), "Ovisa 3D module v 2.4");
+  EXPECT_EQ(job.templateName, "print_template_one_slot");
+
+  const wxString header = PrintingHelper::HeaderHtml(job.values);
+  EXPECT_NE(header.Find("Dose and exposure: 90.00 KV 8.00 mA 14.50 s 123.40 mGy.cm2"), wxNOT_FOUND);
+  EXPECT_NE(header.Find(" axial: a </font>"), wxNOT_FOUND);
+  EXPECT_NE(header.Find(" coronal: b </font>"), wxNOT_FOUND);
+  EXPECT_NE(header.Find("&nbsp;"), wxNOT_FOUND) << "the third property line is empty";
+  EXPECT_EQ(header.Find('@'), wxNOT_FOUND);
+  const wxString footer = PrintingHelper::FooterHtml(job.values, 2, 3);
+  EXPECT_NE(footer.Find("Scale: 10mm"), wxNOT_FOUND);
+  EXPECT_NE(footer.Find(" 2/3 "), wxNOT_FOUND);
+
+  // Without a tube current none of the three exposure values is set: the header's defaults.
+  ZenaraDental::VoruzoParamPrint partial = request;
+  partial.m_tubeCurrent.clear();
+  partial.m_date = "5 March 2024";
+  PrintJobData partialJob;
+  PrintJob::FillValues(partial, {}, 3, partialJob);
+  EXPECT_EQ(partialJob.values.count("print_exposure_strength"), 0u);
+  EXPECT_EQ(partialJob.values.count("print_exposure_current"), 0u);
+  EXPECT_EQ(partialJob.Value("print_image_scale"), "Scale: --");
+  EXPECT_EQ(partialJob.Value("print_img_creation_date"), "Study Date Time: 5 March 2024");
+  EXPECT_NE(PrintingHelper::HeaderHtml(partialJob.values).Find("-- KV -- mA -- s 123.40 mGy.cm2"),
+            wxNOT_FOUND);
+
+  EXPECT_TRUE(PrintingHelper::SplitImageProperties("").empty());
+  EXPECT_EQ(PrintingHelper::SplitImageProperties("a@@b").size(), 3u);
+}
+
+TEST(PrintJobValues, TemplateByGroupCountAndRequestFlag) {
+  ZenaraDental::VoruzoParamPrint request;
+  for (int groups = 0; groups <= 5; ++groups)
+    for (bool flag : {false, true}) {
+      PrintJobData job;
+      for (int i = 0; i < groups; ++i) job.groups.push_back(std::make_unique<PageImageGroup>());
+      request.m_volume = flag;
+      PrintJob::FillValues(request, {}, 0, job);
+      std::string expected = "print_template_one_slot";
+      if (groups == 3) expected = flag ? "print_template_two_slots" : "print_template_three_slots";
+      if (groups == 4) expected = "print_template_four_slots";
+      EXPECT_EQ(job.templateName, expected) << groups << " " << flag;
+    }
+}
+
+TEST(PrintoutArithmetic, RegionsAndTrueSizePaging) {
+  const PrintingHelper::Regions regions = PrintingHelper::ComputeRegions(wxRect(10, 20, 1000, 2000));
+  EXPECT_EQ(regions.header, wxRect(10, 20, 1000, 200));
+  EXPECT_EQ(regions.body, wxRect(10, 220, 1000, 1700));
+  EXPECT_EQ(regions.footer, wxRect(10, 1919, 1000, 100));
+  // 100 pixels of 0.254 mm at 100 per inch: 100 device pixels a cell; 3 x 5 cells a page.
+  PrintingHelper::TrueSizeGrid grid = PrintingHelper::ComputeTrueSizePages(
+      wxRect(0, 0, 550, 320), 16, wxSize(100, 100), 0.254, 0.254, 100, 100);
+  EXPECT_EQ(grid.rows, 3);
+  EXPECT_EQ(grid.columns, 5);
+  EXPECT_EQ(grid.pages, 2);
+  // An image larger than the area: one a page.
+  grid = PrintingHelper::ComputeTrueSizePages(wxRect(0, 0, 50, 50), 4, wxSize(100, 100), 0.254,
+                                              0.254, 100, 100);
+  EXPECT_EQ(grid.rows * grid.columns, 1);
+  EXPECT_EQ(grid.pages, 4);
+}
+
+// ---- the printout on paper ----
+
+struct GreyPage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+  unsigned char At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// One page of the PDF rasterised in grey at `dpi`.
+bool RasterisePage(const std::string& pdf, int page, int dpi, GreyPage& out) {
+  const std::string base = pdf + ".page";
+  const std::string command = "pdftoppm -gray -singlefile -f " + std::to_string(page) + " -l " +
+                              std::to_string(page) + " -r " + std::to_string(dpi) + " '" + pdf +
+                              "' '" + base + "'";
+  if (std::system(command.c_str()) != 0) return false;
+  std::ifstream in(base + ".pgm", std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> out.width >> out.height >> maxValue;
+  in.get();
+  if (magic != "P5" || maxValue != 255) return false;
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+  in.read(reinterpret_cast<char*>(out.pixels.data()), out.pixels.size());
+  std::remove((base + ".pgm").c_str());
+  return static_cast<bool>(in);
+}
+
+// The longest horizontal run of dark pixels between rows y0 and y1, and the number of rows that
+// hold a run of that length (within a pixel).
+void LongestDarkRun(const GreyPage& page, int y0, int y1, int& length, int& rows) {
+  length = 0;
+  rows = 0;
+  std::vector<int> runs;
+  for (int y = y0; y < y1; ++y) {
+    int best = 0, run = 0;
+    for (int x = 0; x < page.width; ++x) {
+      run = page.At(x, y) < 64 ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    runs.push_back(best);
+    length = std::max(length, best);
+  }
+  for (int run : runs) rows += run >= length - 1 ? 1 : 0;
+}
+
+// The PDF's text without any white space (the PostScript page sets '-' as a minus sign).
+std::string PdfText(const std::string& pdf) {
+  const std::string txt = pdf + ".txt";
+  if (std::system(("pdftotext '" + pdf + "' '" + txt + "'").c_str()) != 0) return {};
+  std::ifstream in(txt);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(txt.c_str());
+  const std::string minus = "\xE2\x88\x92";
+  std::string text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw.compare(i, minus.size(), minus) == 0) {
+      text += '-';
+      i += minus.size() - 1;
+    } else if (!std::isspace(static_cast<unsigned char>(raw[i]))) {
+      text += raw[i];
+    }
+  }
+  return text;
+}
+
+bool HaveTools() {
+  return std::system("command -v ps2pdf >/dev/null && command -v pdftoppm >/dev/null && "
+                     "command -v pdftotext >/dev/null") == 0;
+}
+
+// A group of one grid with a black image in every slot.
+std::unique_ptr<PageImageGroup> BlackGroup(PrintJobData& job, int rows, int columns, int width,
+                                           int height, double spacing) {
+  auto group = std::make_unique<PageImageGroup>();
+  group->rows = rows;
+  group->columns = columns;
+  group->spacingX = group->spacingY = spacing;
+  for (int i = 0; i < rows * columns; ++i) {
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), 0, 0, 0);
+    job.bitmaps.push_back(std::make_unique<wxBitmap>(image));
+    group->bitmaps.push_back(job.bitmaps.back().get());
+    group->captions.emplace_back();
+  }
+  return group;
+}
+
+TEST(PrintoutOnPaper, FittedAndTrueSizeImagesWithHeaderAndFooter) {
+  if (!HaveTools()) GTEST_SKIP() << "ps2pdf, pdftoppm or pdftotext is not installed";
+  PrintJobData job;
+  job.templateName = "print_template_two_slots";
+  // The ruler: 200 x 40 pixels of 0.25 mm, 50 mm by 10 mm.
+  job.groups.push_back(BlackGroup(job, 1, 1, 200, 40, 0.25));
+  // Three 30 mm squares: they fit one page below the ruler at true size.
+  job.groups.push_back(BlackGroup(job, 1, 3, 100, 100, 0.3));
+  job.groups.push_back(BlackGroup(job, 1, 1, 100, 100, 0.3));
+  job.values["print_patient_name"] = "Patient: DOE^JANE";
+  job.values["print_soft_version"] = "Ovisa 3D module v 2.4";
+
+  PrintingHelper printout("images");
+  printout.SetJob(&job);
+  const std::string pdf = zdtest::MakeTempDir() + "/views.pdf";
+  ASSERT_EQ(zdtest::PrintToPdf(printout, pdf), 2);
+
+  const std::string text = PdfText(pdf);
+  EXPECT_EQ(CountOccurrences(text, "Patient:DOE^JANE"), 2) << "a header on each page: " << text;
+  EXPECT_NE(text.find("Ovisa3Dmodulev2.4"), std::string::npos) << text;
+  EXPECT_NE(text.find("--KV--mA--s--mGy.cm2"), std::string::npos) << text;
+  EXPECT_NE(text.find("1/2"), std::string::npos) << text;
+  EXPECT_NE(text.find("2/2"), std::string::npos) << text;
+
+  // 254 dots per inch: ten a millimetre. A4 with 15 mm margins: the body's upper half runs from
+  // about 41.7 mm to 155 mm down the page.
+  const int dpi = 254;
+  GreyPage first, second;
+  ASSERT_TRUE(RasterisePage(pdf, 1, dpi, first));
+  ASSERT_TRUE(RasterisePage(pdf, 2, dpi, second));
+  ASSERT_EQ(first.width, 2100);
+  int length = 0, rows = 0;
+  // Page 1: the ruler fitted to the 180 mm wide upper half, 36 mm high.
+  LongestDarkRun(first, 430, 1540, length, rows);
+  EXPECT_NEAR(length, 1800, 3);
+  EXPECT_NEAR(rows, 360, 3);
+  // Page 2: the ruler at true size.
+  LongestDarkRun(second, 430, 1540, length, rows);
+  EXPECT_NEAR(length, 500, 2);
+  EXPECT_NEAR(rows, 100, 2);
+  // And the three 30 mm squares below it, side by side: 30 mm high, 90 mm of black across.
+  int firstRow = -1, lastRow = -1;
+  for (int y = 1560; y < 2650; ++y)
+    for (int x = 0; x < second.width; ++x)
+      if (second.At(x, y) < 64) {
+        if (firstRow < 0) firstRow = y;
+        lastRow = y;
+        break;
+      }
+  EXPECT_NEAR(lastRow - firstRow + 1, 300, 2);
+  int dark = 0;
+  for (int x = 0; x < second.width; ++x) dark += second.At(x, (firstRow + lastRow) / 2) < 64;
+  EXPECT_NEAR(dark, 900, 4);
+}
+
+TEST(PrintoutOnPaper, AJobWithoutImagesPrintsItsHeaderAndStops) {
+  if (!HaveTools()) GTEST_SKIP() << "ps2pdf, pdftoppm or pdftotext is not installed";
+  ZenaraDental::VoruzoParamPrint request;
+  request.m_patientName = "NOBODY";
+  const std::unique_ptr<PrintJobData> job = PrintJob::Build(request, nullptr, 1, 1, 1);
+  ASSERT_TRUE(job->groups.empty());
+  PrintingHelper printout("images");
+  printout.SetJob(job.get());
+  const std::string pdf = zdtest::MakeTempDir() + "/empty.pdf";
+  ASSERT_EQ(zdtest::PrintToPdf(printout, pdf), 1);
+  EXPECT_NE(PdfText(pdf).find("Patient:NOBODY"), std::string::npos);
+}
+
+}  // namespace
