@@ -436,10 +436,8 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   CreateCropBoxFromContext(m_context.get(), m_cropBox, m_volume);
   m_context->SetCropBoxData(m_cropBox);
   CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());
-  // The 3D views take the loaded model when the loader hands them the 3D image it is making:
-  // they read the current model as they build. Applying it to them here as well, from the
-  // loading call, left a view that already existed (the colour-set manager's preview) without
-  // its volume. The application hears the loaded rendering values.
+  // The 3D views take the loaded model (without rendering) and the application its values.
+  OnModelChanged(0, false);
   if (R3D::IController* controller = GetRenderingController()) {
     R3D::Container::Rendering rendering;
     if (R3D::Binding::Get(controller, rendering))
