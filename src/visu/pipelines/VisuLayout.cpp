@@ -138,9 +138,10 @@ bool CVisuLayout::CreatePipeline(CVisuViewInfo* view) {
   if (view->m_parent) placeInParent = true;
   float x = view->m_posX, y = view->m_posY, w = view->m_sizeX, h = view->m_sizeY;
   if (view->m_parent) {
-    // A split member lies inside its source's rectangle.
+    // A split member lies inside its source's rectangle of the layout's window; a source that
+    // draws in a window of its own fills it, and its members share that whole window.
     CVisuViewInfo* source = m_creator->GetViewOfPipeline(view->m_parent);
-    if (source) {
+    if (source && window == m_parentWindow) {
       x = source->m_posX + x * source->m_sizeX;
       y = source->m_posY + y * source->m_sizeY;
       w *= source->m_sizeX;

@@ -4,6 +4,8 @@
 
 #include <vtkImageData.h>
 
+#include <algorithm>
+
 #include "PipelineTestSupport.h"
 #include "visu/pipelines/ContextLayout.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
@@ -102,6 +104,77 @@ TEST_F(SmallLayout, SplitShowsNeighbouringSlices) {
   EXPECT_EQ(slabView->GetThickness(), 1);
   EXPECT_FALSE(layout->SetSplitSpacing(axial, 0, false));
   EXPECT_TRUE(layout->SetSplitSpacing(axial, 1, false));
+}
+
+namespace {
+
+// Gives the axial view a window of its own, as the program's view containers do.
+class OwnAxialWindow : public CVisuLayoutCallbackHandler {
+ public:
+  explicit OwnAxialWindow(IViewWindow* window) : m_window(window) {}
+  bool VisitView(CVisuViewInfo* view, void*) override {
+    if (view->m_kind == PL_Z) view->SetWindow(m_window);
+    return true;
+  }
+
+ private:
+  IViewWindow* m_window;
+};
+
+// The smallest rectangle around the split members' viewports, and whether they all have the
+// same size.
+struct MembersBox {
+  int left = 1 << 20, top = 1 << 20, right = 0, bottom = 0;
+  bool sameSize = true;
+};
+MembersBox BoxOfMembers(const CVisuLayout& layout) {
+  MembersBox box;
+  int firstW = -1, firstH = -1;
+  for (CPipelineWnd* view : layout.GetViews()) {
+    if (view->GetFrameState() != 2) continue;
+    int x, y, w, h;
+    if (!view->GetViewportRect(x, y, w, h)) continue;
+    box.left = std::min(box.left, x);
+    box.top = std::min(box.top, y);
+    box.right = std::max(box.right, x + w);
+    box.bottom = std::max(box.bottom, y + h);
+    if (firstW < 0) {
+      firstW = w;
+      firstH = h;
+    }
+    box.sameSize = box.sameSize && w == firstW && h == firstH;
+  }
+  return box;
+}
+
+}  // namespace
+
+TEST_F(SmallLayout, SplitMembersTileTheWindowTheirSourceDrawsIn) {
+  // In the layout's one window the members share their source's rectangle, its left half.
+  ASSERT_TRUE(layout->CreateLayout(nullptr, kTwoViews, "", false));
+  layout->SetVisuManager(&visu);
+  ASSERT_TRUE(layout->Update());
+  ASSERT_TRUE(layout->SplitView(layout->GetViewInfo(PL_Z), LYT_FMT_3x3, false));
+  MembersBox box = BoxOfMembers(*layout);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.top, 0);
+  EXPECT_NEAR(box.right, 100, 1);
+  EXPECT_NEAR(box.bottom, 120, 1);
+
+  // A source with a window of its own fills it: its members tile the whole of that window.
+  COffscreenViewWindow own{90, 60};
+  OwnAxialWindow handler(&own);
+  auto separate = CVisuLayout::New(&host);
+  ASSERT_TRUE(separate->CreateLayout(&handler, kTwoViews, "", false));
+  separate->SetVisuManager(&visu);
+  ASSERT_TRUE(separate->Update());
+  ASSERT_TRUE(separate->SplitView(separate->GetViewInfo(PL_Z), LYT_FMT_3x3, false));
+  box = BoxOfMembers(*separate);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.top, 0);
+  EXPECT_NEAR(box.right, 90, 1);
+  EXPECT_NEAR(box.bottom, 60, 1);
+  EXPECT_TRUE(box.sameSize);
 }
 
 TEST_F(SmallLayout, ContextOfAnotherFamilyIsRefused) {
