@@ -43,6 +43,15 @@ class RecordingCanvas : public Canvas3DSettings {
     window.push_back("ShowSliceOffset " + std::to_string(kind) + " " + Num(spacing));
   }
   void ContainersUpdateColours() override { window.push_back("UpdateColours"); }
+  void DestroyLayoutViews() override { window.push_back("DestroyViews"); }
+  bool CreateLayout() override {
+    window.push_back("CreateLayout " + std::to_string(GetLayoutKind()) +
+                     (IsSliceMakerMode() ? " slices" : ""));
+    return built;
+  }
+
+ public:
+  bool built = true;  // what building the layout answers
 };
 
 class LogCapture : public wxLog {
@@ -249,6 +258,71 @@ TEST_F(CanvasSettings, FullApplicationRunsInItsOrderAndARebuiltLayoutGetsTheSett
   EXPECT_EQ(TakeCalls(), (Calls{"SplitView 16 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render",
                                 "SetGOFlag 1 1", "SetPlanesVisibility 01", "RefreshExtensions",
                                 "SetRotationXYZ_3D 0 90 0", "RefreshExtensions", "Draw"}));
+}
+
+TEST_F(CanvasSettings, TheLayoutIsStoredWhenItDiffersAndBuiltOnlyAtAnApplication) {
+  // The starting layout is pending: the first application builds it, once.
+  canvas.ApplyPendingSettings();
+  canvas.ApplyPendingSettings();
+  EXPECT_EQ(TakeWindow(), (Calls{"DestroyViews", "CreateLayout 0"}));
+  EXPECT_EQ(TakeLog().front(), "CVisuLayout::DestroyLayout");
+
+  struct Step {
+    int kind;
+    bool sliceMaker, applyNow, force;
+    Calls window;  // the rebuild the step causes, if any
+  };
+  const Step steps[] = {
+      {kLayout4Views, false, true, false, {}},                       // the same pair
+      {kLayout4Views, false, true, true, {"DestroyViews", "CreateLayout 0"}},  // forced
+      {kLayout4Views, true, true, false, {"DestroyViews", "CreateLayout 0 slices"}},
+      {kLayoutOrient, true, false, false, {}},                       // stored, not applied
+      {kLayoutNone, false, true, true, {"DestroyViews", "CreateLayout 5 slices"}},  // never stored
+      {kLayoutNone, false, true, true, {}},
+  };
+  for (const Step& step : steps) {
+    canvas.SetLayout(step.kind, step.sliceMaker, step.applyNow, step.force);
+    EXPECT_EQ(TakeWindow(), step.window) << "kind " << step.kind << " forced " << step.force;
+  }
+  EXPECT_EQ(canvas.GetLayoutKind(), kLayoutOrient);
+
+  // Without the volume the layout waits; a failed building still clears the mark.
+  lib->handle = false;
+  canvas.SetLayout(kLayoutSingle3D, false, true, false);
+  EXPECT_TRUE(TakeWindow().empty());
+  EXPECT_TRUE(canvas.IsLayoutChanged());
+  lib->handle = true;
+  canvas.built = false;
+  EXPECT_FALSE(canvas.DestroyLayout(true));
+  EXPECT_EQ(TakeWindow(), (Calls{"DestroyViews", "CreateLayout 7"}));
+  EXPECT_FALSE(canvas.IsLayoutChanged());
+}
+
+TEST_F(CanvasSettings, ARebuiltLayoutGetsItsSplitsAgainUnlessAStoredContextRestoresThem) {
+  canvas.ApplyPendingSettings();
+  canvas.SetSplit(kViewKindSagittal, 3, 1, -1, true);
+  canvas.SetGraphicObjectFlag(12, true, true);
+  TakeCalls();
+  canvas.SetLayout(kLayout3Views, false, true, false);
+  EXPECT_EQ(TakeCalls(), (Calls{"SplitView 16 " + std::to_string(SplitToLayoutFormat(3, 1)) + " render",
+                                "SetGOFlag 12 1", "Draw"}))
+      << "the views left 1 x 1 cause no call";
+
+  // With a stored context only the object families go; the rest waits for an application
+  // without it.
+  TakeWindow();
+  canvas.SetContextXml("<LayoutContext version=\"1.01\"/>");
+  canvas.SetBrightnessContrast(0.8, 0.5, false);
+  canvas.SetSplit(kViewKindAxial, 2, 2, -1, false);
+  canvas.SetLayout(kLayout4Views, false, true, false);
+  EXPECT_EQ(TakeCalls(), (Calls{"SetGOFlag 12 1", "Draw"}));
+  EXPECT_EQ(TakeWindow(), (Calls{"DestroyViews", "CreateLayout 0", "Refresh2D"}));
+  canvas.SetUseContext(false);
+  canvas.ApplyPendingSettings();
+  // (This canvas's building leaves the rebuilt layout's splits pending: they go here.)
+  EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render",
+                                "SplitView 16 " + std::to_string(SplitToLayoutFormat(3, 1)) + " render",
+                                "SetBrightness 0.8", "Draw"}));
 }
 
 TEST_F(CanvasSettings, DirectOperationsNameTheirCallsAndNeedTheVolume) {

@@ -231,8 +231,10 @@ class ProgramFixture : public ::testing::Test {
 
   // Every view of the default layout shows the volume; the 3D view once the volume's 3D image
   // has been built on its worker thread.
-  void ExpectEveryViewShowsTheVolume(const std::string& what) {
-    for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D}) {
+  void ExpectEveryViewShowsTheVolume(const std::string& what,
+                                     const std::vector<int>& kinds = {kViewKindAxial, kViewKindCoronal,
+                                                                      kViewKindSagittal, kViewKind3D}) {
+    for (int kind : kinds) {
       double fraction = 0;
       const bool shown = guitest::WaitUntil([&] {
         std::vector<unsigned char> rgb;
@@ -714,12 +716,15 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
   EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 9);
   guitest::Sleep(0.5);
-  {
-    // Each member of the split draws in a window of its own over the axial view's.
+  // Each member of the split draws in a window of its own over the axial view's, showing its
+  // own slice of nine neighbours.
+  auto expectAxialSplitOfNine = [&](const std::string& what) {
+    VoruzoViewContainer* container = Canvas()->GetContainer(kViewKindAxial);
+    ASSERT_NE(container, nullptr);
     std::vector<std::vector<unsigned char>> pictures;
     const std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(
         axialPipeline, [&](vtkRenderWindow* window, std::vector<unsigned char>& rgb, int& w, int& h) {
-          VtkGLPanel* panel = FindPanelOfWindow(axial->GetViewWindow(), window);
+          VtkGLPanel* panel = FindPanelOfWindow(container->GetViewWindow(), window);
           if (!CapturePanel(panel, rgb, w, h)) return false;
           pictures.push_back(rgb);
           return true;
@@ -727,15 +732,31 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
     std::vector<int> slices;
     for (const visuprobe::ViewSample& v : views) {
       if (v.splitSource) continue;
-      EXPECT_TRUE(v.matches) << "slice " << v.slice << " grey " << v.grey << " in [" << v.lo << ", " << v.hi << "]";
+      EXPECT_TRUE(v.matches) << what << " slice " << v.slice << " grey " << v.grey << " in [" << v.lo << ", " << v.hi << "]";
       slices.push_back(v.slice);
     }
-    ASSERT_EQ(slices.size(), 9u);
-    for (size_t k = 1; k < slices.size(); ++k) EXPECT_EQ(slices[k], slices[k - 1] + 1);
-    ASSERT_EQ(pictures.size(), 9u);
-    EXPECT_NE(pictures.front(), pictures.back());
-  }
-  guitest::SaveScreenshot(m_frame, "toolbars-axial-3x3");
+    ASSERT_EQ(slices.size(), 9u) << what;
+    for (size_t k = 1; k < slices.size(); ++k) EXPECT_EQ(slices[k], slices[k - 1] + 1) << what;
+    ASSERT_EQ(pictures.size(), 9u) << what;
+    EXPECT_NE(pictures.front(), pictures.back()) << what;
+  };
+  // What the screen shows of the split: each of its nine cells holds part of the head.
+  auto expectSplitCellsOnScreen = [&](const std::string& shotPath, const std::string& what) {
+    wxImage screen;
+    ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(shotPath))) << what;
+    const wxRect view = Canvas()->GetContainer(kViewKindAxial)->GetViewWindow()->GetScreenRect();
+    const wxPoint origin = view.GetPosition() - m_frame->GetScreenRect().GetPosition();
+    for (int cell = 0; cell < 9; ++cell) {
+      const int x0 = origin.x + view.width * (cell % 3) / 3, y0 = origin.y + view.height * (cell / 3) / 3;
+      size_t lit = 0, all = 0;
+      for (int y = y0 + 4; y < y0 + view.height / 3 - 4; ++y)
+        for (int x = x0 + 4; x < x0 + view.width / 3 - 4; ++x, ++all)
+          if (screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y) > 30) ++lit;
+      EXPECT_GT(lit, all / 20) << what << ": cell " << cell << " is black on the screen";
+    }
+  };
+  expectAxialSplitOfNine("split from the toolbar");
+  expectSplitCellsOnScreen(guitest::SaveScreenshot(m_frame, "toolbars-axial-3x3"), "split from the toolbar");
   EXPECT_TRUE(axial->GetSpacingList()->IsEnabled());
   EXPECT_FALSE(axial->GetSlabList()->IsEnabled());
 
@@ -849,9 +870,8 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   ZenaraDental::VoruzoParamExport().Save(wxString());
   Canvas()->SetContainerOptions(0x5F);
 
-  // A template chosen in the settings: the 3D view moves to the top left corner (the axial
-  // view whole again first).
-  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 0));
+  // A template chosen in the settings: the 3D view moves to the top left corner, and the axial
+  // view's split is made again in the new layout, every member drawn.
   ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(
       [] { VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize(); });
   ZenaraDental::VoruzoParamTemplates templates;
@@ -866,8 +886,12 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   ASSERT_NE(view3D, nullptr);
   EXPECT_LT(view3D->GetScreenPosition().x, Canvas()->GetContainer(kViewKindAxial)->GetScreenPosition().x);
   EXPECT_EQ(view3D->GetScreenPosition().y, Canvas()->GetContainer(kViewKindAxial)->GetScreenPosition().y);
-  ExpectEveryViewShowsTheVolume("template");
-  guitest::SaveScreenshot(m_frame, "toolbars-template-3d-top-left");
+  // (The split axial view's own window is covered by its members.)
+  ExpectEveryViewShowsTheVolume("template", {kViewKindCoronal, kViewKindSagittal, kViewKind3D});
+  expectAxialSplitOfNine("split again after the template");
+  expectSplitCellsOnScreen(guitest::SaveScreenshot(m_frame, "toolbars-template-3d-top-left"),
+                           "split again after the template");
+  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 0));
   templates.m_template4Views = 0;
   templates.Save(wxString());
   ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(nullptr);
@@ -906,17 +930,17 @@ TEST_F(ProgramFixture, EachPageHasItsContextAndTheBusReachesTheRealCanvas) {
   VoruzoMediator::GetInstance()->SendRequest(&announcer, kNotifyMedicalObject, &object);
   for (VoruzoGraphicalObject* context : contexts) EXPECT_EQ(context->GetMedicalObjectKey(), key);
 
-  // The current page's view shows its context's layout; a layout asked for on the bus is built
-  // by the real canvas, and each page keeps its own.
+  // The current page's view shows its context's layout; a layout asked for on the bus goes to
+  // the real canvas, and each page keeps its own. The key names no volume: the canvas keeps
+  // the layout for the volume and builds no views without one.
   m_frame->ActivateCurrentView();
   ASSERT_NE(Canvas(), nullptr);
   EXPECT_EQ(Canvas()->GetLayoutKind(), kLayout4Views);
-  EXPECT_EQ(Canvas()->GetContainers().size(), 4u);
   const VoruzoParamMode3D axial(kLayoutSingleAxial);
   VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(), kNotifyMode3D, &axial);
   EXPECT_EQ(Canvas()->GetLayoutKind(), kLayoutSingleAxial);
-  ASSERT_EQ(Canvas()->GetContainers().size(), 1u);
-  EXPECT_EQ(Canvas()->GetContainers().front()->GetViewKind(), kViewKindAxial);
+  EXPECT_TRUE(Canvas()->GetContainers().empty());
+  EXPECT_TRUE(Canvas()->IsLayoutChanged());
   EXPECT_EQ(contexts[0]->GetMode3D().m_mode, kLayoutSingleAxial);
   EXPECT_EQ(contexts[1]->GetMode3D().m_mode, kLayoutPanoramic3D);
 

@@ -251,10 +251,9 @@ VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
   SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetBackground3D());
   m_canvasLayout.reset(new VoruzoCore::CanvasLayout::wxCanvasLayout(this));
   m_views.reset(new CanvasLayoutViews(this));
-  // Views whose toolbars set the spacing of sliced images make them. The canvas keeps the mode
-  // itself: every layout it builds hands its own mode on to the views.
-  m_sliceMakerMode = (containerOptions & kContainerSliceOffset) != 0;
-  m_views->SetSliceMakerMode(m_sliceMakerMode);
+  // Views whose toolbars set the spacing of sliced images make them: the canvas's layouts start
+  // in that mode and hand it on to their views.
+  SetDefaultSliceMakerMode((containerOptions & kContainerSliceOffset) != 0);
   SetVisuLibrary(std::make_unique<VisuCanvasLibrary>(*this));
 }
 
@@ -294,6 +293,11 @@ void VoruzoCanvas3D::ReleaseSharedCanvas(wxWindow* view) {
 VoruzoCanvas3D* VoruzoCanvas3D::PeekSharedCanvas() { return g_sharedCanvas; }
 
 void VoruzoCanvas3D::ClearLayout() {
+  DestroyLayoutViews();
+  MarkLayoutChanged();
+}
+
+void VoruzoCanvas3D::DestroyLayoutViews() {
   // The library's views go before the canvases they draw in.
   if (m_views) m_views->SetDescription(std::string(), {});
   if (m_canvasLayout) m_canvasLayout->Clear();
@@ -303,44 +307,69 @@ void VoruzoCanvas3D::ClearLayout() {
 }
 
 bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
-  return SetLayout(layoutKind, m_sliceMakerMode, force);
+  SetLayout(layoutKind, IsSliceMakerMode(), true, force);
+  return m_layoutBuilt;
 }
 
-bool VoruzoCanvas3D::SetLayout(int layoutKind, bool sliceMakerMode, bool force) {
-  if (layoutKind == m_layoutKind && sliceMakerMode == m_sliceMakerMode && m_layoutBuilt && !force)
-    return true;
-  m_sliceMakerMode = sliceMakerMode;
-  WriteLayoutPreferences();
-  Freeze();
-  ClearLayout();
-  m_layoutKind = layoutKind;
+bool VoruzoCanvas3D::CreateLayout() {
+  const int layoutKind = GetLayoutKind();
   const std::string text =
       VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->GetLayoutDescription(layoutKind);
   std::string layoutType;
   std::vector<LayoutViewInfo> views;
+  if (!ParseLayoutDescription(text, layoutType, views)) return false;
+  WriteLayoutPreferences();
+  Freeze();
   std::vector<VtkGLPanel*> panels;
-  bool ok = ParseLayoutDescription(text, layoutType, views);
-  if (ok) {
-    for (const LayoutViewInfo& view : views) {
-      ViewContainerCreationRecord record;
-      record.viewKind = GetLayoutViewKind(view.pipelineType, layoutKind);
-      record.layoutKind = layoutKind;
-      record.toolBarHandler = m_toolBarHandler;
-      record.integratedToolsCreator = m_integratedToolsCreator;
-      record.integratedToolsHandler = m_integratedToolsHandler;
-      record.parent = this;
-      record.windowId = record.viewKind;
-      record.containerOptions = m_containerOptions;
-      VoruzoViewContainer* container = CreateViewContainer(record);
-      if (!container) {
-        ok = false;
-        break;
-      }
-      container->SetRectPercent(&view.posX, &view.posY, &view.sizeX, &view.sizeY);
-      panels.push_back(container->GetViewWindow());
+  bool ok = true;
+  for (const LayoutViewInfo& view : views) {
+    ViewContainerCreationRecord record;
+    record.viewKind = GetLayoutViewKind(view.pipelineType, layoutKind);
+    record.layoutKind = layoutKind;
+    record.toolBarHandler = m_toolBarHandler;
+    record.integratedToolsCreator = m_integratedToolsCreator;
+    record.integratedToolsHandler = m_integratedToolsHandler;
+    record.parent = this;
+    record.windowId = record.viewKind;
+    record.containerOptions = m_containerOptions;
+    VoruzoViewContainer* container = CreateViewContainer(record);
+    if (!container) {
+      ok = false;
+      break;
     }
+    container->SetRectPercent(&view.posX, &view.posY, &view.sizeX, &view.sizeY);
+    panels.push_back(container->GetViewWindow());
   }
-  if (!ok) wxLogMessage("VoruzoCanvas3D::SetLayout CVisuLayout::CreateLayout false");
+  PlaceViewContainers();
+  Thaw();
+  if (!ok) {
+    wxLogMessage("VoruzoCanvas3D::CreateLayout a view of the layout got no container");
+    return false;
+  }
+  m_views->SetDescription(text, panels);
+  m_views->SetContext(UsesContext() ? GetContextXml() : std::string());
+  m_views->SetSliceMakerMode(IsSliceMakerMode());
+  m_layoutBuilt = true;
+  const auto& d = m_volume->GetDimensions();
+  const auto& s = m_volume->GetSpacing();
+  const double dims[3] = {double(d[0]), double(d[1]), double(d[2])};
+  for (VoruzoViewContainer* c : GetViewContainers(this)) {
+    c->SetVolumeExtent(&dims[0], &dims[1], &dims[2]);
+    c->SetVolumeSpacing(&s[0], &s[1], &s[2]);
+  }
+  UpdateArchPlaceholders();
+  const bool shown = m_views->SetVolume(m_volume);
+  if (!shown) wxLogMessage("VoruzoCanvas3D::CreateLayout the views could not show the volume");
+  // From a stored context the library has restored the splits and slabs itself: they only
+  // reach the toolbars.
+  const bool apply = !UsesContext();
+  ApplySplits(apply);
+  ApplyIntegrations(apply);
+  return shown;
+}
+
+void VoruzoCanvas3D::PlaceViewContainers() {
+  if (!m_canvasLayout) return;
   m_canvasLayout->Clear();
   for (VoruzoViewContainer* c : GetViewContainers(this)) {
     double l, t, w, h;
@@ -348,15 +377,6 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool sliceMakerMode, bool force) 
     m_canvasLayout->Add(c, l, t, w, h);
   }
   m_canvasLayout->DoLayout();
-  Thaw();
-  m_layoutBuilt = ok;
-  if (ok) {
-    m_views->SetDescription(text, panels);
-    m_views->SetContext(m_useContext ? m_contextXml : std::string());
-    m_views->SetSliceMakerMode(m_sliceMakerMode);
-  }
-  AttachVolume();
-  return ok;
 }
 
 namespace {
@@ -385,23 +405,6 @@ void VoruzoCanvas3D::UpdateArchPlaceholders() {
       c->ShowPlaceholder(_("No dental arch yet: choose the arch mode and click along the teeth in the axial view"));
   }
   m_archViewsShown = arch;
-}
-
-void VoruzoCanvas3D::AttachVolume() {
-  if (!m_volume || !m_layoutBuilt) return;
-  for (VoruzoViewContainer* c : GetViewContainers(this)) {
-    const auto& d = m_volume->GetDimensions();
-    const auto& s = m_volume->GetSpacing();
-    const double dims[3] = {double(d[0]), double(d[1]), double(d[2])};
-    c->SetVolumeExtent(&dims[0], &dims[1], &dims[2]);
-    c->SetVolumeSpacing(&s[0], &s[1], &s[2]);
-  }
-  UpdateArchPlaceholders();
-  if (!m_views->SetVolume(m_volume))
-    wxLogMessage("VoruzoCanvas3D::AttachVolume the views could not show the volume");
-  // The new library layout starts from its defaults: what differs from them goes again.
-  MarkNonDefaultSettingsChanged();
-  ApplyPendingSettings();
 }
 
 bool VoruzoCanvas3D::SaveScreenshot(const wxString& path, int width, int height) {
@@ -456,9 +459,11 @@ std::string VoruzoCanvas3D::MergeContextInfo(const std::string& storedContext,
 
 void VoruzoCanvas3D::SetVolume(CVisuVolume* volume) {
   if (m_volume == volume) return;
-  m_views->SetVolume(nullptr);
+  // The library's views of the old volume go before it can.
+  const bool wasBuilt = m_layoutBuilt;
+  ClearLayout();
   m_volume = volume;
-  if (m_layoutBuilt) SetLayout(m_layoutKind, true);
+  if (wasBuilt && volume) ApplyPendingSettings();
 }
 
 void VoruzoCanvas3D::SetToolBarHandler(VoruzoViewToolBarNotificationHandler* handler) {

@@ -48,18 +48,11 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   // goes with the last one.
   static void ReleaseSharedCanvas(wxWindow* view);
 
-  // Builds the views of the layout kind (again when forced); false when the layout has no
-  // description or a view of it could not get a container.
+  using Canvas3DSettings::SetLayout;
+  // The layout kind stored (again when forced) with the current slice-maker mode and applied at
+  // once; true when the layout's views are built.
   bool SetLayout(int layoutKind, bool force);
-  // The same with the slice maker of the library layout on or off (a change rebuilds).
-  bool SetLayout(int layoutKind, bool sliceMakerMode, bool force);
-  bool IsSliceMakerMode() const { return m_sliceMakerMode; }
-  int GetLayoutKind() const { return m_layoutKind; }
-  // The layout context (splits and slab thicknesses of the views) the next layout is built
-  // with, used only while the use flag is set.
-  void SetContextXml(const std::string& text) { m_contextXml = text; }
-  const std::string& GetContextXml() const { return m_contextXml; }
-  void SetUseContext(bool use) { m_useContext = use; }
+  bool IsLayoutBuilt() const { return m_layoutBuilt; }
   // The context of the current layout as "LayoutContext" text; empty without a library layout.
   std::string GetLayoutContextXml() const;
   // A copy of the stored context into which what it shares with the layout's context is copied.
@@ -68,7 +61,7 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   // The layout drawn at width x height into an image file (TIFF, JPEG or PNG by its
   // extension); false without a library layout or when the file could not be written.
   bool SaveScreenshot(const wxString& path, int width, int height);
-  // Removes every container of the layout.
+  // Removes every container of the layout; the next application builds it again.
   void ClearLayout();
 
   // The displayed volume (null: none): the library's views of the layout show it in the
@@ -113,9 +106,12 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   void ContainersRefreshChoices() override;
   void ContainersForwardAdjustment(const ZenaraDental::VoruzoParam3DAdjustment& adjustment) override;
   void ContainersForwardClasses(const ZenaraDental::VoruzoParam3DClasses& classes) override;
+  void DestroyLayoutViews() override;
+  bool CreateLayout() override;
 
  private:
-  void AttachVolume();
+  // The containers placed by their percent rectangles.
+  void PlaceViewContainers();
 
   std::unique_ptr<VoruzoCore::CanvasLayout::wxCanvasLayout> m_canvasLayout;
   std::unique_ptr<CanvasLayoutViews> m_views;
@@ -123,10 +119,6 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   VoruzoViewToolBarNotificationHandler* m_toolBarHandler = nullptr;
   VoruzoCore::IIntegratedToolsCreator* m_integratedToolsCreator = nullptr;
   VoruzoCore::IIntegratedToolsNotificationHanlder* m_integratedToolsHandler = nullptr;
-  int m_layoutKind = 22;
-  bool m_sliceMakerMode = false;
-  std::string m_contextXml;
-  bool m_useContext = true;
   int m_containerOptions;
   bool m_layoutBuilt = false;
   bool m_archViewsShown = false;  // the arch views of the layout show the library's views

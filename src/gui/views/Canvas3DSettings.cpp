@@ -671,10 +671,34 @@ bool Canvas3DSettings::Do3DClasses(bool apply) {
   return true;
 }
 
+void Canvas3DSettings::SetLayout(int layoutKind, bool sliceMakerMode, bool applyNow, bool force) {
+  const bool differs = layoutKind != m_layout.kind || sliceMakerMode != m_layout.sliceMaker;
+  if ((force || differs) && layoutKind != kLayoutNone)
+    m_layout = {layoutKind, sliceMakerMode, true};
+  if (applyNow) ApplyPendingSettings();
+}
+
+bool Canvas3DSettings::DestroyLayout(bool apply) {
+  if (!HasHandle() || !apply || !m_layout.changed) return false;
+  DestroyLayoutViews();
+  wxLogMessage("CVisuLayout::DestroyLayout");
+  // The new library layout starts from its defaults: what differs from them goes again.
+  MarkNonDefaultSettingsChanged();
+  const bool built = CreateLayout();
+  m_layout.changed = false;
+  return built;
+}
+
 void Canvas3DSettings::ApplyPendingSettings() {
+  DestroyLayout(true);
   ContainersShowIntegratedTools(m_showIntegratedTools);
   Do3DAdjustment(false);
   Do3DClasses(false);
+  if (UsesContext()) {
+    ApplyGraphicObjectFlags(true);
+    DrawLayout();
+    return;
+  }
   ApplySplits(true);
   ApplyIntegrations(true);
   ApplyGraphicObjectFlags(true);
@@ -684,10 +708,13 @@ void Canvas3DSettings::ApplyPendingSettings() {
   ApplyCutPlaneMode(true);
   ApplyCropTool(true);
   ApplyRotation3D(true);
-  if (HasLayout()) {
-    m_library->Draw();
-    wxLogMessage("CVisuLayout::Draw");
-  }
+  DrawLayout();
+}
+
+void Canvas3DSettings::DrawLayout() {
+  if (!HasLayout()) return;
+  m_library->Draw();
+  wxLogMessage("CVisuLayout::Draw");
 }
 
 void Canvas3DSettings::MarkNonDefaultSettingsChanged() {

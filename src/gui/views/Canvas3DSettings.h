@@ -98,7 +98,28 @@ class Canvas3DSettings {
   bool Set3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes, bool apply);
   bool Do3DClasses(bool apply);
 
-  // Every pending setting forwarded in the fixed order, then the views drawn.
+  // --- the layout: kind and slice-maker mode, pending like the rest ---
+  // Stores the pair when it differs from the stored one, or when forced; the undefined layout
+  // kind (22) is never stored. With applyNow every pending setting goes at once (the layout
+  // first), whether or not anything was stored.
+  void SetLayout(int layoutKind, bool sliceMakerMode, bool applyNow, bool force);
+  int GetLayoutKind() const { return m_layout.kind; }
+  bool IsSliceMakerMode() const { return m_layout.sliceMaker; }
+  bool IsLayoutChanged() const { return m_layout.changed; }
+  // The stored layout context (splits and slab thicknesses of the views) the next layout is
+  // built from while the use flag is set; with it, the library restores those itself.
+  void SetContextXml(const std::string& text) { m_contextXml = text; }
+  const std::string& GetContextXml() const { return m_contextXml; }
+  void SetUseContext(bool use) { m_useContext = use; }
+  bool UsesContext() const { return m_useContext && !m_contextXml.empty(); }
+  // Rebuilds the layout when it is marked changed, with the volume there and apply set: the old
+  // views and containers go, every non-default setting is marked to go again and the new layout
+  // is made. The changed mark is cleared whatever the result, which is the building's.
+  bool DestroyLayout(bool apply);
+
+  // Every pending setting forwarded in the fixed order (the layout first), then the views drawn.
+  // While a stored layout context is used, the library has restored the views' splits and slabs
+  // from it, and only the object families go.
   void ApplyPendingSettings();
   // After the library layout was built again: every setting that differs from the library's
   // defaults is marked so that the next application sends it again.
@@ -143,6 +164,14 @@ class Canvas3DSettings {
   virtual void SetCanvasBackground(const wxColour&) {}
   // Shows "Unable to create arch automatically"; the window puts up a message box.
   virtual void ShowAutoArchFailure();
+  // The window's layout: its library views and containers taken down, and built from the
+  // stored layout pair (false when nothing could be built).
+  virtual void DestroyLayoutViews() {}
+  virtual bool CreateLayout() { return false; }
+  // The layout must be built again at the next application (its views were taken down).
+  void MarkLayoutChanged() { m_layout.changed = true; }
+  // The slice-maker mode the layouts start with until a layout pair is stored.
+  void SetDefaultSliceMakerMode(bool on) { m_layout.sliceMaker = on; }
 
  private:
   // The interactive and still quality flags and the rendering flags of a scene, into `values`
@@ -170,6 +199,7 @@ class Canvas3DSettings {
   };
   enum class SplitState { Idle, Splitting, Integrating };
 
+  void DrawLayout();
   bool SplitView(SplitEntry& split, ValueEntry& spacing, bool apply);
   bool IntegrateView(ValueEntry& thickness, bool apply);
   bool SetOneSlicedImagesSpacing(int viewKind, double spacing);
@@ -180,6 +210,13 @@ class Canvas3DSettings {
   bool HasLayout() const;
 
   std::unique_ptr<CanvasVisuLibrary> m_library;
+  struct LayoutPair {
+    int kind = 0;
+    bool sliceMaker = false;
+    bool changed = true;
+  } m_layout;
+  std::string m_contextXml;
+  bool m_useContext = true;
   Pending<double> m_brightness{0.5};
   Pending<double> m_contrast{0.5};
   struct Interaction {
