@@ -34,14 +34,24 @@ double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// One pass of the GUI thread over what is pending; its length is a stall the user would feel.
-double Pump() {
-  const auto t0 = Clock::now();
+// The GUI thread's work as its event loop does it: each toolkit event, the pass over the queued
+// events, the idle pass. The longest single piece is the longest the user's input waited.
+struct Stalls {
+  double event = 0, queued = 0, idle = 0;
+  double Longest() const { return std::max({event, queued, idle}); }
+};
+
+void Pump(Stalls& stalls) {
+  auto timed = [](double& longest, auto&& work) {
+    const auto t0 = Clock::now();
+    work();
+    longest = std::max(longest, Ms(t0, Clock::now()));
+  };
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  while (loop && loop->Pending()) loop->Dispatch();
-  wxTheApp->ProcessPendingEvents();
-  wxTheApp->ProcessIdle();
-  return Ms(t0, Clock::now());
+  for (int i = 0; loop && i < 1000 && loop->Pending(); ++i)
+    timed(stalls.event, [loop] { loop->Dispatch(); });
+  timed(stalls.queued, [] { wxTheApp->ProcessPendingEvents(); });
+  timed(stalls.idle, [] { wxTheApp->ProcessIdle(); });
 }
 
 }  // namespace
@@ -91,15 +101,19 @@ int main(int argc, char** argv) {
   frame->SetSizer(new wxBoxSizer(wxVERTICAL));
   frame->GetSizer()->Add(gallery, 1, wxEXPAND);
   frame->Show();
-  for (int i = 0; i < 20; ++i) Pump();
+  Stalls startup;
+  for (int i = 0; i < 20; ++i) Pump(startup);
 
   std::vector<int> kinds(files.size(), Gallery::Core::KindDicom);
   Gallery::GUI::Controller* controller = gallery->GetController();
   const auto t0 = Clock::now();
   controller->AddFiles(files, kinds);
-  double longest = 0;
+  Stalls stalls;
   auto done = [&] {
-    if (controller->GetItemCount() != static_cast<int>(files.size())) return false;
+    if (controller->GetItemCount() != static_cast<int>(files.size()) ||
+        gallery->GetItemCount() != static_cast<int>(files.size()) ||
+        controller->GetWaitingCount() != 0)
+      return false;
     for (int i = 0; i < controller->GetItemCount(); ++i) {
       const auto item = controller->GetItem(i);
       if (!item || item->thumbnail->GetFrameCount() < 1) return false;
@@ -107,20 +121,23 @@ int main(int argc, char** argv) {
     return true;
   };
   while (!done() && Ms(t0, Clock::now()) < 60000) {
-    longest = std::max(longest, Pump());
+    Pump(stalls);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   // The last finished events are drawn too.
-  longest = std::max(longest, Pump());
+  Pump(stalls);
   const double threaded = Ms(t0, Clock::now());
   std::printf("200 DICOM slices 512 x 512: decoded and reduced once on one thread %8.1f ms\n",
               single);
   std::printf("                            to every thumbnail shown, 3 loader threads %8.1f ms%s\n",
               threaded, done() ? "" : " (NOT all shown)");
   std::printf("                            GUI thread's longest stall meanwhile     %8.1f ms\n",
-              longest);
+              stalls.Longest());
+  std::printf("                              (one toolkit event %.1f ms, one pass over queued events "
+              "%.1f ms, one idle pass %.1f ms)\n",
+              stalls.event, stalls.queued, stalls.idle);
   frame->Destroy();
-  for (int i = 0; i < 5; ++i) Pump();
+  for (int i = 0; i < 5; ++i) Pump(startup);
   wxEntryCleanup();
   fs::remove_all(dir);
   return 0;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -33,6 +34,7 @@
 #include "gui/gallery/core/Thumbnail.h"
 #include "gui/shell/MainFrame.h"
 #include "widgets/advanced/PanelList.h"
+#include "widgets/advanced/PanelListItem.h"
 #include "widgets/basics/ToggleButton.h"
 
 using namespace Gallery;
@@ -118,6 +120,14 @@ class RecordingHandler : public Core::LoaderNotificationHandler {
   }
   void OnLoadFinished(const std::shared_ptr<Core::Thumbnail>&) override { events.push_back(2); }
   std::vector<double> events;  // -1 started, 0..1 progress, 2 finished
+  int slices = 0, open = 0;    // runs of notices handled, and whether one is open
+
+ protected:
+  void OnNoticesBegin() override { ++open; }
+  void OnNoticesEnd() override {
+    --open;
+    ++slices;
+  }
 };
 
 class GalleryWindow : public ::testing::Test {
@@ -176,6 +186,58 @@ TEST_F(GalleryWindow, LoadersPostStartedProgressAndFinishedInOrder) {
   EXPECT_FALSE(loader->Run(std::make_shared<Core::Thumbnail>(dir + "/two.dcm", Core::KindDicom)));
   guitest::Sleep(0.2);
   EXPECT_TRUE(handler.events.empty());
+}
+
+TEST_F(GalleryWindow, NoticesFromLoaderThreadsAreHandledInOrderASliceAtATime) {
+  RecordingHandler handler;
+  handler.SetTimeSlice(0);  // one notice a slice: the event loop runs between any two
+  std::thread poster([&handler] {
+    for (int i = 0; i < 10; ++i) {
+      auto thumbnail = std::make_shared<Core::Thumbnail>("f" + std::to_string(i) + ".dcm", Core::KindDicom);
+      handler.Post(Core::LoaderNotice::Started, thumbnail, 0);
+      handler.Post(Core::LoaderNotice::Progress, thumbnail, 0.5);
+      handler.Post(Core::LoaderNotice::Finished, thumbnail, 0);
+    }
+  });
+  poster.join();
+  EXPECT_EQ(handler.GetWaitingCount(), 30u);
+  EXPECT_TRUE(handler.HandleNotices());
+  EXPECT_EQ(handler.events, (std::vector<double>{-1}));
+  EXPECT_EQ(handler.GetWaitingCount(), 29u);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return handler.events.size() == 30; }, 10));
+  std::vector<double> expected;
+  for (int i = 0; i < 10; ++i) expected.insert(expected.end(), {-1, 0.5, 2});
+  EXPECT_EQ(handler.events, expected);
+  EXPECT_EQ(handler.slices, 30);
+  EXPECT_EQ(handler.open, 0);
+  EXPECT_FALSE(handler.HandleNotices()) << "nothing left";
+}
+
+TEST_F(GalleryWindow, RowsOfManyFilesArrivingTogetherAreLaidOutOnceInTheirOrder) {
+  auto* gallery = new GUI::ListPanelGallery(m_frame, wxSize(128, 128), "Gallery");
+  m_frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+  m_frame->GetSizer()->Add(gallery, 1, wxEXPAND);
+  m_frame->Layout();
+  guitest::Pump();
+  GUI::Controller* controller = gallery->GetController();
+  controller->SetTimeSlice(60000);  // every waiting notice in one run
+  const int count = 40;
+  for (int i = 0; i < count; ++i)
+    controller->Post(Core::LoaderNotice::Started,
+                     std::make_shared<Core::Thumbnail>("row" + std::to_string(i) + ".dcm", Core::KindDicom), 0);
+  EXPECT_TRUE(controller->HandleNotices());
+  ASSERT_EQ(gallery->GetItemCount(), count);
+  ASSERT_EQ(controller->GetItemCount(), count);
+  auto* list = gallery->GetList();
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(controller->GetFileName(i), "row" + std::to_string(i) + ".dcm");
+    if (i > 0)
+      EXPECT_EQ(list->GetItem(i)->GetPosition().x - list->GetItem(i - 1)->GetPosition().x,
+                list->GetRowPitch()) << "row " << i;
+  }
+  EXPECT_TRUE(list->IsItemVisible(list->GetItem(count - 1))) << "the list shows the newest row";
+  EXPECT_FALSE(list->IsItemVisible(list->GetItem(0)));
+  EXPECT_TRUE(gallery->GetItemBitmap(count - 1).IsOk()) << "the placeholder is shown";
 }
 
 TEST_F(GalleryWindow, ControllerComposesCentredFramesWithTheMultiFrameMarkAndCaptions) {

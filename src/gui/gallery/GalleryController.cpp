@@ -87,6 +87,14 @@ void Controller::OnLoadStarted(const std::shared_ptr<Thumbnail>& thumbnail) {
   m_items.push_back(item);
 }
 
+void Controller::OnNoticesBegin() {
+  if (m_view) m_view->BeginUpdates();
+}
+
+void Controller::OnNoticesEnd() {
+  if (m_view) m_view->EndUpdates();
+}
+
 bool Controller::CurrentBitmap(const ItemData& item, std::shared_ptr<wxBitmap>& out) const {
   std::shared_ptr<wxBitmap> frame;
   if (!Thumbnail::GetFrameBitmap(*item.thumbnail, frame, static_cast<unsigned>(item.currentFrame),

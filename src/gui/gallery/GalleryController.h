@@ -51,6 +51,9 @@ class Controller : public Core::LoaderNotificationHandler {
   void OnLoadProgress(const std::shared_ptr<Core::Thumbnail>& thumbnail, double progress) override;
   void OnLoadFinished(const std::shared_ptr<Core::Thumbnail>& thumbnail) override;
 
+  void OnNoticesBegin() override;
+  void OnNoticesEnd() override;
+
   virtual std::wstring MakeCaption(const ItemData& item) const;
   // The frame centred on a thumbnail-size bitmap of the background colour, with the three
   // stacked rectangles of a multi-frame image at its top right.

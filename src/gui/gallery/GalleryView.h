@@ -24,6 +24,9 @@ class IView {
   virtual bool UpdateItem(int index, const std::shared_ptr<wxBitmap>& bitmap,
                           const std::wstring& caption) = 0;
   virtual bool Clear() = 0;
+  // Around a run of additions and updates: the view may lay its rows out once, at the end.
+  virtual void BeginUpdates() {}
+  virtual void EndUpdates() {}
 
  protected:
   ~IView() = default;

@@ -184,6 +184,7 @@ void ListPanelGallery::EnableDrop(bool enable) {
 
 bool ListPanelGallery::DeleteAllItemsOfList() {
   if (!m_list) return false;
+  m_addedWhileUpdating = nullptr;
   m_list->DeleteAllItems();
   return true;
 }
@@ -215,8 +216,14 @@ int ListPanelGallery::AddItem(const std::shared_ptr<wxBitmap>& bitmap, const std
   if (!m_list) return -1;
   auto* row = new ListPanelGalleryItem(m_list);
   if (bitmap && bitmap->IsOk()) row->SetBitmap(*bitmap);
-  m_list->AddItem(row);
-  m_list->EnsureVisible(row);
+  if (m_updating > 0) {
+    // Laid out once when the run of updates ends.
+    m_list->AddItem(row, false);
+    m_addedWhileUpdating = row;
+  } else {
+    m_list->AddItem(row);
+    m_list->EnsureVisible(row);
+  }
   const int index = m_list->GetItemCount() - 1;
   SendGalleryEvent(wxEVT_GALLERY_ITEM_ADDED, index);
   return index;
@@ -227,6 +234,7 @@ bool ListPanelGallery::RemoveItem(int index) {
   auto* row = m_list->GetItem(index);
   if (!row) return false;
   SendGalleryEvent(wxEVT_GALLERY_ITEM_REMOVED, index);
+  if (row == m_addedWhileUpdating) m_addedWhileUpdating = nullptr;
   m_list->DeleteItem(row);
   return true;
 }
@@ -240,6 +248,20 @@ bool ListPanelGallery::UpdateItem(int index, const std::shared_ptr<wxBitmap>& bi
     row->Refresh();
   }
   return true;
+}
+
+void ListPanelGallery::BeginUpdates() {
+  if (m_updating++ == 0 && m_list) m_list->Freeze();
+}
+
+void ListPanelGallery::EndUpdates() {
+  if (m_updating <= 0 || --m_updating > 0 || !m_list) return;
+  if (auto* row = dynamic_cast<ListPanelGalleryItem*>(m_addedWhileUpdating)) {
+    m_list->UpdateLayout();
+    m_list->EnsureVisible(row);
+  }
+  m_addedWhileUpdating = nullptr;
+  m_list->Thaw();
 }
 
 void ListPanelGallery::SendGalleryEvent(wxEventType type, int index) {

@@ -67,6 +67,8 @@ class ListPanelGallery : public GalleryBase {
   bool RemoveItem(int index) override;
   bool UpdateItem(int index, const std::shared_ptr<wxBitmap>& bitmap,
                   const std::wstring& caption) override;
+  void BeginUpdates() override;
+  void EndUpdates() override;
 
   ZediduGUIFramework::Advanced::PanelList* GetList() const { return m_list; }
   ZediduGUIFramework::Basics::Button* GetEraseButton() const { return m_eraseButton; }
@@ -90,6 +92,8 @@ class ListPanelGallery : public GalleryBase {
   wxStaticBitmap* RowBitmap(int index) const;
 
   ZediduGUIFramework::Advanced::PanelList* m_list = nullptr;
+  int m_updating = 0;                    // depth of BeginUpdates
+  wxWindow* m_addedWhileUpdating = nullptr;  // the last row added meanwhile
 };
 
 }  // namespace GUI

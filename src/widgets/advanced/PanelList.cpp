@@ -135,7 +135,7 @@ int PanelList::GetItemIndex(const PanelListItem* row) const
     return -1;
 }
 
-void PanelList::AddItem(PanelListItem* row)
+void PanelList::AddItem(PanelListItem* row, bool updateLayout)
 {
     const bool froze = !IsFrozen();
     if (froze)
@@ -145,7 +145,8 @@ void PanelList::AddItem(PanelListItem* row)
             row->Show();
         row->Reparent(m_inner);
         m_rows->Add(row, 0, wxEXPAND | (m_orientation == wxVERTICAL ? wxBOTTOM : wxRIGHT), m_border);
-        UpdateLayout();
+        if (updateLayout)
+            UpdateLayout();
         m_pitch = Along(row->GetSize()) + m_border;
     }
     if (froze)

@@ -23,7 +23,9 @@ public:
               const wxString& name = "PanelList");
     ~PanelList() override;
 
-    void AddItem(PanelListItem* row);
+    // Without the layout update the caller lays the list out once (UpdateLayout) after adding
+    // many rows: one layout and paint per row made long lists slow to fill.
+    void AddItem(PanelListItem* row, bool updateLayout = true);
     void DeleteItem(PanelListItem* row);
     void DeleteAllItems();
     int GetItemCount() const;

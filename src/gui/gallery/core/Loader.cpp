@@ -12,10 +12,6 @@
 namespace Gallery {
 namespace Core {
 
-namespace {
-enum PostKind { Started, Progress, Finished };
-}
-
 std::shared_ptr<Loader> Loader::Create(int kind) {
   if (kind == KindImage) return std::make_shared<LoaderSTD>();
   if (kind == KindDicom) return std::make_shared<LoaderDCM>();
@@ -34,17 +30,15 @@ bool Loader::Run(const std::shared_ptr<Thumbnail>& thumbnail) {
   return loaded;
 }
 
-void Loader::PostStarted(const std::shared_ptr<Thumbnail>& t) { Post(Started, t, 0); }
-void Loader::PostProgress(const std::shared_ptr<Thumbnail>& t, double p) { Post(Progress, t, p); }
-void Loader::PostFinished(const std::shared_ptr<Thumbnail>& t) { Post(Finished, t, 0); }
-
-void Loader::Post(int kind, const std::shared_ptr<Thumbnail>& thumbnail, double progress) {
-  if (!m_handler) return;
-  const wxEventType type = kind == Started    ? wxEVT_LOADER_STARTED
-                           : kind == Progress ? wxEVT_LOADER_PROGRESS
-                                              : wxEVT_LOADER_FINISHED;
-  // Queued for the GUI thread, which handles it later.
-  wxQueueEvent(m_handler, new LoaderEvent(type, thumbnail, progress));
+// Each notice joins the handler's inbox for the GUI thread.
+void Loader::PostStarted(const std::shared_ptr<Thumbnail>& t) {
+  if (m_handler) m_handler->Post(LoaderNotice::Started, t, 0);
+}
+void Loader::PostProgress(const std::shared_ptr<Thumbnail>& t, double p) {
+  if (m_handler) m_handler->Post(LoaderNotice::Progress, t, p);
+}
+void Loader::PostFinished(const std::shared_ptr<Thumbnail>& t) {
+  if (m_handler) m_handler->Post(LoaderNotice::Finished, t, 0);
 }
 
 bool LoaderSTD::Load(const std::shared_ptr<Thumbnail>& thumbnail) {

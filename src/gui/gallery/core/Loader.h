@@ -1,14 +1,13 @@
 // One load of a gallery file on a loader thread: the protocol that posts started, progress and
-// finished events around it, and the two loaders, of raster images and of DICOM files.
+// finished notices around it, and the two loaders, of raster images and of DICOM files.
 #pragma once
 
 #include <memory>
 
-class wxEvtHandler;
-
 namespace Gallery {
 namespace Core {
 
+class LoaderNotificationHandler;
 class Thumbnail;
 
 class ILoaderAborter {
@@ -27,7 +26,7 @@ class Loader {
   static std::shared_ptr<Loader> Create(int kind);
 
   void SetAborter(const ILoaderAborter* aborter) { m_aborter = aborter; }
-  void SetHandler(wxEvtHandler* handler) { m_handler = handler; }
+  void SetHandler(LoaderNotificationHandler* handler) { m_handler = handler; }
 
   // Started, the load with its progress, finished (a failed load finishes too, with what it
   // got); an aborted load posts nothing more. True when it succeeded and was not aborted.
@@ -43,9 +42,8 @@ class Loader {
   bool Aborted() const { return m_aborter == nullptr || m_aborter->IsAborted(); }
 
  private:
-  void Post(int type, const std::shared_ptr<Thumbnail>& thumbnail, double progress);
   const ILoaderAborter* m_aborter = nullptr;
-  wxEvtHandler* m_handler = nullptr;
+  LoaderNotificationHandler* m_handler = nullptr;
 };
 
 class LoaderSTD : public Loader {

@@ -15,7 +15,7 @@ namespace Core {
 // loaded) is cancelled; an idle worker looks at the queue at least once a second.
 class LoadingThread : public ILoaderAborter {
  public:
-  explicit LoadingThread(const std::atomic<wxEvtHandler*>* handler) : m_handler(handler) {}
+  explicit LoadingThread(const std::atomic<LoaderNotificationHandler*>* handler) : m_handler(handler) {}
   ~LoadingThread() { Join(); }
 
   void Start() { m_thread = std::thread([this] { Entry(); }); }
@@ -57,7 +57,7 @@ class LoadingThread : public ILoaderAborter {
     loader->Run(thumbnail);
   }
 
-  const std::atomic<wxEvtHandler*>* m_handler;
+  const std::atomic<LoaderNotificationHandler*>* m_handler;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_ended{false};
   std::string m_current;  // only this thread touches it
@@ -79,7 +79,7 @@ ThreadsManager::~ThreadsManager() {
   m_handler = nullptr;
 }
 
-void ThreadsManager::SetNotificationHandler(wxEvtHandler* handler) {
+void ThreadsManager::SetNotificationHandler(LoaderNotificationHandler* handler) {
   if (handler == m_handler.load()) return;
   StopThreads();
   m_handler = handler;

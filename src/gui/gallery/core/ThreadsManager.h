@@ -7,11 +7,10 @@
 #include <memory>
 #include <mutex>
 
-class wxEvtHandler;
-
 namespace Gallery {
 namespace Core {
 
+class LoaderNotificationHandler;
 class LoadingThread;
 
 class ThreadsManager {
@@ -20,8 +19,8 @@ class ThreadsManager {
   ~ThreadsManager();
 
   // A different handler stops the running threads before it is stored (null for none).
-  void SetNotificationHandler(wxEvtHandler* handler);
-  wxEvtHandler* GetNotificationHandler() const { return m_handler.load(); }
+  void SetNotificationHandler(LoaderNotificationHandler* handler);
+  LoaderNotificationHandler* GetNotificationHandler() const { return m_handler.load(); }
   // Tops the pool up to the maximum; nothing starts without a handler.
   void StartThreads();
   // Asks every thread to end and returns when all have ended.
@@ -37,7 +36,7 @@ class ThreadsManager {
   const int m_maximum = 3;
   std::mutex m_lock;
   std::list<std::unique_ptr<LoadingThread>> m_threads;
-  std::atomic<wxEvtHandler*> m_handler{nullptr};
+  std::atomic<LoaderNotificationHandler*> m_handler{nullptr};
 };
 
 }  // namespace Core
