@@ -137,16 +137,38 @@ double ChoiceToFrame(VoruzoViewContainer* container, ZediduGUIFramework::Basics:
   return Ms(t0, Clock::now());
 }
 
+// A split choice to every member of the split drawn: the members draw in windows of their own,
+// laid over the view's window, each drawn once it is shown and painted. -1 when they never were.
+double SplitToMembersDrawn(VoruzoViewContainer* container, int index, int expected) {
+  const auto t0 = Clock::now();
+  Choose(container->GetSplitList(), index);
+  auto drawn = [container, expected] {
+    int members = 0;
+    for (wxWindow* child : container->GetViewWindow()->GetChildren())
+      if (auto* panel = dynamic_cast<VtkGLPanel*>(child)) {
+        if (!panel->IsShown() || !panel->IsInitialized()) return false;
+        ++members;
+      }
+    return members == expected;
+  };
+  if (!WaitUntil(drawn, 30)) return -1.0;
+  return Ms(t0, Clock::now());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What is measured stays on record even when the run is cut short.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   const std::string testdata = argc > 1 ? argv[1] : "../shared/testdata";
   const std::string phantom = testdata + "/ct-head-phantom-28";
   if (!fs::exists(phantom)) {
     std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
     return 1;
   }
+  std::printf("making the 400-slice series...\n");
   const std::string series = MakeLongSeries(phantom);
+  std::printf("loading it...\n");
   wxApp::SetInstance(new wxApp());
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
@@ -188,7 +210,7 @@ int main(int argc, char** argv) {
               axial->GetViewWindow()->GetClientSize().x, axial->GetViewWindow()->GetClientSize().y);
 
   for (int run = 0; run < 3; ++run) {
-    const double split = ChoiceToFrame(axial, axial->GetSplitList(), 2);  // 5x5
+    const double split = SplitToMembersDrawn(axial, 2, 25);  // 5x5
     const int members = canvas->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial));
     ChoiceToFrame(axial, axial->GetSplitList(), 0);
     const std::vector<int>& thicknesses = coronal->GetThicknessValues();
