@@ -9,6 +9,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -43,6 +44,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "widgets/basics/BlackComboBox.h"
+#include "widgets/managers/ArtProvider.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -173,6 +175,14 @@ int main(int argc, char** argv) {
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
   if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+  // A toolkit assertion is reported, not shown in a box nobody answers.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "toolkit assertion %s %s at %s:%d\n", static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()), static_cast<const char*>(file.utf8_str()), line);
+  });
+  // The skin's bitmaps, as the program has them.
+  wxArtProvider::Push(new ZediduGUIFramework::Managers::ArtProvider());
   wxEventLoop loop;
   wxEventLoopBase::SetActive(&loop);
   delete wxLog::SetActiveTarget(nullptr);
