@@ -307,6 +307,7 @@ void VoruzoCanvas3D::DestroyLayoutViews() {
 }
 
 bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
+  if (layoutKind != kLayoutNone) m_layoutAsked = true;
   SetLayout(layoutKind, IsSliceMakerMode(), true, force);
   return m_layoutBuilt;
 }
@@ -460,10 +461,10 @@ std::string VoruzoCanvas3D::MergeContextInfo(const std::string& storedContext,
 void VoruzoCanvas3D::SetVolume(CVisuVolume* volume) {
   if (m_volume == volume) return;
   // The library's views of the old volume go before it can.
-  const bool wasBuilt = m_layoutBuilt;
   ClearLayout();
   m_volume = volume;
-  if (wasBuilt && volume) ApplyPendingSettings();
+  // A layout asked for before the volume came is built now, with it.
+  if (m_layoutAsked && volume) ApplyPendingSettings();
 }
 
 void VoruzoCanvas3D::SetToolBarHandler(VoruzoViewToolBarNotificationHandler* handler) {

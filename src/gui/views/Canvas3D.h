@@ -121,5 +121,6 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   VoruzoCore::IIntegratedToolsNotificationHanlder* m_integratedToolsHandler = nullptr;
   int m_containerOptions;
   bool m_layoutBuilt = false;
+  bool m_layoutAsked = false;  // a view asked for a layout: the volume's arrival builds it
   bool m_archViewsShown = false;  // the arch views of the layout show the library's views
 };
