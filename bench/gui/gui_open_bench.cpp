@@ -41,6 +41,7 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "GuiBenchSupport.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
@@ -57,62 +58,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// One turn of the event loop as the program's runs it: the events waiting, then one idle pass
-// when there were any (an idle pass on every turn would send the windows' idle and update
-// events a thousand times a second and take the GUI thread's time from the work measured).
-void Pump() {
-  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  bool handled = wxTheApp->HasPendingEvents();
-  while (loop && loop->Pending()) {
-    loop->Dispatch();
-    handled = true;
-  }
-  wxTheApp->ProcessPendingEvents();
-  if (handled) wxTheApp->ProcessIdle();
-}
-
-template <class F>
-bool WaitUntil(F condition, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    Pump();
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
-}
-
-// 400 slices: the phantom's 28 slices repeated, each written with its own position 0.5 mm apart.
-std::string MakeLongSeries(const std::string& phantom) {
-  const fs::path dir = fs::temp_directory_path() / "morvantis-bench-400";
-  if (fs::exists(dir / "S0399.dcm")) return dir.string();
-  fs::create_directories(dir);
-  std::vector<fs::path> sources;
-  for (const auto& e : fs::directory_iterator(phantom))
-    if (Voruzo::IsDicomFile(e.path().string())) sources.push_back(e.path());
-  std::sort(sources.begin(), sources.end());
-  char series[100];
-  dcmGenerateUniqueIdentifier(series);
-  for (int i = 0; i < 400 && !sources.empty(); ++i) {
-    DcmFileFormat file;
-    if (file.loadFile(sources[i % sources.size()].c_str()).bad()) return std::string();
-    DcmDataset* set = file.getDataset();
-    char uid[100];
-    set->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
-    set->putAndInsertString(DCM_SeriesInstanceUID, series);
-    set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-    set->putAndInsertString(DCM_ImagePositionPatient, ("0\\0\\" + std::to_string(i * 0.5)).c_str());
-    set->putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
-    char name[32];
-    std::snprintf(name, sizeof name, "S%04d.dcm", i);
-    file.saveFile((dir / name).c_str(), EXS_LittleEndianExplicit);
-  }
-  return dir.string();
-}
+using guibench::MakeLongSeries;
+using guibench::Ms;
+using guibench::Pump;
+using guibench::WaitUntil;
 
 // CPU seconds of the whole process (every thread) and of the calling thread.
 double ProcessCpu() {
