@@ -389,7 +389,10 @@ class ColourSetWindows : public PreferencesWindows {
         "9");
     ColorSetData bone;
     R3D::ColorSetFromXml(manager->GetDefaultColorSetData(), bone.colorSet);
-    for (auto& anatomic : bone.colorSet.classes) anatomic.A = 60;
+    // The skin stays see-through: its colour is black, and once the classes sit on the series'
+    // Hounsfield units a black skin wraps the whole head.
+    for (auto& anatomic : bone.colorSet.classes)
+      if (anatomic.type != R3D::Container::kClassSkin) anatomic.A = 60;
     bone.label = "Bone";
     bone.isDefault = true;
     EXPECT_TRUE(manager->AddColorSet(bone));
@@ -413,10 +416,7 @@ bool Capture(VtkGLPanel* panel, std::vector<unsigned char>& rgb) {
   return CaptureView(panel, rgb, w, h);
 }
 
-// Off until the fault it found is mended: once the device is listed with its default colour set
-// and that set is applied, neither the main 3D view nor the manager's preview shows the phantom
-// any more (only the planes), where both showed it before.
-TEST_F(ColourSetWindows, DISABLED_EditedBoneColourShowsInThePreviewAndTheViewAndANewDefaultLasts) {
+TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefaultLasts) {
   OpenProgram();
   const ColorSetData bone = ListTheDevice();
   // The volume announced again, as on a start with the device listed: the display panel asks
