@@ -11,6 +11,7 @@
 #include <map>
 
 #include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
@@ -86,17 +87,9 @@ DemoHeadWindow::~DemoHeadWindow() = default;
 
 void DemoHeadWindow::SetUp() {
   ZD_REQUIRE_DISPLAY();
-  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
-  Voruzo::InstallCoreHooks();
-  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
-  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
-  VoruzoWndManager::DeleteInstance();
-  m_frame = new Voruzo::MainFrame("Morvantis workflow", wxPoint(0, 0), wxSize(1240, 980));
-  Voruzo::AppManager::Get()->SetMainFrame(m_frame);
-  wxTheApp->SetTopWindow(m_frame);
-  m_frame->Show(true);
+  StartProgramServices();
+  ASSERT_TRUE(OpenMainFrame(m_frame, "Morvantis workflow", wxSize(1240, 980)));
   m_frame->SetSize(wxSize(1240, 980));
-  ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
   // Boxes the program would show are answered here and remembered.
   m_previousBox = ZenaraDental::SetMessageBoxHook([this](const wxString& text, const wxString&, long style) {
     m_boxes.push_back(std::string(text.utf8_str()));
@@ -108,17 +101,7 @@ void DemoHeadWindow::TearDown() {
   if (!guitest::HaveDisplay()) return;
   ZenaraDental::SetMessageBoxHook(m_previousBox);
   m_dialog.reset();
-  if (m_frame) {
-    m_frame->Destroy();
-    guitest::Pump();
-  }
-  VoruzoWndManager::DeleteInstance();
-  ClearMedicalObjects();
-  SetVisuVolumeProvider(nullptr);
-  Voruzo::RemoveCoreHooks();
-  ZenaraDental::VoruzoVisuNotificationHandler::Release();
-  Voruzo::AppManager::DeleteInstance();
-  VoruzoCore::AccessController::DeleteInstance();
+  CloseProgram(m_frame);
 }
 
 bool DemoHeadWindow::Load(const std::string& path) {

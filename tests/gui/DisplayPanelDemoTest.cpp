@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
@@ -92,32 +93,14 @@ class DisplayPanelDemo : public ::testing::Test {
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
     if (DisplayDemoSeries().empty()) GTEST_SKIP() << "demo head CT absent (invesalius-examples)";
-    SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
-    Voruzo::InstallCoreHooks();
+    guitest::StartProgramServices();
     ASSERT_TRUE(Voruzo::LoadRenderingConfiguration(std::string()));
-    VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
-    VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
-    VoruzoWndManager::DeleteInstance();
-    m_frame = new Voruzo::MainFrame("Morvantis display", wxPoint(0, 0), wxSize(1100, 800));
-    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
-    wxTheApp->SetTopWindow(m_frame);
-    m_frame->Show(true);
-    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis display", wxSize(1100, 800)));
   }
   void TearDown() override {
     m_dialog.reset();
-    if (m_frame) {
-      m_frame->Destroy();
-      guitest::Pump();
-    }
-    VoruzoWndManager::DeleteInstance();
-    ClearMedicalObjects();
-    SetVisuVolumeProvider(nullptr);
+    guitest::CloseProgram(m_frame);
     SetColourSetPathResolver(nullptr);
-    Voruzo::RemoveCoreHooks();
-    ZenaraDental::VoruzoVisuNotificationHandler::Release();
-    Voruzo::AppManager::DeleteInstance();
-    VoruzoCore::AccessController::DeleteInstance();
     VoruzoRenderingManager::ReleaseInstance();
   }
 

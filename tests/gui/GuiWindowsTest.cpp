@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
 #include "VisuProbe.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
@@ -138,34 +139,15 @@ class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
-    SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
-    Voruzo::InstallCoreHooks();
-    VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
-    VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
-    VoruzoWndManager::DeleteInstance();  // made afresh with this test's window as parent
-    m_frame = new Voruzo::MainFrame("Morvantis test", wxPoint(0, 0), wxSize(900, 700));
-    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
-    wxTheApp->SetTopWindow(m_frame);
-    m_frame->Show(true);
-    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    guitest::StartProgramServices();
+    ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis test", wxSize(900, 700)));
     // Boxes the program would show (the automatic arch's failure on a phantom) are answered.
     m_previousBox = ZenaraDental::SetMessageBoxHook([](const wxString&, const wxString&, long) { return wxOK; });
   }
   void TearDown() override {
     if (guitest::HaveDisplay()) ZenaraDental::SetMessageBoxHook(m_previousBox);
     m_dialog.reset();
-    if (m_frame) {
-      m_frame->Destroy();
-      guitest::Pump();
-    }
-    // Floating frames die with the main frame; the manager goes with them.
-    VoruzoWndManager::DeleteInstance();
-    ClearMedicalObjects();
-    SetVisuVolumeProvider(nullptr);
-    Voruzo::RemoveCoreHooks();
-    ZenaraDental::VoruzoVisuNotificationHandler::Release();
-    Voruzo::AppManager::DeleteInstance();
-    VoruzoCore::AccessController::DeleteInstance();
+    guitest::CloseProgram(m_frame);
   }
 
   PatientDialog* OpenDialog() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
@@ -190,33 +191,15 @@ class PreferencesWindows : public ::testing::Test {
     ZD_REQUIRE_DISPLAY();
     ZD_REQUIRE_TESTDATA();
     for (const char* group : {"/Units", "/Colors"}) VoruzoConfig::GetInstance()->DeleteGroup(group);
-    SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
-    Voruzo::InstallCoreHooks();
-    VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
-    VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
-    VoruzoWndManager::DeleteInstance();
+    guitest::StartProgramServices();
   }
   void OpenProgram() {
-    m_frame = new Voruzo::MainFrame("Morvantis test", wxPoint(0, 0), wxSize(1000, 760));
-    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
-    wxTheApp->SetTopWindow(m_frame);
-    m_frame->Show(true);
-    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis test", wxSize(1000, 760)));
     ASSERT_TRUE(LoadPhantom());
     ASSERT_TRUE(WaitForViews());
   }
   void TearDown() override {
-    if (m_frame) {
-      m_frame->Destroy();
-      guitest::Pump();
-    }
-    VoruzoWndManager::DeleteInstance();
-    ClearMedicalObjects();
-    SetVisuVolumeProvider(nullptr);
-    Voruzo::RemoveCoreHooks();
-    VoruzoVisuNotificationHandler::Release();
-    Voruzo::AppManager::DeleteInstance();
-    VoruzoCore::AccessController::DeleteInstance();
+    guitest::CloseProgram(m_frame);
     for (const char* group : {"/Units", "/Colors"}) VoruzoConfig::GetInstance()->DeleteGroup(group);
     SetCurrentLengthUnit(0);
   }

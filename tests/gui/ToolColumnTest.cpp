@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/mediator/VoruzoMediator.h"
 #include "gui/layout/LayoutManager.h"
@@ -34,21 +35,11 @@ class ToolColumnFrame : public ::testing::Test {
     VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
     VoruzoCore::AccessController::GetInstance()->SetMode(mode);
     VoruzoWndManager::DeleteInstance();
-    m_frame = new Voruzo::MainFrame("Morvantis tools", wxPoint(0, 0), wxSize(900, 700));
-    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
-    wxTheApp->SetTopWindow(m_frame);
-    m_frame->Show(true);
-    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis tools", wxSize(900, 700)));
     guitest::Sleep(0.2);
   }
   void Close() {
-    if (!m_frame) return;
-    m_frame->Destroy();
-    guitest::Pump();
-    m_frame = nullptr;
-    VoruzoWndManager::DeleteInstance();
-    Voruzo::AppManager::DeleteInstance();
-    VoruzoCore::AccessController::DeleteInstance();
+    if (m_frame) guitest::CloseProgram(m_frame);
   }
   void TearDown() override { Close(); }
   Voruzo::ToolAdjustment* Display() {

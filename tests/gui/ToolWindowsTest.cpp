@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
@@ -195,16 +196,8 @@ class ToolWindowsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
-    SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
-    Voruzo::InstallCoreHooks();
-    VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
-    VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
-    VoruzoWndManager::DeleteInstance();
-    m_frame = new Voruzo::MainFrame("Morvantis tools", wxPoint(0, 0), wxSize(1000, 760));
-    Voruzo::AppManager::Get()->SetMainFrame(m_frame);
-    wxTheApp->SetTopWindow(m_frame);
-    m_frame->Show(true);
-    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->IsShownOnScreen(); }, 10));
+    guitest::StartProgramServices();
+    ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis tools", wxSize(1000, 760)));
     m_boxes = SetMessageBoxHook([this](const wxString& text, const wxString& caption, long) {
       boxes.push_back(std::string((caption + ": " + text).utf8_str()));
       return wxOK;
@@ -214,15 +207,7 @@ class ToolWindowsFixture : public ::testing::Test {
     if (!m_frame) return;
     SetMessageBoxHook(m_boxes);
     m_dialog.reset();
-    m_frame->Destroy();
-    guitest::Pump();
-    VoruzoWndManager::DeleteInstance();
-    ClearMedicalObjects();
-    SetVisuVolumeProvider(nullptr);
-    Voruzo::RemoveCoreHooks();
-    VoruzoVisuNotificationHandler::Release();
-    Voruzo::AppManager::DeleteInstance();
-    VoruzoCore::AccessController::DeleteInstance();
+    guitest::CloseProgram(m_frame);
   }
 
   // The start dialog: the path chosen in its tree, OK to check it, OK to load it.

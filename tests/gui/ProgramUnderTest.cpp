@@ -1,0 +1,52 @@
+#include "ProgramUnderTest.h"
+
+#include <wx/app.h>
+
+#include "GuiTestSupport.h"
+#include "appcore/access/AccessController.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/VisuVolumeAccess.h"
+#include "gui/layout/LayoutManager.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/CoreHooks.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/views/WndManager.h"
+
+namespace guitest {
+
+void StartProgramServices() {
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  Voruzo::InstallCoreHooks();
+  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+  VoruzoWndManager::DeleteInstance();  // made afresh with this test's window as parent
+}
+
+bool OpenMainFrame(Voruzo::MainFrame*& frame, const char* title, const wxSize& size) {
+  frame = new Voruzo::MainFrame(title, wxPoint(0, 0), size);
+  Voruzo::AppManager::Get()->SetMainFrame(frame);
+  wxTheApp->SetTopWindow(frame);
+  frame->Show(true);
+  Voruzo::MainFrame* shown = frame;
+  return WaitUntil([shown] { return shown->IsShownOnScreen(); }, 10);
+}
+
+void CloseProgram(Voruzo::MainFrame*& frame) {
+  if (frame) {
+    frame->Destroy();
+    frame = nullptr;
+    Pump();
+  }
+  // Floating frames die with the main frame; the manager goes with them.
+  VoruzoWndManager::DeleteInstance();
+  ClearMedicalObjects();
+  SetVisuVolumeProvider(nullptr);
+  Voruzo::RemoveCoreHooks();
+  ZenaraDental::VoruzoVisuNotificationHandler::Release();
+  Voruzo::AppManager::DeleteInstance();
+  VoruzoCore::AccessController::DeleteInstance();
+}
+
+}  // namespace guitest

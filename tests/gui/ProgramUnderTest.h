@@ -1,0 +1,23 @@
+// The program's start and close around a window test: the services the main window needs (the
+// volume provider, the core hooks, the layouts, advanced access), its main frame, and the close
+// that takes every one of them down again so that the next test starts from nothing.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+namespace Voruzo {
+class MainFrame;
+}
+
+namespace guitest {
+
+// What the main frame relies on, installed before it is made.
+void StartProgramServices();
+// Makes `frame` the program's main frame, registered with the application manager and shown;
+// false when it does not show on the screen in time.
+bool OpenMainFrame(Voruzo::MainFrame*& frame, const char* title, const wxSize& size);
+// Destroys the frame (when there is one) and its floating windows, then every service the
+// program started; `frame` is null afterwards.
+void CloseProgram(Voruzo::MainFrame*& frame);
+
+}  // namespace guitest
