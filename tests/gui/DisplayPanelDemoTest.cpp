@@ -118,12 +118,7 @@ class DisplayPanelDemo : public ::testing::Test {
     return guitest::WaitUntil([this] { return m_dialog->GetResult() == wxID_OK; }, 120);
   }
 
-  VtkGLPanel* Panel(int kind) {
-    VoruzoView3D* view = m_frame->GetCurrentView();
-    VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
-    VoruzoViewContainer* container = canvas ? canvas->GetContainer(kind) : nullptr;
-    return container ? container->GetViewWindow() : nullptr;
-  }
+  VtkGLPanel* Panel(int kind) { return guitest::ViewPanel(m_frame, kind); }
   ViewImage Capture(int kind) {
     ViewImage image;
     if (VtkGLPanel* panel = Panel(kind)) panel->Capture(image.rgb, image.width, image.height);
@@ -152,11 +147,7 @@ const int k2DKinds[3] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal};
 
 TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   ASSERT_TRUE(Load(DisplayDemoSeries()));
-  ASSERT_TRUE(guitest::WaitUntil([this] {
-    for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D})
-      if (!Panel(kind) || !Panel(kind)->IsInitialized()) return false;
-    return true;
-  }, 60));
+  ASSERT_TRUE(guitest::WaitForViews(m_frame, 60));
   Voruzo::ToolAdjustment* display = Display();
   ASSERT_NE(display, nullptr);
 

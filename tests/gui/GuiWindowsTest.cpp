@@ -181,21 +181,8 @@ class ProgramFixture : public ::testing::Test {
     return view ? view->GetCanvas() : nullptr;
   }
 
-  VtkGLPanel* ViewPanel(int kind) {
-    VoruzoCanvas3D* canvas = Canvas();
-    VoruzoViewContainer* c = canvas ? canvas->GetContainer(kind) : nullptr;
-    return c ? c->GetViewWindow() : nullptr;
-  }
-
-  bool WaitForViews() {
-    return guitest::WaitUntil([this] {
-      for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D}) {
-        VtkGLPanel* p = ViewPanel(kind);
-        if (!p || !p->IsInitialized()) return false;
-      }
-      return true;
-    }, 30);
-  }
+  VtkGLPanel* ViewPanel(int kind) { return guitest::ViewPanel(m_frame, kind); }
+  bool WaitForViews() { return guitest::WaitForViews(m_frame, 30); }
 
   // The axial view's centre pixel against the voxels under it through the shared window.
   void ExpectAxialCentreMatchesVolume() {

@@ -217,21 +217,8 @@ class PreferencesWindows : public ::testing::Test {
     guitest::Click(ok);
     return guitest::WaitUntil([&] { return dialog.GetResult() == wxID_OK; }, 120);
   }
-  VtkGLPanel* ViewPanel(int kind) {
-    VoruzoView3D* view = m_frame->GetCurrentView();
-    VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
-    VoruzoViewContainer* c = canvas ? canvas->GetContainer(kind) : nullptr;
-    return c ? c->GetViewWindow() : nullptr;
-  }
-  bool WaitForViews() {
-    return guitest::WaitUntil([this] {
-      for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D}) {
-        VtkGLPanel* p = ViewPanel(kind);
-        if (!p || !p->IsInitialized()) return false;
-      }
-      return true;
-    }, 30);
-  }
+  VtkGLPanel* ViewPanel(int kind) { return guitest::ViewPanel(m_frame, kind); }
+  bool WaitForViews() { return guitest::WaitForViews(m_frame, 30); }
   wxWindow* SettingsButton() {
     wxStatusBar* bar = m_frame->GetStatusBar();
     if (!bar) return nullptr;

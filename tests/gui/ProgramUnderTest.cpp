@@ -12,6 +12,11 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewContainer.h"
+#include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
 
 namespace guitest {
@@ -47,6 +52,23 @@ void CloseProgram(Voruzo::MainFrame*& frame) {
   ZenaraDental::VoruzoVisuNotificationHandler::Release();
   Voruzo::AppManager::DeleteInstance();
   VoruzoCore::AccessController::DeleteInstance();
+}
+
+VtkGLPanel* ViewPanel(Voruzo::MainFrame* frame, int kind) {
+  VoruzoView3D* view = frame ? frame->GetCurrentView() : nullptr;
+  VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
+  VoruzoViewContainer* container = canvas ? canvas->GetContainer(kind) : nullptr;
+  return container ? container->GetViewWindow() : nullptr;
+}
+
+bool WaitForViews(Voruzo::MainFrame* frame, double seconds) {
+  return WaitUntil([frame] {
+    for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D}) {
+      VtkGLPanel* panel = ViewPanel(frame, kind);
+      if (!panel || !panel->IsInitialized()) return false;
+    }
+    return true;
+  }, seconds);
 }
 
 }  // namespace guitest

@@ -5,6 +5,7 @@
 
 #include <wx/gdicmn.h>
 
+class VtkGLPanel;
 namespace Voruzo {
 class MainFrame;
 }
@@ -19,5 +20,10 @@ bool OpenMainFrame(Voruzo::MainFrame*& frame, const char* title, const wxSize& s
 // Destroys the frame (when there is one) and its floating windows, then every service the
 // program started; `frame` is null afterwards.
 void CloseProgram(Voruzo::MainFrame*& frame);
+
+// The drawing panel of the main frame's current layout that shows a view kind (null without one).
+VtkGLPanel* ViewPanel(Voruzo::MainFrame* frame, int kind);
+// Waits until the axial, coronal, sagittal and 3D views have their drawing made.
+bool WaitForViews(Voruzo::MainFrame* frame, double seconds);
 
 }  // namespace guitest
