@@ -3,17 +3,23 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/process.h>
+#include <wx/utils.h>
+#include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
+#include "appcore/config/MachineSettings.h"
+#include "appcore/lang/VoruzoLocalisation.h"
 #include "appcore/medical/loading/DicomVolumeWriter.h"
 #include "appcore/params/VoruzoParamExport.h"
 #include "appcore/snapshots/SnapshotManager.h"
 #include "gui/printing/OverlaysXmlCreator.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
+#include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
 #include "image/ZDBuffer.h"
 #include "visu/context/LayoutImages.h"
@@ -87,7 +93,165 @@ std::pair<std::string, std::string> ExportGroup(const Group& group, const std::s
   return {dicom, sideCar};
 }
 
+const char kComposerGroup[] = "Tavimorandex";
+
+// The composer reads its command file after it has started; the file goes when the composer
+// ends.
+class ComposerProcess : public wxProcess {
+ public:
+  explicit ComposerProcess(const wxString& commandFile) : m_commandFile(commandFile) {}
+  void OnTerminate(int, int) override {
+    wxRemoveFile(m_commandFile);
+    delete this;
+  }
+
+ private:
+  wxString m_commandFile;
+};
+
+wxXmlNode* Element(wxXmlNode* parent, const char* name) {
+  auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+  if (parent) parent->AddChild(node);
+  return node;
+}
+
 }  // namespace
+
+void PrintHelper::LocateComposer() {
+  m_composer.clear();
+  m_available = false;
+  wxString installDir, target;
+  if (!ZenaraDental::ReadMachineSetting(kComposerGroup, "InstallDir", &installDir) ||
+      !ZenaraDental::ReadMachineSetting(kComposerGroup, "Target", &target))
+    return;
+  wxFileName composer(installDir);
+  composer.SetName(target);
+  const wxString path = composer.GetFullPath();
+  m_available = !target.empty() && wxFileName::FileExists(path) && wxFileName::IsFileExecutable(path);
+  if (m_available) m_composer = std::string(path.utf8_str());
+}
+
+std::string PrintHelper::GetTemplateDir() {
+  wxString folder;
+  if (!ZenaraDental::ReadMachineSetting(kComposerGroup, "TemplateDir", &folder) || folder.empty())
+    return std::string();
+  return std::string(wxFileName::DirName(folder).GetPathWithSep().utf8_str());
+}
+
+bool PrintHelper::ListTemplates(std::vector<std::string>& files) {
+  const std::string folder = GetTemplateDir();
+  if (folder.empty() || !wxDir::Exists(wxString::FromUTF8(folder))) return false;
+  wxDir dir(wxString::FromUTF8(folder));
+  if (!dir.IsOpened()) return false;
+  std::vector<std::string> found;
+  wxString name;
+  for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES); more; more = dir.GetNext(&name)) {
+    const wxString path = dir.GetNameWithSep() + name;
+    if (wxFileName::IsFileReadable(path)) found.push_back(std::string(path.utf8_str()));
+  }
+  std::sort(found.begin(), found.end());
+  files.insert(files.end(), found.begin(), found.end());
+  return !files.empty();
+}
+
+bool PrintHelper::WriteCommandFile(const std::string& commandFile,
+                                   const std::string& templatePath,
+                                   const ScreenshotFileMap& results) {
+  wxXmlDocument document;
+  document.SetVersion("2.0");
+  document.SetFileEncoding("UTF-8");
+  wxXmlNode* root = Element(nullptr, "TavimorandexCommand");
+  document.SetRoot(root);
+  root->AddAttribute("version", "1.0");
+  wxXmlNode* templateNode = Element(root, "template");
+  templateNode->AddAttribute("path", wxString::FromUTF8(templatePath));
+  templateNode->AddAttribute("deleteImageFiles", "true");
+  wxXmlNode* screenshots = Element(root, "screenshots");
+  for (const auto& pair : results) {
+    wxXmlNode* shot = Element(screenshots, "screenshot");
+    shot->AddAttribute("dcmfile", wxString::FromUTF8(pair.first));
+    shot->AddAttribute("overlayfile", wxString::FromUTF8(pair.second));
+  }
+  wxXmlNode* gallery = Element(root, "imagegallery");
+  wxXmlNode* register_ = SnapshotManager::GetInstance()->BuildXml(true);
+  if (!register_) return false;
+  gallery->AddChild(register_);
+  return document.Save(wxString::FromUTF8(commandFile), 1);
+}
+
+ScreenshotFileMap PrintHelper::CollectImages(const std::string& sourceFile,
+                                             const std::string& outputFolder,
+                                             VoruzoCanvas3D* canvas, const double volumeMatrix[16],
+                                             double dose, bool sliced) {
+  ScreenshotFileMap result;
+  if (!canvas) return result;
+  if (sliced) {
+    for (VoruzoViewContainer* container : GetViewContainers(canvas)) {
+      const int kind = container ? container->GetViewKind() : 0;
+      if (kind == 0 || (kind & ~ViewKinds2D) != 0) continue;
+      CVisuImageContainerList images;
+      if (!canvas->CreateSlicedImages(kind, images)) continue;
+      const ScreenshotFileMap pairs =
+          Parse(images, sourceFile, outputFolder, canvas, volumeMatrix, dose, kind);
+      result.insert(pairs.begin(), pairs.end());
+    }
+    return result;
+  }
+  CVisuImageContainerList images;
+  if (canvas->GetLayoutImages(images))
+    result = Parse(images, sourceFile, outputFolder, canvas, volumeMatrix, dose, 0);
+  return result;
+}
+
+bool PrintHelper::PrintImages(const std::string& sourceFile, const std::string& outputFolder,
+                              VoruzoCanvas3D* canvas, const double volumeMatrix[16], double dose,
+                              const std::string& templatePath, ScreenshotFileMap& results,
+                              bool sliced) {
+  results.clear();
+  if (!m_available) {
+    wxLogMessage("PrintHelper::PrintImages return false : no external print available");
+    return false;
+  }
+  results = CollectImages(sourceFile, outputFolder, canvas, volumeMatrix, dose, sliced);
+  // A group the writer could not write is no image to print.
+  results.erase("");
+  if (templatePath.empty() || results.empty()) {
+    wxLogMessage("PrintHelper::PrintImages return false : no template file or no image");
+    return false;
+  }
+  return LaunchComposer(templatePath, results);
+}
+
+bool PrintHelper::LaunchComposer(const std::string& templatePath,
+                                 const ScreenshotFileMap& results) {
+  const wxString program = wxString::FromUTF8(m_composer);
+  if (!m_available || !wxFileName::IsFileExecutable(program)) {
+    wxLogMessage("PrintHelper::PrintImages return false : the film composer is not there");
+    return false;
+  }
+  const wxString commandFile = wxFileName::CreateTempFileName("composer");
+  if (commandFile.empty()) return false;
+  if (!WriteCommandFile(std::string(commandFile.utf8_str()), templatePath, results)) {
+    wxRemoveFile(commandFile);
+    return false;
+  }
+  const wxString language = ZenaraDental::VoruzoLocalisation::GetInstance()->GetLanguage();
+  // Each argument handed over as it stands: no shell reads the file names.
+  const wxString languageArgument = "--Language=" + language;
+  const wxString commandArgument = "--CommandFile=" + commandFile;
+  const wchar_t* argv[] = {program.wc_str(), languageArgument.wc_str(), commandArgument.wc_str(),
+                           nullptr};
+  wxLogMessage("wxExecute call: %s \"%s\" \"%s\"", program, languageArgument, commandArgument);
+  auto* process = new ComposerProcess(commandFile);
+  if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0) {
+    // wxExecute keeps no hold on a process it could not start.
+    delete process;
+    wxRemoveFile(commandFile);
+    wxLogMessage("PrintHelper::PrintImages return false : the film composer could not be started");
+    return false;
+  }
+  return true;
+}
 
 PrintHelper* PrintHelper::GetInstance() {
   static PrintHelper instance;

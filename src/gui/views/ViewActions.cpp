@@ -20,6 +20,7 @@
 #include "gui/colorsets/Adjustement3dMngrDlg.h"
 #include "gui/shell/MainFrame.h"
 #include "appcore/params/VoruzoParamPrint.h"
+#include "appcore/params/VoruzoParamTemplates.h"
 #include "gui/printing/PrintHelper.h"
 #include "gui/printing/PrintJob.h"
 #include "gui/views/View3D.h"
@@ -48,7 +49,9 @@ void VoruzoViewActions::SetImplantLibraryWindows(ImplantLibraryWindows windows) 
   ImplantWindows() = std::move(windows);
 }
 
-bool VoruzoViewActions::IsFilmComposerAvailable() { return false; }
+bool VoruzoViewActions::IsFilmComposerAvailable() {
+  return VoruzoCore::PrintHelper::GetInstance()->IsAvailable();
+}
 
 void VoruzoViewActions::PrintAnImage(const ZenaraDental::VoruzoParamPrint& request,
                                      VoruzoCanvas3D* canvas) {
@@ -64,10 +67,33 @@ void VoruzoViewActions::PrintAnImage(const ZenaraDental::VoruzoParamPrint& reque
   }
 }
 
-bool VoruzoViewActions::PrintViews(const ZenaraDental::VoruzoParamPrint&, const wxString&,
-                                   VoruzoCanvas3D*, bool) {
-  NotAvailable("printing the layout through the film composer");
-  return false;
+wxString VoruzoViewActions::FindPrintTemplate(const wxString& layoutName) {
+  ZenaraDental::VoruzoParamTemplates templates;
+  templates.Load(wxString());
+  const auto found = templates.m_printTemplates.find(layoutName);
+  wxFileName file(wxString::FromUTF8(VoruzoCore::PrintHelper::GetTemplateDir()));
+  file.SetName(found == templates.m_printTemplates.end() ? wxString() : found->second);
+  file.SetExt("rpt");
+  if (!file.FileExists()) file.SetExt("xml");
+  if (file.GetName().empty() || !file.FileExists()) {
+    wxLogMessage("Warning unable to find print template for %s", layoutName);
+    return wxString();
+  }
+  return file.GetFullPath();
+}
+
+bool VoruzoViewActions::PrintViews(const ZenaraDental::VoruzoParamPrint& request,
+                                   const wxString& layoutName, VoruzoCanvas3D* canvas,
+                                   bool slicedImages) {
+  const std::string templatePath(FindPrintTemplate(layoutName).utf8_str());
+  const std::string source = VoruzoCore::PrintHelper::SourceDicomFile(request.m_objectPath);
+  // Beside the analysis's context file, else beside the volume.
+  const std::string& output =
+      request.m_snapshotFolder.empty() ? request.m_objectPath : request.m_snapshotFolder;
+  VoruzoCore::ScreenshotFileMap written;
+  return VoruzoCore::PrintHelper::GetInstance()->PrintImages(
+      source, VoruzoCore::PrintHelper::MakeScreenshotFolder(output), canvas,
+      request.m_matrix, request.m_dose, templatePath, written, slicedImages);
 }
 
 void VoruzoViewActions::PrintOnPrinter(VoruzoView3D* view,

@@ -60,6 +60,9 @@ class VoruzoViewActions {
   // images too when asked) and handed to the film composer; false when that failed.
   virtual bool PrintViews(const ZenaraDental::VoruzoParamPrint& request, const wxString& layoutName,
                           VoruzoCanvas3D* canvas, bool slicedImages);
+  // The composer's template file of a layout: the templates' print choice for the layout name
+  // in the composer's template folder, ".rpt" before ".xml"; empty (with a warning) when none.
+  static wxString FindPrintTemplate(const wxString& layoutName);
   // The internal print job on the system printer.
   virtual void PrintOnPrinter(VoruzoView3D* view, const ZenaraDental::VoruzoParamPrint& request,
                               VoruzoCanvas3D* canvas, const double voxelSpacing[3]);

@@ -1,0 +1,208 @@
+// The film composer: found through the machine configuration, its template folder and the
+// print-template look-up of a layout, its XML command file, and its start with that file, which
+// is removed once the composer has ended; a composer that cannot be started is a failure.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "TestData.h"
+#include "appcore/params/VoruzoParamTemplates.h"
+#include "appcore/snapshots/SnapshotManager.h"
+#include "gui/printing/PrintHelper.h"
+#include "gui/views/ViewActions.h"
+
+namespace {
+
+using VoruzoCore::PrintHelper;
+namespace fs = std::filesystem;
+
+// The machine configuration of a test: a "Tavimorandex" group, restored afterwards.
+class ComposerMachine {
+ public:
+  explicit ComposerMachine(const std::string& group) : m_folder(zdtest::MakeTempDir()) {
+    const char* previous = std::getenv("ZD_MACHINE_CONFIG_DIR");
+    m_hadPrevious = previous != nullptr;
+    if (previous) m_previous = previous;
+    fs::create_directories(m_folder + "/ZEDIDU");
+    std::ofstream(m_folder + "/ZEDIDU/Classes.conf") << "[Tavimorandex]\n" << group;
+    setenv("ZD_MACHINE_CONFIG_DIR", m_folder.c_str(), 1);
+    PrintHelper::GetInstance()->LocateComposer();
+  }
+  ~ComposerMachine() {
+    if (m_hadPrevious) setenv("ZD_MACHINE_CONFIG_DIR", m_previous.c_str(), 1);
+    else unsetenv("ZD_MACHINE_CONFIG_DIR");
+    PrintHelper::GetInstance()->LocateComposer();
+  }
+
+ private:
+  std::string m_folder, m_previous;
+  bool m_hadPrevious = false;
+};
+
+// A composer that writes its arguments, one a line, and a copy of its command file into `out`.
+std::string MakeComposer(const std::string& folder, const std::string& out) {
+  const std::string path = folder + "/compose";
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out
+                      << "/args'\ncp \"${2#--CommandFile=}\" '" << out << "/command.xml'\n";
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(FilmComposer, FoundThroughTheMachineConfiguration) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string composer = MakeComposer(folder, folder);
+  std::ofstream(folder + "/plain") << "not a program";
+  struct Case {
+    std::string group;
+    bool available;
+  };
+  const Case cases[] = {
+      {"InstallDir=" + folder + "/\nTarget=compose\n", true},
+      // The last part of a folder without its separator is the name that "Target" replaces.
+      {"InstallDir=" + folder + "/old-name\nTarget=compose\n", true},
+      {"InstallDir=" + folder + "/\n", false},
+      {"Target=compose\n", false},
+      {"InstallDir=" + folder + "/\nTarget=plain\n", false},  // not executable
+      {"InstallDir=" + folder + "/\nTarget=missing\n", false},
+  };
+  for (const Case& c : cases) {
+    ComposerMachine machine(c.group);
+    EXPECT_EQ(PrintHelper::GetInstance()->IsAvailable(), c.available) << c.group;
+    EXPECT_EQ(VoruzoViewActions::Get()->IsFilmComposerAvailable(), c.available) << c.group;
+    if (c.available) EXPECT_EQ(PrintHelper::GetInstance()->GetComposerPath(), composer);
+  }
+}
+
+TEST(FilmComposer, TemplatesOfItsFolderAndOfALayout) {
+  ZD_REQUIRE_DISPLAY();  // the user's settings go to the test run's folder
+  const std::string templates = zdtest::MakeTempDir();
+  fs::create_directories(templates + "/sub");
+  std::ofstream(templates + "/A4.rpt") << "r";
+  std::ofstream(templates + "/A4.xml") << "x";
+  std::ofstream(templates + "/Film.xml") << "x";
+  ComposerMachine machine("TemplateDir=" + templates + "\n");
+  EXPECT_EQ(PrintHelper::GetTemplateDir(), templates + "/");
+  std::vector<std::string> files;
+  ASSERT_TRUE(PrintHelper::ListTemplates(files));
+  EXPECT_EQ(files, (std::vector<std::string>{templates + "/A4.rpt", templates + "/A4.xml",
+                                             templates + "/Film.xml"}));
+
+  ZenaraDental::VoruzoParamTemplates user;
+  user.SetDefaults();
+  user.m_printTemplates["4 Views"] = "A4";
+  user.m_printTemplates["Single View"] = "Film";
+  user.m_printTemplates["Implants"] = "Gone";
+  ASSERT_TRUE(user.Save(wxString()));
+  EXPECT_EQ(VoruzoViewActions::FindPrintTemplate("4 Views"), templates + "/A4.rpt");
+  EXPECT_EQ(VoruzoViewActions::FindPrintTemplate("Single View"), templates + "/Film.xml");
+  EXPECT_EQ(VoruzoViewActions::FindPrintTemplate("Implants"), "");
+  EXPECT_EQ(VoruzoViewActions::FindPrintTemplate("No such layout"), "");
+  ZenaraDental::VoruzoParamTemplates defaults;
+  defaults.SetDefaults();
+  defaults.Save(wxString());
+}
+
+TEST(FilmComposer, CommandFileListsTemplateScreenshotsAndRegister) {
+  const std::string folder = zdtest::MakeTempDir();
+  VoruzoCore::SnapshotManager::GetInstance()->Clear(false);
+  const VoruzoCore::ScreenshotFileMap results = {{folder + "/b.dcm", folder + "/b.xml"},
+                                                 {folder + "/a & \"1\".dcm", folder + "/a.xml"}};
+  const std::string command = folder + "/command.xml";
+  ASSERT_TRUE(PrintHelper::WriteCommandFile(command, "/templates/A4.rpt", results));
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(wxString::FromUTF8(command)));
+  EXPECT_EQ(document.GetVersion(), "2.0");
+  const wxXmlNode* root = document.GetRoot();
+  EXPECT_EQ(root->GetName(), "TavimorandexCommand");
+  EXPECT_EQ(root->GetAttribute("version"), "1.0");
+  const wxXmlNode* node = root->GetChildren();
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->GetName(), "template");
+  EXPECT_EQ(node->GetAttribute("path"), "/templates/A4.rpt");
+  EXPECT_EQ(node->GetAttribute("deleteImageFiles"), "true");
+  node = node->GetNext();
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->GetName(), "screenshots");
+  std::vector<std::string> listed;
+  for (const wxXmlNode* shot = node->GetChildren(); shot; shot = shot->GetNext())
+    listed.push_back(std::string(shot->GetAttribute("dcmfile").utf8_str()) + "|" +
+                     std::string(shot->GetAttribute("overlayfile").utf8_str()));
+  EXPECT_EQ(listed, (std::vector<std::string>{folder + "/a & \"1\".dcm|" + folder + "/a.xml",
+                                              folder + "/b.dcm|" + folder + "/b.xml"}));
+  node = node->GetNext();
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->GetName(), "imagegallery");
+  ASSERT_TRUE(node->GetChildren());
+  EXPECT_EQ(node->GetChildren()->GetName(), "ScreenShots");
+  EXPECT_EQ(node->GetChildren()->GetChildren(), nullptr) << "an empty register";
+  // One element a line, indented one space a level.
+  EXPECT_NE(ReadAll(command).find("\n <screenshots>\n  <screenshot "), std::string::npos)
+      << ReadAll(command);
+}
+
+TEST(FilmComposer, StartedWithItsCommandFileWhichGoesWhenItEnds) {
+  ZD_REQUIRE_DISPLAY();  // the composer's end arrives through the event loop
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string out = zdtest::MakeTempDir();
+  MakeComposer(folder, out);
+  ComposerMachine machine("InstallDir=" + folder + "/\nTarget=compose\n");
+  ASSERT_TRUE(PrintHelper::GetInstance()->IsAvailable());
+  const std::string tricky = folder + "/it's a \"view\"; rm -rf x.dcm";
+  const VoruzoCore::ScreenshotFileMap results = {{tricky, tricky + ".xml"}};
+  ASSERT_TRUE(PrintHelper::GetInstance()->LaunchComposer("/t/A4.rpt", results));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return fs::exists(out + "/command.xml"); }, 20));
+  const std::string args = ReadAll(out + "/args");
+  const size_t line = args.find('\n');
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(args.substr(0, 11), "--Language=");
+  const std::string commandArg = args.substr(line + 1, args.find('\n', line + 1) - line - 1);
+  ASSERT_EQ(commandArg.rfind("--CommandFile=", 0), 0u) << args;
+  const std::string commandFile = commandArg.substr(14);
+  EXPECT_NE(ReadAll(out + "/command.xml").find("rm -rf x.dcm"), std::string::npos);
+  // The command file goes once the composer has ended.
+  EXPECT_TRUE(guitest::WaitUntil([&] { return !fs::exists(commandFile); }, 20)) << commandFile;
+}
+
+TEST(FilmComposer, AComposerThatCannotStartIsAFailureAndLeavesNoFile) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string out = zdtest::MakeTempDir();
+  const std::string composer = MakeComposer(folder, out);
+  ComposerMachine machine("InstallDir=" + folder + "/\nTarget=compose\n");
+  ASSERT_TRUE(PrintHelper::GetInstance()->IsAvailable());
+  fs::remove(composer);  // removed since start-up
+  const fs::path temp = fs::temp_directory_path();
+  auto commandFiles = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(temp))
+      count += entry.path().filename().string().rfind("composer", 0) == 0;
+    return count;
+  };
+  const int before = commandFiles();
+  EXPECT_FALSE(PrintHelper::GetInstance()->LaunchComposer("/t/A4.rpt", {{"/a.dcm", "/a.xml"}}));
+  EXPECT_EQ(commandFiles(), before);
+  // Nothing to print, or no template: no start either.
+  VoruzoCore::ScreenshotFileMap results;
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_FALSE(PrintHelper::GetInstance()->PrintImages("", folder, nullptr, matrix, 0, "/t/A4.rpt",
+                                                       results, false));
+  EXPECT_TRUE(results.empty());
+}
+
+}  // namespace
