@@ -21,7 +21,14 @@
 #include "appcore/params/VoruzoParamTemplates.h"
 #include "appcore/snapshots/SnapshotManager.h"
 #include "gui/printing/PrintHelper.h"
+#include "appcore/access/AccessController.h"
+#include "gui/tools/ToolExport.h"
 #include "gui/views/ViewActions.h"
+#include "widgets/advanced/ToggleButtonMultiMode.h"
+#include "widgets/basics/Button.h"
+#include "widgets/basics/ToggleButton.h"
+
+#include <wx/frame.h>
 
 namespace {
 
@@ -203,6 +210,38 @@ TEST(FilmComposer, AComposerThatCannotStartIsAFailureAndLeavesNoFile) {
   EXPECT_FALSE(PrintHelper::GetInstance()->PrintImages("", folder, nullptr, matrix, 0, "/t/A4.rpt",
                                                        results, false));
   EXPECT_TRUE(results.empty());
+}
+
+TEST(FilmComposer, TheExportPanelOffersItExactlyWhenConfiguredAndElseTheViewsPrint) {
+  ZD_REQUIRE_DISPLAY();
+  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+  const std::string folder = zdtest::MakeTempDir();
+  MakeComposer(folder, folder);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "export");
+  for (const bool configured : {true, false}) {
+    ComposerMachine machine(configured ? "InstallDir=" + folder + "/\nTarget=compose\n"
+                                       : std::string());
+    const Voruzo::ExportPrograms programs = Voruzo::ExportPrograms::Installed();
+    EXPECT_EQ(programs.filmComposer, configured);
+    EXPECT_TRUE(programs.printing);
+    auto* panel = new Voruzo::ToolExport(frame, programs);
+    if (configured) {
+      ASSERT_TRUE(panel->GetPrintButton());
+      EXPECT_EQ(panel->GetPrintButton()->GetToolTipText(), "Launch the Tavimorandex");
+      EXPECT_FALSE(panel->GetPrintToggle());
+      EXPECT_TRUE(panel->GetSlicingToolButton());
+    } else {
+      EXPECT_FALSE(panel->GetPrintButton());
+      ASSERT_TRUE(panel->GetPrintToggle());
+      ASSERT_TRUE(panel->GetPrintToggle()->m_toggle);
+      EXPECT_EQ(panel->GetPrintToggle()->m_toggle->GetToolTipText(), "Print view");
+      EXPECT_FALSE(panel->GetSlicingToolButton());
+      // Nothing to print before a volume is there.
+      EXPECT_FALSE(panel->GetPrintToggle()->m_toggle->IsEnabled());
+    }
+  }
+  frame->Destroy();
+  guitest::Pump();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "appcore/params/VoruzoParamTemplates.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/printing/DCMBurner.h"
+#include "gui/printing/PrintHelper.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
 #include "gui/shell/CoreHooks.h"
@@ -144,6 +145,8 @@ bool Application::OnInit() {
   if (!LoadRenderingConfiguration(folder)) return false;
   VoruzoCore::DCMBurner::GetInstance()->Initialize(
       std::filesystem::path(FindRenderingConfiguration(folder)).parent_path().string());
+  // Whether the film composer is there is decided once, before any window asks.
+  VoruzoCore::PrintHelper::GetInstance();
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   // Layouts built after the user saved templates use them.
   ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(

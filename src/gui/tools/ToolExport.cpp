@@ -15,6 +15,7 @@
 #include "appcore/params/VoruzoParamContext.h"
 #include "appcore/params/VoruzoParamExport.h"
 #include "gui/printing/DCMBurner.h"
+#include "gui/printing/PrintHelper.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
@@ -32,10 +33,12 @@ std::string Number(double value) { return std::string(wxString::Format("%0.2f", 
 
 }  // namespace
 
-// The film-layout program and the views' print job are not part of the program yet: their
-// buttons stay out rather than report a success that did not happen.
+// The film composer counts only when the machine configuration names its program; the views'
+// own print job goes through the toolkit's print dialog, which every machine has.
 ExportPrograms ExportPrograms::Installed() {
   ExportPrograms programs;
+  programs.filmComposer = VoruzoCore::PrintHelper::GetInstance()->IsAvailable();
+  programs.printing = true;
   programs.burner = VoruzoCore::DCMBurner::GetInstance()->IsInstalled();
   return programs;
 }
