@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -374,6 +375,67 @@ TEST(PrintoutOnPaper, AJobWithoutImagesPrintsItsHeaderAndStops) {
   const std::string pdf = zdtest::MakeTempDir() + "/empty.pdf";
   ASSERT_EQ(zdtest::PrintToPdf(printout, pdf), 1);
   EXPECT_NE(PdfText(pdf).find("Patient:NOBODY"), std::string::npos);
+}
+
+TEST(PrintJobGroups, SamplesOfTheSlicesPrintThroughTheViewsWindow) {
+  // A 16-bit slice as the 2D views hand it over: stored samples and the view's window.
+  struct Case {
+    bool isUnsigned;
+    int stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {true, 0, 0},     {true, 1000, 128}, {true, 2000, 255},
+      {true, 3000, 255}, {false, -500, 0},  {false, 1500, 191},
+  };
+  for (const Case& c : cases) {
+    CVisuImageContainerList images;
+    CVisuImageContainer record;
+    auto* image = new ZDImage();
+    ASSERT_TRUE(image->AllocateImage(4, 2, 1, 16, 1));
+    image->isUnsigned = c.isUnsigned;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const uint16_t sample = static_cast<uint16_t>(static_cast<int16_t>(c.stored));
+        std::memcpy(image->planes[0] + image->RowOffset(y) + 2 * x, &sample, 2);
+      }
+    record.image = image;
+    record.windowLevel = 1000;
+    record.windowWidth = 2000;
+    record.pipelineType = GetViewKindPipeline(kViewKindAxial);
+    images.push_back(record);
+    PageImageGroup group;
+    group.rows = group.columns = 1;
+    group.bitmaps.assign(1, nullptr);
+    group.captions.assign(1, wxString());
+    std::vector<std::unique_ptr<wxBitmap>> bitmaps;
+    PrintJob::PlaceImage(images.front(), group, bitmaps);
+    ASSERT_NE(group.bitmaps[0], nullptr) << c.stored;
+    const wxImage printed = group.bitmaps[0]->ConvertToImage();
+    EXPECT_NEAR(printed.GetRed(2, 1), c.expected, 1) << c.stored;
+  }
+}
+
+TEST(PrintoutOnPaper, AFittedSliceKeepsTheProportionsOfWhatItShows) {
+  if (!HaveTools()) GTEST_SKIP() << "ps2pdf, pdftoppm or pdftotext is not installed";
+  PrintJobData job;
+  job.templateName = "print_template_two_slots";
+  // 200 x 40 pixels whose rows lie 0.5 mm apart and columns 0.25 mm: 50 mm by 20 mm.
+  job.groups.push_back(BlackGroup(job, 1, 1, 200, 40, 0.25));
+  job.groups.back()->spacingY = 0.5;
+  job.groups.push_back(BlackGroup(job, 1, 3, 100, 100, 0.3));
+  job.groups.push_back(BlackGroup(job, 1, 1, 100, 100, 0.3));
+  PrintingHelper printout("images");
+  printout.SetJob(&job);
+  const std::string pdf = zdtest::MakeTempDir() + "/slice.pdf";
+  ASSERT_GE(zdtest::PrintToPdf(printout, pdf), 1);
+  GreyPage page;
+  ASSERT_TRUE(RasterisePage(pdf, 1, 254, page));
+  int length = 0, rows = 0;
+  // Fitted to the 180 mm wide upper half: 72 mm high, not the 36 mm of its pixel grid.
+  LongestDarkRun(page, 430, 1540, length, rows);
+  EXPECT_NEAR(length, 1800, 3);
+  EXPECT_NEAR(rows, 720, 3);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "gui/printing/PrintJob.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <wx/bitmap.h>
 #include <wx/datetime.h>
 #include <wx/intl.h>
@@ -32,6 +35,28 @@ int CurrentUnit() {
   ZenaraDental::VoruzoParamUnits units;
   units.Load(wxString());
   return units.GetUnit();
+}
+
+// The 2D views hand over their slices' own samples (the DICOM export wants them): on paper they
+// show as the views do, through the view's window. Colour and 8-bit pictures are already as shown.
+std::unique_ptr<ZDImage> Windowed(const CVisuImageContainer& record) {
+  const ZDImage& in = *record.image;
+  if (in.components != 1 || in.GetStorageBytes() != 2 || !(record.windowWidth > 0)) return nullptr;
+  auto out = std::make_unique<ZDImage>();
+  if (!out->AllocateImage(in.width, in.height, 1, 8, 1)) return nullptr;
+  const double low = record.windowLevel - record.windowWidth / 2;
+  const double factor = 255.0 / record.windowWidth;
+  for (int y = 0; y < in.height; ++y) {
+    const uint8_t* row = in.planes[0] + in.RowOffset(y);
+    uint8_t* target = out->planes[0] + out->RowOffset(y);
+    for (int x = 0; x < in.width; ++x) {
+      uint16_t stored = 0;
+      std::memcpy(&stored, row + 2 * x, 2);
+      const double value = in.isUnsigned ? stored : static_cast<int16_t>(stored);
+      target[x] = static_cast<uint8_t>(std::clamp((value - low) * factor + 0.5, 0.0, 255.0));
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -134,7 +159,9 @@ void PrintJob::PlaceImage(const CVisuImageContainer& record, PageImageGroup& gro
                           std::vector<std::unique_ptr<wxBitmap>>& bitmaps) {
   if (!record.image) return;
   auto bitmap = std::make_unique<wxBitmap>();
-  if (!ConvertBufferToBitmap(*bitmap, *record.image) || !bitmap->IsOk()) return;
+  const std::unique_ptr<ZDImage> windowed = Windowed(record);
+  if (!ConvertBufferToBitmap(*bitmap, windowed ? *windowed : *record.image) || !bitmap->IsOk())
+    return;
   const wxBitmap* placed = bitmap.get();
   bitmaps.push_back(std::move(bitmap));
   const int slot = group.SlotCount() / 2 + record.slotOffset;

@@ -346,13 +346,17 @@ void PrintingHelper::DrawImageFit(const wxRect& cell, const wxBitmap* bitmap,
   wxDC* dc = GetDC();
   if (!dc || !bitmap || !bitmap->IsOk()) return;
   const int W = bitmap->GetWidth(), H = bitmap->GetHeight();
-  const double scale = std::min(static_cast<double>(cell.height) / H,
+  // A slice's rows may lie farther apart than its columns: the picture keeps the proportions of
+  // what it shows, not of its pixel grid.
+  const double stretch = spacingX > 0 && spacingY > 0 ? spacingY / spacingX : 1.0;
+  const double scale = std::min(static_cast<double>(cell.height) / (H * stretch),
                                 static_cast<double>(cell.width) / W);
+  const double scaleY = scale * stretch;
   const int x0 = Trunc(cell.x + cell.width / 2 - W * scale / 2);
-  const int y0 = Trunc(cell.y + cell.height / 2 - H * scale / 2);
+  const int y0 = Trunc(cell.y + cell.height / 2 - H * scaleY / 2);
   dc->SetClippingRegion(cell);
-  DrawScaledBitmap(*dc, *bitmap, scale, scale, x0, y0);
-  if (!caption.empty()) DrawOverlays(caption, W, H, scale, scale, spacingX, spacingY, x0, y0);
+  DrawScaledBitmap(*dc, *bitmap, scale, scaleY, x0, y0);
+  if (!caption.empty()) DrawOverlays(caption, W, H, scale, scaleY, spacingX, spacingY, x0, y0);
   dc->DestroyClippingRegion();
 }
 
