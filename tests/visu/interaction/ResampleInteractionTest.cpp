@@ -5,6 +5,9 @@
 
 #include <vtkActor.h>
 #include <vtkActor2D.h>
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkProp3D.h>
@@ -12,6 +15,7 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -521,4 +525,56 @@ TEST_F(CurveDrawing, TheCurveInHandIsNotDeletedUnderIt) {
   EXPECT_EQ(OnlyCurve(), nullptr);
   EXPECT_EQ(m_manager->GetMode(), e_None);
   EXPECT_EQ(GetCreationInProgress(), 0);
+}
+
+TEST_F(CurveDrawing, TheTwoLimitLinesAreDrawnDashedAndStayWholeAsItems) {
+  CResample* curve = DrawArch();
+  ASSERT_NE(curve, nullptr);
+  // The outer sections of a path view of five slices.
+  m_manager->SetSplitCount(PL_PATH, 5);
+  m_manager->UpdateResampleSlabs(true);
+  RunPendingVisuTasks(true);
+  for (int line = 0; line < 2; ++line) {
+    SCOPED_TRACE(line);
+    const double* a = curve->GetLimitLinePoint(line, 0);
+    const double* b = curve->GetLimitLinePoint(line, 1);
+    ASSERT_TRUE(a && b);
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    ASSERT_GT(length, 32.0) << "a line long enough for several dashes";
+    // The item the line is picked and measured by is the whole segment.
+    vtkPolyData* whole = curve->GetLimitLineItem(line)->GetPolyData();
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->GetNumberOfPoints(), 2);
+    // What is drawn: dashes of 8 scene units, 8 apart, from the first end along the line (the
+    // points are single precision).
+    vtkPolyData* drawn = curve->GetLimitLineMapper(line)->GetInput();
+    ASSERT_NE(drawn, nullptr);
+    const vtkIdType dashes = drawn->GetNumberOfLines();
+    EXPECT_EQ(dashes, static_cast<vtkIdType>(std::ceil(length / 16.0)));
+    vtkNew<vtkIdList> ids;
+    drawn->GetLines()->InitTraversal();
+    for (vtkIdType k = 0; k < dashes; ++k) {
+      ASSERT_TRUE(drawn->GetLines()->GetNextCell(ids));
+      ASSERT_EQ(ids->GetNumberOfIds(), 2);
+      double p[3], q[3];
+      drawn->GetPoint(ids->GetId(0), p);
+      drawn->GetPoint(ids->GetId(1), q);
+      const double start = 16.0 * k, end = std::min(length, start + 8.0);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(p[c], a[c] + d[c] * start / length, 1e-4) << k;
+        EXPECT_NEAR(q[c], a[c] + d[c] * end / length, 1e-4) << k;
+      }
+    }
+  }
+  // Lines placed again (a new split) are dashed again along their new place.
+  m_manager->SetSplitCount(PL_PATH, 3);
+  m_manager->UpdateResampleSlabs(true);
+  RunPendingVisuTasks(true);
+  vtkPolyData* drawn = curve->GetLimitLineMapper(0)->GetInput();
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_GT(drawn->GetNumberOfLines(), 1);
+  double first[3];
+  drawn->GetPoint(0, first);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(first[c], curve->GetLimitLinePoint(0, 0)[c], 1e-4);
 }
