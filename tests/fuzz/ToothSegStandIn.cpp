@@ -1,0 +1,27 @@
+// The tooth segmentation the visualisation library calls from a click in segmentation mode,
+// for the fuzz build, which cannot compile it (ITK 5.2 refuses clang 14). The readers under
+// fuzzing never segment; every step refuses.
+#include <string>
+
+#include "toothseg/ToothObject3D.h"
+#include "toothseg/ToothSeed.h"
+#include "toothseg/ToothSegmentation.h"
+
+namespace toothseg {
+
+std::string WriteSeedPoint(double, double, double) { return std::string(); }
+std::string WriteObject3DXml(const double[16], const std::string&) { return std::string(); }
+bool ComputeInitialToothContour(const ZDVolume&, const double[3], const std::string&, std::string&,
+                                FilterProgress*) {
+  return false;
+}
+bool AnalyzeToothRegion(const ZDVolume&, const double[3], const std::string&, int&, int&, bool&,
+                        int&, std::mt19937*) {
+  return false;
+}
+bool SegmentTooth(ZDVolume*, const double[3], const std::string&, bool, int, int, int,
+                  std::string&, FilterProgress*, const uint32_t*) {
+  return false;
+}
+
+}  // namespace toothseg
