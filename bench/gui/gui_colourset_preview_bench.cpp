@@ -26,6 +26,7 @@
 #include "appcore/medical/VisuVolumeAccess.h"
 #include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "appcore/params/VoruzoParameters.h"
+#include "GuiBenchSupport.h"
 #include "gui/colorsets/Adjustement3dMngrDlg.h"
 #include "gui/colorsets/Adjustement3dMngrEdition.h"
 #include "gui/colorsets/ClassesPanel.h"
@@ -41,29 +42,8 @@
 #include "widgets/basics/Slider.h"
 #include "widgets/managers/ArtProvider.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-void Drain() {
-  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  while (loop && loop->Pending()) loop->Dispatch();
-  wxTheApp->ProcessPendingEvents();
-  wxTheApp->ProcessIdle();
-}
-
-template <class F>
-bool WaitUntil(F condition, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    Drain();
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return condition();
-}
-
-}  // namespace
+using guibench::Clock;
+using guibench::WaitUntil;
 
 int main(int argc, char** argv) {
   const char* home = std::getenv("HOME");
@@ -128,7 +108,7 @@ int main(int argc, char** argv) {
     wxScrollEvent move(wxEVT_SCROLL_THUMBTRACK, row->GetSlider()->GetId(), position);
     move.SetEventObject(row->GetSlider());
     row->GetSlider()->GetEventHandler()->ProcessEvent(move);
-    Drain();
+    guibench::Pump();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());
@@ -138,7 +118,7 @@ int main(int argc, char** argv) {
               series.c_str(), size.x, size.y, ms[ms.size() / 2], ms.back(), steps);
   dialog->Destroy();
   frame->Destroy();
-  Drain();
+  guibench::Pump();
   ClearMedicalObjects();
   SetVisuVolumeProvider(nullptr);
   wxEventLoopBase::SetActive(nullptr);
