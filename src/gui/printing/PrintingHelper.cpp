@@ -180,13 +180,16 @@ int PrintingHelper::GetPageCount() {
 }
 
 int PrintingHelper::ComputeTwoSlotPages() {
-  const wxRect r = PrintableRect();
-  const int c = (r.height - r.height / 20 - r.height / 10) / 2;
-  const wxRect lower(r.x, r.y + r.height / 10 + c, r.width, c);
   if (!m_job || m_job->groups.size() < 2 || !m_job->groups[1]) return 1;
   const PageImageGroup& second = *m_job->groups[1];
   const wxBitmap* bitmap = second.LastBitmap();
   if (second.SlotCount() == 0 || !bitmap) return 1;
+  // Printing without the dialog asks for the pages before there is a page to measure: no more
+  // true-size pages than images then.
+  if (!GetDC()) return second.SlotCount();
+  const wxRect r = PrintableRect();
+  const int c = (r.height - r.height / 20 - r.height / 10) / 2;
+  const wxRect lower(r.x, r.y + r.height / 10 + c, r.width, c);
   int ppiX = 0, ppiY = 0;
   GetPPIPrinter(&ppiX, &ppiY);
   return ComputeTrueSizePages(lower, second.SlotCount(), bitmap->GetSize(), second.spacingX,
