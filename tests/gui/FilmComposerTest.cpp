@@ -16,11 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/params/VoruzoParamTemplates.h"
 #include "appcore/snapshots/SnapshotManager.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/printing/OverlaysXmlCreator.h"
 #include "gui/printing/PrintHelper.h"
+#include "gui/views/ViewKinds.h"
 #include "appcore/access/AccessController.h"
 #include "gui/tools/ToolExport.h"
 #include "gui/views/ViewActions.h"
@@ -242,6 +246,73 @@ TEST(FilmComposer, TheExportPanelOffersItExactlyWhenConfiguredAndElseTheViewsPri
   }
   frame->Destroy();
   guitest::Pump();
+}
+
+// The demo head in the window with a composer configured before the window is made, as the
+// machine configuration of a clinic would have it.
+class ComposerWindow : public guitest::DemoHeadWindow {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    m_templates = zdtest::MakeTempDir();
+    m_out = zdtest::MakeTempDir();
+    const std::string folder = zdtest::MakeTempDir();
+    MakeComposer(folder, m_out);
+    // The layout's template under the name the default template choices give it.
+    std::ofstream(m_templates + "/A4 black - 1to1 - 4views.rpt") << "template";
+    m_machine = std::make_unique<ComposerMachine>("InstallDir=" + folder + "/\nTarget=compose\n" +
+                                                  "TemplateDir=" + m_templates + "\n");
+    guitest::DemoHeadWindow::SetUp();
+  }
+  void TearDown() override {
+    guitest::DemoHeadWindow::TearDown();
+    m_machine.reset();
+  }
+
+  std::string m_templates, m_out;
+  std::unique_ptr<ComposerMachine> m_machine;
+};
+
+TEST_F(ComposerWindow, ThePrintButtonHandsTheViewsCapturesAndTheLayoutsTemplateToTheComposer) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(Load(demo));
+  ASSERT_TRUE(guitest::WaitUntil(
+      [this] { return ViewPanel(kViewKindAxial) && ViewPanel(kViewKindAxial)->IsInitialized(); }, 60));
+  ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 30)) << Lit(kViewKindAxial);
+  auto* panel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->GetPrintButton(), nullptr) << "the composer is configured";
+  ASSERT_TRUE(guitest::WaitUntil([panel] { return panel->GetPrintButton()->IsEnabled(); }, 10));
+  VoruzoCore::SnapshotManager::GetInstance()->Clear(false);
+
+  guitest::Click(panel->GetPrintButton());
+  ASSERT_TRUE(guitest::WaitUntil([&] { return fs::exists(m_out + "/command.xml"); }, 60))
+      << "the composer was not started";
+  wxXmlDocument command;
+  ASSERT_TRUE(command.Load(wxString::FromUTF8(m_out + "/command.xml")));
+  const wxXmlNode* node = command.GetRoot()->GetChildren();
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->GetAttribute("path"), wxString::FromUTF8(m_templates + "/A4 black - 1to1 - 4views.rpt"));
+  node = node->GetNext();
+  ASSERT_TRUE(node);
+  // One multi-frame file per view kind of the layout, each with its side-car beside it.
+  int files = 0;
+  for (const wxXmlNode* shot = node->GetChildren(); shot; shot = shot->GetNext()) {
+    const std::string dicom(shot->GetAttribute("dcmfile").utf8_str());
+    const std::string sideCar(shot->GetAttribute("overlayfile").utf8_str());
+    EXPECT_TRUE(fs::exists(sideCar)) << sideCar;
+    EXPECT_EQ(VoruzoCore::BuildFrameUids(dicom).size(), 1u) << dicom;
+    EXPECT_EQ(fs::path(dicom).parent_path(), fs::path(sideCar).parent_path());
+    ++files;
+  }
+  EXPECT_EQ(files, 4) << "axial, coronal, sagittal and 3D";
+  // Started without waiting, its command file gone once it ended.
+  const std::string args = ReadAll(m_out + "/args");
+  const size_t at = args.find("--CommandFile=");
+  ASSERT_NE(at, std::string::npos) << args;
+  const std::string commandFile = args.substr(at + 14, args.find('\n', at) - at - 14);
+  EXPECT_TRUE(guitest::WaitUntil([&] { return !fs::exists(commandFile); }, 20)) << commandFile;
 }
 
 }  // namespace
