@@ -9,10 +9,13 @@
 
 #include "GuiTestSupport.h"
 #include "RecordingVisuLibrary.h"
+#include "TestData.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VolumeInformation.h"
 #include "appcore/params/VoruzoParam3DOpacity.h"
 #include "appcore/params/VoruzoParamCutPlaneMode.h"
 #include "appcore/params/VoruzoParamImageAdjustment.h"
@@ -221,7 +224,9 @@ class RecordingActions : public VoruzoViewActions {
   ImplantChoice choice;
 
   bool IsFilmComposerAvailable() override { return filmComposer; }
+  VoruzoParamPrint lastPrint;
   void PrintAnImage(const VoruzoParamPrint& request, VoruzoCanvas3D*) override {
+    lastPrint = request;
     calls.push_back("PrintAnImage " + std::to_string(request.m_viewKind));
   }
   bool PrintViews(const VoruzoParamPrint&, const wxString& layout, VoruzoCanvas3D*,
@@ -373,4 +378,35 @@ TEST_F(View3DActions, PrintRequestsTakeTheirPathAndTheColourSetManagerItsView) {
   Notify(kNotifyQuery3DAdjustmentManager, &adjustment);
   Notify(kNotifyQuery3DAdjustmentManager, &adjustment, false);
   EXPECT_EQ(TakeActions(), (Calls{"ColorSetManager layout " + std::to_string(kLayoutSingle3D)}));
+}
+
+TEST_F(View3DActions, AViewsSnapshotRequestCarriesTheAcquisitionInThePrintedUnits) {
+  const std::string volume = zdtest::MakeTempDir() + "/head.dcm";
+  VoruzoMedicalObject3D* medical = GetOrCreateMedicalObject(volume);
+  ASSERT_NE(medical, nullptr);
+  VolumeInformation information;
+  information.patientName = "DOE^JANE";
+  information.kvp = 90;
+  information.tubeCurrent = 8000;    // microamperes: 8 mA
+  information.exposureTime = 12340;  // milliseconds: 12.34 s
+  information.dose = 1.234;          // dGy.cm2: printed times 100
+  medical->CopyInformation(information);
+  VoruzoParamMedicalObject object;
+  object.m_key = volume;
+  object.m_file = wxFileName(wxString::FromUTF8(volume));
+  context.SetMedicalObject(&object, true);
+  Activate();
+  view->OnViewToolBarSnapshot(kViewKindCoronal);
+  ASSERT_EQ(TakeActions(), (Calls{"PrintAnImage " + std::to_string(kViewKindCoronal)}));
+  const VoruzoParamPrint& request = actions.lastPrint;
+  EXPECT_TRUE(request.m_singleView);
+  EXPECT_EQ(request.m_patientName, "DOE^JANE");
+  EXPECT_EQ(request.m_tubeVoltage, "90.00");
+  EXPECT_EQ(request.m_tubeCurrent, "8.00");
+  EXPECT_EQ(request.m_exposureTime, "12.34");
+  EXPECT_EQ(request.m_doseText, "123.40");
+  EXPECT_DOUBLE_EQ(request.m_dose, 1.234);
+  EXPECT_EQ(request.m_objectPath, volume);
+  // The screenshots go into a folder named after the volume, beside it.
+  EXPECT_EQ(request.m_snapshotFolder, volume.substr(0, volume.size() - 4) + "/");
 }
