@@ -5,19 +5,33 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
+#include "appcore/params/VoruzoParamAdvance.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/tools/FunctionModes.h"
+#include "gui/tools/ListItem.h"
 #include "gui/tools/ToolFunction.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/objects/GenericObject3D.h"
+#include "widgets/basics/ToggleButton.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuTypes.h"
+
+#include <vtkFeatureEdges.h>
+#include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkProp3D.h>
 
 namespace {
 
@@ -59,8 +73,69 @@ int CrownColumns(const std::vector<unsigned char>& rgb, int w, int h, int minimu
   return runs;
 }
 
+// Pixels of a capture drawn in the segmentation's red.
+int RedPixels(const std::vector<unsigned char>& rgb) {
+  int count = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (rgb[i] > 150 && rgb[i + 1] < 90 && rgb[i + 2] < 90) ++count;
+  return count;
+}
+
+// The middle of the widest crown in the lowest rows of a panoramic capture, as fractions of its
+// width and height; false without one.
+bool CrownSeed(const std::vector<unsigned char>& rgb, int w, int h, double& fx, double& fy) {
+  const int top = h * 85 / 100;
+  const auto bright = [&](int row, int col) {
+    const unsigned char* p = &rgb[3 * (static_cast<size_t>(row) * w + col)];
+    return p[0] + p[1] + p[2] > 3 * 200;
+  };
+  std::vector<int> count(w, 0);
+  for (int row = top; row < h; ++row)
+    for (int col = 0; col < w; ++col)
+      if (bright(row, col)) ++count[col];
+  int bestStart = -1, bestWidth = 0;
+  for (int col = 0; col < w;) {
+    if (count[col] < 2) {
+      ++col;
+      continue;
+    }
+    const int start = col;
+    while (col < w && count[col] >= 2) ++col;
+    if (col - start > bestWidth) bestWidth = col - start, bestStart = start;
+  }
+  if (bestStart < 0) return false;
+  const int col = bestStart + bestWidth / 2;
+  int first = -1, last = -1;
+  for (int row = top; row < h; ++row)
+    if (bright(row, col)) {
+      if (first < 0) first = row;
+      last = row;
+    }
+  if (first < 0) return false;
+  fx = (col + 0.5) / w;
+  fy = ((first + last) / 2 + 0.5) / h;
+  return true;
+}
+
 class DemoHeadSteps : public guitest::DemoHeadWindow {
  protected:
+  // The tools column offers segmentation with the advanced switch on.
+  void SetUp() override {
+    if (guitest::HaveDisplay()) SetSegmentationTool(true, &m_segmentationWas);
+    guitest::DemoHeadWindow::SetUp();
+  }
+  void TearDown() override {
+    guitest::DemoHeadWindow::TearDown();
+    if (guitest::HaveDisplay()) SetSegmentationTool(m_segmentationWas, nullptr);
+  }
+  static void SetSegmentationTool(bool on, bool* was) {
+    ZenaraDental::VoruzoParamAdvance advance;
+    advance.Load(wxString());
+    if (was) *was = advance.Get(ZenaraDental::VoruzoParamAdvance::SegmentationTool);
+    advance.Set(ZenaraDental::VoruzoParamAdvance::SegmentationTool, on);
+    advance.Save(wxString());
+  }
+
   void RunSteps(const std::string& options, const std::string& tag) {
     const std::string series = guitest::DemoHeadSeries(options);
     if (series.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
@@ -91,7 +166,96 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
     }, 30)) << crowns << " crowns";
     std::printf("%s: %d crowns in the panoramic image\n", tag.c_str(), crowns);
     Shot("head-" + tag + "-1-curved");
+
+    // A seed clicked in that crown segments the tooth: a row on the segmentation page, a closed
+    // surface of a tooth's size among the volume's objects, drawn in the 3D view.
+    double fx = 0, fy = 0;
+    ASSERT_TRUE(Capture(kViewKindPanoramic, rgb, w, h) && CrownSeed(rgb, w, h, fx, fy));
+    std::vector<unsigned char> axialBefore;
+    int w3 = 0, h3 = 0;
+    ASSERT_TRUE(Capture(kViewKindAxial, axialBefore, w3, h3));
+    ChooseMode(Voruzo::kModeSegmentation, 0);
+    ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeSegmentation);
+    ClickIn(kViewKindPanoramic, fx, fy);
+    ASSERT_TRUE(guitest::WaitUntil([this] {
+      return Rows(Voruzo::kGroupSegmentation) == 1 || !m_boxes.empty();
+    }, 180)) << "no tooth from the seed at " << fx << ", " << fy;
+    ASSERT_TRUE(m_boxes.empty()) << m_boxes.front() << " (seed at " << fx << ", " << fy << ")";
+    auto* tooth = dynamic_cast<CGenericObject3D*>(
+        LibraryObject(Row(Voruzo::kGroupSegmentation, 0)->m_id));
+    ASSERT_NE(tooth, nullptr);
+    ASSERT_NE(tooth->GetPolyData(), nullptr);
+    double bounds[6];
+    tooth->GetPolyData()->GetBounds(bounds);
+    for (int axis = 0; axis < 3; ++axis) {
+      const double extent = bounds[2 * axis + 1] - bounds[2 * axis];
+      EXPECT_GT(extent, 2.0) << "axis " << axis;
+      EXPECT_LT(extent, 35.0) << "axis " << axis;
+    }
+    vtkNew<vtkFeatureEdges> edges;
+    edges->SetInputData(tooth->GetPolyData());
+    edges->BoundaryEdgesOn();
+    edges->NonManifoldEdgesOff();
+    edges->FeatureEdgesOff();
+    edges->ManifoldEdgesOff();
+    edges->Update();
+    EXPECT_GT(tooth->GetPolyData()->GetNumberOfCells(), 20);
+    EXPECT_EQ(edges->GetOutput()->GetNumberOfCells(), 0) << "open edges of the tooth's surface";
+    // The 3D view holds it (inside the rendered crown, which hides a tooth this small).
+    EXPECT_EQ(VisibleProps(tooth, PL_3D), 1);
+    // A middle click on the seed brings the axial view to the tooth's slice, where its outline
+    // is drawn in red, and goes when the tooth's row hides it.
+    MiddleClickIn(kViewKindPanoramic, fx, fy);
+    std::vector<unsigned char> shown, hidden;
+    int aw = 0, ah = 0;
+    ASSERT_TRUE(guitest::WaitUntil([&] {
+      return Capture(kViewKindAxial, shown, aw, ah) && guitest::Difference(shown, axialBefore) > 0.5;
+    }, 20)) << "the axial view stays on its slice";
+    Voruzo::ListItem* row = Row(Voruzo::kGroupSegmentation, 0);
+    guitest::Click(row->m_visibility);
+    EXPECT_FALSE(tooth->IsVisible());
+    EXPECT_TRUE(guitest::WaitUntil([&] {
+      return Capture(kViewKindAxial, hidden, aw, ah) && RedPixels(shown) > RedPixels(hidden) + 10;
+    }, 10)) << RedPixels(shown) << " red pixels with the tooth, " << RedPixels(hidden) << " without";
+    guitest::Click(row->m_visibility);
+    EXPECT_TRUE(tooth->IsVisible());
+    std::printf("%s: tooth of %.1f x %.1f x %.1f mm from the seed at %.2f, %.2f\n", tag.c_str(),
+                bounds[1] - bounds[0], bounds[3] - bounds[2], bounds[5] - bounds[4], fx, fy);
+    Shot("head-" + tag + "-2-tooth");
   }
+
+  // Visible props of an object's items in the views of one pipeline type.
+  int VisibleProps(CGraphicObject* object, int pipelineType) {
+    int count = 0;
+    auto items = object->GetItems();
+    for (int i = 0; items && items[i]; ++i) {
+      PropMap* props = nullptr;
+      PropViewMap* views = nullptr;
+      if (!Objects()->GetTypeMapsOfItem(items[i], props, views) || !props) continue;
+      std::set<vtkProp3D*> found;
+      props->Find(items[i], found);
+      for (vtkProp3D* prop : found) {
+        const auto where = views->find(prop);
+        if (where != views->end() && where->second->GetPipelineType() == pipelineType &&
+            prop->GetVisibility())
+          ++count;
+      }
+    }
+    return count;
+  }
+
+  void MiddleClickIn(int kind, double fx, double fy) {
+    VtkGLPanel* view = ViewPanel(kind);
+    ASSERT_NE(view, nullptr);
+    wxUIActionSimulator sim;
+    const wxRect r = view->GetScreenRect();
+    sim.MouseMove(wxPoint(r.x + int(fx * r.width), r.y + int(fy * r.height)));
+    guitest::Sleep(0.1);
+    sim.MouseClick(wxMOUSE_BTN_MIDDLE);
+    guitest::Sleep(0.3);
+  }
+
+  bool m_segmentationWas = false;
 };
 
 TEST_F(DemoHeadSteps, UnsignedHead) { RunSteps("", "unsigned"); }

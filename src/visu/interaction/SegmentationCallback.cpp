@@ -10,6 +10,7 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include "image/ZDDebuggerString.h"
 #include "image/ZDVolume.h"
 #include "toothseg/ToothObject3D.h"
 #include "toothseg/ToothSeed.h"
@@ -79,18 +80,19 @@ void CSegmentationCallback::Segment() {
   if (!volume) return;
   double picked[3];
   m_picker->GetPickPosition(picked);
-  // The view's point on its plane, in the volume's millimetres.
-  double seed[3] = {picked[0], picked[1], 0.0};
-  if (CTransform* transform = view->UpdateTransform()) {
-    const double in[4] = {picked[0], picked[1], 0.0, 1.0};
-    double out[4];
-    transform->GetMatrix()->MultiplyPoint(in, out);
-    for (int i = 0; i < 3; ++i) seed[i] = out[3] != 0 ? out[i] / out[3] : out[i];
-  }
+  // The view's point in the volume's millimetres: through the plane's axes in a flat view,
+  // along the arch in the panoramic one (whose columns follow the curve, not a plane).
+  const double onView[3] = {picked[0], picked[1], 0.0};
+  double seed[3];
+  CTransform* transform = view->UpdateTransform();
+  if (!transform || !transform->ViewToWorld(onView, seed)) return;
   // The segmentation measures from the first voxel.
   double origin[3], unit[3];
   GetVolumeSceneFrame(m_manager, origin, unit);
   for (int i = 0; i < 3; ++i) seed[i] -= origin[i];
+  ZDDebuggerString(__FILE__, __LINE__, "Segmentation")("seed %g %g %g mm from view point %g %g",
+                                                       seed[0], seed[1], seed[2], picked[0],
+                                                       picked[1]);
   ++m_runs;
   SetAbortFlag(1);
   try {

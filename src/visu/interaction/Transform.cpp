@@ -45,13 +45,15 @@ bool PanoToWorld(CPipeline2D* view, const double in[3], double out[3]) {
   vtkPoints* curve = pano->GetOffsetCurve() ? pano->GetOffsetCurve() : pano->GetCurve();
   if (!curve) return false;
   const vtkIdType columns = curve->GetNumberOfPoints();
-  double height = pano->GetImageHeight();
+  // The image's rows run up the volume's slices from the volume's own origin.
+  double bottom = 0.0, height = pano->GetImageHeight();
   if (vtkImageData* image = view->GetInput()) {
     int d[3];
     image->GetDimensions(d);
     height = d[1] * image->GetSpacing()[1];
+    bottom = image->GetOrigin()[1];
   }
-  if (in[0] < 0 || in[0] > columns || in[1] < 0 || in[1] > height) return false;
+  if (in[0] < 0 || in[0] > columns || in[1] < bottom || in[1] > bottom + height) return false;
   const vtkIdType column = static_cast<vtkIdType>(std::floor(in[0] + 0.5));
   if (column < 0 || column >= columns) return false;
   curve->GetPoint(column, out);
