@@ -38,6 +38,7 @@
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/tools/slicing/SlicingManager.h"
 #include "gui/canvas/CanvasLayoutViews.h"
+#include "gui/canvas/VtkGLPanel.h"
 #include "gui/dialogs/CanalDialog.h"
 #include "gui/dialogs/SlicingDialog.h"
 #include "gui/layout/LayoutManager.h"
@@ -448,6 +449,67 @@ TEST_F(ToolWindowsFixture, StartDialogOffersTheReformatStepAndSkipOpensTheVolume
   ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 60));
   ASSERT_NE(GetCurrentVisuVolume(), nullptr);
   EXPECT_FALSE(fs::exists(fs::path(demo).parent_path() / "VOL_ab"));
+}
+
+// A name typed and OK: the reformat writes a new series of cubic voxels beside the source,
+// leaves the source's files as they were, and the window opens the new series.
+TEST_F(ToolWindowsFixture, StartDialogReformatWritesANamedSeriesAndOpensIt) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  const fs::path output = fs::path(demo).parent_path() / "VOL_cubes";
+  fs::remove_all(output);
+  // The series' slices (the start dialog keeps its analyses beside them).
+  const auto slices = [&demo] {
+    std::map<std::string, uintmax_t> files;
+    for (const auto& entry : fs::directory_iterator(demo))
+      if (entry.path().extension() == ".dcm") files[entry.path().filename().string()] = entry.file_size();
+    return files;
+  };
+  const std::map<std::string, uintmax_t> sourceFiles = slices();
+  ToolsReformatOn reformatOn;
+  Voruzo::PatientDialog* dialog = ToolsOpenToReformatStep(m_dialog, m_frame, demo);
+  ASSERT_NE(dialog, nullptr);
+  CVisuVolume* source = GetCurrentVisuVolume();
+  ASSERT_NE(source, nullptr);
+  const int sourceDepth = source->GetVolumeBuffer()->depth;
+  const double sourceThickness = source->GetSpacing()[2];
+  auto* panel = dialog->GetReformatPanel();
+  panel->GetNameField()->SetFocus();
+  guitest::Pump();
+  wxUIActionSimulator keys;
+  keys.Text("cubes");
+  ASSERT_TRUE(guitest::WaitUntil([panel] { return panel->GetNameField()->GetValue() == "cubes"; }, 5));
+  guitest::Click(dialog->FindWindow(wxID_OK));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetResult() == wxID_OK || !boxes.empty(); }, 240) &&
+              dialog->GetResult() == wxID_OK)
+      << "state " << dialog->GetState() << " boxes " << (boxes.empty() ? "" : boxes.front());
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+  size_t written = 0;
+  for (const auto& entry : fs::directory_iterator(output))
+    if (entry.path().extension() == ".dcm") ++written;
+  CVisuVolume* opened = GetCurrentVisuVolume();
+  ASSERT_NE(opened, nullptr);
+  const int depth = opened->GetVolumeBuffer()->depth;
+  EXPECT_EQ(written, static_cast<size_t>(depth));
+  EXPECT_NEAR(opened->GetSpacing()[2], opened->GetSpacing()[0], 1e-3);
+  EXPECT_NEAR(depth, sourceDepth * sourceThickness / opened->GetSpacing()[2], 2.0);
+  EXPECT_EQ(slices(), sourceFiles) << "the source's slices were changed";
+  // The new series shows in the page's views, the 3D view among them.
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  const auto lit = [&] {
+    size_t count = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) count += rgb[i] + rgb[i + 1] + rgb[i + 2] > 60;
+    return rgb.empty() ? 0.0 : 3.0 * count / rgb.size();
+  };
+  EXPECT_TRUE(guitest::WaitUntil([&] {
+    VtkGLPanel* view = guitest::ViewPanel(m_frame, kViewKind3D);
+    return view && view->Capture(rgb, w, h) && lit() > 0.05;
+  }, 90)) << lit() << " of the 3D view lit";
+  guitest::Sleep(0.5);
+  guitest::SaveScreenshot(m_frame, "start-dialog-reformat-opened");
+  fs::remove_all(output);
 }
 
 TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {

@@ -17,10 +17,13 @@
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
+#include "image/ZDDebuggerString.h"
 #include "image/ZDVolume.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/CutPlaneOriented.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/core/VisuNotification.h"
 #include "visu/core/VisuObserver.h"
 
@@ -147,7 +150,10 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
   CVisuManager* manager = volume->GetManager();
   CContextVolume* context = manager ? manager->GetContext() : nullptr;
   vtkImageData* image = volume->GetImage2D();
-  if (context == nullptr || image == nullptr || !volume->HasImage2D()) return false;
+  if (context == nullptr || image == nullptr || !volume->HasImage2D()) {
+    ZDDebuggerString(__FILE__, __LINE__, "Reformat")("no context or no image to reformat");
+    return false;
+  }
   Progress(0.0);
 
   // The image is in millimetres: spacing and origin as the views place it.
@@ -159,10 +165,17 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
   const auto& row = volume->GetRowDirection();
   const auto& column = volume->GetColumnDirection();
 
-  // Rotation: column i is the normal (third column) of oriented plane i.
+  // Rotation: column i is the normal (third column) of oriented plane i. Planes that no view has
+  // shown yet are placed first, where they would first show (a reformat started before the user
+  // turned anything keeps the volume's axes).
+  auto* oriented = manager->GetCutPlanes() ? dynamic_cast<CCutPlaneOriented*>(
+                                                 manager->GetCutPlanes()->GetCutPlane(kCutPlaneOriented))
+                                           : nullptr;
   vtkNew<vtkMatrix4x4> rotation;
   for (int i = 0; i < 3; ++i) {
-    const double* m = context->GetOrientedMatrix(i);
+    double placed[16];
+    const double* m = oriented && oriented->GetOrientedAxes(i, placed) ? placed
+                                                                        : context->GetOrientedMatrix(i);
     for (int r = 0; r < 3; ++r) rotation->SetElement(r, i, m[4 * r + 2]);
   }
   // Planes that were never placed (all three the identity, say) give no new axes: such a grid
@@ -171,7 +184,10 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
     for (int j = i; j < 3; ++j) {
       double dot = 0.0;
       for (int r = 0; r < 3; ++r) dot += rotation->GetElement(r, i) * rotation->GetElement(r, j);
-      if (std::abs(dot - (i == j ? 1.0 : 0.0)) > 1e-6) return false;
+      if (std::abs(dot - (i == j ? 1.0 : 0.0)) > 1e-6) {
+        ZDDebuggerString(__FILE__, __LINE__, "Reformat")("the oriented planes give no axes");
+        return false;
+      }
     }
   vtkNew<vtkMatrix4x4> flip;
   flip->SetElement(1, 1, -1.0);
@@ -218,7 +234,11 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
   // A step finer than the rows' pixels would only invent voxels: refused. Coarser slices than
   // rows (a CT stepped 1.5 mm with 0.96 mm pixels) are the common case, and a grid of cubes as
   // fine as the rows then holds more slices than the source.
-  if (step < spacing[0] * (1.0 - 1e-6)) return false;
+  if (step < spacing[0] * (1.0 - 1e-6)) {
+    ZDDebuggerString(__FILE__, __LINE__, "Reformat")("step %g finer than the pixels (%g)", step,
+                                                     spacing[0]);
+    return false;
+  }
   int newDims[3];
   for (int axis = 0; axis < 3; ++axis) {
     newDims[axis] = extent[2 * axis + 1] + 1;

@@ -106,8 +106,9 @@ class ReformatToolTest : public ::testing::Test {
   }
 
   // A volume of this voxel size registered under the source's path; the tool bound to it, as the
-  // start dialog does once the volume is loaded (the object announced first).
-  void Bind(double voxelSize) {
+  // start dialog does once the volume is loaded (the object announced first) with the file or
+  // folder the user chose (`chosen`, the source itself when empty).
+  void Bind(double voxelSize, const std::string& chosen = std::string()) {
     VoruzoMedicalObject3D* object = GetOrCreateMedicalObject(m_source);
     ASSERT_NE(object, nullptr);
     VolumeInformation info;
@@ -116,7 +117,9 @@ class ReformatToolTest : public ::testing::Test {
     m_manager = std::make_unique<ReformatManager>();
     m_log = std::make_unique<ToolRequestLog>();
     m_log->ConnectTo(m_manager->GetGraphicalObject(ReformatManager::kToolLayout));
-    const VoruzoParamMedicalObject medical(wxFileName(wxString::FromUTF8(m_source)), m_source);
+    const wxString file = wxString::FromUTF8(chosen.empty() ? m_source : chosen);
+    const VoruzoParamMedicalObject medical(
+        chosen.empty() ? wxFileName(file) : wxFileName::DirName(file), m_source);
     m_manager->GetGraphicalObject(ReformatManager::kToolLayout)->SetMedicalObject(&medical, true);
     ASSERT_TRUE(m_manager->Init(medical));
   }
@@ -268,6 +271,25 @@ TEST_F(ReformatToolTest, ApplyFindsTheSeriesOrLeavesNothingBehind) {
   }
   EXPECT_TRUE(fs::exists(m_root / "VOL_Good" / "3DSlice3.dcm"));
   EXPECT_TRUE(fs::exists(m_source));
+}
+
+// A series opened by its folder is registered under its first file: the request names the
+// object by that file, and the new series still goes beside the folder.
+TEST_F(ReformatToolTest, SeriesOpenedByItsFolderIsNamedByItsRegisteredFile) {
+  ASSERT_NO_FATAL_FAILURE(Bind(0.3, (m_root / "CT1").string()));
+  std::vector<VoruzoParamReformat> requests;
+  m_log->onReformat = [&](const VoruzoParamReformat& r) {
+    requests.push_back(r);
+    std::ofstream(fs::u8path(r.m_outputPath)) << "dicom";
+  };
+  int code = 0;
+  m_manager->SetVolumeName(wxS("Folder"));
+  ASSERT_TRUE(m_manager->ValidateOutput(code));
+  std::string name;
+  ASSERT_TRUE(m_manager->Apply(name));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].m_sourcePath, m_source);
+  EXPECT_EQ(requests[0].m_outputPath, (m_root / "VOL_Folder" / "3DSlice.dcm").string());
 }
 
 TEST_F(ReformatToolTest, InitAndResetSendTheToolsViewRequests) {

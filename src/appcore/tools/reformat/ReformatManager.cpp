@@ -65,8 +65,10 @@ bool ReformatManager::Init(const VoruzoParamMedicalObject& object) {
   volume->GetVoxelSize(x, y, z);
   m_data.SetSourceVoxelSize(x);
   m_data.SetVoxelSize(x);
-  m_data.SetSourcePath(object.m_file.GetFullPath());
   m_sourceObjectName = GetMedicalObjectName(volume);
+  // The receiver of the reformat finds the object by the source path: a series opened by its
+  // folder is registered under its first file, not under the folder the start dialog names.
+  m_data.SetSourcePath(wxString::FromUTF8(m_sourceObjectName));
 
   VoruzoParameters parameters;
   parameters.Set(VoruzoParameters::Mode3D, VoruzoParamMode3D(kToolLayout), true);
