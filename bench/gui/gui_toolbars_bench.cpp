@@ -12,6 +12,7 @@
 #include <wx/artprov.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/image.h>
 #include <wx/log.h>
 
 #include <vtkCallbackCommand.h>
@@ -19,6 +20,7 @@
 #include <vtkGenericOpenGLRenderWindow.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -132,10 +134,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "toolkit assertion %s %s at %s:%d\n", static_cast<const char*>(cond.utf8_str()),
                  static_cast<const char*>(msg.utf8_str()), static_cast<const char*>(file.utf8_str()), line);
   });
-  // The skin's bitmaps, as the program has them.
+  // The skin's bitmaps, as the program has them (decoded from their embedded PNG files).
+  wxInitAllImageHandlers();
   wxArtProvider::Push(new ZediduGUIFramework::Managers::ArtProvider());
   wxEventLoop loop;
   wxEventLoopBase::SetActive(&loop);
+  // No log window: without a target made on demand, the program's log lines (also those the
+  // loading thread sends) go nowhere instead of into a message box nobody closes.
+  wxLog::DontCreateOnDemand();
   delete wxLog::SetActiveTarget(nullptr);
   SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
@@ -174,8 +180,11 @@ int main(int argc, char** argv) {
     const double split = SplitToMembersDrawn(axial, 2, 25);  // 5x5
     const int members = canvas->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial));
     ChoiceToFrame(axial, axial->GetSplitList(), 0);
+    // The list's choice nearest 41 slices (its values follow the view's depth).
     const std::vector<int>& thicknesses = coronal->GetThicknessValues();
-    const auto it = std::find(thicknesses.begin(), thicknesses.end(), 41);
+    const auto it = std::min_element(thicknesses.begin(), thicknesses.end(),
+                                     [](int a, int b) { return std::abs(a - 41) < std::abs(b - 41); });
+    const int slabSlices = it == thicknesses.end() ? 0 : *it;
     const double slab =
         it == thicknesses.end() ? -1.0
                                 : ChoiceToFrame(coronal, coronal->GetSlabList(),
@@ -184,8 +193,8 @@ int main(int argc, char** argv) {
     const auto s0 = Clock::now();
     frame->GetCurrentView()->OnViewToolBarSnapshot(kViewKindAxial);
     const double shot = Ms(s0, Clock::now());
-    std::printf("run %d: split 1x1 -> 5x5 (%d views) %.1f ms; slab 1 -> 41 %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
-                run, members, split, slab, shot);
+    std::printf("run %d: split 1x1 -> 5x5 (%d views) %.1f ms; slab 1 -> %d slices %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
+                run, members, split, slabSlices, slab, shot);
   }
   VoruzoCore::SnapshotManager::GetInstance()->DeleteAll(false);
   frame->Destroy();
