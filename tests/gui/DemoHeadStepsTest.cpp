@@ -262,3 +262,24 @@ TEST_F(DemoHeadSteps, UnsignedHead) { RunSteps("", "unsigned"); }
 TEST_F(DemoHeadSteps, SignedReversedHead) { RunSteps("--signed --reversed", "signed-reversed"); }
 
 }  // namespace
+
+namespace {
+
+class DemoHeadObliquePage : public guitest::DemoHeadWindow {};
+
+// The "Oblique Slicing" page's 3D view shows the head with the three oriented planes through it.
+TEST_F(DemoHeadObliquePage, The3DViewShowsTheHead) {
+  const std::string series = guitest::DemoHeadSeries();
+  if (series.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
+  ASSERT_TRUE(Load(series));
+  m_frame->GetNotebook()->SetSelection(2);
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  EXPECT_TRUE(guitest::WaitUntil([&] {
+    return Capture(kViewKind3DOrient, rgb, w, h) && guitest::LitFraction(rgb) > 0.05;
+  }, 90)) << guitest::LitFraction(rgb) << " of the 3D view lit";
+  guitest::Sleep(0.5);
+  Shot("head-oblique-page");
+}
+
+}  // namespace
