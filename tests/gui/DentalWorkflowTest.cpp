@@ -1,15 +1,27 @@
 // The dental workflow from the window, as a practitioner goes through it on the demo head CT:
 // the curved page opens with the automatic arch, an arch drawn by clicks replaces it, measures,
-// angles and polylines in a cross-section, a canal along the panoramic view and a catalogue
-// implant; checked by the views' pixels and by the objects lists of the tools column.
+// angles and polylines in a cross-section, a canal along the panoramic view and an implant picked
+// in the implant library dialog; checked by the views' pixels and by the objects lists of the
+// tools column.
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <vtkActor.h>
+#include <vtkActorCollection.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +32,7 @@
 
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
+#include "ImplantTestSupport.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
@@ -30,6 +43,7 @@
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/VisuVolumeAccess.h"
 #include "appcore/messages/MessageBoxHook.h"
+#include "appcore/params/VoruzoParamUnits.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
@@ -46,15 +60,25 @@
 #include "gui/views/ViewKinds.h"
 #include "gui/views/VisuConversions.h"
 #include "gui/views/WndManager.h"
+#include "implantgui/ImplantLibraryDialog.h"
+#include "implantgui/ImplantLibraryWindows.h"
+#include "implantgui/ImplantListCtrl.h"
+#include "implantgui/ImplantListPanel.h"
+#include "implants/ImplantDataSet.h"
+#include "implants/manager/ImplantManager.h"
+#include "implants/manager/ImplantModelMakerHook.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
 #include "visu/objects/Measure2D.h"
 #include "visu/objects/RootCanal.h"
 #include "gui/tools/CanalItem.h"
+#include "gui/tools/FunctionModes.h"
 #include "visu/objects/ObjectContainers.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
+#include "widgets/basics/Button2.h"
 #include "widgets/basics/ColourPicker.h"
 #include "widgets/basics/ToggleButton.h"
 #include "widgets/advanced/PanelList.h"
@@ -64,7 +88,150 @@ namespace {
 using guitest::Difference;
 using guitest::LitFraction;
 
-class DentalWorkflow : public guitest::DemoHeadWindow {};
+// The screen box (rows from the top, as captures are) of an object's geometry in a view: the
+// bounds of the view's actor drawing the geometry of the object's mapper, projected by the view's
+// camera.
+bool ObjectBoxIn(VtkGLPanel* panel, vtkPolyDataMapper* objectMapper, wxRect& box) {
+  if (!panel || !objectMapper) return false;
+  vtkRendererCollection* renderers = panel->GetRenderWindow()->GetRenderers();
+  renderers->InitTraversal();
+  while (vtkRenderer* renderer = renderers->GetNextItem()) {
+    vtkActorCollection* actors = renderer->GetActors();
+    actors->InitTraversal();
+    while (vtkActor* actor = actors->GetNextActor()) {
+      vtkMapper* mapper = actor->GetMapper();
+      if (!mapper || mapper->GetInputAlgorithm() != objectMapper->GetInputAlgorithm() || !actor->GetVisibility())
+        continue;
+      const double* b = actor->GetBounds();
+      const int height = renderer->GetRenderWindow()->GetSize()[1];
+      double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+      for (int corner = 0; corner < 8; ++corner) {
+        renderer->SetWorldPoint(b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)], 1.0);
+        renderer->WorldToDisplay();
+        const double* d = renderer->GetDisplayPoint();
+        x0 = std::min(x0, d[0]);
+        x1 = std::max(x1, d[0]);
+        y0 = std::min(y0, height - 1 - d[1]);
+        y1 = std::max(y1, height - 1 - d[1]);
+      }
+      box = wxRect(wxPoint(int(std::floor(x0)) - 2, int(std::floor(y0)) - 2),
+                   wxPoint(int(std::ceil(x1)) + 2, int(std::ceil(y1)) + 2));
+      return box.width > 0 && box.height > 0;
+    }
+  }
+  return false;
+}
+
+// Pixels of a capture close to a colour.
+int PixelsOfColour(const std::vector<unsigned char>& rgb, int r, int g, int b) {
+  int count = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (std::abs(rgb[i] - r) + std::abs(rgb[i + 1] - g) + std::abs(rgb[i + 2] - b) < 60) ++count;
+  return count;
+}
+
+// Pixels of two captures of one size that differ clearly, inside a box and outside it.
+void ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width,
+                   const wxRect& box, int& inside, int& outside) {
+  inside = outside = 0;
+  if (a.size() != b.size() || width <= 0) return;
+  for (size_t i = 0; i + 2 < a.size(); i += 3) {
+    int change = 0;
+    for (size_t c = 0; c < 3; ++c) change += std::abs(int(a[i + c]) - int(b[i + c]));
+    if (change < 30) continue;
+    const int pixel = int(i / 3);
+    (box.Contains(pixel % width, pixel / width) ? inside : outside)++;
+  }
+}
+
+class DentalWorkflow : public guitest::DemoHeadWindow {
+ protected:
+  void TearDown() override {
+    m_libraryPicker.reset();
+    if (m_catalogue) {
+      ZenaraDental::RemoveImplantLibraryWindows();
+      ZenaraDental::RemoveImplantModelMaker();
+    }
+    guitest::DemoHeadWindow::TearDown();
+    m_catalogue.reset();
+  }
+
+  // A catalogue of a few implants in a library folder of the test run, opened by the implant
+  // library dialog and making the implants' models, as the program's catalogue does.
+  bool OpenCatalogue() {
+    const std::string library = zdtest::MakeTempDir() + "/Implant Library";
+    std::filesystem::create_directories(library);
+    std::vector<std::string> implants;
+    for (int i = 0; i < 4; ++i)
+      implants.push_back("name=\"W" + std::to_string(10 + i) + "\" lenght=\"" + std::to_string(10 + 2 * i) +
+                         "\" upperdiameter=\"4.5\" lowerdiameter=\"3.5\" r=\"240\" g=\"200\" b=\"40\"");
+    zdtest::WriteFileBytes(library + "/Wolfram.xml", zdtest::CatalogueText("Wolfram", "1", "Root", implants));
+    m_catalogue = std::make_unique<ZenaraDental::CImplantManager>();
+    if (!m_catalogue->SetLibraryPath(library) || !m_catalogue->Initialize()) return false;
+    ZenaraDental::InstallImplantModelMaker(*m_catalogue);
+    ZenaraDental::InstallImplantLibraryWindows(*m_catalogue);
+    return true;
+  }
+
+  // What the user picked in the library dialog.
+  struct LibraryPick {
+    bool done = false;
+    std::string reference;
+    double length = 0, diameter = 0, apical = 0;
+  };
+  // Once the implant library dialog shows, clicks the row, notes it and clicks OK.
+  void PickInLibraryWhenShown(long row, LibraryPick& pick) {
+    m_libraryPicker = std::make_unique<wxTimer>();
+    m_libraryPicker->Bind(wxEVT_TIMER, [this, row, &pick](wxTimerEvent&) {
+      wxImplantLibraryDlgParameters* dialog = nullptr;
+      for (wxWindow* top : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxImplantLibraryDlgParameters*>(top); d && d->IsModal()) dialog = d;
+      if (!dialog || !dialog->IsShownOnScreen()) return;
+      m_libraryPicker->Stop();
+      wxImplantListEx* list = dialog->GetImplantPanel()->GetListPanel()->GetList();
+      if (!guitest::WaitUntil([&] { return list->GetItemCount() > row; }, 20)) return;
+      guitest::Sleep(0.3);
+      wxRect rect;
+      list->GetItemRect(row, rect);
+      wxUIActionSimulator sim;
+      sim.MouseMove(list->ClientToScreen(wxPoint(rect.x + 150, rect.y + rect.height / 2)));
+      guitest::Sleep(0.1);
+      sim.MouseClick();
+      if (!guitest::WaitUntil([&] { return list->GetFirstSelected() == row; }, 10)) return;
+      const ZenaraDental::DataModule::ImplantModelDataRow* model = list->GetModelRow(row);
+      pick.reference = model->name.GetValue();
+      pick.length = model->length.GetValue();
+      pick.diameter = model->upperDiameter.GetValue();
+      pick.apical = model->lowerDiameter.GetValue();
+      guitest::Sleep(0.5);
+      guitest::SaveScreenshot(dialog, "workflow-6-implant-library");
+      pick.done = true;
+      guitest::Click(dialog->GetOkButton());
+    });
+    m_libraryPicker->Start(200);
+  }
+
+  // The 3D view draws an object where it is: inside the head, the bone in front of it hides most
+  // of it, so what is checked is that the view has the object's geometry in its scene and that
+  // its picture changed where that geometry projects, and hardly anywhere else.
+  void ExpectChangeWhereDrawn(const std::vector<unsigned char>& before, vtkPolyDataMapper* objectMapper,
+                              const std::string& what) {
+    std::vector<unsigned char> after;
+    int w = 0, h = 0;
+    wxRect box;
+    int inside = 0, outside = 0;
+    EXPECT_TRUE(guitest::WaitUntil([&] {
+      if (!ObjectBoxIn(ViewPanel(kViewKind3DPano), objectMapper, box)) return false;
+      if (!Capture(kViewKind3DPano, after, w, h) || after.size() != before.size()) return false;
+      ChangedPixels(before, after, w, box, inside, outside);
+      return inside >= 5;
+    }, 20)) << what << ": " << inside << " pixels changed in its box " << box.width << "x" << box.height;
+    EXPECT_LE(outside, inside / 4) << what << ": " << outside << " pixels changed elsewhere";
+  }
+
+  std::unique_ptr<ZenaraDental::CImplantManager> m_catalogue;
+  std::unique_ptr<wxTimer> m_libraryPicker;
+};
 
 TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   const std::string demo = guitest::DemoHeadSeries();
@@ -180,10 +347,7 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(canalRow->m_id));
   ASSERT_NE(canal, nullptr);
   EXPECT_NEAR(canalRow->m_diameter, 2.0 * canal->GetRadius(), 1e-6);
-  std::vector<unsigned char> pano3DCanal;
-  EXPECT_TRUE(guitest::WaitUntil([&] {
-    return Capture(kViewKind3DPano, pano3DCanal, w2, h2) && Difference(pano3D, pano3DCanal) > 0.01;
-  }, 20)) << Difference(pano3D, pano3DCanal);
+  ExpectChangeWhereDrawn(pano3D, canal->GetTubeMapper(), "the canal");
   Voruzo::CanalItem::SetDiameterDialog([](wxWindow*, double& d) {
     d = 4.0;
     return true;
@@ -193,8 +357,55 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   EXPECT_NEAR(canal->GetRadius(), 2.0, 1e-6);
   Shot("workflow-5-canal");
 
-  // Step 6 (an implant placed in the cross-section) is left out here: the library's render of
-  // every view after the import stops the sanitizer build inside the software renderer.
+  // Step 6: the implant button opens the implant library; the implant picked there is placed
+  // at the cross-section and shows in the cross-section, panoramic and 3D views.
+  ASSERT_TRUE(OpenCatalogue());
+  wxWindow* implantButton = Panel()->GetModeButton(Voruzo::kModeImplant);
+  ASSERT_NE(implantButton, nullptr);
+  ASSERT_TRUE(implantButton->IsEnabled()) << "the arch is there";
+  std::vector<unsigned char> section, pano, view3D;
+  int ws = 0, hs = 0, wp = 0, hp = 0;
+  ASSERT_TRUE(Capture(kViewKindOblique, section, ws, hs));
+  ASSERT_TRUE(Capture(kViewKindPanoramic, pano, wp, hp));
+  ASSERT_TRUE(Capture(kViewKind3DPano, view3D, w, h));
+  m_boxes.clear();
+  LibraryPick pick;
+  PickInLibraryWhenShown(2, pick);
+  guitest::Click(implantButton);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return pick.done && Rows(Voruzo::kGroupImplant) == 1; }, 60))
+      << "picked: " << pick.done << ", boxes: " << (m_boxes.empty() ? std::string() : m_boxes.front());
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+  EXPECT_EQ(pick.reference, "W12");
+  Voruzo::ListItem* implantRow = Row(Voruzo::kGroupImplant, 0);
+  ASSERT_NE(dynamic_cast<Voruzo::ImplantItem*>(implantRow), nullptr);
+  auto* implant = dynamic_cast<CImplant*>(LibraryObject(implantRow->m_id));
+  ASSERT_NE(implant, nullptr);
+  CImplantObjectContainer placed;
+  implant->ToImplantContainer(placed);
+  EXPECT_NEAR(placed.height, pick.length, 1e-6);
+  EXPECT_NEAR(placed.topRadius, pick.diameter / 2, 1e-6);
+  EXPECT_NEAR(placed.bottomRadius, pick.apical / 2, 1e-6);
+  EXPECT_NEAR(implant->GetColor()[0], 240 / 255.0, 1e-6);
+  EXPECT_EQ(implantRow->m_colour->GetColour(), wxColour(240, 200, 40));
+  ZenaraDental::VoruzoParamUnits units;
+  units.Load(wxString());
+  EXPECT_EQ(implantRow->m_typeIcon->GetToolTipText(),
+            Voruzo::FormatImplantDimensions(pick.diameter, pick.apical, pick.length, true, units.GetUnit()));
+  // The 2D views draw the implant's outline and axis in its colour.
+  std::vector<unsigned char> sectionImplant, panoImplant;
+  EXPECT_TRUE(guitest::WaitUntil([&] {
+    return Capture(kViewKindOblique, sectionImplant, ws, hs) &&
+           PixelsOfColour(sectionImplant, 240, 200, 40) >= PixelsOfColour(section, 240, 200, 40) + 20;
+  }, 20)) << PixelsOfColour(section, 240, 200, 40) << " -> " << PixelsOfColour(sectionImplant, 240, 200, 40);
+  EXPECT_TRUE(guitest::WaitUntil([&] {
+    return Capture(kViewKindPanoramic, panoImplant, wp, hp) &&
+           PixelsOfColour(panoImplant, 240, 200, 40) >= PixelsOfColour(pano, 240, 200, 40) + 20;
+  }, 20)) << PixelsOfColour(pano, 240, 200, 40) << " -> " << PixelsOfColour(panoImplant, 240, 200, 40);
+  // The 3D view draws the implant where it is: inside the head, the bone in front of it hides
+  // most of it, so what is checked is that the view has the implant's body in its scene and that
+  // the picture changed where the body projects, and nowhere else.
+  ExpectChangeWhereDrawn(view3D, implant->GetBodyMapper(), "the implant");
+  Shot("workflow-6-implant");
 }
 
 }  // namespace

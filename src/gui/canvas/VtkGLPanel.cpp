@@ -13,6 +13,7 @@
 #include <wx/dcclient.h>
 #include <wx/timer.h>
 
+#include "gui/canvas/GlxCurrent.h"
 #include "image/ZDDebuggerString.h"
 
 struct VtkGLPanel::Vtk {
@@ -74,11 +75,14 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
 VtkGLPanel::~VtkGLPanel() {
   m_timer->Stop();
   if (HasCapture()) ReleaseMouse();
-  // Release the GL resources while the context can still be made current.
-  if (m_initialized && IsShownOnScreen()) {
-    SetCurrent(*m_context);
-    m_vtk->window->Finalize();
-  }
+  // The GL resources go with this canvas's own context, also when the canvas is hidden (a dialog
+  // is hidden before it is destroyed): released later, with no context of theirs, they would
+  // delete the same-numbered textures and buffers of whichever view's context is current.
+  if (m_initialized && MakeContextCurrent()) m_vtk->window->Finalize();
+  m_vtk->window->SetReadyForRendering(false);
+  // VTK releases them once more when its window goes: with no context current that touches no
+  // other canvas's objects (every canvas makes its own context current before it draws).
+  Voruzo::ReleaseGlxCurrent(m_glDisplay);
   m_vtk->window->RemoveObserver(m_vtk->callback);
   m_vtk->interactor->RemoveObserver(m_vtk->callback);
   m_vtk->interactor->SetRenderWindow(nullptr);
@@ -93,10 +97,12 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
   if (!self) return;
   switch (eventId) {
     case vtkCommand::WindowMakeCurrentEvent:
-      if (self->IsShownOnScreen()) self->SetCurrent(*self->m_context);
+      self->MakeContextCurrent();
       break;
     case vtkCommand::WindowIsCurrentEvent:
-      *static_cast<bool*>(callData) = self->m_context.get() != nullptr;
+      // VTK renders only when this says yes: a view whose context could not be made current
+      // must not draw with another view's.
+      *static_cast<bool*>(callData) = self->IsContextCurrent();
       break;
     case vtkCommand::WindowFrameEvent:
       if (self->IsShownOnScreen()) self->SwapBuffers();
@@ -121,10 +127,30 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
   }
 }
 
+bool VtkGLPanel::MakeContextCurrent() {
+  // The toolkit asserts for a canvas without its X window (not realized yet, or gone).
+  if (!m_context || GetXWindow() == 0) return false;
+  if (IsShown()) {
+    if (!SetCurrent(*m_context)) return false;
+    m_glContext = Voruzo::CurrentGlxContext();
+    m_glDisplay = Voruzo::CurrentGlxDisplay();
+    return true;
+  }
+  // The toolkit refuses a hidden canvas, yet VTK releases and draws a hidden view's GL objects
+  // too (the library draws every view, an object leaves every view): they must go to this
+  // canvas's own context, never to whichever one is current. Before the canvas was first shown
+  // it has no GL objects, and VTK does not draw in it.
+  return Voruzo::MakeGlxCurrent(m_glDisplay, GetXWindow(), m_glContext);
+}
+
+bool VtkGLPanel::IsContextCurrent() const {
+  return m_glContext && GetXWindow() != 0 && Voruzo::IsGlxCurrent(m_glContext, GetXWindow());
+}
+
 bool VtkGLPanel::InitializeContext() {
   if (m_initialized) return true;
   if (!IsShownOnScreen()) return false;
-  if (!SetCurrent(*m_context)) return false;
+  if (!MakeContextCurrent()) return false;
   const wxSize size = GetClientSize() * GetContentScaleFactor();
   m_vtk->window->SetSize(std::max(1, size.x), std::max(1, size.y));
   m_vtk->window->SetReadyForRendering(true);
@@ -145,7 +171,7 @@ void VtkGLPanel::Render() {
     return;
   }
   if (!IsShownOnScreen()) return;
-  SetCurrent(*m_context);
+  MakeContextCurrent();
   m_vtk->window->Render();
 }
 
@@ -269,7 +295,7 @@ bool VtkGLPanel::Capture(std::vector<unsigned char>& rgb, int& width, int& heigh
   width = size[0];
   height = size[1];
   vtkNew<vtkUnsignedCharArray> pixels;
-  SetCurrent(*m_context);
+  if (!MakeContextCurrent()) return false;
   if (!m_vtk->window->GetPixelData(0, 0, width - 1, height - 1, 0, pixels, 0)) return false;
   rgb.resize(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {

@@ -40,6 +40,11 @@ class VtkGLPanel : public wxGLCanvas {
   void OnTimer(wxTimerEvent& event);
 
   bool InitializeContext();
+  // Makes this canvas's context current on its window, also while the canvas is hidden; false
+  // while the window has none, or while hidden before it was first made current.
+  bool MakeContextCurrent();
+  // Whether this canvas's context is the current one, on this canvas's window.
+  bool IsContextCurrent() const;
   void SetEventInformation(const wxMouseEvent& event, int repeat = 0);
   static void OnVtkEvent(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
 
@@ -48,4 +53,7 @@ class VtkGLPanel : public wxGLCanvas {
   std::unique_ptr<wxGLContext> m_context;
   std::unique_ptr<wxTimer> m_timer;
   bool m_initialized = false;
+  // The GLX context the toolkit's context made current (the toolkit does not give it out).
+  void* m_glContext = nullptr;
+  void* m_glDisplay = nullptr;
 };
