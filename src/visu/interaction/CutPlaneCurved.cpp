@@ -2,8 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include <vtkActor.h>
+#include <vtkActor2D.h>
+#include <vtkCollection.h>
+#include <vtkDoubleArray.h>
 #include <vtkFloatArray.h>
+#include <vtkHedgeHog.h>
+#include <vtkNew.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
 #include <vtkGlyph3D.h>
 #include <vtkImageData.h>
 #include <vtkLineSource.h>
@@ -15,6 +26,7 @@
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/MarkerGlyphs.h"
 #include "visu/interaction/ViewAxes.h"
 #include "visu/objects/Resample.h"
@@ -404,6 +416,29 @@ double CCutPlaneCurved::GetTilt(int type) const {
   return path ? path->GetObliqueAngle() : 0.0;
 }
 
+void CCutPlaneCurved::GetPathDirection(int type, double out[3]) const {
+  out[0] = 1;
+  out[1] = out[2] = 0;
+  if (type == PL_PATH && m_resample) m_resample->GetPathDirection(out);
+}
+
+double CCutPlaneCurved::DistanceToPathMarker(const double point[3]) const {
+  CPipelinePath* path = Path();
+  if (!m_resample || !m_manager || !path || !point) return -1.0;
+  const double* a = m_resample->GetSegmentPoint(0);
+  const double* b = m_resample->GetSegmentPoint(1);
+  double u[2] = {b[0] - a[0], b[1] - a[1]};
+  const double length = std::sqrt(u[0] * u[0] + u[1] * u[1]);
+  if (!(length > 0)) return -0.5;
+  u[0] /= length;
+  u[1] /= length;
+  const double middle[2] = {(a[0] + b[0]) * 0.5, (a[1] + b[1]) * 0.5};
+  const double width =
+      2.0 * std::fabs((point[0] - middle[0]) * u[0] + (point[1] - middle[1]) * u[1]);
+  if (width > path->GetWidthMax()) return -0.5;
+  return width * 0.5;
+}
+
 bool CCutPlaneCurved::ResetTilt() {
   if (!m_manager) return false;
   if (CPipelinePath* path = Path()) path->SetObliqueAngle(0.0);
@@ -446,4 +481,80 @@ void CCutPlaneCurved::GetPanoMarkerPoint(double out[3], bool useOffset) const {
   out[0] = x;
   out[1] = centre;
   out[2] = 0;
+}
+
+namespace {
+
+// A label of the path ticks: a 2D actor over a text mapper, hanging below its point.
+vtkSmartPointer<vtkActor2D> TickLabel(const char* text, double x, double y, int justification,
+                                      const double rgb[3]) {
+  vtkNew<vtkTextMapper> mapper;
+  mapper->SetInput(text);
+  mapper->GetTextProperty()->SetJustification(justification);
+  mapper->GetTextProperty()->SetVerticalJustificationToTop();
+  mapper->GetTextProperty()->SetColor(rgb[0], rgb[1], rgb[2]);
+  auto actor = vtkSmartPointer<vtkActor2D>::New();
+  actor->SetMapper(mapper);
+  actor->SetPosition(x, y);
+  return actor;
+}
+
+}  // namespace
+
+vtkCollection* CreatePathTickActors(CVisuManager* manager, double scale) {
+  CVisuVolume* volume = manager ? manager->GetVolume() : nullptr;
+  CPipelinePath* path = volume ? volume->GetPathPipelineData() : nullptr;
+  CCutPlanes* planes = manager ? manager->GetCutPlanes() : nullptr;
+  auto* curved = planes ? dynamic_cast<CCutPlaneCurved*>(planes->GetCutPlane(kCutPlaneCurved))
+                        : nullptr;
+  if (!path || !curved) return nullptr;
+  const int n = manager->GetSplitCount(PL_PATH);
+  if (n <= 0) return nullptr;
+  const int s = manager->GetSplitSpacing(PL_PATH);
+  int indices[3];
+  curved->GetSliceIndices(indices);
+  const int p = indices[0];
+  const int first = p - s * (n / 2);
+  double centre = 0, hv = 0;
+  curved->GetPathWindow(centre, hv);
+  const double theta = path->GetObliqueAngle();
+  const double sine = std::sin(theta), cosine = std::cos(theta);
+  const double c = std::sqrt(1.0 - sine * sine);
+  // The panoramic image's rows are the volume's heights in millimetres.
+  vtkImageData* image = vtkImageData::SafeDownCast(volume->GetOutputPort(2, 0));
+  const double z0 = image ? image->GetOrigin()[2] : 0.0;
+  const double dz = image ? image->GetSpacing()[2] : 1.0;
+
+  vtkNew<vtkPoints> points;
+  vtkNew<vtkDoubleArray> vectors;
+  vectors->SetNumberOfComponents(3);
+  for (int i = 0; i < n; ++i) {
+    points->InsertNextPoint(first + i * s + hv * sine / cosine, z0 + (centre - hv) * dz, 0.0);
+    vectors->InsertNextTuple3(-sine, cosine * dz, 0.0);
+  }
+  vtkNew<vtkPolyData> ticks;
+  ticks->SetPoints(points);
+  ticks->GetPointData()->SetVectors(vectors);
+  vtkNew<vtkHedgeHog> hedgehog;
+  hedgehog->SetInputData(ticks);
+  hedgehog->SetScaleFactor(path->GetHeight() / c);
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputConnection(hedgehog->GetOutputPort());
+  vtkNew<vtkActor> actor;
+  actor->SetMapper(mapper);
+  double rgb[3];
+  GetPipelineTypeColor(PL_PATH, rgb);
+  actor->GetProperty()->SetColor(rgb);
+
+  auto* collection = vtkCollection::New();
+  collection->AddItem(actor);
+  const double y = (z0 + centre * dz) * scale;
+  collection->AddItem(TickLabel("0", p * scale, y, VTK_TEXT_CENTERED, rgb));
+  if (n > 2) {
+    const std::string low = std::to_string(-(n / 2)), high = std::to_string(n / 2);
+    collection->AddItem(TickLabel(low.c_str(), first * scale, y, VTK_TEXT_RIGHT, rgb));
+    collection->AddItem(
+        TickLabel(high.c_str(), (first + (n - 1) * s) * scale, y, VTK_TEXT_LEFT, rgb));
+  }
+  return collection;
 }

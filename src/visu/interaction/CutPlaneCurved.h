@@ -14,7 +14,9 @@ class CPipelinePath;
 class vtkFloatArray;
 class vtkGlyph3D;
 class vtkLineSource;
+class vtkCollection;
 class vtkPolyData;
+class CVisuManager;
 
 class CCutPlaneCurved : public CCutPlaneIndexed {
  public:
@@ -54,6 +56,13 @@ class CCutPlaneCurved : public CCutPlaneIndexed {
   bool RefreshPathViews(CPipelineWnd* view, int axis, bool render);
   // Tilt of the path sections (radians) for the path view's row; 0 for others.
   double GetTilt(int pipelineType) const;
+  // Across the path sections for the path view's row (from the bound curve); (1, 0, 0) for
+  // others or without a curve.
+  void GetPathDirection(int pipelineType, double out[3]) const;
+  // Half the section width that would reach `point` from the section's middle (the marker's
+  // segment stretched about its middle); -0.5 beyond the path's widest section, -1 without a
+  // bound curve or path.
+  double DistanceToPathMarker(const double point[3]) const;
   bool ResetTilt();
   // The path marker's point in the panoramic image (column, height in voxels).
   void GetPanoMarkerPoint(double out[3], bool useOffset) const;
@@ -78,3 +87,10 @@ class CCutPlaneCurved : public CCutPlaneIndexed {
   double m_lineY[2] = {0, 0};  // voxels
   int m_columns = 0;
 };
+
+// The ticks of the path sections shown side by side, drawn across the panoramic image for an
+// off-screen render: one tick per section at its place along the curve, tilted with the
+// sections and as tall as the path window, in the path view's colour, with the labels "0" at the
+// current section and -n, n at the outer ones (more than two sections). Label positions are
+// scaled by `scale`. Null without a volume or path, or without sections.
+vtkCollection* CreatePathTickActors(CVisuManager* manager, double scale);

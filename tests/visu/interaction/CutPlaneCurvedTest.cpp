@@ -2,11 +2,16 @@
 // panoramic and path views, its path window dragged and tilted, and following a curve edit.
 #include <gtest/gtest.h>
 
+#include <vtkActor.h>
+#include <vtkActor2D.h>
+#include <vtkCollection.h>
 #include <vtkImageData.h>
 #include <vtkLineSource.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkTextMapper.h>
 
 #include <cmath>
 #include <memory>
@@ -238,5 +243,72 @@ TEST_F(CurvedCutPlaneThickSlices, PathRowsGoToTheSliceTheyShow) {
       m_planes->HandleInteraction(m_path, 1, row, false);
       EXPECT_EQ(m_curved->GetSliceIndex(2), expected) << "row " << row;
     }
+  }
+}
+
+// The marker's distance: half the section width reaching the point, -0.5 beyond the widest
+// section; the direction across the sections comes from the curve for the path view only.
+TEST_F(CurvedCutPlane, DistanceToThePathMarkerAndTheDirectionAcrossTheSections) {
+  CResample* resample = m_curved->GetResample();
+  ASSERT_NE(resample, nullptr);
+  const double* a = resample->GetSegmentPoint(0);
+  const double* b = resample->GetSegmentPoint(1);
+  const double middle[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0};
+  double u[3] = {b[0] - a[0], b[1] - a[1], 0};
+  const double length = std::hypot(u[0], u[1]);
+  ASSERT_GT(length, 0);
+  for (double& v : u) v /= length;
+  // A point 3 units along the segment and any distance beside it.
+  const double along[3] = {middle[0] + 3 * u[0] - 5 * u[1], middle[1] + 3 * u[1] + 5 * u[0], 0};
+  EXPECT_NEAR(m_curved->DistanceToPathMarker(along), 3.0, 1e-9);
+  EXPECT_NEAR(m_curved->DistanceToPathMarker(middle), 0.0, 1e-9);
+  ASSERT_TRUE(Path()->SetWidthRange(0, 4));
+  EXPECT_DOUBLE_EQ(m_curved->DistanceToPathMarker(along), -0.5);
+
+  double direction[3];
+  m_curved->GetPathDirection(PL_PANO, direction);
+  EXPECT_EQ(direction[0], 1.0);
+  m_curved->GetPathDirection(PL_PATH, direction);
+  double expected[3];
+  resample->GetPathDirection(expected);
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(direction[i], expected[i]);
+  EXPECT_NEAR(std::hypot(direction[0], direction[1], direction[2]), 1.0, 1e-9);
+
+  m_curved->SetResample(nullptr);
+  EXPECT_DOUBLE_EQ(m_curved->DistanceToPathMarker(middle), -1.0);
+}
+
+// One tick per section, crossing the window's centre at its place along the curve; labels "0"
+// and, with more than two sections, the outer sections' numbers.
+TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
+  for (const auto& c : {std::pair<int, int>{5, 3}, {2, 4}}) {
+    const int n = c.first, s = c.second;
+    SCOPED_TRACE(n);
+    m_manager->SetSplitCount(PL_PATH, n);
+    m_manager->SetSliceSpacing(PL_PATH, s);
+    ASSERT_EQ(m_manager->GetSplitCount(PL_PATH), n);
+    vtkCollection* made = CreatePathTickActors(m_manager, 1.0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetNumberOfItems(), n > 2 ? 4 : 2);
+    auto* actor = vtkActor::SafeDownCast(made->GetItemAsObject(0));
+    ASSERT_NE(actor, nullptr);
+    actor->GetMapper()->Update();
+    auto* ticks = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
+    ASSERT_NE(ticks, nullptr);
+    EXPECT_EQ(ticks->GetNumberOfLines(), n);
+    int indices[3];
+    m_curved->GetSliceIndices(indices);
+    const int first = indices[0] - s * (n / 2);
+    EXPECT_DOUBLE_EQ(ticks->GetPoint(0)[0], first);  // no tilt: upright ticks
+    EXPECT_DOUBLE_EQ(ticks->GetPoint(n - 1)[0], first + (n - 1) * s);
+    auto* zero = vtkActor2D::SafeDownCast(made->GetItemAsObject(1));
+    ASSERT_NE(zero, nullptr);
+    EXPECT_STREQ(vtkTextMapper::SafeDownCast(zero->GetMapper())->GetInput(), "0");
+    if (n > 2)
+      EXPECT_STREQ(vtkTextMapper::SafeDownCast(
+                       vtkActor2D::SafeDownCast(made->GetItemAsObject(2))->GetMapper())
+                       ->GetInput(),
+                   "-2");
+    made->Delete();
   }
 }
