@@ -62,6 +62,10 @@
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/CoreHooks.h"
+#include "gui/gallery/GalleryController.h"
+#include "gui/gallery/ImageGallery.h"
+#include "gui/gallery/ListPanelGallery.h"
+#include "gui/gallery/core/Thumbnail.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/shell/VolumeFiles.h"
@@ -865,6 +869,128 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   templates.Save(wxString());
   ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(nullptr);
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+}
+
+// Screen shots taken from the views' toolbars on the demo head fill the gallery strip: four of
+// them, one of a split view (one file of nine frames), shown with their overlays; the wheel
+// steps the frames of the split one; one is erased with its file; the case opened again shows
+// the other three.
+TEST_F(ProgramFixture, ToolbarScreenShotsFillTheGalleryAndComeBackWithTheCase) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string demo = DemoSeries();
+  if (demo.empty()) GTEST_SKIP() << "demo volume not installed (run scripts/setup.sh)";
+  auto* snapshots = VoruzoCore::SnapshotManager::GetInstance();
+  ASSERT_TRUE(LoadThroughDialog(demo));
+  ASSERT_TRUE(WaitForViews());
+  Voruzo::ImageGallery* strip = m_frame->GetGallery();
+  ASSERT_NE(strip, nullptr);
+  guitest::Click(m_frame->GetGalleryToggle());
+  ASSERT_TRUE(guitest::WaitUntil([&] { return strip->IsShown(); }, 5));
+  ASSERT_TRUE(WaitForViews());
+  guitest::Sleep(0.5);
+  Gallery::GUI::ListPanelGallery* list = strip->GetListPanel();
+  Gallery::GUI::Controller* controller = list->GetController();
+  const size_t before = snapshots->GetSnapshots().size();
+  ASSERT_EQ(list->GetItemCount(), static_cast<int>(before));
+
+  // Four snapshots: the axial view split 3 x 3, then whole, the coronal and the sagittal views.
+  auto snapshot = [&](int kind) {
+    const size_t count = snapshots->GetSnapshots().size();
+    VoruzoViewContainer* container = Canvas()->GetContainer(kind);
+    ASSERT_NE(container, nullptr);
+    ASSERT_NE(container->GetSnapshotButton(), nullptr);
+    guitest::Click(container->GetSnapshotButton());
+    ASSERT_TRUE(guitest::WaitUntil([&] { return snapshots->GetSnapshots().size() == count + 1; }, 30))
+        << GetViewKindKeyword(kind);
+  };
+  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 1));
+  guitest::Sleep(0.5);
+  snapshot(kViewKindAxial);
+  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 0));
+  guitest::Sleep(0.5);
+  for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal}) snapshot(kind);
+  std::vector<std::string> shots;
+  for (const auto& entry : snapshots->GetSnapshots()) shots.push_back(std::string(entry.first.utf8_str()));
+  ASSERT_EQ(shots.size(), before + 4);
+
+  auto loaded = [&](size_t rows) {
+    if (list->GetItemCount() != static_cast<int>(rows) || controller->GetItemCount() != static_cast<int>(rows))
+      return false;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      const auto item = controller->GetItem(i);
+      if (!item || item->thumbnail->GetFrameCount() < 1 || !list->GetItemBitmap(i).IsOk()) return false;
+    }
+    return controller->GetWaitingCount() == 0;
+  };
+  ASSERT_TRUE(guitest::WaitUntil([&] { return loaded(before + 4); }, 60)) << list->GetItemCount() << " rows";
+  guitest::Sleep(0.5);
+  guitest::SaveScreenshot(m_frame, "gallery-four-toolbar-shots");
+
+  // The split's shot is one file of nine frames, and the wheel steps through them.
+  int multi = -1;
+  for (int i = 0; i < controller->GetItemCount(); ++i)
+    if (controller->GetItem(i)->thumbnail->GetFrameCount() > 1) multi = i;
+  ASSERT_GE(multi, 0);
+  EXPECT_EQ(controller->GetItem(multi)->thumbnail->GetFrameCount(), 9u);
+  list->GetList()->DeselectAll();
+  list->GetList()->SelectItem(multi);
+  const wxImage firstFrame = list->GetItemBitmap(multi).ConvertToImage();
+  EXPECT_EQ(controller->GetItem(multi)->currentFrame, 0);
+  {
+    // One notch of the wheel over the strip (the simulator has no wheel): the next frame.
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.SetEventObject(list->GetList());
+    list->GetList()->GetEventHandler()->ProcessEvent(wheel);
+    guitest::Pump();
+  }
+  EXPECT_EQ(controller->GetItem(multi)->currentFrame, 1);
+  const wxImage secondFrame = list->GetItemBitmap(multi).ConvertToImage();
+  EXPECT_FALSE(std::equal(firstFrame.GetData(), firstFrame.GetData() + 128 * 128 * 3, secondFrame.GetData()))
+      << "the row shows the next frame";
+
+  // The overlays of the side-cars (the views' scales) are drawn over the thumbnails.
+  const int single = multi == 0 ? 1 : 0;
+  const wxImage withOverlays = list->GetItemBitmap(single).ConvertToImage();
+  list->SetOverlaysShown(false);
+  const wxImage without = list->GetItemBitmap(single).ConvertToImage();
+  list->SetOverlaysShown(true);
+  size_t differing = 0;
+  for (int i = 0; i < 128 * 128 * 3; ++i) differing += withOverlays.GetData()[i] != without.GetData()[i];
+  EXPECT_GT(differing, 30u) << "overlay pixels of row " << single;
+
+  // Erased with its confirmation: the file is gone and the register lists three.
+  const std::string erased = controller->GetFileName(single);
+  ZenaraDental::SetMessageBoxHook([](const wxString&, const wxString&, long) { return wxYES; });
+  list->GetList()->DeselectAll();
+  list->GetList()->SelectItem(single);
+  guitest::Click(list->GetEraseButton());
+  ZenaraDental::SetMessageBoxHook(nullptr);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return list->GetItemCount() == static_cast<int>(before + 3); }, 10));
+  EXPECT_FALSE(std::filesystem::exists(erased));
+  EXPECT_EQ(snapshots->GetSnapshots().size(), before + 3);
+  guitest::SaveScreenshot(m_frame, "gallery-after-erase");
+
+  // The case opened again: its analysis kept the three, which the gallery shows once the start
+  // dialog has closed (the application manager announces them there).
+  Voruzo::AppManager::Get()->ResetViewer();
+  EXPECT_EQ(list->GetItemCount(), 0);
+  m_dialog.reset();
+  ASSERT_TRUE(LoadThroughDialog(demo));
+  ASSERT_TRUE(WaitForViews());
+  snapshots->NotifyAll();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return loaded(before + 3); }, 60))
+      << list->GetItemCount() << " rows, " << snapshots->GetSnapshots().size() << " in the register";
+  for (const std::string& shot : shots)
+    EXPECT_EQ(controller->FindItem(shot) >= 0, shot != erased) << shot;
+  guitest::Sleep(0.5);
+  guitest::SaveScreenshot(m_frame, "gallery-case-reopened");
+
+  // The demo series is shared by the other tests: the shots leave it, and its analysis with them.
+  EXPECT_TRUE(snapshots->DeleteAll(true));
+  for (const std::string& shot : shots) EXPECT_FALSE(std::filesystem::exists(shot)) << shot;
+  m_frame->RequestFirstPageContext();
 }
 
 TEST_F(ProgramFixture, EachPageHasItsContextAndTheBusReachesTheRealCanvas) {

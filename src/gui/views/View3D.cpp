@@ -247,10 +247,21 @@ void VoruzoView3D::OnViewToolBarSnapshot(int viewKind) {
   request.m_doseText = number(medical->GetDose() * 100.0);
   request.m_dose = medical->GetDose();
   ZenaraDental::CopyMatrix4x4(medical->GetMappingMatrix(), request.m_matrix);
-  // The screenshots go into a folder named after the volume, beside it; a series folder
-  // (given with its separator) is that folder itself.
+  // The screenshots go into the analysis's screenshot folder, where its register finds them
+  // when the analysis opens again. Without an analysis: a folder named after the volume, beside
+  // it, or for a series folder (given with its separator) inside it. Never among a series' own
+  // slices, where they would be taken for slices of the series the next time it opens (and its
+  // analyses looked up under a screenshot's series).
   wxFileName folder(path);
-  if (!folder.GetName().empty()) folder.AppendDir(folder.GetName());
+  const wxFileName context = m_graphicalObject ? m_graphicalObject->GetContextFile() : wxFileName();
+  if (context.IsOk() && !context.GetFullName().empty()) {
+    folder = wxFileName::DirName(
+        wxString::FromUTF8(MakeSnapshotFolder(std::string(context.GetFullPath().utf8_str()))));
+  } else if (!folder.GetName().empty()) {
+    folder.AppendDir(folder.GetName());
+  } else if (folder.GetDirCount() > 0) {
+    folder.AppendDir(folder.GetDirs().Last());
+  }
   folder.SetName(wxString());
   folder.ClearExt();
   if (!folder.DirExists()) wxMkdir(folder.GetPath(), 0777);
