@@ -794,16 +794,21 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
     return names;
   };
   const std::vector<std::string> before = namesIn(demo, ".dcm");
+  const auto& register_ = VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots();
+  const auto registered = register_;
   ASSERT_TRUE(coronal->GetSnapshotButton()->IsEnabled());
   guitest::Click(coronal->GetSnapshotButton());
-  const auto& register_ = VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots();
-  ASSERT_TRUE(guitest::WaitUntil([&] { return namesIn(demo, ".dcm").size() == before.size() + 1; }, 20));
-  std::vector<std::string> added;
-  for (const std::string& name : namesIn(demo, ".dcm"))
-    if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
-  ASSERT_EQ(added.size(), 1u);
-  const std::string shot = demo + "/" + added[0];
-  const std::string sideCar = demo + "/" + std::filesystem::path(shot).stem().string() + ".xml";
+  ASSERT_TRUE(guitest::WaitUntil([&] { return register_.size() == registered.size() + 1; }, 20));
+  std::string shot;
+  for (const auto& entry : register_)
+    if (!registered.count(entry.first)) shot = std::string(entry.first.utf8_str());
+  ASSERT_FALSE(shot.empty());
+  // In the analysis's screenshot folder inside the series folder, never among its slices.
+  EXPECT_EQ(namesIn(demo, ".dcm"), before);
+  EXPECT_EQ(std::filesystem::path(shot).parent_path().parent_path(), std::filesystem::path(demo));
+  const std::vector<std::string> added{std::filesystem::path(shot).filename().string()};
+  const std::string sideCar = (std::filesystem::path(shot).parent_path() /
+                               (std::filesystem::path(shot).stem().string() + ".xml")).string();
   {
     wxXmlDocument overlays;
     ASSERT_TRUE(overlays.Load(wxString::FromUTF8(sideCar)));
