@@ -330,12 +330,12 @@ bool KitLookUp(int palette, int widen, int levels, int levelsInPlace, const T* s
 }
 }  // namespace
 
+// The kit's 8-bit look-up takes about 1.7 times the plain table walk the vectorised variant
+// uses (3000 x 3000 planes, bench_buffertools): the kit variant keeps the faster one.
 bool BufferToolsIPP::LookUp8u(const uint8_t* src, uint8_t* dst, const uint8_t* table,
                               int32_t length, const int32_t& width, const int32_t& height,
                               const int32_t& srcStride, const int32_t& dstStride) {
-  return KitLookUp<uint8_t>(ippi::kLutPalette8u, ippi::kWiden8u32s, ippi::kLutLevels8u,
-                            ippi::kLutLevels8uInPlace, src, dst, table, length, width, height,
-                            srcStride, dstStride);
+  return BufferToolsMMX::LookUp8u(src, dst, table, length, width, height, srcStride, dstStride);
 }
 bool BufferToolsIPP::LookUp16u(const uint16_t* src, uint16_t* dst, const uint16_t* table,
                                int32_t length, const int32_t& width, const int32_t& height,
