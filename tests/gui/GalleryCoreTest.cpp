@@ -95,6 +95,20 @@ TEST(GalleryThumbnail, ReducedSizesKeepTheAspectWithTheLongerSideOnTheBox) {
     EXPECT_EQ(image->GetWidth(), c.wantW);
     EXPECT_EQ(image->GetHeight(), c.wantH);
   }
+  // Non-square pixels: the thumbnail keeps the proportions of what the frame shows (a coronal
+  // capture of 512 columns 0.25 mm apart and 400 rows 0.5 mm apart is 128 mm wide, 200 mm high).
+  struct Spaced {
+    int w, h;
+    double aspect;  // row distance over column distance
+    int wantW, wantH;
+  } spaced[] = {{512, 400, 2.0, 82, 128}, {512, 400, 0.5, 128, 50}, {400, 400, 1.0, 128, 128},
+                {512, 400, 0.0, 128, 100}};
+  for (const Spaced& c : spaced) {
+    auto image = std::make_shared<wxImage>(c.w, c.h);
+    ASSERT_TRUE(Reduce(128, 128, true, c.aspect).Process(image));
+    EXPECT_EQ(image->GetWidth(), c.wantW) << c.w << " x " << c.h << " aspect " << c.aspect;
+    EXPECT_EQ(image->GetHeight(), c.wantH) << c.w << " x " << c.h << " aspect " << c.aspect;
+  }
   std::shared_ptr<wxImage> none;
   EXPECT_FALSE(Reduce(128, 128, true).Process(none));
   // A side that would round to nothing keeps one pixel.

@@ -68,11 +68,14 @@ bool LoaderDCM::Load(const std::shared_ptr<Thumbnail>& thumbnail) {
   thumbnail->SetInfo(info);
   if (Aborted()) return false;
   thumbnail->SetOverlays(OverlaysHelper(thumbnail->GetFileName()).GetOverlays());
+  const double pixelAspect = info.pixelSpacingX > 0.0 && info.pixelSpacingY > 0.0
+                                ? info.pixelSpacingY / info.pixelSpacingX
+                                : 1.0;
   for (int i = 0; i < info.numberOfFrames; ++i) {
     if (Aborted()) return false;
     std::shared_ptr<wxImage> frame;
     if (!helper.GetFrame(i, frame) || Aborted()) return false;
-    Reduce(thumbnail->GetWidth(), thumbnail->GetHeight(), true).Process(frame);
+    Reduce(thumbnail->GetWidth(), thumbnail->GetHeight(), true, pixelAspect).Process(frame);
     thumbnail->AppendFrame(frame);
     PostProgress(thumbnail, static_cast<double>(i + 1) / info.numberOfFrames);
   }

@@ -85,14 +85,17 @@ std::string GetOverlayText(const std::map<std::string, std::string>& overlays, i
   return it == overlays.end() ? std::string() : it->second;
 }
 
-bool DrawOverlays(int thumbnailWidth, int thumbnailHeight, const std::shared_ptr<wxBitmap>& bitmap,
+bool DrawOverlays(const std::shared_ptr<wxBitmap>& bitmap,
                   const std::string& text, int columns, int rows, double spacingX,
                   double spacingY, int orientation) {
   if (text.empty() || columns <= 0 || rows <= 0 || !bitmap || !bitmap->IsOk()) return false;
-  const double scale = columns > rows ? static_cast<double>(thumbnailWidth) / columns
-                                      : static_cast<double>(thumbnailHeight) / rows;
+  // The frame was reduced to the bitmap's size (keeping the proportions of what it shows, also
+  // with non-square pixels): the overlay follows it on each axis.
+  const double scaleX = static_cast<double>(bitmap->GetWidth()) / columns;
+  const double scaleY = static_cast<double>(bitmap->GetHeight()) / rows;
   AnnotationDrawingInfos infos;
-  infos.scaleX = infos.scaleY = static_cast<float>(scale);
+  infos.scaleX = static_cast<float>(scaleX);
+  infos.scaleY = static_cast<float>(scaleY);
   infos.width = columns;
   infos.height = rows;
   infos.spacingX = static_cast<float>(spacingX);
@@ -107,7 +110,7 @@ bool DrawOverlays(int thumbnailWidth, int thumbnailHeight, const std::shared_ptr
   *bitmap = bitmap->GetSubBitmap(wxRect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
   wxMemoryDC dc(*bitmap);
   if (!dc.IsOk()) return false;
-  dc.SetUserScale(scale, scale);
+  dc.SetUserScale(scaleX, scaleY);
   renderer.Draw(dc);
   dc.SelectObject(wxNullBitmap);
   return true;

@@ -32,10 +32,10 @@ class OverlaysHelper {
 std::string GetOverlayText(const std::map<std::string, std::string>& overlays, int frameIndex);
 
 // Draws the document over a thumbnail bitmap of a frame of `columns` x `rows` image pixels
-// reduced into `thumbnailWidth` x `thumbnailHeight`. The orientation says how the frame was
+// reduced to the bitmap's size. The orientation says how the frame was
 // mirrored (0 vertically, 1 both ways, 2 not, 3 horizontally). The bitmap gets pixels of its
 // own first, so a frame it shared is never drawn on. GUI thread only.
-bool DrawOverlays(int thumbnailWidth, int thumbnailHeight, const std::shared_ptr<wxBitmap>& bitmap,
+bool DrawOverlays(const std::shared_ptr<wxBitmap>& bitmap,
                   const std::string& text, int columns, int rows, double spacingX,
                   double spacingY, int orientation);
 

@@ -1,5 +1,7 @@
 #include "gui/gallery/core/Thumbnail.h"
 
+#include <cmath>
+
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
@@ -69,7 +71,7 @@ bool Thumbnail::GetFrameBitmap(const Thumbnail& thumbnail, std::shared_ptr<wxBit
   out = std::make_shared<wxBitmap>(*image);
   if (showOverlays) {
     const OverlayMap overlays = thumbnail.GetOverlays();
-    DrawOverlays(thumbnail.GetWidth(), thumbnail.GetHeight(), out,
+    DrawOverlays(out,
                  GetOverlayText(overlays, static_cast<int>(index)), info.columns, info.rows,
                  info.pixelSpacingX, info.pixelSpacingY,
                  ImageOrientation::OverlayOrientation(flags));
@@ -78,20 +80,23 @@ bool Thumbnail::GetFrameBitmap(const Thumbnail& thumbnail, std::shared_ptr<wxBit
 }
 
 void Reduce::ReducedSize(int targetWidth, int targetHeight, bool keepAspect, int width, int height,
-                         int* newWidth, int* newHeight) {
+                         int* newWidth, int* newHeight, double pixelAspect) {
   *newWidth = targetWidth;
   *newHeight = targetHeight;
   if (!keepAspect || width <= 0 || height <= 0) return;
-  if (width > height)
-    *newHeight = static_cast<int>(static_cast<double>(targetWidth) * height / width + 0.5);
+  const double aspect = pixelAspect > 0.0 && std::isfinite(pixelAspect) ? pixelAspect : 1.0;
+  const double shownHeight = height * aspect;  // in column widths
+  if (width > shownHeight)
+    *newHeight = static_cast<int>(static_cast<double>(targetWidth) * shownHeight / width + 0.5);
   else
-    *newWidth = static_cast<int>(static_cast<double>(targetHeight) * width / height + 0.5);
+    *newWidth = static_cast<int>(static_cast<double>(targetHeight) * width / shownHeight + 0.5);
 }
 
 bool Reduce::Process(std::shared_ptr<wxImage>& image) {
   if (!image || !image->IsOk()) return false;
   int w = 0, h = 0;
-  ReducedSize(m_width, m_height, m_keepAspect, image->GetWidth(), image->GetHeight(), &w, &h);
+  ReducedSize(m_width, m_height, m_keepAspect, image->GetWidth(), image->GetHeight(), &w, &h,
+              m_pixelAspect);
   // A side that rounds to nothing cannot be rescaled: it keeps one pixel.
   if (w < 1) w = 1;
   if (h < 1) h = 1;

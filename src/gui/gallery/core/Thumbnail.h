@@ -88,17 +88,20 @@ class IThumbnailProcessing {
 // box's side.
 class Reduce : public IThumbnailProcessing {
  public:
-  Reduce(int width, int height, bool keepAspect)
-      : m_width(width), m_height(height), m_keepAspect(keepAspect) {}
+  // pixelAspect: the distance between rows over the distance between columns, so that an image
+  // of non-square pixels keeps the proportions of what it shows.
+  Reduce(int width, int height, bool keepAspect, double pixelAspect = 1.0)
+      : m_width(width), m_height(height), m_keepAspect(keepAspect), m_pixelAspect(pixelAspect) {}
   bool Process(std::shared_ptr<wxImage>& image) override;
   // The size an image of the given size is reduced to.
   static void ReducedSize(int targetWidth, int targetHeight, bool keepAspect, int width,
-                          int height, int* newWidth, int* newHeight);
+                          int height, int* newWidth, int* newHeight, double pixelAspect = 1.0);
 
  private:
   int m_width;
   int m_height;
   bool m_keepAspect;
+  double m_pixelAspect;
 };
 
 }  // namespace Core
