@@ -1,10 +1,13 @@
 // The display panel on the demo head, driven as a user would: the MPR sliders change every 2D
-// view and reset brings them back, the 3D palette and opacity change the 3D view, the planes
-// toggles show and hide the cut planes in the 3D view. Checked by the views' pixels.
+// view and reset brings back the first image, the 3D palette list and opacity change the 3D
+// view, the class strip in the 3D view moves the limits between classes, the planes toggles
+// show and hide the cut planes in the 3D view and draw them plain or as wires. Checked by the
+// views' pixels.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/tools/ToolAdjustment.h"
+#include "gui/tools/Tool3DView.h"
 #include "gui/tools/ToolAdjustment3D.h"
 #include "gui/tools/ToolAdjustmentMPR.h"
 #include "gui/tools/ToolAdjustmentPlanes.h"
@@ -167,15 +171,13 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
     EXPECT_GT(after.Mean(), before[i].Mean() + 3.0) << GetViewKindKeyword(k2DKinds[i]);
   }
   guitest::SaveScreenshot(m_frame, "display-demo-mpr-brighter");
-  // Reset: the views take the reference adjustment again (the 3D view's answer to code 6), the
-  // sliders follow it. The reference is the first adjustment the page's context heard, which the
-  // opening of the analysis replays: with a new analysis that is its default, 0.5 and 0.5, not
-  // the window the volume opened with.
-  const ViewImage brighter = Capture(kViewKindAxial);
+  // Reset: the 2D views come back to what the user first saw (the window the volume opened
+  // with, which is not the middle of the sliders on the demo head), the sliders with them.
   guitest::Click(mpr->GetResetButton());
   EXPECT_EQ(mpr->GetBrightnessSlider()->GetValue(), start);
   EXPECT_EQ(mpr->GetBrightnessText()->GetLabel(), wxString::Format("%d", start));
-  EXPECT_LT(Settled(kViewKindAxial).Mean(), brighter.Mean() - 3.0);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_LT(Settled(k2DKinds[i]).DifferenceFrom(before[i]), 0.5) << GetViewKindKeyword(k2DKinds[i]);
   guitest::SaveScreenshot(m_frame, "display-demo-mpr-reset");
 
   // --- 3D: another palette, then a lower opacity, change the 3D view ---
@@ -186,8 +188,13 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   const ViewImage first3D = Settled(kViewKind3D);
   guitest::SaveScreenshot(m_frame, "display-demo-3d-before");
   ViewImage palette3D = first3D;
-  // The palettes are the device's favourites of the rendering configuration; the shipped one
-  // names no device, and then the list stays empty and disabled.
+  // The palettes are the device's favourites of the rendering configuration and the colour set
+  // the library applied to the volume, chosen. The demo head names no manufacturer, so no device
+  // the configuration lists: the library's set is the only entry.
+  ASSERT_GE(palette->GetCount(), 1u);
+  EXPECT_TRUE(palette->IsEnabled());
+  ASSERT_NE(palette->GetSelection(), wxNOT_FOUND);
+  EXPECT_EQ(palette->GetString(palette->GetSelection()), "visu color set");
   if (palette->GetCount() >= 2) {
     const int other = palette->GetSelection() == 0 ? 1 : 0;
     palette->SetSelection(other);
@@ -198,9 +205,48 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
     palette3D = Settled(kViewKind3D);
     EXPECT_GT(palette3D.DifferenceFrom(first3D), 1.0) << "palette " << palette->GetString(other);
     guitest::SaveScreenshot(m_frame, "display-demo-3d-palette");
-  } else {
-    EXPECT_FALSE(palette->IsEnabled());
   }
+  // The class strip: the 3D-controls toggle shows it inside the 3D view, a band per class of
+  // the colour set; dragging the limit between two classes changes the 3D view; the toggle hides
+  // it again.
+  ASSERT_TRUE(section->Get3DControlsToggle()->IsEnabled());
+  guitest::Click(section->Get3DControlsToggle());
+  VoruzoViewContainer* container3D = m_frame->GetCurrentView()->GetCanvas()->GetContainer(kViewKind3D);
+  ASSERT_NE(container3D, nullptr);
+  wxWindow* tools = container3D->GetIntegratedToolsPanel();
+  ASSERT_NE(tools, nullptr);
+  ASSERT_TRUE(guitest::WaitUntil([tools] { return tools->IsShownOnScreen(); }, 5));
+  auto* strip = tools->GetChildren().empty() ? nullptr : dynamic_cast<Voruzo::Tool3DView*>(tools->GetChildren().front());
+  ASSERT_NE(strip, nullptr);
+  EXPECT_NE(strip->m_viewHandler, nullptr);
+  ASSERT_GE(strip->GetRanges().size(), 3u) << "a band per class, between two trimmed ends";
+  const ViewImage withStrip = Settled(kViewKind3D);
+  guitest::SaveScreenshot(m_frame, "display-demo-3d-class-strip");
+  ZediduGUIFramework::Basics::MultiRangeSlider* limits = strip->GetSlider();
+  ASSERT_GE(limits->GetFractions().size(), 2u);
+  const std::vector<int> firstLimits = limits->GetValues();
+  {
+    // The second thumb (the upper end of the first class) dragged to the right.
+    const int x = limits->FractionToPixel(limits->GetFractions()[1]);
+    const wxPoint at = limits->ClientToScreen(wxPoint(x, limits->GetClientSize().y / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    guitest::Sleep(0.05);
+    sim.MouseDown();
+    for (int step = 1; step <= 4; ++step) {
+      guitest::Sleep(0.05);
+      sim.MouseMove(at + wxPoint(10 * step, 0));
+    }
+    sim.MouseUp();
+    guitest::Sleep(0.1);
+  }
+  EXPECT_NE(limits->GetValues(), firstLimits);
+  EXPECT_GT(Settled(kViewKind3D).ChangedFraction(withStrip), 0.002);
+  guitest::SaveScreenshot(m_frame, "display-demo-3d-class-limit");
+  guitest::Click(section->Get3DControlsToggle());
+  EXPECT_TRUE(guitest::WaitUntil([tools] { return !tools->IsShown(); }, 5));
+  palette3D = Settled(kViewKind3D);
+
   guitest::Drag(section->GetOpacitySlider(), -60, 0);
   EXPECT_LT(section->GetOpacitySlider()->GetValue(), 80);
   const ViewImage faint3D = Settled(kViewKind3D);
@@ -222,6 +268,18 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   EXPECT_TRUE(planes->m_wire->GetValue());
   EXPECT_LT(Settled(kViewKind3D).ChangedFraction(shown), 0.001);
   guitest::SaveScreenshot(m_frame, "display-demo-planes-shown");
+
+  // Plain planes look other than the wire planes; wire again gives the first look back. The
+  // planes with the sections' images are not offered.
+  EXPECT_FALSE(planes->m_mpr->IsEnabled());
+  guitest::Click(planes->m_plain);
+  EXPECT_TRUE(planes->m_plain->GetValue());
+  EXPECT_FALSE(planes->m_wire->GetValue());
+  EXPECT_GT(Settled(kViewKind3D).ChangedFraction(shown), 0.002);
+  guitest::SaveScreenshot(m_frame, "display-demo-planes-plain");
+  guitest::Click(planes->m_wire);
+  EXPECT_TRUE(planes->m_wire->GetValue());
+  EXPECT_LT(Settled(kViewKind3D).ChangedFraction(shown), 0.001);
 }
 
 }  // namespace

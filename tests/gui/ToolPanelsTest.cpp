@@ -298,8 +298,8 @@ TEST_F(ToolPanels, ColourSetSectionSendsTheSelectedSetWithTheSliders) {
   EXPECT_EQ(recorder.Take(), (Texts{"49 bone 0.80 0.20"}));
   EXPECT_EQ(section->GetOpacitySlider()->GetValue(), 80);
 
-  // The palette controls' toggle waits for the 3D views to hold the strip.
-  EXPECT_FALSE(section->Get3DControlsToggle()->IsEnabled());
+  // The palette controls' toggle shows the 3D views' class strip.
+  EXPECT_TRUE(section->Get3DControlsToggle()->IsEnabled());
   // The manager is asked for with the set last applied; the palette controls' toggle.
   Press(section->GetManagerButton());
   Toggle(section->Get3DControlsToggle());

@@ -1,5 +1,7 @@
 #include "gui/shell/MainFrame.h"
 
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -17,6 +19,7 @@
 #include "gui/gallery/ImageGallery.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
+#include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
 #include "gui/shell/StatusBar.h"
@@ -139,6 +142,9 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   CreateToolColumn();
   CreatePages();
   CreateShortcuts();
+  // The library tells what it applied to a volume (its window, its 3D rendering) while the volume
+  // loads, before any view of it is shown: the bridge that hears it is there from the start.
+  ZenaraDental::VoruzoVisuNotificationHandler::GetInstance();
 
   SetStatusBar(new StatusBar(this));
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
@@ -238,6 +244,9 @@ bool MainFrame::CreateIntegratedTools(wxWindow* window, int value) {
   if (m_pages.find(m_notebook->GetSelection()) == m_pages.end()) return false;
   auto* strip = new Tool3DView(window);
   strip->m_value = value;
+  // The strip reports to the 3D view whose container holds the window.
+  if (auto* container = dynamic_cast<VoruzoViewContainer*>(window->GetParent()))
+    strip->m_viewHandler = container->GetIntegratedToolsHandler();
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(strip, 0, wxEXPAND | wxALL, 0);
   window->SetSizer(sizer);
@@ -293,6 +302,7 @@ bool MainFrame::AddViewPage(std::unique_ptr<ZenaraDental::VoruzoGraphicalObject>
   if (!m_notebook || !graphicalObject) return false;
   auto* view = new VoruzoView3D(m_notebook, layoutKind, true, 0x5F, wxID_ANY, "panel");
   view->SetGraphicalObject(graphicalObject.get());
+  view->SetIntegratedToolsCreator(this);
   if (!m_notebook->AddPage(view, caption, false)) {
     view->Destroy();
     return false;

@@ -148,6 +148,16 @@ void ToolAdjustment::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObjec
   if (!(own || newVolume) || !m_section3D) return;
   m_section3D->SetColorSets(FavouriteColorSets());
   VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
+  // The library tells the rendering it applied to the volume (code 49) while the volume loads,
+  // before this notice comes: the list shows it and has it chosen, as when it comes after. For a
+  // device the configuration does not list that is the only entry.
+  if (manager->HasCurrentColorSet()) {
+    ColorSetData current;
+    manager->GetCurrentColorSet(current);
+    ZenaraDental::VoruzoParam3DAdjustment adjustment;
+    ConvertColorSetDataToAdjustment(current, adjustment);
+    m_section3D->ApplyAdjustment(adjustment);
+  }
   const bool known = manager->HasManufacturerAka();
   if (!known)
     wxLogMessage("ToolAdjustment::OnMedicalObject: Unknown manufacturer and model ( %s; %s ).",

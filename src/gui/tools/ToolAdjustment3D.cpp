@@ -68,8 +68,6 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   m_controls->m_bitmapSelected = OtherArt("wxART_VISIBILITYSHOW");
   m_controls->UpdateBitmaps();
   m_controls->SetToolTip(_("Displays palettes Controls in 3D view"));
-  // The 3D views do not hold the palette strip yet: the toggle would show nothing.
-  m_controls->Enable(false);
   titleRow->Add(m_controls, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   m_manager = new ZediduGUIFramework::Basics::Button(this, wxID_ANY, "Mng", wxDefaultPosition, wxSize(16, 16), 0,
                                                      wxDefaultValidator, "Button");

@@ -16,6 +16,7 @@
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PrintController.h"
+#include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/context/LayoutImages.h"
 #include "visu/objects/GraphicObjectExchange.h"
@@ -361,6 +362,15 @@ bool VoruzoCanvas3D::CreateLayout() {
   UpdateArchPlaceholders();
   const bool shown = m_views->SetVolume(m_volume);
   if (!shown) wxLogMessage("VoruzoCanvas3D::CreateLayout the views could not show the volume");
+  // What the user first sees of the volume is the window the library holds now (the volume's own,
+  // or the one its context stored): a reset of the 2D adjustment comes back to it.
+  CVisuManager* manager = m_volume->GetManager();
+  if (!m_referenceTaken && manager && manager->GetLut2D()) {
+    m_referenceBrightness = manager->GetLut2D()->GetBrightness();
+    m_referenceContrast = manager->GetLut2D()->GetContrast();
+    m_referenceTaken = true;
+    m_referenceToldOnce = false;
+  }
   // From a stored context the library has restored the splits and slabs itself: they only
   // reach the toolbars.
   const bool apply = !UsesContext();
@@ -444,6 +454,19 @@ bool VoruzoCanvas3D::SaveScreenshot(const wxString& path, int width, int height)
   return created;
 }
 
+bool VoruzoCanvas3D::GetReferenceBrightnessContrast(double& brightness, double& contrast) const {
+  if (!m_referenceTaken) return false;
+  brightness = m_referenceBrightness;
+  contrast = m_referenceContrast;
+  return true;
+}
+
+bool VoruzoCanvas3D::TakeNewReference(double& brightness, double& contrast) {
+  if (!m_referenceTaken || m_referenceToldOnce) return false;
+  m_referenceToldOnce = true;
+  return GetReferenceBrightnessContrast(brightness, contrast);
+}
+
 std::string VoruzoCanvas3D::GetLayoutContextXml() const {
   std::string text;
   if (m_views) m_views->GetContext(text);
@@ -463,6 +486,7 @@ void VoruzoCanvas3D::SetVolume(CVisuVolume* volume) {
   // The library's views of the old volume go before it can.
   ClearLayout();
   m_volume = volume;
+  m_referenceTaken = false;
   // A layout asked for before the volume came is built now, with it.
   if (m_layoutAsked && volume) ApplyPendingSettings();
 }

@@ -68,6 +68,12 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   // containers that can show it.
   void SetVolume(CVisuVolume* volume);
   CVisuVolume* GetVolume() const { return m_volume; }
+  // The 2D brightness and contrast fractions the volume showed with when the views were first
+  // built for it; false before.
+  bool GetReferenceBrightnessContrast(double& brightness, double& contrast) const;
+  // True once after the reference was taken for a new volume, with it: the window the views
+  // show is then told to the panels, which may have heard another.
+  bool TakeNewReference(double& brightness, double& contrast);
   CanvasLayoutViews* GetLayoutViews() const { return m_views.get(); }
   // True when the library window is one of the views of the current layout.
   bool HoldsPipelineWindow(const CPipelineWnd* window) const;
@@ -123,4 +129,8 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   bool m_layoutBuilt = false;
   bool m_layoutAsked = false;  // a view asked for a layout: the volume's arrival builds it
   bool m_archViewsShown = false;  // the arch views of the layout show the library's views
+  bool m_referenceTaken = false;
+  bool m_referenceToldOnce = false;
+  double m_referenceBrightness = 0.5;
+  double m_referenceContrast = 0.5;
 };

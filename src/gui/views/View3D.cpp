@@ -93,6 +93,7 @@ void VoruzoView3D::ActivateView() {
   if (!canvas) return;
   canvas->SetToolBarHandler(this);
   canvas->SetIntegratedToolsHandler(this);
+  if (m_integratedToolsCreator) canvas->SetIntegratedToolsCreator(m_integratedToolsCreator);
   // The view that holds the shared canvas receives the library's callbacks.
   if (m_sharedCanvas) {
     auto* bridge = ZenaraDental::VoruzoVisuNotificationHandler::GetInstance();
@@ -281,6 +282,8 @@ void VoruzoView3D::OnIntegratedToolsInteraction(bool started) {
 }
 
 void VoruzoView3D::SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator) {
+  // A view sharing the canvas holds it only while active: it hands the creator over then too.
+  m_integratedToolsCreator = creator;
   if (VoruzoCanvas3D* canvas = GetCanvas()) canvas->SetIntegratedToolsCreator(creator);
 }
 
@@ -353,6 +356,7 @@ void VoruzoView3D::ApplyLayout(bool force) {
   VoruzoCanvas3D* canvas = ActiveCanvas();
   if (!canvas || m_layoutKind == kLayoutNone) return;
   canvas->SetLayout(m_layoutKind, force);
+  TellShownAdjustment();
   canvas->SetFocus();
   VoruzoWndManager::GetInstance()->OnLayoutChanged(m_layoutKind);
 }
@@ -378,8 +382,12 @@ void VoruzoView3D::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject*
     canvas->SetVoxelSpacing(m_spacing[0], m_spacing[1], m_spacing[2]);
     // The canvas builds its views only while its page shows; it keeps the volume till then.
     // Inside a set of values the volume waits for the set's end, where the layout is built once.
-    if (m_active && m_updatesEnabled) canvas->SetVolume(volume);
-    else if (m_active) m_pendingVolume = volume;
+    if (m_active && m_updatesEnabled) {
+      canvas->SetVolume(volume);
+      TellShownAdjustment();
+    } else if (m_active) {
+      m_pendingVolume = volume;
+    }
     return;
   }
   m_spacing[0] = m_spacing[1] = m_spacing[2] = -1.0;
@@ -406,8 +414,12 @@ void VoruzoView3D::OnLut2DChanged(const ZenaraDental::VoruzoParamImageAdjustment
 
 void VoruzoView3D::OnImageAdjustmentQuery(bool) {
   if (!m_active || !(m_sharedCanvas || m_ownsAdjustment)) return;
-  // Back to the adjustment the volume opened with.
-  const ZenaraDental::VoruzoParamImageAdjustment adjustment = m_initialAdjustment;
+  // Back to the adjustment the volume opened with: the window its views first showed, else the
+  // first adjustment this view heard.
+  ZenaraDental::VoruzoParamImageAdjustment adjustment = m_initialAdjustment;
+  double brightness = 0.5, contrast = 0.5;
+  if (VoruzoCanvas3D* canvas = ActiveCanvas(); canvas && canvas->GetReferenceBrightnessContrast(brightness, contrast))
+    adjustment = ZenaraDental::VoruzoParamImageAdjustment(brightness, contrast);
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyLut2D,
                                                            &adjustment);
 }
@@ -667,6 +679,18 @@ void VoruzoView3D::OnParametersEnd(bool own) {
   }
   if (!m_singleView && m_layoutKind != kLayoutNone) canvas->SetLayout(m_layoutKind, false);
   canvas->ApplyPendingSettings();
+  TellShownAdjustment();
+}
+
+void VoruzoView3D::TellShownAdjustment() {
+  VoruzoCanvas3D* canvas = ActiveCanvas();
+  if (!canvas || !(m_sharedCanvas || m_ownsAdjustment)) return;
+  // The views of a new volume show the window the library holds, whatever the panels heard
+  // while the volume loaded (a new analysis replays its default, the middle of the sliders).
+  double brightness = 0.5, contrast = 0.5;
+  if (!canvas->TakeNewReference(brightness, contrast)) return;
+  const ZenaraDental::VoruzoParamImageAdjustment shown(brightness, contrast);
+  ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifyLut2D, &shown);
 }
 
 void VoruzoView3D::OnInteractionStart(bool own) {

@@ -146,12 +146,15 @@ class VoruzoView3D : public VoruzoView,
   // The canvas of an active view (null otherwise), where most notifications go.
   VoruzoCanvas3D* ActiveCanvas() const;
   void ApplyLayout(bool force);
+  // Tells the panels the window the views show, once the views of a new volume are built.
+  void TellShownAdjustment();
   CVisuVolume* m_pendingVolume = nullptr;  // a volume received inside a set of values
   VoruzoCanvas3D* m_canvas = nullptr;  // the view's own canvas, when it does not share one
   ZenaraDental::VoruzoGraphicalObject* m_graphicalObject = nullptr;
   ZenaraDental::VoruzoParamMedicalObject m_medicalObject;
   ZenaraDental::VoruzoParamImageAdjustment m_initialAdjustment;
   bool m_initialAdjustmentStored = false;
+  VoruzoCore::IIntegratedToolsCreator* m_integratedToolsCreator = nullptr;  // the main frame, when given
   bool m_ownsAdjustment = false;
   bool m_updatesEnabled = true;
   double m_spacing[3] = {-1.0, -1.0, -1.0};

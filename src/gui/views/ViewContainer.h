@@ -138,6 +138,8 @@ class VoruzoViewContainer : public wxPanel {
   const std::vector<int>& GetThicknessValues() const { return m_thicknessValues; }
   const std::vector<double>& GetOffsetValues() const { return m_offsetValues; }
   wxWindow* GetIntegratedToolsPanel() const { return m_integratedTools; }
+  // The view the integrated tools report to (null: none).
+  VoruzoCore::IIntegratedToolsNotificationHanlder* GetIntegratedToolsHandler() const { return m_integratedToolsHandler; }
   // Shows a line of text over the black view when no view can be shown there.
   void ShowPlaceholder(const wxString& text);
   // The view again in place of the text.

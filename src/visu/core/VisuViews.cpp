@@ -101,7 +101,11 @@ void SetLeftButtonToLut(CPipelineWnd* view, bool toLut) {
 void EnableCropBox(CPipelineWnd* view, bool enable) { view->EnableCropBox(enable); }
 
 void SetCutPlaneMode(CPipelineWnd* view, int mode) {
-  if (CPipeline3D* v = As3D(view)) v->SetCutPlaneKind(mode);
+  // The display of the planes the view shows (plain, wire, reformatted image), never which
+  // planes it shows; a view not built yet takes the mode from the context when it is.
+  // Another value (undefined) leaves the look as it is: hiding the planes is its own request.
+  if (mode < 0 || mode > 2) return;
+  if (CPipeline3D* v = As3D(view)) v->SetPlanesModeIfChanged(mode);
 }
 
 void RotateCamera(CPipelineWnd* view, double ax, double ay, double az) {

@@ -248,6 +248,9 @@ bool CPipeline3D::MakePlanesRepresentation() {
   m_planes->SetVisibility(m_planesVisible);
   CVisuObserver::GetInstance()->Notify3DPlanesVisibility(m_planesVisible ? 1 : 0);
   m_planes->SetRenderer(m_renderer);
+  // The display mode the user chose for the volume's planes, kept in its context.
+  CContextVolume* context = core ? core->GetContext() : nullptr;
+  if (context && context->planes3DMode >= 0 && context->planes3DMode <= 2) m_planesMode = context->planes3DMode;
   SetPlanesMode(m_planesMode);
   ResetPlanes();
   // The planes are dragged with the right button.

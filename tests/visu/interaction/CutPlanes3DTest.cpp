@@ -154,6 +154,40 @@ TEST_F(CutPlanes3D, OrthoPlanesFollowTheCutPlanes) {
   EXPECT_EQ(m_notes.modes, (std::vector<int>{1, 0, 2}));
 }
 
+TEST_F(CutPlanes3D, TheVolumesCutPlaneModeChangesHowTheViewsDrawTheirPlanes) {
+  CPlanesRepresentation3DOrtho* ortho = Ortho();
+  ASSERT_NE(ortho, nullptr);
+  m_notes.modes.clear();
+  // Plain, reformatted image, wire again: the planes change their look, the view keeps drawing
+  // the same planes.
+  for (int mode : {0, 2, 1}) {
+    ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, mode, true));
+    EXPECT_EQ(m_manager->GetContext()->planes3DMode, mode);
+    EXPECT_EQ(m_view3D->GetPlanesMode(), mode);
+    EXPECT_EQ(m_view3D->GetCutPlaneKind(), 1) << "still the ortho planes";
+    EXPECT_EQ(m_view3D->GetPlanesRepresentation(), ortho);
+    EXPECT_EQ(ortho->GetImagePlane(0)->GetDisplayMode(), mode);
+  }
+  EXPECT_EQ(m_notes.modes, (std::vector<int>{0, 2, 1}));
+  // The same mode again changes nothing.
+  ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 1, false));
+  EXPECT_EQ(m_notes.modes, (std::vector<int>{0, 2, 1}));
+
+  // A 3D view built afterwards draws its planes in the volume's mode.
+  ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 2, false));
+  COffscreenViewWindow host{400, 200};
+  std::unique_ptr<CVisuLayout> second = pltest::OpenLayout(m_volume, host, kLayout);
+  ASSERT_NE(second, nullptr);
+  CPipeline3D* later = nullptr;
+  for (CPipelineWnd* view : m_manager->GetAllViews())
+    if (auto* v = dynamic_cast<CPipeline3D*>(view); v && v != m_view3D) later = v;
+  ASSERT_NE(later, nullptr);
+  later->Render(true);
+  EXPECT_EQ(later->GetPlanesMode(), 2);
+  m_manager->RemoveLayout(second.get());
+  second.reset();
+}
+
 TEST_F(CutPlanes3D, RightDragCarriesAPlaneSliceBySlice) {
   CCutPlanesCallback3D* callback = m_view3D->GetCutPlanesCallback();
   ASSERT_NE(callback, nullptr);
