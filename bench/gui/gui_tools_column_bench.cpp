@@ -21,6 +21,7 @@
 #include <map>
 #include <vector>
 
+#include "GuiBenchSupport.h"
 #include "appcore/access/AccessController.h"
 #include "gui/shell/Arts.h"
 #include "gui/tools/IToolNotificationHandler.h"
@@ -36,12 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Pump() {
-  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  while (loop && loop->Pending()) loop->Dispatch();
-  wxTheApp->ProcessPendingEvents();
-  wxTheApp->ProcessIdle();
-}
+using guibench::Pump;
 
 // The column's owner as the main frame is: told of a panel's new height, it lays the column out.
 struct ColumnOwner : VoruzoDesign::IToolNotificationHandler {

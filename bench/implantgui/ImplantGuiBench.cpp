@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "../gui/GuiBenchSupport.h"
 #include "implantgui/ImplantFilters.h"
 #include "implantgui/ImplantLibraryDialog.h"
 #include "implantgui/ImplantListCtrl.h"
@@ -35,11 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 50 && wxTheApp->Pending(); ++i) wxTheApp->Dispatch();
-  wxTheApp->ProcessPendingEvents();
-  wxTheApp->ProcessIdle();
-}
+using guibench::Pump;
 
 // The library folder with 20,000 catalogue implants under the installation key.
 CImplantManager& Library() {
