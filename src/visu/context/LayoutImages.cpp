@@ -51,9 +51,11 @@ CVisuImageContainerList::~CVisuImageContainerList() {
 
 namespace {
 
-// Grey samples of a region of a toolkit image (component 0) into plane 0, rows as stored.
+// Grey samples of a region of a toolkit image (component 0) into plane 0, in the order a screen
+// shows them: `screen` holds the signs of the image's x and y axes on it (x right, y up). The
+// toolkit stores its rows upwards, so a view whose y axis points up shows its last row on top.
 bool ExportGreyRegion(vtkImageData* slice, int bits, ZDImage* image, int x0, int y0, int width,
-                      int height) {
+                      int height, const ScreenAxes& screen) {
   if (!slice || !image || width <= 0 || height <= 0 || bits <= 0 || bits > 16) return false;
   const int type = slice->GetScalarType();
   const bool isUnsigned = type == VTK_UNSIGNED_CHAR || type == VTK_UNSIGNED_SHORT ||
@@ -65,9 +67,11 @@ bool ExportGreyRegion(vtkImageData* slice, int bits, ZDImage* image, int x0, int
   const int components = slice->GetNumberOfScalarComponents();
   for (int y = 0; y < height; ++y) {
     uint8_t* row = image->planes[0] + image->RowOffset(y);
+    const int sourceY = screen.yUp ? y0 + height - 1 - y : y0 + y;
     for (int x = 0; x < width; ++x) {
-      const double value = slice->GetScalarComponentAsDouble(extent[0] + x0 + x,
-                                                             extent[2] + y0 + y, extent[4], 0);
+      const int sourceX = screen.xRight ? x0 + x : x0 + width - 1 - x;
+      const double value = slice->GetScalarComponentAsDouble(extent[0] + sourceX,
+                                                             extent[2] + sourceY, extent[4], 0);
       if (bits <= 8) {
         row[x] = static_cast<uint8_t>(std::clamp(value, isUnsigned ? 0.0 : -128.0, isUnsigned ? 255.0 : 127.0));
       } else if (isUnsigned) {
@@ -286,7 +290,7 @@ bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image) {
   if (!slice) return false;
   int dims[3];
   slice->GetDimensions(dims);
-  return ExportGreyRegion(slice, bits, image, 0, 0, dims[0], dims[1]);
+  return ExportGreyRegion(slice, bits, image, 0, 0, dims[0], dims[1], ScreenAxes());
 }
 
 bool ExportRGBImage(vtkImageData* rgb, ZDImage* image) {
@@ -309,8 +313,24 @@ bool ExportRGBImage(vtkImageData* rgb, ZDImage* image) {
   return true;
 }
 
+ScreenAxes ScreenAxesOf(CPipelineWnd* window) {
+  ScreenAxes axes;
+  vtkRenderer* renderer = window ? window->GetRenderer() : nullptr;
+  vtkCamera* camera = renderer ? renderer->GetActiveCamera() : nullptr;
+  if (!camera) return axes;
+  // The image lies in the plane z = 0 of the view; its right is the camera's direction of
+  // projection crossed with its view-up.
+  double up[3], direction[3], right[3];
+  camera->GetViewUp(up);
+  camera->GetDirectionOfProjection(direction);
+  CrossProduct(direction, up, right);
+  axes.xRight = right[0] >= 0;
+  axes.yUp = up[1] >= 0;
+  return axes;
+}
+
 bool ExportImageRegion(vtkImageData* slice, int bits, ZDImage* image, const double visible[2],
-                       const double focal[2], int offset[2]) {
+                       const double focal[2], int offset[2], const ScreenAxes& screen) {
   offset[0] = offset[1] = 0;
   if (!slice) return false;
   int dims[3];
@@ -337,7 +357,7 @@ bool ExportImageRegion(vtkImageData* slice, int bits, ZDImage* image, const doub
       offset[1] = y0;
     }
   }
-  return ExportGreyRegion(slice, bits, image, x0, y0, width, height);
+  return ExportGreyRegion(slice, bits, image, x0, y0, width, height, screen);
 }
 
 bool ExportVisibleSlice(CPipelineWnd* window, ZDImage* image, int offset[2]) {
@@ -349,12 +369,17 @@ bool ExportVisibleSlice(CPipelineWnd* window, ZDImage* image, int offset[2]) {
   vtkImageData* slice = view->GetInput();
   const int bits = slice->GetScalarSize() * 8 > 16 ? 16 : slice->GetScalarSize() * 8;
   vtkCamera* camera = renderer->GetActiveCamera();
-  if (!camera->GetParallelProjection()) return ExportGreyImage(slice, bits, image);
+  const ScreenAxes screen = ScreenAxesOf(view);
+  if (!camera->GetParallelProjection()) {
+    int dims[3];
+    slice->GetDimensions(dims);
+    return ExportGreyRegion(slice, bits, image, 0, 0, dims[0], dims[1], screen);
+  }
   const double height = 2.0 * camera->GetParallelScale();
   const double visible[2] = {height * renderer->GetTiledAspectRatio(), height};
   double focal[3];
   camera->GetFocalPoint(focal);
-  return ExportImageRegion(slice, bits, image, visible, focal, offset);
+  return ExportImageRegion(slice, bits, image, visible, focal, offset, screen);
 }
 
 bool Capture3DView(CPipelineWnd* window, ZDImage* image) {
@@ -551,12 +576,16 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
         for (const PanoramicPathMarks& marks : pathMarks) grids.push_back(PathMarksGrid(pano, marks));
       if (!ExportOverlayXml(view, offset, size, grids, record.overlayXml))
         record.overlayXml.clear();
+      // The first pixel is the one the view shows at the top left of the exported region.
+      const ScreenAxes screen = ScreenAxesOf(view);
+      const int first[2] = {screen.xRight ? offset[0] : offset[0] + image->width - 1,
+                            screen.yUp ? offset[1] + image->height - 1 : offset[1]};
       double point[3], axes[6];
-      if (view->GetViewAxes(offset, point, axes)) {
+      if (view->GetViewAxes(first, point, axes)) {
         record.imagePosition = CVisuPoint(point[0], point[1], point[2]);
         for (int i = 0; i < 3; ++i) {
-          record.rowDirection[i] = axes[i];
-          record.columnDirection[i] = axes[3 + i];
+          record.rowDirection[i] = screen.xRight ? axes[i] : -axes[i];
+          record.columnDirection[i] = screen.yUp ? -axes[3 + i] : axes[3 + i];
         }
       }
     } else {

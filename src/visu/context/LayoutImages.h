@@ -83,11 +83,21 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
 // the view is zoomed in. The capture carries a scale ruler at its lower-left corner, a path
 // view's slice number at its top-left and a panoramic view's path marks with their numbers.
 bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, double& factor);
-// The raw slice scalars of the view, cropped to what its camera shows; `offset` is the first
-// exported pixel. The second takes the visible size and focal point from its caller.
+// Which way a view shows its image's axes: x to the right, y upwards (the toolkit's own way).
+struct ScreenAxes {
+  bool xRight = true;
+  bool yUp = false;  // rows as the toolkit stores them, the first on top
+};
+// Read from the view's camera; the default for a window without one.
+ScreenAxes ScreenAxesOf(CPipelineWnd* window);
+// The raw slice scalars of the view, cropped to what its camera shows, laid out as the view shows
+// them (the first row the top one, mirrored where the view mirrors); `offset` is the lowest
+// image column and row exported. The second takes the visible size, focal point and screen axes
+// from its caller.
 bool ExportVisibleSlice(CPipelineWnd* window, ZDImage* image, int offset[2]);
 bool ExportImageRegion(vtkImageData* slice, int bits, ZDImage* image, const double visibleSize[2],
-                       const double focalPoint[2], int offset[2]);
+                       const double focalPoint[2], int offset[2],
+                       const ScreenAxes& screen = ScreenAxes());
 bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image);
 // Three 8-bit planes, the first row at the top.
 bool ExportRGBImage(vtkImageData* rgb, ZDImage* image);

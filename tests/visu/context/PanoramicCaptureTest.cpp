@@ -1,15 +1,20 @@
 // Pictures of the panoramic and path views: the path sections' marks travel with a panoramic
 // image only when the path view shares its layout, the rendered panoramic picture draws them
-// with their numbers, and the rendered path picture carries its slice number.
+// with their numbers, and the rendered path picture carries its slice number. The raw capture
+// of every 2D view kind is laid out as the view shows it.
 #include <gtest/gtest.h>
 
 #include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+#include <vtkUnsignedCharArray.h>
 #include <vtkPropCollection.h>
 #include <vtkRenderer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,3 +133,116 @@ TEST_F(PanoramicCapture, RenderedPicturesCarryMarksAndSliceNumber) {
   // Nothing of it stays in the view afterwards.
   EXPECT_EQ(m_path->GetOverlayRenderer()->GetViewProps()->GetNumberOfItems(), propsBefore);
 }
+
+namespace {
+
+const char kOrthoViews[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_X\" posX=\"0\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0.5\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+    "</Group></LayoutDescription>";
+// Grey on the view's screen at a point of its image plane (view world units).
+int ScreenGrey(CPipeline2D* view, double x, double y, double displayPoint[2]) {
+  vtkRenderer* renderer = view->GetRenderer();
+  renderer->SetWorldPoint(x, y, 0, 1);
+  renderer->WorldToDisplay();
+  const double* d = renderer->GetDisplayPoint();
+  displayPoint[0] = d[0];
+  displayPoint[1] = d[1];
+  const int px = static_cast<int>(d[0] + 0.5), py = static_cast<int>(d[1] + 0.5);
+  vtkNew<vtkUnsignedCharArray> pixels;
+  view->GetRenderWindow()->GetPixelData(px, py, px, py, 0, pixels);
+  if (pixels->GetNumberOfTuples() < 1) return -1;
+  return pixels->GetValue(0);
+}
+
+int CaptureValue(const ZDImage& image, int x, int y) {
+  const uint8_t* p = image.planes[0] + image.RowOffset(y) + x * (image.bits > 8 ? 2 : 1);
+  if (image.bits <= 8) return *p;
+  int16_t v;
+  std::memcpy(&v, p, 2);
+  return image.isUnsigned ? static_cast<uint16_t>(v) : v;
+}
+
+class CaptureScreenOrder : public pltest::LayoutTest,
+                           public ::testing::WithParamInterface<int> {
+ protected:
+  CaptureScreenOrder() : LayoutTest(640, 440) {}
+  void SetUp() override {
+    const int type = GetParam();
+    const bool curved = type == PL_PANO || type == PL_PATH;
+    // Brighter to the right, to the back and, most, upwards: every view kind sees a slope
+    // along both of its axes.
+    OpenViews(pltest::SmallVolume(),
+              [](int x, int y, int z) { return uint16_t(1000 + 12 * x + 14 * y + 40 * z); },
+              curved ? kPanoPathLayout : kOrthoViews);
+    ASSERT_FALSE(HasFatalFailure());
+    if (curved) {
+      ASSERT_TRUE(pltest::DrawArch(m_volume));
+      auto* cut = dynamic_cast<CCutPlaneCurved*>(
+          m_manager->GetCutPlanes()->GetCutPlane(kCutPlaneCurved));
+      ASSERT_NE(cut, nullptr);
+      ASSERT_TRUE(cut->Reset());
+      RunPendingVisuTasks(true);
+    }
+    m_view = m_manager->FindPipeline2D(type);
+    ASSERT_NE(m_view, nullptr);
+    m_view->Render(true);
+  }
+  CPipeline2D* m_view = nullptr;
+};
+
+}  // namespace
+
+TEST_P(CaptureScreenOrder, FirstRowsAreWhatTheViewShowsOnTopAndFirstColumnsItsLeft) {
+  vtkImageData* input = m_view->GetInput();
+  ASSERT_NE(input, nullptr);
+  int dims[3];
+  double origin[3], spacing[3];
+  input->GetDimensions(dims);
+  input->GetOrigin(origin);
+  input->GetSpacing(spacing);
+  ZDImage capture;
+  int offset[2] = {-1, -1};
+  ASSERT_TRUE(ExportVisibleSlice(m_view, &capture, offset));
+  ASSERT_EQ(capture.width, dims[0]) << "the whole image is shown";
+  ASSERT_EQ(capture.height, dims[1]);
+
+  // Two image points a half height (then a half width) apart, through the image's centre.
+  struct Probe {
+    const char* axis;
+    double a[2], b[2];
+    int ca[2], cb[2];  // the same points as image pixels
+  };
+  const int qx = dims[0] / 4, qy = dims[1] / 4, mx = dims[0] / 2, my = dims[1] / 2;
+  auto world = [&](int i, int j, double* p) {
+    p[0] = origin[0] + i * spacing[0];
+    p[1] = origin[1] + j * spacing[1];
+  };
+  Probe probes[2] = {{"rows", {}, {}, {mx, qy}, {mx, dims[1] - 1 - qy}},
+                     {"columns", {}, {}, {qx, my}, {dims[0] - 1 - qx, my}}};
+  for (Probe& probe : probes) {
+    world(probe.ca[0], probe.ca[1], probe.a);
+    world(probe.cb[0], probe.cb[1], probe.b);
+    double da[2], db[2];
+    const int greyA = ScreenGrey(m_view, probe.a[0], probe.a[1], da);
+    const int greyB = ScreenGrey(m_view, probe.b[0], probe.b[1], db);
+    ASSERT_NE(greyA, greyB) << probe.axis << ": the slope must show on screen";
+    const bool rows = probe.axis[0] == 'r';
+    // Which of the two the view shows first (on top, or on the left).
+    const bool aFirstOnScreen = rows ? da[1] > db[1] : da[0] < db[0];
+    const int first = aFirstOnScreen ? greyA : greyB, second = aFirstOnScreen ? greyB : greyA;
+    // In the capture, the same quarter lines from its top (its left).
+    const int valueFirst = rows ? CaptureValue(capture, mx, qy) : CaptureValue(capture, qx, my);
+    const int valueSecond = rows ? CaptureValue(capture, mx, dims[1] - 1 - qy)
+                                 : CaptureValue(capture, dims[0] - 1 - qx, my);
+    EXPECT_EQ(first > second, valueFirst > valueSecond)
+        << probe.axis << " of view kind " << GetParam() << ": screen " << first << " then "
+        << second << ", capture " << valueFirst << " then " << valueSecond;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewKinds, CaptureScreenOrder,
+                         ::testing::Values(PL_Z, PL_Y, PL_X, PL_PANO, PL_PATH));
