@@ -59,9 +59,10 @@ void CopyRect(vtkImageData* from, int x0, int y0, int w, int h, vtkImageData* to
 }
 
 // A width x height rectangle of `from` (extent-relative, at (x0, y0)) as a one-plane image of
-// the slice's samples, rows in the toolkit's order like the layout's raw exports. Null when it
-// cannot be allocated.
-std::unique_ptr<ZDImage> ImageOfRect(vtkImageData* from, int x0, int y0, int width, int height) {
+// the slice's samples, laid out as the view shows its slices like the layout's raw exports.
+// Null when it cannot be allocated.
+std::unique_ptr<ZDImage> ImageOfRect(vtkImageData* from, int x0, int y0, int width, int height,
+                                     const ScreenAxes& screen) {
   const int bytes = from->GetScalarSize();
   const int type = from->GetScalarType();
   const bool isUnsigned = type == VTK_UNSIGNED_CHAR || type == VTK_UNSIGNED_SHORT;
@@ -72,16 +73,26 @@ std::unique_ptr<ZDImage> ImageOfRect(vtkImageData* from, int x0, int y0, int wid
     int d[3];
     from->GetDimensions(d);
     const auto* src = static_cast<const uint8_t*>(from->GetScalarPointer());
-    for (int y = 0; y < height; ++y)
-      std::memcpy(image->planes[0] + image->RowOffset(y),
-                  src + (size_t(y0 + y) * d[0] + x0) * size_t(bytes), size_t(width) * bytes);
+    for (int y = 0; y < height; ++y) {
+      uint8_t* out = image->planes[0] + image->RowOffset(y);
+      const int sourceY = screen.yUp ? y0 + height - 1 - y : y0 + y;
+      const uint8_t* line = src + (size_t(sourceY) * d[0] + x0) * size_t(bytes);
+      if (screen.xRight) {
+        std::memcpy(out, line, size_t(width) * bytes);
+      } else {
+        for (int x = 0; x < width; ++x)
+          std::memcpy(out + size_t(x) * bytes, line + size_t(width - 1 - x) * bytes, size_t(bytes));
+      }
+    }
     return image;
   }
   // Wider samples: through the grey export, clamped to 16 bits.
   vtkSmartPointer<vtkImageData> part = NewImage(type, width, height, false);
   if (!part) return nullptr;
   CopyRect(from, x0, y0, width, height, part, 0, 0);
-  if (!ExportGreyImage(part, 16, image.get())) return nullptr;
+  const double whole[2] = {1e30, 1e30}, centre[2] = {0, 0};
+  int none[2];
+  if (!ExportImageRegion(part, 16, image.get(), whole, centre, none, screen)) return nullptr;
   return image;
 }
 
@@ -178,6 +189,8 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
                                       slab, curved ? voxelSpacing : unit);
   CVisuManager* manager = m_controller ? m_controller->GetVisuManager() : nullptr;
   CLut2D* lut = manager ? manager->GetLut2D() : nullptr;
+  // The slices share the view's axes: each image is laid out as the view shows it.
+  const ScreenAxes screen = ScreenAxesOf(view);
   for (int i = 0; i < n; ++i) {
     vtkImageData* slice = pipeline->GetSliceOutput(i);
     if (!slice || slice->GetNumberOfPoints() == 0) continue;
@@ -209,7 +222,7 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
     }
     if (x1 < x0 || y1 < y0) continue;
     const int width = x1 - x0 + 1, height = y1 - y0 + 1;
-    std::unique_ptr<ZDImage> pixels = ImageOfRect(slice, x0 - e[0], y0 - e[2], width, height);
+    std::unique_ptr<ZDImage> pixels = ImageOfRect(slice, x0 - e[0], y0 - e[2], width, height, screen);
     if (!pixels) return false;
     CVisuImageContainer c;
     c.pixelSpacingX = pixelSpacing[0];
@@ -221,13 +234,15 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
       c.windowLevel = lut->GetLevel();
     }
     if (M) {
-      const double p[4] = {o[0] + x0 * s[0], o[1] + y0 * s[1], o[2], 1};
+      // The first pixel is the top-left one as the view shows it.
+      const int fx = screen.xRight ? x0 : x1, fy = screen.yUp ? y1 : y0;
+      const double p[4] = {o[0] + fx * s[0], o[1] + fy * s[1], o[2], 1};
       double q[4];
       M->MultiplyPoint(p, q);
       c.imagePosition = CVisuPoint(q[0], q[1], q[2]);
       for (int k = 0; k < 3; ++k) {
-        c.rowDirection[k] = M->GetElement(k, 0);
-        c.columnDirection[k] = M->GetElement(k, 1);
+        c.rowDirection[k] = screen.xRight ? M->GetElement(k, 0) : -M->GetElement(k, 0);
+        c.columnDirection[k] = screen.yUp ? -M->GetElement(k, 1) : M->GetElement(k, 1);
       }
     }
     const int offset[2] = {x0 - e[0], y0 - e[2]}, size[2] = {width, height};
@@ -294,8 +309,8 @@ bool CSlicedImageSeries::EqualiseSliceImages(CVisuImageContainerList& list) {
     if (!c.image) continue;
     const int w = c.image->width, h = c.image->height;
     if (w >= W && h >= H) continue;
-    // Panoramic images line up at the top left (the last rows are the top ones).
-    ok = (panoramic ? Place(c, W, H, 0, H - h) : PadSliceImage(c, W, H)) && ok;
+    // Panoramic images line up at the top left.
+    ok = (panoramic ? Place(c, W, H, 0, 0) : PadSliceImage(c, W, H)) && ok;
   }
   return ok;
 }

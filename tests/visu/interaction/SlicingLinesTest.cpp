@@ -291,10 +291,11 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
     plain->GetDimensions(d);
     ASSERT_EQ(d[0], c.image->width) << i;
     ASSERT_EQ(d[1], c.image->height) << i;
+    // The sagittal view shows the stored rows upwards: the capture's first row is the last.
     const auto* rows = static_cast<const uint8_t*>(plain->GetScalarPointer());
     for (int y = 0; y < d[1]; ++y)
-      ASSERT_EQ(std::memcmp(rows + size_t(y) * d[0] * 2, c.image->planes[0] + c.image->RowOffset(y),
-                            size_t(d[0]) * 2),
+      ASSERT_EQ(std::memcmp(rows + size_t(d[1] - 1 - y) * d[0] * 2,
+                            c.image->planes[0] + c.image->RowOffset(y), size_t(d[0]) * 2),
                 0)
           << i << " row " << y;
     // Every pixel is a voxel of x slice 4 + i.
@@ -349,10 +350,10 @@ TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
   add(pano, 320, 240, PL_PANO, 9);
   ASSERT_TRUE(series.EqualiseSliceImages(pano));
   EXPECT_EQ(pano[0].image->width, 320);
-  EXPECT_EQ(Sample(pano[0], 0, 239), 7);  // top row, first column
-  EXPECT_EQ(Sample(pano[0], 299, 40), 7);  // lowest row of the content
-  EXPECT_EQ(Sample(pano[0], 0, 39), 0);
-  EXPECT_EQ(Sample(pano[0], 300, 239), 0);
+  EXPECT_EQ(Sample(pano[0], 0, 0), 7);  // top row, first column
+  EXPECT_EQ(Sample(pano[0], 299, 199), 7);  // lowest row of the content
+  EXPECT_EQ(Sample(pano[0], 0, 200), 0);
+  EXPECT_EQ(Sample(pano[0], 300, 0), 0);
   EXPECT_DOUBLE_EQ(pano[0].imagePosition.y, 0);
 
   CVisuImageContainer empty;
