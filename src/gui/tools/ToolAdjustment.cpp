@@ -17,6 +17,7 @@
 #include "gui/tools/ToolAdjustment3D.h"
 #include "gui/tools/ToolAdjustmentMPR.h"
 #include "gui/tools/ToolAdjustmentPlanes.h"
+#include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
 #include "gui/views/ColorSetConversions.h"
 #include "widgets/basics/ToggleButton.h"
@@ -157,6 +158,8 @@ void ToolAdjustment::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObjec
     ZenaraDental::VoruzoParam3DAdjustment adjustment;
     ConvertColorSetDataToAdjustment(current, adjustment);
     m_section3D->ApplyAdjustment(adjustment);
+    // An empty favourites list left the combo disabled over the entry it holds.
+    if (wxWindow* palette = m_section3D->GetPaletteCombo()) palette->Enable(true);
   }
   const bool known = manager->HasManufacturerAka();
   if (!known)
