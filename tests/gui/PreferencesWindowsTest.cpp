@@ -455,10 +455,14 @@ TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefau
   // display panel's manager button (the 3D view's request where the panel does not show it).
   VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(), kNotify3DAdjustment, &current);
   guitest::Sleep(0.5);
-  if (wxWindow* section = FindByTooltip(m_frame, _("3D Adjustments")))
-    if (section->IsShownOnScreen()) guitest::Click(section);
+  // The section is unfolded only when its button is not on screen yet: a click on an unfolded
+  // section folds it.
   wxWindow* manage = FindByTooltip(m_frame, _("Displays palettes manager dialog"));
-  guitest::WaitUntil([&] { return manage && manage->IsShownOnScreen(); }, 5);
+  guitest::Pump();
+  if (!(manage && manage->IsShownOnScreen()))
+    if (wxWindow* section = FindByTooltip(m_frame, _("3D Adjustments")))
+      if (section->IsShownOnScreen()) guitest::Click(section);
+  guitest::WaitUntil([&] { return manage && manage->IsShownOnScreen(); }, 30);
   if (manage && manage->IsShownOnScreen() && manage->IsEnabled()) {
     guitest::Click(manage);
   } else {
