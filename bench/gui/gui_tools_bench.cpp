@@ -4,6 +4,7 @@
 // request, each with the panel's repaint. Median and worst of many runs, in milliseconds.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_tools
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/artprov.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -66,6 +67,14 @@ void Created(VoruzoGraphicalObject& context, int id, int type) {
 int main(int argc, char** argv) {
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) return 1;
+  // No box nobody answers: toolkit assertions are reported, the program's log lines go nowhere.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "toolkit assertion %s %s at %s:%d\n", static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()), static_cast<const char*>(file.utf8_str()), line);
+  });
+  wxLog::DontCreateOnDemand();
+  delete wxLog::SetActiveTarget(nullptr);
   wxInitAllImageHandlers();
   wxArtProvider::Push(new ZediduGUIFramework::Managers::ArtProvider());
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
