@@ -244,16 +244,6 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
     return count;
   }
 
-  void MiddleClickIn(int kind, double fx, double fy) {
-    VtkGLPanel* view = ViewPanel(kind);
-    ASSERT_NE(view, nullptr);
-    wxUIActionSimulator sim;
-    const wxRect r = view->GetScreenRect();
-    sim.MouseMove(wxPoint(r.x + int(fx * r.width), r.y + int(fy * r.height)));
-    guitest::Sleep(0.1);
-    sim.MouseClick(wxMOUSE_BTN_MIDDLE);
-    guitest::Sleep(0.3);
-  }
 
   bool m_segmentationWas = false;
 };

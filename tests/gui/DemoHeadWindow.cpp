@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "GuiTestSupport.h"
@@ -191,18 +192,33 @@ void DemoHeadWindow::ChooseMode(int buttonMode, int entry) {
   guitest::Pump();
 }
 
-void DemoHeadWindow::ClickIn(int kind, double fx, double fy, bool twice) {
-  VtkGLPanel* view = ViewPanel(kind);
-  ASSERT_NE(view, nullptr);
+namespace {
+// Moves the pointer to a fraction of a view's width and height, then clicks there.
+void ClickAt(VtkGLPanel* view, double fx, double fy, const std::function<void(wxUIActionSimulator&)>& click) {
   wxUIActionSimulator sim;
   const wxRect r = view->GetScreenRect();
   sim.MouseMove(wxPoint(r.x + int(fx * r.width), r.y + int(fy * r.height)));
   guitest::Sleep(0.1);
-  if (twice)
-    sim.MouseDblClick();
-  else
-    sim.MouseClick();
+  click(sim);
   guitest::Sleep(0.3);
+}
+}  // namespace
+
+void DemoHeadWindow::ClickIn(int kind, double fx, double fy, bool twice) {
+  VtkGLPanel* view = ViewPanel(kind);
+  ASSERT_NE(view, nullptr);
+  ClickAt(view, fx, fy, [twice](wxUIActionSimulator& sim) {
+    if (twice)
+      sim.MouseDblClick();
+    else
+      sim.MouseClick();
+  });
+}
+
+void DemoHeadWindow::MiddleClickIn(int kind, double fx, double fy) {
+  VtkGLPanel* view = ViewPanel(kind);
+  ASSERT_NE(view, nullptr);
+  ClickAt(view, fx, fy, [](wxUIActionSimulator& sim) { sim.MouseClick(wxMOUSE_BTN_MIDDLE); });
 }
 
 void DemoHeadWindow::DragIn(int kind, double fx, double fy, double tx, double ty) {

@@ -76,6 +76,8 @@ class DemoHeadWindow : public ::testing::Test {
   void ChooseMode(int buttonMode, int entry);
   // Clicks at fractions of a view's width and height; the last click of a double click.
   void ClickIn(int kind, double fx, double fy, bool twice = false);
+  // A middle click, which centres the cut lines on the clicked voxel.
+  void MiddleClickIn(int kind, double fx, double fy);
   void DragIn(int kind, double fx, double fy, double tx, double ty);
 
   Voruzo::MainFrame* m_frame = nullptr;
