@@ -82,7 +82,6 @@ bool KitWindowFilter(Tools& tools, int entry, const T* src, T* dst, int32_t widt
         });                                                                                   \
   }
 
-ZD_KIT_FILTER(FilterBox8u, uint8_t, ippi::kBox8u, 8u)
 ZD_KIT_FILTER(Erode8u, uint8_t, ippi::kMin8u, 8u)
 ZD_KIT_FILTER(Erode16u, uint16_t, ippi::kMin16u, 16u)
 ZD_KIT_FILTER(Dilate8u, uint8_t, ippi::kMax8u, 8u)
@@ -91,8 +90,14 @@ ZD_KIT_FILTER(FilterMedian8u, uint8_t, ippi::kMedian8u, 8u)
 ZD_KIT_FILTER(FilterMedian16u, uint16_t, ippi::kMedian16u, 16u)
 #undef ZD_KIT_FILTER
 
-// The vectorised box filter beats the kit's on 16-bit samples (about 1.1x at 3 x 3, 1.3x at
-// 5 x 5 on 3000 x 3000 planes, bench_buffertools): the kit variant keeps it.
+// The vectorised box filter, which keeps its window sums in vector lanes and divides them
+// there, beats the kit's window sums followed by the truncating division (the kit's own
+// filter rounds) on both sample sizes: the kit variant keeps it.
+bool BufferToolsIPP::FilterBox8u(const uint8_t* src, uint8_t* dst, const int32_t& width,
+                                 const int32_t& height, const int32_t& n, const int32_t& srcStep,
+                                 const int32_t& dstStep) {
+  return BufferToolsMMX::FilterBox8u(src, dst, width, height, n, srcStep, dstStep);
+}
 bool BufferToolsIPP::FilterBox16u(const uint16_t* src, uint16_t* dst, const int32_t& width,
                                   const int32_t& height, const int32_t& n, const int32_t& srcStep,
                                   const int32_t& dstStep) {

@@ -2,13 +2,15 @@
 // exactly the portable results; rows whose interior is narrower than one vector, and
 // windows beyond the sizes handled here, run the portable body.
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
+#include "image/ZDInstructionSet.h"
 #include "processing/BufferToolsFilters.h"
 #include "processing/BufferToolsMMX.h"
 #include "processing/BufferToolsRows.h"
@@ -150,6 +152,80 @@ void Median3Interior(const typename L::T* src, typename L::T* dst, int32_t width
   }
 }
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+// The same 3 x 3 median with 256-bit lanes: 32 outputs of 8-bit samples or 16 of 16-bit
+// samples at a time (AVX2 has the unsigned 16-bit minimum and maximum, so no bias).
+template <class T>
+inline __m256i Min256(__m256i a, __m256i b) {
+  if constexpr (sizeof(T) == 1) return _mm256_min_epu8(a, b);
+  else return _mm256_min_epu16(a, b);
+}
+template <class T>
+inline __m256i Max256(__m256i a, __m256i b) {
+  if constexpr (sizeof(T) == 1) return _mm256_max_epu8(a, b);
+  else return _mm256_max_epu16(a, b);
+}
+template <class T>
+inline void SortPair256(__m256i& a, __m256i& b) {
+  const __m256i low = Min256<T>(a, b);
+  b = Max256<T>(a, b);
+  a = low;
+}
+template <class T>
+inline __m256i MedianOf3x256(__m256i a, __m256i b, __m256i c) {
+  return Max256<T>(Min256<T>(a, b), Min256<T>(Max256<T>(a, b), c));
+}
+template <class T>
+inline void Median3Step256(const T* above, const T* row, const T* below, T* d) {
+  __m256i low[3], mid[3], high[3];
+  const T* rows[3] = {above, row, below};
+  for (int32_t r = 0; r < 3; ++r) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r]));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + 1));
+    __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + 2));
+    SortPair256<T>(a, b);
+    SortPair256<T>(b, c);
+    SortPair256<T>(a, b);
+    low[r] = a;
+    mid[r] = b;
+    high[r] = c;
+  }
+  const __m256i lowMax = Max256<T>(Max256<T>(low[0], low[1]), low[2]);
+  const __m256i midMed = MedianOf3x256<T>(mid[0], mid[1], mid[2]);
+  const __m256i highMin = Min256<T>(Min256<T>(high[0], high[1]), high[2]);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), MedianOf3x256<T>(lowMax, midMed, highMin));
+}
+
+template <class T>
+void Median3InteriorAvx2(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStep,
+                         int32_t dstStep) {
+  constexpr int32_t kCount = 32 / static_cast<int32_t>(sizeof(T));
+  for (int32_t y = 1; y + 1 < height; ++y) {
+    const T* above = RowAt(src, srcStep, y - 1) - 1;
+    const T* row = RowAt(src, srcStep, y) - 1;
+    const T* below = RowAt(src, srcStep, y + 1) - 1;
+    T* d = RowAt(dst, dstStep, y);
+    int32_t x = 1;
+    for (; x + kCount <= width - 1; x += kCount) Median3Step256(above + x, row + x, below + x, d + x);
+    if (x < width - 1) {
+      x = width - 1 - kCount;
+      Median3Step256(above + x, row + x, below + x, d + x);
+    }
+  }
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 // Median of n x n windows by forgetful selection: keep just enough candidates that the
 // smallest and the largest can never be the element of rank n*n/2, drop both and take in
 // the next sample, until every sample has been seen.
@@ -218,13 +294,181 @@ bool MedianFilter(BufferTools& tools, const typename L::T* src, typename L::T* d
   if (width - n + 1 < L::kCount || n > kMaxForgetfulN) {
     return portable();
   }
-  if (n == 3) {
+  if (n == 3 && width - 2 >= 32 / static_cast<int32_t>(sizeof(typename L::T)) &&
+      zdsimd::Allows(zdsimd::InstructionSet::Avx2)) {
+    Median3InteriorAvx2(src, dst, width, height, srcStep, dstStep);
+  } else if (n == 3) {
     Median3Interior<L>(src, dst, width, height, srcStep, dstStep);
   } else {
     MedianForgetfulInterior<L>(src, dst, width, height, n, srcStep, dstStep);
   }
   return buffertools::CompleteSquareWindowFrame(tools, src, dst, width, height, n, srcStep, dstStep,
                                                 false);
+}
+
+// ---- box filter ----------------------------------------------------------------------------
+
+// Exact truncating division of 16-bit sums no larger than `largest` through the high half of
+// a 16 x 16-bit product: q = (s * multiplier) >> (16 + shift), multiplier = ceil(2^k / d),
+// k = 16 + shift. The product exceeds s / d by s * e / (d * 2^k), e = multiplier * d - 2^k,
+// which stays below 1 / d, too little to reach the next integer, while largest * e < 2^k.
+struct HighHalfDivision {
+  bool found = false;
+  int16_t multiplier = 0;
+  int32_t shift = 0;
+  static HighHalfDivision For(uint32_t divisor, uint32_t largest) {
+    for (int32_t shift = 0; shift < 16; ++shift) {
+      const uint64_t power = uint64_t{1} << (16 + shift);
+      const uint64_t m = (power + divisor - 1) / divisor;
+      if (m > 65535) break;
+      if (uint64_t{largest} * (m * divisor - power) < power)
+        return {true, static_cast<int16_t>(static_cast<uint16_t>(m)), shift};
+    }
+    return {};
+  }
+};
+
+inline __m128i LoadU(const void* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void StoreU(void* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Column sums: col[x] += enter[x] - leave[x] (leave may be null), in 16-bit lanes for 8-bit
+// samples and 32-bit lanes for 16-bit samples. The true sums fit the lanes, so the
+// wrapping arithmetic of the intermediate steps is exact.
+void UpdateColumnSums(uint16_t* col, const uint8_t* enter, const uint8_t* leave, int32_t width) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m128i e = LoadU(enter + x);
+    const __m128i l = leave != nullptr ? LoadU(leave + x) : zero;
+    const __m128i c0 = _mm_add_epi16(LoadU(col + x), _mm_unpacklo_epi8(e, zero));
+    const __m128i c1 = _mm_add_epi16(LoadU(col + x + 8), _mm_unpackhi_epi8(e, zero));
+    StoreU(col + x, _mm_sub_epi16(c0, _mm_unpacklo_epi8(l, zero)));
+    StoreU(col + x + 8, _mm_sub_epi16(c1, _mm_unpackhi_epi8(l, zero)));
+  }
+  for (; x < width; ++x)
+    col[x] = static_cast<uint16_t>(col[x] + enter[x] - (leave != nullptr ? leave[x] : 0));
+}
+void UpdateColumnSums(uint32_t* col, const uint16_t* enter, const uint16_t* leave, int32_t width) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m128i e = LoadU(enter + x);
+    const __m128i l = leave != nullptr ? LoadU(leave + x) : zero;
+    const __m128i c0 = _mm_add_epi32(LoadU(col + x), _mm_unpacklo_epi16(e, zero));
+    const __m128i c1 = _mm_add_epi32(LoadU(col + x + 4), _mm_unpackhi_epi16(e, zero));
+    StoreU(col + x, _mm_sub_epi32(c0, _mm_unpacklo_epi16(l, zero)));
+    StoreU(col + x + 4, _mm_sub_epi32(c1, _mm_unpackhi_epi16(l, zero)));
+  }
+  for (; x < width; ++x) col[x] = col[x] + enter[x] - (leave != nullptr ? leave[x] : 0u);
+}
+
+// Calls step(j) for groups of eight outputs covering [0, count), the last group ending at
+// `count` (its overlap recomputes the same values); count >= 8.
+template <class Step>
+void ForEightOutputs(int32_t count, Step step) {
+  int32_t j = 0;
+  for (; j + 8 <= count; j += 8) step(j);
+  if (j < count) step(count - 8);
+}
+
+// One output row of 8-bit samples: eight window sums of n column sums each, divided.
+template <int32_t kN>
+void BoxRow8(const uint16_t* col, uint8_t* d, int32_t count, int32_t n,
+             const HighHalfDivision& division) {
+  const __m128i multiplier = _mm_set1_epi16(division.multiplier);
+  const __m128i shift = _mm_cvtsi32_si128(division.shift);
+  const int32_t taps = kN > 0 ? kN : n;
+  ForEightOutputs(count, [&](int32_t j) {
+    __m128i s = LoadU(col + j);
+    for (int32_t i = 1; i < taps; ++i) s = _mm_add_epi16(s, LoadU(col + j + i));
+    const __m128i q = _mm_srl_epi16(_mm_mulhi_epu16(s, multiplier), shift);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + j), _mm_packus_epi16(q, q));
+  });
+}
+
+// One output row of 16-bit samples. Sums below 2^22 are divided as trunc((s + 0.5) x
+// (1 / area)) in single precision, exact for them; larger ones by a correctly rounded
+// single-precision division, exact while (quotient + 1) x area stays below 2^24.
+template <int32_t kN, bool kMultiply>
+void BoxRow16(const uint32_t* col, uint16_t* d, int32_t count, int32_t n, float area) {
+  const __m128 half = _mm_set1_ps(0.5f), reciprocal = _mm_set1_ps(1.0f / area);
+  const __m128 areaF = _mm_set1_ps(area);
+  const __m128i down = _mm_set1_epi32(32768);
+  const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  const int32_t taps = kN > 0 ? kN : n;
+  auto quotient = [&](__m128i s) {
+    const __m128 f = _mm_cvtepi32_ps(s);
+    const __m128 q = kMultiply ? _mm_mul_ps(_mm_add_ps(f, half), reciprocal) : _mm_div_ps(f, areaF);
+    return _mm_sub_epi32(_mm_cvttps_epi32(q), down);
+  };
+  ForEightOutputs(count, [&](int32_t j) {
+    __m128i s0 = LoadU(col + j), s1 = LoadU(col + j + 4);
+    for (int32_t i = 1; i < taps; ++i) {
+      s0 = _mm_add_epi32(s0, LoadU(col + j + i));
+      s1 = _mm_add_epi32(s1, LoadU(col + j + 4 + i));
+    }
+    // Moved down by 32768 the quotients pack without saturating.
+    StoreU(d + j, _mm_xor_si128(_mm_packs_epi32(quotient(s0), quotient(s1)), flip));
+  });
+}
+
+// The interior of the box filter by column sums kept in vector lanes, for the windows whose
+// sums fit 16-bit lanes (8-bit samples) or single precision (16-bit samples) and rows of at
+// least eight outputs. False: the caller's general body handles the case.
+template <class T>
+bool BoxInteriorInLanes(const T* src, T* dst, int32_t width, int32_t height, int32_t n,
+                        int32_t srcStep, int32_t dstStep) {
+  using Sum = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+  const int32_t count = width - n + 1;
+  const int32_t area = n * n;
+  if (count < 8 || n > 16) return false;
+  HighHalfDivision division;
+  bool multiply = false;
+  if constexpr (sizeof(T) == 1) {
+    division = HighHalfDivision::For(static_cast<uint32_t>(area), 255u * area);
+    if (!division.found) return false;
+  } else {
+    if (65536 * area >= (1 << 24)) return false;
+    multiply = 65535 * area < (1 << 22);
+  }
+  std::unique_ptr<Sum[]> col(new (std::nothrow) Sum[width]());
+  if (!col) return false;
+  for (int32_t r = 0; r < n; ++r)
+    UpdateColumnSums(col.get(), RowAt(src, srcStep, r), static_cast<const T*>(nullptr), width);
+  const WindowMargins m = WindowMargins::Of(n);
+  for (int32_t y = m.low;; ++y) {
+    T* d = RowAt(dst, dstStep, y) + m.low;
+    if constexpr (sizeof(T) == 1) {
+      switch (n) {
+        case 3:
+          BoxRow8<3>(col.get(), d, count, n, division);
+          break;
+        case 5:
+          BoxRow8<5>(col.get(), d, count, n, division);
+          break;
+        default:
+          BoxRow8<0>(col.get(), d, count, n, division);
+      }
+    } else {
+      const float areaF = static_cast<float>(area);
+      if (multiply && n == 3)
+        BoxRow16<3, true>(col.get(), d, count, n, areaF);
+      else if (multiply && n == 5)
+        BoxRow16<5, true>(col.get(), d, count, n, areaF);
+      else if (multiply)
+        BoxRow16<0, true>(col.get(), d, count, n, areaF);
+      else
+        BoxRow16<0, false>(col.get(), d, count, n, areaF);
+    }
+    if (y + 1 >= height - m.high) break;
+    UpdateColumnSums(col.get(), RowAt(src, srcStep, y + m.high + 1), RowAt(src, srcStep, y - m.low),
+                     width);
+  }
+  return true;
 }
 
 // Box filter: running column sums down the image and a running row sum along each row (the
@@ -244,6 +488,10 @@ bool BoxFilter(BufferTools& tools, const T* src, T* dst, int32_t width, int32_t 
   const int64_t area = static_cast<int64_t>(n) * n;
   if (area * kMaxSample > INT32_MAX || width - n + 1 < 4) {
     return portable();
+  }
+  if (BoxInteriorInLanes(src, dst, width, height, n, srcStep, dstStep)) {
+    return buffertools::CompleteSquareWindowFrame(tools, src, dst, width, height, n, srcStep,
+                                                  dstStep, false);
   }
   const bool floatExact = (kMaxSample + 1) * area < (int64_t(1) << 24);
   const WindowMargins m = WindowMargins::Of(n);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "BufferToolsTestSupport.h"
+#include "processing/BufferToolsIPP.h"
 
 namespace {
 
@@ -218,14 +219,50 @@ void CompareVariants(int64_t lo, int64_t hi, uint32_t seed) {
   }
 }
 
-TEST(BufferToolsFiltersSse, SameResultsAsPortable8u) {
+// Run with every instruction set and capped to SSE2 (the 3 x 3 median has a wider body).
+class BufferToolsFiltersSse : public bttest::CappedInstructionSets {};
+BTTEST_INSTANTIATE_CAPS(BufferToolsFiltersSse);
+
+TEST_P(BufferToolsFiltersSse, SameResultsAsPortable8u) {
   CompareVariants<uint8_t>(0, 255, 1000);
   CompareVariants<uint8_t>(250, 255, 2000);  // near the top: unsigned compares matter
 }
 
-TEST(BufferToolsFiltersSse, SameResultsAsPortable16u) {
+TEST_P(BufferToolsFiltersSse, SameResultsAsPortable16u) {
   CompareVariants<uint16_t>(0, 65535, 3000);
   CompareVariants<uint16_t>(32760, 32780, 4000);  // around the sign bit of 16-bit lanes
+}
+
+// The box filter's window sums stay in vector lanes up to 16 x 16 windows, with a division
+// chosen per window size: its quotients must be exact up to the largest sums (every sample
+// at the top), and the sizes beyond take the general body.
+TEST(BufferToolsFiltersBox, WindowsAtTheLaneLimitsAreExact) {
+  BufferToolsGeneric generic(0);
+  BufferToolsMMX sse(0);
+  BufferToolsIPP kit(0);
+  uint32_t seed = 5000;
+  for (int32_t n : {8, 9, 13, 14, 15, 16, 17}) {
+    for (int pass = 0; pass < 3; ++pass) {
+      SCOPED_TRACE(testing::Message() << "n=" << n << " pass " << pass);
+      Plane<uint8_t> src8(n + 29, n + 4, 3), want8(n + 29, n + 4), got8(n + 29, n + 4);
+      Plane<uint16_t> src16(n + 29, n + 4, 3), want16(n + 29, n + 4), got16(n + 29, n + 4);
+      if (pass == 0) {
+        src8.Fill(255);
+        src16.Fill(65535);
+      } else {
+        src8.Randomise(seed++, pass == 1 ? 0 : 240, 255);
+        src16.Randomise(seed++, pass == 1 ? 0 : 65000, 65535);
+      }
+      ASSERT_TRUE(RunFilter(generic, kBox, src8, want8, n));
+      ASSERT_TRUE(RunFilter(generic, kBox, src16, want16, n));
+      for (BufferTools* tools : {static_cast<BufferTools*>(&sse), static_cast<BufferTools*>(&kit)}) {
+        ASSERT_TRUE(RunFilter(*tools, kBox, src8, got8, n));
+        EXPECT_EQ(got8.Samples(), want8.Samples()) << tools->GetName();
+        ASSERT_TRUE(RunFilter(*tools, kBox, src16, got16, n));
+        EXPECT_EQ(got16.Samples(), want16.Samples()) << tools->GetName();
+      }
+    }
+  }
 }
 
 }  // namespace

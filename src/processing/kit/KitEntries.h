@@ -90,7 +90,8 @@ using ConvertFn = int32_t (*)(const S* src, int32_t srcStep, D* dst, int32_t dst
 template <class S, class D>
 using ConvertRoundFn = int32_t (*)(const S* src, int32_t srcStep, D* dst, int32_t dstStep, Size roi,
                                    int32_t roundMode);
-// Neighbourhood filters over `roi` outputs; the source's real neighbours are read.
+// Neighbourhood filters over `roi` outputs; the source's real neighbours are read. The
+// destination's frame around `roi`, as far as the window reaches, may be written too.
 template <class T>
 using FilterFn = int32_t (*)(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Size roi,
                              Size mask, Point anchor);

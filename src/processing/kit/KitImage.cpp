@@ -11,6 +11,7 @@
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 #include <vector>
 
 #include "processing/BufferToolsGeneric.h"
@@ -55,12 +56,47 @@ bool BadRegion(const void* a, const void* b, Size roi, int32_t* status) {
 
 // ---- copies, fills, conversions ------------------------------------------------------
 
+// Copies 1 to 16 bytes by two fixed-size moves that may overlap each other.
+inline void SmallCopy(uint8_t* d, const uint8_t* s, size_t bytes) {
+  auto two = [&](auto word) {
+    using W = decltype(word);
+    W a, b;
+    std::memcpy(&a, s, sizeof(W));
+    std::memcpy(&b, s + bytes - sizeof(W), sizeof(W));
+    std::memcpy(d, &a, sizeof(W));
+    std::memcpy(d + bytes - sizeof(W), &b, sizeof(W));
+  };
+  if (bytes >= 8) two(uint64_t{});
+  else if (bytes >= 4) two(uint32_t{});
+  else if (bytes >= 2) two(uint16_t{});
+  else if (bytes == 1) *d = *s;
+}
+
 template <class T>
 int32_t Copy(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Size roi) {
   ZDKIT_CHECK(src, dst, roi);
   const size_t bytes = static_cast<size_t>(roi.width) * sizeof(T);
   if (static_cast<size_t>(srcStep) == bytes && static_cast<size_t>(dstStep) == bytes) {
     std::memmove(dst, src, bytes * roi.height);
+    return kStatusOk;
+  }
+  // Narrow rows, such as the side bands of a frame: a library call per row would cost more
+  // than the copy. Only for regions that do not overlap, which a forward copy would spoil.
+  const auto* s0 = reinterpret_cast<const uint8_t*>(src);
+  auto* d0 = reinterpret_cast<uint8_t*>(dst);
+  const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(roi.height - 1);
+  auto span = [&](const uint8_t* p, int32_t step) {
+    const uint8_t* a = p;
+    const uint8_t* b = p + last * step;
+    return std::pair<const uint8_t*, const uint8_t*>(std::min(a, b), std::max(a, b) + bytes);
+  };
+  const auto sp = span(s0, srcStep), dp = span(d0, dstStep);
+  if (bytes <= 16 && (sp.second <= dp.first || dp.second <= sp.first)) {
+    for (int32_t y = 0; y < roi.height; ++y) {
+      const uint8_t* s = s0 + y * static_cast<std::ptrdiff_t>(srcStep);
+      uint8_t* d = d0 + y * static_cast<std::ptrdiff_t>(dstStep);
+      SmallCopy(d, s, bytes);
+    }
     return kStatusOk;
   }
   for (int32_t y = 0; y < roi.height; ++y)

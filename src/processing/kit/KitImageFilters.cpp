@@ -1,6 +1,8 @@
 // Neighbourhood entries of the primitives kit: box, minimum, maximum and median filters,
-// and the convolution. They compute only the outputs of the region they are given and read
-// the source's real neighbours around it.
+// and the convolution. They compute the outputs of the region they are given from the
+// source's real neighbours around it. The minimum, maximum, median and unsigned convolution
+// entries run over the whole window rectangle and so also write the frame around the region
+// inside it; their caller, the optimised variant, completes that frame afterwards.
 
 #include <cmath>
 #include <cstring>
@@ -57,13 +59,21 @@ int32_t MorphFilter(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Size
   NoKitThreads();
   cv::Rect inner;
   cv::Mat big = WindowRegion(src, srcStep, roi, mask, anchor, &inner);
-  cv::Mat out = Header(dst, dstStep, roi);
-  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, {mask.width, mask.height});
-  // Every neighbour lies inside the parent rectangle: the border mode is never consulted.
+  // The region's rows over the window rectangle's whole width, straight into the destination:
+  // the kit's row passes are a third slower over rows a few samples narrower than the
+  // image's (a remainder after the last whole vector on every row). The rows above and below
+  // come from the parent rectangle; the columns outside the region take the kit's border
+  // rule and land in the frame around the region, which the caller completes afterwards.
+  const cv::Rect rows(0, anchor.y, big.cols, roi.height);
+  cv::Mat out(roi.height, big.cols, CvType<T>(), RowOf(dst, dstStep, 0) - anchor.x,
+              static_cast<size_t>(dstStep));
+  thread_local cv::Mat kernel;
+  if (kernel.cols != mask.width || kernel.rows != mask.height)
+    kernel = cv::getStructuringElement(cv::MORPH_RECT, {mask.width, mask.height});
   if (kind == MorphKind::Min)
-    cv::erode(big(inner), out, kernel, {anchor.x, anchor.y}, 1, cv::BORDER_REPLICATE);
+    cv::erode(big(rows), out, kernel, {anchor.x, anchor.y}, 1, cv::BORDER_REPLICATE);
   else
-    cv::dilate(big(inner), out, kernel, {anchor.x, anchor.y}, 1, cv::BORDER_REPLICATE);
+    cv::dilate(big(rows), out, kernel, {anchor.x, anchor.y}, 1, cv::BORDER_REPLICATE);
   return kStatusOk;
 }
 
@@ -128,21 +138,19 @@ int32_t MedianFilter(const T* src, int32_t srcStep, T* dst, int32_t dstStep, Siz
   const bool kitMedian = n % 2 == 1 && n >= 5 &&
                          (std::is_same<T, uint8_t>::value ? n <= 255 : n <= 5) &&
                          anchor.x == n / 2 && anchor.y == n / 2;
+  T* dstBig = RowOf(dst, dstStep, -anchor.y) - anchor.x;
   if (kitMedian) {
-    // The outputs whose window lies inside `big` are exactly the region's: the kit's border
-    // treatment only touches the frame of the scratch, which is not copied.
-    thread_local cv::Mat scratch;
-    scratch.create(big.size(), big.type());
-    cv::medianBlur(big, scratch, n);
-    cv::Mat out = Header(dst, dstStep, roi);
-    scratch(inner).copyTo(out);
-    return kStatusOk;
+    // Over the whole window rectangle straight into the destination: the outputs whose
+    // window lies inside `big` are exactly the region's; the kit's border rule only fills
+    // the frame around them, which the caller completes afterwards.
+    cv::Mat out(big.rows, big.cols, CvType<T>(), dstBig, static_cast<size_t>(dstStep));
+    cv::medianBlur(big, out, n);
+    return out.data == reinterpret_cast<uint8_t*>(dstBig) ? kStatusOk : kStatusMemory;
   }
   // Our own median runs over the whole window rectangle straight into the destination: it
   // computes the region's outputs and copies the source into the margins around them.
   auto& tools = const_cast<BufferToolsMMX&>(FallbackTools());
   const int32_t w = big.cols, h = big.rows;
-  T* dstBig = RowOf(dst, dstStep, -anchor.y) - anchor.x;
   bool ok;
   if constexpr (std::is_same<T, uint8_t>::value)
     ok = tools.FilterMedian8u(big.ptr<uint8_t>(), dstBig, w, h, n, srcStep, dstStep);
