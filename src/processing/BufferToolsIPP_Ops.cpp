@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "image/ZDInstructionSet.h"
 #include "processing/BufferToolsIPP.h"
 #include "processing/kit/KitEntries.h"
 
@@ -82,13 +83,32 @@ bool KitWindowFilter(Tools& tools, int entry, const T* src, T* dst, int32_t widt
         });                                                                                   \
   }
 
-ZD_KIT_FILTER(Erode8u, uint8_t, ippi::kMin8u, 8u)
-ZD_KIT_FILTER(Erode16u, uint16_t, ippi::kMin16u, 16u)
-ZD_KIT_FILTER(Dilate8u, uint8_t, ippi::kMax8u, 8u)
-ZD_KIT_FILTER(Dilate16u, uint16_t, ippi::kMax16u, 16u)
 ZD_KIT_FILTER(FilterMedian8u, uint8_t, ippi::kMedian8u, 8u)
 ZD_KIT_FILTER(FilterMedian16u, uint16_t, ippi::kMedian16u, 16u)
 #undef ZD_KIT_FILTER
+
+// Minimum and maximum: with AVX2 the vectorised filters beat the kit's (about 1.4 times on
+// 512 x 512 planes; on 3000 x 3000 planes both run at the speed of memory), so the kit
+// variant keeps them there; without AVX2 the kit's are the faster.
+#define ZD_KIT_MORPH(Op, T, Num, Bits)                                                        \
+  bool BufferToolsIPP::Op(const T* src, T* dst, const int32_t& width, const int32_t& height,  \
+                          const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) { \
+    if (zdsimd::Allows(zdsimd::InstructionSet::Avx2))                                         \
+      return BufferToolsMMX::Op(src, dst, width, height, n, srcStep, dstStep);                \
+    return KitWindowFilter<T>(                                                                \
+        *this, Num, src, dst, width, height, n, srcStep, dstStep,                             \
+        [&] { return Copy##Bits(src, dst, width, height, srcStep, dstStep); },                \
+        [&](int32_t lead, int32_t trail) {                                                    \
+          return CopyFrame##Bits(src, dst, width, height, lead, trail, lead, trail, srcStep,  \
+                                 dstStep);                                                    \
+        });                                                                                   \
+  }
+
+ZD_KIT_MORPH(Erode8u, uint8_t, ippi::kMin8u, 8u)
+ZD_KIT_MORPH(Erode16u, uint16_t, ippi::kMin16u, 16u)
+ZD_KIT_MORPH(Dilate8u, uint8_t, ippi::kMax8u, 8u)
+ZD_KIT_MORPH(Dilate16u, uint16_t, ippi::kMax16u, 16u)
+#undef ZD_KIT_MORPH
 
 // The vectorised box filter, which keeps its window sums in vector lanes and divides them
 // there, beats the kit's window sums followed by the truncating division (the kit's own

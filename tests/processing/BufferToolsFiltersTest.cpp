@@ -233,6 +233,31 @@ TEST_P(BufferToolsFiltersSse, SameResultsAsPortable16u) {
   CompareVariants<uint16_t>(32760, 32780, 4000);  // around the sign bit of 16-bit lanes
 }
 
+// Rows longer than the chunks the minimum and maximum work in, ending in a whole chunk, a
+// chunk narrower than one vector and one wider.
+TEST_P(BufferToolsFiltersSse, LongRowsSameAsPortable) {
+  BufferToolsGeneric generic(0);
+  BufferToolsMMX sse(0);
+  uint32_t seed = 6000;
+  for (FilterOp op : {kBox, kErode, kDilate, kMedian, kGradient}) {
+    for (int32_t n : {3, 5}) {
+      for (int32_t width : {1024 + n - 1, 1034 + n - 1, 1100}) {
+        SCOPED_TRACE(testing::Message() << kFilterNames[op] << " n=" << n << " width " << width);
+        Plane<uint8_t> src8(width, 6, 1), want8(width, 6), got8(width, 6);
+        Plane<uint16_t> src16(width, 6, 1), want16(width, 6), got16(width, 6);
+        src8.Randomise(seed++, 0, 255);
+        src16.Randomise(seed++, 0, 65535);
+        ASSERT_TRUE(RunFilter(generic, op, src8, want8, n));
+        ASSERT_TRUE(RunFilter(sse, op, src8, got8, n));
+        EXPECT_EQ(got8.Samples(), want8.Samples());
+        ASSERT_TRUE(RunFilter(generic, op, src16, want16, n));
+        ASSERT_TRUE(RunFilter(sse, op, src16, got16, n));
+        EXPECT_EQ(got16.Samples(), want16.Samples());
+      }
+    }
+  }
+}
+
 // The box filter's window sums stay in vector lanes up to 16 x 16 windows, with a division
 // chosen per window size: its quotients must be exact up to the largest sums (every sample
 // at the top), and the sizes beyond take the general body.
@@ -255,7 +280,8 @@ TEST(BufferToolsFiltersBox, WindowsAtTheLaneLimitsAreExact) {
       }
       ASSERT_TRUE(RunFilter(generic, kBox, src8, want8, n));
       ASSERT_TRUE(RunFilter(generic, kBox, src16, want16, n));
-      for (BufferTools* tools : {static_cast<BufferTools*>(&sse), static_cast<BufferTools*>(&kit)}) {
+      for (BufferTools* tools :
+           {static_cast<BufferTools*>(&sse), static_cast<BufferTools*>(&kit)}) {
         ASSERT_TRUE(RunFilter(*tools, kBox, src8, got8, n));
         EXPECT_EQ(got8.Samples(), want8.Samples()) << tools->GetName();
         ASSERT_TRUE(RunFilter(*tools, kBox, src16, got16, n));

@@ -152,10 +152,14 @@ void CompareFilters() {
     }
 }
 
-TEST(BufferToolsKitFilters, SameAsPortable8u) {
+// With AVX2 the minimum and maximum run the vectorised bodies; capped to SSE2 the kit's.
+class BufferToolsKitFilterCaps : public bttest::CappedInstructionSets {};
+BTTEST_INSTANTIATE_CAPS(BufferToolsKitFilterCaps);
+
+TEST_P(BufferToolsKitFilterCaps, SameAsPortable8u) {
   CompareFilters<uint8_t>();
 }
-TEST(BufferToolsKitFilters, SameAsPortable16u) {
+TEST_P(BufferToolsKitFilterCaps, SameAsPortable16u) {
   CompareFilters<uint16_t>();
 }
 
