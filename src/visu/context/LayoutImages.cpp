@@ -701,18 +701,21 @@ bool GetViewImage(CPipelineWnd* window, bool colour, const std::vector<CVisuImag
 
   std::unique_ptr<ZDImage> image(new (std::nothrow) ZDImage());
   if (!image) return false;
-  if (colour) {
-    if (!ExportRGBImage(rgb, image.get())) return false;
-  } else {
-    if (!image->AllocateImage(dims[0], dims[1], 1, 8, 1)) return false;
-    const int components = rgb->GetNumberOfScalarComponents();
-    const auto* src = static_cast<const unsigned char*>(rgb->GetScalarPointer());
-    for (int y = 0; y < dims[1]; ++y) {
-      uint8_t* out = image->planes[0] + image->RowOffset(y);
-      const unsigned char* line = src + static_cast<size_t>(dims[1] - 1 - y) * dims[0] * components;
-      for (int x = 0; x < dims[0]; ++x) {
-        const unsigned char* p = line + x * components;
-        out[x] = static_cast<uint8_t>(0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2] + 0.5);
+  if (!image->AllocateImage(dims[0], dims[1], colour ? 3 : 1, 8, 1)) return false;
+  // Laid out as the view shows the image, like the captures of the views.
+  const ScreenAxes screen = ScreenAxesOf(view);
+  const int components = rgb->GetNumberOfScalarComponents();
+  const auto* src = static_cast<const unsigned char*>(rgb->GetScalarPointer());
+  for (int y = 0; y < dims[1]; ++y) {
+    const int sourceRow = screen.yUp ? dims[1] - 1 - y : y;
+    const unsigned char* line = src + static_cast<size_t>(sourceRow) * dims[0] * components;
+    for (int x = 0; x < dims[0]; ++x) {
+      const unsigned char* p = line + (screen.xRight ? x : dims[0] - 1 - x) * components;
+      if (colour) {
+        for (int c = 0; c < 3; ++c) image->planes[c][image->RowOffset(y) + x] = p[c];
+      } else {
+        image->planes[0][image->RowOffset(y) + x] =
+            static_cast<uint8_t>(0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2] + 0.5);
       }
     }
   }
@@ -720,14 +723,14 @@ bool GetViewImage(CPipelineWnd* window, bool colour, const std::vector<CVisuImag
   view->GetPixelSpacing(spacing);
   record.pixelSpacingX = spacing[0];
   record.pixelSpacingY = spacing[1];
-  // The first pixel is the top-left one; rows run downwards.
-  const int topLeft[2] = {0, dims[1] - 1};
+  // The first pixel is the top-left one as the view shows it; rows run downwards.
+  const int topLeft[2] = {screen.xRight ? 0 : dims[0] - 1, screen.yUp ? dims[1] - 1 : 0};
   double point[3], axes[6];
   if (view->GetViewAxes(topLeft, point, axes)) {
     record.imagePosition = CVisuPoint(point[0], point[1], point[2]);
     for (int i = 0; i < 3; ++i) {
-      record.rowDirection[i] = axes[i];
-      record.columnDirection[i] = -axes[3 + i];
+      record.rowDirection[i] = screen.xRight ? axes[i] : -axes[i];
+      record.columnDirection[i] = screen.yUp ? -axes[3 + i] : axes[3 + i];
     }
   }
   // 8-bit samples of the shown grey levels.
@@ -735,6 +738,9 @@ bool GetViewImage(CPipelineWnd* window, bool colour, const std::vector<CVisuImag
   record.windowWidth = 255.0;
   record.sliceNumber = view->GetSliceIndex();
   record.pipelineType = view->GetPipelineType();
+  // The graphic objects over the whole image travel beside the pixels.
+  const int none[2] = {0, 0}, size[2] = {dims[0], dims[1]};
+  if (!ExportOverlayXml(view, none, size, {}, record.overlayXml)) record.overlayXml.clear();
   record.image = image.release();
   return true;
 }

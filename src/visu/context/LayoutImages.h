@@ -116,11 +116,12 @@ struct CVisuImageLines {
   double distance = 0;
   double colour[3] = {1, 1, 1};
 };
-// The image of a 2D view as its window and level show it, one pixel per image pixel with the
-// first row at the top, and `lines` drawn into it: three 8-bit planes with the lines in their
-// colours when `colour` is set, else one 8-bit grey plane. The record gets the view's pixel
-// spacing, kind and slice, the position of the first pixel and the row and column directions.
-// False without a 2D view showing an image.
+// The image of a 2D view as its window and level show it, one pixel per image pixel laid out
+// as the view shows it (the first row the top one), and `lines` drawn into it: three 8-bit
+// planes with the lines in their colours when `colour` is set, else one 8-bit grey plane. The
+// record gets the view's pixel spacing, kind and slice, the position of the first pixel, the
+// row and column directions, and the overlay of the graphic objects the view draws. False
+// without a 2D view showing an image.
 bool GetViewImage(CPipelineWnd* window, bool colour, const std::vector<CVisuImageLines>& lines,
                   CVisuImageContainer& record);
 // Draws the lines, one pixel wide, into a toolkit image of unsigned 8-bit RGB samples (rows

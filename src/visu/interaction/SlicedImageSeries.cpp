@@ -17,6 +17,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/interaction/IntersectorInfo.h"
 #include "visu/interaction/Transform.h"
+#include "visu/pipelines/OverlayExport.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/PipelineCurved.h"
@@ -132,8 +133,9 @@ bool CSlicedImageSeries::FillSliceGeometry(CSliceGeometry* record, CPipelineData
   if (view->GetPipelineType() == PL_PANO) {
     auto* pano = dynamic_cast<CPipelinePano*>(pipeline);
     if (!pano) return false;
-    record->intersector =
-        std::make_unique<CIntersectorInfo_Points>(pano->GetCurve(), pano->GetOffsetNormals());
+    // The curve the slice was cut along, with one normal per point.
+    record->intersector = std::make_unique<CIntersectorInfo_Points>(pano->GetOffsetCurve(),
+                                                                    pano->GetOffsetNormals());
   } else {
     vtkMatrix4x4* M = pipeline ? pipeline->GetSliceAxes() : nullptr;
     if (!M) return false;
@@ -187,6 +189,10 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
   std::unique_ptr<CPipelineData> pipeline;
   const int n = CreateSlicingPipeline(pipeline, row, view->GetPipelineData(), positions, step,
                                       slab, curved ? voxelSpacing : unit);
+  // A 3D measure crosses a slice when it passes within half the distance to the next one (half
+  // a voxel for a single slice).
+  const double finest = std::min({voxelSpacing[0], voxelSpacing[1], voxelSpacing[2]});
+  const double halfThickness = std::max(step, finest) / 2;
   CVisuManager* manager = m_controller ? m_controller->GetVisuManager() : nullptr;
   CLut2D* lut = manager ? manager->GetLut2D() : nullptr;
   // The slices share the view's axes: each image is laid out as the view shows it.
@@ -247,9 +253,16 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
     }
     const int offset[2] = {x0 - e[0], y0 - e[2]}, size[2] = {width, height};
     CSliceGeometry geometry;
-    if (FillSliceGeometry(&geometry, pipeline.get(), view, slice, offset, size) && n > 1) {
-      geometry.numbered = true;
-      geometry.number = i + 1;
+    if (FillSliceGeometry(&geometry, pipeline.get(), view, slice, offset, size)) {
+      if (n > 1) {
+        geometry.numbered = true;
+        geometry.number = i + 1;
+      }
+      // Columns of a panoramic slice follow its own offset curve, longer or shorter than the
+      // view's.
+      const double scaleX = row == PL_PANO && w0 > 0 ? (e[1] - e[0] + 1) / w0 : 1.0;
+      if (!WriteSliceAnnotations(geometry, slice, halfThickness, scaleX, c.overlayXml))
+        c.overlayXml.clear();
     }
     list.push_back(c);
     list.back().image = pixels.release();  // the list owns it from here
@@ -258,6 +271,37 @@ bool CSlicedImageSeries::MakeSlicedImages(CPipeline2D* view, const CVisuPosition
     if (progress) progress->Notify(&fraction, &cancel);
   }
   return true;
+}
+
+bool CSlicedImageSeries::WriteSliceAnnotations(const CSliceGeometry& record, vtkImageData* slice,
+                                               double halfThickness, double viewScaleX,
+                                               std::string& out) {
+  if (!record.view || !slice || !record.intersector) return false;
+  OverlayExportContext context;
+  context.view = dynamic_cast<CPipeline2D*>(record.view);
+  if (!context.view) return false;
+  // The slice image's first sample: the crop offset counts from it.
+  double origin[3], spacing[3];
+  int e[6];
+  slice->GetOrigin(origin);
+  slice->GetSpacing(spacing);
+  slice->GetExtent(e);
+  for (int k = 0; k < 2; ++k) {
+    context.imageSpacing[k] = spacing[k] != 0.0 ? spacing[k] : 1.0;
+    context.imageOrigin[k] = origin[k] + e[2 * k] * spacing[k];
+    context.offset[k] = std::max(record.offset[k], 0);
+    context.size[k] = record.size[k];
+  }
+  context.imageRows = record.secondDimension;
+  context.screen = ScreenAxesOf(record.view);
+  context.pathView = record.numbered;
+  context.sliceNumber = record.number;
+  SliceOverlaySource source;
+  source.surface = record.intersector.get();
+  source.fromWorld = record.inverse;
+  source.halfThickness = halfThickness;
+  source.viewScaleX = viewScaleX;
+  return BuildSliceOverlayXml(context, source, out);
 }
 
 bool CSlicedImageSeries::PadSliceImage(CVisuImageContainer& c, int width, int height) {
@@ -276,7 +320,9 @@ bool CSlicedImageSeries::PadSliceImage(CVisuImageContainer& c, int width, int he
     c.imagePosition.y -= shift[1];
     c.imagePosition.z -= shift[2];
   }
-  return true;
+  // The graphic objects over the image move with it.
+  const int shift[2] = {ox, oy};
+  return c.overlayXml.empty() || ShiftAnnotationPoints(c.overlayXml, shift);
 }
 
 bool CSlicedImageSeries::Place(CVisuImageContainer& c, int width, int height, int x, int y) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <vtkSmartPointer.h>
@@ -47,8 +48,15 @@ class CSlicedImageSeries : public ISlicedImageMaker {
   static bool FillSliceGeometry(CSliceGeometry* record, CPipelineData* pipeline,
                                 CPipelineWnd* view, vtkImageData* image, const int offset[2],
                                 const int size[2]);
+  // The XML text of the graphic objects crossing the slice of `record` (cut out of `slice` as
+  // the record says), in the pixels of its image: replaces `out`; false when it cannot be
+  // written. 3D measures count within `halfThickness` of the slice; the view's 2D measures are
+  // drawn with their x times `viewScaleX`.
+  static bool WriteSliceAnnotations(const CSliceGeometry& record, vtkImageData* slice,
+                                    double halfThickness, double viewScaleX, std::string& out);
   // Centres the image in a zero-filled width x height canvas (a new image; the record's old one
-  // is deleted); planar images keep their world position.
+  // is deleted); planar images keep their world position, and the graphic objects of its XML
+  // text move with it.
   static bool PadSliceImage(CVisuImageContainer& container, int width, int height);
   // The record's image put at (x, y) of a zero-filled width x height image of its type, which
   // replaces it.

@@ -9,6 +9,7 @@
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 
+#include "visu/interaction/IntersectorInfo.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/objects/SurfaceSection.h"
@@ -112,8 +113,11 @@ void CGenericObject3D::SetOpacity(double opacity) {
   if (m_property) m_property->SetOpacity(opacity);
 }
 
-bool CGenericObject3D::IntersectWithView(CPipelineWnd* view, CIntersectorInfo*,
+bool CGenericObject3D::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
                                          vtkPolyDataMapper* mapper) {
   if (!view || !mapper || !m_polyData || !m_transformFilter) return false;
+  if (info && info->IsValid())
+    return CutSurfaceWithInfo(view, info, m_transformFilter->GetOutputPort(), m_id, mapper,
+                              m_spacing);
   return CutSurfaceWithView(view, m_transformFilter->GetOutputPort(), m_id, mapper, m_spacing);
 }

@@ -15,6 +15,7 @@
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/interaction/Intersector.h"
+#include "visu/interaction/IntersectorInfo.h"
 #include "visu/interaction/MarkerGlyphs.h"
 #include "visu/objects/SurfaceSection.h"
 #include "visu/interaction/SceneFrame.h"
@@ -237,8 +238,13 @@ void CImplant::ToImplantContainer(CImplantObjectContainer& record) const {
 bool CImplant::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
                                  vtkPolyDataMapper* mapper) {
   if (view == nullptr || mapper == nullptr) return false;
-  if (view->GetPipelineType() == PL_PANO && !m_panoSectionLive) return true;
+  // A cut surface given by the caller (a slice of a printed series) is always cut.
+  const bool explicitSurface = info != nullptr && info->IsValid();
+  if (view->GetPipelineType() == PL_PANO && !m_panoSectionLive && !explicitSurface) return true;
   if (m_transformFilter == nullptr || m_model == nullptr) return false;
+  if (explicitSurface)
+    return CutSurfaceWithInfo(view, info, m_transformFilter->GetOutputPort(), m_id, mapper,
+                              m_spacing);
   if (view->GetPipelineType() == PL_PANO) {
     // The panoramic surface is curved: the intersectors cut it (in millimetres) and give the
     // outline in the panoramic image's own coordinates.

@@ -12,6 +12,7 @@
 #include <vtkTubeFilter.h>
 
 #include "visu/interaction/Intersector.h"
+#include "visu/interaction/IntersectorInfo.h"
 #include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
@@ -162,6 +163,8 @@ bool CRootCanal::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
                                    vtkPolyDataMapper* mapper) {
   if (view == nullptr || mapper == nullptr || m_tubeFilter == nullptr) return false;
   if (m_spline == nullptr || m_spline->GetControlPointCount() < 2) return false;
+  if (info != nullptr && info->IsValid())
+    return CutSurfaceWithInfo(view, info, m_tubeFilter->GetOutputPort(), m_id, mapper, m_spacing);
   if (view->GetPipelineType() != PL_PANO)
     return CutSurfaceWithView(view, m_tubeFilter->GetOutputPort(), m_id, mapper, m_spacing);
   // The panoramic surface is curved: the tube is cut by it in millimetres and its outline laid

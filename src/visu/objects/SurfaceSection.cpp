@@ -22,7 +22,10 @@
 #include <vtkSmartPointer.h>
 #include <vtkTimeStamp.h>
 #include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
 
+#include "visu/interaction/Intersector.h"
+#include "visu/interaction/IntersectorInfo.h"
 #include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -234,4 +237,25 @@ bool CutSurfaceWithView(CPipelineWnd* view, vtkAlgorithmOutput* surface, int,
     openGL->SetVBOShiftScaleMethod(vtkOpenGLVertexBufferObject::DISABLE_SHIFT_SCALE);
   section->Update();
   return section->GetOutput()->GetNumberOfPoints() > 0;
+}
+
+bool CutSurfaceWithInfo(CPipelineWnd* view, CIntersectorInfo* info, vtkAlgorithmOutput* surface,
+                        int key, vtkPolyDataMapper* mapper, const double spacing[3]) {
+  if (view == nullptr || info == nullptr || !info->IsValid() || surface == nullptr ||
+      mapper == nullptr)
+    return false;
+  double origin[3], volumeSpacing[3];
+  IViewManager* views = view->GetVisuManager();
+  GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, volumeSpacing);
+  // The surface in millimetres; the mapper's pipeline keeps the filter alive.
+  vtkNew<vtkTransform> toWorld;
+  toWorld->Translate(origin[0], origin[1], origin[2]);
+  toWorld->Scale(spacing[0], spacing[1], spacing[2]);
+  vtkNew<vtkTransformPolyDataFilter> world;
+  world->SetTransform(toWorld);
+  world->SetInputConnection(surface);
+  if (!IntersectWithCutSurface(view, info, world->GetOutputPort(), key, mapper)) return false;
+  mapper->ScalarVisibilityOff();
+  mapper->Update();
+  return mapper->GetInput() && mapper->GetInput()->GetNumberOfPoints() > 0;
 }

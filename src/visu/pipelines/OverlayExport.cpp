@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 
 #include <vtkActor.h>
 #include <vtkActor2D.h>
 #include <vtkCellArray.h>
+#include <vtkDoubleArray.h>
 #include <vtkIdList.h>
 #include <vtkImageData.h>
 #include <vtkMapper.h>
@@ -26,12 +29,16 @@
 #include "visu/annotations/AnnotationXml.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
+#include "visu/interaction/IntersectorInfo.h"
+#include "visu/interaction/Measure3D.h"
+#include "visu/interaction/SceneFrame.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Measure2D.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -39,8 +46,8 @@ namespace {
 
 const GraphicObjectColor kWhite(255, 255, 255);
 
-// v + 0.5 truncated toward zero.
-int RoundHalf(double v) { return static_cast<int>(v + 0.5); }
+// v rounded half up (points left of or below the image keep their distance from it).
+int RoundHalf(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 uint8_t Byte(double unit) { return static_cast<uint8_t>(static_cast<int>(unit * 255.0)); }
 
@@ -113,6 +120,9 @@ bool BuildScaleLayer(const OverlayExportContext& context, GraphicObjectContainer
 }
 
 bool BuildGridLayer(const OverlayExportContext& context, GraphicObjectContainerSorted& layer) {
+  // Directions as the exported image runs: rows downwards, columns as the view shows them.
+  const double sx = context.screen.xRight ? 1.0 : -1.0;
+  const double sy = context.screen.yUp ? -1.0 : 1.0;
   for (const OverlayGridRecord& r : context.grids) {
     const GraphicObjectColor color(Byte(r.red), Byte(r.green), Byte(r.blue));
     int x = 0, y = 0;
@@ -120,8 +130,8 @@ bool BuildGridLayer(const OverlayExportContext& context, GraphicObjectContainerS
     auto* grid = new GraphicObjectGridOrient(
         kAnnotationPixel, color, 0, r.tickStart, 10, r.tickCount, RoundHalf(r.tickBranch), true,
         false, r.tickLabelStep, static_cast<float>(r.tickSpacing),
-        static_cast<float>(r.orientationX), static_cast<float>(-r.orientationY),
-        static_cast<float>(r.directionX), static_cast<float>(-r.directionY));
+        static_cast<float>(sx * r.orientationX), static_cast<float>(sy * r.orientationY),
+        static_cast<float>(sx * r.directionX), static_cast<float>(sy * r.directionY));
     grid->SetFontSize(8);
     grid->SetX(x);
     grid->SetY(y);
@@ -153,14 +163,15 @@ vtkPolyData* DrawnPolyData(vtkProp3D* prop) {
   return mapper ? vtkPolyData::SafeDownCast(mapper->GetInputDataObject(0, 0)) : nullptr;
 }
 
+// `scaleX` takes the view's x to the exported image's (a panoramic slice of another length).
 void ConvertMeasure(const OverlayExportContext& context, CMeasure2D* measure,
-                    GraphicObjectContainerSorted& layer) {
+                    GraphicObjectContainerSorted& layer, double scaleX = 1.0) {
   CMeasureObjectContainer record;
   if (!measure->ToMeasureContainer(record) || !record.visible) return;
   const double rgb[3] = {record.r, record.g, record.b};
   const GraphicObjectColor color = ColorOf(rgb);
   std::vector<std::array<double, 2>> points;
-  for (const CVisuPoint& p : record.points) points.push_back({p.x, p.y});
+  for (const CVisuPoint& p : record.points) points.push_back({p.x * scaleX, p.y});
   AddTo(layer, NewPolyLine(context, points, color));
   const int count = measure->GetValueCount();
   size_t at = measure->GetType() == e_Measure2D_Angle ? 1 : 0;
@@ -235,12 +246,15 @@ bool ConvertGraphicObject(const OverlayExportContext& context, CGraphicObject* o
   }
 }
 
-bool BuildObjectLayer(const OverlayExportContext& context, GraphicObjectContainerSorted& layer) {
-  IViewManager* services = context.view->GetVisuManager();
+// Every visible graphic object that `view` draws, once, with the prop that draws it there (null
+// for a 2D measure): `use(family, object, prop)`. False when the objects or the relations of a
+// family cannot be had (the other families are still walked).
+template <typename Use>
+bool ForEachDrawnObject(CPipelineWnd* view, Use&& use) {
+  IViewManager* services = view->GetVisuManager();
   CVisuManager* manager = services ? services->GetCoreManager() : nullptr;
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists) return true;  // a view on its own draws no graphic objects
-  CPipelineWnd* view = context.view;
   bool ok = true;
   std::set<CGraphicObject*> exported;
   for (int family : kGraphicObjectFamilies) {
@@ -276,8 +290,7 @@ bool BuildObjectLayer(const OverlayExportContext& context, GraphicObjectContaine
           if (!first->GetVisibility() || !actorViews->Find(first, drawnIn) ||
               !drawnIn.count(view))
             continue;
-          if (auto* measure = dynamic_cast<CMeasure2D*>(object))
-            ConvertMeasure(context, measure, layer);
+          use(family, object, nullptr);
           exported.insert(object);
           break;
         }
@@ -292,12 +305,178 @@ bool BuildObjectLayer(const OverlayExportContext& context, GraphicObjectContaine
           }
         }
         if (!drawn) continue;
-        ConvertGraphicObject(context, object, drawn, layer);
+        use(family, object, drawn);
         exported.insert(object);
         break;
       }
     }
   }
+  return ok;
+}
+
+bool BuildObjectLayer(const OverlayExportContext& context, GraphicObjectContainerSorted& layer) {
+  return ForEachDrawnObject(context.view, [&](int, CGraphicObject* object, vtkProp3D* prop) {
+    if (!prop) {
+      if (auto* measure = dynamic_cast<CMeasure2D*>(object)) ConvertMeasure(context, measure, layer);
+      return;
+    }
+    ConvertGraphicObject(context, object, prop, layer);
+  });
+}
+
+// ---- the objects crossing one slice of a series ---------------------------------------------
+
+// The section of a solid object by the slice's own cut surface, one polyline per piece.
+void ConvertSliceSection(const OverlayExportContext& context, const SliceOverlaySource& slice,
+                         CGraphicObject* object, GraphicObjectContainerSorted& layer) {
+  vtkNew<vtkPolyDataMapper> mapper;
+  if (!object->IntersectWithView(context.view, slice.surface, mapper)) return;
+  vtkPolyData* section = mapper->GetInput();
+  vtkPoints* points = section ? section->GetPoints() : nullptr;
+  if (!points) return;
+  // A plane's section is in world millimetres, a panoramic one already in the slice's frame
+  // (position along the curve, height).
+  std::vector<std::array<double, 2>> inSlice;
+  inSlice.reserve(static_cast<size_t>(points->GetNumberOfPoints()));
+  for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+    double p[4] = {0, 0, 0, 1}, q[4];
+    points->GetPoint(i, p);
+    p[3] = 1.0;
+    if (slice.fromWorld) {
+      slice.fromWorld->MultiplyPoint(p, q);
+      inSlice.push_back({q[0], q[1]});
+    } else {
+      inSlice.push_back({p[0], p[1]});
+    }
+  }
+  const GraphicObjectColor color = ColorOf(object->GetColor());
+  for (vtkCellArray* cells : {section->GetLines(), section->GetPolys()}) {
+    if (!cells) continue;
+    vtkNew<vtkIdList> ids;
+    for (cells->InitTraversal(); cells->GetNextCell(ids);) {
+      std::vector<std::array<double, 2>> cell;
+      for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k) {
+        const vtkIdType id = ids->GetId(k);
+        if (id >= 0 && static_cast<size_t>(id) < inSlice.size())
+          cell.push_back(inSlice[static_cast<size_t>(id)]);
+      }
+      if (cell.size() > 1) AddTo(layer, NewPolyLine(context, cell, color));
+    }
+  }
+}
+
+// A point of the world in the slice's frame: (x, y) in the slice image's units and the signed
+// distance from the slice's surface. False when the surface cannot place it.
+bool ToSliceFrame(const SliceOverlaySource& slice, const double world[3], double out[3]) {
+  if (slice.fromWorld) {
+    const double p[4] = {world[0], world[1], world[2], 1.0};
+    double q[4];
+    slice.fromWorld->MultiplyPoint(p, q);
+    out[0] = q[0];
+    out[1] = q[1];
+    out[2] = q[2];
+    return true;
+  }
+  // The panoramic surface: the nearest place on the offset curve, the curve's normal there.
+  auto* curve = dynamic_cast<CIntersectorInfo_Points*>(slice.surface);
+  if (!curve || !curve->IsValid()) return false;
+  const vtkIdType n = curve->points->GetNumberOfPoints();
+  if (n < 1 || curve->normals->GetNumberOfTuples() != n) return false;
+  const double flat[3] = {world[0], world[1], 0.0};
+  double t = 0.0;
+  const int segment = n > 1 ? FindClosestSegment(curve->points, flat, t) : 0;
+  if (segment < 0) return false;
+  const vtkIdType a = segment, b = std::min<vtkIdType>(segment + 1, n - 1);
+  double pa[3], pb[3], na[3], nb[3];
+  curve->points->GetPoint(a, pa);
+  curve->points->GetPoint(b, pb);
+  curve->normals->GetTuple(a, na);
+  curve->normals->GetTuple(b, nb);
+  double distance = 0.0;
+  for (int k = 0; k < 2; ++k)
+    distance += (world[k] - (pa[k] + t * (pb[k] - pa[k]))) * (na[k] + t * (nb[k] - na[k]));
+  out[0] = segment + t;
+  out[1] = world[2];
+  out[2] = distance;
+  return true;
+}
+
+// A 3D measure that passes through the slab of the slice: its line as it lies over the slice,
+// and its value at its first point.
+void ConvertSliceMeasure3D(const OverlayExportContext& context, const SliceOverlaySource& slice,
+                           CMeasure3D* measure, GraphicObjectContainerSorted& layer) {
+  const int count = measure->GetPointCount();
+  if (count < 1) return;
+  IViewManager* services = context.view->GetVisuManager();
+  double origin[3], spacing[3];
+  GetVolumeSceneFrame(services ? services->GetCoreManager() : nullptr, origin, spacing);
+  std::vector<std::array<double, 2>> points;
+  bool crosses = false;
+  double previous = 0.0;
+  for (int i = 0; i < count; ++i) {
+    double voxel[3], world[3], here[3];
+    measure->GetPoint(i, voxel);
+    VoxelToScene(origin, spacing, voxel, world);
+    if (!ToSliceFrame(slice, world, here)) return;
+    // Within the slab, or on the other side of the slice than the point before.
+    crosses = crosses || std::fabs(here[2]) <= slice.halfThickness ||
+              (i > 0 && (previous < 0) != (here[2] < 0));
+    previous = here[2];
+    points.push_back({here[0], here[1]});
+  }
+  if (!crosses) return;
+  const GraphicObjectColor color = ColorOf(measure->GetColor());
+  AddTo(layer, NewPolyLine(context, points, color));
+  int x = 0, y = 0;
+  context.Map(points[0][0], points[0][1], x, y);
+  AddTo(layer, NewText(measure->FormatValue(measure->GetValue()), x, y, kAnnotationPixel, color));
+}
+
+bool BuildSliceObjectLayer(const OverlayExportContext& context, const SliceOverlaySource& slice,
+                           GraphicObjectContainerSorted& layer) {
+  return ForEachDrawnObject(context.view, [&](int family, CGraphicObject* object,
+                                              vtkProp3D* prop) {
+    switch (family) {
+      case e_Measure2D:
+        // The view draws its measures over every one of its slices.
+        if (auto* measure = dynamic_cast<CMeasure2D*>(object))
+          ConvertMeasure(context, measure, layer, slice.viewScaleX);
+        break;
+      case e_Measure3D:
+        if (auto* measure = dynamic_cast<CMeasure3D*>(object))
+          ConvertSliceMeasure3D(context, slice, measure, layer);
+        break;
+      case e_Resample:
+        // The panoramic curve lies over every axial slice as over the view.
+        ConvertGraphicObject(context, object, prop, layer);
+        break;
+      default:
+        ConvertSliceSection(context, slice, object, layer);
+        break;
+    }
+  });
+}
+
+using LayerBuilder = std::function<bool(const OverlayExportContext&, GraphicObjectContainerSorted&)>;
+
+// The three layers into one document.
+bool WriteLayers(const OverlayExportContext& context, const LayerBuilder builders[3],
+                 std::string& out) {
+  AnnotationLayerList layers;
+  bool ok = true;
+  for (int id = 0; id < 3; ++id) {
+    layers.push_back(std::make_unique<GraphicObjectContainerSorted>(id, true));
+    ok = builders[id](context, *layers.back()) && ok;
+  }
+  TiXmlDocument document;
+  document.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+  TiXmlElement overlay("Overlay");
+  if (!WriteLayersToNode(layers, &overlay) || !overlay.FirstChildElement("Layers")) return false;
+  document.InsertEndChild(*overlay.FirstChildElement("Layers"));
+  TiXmlPrinter printer;
+  printer.SetStreamPrinting();
+  if (!document.Accept(&printer)) return false;
+  out.assign(printer.CStr(), printer.Size());
   return ok;
 }
 
@@ -320,6 +499,7 @@ bool OverlayExportContext::Init(CPipelineWnd* window, const int exportOffset[2],
     size[i] = exportSize[i];
   }
   imageRows = dims[1];
+  screen = ScreenAxesOf(view);
   pathView = view->GetPipelineType() == PL_PATH;
   sliceNumber = pathView ? view->GetSliceIndex() + 1 : 0;
   grids = gridRecords;
@@ -327,9 +507,12 @@ bool OverlayExportContext::Init(CPipelineWnd* window, const int exportOffset[2],
 }
 
 void OverlayExportContext::Map(double x, double y, int& outX, int& outY) const {
-  // The view draws its image in world units; the export counts the image's pixels.
-  outX = RoundHalf((x - imageOrigin[0]) / imageSpacing[0]) - offset[0];
-  outY = size[1] - RoundHalf((y - imageOrigin[1]) / imageSpacing[1]) - offset[1];
+  // The view draws its image in world units; the export counts the pixels of the region it
+  // took, in the order the view shows them.
+  const int column = RoundHalf((x - imageOrigin[0]) / imageSpacing[0]) - offset[0];
+  const int row = RoundHalf((y - imageOrigin[1]) / imageSpacing[1]) - offset[1];
+  outX = screen.xRight ? column : size[0] - 1 - column;
+  outY = screen.yUp ? size[1] - 1 - row : row;
 }
 
 bool ExportOverlayXml(CPipelineWnd* window, const int offset[2], const int size[2],
@@ -341,24 +524,19 @@ bool ExportOverlayXml(CPipelineWnd* window, const int offset[2], const int size[
 
 bool BuildOverlayXml(const OverlayExportContext& context, std::string& out) {
   if (!context.view) return false;
-  using LayerBuilder = bool (*)(const OverlayExportContext&, GraphicObjectContainerSorted&);
   const LayerBuilder builders[3] = {BuildScaleLayer, BuildGridLayer, BuildObjectLayer};
-  AnnotationLayerList layers;
-  bool ok = true;
-  for (int id = 0; id < 3; ++id) {
-    layers.push_back(std::make_unique<GraphicObjectContainerSorted>(id, true));
-    ok = builders[id](context, *layers.back()) && ok;
-  }
-  TiXmlDocument document;
-  document.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
-  TiXmlElement overlay("Overlay");
-  if (!WriteLayersToNode(layers, &overlay) || !overlay.FirstChildElement("Layers")) return false;
-  document.InsertEndChild(*overlay.FirstChildElement("Layers"));
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  if (!document.Accept(&printer)) return false;
-  out.assign(printer.CStr(), printer.Size());
-  return ok;
+  return WriteLayers(context, builders, out);
+}
+
+bool BuildSliceOverlayXml(const OverlayExportContext& context, const SliceOverlaySource& slice,
+                          std::string& out) {
+  if (!context.view || !slice.surface || !slice.surface->IsValid()) return false;
+  const LayerBuilder builders[3] = {
+      BuildScaleLayer, [](const OverlayExportContext&, GraphicObjectContainerSorted&) { return true; },
+      [&slice](const OverlayExportContext& c, GraphicObjectContainerSorted& layer) {
+        return BuildSliceObjectLayer(c, slice, layer);
+      }};
+  return WriteLayers(context, builders, out);
 }
 
 bool OffsetOverlayXml(std::string& xml, const int offset[2]) {

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "visu/context/LayoutImages.h"
+
+class CIntersectorInfo;
 class CPipeline2D;
 class CPipelineWnd;
+class vtkMatrix4x4;
 
 // One orientation grid to export: ticks numbered from `tickStart`, a label every
 // `tickLabelStep` ticks, `tickCount` ticks `tickSpacing` pixels apart from the view point
@@ -41,8 +45,9 @@ class OverlayExportContext {
   bool Init(CPipelineWnd* window, const int offset[2], const int size[2],
             const OverlayGridRecordList& grids);
 
-  // A point of the view (its world units, y upwards) as a pixel of the exported image: the
-  // view image's pixel rounded half up, less the export offset, rows counted from the top.
+  // A point of the image (its world units, y upwards) as a pixel of the exported image: the
+  // image's pixel rounded half up, taken from the exported region, which starts at the offset,
+  // and laid out as the view shows it (columns from the left, rows from the top).
   void Map(double x, double y, int& outX, int& outY) const;
 
   CPipeline2D* view = nullptr;
@@ -51,9 +56,19 @@ class OverlayExportContext {
   int imageRows = 0;
   int offset[2] = {0, 0};  // negative values taken as 0
   int size[2] = {0, 0};
-  bool pathView = false;
-  int sliceNumber = 0;  // the path view's slice, counted from 1
+  ScreenAxes screen;       // which way the view shows the image's axes
+  bool pathView = false;   // a numbered picture: its number is written at its top left
+  int sliceNumber = 0;     // the path view's slice (or the series' image), counted from 1
   OverlayGridRecordList grids;
+};
+
+// The cut surface of one image of a printed slice series, for writing the graphic objects that
+// cross it.
+struct SliceOverlaySource {
+  CIntersectorInfo* surface = nullptr;  // the slice's plane, or its panoramic offset curve
+  vtkMatrix4x4* fromWorld = nullptr;    // world millimetres to the slice's frame (planar kinds)
+  double halfThickness = 0.5;           // how far from the slice a 3D measure still crosses it
+  double viewScaleX = 1.0;              // the view's x to the slice's x (resampled panoramic)
 };
 
 // False for a null view (or one without an image); otherwise the document of BuildOverlayXml.
@@ -61,7 +76,18 @@ bool ExportOverlayXml(CPipelineWnd* window, const int offset[2], const int size[
                       const OverlayGridRecordList& grids, std::string& out);
 // The document into `out` (replacing it); true only when every layer was made and written.
 bool BuildOverlayXml(const OverlayExportContext& context, std::string& out);
+// The document of one image of a slice series of `context.view`, cut out of its slice image as
+// `context` says: layer 0 as above (the image's number when numbered), no grid, and in layer 2
+// the view's 2D measures and the solid objects (section outlines) and 3D measures (their points
+// when they pass within `halfThickness` of the slice) that cross the slice. True only when every
+// layer was made and written.
+bool BuildSliceOverlayXml(const OverlayExportContext& context, const SliceOverlaySource& slice,
+                          std::string& out);
 // Shifts every point of the graphic objects of every identified layer by `offset` (after an
 // exported image was placed on a larger canvas). False, the text left as it was, when it is
 // empty, does not parse or holds no "Layers" element.
 bool OffsetOverlayXml(std::string& xml, const int offset[2]);
+// The same shift under the name the slice series uses for its images' texts.
+inline bool ShiftAnnotationPoints(std::string& xml, const int offset[2]) {
+  return OffsetOverlayXml(xml, offset);
+}

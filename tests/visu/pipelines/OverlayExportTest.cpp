@@ -7,11 +7,14 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <vtkCamera.h>
 #include <vtkImageData.h>
+#include <vtkRenderer.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 
@@ -219,14 +222,17 @@ TEST_F(OverlayExport, CrossSectionNumberAndGridsInExportedPixels) {
   EXPECT_EQ(OverlayAttr(g, "tickspacing"), "12.25");
   // Directions as the exported image runs: rows downwards.
   EXPECT_EQ(OverlayAttr(g, "directionx"), "0.60");
-  EXPECT_EQ(OverlayAttr(g, "directiony"), "-0.80");
+  // The axial view shows its rows downwards (anterior at the top), as the export stores them:
+  // its y directions keep their sign.
+  ASSERT_FALSE(ScreenAxesOf(axial).yUp);
+  EXPECT_EQ(OverlayAttr(g, "directiony"), "0.80");
   EXPECT_EQ(OverlayAttr(g, "orientationx"), "-0.80");
-  EXPECT_EQ(OverlayAttr(g, "orientationy"), "-0.60");
+  EXPECT_EQ(OverlayAttr(g, "orientationy"), "0.60");
   EXPECT_EQ(OverlayAttr(g, "showlabels"), "true");
   EXPECT_EQ(OverlayAttr(g, "showsecondarylabels"), "false");
   ASSERT_EQ(g.points.size(), 1u);
   EXPECT_EQ(g.points[0].x, 40 - 10);
-  EXPECT_EQ(g.points[0].y, 100 - 30);
+  EXPECT_EQ(g.points[0].y, 30);
 }
 
 // Measures of the axial view: one polyline through the points, then the values at the points
@@ -280,7 +286,7 @@ TEST_F(OverlayExport, MeasuresBecomePolylinesAndValueTexts) {
     ASSERT_EQ(line.points.size(), c.pixels.size());
     for (size_t i = 0; i < c.pixels.size(); ++i) {
       EXPECT_EQ(line.points[i].x, c.pixels[i].x);
-      EXPECT_EQ(line.points[i].y, 160 - c.pixels[i].y);
+      EXPECT_EQ(line.points[i].y, c.pixels[i].y);
     }
     for (size_t t = 0; t < c.texts.size(); ++t) {
       ASSERT_LT(k, objects.size());
@@ -289,7 +295,7 @@ TEST_F(OverlayExport, MeasuresBecomePolylinesAndValueTexts) {
       EXPECT_EQ(text.value.rfind(c.texts[t], 0), 0u) << text.value;
       ASSERT_EQ(text.points.size(), 1u);
       EXPECT_EQ(text.points[0].x, c.pixels[c.firstTextPoint + t].x);
-      EXPECT_EQ(text.points[0].y, 160 - c.pixels[c.firstTextPoint + t].y);
+      EXPECT_EQ(text.points[0].y, c.pixels[c.firstTextPoint + t].y);
     }
   }
   EXPECT_EQ(k, objects.size());
@@ -339,9 +345,9 @@ TEST_F(OverlayExport, PanoramicCurveThinnedAlongTheAxialView) {
   ASSERT_EQ(curve.points.size(), kept);
   // Its ends are the arch's ends (voxel x, y; rows counted from the top of the image).
   EXPECT_NEAR(curve.points.front().x, 20, 1);
-  EXPECT_NEAR(curve.points.front().y, 160 - 120, 1);
+  EXPECT_NEAR(curve.points.front().y, 120, 1);
   EXPECT_NEAR(curve.points.back().x, 180, 1);
-  EXPECT_NEAR(curve.points.back().y, 160 - 120, 1);
+  EXPECT_NEAR(curve.points.back().y, 120, 1);
   // Then the cross-section segment: two points across the arch.
   EXPECT_EQ(doc->layers[2][1].points.size(), 2u);
 }
@@ -426,3 +432,69 @@ TEST(AnnotationContainers, LayersSortByUnitAndOwnTheirObjects) {
 }
 
 }  // namespace
+
+// A raw capture and its overlay agree however the view shows the slice: the points of a measure
+// drawn on two bright voxels land on those voxels' pixels of the captured image, with the view
+// upright or turned half round, whole or zoomed in on a part of the slice.
+TEST(OverlayExportCapture, PointsLandOnTheirPixelsOfTheCapture) {
+  auto bright = [](int x, int y, int) {
+    return uint16_t((x == 30 && y == 25) || (x == 70 && y == 50) ? 3000 : 100);
+  };
+  CVisuVolume* volume = pltest::LoadVisuVolume({100, 80, 10, {0.5, 0.5, 1.0}, 2000, 4000}, bright);
+  ASSERT_NE(volume, nullptr);
+  CVisuManager* manager = volume->GetManager();
+  // Two pixels a millimetre at fit: room to zoom in.
+  COffscreenViewWindow host(200, 100);
+  auto layout = pltest::OpenLayout(volume, host, kOverlayLayout);
+  ASSERT_NE(layout, nullptr);
+  layout->SetGOFlag(e_Measure2D, true);
+  CPipeline2D* axial = manager->FindPipeline2D(PL_Z);
+  ASSERT_NE(axial, nullptr);
+  axial->Render(true);
+  vtkImageData* slice = axial->GetInput();
+  ASSERT_NE(slice, nullptr);
+  CMeasureObjectContainer record;
+  record.objectType = e_Measure2D_Segment;
+  record.pipelineType = PL_Z;
+  for (const auto& voxel : {std::make_pair(30, 25), std::make_pair(70, 50)})
+    record.points.push_back(CVisuPoint(slice->GetOrigin()[0] + voxel.first * slice->GetSpacing()[0],
+                                       slice->GetOrigin()[1] + voxel.second * slice->GetSpacing()[1],
+                                       0));
+  CMeasureObjectContainerList records{record};
+  ASSERT_TRUE(CreateMeasureFromContainer(volume, records, nullptr));
+  axial->Render(true);
+  vtkCamera* camera = axial->GetRenderer()->GetActiveCamera();
+  for (bool turned : {false, true})
+    for (bool zoomed : {false, true}) {
+      SCOPED_TRACE(std::string(turned ? "turned" : "upright") + (zoomed ? ", zoomed" : ""));
+      // Turned half round in its plane: both axes run the other way.
+      if (turned) camera->SetViewUp(0, -1, 0);
+      if (zoomed) {
+        ASSERT_TRUE(axial->SetZoom(0.5));
+        const double pan[3] = {4.0, 3.0, 0};
+        axial->Pan(pan, false);
+      }
+      CVisuImageContainerList images;
+      ASSERT_TRUE(CollectLayoutImagesOfType(layout.get(), PL_Z, images, true));
+      ASSERT_EQ(images.size(), 1u);
+      const CVisuImageContainer& c = images[0];
+      if (zoomed) EXPECT_LT(c.image->width, 100);
+      auto doc = ParseOverlay(c.overlayXml);
+      ASSERT_TRUE(doc->ok) << c.overlayXml;
+      ASSERT_FALSE(doc->layers[2].empty());
+      const OverlayObject& line = doc->layers[2][0];
+      ASSERT_EQ(line.points.size(), 2u);
+      int checked = 0;
+      for (const OverlayPoint& p : line.points) {
+        // Only the points inside the cropped part can be checked.
+        if (p.x < 0 || p.y < 0 || p.x >= c.image->width || p.y >= c.image->height) continue;
+        uint16_t v = 0;
+        std::memcpy(&v, c.image->planes[0] + c.image->RowOffset(p.y) + 2 * p.x, 2);
+        EXPECT_EQ(v, 3000) << p.x << "," << p.y;
+        ++checked;
+      }
+      EXPECT_GE(checked, 1);
+      if (zoomed) ASSERT_TRUE(axial->SetZoom(1.0));
+    }
+  pltest::CloseVolume(volume, layout);
+}
