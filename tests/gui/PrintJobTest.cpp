@@ -3,6 +3,8 @@
 // its cell fills the cell's width, and a 50 mm wide image at true size prints 50 mm wide.
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
+
 #include <wx/bitmap.h>
 #include <wx/log.h>
 
@@ -24,6 +26,9 @@
 #include "gui/printing/PrintingHelper.h"
 #include "gui/views/ViewKinds.h"
 #include "image/ZDBuffer.h"
+#include "visu/annotations/AnnotationLayer.h"
+#include "visu/annotations/AnnotationModel.h"
+#include "visu/annotations/AnnotationXml.h"
 #include "visu/context/LayoutImages.h"
 
 namespace {
@@ -436,6 +441,70 @@ TEST(PrintoutOnPaper, AFittedSliceKeepsTheProportionsOfWhatItShows) {
   LongestDarkRun(page, 430, 1540, length, rows);
   EXPECT_NEAR(length, 1800, 3);
   EXPECT_NEAR(rows, 720, 3);
+}
+
+// The overlay of a printed image lies over it as over the image on screen: a line drawn near
+// the top row of a black image is printed near the top of its printed picture, not mirrored to
+// its bottom.
+TEST(PrintoutOnPaper, AnImagesOverlayIsPrintedTheRightWayUp) {
+  if (!HaveTools()) GTEST_SKIP() << "ps2pdf, pdftoppm or pdftotext is not installed";
+  // A thick horizontal line across row 10 of a 200 x 100 image (rows counted from the top).
+  AnnotationPointList points;
+  const GraphicObjectColor white(255, 255, 255);
+  for (int x : {20, 180})
+    points.push_back(std::make_unique<GraphicObjectPoint>(x, 10, kAnnotationPixel, white, 1, 1, 0));
+  AnnotationLayerList layers;
+  layers.push_back(std::make_unique<GraphicObjectContainerSorted>(2, true));
+  layers.back()->Add(
+      new GraphicObjectPolyLine(std::move(points), 0, 0, kAnnotationPixel, white, 4, 1, 0));
+  TiXmlElement overlay("Overlay");
+  ASSERT_TRUE(WriteLayersToNode(layers, &overlay));
+  ASSERT_NE(overlay.FirstChildElement("Layers"), nullptr);
+  TiXmlPrinter printer;
+  overlay.FirstChildElement("Layers")->Accept(&printer);
+
+  PrintJobData job;
+  job.templateName = "print_template_two_slots";
+  job.groups.push_back(BlackGroup(job, 1, 1, 200, 100, 0.3));
+  job.groups.back()->captions[0] = wxString::FromUTF8(printer.CStr());
+  // The first page's other pictures; the one looked at fills its upper half.
+  job.groups.push_back(BlackGroup(job, 1, 3, 100, 100, 0.3));
+  job.groups.push_back(BlackGroup(job, 1, 1, 100, 100, 0.3));
+  PrintingHelper printout("images");
+  printout.SetJob(&job);
+  const std::string pdf = zdtest::MakeTempDir() + "/overlay.pdf";
+  ASSERT_GE(zdtest::PrintToPdf(printout, pdf), 1);
+  GreyPage page;
+  ASSERT_TRUE(RasterisePage(pdf, 1, 254, page));
+  // The printed picture: the rows of the upper half holding a long run of black.
+  int top = -1, bottom = -1, left = page.width, right = -1;
+  for (int y = 0; y < 1540; ++y) {
+    int run = 0, best = 0, end = 0;
+    for (int x = 0; x < page.width; ++x) {
+      run = page.At(x, y) < 64 ? run + 1 : 0;
+      if (run > best) best = run, end = x;
+    }
+    if (best < 400) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, end - best + 1);
+    right = std::max(right, end);
+  }
+  ASSERT_GT(bottom - top, 100) << "no printed picture found";
+  // The light rows inside it: the line.
+  int lineRows = 0;
+  double lineRow = 0;
+  for (int y = top; y <= bottom; ++y) {
+    int light = 0;
+    for (int x = left; x <= right; ++x) light += page.At(x, y) > 160 ? 1 : 0;
+    if (light > (right - left) / 2) {
+      ++lineRows;
+      lineRow += y;
+    }
+  }
+  ASSERT_GT(lineRows, 0) << "the overlay line is not printed";
+  const double at = (lineRow / lineRows - top) / (bottom - top);
+  EXPECT_NEAR(at, 10.0 / 100.0, 0.05);
 }
 
 }  // namespace

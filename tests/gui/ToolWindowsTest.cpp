@@ -4,6 +4,8 @@
 // page's views making a series of twenty slices; the canal dialog changing a canal's diameter.
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
+
 #include <wx/app.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -41,6 +43,8 @@
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/dialogs/CanalDialog.h"
 #include "gui/dialogs/SlicingDialog.h"
+#include "gui/gallery/core/Overlays.h"
+#include "gui/printing/PrintJob.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/CoreHooks.h"
@@ -56,6 +60,10 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/CutPlanesSlicer.h"
+#include "visu/interaction/Measure3D.h"
+#include "visu/interaction/SceneFrame.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -573,6 +581,129 @@ TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {
   EXPECT_EQ(images, 20u);
   for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], int(i));
   EXPECT_EQ(wxWindow::FindWindowByName("VoruzoSlicingDialog"), nullptr);
+}
+
+// A 3D measure lying in the plane of the fourth axial image of the slicing tool's 1 mm series is
+// written into that image's XML text only, as a line 20 voxels long inside the image.
+TEST_F(ToolWindowsFixture, SlicingToolWritesAMeasureIntoTheSliceItLiesIn) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ASSERT_TRUE(OpenSeries(demo));
+  m_frame->GetNotebook()->SetSelection(0);
+  guitest::Pump();
+
+  std::vector<int> holding;  // the series' images whose text holds the measure's line
+  std::vector<std::pair<int, int>> line;
+  int width = 0, height = 0;
+  size_t images = 0;
+  WhenShown("VoruzoSlicingDialog", [&](wxWindow* window) {
+    auto* dialog = dynamic_cast<Voruzo::SlicingDialog*>(window);
+    VoruzoCanvas3D* canvas = dialog ? dialog->GetSlicingPanel()->GetView()->GetCanvas() : nullptr;
+    CVisuLayout* visu = nullptr;
+    guitest::WaitUntil([&] {
+      visu = canvas && canvas->GetLayoutViews() ? canvas->GetLayoutViews()->GetLayout() : nullptr;
+      return visu && visu->GetSliceMaker() && !visu->GetViews().empty();
+    }, 30);
+    CVisuVolume* volume = GetCurrentVisuVolume();
+    if (!visu || !visu->GetSliceMaker() || !volume) {
+      guitest::Click(dialog->GetCancelButton());
+      return;
+    }
+    const VoruzoParamViewSlicing spacing(kViewKindAxial, 1.0);
+    VoruzoMediator::GetInstance()->SendRequest(dialog->GetSlicingPanel()->GetManager(),
+                                               kNotifyViewSlicing, &spacing);
+    // The fourth image's plane: 3 mm from the first end of the axial range.
+    double first[3], last[3];
+    CCutPlaneSlicerCartesian* ortho = visu->GetSliceMaker()->GetSlicer()->GetOrthoSlicer();
+    ortho->GetRecord(4, first);
+    ortho->GetRecord(5, last);
+    const double z = first[2] + (last[2] >= first[2] ? 3.0 : -3.0);
+    CVisuManager* manager = volume->GetManager();
+    double origin[3], voxel[3];
+    GetVolumeSceneFrame(manager, origin, voxel);
+    const double k = (z - origin[2]) / voxel[2];
+    const std::array<int32_t, 3>& dims = volume->GetDimensions();
+    const double a[3] = {dims[0] / 2.0 - 10, dims[1] / 2.0, k}, b[3] = {dims[0] / 2.0 + 10, dims[1] / 2.0, k};
+    CMeasure3D* measure = CMeasure3D::New(e_Measure3D_Segment);
+    ASSERT_NE(measure, nullptr);
+    measure->SetSpacing(volume->GetSpacing().data());
+    measure->AddPoint(a);
+    measure->AddPoint(b);
+    measure->UpdateValue();
+    measure->UpdateLabel();
+    measure->SetColor(1.0, 0.5, 0.0);
+    manager->GetGraphicObjectsLists()->AddMeasure3D(measure);
+    visu->SetGOFlag(e_Measure3D, true);
+    AddObjectActors(manager, measure);
+
+    CVisuImageContainerList list;
+    canvas->CreateSlicedImages(kViewKindAxial, list);
+    for (const CVisuImageContainer& c : list) {
+      if (c.pipelineType != GetViewKindPipeline(kViewKindAxial) || !c.image) continue;
+      ++images;
+      TiXmlDocument document;
+      document.Parse(c.overlayXml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+      const TiXmlElement* layers = document.Error() ? nullptr : document.FirstChildElement("Layers");
+      for (const TiXmlElement* layer = layers ? layers->FirstChildElement("Layer") : nullptr; layer;
+           layer = layer->NextSiblingElement("Layer")) {
+        const TiXmlElement* objects = layer->FirstChildElement("GraphicObjects");
+        for (const TiXmlElement* o = objects ? objects->FirstChildElement("GraphicObject") : nullptr;
+             o; o = o->NextSiblingElement("GraphicObject")) {
+          if (std::string(o->Attribute("type") ? o->Attribute("type") : "") != "polyline" ||
+              std::string(o->Attribute("color") ? o->Attribute("color") : "") != "255,127,0")
+            continue;
+          holding.push_back(c.sliceNumber);
+          line.clear();
+          for (const TiXmlElement* p = o->FirstChildElement("Point"); p;
+               p = p->NextSiblingElement("Point")) {
+            int x = 0, y = 0;
+            p->QueryIntAttribute("x", &x);
+            p->QueryIntAttribute("y", &y);
+            line.emplace_back(x, y);
+          }
+          width = c.image->width;
+          height = c.image->height;
+          // For a look: the slice as printed, three times larger, with its objects over it.
+          VoruzoCore::PageImageGroup group;
+          group.rows = group.columns = 1;
+          group.bitmaps.assign(1, nullptr);
+          group.captions.assign(1, wxString());
+          std::vector<std::unique_ptr<wxBitmap>> bitmaps;
+          VoruzoCore::PrintJob::PlaceImage(c, group, bitmaps);
+          if (group.bitmaps[0]) {
+            const wxImage large = group.bitmaps[0]->ConvertToImage().Scale(3 * width, 3 * height);
+            auto drawn = std::make_shared<wxBitmap>(large);
+            Gallery::Core::DrawOverlays(drawn, c.overlayXml, width, height, c.pixelSpacingX,
+                                        c.pixelSpacingY, 2);
+#ifdef ZD_SCREENSHOT_DIR
+            drawn->SaveFile(wxString(ZD_SCREENSHOT_DIR) + "/slicing-tool-slice-with-measure.png",
+                            wxBITMAP_TYPE_PNG);
+#endif
+          }
+        }
+      }
+    }
+    guitest::Sleep(0.5);
+    guitest::SaveScreenshot(dialog, "slicing-tool-measure-in-one-slice");
+    guitest::Click(dialog->GetCancelButton());
+  });
+  VoruzoNotificationHandlerDefault page;
+  page.ConnectTo(m_frame->GetPageGraphicalObject(0));
+  const VoruzoParamPrint print;
+  VoruzoMediator::GetInstance()->SendRequest(&page, kNotifyPrint, &print);
+  UnregisterNotificationHandler(&page);
+
+  EXPECT_GT(images, 4u);
+  ASSERT_EQ(holding, std::vector<int>{3});
+  ASSERT_EQ(line.size(), 2u);
+  for (const auto& p : line) {
+    EXPECT_GE(p.first, 0);
+    EXPECT_LT(p.first, width);
+    EXPECT_GE(p.second, 0);
+    EXPECT_LT(p.second, height);
+  }
+  EXPECT_EQ(std::abs(line[1].first - line[0].first), 20);
+  EXPECT_EQ(line[1].second, line[0].second);
 }
 
 TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {

@@ -399,7 +399,8 @@ void PrintingHelper::DrawOverlays(const wxString& caption, int width, int height
   infos.spacingX = static_cast<float>(spacingX);
   infos.spacingY = static_cast<float>(spacingY);
   infos.SetDpis(screenX, printerX);
-  infos.mirrorMode = 2;
+  // The overlay's rows run downwards from the image's first row, which is printed at the top.
+  infos.mirrorMode = 0;
   infos.unitMask = 3;
   wxRenderer renderer(infos);
   renderer.SetColor(*wxWHITE);
