@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/xml/xml.h>
 #include <wx/aui/auibook.h>
 #include <wx/utils.h>
 
@@ -44,6 +45,7 @@
 #include "gui/dialogs/CanalDialog.h"
 #include "gui/dialogs/SlicingDialog.h"
 #include "gui/gallery/core/Overlays.h"
+#include "gui/printing/PrintHelper.h"
 #include "gui/printing/PrintJob.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
@@ -584,7 +586,8 @@ TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {
 }
 
 // A 3D measure lying in the plane of the fourth axial image of the slicing tool's 1 mm series is
-// written into that image's XML text only, as a line 20 voxels long inside the image.
+// written into that image's XML text only, as a line 20 voxels long inside the image, and into
+// that frame's overlay in the side-car of the exported series.
 TEST_F(ToolWindowsFixture, SlicingToolWritesAMeasureIntoTheSliceItLiesIn) {
   const std::string demo = ToolsDemoFolder();
   if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
@@ -595,7 +598,8 @@ TEST_F(ToolWindowsFixture, SlicingToolWritesAMeasureIntoTheSliceItLiesIn) {
   std::vector<int> holding;  // the series' images whose text holds the measure's line
   std::vector<std::pair<int, int>> line;
   int width = 0, height = 0;
-  size_t images = 0;
+  size_t images = 0, sideCars = 0;
+  std::vector<std::string> framesHolding;  // frames of the exported side-cars holding it
   WhenShown("VoruzoSlicingDialog", [&](wxWindow* window) {
     auto* dialog = dynamic_cast<Voruzo::SlicingDialog*>(window);
     VoruzoCanvas3D* canvas = dialog ? dialog->GetSlicingPanel()->GetView()->GetCanvas() : nullptr;
@@ -683,6 +687,34 @@ TEST_F(ToolWindowsFixture, SlicingToolWritesAMeasureIntoTheSliceItLiesIn) {
         }
       }
     }
+    // Exported for printing: the side-car beside the series' DICOM file holds the measure in
+    // the overlay of that one frame (the reference images of the other views do not draw 3D
+    // measures).
+    const std::string exported = zdtest::MakeTempDir();
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const VoruzoCore::ScreenshotFileMap files = VoruzoCore::PrintHelper::GetInstance()->Parse(
+        list, VoruzoCore::PrintHelper::SourceDicomFile(demo), exported, canvas, identity, 0.0,
+        kViewKindAxial);
+    for (const auto& pair : files) {
+      wxXmlDocument sideCar;
+      if (pair.second.empty() || !sideCar.Load(wxString::FromUTF8(pair.second)) ||
+          !sideCar.GetRoot())
+        continue;
+      ++sideCars;
+      for (const wxXmlNode* frame = sideCar.GetRoot()->GetChildren(); frame;
+           frame = frame->GetNext()) {
+        // The measure's colour anywhere in the frame's annotation document.
+        std::function<bool(const wxXmlNode*)> holds = [&](const wxXmlNode* node) {
+          for (; node; node = node->GetNext())
+            if (node->GetAttribute("color", "") == "255,127,0" || holds(node->GetChildren()))
+              return true;
+          return false;
+        };
+        if (frame->GetType() == wxXML_ELEMENT_NODE && holds(frame->GetChildren()))
+          framesHolding.push_back(std::string(frame->GetAttribute("uid").AfterLast('.').utf8_str()));
+      }
+    }
+    std::filesystem::remove_all(exported);
     guitest::Sleep(0.5);
     guitest::SaveScreenshot(dialog, "slicing-tool-measure-in-one-slice");
     guitest::Click(dialog->GetCancelButton());
@@ -704,6 +736,8 @@ TEST_F(ToolWindowsFixture, SlicingToolWritesAMeasureIntoTheSliceItLiesIn) {
   }
   EXPECT_EQ(std::abs(line[1].first - line[0].first), 20);
   EXPECT_EQ(line[1].second, line[0].second);
+  EXPECT_GE(sideCars, 1u);
+  EXPECT_EQ(framesHolding, std::vector<std::string>{"3"});
 }
 
 TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {
