@@ -119,6 +119,11 @@ bool CImagePlane::Initialize() {
   OutlineProperty->SetInterpolationToFlat();
   TextureProperty = vtkProperty::New();
   TextureProperty->SetAmbient(1);
+  // The texture tints the ambient and the diffuse colour alike before the lights add up: with
+  // a diffuse share the slice would come out brighter than the 2D views show it, and white where
+  // it is bright. Ambient alone gives its greys as they are.
+  TextureProperty->SetDiffuse(0);
+  TextureProperty->SetSpecular(0);
   TextureProperty->SetInterpolationToFlat();
   SurfaceProperty = vtkProperty::New();
   SurfaceProperty->SetAmbient(1);
@@ -192,6 +197,9 @@ void CImagePlane::SetDisplayMode(int mode) {
     TextureVisibility = true;
     TextureActor->SetTexture(Texture);
     TextureActor->SetProperty(TextureProperty);
+    // The mapper rebuilds its shaders when the property changed, not when the actor did: the
+    // texture would not be drawn on a plane first drawn in another mode.
+    TextureProperty->Modified();
     TextureActor->Modified();
     DisplayMode = mode;
     UpdatePlane();
@@ -199,7 +207,9 @@ void CImagePlane::SetDisplayMode(int mode) {
   }
   TextureVisibility = false;
   TextureActor->SetTexture(nullptr);
-  TextureActor->SetProperty(mode == 1 ? OutlineProperty : SurfaceProperty);
+  vtkProperty* property = mode == 1 ? OutlineProperty : SurfaceProperty;
+  TextureActor->SetProperty(property);
+  property->Modified();
   TextureActor->Modified();
   DisplayMode = mode;
 }

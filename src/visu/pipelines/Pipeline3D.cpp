@@ -128,7 +128,7 @@ bool CPipeline3D::Build() {
   UpdateLights(InteractiveQualityFlags);
   if (!BuildVolume() || !MakeInteractionObjects()) return false;
   if (m_planes) {
-    m_planes->SetInput(image);
+    m_planes->SetInput(PlanesImage());
   } else if (m_showCutPlanes) {
     MakePlanesRepresentation();
   }
@@ -243,7 +243,7 @@ bool CPipeline3D::MakePlanesRepresentation() {
   CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
   m_planes = CreatePlanesRepresentation3D(core, m_cutPlaneKind);
   if (!m_planes) return false;
-  m_planes->SetInput(m_input);
+  m_planes->SetInput(PlanesImage());
   if (m_visuManager) m_planes->SetLookupTable(m_visuManager->GetLut2D());
   m_planes->SetVisibility(m_planesVisible);
   CVisuObserver::GetInstance()->Notify3DPlanesVisibility(m_planesVisible ? 1 : 0);
@@ -259,6 +259,10 @@ bool CPipeline3D::MakePlanesRepresentation() {
     if (m_planesCallback) m_planesCallback->AddObservers(m_interactor);
   }
   return true;
+}
+
+vtkImageData* CPipeline3D::PlanesImage() const {
+  return m_volume ? m_volume->GetImage2D() : nullptr;
 }
 
 bool CPipeline3D::SetPlanesMode(int mode) {

@@ -123,6 +123,9 @@ class CPipeline3D : public CPipelineWnd {
   void DropLevels();
   bool MakeInteractionObjects();
   bool MakePlanesRepresentation();
+  // The image the planes cut: the one the 2D views cut, at full resolution and in the values
+  // their lookup table maps (the rendered image is resampled and its values normalised).
+  vtkImageData* PlanesImage() const;
   void AfterPlaneChange(bool render);
   void AfterCameraChange();
   // The crop box's faces copied into the six crop planes.

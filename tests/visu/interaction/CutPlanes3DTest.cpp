@@ -7,18 +7,24 @@
 #include <vtkBoxRepresentation.h>
 #include <vtkBoxWidget2.h>
 #include <vtkCamera.h>
+#include <vtkImageData.h>
+#include <vtkLODProp3D.h>
+#include <vtkLookupTable.h>
 #include <vtkPlaneSource.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkTexture.h>
 #include <vtkUnsignedCharArray.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "PlanesTestSupport.h"
 #include "visu/core/CContextVolume.h"
+#include "visu/core/CLut2D.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/VisuNotification.h"
 #include "visu/core/CVisuManager.h"
@@ -67,8 +73,7 @@ class CutPlanes3D : public pltest::LayoutTest {
   CutPlanes3D() : LayoutTest(400, 200) {}
   void SetUp() override {
     CVisuInterface::SetNotificationHandler(&m_notes);
-    OpenViews(pltest::SmallVolume(), [](int x, int, int) { return uint16_t(1000 + 40 * x); },
-              kLayout);
+    OpenViews(pltest::SmallVolume(), m_voxel, kLayout);
     ASSERT_FALSE(HasFatalFailure());
     m_axial = m_manager->FindPipelineWnd(PL_Z);
     m_view3D = m_manager->FindPipeline3D(PL_3D);
@@ -105,13 +110,108 @@ class CutPlanes3D : public pltest::LayoutTest {
     pltest::RaiseAt(interactor, event, x, y);
   }
 
+  std::function<uint16_t(int, int, int)> m_voxel = [](int x, int, int) {
+    return uint16_t(1000 + 40 * x);
+  };
   PlanesNotifications m_notes;
   CPipelineWnd* m_axial = nullptr;
   CPipeline3D* m_view3D = nullptr;
   CCutPlane* m_ortho = nullptr;
 };
 
+// The same views on a volume whose grey rises along x and from slice to slice along z, for the
+// planes that show the sections they cut.
+class TexturedPlanes3D : public CutPlanes3D {
+ protected:
+  TexturedPlanes3D() {
+    m_voxel = [](int x, int, int z) { return uint16_t(1000 + 20 * x + 50 * z); };
+  }
+  // The grey the 2D views give the volume at scene x of axial slice `slice` (linear between
+  // the voxel centres, as the sections are sampled).
+  double AxialGrey(double x, int slice) const {
+    const double value = 1000 + 20 * (x / 0.5) + 50 * slice;
+    return m_manager->GetLut2D()->GetLookupTable()->MapValue(value)[0];
+  }
+  // The texture of the axial plane: its grey at scene point (x, y) and the scene x of that
+  // texel's centre.
+  double TextureGrey(CImagePlane* plane, double x, double y, double* texelX) const {
+    vtkTexture* texture = plane->TextureActor->GetTexture();
+    if (!texture || !texture->GetInputAlgorithm()) return -1;
+    texture->GetInputAlgorithm()->Update();
+    auto* image = vtkImageData::SafeDownCast(texture->GetInput());
+    if (!image) return -1;
+    double origin[3];
+    plane->GetPlaneSource()->GetOrigin(origin);
+    const double* spacing = image->GetSpacing();
+    const int i = static_cast<int>((x - origin[0]) / spacing[0]);
+    const int j = static_cast<int>((y - origin[1]) / spacing[1]);
+    int extent[6];
+    image->GetExtent(extent);
+    if (i < extent[0] || i > extent[1] || j < extent[2] || j > extent[3]) return -1;
+    *texelX = origin[0] + (i + 0.5) * spacing[0];
+    return image->GetScalarComponentAsDouble(i, j, 0, 0);
+  }
+  // Grey of the rendered 3D view at a scene point.
+  double RenderedGrey(const double p[3]) {
+    int at[2];
+    ToDisplay(p, at);
+    const pltest::Pixels pixels = pltest::Grab(m_view3D->GetRenderWindow());
+    return pixels.At(at[0], at[1])[0];
+  }
+};
+
 }  // namespace
+
+TEST_F(TexturedPlanes3D, TheAxialPlaneShowsTheSliceItCutsAndFollowsIt) {
+  CPlanesRepresentation3DOrtho* ortho = Ortho();
+  ASSERT_NE(ortho, nullptr);
+  CImagePlane* axial = ortho->GetImagePlane(2);
+  // The planes alone: the volume rendering would cover them.
+  m_view3D->GetLevelsOfDetail()->GetProp()->SetVisibility(false);
+  ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 0, true));
+  EXPECT_EQ(axial->TextureActor->GetTexture(), nullptr) << "plain planes carry no image";
+  const int slice = m_ortho->GetSliceIndex(2);
+  const double z = 0.5 * slice;
+  // Points of the axial plane in front of the coronal plane, left and right of the sagittal one.
+  const double points[2][3] = {{5.0, 3.0, z}, {18.0, 3.0, z}};
+  const double plain[2] = {RenderedGrey(points[0]), RenderedGrey(points[1])};
+  EXPECT_NEAR(plain[0], plain[1], 2.0) << "one flat colour";
+  pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "cutplanes_3d_plain");
+
+  ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 2, true));
+  pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "cutplanes_3d_mpr");
+  // The texture holds the slice in the 2D views' greys, and the view draws it.
+  double shown[2];
+  for (int k = 0; k < 2; ++k) {
+    double texelX = 0;
+    const double grey = TextureGrey(axial, points[k][0], points[k][1], &texelX);
+    EXPECT_NEAR(grey, AxialGrey(texelX, slice), 2.0) << k;
+    shown[k] = RenderedGrey(points[k]);
+    EXPECT_NEAR(shown[k], grey, 8.0) << k;
+  }
+  EXPECT_GT(shown[1], shown[0] + 30) << "the grey rises along x";
+
+  // The axial slice moved in the 2D view: the plane shows the new slice.
+  m_manager->GetCutPlanes()->HandleInteraction(m_axial, 2, 15, false);
+  ASSERT_EQ(m_ortho->GetSliceIndex(2), 15);
+  m_view3D->Render(true);
+  for (int k = 0; k < 2; ++k) {
+    double texelX = 0;
+    const double grey = TextureGrey(axial, points[k][0], points[k][1], &texelX);
+    EXPECT_NEAR(grey, AxialGrey(texelX, 15), 2.0) << k;
+    const double moved[3] = {points[k][0], points[k][1], 7.5};
+    EXPECT_NEAR(RenderedGrey(moved), grey, 8.0) << k;
+  }
+  pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "cutplanes_3d_mpr_moved");
+
+  // Back to plain, then wire: the planes drop the image (drawn in another mode first or not).
+  const double movedPoint[3] = {points[0][0], points[0][1], 7.5};
+  ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 0, true));
+  EXPECT_NEAR(RenderedGrey(movedPoint), plain[0], 2.0);
+  ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 1, true));
+  EXPECT_NEAR(RenderedGrey(movedPoint), 255.0 * m_view3D->GetRenderer()->GetBackground()[0], 3.0)
+      << "only the edges are drawn";
+}
 
 TEST_F(CutPlanes3D, OrthoPlanesFollowTheCutPlanes) {
   CPlanesRepresentation3DOrtho* ortho = Ortho();
