@@ -93,12 +93,22 @@ TEST(ImagePlane, RendersTheSliceTexture) {
   window->AddRenderer(renderer);
   ASSERT_TRUE(plane->AddToRenderer(renderer));
   renderer->ResetCamera();
+  // Drawn plain first: the slice shows once the plane is switched to the textured mode.
+  plane->SetDisplayMode(0);
   window->Render();
   vtkNew<vtkUnsignedCharArray> left, right;
+  window->GetPixelData(40, 64, 40, 64, 0, left);
+  EXPECT_GT(left->GetValue(0), 190) << "a plain white plane";
+  plane->SetDisplayMode(2);
+  window->Render();
   window->GetPixelData(40, 64, 40, 64, 0, left);
   window->GetPixelData(88, 64, 88, 64, 0, right);
   EXPECT_LT(left->GetValue(0), 60);    // dark half of the slice
   EXPECT_GT(right->GetValue(0), 190);  // bright half
+  plane->SetDisplayMode(0);
+  window->Render();
+  window->GetPixelData(40, 64, 40, 64, 0, left);
+  EXPECT_GT(left->GetValue(0), 190) << "plain again";
   plane->RemoveFromRenderer(renderer);
 }
 
