@@ -269,9 +269,7 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   EXPECT_LT(Settled(kViewKind3D).ChangedFraction(shown), 0.001);
   guitest::SaveScreenshot(m_frame, "display-demo-planes-shown");
 
-  // Plain planes look other than the wire planes; wire again gives the first look back. The
-  // planes with the sections' images are not offered.
-  EXPECT_FALSE(planes->m_mpr->IsEnabled());
+  // Plain planes look other than the wire planes; wire again gives the first look back.
   guitest::Click(planes->m_plain);
   EXPECT_TRUE(planes->m_plain->GetValue());
   EXPECT_FALSE(planes->m_wire->GetValue());

@@ -75,9 +75,6 @@ ToolAdjustmentPlanes::ToolAdjustmentPlanes(wxWindow* parent, ZenaraDental::Voruz
   for (auto** toggle : toggles) m_group->AddButton(*toggle);
   m_reset = VoruzoDesign::CreateResetButton(this);
   sizer->Add(m_reset, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
-  // The 3D views do not draw the sections' images on their planes yet (the planes come out
-  // blank): the button stays off rather than show that.
-  m_mpr->Enable(false);
   SetSizer(sizer);
   Layout();
   sizer->Fit(this);
