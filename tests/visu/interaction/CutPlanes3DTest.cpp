@@ -204,8 +204,17 @@ TEST_F(TexturedPlanes3D, TheAxialPlaneShowsTheSliceItCutsAndFollowsIt) {
   }
   pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "cutplanes_3d_mpr_moved");
 
-  // Back to plain, then wire: the planes drop the image (drawn in another mode first or not).
+  // A brighter window in the 2D views brightens the section on the plane with them.
   const double movedPoint[3] = {points[0][0], points[0][1], 7.5};
+  const double before = RenderedGrey(movedPoint);
+  CVisuInterface::SetBrightness(m_volume, 0.8, true, false);
+  double texelX = 0;
+  const double brighter = TextureGrey(axial, points[0][0], points[0][1], &texelX);
+  EXPECT_NEAR(brighter, AxialGrey(texelX, 15), 2.0);
+  EXPECT_NEAR(RenderedGrey(movedPoint), brighter, 8.0);
+  EXPECT_GT(RenderedGrey(movedPoint), before + 10);
+
+  // Back to plain, then wire: the planes drop the image (drawn in another mode first or not).
   ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 0, true));
   EXPECT_NEAR(RenderedGrey(movedPoint), plain[0], 2.0);
   ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 1, true));
