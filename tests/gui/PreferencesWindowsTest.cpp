@@ -53,6 +53,7 @@
 #include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/tools/ToolAdjustment.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ColorSetConversions.h"
 #include "gui/views/View3D.h"
@@ -65,6 +66,7 @@
 #include "widgets/basics/Button2.h"
 #include "widgets/basics/CheckBox.h"
 #include "widgets/basics/ColourPicker.h"
+#include "widgets/basics/ToggleButton.h"
 
 namespace {
 
@@ -455,14 +457,16 @@ TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefau
   // display panel's manager button (the 3D view's request where the panel does not show it).
   VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(), kNotify3DAdjustment, &current);
   guitest::Sleep(0.5);
-  // The section is unfolded only when its button is not on screen yet: a click on an unfolded
-  // section folds it.
+  // The 3D section is unfolded only while its toggle is up: a click on an unfolded section folds
+  // it. A click lost on a loaded display is given again.
   wxWindow* manage = FindByTooltip(m_frame, _("Displays palettes manager dialog"));
+  auto* display = dynamic_cast<Voruzo::ToolAdjustment*>(m_frame->GetTool(VoruzoCore::kPanelAdjustment));
   guitest::Pump();
-  if (!(manage && manage->IsShownOnScreen()))
-    if (wxWindow* section = FindByTooltip(m_frame, _("3D Adjustments")))
-      if (section->IsShownOnScreen()) guitest::Click(section);
-  guitest::WaitUntil([&] { return manage && manage->IsShownOnScreen(); }, 30);
+  for (int attempt = 0; attempt < 3 && !(manage && manage->IsShownOnScreen()); ++attempt) {
+    if (display && display->GetButton3D() && !display->GetButton3D()->GetValue())
+      guitest::Click(display->GetButton3D());
+    guitest::WaitUntil([&] { return manage && manage->IsShownOnScreen(); }, 20);
+  }
   if (manage && manage->IsShownOnScreen() && manage->IsEnabled()) {
     guitest::Click(manage);
   } else {
