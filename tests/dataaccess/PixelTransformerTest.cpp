@@ -540,6 +540,51 @@ std::string EncodeFirstFrame(const Picture& p, TransferSyntax::Enum syntax) {
   return pixeltest::ItemBytes(frames, 0, 0);
 }
 
+// A frame whose item already holds packed interleaved rows is coded from the item itself; one
+// laid out otherwise (padded or bottom-up rows, planes, reversed samples) is packed first. The
+// codec must receive the same samples either way: every layout gives the packed frame's stream.
+TEST(PixelTransformer, EveryRowLayoutCodesToThePackedFramesStream) {
+  struct Case {
+    TransferSyntax::Enum syntax;
+    unsigned bitsAllocated, bitsStored, samples;
+    bool isSigned;
+  };
+  const Case cases[] = {
+      {TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14, 16, 12, 1, false},
+      {TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14, 16, 12, 1, true},
+      {TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14, 8, 8, 3, false},
+      {TransferSyntax::JPEGBaseline_Process1, 8, 6, 1, false},
+      {TransferSyntax::JPEG2000ImageCompressionLosslessOnly, 16, 16, 1, true},
+      {TransferSyntax::Tiff, 8, 8, 3, false},
+  };
+  struct Layout {
+    Interlacing::Enum interlacing;
+    int rowStrideExtra;  // bytes past each packed row; the sign puts the rows bottom-up
+  };
+  const Layout layouts[] = {{Interlacing::Interleaved, 6},
+                            {Interlacing::Interleaved, -1},
+                            {Interlacing::Planar, 0},
+                            {Interlacing::InterleavedReversed, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "syntax " << c.syntax << ", " << c.bitsAllocated << "/"
+                                    << c.bitsStored << (c.isSigned ? " signed, " : ", ")
+                                    << c.samples << " samples");
+    const Picture packed = MakePicture(c.bitsAllocated, c.bitsStored, c.samples, c.isSigned);
+    const std::string reference = EncodeFirstFrame(packed, c.syntax);
+    ASSERT_FALSE(reference.empty());
+    for (const Layout& l : layouts) {
+      if (c.samples == 1 && l.interlacing != Interlacing::Interleaved) continue;
+      Picture p = packed;
+      p.interlacing = l.interlacing;
+      const int rowBytes = static_cast<int>(p.columns * p.samples * p.bitsAllocated / 8);
+      if (l.rowStrideExtra > 0) p.rowStride = rowBytes + l.rowStrideExtra;
+      if (l.rowStrideExtra < 0) p.rowStride = -rowBytes;
+      EXPECT_EQ(EncodeFirstFrame(p, c.syntax), reference)
+          << "layout " << l.interlacing << ", row stride " << p.rowStride;
+    }
+  }
+}
+
 TEST(PixelTransformer, TwelveBitDataLosslessOnlyUnderTheLosslessSyntaxes) {
   const Picture p = MakePicture(16, 12, 1, false);
   struct Case {

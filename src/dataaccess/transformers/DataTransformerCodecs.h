@@ -62,13 +62,26 @@ class DataTransformerEncoderTemplate : public E {
 
   bool BeginSource() override {
     m_rows.Reset();
+    m_packed = nullptr;
     if (!E::BeginSource()) return false;
+    const bool narrowed = m_shape.isSigned && m_shape.bitsStored < m_shape.bitsAllocated;
+    // Rows the frame already holds packed and interleaved go to the codec from the frame itself:
+    // a series of slices is then coded without a copy (and a fresh block) per slice.
+    FrameShape shape;
+    if (!narrowed && !m_frame.IsFrameIncomplete() && ReadFrameShape(m_frame, shape)) {
+      FramePlanes<const uint8_t> planes;
+      if (ReadSourcePlanes(m_frame, shape, planes) && planes.count == 1 &&
+          planes.stride == static_cast<int64_t>(RowBytes()) &&
+          (m_shape.samples != 3 || m_shape.interlacing == Interlacing::Interleaved)) {
+        m_packed = planes.first[0];
+        return true;
+      }
+    }
     DataTransformerEncoderFlat flat(true);
     if (!flat.Encode(m_frame, m_rows)) return false;
-    if (m_shape.isSigned && m_shape.bitsStored < m_shape.bitsAllocated &&
-        !detail::ConvertInPlace<StoredBitsTemplate>(
-            m_rows.GetData(), m_rows.GetSize() / m_shape.sampleBytes, m_shape.sampleBytes,
-            static_cast<int>(m_shape.bitsStored)))
+    if (narrowed && !detail::ConvertInPlace<StoredBitsTemplate>(
+                        m_rows.GetData(), m_rows.GetSize() / m_shape.sampleBytes,
+                        m_shape.sampleBytes, static_cast<int>(m_shape.bitsStored)))
       return false;
     return true;
   }
@@ -81,6 +94,7 @@ class DataTransformerEncoderTemplate : public E {
   }
   bool EndSource() override {
     m_rows.Reset();
+    m_packed = nullptr;
     return E::EndSource();
   }
 
@@ -95,15 +109,16 @@ class DataTransformerEncoderTemplate : public E {
   // Bytes of one row of the frame's packed interleaved samples.
   uint64_t RowBytes() const { return m_shape.RowBytes(false); }
   const uint8_t* SourceRow(int row) const {
-    if (row < 0 || static_cast<uint32_t>(row) >= m_shape.rows || m_rows.GetData() == nullptr ||
-        m_rows.GetSize() < m_shape.FrameBytes())
-      return nullptr;
+    if (row < 0 || static_cast<uint32_t>(row) >= m_shape.rows) return nullptr;
+    if (m_packed != nullptr) return m_packed + static_cast<uint64_t>(row) * RowBytes();
+    if (m_rows.GetData() == nullptr || m_rows.GetSize() < m_shape.FrameBytes()) return nullptr;
     return m_rows.GetData() + static_cast<uint64_t>(row) * RowBytes();
   }
 
   const FrameDataType& m_frame;
   const FrameShape m_shape;
-  PointerDataType m_rows;  // the frame packed, during the run
+  PointerDataType m_rows;  // the frame packed, during the run, when it is not already
+  const uint8_t* m_packed = nullptr;  // the frame's own packed rows, during the run
 };
 
 template <class E>
