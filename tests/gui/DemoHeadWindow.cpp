@@ -31,6 +31,7 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
+#include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -148,6 +149,16 @@ double DemoHeadWindow::Lit(int kind) {
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
   return Capture(kind, rgb, w, h) ? LitFraction(rgb) : 0.0;
+}
+
+::testing::AssertionResult DemoHeadWindow::LoadShown(const std::string& path) {
+  if (!Load(path)) return ::testing::AssertionFailure() << path << " was not loaded";
+  if (!guitest::WaitUntil(
+          [this] { return ViewPanel(kViewKindAxial) && ViewPanel(kViewKindAxial)->IsInitialized(); }, 60))
+    return ::testing::AssertionFailure() << "the axial view was never drawn";
+  if (!WaitLit(kViewKindAxial, 0.05, 30))
+    return ::testing::AssertionFailure() << "the axial view stays dark: lit " << Lit(kViewKindAxial);
+  return ::testing::AssertionSuccess();
 }
 
 bool DemoHeadWindow::WaitLit(int kind, double fraction, double seconds) {

@@ -55,6 +55,8 @@ class DemoHeadWindow : public ::testing::Test {
 
   // Opens the series through the start dialog, as a user does; true once it is loaded.
   bool Load(const std::string& path);
+  // Load, then waits until the axial view is drawn and shows the head.
+  ::testing::AssertionResult LoadShown(const std::string& path);
 
   Voruzo::ToolFunction* Panel();
   VoruzoCanvas3D* Canvas();

@@ -276,10 +276,7 @@ class ComposerWindow : public guitest::DemoHeadWindow {
 TEST_F(ComposerWindow, ThePrintButtonHandsTheViewsCapturesAndTheLayoutsTemplateToTheComposer) {
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
-  ASSERT_TRUE(Load(demo));
-  ASSERT_TRUE(guitest::WaitUntil(
-      [this] { return ViewPanel(kViewKindAxial) && ViewPanel(kViewKindAxial)->IsInitialized(); }, 60));
-  ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 30)) << Lit(kViewKindAxial);
+  ASSERT_TRUE(LoadShown(demo));
   auto* panel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
   ASSERT_NE(panel, nullptr);
   ASSERT_NE(panel->GetPrintButton(), nullptr) << "the composer is configured";

@@ -83,10 +83,7 @@ TEST_F(ViewsPrintDialog, ThePrintButtonPrintsTheViewsIntoAPdfFileChosenInTheDial
   if (fs::exists(dirs)) GTEST_SKIP() << dirs << " names a documents folder for the print file";
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
-  ASSERT_TRUE(Load(demo));
-  ASSERT_TRUE(guitest::WaitUntil(
-      [this] { return ViewPanel(kViewKindAxial) && ViewPanel(kViewKindAxial)->IsInitialized(); }, 60));
-  ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 30)) << Lit(kViewKindAxial);
+  ASSERT_TRUE(LoadShown(demo));
 
   auto* panel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
   ASSERT_NE(panel, nullptr);
