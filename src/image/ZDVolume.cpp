@@ -442,15 +442,20 @@ bool ZDVolumeMemory::Normalize(bool mode, const ZDVolumeDimensions& box, int tar
   const int32_t top = (1 << targetBits) - 1;
   outMinimum = lo;
   outScale = static_cast<double>(1 << targetBits) / range;
-  if (std::fabs(outScale - 1.0) > 0x1p-52) {
+  // A range of exactly 2^bits keys keeps its scale: the samples only move down by the minimum
+  // (mode true) or are clamped (mode false), and are left alone when they already start at 0.
+  const bool exact = std::fabs(outScale - 1.0) <= 0x1p-52;
+  if (!exact || lo != 0) {
     // One entry per possible sample. In mode true the quotient of two exact integers is the
     // truncated floating-point quotient: no rounding of a double can reach the next integer.
     std::vector<uint16_t> table(65536);
     for (int32_t i = 0; i < 65536; ++i) {
       const int32_t v = static_cast<int16_t>(static_cast<uint16_t>(i));
+      const int32_t above = std::clamp<int32_t>(v, lo, hi) - lo;
       table[i] = static_cast<uint16_t>(
-          mode ? static_cast<int64_t>(std::clamp<int32_t>(v, lo, hi) - lo) * top / range
-               : std::clamp(v, 0, top));
+          !mode   ? std::clamp(v, 0, top)
+          : exact ? above
+                  : static_cast<int64_t>(above) * top / range);
     }
     for (int32_t z = 0; z < box.depth; ++z) {
       for (int32_t y = 0; y < box.height; ++y) {

@@ -360,6 +360,38 @@ TEST_F(VolumeSettings, NormalizeLeavesAnExactRangeAndClampsInModeFalse) {
   EXPECT_TRUE(clamp.isUnsigned);
 }
 
+// A volume spanning exactly 2^bits values keeps its scale of 1, but its samples still start at
+// 0: mode true moves them down by the minimum (signed Hounsfield units -1024 .. 3071 become
+// 0 .. 4095, as the 3D models read them back through the minimum), mode false clamps them.
+TEST_F(VolumeSettings, NormalizeOfAnExactRangeStartsItAtZero) {
+  struct Case {
+    bool mode;
+    int first;  // the samples are first .. first + 4095
+    int lowest, highest, middle;  // what the first, the last and sample 1024 become
+  } cases[] = {
+      {true, 0, 0, 4095, 1024},
+      {true, -1024, 0, 4095, 1024},
+      {true, 1000, 0, 4095, 1024},
+      {false, -1024, 0, 3071, 0},
+      {false, 1000, 1000, 4095, 2024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", from " << c.first);
+    CVolumeBuffer v({64, 64, 1}, 2, 16, true);
+    FillWith(v, [&](int x, int y, int) { return static_cast<uint16_t>(c.first + x + 64 * y); });
+    int32_t minimum = 0;
+    double scale = 0;
+    ASSERT_TRUE(v.Normalize(c.mode, v.GetDimensions(), 12, minimum, scale, nullptr));
+    EXPECT_EQ(minimum, c.first);
+    EXPECT_EQ(scale, 1.0);
+    EXPECT_EQ(At(v, 0, 0, 0), c.lowest);
+    EXPECT_EQ(At(v, 63, 63, 0), c.highest);
+    EXPECT_EQ(At(v, 0, 16, 0), c.middle);
+    EXPECT_EQ(v.bits, 12);
+    EXPECT_TRUE(v.isUnsigned);
+  }
+}
+
 TEST_F(VolumeSettings, NormalizeOfACentredBoxTouchesOnlyTheBox) {
   SetVolumeBoxCentering(true);
   CVolumeBuffer v({4, 4, 4}, 2, 16, false);
