@@ -1,7 +1,7 @@
 // The demo head CT through the window in both of its storage forms (unsigned, as the demo tool
 // writes it, and signed with the slices stepping down the patient): the 3D view shows the skull,
 // and the "Curved Slicing" page finds the arch along the teeth so that the panoramic image shows
-// them.
+// them; both forms show the patient the same way up.
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
@@ -15,6 +15,7 @@
 
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
+#include "VisuProbe.h"
 #include "appcore/params/VoruzoParamAdvance.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/shell/MainFrame.h"
@@ -270,6 +271,107 @@ TEST_F(DemoHeadObliquePage, The3DViewShowsTheHead) {
   }, 90)) << guitest::LitFraction(rgb) << " of the 3D view lit";
   guitest::Sleep(0.5);
   Shot("head-oblique-page");
+}
+
+}  // namespace
+
+namespace {
+
+// The demo head in both storage forms through the window: the unsigned series with its slices
+// stepping up the patient, and the signed one whose rows run to the patient's right and whose
+// slices step down (the same head turned half a turn in storage). A clinician sees the patient
+// the same way up in both: the same letters and images in the 2D views of every page, the skull
+// the same way up in the 3D view.
+class DemoHeadStorageForms : public guitest::DemoHeadWindow {
+ protected:
+  struct View {
+    int page, kind;
+    const char* name;
+  };
+  static constexpr View kViews[] = {
+      {0, kViewKindAxial, "axial"},          {0, kViewKindCoronal, "coronal"},
+      {0, kViewKindSagittal, "sagittal"},    {0, kViewKind3D, "3D"},
+      {1, kViewKindPanoramic, "panoramic"},  {1, kViewKindOblique, "cross-section"},
+      // The oriented planes take the places of the axial, coronal and sagittal views.
+      {2, kViewKindAxial, "oriented axial"}, {2, kViewKindCoronal, "oriented coronal"},
+      {2, kViewKindSagittal, "oriented sagittal"}, {2, kViewKind3DOrient, "oriented 3D"}};
+  static constexpr int kViewCount = sizeof(kViews) / sizeof(kViews[0]);
+  struct Shown {
+    std::vector<unsigned char> rgb[kViewCount];
+    int w[kViewCount] = {}, h[kViewCount] = {};
+    std::string letters[3];
+  };
+  static constexpr int kTypes[3] = {PL_Z, PL_Y, PL_X};
+
+  // Opens the series in a fresh window and captures the views of each page once they are drawn:
+  // the 3D build on the first page, the detected arch on the curved page.
+  void Show(const std::string& series, const std::string& tag, Shown& out) {
+    ASSERT_TRUE(Load(series)) << tag;
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(guitest::WaitUntil([&] {
+      return Capture(kViewKind3D, rgb, w, h) && guitest::LitFraction(rgb) > 0.05 &&
+             SurfaceShare(rgb) > 0.35;
+    }, 90)) << tag << ": the 3D view shows no skull";
+    for (int i = 0; i < 3; ++i) out.letters[i] = visuprobe::Letters(kTypes[i]);
+    for (int page = 0; page < 3; ++page) {
+      if (page > 0) m_frame->GetNotebook()->SetSelection(page);
+      if (page == 1) {
+        ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180))
+            << tag << ": no arch";
+      }
+      guitest::Sleep(1.5);
+      for (int i = 0; i < kViewCount; ++i) {
+        if (kViews[i].page != page) continue;
+        ASSERT_TRUE(guitest::WaitUntil([&] {
+          return Capture(kViews[i].kind, out.rgb[i], out.w[i], out.h[i]) &&
+                 guitest::LitFraction(out.rgb[i]) > 0.02;
+        }, 60)) << tag << ": no " << kViews[i].name << " view";
+      }
+      Shot("head-storage-" + tag + "-page-" + std::to_string(page));
+    }
+  }
+
+  // A capture turned half a turn in its plane (what a head stored turned showed before).
+  static std::vector<unsigned char> HalfTurned(const std::vector<unsigned char>& rgb) {
+    std::vector<unsigned char> turned(rgb.size());
+    const size_t pixels = rgb.size() / 3;
+    for (size_t i = 0; i < pixels; ++i)
+      for (int c = 0; c < 3; ++c) turned[3 * (pixels - 1 - i) + c] = rgb[3 * i + c];
+    return turned;
+  }
+};
+
+TEST_F(DemoHeadStorageForms, BothFormsShowThePatientTheSameWayUp) {
+  const std::string upright = guitest::DemoHeadSeries();
+  const std::string turned = guitest::DemoHeadSeries("--signed --reversed");
+  if (upright.empty() || turned.empty())
+    GTEST_SKIP() << "the demo tool or the example head CT is missing";
+  Shown a, b;
+  Show(upright, "unsigned", a);
+  ASSERT_FALSE(HasFatalFailure());
+  // The second form in a window of its own, as a user opening it in a new session sees it.
+  TearDown();
+  SetUp();
+  Show(turned, "signed-reversed", b);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // Radiological letters: the patient's right on the left; anterior at the top of the axial
+  // view, the head at the top of the coronal and sagittal ones.
+  EXPECT_EQ(a.letters[0], "RLPA");
+  EXPECT_EQ(a.letters[1], "RLFH");
+  EXPECT_EQ(a.letters[2], "APFH");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(b.letters[i], a.letters[i]) << kViews[i].name;
+  // Each view of one form looks like the same view of the other, not like it turned over.
+  for (int i = 0; i < kViewCount; ++i) {
+    ASSERT_EQ(a.w[i], b.w[i]);
+    ASSERT_EQ(a.h[i], b.h[i]);
+    const double same = guitest::Difference(a.rgb[i], b.rgb[i]);
+    const double halfTurn = guitest::Difference(a.rgb[i], HalfTurned(b.rgb[i]));
+    std::printf("%s view: %.2f mean difference between the forms, %.2f to the half-turned one\n",
+                kViews[i].name, same, halfTurn);
+    EXPECT_LT(same, 0.5 * halfTurn) << kViews[i].name << " view";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -66,6 +67,17 @@ bool AxialCentreGreys(int& lo, int& hi) {
 int Depth() {
   CVisuVolume* volume = GetCurrentVisuVolume();
   return volume && volume->HasImage2D() ? volume->GetDimensions()[2] : 0;
+}
+
+std::string Letters(int pipelineType) {
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  CVisuManager* manager = volume ? volume->GetManager() : nullptr;
+  auto* view = manager ? dynamic_cast<CPipeline2DOrtho*>(manager->FindPipelineWnd(pipelineType))
+                       : nullptr;
+  if (!view || !view->GetOrientationLetters()) return std::string();
+  std::string letters;
+  for (int i = 0; i < 4; ++i) letters += view->GetOrientationLetters()->GetLetter(i);
+  return letters;
 }
 
 }  // namespace visuprobe

@@ -2,6 +2,8 @@
 // library (kept apart from the program's own view-kind tables).
 #pragma once
 
+#include <string>
+
 namespace visuprobe {
 
 // Slice shown by the axial view of the displayed volume; -1 without one.
@@ -13,6 +15,9 @@ bool WindowLevel(double& level, double& width);
 bool AxialCentreGreys(int& lo, int& hi);
 // Slices of the displayed volume; 0 without one.
 int Depth();
+// The patient-direction letters of the first orthogonal 2D view of a pipeline type, left, right,
+// bottom and top one after the other; empty without one.
+std::string Letters(int pipelineType);
 
 }  // namespace visuprobe
 

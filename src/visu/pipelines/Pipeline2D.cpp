@@ -863,6 +863,28 @@ void CPipeline2D::UpdateFlip() {
   SyncOverlayCamera();
 }
 
+void CPipeline2D::MirrorSignsOfFrame(const double* M, double* signs) {
+  constexpr double kEps = 2.220446e-16;
+  const auto unit = [](double v) { return std::fabs(std::fabs(v) - 1) < kEps; };
+  const ViewDisplaySettings& s = ViewDisplaySettings::Get();
+  signs[0] = signs[1] = 1.0;
+  // The radiological reading first: a mirror when the image's x runs to the patient's right,
+  // which also turns the normal over (a half turn about the image's y) for the test below.
+  const bool acrossPatient = unit(M[0]);
+  double normalZ = M[8];
+  if (acrossPatient && M[0] < 0) {
+    signs[0] = -1;
+    normalZ = -normalZ;
+  }
+  if (unit(normalZ)) {
+    if ((normalZ > 0) != s.displayVertical) signs[1] = -1;
+  } else if (unit(M[7]) && M[7] < 0) {
+    signs[1] = -1;
+  }
+  // The other horizontal convention is the mirror image of that picture, never a half turn.
+  if (acrossPatient && !s.displayHorizontal) signs[0] = -signs[0];
+}
+
 void CPipeline2D::UpdateDisplayOrientation(bool render) {
   UpdateFlip();
   UpdateOrientationLetters();

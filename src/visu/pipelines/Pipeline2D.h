@@ -271,6 +271,13 @@ class CPipeline2D : public CPipelineWnd {
   void FitCamera();
   void RefreshImage();
   void UpdateFlip();
+  // Mirror signs of a view whose image x, image y and normal point along the patient
+  // directions of the columns of `frame` (3 x 3, row by row): horizontally the patient's left
+  // on the right (radiological; its mirror image with the horizontal display flag off),
+  // vertically the anterior side at the top of an axial image (posterior with the vertical
+  // flag) and the head at the top of the others. A volume stored turned (rows running to the
+  // patient's right, slices stepping down) reads the same way up as one stored upright.
+  static void MirrorSignsOfFrame(const double* frame9, double* signs2);
   bool CreateCutLineObjects();
   void SetLineColors();
   // Gives cut line i a rotation handle: a half-transparent disc 18 pixels along x from each

@@ -606,11 +606,21 @@ bool CPipeline2DPath::UpdateOrientationLetters() {
   double first[4] = {0, 0, 0, 1}, last[4] = {0, 0, 0, 1};
   vtkMatrix4x4* axes = path->GetResliceAxes(0);
   if (!axes) return false;
-  // The section's horizontal axis runs from the buccal to the lingual side.
-  for (int i = 0; i < 3; ++i) last[i] = axes->GetElement(i, 0);
+  // The section's horizontal axis runs from the buccal to the lingual side (the other way on
+  // the screen when the view is mirrored).
+  for (int i = 0; i < 3; ++i) last[i] = m_flip[0] * axes->GetElement(i, 0);
   double V[9];
   OrientationVectorsOf(D, V);
   m_letters->UpdateFromPath(V, first, last);
+  return true;
+}
+
+bool CPipeline2DPath::GetFlip(double* signs) {
+  signs[0] = signs[1] = 1.0;
+  if (!m_volume) return false;
+  double D[9];
+  if (!m_volume->GetOrientation(D)) return true;
+  if (std::fabs(D[8] + 1) < kEps) signs[0] = signs[1] = -1;
   return true;
 }
 

@@ -121,6 +121,11 @@ class CPipeline2DPath : public CPipeline2DArch {
   double GetSliceSpacing() override;
   void UpdateSliceValue() override;
   bool UpdateOrientationLetters() override;
+  // The section spans the arch's normal in the volume's axial plane and the volume's z. In a
+  // volume whose slices step down the patient both run the other way round from those of an
+  // upright volume, so the image is turned back half a turn: the head at the top, the buccal
+  // side where an upright volume shows it.
+  bool GetFlip(double* signs2) override;
   // The panoramic surface's lateral position and the axial level, in the section's world.
   bool GetCutLinesCenter(double* point3) override;
   void SetPlanePosition(int plane, int value, bool moved, bool render) override;

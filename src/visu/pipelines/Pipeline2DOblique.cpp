@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr double kEps = 2.220446e-16;
-
 // Volume axis shown by view axis i: the dominant component of column i of the view transform.
 int WorldAxis(vtkTransform* t, int i) {
   if (!t || i < 0 || i > 2) return -1;
@@ -449,18 +447,9 @@ bool CPipeline2DOrient::GetFlip(double* signs) {
       Fm->SetElement(r, c, F[3 * c + r]);  // columns: view x, view y, normal
     }
   vtkMatrix4x4::Multiply4x4(Dm, Fm, M);
-  const ViewDisplaySettings& s = ViewDisplaySettings::Get();
-  if (std::fabs(std::fabs(M->GetElement(0, 0)) - 1) < kEps &&
-      (M->GetElement(0, 0) > 0) != s.displayHorizontal) {
-    // The volume keeps the DICOM row order (y towards posterior), so the vertical test reads
-    // the unturned matrix: a horizontal mirror then stays a mirror and never turns the image
-    // upside down.
-    signs[0] = -1;
-  }
-  if (std::fabs(std::fabs(M->GetElement(2, 2)) - 1) < kEps) {
-    if ((M->GetElement(2, 2) > 0) != s.displayVertical) signs[1] = -1;
-  } else if (std::fabs(std::fabs(M->GetElement(2, 1)) - 1) < kEps && M->GetElement(2, 1) < 1) {
-    signs[1] = -1;
-  }
+  double frame[9];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) frame[3 * r + c] = M->GetElement(r, c);
+  MirrorSignsOfFrame(frame, signs);
   return true;
 }

@@ -25,10 +25,6 @@
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
-namespace {
-constexpr double kEps = 2.220446e-16;
-}
-
 CPipeline2DOrtho::~CPipeline2DOrtho() { RemoveSlabOutline(); }
 
 void CPipeline2DOrtho::ShowSlabBand(int type, int thickness) {
@@ -219,19 +215,10 @@ bool CPipeline2DOrtho::GetFlip(double* signs) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) Dm->SetElement(r, c, D[3 * r + c]);
   vtkMatrix4x4::Multiply4x4(Dm, m_viewTransform->GetMatrix(), M);
-  const ViewDisplaySettings& s = ViewDisplaySettings::Get();
-  if (std::fabs(std::fabs(M->GetElement(0, 0)) - 1) < kEps &&
-      (M->GetElement(0, 0) > 0) != s.displayHorizontal) {
-    // The volume keeps the DICOM row order (y towards posterior), so the vertical test reads
-    // the unturned matrix: a horizontal mirror then stays a mirror and never turns the image
-    // upside down.
-    signs[0] = -1;
-  }
-  if (std::fabs(std::fabs(M->GetElement(2, 2)) - 1) < kEps) {
-    if ((M->GetElement(2, 2) > 0) != s.displayVertical) signs[1] = -1;
-  } else if (std::fabs(std::fabs(M->GetElement(2, 1)) - 1) < kEps && M->GetElement(2, 1) < 1) {
-    signs[1] = -1;
-  }
+  double frame[9];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) frame[3 * r + c] = M->GetElement(r, c);
+  MirrorSignsOfFrame(frame, signs);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vtkLight.h>
 #include <vtkLODProp3D.h>
 #include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkPlane.h>
 #include <vtkOutlineSource.h>
 #include <vtkSmartPointer.h>
@@ -385,14 +386,34 @@ bool CPipeline3D::SetCamera(const double* position, const double* focalPoint,
 
 void CPipeline3D::SetRotationXYZ(double x, double y, double z) {
   if (!m_renderer) return;
+  // The angles turn the camera in the patient's frame. A volume stored turned (rows running to
+  // the patient's right, slices stepping down the patient) lies turned in the scene, so the
+  // camera is carried into the volume's frame by the inverse of its direction cosines: the
+  // patient is seen the same way up whatever the storage order.
+  vtkNew<vtkCamera> patient;
+  patient->SetPosition(0, 0, 1);
+  patient->SetFocalPoint(0, 0, 0);
+  patient->SetViewUp(0, 1, 0);
+  patient->Azimuth(y);
+  patient->Elevation(x);
+  patient->Roll(z);
+  patient->OrthogonalizeViewUp();
+  double position[3], up[3];
+  patient->GetPosition(position);
+  patient->GetViewUp(up);
+  double D[9];
+  if (m_volume && m_volume->GetOrientation(D)) {
+    const double p[3] = {position[0], position[1], position[2]}, u[3] = {up[0], up[1], up[2]};
+    for (int i = 0; i < 3; ++i) {
+      position[i] = D[i] * p[0] + D[3 + i] * p[1] + D[6 + i] * p[2];
+      up[i] = D[i] * u[0] + D[3 + i] * u[1] + D[6 + i] * u[2];
+    }
+  }
   vtkCamera* camera = m_renderer->GetActiveCamera();
-  camera->SetPosition(0, 0, 1);
   camera->SetFocalPoint(0, 0, 0);
-  camera->SetViewUp(0, 1, 0);
+  camera->SetPosition(position);
+  camera->SetViewUp(up);
   m_renderer->ResetCamera();
-  camera->Azimuth(y);
-  camera->Elevation(x);
-  camera->Roll(z);
   camera->OrthogonalizeViewUp();
   AfterCameraChange();
   ResizeCropBoxHandles();

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include <vtkCamera.h>
 #include <vtkCommand.h>
@@ -234,6 +237,89 @@ TEST_F(PhantomLayout, SingleViewsFitAndShowTheirLetters) {
   }
 }
 
+// The phantom stored turned half a turn about the patient's front-to-back axis (rows running
+// to the patient's right, slices stepping down the head, as many scanners write their series)
+// shows in each orthogonal view and in the 3D view as the same head stored upright: the same
+// letters and the same pixels, not the picture turned over.
+TEST_F(PhantomLayout, AHeadStoredTurnedShowsAsTheUprightOne) {
+  int d[3];
+  phantom->GetDimensions(d);
+  // Odd counts of columns and slices, so that the middle column and slice of both storages are
+  // the same voxels.
+  const int nx = d[0] - 1 + d[0] % 2, ny = d[1], nz = d[2] - 1 + d[2] % 2;
+  auto upright = vtkSmartPointer<vtkImageData>::New();
+  auto turned = vtkSmartPointer<vtkImageData>::New();
+  for (vtkImageData* image : {upright.Get(), turned.Get()}) {
+    image->SetDimensions(nx, ny, nz);
+    image->SetSpacing(phantom->GetSpacing());
+    image->AllocateScalars(VTK_SHORT, 1);
+  }
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const short v = static_cast<short>(phantom->GetScalarComponentAsDouble(i, j, k, 0));
+        *static_cast<short*>(upright->GetScalarPointer(i, j, k)) = v;
+        *static_cast<short*>(turned->GetScalarPointer(nx - 1 - i, j, nz - 1 - k)) = v;
+      }
+
+  struct Shown {
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    std::string letters;
+  };
+  const char* const types[] = {"PL_Z", "PL_Y", "PL_X", "PL_3D"};
+  const auto show = [&](vtkImageData* image, double rowX, const char* type, Shown& out) {
+    CStandaloneVisu turnedVisu;
+    const double x[3] = {rowX, 0, 0}, y[3] = {0, 1, 0};
+    turnedVisu.SetImage(image);
+    turnedVisu.SetOrientation(x, y);
+    turnedVisu.SetWindowLevel(kWindow, kLevel);
+    COffscreenViewWindow host(160, 160);
+    auto layout = CVisuLayout::New(&host);
+    const std::string description =
+        std::string("<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View type=\"") +
+        type + "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group></LayoutDescription>";
+    ASSERT_TRUE(layout->CreateLayout(nullptr, description, "", false));
+    layout->SetVisuManager(&turnedVisu);
+    ASSERT_TRUE(layout->Update());
+    CPipelineWnd* view = layout->GetViews().front();
+    if (auto* view3D = dynamic_cast<CPipeline3D*>(view)) view3D->SetRotationXYZ(-40, 60, 290);
+    if (auto* view2D = dynamic_cast<CPipeline2DOrtho*>(view))
+      for (int i = 0; i < 4; ++i) out.letters += view2D->GetOrientationLetters()->GetLetter(i);
+    view->Render(true);
+    pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
+    out.width = p.width;
+    out.height = p.height;
+    out.rgb.assign(p.rgb->GetPointer(0), p.rgb->GetPointer(0) + 3 * p.width * p.height);
+    pltest::SavePng(p, std::string("phantom_turned_storage_") + type + (rowX < 0 ? "_turned" : ""));
+  };
+  const auto difference = [](const Shown& a, const Shown& b, bool halfTurn) {
+    double sum = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const int bx = halfTurn ? a.width - 1 - x : x, by = halfTurn ? a.height - 1 - y : y;
+          sum += std::abs(a.rgb[3 * (y * a.width + x) + c] - b.rgb[3 * (by * a.width + bx) + c]);
+        }
+    return sum / (3.0 * a.width * a.height);
+  };
+  for (const char* type : types) {
+    SCOPED_TRACE(type);
+    Shown a, b;
+    show(upright, 1, type, a);
+    show(turned, -1, type, b);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(a.rgb.size(), b.rgb.size());
+    EXPECT_EQ(a.letters, b.letters);
+    // The head is no picture that a half turn leaves alike, so the comparison tells them apart.
+    const double same = difference(a, b, false), halfTurn = difference(a, b, true);
+    std::printf("%s: %.2f mean difference, %.2f to the half-turned picture\n", type, same,
+                halfTurn);
+    EXPECT_LT(same, 2.0);
+    EXPECT_GT(halfTurn, 10.0);
+  }
+}
+
 // The 3D view: both levels of detail, the level following the interaction driven by named
 // events through the interactor, the crop box cutting the rendered volume.
 TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
@@ -318,16 +404,22 @@ TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
 // without orientation never mirrors.
 TEST(OrthoView, MirroringFollowsOrientation) {
   auto ramp = pltest::MakeRamp(32, 24, 16);
+  // rowX -1: rows running to the patient's right, slices stepping down (a half turn about the
+  // front-to-back axis); the horizontal flag off gives the mirror image, never a half turn.
   struct Case {
     bool orientation;
+    double rowX;
     bool horizontal;
     double sx, sy;
     const char* left;
-  } cases[] = {{true, true, 1, -1, "R"}, {true, false, -1, -1, "L"}, {false, true, 1, 1, ""}};
+  } cases[] = {{true, 1, true, 1, -1, "R"},   {true, 1, false, -1, -1, "L"},
+               {true, -1, true, -1, -1, "R"}, {true, -1, false, 1, -1, "L"},
+               {false, 1, true, 1, 1, ""}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row x " << c.rowX << ", horizontal " << c.horizontal);
     CStandaloneVisu visu;
     visu.SetImage(ramp);
-    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    const double x[3] = {c.rowX, 0, 0}, y[3] = {0, 1, 0};
     if (c.orientation) visu.SetOrientation(x, y);
     ViewDisplaySettings::Get().displayHorizontal = c.horizontal;
     COffscreenViewWindow host(128, 128);
@@ -343,6 +435,9 @@ TEST(OrthoView, MirroringFollowsOrientation) {
     EXPECT_EQ(view->GetFlipSigns()[0], c.sx);
     EXPECT_EQ(view->GetFlipSigns()[1], c.sy);
     EXPECT_EQ(view->GetOrientationLetters()->GetLetter(0), c.left);
+    if (c.orientation) {
+      EXPECT_EQ(view->GetOrientationLetters()->GetLetter(3), "A");
+    }
     view->Render(true);
     // The voxel column 0 (value rising with x) shows on the left unless mirrored.
     pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
