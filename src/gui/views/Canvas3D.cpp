@@ -314,6 +314,9 @@ bool VoruzoCanvas3D::SetLayout(int layoutKind, bool force) {
 }
 
 bool VoruzoCanvas3D::CreateLayout() {
+  // The views are sized on the displayed volume: without one there is nothing to lay out (the
+  // settings' library may be another than this canvas's volume).
+  if (!m_volume) return false;
   const int layoutKind = GetLayoutKind();
   const std::string text =
       VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->GetLayoutDescription(layoutKind);
