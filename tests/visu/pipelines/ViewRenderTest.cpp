@@ -239,8 +239,9 @@ TEST_F(PhantomLayout, SingleViewsFitAndShowTheirLetters) {
 
 // The phantom stored turned half a turn about the patient's front-to-back axis (rows running
 // to the patient's right, slices stepping down the head, as many scanners write their series)
-// shows in each orthogonal view and in the 3D view as the same head stored upright: the same
-// letters and the same pixels, not the picture turned over.
+// shows in each 2D view (orthogonal, oriented, panoramic and cross-section along the same arch)
+// and in the 3D view as the same head stored upright: the same letters and the same pixels, not
+// the picture turned over.
 TEST_F(PhantomLayout, AHeadStoredTurnedShowsAsTheUprightOne) {
   int d[3];
   phantom->GetDimensions(d);
@@ -267,31 +268,56 @@ TEST_F(PhantomLayout, AHeadStoredTurnedShowsAsTheUprightOne) {
     int width = 0, height = 0;
     std::string letters;
   };
-  const char* const types[] = {"PL_Z", "PL_Y", "PL_X", "PL_3D"};
-  const auto show = [&](vtkImageData* image, double rowX, const char* type, Shown& out) {
+  struct Kind {
+    const char* layoutType;
+    const char* viewType;
+  } const kinds[] = {{"LYT_3DACS", "PL_Z"},      {"LYT_3DACS", "PL_Y"},
+                     {"LYT_3DACS", "PL_X"},      {"LYT_3DACS", "PL_3D"},
+                     {"LYT_OBLIQUE", "PL_Z"},    {"LYT_PANORAMIC", "PL_PANO"},
+                     {"LYT_PANORAMIC", "PL_PATH"}};
+  // An arch across the front half of the head, the same curve of the patient in both storages.
+  const double* spacing = phantom->GetSpacing();
+  const auto arch = [&](bool turnedStorage) {
+    vtkNew<vtkPoints> points;
+    for (int i = 0; i <= 20; ++i) {
+      const double a = 3.14159265 * (0.15 + 0.7 * i / 20.0);
+      const double x = 115 + 70 * std::cos(a), y = 130 - 80 * std::sin(a), z = 40;
+      if (turnedStorage)
+        points->InsertNextPoint((nx - 1) * spacing[0] - x, y, (nz - 1) * spacing[2] - z);
+      else
+        points->InsertNextPoint(x, y, z);
+    }
+    return vtkSmartPointer<vtkPoints>(points.Get());
+  };
+  const auto show = [&](vtkImageData* image, double rowX, const Kind& kind, Shown& out) {
     CStandaloneVisu turnedVisu;
     const double x[3] = {rowX, 0, 0}, y[3] = {0, 1, 0};
     turnedVisu.SetImage(image);
     turnedVisu.SetOrientation(x, y);
     turnedVisu.SetWindowLevel(kWindow, kLevel);
+    turnedVisu.SetArchCurve(arch(rowX < 0));
     COffscreenViewWindow host(160, 160);
     auto layout = CVisuLayout::New(&host);
-    const std::string description =
-        std::string("<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View type=\"") +
-        type + "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group></LayoutDescription>";
+    const std::string description = std::string("<LayoutDescription><LayoutType type=\"") +
+                                    kind.layoutType + "\"/><Group><View type=\"" +
+                                    kind.viewType +
+                                    "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
+                                    "</LayoutDescription>";
     ASSERT_TRUE(layout->CreateLayout(nullptr, description, "", false));
     layout->SetVisuManager(&turnedVisu);
     ASSERT_TRUE(layout->Update());
     CPipelineWnd* view = layout->GetViews().front();
     if (auto* view3D = dynamic_cast<CPipeline3D*>(view)) view3D->SetRotationXYZ(-40, 60, 290);
-    if (auto* view2D = dynamic_cast<CPipeline2DOrtho*>(view))
-      for (int i = 0; i < 4; ++i) out.letters += view2D->GetOrientationLetters()->GetLetter(i);
+    if (auto* view2D = dynamic_cast<CPipeline2D*>(view))
+      if (COrientationLetters2D* letters = view2D->GetOrientationLetters())
+        for (int i = 0; i < 4; ++i) out.letters += letters->GetLetter(i);
     view->Render(true);
     pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
     out.width = p.width;
     out.height = p.height;
     out.rgb.assign(p.rgb->GetPointer(0), p.rgb->GetPointer(0) + 3 * p.width * p.height);
-    pltest::SavePng(p, std::string("phantom_turned_storage_") + type + (rowX < 0 ? "_turned" : ""));
+    pltest::SavePng(p, std::string("phantom_turned_storage_") + kind.viewType + "_" +
+                           kind.layoutType + (rowX < 0 ? "_turned" : ""));
   };
   const auto difference = [](const Shown& a, const Shown& b, bool halfTurn) {
     double sum = 0;
@@ -303,18 +329,19 @@ TEST_F(PhantomLayout, AHeadStoredTurnedShowsAsTheUprightOne) {
         }
     return sum / (3.0 * a.width * a.height);
   };
-  for (const char* type : types) {
-    SCOPED_TRACE(type);
+  for (const Kind& kind : kinds) {
+    const std::string name = std::string(kind.viewType) + " in " + kind.layoutType;
+    SCOPED_TRACE(name);
     Shown a, b;
-    show(upright, 1, type, a);
-    show(turned, -1, type, b);
+    show(upright, 1, kind, a);
+    show(turned, -1, kind, b);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(a.rgb.size(), b.rgb.size());
     EXPECT_EQ(a.letters, b.letters);
     // The head is no picture that a half turn leaves alike, so the comparison tells them apart.
     const double same = difference(a, b, false), halfTurn = difference(a, b, true);
-    std::printf("%s: %.2f mean difference, %.2f to the half-turned picture\n", type, same,
-                halfTurn);
+    std::printf("%s: %.2f mean difference, %.2f to the half-turned picture\n", name.c_str(),
+                same, halfTurn);
     EXPECT_LT(same, 2.0);
     EXPECT_GT(halfTurn, 10.0);
   }
