@@ -71,9 +71,12 @@ bool KitWindowFilter(Tools& tools, int entry, const T* src, T* dst, int32_t widt
 }
 }  // namespace
 
-#define ZD_KIT_FILTER(Op, T, Num, Bits)                                                       \
+// The 3 x 3 median is the vectorised one, which beats the kit's (the kit's entry hands
+// that window to it as well); called directly, the frame is copied once instead of twice.
+#define ZD_KIT_MEDIAN(Op, T, Num, Bits)                                                       \
   bool BufferToolsIPP::Op(const T* src, T* dst, const int32_t& width, const int32_t& height,  \
                           const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) { \
+    if (n == 3) return BufferToolsMMX::Op(src, dst, width, height, n, srcStep, dstStep);      \
     return KitWindowFilter<T>(                                                                \
         *this, Num, src, dst, width, height, n, srcStep, dstStep,                             \
         [&] { return Copy##Bits(src, dst, width, height, srcStep, dstStep); },                \
@@ -83,9 +86,9 @@ bool KitWindowFilter(Tools& tools, int entry, const T* src, T* dst, int32_t widt
         });                                                                                   \
   }
 
-ZD_KIT_FILTER(FilterMedian8u, uint8_t, ippi::kMedian8u, 8u)
-ZD_KIT_FILTER(FilterMedian16u, uint16_t, ippi::kMedian16u, 16u)
-#undef ZD_KIT_FILTER
+ZD_KIT_MEDIAN(FilterMedian8u, uint8_t, ippi::kMedian8u, 8u)
+ZD_KIT_MEDIAN(FilterMedian16u, uint16_t, ippi::kMedian16u, 16u)
+#undef ZD_KIT_MEDIAN
 
 // Minimum and maximum: with AVX2 the vectorised filters beat the kit's (about 1.4 times on
 // 512 x 512 planes; on 3000 x 3000 planes both run at the speed of memory), so the kit
