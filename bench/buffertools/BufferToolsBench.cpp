@@ -4,10 +4,13 @@
 //   sse_vs_opencv   = OpenCV time / vectorised time (above 1: ours is faster)
 //   kit_vs_sse      = vectorised time / kit time (above 1: the kit variant is faster)
 //   kit_vs_opencv   = OpenCV time / kit time
+// and, from the quickest pass of each variant, kit_best_ms, kit_vs_sse_best and
+// kit_vs_opencv_best.
 // OpenCV runs single-threaded so that the comparison is per core.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -80,16 +83,44 @@ void RunCase(benchmark::State& state, const std::function<bool(BufferTools&)>& o
   if (opencv) opencv();
   if (!warm) state.SkipWithError("operation failed");
   double portable = 0, sse = 0, kit = 0, other = 0;
+  // The quickest pass of each: on a machine shared with other work, the ratio of these is
+  // the steadier one.
+  double bestSse = 1e30, bestKit = 1e30, bestOther = 1e30;
+  int64_t pass = 0;
   for (auto _ : state) {
     bool ok = true;
     portable += Seconds([&] { ok = ours(g_portable) && ok; });
-    sse += Seconds([&] { ok = ours(g_sse) && ok; });
-    const double t = Seconds([&] { ok = ours(g_kit) && ok; });
-    kit += t;
-    if (opencv) other += Seconds(opencv);
+    // The vectorised, kit and OpenCV calls take turns at going first: a call straight after
+    // one that did the same work over the same planes finds more of them in the caches
+    // (on 3000 x 3000 planes a fixed order favoured the last by up to a third).
+    double t = 0;
+    for (int k = 0; k < 3; ++k) {
+      switch ((pass + k) % 3) {
+        case 0: {
+          const double s = Seconds([&] { ok = ours(g_sse) && ok; });
+          sse += s;
+          bestSse = std::min(bestSse, s);
+          break;
+        }
+        case 1:
+          t = Seconds([&] { ok = ours(g_kit) && ok; });
+          kit += t;
+          bestKit = std::min(bestKit, t);
+          break;
+        default:
+          if (opencv) {
+            const double o = Seconds(opencv);
+            other += o;
+            bestOther = std::min(bestOther, o);
+          }
+      }
+    }
+    ++pass;
     if (!ok) state.SkipWithError("operation failed");
     state.SetIterationTime(t);
   }
+  state.counters["kit_best_ms"] = 1e3 * bestKit;
+  state.counters["kit_vs_sse_best"] = bestSse / bestKit;
   state.counters["portable_ms"] = 1e3 * portable / state.iterations();
   state.counters["sse_ms"] = 1e3 * sse / state.iterations();
   state.counters["kit_ms"] = 1e3 * kit / state.iterations();
@@ -99,6 +130,7 @@ void RunCase(benchmark::State& state, const std::function<bool(BufferTools&)>& o
     state.counters["opencv_ms"] = 1e3 * other / state.iterations();
     state.counters["sse_vs_opencv"] = other / sse;
     state.counters["kit_vs_opencv"] = other / kit;
+    state.counters["kit_vs_opencv_best"] = bestOther / bestKit;
   }
 }
 
