@@ -71,12 +71,12 @@ bool KitWindowFilter(Tools& tools, int entry, const T* src, T* dst, int32_t widt
 }
 }  // namespace
 
-// The 3 x 3 median is the vectorised one, which beats the kit's (the kit's entry hands
-// that window to it as well); called directly, the frame is copied once instead of twice.
-#define ZD_KIT_MEDIAN(Op, T, Num, Bits)                                                       \
+// A window filter through the kit's entry, or through the vectorised one where `vectorised`
+// holds for the call.
+#define ZD_KIT_WINDOW_FILTER(Op, T, Num, Bits, vectorised)                                    \
   bool BufferToolsIPP::Op(const T* src, T* dst, const int32_t& width, const int32_t& height,  \
                           const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) { \
-    if (n == 3) return BufferToolsMMX::Op(src, dst, width, height, n, srcStep, dstStep);      \
+    if (vectorised) return BufferToolsMMX::Op(src, dst, width, height, n, srcStep, dstStep);  \
     return KitWindowFilter<T>(                                                                \
         *this, Num, src, dst, width, height, n, srcStep, dstStep,                             \
         [&] { return Copy##Bits(src, dst, width, height, srcStep, dstStep); },                \
@@ -86,32 +86,21 @@ bool KitWindowFilter(Tools& tools, int entry, const T* src, T* dst, int32_t widt
         });                                                                                   \
   }
 
-ZD_KIT_MEDIAN(FilterMedian8u, uint8_t, ippi::kMedian8u, 8u)
-ZD_KIT_MEDIAN(FilterMedian16u, uint16_t, ippi::kMedian16u, 16u)
-#undef ZD_KIT_MEDIAN
+// The 3 x 3 median is the vectorised one, which beats the kit's (the kit's entry hands
+// that window to it as well); called directly, the frame is copied once instead of twice.
+ZD_KIT_WINDOW_FILTER(FilterMedian8u, uint8_t, ippi::kMedian8u, 8u, n == 3)
+ZD_KIT_WINDOW_FILTER(FilterMedian16u, uint16_t, ippi::kMedian16u, 16u, n == 3)
 
 // Minimum and maximum: with AVX2 the vectorised filters beat the kit's (about 1.4 times on
 // 512 x 512 planes; on 3000 x 3000 planes both run at the speed of memory), so the kit
 // variant keeps them there; without AVX2 the kit's are the faster.
-#define ZD_KIT_MORPH(Op, T, Num, Bits)                                                        \
-  bool BufferToolsIPP::Op(const T* src, T* dst, const int32_t& width, const int32_t& height,  \
-                          const int32_t& n, const int32_t& srcStep, const int32_t& dstStep) { \
-    if (zdsimd::Allows(zdsimd::InstructionSet::Avx2))                                         \
-      return BufferToolsMMX::Op(src, dst, width, height, n, srcStep, dstStep);                \
-    return KitWindowFilter<T>(                                                                \
-        *this, Num, src, dst, width, height, n, srcStep, dstStep,                             \
-        [&] { return Copy##Bits(src, dst, width, height, srcStep, dstStep); },                \
-        [&](int32_t lead, int32_t trail) {                                                    \
-          return CopyFrame##Bits(src, dst, width, height, lead, trail, lead, trail, srcStep,  \
-                                 dstStep);                                                    \
-        });                                                                                   \
-  }
-
-ZD_KIT_MORPH(Erode8u, uint8_t, ippi::kMin8u, 8u)
-ZD_KIT_MORPH(Erode16u, uint16_t, ippi::kMin16u, 16u)
-ZD_KIT_MORPH(Dilate8u, uint8_t, ippi::kMax8u, 8u)
-ZD_KIT_MORPH(Dilate16u, uint16_t, ippi::kMax16u, 16u)
-#undef ZD_KIT_MORPH
+#define ZD_AVX2 zdsimd::Allows(zdsimd::InstructionSet::Avx2)
+ZD_KIT_WINDOW_FILTER(Erode8u, uint8_t, ippi::kMin8u, 8u, ZD_AVX2)
+ZD_KIT_WINDOW_FILTER(Erode16u, uint16_t, ippi::kMin16u, 16u, ZD_AVX2)
+ZD_KIT_WINDOW_FILTER(Dilate8u, uint8_t, ippi::kMax8u, 8u, ZD_AVX2)
+ZD_KIT_WINDOW_FILTER(Dilate16u, uint16_t, ippi::kMax16u, 16u, ZD_AVX2)
+#undef ZD_AVX2
+#undef ZD_KIT_WINDOW_FILTER
 
 // The vectorised box filter, which keeps its window sums in vector lanes and divides them
 // there, beats the kit's window sums followed by the truncating division (the kit's own

@@ -206,13 +206,12 @@ void ConvertResample(const OverlayExportContext& context, CResample* resample, v
   AddTo(layer, NewPolyLine(context, ViewPoints(prop, ends), ColorOf(lineColor)));
 }
 
-void ConvertObjectOutline(const OverlayExportContext& context, CGraphicObject* object,
-                          vtkProp3D* prop, GraphicObjectContainerSorted& layer) {
-  vtkPolyData* outline = DrawnPolyData(prop);
-  if (!outline || !outline->GetPoints()) return;
-  const std::vector<std::array<double, 2>> points = ViewPoints(prop, outline->GetPoints());
-  const GraphicObjectColor color = ColorOf(object->GetColor());
-  for (vtkCellArray* cells : {outline->GetLines(), outline->GetPolys()}) {
+// One polyline per line or polygon cell of `cells`, through the points already mapped; cells
+// with fewer than `minPoints` mapped points are left out.
+void AddCellPolyLines(const OverlayExportContext& context, vtkPolyData* data,
+                      const std::vector<std::array<double, 2>>& points, const GraphicObjectColor& color,
+                      size_t minPoints, GraphicObjectContainerSorted& layer) {
+  for (vtkCellArray* cells : {data->GetLines(), data->GetPolys()}) {
     if (!cells) continue;
     vtkNew<vtkIdList> ids;
     for (cells->InitTraversal(); cells->GetNextCell(ids);) {
@@ -222,9 +221,17 @@ void ConvertObjectOutline(const OverlayExportContext& context, CGraphicObject* o
         if (id >= 0 && static_cast<size_t>(id) < points.size())
           cell.push_back(points[static_cast<size_t>(id)]);
       }
-      if (!cell.empty()) AddTo(layer, NewPolyLine(context, cell, color));
+      if (cell.size() >= minPoints) AddTo(layer, NewPolyLine(context, cell, color));
     }
   }
+}
+
+void ConvertObjectOutline(const OverlayExportContext& context, CGraphicObject* object,
+                          vtkProp3D* prop, GraphicObjectContainerSorted& layer) {
+  vtkPolyData* outline = DrawnPolyData(prop);
+  if (!outline || !outline->GetPoints()) return;
+  const std::vector<std::array<double, 2>> points = ViewPoints(prop, outline->GetPoints());
+  AddCellPolyLines(context, outline, points, ColorOf(object->GetColor()), 1, layer);
 }
 
 bool ConvertGraphicObject(const OverlayExportContext& context, CGraphicObject* object,
@@ -349,20 +356,7 @@ void ConvertSliceSection(const OverlayExportContext& context, const SliceOverlay
       inSlice.push_back({p[0], p[1]});
     }
   }
-  const GraphicObjectColor color = ColorOf(object->GetColor());
-  for (vtkCellArray* cells : {section->GetLines(), section->GetPolys()}) {
-    if (!cells) continue;
-    vtkNew<vtkIdList> ids;
-    for (cells->InitTraversal(); cells->GetNextCell(ids);) {
-      std::vector<std::array<double, 2>> cell;
-      for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k) {
-        const vtkIdType id = ids->GetId(k);
-        if (id >= 0 && static_cast<size_t>(id) < inSlice.size())
-          cell.push_back(inSlice[static_cast<size_t>(id)]);
-      }
-      if (cell.size() > 1) AddTo(layer, NewPolyLine(context, cell, color));
-    }
-  }
+  AddCellPolyLines(context, section, inSlice, ColorOf(object->GetColor()), 2, layer);
 }
 
 // A point of the world in the slice's frame: (x, y) in the slice image's units and the signed
