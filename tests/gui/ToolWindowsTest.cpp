@@ -214,6 +214,14 @@ class ToolWindowsFixture : public ::testing::Test {
       return wxOK;
     });
   }
+  // The slicing tool, opened as the first page's 3D view does on its context's print request.
+  void RequestSlicingTool() {
+    VoruzoNotificationHandlerDefault page;
+    page.ConnectTo(m_frame->GetPageGraphicalObject(0));
+    const VoruzoParamPrint print;
+    VoruzoMediator::GetInstance()->SendRequest(&page, kNotifyPrint, &print);
+    UnregisterNotificationHandler(&page);
+  }
   void TearDown() override {
     if (!m_frame) return;
     SetMessageBoxHook(m_boxes);
@@ -569,12 +577,7 @@ TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {
     guitest::SaveScreenshot(dialog, "slicing-tool-twenty-slices");
     guitest::Click(dialog->GetCancelButton());
   });
-  // The page's 3D view opens the tool on its context's request.
-  VoruzoNotificationHandlerDefault page;
-  page.ConnectTo(m_frame->GetPageGraphicalObject(0));
-  const VoruzoParamPrint print;
-  VoruzoMediator::GetInstance()->SendRequest(&page, kNotifyPrint, &print);
-  UnregisterNotificationHandler(&page);
+  RequestSlicingTool();
 
   EXPECT_EQ(layout, kLayout3Views) << "the page's layout without its 3D view";
   EXPECT_FALSE(okBefore);
@@ -719,11 +722,7 @@ TEST_F(ToolWindowsFixture, SlicingToolWritesAMeasureIntoTheSliceItLiesIn) {
     guitest::SaveScreenshot(dialog, "slicing-tool-measure-in-one-slice");
     guitest::Click(dialog->GetCancelButton());
   });
-  VoruzoNotificationHandlerDefault page;
-  page.ConnectTo(m_frame->GetPageGraphicalObject(0));
-  const VoruzoParamPrint print;
-  VoruzoMediator::GetInstance()->SendRequest(&page, kNotifyPrint, &print);
-  UnregisterNotificationHandler(&page);
+  RequestSlicingTool();
 
   EXPECT_GT(images, 4u);
   ASSERT_EQ(holding, std::vector<int>{3});
