@@ -8,6 +8,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -79,6 +80,20 @@ int RedPixels(const std::vector<unsigned char>& rgb) {
   int count = 0;
   for (size_t i = 0; i + 2 < rgb.size(); i += 3)
     if (rgb[i] > 150 && rgb[i + 1] < 90 && rgb[i + 2] < 90) ++count;
+  return count;
+}
+
+// Red pixels of a capture in the columns within `halfWidth` (a fraction of the width) of `fx`.
+int RedPixelsNear(const std::vector<unsigned char>& rgb, int w, int h, double fx,
+                  double halfWidth) {
+  int count = 0;
+  const int x0 = std::max(0, static_cast<int>((fx - halfWidth) * w));
+  const int x1 = std::min(w, static_cast<int>((fx + halfWidth) * w) + 1);
+  for (int row = 0; row < h; ++row)
+    for (int col = x0; col < x1; ++col) {
+      const unsigned char* p = &rgb[3 * (static_cast<size_t>(row) * w + col)];
+      if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++count;
+    }
   return count;
 }
 
@@ -204,6 +219,34 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
     EXPECT_EQ(edges->GetOutput()->GetNumberOfCells(), 0) << "open edges of the tooth's surface";
     // The 3D view holds it (inside the rendered crown, which hides a tooth this small).
     EXPECT_EQ(VisibleProps(tooth, PL_3D), 1);
+    // Stepping the panoramic slice with the wheel through the crown, one way and then the other,
+    // the panoramic view draws the tooth's section in red around the seed's column (the seed
+    // lies on the crown's surface, the tooth may stand behind the slice of the click).
+    const int redBefore = RedPixelsNear(rgb, w, h, fx, 0.06);
+    int redMost = 0, notchesAt = 0;
+    std::vector<unsigned char> panoTooth;
+    int pw = 0, ph = 0;
+    for (int direction : {1, -1}) {
+      for (int notch = 0; notch <= 6 && redMost <= redBefore + 15; ++notch) {
+        if (notch > 0) WheelIn(kViewKindPanoramic, fx, fy, direction);
+        guitest::Sleep(0.3);
+        if (!Capture(kViewKindPanoramic, panoTooth, pw, ph)) continue;
+        const int red = RedPixelsNear(panoTooth, pw, ph, fx, 0.06);
+        if (red > redMost) redMost = red, notchesAt = direction * notch;
+        if (redMost > redBefore + 15) Shot("head-" + tag + "-2-tooth-panoramic");
+      }
+      if (redMost > redBefore + 15) {
+        // Back to the slice of the click.
+        for (int notch = 0; notch < direction * notchesAt; ++notch)
+          WheelIn(kViewKindPanoramic, fx, fy, -direction);
+        break;
+      }
+      for (int notch = 0; notch < 6; ++notch) WheelIn(kViewKindPanoramic, fx, fy, -direction);
+    }
+    EXPECT_GT(redMost, redBefore + 15) << "red pixels near the seed's column: " << redBefore
+                                       << " before the tooth, at most " << redMost << " with it";
+    std::printf("%s: the tooth's panoramic section %d notches from the clicked slice\n",
+                tag.c_str(), notchesAt);
     // A middle click on the seed brings the axial view to the tooth's slice, where its outline
     // is drawn in red, and goes when the tooth's row hides it.
     MiddleClickIn(kViewKindPanoramic, fx, fy);
@@ -223,6 +266,24 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
     std::printf("%s: tooth of %.1f x %.1f x %.1f mm from the seed at %.2f, %.2f\n", tag.c_str(),
                 bounds[1] - bounds[0], bounds[3] - bounds[2], bounds[5] - bounds[4], fx, fy);
     Shot("head-" + tag + "-2-tooth");
+  }
+
+  // Notches of the mouse wheel over a view at fractions of its width and height (the simulator
+  // has no wheel): positive forward.
+  void WheelIn(int kind, double fx, double fy, int notches) {
+    VtkGLPanel* view = ViewPanel(kind);
+    ASSERT_NE(view, nullptr);
+    const wxSize size = view->GetClientSize();
+    for (int i = 0; i < std::abs(notches); ++i) {
+      wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+      wheel.m_x = static_cast<int>(fx * size.x);
+      wheel.m_y = static_cast<int>(fy * size.y);
+      wheel.m_wheelRotation = notches > 0 ? 120 : -120;
+      wheel.m_wheelDelta = 120;
+      wheel.SetEventObject(view);
+      view->GetEventHandler()->ProcessEvent(wheel);
+      guitest::Pump();
+    }
   }
 
   // Visible props of an object's items in the views of one pipeline type.

@@ -13,6 +13,8 @@
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/objects/SurfaceSection.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuTypes.h"
 
 CGenericObject3D* CGenericObject3D::New(int typeRow) {
   auto* object = new (std::nothrow) CGenericObject3D();
@@ -31,12 +33,15 @@ bool CGenericObject3D::Init(int typeRow) {
   m_bodyItem->owner = this;
   m_transform = vtkTransform::New();
   m_transformFilter = vtkTransformPolyDataFilter::New();
+  m_worldFilter = vtkTransformPolyDataFilter::New();
   m_mapper = vtkPolyDataMapper::New();
   m_property = vtkProperty::New();
-  if (!m_transform || !m_transformFilter || !m_mapper || !m_property) return false;
+  if (!m_transform || !m_transformFilter || !m_worldFilter || !m_mapper || !m_property)
+    return false;
   m_transform->PostMultiply();
   m_transform->Identity();
   m_transformFilter->SetTransform(m_transform);
+  m_worldFilter->SetInputConnection(m_transformFilter->GetOutputPort());
   m_mapper->SetInputConnection(m_transformFilter->GetOutputPort());
   m_mapper->SetResolveCoincidentTopologyToPolygonOffset();
   m_mapper->ScalarVisibilityOff();
@@ -49,6 +54,7 @@ bool CGenericObject3D::Init(int typeRow) {
 CGenericObject3D::~CGenericObject3D() {
   if (m_polyData) m_polyData->Delete();
   if (m_mapper) m_mapper->Delete();
+  if (m_worldFilter) m_worldFilter->Delete();
   if (m_transformFilter) m_transformFilter->Delete();
   if (m_transform) m_transform->Delete();
   if (m_property) m_property->Delete();
@@ -119,5 +125,9 @@ bool CGenericObject3D::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* i
   if (info && info->IsValid())
     return CutSurfaceWithInfo(view, info, m_transformFilter->GetOutputPort(), m_id, mapper,
                               m_spacing);
+  // The panoramic surface is curved: the intersectors cut the surface in millimetres and lay
+  // the outline out along the curve, as the panoramic image is.
+  if (view->GetPipelineType() == PL_PANO)
+    return CutSurfaceWithPanoramicView(view, m_worldFilter, m_id, mapper, m_spacing);
   return CutSurfaceWithView(view, m_transformFilter->GetOutputPort(), m_id, mapper, m_spacing);
 }

@@ -43,6 +43,7 @@ class CGenericObject3D : public CGraphicObject {
   CGraphicItem* m_bodyItem = nullptr;
   vtkPolyData* m_polyData = nullptr;
   vtkTransformPolyDataFilter* m_transformFilter = nullptr;
+  vtkTransformPolyDataFilter* m_worldFilter = nullptr;  // the placed surface in millimetres
   vtkPolyDataMapper* m_mapper = nullptr;
   vtkProperty* m_property = nullptr;
 };

@@ -549,17 +549,21 @@ bool PlaceOverlayActor(CVisuManager* manager, CPipelineWnd* view, vtkProp3D* act
 void RefreshPanoramicSections(CVisuManager* manager) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists) return;
-  GraphicObjectList implants;
-  lists->GetItems(e_Implant, implants);
-  if (implants.empty()) return;
-  for (CVisuLayout* layout : manager->GetLayouts()) {
-    if (!layout->GetGOFlag(e_Implant)) continue;
-    for (CPipelineWnd* view : layout->GetViews()) {
-      if (view->GetPipelineType() != PL_PANO) continue;
-      for (CGraphicObject* implant : implants) UpdateObjectActorsInView(manager, implant, view);
-      if (view->NeedsRender()) view->Render(false);
+  // The families drawn in the 2D views as their sections.
+  for (int family : {e_Implant, e_RootCanal, e_Segmentation}) {
+    GraphicObjectList objects;
+    lists->GetItems(family, objects);
+    if (objects.empty()) continue;
+    for (CVisuLayout* layout : manager->GetLayouts()) {
+      if (!layout->GetGOFlag(family)) continue;
+      for (CPipelineWnd* view : layout->GetViews())
+        if (view->GetPipelineType() == PL_PANO)
+          for (CGraphicObject* object : objects) UpdateObjectActorsInView(manager, object, view);
     }
   }
+  for (CVisuLayout* layout : manager->GetLayouts())
+    for (CPipelineWnd* view : layout->GetViews())
+      if (view->GetPipelineType() == PL_PANO && view->NeedsRender()) view->Render(false);
 }
 
 void AddObjectActors(CVisuManager* manager, CGraphicObject* object) {

@@ -19,8 +19,9 @@ void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipel
 // again, handles are placed at their items' positions. A canal's point handle shows only near
 // the view's slice.
 void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view);
-// The panoramic surface moved (a new offset): the implants' sections in the panoramic views of
-// the layouts that show implants are cut again, and those views rendered.
+// The panoramic surface moved (a new offset): the sections of the implants, root canals and
+// segmentations in the panoramic views of the layouts that show them are cut again, and those
+// views rendered.
 void RefreshPanoramicSections(CVisuManager* manager);
 // Family 0: every family the layout allows.
 void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int family,

@@ -1,26 +1,20 @@
 #include "visu/objects/RootCanal.h"
 
-#include <algorithm>
 #include <new>
 
 #include <vtkGlyphSource2D.h>
-#include <vtkNew.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
-#include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 #include <vtkTubeFilter.h>
 
-#include "visu/interaction/Intersector.h"
 #include "visu/interaction/IntersectorInfo.h"
-#include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/objects/Resample.h"
 #include "visu/objects/SurfaceSection.h"
 #include "visu/pipelines/PipelineWnd.h"
-#include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -169,25 +163,7 @@ bool CRootCanal::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
     return CutSurfaceWithView(view, m_tubeFilter->GetOutputPort(), m_id, mapper, m_spacing);
   // The panoramic surface is curved: the tube is cut by it in millimetres and its outline laid
   // out by position along the curve and height, as the panoramic image is.
-  if (m_worldFilter == nullptr) return false;
-  double origin[3], spacing[3];
-  IViewManager* views = view->GetVisuManager();
-  GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, spacing);
-  const double frame[6] = {origin[0], origin[1], origin[2], m_spacing[0], m_spacing[1], m_spacing[2]};
-  auto* current = vtkTransform::SafeDownCast(m_worldFilter->GetTransform());
-  if (current == nullptr || !std::equal(frame, frame + 6, m_worldFrame)) {
-    // A new transform only when the frame changed: the cut is cached on the filter's time.
-    vtkNew<vtkTransform> toWorld;
-    toWorld->Translate(origin[0], origin[1], origin[2]);
-    toWorld->Scale(m_spacing[0], m_spacing[1], m_spacing[2]);
-    m_worldFilter->SetTransform(toWorld);
-    std::copy(frame, frame + 6, m_worldFrame);
-  }
-  if (!IntersectWithCutSurface(view, info, m_worldFilter->GetOutputPort(), m_id, mapper))
-    return false;
-  mapper->ScalarVisibilityOff();
-  mapper->Update();
-  return mapper->GetInput() && mapper->GetInput()->GetNumberOfPoints() > 0;
+  return CutSurfaceWithPanoramicView(view, m_worldFilter, m_id, mapper, m_spacing);
 }
 
 bool CRootCanal::ToTubeContainer(CTubeObjectContainer& record) const {

@@ -57,7 +57,6 @@ class CRootCanal : public CGraphicObject {
   vtkTubeFilter* m_tubeFilter = nullptr;
   // The tube in millimetres, for the panoramic view's curved cut.
   vtkTransformPolyDataFilter* m_worldFilter = nullptr;
-  double m_worldFrame[6] = {0, 0, 0, 0, 0, 0};  // origin and spacing of its transform
   double m_radius = 1.25;
   vtkPolyData* m_markerPolyData = nullptr;
   vtkPolyDataMapper* m_markerMapper = nullptr;

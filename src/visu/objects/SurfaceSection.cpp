@@ -239,6 +239,32 @@ bool CutSurfaceWithView(CPipelineWnd* view, vtkAlgorithmOutput* surface, int,
   return section->GetOutput()->GetNumberOfPoints() > 0;
 }
 
+bool CutSurfaceWithPanoramicView(CPipelineWnd* view, vtkTransformPolyDataFilter* world, int key,
+                                 vtkPolyDataMapper* mapper, const double spacing[3]) {
+  if (view == nullptr || world == nullptr || mapper == nullptr) return false;
+  double origin[3], volumeSpacing[3];
+  IViewManager* views = view->GetVisuManager();
+  GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, volumeSpacing);
+  vtkNew<vtkMatrix4x4> wanted;
+  for (int i = 0; i < 3; ++i) {
+    wanted->SetElement(i, i, spacing[i]);
+    wanted->SetElement(i, 3, origin[i]);
+  }
+  auto* current = vtkTransform::SafeDownCast(world->GetTransform());
+  bool same = current != nullptr;
+  for (int k = 0; same && k < 16; ++k)
+    same = current->GetMatrix()->GetElement(k / 4, k % 4) == wanted->GetElement(k / 4, k % 4);
+  if (!same) {
+    vtkNew<vtkTransform> toWorld;
+    toWorld->SetMatrix(wanted);
+    world->SetTransform(toWorld);
+  }
+  if (!IntersectWithCutSurface(view, nullptr, world->GetOutputPort(), key, mapper)) return false;
+  mapper->ScalarVisibilityOff();
+  mapper->Update();
+  return mapper->GetInput() && mapper->GetInput()->GetNumberOfPoints() > 0;
+}
+
 bool CutSurfaceWithInfo(CPipelineWnd* view, CIntersectorInfo* info, vtkAlgorithmOutput* surface,
                         int key, vtkPolyDataMapper* mapper, const double spacing[3]) {
   if (view == nullptr || info == nullptr || !info->IsValid() || surface == nullptr ||
