@@ -20,6 +20,7 @@
 #include "gui/views/ViewKinds.h"
 #include "presets/Containers.h"
 #include "visu/context/LayoutImages.h"
+#include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/PrintController.h"
 
 namespace {
@@ -367,6 +368,26 @@ TEST_F(CanvasSettings, DirectOperationsNameTheirCallsAndNeedTheVolume) {
   canvas.CenterAtObject(3);
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_TRUE(TakeLog().empty());
+}
+
+// The view-orientation choice goes into the library's preferences whether or not it is
+// forwarded, so that views made later show it; only with the volume and when asked are the views
+// that exist refreshed.
+TEST_F(CanvasSettings, DisplayOrientationIsAlwaysStoredAndForwardedWhenAsked) {
+  struct Case {
+    bool frontToBack, headToFeet, apply, handle;
+  } cases[] = {{false, true, false, true}, {true, true, true, false}, {false, false, true, true},
+               {true, false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frontToBack << c.headToFeet << c.apply << c.handle);
+    lib->handle = c.handle;
+    const bool forwarded = c.apply && c.handle;
+    EXPECT_EQ(canvas.UpdateDisplayOrientation(c.frontToBack, c.headToFeet, c.apply), forwarded);
+    EXPECT_EQ(ViewDisplaySettings::Get().displayHorizontal, c.frontToBack);
+    EXPECT_EQ(ViewDisplaySettings::Get().displayVertical, c.headToFeet);
+    EXPECT_EQ(TakeCalls(), forwarded ? Calls{"UpdateDisplayOrientation"} : Calls{});
+    EXPECT_EQ(TakeLog(), forwarded ? Calls{"CVisuPreferences::UpdateDisplayOrientation"} : Calls{});
+  }
 }
 
 // The library tells the views of new plane and crop-box visibility from inside the call that

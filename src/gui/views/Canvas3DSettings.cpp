@@ -134,9 +134,10 @@ bool Canvas3DSettings::SetInteraction(bool start, bool apply) {
 }
 
 bool Canvas3DSettings::UpdateDisplayOrientation(bool frontToBack, bool headToFeet, bool apply) {
-  // Kept even when not forwarded: the views are built with them.
+  // Stored even when not forwarded: the views are built with them.
   m_frontToBack = frontToBack;
   m_headToFeet = headToFeet;
+  SetDisplayOrientation(frontToBack, headToFeet);
   if (!HasHandle() || !apply) return false;
   m_library->UpdateDisplayOrientation();
   wxLogMessage("CVisuPreferences::UpdateDisplayOrientation");

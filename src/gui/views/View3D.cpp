@@ -50,7 +50,15 @@ VoruzoView3D::VoruzoView3D(wxWindow* parent, int layoutKind, bool sharedCanvas,
   if (!m_sharedCanvas) {
     m_canvas = new VoruzoCanvas3D(this, m_containerOptions);
     GetSizer()->Add(m_canvas, 1, wxEXPAND);
+    LoadDisplayOrientation(m_canvas);
   }
+}
+
+void VoruzoView3D::LoadDisplayOrientation(VoruzoCanvas3D* canvas) {
+  // The user's orientation conventions, for the views the canvas builds from now on.
+  ZenaraDental::VoruzoParamViewOrientation orientation;
+  orientation.Load(wxString());
+  canvas->UpdateDisplayOrientation(orientation.IsFrontToBack(), orientation.IsHeadToFeet(), false);
 }
 
 VoruzoView3D::~VoruzoView3D() {
@@ -81,6 +89,7 @@ void VoruzoView3D::TakeCanvas() {
     }
     canvas->Reparent(this);
   }
+  LoadDisplayOrientation(canvas);
   if (!GetSizer()->GetItem(canvas)) GetSizer()->Add(canvas, 1, wxEXPAND);
   canvas->Show();
   Layout();

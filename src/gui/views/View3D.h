@@ -137,6 +137,8 @@ class VoruzoView3D : public VoruzoView,
 
  private:
   void TakeCanvas();
+  // Gives the canvas the view-orientation flags of the configuration, not applied.
+  void LoadDisplayOrientation(VoruzoCanvas3D* canvas);
   // Sends the context's current values again as one set, so that the canvas shows them.
   void ReplayContext();
   // The view has a context that shows a medical object (requests need one).

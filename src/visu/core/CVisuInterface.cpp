@@ -430,6 +430,11 @@ bool GetGlobalLeftButtonToLut() { return g_leftToLut; }
 void SetGlobalWheel2DMode(unsigned char mode) { g_wheelMode = mode; }
 void SetGlobalLeftButtonToLut(bool toLut) { g_leftToLut = toLut; }
 
+void SetDisplayOrientation(bool frontToBack, bool headToFeet) {
+  ViewDisplaySettings::Get().displayHorizontal = frontToBack;
+  ViewDisplaySettings::Get().displayVertical = headToFeet;
+}
+
 void SetCurrentLengthUnit(int unit) { g_lengthUnit = unit; }
 int GetCurrentLengthUnit() { return g_lengthUnit; }
 

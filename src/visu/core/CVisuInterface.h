@@ -111,6 +111,11 @@ bool GetGlobalLeftButtonToLut();
 void SetGlobalWheel2DMode(unsigned char mode);
 void SetGlobalLeftButtonToLut(bool toLut);
 
+// The display orientation the 2D views mirror to, written by the application: front to back is
+// the horizontal flag (initially on), head to feet the vertical one (initially off). Views read
+// them when they are made and at CVisuPreferences::UpdateDisplayOrientation.
+void SetDisplayOrientation(bool frontToBack, bool headToFeet);
+
 // Length unit: 0 millimetre, 1 mil, 2 inch; written by the application.
 void SetCurrentLengthUnit(int unit);
 int GetCurrentLengthUnit();

@@ -260,3 +260,53 @@ TEST(OrientationCube, TurnedVolumeInALayout) {
     }
   pltest::CloseVolume(volume, layout);
 }
+
+// The display orientation the application writes reaches an axial view already shown once the
+// preferences are refreshed: its mirror, its letters and its pixels follow, and the first
+// choice given again restores the first picture.
+TEST(OrientationLetters, DisplayOrientationReachesShownViews) {
+  pltest::VolumeShape shape{48, 48, 24, {0.5, 0.5, 1.0}, 2000, 2000};
+  CVisuVolume* volume = pltest::LoadVisuVolume(shape, [](int x, int, int) {
+    return uint16_t(500 + 60 * x);  // brighter towards the patient's left
+  });
+  ASSERT_NE(volume, nullptr);
+  const double upright[6] = {1, 0, 0, 0, 1, 0};
+  ASSERT_TRUE(volume->SetOrientation(upright));
+  SetDisplayOrientation(true, false);
+  COffscreenViewWindow host(128, 128);
+  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(
+      volume, host,
+      "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View type=\"PL_Z\" posX=\"0\" "
+      "posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group></LayoutDescription>");
+  ASSERT_NE(layout, nullptr);
+  auto* view = dynamic_cast<CPipeline2D*>(layout->GetViews().front());
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    bool frontToBack, headToFeet;
+    double sx, sy;
+    const char *left, *top;
+  } cases[] = {{true, false, 1, -1, "R", "A"},
+               {false, false, -1, -1, "L", "A"},
+               {false, true, -1, 1, "L", "P"},
+               {true, true, 1, 1, "R", "P"},
+               {true, false, 1, -1, "R", "A"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "front to back " << c.frontToBack << ", head to feet "
+                                    << c.headToFeet);
+    SetDisplayOrientation(c.frontToBack, c.headToFeet);
+    CVisuPreferences::UpdateDisplayOrientation(volume, true);
+    EXPECT_EQ(view->GetFlipSigns()[0], c.sx);
+    EXPECT_EQ(view->GetFlipSigns()[1], c.sy);
+    EXPECT_EQ(view->GetOrientationLetters()->GetLetter(0), c.left);
+    EXPECT_EQ(view->GetOrientationLetters()->GetLetter(3), c.top);
+    const pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
+    const int left = p.At(40, 64)[0], right = p.At(88, 64)[0];
+    if (c.sx > 0) {
+      EXPECT_LT(left, right);
+    } else {
+      EXPECT_GT(left, right);
+    }
+  }
+  SetDisplayOrientation(true, false);
+  pltest::CloseVolume(volume, layout);
+}
