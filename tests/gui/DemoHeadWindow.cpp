@@ -108,19 +108,9 @@ void DemoHeadWindow::TearDown() {
 
 bool DemoHeadWindow::Load(const std::string& path) {
   m_dialog.reset(new Voruzo::PatientDialog(m_frame));
-  m_dialog->Initialize(wxFileName(), wxFileName());
-  m_dialog->Show();
-  if (!guitest::WaitUntil([this] { return m_dialog->IsShownOnScreen(); }, 10)) return false;
-  guitest::Sleep(0.2);
-  m_dialog->SelectPath(wxString::FromUTF8(path));
-  wxWindow* ok = m_dialog->FindWindow(wxID_OK);
-  if (!ok || !ok->IsEnabled()) return false;
-  guitest::Click(ok);
-  Voruzo::PatientDialog* dialog = m_dialog.get();
-  if (!guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Analyses; }, 20))
-    return false;
-  guitest::Click(ok);
-  return guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180);
+  const std::string failure = guitest::OpenThroughStartDialog(m_dialog.get(), path);
+  if (!failure.empty()) ADD_FAILURE() << failure;
+  return failure.empty();
 }
 
 Voruzo::ToolFunction* DemoHeadWindow::Panel() { return FindChild<Voruzo::ToolFunction>(m_frame); }

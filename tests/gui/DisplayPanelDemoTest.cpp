@@ -110,16 +110,9 @@ class DisplayPanelDemo : public ::testing::Test {
 
   bool Load(const std::string& path) {
     m_dialog = std::make_unique<Voruzo::PatientDialog>(m_frame);
-    m_dialog->Initialize(wxFileName(), wxFileName());
-    m_dialog->Show();
-    if (!guitest::WaitUntil([this] { return m_dialog->IsShownOnScreen(); }, 10)) return false;
-    guitest::Sleep(0.2);
-    m_dialog->SelectPath(wxString::FromUTF8(path));
-    guitest::Click(m_dialog->FindWindow(wxID_OK));
-    if (!guitest::WaitUntil([this] { return m_dialog->GetState() == Voruzo::PatientDialog::Analyses; }, 10))
-      return false;
-    guitest::Click(m_dialog->FindWindow(wxID_OK));
-    return guitest::WaitUntil([this] { return m_dialog->GetResult() == wxID_OK; }, 120);
+    const std::string failure = guitest::OpenThroughStartDialog(m_dialog.get(), path, 120);
+    if (!failure.empty()) ADD_FAILURE() << failure;
+    return failure.empty();
   }
 
   VtkGLPanel* Panel(int kind) { return guitest::ViewPanel(m_frame, kind); }

@@ -207,17 +207,9 @@ class PreferencesWindows : public ::testing::Test {
   }
   bool LoadPhantom() {
     Voruzo::PatientDialog dialog(m_frame);
-    dialog.Initialize(wxFileName(), wxFileName());
-    dialog.Show();
-    if (!guitest::WaitUntil([&] { return dialog.IsShownOnScreen(); }, 10)) return false;
-    dialog.SelectPath(wxString::FromUTF8(PrefsPhantom()));
-    wxWindow* ok = dialog.FindWindow(wxID_OK);
-    if (!ok || !ok->IsEnabled()) return false;
-    guitest::Click(ok);
-    if (!guitest::WaitUntil([&] { return dialog.GetState() == Voruzo::PatientDialog::Analyses; }, 10))
-      return false;
-    guitest::Click(ok);
-    return guitest::WaitUntil([&] { return dialog.GetResult() == wxID_OK; }, 120);
+    const std::string failure = guitest::OpenThroughStartDialog(&dialog, PrefsPhantom(), 120);
+    if (!failure.empty()) ADD_FAILURE() << failure;
+    return failure.empty();
   }
   VtkGLPanel* ViewPanel(int kind) { return guitest::ViewPanel(m_frame, kind); }
   bool WaitForViews() { return guitest::WaitForViews(m_frame, 30); }

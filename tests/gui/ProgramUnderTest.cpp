@@ -1,6 +1,7 @@
 #include "ProgramUnderTest.h"
 
 #include <wx/app.h>
+#include <wx/filename.h>
 
 #include "GuiTestSupport.h"
 #include "appcore/access/AccessController.h"
@@ -12,6 +13,7 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
@@ -69,6 +71,36 @@ bool WaitForViews(Voruzo::MainFrame* frame, double seconds) {
     }
     return true;
   }, seconds);
+}
+
+std::string OpenThroughStartDialog(Voruzo::PatientDialog* dialog, const std::string& path,
+                                   double loadSeconds) {
+  using Voruzo::PatientDialog;
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  if (!WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10)) return "the start dialog never showed";
+  Sleep(0.2);
+  dialog->SelectPath(wxString::FromUTF8(path));
+  wxWindow* ok = dialog->FindWindow(wxID_OK);
+  if (!ok || !WaitUntil([ok] { return ok->IsEnabled(); }, 10)) return "OK disabled for " + path;
+  // Each press of OK moves the dialog on at once (checked, then loading).
+  const auto press = [dialog, ok](int from) {
+    for (int attempt = 0; attempt < 3 && dialog->GetState() == from; ++attempt) {
+      Click(ok);
+      WaitUntil([dialog, from] { return dialog->GetState() != from; }, 10);
+    }
+  };
+  const auto state = [dialog] {
+    return "state " + std::to_string(dialog->GetState()) + " result " + std::to_string(dialog->GetResult()) +
+           " warning " + std::string(dialog->GetWarningText().utf8_str());
+  };
+  press(PatientDialog::FileChoice);
+  if (!WaitUntil([dialog] { return dialog->GetState() == PatientDialog::Analyses; }, 20))
+    return "not checked: " + state();
+  press(PatientDialog::Analyses);
+  if (!WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, loadSeconds))
+    return "not loaded: " + state();
+  return std::string();
 }
 
 }  // namespace guitest

@@ -5,10 +5,13 @@
 
 #include <wx/gdicmn.h>
 
+#include <string>
+
 class VtkGLPanel;
 namespace Voruzo {
 class MainFrame;
-}
+class PatientDialog;
+}  // namespace Voruzo
 
 namespace guitest {
 
@@ -25,5 +28,11 @@ void CloseProgram(Voruzo::MainFrame*& frame);
 VtkGLPanel* ViewPanel(Voruzo::MainFrame* frame, int kind);
 // Waits until the axial, coronal, sagittal and 3D views have their drawing made.
 bool WaitForViews(Voruzo::MainFrame* frame, double seconds);
+
+// Opens `path` through the start dialog as a user does: the dialog shown, the path chosen in its
+// tree, OK to check it, OK to load it. A click lost on a loaded display (the dialog still in the
+// step it was in) is given again. Empty once the volume is loaded, else what went wrong.
+std::string OpenThroughStartDialog(Voruzo::PatientDialog* dialog, const std::string& path,
+                                   double loadSeconds = 180);
 
 }  // namespace guitest

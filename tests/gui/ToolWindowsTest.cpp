@@ -232,30 +232,11 @@ class ToolWindowsFixture : public ::testing::Test {
   // The start dialog: the path chosen in its tree, OK to check it, OK to load it.
   bool OpenSeries(const std::string& path) {
     m_dialog.reset(new Voruzo::PatientDialog(m_frame));
-    Voruzo::PatientDialog* dialog = m_dialog.get();
-    dialog->Initialize(wxFileName(), wxFileName());
-    dialog->Show();
-    if (!guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10)) return false;
-    dialog->SelectPath(wxString::FromUTF8(path));
-    wxWindow* ok = dialog->FindWindow(wxID_OK);
-    if (!ok->IsEnabled()) {
-      ADD_FAILURE() << "OK disabled for " << path;
-      return false;
-    }
-    guitest::Click(ok);
-    if (!guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Analyses; }, 20)) {
-      ADD_FAILURE() << "state " << dialog->GetState() << " warning "
-                    << dialog->GetWarningText().utf8_str().data();
-      return false;
-    }
-    guitest::Click(ok);
-    const bool loaded = guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180);
-    if (!loaded)
-      ADD_FAILURE() << "state " << dialog->GetState() << " result " << dialog->GetResult() << " warning "
-                    << dialog->GetWarningText().utf8_str().data();
+    const std::string failure = guitest::OpenThroughStartDialog(m_dialog.get(), path);
+    if (!failure.empty()) ADD_FAILURE() << failure;
     m_dialog.reset();
     guitest::Pump();
-    return loaded;
+    return failure.empty();
   }
 
   VoruzoCanvas3D* PageCanvas() {
