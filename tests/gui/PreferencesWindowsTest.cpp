@@ -24,6 +24,7 @@
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
+#include "VisuProbe.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/config/VoruzoConfig.h"
@@ -36,6 +37,7 @@
 #include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "appcore/params/VoruzoParamColors.h"
 #include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/params/VoruzoParamViewOrientation.h"
 #include "common/ProgramPaths.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/colorsets/Adjustement3dMngrDlg.h"
@@ -48,6 +50,7 @@
 #include "gui/settings/SettingsDialog.h"
 #include "gui/settings/SettingsPageColours.h"
 #include "gui/settings/SettingsPageUnits.h"
+#include "gui/settings/SettingsPageViewOrientation.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/CoreHooks.h"
@@ -63,6 +66,7 @@
 #include "presets/PresetXml.h"
 #include "presets/VoruzoRenderingManager.h"
 #include "visu/core/CVisuInterface.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "widgets/basics/Button2.h"
 #include "widgets/basics/CheckBox.h"
 #include "widgets/basics/ColourPicker.h"
@@ -192,7 +196,8 @@ class PreferencesWindows : public ::testing::Test {
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
     ZD_REQUIRE_TESTDATA();
-    for (const char* group : {"/Units", "/Colors"}) VoruzoConfig::GetInstance()->DeleteGroup(group);
+    for (const char* group : {"/Units", "/Colors", "/ViewOrientation"})
+      VoruzoConfig::GetInstance()->DeleteGroup(group);
     guitest::StartProgramServices();
   }
   void OpenProgram() {
@@ -202,8 +207,10 @@ class PreferencesWindows : public ::testing::Test {
   }
   void TearDown() override {
     guitest::CloseProgram(m_frame);
-    for (const char* group : {"/Units", "/Colors"}) VoruzoConfig::GetInstance()->DeleteGroup(group);
+    for (const char* group : {"/Units", "/Colors", "/ViewOrientation"})
+      VoruzoConfig::GetInstance()->DeleteGroup(group);
     SetCurrentLengthUnit(0);
+    SetDisplayOrientation(true, false);
   }
   bool LoadPhantom() {
     Voruzo::PatientDialog dialog(m_frame);
@@ -306,6 +313,36 @@ TEST_F(PreferencesWindows, FromTheStatusBarChangesTheViewsCancelRestoresAndOkLas
   const char* config = std::getenv("XDG_CONFIG_HOME");
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(RunRestart("PreferencesRestart.*", config), 0);
+}
+
+// The orientation page's "Head to feet" turns the axial view upside down, as its preview shows
+// (posterior at the top, the patient's right still on the left), once applied; Cancel brings
+// the view back.
+TEST_F(PreferencesWindows, ViewOrientationPageTurnsTheAxialViewAndCancelRestoresIt) {
+  OpenProgram();
+  const std::string before = visuprobe::Letters(PL_Z);
+  ASSERT_EQ(before, "RLPA") << "left, right, bottom, top";
+  wxString preview;
+  std::string applied;
+  ASSERT_TRUE(WithPreferences([&](Voruzo::SettingsDialog* dialog) {
+    ASSERT_NE(dialog, nullptr);
+    dialog->ShowSettingsPage(6);
+    guitest::Pump();
+    auto* page = dynamic_cast<VoruzoSettingsPageViewOrientation*>(dialog->GetSettingsPage(6));
+    ASSERT_NE(page, nullptr);
+    guitest::Click(page->GetRadio(0));  // head to feet
+    EXPECT_TRUE(guitest::WaitUntil([&] { return page->GetOrientation()->IsHeadToFeet(); }, 5));
+    preview = page->AxialLetters();
+    ClickButton(dialog, dialog->FindWindow(wxID_APPLY));
+    guitest::WaitUntil([&] { return visuprobe::Letters(PL_Z) != before; }, 10);
+    applied = visuprobe::Letters(PL_Z);
+    guitest::SaveScreenshot(m_frame, "prefs-orientation-head-to-feet");
+    ClickButton(dialog, dialog->FindWindow(wxID_CANCEL));
+  }));
+  EXPECT_EQ(preview, "PRLA") << "top, left, right, bottom";
+  EXPECT_EQ(applied, "RLAP");
+  EXPECT_TRUE(guitest::WaitUntil([&] { return visuprobe::Letters(PL_Z) == before; }, 10));
+  guitest::SaveScreenshot(m_frame, "prefs-orientation-cancelled");
 }
 
 // Run by the test above in a new process, over the configuration file it left.
