@@ -868,11 +868,13 @@ void CPipeline2D::MirrorSignsOfFrame(const double* M, double* signs) {
   const auto unit = [](double v) { return std::fabs(std::fabs(v) - 1) < kEps; };
   const ViewDisplaySettings& s = ViewDisplaySettings::Get();
   signs[0] = signs[1] = 1.0;
-  // The radiological reading first: a mirror when the image's x runs to the patient's right,
-  // which also turns the normal over (a half turn about the image's y) for the test below.
+  // A mirror when the image's x runs against the horizontal convention (with the default one,
+  // when it runs to the patient's right), which also turns the normal over (a half turn about
+  // the image's y) for the test below: the other horizontal convention alone shows the picture
+  // half turned, as the preferences page's preview shows it.
   const bool acrossPatient = unit(M[0]);
   double normalZ = M[8];
-  if (acrossPatient && M[0] < 0) {
+  if (acrossPatient && (M[0] > 0) != s.displayHorizontal) {
     signs[0] = -1;
     normalZ = -normalZ;
   }
@@ -881,8 +883,6 @@ void CPipeline2D::MirrorSignsOfFrame(const double* M, double* signs) {
   } else if (unit(M[7]) && M[7] < 0) {
     signs[1] = -1;
   }
-  // The other horizontal convention is the mirror image of that picture, never a half turn.
-  if (acrossPatient && !s.displayHorizontal) signs[0] = -signs[0];
 }
 
 void CPipeline2D::UpdateDisplayOrientation(bool render) {

@@ -286,8 +286,8 @@ TEST(OrientationLetters, DisplayOrientationReachesShownViews) {
     double sx, sy;
     const char *left, *top;
   } cases[] = {{true, false, 1, -1, "R", "A"},
-               {false, false, -1, -1, "L", "A"},
-               {false, true, -1, 1, "L", "P"},
+               {false, false, -1, 1, "L", "P"},
+               {false, true, -1, -1, "L", "A"},
                {true, true, 1, 1, "R", "P"},
                {true, false, 1, -1, "R", "A"}};
   for (const Case& c : cases) {

@@ -432,16 +432,17 @@ TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
 TEST(OrthoView, MirroringFollowsOrientation) {
   auto ramp = pltest::MakeRamp(32, 24, 16);
   // rowX -1: rows running to the patient's right, slices stepping down (a half turn about the
-  // front-to-back axis); the horizontal flag off gives the mirror image, never a half turn.
+  // front-to-back axis); the horizontal flag off shows the picture half turned, as the
+  // preferences page's preview does.
   struct Case {
     bool orientation;
     double rowX;
     bool horizontal;
     double sx, sy;
-    const char* left;
-  } cases[] = {{true, 1, true, 1, -1, "R"},   {true, 1, false, -1, -1, "L"},
-               {true, -1, true, -1, -1, "R"}, {true, -1, false, 1, -1, "L"},
-               {false, 1, true, 1, 1, ""}};
+    const char *left, *top;
+  } cases[] = {{true, 1, true, 1, -1, "R", "A"},   {true, 1, false, -1, 1, "L", "P"},
+               {true, -1, true, -1, -1, "R", "A"}, {true, -1, false, 1, 1, "L", "P"},
+               {false, 1, true, 1, 1, "", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row x " << c.rowX << ", horizontal " << c.horizontal);
     CStandaloneVisu visu;
@@ -463,7 +464,7 @@ TEST(OrthoView, MirroringFollowsOrientation) {
     EXPECT_EQ(view->GetFlipSigns()[1], c.sy);
     EXPECT_EQ(view->GetOrientationLetters()->GetLetter(0), c.left);
     if (c.orientation) {
-      EXPECT_EQ(view->GetOrientationLetters()->GetLetter(3), "A");
+      EXPECT_EQ(view->GetOrientationLetters()->GetLetter(3), c.top);
     }
     view->Render(true);
     // The voxel column 0 (value rising with x) shows on the left unless mirrored.
