@@ -66,25 +66,34 @@ RedBox RedPixels(CPipelineWnd* view) {
   return box;
 }
 
-}  // namespace
-
-TEST(ImplantSection, ShowsInThePanoramicView) {
-  CVisuVolume* volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 1000},
-                                               [](int, int, int) { return uint16_t(0); });
-  ASSERT_NE(volume, nullptr);
-  CVisuManager* manager = volume->GetManager();
-  COffscreenViewWindow host(512, 256);
-  auto layout = pltest::OpenLayout(volume, host, kLayout);
-  ASSERT_NE(layout, nullptr);
-  layout->SetGOFlag(e_Implant, true);
-  // A symmetric arch across the axial plane (voxel units), its apex at (24, 8).
+// An empty volume shown in the panoramic layout with the objects of `family`, and a symmetric
+// arch across its axial plane (voxel units) whose apex is at (24, 8); false when a step fails.
+bool OpenSymmetricArch(CVisuVolume*& volume, COffscreenViewWindow& host,
+                       std::unique_ptr<CVisuLayout>& layout, int family, CPipelineWnd*& pano) {
+  volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 1000},
+                                  [](int, int, int) { return uint16_t(0); });
+  if (!volume) return false;
+  layout = pltest::OpenLayout(volume, host, kLayout);
+  if (!layout) return false;
+  layout->SetGOFlag(family, true);
   CVisuPointList arch;
   arch.emplace_back(6, 32, 10);
   arch.emplace_back(24, 8, 10);
   arch.emplace_back(42, 32, 10);
-  ASSERT_TRUE(CreatePanoramicCurveFromContainer(volume, arch));
-  CPipelineWnd* pano = manager->FindPipelineWnd(PL_PANO);
-  ASSERT_NE(pano, nullptr);
+  if (!CreatePanoramicCurveFromContainer(volume, arch)) return false;
+  pano = volume->GetManager()->FindPipelineWnd(PL_PANO);
+  return pano != nullptr;
+}
+
+}  // namespace
+
+TEST(ImplantSection, ShowsInThePanoramicView) {
+  CVisuVolume* volume = nullptr;
+  COffscreenViewWindow host(512, 256);
+  std::unique_ptr<CVisuLayout> layout;
+  CPipelineWnd* pano = nullptr;
+  ASSERT_TRUE(OpenSymmetricArch(volume, host, layout, e_Implant, pano));
+  CVisuManager* manager = volume->GetManager();
   const int before = RedPixels(pano).count;
 
   // A red 6 mm implant standing upright on the apex of the arch.
@@ -122,21 +131,12 @@ TEST(ImplantSection, ShowsInThePanoramicView) {
 }
 
 TEST(ImplantSection, SegmentedSurfaceShowsInThePanoramicView) {
-  const pltest::VolumeShape shape{48, 40, 20, {0.5, 0.5, 0.5}, 2000, 1000};
-  CVisuVolume* volume = pltest::LoadVisuVolume(shape, [](int, int, int) { return uint16_t(0); });
-  ASSERT_NE(volume, nullptr);
-  CVisuManager* manager = volume->GetManager();
+  CVisuVolume* volume = nullptr;
   COffscreenViewWindow host(512, 256);
-  auto layout = pltest::OpenLayout(volume, host, kLayout);
-  ASSERT_NE(layout, nullptr);
-  layout->SetGOFlag(e_Segmentation, true);
-  CVisuPointList arch;
-  arch.emplace_back(6, 32, 10);
-  arch.emplace_back(24, 8, 10);
-  arch.emplace_back(42, 32, 10);
-  ASSERT_TRUE(CreatePanoramicCurveFromContainer(volume, arch));
-  CPipelineWnd* pano = manager->FindPipelineWnd(PL_PANO);
-  ASSERT_NE(pano, nullptr);
+  std::unique_ptr<CVisuLayout> layout;
+  CPipelineWnd* pano = nullptr;
+  ASSERT_TRUE(OpenSymmetricArch(volume, host, layout, e_Segmentation, pano));
+  CVisuManager* manager = volume->GetManager();
   const int before = RedPixels(pano).count;
 
   // A red ball of 2 mm radius on the panoramic surface (scene millimetres), a quarter of the way
