@@ -214,6 +214,16 @@ class ToolWindowsFixture : public ::testing::Test {
       return wxOK;
     });
   }
+  // The slicing dialog's library layout once it has its slice maker and views (null otherwise).
+  static CVisuLayout* SlicingLayout(Voruzo::SlicingDialog* dialog) {
+    VoruzoCanvas3D* canvas = dialog ? dialog->GetSlicingPanel()->GetView()->GetCanvas() : nullptr;
+    CVisuLayout* visu = nullptr;
+    guitest::WaitUntil([&] {
+      visu = canvas && canvas->GetLayoutViews() ? canvas->GetLayoutViews()->GetLayout() : nullptr;
+      return visu && visu->GetSliceMaker() && !visu->GetViews().empty();
+    }, 30);
+    return visu;
+  }
   // The slicing tool, opened as the first page's 3D view does on its context's print request.
   void RequestSlicingTool() {
     VoruzoNotificationHandlerDefault page;
@@ -525,11 +535,7 @@ TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {
   WhenShown("VoruzoSlicingDialog", [&](wxWindow* window) {
     auto* dialog = dynamic_cast<Voruzo::SlicingDialog*>(window);
     VoruzoCanvas3D* canvas = dialog ? dialog->GetSlicingPanel()->GetView()->GetCanvas() : nullptr;
-    CVisuLayout* visu = nullptr;
-    guitest::WaitUntil([&] {
-      visu = canvas && canvas->GetLayoutViews() ? canvas->GetLayoutViews()->GetLayout() : nullptr;
-      return visu && visu->GetSliceMaker() && !visu->GetViews().empty();
-    }, 30);
+    CVisuLayout* visu = SlicingLayout(dialog);
     if (!visu || !visu->GetSliceMaker()) {
       guitest::Click(dialog->GetCancelButton());
       return;
@@ -587,11 +593,7 @@ TEST_F(ToolWindowsFixture, SlicingToolWritesAMeasureIntoTheSliceItLiesIn) {
   WhenShown("VoruzoSlicingDialog", [&](wxWindow* window) {
     auto* dialog = dynamic_cast<Voruzo::SlicingDialog*>(window);
     VoruzoCanvas3D* canvas = dialog ? dialog->GetSlicingPanel()->GetView()->GetCanvas() : nullptr;
-    CVisuLayout* visu = nullptr;
-    guitest::WaitUntil([&] {
-      visu = canvas && canvas->GetLayoutViews() ? canvas->GetLayoutViews()->GetLayout() : nullptr;
-      return visu && visu->GetSliceMaker() && !visu->GetViews().empty();
-    }, 30);
+    CVisuLayout* visu = SlicingLayout(dialog);
     CVisuVolume* volume = GetCurrentVisuVolume();
     if (!visu || !visu->GetSliceMaker() || !volume) {
       guitest::Click(dialog->GetCancelButton());
