@@ -219,9 +219,9 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
     EXPECT_EQ(edges->GetOutput()->GetNumberOfCells(), 0) << "open edges of the tooth's surface";
     // The 3D view holds it (inside the rendered crown, which hides a tooth this small).
     EXPECT_EQ(VisibleProps(tooth, PL_3D), 1);
-    // Stepping the panoramic slice with the wheel through the crown, one way and then the other,
-    // the panoramic view draws the tooth's section in red around the seed's column (the seed
-    // lies on the crown's surface, the tooth may stand behind the slice of the click).
+    // The panoramic view draws the tooth's section in red around the seed's column, on the slice
+    // of the click (the wheel steps the slice one way and then the other through the crown to
+    // find it, should it not).
     const int redBefore = RedPixelsNear(rgb, w, h, fx, 0.06);
     int redMost = 0, notchesAt = 0;
     std::vector<unsigned char> panoTooth;
@@ -247,6 +247,7 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
                                        << " before the tooth, at most " << redMost << " with it";
     std::printf("%s: the tooth's panoramic section %d notches from the clicked slice\n",
                 tag.c_str(), notchesAt);
+    EXPECT_EQ(notchesAt, 0) << "the tooth does not cross the slice of the click";
     // A middle click on the seed brings the axial view to the tooth's slice, where its outline
     // is drawn in red, and goes when the tooth's row hides it.
     MiddleClickIn(kViewKindPanoramic, fx, fy);

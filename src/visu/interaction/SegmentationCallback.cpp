@@ -2,16 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <string>
 
+#include <vtkDataArray.h>
 #include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkPropPicker.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkReverseSense.h>
+#include <vtkSmartPointer.h>
 
 #include "image/ZDDebuggerString.h"
 #include "image/ZDVolume.h"
+#include "processing/surface/Object3DDocument.h"
 #include "toothseg/ToothObject3D.h"
 #include "toothseg/ToothSeed.h"
 #include "toothseg/ToothSegmentation.h"
@@ -116,20 +125,124 @@ bool CSegmentationCallback::Run(const double seed[3]) {
 
 namespace {
 
-// The voxels as unsigned HU + 1024 on 12 bits, the samples the segmentation was tuned on.
-bool HounsfieldCopy(const ZDVolume& volume, double slope, double intercept, ZDVolume& copy) {
-  if (volume.GetStorageBytes() != 2 || volume.components != 1 ||
-      !copy.Allocate(volume.width, volume.height, volume.depth, 12, true))
+// How the segmentation is shown the volume. It was tuned on unsigned CT samples (HU + 1024 on
+// 12 bits) and on series whose axes run to the patient's left, back and head, and it reads the
+// seed and the slices in the storage's own order: a volume stored otherwise (signed, or with its
+// rows or slices running the other way) is handed over as a copy in that form, so that a tooth
+// gives the same surface whichever way its series was written.
+struct SegmentationFrame {
+  bool flip[3] = {false, false, false};
+  bool hounsfield = false;
+  double slope = 1.0, intercept = 0.0;
+  int32_t size[3] = {0, 0, 0};
+  double spacing[3] = {1.0, 1.0, 1.0};
+
+  bool Copies() const { return hounsfield || flip[0] || flip[1] || flip[2]; }
+  int Flips() const { return int(flip[0]) + int(flip[1]) + int(flip[2]); }
+  // Millimetres from the first voxel, from the volume's frame to the segmentation's or back.
+  double Along(int axis, double mm) const {
+    return flip[axis] ? (size[axis] - 1) * spacing[axis] - mm : mm;
+  }
+};
+
+SegmentationFrame FrameOf(CVisuVolume* volume, const ZDVolume& data) {
+  SegmentationFrame frame;
+  frame.size[0] = data.width;
+  frame.size[1] = data.height;
+  frame.size[2] = data.depth;
+  for (int i = 0; i < 3; ++i) frame.spacing[i] = volume->GetSpacing()[i];
+  if (!data.isUnsigned) {
+    frame.hounsfield = true;
+    volume->GetLutScaleShift(frame.slope, frame.intercept);
+    if (!(frame.slope > 0.0)) frame.slope = 1.0;
+  }
+  // An axis is turned back only where it runs mainly along the same patient axis (an axial
+  // series); a series cut in another plane keeps its storage.
+  if (volume->IsOrientationSet()) {
+    double m[9];
+    volume->GetOrientationMatrix(m);
+    for (int axis = 0; axis < 3; ++axis) {
+      int dominant = 0;
+      for (int p = 1; p < 3; ++p)
+        if (std::fabs(m[3 * p + axis]) > std::fabs(m[3 * dominant + axis])) dominant = p;
+      frame.flip[axis] = dominant == axis && m[3 * axis + axis] < 0;
+    }
+  }
+  return frame;
+}
+
+// The voxels as the segmentation reads them (see SegmentationFrame).
+bool SegmentationCopy(const ZDVolume& volume, const SegmentationFrame& frame, ZDVolume& copy) {
+  const int bytes = volume.GetStorageBytes();
+  if (volume.components != 1 || (bytes != 1 && bytes != 2) || (frame.hounsfield && bytes != 2))
     return false;
+  if (frame.hounsfield ? !copy.Allocate(volume.width, volume.height, volume.depth, 12, true)
+                       : !copy.Allocate(volume.width, volume.height, volume.depth, volume.bits,
+                                        volume.isUnsigned))
+    return false;
+  const auto from = [&](int32_t i, int axis) { return frame.flip[axis] ? frame.size[axis] - 1 - i : i; };
   for (int32_t z = 0; z < volume.depth; ++z)
     for (int32_t y = 0; y < volume.height; ++y) {
-      const auto* from = reinterpret_cast<const int16_t*>(volume.RowAddress(y, z));
-      auto* to = reinterpret_cast<uint16_t*>(copy.RowAddress(y, z));
-      for (int32_t x = 0; x < volume.width; ++x)
-        to[x] = static_cast<uint16_t>(
-            std::clamp(std::lround(slope * from[x] + intercept + 1024.0), 0L, 4095L));
+      const uint8_t* in = volume.RowAddress(from(y, 1), from(z, 2));
+      uint8_t* out = copy.RowAddress(y, z);
+      for (int32_t x = 0; x < volume.width; ++x) {
+        const int32_t source = from(x, 0);
+        if (frame.hounsfield) {
+          int16_t value;
+          std::memcpy(&value, in + 2 * source, 2);
+          const auto hu1024 = static_cast<uint16_t>(std::clamp(
+              std::lround(frame.slope * value + frame.intercept + 1024.0), 0L, 4095L));
+          std::memcpy(out + 2 * x, &hu1024, 2);
+        } else {
+          std::memcpy(out + bytes * x, in + bytes * source, bytes);
+        }
+      }
     }
   return true;
+}
+
+// The surface document of the segmentation's frame in the volume's: points and normals mirrored
+// on the turned axes, the faces' order reversed after an odd number of mirrors so that they
+// still face outwards, and the matrix moved with them.
+bool SurfaceToVolumeFrame(const SegmentationFrame& frame, std::string& surfaceXml) {
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  if (!object3d::ReadMatrix(surfaceXml, matrix)) return false;
+  vtkSmartPointer<vtkPolyData> surface;
+  surface.TakeReference(toothseg::ReadObject3DPolyData(surfaceXml));
+  if (!surface || !surface->GetPoints()) return false;
+  double sign[3];
+  for (int i = 0; i < 3; ++i) sign[i] = frame.flip[i] ? -1.0 : 1.0;
+  vtkPoints* points = surface->GetPoints();
+  for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+    double p[3];
+    points->GetPoint(i, p);
+    for (int a = 0; a < 3; ++a) p[a] *= sign[a];
+    points->SetPoint(i, p);
+  }
+  if (vtkDataArray* normals = surface->GetPointData()->GetNormals())
+    for (vtkIdType i = 0; i < normals->GetNumberOfTuples(); ++i)
+      for (int a = 0; a < 3 && a < normals->GetNumberOfComponents(); ++a)
+        normals->SetComponent(i, a, sign[a] * normals->GetComponent(i, a));
+  vtkSmartPointer<vtkPolyData> result = surface;
+  if (frame.Flips() % 2 == 1) {
+    vtkNew<vtkReverseSense> reverse;
+    reverse->SetInputData(surface);
+    reverse->ReverseCellsOn();
+    reverse->ReverseNormalsOff();
+    reverse->Update();
+    result = reverse->GetOutput();
+  }
+  // M' = D M D on the rotation, t' = D t + offset, for the mirror D of the turned axes.
+  double moved[16];
+  std::copy(matrix, matrix + 16, moved);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) moved[4 * r + c] = sign[r] * matrix[4 * r + c] * sign[c];
+    moved[4 * r + 3] = frame.Along(r, matrix[4 * r + 3]);
+  }
+  const std::string data = toothseg::PolyDataToXmlText(result);
+  if (data.empty()) return false;
+  surfaceXml = toothseg::WriteObject3DXml(moved, data);
+  return !surfaceXml.empty();
 }
 
 }  // namespace
@@ -139,30 +252,40 @@ bool SegmentToothOfVolume(CVisuVolume* volume, const double seed[3], std::string
   surfaceXml.clear();
   ZDVolume* data = volume ? volume->GetVolumeBuffer() : nullptr;
   if (!data || !data->voxels) return false;
-  const auto& volumeSpacing = volume->GetSpacing();
-  double spacing[3] = {volumeSpacing[0], volumeSpacing[1], volumeSpacing[2]};
-  // Signed samples are Hounsfield values around 0: the segmentation's levels expect them
-  // counted from air, as unsigned CT samples are.
-  ZDVolume hounsfield;
-  if (!data->isUnsigned) {
-    double slope = 1.0, intercept = 0.0;
-    volume->GetLutScaleShift(slope, intercept);
-    if (!(slope > 0.0)) slope = 1.0;
-    if (!HounsfieldCopy(*data, slope, intercept, hounsfield)) return false;
-    data = &hounsfield;
+  const SegmentationFrame frame = FrameOf(volume, *data);
+  ZDVolume copy;
+  if (frame.Copies()) {
+    if (!SegmentationCopy(*data, frame, copy)) return false;
+    data = &copy;
+  }
+  // The segmentation takes the voxel whose cell, counted up from the voxel's centre, holds the
+  // seed: a point just below a voxel's centre would start it a whole slice lower than the slice
+  // the user clicked. The seed goes a quarter voxel above the centre of its nearest voxel.
+  double voxelSeed[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    const double s = frame.spacing[axis];
+    const double index = std::clamp(std::round(frame.Along(axis, seed[axis]) / s), 0.0,
+                                     static_cast<double>(std::max(frame.size[axis] - 1, 0)));
+    voxelSeed[axis] = (index + 0.25) * s;
   }
   // The first steps read the seed from an Object3D document.
   const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const std::string seedXml =
-      toothseg::WriteObject3DXml(identity, toothseg::WriteSeedPoint(seed[0], seed[1], seed[2]));
+  const std::string seedXml = toothseg::WriteObject3DXml(
+      identity, toothseg::WriteSeedPoint(voxelSeed[0], voxelSeed[1], voxelSeed[2]));
   std::string contourXml;
-  if (!toothseg::ComputeInitialToothContour(*data, spacing, seedXml, contourXml, progress))
+  if (!toothseg::ComputeInitialToothContour(*data, frame.spacing, seedXml, contourXml, progress))
     return false;
   int minimum = 0, maximum = 0, level = 0;
   bool towardLowerSlices = false;
-  if (!toothseg::AnalyzeToothRegion(*data, spacing, seedXml, minimum, maximum, towardLowerSlices,
-                                    level))
+  if (!toothseg::AnalyzeToothRegion(*data, frame.spacing, seedXml, minimum, maximum,
+                                    towardLowerSlices, level))
     return false;
-  return toothseg::SegmentTooth(data, spacing, contourXml, towardLowerSlices, minimum, maximum,
-                                level, surfaceXml, progress);
+  if (!toothseg::SegmentTooth(data, frame.spacing, contourXml, towardLowerSlices, minimum, maximum,
+                              level, surfaceXml, progress))
+    return false;
+  if ((frame.flip[0] || frame.flip[1] || frame.flip[2]) && !SurfaceToVolumeFrame(frame, surfaceXml)) {
+    surfaceXml.clear();
+    return false;
+  }
+  return true;
 }

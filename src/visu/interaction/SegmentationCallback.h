@@ -13,7 +13,9 @@ class vtkPropPicker;
 
 // The tooth segmentation from a seed (millimetres from the volume's first voxel) on the
 // displayed volume: the tooth's closed surface as an Object3D document. Signed volumes are
-// segmented on their Hounsfield values counted from air (HU + 1024), as unsigned CT samples are.
+// segmented on their Hounsfield values counted from air (HU + 1024), as unsigned CT samples are,
+// and an axial series stored turned (rows to the patient's right, slices stepping down) as the
+// same head stored upright: the surface does not depend on how the series was written.
 bool SegmentToothOfVolume(CVisuVolume* volume, const double seed[3], std::string& surfaceXml,
                           FilterProgress* progress);
 

@@ -13,12 +13,15 @@
 #include <vtkRenderer.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../toothseg/HeadCt.h"
 #include "../../toothseg/ToothPhantom.h"
 #include "../pipelines/PipelineTestSupport.h"
+#include "processing/surface/Object3DDocument.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -159,9 +162,12 @@ namespace {
 enum class SeedStorage { Unsigned, Signed };
 
 // `hu1024(x, y, z)` (HU + 1024) as a displayed volume of that storage.
+// Stored `turned`, its rows run to the patient's right and its slices step down.
 template <class F>
-CVisuVolume* LoadAs(SeedStorage storage, int nx, int ny, int nz, const double spacing[3], F hu1024) {
+CVisuVolume* LoadAs(SeedStorage storage, int nx, int ny, int nz, const double spacing[3], F hu1024,
+                    bool turned = false) {
   pltest::VolumeShape shape{nx, ny, nz, {spacing[0], spacing[1], spacing[2]}, 1000, 3000};
+  if (turned) shape.orientation[0] = -1;
   const bool isSigned = storage == SeedStorage::Signed;
   shape.bitsStored = isSigned ? 16 : 12;
   shape.isSigned = isSigned;
@@ -177,6 +183,7 @@ struct SurfaceSize {
   vtkIdType boundaryEdges = -1;
   double volume = 0;      // mm^3
   double extent[3] = {};  // mm
+  double bounds[6] = {};  // mm from the first voxel, moved by the document's matrix
 };
 
 SurfaceSize Measure(const std::string& document) {
@@ -200,7 +207,13 @@ SurfaceSize Measure(const std::string& document) {
   size.volume = mass->GetVolume();
   double b[6];
   surface->GetBounds(b);
-  for (int i = 0; i < 3; ++i) size.extent[i] = b[2 * i + 1] - b[2 * i];
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  object3d::ReadMatrix(document, matrix);
+  for (int i = 0; i < 3; ++i) {
+    size.extent[i] = b[2 * i + 1] - b[2 * i];
+    size.bounds[2 * i] = b[2 * i] + matrix[4 * i + 3];
+    size.bounds[2 * i + 1] = b[2 * i + 1] + matrix[4 * i + 3];
+  }
   return size;
 }
 
@@ -273,5 +286,66 @@ TEST(SegmentToothOfVolume, HeadCtSeedsInMolarPremolarAndIncisorGiveToothSizedSur
     }
     ReleaseVisuVolume(volume);
     RunPendingVisuTasks(true);
+  }
+}
+
+// The head stored upright (unsigned) and turned (signed, its rows running to the patient's right
+// and its slices stepping down, as many scanners write them) gives each tooth the same surface,
+// which holds the seed. Seeds lie between slices as clicks do: the segmentation used to start one
+// slice lower than the nearest, and to propagate by the storage's slice order, so that the
+// upright head gave a surface beside the seed and the turned one another tooth piece.
+TEST(SegmentToothOfVolume, HeadCtToothIsTheSameWhicheverWayTheSeriesIsStored) {
+  ZDVolume head;
+  if (!headct::LoadHead(head))
+    GTEST_SKIP() << "the example head CT is not installed (" << headct::kProject
+                 << ", package invesalius-examples)";
+  const double* s = headct::kSpacing;
+  const double last[3] = {(headct::kWidth - 1) * s[0], (headct::kHeight - 1) * s[1],
+                          (headct::kDepth - 1) * s[2]};
+  const struct {
+    const char* tooth;
+    double voxel[3];
+  } seeds[] = {{"molar", {158, 180, 1.98}}, {"incisor", {138, 212, 2.7}}};
+  // One volume is displayed at a time: every seed on the upright head, then on the turned one.
+  std::vector<std::string> surfaces[2];
+  for (bool turned : {false, true}) {
+    CVisuVolume* volume = LoadAs(
+        turned ? SeedStorage::Signed : SeedStorage::Unsigned, headct::kWidth, headct::kHeight,
+        headct::kDepth, s,
+        [&](int x, int y, int z) {
+          if (turned) x = headct::kWidth - 1 - x, z = headct::kDepth - 1 - z;
+          return reinterpret_cast<const uint16_t*>(head.RowAddress(y, z))[x];
+        },
+        turned);
+    ASSERT_NE(volume, nullptr);
+    for (const auto& seed : seeds) {
+      double point[3] = {seed.voxel[0] * s[0], seed.voxel[1] * s[1], seed.voxel[2] * s[2]};
+      if (turned) point[0] = last[0] - point[0], point[2] = last[2] - point[2];
+      std::string surface;
+      EXPECT_TRUE(SegmentToothOfVolume(volume, point, surface, nullptr)) << seed.tooth;
+      surfaces[turned].push_back(surface);
+    }
+    ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
+  for (size_t i = 0; i < std::size(seeds); ++i) {
+    const auto& seed = seeds[i];
+    SCOPED_TRACE(seed.tooth);
+    const double point[3] = {seed.voxel[0] * s[0], seed.voxel[1] * s[1], seed.voxel[2] * s[2]};
+    const SurfaceSize a = Measure(surfaces[0][i]), b = Measure(surfaces[1][i]);
+    std::printf("%s: %.1f x %.1f x %.1f mm upright, %.1f x %.1f x %.1f mm turned\n", seed.tooth,
+                a.extent[0], a.extent[1], a.extent[2], b.extent[0], b.extent[1], b.extent[2]);
+    EXPECT_EQ(a.boundaryEdges, 0);
+    EXPECT_EQ(b.boundaryEdges, 0);
+    EXPECT_GT(a.volume, 50);
+    EXPECT_NEAR(a.volume, b.volume, 0.01 * a.volume);
+    // The turned surface, brought into the upright storage, covers the same voxels.
+    const double back[6] = {last[0] - b.bounds[1], last[0] - b.bounds[0], b.bounds[2],
+                            b.bounds[3],           last[2] - b.bounds[5], last[2] - b.bounds[4]};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.bounds[k], back[k], 0.01) << "bound " << k;
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GE(point[axis], a.bounds[2 * axis]) << "axis " << axis;
+      EXPECT_LE(point[axis], a.bounds[2 * axis + 1]) << "axis " << axis;
+    }
   }
 }

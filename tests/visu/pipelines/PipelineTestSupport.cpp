@@ -168,9 +168,8 @@ CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
     ok = volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2);
   }
   ok = ok && volume->LoadVolumeBuffer(buffer);
-  const double orientation[6] = {1, 0, 0, 0, 1, 0};
   double slope = 1, intercept = shape.intercept, level = shape.level, width = shape.width;
-  ok = ok && volume->SetVolumeData(shape.spacing, orientation, shape.origin, slope, intercept, level,
+  ok = ok && volume->SetVolumeData(shape.spacing, shape.orientation, shape.origin, slope, intercept, level,
                                    width, "", "");
   if (!ok) {
     ADD_FAILURE() << "the library refused a " << shape.nx << " x " << shape.ny << " x " << shape.nz

@@ -69,6 +69,9 @@ struct VolumeShape {
   double intercept = 0;
   double origin[3] = {0, 0, 0};
   bool isSigned = false;  // the voxel function's values are then two's complement
+  // Directions of the rows and the columns in the patient's frame; the slices step along their
+  // cross product.
+  double orientation[6] = {1, 0, 0, 0, 1, 0};
 };
 // An axial, a 3D, a sagittal and a coronal view in a two-by-two grid.
 extern const char kFourViewsLayout[];
