@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <random>
 #include <string>
 
 #include <vtkDataArray.h>
@@ -248,7 +249,7 @@ bool SurfaceToVolumeFrame(const SegmentationFrame& frame, std::string& surfaceXm
 }  // namespace
 
 bool SegmentToothOfVolume(CVisuVolume* volume, const double seed[3], std::string& surfaceXml,
-                          FilterProgress* progress) {
+                          FilterProgress* progress, const uint32_t* randomSeed) {
   surfaceXml.clear();
   ZDVolume* data = volume ? volume->GetVolumeBuffer() : nullptr;
   if (!data || !data->voxels) return false;
@@ -277,11 +278,12 @@ bool SegmentToothOfVolume(CVisuVolume* volume, const double seed[3], std::string
     return false;
   int minimum = 0, maximum = 0, level = 0;
   bool towardLowerSlices = false;
+  std::mt19937 draws(randomSeed ? *randomSeed : 0u);
   if (!toothseg::AnalyzeToothRegion(*data, frame.spacing, seedXml, minimum, maximum,
-                                    towardLowerSlices, level))
+                                    towardLowerSlices, level, randomSeed ? &draws : nullptr))
     return false;
   if (!toothseg::SegmentTooth(data, frame.spacing, contourXml, towardLowerSlices, minimum, maximum,
-                              level, surfaceXml, progress))
+                              level, surfaceXml, progress, randomSeed))
     return false;
   if ((frame.flip[0] || frame.flip[1] || frame.flip[2]) && !SurfaceToVolumeFrame(frame, surfaceXml)) {
     surfaceXml.clear();

@@ -5,6 +5,7 @@
 
 #include "visu/interaction/VisuCallback.h"
 
+#include <cstdint>
 #include <string>
 
 class CVisuVolume;
@@ -16,8 +17,10 @@ class vtkPropPicker;
 // segmented on their Hounsfield values counted from air (HU + 1024), as unsigned CT samples are,
 // and an axial series stored turned (rows to the patient's right, slices stepping down) as the
 // same head stored upright: the surface does not depend on how the series was written.
+// The segmentation samples the volume at random; `randomSeed` fixes its draws (the time
+// otherwise).
 bool SegmentToothOfVolume(CVisuVolume* volume, const double seed[3], std::string& surfaceXml,
-                          FilterProgress* progress);
+                          FilterProgress* progress, const uint32_t* randomSeed = nullptr);
 
 class CSegmentationCallback : public CVisuCallback {
  public:

@@ -322,7 +322,9 @@ TEST(SegmentToothOfVolume, HeadCtToothIsTheSameWhicheverWayTheSeriesIsStored) {
       double point[3] = {seed.voxel[0] * s[0], seed.voxel[1] * s[1], seed.voxel[2] * s[2]};
       if (turned) point[0] = last[0] - point[0], point[2] = last[2] - point[2];
       std::string surface;
-      EXPECT_TRUE(SegmentToothOfVolume(volume, point, surface, nullptr)) << seed.tooth;
+      // The same draws of the segmentation's samples for both.
+      const uint32_t draws = 5;
+      EXPECT_TRUE(SegmentToothOfVolume(volume, point, surface, nullptr, &draws)) << seed.tooth;
       surfaces[turned].push_back(surface);
     }
     ReleaseVisuVolume(volume);
