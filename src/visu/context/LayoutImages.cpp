@@ -333,16 +333,20 @@ bool ExportImageRegion(vtkImageData* slice, int bits, ZDImage* image, const doub
                        const double focal[2], int offset[2], const ScreenAxes& screen) {
   offset[0] = offset[1] = 0;
   if (!slice) return false;
-  int dims[3];
+  int dims[3], extent[6];
   double origin[3], spacing[3];
   slice->GetDimensions(dims);
+  slice->GetExtent(extent);
   slice->GetOrigin(origin);
   slice->GetSpacing(spacing);
   int x0 = 0, y0 = 0, width = dims[0], height = dims[1];
-  // Compared in world units, whatever the image's origin and pixel size.
+  // Compared in world units, whatever the image's origin and pixel size; columns and rows are
+  // counted from the image's first one, which lies at its extent's start, not at its origin.
   if (visible[1] < dims[1] * spacing[1] || visible[0] < dims[0] * spacing[0]) {
-    const int ox = static_cast<int>((focal[0] - origin[0] - visible[0] / 2) / spacing[0]);
-    const int oy = static_cast<int>((focal[1] - origin[1] - visible[1] / 2) / spacing[1]);
+    const int ox =
+        static_cast<int>((focal[0] - origin[0] - visible[0] / 2) / spacing[0]) - extent[0];
+    const int oy =
+        static_cast<int>((focal[1] - origin[1] - visible[1] / 2) / spacing[1]) - extent[2];
     const int cw = static_cast<int>(std::ceil(visible[0] / spacing[0]));
     const int ch = static_cast<int>(std::ceil(visible[1] / spacing[1]));
     const int cx0 = std::max(ox, 0), cy0 = std::max(oy, 0);

@@ -246,3 +246,27 @@ TEST_P(CaptureScreenOrder, FirstRowsAreWhatTheViewShowsOnTopAndFirstColumnsItsLe
 
 INSTANTIATE_TEST_SUITE_P(ViewKinds, CaptureScreenOrder,
                          ::testing::Values(PL_Z, PL_Y, PL_X, PL_PANO, PL_PATH));
+
+// A slice whose extent does not start at 0 is cropped where the camera looks: its first column
+// and row lie at the extent's start, not at the origin.
+TEST(ExportImageRegion, CropsFromTheExtentsStart) {
+  vtkNew<vtkImageData> slice;
+  slice->SetExtent(4, 23, 2, 17, 0, 0);
+  slice->SetOrigin(0, 0, 0);
+  slice->SetSpacing(1, 1, 1);
+  slice->AllocateScalars(VTK_SHORT, 1);
+  for (int j = 2; j <= 17; ++j)
+    for (int i = 4; i <= 23; ++i)
+      *static_cast<short*>(slice->GetScalarPointer(i, j, 0)) = static_cast<short>(i + 100 * j);
+  // Six by four millimetres around (12, 8): columns 9 to 14, rows 6 to 9.
+  const double visible[2] = {6, 4}, focal[2] = {12, 8};
+  ZDImage image;
+  int offset[2] = {-1, -1};
+  ASSERT_TRUE(ExportImageRegion(slice, 16, &image, visible, focal, offset));
+  EXPECT_EQ(image.width, 6);
+  EXPECT_EQ(image.height, 4);
+  EXPECT_EQ(offset[0], 9 - 4);
+  EXPECT_EQ(offset[1], 6 - 2);
+  EXPECT_EQ(CaptureValue(image, 0, 0), 9 + 100 * 6);
+  EXPECT_EQ(CaptureValue(image, 5, 3), 14 + 100 * 9);
+}
