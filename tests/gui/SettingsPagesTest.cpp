@@ -8,8 +8,10 @@
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
 #include <wx/combobox.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/filepicker.h>
+#include <wx/log.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +114,31 @@ bool HasGroup(const wxString& group) {
   return false;
 }
 
+// The values stored under a group and its sub-groups, by full key, as the user's file holds
+// them (every write reaches the file at once).
+using StoredValues = std::vector<std::pair<wxString, wxString>>;
+void CollectStored(wxFileConfig& file, const wxString& group, StoredValues& out) {
+  if (!file.HasGroup(group)) return;
+  file.SetPath(group);
+  wxString name;
+  long index = 0;
+  for (bool more = file.GetFirstEntry(name, index); more; more = file.GetNextEntry(name, index))
+    out.emplace_back(group + "/" + name, file.Read(name, wxString()));
+  std::vector<wxString> groups;
+  for (bool more = file.GetFirstGroup(name, index); more; more = file.GetNextGroup(name, index))
+    groups.push_back(group + "/" + name);
+  for (const wxString& sub : groups) CollectStored(file, sub, out);
+}
+StoredValues StoredUnder(const char* const* groups, size_t count) {
+  wxLogNull quiet;  // no file yet is no value
+  wxFileConfig file(wxEmptyString, wxEmptyString, wxString::FromUTF8(VoruzoConfig::UserFile()),
+                    wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+  file.SetExpandEnvVars(false);
+  StoredValues values;
+  for (size_t i = 0; i < count; ++i) CollectStored(file, groups[i], values);
+  return values;
+}
+
 template <class Control>
 void Fire(Control* control, wxEventType type, int value) {
   wxCommandEvent event(type, control->GetId());
@@ -141,6 +169,9 @@ class SettingsPages : public ::testing::Test {
  protected:
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
+    // What the run stored there before (the start dialog's reformat step switched off among
+    // them) comes back after the test, for the window tests that follow in this process.
+    m_before = StoredUnder(kPrefGroups, std::size(kPrefGroups));
     for (const char* group : kPrefGroups) VoruzoConfig::GetInstance()->DeleteGroup(group);
     // Three settings are written by the first Apply even at their defaults: stored beforehand,
     // so that each test sees only what it changes.
@@ -160,6 +191,7 @@ class SettingsPages : public ::testing::Test {
     if (frame) frame->Destroy();
     guitest::Pump();
     for (const char* group : kPrefGroups) VoruzoConfig::GetInstance()->DeleteGroup(group);
+    for (const auto& [key, value] : m_before) VoruzoConfig::GetInstance()->WriteString(key, value);
     ClearMedicalObjects();
   }
   Voruzo::SettingsDialog* Open() {
@@ -182,6 +214,7 @@ class SettingsPages : public ::testing::Test {
   PrefListener listener;
   wxFrame* frame = nullptr;
   std::unique_ptr<Voruzo::SettingsDialog> dialog;
+  StoredValues m_before;
 };
 
 TEST_F(SettingsPages, FactoryKindsAndTheAdvancedPageOnlyWhenSwitchedOn) {

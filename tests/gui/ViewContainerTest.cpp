@@ -167,7 +167,9 @@ TEST_F(ContainerFixture, ToolbarOrderFromEitherSide) {
 }
 
 TEST_F(ContainerFixture, ListsFollowTheSpacingAndSendTheirChoices) {
+  // Only the spacing: the stored activations (the start dialog's reformat step) stay.
   ZenaraDental::VoruzoParamMPR mpr;
+  mpr.Load(wxString());
   mpr.m_spacing = 1000;
   mpr.Save(wxString());
   VoruzoViewContainer* axial = Make(kViewKindAxial, kLayout4Views, 0x7F);
