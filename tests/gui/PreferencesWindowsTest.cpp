@@ -213,8 +213,11 @@ class PreferencesWindows : public ::testing::Test {
     SetDisplayOrientation(true, false);
   }
   bool LoadPhantom() {
+    // The series' folder is made before the dialog: its tree lists a folder once, when it first
+    // opens it, and may already show the temporary folder a test before this one remembered.
+    const std::string phantom = PrefsPhantom();
     Voruzo::PatientDialog dialog(m_frame);
-    const std::string failure = guitest::OpenThroughStartDialog(&dialog, PrefsPhantom(), 120);
+    const std::string failure = guitest::OpenThroughStartDialog(&dialog, phantom, 120);
     if (!failure.empty()) ADD_FAILURE() << failure;
     return failure.empty();
   }

@@ -1,7 +1,11 @@
 #include "ProgramUnderTest.h"
 
 #include <wx/app.h>
+#include <wx/dirctrl.h>
 #include <wx/filename.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "GuiTestSupport.h"
 #include "appcore/access/AccessController.h"
@@ -81,6 +85,12 @@ std::string OpenThroughStartDialog(Voruzo::PatientDialog* dialog, const std::str
   if (!WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10)) return "the start dialog never showed";
   Sleep(0.2);
   dialog->SelectPath(wxString::FromUTF8(path));
+  // A tree that listed the path's folder before the path was made does not show it.
+  const auto* tree = dynamic_cast<wxGenericDirCtrl*>(dialog->FindWindow("treeCtrl"));
+  std::error_code error;
+  if (tree && !std::filesystem::equivalent(std::string(tree->GetPath().utf8_str()), path, error))
+    return "the start dialog's tree does not show " + path + " (it stays at " +
+           std::string(tree->GetPath().utf8_str()) + ")";
   wxWindow* ok = dialog->FindWindow(wxID_OK);
   if (!ok || !WaitUntil([ok] { return ok->IsEnabled(); }, 10)) return "OK disabled for " + path;
   // Each press of OK moves the dialog on at once (checked, then loading).
