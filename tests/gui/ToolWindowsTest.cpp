@@ -207,6 +207,7 @@ class ToolWindowsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
+    m_display = ViewDisplaySettings::Get();
     guitest::StartProgramServices();
     ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis tools", wxSize(1000, 760)));
     m_boxes = SetMessageBoxHook([this](const wxString& text, const wxString& caption, long) {
@@ -237,6 +238,9 @@ class ToolWindowsFixture : public ::testing::Test {
     SetMessageBoxHook(m_boxes);
     m_dialog.reset();
     guitest::CloseProgram(m_frame);
+    // The slicing tool's mouse modes are the library's defaults for every view made after it:
+    // the next test's program starts with the defaults it had before this one.
+    ViewDisplaySettings::Get() = m_display;
   }
 
   // The start dialog: the path chosen in its tree, OK to check it, OK to load it.
@@ -258,6 +262,7 @@ class ToolWindowsFixture : public ::testing::Test {
   std::unique_ptr<Voruzo::PatientDialog> m_dialog;
   std::vector<std::string> boxes;
   MessageBoxHook m_boxes;
+  ViewDisplaySettings m_display;
 };
 
 // Oriented plane k's matrix turned by a quarter turn about the patient's z axis.
