@@ -181,7 +181,9 @@ bool SegmentationCopy(const ZDVolume& volume, const SegmentationFrame& frame, ZD
                        : !copy.Allocate(volume.width, volume.height, volume.depth, volume.bits,
                                         volume.isUnsigned))
     return false;
-  const auto from = [&](int32_t i, int axis) { return frame.flip[axis] ? frame.size[axis] - 1 - i : i; };
+  const auto from = [&](int32_t i, int axis) {
+    return frame.flip[axis] ? frame.size[axis] - 1 - i : i;
+  };
   for (int32_t z = 0; z < volume.depth; ++z)
     for (int32_t y = 0; y < volume.height; ++y) {
       const uint8_t* in = volume.RowAddress(from(y, 1), from(z, 2));
@@ -285,7 +287,7 @@ bool SegmentToothOfVolume(CVisuVolume* volume, const double seed[3], std::string
   if (!toothseg::SegmentTooth(data, frame.spacing, contourXml, towardLowerSlices, minimum, maximum,
                               level, surfaceXml, progress, randomSeed))
     return false;
-  if ((frame.flip[0] || frame.flip[1] || frame.flip[2]) && !SurfaceToVolumeFrame(frame, surfaceXml)) {
+  if (frame.Flips() > 0 && !SurfaceToVolumeFrame(frame, surfaceXml)) {
     surfaceXml.clear();
     return false;
   }

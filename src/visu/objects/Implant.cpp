@@ -14,12 +14,9 @@
 
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/ObjectContainers.h"
-#include "visu/interaction/Intersector.h"
 #include "visu/interaction/IntersectorInfo.h"
 #include "visu/interaction/MarkerGlyphs.h"
 #include "visu/objects/SurfaceSection.h"
-#include "visu/interaction/SceneFrame.h"
-#include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -245,23 +242,12 @@ bool CImplant::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
   if (explicitSurface)
     return CutSurfaceWithInfo(view, info, m_transformFilter->GetOutputPort(), m_id, mapper,
                               m_spacing);
-  if (view->GetPipelineType() == PL_PANO) {
-    // The panoramic surface is curved: the intersectors cut it (in millimetres) and give the
-    // outline in the panoramic image's own coordinates.
-    if (m_worldFilter == nullptr) return false;
-    double origin[3], spacing[3];
-    IViewManager* views = view->GetVisuManager();
-    GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, spacing);
-    vtkNew<vtkTransform> toWorld;
-    toWorld->Translate(origin[0], origin[1], origin[2]);
-    toWorld->Scale(m_spacing[0], m_spacing[1], m_spacing[2]);
-    m_worldFilter->SetTransform(toWorld);
-    if (!IntersectWithCutSurface(view, info, m_worldFilter->GetOutputPort(), m_id, mapper))
-      return false;
-  } else if (!CutSurfaceWithView(view, m_transformFilter->GetOutputPort(), m_id, mapper,
-                                 m_spacing)) {
+  // The panoramic surface is curved: the intersectors cut the implant in millimetres and lay
+  // the outline out along the curve, as the panoramic image is.
+  if (view->GetPipelineType() == PL_PANO)
+    return CutSurfaceWithPanoramicView(view, m_worldFilter, m_id, mapper, m_spacing);
+  if (!CutSurfaceWithView(view, m_transformFilter->GetOutputPort(), m_id, mapper, m_spacing))
     return false;
-  }
   mapper->Update();
   return mapper->GetInput() && mapper->GetInput()->GetNumberOfPoints() > 0;
 }

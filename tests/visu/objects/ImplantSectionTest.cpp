@@ -85,6 +85,26 @@ bool OpenSymmetricArch(CVisuVolume*& volume, COffscreenViewWindow& host,
   return pano != nullptr;
 }
 
+// Steps the panoramic offset well away from a red section (at most 12 slices, at least 7): the
+// section is cut again there and misses; stepping back brings it back. `before` is the view's
+// red pixel count without the section.
+void StepAwayAndBack(CVisuManager* manager, CPipelineWnd* pano, int before) {
+  auto* pano2D = dynamic_cast<CPipeline2D*>(pano);
+  ASSERT_NE(pano2D, nullptr);
+  CCutPlanes* planes = manager->GetCutPlanes();
+  ASSERT_NE(planes, nullptr);
+  const int start = pano2D->GetSliceIndex();
+  int steps = 0;
+  for (; steps < 12 && pano2D->NextSlice(); ++steps) {}
+  ASSERT_GT(steps, 6);
+  planes->HandleInteraction(pano, 2, pano2D->GetSliceIndex(), true);
+  EXPECT_LT(RedPixels(pano).count - before, 5);
+  for (int i = 0; i < steps; ++i) ASSERT_TRUE(pano2D->PreviousSlice());
+  ASSERT_EQ(pano2D->GetSliceIndex(), start);
+  planes->HandleInteraction(pano, 2, start, true);
+  EXPECT_GT(RedPixels(pano).count - before, 20);
+}
+
 }  // namespace
 
 TEST(ImplantSection, ShowsInThePanoramicView) {
@@ -112,20 +132,7 @@ TEST(ImplantSection, ShowsInThePanoramicView) {
 
   // Stepping the panoramic offset away from the implant: the section is cut again at the new
   // surface, which misses the implant; stepping back brings it back.
-  auto* pano2D = dynamic_cast<CPipeline2D*>(pano);
-  ASSERT_NE(pano2D, nullptr);
-  CCutPlanes* planes = manager->GetCutPlanes();
-  ASSERT_NE(planes, nullptr);
-  const int start = pano2D->GetSliceIndex();
-  int steps = 0;
-  for (; steps < 12 && pano2D->NextSlice(); ++steps) {}
-  ASSERT_GT(steps, 6);
-  planes->HandleInteraction(pano, 2, pano2D->GetSliceIndex(), true);
-  EXPECT_LT(RedPixels(pano).count - before, 5);
-  for (int i = 0; i < steps; ++i) ASSERT_TRUE(pano2D->PreviousSlice());
-  ASSERT_EQ(pano2D->GetSliceIndex(), start);
-  planes->HandleInteraction(pano, 2, start, true);
-  EXPECT_GT(RedPixels(pano).count - before, 20);
+  StepAwayAndBack(manager, pano, before);
 
   pltest::CloseVolume(volume, layout);
 }
@@ -195,19 +202,7 @@ TEST(ImplantSection, SegmentedSurfaceShowsInThePanoramicView) {
   EXPECT_LT(at[0], box.width * 0.4);  // a quarter of the way along the image, not its middle
 
   // Stepping the panoramic offset away from the ball leaves it uncut; stepping back shows it.
-  auto* pano2D = dynamic_cast<CPipeline2D*>(pano);
-  ASSERT_NE(pano2D, nullptr);
-  CCutPlanes* planes = manager->GetCutPlanes();
-  ASSERT_NE(planes, nullptr);
-  const int start = pano2D->GetSliceIndex();
-  int steps = 0;
-  for (; steps < 12 && pano2D->NextSlice(); ++steps) {}
-  ASSERT_GT(steps, 6);
-  planes->HandleInteraction(pano, 2, pano2D->GetSliceIndex(), true);
-  EXPECT_LT(RedPixels(pano).count - before, 5);
-  for (int i = 0; i < steps; ++i) ASSERT_TRUE(pano2D->PreviousSlice());
-  planes->HandleInteraction(pano, 2, start, true);
-  EXPECT_GT(RedPixels(pano).count - before, 20);
+  StepAwayAndBack(manager, pano, before);
 
   pltest::CloseVolume(volume, layout);
 }

@@ -100,6 +100,13 @@ class PhantomLayout : public ::testing::Test {
   CStandaloneVisu visu;
 };
 
+// A layout of `layoutType` holding one view of `viewType` over the whole canvas.
+std::string OneViewLayout(const std::string& layoutType, const std::string& viewType) {
+  return "<LayoutDescription><LayoutType type=\"" + layoutType + "\"/><Group><View type=\"" +
+         viewType +
+         "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group></LayoutDescription>";
+}
+
 }  // namespace
 
 TEST(ViewWindow, PlacementAndZoomArithmetic) {
@@ -203,10 +210,7 @@ TEST_F(PhantomLayout, SingleViewsFitAndShowTheirLetters) {
     SCOPED_TRACE(c.type);
     COffscreenViewWindow host(256, 256);
     auto layout = CVisuLayout::New(&host);
-    const std::string description =
-        std::string("<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group><View type=\"") +
-        c.type + "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group></LayoutDescription>";
-    ASSERT_TRUE(layout->CreateLayout(nullptr, description, "", false));
+    ASSERT_TRUE(layout->CreateLayout(nullptr, OneViewLayout("LYT_3DACS", c.type), "", false));
     EXPECT_EQ(layout->GetLayoutType(), c.layout);
     layout->SetVisuManager(&visu);
     ASSERT_TRUE(layout->Update());
@@ -298,12 +302,8 @@ TEST_F(PhantomLayout, AHeadStoredTurnedShowsAsTheUprightOne) {
     turnedVisu.SetArchCurve(arch(rowX < 0));
     COffscreenViewWindow host(160, 160);
     auto layout = CVisuLayout::New(&host);
-    const std::string description = std::string("<LayoutDescription><LayoutType type=\"") +
-                                    kind.layoutType + "\"/><Group><View type=\"" +
-                                    kind.viewType +
-                                    "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
-                                    "</LayoutDescription>";
-    ASSERT_TRUE(layout->CreateLayout(nullptr, description, "", false));
+    ASSERT_TRUE(layout->CreateLayout(nullptr, OneViewLayout(kind.layoutType, kind.viewType), "",
+                                     false));
     layout->SetVisuManager(&turnedVisu);
     ASSERT_TRUE(layout->Update());
     CPipelineWnd* view = layout->GetViews().front();
@@ -498,11 +498,7 @@ TEST_F(PhantomLayout, OtherViewKindsShowTheVolume) {
     SCOPED_TRACE(c.viewType);
     COffscreenViewWindow host(256, 256);
     auto layout = CVisuLayout::New(&host);
-    const std::string description = std::string("<LayoutDescription><LayoutType type=\"") +
-                                    c.layoutType + "\"/><Group><View type=\"" + c.viewType +
-                                    "\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/></Group>"
-                                    "</LayoutDescription>";
-    ASSERT_TRUE(layout->CreateLayout(nullptr, description, "", false));
+    ASSERT_TRUE(layout->CreateLayout(nullptr, OneViewLayout(c.layoutType, c.viewType), "", false));
     layout->SetVisuManager(&visu);
     ASSERT_TRUE(layout->Update());
     CPipelineWnd* view = layout->GetViews().front();
