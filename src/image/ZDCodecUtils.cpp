@@ -7,6 +7,12 @@
 
 namespace ZDCodecUtils {
 
+bool DeclaredFrameFits(uint64_t frameBytes, uint64_t storedBytes, uint64_t maxExpansion) {
+  if (frameBytes == 0 || frameBytes > kMaxDecodedFrameBytes) return false;
+  // Both sides stay far below 2^64: the frame is capped above, the product only when it is small.
+  return storedBytes >= frameBytes || storedBytes * maxExpansion >= frameBytes;
+}
+
 FileToMemory::~FileToMemory() { Free(); }
 
 void FileToMemory::Free() {

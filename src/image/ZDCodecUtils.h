@@ -1,4 +1,5 @@
-// Whole-file transfers of the codecs that work on complete byte blocks (JPEG 2000).
+// Whole-file transfers of the codecs that work on complete byte blocks (JPEG 2000), and the
+// check every decoder makes of the frame a file declares before allocating for it.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,14 @@
 #include <string>
 
 namespace ZDCodecUtils {
+
+// The largest frame a decoder of ours decodes, in bytes.
+constexpr uint64_t kMaxDecodedFrameBytes = 1ull << 30;
+
+// A few hundred bytes may declare gigapixels. True when a frame of `frameBytes` is not empty, is
+// within kMaxDecodedFrameBytes and can come from `storedBytes` of data that its compression
+// expands at most `maxExpansion` times (1 for uncompressed data).
+bool DeclaredFrameFits(uint64_t frameBytes, uint64_t storedBytes, uint64_t maxExpansion);
 
 // Holds one block read from a file; the block is freed with the holder.
 class FileToMemory {

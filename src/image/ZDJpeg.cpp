@@ -1,9 +1,12 @@
 #include "image/ZDJpeg.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "image/ZDCodecUtils.h"
 #include "image/ZDDebuggerString.h"
 #include "image/ZDFileUtf8.h"
 #include "image/ZDJpegBackend.h"
@@ -17,6 +20,10 @@ struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// The most a JPEG stream expands into samples: even a blank progressive frame, coded with runs
+// of empty blocks, stays below it; a stream declaring more than this holds no such picture.
+constexpr uint64_t kMaxJpegExpansion = 1u << 14;
 
 bool IsLosslessFrame(int marker) {
   return marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
@@ -256,6 +263,15 @@ bool ZDDecoderJpegCommon::ReadHeader() {
   if (info.width <= 0 || info.height <= 0 || (info.components != 1 && info.components != 3) ||
       info.precision != precision)
     return false;
+  // Refused before the library allocates for the frame it declares.
+  const uint64_t frameBytes = uint64_t(info.width) * uint64_t(info.height) *
+                              uint64_t(info.components) * uint64_t((info.precision + 7) / 8);
+  if (!ZDCodecUtils::DeclaredFrameFits(frameBytes, sourceBytes, kMaxJpegExpansion)) {
+    ZDDebuggerString(__FILE__, __LINE__, "JPEG")(
+        "a frame of %d x %d x %d declared by %llu bytes is refused", info.width, info.height,
+        info.components, static_cast<unsigned long long>(sourceBytes));
+    return false;
+  }
   width = info.width;
   height = info.height;
   components = info.components;
@@ -289,6 +305,8 @@ bool ZDDecoderJpegCommon::DecodeFile(const std::string& path, bool headerOnly) {
   if (path.empty()) return false;
   FilePtr file(OpenFileUtf8(path, "rb"));
   if (!file) return false;
+  struct stat status {};
+  sourceBytes = fstat(fileno(file.get()), &status) == 0 ? uint64_t(status.st_size) : 0;
   const int frame = precision == 8 ? FrameMarkerOf(file.get()) : -1;
   const zdjpeg::DecompressorFactory create = DecompressorFor(precision, frame);
   if (create == nullptr) return false;
@@ -298,6 +316,7 @@ bool ZDDecoderJpegCommon::DecodeFile(const std::string& path, bool headerOnly) {
 bool ZDDecoderJpegCommon::DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) {
   Reset();
   if (!FindJpegStart(data, size, false)) return false;
+  sourceBytes = size;
   const int frame = precision == 8 ? FrameMarkerOf(data, size) : -1;
   const zdjpeg::DecompressorFactory create = DecompressorFor(precision, frame);
   if (create == nullptr) return false;

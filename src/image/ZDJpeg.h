@@ -126,6 +126,7 @@ class ZDDecoderJpegCommon : public ZDDecoder {
 
   const int precision;
   zdjpeg::Decompressor* decompressor = nullptr;  // the library object of the running call
+  uint64_t sourceBytes = 0;                      // the size of the stream being decoded
 
  private:
   bool DecodeWith(zdjpeg::Decompressor* library, bool headerOnly);

@@ -9,4 +9,8 @@ extern "C" {
 
 #define ZDJPEG_BUILD Ijg12
 #define ZDJPEG_HAS_LOSSLESS 1
+// The IJG headers describe the memory manager without the extra method their lossless build
+// has, so its limit field lies elsewhere than they say and cannot be set from here; the frame a
+// stream declares is checked before decoding instead.
+#define ZDJPEG_BOUNDS_MEMORY 0
 #include "image/ZDJpegBackend.inc"

@@ -9,4 +9,5 @@
 
 #define ZDJPEG_BUILD Turbo8
 #define ZDJPEG_HAS_LOSSLESS 0
+#define ZDJPEG_BOUNDS_MEMORY 1
 #include "image/ZDJpegBackend.inc"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "image/ZDCodecUtils.h"
 #include "image/ZDDebuggerString.h"
 #include "image/ZDJpeg.h"
 
@@ -410,18 +411,16 @@ int ZDDecoderTiff::GetRowBytes() {
 
 namespace {
 
-// The largest frame a TIFF of ours may decode to, and the most any TIFF compression expands
-// its stored bytes by (deflate stays near 1032, LZW under 4096).
-constexpr uint64_t kMaxTiffFrameBytes = 1ull << 30;
+// The most any TIFF compression expands its stored bytes by (deflate stays near 1032, LZW
+// under 4096).
 constexpr uint64_t kMaxTiffExpansion = 4096;
 
-// A few hundred bytes may declare gigapixels: the frame the directory declares is checked
-// against a limit and against the bytes the file really stores for it before anything is
-// allocated for the frame.
+// The frame the directory declares is checked against the bytes the file really stores for it
+// before anything is allocated for the frame.
 bool DeclaredFrameFitsFile(TIFF* handle, int rows) {
   const uint64_t frameBytes = static_cast<uint64_t>(TIFFScanlineSize64(handle)) *
                               static_cast<uint64_t>(rows);
-  if (frameBytes == 0 || frameBytes > kMaxTiffFrameBytes) return false;
+  if (!ZDCodecUtils::DeclaredFrameFits(frameBytes, frameBytes, 1)) return false;
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetField(handle, TIFFTAG_COMPRESSION, &compression);
   // Old-style JPEG keeps its picture in one JPEG stream, checked when it is decoded.
@@ -437,8 +436,8 @@ bool DeclaredFrameFitsFile(TIFF* handle, int rows) {
     stored += std::min(count, fileSize);
   }
   stored = std::min(stored, fileSize);
-  return compression == COMPRESSION_NONE ? stored >= frameBytes
-                                         : stored * kMaxTiffExpansion >= frameBytes;
+  return ZDCodecUtils::DeclaredFrameFits(frameBytes, stored,
+                                         compression == COMPRESSION_NONE ? 1 : kMaxTiffExpansion);
 }
 
 }  // namespace

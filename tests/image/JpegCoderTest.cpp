@@ -194,6 +194,56 @@ TEST(JpegCoder, CorruptDataNeverCrashes) {
   }
 }
 
+// A stream of a few hundred bytes whose frame header declares `width` x `height` samples of one
+// component: tables, the frame of `marker` at `precision`, one scan, a few bytes of data.
+std::string DeclaringStream(int marker, int precision, int width, int height) {
+  std::string s = "\xFF\xD8";
+  s += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+  s += std::string("\xFF") + static_cast<char>(marker) + std::string("\x00\x0B", 2) +
+       static_cast<char>(precision) + static_cast<char>(height >> 8) + static_cast<char>(height) +
+       static_cast<char>(width >> 8) + static_cast<char>(width) + std::string("\x01\x01\x11\x00", 4);
+  s += std::string("\xFF\xC4\x00\x14\x00\x01", 6) + std::string(15, '\0') + std::string(1, '\0');
+  const bool lossless = marker == 0xC3;
+  const bool progressive = marker == 0xC2;
+  s += std::string("\xFF\xDA\x00\x08\x01\x01\x00", 7) +
+       static_cast<char>(lossless ? 1 : 0) + static_cast<char>(lossless || progressive ? 0 : 63) +
+       std::string(1, '\0');
+  s += std::string(64, '\0') + "\xFF\xD9";
+  return s;
+}
+
+// A 195-byte progressive stream declaring 35615 x 21576 made the library allocate 1.4 GiB before
+// it failed. A declared frame the stream cannot hold is refused when its header is read, at
+// every depth and coding that shares the start (8-bit progressive, 12-bit, 8- and 16-bit
+// lossless), from memory and from a file; the same stream declaring a small frame still passes
+// the header.
+TEST(JpegCoder, AFrameLargerThanItsStreamCanHoldIsRefusedAtTheHeader) {
+  struct Case {
+    int marker, precision;
+  } cases[] = {{0xC2, 8}, {0xC1, 12}, {0xC3, 8}, {0xC3, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "SOF" << (c.marker - 0xC0) << ", " << c.precision << " bits");
+    const std::string small = DeclaringStream(c.marker, c.precision, 16, 16);
+    const std::string huge = DeclaringStream(c.marker, c.precision, 35615, 21576);
+    ASSERT_LT(huge.size(), 256u);
+    const auto header = [](const std::string& bytes) {
+      ZDImage image;
+      ZDImageDecoderJpeg decoder(nullptr, &image);
+      return decoder.DecodeMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                  true);
+    };
+    EXPECT_TRUE(header(small));
+    EXPECT_FALSE(header(huge));
+    ZDImage image;
+    EXPECT_FALSE(DecodeString(huge, image));
+    EXPECT_EQ(image.components, 0);
+    const std::string path = zdtest::MakeTempDir() + "/huge.jpg";
+    WriteFile(path, huge);
+    ZDImageDecoderJpeg decoder(nullptr, &image);
+    EXPECT_FALSE(decoder.DecodeFile(path, true));
+  }
+}
+
 // Real streams of DICOM files, decoded by us and by DCMTK.
 TEST(JpegCoder, DecodesRealStreamsLikeDcmtk) {
   ZD_REQUIRE_TESTDATA();
