@@ -185,6 +185,12 @@ TEST(ImplantXmlAdapter, FillManufacturersAndRefusals) {
   EXPECT_EQ(catalogue.Count("Manufacturers"), 0u);
   ImplantXmlDataAdapter broken("<implantfile><manufacturer>");
   EXPECT_FALSE(broken.Fill(catalogue));
+  // Nested deeper than TinyXML's recursion survives: refused unparsed.
+  std::string deep;
+  for (int i = 0; i < 40000; ++i) deep += "<b>";
+  ImplantXmlDataAdapter nested(Catalogue("<implantfile>", deep));
+  EXPECT_FALSE(nested.Fill(catalogue));
+  EXPECT_EQ(catalogue.Count("Manufacturers"), 0u);
   PatientDataSet patients;
   EXPECT_FALSE(adapter.Fill(patients));
   EXPECT_FALSE(adapter.Update(patients));

@@ -329,6 +329,28 @@ TEST(ZipPackage, DamagedIncompleteAndOversizedPackagesAreRefused) {
   }
 }
 
+// A package of about 1.2 KB whose patient document nests 40,000 elements (TinyXML's recursion
+// overflowed the stack on it) is refused like any damaged package.
+TEST(ZipPackage, ADocumentNestedTooDeeplyIsRefused) {
+  PackageChain chain(SOPClass::CTImageStorage);
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string good = folder + "/good.zip";
+  ASSERT_TRUE(ZipModule::ZipDataAdapter(good).WriteRow(chain.instance, good, nullptr, nullptr));
+  const std::string deep = folder + "/deep.zip";
+  zdtest::Shell(
+      "python3 -c \"import zipfile,sys; a=zipfile.ZipFile(sys.argv[1]); "
+      "b=zipfile.ZipFile(sys.argv[2],'w',zipfile.ZIP_DEFLATED,compresslevel=9); "
+      "[b.writestr(i, a.read(i) if i != 'patient.xml' else b'<a>'*40000+b'</a>'*40000) "
+      "for i in a.namelist()]; b.close()\" '" +
+      good + "' '" + deep + "'");
+  ASSERT_TRUE(zdtest::PathExists(deep)) << "python3 could not write the package";
+  PatientDataSet read;
+  DataRowCollection rows;
+  std::unique_ptr<DataAdapter> reader(DataAdapter::Create(16, deep));
+  EXPECT_FALSE(reader->Fill(read, rows, nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(rows.Count(), 0u);
+}
+
 TEST(ZipPackage, EntriesSharingTheirBytesAreRefused) {
   // Three directory records all naming one stored entry: each would expand the same bytes
   // again (a package of kilobytes made into gigabytes).
