@@ -2,6 +2,7 @@
 // reader (kind 2) on every real file both read, and the availability switch of the library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "FillTestSupport.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/dicom/DicomDataElement.h"
+#include "dataaccess/dicom/SequenceNesting.h"
 #include "dataaccess/fileadapter/EtiamFileDataAdapter.h"
 #include "dataaccess/vendor/EtiamDcmAcc32Wrapper.h"
 #include "datamodel/InstanceRows.h"
@@ -63,6 +65,21 @@ std::vector<std::string> AllRealFiles() {
         if (file.find("README") == std::string::npos && file.find(".txt") == std::string::npos)
           files.push_back(file);
   return files;
+}
+
+// The nesting guard in front of the toolkit refuses no real file: the deepest of them stays far
+// inside the limit.
+TEST(VendorFileAdapter, RealFilesNestTheirSequencesFarInsideTheLimit) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
+  const std::vector<std::string> files = AllRealFiles();
+  if (files.empty()) GTEST_SKIP() << "no real DICOM files (shared test data, pydicom)";
+  int32_t deepest = 0;
+  for (const std::string& path : files)
+    deepest = std::max(deepest, DeepestSequenceNesting(path, 1000));
+  RecordProperty("deepest_nesting", deepest);
+  // Structured reports nest their content trees deepest.
+  EXPECT_GE(deepest, 3);
+  EXPECT_LE(deepest, 10);
 }
 
 // Restores the library's availability when a test ends.

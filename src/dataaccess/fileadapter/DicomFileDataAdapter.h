@@ -172,6 +172,8 @@ class DicomFileDataAdapter : public DicomDataAdapter {
 
   std::string m_path;
   int32_t m_openMode = DicomFileOpenMode::Read;
+  // Why the last OpenFile refused its file, when the adapter knows more than that it failed.
+  std::string m_loadError;
   unsigned char* m_frameMemory = nullptr;
   uint64_t m_frameMemorySize = 0;
 };

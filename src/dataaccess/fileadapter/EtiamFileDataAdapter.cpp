@@ -75,11 +75,13 @@ bool EtiamFileDataAdapter::OpenFile(const int32_t& mode, const std::string& path
   ReleaseData();
   m_openMode = mode;
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
+  m_loadError.clear();
   if (mode == DicomFileOpenMode::Read) {
-    if (CheckFile(true)) m_dataSet = DcmAcc::dcAccOpenDataSetFile(m_path.c_str(), 1024);
+    if (CheckFile(true))
+      m_dataSet = DcmAcc::dcAccOpenDataSetFile(m_path.c_str(), 1024, &m_loadError);
   } else if (!path.empty()) {
     if (DcmAcc::dcIsDicomFile(path.c_str()) != 0)
-      m_dataSet = DcmAcc::dcAccOpenDataSetFile(path.c_str(), 1024);
+      m_dataSet = DcmAcc::dcAccOpenDataSetFile(path.c_str(), 1024, &m_loadError);
   } else {
     m_dataSet = DcmAcc::dcAccNewDataSet();
   }

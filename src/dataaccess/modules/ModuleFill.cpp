@@ -65,7 +65,9 @@ int32_t OptionOr(const int32_t* option, int32_t fallback) {
 // usable connection, so that the caller has a reason to show. Whatever was loaded is released.
 bool DicomFileDataAdapter::FailToLoad() {
   CloseFile();
-  m_error.Set(DataAdapterErrorCode::FillNoConnection, 0, "the file is not a readable DICOM file: " + m_path);
+  const std::string why = m_loadError.empty() ? std::string() : " (" + m_loadError + ")";
+  m_error.Set(DataAdapterErrorCode::FillNoConnection, 0,
+              "the file is not a readable DICOM file: " + m_path + why);
   return false;
 }
 

@@ -25,7 +25,10 @@
 #include "dcmtk/dcmdata/dcsequen.h"
 #include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dcxfer.h"
-#include "dcmtk/oflog/oflog.h"
+#include "dataaccess/dicom/SequenceNesting.h"
+#include "dcmtk/oflog/appender.h"
+#include "dcmtk/oflog/logger.h"
+#include "dcmtk/oflog/spi/logevent.h"
 #include "image/ZDDebuggerString.h"
 
 namespace ZenaraDental {
@@ -298,17 +301,33 @@ std::vector<std::size_t> FrameStarts(DcmPixelSequence* sequence, uint32_t frameC
 
 std::atomic<unsigned> g_saveCounter{0};
 
-// The toolkit reports what it corrects while reading; the adapters report failures by their
-// results, so only its errors are worth its log.
-void QuietToolkitLog() {
-  static const bool quiet = [] {
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
-    return true;
-  }();
-  (void)quiet;
-}
+// The toolkit's log goes to the debug channel with the toolkit's own source location: its
+// warnings about what it corrects while reading, and its errors, which the adapters report by
+// their results anyway. Nothing of it reaches standard error unless the channel is switched on.
+class DebugChannelAppender final : public dcmtk::log4cplus::Appender {
+ public:
+  ~DebugChannelAppender() override { destructorImpl(); }
+  void close() override {}
+
+ protected:
+  void append(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) override {
+    ZDDebuggerString(event.getFile().c_str(), event.getLine(), "DCMTK")(
+        "%s", event.getMessage().c_str());
+  }
+};
 
 }  // namespace
+
+void dcAccInitialize() {
+  static const bool routed = [] {
+    dcmtk::log4cplus::Logger root = dcmtk::log4cplus::Logger::getRoot();
+    root.removeAllAppenders();
+    root.addAppender(dcmtk::log4cplus::SharedAppenderPtr(new DebugChannelAppender));
+    root.setLogLevel(dcmtk::log4cplus::WARN_LOG_LEVEL);
+    return true;
+  }();
+  (void)routed;
+}
 
 int32_t dcIsDicomFile(const char* path) {
   if (path == nullptr) return 0;
@@ -328,9 +347,22 @@ int32_t dcIsDicomFile(const char* path) {
   return little == 0x0002 || little == 0x0008 || big == 0x0002 || big == 0x0008 ? 1 : 0;
 }
 
-DataSet* dcAccOpenDataSetFile(const char* path, int32_t) {
-  QuietToolkitLog();
+int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
+  if (path == nullptr || !NestsSequencesTooDeeply(path)) return 0;
+  const std::string reason = "its sequences are nested more than " +
+                             std::to_string(kMaxSequenceNesting) + " levels deep";
+  ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM file '%s' refused: %s", path,
+                                                    reason.c_str());
+  if (error != nullptr) *error = reason;
+  return 1;
+}
+
+DataSet* dcAccOpenDataSetFile(const char* path, int32_t, std::string* error) {
+  dcAccInitialize();
   if (path == nullptr || dcIsDicomFile(path) == 0) return nullptr;
+  // The toolkit reads nested sequences by recursion: a file nested deeper than any real one
+  // would exhaust the stack, so it never reaches the toolkit.
+  if (dcIsNestedTooDeeply(path, error) != 0) return nullptr;
   std::unique_ptr<DataSet> dataSet(new (std::nothrow) DataSet);
   if (!dataSet) return nullptr;
   OFCondition status = EC_IllegalCall;
@@ -353,7 +385,7 @@ DataSet* dcAccOpenDataSetFile(const char* path, int32_t) {
 }
 
 DataSet* dcAccNewDataSet() {
-  QuietToolkitLog();
+  dcAccInitialize();
   return new (std::nothrow) DataSet;
 }
 

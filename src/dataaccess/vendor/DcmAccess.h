@@ -24,12 +24,20 @@ struct DirRecord;  // a patient, study, series or leaf record
 constexpr int32_t kVendorVRUnknown = 29;
 constexpr int32_t kVendorVRSequence = 10;
 
+// Routes the toolkit's log into the program's debug channel (once; every entry that makes a
+// handle calls it, so does the layer's load).
+void dcAccInitialize();
+
 // ---- data sets ----
 // Non-zero when the file is a DICOM file the library can open (part 10, or a data set without
 // preamble in a syntax the library recognises).
 int32_t dcIsDicomFile(const char* path);
-// The file's content; `flags` is not used.
-DataSet* dcAccOpenDataSetFile(const char* path, int32_t flags);
+// Non-zero when the file nests sequences deeper than the toolkit may be given (its reading
+// recurses per level): such a file is refused by every open; the reason goes to `error`.
+int32_t dcIsNestedTooDeeply(const char* path, std::string* error = nullptr);
+// The file's content; `flags` is not used. Null when the file cannot be read or is refused; the
+// reason of a refusal goes to `error` when given.
+DataSet* dcAccOpenDataSetFile(const char* path, int32_t flags, std::string* error = nullptr);
 // A new empty data set.
 DataSet* dcAccNewDataSet();
 // A new empty item, owned by the caller until it is appended to a sequence.

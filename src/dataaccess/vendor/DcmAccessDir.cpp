@@ -153,7 +153,9 @@ void Browse(DicomDir* dir, DcmDirectoryRecord* parent, int depth) {
 }  // namespace
 
 DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
-  if (path == nullptr || dcIsDicomFile(path) == 0) return nullptr;
+  dcAccInitialize();
+  if (path == nullptr || dcIsDicomFile(path) == 0 || dcIsNestedTooDeeply(path) != 0)
+    return nullptr;
   // A first look decides whether the file is a directory at all: the toolkit's directory
   // class would otherwise start a new, empty one for it.
   // The toolkit throws on some damaged files (a cut record type of a directory record among
@@ -280,6 +282,7 @@ Node* dcAccDirGetRecordNode(DirRecord* record) {
 }
 
 int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
+  dcAccInitialize();
   if (path == nullptr || *path == 0) return -1;
   const std::string name = profile != nullptr ? profile : "";
   DicomDirInterface::E_ApplicationProfile applicationProfile = DicomDirInterface::AP_GeneralPurpose;
@@ -299,7 +302,10 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
     // link points (which may lie outside the folder).
     const fs::path relative = it->path().lexically_relative(folder);
     if (relative.empty() || it->path() == target || fs::equivalent(it->path(), target, error)) continue;
-    if (dcIsDicomFile(it->path().string().c_str()) == 0) continue;
+    // The directory reads every file it indexes with the toolkit: a file nested too deeply for
+    // it is left out like one that is no DICOM file.
+    const std::string file = it->path().string();
+    if (dcIsDicomFile(file.c_str()) == 0 || dcIsNestedTooDeeply(file.c_str()) != 0) continue;
     files.push_back(relative.string());
   }
   error.clear();

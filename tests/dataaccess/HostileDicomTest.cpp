@@ -1,0 +1,172 @@
+// DICOM files made by hand to break the readers over the toolkit: sequences nested deeper than
+// its recursion survives, in every encoding it reads; and the toolkit's own log, which must stay
+// off standard error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/TestData.h"
+#include "DicomTestBytes.h"
+#include "dataaccess/adapters/AdapterFactory.h"
+#include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/adapters/DataAdapterError.h"
+#include "dataaccess/dicom/SequenceNesting.h"
+#include "dataaccess/vendor/DcmAccess.h"
+#include "datamodel/PatientDataSet.h"
+#include "image/ZDDebuggerString.h"
+
+namespace {
+
+using namespace dicomtest;
+using ZenaraDental::DataModule::PatientDataSet;
+using ZenaraDental::DataModule::DataAdapterModule::DataAdapter;
+namespace DataAdapterKind = ZenaraDental::DataModule::DataAdapterModule::DataAdapterKind;
+namespace DataAdapterErrorCode = ZenaraDental::DataModule::DataAdapterModule::DataAdapterErrorCode;
+namespace DcmAcc = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DcmAcc;
+
+enum class Form { Undefined, Defined, UnknownVR };
+
+struct NestingCase {
+  const char* name;
+  const char* syntax;  // null: a data set without preamble
+  bool implicit;
+  bool bigEndian;
+  Form form;
+};
+
+const NestingCase kCases[] = {
+    {"explicit LE, undefined lengths", kExplicitLE, false, false, Form::Undefined},
+    {"explicit LE, defined lengths", kExplicitLE, false, false, Form::Defined},
+    {"implicit LE, undefined lengths", kImplicitLE, true, false, Form::Undefined},
+    {"implicit LE, defined lengths", kImplicitLE, true, false, Form::Defined},
+    {"explicit BE, undefined lengths", kExplicitBE, false, true, Form::Undefined},
+    {"deflated, undefined lengths", kDeflatedLE, false, false, Form::Undefined},
+    {"UN of undefined length holding implicit sequences", kExplicitLE, false, false,
+     Form::UnknownVR},
+    {"no preamble, implicit LE", nullptr, true, false, Form::Undefined},
+};
+
+// A SOP Class UID, then `depth` sequences, each in the one item of the one before.
+std::string NestedFile(const NestingCase& c, int depth) {
+  DicomBytes head(c.bigEndian);
+  if (c.implicit)
+    head.Implicit(0x0008, 0x0016, std::string("1.2.3\0", 6));
+  else
+    head.Explicit(0x0008, 0x0016, "UI", std::string("1.2.3\0", 6));
+  std::string body;
+  if (c.form == Form::Defined) {
+    for (int level = 0; level < depth; ++level) {
+      DicomBytes item(c.bigEndian);
+      item.Item(static_cast<uint32_t>(body.size())).Raw(body);
+      DicomBytes sequence(c.bigEndian);
+      if (c.implicit)
+        sequence.Implicit(0x0008, 0x1115, item.str());
+      else
+        sequence.Explicit(0x0008, 0x1115, "SQ", item.str());
+      body = sequence.str();
+    }
+  } else {
+    DicomBytes open(c.bigEndian);
+    DicomBytes close(c.bigEndian);
+    for (int level = 0; level < depth; ++level) {
+      if (c.form == Form::UnknownVR && level == 0)
+        open.Explicit(0x0009, 0x1010, "UN", std::string(), kUndefined);
+      else if (c.implicit || c.form == Form::UnknownVR)
+        open.Implicit(0x0008, 0x1115, std::string(), kUndefined);
+      else
+        open.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined);
+      open.Item(kUndefined);
+      close.ItemEnd().SequenceEnd();
+    }
+    body = open.str() + close.str();
+  }
+  const std::string dataSet = head.str() + body;
+  if (c.syntax == nullptr) return dataSet;
+  const bool deflated = std::string(c.syntax) == kDeflatedLE;
+  return Part10(c.syntax, deflated ? RawDeflate(dataSet) : dataSet);
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+  const std::string path = zdtest::MakeTempDir() + "/" + name;
+  zdtest::WriteFileBytes(path, bytes);
+  return path;
+}
+
+TEST(HostileDicom, SequencesNestedTooDeeplyAreRefusedBeforeTheToolkitInEveryEncoding) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::kMaxSequenceNesting;
+  for (const NestingCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // As deep as real files never are, yet within the limit: counted exactly, read as before.
+    const std::string shallow = WriteTemp("shallow", NestedFile(c, 20));
+    EXPECT_EQ(DeepestSequenceNesting(shallow, 1000), 20);
+    DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(shallow.c_str(), 0);
+    EXPECT_NE(read, nullptr);
+    DcmAcc::dcAccCloseDataSet(read);
+    // One level past the limit: refused, with the reason.
+    const std::string deep = WriteTemp("deep", NestedFile(c, kMaxSequenceNesting + 1));
+    EXPECT_EQ(DeepestSequenceNesting(deep, 1000), kMaxSequenceNesting + 1);
+    std::string error;
+    EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(deep.c_str(), 0, &error), nullptr);
+    EXPECT_NE(error.find("nested more than 64 levels"), std::string::npos) << error;
+  }
+}
+
+// 5,640 sequences of undefined length (the 203 KB file that overflowed the stack inside the
+// toolkit) reach it through no path: the file adapter, the DICOMDIR adapter and the making of a
+// DICOMDIR over its folder each refuse it.
+TEST(HostileDicom, TheStackOverflowingFileIsRefusedOnEveryPathToTheToolkit) {
+  const std::string bytes = NestedFile(kCases[0], 5640);
+  ASSERT_GT(bytes.size(), 200000u);
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string path = folder + "/IMG0001";
+  zdtest::WriteFileBytes(path, bytes);
+
+  std::unique_ptr<DataAdapter> file(DataAdapter::Create(DataAdapterKind::EtiamFile, path));
+  ASSERT_NE(file, nullptr);
+  PatientDataSet dataSet;
+  EXPECT_FALSE(file->Fill(dataSet));
+  EXPECT_EQ(file->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
+  EXPECT_NE(file->GetError().GetText().find("nested more than"), std::string::npos)
+      << file->GetError().GetText();
+
+  const std::string dicomDir = folder + "/DICOMDIR";
+  zdtest::WriteFileBytes(dicomDir, bytes);
+  std::unique_ptr<DataAdapter> dir(DataAdapter::Create(DataAdapterKind::EtiamDir, dicomDir));
+  ASSERT_NE(dir, nullptr);
+  PatientDataSet dirSet;
+  EXPECT_FALSE(dir->Fill(dirSet));
+  std::filesystem::remove(dicomDir);
+  // The only file of the folder is left out of a new directory: nothing to index.
+  EXPECT_EQ(DcmAcc::dcCreateDicomdir(dicomDir.c_str(), nullptr, 0), 0);
+}
+
+// The toolkit warns about an element of odd length while reading; the warning goes to the debug
+// channel, so standard error stays empty unless the channel is switched on.
+TEST(HostileDicom, ToolkitWarningsGoToTheDebugChannelNotStandardError) {
+  DicomBytes body;
+  body.Explicit(0x0008, 0x0016, "UI", std::string("1.2.3\0", 6))
+      .Explicit(0x0010, 0x0010, "PN", "ODD");
+  const std::string path = WriteTemp("odd.dcm", Part10(kExplicitLE, body.str()));
+  const bool wasEnabled = ZDDebuggerString::IsChannelEnabled();
+  for (const bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled ? "channel on" : "channel off");
+    ZDDebuggerString::SetChannelEnabled(enabled);
+    testing::internal::CaptureStderr();
+    DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(path.c_str(), 0);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(read, nullptr);
+    DcmAcc::dcAccCloseDataSet(read);
+    if (enabled)
+      EXPECT_NE(printed.find("Length of element (0010,0010) is odd"), std::string::npos)
+          << printed;
+    else
+      EXPECT_EQ(printed, "");
+  }
+  ZDDebuggerString::SetChannelEnabled(wasEnabled);
+}
+
+}  // namespace
