@@ -17,6 +17,7 @@
 #include "DicomTestFrames.h"
 #include "FillTestSupport.h"
 #include "TestData.h"
+#include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapterError.h"
 #include "dataaccess/controllers/DicomDataControllerError.h"
 #include "dataaccess/controllers/DicomFileDataController.h"
@@ -477,6 +478,53 @@ TEST(FillPatientDataSet, FramesPastThePixelDataAreNotRead) {
   DataRow* row = FillFile(dataSet, path, firstFrame);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(static_cast<ImageDataRow*>(row)->imagePixel.frames.GetFrameCount(), 1u);
+}
+
+// A file declaring 2000 frames of 4096 x 4096 16-bit samples with 16 bytes of Pixel Data: a
+// frame whose bytes are not in the file is refused by the fill that asks for it (one selected
+// frame, the icon-or-frame fill, all frames) and by a later frame read, with the fill's code and
+// a reason naming the frame. No row reaches the data set, so nothing later (the decoder, the
+// volume, the views) ever meets an image without its pixels. Both file adapters agree.
+TEST(FillPatientDataSet, AFrameWhoseBytesAreNotInTheFileIsRefused) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string path = ChangedCopy(zdtest::PhantomSlice(), "hugeframes", [](DcmDataset& set) {
+    set.putAndInsertUint16(DCM_Rows, 4096);
+    set.putAndInsertUint16(DCM_Columns, 4096);
+    set.putAndInsertString(DCM_NumberOfFrames, "2000");
+    const Uint16 pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    set.putAndInsertUint16Array(DCM_PixelData, pixels, 8);
+  });
+  ASSERT_FALSE(path.empty());
+  namespace DataAdapterKind = DataAdapterModule::DataAdapterKind;
+  namespace fill = DataAdapterModule::DicomCodecModule::DicomFillOption;
+  for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
+    for (const int32_t option : {int32_t(fill::SelectedFrame), int32_t(fill::IconOrSelectedFrame),
+                                 int32_t(fill::AllFrames)}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", option " << option);
+      auto adapter = zdtest::MakeAdapter(kind, path);
+      ASSERT_NE(adapter, nullptr);
+      PatientDataSet dataSet;
+      FillOptions options;
+      options.a = option;
+      EXPECT_EQ(FillFile(dataSet, path, options, adapter.get()), nullptr);
+      EXPECT_EQ(adapter->GetError().GetCode(),
+                DataAdapterModule::DataAdapterErrorCode::FillNoConnection);
+      if (option != fill::AllFrames)
+        EXPECT_NE(adapter->GetError().GetText().find("frame 0 of 33554432 bytes"), std::string::npos)
+            << adapter->GetError().GetText();
+      DataCollection<InstanceDataRow*> instances;
+      dataSet.GetInstances(instances);
+      EXPECT_EQ(instances.Count(), 0u);
+    }
+    // The frame read after a fill without frames refuses it as well.
+    auto adapter = zdtest::MakeAdapter(kind, path);
+    PatientDataSet dataSet;
+    DataRow* row = FillFile(dataSet, path, FillOptions{}, adapter.get());
+    ASSERT_NE(row, nullptr) << "a fill without frames reads only the attributes";
+    const int32_t selected = fill::SelectedFrame;
+    EXPECT_FALSE(adapter->ReadFrames(static_cast<ImageDataRow*>(row), selected, 0, 1, 0));
+    EXPECT_EQ(static_cast<ImageDataRow*>(row)->imagePixel.frames.GetFrameCount(), 0u);
+  }
 }
 
 // Names are decoded with the file's Specific Character Set, whatever its repertoires.

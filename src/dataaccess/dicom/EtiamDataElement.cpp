@@ -310,7 +310,10 @@ PointerDataType EtiamDataElementCodec::ReadBuffer() const {
       return pointer;
     }
     const uint32_t size = m_element->GetFrameSize();
-    if (size == 0) return pointer;
+    // A frame the value does not hold gets no memory for it.
+    if (size == 0 ||
+        (uint64_t(m_element->GetFrameIndex()) + 1) * size > DcmAcc::dcAccGetLength(node))
+      return pointer;
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
     if (DcmAcc::dcAccGetPixelData(node, m_element->GetFrameIndex(), size, bytes.get()) == 0)
       return pointer;

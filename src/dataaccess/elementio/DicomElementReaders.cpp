@@ -132,6 +132,16 @@ bool DicomFileDataAdapter::ReadPixelFrames(const int32_t& id, uint32_t first, ui
     if (!ok) break;
     PointerDataType read;
     ReadPixelFrameInto(id, index, size, read, parent, intoFrameMemory);
+    // Rows, columns and Number of Frames are numbers of the file: a frame they place beyond the
+    // bytes the element holds is refused, never handed on as an empty frame.
+    if (read.IsPresent() && read.IsNull()) {
+      if (!m_error.IsError())
+        m_error.Set(DataAdapterErrorCode::FillNoConnection, 0,
+                    "frame " + std::to_string(index) + " of " + std::to_string(size) +
+                        " bytes is not in the Pixel Data of " + m_path);
+      ok = false;
+      break;
+    }
     const bool callers = intoFrameMemory && !read.IsNull() && read.GetData() == m_frameMemory;
     ok = StoreFrame(frames, *frame, read, size, !callers);
   }
