@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "datamodel/PatientDataSet.h"
 #include "datamodel/PatientRows.h"
 #include "datamodel/SeriesRows.h"
+#include "image/ZDDebuggerString.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcdicdir.h"
 #include "dcmtk/dcmdata/dcdirrec.h"
@@ -260,6 +260,13 @@ TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsRe
   fs::rename(folder + "/images/IMG1", folder + "/images/img1");
   fs::create_directory_symlink(outside, folder + "/images/LINK");
   ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "..\\..\\etc\\passwd", "IMAGES\\LINK\\IMG9"}));
+  // The user is told through the message box hook how many records were left out and why.
+  static std::vector<std::string> shown;
+  shown.clear();
+  const auto previous = ZDDebuggerMessageBox::SetHook(
+      [](const std::string&, const std::string& text) {
+        if (text != "\n") shown.push_back(text);
+      });
   PatientDataSet dataSet;
   bool filled = false;
   auto reader = Browse(path, dataSet, filled);
@@ -269,11 +276,26 @@ TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsRe
   ASSERT_EQ(tree.instances, 1);
   EXPECT_NE(tree.leaves[0]->referencedFileID.ToString().find("IMG1"), std::string::npos);
   EXPECT_TRUE(fs::equivalent(tree.leaves[0]->filePath.ToString(), folder + "/images/img1"));
+  const std::string warning = static_cast<DicomDirDataAdapter&>(*reader).GetWarning();
+  EXPECT_NE(warning.find("2 records of the DICOMDIR"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("outside the DICOMDIR's folder"), std::string::npos) << warning;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "DICOMDIR : " + warning);
   ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "/etc/passwd", "IMAGES\\IMG1"}));
   PatientDataSet again;
   reader = Browse(path, again, filled);
   ASSERT_TRUE(filled);
   EXPECT_EQ(WalkTree(again).instances, 2);
+  EXPECT_NE(static_cast<DicomDirDataAdapter&>(*reader).GetWarning().find("1 record of"),
+            std::string::npos);
+  // A disc whose records all stay inside opens without a word.
+  ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "IMAGES\\IMG1", "IMAGES\\IMG1"}));
+  PatientDataSet inside;
+  reader = Browse(path, inside, filled);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(static_cast<DicomDirDataAdapter&>(*reader).GetWarning(), "");
+  EXPECT_EQ(shown.size(), 2u);
+  ZDDebuggerMessageBox::SetHook(previous);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "datamodel/DataSet.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
+#include "image/ZDDebuggerString.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -39,10 +40,13 @@ bool DicomDirDataAdapter::CreateDataController(DataRow*, const TransferSyntax::E
 
 bool DicomDirDataAdapter::Fill(DataSet& dataSet) {
   dataSet.DeleteRows();
+  m_warning.clear();
   if (dataSet.GetKind() != DataSetKind::PatientData) return false;
   if (!OpenDirectory(0)) return false;
   const bool filled = FillPatients(dataSet);
   const bool closed = CloseDirectory();
+  // Told to the user without a source location: it is about the disc, not the program.
+  if (!m_warning.empty()) ZDDebuggerMessageBox(nullptr, -1, "DICOMDIR")("%s", m_warning.c_str());
   return filled && closed;
 }
 

@@ -63,7 +63,8 @@ class DicomDirDataAdapter : public DicomDataAdapter {
   bool CreateDataController(DataRow* row, const TransferSyntax::Enum* syntax) override;
 
   // Empties the data set's tables, then fills them from the directory; only patient data sets
-  // (kind 1).
+  // (kind 1). Records the directory holds but the fill leaves out are told to the user (the
+  // message box hook) and kept in GetWarning(); the fill still succeeds with the others.
   bool Fill(DataSet& dataSet) override;
   // As the Fill of a data set, then every instance row of the data set goes into `rows`. The
   // options are not used.
@@ -82,10 +83,13 @@ class DicomDirDataAdapter : public DicomDataAdapter {
 
   const std::string& GetPath() const { return m_path; }
   int32_t GetOpenMode() const { return m_openMode; }
+  // What the last fill left out and why, as the user is told it; empty when nothing was.
+  const std::string& GetWarning() const { return m_warning; }
 
  protected:
   std::string m_path;
   int32_t m_openMode = 0;
+  std::string m_warning;
 };
 
 }  // namespace DicomCodecModule

@@ -110,9 +110,18 @@ bool EtiamDirDataAdapter::FillPatients(DataSet& dataSet) {
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded() || m_dir == nullptr) return false;
   auto* patients = dynamic_cast<CorePatientDataSet*>(&dataSet);
   if (patients == nullptr) return false;
-  return ForEachRecord(DcmAcc::dcAccDirGetPatientList(m_dir), [&](DcmAcc::DirRecord* record) {
-    return FillPatient(*patients, record);
-  });
+  m_leftOut = 0;
+  const bool filled =
+      ForEachRecord(DcmAcc::dcAccDirGetPatientList(m_dir), [&](DcmAcc::DirRecord* record) {
+        return FillPatient(*patients, record);
+      });
+  if (m_leftOut > 0)
+    m_warning = std::to_string(m_leftOut) + (m_leftOut == 1 ? " record" : " records") +
+                " of the DICOMDIR '" + m_path + "' " + (m_leftOut == 1 ? "was" : "were") +
+                " left out: " + (m_leftOut == 1 ? "its file lies" : "their files lie") +
+                " outside the DICOMDIR's folder (a \"..\" or absolute path, or a link leading "
+                "out of it).";
+  return filled;
 }
 
 bool EtiamDirDataAdapter::FillPatient(CorePatientDataSet& dataSet, DcmAcc::DirRecord* record) {
@@ -179,6 +188,7 @@ bool EtiamDirDataAdapter::FillLeaf(CorePatientDataSet& dataSet, SeriesDataRow* s
     ZDDebuggerString(__FILE__, __LINE__, "DICOMDIR")(
         "record left out: its file '%s' is not inside the folder of '%s'", fileId,
         m_path.c_str());
+    ++m_leftOut;
     return true;
   }
   InstanceDataRow* instance =

@@ -66,6 +66,8 @@ class EtiamDirDataAdapter : public DicomDirDataAdapter {
   MultiCharSetDataType RecordCharacterSet(DcmAcc::DirRecord* record) const;
 
   DcmAcc::DicomDir* m_dir = nullptr;
+  // Records of the running fill left out for pointing outside the folder.
+  int32_t m_leftOut = 0;
 };
 
 }  // namespace DicomCodecModule
