@@ -1,6 +1,7 @@
-// libFuzzer target of the TIFF or JPEG image readers with their dental metadata (built twice:
-// ZD_FUZZ_KIND 14 for TIFF, 13 for JPEG): any bytes are filled into an image chain, frame
-// decoded.
+// libFuzzer target of the readers of one image file (built once per kind: ZD_FUZZ_KIND 14 for
+// TIFF and 13 for JPEG with their dental metadata, 0 for a DICOM file through the toolkit's
+// access layer): any bytes are filled into an image chain, without pixel data and with the first
+// frame decoded.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,8 +14,9 @@ using namespace ZenaraDental::DataModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path =
-      fuzzinput::WriteFile(ZD_FUZZ_KIND == 14 ? "image.tif" : "image.jpg", data, size);
+  const char* const name = ZD_FUZZ_KIND == 14 ? "image.tif" : ZD_FUZZ_KIND == 13 ? "image.jpg"
+                                                                                : "image.dcm";
+  const std::string path = fuzzinput::WriteFile(name, data, size);
   std::unique_ptr<DataAdapter> reader(DataAdapter::Create(ZD_FUZZ_KIND, path));
   if (!reader) return 0;
   for (int32_t flags : {0, 0x100}) {

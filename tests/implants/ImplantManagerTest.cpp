@@ -431,16 +431,27 @@ TEST(ImplantWebFTP, VersionLoopIsCappedAndEqualVersionsNeedNoTransfer) {
   EXPECT_TRUE(texts.empty());
 }
 
-TEST(ImplantWebFTP, TextsAndFilesBeyondTheLimitsAreDroppedAndAFailedStepLeavesNoFile) {
+TEST(ImplantWebFTP, TextsFilesAndStepsBeyondTheLimitsAreDroppedAndAFailedStepLeavesNothing) {
   const std::string root = zdtest::MakeTempDir();
-  WriteFileBytes(root + "/big.xml", ImplantLibrary::ScrambleUpdateData(std::string(8192, 'x'), "k"));
+  auto put = [&](const std::string& path, const std::string& text) {
+    WriteFileBytes(root + "/" + path, ImplantLibrary::ScrambleUpdateData(text, "k"));
+  };
+  put("big.xml", std::string(8192, 'x'));
   WriteFileBytes(root + "/big.impl", std::string(8192, 'y'));
-  WriteFileBytes(root + "/Acme/Acme_V_0.xml",
-                 ImplantLibrary::ScrambleUpdateData(zdtest::CatalogueText("Acme", "0", "Fix", {}), "k"));
-  WriteFileBytes(root + "/Acme/Acme_V_0/ImplList.xml",
-                 ImplantLibrary::ScrambleUpdateData(
-                     "<zedidu><file name=\"a0.impl\"/><file name=\"missing.impl\"/></zedidu>", "k"));
+  // Step 0 misses a file; step 1 holds two files of 3000 bytes.
+  put("Acme/Acme_V_0.xml", zdtest::CatalogueText("Acme", "0", "Fix", {}));
+  put("Acme/Acme_V_0/ImplList.xml",
+      "<zedidu><file name=\"a0.impl\"/><file name=\"missing.impl\"/><folder name=\"sub\"/>"
+      "</zedidu>");
   WriteFileBytes(root + "/Acme/Acme_V_0/a0.impl", "model");
+  put("Acme/Acme_V_0/sub/ImplList.xml", "<zedidu><file name=\"s.impl\"/></zedidu>");
+  WriteFileBytes(root + "/Acme/Acme_V_0/sub/s.impl", "sub");
+  put("Acme/Acme_V_1.xml", zdtest::CatalogueText("Acme", "1", "Fix", {}));
+  put("Acme/Acme_V_1/ImplList.xml",
+      "<zedidu><folder name=\"meshes\"/><file name=\"f1.impl\"/></zedidu>");
+  WriteFileBytes(root + "/Acme/Acme_V_1/f1.impl", std::string(3000, '1'));
+  put("Acme/Acme_V_1/meshes/ImplList.xml", "<zedidu><file name=\"f2.impl\"/></zedidu>");
+  WriteFileBytes(root + "/Acme/Acme_V_1/meshes/f2.impl", std::string(3000, '2'));
   zdtest::LocalServer server(zdtest::LocalServer::Kind::Http, root);
   ASSERT_GT(server.port(), 0);
   UpdateContext context;
@@ -458,10 +469,25 @@ TEST(ImplantWebFTP, TextsAndFilesBeyondTheLimitsAreDroppedAndAFailedStepLeavesNo
   ASSERT_TRUE(web.GetText("big.xml", text));
   EXPECT_EQ(text.size(), 8192u);
 
+  // The failed step takes the library folder and its sub-folder it made with it.
   std::vector<std::string> texts;
   EXPECT_FALSE(DownloadManufacturerVersions(texts, "-1", "Acme", context, "0"));
+  EXPECT_FALSE(fs::exists(context.libraryPath + "/Acme"));
+  EXPECT_TRUE(fs::is_directory(context.libraryPath));
+
+  // Each file fits the file limit, both together not the step's; a library folder that was
+  // there before the step stays.
+  context.maxFileBytes = 4096;
+  context.maxStepBytes = 5000;
+  fs::create_directories(context.libraryPath + "/Acme");
+  EXPECT_FALSE(DownloadManufacturerVersions(texts, "0", "Acme", context, "1"));
   EXPECT_TRUE(fs::is_directory(context.libraryPath + "/Acme"));
-  EXPECT_FALSE(fs::exists(context.libraryPath + "/Acme/a0.impl"));
+  EXPECT_TRUE(fs::is_empty(context.libraryPath + "/Acme"));
+  EXPECT_TRUE(texts.empty());
+  context.maxStepBytes = 6000;
+  ASSERT_TRUE(DownloadManufacturerVersions(texts, "0", "Acme", context, "1"));
+  EXPECT_EQ(zdtest::ReadFileBytes(context.libraryPath + "/Acme/meshes/f2.impl").size(), 3000u);
+  EXPECT_EQ(texts.size(), 1u);
 }
 
 }  // namespace

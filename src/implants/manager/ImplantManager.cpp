@@ -301,7 +301,8 @@ UpdateContext CImplantManager::MakeContext() const {
   context.stallTimeout = m_stallTimeout;
   // The update configuration may raise or lower the transfer limits.
   for (auto [key, limit] : {std::make_pair("maxtextbytes", &context.maxTextBytes),
-                            std::make_pair("maxfilebytes", &context.maxFileBytes)}) {
+                            std::make_pair("maxfilebytes", &context.maxFileBytes),
+                            std::make_pair("maxstepbytes", &context.maxStepBytes)}) {
     const auto found = m_updateConfig.find(key);
     if (found == m_updateConfig.end()) continue;
     char* end = nullptr;

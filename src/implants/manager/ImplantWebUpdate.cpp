@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -84,7 +85,28 @@ bool SafeRelativePath(const std::string& path) {
   }
 }
 
+// Makes libraryPath/local a component at a time; the folders it makes are added to the step.
+bool MakeFolder(const UpdateContext& context, const std::string& local, StepDownload* step) {
+  std::error_code error;
+  fs::create_directories(context.libraryPath, error);
+  fs::path folder = context.libraryPath;
+  for (const fs::path& part : fs::path(local)) {
+    folder /= part;
+    if (fs::exists(fs::symlink_status(folder, error))) continue;
+    if (!fs::create_directory(folder, error)) break;
+    if (step != nullptr) step->folders.push_back(folder.string());
+  }
+  return fs::is_directory(fs::symlink_status(folder, error));
+}
+
 }  // namespace
+
+void StepDownload::Remove() const {
+  std::error_code error;
+  for (const std::string& path : files) fs::remove(path, error);
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+    fs::remove(*folder, error);
+}
 
 ImplantWebFTP::ImplantWebFTP(const UpdateContext& context) : m_context(context) {
   const auto user = context.config.find("username");
@@ -164,17 +186,21 @@ bool ImplantWebFTP::GetText(const std::string& remote, std::string& text) {
 }
 
 bool ImplantWebFTP::DownloadFile(const std::string& local, const std::string& remote,
-                                 std::vector<std::string>* made) {
+                                 StepDownload* step) {
   if (m_curl == nullptr) return false;
   const std::string target = m_context.libraryPath + "/" + local;
   FileTarget file;
   file.path = target + ".part";
   file.limit = m_context.maxFileBytes;
+  if (step != nullptr)
+    file.limit = std::min(file.limit, m_context.maxStepBytes -
+                                          std::min(step->bytes, m_context.maxStepBytes));
   file.out.open(file.path, std::ios::binary | std::ios::trunc);
   if (!file.out.is_open()) return false;
   CURL* curl = static_cast<CURL*>(m_curl);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ImplantWebFTP::WriteToFile);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
+  // 0 would mean no limit to libcurl: the write function alone refuses then.
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(file.limit));
   const bool transferred = Perform(remote);
   file.out.close();
@@ -182,9 +208,14 @@ bool ImplantWebFTP::DownloadFile(const std::string& local, const std::string& re
   if (transferred && file.out) {
     fs::rename(file.path, target, error);
     if (!error) {
-      if (made != nullptr) made->push_back(target);
+      if (step != nullptr) {
+        step->files.push_back(target);
+        step->bytes += file.written;
+      }
       return true;
     }
+  } else if (file.limit > 0 && file.written >= file.limit) {
+    ZD_IMPLANT_ERROR("ImplantWebFTP:: the file " + remote + " is larger than allowed");
   }
   fs::remove(file.path, error);
   return false;
@@ -196,15 +227,12 @@ bool GetUpdateDescription(const UpdateContext& context, std::string& text) {
 }
 
 bool DownloadFolder(const UpdateContext& context, const std::string& remote,
-                    const std::string& local, std::vector<std::string>* made) {
+                    const std::string& local, StepDownload* step) {
   if (!SafeRelativePath(local)) return false;
   ImplantWebFTP web(context);
   std::string list;
   if (!web.GetText(remote + "/ImplList.xml", list)) return false;
-  const std::string folder = context.libraryPath + "/" + local;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (!fs::is_directory(fs::symlink_status(folder, error))) {
+  if (!MakeFolder(context, local, step)) {
     ZD_IMPLANT_ERROR("VERSIONNING::cannot create folder to save the implant file");
     return false;
   }
@@ -225,9 +253,9 @@ bool DownloadFolder(const UpdateContext& context, const std::string& remote,
         continue;
       }
       const bool done = std::string(kind) == "file"
-                            ? web.DownloadFile(local + "/" + name, remote + "/" + name, made)
+                            ? web.DownloadFile(local + "/" + name, remote + "/" + name, step)
                             : DownloadFolder(context, remote + "/" + name, local + "/" + name,
-                                             made);
+                                             step);
       if (!done) result = false;
     }
   }
@@ -255,11 +283,9 @@ bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::st
     const std::string base = name + "/" + name + "_V_" + std::to_string(i);
     std::string text;
     if (!web.GetText(base + ".xml", text)) return false;
-    // A step that fails leaves none of its files behind.
-    std::vector<std::string> made;
-    if (!DownloadFolder(context, base, name, &made)) {
-      std::error_code error;
-      for (const std::string& path : made) fs::remove(path, error);
+    StepDownload step;
+    if (!DownloadFolder(context, base, name, &step)) {
+      step.Remove();
       return false;
     }
     texts.push_back(std::move(text));

@@ -27,11 +27,22 @@ struct UpdateContext {
   // Seconds to connect, and seconds a transfer may stay under one byte a second.
   long connectTimeout = 20;
   long stallTimeout = 30;
-  // The most one server text and one downloaded file may hold: a transfer that grows beyond
-  // is stopped and dropped. The update configuration may set them ("maxtextbytes",
-  // "maxfilebytes").
+  // The most one server text, one downloaded file and all the files of one version step may
+  // hold: a transfer that grows beyond is stopped and dropped, and so is the step. The update
+  // configuration may set them ("maxtextbytes", "maxfilebytes", "maxstepbytes").
   uint64_t maxTextBytes = 16ull << 20;
-  uint64_t maxFileBytes = 512ull << 20;
+  uint64_t maxFileBytes = 64ull << 20;
+  uint64_t maxStepBytes = 256ull << 20;
+};
+
+// What one version step has downloaded so far: the files and the folders it made, in the order
+// made, and the bytes of its files.
+struct StepDownload {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  uint64_t bytes = 0;
+  // Removes the step's files, then its folders, the last made first.
+  void Remove() const;
 };
 
 // One libcurl handle over the configured server.
@@ -46,9 +57,10 @@ class ImplantWebFTP {
   // The server text at server/remote, passed through the update-data transform.
   bool GetText(const std::string& remote, std::string& text);
   // Into libraryPath/local through a temporary file renamed when complete (an empty file
-  // too); false, with nothing left behind, on failure. The file made is added to `made`.
+  // too); false, with nothing left behind, on failure. With a step, the file counts against
+  // what is left of the step's limit and is added to the step.
   bool DownloadFile(const std::string& local, const std::string& remote,
-                    std::vector<std::string>* made = nullptr);
+                    StepDownload* step = nullptr);
 
   static size_t AppendToText(char* data, size_t size, size_t count, void* buffer);
   static size_t WriteToFile(char* data, size_t size, size_t count, void* target);
@@ -65,10 +77,12 @@ class ImplantWebFTP {
 constexpr int kMaxVersionSteps = 1000;
 
 bool GetUpdateDescription(const UpdateContext& context, std::string& text);
-// Remote folder (its "ImplList.xml" lists files and sub-folders) into libraryPath/local.
+// Remote folder (its "ImplList.xml" lists files and sub-folders) into libraryPath/local; the
+// folders and files made are added to the step.
 bool DownloadFolder(const UpdateContext& context, const std::string& remote,
-                    const std::string& local, std::vector<std::string>* made = nullptr);
-// One catalogue text per step from installed + 1 to offered, each step's files downloaded.
+                    const std::string& local, StepDownload* step = nullptr);
+// One catalogue text per step from installed + 1 to offered, each step's files downloaded; a
+// step that fails leaves none of the files and folders it made.
 bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::string& installed,
                                   const std::string& name, const UpdateContext& context,
                                   const std::string& offered);

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Writes the made-up inputs of the fuzz targets into OUT:
+
+  OUT/seeds/<format>/      small valid files in the readers' formats, where the tests make
+                           theirs on the fly (a patient package, a dBase table, a TIFF, ...)
+  OUT/findings/<target>/   hand-made hostile inputs every target must refuse without a crash,
+                           a large allocation or a word on standard error
+
+    make_inputs.py OUT [TESTDATA]
+
+TESTDATA (../shared/testdata) lends a real slice to the patient package when present. The
+build runs this for the replay tests; scripts/fuzz.sh runs it for its seeds.
+"""
+import glob
+import os
+import shutil
+import struct
+import sys
+import zipfile
+
+out = sys.argv[1]
+testdata = sys.argv[2] if len(sys.argv) > 2 else ''
+pydicom = '/usr/lib/python3/dist-packages/pydicom/data/test_files'
+
+
+def folder(*parts):
+    path = os.path.join(out, *parts)
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def write(path, data):
+    with open(path, 'wb') as f:
+        f.write(data if isinstance(data, bytes) else data.encode('utf-8'))
+
+
+for part in ('seeds', 'findings'):
+    shutil.rmtree(os.path.join(out, part), ignore_errors=True)
+
+# --- seeds ----------------------------------------------------------------------------------
+
+# A patient package: its five documents, and a slice of the real data beside them.
+PACKAGE_DOCUMENTS = ('patient', 'study', 'series', 'equipment', 'instance')
+
+
+def package_document(name):
+    return ('<?xml version="1.0" encoding="UTF-8"?><zedidu type="%s" version="1.0"><%s/></zedidu>'
+            % (name, name.capitalize()))
+
+
+with zipfile.ZipFile(os.path.join(folder('seeds', 'zip'), 'package.zip'), 'w',
+                     zipfile.ZIP_DEFLATED) as z:
+    for name in PACKAGE_DOCUMENTS:
+        z.writestr(name + '.xml', package_document(name))
+    slices = sorted(glob.glob(os.path.join(testdata, 'transfer-syntaxes', '*'))) if testdata else []
+    if slices:
+        z.write(slices[0], 'image.dcm')
+
+# A patient card table with a FoxPro memo, as the fuzz target takes it: two bytes of the table's
+# length, the table, the memo.
+fields = [(b'NUMERO', b'C', 8), (b'NOM', b'C', 20), (b'INFO', b'M', 10)]
+reclen = 1 + sum(f[2] for f in fields)
+header = 32 + 32 * len(fields) + 1
+table = struct.pack('<BBBBIHH20x', 0xF5, 124, 1, 1, 2, header, reclen)
+table = table[:29] + b'\x03' + table[30:]
+for name, kind, width in fields:
+    table += name.ljust(11, b'\0') + kind + b'\0' * 4 + bytes([width, 0]) + b'\0' * 14
+table += b'\x0d'
+table += b' ' + b'D0000001' + b'Dupont'.ljust(20) + b'         8'
+table += b' ' + b'D0000002' + b'Durand'.ljust(20) + b'          '
+table += b'\x1a'
+memo = bytearray(512)
+memo[6:8] = struct.pack('>H', 64)
+text = 'allergie: p\u00e9nicilline'.encode('cp1252')
+memo += struct.pack('>II', 1, len(text)) + text
+write(os.path.join(folder('seeds', 'dbase'), 'cards'),
+      struct.pack('<H', len(table)) + table + bytes(memo))
+
+
+# A grey TIFF strip with a description, written field by field.
+def tiff(width, height, description):
+    pixels = bytes((x * 7 + y * 3) & 255 for y in range(height) for x in range(width))
+    entries = [(256, 4, width), (257, 4, height), (258, 3, 8), (259, 3, 1), (262, 3, 1),
+               (270, 2, None), (273, 4, None), (277, 3, 1), (278, 4, height),
+               (279, 4, len(pixels))]
+    ifd = 8
+    data = ifd + 2 + 12 * len(entries) + 4
+    desc = description + b'\0'
+    result = b'II*\0' + struct.pack('<I', ifd) + struct.pack('<H', len(entries))
+    for tag, kind, value in entries:
+        if tag == 270:
+            result += struct.pack('<HHII', tag, kind, len(desc), data)
+        elif tag == 273:
+            result += struct.pack('<HHII', tag, kind, 1, data + len(desc))
+        else:
+            result += struct.pack('<HHII', tag, kind, 1, value)
+    return result + struct.pack('<I', 0) + desc + pixels
+
+
+write(os.path.join(folder('seeds', 'tiff'), 'grey.tif'), tiff(16, 8, b'48      '))
+
+# An implant catalogue, plain and zipped.
+catalogue = ('<?xml version="1.0" encoding="UTF-8" ?>\n<implantfile issystem="1"><manufacturer '
+             'name="Acme" version="2"><brand name="Fix" r="1" g="2" b="3"><implant id="9" '
+             'name="A1" lenght="10" lowerdiameter="3.5" upperdiameter="4"/></brand></manufacturer>'
+             '</implantfile>')
+write(os.path.join(folder('seeds', 'implants'), 'Acme.xml'), catalogue)
+with zipfile.ZipFile(os.path.join(folder('seeds', 'implants'), 'Acme.zip'), 'w',
+                     zipfile.ZIP_DEFLATED) as z:
+    z.writestr('Acme.xml', catalogue)
+
+# Two small real JPEG pictures of a system package, when installed.
+for picture in glob.glob('/usr/share/doc/nodejs/*.jpg'):
+    shutil.copy(picture, folder('seeds', 'jpeg'))
+
+# A visual context and an annotation file.
+write(os.path.join(folder('seeds', 'context'), 'context.xml'),
+      '<?xml version="1.0" encoding="UTF-8"?><VolumeContext version="1.1"><Lut2D active="1" '
+      'windowlevel="400" windowwidth="40"/><CropBox enabled="1" xmin="0" xmax="10" ymin="0" '
+      'ymax="10" zmin="0" zmax="10"/><GraphicObjects/></VolumeContext>')
+write(os.path.join(folder('seeds', 'annotations'), 'layers.xml'),
+      '<?xml version="1.0" encoding="UTF-8"?><zedidu type="StandardAnnotations" version="1.0">'
+      '<Layers><Layer name="L1" visible="1"><Text x="10" y="20" text="R"/><Line x1="0" y1="0" '
+      'x2="5" y2="5"/></Layer></Layers></zedidu>')
+
+# --- findings -------------------------------------------------------------------------------
+
+
+def finding(target, name, data):
+    write(os.path.join(folder('findings', target), name), data)
+
+
+# DICOM, explicit VR little endian.
+LONG_VRS = (b'OB', b'OW', b'OF', b'SQ', b'UT', b'UN')
+UNDEFINED = 0xFFFFFFFF
+
+
+def element(group, number, vr, value):
+    if isinstance(value, str):
+        value = value.encode('ascii')
+        if len(value) % 2:
+            value += b'\0' if vr == b'UI' else b' '
+    tag = struct.pack('<HH', group, number)
+    if vr in LONG_VRS:
+        return tag + vr + b'\0\0' + struct.pack('<I', len(value)) + value
+    return tag + vr + struct.pack('<H', len(value)) + value
+
+
+def part10(sop_class, data_set):
+    meta = (element(0x0002, 0x0001, b'OB', b'\0\1') +
+            element(0x0002, 0x0002, b'UI', sop_class) +
+            element(0x0002, 0x0003, b'UI', '1.2.826.0.1.3680043.2.1143.56.1') +
+            element(0x0002, 0x0010, b'UI', '1.2.840.10008.1.2.1'))
+    return (b'\0' * 128 + b'DICM' + element(0x0002, 0x0000, b'UL', struct.pack('<I', len(meta))) +
+            meta + data_set)
+
+
+def nested_sequences(depth):
+    """`depth` sequences of undefined length, each in the first item of the one before."""
+    opening = (struct.pack('<HH', 0x0040, 0xA730) + b'SQ\0\0' + struct.pack('<I', UNDEFINED) +
+               struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED))
+    closing = struct.pack('<HHI', 0xFFFE, 0xE00D, 0) + struct.pack('<HHI', 0xFFFE, 0xE0DD, 0)
+    return opening * depth + closing * depth
+
+
+CT = '1.2.840.10008.5.1.4.1.1.2'
+identity = (element(0x0008, 0x0016, b'UI', CT) +
+            element(0x0008, 0x0018, b'UI', '1.2.826.0.1.3680043.2.1143.56.1') +
+            element(0x0008, 0x0060, b'CS', 'CT') +
+            element(0x0010, 0x0010, b'PN', 'Deep^Nesting') +
+            element(0x0010, 0x0020, b'LO', '56') +
+            element(0x0020, 0x000D, b'UI', '1.2.826.0.1.3680043.2.1143.56.2') +
+            element(0x0020, 0x000E, b'UI', '1.2.826.0.1.3680043.2.1143.56.3'))
+
+# 5,640 nested sequences (203 KB): the toolkit's parser recurses once a level.
+deep_dicom = part10(CT, identity + nested_sequences(5640))
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file'):
+    finding(target, 'nested-sequences.dcm', deep_dicom)
+# The same nesting inside a directory's record sequence.
+directory = part10('1.2.840.10008.1.3.10',
+                   element(0x0004, 0x1130, b'CS', 'DEEP') +
+                   struct.pack('<HH', 0x0004, 0x1220) + b'SQ\0\0' + struct.pack('<I', UNDEFINED) +
+                   struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED) +
+                   element(0x0004, 0x1430, b'CS', 'PATIENT') + nested_sequences(5640) +
+                   struct.pack('<HHI', 0xFFFE, 0xE00D, 0) + struct.pack('<HHI', 0xFFFE, 0xE0DD, 0))
+finding('fuzz_dicomdir', 'nested-sequences', directory)
+
+# 4096 x 4096 pixels in 2000 frames, with 16 bytes of pixel data.
+frames = part10(CT, identity +
+                element(0x0028, 0x0002, b'US', struct.pack('<H', 1)) +
+                element(0x0028, 0x0004, b'CS', 'MONOCHROME2') +
+                element(0x0028, 0x0008, b'IS', '2000') +
+                element(0x0028, 0x0010, b'US', struct.pack('<H', 4096)) +
+                element(0x0028, 0x0011, b'US', struct.pack('<H', 4096)) +
+                element(0x0028, 0x0100, b'US', struct.pack('<H', 16)) +
+                element(0x0028, 0x0101, b'US', struct.pack('<H', 16)) +
+                element(0x0028, 0x0102, b'US', struct.pack('<H', 15)) +
+                element(0x0028, 0x0103, b'US', struct.pack('<H', 0)) +
+                element(0x7FE0, 0x0010, b'OW', bytes(range(16))))
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file'):
+    finding(target, 'frames-without-bytes.dcm', frames)
+
+# A real directory whose records name their files through "..": the records are left out.
+real_directory = os.path.join(pydicom, 'dicomdirtests', 'DICOMDIR')
+if os.path.exists(real_directory):
+    with open(real_directory, 'rb') as f:
+        escaping = f.read().replace(b'77654033\\', b'..\\..\\..\\')
+    finding('fuzz_dicomdir', 'records-outside', escaping)
+
+
+# Nested elements, each opened before the one before it closes.
+def deep_xml(depth, root=''):
+    return ('<?xml version="1.0" encoding="UTF-8"?>' + ('<%s>' % root if root else '') +
+            '<a>' * depth + '</a>' * depth + ('</%s>' % root if root else ''))
+
+
+# 37,583 levels (263 KB) for every reader of XML text.
+for target, root in (('fuzz_preset_xml', ''), ('fuzz_context_xml', 'VolumeContext'),
+                     ('fuzz_annotation_xml', 'zedidu'), ('fuzz_implant_catalogue', 'implantfile')):
+    finding(target, 'nested-elements.xml', deep_xml(37583, root))
+
+# A patient package of about 1.2 KB whose patient document is 40,000 levels deep.
+package = os.path.join(folder('findings', 'fuzz_zip_package'), 'nested-document.zip')
+with zipfile.ZipFile(package, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for name in PACKAGE_DOCUMENTS:
+        z.writestr(name + '.xml', deep_xml(40000, 'zedidu') if name == 'patient'
+                   else package_document(name))
+
+
+# A 195-byte progressive JPEG declaring 35615 x 21576 grey pixels: the library would allocate its
+# whole-image coefficient buffers (about 1.4 GiB) before finding that the data is missing.
+def segment(marker, payload):
+    return struct.pack('>BBH', 0xFF, marker, len(payload) + 2) + payload
+
+
+jpeg = (b'\xFF\xD8' +
+        segment(0xE0, b'JFIF\0\1\1\0\0\1\0\1\0\0') +
+        segment(0xDB, b'\0' + b'\1' * 64) +
+        segment(0xC2, struct.pack('>BHHB', 8, 21576, 35615, 1) + b'\1\x11\0') +
+        segment(0xC4, b'\0' + bytes([1] + [0] * 15) + b'\0') +
+        segment(0xDA, b'\1\1\0\0\0\0'))
+jpeg += b'\0' * (195 - 2 - len(jpeg)) + b'\xFF\xD9'
+assert len(jpeg) == 195
+finding('fuzz_jpeg_metadata', 'progressive-huge.jpg', jpeg)
