@@ -144,6 +144,43 @@ TEST(HostileDicom, TheStackOverflowingFileIsRefusedOnEveryPathToTheToolkit) {
   EXPECT_EQ(DcmAcc::dcCreateDicomdir(dicomDir.c_str(), nullptr, 0), 0);
 }
 
+// A DICOMDIR of `count` records, each naming the next as its lower level.
+std::string ChainedDirectory(int count) {
+  DicomBytes head;
+  head.Explicit(0x0004, 0x1130, "CS", "X ");
+  const uint32_t recordBytes = 8 + 12 + 10 + 12 + 16;
+  const uint32_t first =
+      static_cast<uint32_t>(Part10(kExplicitLE, std::string()).size() + head.size() + 12 + 12 + 10 + 12);
+  head.Explicit(0x0004, 0x1200, "UL", head.U32Value(first))
+      .Explicit(0x0004, 0x1202, "UL", head.U32Value(first))
+      .Explicit(0x0004, 0x1212, "US", head.U16Value(0));
+  DicomBytes records;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t lower = i + 1 < count ? first + (i + 1) * recordBytes : 0;
+    records.Item(recordBytes - 8)
+        .Explicit(0x0004, 0x1400, "UL", records.U32Value(0))
+        .Explicit(0x0004, 0x1410, "US", records.U16Value(0xFFFF))
+        .Explicit(0x0004, 0x1420, "UL", records.U32Value(lower))
+        .Explicit(0x0004, 0x1430, "CS", "PRIVATE ");
+  }
+  head.Explicit(0x0004, 0x1220, "SQ", records.str());
+  return Part10(kExplicitLE, head.str());
+}
+
+// DCMTK links directory records into their tree by recursion along the lower-level offsets:
+// 30,000 records (1.7 MB), each the lower level of the one before, overflowed the stack. A
+// directory linking deeper than 64 levels is refused; one of 64 levels still opens.
+TEST(HostileDicom, DirectoryRecordsChainedTooDeeplyAreRefused) {
+  for (const int count : {64, 65, 30000}) {
+    SCOPED_TRACE(count);
+    const std::string path = WriteTemp("DICOMDIR", ChainedDirectory(count));
+    std::unique_ptr<DataAdapter> dir(DataAdapter::Create(DataAdapterKind::EtiamDir, path));
+    ASSERT_NE(dir, nullptr);
+    PatientDataSet dataSet;
+    EXPECT_EQ(dir->Fill(dataSet), count <= 64);
+  }
+}
+
 // The toolkit warns about an element of odd length while reading; the warning goes to the debug
 // channel, so standard error stays empty unless the channel is switched on.
 TEST(HostileDicom, ToolkitWarningsGoToTheDebugChannelNotStandardError) {

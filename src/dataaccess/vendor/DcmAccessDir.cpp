@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "dcmtk/dcmdata/dcdirrec.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcmetinf.h"
+#include "dcmtk/dcmdata/dcsequen.h"
 #include "dcmtk/dcmdata/dcuid.h"
 #include "image/ZDDebuggerString.h"
 
@@ -150,6 +152,47 @@ void Browse(DicomDir* dir, DcmDirectoryRecord* parent, int depth) {
   }
 }
 
+// DCMTK links a directory's records into their tree by recursion along the lower-level offsets
+// (and by a loop along the next ones), so a chain of records each naming the next as its lower
+// level overflows the stack. Real directories go 4 levels deep (patient, study, series,
+// instance), a few with private levels below.
+constexpr int kMaxRecordDepth = 64;
+
+// True when the records, linked as DCMTK links them (lower level first, each record once), nest
+// deeper than kMaxRecordDepth. Walked with a stack of our own.
+bool RecordsNestTooDeeply(DcmDataset& data) {
+  DcmSequenceOfItems* sequence = nullptr;
+  if (data.findAndGetSequence(DCM_DirectoryRecordSequence, sequence).bad() || sequence == nullptr)
+    return false;
+  std::map<Uint32, DcmItem*> byOffset;
+  for (unsigned long i = 0; i < sequence->card(); ++i)
+    if (auto* record = dynamic_cast<DcmDirectoryRecord*>(sequence->getItem(i)))
+      byOffset[record->getFileOffset()] = record;
+  const auto link = [](DcmItem* item, const DcmTagKey& tag) {
+    Uint32 offset = 0;
+    item->findAndGetUint32(tag, offset);
+    return offset;
+  };
+  struct Step {
+    Uint32 offset;
+    int depth;
+  };
+  std::vector<Step> pending = {
+      {link(&data, DCM_OffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity), 1}};
+  std::set<Uint32> visited;
+  while (!pending.empty()) {
+    const Step step = pending.back();
+    pending.pop_back();
+    const auto found = byOffset.find(step.offset);
+    if (step.offset == 0 || found == byOffset.end() || !visited.insert(step.offset).second) continue;
+    if (step.depth > kMaxRecordDepth) return true;
+    pending.push_back({link(found->second, DCM_OffsetOfTheNextDirectoryRecord), step.depth});
+    pending.push_back(
+        {link(found->second, DCM_OffsetOfReferencedLowerLevelDirectoryEntity), step.depth + 1});
+  }
+  return false;
+}
+
 }  // namespace
 
 DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
@@ -173,6 +216,12 @@ DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
     dir->isDicomDir = directory;
     dir->folder = fs::path(path).parent_path();
     if (dir->folder.empty()) dir->folder = ".";
+    if (directory && RecordsNestTooDeeply(*probe.getDataset())) {
+      ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")(
+          "DICOMDIR '%s' refused: its records nest more than %d levels deep", path,
+          kMaxRecordDepth);
+      return nullptr;
+    }
     if (directory) {
       dir->dicomDir.reset(new (std::nothrow) DcmDicomDir(path));
       if (!dir->dicomDir || dir->dicomDir->error().bad()) return nullptr;
