@@ -1,6 +1,7 @@
 // The program's windows under a virtual display, driven as a user would: the start dialog, the
 // loading thread with progress and cancel, the main window's views checked by their pixels.
 #include <gtest/gtest.h>
+#include <vtkCubeSource.h>
 #include <vtkCylinderSource.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
@@ -10,6 +11,8 @@
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -84,6 +87,13 @@
 #include "gui/views/VisuConversions.h"
 #include "gui/views/FloatingFrame.h"
 #include "gui/views/WndManager.h"
+#include "gui/tools/Tool3DView.h"
+#include "appcore/params/VoruzoParamImplant.h"
+#include "appcore/params/VoruzoParamMeasure.h"
+#include "appcore/params/VoruzoParamVisibilityFlag.h"
+#include "appcore/params/VoruzoParameters.h"
+#include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/Object3DXml.h"
 #include "TestData.h"
 
 using Voruzo::PatientDialog;
@@ -568,6 +578,74 @@ TEST_F(ProgramFixture, ADetachedViewShowsItsContextAndTheVolumesSharedChanges) {
   const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
   EXPECT_EQ(canvas->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 3);
   EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 1);
+}
+
+// The program's icon at 32 pixels: the light tooth in the middle of a blue tile.
+void ExpectProgramIcon(const wxTopLevelWindow* window) {
+  const wxIconBundle& icons = window->GetIcons();
+  ASSERT_EQ(icons.GetIconCount(), 3u) << window->GetTitle();
+  const wxImage image = wxBitmap(icons.GetIcon(32)).ConvertToImage();
+  ASSERT_EQ(image.GetWidth(), 32);
+  EXPECT_GT(image.GetRed(16, 13), 200);  // the crown
+  EXPECT_GT(image.GetBlue(4, 16), image.GetRed(4, 16) + 60);  // the tile beside it
+}
+
+TEST_F(ProgramFixture, TheMainWindowAndTheFloatingFramesShowTheProgramsIcon) {
+  ExpectProgramIcon(m_frame);
+  ZenaraDental::VoruzoParameters parameters;
+  parameters.Add(ZenaraDental::VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(kLayoutSingleAxial));
+  VoruzoWndManager::GetInstance()->OnCreateView(parameters);
+  ASSERT_EQ(VoruzoWndManager::GetInstance()->GetFrames().size(), 1u);
+  ExpectProgramIcon(VoruzoWndManager::GetInstance()->GetFrames().begin()->first);
+}
+
+// A detached 3D view gets its integrated tools from the main window: the class strip shows in
+// the floating view and moving a limit between two classes changes that view's context and
+// picture.
+TEST_F(ProgramFixture, ADetached3DViewHasTheClassStripAndItActsOnThatView) {
+  ZD_REQUIRE_TESTDATA();
+  using namespace ZenaraDental;
+  ASSERT_TRUE(LoadThroughDialog(PhantomDir()));
+  ASSERT_TRUE(WaitForViews());
+  EXPECT_EQ(VoruzoWndManager::GetInstance()->GetIntegratedToolsCreator(),
+            static_cast<VoruzoCore::IIntegratedToolsCreator*>(m_frame));
+  m_frame->GetCurrentView()->OnViewToolBarDetach(kViewKind3D, 1, 1, 1, 1);
+  ASSERT_TRUE(guitest::WaitUntil([] { return !VoruzoWndManager::GetInstance()->GetFrames().empty(); }, 10));
+  VoruzoFloatingFrame* frame = VoruzoWndManager::GetInstance()->GetFrames().begin()->first;
+  VoruzoView3D* floating = frame->GetView();
+  VoruzoCanvas3D* canvas = floating->GetCanvas();
+  ASSERT_NE(canvas, nullptr);
+  VoruzoViewContainer* container = nullptr;
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    container = canvas->GetContainer(kViewKind3D);
+    return container && container->GetViewWindow() && container->GetViewWindow()->IsInitialized();
+  }, 30));
+  wxWindow* tools = container->GetIntegratedToolsPanel();
+  ASSERT_NE(tools, nullptr) << "no integrated tools in the floating 3D view";
+  auto* strip = tools->GetChildren().empty() ? nullptr : dynamic_cast<Voruzo::Tool3DView*>(tools->GetChildren().front());
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->m_viewHandler, static_cast<VoruzoCore::IIntegratedToolsNotificationHanlder*>(floating));
+
+  // The floating view's own 3D-controls request shows the strip there.
+  const VoruzoParam3DTools shown(true);
+  VoruzoMediator::GetInstance()->SendRequest(floating, kNotify3DTools, &shown);
+  ASSERT_TRUE(guitest::WaitUntil([tools] { return tools->IsShownOnScreen(); }, 5));
+  ASSERT_GE(strip->GetRanges().size(), 3u) << "a band per class, between two trimmed ends";
+  guitest::Sleep(0.5);
+  std::vector<unsigned char> before, after;
+  int w = 0, h = 0;
+  ASSERT_TRUE(CapturePanel(container->GetViewWindow(), before, w, h));
+  guitest::SaveScreenshot(frame, "floating-3d-class-strip");
+  const std::vector<TissueClassEntry> firstClasses = frame->GetGraphicalObject()->Get3DClasses().m_classes;
+  ZediduGUIFramework::Basics::MultiRangeSlider* limits = strip->GetSlider();
+  ASSERT_GE(limits->GetFractions().size(), 2u);
+  const int x = limits->FractionToPixel(limits->GetFractions()[1]);
+  guitest::DragOnScreen(limits->ClientToScreen(wxPoint(x, limits->GetClientSize().y / 2)), 40, 0);
+  EXPECT_FALSE(frame->GetGraphicalObject()->Get3DClasses().m_classes == firstClasses);
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    return CapturePanel(container->GetViewWindow(), after, w, h) && after != before;
+  }, 10)) << "the floating 3D view did not change";
+  guitest::SaveScreenshot(frame, "floating-3d-class-limit");
 }
 
 TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFirst) {
