@@ -648,6 +648,59 @@ TEST_F(ProgramFixture, ADetached3DViewHasTheClassStripAndItActsOnThatView) {
   guitest::SaveScreenshot(frame, "floating-3d-class-limit");
 }
 
+// A parameter set's measures and implants become objects of the loaded volume, as a view
+// context restores them: a segment with its points and colour, an implant with its radii and
+// placement.
+TEST_F(ProgramFixture, MeasuresAndImplantsOfAParameterSetBecomeTheVolumesObjects) {
+  ZD_REQUIRE_TESTDATA();
+  using namespace ZenaraDental;
+  ASSERT_TRUE(LoadThroughDialog(PhantomDir()));
+  ASSERT_TRUE(WaitForViews());
+  // The implant's model: a small cube, whatever the reference.
+  VoruzoVisuNotificationHandler::SetImplantModelMaker(
+      [](std::string*, double, double, double, std::string* file) {
+        vtkNew<vtkCubeSource> cube;
+        cube->Update();
+        const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        WriteObject3DFromPolyData(*file, identity, cube->GetOutput());
+      });
+  VoruzoParameters set;
+  VoruzoParamMeasure segment;
+  segment.m_type = 2;
+  segment.m_colour = wxColour(255, 0, 0);
+  segment.m_ownerType = kViewKindAxial;
+  segment.m_points = {{40, 50, 10}, {80, 60, 10}};
+  set.Add(VoruzoParameters::Measure, segment);
+  VoruzoParamImplant implant;
+  implant.m_colour = wxColour(0, 255, 0);
+  implant.m_dimensions = {4.0, 3.5, 10.0};
+  implant.m_position = {1, 0, 0, 60, 0, 1, 0, 64, 0, 0, 1, 12, 0, 0, 0, 1};
+  set.Add(VoruzoParameters::Implant, implant);
+  const bool imported = m_frame->GetPageGraphicalObject(0)->ImportGraphicObjects(set);
+  VoruzoVisuNotificationHandler::SetImplantModelMaker(VoruzoVisuNotificationHandler::ImplantModelMaker());
+  ASSERT_TRUE(imported);
+
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  CMeasureObjectContainerList measures;
+  ASSERT_TRUE(GetMeasureContainers(volume, measures));
+  ASSERT_EQ(measures.size(), 1u);
+  EXPECT_EQ(measures.front().objectType, 2);
+  ASSERT_EQ(measures.front().points.size(), 2u);
+  EXPECT_DOUBLE_EQ(measures.front().points[1].x, 80);
+  EXPECT_DOUBLE_EQ(measures.front().points[1].y, 60);
+  EXPECT_DOUBLE_EQ(measures.front().r, 1.0);
+  EXPECT_DOUBLE_EQ(measures.front().g, 0.0);
+  CImplantObjectContainerList implants;
+  ASSERT_TRUE(GetImplantContainers(volume, implants));
+  ASSERT_EQ(implants.size(), 1u);
+  EXPECT_DOUBLE_EQ(implants.front().height, 10.0);
+  EXPECT_DOUBLE_EQ(implants.front().topRadius, 2.0);
+  EXPECT_DOUBLE_EQ(implants.front().bottomRadius, 1.75);
+  EXPECT_DOUBLE_EQ(implants.front().matrix[3], 60);
+  EXPECT_DOUBLE_EQ(implants.front().matrix[11], 12);
+  EXPECT_DOUBLE_EQ(implants.front().g, 1.0);
+}
+
 TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFirst) {
   ZD_REQUIRE_TESTDATA();
   const std::string demo = DemoSeries();
