@@ -21,6 +21,7 @@
 #include <wx/vlbox.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -631,10 +632,16 @@ TEST_F(ProgramFixture, ADetached3DViewHasTheClassStripAndItActsOnThatView) {
   VoruzoMediator::GetInstance()->SendRequest(floating, kNotify3DTools, &shown);
   ASSERT_TRUE(guitest::WaitUntil([tools] { return tools->IsShownOnScreen(); }, 5));
   ASSERT_GE(strip->GetRanges().size(), 3u) << "a band per class, between two trimmed ends";
-  guitest::Sleep(0.5);
+  // The view once it shows the volume and two captures a little apart agree.
   std::vector<unsigned char> before, after;
   int w = 0, h = 0;
-  ASSERT_TRUE(CapturePanel(container->GetViewWindow(), before, w, h));
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    std::vector<unsigned char> last = before;
+    guitest::Sleep(0.3);
+    if (!CapturePanel(container->GetViewWindow(), before, w, h)) return false;
+    const size_t lit = std::count_if(before.begin(), before.end(), [](unsigned char c) { return c > 60; });
+    return lit > before.size() / 50 && before == last;
+  }, 30)) << "the floating 3D view shows no volume";
   guitest::SaveScreenshot(frame, "floating-3d-class-strip");
   const std::vector<TissueClassEntry> firstClasses = frame->GetGraphicalObject()->Get3DClasses().m_classes;
   ZediduGUIFramework::Basics::MultiRangeSlider* limits = strip->GetSlider();
