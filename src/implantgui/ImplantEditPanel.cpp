@@ -214,7 +214,9 @@ bool wxImplantEditPanel::FillFromRow(ImplantModelDataRow* row) {
 bool wxImplantEditPanel::IsUnique() {
   const wxString manufacturer = m_manufacturer->GetValue(), brand = m_brand->GetValue(),
                  reference = m_reference->GetValue();
-  if (manufacturer.empty() || brand.empty() || reference.empty()) return false;
+  // An identity not fully typed yet matches no implant: the hint asks for the missing fields,
+  // and the duplicate warning is kept for a real duplicate.
+  if (manufacturer.empty() || brand.empty() || reference.empty()) return true;
   if (m_editExisting && (!m_row || reference == ToWxString(m_row->name.GetValue()))) return true;
   if (!m_manager) return false;
   sImplantFilter filter(true);

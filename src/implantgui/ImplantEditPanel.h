@@ -54,6 +54,7 @@ class wxImplantEditBase : public wxPanel {
   ZediduGUIFramework::Basics::ToggleButton* GetFavoriteToggle() const { return m_favoriteToggle; }
   wxStaticText* GetLengthLabel() const { return m_lengthLabel; }
   wxStaticText* GetReferenceLabel() const { return m_referenceLabel; }
+  wxStaticText* GetManufacturerLabel() const { return m_manufacturerLabel; }
 
  protected:
   virtual void OnDimensionText(wxCommandEvent& event) { event.Skip(); }

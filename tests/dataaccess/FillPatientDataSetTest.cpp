@@ -187,12 +187,15 @@ TEST(FillPatientDataSet, EveryTestFileFillsOrFailsWithTheFillError) {
   std::vector<std::string> files = zdtest::DicomFilesIn(zdtest::PydicomDir());
   for (const auto& file : zdtest::DicomFilesIn(zdtest::PydicomDir() + "/../charset_files"))
     files.push_back(file);
-  if (!zdtest::TestDataDir().empty())
+  // Without the shared test data the pydicom files are still read; the test then reports the
+  // rest as skipped.
+  const bool sharedData = !zdtest::TestDataDir().empty();
+  if (sharedData)
     for (const char* folder :
          {"/transfer-syntaxes", "/encapsulation/single-frame", "/encapsulation/multi-frame"})
       for (const auto& file : zdtest::DicomFilesIn(zdtest::TestDataDir() + folder))
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".dcm") == 0) files.push_back(file);
-  ASSERT_GT(files.size(), 100u);
+  ASSERT_GT(files.size(), sharedData ? 100u : 0u);
 
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
@@ -227,6 +230,9 @@ TEST(FillPatientDataSet, EveryTestFileFillsOrFailsWithTheFillError) {
                 !SOPClass::IsNonImage(instance.sopClass.GetValue()));
     }
   }
+  if (!sharedData)
+    GTEST_SKIP() << "shared test data absent (../shared/testdata): only the " << files.size()
+                 << " pydicom files were read";
 }
 
 // The frames a fill reads and decodes are the pixels DCMTK gives, for native data in every

@@ -30,6 +30,8 @@
 #include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/colorsets/ClassesPanel.h"
+#include "gui/colorsets/ClassesPanelItem.h"
 #include "gui/tools/ToolAdjustment.h"
 #include "gui/tools/Tool3DView.h"
 #include "gui/tools/ToolAdjustment3D.h"
@@ -271,6 +273,78 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   guitest::Click(planes->m_wire);
   EXPECT_TRUE(planes->m_wire->GetValue());
   EXPECT_LT(Settled(kViewKind3D).ChangedFraction(shown), 0.001);
+}
+
+// The 3D section's class rows: the applied colour set's six classes, one row each; lowering the
+// opacity of the class the 3D view shows most marks the palette entry modified and changes the
+// view; reset brings the set back unmarked, and the view with it.
+TEST_F(DisplayPanelDemo, AClassRowsOpacityChangesThe3DViewAndMarksThePalette) {
+  ASSERT_TRUE(Load(DisplayDemoSeries()));
+  ASSERT_TRUE(guitest::WaitForViews(m_frame, 60));
+  Voruzo::ToolAdjustment* display = Display();
+  ASSERT_NE(display, nullptr);
+  guitest::Click(display->GetButton3D());
+  Voruzo::ToolAdjustment3D* section = display->GetSection3D();
+  ASSERT_TRUE(guitest::WaitUntil([section] { return section->IsShownOnScreen(); }, 5));
+  Voruzo::ClassesPanel* classes = section->GetClassesPanel();
+  ASSERT_NE(classes, nullptr);
+  ASSERT_TRUE(classes->IsShownOnScreen());
+  ASSERT_EQ(classes->GetRowCount(), 6);
+  const ZenaraDental::VoruzoParam3DAdjustment applied = section->GetCurrentAdjustment();
+  ASSERT_EQ(applied.m_classes.size(), 6u);
+  // The mean colour of the lit part of the 3D view, once it shows the head: the class of the
+  // nearest colour is the one it shows most.
+  double mean[3] = {0, 0, 0};
+  long lit = 0;
+  const auto measure = [&](const ViewImage& image) {
+    mean[0] = mean[1] = mean[2] = 0;
+    lit = 0;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+      if (image.rgb[i] + image.rgb[i + 1] + image.rgb[i + 2] > 150) {
+        for (int k = 0; k < 3; ++k) mean[k] += image.rgb[i + k];
+        ++lit;
+      }
+    return lit > static_cast<long>(image.rgb.size() / 300);
+  };
+  ASSERT_TRUE(guitest::WaitUntil([&] { return measure(Capture(kViewKind3D)); }, 60)) << "the 3D view shows nothing";
+  const ViewImage before = Settled(kViewKind3D);
+  ASSERT_TRUE(measure(before));
+  int shown = -1;
+  double nearest = 1e9;
+  for (int i = 0; i < 6; ++i) {
+    Voruzo::ClassesPanelItem* row = classes->GetRow(i);
+    EXPECT_EQ(row->GetColour(), applied.m_classes[i].colour) << i;
+    EXPECT_NEAR(row->GetOpacity(), applied.m_classes[i].opacity, 0.005) << i;
+    EXPECT_EQ(row->GetNameLabel()->GetToolTipText(), applied.m_classes[i].name) << i;
+    if (row->GetSlider()->GetValue() < 30) continue;
+    const wxColour c = row->GetColour();
+    const double d = std::abs(c.Red() - mean[0] / lit) + std::abs(c.Green() - mean[1] / lit) +
+                     std::abs(c.Blue() - mean[2] / lit);
+    if (d < nearest) nearest = d, shown = i;
+  }
+  ASSERT_NE(shown, -1) << "no class is opaque";
+  ZediduGUIFramework::Basics::BlackComboBox* palette = section->GetPaletteCombo();
+  const int entry = palette->GetSelection();
+  ASSERT_NE(entry, wxNOT_FOUND);
+  const wxString label = palette->GetString(entry);
+  guitest::SaveScreenshot(m_frame, "display-demo-class-rows");
+
+  Voruzo::ClassesPanelItem* row = classes->GetRow(shown);
+  const int start = row->GetSlider()->GetValue();
+  guitest::Drag(row->GetSlider(), -row->GetSlider()->GetSize().x, 0);
+  EXPECT_LT(row->GetSlider()->GetValue(), start - 20);
+  EXPECT_EQ(row->GetOpacityText()->GetLabel(), wxString::Format("%d", row->GetSlider()->GetValue()));
+  EXPECT_EQ(palette->GetString(entry), label + "*");
+  // The 3D view renders the change when it comes to it: waited for, then let settle.
+  EXPECT_TRUE(guitest::WaitUntil([&] { return Capture(kViewKind3D).ChangedFraction(before) > 0.005; }, 30))
+      << "class " << applied.m_classes[shown].name;
+  Settled(kViewKind3D);
+  guitest::SaveScreenshot(m_frame, "display-demo-class-row-fainter");
+
+  guitest::Click(section->GetResetButton());
+  EXPECT_EQ(palette->GetString(entry), label);
+  EXPECT_TRUE(guitest::WaitUntil([row, start] { return row->GetSlider()->GetValue() == start; }, 5));
+  EXPECT_TRUE(guitest::WaitUntil([&] { return Capture(kViewKind3D).ChangedFraction(before) < 0.002; }, 30));
 }
 
 }  // namespace

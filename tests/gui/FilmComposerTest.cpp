@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/params/VoruzoParamTemplates.h"
+#include "gui/settings/SettingsPageTemplates.h"
 #include "appcore/snapshots/SnapshotManager.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/printing/OverlaysXmlCreator.h"
@@ -42,24 +44,17 @@ namespace fs = std::filesystem;
 // The machine configuration of a test: a "Tavimorandex" group, restored afterwards.
 class ComposerMachine {
  public:
-  explicit ComposerMachine(const std::string& group) : m_folder(zdtest::MakeTempDir()) {
-    const char* previous = std::getenv("ZD_MACHINE_CONFIG_DIR");
-    m_hadPrevious = previous != nullptr;
-    if (previous) m_previous = previous;
-    fs::create_directories(m_folder + "/ZEDIDU");
-    std::ofstream(m_folder + "/ZEDIDU/Classes.conf") << "[Tavimorandex]\n" << group;
-    setenv("ZD_MACHINE_CONFIG_DIR", m_folder.c_str(), 1);
+  explicit ComposerMachine(const std::string& group) {
+    m_config.emplace("[Tavimorandex]\n" + group);
     PrintHelper::GetInstance()->LocateComposer();
   }
   ~ComposerMachine() {
-    if (m_hadPrevious) setenv("ZD_MACHINE_CONFIG_DIR", m_previous.c_str(), 1);
-    else unsetenv("ZD_MACHINE_CONFIG_DIR");
+    m_config.reset();
     PrintHelper::GetInstance()->LocateComposer();
   }
 
  private:
-  std::string m_folder, m_previous;
-  bool m_hadPrevious = false;
+  std::optional<guitest::ScopedMachineConfig> m_config;
 };
 
 // A composer that writes its arguments, one a line, and a copy of its command file into `out`.
@@ -125,6 +120,11 @@ TEST(FilmComposer, TemplatesOfItsFolderAndOfALayout) {
   EXPECT_EQ(VoruzoViewActions::FindPrintTemplate("Single View"), templates + "/Film.xml");
   EXPECT_EQ(VoruzoViewActions::FindPrintTemplate("Implants"), "");
   EXPECT_EQ(VoruzoViewActions::FindPrintTemplate("No such layout"), "");
+  // The preferences offer what printing finds: each name once, no other file.
+  std::ofstream(templates + "/notes.txt") << "n";
+  wxArrayString offered;
+  VoruzoSettingsPageTemplates::ListPrintTemplates(offered);
+  EXPECT_EQ(std::vector<wxString>(offered.begin(), offered.end()), (std::vector<wxString>{"A4", "Film"}));
   ZenaraDental::VoruzoParamTemplates defaults;
   defaults.SetDefaults();
   defaults.Save(wxString());

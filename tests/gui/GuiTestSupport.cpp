@@ -25,6 +25,7 @@
 #include <string>
 
 #include "widgets/managers/ArtProvider.h"
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -142,19 +143,22 @@ void Click(wxWindow* window) {
   Sleep(0.1);
 }
 
-void Drag(wxWindow* window, int dx, int dy) {
+void DragOnScreen(const wxPoint& from, int dx, int dy) {
   wxUIActionSimulator sim;
-  const wxPoint centre = window->GetScreenRect().GetPosition() + window->GetSize() / 2;
-  sim.MouseMove(centre);
+  sim.MouseMove(from);
   Sleep(0.05);
   sim.MouseDown();
   Sleep(0.05);
   for (int step = 1; step <= 4; ++step) {
-    sim.MouseMove(centre + wxPoint(dx * step / 4, dy * step / 4));
+    sim.MouseMove(from + wxPoint(dx * step / 4, dy * step / 4));
     Sleep(0.05);
   }
   sim.MouseUp();
   Sleep(0.1);
+}
+
+void Drag(wxWindow* window, int dx, int dy) {
+  DragOnScreen(window->GetScreenRect().GetPosition() + window->GetSize() / 2, dx, dy);
 }
 
 std::string SaveScreenshot(wxWindow* window, const std::string& name) {
@@ -246,6 +250,33 @@ std::string GrabScreen(const int rect[4], const std::string& name) {
     image.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
   }
   return rgb;
+}
+
+ScopedMachineConfig::ScopedMachineConfig(const std::string& text) {
+  const char* previous = std::getenv("ZD_MACHINE_CONFIG_DIR");
+  m_hadPrevious = previous != nullptr;
+  if (previous) m_previous = previous;
+  m_folder = wxFileName::CreateTempFileName("zd-machine").utf8_string();
+  wxRemoveFile(wxString::FromUTF8(m_folder));
+  wxFileName::Mkdir(wxString::FromUTF8(m_folder + "/ZEDIDU"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  Write(text);
+  setenv("ZD_MACHINE_CONFIG_DIR", m_folder.c_str(), 1);
+}
+
+ScopedMachineConfig::~ScopedMachineConfig() {
+  if (m_hadPrevious) setenv("ZD_MACHINE_CONFIG_DIR", m_previous.c_str(), 1);
+  else unsetenv("ZD_MACHINE_CONFIG_DIR");
+  wxFileName::Rmdir(wxString::FromUTF8(m_folder), wxPATH_RMDIR_RECURSIVE);
+}
+
+void ScopedMachineConfig::Write(const std::string& text) {
+  const std::string file = m_folder + "/ZEDIDU/Classes.conf";
+  std::remove(file.c_str());
+  if (text.empty()) return;
+  if (FILE* out = std::fopen(file.c_str(), "w")) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+  }
 }
 
 }  // namespace guitest

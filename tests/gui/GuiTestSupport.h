@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class wxPoint;
 class wxWindow;
 
 namespace guitest {
@@ -20,6 +21,8 @@ void Sleep(double seconds);
 void Click(wxWindow* window);
 // Presses the left button at the window's centre, drags by (dx, dy) and releases.
 void Drag(wxWindow* window, int dx, int dy);
+// The same from a point of the screen.
+void DragOnScreen(const wxPoint& from, int dx, int dy);
 // Saves what the screen shows of a top-level window as a PNG in the screenshot folder.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 // The screen rectangle (x, y, width, height) of a shown top-level window of any program on the
@@ -28,6 +31,22 @@ bool FindWindowByTitle(const std::string& title, int rect[4]);
 // What the screen shows in a rectangle, as packed RGB rows, saved as a PNG in the screenshot
 // folder when `name` is not empty; empty when the display cannot be read.
 std::string GrabScreen(const int rect[4], const std::string& name);
+
+// The machine configuration of a test: a folder whose "ZEDIDU/Classes.conf" holds `text`,
+// named by ZD_MACHINE_CONFIG_DIR while the object lives (the previous value comes back).
+class ScopedMachineConfig {
+ public:
+  explicit ScopedMachineConfig(const std::string& text);
+  ~ScopedMachineConfig();
+  ScopedMachineConfig(const ScopedMachineConfig&) = delete;
+  ScopedMachineConfig& operator=(const ScopedMachineConfig&) = delete;
+  // Writes the file anew (an empty text: no file).
+  void Write(const std::string& text);
+
+ private:
+  std::string m_folder, m_previous;
+  bool m_hadPrevious = false;
+};
 
 }  // namespace guitest
 

@@ -1,6 +1,7 @@
 // The program's windows under a virtual display, driven as a user would: the start dialog, the
 // loading thread with progress and cancel, the main window's views checked by their pixels.
 #include <gtest/gtest.h>
+#include <vtkCubeSource.h>
 #include <vtkCylinderSource.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
@@ -10,6 +11,8 @@
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -18,6 +21,7 @@
 #include <wx/vlbox.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +88,13 @@
 #include "gui/views/VisuConversions.h"
 #include "gui/views/FloatingFrame.h"
 #include "gui/views/WndManager.h"
+#include "gui/tools/Tool3DView.h"
+#include "appcore/params/VoruzoParamImplant.h"
+#include "appcore/params/VoruzoParamMeasure.h"
+#include "appcore/params/VoruzoParamVisibilityFlag.h"
+#include "appcore/params/VoruzoParameters.h"
+#include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/Object3DXml.h"
 #include "TestData.h"
 
 using Voruzo::PatientDialog;
@@ -568,6 +579,133 @@ TEST_F(ProgramFixture, ADetachedViewShowsItsContextAndTheVolumesSharedChanges) {
   const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
   EXPECT_EQ(canvas->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 3);
   EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 1);
+}
+
+// The program's icon at 32 pixels: the light tooth in the middle of a blue tile.
+void ExpectProgramIcon(const wxTopLevelWindow* window) {
+  const wxIconBundle& icons = window->GetIcons();
+  ASSERT_EQ(icons.GetIconCount(), 3u) << window->GetTitle();
+  const wxImage image = wxBitmap(icons.GetIcon(32)).ConvertToImage();
+  ASSERT_EQ(image.GetWidth(), 32);
+  EXPECT_GT(image.GetRed(16, 13), 200);  // the crown
+  EXPECT_GT(image.GetBlue(4, 16), image.GetRed(4, 16) + 60);  // the tile beside it
+}
+
+TEST_F(ProgramFixture, TheMainWindowAndTheFloatingFramesShowTheProgramsIcon) {
+  ExpectProgramIcon(m_frame);
+  ZenaraDental::VoruzoParameters parameters;
+  parameters.Add(ZenaraDental::VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(kLayoutSingleAxial));
+  VoruzoWndManager::GetInstance()->OnCreateView(parameters);
+  ASSERT_EQ(VoruzoWndManager::GetInstance()->GetFrames().size(), 1u);
+  ExpectProgramIcon(VoruzoWndManager::GetInstance()->GetFrames().begin()->first);
+}
+
+// A detached 3D view gets its integrated tools from the main window: the class strip shows in
+// the floating view and moving a limit between two classes changes that view's context and
+// picture.
+TEST_F(ProgramFixture, ADetached3DViewHasTheClassStripAndItActsOnThatView) {
+  ZD_REQUIRE_TESTDATA();
+  using namespace ZenaraDental;
+  ASSERT_TRUE(LoadThroughDialog(PhantomDir()));
+  ASSERT_TRUE(WaitForViews());
+  EXPECT_EQ(VoruzoWndManager::GetInstance()->GetIntegratedToolsCreator(),
+            static_cast<VoruzoCore::IIntegratedToolsCreator*>(m_frame));
+  m_frame->GetCurrentView()->OnViewToolBarDetach(kViewKind3D, 1, 1, 1, 1);
+  ASSERT_TRUE(guitest::WaitUntil([] { return !VoruzoWndManager::GetInstance()->GetFrames().empty(); }, 10));
+  VoruzoFloatingFrame* frame = VoruzoWndManager::GetInstance()->GetFrames().begin()->first;
+  VoruzoView3D* floating = frame->GetView();
+  VoruzoCanvas3D* canvas = floating->GetCanvas();
+  ASSERT_NE(canvas, nullptr);
+  VoruzoViewContainer* container = nullptr;
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    container = canvas->GetContainer(kViewKind3D);
+    return container && container->GetViewWindow() && container->GetViewWindow()->IsInitialized();
+  }, 30));
+  wxWindow* tools = container->GetIntegratedToolsPanel();
+  ASSERT_NE(tools, nullptr) << "no integrated tools in the floating 3D view";
+  auto* strip = tools->GetChildren().empty() ? nullptr : dynamic_cast<Voruzo::Tool3DView*>(tools->GetChildren().front());
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->m_viewHandler, static_cast<VoruzoCore::IIntegratedToolsNotificationHanlder*>(floating));
+
+  // The floating view's own 3D-controls request shows the strip there.
+  const VoruzoParam3DTools shown(true);
+  VoruzoMediator::GetInstance()->SendRequest(floating, kNotify3DTools, &shown);
+  ASSERT_TRUE(guitest::WaitUntil([tools] { return tools->IsShownOnScreen(); }, 5));
+  ASSERT_GE(strip->GetRanges().size(), 3u) << "a band per class, between two trimmed ends";
+  // The view once it shows the volume and two captures a little apart agree.
+  std::vector<unsigned char> before, after;
+  int w = 0, h = 0;
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    std::vector<unsigned char> last = before;
+    guitest::Sleep(0.3);
+    if (!CapturePanel(container->GetViewWindow(), before, w, h)) return false;
+    const size_t lit = std::count_if(before.begin(), before.end(), [](unsigned char c) { return c > 60; });
+    return lit > before.size() / 50 && before == last;
+  }, 30)) << "the floating 3D view shows no volume";
+  guitest::SaveScreenshot(frame, "floating-3d-class-strip");
+  const std::vector<TissueClassEntry> firstClasses = frame->GetGraphicalObject()->Get3DClasses().m_classes;
+  ZediduGUIFramework::Basics::MultiRangeSlider* limits = strip->GetSlider();
+  ASSERT_GE(limits->GetFractions().size(), 2u);
+  const int x = limits->FractionToPixel(limits->GetFractions()[1]);
+  guitest::DragOnScreen(limits->ClientToScreen(wxPoint(x, limits->GetClientSize().y / 2)), 40, 0);
+  EXPECT_FALSE(frame->GetGraphicalObject()->Get3DClasses().m_classes == firstClasses);
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    return CapturePanel(container->GetViewWindow(), after, w, h) && after != before;
+  }, 10)) << "the floating 3D view did not change";
+  guitest::SaveScreenshot(frame, "floating-3d-class-limit");
+}
+
+// A parameter set's measures and implants become objects of the loaded volume, as a view
+// context restores them: a segment with its points and colour, an implant with its radii and
+// placement.
+TEST_F(ProgramFixture, MeasuresAndImplantsOfAParameterSetBecomeTheVolumesObjects) {
+  ZD_REQUIRE_TESTDATA();
+  using namespace ZenaraDental;
+  ASSERT_TRUE(LoadThroughDialog(PhantomDir()));
+  ASSERT_TRUE(WaitForViews());
+  // The implant's model: a small cube, whatever the reference.
+  VoruzoVisuNotificationHandler::SetImplantModelMaker(
+      [](std::string*, double, double, double, std::string* file) {
+        vtkNew<vtkCubeSource> cube;
+        cube->Update();
+        const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        WriteObject3DFromPolyData(*file, identity, cube->GetOutput());
+      });
+  VoruzoParameters set;
+  VoruzoParamMeasure segment;
+  segment.m_type = 2;
+  segment.m_colour = wxColour(255, 0, 0);
+  segment.m_ownerType = kViewKindAxial;
+  segment.m_points = {{40, 50, 10}, {80, 60, 10}};
+  set.Add(VoruzoParameters::Measure, segment);
+  VoruzoParamImplant implant;
+  implant.m_colour = wxColour(0, 255, 0);
+  implant.m_dimensions = {4.0, 3.5, 10.0};
+  implant.m_position = {1, 0, 0, 60, 0, 1, 0, 64, 0, 0, 1, 12, 0, 0, 0, 1};
+  set.Add(VoruzoParameters::Implant, implant);
+  const bool imported = m_frame->GetPageGraphicalObject(0)->ImportGraphicObjects(set);
+  VoruzoVisuNotificationHandler::SetImplantModelMaker(VoruzoVisuNotificationHandler::ImplantModelMaker());
+  ASSERT_TRUE(imported);
+
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  CMeasureObjectContainerList measures;
+  ASSERT_TRUE(GetMeasureContainers(volume, measures));
+  ASSERT_EQ(measures.size(), 1u);
+  EXPECT_EQ(measures.front().objectType, 2);
+  ASSERT_EQ(measures.front().points.size(), 2u);
+  EXPECT_DOUBLE_EQ(measures.front().points[1].x, 80);
+  EXPECT_DOUBLE_EQ(measures.front().points[1].y, 60);
+  EXPECT_DOUBLE_EQ(measures.front().r, 1.0);
+  EXPECT_DOUBLE_EQ(measures.front().g, 0.0);
+  CImplantObjectContainerList implants;
+  ASSERT_TRUE(GetImplantContainers(volume, implants));
+  ASSERT_EQ(implants.size(), 1u);
+  EXPECT_DOUBLE_EQ(implants.front().height, 10.0);
+  EXPECT_DOUBLE_EQ(implants.front().topRadius, 2.0);
+  EXPECT_DOUBLE_EQ(implants.front().bottomRadius, 1.75);
+  EXPECT_DOUBLE_EQ(implants.front().matrix[3], 60);
+  EXPECT_DOUBLE_EQ(implants.front().matrix[11], 12);
+  EXPECT_DOUBLE_EQ(implants.front().g, 1.0);
 }
 
 TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFirst) {

@@ -427,29 +427,50 @@ TEST(PatientDiscWindow, TheDemoHeadImageStartsTheProgramFromItsLauncherOnTheDisc
                                  {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "GDK_BACKEND=x11",
                                   "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_GT(pid, 0);
+  // The wait ends when the views show slices, or at once when the program has ended (a crash,
+  // a display that refused it): a program that is gone never shows them, however long one
+  // waits. Its window comes within seconds and the load of 108 slices within a minute even on a
+  // loaded machine; the bounds leave room for several times that.
   int rect[4] = {0, 0, 0, 0};
   double share = 0;
   std::string shot;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-  while (std::chrono::steady_clock::now() < deadline && share < 0.03) {
-    guitest::Sleep(3);
+  int status = 0;
+  bool ended = false;
+  const auto started = std::chrono::steady_clock::now();
+  const auto seconds = [&started] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  double windowAt = -1;
+  while (share < 0.03 && seconds() < (windowAt < 0 ? 60 : windowAt + 150)) {
+    guitest::Sleep(1);
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
     if (guitest::FindWindowByTitle("Ovisa 3D module", rect)) {
+      if (windowAt < 0) windowAt = seconds();
       shot = guitest::GrabScreen(rect, "");
       share = LightGreyShare(shot, rect);
     }
   }
-  guitest::Sleep(2);
-  if (rect[2] > 0) shot = guitest::GrabScreen(rect, "patient_disc_program");
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i) guitest::Sleep(0.2);
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+  const double waited = seconds();
+  if (!ended) {
+    guitest::Sleep(2);
+    if (rect[2] > 0) shot = guitest::GrabScreen(rect, "patient_disc_program");
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i) guitest::Sleep(0.2);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
   }
   fs::rename(aside, DemoHead());
-  EXPECT_GT(rect[2], 0) << zdtest::ReadFileBytes(work + "/program.txt");
-  EXPECT_GE(LightGreyShare(shot, rect), 0.03) << "the views show no CT slices";
+  const std::string output = zdtest::ReadFileBytes(work + "/program.txt");
+  EXPECT_FALSE(ended) << "the program ended after " << waited << " s with status " << status << ":\n"
+                      << output;
+  EXPECT_GT(rect[2], 0) << "no window after " << waited << " s\n" << output;
+  EXPECT_GE(LightGreyShare(shot, rect), 0.03)
+      << "the views show no CT slices " << waited - windowAt << " s after the window came";
   // The extracted tree is read-only as on the disc.
   for (auto& entry : fs::recursive_directory_iterator(disc))
     if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);

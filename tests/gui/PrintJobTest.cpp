@@ -123,12 +123,13 @@ TEST(PrintJobGroups, ThicknessLinesByViewKindAndUnit) {
     bool spacingPart;
   };
   const double inch = ZenaraDental::GetInchPerMillimetre();
+  const double mil = ZenaraDental::GetMilPerMillimetre();
   const Case cases[] = {
       {0, kViewKindAxial, 1, 0.5, false},    // axial: third voxel size, no spacing in 1 x 1
       {0, kViewKindSagittal, 4, 0.4, true},  // sagittal: second
       {0, kViewKindCoronal, 4, 0.3, true},   // any other: first
       {2, kViewKindAxial, 4, 0.5 * inch, true},  // inches: converted before formatting
-      {1, kViewKindAxial, 4, 0.5, true},         // mils: as they stand
+      {1, kViewKindAxial, 4, 0.5 * mil, true},   // mils: converted too
   };
   for (const Case& c : cases) {
     std::vector<wxString> lines;
@@ -140,6 +141,11 @@ TEST(PrintJobGroups, ThicknessLinesByViewKindAndUnit) {
       expected += " spacing = " + ZenaraDental::FormatLength(c.unit, 2 * c.expectedVoxel);
     EXPECT_EQ(lines[0], expected) << c.unit << " " << c.kind;
   }
+  // 1.5 mm and 1 mm in mils, whole mils by truncation.
+  std::vector<wxString> mils;
+  PrintJob::AddThicknessLine(mils, 1, kViewKindAxial, 3, 2, 0.3, 0.4, 0.5, 4);
+  ASSERT_EQ(mils.size(), 1u);
+  EXPECT_TRUE(mils[0].EndsWith(": thickness = 59 mil spacing = 39 mil")) << mils[0];
   std::vector<wxString> none;
   PrintJob::AddThicknessLine(none, 0, kViewKind3D, 3, 2, 0.3, 0.4, 0.5, 4);
   EXPECT_TRUE(none.empty());

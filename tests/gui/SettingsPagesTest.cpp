@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -438,10 +439,25 @@ TEST_F(SettingsPages, ViewOrientationPreviewsFollowTheRadios) {
 }
 
 TEST_F(SettingsPages, TemplatesCornerFiresAndTheCurvedRowStoresUnderItsLayout) {
+  {
+    // No template folder: nothing to choose, and the stored names stay.
+    Open();
+    auto* page = PageAt<VoruzoSettingsPageTemplates>(4);
+    ASSERT_NE(page, nullptr);
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(page->GetChoice(row)->GetCount(), 0u) << row;
+    dialog->OnOK();
+    EXPECT_NE(Stored("/Templates", "PrintTemplates").Find("Oblique Slicing|A4 black - 1to1 - Curved|"), wxNOT_FOUND)
+        << Stored("/Templates", "PrintTemplates");
+  }
+  // The composer's template folder: its templates, as printing finds them.
+  const std::string templates = zdtest::MakeTempDir();
+  for (const char* file : {"A4 black - 1to1 - 4views.rpt", "A4 black - 1to1 - Curved.xml",
+                           "A4 black - 1to1 - Single View.rpt", "readme.txt"})
+    std::ofstream(templates + "/" + file) << "template";
+  guitest::ScopedMachineConfig machine("[Tavimorandex]\nTemplateDir=" + templates + "\n");
   Open();
   auto* page = PageAt<VoruzoSettingsPageTemplates>(4);
   ASSERT_NE(page, nullptr);
-  // No template folder configured: the built-in templates.
   EXPECT_EQ(page->GetChoice(0)->GetCount(), 3u);
   EXPECT_EQ(page->GetChoice(0)->GetStringSelection(), "A4 black - 1to1 - 4views");
   EXPECT_EQ(page->GetChoice(1)->GetStringSelection(), "A4 black - 1to1 - Curved");

@@ -727,6 +727,32 @@ TEST_F(ToolWindowsFixture, SlicingToolWritesAMeasureIntoTheSliceItLiesIn) {
   EXPECT_EQ(framesHolding, std::vector<std::string>{"3"});
 }
 
+// The twelve diameters, 0.5 to 6 mm, in each length unit: every entry its own length.
+TEST_F(ToolWindowsFixture, CanalDialogListsTheDiametersInTheUnitOfTheSettings) {
+  struct Case {
+    int unit;
+    const char* first;
+    const char* second;
+    const char* last;
+  };
+  const Case cases[] = {{0, "500 \u00B5m", "1.0 mm", "6.0 mm"},
+                        {1, "19 mil", "39 mil", "236 mil"},
+                        {2, "20 mil", "39 mil", "236 mil"}};  // below an inch: whole mils
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    VoruzoParamUnits(c.unit).Save(wxString());
+    auto* dialog = new Voruzo::CanalDialog(nullptr, "canal", "VoruzoCanalDialog");
+    const wxArrayString entries = dialog->GetCombo()->GetStrings();
+    dialog->Destroy();
+    ASSERT_EQ(entries.size(), 12u);
+    EXPECT_EQ(entries[0], wxString::FromUTF8(c.first));
+    EXPECT_EQ(entries[1], c.second);
+    EXPECT_EQ(entries[11], c.last);
+    for (size_t i = 1; i < entries.size(); ++i) EXPECT_NE(entries[i], entries[i - 1]) << i;
+  }
+  VoruzoParamUnits(0).Save(wxString());
+}
+
 TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {
   VoruzoParamUnits(0).Save(wxString());
   GetOrCreateMedicalObject("/canal/volume.dcm");

@@ -259,6 +259,11 @@ TEST_F(ImplantLibraryDialogTest, PersonalImplantCreatedEditedAndRemoved) {
   EXPECT_FALSE(m_dialog->GetOkButton()->IsEnabled());
 
   TypeInto(form->GetManufacturerField(), "Me");
+  // Half an identity is no duplicate: plain labels, no warning, the hint asks for the rest.
+  EXPECT_EQ(form->GetManufacturerLabel()->GetLabel(), "Manufacturer");
+  EXPECT_EQ(form->GetReferenceLabel()->GetLabel(), "Reference");
+  EXPECT_TRUE(form->GetReferenceField()->GetToolTipText().empty());
+  EXPECT_TRUE(form->GetHint()->IsShown());
   TypeInto(form->GetBrandField(), "Mine");
   TypeInto(form->GetReferenceField(), "A100");
   // An existing implant's identity is refused.
@@ -287,6 +292,13 @@ TEST_F(ImplantLibraryDialogTest, PersonalImplantCreatedEditedAndRemoved) {
   EXPECT_EQ(form->GetLengthField()->GetValue(), "12,55");
   TypeInto(form->GetLengthField(), "12,5");
   ASSERT_TRUE(m_dialog->GetOkButton()->IsEnabled());
+  EXPECT_FALSE(form->GetHint()->IsShown());
+  // An empty reference: only the hint shows, OK stays as the dimensions have it.
+  TypeInto(form->GetReferenceField(), "");
+  EXPECT_EQ(form->GetReferenceLabel()->GetLabel(), "Reference");
+  EXPECT_TRUE(form->GetHint()->IsShown());
+  EXPECT_TRUE(m_dialog->GetOkButton()->IsEnabled());
+  TypeInto(form->GetReferenceField(), "U1");
 
   // The preview shows the implant: a bright shape about the middle of the view.
   wxImplantRenderGDI3d* preview = form->GetPreview();

@@ -15,7 +15,6 @@ namespace Voruzo {
 namespace {
 const int kCanalDiameterCount = 12;
 const double kCanalDiameterStep = 0.5;  // mm
-const int kUnitInch = 2;
 }  // namespace
 
 CanalDialog::CanalDialog(wxWindow* parent, const wxString& title, const wxString& name)
@@ -74,8 +73,7 @@ void CanalDialog::FillCombo() {
   const int unit = units.GetUnit();
   for (int i = 0; i < kCanalDiameterCount; ++i) {
     const double diameter = kCanalDiameterStep * (i + 1);
-    const double shown = unit == kUnitInch ? diameter * ZenaraDental::GetInchPerMillimetre() : diameter;
-    m_combo->Append(ZenaraDental::FormatLength(unit, shown));
+    m_combo->Append(ZenaraDental::FormatLength(unit, ZenaraDental::MillimetresToUnit(unit, diameter)));
     m_indexByDiameter[diameter] = i;
     m_diameterByIndex[i] = diameter;
   }

@@ -154,6 +154,29 @@ bool PrintHelper::ListTemplates(std::vector<std::string>& files) {
   return !files.empty();
 }
 
+std::string PrintHelper::FindTemplateFile(const std::string& name) {
+  const std::string folder = GetTemplateDir();
+  if (folder.empty() || name.empty()) return std::string();
+  for (const char* extension : {".rpt", ".xml"}) {
+    const wxString path = wxString::FromUTF8(folder + name + extension);
+    if (wxFileName::FileExists(path) && wxFileName::IsFileReadable(path))
+      return std::string(path.utf8_str());
+  }
+  return std::string();
+}
+
+std::vector<std::string> PrintHelper::ListTemplateNames() {
+  std::vector<std::string> files, names;
+  ListTemplates(files);
+  for (const std::string& file : files) {
+    const wxFileName path(wxString::FromUTF8(file));
+    const std::string name(path.GetName().utf8_str());
+    if (!FindTemplateFile(name).empty()) names.push_back(name);
+  }
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 bool PrintHelper::WriteCommandFile(const std::string& commandFile,
                                    const std::string& templatePath,
                                    const ScreenshotFileMap& results) {

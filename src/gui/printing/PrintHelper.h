@@ -36,6 +36,11 @@ class PrintHelper {
   // Appends every readable file directly in the template folder; true when the folder was
   // readable and the list is not empty.
   static bool ListTemplates(std::vector<std::string>& files);
+  // The file printing hands over for a template name: "<name>.rpt" in the template folder, else
+  // "<name>.xml"; empty when neither is a readable file.
+  static std::string FindTemplateFile(const std::string& name);
+  // The template names (no folder, no extension) that FindTemplateFile finds, sorted, each once.
+  static std::vector<std::string> ListTemplateNames();
   // The composer's command file: the template, the screenshots and the snapshot register.
   static bool WriteCommandFile(const std::string& commandFile, const std::string& templatePath,
                                const ScreenshotFileMap& results);

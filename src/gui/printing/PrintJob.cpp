@@ -22,8 +22,6 @@ namespace VoruzoCore {
 
 namespace {
 
-constexpr int kUnitInches = 2;
-
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 int CountOf(const std::map<int, int>& table, int kind) {
@@ -143,15 +141,15 @@ void PrintJob::AddThicknessLine(std::vector<wxString>& lines, int unit, int view
                                 int slabCount, int spacingCount, double voxelSize1,
                                 double voxelSize2, double voxelSize3, int slotCount) {
   if (viewKind & ViewKinds3D) return;
-  const double factor = unit == kUnitInches ? ZenaraDental::GetInchPerMillimetre() : 1.0;
   double voxel = voxelSize1;
   if (viewKind == kViewKindAxial) voxel = voxelSize3;
   else if (viewKind == kViewKindSagittal) voxel = voxelSize2;
-  const wxString thickness = ZenaraDental::FormatLength(unit, factor * voxel * slabCount);
-  wxString line = FromUtf8(GetViewKindKeyword(viewKind)) + ": " + _("thickness") + " = " + thickness;
-  if (slotCount > 1)
-    line += " " + _("spacing") + " = " +
-            ZenaraDental::FormatLength(unit, factor * voxel * spacingCount);
+  const auto length = [unit](double millimetres) {
+    return ZenaraDental::FormatLength(unit, ZenaraDental::MillimetresToUnit(unit, millimetres));
+  };
+  wxString line = FromUtf8(GetViewKindKeyword(viewKind)) + ": " + _("thickness") + " = " +
+                  length(voxel * slabCount);
+  if (slotCount > 1) line += " " + _("spacing") + " = " + length(voxel * spacingCount);
   lines.push_back(line);
 }
 

@@ -2,18 +2,16 @@
 
 #include <wx/arrstr.h>
 #include <wx/choice.h>
-#include <wx/dir.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
-#include "appcore/config/MachineSettings.h"
 #include "appcore/keywords/Keywords.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/params/VoruzoParamTemplates.h"
+#include "gui/printing/PrintHelper.h"
 #include "widgets/basics/ToggleButton.h"
 
 namespace {
@@ -31,10 +29,6 @@ const CornerToggle kCornerToggles[4] = {{1, 1, "wxART_TEMPLATE4VIEWS3DTOPLEFT"},
                                         {2, 4, "wxART_TEMPLATE4VIEWS3DBOTTOMRIGHT"},
                                         {3, 3, "wxART_TEMPLATE4VIEWS3DBOTTOMLEFT"}};
 
-// The templates the program knows without a template folder.
-const char* const kBuiltInTemplates[] = {"A4 black - 1to1 - 4views", "A4 black - 1to1 - Curved",
-                                         "A4 black - 1to1 - Single View"};
-
 }  // namespace
 
 const VoruzoSettingsPageTemplates::TemplateRow VoruzoSettingsPageTemplates::kRows[5] = {
@@ -44,28 +38,12 @@ const VoruzoSettingsPageTemplates::TemplateRow VoruzoSettingsPageTemplates::kRow
     {"Single View", "Single View"},
     {"Slicing Tool", "Slicing Tool"}};
 
-wxString VoruzoSettingsPageTemplates::PrintTemplatesFolder() {
-  wxString folder;
-  if (!ZenaraDental::ReadMachineSetting("Morvantis", "PrintTemplateDir", &folder)) return wxString();
-  return folder;
-}
-
 void VoruzoSettingsPageTemplates::ListPrintTemplates(wxArrayString& names) {
   names.clear();
-  const wxString folder = PrintTemplatesFolder();
-  if (folder.empty()) {
-    for (const char* name : kBuiltInTemplates) names.push_back(name);
-    return;
-  }
-  wxArrayString files;
-  if (wxDir::Exists(folder)) {
-    wxLogNull quiet;
-    wxDir::GetAllFiles(folder, &files, "*.xml", wxDIR_FILES);
-  }
-  files.Sort();
-  for (const wxString& file : files)
-    if (wxFileName::IsFileReadable(file)) names.push_back(wxFileName(file).GetName());
-  if (names.empty()) wxLogMessage("Can't find Print templates or templates ere not readabled");
+  // The names printing finds in the composer's template folder.
+  const std::vector<std::string> found = VoruzoCore::PrintHelper::ListTemplateNames();
+  if (found.empty()) wxLogMessage("Can't find Print templates or templates ere not readabled");
+  for (const std::string& name : found) names.push_back(wxString::FromUTF8(name));
 }
 
 VoruzoSettingsPageTemplates::VoruzoSettingsPageTemplates(wxWindow* parent, wxWindowID id,

@@ -26,9 +26,6 @@ class VoruzoSettingsPageTemplates : public VoruzoSettingsPage {
     const char* layoutKey;
   };
   static const TemplateRow kRows[5];
-  // Where the print templates are looked for: the machine configuration's "PrintTemplateDir"
-  // of the group "Morvantis"; empty when none is configured.
-  static wxString PrintTemplatesFolder();
 
   VoruzoSettingsPageTemplates(wxWindow* parent, wxWindowID id, const wxPoint& position,
                               const wxSize& size, long style, const wxString& name);
@@ -39,8 +36,8 @@ class VoruzoSettingsPageTemplates : public VoruzoSettingsPage {
 
   void OnTemplate3DPosition(wxCommandEvent& event);
   void OnPrintTemplate(wxCommandEvent& event);
-  // The names (no folder, no extension) of the readable templates of the folder; the built-in
-  // templates when no folder is configured.
+  // The names (no folder, no extension) of the print templates printing can use; none without
+  // the composer's template folder.
   static void ListPrintTemplates(wxArrayString& names);
 
   ZenaraDental::VoruzoParamTemplates* GetTemplates() const { return m_templates; }

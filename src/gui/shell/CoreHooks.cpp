@@ -9,9 +9,11 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/FloatingFrame.h"
+#include "gui/views/ObjectExchange.h"
 #include "gui/views/View3D.h"
 #include "gui/views/WndManager.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/text/Units.h"
@@ -79,6 +81,7 @@ void InstallCoreHooks() {
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(&FindHandler);
   SetVoxelLengthFormatter(&VoxelLength);
   VoruzoCore::SetLayoutViewKindTest(&LayoutContainsViewKind);
+  ZenaraDental::SetGraphicObjectImporter(&ImportParameterObjects);
 }
 
 void RemoveCoreHooks() {
@@ -87,6 +90,7 @@ void RemoveCoreHooks() {
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(nullptr);
   SetVoxelLengthFormatter(nullptr);
   VoruzoCore::SetLayoutViewKindTest(nullptr);
+  ZenaraDental::SetGraphicObjectImporter(nullptr);
 }
 
 }  // namespace Voruzo

@@ -15,6 +15,7 @@
 
 #include "gui/shell/AppManager.h"
 #include "gui/shell/AUITabArt.h"
+#include "gui/shell/ApplicationIcon.h"
 #include "gui/shell/Arts.h"
 #include "gui/gallery/ImageGallery.h"
 #include "gui/views/Canvas3D.h"
@@ -141,6 +142,9 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 
   CreateToolColumn();
   CreatePages();
+  // Floating view frames make their 3D views' integrated tools here too.
+  VoruzoWndManager::GetInstance()->SetIntegratedToolsCreator(this);
+  SetIcons(VoruzoDesign::GetApplicationIcons());
   CreateShortcuts();
   // The library tells what it applied to a volume (its window, its 3D rendering) while the volume
   // loads, before any view of it is shown: the bridge that hears it is there from the start.
@@ -151,6 +155,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 }
 
 MainFrame::~MainFrame() {
+  VoruzoWndManager::ForgetIntegratedToolsCreator(this);
   if (m_notebook) m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
   // The views hold their contexts by plain pointer: they go first.
   DeletePages();

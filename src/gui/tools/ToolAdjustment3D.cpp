@@ -12,6 +12,7 @@
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/VoruzoParamVisibilityFlag.h"
+#include "gui/colorsets/ClassesPanel.h"
 #include "gui/shell/Arts.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
@@ -110,6 +111,12 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   m_paletteFrame->SetSizer(frameSizer);
   sizer->Add(m_paletteFrame, 0, wxEXPAND, 0);
 
+  m_classes = new ClassesPanel(this, "ClassesPanel");
+  m_classes->SetBackgroundColour(wxColour(32, 32, 32));
+  m_classes->Reset();
+  m_classes->SetHandler(this);
+  sizer->Add(m_classes, 0, wxEXPAND | wxALL, 5);
+
   m_reset = VoruzoDesign::CreateResetButton(this);
   sizer->Add(m_reset, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   SetSizer(sizer);
@@ -203,6 +210,7 @@ void ToolAdjustment3D::ApplyAdjustment(const VoruzoParam3DAdjustment& adjustment
     }
     m_palette->SetSelection(index);
   }
+  if (m_classes) m_classes->SetClasses(adjustment.m_classes);
 }
 
 void ToolAdjustment3D::SetAdvanced(bool advanced) {
@@ -222,6 +230,18 @@ void ToolAdjustment3D::SendCurrentAdjustment() {
   if (m_palette) adjustment = GetSelectedAdjustment();
   if (m_opacity) adjustment.m_opacity = m_opacity->GetValue() / 100.0;
   if (m_gradient) adjustment.m_gradient = m_gradient->GetValue() / 100.0;
+  // The rows' colours and opacities; the limits between the classes stay the set's (the rows do
+  // not show them). The rows show a set's classes only when it has one per row: a set of another
+  // size keeps its own rather than taking rows that never showed it.
+  if (m_classes && adjustment.m_classes.size() == static_cast<size_t>(m_classes->GetRowCount())) {
+    std::vector<ZenaraDental::TissueClassEntry> rows;
+    m_classes->GetClasses(rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i].minimum = adjustment.m_classes[i].minimum;
+      rows[i].maximum = adjustment.m_classes[i].maximum;
+    }
+    adjustment.m_classes = rows;
+  }
   Send(ZenaraDental::kNotify3DAdjustment, adjustment);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appcore/params/VoruzoParam3DAdjustment.h"
+#include "gui/colorsets/Adjustement3dInterfaces.h"
 
 class wxScrollEvent;
 class wxStaticText;
@@ -44,7 +45,9 @@ wxBitmap DrawColorSetBitmap(const std::vector<ZenaraDental::TissueClassEntry>& c
 
 namespace Voruzo {
 
-class ToolAdjustment3D : public wxPanel {
+class ClassesPanel;
+
+class ToolAdjustment3D : public wxPanel, public IClassesPanelHandler {
  public:
   ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotificationHandler* sender);
   ~ToolAdjustment3D() override;
@@ -57,7 +60,7 @@ class ToolAdjustment3D : public wxPanel {
   void SetAdvanced(bool advanced);
   bool IsAdvanced() const { return m_advanced; }
   // A class row changed (the classes editor's report); true when the change is finished.
-  void OnClassesChanged(bool finished);
+  void OnClassesChanged(bool finished) override;
 
   // Slider position of a value 0..1 (floor(value x 100 + 0.5)).
   static int PositionOfValue(double value);
@@ -68,6 +71,7 @@ class ToolAdjustment3D : public wxPanel {
   ZediduGUIFramework::Basics::Button* GetResetButton() const { return m_reset; }
   ZediduGUIFramework::Basics::Button* GetManagerButton() const { return m_manager; }
   ZediduGUIFramework::Basics::ToggleButton* Get3DControlsToggle() const { return m_controls; }
+  ClassesPanel* GetClassesPanel() const { return m_classes; }
   wxStaticText* GetGradientText() const { return m_gradientText; }
   wxStaticText* GetOpacityText() const { return m_opacityText; }
   const ZenaraDental::VoruzoParam3DAdjustment& GetCurrentAdjustment() const { return m_current; }
@@ -91,7 +95,7 @@ class ToolAdjustment3D : public wxPanel {
   ZediduGUIFramework::Basics::Slider* m_opacity = nullptr;
   ZediduGUIFramework::Basics::BlackComboBox* m_palette = nullptr;
   ZediduGUIFramework::Basics::Button* m_reset = nullptr;
-  wxWindow* m_classes = nullptr;  // the class rows' editor, when there is one
+  ClassesPanel* m_classes = nullptr;  // the six class rows
   wxStaticText* m_gradientText = nullptr;
   wxStaticText* m_opacityText = nullptr;
   ZediduGUIFramework::Basics::Button* m_manager = nullptr;

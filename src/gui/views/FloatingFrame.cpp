@@ -29,6 +29,8 @@ VoruzoFloatingFrame::VoruzoFloatingFrame(wxWindow* parent, wxWindowID id, int la
   m_graphicalObject->SetMode3D(&mode, true);
   m_view = new VoruzoView3D(this, layoutKind, false, kFloatingContainerOptions, wxID_ANY, "panel");
   m_view->SetGraphicalObject(m_graphicalObject.get());
+  // The first layout is built at activation: its 3D views get their integrated tools then.
+  m_view->SetIntegratedToolsCreator(VoruzoWndManager::GetInstance()->GetIntegratedToolsCreator());
   m_view->ActivateView();
   // The library's notifications about the windows of this view come here too.
   ZenaraDental::VoruzoVisuNotificationHandler::GetInstance()->SetFloatingView3DHandler(m_view);

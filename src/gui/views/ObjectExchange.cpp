@@ -9,6 +9,9 @@
 #include "appcore/params/VoruzoParamImplant.h"
 #include "appcore/params/VoruzoParamMeasure.h"
 #include "appcore/params/VoruzoParameters.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObjectExchange.h"
 
 using ZenaraDental::VoruzoParamImplant;
 using ZenaraDental::VoruzoParamMeasure;
@@ -110,4 +113,20 @@ void ImplantContainerToParam(const CGraphicObjectContainer& record, VoruzoParamI
 void ContainerToGraphicObjectParam(const CGraphicObjectContainer& record,
                                    ZenaraDental::VoruzoParamGraphicObject& parameter) {
   ZenaraDental::FillGraphicObjectParam(&record, parameter);
+}
+
+void ImportParameterObjects(VoruzoMedicalObject3D& object, const VoruzoParameters& parameters) {
+  // The medical object holds the one displayed volume, which the library hands out as current.
+  CVisuVolume* volume = object.GetVisuVolume() ? GetCurrentVisuVolume() : nullptr;
+  if (!volume) return;
+  // Each family's list replaces what the volume has of it: an empty one leaves that alone.
+  CMeasureObjectContainerList measures;
+  MakeMeasureContainers(parameters, measures);
+  if (!measures.empty()) CreateMeasureFromContainer(volume, measures);
+  CResampleObjectContainerList resamples;
+  MakeResampleContainers(parameters, resamples);
+  if (!resamples.empty()) CreateResampleFromContainer(volume, resamples);
+  CImplantObjectContainerList implants;
+  MakeImplantContainers(parameters, implants);
+  if (!implants.empty()) CreateImplantFromContainer(volume, implants);
 }

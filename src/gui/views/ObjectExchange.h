@@ -7,6 +7,7 @@
 
 #include "visu/objects/ObjectContainers.h"
 
+class VoruzoMedicalObject3D;
 namespace ZenaraDental {
 struct MeasurePoint;
 class VoruzoParamGraphicObject;
@@ -31,3 +32,9 @@ void ImplantContainerToParam(const CGraphicObjectContainer& record,
                              ZenaraDental::VoruzoParamImplant& parameter);
 void ContainerToGraphicObjectParam(const CGraphicObjectContainer& record,
                                    ZenaraDental::VoruzoParamGraphicObject& parameter);
+
+// The measures (key 15: 2D measures and resample curves) and implants (key 19) of a set made
+// objects of the displayed volume of the medical object: what a view context hands the library
+// when it re-creates the objects of a parameter set. Nothing without a volume.
+void ImportParameterObjects(VoruzoMedicalObject3D& object,
+                            const ZenaraDental::VoruzoParameters& parameters);

@@ -71,15 +71,15 @@ wxString VoruzoViewActions::FindPrintTemplate(const wxString& layoutName) {
   ZenaraDental::VoruzoParamTemplates templates;
   templates.Load(wxString());
   const auto found = templates.m_printTemplates.find(layoutName);
-  wxFileName file(wxString::FromUTF8(VoruzoCore::PrintHelper::GetTemplateDir()));
-  file.SetName(found == templates.m_printTemplates.end() ? wxString() : found->second);
-  file.SetExt("rpt");
-  if (!file.FileExists()) file.SetExt("xml");
-  if (file.GetName().empty() || !file.FileExists()) {
+  const std::string file =
+      found == templates.m_printTemplates.end()
+          ? std::string()
+          : VoruzoCore::PrintHelper::FindTemplateFile(std::string(found->second.utf8_str()));
+  if (file.empty()) {
     wxLogMessage("Warning unable to find print template for %s", layoutName);
     return wxString();
   }
-  return file.GetFullPath();
+  return wxString::FromUTF8(file);
 }
 
 bool VoruzoViewActions::PrintViews(const ZenaraDental::VoruzoParamPrint& request,

@@ -10,7 +10,9 @@
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamWnd.h"
 #include "appcore/params/VoruzoParameters.h"
+#include "gui/shell/ApplicationIcon.h"
 #include "gui/views/FloatingFrame.h"
+#include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
 #include "gui/views/VisuConversions.h"
 
@@ -43,6 +45,10 @@ VoruzoWndManager* VoruzoWndManager::GetInstance() {
 
 void VoruzoWndManager::DeleteInstance() { Instance().reset(); }
 
+void VoruzoWndManager::ForgetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator) {
+  if (Instance() && Instance()->m_creator == creator) Instance()->m_creator = nullptr;
+}
+
 VoruzoWndManager::VoruzoWndManager()
     : m_parent(wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {}
 
@@ -53,6 +59,7 @@ void VoruzoWndManager::OnCreateView(const ZenaraDental::VoruzoParameters& parame
   VoruzoFloatingFrame* frame = GetFrameForLayout(layoutKind);
   if (!frame) return;
   frame->SetTitle(GetLayoutKindLabel(layoutKind));
+  if (m_creator && frame->GetView()) frame->GetView()->SetIntegratedToolsCreator(m_creator);
   frame->SetParameters(parameters);
   if (frame->IsIconized()) frame->Iconize(false);
   OnLayoutChanged(layoutKind);
@@ -71,6 +78,7 @@ VoruzoFloatingFrame* VoruzoWndManager::CreateFrame(int layoutKind) {
                                         wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
                                         "VoruzoFloatingFrame");
   loadFrameConfig(frame);
+  frame->SetIcons(VoruzoDesign::GetApplicationIcons());
   return frame;
 }
 

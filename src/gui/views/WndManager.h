@@ -7,6 +7,9 @@
 
 class VoruzoFloatingFrame;
 class wxWindow;
+namespace VoruzoCore {
+class IIntegratedToolsCreator;
+}
 namespace ZenaraDental {
 class VoruzoGraphicalObject;
 class VoruzoParameters;
@@ -32,6 +35,14 @@ class VoruzoWndManager {
   // Restores the geometry saved for the frame's layout kind; false when nothing was saved.
   bool loadFrameConfig(VoruzoFloatingFrame* frame);
 
+  // Who makes the integrated tools of the frames' 3D views (the main frame); null: none.
+  void SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator) {
+    m_creator = creator;
+  }
+  VoruzoCore::IIntegratedToolsCreator* GetIntegratedToolsCreator() const { return m_creator; }
+  // A creator going away: the manager, when there is one, forgets it.
+  static void ForgetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator);
+
   const std::map<VoruzoFloatingFrame*, ZenaraDental::VoruzoGraphicalObject*>& GetFrames() const {
     return m_frames;
   }
@@ -42,5 +53,6 @@ class VoruzoWndManager {
   VoruzoFloatingFrame* CreateFrame(int layoutKind);
 
   wxWindow* m_parent = nullptr;
+  VoruzoCore::IIntegratedToolsCreator* m_creator = nullptr;
   std::map<VoruzoFloatingFrame*, ZenaraDental::VoruzoGraphicalObject*> m_frames;
 };

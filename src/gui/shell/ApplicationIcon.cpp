@@ -1,0 +1,141 @@
+#include "gui/shell/ApplicationIcon.h"
+
+#include <wx/icon.h>
+
+namespace {
+
+// A molar over a blue tile, drawn for this program at three sizes.
+static const char* const kIcon16[] = {
+"16 16 6 1",
+"  c None",
+"a c #1F5F8B",
+"b c #174A6E",
+"e c #1B5379",
+"g c #A9C4D6",
+"w c #F4F1E8",
+"  eeeeeeeeeeee  ",
+" eaaaaaaaaaaaae ",
+"eaaaaaaaaaaaaaae",
+"eaaaaagaagaaaaae",
+"eaaagwwwwwwgaaae",
+"eaaawwwwwwwwaaae",
+"eaaawwwwwwwwaaae",
+"eaaawwwwwwwwaaae",
+"ebbbbwwwwwwbbbbe",
+"ebbbbwwbbwwbbbbe",
+"ebbbbwwbbwwbbbbe",
+"ebbbbwgbbgwbbbbe",
+"ebbbbwgbbgwbbbbe",
+"ebbbbbbbbbbbbbbe",
+" ebbbbbbbbbbbbe ",
+"  eeeeeeeeeeee  "};
+
+static const char* const kIcon32[] = {
+"32 32 6 1",
+"  c None",
+"a c #1F5F8B",
+"b c #174A6E",
+"e c #1B5379",
+"g c #A9C4D6",
+"w c #F4F1E8",
+"                                ",
+"    eaaaaaaaaaaaaaaaaaaaaaae    ",
+"   aaaaaaaaaaaaaaaaaaaaaaaaaa   ",
+"  aaaaaaaaaaaaaaaaaaaaaaaaaaaa  ",
+" eaaaaaaaaaaaaaaaaaaaaaaaaaaaae ",
+" aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa ",
+" aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa ",
+" aaaaaaaaaagwwgaagwwgaaaaaaaaaa ",
+" aaaaaaaagwwwwwggwwwwwgaaaaaaaa ",
+" aaaaaaagwwwwwwwwwwwwwwgaaaaaaa ",
+" aaaaaaawwwwwwwwwwwwwwwwaaaaaaa ",
+" aaaaaaawwwwwwwwwwwwwwwwaaaaaaa ",
+" aaaaaaawwwwwwwwwwwwwwwwaaaaaaa ",
+" aaaaaaawwwwwwwwwwwwwwwwaaaaaaa ",
+" aaaaaaawwwwwwwwwwwwwwwwaaaaaaa ",
+" aaaaaaagwwwwwwwwwwwwwwgaaaaaaa ",
+" bbbbbbbbgwwwwwwwwwwwwgbbbbbbbb ",
+" bbbbbbbbgwwwwggggwwwwgbbbbbbbb ",
+" bbbbbbbbbwwwwbbbbwwwwbbbbbbbbb ",
+" bbbbbbbbbwwwwbbbbwwwwbbbbbbbbb ",
+" bbbbbbbbbwwwgbbbbgwwwbbbbbbbbb ",
+" bbbbbbbbbwwwgbbbbgwwwbbbbbbbbb ",
+" bbbbbbbbbwwwbbbbbbwwwbbbbbbbbb ",
+" bbbbbbbbbwwwbbbbbbwwwbbbbbbbbb ",
+" bbbbbbbbbwwgbbbbbbgwwbbbbbbbbb ",
+" bbbbbbbbbwwgbbbbbbgwwbbbbbbbbb ",
+" bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb ",
+" ebbbbbbbbbbbbbbbbbbbbbbbbbbbbe ",
+"  bbbbbbbbbbbbbbbbbbbbbbbbbbbb  ",
+"   bbbbbbbbbbbbbbbbbbbbbbbbbb   ",
+"    ebbbbbbbbbbbbbbbbbbbbbbe    ",
+"                                "};
+
+static const char* const kIcon48[] = {
+"48 48 6 1",
+"  c None",
+"a c #1F5F8B",
+"b c #174A6E",
+"e c #1B5379",
+"g c #A9C4D6",
+"w c #F4F1E8",
+"                                                ",
+"        eeaaaaaaaaaaaaaaaaaaaaaaaaaaaaee        ",
+"      eaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaae      ",
+"    eaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaae    ",
+"   eaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaae   ",
+"   aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa   ",
+"  eaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaae  ",
+"  aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa  ",
+" eaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaae ",
+" eaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaae ",
+" aaaaaaaaaaaaaaaaaaagaaaaaagaaaaaaaaaaaaaaaaaaa ",
+" aaaaaaaaaaaaaaagwwwwgaaaagwwwwgaaaaaaaaaaaaaaa ",
+" aaaaaaaaaaaaagwwwwwwwgaagwwwwwwwgaaaaaaaaaaaaa ",
+" aaaaaaaaaaaagwwwwwwwwwwwwwwwwwwwwgaaaaaaaaaaaa ",
+" aaaaaaaaaaagwwwwwwwwwwwwwwwwwwwwwwgaaaaaaaaaaa ",
+" aaaaaaaaaaawwwwwwwwwwwwwwwwwwwwwwwwaaaaaaaaaaa ",
+" aaaaaaaaaaawwwwwwwwwwwwwwwwwwwwwwwwaaaaaaaaaaa ",
+" aaaaaaaaaaawwwwwwwwwwwwwwwwwwwwwwwwaaaaaaaaaaa ",
+" aaaaaaaaaaawwwwwwwwwwwwwwwwwwwwwwwwaaaaaaaaaaa ",
+" aaaaaaaaaaawwwwwwwwwwwwwwwwwwwwwwwwaaaaaaaaaaa ",
+" aaaaaaaaaaawwwwwwwwwwwwwwwwwwwwwwwwaaaaaaaaaaa ",
+" aaaaaaaaaaawwwwwwwwwwwwwwwwwwwwwwwwaaaaaaaaaaa ",
+" aaaaaaaaaaagwwwwwwwwwwwwwwwwwwwwwwgaaaaaaaaaaa ",
+" aaaaaaaaaaaagwwwwwwwwwwwwwwwwwwwwgaaaaaaaaaaaa ",
+" bbbbbbbbbbbbbwwwwwwwwwwwwwwwwwwwwbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbgwwwwwwwwwwwwwwwwwwgbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbgwwwwwwggggggwwwwwwgbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbgwwwwwwbbbbbbwwwwwwgbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwwwbbbbbbwwwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwwgbbbbbbgwwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwwgbbbbbbgwwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwwbbbbbbbbwwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwwbbbbbbbbwwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwgbbbbbbbbgwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwgbbbbbbbbgwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwbbbbbbbbbbwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbwwwwbbbbbbbbbbwwwwbbbbbbbbbbbbbb ",
+" bbbbbbbbbbbbbbgwwwbbbbbbbbbbwwwgbbbbbbbbbbbbbb ",
+" ebbbbbbbbbbbbbgwwgbbbbbbbbbbgwwgbbbbbbbbbbbbbe ",
+" ebbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbe ",
+"  bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb  ",
+"  ebbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbe  ",
+"   bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb   ",
+"   ebbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbe   ",
+"    ebbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbe    ",
+"      ebbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbe      ",
+"        eebbbbbbbbbbbbbbbbbbbbbbbbbbbbee        ",
+"                                                "};
+
+}  // namespace
+
+namespace VoruzoDesign {
+
+wxIconBundle GetApplicationIcons() {
+  wxIconBundle icons;
+  for (const char* const* xpm : {kIcon16, kIcon32, kIcon48}) icons.AddIcon(wxIcon(xpm));
+  return icons;
+}
+
+}  // namespace VoruzoDesign
