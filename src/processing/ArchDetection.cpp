@@ -79,6 +79,14 @@ class SampleScale {
   int32_t ValueOfHu(double hu) const {
     return static_cast<int32_t>(std::clamp(std::floor(hu - floor_), 0.0, double{kProjectionMax}));
   }
+  // One sample of the slice on the scale.
+  int32_t At(const ZDBuffer2D& slice, int32_t x, int32_t y) const {
+    const uint8_t* at = slice.planes[0] + slice.RowOffset(y) + static_cast<size_t>(bytes_) * x;
+    if (bytes_ == 1) return identity_ ? *at : lut_[*at];
+    uint16_t raw;
+    std::memcpy(&raw, at, 2);
+    return identity_ ? std::min<int32_t>(raw, kProjectionMax) : lut_[raw];
+  }
   // `out`: 12-bit unsigned of the slice's size.
   void Map(const ZDBuffer2D& slice, ZDBuffer2D& out) const {
     for (int32_t y = 0; y < slice.height; ++y) {
@@ -278,6 +286,32 @@ ArchTeethEnd FindTeethEnd(const ZDVolume& volume, const ArchScanInfo& scan) {
   const int64_t atFirst = count(0, third);
   const int64_t atLast = count(volume.depth - third, volume.depth);
   return atLast > atFirst ? ArchTeethEnd::LastSlice : ArchTeethEnd::FirstSlice;
+}
+
+int32_t FindArchLevel(const ZDVolume& volume, const ArchScanInfo& scan, const ArchPointList& arch) {
+  const SampleScale scale(volume, scan);
+  if (!scale.IsValid() || volume.GetLayoutState() != kZDVolumeLinear) return -1;
+  const int32_t level = scale.ValueOfHu(kArchToothHu);
+  std::vector<int64_t> hits(static_cast<size_t>(std::max(0, volume.depth)), 0);
+  int64_t total = 0;
+  for (int32_t z = 0; z < volume.depth; ++z) {
+    ZDBuffer2D slice;
+    if (!volume.GetSliceBuffer(slice, z)) continue;
+    for (const ArchPoint& p : arch) {
+      const auto x = static_cast<int32_t>(std::lround(p.x));
+      const auto y = static_cast<int32_t>(std::lround(p.y));
+      if (x < 0 || y < 0 || x >= slice.width || y >= slice.height) continue;
+      if (scale.At(slice, x, y) >= level) ++hits[z];
+    }
+    total += hits[z];
+  }
+  if (total == 0) return -1;
+  int64_t below = 0;
+  for (int32_t z = 0; z < volume.depth; ++z) {
+    below += hits[z];
+    if (2 * below >= total) return z;
+  }
+  return volume.depth - 1;
 }
 
 bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection) {

@@ -92,6 +92,11 @@ bool ProjectVolumeSlices(const ZDVolume& volume, ZDBuffer2D& projection);
 bool ProjectVolumeSlices(const ZDVolume& volume, const ArchScanInfo& scan,
                          ZDBuffer2D& projection, ZDImageMemory* densest = nullptr);
 
+// The slice the arch lies at: the median slice of the voxels of tooth density
+// (`kArchToothHu`) under the curve's points (pixel coordinates of an axial slice); -1 when no
+// such voxel lies under the curve.
+int32_t FindArchLevel(const ZDVolume& volume, const ArchScanInfo& scan, const ArchPointList& arch);
+
 // The end of the stack that holds the teeth: the scan's when it says, else as ArchScanInfo
 // tells.
 ArchTeethEnd FindTeethEnd(const ZDVolume& volume, const ArchScanInfo& scan);

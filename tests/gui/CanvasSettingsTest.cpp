@@ -6,6 +6,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -324,6 +325,32 @@ TEST_F(CanvasSettings, ARebuiltLayoutGetsItsSplitsAgainUnlessAStoredContextResto
   EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render",
                                 "SplitView 16 " + std::to_string(SplitToLayoutFormat(3, 1)) + " render",
                                 "SetBrightness 0.8", "Draw"}));
+}
+
+// A layout the library builds from a stored context (as the case opens again) is split as the
+// context says: the settings and the toolbars take that, so that choosing 1 x 1 there goes to
+// the library instead of being taken for no change.
+TEST_F(CanvasSettings, AContextsSplitsAndSlabsBecomeTheSettingsAndTheToolbars) {
+  canvas.SetContextXml(
+      "<LayoutContext version=\"1.01\"><LayoutType type=\"LYT_3DACS\"/><PipelineLayoutInfo>"
+      "<PLInfo pipeline=\"PL_Z\" format=\"LYT_FMT_3x3\" step=\"2\" thickness=\"1\"/>"
+      "<PLInfo pipeline=\"PL_X\" format=\"LYT_FMT_1x1\" step=\"1\" thickness=\"5\"/>"
+      "</PipelineLayoutInfo></LayoutContext>");
+  canvas.SetSplit(kViewKindCoronal, 3, 1, -1, false);
+  canvas.SetLayout(kLayout4Views, false, true, false);
+  int first = 0, second = 0, spacing = 0;
+  canvas.GetSplit(kViewKindAxial, first, second, spacing);
+  EXPECT_EQ(std::to_string(first) + "x" + std::to_string(second) + " " + std::to_string(spacing), "3x3 2");
+  const Calls window = TakeWindow();
+  EXPECT_NE(std::find(window.begin(), window.end(), "ShowSplit 4 3x3 2"), window.end());
+  EXPECT_EQ(canvas.GetSlabThickness(GetPipelineViewKind(PL_X)), 5);
+  // A kind the context does not name keeps what was asked for it.
+  canvas.GetSplit(kViewKindCoronal, first, second, spacing);
+  EXPECT_EQ(first * 10 + second, 31);
+  TakeCalls();
+  canvas.SetSplit(kViewKindAxial, 1, 1, -1, true);
+  EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(1, 1)) + " render",
+                                "SplitView 8 " + std::to_string(SplitToLayoutFormat(3, 1)) + " render"}));
 }
 
 TEST_F(CanvasSettings, DirectOperationsNameTheirCallsAndNeedTheVolume) {

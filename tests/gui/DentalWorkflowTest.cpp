@@ -44,6 +44,7 @@
 #include "appcore/medical/VisuVolumeAccess.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/VoruzoParamUnits.h"
+#include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
@@ -72,10 +73,14 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/objects/Measure2D.h"
+#include "visu/objects/Resample.h"
 #include "visu/objects/RootCanal.h"
 #include "gui/tools/CanalItem.h"
 #include "gui/tools/FunctionModes.h"
 #include "visu/objects/ObjectContainers.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Button2.h"
@@ -253,6 +258,19 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   EXPECT_TRUE(WaitLit(kViewKindOblique, 0.05, 30)) << Lit(kViewKindOblique);
   guitest::Sleep(0.5);
   Shot("workflow-1-auto-arch");
+  // The band of the panoramic and of the cross-sections lies at the arch's level, inside the
+  // volume, not at the middle of the head (the head's series begins at the upper crowns: the
+  // band starts at its first slice).
+  {
+    auto* found = dynamic_cast<CResample*>(LibraryObject(Row(Voruzo::kGroupArch, 0)->m_id));
+    ASSERT_NE(found, nullptr);
+    const double slices = GetCurrentVisuVolume()->GetDimensions()[2];
+    const double half = (found->GetHeight() - 1) / 2;
+    EXPECT_GE(found->GetHeightPos() - half, -1e-6);
+    EXPECT_LE(found->GetHeightPos() + half, slices - 1 + 1e-6);
+    EXPECT_LT(found->GetHeightPos(), (slices - 1) / 2 - 10)
+        << "the band stays at slice " << found->GetHeightPos() << " of " << slices;
+  }
 
   // Step 3: a distance in the cross-section, in millimetres (the volume's spacing is known).
   ChooseMode(Voruzo::kModeMeasure, 0);
@@ -331,6 +349,23 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   }, 20)) << Difference(before, after);
   EXPECT_GT(LitFraction(after), 0.1);
   Shot("workflow-2-drawn-arch");
+  // The drawn arch's band is centred on the axial slice it was drawn on, inside the volume.
+  {
+    auto* drawn = dynamic_cast<CResample*>(LibraryObject(Row(Voruzo::kGroupArch, 0)->m_id));
+    ASSERT_NE(drawn, nullptr);
+    CVisuVolume* volume = GetCurrentVisuVolume();
+    ASSERT_NE(volume, nullptr);
+    int slice = -1;
+    for (CPipelineWnd* window : Canvas()->GetLayoutViews()->GetLayout()->GetViews())
+      if (window->GetPipelineType() == PL_Z && window->GetSliceOffset() == 0)
+        slice = window->GetSliceIndex();
+    ASSERT_GE(slice, 0);
+    const double slices = volume->GetDimensions()[2];
+    const double half = (drawn->GetHeight() - 1) / 2;
+    EXPECT_LE(drawn->GetHeight(), slices);
+    EXPECT_NEAR(drawn->GetHeightPos(), std::clamp(double(slice), half, slices - 1 - half), 0.01)
+        << "drawn on slice " << slice << " of " << slices;
+  }
 
   // Step 5: a canal clicked along the panoramic view; it shows in the 3D view; its diameter
   // changes the radius of the canal (through the canal dialog).

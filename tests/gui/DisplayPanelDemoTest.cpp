@@ -7,8 +7,10 @@
 
 #include <wx/app.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/VisuVolumeAccess.h"
 #include "gui/canvas/VtkGLPanel.h"
+#include "gui/colorsets/Adjustement3dMngrDlg.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Application.h"
@@ -184,23 +187,62 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   guitest::SaveScreenshot(m_frame, "display-demo-3d-before");
   ViewImage palette3D = first3D;
   // The palettes are the device's favourites of the rendering configuration and the colour set
-  // the library applied to the volume, chosen. The demo head names no manufacturer, so no device
-  // the configuration lists: the library's set is the only entry.
+  // the library applied to the volume, chosen. The demo head's maker is one the shipped
+  // configuration lists, with the usual colour sets of a CT.
   ASSERT_GE(palette->GetCount(), 1u);
   EXPECT_TRUE(palette->IsEnabled());
   ASSERT_NE(palette->GetSelection(), wxNOT_FOUND);
   EXPECT_EQ(palette->GetString(palette->GetSelection()), "visu color set");
-  if (palette->GetCount() >= 2) {
-    const int other = palette->GetSelection() == 0 ? 1 : 0;
-    palette->SetSelection(other);
+  const int applied = palette->GetSelection();
+  auto choose = [palette](int index) {
+    palette->SetSelection(index);
     wxCommandEvent chosen(wxEVT_COMBOBOX, palette->GetId());
     chosen.SetEventObject(palette);
-    chosen.SetInt(other);
+    chosen.SetInt(index);
+    chosen.SetClientObject(palette->GetClientObject(index));
     palette->GetEventHandler()->ProcessEvent(chosen);
+  };
+  std::vector<ViewImage> shownSets;
+  for (const char* name : {"Bone", "Teeth", "Soft tissue", "Skin"}) {
+    const int index = palette->FindString(name);
+    EXPECT_NE(index, wxNOT_FOUND) << name;
+    if (index == wxNOT_FOUND) continue;
+    choose(index);
     palette3D = Settled(kViewKind3D);
-    EXPECT_GT(palette3D.DifferenceFrom(first3D), 1.0) << "palette " << palette->GetString(other);
-    guitest::SaveScreenshot(m_frame, "display-demo-3d-palette");
+    EXPECT_GT(palette3D.Mean(), 2.0) << name << ": the 3D view is black";
+    for (const ViewImage& other : shownSets)
+      EXPECT_GT(palette3D.DifferenceFrom(other), 1.0) << name << " looks like an earlier set";
+    shownSets.push_back(palette3D);
+    std::string file = std::string("display-demo-3d-palette-") + name;
+    for (char& c : file) c = c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
+    guitest::SaveScreenshot(m_frame, file);
   }
+  // Back to the set the volume opened with.
+  choose(applied);
+  palette3D = Settled(kViewKind3D);
+  // The manager button (the device is listed) opens the colour-set manager over the window.
+  ZediduGUIFramework::Basics::Button* manager = section->GetManagerButton();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->IsEnabled());
+  bool managerShown = false, closing = false;
+  wxTimer closer;
+  closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (closing) return;
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<Voruzo::Adjustement3dMngrDlg*>(top))
+        if (dialog->IsModal() && dialog->IsShownOnScreen()) {
+          closing = true;
+          managerShown = true;
+          guitest::SaveScreenshot(dialog, "display-demo-3d-colour-set-manager");
+          dialog->EndModal(wxID_CANCEL);
+          return;
+        }
+  });
+  closer.Start(300);
+  if (manager->IsEnabled()) guitest::Click(manager);
+  guitest::WaitUntil([&] { return managerShown; }, 10);
+  closer.Stop();
+  EXPECT_TRUE(managerShown) << "the manager button opened nothing";
   // The class strip: the 3D-controls toggle shows it inside the 3D view, a band per class of
   // the colour set; dragging the limit between two classes changes the 3D view; the toggle hides
   // it again.

@@ -1014,6 +1014,51 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
 }
 
+// The axial view split 3 x 3 and the case opened again, as after a restart: the view and its
+// toolbar's split list agree, and choosing 1 x 1 there makes the view whole again.
+TEST_F(ProgramFixture, ASplitViewAndItsToolbarAgreeWhenTheCaseOpensAgain) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string demo = DemoSeries();
+  if (demo.empty()) GTEST_SKIP() << "demo volume not installed (run scripts/setup.sh)";
+  // The windows of the axial view in the library's layout: one unsplit, more when split.
+  auto axialWindows = [this] {
+    int count = 0;
+    for (CPipelineWnd* window : Canvas()->GetLayoutViews()->GetLayout()->GetViews())
+      count += window->GetPipelineType() == PL_Z ? 1 : 0;
+    return count;
+  };
+  auto listed = [this] {
+    int first = 0, second = 0;
+    Canvas()->GetContainer(kViewKindAxial)->GetSplit(first, second);
+    return std::to_string(first) + "x" + std::to_string(second);
+  };
+  ASSERT_TRUE(LoadThroughDialog(demo));
+  ASSERT_TRUE(WaitForViews());
+  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 1));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return axialWindows() > 1; }, 10));
+
+  Voruzo::AppManager::Get()->ResetViewer();
+  m_dialog.reset();
+  ASSERT_TRUE(LoadThroughDialog(demo));
+  ASSERT_TRUE(WaitForViews());
+  guitest::Sleep(0.5);
+  auto* list = Canvas()->GetContainer(kViewKindAxial)->GetSplitList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetSelection() == 0, axialWindows() == 1)
+      << "the list shows entry " << list->GetSelection() << ", the view has " << axialWindows()
+      << " windows";
+  EXPECT_EQ(listed() == "1x1", axialWindows() == 1) << listed();
+  guitest::SaveScreenshot(m_frame, "split-after-reopening");
+  if (axialWindows() > 1) {
+    ASSERT_TRUE(ChooseFromList(list, 0));
+    EXPECT_TRUE(guitest::WaitUntil([&] { return axialWindows() == 1; }, 10))
+        << "1 x 1 leaves " << axialWindows() << " windows";
+  }
+  // The demo series is shared by the other tests: its analysis goes back to one view.
+  if (list->GetSelection() != 0) ChooseFromList(list, 0);
+  m_frame->RequestFirstPageContext();
+}
+
 // Screen shots taken from the views' toolbars on the demo head fill the gallery strip: four of
 // them, one of a split view (one file of nine frames), shown with their overlays; the wheel
 // steps the frames of the split one; one is erased with its file; the case opened again shows

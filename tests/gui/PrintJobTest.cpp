@@ -20,6 +20,7 @@
 
 #include "PrintToFile.h"
 #include "TestData.h"
+#include "appcore/medical/MedicalObject.h"
 #include "appcore/params/VoruzoParamPrint.h"
 #include "appcore/text/Units.h"
 #include "gui/printing/PrintJob.h"
@@ -388,16 +389,23 @@ TEST(PrintoutOnPaper, AJobWithoutImagesPrintsItsHeaderAndStops) {
   EXPECT_NE(PdfText(pdf).find("Patient:NOBODY"), std::string::npos);
 }
 
-TEST(PrintJobGroups, SamplesOfTheSlicesPrintThroughTheViewsWindow) {
-  // A 16-bit slice as the 2D views hand it over: stored samples and the view's window.
+TEST(PrintJobGroups, SamplesOfTheSlicesPrintThroughTheViewsGreyTable) {
+  // A 16-bit slice as the 2D views hand it over: stored samples and the views' grey table on
+  // them (its range in stored samples, its black and white). A window wider than the data
+  // squeezes the grey range: its ends are the view's darkest and lightest greys.
   struct Case {
     bool isUnsigned;
     int stored;
+    double lut[2];
+    double grey[2];
     int expected;
   };
   const Case cases[] = {
-      {true, 0, 0},     {true, 1000, 128}, {true, 2000, 255},
-      {true, 3000, 255}, {false, -500, 0},  {false, 1500, 191},
+      {true, 0, {0, 2000}, {0, 1}, 0},          {true, 1000, {0, 2000}, {0, 1}, 128},
+      {true, 2000, {0, 2000}, {0, 1}, 255},     {true, 3000, {0, 2000}, {0, 1}, 255},
+      {false, -500, {0, 2000}, {0, 1}, 0},      {false, 1500, {0, 2000}, {0, 1}, 191},
+      {true, 24, {24, 1024}, {0, 1}, 0},        {true, 0, {0, 4000}, {0.25, 0.75}, 64},
+      {true, 4000, {0, 4000}, {0.25, 0.75}, 191},
   };
   for (const Case& c : cases) {
     CVisuImageContainerList images;
@@ -411,8 +419,8 @@ TEST(PrintJobGroups, SamplesOfTheSlicesPrintThroughTheViewsWindow) {
         std::memcpy(image->planes[0] + image->RowOffset(y) + 2 * x, &sample, 2);
       }
     record.image = image;
-    record.windowLevel = 1000;
-    record.windowWidth = 2000;
+    std::copy(c.lut, c.lut + 2, record.lutRange);
+    std::copy(c.grey, c.grey + 2, record.greyRange);
     record.pipelineType = GetViewKindPipeline(kViewKindAxial);
     images.push_back(record);
     PageImageGroup group;
@@ -425,6 +433,97 @@ TEST(PrintJobGroups, SamplesOfTheSlicesPrintThroughTheViewsWindow) {
     const wxImage printed = group.bitmaps[0]->ConvertToImage();
     EXPECT_NEAR(printed.GetRed(2, 1), c.expected, 1) << c.stored;
   }
+}
+
+// The page size pdfinfo reads ("595 x 842" for A4 portrait), in whole points; empty when it
+// cannot.
+std::string PdfPageSize(const std::string& pdf) {
+  const std::string info = pdf + ".info";
+  if (std::system(("pdfinfo '" + pdf + "' > '" + info + "' 2>/dev/null").c_str()) != 0) return {};
+  std::ifstream in(info);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(info.c_str());
+  double w = 0, h = 0;
+  const size_t at = text.find("Page size:");
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, "Page size: %lf x %lf", &w, &h) != 2)
+    return {};
+  return std::to_string(static_cast<int>(w + 0.5)) + " x " + std::to_string(static_cast<int>(h + 0.5));
+}
+
+TEST(PrintoutOnPaper, ThePaperAndItsOrientationFollowThePrintTemplate) {
+  if (!HaveTools()) GTEST_SKIP() << "ps2pdf, pdftoppm or pdftotext is not installed";
+  struct Case {
+    const char* printTemplate;
+    const char* pageSize;  // of the portrait sheet
+    wxPrintOrientation orientation;
+  };
+  const Case cases[] = {
+      {"A4 black - 1to1 - 4views", "595 x 842", wxPORTRAIT},
+      {"Letter black - Curved", "612 x 792", wxPORTRAIT},
+      {"A4 landscape - Curved", "595 x 842", wxLANDSCAPE},
+  };
+  for (const Case& c : cases) {
+    PrintJobData job;
+    job.templateName = "print_template_one_slot";
+    job.values.emplace("print_patient_name", "Patient: Paper");
+    PrintingHelper printout("images");
+    printout.SetPageTemplate(c.printTemplate);
+    printout.SetJob(&job);
+    const std::string pdf = zdtest::MakeTempDir() + "/paper.pdf";
+    ASSERT_EQ(zdtest::PrintToPdf(printout, pdf), 1) << c.printTemplate;
+    EXPECT_EQ(PdfPageSize(pdf), c.pageSize) << c.printTemplate;
+    EXPECT_EQ(printout.GetPrintData().GetOrientation(), c.orientation) << c.printTemplate;
+  }
+  // A name without a paper leaves the printer's own.
+  PrintingHelper printout("images");
+  const wxPaperSize before = printout.GetPrintData().GetPaperId();
+  printout.SetPageTemplate("Custom film");
+  EXPECT_EQ(printout.GetPrintData().GetPaperId(), before);
+}
+
+TEST(PrintoutOnPaper, HeaderLinesTooLongForTheirRowAreSetSmallerNotCut) {
+  if (!HaveTools()) GTEST_SKIP() << "ps2pdf, pdftoppm or pdftotext is not installed";
+  PrintJobData job;
+  job.templateName = "print_template_one_slot";
+  job.values.emplace("print_patient_name", "Patient: Header");
+  job.values.emplace("print_img_creation_date", "Study Date Time: LASTROWLEFT");
+  wxString wrapping;
+  for (int i = 0; i < 6; ++i) wrapping += "axial: thickness = 1.50 mm spacing = 1.50 mm ";
+  job.values.emplace("print_image_properties", wrapping + "@coronal: thickness = 1.00 mm@LASTROWRIGHT");
+  PrintingHelper printout("images");
+  printout.SetJob(&job);
+  const std::string pdf = zdtest::MakeTempDir() + "/header.pdf";
+  ASSERT_GE(zdtest::PrintToPdf(printout, pdf), 1);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("LASTROWLEFT"), std::string::npos) << text;
+  EXPECT_NE(text.find("LASTROWRIGHT"), std::string::npos) << text;
+}
+
+// The acquisition texts of a series: those it holds, two decimals with a '.', and none for
+// values it does not record, so that the page prints no made-up zeros.
+TEST(PrintJobValues, AcquisitionTextsOnlyForValuesTheSeriesHolds) {
+  struct Series : VoruzoMedicalObject {
+    Series(double kvp, double microamperes, double milliseconds, double dose) {
+      m_kvp = kvp;
+      m_tubeCurrent = microamperes;
+      m_exposureTime = milliseconds;
+      m_dose = dose;
+    }
+  };
+  ZenaraDental::VoruzoParamPrint request;
+  PrintJob::SetAcquisitionTexts(Series(90, 8000, 12000, 0.25), request);
+  EXPECT_EQ(request.m_tubeVoltage, "90.00");
+  EXPECT_EQ(request.m_tubeCurrent, "8.00");
+  EXPECT_EQ(request.m_exposureTime, "12.00");
+  EXPECT_EQ(request.m_doseText, "25.00");
+  PrintJob::SetAcquisitionTexts(Series(0, 0, 0, 0), request);
+  EXPECT_EQ(request.m_tubeVoltage + request.m_tubeCurrent + request.m_exposureTime + request.m_doseText, "");
+  // Nothing to print: the header keeps its place-holders instead of zeros.
+  std::map<wxString, wxString> values;
+  PrintJob::AddDoseAndExposure(request, values);
+  PrintJob::AddDose(request, values);
+  const wxString header = PrintingHelper::HeaderHtml(values);
+  EXPECT_EQ(header.Find("0.00"), wxNOT_FOUND);
 }
 
 TEST(PrintoutOnPaper, AFittedSliceKeepsTheProportionsOfWhatItShows) {

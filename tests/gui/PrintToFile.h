@@ -6,6 +6,7 @@
 #include <wx/cmndata.h>
 #include <wx/dcps.h>
 #include <wx/font.h>
+#include <wx/paper.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,14 +15,18 @@
 
 namespace zdtest {
 
-// The pages on A4 into `pdfPath` (the PostScript file beside it is removed); the number of
-// pages printed, -1 when the PDF could not be made.
+// The pages on the printout's paper (A4 when it names none) into `pdfPath` (the PostScript file
+// beside it is removed); the number of pages printed, -1 when the PDF could not be made.
 inline int PrintToPdf(VoruzoCore::PrintingHelper& printout, const std::string& pdfPath) {
   const std::string psPath = pdfPath + ".ps";
   int printed = 0;
+  const wxPaperSize paper = printout.GetPrintData().GetPaperId() == wxPAPER_NONE
+                                ? wxPAPER_A4
+                                : printout.GetPrintData().GetPaperId();
   {
     wxPrintData data;
-    data.SetPaperId(wxPAPER_A4);
+    data.SetPaperId(paper);
+    data.SetOrientation(printout.GetPrintData().GetOrientation());
     data.SetPrintMode(wxPRINT_MODE_FILE);
     data.SetFilename(wxString::FromUTF8(psPath));
     wxPostScriptDC dc(data);
@@ -44,7 +49,13 @@ inline int PrintToPdf(VoruzoCore::PrintingHelper& printout, const std::string& p
     printout.OnEndDocument();
     printout.OnEndPrinting();
   }
-  const std::string command = "ps2pdf -sPAPERSIZE=a4 '" + psPath + "' '" + pdfPath + "' 2>/dev/null";
+  const char* size = paper == wxPAPER_LETTER ? "letter"
+                     : paper == wxPAPER_LEGAL ? "legal"
+                     : paper == wxPAPER_A3    ? "a3"
+                     : paper == wxPAPER_A5    ? "a5"
+                                              : "a4";
+  const std::string command = std::string("ps2pdf -sPAPERSIZE=") + size + " '" + psPath + "' '" +
+                              pdfPath + "' 2>/dev/null";
   const int status = std::system(command.c_str());
   std::remove(psPath.c_str());
   return status == 0 ? printed : -1;

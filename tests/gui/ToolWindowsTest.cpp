@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/xml/xml.h>
@@ -463,6 +464,41 @@ TEST_F(ToolWindowsFixture, StartDialogOffersTheReformatStepAndSkipOpensTheVolume
   ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 60));
   ASSERT_NE(GetCurrentVisuVolume(), nullptr);
   EXPECT_FALSE(fs::exists(fs::path(demo).parent_path() / "VOL_ab"));
+}
+
+// After the main window was made larger than the screen, the next reformat step still lies on
+// the screen that shows the main window, its buttons in reach, and its name field is framed so
+// that it can be seen before it is clicked.
+TEST_F(ToolWindowsFixture, StartDialogReformatStepFitsTheScreenAndShowsItsNameField) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ToolsReformatOn reformatOn;
+  m_frame->SetSize(wxRect(200, 100, 1600, 1000));
+  guitest::Pump();
+  Voruzo::PatientDialog* dialog = ToolsOpenToReformatStep(m_dialog, m_frame, demo);
+  ASSERT_NE(dialog, nullptr);
+  guitest::Sleep(0.5);
+  const wxRect screen = wxDisplay(static_cast<const wxWindow*>(m_frame)).GetClientArea();
+  const wxRect box = dialog->GetScreenRect();
+  EXPECT_TRUE(screen.Contains(box)) << box.x << "," << box.y << " " << box.width << "x" << box.height;
+  // Shrunk as a whole: still a 16:9 box.
+  EXPECT_NEAR(double(box.height) / box.width, 0.5625, 0.01);
+  for (wxWindow* button : {dialog->FindWindow(wxID_OK), ToolsDialogButton(dialog, _("Skip"))}) {
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(screen.Contains(button->GetScreenRect())) << button->GetLabel();
+  }
+  guitest::SaveScreenshot(dialog, "start-dialog-reformat-step-large-window");
+
+  // The row above the empty, unfocused field: a frame, not the panel's black.
+  wxWindow* field = dialog->GetReformatPanel()->GetNameField();
+  ASSERT_FALSE(field->HasFocus());
+  const wxRect at = field->GetScreenRect();
+  const int row[4] = {at.x, at.y - 1, at.width, 1};
+  const std::string pixels = guitest::GrabScreen(row, std::string());
+  ASSERT_EQ(pixels.size(), size_t(3 * at.width));
+  int lit = 0;
+  for (int x = 0; x < at.width; ++x) lit += static_cast<unsigned char>(pixels[3 * x]) > 40;
+  EXPECT_GT(lit, at.width * 9 / 10) << "the field's outline is not drawn";
 }
 
 // A name typed and OK: the reformat writes a new series of cubic voxels beside the source,

@@ -421,3 +421,26 @@ TEST(ShippedConfiguration, LoadsWithItsDefaultPaletteAndManufacturerData) {
     std::setlocale(LC_ALL, old.c_str());
   }
 }
+
+// The demo head's maker is listed with the usual colour sets of a CT in Hounsfield units: each
+// file reads as a colour set of six classes, all are favourites, and Bone is the default.
+TEST(ShippedConfiguration, ListsTheUsualColourSetsOfACtForTheDemosMaker) {
+  wxInitializer initializer;
+  LogCapture log;
+  TestManager m;
+  m.SetConfigFilePath(VoruzoRenderingParameters::ShippedConfigFilePath());
+  ASSERT_TRUE(m.Load());
+  m.SetManufacturer("Zenara-Zedidu");
+  EXPECT_TRUE(m.HasManufacturerAka());
+  std::vector<std::string> labels;
+  for (const ColorSetData& data : m.GetColorSets(true)) {
+    labels.push_back(data.label);
+    EXPECT_EQ(data.colorSet.classes.size(), 6u) << data.label;
+    EXPECT_EQ(data.isDefault, data.label == "Bone") << data.label;
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Bone", "Teeth", "Soft tissue", "Skin"}));
+  // A maker the configuration does not list keeps the built-in default palette.
+  m.SetManufacturer("Any maker");
+  EXPECT_FALSE(m.HasManufacturerAka());
+  EXPECT_TRUE(m.GetColorSets(true).empty());
+}

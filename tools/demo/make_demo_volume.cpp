@@ -118,6 +118,9 @@ bool WriteSourceHeader(const std::string& path, int rows, int columns, bool isSi
   set->putAndInsertString(DCM_PatientName, "Demo^Head CT");
   set->putAndInsertString(DCM_PatientID, "DEMO-0001");
   set->putAndInsertString(DCM_StudyDescription, "Demonstration volume");
+  // The maker the shipped rendering configuration lists, so that the display panel offers its
+  // colour sets for the demo.
+  set->putAndInsertString(DCM_Manufacturer, "Zenara-Zedidu");
   set->putAndInsertString(DCM_PatientPosition, "HFS");
   set->putAndInsertString(DCM_BodyPartExamined, "HEAD");
   set->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");

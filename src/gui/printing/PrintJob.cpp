@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "appcore/medical/MedicalObject.h"
 #include "appcore/params/VoruzoParamPrint.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/text/Units.h"
@@ -36,14 +37,16 @@ int CurrentUnit() {
 }
 
 // The 2D views hand over their slices' own samples (the DICOM export wants them): on paper they
-// show as the views do, through the view's window. Colour and 8-bit pictures are already as shown.
+// show as the views show them, through the views' grey table (its window on the stored samples
+// and its black and white). Colour and 8-bit pictures are already as shown.
 std::unique_ptr<ZDImage> Windowed(const CVisuImageContainer& record) {
   const ZDImage& in = *record.image;
-  if (in.components != 1 || in.GetStorageBytes() != 2 || !(record.windowWidth > 0)) return nullptr;
+  const double low = record.lutRange[0], high = record.lutRange[1];
+  if (in.components != 1 || in.GetStorageBytes() != 2 || !(high > low)) return nullptr;
   auto out = std::make_unique<ZDImage>();
   if (!out->AllocateImage(in.width, in.height, 1, 8, 1)) return nullptr;
-  const double low = record.windowLevel - record.windowWidth / 2;
-  const double factor = 255.0 / record.windowWidth;
+  const double black = 255.0 * record.greyRange[0];
+  const double factor = 255.0 * (record.greyRange[1] - record.greyRange[0]) / (high - low);
   for (int y = 0; y < in.height; ++y) {
     const uint8_t* row = in.planes[0] + in.RowOffset(y);
     uint8_t* target = out->planes[0] + out->RowOffset(y);
@@ -51,7 +54,8 @@ std::unique_ptr<ZDImage> Windowed(const CVisuImageContainer& record) {
       uint16_t stored = 0;
       std::memcpy(&stored, row + 2 * x, 2);
       const double value = in.isUnsigned ? stored : static_cast<int16_t>(stored);
-      target[x] = static_cast<uint8_t>(std::clamp((value - low) * factor + 0.5, 0.0, 255.0));
+      const double grey = black + (std::clamp(value, low, high) - low) * factor;
+      target[x] = static_cast<uint8_t>(std::clamp(grey + 0.5, 0.0, 255.0));
     }
   }
   return out;
@@ -74,11 +78,24 @@ wxString PrintJobData::Value(const wxString& key) const {
 
 PrintJob::PrintJob(wxWindow* parent, const ZenaraDental::VoruzoParamPrint& request,
                    VoruzoCanvas3D* canvas, double voxelSize1, double voxelSize2,
-                   double voxelSize3) {
+                   double voxelSize3, const wxString& printTemplate) {
   const std::unique_ptr<PrintJobData> job =
       Build(request, canvas, voxelSize1, voxelSize2, voxelSize3);
   PrintingHelper printout(_("images"));
+  printout.SetPageTemplate(printTemplate);
   printout.Print(parent, job.get());
+}
+
+void PrintJob::SetAcquisitionTexts(const VoruzoMedicalObject& object,
+                                   ZenaraDental::VoruzoParamPrint& request) {
+  auto text = [](double value) {
+    return value > 0 ? std::string(wxString::FromCDouble(value, 2).utf8_str()) : std::string();
+  };
+  request.m_tubeVoltage = text(object.GetKvp());
+  request.m_tubeCurrent = text(object.GetTubeCurrent() / 1000.0);
+  request.m_exposureTime = text(object.GetExposureTime() / 1000.0);
+  request.m_doseText = text(object.GetDose() * 100.0);
+  request.m_dose = object.GetDose();
 }
 
 std::unique_ptr<PrintJobData> PrintJob::Build(const ZenaraDental::VoruzoParamPrint& request,

@@ -14,6 +14,7 @@
 class CVisuImageContainer;
 class CVisuImageContainerList;
 class VoruzoCanvas3D;
+class VoruzoMedicalObject;
 class wxBitmap;
 class wxWindow;
 namespace ZenaraDental {
@@ -60,9 +61,16 @@ struct PrintLayoutSettings {
 class PrintJob {
  public:
   // Builds the job from the canvas and the request and prints it through the print dialog,
-  // modal on the parent.
+  // modal on the parent, on the paper the print template's name gives (PrintingHelper).
   PrintJob(wxWindow* parent, const ZenaraDental::VoruzoParamPrint& request, VoruzoCanvas3D* canvas,
-           double voxelSize1, double voxelSize2, double voxelSize3);
+           double voxelSize1, double voxelSize2, double voxelSize3,
+           const wxString& printTemplate = wxString());
+
+  // The acquisition texts of a print request from the series: tube voltage (kV), current (mA),
+  // exposure time (s) and dose (mGy.cm2), two decimals with a '.' whatever the locale. A value
+  // the series does not hold (stored as 0) gives an empty text, which the page leaves out.
+  static void SetAcquisitionTexts(const VoruzoMedicalObject& object,
+                                  ZenaraDental::VoruzoParamPrint& request);
 
   // The job without printing it (what the constructor prints).
   static std::unique_ptr<PrintJobData> Build(const ZenaraDental::VoruzoParamPrint& request,

@@ -61,6 +61,20 @@ void ReplacePlaceholder(wxString& text, const char* placeholder, const wxString&
 
 int Trunc(double value) { return static_cast<int>(value); }
 
+struct PaperName {
+  const char* name;
+  wxPaperSize paper;
+};
+const PaperName kPapers[] = {{"A3", wxPAPER_A3},
+                             {"A4", wxPAPER_A4},
+                             {"A5", wxPAPER_A5},
+                             {"Letter", wxPAPER_LETTER},
+                             {"Legal", wxPAPER_LEGAL}};
+
+// Header and footer texts are never cut: a text taller than its region is set smaller until it
+// fits (down to half the size).
+constexpr double kSmallestFontShare = 0.5;
+
 // The bitmap scaled with its top-left corner exactly at the device point. Placing it through a
 // logical position (the device point divided by the scale, truncated) would move it left and up
 // by as much as one image pixel, a third of a millimetre on a true-size print.
@@ -87,6 +101,21 @@ PrintingHelper::PrintingHelper(const wxString& title)
 }
 
 PrintingHelper::~PrintingHelper() = default;
+
+void PrintingHelper::SetPageTemplate(const wxString& templateName) {
+  const wxArrayString words = wxStringTokenize(templateName, " -_");
+  if (words.empty()) return;
+  for (const PaperName& paper : kPapers)
+    if (words[0].IsSameAs(paper.name, false)) {
+      m_printData->SetPaperId(paper.paper);
+      bool landscape = false;
+      for (const wxString& word : words) landscape = landscape || word.IsSameAs("landscape", false);
+      m_printData->SetOrientation(landscape ? wxLANDSCAPE : wxPORTRAIT);
+      m_pageSetup->SetPrintData(*m_printData);
+      m_pageSetup->SetPaperId(paper.paper);
+      return;
+    }
+}
 
 void PrintingHelper::Print(wxWindow* parent, PrintJobData* job) {
   if (!job) return;
@@ -247,16 +276,21 @@ void PrintingHelper::DrawHtml(const wxRect& region, const wxString& html) {
   GetPPIPrinter(&ppiX, &ppiY);
   int dcPpiX = 0, dcPpiY = 0;
   GetPPIScreen(&dcPpiX, &dcPpiY);
-  wxHtmlDCRenderer renderer;
-  renderer.SetStandardFonts(-1, wxString(), wxString());
   // Lengths of the page are in hundredths of an inch; fonts follow the printer's resolution as
   // the screen's fonts follow the screen's.
   const double pixelScale = ppiX / 100.0;
   const double fontScale = dcPpiY > 0 ? static_cast<double>(ppiY) / dcPpiY : pixelScale;
-  renderer.SetDC(dc, pixelScale, fontScale);
-  renderer.SetSize(region.width, region.height);
-  renderer.SetHtmlText(html, wxString(), false);
-  renderer.Render(region.x, region.y);
+  for (double share = 1.0;; share *= 0.9) {
+    wxHtmlDCRenderer renderer;
+    renderer.SetStandardFonts(-1, wxString(), wxString());
+    renderer.SetDC(dc, pixelScale, fontScale * share);
+    renderer.SetSize(region.width, region.height);
+    renderer.SetHtmlText(html, wxString(), false);
+    if (renderer.GetTotalHeight() <= region.height || share * 0.9 < kSmallestFontShare) {
+      renderer.Render(region.x, region.y);
+      return;
+    }
+  }
 }
 
 bool PrintingHelper::DrawOneSlotPage(const wxRect& b) {

@@ -44,6 +44,11 @@ class PrintingHelper : public wxPrintout {
   void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
 
   wxPageSetupDialogData& GetPageSetup() { return *m_pageSetup; }
+  const wxPrintData& GetPrintData() const { return *m_printData; }
+  // The paper and orientation a print template's name gives ("A4 black - 1to1 - 4views": A4,
+  // portrait): its first word names the paper (A3, A4, A5, Letter, Legal), a word "landscape"
+  // turns the page. A name without a known paper leaves the paper as it is.
+  void SetPageTemplate(const wxString& templateName);
 
   // Annotation lines joined with "@", and split back (an empty text gives no entry).
   static wxString JoinLines(const std::vector<wxString>& lines);

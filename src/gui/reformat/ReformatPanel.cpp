@@ -21,6 +21,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ReformatPanel, wxPanel);
 namespace {
 const wxColour kLabelColour(114, 114, 114);
 const wxColour kHoverColour(35, 35, 35);
+const wxColour kFrameColour(96, 96, 96);
 // The preview's toolbar offers the slab thickness only.
 const int kPreviewContainerOptions = 16;
 
@@ -109,11 +110,19 @@ void ReformatPanel::BuildControls() {
 
   auto* name = new wxBoxSizer(wxHORIZONTAL);
   name->Add(label(_("Volume Name :")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-  m_name = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(150, -1),
+  // A borderless black field on the black panel is seen only once hovered: a one-pixel grey
+  // frame shows where to type.
+  auto* frame = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                            "VolumeNameFrame");
+  frame->SetBackgroundColour(kFrameColour);
+  m_name = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(150, -1),
                           wxBORDER_NONE, wxDefaultValidator, "VolumeName");
   m_name->SetForegroundColour(*wxWHITE);
   m_name->SetBackgroundColour(*wxBLACK);
-  name->Add(m_name, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+  frameSizer->Add(m_name, 0, wxEXPAND | wxALL, 1);
+  frame->SetSizer(frameSizer);
+  name->Add(frame, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
   m_message = new ZediduGUIFramework::Basics::StaticText(this, wxID_ANY, wxEmptyString,
                                                          wxDefaultPosition, wxSize(-1, -1),
                                                          wxBORDER_NONE, "ReformatMessage");

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/dirctrl.h>
+#include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/dir.h>
 #include <wx/listctrl.h>
@@ -11,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "gui/shell/AppManager.h"
@@ -265,14 +267,31 @@ void PatientDialog::SetState(int state) {
   Layout();
   if (!frozen) Thaw();
   if (state == Reformat) {
-    // A 16:9 box of 90 % of the main window's width.
+    // A 16:9 box of 90 % of the main window's width, kept on the screen that shows the main
+    // window: a window wider than that screen would put the buttons out of reach.
     const int width = GetParent() ? GetParent()->GetSize().GetWidth() : 0;
-    SetSize(width > 0 ? wxSize(int(width * 0.9), int(width * 0.9 * 0.5625)) : wxSize(850, 450));
+    const wxSize wanted =
+        width > 0 ? wxSize(int(width * 0.9), int(width * 0.9 * 0.5625)) : wxSize(850, 450);
+    const wxDisplay display(static_cast<const wxWindow*>(GetParent() ? GetParent() : this));
+    SetSize(FitOnScreen(wxRect(GetPosition(), wanted), display.GetClientArea()));
   } else {
     SetSize(wxSize(433, 356));
   }
   Refresh();
   Update();
+}
+
+wxRect PatientDialog::FitOnScreen(const wxRect& wanted, const wxRect& screen) {
+  if (screen.IsEmpty()) return wanted;
+  wxRect fitted = wanted;
+  // Shrunk as a whole, so that the box keeps its proportions.
+  const double scale = std::min({1.0, double(screen.width) / std::max(1, wanted.width),
+                                 double(screen.height) / std::max(1, wanted.height)});
+  fitted.width = int(wanted.width * scale);
+  fitted.height = int(wanted.height * scale);
+  fitted.x = std::clamp(wanted.x, screen.x, screen.GetRight() + 1 - fitted.width);
+  fitted.y = std::clamp(wanted.y, screen.y, screen.GetBottom() + 1 - fitted.height);
+  return fitted;
 }
 
 void PatientDialog::UpdateButtons() {

@@ -92,6 +92,9 @@ class PatientDialog : public wxDialog {
   // --- the reformat step ---
   // Whether the chosen volume's acquisition device asks for the reformat step.
   bool IsReformatActivated() const;
+  // The rectangle moved and, if need be, shrunk (keeping its proportions) to lie on the screen
+  // area; unchanged for an empty area.
+  static wxRect FitOnScreen(const wxRect& wanted, const wxRect& screen);
   VoruzoCore::ReformatTool::ReformatPanel* GetReformatPanel() const { return m_reformat; }
 
   // --- the analyses of the volume ---

@@ -16,6 +16,7 @@
 #include "appcore/params/VoruzoParamExport.h"
 #include "gui/printing/DCMBurner.h"
 #include "gui/printing/PrintHelper.h"
+#include "gui/printing/PrintJob.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
@@ -28,8 +29,6 @@ namespace Voruzo {
 namespace {
 
 wxBitmap OtherArt(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
-
-std::string Number(double value) { return std::string(wxString::Format("%0.2f", value).utf8_str()); }
 
 }  // namespace
 
@@ -139,11 +138,7 @@ void ToolExport::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p
     m_volumeReady = object3D && object3D->IsVoxelSizeValid();
     m_printParameter.m_patientName = object->m_patientName;
     m_printParameter.m_date = object->GetStudyDateTime();
-    m_printParameter.m_tubeVoltage = Number(object->GetKvp());
-    m_printParameter.m_tubeCurrent = Number(object->GetTubeCurrent() / 1000.0);
-    m_printParameter.m_exposureTime = Number(object->GetExposureTime() / 1000.0);
-    m_printParameter.m_doseText = Number(object->GetDose() * 100.0);
-    m_printParameter.m_dose = object->GetDose();
+    VoruzoCore::PrintJob::SetAcquisitionTexts(*object, m_printParameter);
     m_printParameter.m_objectPath = std::string(p->m_file.GetFullPath().utf8_str());
     if (object3D) ZenaraDental::CopyMatrix4x4(object3D->GetMappingMatrix(), m_printParameter.m_matrix);
   } else {

@@ -1,5 +1,7 @@
 #include "gui/views/Canvas3DSettings.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -13,6 +15,7 @@
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/objects/RootCanal.h"
+#include "visu/pipelines/ContextLayout.h"
 #include "appcore/params/VoruzoParamMouseMode.h"
 
 using ZenaraDental::VoruzoParamColors;
@@ -696,6 +699,7 @@ void Canvas3DSettings::ApplyPendingSettings() {
   Do3DAdjustment(false);
   Do3DClasses(false);
   if (UsesContext()) {
+    TakeContextLayoutSettings();
     ApplyGraphicObjectFlags(true);
     DrawLayout();
     return;
@@ -710,6 +714,28 @@ void Canvas3DSettings::ApplyPendingSettings() {
   ApplyCropTool(true);
   ApplyRotation3D(true);
   DrawLayout();
+}
+
+void Canvas3DSettings::TakeContextLayoutSettings() {
+  CContextLayout context;
+  if (!context.FromXml(m_contextXml)) return;
+  const auto& entries = context.GetEntries();
+  for (size_t i = 0; i < m_splits.size(); ++i) {
+    const int kind = m_splits[i].kind;
+    const auto entry = entries.find(GetViewKindPipeline(kind));
+    if (entry == entries.end()) continue;
+    int first = 1, second = 1;
+    LayoutFormatToSplit(entry->second.format, first, second);
+    m_splits[i] = {kind, first, second, false};
+    m_spacings[i] = {kind, std::max(1, entry->second.step), false};
+    ContainersShowSplit(kind, first, second, m_spacings[i].value);
+  }
+  for (ValueEntry& thickness : m_thicknesses) {
+    const auto entry = entries.find(GetViewKindPipeline(thickness.kind));
+    if (entry == entries.end()) continue;
+    thickness = {thickness.kind, std::max(1, entry->second.thickness), false};
+    ContainersShowIntegration(thickness.kind, thickness.value);
+  }
 }
 
 void Canvas3DSettings::DrawLayout() {

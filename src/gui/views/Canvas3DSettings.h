@@ -112,6 +112,10 @@ class Canvas3DSettings {
   const std::string& GetContextXml() const { return m_contextXml; }
   void SetUseContext(bool use) { m_useContext = use; }
   bool UsesContext() const { return m_useContext && !m_contextXml.empty(); }
+  // The library lays the views out as the context says (split, split spacing, slab): the
+  // settings and the containers' toolbars take the same values, so that they tell what the views
+  // show and a choice there that differs reaches the library.
+  void TakeContextLayoutSettings();
   // Rebuilds the layout when it is marked changed, with the volume there and apply set: the old
   // views and containers go, every non-default setting is marked to go again and the new layout
   // is made. The changed mark is cleared whatever the result, which is the building's.

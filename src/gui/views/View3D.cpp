@@ -27,6 +27,7 @@
 #include "appcore/params/VoruzoParamViewIntegration.h"
 #include "appcore/params/VoruzoParamViewOrientation.h"
 #include "appcore/params/VoruzoParamVisibilityFlag.h"
+#include "gui/printing/PrintJob.h"
 #include "gui/views/ViewActions.h"
 #include "gui/views/VisuConversions.h"
 #include "appcore/messages/MessageBoxHook.h"
@@ -249,13 +250,7 @@ void VoruzoView3D::OnViewToolBarSnapshot(int viewKind) {
   request.m_objectPath = std::string(path.utf8_str());
   request.m_patientName = medical->m_patientName;
   request.m_date = medical->m_studyDateTime;
-  // Two decimals with a '.' whatever the user's locale.
-  auto number = [](double value) { return std::string(wxString::FromCDouble(value, 2).utf8_str()); };
-  request.m_tubeVoltage = number(medical->GetKvp());
-  request.m_tubeCurrent = number(medical->GetTubeCurrent() / 1000.0);
-  request.m_exposureTime = number(medical->GetExposureTime() / 1000.0);
-  request.m_doseText = number(medical->GetDose() * 100.0);
-  request.m_dose = medical->GetDose();
+  VoruzoCore::PrintJob::SetAcquisitionTexts(*medical, request);
   ZenaraDental::CopyMatrix4x4(medical->GetMappingMatrix(), request.m_matrix);
   // The screenshots go into the analysis's screenshot folder, where its register finds them
   // when the analysis opens again. Without an analysis: a folder named after the volume, beside
@@ -486,10 +481,7 @@ void VoruzoView3D::OnSnapshot(const ZenaraDental::VoruzoParamPrint* p, bool own)
     wxLogMessage("VoruzoView3D::OnViewToolBarSnapshot called for %s view",
                  GetViewKindKeyword(p->m_viewKind));
   } else if (actions->IsFilmComposerAvailable()) {
-    const wxString layoutName =
-        m_singleView ? wxString("Single View")
-                     : (m_graphicalObject ? m_graphicalObject->m_layoutName : wxString());
-    if (!actions->PrintViews(*p, layoutName, canvas, false))
+    if (!actions->PrintViews(*p, VoruzoViewActions::PrintLayoutName(this), canvas, false))
       wxLogMessage("Warning VoruzoCore::PrintHelper::PrintImages return false");
   } else {
     actions->PrintOnPrinter(this, *p, canvas, m_spacing);

@@ -21,6 +21,7 @@
 #include "gui/shell/MainFrame.h"
 #include "appcore/params/VoruzoParamPrint.h"
 #include "appcore/params/VoruzoParamTemplates.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "gui/printing/PrintHelper.h"
 #include "gui/printing/PrintJob.h"
 #include "gui/views/View3D.h"
@@ -67,14 +68,24 @@ void VoruzoViewActions::PrintAnImage(const ZenaraDental::VoruzoParamPrint& reque
   }
 }
 
-wxString VoruzoViewActions::FindPrintTemplate(const wxString& layoutName) {
+wxString VoruzoViewActions::PrintTemplateName(const wxString& layoutName) {
   ZenaraDental::VoruzoParamTemplates templates;
   templates.Load(wxString());
   const auto found = templates.m_printTemplates.find(layoutName);
+  return found == templates.m_printTemplates.end() ? wxString() : found->second;
+}
+
+wxString VoruzoViewActions::PrintLayoutName(const VoruzoView3D* view) {
+  if (!view) return wxString();
+  if (view->IsSingleView()) return "Single View";
+  return view->GetGraphicalObject() ? view->GetGraphicalObject()->m_layoutName : wxString();
+}
+
+wxString VoruzoViewActions::FindPrintTemplate(const wxString& layoutName) {
+  const wxString name = PrintTemplateName(layoutName);
   const std::string file =
-      found == templates.m_printTemplates.end()
-          ? std::string()
-          : VoruzoCore::PrintHelper::FindTemplateFile(std::string(found->second.utf8_str()));
+      name.empty() ? std::string()
+                   : VoruzoCore::PrintHelper::FindTemplateFile(std::string(name.utf8_str()));
   if (file.empty()) {
     wxLogMessage("Warning unable to find print template for %s", layoutName);
     return wxString();
@@ -99,7 +110,8 @@ bool VoruzoViewActions::PrintViews(const ZenaraDental::VoruzoParamPrint& request
 void VoruzoViewActions::PrintOnPrinter(VoruzoView3D* view,
                                        const ZenaraDental::VoruzoParamPrint& request,
                                        VoruzoCanvas3D* canvas, const double voxelSpacing[3]) {
-  VoruzoCore::PrintJob(view, request, canvas, voxelSpacing[0], voxelSpacing[1], voxelSpacing[2]);
+  VoruzoCore::PrintJob(view, request, canvas, voxelSpacing[0], voxelSpacing[1], voxelSpacing[2],
+                       PrintTemplateName(PrintLayoutName(view)));
 }
 
 VoruzoViewActions::ImplantChoice VoruzoViewActions::ShowImplantLibrary(wxWindow* parent) {

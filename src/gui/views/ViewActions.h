@@ -63,7 +63,11 @@ class VoruzoViewActions {
   // The composer's template file of a layout: the templates' print choice for the layout name
   // in the composer's template folder, ".rpt" before ".xml"; empty (with a warning) when none.
   static wxString FindPrintTemplate(const wxString& layoutName);
-  // The internal print job on the system printer.
+  // The templates' print choice for a layout name ("A4 black - 1to1 - 4views"); empty for none.
+  static wxString PrintTemplateName(const wxString& layoutName);
+  // The layout name the view prints under: "Single View" for a single view, else its layout's.
+  static wxString PrintLayoutName(const VoruzoView3D* view);
+  // The internal print job on the system printer, on the paper of the view's print template.
   virtual void PrintOnPrinter(VoruzoView3D* view, const ZenaraDental::VoruzoParamPrint& request,
                               VoruzoCanvas3D* canvas, const double voxelSpacing[3]);
 

@@ -16,6 +16,7 @@
 #include <vtkTextActor.h>
 #include <vtkTextProperty.h>
 #include <vtkImageMapToColors.h>
+#include <vtkLookupTable.h>
 #include <vtkNew.h>
 #include <vtkScalarsToColors.h>
 #include <vtkRenderWindow.h>
@@ -607,6 +608,14 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
       if (CLut2D* lut = manager->GetLut2D()) {
         record.windowLevel = lut->GetLevel();
         record.windowWidth = lut->GetWidth();
+        if (vtkLookupTable* table = lut->GetLookupTable()) {
+          const double* range = table->GetTableRange();
+          const double* values = table->GetValueRange();
+          record.lutRange[0] = range[0];
+          record.lutRange[1] = range[1];
+          record.greyRange[0] = values[0];
+          record.greyRange[1] = values[1];
+        }
       }
     record.sliceNumber = view->GetSliceIndex();
   }

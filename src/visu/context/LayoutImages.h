@@ -34,6 +34,11 @@ class CVisuImageContainer {
   std::string overlayXml;
   double windowWidth = 4095.0;
   double windowLevel = 2047.0;
+  // The 2D views' grey table for the stored samples of a raw slice: a sample at or below
+  // lutRange[0] shows as the grey fraction greyRange[0], one at or above lutRange[1] as
+  // greyRange[1], linearly between (so a window wider than the data shows no full black).
+  double lutRange[2] = {0.0, 4095.0};
+  double greyRange[2] = {0.0, 1.0};
   CVisuPoint imagePosition;
   double rowDirection[3] = {1.0, 0.0, 0.0};
   double columnDirection[3] = {0.0, 1.0, 0.0};

@@ -358,7 +358,10 @@ bool AutoCreatePanoramicLine(CVisuVolume* volume) {
   // any but the identity one (a series whose rows run right to left gave negative columns).
   CVisuPointList points;
   for (const ArchPoint& p : found) points.emplace_back(p.x, p.y, 0.0);
-  return CreatePanoramicCurveFromContainer(volume, points);
+  // The panoramic and the cross-sections show the teeth: their band is centred on the slices
+  // where the teeth under the curve are.
+  return CreatePanoramicCurveFromContainer(volume, points,
+                                           FindArchLevel(*volume->GetVolumeBuffer(), scan, found));
 }
 
 void SetNotificationHandler(CVisuInterfaceNotification* handler) {

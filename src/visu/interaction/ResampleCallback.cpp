@@ -689,6 +689,9 @@ void CResampleCallback::OnLeftButtonDoubleClick() {
   if (spline && spline->GetControlPointCount() > 1) {
     resample->UpdateCurve();
     resample->ResetObliquePosition();
+    // Drawn on an axial slice: the panoramic and the cross-sections show that level.
+    if (auto* axial = dynamic_cast<CPipeline2D*>(view))
+      CentreResampleBandOn(m_manager->GetVolume(), resample, axial->GetSliceIndex());
     AddItemActors(m_manager, resample->GetSegmentLineItem());
     AddItemActors(m_manager, resample->GetSegmentArrowsItem());
     AddItemActors(m_manager, resample->GetLimitLineItem(0));

@@ -212,7 +212,8 @@ bool CreateCanalFromContainer(CVisuVolume* volume, CTubeObjectContainerList& rec
   return all;
 }
 
-bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList& points) {
+bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList& points,
+                                       double level) {
   CGraphicObjectsLists* lists = ListsOf(volume);
   if (lists == nullptr || points.size() < 2) return false;
   CVisuManager* manager = volume->GetManager();
@@ -231,6 +232,7 @@ bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList
   resample->UpdateCurve();
   resample->ResetObliquePosition();
   resample->SetHandleSize(manager->GetDefaultActorScale());
+  if (level >= 0) CentreResampleBandOn(volume, resample, level);
   for (CVisuLayout* layout : manager->GetLayouts())
     RemoveGraphicObjectsFromLayout(manager, layout, e_Resample, false);
   GraphicObjectList previous;

@@ -49,7 +49,9 @@ bool GetGraphicObjectContainers(CVisuVolume* volume, CGenericObject3DContainerLi
 
 // A new panoramic curve through `points` (voxel units of the axial plane) made the curve of the
 // views; the curves already there become inactive. False for fewer than two points.
-bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList& points);
+// With a level (an axial slice, -1 for none) the curve's section band is centred on it.
+bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList& points,
+                                       double level = -1.0);
 
 // A 3D surface object of a family from an Object3D document.
 bool CreateObject3DFromXml(CVisuVolume* volume, const std::string& object3DText, int typeRow,

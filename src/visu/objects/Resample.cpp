@@ -702,6 +702,17 @@ bool CResample::ToResampleContainer(CResampleObjectContainer& record) const {
 
 // ---- the views -------------------------------------------------------------------------------
 
+void CentreResampleBandOn(CVisuVolume* volume, CResample* resample, double slice) {
+  CPipelinePath* path = volume && resample ? volume->GetPathPipelineData() : nullptr;
+  const int slices = volume ? volume->GetDimensions()[2] : 0;
+  if (path == nullptr || slices < 1 || !std::isfinite(slice)) return;
+  const double height = std::min(path->GetHeight(), static_cast<double>(slices));
+  const double half = (height - 1.0) * 0.5;
+  resample->SetHeight(height);
+  resample->SetHeightPos(std::clamp(slice, std::min(half, slices - 1.0 - half),
+                                    std::max(half, slices - 1.0 - half)));
+}
+
 void ApplyResampleToViews(CVisuManager* manager, CResample* resample) {
   if (manager == nullptr || resample == nullptr) return;
   resample->AttachToManager(manager);

@@ -15,6 +15,7 @@ class CResampleObjectContainer;
 class CSegmentWidget;
 class CSpline;
 class CVisuManager;
+class CVisuVolume;
 class vtkDoubleArray;
 class vtkLineSource;
 class vtkPoints;
@@ -163,3 +164,7 @@ bool GetControlPointList(const CSpline* spline, CVisuPointList& list);
 // Binds the resample to the volume's panoramic and path images and brings the panoramic
 // layouts' views up to date.
 void ApplyResampleToViews(CVisuManager* manager, CResample* resample);
+// Centres the section band of a new resample (its height and height position, which the path
+// images take when it is applied) on an axial slice of the volume, the arch's level: the band
+// keeps the path's height and stays inside the volume's slices.
+void CentreResampleBandOn(CVisuVolume* volume, CResample* resample, double slice);

@@ -737,8 +737,11 @@ bool CPipeline2D::Build() {
   if (!m_volume) return false;
   if (m_built) {
     RefreshImage();
-    if (m_inputChanged) {
+    // The slice's label follows every move of the slice, also those that keep the input (a
+    // cross-section moved along the curve shows in the same image).
+    if (m_inputChanged || GetSliceIndex() != m_annotatedSlice) {
       UpdateAnnotationTexts();
+      m_annotatedSlice = GetSliceIndex();
       m_inputChanged = false;
     }
     return true;
@@ -761,6 +764,7 @@ bool CPipeline2D::Build() {
     }
   FitCamera();
   UpdateAnnotationTexts();
+  m_annotatedSlice = GetSliceIndex();
   ResetPlanes();
   if (m_visuManager) m_visuManager->AddGraphicObjectsToWindow(this, 0, false);
   m_modifiedFlag = false;

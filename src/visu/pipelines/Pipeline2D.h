@@ -345,6 +345,7 @@ class CPipeline2D : public CPipelineWnd {
   int m_viewAxis = 2;
   int m_imageIndex = 0;
   int m_spacing = 1;
+  int m_annotatedSlice = -1;  // the slice the annotation texts were last made for
   int m_thickness = 1;
   bool m_built = false;
   bool m_modifiedFlag = false;

@@ -177,6 +177,21 @@ TEST_F(ArchSlicingLines, ReleasedInputTakesTheLinesAndTextsAway) {
   EXPECT_FALSE(texts->GetCornerText(2).empty());
 }
 
+// The path view's position label follows its section moved along the curve, a move that keeps
+// the view's input image (a middle click in the panoramic view, the wheel over the section).
+TEST_F(ArchSlicingLines, ThePathViewsLabelFollowsItsSection) {
+  CAnnotations* texts = path->GetAnnotations();
+  ASSERT_NE(texts, nullptr);
+  texts->BuildCornerTexts();
+  const std::string before = texts->GetCornerText(2);
+  ASSERT_FALSE(before.empty());
+  const int from = geometry->GetCentreIndex();
+  ASSERT_EQ(geometry->SetCentreIndex(from + 3, false), from + 3);
+  ASSERT_TRUE(path->Update(true));
+  texts->BuildCornerTexts();
+  EXPECT_NE(texts->GetCornerText(2), before) << "the label stays " << before;
+}
+
 // With the path sections tilted, the range across the panoramic view's path line stays
 // parallel to it: each slicing line runs along the path line through the foot of its section.
 TEST_F(ArchSlicingLines, TiltedPathRangeStaysParallel) {
