@@ -2,7 +2,8 @@
 # Sets everything up from a clean clone (packages, a Release build) and starts the program:
 #   scripts/run.sh [DICOM file, DICOM folder or volume file]
 # Without an argument it opens the demo head CT, turned once into a DICOM CT series under the
-# user's cache folder ($XDG_CACHE_HOME, default ~/.cache).
+# user's cache folder ($XDG_CACHE_HOME, default ~/.cache), and installs once a small generic
+# implant catalogue into the program's implant library folder.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,7 +17,8 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 build="${ZD_BUILD_DIR:-$root/build/release}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF \
       -DZD_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" --target morvantis morvantis-demo-volume -j "${ZD_JOBS:-$(nproc)}"
+cmake --build "$build" --target morvantis morvantis-demo-volume morvantis-demo-catalogue \
+      -j "${ZD_JOBS:-$(nproc)}"
 
 input="${1:-}"
 if [ -z "$input" ]; then
@@ -25,6 +27,12 @@ if [ -z "$input" ]; then
   if [ ! -d "$input" ]; then
     mkdir -p "$(dirname "$input")"
     "$build/app/morvantis-demo-volume" "$demo" "$input"
+  fi
+  # A small generic implant catalogue, once, so that the demo has implants to place: the program
+  # imports it from its implant library folder at its next start.
+  installed="$(dirname "$input")/starter-catalogue-installed"
+  if [ ! -e "$installed" ]; then
+    "$build/app/morvantis-demo-catalogue" > /dev/null && touch "$installed"
   fi
 fi
 

@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "appcore/messages/MessageBoxHook.h"
 #include "appcore/text/StringHelpers.h"
 #include "implantgui/ILDecimalValidator.h"
 #include "implantgui/ImplantLibraryDialog.h"
@@ -340,14 +341,25 @@ bool wxImplantEditPanel::UpdateEditedImplant() {
   return m_manager->UpdateImplant(old, edited);
 }
 
+void wxImplantEditPanel::TellSaveFailure() {
+  wxString text = _("The implant could not be saved.");
+  if (m_manager) {
+    const wxString problem = m_manager->GetLibraryProblem();
+    if (!problem.empty()) text += "\n" + problem;
+  }
+  ZenaraDental::ShowMessageBox(text, _("Implant"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
+}
+
 bool wxImplantEditPanel::SaveImplant() {
   if (m_editExisting) {
     const bool ok = UpdateEditedImplant();
     wxLogError(ok ? "Success in edit implant" : "Error in edit implant");
+    if (!ok) TellSaveFailure();
     return ok;
   }
   const bool ok = AddNewImplant();
   wxLogError(ok ? "Success in add implant" : "Error in add implant");
+  if (!ok) TellSaveFailure();
   return ok;
 }
 

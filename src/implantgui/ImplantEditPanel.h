@@ -129,6 +129,8 @@ class wxImplantEditPanel : public wxImplantEditBase {
   bool AllFieldsFilled() const;
   void EnableOkButton(bool enable);
   bool SaveImplant();
+  // Says in a message box that the implant was not saved, and why when the manager knows.
+  void TellSaveFailure();
   bool AddNewImplant();
   bool UpdateEditedImplant();
 };

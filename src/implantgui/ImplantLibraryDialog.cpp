@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "appcore/messages/MessageBoxHook.h"
 #include "appcore/text/StringHelpers.h"
 #include "implantgui/ImplantEditPanel.h"
 #include "implantgui/ImplantLibraryStatut.h"
@@ -101,6 +102,16 @@ bool wxImplantPanel::Reload() {
   }
   m_list->SetManager(m_manager);
   m_list->InitialLoad();
+  // A library that could not be opened leaves the list empty: the user is told why, once the
+  // dialog shows.
+  const wxString problem = m_manager->GetLibraryProblem();
+  if (!problem.empty() && !m_problemShown) {
+    m_problemShown = true;
+    CallAfter([problem] {
+      ZenaraDental::ShowMessageBox(problem, _("Implant Library"),
+                                   wxOK | wxICON_EXCLAMATION | wxCENTRE);
+    });
+  }
   return true;
 }
 

@@ -98,6 +98,7 @@ class wxImplantPanel : public wxPanel {
   ZenaraDental::InterfaceManager* m_manager = nullptr;
   wxImplantLibraryStatut* m_status = nullptr;
   bool m_editPrepared = false;
+  bool m_problemShown = false;
   int m_mode = kList;
 };
 

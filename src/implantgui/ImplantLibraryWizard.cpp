@@ -60,6 +60,21 @@ void wxImplantLibraryWizardDialog::SetImplantManager(InterfaceManager* manager) 
   m_options->RefreshOptions();
   m_add->Fill();
   m_remove->Fill();
+  if (ImplantObservable* observable = manager->GetObservable()) {
+    observable->AddObserver(m_progress);
+    m_registered = true;
+  }
+  if (!manager->HasUpdateServer()) {
+    // Adding manufacturers needs the server: the option stays off and says where it is set.
+    m_askingServer = false;
+    m_context->SetServerList(LibraryWizardContext::Offer());
+    m_options->RefreshOptions();
+    m_options->SetServerMissing(wxString::Format(
+        _("No update server is configured, so no manufacturer can be added. It is set as "
+          "\"server\" in %s."),
+        wxString::FromUTF8(manager->GetLibraryPath() + "/.config")));
+    return;
+  }
   m_options->SetBusyText(_("Looking for available updates..."));
   GetNextButton()->Enable(false);
   m_serverQuery = std::thread([this, manager] {
@@ -70,10 +85,6 @@ void wxImplantLibraryWizardDialog::SetImplantManager(InterfaceManager* manager) 
       ServerAnswered();
     });
   });
-  if (ImplantObservable* observable = manager->GetObservable()) {
-    observable->AddObserver(m_progress);
-    m_registered = true;
-  }
 }
 
 void wxImplantLibraryWizardDialog::ServerAnswered() {

@@ -1,6 +1,8 @@
 #include "implantgui/WizardPages.h"
 
 #include <wx/filepicker.h>
+
+#include <algorithm>
 #include <wx/gauge.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -97,6 +99,18 @@ void OptionsPanel::RefreshOptions() {
   m_texts[3]->Enable(personal);
   Refresh();
 }
+
+void OptionsPanel::SetServerMissing(const wxString& reason) {
+  m_radios[0]->Enable(false);
+  m_texts[0]->Enable(false);
+  m_radios[0]->SetToolTip(reason);
+  m_texts[0]->SetToolTip(reason);
+  m_busy->SetLabel(reason);
+  m_busy->Wrap(std::max(200, GetClientSize().x - 20));
+  Layout();
+}
+
+wxString OptionsPanel::GetNoteText() const { return m_busy->GetLabel(); }
 
 int OptionsPanel::GetSelectedOption() const {
   for (int i = 0; i < 4; ++i)

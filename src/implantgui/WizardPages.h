@@ -41,6 +41,10 @@ class OptionsPanel : public wxPanel {
   ZediduGUIFramework::Basics::RadioButton* GetOption(int option) const { return m_radios[option - 1]; }
   // A line under the options while the update server is asked.
   void SetBusyText(const wxString& text);
+  // The add option is off for want of an update server: the reason under the options and as
+  // the option's tip.
+  void SetServerMissing(const wxString& reason);
+  wxString GetNoteText() const;
 
  private:
   ZediduGUIFramework::Basics::RadioButton* m_radios[4] = {};

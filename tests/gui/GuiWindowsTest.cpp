@@ -1265,16 +1265,29 @@ TEST_F(ProgramFixture, EachPageHasItsContextAndTheBusReachesTheRealCanvas) {
   EXPECT_EQ(fresh[0]->GetMode3D().m_mode, kLayout4Views);
 }
 
-TEST_F(ProgramFixture, AFileThatIsNotAVolumeEndsInTheWarningState) {
+TEST_F(ProgramFixture, AFileOrFolderThatIsNotAVolumeEndsInTheWarningStateAndTheTreeShowsIt) {
   const std::string dir = zdtest::MakeTempDir();
   std::ofstream(dir + "/picture.jpg") << "jpeg";
-  PatientDialog* dialog = OpenDialog();
-  dialog->Initialize(wxFileName(wxString::FromUTF8(dir + "/picture.jpg")), wxFileName());
-  EXPECT_EQ(dialog->GetState(), PatientDialog::Warning);
-  EXPECT_EQ(std::string(dialog->GetWarningText().utf8_str()),
-            "Invalid volume file : the file must be a DICOM one (dcm extension).");
-  EXPECT_FALSE(Button(wxID_CANCEL)->IsEnabled());
-  guitest::SaveScreenshot(dialog, "start-dialog-warning");
-  guitest::Click(Button(wxID_OK));
-  EXPECT_EQ(dialog->GetState(), PatientDialog::FileChoice);
+  std::filesystem::create_directories(dir + "/empty");
+  const struct {
+    std::string given;
+    std::string warning;
+  } cases[] = {
+      {dir + "/picture.jpg", "Invalid volume file : the file must be a DICOM one (dcm extension)."},
+      {dir + "/empty", "The folder holds no DICOM series.\n" + dir + "/empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    PatientDialog* dialog = OpenDialog();
+    dialog->Initialize(wxFileName(wxString::FromUTF8(c.given)), wxFileName());
+    EXPECT_EQ(dialog->GetState(), PatientDialog::Warning);
+    EXPECT_EQ(std::string(dialog->GetWarningText().utf8_str()), c.warning);
+    EXPECT_FALSE(Button(wxID_CANCEL)->IsEnabled());
+    guitest::SaveScreenshot(dialog, "start-dialog-warning");
+    guitest::Click(Button(wxID_OK));
+    EXPECT_EQ(dialog->GetState(), PatientDialog::FileChoice);
+    // The tree opens where the user pointed, not at the file system's root.
+    EXPECT_EQ(std::string(dialog->GetTreePath().utf8_str()).rfind(dir, 0), 0u)
+        << dialog->GetTreePath();
+  }
 }

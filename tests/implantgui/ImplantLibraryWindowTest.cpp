@@ -17,8 +17,11 @@
 
 #include "ImplantTestSupport.h"
 #include "ShotSupport.h"
+#include "ScopedEnv.h"
 #include "TestData.h"
 #include "WxTestEnvironment.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/text/StringHelpers.h"
 #include "implantgui/ImplantEditPanel.h"
 #include "implantgui/ImplantFilters.h"
 #include "implantgui/ImplantLibraryDialog.h"
@@ -395,6 +398,64 @@ TEST_F(ImplantLibraryDialogTest, BusyManagerShowsTheStatusPage) {
   ASSERT_TRUE(PumpUntil([&] { return status->GetGaugeValue() == 37; }));
   EXPECT_EQ(status->GetStatusText(), "Installation in progress");
   m_manager->RemoveObserver(status);
+}
+
+// A fresh install: no installer settings, an empty data folder. "Create your own implant" filled
+// in and confirmed makes the implant in the library the manager made in the user's data folder;
+// when that folder cannot be made, the window says so, with its path, and the form stays.
+TEST(ImplantLibraryFreshInstall, CreateYourOwnImplantWorksFromNothingAndAFailureIsSaid) {
+  wxLog::EnableLogging(false);
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "data folder cannot be made" : "empty data folder");
+    const std::string root = zdtest::MakeTempDir();
+    fs::create_directories(root + "/machine");
+    zdtest::WriteFileBytes(root + "/a-file", "not a folder");
+    const std::string dataHome = root + (broken ? "/a-file" : "/data");
+    zdtest::ScopedEnv machineEnv("ZD_MACHINE_CONFIG_DIR", (root + "/machine").c_str());
+    zdtest::ScopedEnv dataEnv("XDG_DATA_HOME", dataHome.c_str());
+    std::vector<std::string> boxes;
+    const MessageBoxHook previous = SetMessageBoxHook([&boxes](const wxString& text, const wxString&, long) {
+      boxes.push_back(ToStdString(text));
+      return wxOK;
+    });
+    CImplantManager manager;
+    EXPECT_EQ(manager.Initialize(), !broken);
+    auto* dialog = new wxImplantLibraryDlgParameters(nullptr, wxID_ANY, "Implant Library");
+    dialog->SetManager(&manager);
+    dialog->Move(10, 10);
+    dialog->Show();
+    Pump(300);
+    wxImplantPanel* host = dialog->GetImplantPanel();
+    ClickCentre(host->GetListPanel()->GetCreateButton());
+    ASSERT_EQ(host->GetMode(), wxImplantPanel::kCreate);
+    wxImplantEditPanelEx* form = host->GetEditForm();
+    TypeInto(form->GetManufacturerField(), "Acme");
+    TypeInto(form->GetBrandField(), "Basic");
+    TypeInto(form->GetReferenceField(), "B10");
+    TypeInto(form->GetLengthField(), "10");
+    TypeInto(form->GetApicalField(), "3");
+    TypeInto(form->GetDiameterField(), "4");
+    ASSERT_TRUE(dialog->GetOkButton()->IsEnabled());
+    ClickCentre(dialog->GetOkButton());
+    Pump(300);
+    SaveShot(dialog, broken ? "fresh-create-implant-failed" : "fresh-create-implant");
+    const std::string library = dataHome + "/ZEDIDU/Morvantis/Implant Library";
+    if (!broken) {
+      EXPECT_TRUE(PumpUntil([&] { return host->GetMode() == wxImplantPanel::kList; }));
+      EXPECT_EQ(manager.CountImplants(sImplantFilter(true)), 1u);
+      EXPECT_TRUE(fs::exists(library + "/implantLibrary.db"));
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+    } else {
+      EXPECT_EQ(host->GetMode(), wxImplantPanel::kCreate) << "the form stays for another try";
+      bool named = false;
+      for (const std::string& box : boxes) named = named || box.find(library) != std::string::npos;
+      EXPECT_TRUE(named) << (boxes.empty() ? std::string("no box") : boxes.back());
+    }
+    dialog->Destroy();
+    Pump(20);
+    SetMessageBoxHook(previous);
+  }
+  wxLog::EnableLogging(true);
 }
 
 }  // namespace

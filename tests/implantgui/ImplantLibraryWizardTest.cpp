@@ -24,6 +24,7 @@
 #include "implantgui/ImplantLibraryWizard.h"
 #include "implantgui/LibraryWizardContext.h"
 #include "implantgui/WizardPages.h"
+#include "implants/ImplantLog.h"
 #include "implants/files/LibraryFiles.h"
 #include "implants/manager/ImplantManager.h"
 #include "widgets/advanced/PanelList.h"
@@ -227,6 +228,48 @@ TEST_F(ImplantLibraryWizardTest, ContextOffersNewerVersionsOnly) {
   context.exportFile = "z";
   context.ClearChoices();
   EXPECT_TRUE(context.updateList.empty() && context.removeList.empty() && context.exportFile.empty());
+}
+
+// A library folder without ".config" (a fresh install): no server is asked, the add option is
+// off and says why and where the server is set; the other options work as before.
+TEST(ImplantLibraryWizardNoServer, TheAddOptionIsOffAndNamesTheConfigFile) {
+  wxLog::EnableLogging(false);
+  std::vector<std::string> logged;
+  const ImplantLogListener previous =
+      SetImplantLogListener([&logged](const std::string& line) { logged.push_back(line); });
+  const std::string library = zdtest::MakeTempDir() + "/Implant Library";
+  fs::create_directories(library);
+  zdtest::WriteFileBytes(library + "/Bolt.xml",
+                         zdtest::CatalogueText("Bolt", "2", "Screw", {"name=\"B1\" lenght=\"9\""}));
+  CImplantManager manager;
+  ASSERT_TRUE(manager.SetLibraryPath(library));
+  ASSERT_TRUE(manager.Initialize());
+  EXPECT_FALSE(manager.HasUpdateServer());
+  logged.clear();
+
+  auto* wizard = new wxImplantLibraryWizardDialog(nullptr, wxID_ANY, "Implants Library Update");
+  wizard->SetImplantManager(&manager);
+  wizard->Move(10, 10);
+  wizard->Show();
+  Pump(200);
+  EXPECT_FALSE(wizard->IsAskingServer());
+  OptionsPanel* options = wizard->GetOptionsPage();
+  EXPECT_FALSE(options->GetOption(1)->IsEnabled());
+  EXPECT_TRUE(options->GetOption(2)->IsEnabled()) << "Bolt is installed and can be removed";
+  EXPECT_TRUE(options->GetOption(3)->IsEnabled());
+  EXPECT_TRUE(wizard->GetNextButton()->IsEnabled());
+  wxString note = options->GetNoteText();
+  note.Replace("\n", " ");
+  EXPECT_NE(note.Find("No update server is configured"), wxNOT_FOUND) << note;
+  EXPECT_NE(note.Find(wxString::FromUTF8(library + "/.config")), wxNOT_FOUND) << note;
+  EXPECT_EQ(options->GetOption(1)->GetToolTipText(), note);
+  ShootWindow(wizard, "wizard-no-server");
+  wizard->Destroy();
+  Pump(20);
+  for (const std::string& line : logged)
+    EXPECT_EQ(line.find("UPDATER::"), std::string::npos) << line;
+  SetImplantLogListener(previous);
+  wxLog::EnableLogging(true);
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "ImplantTestSupport.h"
 #include "LocalServers.h"
+#include "ScopedEnv.h"
 #include "TestData.h"
 #include "appcore/program/ProgramEvents.h"
 #include "appcore/text/StringHelpers.h"
@@ -516,3 +519,104 @@ TEST_F(ImplantManagerTest, CatalogueStartsOnItsThreadAndStopsWithItsDatabaseClos
   // The database is closed: nothing more is written to it.
   EXPECT_FALSE(m_manager->AddImplant(zdtest::Implant("Acme", "Fix", "A2", 11, 4, 4, false)));
 }
+
+// A fresh install has no installer settings: the library lives in the user's data folder, made
+// on first use; an installer's "AppDataPath" wins; a folder that cannot be made is named.
+TEST(ImplantLibraryFolder, ComesFromTheDataPathAndAFolderThatCannotBeMadeIsNamed) {
+  wxLog::EnableLogging(false);
+  const std::string root = zdtest::MakeTempDir();
+  zdtest::WriteFileBytes(root + "/machine-installed/ZEDIDU/Classes.conf",
+                         "AppDataPath=" + root + "/installed\n");
+  zdtest::WriteFileBytes(root + "/a-file", "not a folder");
+  const struct {
+    const char* machine;   // the machine configuration folder under root
+    const char* dataHome;  // XDG_DATA_HOME under root, or null for none
+    const char* library;   // the library folder expected under root, or null for a failure
+  } cases[] = {
+      {"machine-empty", "data", "data/ZEDIDU/Morvantis/Implant Library"},
+      {"machine-empty", nullptr, "home/.local/share/ZEDIDU/Morvantis/Implant Library"},
+      {"machine-installed", "data", "installed/Implant Library"},
+      {"machine-empty", "a-file", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " " + (c.dataHome ? c.dataHome : "(no XDG_DATA_HOME)"));
+    const std::string machine = root + "/" + c.machine;
+    fs::create_directories(machine);
+    const std::string dataHome = c.dataHome ? root + "/" + c.dataHome : std::string();
+    zdtest::ScopedEnv machineEnv("ZD_MACHINE_CONFIG_DIR", machine.c_str());
+    zdtest::ScopedEnv dataEnv("XDG_DATA_HOME", c.dataHome ? dataHome.c_str() : nullptr);
+    zdtest::ScopedEnv homeEnv("HOME", (root + "/home").c_str());
+    CImplantManager manager;
+    const sImplant acme = zdtest::Implant("Acme", "Basic", "B10", 10, 3, 4, false);
+    if (c.library == nullptr) {
+      EXPECT_FALSE(manager.Initialize());
+      EXPECT_FALSE(manager.AddImplant(acme));
+      const std::string problem = ToStdString(manager.GetLibraryProblem());
+      EXPECT_NE(problem.find(dataHome + "/ZEDIDU/Morvantis/Implant Library"), std::string::npos)
+          << problem;
+      continue;
+    }
+    const std::string expected = root + "/" + c.library;
+    ASSERT_TRUE(manager.Initialize()) << ToStdString(manager.GetLibraryProblem());
+    EXPECT_EQ(manager.GetLibraryPath(), expected);
+    EXPECT_TRUE(fs::exists(expected + "/implantLibrary.db"));
+    EXPECT_TRUE(manager.AddImplant(acme));
+    EXPECT_EQ(manager.CountImplants(sImplantFilter(true)), 1u);
+    EXPECT_EQ(manager.GetLibraryProblem(), wxString());
+    manager.CloseDataBase();
+  }
+  wxLog::EnableLogging(true);
+}
+
+#ifdef ZD_DEMO_CATALOGUE_TOOL
+// What scripts/run.sh does for the demo on a fresh install: the installer puts the starter
+// catalogue into the library folder of the data path, and the manager's start imports it: a
+// handful of plainly generic cylindrical and tapered implants of common sizes.
+TEST(ImplantLibraryFolder, TheDemoStarterCatalogueIsImportedAtTheNextStart) {
+  wxLog::EnableLogging(false);
+  const std::string root = zdtest::MakeTempDir();
+  fs::create_directories(root + "/machine");
+  zdtest::ScopedEnv machineEnv("ZD_MACHINE_CONFIG_DIR", (root + "/machine").c_str());
+  zdtest::ScopedEnv dataEnv("XDG_DATA_HOME", (root + "/data").c_str());
+  ASSERT_EQ(std::system(ZD_DEMO_CATALOGUE_TOOL " > /dev/null"), 0);
+  const std::string library = root + "/data/ZEDIDU/Morvantis/Implant Library";
+  EXPECT_TRUE(fs::exists(library + "/GenericStarterCatalogue.xml"));
+
+  CImplantManager manager;
+  ASSERT_TRUE(manager.Initialize()) << ToStdString(manager.GetLibraryProblem());
+  EXPECT_FALSE(fs::exists(library + "/GenericStarterCatalogue.xml")) << "imported and removed";
+  std::map<std::string, std::string> manufacturers;
+  ASSERT_TRUE(manager.GetManufacturers(manufacturers));
+  EXPECT_EQ(manufacturers, (std::map<std::string, std::string>{{"Generic", "1"}}));
+  DataModule::ImplantDataSet* all = manager.SelectImplants(0, 1000);
+  ASSERT_NE(all, nullptr);
+  DataModule::ImplantManufacturerCollection makers;
+  ASSERT_TRUE(all->GetManufacturers(makers));
+  ASSERT_EQ(makers.Count(), 1u);
+  DataModule::ImplantBrandCollection brands;
+  ASSERT_TRUE(all->GetBrands(makers.First(), brands));
+  std::set<std::string> brandNames;
+  int implants = 0, tapered = 0;
+  for (DataModule::ImplantBrandDataRow* brand : brands) {
+    brandNames.insert(brand->name.GetValue());
+    DataModule::ImplantModelCollection models;
+    ASSERT_TRUE(all->GetModels(brand, models));
+    for (DataModule::ImplantModelDataRow* model : models) {
+      SCOPED_TRACE(model->name.GetValue());
+      ++implants;
+      EXPECT_GE(model->upperDiameter.GetValue(), 3.3);
+      EXPECT_LE(model->upperDiameter.GetValue(), 5.0);
+      EXPECT_GE(model->length.GetValue(), 8.0);
+      EXPECT_LE(model->length.GetValue(), 14.0);
+      EXPECT_LE(model->lowerDiameter.GetValue(), model->upperDiameter.GetValue());
+      tapered += model->lowerDiameter.GetValue() < model->upperDiameter.GetValue();
+      EXPECT_TRUE(model->isSystem.GetValue()) << "a catalogue implant, not a personal one";
+    }
+  }
+  EXPECT_EQ(brandNames, (std::set<std::string>{"Cylindrical", "Tapered"}));
+  EXPECT_GE(implants, 10);
+  EXPECT_GT(tapered, 0);
+  manager.CloseDataBase();
+  wxLog::EnableLogging(true);
+}
+#endif

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 
@@ -56,6 +57,21 @@ bool ReadMachineSetting(const wxString& group, const wxString& value, wxString* 
   if (!config->Read(key, &text)) return false;
   *out = text;
   return true;
+}
+
+std::string ApplicationDataPath() {
+  wxString installed;
+  if (ReadMachineSetting(wxString(), wxS("AppDataPath"), &installed) && !installed.empty())
+    return ToStdString(installed);
+  std::string base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+    base = data;
+  else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    base = std::string(home) + "/.local/share";
+  else
+    return std::string();
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/ZEDIDU/Morvantis";
 }
 
 }  // namespace ZenaraDental

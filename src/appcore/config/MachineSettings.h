@@ -18,4 +18,9 @@ std::string MachineSettingsFile();
 // is then untouched. The file is read afresh on every call (it is small and read rarely).
 bool ReadMachineSetting(const wxString& group, const wxString& value, wxString* out);
 
+// The program's data path: "AppDataPath" of the machine-wide settings when the installer set
+// one, else the user's data folder ($XDG_DATA_HOME, default ~/.local/share) + "/ZEDIDU/Morvantis".
+// Nothing is created here: the callers make the folders they write into on first use.
+std::string ApplicationDataPath();
+
 }  // namespace ZenaraDental

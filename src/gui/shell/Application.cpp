@@ -67,11 +67,10 @@ std::string FindRenderingConfiguration(const std::string& executableFolder) {
       wxLogMessage("Loading rendering files from local path");
       return path;
     }
-  wxString dataPath;
-  if (!ZenaraDental::ReadMachineSetting(wxString(), "AppDataPath", &dataPath) || dataPath.empty())
-    return std::string();
+  const std::string dataPath = ZenaraDental::ApplicationDataPath();
+  if (dataPath.empty()) return std::string();
   wxLogMessage("Loading rendering files from path given in registry");
-  return std::string((dataPath + "/Morvantis/" + kRenderingFile).utf8_str());
+  return dataPath + "/Morvantis/" + kRenderingFile;
 }
 
 bool LoadRenderingConfiguration(const std::string& executableFolder) {

@@ -28,8 +28,8 @@ struct ProgramService {
 };
 
 // The rendering configuration file: "RenderingParameters/RenderingConfigParameters.xml" in the
-// executable's folder, else in the program's data folder, else under the installer's data path
-// ("AppDataPath" of the machine-wide settings, then "Morvantis"). Empty when none is available.
+// executable's folder, else in the program's data folder, else under the program's data path
+// (ApplicationDataPath(), then "Morvantis"). Empty when none is available.
 std::string FindRenderingConfiguration(const std::string& executableFolder);
 
 // Loads the rendering configuration into the rendering manager and has the medical objects

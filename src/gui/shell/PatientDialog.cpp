@@ -322,6 +322,8 @@ void PatientDialog::SelectPath(const wxString& path) {
   UpdateButtons();
 }
 
+wxString PatientDialog::GetTreePath() const { return m_tree->GetPath(); }
+
 void PatientDialog::ShowPatientInformation() {
   static const int kSlots[6] = {2, 6, 1, 5, 3, 7};
   for (int i = 0; i < 6; ++i) m_values[i]->SetLabel(wxString(m_patientInfo.texts[kSlots[i]]));
@@ -337,7 +339,9 @@ bool PatientDialog::CheckVolumeFile(const wxFileName& file) {
   std::string error;
   MedicalObjectInfo info;
   if (!Voruzo::CheckVolumeFile(Narrow(path), info, error)) {
-    ShowWarning(wxGetTranslation(wxString::FromUTF8(error)), FileChoice);
+    wxString text = wxGetTranslation(wxString::FromUTF8(error));
+    if (wxDirExists(path)) text += "\n" + path;
+    ShowWarning(text, FileChoice);
     return false;
   }
   m_patientInfo = info;
@@ -385,9 +389,10 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   const wxFileName defaultContext = ContextIO::GetDefaultContext(m_analysesVolume);
   std::vector<wxFileName> files;
   ContextIO::ListContexts(files, m_analysesVolume, m_lastAnalysisIndex);
-  // A volume on read-only media (a patient disc) has no analysis and can get none: it still
-  // opens, with its default view.
-  if (files.empty() && !wxFileName::IsDirWritable(m_analysesVolume.GetPath())) {
+  // A volume on read-only media (a patient disc) keeps its analyses in the user's cache; when
+  // even that cannot be written it has none and can get none: it still opens, with its default
+  // view.
+  if (files.empty() && !wxFileName::IsDirWritable(ContextFolder(m_analysesVolume))) {
     m_analyses->UpdateLayout();
     return true;
   }
@@ -533,6 +538,12 @@ void PatientDialog::Initialize(const wxFileName& volume, const wxFileName& conte
   if (!volume.IsOk()) {
     SetState(FileChoice);
   } else if (!OpenVolumeFile(volume)) {
+    // Back from the warning, the tree shows where the user pointed, not the file system's root.
+    const wxString given = volume.GetFullPath();
+    if (wxDirExists(given) || wxFileExists(given))
+      SelectPath(given);
+    else if (wxDirExists(volume.GetPath()))
+      SelectPath(volume.GetPath());
     SetState(Warning);
   } else if (context.IsOk() && context.IsFileReadable()) {
     // Without a row of that file nothing is selected and OK waits for the user's choice.

@@ -84,6 +84,8 @@ class PatientDialog : public wxDialog {
   bool IsLoading() const;
   // Sets the tree's selection (what the user's click on a file does).
   void SelectPath(const wxString& path);
+  // The tree's path (the file or folder it has selected).
+  wxString GetTreePath() const;
   const wxFileName& GetVolumeFile() const { return m_volumeFile; }
   const MedicalObjectInfo& GetPatientInformation() const { return m_patientInfo; }
   // Where a dialog that is not modal reports its end (tests, benchmarks).

@@ -75,7 +75,10 @@ std::vector<std::string> ListVolumeSeriesFiles(const std::string& path) {
 bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error) {
   const VolumeFileKind kind = GetVolumeFileKind(path);
   if (kind == VolumeFileKind::None) {
-    error = "Invalid volume file : the file must be a DICOM one (dcm extension).";
+    std::error_code ec;
+    error = fs::is_directory(path, ec)
+                ? "The folder holds no DICOM series."
+                : "Invalid volume file : the file must be a DICOM one (dcm extension).";
     return false;
   }
   if (kind == VolumeFileKind::RawVolume) {

@@ -98,18 +98,40 @@ void CImplantManager::OnImplantProgress(wxCommandEvent& event) {
 // --- folder and database ----------------------------------------------------------------
 
 bool CImplantManager::ReadAppDataPath(std::string& path) {
-  wxString folder;
-  if (!ReadMachineSetting(wxString(), wxS("AppDataPath"), &folder)) return false;
-  path = ToStdString(folder) + "/" + Constants::ImplantLibrary::kLibraryFolder;
+  const std::string data = ApplicationDataPath();
+  if (data.empty()) return false;
+  path = data + "/" + Constants::ImplantLibrary::kLibraryFolder;
   return true;
 }
 
 bool CImplantManager::ResolveLibraryFolder() {
   std::string folder;
-  if (!ReadAppDataPath(folder)) return false;
+  if (!ReadAppDataPath(folder)) {
+    SetLibraryProblem(wxGetTranslation(
+        "The implant library has no folder: neither the installation's data path nor the "
+        "user's data folder (HOME) is known."));
+    return false;
+  }
   std::error_code error;
   if (!IsFolder(folder)) fs::create_directories(folder, error);
-  return IsFolder(folder) && SetLibraryPath(folder);
+  if (!IsFolder(folder)) {
+    SetLibraryProblem(wxString::Format(
+        wxGetTranslation("The implant library folder %s could not be created: %s."),
+        ToWxString(folder), ToWxString(error ? error.message() : std::string("not a folder"))));
+    return false;
+  }
+  return SetLibraryPath(folder);
+}
+
+void CImplantManager::SetLibraryProblem(const wxString& text) {
+  if (!text.empty()) ZD_IMPLANT_ERROR("MANAGER::LIBRARY::" + ToStdString(text));
+  std::lock_guard<std::mutex> lock(m_problemLock);
+  m_libraryProblem = text;
+}
+
+wxString CImplantManager::GetLibraryProblem() {
+  std::lock_guard<std::mutex> lock(m_problemLock);
+  return m_libraryProblem;
 }
 
 bool CImplantManager::SetLibraryPath(const std::string& folder) {
@@ -154,7 +176,10 @@ bool CImplantManager::OpenDataBase() {
       m_database->Close();
       Status(wxGetTranslation("The key file of the implant data base is missing: the data base "
                               "is kept unchanged but cannot be opened"));
-      ZD_IMPLANT_ERROR("MANAGER::DATABASE::key file missing, data base kept unchanged");
+      SetLibraryProblem(wxString::Format(
+          wxGetTranslation("The implant data base %s cannot be opened: its key file %s is "
+                           "missing. The data base is kept unchanged."),
+          ToWxString(file), ToWxString(m_libraryPath + "/" + ImplantDatabaseKey::kKeyFileName)));
       return false;
     }
     return true;
@@ -172,7 +197,10 @@ bool CImplantManager::OpenDataBase() {
   if (!open) {
     m_database->Close();
     Status(wxGetTranslation("Cannot open the data base"));
-    ZD_IMPLANT_ERROR("MANAGER::DATABASE::cannot open data base");
+    SetLibraryProblem(wxString::Format(
+        wxGetTranslation("The implant data base %s could not be opened or created: check that "
+                         "the folder can be written."),
+        ToWxString(file)));
   }
   return open;
 }
@@ -185,6 +213,7 @@ bool CImplantManager::CloseDataBase() {
 
 bool CImplantManager::Initialize() {
   NotifyStarted();
+  SetLibraryProblem(wxString());
   if (m_libraryPath.empty() && !ResolveLibraryFolder()) {
     NotifyFinished();
     return false;
@@ -261,7 +290,13 @@ void CImplantManager::Shutdown() {
 // --- forwarding -------------------------------------------------------------------------
 
 bool CImplantManager::AddImplant(const sImplant& implant) {
-  return m_databaseManager && m_databaseManager->AddImplant(implant);
+  if (m_databaseManager && m_databaseManager->AddImplant(implant)) return true;
+  // A library that never opened has said why; anything else is a failed write.
+  if (GetLibraryProblem().empty())
+    SetLibraryProblem(wxString::Format(
+        wxGetTranslation("The implant could not be written to the implant data base %s."),
+        ToWxString(m_libraryPath + "/" + kDatabaseFile)));
+  return false;
 }
 
 bool CImplantManager::DeleteImplant(const sImplant& implant) {
@@ -312,8 +347,15 @@ UpdateContext CImplantManager::MakeContext() const {
   return context;
 }
 
+bool CImplantManager::HasUpdateServer() {
+  const auto server = m_updateConfig.find("server");
+  return server != m_updateConfig.end() && !server->second.empty();
+}
+
 bool CImplantManager::GetAvailableUpdates(
     std::map<std::string, std::pair<std::string, std::string>>& offer) {
+  // Without a server there is nothing to ask, and nothing went wrong.
+  if (!HasUpdateServer()) return false;
   const UpdateContext context = MakeContext();
   Updater updater(context, m_database.get(), nullptr);
   return updater.GetAvailableUpdates(offer);

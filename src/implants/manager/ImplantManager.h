@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -93,7 +94,11 @@ class CImplantManager : public wxEvtHandler,
   void Shutdown();
   bool OpenDataBase();
   bool ResolveLibraryFolder();
+  // The library folder: the program's data path (the installation's, else the user's data
+  // folder) + "/Implant Library". False when neither is known.
   static bool ReadAppDataPath(std::string& path);
+  wxString GetLibraryProblem() override;
+  bool HasUpdateServer() override;
 
   // Long operations of the library folder.
   void InitializeDataBase();
@@ -120,6 +125,8 @@ class CImplantManager : public wxEvtHandler,
   void Status(const wxString& text, double progress);
   void Status(const wxString& text);
   void JoinThread(std::thread& thread);
+  // Keeps (and logs) what went wrong with the library folder or its data base; empty clears it.
+  void SetLibraryProblem(const wxString& text);
 
   std::string m_libraryPath;
   bool m_libraryFolderChanged = false;
@@ -134,6 +141,8 @@ class CImplantManager : public wxEvtHandler,
   std::atomic<bool> m_stopRequested{false};
   std::atomic<bool> m_exiting{false};
   std::string m_archivePassword;
+  std::mutex m_problemLock;
+  wxString m_libraryProblem;
   long m_connectTimeout = 20;
   long m_stallTimeout = 30;
 };

@@ -60,6 +60,11 @@ class InterfaceManager {
   virtual vtkPolyData* BuildImplantModel(const wxString& templateName, const double dimensions[3],
                                          bool separateParts) = 0;
   virtual std::string GetLibraryPath() = 0;
+  // What last kept the library folder or its data base from opening, or a write from landing,
+  // in words for the user with the path; empty when nothing went wrong.
+  virtual wxString GetLibraryProblem() = 0;
+  // Whether the library folder's ".config" names an update server ("server").
+  virtual bool HasUpdateServer() = 0;
   virtual wxString MakeTemplateName(const wxString& head, const wxString& body,
                                     const wxString& baseFolder) = 0;
   virtual std::string GetTemplateFile(const std::string& name) = 0;

@@ -8,10 +8,15 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 
 #include "MedicalTestSupport.h"
+#include "ScopedEnv.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/context/ContextManager.h"
@@ -296,3 +301,51 @@ TEST_F(ContextFiles, DicomVolumesAreNamedByTheirSeriesAndListWithBothExtensionCa
 }
 
 }  // namespace
+
+namespace {
+// Runs `body` in a child process that cannot write the folders the test made (as the user
+// nobody when the tests run as root); its exit status, 0 when `body` was true.
+template <typename Body>
+int RunUnprivileged(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    ::_exit(body() ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+// A series on read-only media (a patient disc): its analyses go to the user's cache folder under
+// the series' own path, and are found there again.
+TEST_F(ContextFiles, AReadOnlySeriesKeepsItsContextsInTheUsersCache) {
+  const std::string root = zdtest::MakeTempDir();
+  ::chmod(root.c_str(), 0755);
+  const std::string disc = root + "/disc", cache = root + "/cache";
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0777));
+  ::chmod(cache.c_str(), 0777);
+  const wxFileName volume = Path(disc, "scan.vol");
+  Touch(volume);
+  ::chmod(disc.c_str(), 0555);
+  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
+
+  const int status = RunUnprivileged([&] {
+    const wxString expected = wxString::FromUTF8(cache + "/morvantis/contexts" + disc);
+    if (ContextFolder(volume) != expected) return false;
+    const wxFileName base = ContextIO::GetDefaultContext(volume);
+    std::vector<wxFileName> listed;
+    int highest = -1;
+    ContextIO::ListContexts(listed, volume, highest);
+    return base.GetPath() == expected && base.FileExists() &&
+           wxFileName(expected, "ctxtmngscan.xml").FileExists() && listed.size() == 1 &&
+           listed[0].SameAs(base);
+  });
+  ::chmod(disc.c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(Path(disc, "scan.xml").FileExists()) << "nothing is written beside the series";
+  // A writable series keeps them beside itself.
+  EXPECT_EQ(ContextFolder(volume), wxString::FromUTF8(disc));
+}

@@ -2,6 +2,7 @@
 
 #include <wx/dir.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include <cctype>
 #include <mutex>
@@ -74,8 +75,28 @@ wxString ContextBaseName(const wxFileName& volumeFile) {
   return volumeFile.GetName();
 }
 
+wxString ContextFolder(const wxFileName& volumeFile) {
+  const wxString folder = volumeFile.GetPath();
+  if (folder.empty() || !wxDirExists(folder) || wxFileName::IsDirWritable(folder)) return folder;
+  // A read-only series (a patient disc): the same path under the user's cache folder.
+  wxString cache;
+  if (!wxGetEnv("XDG_CACHE_HOME", &cache) || !cache.StartsWith("/")) {
+    wxString home;
+    if (!wxGetEnv("HOME", &home) || home.empty()) return folder;
+    cache = home + "/.cache";
+  }
+  wxFileName kept = wxFileName::DirName(cache + "/morvantis/contexts");
+  const wxFileName absolute = wxFileName::DirName(folder);
+  for (const wxString& part : absolute.GetDirs()) kept.AppendDir(part);
+  {
+    wxLogNull quiet;
+    if (!kept.DirExists() && !kept.Mkdir(0700, wxPATH_MKDIR_FULL)) return folder;
+  }
+  return kept.GetPath();
+}
+
 wxFileName MakeContextFileName(const wxFileName& volumeFile) {
-  return wxFileName(volumeFile.GetPath(), ContextBaseName(volumeFile), "xml");
+  return wxFileName(ContextFolder(volumeFile), ContextBaseName(volumeFile), "xml");
 }
 
 namespace ContextIO {

@@ -1,6 +1,7 @@
 // The functions with which the start dialog names, lists, creates, renames, reads and deletes
 // the context files (analyses) of a volume, and finds and records its default analysis. The
-// context files lie beside the volume's file: BASE.xml (the base context) and BASE_<index>.xml.
+// context files lie beside the volume's file (or, for a read-only volume, in the user's cache):
+// BASE.xml (the base context) and BASE_<index>.xml.
 #pragma once
 
 #include <wx/datetime.h>
@@ -38,6 +39,10 @@ void SetMessageHook(MessageHook hook);
 
 }  // namespace ContextIO
 
+// The folder of a volume's context files: the volume's own folder when it can be written (or
+// does not exist), else the same path under the user's cache folder ($XDG_CACHE_HOME, default ~/.cache, then
+// "morvantis/contexts"), made when missing; the volume's folder when that cannot be made.
+wxString ContextFolder(const wxFileName& volumeFile);
 // The base context file of a volume.
 wxFileName MakeContextFileName(const wxFileName& volumeFile);
 // The series instance UID of a DICOM file's series; empty when it cannot be read.

@@ -21,7 +21,7 @@ ContextManager::~ContextManager() = default;
 
 wxFileName ContextManager::GetManagerFilename(const wxFileName& volumeFile) {
   // Each volume has its own file: a raw volume's name stands where a series has its UID.
-  const wxFileName path(volumeFile.GetPath(),
+  const wxFileName path(ContextFolder(volumeFile),
                         wxString::Format("%s%s", "ctxtmng", ContextBaseName(volumeFile)), "xml");
   wxLogMessage("GetManagerFilename return : %s", path.GetFullPath());
   return path;
