@@ -142,13 +142,55 @@ function(zd_add_test lib)
 endfunction()
 
 # zd_add_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program bench_<name>,
-# built by default and never run by the tests.
+# built by default; the tests run it only briefly (zd_add_bench_run).
 function(zd_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   zd_link_data(bench_${name})
   zd_bench_compile_options(bench_${name})
+endfunction()
+
+# zd_add_bench_run(<target> [NAME <test>] [GOOGLE <filter>] [EXPECT <regex>] [SKIP <regex>]
+#                  [FIXTURES <f>...] [ARGS <argument>...]): one quick run of a benchmark program in the tests, on
+# its smallest case, so that a benchmark that no longer runs is seen. The test (label "bench":
+# `ctest -LE bench` leaves them out) fails when the program does not end with status 0, reports
+# a benchmark error, or its output lacks `EXPECT` (the figures it prints). GOOGLE runs the
+# Google Benchmark cases matching <filter> once or a few times; their result lines are then
+# what is expected unless EXPECT says otherwise. A run whose output matches SKIP (the program's
+# message that the data it measures on is absent) is reported as skipped. Programs that need a display get the one
+# scripts/test.sh provides.
+function(zd_add_bench_run target)
+  if(NOT ZD_BUILD_TESTS OR NOT TARGET ${target})
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "NAME;GOOGLE;EXPECT;SKIP" "ARGS;FIXTURES" ${ARGN})
+  set(_name ${ARG_NAME})
+  if(NOT _name)
+    string(REGEX REPLACE "^bench_" "" _name ${target})
+  endif()
+  set(_args ${ARG_ARGS})
+  set(_expect "${ARG_EXPECT}")
+  if(DEFINED ARG_GOOGLE)
+    list(APPEND _args "--benchmark_filter=${ARG_GOOGLE}" --benchmark_min_time=0.01
+         --benchmark_repetitions=1 --benchmark_color=false)
+    if(NOT _expect)
+      # A result line: the case's name, then its wall and CPU time with their units.
+      set(_expect "[0-9.]+ (ns|us|ms|s) +[0-9.]+ (ns|us|ms|s)")
+    endif()
+  endif()
+  if(NOT _expect)
+    message(FATAL_ERROR "zd_add_bench_run(${target}): EXPECT or GOOGLE is needed")
+  endif()
+  add_test(NAME bench.${_name}
+           COMMAND ${CMAKE_COMMAND} "-DEXPECT=${_expect}" "-DSKIP=${ARG_SKIP}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/ZDBenchRun.cmake $<TARGET_FILE:${target}> ${_args}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(bench.${_name} PROPERTIES LABELS bench
+                       SKIP_REGULAR_EXPRESSION "bench run skipped: ")
+  if(ARG_FIXTURES)
+    set_tests_properties(bench.${_name} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
 endfunction()
 
 # zd_bench_compile_options(<target>): a sanitizer build only compiles the benchmarks (their figures

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include "../support/BenchOutput.h"
 
 using namespace ZenaraDental;
 
@@ -165,6 +166,7 @@ BENCHMARK(BM_LoadEveryFamilyWarm)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   wxInitializer wx;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -33,6 +33,7 @@
 
 #include "image/ZDBuffer.h"
 #include "image/ZDImageCoders.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -351,6 +352,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   GetInputs();  // files and streams are made before any timing

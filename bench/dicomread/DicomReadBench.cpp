@@ -24,6 +24,7 @@
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using namespace ZenaraDental::DataModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule;
 namespace DicomFillOption = DicomCodecModule::DicomFillOption;
 
-constexpr int kSlices = 400;
+const int kSlices = benchsupport::QuickRun() ? 28 : 400;
 
 // The temporary series; the folder goes when the program ends.
 struct Series {

@@ -23,6 +23,7 @@
 #include "dcmtk/dcmdata/dcuid.h"
 #include "dcmtk/dcmjpeg/djencode.h"
 #include "dcmtk/dcmjpeg/djrplol.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ BENCHMARK(BM_Dcmmkdir)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

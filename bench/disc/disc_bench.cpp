@@ -23,6 +23,7 @@
 
 #include "common/ProgramPaths.h"
 #include "gui/printing/DCMBurner.h"
+#include "../support/BenchOutput.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -70,6 +71,7 @@ double MiB(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   wxInitializer initializer;
   wxLog::EnableLogging(false);
   const char* home = std::getenv("HOME");

@@ -24,6 +24,7 @@
 #include "gui/gallery/ListPanelGallery.h"
 #include "gui/gallery/core/DCMHelper.h"
 #include "gui/gallery/core/Thumbnail.h"
+#include "../support/BenchOutput.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -57,6 +58,7 @@ void Pump(Stalls& stalls) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   const std::string testdata = argc > 1 ? argv[1] : ZD_TESTDATA_DIR;
   const fs::path phantom = fs::path(testdata) / "ct-head-phantom-28";
   if (!fs::exists(phantom)) {
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("zd-gallery-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::vector<std::string> files;
-  for (int i = 0; i < 200; ++i) {
+  const int count = benchsupport::QuickRun() ? 20 : 200;
+  for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "s%03d.dcm", i);
     fs::copy_file(slices[static_cast<size_t>(i) % slices.size()], dir / name,
@@ -127,7 +130,7 @@ int main(int argc, char** argv) {
   // The last finished events are drawn too.
   Pump(stalls);
   const double threaded = Ms(t0, Clock::now());
-  std::printf("200 DICOM slices 512 x 512: decoded and reduced once on one thread %8.1f ms\n",
+  std::printf("%d DICOM slices 512 x 512: decoded and reduced once on one thread %8.1f ms\n", count,
               single);
   std::printf("                            to every thumbnail shown, 3 loader threads %8.1f ms%s\n",
               threaded, done() ? "" : " (NOT all shown)");

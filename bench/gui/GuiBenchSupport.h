@@ -1,5 +1,5 @@
 // What the window benchmarks share: the event loop turned as the program turns it, waiting on
-// a condition, and the 400-slice series they open.
+// a condition, and the long series they open.
 #pragma once
 
 #include <dcmtk/config/osconfig.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gui/shell/VolumeFiles.h"
+#include "../support/BenchOutput.h"
 
 namespace guibench {
 
@@ -53,11 +54,19 @@ bool WaitUntil(F condition, double seconds) {
   return condition();
 }
 
-// 400 slices: the phantom's 28 slices repeated, each written with its own position 0.5 mm apart
-// (made once and shared through the temporary folder).
+// The number of slices of the series the window benchmarks open: 400, 40 in a quick run.
+inline int LongSeriesSlices() {
+  return benchsupport::QuickRun() ? 40 : 400;
+}
+
+// LongSeriesSlices() slices: the phantom's 28 slices repeated, each written with its own
+// position 0.5 mm apart (made once and shared through the temporary folder).
 inline std::string MakeLongSeries(const std::string& phantom) {
-  const fs::path dir = fs::temp_directory_path() / "morvantis-bench-400";
-  if (fs::exists(dir / "S0399.dcm")) return dir.string();
+  const int count = LongSeriesSlices();
+  const fs::path dir = fs::temp_directory_path() / ("morvantis-bench-" + std::to_string(count));
+  char last[32];
+  std::snprintf(last, sizeof last, "S%04d.dcm", count - 1);
+  if (fs::exists(dir / last)) return dir.string();
   fs::create_directories(dir);
   std::vector<fs::path> sources;
   for (const auto& e : fs::directory_iterator(phantom))
@@ -65,7 +74,7 @@ inline std::string MakeLongSeries(const std::string& phantom) {
   std::sort(sources.begin(), sources.end());
   char series[100];
   dcmGenerateUniqueIdentifier(series);
-  for (int i = 0; i < 400 && !sources.empty(); ++i) {
+  for (int i = 0; i < count && !sources.empty(); ++i) {
     DcmFileFormat file;
     if (file.loadFile(sources[i % sources.size()].c_str()).bad()) return std::string();
     DcmDataset* set = file.getDataset();

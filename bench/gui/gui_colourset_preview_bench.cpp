@@ -41,11 +41,13 @@
 #include "presets/VoruzoRenderingManager.h"
 #include "widgets/basics/Slider.h"
 #include "widgets/managers/ArtProvider.h"
+#include "../support/BenchOutput.h"
 
 using guibench::Clock;
 using guibench::WaitUntil;
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   const char* home = std::getenv("HOME");
   const std::string series = argc > 1 ? argv[1]
                                       : std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";

@@ -14,6 +14,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/thread.h>
@@ -52,6 +53,7 @@
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
+#include "../support/BenchOutput.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -195,6 +197,7 @@ long PeakRssMb() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   if (argc == 3 && std::string(argv[1]) == "--load-only") {
     PrintLoadAlone(argv[2]);
     return 0;
@@ -215,6 +218,9 @@ int main(int argc, char** argv) {
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
   if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+  // The views' and the dialogs' pictures are read through the image handlers, as the program
+  // registers them.
+  wxInitAllImageHandlers();
   wxEventLoop loop;
   wxEventLoopBase::SetActive(&loop);
   auto* log = new TimedLog;
@@ -260,6 +266,9 @@ int main(int argc, char** argv) {
   const auto with3D = Clock::now();
   std::vector<TimedLog::Line> trace = log->lines;
   log->onLayoutUpdated = nullptr;
+  // Later lines go nowhere: a log target made on demand would be the toolkit's window log,
+  // which at clean-up shows its lines in a box of an application that has no name here.
+  wxLog::DontCreateOnDemand();
   delete wxLog::SetActiveTarget(nullptr);
 
   dialog->Destroy();
@@ -293,8 +302,8 @@ int main(int argc, char** argv) {
   };
   const double guiCpuEnd = guiCpu1;
   std::printf("start-up to main window and start dialog shown: %8.1f ms\n", Ms(t0, t1));
-  std::printf("open 400 x 512 x 512 (check %s), from OK to the first frame of every view:\n",
-              checked ? "ok" : "FAILED");
+  std::printf("open %d x 512 x 512 (check %s), from OK to the first frame of every view:\n",
+              guibench::LongSeriesSlices(), checked ? "ok" : "FAILED");
   step("check of the chosen folder", 0.0, guiCpu0, Ms(c0, c1), guiCpuChecked);
   step("pages reset, loading thread started", Ms(c0, c1), guiCpuChecked, started.ms,
        started.guiCpu);

@@ -19,6 +19,7 @@
 #include "gui/settings/SettingsDialog.h"
 #include "gui/settings/SettingsPage.h"
 #include "widgets/managers/ArtProvider.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void PumpUntilShown(wxEventLoopBase* loop, wxWindow* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const wxString settings = wxFileName::CreateTempFileName("zd-bench-settings");
   wxRemoveFile(settings);

@@ -28,6 +28,7 @@
 #include "gui/views/ViewKinds.h"
 #include "image/ZDBuffer.h"
 #include "visu/context/LayoutImages.h"
+#include "../support/BenchOutput.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -77,6 +78,7 @@ bool ReadSlice(const std::string& file, CVisuImageContainer& record) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   const char* home = std::getenv("HOME");
   const std::string folder =
       argc > 1 ? argv[1] : std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";

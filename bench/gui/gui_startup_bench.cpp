@@ -20,6 +20,7 @@
 #include "gui/shell/PatientDialog.h"
 #include "implants/manager/ImplantManager.h"
 #include "implants/manager/ImplantModelMakerHook.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ class StartupTimingApplication : public Voruzo::Application {
 wxIMPLEMENT_APP_NO_MAIN(StartupTimingApplication);
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   g_mainStart = Clock::now();
   return wxEntry(argc, argv);
 }

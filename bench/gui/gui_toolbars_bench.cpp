@@ -48,6 +48,7 @@
 #include "visu/pipelines/VisuLayout.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/managers/ArtProvider.h"
+#include "../support/BenchOutput.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -113,6 +114,7 @@ double SplitToMembersDrawn(VoruzoViewContainer* container, int index, int expect
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   // What is measured stays on record even when the run is cut short.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const std::string testdata = argc > 1 ? argv[1] : "../shared/testdata";
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
     return 1;
   }
-  std::printf("making the 400-slice series...\n");
+  std::printf("making the %d-slice series...\n", guibench::LongSeriesSlices());
   const std::string series = MakeLongSeries(phantom);
   std::printf("loading it...\n");
   wxApp::SetInstance(new wxApp());

@@ -28,6 +28,7 @@
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/ToggleButton.h"
 #include "widgets/managers/ArtProvider.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void Created(VoruzoGraphicalObject& context, int id, int type) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) return 1;
   // No box nobody answers: toolkit assertions are reported, the program's log lines go nowhere.

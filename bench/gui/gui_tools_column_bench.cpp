@@ -32,6 +32,7 @@
 #include "widgets/advanced/ScrolledWin.h"
 #include "widgets/basics/ToggleButton.h"
 #include "widgets/managers/ArtProvider.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void Report(const char* what, std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) {

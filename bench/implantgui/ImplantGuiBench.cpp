@@ -30,6 +30,7 @@
 #include "implants/manager/ImplantManager.h"
 #include "widgets/basics/Button2.h"
 #include "widgets/managers/ArtProvider.h"
+#include "../support/BenchOutput.h"
 
 using namespace ZenaraDental;
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ CImplantManager& Library() {
       database.Connect(folder + "/implantLibrary.db", "anonymous", "",
                        ImplantDatabaseKey::DatabaseKeyText(key));
       database.BeginTransaction();
-      for (int i = 0; i < 20000; ++i) {
+      for (int i = 0, count = benchsupport::QuickRun() ? 2000 : 20000; i < count; ++i) {
         sImplant implant;
         implant.manufacturerName = "Maker " + std::to_string(i % 20);
         implant.brandName = "Brand " + std::to_string(i % 50);
@@ -158,6 +159,7 @@ BENCHMARK(BM_TemplateListScrollOneRow)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   wxApp::SetInstance(new wxApp());
   wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
                         const wxString& msg) {

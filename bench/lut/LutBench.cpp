@@ -7,6 +7,7 @@
 #include <vtkImageMapToWindowLevelColors.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
+#include <vtkSmartPointer.h>
 #include <vtkUnsignedShortArray.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "image/ZDBuffer.h"
 #include "processing/BufferTools.h"
 #include "processing/ZDLut.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr double kCentre = 1000.0, kWidth = 500.0;
 struct Picture {
   ZDImage image;
   std::vector<uint16_t> packed;  // the same samples without row padding, for VTK
-  vtkImageData* vtk = nullptr;
+  vtkSmartPointer<vtkImageData> vtk;
 };
 
 Picture& PictureOf(int size) {
@@ -52,7 +54,7 @@ Picture& PictureOf(int size) {
       p.packed[static_cast<size_t>(y) * size + x] = row[x];
     }
   }
-  p.vtk = vtkImageData::New();
+  p.vtk = vtkSmartPointer<vtkImageData>::New();
   p.vtk->SetDimensions(size, size, 1);
   vtkNew<vtkUnsignedShortArray> samples;
   samples->SetArray(p.packed.data(), static_cast<vtkIdType>(p.packed.size()), 1);
@@ -146,6 +148,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (int size : {512, 3000}) PictureOf(size);  // built before any timing

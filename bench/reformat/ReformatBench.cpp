@@ -70,6 +70,8 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "../support/BenchOutput.h"
+#include "../support/KeepGlDriverLoaded.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -521,6 +523,7 @@ SlicingRound RunSlicingRound(SlicingSetup& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   // "reformat" or "slicing" runs that part alone.
   const std::string only = argc > 2 ? argv[2] : "";
@@ -577,6 +580,7 @@ int main(int argc, char** argv) {
     std::printf("slicing skipped: no X display (run under xvfb-run)\n");
     return 0;
   }
+  benchsupport::KeepGlDriverLoaded();
   SlicingSetup setup;
   if (!PrepareSlicing(phantom, setup)) {
     std::printf("slicing: the views could not be prepared\n");

@@ -23,6 +23,7 @@
 #include "toothseg/ToothObject3D.h"
 #include "toothseg/ToothSeed.h"
 #include "toothseg/ToothSegmentation.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ BENCHMARK_CAPTURE(BM_SegmentTooth, head_ct, &Head)->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--snapshot=", 11) == 0) g_snapshotFolder = argv[i] + 11;
   benchmark::Initialize(&argc, argv);

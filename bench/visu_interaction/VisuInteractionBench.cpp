@@ -42,6 +42,7 @@
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/pipelines/PipelineCurved.h"
+#include "../support/KeepGlDriverLoaded.h"
 
 namespace {
 
@@ -264,6 +265,7 @@ bool OpenScene(benchmark::State& state, MeasureScene& scene) {
     state.SkipWithError("no X display: run under xvfb-run");
     return false;
   }
+  benchsupport::KeepGlDriverLoaded();
   if (!scene.Build()) {
     state.SkipWithError("scene could not be built");
     return false;

@@ -31,6 +31,7 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "../support/KeepGlDriverLoaded.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void BM_PlaneMoveWithFiftyObjects512(benchmark::State& state) {
     state.SkipWithError("no X display: run under xvfb-run");
     return;
   }
+  benchsupport::KeepGlDriverLoaded();
   ObjectScene scene;
   if (!scene.Build()) {
     state.SkipWithError("scene could not be built");

@@ -23,6 +23,7 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "../support/KeepGlDriverLoaded.h"
 
 namespace {
 
@@ -186,7 +187,10 @@ BENCHMARK(BM_PlainSlabMean10mm)->Unit(benchmark::kMicrosecond);
 
 // The benchmarks that render need an X display; without one they say so and are skipped.
 bool HasDisplay(benchmark::State& state) {
-  if (std::getenv("DISPLAY")) return true;
+  if (std::getenv("DISPLAY")) {
+    benchsupport::KeepGlDriverLoaded();
+    return true;
+  }
   state.SkipWithError("no X display: run under xvfb-run");
   return false;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "processing/VolumeFilter.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -184,6 +185,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The volume and its VTK view are built before any timing.

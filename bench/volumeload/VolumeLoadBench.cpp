@@ -37,13 +37,14 @@
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSlices = 400;
+const int kSlices = benchsupport::QuickRun() ? 28 : 400;
 constexpr int kSide = 512;
 
 struct Series {
@@ -115,7 +116,7 @@ bool MakeSeries(const fs::path& folder, Series& made) {
   if (!WriteMultiFrame(sources.front(), raw, made.multiFrameFile)) return false;
   made.rawFile = (folder / "volume.vol").string();
   std::ofstream out(made.rawFile, std::ios::binary);
-  const uint32_t header[3] = {kSide, kSide, kSlices};
+  const uint32_t header[3] = {kSide, kSide, static_cast<uint32_t>(kSlices)};
   out.write(reinterpret_cast<const char*>(header), sizeof header);
   out.write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size() * 2));
   return static_cast<bool>(out);
@@ -414,6 +415,7 @@ FreshOptions TakeFreshOptions(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
   if (argc >= 3 && std::strncmp(argv[1], "--single=", 9) == 0)
     return RunSingle(argv[1] + 9, argv[2]);
   const FreshOptions fresh = TakeFreshOptions(argc, argv);

@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include "../support/BenchOutput.h"
 
 using namespace ZediduGUIFramework;
 
@@ -341,6 +342,7 @@ void Showcase()
 
 int main(int argc, char** argv)
 {
+    benchsupport::PrintFiguresAsTheyCome();
     wxApp::SetInstance(new wxApp());
     // A failed check of the toolkit is printed, never shown in a box that waits for a click.
     wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,

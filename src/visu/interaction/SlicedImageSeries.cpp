@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -80,9 +81,16 @@ std::unique_ptr<ZDImage> ImageOfRect(vtkImageData* from, int x0, int y0, int wid
       const uint8_t* line = src + (size_t(sourceY) * d[0] + x0) * size_t(bytes);
       if (screen.xRight) {
         std::memcpy(out, line, size_t(width) * bytes);
+      } else if (bytes == 1) {
+        std::reverse_copy(line, line + width, out);
       } else {
-        for (int x = 0; x < width; ++x)
-          std::memcpy(out + size_t(x) * bytes, line + size_t(width - 1 - x) * bytes, size_t(bytes));
+        // Samples of two bytes, copied whole (a copy call per sample took a third of a
+        // series' time).
+        uint16_t sample;
+        for (int x = 0; x < width; ++x) {
+          std::memcpy(&sample, line + size_t(width - 1 - x) * 2, 2);
+          std::memcpy(out + size_t(x) * 2, &sample, 2);
+        }
       }
     }
     return image;
