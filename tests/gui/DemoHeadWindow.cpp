@@ -4,6 +4,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -33,11 +34,19 @@
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
+#include "implantgui/ImplantLibraryDialog.h"
+#include "implantgui/ImplantListCtrl.h"
+#include "implantgui/ImplantListPanel.h"
+#include "implantgui/ImplantLibraryWindows.h"
+#include "implants/ImplantDataSet.h"
+#include "implants/manager/ImplantManager.h"
+#include "implants/manager/ImplantModelMakerHook.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "widgets/advanced/PanelList.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
+#include "widgets/basics/Button2.h"
 
 namespace guitest {
 
@@ -100,10 +109,26 @@ void DemoHeadWindow::SetUp() {
 }
 
 void DemoHeadWindow::TearDown() {
-  if (!guitest::HaveDisplay()) return;
-  ZenaraDental::SetMessageBoxHook(m_previousBox);
-  m_dialog.reset();
-  CloseProgram(m_frame);
+  m_libraryPicker.reset();
+  if (m_catalogue) {
+    ZenaraDental::RemoveImplantLibraryWindows();
+    ZenaraDental::RemoveImplantModelMaker();
+  }
+  if (guitest::HaveDisplay()) {
+    ZenaraDental::SetMessageBoxHook(m_previousBox);
+    m_dialog.reset();
+    CloseProgram(m_frame);
+  }
+  m_catalogue.reset();
+}
+
+bool DemoHeadWindow::StartCatalogue(const std::string& library) {
+  m_catalogue = std::make_unique<ZenaraDental::CImplantManager>();
+  if (!library.empty() && !m_catalogue->SetLibraryPath(library)) return false;
+  if (!m_catalogue->Initialize()) return false;
+  ZenaraDental::InstallImplantModelMaker(*m_catalogue);
+  ZenaraDental::InstallImplantLibraryWindows(*m_catalogue);
+  return true;
 }
 
 bool DemoHeadWindow::Load(const std::string& path) {
@@ -239,6 +264,37 @@ void DemoHeadWindow::DragIn(int kind, double fx, double fy, double tx, double ty
   }
   sim.MouseUp();
   guitest::Sleep(0.3);
+}
+
+void DemoHeadWindow::PickInLibraryWhenShown(long row, LibraryPick& pick, const std::string& shot) {
+  m_libraryPicker = std::make_unique<wxTimer>();
+  m_libraryPicker->Bind(wxEVT_TIMER, [this, row, &pick, shot](wxTimerEvent&) {
+    wxImplantLibraryDlgParameters* dialog = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxImplantLibraryDlgParameters*>(top); d && d->IsModal()) dialog = d;
+    if (!dialog || !dialog->IsShownOnScreen()) return;
+    m_libraryPicker->Stop();
+    wxImplantListEx* list = dialog->GetImplantPanel()->GetListPanel()->GetList();
+    if (!guitest::WaitUntil([&] { return list->GetItemCount() > row; }, 20)) return;
+    guitest::Sleep(0.3);
+    wxRect rect;
+    list->GetItemRect(row, rect);
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(rect.x + 150, rect.y + rect.height / 2)));
+    guitest::Sleep(0.1);
+    sim.MouseClick();
+    if (!guitest::WaitUntil([&] { return list->GetFirstSelected() == row; }, 10)) return;
+    const ZenaraDental::DataModule::ImplantModelDataRow* model = list->GetModelRow(row);
+    pick.reference = model->name.GetValue();
+    pick.length = model->length.GetValue();
+    pick.diameter = model->upperDiameter.GetValue();
+    pick.apical = model->lowerDiameter.GetValue();
+    guitest::Sleep(0.5);
+    guitest::SaveScreenshot(dialog, shot);
+    pick.done = true;
+    guitest::Click(dialog->GetOkButton());
+  });
+  m_libraryPicker->Start(200);
 }
 
 CGraphicObject* DemoHeadWindow::LibraryObject(int id) {

@@ -13,6 +13,10 @@
 
 #include "appcore/messages/MessageBoxHook.h"
 
+class wxTimer;
+namespace ZenaraDental {
+class CImplantManager;
+}
 class CGraphicObject;
 class CGraphicObjectsLists;
 class VoruzoCanvas3D;
@@ -82,11 +86,27 @@ class DemoHeadWindow : public ::testing::Test {
   void MiddleClickIn(int kind, double fx, double fy);
   void DragIn(int kind, double fx, double fy, double tx, double ty);
 
+  // What the user picked in the implant library dialog.
+  struct LibraryPick {
+    bool done = false;
+    std::string reference;
+    double length = 0, diameter = 0, apical = 0;
+  };
+  // Once the implant library dialog shows, clicks the row, notes it, saves the screenshot `shot`
+  // and clicks OK.
+  void PickInLibraryWhenShown(long row, LibraryPick& pick, const std::string& shot);
+  // The implant catalogue as the program starts it: its library folder opened (`library`, or the
+  // one of the program's data path when empty), the catalogue files found there imported, and
+  // the implant windows and models served from it until the test ends.
+  bool StartCatalogue(const std::string& library);
+
   Voruzo::MainFrame* m_frame = nullptr;
   std::unique_ptr<Voruzo::PatientDialog> m_dialog;
   ZenaraDental::MessageBoxHook m_previousBox;
   std::vector<std::string> m_boxes;
   int m_answer = wxYES;
+  std::unique_ptr<wxTimer> m_libraryPicker;
+  std::unique_ptr<ZenaraDental::CImplantManager> m_catalogue;
 };
 
 }  // namespace guitest

@@ -151,16 +151,6 @@ void ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsign
 
 class DentalWorkflow : public guitest::DemoHeadWindow {
  protected:
-  void TearDown() override {
-    m_libraryPicker.reset();
-    if (m_catalogue) {
-      ZenaraDental::RemoveImplantLibraryWindows();
-      ZenaraDental::RemoveImplantModelMaker();
-    }
-    guitest::DemoHeadWindow::TearDown();
-    m_catalogue.reset();
-  }
-
   // A catalogue of a few implants in a library folder of the test run, opened by the implant
   // library dialog and making the implants' models, as the program's catalogue does.
   bool OpenCatalogue() {
@@ -171,50 +161,9 @@ class DentalWorkflow : public guitest::DemoHeadWindow {
       implants.push_back("name=\"W" + std::to_string(10 + i) + "\" lenght=\"" + std::to_string(10 + 2 * i) +
                          "\" upperdiameter=\"4.5\" lowerdiameter=\"3.5\" r=\"240\" g=\"200\" b=\"40\"");
     zdtest::WriteFileBytes(library + "/Wolfram.xml", zdtest::CatalogueText("Wolfram", "1", "Root", implants));
-    m_catalogue = std::make_unique<ZenaraDental::CImplantManager>();
-    if (!m_catalogue->SetLibraryPath(library) || !m_catalogue->Initialize()) return false;
-    ZenaraDental::InstallImplantModelMaker(*m_catalogue);
-    ZenaraDental::InstallImplantLibraryWindows(*m_catalogue);
-    return true;
+    return StartCatalogue(library);
   }
 
-  // What the user picked in the library dialog.
-  struct LibraryPick {
-    bool done = false;
-    std::string reference;
-    double length = 0, diameter = 0, apical = 0;
-  };
-  // Once the implant library dialog shows, clicks the row, notes it and clicks OK.
-  void PickInLibraryWhenShown(long row, LibraryPick& pick) {
-    m_libraryPicker = std::make_unique<wxTimer>();
-    m_libraryPicker->Bind(wxEVT_TIMER, [this, row, &pick](wxTimerEvent&) {
-      wxImplantLibraryDlgParameters* dialog = nullptr;
-      for (wxWindow* top : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxImplantLibraryDlgParameters*>(top); d && d->IsModal()) dialog = d;
-      if (!dialog || !dialog->IsShownOnScreen()) return;
-      m_libraryPicker->Stop();
-      wxImplantListEx* list = dialog->GetImplantPanel()->GetListPanel()->GetList();
-      if (!guitest::WaitUntil([&] { return list->GetItemCount() > row; }, 20)) return;
-      guitest::Sleep(0.3);
-      wxRect rect;
-      list->GetItemRect(row, rect);
-      wxUIActionSimulator sim;
-      sim.MouseMove(list->ClientToScreen(wxPoint(rect.x + 150, rect.y + rect.height / 2)));
-      guitest::Sleep(0.1);
-      sim.MouseClick();
-      if (!guitest::WaitUntil([&] { return list->GetFirstSelected() == row; }, 10)) return;
-      const ZenaraDental::DataModule::ImplantModelDataRow* model = list->GetModelRow(row);
-      pick.reference = model->name.GetValue();
-      pick.length = model->length.GetValue();
-      pick.diameter = model->upperDiameter.GetValue();
-      pick.apical = model->lowerDiameter.GetValue();
-      guitest::Sleep(0.5);
-      guitest::SaveScreenshot(dialog, "workflow-6-implant-library");
-      pick.done = true;
-      guitest::Click(dialog->GetOkButton());
-    });
-    m_libraryPicker->Start(200);
-  }
 
   // The 3D view draws an object where it is: inside the head, the bone in front of it hides most
   // of it, so what is checked is that the view has the object's geometry in its scene and that
@@ -234,8 +183,6 @@ class DentalWorkflow : public guitest::DemoHeadWindow {
     EXPECT_LE(outside, inside / 4) << what << ": " << outside << " pixels changed elsewhere";
   }
 
-  std::unique_ptr<ZenaraDental::CImplantManager> m_catalogue;
-  std::unique_ptr<wxTimer> m_libraryPicker;
 };
 
 TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
@@ -405,7 +352,7 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   ASSERT_TRUE(Capture(kViewKind3DPano, view3D, w, h));
   m_boxes.clear();
   LibraryPick pick;
-  PickInLibraryWhenShown(2, pick);
+  PickInLibraryWhenShown(2, pick, "workflow-6-implant-library");
   guitest::Click(implantButton);
   ASSERT_TRUE(guitest::WaitUntil([&] { return pick.done && Rows(Voruzo::kGroupImplant) == 1; }, 60))
       << "picked: " << pick.done << ", boxes: " << (m_boxes.empty() ? std::string() : m_boxes.front());

@@ -27,6 +27,7 @@
 #include "gui/printing/LoadedLibraries.h"
 #include "gui/tools/ToolExport.h"
 #include "widgets/basics/Button.h"
+#include "ScopedEnv.h"
 #include "TestData.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -206,6 +207,8 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
   if (DemoHead().empty()) GTEST_SKIP() << "demo head CT not available (invesalius-examples)";
   if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
   const std::string maps = ProgramLibrariesAsMaps();
+  const std::string errors = zdtest::MakeTempDir() + "/stderr.txt";
+  const std::string home = zdtest::MakeTempDir();
   const std::string tmp = zdtest::MakeTempDir();
   ScopedTmp scopedTmp(tmp);
   DCMBurner* burner = DCMBurner::GetInstance();
@@ -213,10 +216,24 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
   if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
   ASSERT_EQ(burner->GetQueryCommand(), (std::vector<std::string>{burner->GetBurnerTool(), "-QueryAvailable"}));
 
+  // A fresh user: no export folder, a documents folder named by xdg-user-dirs.
+  zdtest::WriteFileBytes(home + "/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+  zdtest::ScopedEnv homeEnv("HOME", home.c_str());
+  zdtest::ScopedEnv configEnv("XDG_CONFIG_HOME", (home + "/config").c_str());
   const std::set<fs::path> before{fs::directory_iterator(DemoHead()), fs::directory_iterator()};
   std::string commandFile, data;
   {
+    // The directory is written with a profile the JPEG-lossless files fit: nothing on stderr.
+    fflush(stderr);
+    const int savedError = dup(2);
+    const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errorFile, 2);
     std::unique_ptr<VoruzoCore::DiscBurn> burn = burner->GetBurnCommand(DemoHead());
+    fflush(stderr);
+    dup2(savedError, 2);
+    ::close(savedError);
+    ::close(errorFile);
+    EXPECT_EQ(zdtest::ReadFileBytes(errors), "");
     ASSERT_TRUE(burn);
     const std::vector<std::string>& args = burn->GetArguments();
     ASSERT_EQ(args.size(), 4u);
@@ -225,7 +242,8 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
     commandFile = args[1].substr(17);
     EXPECT_EQ(args[2], "--image");
     EXPECT_EQ(args[3], burn->GetImage());
-    EXPECT_EQ(fs::path(burn->GetImage()).parent_path(), fs::canonical(DemoHead()).parent_path());
+    // Not beside the patient's folder nor in the working folder: the documents folder's own.
+    EXPECT_EQ(fs::path(burn->GetImage()).parent_path(), fs::path(home + "/Papers/Morvantis"));
     EXPECT_FALSE(fs::exists(burn->GetImage()));
 
     wxXmlDocument document;
@@ -281,6 +299,15 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
             ++images;
           }
     EXPECT_EQ(images, 108);
+    // Other programs read the directory without an error.
+    std::string dump;
+    if (RunProgram({"dcmdump", data + "/DICOMDIR"}, &dump) >= 0) {
+      EXPECT_FALSE(Contains(dump, "E: ")) << dump.substr(0, 2000);
+      EXPECT_TRUE(Contains(dump, "IM000108")) << dump.substr(0, 2000);
+    }
+    std::string verdict;
+    if (RunProgram({"dciodvfy", data + "/DICOMDIR"}, &verdict) >= 0)
+      EXPECT_FALSE(Contains(verdict, "Error")) << verdict;
     std::string launcher = zdtest::ReadFileBytes(fs::path(commandFile).parent_path().string() + "/morvantis.sh");
     EXPECT_TRUE(Contains(launcher, "LD_LIBRARY_PATH=\"$here/lib")) << launcher;
     EXPECT_TRUE(Contains(launcher, "exec \"$here/\"'morvantis' \"$@\"")) << launcher;
@@ -343,7 +370,7 @@ TEST(PatientDiscTool, RefusesPathsLeavingTheDiscImagesAlreadyThereAndLeavesNoIma
 
 #endif
 
-TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIs) {
+TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIsAndOffWithoutAVolume) {
   ZD_REQUIRE_DISPLAY();
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
   auto* frame = new wxFrame(nullptr, wxID_ANY, "export");
@@ -352,7 +379,8 @@ TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIs) {
   auto* with = new Voruzo::ToolExport(frame, programs);
   ASSERT_TRUE(with->GetBurnButton());
   EXPECT_EQ(with->GetBurnButton()->GetToolTipText(), "Burn a CD with the current patient file");
-  EXPECT_TRUE(with->GetBurnButton()->IsEnabled());
+  // Without a loaded volume there is no patient to put on a disc.
+  EXPECT_FALSE(with->GetBurnButton()->IsEnabled());
   programs.burner = false;
   auto* without = new Voruzo::ToolExport(frame, programs);
   EXPECT_FALSE(without->GetBurnButton());
@@ -372,6 +400,9 @@ TEST(PatientDiscWindow, TheDemoHeadImageStartsTheProgramFromItsLauncherOnTheDisc
   if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
   if (RunProgram({"dciodvfy", "-help"}) < 0) GTEST_SKIP() << "dciodvfy not found (dicom3tools)";
 
+  // The image goes to the documents folder of a home of the test's own.
+  const std::string imageHome = zdtest::MakeTempDir();
+  zdtest::ScopedEnv homeEnv("HOME", imageHome.c_str());
   std::string image;
   {
     std::unique_ptr<VoruzoCore::DiscBurn> burn = burner->GetBurnCommand(DemoHead());

@@ -18,7 +18,9 @@
 
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
+#include "PrintDialogDriver.h"
 #include "PrintToFile.h"
+#include "ScopedEnv.h"
 #include "TestData.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/printing/PrintJob.h"
@@ -33,38 +35,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The page count pdfinfo reads from the file; -1 when it cannot.
-int PdfPages(const std::string& pdf) {
-  const std::string info = pdf + ".info";
-  if (std::system(("pdfinfo '" + pdf + "' > '" + info + "' 2>/dev/null").c_str()) != 0) return -1;
-  const std::string text = ReadText(info);
-  std::remove(info.c_str());
-  const size_t at = text.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 6);
-}
+using guitest::PdfPages;
 
 // Share of a PDF page's pixels darker than light grey, rasterised at 30 dpi in grey.
 double DarkShare(const std::string& pdf, int page) {
-  const std::string base = pdf + ".page";
-  const std::string command = "pdftoppm -gray -singlefile -r 30 -f " + std::to_string(page) +
-                              " -l " + std::to_string(page) + " '" + pdf + "' '" + base + "'";
-  if (std::system(command.c_str()) != 0) return -1;
-  const std::string data = ReadText(base + ".pgm");
-  std::remove((base + ".pgm").c_str());
-  // P5 header: magic, width, height, maximum, then one byte a pixel.
-  int width = 0, height = 0, maximum = 0, consumed = 0;
-  if (std::sscanf(data.c_str(), "P5 %d %d %d%n", &width, &height, &maximum, &consumed) != 3) return -1;
-  const size_t start = static_cast<size_t>(consumed) + 1;
-  if (data.size() < start + static_cast<size_t>(width) * height) return -1;
+  std::vector<unsigned char> grey;
+  int width = 0, height = 0;
+  if (!guitest::RasterisePdfPage(pdf, page, 30, grey, width, height) || grey.empty()) return -1;
   size_t dark = 0;
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
-    dark += static_cast<unsigned char>(data[start + i]) < 160;
-  return double(dark) / (double(width) * height);
+  for (unsigned char value : grey) dark += value < 160;
+  return double(dark) / double(grey.size());
 }
 
 class ViewsPrintDialog : public guitest::DemoHeadWindow {};
@@ -73,14 +53,14 @@ TEST_F(ViewsPrintDialog, ThePrintButtonPrintsTheViewsIntoAPdfFileChosenInTheDial
   if (std::system("command -v pdfinfo >/dev/null && command -v pdftoppm >/dev/null && "
                   "command -v ps2pdf >/dev/null") != 0)
     GTEST_SKIP() << "pdfinfo, pdftoppm or ps2pdf is not installed";
-  // Without a documents folder of the user's the dialog's file printer writes into the working
-  // folder: the test's own.
+  // A user without a documents folder of xdg-user-dirs' and without an export folder: the file
+  // printer writes into a folder named after the program in the home folder, never into the
+  // working folder.
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  const std::string dirs = (config && *config ? std::string(config)
-                                              : std::string(home ? home : "") + "/.config") +
-                           "/user-dirs.dirs";
-  if (fs::exists(dirs)) GTEST_SKIP() << dirs << " names a documents folder for the print file";
+  if (config && fs::exists(std::string(config) + "/user-dirs.dirs"))
+    GTEST_SKIP() << config << "/user-dirs.dirs names a documents folder for the print file";
+  const std::string home = zdtest::MakeTempDir();
+  zdtest::ScopedEnv homeEnv("HOME", home.c_str());
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadShown(demo));
@@ -96,74 +76,33 @@ TEST_F(ViewsPrintDialog, ThePrintButtonPrintsTheViewsIntoAPdfFileChosenInTheDial
   const std::string folder = zdtest::MakeTempDir();
   const wxString previous = wxGetCwd();
   ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(folder)));
-  const std::string pdf = folder + "/output.pdf";
-
-  // The dialog runs its own loop: a timer drives it as a user would, a step at a time. Places
-  // in the dialog are counted from its corners: the printers' list at the top left, the buttons
-  // at the bottom right.
-  enum class Step { Waiting, Shown, Chosen, Answered, GaveUp } step = Step::Waiting;
-  int rect[4] = {0, 0, 0, 0};
-  int ticks = 0, since = 0;
-  std::string dialogShot, chosenShot;
-  auto click = [](int x, int y) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(x, y);
-    sim.MouseClick();
+  const std::string printed = home + "/Morvantis";
+  auto printedPdf = [&printed]() {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(printed, error))
+      if (entry.path().extension() == ".pdf") return entry.path().string();
+    return std::string();
   };
-  wxTimer timer;
-  bool busy = false;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    // The simulated input may turn the loop, and with it this timer again.
-    if (busy) return;
-    busy = true;
-    ++ticks;
-    switch (step) {
-      case Step::Waiting:
-        if (guitest::FindWindowByTitle("Print", rect) && rect[2] > 300 && rect[3] > 300) {
-          step = Step::Shown;
-          since = ticks;
-        }
-        break;
-      case Step::Shown:
-        // The printers' list fills from its back-ends first.
-        if (ticks - since < 20) break;
-        dialogShot = guitest::GrabScreen(rect, "print-1-dialog");
-        click(rect[0] + 80, rect[1] + 86);  // the list's first row: the file printer
-        step = Step::Chosen;
-        since = ticks;
-        break;
-      case Step::Chosen:
-        if (ticks - since < 5) break;
-        // The file printer's options make the dialog wider.
-        guitest::FindWindowByTitle("Print", rect);
-        chosenShot = guitest::GrabScreen(rect, "print-2-file-printer");
-        click(rect[0] + rect[2] - 60, rect[1] + rect[3] - 29);  // "Print"
-        step = Step::Answered;
-        since = ticks;
-        break;
-      case Step::Answered:
-        // A dialog still there long after "Print" is cancelled, so that the test ends.
-        if (ticks - since > 150 && guitest::FindWindowByTitle("Print", rect)) {
-          click(rect[0] + rect[2] - 158, rect[1] + rect[3] - 29);  // "Cancel"
-          step = Step::GaveUp;
-        }
-        break;
-      case Step::GaveUp:
-        break;
-    }
-    busy = false;
-  });
-  timer.Start(100);
+  std::string pdf;
+
+  guitest::PrintDialogDriver driver("print");
+  driver.Start();
   guitest::Click(print);
-  ASSERT_TRUE(guitest::WaitUntil([&] { return step == Step::Answered; }, 60));
-  EXPECT_NE(step, Step::GaveUp) << "the dialog stayed after Print";
+  using Step = guitest::PrintDialogDriver::Step;
+  ASSERT_TRUE(guitest::WaitUntil([&] { return driver.GetStep() == Step::Answered; }, 60));
   // The file printer writes once the dialog's job has been handed over.
-  const bool written = guitest::WaitUntil([&] { return PdfPages(pdf) > 0; }, 60);
-  timer.Stop();
+  const bool written = guitest::WaitUntil([&] {
+    pdf = printedPdf();
+    return !pdf.empty() && PdfPages(pdf) > 0;
+  }, 60);
+  EXPECT_NE(driver.GetStep(), Step::GaveUp) << "the dialog stayed after Print";
+  driver.Stop();
   wxSetWorkingDirectory(previous);
-  EXPECT_FALSE(dialogShot.empty());
-  EXPECT_FALSE(chosenShot.empty());
-  ASSERT_TRUE(written) << "no PDF at " << pdf;
+  EXPECT_FALSE(driver.DialogShot().empty());
+  EXPECT_FALSE(driver.ChosenShot().empty());
+  EXPECT_TRUE(fs::is_empty(folder)) << "the working folder got a file";
+  ASSERT_TRUE(written) << "no PDF in " << printed;
+  EXPECT_EQ(fs::path(pdf).filename().string().rfind("Morvantis-", 0), 0u) << pdf;
 
   // As many pages as the print job of these views has when drawn on an A4 page.
   VoruzoCore::PrintingHelper printout("images");

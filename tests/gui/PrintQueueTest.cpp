@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "PrintDialogDriver.h"
 #include "GuiTestSupport.h"
 #include "PrintToFile.h"
 #include "TestData.h"
@@ -50,14 +51,7 @@ int RunTool(const std::vector<std::string>& arguments) {
   return static_cast<int>(wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS, nullptr, &env));
 }
 
-int PagesOf(const std::string& pdf) {
-  const std::string info = pdf + ".info";
-  if (std::system(("pdfinfo '" + pdf + "' > '" + info + "' 2>/dev/null").c_str()) != 0) return -1;
-  const std::string text = FileText(info);
-  std::remove(info.c_str());
-  const size_t at = text.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 6);
-}
+using guitest::PdfPages;
 
 std::string TextOf(const std::string& pdf) {
   const std::string txt = pdf + ".txt";
@@ -165,7 +159,7 @@ TEST(PrintQueue, TheViewsPrintoutThroughACupsQueueComesOutAsItsPdf) {
   wxPrintDialogData dialogData(data);
   wxPrinter printer(&dialogData);
   const bool printed = printer.Print(nullptr, &printout, false);
-  const bool written = guitest::WaitUntil([&] { return PagesOf(output) > 0; }, 60);
+  const bool written = guitest::WaitUntil([&] { return PdfPages(output) > 0; }, 60);
   if (previous) setenv("CUPS_SERVER", kept.c_str(), 1);
   else unsetenv("CUPS_SERVER");
   ASSERT_TRUE(printed) << "the print system refused the job: " << wxPrinter::GetLastError();
@@ -176,7 +170,7 @@ TEST(PrintQueue, TheViewsPrintoutThroughACupsQueueComesOutAsItsPdf) {
   reference.SetJob(job.get());
   const int expected = zdtest::PrintToPdf(reference, folder + "/expected.pdf");
   ASSERT_GT(expected, 0);
-  EXPECT_EQ(PagesOf(output), expected);
+  EXPECT_EQ(PdfPages(output), expected);
   EXPECT_NE(TextOf(output).find("Patient:QUEUE^TEST"), std::string::npos) << TextOf(output);
 }
 

@@ -23,6 +23,7 @@
 #include "dcmtk/dcmdata/dcmetinf.h"
 #include "dcmtk/dcmdata/dcsequen.h"
 #include "dcmtk/dcmdata/dcuid.h"
+#include "dcmtk/oflog/oflog.h"
 #include "image/ZDDebuggerString.h"
 
 namespace ZenaraDental {
@@ -330,6 +331,24 @@ Node* dcAccDirGetRecordNode(DirRecord* record) {
   return dcAccDirGetLeafNode(record);
 }
 
+namespace {
+// The toolkit's directory writer tells on its log about every file it checks and every value it
+// makes up, on standard error: while it writes, that log is off, and what matters reaches the
+// caller through the result and the debug channel.
+class QuietDirectoryLog {
+ public:
+  QuietDirectoryLog() : m_level(DCM_dcmdataLogger.getLogLevel()) {
+    DCM_dcmdataLogger.setLogLevel(OFLogger::OFF_LOG_LEVEL);
+  }
+  ~QuietDirectoryLog() { DCM_dcmdataLogger.setLogLevel(m_level); }
+  QuietDirectoryLog(const QuietDirectoryLog&) = delete;
+  QuietDirectoryLog& operator=(const QuietDirectoryLog&) = delete;
+
+ private:
+  dcmtk::log4cplus::LogLevel m_level;
+};
+}  // namespace
+
 int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
   dcAccInitialize();
   if (path == nullptr || *path == 0) return -1;
@@ -360,6 +379,7 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
   error.clear();
   std::sort(files.begin(), files.end());
 
+  const QuietDirectoryLog quiet;
   DicomDirInterface directory;
   // The files keep the names they have; the directory names them in upper case, which the
   // browser matches without regard to case. Without a profile, any syntax and size is indexed.

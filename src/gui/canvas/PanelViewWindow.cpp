@@ -74,6 +74,14 @@ bool PanelViewWindow::GetClientRect(int& x, int& y, int& width, int& height) con
   return width > 0 && height > 0;
 }
 
+void PanelViewWindow::GetPlacement(int& x, int& y) const {
+  x = y = 0;
+  if (!m_panel) return;
+  const wxPoint corner = m_panel->GetScreenPosition() * m_panel->GetContentScaleFactor();
+  x = corner.x;
+  y = corner.y;
+}
+
 std::unique_ptr<IViewSurface> PanelViewWindow::CreateSurface() {
   if (!m_panel) return nullptr;
   if (!m_shared->primaryTaken) {

@@ -16,6 +16,8 @@ class PanelViewWindow : public IViewWindow {
   ~PanelViewWindow() override;
 
   bool GetClientRect(int& x, int& y, int& width, int& height) const override;
+  // The panel's place on the screen: the views of a page each draw in a panel of their own.
+  void GetPlacement(int& x, int& y) const override;
   // The first surface is the panel's own render window and interactor; while it lives, every
   // further one is a child canvas of the panel placed where the library puts its view.
   std::unique_ptr<IViewSurface> CreateSurface() override;

@@ -13,13 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "appcore/config/MachineSettings.h"
-#include "appcore/params/VoruzoParamExport.h"
 #include "common/ProgramPaths.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "gui/printing/LoadedLibraries.h"
+#include "gui/printing/OutputFolder.h"
 
 namespace fs = std::filesystem;
 namespace DcmAcc = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DcmAcc;
@@ -88,6 +89,47 @@ bool WriteExecutable(const std::string& path, const std::string& text) {
   return ::chmod(path.c_str(), 0755) == 0;
 }
 
+// The Transfer Syntax UID of a file's meta header (always explicit VR little endian after the
+// preamble); "" when the file has none.
+std::string MetaTransferSyntax(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char preamble[132];
+  if (!in.read(preamble, sizeof preamble) || std::memcmp(preamble + 128, "DICM", 4) != 0) return {};
+  for (int element = 0; element < 64; ++element) {
+    unsigned char head[8];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return {};
+    if ((head[0] | head[1] << 8) != 0x0002) return {};
+    const std::string vr(reinterpret_cast<const char*>(head + 4), 2);
+    uint32_t length = head[6] | head[7] << 8;
+    if (vr == "OB" || vr == "OW" || vr == "OF" || vr == "SQ" || vr == "UT" || vr == "UN") {
+      unsigned char wide[4];
+      if (!in.read(reinterpret_cast<char*>(wide), sizeof wide)) return {};
+      length = wide[0] | wide[1] << 8 | wide[2] << 16 | static_cast<uint32_t>(wide[3]) << 24;
+    }
+    if (length > 65536) return {};
+    std::string value(length, '\0');
+    if (!in.read(value.data(), length)) return {};
+    if ((head[2] | head[3] << 8) == 0x0010) {
+      while (!value.empty() && (value.back() == '\0' || value.back() == ' ')) value.pop_back();
+      return value;
+    }
+  }
+  return {};
+}
+
+// The directory profile whose transfer syntaxes hold every one of the files': the CD's for
+// uncompressed files, the DVD's when JPEG ones are among them; null when neither fits.
+const char* DirectoryProfile(const std::set<std::string>& syntaxes) {
+  static const char* const kExplicitLittle = "1.2.840.10008.1.2.1";
+  static const std::set<std::string> kDvd = {kExplicitLittle, "1.2.840.10008.1.2.4.50",
+                                             "1.2.840.10008.1.2.4.51", "1.2.840.10008.1.2.4.57",
+                                             "1.2.840.10008.1.2.4.70"};
+  if (syntaxes.size() == 1 && *syntaxes.begin() == kExplicitLittle) return "STD-GEN-CD";
+  for (const std::string& syntax : syntaxes)
+    if (kDvd.count(syntax) == 0) return nullptr;
+  return "STD-GEN-DVD-RAM";
+}
+
 bool EqualsNoCase(const std::string& a, const char* b) {
   return a.size() == std::strlen(b) &&
          std::equal(a.begin(), a.end(), b, [](char x, char y) { return std::toupper(x) == std::toupper(y); });
@@ -113,6 +155,7 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
   if (!isFolder && EqualsNoCase(fs::path(volume).filename().string(), "DICOMDIR")) volumeName = "DICOMDIR";
   std::string oldDicomDir;
   int dicomFiles = 0;
+  std::set<std::string> syntaxes;
   for (const fs::path& entry : entries) {
     const std::string name = entry.filename().string();
     // A directory already there names the files as the folder has them: the disc gets its own.
@@ -126,6 +169,7 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
       char id[16];
       std::snprintf(id, sizeof(id), "IM%06d", ++dicomFiles);
       target = id;
+      syntaxes.insert(MetaTransferSyntax(entry.string()));
     }
     if (!regular && !fs::is_directory(entry, error)) continue;
     const std::string source = Canonical(entry.string());
@@ -140,10 +184,11 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
     wxLogMessage("DCMBurner: no DICOM file in %s, the disc has no DICOMDIR", wxString::FromUTF8(folder.string()));
     return isFolder || !volumeName.empty();
   }
-  // A CD's profile when every file fits it (uncompressed), else the DVD's (JPEG too). A study
-  // time or series number the files leave empty is made up: the disc's directory needs one.
+  // The profile is chosen by the files' transfer syntaxes, so that no file is offered to a
+  // profile that refuses it. A study time or series number the files leave empty is made up:
+  // the disc's directory needs one.
   const std::string dicomDir = stage + "/DICOMDIR";
-  for (const char* profile : {"STD-GEN-CD", "STD-GEN-DVD-RAM"}) {
+  if (const char* profile = DirectoryProfile(syntaxes)) {
     if (DcmAcc::dcCreateDicomdir(dicomDir.c_str(), profile, DcmAcc::kDicomDirInventMissing) == dicomFiles) return isFolder || !volumeName.empty();
     fs::remove(dicomDir, error);
   }
@@ -165,23 +210,12 @@ std::string Launcher(const std::string& programName, const std::string& volumeNa
          ShellQuoted(programName) + " \"$@\"\n";
 }
 
-// Where an image goes when no drive is named: the export folder when the settings use it, else
-// beside the patient's folder; a name no file has yet.
-std::string ImagePath(const std::string& volume) {
-  ZenaraDental::VoruzoParamExport settings;
-  settings.Load(wxString());
-  std::string folder;
-  if (settings.m_useDirectory && settings.m_directory.IsOk())
-    folder = std::string(settings.m_directory.GetFullPath().utf8_str());
-  if (!IsFolder(folder)) {
-    const fs::path data = IsFolder(volume) ? fs::path(volume) : fs::path(volume).parent_path();
-    folder = Canonical(data.string());
-    folder = fs::path(folder).parent_path().string();
-  }
-  const std::string stem = folder + "/PatientDisc-" + std::string(wxDateTime::Now().Format("%Y%m%d-%H%M%S").utf8_str());
-  std::string path = stem + ".iso";
-  for (int n = 2; Exists(path); ++n) path = stem + "-" + std::to_string(n) + ".iso";
-  return path;
+// Where an image goes when no drive is named: the user's output folder (the export folder when
+// the settings use it); a name no file has yet. "" when there is no such folder.
+std::string ImagePath() {
+  const std::string folder = UserOutputFolder();
+  if (folder.empty()) return std::string();
+  return UnusedFileName(folder, "PatientDisc-" + std::string(wxDateTime::Now().Format("%Y%m%d-%H%M%S").utf8_str()), ".iso");
 }
 
 }  // namespace
@@ -333,7 +367,13 @@ std::unique_ptr<DiscBurn> DCMBurner::GetBurnCommand(const std::string& volume) c
   }
   const std::string folder = pattern;
   const std::string drive = GetDrive();
-  const std::string image = drive.empty() ? ImagePath(volume) : std::string();
+  const std::string image = drive.empty() ? ImagePath() : std::string();
+  if (drive.empty() && image.empty()) {
+    wxLogMessage("DCMBurner: no folder for the disc image (no export folder, no home folder)");
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return nullptr;
+  }
   const std::string commandFile = folder + "/DiscCommand.xml";
   std::vector<std::string> arguments = {GetBurnerTool(), "-CopyFileCommand:" + commandFile};
   if (drive.empty()) arguments.insert(arguments.end(), {"--image", image});

@@ -3,6 +3,9 @@
 #include <tinyxml.h>
 #include <wx/bitmap.h>
 #include <wx/cmndata.h>
+#include <wx/datetime.h>
+#include <wx/filefn.h>
+#include <wx/intl.h>
 #include <wx/dc.h>
 #include <wx/html/htmprint.h>
 #include <wx/log.h>
@@ -11,6 +14,10 @@
 
 #include <algorithm>
 
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
+#include "gui/printing/OutputFolder.h"
+#include "gui/printing/PrintFileTarget.h"
 #include "gui/printing/PrintJob.h"
 #include "visu/annotations/AnnotationRenderer.h"
 
@@ -120,10 +127,19 @@ void PrintingHelper::SetPageTemplate(const wxString& templateName) {
 void PrintingHelper::Print(wxWindow* parent, PrintJobData* job) {
   if (!job) return;
   m_job = job;
+  // A print to a file lands in the user's output folder, never in the working folder.
+  const std::string file = ProposePrintFile(
+      *m_printData, UserOutputFolder(),
+      "Morvantis-" + std::string(wxDateTime::Now().Format("%Y%m%d-%H%M%S").utf8_str()));
   wxPrintDialogData dialogData(*m_printData);
   wxPrinter printer(&dialogData);
   if (printer.Print(parent, this, true)) {
     *m_printData = printer.GetPrintDialogData().GetPrintData();
+    // The file printer has written the proposed file by now; a printer leaves it absent.
+    if (!file.empty() && wxFileExists(wxString::FromUTF8(file))) {
+      ZenaraDental::VoruzoMessage message(1, wxString::Format(_("Printed to %s"), wxString::FromUTF8(file)), -1.0);
+      ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+    }
     return;
   }
   // A cancelled dialog is no failure; anything else is said.

@@ -116,6 +116,8 @@ void ToolExport::UpdateButtons() {
   if (m_print) m_print->Enable(m_volumeReady);
   if (m_printMode) m_printMode->Enable(m_volumeReady && (!IsTrueSizeModeSelected() || m_trueSizeMode));
   if (m_slicingTool) m_slicingTool->Enable(m_volumeReady && (!m_trueSizeMode || m_panoramicLine));
+  // A disc without a volume would hold nothing of the patient.
+  if (m_burn) m_burn->Enable(m_volumeReady);
 }
 
 void ToolExport::OnModeSelected(wxCommandEvent& event) {

@@ -152,22 +152,30 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
   canvas->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
   std::memset(canvas->GetScalarPointer(), 0, static_cast<size_t>(width) * height * 3);
 
-  // Every view keeps its place in the layout: its rectangle in the host window (y from the top)
-  // becomes the same fractions of the snapshot (y from the bottom).
+  // Every view keeps its place in the layout: its rectangle among the layout's windows (y from
+  // the top; views of windows of their own are placed by where their windows lie) becomes the
+  // same fractions of the box around all of them in the snapshot (y from the bottom).
   const std::vector<CPipelineWnd*> views(layout->GetViews().begin(), layout->GetViews().end());
-  int hostW = 0, hostH = 0;
+  int hostX = 0, hostY = 0, hostW = 0, hostH = 0;
+  bool any = false;
   for (CPipelineWnd* view : views) {
     int x, y, w, h;
-    if (view && view->GetViewportRect(x, y, w, h)) {
-      hostW = std::max(hostW, x + w);
-      hostH = std::max(hostH, y + h);
-    }
+    if (!view || !view->GetLayoutRect(x, y, w, h)) continue;
+    const int right = any ? std::max(hostX + hostW, x + w) : x + w;
+    const int bottom = any ? std::max(hostY + hostH, y + h) : y + h;
+    hostX = any ? std::min(hostX, x) : x;
+    hostY = any ? std::min(hostY, y) : y;
+    hostW = right - hostX;
+    hostH = bottom - hostY;
+    any = true;
   }
   for (CPipelineWnd* view : views) {
     if (view == nullptr || view->GetRenderer() == nullptr || view->GetRenderWindow() == nullptr)
       continue;
     int x, y, w, h;
-    if (!view->GetViewportRect(x, y, w, h) || hostW <= 0 || hostH <= 0) continue;
+    if (!view->GetLayoutRect(x, y, w, h) || hostW <= 0 || hostH <= 0) continue;
+    x -= hostX;
+    y -= hostY;
     const int left = static_cast<int>(static_cast<double>(x) / hostW * width);
     const int right = static_cast<int>(static_cast<double>(x + w) / hostW * width);
     const int top = static_cast<int>(static_cast<double>(y) / hostH * height);

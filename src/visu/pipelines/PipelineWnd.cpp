@@ -117,6 +117,15 @@ bool CPipelineWnd::GetViewportRect(int& x, int& y, int& width, int& height) cons
   return true;
 }
 
+bool CPipelineWnd::GetLayoutRect(int& x, int& y, int& width, int& height) const {
+  if (!GetViewportRect(x, y, width, height)) return false;
+  int left = 0, top = 0;
+  if (m_parentWindow) m_parentWindow->GetPlacement(left, top);
+  x += left;
+  y += top;
+  return true;
+}
+
 double CPipelineWnd::GetPixelsPerUnit() const {
   if (m_fitScale == 0 || m_zoom == 0) return 0;
   return m_commonHeight / (m_zoom * m_fitScale * 2);

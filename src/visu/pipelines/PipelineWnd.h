@@ -91,6 +91,8 @@ class CPipelineWnd : public CPipeline {
   IViewVolume* GetInputVolume() const { return m_volume; }
   // The view's rectangle in the host's client area, pixels, y from the top.
   bool GetViewportRect(int& x, int& y, int& width, int& height) const;
+  // The viewport moved by its window's placement among the layout's windows (y from the top).
+  bool GetLayoutRect(int& x, int& y, int& width, int& height) const;
   double GetPixelsPerUnit() const;
   void FitToView();
   bool SetFrameState(int state);

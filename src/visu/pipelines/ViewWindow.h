@@ -31,6 +31,13 @@ class IViewWindow {
   virtual ~IViewWindow() = default;
   // The client area in pixels; false (and zeros) when the window has none.
   virtual bool GetClientRect(int& x, int& y, int& width, int& height) const = 0;
+  // Where the client area's top-left corner lies among the other windows of its layout, in the
+  // same pixels (the screen's, for windows on a screen): a layout snapshot places each view
+  // there. 0, 0 for a window that is its layout's only one.
+  virtual void GetPlacement(int& x, int& y) const {
+    x = 0;
+    y = 0;
+  }
   // A new drawable in this window; null when it cannot be made.
   virtual std::unique_ptr<IViewSurface> CreateSurface() = 0;
 };
