@@ -24,8 +24,8 @@ struct DirRecord;  // a patient, study, series or leaf record
 constexpr int32_t kVendorVRUnknown = 29;
 constexpr int32_t kVendorVRSequence = 10;
 
-// Routes the toolkit's log into the program's debug channel (once; every entry that makes a
-// handle calls it, so does the layer's load).
+// Routes the toolkit's log into the program's debug channel, once; every entry that makes a
+// handle (opening or making a data set, opening or creating a DICOMDIR) calls it first.
 void dcAccInitialize();
 
 // ---- data sets ----
