@@ -262,21 +262,9 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   ZediduGUIFramework::Basics::MultiRangeSlider* limits = strip->GetSlider();
   ASSERT_GE(limits->GetFractions().size(), 2u);
   const std::vector<int> firstLimits = limits->GetValues();
-  {
-    // The second thumb (the upper end of the first class) dragged to the right.
-    const int x = limits->FractionToPixel(limits->GetFractions()[1]);
-    const wxPoint at = limits->ClientToScreen(wxPoint(x, limits->GetClientSize().y / 2));
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    guitest::Sleep(0.05);
-    sim.MouseDown();
-    for (int step = 1; step <= 4; ++step) {
-      guitest::Sleep(0.05);
-      sim.MouseMove(at + wxPoint(10 * step, 0));
-    }
-    sim.MouseUp();
-    guitest::Sleep(0.1);
-  }
+  // The second thumb (the upper end of the first class) dragged to the right.
+  const int x = limits->FractionToPixel(limits->GetFractions()[1]);
+  guitest::DragOnScreen(limits->ClientToScreen(wxPoint(x, limits->GetClientSize().y / 2)), 40, 0);
   EXPECT_NE(limits->GetValues(), firstLimits);
   EXPECT_GT(Settled(kViewKind3D).ChangedFraction(withStrip), 0.002);
   guitest::SaveScreenshot(m_frame, "display-demo-3d-class-limit");

@@ -13,6 +13,7 @@
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/VoruzoParamVisibilityFlag.h"
 #include "gui/colorsets/ClassesPanel.h"
+#include "gui/colorsets/ClassesPanelItem.h"
 #include "gui/shell/Arts.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
@@ -115,6 +116,9 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   m_classes->SetBackgroundColour(wxColour(32, 32, 32));
   m_classes->Reset();
   m_classes->SetHandler(this);
+  // The rows share the tool column's width with the other rows: their sliders take what is left.
+  for (int i = 0; i < m_classes->GetRowCount(); ++i)
+    m_classes->GetRow(i)->GetSlider()->SetMinSize(wxSize(40, -1));
   sizer->Add(m_classes, 0, wxEXPAND | wxALL, 5);
 
   m_reset = VoruzoDesign::CreateResetButton(this);
