@@ -14,6 +14,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/objects/RootCanal.h"
 #include "appcore/params/VoruzoParamMouseMode.h"
+#include "appcore/params/VoruzoParamVisuExtensions.h"
 
 using ZenaraDental::VoruzoParamColors;
 
@@ -849,6 +850,8 @@ bool Canvas3DSettings::Update3DRendering(bool apply) {
 }
 
 void Canvas3DSettings::Refresh3D() {
+  // The stored extension settings (and the draft mode) go to the core as they are loaded.
+  ZenaraDental::VoruzoParamVisuExtensions().Load(wxString());
   if (HasHandle()) m_library->RefreshExtensions();
   Repaint3DContainers();
   wxLogMessage("VoruzoCanvas3D::Refresh3D");
