@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "appcore/config/VoruzoConfig.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/VoruzoParam3DScene.h"
 #include "gui/views/Canvas3DSettings.h"
@@ -23,6 +24,8 @@
 #include "visu/context/LayoutImages.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/PrintController.h"
+#include "visu/core/Volume3DCharger.h"
+#include "vtkext/ExtensionParameters.h"
 
 namespace {
 
@@ -546,6 +549,38 @@ TEST_F(CanvasSettings, LayoutPreferencesWrittenBeforeTheViewsAreMade) {
   StillQualityFlags = keptFlags[1];
   VolumeRenderingFlags = keptRendering;
   DefaultRotation3D = keptRotation;
+}
+
+// Each refresh of the 3D views reads the stored extension settings and the draft mode of the
+// advanced settings into the core: the switches reach the ray caster, and the draft mode the
+// next 3D build, which then keeps a quarter of the voxels along each axis.
+TEST_F(CanvasSettings, EachRefreshOfThe3DViewsAppliesTheStoredExtensionSettings) {
+  using ZenaraDental::VoruzoConfig;
+  VoruzoConfig* config = VoruzoConfig::GetInstance();
+  wxString draftBefore = "0";
+  config->ReadString("/Advance/Draft Mode", &draftBefore);
+  config->WriteString("/VisuExtensions/Sample Distance Factor", "0,5");
+  config->WriteString("/VisuExtensions/Cache RayCast", "0");
+  const struct {
+    const char* draft;
+    double used;
+  } cases[] = {{"1", 0.125}, {"0", 0.5}};
+  for (const auto& c : cases) {
+    config->WriteString("/Advance/Draft Mode", c.draft);
+    canvas.Refresh3D();
+    EXPECT_EQ(TakeCalls(), Calls{"RefreshExtensions"});
+    const VtkExtensionsAPI::VtkExtensionsParameters& record =
+        VtkExtensionsAPI::CurrentVtkExtensionsParameters();
+    EXPECT_DOUBLE_EQ(record.SampleDistanceFactor, 0.5) << c.draft;
+    EXPECT_FALSE(record.CacheRayCast) << c.draft;
+    EXPECT_TRUE(record.OptimMinMax) << "a value not stored keeps its default";
+    EXPECT_EQ(record.DraftMode, c.draft[0] == '1');
+    EXPECT_DOUBLE_EQ(PlanVolume3DBuild(512, 512, 400, false).used, c.used) << c.draft;
+  }
+  config->DeleteGroup("/VisuExtensions");
+  config->WriteString("/Advance/Draft Mode", draftBefore);
+  VisuExtensionsParameters defaults;
+  ResetVisuExtensionsParameters(defaults);
 }
 
 }  // namespace

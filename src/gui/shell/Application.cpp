@@ -26,6 +26,7 @@
 #include "appcore/config/MachineSettings.h"
 #include "appcore/lang/VoruzoLocalisation.h"
 #include "appcore/params/VoruzoParamApplication.h"
+#include "appcore/params/VoruzoParamVisuExtensions.h"
 #include "appcore/medical/DeviceResolver.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "common/ProgramPaths.h"
@@ -137,6 +138,8 @@ bool Application::OnInit() {
     }
   }
   if (!debugDialog) m_logSuppressor.reset(new wxLogNull());
+  // The stored rendering-extension settings reach the visualisation core before anything renders.
+  ZenaraDental::VoruzoParamVisuExtensions().Load(wxString());
 
   const std::string folder = ZenaraDental::ProgramDirectory();
   // Translations: the catalogue beside the program, else in its data folder.

@@ -15,6 +15,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/PrintController.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
@@ -24,6 +25,7 @@
 #include "gui/views/CanvasVisuLibrary.h"
 #include "presets/Binding.h"
 #include "appcore/messages/MessageBoxHook.h"
+#include "appcore/params/VoruzoParamVisuExtensions.h"
 #include "gui/printing/PrintHelper.h"
 #include "visu/context/LayoutSnapshot.h"
 
@@ -186,7 +188,12 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
     return classLimits ? R3D::Binding::Set(controller, rendering, R3D::Binding::kClassLimits)
                        : R3D::Binding::Set(controller, rendering);
   }
-  void RefreshExtensions() override {}
+  void RefreshExtensions() override {
+    // The 3D views cast again under the settings now in force.
+    if (CVisuLayout* layout = Layout())
+      for (CPipelineWnd* view : layout->GetViews())
+        if (view && view->GetPipelineType() == PL_3D) ClearRayCastCache(view->GetRenderWindow());
+  }
 
   void SetRotationXYZ_3D(double x, double y, double z) override {
     CVisuInterface::SetRotationXYZ_3D(Layout(), x, y, z, false);
@@ -251,6 +258,8 @@ VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
       m_containerOptions(containerOptions) {
   SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetBackground3D());
   m_canvasLayout.reset(new VoruzoCore::CanvasLayout::wxCanvasLayout(this));
+  // The views this canvas builds render under the stored extension settings.
+  ZenaraDental::VoruzoParamVisuExtensions().Load(wxString());
   m_views.reset(new CanvasLayoutViews(this));
   // Views whose toolbars set the spacing of sliced images make them: the canvas's layouts start
   // in that mode and hand it on to their views.

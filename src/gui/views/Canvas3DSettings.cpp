@@ -17,6 +17,7 @@
 #include "visu/objects/RootCanal.h"
 #include "visu/pipelines/ContextLayout.h"
 #include "appcore/params/VoruzoParamMouseMode.h"
+#include "appcore/params/VoruzoParamVisuExtensions.h"
 
 using ZenaraDental::VoruzoParamColors;
 
@@ -875,6 +876,8 @@ bool Canvas3DSettings::Update3DRendering(bool apply) {
 }
 
 void Canvas3DSettings::Refresh3D() {
+  // The stored extension settings (and the draft mode) go to the core as they are loaded.
+  ZenaraDental::VoruzoParamVisuExtensions().Load(wxString());
   if (HasHandle()) m_library->RefreshExtensions();
   Repaint3DContainers();
   wxLogMessage("VoruzoCanvas3D::Refresh3D");

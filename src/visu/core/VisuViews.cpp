@@ -126,6 +126,10 @@ void UpdateCutPlanesColor(CPipelineWnd* view, bool render) { view->UpdateCutLine
 void UpdateDisplayOrientation(CPipelineWnd* view, bool render) {
   view->UpdateDisplayOrientation(render);
 }
-int DisplayMode3D(CPipelineWnd*) { return -1; }
+int DisplayMode3D(CPipelineWnd* view) {
+  // The 3D view's planes mode: 2 draws the slices through the 2D window as textures.
+  CPipeline3D* view3D = As3D(view);
+  return view3D ? view3D->GetPlanesMode() : -1;
+}
 
 }  // namespace VisuViews

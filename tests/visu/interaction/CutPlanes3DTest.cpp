@@ -222,6 +222,28 @@ TEST_F(TexturedPlanes3D, TheAxialPlaneShowsTheSliceItCutsAndFollowsIt) {
       << "only the edges are drawn";
 }
 
+// The application moves the 2D window for the 3D views alone: a 3D view whose planes carry the
+// slices as textures is drawn again at once, with no render asked for; one with plain planes is
+// left as it was.
+TEST_F(TexturedPlanes3D, AWindowChangeForThe3DViewsRedrawsTexturedPlanesAtOnce) {
+  m_view3D->GetLevelsOfDetail()->GetProp()->SetVisibility(false);
+  const double point[3] = {5.0, 3.0, 0.5 * m_ortho->GetSliceIndex(2)};
+  ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 0, true));
+  const double plain = RenderedGrey(point);
+  CVisuInterface::SetBrightness(m_volume, 0.8, false, true);
+  EXPECT_EQ(m_view3D->GetPlanesMode(), 0);
+  EXPECT_NEAR(RenderedGrey(point), plain, 2.0);
+
+  CVisuInterface::SetBrightness(m_volume, 0.5, false, false);
+  ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 2, true));
+  const double before = RenderedGrey(point);
+  CVisuInterface::SetBrightness(m_volume, 0.8, false, true);
+  const double brighter = RenderedGrey(point);
+  EXPECT_GT(brighter, before + 10) << "drawn again in the brighter window";
+  CVisuInterface::SetContrast(m_volume, 0.0, false, true);
+  EXPECT_GT(std::fabs(RenderedGrey(point) - brighter), 5.0) << "and in the new contrast";
+}
+
 TEST_F(CutPlanes3D, OrthoPlanesFollowTheCutPlanes) {
   CPlanesRepresentation3DOrtho* ortho = Ortho();
   ASSERT_NE(ortho, nullptr) << "the 3D view draws the ortho planes";
