@@ -31,7 +31,7 @@ struct UpdateContext {
   // hold: a transfer that grows beyond is stopped and dropped, and so is the step. The update
   // configuration may set them ("maxtextbytes", "maxfilebytes", "maxstepbytes").
   uint64_t maxTextBytes = 16ull << 20;
-  uint64_t maxFileBytes = 64ull << 20;
+  uint64_t maxFileBytes = 512ull << 20;
   uint64_t maxStepBytes = 256ull << 20;
 };
 
