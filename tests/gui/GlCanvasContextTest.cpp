@@ -1,6 +1,8 @@
-// Two GL canvases, each with its own context: what one canvas creates, changes and releases in GL
-// never touches the other's, also when a canvas is drawn or goes while it is hidden (a view on a
-// page in the background, a dialog with a preview hidden before it is destroyed).
+// GL canvases drawing with one shared context: what one canvas creates, changes and releases in
+// GL never touches the other's, also when a canvas is drawn or goes while it is hidden (a view on
+// a page in the background, a dialog with a preview hidden before it is destroyed), and a state
+// one canvas leaves in the context does not reach the other's picture; the shader programs one
+// canvas compiled serve every later canvas, also after the first is gone.
 #include <gtest/gtest.h>
 
 #include <vtkActor.h>
@@ -15,9 +17,11 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <memory>
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/VtkGLPanel.h"
 
 namespace {
@@ -112,6 +116,82 @@ TEST(GlCanvasContexts, AHiddenCanvasAskedToDrawLeavesTheOtherCanvasAlone) {
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
   hidden.frame->Destroy();
   kept.frame->Destroy();
+  guitest::Pump();
+}
+
+TEST(GlCanvasContexts, LaterCanvasesDrawWithTheProgramsTheFirstCompiledAlsoWhenItIsGone) {
+  ZD_REQUIRE_DISPLAY();
+  auto first = std::make_unique<CubeFrame>(wxPoint(0, 0), 1, 0, 0);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return first->panel->IsInitialized(); }, 10));
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(first->panel->Capture(rgb, w, h));
+  const double before = RedShare(rgb);
+  ASSERT_GT(before, 0.1);
+  const std::shared_ptr<GlShareGroup> group = GlShareGroup::Join(first->panel);
+  const size_t compiled = group->GetCompileCount();
+  ASSERT_GT(compiled, 0u);
+  ASSERT_GT(group->GetProgramCount(), 0u);
+
+  // The same scene in a second canvas: drawn alike, without a program compiled.
+  CubeFrame second(wxPoint(300, 0), 1, 0, 0);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return second.panel->IsInitialized(); }, 10));
+  ASSERT_TRUE(second.panel->Capture(rgb, w, h));
+  EXPECT_NEAR(RedShare(rgb), before, 0.01);
+  EXPECT_EQ(group->GetCompileCount(), compiled);
+
+  // The canvas whose context compiled the programs goes (shown, then hidden first: both ways a
+  // view leaves): the programs stay with the group, for the canvas left and for a new one.
+  first->frame->Hide();
+  guitest::Pump();
+  first->frame->Destroy();
+  first.reset();
+  guitest::Pump();
+  second.panel->GetRenderWindow()->Modified();
+  ASSERT_TRUE(second.panel->Capture(rgb, w, h));
+  EXPECT_NEAR(RedShare(rgb), before, 0.01);
+  CubeFrame third(wxPoint(0, 300), 1, 0, 0);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return third.panel->IsInitialized(); }, 10));
+  ASSERT_TRUE(third.panel->Capture(rgb, w, h));
+  EXPECT_NEAR(RedShare(rgb), before, 0.01);
+  EXPECT_EQ(group->GetCompileCount(), compiled);
+  EXPECT_EQ(GlShareGroup::Join(third.panel), group);
+
+  second.frame->Destroy();
+  third.frame->Destroy();
+  guitest::Pump();
+}
+
+TEST(GlCanvasContexts, ACanvasMovedIntoAnotherFrameKeepsDrawing) {
+  ZD_REQUIRE_DISPLAY();
+  CubeFrame a(wxPoint(0, 0), 1, 0, 0);
+  CubeFrame b(wxPoint(300, 0), 1, 0, 0);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return a.panel->IsInitialized() && b.panel->IsInitialized(); }, 10));
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(a.panel->Capture(rgb, w, h));
+  const double before = RedShare(rgb);
+  ASSERT_GT(before, 0.1);
+
+  // As a view is floated: its canvas leaves its frame for another top-level window.
+  auto* floating = new wxFrame(nullptr, wxID_ANY, "floating", wxPoint(0, 300), wxSize(240, 240));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  floating->SetSizer(sizer);
+  a.frame->GetSizer()->Detach(a.panel);
+  a.panel->Reparent(floating);
+  sizer->Add(a.panel, 1, wxEXPAND);
+  floating->Show();
+  floating->Layout();
+  a.frame->Destroy();
+  guitest::Pump();
+  a.panel->GetRenderWindow()->Modified();
+  ASSERT_TRUE(a.panel->Capture(rgb, w, h));
+  EXPECT_NEAR(RedShare(rgb), before, 0.02);
+  b.panel->GetRenderWindow()->Modified();
+  ASSERT_TRUE(b.panel->Capture(rgb, w, h));
+  EXPECT_NEAR(RedShare(rgb), before, 0.01);
+  floating->Destroy();
+  b.frame->Destroy();
   guitest::Pump();
 }
 

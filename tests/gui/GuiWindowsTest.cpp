@@ -828,8 +828,9 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 9);
   guitest::Sleep(0.5);
   // Each member of the split draws in a window of its own over the axial view's, showing its
-  // own slice of nine neighbours.
-  auto expectAxialSplitOfNine = [&](const std::string& what) {
+  // own slice of n x n neighbours.
+  auto expectAxialSplit = [&](int n, const std::string& what) {
+    const size_t members = static_cast<size_t>(n * n);
     VoruzoViewContainer* container = Canvas()->GetContainer(kViewKindAxial);
     ASSERT_NE(container, nullptr);
     std::vector<std::vector<unsigned char>> pictures;
@@ -846,28 +847,40 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
       EXPECT_TRUE(v.matches) << what << " slice " << v.slice << " grey " << v.grey << " in [" << v.lo << ", " << v.hi << "]";
       slices.push_back(v.slice);
     }
-    ASSERT_EQ(slices.size(), 9u) << what;
+    ASSERT_EQ(slices.size(), members) << what;
     for (size_t k = 1; k < slices.size(); ++k) EXPECT_EQ(slices[k], slices[k - 1] + 1) << what;
-    ASSERT_EQ(pictures.size(), 9u) << what;
+    ASSERT_EQ(pictures.size(), members) << what;
     EXPECT_NE(pictures.front(), pictures.back()) << what;
   };
-  // What the screen shows of the split: each of its nine cells holds part of the head.
-  auto expectSplitCellsOnScreen = [&](const std::string& shotPath, const std::string& what) {
+  // What the screen shows of the split: each of its n x n cells holds part of the head.
+  auto expectSplitCellsOnScreen = [&](int n, const std::string& shotPath, const std::string& what) {
     wxImage screen;
     ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(shotPath))) << what;
     const wxRect view = Canvas()->GetContainer(kViewKindAxial)->GetViewWindow()->GetScreenRect();
     const wxPoint origin = view.GetPosition() - m_frame->GetScreenRect().GetPosition();
-    for (int cell = 0; cell < 9; ++cell) {
-      const int x0 = origin.x + view.width * (cell % 3) / 3, y0 = origin.y + view.height * (cell / 3) / 3;
+    for (int cell = 0; cell < n * n; ++cell) {
+      const int x0 = origin.x + view.width * (cell % n) / n, y0 = origin.y + view.height * (cell / n) / n;
       size_t lit = 0, all = 0;
-      for (int y = y0 + 4; y < y0 + view.height / 3 - 4; ++y)
-        for (int x = x0 + 4; x < x0 + view.width / 3 - 4; ++x, ++all)
+      for (int y = y0 + 4; y < y0 + view.height / n - 4; ++y)
+        for (int x = x0 + 4; x < x0 + view.width / n - 4; ++x, ++all)
           if (screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y) > 30) ++lit;
       EXPECT_GT(lit, all / 20) << what << ": cell " << cell << " is black on the screen";
     }
   };
-  expectAxialSplitOfNine("split from the toolbar");
-  expectSplitCellsOnScreen(guitest::SaveScreenshot(m_frame, "toolbars-axial-3x3"), "split from the toolbar");
+  expectAxialSplit(3, "split from the toolbar");
+  expectSplitCellsOnScreen(3, guitest::SaveScreenshot(m_frame, "toolbars-axial-3x3"), "split from the toolbar");
+  // Split further to 5 x 5 and back: the sixteen views that come and go draw with the context and
+  // programs of the others, and those left keep drawing when they are gone.
+  ASSERT_TRUE(ChooseFromList(axial->GetSplitList(), 2));
+  ASSERT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 25);
+  guitest::Sleep(0.5);
+  expectAxialSplit(5, "split 5 x 5");
+  expectSplitCellsOnScreen(5, guitest::SaveScreenshot(m_frame, "toolbars-axial-5x5"), "split 5 x 5");
+  ASSERT_TRUE(ChooseFromList(axial->GetSplitList(), 1));
+  ASSERT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 9);
+  guitest::Sleep(0.5);
+  expectAxialSplit(3, "back to 3 x 3");
+  expectSplitCellsOnScreen(3, guitest::SaveScreenshot(m_frame, "toolbars-axial-3x3-again"), "back to 3 x 3");
   EXPECT_TRUE(axial->GetSpacingList()->IsEnabled());
   EXPECT_FALSE(axial->GetSlabList()->IsEnabled());
 
@@ -1004,8 +1017,8 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   EXPECT_EQ(view3D->GetScreenPosition().y, Canvas()->GetContainer(kViewKindAxial)->GetScreenPosition().y);
   // (The split axial view's own window is covered by its members.)
   ExpectEveryViewShowsTheVolume("template", {kViewKindCoronal, kViewKindSagittal, kViewKind3D});
-  expectAxialSplitOfNine("split again after the template");
-  expectSplitCellsOnScreen(guitest::SaveScreenshot(m_frame, "toolbars-template-3d-top-left"),
+  expectAxialSplit(3, "split again after the template");
+  expectSplitCellsOnScreen(3, guitest::SaveScreenshot(m_frame, "toolbars-template-3d-top-left"),
                            "split again after the template");
   ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 0));
   templates.m_template4Views = 0;

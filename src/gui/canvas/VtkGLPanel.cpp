@@ -13,6 +13,7 @@
 #include <wx/dcclient.h>
 #include <wx/timer.h>
 
+#include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlxCurrent.h"
 #include "image/ZDDebuggerString.h"
 
@@ -36,9 +37,16 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
                  wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE, name),
       m_vtk(new Vtk) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
-  m_context.reset(new wxGLContext(this));
-
-  m_vtk->window = vtkSmartPointer<vtkGenericOpenGLRenderWindow>::New();
+  // The canvas draws with the other canvases' context, and its render window with the programs
+  // they compiled.
+  m_group = GlShareGroup::Join(this);
+  m_context = m_group->GetContext();
+  if (!m_context) {
+    ZDDebuggerString(__FILE__, __LINE__, "VtkGLPanel")("no shared GL context: the canvas has its own");
+    m_ownContext.reset(new wxGLContext(this));
+    m_context = m_ownContext.get();
+  }
+  m_vtk->window = m_group->CreateRenderWindow(!m_ownContext);
   m_vtk->window->SetReadyForRendering(false);
   m_vtk->window->SetMultiSamples(0);
   m_vtk->interactor = vtkSmartPointer<vtkGenericRenderWindowInteractor>::New();
@@ -75,13 +83,16 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
 VtkGLPanel::~VtkGLPanel() {
   m_timer->Stop();
   if (HasCapture()) ReleaseMouse();
-  // The GL resources go with this canvas's own context, also when the canvas is hidden (a dialog
-  // is hidden before it is destroyed): released later, with no context of theirs, they would
-  // delete the same-numbered textures and buffers of whichever view's context is current.
-  if (m_initialized && MakeContextCurrent()) m_vtk->window->Finalize();
+  // The GL resources go with the context current on this canvas's window, also when the canvas
+  // is hidden (a dialog is hidden before it is destroyed), while the window's record of the
+  // context's state is right: released later, they would leave objects behind in the context.
+  const bool current = m_initialized && MakeContextCurrent();
+  if (current) m_vtk->window->Finalize();
+  // The group's programs go with its last canvas, in its context (the group's contexts go then).
+  if (current && !m_ownContext && m_group.use_count() == 1) m_group->ReleasePrograms();
   m_vtk->window->SetReadyForRendering(false);
   // VTK releases them once more when its window goes: with no context current that touches no
-  // other canvas's objects (every canvas makes its own context current before it draws).
+  // other canvas's objects (every canvas makes the context current on its window before it draws).
   Voruzo::ReleaseGlxCurrent(m_glDisplay);
   m_vtk->window->RemoveObserver(m_vtk->callback);
   m_vtk->interactor->RemoveObserver(m_vtk->callback);
@@ -134,13 +145,15 @@ bool VtkGLPanel::MakeContextCurrent() {
     if (!SetCurrent(*m_context)) return false;
     m_glContext = Voruzo::CurrentGlxContext();
     m_glDisplay = Voruzo::CurrentGlxDisplay();
-    return true;
+  } else if (!Voruzo::MakeGlxCurrent(m_glDisplay, GetXWindow(), m_glContext)) {
+    // The toolkit refuses a hidden canvas, yet VTK releases and draws a hidden view's GL objects
+    // too (the library draws every view, an object leaves every view): they must go to this
+    // canvas's window, never to whichever one is current. Before the canvas was first shown it
+    // has no GL objects, and VTK does not draw in it.
+    return false;
   }
-  // The toolkit refuses a hidden canvas, yet VTK releases and draws a hidden view's GL objects
-  // too (the library draws every view, an object leaves every view): they must go to this
-  // canvas's own context, never to whichever one is current. Before the canvas was first shown
-  // it has no GL objects, and VTK does not draw in it.
-  return Voruzo::MakeGlxCurrent(m_glDisplay, GetXWindow(), m_glContext);
+  if (!m_ownContext) m_group->TakeContext(m_vtk->window);
+  return true;
 }
 
 bool VtkGLPanel::IsContextCurrent() const {

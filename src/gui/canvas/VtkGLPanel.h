@@ -1,6 +1,7 @@
 // A view window of the program: an OpenGL canvas of the toolkit hosting one VTK render window,
 // with the canvas's mouse, wheel, key and size events forwarded to the VTK interactor (double
-// clicks as VTK double-click events).
+// clicks as VTK double-click events). It draws with the GL context the program's canvases share,
+// and its render window with the shader programs they compiled.
 #pragma once
 
 #include <wx/glcanvas.h>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class GlShareGroup;
 class vtkGenericOpenGLRenderWindow;
 class vtkGenericRenderWindowInteractor;
 class vtkObject;
@@ -50,7 +52,10 @@ class VtkGLPanel : public wxGLCanvas {
 
   struct Vtk;
   std::unique_ptr<Vtk> m_vtk;
-  std::unique_ptr<wxGLContext> m_context;
+  // The group's context, or the canvas's own when the group has none.
+  std::shared_ptr<GlShareGroup> m_group;
+  std::unique_ptr<wxGLContext> m_ownContext;
+  wxGLContext* m_context = nullptr;
   std::unique_ptr<wxTimer> m_timer;
   bool m_initialized = false;
   // The GLX context the toolkit's context made current (the toolkit does not give it out).

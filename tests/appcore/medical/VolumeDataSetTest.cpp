@@ -15,6 +15,8 @@
 #include "DicomTestFrames.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include <dcmtk/dcmdata/dcuid.h>
@@ -286,6 +288,30 @@ TEST(VolumeDataSet, SortKeepsTheUsableSlicesOfTheFirstFilesSeriesInPositionOrder
   std::rotate(files.begin(), files.begin() + 1, files.end());
   EXPECT_TRUE(helper.SortInstances(files, sorted, true));
   EXPECT_EQ(sorted.size(), 4u);
+
+  // The same files sorted again by another reader (the load after the start dialog's check) get
+  // the same records; once a file changed they are read again: file 2 rewritten at file 1's
+  // place drops out as a duplicate.
+  const std::vector<std::string> again = series("e_", -1, [](DcmDataset&) {});
+  SimpleVolumeDataSetHelper check(false, 0);
+  ASSERT_TRUE(check.SortInstances(again, sorted, true));
+  ASSERT_EQ(sorted.size(), 4u);
+  SimpleVolumeDataSetHelper load(false, 0);
+  std::vector<std::string> loaded;
+  ASSERT_TRUE(load.SortInstances(again, loaded, true));
+  EXPECT_EQ(loaded, sorted);
+  ASSERT_EQ(load.SortedSlices().size(), 4u);
+  EXPECT_EQ(load.SortedSlices()[2].distance, check.SortedSlices()[2].distance);
+  const auto stamp = std::filesystem::last_write_time(again[2]);
+  series("e_", 2, [&](DcmDataset& set) {
+    set.putAndInsertString(DCM_ImagePositionPatient, position1.c_str());
+  });
+  // Within the file system's clock step a rewrite keeps its time: the step is not waited for.
+  std::filesystem::last_write_time(again[2], stamp + std::chrono::seconds(1));
+  SimpleVolumeDataSetHelper reload(false, 0);
+  ASSERT_TRUE(reload.SortInstances(again, loaded, true));
+  EXPECT_EQ(loaded.size(), 3u);
+  EXPECT_EQ(std::count(loaded.begin(), loaded.end(), again[2]), 0);
 }
 
 }  // namespace

@@ -572,19 +572,21 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
     }
   }
   m_dataSet.DeleteRows();
-  if (!TakeRowChain(ReadImageFile(files.front(), m_dataSet, false, 0))) return false;
-  for (const std::string& path : sorted) {
-    PatientDataSet dataSet;
-    dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-    ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);
-    if (!image) return false;
-    if (image->GetRowKind() == DataRowKind::CtImage) {
-      const auto* ct = static_cast<const CtImageDataRow*>(image);
-      if (!ct->imageAreaDoseProduct.IsUnset()) {
-        m_doseAreaProduct = m_doseAreaProduct.GetValue() + ct->imageAreaDoseProduct.GetValue();
-        m_doseAreaProduct.SetPresent(true);
-      }
-    }
+  ImageDataRow* front = ReadImageFile(files.front(), m_dataSet, false, 0);
+  if (!TakeRowChain(front)) return false;
+  // The sort read every slice's header: the dose of the series is summed from its records (from
+  // the first file's when the sort kept none).
+  if (slices.empty() && front->GetRowKind() == DataRowKind::CtImage) {
+    SliceRecord record;
+    const auto* ct = static_cast<const CtImageDataRow*>(front);
+    record.hasDoseAreaProduct = !ct->imageAreaDoseProduct.IsUnset();
+    record.doseAreaProduct = ct->imageAreaDoseProduct.GetValue();
+    slices.push_back(record);
+  }
+  for (const SliceRecord& slice : slices) {
+    if (!slice.hasDoseAreaProduct) continue;
+    m_doseAreaProduct = m_doseAreaProduct.GetValue() + slice.doseAreaProduct;
+    m_doseAreaProduct.SetPresent(true);
   }
   return true;
 }

@@ -1,8 +1,10 @@
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
@@ -27,6 +29,44 @@ std::vector<double> Values(const List& list) {
   std::vector<double> values;
   for (const auto& entry : list.GetItems()) values.push_back(entry.second.GetValue());
   return values;
+}
+
+// The last sort's result with what identified its files, shared by the GUI thread's check and the
+// loading thread.
+struct SortMemo {
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const Stamp& o) const { return size == o.size && time == o.time; }
+  };
+  std::mutex lock;
+  bool valid = false;
+  std::vector<std::string> files;
+  std::vector<Stamp> stamps;
+  bool skipUnusable = false;
+  std::vector<SliceRecord> slices;
+  int droppedDuplicates = 0;
+  std::string lastError;
+
+  static bool StampsOf(const std::vector<std::string>& files, std::vector<Stamp>& stamps) {
+    stamps.clear();
+    stamps.reserve(files.size());
+    for (const std::string& path : files) {
+      std::error_code ec;
+      Stamp stamp;
+      stamp.size = std::filesystem::file_size(path, ec);
+      if (ec) return false;
+      stamp.time = std::filesystem::last_write_time(path, ec);
+      if (ec) return false;
+      stamps.push_back(stamp);
+    }
+    return true;
+  }
+};
+
+SortMemo& LastSort() {
+  static SortMemo memo;
+  return memo;
 }
 
 std::tm LocalNow() {
@@ -319,6 +359,21 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   m_lastError.clear();
   m_droppedDuplicates = 0;
   if (files.empty()) return false;
+  std::vector<SortMemo::Stamp> stamps;
+  const bool stamped = SortMemo::StampsOf(files, stamps);
+  if (stamped) {
+    SortMemo& memo = LastSort();
+    std::lock_guard<std::mutex> guard(memo.lock);
+    if (memo.valid && memo.skipUnusable == skipUnusable && memo.files == files &&
+        memo.stamps == stamps) {
+      m_sortedSlices = memo.slices;
+      m_droppedDuplicates = memo.droppedDuplicates;
+      m_lastError = memo.lastError;
+      for (const SliceRecord& slice : m_sortedSlices) sorted.push_back(slice.path);
+      const int32_t count = static_cast<int32_t>(files.size());
+      return ReportFilterProgress(count, count);
+    }
+  }
   std::string reference;
   if (!ReadReferenceSeriesUID(files.front(), reference)) {
     m_lastError = "The first file is not a readable DICOM image.";
@@ -377,6 +432,8 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
         record.pixelSpacing[0] = spacing[0];
         record.pixelSpacing[1] = spacing[1];
       }
+      record.hasDoseAreaProduct = !ct->imageAreaDoseProduct.IsUnset();
+      record.doseAreaProduct = ct->imageAreaDoseProduct.GetValue();
       if (!byDistance.emplace(record.distance, std::move(record)).second) ++m_droppedDuplicates;
     } else if (!skipUnusable) {
       m_lastError = "A file of the list is not a CT slice of the series: " + files[i];
@@ -387,6 +444,17 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   for (auto& entry : byDistance) {
     sorted.push_back(entry.second.path);
     m_sortedSlices.push_back(std::move(entry.second));
+  }
+  if (stamped) {
+    SortMemo& memo = LastSort();
+    std::lock_guard<std::mutex> guard(memo.lock);
+    memo.valid = true;
+    memo.files = files;
+    memo.stamps = std::move(stamps);
+    memo.skipUnusable = skipUnusable;
+    memo.slices = m_sortedSlices;
+    memo.droppedDuplicates = m_droppedDuplicates;
+    memo.lastError = m_lastError;
   }
   return true;
 }

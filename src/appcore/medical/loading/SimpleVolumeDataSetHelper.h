@@ -39,6 +39,8 @@ struct SliceRecord {
   bool hasSliceThickness = false;
   double pixelSpacing[2] = {0.0, 0.0};  // as stored: row spacing, column spacing
   bool hasPixelSpacing = false;
+  double doseAreaProduct = 0.0;  // Image and Fluoroscopy Area Dose Product
+  bool hasDoseAreaProduct = false;
 };
 
 class SimpleVolumeDataSetHelper {
@@ -61,6 +63,9 @@ class SimpleVolumeDataSetHelper {
   // The usable CT image files of the first file's series, in increasing position along the
   // normal; a file at the same position as an earlier one is dropped. `skipUnusable` false
   // stops at the first unusable file. The records of the kept files stay in SortedSlices().
+  // The last sort of the process is reused while the same files, unchanged (size and time of
+  // their last change), are sorted again: the start dialog's check and the load that follows it
+  // sort the same series.
   virtual bool SortInstances(const std::vector<std::string>& files,
                              std::vector<std::string>& sorted, bool skipUnusable);
   // Defaults of the rows a new data set is made with (see Init); each false for a null row.
