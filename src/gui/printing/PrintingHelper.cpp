@@ -1,5 +1,7 @@
 #include "gui/printing/PrintingHelper.h"
 
+#include "common/XmlText.h"
+
 #include <tinyxml.h>
 #include <wx/bitmap.h>
 #include <wx/cmndata.h>
@@ -456,7 +458,7 @@ void PrintingHelper::DrawOverlays(const wxString& caption, int width, int height
   renderer.SetColor(*wxWHITE);
   TiXmlDocument document;
   const wxScopedCharBuffer text = caption.utf8_str();
-  document.Parse(text.data(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(document, text.data(), text.length(), TIXML_ENCODING_UTF8);
   if (document.Error() || !document.RootElement() || !renderer.Load(document.RootElement()))
     return;
   // The renderer draws at the context's scale and puts the origin back where it was.

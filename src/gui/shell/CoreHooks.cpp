@@ -22,6 +22,7 @@
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
+#include "image/ZDDebuggerString.h"
 
 namespace Voruzo {
 
@@ -43,6 +44,13 @@ int ShowBox(const wxString& text, const wxString& caption, long style) {
   }
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   return wxMessageBox(text, caption, style, parent);
+}
+
+// What a library must tell the user (a disc whose records were left out, a missing buffer
+// kit) goes through the same box as the program's own messages, not to standard error.
+void ShowLibraryBox(const std::string& caption, const std::string& text) {
+  ZenaraDental::ShowMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption),
+                               wxOK | wxICON_WARNING);
 }
 
 void SetCreationMode(bool active, const wxString& statusText) {
@@ -77,6 +85,7 @@ VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window) {
 
 void InstallCoreHooks() {
   ZenaraDental::SetMessageBoxHook(&ShowBox);
+  ZDDebuggerMessageBox::SetHook(&ShowLibraryBox);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(&SetCreationMode);
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(&FindHandler);
   SetVoxelLengthFormatter(&VoxelLength);
@@ -86,6 +95,7 @@ void InstallCoreHooks() {
 
 void RemoveCoreHooks() {
   ZenaraDental::SetMessageBoxHook(nullptr);
+  ZDDebuggerMessageBox::SetHook(nullptr);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(nullptr);
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(nullptr);
   SetVoxelLengthFormatter(nullptr);

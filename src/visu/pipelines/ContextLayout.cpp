@@ -1,5 +1,7 @@
 #include "visu/pipelines/ContextLayout.h"
 
+#include "common/XmlText.h"
+
 #include <sstream>
 
 #include <tinyxml.h>
@@ -48,7 +50,7 @@ bool CContextLayout::ToXml(std::string& out) const {
 bool CContextLayout::FromXml(const std::string& text) {
   if (text.empty()) return false;
   TiXmlDocument document;
-  document.Parse(text.c_str());
+  ZenaraDental::ParseXmlText(document, text);
   if (document.Error()) return false;
   const TiXmlElement* root = document.FirstChildElement("LayoutContext");
   if (!root) return false;
@@ -111,8 +113,8 @@ void CContextLayout::SetThickness(int kind, int thickness) {
 bool CContextLayout::CopyCommonContextInfo(const std::string& source, std::string& target) {
   if (source.empty() || target.empty()) return false;
   TiXmlDocument from, to;
-  from.Parse(source.c_str());
-  to.Parse(target.c_str());
+  ZenaraDental::ParseXmlText(from, source);
+  ZenaraDental::ParseXmlText(to, target);
   if (from.Error() || to.Error()) return false;
   const TiXmlElement* fromRoot = from.FirstChildElement("LayoutContext");
   TiXmlElement* toRoot = to.FirstChildElement("LayoutContext");

@@ -1,5 +1,7 @@
 #include "visu/pipelines/LayoutCreator.h"
 
+#include "common/XmlText.h"
+
 #include <algorithm>
 #include <set>
 
@@ -49,7 +51,7 @@ int SingleViewType(int family, int kind) {
 int CVisuLayoutCreator::ClassifyDescription(const std::string& text) {
   if (text.empty()) return 0;
   TiXmlDocument document;
-  document.Parse(text.c_str());
+  ZenaraDental::ParseXmlText(document, text);
   if (document.Error()) return 0;
   const TiXmlElement* root = document.FirstChildElement("LayoutDescription");
   if (!root) return 0;
@@ -80,7 +82,7 @@ int CVisuLayoutCreator::ReadDescription(const std::string& text) {
   if (type == 0) return 0;
   Clear();
   TiXmlDocument document;
-  document.Parse(text.c_str());
+  ZenaraDental::ParseXmlText(document, text);
   const TiXmlElement* root = document.FirstChildElement("LayoutDescription");
   const bool oriented = type == LYT_2DO1 || type == LYT_2DO2 || type == LYT_2DO3 ||
                         type == LYT_ORIENTED;

@@ -1,5 +1,7 @@
 #include "visu/pipelines/OverlayExport.h"
 
+#include "common/XmlText.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -536,7 +538,7 @@ bool BuildSliceOverlayXml(const OverlayExportContext& context, const SliceOverla
 bool OffsetOverlayXml(std::string& xml, const int offset[2]) {
   if (xml.empty()) return false;
   TiXmlDocument document;
-  document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(document, xml, TIXML_ENCODING_UTF8);
   if (document.Error()) return false;
   TiXmlElement* all = document.FirstChildElement("Layers");
   if (!all) return false;

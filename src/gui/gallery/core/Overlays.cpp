@@ -1,5 +1,7 @@
 #include "gui/gallery/core/Overlays.h"
 
+#include "common/XmlText.h"
+
 #include <tinyxml.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -103,7 +105,7 @@ bool DrawOverlays(const std::shared_ptr<wxBitmap>& bitmap,
   infos.mirrorMode = MirrorModeOf(orientation);
   wxRenderer renderer(infos);
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
   if (document.Error() || !document.RootElement()) return false;
   renderer.Load(document.RootElement());
   // The bitmap shared its pixels with the stored frame until now.
