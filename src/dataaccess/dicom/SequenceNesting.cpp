@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -230,6 +231,9 @@ class NestingWalk {
     return m_deepest;
   }
 
+  // True when the walk stopped at a value whose defined length passes the end of the bytes.
+  bool Overran() const { return m_overran; }
+
  private:
   Encoding Current() const { return m_open.empty() ? m_base : m_open.back().encoding; }
 
@@ -265,8 +269,14 @@ class NestingWalk {
       if (!m_source.Read(tag, 4) || !Read32(length, big)) return false;
       if (U16(tag, big) != kItemGroup) return false;
       if (U16(tag + 2, big) == kSequenceEnd) return true;
-      if (length == kUndefined || !m_source.Skip(length)) return false;
+      if (length == kUndefined || !SkipValue(length)) return false;
     }
+  }
+
+  bool SkipValue(uint32_t length) {
+    if (m_source.Skip(length)) return true;
+    m_overran = true;
+    return false;
   }
 
   bool Step() {
@@ -290,7 +300,7 @@ class NestingWalk {
         CloseThrough(element == kSequenceEnd);
         return true;
       }
-      return length == kUndefined || m_source.Skip(length);
+      return length == kUndefined || SkipValue(length);
     }
     char vr[2] = {0, 0};
     if (encoding.implicit) {
@@ -330,7 +340,7 @@ class NestingWalk {
       Open(m_source.Position() + length, true, inner);
       return true;
     }
-    return m_source.Skip(length);
+    return SkipValue(length);
   }
 
   ByteSource& m_source;
@@ -339,6 +349,7 @@ class NestingWalk {
   std::vector<Level> m_open;
   int32_t m_sequences = 0;
   int32_t m_deepest = 0;
+  bool m_overran = false;
 };
 
 // After "DICM": the file meta information (explicit VR little endian) is stepped over and its
@@ -408,6 +419,25 @@ int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove) {
   const Encoding encoding = EncodingOf(file.get(), size, start, syntax);
   FileSource source(file.get(), size, start);
   return NestingWalk(source, encoding, stopAbove).Run();
+}
+
+bool DeflatedValuePassesTheEnd(const std::string& path) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) != 0 || status.st_size <= 0) return false;
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  std::string syntax;
+  char magic[4] = {};
+  if (size < kPart10Header || std::fseek(file.get(), 128, SEEK_SET) != 0 ||
+      std::fread(magic, 1, 4, file.get()) != 4 || std::memcmp(magic, "DICM", 4) != 0)
+    return false;
+  const uint64_t start = SkipMetaInformation(file.get(), size, syntax);
+  if (syntax != kDeflatedSyntax) return false;
+  InflateSource source(file.get(), start);
+  NestingWalk walk(source, Encoding{false, false}, std::numeric_limits<int32_t>::max());
+  walk.Run();
+  return walk.Overran();
 }
 
 }  // namespace DicomCodecModule

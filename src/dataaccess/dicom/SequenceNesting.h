@@ -32,6 +32,12 @@ inline bool NestsSequencesTooDeeply(const std::string& path) {
   return DeepestSequenceNesting(path, kMaxSequenceNesting) > kMaxSequenceNesting;
 }
 
+// True when the file's data set is deflated and one of its values declares a length that passes
+// the end of the inflated bytes. The toolkit cannot defer reading the values of a deflated data
+// set, so it would allocate what such a length declares (a gigabyte from a few kilobytes)
+// before finding the bytes missing.
+bool DeflatedValuePassesTheEnd(const std::string& path);
+
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule
 }  // namespace DataModule

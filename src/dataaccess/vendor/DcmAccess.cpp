@@ -348,9 +348,15 @@ int32_t dcIsDicomFile(const char* path) {
 }
 
 int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
-  if (path == nullptr || !NestsSequencesTooDeeply(path)) return 0;
-  const std::string reason = "its sequences are nested more than " +
-                             std::to_string(kMaxSequenceNesting) + " levels deep";
+  if (path == nullptr) return 0;
+  std::string reason;
+  if (NestsSequencesTooDeeply(path))
+    reason = "its sequences are nested more than " + std::to_string(kMaxSequenceNesting) +
+             " levels deep";
+  else if (DeflatedValuePassesTheEnd(path))
+    reason = "a value of its deflated data set is longer than the data left";
+  else
+    return 0;
   ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM file '%s' refused: %s", path,
                                                     reason.c_str());
   if (error != nullptr) *error = reason;

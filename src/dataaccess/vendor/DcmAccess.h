@@ -33,7 +33,9 @@ void dcAccInitialize();
 // preamble in a syntax the library recognises).
 int32_t dcIsDicomFile(const char* path);
 // Non-zero when the file nests sequences deeper than the toolkit may be given (its reading
-// recurses per level): such a file is refused by every open; the reason goes to `error`.
+// recurses per level), or declares in its deflated data set a value longer than the data left
+// (the toolkit would allocate it before finding the bytes missing): such a file is refused by
+// every open; the reason goes to `error`.
 int32_t dcIsNestedTooDeeply(const char* path, std::string* error = nullptr);
 // The file's content; `flags` is not used. Null when the file cannot be read or is refused; the
 // reason of a refusal goes to `error` when given.
