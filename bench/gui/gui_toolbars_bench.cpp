@@ -178,8 +178,11 @@ int main(int argc, char** argv) {
               canvas->GetVolume()->GetDimensions()[1], canvas->GetVolume()->GetDimensions()[2],
               axial->GetViewWindow()->GetClientSize().x, axial->GetViewWindow()->GetClientSize().y);
 
-  for (int run = 0; run < 3; ++run) {
-    const double split = SplitToMembersDrawn(axial, 2, 25);  // 5x5
+  // The tests' quick run: one run, split to 3 x 3.
+  const bool quick = benchsupport::QuickRun();
+  const int splitChoice = quick ? 1 : 2, splitSide = quick ? 3 : 5;
+  for (int run = 0, runs = quick ? 1 : 3; run < runs; ++run) {
+    const double split = SplitToMembersDrawn(axial, splitChoice, splitSide * splitSide);
     const int members = canvas->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial));
     ChoiceToFrame(axial, axial->GetSplitList(), 0);
     // The list's choice nearest 41 slices (its values follow the view's depth).
@@ -195,8 +198,8 @@ int main(int argc, char** argv) {
     const auto s0 = Clock::now();
     frame->GetCurrentView()->OnViewToolBarSnapshot(kViewKindAxial);
     const double shot = Ms(s0, Clock::now());
-    std::printf("run %d: split 1x1 -> 5x5 (%d views) %.1f ms; slab 1 -> %d slices %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
-                run, members, split, slabSlices, slab, shot);
+    std::printf("run %d: split 1x1 -> %dx%d (%d views) %.1f ms; slab 1 -> %d slices %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
+                run, splitSide, splitSide, members, split, slabSlices, slab, shot);
   }
   VoruzoCore::SnapshotManager::GetInstance()->DeleteAll(false);
   frame->Destroy();

@@ -104,8 +104,10 @@ int main(int argc, char** argv) {
     for (; id <= 200; ++id) Created(context, id, types[id % 6]);
     wxTheApp->Yield();
 
+    // Five runs of each in the tests' quick run.
+    const int runs = benchsupport::QuickRun() ? 5 : 50;
     std::vector<double> add, remove, hideAll, showRows;
-    for (int run = 0; run < 50; ++run) {
+    for (int run = 0; run < runs; ++run) {
       const int made = id++;
       add.push_back(Time([&] { Created(context, made, 257); }, frame));
       remove.push_back(Time([&] { RequestGraphicObjectDeletion(panel, made, 257); }, frame));
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
     // A mode button pressed to the views' request and the panel's repaint.
     std::vector<double> mode;
     auto* angle = dynamic_cast<ZediduGUIFramework::Advanced::ToggleButtonMultiMode*>(panel->GetModeButton(Voruzo::kModeAngle));
-    for (int run = 0; angle && run < 50; ++run) {
+    for (int run = 0; angle && run < runs; ++run) {
       wxCommandEvent pressed(wxEVT_TOGGLEBUTTON, angle->GetId());
       pressed.SetEventObject(angle);
       pressed.SetInt(panel->GetMouseMode() == Voruzo::kModeAngle ? 0 : 1);

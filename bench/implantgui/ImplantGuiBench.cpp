@@ -52,7 +52,7 @@ CImplantManager& Library() {
       database.Connect(folder + "/implantLibrary.db", "anonymous", "",
                        ImplantDatabaseKey::DatabaseKeyText(key));
       database.BeginTransaction();
-      for (int i = 0, count = benchsupport::QuickRun() ? 2000 : 20000; i < count; ++i) {
+      for (int i = 0, count = benchsupport::QuickRun() ? 200 : 20000; i < count; ++i) {
         sImplant implant;
         implant.manufacturerName = "Maker " + std::to_string(i % 20);
         implant.brandName = "Brand " + std::to_string(i % 50);
@@ -99,7 +99,10 @@ void BM_DialogOpenToFirstPage(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_DialogOpenToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+// One opening in the tests' quick run.
+BENCHMARK(BM_DialogOpenToFirstPage)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::QuickRun() ? 1 : 5);
 
 void BM_FilterAppliedToNewPage(benchmark::State& state) {
   CImplantManager& manager = Library();

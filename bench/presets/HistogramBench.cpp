@@ -12,10 +12,13 @@
 
 #include "presets/HistogramAnalysis.h"
 #include "presets/RealistParameters.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
-constexpr int kX = 512, kY = 512, kZ = 400;
+constexpr int kX = 512, kY = 512;
+// The tests' quick run takes 40 slices: making the volume is most of its time.
+const int kZ = benchsupport::QuickRun() ? 40 : 400;
 
 // A CBCT-like volume: air, soft tissue, bone and enamel, as signed 16-bit samples.
 vtkImageData* Volume() {

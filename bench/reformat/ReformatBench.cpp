@@ -78,10 +78,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kSize = 512, kDepth = 400;
+constexpr int kSize = 512;
+// The tests' quick run takes 40 slices and a 20-slice series (same code path, a tenth of the work).
+const int kDepth = benchsupport::QuickRun() ? 40 : 400;
 constexpr double kVoxel = 0.3;  // mm
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kSeriesSlices = 200;
+const int kSeriesSlices = benchsupport::QuickRun() ? 20 : 200;
 
 // Wall and process CPU time of one measured stretch, in milliseconds.
 struct Span {
@@ -404,7 +406,7 @@ bool PrepareSlicing(const Phantom& phantom, SlicingSetup& s) {
       v->Render(true);
     }
 
-  // 200 slices 0.3 mm apart around the plane's centre, along its turned normal.
+  // kSeriesSlices slices 0.3 mm apart around the plane's centre, along its turned normal.
   if (!s.controller->SetSlicedImagesSpacing(s.view, kVoxel)) return false;
   // The view's own normal: the turned planes' first one.
   vtkMatrix4x4* shown = s.view->GetPipelineData()->GetResliceAxes(0);
@@ -413,8 +415,8 @@ bool PrepareSlicing(const Phantom& phantom, SlicingSetup& s) {
   std::printf("slicing: the first view's normal %.3f %.3f %.3f\n", normal[0], normal[1], normal[2]);
   double ends[2][3];
   for (int k = 0; k < 3; ++k) {
-    ends[0][k] = centre[k] - 100 * kVoxel * normal[k];
-    ends[1][k] = centre[k] + (99 * kVoxel + 1e-6) * normal[k];
+    ends[0][k] = centre[k] - kSeriesSlices / 2 * kVoxel * normal[k];
+    ends[1][k] = centre[k] + ((kSeriesSlices / 2 - 1) * kVoxel + 1e-6) * normal[k];
   }
   CCutPlaneSlicerCartesian* slicer = s.controller->GetSlicer()->GetOrientedSlicer();
   if (!slicer->SetRecord(0, ends[0]) || !slicer->SetRecord(1, ends[1])) return false;

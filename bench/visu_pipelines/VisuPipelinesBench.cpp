@@ -23,6 +23,7 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "../support/BenchOutput.h"
 #include "../support/KeepGlDriverLoaded.h"
 
 namespace {
@@ -236,8 +237,8 @@ BENCHMARK(BM_AxialStepAndRender512)->Unit(benchmark::kMillisecond);
 
 // A print series of 200 axial slices (60 mm at 0.3 mm) cut by the sliced image series of a
 // 512 x 512 axial view, each copied out and cropped to the view, beside 200 plain reslices of the
-// same slices copied out (needs an X display).
-constexpr int kSeriesSlices = 200;
+// same slices copied out (needs an X display). The tests' quick run cuts 20.
+const int kSeriesSlices = benchsupport::QuickRun() ? 20 : 200;
 
 void BM_PrintSeries200(benchmark::State& state) {
   if (!HasDisplay(state)) return;

@@ -12,6 +12,7 @@
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "image/ZDVolume.h"
+#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -58,7 +59,11 @@ void BM_VolumeWriterCtSeries(benchmark::State& state) {
   state.counters["s_per_slice"] = benchmark::Counter(
       double(state.iterations()) * depth, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_VolumeWriterCtSeries)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One series written in the tests' quick run.
+BENCHMARK(BM_VolumeWriterCtSeries)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::QuickRun() ? 1 : 3);
 
 }  // namespace
 
