@@ -40,6 +40,7 @@
 #include "implants/manager/ImplantManager.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
+#include "widgets/basics/StatusBar.h"
 #include "widgets/basics/ToggleButton.h"
 
 #if defined(ZD_PROGRAM) && defined(ZD_DEMO_CATALOGUE_TOOL)
@@ -58,16 +59,13 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-// Share of an RGB capture's pixels in the middle third of its width that are near white.
-double BrightShareInMiddle(const std::vector<unsigned char>& rgb, int width, int height) {
-  long bright = 0, all = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = width / 3; x < 2 * width / 3; ++x) {
-      const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-      ++all;
-      bright += rgb[i] > 200 && rgb[i + 1] > 200 && rgb[i + 2] > 200;
-    }
-  return all ? double(bright) / all : 0.0;
+// Share of an RGB capture's pixels in light greys at least `level` (on the bone window: tooth
+// and cortical bone; air and soft tissue stay below 100).
+double LightShare(const std::vector<unsigned char>& rgb, int level) {
+  size_t light = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    light += std::min({rgb[i], rgb[i + 1], rgb[i + 2]}) >= level;
+  return rgb.empty() ? 0.0 : 3.0 * light / rgb.size();
 }
 
 // Share of the lit pixels of a quarter of an image (column, row 0 or 1) that are coloured rather
@@ -166,7 +164,11 @@ class FreshInstall : public guitest::DemoHeadWindow {
     return guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180);
   }
 
-  std::string StatusText() { return std::string(m_frame->GetStatusBar()->GetStatusText(0).utf8_str()); }
+  // The text the status bar shows (its own store: the toolkit's accessor is not virtual).
+  std::string StatusText() {
+    auto* bar = dynamic_cast<ZediduGUIFramework::Basics::StatusBar*>(m_frame->GetStatusBar());
+    return bar ? std::string(bar->GetStatusText(0).utf8_str()) : std::string();
+  }
 
   std::string m_demo, m_root;
   std::vector<std::unique_ptr<zdtest::ScopedEnv>> m_environment;
@@ -216,14 +218,23 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
                   wxBITMAP_TYPE_PNG);
 #endif
 
-  // The arch is found when "Curved Slicing" opens; the middle cross-section shows teeth.
+  // The arch is found when "Curved Slicing" opens; the panoramic shows the crowns at its lower
+  // edge (the head's series begins at the upper crowns, so the crowns' enamel is barely in it).
+  // The cross-section at the middle of the curve lies on the midline, between the central
+  // incisors: lip, gum and the thin bone before the nasal floor, no tooth. A middle click on a
+  // canine of the panoramic brings the cross-section there, across the tooth's root and socket.
   ASSERT_TRUE(OpenCurvedPage()) << (m_boxes.empty() ? std::string() : m_boxes.front());
   EXPECT_TRUE(WaitLit(kViewKindPanoramic, 0.2, 30)) << Lit(kViewKindPanoramic);
   std::vector<unsigned char> section;
   int ws = 0, hs = 0;
+  ASSERT_TRUE(Capture(kViewKindPanoramic, section, ws, hs));
+  const std::vector<unsigned char> lowerEdge(section.begin() + static_cast<size_t>(hs) * 4 / 5 * ws * 3, section.end());
+  EXPECT_GT(LightShare(lowerEdge, 230), 0.01) << "crowns along the panoramic's lower edge";
+  Shot("fresh-2-arch-and-panoramic");
+  MiddleClickIn(kViewKindPanoramic, 0.64, 0.9);
   EXPECT_TRUE(guitest::WaitUntil([&] {
-    return Capture(kViewKindOblique, section, ws, hs) && BrightShareInMiddle(section, ws, hs) > 0.005;
-  }, 30)) << "crown pixels in the middle cross-section: " << BrightShareInMiddle(section, ws, hs);
+    return Capture(kViewKindOblique, section, ws, hs) && LightShare(section, 170) > 0.004;
+  }, 30)) << "tooth pixels in the cross-section: " << LightShare(section, 170);
   guitest::Sleep(0.5);
   Shot("fresh-2-arch-and-cross-sections");
 
@@ -273,6 +284,7 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
         if (entry.path().extension() == ".pdf") pdf = entry.path().string();
       return !pdf.empty() && guitest::PdfPages(pdf) > 0;
     }, 60)) << "no PDF in " << documents;
+    EXPECT_TRUE(guitest::WaitUntil([&] { return StatusText() == "Printed to " + pdf; }, 20)) << StatusText();
     std::vector<unsigned char> page;
     int pw = 0, ph = 0;
     ASSERT_TRUE(guitest::RasterisePdfPage(pdf, 1, 40, page, pw, ph));
@@ -301,6 +313,8 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
     return !image.empty();
   }, 300)) << "no disc image in " << documents << "; status: " << StatusText();
   EXPECT_EQ(fs::path(image).parent_path(), fs::path(documents));
+  EXPECT_TRUE(guitest::WaitUntil([&] { return StatusText() == "Patient disc image left at " + image; }, 20))
+      << StatusText();
   ASSERT_TRUE(fs::exists(image));
   const std::string disc = zdtest::MakeTempDir();
   ASSERT_EQ(std::system(("xorriso -no_rc -osirrox on -indev '" + image + "' -extract /Data/DICOMDIR '" + disc +
@@ -310,8 +324,10 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
   EXPECT_EQ(dump.find("E: "), std::string::npos) << dump.substr(0, 2000);
   Shot("fresh-8-disc");
 
-  // Closed and opened again: every object is back.
+  // Closed as the user closes the window (the close writes the analysis beside the series) and
+  // opened again: every object is back.
   m_dialog.reset();
+  m_frame->Close(true);
   guitest::CloseProgram(m_frame);
   guitest::StartProgramServices();
   ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis workflow", wxSize(1240, 980)));

@@ -64,13 +64,17 @@ pid_t StartProgram(const std::vector<std::string>& arguments, const std::string&
 
 int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr,
                const std::vector<std::string>& environment = {}) {
-  const std::string outFile = zdtest::MakeTempDir() + "/out.txt";
+  // The output's folder goes when the program has run: a check that a temporary folder is left
+  // empty sees only what the code under test left there.
+  const std::string outFolder = zdtest::MakeTempDir();
+  const std::string outFile = outFolder + "/out.txt";
   const pid_t pid = StartProgram(arguments, outFile, environment);
-  if (pid < 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (output) *output = zdtest::ReadFileBytes(outFile);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (pid >= 0) waitpid(pid, &status, 0);
+  if (output && pid >= 0) *output = zdtest::ReadFileBytes(outFile);
+  std::error_code error;
+  fs::remove_all(outFolder, error);
+  return pid >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 #if defined(ZD_PROGRAM) && defined(ZD_DEMO_TOOL)

@@ -12,4 +12,8 @@ namespace VoruzoCore {
 // instead of the working folder; that path, or "" when the print system takes no proposal.
 std::string ProposePrintFile(wxPrintData& data, const std::string& folder, const std::string& stem);
 
+// The local file the file printer writes to with these settings (the name the user kept or gave
+// in the print dialog); "" when the settings name none.
+std::string PrintFileOf(const wxPrintData& data);
+
 }  // namespace VoruzoCore

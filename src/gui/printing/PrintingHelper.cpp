@@ -7,14 +7,19 @@
 #include <wx/cmndata.h>
 #include <wx/datetime.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/dc.h>
 #include <wx/html/htmprint.h>
 #include <wx/log.h>
 #include <wx/print.h>
+#include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
@@ -28,6 +33,41 @@ namespace VoruzoCore {
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
+
+// The print system may finish the file of a print to a file after its dialog returned: the
+// status bar names the file once it is there (a printer leaves no file; the watch then ends
+// after a minute without a word). The watch deletes itself when it ends.
+class PrintedFileWatch : public wxTimer {
+ public:
+  static void Start(std::string file) {
+    auto* watch = new PrintedFileWatch(std::move(file));
+    watch->wxTimer::Start(kPeriodMs);
+    watch->Notify();
+  }
+
+  void Notify() override {
+    if (!IsRunning()) return;
+    const wxString file = wxString::FromUTF8(m_file);
+    const bool written = wxFileExists(file) && wxFileName::GetSize(file) > 0;
+    if (written) {
+      ZenaraDental::VoruzoMessage message(1, wxString::Format(_("Printed to %s"), file), -1.0);
+      ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+    }
+    if (written || ++m_ticks * kPeriodMs >= 60000) {
+      Stop();
+      if (wxTheApp) wxTheApp->CallAfter([this] { delete this; });
+    }
+  }
+
+ private:
+  static constexpr int kPeriodMs = 200;
+
+  explicit PrintedFileWatch(std::string file) : m_file(std::move(file)) {}
+
+  std::string m_file;
+  int m_ticks = 0;
+};
+
 const char kOneSlot[] = "print_template_one_slot";
 const char kTwoSlots[] = "print_template_two_slots";
 const char kThreeSlots[] = "print_template_three_slots";
@@ -137,11 +177,10 @@ void PrintingHelper::Print(wxWindow* parent, PrintJobData* job) {
   wxPrinter printer(&dialogData);
   if (printer.Print(parent, this, true)) {
     *m_printData = printer.GetPrintDialogData().GetPrintData();
-    // The file printer has written the proposed file by now; a printer leaves it absent.
-    if (!file.empty() && wxFileExists(wxString::FromUTF8(file))) {
-      ZenaraDental::VoruzoMessage message(1, wxString::Format(_("Printed to %s"), wxString::FromUTF8(file)), -1.0);
-      ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
-    }
+    // The file the user kept or named in the dialog, else the proposal.
+    std::string written = PrintFileOf(*m_printData);
+    if (written.empty()) written = file;
+    if (!written.empty()) PrintedFileWatch::Start(written);
     return;
   }
   // A cancelled dialog is no failure; anything else is said.
