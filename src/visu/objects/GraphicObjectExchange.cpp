@@ -456,8 +456,7 @@ bool CreateObject3DFromXml(CVisuVolume* volume, const std::string& text, int typ
   lists->AddSegmentation(object);
   record.id = object->GetId();
   CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &record, 0);
-  for (CVisuLayout* layout : volume->GetManager()->GetLayouts())
-    volume->GetManager()->AddObjectActors(object, layout);
+  AddObjectActors(volume->GetManager(), object);
   volume->GetManager()->Render(true, true);
   return true;
 }
@@ -537,7 +536,7 @@ bool ImportImplant(CVisuVolume* volume, const std::string& reference, double hei
   if (manager->GetContext()) manager->GetContext()->SetObjectName(record.id, reference);
   CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &record, 0);
   CVisuObserver::GetInstance()->NotifyImplant(&record);
-  for (CVisuLayout* layout : manager->GetLayouts()) manager->AddObjectActors(implant, layout);
+  AddObjectActors(manager, implant);
   manager->Render(render, render);
   return true;
 }
