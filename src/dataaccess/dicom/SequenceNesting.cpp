@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -399,11 +398,12 @@ Encoding EncodingOf(std::FILE* file, uint64_t size, uint64_t start, const std::s
 
 }  // namespace
 
-int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove) {
+DataSetWalk WalkDataSet(const std::string& path, int32_t stopAbove) {
+  DataSetWalk result;
   FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) return 0;
+  if (!file) return result;
   struct stat status {};
-  if (fstat(fileno(file.get()), &status) != 0 || status.st_size <= 0) return 0;
+  if (fstat(fileno(file.get()), &status) != 0 || status.st_size <= 0) return result;
   const uint64_t size = static_cast<uint64_t>(status.st_size);
   uint64_t start = 0;
   std::string syntax;
@@ -414,30 +414,19 @@ int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove) {
 
   if (syntax == kDeflatedSyntax) {
     InflateSource source(file.get(), start);
-    return NestingWalk(source, Encoding{false, false}, stopAbove).Run();
+    NestingWalk walk(source, Encoding{false, false}, stopAbove);
+    result.deepestNesting = walk.Run();
+    result.deflatedValuePastEnd = walk.Overran();
+    return result;
   }
   const Encoding encoding = EncodingOf(file.get(), size, start, syntax);
   FileSource source(file.get(), size, start);
-  return NestingWalk(source, encoding, stopAbove).Run();
+  result.deepestNesting = NestingWalk(source, encoding, stopAbove).Run();
+  return result;
 }
 
-bool DeflatedValuePassesTheEnd(const std::string& path) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  struct stat status {};
-  if (fstat(fileno(file.get()), &status) != 0 || status.st_size <= 0) return false;
-  const uint64_t size = static_cast<uint64_t>(status.st_size);
-  std::string syntax;
-  char magic[4] = {};
-  if (size < kPart10Header || std::fseek(file.get(), 128, SEEK_SET) != 0 ||
-      std::fread(magic, 1, 4, file.get()) != 4 || std::memcmp(magic, "DICM", 4) != 0)
-    return false;
-  const uint64_t start = SkipMetaInformation(file.get(), size, syntax);
-  if (syntax != kDeflatedSyntax) return false;
-  InflateSource source(file.get(), start);
-  NestingWalk walk(source, Encoding{false, false}, std::numeric_limits<int32_t>::max());
-  walk.Run();
-  return walk.Overran();
+int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove) {
+  return WalkDataSet(path, stopAbove).deepestNesting;
 }
 
 }  // namespace DicomCodecModule

@@ -27,16 +27,16 @@ constexpr int32_t kMaxSequenceNesting = 64;
 // the bytes end or a length passes them. 0 for a file that cannot be opened.
 int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove);
 
-// True when the file nests sequences deeper than kMaxSequenceNesting.
-inline bool NestsSequencesTooDeeply(const std::string& path) {
-  return DeepestSequenceNesting(path, kMaxSequenceNesting) > kMaxSequenceNesting;
-}
-
-// True when the file's data set is deflated and one of its values declares a length that passes
-// the end of the inflated bytes. The toolkit cannot defer reading the values of a deflated data
-// set, so it would allocate what such a length declares (a gigabyte from a few kilobytes)
-// before finding the bytes missing.
-bool DeflatedValuePassesTheEnd(const std::string& path);
+// What one walk of a file's element headers finds: its deepest sequence nesting (as above), and
+// whether its data set is deflated and one of its values declares a length passing the end of
+// the inflated bytes. The toolkit cannot defer reading the values of a deflated data set, so it
+// would allocate what such a length declares (a gigabyte from a few kilobytes) before finding
+// the bytes missing.
+struct DataSetWalk {
+  int32_t deepestNesting = 0;
+  bool deflatedValuePastEnd = false;
+};
+DataSetWalk WalkDataSet(const std::string& path, int32_t stopAbove);
 
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule

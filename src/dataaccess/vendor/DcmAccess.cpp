@@ -349,11 +349,12 @@ int32_t dcIsDicomFile(const char* path) {
 
 int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
   if (path == nullptr) return 0;
+  const DataSetWalk walk = WalkDataSet(path, kMaxSequenceNesting);
   std::string reason;
-  if (NestsSequencesTooDeeply(path))
+  if (walk.deepestNesting > kMaxSequenceNesting)
     reason = "its sequences are nested more than " + std::to_string(kMaxSequenceNesting) +
              " levels deep";
-  else if (DeflatedValuePassesTheEnd(path))
+  else if (walk.deflatedValuePastEnd)
     reason = "a value of its deflated data set is longer than the data left";
   else
     return 0;
