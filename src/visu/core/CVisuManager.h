@@ -201,6 +201,11 @@ class CVisuManager : public R3D::IModelObserver {
   VisuUtils::EventMonitor* GetEventMonitor() const { return m_eventMonitor.get(); }
   void GetLutScaleShift(double& slope, double& intercept) const;
   double GetDefaultActorScale() const;
+  // The actors of one imported object in the views given (the layout's own without a list): a
+  // cylinder implant (row 13) or a segmentation (row 15) that is active, in a layout whose flag
+  // shows its family; false for anything else.
+  bool AddObjectActors(CGraphicObject* object, CVisuLayout* layout,
+                       const std::vector<CPipelineWnd*>* views = nullptr);
 
   // Split and slab settings per PipelineType row.
   int GetSplitCount(int type) const;

@@ -7,6 +7,7 @@
 #include "visu/core/VisuViews.h"
 #include "visu/objects/GraphicObject.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/objects/RootCanal.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -152,5 +153,21 @@ bool CVisuManager::SetObjectRadius(int id, double radius, bool apply) {
   }
   UpdateCutsOfFamily(e_RootCanal, false);
   RenderOnce(views);
+  return true;
+}
+
+bool CVisuManager::AddObjectActors(CGraphicObject* object, CVisuLayout* layout,
+                                   const std::vector<CPipelineWnd*>* views) {
+  if (!object || !layout || !object->IsActive()) return false;
+  const int row = object->GetType();
+  if (row != e_Implant_Cylinder && row != e_Segmentation) return false;
+  if (!layout->GetGOFlag(GetGraphicObjectFamily(row))) return false;
+  std::vector<CPipelineWnd*> own;
+  if (!views) {
+    own.assign(layout->GetViews().begin(), layout->GetViews().end());
+    views = &own;
+  }
+  for (CPipelineWnd* view : *views)
+    if (view) AddObjectActorsToView(this, object, view);
   return true;
 }

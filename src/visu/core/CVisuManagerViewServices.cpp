@@ -108,11 +108,22 @@ class CVisuManager::ViewManager : public IViewManager {
     ::RemoveGraphicObjectsFromLayout(m_manager, layout, family, false);
   }
   void AddGraphicObjectsToWindow(CPipelineWnd* view, int family, bool render) override {
+    // Every sectioned family, one after the other.
+    if (family == 0) {
+      m_manager->AddGraphicObjectsToWindow(view, 0, render);
+      return;
+    }
     CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
     if (!lists || !view) return;
     GraphicObjectList objects;
     lists->GetItems(family, objects);
-    for (CGraphicObject* o : objects) AddObjectActorsToView(m_manager, o, view);
+    // The sectioned families are cut again where the view now is: what no longer crosses the
+    // view hides its parts, a canal point shows only on its slice.
+    const bool sectioned = family == e_Implant || family == e_RootCanal || family == e_Segmentation;
+    for (CGraphicObject* o : objects) {
+      AddObjectActorsToView(m_manager, o, view);
+      if (sectioned && view->GetPipelineType() != PL_3D) UpdateObjectActorsInView(m_manager, o, view);
+    }
     if (render) view->Render(false);
   }
 

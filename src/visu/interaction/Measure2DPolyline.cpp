@@ -21,13 +21,7 @@ namespace {
 // World x/y range of the image a 2D view shows; false without one.
 bool ImageBounds(CPipelineWnd* view, double bounds[4]) {
   auto* view2D = dynamic_cast<CPipeline2D*>(view);
-  vtkImageActor* image = view2D ? view2D->GetImageActor() : nullptr;
-  if (image == nullptr) return false;
-  double b[6];
-  image->GetDisplayBounds(b);
-  if (b[0] > b[1] || b[2] > b[3]) return false;
-  for (int i = 0; i < 4; ++i) bounds[i] = b[i];
-  return true;
+  return view2D && view2D->GetImageDisplayBounds(bounds);
 }
 
 void ToWorld(vtkRenderer* renderer, double x, double y, double world[3]) {

@@ -29,15 +29,8 @@
 
 namespace {
 
-// World x/y range of the image the view shows; false without one.
 bool ImageBounds(CPipeline2D* view, double bounds[4]) {
-  vtkImageActor* image = view ? view->GetImageActor() : nullptr;
-  if (image == nullptr) return false;
-  double b[6];
-  image->GetDisplayBounds(b);
-  if (b[0] > b[1] || b[2] > b[3]) return false;
-  for (int i = 0; i < 4; ++i) bounds[i] = b[i];
-  return true;
+  return view && view->GetImageDisplayBounds(bounds);
 }
 
 void Report(int event, CMeasureObjectContainer* record) {

@@ -1,5 +1,6 @@
 #include "visu/interaction/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -28,6 +29,15 @@ CTransform* CTransform::CreateTransform(CPipeline2D* view) {
   t->InitializeObjectBase();
   t->m_view = view;
   return t;
+}
+
+bool CTransform::TakeMatrixChanged() {
+  double now[16];
+  vtkMatrix4x4::DeepCopy(now, GetMatrix());
+  const bool changed = m_seenSet && !std::equal(now, now + 16, m_seen);
+  std::copy(now, now + 16, m_seen);
+  m_seenSet = true;
+  return changed;
 }
 
 void CTransform::SetAxes(vtkMatrix4x4* matrix) {

@@ -23,6 +23,8 @@ class CTransform : public vtkTransform {
   // Identity, then the axes (when given); from then on the transform counts as set.
   void SetAxes(vtkMatrix4x4* matrix);
   bool IsAxesSet() const { return m_axesSet; }
+  // Whether the matrix differs from what it was at the previous call (false at the first).
+  bool TakeMatrixChanged();
   CPipeline2D* GetView() const { return m_view; }
 
   bool ViewToWorld(const double in[3], double out[3]);
@@ -46,5 +48,7 @@ class CTransform : public vtkTransform {
   void operator=(const CTransform&) = delete;
 
   bool m_axesSet = false;
+  double m_seen[16] = {0};
+  bool m_seenSet = false;
   CPipeline2D* m_view = nullptr;
 };

@@ -456,7 +456,8 @@ bool CreateObject3DFromXml(CVisuVolume* volume, const std::string& text, int typ
   lists->AddSegmentation(object);
   record.id = object->GetId();
   CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &record, 0);
-  AddObjectActors(volume->GetManager(), object);
+  for (CVisuLayout* layout : volume->GetManager()->GetLayouts())
+    volume->GetManager()->AddObjectActors(object, layout);
   volume->GetManager()->Render(true, true);
   return true;
 }
@@ -536,7 +537,7 @@ bool ImportImplant(CVisuVolume* volume, const std::string& reference, double hei
   if (manager->GetContext()) manager->GetContext()->SetObjectName(record.id, reference);
   CVisuObserver::GetInstance()->NotifyObjectEvent(kVisuObjectFinished, &record, 0);
   CVisuObserver::GetInstance()->NotifyImplant(&record);
-  AddObjectActors(manager, implant);
+  for (CVisuLayout* layout : manager->GetLayouts()) manager->AddObjectActors(implant, layout);
   manager->Render(render, render);
   return true;
 }

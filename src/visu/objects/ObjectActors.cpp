@@ -158,9 +158,9 @@ bool PanoramicPosition(CPipelineWnd* view, const double spacing[3], const double
 
 // Scene (voxel) units onto a 2D view's slice frame, flattened onto the slice so that an object
 // drawn in the axial plane shows whatever slice the view is on; markers are placed at their
-// item's position and sized by `scale`. The view transform stays live.
+// item's position and are `size` millimetres across. The view transform stays live.
 vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double spacing[3],
-                                               const double* position, double scale) {
+                                               const double* position, double size) {
   auto* view2D = dynamic_cast<CPipeline2D*>(view);
   vtkTransform* viewTransform = view2D ? view2D->GetViewTransform() : nullptr;
   if (viewTransform == nullptr) return nullptr;
@@ -171,18 +171,21 @@ vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double 
     // the curve and its height ((0, 0) when it has none).
     double at[3] = {0, 0, 0};
     PanoramicPosition(view, spacing, position, at);
-    t->Scale(scale * spacing[0], scale * spacing[0], scale * spacing[0]);
+    t->Scale(size, size, size);
     t->Translate(at[0], at[1], 0.0);
     return t;
   }
-  if (position) {
-    t->Scale(scale, scale, scale);
-    t->Translate(position[0], position[1], position[2]);
-  }
-  t->Scale(spacing[0], spacing[1], spacing[2]);
   double origin[3];
   SceneOrigin(view, origin);
-  t->Translate(origin[0], origin[1], origin[2]);
+  if (position) {
+    double world[3];
+    VoxelToScene(origin, spacing, position, world);
+    t->Scale(size, size, size);
+    t->Translate(world);
+  } else {
+    t->Scale(spacing[0], spacing[1], spacing[2]);
+    t->Translate(origin[0], origin[1], origin[2]);
+  }
   t->Concatenate(viewTransform->GetLinearInverse());
   t->Scale(1.0, 1.0, 1e-6);
   return t;
@@ -194,7 +197,7 @@ vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double 
 // the panoramic data.
 vtkSmartPointer<vtkTransform> PanoramicOverlayTransform(CPipelineWnd* view, CGraphicObject* object,
                                                         const double spacing[3],
-                                                        const double* position, double scale) {
+                                                        const double* position, double size) {
   auto* pano = dynamic_cast<CPipeline2DPano*>(view);
   CPipelinePano* data = pano ? pano->GetPano() : nullptr;
   if (!data || !object) return nullptr;
@@ -210,8 +213,6 @@ vtkSmartPointer<vtkTransform> PanoramicOverlayTransform(CPipelineWnd* view, CGra
     double at[3], onImage[3];
     VoxelToScene(origin, spacing, position, at);
     frame->TransformPoint(at, onImage);
-    // The same size in millimetres as over the straight views.
-    const double size = scale * spacing[0];
     t->Scale(size, size, size);
     t->Translate(onImage[0], onImage[1], 0.0);
     return t;
@@ -225,10 +226,81 @@ vtkSmartPointer<vtkTransform> PanoramicOverlayTransform(CPipelineWnd* view, CGra
 
 vtkSmartPointer<vtkTransform> ItemOverlayTransform(CPipelineWnd* view, CGraphicObject* object,
                                                    const double spacing[3],
-                                                   const double* position, double scale) {
+                                                   const double* position, double size) {
   if (view->GetPipelineType() == PL_PANO && dynamic_cast<CImplant*>(object))
-    return PanoramicOverlayTransform(view, object, spacing, position, scale);
-  return OverlayTransform(view, spacing, position, scale);
+    return PanoramicOverlayTransform(view, object, spacing, position, size);
+  return OverlayTransform(view, spacing, position, size);
+}
+
+// Size (millimetres across) of the markers of an object over a 2D view: the manager's default
+// share of the volume's diagonal; a panoramic curve keeps the handle size it was made with.
+double MarkerSize(CVisuManager* manager, CGraphicObject* object, const double spacing[3]) {
+  auto* resample = dynamic_cast<CResample*>(object);
+  return (resample ? resample->GetHandleSize() : manager->GetDefaultActorScale()) * spacing[0];
+}
+
+// Layout type of the layout that holds the view; 0 when none does.
+int LayoutTypeOf(CVisuManager* manager, CPipelineWnd* view) {
+  for (CVisuLayout* layout : manager->GetLayouts()) {
+    const auto& views = layout->GetViews();
+    if (std::find(views.begin(), views.end(), view) != views.end()) return layout->GetLayoutType();
+  }
+  return 0;
+}
+
+// Whether a 2D view shows an implant's item other than its body: the centre over the path and
+// over the axial views of the panoramic layouts, the axis ends over the path and the panoramic
+// views, the axis over those and over every 2D view of the panoramic layouts.
+bool ImplantItemInView(CVisuManager* manager, CGraphicItem* item, CPipelineWnd* view) {
+  const int type = view->GetPipelineType();
+  const bool panoramicLayout = IsSameLayoutFamily(LayoutTypeOf(manager, view), LYT_PANORAMIC);
+  switch (item->kind) {
+    case kItemPoint:
+      return type == PL_PATH || (type == PL_Z && panoramicLayout);
+    case kItemHandle:
+      return type == PL_PATH || type == PL_PANO;
+    case kItemAxis:
+      return type == PL_PATH || type == PL_PANO || panoramicLayout;
+    default:
+      return false;
+  }
+}
+
+// A canal point shows over a 2D view only where it lies on the shown slice, inside the image.
+bool CanalPointOnSlice(CPipelineWnd* view, const double spacing[3], CGraphicItem* item) {
+  auto* view2D = dynamic_cast<CPipeline2D*>(view);
+  if (view2D == nullptr) return false;
+  double local[3];
+  if (view->GetPipelineType() == PL_PANO) {
+    if (!PanoramicPosition(view, spacing, item->position, local)) return false;
+  } else {
+    CTransform* transform = view2D->UpdateTransform();
+    if (transform == nullptr) return false;
+    double origin[3], world[3];
+    SceneOrigin(view, origin);
+    VoxelToScene(origin, spacing, item->position, world);
+    transform->WorldToView(world, local);
+  }
+  double bounds[4];
+  if (!view2D->GetImageDisplayBounds(bounds)) return false;
+  return local[0] >= bounds[0] && local[0] <= bounds[1] && local[1] >= bounds[2] &&
+         local[1] <= bounds[3] && local[2] > -1.0 && local[2] < 1.0;
+}
+
+// Visibility and pickability of a 2D item actor that depend on where the view cuts the object:
+// an implant's parts show only where its body crosses the view, a canal point only on its slice.
+void ApplyCrossing(CGraphicObjectsLists* lists, CGraphicObject* object, CGraphicItem* item,
+                   CPipelineWnd* view, const double spacing[3], bool shown, vtkActor* actor) {
+  if (dynamic_cast<CImplant*>(object)) {
+    const bool crosses = lists->GetDashboard()->GetState(object, view) != 0;
+    const bool visible = shown && item->shown && crosses;
+    actor->SetVisibility(visible ? 1 : 0);
+    actor->SetPickable(visible && item->kind != kItemAxis ? 1 : 0);
+  } else if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint) {
+    const bool visible = shown && item->shown && CanalPointOnSlice(view, spacing, item);
+    actor->SetVisibility(visible ? 1 : 0);
+    actor->SetPickable(visible ? 1 : 0);
+  }
 }
 
 }  // namespace
@@ -317,12 +389,13 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     bool marker = false;
     vtkSmartPointer<vtkPolyDataMapper> mapper =
         ViewMapper(object, MapperOf2D(object, item, view, manager, &marker));
-    if (!mapper && !dynamic_cast<CResample*>(object)) return;
-    if (dynamic_cast<CResample*>(object) && view->GetPipelineType() != PL_Z) return;
-    double scale = manager->GetDefaultActorScale();
-    if (auto* resample = dynamic_cast<CResample*>(object)) scale = resample->GetHandleSize();
+    auto* resample = dynamic_cast<CResample*>(object);
+    if (!mapper && !resample) return;
+    if (resample && (view->GetPipelineType() != PL_Z || view->GetSliceOffset() != 0)) return;
+    if (dynamic_cast<CImplant*>(object) && !ImplantItemInView(manager, item, view)) return;
+    const double size = marker ? MarkerSize(manager, object, spacing) : 1.0;
     auto transform = ItemOverlayTransform(view, object, spacing,
-                                          marker ? item->position : nullptr, marker ? scale : 1.0);
+                                          marker ? item->position : nullptr, size);
     if (!transform) return;
     // An item without a mapper today (a limit line of a single path image) still gets its
     // actor, so that it can be given one later.
@@ -331,8 +404,11 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     actor->GetProperty()->SetColor(item->color);
     actor->GetProperty()->SetLineWidth(item->kind == kItemLine ? 2.0 : 1.5);
     actor->GetProperty()->LightingOff();
-    actor->SetVisibility(shown && item->shown ? 1 : 0);
-    actor->SetPickable(shown ? 1 : 0);
+    // A panoramic curve shows with its object whatever the family's flag says.
+    const bool visible = resample ? object->IsVisible() && item->shown : shown && item->shown;
+    actor->SetVisibility(visible ? 1 : 0);
+    actor->SetPickable((resample ? visible : shown) ? 1 : 0);
+    ApplyCrossing(lists, object, item, view, spacing, shown, actor);
     vtkRenderer* overlay = view->GetOverlayRenderer() ? view->GetOverlayRenderer()
                                                       : view->GetRenderer();
     overlay->AddActor(actor);
@@ -405,14 +481,11 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
     }
     return;
   }
-  CVisuVolume* volume = manager->GetVolume();
-  double spacing[3] = {1, 1, 1};
-  if (volume && volume->IsSpacingSet())
-    for (int i = 0; i < 3; ++i) spacing[i] = volume->GetSpacing()[i];
+  double spacing[3];
+  SceneSpacing(manager, spacing);
   const int family = GetGraphicObjectFamily(object->GetType());
   const bool shown = object->IsVisible() && lists->GetFamilyFlag(family);
-  auto* view2D = dynamic_cast<CPipeline2D*>(view);
-  CTransform* transform = view2D ? view2D->UpdateTransform() : nullptr;
+  if (auto* view2D = dynamic_cast<CPipeline2D*>(view)) view2D->UpdateTransform();
   auto items = object->GetItems();
   if (!items) return;
   for (int i = 0; items[i]; ++i) {
@@ -441,29 +514,11 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
       }
       bool marker = false;
       if (!MapperOf2D(object, item, view, manager, &marker)) continue;
-      double scale = manager->GetDefaultActorScale();
-      if (auto* resample = dynamic_cast<CResample*>(object)) scale = resample->GetHandleSize();
+      const double size = marker ? MarkerSize(manager, object, spacing) : 1.0;
       auto placed = ItemOverlayTransform(view, object, spacing,
-                                         marker ? item->position : nullptr, marker ? scale : 1.0);
+                                         marker ? item->position : nullptr, size);
       if (placed) actor->SetUserTransform(placed);
-      if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint &&
-          view->GetPipelineType() == PL_PANO) {
-        // Shown where the canal point lies on the panoramic surface.
-        double at[3];
-        const bool near = PanoramicPosition(view, spacing, item->position, at) && at[2] > -1.0 &&
-                          at[2] < 1.0 && item->shown && shown;
-        actor->SetVisibility(near ? 1 : 0);
-        actor->SetPickable(near ? 1 : 0);
-      } else if (dynamic_cast<CRootCanal*>(object) && item->kind == kItemPoint && transform) {
-        double origin[3], world[3];
-        SceneOrigin(view, origin);
-        VoxelToScene(origin, spacing, item->position, world);
-        double local[3];
-        transform->WorldToView(world, local);
-        const bool near = local[2] > -1.0 && local[2] < 1.0 && item->shown && shown;
-        actor->SetVisibility(near ? 1 : 0);
-        actor->SetPickable(near ? 1 : 0);
-      }
+      ApplyCrossing(lists, object, item, view, spacing, shown, actor);
     }
   }
 }

@@ -726,11 +726,16 @@ bool CPipeline2D::Update(bool markModified) {
   vtkImageData* image = m_thickness >= 2 ? m_pipelineData->GetThickSlabOutput(m_thickness)
                                          : m_pipelineData->GetOutput(m_imageIndex);
   SetInputData(image);
-  UpdateTransform();
+  // Whether the slice moved: the graphic objects the view cuts are then cut again.
+  CTransform* transform = UpdateTransform();
+  const bool moved = transform && transform->TakeMatrixChanged();
   m_needsUpdate = false;
   m_needsRender = true;
   if (markModified) m_modifiedFlag = true;
-  return Build();
+  const bool wasBuilt = m_built;
+  const bool built = Build();
+  if (moved && wasBuilt && m_visuManager) m_visuManager->AddGraphicObjectsToWindow(this, 0, false);
+  return built;
 }
 
 bool CPipeline2D::Build() {
@@ -1091,5 +1096,14 @@ bool CPipeline2D::SetSpacing(int spacing, bool update) {
   if (spacing == m_spacing) return true;
   m_spacing = spacing;
   if (m_built) SetCurrentSlice(GetCurrentSlice(), update);
+  return true;
+}
+
+bool CPipeline2D::GetImageDisplayBounds(double bounds[4]) const {
+  if (m_imageActor == nullptr) return false;
+  double b[6];
+  m_imageActor->GetDisplayBounds(b);
+  if (b[0] > b[1] || b[2] > b[3]) return false;
+  for (int i = 0; i < 4; ++i) bounds[i] = b[i];
   return true;
 }

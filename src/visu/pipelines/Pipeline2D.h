@@ -202,6 +202,8 @@ class CPipeline2D : public CPipelineWnd {
   int GetViewAxis() const { return m_viewAxis; }
   CPipelineData* GetPipelineData() const { return m_pipelineData; }
   vtkImageActor* GetImageActor() const { return m_imageActor; }
+  // World x/y range (x min, x max, y min, y max) of the image the view shows; false without one.
+  bool GetImageDisplayBounds(double bounds[4]) const;
   const double* GetFlipSigns() const { return m_flip; }
   bool IsBuilt() const { return m_built; }
 

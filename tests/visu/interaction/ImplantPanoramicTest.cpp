@@ -198,72 +198,49 @@ TEST_F(ImplantPanoramic, HandlesSitInTheArchFrame) {
   const double axisMiddle[3] = {pc[0], pc[1] + 3.5, 0};
   Display(pano, axisMiddle, at);
   EXPECT_TRUE(RedNear(shot, at, 1));
-  // The centre handle is picked there by the selection.
+  // The turn handles are picked there by the selection; the move handle is over the axial view
+  // and the path views, not here.
   auto* selection = manager->GetCallbacks()->Get<CSelectionCallback>(VisuCallbackKind::Selection);
-  RimAbove(c, at);
+  RimAbove(e0, at);
   ASSERT_TRUE(selection->PickAt(at[0], at[1], pano));
-  EXPECT_EQ(selection->GetPickedItem(), implant->GetCentreItem());
+  EXPECT_EQ(selection->GetPickedItem(), implant->GetAxisEndItem(0));
+  RimAbove(c, at);
+  selection->PickAt(at[0], at[1], pano);
+  EXPECT_NE(selection->GetPickedItem(), implant->GetCentreItem());
 }
 
-TEST_F(ImplantPanoramic, CentreDraggedSlidesTheImplantAlongTheArch) {
-  double c[3], pc[3];
+// The panoramic layout's axial view moves the implant by its centre; the panoramic view shows
+// its section where it went along the arch.
+TEST_F(ImplantPanoramic, CentreDraggedInTheAxialViewMovesTheSectionAlongTheArch) {
+  double c[3];
   implant->GetPosition(c);
-  PanoOf(c, pc);
+  const double r = MarkerRadius() / kSpacing;
+  // 1 mm further along the arch (which rises by about 0.3 voxel there).
+  const double rimFrom[3] = {c[0], c[1] + r, c[2]};
+  const double rimTo[3] = {c[0] + 2.0, c[1] + 0.3 + r, c[2]};
   int from[2], to[2];
-  RimAbove(c, from);
-  // 8 mm further along the arch and 1 mm lower.
-  const double target[3] = {pc[0] + 8.0, pc[1] - 1.0 + MarkerRadius(), 0};
-  Display(pano, target, to);
-  const Box axialBefore = RedBox(Shot(axial));
-  Raise(pano, vtkCommand::MouseMoveEvent, from);
-  Raise(pano, vtkCommand::LeftButtonPressEvent, from);
+  DisplayOfScene(axial, rimFrom, from);
+  DisplayOfScene(axial, rimTo, to);
+  const Box panoBefore = RedBox(Shot(pano));
+  ASSERT_GT(panoBefore.count, 20);
+  Raise(axial, vtkCommand::MouseMoveEvent, from);
+  Raise(axial, vtkCommand::LeftButtonPressEvent, from);
   ASSERT_EQ(implants->GetState(), CImplantCallback::kMoving);
-  const int halfway[2] = {(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
-  Raise(pano, vtkCommand::MouseMoveEvent, halfway);
-  Raise(pano, vtkCommand::MouseMoveEvent, to);
-  Raise(pano, vtkCommand::LeftButtonReleaseEvent, to);
+  Raise(axial, vtkCommand::MouseMoveEvent, to);
+  Raise(axial, vtkCommand::LeftButtonReleaseEvent, to);
   EXPECT_EQ(implants->GetState(), CImplantCallback::kIdle);
-  EXPECT_EQ(manager->GetMode(), e_None);
-
-  double moved[3], world[3];
+  double moved[3];
   implant->GetPosition(moved);
-  World(moved, world);
-  // Under the mouse in the panoramic view, on the arch (it stood on it), at the new height.
-  double mouse[3];
-  pano->DisplayToWorld(std::vector<double>{double(to[0]), double(to[1])}.data(), mouse);
-  double onPano[3];
-  PanoOf(moved, onPano);
-  EXPECT_NEAR(onPano[0], mouse[0], 0.3);
-  EXPECT_NEAR(world[2], mouse[1], 0.3);
-  EXPECT_NEAR(onPano[2], 0.0, 0.2);
-  vtkPoints* curve = pano->GetPano()->GetOffsetCurve();
-  const auto column = static_cast<vtkIdType>(std::lround(onPano[0]));
-  double arch[3];
-  curve->GetPoint(column, arch);
-  EXPECT_NEAR(world[0], arch[0], 0.6);
-  EXPECT_NEAR(world[1], arch[1], 0.6);
-  // Off the apex: sideways and back along the arch.
-  EXPECT_GT(world[0] - c[0] * kSpacing, 4.0);
-  EXPECT_GT(world[1] - c[1] * kSpacing, 2.0);
+  // The centre goes where the mouse goes (here the rim point).
+  EXPECT_NEAR(moved[0], rimTo[0], 0.3);
+  EXPECT_NEAR(moved[1], rimTo[1], 0.3);
+  EXPECT_DOUBLE_EQ(moved[2], c[2]) << "the depth is kept";
 
-  // The axial view shows the section where the implant now stands.
-  const pltest::Pixels after = Shot(axial);
-  pltest::SavePng(after, "implant_panoramic_moved_axial");
-  const Box box = RedBox(after);
-  ASSERT_GT(box.count, 20);
-  int expected[2];
-  DisplayOfScene(axial, moved, expected);
-  EXPECT_NEAR(box.CentreX(), expected[0], 3.0);
-  EXPECT_NEAR(box.CentreY(), expected[1], 3.0);
-  EXPECT_GT(std::fabs(box.CentreX() - axialBefore.CentreX()), 10.0);
-  // And the panoramic view its section under the mouse.
   const pltest::Pixels panoShot = Shot(pano);
   pltest::SavePng(panoShot, "implant_panoramic_moved");
-  int centreAt[2];
-  double pm[3];
-  PanoOf(moved, pm);
-  Display(pano, pm, centreAt);
-  EXPECT_NEAR(RedBox(panoShot).CentreX(), centreAt[0], 3.0);
+  const Box box = RedBox(panoShot);
+  ASSERT_GT(box.count, 20);
+  EXPECT_GT(std::fabs(box.CentreX() - panoBefore.CentreX()), 5.0) << "along the arch";
 }
 
 TEST_F(ImplantPanoramic, AxisEndTurnsTheImplantAboutTheArchNormal) {

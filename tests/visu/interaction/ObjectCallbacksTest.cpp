@@ -15,6 +15,8 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include <set>
+
 #include "../pipelines/PipelineTestSupport.h"
 #include "CylinderImplant.h"
 #include "visu/core/CVisuManager.h"
@@ -39,8 +41,10 @@
 
 namespace {
 
+// A panoramic layout's axial view offers an implant's move handle (its turn handles are over the
+// path and panoramic views).
 const char kLayout[] =
-    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
@@ -223,7 +227,7 @@ TEST_F(ObjectCallbacks, HoverAndPressSelectAnImplant) {
   Raise(axial, vtkCommand::LeftButtonReleaseEvent, away);
 }
 
-TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneAndTurnedAboutItsNormal) {
+TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneByItsCentre) {
   CImplant* implant = AddImplant();
   ASSERT_NE(implant, nullptr);
   ASSERT_TRUE(manager->SetAction(e_Edit));
@@ -247,38 +251,20 @@ TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneAndTurnedAboutItsNormal) {
   EXPECT_NEAR(p[0], target[0], 0.3);
   EXPECT_NEAR(p[1], target[1] + r, 0.3);
   EXPECT_DOUBLE_EQ(p[2], 10.0);  // the depth is kept
-  // The section in the axial view moved with it.
+  // The axis moved with it.
   const double* end0 = implant->GetAxisEndItem(0)->position;
   EXPECT_NEAR(end0[1], p[1], 1e-9);
-
-  // Turning: the far end of the axis dragged a quarter turn (clockwise) about the centre.
-  double e[3];
-  for (int i = 0; i < 3; ++i) e[i] = implant->GetAxisEndItem(0)->position[i];
-  const double dx = e[0] - p[0];
-  int onEnd[2];
-  RimOf(axial, e, dx > 0 ? 0.0 : M_PI, onEnd);
-  const double quarter[3] = {p[0], p[1] - std::fabs(dx), p[2]};
-  int quarterAt[2];
-  DisplayOfScene(axial, quarter, quarterAt);
-  Raise(axial, vtkCommand::MouseMoveEvent, onEnd);
-  Raise(axial, vtkCommand::LeftButtonPressEvent, onEnd);
-  auto* implants = callbacks->Get<CImplantCallback>(VisuCallbackKind::Implant);
-  EXPECT_EQ(implants->GetState(), CImplantCallback::kRotating);
-  Raise(axial, vtkCommand::MouseMoveEvent, quarterAt);
-  Raise(axial, vtkCommand::LeftButtonReleaseEvent, quarterAt);
-  double axis[3];
-  implant->GetAxis(axis);
-  const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-  // The end that was dragged now points along -y from the centre.
-  const double* moved = implant->GetAxisEndItem(0)->position;
-  EXPECT_NEAR(moved[0], p[0], 0.5);
-  EXPECT_GT(p[1] - moved[1], 0.9 * std::fabs(dx));
-  EXPECT_NEAR(moved[2], p[2], 1e-6);
-  EXPECT_GT(length, 0.0);
-  double after[3];
-  implant->GetPosition(after);
-  EXPECT_NEAR(after[0], p[0], 1e-9);
   EXPECT_EQ(manager->GetMode(), e_None);
+  // Its turn handles are not drawn over the axial view.
+  PropMap* props = nullptr;
+  PropViewMap* views = nullptr;
+  ASSERT_TRUE(manager->GetGraphicObjectsLists()->GetTypeMapsOfItem(implant->GetCentreItem(), props,
+                                                                   views));
+  for (int end : {0, 1}) {
+    std::set<vtkProp3D*> found;
+    props->Find(implant->GetAxisEndItem(end), found);
+    for (vtkProp3D* prop : found) EXPECT_NE((*views)[prop], axial) << end;
+  }
 }
 
 TEST_F(ObjectCallbacks, CanalDrawnPointByPointAndEndedByADoubleClick) {

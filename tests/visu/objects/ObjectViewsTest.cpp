@@ -26,6 +26,8 @@
 #include "visu/core/VisuGuiThread.h"
 #include "visu/objects/CutPlaneLines.h"
 #include "visu/objects/GraphicObjectExchange.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/IntersectionDashboard.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/objects/ObjectActors.h"
@@ -42,6 +44,14 @@ const char kLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+// The same views with a sagittal one between them, in a panoramic layout.
+const char kPanoramicLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
+    "<View type=\"PL_X\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "<View type=\"PL_3D\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
 struct Rgb {
@@ -91,12 +101,13 @@ RedBox RedPixels(CPipelineWnd* view) {
 // A 48 x 40 x 20 volume of 0.5 mm voxels, dark, shown by an axial and a 3D view.
 class ObjectViews : public ::testing::Test {
  protected:
+  explicit ObjectViews(const char* layout = kLayout) : m_layoutXml(layout) {}
   void SetUp() override {
     m_volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 1000},
                                       [](int, int, int) { return uint16_t(0); });
     ASSERT_NE(m_volume, nullptr);
     m_manager = m_volume->GetManager();
-    m_layout = pltest::OpenLayout(m_volume, m_host, kLayout);
+    m_layout = pltest::OpenLayout(m_volume, m_host, m_layoutXml);
     ASSERT_NE(m_layout, nullptr);
     for (int family : {e_Measure2D, e_Measure3D, e_Resample, e_Implant, e_RootCanal})
       m_layout->SetGOFlag(family, true);
@@ -111,12 +122,26 @@ class ObjectViews : public ::testing::Test {
     pltest::CloseVolume(m_volume, m_layout);
   }
 
+  const char* m_layoutXml;
   CVisuVolume* m_volume = nullptr;
   CVisuManager* m_manager = nullptr;
   COffscreenViewWindow m_host{256, 128};
   std::unique_ptr<CVisuLayout> m_layout;
   CPipelineWnd* m_axial = nullptr;
   CPipeline3D* m_view3D = nullptr;
+};
+
+class PanoramicLayoutObjects : public ObjectViews {
+ protected:
+  PanoramicLayoutObjects() : ObjectViews(kPanoramicLayout) {}
+  void SetUp() override {
+    ObjectViews::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IsSameLayoutFamily(m_layout->GetLayoutType(), LYT_PANORAMIC));
+    m_sagittal = dynamic_cast<CPipeline2D*>(m_manager->FindPipelineWnd(PL_X));
+    ASSERT_NE(m_sagittal, nullptr);
+  }
+  CPipeline2D* m_sagittal = nullptr;
 };
 
 }  // namespace
@@ -209,6 +234,22 @@ TEST_F(ObjectViews, PanoramicCurveAndCanalShowInTheAxialView) {
   EXPECT_GT(tube.count, 50);
 }
 
+// A panoramic curve is drawn with its object's own flag: hiding the family does not hide a
+// curve made afterwards.
+TEST_F(ObjectViews, APanoramicCurveShowsWhateverItsFamilysFlagSays) {
+  double pano[3];
+  GetPipelineTypeColor(PL_PANO, pano);
+  const int before = PixelsOfColour(m_axial, pano);
+  ViewList changed;
+  ASSERT_TRUE(m_manager->GetGraphicObjectsLists()->SetFamilyVisibility(e_Resample, false, changed));
+  CVisuPointList arch;
+  arch.emplace_back(6, 32, 0);
+  arch.emplace_back(24, 8, 0);
+  arch.emplace_back(42, 32, 0);
+  ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
+  EXPECT_GT(PixelsOfColour(m_axial, pano) - before, 40);
+}
+
 TEST_F(ObjectViews, CutLinesOfTheViewKinds) {
   // Line 0 and line 1 of each 2D kind.
   EXPECT_EQ(GetLineOfPipelineType(PL_Z, PL_X), 0);
@@ -280,19 +321,86 @@ TEST_F(ObjectViews, ImplantSectionFollowsTheSliceAndIsCutOnlyWhenItMoves) {
   m_axial->Render(true);
   EXPECT_EQ(section->GetMTime(), cut);
 
-  // Below the implant the view shows no section (the axis and centre still show, flattened onto
-  // the slice); back on the middle slice the section shows again.
+  // Below the implant the view shows no section (the slice move cut it again); back on the
+  // middle slice it shows again.
   const int middle = axial->GetCurrentSlice();
   int steps = 0;
   for (; steps < 8 && axial->PreviousSlice(); ++steps) {}
   ASSERT_EQ(steps, 8);
   EXPECT_LT(RedPixels(m_axial).count, ring.count - 8);
+  section = SectionInView(m_manager, implant->GetBodyItem(), m_axial);
+  ASSERT_NE(section, nullptr);
   EXPECT_GT(section->GetMTime(), cut);
   EXPECT_EQ(section->GetNumberOfPoints(), 0);
   for (int i = 0; i < steps; ++i) ASSERT_TRUE(axial->NextSlice());
   ASSERT_EQ(axial->GetCurrentSlice(), middle);
   const RedBox back = RedPixels(m_axial);
   EXPECT_EQ(back.count, ring.count);
+  section = SectionInView(m_manager, implant->GetBodyItem(), m_axial);
+  ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->GetNumberOfPoints(), 48);
 }
 
+
+
+// The axis of an implant is drawn over a 2D view of a panoramic layout only while the view cuts
+// the implant: the sagittal view shows it on the implant's slices and not beside them, where the
+// view shows no section either.
+TEST_F(PanoramicLayoutObjects, AnImplantsAxisShowsOnlyInTheSlicesThatCutIt) {
+  const double magenta[3] = {1.0, 0.0, 1.0};
+  const int background = PixelsOfColour(m_sagittal, magenta);
+  pltest::SavePng(pltest::Grab(m_sagittal->GetRenderWindow()), "implant_axis_sagittal_empty");
+  // 4 mm wide, 4 mm long, standing along z through the middle (voxels 23.5, 19.5, 5.5 to 13.5).
+  const double matrix[16] = {1, 0, 0, 23.5, 0, 1, 0, 19.5, 0, 0, 1, 9.5, 0, 0, 0, 1};
+  CImplant* implant = MakeCylinderImplant(2.0, 4.0, m_volume->GetSpacing().data(), matrix);
+  ASSERT_NE(implant, nullptr);
+  implant->SetColor(1.0, 0.0, 0.0);
+  implant->GetAxisItem()->SetColor(magenta);
+  implant->GetAxisItem()->shown = 1;
+  m_manager->GetGraphicObjectsLists()->AddImplant(implant);
+  AddObjectActors(m_manager, implant);
+
+  const int onImplant = PixelsOfColour(m_sagittal, magenta) - background;
+  pltest::SavePng(pltest::Grab(m_sagittal->GetRenderWindow()), "implant_axis_sagittal");
+  EXPECT_GT(onImplant, 10) << "the axis along the implant";
+  EXPECT_GT(RedPixels(m_sagittal).count, 8) << "its section";
+
+  // Eight slices (4 mm) aside, beyond its 2 mm radius: neither section nor axis.
+  int steps = 0;
+  for (; steps < 8 && m_sagittal->PreviousSlice(); ++steps) {}
+  ASSERT_EQ(steps, 8);
+  EXPECT_EQ(m_manager->GetGraphicObjectsLists()->GetDashboard()->GetState(implant, m_sagittal), 0);
+  EXPECT_EQ(PixelsOfColour(m_sagittal, magenta) - background, 0);
+  pltest::SavePng(pltest::Grab(m_sagittal->GetRenderWindow()), "implant_axis_sagittal_aside");
+  EXPECT_EQ(RedPixels(m_sagittal).count, 0);
+  for (int i = 0; i < steps; ++i) ASSERT_TRUE(m_sagittal->NextSlice());
+  EXPECT_EQ(PixelsOfColour(m_sagittal, magenta) - background, onImplant);
+}
+
+// The parts that move and turn an implant are drawn over the views that offer those moves: the
+// axial view of an orthogonal layout shows the implant's section alone.
+TEST_F(ObjectViews, AnImportedImplantShowsNoHandlesOverAnOrthogonalLayoutsAxialView) {
+  const double matrix[16] = {1, 0, 0, 23.5, 0, 1, 0, 19.5, 0, 0, 1, 9.5, 0, 0, 0, 1};
+  CImplant* implant = MakeCylinderImplant(2.0, 4.0, m_volume->GetSpacing().data(), matrix);
+  ASSERT_NE(implant, nullptr);
+  m_manager->GetGraphicObjectsLists()->AddImplant(implant);
+  m_manager->GetGraphicObjectsLists()->ShowObjectHandles(implant, true, false);
+  // An imported object is a cylinder implant (row 13) or a segmentation (row 15), active.
+  EXPECT_FALSE(m_manager->AddObjectActors(implant, m_layout.get())) << "row 12";
+  implant->SetType(e_Implant_Cylinder);
+  implant->SetActive(false);
+  EXPECT_FALSE(m_manager->AddObjectActors(implant, m_layout.get())) << "inactive";
+  implant->SetActive(true);
+  ASSERT_TRUE(m_manager->AddObjectActors(implant, m_layout.get()));
+  PropMap* props = nullptr;
+  PropViewMap* views = nullptr;
+  ASSERT_TRUE(m_manager->GetGraphicObjectsLists()->GetTypeMapsOfItem(implant->GetBodyItem(),
+                                                                     props, views));
+  for (CGraphicItem* item : {implant->GetCentreItem(), implant->GetAxisItem(),
+                             implant->GetAxisEndItem(0), implant->GetAxisEndItem(1)}) {
+    std::set<vtkProp3D*> found;
+    props->Find(item, found);
+    for (vtkProp3D* prop : found) EXPECT_NE((*views)[prop], m_axial) << item->kind;
+  }
+  EXPECT_TRUE(m_manager->GetGraphicObjectsLists()->IsFamilyInView(m_axial, e_Implant));
+}
