@@ -480,9 +480,11 @@ void ImplantPlace(CVisuManager* manager, double position[3], double& tilt, doubl
   if (line && line->GetNumberOfPoints() > 0) {
     int indices[3] = {0, 0, 0};
     curved->GetSliceIndices(indices);
-    const vtkIdType n = line->GetNumberOfPoints();
-    const vtkIdType at = std::min<vtkIdType>(std::max(indices[0], 0), n - 1);
-    line->GetPoint(at, position);
+    // The path index counts the arch's millimetre points, not the spline's own samples.
+    if (!resample->GetPathPoint(indices[0], position)) {
+      const vtkIdType n = line->GetNumberOfPoints();
+      line->GetPoint(std::min<vtkIdType>(std::max(indices[0], 0), n - 1), position);
+    }
     double centre = 0, halfHeight = 0;
     if (curved->GetPathWindow(centre, halfHeight)) position[2] = centre;
     tilt = curved->GetTilt(PL_PATH);

@@ -232,11 +232,25 @@ vtkSmartPointer<vtkTransform> ItemOverlayTransform(CPipelineWnd* view, CGraphicO
   return OverlayTransform(view, spacing, position, size);
 }
 
-// Size (millimetres across) of the markers of an object over a 2D view: the manager's default
-// share of the volume's diagonal; a panoramic curve keeps the handle size it was made with.
-double MarkerSize(CVisuManager* manager, CGraphicObject* object, const double spacing[3]) {
-  auto* resample = dynamic_cast<CResample*>(object);
-  return (resample ? resample->GetHandleSize() : manager->GetDefaultActorScale()) * spacing[0];
+// Size (millimetres across) of the markers of an object over a 2D view: twice the diagonal of
+// the image the view shows times the object's share (an implant's handles 0.5 %, a canal's
+// points 0.6 %, other points 1 %), so that a marker keeps its size against the image whatever
+// the view cuts; the manager's default share of the volume without an image. A panoramic curve
+// keeps the handle size it was made with.
+double MarkerSizeFor(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view,
+                     const double spacing[3]) {
+  if (auto* resample = dynamic_cast<CResample*>(object))
+    return resample->GetHandleSize() * spacing[0];
+  double bounds[4];
+  auto* view2D = dynamic_cast<CPipeline2D*>(view);
+  if (view2D && view2D->GetImageDisplayBounds(bounds)) {
+    const double diagonal = std::hypot(bounds[1] - bounds[0], bounds[3] - bounds[2]);
+    const double share = dynamic_cast<CImplant*>(object)      ? 0.005
+                         : dynamic_cast<CRootCanal*>(object) ? 0.006
+                                                              : 0.01;
+    if (diagonal > 0) return 2.0 * diagonal * share;
+  }
+  return manager->GetDefaultActorScale() * spacing[0];
 }
 
 // Layout type of the layout that holds the view; 0 when none does.
@@ -393,7 +407,7 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     if (!mapper && !resample) return;
     if (resample && (view->GetPipelineType() != PL_Z || view->GetSliceOffset() != 0)) return;
     if (dynamic_cast<CImplant*>(object) && !ImplantItemInView(manager, item, view)) return;
-    const double size = marker ? MarkerSize(manager, object, spacing) : 1.0;
+    const double size = marker ? MarkerSizeFor(manager, object, view, spacing) : 1.0;
     auto transform = ItemOverlayTransform(view, object, spacing,
                                           marker ? item->position : nullptr, size);
     if (!transform) return;
@@ -432,6 +446,13 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
 }
 
 }  // namespace
+
+double MarkerSize(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
+  if (!manager || !object || !view) return 0.0;
+  double spacing[3];
+  SceneSpacing(manager, spacing);
+  return MarkerSizeFor(manager, object, view, spacing);
+}
 
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
@@ -514,7 +535,7 @@ void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPi
       }
       bool marker = false;
       if (!MapperOf2D(object, item, view, manager, &marker)) continue;
-      const double size = marker ? MarkerSize(manager, object, spacing) : 1.0;
+      const double size = marker ? MarkerSizeFor(manager, object, view, spacing) : 1.0;
       auto placed = ItemOverlayTransform(view, object, spacing,
                                          marker ? item->position : nullptr, size);
       if (placed) actor->SetUserTransform(placed);

@@ -674,6 +674,20 @@ void CResample::SetWidthFromPoint(const double point[3]) {
   SetSegment(p0, p1);
 }
 
+bool CResample::GetPathPoint(int index, double out[3]) {
+  vtkPoints* curve = WorldCurve();
+  double origin[3], spacing[3];
+  if (curve == nullptr || index < 0 || index >= curve->GetNumberOfPoints() ||
+      !SceneFrame(origin, spacing))
+    return false;
+  double p[3];
+  curve->GetPoint(index, p);
+  out[0] = (p[0] - origin[0]) / spacing[0];
+  out[1] = (p[1] - origin[1]) / spacing[1];
+  out[2] = 0.0;
+  return true;
+}
+
 void CResample::GetPathDirection(double out[3]) {
   out[0] = 1;
   out[1] = out[2] = 0;

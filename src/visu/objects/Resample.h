@@ -58,6 +58,9 @@ class CResample : public CGraphicObject {
   double GetHandleSize() const { return m_handleSize; }
   // Across the current section; (1, 0, 0) when not attached.
   void GetPathDirection(double out[3]);
+  // The arch point a path index names (the path sections and the panoramic columns are cut at
+  // one point per millimetre of arch), in scene (voxel) units at height 0; false without one.
+  bool GetPathPoint(int index, double out[3]);
   // Outline of a `thickness`-voxel panoramic slab around the curve (empty below 2).
   bool UpdateRibbon(int thickness, bool fromPano, bool force);
   void RefreshPanoramicDisplay();

@@ -141,9 +141,11 @@ class ImplantPanoramic : public ::testing::Test {
     view->UpdateTransform()->WorldToView(world, local);
     Display(view, local, out);
   }
-  // A handle's circle (radius 0.5, scaled by the default actor scale) in millimetres, and the
-  // top of its rim in the panoramic view.
-  double MarkerRadius() const { return 0.5 * manager->GetDefaultActorScale() * kSpacing; }
+  // A handle's circle (radius half the marker size) in millimetres, and the top of its rim in
+  // the panoramic view.
+  double MarkerRadius(CPipelineWnd* view = nullptr) const {
+    return 0.5 * MarkerSize(manager, implant, view ? view : pano);
+  }
   void RimAbove(const double voxel[3], int out[2]) {
     double p[3];
     PanoOf(voxel, p);
@@ -185,6 +187,11 @@ TEST_F(ImplantPanoramic, HandlesSitInTheArchFrame) {
   EXPECT_NEAR(p0[0], pc[0], 1e-6);
   EXPECT_NEAR(p0[1] - pc[1], 5.0, 1e-6);
   EXPECT_NEAR(pc[1] - p1[1], 5.0, 1e-6);
+  // The handles are sized by the panoramic image: 1 % of its diagonal across.
+  double bounds[4];
+  ASSERT_TRUE(pano->GetImageDisplayBounds(bounds));
+  EXPECT_NEAR(2.0 * MarkerRadius(), 0.01 * std::hypot(bounds[1] - bounds[0], bounds[3] - bounds[2]),
+              1e-9);
   const pltest::Pixels shot = Shot(pano);
   pltest::SavePng(shot, "implant_panoramic_handles");
   int at[2];
@@ -214,7 +221,7 @@ TEST_F(ImplantPanoramic, HandlesSitInTheArchFrame) {
 TEST_F(ImplantPanoramic, CentreDraggedInTheAxialViewMovesTheSectionAlongTheArch) {
   double c[3];
   implant->GetPosition(c);
-  const double r = MarkerRadius() / kSpacing;
+  const double r = MarkerRadius(axial) / kSpacing;
   // 1 mm further along the arch (which rises by about 0.3 voxel there).
   const double rimFrom[3] = {c[0], c[1] + r, c[2]};
   const double rimTo[3] = {c[0] + 2.0, c[1] + 0.3 + r, c[2]};

@@ -113,8 +113,17 @@ class ObjectCallbacks : public ::testing::Test {
     out[1] = static_cast<int>(std::lround(d[1]));
   }
   // A point on the rim of a handle's circle marker, `angle` radians from the view's x axis.
+  // The radius of the implant's markers over a view, in voxels.
+  double MarkerRadius(CPipelineWnd* view) {
+    CGraphicObjectsLists* lists = manager->GetGraphicObjectsLists();
+    GraphicObjectList implants;
+    lists->GetItems(e_Implant, implants);
+    return implants.empty() ? 0.0
+                            : 0.5 * MarkerSize(manager, implants.front(), view) /
+                                  volume->GetSpacing()[0];
+  }
   void RimOf(CPipeline2D* view, const double scene[3], double angle, int out[2]) {
-    const double r = 0.5 * manager->GetDefaultActorScale();
+    const double r = MarkerRadius(view);
     const double p[3] = {scene[0] + r * std::cos(angle), scene[1] + r * std::sin(angle),
                          scene[2]};
     DisplayOfScene(view, p, out);
@@ -246,7 +255,7 @@ TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneByItsCentre) {
   Raise(axial, vtkCommand::LeftButtonReleaseEvent, targetRim);
   double p[3];
   implant->GetPosition(p);
-  const double r = 0.5 * manager->GetDefaultActorScale();
+  const double r = MarkerRadius(axial);
   // The implant's centre goes where the mouse goes (here the rim point), within a pixel.
   EXPECT_NEAR(p[0], target[0], 0.3);
   EXPECT_NEAR(p[1], target[1] + r, 0.3);
@@ -381,7 +390,7 @@ TEST_F(ObjectCallbacksOffOrigin, ImplantAndCanalLandUnderTheMouse) {
   Raise(axial, vtkCommand::LeftButtonReleaseEvent, to);
   double p[3];
   implant->GetPosition(p);
-  const double r = 0.5 * manager->GetDefaultActorScale();
+  const double r = MarkerRadius(axial);
   EXPECT_NEAR(p[0], target[0], 0.3);
   EXPECT_NEAR(p[1], target[1] + r, 0.3);
   EXPECT_DOUBLE_EQ(p[2], 10.0);
