@@ -16,6 +16,7 @@
 #include <wx/log.h>
 
 #include <vtkCallbackCommand.h>
+#include <vtkRenderWindow.h>
 #include <vtkCommand.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 
@@ -60,17 +61,27 @@ using guibench::Ms;
 using guibench::Pump;
 using guibench::WaitUntil;
 
-// Counts the frames a view window ends.
+// Counts the frames a view window ends while it lives, and when the first one ended (its
+// observer goes with it: a counter left watching would be written to after its stack frame is
+// gone).
 struct FrameCounter {
   int frames = 0;
+  Clock::time_point first;
   vtkSmartPointer<vtkCallbackCommand> command;
+  vtkSmartPointer<vtkRenderWindow> window;
+  unsigned long tag = 0;
   void Watch(VtkGLPanel* panel) {
     command = vtkSmartPointer<vtkCallbackCommand>::New();
     command->SetClientData(this);
-    command->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
-      ++static_cast<FrameCounter*>(self)->frames;
+    command->SetCallback([](vtkObject*, unsigned long, void* data, void*) {
+      auto* self = static_cast<FrameCounter*>(data);
+      if (self->frames++ == 0) self->first = Clock::now();
     });
-    panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, command);
+    window = panel->GetRenderWindow();
+    tag = window->AddObserver(vtkCommand::EndEvent, command);
+  }
+  ~FrameCounter() {
+    if (window) window->RemoveObserver(tag);
   }
 };
 
@@ -109,6 +120,32 @@ double SplitToMembersDrawn(VoruzoViewContainer* container, int index, int expect
   };
   if (!WaitUntil(drawn, 30)) return -1.0;
   return Ms(t0, Clock::now());
+}
+
+// One wheel step over a view: the time to the view's own next frame and the time until the
+// step has redrawn every view that shows it (the event handled); false when no frame came.
+bool WheelStep(VoruzoViewContainer* container, int rotation, double& ownFrame, double& allViews) {
+  VtkGLPanel* panel = container->GetViewWindow();
+  FrameCounter counter;
+  counter.Watch(panel);
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.SetPosition(wxPoint(panel->GetClientSize().x / 2, panel->GetClientSize().y / 2));
+  wheel.m_wheelRotation = rotation;
+  wheel.m_wheelDelta = 120;
+  wheel.m_linesPerAction = 3;
+  wheel.SetEventObject(panel);
+  const auto t0 = Clock::now();
+  panel->GetEventHandler()->ProcessEvent(wheel);
+  if (!WaitUntil([&] { return counter.frames > 0; }, 30)) return false;
+  allViews = Ms(t0, Clock::now());
+  ownFrame = Ms(t0, counter.first);
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1.0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -182,6 +219,16 @@ int main(int argc, char** argv) {
   const bool quick = benchsupport::QuickRun();
   const int splitChoice = quick ? 1 : 2, splitSide = quick ? 3 : 5;
   for (int run = 0, runs = quick ? 1 : 3; run < runs; ++run) {
+    // The reference: one axial slice step to the axial view's frame, and to every view redrawn
+    // (medians of 9, back and forth).
+    std::vector<double> own, all;
+    for (int i = 0; i < 9; ++i) {
+      double ownFrame = 0, allViews = 0;
+      if (!WheelStep(axial, i % 2 ? 120 : -120, ownFrame, allViews)) continue;
+      own.push_back(ownFrame);
+      all.push_back(allViews);
+    }
+    const double step = Median(own), wholeStep = Median(all);
     const double split = SplitToMembersDrawn(axial, splitChoice, splitSide * splitSide);
     const int members = canvas->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial));
     ChoiceToFrame(axial, axial->GetSplitList(), 0);
@@ -198,8 +245,9 @@ int main(int argc, char** argv) {
     const auto s0 = Clock::now();
     frame->GetCurrentView()->OnViewToolBarSnapshot(kViewKindAxial);
     const double shot = Ms(s0, Clock::now());
-    std::printf("run %d: split 1x1 -> %dx%d (%d views) %.1f ms; slab 1 -> %d slices %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
-                run, splitSide, splitSide, members, split, slabSlices, slab, shot);
+    std::printf("run %d: axial slice step %.1f ms to its frame, %.1f ms to every view's; split 1x1 -> %dx%d (%d views) %.1f ms (%.1f steps); slab 1 -> %d slices %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
+                run, step, wholeStep, splitSide, splitSide, members, split, step > 0 ? split / step : -1.0,
+                slabSlices, slab, shot);
   }
   VoruzoCore::SnapshotManager::GetInstance()->DeleteAll(false);
   frame->Destroy();

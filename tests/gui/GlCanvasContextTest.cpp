@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <vtkActor.h>
+#include <vtkActorCollection.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkRendererCollection.h>
 #include <vtkCubeSource.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
@@ -192,6 +196,76 @@ TEST(GlCanvasContexts, ACanvasMovedIntoAnotherFrameKeepsDrawing) {
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
   floating->Destroy();
   b.frame->Destroy();
+  guitest::Pump();
+}
+
+// Counts a window's frames drawn (render started) and frames put on screen.
+struct FrameEvents {
+  int drawn = 0, shown = 0;
+  vtkNew<vtkCallbackCommand> command;
+  explicit FrameEvents(vtkRenderWindow* window) {
+    command->SetClientData(this);
+    command->SetCallback([](vtkObject*, unsigned long event, void* data, void*) {
+      auto* self = static_cast<FrameEvents*>(data);
+      ++(event == vtkCommand::StartEvent ? self->drawn : self->shown);
+    });
+    window->AddObserver(vtkCommand::StartEvent, command);
+    window->AddObserver(vtkCommand::WindowFrameEvent, command);
+  }
+};
+
+// Share of the screen's pixels over a canvas that are mostly of one primary colour (0 red,
+// 1 green).
+double ScreenShare(VtkGLPanel* panel, int channel) {
+  const wxRect r = panel->GetScreenRect();
+  const int rect[4] = {r.x, r.y, r.width, r.height};
+  const std::string rgb = guitest::GrabScreen(rect, "");
+  size_t hits = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const auto c = [&](int k) { return static_cast<unsigned char>(rgb[i + k]); };
+    if (c(channel) > 150 && c(1 - channel) < 80 && c(2) < 80) ++hits;
+  }
+  return rgb.empty() ? -1.0 : 3.0 * hits / rgb.size();
+}
+
+// A repaint the system asks for (the canvas uncovered, its frame repainted) puts the frame the
+// window keeps back on screen without drawing it again (a ray-cast 3D view takes long to draw);
+// a refresh of the canvas, or a scene changed while the canvas was hidden, draws anew.
+TEST(GlCanvasContexts, ARepaintShowsTheKeptFrameAndAChangeMissedWhileHiddenIsDrawn) {
+  ZD_REQUIRE_DISPLAY();
+  CubeFrame cube(wxPoint(0, 0), 1, 0, 0);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return cube.panel->IsInitialized(); }, 10));
+  cube.panel->Render();
+  guitest::Pump();
+  FrameEvents events(cube.panel->GetRenderWindow());
+  const double red = ScreenShare(cube.panel, 0);
+  if (red < 0) GTEST_SKIP() << "the display cannot be read";
+  ASSERT_GT(red, 0.1);
+
+  cube.frame->Refresh();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return events.shown > 0; }, 5));
+  guitest::Pump();
+  EXPECT_EQ(events.drawn, 0);
+  EXPECT_NEAR(ScreenShare(cube.panel, 0), red, 0.01);
+
+  cube.panel->Refresh();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return events.drawn > 0; }, 5));
+
+  // The cube turns green while its frame is hidden: the canvas is asked to draw and cannot; shown
+  // again, it draws the green cube instead of showing the red frame it kept.
+  cube.frame->Hide();
+  guitest::Pump();
+  vtkRenderer* renderer = cube.panel->GetRenderWindow()->GetRenderers()->GetFirstRenderer();
+  renderer->GetActors()->GetLastActor()->GetProperty()->SetColor(0, 1, 0);
+  cube.panel->Render();
+  events.drawn = 0;
+  cube.frame->Show();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return events.drawn > 0; }, 5));
+  guitest::Pump();
+  guitest::Sleep(0.2);
+  EXPECT_GT(ScreenShare(cube.panel, 1), 0.1);
+  EXPECT_LT(ScreenShare(cube.panel, 0), 0.01);
+  cube.frame->Destroy();
   guitest::Pump();
 }
 

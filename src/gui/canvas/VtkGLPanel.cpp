@@ -7,6 +7,7 @@
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkGenericRenderWindowInteractor.h>
 #include <vtkNew.h>
+#include <vtkOpenGLState.h>
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
@@ -58,7 +59,8 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
   m_vtk->callback->SetCallback(&VtkGLPanel::OnVtkEvent);
   for (unsigned long id : {vtkCommand::WindowMakeCurrentEvent, vtkCommand::WindowIsCurrentEvent,
                            vtkCommand::WindowFrameEvent, vtkCommand::WindowSupportsOpenGLEvent,
-                           vtkCommand::WindowIsDirectEvent})
+                           vtkCommand::WindowIsDirectEvent, vtkCommand::StartEvent,
+                           vtkCommand::EndEvent})
     m_vtk->window->AddObserver(id, m_vtk->callback);
   for (unsigned long id : {vtkCommand::CreateTimerEvent, vtkCommand::DestroyTimerEvent,
                            vtkCommand::RenderEvent})
@@ -124,6 +126,17 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
     case vtkCommand::WindowIsDirectEvent:
       *static_cast<int*>(callData) = 1;
       break;
+    case vtkCommand::StartEvent:
+      self->m_frameKept = false;
+      break;
+    case vtkCommand::EndEvent:
+      // A frame drawn on the canvas's window is kept; one drawn nowhere (hidden, no context)
+      // leaves nothing to show again.
+      self->m_frameKept = self->IsShownOnScreen() && self->IsContextCurrent() &&
+                          !self->m_vtk->window->GetAbortRender();
+      self->m_keptSize[0] = self->m_vtk->window->GetSize()[0];
+      self->m_keptSize[1] = self->m_vtk->window->GetSize()[1];
+      break;
     case vtkCommand::CreateTimerEvent:
       self->m_timer->Start(10, wxTIMER_ONE_SHOT);
       break;
@@ -183,18 +196,37 @@ void VtkGLPanel::Render() {
     Refresh(false);
     return;
   }
-  if (!IsShownOnScreen()) return;
+  if (!IsShownOnScreen()) {
+    // The scene changed while the canvas is hidden: shown again, it draws anew.
+    m_frameKept = false;
+    return;
+  }
   MakeContextCurrent();
   m_vtk->window->Render();
+}
+
+void VtkGLPanel::Refresh(bool eraseBackground, const wxRect* rect) {
+  m_frameKept = false;
+  wxGLCanvas::Refresh(eraseBackground, rect);
 }
 
 void VtkGLPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);  // validates the damaged region
   if (!InitializeContext()) return;
+  const int* size = m_vtk->window->GetSize();
+  if (m_frameKept && size[0] == m_keptSize[0] && size[1] == m_keptSize[1] &&
+      MakeContextCurrent()) {
+    // The frame the window keeps, copied to the canvas and swapped in (the window's record of
+    // the GL state is made anew first: the other canvases drew with the same context since).
+    m_vtk->window->GetState()->Initialize(m_vtk->window);
+    m_vtk->window->Frame();
+    return;
+  }
   Render();
 }
 
 void VtkGLPanel::OnSize(wxSizeEvent& event) {
+  m_frameKept = false;
   const wxSize size = GetClientSize() * GetContentScaleFactor();
   const int w = std::max(1, size.x), h = std::max(1, size.y);
   m_vtk->window->SetSize(w, h);

@@ -27,6 +27,9 @@ class VtkGLPanel : public wxGLCanvas {
   // Renders now when the window can draw, else at its first paint.
   void Render();
   bool IsInitialized() const { return m_initialized; }
+  // A refresh asks for a new frame; a paint the system asks for (the canvas uncovered, shown
+  // again, its parent repainted) shows the frame the window keeps, when it is still the scene's.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
   // Renders and copies the front buffer into an RGB array of width x height (rows from the top).
   bool Capture(std::vector<unsigned char>& rgb, int& width, int& height);
 
@@ -58,6 +61,10 @@ class VtkGLPanel : public wxGLCanvas {
   wxGLContext* m_context = nullptr;
   std::unique_ptr<wxTimer> m_timer;
   bool m_initialized = false;
+  // Whether the window's last frame is on this canvas's window at its size (no refresh asked,
+  // no render missed since), so that a paint can show it again without drawing.
+  bool m_frameKept = false;
+  int m_keptSize[2] = {0, 0};
   // The GLX context the toolkit's context made current (the toolkit does not give it out).
   void* m_glContext = nullptr;
   void* m_glDisplay = nullptr;
