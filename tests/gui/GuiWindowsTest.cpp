@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "DicomTestFrames.h"
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "VisuProbe.h"
@@ -713,14 +714,11 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
   const std::string demo = DemoSeries();
   if (demo.empty()) GTEST_SKIP() << "demo volume not installed (run scripts/setup.sh)";
 
-  // A long series (the phantom's slices linked fifteen times) is loading when Cancel is
+  // A long series (the phantom's slices written fifteen times over, each a slice of its own: a
+  // reader takes mere links of the same files for one short series) is loading when Cancel is
   // pressed: back to the file choice, nothing shown.
   const std::string longSeries = zdtest::MakeTempDir();
-  for (int copy = 0; copy < 15; ++copy)
-    for (const auto& entry : std::filesystem::directory_iterator(PhantomDir()))
-      if (Voruzo::IsDicomFile(entry.path().string()))
-        std::filesystem::create_symlink(entry.path(), longSeries + "/" + std::to_string(copy) + "_" +
-                                                          entry.path().filename().string());
+  ASSERT_TRUE(zdtest::WriteRepeatedSeries(PhantomDir(), 15 * 28, 0.5, longSeries));
   PatientDialog* dialog = OpenDialog();
   dialog->SelectPath(wxString::FromUTF8(longSeries));
   guitest::Click(Button(wxID_OK));
