@@ -2,10 +2,6 @@
 // a condition, and the long series they open.
 #pragma once
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
@@ -19,6 +15,7 @@
 
 #include "gui/shell/VolumeFiles.h"
 #include "../support/BenchOutput.h"
+#include "../support/RepeatedSeries.h"
 
 namespace guibench {
 
@@ -68,27 +65,8 @@ inline std::string MakeLongSeries(const std::string& phantom) {
   std::snprintf(last, sizeof last, "S%04d.dcm", count - 1);
   if (fs::exists(dir / last)) return dir.string();
   fs::create_directories(dir);
-  std::vector<fs::path> sources;
-  for (const auto& e : fs::directory_iterator(phantom))
-    if (Voruzo::IsDicomFile(e.path().string())) sources.push_back(e.path());
-  std::sort(sources.begin(), sources.end());
-  char series[100];
-  dcmGenerateUniqueIdentifier(series);
-  for (int i = 0; i < count && !sources.empty(); ++i) {
-    DcmFileFormat file;
-    if (file.loadFile(sources[i % sources.size()].c_str()).bad()) return std::string();
-    DcmDataset* set = file.getDataset();
-    char uid[100];
-    set->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
-    set->putAndInsertString(DCM_SeriesInstanceUID, series);
-    set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-    set->putAndInsertString(DCM_ImagePositionPatient, ("0\\0\\" + std::to_string(i * 0.5)).c_str());
-    set->putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
-    char name[32];
-    std::snprintf(name, sizeof name, "S%04d.dcm", i);
-    file.saveFile((dir / name).c_str(), EXS_LittleEndianExplicit);
-  }
-  return dir.string();
+  return benchsupport::WriteRepeatedSeries(phantom, count, 0.5, dir.string()) ? dir.string()
+                                                                              : std::string();
 }
 
 }  // namespace guibench

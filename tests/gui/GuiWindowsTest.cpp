@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "DicomTestFrames.h"
+#include "../../bench/support/RepeatedSeries.h"
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "VisuProbe.h"
@@ -718,7 +718,7 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
   // reader takes mere links of the same files for one short series) is loading when Cancel is
   // pressed: back to the file choice, nothing shown.
   const std::string longSeries = zdtest::MakeTempDir();
-  ASSERT_TRUE(zdtest::WriteRepeatedSeries(PhantomDir(), 15 * 28, 0.5, longSeries));
+  ASSERT_TRUE(benchsupport::WriteRepeatedSeries(PhantomDir(), 15 * 28, 0.5, longSeries));
   PatientDialog* dialog = OpenDialog();
   dialog->SelectPath(wxString::FromUTF8(longSeries));
   guitest::Click(Button(wxID_OK));

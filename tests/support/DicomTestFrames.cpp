@@ -6,8 +6,6 @@
 #include <dcmtk/dcmjpeg/djdecode.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <mutex>
 
 namespace zdtest {
@@ -140,40 +138,6 @@ std::string TagText(DcmItem& item, const DcmTagKey& tag) {
   OFString value;
   item.findAndGetOFStringArray(tag, value);
   return value.c_str();
-}
-
-bool WriteRepeatedSeries(const std::string& source, int slices, double step,
-                         const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> sources;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(source, error))
-    if (entry.is_regular_file()) sources.push_back(entry.path());
-  if (sources.empty()) return false;
-  std::sort(sources.begin(), sources.end());
-  char series[100];
-  dcmGenerateUniqueIdentifier(series);
-  for (int i = 0, read = 0; i < slices; ++read) {
-    // Files that are not DICOM are passed over (a folder may hold a DICOMDIR or notes).
-    if (read >= slices + static_cast<int>(sources.size())) return false;
-    DcmFileFormat file;
-    if (file.loadFile(sources[read % sources.size()].c_str()).bad()) continue;
-    DcmDataset* set = file.getDataset();
-    if (!set->tagExists(DCM_PixelData)) continue;
-    char uid[100];
-    set->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
-    set->putAndInsertString(DCM_SeriesInstanceUID, series);
-    set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-    set->putAndInsertString(DCM_ImagePositionPatient,
-                            ("0\\0\\" + std::to_string(i * step)).c_str());
-    set->putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
-    char name[32];
-    std::snprintf(name, sizeof name, "S%04d.dcm", i);
-    if (file.saveFile((fs::path(folder) / name).c_str(), EXS_LittleEndianExplicit).bad())
-      return false;
-    ++i;
-  }
-  return true;
 }
 
 }  // namespace zdtest

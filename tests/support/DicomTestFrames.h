@@ -33,13 +33,6 @@ struct DicomPixels {
 };
 bool ReadDicomPixels(const std::string& path, DicomPixels& pixels);
 
-// Writes a series of `slices` axial slices into `folder` from the DICOM files of `source` taken
-// in turn (sorted by name), each with its own instance UID and position (`step` mm apart) in one
-// new series, as files "S0000.dcm" on; false when a file cannot be read or written. A series a
-// reader cannot take for repeated copies of the same images, for tests that need a long load.
-bool WriteRepeatedSeries(const std::string& source, int slices, double step,
-                         const std::string& folder);
-
 // Every value of the element as DCMTK writes it (values joined by backslashes); "" when absent.
 std::string TagText(DcmItem& item, const DcmTagKey& tag);
 

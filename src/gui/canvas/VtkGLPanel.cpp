@@ -226,7 +226,6 @@ void VtkGLPanel::OnPaint(wxPaintEvent&) {
 }
 
 void VtkGLPanel::OnSize(wxSizeEvent& event) {
-  m_frameKept = false;
   const wxSize size = GetClientSize() * GetContentScaleFactor();
   const int w = std::max(1, size.x), h = std::max(1, size.y);
   m_vtk->window->SetSize(w, h);

@@ -675,7 +675,9 @@ void CResample::SetWidthFromPoint(const double point[3]) {
 }
 
 bool CResample::GetPathPoint(int index, double out[3]) {
-  vtkPoints* curve = WorldCurve();
+  // The points the path and panoramic pipelines were given (made anew only when there are none:
+  // remaking them would mark the panoramic's curve changed).
+  vtkPoints* curve = m_worldCurve ? m_worldCurve : WorldCurve();
   double origin[3], spacing[3];
   if (curve == nullptr || index < 0 || index >= curve->GetNumberOfPoints() ||
       !SceneFrame(origin, spacing))

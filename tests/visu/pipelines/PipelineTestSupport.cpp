@@ -29,6 +29,7 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "TestData.h"
+#include "../../../bench/support/KeepGlDriverLoaded.h"
 
 namespace pltest {
 
@@ -118,20 +119,10 @@ void SavePng(const Pixels& pixels, const std::string& name) {
 
 namespace {
 
-// Mesa's GL driver is unloaded when the last GL context of the process goes, and the few blocks
-// it never frees then show as leaks of an unknown module that no suppression can name. One
-// render window kept for the whole run (reachable from here) keeps the driver loaded, so those
-// blocks are attributed to the driver and suppressed like every other GL driver leak.
+// The GL driver kept loaded for the whole run, as the benchmarks' quick runs keep it (see there).
 class KeepGlDriverLoaded : public ::testing::Environment {
  public:
-  void SetUp() override {
-    static vtkRenderWindow* anchor = nullptr;
-    if (anchor || !std::getenv("DISPLAY")) return;
-    anchor = vtkRenderWindow::New();
-    anchor->SetOffScreenRendering(1);
-    anchor->SetSize(8, 8);
-    anchor->Render();
-  }
+  void SetUp() override { benchsupport::KeepGlDriverLoaded(); }
 };
 
 const auto* const kKeepGlDriverLoaded =
