@@ -10,12 +10,12 @@
 
 #include "../support/TestData.h"
 #include "DicomTestBytes.h"
+#include "J2kTestStreams.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
-#include "image/ZDJpeg2000.h"
 
 namespace {
 
@@ -58,40 +58,6 @@ std::string JpegTwoThousandCtSlice(uint16_t rows, uint16_t columns, std::string 
   return Part10(kJpeg2000Lossless, data.str());
 }
 
-// One grey 16-bit component in one tile of eight empty packets, declaring width x height.
-std::string EmptyCodestream(uint32_t width, uint32_t height) {
-  std::string s;
-  const auto put = [&s](uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  put(0xFF4F, 2);
-  put(0xFF51, 2);
-  put(41, 2);
-  put(0, 2);
-  for (uint32_t value : {width, height, 0u, 0u, width, height, 0u, 0u}) put(value, 4);
-  put(1, 2);
-  put(15, 1);
-  put(1, 1);
-  put(1, 1);
-  put(0xFF52, 2);  // one resolution, 64 x 64 code-blocks, reversible
-  put(12, 2);
-  for (uint32_t value : {0u, 0u, 0u, 1u, 0u, 0u, 4u, 4u, 0u, 1u}) put(value, 1);
-  put(0xFF5C, 2);
-  put(4, 2);
-  put(0x40, 1);
-  put(0x40, 1);
-  put(0xFF90, 2);
-  put(10, 2);
-  put(0, 2);
-  put(12 + 2 + 8, 4);
-  put(0, 1);
-  put(1, 1);
-  put(0xFF93, 2);
-  s += std::string(8, '\0');
-  put(0xFFD9, 2);
-  return s;
-}
-
 // Reads the file as the volume loader reads a slice; the frame's bytes, or "" when it cannot.
 std::string ReadSlice(const std::string& path) {
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
@@ -111,14 +77,15 @@ std::string ReadSlice(const std::string& path) {
 
 TEST(HostileFrames, AJpegTwoThousandFrameItsStreamCannotHoldIsRefusedAsACtSlice) {
   const std::string dir = zdtest::MakeTempDir();
-  const std::string huge = EmptyCodestream(20000, 20000);
+  const std::string huge = zdtest::J2kCodestream(20000, 20000, 6, -1, -1, 1);
   ASSERT_LT(huge.size(), 100u);
   const std::string hostile = dir + "/hostile.dcm";
   zdtest::WriteFileBytes(hostile, JpegTwoThousandCtSlice(20000, 20000, huge));
   EXPECT_EQ(ReadSlice(hostile), "");
   // The same slice declaring 64 x 64 is read: an empty picture, mid-grey.
   const std::string small = dir + "/small.dcm";
-  zdtest::WriteFileBytes(small, JpegTwoThousandCtSlice(64, 64, EmptyCodestream(64, 64)));
+  zdtest::WriteFileBytes(
+      small, JpegTwoThousandCtSlice(64, 64, zdtest::J2kCodestream(64, 64, 6, -1, -1, 1)));
   const std::string pixels = ReadSlice(small);
   ASSERT_EQ(pixels.size(), 64u * 64u * 2u);
   EXPECT_EQ(static_cast<uint8_t>(pixels[2 * 100 + 1]), 0x80);

@@ -253,63 +253,6 @@ bool CBusinessLayer::CheckSchema() {
   return true;
 }
 
-bool CBusinessLayer::ReadableImplants(ImplantVector& implants) {
-  implants.clear();
-  const std::vector<std::string> manufacturer = TableColumns("manufacturer");
-  const std::vector<std::string> brand = TableColumns("brand");
-  const std::vector<std::string> model = TableColumns("model");
-  const std::vector<std::string> selection = TableColumns("selection");
-  const auto has = [](const std::vector<std::string>& columns, const char* name) {
-    return std::find(columns.begin(), columns.end(), name) != columns.end();
-  };
-  for (const char* column : {"model_name", "brand_fkey", "length", "apicaldiameter", "diameter"})
-    if (!has(model, column)) return false;
-  if (!has(brand, "brand_pkey") || !has(brand, "brand_name") || !has(brand, "manufacturer_fkey") ||
-      !has(manufacturer, "manufacturer_pkey") || !has(manufacturer, "manufacturer_name"))
-    return false;
-  // A column the file lacks is read as its default.
-  const auto column = [&has](const std::vector<std::string>& columns, const char* name,
-                             const char* fallback) {
-    return (has(columns, name) ? std::string(name) : std::string(fallback)) + " AS " + name;
-  };
-  const bool favourites =
-      has(model, "model_pkey") && has(selection, "model_fkey") && has(selection, "favorite");
-  const std::string sql =
-      "SELECT manufacturer_name, " + column(manufacturer, "manufacturer_customdata", "'0'") +
-      ", brand_name, model_name, length, apicaldiameter, diameter, " +
-      column(model, "issystem", "'false'") + ", " + column(model, "red", "255") + ", " +
-      column(model, "green", "255") + ", " + column(model, "blue", "255") + ", " +
-      column(model, "template", "''") + ", " + column(model, "model_version", "'0'") + ", " +
-      (favourites ? "favorite" : "'false' AS favorite") +
-      ", '' AS selection_inserttime, '' AS selection_updatetime"
-      " FROM model JOIN brand ON brand_pkey = brand_fkey"
-      " JOIN manufacturer ON manufacturer_pkey = manufacturer_fkey" +
-      (favourites ? " LEFT JOIN selection ON model_fkey = model_pkey" : "") +
-      " WHERE manufacturer_name IS NOT NULL AND brand_name IS NOT NULL AND model_name IS NOT "
-      "NULL AND length IS NOT NULL AND apicaldiameter IS NOT NULL AND diameter IS NOT NULL;";
-  if (!Execute(sql)) {
-    ReleaseResult();
-    return false;
-  }
-  while (NextRow()) {
-    sImplant read;
-    ReadImplantRow(read);
-    GetText(read.manufacturerCustomData, "manufacturer_customdata");
-    // A model chosen by several users comes once, a favourite when any of them made it one.
-    const auto same = [&read](const sImplant& kept) {
-      return kept.manufacturerName == read.manufacturerName && kept.brandName == read.brandName &&
-             kept.modelName == read.modelName;
-    };
-    const auto kept = std::find_if(implants.begin(), implants.end(), same);
-    if (kept == implants.end())
-      implants.push_back(read);
-    else
-      kept->favorite = kept->favorite || read.favorite;
-  }
-  ReleaseResult();
-  return !implants.empty();
-}
-
 bool CBusinessLayer::ReadVersion(std::string& version) {
   // A new, empty file has no tables yet: asked first, so that no failing query is reported.
   if (!HasTable("status")) return false;
@@ -622,6 +565,57 @@ bool CBusinessLayer::RunImplantQuery(const std::string& sql, AddRow&& add) {
   }
   ReleaseResult();
   return true;
+}
+
+bool CBusinessLayer::ReadableImplants(ImplantVector& implants) {
+  implants.clear();
+  const std::vector<std::string> manufacturer = TableColumns("manufacturer");
+  const std::vector<std::string> brand = TableColumns("brand");
+  const std::vector<std::string> model = TableColumns("model");
+  const std::vector<std::string> selection = TableColumns("selection");
+  const auto has = [](const std::vector<std::string>& columns, const char* name) {
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+  };
+  for (const char* column : {"model_name", "brand_fkey", "length", "apicaldiameter", "diameter"})
+    if (!has(model, column)) return false;
+  if (!has(brand, "brand_pkey") || !has(brand, "brand_name") || !has(brand, "manufacturer_fkey") ||
+      !has(manufacturer, "manufacturer_pkey") || !has(manufacturer, "manufacturer_name"))
+    return false;
+  // A column the file lacks is read as its default.
+  const auto column = [&has](const std::vector<std::string>& columns, const char* name,
+                             const char* fallback) {
+    return (has(columns, name) ? std::string(name) : std::string(fallback)) + " AS " + name;
+  };
+  const bool favourites =
+      has(model, "model_pkey") && has(selection, "model_fkey") && has(selection, "favorite");
+  const std::string sql =
+      "SELECT manufacturer_name, " + column(manufacturer, "manufacturer_customdata", "'0'") +
+      ", brand_name, model_name, length, apicaldiameter, diameter, " +
+      column(model, "issystem", "'false'") + ", " + column(model, "red", "255") + ", " +
+      column(model, "green", "255") + ", " + column(model, "blue", "255") + ", " +
+      column(model, "template", "''") + ", " + column(model, "model_version", "'0'") + ", " +
+      (favourites ? "favorite" : "'false' AS favorite") +
+      ", '' AS selection_inserttime, '' AS selection_updatetime"
+      " FROM model JOIN brand ON brand_pkey = brand_fkey"
+      " JOIN manufacturer ON manufacturer_pkey = manufacturer_fkey" +
+      (favourites ? " LEFT JOIN selection ON model_fkey = model_pkey" : "") +
+      " WHERE manufacturer_name IS NOT NULL AND brand_name IS NOT NULL AND model_name IS NOT "
+      "NULL AND length IS NOT NULL AND apicaldiameter IS NOT NULL AND diameter IS NOT NULL;";
+  const bool ran = RunImplantQuery(sql, [this, &implants](const sImplant& row) {
+    sImplant read = row;
+    GetText(read.manufacturerCustomData, "manufacturer_customdata");
+    // A model chosen by several users comes once, a favourite when any of them made it one.
+    const auto same = [&read](const sImplant& kept) {
+      return kept.manufacturerName == read.manufacturerName && kept.brandName == read.brandName &&
+             kept.modelName == read.modelName;
+    };
+    const auto kept = std::find_if(implants.begin(), implants.end(), same);
+    if (kept == implants.end())
+      implants.push_back(read);
+    else
+      kept->favorite = kept->favorite || read.favorite;
+  });
+  return ran && !implants.empty();
 }
 
 bool CBusinessLayer::SelectImplantsInto(const sImplantFilter& filter,
