@@ -223,6 +223,11 @@ bool J2kEncodeImage(opj_image_t* image, int format, uint8_t** data, size_t* size
 constexpr uint64_t kJ2kBytesPerSample = 2 * sizeof(OPJ_INT32);
 constexpr uint64_t kJ2kBytesPerCodeBlock = 512;
 constexpr uint64_t kJ2kBytesPerPrecinct = 512;
+// While it reads the main header OpenJPEG makes the coding parameters of every tile the SIZ
+// marker declares, about 9 KB a tile and 1 KB a tile and component (measured, rounded up): 300
+// bytes declaring 65,025 tiles of 64 components took 4.8 GB before a pixel was decoded.
+constexpr uint64_t kJ2kBytesPerTile = 10240;
+constexpr uint64_t kJ2kBytesPerTileComponent = 1280;
 
 // The most OpenJPEG's decoding memory may be per stored byte: a blank 2048 x 2048 picture of 16
 // bits, which OpenJPEG codes losslessly in 154 bytes, needs about 218,000 times its stream; a
@@ -400,17 +405,30 @@ bool ReadCodingStyles(const uint8_t* stream, size_t length, uint32_t components,
   return true;
 }
 
+// The tiles' coding parameters OpenJPEG makes for the SIZ marker at the codestream's start,
+// its tiles counted as it counts them; UINT64_MAX when there is no such marker to read.
+uint64_t J2kTileParameterBytes(const uint8_t* stream, size_t length) {
+  if (length < 4 + 38 || ReadBigEndian(stream, 4) != 0xFF4FFF51u) return UINT64_MAX;
+  const uint8_t* siz = stream + 6;  // after the markers and the segment's length
+  const uint64_t width = ReadBigEndian(siz + 2, 4), height = ReadBigEndian(siz + 6, 4);
+  const uint64_t tileWidth = ReadBigEndian(siz + 18, 4), tileHeight = ReadBigEndian(siz + 22, 4);
+  const uint64_t tileX = ReadBigEndian(siz + 26, 4), tileY = ReadBigEndian(siz + 30, 4);
+  const uint64_t components = ReadBigEndian(siz + 34, 2);
+  if (tileWidth == 0 || tileHeight == 0 || tileX > width || tileY > height) return UINT64_MAX;
+  const uint64_t tiles = ((width - tileX + tileWidth - 1) / tileWidth) *
+                         ((height - tileY + tileHeight - 1) / tileHeight);
+  return ZDCodecUtils::FrameBytes(tiles, 1, 1,
+                                  kJ2kBytesPerTile + components * kJ2kBytesPerTileComponent);
+}
+
 // OpenJPEG's decoding memory for the picture whose header it has read. The coding styles come
 // from the codestream itself (OpenJPEG tells the code-block sizes it read but not reliably the
 // precinct sizes) and must agree with what OpenJPEG read; where they cannot be read or do not
 // agree, the most costly coding style counts.
-uint64_t J2kDecodingBytes(opj_codec_t* codec, const opj_image_t& image, const uint8_t* block,
-                          size_t size, int format) {
-  const uint8_t* stream = nullptr;
-  size_t length = 0;
+uint64_t J2kDecodingBytes(opj_codec_t* codec, const opj_image_t& image, const uint8_t* stream,
+                          size_t length) {
   std::vector<J2kComponentCoding> codings;
-  bool known = FindCodestream(block, size, format, stream, length) &&
-               ReadCodingStyles(stream, length, image.numcomps, codings);
+  bool known = ReadCodingStyles(stream, length, image.numcomps, codings);
   opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
   const opj_tccp_info_t* read = info != nullptr ? info->m_default_tile_info.tccp_info : nullptr;
   for (OPJ_UINT32 c = 0; known && c < image.numcomps; ++c)
@@ -418,8 +436,8 @@ uint64_t J2kDecodingBytes(opj_codec_t* codec, const opj_image_t& image, const ui
             read[c].cblkw == codings[c].codeBlockWidth &&
             read[c].cblkh == codings[c].codeBlockHeight;
   opj_destroy_cstr_info(&info);
-  uint64_t bytes = 0;
-  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+  uint64_t bytes = J2kTileParameterBytes(stream, length);
+  for (OPJ_UINT32 c = 0; c < image.numcomps && bytes <= ZDCodecUtils::kMaxDecodedFrameBytes; ++c) {
     const opj_image_comp_t& comp = image.comps[c];
     const uint64_t dx = std::max<OPJ_UINT32>(comp.dx, 1), dy = std::max<OPJ_UINT32>(comp.dy, 1);
     const uint64_t width = (image.x1 + dx - 1) / dx - (image.x0 + dx - 1) / dx;
@@ -427,9 +445,8 @@ uint64_t J2kDecodingBytes(opj_codec_t* codec, const opj_image_t& image, const ui
     // With the samples within the limit, no count below comes near overflowing.
     const uint64_t samples = ZDCodecUtils::FrameBytes(width, height, 1, kJ2kBytesPerSample);
     if (samples > ZDCodecUtils::kMaxDecodedFrameBytes) return samples;
-    bytes += samples + J2kComponentRecordBytes(width, height,
-                                               known ? codings[c] : WorstJ2kCoding());
-    if (bytes > ZDCodecUtils::kMaxDecodedFrameBytes) break;
+    bytes +=
+        samples + J2kComponentRecordBytes(width, height, known ? codings[c] : WorstJ2kCoding());
   }
   return bytes;
 }
@@ -449,6 +466,14 @@ opj_image_t* J2kDecode(const uint8_t* block, size_t size, bool headerOnly, int f
   opj_stream_set_read_function(stream.get(), ReadInput);
   opj_stream_set_skip_function(stream.get(), SkipInput);
   opj_stream_set_seek_function(stream.get(), SeekInput);
+  // The tiles the header declares are checked before OpenJPEG reads it, the rest once it has.
+  const uint8_t* codestream = nullptr;
+  size_t length = 0;
+  if (!FindCodestream(block, size, format, codestream, length) ||
+      !ZDCodecUtils::DeclaredFrameFits("JPEG 2000", "set of tile coding parameters",
+                                       J2kTileParameterBytes(codestream, length), size,
+                                       kMaxJ2kExpansion))
+    return nullptr;
   opj_image_t* raw = nullptr;
   if (!opj_read_header(stream.get(), codec.get(), &raw)) {
     opj_image_destroy(raw);
@@ -458,7 +483,7 @@ opj_image_t* J2kDecode(const uint8_t* block, size_t size, bool headerOnly, int f
   // Refused before OpenJPEG allocates for what the header declares, and decoded over exactly
   // the area checked.
   if (!ZDCodecUtils::DeclaredFrameFits("JPEG 2000", "decoding memory",
-                                       J2kDecodingBytes(codec.get(), *image, block, size, format),
+                                       J2kDecodingBytes(codec.get(), *image, codestream, length),
                                        size, kMaxJ2kExpansion))
     return nullptr;
   if (!headerOnly &&

@@ -258,16 +258,18 @@ for name in ('MR_small_jp2klossless.dcm', 'JPEG2000.dcm', 'SC_rgb_gdcm_KY.dcm', 
 
 
 def j2k_codestream(width, height, code_block=6, precincts=None, tile_precincts=None,
-                   resolutions=6):
-    """One grey component of 16 bits in one tile of empty packets. `precincts` (the main
-    header's) and `tile_precincts` (a coding style in the tile-part header) are size exponents."""
+                   resolutions=6, tile=None):
+    """One grey component of 16 bits whose first tile (of `tile` x `tile` samples, else the whole
+    picture) holds empty packets. `precincts` (the main header's) and `tile_precincts` (a coding
+    style in the tile-part header) are size exponents."""
     def cod(precinct):
         body = (bytes([1 if precinct is not None else 0, 0]) + struct.pack('>HB', 1, 0) +
                 bytes([resolutions - 1, code_block - 2, code_block - 2, 0, 1]))
         if precinct is not None:
             body += bytes([precinct << 4 | precinct]) * resolutions
         return segment(0x52, body)
-    siz = struct.pack('>HIIIIIIIIH', 0, width, height, 0, 0, width, height, 0, 0, 1) + b'\x0f\x01\x01'
+    siz = (struct.pack('>HIIIIIIIIH', 0, width, height, 0, 0, tile or width, tile or height, 0, 0,
+                       1) + b'\x0f\x01\x01')
     qcd = segment(0x5C, b'\x40' + b'\x40' * (3 * (resolutions - 1) + 1))
     tile_header = cod(tile_precincts) if tile_precincts is not None else b''
     packets = b'\x00' * 8
@@ -355,3 +357,9 @@ def old_style_jpeg_tiff(width, height):
 old_jpeg = old_style_jpeg_tiff(16400, 16400)
 finding('fuzz_tiff_metadata', 'old-style-jpeg-strips.tif', old_jpeg)
 finding('fuzz_image_decoders', 'old-style-jpeg-strips.tif', old_jpeg)
+
+
+# 65,025 tiles declared in 100 bytes: OpenJPEG made their coding parameters (617 MB) while it read
+# the header.
+finding('fuzz_image_decoders', 'j2k-65025-tiles.j2k',
+        j2k_codestream(65280, 65280, resolutions=1, tile=256))

@@ -208,27 +208,31 @@ std::string InJp2(const std::string& codestream, uint32_t width, uint32_t height
 }
 
 // An 82-byte codestream declaring 20000 x 20000 took 15.4 GB, one of 110 bytes declaring
-// 1024 x 1024 in 2 x 2 precincts (so 1 x 1 code-blocks) 573 MB and six seconds: what OpenJPEG
-// would allocate for the coding style it has read is checked against the stream before anything
-// is decoded, in a bare codestream and in a JP2 file; a coding style of the tile-part header,
-// which the main header does not tell, counts as the most costly one.
+// 1024 x 1024 in 2 x 2 precincts (so 1 x 1 code-blocks) 573 MB and six seconds, one of 100 bytes
+// declaring 65,025 tiles 617 MB while OpenJPEG read its header: the tiles the header declares are
+// checked before OpenJPEG reads it, and what it would allocate for the picture and the coding
+// style it has read before anything is decoded, in a bare codestream and in a JP2 file; a coding
+// style of the tile-part header, which the main header does not tell, counts as the costliest.
 TEST(Jpeg2000Coder, APictureItsStreamCannotHoldIsRefusedBeforeDecoding) {
   const struct {
     const char* name;
     uint32_t width, height;
     int codeBlock, precincts, tilePrecincts, resolutions;
     bool read;
+    uint32_t tileSide;
   } cases[] = {
       {"20000 x 20000 in a hundred bytes", 20000, 20000, 6, -1, -1, 1, false},
       {"64 x 64 in the same form", 64, 64, 6, -1, -1, 1, true},
       {"1024 x 1024 in 2 x 2 precincts", 1024, 1024, 2, 1, -1, 6, false},
       {"the same precincts in the tile-part header", 1024, 1024, 6, -1, 1, 6, false},
       {"1024 x 1024 in the usual code-blocks", 1024, 1024, 6, -1, -1, 6, true},
+      {"65280 x 65280 in 65,025 tiles", 65280, 65280, 6, -1, -1, 1, false, 256},
+      {"1024 x 1024 in 16 tiles", 1024, 1024, 6, -1, -1, 6, true, 256},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string codestream = zdtest::J2kCodestream(
-        c.width, c.height, c.codeBlock, c.precincts, c.tilePrecincts, c.resolutions);
+        c.width, c.height, c.codeBlock, c.precincts, c.tilePrecincts, c.resolutions, c.tileSide);
     ASSERT_LT(codestream.size(), 140u);
     for (const std::string& bytes : {codestream, InJp2(codestream, c.width, c.height)}) {
       ZDDecoderJpeg2000 header(nullptr);

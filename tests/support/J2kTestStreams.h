@@ -6,11 +6,12 @@
 
 namespace zdtest {
 
-// A codestream of one 16-bit grey component in one tile of empty packets, written marker by
-// marker so that it may declare what it likes: code-block and precinct size exponents of the main
-// header, a coding style of its own in the tile-part header when `tilePrecincts` is not negative.
+// A codestream of one 16-bit grey component whose first tile holds empty packets, written marker
+// by marker so that it may declare what it likes: code-block and precinct size exponents of the
+// main header, a coding style of its own in the tile-part header when `tilePrecincts` is not
+// negative, tiles of `tileSide` samples (0: one tile).
 inline std::string J2kCodestream(uint32_t width, uint32_t height, int codeBlock, int precincts,
-                                 int tilePrecincts, int resolutions) {
+                                 int tilePrecincts, int resolutions, uint32_t tileSide = 0) {
   std::string s;
   const auto put = [&s](uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -33,7 +34,8 @@ inline std::string J2kCodestream(uint32_t width, uint32_t height, int codeBlock,
   put(0xFF51, 2);
   put(41, 2);
   put(0, 2);
-  for (uint32_t value : {width, height, 0u, 0u, width, height, 0u, 0u}) put(value, 4);
+  const uint32_t tileWidth = tileSide ? tileSide : width, tileHeight = tileSide ? tileSide : height;
+  for (uint32_t value : {width, height, 0u, 0u, tileWidth, tileHeight, 0u, 0u}) put(value, 4);
   put(1, 2);
   put(15, 1);  // 16 bits, unsigned
   put(1, 1);
