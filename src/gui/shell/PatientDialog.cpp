@@ -396,17 +396,16 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
     m_analyses->UpdateLayout();
     return true;
   }
-  bool ok = !files.empty();
-  for (const wxFileName& file : files) {
-    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext))) {
-      ok = false;
-      break;
-    }
-  }
+  m_unreadableAnalyses.Clear();
+  for (const wxFileName& file : files)
+    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext)))
+      m_unreadableAnalyses.Add(file.GetFullPath());
   m_analyses->UpdateLayout();
-  if (!ok)
+  if (files.empty()) {
     ShowWarning(_("Impossible to open an analysis : Can't create or load analysis."), FileChoice);
-  return ok;
+    return false;
+  }
+  return true;
 }
 
 bool PatientDialog::AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault) {
@@ -717,6 +716,12 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
   switch (m_state) {
     case FileChoice:
       if (!CheckSelectedFile()) {
+        SetState(Warning);
+      } else if (!m_unreadableAnalyses.empty() && !IsReformatActivated()) {
+        // The volume opens all the same, with its other analyses or none.
+        ShowWarning(_("These analysis files cannot be read; they are left as they are:") + "\n" +
+                        wxJoin(m_unreadableAnalyses, '\n', '\0'),
+                    Analyses);
         SetState(Warning);
       } else if (IsReformatActivated()) {
         m_offerReformat = true;
