@@ -65,14 +65,19 @@ inline bool LoadXmlFile(TiXmlDocument& document, const std::string& path,
   return ParseXmlText(document, text, encoding);
 }
 
-// The deepest nesting of nodes under `node` (its children at 1), counted without recursion.
-inline std::size_t XmlTreeDepth(const TiXmlNode& node) {
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  const TiXmlNode* at = node.FirstChild();
-  if (at != nullptr) depth = 1;
-  while (at != nullptr) {
-    if (depth > deepest) deepest = depth;
+// The deepest element nesting under `node` (its child elements at 1) and the most attributes of
+// one element, counted without recursion.
+inline XmlTextShape XmlTreeShape(const TiXmlNode& node) {
+  XmlTextShape shape;
+  std::size_t depth = 1;
+  for (const TiXmlNode* at = node.FirstChild(); at != nullptr;) {
+    if (const TiXmlElement* element = at->ToElement()) {
+      if (depth > shape.depth) shape.depth = depth;
+      std::size_t attributes = 0;
+      for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+        ++attributes;
+      if (attributes > shape.attributes) shape.attributes = attributes;
+    }
     if (at->FirstChild() != nullptr) {
       at = at->FirstChild();
       ++depth;
@@ -84,7 +89,7 @@ inline std::size_t XmlTreeDepth(const TiXmlNode& node) {
     }
     if (at != nullptr) at = at->NextSibling();
   }
-  return deepest;
+  return shape;
 }
 
 // The text of a document as TiXmlPrinter writes it, which recurses once a level: false (and no
@@ -92,7 +97,7 @@ inline std::size_t XmlTreeDepth(const TiXmlNode& node) {
 inline bool PrintXmlText(const TiXmlNode& document, std::string& text, const char* indent = "    ",
                          const char* lineBreak = "\n") {
   text.clear();
-  if (XmlTreeDepth(document) > kMaxXmlNesting + 1) return false;
+  if (XmlTreeShape(document).depth > kMaxXmlNesting) return false;
   TiXmlPrinter printer;
   printer.SetIndent(indent);
   printer.SetLineBreak(lineBreak);

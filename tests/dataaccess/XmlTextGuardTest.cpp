@@ -29,19 +29,6 @@ std::string NestedElements(std::size_t depth) {
   return text;
 }
 
-// What TinyXML itself built from a text: its deepest element and its most attributes.
-void TreeShape(const TiXmlNode& node, std::size_t level, XmlTextShape& shape) {
-  for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling()) {
-    const TiXmlElement* element = child->ToElement();
-    if (element == nullptr) continue;
-    std::size_t attributes = 0;
-    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) ++attributes;
-    shape.attributes = std::max(shape.attributes, attributes);
-    shape.depth = std::max(shape.depth, level + 1);
-    TreeShape(*child, level + 1, shape);
-  }
-}
-
 struct Parsed {
   bool error;
   XmlTextShape tree;
@@ -51,9 +38,7 @@ Parsed ParseUnguarded(const std::string& text, TiXmlEncoding encoding) {
   const std::string padded = text + std::string(kXmlTextPadding, '\0');
   TiXmlDocument document;
   document.Parse(padded.c_str(), nullptr, encoding);
-  Parsed parsed{document.Error(), {}};
-  TreeShape(document, 0, parsed.tree);
-  return parsed;
+  return {document.Error(), ZenaraDental::XmlTreeShape(document)};
 }
 
 XmlTextShape Measure(const std::string& text, TiXmlEncoding encoding) {

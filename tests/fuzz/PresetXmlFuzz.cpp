@@ -5,7 +5,6 @@
 // without an error.
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,18 +14,6 @@
 #include "presets/PresetXml.h"
 
 namespace {
-
-void Measure(const TiXmlNode& node, std::size_t level, ZenaraDental::XmlTextShape& shape) {
-  for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling()) {
-    const TiXmlElement* element = child->ToElement();
-    if (element == nullptr) continue;
-    std::size_t attributes = 0;
-    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) ++attributes;
-    shape.attributes = std::max(shape.attributes, attributes);
-    shape.depth = std::max(shape.depth, level + 1);
-    Measure(*child, level + 1, shape);
-  }
-}
 
 void CheckWalk(const std::string& text) {
   using namespace ZenaraDental;
@@ -39,8 +26,7 @@ void CheckWalk(const std::string& text) {
     if (walk.overLimit) continue;
     TiXmlDocument document;
     document.Parse(padded.c_str(), nullptr, encoding);
-    XmlTextShape tree;
-    Measure(document, 0, tree);
+    const XmlTextShape tree = XmlTreeShape(document);
     const bool agrees = document.Error()
                             ? tree.depth <= walk.depth && tree.attributes <= walk.attributes
                             : tree.depth == walk.depth && tree.attributes == walk.attributes;
