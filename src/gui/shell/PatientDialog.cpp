@@ -383,6 +383,7 @@ wxFileName AnalysesVolumeOf(const wxFileName& file) {
 
 bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   m_analyses->DeleteAllItems();
+  m_unreadableAnalyses.Clear();
   m_contextFile.Clear();
   m_analysesVolume = AnalysesVolumeOf(volume);
   // Created beside the volume when it has none yet.
@@ -396,7 +397,6 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
     m_analyses->UpdateLayout();
     return true;
   }
-  m_unreadableAnalyses.Clear();
   for (const wxFileName& file : files)
     if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext)))
       m_unreadableAnalyses.Add(file.GetFullPath());
