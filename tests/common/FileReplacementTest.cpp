@@ -20,7 +20,7 @@ using ZenaraDental::FileReplacement;
 using ZenaraDental::ReplaceFile;
 using ZenaraDental::ReplaceFileContent;
 
-std::vector<std::string> FolderNames(const std::string& folder) {
+std::vector<std::string> ReplacedFolderNames(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (const dirent* entry = ::readdir(dir))
@@ -31,7 +31,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
-unsigned Mode(const std::string& path) {
+unsigned ReplacedMode(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
@@ -53,7 +53,7 @@ TEST(FileReplacement, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     return false;
   }));
   EXPECT_EQ(zdtest::ReadFileBytes(path), "old content");
-  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"analysis.xml"});
+  EXPECT_EQ(ReplacedFolderNames(folder), std::vector<std::string>{"analysis.xml"});
   // Hidden, beside the target, with its extension (writers choose their format by it).
   EXPECT_EQ(seen.rfind(folder + "/.analysis-", 0), 0u) << seen;
   EXPECT_EQ(seen.substr(seen.size() - 4), ".xml") << seen;
@@ -62,19 +62,19 @@ TEST(FileReplacement, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     zdtest::WriteFileBytes(abandoned.TemporaryPath(), "never committed");
   }
   EXPECT_EQ(zdtest::ReadFileBytes(path), "old content");
-  EXPECT_EQ(FolderNames(folder).size(), 1u);
+  EXPECT_EQ(ReplacedFolderNames(folder).size(), 1u);
 
   // A complete write takes the old file's place and keeps its permission bits.
   ASSERT_TRUE(ReplaceFileContent(path, std::string("new content")));
   EXPECT_EQ(zdtest::ReadFileBytes(path), "new content");
-  EXPECT_EQ(Mode(path), 0640u);
-  EXPECT_EQ(FolderNames(folder).size(), 1u);
+  EXPECT_EQ(ReplacedMode(path), 0640u);
+  EXPECT_EQ(ReplacedFolderNames(folder).size(), 1u);
 
   // A new file gets the usual permissions (0666 less the umask).
   const mode_t mask = ::umask(022);
   ASSERT_TRUE(ReplaceFileContent(folder + "/new.bin", std::string("x")));
   ::umask(mask);
-  EXPECT_EQ(Mode(folder + "/new.bin"), 0644u);
+  EXPECT_EQ(ReplacedMode(folder + "/new.bin"), 0644u);
 
   // Nothing can be written into a missing folder, and a folder is not replaced by a file.
   EXPECT_FALSE(ReplaceFileContent(folder + "/missing/file.xml", std::string("x")));

@@ -22,26 +22,26 @@ using ZenaraDental::ParseXmlText;
 using ZenaraDental::XmlTextEncoding;
 using ZenaraDental::XmlTextShape;
 
-std::string NestedElements(std::size_t depth) {
+std::string GuardNestedElements(std::size_t depth) {
   std::string text;
   for (std::size_t i = 0; i < depth; ++i) text += "<a>";
   for (std::size_t i = 0; i < depth; ++i) text += "</a>";
   return text;
 }
 
-struct Parsed {
+struct UnguardedParse {
   bool error;
   XmlTextShape tree;
 };
 
-Parsed ParseUnguarded(const std::string& text, TiXmlEncoding encoding) {
+UnguardedParse ParseWithoutGuard(const std::string& text, TiXmlEncoding encoding) {
   const std::string padded = text + std::string(kXmlTextPadding, '\0');
   TiXmlDocument document;
   document.Parse(padded.c_str(), nullptr, encoding);
   return {document.Error(), ZenaraDental::XmlTreeShape(document)};
 }
 
-XmlTextShape Measure(const std::string& text, TiXmlEncoding encoding) {
+XmlTextShape GuardMeasure(const std::string& text, TiXmlEncoding encoding) {
   const std::string padded = text + std::string(kXmlTextPadding, '\0');
   return MeasureXmlText(padded.data(), text.size(), static_cast<XmlTextEncoding>(encoding), true,
                         1u << 30, 1u << 30);
@@ -90,17 +90,17 @@ TEST(XmlTextGuard, NestingIsCountedAsTinyXmlReadsEveryKindOfNode) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string deep = row.before + NestedElements(kMaxXmlNesting + 44) + row.after;
+    const std::string deep = row.before + GuardNestedElements(kMaxXmlNesting + 44) + row.after;
     TiXmlDocument document;
     const bool parsed = ParseXmlText(document, deep, row.encoding);
-    EXPECT_EQ(Measure(deep, row.encoding).depth > kMaxXmlNesting, row.nests);
+    EXPECT_EQ(GuardMeasure(deep, row.encoding).depth > kMaxXmlNesting, row.nests);
     if (row.nests) {
       EXPECT_FALSE(parsed);
       EXPECT_EQ(document.FirstChild(), nullptr);
     }
-    const std::string shallow = row.before + NestedElements(20) + row.after;
-    const Parsed reference = ParseUnguarded(shallow, row.encoding);
-    EXPECT_EQ(Measure(shallow, row.encoding).depth, reference.tree.depth);
+    const std::string shallow = row.before + GuardNestedElements(20) + row.after;
+    const UnguardedParse reference = ParseWithoutGuard(shallow, row.encoding);
+    EXPECT_EQ(GuardMeasure(shallow, row.encoding).depth, reference.tree.depth);
     EXPECT_EQ(reference.tree.depth >= 20, row.nests);
     TiXmlDocument guarded;
     EXPECT_EQ(ParseXmlText(guarded, shallow, row.encoding), !reference.error);
@@ -109,12 +109,12 @@ TEST(XmlTextGuard, NestingIsCountedAsTinyXmlReadsEveryKindOfNode) {
   // Exactly at the limit, one past it, and the 37,583 levels that overflowed the stack.
   for (const std::size_t depth : {kMaxXmlNesting, kMaxXmlNesting + 1, std::size_t(37583)}) {
     TiXmlDocument document;
-    EXPECT_EQ(ParseXmlText(document, NestedElements(depth)), depth <= kMaxXmlNesting) << depth;
+    EXPECT_EQ(ParseXmlText(document, GuardNestedElements(depth)), depth <= kMaxXmlNesting) << depth;
     EXPECT_EQ(document.Error(), depth > kMaxXmlNesting) << depth;
   }
   // The stores' files go through the same guard: the issue's unknown node before 60,000 levels.
   const std::string path = zdtest::MakeTempDir() + "/deep.xml";
-  zdtest::WriteFileBytes(path, "<zedidu><1 x=\">" + NestedElements(60000) + "</zedidu>");
+  zdtest::WriteFileBytes(path, "<zedidu><1 x=\">" + GuardNestedElements(60000) + "</zedidu>");
   ZenaraDental::DataModule::DataAdapterModule::ZediduTiXmlDocument deep(path);
   EXPECT_TRUE(deep.Error());
   EXPECT_EQ(deep.Root(), nullptr);
@@ -132,7 +132,7 @@ TEST(XmlTextGuard, ElementsWithTooManyAttributesAreRefused) {
     TiXmlDocument document;
     EXPECT_EQ(ParseXmlText(document, element(count)), count <= kMaxXmlAttributes) << count;
     if (count <= kMaxXmlAttributes) {
-      EXPECT_EQ(Measure(element(count), TIXML_DEFAULT_ENCODING).attributes, count);
+      EXPECT_EQ(GuardMeasure(element(count), TIXML_DEFAULT_ENCODING).attributes, count);
       const TiXmlElement* e = document.RootElement()->FirstChildElement("e");
       ASSERT_NE(e, nullptr);
       EXPECT_NE(e->Attribute("a255"), nullptr);
@@ -158,8 +158,8 @@ TEST(XmlTextGuard, WalkAgreesWithTinyXmlOnMixedPieces) {
       text += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
     for (const TiXmlEncoding encoding :
          {TIXML_ENCODING_UNKNOWN, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY}) {
-      const Parsed reference = ParseUnguarded(text, encoding);
-      const XmlTextShape walk = Measure(text, encoding);
+      const UnguardedParse reference = ParseWithoutGuard(text, encoding);
+      const XmlTextShape walk = GuardMeasure(text, encoding);
       const bool agrees =
           reference.error ? walk.depth >= reference.tree.depth &&
                                 walk.attributes >= reference.tree.attributes

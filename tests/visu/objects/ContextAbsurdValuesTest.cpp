@@ -28,21 +28,21 @@ const char kAbsurdLayout[] =
     "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
-std::string Object(const char* element, const char* type, const std::string& attributes,
+std::string AbsurdObject(const char* element, const char* type, const std::string& attributes,
                    const std::string& points) {
   std::string text = std::string("<") + element + " id=\"1\" objecttype=\"" + type +
                      "\" pipelinetype=\"PL_Z\" " + attributes + ">";
   return text + points + "</" + element + ">";
 }
 
-std::string Points(const char* x, const char* y, const char* z, int count = 2) {
+std::string AbsurdPoints(const char* x, const char* y, const char* z, int count = 2) {
   std::string text;
   for (int i = 0; i < count; ++i)
     text += std::string("<Point x=\"") + x + "\" y=\"" + y + "\" z=\"" + z + "\"/>";
   return text;
 }
 
-std::string Family(const char* element, const std::string& objects) {
+std::string AbsurdFamily(const char* element, const std::string& objects) {
   return std::string("<GraphicObjects version=\"1\"><") + element + " version=\"1.2\">" + objects +
          "</" + element + "></GraphicObjects>";
 }
@@ -50,7 +50,7 @@ std::string Family(const char* element, const std::string& objects) {
 TEST(ContextAbsurdValues, AreRefusedOrClampedWithoutACrashOrAHang) {
   std::string manyMeasures;
   for (int i = 0; i < 2000; ++i)
-    manyMeasures += Object("Measure", "e_Measure2D_Segment", "", Points("1", "2", "3"));
+    manyMeasures += AbsurdObject("Measure", "e_Measure2D_Segment", "", AbsurdPoints("1", "2", "3"));
   const struct {
     const char* what;
     std::string body;
@@ -66,23 +66,23 @@ TEST(ContextAbsurdValues, AreRefusedOrClampedWithoutACrashOrAHang) {
        "<OrientedPositions active=\"1\" rPoint0=\"nan\" mat_0_0=\"nan\" mat_1_5=\"1e308\"/>"
        "<Camera active=\"1\" pos0=\"nan\" focal1=\"1e308\" vup0=\"0\" vup1=\"0\" vup2=\"0\"/>"},
       {"measure points far away",
-       Family("Measures", Object("Measure", "e_Measure2D_Segment", "", Points("1e308", "nan", "-inf")))},
+       AbsurdFamily("Measures", AbsurdObject("Measure", "e_Measure2D_Segment", "", AbsurdPoints("1e308", "nan", "-inf")))},
       {"canal radii of 1e308, -5 and NaN",
-       Family("Canals", Object("Canal", "e_RootCanal", "radius=\"1e308\"", Points("1", "2", "3", 3)) +
-                            Object("Canal", "e_RootCanal", "radius=\"-5\"", Points("1", "2", "3", 3)) +
-                            Object("Canal", "e_RootCanal", "radius=\"nan\"", Points("1", "2", "3", 3)))},
+       AbsurdFamily("Canals", AbsurdObject("Canal", "e_RootCanal", "radius=\"1e308\"", AbsurdPoints("1", "2", "3", 3)) +
+                            AbsurdObject("Canal", "e_RootCanal", "radius=\"-5\"", AbsurdPoints("1", "2", "3", 3)) +
+                            AbsurdObject("Canal", "e_RootCanal", "radius=\"nan\"", AbsurdPoints("1", "2", "3", 3)))},
       {"resample of 1e308 by -1",
-       Family("Resamples",
-              Object("Resample", "e_Resample",
+       AbsurdFamily("Resamples",
+              AbsurdObject("Resample", "e_Resample",
                      "obliquepos=\"2147483647\" panopos=\"-1\" width=\"1e308\" height=\"-1\" "
                      "heightpos=\"nan\" obliqueangle=\"1e308\"",
-                     Points("1", "2", "3", 3)))},
+                     AbsurdPoints("1", "2", "3", 3)))},
       {"implant of 1e308 by NaN",
-       Family("Implants", Object("Implant", "e_Implant_Cylinder",
+       AbsurdFamily("Implants", AbsurdObject("Implant", "e_Implant_Cylinder",
                                  "ID=\"x\" height=\"1e308\" topradius=\"-1\" bottomradius=\"nan\" "
                                  "mat3=\"1e308\" mat15=\"nan\"",
                                  ""))},
-      {"2,000 measures", Family("Measures", manyMeasures)},
+      {"2,000 measures", AbsurdFamily("Measures", manyMeasures)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
