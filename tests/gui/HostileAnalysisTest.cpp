@@ -23,68 +23,106 @@ namespace {
 
 using Voruzo::PatientDialog;
 
-class HostileAnalysisWindow : public guitest::DemoHeadWindow {};
+class HostileAnalysisWindow : public guitest::DemoHeadWindow {
+ protected:
+  // The demo series linked into a folder of its own (so that no other test meets the hostile
+  // file), with a hostile default analysis beside it; false when the demo head is missing.
+  bool MakeHostileSeries() {
+    const std::string demo = guitest::DemoHeadSeries();
+    if (demo.empty()) return false;
+    namespace fs = std::filesystem;
+    m_folder = zdtest::MakeTempDir() + "/hostile-analysis";
+    fs::create_directories(m_folder);
+    std::vector<std::string> slices;
+    for (const auto& entry : fs::directory_iterator(demo))
+      if (entry.path().extension() == ".dcm") {
+        const fs::path link = fs::path(m_folder) / entry.path().filename();
+        fs::create_symlink(fs::canonical(entry.path()), link);
+        slices.push_back(link.string());
+      }
+    EXPECT_FALSE(slices.empty());
+    if (slices.empty()) return false;
+    std::sort(slices.begin(), slices.end());
+    // The volume's default analysis, named by the series as the start dialog names it.
+    m_analysis = MakeContextFileName(wxFileName(wxString::FromUTF8(slices.front())));
+    m_path = m_analysis.GetFullPath().utf8_string();
+    m_hostile = "<?xml version=\"1.0\"?><VoruzoContext Version=\"5.0.0.0\"><1 x=\">";
+    for (int i = 0; i < 200000; ++i) m_hostile += "<a>";
+    for (int i = 0; i < 200000; ++i) m_hostile += "</a>";
+    m_hostile += "</VoruzoContext>";
+    zdtest::WriteFileBytes(m_path, m_hostile);
+    return true;
+  }
+
+  // OK pressed until the dialog leaves the state `from`.
+  void Press(int from) {
+    PatientDialog* dialog = m_dialog.get();
+    wxWindow* ok = dialog->FindWindow(wxID_OK);
+    ASSERT_NE(ok, nullptr);
+    for (int attempt = 0; attempt < 3 && dialog->GetState() == from; ++attempt) {
+      guitest::Click(ok);
+      guitest::WaitUntil([dialog, from] { return dialog->GetState() != from; }, 20);
+    }
+  }
+
+  // The series loaded into the views, and the file as it was once the session ends its pages
+  // (the analysis shown is written back then).
+  void ExpectOpenedAndUntouched(const char* shot) {
+    PatientDialog* dialog = m_dialog.get();
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
+        << "state " << dialog->GetState() << ": " << dialog->GetWarningText();
+    EXPECT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
+    EXPECT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the 3D view stays dark";
+    Shot(shot);
+    m_frame->ResetViewer();
+    guitest::Pump();
+    EXPECT_TRUE(zdtest::ReadFileBytes(m_path) == m_hostile) << "the analysis file was rewritten";
+  }
+
+  std::string m_folder, m_path, m_hostile;
+  wxFileName m_analysis;
+};
 
 TEST_F(HostileAnalysisWindow, TheSeriesOpensTheFileIsNamedAndKeepsItsBytes) {
-  const std::string demo = guitest::DemoHeadSeries();
-  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not installed";
-  // The series in a folder of its own, so that no other test meets the hostile file.
-  namespace fs = std::filesystem;
-  const std::string folder = zdtest::MakeTempDir() + "/hostile-analysis";
-  fs::create_directories(folder);
-  std::vector<std::string> slices;
-  for (const auto& entry : fs::directory_iterator(demo))
-    if (entry.path().extension() == ".dcm") {
-      const fs::path link = fs::path(folder) / entry.path().filename();
-      fs::create_symlink(fs::canonical(entry.path()), link);
-      slices.push_back(link.string());
-    }
-  ASSERT_FALSE(slices.empty());
-  std::sort(slices.begin(), slices.end());
-  // The volume's default analysis, named by the series as the start dialog names it.
-  const wxFileName analysis = MakeContextFileName(wxFileName(wxString::FromUTF8(slices.front())));
-  const std::string path = analysis.GetFullPath().utf8_string();
-  std::string hostile = "<?xml version=\"1.0\"?><VoruzoContext Version=\"5.0.0.0\"><1 x=\">";
-  for (int i = 0; i < 200000; ++i) hostile += "<a>";
-  for (int i = 0; i < 200000; ++i) hostile += "</a>";
-  hostile += "</VoruzoContext>";
-  zdtest::WriteFileBytes(path, hostile);
-
+  if (!MakeHostileSeries()) GTEST_SKIP() << "the demo head CT is not installed";
   m_dialog.reset(new PatientDialog(m_frame));
   PatientDialog* dialog = m_dialog.get();
   dialog->Initialize(wxFileName(), wxFileName());
   dialog->Show();
   ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
-  dialog->SelectPath(wxString::FromUTF8(folder));
+  dialog->SelectPath(wxString::FromUTF8(m_folder));
   wxWindow* ok = dialog->FindWindow(wxID_OK);
   ASSERT_NE(ok, nullptr);
   ASSERT_TRUE(guitest::WaitUntil([ok] { return ok->IsEnabled(); }, 10));
-  const auto press = [dialog, ok](int from) {
-    for (int attempt = 0; attempt < 3 && dialog->GetState() == from; ++attempt) {
-      guitest::Click(ok);
-      guitest::WaitUntil([dialog, from] { return dialog->GetState() != from; }, 20);
-    }
-  };
   // OK on the series: the dialog says which analysis file cannot be read.
-  press(PatientDialog::FileChoice);
+  Press(PatientDialog::FileChoice);
   ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << dialog->GetWarningText();
-  EXPECT_NE(dialog->GetWarningText().Find(analysis.GetFullPath()), wxNOT_FOUND)
+  EXPECT_NE(dialog->GetWarningText().Find(m_analysis.GetFullPath()), wxNOT_FOUND)
       << dialog->GetWarningText();
   guitest::SaveScreenshot(dialog, "hostile-analysis-warning");
   // OK on the warning: the analyses, without the unreadable one; OK again opens the series.
-  press(PatientDialog::Warning);
+  Press(PatientDialog::Warning);
   ASSERT_EQ(dialog->GetState(), PatientDialog::Analyses);
   EXPECT_EQ(dialog->GetUnreadableAnalyses().size(), 1u);
-  press(PatientDialog::Analyses);
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
-      << "state " << dialog->GetState() << ": " << dialog->GetWarningText();
-  EXPECT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
-  Shot("hostile-analysis-opened");
+  Press(PatientDialog::Analyses);
+  ExpectOpenedAndUntouched("hostile-analysis-opened");
+}
 
-  // The session ends its pages (the analysis shown is written back then): the file is as it was.
-  m_frame->ResetViewer();
-  guitest::Pump();
-  EXPECT_TRUE(zdtest::ReadFileBytes(path) == hostile) << "the analysis file was rewritten";
+// The program started with the series on its command line opens the dialog at the volume: the
+// same warning comes first, and its OK loads the series.
+TEST_F(HostileAnalysisWindow, AVolumeGivenAtTheStartIsWarnedOfThenLoaded) {
+  if (!MakeHostileSeries()) GTEST_SKIP() << "the demo head CT is not installed";
+  m_dialog.reset(new PatientDialog(m_frame));
+  PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << dialog->GetWarningText();
+  EXPECT_NE(dialog->GetWarningText().Find(m_analysis.GetFullPath()), wxNOT_FOUND)
+      << dialog->GetWarningText();
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  guitest::SaveScreenshot(dialog, "hostile-analysis-start-warning");
+  Press(PatientDialog::Warning);
+  ExpectOpenedAndUntouched("hostile-analysis-start-opened");
 }
 
 }  // namespace

@@ -552,8 +552,18 @@ void PatientDialog::Initialize(const wxFileName& volume, const wxFileName& conte
     SetState(Analyses);
   } else {
     m_offerReformat = true;
-    SetState(Loading);
+    // The analyses that cannot be read are named first; OK goes on to the loading.
+    SetState(WarnOfUnreadableAnalyses(Loading) ? Warning : Loading);
   }
+}
+
+bool PatientDialog::WarnOfUnreadableAnalyses(int next) {
+  if (m_unreadableAnalyses.empty()) return false;
+  ShowWarning(_("These analysis files cannot be read; they are left as they are:") + "\n" +
+                  wxJoin(m_unreadableAnalyses, '\n', '\0') + "\n" +
+                  _("OK opens the volume without them."),
+              next);
+  return true;
 }
 
 int PatientDialog::ShowModal() {
@@ -717,16 +727,17 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
     case FileChoice:
       if (!CheckSelectedFile()) {
         SetState(Warning);
-      } else if (!m_unreadableAnalyses.empty() && !IsReformatActivated()) {
-        // The volume opens all the same, with its other analyses or none.
-        ShowWarning(_("These analysis files cannot be read; they are left as they are:") + "\n" +
-                        wxJoin(m_unreadableAnalyses, '\n', '\0'),
-                    Analyses);
-        SetState(Warning);
       } else if (IsReformatActivated()) {
+        // The volume opens all the same, with its other analyses or none.
         m_offerReformat = true;
-        SetState(Loading);
-        StartLoading();
+        if (WarnOfUnreadableAnalyses(Loading)) {
+          SetState(Warning);
+        } else {
+          SetState(Loading);
+          StartLoading();
+        }
+      } else if (WarnOfUnreadableAnalyses(Analyses)) {
+        SetState(Warning);
       } else {
         SetState(Analyses);
       }
@@ -741,6 +752,7 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
       break;
     case Warning:
       SetState(m_warningReturnState);
+      if (m_state == Loading) StartLoading();
       break;
     case EditAnalysis:
       if (SaveAnalysis()) SetState(Analyses);

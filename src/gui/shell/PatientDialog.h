@@ -68,7 +68,8 @@ class PatientDialog : public wxDialog {
   ~PatientDialog() override;
 
   // The entry state: no volume -> FileChoice; a volume that fails its checks -> Warning; a
-  // volume with a readable analysis -> Analyses; a volume alone -> Loading (started when shown).
+  // volume with a readable analysis -> Analyses; a volume alone -> Loading (started when shown),
+  // or first Warning when analysis files of the volume cannot be read (OK then loads).
   void Initialize(const wxFileName& volume, const wxFileName& context);
   int ShowModal() override;
 
@@ -106,6 +107,9 @@ class PatientDialog : public wxDialog {
   // is kept for the warning the next step shows (GetUnreadableAnalyses).
   bool LoadAnalyses(const wxFileName& volume);
   const wxArrayString& GetUnreadableAnalyses() const { return m_unreadableAnalyses; }
+  // Names the unreadable analyses in the warning, whose OK goes to `next`; false when there are
+  // none.
+  bool WarnOfUnreadableAnalyses(int next);
   bool AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault);
   bool SelectAnalysisRow(const wxFileName& contextFile);
   ContextItem* GetSelectedAnalysis() const;
