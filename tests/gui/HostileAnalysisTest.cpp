@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
+#include "appcore/params/VoruzoParamMPR.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/views/ViewKinds.h"
@@ -123,6 +125,47 @@ TEST_F(HostileAnalysisWindow, AVolumeGivenAtTheStartIsWarnedOfThenLoaded) {
   guitest::SaveScreenshot(dialog, "hostile-analysis-start-warning");
   Press(PatientDialog::Warning);
   ExpectOpenedAndUntouched("hostile-analysis-start-opened");
+}
+
+// With the reformat step offered for the series' device, OK on the series names the file first;
+// OK on the warning loads the series, whose reformat step then comes as usual.
+TEST_F(HostileAnalysisWindow, WithTheReformatStepOfferedTheWarningComesBeforeTheLoading) {
+  if (!MakeHostileSeries()) GTEST_SKIP() << "the demo head CT is not installed";
+  const auto offerReformat = [](bool on) {
+    ZenaraDental::VoruzoParamMPR reformat;
+    reformat.Load(wxString());
+    for (auto& device : reformat.m_activation) device.second = on;
+    reformat.Save(wxString());
+  };
+  offerReformat(true);
+  struct Off {
+    std::function<void(bool)> set;
+    ~Off() { set(false); }
+  } off{offerReformat};
+  m_dialog.reset(new PatientDialog(m_frame));
+  PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  dialog->SelectPath(wxString::FromUTF8(m_folder));
+  wxWindow* ok = dialog->FindWindow(wxID_OK);
+  ASSERT_TRUE(guitest::WaitUntil([ok] { return ok->IsEnabled(); }, 10));
+  Press(PatientDialog::FileChoice);
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << dialog->GetWarningText();
+  EXPECT_NE(dialog->GetWarningText().Find(m_analysis.GetFullPath()), wxNOT_FOUND)
+      << dialog->GetWarningText();
+  Press(PatientDialog::Warning);
+  ASSERT_TRUE(guitest::WaitUntil([dialog] {
+    return dialog->GetState() == PatientDialog::Reformat || dialog->GetResult() == wxID_OK;
+  }, 180)) << "state " << dialog->GetState();
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Reformat);
+  wxWindow* skip = nullptr;
+  for (wxWindow* child : dialog->GetChildren())
+    if (child->GetLabel() == "Skip") skip = child;
+  ASSERT_NE(skip, nullptr);
+  guitest::Sleep(0.3);
+  guitest::Click(skip);
+  ExpectOpenedAndUntouched("hostile-analysis-reformat-opened");
 }
 
 }  // namespace
