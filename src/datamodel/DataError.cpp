@@ -1,9 +1,9 @@
 #include "datamodel/DataError.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <new>
 
+#include "common/FileReplacement.h"
 #include "datamodel/FileUtils.h"
 #include "image/ZDDebuggerString.h"
 
@@ -77,11 +77,7 @@ std::string DataErrors::Format(const std::string& errorSeparator,
 bool DataErrors::WriteLogFile(const std::string& path, const std::string& errorSeparator,
                               const std::string& fieldSeparator) const {
   if (!IsDataModuleLogErrorSet()) return false;
-  std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!file.is_open()) return false;
-  file << Format(errorSeparator, fieldSeparator);
-  file.close();
-  return !file.fail();
+  return ReplaceFileContent(path, Format(errorSeparator, fieldSeparator));
 }
 
 bool DataErrors::UpdateLogFile(const std::string& path, const std::string& errorSeparator,

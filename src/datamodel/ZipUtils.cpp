@@ -56,6 +56,31 @@ bool CurrentEntryName(unzFile file, std::string& name) {
 
 }  // namespace
 
+bool NormaliseZipEntryName(const std::string& name, std::string& normalised) {
+  normalised.clear();
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    for (const char c : part)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") {
+      if (!normalised.empty()) normalised += '/';
+      normalised += part;
+    }
+    start = end + 1;
+  }
+  // A folder entry keeps its closing "/".
+  if (!normalised.empty() && (name.back() == '/' || name.back() == '\\')) normalised += '/';
+  return !normalised.empty();
+}
+
 bool ListZipEntries(const std::string& zipPath, std::vector<std::string>& names) {
   names.clear();
   UnzipArchive archive(zipPath);
@@ -135,6 +160,12 @@ bool ReadZipArchive(const std::string& zipPath, uint64_t maxEntryBytes, uint64_t
       error = "the archive's directory cannot be read";
       return false;
     }
+    std::string normalised;
+    if (!NormaliseZipEntryName(entry.name, normalised)) {
+      error = "the entry name \"" + entry.name + "\" leads outside the archive's folder";
+      return false;
+    }
+    entry.name = normalised;
     entry.size = info.uncompressed_size;
     entry.storedSize = info.compressed_size;
     if (entry.size > maxEntryBytes) {
@@ -214,15 +245,19 @@ bool ReadZipArchive(const std::string& zipPath, uint64_t maxEntryBytes, uint64_t
 bool WriteZipEntry(const std::string& zipPath, const unsigned char* content, uint64_t length,
                    const std::string& entryName) {
   if (content == nullptr && length != 0) return false;
-  zipFile archive = zipOpen64(zipPath.c_str(), FileOrFolderExists(zipPath)
-                                                   ? APPEND_STATUS_ADDINZIP
-                                                   : APPEND_STATUS_CREATE);
+  std::string name;
+  if (!NormaliseZipEntryName(entryName, name)) return false;
+  struct stat existing;
+  const bool adding = stat(StripTrailingBackslashes(zipPath).c_str(), &existing) == 0 &&
+                      (!S_ISREG(existing.st_mode) || existing.st_size > 0);
+  zipFile archive =
+      zipOpen64(zipPath.c_str(), adding ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
   if (archive == nullptr) return false;
   zip_fileinfo info;
   std::memset(&info, 0, sizeof info);
   const int zip64 = length >= 0xffffffffu ? 1 : 0;
   bool written =
-      zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+      zipOpenNewFileInZip3_64(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                               0, 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                               zip64) == ZIP_OK;
   if (written) {

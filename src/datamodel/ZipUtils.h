@@ -26,12 +26,20 @@ bool ReadZipEntry(const std::string& zipPath, const std::string& entryName,
 // Refused before any entry is read (false, `error` says why) when an entry declares more than
 // `maxEntryBytes`, when the entries together declare more than `maxTotalBytes`, or when two
 // entries share their stored bytes (one deflated stream named many times makes a small file
-// expand without end). Also false when an entry cannot be read whole or `onEntry` refuses one;
+// expand without end), or when an entry's name is refused by NormaliseZipEntryName; entries are
+// handed over under their normalised names. Also false when an entry cannot be read whole or `onEntry` refuses one;
 // the entries handed over before stay with the caller.
 bool ReadZipArchive(const std::string& zipPath, uint64_t maxEntryBytes, uint64_t maxTotalBytes,
                     const std::function<bool(const std::string& name, std::string&& content)>& onEntry,
                     std::string& error);
-// Adds a stored (uncompressed) entry, creating the archive when nothing exists at its path.
+// The one rule for entry names, reading and writing alike: "\\" separates folders as "/" does
+// and is written as "/", empty and "." parts are dropped; a name that is absolute ("/x", "\\x",
+// "C:x"), climbs out of the archive's folder through a ".." part, holds a control character or
+// is left empty is refused (false). `normalised` takes the name to use.
+bool NormaliseZipEntryName(const std::string& name, std::string& normalised);
+
+// Adds a stored (uncompressed) entry under its normalised name, creating the archive when
+// nothing (or an empty file) exists at its path; false for a name NormaliseZipEntryName refuses.
 bool WriteZipEntry(const std::string& zipPath, const unsigned char* content, uint64_t length,
                    const std::string& entryName);
 

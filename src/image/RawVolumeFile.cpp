@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/FileReplacement.h"
 #include "image/ZDFileUtf8.h"
 
 namespace {
@@ -115,7 +116,8 @@ bool ZDVolume::LoadRaw(const std::string& path, int flags) {
 bool ZDBuffer3D::SaveRaw(const std::string& path, int) const {
   // The file holds 16-bit words: voxels stored otherwise would be read past their block.
   if (!isUnsigned || components != 1 || GetStorageBits() != 16 || path.empty()) return false;
-  File file = Open(path, "wb");
+  ZenaraDental::FileReplacement target(path);
+  File file = Open(target.TemporaryPath(), "wb");
   if (!file) return false;
   uint8_t header[kHeaderBytes];
   PutUInt32(header, static_cast<uint32_t>(width));
@@ -136,7 +138,7 @@ bool ZDBuffer3D::SaveRaw(const std::string& path, int) const {
       }
       if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size()) return false;
     }
-  return std::fclose(file.release()) == 0;
+  return std::fclose(file.release()) == 0 && target.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "common/FileReplacement.h"
 #include "image/ZDBmpPngSamples.h"
 #include "image/ZDFileUtf8.h"
 
@@ -370,7 +371,8 @@ bool ZDImageCodec_BMP::WriteBmp(const ZDBuffer2D& buffer, const std::string& pat
   const uint64_t fileSize = pixelOffset + paddedRow * static_cast<uint64_t>(buffer.height);
   if (fileSize > UINT32_MAX) return false;
 
-  FilePtr file = Open(path, "wb");
+  ZenaraDental::FileReplacement target(path);
+  FilePtr file = Open(target.TemporaryPath(), "wb");
   if (!file) return false;
 
   std::vector<uint8_t> head(pixelOffset, 0);
@@ -398,7 +400,7 @@ bool ZDImageCodec_BMP::WriteBmp(const ZDBuffer2D& buffer, const std::string& pat
     if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size()) return false;
   }
   if (std::fflush(file.get()) != 0) return false;
-  return static_cast<uint64_t>(ftello(file.get())) == fileSize;
+  return static_cast<uint64_t>(ftello(file.get())) == fileSize && target.Commit();
 }
 
 bool ZDImageCodec_BMP::LoadPreview(ZDImage& image, const std::string& path) const {

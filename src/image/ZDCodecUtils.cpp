@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "common/FileReplacement.h"
 #include "image/ZDDebuggerString.h"
 #include "image/ZDFileUtf8.h"
 
@@ -62,11 +63,7 @@ bool FileToMemory::Read(const std::string& path) {
 
 bool MemoryToFile::Write(const std::string& path) const {
   if (data == nullptr || size == 0 || path.empty()) return false;
-  FILE* file = OpenFileUtf8(path, "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+  return ZenaraDental::ReplaceFileContent(path, data, size);
 }
 
 }  // namespace ZDCodecUtils

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "common/FileReplacement.h"
 #include "image/ZDDicom.h"
 #include "image/ZDDicomUid.h"
 #include "image/ZDFileUtf8.h"
@@ -114,10 +115,11 @@ std::unique_ptr<uint8_t[]> InterleavePixels(const ZDBuffer2D& buffer, size_t row
 
 bool ZDImageCodec_Dicom::SaveDicom(const ZDBuffer2D& buffer, const std::string& path,
                                    ZDCodecCallback progress, void* userData, int) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFileUtf8(path, "wb"), &std::fclose);
+  ZenaraDental::FileReplacement target(path);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFileUtf8(target.TemporaryPath(), "wb"), &std::fclose);
   if (!file) return false;
   const bool written = WriteSecondaryCapture(userData, file.get(), buffer, progress);
-  return std::fclose(file.release()) == 0 && written;
+  return std::fclose(file.release()) == 0 && written && target.Commit();
 }
 
 bool ZDImageCodec_Dicom::WriteSecondaryCapture(void* userData, FILE* file, const ZDBuffer2D& buffer,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/FileReplacement.h"
 #include "image/ZDCodecUtils.h"
 #include "image/ZDDebuggerString.h"
 #include "image/ZDFileUtf8.h"
@@ -177,7 +178,8 @@ bool ZDEncoderJpegCommon::EncodeFile(const std::string& path) {
   if (!IsValid() || path.empty()) return false;
   const zdjpeg::CompressorFactory create = CompressorFor(precision, Lossless());
   if (create == nullptr) return false;
-  FilePtr file(OpenFileUtf8(path, "wb"));
+  ZenaraDental::FileReplacement target(path);
+  FilePtr file(OpenFileUtf8(target.TemporaryPath(), "wb"));
   if (!file) return false;
   std::unique_ptr<zdjpeg::Compressor> library = create(file.get());
   if (!library) return false;
@@ -186,7 +188,7 @@ bool ZDEncoderJpegCommon::EncodeFile(const std::string& path) {
   compressor = nullptr;
   library.reset();
   const bool closed = std::fclose(file.release()) == 0;
-  return result && closed;
+  return result && closed && target.Commit();
 }
 
 bool ZDEncoderJpegCommon::EncodeMemory(uint8_t*& data, size_t& size) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "common/FileReplacement.h"
 #include "image/ZDBmpPngSamples.h"
 #include "image/ZDFileUtf8.h"
 #include "image/ZDInterlace.h"
@@ -234,7 +235,8 @@ bool ZDImageCodec_LibPNG::Load(ZDImage& image, const std::string& path, ZDCodecC
 
 bool ZDImageCodec_LibPNG::Save(const ZDBuffer2D& buffer, const std::string& path,
                                ZDCodecCallback progress, void* userData, int flags) const {
-  FilePtr file(OpenFileUtf8(path, "wb"), &std::fclose);
+  ZenaraDental::FileReplacement target(path);
+  FilePtr file(OpenFileUtf8(target.TemporaryPath(), "wb"), &std::fclose);
   if (!file) return false;
   PngWriter writer(file.get());
   const ZDByteSampleReader sample(buffer, flags);
@@ -249,7 +251,7 @@ bool ZDImageCodec_LibPNG::Save(const ZDBuffer2D& buffer, const std::string& path
   if (!row) return false;
   bool stopped = false;
   return WriteRows(writer, buffer, colourType, row.get(), sample, progress, userData, stopped) &&
-         std::fflush(file.get()) == 0;
+         std::fflush(file.get()) == 0 && target.Commit();
 }
 
 bool ZDImageCodec_LibPNG::ReadInfo(ZDBuffer2DInfo& info, const std::string& path, int) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "common/FileReplacement.h"
 #include "image/ZDCodecUtils.h"
 #include "image/ZDDebuggerString.h"
 #include "image/ZDJpeg.h"
@@ -322,7 +323,8 @@ bool ZDEncoderTiff::EncodeHandle(tiff* handle) {
 
 bool ZDEncoderTiff::EncodeFile(const std::string& path) {
   if (!IsValid() || path.empty()) return false;
-  return EncodeHandle(TIFFOpen(path.c_str(), "w"));
+  ZenaraDental::FileReplacement target(path);
+  return EncodeHandle(TIFFOpen(target.TemporaryPath().c_str(), "w")) && target.Commit();
 }
 
 bool ZDEncoderTiff::EncodeMemory(uint8_t*& data, size_t& size) {

@@ -101,10 +101,9 @@ const TiXmlElement* FindChildElement(const TiXmlNode* element, const char* name)
 }
 
 std::string PrintXmlStream(const TiXmlNode& node) {
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  node.Accept(&printer);
-  return printer.Str();
+  std::string text;
+  ZenaraDental::PrintXmlText(node, text, "", "");
+  return text;
 }
 
 std::unique_ptr<TiXmlElement> WriteClassColorElement(const std::vector<AnatomicClass>& classes) {

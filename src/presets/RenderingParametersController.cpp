@@ -1,3 +1,4 @@
+#include "common/WxXmlText.h"
 #include "presets/RenderingParametersController.h"
 
 #include <wx/log.h>
@@ -126,7 +127,7 @@ bool RenderingParametersController::Load(const std::string& path) {
 
   wxLogNull quiet;  // a refused file is reported by the result
   wxXmlDocument document;
-  if (!document.Load(W(path), "UTF-8")) return false;
+  if (!ZenaraDental::LoadWxXmlFile(document, W(path))) return false;
   const wxXmlNode* root = document.GetRoot();
   if (!root || root->GetName() != "RenderingParameters") return false;
   wxString version;
@@ -198,7 +199,7 @@ bool RenderingParametersController::Save(const std::string& path) {
   wxXmlDocument document;
   document.SetRoot(root);
   document.SetFileEncoding("UTF-8");
-  if (!document.Save(W(path), 1)) return false;
+  if (!ZenaraDental::SaveWxXmlFile(document, W(path))) return false;
   m_modified = false;
   return true;
 }

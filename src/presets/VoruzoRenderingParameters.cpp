@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/ProgramPaths.h"
+#include "common/WxXmlText.h"
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -76,9 +77,10 @@ std::string VoruzoRenderingParameters::ReadXmlFileAsText(const std::string& fold
   if (!CanRead(path)) return std::string();
   wxLogNull quiet;
   wxXmlDocument document;
-  if (!document.Load(W(path), "UTF-8") || !document.GetRoot()) return std::string();
+  if (!ZenaraDental::LoadWxXmlFile(document, W(path)) || !document.GetRoot())
+    return std::string();
   wxMemoryOutputStream out;
-  if (!document.Save(out, 1)) return std::string();
+  if (!ZenaraDental::SaveWxXmlStream(document, out)) return std::string();
   std::string text(out.GetLength(), '\0');
   out.CopyTo(text.data(), text.size());
   return text;
@@ -94,10 +96,9 @@ bool VoruzoRenderingParameters::WriteXmlTextToFile(const std::string& text,
     if (!probe.good()) return false;
   }
   wxLogNull quiet;
-  wxMemoryInputStream in(text.data(), text.size());
   wxXmlDocument document;
-  if (!document.Load(in, "UTF-8") || !document.GetRoot()) return false;
-  return document.Save(W(path), 1);
+  if (!ZenaraDental::LoadWxXmlText(document, text) || !document.GetRoot()) return false;
+  return ZenaraDental::SaveWxXmlFile(document, W(path));
 }
 
 bool VoruzoRenderingParameters::IsPlainFileName(const std::string& name) {

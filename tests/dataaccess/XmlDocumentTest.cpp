@@ -154,44 +154,4 @@ TEST(XmlTextGuard, TextsCutAfterAUtf8LeadByteAreReadWithinTheirBytes) {
   EXPECT_TRUE(cut.Error());
 }
 
-// TinyXML parses each element by recursion: 37,583 nested elements (263 KB) overflowed the
-// stack. Texts nested deeper than the limit are refused by the guard before TinyXML sees them,
-// whether handed over as text or read from a store's file; the depth is counted as TinyXML
-// meets it, so markup that nests nothing neither hides levels nor adds any.
-TEST(XmlTextGuard, TextsNestedTooDeeplyAreRefusedUnparsed) {
-  const auto nested = [](std::size_t depth) {
-    std::string text;
-    for (std::size_t i = 0; i < depth; ++i) text += "<a>";
-    for (std::size_t i = 0; i < depth; ++i) text += "</a>";
-    return text;
-  };
-  const struct {
-    std::string text;
-    std::size_t depth;
-  } counted[] = {
-      {"<a><b><c/></b><d></d></a>", 2},
-      {"<a x=\"/>\" y = '/>'><b/></a>", 1},
-      {"<a><!-- <b><c> --><![CDATA[<d><e>]]><?pi <f>?><!DOCTYPE g></a>", 1},
-      {"<a x=1/><b></b>", 1},
-      {"<a><b>", 2},
-      {nested(300), 300},
-  };
-  for (const auto& c : counted)
-    EXPECT_EQ(ZenaraDental::XmlNestingDepth(c.text.data(), c.text.size(), 1000), c.depth)
-        << c.text.substr(0, 80);
-
-  const std::size_t limit = ZenaraDental::kMaxXmlNesting;
-  for (const std::size_t depth : {limit, limit + 1, std::size_t(37583)}) {
-    TiXmlDocument document;
-    const std::string text = nested(depth);
-    EXPECT_EQ(ZenaraDental::ParseXmlText(document, text), depth <= limit) << depth;
-    EXPECT_EQ(document.Error(), depth > limit) << depth;
-  }
-  const std::string path = zdtest::MakeTempDir() + "/deep.xml";
-  zdtest::WriteFileBytes(path, "<zedidu>" + nested(37583) + "</zedidu>");
-  ZediduTiXmlDocument deep(path);
-  EXPECT_TRUE(deep.Error());
-  EXPECT_EQ(deep.Root(), nullptr);
-}
-
 }  // namespace

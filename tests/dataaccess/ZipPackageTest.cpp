@@ -295,6 +295,41 @@ TEST(ZipPackage, SavesKeepABackupAndFailuresRestoreIt) {
   EXPECT_TRUE(zdtest::PathExists(path + ".old"));
 }
 
+// Entry names that lead out of the package's folder: a package holding one is refused on
+// reading, and a package is never written with one (the old package stays as it was).
+TEST(ZipPackage, EntryNamesOutsideThePackageAreRefusedBothWays) {
+  const std::string folder = zdtest::MakeTempDir();
+  for (const char* name : {"../evil.xml", "..\\evil.xml", "/tmp/evil.xml", "C:evil.xml"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder + "/hostile.zip";
+    zdtest::Shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+                  "z.writestr('patient.xml', '<p/>'); z.writestr(sys.argv[2], 'x'); z.close()\" '" +
+                  path + "' '" + name + "'");
+    ASSERT_TRUE(zdtest::PathExists(path)) << "python3 could not write the package";
+    ZipMap hostile;
+    EXPECT_FALSE(hostile.Load(path));
+
+    const std::string kept = folder + "/kept.zip";
+    ZipMap good;
+    good.Set("patient.xml", "<p/>");
+    ASSERT_TRUE(good.Save(kept));
+    const std::string before = zdtest::ReadFileBytes(kept);
+    ZipMap writing;
+    writing.Set("patient.xml", "<p/>");
+    writing.Set(name, "x");
+    EXPECT_FALSE(writing.Save(kept));
+    EXPECT_EQ(zdtest::ReadFileBytes(kept), before);
+  }
+  // A Windows folder separator is kept as "/" both ways.
+  const std::string path = folder + "/windows.zip";
+  ZipMap windows;
+  windows.Set("images\\1.dcm", "x");
+  ASSERT_TRUE(windows.Save(path));
+  ZipMap loaded;
+  ASSERT_TRUE(loaded.Load(path));
+  EXPECT_TRUE(loaded.Has("images/1.dcm"));
+}
+
 TEST(ZipPackage, DamagedIncompleteAndOversizedPackagesAreRefused) {
   PackageChain chain(SOPClass::CTImageStorage);
   const std::string folder = zdtest::MakeTempDir();

@@ -266,6 +266,39 @@ TEST(ZipUtilsTest, EntriesRoundTripThroughTwoCallsOnOneArchive) {
   EXPECT_FALSE(ReadZipEntry(zip, "study.xml", buffer.data(), buffer.size()));
 }
 
+// One rule for entry names, read or written: folders separated by "/" or "\\", written with
+// "/"; nothing absolute and nothing that climbs out of the archive's folder.
+TEST(ZipUtilsTest, EntryNamesAreNormalisedOrRefusedByOneRule) {
+  const struct {
+    const char* name;
+    const char* normalised;  // null: refused
+  } cases[] = {
+      {"patient.xml", "patient.xml"},       {"images\\1.dcm", "images/1.dcm"},
+      {"./a//b/./c.xml", "a/b/c.xml"},       {"folder/", "folder/"},
+      {"a..b/..c", "a..b/..c"},             {"../evil.xml", nullptr},
+      {"..\\evil.xml", nullptr},           {"a/../../evil.xml", nullptr},
+      {"a\\..\\b", nullptr},              {"/etc/passwd", nullptr},
+      {"\\share\\x", nullptr},             {"C:evil.xml", nullptr},
+      {"c:\\windows\\x", nullptr},         {"", nullptr},
+      {".", nullptr},                       {"a\nb", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string normalised;
+    EXPECT_EQ(NormaliseZipEntryName(c.name, normalised), c.normalised != nullptr) << c.name;
+    if (c.normalised != nullptr) EXPECT_EQ(normalised, c.normalised) << c.name;
+  }
+  // Writing follows the rule: a refused name writes nothing, a Windows path is stored with "/".
+  const std::string dir = zdtest::MakeTempDir();
+  const std::string zip = dir + "/package.zip";
+  const unsigned char byte = 'x';
+  EXPECT_FALSE(WriteZipEntry(zip, &byte, 1, "../evil.xml"));
+  EXPECT_NE(::access(zip.c_str(), F_OK), 0);
+  ASSERT_TRUE(WriteZipEntry(zip, &byte, 1, "images\\1.dcm"));
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListZipEntries(zip, names));
+  EXPECT_EQ(names, std::vector<std::string>{"images/1.dcm"});
+}
+
 TEST(ZipUtilsTest, ArchivesThatCannotBeOpenedFail) {
   const std::string dir = zdtest::MakeTempDir();
   std::vector<std::string> names;

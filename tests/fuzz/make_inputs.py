@@ -227,6 +227,41 @@ with zipfile.ZipFile(package, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
                    else package_document(name))
 
 
+# Markup TinyXML reads otherwise than a naive scanner, before 60,000 nested elements: "<" before
+# a character that cannot start a name is an unknown node ending at the first ">" (the old guard
+# took it for a start tag whose quoted value ran on), a numeric entity runs over a quote, a UTF-8
+# lead byte steps over one. 40,000 levels keep each text within the fuzzer's longest input.
+HIDING = {
+    'unknown-node': '<1 x=">',
+    'entity-over-quote': '<r a=\'&#x\' b="x;\'>',
+    'utf8-over-quote': '<r a="\xC3"=">',
+}
+for target, root in (('fuzz_preset_xml', 'r'), ('fuzz_context_xml', 'VolumeContext'),
+                     ('fuzz_annotation_xml', 'zedidu'), ('fuzz_implant_catalogue', 'implantfile')):
+    for name, hiding in HIDING.items():
+        finding(target, 'hidden-nesting-%s.xml' % name,
+                ('<?xml version="1.0" encoding="UTF-8"?><%s>%s%s%s</%s>'
+                 % (root, hiding, '<a>' * 40000, '</a>' * 40000, root))
+                .encode('latin-1'))
+    # 30,000 attributes on one element: TinyXML compares each with all the earlier ones.
+    finding(target, 'many-attributes.xml',
+            '<%s><e %s/></%s>' % (root, ' '.join('a%d="1"' % i for i in range(30000)), root))
+
+# A patient package of about 1.1 KB whose patient document hides 60,000 levels behind an unknown
+# node, and one whose entries climb out of the package's folder.
+package = os.path.join(folder('findings', 'fuzz_zip_package'), 'hidden-nesting.zip')
+with zipfile.ZipFile(package, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for name in PACKAGE_DOCUMENTS:
+        z.writestr(name + '.xml', '<zedidu><1 x=">' + '<a>' * 60000 + '</a>' * 60000 + '</zedidu>'
+                   if name == 'patient' else package_document(name))
+package = os.path.join(folder('findings', 'fuzz_zip_package'), 'entries-outside.zip')
+with zipfile.ZipFile(package, 'w') as z:
+    for name in PACKAGE_DOCUMENTS:
+        z.writestr(name + '.xml', package_document(name))
+    for name in ('../outside.xml', '..\\outside.xml', '/tmp/outside.xml', 'C:outside.xml'):
+        z.writestr(name, '<x/>')
+
+
 # A 195-byte progressive JPEG declaring 35615 x 21576 grey pixels: the library would allocate its
 # whole-image coefficient buffers (about 1.4 GiB) before finding that the data is missing.
 def segment(marker, payload):

@@ -1,4 +1,5 @@
 #include "appcore/snapshots/SnapshotManager.h"
+#include "common/WxXmlText.h"
 
 #include <wx/filefn.h>
 #include <wx/mstream.h>
@@ -109,15 +110,13 @@ bool SnapshotManager::ToXmlString(wxString* out) const {
   document.SetFileEncoding(wxS("UTF-8"));
   document.SetRoot(BuildXml(false));
   wxStringOutputStream stream(out, wxConvUTF8);
-  return document.Save(stream, 1);
+  return ZenaraDental::SaveWxXmlStream(document, stream);
 }
 
 bool SnapshotManager::FromXmlString(const wxString& text) {
   m_snapshots.clear();
-  const wxScopedCharBuffer utf8 = text.utf8_str();
-  wxMemoryInputStream stream(utf8.data(), utf8.length());
   wxXmlDocument document;
-  if (!document.Load(stream, wxS("UTF-8"))) return false;
+  if (!ZenaraDental::LoadWxXmlText(document, text.utf8_string())) return false;
   const wxXmlNode* root = document.GetRoot();
   if (!root || root->GetName() != wxS("ScreenShots") ||
       root->GetAttribute(wxS("version")) != wxS("1.0"))

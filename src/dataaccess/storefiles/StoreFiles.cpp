@@ -1,44 +1,15 @@
 #include "dataaccess/storefiles/StoreFiles.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
-#include <memory>
+
+#include "common/FileReplacement.h"
 
 namespace ZenaraDental {
 namespace DataModule {
 namespace DataAdapterModule {
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file != nullptr) std::fclose(file);
-  }
-};
-
-}  // namespace
-
 bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
-  if (path.empty()) return false;
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) return false;
-    const bool written =
-        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    const bool flushed = std::fflush(file.get()) == 0 && ::fsync(fileno(file.get())) == 0;
-    if (!written || !flushed || std::fclose(file.release()) != 0) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return ZenaraDental::ReplaceFileContent(path, bytes);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, uint64_t maxBytes) {

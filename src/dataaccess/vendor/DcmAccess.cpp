@@ -25,6 +25,7 @@
 #include "dcmtk/dcmdata/dcsequen.h"
 #include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dcxfer.h"
+#include "common/FileReplacement.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dcmtk/oflog/appender.h"
 #include "dcmtk/oflog/logger.h"
@@ -299,8 +300,6 @@ std::vector<std::size_t> FrameStarts(DcmPixelSequence* sequence, uint32_t frameC
   return first;
 }
 
-std::atomic<unsigned> g_saveCounter{0};
-
 // The toolkit's log goes to the debug channel with the toolkit's own source location: its
 // warnings about what it corrects while reading, and its errors, which the adapters report by
 // their results anyway. Nothing of it reaches standard error unless the channel is switched on.
@@ -485,25 +484,17 @@ int32_t dcAccSaveDataSetAs(DataSet* dataSet, const char* path, int32_t, std::str
   // Values left in the source file are read now: the source may be the file being replaced.
   if (data->loadAllDataIntoMemory().bad()) return fail("the source file's values cannot be read");
 
-  const std::string temporary = std::string(path) + ".zdpart" + std::to_string(getpid()) + "_" +
-                                std::to_string(g_saveCounter.fetch_add(1));
-  const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (descriptor < 0) return fail(std::string("cannot create the file: ") + std::strerror(errno));
-  ::close(descriptor);
   // The meta information is the writer's own (its implementation names among it): the toolkit
-  // only computes its group length.
-  const OFCondition status = dataSet->file.saveFile(temporary.c_str(), syntax,
-                                                    EET_ExplicitLength, EGL_withoutGL,
-                                                    EPD_noChange, 0, 0, EWM_dontUpdateMeta);
-  if (status.bad()) {
-    ::unlink(temporary.c_str());
-    return fail(status.text());
-  }
-  if (::rename(temporary.c_str(), path) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return fail("cannot replace the file: " + reason);
-  }
+  // only computes its group length. The file takes the old one's place only once written whole.
+  std::string reason;
+  const bool saved = ZenaraDental::ReplaceFile(path, [&](const std::string& temporary) {
+    const OFCondition status = dataSet->file.saveFile(temporary.c_str(), syntax,
+                                                      EET_ExplicitLength, EGL_withoutGL,
+                                                      EPD_noChange, 0, 0, EWM_dontUpdateMeta);
+    if (status.bad()) reason = status.text();
+    return status.good();
+  });
+  if (!saved) return fail(reason.empty() ? "cannot write or replace the file" : reason);
   return 1;
 }
 

@@ -179,10 +179,8 @@ bool ImplantXmlDataAdapter::OpenDocument(OpenMode mode) {
 
 bool ImplantXmlDataAdapter::SaveDocument(OpenMode mode) {
   if (mode != OpenMode::Create || !m_document) return false;
-  TiXmlPrinter printer;
-  printer.SetIndent("  ");
-  if (!m_document->Accept(&printer)) return false;
-  return WriteFileReplacing(m_source, printer.Str());
+  std::string text;
+  return PrintXmlText(*m_document, text, "  ") && WriteFileReplacing(m_source, text);
 }
 
 void ImplantXmlDataAdapter::ReadManufacturer(const TiXmlElement& element,

@@ -63,11 +63,7 @@ ZediduTiXmlDocument::ZediduTiXmlDocument(const std::string& path) : TiXmlDocumen
 }
 
 void ZediduTiXmlDocument::ToString(std::string& out) const {
-  TiXmlPrinter printer;
-  printer.SetIndent("    ");
-  printer.SetLineBreak("\n");
-  Accept(&printer);
-  out = printer.Str();
+  PrintXmlText(*this, out, "    ", "\n");
 }
 
 }  // namespace DataAdapterModule

@@ -1,5 +1,9 @@
 #include "dataaccess/zip/PackageMap.h"
 
+#include <unistd.h>
+
+#include "common/FileReplacement.h"
+
 #include "datamodel/ZipUtils.h"
 #include "image/ZDDebuggerString.h"
 
@@ -64,12 +68,20 @@ bool ZipMap::Load(const std::string& path) {
 }
 
 bool ZipMap::Save(const std::string& path) {
+  // The previous package stays as "<path>.old" (a second name of the same file); the new one is
+  // written beside it and takes its place only once complete.
   const std::string backup = path + ".old";
   RemoveFileUtf8(backup);
-  RenameFileUtf8(path, backup);
-  ZipSaveCallbackHandler handler(path);
-  if (ForEach(handler)) return true;
-  RemoveFileUtf8(path);
-  RenameFileUtf8(backup, path);
-  return false;
+  std::vector<std::string> names;
+  if (GetNames(names) && names.empty()) {
+    RenameFileUtf8(path, backup);
+    return true;
+  }
+  const bool backedUp = ::link(path.c_str(), backup.c_str()) == 0;
+  const bool saved = ZenaraDental::ReplaceFile(path, [this](const std::string& temporary) {
+    ZipSaveCallbackHandler handler(temporary);
+    return ForEach(handler);
+  });
+  if (!saved && backedUp) RemoveFileUtf8(backup);
+  return saved;
 }

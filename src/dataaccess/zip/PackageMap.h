@@ -1,6 +1,7 @@
 // A whole package kept in memory as entry name -> entry bytes, and its zip file form: loading
-// reads every entry, saving writes a new zip file after keeping the previous one as
-// "<path>.old", which is put back when the new one cannot be written.
+// reads every entry, saving writes a new zip file beside the package and puts it in its place
+// once complete, keeping the previous one as "<path>.old" (gone again when the new one cannot be
+// written, the package then left as it was).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include "appcore/config/MachineSettings.h"
 #include "appcore/params/VoruzoParamTemplates.h"
+#include "common/WxXmlText.h"
 #include "gui/views/ViewKinds.h"
 
 namespace VoruzoCore {
@@ -159,11 +160,11 @@ std::string ReadLayoutFile(const std::string& path) {
   {
     wxLogNull quiet;
     if (!wxFileName::FileExists(wxString::FromUTF8(path)) ||
-        !document.Load(wxString::FromUTF8(path), "UTF-8"))
+        !ZenaraDental::LoadWxXmlFile(document, wxString::FromUTF8(path)))
       return std::string();
   }
   wxStringOutputStream out;
-  if (!document.Save(out, 1)) return std::string();
+  if (!ZenaraDental::SaveWxXmlStream(document, out)) return std::string();
   return std::string(out.GetString().utf8_str());
 }
 

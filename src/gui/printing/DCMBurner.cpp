@@ -18,6 +18,7 @@
 
 #include "appcore/config/MachineSettings.h"
 #include "common/ProgramPaths.h"
+#include "common/WxXmlText.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "gui/printing/LoadedLibraries.h"
 #include "gui/printing/OutputFolder.h"
@@ -82,11 +83,7 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 bool WriteExecutable(const std::string& path, const std::string& text) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!(out << text)) return false;
-  }
-  return ::chmod(path.c_str(), 0755) == 0;
+  return ZenaraDental::ReplaceFileContent(path, text) && ::chmod(path.c_str(), 0755) == 0;
 }
 
 // The Transfer Syntax UID of a file's meta header (always explicit VR little endian after the
@@ -336,7 +333,7 @@ bool DCMBurner::WriteCommandFile(const std::string& commandFile, const std::vect
 
   wxStringOutputStream text;
   if (document.Save(text, 1)) wxLogMessage("DCMBurner command file: %s", text.GetString());
-  return document.Save(wxString::FromUTF8(commandFile), 1);
+  return ZenaraDental::SaveWxXmlFile(document, wxString::FromUTF8(commandFile));
 }
 
 std::unique_ptr<DiscBurn> DCMBurner::GetBurnCommand(const std::string& volume) const {

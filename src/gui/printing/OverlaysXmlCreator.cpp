@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "appcore/medical/loading/DicomVolumeReader.h"
+#include "common/WxXmlText.h"
 #include "datamodel/InstanceRows.h"
 
 namespace VoruzoCore {
@@ -31,9 +32,8 @@ bool OverlaysXmlCreator::Save(const std::string& dicomPath, const std::string& s
     if (!overlay.second.empty()) {
       // A text that is not an XML document leaves the frame without annotations.
       wxLogNull quiet;
-      wxMemoryInputStream in(overlay.second.data(), overlay.second.size());
       wxXmlDocument annotation;
-      if (annotation.Load(in, "UTF-8") && annotation.GetRoot())
+      if (ZenaraDental::LoadWxXmlText(annotation, overlay.second) && annotation.GetRoot())
         node->AddChild(new wxXmlNode(*annotation.GetRoot()));
     }
     // Appended in order without walking the list each time.
@@ -44,8 +44,7 @@ bool OverlaysXmlCreator::Save(const std::string& dicomPath, const std::string& s
     last = node;
   }
   document.SetRoot(root);
-  wxLogNull quiet;
-  return document.Save(wxString::FromUTF8(sideCarPath), 1);
+  return ZenaraDental::SaveWxXmlFile(document, wxString::FromUTF8(sideCarPath));
 }
 
 std::vector<std::string> BuildFrameUids(const std::string& dicomPath) {

@@ -16,6 +16,8 @@
 #include "appcore/medical/loading/DicomVolumeWriter.h"
 #include "appcore/params/VoruzoParamExport.h"
 #include "appcore/snapshots/SnapshotManager.h"
+#include "common/FileReplacement.h"
+#include "common/WxXmlText.h"
 #include "gui/printing/OverlaysXmlCreator.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
@@ -199,7 +201,7 @@ bool PrintHelper::WriteCommandFile(const std::string& commandFile,
   wxXmlNode* register_ = SnapshotManager::GetInstance()->BuildXml(true);
   if (!register_) return false;
   gallery->AddChild(register_);
-  return document.Save(wxString::FromUTF8(commandFile), 1);
+  return ZenaraDental::SaveWxXmlFile(document, wxString::FromUTF8(commandFile));
 }
 
 ScreenshotFileMap PrintHelper::CollectImages(const std::string& sourceFile,
@@ -309,10 +311,15 @@ bool PrintHelper::CopyToExportDirectory(const std::string& file) {
   namespace fs = std::filesystem;
   const fs::path source(file);
   const fs::path folder(std::string(exportSettings.m_directory.GetPath().utf8_str()));
-  std::error_code error;
-  fs::copy_file(source, folder / source.filename(), fs::copy_options::overwrite_existing, error);
-  if (error) wxLogMessage("Copy of %s to the export folder failed", wxString::FromUTF8(file));
-  return !error;
+  // A file of that name in the export folder is replaced only by a complete copy.
+  const bool copied = ZenaraDental::ReplaceFile(
+      (folder / source.filename()).string(), [&source](const std::string& temporary) {
+        std::error_code error;
+        fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
+        return !error;
+      });
+  if (!copied) wxLogMessage("Copy of %s to the export folder failed", wxString::FromUTF8(file));
+  return copied;
 }
 
 std::string PrintHelper::SourceDicomFile(const std::string& volumePath) {

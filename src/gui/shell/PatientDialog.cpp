@@ -383,6 +383,7 @@ wxFileName AnalysesVolumeOf(const wxFileName& file) {
 
 bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   m_analyses->DeleteAllItems();
+  m_unreadableAnalyses.Clear();
   m_contextFile.Clear();
   m_analysesVolume = AnalysesVolumeOf(volume);
   // Created beside the volume when it has none yet.
@@ -396,17 +397,15 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
     m_analyses->UpdateLayout();
     return true;
   }
-  bool ok = !files.empty();
-  for (const wxFileName& file : files) {
-    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext))) {
-      ok = false;
-      break;
-    }
-  }
+  for (const wxFileName& file : files)
+    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext)))
+      m_unreadableAnalyses.Add(file.GetFullPath());
   m_analyses->UpdateLayout();
-  if (!ok)
+  if (files.empty()) {
     ShowWarning(_("Impossible to open an analysis : Can't create or load analysis."), FileChoice);
-  return ok;
+    return false;
+  }
+  return true;
 }
 
 bool PatientDialog::AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault) {
@@ -553,8 +552,18 @@ void PatientDialog::Initialize(const wxFileName& volume, const wxFileName& conte
     SetState(Analyses);
   } else {
     m_offerReformat = true;
-    SetState(Loading);
+    // The analyses that cannot be read are named first; OK goes on to the loading.
+    SetState(WarnOfUnreadableAnalyses(Loading) ? Warning : Loading);
   }
+}
+
+bool PatientDialog::WarnOfUnreadableAnalyses(int next) {
+  if (m_unreadableAnalyses.empty()) return false;
+  ShowWarning(_("These analysis files cannot be read; they are left as they are:") + "\n" +
+                  wxJoin(m_unreadableAnalyses, '\n', '\0') + "\n" +
+                  _("OK opens the volume without them."),
+              next);
+  return true;
 }
 
 int PatientDialog::ShowModal() {
@@ -719,9 +728,16 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
       if (!CheckSelectedFile()) {
         SetState(Warning);
       } else if (IsReformatActivated()) {
+        // The volume opens all the same, with its other analyses or none.
         m_offerReformat = true;
-        SetState(Loading);
-        StartLoading();
+        if (WarnOfUnreadableAnalyses(Loading)) {
+          SetState(Warning);
+        } else {
+          SetState(Loading);
+          StartLoading();
+        }
+      } else if (WarnOfUnreadableAnalyses(Analyses)) {
+        SetState(Warning);
       } else {
         SetState(Analyses);
       }
@@ -736,6 +752,7 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
       break;
     case Warning:
       SetState(m_warningReturnState);
+      if (m_state == Loading) StartLoading();
       break;
     case EditAnalysis:
       if (SaveAnalysis()) SetState(Analyses);

@@ -3,6 +3,7 @@
 // thread with progress and cancel, hands it to the views and closes with OK.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 
@@ -67,7 +68,8 @@ class PatientDialog : public wxDialog {
   ~PatientDialog() override;
 
   // The entry state: no volume -> FileChoice; a volume that fails its checks -> Warning; a
-  // volume with a readable analysis -> Analyses; a volume alone -> Loading (started when shown).
+  // volume with a readable analysis -> Analyses; a volume alone -> Loading (started when shown),
+  // or first Warning when analysis files of the volume cannot be read (OK then loads).
   void Initialize(const wxFileName& volume, const wxFileName& context);
   int ShowModal() override;
 
@@ -100,8 +102,14 @@ class PatientDialog : public wxDialog {
   VoruzoCore::ReformatTool::ReformatPanel* GetReformatPanel() const { return m_reformat; }
 
   // --- the analyses of the volume ---
-  // Fills the list with the volume's analyses (its default one created when it has none).
+  // Fills the list with the volume's analyses (its default one created when it has none). An
+  // analysis file that cannot be read is left out of the list and never written over; its path
+  // is kept for the warning the next step shows (GetUnreadableAnalyses).
   bool LoadAnalyses(const wxFileName& volume);
+  const wxArrayString& GetUnreadableAnalyses() const { return m_unreadableAnalyses; }
+  // Names the unreadable analyses in the warning, whose OK goes to `next`; false when there are
+  // none.
+  bool WarnOfUnreadableAnalyses(int next);
   bool AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault);
   bool SelectAnalysisRow(const wxFileName& contextFile);
   ContextItem* GetSelectedAnalysis() const;
@@ -164,6 +172,7 @@ class PatientDialog : public wxDialog {
   wxTextCtrl* m_commentEditor = nullptr;
   wxFileName m_analysesVolume;
   int m_lastAnalysisIndex = -1;
+  wxArrayString m_unreadableAnalyses;
   wxStaticText* m_values[6] = {};
   wxStaticText* m_infoWarning = nullptr;
   wxSizer* m_topSizer = nullptr;

@@ -26,6 +26,7 @@
 #include "presets/Binding.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/VoruzoParamVisuExtensions.h"
+#include "common/WxXmlText.h"
 #include "gui/printing/PrintHelper.h"
 #include "visu/context/LayoutSnapshot.h"
 
@@ -59,11 +60,10 @@ bool ParseLayoutDescription(const std::string& text, std::string& layoutType,
   views.clear();
   layoutType.clear();
   if (text.empty()) return false;
-  wxStringInputStream in(wxString::FromUTF8(text));
   wxXmlDocument document;
   {
     wxLogNull quiet;
-    if (!document.Load(in) || !document.GetRoot()) return false;
+    if (!ZenaraDental::LoadWxXmlText(document, text) || !document.GetRoot()) return false;
   }
   if (document.GetRoot()->GetName() != "LayoutDescription") return false;
   for (wxXmlNode* node = document.GetRoot()->GetChildren(); node; node = node->GetNext()) {
@@ -435,8 +435,9 @@ bool VoruzoCanvas3D::SaveScreenshot(const wxString& path, int width, int height)
   wxString message;
   bool created = false;
   const std::string file = std::string(path.utf8_str());
-  // The file must be writable before the library renders into it.
-  if (FILE* probe = std::fopen(file.c_str(), "wb")) {
+  // The file must be writable before the library renders into it (a file of that name is kept
+  // until the new picture replaces it).
+  if (FILE* probe = std::fopen(file.c_str(), "ab")) {
     std::fclose(probe);
     CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
     // Paths are UTF-8 here: the library writes to the very file that was just created.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/FileReplacement.h"
 #include "implants/ImplantLog.h"
 
 namespace ZenaraDental {
@@ -313,7 +314,9 @@ bool ListCatalogueFiles(const std::string& folder, std::vector<std::string>& fil
 
 bool WriteExportArchive(const TextList& list, const std::string& destination) {
   if (list.empty()) return false;
-  zipFile zip = zipOpen(destination.c_str(), APPEND_STATUS_CREATE);
+  // An archive already there is replaced only by a complete one.
+  ZenaraDental::FileReplacement target(destination);
+  zipFile zip = zipOpen(target.TemporaryPath().c_str(), APPEND_STATUS_CREATE);
   if (zip == nullptr) return false;
   zip_fileinfo info{};
   const std::time_t now = std::time(nullptr);
@@ -331,11 +334,7 @@ bool WriteExportArchive(const TextList& list, const std::string& destination) {
   ok = ok && zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())) == ZIP_OK;
   ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
   ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-  if (!ok) {
-    std::error_code error;
-    fs::remove(destination, error);
-  }
-  return ok;
+  return ok && target.Commit();
 }
 
 bool RemoveDirectoryTree(const std::string& folder) {
@@ -367,8 +366,14 @@ bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder
       fs::create_directories(destination, step);
       if (step) ZD_IMPLANT_ERROR("Cannot create directory");
     } else if (fs::is_regular_file(status)) {
-      fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing, step);
-      if (step) ZD_IMPLANT_ERROR("Cannot copy file");
+      const fs::path source = it->path();
+      const bool copied =
+          ZenaraDental::ReplaceFile(destination.string(), [&source](const std::string& temporary) {
+            std::error_code copyError;
+            fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, copyError);
+            return !copyError;
+          });
+      if (!copied) ZD_IMPLANT_ERROR("Cannot copy file");
     }
   }
   return true;
@@ -421,9 +426,9 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
 }
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : lines) out << line << '\n';
-  return static_cast<bool>(out);
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return ZenaraDental::ReplaceFileContent(path, text);
 }
 }  // namespace
 

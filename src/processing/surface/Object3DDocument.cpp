@@ -99,10 +99,9 @@ std::string WriteDocument(const double matrix[16], const std::string& dataType,
   cdata->SetCDATA(true);
   data3D->LinkEndChild(cdata);
   root->LinkEndChild(data3D);
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  document.Accept(&printer);
-  return printer.Str();
+  std::string text;
+  ZenaraDental::PrintXmlText(document, text, "", "");
+  return text;
 }
 
 bool ReadData(const std::string& text, std::string& dataText) {

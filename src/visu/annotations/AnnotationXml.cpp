@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "common/FileReplacement.h"
 #include "common/XmlText.h"
 #include "presets/PresetXml.h"
 
@@ -625,13 +626,9 @@ bool XMLParser::WriteLayers(const AnnotationLayerList& layers) {
 bool XMLParser::Close(bool save) {
   if (!save) return true;
   if (!m_document || m_path.empty()) return false;
-  TiXmlPrinter printer;
-  printer.SetIndent("  ");
-  printer.SetLineBreak("\r\n");
-  if (!m_document->Accept(&printer)) return false;
-  std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-  out.write(printer.CStr(), static_cast<std::streamsize>(printer.Size()));
-  return static_cast<bool>(out);
+  std::string text;
+  return ZenaraDental::PrintXmlText(*m_document, text, "  ", "\r\n") &&
+         ZenaraDental::ReplaceFileContent(m_path, text);
 }
 
 bool LoadLayersFromFile(const std::string& path, AnnotationLayerList& layers) {

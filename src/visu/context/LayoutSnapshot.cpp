@@ -18,6 +18,7 @@
 #include <vtkTIFFWriter.h>
 #include <vtkWindowToImageFilter.h>
 
+#include "common/FileReplacement.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -193,10 +194,13 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
       if (view) view->Render(true);
     return kSnapshotCannotOpen;
   }
-  writer->SetFileName(fileName.c_str());
+  // The picture takes the place of a file of the same name only once written whole.
+  ZenaraDental::FileReplacement target(fileName);
+  writer->SetFileName(target.TemporaryPath().c_str());
   writer->SetInputData(canvas);
   writer->Write();
-  const int status = SnapshotStatusFromWriterError(writer->GetErrorCode());
+  int status = SnapshotStatusFromWriterError(writer->GetErrorCode());
+  if (status == kSnapshotOk && !target.Commit()) status = kSnapshotCannotOpen;
   // Views render again on their own windows.
   for (CPipelineWnd* view : views)
     if (view) view->Render(true);

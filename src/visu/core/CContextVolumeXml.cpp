@@ -1,6 +1,9 @@
 // The "VolumeContext" document: writer and tolerant reader of the visual context.
 #include <tinyxml.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "presets/ModelManager.h"
@@ -20,12 +23,24 @@ constexpr double kDocumentVersion = 1.1;
 
 void SetInt(TiXmlElement* e, const char* name, int value) { e->SetAttribute(name, value); }
 
+// The document's numbers are millimetres, degrees, grey values, colour parts, matrix entries and
+// slice indices: a value beyond a million either way, or one that is not finite, is refused and
+// the field keeps what it held.
+constexpr double kLargestValue = 1e6;
+
 // "%d" reading: a value that does not start with an integer leaves the field unchanged.
 void ReadInt(const TiXmlElement* e, const char* name, int& value) {
-  if (e) e->QueryIntAttribute(name, &value);
+  const char* text = e ? e->Attribute(name) : nullptr;
+  if (text == nullptr) return;
+  char* end = nullptr;
+  errno = 0;
+  const long long read = std::strtoll(text, &end, 10);
+  if (end == text || errno == ERANGE || read < -kLargestValue || read > kLargestValue) return;
+  value = static_cast<int>(read);
 }
 void ReadDouble(const TiXmlElement* e, const char* name, double& value) {
-  value = GetDoubleAttribute(e, name, value);
+  const double read = GetDoubleAttribute(e, name, value);
+  if (std::isfinite(read) && std::fabs(read) <= kLargestValue) value = read;
 }
 void ReadBool(const TiXmlElement* e, const char* name, bool& value) {
   int v = value ? 1 : 0;

@@ -469,11 +469,7 @@ bool WriteLayers(const OverlayExportContext& context, const LayerBuilder builder
   TiXmlElement overlay("Overlay");
   if (!WriteLayersToNode(layers, &overlay) || !overlay.FirstChildElement("Layers")) return false;
   document.InsertEndChild(*overlay.FirstChildElement("Layers"));
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  if (!document.Accept(&printer)) return false;
-  out.assign(printer.CStr(), printer.Size());
-  return ok;
+  return ZenaraDental::PrintXmlText(document, out, "", "") && ok;
 }
 
 }  // namespace
@@ -561,9 +557,5 @@ bool OffsetOverlayXml(std::string& xml, const int offset[2]) {
       }
     }
   }
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  if (!document.Accept(&printer)) return false;
-  xml.assign(printer.CStr(), printer.Size());
-  return true;
+  return ZenaraDental::PrintXmlText(document, xml, "", "");
 }

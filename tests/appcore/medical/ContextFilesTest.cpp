@@ -23,6 +23,7 @@
 #include "appcore/medical/context/VoruzoContext.h"
 #include "appcore/params/VoruzoParamMeasure.h"
 #include "appcore/params/VoruzoParameters.h"
+#include "common/WxXmlText.h"
 
 namespace {
 
@@ -246,6 +247,79 @@ TEST_F(ContextFiles, ForeignOrBrokenFilesAreLeftUntouched) {
   Touch(broken, "<VoruzoContext");
   EXPECT_FALSE(context.Load(broken, Path(folder, "scan.vol")));
   EXPECT_EQ(zdtest::ReadFileBytes(broken.GetFullPath().utf8_string()), "<VoruzoContext");
+}
+
+// An analysis file that does not read is refused unread where it would overwhelm the reader
+// (the 1.4 MB file nesting 200,000 levels crashed the program and was left overwritten
+// by a cut 474 MB file) and is never written over: loading, listing, opening the volume's
+// default analysis and saving leave it byte for byte as it was.
+TEST_F(ContextFiles, HostileContextsAreRefusedAndNeverWrittenOver) {
+  const auto nested = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "<a>";
+    for (std::size_t i = 0; i < depth; ++i) text += "</a>";
+    return text;
+  };
+  std::string attributes = "<VoruzoContext Version=\"5.0.0.0\"><Header";
+  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+  attributes += "/></VoruzoContext>";
+  const struct {
+    const char* what;
+    std::string text;
+  } hostile[] = {
+      {"200,000 levels", "<?xml version=\"1.0\"?><VoruzoContext Version=\"5.0.0.0\">" +
+                             nested(200000) + "</VoruzoContext>"},
+      {"one level past the limit",
+       "<VoruzoContext Version=\"5.0.0.0\">" + nested(ZenaraDental::kMaxXmlNesting) +
+           "</VoruzoContext>"},
+      {"100,000 attributes", attributes},
+      {"entities nesting elements",
+       "<!DOCTYPE VoruzoContext [<!ENTITY e \"<a><a><a></a></a></a>\">]><VoruzoContext>&e;"
+       "</VoruzoContext>"},
+      {"UTF-16", std::string("<\0V\0/\0>\0", 8)},
+  };
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName volume = Path(folder, "scan.vol");
+  Touch(volume);
+  const wxFileName file = Path(folder, "scan.xml");
+  for (const auto& c : hostile) {
+    SCOPED_TRACE(c.what);
+    zdtest::WriteFileBytes(file.GetFullPath().utf8_string(), c.text);
+    VoruzoContext context;
+    EXPECT_FALSE(context.Load(file, volume));
+    EXPECT_FALSE(context.Save());
+    wxString name, comment;
+    wxDateTime date;
+    EXPECT_FALSE(ContextIO::ReadContextInfo(file, name, comment, date, volume));
+    ContextIO::GetDefaultContext(volume);
+    EXPECT_FALSE(ContextIO::setDefaultContext(volume, file));
+    EXPECT_TRUE(zdtest::ReadFileBytes(file.GetFullPath().utf8_string()) == c.text);
+  }
+  // Within the limits a deep part still reads, and is written back whole.
+  const std::string deep =
+      "<VoruzoContext Version=\"5.0.0.0\"><Header><Name>n</Name><Comment/><Reference/></Header>"
+      "<Part>" + nested(200) + "</Part></VoruzoContext>";
+  zdtest::WriteFileBytes(file.GetFullPath().utf8_string(), deep);
+  VoruzoContext context;
+  ASSERT_TRUE(context.Load(file, volume));
+  const std::string rewritten = zdtest::ReadFileBytes(file.GetFullPath().utf8_string());
+  std::size_t levels = 0;
+  for (std::size_t at = rewritten.find("<a"); at != std::string::npos; at = rewritten.find("<a", at + 1))
+    ++levels;
+  EXPECT_EQ(levels, 200u);
+  VoruzoContext again;
+  EXPECT_TRUE(again.Load(file, volume));
+
+  // A tree deeper than the reader accepts is never written: the file keeps its old bytes.
+  wxXmlDocument tooDeep;
+  auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "VoruzoContext");
+  tooDeep.SetRoot(root);
+  wxXmlNode* parent = root;
+  for (std::size_t i = 0; i < ZenaraDental::kMaxXmlNesting + 1; ++i)
+    parent = new wxXmlNode(parent, wxXML_ELEMENT_NODE, "a");
+  const std::string before = zdtest::ReadFileBytes(file.GetFullPath().utf8_string());
+  EXPECT_FALSE(ZenaraDental::SaveWxXmlFile(tooDeep, file.GetFullPath()));
+  EXPECT_TRUE(zdtest::ReadFileBytes(file.GetFullPath().utf8_string()) == before);
 }
 
 TEST_F(ContextFiles, RawVolumesOfOneFolderEachKeepTheirOwnDefault) {

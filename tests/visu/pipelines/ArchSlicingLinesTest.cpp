@@ -10,11 +10,13 @@
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/CutPlanesSlicer.h"
 #include <vtkActor2D.h>
+#include <vtkImageData.h>
 
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PrintController.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
 

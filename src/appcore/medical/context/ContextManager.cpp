@@ -5,6 +5,7 @@
 
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/context/VoruzoContext.h"
+#include "common/WxXmlText.h"
 #include "datamodel/UIDGenerator.h"
 
 namespace VoruzoCore {
@@ -43,8 +44,7 @@ bool ContextManager::CreateNewFile(const wxString& reference, const wxFileName& 
   referenceNode->AddAttribute("Uid", reference);
   root->AddChild(referenceNode);
   document.SetRoot(root);
-  wxLogNull quiet;
-  return document.Save(path.GetFullPath(), 1);
+  return ZenaraDental::SaveWxXmlFile(document, path.GetFullPath());
 }
 
 bool ContextManager::Load(const wxFileName& volumeFile, bool create) {
@@ -55,7 +55,7 @@ bool ContextManager::Load(const wxFileName& volumeFile, bool create) {
   if (!managerFile.FileExists()) return false;
   wxLogNull quiet;
   m_document = std::make_unique<wxXmlDocument>();
-  if (!m_document->Load(managerFile.GetFullPath(), "UTF-8")) return false;
+  if (!ZenaraDental::LoadWxXmlFile(*m_document, managerFile.GetFullPath())) return false;
   m_managerFile = managerFile;
   m_root = m_document->GetRoot();
   return m_root != nullptr;
@@ -77,8 +77,7 @@ bool ContextManager::Save() {
   if (!m_root) return false;
   ReplaceAttribute(m_root, "DateTime", VoruzoContext::NowUtcText());
   ReplaceAttribute(m_root, "Version", "1.0");
-  wxLogNull quiet;
-  return m_document->Save(m_managerFile.GetFullPath(), 1);
+  return ZenaraDental::SaveWxXmlFile(*m_document, m_managerFile.GetFullPath());
 }
 
 }  // namespace VoruzoCore

@@ -8,6 +8,7 @@
 
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/params/VoruzoParameters.h"
+#include "common/WxXmlText.h"
 #include "datamodel/UIDGenerator.h"
 
 namespace {
@@ -25,13 +26,12 @@ void ReplaceAttribute(wxXmlNode* node, const wxString& name, const wxString& val
   node->AddAttribute(name, value);
 }
 
-// Parses XML text; null when it does not parse.
+// Parses XML text; null when it does not parse or passes the readers' limits.
 std::unique_ptr<wxXmlDocument> ParseText(const wxString& xml) {
-  const wxScopedCharBuffer utf8 = xml.utf8_str();
-  wxMemoryInputStream input(utf8.data(), utf8.length());
   auto document = std::make_unique<wxXmlDocument>();
   wxLogNull quiet;
-  if (!document->Load(input, "UTF-8") || !document->GetRoot()) return nullptr;
+  if (!ZenaraDental::LoadWxXmlText(*document, xml.utf8_string()) || !document->GetRoot())
+    return nullptr;
   return document;
 }
 
@@ -78,13 +78,11 @@ bool VoruzoContext::CreateNewFile(const wxFileName& path) {
   document.SetVersion("1.0");
   document.SetFileEncoding("UTF-8");
   document.SetRoot(CreateRootNode());
-  wxLogNull quiet;
-  return document.GetRoot() && document.Save(path.GetFullPath(), 1);
+  return ZenaraDental::SaveWxXmlFile(document, path.GetFullPath());
 }
 
 bool VoruzoContext::Write() const {
-  wxLogNull quiet;
-  return m_document->Save(m_contextFile.GetFullPath(), 1);
+  return ZenaraDental::SaveWxXmlFile(*m_document, m_contextFile.GetFullPath());
 }
 
 bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volumeFile) {
@@ -94,7 +92,9 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
   {
     wxLogNull quiet;
     m_document = std::make_unique<wxXmlDocument>();
-    if (!m_document->Load(contextFile.GetFullPath(), "UTF-8")) return false;
+    // A file that does not read (damaged, or past the readers' limits) is left as it is: it is
+    // never written back.
+    if (!ZenaraDental::LoadWxXmlFile(*m_document, contextFile.GetFullPath())) return false;
   }
   m_root = m_document->GetRoot();
   if (!m_root) return false;
@@ -235,7 +235,7 @@ bool VoruzoContext::GetPart(wxString& xml, const wxString& partName, const wxStr
   document.SetFileEncoding("UTF-8");
   document.SetRoot(new wxXmlNode(*content));
   wxStringOutputStream output(&xml, wxConvUTF8);
-  return document.Save(output, 1);
+  return ZenaraDental::SaveWxXmlStream(document, output);
 }
 
 bool VoruzoContext::ReadParameters(const std::function<bool(const wxXmlNode&)>& reader,

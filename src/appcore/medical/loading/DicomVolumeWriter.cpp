@@ -186,7 +186,10 @@ std::string DCMWriter::WriteFiles(const std::string& outputPath) {
 
   // The name is claimed first: the single file of a multi-frame image, or the place beside the
   // numbered slice files of a series.
-  const int probe = ::open(full.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
+  // A file already there is not emptied: the new one replaces it only once written whole.
+  std::error_code error;
+  const bool existed = fs::exists(full, error);
+  const int probe = ::open(full.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
   if (probe < 0) {
     Log("cannot create", full.string());
     return std::string();
@@ -195,7 +198,7 @@ std::string DCMWriter::WriteFiles(const std::string& outputPath) {
 
   const std::string written = WriteSlices(full.string());
   if (written.empty()) {
-    std::remove(full.c_str());
+    if (!existed) std::remove(full.c_str());
     return std::string();
   }
   if (written != full.string()) {

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "appcore/text/StringHelpers.h"
+#include "common/WxXmlText.h"
 #include "visu/annotations/AnnotationRenderer.h"
 
 namespace Gallery {
@@ -35,7 +36,7 @@ std::string NodeAsDocument(const wxXmlNode& node) {
   copy->SetNext(nullptr);
   document.SetRoot(copy);
   wxStringOutputStream stream(nullptr, wxConvUTF8);
-  if (!document.Save(stream, 1)) return std::string();
+  if (!ZenaraDental::SaveWxXmlStream(document, stream)) return std::string();
   return ZenaraDental::ToStdString(stream.GetString());
 }
 
@@ -65,7 +66,7 @@ OverlaysHelper::OverlaysHelper(const std::string& imageFileName) {
   wxXmlDocument document;
   // A side-car that does not parse simply has no overlays: no message box from a worker.
   wxLogNull quiet;
-  if (!document.Load(wxPath, "UTF-8") || !document.GetRoot()) return;
+  if (!ZenaraDental::LoadWxXmlFile(document, wxPath) || !document.GetRoot()) return;
   for (const wxXmlNode* child = document.GetRoot()->GetChildren(); child;
        child = child->GetNext()) {
     if (child->GetType() != wxXML_ELEMENT_NODE) continue;
