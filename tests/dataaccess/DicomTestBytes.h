@@ -105,6 +105,26 @@ inline std::string RawDeflate(const std::string& bytes) {
   return out;
 }
 
+// A raw-deflate stream of `mebibytes` MiB of zero bytes, made without holding them: one MiB
+// compressed and flushed to a byte boundary (about 1 KB), repeated, then a final empty block.
+inline std::string DeflatedZeros(uint32_t mebibytes) {
+  const std::string zeros(1u << 20, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string chunk(deflateBound(&stream, zeros.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  stream.avail_in = static_cast<uInt>(zeros.size());
+  stream.next_out = reinterpret_cast<Bytef*>(&chunk[0]);
+  stream.avail_out = static_cast<uInt>(chunk.size());
+  deflate(&stream, Z_FULL_FLUSH);
+  chunk.resize(stream.total_out);
+  deflateEnd(&stream);
+  std::string out;
+  out.reserve(chunk.size() * mebibytes + 2);
+  for (uint32_t i = 0; i < mebibytes; ++i) out += chunk;
+  return out + RawDeflate(std::string());
+}
+
 constexpr const char* kImplicitLE = "1.2.840.10008.1.2";
 constexpr const char* kExplicitLE = "1.2.840.10008.1.2.1";
 constexpr const char* kDeflatedLE = "1.2.840.10008.1.2.1.99";

@@ -3,6 +3,7 @@
 // off standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -142,6 +143,170 @@ TEST(HostileDicom, TheStackOverflowingFileIsRefusedOnEveryPathToTheToolkit) {
   std::filesystem::remove(dicomDir);
   // The only file of the folder is left out of a new directory: nothing to index.
   EXPECT_EQ(DcmAcc::dcCreateDicomdir(dicomDir.c_str(), nullptr, 0), 0);
+}
+
+// `depth` implicit VR sequences of undefined length, each in the one item of the one before.
+std::string ImplicitNesting(int depth) {
+  DicomBytes open;
+  DicomBytes close;
+  for (int level = 0; level < depth; ++level) {
+    open.Implicit(0x0008, 0x1115, std::string(), kUndefined).Item(kUndefined);
+    close.ItemEnd().SequenceEnd();
+  }
+  return open.str() + close.str();
+}
+
+std::string ExplicitNesting(int depth) {
+  DicomBytes open;
+  DicomBytes close;
+  for (int level = 0; level < depth; ++level) {
+    open.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined).Item(kUndefined);
+    close.ItemEnd().SequenceEnd();
+  }
+  return open.str() + close.str();
+}
+
+// An implicit VR first element whose length field starts with two capital letters ("BA"): a
+// guess that takes any two capitals for an explicit VR misreads the whole data set, while the
+// toolkit, finding no VR of that name, reads it as implicit VR.
+std::string CapitalsFirst() {
+  return DicomBytes().Implicit(0x0008, 0x0005, std::string(0x4142, ' ')).str();
+}
+
+// Files the toolkit reads otherwise than a walk that guesses: `depth` sequences nested as the
+// toolkit sees them (plus `extra` around them).
+struct ReadingCase {
+  const char* name;
+  std::string (*make)(int depth);
+  int extra;
+};
+
+const ReadingCase kReadingCases[] = {
+    {"unknown transfer syntax, first VR position holding no VR",
+     [](int depth) { return Part10("1.2.3.4", CapitalsFirst() + ImplicitNesting(depth)); }, 0},
+    {"no file meta information, first VR position holding no VR",
+     [](int depth) { return CapitalsFirst() + ImplicitNesting(depth); }, 0},
+    {"implicit VR syntax padded with zeros to 130 bytes",
+     [](int depth) {
+       return Part10(std::string(kImplicitLE) + std::string(113, '\0'),
+                     CapitalsFirst() + ImplicitNesting(depth));
+     },
+     0},
+    {"implicit VR syntax padded with spaces to 200 bytes",
+     [](int depth) {
+       return Part10(std::string(kImplicitLE) + std::string(183, ' '),
+                     CapitalsFirst() + ImplicitNesting(depth));
+     },
+     0},
+    {"a VR code of no letters, which has a 2-byte length",
+     [](int depth) {
+       const std::string odd = DicomBytes().Tag(0x0011, 0x0010).Raw(std::string(2, '\0')).U16(8)
+                                   .Raw(std::string(8, 'x')).str();
+       return Part10(kExplicitLE, odd + ExplicitNesting(depth));
+     },
+     0},
+    {"Pixel Data as UN of undefined length, read as a sequence",
+     [](int depth) {
+       DicomBytes pixels;
+       pixels.Explicit(0x7FE0, 0x0010, "UN", std::string(), kUndefined).Item(kUndefined);
+       DicomBytes close;
+       close.ItemEnd().SequenceEnd();
+       return Part10(kExplicitLE, pixels.str() + ImplicitNesting(depth) + close.str());
+     },
+     1},
+};
+
+// How deeply the toolkit nested the sequences it read, through the access layer.
+int ToolkitNesting(DcmAcc::Node* node) {
+  int deepest = 0;
+  for (DcmAcc::Node* child = DcmAcc::dcAccGetFirst(node); child != nullptr;
+       child = DcmAcc::dcAccGetNext(child)) {
+    const int below = ToolkitNesting(child);
+    deepest = std::max(deepest, DcmAcc::dcAccGetNodeType(child) == 1 ? below + 1 : below);
+  }
+  return deepest;
+}
+
+// The walk reads each file as the toolkit does: 20 levels are counted as the toolkit reads
+// them, and 12,000 levels (about 200 KB, which overflowed the stack inside the toolkit while a
+// guessing walk measured 0) are refused on every path to the toolkit: the file adapter, the
+// directory adapter and the making of a directory over their folder.
+TEST(HostileDicom, TheWalkReadsSyntaxAndVRsAsTheToolkitDoes) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
+  for (const ReadingCase& c : kReadingCases) {
+    SCOPED_TRACE(c.name);
+    const std::string shallow = WriteTemp("shallow.dcm", c.make(20));
+    EXPECT_EQ(DeepestSequenceNesting(shallow, 1000), 20 + c.extra);
+    DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(shallow.c_str(), 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(ToolkitNesting(DcmAcc::dcAccGetDataSetNode(read)), 20 + c.extra);
+    DcmAcc::dcAccCloseDataSet(read);
+
+    const std::string folder = zdtest::MakeTempDir();
+    const std::string deep = folder + "/IMG0001";
+    zdtest::WriteFileBytes(deep, c.make(12000));
+    EXPECT_GT(DeepestSequenceNesting(deep, 64), 64);
+    std::string error;
+    EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(deep.c_str(), 0, &error), nullptr);
+    EXPECT_NE(error.find("nested more than 64 levels"), std::string::npos) << error;
+    std::unique_ptr<DataAdapter> file(DataAdapter::Create(DataAdapterKind::EtiamFile, deep));
+    ASSERT_NE(file, nullptr);
+    PatientDataSet dataSet;
+    EXPECT_FALSE(file->Fill(dataSet));
+    std::unique_ptr<DataAdapter> dir(DataAdapter::Create(DataAdapterKind::EtiamDir, deep));
+    ASSERT_NE(dir, nullptr);
+    PatientDataSet dirSet;
+    EXPECT_FALSE(dir->Fill(dirSet));
+    EXPECT_EQ(DcmAcc::dcCreateDicomdir((folder + "/DICOMDIR").c_str(), nullptr, 0), 0);
+  }
+}
+
+// What the walk cannot be sure to read as the toolkit does is refused, with its reason.
+TEST(HostileDicom, FileMetaInformationTheWalkCannotClassifyIsRefused) {
+  DicomBytes sequence;
+  sequence.Raw(std::string(128, '\0')).Raw("DICM");
+  sequence.Explicit(0x0002, 0x0001, "SQ", std::string(), kUndefined).Item(kUndefined)
+      .Explicit(0x0002, 0x0010, "UI", std::string(kExplicitLE) + '\0')
+      .ItemEnd().SequenceEnd();
+  DicomBytes notUI;
+  notUI.Raw(std::string(128, '\0')).Raw("DICM");
+  notUI.Explicit(0x0002, 0x0010, "OB", std::string(kImplicitLE) + '\0');
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"a sequence in the meta information", sequence.str() + ExplicitNesting(3),
+       "meta information holds sequences"},
+      {"a Transfer Syntax UID read as OB", notUI.str() + ImplicitNesting(3), "no UI element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteTemp("meta.dcm", c.bytes);
+    std::string error;
+    EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(path.c_str(), 0, &error), nullptr);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+// A 2 MB deflated data set of zeros that inflates to 2 GiB and 1 MiB: both readers refuse it
+// with the reason, having kept nothing of it (it is measured before anything is allocated, so
+// neither reaches the allocation that the sanitizer build reports above 256 MiB), and the
+// refusal holds for the next reader of the same file without inflating it again.
+TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) {
+  const std::string path = WriteTemp("deflated.dcm", Part10(kDeflatedLE, DeflatedZeros(2049)));
+  for (const int32_t kind : {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile,
+                             DataAdapterKind::ZediduFile}) {
+    SCOPED_TRACE(kind);
+    std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, path));
+    ASSERT_NE(reader, nullptr);
+    PatientDataSet dataSet;
+    EXPECT_FALSE(reader->Fill(dataSet));
+    EXPECT_EQ(reader->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
+    EXPECT_NE(reader->GetError().GetText().find("inflates to more than 2 GiB"),
+              std::string::npos)
+        << reader->GetError().GetText();
+  }
 }
 
 // A DICOMDIR of `count` records, each naming the next as its lower level.

@@ -25,6 +25,7 @@
 #include "dcmtk/dcmdata/dcsequen.h"
 #include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dcxfer.h"
+#include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dcmtk/oflog/appender.h"
 #include "dcmtk/oflog/logger.h"
@@ -354,8 +355,13 @@ int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
   if (walk.deepestNesting > kMaxSequenceNesting)
     reason = "its sequences are nested more than " + std::to_string(kMaxSequenceNesting) +
              " levels deep";
+  else if (walk.inflatesPastLimit)
+    reason = "its deflated data set inflates to more than " +
+             std::to_string(kMaxInflatedDataSet >> 30) + " GiB";
   else if (walk.deflatedValuePastEnd)
     reason = "a value of its deflated data set is longer than the data left";
+  else if (!walk.unclassifiable.empty())
+    reason = walk.unclassifiable + ", which the nesting check cannot read as the toolkit would";
   else
     return 0;
   ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM file '%s' refused: %s", path,

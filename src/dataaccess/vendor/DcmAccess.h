@@ -33,9 +33,10 @@ void dcAccInitialize();
 // preamble in a syntax the library recognises).
 int32_t dcIsDicomFile(const char* path);
 // Non-zero when the file nests sequences deeper than the toolkit may be given (its reading
-// recurses per level), or declares in its deflated data set a value longer than the data left
-// (the toolkit would allocate it before finding the bytes missing): such a file is refused by
-// every open; the reason goes to `error`.
+// recurses per level), has a deflated data set that inflates past the readers' limit or
+// declares in it a value longer than the data left (the toolkit would allocate it before
+// finding the bytes missing), or holds something the nesting walk cannot be sure to read as the
+// toolkit does: such a file is refused by every open; the reason goes to `error`.
 int32_t dcIsNestedTooDeeply(const char* path, std::string* error = nullptr);
 // The file's content; `flags` is not used. Null when the file cannot be read or is refused; the
 // reason of a refusal goes to `error` when given.
