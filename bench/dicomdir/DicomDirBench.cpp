@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "../support/BenchOutput.h"
 #include "DicomDirFixtures.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "datamodel/PatientDataSet.h"
-#include "../support/BenchOutput.h"
 
 namespace {
 
@@ -89,9 +89,17 @@ void BM_FillSiblingRecords(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BrowseSiblingRecords)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(100000)
+BENCHMARK(BM_BrowseSiblingRecords)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillSiblingRecords)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(100000)
+BENCHMARK(BM_FillSiblingRecords)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -131,6 +131,34 @@ constexpr const char* kDeflatedLE = "1.2.840.10008.1.2.1.99";
 constexpr const char* kExplicitBE = "1.2.840.10008.1.2.2";
 constexpr const char* kJpegBaseline = "1.2.840.10008.1.2.4.50";
 
+// `depth` implicit VR sequences of undefined length, each in the one item of the one before.
+inline std::string ImplicitNesting(int depth) {
+  DicomBytes open;
+  DicomBytes close;
+  for (int level = 0; level < depth; ++level) {
+    open.Implicit(0x0008, 0x1115, std::string(), kUndefined).Item(kUndefined);
+    close.ItemEnd().SequenceEnd();
+  }
+  return open.str() + close.str();
+}
+
+inline std::string ExplicitNesting(int depth) {
+  DicomBytes open;
+  DicomBytes close;
+  for (int level = 0; level < depth; ++level) {
+    open.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined).Item(kUndefined);
+    close.ItemEnd().SequenceEnd();
+  }
+  return open.str() + close.str();
+}
+
+// An implicit VR first element whose length field starts with two capital letters ("BA"): a
+// guess that takes any two capitals for an explicit VR misreads the whole data set, while the
+// toolkit, finding no VR of that name, reads it as implicit VR.
+inline std::string CapitalsFirstElement() {
+  return DicomBytes().Implicit(0x0008, 0x0005, std::string(0x4142, ' ')).str();
+}
+
 // The bytes behind a reader, kept alive with it.
 struct MemoryRead {
   explicit MemoryRead(const std::string& bytes)

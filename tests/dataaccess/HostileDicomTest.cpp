@@ -145,34 +145,6 @@ TEST(HostileDicom, TheStackOverflowingFileIsRefusedOnEveryPathToTheToolkit) {
   EXPECT_EQ(DcmAcc::dcCreateDicomdir(dicomDir.c_str(), nullptr, 0), 0);
 }
 
-// `depth` implicit VR sequences of undefined length, each in the one item of the one before.
-std::string ImplicitNesting(int depth) {
-  DicomBytes open;
-  DicomBytes close;
-  for (int level = 0; level < depth; ++level) {
-    open.Implicit(0x0008, 0x1115, std::string(), kUndefined).Item(kUndefined);
-    close.ItemEnd().SequenceEnd();
-  }
-  return open.str() + close.str();
-}
-
-std::string ExplicitNesting(int depth) {
-  DicomBytes open;
-  DicomBytes close;
-  for (int level = 0; level < depth; ++level) {
-    open.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined).Item(kUndefined);
-    close.ItemEnd().SequenceEnd();
-  }
-  return open.str() + close.str();
-}
-
-// An implicit VR first element whose length field starts with two capital letters ("BA"): a
-// guess that takes any two capitals for an explicit VR misreads the whole data set, while the
-// toolkit, finding no VR of that name, reads it as implicit VR.
-std::string CapitalsFirst() {
-  return DicomBytes().Implicit(0x0008, 0x0005, std::string(0x4142, ' ')).str();
-}
-
 // Files the toolkit reads otherwise than a walk that guesses: `depth` sequences nested as the
 // toolkit sees them (plus `extra` around them).
 struct ReadingCase {
@@ -183,25 +155,30 @@ struct ReadingCase {
 
 const ReadingCase kReadingCases[] = {
     {"unknown transfer syntax, first VR position holding no VR",
-     [](int depth) { return Part10("1.2.3.4", CapitalsFirst() + ImplicitNesting(depth)); }, 0},
+     [](int depth) { return Part10("1.2.3.4", CapitalsFirstElement() + ImplicitNesting(depth)); },
+     0},
     {"no file meta information, first VR position holding no VR",
-     [](int depth) { return CapitalsFirst() + ImplicitNesting(depth); }, 0},
+     [](int depth) { return CapitalsFirstElement() + ImplicitNesting(depth); }, 0},
     {"implicit VR syntax padded with zeros to 130 bytes",
      [](int depth) {
        return Part10(std::string(kImplicitLE) + std::string(113, '\0'),
-                     CapitalsFirst() + ImplicitNesting(depth));
+                     CapitalsFirstElement() + ImplicitNesting(depth));
      },
      0},
     {"implicit VR syntax padded with spaces to 200 bytes",
      [](int depth) {
        return Part10(std::string(kImplicitLE) + std::string(183, ' '),
-                     CapitalsFirst() + ImplicitNesting(depth));
+                     CapitalsFirstElement() + ImplicitNesting(depth));
      },
      0},
     {"a VR code of no letters, which has a 2-byte length",
      [](int depth) {
-       const std::string odd = DicomBytes().Tag(0x0011, 0x0010).Raw(std::string(2, '\0')).U16(8)
-                                   .Raw(std::string(8, 'x')).str();
+       const std::string odd = DicomBytes()
+                                   .Tag(0x0011, 0x0010)
+                                   .Raw(std::string(2, '\0'))
+                                   .U16(8)
+                                   .Raw(std::string(8, 'x'))
+                                   .str();
        return Part10(kExplicitLE, odd + ExplicitNesting(depth));
      },
      0},
@@ -265,9 +242,11 @@ TEST(HostileDicom, TheWalkReadsSyntaxAndVRsAsTheToolkitDoes) {
 TEST(HostileDicom, FileMetaInformationTheWalkCannotClassifyIsRefused) {
   DicomBytes sequence;
   sequence.Raw(std::string(128, '\0')).Raw("DICM");
-  sequence.Explicit(0x0002, 0x0001, "SQ", std::string(), kUndefined).Item(kUndefined)
+  sequence.Explicit(0x0002, 0x0001, "SQ", std::string(), kUndefined)
+      .Item(kUndefined)
       .Explicit(0x0002, 0x0010, "UI", std::string(kExplicitLE) + '\0')
-      .ItemEnd().SequenceEnd();
+      .ItemEnd()
+      .SequenceEnd();
   DicomBytes notUI;
   notUI.Raw(std::string(128, '\0')).Raw("DICM");
   notUI.Explicit(0x0002, 0x0010, "OB", std::string(kImplicitLE) + '\0');
@@ -295,16 +274,15 @@ TEST(HostileDicom, FileMetaInformationTheWalkCannotClassifyIsRefused) {
 // refusal holds for the next reader of the same file without inflating it again.
 TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) {
   const std::string path = WriteTemp("deflated.dcm", Part10(kDeflatedLE, DeflatedZeros(2049)));
-  for (const int32_t kind : {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile,
-                             DataAdapterKind::ZediduFile}) {
+  for (const int32_t kind :
+       {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
     SCOPED_TRACE(kind);
     std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, path));
     ASSERT_NE(reader, nullptr);
     PatientDataSet dataSet;
     EXPECT_FALSE(reader->Fill(dataSet));
     EXPECT_EQ(reader->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
-    EXPECT_NE(reader->GetError().GetText().find("inflates to more than 2 GiB"),
-              std::string::npos)
+    EXPECT_NE(reader->GetError().GetText().find("inflates to more than 2 GiB"), std::string::npos)
         << reader->GetError().GetText();
   }
 }

@@ -30,11 +30,11 @@ inline std::string PatientId(int i) {
 // i has the patient ID PatientId(i).
 inline std::string SiblingPatientsDirectory(int count) {
   const std::string sopClass("1.2.840.10008.1.3.10", 20);
-  std::string meta = std::string("\x02\x00\x01\x00OB\0\0", 8) + Le32(2) + std::string("\0\1", 2) +
-                     Short(0x0002, 0x0002, "UI", sopClass) +
-                     Short(0x0002, 0x0003, "UI",
-                           std::string("1.2.826.0.1.3680043.2.1143.62.7\0", 32)) +
-                     Short(0x0002, 0x0010, "UI", std::string("1.2.840.10008.1.2.1\0", 20));
+  std::string meta =
+      std::string("\x02\x00\x01\x00OB\0\0", 8) + Le32(2) + std::string("\0\1", 2) +
+      Short(0x0002, 0x0002, "UI", sopClass) +
+      Short(0x0002, 0x0003, "UI", std::string("1.2.826.0.1.3680043.2.1143.62.7\0", 32)) +
+      Short(0x0002, 0x0010, "UI", std::string("1.2.840.10008.1.2.1\0", 20));
   std::string header = std::string(128, '\0') + "DICM" +
                        Short(0x0002, 0x0000, "UL", Le32(static_cast<uint32_t>(meta.size()))) + meta;
   const std::string fileSet = Short(0x0004, 0x1130, "CS", "SIBLINGS");

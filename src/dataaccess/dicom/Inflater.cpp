@@ -1,12 +1,11 @@
 #include "dataaccess/dicom/Inflater.h"
 
-#include <optional>
-
-#include "dataaccess/dicom/FileMemo.h"
-
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "dataaccess/dicom/FileMemo.h"
 
 namespace ZenaraDental {
 namespace DataModule {

@@ -132,8 +132,8 @@ class FileSource final : public ByteSource {
   bool Load() {
     if (m_offset >= m_blockStart && m_offset < m_blockStart + m_block.size()) return true;
     m_block.resize(1u << 16);
-    const ssize_t got = pread(m_descriptor, m_block.data(), m_block.size(),
-                              static_cast<off_t>(m_offset));
+    const ssize_t got =
+        pread(m_descriptor, m_block.data(), m_block.size(), static_cast<off_t>(m_offset));
     m_block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     m_blockStart = m_offset;
     return !m_block.empty();
@@ -350,8 +350,7 @@ class NestingWalk {
     if (U16(tag, big) != kItemGroup) return false;
     switch (U16(tag + 2, big)) {
       case kItem:
-        if (level.kind == LevelKind::Fragments)
-          return length != kUndefined && SkipValue(length);
+        if (level.kind == LevelKind::Fragments) return length != kUndefined && SkipValue(length);
         Push(LevelKind::Item, length == kUndefined ? kOpenEnd : m_source.Position() + length,
              level.syntax);
         return true;
@@ -480,7 +479,8 @@ class NestingWalk {
 // UID is kept as the toolkit looks it up.
 class MetaWalk final : public NestingWalk {
  public:
-  MetaWalk(ByteSource& source, Syntax syntax) : NestingWalk(source, syntax, 0), m_big(syntax.bigEndian) {}
+  MetaWalk(ByteSource& source, Syntax syntax)
+      : NestingWalk(source, syntax, 0), m_big(syntax.bigEndian) {}
 
   // The syntax the toolkit reads the data set in; EXS_Unknown when the meta information names
   // none it knows (the toolkit then guesses).
@@ -567,9 +567,9 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
   {
     FileSource source(file.get(), size, start);
     unsigned char group[2];
-    const bool meta = size - start >= kGroupLengthElement && source.Peek(group, 2) &&
-                      ((group[0] == 0x02 && group[1] == 0x00) ||
-                       (group[0] == 0x00 && group[1] == 0x02));
+    const bool meta =
+        size - start >= kGroupLengthElement && source.Peek(group, 2) &&
+        ((group[0] == 0x02 && group[1] == 0x00) || (group[0] == 0x00 && group[1] == 0x02));
     if (meta) {
       MetaWalk walk(source, SyntaxOf(GuessedSyntax(source)));
       if (walk.Run() > 0) {
