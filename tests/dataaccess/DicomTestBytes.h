@@ -91,15 +91,16 @@ inline std::string Part10(const std::string& transferSyntax, const std::string& 
   return file.str() + meta.str() + dataSet;
 }
 
-inline std::string RawDeflate(const std::string& bytes) {
+// `flush` Z_FULL_FLUSH leaves the stream open at a byte boundary, for more blocks after it.
+inline std::string RawDeflate(const std::string& bytes, int flush = Z_FINISH) {
   z_stream stream{};
   deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   stream.avail_in = static_cast<uInt>(bytes.size());
   stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
   stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
+  deflate(&stream, flush);
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return out;
@@ -108,17 +109,7 @@ inline std::string RawDeflate(const std::string& bytes) {
 // A raw-deflate stream of `mebibytes` MiB of zero bytes, made without holding them: one MiB
 // compressed and flushed to a byte boundary (about 1 KB), repeated, then a final empty block.
 inline std::string DeflatedZeros(uint32_t mebibytes) {
-  const std::string zeros(1u << 20, '\0');
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string chunk(deflateBound(&stream, zeros.size()) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-  stream.avail_in = static_cast<uInt>(zeros.size());
-  stream.next_out = reinterpret_cast<Bytef*>(&chunk[0]);
-  stream.avail_out = static_cast<uInt>(chunk.size());
-  deflate(&stream, Z_FULL_FLUSH);
-  chunk.resize(stream.total_out);
-  deflateEnd(&stream);
+  const std::string chunk = RawDeflate(std::string(1u << 20, '\0'), Z_FULL_FLUSH);
   std::string out;
   out.reserve(chunk.size() * mebibytes + 2);
   for (uint32_t i = 0; i < mebibytes; ++i) out += chunk;

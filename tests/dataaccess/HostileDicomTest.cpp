@@ -96,6 +96,18 @@ std::string WriteTemp(const std::string& name, const std::string& bytes) {
   return path;
 }
 
+// The adapter of that kind refuses the file; with a `reason`, its fill error names it.
+void ExpectRefused(int32_t kind, const std::string& path, const std::string& reason) {
+  std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, path));
+  ASSERT_NE(reader, nullptr);
+  PatientDataSet dataSet;
+  EXPECT_FALSE(reader->Fill(dataSet));
+  if (reason.empty()) return;
+  EXPECT_EQ(reader->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
+  EXPECT_NE(reader->GetError().GetText().find(reason), std::string::npos)
+      << reader->GetError().GetText();
+}
+
 TEST(HostileDicom, SequencesNestedTooDeeplyAreRefusedBeforeTheToolkitInEveryEncoding) {
   using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
   using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::kMaxSequenceNesting;
@@ -126,20 +138,11 @@ TEST(HostileDicom, TheStackOverflowingFileIsRefusedOnEveryPathToTheToolkit) {
   const std::string path = folder + "/IMG0001";
   zdtest::WriteFileBytes(path, bytes);
 
-  std::unique_ptr<DataAdapter> file(DataAdapter::Create(DataAdapterKind::EtiamFile, path));
-  ASSERT_NE(file, nullptr);
-  PatientDataSet dataSet;
-  EXPECT_FALSE(file->Fill(dataSet));
-  EXPECT_EQ(file->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
-  EXPECT_NE(file->GetError().GetText().find("nested more than"), std::string::npos)
-      << file->GetError().GetText();
+  ExpectRefused(DataAdapterKind::EtiamFile, path, "nested more than");
 
   const std::string dicomDir = folder + "/DICOMDIR";
   zdtest::WriteFileBytes(dicomDir, bytes);
-  std::unique_ptr<DataAdapter> dir(DataAdapter::Create(DataAdapterKind::EtiamDir, dicomDir));
-  ASSERT_NE(dir, nullptr);
-  PatientDataSet dirSet;
-  EXPECT_FALSE(dir->Fill(dirSet));
+  ExpectRefused(DataAdapterKind::EtiamDir, dicomDir, std::string());
   std::filesystem::remove(dicomDir);
   // The only file of the folder is left out of a new directory: nothing to index.
   EXPECT_EQ(DcmAcc::dcCreateDicomdir(dicomDir.c_str(), nullptr, 0), 0);
@@ -226,14 +229,8 @@ TEST(HostileDicom, TheWalkReadsSyntaxAndVRsAsTheToolkitDoes) {
     std::string error;
     EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(deep.c_str(), 0, &error), nullptr);
     EXPECT_NE(error.find("nested more than 64 levels"), std::string::npos) << error;
-    std::unique_ptr<DataAdapter> file(DataAdapter::Create(DataAdapterKind::EtiamFile, deep));
-    ASSERT_NE(file, nullptr);
-    PatientDataSet dataSet;
-    EXPECT_FALSE(file->Fill(dataSet));
-    std::unique_ptr<DataAdapter> dir(DataAdapter::Create(DataAdapterKind::EtiamDir, deep));
-    ASSERT_NE(dir, nullptr);
-    PatientDataSet dirSet;
-    EXPECT_FALSE(dir->Fill(dirSet));
+    ExpectRefused(DataAdapterKind::EtiamFile, deep, std::string());
+    ExpectRefused(DataAdapterKind::EtiamDir, deep, std::string());
     EXPECT_EQ(DcmAcc::dcCreateDicomdir((folder + "/DICOMDIR").c_str(), nullptr, 0), 0);
   }
 }
@@ -277,13 +274,7 @@ TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) 
   for (const int32_t kind :
        {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
     SCOPED_TRACE(kind);
-    std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, path));
-    ASSERT_NE(reader, nullptr);
-    PatientDataSet dataSet;
-    EXPECT_FALSE(reader->Fill(dataSet));
-    EXPECT_EQ(reader->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
-    EXPECT_NE(reader->GetError().GetText().find("inflates to more than 2 GiB"), std::string::npos)
-        << reader->GetError().GetText();
+    ExpectRefused(kind, path, "inflates to more than 2 GiB");
   }
 }
 
