@@ -138,8 +138,8 @@ TEST(DicomDirAdapter, OneHundredThousandSiblingRecordsAreBrowsedInOrder) {
   ASSERT_EQ(DcmAcc::dcAccListGetCount(patients), count);
   int inOrder = 0;
   for (int i = 0; i < count; ++i) {
-    const char* id = DcmAcc::dcAccDirGetText(DcmAcc::dcAccListGetElementAt(patients, i), 0x0010,
-                                             0x0020);
+    const char* id =
+        DcmAcc::dcAccDirGetText(DcmAcc::dcAccListGetElementAt(patients, i), 0x0010, 0x0020);
     if (id != nullptr && dicomdirfixture::PatientId(i) == id) ++inOrder;
   }
   EXPECT_EQ(inOrder, count);

@@ -106,14 +106,25 @@ inline std::string RawDeflate(const std::string& bytes, int flush = Z_FINISH) {
   return out;
 }
 
-// A raw-deflate stream of `mebibytes` MiB of zero bytes, made without holding them: one MiB
-// compressed and flushed to a byte boundary (about 1 KB), repeated, then a final empty block.
-inline std::string DeflatedZeros(uint32_t mebibytes) {
-  const std::string chunk = RawDeflate(std::string(1u << 20, '\0'), Z_FULL_FLUSH);
-  std::string out;
-  out.reserve(chunk.size() * mebibytes + 2);
+// A raw-deflate stream of `prefix`, then `mebibytes` MiB of `unit` repeated (1 MiB must be a
+// whole number of units), then `suffix`, made without holding the repeated bytes: the MiB is
+// compressed once and flushed to a byte boundary (about 1 KB) and repeated, each part a
+// stream of its own that leaves no history to the next.
+inline std::string DeflatedRepeat(const std::string& prefix, const std::string& unit,
+                                  uint32_t mebibytes, const std::string& suffix) {
+  std::string block;
+  block.reserve(1u << 20);
+  while (block.size() < (1u << 20)) block += unit;
+  const std::string chunk = RawDeflate(block, Z_FULL_FLUSH);
+  std::string out = RawDeflate(prefix, Z_FULL_FLUSH);
+  out.reserve(out.size() + chunk.size() * mebibytes + suffix.size() + 16);
   for (uint32_t i = 0; i < mebibytes; ++i) out += chunk;
-  return out + RawDeflate(std::string());
+  return out + RawDeflate(suffix);
+}
+
+// `mebibytes` MiB of zero bytes, deflated.
+inline std::string DeflatedZeros(uint32_t mebibytes) {
+  return DeflatedRepeat(std::string(), std::string(1, '\0'), mebibytes, std::string());
 }
 
 constexpr const char* kImplicitLE = "1.2.840.10008.1.2";

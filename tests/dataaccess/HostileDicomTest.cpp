@@ -278,6 +278,25 @@ TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) 
   }
 }
 
+// 80 KB of deflated data set holding one sequence of 2,097,152 empty items (32 MiB once
+// inflated): both readers would allocate a node for each, the toolkit about 200 bytes a node.
+// Past 2,000,000 elements and items, both refuse the file with the reason.
+TEST(HostileDicom, ADeflatedDataSetOfMillionsOfEmptyItemsIsRefusedByBothReaders) {
+  DicomBytes open;
+  open.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined);
+  DicomBytes item;
+  item.Item(kUndefined).ItemEnd();
+  DicomBytes close;
+  close.SequenceEnd();
+  const std::string path = WriteTemp(
+      "items.dcm", Part10(kDeflatedLE, DeflatedRepeat(open.str(), item.str(), 32, close.str())));
+  EXPECT_LT(zdtest::ReadFileBytes(path).size(), 100000u);
+  for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
+    SCOPED_TRACE(kind);
+    ExpectRefused(kind, path, "more than 2000000 elements and items");
+  }
+}
+
 // A DICOMDIR of `count` records, each naming the next as its lower level.
 std::string ChainedDirectory(int count) {
   DicomBytes head;

@@ -5,16 +5,13 @@
 // that into an overflow, and a toolkit tree nesting deeper than the walk's count stops the
 // target with a finding even where the stack held.
 #include <pthread.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <string>
 
 #include "FuzzInput.h"
@@ -67,18 +64,11 @@ void* ReadWithToolkit(void* argument) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DcmAcc::dcAccInitialize();
-  // A fresh file per input: a file rewritten in place within one clock tick keeps its times.
-  static std::atomic<unsigned> counter{0};
   Reading reading;
-  reading.path = fuzzinput::Folder() + "/nesting-" + std::to_string(counter++) + ".dcm";
-  {
-    std::ofstream out(reading.path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  const DataSetWalk walk = WalkDataSet(reading.path, kMaxSequenceNesting);
-  const bool refused = walk.deepestNesting > kMaxSequenceNesting || walk.inflatesPastLimit ||
-                       walk.deflatedValuePastEnd || !walk.unclassifiable.empty();
-  if (!refused) {
+  reading.path = fuzzinput::WriteFile("nesting.dcm", data, size);
+  // The check every open of the toolkit's readers makes first.
+  if (DcmAcc::dcIsNestedTooDeeply(reading.path.c_str()) == 0) {
+    const DataSetWalk walk = WalkDataSet(reading.path, kMaxSequenceNesting);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, kSmallStack);
@@ -92,6 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  std::remove(reading.path.c_str());
   return 0;
 }

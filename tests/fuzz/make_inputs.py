@@ -248,13 +248,31 @@ finding('fuzz_dicom_nesting', 'nested-in-unknown-pixel-data.dcm',
 # A deflated data set of zeros that inflates to 2 GiB and 1 MiB in 2 MB: one MiB of zeros
 # compressed and flushed to a byte boundary, repeated, then a final empty block. Both readers
 # refuse it before keeping anything of it (the own reader used to grow a vector to 3.8 GB).
-compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
-zeros_chunk = compressor.compress(bytes(1 << 20)) + compressor.flush(zlib.Z_FULL_FLUSH)
-final = zlib.compressobj(9, zlib.DEFLATED, -15)
-deflated_zeros = zeros_chunk * 2049 + final.compress(b'') + final.flush()
-deflated_big = part10_syntax(b'1.2.840.10008.1.2.1.99\0\0', deflated_zeros)
+def deflated_repeat(prefix, unit, mebibytes, suffix):
+    """`prefix`, `mebibytes` MiB of `unit` repeated, `suffix`, as one raw-deflate stream: each
+    part compressed on its own and flushed to a byte boundary, the MiB once and repeated."""
+    def part(data, flush):
+        compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+        return compressor.compress(data) + compressor.flush(flush)
+    block = unit * ((1 << 20) // len(unit))
+    return (part(prefix, zlib.Z_FULL_FLUSH) + part(block, zlib.Z_FULL_FLUSH) * mebibytes +
+            part(suffix, zlib.Z_FINISH))
+
+
+DEFLATED = b'1.2.840.10008.1.2.1.99\0\0'
+deflated_big = part10_syntax(DEFLATED, deflated_repeat(b'', b'\0', 2049, b''))
+# 80 KB holding one sequence of 2,097,152 empty items (32 MiB inflated): both readers allocate a
+# node for each; past 2,000,000 elements and items they refuse.
+deflated_items = part10_syntax(DEFLATED, deflated_repeat(
+    struct.pack('<HH', 0x0008, 0x1115) + b'SQ\0\0' + struct.pack('<I', UNDEFINED),
+    struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED) + struct.pack('<HHI', 0xFFFE, 0xE00D, 0), 32,
+    struct.pack('<HHI', 0xFFFE, 0xE0DD, 0)))
+# The same zeros cut at 256 KB (the fuzzer's longest input): 256 MiB of empty elements of 8
+# bytes, 32 million nodes for the toolkit, which the nesting check walked for minutes.
 for target in ('fuzz_dicom_reader', 'fuzz_dicom_file'):
     finding(target, 'deflated-past-the-limit.dcm', deflated_big)
+    finding(target, 'deflated-empty-items.dcm', deflated_items)
+    finding(target, 'deflated-zeros-cut.dcm', deflated_big[:262144])
 
 # 4096 x 4096 pixels in 2000 frames, with 16 bytes of pixel data.
 frames = part10(CT, identity +

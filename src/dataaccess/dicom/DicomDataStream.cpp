@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dataaccess/dicom/DicomVR.h"
+#include "dataaccess/dicom/FileMemo.h"
 #include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/MemoryDataStream.h"
 #include "dataaccess/dicom/SequenceNesting.h"
@@ -444,7 +445,7 @@ bool DicomFileDataStream::InflateRest() {
     return Read(buffer, static_cast<int64_t>(count)) ? count : std::size_t(0);
   };
   const InflatedSize size =
-      MeasureInflatedDataSet(m_path, static_cast<uint64_t>(position), compressed);
+      MeasureInflatedDataSet(IdentityOf(m_path, static_cast<uint64_t>(position)), compressed);
   if (!Seek(position)) return false;
   if (size.bytes > kMaxInflatedDataSet) {
     m_failure = "its deflated data set inflates to more than " +
@@ -493,6 +494,14 @@ bool DicomDataSetFillCallback::OnElement(DicomDataSetElement& element, DicomData
   auto& items = m_target->GetOpenItems();
   // A fragment's entry is null: nothing may be inserted while it is open.
   DicomDataSet* current = items.empty() ? m_target : items.back();
+  if (element.kind == DicomElementKind::Element || element.kind == DicomElementKind::Sequence ||
+      element.kind == DicomElementKind::Item) {
+    if (++m_nodes > kMaxDataSetElements) {
+      m_failure =
+          "it holds more than " + std::to_string(kMaxDataSetElements) + " elements and items";
+      return false;
+    }
+  }
   switch (element.kind) {
     case DicomElementKind::Element: {
       if (current == nullptr) return false;

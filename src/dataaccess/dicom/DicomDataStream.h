@@ -154,8 +154,9 @@ class DicomFileDataStream : public DicomDataStream {
 };
 
 // Builds a DicomDataSet tree: elements go into the innermost open item, or the target. A tree
-// nesting sequences deeper than kMaxSequenceNesting is refused, as the toolkit's readers refuse
-// such a file: what walks a tree recurses through it.
+// nesting sequences deeper than kMaxSequenceNesting, or of more than kMaxDataSetElements
+// elements and items, is refused, as the toolkit's readers refuse such a file: what walks a
+// tree recurses through it, and each node is an allocation.
 class DicomDataSetFillCallback : public DicomDataStream::CallbackHandler {
  public:
   explicit DicomDataSetFillCallback(DicomDataSet* target);
@@ -166,6 +167,7 @@ class DicomDataSetFillCallback : public DicomDataStream::CallbackHandler {
  private:
   DicomDataSet* m_target;
   std::string m_failure;
+  uint64_t m_nodes = 0;
 };
 
 }  // namespace DicomCodecModule

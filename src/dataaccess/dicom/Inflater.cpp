@@ -1,11 +1,8 @@
 #include "dataaccess/dicom/Inflater.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 #include <vector>
-
-#include "dataaccess/dicom/FileMemo.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -68,14 +65,13 @@ InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit) {
   return size;
 }
 
-InflatedSize MeasureInflatedDataSet(const std::string& path, uint64_t offset,
+InflatedSize MeasureInflatedDataSet(const std::optional<FileIdentity>& file,
                                     const Inflater::Source& source) {
   static FileMemo<InflatedSize> sizes;
-  const std::optional<FileIdentity> id = IdentityOf(path, offset);
-  if (id)
-    if (const std::optional<InflatedSize> known = sizes.Find(*id)) return *known;
+  if (file)
+    if (const std::optional<InflatedSize> known = sizes.Find(*file)) return *known;
   const InflatedSize size = MeasureInflated(source, kMaxInflatedDataSet);
-  if (id) sizes.Remember(*id, size);
+  if (file) sizes.Remember(*file, size);
   return size;
 }
 

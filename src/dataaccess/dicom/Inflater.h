@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <optional>
+
+#include "dataaccess/dicom/FileMemo.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -57,10 +59,11 @@ struct InflatedSize {
 };
 InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit);
 
-// MeasureInflated against kMaxInflatedDataSet of the stream that starts at `offset` in the file
-// at `path`, remembered by the file's identity (FileMemo.h): both readers, and every step of an
-// open, measure a file once. Without a path (bytes in memory) nothing is remembered.
-InflatedSize MeasureInflatedDataSet(const std::string& path, uint64_t offset,
+// MeasureInflated against kMaxInflatedDataSet, remembered under `file`: the identity (see
+// FileMemo.h) of the file the stream comes from, with the stream's start offset as its extra
+// number. Both readers, and every step of an open, measure a file once. Without an identity
+// (bytes in memory) nothing is remembered.
+InflatedSize MeasureInflatedDataSet(const std::optional<FileIdentity>& file,
                                     const Inflater::Source& source);
 
 }  // namespace DicomCodecModule

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "dataaccess/dicom/FileMemo.h"
@@ -259,6 +260,15 @@ class ElementMaker : public DcmItem {
 
 enum class LevelKind { Item, Sequence, Fragments };
 
+// What the toolkit does with an element header: stops reading (a refusal), ends the item it
+// is in, opens a sequence or encapsulated Pixel Data, or reads a value (a private creator's is
+// kept for the private elements after it).
+enum class Outcome { Stop, ItemEnd, Sequence, Fragments, Leaf, Creator };
+
+Syntax kImplicitLittle() {
+  return SyntaxOf(EXS_LittleEndianImplicit);
+}
+
 struct Level {
   LevelKind kind;
   uint64_t end;  // kOpenEnd until its delimitation
@@ -287,13 +297,16 @@ class NestingWalk {
 
   // True when the walk stopped at a value whose defined length passes the end of the bytes.
   bool Overran() const { return m_overran; }
+  // True when the walk stopped at more than kMaxDataSetElements elements and items.
+  bool TooManyElements() const { return m_tooManyElements; }
   const std::string& Unclassifiable() const { return m_unclassifiable; }
 
  protected:
   // Asked before each element of the top level; false ends the walk there.
   virtual bool TopContinues() { return true; }
-  // A leaf element of the top level with a defined length; true when the value was read.
-  virtual bool TopLeaf(const DcmElement&, uint32_t) { return false; }
+  // A leaf element of the top level (its tag, and what the toolkit makes of it) with a defined
+  // length; true when the value was read.
+  virtual bool TopLeaf(const DcmTagKey&, DcmEVR, uint32_t) { return false; }
 
   ByteSource& m_source;
   std::string m_unclassifiable;
@@ -343,6 +356,10 @@ class NestingWalk {
   // encapsulated Pixel Data the items are fragments, whose values are never parsed.
   bool StepInSequence() {
     const Level& level = m_levels.back();
+    if (++m_headers > kMaxDataSetElements) {
+      m_tooManyElements = true;
+      return false;
+    }
     const bool big = level.syntax.bigEndian;
     unsigned char tag[4];
     uint32_t length = 0;
@@ -365,75 +382,170 @@ class NestingWalk {
     }
   }
 
+  // What the toolkit's factory makes of an element header (its tag with the VR and private
+  // creator it was read with, and whether its length is undefined).
+  struct Made {
+    Outcome outcome = Outcome::Stop;
+    bool innerImplicit = false;  // its value is read in implicit VR little endian
+    DcmEVR ident = EVR_UNKNOWN;
+  };
+  static Made Classify(DcmTag& tag, uint32_t length, DcmPrivateTagCache* creators,
+                       std::unique_ptr<DcmElement>* keep) {
+    const DcmEVR asRead = tag.getEVR();
+    DcmElement* made = nullptr;
+    OFBool readAsUN = OFFalse;
+    const OFCondition status = ElementMaker::Make(made, tag, length, creators, readAsUN);
+    std::unique_ptr<DcmElement> element(made);
+    Made result;
+    if (status == EC_ItemEnd) {
+      result.outcome = Outcome::ItemEnd;
+      return result;
+    }
+    // Any other refusal stops the toolkit's reading of the file.
+    if (status.bad() || element == nullptr) return result;
+    result.innerImplicit = readAsUN != OFFalse;
+    result.ident = element->ident();
+    if (result.ident == EVR_SQ) {
+      result.outcome = Outcome::Sequence;
+      // An unknown VR of undefined length is a sequence of implicit VR little endian items.
+      const bool unknown = asRead == EVR_UN || asRead == EVR_UNKNOWN || asRead == EVR_UNKNOWN2B;
+      if (unknown && length == kUndefined && dcmEnableCP246Support.get())
+        result.innerImplicit = true;
+    } else if (result.ident == EVR_PixelData && length == kUndefined) {
+      result.outcome = Outcome::Fragments;
+    } else if (length == kUndefined) {
+      // A value of undefined length that is neither cannot be read: the toolkit stops there.
+    } else if (element->getTag().isPrivateReservation()) {
+      result.outcome = Outcome::Creator;
+    } else {
+      result.outcome = Outcome::Leaf;
+    }
+    if (keep != nullptr) *keep = std::move(element);
+    return result;
+  }
+
+  // The toolkit's reading of a tag and VR code in a syntax, for tags whose reading no private
+  // creator changes: how long the length field is, and what is made of a defined and an
+  // undefined length. Learnt once per walk, as most files repeat a few hundred headers.
+  struct Header {
+    bool known = false;
+    uint8_t lengthBytes = 4;  // 4, 6 (2 reserved, then 4) or 2
+    bool outcomeKnown[2] = {false, false};
+    Made made[2];  // [0] defined length, [1] undefined
+  };
+
   bool StepElement() {
     Level& level = m_levels.back();
     const Syntax syntax = level.syntax;
     const bool top = m_levels.size() == 1;
     if (top && !TopContinues()) return false;
+    if (++m_headers > kMaxDataSetElements) {
+      m_tooManyElements = true;
+      return false;
+    }
     unsigned char head[4];
     if (!m_source.Read(head, 4)) return false;
     const uint16_t group = U16(head, syntax.bigEndian);
     const uint16_t number = U16(head + 2, syntax.bigEndian);
+    // Items and delimitations have no VR, in any syntax.
+    char code[3] = {0, 0, 0};
+    const bool noVR = group == kItemGroup && DcmTag(group, number).getEVR() == EVR_na;
+    if (!syntax.implicit && !noVR && !m_source.Read(reinterpret_cast<unsigned char*>(code), 2))
+      return false;
+    // A private element after its creator may take its VR from the private dictionary.
+    const bool privateCreated = (group & 1) != 0 && number >= 0x1000 && level.creators &&
+                                level.creators->findPrivateCreator(DcmTagKey(group, number));
+    if (privateCreated || DcmTagKey(group, number).isPrivateReservation())
+      return StepUnlearnt(group, number, code, noVR);
+
+    const uint64_t key = uint64_t(group) << 34 | uint64_t(number) << 18 |
+                         uint64_t(static_cast<unsigned char>(code[0])) << 10 |
+                         uint64_t(static_cast<unsigned char>(code[1])) << 2 |
+                         uint64_t(syntax.implicit) << 1 | uint64_t(syntax.bigEndian);
+    Header& header = m_headersSeen[key];
+    if (!header.known) {
+      DcmTag tag = ReadTag(group, number, code, noVR, syntax, nullptr);
+      header.lengthBytes = LengthBytes(tag.getEVR(), syntax);
+      header.known = true;
+    }
+    uint32_t length = 0;
+    if (!ReadLength(header.lengthBytes, syntax.bigEndian, length)) return false;
+    const int undefined = length == kUndefined ? 1 : 0;
+    if (!header.outcomeKnown[undefined]) {
+      DcmTag tag = ReadTag(group, number, code, noVR, syntax, nullptr);
+      header.made[undefined] = Classify(tag, length, nullptr, nullptr);
+      header.outcomeKnown[undefined] = true;
+    }
+    const Made made = header.made[undefined];
+    if (made.outcome == Outcome::Leaf && top &&
+        TopLeaf(DcmTagKey(group, number), made.ident, length))
+      return true;
+    return Follow(made, length, syntax);
+  }
+
+  // An element header whose reading depends on this item's private creators, or that is one.
+  bool StepUnlearnt(uint16_t group, uint16_t number, const char* code, bool noVR) {
+    Level& level = m_levels.back();
+    const Syntax syntax = level.syntax;
+    DcmTag tag = ReadTag(group, number, code, noVR, syntax, level.creators.get());
+    uint32_t length = 0;
+    if (!ReadLength(LengthBytes(tag.getEVR(), syntax), syntax.bigEndian, length)) return false;
+    std::unique_ptr<DcmElement> element;
+    const Made made = Classify(tag, length, level.creators.get(), &element);
+    if (made.outcome == Outcome::Creator)
+      return ReadCreator(*element, length, made.innerImplicit ? kImplicitLittle() : syntax);
+    return Follow(made, length, syntax);
+  }
+
+  // The tag with the VR the toolkit reads it with: the code read in explicit VR (the dictionary's
+  // in implicit VR), and a private creator's entry of the private dictionary in implicit VR.
+  static DcmTag ReadTag(uint16_t group, uint16_t number, const char* code, bool noVR, Syntax syntax,
+                        DcmPrivateTagCache* creators) {
     DcmTag tag(group, number);
-    DcmEVR evr = tag.getEVR();
-    if (!syntax.implicit && evr != EVR_na) {
-      char code[3] = {0, 0, 0};
-      if (!m_source.Read(reinterpret_cast<unsigned char*>(code), 2)) return false;
+    if (!syntax.implicit && !noVR) {
       DcmVR vr(code);
       if (!vr.isStandard() && tag == DCM_PixelData && std::strncmp(code, "OX", 2) == 0)
         vr.setVR(EVR_OW);
       tag.setVR(vr);
-      evr = vr.getEVR();
     }
-    if ((group & 1) != 0 && number >= 0x1000 && level.creators) {
-      if (const char* creator = level.creators->findPrivateCreator(tag)) {
+    if (creators != nullptr && (group & 1) != 0 && number >= 0x1000) {
+      if (const char* creator = creators->findPrivateCreator(tag)) {
         tag.setPrivateCreator(creator);
-        if (syntax.implicit) {
-          tag.lookupVRinDictionary();
-          evr = tag.getEVR();
-        }
+        if (syntax.implicit) tag.lookupVRinDictionary();
       }
     }
-    uint32_t length = 0;
-    if (syntax.implicit || evr == EVR_na) {
-      if (!Read32(length, syntax.bigEndian)) return false;
-    } else if (DcmVR(evr).usesExtendedLengthEncoding()) {
-      unsigned char reserved[2];
-      if (!m_source.Read(reserved, 2) || !Read32(length, syntax.bigEndian)) return false;
-    } else {
-      unsigned char bytes[2];
-      if (!m_source.Read(bytes, 2)) return false;
-      length = U16(bytes, syntax.bigEndian);
-    }
+    return tag;
+  }
 
-    const DcmEVR asRead = tag.getEVR();
-    DcmElement* made = nullptr;
-    OFBool readAsUN = OFFalse;
-    const OFCondition status =
-        ElementMaker::Make(made, tag, length, level.creators.get(), readAsUN);
-    const std::unique_ptr<DcmElement> element(made);
-    if (status == EC_ItemEnd) return EndItem();
-    // Any other refusal stops the toolkit's reading of the file.
-    if (status.bad() || element == nullptr) return false;
-    Syntax inner = readAsUN ? SyntaxOf(EXS_LittleEndianImplicit) : syntax;
-    if (element->ident() == EVR_SQ) {
-      // An unknown VR of undefined length is a sequence of implicit VR little endian items.
-      const bool unknown = asRead == EVR_UN || asRead == EVR_UNKNOWN || asRead == EVR_UNKNOWN2B;
-      if (unknown && length == kUndefined && dcmEnableCP246Support.get())
-        inner = SyntaxOf(EXS_LittleEndianImplicit);
-      Push(LevelKind::Sequence, length == kUndefined ? kOpenEnd : m_source.Position() + length,
-           inner);
-      return true;
+  static uint8_t LengthBytes(DcmEVR evr, Syntax syntax) {
+    if (syntax.implicit || evr == EVR_na) return 4;
+    return DcmVR(evr).usesExtendedLengthEncoding() ? 6 : 2;
+  }
+
+  bool ReadLength(uint8_t bytes, bool big, uint32_t& length) {
+    unsigned char field[6];
+    if (!m_source.Read(field, bytes)) return false;
+    length = bytes == 2 ? U16(field, big) : U32(field + (bytes == 6 ? 2 : 0), big);
+    return true;
+  }
+
+  bool Follow(const Made& made, uint32_t length, Syntax syntax) {
+    const Syntax inner = made.innerImplicit ? kImplicitLittle() : syntax;
+    switch (made.outcome) {
+      case Outcome::ItemEnd:
+        return EndItem();
+      case Outcome::Sequence:
+        Push(LevelKind::Sequence, length == kUndefined ? kOpenEnd : m_source.Position() + length,
+             inner);
+        return true;
+      case Outcome::Fragments:
+        Push(LevelKind::Fragments, kOpenEnd, inner);
+        return true;
+      case Outcome::Leaf:
+        return SkipValue(length);
+      default:
+        return false;
     }
-    if (element->ident() == EVR_PixelData && length == kUndefined) {
-      Push(LevelKind::Fragments, kOpenEnd, inner);
-      return true;
-    }
-    // A value of undefined length that is neither cannot be read: the toolkit stops there.
-    if (length == kUndefined) return false;
-    if (element->getTag().isPrivateReservation()) return ReadCreator(*element, length, inner);
-    if (top && TopLeaf(*element, length)) return true;
-    return SkipValue(length);
   }
 
   // A private creator: its value decides the VR of the private elements after it (in implicit
@@ -471,6 +583,9 @@ class NestingWalk {
   int32_t m_sequences = 0;
   int32_t m_deepest = 0;
   bool m_overran = false;
+  uint64_t m_headers = 0;
+  bool m_tooManyElements = false;
+  std::unordered_map<uint64_t, Header> m_headersSeen;
 };
 
 // The file meta information as the toolkit reads it: from its start (after "DICM", or at the
@@ -498,12 +613,11 @@ class MetaWalk final : public NestingWalk {
            ((group[0] == 0x02 && group[1] == 0x00) || (group[0] == 0x00 && group[1] == 0x02));
   }
 
-  bool TopLeaf(const DcmElement& element, uint32_t length) override {
-    const DcmTagKey key = element.getTag().getXTag();
+  bool TopLeaf(const DcmTagKey& key, DcmEVR ident, uint32_t length) override {
     const bool first = m_first;
     m_first = false;
     if (first && key == DCM_FileMetaInformationGroupLength && length > 0) {
-      if (element.ident() != EVR_UL || length < 4) return false;
+      if (ident != EVR_UL || length < 4) return false;
       unsigned char value[4];
       if (!m_source.Read(value, 4) || !m_source.Skip(length - 4)) return false;
       m_bounded = true;
@@ -512,7 +626,7 @@ class MetaWalk final : public NestingWalk {
     }
     if (key != DCM_TransferSyntaxUID || m_syntaxFound) return false;
     m_syntaxFound = true;
-    if (element.ident() != EVR_UI) {
+    if (ident != EVR_UI) {
       m_unclassifiable = "its Transfer Syntax UID is no UI element";
       return false;
     }
@@ -577,8 +691,9 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
         result.unclassifiable = "its file meta information holds sequences";
         return result;
       }
-      if (!walk.Unclassifiable().empty()) {
+      if (!walk.Unclassifiable().empty() || walk.TooManyElements()) {
         result.unclassifiable = walk.Unclassifiable();
+        result.tooManyElements = walk.TooManyElements();
         return result;
       }
       syntax = walk.DataSetSyntax();
@@ -591,12 +706,15 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
   const DcmXfer known(syntax);
   if (known.getStreamCompression() == ESC_unsupported) return result;
   if (known.getStreamCompression() == ESC_zlib) {
-    const std::optional<FileIdentity> id =
-        IdentityOf(path, start ^ uint64_t(static_cast<uint32_t>(stopAbove)) << 32);
+    // One identity of the file keys both the walk (with the depth it stops above) and the
+    // measure (with the data set's start).
+    const std::optional<FileIdentity> measured = IdentityOf(path, start);
+    std::optional<FileIdentity> id = measured;
+    if (id) id->extra ^= uint64_t(static_cast<uint32_t>(stopAbove)) << 32;
     if (id)
       if (const std::optional<DataSetWalk> walked = DeflatedWalks().Find(*id)) return *walked;
     // The inflated size decides before anything is walked or kept.
-    const InflatedSize inflated = MeasureInflatedDataSet(path, start, FileBytes(file.get(), start));
+    const InflatedSize inflated = MeasureInflatedDataSet(measured, FileBytes(file.get(), start));
     if (inflated.bytes > kMaxInflatedDataSet) {
       result.inflatesPastLimit = true;
     } else {
@@ -605,6 +723,7 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
       result.deepestNesting = walk.Run();
       result.deflatedValuePastEnd = walk.Overran();
       result.unclassifiable = walk.Unclassifiable();
+      result.tooManyElements = walk.TooManyElements();
     }
     if (id) DeflatedWalks().Remember(*id, result);
     return result;
@@ -612,6 +731,7 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
   NestingWalk walk(source, SyntaxOf(syntax), stopAbove);
   result.deepestNesting = walk.Run();
   result.unclassifiable = walk.Unclassifiable();
+  result.tooManyElements = walk.TooManyElements();
   return result;
 }
 

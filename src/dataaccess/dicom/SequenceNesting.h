@@ -26,6 +26,12 @@ namespace DicomCodecModule {
 // program reads files on, also in a sanitizer build.
 constexpr int32_t kMaxSequenceNesting = 64;
 
+// The most elements and items one file may hold. Both readers allocate a node for each (the
+// toolkit about 200 bytes): a deflated data set of 2 MB inflating to repeated empty items
+// would otherwise make tens of millions of them. A directory of 100,000 records of six
+// attributes holds about 700,000.
+constexpr uint64_t kMaxDataSetElements = 2000000;
+
 // What one walk of a file's element headers finds.
 struct DataSetWalk {
   // The deepest nesting of sequences (a sequence inside an item of a sequence counts 2), or a
@@ -39,6 +45,8 @@ struct DataSetWalk {
   bool deflatedValuePastEnd = false;
   // Whether the data set is deflated and inflates to more than kMaxInflatedDataSet.
   bool inflatesPastLimit = false;
+  // Whether the file holds more than kMaxDataSetElements elements and items.
+  bool tooManyElements = false;
   // Non-empty when the file holds something on which the walk cannot be sure to read as the
   // toolkit does (file meta information holding sequences, a Transfer Syntax UID that is no
   // UI element, a private creator of more than 64 KiB): a clause saying what, for the refusal.

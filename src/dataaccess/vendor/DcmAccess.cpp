@@ -358,6 +358,8 @@ int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
   else if (walk.inflatesPastLimit)
     reason = "its deflated data set inflates to more than " +
              std::to_string(kMaxInflatedDataSet >> 30) + " GiB";
+  else if (walk.tooManyElements)
+    reason = "it holds more than " + std::to_string(kMaxDataSetElements) + " elements and items";
   else if (walk.deflatedValuePastEnd)
     reason = "a value of its deflated data set is longer than the data left";
   else if (!walk.unclassifiable.empty())

@@ -33,7 +33,8 @@ void dcAccInitialize();
 // preamble in a syntax the library recognises).
 int32_t dcIsDicomFile(const char* path);
 // Non-zero when the file nests sequences deeper than the toolkit may be given (its reading
-// recurses per level), has a deflated data set that inflates past the readers' limit or
+// recurses per level), holds more elements and items than the readers allocate nodes for, has a
+// deflated data set that inflates past the readers' limit or
 // declares in it a value longer than the data left (the toolkit would allocate it before
 // finding the bytes missing), or holds something the nesting walk cannot be sure to read as the
 // toolkit does: such a file is refused by every open; the reason goes to `error`.

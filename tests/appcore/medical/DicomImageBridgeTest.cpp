@@ -56,8 +56,9 @@ TEST(DicomImageBridge, CtSliceCopiedAsStoredAndItsInformation) {
 TEST(DicomImageBridge, AScreenShotNestedTooDeeplyReadsAsNoImage) {
   const std::string path = zdtest::MakeTempDir() + "/shot.dcm";
   zdtest::WriteFileBytes(
-      path, dicomtest::Part10(std::string(dicomtest::kImplicitLE) + std::string(113, '\0'),
-                              dicomtest::CapitalsFirstElement() + dicomtest::ImplicitNesting(12000)));
+      path,
+      dicomtest::Part10(std::string(dicomtest::kImplicitLE) + std::string(113, '\0'),
+                        dicomtest::CapitalsFirstElement() + dicomtest::ImplicitNesting(12000)));
   ZenaraDental::DataModule::PatientDataSet dataSet;
   EXPECT_FALSE(ReadDicomDataSet(dataSet, path, true));
   ZDImage image;
