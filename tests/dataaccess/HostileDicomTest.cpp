@@ -278,10 +278,10 @@ TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) 
   }
 }
 
-// 80 KB of deflated data set holding one sequence of 2,097,152 empty items (32 MiB once
+// 33 KB of deflated data set holding one sequence of 1,048,576 empty items (16 MiB once
 // inflated): both readers would allocate a node for each, the toolkit about 200 bytes a node.
-// Past 2,000,000 elements and items, both refuse the file with the reason.
-TEST(HostileDicom, ADeflatedDataSetOfMillionsOfEmptyItemsIsRefusedByBothReaders) {
+// Past 1,000,000 elements and items, both refuse the file with the reason.
+TEST(HostileDicom, ADeflatedDataSetOfAMillionEmptyItemsIsRefusedByBothReaders) {
   DicomBytes open;
   open.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined);
   DicomBytes item;
@@ -289,11 +289,11 @@ TEST(HostileDicom, ADeflatedDataSetOfMillionsOfEmptyItemsIsRefusedByBothReaders)
   DicomBytes close;
   close.SequenceEnd();
   const std::string path = WriteTemp(
-      "items.dcm", Part10(kDeflatedLE, DeflatedRepeat(open.str(), item.str(), 32, close.str())));
-  EXPECT_LT(zdtest::ReadFileBytes(path).size(), 100000u);
+      "items.dcm", Part10(kDeflatedLE, DeflatedRepeat(open.str(), item.str(), 16, close.str())));
+  EXPECT_LT(zdtest::ReadFileBytes(path).size(), 40000u);
   for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
     SCOPED_TRACE(kind);
-    ExpectRefused(kind, path, "more than 2000000 elements and items");
+    ExpectRefused(kind, path, "more than 1000000 elements and items");
   }
 }
 

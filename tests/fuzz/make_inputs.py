@@ -261,11 +261,11 @@ def deflated_repeat(prefix, unit, mebibytes, suffix):
 
 DEFLATED = b'1.2.840.10008.1.2.1.99\0\0'
 deflated_big = part10_syntax(DEFLATED, deflated_repeat(b'', b'\0', 2049, b''))
-# 80 KB holding one sequence of 2,097,152 empty items (32 MiB inflated): both readers allocate a
-# node for each; past 2,000,000 elements and items they refuse.
+# 33 KB holding one sequence of 1,048,576 empty items (16 MiB inflated): both readers allocate a
+# node for each; past 1,000,000 elements and items they refuse.
 deflated_items = part10_syntax(DEFLATED, deflated_repeat(
     struct.pack('<HH', 0x0008, 0x1115) + b'SQ\0\0' + struct.pack('<I', UNDEFINED),
-    struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED) + struct.pack('<HHI', 0xFFFE, 0xE00D, 0), 32,
+    struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED) + struct.pack('<HHI', 0xFFFE, 0xE00D, 0), 16,
     struct.pack('<HHI', 0xFFFE, 0xE0DD, 0)))
 # The same zeros cut at 256 KB (the fuzzer's longest input): 256 MiB of empty elements of 8
 # bytes, 32 million nodes for the toolkit, which the nesting check walked for minutes.

@@ -26,11 +26,12 @@ namespace DicomCodecModule {
 // program reads files on, also in a sanitizer build.
 constexpr int32_t kMaxSequenceNesting = 64;
 
-// The most elements and items one file may hold. Both readers allocate a node for each (the
-// toolkit about 200 bytes): a deflated data set of 2 MB inflating to repeated empty items
-// would otherwise make tens of millions of them. A directory of 100,000 records of six
-// attributes holds about 700,000.
-constexpr uint64_t kMaxDataSetElements = 2000000;
+// The most elements and items one file may hold. Both readers make a node for each (the
+// toolkit about 200 bytes, and a few microseconds): a deflated data set of 22 KB inflating to
+// repeated empty elements made 1.2 million, one of 2 MB would make tens of millions. A
+// directory of 100,000 records of six attributes holds about 700,000; the real files the tests
+// read hold at most 1,484.
+constexpr uint64_t kMaxDataSetElements = 1000000;
 
 // What one walk of a file's element headers finds.
 struct DataSetWalk {

@@ -324,10 +324,16 @@ void dcAccInitialize() {
     dcmtk::log4cplus::Logger root = dcmtk::log4cplus::Logger::getRoot();
     root.removeAllAppenders();
     root.addAppender(dcmtk::log4cplus::SharedAppenderPtr(new DebugChannelAppender));
-    root.setLogLevel(dcmtk::log4cplus::WARN_LOG_LEVEL);
     return true;
   }();
   (void)routed;
+  // The toolkit formats a warning for every odd element it reads, and a hostile file holds
+  // millions of them (a 22 KB deflated one made a million warnings of repeated empty elements):
+  // its warnings are made only while the debug channel they go to is switched on.
+  static std::atomic<int> level{-1};
+  const int wanted = ZDDebuggerString::IsChannelEnabled() ? dcmtk::log4cplus::WARN_LOG_LEVEL
+                                                          : dcmtk::log4cplus::ERROR_LOG_LEVEL;
+  if (level.exchange(wanted) != wanted) dcmtk::log4cplus::Logger::getRoot().setLogLevel(wanted);
 }
 
 int32_t dcIsDicomFile(const char* path) {

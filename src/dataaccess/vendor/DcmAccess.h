@@ -24,8 +24,9 @@ struct DirRecord;  // a patient, study, series or leaf record
 constexpr int32_t kVendorVRUnknown = 29;
 constexpr int32_t kVendorVRSequence = 10;
 
-// Routes the toolkit's log into the program's debug channel, once; every entry that makes a
-// handle (opening or making a data set, opening or creating a DICOMDIR) calls it first.
+// Routes the toolkit's log into the program's debug channel, once, and lets the toolkit make
+// its warnings only while that channel is switched on; every entry that makes a handle (opening
+// or making a data set, opening or creating a DICOMDIR) calls it first.
 void dcAccInitialize();
 
 // ---- data sets ----
