@@ -227,7 +227,7 @@ capitals_first = implicit(0x0008, 0x0005, b' ' * 0x4142)
 deep_guessed = part10_syntax(b'1.2.3.4\0', capitals_first + implicit_nesting_defined(12000))
 deep_padded = part10_syntax(b'1.2.840.10008.1.2' + b'\0' * 113,
                             capitals_first + implicit_nesting_defined(12000))
-for target in ('fuzz_dicom_reader', 'fuzz_dicom_file'):
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file', 'fuzz_dicom_nesting'):
     finding(target, 'nested-guessed-syntax.dcm', deep_guessed)
     finding(target, 'nested-padded-syntax.dcm', deep_padded)
 finding('fuzz_dicomdir', 'nested-padded-syntax',
