@@ -43,9 +43,7 @@ std::size_t Inflater::Read(unsigned char* out, std::size_t capacity) {
       break;
     }
   }
-  const std::size_t produced = wanted - m_stream.avail_out;
-  m_total += produced;
-  return produced;
+  return wanted - m_stream.avail_out;
 }
 
 InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit) {

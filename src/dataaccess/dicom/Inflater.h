@@ -37,8 +37,6 @@ class Inflater {
   std::size_t Read(unsigned char* out, std::size_t capacity);
   // True once the stream's own end was reached.
   bool Ended() const { return m_ended; }
-  // The inflated bytes handed out so far.
-  uint64_t Total() const { return m_total; }
 
  private:
   Source m_source;
@@ -46,7 +44,6 @@ class Inflater {
   bool m_ready = false;
   bool m_ended = false;
   bool m_failed = false;
-  uint64_t m_total = 0;
   unsigned char m_input[1 << 14];
 };
 
