@@ -14,6 +14,7 @@
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/adapters/DataAdapterError.h"
+#include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "datamodel/PatientDataSet.h"
@@ -276,6 +277,36 @@ TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) 
     SCOPED_TRACE(kind);
     ExpectRefused(kind, path, "inflates to more than 2 GiB");
   }
+}
+
+// The steps of one open (adapter detection, the kinds' probing, the nesting check, each
+// reader) each ask what a deflated data set inflates to: the answer is remembered by the file's
+// identity, so the 2 GiB of zeros above are inflated once per open, not once per step; the same
+// file rewritten is measured afresh.
+TEST(HostileDicom, WhatADeflatedFileInflatesToIsMeasuredOncePerFile) {
+  namespace codec = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
+  const std::string deflated = DeflatedZeros(3);
+  int pulls = 0;
+  const auto measure = [&](const std::string& path) {
+    std::size_t offset = 0;
+    return codec::MeasureInflatedDataSet(
+        codec::IdentityOf(path, 0), [&](unsigned char* buffer, std::size_t capacity) {
+          ++pulls;
+          const std::size_t n = std::min(capacity, deflated.size() - offset);
+          std::copy_n(deflated.data() + offset, n, buffer);
+          offset += n;
+          return n;
+        });
+  };
+  const std::string path = WriteTemp("measured.dcm", deflated);
+  EXPECT_EQ(measure(path).bytes, 3u << 20);
+  EXPECT_GT(pulls, 0);
+  pulls = 0;
+  EXPECT_EQ(measure(path).bytes, 3u << 20);
+  EXPECT_EQ(pulls, 0);
+  zdtest::WriteFileBytes(path, deflated + std::string(1, '\0'));
+  EXPECT_EQ(measure(path).bytes, 3u << 20);
+  EXPECT_GT(pulls, 0);
 }
 
 // 33 KB of deflated data set holding one sequence of 1,048,576 empty items (16 MiB once
