@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/DicomDirFixtures.h"
 #include "../support/TestData.h"
 #include "FillTestSupport.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
 #include "dataaccess/fileadapter/EtiamDirDataAdapter.h"
+#include "dataaccess/vendor/DcmAccess.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
 #include "datamodel/PatientRows.h"
@@ -120,6 +122,28 @@ TEST(DicomDirAdapter, PydicomVariantsBrowseIntoTheExactTree) {
   std::vector<std::string> names;
   for (PatientDataRow* patient : patients) names.push_back(patient->patientName.GetDicomValue(MultiCharSetDataType()));
   EXPECT_NE(std::find(names.begin(), names.end(), "Doe^Archibald"), names.end());
+}
+
+// 100,000 patient records side by side (9 MB): the directory is browsed in one pass along its
+// records (fetched by index, each fetch walked the list from its start: 40,000 records took
+// 13.8 s, 100,000 over 120 s), every record listed once and in the order the file links them.
+TEST(DicomDirAdapter, OneHundredThousandSiblingRecordsAreBrowsedInOrder) {
+  const int count = 100000;
+  const std::string path = zdtest::MakeTempDir() + "/DICOMDIR";
+  zdtest::WriteFileBytes(path, dicomdirfixture::SiblingPatientsDirectory(count));
+  DcmAcc::DicomDir* dir = DcmAcc::dcAccOpenDicomDir(path.c_str(), 0);
+  ASSERT_NE(dir, nullptr);
+  ASSERT_EQ(DcmAcc::dcAccDirBrowse(dir, 0, 0), 1);
+  DcmAcc::DirList* patients = DcmAcc::dcAccDirGetPatientList(dir);
+  ASSERT_EQ(DcmAcc::dcAccListGetCount(patients), count);
+  int inOrder = 0;
+  for (int i = 0; i < count; ++i) {
+    const char* id =
+        DcmAcc::dcAccDirGetText(DcmAcc::dcAccListGetElementAt(patients, i), 0x0010, 0x0020);
+    if (id != nullptr && dicomdirfixture::PatientId(i) == id) ++inOrder;
+  }
+  EXPECT_EQ(inOrder, count);
+  DcmAcc::dcAccCloseDicomDir(dir);
 }
 
 TEST(DicomDirAdapter, AFileThatIsNoDirectoryIsRefused) {

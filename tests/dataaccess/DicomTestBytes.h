@@ -91,18 +91,40 @@ inline std::string Part10(const std::string& transferSyntax, const std::string& 
   return file.str() + meta.str() + dataSet;
 }
 
-inline std::string RawDeflate(const std::string& bytes) {
+// `flush` Z_FULL_FLUSH leaves the stream open at a byte boundary, for more blocks after it.
+inline std::string RawDeflate(const std::string& bytes, int flush = Z_FINISH) {
   z_stream stream{};
   deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   stream.avail_in = static_cast<uInt>(bytes.size());
   stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
   stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
+  deflate(&stream, flush);
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return out;
+}
+
+// A raw-deflate stream of `prefix`, then `mebibytes` MiB of `unit` repeated (1 MiB must be a
+// whole number of units), then `suffix`, made without holding the repeated bytes: the MiB is
+// compressed once and flushed to a byte boundary (about 1 KB) and repeated, each part a
+// stream of its own that leaves no history to the next.
+inline std::string DeflatedRepeat(const std::string& prefix, const std::string& unit,
+                                  uint32_t mebibytes, const std::string& suffix) {
+  std::string block;
+  block.reserve(1u << 20);
+  while (block.size() < (1u << 20)) block += unit;
+  const std::string chunk = RawDeflate(block, Z_FULL_FLUSH);
+  std::string out = RawDeflate(prefix, Z_FULL_FLUSH);
+  out.reserve(out.size() + chunk.size() * mebibytes + suffix.size() + 16);
+  for (uint32_t i = 0; i < mebibytes; ++i) out += chunk;
+  return out + RawDeflate(suffix);
+}
+
+// `mebibytes` MiB of zero bytes, deflated.
+inline std::string DeflatedZeros(uint32_t mebibytes) {
+  return DeflatedRepeat(std::string(), std::string(1, '\0'), mebibytes, std::string());
 }
 
 constexpr const char* kImplicitLE = "1.2.840.10008.1.2";
@@ -110,6 +132,34 @@ constexpr const char* kExplicitLE = "1.2.840.10008.1.2.1";
 constexpr const char* kDeflatedLE = "1.2.840.10008.1.2.1.99";
 constexpr const char* kExplicitBE = "1.2.840.10008.1.2.2";
 constexpr const char* kJpegBaseline = "1.2.840.10008.1.2.4.50";
+
+// `depth` implicit VR sequences of undefined length, each in the one item of the one before.
+inline std::string ImplicitNesting(int depth) {
+  DicomBytes open;
+  DicomBytes close;
+  for (int level = 0; level < depth; ++level) {
+    open.Implicit(0x0008, 0x1115, std::string(), kUndefined).Item(kUndefined);
+    close.ItemEnd().SequenceEnd();
+  }
+  return open.str() + close.str();
+}
+
+inline std::string ExplicitNesting(int depth) {
+  DicomBytes open;
+  DicomBytes close;
+  for (int level = 0; level < depth; ++level) {
+    open.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined).Item(kUndefined);
+    close.ItemEnd().SequenceEnd();
+  }
+  return open.str() + close.str();
+}
+
+// An implicit VR first element whose length field starts with two capital letters ("BA"): a
+// guess that takes any two capitals for an explicit VR misreads the whole data set, while the
+// toolkit, finding no VR of that name, reads it as implicit VR.
+inline std::string CapitalsFirstElement() {
+  return DicomBytes().Implicit(0x0008, 0x0005, std::string(0x4142, ' ')).str();
+}
 
 // The bytes behind a reader, kept alive with it.
 struct MemoryRead {

@@ -3,6 +3,7 @@
 // off standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/adapters/DataAdapterError.h"
+#include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "datamodel/PatientDataSet.h"
@@ -95,6 +97,18 @@ std::string WriteTemp(const std::string& name, const std::string& bytes) {
   return path;
 }
 
+// The adapter of that kind refuses the file; with a `reason`, its fill error names it.
+void ExpectRefused(int32_t kind, const std::string& path, const std::string& reason) {
+  std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, path));
+  ASSERT_NE(reader, nullptr);
+  PatientDataSet dataSet;
+  EXPECT_FALSE(reader->Fill(dataSet));
+  if (reason.empty()) return;
+  EXPECT_EQ(reader->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
+  EXPECT_NE(reader->GetError().GetText().find(reason), std::string::npos)
+      << reader->GetError().GetText();
+}
+
 TEST(HostileDicom, SequencesNestedTooDeeplyAreRefusedBeforeTheToolkitInEveryEncoding) {
   using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
   using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::kMaxSequenceNesting;
@@ -125,23 +139,193 @@ TEST(HostileDicom, TheStackOverflowingFileIsRefusedOnEveryPathToTheToolkit) {
   const std::string path = folder + "/IMG0001";
   zdtest::WriteFileBytes(path, bytes);
 
-  std::unique_ptr<DataAdapter> file(DataAdapter::Create(DataAdapterKind::EtiamFile, path));
-  ASSERT_NE(file, nullptr);
-  PatientDataSet dataSet;
-  EXPECT_FALSE(file->Fill(dataSet));
-  EXPECT_EQ(file->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
-  EXPECT_NE(file->GetError().GetText().find("nested more than"), std::string::npos)
-      << file->GetError().GetText();
+  ExpectRefused(DataAdapterKind::EtiamFile, path, "nested more than");
 
   const std::string dicomDir = folder + "/DICOMDIR";
   zdtest::WriteFileBytes(dicomDir, bytes);
-  std::unique_ptr<DataAdapter> dir(DataAdapter::Create(DataAdapterKind::EtiamDir, dicomDir));
-  ASSERT_NE(dir, nullptr);
-  PatientDataSet dirSet;
-  EXPECT_FALSE(dir->Fill(dirSet));
+  ExpectRefused(DataAdapterKind::EtiamDir, dicomDir, std::string());
   std::filesystem::remove(dicomDir);
   // The only file of the folder is left out of a new directory: nothing to index.
   EXPECT_EQ(DcmAcc::dcCreateDicomdir(dicomDir.c_str(), nullptr, 0), 0);
+}
+
+// Files the toolkit reads otherwise than a walk that guesses: `depth` sequences nested as the
+// toolkit sees them (plus `extra` around them).
+struct ReadingCase {
+  const char* name;
+  std::string (*make)(int depth);
+  int extra;
+};
+
+const ReadingCase kReadingCases[] = {
+    {"unknown transfer syntax, first VR position holding no VR",
+     [](int depth) { return Part10("1.2.3.4", CapitalsFirstElement() + ImplicitNesting(depth)); },
+     0},
+    {"no file meta information, first VR position holding no VR",
+     [](int depth) { return CapitalsFirstElement() + ImplicitNesting(depth); }, 0},
+    {"implicit VR syntax padded with zeros to 130 bytes",
+     [](int depth) {
+       return Part10(std::string(kImplicitLE) + std::string(113, '\0'),
+                     CapitalsFirstElement() + ImplicitNesting(depth));
+     },
+     0},
+    {"implicit VR syntax padded with spaces to 200 bytes",
+     [](int depth) {
+       return Part10(std::string(kImplicitLE) + std::string(183, ' '),
+                     CapitalsFirstElement() + ImplicitNesting(depth));
+     },
+     0},
+    {"a VR code of no letters, which has a 2-byte length",
+     [](int depth) {
+       const std::string odd = DicomBytes()
+                                   .Tag(0x0011, 0x0010)
+                                   .Raw(std::string(2, '\0'))
+                                   .U16(8)
+                                   .Raw(std::string(8, 'x'))
+                                   .str();
+       return Part10(kExplicitLE, odd + ExplicitNesting(depth));
+     },
+     0},
+    {"Pixel Data as UN of undefined length, read as a sequence",
+     [](int depth) {
+       DicomBytes pixels;
+       pixels.Explicit(0x7FE0, 0x0010, "UN", std::string(), kUndefined).Item(kUndefined);
+       DicomBytes close;
+       close.ItemEnd().SequenceEnd();
+       return Part10(kExplicitLE, pixels.str() + ImplicitNesting(depth) + close.str());
+     },
+     1},
+};
+
+// How deeply the toolkit nested the sequences it read, through the access layer.
+int ToolkitNesting(DcmAcc::Node* node) {
+  int deepest = 0;
+  for (DcmAcc::Node* child = DcmAcc::dcAccGetFirst(node); child != nullptr;
+       child = DcmAcc::dcAccGetNext(child)) {
+    const int below = ToolkitNesting(child);
+    deepest = std::max(deepest, DcmAcc::dcAccGetNodeType(child) == 1 ? below + 1 : below);
+  }
+  return deepest;
+}
+
+// The walk reads each file as the toolkit does: 20 levels are counted as the toolkit reads
+// them, and 12,000 levels (about 200 KB, which overflowed the stack inside the toolkit while a
+// guessing walk measured 0) are refused on every path to the toolkit: the file adapter, the
+// directory adapter and the making of a directory over their folder.
+TEST(HostileDicom, TheWalkReadsSyntaxAndVRsAsTheToolkitDoes) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
+  for (const ReadingCase& c : kReadingCases) {
+    SCOPED_TRACE(c.name);
+    const std::string shallow = WriteTemp("shallow.dcm", c.make(20));
+    EXPECT_EQ(DeepestSequenceNesting(shallow, 1000), 20 + c.extra);
+    DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(shallow.c_str(), 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(ToolkitNesting(DcmAcc::dcAccGetDataSetNode(read)), 20 + c.extra);
+    DcmAcc::dcAccCloseDataSet(read);
+
+    const std::string folder = zdtest::MakeTempDir();
+    const std::string deep = folder + "/IMG0001";
+    zdtest::WriteFileBytes(deep, c.make(12000));
+    EXPECT_GT(DeepestSequenceNesting(deep, 64), 64);
+    std::string error;
+    EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(deep.c_str(), 0, &error), nullptr);
+    EXPECT_NE(error.find("nested more than 64 levels"), std::string::npos) << error;
+    ExpectRefused(DataAdapterKind::EtiamFile, deep, std::string());
+    ExpectRefused(DataAdapterKind::EtiamDir, deep, std::string());
+    EXPECT_EQ(DcmAcc::dcCreateDicomdir((folder + "/DICOMDIR").c_str(), nullptr, 0), 0);
+  }
+}
+
+// What the walk cannot be sure to read as the toolkit does is refused, with its reason.
+TEST(HostileDicom, FileMetaInformationTheWalkCannotClassifyIsRefused) {
+  DicomBytes sequence;
+  sequence.Raw(std::string(128, '\0')).Raw("DICM");
+  sequence.Explicit(0x0002, 0x0001, "SQ", std::string(), kUndefined)
+      .Item(kUndefined)
+      .Explicit(0x0002, 0x0010, "UI", std::string(kExplicitLE) + '\0')
+      .ItemEnd()
+      .SequenceEnd();
+  DicomBytes notUI;
+  notUI.Raw(std::string(128, '\0')).Raw("DICM");
+  notUI.Explicit(0x0002, 0x0010, "OB", std::string(kImplicitLE) + '\0');
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"a sequence in the meta information", sequence.str() + ExplicitNesting(3),
+       "meta information holds sequences"},
+      {"a Transfer Syntax UID read as OB", notUI.str() + ImplicitNesting(3), "no UI element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteTemp("meta.dcm", c.bytes);
+    std::string error;
+    EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(path.c_str(), 0, &error), nullptr);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+// A 2 MB deflated data set of zeros that inflates to 2 GiB and 1 MiB: both readers refuse it
+// with the reason, having kept nothing of it (it is measured before anything is allocated, so
+// neither reaches the allocation that the sanitizer build reports above 256 MiB), and the
+// refusal holds for the next reader of the same file without inflating it again.
+TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) {
+  const std::string path = WriteTemp("deflated.dcm", Part10(kDeflatedLE, DeflatedZeros(2049)));
+  for (const int32_t kind :
+       {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
+    SCOPED_TRACE(kind);
+    ExpectRefused(kind, path, "inflates to more than 2 GiB");
+  }
+}
+
+// The steps of one open (adapter detection, the kinds' probing, the nesting check, each
+// reader) each ask what a deflated data set inflates to: the answer is remembered by the file's
+// identity, so the 2 GiB of zeros above are inflated once per open, not once per step; the same
+// file rewritten is measured afresh.
+TEST(HostileDicom, WhatADeflatedFileInflatesToIsMeasuredOncePerFile) {
+  namespace codec = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
+  const std::string deflated = DeflatedZeros(3);
+  int pulls = 0;
+  const auto measure = [&](const std::string& path) {
+    std::size_t offset = 0;
+    return codec::MeasureInflatedDataSet(
+        codec::IdentityOf(path, 0), [&](unsigned char* buffer, std::size_t capacity) {
+          ++pulls;
+          const std::size_t n = std::min(capacity, deflated.size() - offset);
+          std::copy_n(deflated.data() + offset, n, buffer);
+          offset += n;
+          return n;
+        });
+  };
+  const std::string path = WriteTemp("measured.dcm", deflated);
+  EXPECT_EQ(measure(path).bytes, 3u << 20);
+  EXPECT_GT(pulls, 0);
+  pulls = 0;
+  EXPECT_EQ(measure(path).bytes, 3u << 20);
+  EXPECT_EQ(pulls, 0);
+  zdtest::WriteFileBytes(path, deflated + std::string(1, '\0'));
+  EXPECT_EQ(measure(path).bytes, 3u << 20);
+  EXPECT_GT(pulls, 0);
+}
+
+// 33 KB of deflated data set holding one sequence of 1,048,576 empty items (16 MiB once
+// inflated): both readers would allocate a node for each, the toolkit about 200 bytes a node.
+// Past 1,000,000 elements and items, both refuse the file with the reason.
+TEST(HostileDicom, ADeflatedDataSetOfAMillionEmptyItemsIsRefusedByBothReaders) {
+  DicomBytes open;
+  open.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined);
+  DicomBytes item;
+  item.Item(kUndefined).ItemEnd();
+  DicomBytes close;
+  close.SequenceEnd();
+  const std::string path = WriteTemp(
+      "items.dcm", Part10(kDeflatedLE, DeflatedRepeat(open.str(), item.str(), 16, close.str())));
+  EXPECT_LT(zdtest::ReadFileBytes(path).size(), 40000u);
+  for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
+    SCOPED_TRACE(kind);
+    ExpectRefused(kind, path, "more than 1000000 elements and items");
+  }
 }
 
 // A DICOMDIR of `count` records, each naming the next as its lower level.

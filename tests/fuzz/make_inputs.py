@@ -17,6 +17,7 @@ import shutil
 import struct
 import sys
 import zipfile
+import zlib
 
 out = sys.argv[1]
 testdata = sys.argv[2] if len(sys.argv) > 2 else ''
@@ -184,6 +185,94 @@ directory = part10('1.2.840.10008.1.3.10',
                    element(0x0004, 0x1430, b'CS', 'PATIENT') + nested_sequences(5640) +
                    struct.pack('<HHI', 0xFFFE, 0xE00D, 0) + struct.pack('<HHI', 0xFFFE, 0xE0DD, 0))
 finding('fuzz_dicomdir', 'nested-sequences', directory)
+
+
+
+def implicit(group, number, value, length=None):
+    return struct.pack('<HHI', group, number, len(value) if length is None else length) + value
+
+
+def implicit_nesting_defined(depth):
+    """`depth` implicit VR sequences of defined length, each in the one item of the one before:
+    16 bytes a level, nothing to close."""
+    out = bytearray()
+    for k in range(depth, 0, -1):
+        out += struct.pack('<HHI', 0x0008, 0x1115, 16 * (k - 1) + 8)
+        out += struct.pack('<HHI', 0xFFFE, 0xE000, 16 * (k - 1))
+    return bytes(out)
+
+
+def implicit_nesting_undefined(depth):
+    opening = implicit(0x0008, 0x1115, b'', UNDEFINED) + struct.pack('<HHI', 0xFFFE, 0xE000,
+                                                                     UNDEFINED)
+    closing = struct.pack('<HHI', 0xFFFE, 0xE00D, 0) + struct.pack('<HHI', 0xFFFE, 0xE0DD, 0)
+    return opening * depth + closing * depth
+
+
+def part10_syntax(syntax, data_set, sop_class=CT):
+    """A file meta information naming `syntax` as it stands (any padding included)."""
+    meta = (element(0x0002, 0x0001, b'OB', b'\0\1') + element(0x0002, 0x0002, b'UI', sop_class) +
+            element(0x0002, 0x0003, b'UI', '1.2.826.0.1.3680043.2.1143.62.1') +
+            element(0x0002, 0x0010, b'UI', syntax))
+    return (b'\0' * 128 + b'DICM' + element(0x0002, 0x0000, b'UL', struct.pack('<I', len(meta))) +
+            meta + data_set)
+
+
+# The first element's length field starts with "BA", which is no VR: the toolkit reads the data
+# set as implicit VR, where a guess taking any two capitals for a VR misreads it whole.
+capitals_first = implicit(0x0008, 0x0005, b' ' * 0x4142)
+# 12,000 sequences in 209 KB (the stack overflowed in the toolkit while the nesting check
+# measured 0): once with a transfer syntax the toolkit does not know, so that it guesses, once
+# with the implicit VR syntax padded with zeros to 130 bytes, which the toolkit cleans and uses.
+deep_guessed = part10_syntax(b'1.2.3.4\0', capitals_first + implicit_nesting_defined(12000))
+deep_padded = part10_syntax(b'1.2.840.10008.1.2' + b'\0' * 113,
+                            capitals_first + implicit_nesting_defined(12000))
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file', 'fuzz_dicom_nesting'):
+    finding(target, 'nested-guessed-syntax.dcm', deep_guessed)
+    finding(target, 'nested-padded-syntax.dcm', deep_padded)
+finding('fuzz_dicomdir', 'nested-padded-syntax',
+        part10_syntax(b'1.2.840.10008.1.2' + b'\0' * 113,
+                      capitals_first + implicit_nesting_defined(12000), '1.2.840.10008.1.3.10'))
+# The other readings the walk takes from the toolkit, 12,000 levels deep: no file meta
+# information at all; a VR code of no letters (2-byte length); Pixel Data as UN of undefined
+# length (a sequence of implicit VR items).
+finding('fuzz_dicom_nesting', 'nested-no-meta.dcm', capitals_first + implicit_nesting_defined(12000))
+finding('fuzz_dicom_nesting', 'nested-after-vr-of-no-letters.dcm',
+        part10(CT, struct.pack('<HH', 0x0011, 0x0010) + b'\0\0' + struct.pack('<H', 8) + b'x' * 8 +
+               nested_sequences(12000)))
+finding('fuzz_dicom_nesting', 'nested-in-unknown-pixel-data.dcm',
+        part10(CT, struct.pack('<HH', 0x7FE0, 0x0010) + b'UN\0\0' + struct.pack('<I', UNDEFINED) +
+               struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED) + implicit_nesting_undefined(12000) +
+               struct.pack('<HHI', 0xFFFE, 0xE00D, 0) + struct.pack('<HHI', 0xFFFE, 0xE0DD, 0)))
+
+# A deflated data set of zeros that inflates to 2 GiB and 1 MiB in 2 MB: one MiB of zeros
+# compressed and flushed to a byte boundary, repeated, then a final empty block. Both readers
+# refuse it before keeping anything of it (the own reader used to grow a vector to 3.8 GB).
+def deflated_repeat(prefix, unit, mebibytes, suffix):
+    """`prefix`, `mebibytes` MiB of `unit` repeated, `suffix`, as one raw-deflate stream: each
+    part compressed on its own and flushed to a byte boundary, the MiB once and repeated."""
+    def part(data, flush):
+        compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+        return compressor.compress(data) + compressor.flush(flush)
+    block = unit * ((1 << 20) // len(unit))
+    return (part(prefix, zlib.Z_FULL_FLUSH) + part(block, zlib.Z_FULL_FLUSH) * mebibytes +
+            part(suffix, zlib.Z_FINISH))
+
+
+DEFLATED = b'1.2.840.10008.1.2.1.99\0\0'
+deflated_big = part10_syntax(DEFLATED, deflated_repeat(b'', b'\0', 2049, b''))
+# 33 KB holding one sequence of 1,048,576 empty items (16 MiB inflated): both readers allocate a
+# node for each; past 1,000,000 elements and items they refuse.
+deflated_items = part10_syntax(DEFLATED, deflated_repeat(
+    struct.pack('<HH', 0x0008, 0x1115) + b'SQ\0\0' + struct.pack('<I', UNDEFINED),
+    struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED) + struct.pack('<HHI', 0xFFFE, 0xE00D, 0), 16,
+    struct.pack('<HHI', 0xFFFE, 0xE0DD, 0)))
+# The same zeros cut at 256 KB (the fuzzer's longest input): 256 MiB of empty elements of 8
+# bytes, 32 million nodes for the toolkit, which the nesting check walked for minutes.
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file'):
+    finding(target, 'deflated-past-the-limit.dcm', deflated_big)
+    finding(target, 'deflated-empty-items.dcm', deflated_items)
+    finding(target, 'deflated-zeros-cut.dcm', deflated_big[:262144])
 
 # 4096 x 4096 pixels in 2000 frames, with 16 bytes of pixel data.
 frames = part10(CT, identity +

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -116,15 +115,16 @@ class DicomDataSet {
   std::size_t GetCount() const { return m_elements.size(); }
   const ElementMap& GetElements() const { return m_elements; }
 
-  // Used only while the reader fills the set.
-  std::deque<DicomDataSetSequenceElement*>& GetOpenSequences() { return m_openSequences; }
-  std::deque<DicomDataSet*>& GetOpenItems() { return m_openItems; }
+  // Used only while the reader fills the set (of the root only: every item has these lists,
+  // which stay empty and allocate nothing).
+  std::vector<DicomDataSetSequenceElement*>& GetOpenSequences() { return m_openSequences; }
+  std::vector<DicomDataSet*>& GetOpenItems() { return m_openItems; }
 
  private:
   ElementMap m_elements;
   ElementMap::iterator m_cursor;
-  std::deque<DicomDataSetSequenceElement*> m_openSequences;
-  std::deque<DicomDataSet*> m_openItems;
+  std::vector<DicomDataSetSequenceElement*> m_openSequences;
+  std::vector<DicomDataSet*> m_openItems;
 };
 
 }  // namespace DicomCodecModule

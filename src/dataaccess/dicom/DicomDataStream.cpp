@@ -1,13 +1,15 @@
 #include "dataaccess/dicom/DicomDataStream.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "dataaccess/dicom/DicomVR.h"
+#include "dataaccess/dicom/FileMemo.h"
+#include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/MemoryDataStream.h"
+#include "dataaccess/dicom/SequenceNesting.h"
 #include "dataaccess/dictionary/DicomDictionary.h"
 #include "dataaccess/dictionary/VrVmTables.h"
 #include "datamodel/StringUtils.h"
@@ -38,10 +40,6 @@ constexpr int64_t kPart10HeaderLength = 132;
 // Values read from a stream of unknown size grow by this much at a time, so that a length that
 // is no more than a number from a broken file never allocates more than the stream holds.
 constexpr uint64_t kUnknownSizeChunk = 1u << 20;
-// Deflate is used for small data sets (reports, presentation states); a data set that would
-// inflate beyond this is refused rather than allowed to take the memory.
-constexpr uint64_t kMaxInflatedSize = uint64_t(1) << 31;
-
 // VRs newer than the dictionary's table: their length layout and value unit come from the code.
 struct VRCode {
   char code[3];
@@ -84,34 +82,6 @@ bool IsSkippedValue(const DicomDataSetElement& element) {
   return element.GetTag() == kPixelDataTag || overlayData;
 }
 
-// The rest of a zlib raw-deflate stream; false when it is corrupt, cut or too large.
-bool Inflate(const std::vector<unsigned char>& input, std::vector<unsigned char>& output) {
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-  stream.next_in = const_cast<Bytef*>(input.data());
-  stream.avail_in = static_cast<uInt>(input.size());
-  output.clear();
-  int status = Z_OK;
-  while (status == Z_OK) {
-    const std::size_t done = output.size();
-    const std::size_t grow = std::clamp<std::size_t>(input.size() * 2, 1u << 16, 1u << 26);
-    if (done + grow > kMaxInflatedSize) {
-      status = Z_MEM_ERROR;
-      break;
-    }
-    output.resize(done + grow);
-    stream.next_out = output.data() + done;
-    stream.avail_out = static_cast<uInt>(grow);
-    status = inflate(&stream, Z_NO_FLUSH);
-    output.resize(done + (grow - stream.avail_out));
-    // No progress with input left, or the input ended before the stream did.
-    if (status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0))
-      break;
-  }
-  inflateEnd(&stream);
-  return status == Z_STREAM_END;
-}
-
 }  // namespace
 
 uint32_t ReadUInt32(const unsigned char* bytes, bool hostOrder) {
@@ -141,6 +111,7 @@ void DicomDataStream::ClearState() {
   m_openSequences.clear();
   m_inFragments = false;
   m_pixelRepresentation = 0;
+  m_failure.clear();
 }
 
 bool DicomDataStream::ReadItems(unsigned char* destination, uint32_t count, uint32_t size) {
@@ -466,10 +437,43 @@ bool DicomFileDataStream::ReadHeader(CallbackHandler& handler) {
 bool DicomFileDataStream::InflateRest() {
   const int64_t position = Tell();
   if (m_limit < 0 || position < 0 || position > m_limit) return false;
-  std::vector<unsigned char> compressed(static_cast<std::size_t>(m_limit - position));
-  if (!Read(compressed.data(), static_cast<int64_t>(compressed.size()))) return false;
+  // The compressed bytes are pulled a block at a time from wherever the stream stands.
+  const Inflater::Source compressed = [this](unsigned char* buffer, std::size_t capacity) {
+    const int64_t left = m_limit - Tell();
+    if (left <= 0) return std::size_t(0);
+    const std::size_t count = static_cast<std::size_t>(std::min<int64_t>(left, capacity));
+    return Read(buffer, static_cast<int64_t>(count)) ? count : std::size_t(0);
+  };
+  const InflatedSize size =
+      MeasureInflatedDataSet(IdentityOf(m_path, static_cast<uint64_t>(position)), compressed);
+  if (!Seek(position)) return false;
+  if (size.bytes > kMaxInflatedDataSet) {
+    m_failure = "its deflated data set inflates to more than " +
+                std::to_string(kMaxInflatedDataSet >> 30) + " GiB";
+    return false;
+  }
+  if (!size.intact) {
+    m_failure = "its deflated data set is damaged or cut";
+    return false;
+  }
   std::vector<unsigned char> inflated;
-  if (!Inflate(compressed, inflated)) return false;
+  try {
+    inflated.resize(static_cast<std::size_t>(size.bytes));
+  } catch (const std::bad_alloc&) {
+    m_failure = "its deflated data set does not fit in memory";
+    return false;
+  }
+  Inflater inflater(compressed);
+  std::size_t done = 0;
+  while (done < inflated.size()) {
+    const std::size_t got = inflater.Read(inflated.data() + done, inflated.size() - done);
+    if (got == 0) break;
+    done += got;
+  }
+  if (done != inflated.size()) {
+    m_failure = "its deflated data set is damaged or cut";
+    return false;
+  }
   auto memory = std::make_unique<MemoryInputDataStream>(std::move(inflated));
   m_limit = memory->GetSize();
   m_source = memory.get();
@@ -490,6 +494,14 @@ bool DicomDataSetFillCallback::OnElement(DicomDataSetElement& element, DicomData
   auto& items = m_target->GetOpenItems();
   // A fragment's entry is null: nothing may be inserted while it is open.
   DicomDataSet* current = items.empty() ? m_target : items.back();
+  if (element.kind == DicomElementKind::Element || element.kind == DicomElementKind::Sequence ||
+      element.kind == DicomElementKind::Item) {
+    if (++m_nodes > kMaxDataSetElements) {
+      m_failure =
+          "it holds more than " + std::to_string(kMaxDataSetElements) + " elements and items";
+      return false;
+    }
+  }
   switch (element.kind) {
     case DicomElementKind::Element: {
       if (current == nullptr) return false;
@@ -501,6 +513,11 @@ bool DicomDataSetFillCallback::OnElement(DicomDataSetElement& element, DicomData
     }
     case DicomElementKind::Sequence: {
       if (current == nullptr) return false;
+      if (sequences.size() >= static_cast<std::size_t>(kMaxSequenceNesting)) {
+        m_failure = "its sequences are nested more than " + std::to_string(kMaxSequenceNesting) +
+                    " levels deep";
+        return false;
+      }
       auto* sequence = new DicomDataSetSequenceElement();
       sequence->CopyFieldsFrom(element);
       if (!current->Insert(sequence)) {

@@ -71,6 +71,9 @@ class DicomDataStream {
   bool IsInFragments() const { return m_inFragments; }
   // The stream's size when known, else -1; reads never go past it.
   int64_t GetLimit() const { return m_limit; }
+  // Why the last read was refused for what it would cost (a deflated data set inflating past
+  // the limit, or damaged); empty otherwise.
+  const std::string& GetFailure() const { return m_failure; }
 
  protected:
   // Reads count items of size bytes each, byte-reversing items of 2, 4 or 8 bytes in a
@@ -109,6 +112,7 @@ class DicomDataStream {
   // The last Pixel Representation read: in implicit VR it tells whether a US-or-SS attribute
   // holds signed numbers.
   uint16_t m_pixelRepresentation = 0;
+  std::string m_failure;
 };
 
 class DicomFileDataStream : public DicomDataStream {
@@ -136,7 +140,10 @@ class DicomFileDataStream : public DicomDataStream {
   const std::string& GetPath() const { return m_path; }
 
  private:
-  // Replaces the source by the inflated rest of the stream; false when it does not inflate.
+  // Replaces the source by the inflated rest of the stream; false (with the reason in
+  // m_failure) when it does not inflate or inflates past kMaxInflatedDataSet. The size is
+  // measured first without keeping anything, and remembered for the file, so the bytes kept are
+  // exactly the data set's and a refused file is not inflated again by the next reader.
   bool InflateRest();
 
   std::string m_path;
@@ -146,14 +153,21 @@ class DicomFileDataStream : public DicomDataStream {
   std::unique_ptr<IDataStream> m_inflated;
 };
 
-// Builds a DicomDataSet tree: elements go into the innermost open item, or the target.
+// Builds a DicomDataSet tree: elements go into the innermost open item, or the target. A tree
+// nesting sequences deeper than kMaxSequenceNesting, or of more than kMaxDataSetElements
+// elements and items, is refused, as the toolkit's readers refuse such a file: what walks a
+// tree recurses through it, and each node is an allocation.
 class DicomDataSetFillCallback : public DicomDataStream::CallbackHandler {
  public:
   explicit DicomDataSetFillCallback(DicomDataSet* target);
   bool OnElement(DicomDataSetElement& element, DicomDataStream& stream) override;
+  // Why the tree was refused; empty otherwise.
+  const std::string& GetFailure() const { return m_failure; }
 
  private:
   DicomDataSet* m_target;
+  std::string m_failure;
+  uint64_t m_nodes = 0;
 };
 
 }  // namespace DicomCodecModule

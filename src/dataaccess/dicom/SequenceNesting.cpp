@@ -1,14 +1,27 @@
 #include "dataaccess/dicom/SequenceNesting.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
+
+#include "dataaccess/dicom/FileMemo.h"
+#include "dataaccess/dicom/Inflater.h"
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcelem.h"
+#include "dcmtk/dcmdata/dcistrmb.h"
+#include "dcmtk/dcmdata/dcitem.h"
+#include "dcmtk/dcmdata/dcpcache.h"
+#include "dcmtk/dcmdata/dctag.h"
+#include "dcmtk/dcmdata/dcvr.h"
+#include "dcmtk/dcmdata/dcxfer.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -17,18 +30,20 @@ namespace DicomCodecModule {
 
 namespace {
 
-constexpr uint64_t kUndefined = 0xFFFFFFFFu;
+constexpr uint32_t kUndefined = 0xFFFFFFFFu;
 constexpr uint64_t kOpenEnd = ~uint64_t(0);
 constexpr uint16_t kItemGroup = 0xFFFE;
 constexpr uint16_t kItem = 0xE000;
 constexpr uint16_t kItemEnd = 0xE00D;
 constexpr uint16_t kSequenceEnd = 0xE0DD;
-constexpr int64_t kPart10Header = 132;
-// The inflated walk stops here: the readers refuse larger deflated data sets anyway.
-constexpr uint64_t kMaxInflated = uint64_t(1) << 31;
-const char kDeflatedSyntax[] = "1.2.840.10008.1.2.1.99";
-const char kImplicitSyntax[] = "1.2.840.10008.1.2";
-const char kBigEndianSyntax[] = "1.2.840.10008.1.2.2";
+constexpr uint64_t kPreamble = 128;
+constexpr uint64_t kPart10Header = 132;
+// The toolkit reads a group length element of 12 bytes before it looks for meta information.
+constexpr uint64_t kGroupLengthElement = 12;
+// Private creators are read for the toolkit's VR lookup; real ones have at most 64 characters.
+constexpr uint32_t kMaxCreatorLength = 1u << 16;
+// A cleaned Transfer Syntax UID longer than this names no syntax the toolkit knows.
+constexpr std::size_t kMaxSyntaxText = 256;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -62,9 +77,11 @@ class ByteSource {
     m_position += count;
     return true;
   }
-  void PutBack(const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = count; i-- > 0;) m_back.push_back(bytes[i]);
-    m_position -= count;
+  // The next `count` bytes without moving on; false when fewer are left.
+  bool Peek(unsigned char* out, std::size_t count) {
+    if (!Read(out, count)) return false;
+    PutBack(out, count);
+    return true;
   }
   uint64_t Position() const { return m_position; }
 
@@ -73,53 +90,86 @@ class ByteSource {
   virtual bool SkipMore(uint64_t count) = 0;
 
  private:
+  void PutBack(const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = count; i-- > 0;) m_back.push_back(bytes[i]);
+    m_position -= count;
+  }
+
   uint64_t m_position = 0;
   std::vector<unsigned char> m_back;
 };
 
+// The file from `start` on, read a block at a time: skipping a value moves within the block or
+// past it without a system call.
 class FileSource final : public ByteSource {
  public:
-  FileSource(std::FILE* file, uint64_t size, uint64_t start) : m_file(file), m_size(size) {
-    m_offset = start;
-    fseeko(m_file, static_cast<off_t>(start), SEEK_SET);
-  }
+  FileSource(std::FILE* file, uint64_t size, uint64_t start)
+      : m_descriptor(fileno(file)), m_size(size), m_offset(start), m_start(start) {}
+  // Where the source stands in the file.
+  uint64_t Offset() const { return m_start + Position(); }
 
  protected:
   bool ReadMore(unsigned char* out, uint64_t count) override {
     if (count > m_size - std::min(m_size, m_offset)) return false;
-    if (std::fread(out, 1, count, m_file) != count) return false;
-    m_offset += count;
+    while (count > 0) {
+      if (!Load()) return false;
+      const uint64_t inBlock = m_blockStart + m_block.size() - m_offset;
+      const uint64_t take = std::min(count, inBlock);
+      std::memcpy(out, m_block.data() + (m_offset - m_blockStart), take);
+      m_offset += take;
+      out += take;
+      count -= take;
+    }
     return true;
   }
   bool SkipMore(uint64_t count) override {
     if (count > m_size - std::min(m_size, m_offset)) return false;
     m_offset += count;
-    return fseeko(m_file, static_cast<off_t>(m_offset), SEEK_SET) == 0;
+    return true;
   }
 
  private:
-  std::FILE* m_file;
+  // The block holding m_offset.
+  bool Load() {
+    if (m_offset >= m_blockStart && m_offset < m_blockStart + m_block.size()) return true;
+    m_block.resize(1u << 16);
+    const ssize_t got =
+        pread(m_descriptor, m_block.data(), m_block.size(), static_cast<off_t>(m_offset));
+    m_block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    m_blockStart = m_offset;
+    return !m_block.empty();
+  }
+
+  int m_descriptor;
   uint64_t m_size;
-  uint64_t m_offset = 0;
+  uint64_t m_offset;
+  uint64_t m_start;
+  std::vector<unsigned char> m_block;
+  uint64_t m_blockStart = 0;
 };
+
+// Compressed bytes of the file from an offset on, for an Inflater.
+Inflater::Source FileBytes(std::FILE* file, uint64_t start) {
+  auto offset = std::make_shared<uint64_t>(start);
+  return [file, offset](unsigned char* buffer, std::size_t capacity) -> std::size_t {
+    if (fseeko(file, static_cast<off_t>(*offset), SEEK_SET) != 0) return 0;
+    const std::size_t got = std::fread(buffer, 1, capacity, file);
+    *offset += got;
+    return got;
+  };
+}
 
 // The raw-deflated rest of a file, inflated a block at a time.
 class InflateSource final : public ByteSource {
  public:
-  InflateSource(std::FILE* file, uint64_t start) : m_file(file) {
-    fseeko(m_file, static_cast<off_t>(start), SEEK_SET);
-    m_ready = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK;
-  }
-  ~InflateSource() override {
-    if (m_ready) inflateEnd(&m_stream);
-  }
+  InflateSource(std::FILE* file, uint64_t start) : m_inflater(FileBytes(file, start)) {}
 
  protected:
   bool ReadMore(unsigned char* out, uint64_t count) override {
     while (count > 0) {
-      if (m_next == m_inflated.size() && !Refill()) return false;
-      const uint64_t take = std::min<uint64_t>(count, m_inflated.size() - m_next);
-      std::memcpy(out, m_inflated.data() + m_next, take);
+      if (m_next == m_block.size() && !Refill()) return false;
+      const uint64_t take = std::min<uint64_t>(count, m_block.size() - m_next);
+      std::memcpy(out, m_block.data() + m_next, take);
       m_next += take;
       out += take;
       count -= take;
@@ -128,8 +178,8 @@ class InflateSource final : public ByteSource {
   }
   bool SkipMore(uint64_t count) override {
     while (count > 0) {
-      if (m_next == m_inflated.size() && !Refill()) return false;
-      const uint64_t take = std::min<uint64_t>(count, m_inflated.size() - m_next);
+      if (m_next == m_block.size() && !Refill()) return false;
+      const uint64_t take = std::min<uint64_t>(count, m_block.size() - m_next);
       m_next += take;
       count -= take;
     }
@@ -138,43 +188,15 @@ class InflateSource final : public ByteSource {
 
  private:
   bool Refill() {
-    if (!m_ready || m_ended || m_total >= kMaxInflated) return false;
-    m_inflated.resize(1u << 16);
-    m_stream.next_out = m_inflated.data();
-    m_stream.avail_out = static_cast<uInt>(m_inflated.size());
-    while (m_stream.avail_out == m_inflated.size()) {
-      if (m_stream.avail_in == 0) {
-        const std::size_t got = std::fread(m_compressed, 1, sizeof m_compressed, m_file);
-        if (got == 0) break;
-        m_stream.next_in = m_compressed;
-        m_stream.avail_in = static_cast<uInt>(got);
-      }
-      const int status = inflate(&m_stream, Z_NO_FLUSH);
-      if (status == Z_STREAM_END) {
-        m_ended = true;
-        break;
-      }
-      if (status != Z_OK) break;
-    }
-    m_inflated.resize(m_inflated.size() - m_stream.avail_out);
+    m_block.resize(1u << 16);
+    m_block.resize(m_inflater.Read(m_block.data(), m_block.size()));
     m_next = 0;
-    m_total += m_inflated.size();
-    return !m_inflated.empty();
+    return !m_block.empty();
   }
 
-  std::FILE* m_file;
-  z_stream m_stream{};
-  bool m_ready = false;
-  bool m_ended = false;
-  unsigned char m_compressed[1 << 14];
-  std::vector<unsigned char> m_inflated;
+  Inflater m_inflater;
+  std::vector<unsigned char> m_block;
   std::size_t m_next = 0;
-  uint64_t m_total = 0;
-};
-
-struct Encoding {
-  bool implicit;
-  bool bigEndian;
 };
 
 uint16_t U16(const unsigned char* b, bool big) {
@@ -184,45 +206,88 @@ uint32_t U32(const unsigned char* b, bool big) {
   return big ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
              : uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
-
-// Explicit VRs whose length takes 4 bytes after 2 reserved ones; so do codes that are no VR,
-// as readers take them for UN.
-bool HasLongLength(const char* vr) {
-  static const char* const kShort[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FD", "FL", "IS",
-                                       "LO", "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL",
-                                       "US"};
-  for (const char* code : kShort)
-    if (vr[0] == code[0] && vr[1] == code[1]) return false;
-  return true;
+uint16_t Swapped(uint16_t value) {
+  return uint16_t(value << 8 | value >> 8);
 }
 
-// Codes of two letters that name no VR of the standard.
-bool IsNoVR(const char* vr) {
-  static const char* const kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ",
-                                      "SV", "UC", "UN", "UR", "UT", "UV"};
-  for (const char* code : kLong)
-    if (vr[0] == code[0] && vr[1] == code[1]) return false;
-  return HasLongLength(vr);
+// A transfer syntax as the walk reads with it.
+struct Syntax {
+  E_TransferSyntax xfer;
+  bool implicit;
+  bool bigEndian;
+};
+
+Syntax SyntaxOf(E_TransferSyntax xfer) {
+  const DcmXfer known(xfer);
+  return {xfer, known.isImplicitVR() != OFFalse, known.getByteOrder() == EBO_BigEndian};
 }
 
-// Pixel Data and its float forms, overlay data and waveform data.
-bool IsBulkData(uint16_t group, uint16_t element) {
-  return (group == 0x7FE0 && (element == 0x0008 || element == 0x0009 || element == 0x0010)) ||
-         ((group & 0xFF00) == 0x6000 && element == 0x3000) ||
-         (group == 0x5400 && element == 0x1010);
+// The toolkit's guess of a stream's syntax from its first six bytes: which byte order gives a
+// tag its dictionary knows, and whether the next two bytes are a standard VR.
+E_TransferSyntax GuessedSyntax(ByteSource& source) {
+  unsigned char head[6];
+  if (!source.Peek(head, sizeof head)) return EXS_LittleEndianExplicit;
+  const uint16_t group = U16(head, false);
+  const uint16_t element = U16(head + 2, false);
+  const DcmTag little(group, element);
+  const DcmTag big(Swapped(group), Swapped(element));
+  bool vr = false;
+  if (std::isalpha(head[4]) && std::isalpha(head[5])) {
+    const char name[3] = {static_cast<char>(head[4]), static_cast<char>(head[5]), 0};
+    vr = DcmVR(name).isStandard() != OFFalse;
+  }
+  const bool littleBad = little.error().bad();
+  const bool bigBad = big.error().bad();
+  if (littleBad && bigBad) return vr ? EXS_LittleEndianExplicit : EXS_LittleEndianImplicit;
+  bool bigEndian = false;
+  if (littleBad)
+    bigEndian = true;
+  else if (!bigBad)
+    bigEndian = little.getGTag() > 0xFF && big.getGTag() <= 0xFF;
+  if (vr) return bigEndian ? EXS_BigEndianExplicit : EXS_LittleEndianExplicit;
+  return bigEndian ? EXS_BigEndianImplicit : EXS_LittleEndianImplicit;
+}
+
+// The toolkit's factory of elements for a tag and length, as its parser calls it: what it
+// makes decides whether the value is parsed (a sequence, encapsulated pixel data) or not.
+class ElementMaker : public DcmItem {
+ public:
+  static OFCondition Make(DcmElement*& element, DcmTag& tag, Uint32 length,
+                          DcmPrivateTagCache* creators, OFBool& readAsUN) {
+    return DcmItem::newDicomElement(element, tag, length, creators, readAsUN);
+  }
+};
+
+enum class LevelKind { Item, Sequence, Fragments };
+
+// What the toolkit does with an element header: stops reading (a refusal), ends the item it
+// is in, opens a sequence or encapsulated Pixel Data, or reads a value (a private creator's is
+// kept for the private elements after it).
+enum class Outcome { Stop, ItemEnd, Sequence, Fragments, Leaf, Creator };
+
+Syntax kImplicitLittle() {
+  return SyntaxOf(EXS_LittleEndianImplicit);
 }
 
 struct Level {
+  LevelKind kind;
   uint64_t end;  // kOpenEnd until its delimitation
-  bool sequence;
-  Encoding encoding;
+  Syntax syntax;
+  // Of an item (or the data set): its private creators as the toolkit caches them, once one
+  // is found.
+  std::unique_ptr<DcmPrivateTagCache> creators;
+  std::vector<uint32_t> reservations;
 };
 
-// The walk of one data set in one starting encoding.
+// The walk of one data set (or of the file meta information) in one syntax: the toolkit's
+// parser followed element by element, with the recursion kept as a list of open levels.
 class NestingWalk {
  public:
-  NestingWalk(ByteSource& source, Encoding encoding, int32_t stopAbove)
-      : m_source(source), m_base(encoding), m_stopAbove(stopAbove) {}
+  NestingWalk(ByteSource& source, Syntax syntax, int32_t stopAbove)
+      : m_source(source), m_stopAbove(stopAbove) {
+    Push(LevelKind::Item, kOpenEnd, syntax);
+  }
+  virtual ~NestingWalk() = default;
 
   int32_t Run() {
     while (m_deepest <= m_stopAbove && Step()) {
@@ -232,25 +297,38 @@ class NestingWalk {
 
   // True when the walk stopped at a value whose defined length passes the end of the bytes.
   bool Overran() const { return m_overran; }
+  // True when the walk stopped at more than kMaxDataSetElements elements and items.
+  bool TooManyElements() const { return m_tooManyElements; }
+  const std::string& Unclassifiable() const { return m_unclassifiable; }
+
+ protected:
+  // Asked before each element of the top level; false ends the walk there.
+  virtual bool TopContinues() { return true; }
+  // A leaf element of the top level (its tag, and what the toolkit makes of it) with a defined
+  // length; true when the value was read.
+  virtual bool TopLeaf(const DcmTagKey&, DcmEVR, uint32_t) { return false; }
+
+  ByteSource& m_source;
+  std::string m_unclassifiable;
 
  private:
-  Encoding Current() const { return m_open.empty() ? m_base : m_open.back().encoding; }
-
-  void Open(uint64_t end, bool sequence, Encoding encoding) {
-    m_open.push_back({end, sequence, encoding});
-    if (sequence) m_deepest = std::max(m_deepest, ++m_sequences);
+  void Push(LevelKind kind, uint64_t end, Syntax syntax) {
+    m_levels.push_back(Level{kind, end, syntax, nullptr, {}});
+    if (kind == LevelKind::Sequence) m_deepest = std::max(m_deepest, ++m_sequences);
   }
-  void Close() {
-    if (m_open.back().sequence) --m_sequences;
-    m_open.pop_back();
+  void Pop() {
+    if (m_levels.back().kind == LevelKind::Sequence) --m_sequences;
+    m_levels.pop_back();
   }
-  // Closes levels up to and including the innermost item (or sequence).
-  void CloseThrough(bool sequence) {
-    while (!m_open.empty()) {
-      const bool match = m_open.back().sequence == sequence;
-      Close();
-      if (match) return;
+  // An item delimitation: the toolkit ends the innermost item and whatever it was reading in
+  // it. Ending the top level ends the walk.
+  bool EndItem() {
+    while (!m_levels.empty()) {
+      const bool item = m_levels.back().kind == LevelKind::Item;
+      Pop();
+      if (item) break;
     }
+    return !m_levels.empty();
   }
 
   bool Read32(uint32_t& value, bool big) {
@@ -260,18 +338,6 @@ class NestingWalk {
     return true;
   }
 
-  // Encapsulated Pixel Data: fragments up to their delimitation, none of them nested.
-  bool SkipFragments(bool big) {
-    for (;;) {
-      unsigned char tag[4];
-      uint32_t length = 0;
-      if (!m_source.Read(tag, 4) || !Read32(length, big)) return false;
-      if (U16(tag, big) != kItemGroup) return false;
-      if (U16(tag + 2, big) == kSequenceEnd) return true;
-      if (length == kUndefined || !SkipValue(length)) return false;
-    }
-  }
-
   bool SkipValue(uint32_t length) {
     if (m_source.Skip(length)) return true;
     m_overran = true;
@@ -279,126 +345,325 @@ class NestingWalk {
   }
 
   bool Step() {
-    while (!m_open.empty() && m_open.back().end != kOpenEnd &&
-           m_source.Position() >= m_open.back().end)
-      Close();
-    const Encoding encoding = Current();
-    const bool big = encoding.bigEndian;
-    unsigned char tag[4];
-    if (!m_source.Read(tag, 4)) return false;
-    const uint16_t group = U16(tag, big);
-    const uint16_t element = U16(tag + 2, big);
-    uint32_t length = 0;
-    if (group == kItemGroup) {
-      if (!Read32(length, big)) return false;
-      if (element == kItem) {
-        Open(length == kUndefined ? kOpenEnd : m_source.Position() + length, false, encoding);
-        return true;
-      }
-      if (element == kItemEnd || element == kSequenceEnd) {
-        CloseThrough(element == kSequenceEnd);
-        return true;
-      }
-      return length == kUndefined || SkipValue(length);
-    }
-    char vr[2] = {0, 0};
-    if (encoding.implicit) {
-      if (!Read32(length, big)) return false;
-    } else {
-      unsigned char bytes[6];
-      if (!m_source.Read(bytes, 2)) return false;
-      vr[0] = static_cast<char>(bytes[0]);
-      vr[1] = static_cast<char>(bytes[1]);
-      if (HasLongLength(vr)) {
-        if (!m_source.Read(bytes, 2) || !Read32(length, big)) return false;
-      } else {
-        if (!m_source.Read(bytes, 2)) return false;
-        length = U16(bytes, big);
-      }
-    }
-    // Undefined-length UN holds implicit VR little endian up to its delimitation.
-    const bool unknown = !encoding.implicit && vr[0] == 'U' && vr[1] == 'N';
-    const Encoding inner = unknown ? Encoding{true, false} : encoding;
-    if (length == kUndefined) {
-      if (group == 0x7FE0 && element == 0x0010) return SkipFragments(big);
-      Open(kOpenEnd, true, inner);
-      return true;
-    }
-    bool nested = vr[0] == 'S' && vr[1] == 'Q';
-    // A private sequence may come as UN, under a code that is no VR, or in implicit VR where
-    // only a dictionary knows it: such a value that begins with an item is a sequence. Bulk
-    // data (pixels, overlays, waveforms) never is, whatever its samples look like.
-    if (!nested && length >= 8 && !IsBulkData(group, element) &&
-        (encoding.implicit || unknown || IsNoVR(vr))) {
-      unsigned char first[4];
-      if (!m_source.Read(first, 4)) return false;
-      m_source.PutBack(first, 4);
-      nested = U16(first, inner.bigEndian) == kItemGroup && U16(first + 2, inner.bigEndian) == kItem;
-    }
-    if (nested) {
-      Open(m_source.Position() + length, true, inner);
-      return true;
-    }
-    return SkipValue(length);
+    while (m_levels.size() > 1 && m_levels.back().end != kOpenEnd &&
+           m_source.Position() >= m_levels.back().end)
+      Pop();
+    if (m_levels.back().kind == LevelKind::Item) return StepElement();
+    return StepInSequence();
   }
 
-  ByteSource& m_source;
-  Encoding m_base;
+  // Inside a sequence the toolkit reads an item tag and a 4-byte length, never a VR; inside
+  // encapsulated Pixel Data the items are fragments, whose values are never parsed.
+  bool StepInSequence() {
+    const Level& level = m_levels.back();
+    if (++m_headers > kMaxDataSetElements) {
+      m_tooManyElements = true;
+      return false;
+    }
+    const bool big = level.syntax.bigEndian;
+    unsigned char tag[4];
+    uint32_t length = 0;
+    if (!m_source.Read(tag, 4) || !Read32(length, big)) return false;
+    if (U16(tag, big) != kItemGroup) return false;
+    switch (U16(tag + 2, big)) {
+      case kItem:
+        if (level.kind == LevelKind::Fragments) return length != kUndefined && SkipValue(length);
+        Push(LevelKind::Item, length == kUndefined ? kOpenEnd : m_source.Position() + length,
+             level.syntax);
+        return true;
+      case kSequenceEnd:
+        Pop();
+        return true;
+      case kItemEnd:
+        Pop();
+        return EndItem();
+      default:
+        return false;
+    }
+  }
+
+  // What the toolkit's factory makes of an element header (its tag with the VR and private
+  // creator it was read with, and whether its length is undefined).
+  struct Made {
+    Outcome outcome = Outcome::Stop;
+    bool innerImplicit = false;  // its value is read in implicit VR little endian
+    DcmEVR ident = EVR_UNKNOWN;
+  };
+  static Made Classify(DcmTag& tag, uint32_t length, DcmPrivateTagCache* creators,
+                       std::unique_ptr<DcmElement>* keep) {
+    const DcmEVR asRead = tag.getEVR();
+    DcmElement* made = nullptr;
+    OFBool readAsUN = OFFalse;
+    const OFCondition status = ElementMaker::Make(made, tag, length, creators, readAsUN);
+    std::unique_ptr<DcmElement> element(made);
+    Made result;
+    if (status == EC_ItemEnd) {
+      result.outcome = Outcome::ItemEnd;
+      return result;
+    }
+    // Any other refusal stops the toolkit's reading of the file.
+    if (status.bad() || element == nullptr) return result;
+    result.innerImplicit = readAsUN != OFFalse;
+    result.ident = element->ident();
+    if (result.ident == EVR_SQ) {
+      result.outcome = Outcome::Sequence;
+      // An unknown VR of undefined length is a sequence of implicit VR little endian items.
+      const bool unknown = asRead == EVR_UN || asRead == EVR_UNKNOWN || asRead == EVR_UNKNOWN2B;
+      if (unknown && length == kUndefined && dcmEnableCP246Support.get())
+        result.innerImplicit = true;
+    } else if (result.ident == EVR_PixelData && length == kUndefined) {
+      result.outcome = Outcome::Fragments;
+    } else if (length == kUndefined) {
+      // A value of undefined length that is neither cannot be read: the toolkit stops there.
+    } else if (element->getTag().isPrivateReservation()) {
+      result.outcome = Outcome::Creator;
+    } else {
+      result.outcome = Outcome::Leaf;
+    }
+    if (keep != nullptr) *keep = std::move(element);
+    return result;
+  }
+
+  // The toolkit's reading of a tag and VR code in a syntax, for tags whose reading no private
+  // creator changes: how long the length field is, and what is made of a defined and an
+  // undefined length. Learnt once per walk, as most files repeat a few hundred headers.
+  struct Header {
+    bool known = false;
+    uint8_t lengthBytes = 4;  // 4, 6 (2 reserved, then 4) or 2
+    bool outcomeKnown[2] = {false, false};
+    Made made[2];  // [0] defined length, [1] undefined
+  };
+
+  bool StepElement() {
+    Level& level = m_levels.back();
+    const Syntax syntax = level.syntax;
+    const bool top = m_levels.size() == 1;
+    if (top && !TopContinues()) return false;
+    if (++m_headers > kMaxDataSetElements) {
+      m_tooManyElements = true;
+      return false;
+    }
+    unsigned char head[4];
+    if (!m_source.Read(head, 4)) return false;
+    const uint16_t group = U16(head, syntax.bigEndian);
+    const uint16_t number = U16(head + 2, syntax.bigEndian);
+    // Items and delimitations have no VR, in any syntax.
+    char code[3] = {0, 0, 0};
+    const bool noVR = group == kItemGroup && DcmTag(group, number).getEVR() == EVR_na;
+    if (!syntax.implicit && !noVR && !m_source.Read(reinterpret_cast<unsigned char*>(code), 2))
+      return false;
+    // A private element after its creator may take its VR from the private dictionary.
+    const bool privateCreated = (group & 1) != 0 && number >= 0x1000 && level.creators &&
+                                level.creators->findPrivateCreator(DcmTagKey(group, number));
+    if (privateCreated || DcmTagKey(group, number).isPrivateReservation())
+      return StepUnlearnt(group, number, code, noVR);
+
+    const uint64_t key = uint64_t(group) << 34 | uint64_t(number) << 18 |
+                         uint64_t(static_cast<unsigned char>(code[0])) << 10 |
+                         uint64_t(static_cast<unsigned char>(code[1])) << 2 |
+                         uint64_t(syntax.implicit) << 1 | uint64_t(syntax.bigEndian);
+    Header& header = m_headersSeen[key];
+    if (!header.known) {
+      DcmTag tag = ReadTag(group, number, code, noVR, syntax, nullptr);
+      header.lengthBytes = LengthBytes(tag.getEVR(), syntax);
+      header.known = true;
+    }
+    uint32_t length = 0;
+    if (!ReadLength(header.lengthBytes, syntax.bigEndian, length)) return false;
+    const int undefined = length == kUndefined ? 1 : 0;
+    if (!header.outcomeKnown[undefined]) {
+      DcmTag tag = ReadTag(group, number, code, noVR, syntax, nullptr);
+      header.made[undefined] = Classify(tag, length, nullptr, nullptr);
+      header.outcomeKnown[undefined] = true;
+    }
+    const Made made = header.made[undefined];
+    if (made.outcome == Outcome::Leaf && top &&
+        TopLeaf(DcmTagKey(group, number), made.ident, length))
+      return true;
+    return Follow(made, length, syntax);
+  }
+
+  // An element header whose reading depends on this item's private creators, or that is one.
+  bool StepUnlearnt(uint16_t group, uint16_t number, const char* code, bool noVR) {
+    Level& level = m_levels.back();
+    const Syntax syntax = level.syntax;
+    DcmTag tag = ReadTag(group, number, code, noVR, syntax, level.creators.get());
+    uint32_t length = 0;
+    if (!ReadLength(LengthBytes(tag.getEVR(), syntax), syntax.bigEndian, length)) return false;
+    std::unique_ptr<DcmElement> element;
+    const Made made = Classify(tag, length, level.creators.get(), &element);
+    if (made.outcome == Outcome::Creator)
+      return ReadCreator(*element, length, made.innerImplicit ? kImplicitLittle() : syntax);
+    return Follow(made, length, syntax);
+  }
+
+  // The tag with the VR the toolkit reads it with: the code read in explicit VR (the dictionary's
+  // in implicit VR), and a private creator's entry of the private dictionary in implicit VR.
+  static DcmTag ReadTag(uint16_t group, uint16_t number, const char* code, bool noVR, Syntax syntax,
+                        DcmPrivateTagCache* creators) {
+    DcmTag tag(group, number);
+    if (!syntax.implicit && !noVR) {
+      DcmVR vr(code);
+      if (!vr.isStandard() && tag == DCM_PixelData && std::strncmp(code, "OX", 2) == 0)
+        vr.setVR(EVR_OW);
+      tag.setVR(vr);
+    }
+    if (creators != nullptr && (group & 1) != 0 && number >= 0x1000) {
+      if (const char* creator = creators->findPrivateCreator(tag)) {
+        tag.setPrivateCreator(creator);
+        if (syntax.implicit) tag.lookupVRinDictionary();
+      }
+    }
+    return tag;
+  }
+
+  static uint8_t LengthBytes(DcmEVR evr, Syntax syntax) {
+    if (syntax.implicit || evr == EVR_na) return 4;
+    return DcmVR(evr).usesExtendedLengthEncoding() ? 6 : 2;
+  }
+
+  bool ReadLength(uint8_t bytes, bool big, uint32_t& length) {
+    unsigned char field[6];
+    if (!m_source.Read(field, bytes)) return false;
+    length = bytes == 2 ? U16(field, big) : U32(field + (bytes == 6 ? 2 : 0), big);
+    return true;
+  }
+
+  bool Follow(const Made& made, uint32_t length, Syntax syntax) {
+    const Syntax inner = made.innerImplicit ? kImplicitLittle() : syntax;
+    switch (made.outcome) {
+      case Outcome::ItemEnd:
+        return EndItem();
+      case Outcome::Sequence:
+        Push(LevelKind::Sequence, length == kUndefined ? kOpenEnd : m_source.Position() + length,
+             inner);
+        return true;
+      case Outcome::Fragments:
+        Push(LevelKind::Fragments, kOpenEnd, inner);
+        return true;
+      case Outcome::Leaf:
+        return SkipValue(length);
+      default:
+        return false;
+    }
+  }
+
+  // A private creator: its value decides the VR of the private elements after it (in implicit
+  // VR, through the toolkit's private dictionary), so it is read and cached as the toolkit does.
+  bool ReadCreator(DcmElement& element, uint32_t length, Syntax syntax) {
+    Level& level = m_levels.back();
+    if (length > kMaxCreatorLength) {
+      m_unclassifiable = "it has a private creator of more than 64 KiB";
+      return false;
+    }
+    std::vector<unsigned char> value(length + 2 - length % 2, 0);
+    if (!m_source.Read(value.data(), length)) {
+      m_overran = true;
+      return false;
+    }
+    // The toolkit keeps the first of two creators of the same block.
+    const uint32_t key = uint32_t(element.getGTag()) << 16 | element.getETag();
+    if (std::find(level.reservations.begin(), level.reservations.end(), key) !=
+        level.reservations.end())
+      return true;
+    level.reservations.push_back(key);
+    if (!level.creators) level.creators = std::make_unique<DcmPrivateTagCache>();
+    DcmInputBufferStream stream;
+    stream.setBuffer(value.data(), static_cast<offile_off_t>(value.size()));
+    stream.setEos();
+    element.transferInit();
+    const OFCondition read = element.read(stream, syntax.xfer, EGL_noChange, DCM_MaxReadLength);
+    element.transferEnd();
+    if (read.good()) level.creators->updateCache(&element);
+    return true;
+  }
+
   int32_t m_stopAbove;
-  std::vector<Level> m_open;
+  std::vector<Level> m_levels;
   int32_t m_sequences = 0;
   int32_t m_deepest = 0;
   bool m_overran = false;
+  uint64_t m_headers = 0;
+  bool m_tooManyElements = false;
+  std::unordered_map<uint64_t, Header> m_headersSeen;
 };
 
-// After "DICM": the file meta information (explicit VR little endian) is stepped over and its
-// transfer syntax kept. The answer is where the data set starts.
-uint64_t SkipMetaInformation(std::FILE* file, uint64_t size, std::string& syntax) {
-  FileSource source(file, size, kPart10Header);
-  const auto start = [&] { return kPart10Header + source.Position(); };
-  for (;;) {
-    unsigned char head[8];
-    if (!source.Read(head, 8)) return start();
-    if (U16(head, false) != 0x0002) {
-      source.PutBack(head, 8);
-      return start();
-    }
-    const char vr[2] = {static_cast<char>(head[4]), static_cast<char>(head[5])};
-    uint32_t length = U16(head + 6, false);
-    if (HasLongLength(vr)) {
-      unsigned char bytes[4];
-      if (!source.Read(bytes, 4)) return start();
-      length = U32(bytes, false);
-    }
-    if (U16(head + 2, false) == 0x0010 && length < 128) {
-      char text[128] = {};
-      if (!source.Read(reinterpret_cast<unsigned char*>(text), length)) return start();
-      syntax.assign(text, std::strlen(text));
-      while (!syntax.empty() && syntax.back() == ' ') syntax.pop_back();
-    } else if (length == kUndefined || !source.Skip(length)) {
-      return start();
-    }
+// The file meta information as the toolkit reads it: from its start (after "DICM", or at the
+// file's start without a preamble) in the syntax its first bytes show, up to the end its group
+// length gives, or while the elements are of group 0002 when it gives none. Its Transfer Syntax
+// UID is kept as the toolkit looks it up.
+class MetaWalk final : public NestingWalk {
+ public:
+  MetaWalk(ByteSource& source, Syntax syntax)
+      : NestingWalk(source, syntax, 0), m_big(syntax.bigEndian) {}
+
+  // The syntax the toolkit reads the data set in; EXS_Unknown when the meta information names
+  // none it knows (the toolkit then guesses).
+  E_TransferSyntax DataSetSyntax() const {
+    if (!m_syntaxFound || m_syntaxTooLong) return EXS_Unknown;
+    return DcmXfer(m_syntaxText.c_str()).getXfer();
   }
+
+ protected:
+  bool TopContinues() override {
+    if (m_first) return true;
+    if (m_bounded) return m_source.Position() < m_length;
+    unsigned char group[2];
+    return m_source.Peek(group, 2) &&
+           ((group[0] == 0x02 && group[1] == 0x00) || (group[0] == 0x00 && group[1] == 0x02));
+  }
+
+  bool TopLeaf(const DcmTagKey& key, DcmEVR ident, uint32_t length) override {
+    const bool first = m_first;
+    m_first = false;
+    if (first && key == DCM_FileMetaInformationGroupLength && length > 0) {
+      if (ident != EVR_UL || length < 4) return false;
+      unsigned char value[4];
+      if (!m_source.Read(value, 4) || !m_source.Skip(length - 4)) return false;
+      m_bounded = true;
+      m_length = m_source.Position() + U32(value, m_big);
+      return true;
+    }
+    if (key != DCM_TransferSyntaxUID || m_syntaxFound) return false;
+    m_syntaxFound = true;
+    if (ident != EVR_UI) {
+      m_unclassifiable = "its Transfer Syntax UID is no UI element";
+      return false;
+    }
+    // White space anywhere is dropped, and the text ends at its first zero byte.
+    bool ended = false;
+    unsigned char byte = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+      if (!m_source.Read(&byte, 1)) return false;
+      if (ended || std::strchr(" \t\n\v\f\r", byte) != nullptr) continue;
+      if (byte == 0) {
+        ended = true;
+      } else if (m_syntaxText.size() < kMaxSyntaxText) {
+        m_syntaxText.push_back(static_cast<char>(byte));
+      } else {
+        m_syntaxTooLong = true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool m_big;
+  bool m_first = true;
+  bool m_bounded = false;
+  uint64_t m_length = 0;
+  bool m_syntaxFound = false;
+  bool m_syntaxTooLong = false;
+  std::string m_syntaxText;
+};
+
+// The walks of deflated data sets, which inflate the whole data set again.
+FileMemo<DataSetWalk>& DeflatedWalks() {
+  static FileMemo<DataSetWalk> memo;
+  return memo;
 }
 
-// The data set's encoding: as the meta information names it; without one, as its first
-// element shows (two letters after the tag make explicit VR; the byte order that gives the
-// smaller group is taken, as data sets begin with low groups).
-Encoding EncodingOf(std::FILE* file, uint64_t size, uint64_t start, const std::string& syntax) {
-  if (syntax == kImplicitSyntax) return {true, false};
-  if (syntax == kBigEndianSyntax) return {false, true};
-  if (!syntax.empty()) return {false, false};
-  FileSource source(file, size, start);
-  unsigned char head[6] = {};
-  if (!source.Read(head, sizeof head)) return {true, false};
-  const bool letters = std::isupper(head[4]) && std::isupper(head[5]);
-  const bool big = U16(head, true) < U16(head, false);
-  return {!letters, letters && big};
-}
-
-}  // namespace
-
-DataSetWalk WalkDataSet(const std::string& path, int32_t stopAbove) {
+DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
   DataSetWalk result;
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return result;
@@ -406,23 +671,74 @@ DataSetWalk WalkDataSet(const std::string& path, int32_t stopAbove) {
   if (fstat(fileno(file.get()), &status) != 0 || status.st_size <= 0) return result;
   const uint64_t size = static_cast<uint64_t>(status.st_size);
   uint64_t start = 0;
-  std::string syntax;
   char magic[4] = {};
-  if (size >= kPart10Header && std::fseek(file.get(), 128, SEEK_SET) == 0 &&
+  if (size >= kPart10Header && fseeko(file.get(), kPreamble, SEEK_SET) == 0 &&
       std::fread(magic, 1, 4, file.get()) == 4 && std::memcmp(magic, "DICM", 4) == 0)
-    start = SkipMetaInformation(file.get(), size, syntax);
+    start = kPart10Header;
 
-  if (syntax == kDeflatedSyntax) {
-    InflateSource source(file.get(), start);
-    NestingWalk walk(source, Encoding{false, false}, stopAbove);
-    result.deepestNesting = walk.Run();
-    result.deflatedValuePastEnd = walk.Overran();
+  // File meta information: present when its first two bytes are group 0002 in either order.
+  E_TransferSyntax syntax = EXS_Unknown;
+  {
+    FileSource source(file.get(), size, start);
+    unsigned char group[2];
+    const bool meta =
+        size - start >= kGroupLengthElement && source.Peek(group, 2) &&
+        ((group[0] == 0x02 && group[1] == 0x00) || (group[0] == 0x00 && group[1] == 0x02));
+    if (meta) {
+      MetaWalk walk(source, SyntaxOf(GuessedSyntax(source)));
+      if (walk.Run() > 0) {
+        result.deepestNesting = 1;
+        result.unclassifiable = "its file meta information holds sequences";
+        return result;
+      }
+      if (!walk.Unclassifiable().empty() || walk.TooManyElements()) {
+        result.unclassifiable = walk.Unclassifiable();
+        result.tooManyElements = walk.TooManyElements();
+        return result;
+      }
+      syntax = walk.DataSetSyntax();
+      start = source.Offset();
+    }
+  }
+
+  FileSource source(file.get(), size, start);
+  if (syntax == EXS_Unknown) syntax = GuessedSyntax(source);
+  const DcmXfer known(syntax);
+  if (known.getStreamCompression() == ESC_unsupported) return result;
+  if (known.getStreamCompression() == ESC_zlib) {
+    // One identity of the file keys both the walk (with the depth it stops above) and the
+    // measure (with the data set's start).
+    const std::optional<FileIdentity> measured = IdentityOf(path, start);
+    std::optional<FileIdentity> id = measured;
+    if (id) id->extra ^= uint64_t(static_cast<uint32_t>(stopAbove)) << 32;
+    if (id)
+      if (const std::optional<DataSetWalk> walked = DeflatedWalks().Find(*id)) return *walked;
+    // The inflated size decides before anything is walked or kept.
+    const InflatedSize inflated = MeasureInflatedDataSet(measured, FileBytes(file.get(), start));
+    if (inflated.bytes > kMaxInflatedDataSet) {
+      result.inflatesPastLimit = true;
+    } else {
+      InflateSource inflatedSource(file.get(), start);
+      NestingWalk walk(inflatedSource, SyntaxOf(syntax), stopAbove);
+      result.deepestNesting = walk.Run();
+      result.deflatedValuePastEnd = walk.Overran();
+      result.unclassifiable = walk.Unclassifiable();
+      result.tooManyElements = walk.TooManyElements();
+    }
+    if (id) DeflatedWalks().Remember(*id, result);
     return result;
   }
-  const Encoding encoding = EncodingOf(file.get(), size, start, syntax);
-  FileSource source(file.get(), size, start);
-  result.deepestNesting = NestingWalk(source, encoding, stopAbove).Run();
+  NestingWalk walk(source, SyntaxOf(syntax), stopAbove);
+  result.deepestNesting = walk.Run();
+  result.unclassifiable = walk.Unclassifiable();
+  result.tooManyElements = walk.TooManyElements();
   return result;
+}
+
+}  // namespace
+
+DataSetWalk WalkDataSet(const std::string& path, int32_t stopAbove) {
+  return Walk(path, stopAbove);
 }
 
 int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove) {

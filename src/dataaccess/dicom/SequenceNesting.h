@@ -2,6 +2,15 @@
 // loading a value. DCMTK reads each sequence and item by recursion, so a file of a few hundred
 // kilobytes nesting thousands of sequences exhausts the stack of whatever thread reads it; files
 // are measured with this before they are handed to the toolkit.
+//
+// The walk reads the bytes exactly as the toolkit does: it finds the preamble, the file meta
+// information and the data set's transfer syntax by the toolkit's rules (the meta information in
+// the syntax its first bytes show, a Transfer Syntax UID cleaned of its white space and padding
+// before it is looked up, the syntax of a data set without one guessed from its first tag and
+// VR), and it asks the toolkit's own dictionary, VR table and element factory what each element
+// header means (how long its length field is, whether its value is a sequence, a private
+// creator's effect on the VR). Where the two could still read a file differently, the walk
+// says so and the file is refused.
 #pragma once
 
 #include <cstdint>
@@ -17,26 +26,42 @@ namespace DicomCodecModule {
 // program reads files on, also in a sanitizer build.
 constexpr int32_t kMaxSequenceNesting = 64;
 
-// The deepest nesting of sequences (a sequence inside an item of a sequence counts 2) in the
-// file, or a number above `stopAbove` as soon as the walk passes it. The data set is walked in
-// the syntax its meta information names (inflated first when deflated), else in the one its
-// first element shows. The walk errs towards deeper: elements of undefined length other than
-// Pixel Data count as sequences (a UN one holding implicit VR), and so do values of defined
-// length that begin with an item where only a dictionary could tell a sequence (implicit VR,
-// UN, codes that are no VR); item and sequence ends close what they can; the walk ends where
-// the bytes end or a length passes them. 0 for a file that cannot be opened.
-int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove);
+// The most elements and items one file may hold. Both readers make a node for each (the
+// toolkit about 200 bytes, and a few microseconds): a deflated data set of 22 KB inflating to
+// repeated empty elements made 1.2 million, one of 2 MB would make tens of millions. A
+// directory of 100,000 records of six attributes holds about 700,000; the real files the tests
+// read hold at most 1,484.
+constexpr uint64_t kMaxDataSetElements = 1000000;
 
-// What one walk of a file's element headers finds: its deepest sequence nesting (as above), and
-// whether its data set is deflated and one of its values declares a length passing the end of
-// the inflated bytes. The toolkit cannot defer reading the values of a deflated data set, so it
-// would allocate what such a length declares (a gigabyte from a few kilobytes) before finding
-// the bytes missing.
+// What one walk of a file's element headers finds.
 struct DataSetWalk {
+  // The deepest nesting of sequences (a sequence inside an item of a sequence counts 2), or a
+  // number above the walk's `stopAbove` as soon as the walk passes it. 0 for a file that
+  // cannot be opened.
   int32_t deepestNesting = 0;
+  // Whether the data set is deflated and one of its values declares a length passing the end
+  // of the inflated bytes. The toolkit cannot defer reading the values of a deflated data set,
+  // so it would allocate what such a length declares (a gigabyte from a few kilobytes) before
+  // finding the bytes missing.
   bool deflatedValuePastEnd = false;
+  // Whether the data set is deflated and inflates to more than kMaxInflatedDataSet.
+  bool inflatesPastLimit = false;
+  // Whether the file holds more than kMaxDataSetElements elements and items.
+  bool tooManyElements = false;
+  // Non-empty when the file holds something on which the walk cannot be sure to read as the
+  // toolkit does (file meta information holding sequences, a Transfer Syntax UID that is no
+  // UI element, a private creator of more than 64 KiB): a clause saying what, for the refusal.
+  std::string unclassifiable;
 };
+
+// Walks the file at `path`, stopping as soon as the nesting passes `stopAbove`. The walks of
+// deflated data sets (which inflate it whole) are remembered by the file's identity (see
+// FileMemo.h): the steps of one open that check the same unchanged file again get the answer
+// without inflating it again.
 DataSetWalk WalkDataSet(const std::string& path, int32_t stopAbove);
+
+// WalkDataSet(path, stopAbove).deepestNesting.
+int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove);
 
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule

@@ -84,12 +84,15 @@ bool ZediduFileDataAdapter::CheckFile(bool lenient) {
 bool ZediduFileDataAdapter::OpenFile(const int32_t& mode, const std::string&) {
   ReleaseData();
   m_openMode = mode;
+  m_loadError.clear();
   if (mode != DicomFileOpenMode::Read || !CheckFile(true)) return false;
   m_root = std::make_unique<DicomDataSet>();
   m_stream = std::make_unique<DicomFileDataStream>(m_path, true);
   if (!m_stream->OpenSource()) return false;
   DicomDataSetFillCallback fill(m_root.get());
-  return m_stream->ReadDataSet(fill, DicomEncoding::ImplicitLittleEndian);
+  if (m_stream->ReadDataSet(fill, DicomEncoding::ImplicitLittleEndian)) return true;
+  m_loadError = m_stream->GetFailure().empty() ? fill.GetFailure() : m_stream->GetFailure();
+  return false;
 }
 
 bool ZediduFileDataAdapter::CloseFile() {

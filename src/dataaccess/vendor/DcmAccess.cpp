@@ -26,6 +26,7 @@
 #include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dcxfer.h"
 #include "common/FileReplacement.h"
+#include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dcmtk/oflog/appender.h"
 #include "dcmtk/oflog/logger.h"
@@ -322,10 +323,16 @@ void dcAccInitialize() {
     dcmtk::log4cplus::Logger root = dcmtk::log4cplus::Logger::getRoot();
     root.removeAllAppenders();
     root.addAppender(dcmtk::log4cplus::SharedAppenderPtr(new DebugChannelAppender));
-    root.setLogLevel(dcmtk::log4cplus::WARN_LOG_LEVEL);
     return true;
   }();
   (void)routed;
+  // The toolkit formats a warning for every odd element it reads, and a hostile file holds
+  // millions of them (a 22 KB deflated one made a million warnings of repeated empty elements):
+  // its warnings are made only while the debug channel they go to is switched on.
+  static std::atomic<int> level{-1};
+  const int wanted = ZDDebuggerString::IsChannelEnabled() ? dcmtk::log4cplus::WARN_LOG_LEVEL
+                                                          : dcmtk::log4cplus::ERROR_LOG_LEVEL;
+  if (level.exchange(wanted) != wanted) dcmtk::log4cplus::Logger::getRoot().setLogLevel(wanted);
 }
 
 int32_t dcIsDicomFile(const char* path) {
@@ -353,8 +360,15 @@ int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
   if (walk.deepestNesting > kMaxSequenceNesting)
     reason = "its sequences are nested more than " + std::to_string(kMaxSequenceNesting) +
              " levels deep";
+  else if (walk.inflatesPastLimit)
+    reason = "its deflated data set inflates to more than " +
+             std::to_string(kMaxInflatedDataSet >> 30) + " GiB";
+  else if (walk.tooManyElements)
+    reason = "it holds more than " + std::to_string(kMaxDataSetElements) + " elements and items";
   else if (walk.deflatedValuePastEnd)
     reason = "a value of its deflated data set is longer than the data left";
+  else if (!walk.unclassifiable.empty())
+    reason = walk.unclassifiable + ", which the nesting check cannot read as the toolkit would";
   else
     return 0;
   ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM file '%s' refused: %s", path,

@@ -24,8 +24,9 @@ struct DirRecord;  // a patient, study, series or leaf record
 constexpr int32_t kVendorVRUnknown = 29;
 constexpr int32_t kVendorVRSequence = 10;
 
-// Routes the toolkit's log into the program's debug channel, once; every entry that makes a
-// handle (opening or making a data set, opening or creating a DICOMDIR) calls it first.
+// Routes the toolkit's log into the program's debug channel, once, and lets the toolkit make
+// its warnings only while that channel is switched on; every entry that makes a handle (opening
+// or making a data set, opening or creating a DICOMDIR) calls it first.
 void dcAccInitialize();
 
 // ---- data sets ----
@@ -33,9 +34,11 @@ void dcAccInitialize();
 // preamble in a syntax the library recognises).
 int32_t dcIsDicomFile(const char* path);
 // Non-zero when the file nests sequences deeper than the toolkit may be given (its reading
-// recurses per level), or declares in its deflated data set a value longer than the data left
-// (the toolkit would allocate it before finding the bytes missing): such a file is refused by
-// every open; the reason goes to `error`.
+// recurses per level), holds more elements and items than the readers allocate nodes for, has a
+// deflated data set that inflates past the readers' limit or
+// declares in it a value longer than the data left (the toolkit would allocate it before
+// finding the bytes missing), or holds something the nesting walk cannot be sure to read as the
+// toolkit does: such a file is refused by every open; the reason goes to `error`.
 int32_t dcIsNestedTooDeeply(const char* path, std::string* error = nullptr);
 // The file's content; `flags` is not used. Null when the file cannot be read or is refused; the
 // reason of a refusal goes to `error` when given.

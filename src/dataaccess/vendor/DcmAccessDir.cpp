@@ -138,9 +138,9 @@ void Browse(DicomDir* dir, DcmDirectoryRecord* parent, int depth) {
   static const E_DirRecType kLevels[] = {ERT_Patient, ERT_Study, ERT_Series};
   DirList* list = depth == 0 ? &dir->patients : &(dir->lists.emplace_back());
   if (depth > 0) dir->childLists[parent] = list;
-  for (unsigned long i = 0; i < parent->cardSub(); ++i) {
-    DcmDirectoryRecord* child = parent->getSub(i);
-    if (child == nullptr) continue;
+  // One pass along the records: fetching them by index walks the list from its start each time.
+  for (DcmDirectoryRecord* child = parent->nextSub(nullptr); child != nullptr;
+       child = parent->nextSub(child)) {
     const E_DirRecType type = child->getRecordType();
     const bool wanted = depth < 3 ? IsLevel(type, kLevels[depth])
                                   : type != ERT_Patient && type != ERT_Study && type != ERT_Series;
@@ -166,8 +166,9 @@ bool RecordsNestTooDeeply(DcmDataset& data) {
   if (data.findAndGetSequence(DCM_DirectoryRecordSequence, sequence).bad() || sequence == nullptr)
     return false;
   std::map<Uint32, DcmItem*> byOffset;
-  for (unsigned long i = 0; i < sequence->card(); ++i)
-    if (auto* record = dynamic_cast<DcmDirectoryRecord*>(sequence->getItem(i)))
+  for (DcmObject* item = sequence->nextInContainer(nullptr); item != nullptr;
+       item = sequence->nextInContainer(item))
+    if (auto* record = dynamic_cast<DcmDirectoryRecord*>(item))
       byOffset[record->getFileOffset()] = record;
   const auto link = [](DcmItem* item, const DcmTagKey& tag) {
     Uint32 offset = 0;

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../dataaccess/DicomTestBytes.h"
 #include "DicomTestFrames.h"
 #include "MedicalTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/DicomImageBridge.h"
+#include "datamodel/PatientDataSet.h"
 #include "image/ZDBuffer.h"
 #include "image/ZDFileUtf8.h"
 
@@ -44,6 +46,24 @@ TEST(DicomImageBridge, CtSliceCopiedAsStoredAndItsInformation) {
   // A frame that does not exist leaves an empty image.
   EXPECT_FALSE(LoadDicomImage(path, windowed, 3, 0, true, nullptr));
   EXPECT_EQ(windowed.components, 0);
+}
+
+// A screen shot of an analysis that nests 12,000 sequences (about 400 KB, which the toolkit
+// reads as implicit VR: its syntax UID is padded to 130 bytes and its first element looks
+// explicit) reads as no image. The gallery reads a shot's information and frames this way,
+// through the toolkit's reader with its nesting check and then the own reader, which refuses
+// such a tree too; before, the toolkit overflowed its stack about 20 s after a series opened.
+TEST(DicomImageBridge, AScreenShotNestedTooDeeplyReadsAsNoImage) {
+  const std::string path = zdtest::MakeTempDir() + "/shot.dcm";
+  zdtest::WriteFileBytes(
+      path,
+      dicomtest::Part10(std::string(dicomtest::kImplicitLE) + std::string(113, '\0'),
+                        dicomtest::CapitalsFirstElement() + dicomtest::ImplicitNesting(12000)));
+  ZenaraDental::DataModule::PatientDataSet dataSet;
+  EXPECT_FALSE(ReadDicomDataSet(dataSet, path, true));
+  ZDImage image;
+  EXPECT_FALSE(LoadDicomImage(path, image, 0, 0, true, nullptr));
+  EXPECT_FALSE(LoadDicomImage(path, image, 0, 0, false, nullptr));
 }
 
 TEST(DicomImageBridge, Utf8PathsAndTexts) {

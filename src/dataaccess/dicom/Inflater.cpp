@@ -1,0 +1,79 @@
+#include "dataaccess/dicom/Inflater.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+namespace DicomCodecModule {
+
+Inflater::Inflater(Source source) : m_source(std::move(source)) {
+  m_ready = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK;
+}
+
+Inflater::~Inflater() {
+  if (m_ready) inflateEnd(&m_stream);
+}
+
+std::size_t Inflater::Read(unsigned char* out, std::size_t capacity) {
+  if (!m_ready || m_ended || m_failed || capacity == 0) return 0;
+  m_stream.next_out = out;
+  m_stream.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, 1u << 30));
+  const uInt wanted = m_stream.avail_out;
+  while (m_stream.avail_out == wanted) {
+    if (m_stream.avail_in == 0) {
+      const std::size_t got = m_source(m_input, sizeof m_input);
+      if (got == 0) {
+        // Cut: the compressed bytes ended before the stream did.
+        m_failed = true;
+        break;
+      }
+      m_stream.next_in = m_input;
+      m_stream.avail_in = static_cast<uInt>(got);
+    }
+    const int status = inflate(&m_stream, Z_NO_FLUSH);
+    if (status == Z_STREAM_END) {
+      m_ended = true;
+      break;
+    }
+    if (status != Z_OK) {
+      m_failed = true;
+      break;
+    }
+  }
+  return wanted - m_stream.avail_out;
+}
+
+InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit) {
+  Inflater inflater(source);
+  std::vector<unsigned char> scratch(1u << 16);
+  InflatedSize size;
+  while (size.bytes <= limit) {
+    const std::size_t got = inflater.Read(scratch.data(), scratch.size());
+    if (got == 0) break;
+    size.bytes += got;
+  }
+  if (size.bytes > limit) {
+    size.bytes = limit + 1;
+    return size;
+  }
+  size.intact = inflater.Ended();
+  return size;
+}
+
+InflatedSize MeasureInflatedDataSet(const std::optional<FileIdentity>& file,
+                                    const Inflater::Source& source) {
+  static FileMemo<InflatedSize> sizes;
+  if (file)
+    if (const std::optional<InflatedSize> known = sizes.Find(*file)) return *known;
+  const InflatedSize size = MeasureInflated(source, kMaxInflatedDataSet);
+  if (file) sizes.Remember(*file, size);
+  return size;
+}
+
+}  // namespace DicomCodecModule
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental

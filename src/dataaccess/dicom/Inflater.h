@@ -1,0 +1,69 @@
+// Raw-deflate streams (the data set of a deflated DICOM file) inflated a block at a time: the
+// inflater never holds more than one block of compressed input, so what it costs is what the
+// caller keeps of its output. Also the ceiling on what one deflated data set may inflate to,
+// which both DICOM readers apply before they keep anything.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "dataaccess/dicom/FileMemo.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+namespace DicomCodecModule {
+
+// Deflate carries small data sets (reports, presentation states, now and then an image); the
+// readers keep a whole inflated data set in memory, so one that inflates past this is refused.
+constexpr uint64_t kMaxInflatedDataSet = uint64_t(1) << 31;
+
+class Inflater {
+ public:
+  // Fills the buffer with up to `capacity` more compressed bytes; 0 when there are no more.
+  using Source = std::function<std::size_t(unsigned char* buffer, std::size_t capacity)>;
+
+  explicit Inflater(Source source);
+  ~Inflater();
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Up to `capacity` inflated bytes into `out` (at least one unless the stream is over); 0 at
+  // the end of the stream, after damage and when the compressed bytes ran out early.
+  std::size_t Read(unsigned char* out, std::size_t capacity);
+  // True once the stream's own end was reached.
+  bool Ended() const { return m_ended; }
+
+ private:
+  Source m_source;
+  z_stream m_stream{};
+  bool m_ready = false;
+  bool m_ended = false;
+  bool m_failed = false;
+  unsigned char m_input[1 << 14];
+};
+
+// What a whole raw-deflate stream inflates to, counted without keeping it: its size, or
+// `limit` + 1 as soon as it passes `limit`; `intact` tells whether the stream ended as a
+// deflate stream ends (not cut, not damaged) within the limit.
+struct InflatedSize {
+  uint64_t bytes = 0;
+  bool intact = false;
+};
+InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit);
+
+// MeasureInflated against kMaxInflatedDataSet, remembered under `file`: the identity (see
+// FileMemo.h) of the file the stream comes from, with the stream's start offset as its extra
+// number. Both readers, and every step of an open, measure a file once. Without an identity
+// (bytes in memory) nothing is remembered.
+InflatedSize MeasureInflatedDataSet(const std::optional<FileIdentity>& file,
+                                    const Inflater::Source& source);
+
+}  // namespace DicomCodecModule
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental
