@@ -5,8 +5,6 @@
 #include <wx/xml/xml.h>
 
 #include <filesystem>
-
-#include "common/ProgramPaths.h"
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -45,10 +43,6 @@ std::string VoruzoRenderingParameters::GetDefaultColorSetKey() const {
 
 std::vector<std::string> VoruzoRenderingParameters::GetColorSetKeys() const {
   return m_controller.GetColorSetKeys(AliasKey());
-}
-
-std::string VoruzoRenderingParameters::ShippedConfigFilePath() {
-  return ZenaraDental::ProgramDataFile("RenderingParameters/RenderingConfigParameters.xml");
 }
 
 std::string VoruzoRenderingParameters::MakeManufacturerAkaKey(const std::string& manufacturer,
