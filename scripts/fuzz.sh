@@ -6,7 +6,8 @@
 #   scripts/fuzz.sh [seconds per target] [target...]     (default 60 seconds, every target)
 #
 # Targets (tests/fuzz/CMakeLists.txt says what each reads): fuzz_dicom_reader, fuzz_dicom_file,
-# fuzz_zip_package, fuzz_dbase_table, fuzz_tiff_metadata, fuzz_jpeg_metadata, fuzz_dicomdir,
+# fuzz_zip_package, fuzz_dbase_table, fuzz_tiff_metadata, fuzz_jpeg_metadata,
+# fuzz_image_decoders, fuzz_dicomdir,
 # fuzz_implant_catalogue, fuzz_preset_xml, fuzz_context_xml, fuzz_annotation_xml. The test
 # command replays the same inputs without the fuzzer (ctest -L fuzz).
 # Each runs as one process; new inputs go to build/fuzz/corpus/<target>, findings to
@@ -22,8 +23,8 @@ if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt
 fi
 
 all_targets=(fuzz_dicom_reader fuzz_dicom_file fuzz_zip_package fuzz_dbase_table fuzz_tiff_metadata
-             fuzz_jpeg_metadata fuzz_dicomdir fuzz_implant_catalogue fuzz_preset_xml
-             fuzz_context_xml fuzz_annotation_xml)
+             fuzz_jpeg_metadata fuzz_image_decoders fuzz_dicomdir fuzz_implant_catalogue
+             fuzz_preset_xml fuzz_context_xml fuzz_annotation_xml)
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 targets=("$@")

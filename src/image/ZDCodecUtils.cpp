@@ -1,8 +1,11 @@
 #include "image/ZDCodecUtils.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <new>
 
+#include "image/ZDDebuggerString.h"
 #include "image/ZDFileUtf8.h"
 
 namespace ZDCodecUtils {
@@ -11,6 +14,24 @@ bool DeclaredFrameFits(uint64_t frameBytes, uint64_t storedBytes, uint64_t maxEx
   if (frameBytes == 0 || frameBytes > kMaxDecodedFrameBytes) return false;
   // Both sides stay far below 2^64: the frame is capped above, the product only when it is small.
   return storedBytes >= frameBytes || storedBytes * maxExpansion >= frameBytes;
+}
+
+bool DeclaredFrameFits(const char* codec, const char* what, uint64_t bytes, uint64_t storedBytes,
+                       uint64_t maxExpansion) {
+  if (DeclaredFrameFits(bytes, storedBytes, maxExpansion)) return true;
+  ZDDebuggerString(__FILE__, __LINE__, codec)(
+      "a %s of %llu bytes declared by %llu bytes is refused", what,
+      static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(storedBytes));
+  return false;
+}
+
+uint64_t FrameBytes(uint64_t width, uint64_t height, uint64_t components, uint64_t sampleBytes) {
+  uint64_t bytes = 1;
+  for (const uint64_t factor : {width, height, components, sampleBytes}) {
+    if (factor != 0 && bytes > UINT64_MAX / factor) return UINT64_MAX;
+    bytes *= factor;
+  }
+  return bytes;
 }
 
 FileToMemory::~FileToMemory() { Free(); }

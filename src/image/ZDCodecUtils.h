@@ -16,6 +16,14 @@ constexpr uint64_t kMaxDecodedFrameBytes = 1ull << 30;
 // expands at most `maxExpansion` times (1 for uncompressed data).
 bool DeclaredFrameFits(uint64_t frameBytes, uint64_t storedBytes, uint64_t maxExpansion);
 
+// The same check of what a decoder is about to allocate (`what`: its frame, or the library's own
+// buffers); a refusal is said on the debug channel under `codec`, with both sizes.
+bool DeclaredFrameFits(const char* codec, const char* what, uint64_t bytes, uint64_t storedBytes,
+                       uint64_t maxExpansion);
+
+// width x height x components x sampleBytes, or UINT64_MAX when the product does not fit.
+uint64_t FrameBytes(uint64_t width, uint64_t height, uint64_t components, uint64_t sampleBytes);
+
 // Holds one block read from a file; the block is freed with the holder.
 class FileToMemory {
  public:

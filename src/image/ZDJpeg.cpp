@@ -25,6 +25,14 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // of empty blocks, stays below it; a stream declaring more than this holds no such picture.
 constexpr uint64_t kMaxJpegExpansion = 1u << 14;
 
+// The most the whole-image buffer of a stream of several scans may be per stored byte. Every
+// block of every component costs at least one bit in the scan that codes its DC coefficient (a
+// Huffman code is never shorter), so a real picture's 128 bytes of coefficients per block stay
+// within 1024 times its stream (lossless samples within 16 times); a stream declaring more, say
+// a 28 KB progressive file declaring 448 MiB, holds no such picture. Arithmetic coding, which
+// no DICOM syntax uses, can pack blank blocks tighter and is refused past this too.
+constexpr uint64_t kMaxScanBufferExpansion = 1024;
+
 bool IsLosslessFrame(int marker) {
   return marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
 }
@@ -263,15 +271,17 @@ bool ZDDecoderJpegCommon::ReadHeader() {
   if (info.width <= 0 || info.height <= 0 || (info.components != 1 && info.components != 3) ||
       info.precision != precision)
     return false;
-  // Refused before the library allocates for the frame it declares.
-  const uint64_t frameBytes = uint64_t(info.width) * uint64_t(info.height) *
-                              uint64_t(info.components) * uint64_t((info.precision + 7) / 8);
-  if (!ZDCodecUtils::DeclaredFrameFits(frameBytes, sourceBytes, kMaxJpegExpansion)) {
-    ZDDebuggerString(__FILE__, __LINE__, "JPEG")(
-        "a frame of %d x %d x %d declared by %llu bytes is refused", info.width, info.height,
-        info.components, static_cast<unsigned long long>(sourceBytes));
+  // Refused before the library allocates for the frame it declares; a stream of several scans
+  // also has the library allocate its whole-image buffer before any scan is read.
+  const uint64_t frameBytes =
+      ZDCodecUtils::FrameBytes(uint64_t(info.width), uint64_t(info.height),
+                               uint64_t(info.components), uint64_t((info.precision + 7) / 8));
+  if (!ZDCodecUtils::DeclaredFrameFits("JPEG", "frame", frameBytes, sourceBytes,
+                                       kMaxJpegExpansion) ||
+      (info.scanBufferBytes > 0 && !ZDCodecUtils::DeclaredFrameFits(
+                                       "JPEG", "whole-image buffer of several scans",
+                                       info.scanBufferBytes, sourceBytes, kMaxScanBufferExpansion)))
     return false;
-  }
   width = info.width;
   height = info.height;
   components = info.components;

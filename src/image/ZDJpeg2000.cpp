@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "image/ZDCodecUtils.h"
 #include "image/ZDDebuggerString.h"
@@ -211,6 +212,245 @@ bool J2kEncodeImage(opj_image_t* image, int format, uint8_t** data, size_t* size
   return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// What OpenJPEG allocates to decode a picture, estimated before it decodes. Besides the picture
+// and the tile being decoded (32-bit samples each) it keeps a record for every code-block and
+// every precinct of the tile, whose sizes the coding style declares: a 110-byte stream declaring
+// 1024 x 1024 samples in 2 x 2 precincts (so 1 x 1 code-blocks) made it take 573 MB and six
+// seconds. The records' sizes are measured on OpenJPEG 2.5 (about 400 and 500 bytes) and rounded
+// up.
+
+constexpr uint64_t kJ2kBytesPerSample = 2 * sizeof(OPJ_INT32);
+constexpr uint64_t kJ2kBytesPerCodeBlock = 512;
+constexpr uint64_t kJ2kBytesPerPrecinct = 512;
+// While it reads the main header OpenJPEG makes the coding parameters of every tile the SIZ
+// marker declares, about 9 KB a tile and 1 KB a tile and component (measured, rounded up): 300
+// bytes declaring 65,025 tiles of 64 components took 4.8 GB before a pixel was decoded.
+constexpr uint64_t kJ2kBytesPerTile = 10240;
+constexpr uint64_t kJ2kBytesPerTileComponent = 1280;
+
+// The most OpenJPEG's decoding memory may be per stored byte: a blank 2048 x 2048 picture of 16
+// bits, which OpenJPEG codes losslessly in 154 bytes, needs about 218,000 times its stream; a
+// stream declaring more holds no picture of a size real images have.
+constexpr uint64_t kMaxJ2kExpansion = 1u << 18;
+
+// The coding style of one component: resolutions, code-block and precinct size exponents.
+struct J2kComponentCoding {
+  uint32_t resolutions = 1;
+  uint32_t codeBlockWidth = 6, codeBlockHeight = 6;
+  uint32_t precinctWidth[OPJ_J2K_MAXRLVLS] = {}, precinctHeight[OPJ_J2K_MAXRLVLS] = {};
+};
+
+// The smallest code-blocks and precincts the standard allows at the most resolutions OpenJPEG
+// reads: what a coding style this decoder cannot see may declare.
+J2kComponentCoding WorstJ2kCoding() {
+  J2kComponentCoding coding;
+  coding.resolutions = OPJ_J2K_MAXRLVLS;
+  coding.codeBlockWidth = coding.codeBlockHeight = 2;
+  for (uint32_t r = 0; r < OPJ_J2K_MAXRLVLS; ++r)
+    coding.precinctWidth[r] = coding.precinctHeight[r] = r == 0 ? 0 : 1;
+  return coding;
+}
+
+uint64_t CeilShift(uint64_t value, uint32_t shift) {
+  return shift >= 64 ? (value > 0 ? 1 : 0) : (value + (uint64_t{1} << shift) - 1) >> shift;
+}
+
+// Code-block and precinct records of one component of width x height samples, counted as OpenJPEG
+// lays them out per resolution (each band of a resolution in code-blocks no larger than half
+// its precincts), with one more row and column for partitions that do not start at 0.
+uint64_t J2kComponentRecordBytes(uint64_t width, uint64_t height, const J2kComponentCoding& c) {
+  uint64_t bytes = 0;
+  const uint32_t resolutions =
+      std::min<uint32_t>(std::max<uint32_t>(c.resolutions, 1), OPJ_J2K_MAXRLVLS);
+  for (uint32_t r = 0; r < resolutions; ++r) {
+    const uint32_t level = resolutions - 1 - r;
+    const uint64_t rw = CeilShift(width, level), rh = CeilShift(height, level);
+    const uint32_t px = std::min<uint32_t>(c.precinctWidth[r], 31);
+    const uint32_t py = std::min<uint32_t>(c.precinctHeight[r], 31);
+    const uint64_t precinctsX = CeilShift(rw, px) + 1, precinctsY = CeilShift(rh, py) + 1;
+    // Below the first resolution precincts are counted in the half-size bands.
+    const uint32_t bandPx = r == 0 ? px : (px > 0 ? px - 1 : 0);
+    const uint32_t bandPy = r == 0 ? py : (py > 0 ? py - 1 : 0);
+    const uint32_t cbx = std::min(c.codeBlockWidth, bandPx),
+                   cby = std::min(c.codeBlockHeight, bandPy);
+    const uint64_t bw = r == 0 ? rw : CeilShift(rw, 1), bh = r == 0 ? rh : CeilShift(rh, 1);
+    const uint64_t bands = r == 0 ? 1 : 3;
+    const uint64_t codeBlocks =
+        bands * (CeilShift(bw, cbx) + precinctsX) * (CeilShift(bh, cby) + precinctsY);
+    bytes +=
+        codeBlocks * kJ2kBytesPerCodeBlock + bands * precinctsX * precinctsY * kJ2kBytesPerPrecinct;
+  }
+  return bytes;
+}
+
+uint32_t ReadBigEndian(const uint8_t* p, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
+  return value;
+}
+
+// The codestream inside a block: the block itself, or the contiguous codestream box of a JP2
+// file; false when there is none.
+bool FindCodestream(const uint8_t* block, size_t size, int format, const uint8_t*& stream,
+                    size_t& length) {
+  if (format != kZDJ2kJp2) {
+    stream = block;
+    length = size;
+    return true;
+  }
+  size_t position = 0;
+  while (size - position >= 8) {
+    uint64_t boxLength = ReadBigEndian(block + position, 4);
+    size_t header = 8;
+    if (boxLength == 1) {
+      if (size - position < 16) return false;
+      boxLength = uint64_t{ReadBigEndian(block + position + 8, 4)} << 32 |
+                  ReadBigEndian(block + position + 12, 4);
+      header = 16;
+    } else if (boxLength == 0) {
+      boxLength = size - position;
+    }
+    if (boxLength < header || boxLength > size - position) return false;
+    if (std::memcmp(block + position + 4, "jp2c", 4) == 0) {
+      stream = block + position + header;
+      length = static_cast<size_t>(boxLength) - header;
+      return true;
+    }
+    position += static_cast<size_t>(boxLength);
+  }
+  return false;
+}
+
+// The coding style of a COD or COC segment's SPcod / SPcoc part (`body`, `size` bytes), with
+// precinct sizes when `precincts` says they follow. False when the segment is too short.
+bool ReadComponentCoding(const uint8_t* body, size_t size, bool precincts,
+                         J2kComponentCoding& coding) {
+  if (size < 5) return false;
+  coding.resolutions = body[0] + 1u;
+  coding.codeBlockWidth = body[1] + 2u;
+  coding.codeBlockHeight = body[2] + 2u;
+  if (coding.resolutions > OPJ_J2K_MAXRLVLS || (precincts && size < 5 + coding.resolutions))
+    return false;
+  for (uint32_t r = 0; r < OPJ_J2K_MAXRLVLS; ++r) {
+    const uint8_t sizes = precincts && r < coding.resolutions ? body[5 + r] : 0xFF;
+    coding.precinctWidth[r] = precincts ? sizes & 0x0F : 15;
+    coding.precinctHeight[r] = precincts ? sizes >> 4 : 15;
+  }
+  return true;
+}
+
+// The coding style of each component as the codestream declares it: the main header's one
+// coding style (COD), then a component's own (COC) for some, and no tile-part header changing
+// them, every tile-part followed from the first one to the end. False for anything else (two
+// coding styles, a component's before the main one, one in a tile-part header, a walk that
+// cannot follow the tile-parts): a stream OpenJPEG might read otherwise than this walk.
+bool ReadCodingStyles(const uint8_t* stream, size_t length, uint32_t components,
+                      std::vector<J2kComponentCoding>& codings) {
+  if (length < 2 || stream[0] != 0xFF || stream[1] != 0x4F) return false;
+  codings.assign(components, J2kComponentCoding());
+  std::vector<bool> own(components, false);
+  bool main = false;
+  size_t position = 2;
+  // The main header's segments, up to the first tile-part.
+  for (;;) {
+    if (length - position < 4 || stream[position] != 0xFF) return false;
+    const uint8_t marker = stream[position + 1];
+    if (marker == 0x90) break;
+    const size_t segment = ReadBigEndian(stream + position + 2, 2);
+    if (segment < 2 || segment > length - position - 2) return false;
+    const uint8_t* body = stream + position + 4;
+    const size_t size = segment - 2;
+    if (marker == 0x52) {
+      J2kComponentCoding coding;
+      if (main || size < 5 || !ReadComponentCoding(body + 5, size - 5, body[0] & 1, coding))
+        return false;
+      for (uint32_t c = 0; c < components; ++c) codings[c] = coding;
+      main = true;
+    } else if (marker == 0x53) {
+      const size_t index = components < 257 ? 1 : 2;
+      if (!main || size < index + 1) return false;
+      const uint32_t c = ReadBigEndian(body, static_cast<int>(index));
+      if (c >= components || own[c] ||
+          !ReadComponentCoding(body + index + 1, size - index - 1, body[index] & 1, codings[c]))
+        return false;
+      own[c] = true;
+    }
+    position += 2 + segment;
+  }
+  if (!main) return false;
+  while (length - position >= 2) {
+    if (stream[position] == 0xFF && stream[position + 1] == 0xD9) return true;
+    if (length - position < 12 || stream[position] != 0xFF || stream[position + 1] != 0x90 ||
+        ReadBigEndian(stream + position + 2, 2) != 10)
+      return false;
+    const size_t start = position;
+    const uint32_t tilePartLength = ReadBigEndian(stream + position + 6, 4);
+    position += 12;
+    // The tile-part's header, up to its start of data.
+    for (;;) {
+      if (length - position < 2 || stream[position] != 0xFF) return false;
+      const uint8_t marker = stream[position + 1];
+      if (marker == 0x93) break;
+      if (marker == 0x52 || marker == 0x53 || length - position < 4) return false;
+      const size_t segment = ReadBigEndian(stream + position + 2, 2);
+      if (segment < 2 || segment > length - position - 2) return false;
+      position += 2 + segment;
+    }
+    // A length of 0 is the last tile-part, running to the end; one past the end is cut short.
+    if (tilePartLength == 0 || tilePartLength >= length - start) return true;
+    if (tilePartLength < 14) return false;
+    position = start + tilePartLength;
+  }
+  return true;
+}
+
+// The tiles' coding parameters OpenJPEG makes for the SIZ marker at the codestream's start,
+// its tiles counted as it counts them; UINT64_MAX when there is no such marker to read.
+uint64_t J2kTileParameterBytes(const uint8_t* stream, size_t length) {
+  if (length < 4 + 38 || ReadBigEndian(stream, 4) != 0xFF4FFF51u) return UINT64_MAX;
+  const uint8_t* siz = stream + 6;  // after the markers and the segment's length
+  const uint64_t width = ReadBigEndian(siz + 2, 4), height = ReadBigEndian(siz + 6, 4);
+  const uint64_t tileWidth = ReadBigEndian(siz + 18, 4), tileHeight = ReadBigEndian(siz + 22, 4);
+  const uint64_t tileX = ReadBigEndian(siz + 26, 4), tileY = ReadBigEndian(siz + 30, 4);
+  const uint64_t components = ReadBigEndian(siz + 34, 2);
+  if (tileWidth == 0 || tileHeight == 0 || tileX > width || tileY > height) return UINT64_MAX;
+  const uint64_t tiles = ((width - tileX + tileWidth - 1) / tileWidth) *
+                         ((height - tileY + tileHeight - 1) / tileHeight);
+  return ZDCodecUtils::FrameBytes(tiles, 1, 1,
+                                  kJ2kBytesPerTile + components * kJ2kBytesPerTileComponent);
+}
+
+// OpenJPEG's decoding memory for the picture whose header it has read. The coding styles come
+// from the codestream itself (OpenJPEG tells the code-block sizes it read but not reliably the
+// precinct sizes) and must agree with what OpenJPEG read; where they cannot be read or do not
+// agree, the most costly coding style counts.
+uint64_t J2kDecodingBytes(opj_codec_t* codec, const opj_image_t& image, const uint8_t* stream,
+                          size_t length) {
+  std::vector<J2kComponentCoding> codings;
+  bool known = ReadCodingStyles(stream, length, image.numcomps, codings);
+  opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+  const opj_tccp_info_t* read = info != nullptr ? info->m_default_tile_info.tccp_info : nullptr;
+  for (OPJ_UINT32 c = 0; known && c < image.numcomps; ++c)
+    known = read != nullptr && read[c].numresolutions == codings[c].resolutions &&
+            read[c].cblkw == codings[c].codeBlockWidth &&
+            read[c].cblkh == codings[c].codeBlockHeight;
+  opj_destroy_cstr_info(&info);
+  uint64_t bytes = J2kTileParameterBytes(stream, length);
+  for (OPJ_UINT32 c = 0; c < image.numcomps && bytes <= ZDCodecUtils::kMaxDecodedFrameBytes; ++c) {
+    const opj_image_comp_t& comp = image.comps[c];
+    const uint64_t dx = std::max<OPJ_UINT32>(comp.dx, 1), dy = std::max<OPJ_UINT32>(comp.dy, 1);
+    const uint64_t width = (image.x1 + dx - 1) / dx - (image.x0 + dx - 1) / dx;
+    const uint64_t height = (image.y1 + dy - 1) / dy - (image.y0 + dy - 1) / dy;
+    // With the samples within the limit, no count below comes near overflowing.
+    const uint64_t samples = ZDCodecUtils::FrameBytes(width, height, 1, kJ2kBytesPerSample);
+    if (samples > ZDCodecUtils::kMaxDecodedFrameBytes) return samples;
+    bytes +=
+        samples + J2kComponentRecordBytes(width, height, known ? codings[c] : WorstJ2kCoding());
+  }
+  return bytes;
+}
+
 opj_image_t* J2kDecode(const uint8_t* block, size_t size, bool headerOnly, int format) {
   CodecPtr codec(opj_create_decompress(CodecFormat(format)));
   if (!codec) return nullptr;
@@ -226,14 +466,31 @@ opj_image_t* J2kDecode(const uint8_t* block, size_t size, bool headerOnly, int f
   opj_stream_set_read_function(stream.get(), ReadInput);
   opj_stream_set_skip_function(stream.get(), SkipInput);
   opj_stream_set_seek_function(stream.get(), SeekInput);
+  // The tiles the header declares are checked before OpenJPEG reads it, the rest once it has.
+  const uint8_t* codestream = nullptr;
+  size_t length = 0;
+  if (!FindCodestream(block, size, format, codestream, length) ||
+      !ZDCodecUtils::DeclaredFrameFits("JPEG 2000", "set of tile coding parameters",
+                                       J2kTileParameterBytes(codestream, length), size,
+                                       kMaxJ2kExpansion))
+    return nullptr;
   opj_image_t* raw = nullptr;
   if (!opj_read_header(stream.get(), codec.get(), &raw)) {
     opj_image_destroy(raw);
     return nullptr;
   }
   ImagePtr image(raw);
+  // Refused before OpenJPEG allocates for what the header declares, and decoded over exactly
+  // the area checked.
+  if (!ZDCodecUtils::DeclaredFrameFits("JPEG 2000", "decoding memory",
+                                       J2kDecodingBytes(codec.get(), *image, codestream, length),
+                                       size, kMaxJ2kExpansion))
+    return nullptr;
   if (!headerOnly &&
-      !(opj_decode(codec.get(), stream.get(), image.get()) &&
+      !(opj_set_decode_area(codec.get(), image.get(), static_cast<OPJ_INT32>(image->x0),
+                            static_cast<OPJ_INT32>(image->y0), static_cast<OPJ_INT32>(image->x1),
+                            static_cast<OPJ_INT32>(image->y1)) &&
+        opj_decode(codec.get(), stream.get(), image.get()) &&
         opj_end_decompress(codec.get(), stream.get())))
     return nullptr;
   return image.release();

@@ -39,7 +39,17 @@ struct HeaderInfo {
   int height = 0;
   int components = 0;
   int precision = 0;
+  // What a stream of several scans (progressive, or components in scans of their own) makes
+  // the library allocate when decoding starts: the whole image's coefficients (or samples, for
+  // lossless coding). 0 for a stream of one scan.
+  uint64_t scanBufferBytes = 0;
 };
+
+// The most scans a decompressor reads. Each scan walks the blocks of its components once, so a
+// stream of thousands of nearly empty scans costs minutes of processor time; real encoders write
+// one scan, or up to about a dozen for a progressive picture (libjpeg's standard progression
+// writes 10 for colour, 6 for grey).
+constexpr int kMaxScans = 100;
 
 class Decompressor {
  public:
@@ -51,6 +61,8 @@ class Decompressor {
   // Bytes of one output row: sample bytes x output components x output width.
   virtual size_t OutputRowBytes() const = 0;
   // Reads one row; false when the data ran out or was corrupt before the row was complete.
+  // Decoding fails when the stream reaches scan kMaxScans + 1 (in Start for streams of several
+  // scans, which read all their scans there).
   virtual bool ReadRow(void* row) = 0;
   virtual bool Finish() = 0;
 };

@@ -414,18 +414,28 @@ namespace {
 // The most any TIFF compression expands its stored bytes by (deflate stays near 1032, LZW
 // under 4096).
 constexpr uint64_t kMaxTiffExpansion = 4096;
+// An old-style JPEG picture kept as one JPEG stream is checked as the JPEG decoder checks it.
+constexpr uint64_t kMaxJpegStreamExpansion = 1u << 14;
 
 // The frame the directory declares is checked against the bytes the file really stores for it
-// before anything is allocated for the frame.
+// before anything is allocated for the frame, the same way whether the TIFF comes from a file or
+// from memory, for its header alone or for its pixels: old-style JPEG data held as one JPEG
+// stream against that stream, every other kind (old-style JPEG strips too, which libtiff decodes
+// itself) against its strips or tiles.
 bool DeclaredFrameFitsFile(TIFF* handle, int rows) {
   const uint64_t frameBytes = static_cast<uint64_t>(TIFFScanlineSize64(handle)) *
                               static_cast<uint64_t>(rows);
   if (!ZDCodecUtils::DeclaredFrameFits(frameBytes, frameBytes, 1)) return false;
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetField(handle, TIFFTAG_COMPRESSION, &compression);
-  // Old-style JPEG keeps its picture in one JPEG stream, checked when it is decoded.
-  if (compression == COMPRESSION_OJPEG) return true;
   const uint64_t fileSize = TIFFGetSizeProc(handle)(TIFFClientdata(handle));
+  uint64_t offset = 0, length = 0;
+  if (compression == COMPRESSION_OJPEG &&
+      TIFFGetField(handle, TIFFTAG_JPEGIFOFFSET, &offset) == 1 &&
+      TIFFGetField(handle, TIFFTAG_JPEGIFBYTECOUNT, &length) == 1 && length > 0)
+    return ZDCodecUtils::DeclaredFrameFits(
+        "TIFF", "frame", frameBytes, offset < fileSize ? std::min(length, fileSize - offset) : 0,
+        kMaxJpegStreamExpansion);
   const bool tiled = TIFFIsTiled(handle) != 0;
   const uint32_t pieces = tiled ? TIFFNumberOfTiles(handle) : TIFFNumberOfStrips(handle);
   uint64_t stored = 0;
@@ -436,7 +446,7 @@ bool DeclaredFrameFitsFile(TIFF* handle, int rows) {
     stored += std::min(count, fileSize);
   }
   stored = std::min(stored, fileSize);
-  return ZDCodecUtils::DeclaredFrameFits(frameBytes, stored,
+  return ZDCodecUtils::DeclaredFrameFits("TIFF", "frame", frameBytes, stored,
                                          compression == COMPRESSION_NONE ? 1 : kMaxTiffExpansion);
 }
 
@@ -494,7 +504,7 @@ bool ZDDecoderTiff::ReadHeader() {
   components = counted;
   bits = storageBits = bitsPerSample;
   if (GetRowBytes() <= 0) return false;
-  if (handler->block == nullptr && !DeclaredFrameFitsFile(handle, height)) return false;
+  if (!DeclaredFrameFitsFile(handle, height)) return false;
   // A JPEG picture decoded in advance must have exactly the rows the directory describes.
   if (handler->block != nullptr &&
       (handler->jpegWidth != width || handler->jpegHeight != height ||

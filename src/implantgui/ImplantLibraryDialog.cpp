@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/text/StringHelpers.h"
@@ -107,12 +108,40 @@ bool wxImplantPanel::Reload() {
   const wxString problem = m_manager->GetLibraryProblem();
   if (!problem.empty() && !m_problemShown) {
     m_problemShown = true;
-    CallAfter([problem] {
-      ZenaraDental::ShowMessageBox(problem, _("Implant Library"),
-                                   wxOK | wxICON_EXCLAMATION | wxCENTRE);
-    });
+    if (m_manager->IsDataBaseDamaged())
+      CallAfter([this, problem] { OfferRebuild(problem); });
+    else
+      CallAfter([problem] {
+        ZenaraDental::ShowMessageBox(problem, _("Implant Library"),
+                                     wxOK | wxICON_EXCLAMATION | wxCENTRE);
+      });
   }
   return true;
+}
+
+void wxImplantPanel::OfferRebuild(const wxString& problem) {
+  if (!m_manager || !m_manager->IsDataBaseDamaged()) return;
+  const wxString question =
+      problem + "\n\n" +
+      _("Rebuild the implant data base? Every implant that can still be read from it is kept, "
+        "your personal implants first among them; the catalogue files waiting in the library "
+        "folder are imported again, and the damaged file stays beside the new one.");
+  if (ZenaraDental::ShowMessageBox(question, _("Implant Library"),
+                                   wxYES_NO | wxICON_EXCLAMATION | wxCENTRE) != wxYES)
+    return;
+  bool rebuilt = false;
+  {
+    wxBusyCursor busy;
+    rebuilt = m_manager->RebuildDataBase();
+  }
+  const ImplantObservable* observable = m_manager->GetObservable();
+  const wxString outcome = rebuilt ? (observable ? observable->GetStatusText() : wxString())
+                                   : m_manager->GetLibraryProblem();
+  SetMode(kList);
+  if (!outcome.empty())
+    ZenaraDental::ShowMessageBox(
+        outcome, _("Implant Library"),
+        wxOK | (rebuilt ? wxICON_INFORMATION : wxICON_EXCLAMATION) | wxCENTRE);
 }
 
 bool wxImplantPanel::PrepareEditForm() {

@@ -92,6 +92,9 @@ class wxImplantPanel : public wxPanel {
 
  private:
   void ShowHideButton(bool show);
+  // Says what is wrong with a damaged data base and, when the user agrees, has the manager
+  // rebuild it, then shows the list and the outcome.
+  void OfferRebuild(const wxString& problem);
 
   wxImplantEditPanelEx* m_edit = nullptr;
   wxImplantListPanelEx* m_list = nullptr;

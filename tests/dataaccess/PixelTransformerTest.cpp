@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -540,6 +541,13 @@ std::string EncodeFirstFrame(const Picture& p, TransferSyntax::Enum syntax) {
   return pixeltest::ItemBytes(frames, 0, 0);
 }
 
+// A TIFF stream carries the time it was written ("YYYY:MM:DD HH:MM:SS"): two codings of the same
+// samples a second apart differ there alone, so the time is blanked before streams are compared.
+std::string WithoutWritingTime(std::string stream) {
+  static const std::regex time("[0-9]{4}:[0-9]{2}:[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+  return std::regex_replace(stream, time, "0000:00:00 00:00:00");
+}
+
 // A frame whose item already holds packed interleaved rows is coded from the item itself; one
 // laid out otherwise (padded or bottom-up rows, planes, reversed samples) is packed first. The
 // codec must receive the same samples either way: every layout gives the packed frame's stream.
@@ -570,7 +578,7 @@ TEST(PixelTransformer, EveryRowLayoutCodesToThePackedFramesStream) {
                                     << c.bitsStored << (c.isSigned ? " signed, " : ", ")
                                     << c.samples << " samples");
     const Picture packed = MakePicture(c.bitsAllocated, c.bitsStored, c.samples, c.isSigned);
-    const std::string reference = EncodeFirstFrame(packed, c.syntax);
+    const std::string reference = WithoutWritingTime(EncodeFirstFrame(packed, c.syntax));
     ASSERT_FALSE(reference.empty());
     for (const Layout& l : layouts) {
       if (c.samples == 1 && l.interlacing != Interlacing::Interleaved) continue;
@@ -579,7 +587,7 @@ TEST(PixelTransformer, EveryRowLayoutCodesToThePackedFramesStream) {
       const int rowBytes = static_cast<int>(p.columns * p.samples * p.bitsAllocated / 8);
       if (l.rowStrideExtra > 0) p.rowStride = rowBytes + l.rowStrideExtra;
       if (l.rowStrideExtra < 0) p.rowStride = -rowBytes;
-      EXPECT_EQ(EncodeFirstFrame(p, c.syntax), reference)
+      EXPECT_EQ(WithoutWritingTime(EncodeFirstFrame(p, c.syntax)), reference)
           << "layout " << l.interlacing << ", row stride " << p.rowStride;
     }
   }

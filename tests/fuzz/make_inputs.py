@@ -242,3 +242,124 @@ jpeg = (b'\xFF\xD8' +
 jpeg += b'\0' * (195 - 2 - len(jpeg)) + b'\xFF\xD9'
 assert len(jpeg) == 195
 finding('fuzz_jpeg_metadata', 'progressive-huge.jpg', jpeg)
+
+
+# --- image decoders -------------------------------------------------------------------------
+
+# JPEG 2000 codestreams of real files, cut out of the pixel data of pydicom's test files.
+for name in ('MR_small_jp2klossless.dcm', 'JPEG2000.dcm', 'SC_rgb_gdcm_KY.dcm', '693_J2KI.dcm'):
+    path = os.path.join(pydicom, name)
+    if os.path.exists(path):
+        with open(path, 'rb') as f:
+            data = f.read()
+        start, end = data.find(b'\xff\x4f\xff\x51'), data.rfind(b'\xff\xd9')
+        if 0 <= start < end:
+            write(os.path.join(folder('seeds', 'j2k'), name[:-4] + '.j2k'), data[start:end + 2])
+
+
+def j2k_codestream(width, height, code_block=6, precincts=None, tile_precincts=None,
+                   resolutions=6, tile=None):
+    """One grey component of 16 bits whose first tile (of `tile` x `tile` samples, else the whole
+    picture) holds empty packets. `precincts` (the main header's) and `tile_precincts` (a coding
+    style in the tile-part header) are size exponents."""
+    def cod(precinct):
+        body = (bytes([1 if precinct is not None else 0, 0]) + struct.pack('>HB', 1, 0) +
+                bytes([resolutions - 1, code_block - 2, code_block - 2, 0, 1]))
+        if precinct is not None:
+            body += bytes([precinct << 4 | precinct]) * resolutions
+        return segment(0x52, body)
+    siz = (struct.pack('>HIIIIIIIIH', 0, width, height, 0, 0, tile or width, tile or height, 0, 0,
+                       1) + b'\x0f\x01\x01')
+    qcd = segment(0x5C, b'\x40' + b'\x40' * (3 * (resolutions - 1) + 1))
+    tile_header = cod(tile_precincts) if tile_precincts is not None else b''
+    packets = b'\x00' * 8
+    sot = struct.pack('>BBHHIBB', 0xFF, 0x90, 10, 0, 12 + len(tile_header) + 2 + len(packets), 0, 1)
+    return (b'\xff\x4f' + segment(0x51, siz) + cod(precincts) + qcd + sot + tile_header +
+            b'\xff\x93' + packets + b'\xff\xd9')
+
+
+# OpenJPEG allocated 15.4 GB for this codestream of about a hundred bytes.
+huge_j2k = j2k_codestream(20000, 20000, resolutions=1)
+finding('fuzz_image_decoders', 'j2k-20000x20000.j2k', huge_j2k)
+# 1024 x 1024 samples in 2 x 2 precincts (so 1 x 1 code-blocks): 573 MB and six seconds.
+finding('fuzz_image_decoders', 'j2k-small-precincts.j2k', j2k_codestream(1024, 1024, 2, 1))
+# The same precincts declared in the tile-part header only, behind a main header of usual ones.
+finding('fuzz_image_decoders', 'j2k-small-precincts-in-tile.j2k',
+        j2k_codestream(1024, 1024, 6, None, 1))
+
+
+def encapsulated_ct(syntax, rows, columns, frame):
+    """A CT slice of 16-bit samples whose one frame is `frame`, encapsulated under `syntax`."""
+    uid = syntax.encode('ascii') + (b'\0' if len(syntax) % 2 else b'')
+    meta = (element(0x0002, 0x0001, b'OB', b'\0\1') + element(0x0002, 0x0002, b'UI', CT) +
+            element(0x0002, 0x0003, b'UI', '1.2.826.0.1.3680043.2.1143.56.1') +
+            element(0x0002, 0x0010, b'UI', uid))
+    frame += b'\0' * (len(frame) % 2)
+    pixels = (struct.pack('<HH', 0x7FE0, 0x0010) + b'OB\0\0' + struct.pack('<I', UNDEFINED) +
+              struct.pack('<HHI', 0xFFFE, 0xE000, 0) +
+              struct.pack('<HHI', 0xFFFE, 0xE000, len(frame)) + frame +
+              struct.pack('<HHI', 0xFFFE, 0xE0DD, 0))
+    data_set = (identity + element(0x0028, 0x0002, b'US', struct.pack('<H', 1)) +
+                element(0x0028, 0x0004, b'CS', 'MONOCHROME2') +
+                element(0x0028, 0x0010, b'US', struct.pack('<H', rows)) +
+                element(0x0028, 0x0011, b'US', struct.pack('<H', columns)) +
+                element(0x0028, 0x0100, b'US', struct.pack('<H', 16)) +
+                element(0x0028, 0x0101, b'US', struct.pack('<H', 16)) +
+                element(0x0028, 0x0102, b'US', struct.pack('<H', 15)) +
+                element(0x0028, 0x0103, b'US', struct.pack('<H', 0)) + pixels)
+    return (b'\0' * 128 + b'DICM' +
+            element(0x0002, 0x0000, b'UL', struct.pack('<I', len(meta))) + meta + data_set)
+
+
+finding('fuzz_dicom_file', 'j2k-20000x20000-ct.dcm',
+        encapsulated_ct('1.2.840.10008.1.2.4.90', 20000, 20000, huge_j2k))
+
+
+def progressive_jpeg(width, height, ac_scans, dc_bytes=None):
+    """A grey progressive stream: one DC scan coding each block in one bit (or only `dc_bytes`
+    of it), then `ac_scans` scans whose one run of empty blocks covers 64 blocks."""
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    stream = (b'\xFF\xD8' + segment(0xDB, b'\0' + b'\1' * 64) +
+              segment(0xC2, struct.pack('>BHHB', 8, height, width, 1) + b'\1\x11\0') +
+              segment(0xC4, b'\x00' + bytes([1] + [0] * 15) + b'\x00') +
+              segment(0xC4, b'\x10' + bytes([1] + [0] * 15) + b'\x60') +
+              segment(0xDA, b'\1\1\0\0\0\0') + b'\0' * (blocks // 8 if dc_bytes is None else dc_bytes))
+    for _ in range(ac_scans):
+        stream += segment(0xDA, b'\1\1\0\1\x3f\0') + b'\x01'
+    return stream + b'\xFF\xD9'
+
+
+# 1,000 scans took 47 s of processor time before the file was accepted; one past the limit is
+# refused.
+many_scans = progressive_jpeg(64, 64, 100)
+finding('fuzz_image_decoders', 'progressive-101-scans.jpg', many_scans)
+finding('fuzz_jpeg_metadata', 'progressive-101-scans.jpg', many_scans)
+# 29 KB declaring 448 MiB of samples: within what a stream may expand to, but its whole-image
+# coefficient buffer (896 MiB) is more than its DC scan can have coded.
+big_progressive = progressive_jpeg(21674, 21674, 0, 29 * 1024)
+finding('fuzz_image_decoders', 'progressive-448MiB.jpg', big_progressive)
+finding('fuzz_jpeg_metadata', 'progressive-448MiB.jpg', big_progressive)
+
+
+# 243 bytes of old-style JPEG strips declaring 16400 x 16400 grey samples: the decoder allocated
+# the whole frame before libtiff failed on the strips.
+def old_style_jpeg_tiff(width, height):
+    entries = [(256, 4, width), (257, 4, height), (258, 3, 8), (259, 3, 6), (262, 3, 1),
+               (273, 4, None), (277, 3, 1), (278, 4, height), (279, 4, 60)]
+    data = 8 + 2 + 12 * len(entries) + 4
+    result = b'II*\0' + struct.pack('<I', 8) + struct.pack('<H', len(entries))
+    for tag, kind, value in entries:
+        result += struct.pack('<HHII', tag, kind, 1, data if value is None else value)
+    result += struct.pack('<I', 0)
+    return result + b'\0' * (243 - len(result))
+
+
+old_jpeg = old_style_jpeg_tiff(16400, 16400)
+finding('fuzz_tiff_metadata', 'old-style-jpeg-strips.tif', old_jpeg)
+finding('fuzz_image_decoders', 'old-style-jpeg-strips.tif', old_jpeg)
+
+
+# 65,025 tiles declared in 100 bytes: OpenJPEG made their coding parameters (617 MB) while it read
+# the header.
+finding('fuzz_image_decoders', 'j2k-65025-tiles.j2k',
+        j2k_codestream(65280, 65280, resolutions=1, tile=256))

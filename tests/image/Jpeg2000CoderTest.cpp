@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CodecTestData.h"
+#include "J2kTestStreams.h"
 #include "TestData.h"
 #include "image/ZDCodecUtils.h"
 #include "image/ZDImageCoders.h"
@@ -18,6 +19,7 @@ namespace {
 
 using codectest::FillPattern;
 using codectest::MaxDifference;
+using codectest::SampleAt;
 
 bool DecodeBytes(const std::string& bytes, ZDImage& image) {
   ZDImageDecoderJpeg2000 decoder(nullptr, &image);
@@ -167,6 +169,103 @@ TEST(Jpeg2000Coder, TruncatedStreamsNeverReadPastTheirEnd) {
   }
   ZDImage image;
   EXPECT_FALSE(DecodeBytes(bytes.substr(0, 40), image));
+}
+
+// The same codestream in a JP2 file: signature, file type, header (image and colour) and the
+// contiguous codestream box.
+std::string InJp2(const std::string& codestream, uint32_t width, uint32_t height) {
+  std::string s;
+  const auto put = [&s](uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(12, 4);
+  s += "jP  ";
+  put(0x0D0A870A, 4);
+  put(20, 4);
+  s += "ftypjp2 ";
+  put(0, 4);
+  s += "jp2 ";
+  put(8 + 22 + 15, 4);
+  s += "jp2h";
+  put(22, 4);
+  s += "ihdr";
+  put(height, 4);
+  put(width, 4);
+  put(1, 2);
+  put(15, 1);
+  put(7, 1);
+  put(0, 1);
+  put(0, 1);
+  put(15, 4);
+  s += "colr";
+  put(1, 1);
+  put(0, 1);
+  put(0, 1);
+  put(17, 4);  // grey
+  put(8 + static_cast<uint32_t>(codestream.size()), 4);
+  s += "jp2c";
+  return s + codestream;
+}
+
+// An 82-byte codestream declaring 20000 x 20000 took 15.4 GB, one of 110 bytes declaring
+// 1024 x 1024 in 2 x 2 precincts (so 1 x 1 code-blocks) 573 MB and six seconds, one of 100 bytes
+// declaring 65,025 tiles 617 MB while OpenJPEG read its header: the tiles the header declares are
+// checked before OpenJPEG reads it, and what it would allocate for the picture and the coding
+// style it has read before anything is decoded, in a bare codestream and in a JP2 file; a coding
+// style of the tile-part header, which the main header does not tell, counts as the costliest.
+TEST(Jpeg2000Coder, APictureItsStreamCannotHoldIsRefusedBeforeDecoding) {
+  const struct {
+    const char* name;
+    uint32_t width, height;
+    int codeBlock, precincts, tilePrecincts, resolutions;
+    bool read;
+    uint32_t tileSide;
+  } cases[] = {
+      {"20000 x 20000 in a hundred bytes", 20000, 20000, 6, -1, -1, 1, false},
+      {"64 x 64 in the same form", 64, 64, 6, -1, -1, 1, true},
+      {"1024 x 1024 in 2 x 2 precincts", 1024, 1024, 2, 1, -1, 6, false},
+      {"the same precincts in the tile-part header", 1024, 1024, 6, -1, 1, 6, false},
+      {"1024 x 1024 in the usual code-blocks", 1024, 1024, 6, -1, -1, 6, true},
+      {"65280 x 65280 in 65,025 tiles", 65280, 65280, 6, -1, -1, 1, false, 256},
+      {"1024 x 1024 in 16 tiles", 1024, 1024, 6, -1, -1, 6, true, 256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string codestream = zdtest::J2kCodestream(
+        c.width, c.height, c.codeBlock, c.precincts, c.tilePrecincts, c.resolutions, c.tileSide);
+    ASSERT_LT(codestream.size(), 140u);
+    for (const std::string& bytes : {codestream, InJp2(codestream, c.width, c.height)}) {
+      ZDDecoderJpeg2000 header(nullptr);
+      EXPECT_EQ(
+          header.DecodeMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true),
+          c.read);
+      ZDImage image;
+      EXPECT_EQ(DecodeBytes(bytes, image), c.read);
+      if (c.read) {
+        EXPECT_EQ(image.width, static_cast<int>(c.width));
+        EXPECT_EQ(SampleAt(image, 0, 10, 10), 0x8000) << "an empty picture is mid-grey";
+      } else {
+        EXPECT_EQ(image.components, 0);
+      }
+    }
+  }
+}
+
+// Blank pictures are what a codestream expands most: those of the sizes real images have, made
+// by OpenJPEG itself, still decode (a blank 2048 x 2048 picture of 16 bits takes 154 bytes).
+TEST(Jpeg2000Coder, BlankPicturesOfRealSizesStillDecode) {
+  for (int side : {512, 2048}) {
+    SCOPED_TRACE(side);
+    ZDImage blank;
+    ASSERT_TRUE(blank.AllocateImage(side, side, 1, 16, 0));
+    ASSERT_TRUE(ZeroBuffer2D(blank));
+    const std::string bytes = EncodeBytes(blank);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_LT(bytes.size(), 200u);
+    ZDImage decoded;
+    ASSERT_TRUE(DecodeBytes(bytes, decoded));
+    EXPECT_EQ(MaxDifference(blank, decoded), 0);
+  }
 }
 
 // Real lossless codestreams against their decoded references.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "TestData.h"
 #include "image/ZDImageCoders.h"
 #include "image/ZDJpeg.h"
+#include "image/ZDJpegBackend.h"
 
 namespace {
 
@@ -242,6 +244,86 @@ TEST(JpegCoder, AFrameLargerThanItsStreamCanHoldIsRefusedAtTheHeader) {
     ZDImageDecoderJpeg decoder(nullptr, &image);
     EXPECT_FALSE(decoder.DecodeFile(path, true));
   }
+}
+
+// A progressive grey stream of `precision` bits: one DC scan coding each block in one bit (its
+// first `dcBytes` bytes only, when not negative), then `acScans` scans whose one run of empty
+// blocks covers the 64 blocks of a 64 x 64 frame.
+std::string ProgressiveStream(int width, int height, int precision, int acScans,
+                              long dcBytes = -1) {
+  const auto segment = [](int marker, const std::string& payload) {
+    const size_t length = payload.size() + 2;
+    return std::string("\xFF") + static_cast<char>(marker) + static_cast<char>(length >> 8) +
+           static_cast<char>(length & 0xFF) + payload;
+  };
+  const long blocks = static_cast<long>((width + 7) / 8) * ((height + 7) / 8);
+  std::string s = "\xFF\xD8";
+  s += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  s += segment(0xC2, std::string{static_cast<char>(precision), static_cast<char>(height >> 8),
+                                 static_cast<char>(height), static_cast<char>(width >> 8),
+                                 static_cast<char>(width), 1, 1, 0x11, 0});
+  // One code of one bit in each table: DC difference 0, and a run of 2^6 + 0 empty blocks.
+  s += segment(0xC4, std::string(1, '\x00') + '\1' + std::string(15, '\0') + '\x00');
+  s += segment(0xC4, std::string(1, '\x10') + '\1' + std::string(15, '\0') + '\x60');
+  s += segment(0xDA, std::string("\1\1\0\0\0\0", 6));
+  s += std::string(static_cast<size_t>(dcBytes < 0 ? blocks / 8 : dcBytes), '\0');
+  for (int scan = 0; scan < acScans; ++scan)
+    s += segment(0xDA, std::string("\1\1\0\1\x3f\0", 6)) + '\x01';
+  return s + "\xFF\xD9";
+}
+
+// A thousand nearly empty scans cost minutes of processor time before the picture came out: a
+// stream of more scans than the limit is refused as it reaches the next one, at 8 and 12 bits.
+TEST(JpegCoder, AStreamOfMoreScansThanTheLimitIsRefused) {
+  for (int precision : {8, 12}) {
+    SCOPED_TRACE(testing::Message() << precision << " bits");
+    ZDImage image;
+    ASSERT_TRUE(DecodeString(ProgressiveStream(64, 64, precision, zdjpeg::kMaxScans - 1), image));
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.components, 1);
+    ZDImage refused;
+    EXPECT_FALSE(DecodeString(ProgressiveStream(64, 64, precision, zdjpeg::kMaxScans), refused));
+    EXPECT_EQ(refused.components, 0);
+  }
+}
+
+// A progressive stream has the library allocate the whole image's coefficients (128 bytes a block)
+// before any scan is read, and every block costs at least one bit of the DC scan. A blank frame
+// whose DC scan codes each block in one bit (the tightest a real encoder writes) passes; the same
+// frame declared by part of that scan is refused at the header, though its samples are within
+// what a stream may expand to. Real progressive pictures pass.
+TEST(JpegCoder, AProgressiveFrameItsDcScanCannotHoldIsRefusedAtTheHeader) {
+  const int side = 2048;  // 65,536 blocks: 8 MiB of coefficients, 8 KiB of DC scan
+  const auto header = [](const std::string& bytes) {
+    ZDImage image;
+    ZDImageDecoderJpeg decoder(nullptr, &image);
+    return decoder.DecodeMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true);
+  };
+  const std::string whole = ProgressiveStream(side, side, 8, 0);
+  EXPECT_TRUE(header(whole));
+  ZDImage blank;
+  ASSERT_TRUE(DecodeString(whole, blank));
+  EXPECT_EQ(SampleAt(blank, 0, 1000, 1000), 128);
+  const std::string cut = ProgressiveStream(side, side, 8, 0, 6 * 1024);
+  EXPECT_GT(cut.size() * (1u << 14), static_cast<size_t>(side) * side) << "the frame alone passes";
+  EXPECT_FALSE(header(cut));
+  const std::string path = zdtest::MakeTempDir() + "/cut.jpg";
+  WriteFile(path, cut);
+  ZDImage image;
+  ZDImageDecoderJpeg decoder(nullptr, &image);
+  EXPECT_FALSE(decoder.DecodeFile(path, true));
+
+  std::error_code error;
+  int real = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/doc/nodejs", error)) {
+    if (entry.path().extension() != ".jpg") continue;
+    SCOPED_TRACE(entry.path().string());
+    ZDImage picture;
+    ZDImageDecoderJpeg file(nullptr, &picture);
+    EXPECT_TRUE(file.DecodeFile(entry.path().string(), false));
+    ++real;
+  }
+  if (real == 0) std::printf("no real progressive pictures in /usr/share/doc/nodejs\n");
 }
 
 // Real streams of DICOM files, decoded by us and by DCMTK.

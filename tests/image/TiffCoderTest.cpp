@@ -382,6 +382,10 @@ std::string HandMadeTiff(uint32_t width, uint32_t height, uint16_t compression,
 
 }  // namespace
 
+// The declared frame is checked against what the file stores before anything is allocated for
+// it, by one check whether the TIFF comes from a file or from memory (as a DICOM frame does), for
+// the header alone or the pixels: 243 bytes of old-style JPEG strips declaring 16384 x 16384 made
+// the memory path allocate 256 MiB before it failed.
 TEST(TiffCoder, DeclaredSizesBeyondTheFileAreRefusedBeforeDecoding) {
   struct Case {
     const char* name;
@@ -394,11 +398,25 @@ TEST(TiffCoder, DeclaredSizesBeyondTheFileAreRefusedBeforeDecoding) {
       {"60000 x 60000 stored in 200 bytes", 60000, 60000, COMPRESSION_NONE, 3600000000u, false},
       {"60000 x 60000 deflated into 60 bytes", 60000, 60000, COMPRESSION_ADOBE_DEFLATE, 60, false},
       {"rows beyond the stored strip", 100, 100, COMPRESSION_NONE, 64, false},
+      {"16384 x 16384 in old-style JPEG strips", 16384, 16384, COMPRESSION_OJPEG, 60, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = HandMadeTiff(c.width, c.height, c.compression, c.stripBytes);
     const std::string path = zdtest::MakeTempDir() + "/declared.tif";
-    WriteAll(path, HandMadeTiff(c.width, c.height, c.compression, c.stripBytes));
-    ZDDecoderTiff header(nullptr);
-    EXPECT_EQ(header.DecodeFile(path, true), c.read) << c.name;
+    WriteAll(path, bytes);
+    for (const bool headerOnly : {true, false}) {
+      SCOPED_TRACE(headerOnly ? "header" : "pixels");
+      ZDDecoderTiff file(nullptr);
+      EXPECT_EQ(file.DecodeFile(path, headerOnly), c.read);
+      uint8_t* pixels = nullptr;
+      size_t size = 0;
+      ZDMemoryDecoderTemplate<ZDDecoderTiff> memory(&pixels, &size, nullptr);
+      EXPECT_EQ(memory.DecodeMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                    headerOnly),
+                c.read);
+      EXPECT_EQ(size, c.read && !headerOnly ? size_t{c.width} * c.height : 0u);
+      delete[] pixels;
+    }
   }
 }

@@ -6,9 +6,9 @@
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/stattext.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cctype>
@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "ImplantTestSupport.h"
-#include "ShotSupport.h"
 #include "ScopedEnv.h"
+#include "ShotSupport.h"
 #include "TestData.h"
 #include "WxTestEnvironment.h"
 #include "appcore/messages/MessageBoxHook.h"
@@ -31,6 +31,7 @@
 #include "implantgui/ImplantListPanel.h"
 #include "implantgui/ImplantRenderPanel.h"
 #include "implants/ImplantDataSet.h"
+#include "implants/database/DatabaseKey.h"
 #include "implants/manager/ImplantManager.h"
 #include "widgets/basics/Button2.h"
 #include "widgets/basics/ToggleButton.h"
@@ -455,6 +456,57 @@ TEST(ImplantLibraryFreshInstall, CreateYourOwnImplantWorksFromNothingAndAFailure
     Pump(20);
     SetMessageBoxHook(previous);
   }
+  wxLog::EnableLogging(true);
+}
+
+// A damaged data base (a column missing) is said when the library window opens, with its path,
+// and rebuilt when the user agrees: the personal implant is in the list afterwards.
+TEST(ImplantLibraryDamagedDatabase, TheWindowSaysWhatIsWrongAndRebuildsOnRequest) {
+  wxLog::EnableLogging(false);
+  const std::string library = zdtest::MakeTempDir() + "/Implant Library";
+  fs::create_directories(library);
+  {
+    CImplantManager first;
+    ASSERT_TRUE(first.SetLibraryPath(library));
+    ASSERT_TRUE(first.Initialize());
+    ASSERT_TRUE(first.AddImplant(zdtest::Implant("Mine", "Own", "P1", 11.5, 4.5, 3, false)));
+  }
+  std::string key;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(library, key));
+  ASSERT_TRUE(zdtest::DropColumn(library + "/implantLibrary.db",
+                                 ImplantDatabaseKey::DatabaseKeyText(key), "model", "red"));
+  std::vector<std::pair<std::string, long>> boxes;
+  const MessageBoxHook previous =
+      SetMessageBoxHook([&boxes](const wxString& text, const wxString&, long style) {
+        boxes.emplace_back(ToStdString(text), style);
+        return (style & wxYES_NO) ? wxYES : wxOK;
+      });
+  CImplantManager manager;
+  ASSERT_TRUE(manager.SetLibraryPath(library));
+  EXPECT_FALSE(manager.Initialize());
+  auto* dialog = new wxImplantLibraryDlgParameters(nullptr, wxID_ANY, "Implant Library");
+  dialog->SetManager(&manager);
+  dialog->Move(10, 10);
+  dialog->Show();
+  wxImplantListEx* list = dialog->GetImplantPanel()->GetListPanel()->GetList();
+  EXPECT_TRUE(PumpUntil([&] { return boxes.size() >= 2 && list->GetItemCount() == 1; }));
+  Pump(200);
+  SaveShot(dialog, "damaged-database-rebuilt");
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[0].second & wxYES_NO) << "the rebuild is offered";
+  EXPECT_NE(boxes[0].first.find(library + "/implantLibrary.db is damaged"), std::string::npos)
+      << boxes[0].first;
+  EXPECT_NE(boxes[0].first.find("has no column \"red\""), std::string::npos) << boxes[0].first;
+  EXPECT_NE(boxes[1].first.find("implants kept from the damaged file: 1"), std::string::npos)
+      << boxes[1].first;
+  EXPECT_NE(boxes[1].first.find(library + "/implantLibrary.db.damaged"), std::string::npos)
+      << boxes[1].first;
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetModelRow(0)->name.GetValue(), "P1");
+  EXPECT_EQ(dialog->GetImplantPanel()->GetMode(), wxImplantPanel::kList);
+  dialog->Destroy();
+  Pump(20);
+  SetMessageBoxHook(previous);
   wxLog::EnableLogging(true);
 }
 

@@ -1,19 +1,20 @@
 // The keyed implant database: creation, keys, migration, login, and the catalogue operations
 // of the business layer on real files in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "ImplantTestSupport.h"
+#include "TestData.h"
 #include "implants/database/BusinessLayer.h"
 #include "implants/database/DatabaseKey.h"
 #include "implants/database/ImplantDatabaseStore.h"
 #include "implants/database/ImplantLibraryDataBase.h"
 #include "implants/database/SqlValues.h"
-#include "TestData.h"
 
 namespace {
 
@@ -188,6 +189,77 @@ TEST_F(ImplantDatabaseTest, UnknownVersionOpensUnchangedAndSecondOpenIsRefused) 
   std::string version;
   ASSERT_TRUE(layer.ReadVersion(version));
   EXPECT_EQ(version, "2.0");
+}
+
+// A file that opens with its key but lacks a table or column the catalogue operations use is
+// refused when it opens, unchanged, with what is missing; what can still be read of it is read.
+TEST_F(ImplantDatabaseTest, ADamagedSchemaIsRefusedUnchangedAndWhatIsReadableIsRead) {
+  const struct {
+    const char* name;
+    const char* table;  // the table losing `column`, or the one dropped when `column` is null
+    const char* column;
+    const char* problem;
+    size_t readable;  // implants that can still be read
+  } cases[] = {
+      {"model without template", "model", "template",
+       "the table \"model\" has no column \"template\"", 2},
+      {"model without length", "model", "length", "the table \"model\" has no column \"length\"",
+       0},
+      {"selection without its update time", "selection", "selection_updatetime",
+       "the table \"selection\" has no column \"selection_updatetime\"", 2},
+      {"no selection table", "selection", nullptr, "the table \"selection\" is missing", 2},
+      {"no status table", "status", nullptr, "the table \"status\" is missing", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+    {
+      CImplantLibraryDataBase db;
+      ASSERT_TRUE(Connect(db));
+      ASSERT_TRUE(db.AddImplant(Implant("Acme", "Fix", "A1", 10, 4, 3.5, true, "3")));
+      sImplant own = Implant("Mine", "Own", "P1", 11.5, 4.5, 3, false);
+      own.favorite = true;
+      ASSERT_TRUE(db.AddImplant(own));
+    }
+    ASSERT_TRUE(c.column ? zdtest::DropColumn(m_path, kTestDatabaseKey, c.table, c.column)
+                         : zdtest::RawExecute(m_path, kTestDatabaseKey,
+                                              std::string("DROP TABLE ") + c.table + ";"));
+    const std::string before = zdtest::ReadFileBytes(m_path);
+    CImplantLibraryDataBase damaged;
+    EXPECT_FALSE(Connect(damaged));
+    EXPECT_EQ(damaged.GetSchemaProblem(), c.problem);
+    damaged.Close();
+    EXPECT_EQ(zdtest::ReadFileBytes(m_path), before) << "a damaged file is left as it is";
+
+    CBusinessLayer reader;
+    sSession session;
+    session.databasePath = m_path;
+    session.key = kTestDatabaseKey;
+    ASSERT_TRUE(reader.Open(session));
+    ImplantVector implants;
+    EXPECT_EQ(reader.ReadableImplants(implants), c.readable > 0);
+    ASSERT_EQ(implants.size(), c.readable);
+    if (c.readable == 0) continue;
+    const sImplant& own = implants[1].modelName == "P1" ? implants[1] : implants[0];
+    EXPECT_EQ(own.manufacturerName + "/" + own.brandName + "/" + own.modelName, "Mine/Own/P1");
+    EXPECT_FALSE(own.isSystem);
+    EXPECT_EQ(own.favorite, std::string(c.table) != "selection" || c.column != nullptr);
+    EXPECT_DOUBLE_EQ(own.length, 11.5);
+    EXPECT_DOUBLE_EQ(own.diameter, 4.5);
+    EXPECT_DOUBLE_EQ(own.apicalDiameter, 3);
+    EXPECT_EQ(own.templateName, std::string(c.column ? c.column : "") == "template" ? "" : "cyl");
+    const sImplant& catalogue = &own == &implants[0] ? implants[1] : implants[0];
+    EXPECT_TRUE(catalogue.isSystem);
+    EXPECT_EQ(catalogue.version, "3");
+  }
+  // A file whose tables are all there but whose version record is gone is damaged too, never
+  // taken for a new file.
+  ASSERT_TRUE(zdtest::RawExecute(m_path, kTestDatabaseKey,
+                                 "CREATE TABLE status (status_pkey integer, dbversion text);"));
+  CImplantLibraryDataBase noVersion;
+  EXPECT_FALSE(Connect(noVersion));
+  EXPECT_EQ(noVersion.GetSchemaProblem(), "the table \"status\" holds no version");
 }
 
 TEST_F(ImplantDatabaseTest, StatementFailuresAreReported) {

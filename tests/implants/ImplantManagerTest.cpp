@@ -229,6 +229,64 @@ TEST_F(ImplantManagerTest, DatabaseUnderTheFormerFixedKeyIsRekeyedOnce) {
   EXPECT_EQ(again.CountImplants(sImplantFilter(true)), 1u);
 }
 
+// A database that opens with its key but lacks a column the catalogue uses: the start says so,
+// with the path and the column, and leaves the file alone (no write is tried and blamed on the
+// folder); the rebuild keeps every implant it can read, the personal one with its favourite,
+// imports the catalogue files waiting in the folder and keeps the damaged file beside the new.
+TEST_F(ImplantManagerTest, ADamagedDatabaseIsSaidAtTheStartAndRebuiltKeepingPersonalImplants) {
+  WriteFileBytes(m_library + "/Acme.xml",
+                 zdtest::CatalogueText("Acme", "4", "Fix",
+                                       {"name=\"A1\" lenght=\"10\"", "name=\"A2\" lenght=\"12\""}));
+  ASSERT_TRUE(Start());
+  sImplant own = zdtest::Implant("Mine", "Own", "P1", 11.5, 4.5, 3, false);
+  own.favorite = true;
+  ASSERT_TRUE(m_manager->AddImplant(own));
+  m_manager->RemoveObserver(&m_recorder);
+  m_manager = std::make_unique<CImplantManager>();
+  m_manager->AddObserver(&m_recorder);
+  const std::string file = m_library + "/implantLibrary.db";
+  std::string key;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
+  ASSERT_TRUE(
+      zdtest::DropColumn(file, ImplantDatabaseKey::DatabaseKeyText(key), "model", "template"));
+  WriteFileBytes(m_library + "/Bolt.xml",
+                 zdtest::CatalogueText("Bolt", "2", "Screw", {"name=\"B1\" lenght=\"8\""}));
+  const std::string damaged = zdtest::ReadFileBytes(file);
+
+  EXPECT_FALSE(Start());
+  EXPECT_TRUE(m_manager->IsDataBaseDamaged());
+  EXPECT_TRUE(m_recorder.Saw("The implant data base is damaged"));
+  const std::string problem = ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_NE(problem.find(file), std::string::npos) << problem;
+  EXPECT_NE(problem.find("the table \"model\" has no column \"template\""), std::string::npos)
+      << problem;
+  EXPECT_FALSE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
+  EXPECT_EQ(ToStdString(m_manager->GetLibraryProblem()), problem);
+  EXPECT_EQ(zdtest::ReadFileBytes(file), damaged);
+  EXPECT_TRUE(fs::exists(m_library + "/Bolt.xml")) << "nothing imported into a damaged file";
+
+  ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_FALSE(m_manager->IsDataBaseDamaged());
+  EXPECT_EQ(m_manager->GetLibraryProblem(), wxString());
+  EXPECT_TRUE(m_recorder.Saw("implants kept from the damaged file: 3"));
+  EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged"), damaged);
+  EXPECT_FALSE(fs::exists(m_library + "/Bolt.xml"));
+  EXPECT_EQ(Count(), 4u);
+  EXPECT_EQ(Installed("Acme"), "4");
+  sImplantFilter personal(true);
+  personal.ignoreIsSystem = false;
+  personal.isSystem = false;
+  ImplantVector mine;
+  ASSERT_TRUE(
+      m_manager->GetDataBaseManager()->GetDataBase()->SelectImplants(personal, mine, -1, -1));
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0].modelName, "P1");
+  EXPECT_TRUE(mine[0].favorite);
+  EXPECT_DOUBLE_EQ(mine[0].length, 11.5);
+  EXPECT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
+  EXPECT_FALSE(m_manager->RebuildDataBase()) << "nothing to rebuild any more";
+}
+
 TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
   ASSERT_TRUE(Start());
   const std::string source = zdtest::MakeTempDir();

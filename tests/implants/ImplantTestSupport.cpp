@@ -71,4 +71,31 @@ std::string RawScalar(const std::string& path, const std::string& key, const std
   return result;
 }
 
+bool DropColumn(const std::string& path, const std::string& key, const std::string& table,
+                const std::string& column) {
+  sqlite3* db = OpenKeyed(path, key);
+  if (db == nullptr) return false;
+  sqlite3_stmt* statement = nullptr;
+  std::string kept;
+  bool found = false;
+  if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ");").c_str(), -1, &statement,
+                         nullptr) == SQLITE_OK)
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+      if (name == column) {
+        found = true;
+        continue;
+      }
+      kept += (kept.empty() ? "" : ", ") + name;
+    }
+  sqlite3_finalize(statement);
+  const std::string sql = "BEGIN; CREATE TABLE damaged_copy AS SELECT " + kept + " FROM " + table +
+                          "; DROP TABLE " + table + "; ALTER TABLE damaged_copy RENAME TO " +
+                          table + "; COMMIT;";
+  const bool ok = found && !kept.empty() &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
 }  // namespace zdtest

@@ -29,5 +29,9 @@ std::string CatalogueText(const std::string& manufacturer, const std::string& ve
 bool RawExecute(const std::string& path, const std::string& key, const std::string& sql);
 // The first column of the first row, or "<error>".
 std::string RawScalar(const std::string& path, const std::string& key, const std::string& sql);
+// Damages a keyed file as an old or foreign tool might: the table is made anew with its rows
+// but without the column (SQLite of this age cannot drop one). False on any failure.
+bool DropColumn(const std::string& path, const std::string& key, const std::string& table,
+                const std::string& column);
 
 }  // namespace zdtest

@@ -1,5 +1,9 @@
 #include "implants/database/BusinessLayer.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
 #include "implants/database/SqlValues.h"
 
 namespace ZenaraDental {
@@ -99,6 +103,25 @@ const char* const kJoinIndexes[] = {
     "CREATE INDEX IF NOT EXISTS brand_manufacturer_ID ON brand(manufacturer_fkey);",
 };
 
+// The tables and columns the statements of this layer name. A file that lacks one of them is
+// damaged: its statements would fail one by one long after it opened.
+struct UsedTable {
+  const char* name;
+  std::vector<const char*> columns;
+};
+const UsedTable kUsedTables[] = {
+    {"manufacturer", {"manufacturer_pkey", "manufacturer_name", "manufacturer_customdata"}},
+    {"brand", {"brand_pkey", "brand_name", "manufacturer_fkey"}},
+    {"model",
+     {"model_pkey", "model_name", "brand_fkey", "builder_user_fkey", "apicaldiameter", "diameter",
+      "issystem", "red", "green", "blue", "template", "length", "model_version"}},
+    {"user", {"user_pkey", "user_name", "read", "write", "supprime", "password"}},
+    {"selection",
+     {"selection_pkey", "favorite", "model_fkey", "user_fkey", "selection_updatetime",
+      "selection_inserttime"}},
+    {"status", {"dbversion"}},
+};
+
 const char kRowStatement[] =
     "SELECT manufacturer_name, brand_name,model_name, "
     "length, apicaldiameter, diameter, issystem, "
@@ -155,11 +178,17 @@ class VectorDestination : public IDataDestImplant {
 // --- connection -----------------------------------------------------------------------------
 
 bool CBusinessLayer::Connect(sSession& session) {
+  m_schemaProblem.clear();
   std::string version;
   bool result = false;
-  if (Open(session) && ReadVersion(version))
-    result = CheckVersion(version);
-  else
+  const bool opened = Open(session);
+  if (opened && ReadVersion(version))
+    result = CheckVersion(version) && CheckSchema();
+  else if (opened && HasAnyTable()) {
+    // Tables without a version record: a damaged file, never one to make the schema in.
+    if (CheckSchema()) m_schemaProblem = "the table \"status\" holds no version";
+    result = false;
+  } else
     result = CreateSchema();
   if (result) {
     for (const char* statement : kJoinIndexes) ExecuteOnly(statement);
@@ -175,6 +204,53 @@ bool CBusinessLayer::HasTable(const std::string& name) {
     found = NextRow();
   ReleaseResult();
   return found;
+}
+
+bool CBusinessLayer::HasAnyTable() {
+  bool found = false;
+  if (Execute("SELECT name FROM sqlite_master WHERE type = 'table' LIMIT 1;")) found = NextRow();
+  ReleaseResult();
+  return found;
+}
+
+std::vector<std::string> CBusinessLayer::TableColumns(const std::string& table) {
+  std::vector<std::string> columns;
+  if (Execute("PRAGMA table_info(" + Quoted(table) + ");")) {
+    while (NextRow()) {
+      std::string name;
+      GetText(name, "name");
+      columns.push_back(name);
+    }
+  }
+  ReleaseResult();
+  return columns;
+}
+
+bool CBusinessLayer::CheckSchema() {
+  m_schemaProblem.clear();
+  for (const UsedTable& table : kUsedTables) {
+    const std::vector<std::string> columns = TableColumns(table.name);
+    if (columns.empty()) {
+      m_schemaProblem = std::string("the table \"") + table.name + "\" is missing";
+      return false;
+    }
+    for (const char* column : table.columns) {
+      // SQLite compares column names without regard to case.
+      const auto same = [column](const std::string& name) {
+        return name.size() == std::strlen(column) &&
+               std::equal(name.begin(), name.end(), column, [](char a, char b) {
+                 return std::tolower(static_cast<unsigned char>(a)) ==
+                        std::tolower(static_cast<unsigned char>(b));
+               });
+      };
+      if (std::none_of(columns.begin(), columns.end(), same)) {
+        m_schemaProblem =
+            std::string("the table \"") + table.name + "\" has no column \"" + column + "\"";
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 bool CBusinessLayer::ReadVersion(std::string& version) {
@@ -489,6 +565,57 @@ bool CBusinessLayer::RunImplantQuery(const std::string& sql, AddRow&& add) {
   }
   ReleaseResult();
   return true;
+}
+
+bool CBusinessLayer::ReadableImplants(ImplantVector& implants) {
+  implants.clear();
+  const std::vector<std::string> manufacturer = TableColumns("manufacturer");
+  const std::vector<std::string> brand = TableColumns("brand");
+  const std::vector<std::string> model = TableColumns("model");
+  const std::vector<std::string> selection = TableColumns("selection");
+  const auto has = [](const std::vector<std::string>& columns, const char* name) {
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+  };
+  for (const char* column : {"model_name", "brand_fkey", "length", "apicaldiameter", "diameter"})
+    if (!has(model, column)) return false;
+  if (!has(brand, "brand_pkey") || !has(brand, "brand_name") || !has(brand, "manufacturer_fkey") ||
+      !has(manufacturer, "manufacturer_pkey") || !has(manufacturer, "manufacturer_name"))
+    return false;
+  // A column the file lacks is read as its default.
+  const auto column = [&has](const std::vector<std::string>& columns, const char* name,
+                             const char* fallback) {
+    return (has(columns, name) ? std::string(name) : std::string(fallback)) + " AS " + name;
+  };
+  const bool favourites =
+      has(model, "model_pkey") && has(selection, "model_fkey") && has(selection, "favorite");
+  const std::string sql =
+      "SELECT manufacturer_name, " + column(manufacturer, "manufacturer_customdata", "'0'") +
+      ", brand_name, model_name, length, apicaldiameter, diameter, " +
+      column(model, "issystem", "'false'") + ", " + column(model, "red", "255") + ", " +
+      column(model, "green", "255") + ", " + column(model, "blue", "255") + ", " +
+      column(model, "template", "''") + ", " + column(model, "model_version", "'0'") + ", " +
+      (favourites ? "favorite" : "'false' AS favorite") +
+      ", '' AS selection_inserttime, '' AS selection_updatetime"
+      " FROM model JOIN brand ON brand_pkey = brand_fkey"
+      " JOIN manufacturer ON manufacturer_pkey = manufacturer_fkey" +
+      (favourites ? " LEFT JOIN selection ON model_fkey = model_pkey" : "") +
+      " WHERE manufacturer_name IS NOT NULL AND brand_name IS NOT NULL AND model_name IS NOT "
+      "NULL AND length IS NOT NULL AND apicaldiameter IS NOT NULL AND diameter IS NOT NULL;";
+  const bool ran = RunImplantQuery(sql, [this, &implants](const sImplant& row) {
+    sImplant read = row;
+    GetText(read.manufacturerCustomData, "manufacturer_customdata");
+    // A model chosen by several users comes once, a favourite when any of them made it one.
+    const auto same = [&read](const sImplant& kept) {
+      return kept.manufacturerName == read.manufacturerName && kept.brandName == read.brandName &&
+             kept.modelName == read.modelName;
+    };
+    const auto kept = std::find_if(implants.begin(), implants.end(), same);
+    if (kept == implants.end())
+      implants.push_back(read);
+    else
+      kept->favorite = kept->favorite || read.favorite;
+  });
+  return ran && !implants.empty();
 }
 
 bool CBusinessLayer::SelectImplantsInto(const sImplantFilter& filter,

@@ -21,8 +21,10 @@ class CBusinessLayer : public cSystemLyr {
   static const char* const kSchemaVersion;
   static const char* const kPreviousSchemaVersion;
 
-  // Open, read the version, create or migrate the schema, log in. True when the database is
-  // usable; the login's rights are copied back into `session`.
+  // Open, read the version, create or migrate the schema, check it, log in. True when the
+  // database is usable; the login's rights are copied back into `session`. A file that opens
+  // with its key but lacks a table or column the catalogue operations use is refused unchanged
+  // (GetSchemaProblem says what is missing).
   virtual bool Connect(sSession& session);
   // With the delete right, empties the four catalogue tables; false in every case.
   virtual bool ClearAll();
@@ -61,7 +63,20 @@ class CBusinessLayer : public cSystemLyr {
   bool HasTable(const std::string& name);
   bool CheckVersion(const std::string& version);
   bool CreateSchema();
+  // Whether every table and column the catalogue operations use is there; the first one
+  // missing is kept for GetSchemaProblem.
+  bool CheckSchema();
   bool Login();
+  // What the last Connect found missing from the file ("the table ... has no column ..."), or
+  // empty.
+  const std::string& GetSchemaProblem() const { return m_schemaProblem; }
+  // The names of a table's columns in the open file (none for a table it lacks).
+  std::vector<std::string> TableColumns(const std::string& table);
+  // The implants of an opened file whatever its schema lacks, once each: every model whose
+  // manufacturer, brand, name and three dimensions can be read; a colour, template, version,
+  // favourite or installed version the file lacks takes its default, and a model whose
+  // catalogue flag is lacking counts as the user's own. False when no model can be read.
+  bool ReadableImplants(ImplantVector& implants);
 
   bool InTransaction() const { return m_transaction; }
   void SetInTransaction(bool open) { m_transaction = open; }
@@ -77,6 +92,8 @@ class CBusinessLayer : public cSystemLyr {
     bool isSystem = false;
   };
 
+  // Whether the open file holds any table at all (a new, empty file holds none).
+  bool HasAnyTable();
   bool ManufacturerKey(const std::string& name, int64_t& key);
   bool BrandKey(int64_t manufacturer, const std::string& name, int64_t& key);
   bool UserKey(int64_t& key);
@@ -94,6 +111,7 @@ class CBusinessLayer : public cSystemLyr {
   bool RunImplantQuery(const std::string& sql, AddRow&& add);
 
   bool m_transaction = false;
+  std::string m_schemaProblem;
 };
 
 }  // namespace ZenaraDental

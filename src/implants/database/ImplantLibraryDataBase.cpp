@@ -129,6 +129,10 @@ bool CImplantLibraryDataBase::ChangeKey(const std::string& key, const std::strin
   return true;
 }
 
+std::string CImplantLibraryDataBase::GetSchemaProblem() {
+  return m_layer ? m_layer->GetSchemaProblem() : std::string();
+}
+
 bool CImplantLibraryDataBase::ClearAll() { return m_layer ? m_layer->ClearAll() : false; }
 
 bool CImplantLibraryDataBase::SelectFavorites(ImplantVector& implants) {

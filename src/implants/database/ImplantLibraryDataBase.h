@@ -48,6 +48,9 @@ class InterfaceDataBase {
   // Re-encrypts the open database under a new key; when `oldPassword` is not empty the
   // user rows that still carry it get the empty password.
   virtual bool ChangeKey(const std::string& key, const std::string& oldPassword) = 0;
+  // What the last Connect found missing from a file it could read (a damaged file, refused
+  // unchanged), or empty.
+  virtual std::string GetSchemaProblem() = 0;
 };
 
 class CImplantLibraryDataBase : public InterfaceDataBase {
@@ -84,6 +87,7 @@ class CImplantLibraryDataBase : public InterfaceDataBase {
   uint64_t CountImplantsInRange(const sImplantFilter& lower,
                                 const sImplantFilter& upper) override;
   bool ChangeKey(const std::string& key, const std::string& oldPassword) override;
+  std::string GetSchemaProblem() override;
 
   virtual bool Connect(sSession& session);
   virtual bool ClearAll();

@@ -15,6 +15,7 @@
 #include "implants/DataBaseManager.h"
 #include "implants/ImplantDataSet.h"
 #include "implants/ImplantLog.h"
+#include "implants/database/BusinessLayer.h"
 #include "implants/database/DatabaseKey.h"
 #include "implants/database/ImplantLibraryDataBase.h"
 #include "implants/manager/ImplantWebUpdate.h"
@@ -156,9 +157,28 @@ void CImplantManager::SetTransferTimeouts(long connect, long stall) {
   m_stallTimeout = stall;
 }
 
+bool CImplantManager::ConnectOrFindDamage(const std::string& file, const std::string& password,
+                                          const std::string& key) {
+  if (m_database->Connect(file, kDatabaseUser, password, key)) return true;
+  const std::string problem = m_database->GetSchemaProblem();
+  m_database->Close();
+  if (problem.empty()) return false;
+  // The key opened the file, but the file lacks what the catalogue needs: it is kept as it is
+  // until the user has it rebuilt.
+  m_damagedKey = key;
+  Status(
+      wxGetTranslation("The implant data base is damaged: open the implant library to "
+                       "rebuild it"));
+  SetLibraryProblem(wxString::Format(
+      wxGetTranslation("The implant data base %s is damaged: %s. It is kept unchanged."),
+      ToWxString(file), ToWxString(problem)));
+  return false;
+}
+
 bool CImplantManager::OpenDataBase() {
   if (!m_databaseManager || !m_database) return false;
   auto lock = m_databaseManager->LockDatabase();
+  m_damagedKey.clear();
   const std::string file = m_libraryPath + "/" + kDatabaseFile;
   std::error_code error;
   const bool databaseExists = fs::exists(fs::symlink_status(file, error));
@@ -169,9 +189,10 @@ bool CImplantManager::OpenDataBase() {
     // A new key would never open the existing file: only a file made under the installation's
     // former fixed key (from before the key file) is opened, and then re-keyed once.
     open = !m_archivePassword.empty() &&
-           m_database->Connect(file, kDatabaseUser, m_archivePassword, m_archivePassword) &&
+           ConnectOrFindDamage(file, m_archivePassword, m_archivePassword) &&
            ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key) &&
            m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
+    if (!open && IsDataBaseDamaged()) return false;
     if (!open) {
       m_database->Close();
       Status(wxGetTranslation("The key file of the implant data base is missing: the data base "
@@ -186,23 +207,97 @@ bool CImplantManager::OpenDataBase() {
   }
   open = ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key);
   if (open) {
-    open = m_database->Connect(file, kDatabaseUser, "", ImplantDatabaseKey::DatabaseKeyText(key));
+    open = ConnectOrFindDamage(file, "", ImplantDatabaseKey::DatabaseKeyText(key));
     // A file made under the installation's former fixed key is re-keyed once.
-    if (!open && !m_archivePassword.empty() && databaseExists) {
-      m_database->Close();
-      open = m_database->Connect(file, kDatabaseUser, m_archivePassword, m_archivePassword) &&
+    if (!open && !IsDataBaseDamaged() && !m_archivePassword.empty() && databaseExists)
+      open = ConnectOrFindDamage(file, m_archivePassword, m_archivePassword) &&
              m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
-    }
   }
+  if (!open && IsDataBaseDamaged()) return false;
   if (!open) {
     m_database->Close();
     Status(wxGetTranslation("Cannot open the data base"));
-    SetLibraryProblem(wxString::Format(
-        wxGetTranslation("The implant data base %s could not be opened or created: check that "
-                         "the folder can be written."),
-        ToWxString(file)));
+    // A file that is there but cannot be read is not the folder's fault.
+    SetLibraryProblem(
+        databaseExists
+            ? wxString::Format(wxGetTranslation("The implant data base %s cannot be read with "
+                                                "the key file %s: it is damaged or was made "
+                                                "under another key. It is kept unchanged."),
+                               ToWxString(file),
+                               ToWxString(m_libraryPath + "/" + ImplantDatabaseKey::kKeyFileName))
+            : wxString::Format(wxGetTranslation("The implant data base %s could not be opened "
+                                                "or created: check that the folder can be "
+                                                "written."),
+                               ToWxString(file)));
   }
   return open;
+}
+
+bool CImplantManager::IsDataBaseDamaged() {
+  auto lock = m_databaseManager->LockDatabase();
+  return !m_damagedKey.empty();
+}
+
+bool CImplantManager::RebuildDataBase() {
+  if (!m_databaseManager || !m_database || !IsDataBaseDamaged()) return false;
+  NotifyStarted();
+  Status(wxGetTranslation("Rebuilding the implant data base"), 0.1);
+  const std::string file = m_libraryPath + "/" + kDatabaseFile;
+  std::string keptAs;
+  size_t kept = 0;
+  bool rebuilt = false;
+  {
+    auto lock = m_databaseManager->LockDatabase();
+    const std::string damagedKey = m_damagedKey;
+    // What can still be read of the damaged file.
+    ImplantVector implants;
+    {
+      CBusinessLayer damaged;
+      sSession session;
+      session.databasePath = file;
+      session.key = damagedKey;
+      if (damaged.Open(session)) damaged.ReadableImplants(implants);
+      damaged.Close();
+    }
+    // The damaged file stays beside the new one, under a name of its own.
+    std::error_code error;
+    for (int n = 1; keptAs.empty() || fs::exists(fs::symlink_status(keptAs, error)); ++n)
+      keptAs = file + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    fs::rename(file, keptAs, error);
+    if (error) {
+      SetLibraryProblem(wxString::Format(
+          wxGetTranslation("The damaged implant data base %s could not be moved aside to %s: "
+                           "%s. It is kept unchanged."),
+          ToWxString(file), ToWxString(keptAs), ToWxString(error.message())));
+      keptAs.clear();
+    } else if (!OpenDataBase()) {
+      // Nothing is lost: the damaged file goes back to its place.
+      std::error_code ignored;
+      fs::remove(file, ignored);
+      fs::rename(keptAs, file, ignored);
+      m_damagedKey = damagedKey;
+      keptAs.clear();
+    } else {
+      m_database->BeginTransaction();
+      for (const sImplant& implant : implants) kept += m_database->AddImplant(implant) ? 1 : 0;
+      m_database->EndTransaction();
+      rebuilt = true;
+    }
+  }
+  if (rebuilt) {
+    // The catalogues still waiting in the library folder go in as at a first start.
+    InitializeDataBase();
+    SetLibraryProblem(wxString());
+    Status(wxString::Format(wxGetTranslation("The implant data base was rebuilt (implants kept "
+                                             "from the damaged file: %zu); the damaged file is "
+                                             "kept as %s."),
+                            kept, ToWxString(keptAs)),
+           1.0);
+  } else {
+    Status(wxGetTranslation("The implant data base could not be rebuilt"), 1.0);
+  }
+  NotifyFinished();
+  return rebuilt;
 }
 
 bool CImplantManager::CloseDataBase() {

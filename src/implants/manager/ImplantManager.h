@@ -99,6 +99,8 @@ class CImplantManager : public wxEvtHandler,
   static bool ReadAppDataPath(std::string& path);
   wxString GetLibraryProblem() override;
   bool HasUpdateServer() override;
+  bool IsDataBaseDamaged() override;
+  bool RebuildDataBase() override;
 
   // Long operations of the library folder.
   void InitializeDataBase();
@@ -127,6 +129,10 @@ class CImplantManager : public wxEvtHandler,
   void JoinThread(std::thread& thread);
   // Keeps (and logs) what went wrong with the library folder or its data base; empty clears it.
   void SetLibraryProblem(const wxString& text);
+  // Connects the facade to the file; when the key opens it but its schema lacks what the
+  // catalogue uses, the file is marked damaged and the problem said. False unless connected.
+  bool ConnectOrFindDamage(const std::string& file, const std::string& password,
+                           const std::string& key);
 
   std::string m_libraryPath;
   bool m_libraryFolderChanged = false;
@@ -143,6 +149,8 @@ class CImplantManager : public wxEvtHandler,
   std::string m_archivePassword;
   std::mutex m_problemLock;
   wxString m_libraryProblem;
+  // The key that opened a damaged data base (under the database lock); empty when none is.
+  std::string m_damagedKey;
   long m_connectTimeout = 20;
   long m_stallTimeout = 30;
 };

@@ -65,6 +65,13 @@ class InterfaceManager {
   virtual wxString GetLibraryProblem() = 0;
   // Whether the library folder's ".config" names an update server ("server").
   virtual bool HasUpdateServer() = 0;
+  // Whether the data base opened with its key but lacks tables or columns the catalogue uses
+  // (GetLibraryProblem says which, with the path); it is then kept unchanged and not open.
+  virtual bool IsDataBaseDamaged() = 0;
+  // Moves the damaged data base aside (kept beside it), makes a new one holding every implant
+  // that could still be read from it, personal ones above all, and imports the catalogue files
+  // waiting in the library folder. False, with the damaged file back in place, on failure.
+  virtual bool RebuildDataBase() = 0;
   virtual wxString MakeTemplateName(const wxString& head, const wxString& body,
                                     const wxString& baseFolder) = 0;
   virtual std::string GetTemplateFile(const std::string& name) = 0;
