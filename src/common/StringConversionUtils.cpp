@@ -97,11 +97,6 @@ std::u16string Utf8ToWideString(const std::string& text) {
 
 EncodedStringList::EncodedStringList(const EncodedStringList& other) { other.AppendTo(*this); }
 
-EncodedStringList& EncodedStringList::operator=(const EncodedStringList& other) {
-  if (this != &other) m_segments = other.m_segments;
-  return *this;
-}
-
 bool EncodedStringList::ForEach(CallbackHandler& handler) const {
   for (const EncodedString& segment : m_segments)
     if (!handler.OnSegment(segment)) return false;

@@ -102,7 +102,7 @@ class EncodedStringList {
 
   EncodedStringList() = default;
   EncodedStringList(const EncodedStringList& other);
-  EncodedStringList& operator=(const EncodedStringList& other);
+  EncodedStringList& operator=(const EncodedStringList& other) = default;
 
   void Add(const EncodedString& segment) { m_segments.push_back(segment); }
   void Clear() { m_segments.clear(); }

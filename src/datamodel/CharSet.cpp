@@ -136,8 +136,8 @@ Enum ToBaseRepertoire(Enum value) { return static_cast<Enum>(RowOf(value).baseRe
 }  // namespace CharSet
 
 MultiCharSetDataType::MultiCharSetDataType(CharSet::Enum value) {
-  if (value == CharSet::Iso2022Ir87 || value == CharSet::Iso2022Ir149 ||
-      value == CharSet::Iso2022Ir159) {
+  // UTF-8 and GB18030 stand alone; the other multi-byte sets extend the default repertoire.
+  if (CharSet::IsMultiByte(value) && value != CharSet::IsoIr192 && value != CharSet::Gb18030) {
     (*this)[0] = CharSet::Iso2022Ir6;
     (*this)[1] = value;
   } else {

@@ -1,7 +1,5 @@
 #include "datamodel/FunctionalGroups.h"
 
-#include <cmath>
-
 namespace ZenaraDental {
 namespace DataModule {
 
@@ -9,19 +7,6 @@ ZD_DEFINE_COMPOSITE_VALUE(PixelMeasuresDataType, ZD_PIXEL_MEASURES_MEMBERS)
 
 bool PixelMeasuresDataType::IsEmpty() const {
   return pixelSpacing.IsNull() && sliceThickness.IsUnset();
-}
-
-bool PixelMeasuresDataType::GetVoxelSize(double size[3]) const {
-  const NumberDataType<double>* values[3] = {&pixelSpacing.Get(PixelAxes::Horizontal),
-                                             &pixelSpacing.Get(PixelAxes::Vertical),
-                                             &sliceThickness};
-  for (const NumberDataType<double>* value : values) {
-    // A NaN fails the comparison too.
-    if (value->IsUnset() || !(value->GetValue() > 0.0) || !std::isfinite(value->GetValue()))
-      return false;
-  }
-  for (int i = 0; i < 3; ++i) size[i] = values[i]->GetValue();
-  return true;
 }
 
 ZD_DEFINE_COMPOSITE_VALUE(FrameContentDataType, ZD_FRAME_CONTENT_MEMBERS)

@@ -50,10 +50,6 @@ namespace DataModule {
 class PixelMeasuresDataType {
   ZD_FUNCTIONAL_GROUP_ITEM(PixelMeasuresDataType, ZD_PIXEL_MEASURES_MEMBERS)
 
-  // The size of a voxel in millimetres: the column spacing, the row spacing and the slice
-  // thickness. False, with `size` untouched, when one of them is missing or not a positive
-  // size: a missing value is never taken as 0. Nothing is added to the spacing list.
-  bool GetVoxelSize(double size[3]) const;
 };
 
 // Frame Content Sequence (0020,9111).

@@ -49,7 +49,7 @@ uint64_t Magnitude(int32_t value) {
 // Reads a whole-text double with the given decimal point; false when anything is left over.
 bool ReadWholeDouble(const std::string& text, char point, double& out) {
   std::istringstream in(text);
-  in.imbue(DecimalPointLocale(point));
+  ImbueDecimalPoint(in, point);
   double value = 0.0;
   in >> value;
   if (in.fail()) return false;
@@ -227,7 +227,7 @@ std::string IntToPaddedString(int32_t value, int width, bool hex, bool flag) {
 
 std::string DoubleToString(double value, std::ios_base::fmtflags flags) {
   std::ostringstream out;
-  out.imbue(DecimalPointLocale('.'));
+  ImbueDecimalPoint(out, '.');
   out.flags(flags | std::ios_base::uppercase);
   out.precision(8);
   out << value;

@@ -65,12 +65,6 @@ bool ReadRawVolumeHeader(FILE* file, ZDVolumeDimensions& out) {
                       ReadUInt32(header + 8, true), out);
 }
 
-uint64_t RawVolumeFileBytes(const ZDVolumeDimensions& d) {
-  return static_cast<uint64_t>(ExpectedBytes(static_cast<uint32_t>(d.width),
-                                             static_cast<uint32_t>(d.height),
-                                             static_cast<uint32_t>(d.depth)));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Volume classes
 

@@ -18,9 +18,6 @@ uint32_t ReadUInt32(const uint8_t* bytes, bool hostOrder);
 // fit a signed 32-bit count.
 bool ReadRawVolumeHeader(FILE* file, ZDVolumeDimensions& out);
 
-// Exact size in bytes of a raw volume file of these dimensions.
-uint64_t RawVolumeFileBytes(const ZDVolumeDimensions& dimensions);
-
 // Base of the application's volume-file loader: reads a raw volume file slab by slab (32 slices
 // per read) and hands it over slice by slice. Every hook answers true in the base class.
 class CVolumeSerializer {

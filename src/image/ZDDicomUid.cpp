@@ -40,8 +40,6 @@ bool IsValidDicomUid(const std::string& uid) {
   }
 }
 
-const char* DefaultDicomUidRoot() { return kDefaultRoot; }
-
 bool SetDicomUidRoot(const std::string& root) {
   if (!IsValidDicomUid(root)) return false;
   std::lock_guard<std::mutex> lock(RootMutex());

@@ -8,11 +8,10 @@
 enum ZDDicomUidType : int { kZDUidInstance = 2, kZDUidSeries = 3, kZDUidStudy = 4 };
 
 // The organisation UID root: digits and dots, without a trailing dot; the program's own root
-// (DefaultDicomUidRoot) until the deployment sets another. A text that is not a valid UID is
+// until the deployment sets another. A text that is not a valid UID is
 // refused (false) and the setting stays as it was. Safe on any thread.
 bool SetDicomUidRoot(const std::string& root);
 std::string GetDicomUidRoot();
-const char* DefaultDicomUidRoot();
 
 // A UID never made before: root "." type "." [machine "."] date-time "." process id "."
 // counter, the machine number taken from the system's machine id. The machine number is left

@@ -78,6 +78,9 @@ bool ZDImageCodec_LibJpeg::Decode(ZDImage& image, const std::string& path,
 
 bool ZDImageCodec_LibJpeg::Encode(const ZDBuffer2D& buffer, const std::string& path,
                                   ZDCodecProgress* progress, int flags) const {
+  // The library's JPEG quality is left at the save's, for every later encode; the encoder is
+  // given it as well, so that a setting changed meanwhile by another thread never reaches it.
+  SetJpegQuality(kZDCodecJpegQuality);
   auto settings = [](auto& encoder) {
     encoder.quality = kZDCodecJpegQuality;
     encoder.mode = kZDCodecJpegMode;
@@ -111,6 +114,11 @@ bool ZDImageCodec_LibTiff::Decode(ZDImage& image, const std::string& path,
 
 bool ZDImageCodec_LibTiff::Encode(const ZDBuffer2D& buffer, const std::string& path,
                                   ZDCodecProgress* progress, int flags) const {
+  // As the JPEG quality: the library's compression is left at the save's, and the encoder is
+  // given it too.
+  static_assert(kZDCodecTiffCompression >= 0 && kZDCodecTiffCompression <= 2,
+                "none, LZW or LZW with horizontal differencing");
+  SetTiffCompression(kZDCodecTiffCompression);
   // The 8-bit encoder's shift is fixed, so the fill option changes nothing there.
   auto settings = [flags](auto& encoder) {
     encoder.compression = kZDCodecTiffCompression;

@@ -6,8 +6,9 @@
 
 #include "image/ZDImageCodec.h"
 
-// Settings every save of these codecs applies to its own encoder, so that the process-wide
-// values, which other coder users may change, never reach an image save from another thread.
+// Settings every save of these codecs applies: a JPEG or TIFF save leaves them as the coders'
+// process-wide quality and compression, and gives them to its own encoder as well, so that a
+// value another thread sets meanwhile never reaches the save.
 constexpr int kZDCodecJpegQuality = 90;
 constexpr int kZDCodecJpegMode = 0;         // lossy (16-bit samples are always lossless)
 constexpr int kZDCodecTiffCompression = 2;  // LZW with horizontal differencing

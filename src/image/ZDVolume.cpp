@@ -411,7 +411,7 @@ bool ZDVolumeMemory::Normalize(bool mode, const ZDVolumeDimensions& box, int tar
   if (box.width <= 0 || box.height <= 0 || box.depth <= 0 || box.width > width ||
       box.height > height || box.depth > depth)
     return false;
-  const bool centred = g_volumeBoxCentering;
+  const bool centred = GetVolumeBoxCentering();
   const int32_t ox = centred ? (width - box.width) / 2 : 0;
   const int32_t oy = centred ? (height - box.height) / 2 : 0;
   const int32_t oz = centred ? (depth - box.depth) / 2 : 0;

@@ -48,10 +48,6 @@ std::vector<std::string> VoruzoRenderingParameters::GetColorSetKeys() const {
   return m_controller.GetColorSetKeys(AliasKey());
 }
 
-std::string VoruzoRenderingParameters::ShippedConfigFilePath() {
-  return ZenaraDental::ProgramDataFile("RenderingParameters/RenderingConfigParameters.xml");
-}
-
 std::string VoruzoRenderingParameters::MakeManufacturerAkaKey(const std::string& manufacturer,
                                                               const std::string& model) {
   return model.empty() ? manufacturer : manufacturer + " - " + model;

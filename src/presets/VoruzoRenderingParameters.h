@@ -27,9 +27,6 @@ class VoruzoRenderingParameters {
   std::string GetDefaultColorSetKey() const;
   std::vector<std::string> GetColorSetKeys() const;
 
-  // The configuration shipped with the program, in its data folder.
-  static std::string ShippedConfigFilePath();
-
   static std::string MakeManufacturerAkaKey(const std::string& manufacturer,
                                             const std::string& model);
   // The folder of the configuration path with the relative folders appended, no trailing '/'.

@@ -75,15 +75,6 @@ bool IsPackedVolume(const ZDBuffer3D& volume) {
          static_cast<int64_t>(volume.stride) == static_cast<int64_t>(volume.width) * bytes;
 }
 
-bool SliceView(const ZDBuffer3D& volume, int32_t z, ZDBuffer2D& slice) {
-  if (volume.voxels == nullptr || z < 0 || z >= volume.depth || volume.components != 1)
-    return false;
-  slice = ZDBuffer2D(volume.width, volume.height, 1, volume.bits, volume.stride,
-                     volume.isUnsigned);
-  slice.SetPlane(volume.RowAddress(0, z), 0);
-  return true;
-}
-
 bool AllocateLike(ZDVolume& volume, const ZDBuffer3D& like) {
   return volume.Allocate(like.width, like.height, like.depth, like.bits, like.isUnsigned);
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 class BufferTools;
-class ZDBuffer2D;
 class ZDBuffer3D;
 class ZDVolume;
 
@@ -60,8 +59,6 @@ bool SameDimensions(const ZDBuffer3D& a, const ZDBuffer3D& b);
 // One component, voxels present, every side at least 1 and rows without padding: the layout
 // the volume loops address with linearIndex.
 bool IsPackedVolume(const ZDBuffer3D& volume);
-// Slice z of a volume as a one-component 2D view sharing its voxels.
-bool SliceView(const ZDBuffer3D& volume, int32_t z, ZDBuffer2D& slice);
 // An owned working volume with the dimensions and sample type of `like`, packed rows, content
 // undefined. False when the voxels cannot be allocated.
 bool AllocateLike(ZDVolume& volume, const ZDBuffer3D& like);

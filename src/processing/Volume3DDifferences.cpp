@@ -6,6 +6,7 @@
 #include "image/ZDVolume.h"
 #include "processing/Volume3DParallel.h"
 #include "processing/Volume3DSamples.h"
+#include "processing/Volume3DTranspose.h"
 
 namespace {
 
@@ -107,24 +108,11 @@ bool div3d(const ZDBuffer3D& fx, const ZDBuffer3D& fy, const ZDBuffer3D& fz,
     return false;
   for (const ZDBuffer3D* v : {&fx, &fy, &fz, static_cast<const ZDBuffer3D*>(&divergence)})
     if (!IsPackedVolume(*v)) return false;
-  // The three accumulations of one row are summed at once: 16-bit wrapping sums do not depend
-  // on their order, so this equals clearing and adding x, y and z in turn.
+  if (!clearVolume3d(divergence)) return false;
   const VolumeDims dims = volumeDims(fx);
-  const int16_t* sx = volume3d::Samples<int16_t>(fx);
-  const int16_t* sy = volume3d::Samples<int16_t>(fy);
-  const int16_t* sz = volume3d::Samples<int16_t>(fz);
   int16_t* out = volume3d::Samples<int16_t>(divergence);
-  const int32_t w = dims[0];
-  ParallelForRange(dims[2], 1, [&](int64_t z0, int64_t z1) {
-    std::vector<int32_t> dx(static_cast<size_t>(w)), dy(dx.size()), dz(dx.size());
-    for (int32_t z = static_cast<int32_t>(z0); z < z1; ++z)
-      for (int32_t y = 0; y < dims[1]; ++y) {
-        HalfDifferenceRow(sx, dims, Axis::kX, y, z, dx.data());
-        HalfDifferenceRow(sy, dims, Axis::kY, y, z, dy.data());
-        HalfDifferenceRow(sz, dims, Axis::kZ, y, z, dz.data());
-        int16_t* row = out + linearIndex(0, y, z, dims);
-        for (int32_t x = 0; x < w; ++x) row[x] = LowBits<int16_t>(dx[x] + dy[x] + dz[x]);
-      }
-  });
+  addDiffx3d(volume3d::Samples<int16_t>(fx), out, dims);
+  addDiffy3d(volume3d::Samples<int16_t>(fy), out, dims);
+  addDiffz3d(volume3d::Samples<int16_t>(fz), out, dims);
   return true;
 }

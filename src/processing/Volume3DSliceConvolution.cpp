@@ -116,18 +116,24 @@ bool convolve2dMirrored(BufferTools* tools, const ZDBuffer2D* source, ZDBuffer2D
   const int32_t pitch = destination->stride / bytes;
   const KernelShape k{kernel->GetWidth(), kernel->GetHeight(), kernel->GetCenterX(),
                       kernel->GetCenterY(), kernel->GetDivisor()};
+  // Packed rows take the mirror fill of their sample width; padded rows are mirrored at their
+  // own pitch.
+  auto mirror = [&](auto* samples) {
+    if (pitch == w)
+      fillBorderMirror(samples, w, h, k.width, k.height, k.centreX, k.centreY);
+    else
+      MirrorBorder(samples, pitch, w, h, k.width, k.height, k.centreX, k.centreY);
+  };
   switch (sampleKind(destination->isUnsigned, bytes)) {
     case 1:
-      MirrorBorder(plane, pitch, w, h, k.width, k.height, k.centreX, k.centreY);
+      mirror(plane);
       return true;
     case 2:
     case 3:
-      MirrorBorder(reinterpret_cast<uint16_t*>(plane), pitch, w, h, k.width, k.height, k.centreX,
-                   k.centreY);
+      mirror(reinterpret_cast<uint16_t*>(plane));
       return true;
     case 4:
-      MirrorBorder(reinterpret_cast<uint32_t*>(plane), pitch, w, h, k.width, k.height, k.centreX,
-                   k.centreY);
+      mirror(reinterpret_cast<uint32_t*>(plane));
       return true;
     default:
       return false;

@@ -264,11 +264,23 @@ bool VolumeTrilinearResampleFilter::Execute(ZDVolumeMemory& target, FilterProgre
   return true;
 }
 
-bool VolumeTrilinearResampleFilter::PrepareTarget(ZDVolumeMemory& target, bool allocate) const {
-  const ZDVolumeDimensions n{static_cast<int32_t>(std::floor(source_->width * factor_)),
-                             static_cast<int32_t>(std::floor(source_->height * factor_)),
-                             static_cast<int32_t>(std::floor(source_->depth * factor_))};
+namespace {
+
+// Lays the target out, without voxels, for the source resampled by the factor: 16-bit unsigned
+// samples, each dimension floor(source dimension x factor).
+ZDVolumeDimensions LayOutResampled(const ZDVolumeMemory& source, double factor,
+                                   ZDVolumeMemory& target) {
+  const ZDVolumeDimensions n{static_cast<int32_t>(std::floor(source.width * factor)),
+                             static_cast<int32_t>(std::floor(source.height * factor)),
+                             static_cast<int32_t>(std::floor(source.depth * factor))};
   target.Attach(nullptr, n, 2, 16, false);
+  return n;
+}
+
+}  // namespace
+
+bool VolumeTrilinearResampleFilter::PrepareTarget(ZDVolumeMemory& target, bool allocate) const {
+  const ZDVolumeDimensions n = LayOutResampled(*source_, factor_, target);
   return !allocate || target.SetLayoutAs(n, target, true);
 }
 
@@ -285,10 +297,7 @@ bool VolumeMedianResampleFilter::Execute(ZDVolumeMemory& target, FilterProgress*
 }
 
 void VolumeMedianResampleFilter::PrepareTarget(ZDVolumeMemory& target) const {
-  const ZDVolumeDimensions n{static_cast<int32_t>(std::floor(source_->width * factor_)),
-                             static_cast<int32_t>(std::floor(source_->height * factor_)),
-                             static_cast<int32_t>(std::floor(source_->depth * factor_))};
-  target.Attach(nullptr, n, 2, 16, false);
+  LayOutResampled(*source_, factor_, target);
 }
 
 bool VolumePaddingFilter::Execute(ZDVolumeMemory& volume, FilterProgress* progress) {

@@ -120,7 +120,7 @@ TEST(ElementWriterTest, EveryValueTypeReachesItsOwnSlotAndReadsBackThroughThePai
   int32_t id = 99;
   const RoundTripResult results[] = {
 #define ZD_ROUND_TRIP(Type) RoundTrip<Type>(adapter, id, #Type),
-      ZD_CODEC_VALUE_TYPES(ZD_ROUND_TRIP)
+      ZD_ELEMENT_IO_VALUE_TYPES(ZD_ROUND_TRIP)
 #undef ZD_ROUND_TRIP
   };
   for (const RoundTripResult& r : results) {

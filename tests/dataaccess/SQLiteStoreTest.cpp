@@ -161,9 +161,9 @@ TEST(SQLiteWrapper, QueriesStatementsAndRecordedFailures) {
   database.setFileName(path);
   ASSERT_TRUE(database.open());
 
-  SQLite::ClearLastError();
+  const std::string before = SQLite::GetLastError();
   EXPECT_EQ(database.executeScalarQuery("SELECT count(*) FROM Patient;"), 0);
-  EXPECT_EQ(SQLite::GetLastError(), "");
+  EXPECT_EQ(SQLite::GetLastError(), before);  // nothing recorded
   EXPECT_EQ(database.executeScalarQuery("SELECT count(*) FROM Nothing;"), 0);
   EXPECT_NE(SQLite::GetLastError().find(" No row returned "), std::string::npos);
 
@@ -185,6 +185,11 @@ TEST(SQLiteWrapper, QueriesStatementsAndRecordedFailures) {
         database.prepareStatement("INSERT INTO Patient (LastName) VALUES (?);");
     EXPECT_FALSE(statement.setString(2, "x"));
     EXPECT_NE(SQLite::GetLastError().find("bad index"), std::string::npos);
+    EXPECT_FALSE(statement.setInt(2, 7));
+    EXPECT_NE(SQLite::GetLastError().find("setting integer parameter[0] : [no message] : bad index"),
+              std::string::npos)
+        << SQLite::GetLastError();
+    EXPECT_TRUE(statement.setInt(1, 7));  // bound again below
     EXPECT_FALSE(statement.setNull(0));
     EXPECT_NE(SQLite::GetLastError().find("SQLITE_RANGE"), std::string::npos);
     ASSERT_TRUE(statement.setString(1, std::string("a\0b", 3)));
@@ -375,7 +380,7 @@ TEST(SQLiteAdapter, PresentationStateKeepsBinaryCustomData) {
             5);
   EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Image;"), 0);
   EXPECT_EQ(Scalar(path, "SELECT InstanceFK FROM PresentationState LIMIT 1;"),
-            adapter.GetCurrentKey(4));
+            Scalar(path, "SELECT InstancePK FROM Instance;"));
 }
 
 }  // namespace

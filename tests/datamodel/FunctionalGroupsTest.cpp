@@ -194,27 +194,3 @@ TEST(FunctionalGroups, GroupCopyTakesEveryFlagAndClearKeepsThem) {
   EXPECT_TRUE(source.pixelMeasures[0].IsPresent());
   EXPECT_EQ(source.frameVOILUT[0].windows.GetCount(), 0u);
 }
-
-// The voxel size of a volume comes from the shared pixel measures: a missing value must be
-// reported, not read as a 0 mm spacing.
-TEST(FunctionalGroups, VoxelSizeIsReportedMissingNeverZero) {
-  PixelMeasuresDataType measures;
-  double size[3] = {-1.0, -1.0, -1.0};
-  EXPECT_FALSE(measures.GetVoxelSize(size));
-  EXPECT_EQ(measures.pixelSpacing.GetCount(), 0u);  // asking adds no entry
-
-  measures.pixelSpacing.SetCode("0.25\\0.125");
-  EXPECT_FALSE(measures.GetVoxelSize(size));  // no slice thickness
-  measures.sliceThickness = 0.5;
-  ASSERT_TRUE(measures.GetVoxelSize(size));
-  EXPECT_EQ(size[0], 0.125);  // column spacing first
-  EXPECT_EQ(size[1], 0.25);
-  EXPECT_EQ(size[2], 0.5);
-
-  measures.pixelSpacing.SetCode("\\0.125");  // no row spacing
-  size[1] = -1.0;
-  EXPECT_FALSE(measures.GetVoxelSize(size));
-  EXPECT_EQ(size[1], -1.0);
-  measures.pixelSpacing.SetCode("0\\0.125");
-  EXPECT_FALSE(measures.GetVoxelSize(size));
-}

@@ -235,9 +235,7 @@ TEST(ModalityImageRows, VolumeCopyTakesTheFunctionalGroupsAndKeepsTheSharedMark)
   target.CopyFrom(source);
   EXPECT_TRUE(target.sharedFunctionalGroups.IsPresent());
   EXPECT_TRUE(target.sharedFunctionalGroups[0].IsShared());
-  double voxel[3] = {0, 0, 0};
-  EXPECT_TRUE(target.sharedFunctionalGroups[0].pixelMeasures[0].GetVoxelSize(voxel));
-  EXPECT_EQ(voxel[2], 0.2);
+  EXPECT_EQ(target.sharedFunctionalGroups[0].pixelMeasures[0].sliceThickness.GetValue(), 0.2);
   EXPECT_FALSE(target.sharedFunctionalGroups[0].pixelValueTransformation[0].IsEmpty());
   ASSERT_EQ(target.perFrameFunctionalGroups.GetCount(), 3u);
   EXPECT_FALSE(target.perFrameFunctionalGroups.Get(2).IsShared());

@@ -470,16 +470,7 @@ TEST(PatientDataSet, XRay3DVolumeAssembledByHandCarriesItsFramesAndVoxelSize) {
   rescale.rescaleSlope = 1.0;
   ASSERT_TRUE(dataSet.AddInstance(series, volume, true));
 
-  // The voxel size needs the slice thickness too: a missing one is reported, never read as 0.
-  double voxel[3] = {-1.0, -1.0, -1.0};
   EXPECT_FALSE(GetSeriesOfInstanceRow(volume) == nullptr);
-  EXPECT_FALSE(measures.GetVoxelSize(voxel));
-  EXPECT_EQ(voxel[2], -1.0);
-  measures.sliceThickness = 0.2;
-  ASSERT_TRUE(measures.GetVoxelSize(voxel));
-  EXPECT_EQ(voxel[0], 0.3);
-  EXPECT_EQ(voxel[1], 0.2);
-  EXPECT_EQ(voxel[2], 0.2);
 
   DataCollection<InstanceDataRow*> instances;
   ASSERT_TRUE(GetInstancesOfSeriesRow(series, instances));

@@ -234,15 +234,18 @@ TEST(FrameContainerTest, FramesWithoutContainerReadDefaultValues) {
   EXPECT_FALSE(loose.GetFrameRows().IsPresent());
   EXPECT_TRUE(loose.GetFrameInterlacing().IsUnset());
   EXPECT_FALSE(loose.GetFrameSigned().GetValue());
+  EXPECT_TRUE(loose.GetFrameEncapsulated().IsUnset());
   EXPECT_EQ(&loose.GetFrameColumns(), &FrameDataType().GetFrameColumns());
 
   FrameContainerDataType container;
   container.GetBitsStored() = 12u;
   container.GetSigned() = true;
+  container.GetEncapsulated() = true;
   FrameDataType* frame = container.AddFrame(4);
   EXPECT_EQ(&frame->GetFrameBitsStored(), &container.GetBitsStored());
   EXPECT_EQ(frame->GetFrameBitsStored().GetValue(), 12u);
   EXPECT_TRUE(frame->GetFrameSigned().GetValue());
+  EXPECT_TRUE(frame->GetFrameEncapsulated().GetValue());
 }
 
 TEST(FrameContainerTest, OversizedItemsAreRefusedRatherThanCut) {

@@ -118,8 +118,7 @@ TEST(CodecJpegTiffJ2k, FlagsChooseTheEightBitEncodersAndTheStorageFill) {
   ASSERT_TRUE(source.Save(dir + "/f.tif", nullptr, nullptr, kZDShiftBySignificantBits));
   ASSERT_TRUE(filled.Load(dir + "/f.tif", nullptr, nullptr, 0));
   EXPECT_EQ(SampleAt(filled, 0, 9, 5), SampleAt(source, 0, 9, 5) << 4);
-
-  EXPECT_EQ(GetJpegQuality(), GetDefaultJpegQuality());
+  SetJpegQuality(GetDefaultJpegQuality());  // the JPEG saves left theirs
 }
 
 struct ProgressLog {
@@ -155,6 +154,22 @@ TEST(CodecJpegTiffJ2k, ProgressReportsRowsAndCanStop) {
     stopSave.stopAtRow = 20;
     EXPECT_FALSE(source.Save(dir + "/stopped" + name, LogRow, &stopSave, 0));
   }
+}
+
+// A save leaves its settings as the coders' own, for every later encode.
+TEST(CodecJpegTiffJ2k, SavesLeaveTheirSettingsToTheCoders) {
+  const std::string dir = zdtest::MakeTempDir();
+  ZDImage source;
+  FillPattern(source, 16, 8, 1, 8);
+  SetJpegQuality(10);
+  SetTiffCompression(0);
+  ASSERT_TRUE(source.Save(dir + "/q.jpg", nullptr, nullptr, 0));
+  EXPECT_EQ(GetJpegQuality(), 90);
+  EXPECT_EQ(GetTiffCompression(), 0);  // a JPEG save leaves the TIFF setting alone
+  ASSERT_TRUE(source.Save(dir + "/c.tif", nullptr, nullptr, 0));
+  EXPECT_EQ(GetTiffCompression(), 2);
+  EXPECT_EQ(ZDEncoderJpeg8(nullptr).quality, 90);  // a plain encoder made afterwards
+  SetJpegQuality(GetDefaultJpegQuality());
 }
 
 // Saves on two threads while a third changes the process-wide coder settings: every save uses

@@ -30,9 +30,12 @@ std::string Text(DcmItem* dataset, const DcmTagKey& key) {
   return value.c_str();
 }
 
+// The root of the program's own UIDs until a deployment sets another.
+const char kProgramUidRoot[] = "1.3.6.1.4.1.59642";
+
 class DicomScWriter : public ::testing::Test {
  protected:
-  void TearDown() override { SetDicomUidRoot(DefaultDicomUidRoot()); }
+  void TearDown() override { SetDicomUidRoot(kProgramUidRoot); }
 
   std::string Save(const ZDBuffer2D& buffer, const std::string& name = "sc.dcm") {
     const std::string path = dir_ + "/" + name;
@@ -153,7 +156,7 @@ TEST_F(DicomScWriter, EveryFileGetsNewUids) {
   };
   const auto first = uids(Save(image, "a.dcm"));
   const auto second = uids(Save(image, "b.dcm"));
-  const std::string root = DefaultDicomUidRoot();
+  const std::string root = kProgramUidRoot;
   for (int i = 0; i < 3; ++i) {
     EXPECT_NE(first[i], second[i]);
     EXPECT_TRUE(IsValidDicomUid(first[i])) << first[i];
@@ -181,10 +184,10 @@ TEST(DicomUid, Generation) {
   for (const auto& k : cases) EXPECT_EQ(IsValidDicomUid(k.uid), k.valid) << k.uid;
   EXPECT_FALSE(IsValidDicomUid(std::string(65, '1')));
 
-  EXPECT_EQ(GetDicomUidRoot(), DefaultDicomUidRoot());
+  EXPECT_EQ(GetDicomUidRoot(), kProgramUidRoot);
   EXPECT_FALSE(SetDicomUidRoot("1.2.x"));
   EXPECT_FALSE(SetDicomUidRoot(""));
-  EXPECT_EQ(GetDicomUidRoot(), DefaultDicomUidRoot());
+  EXPECT_EQ(GetDicomUidRoot(), kProgramUidRoot);
   // A root so long that the dated form cannot fit: still a valid UID, derived from a UUID.
   ASSERT_TRUE(SetDicomUidRoot("1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21.22.23"));
   const std::string fallback = GenerateDicomUid(kZDUidStudy);
@@ -207,7 +210,7 @@ TEST(DicomUid, Generation) {
       unique.insert(uid);
     }
   EXPECT_EQ(unique.size(), 2000u);
-  SetDicomUidRoot(DefaultDicomUidRoot());
+  SetDicomUidRoot(kProgramUidRoot);
 }
 
 TEST_F(DicomScWriter, RefusedBuffersAndStops) {

@@ -74,11 +74,6 @@ TEST(RawVolumeFile, ReadUInt32InBothOrders) {
   EXPECT_EQ(ReadUInt32(bytes, false), 0x01020304u);
 }
 
-TEST(RawVolumeFile, ExpectedSizeIsComputedIn64Bits) {
-  EXPECT_EQ(RawVolumeFileBytes({512, 512, 300}), 157286412u);
-  EXPECT_EQ(RawVolumeFileBytes({512, 512, 4096}), (uint64_t{1} << 31) + 12);
-}
-
 TEST(RawVolumeFile, SaveAndLoadRoundTripInLittleEndian) {
   const std::string path = zdtest::MakeTempDir() + "/v.raw";
   CVolumeBuffer v({5, 4, 3}, 2, 12, false);
@@ -89,7 +84,7 @@ TEST(RawVolumeFile, SaveAndLoadRoundTripInLittleEndian) {
   ASSERT_TRUE(v.SaveRaw(path, 0));
 
   const std::string bytes = zdtest::ReadFileBytes(path);
-  ASSERT_EQ(bytes.size(), RawVolumeFileBytes({5, 4, 3}));
+  ASSERT_EQ(bytes.size(), 12u + 5 * 4 * 3 * 2);  // the header, then 16-bit samples
   EXPECT_EQ(bytes.substr(0, 12), U32(5, false) + U32(4, false) + U32(3, false));
   EXPECT_EQ(bytes.substr(12, 2), U16(SampleValue(0), false));
   EXPECT_EQ(bytes.substr(bytes.size() - 2), U16(4095, false));

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "TestData.h"
+#include "common/ProgramPaths.h"
 #include "presets/PresetXml.h"
 #include "presets/RealistParameters.h"
 #include "presets/VoruzoRenderingManager.h"
@@ -16,6 +17,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The rendering configuration shipped with the program, in its data folder.
+std::string ShippedConfigFilePath() {
+  return ZenaraDental::ProgramDataFile("RenderingParameters/RenderingConfigParameters.xml");
+}
 
 void WriteText(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -396,7 +402,7 @@ TEST_F(ConfigFolder, ExitSaveNeverOverwritesARefusedConfiguration) {
 TEST(ShippedConfiguration, LoadsWithItsDefaultPaletteAndManufacturerData) {
   wxInitializer initializer;
   LogCapture log;
-  const std::string path = VoruzoRenderingParameters::ShippedConfigFilePath();
+  const std::string path = ShippedConfigFilePath();
   ASSERT_FALSE(path.empty()) << "data folder not found beside the test";
   TestManager m;
   m.SetConfigFilePath(path);
@@ -428,7 +434,7 @@ TEST(ShippedConfiguration, ListsTheUsualColourSetsOfACtForTheDemosMaker) {
   wxInitializer initializer;
   LogCapture log;
   TestManager m;
-  m.SetConfigFilePath(VoruzoRenderingParameters::ShippedConfigFilePath());
+  m.SetConfigFilePath(ShippedConfigFilePath());
   ASSERT_TRUE(m.Load());
   m.SetManufacturer("Zenara-Zedidu");
   EXPECT_TRUE(m.HasManufacturerAka());

@@ -110,13 +110,6 @@ DataAdapterError::DataAdapterError() {
   Reset();
 }
 
-DataAdapterError::DataAdapterError(const DataAdapterError& other)
-    : IDisposer(),
-      m_baseDetail(other.m_baseDetail),
-      m_code(other.m_code),
-      m_detail(other.m_detail),
-      m_text(other.m_text) {}
-
 DataAdapterError& DataAdapterError::operator=(const DataAdapterError& other) {
   m_baseDetail = other.m_baseDetail;
   m_code = other.m_code;

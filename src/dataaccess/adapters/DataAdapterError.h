@@ -26,7 +26,7 @@ enum Enum : int32_t {
 class DataAdapterError : public IDisposer {
  public:
   DataAdapterError();
-  DataAdapterError(const DataAdapterError& other);
+  DataAdapterError(const DataAdapterError& other) = default;
   DataAdapterError& operator=(const DataAdapterError& other);
   ~DataAdapterError() override = default;
 

@@ -106,7 +106,12 @@ using WString = WStringDataType;
 }  // namespace CodecValue
 
 // X(type) for each value type, in the order of the Get operations.
-#define ZD_CODEC_VALUE_TYPES(X)                       \
+#define ZD_CODEC_VALUE_TYPES(X) ZD_CODEC_VALUE_TYPES_UNREAD(X, X)
+// The same without the two types that have codec slots but that no element reader or writer
+// reads or writes (the algorithm and processing-step codes).
+#define ZD_ELEMENT_IO_VALUE_TYPES(X) ZD_CODEC_VALUE_TYPES_UNREAD(X, ZD_SKIP_VALUE_TYPE)
+#define ZD_SKIP_VALUE_TYPE(Type)
+#define ZD_CODEC_VALUE_TYPES_UNREAD(X, U)             \
   X(CodecValue::AlgorithmTypeCode)                    \
   X(CodecValue::BodyPartCode)                         \
   X(BooleanDataType)                                  \
@@ -162,8 +167,8 @@ using WString = WStringDataType;
   X(CodecValue::SOPClassCode)                         \
   X(CodecValue::String)                               \
   X(CodecValue::TransferSyntaxCode)                   \
-  X(CodecValue::AlgorithmIdCode)                      \
-  X(CodecValue::ProcessingStepIdCode)                 \
+  U(CodecValue::AlgorithmIdCode)                      \
+  U(CodecValue::ProcessingStepIdCode)                 \
   X(CodecValue::UID)                                  \
   X(CodecValue::ViewPositionCode)                     \
   X(CodecValue::VOILUTFunctionCode)                   \

@@ -56,7 +56,7 @@ bool DicomFileDataAdapter::ReadValue(const int32_t& id, T& value, DicomDataEleme
                                          DicomDataElement* parent) {     \
     return ReadValue(id, value, parent);                                 \
   }
-ZD_CODEC_VALUE_TYPES(ZD_DEFINE_READ_ELEMENT)
+ZD_ELEMENT_IO_VALUE_TYPES(ZD_DEFINE_READ_ELEMENT)
 #undef ZD_DEFINE_READ_ELEMENT
 
 bool DicomFileDataAdapter::ReadElement(const int32_t& id,

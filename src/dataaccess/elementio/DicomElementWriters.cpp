@@ -79,7 +79,7 @@ bool DicomFileDataAdapter::WriteValue(const int32_t& id, const T& value, DicomDa
                                           DicomDataElement* parent) {           \
     return WriteValue(id, value, parent);                                       \
   }
-ZD_CODEC_VALUE_TYPES(ZD_DEFINE_WRITE_ELEMENT)
+ZD_ELEMENT_IO_VALUE_TYPES(ZD_DEFINE_WRITE_ELEMENT)
 #undef ZD_DEFINE_WRITE_ELEMENT
 
 #define ZD_DEFINE_WRITE_SEQUENCE_ITEM(Item)                                              \

@@ -2,6 +2,7 @@
 // functional groups) and the presentation state module.
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "dataaccess/modules/AttributeMapping.h"
 #include "dataaccess/modules/CodeItems.h"
@@ -410,11 +411,22 @@ bool ReadGroupSequence(DicomFileDataAdapter& adapter, FunctionalGroups& groups,
   return adapter.ReadSequenceItem(SequenceId, groups.*Member, parent, &ReadTableItem<Table>);
 }
 
+// The items the adapter has a one-item sequence writer of its own for; the others are written
+// from their table.
+template <class Item>
+constexpr bool kAdapterWritesItem = std::is_same<Item, PixelMeasuresDataType>::value ||
+                                    std::is_same<Item, PlanePositionDataType>::value ||
+                                    std::is_same<Item, PlaneOrientationDataType>::value ||
+                                    std::is_same<Item, XRay3DFrameTypeDataType>::value;
+
 template <int32_t SequenceId, class Item,
           SingleSequenceItemDataType<Item> FunctionalGroups::*Member, const auto& Table>
 bool WriteGroupSequence(DicomFileDataAdapter& adapter, const FunctionalGroups& groups,
                         DicomDataElement* parent) {
-  return adapter.WriteSequenceItem(SequenceId, groups.*Member, parent, &WriteTableItem<Table>);
+  if constexpr (kAdapterWritesItem<Item>)
+    return adapter.WriteElement(SequenceId, groups.*Member, parent);
+  else
+    return adapter.WriteSequenceItem(SequenceId, groups.*Member, parent, &WriteTableItem<Table>);
 }
 
 // Pixel Value Transformation: the rescale item, read and written by the adapter.

@@ -80,10 +80,6 @@ DataAdapter* SQLiteDataAdapter::Make(const std::string& databasePath) {
   return new SQLiteDataAdapter(databasePath);
 }
 
-int32_t SQLiteDataAdapter::GetCurrentKey(int32_t level) const {
-  return level >= 0 && level < 5 ? m_keys[level] : 0;
-}
-
 bool SQLiteDataAdapter::Open(const std::string& path) {
   Close();
   m_database.setFileName(path);
@@ -156,12 +152,11 @@ bool SQLiteDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const in
 
 bool SQLiteDataAdapter::LoadPatient(int32_t key, CorePatientDataSet& dataSet,
                                     DataRowCollection& rows, const int32_t* fillOptions) {
-  // The instance is read first: its SOP class decides the kinds of the series, equipment and
-  // instance rows.
+  // The instance's SOP class decides the kinds of the series, equipment and instance rows; one
+  // that cannot be read leaves them of the unknown class.
   SQLiteInstanceEntity instanceEntity(m_database);
-  if (!instanceEntity.ReadByPatient(key)) return false;
   SOPClass::Enum sopClass = SOPClass::Unknown;
-  if (!instanceEntity.sopClassUID.empty())
+  if (instanceEntity.ReadSOPClassUID(key) && !instanceEntity.sopClassUID.empty())
     sopClass = SOPClass::FromCode(instanceEntity.sopClassUID);
 
   PatientDataRow* patient = dataSet.NewPatientRow();
@@ -201,7 +196,7 @@ bool SQLiteDataAdapter::LoadPatient(int32_t key, CorePatientDataSet& dataSet,
   SetText(equipment->stationName, equipmentEntity.stationName);
 
   InstanceDataRow* instance = dataSet.NewInstanceRow(sopClass);
-  if (instance == nullptr) return false;
+  if (instance == nullptr || !instanceEntity.ReadByPatient(key)) return false;
   if (!instanceEntity.uid.empty()) instance->sopInstanceUID.Assign(instanceEntity.uid);
   SetCodeText(instance->sopClass, instanceEntity.sopClassUID);
   SetDate(instance->instanceCreationDate, instanceEntity.date);

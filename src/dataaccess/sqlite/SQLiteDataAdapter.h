@@ -43,9 +43,6 @@ class SQLiteDataAdapter : public DataAdapter {
   bool WriteRow(DataRow* row, const std::string& target, const TransferSyntax::Enum* syntax,
                 const std::vector<int32_t>* attributeIds) override;
 
-  // The keys of the patient, study, series, equipment and instance rows inserted last.
-  int32_t GetCurrentKey(int32_t level) const;
-
  private:
   bool Open(const std::string& path);
   void Close();

@@ -76,11 +76,6 @@ std::string GetLastError() {
   return LastErrorText();
 }
 
-void ClearLastError() {
-  std::lock_guard<std::mutex> lock(LastErrorMutex());
-  LastErrorText().clear();
-}
-
 // ---- Query
 
 Query::Query(sqlite3_stmt* statement, sqlite3* connection, bool atEnd)
@@ -129,11 +124,6 @@ bool Query::CheckColumn(int32_t column, const char* context) const {
 int32_t Query::getIntValue(int32_t column) {
   if (!CheckColumn(column, "getIntValue")) return 0;
   return sqlite3_column_int(m_statement, column);
-}
-
-int64_t Query::getInt64Value(int32_t column) {
-  if (!CheckColumn(column, "getInt64Value")) return 0;
-  return sqlite3_column_int64(m_statement, column);
 }
 
 std::string Query::getStringValue(int32_t column) {

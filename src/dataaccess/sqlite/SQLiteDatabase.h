@@ -55,7 +55,6 @@ class DatabaseException {
 
 // The message of the failure recorded last by any wrapper object; for diagnostics.
 std::string GetLastError();
-void ClearLastError();
 
 class Query {
  public:
@@ -68,7 +67,6 @@ class Query {
 
   bool eof() const { return m_end; }
   int32_t getIntValue(int32_t column);
-  int64_t getInt64Value(int32_t column);
   std::string getStringValue(int32_t column);
   bool nextRecord();
   bool finalize();

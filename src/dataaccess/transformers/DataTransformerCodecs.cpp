@@ -61,20 +61,27 @@ bool DataTransformerEncoderJpeg::Encode(const FrameDataType& frame, PointerDataT
   output.Reset();
   if (frame.IsFrameIncomplete()) return false;
   // Process 14 with first-order prediction is a process-14 stream too, so both lossless
-  // syntaxes get lossless data. The encoder carries the mode itself, which leaves the image
-  // library's process-wide setting to other threads untouched.
+  // syntaxes get lossless data. The image library's lossless switch is set for the encode and
+  // restored after it; the encoder carries the mode itself as well, so that a switch another
+  // thread turns meanwhile never reaches it.
   const bool lossless =
       m_syntax == TransferSyntax::JPEGLosslessNonHierarchical_Process14 ||
       m_syntax == TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
   FrameShape shape;
   if (!ReadFrameShape(frame, shape)) return false;
+  const int previousMode = GetJpegMode();
+  SetJpegMode(lossless ? 1 : 0);
+  bool result = false;
   if (shape.bitsStored <= 8)
-    return EncodeWith<DataTransformerEncoderJpeg8>(frame, output, lossless);
-  if (shape.bitsStored <= 12)
-    return EncodeWith<DataTransformerEncoderJpegTemplate<ZDEncoderJpeg12>>(frame, output, lossless);
-  if (shape.bitsStored <= 16)
-    return EncodeWith<DataTransformerEncoderJpegTemplate<ZDEncoderJpeg16>>(frame, output, lossless);
-  return false;
+    result = EncodeWith<DataTransformerEncoderJpeg8>(frame, output, lossless);
+  else if (shape.bitsStored <= 12)
+    result =
+        EncodeWith<DataTransformerEncoderJpegTemplate<ZDEncoderJpeg12>>(frame, output, lossless);
+  else if (shape.bitsStored <= 16)
+    result =
+        EncodeWith<DataTransformerEncoderJpegTemplate<ZDEncoderJpeg16>>(frame, output, lossless);
+  SetJpegMode(previousMode);
+  return result;
 }
 
 bool DataTransformerEncoderJpeg2000::Encode(const FrameDataType& frame, PointerDataType& output) {

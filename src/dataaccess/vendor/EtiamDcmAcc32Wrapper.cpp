@@ -30,10 +30,6 @@ EtiamDcmAcc32Wrapper::Availability EtiamDcmAcc32Wrapper::SetAvailability(
   return State().exchange(availability);
 }
 
-EtiamDcmAcc32Wrapper::Availability EtiamDcmAcc32Wrapper::GetAvailability() {
-  return State().load();
-}
-
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule
 }  // namespace DataModule

@@ -26,7 +26,6 @@ class EtiamDcmAcc32Wrapper {
 
   // For tests; the previous state is returned.
   static Availability SetAvailability(Availability availability);
-  static Availability GetAvailability();
 };
 
 }  // namespace DicomCodecModule

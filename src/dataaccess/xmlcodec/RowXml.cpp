@@ -678,19 +678,19 @@ bool ReadTransferEntryXml(IXmlElement* entry, TransferDataSet& dataSet, Transfer
        child = entry->IterateChildren(child)) {
     bool ok = true;
     switch (XmlTagFromName(child->GetName())) {
-      case XmlTag::Patient: ok = ReadPatientXml(child, *patient); break;
-      case XmlTag::Study: ok = ReadStudyXml(child, *study); break;
-      case XmlTag::Series: ok = ReadSeriesXml(child, *series); break;
-      case XmlTag::Equipment: ok = ReadEquipmentXml(child, *equipment); break;
+      case XmlTag::Patient: ok = ReadRowXml(child, patient); break;
+      case XmlTag::Study: ok = ReadRowXml(child, study); break;
+      case XmlTag::Series: ok = ReadRowXml(child, series); break;
+      case XmlTag::Equipment: ok = ReadRowXml(child, equipment); break;
       case XmlTag::Instances: ok = ReadInstancesXml(child, dataSet, instances, firstOnly); break;
-      case XmlTag::Transfer: ok = ReadTransferXml(child, *transfer); break;
+      case XmlTag::Transfer: ok = ReadRowXml(child, transfer); break;
       case XmlTag::DicomServer:
         ok = destination->GetDestinationType() == DestinationType::DicomServer &&
-             ReadDestinationXml(child, destination);
+             ReadRowXml(child, destination);
         break;
       case XmlTag::FileRepository:
         ok = destination->GetDestinationType() == DestinationType::FileRepository &&
-             ReadDestinationXml(child, destination);
+             ReadRowXml(child, destination);
         break;
       default: break;
     }

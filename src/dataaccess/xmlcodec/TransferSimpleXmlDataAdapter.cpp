@@ -40,10 +40,6 @@ StringDataType& TransferFilePath(TransferDataRow& transfer) {
   return transfer.spareText;
 }
 
-const StringDataType& TransferFilePath(const TransferDataRow& transfer) {
-  return transfer.spareText;
-}
-
 TransferSimpleXmlDataConnection::TransferSimpleXmlDataConnection(const std::string& path)
     : DestinationListXmlDataConnection(kTransferRequestFile, path) {}
 

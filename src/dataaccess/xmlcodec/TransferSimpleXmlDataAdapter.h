@@ -23,7 +23,6 @@ namespace XmlServicesModule {
 // The request file a transfer row is kept in: unset until the row is read from a file or the
 // caller names one for a new request.
 StringDataType& TransferFilePath(TransferDataRow& transfer);
-const StringDataType& TransferFilePath(const TransferDataRow& transfer);
 
 // Read: the file exists (code 77). Write: its folder exists (77) and can be written (78). An
 // empty path is code 76.

@@ -135,7 +135,7 @@ bool DCMWriter::FillAttributes(const DicomExportRequest& request) {
   target.GetStudyRow()->CopyFrom(*m_source->GetStudyRow());
   if (target.GetStudyRow()->studyInstanceUID.GetValue().empty())
     target.GetStudyRow()->studyInstanceUID = generatedStudy;
-  target.GetEquipmentRow()->EquipmentDataRow::CopyFrom(*m_source->GetEquipmentRow());
+  CopyEquipmentRowValues(*m_source->GetEquipmentRow(), *target.GetEquipmentRow());
 
   // 5. Series: new UID, the source's frame of reference (a new one when it has none).
   std::string frameOfReference = FrameOfReferenceOf(m_source->GetSeriesRow());
