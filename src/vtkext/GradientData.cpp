@@ -111,15 +111,19 @@ AutoRef<VtkGradientData> GetOrCreateGradientData(const ZDVolumeMemory& volume) {
   return AutoRef<VtkGradientData>(data, false);
 }
 
-void ReleaseGradientData(const void* voxels, const int /*dimensions*/[3]) {
-  if (VtkGradientData* data = GetGradientData(voxels)) {
+void ReleaseGradientData(const ZDVolumeMemory& volume) {
+  if (VtkGradientData* data = GetGradientData(volume)) {
     AutoRef<VtkGradientData> owner(data, true);  // deleting releases the entry and slices
   }
 }
 
-void ReleaseGradientData(const ZDVolumeMemory& volume) {
-  const int dims[3] = {volume.width, volume.height, volume.depth};
-  ReleaseGradientData(volume.voxels, dims);
+void ReleaseGradientData(const void* voxels, const int dimensions[3]) {
+  if (!voxels || !dimensions) return;
+  // A view of the voxels that leaves them to their owner.
+  ZDVolumeMemory view;
+  view.Attach(static_cast<uint8_t*>(const_cast<void*>(voxels)),
+              {dimensions[0], dimensions[1], dimensions[2]}, 2, 16, false);
+  ReleaseGradientData(view);
 }
 
 uint16_t EncodeGradientDirection(const float n[3]) {
@@ -206,10 +210,15 @@ bool ComputeGradientDirections(const uint16_t* voxels, const int dimensions[3], 
 VtkVolumeFilter::VtkVolumeFilter() : m_manager(GetMemoryManager()) {}
 
 bool VtkVolumeGradientDir::Execute(ZDVolumeMemory& volume, FilterProgress* progress) {
+  // Only unsigned 16-bit voxels in rows without padding, the layout the ray caster takes the
+  // gradients for: data registered for anything else would be read wrongly, or never.
+  if (volume.GetStorageBits() != 16 || !volume.isUnsigned || volume.stride != volume.width * 2)
+    return true;
   AutoRef<VtkGradientData> data = GetOrCreateGradientData(volume);
-  if (!data.get() || volume.stride != volume.width * 2) return true;
-  ComputeGradientDirections(data.get()->Voxels, data.get()->Dimensions, 0.0, 4095.0,
-                            data.get()->NormalSlices, data.get()->MagnitudeSlices, progress);
+  if (!data.get()) return true;
+  if (!ComputeGradientDirections(data.get()->Voxels, data.get()->Dimensions, 0.0, 4095.0,
+                                 data.get()->NormalSlices, data.get()->MagnitudeSlices, progress))
+    ReleaseGradientData(volume);  // stopped: half-computed gradients are not left registered
   return true;
 }
 
