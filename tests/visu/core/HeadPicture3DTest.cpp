@@ -65,6 +65,18 @@ CVisuVolume* LoadHeadVolume() {
   return volume;
 }
 
+// The 3D view of the loaded head, once its 3D image is built, without its cut planes; null when
+// the layout cannot be opened.
+CPipeline3D* OpenHeadView(CVisuVolume* volume, COffscreenViewWindow& host,
+                          std::unique_ptr<CVisuLayout>& layout) {
+  static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
+  RunPendingVisuTasks(true);
+  layout = pltest::OpenLayout(volume, host, kHeadPictureLayout);
+  auto* view = layout ? dynamic_cast<CPipeline3D*>(layout->GetViews().front()) : nullptr;
+  if (view) view->SetPlanesVisibility(false);
+  return view;
+}
+
 // Summed brightness of the picture outside the orientation cube's corner.
 double HeadBrightness(const pltest::Pixels& pixels) {
   double sum = 0;
@@ -88,14 +100,10 @@ TEST(HeadPicture3D, ShadedHeadAtRestKeepsItsBrightness) {
   StillQualityFlags = 128;
   InteractiveQualityFlags = 136;
   VolumeRenderingFlags = 18;
-  static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
-  RunPendingVisuTasks(true);
   COffscreenViewWindow host(200, 200);
-  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, kHeadPictureLayout);
-  ASSERT_NE(layout, nullptr);
-  auto* view = dynamic_cast<CPipeline3D*>(layout->GetViews().front());
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline3D* view = OpenHeadView(volume, host, layout);
   ASSERT_NE(view, nullptr);
-  view->SetPlanesVisibility(false);
 
   double brightness[2] = {0, 0};
   for (int shaded : {1, 0}) {
@@ -150,14 +158,10 @@ TEST(HeadPicture3D, RayCastLevelTakesTheBuildsGradientsAndReportsProgress) {
       ResetVisuExtensionsParameters(parameters);
       GTEST_SKIP() << "the example head CT is not installed";
     }
-    static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
-    RunPendingVisuTasks(true);
     COffscreenViewWindow host(160, 160);
-    std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, kHeadPictureLayout);
-    ASSERT_NE(layout, nullptr);
-    auto* view = dynamic_cast<CPipeline3D*>(layout->GetViews().front());
+    std::unique_ptr<CVisuLayout> layout;
+    CPipeline3D* view = OpenHeadView(volume, host, layout);
     ASSERT_NE(view, nullptr);
-    view->SetPlanesVisibility(false);
     view->UpdateVolumeRendering(false);
     ASSERT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 1);
     auto* strategy =
