@@ -185,6 +185,8 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
   ASSERT_TRUE(StartCatalogue(std::string())) << m_catalogue->GetLibraryProblem();
   ASSERT_TRUE(OpenFresh("fresh-0"));
   ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 30));
+  // The 3D view shows the head once its 3D image is built on the worker thread.
+  ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 120));
   guitest::Sleep(1.0);
   Shot("fresh-1-four-views");
 
