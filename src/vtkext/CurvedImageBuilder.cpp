@@ -216,86 +216,94 @@ void SampleThin(const T* voxels, T* out, int nx, int ny, int nz, int columns,
   });
 }
 
+// The plain thick mean of nearest samples. They are whole voxels and their sums are exact
+// whatever the order: a slice's samples are read in the order of their voxels, one sweep
+// through the slice that the processor's prefetching follows, each added to its column's sum.
+template <class T>
+void SweepNearest(const T* voxels, T* out, int n, int64_t sliceVoxels, int nz, int columns,
+                  const ColumnPlaces& places, T minimum) {
+  // Ordered by cache line of 32 voxels (a counting sort), which is all the sweep needs.
+  const size_t total = places.places.size();
+  const size_t lines = static_cast<size_t>(sliceVoxels / 32 + 1);
+  std::vector<int32_t> start(lines + 1, 0);
+  for (const SamplePlace& place : places.places) ++start[static_cast<size_t>(place.offset / 32) + 1];
+  for (size_t l = 0; l < lines; ++l) start[l + 1] += start[l];
+  std::vector<int32_t> offsets(total), owners(total);
+  for (int i = 0; i < n; ++i) {
+    for (int k = places.first[i]; k < places.first[i + 1]; ++k) {
+      const int64_t offset = places.places[k].offset;
+      const int32_t at = start[static_cast<size_t>(offset / 32)]++;
+      offsets[at] = static_cast<int32_t>(offset);
+      owners[at] = i;
+    }
+  }
+  // Eight slices a sweep: the sample list is read once for the eight, and the eight sums of
+  // a sample (side by side in memory) do not wait on each other.
+  // The sums of 16-bit voxels fit 32 bits up to 32767 samples a column: half the memory of
+  // the eight sums a column, which then stay in the first-level cache.
+  constexpr int kGroup = 8;
+  int most = 0;
+  for (int i = 0; i < n; ++i) most = std::max(most, places.first[i + 1] - places.first[i]);
+  auto sweep = [&](auto zero) {
+    using Sum = decltype(zero);
+    const int groups = (nz + kGroup - 1) / kGroup;
+    ForEachSlice(groups, static_cast<int64_t>(total) * kGroup, [&](int g) {
+      const int z0 = g * kGroup;
+      const int slices = std::min(kGroup, nz - z0);
+      thread_local std::vector<Sum> sums;
+      sums.assign(kGroup * static_cast<size_t>(n), 0);
+      Sum* acc = sums.data();
+      const int32_t* offset = offsets.data();
+      const int32_t* owner = owners.data();
+      const T* first = voxels + z0 * sliceVoxels;
+      if (slices == kGroup) {
+        constexpr size_t kAhead = 48;
+        for (size_t k = 0; k < total; ++k) {
+          if ((k & 3) == 0 && k + kAhead < total) {
+            const T* ahead = first + offset[k + kAhead];
+            for (int z = 0; z < kGroup; ++z) __builtin_prefetch(ahead + z * sliceVoxels);
+          }
+          const T* voxel = first + offset[k];
+          Sum* a = acc + static_cast<size_t>(owner[k]) * kGroup;
+          for (int z = 0; z < kGroup; ++z) a[z] += voxel[z * sliceVoxels];
+        }
+      } else {
+        for (size_t k = 0; k < total; ++k) {
+          const T* voxel = first + offset[k];
+          Sum* a = acc + static_cast<size_t>(owner[k]) * kGroup;
+          for (int z = 0; z < slices; ++z) a[z] += voxel[z * sliceVoxels];
+        }
+      }
+      for (int z = 0; z < slices; ++z) {
+        T* row = out + static_cast<int64_t>(z0 + z) * columns;
+        for (int i = 0; i < n; ++i) {
+          const int count = places.first[i + 1] - places.first[i];
+          row[i] =
+              count == 0
+                  ? minimum
+                  : static_cast<T>(std::trunc(
+                        static_cast<double>(acc[static_cast<size_t>(i) * kGroup + z]) / count));
+        }
+      }
+    });
+  };
+  if (sizeof(T) <= 2 && most < 32768)
+    sweep(int32_t{0});
+  else
+    sweep(int64_t{0});
+}
+
 // The plain thick mean: every sample inside the slice weighs 1. The samples are whole numbers,
 // so their sum is kept exactly in an integer and divided once as the weighted form does.
 template <class T, bool Bilinear>
 void AverageThickPlain(const T* voxels, T* out, int nx, int64_t sliceVoxels, int nz, int columns,
                        const ColumnPlaces& places, T minimum) {
   const int n = static_cast<int>(places.first.size()) - 1;
-  if (!Bilinear && sliceVoxels <= std::numeric_limits<int32_t>::max()) {
-    // Nearest samples are whole voxels and their sums are exact whatever the order: a slice's
-    // samples are read in the order of their voxels, one sweep through the slice that the
-    // processor's prefetching follows, each added to its column's sum.
-    // Ordered by cache line of 32 voxels (a counting sort), which is all the sweep needs.
-    const size_t total = places.places.size();
-    const size_t lines = static_cast<size_t>(sliceVoxels / 32 + 1);
-    std::vector<int32_t> start(lines + 1, 0);
-    for (const SamplePlace& place : places.places) ++start[static_cast<size_t>(place.offset / 32) + 1];
-    for (size_t l = 0; l < lines; ++l) start[l + 1] += start[l];
-    std::vector<int32_t> offsets(total), owners(total);
-    for (int i = 0; i < n; ++i) {
-      for (int k = places.first[i]; k < places.first[i + 1]; ++k) {
-        const int64_t offset = places.places[k].offset;
-        const int32_t at = start[static_cast<size_t>(offset / 32)]++;
-        offsets[at] = static_cast<int32_t>(offset);
-        owners[at] = i;
-      }
+  if constexpr (!Bilinear) {
+    if (sliceVoxels <= std::numeric_limits<int32_t>::max()) {
+      SweepNearest(voxels, out, n, sliceVoxels, nz, columns, places, minimum);
+      return;
     }
-    // Eight slices a sweep: the sample list is read once for the eight, and the eight sums of
-    // a sample (side by side in memory) do not wait on each other.
-    // The sums of 16-bit voxels fit 32 bits up to 32767 samples a column: half the memory of
-    // the eight sums a column, which then stay in the first-level cache.
-    constexpr int kGroup = 8;
-    int most = 0;
-    for (int i = 0; i < n; ++i) most = std::max(most, places.first[i + 1] - places.first[i]);
-    auto sweep = [&](auto zero) {
-      using Sum = decltype(zero);
-      const int groups = (nz + kGroup - 1) / kGroup;
-      ForEachSlice(groups, static_cast<int64_t>(total) * kGroup, [&](int g) {
-        const int z0 = g * kGroup;
-        const int slices = std::min(kGroup, nz - z0);
-        thread_local std::vector<Sum> sums;
-        sums.assign(kGroup * static_cast<size_t>(n), 0);
-        Sum* acc = sums.data();
-        const int32_t* offset = offsets.data();
-        const int32_t* owner = owners.data();
-        const T* first = voxels + z0 * sliceVoxels;
-        if (slices == kGroup) {
-          constexpr size_t kAhead = 48;
-          for (size_t k = 0; k < total; ++k) {
-            if ((k & 3) == 0 && k + kAhead < total) {
-              const T* ahead = first + offset[k + kAhead];
-              for (int z = 0; z < kGroup; ++z) __builtin_prefetch(ahead + z * sliceVoxels);
-            }
-            const T* voxel = first + offset[k];
-            Sum* a = acc + static_cast<size_t>(owner[k]) * kGroup;
-            for (int z = 0; z < kGroup; ++z) a[z] += voxel[z * sliceVoxels];
-          }
-        } else {
-          for (size_t k = 0; k < total; ++k) {
-            const T* voxel = first + offset[k];
-            Sum* a = acc + static_cast<size_t>(owner[k]) * kGroup;
-            for (int z = 0; z < slices; ++z) a[z] += voxel[z * sliceVoxels];
-          }
-        }
-        for (int z = 0; z < slices; ++z) {
-          T* row = out + static_cast<int64_t>(z0 + z) * columns;
-          for (int i = 0; i < n; ++i) {
-            const int count = places.first[i + 1] - places.first[i];
-            row[i] =
-                count == 0
-                    ? minimum
-                    : static_cast<T>(std::trunc(
-                          static_cast<double>(acc[static_cast<size_t>(i) * kGroup + z]) / count));
-          }
-        }
-      });
-    };
-    if (sizeof(T) <= 2 && most < 32768)
-      sweep(int32_t{0});
-    else
-      sweep(int64_t{0});
-    return;
   }
   ForEachSlice(nz, static_cast<int64_t>(places.places.size()), [&](int z) {
     const T* slice = voxels + z * sliceVoxels;
@@ -761,8 +769,5 @@ void ClearCurvedImageCaches() {
   state.surfaceReferenceShape = 0;
   state.registered = false;
 }
-
-int CurvedImageCacheSize() { return static_cast<int>(State().images.size()); }
-int PanoramicSurfaceCacheSize() { return static_cast<int>(State().surfaces.size()); }
 
 }  // namespace VtkExtensionsAPI

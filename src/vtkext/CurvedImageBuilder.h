@@ -67,8 +67,5 @@ float VertexRemovalCost(const Geometry::Point& prev, const Geometry::Point& cur,
 
 // Empties both caches (registered as an exit callback of the extensions on first use).
 void ClearCurvedImageCaches();
-// Number of images / surfaces held (for tests and diagnostics).
-int CurvedImageCacheSize();
-int PanoramicSurfaceCacheSize();
 
 }  // namespace VtkExtensionsAPI

@@ -9,10 +9,6 @@
 namespace VtkExtensionsAPI {
 namespace {
 
-// The integer weights of a sample sum to at least 32755 of 32768, so its value may fall up to
-// 14 indices below the lowest corner: the transparency test covers that much below a block.
-constexpr unsigned int kLowMargin = 16;
-
 int BlockCount(int dim) { return dim >= 1 ? ((dim - 1) >> EmptySpaceMap::kBlockShift) + 1 : 0; }
 
 }  // namespace
@@ -175,13 +171,6 @@ void EmptySpaceMap::ComputeDistances() {
   };
   pass(-1);
   pass(1);
-}
-
-void EmptySpaceMap::Range(int bx, int by, int bz, unsigned int* low, unsigned int* high) const {
-  const size_t i = static_cast<size_t>(bx) + static_cast<size_t>(by) * m_blocks[0] +
-                   static_cast<size_t>(bz) * m_blocks[0] * m_blocks[1];
-  *low = m_low[i];
-  *high = m_high[i];
 }
 
 }  // namespace VtkExtensionsAPI

@@ -33,6 +33,9 @@ class EmptySpaceMap {
   // Block b along an axis holds the cells whose lower corner lies in 4b .. 4b + 3, and so the
   // voxels 4b .. 4b + 4: the trilinear value of any sample in it lies within the block's range.
   static constexpr int kBlockShift = 2;
+  // The integer weights of a sample sum to at least 32755 of 32768, so its value may fall up to
+  // 14 indices below the lowest corner: the transparency test covers that much below a block.
+  static constexpr unsigned int kLowMargin = 16;
 
   // Rebuilds the index ranges when the voxels, their dimensions, the mapping or the stamp (the
   // input's modification time) changed; the work is split over the given number of threads.
@@ -56,8 +59,6 @@ class EmptySpaceMap {
   const uint8_t* Flags() const { return m_empty.data(); }
   int BlocksX() const { return m_blocks[0]; }
   int64_t BlocksXY() const { return static_cast<int64_t>(m_blocks[0]) * m_blocks[1]; }
-  // The index range of block (bx, by, bz), for tests.
-  void Range(int bx, int by, int bz, unsigned int* low, unsigned int* high) const;
 
  private:
   void ComputeDistances();

@@ -62,8 +62,6 @@ void RunExitCallbacks() {
   }
 }
 
-int ExitCallbackCount() { return static_cast<int>(ExitCallbacks().size()); }
-
 void SetVtkExtensionsLightCount(int count) { g_lightCount = std::clamp(count, 1, 7); }
 int GetVtkExtensionsLightCount() { return g_lightCount; }
 void RecordVtkExtensionsLightCount(int count) { g_lightCount = std::clamp(count, 0, 10); }

@@ -43,7 +43,6 @@ void RegisterExitCallback(ExitCallback callback);
 // Runs every callback in registration order (one that throws does not stop the others), then
 // empties the list.
 void RunExitCallbacks();
-int ExitCallbackCount();
 
 // Clamped to 1..7.
 void SetVtkExtensionsLightCount(int count);

@@ -1,12 +1,14 @@
 #include "vtkext/GradientData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
 
 #include "vtkext/MemoryManager.h"
 #include "vtkext/SharedRegistries.h"
+#include "vtkext/Threader.h"
 
 namespace VtkExtensionsAPI {
 
@@ -111,15 +113,19 @@ AutoRef<VtkGradientData> GetOrCreateGradientData(const ZDVolumeMemory& volume) {
   return AutoRef<VtkGradientData>(data, false);
 }
 
-void ReleaseGradientData(const void* voxels, const int /*dimensions*/[3]) {
-  if (VtkGradientData* data = GetGradientData(voxels)) {
+void ReleaseGradientData(const ZDVolumeMemory& volume) {
+  if (VtkGradientData* data = GetGradientData(volume)) {
     AutoRef<VtkGradientData> owner(data, true);  // deleting releases the entry and slices
   }
 }
 
-void ReleaseGradientData(const ZDVolumeMemory& volume) {
-  const int dims[3] = {volume.width, volume.height, volume.depth};
-  ReleaseGradientData(volume.voxels, dims);
+void ReleaseGradientData(const void* voxels, const int dimensions[3]) {
+  if (!voxels || !dimensions) return;
+  // A view of the voxels that leaves them to their owner.
+  ZDVolumeMemory view;
+  view.Attach(static_cast<uint8_t*>(const_cast<void*>(voxels)),
+              {dimensions[0], dimensions[1], dimensions[2]}, 2, 16, false);
+  ReleaseGradientData(view);
 }
 
 uint16_t EncodeGradientDirection(const float n[3]) {
@@ -185,31 +191,44 @@ bool ComputeGradientDirections(const uint16_t* voxels, const int dimensions[3], 
   // A flat range has no gradient to speak of: magnitudes stay 0.
   const float scale = high > low ? static_cast<float>(255.0 / ((high - low) * 0.25)) : 0.f;
   const int depth = dimensions[2];
-  const int workers = std::max(1, std::min<int>(std::thread::hardware_concurrency(), 16));
-  for (int z0 = 0; z0 < depth; z0 += workers) {
-    const int z1 = std::min(depth, z0 + workers);
-    std::vector<std::thread> threads;
-    for (int z = z0 + 1; z < z1; ++z)
-      threads.emplace_back(GradientSlice, voxels, dimensions, z, scale, normals[z], magnitudes[z]);
-    GradientSlice(voxels, dimensions, z0, scale, normals[z0], magnitudes[z0]);
-    for (auto& thread : threads) thread.join();
-    if (progress) {
-      double fraction = depth > 1 ? static_cast<double>(z1 - 1) / (depth - 1) : 1.0;
-      bool stop = false;
-      progress->Notify(&fraction, &stop);
-      if (stop) return false;
+  if (depth <= 0) return true;
+  // Slices are independent: the kept render threads take them one at a time, so that a thread
+  // the system holds back delays no other. The calling thread reports the slices done and asks
+  // whether to go on.
+  std::atomic<int> next{0}, done{0};
+  std::atomic<bool> stop{false};
+  const int threads = std::max(1, std::min(static_cast<int>(std::thread::hardware_concurrency()),
+                                           std::min(depth, 16)));
+  RenderThreadPool::Instance().RunShared(threads, [&](int index, int) {
+    for (;;) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      const int z = next.fetch_add(1, std::memory_order_relaxed);
+      if (z >= depth) return;
+      GradientSlice(voxels, dimensions, z, scale, normals[z], magnitudes[z]);
+      const int finished = done.fetch_add(1, std::memory_order_acq_rel) + 1;
+      if (index == 0 && progress) {
+        double fraction = depth > 1 ? static_cast<double>(finished - 1) / (depth - 1) : 1.0;
+        bool cancel = false;
+        progress->Notify(&fraction, &cancel);
+        if (cancel) stop.store(true, std::memory_order_relaxed);
+      }
     }
-  }
-  return true;
+  });
+  return !stop.load();
 }
 
 VtkVolumeFilter::VtkVolumeFilter() : m_manager(GetMemoryManager()) {}
 
 bool VtkVolumeGradientDir::Execute(ZDVolumeMemory& volume, FilterProgress* progress) {
+  // Only unsigned 16-bit voxels in rows without padding, the layout the ray caster takes the
+  // gradients for: data registered for anything else would be read wrongly, or never.
+  if (volume.GetStorageBits() != 16 || !volume.isUnsigned || volume.stride != volume.width * 2)
+    return true;
   AutoRef<VtkGradientData> data = GetOrCreateGradientData(volume);
-  if (!data.get() || volume.stride != volume.width * 2) return true;
-  ComputeGradientDirections(data.get()->Voxels, data.get()->Dimensions, 0.0, 4095.0,
-                            data.get()->NormalSlices, data.get()->MagnitudeSlices, progress);
+  if (!data.get()) return true;
+  if (!ComputeGradientDirections(data.get()->Voxels, data.get()->Dimensions, 0.0, 4095.0,
+                                 data.get()->NormalSlices, data.get()->MagnitudeSlices, progress))
+    ReleaseGradientData(volume);  // stopped: half-computed gradients are not left registered
   return true;
 }
 

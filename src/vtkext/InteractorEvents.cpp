@@ -48,13 +48,6 @@ int ViewEventNumber(const std::string& name) {
   return name == "UserEvent" ? 1000 : 0;
 }
 
-unsigned long ToolkitEventId(int number) {
-  if (number == 18) return vtkCommand::LeftButtonDoubleClickEvent;
-  if (number == 19) return vtkCommand::RightButtonDoubleClickEvent;
-  if (number == 1000) return vtkCommand::UserEvent;
-  return vtkCommand::GetEventIdFromString(ViewEventName(number));
-}
-
 void RaiseDoubleClick(vtkRenderWindowInteractor* interactor, bool left, int x, int yFromTop,
                       bool control, bool shift, bool alt) {
   if (!interactor || !interactor->GetEnabled()) return;

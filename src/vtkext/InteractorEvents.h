@@ -1,8 +1,8 @@
 // Double clicks and the interaction event numbering of the views. The toolkit's own
 // LeftButtonDoubleClickEvent and RightButtonDoubleClickEvent are raised for double clicks; the
 // numbered event list of the views (double presses at 18 and 19, every later event two higher
-// than the toolkit's old list) is kept as a table for conversions and translated to the
-// toolkit's event ids by name. Nothing stores event numbers.
+// than the toolkit's old list) is kept as a table for conversions between numbers and names.
+// Nothing stores event numbers: events are used by name.
 #pragma once
 
 #include <string>
@@ -15,9 +15,6 @@ namespace VtkExtensionsAPI {
 const char* ViewEventName(int number);
 // Number of a view event name: its position in the list, 1000 for "UserEvent", else 0.
 int ViewEventNumber(const std::string& name);
-// The toolkit's event id for a view event number (the double presses are the toolkit's double
-// click events); vtkCommand::NoEvent when the toolkit has no such event.
-unsigned long ToolkitEventId(int number);
 
 // Raises the double-click event of the left (or right) button on the interactor: nothing while
 // it is disabled; otherwise the event position becomes (x, height - y - 1) with y counted from

@@ -1,6 +1,5 @@
 #include "vtkext/MemoryManager.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -10,24 +9,20 @@
 namespace VtkExtensionsAPI {
 namespace {
 
-std::atomic<int> g_liveManagers{0};
 std::mutex g_instanceMutex;
 MemoryManager* g_instance = nullptr;
 constexpr size_t kAlignment = 16;
 
 }  // namespace
 
-MemoryManager::MemoryManager() { ++g_liveManagers; }
+MemoryManager::MemoryManager() = default;
 
 MemoryManager::~MemoryManager() {
-  --g_liveManagers;
   FreeAll();
   if (TotalAllocated() != 0) {
     ZDDebuggerString(__FILE__, __LINE__, "MemoryManager")("Internal Error - Memory Leak Detected");
   }
 }
-
-int MemoryManager::LiveManagers() { return g_liveManagers; }
 
 void* MemoryManager::Allocate(size_t size) {
   if (size == 0) return nullptr;

@@ -23,7 +23,6 @@ class MemoryManager {
   void Free(void* block);
   void FreeAll();
   size_t TotalAllocated() const;
-  static int LiveManagers();
 
  private:
   mutable std::mutex m_mutex;

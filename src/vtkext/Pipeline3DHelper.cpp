@@ -350,16 +350,15 @@ class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
 
 vtkStandardNewMacro(TextureVolumeMapper);
 
-// Lives until the process ends: generators still requested then are reclaimed with it.
-std::map<double, CTextureMapperGenerator*>& Generators() {
+}  // namespace
+
+std::map<double, CTextureMapperGenerator*>& CTextureMapperGenerator::Table() {
   static auto* generators = new std::map<double, CTextureMapperGenerator*>();
   return *generators;
 }
 
-}  // namespace
-
 CTextureMapperGenerator* CTextureMapperGenerator::GetTextureMapperGenerator(double factor) {
-  auto& generators = Generators();
+  auto& generators = Table();
   auto found = generators.find(factor);
   CTextureMapperGenerator* generator = nullptr;
   if (found != generators.end()) {
@@ -378,14 +377,8 @@ CTextureMapperGenerator* CTextureMapperGenerator::GetTextureMapperGenerator(doub
   return generator;
 }
 
-CTextureMapperGenerator* CTextureMapperGenerator::Find(double factor) {
-  auto& generators = Generators();
-  auto found = generators.find(factor);
-  return found == generators.end() ? nullptr : found->second;
-}
-
 void CTextureMapperGenerator::ReleaseAllGenerators() {
-  auto& generators = Generators();
+  auto& generators = Table();
   for (auto it = generators.begin(); it != generators.end();) {
     CTextureMapperGenerator* generator = it->second;
     if (generator->m_tableReference) {
@@ -432,6 +425,9 @@ vtkVolumeMapper* CTextureMapperGenerator::PrepareMapper(vtkImageData* image,
       return nullptr;
   }
   if (!m_mapper) {
+    // The mapper in the texture mapper's place takes the light set file's ambient colour and
+    // texel budget, read again for every new mapper.
+    ReadProgramVisualizationLights();
     vtkGPUVolumeRayCastMapper* mapper = TextureVolumeMapper::New();
     if (!mapper) return nullptr;
     mapper->SetAutoAdjustSampleDistances(1);
@@ -458,7 +454,7 @@ vtkVolumeMapper* CTextureMapperGenerator::PrepareMapper(vtkImageData* image,
 
 void CTextureMapperGenerator::Release() {
   if (--m_references > 0) return;
-  auto& generators = Generators();
+  auto& generators = Table();
   auto found = generators.find(m_factor);
   if (found != generators.end() && found->second == this) generators.erase(found);
   ReleaseClippingPlanes();
@@ -471,11 +467,6 @@ void CTextureMapperGenerator::ReleaseClippingPlanes() {
     RemoveClippingPlane(plane);
     if (!m_mapper) m_planes.erase(plane);
   }
-}
-
-int CTextureMapperGenerator::ClippingPlaneCount(vtkPlane* plane) const {
-  auto found = m_planes.find(plane);
-  return found == m_planes.end() ? 0 : found->second;
 }
 
 void CTextureMapperGenerator::AddClippingPlane(vtkPlane* plane) {

@@ -137,8 +137,6 @@ class CTextureMapperGenerator {
   static CTextureMapperGenerator* GetTextureMapperGenerator(double factor);
   // Drops the table's reference of every generator; those no longer requested are destroyed.
   static void ReleaseAllGenerators();
-  // The generator of `factor` in the table, or null; no reference is taken.
-  static CTextureMapperGenerator* Find(double factor);
 
   // The mapper for the image (resampled by the factor when it is not 1), or null for a null
   // image or scalars the GPU caster cannot take. The mapper stays owned by the generator.
@@ -154,10 +152,12 @@ class CTextureMapperGenerator {
   bool IsReady() const { return m_ready; }
   double GetFactor() const { return m_factor; }
   int ReferenceCount() const { return m_references; }
-  // Registrations of `plane` (0 when it is not clipping).
-  int ClippingPlaneCount(vtkPlane* plane) const;
 
  private:
+  friend struct CTextureMapperGeneratorProbe;  // the tests' look into the table and the planes
+  // The table (lives until the process ends: generators still requested then are reclaimed
+  // with it).
+  static std::map<double, CTextureMapperGenerator*>& Table();
   explicit CTextureMapperGenerator(double factor) : m_factor(factor) {}
   ~CTextureMapperGenerator();
   void ReleaseClippingPlanes();

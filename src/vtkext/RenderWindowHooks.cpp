@@ -29,7 +29,6 @@ class VtkExtensionsRenderEvent : public vtkCommand {
 
 void SetRegisterRenderWindowHook(RenderWindowHook hook) { g_register = hook; }
 void SetUnregisterRenderWindowHook(RenderWindowHook hook) { g_unregister = hook; }
-RenderWindowHook GetRegisterRenderWindowHook() { return g_register; }
 RenderWindowHook GetUnregisterRenderWindowHook() { return g_unregister; }
 
 vtkCommand* NewRenderEvent() { return VtkExtensionsRenderEvent::New(); }

@@ -11,7 +11,6 @@ typedef void (*RenderWindowHook)(vtkRenderWindow* window);
 
 void SetRegisterRenderWindowHook(RenderWindowHook hook);
 void SetUnregisterRenderWindowHook(RenderWindowHook hook);
-RenderWindowHook GetRegisterRenderWindowHook();
 RenderWindowHook GetUnregisterRenderWindowHook();
 
 // The command observing a ray-cast mapper's render start: hands the mapper's render window to

@@ -167,10 +167,4 @@ void RenderWindowsMapperSingleton::RemoveWindowObservers(vtkRenderWindow* window
   WindowObservers.erase(found);
 }
 
-int RenderWindowsMapperSingleton::ObserverCount(vtkRenderWindow* window) {
-  std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
-  auto found = WindowObservers.find(window);
-  return found == WindowObservers.end() ? 0 : static_cast<int>(found->second.size());
-}
-
 }  // namespace VtkExtensionsAPI

@@ -45,16 +45,12 @@ class RenderWindowsMapperSingleton : public RenderWindowsMapper, public ILocker 
   void MarkViewForUpdate(uintptr_t id);
   void AddWindowObserver(vtkRenderWindow* window, unsigned long eventId);
   void RemoveWindowObservers(vtkRenderWindow* window);
-  int ObserverCount(vtkRenderWindow* window);
 
   std::map<vtkRenderWindow*, std::map<unsigned long, unsigned long>> WindowObservers;
 
  private:
   friend void ReleaseRenderWindowRegistry();
 
-// Drops the cached ray-cast image of the window: the helper that last drew into it is marked,
-// so that its next render casts again. Nothing for a window no ray caster drew into.
-void ClearRenderWindowRayCastCache(vtkRenderWindow* window);
   RenderWindowsMapperSingleton();
   ~RenderWindowsMapperSingleton() override = default;
 };

@@ -64,10 +64,6 @@ RenderThreadPool::~RenderThreadPool() {
   for (std::thread& worker : m_workers) worker.join();
 }
 
-int RenderThreadPool::WorkerCount() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return static_cast<int>(m_workers.size());
-}
 
 void RenderThreadPool::Work(int index) {
   unsigned long seen = 0;

@@ -53,8 +53,6 @@ class RenderThreadPool {
   // returned; a worker that has not begun by then skips the job. A worker the system holds back
   // then costs the frame nothing.
   void RunShared(int count, const std::function<void(int index, int count)>& job);
-  // Workers started so far (they are started on first need and kept).
-  int WorkerCount();
 
   RenderThreadPool() = default;
   ~RenderThreadPool();

@@ -299,15 +299,15 @@ void CastTiledRaysTyped(vtkFixedPointVolumeRayCastMapperEx* mapper, const T* vox
   }
 }
 
-// True when the tiled loop ran; false when the toolkit's compositing must do the work.
-bool GenerateTiled(int threadID, int threadCount, vtkVolume* vol,
-                   vtkFixedPointVolumeRayCastMapper* base, bool shade, bool gradientOpacity) {
-  auto* mapper = vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(base);
+}  // namespace
+
+bool CastTiledRays(vtkFixedPointVolumeRayCastMapperEx* mapper, int threadID, int threadCount,
+                   bool shade, bool gradientOpacity) {
   if (!mapper) return false;
   if (!mapper->CastsThisFrame()) return true;  // the previous image is shown again
   vtkDataArray* scalars = mapper->GetCurrentScalars();
-  if (!scalars || scalars->GetNumberOfComponents() != 1 ||
-      mapper->ShouldUseNearestNeighborInterpolation(vol))
+  if (!scalars || scalars->GetNumberOfComponents() != 1 || !mapper->GetVolume() ||
+      mapper->ShouldUseNearestNeighborInterpolation(mapper->GetVolume()))
     return false;
   const int type = scalars->GetDataType();
   if (type != VTK_UNSIGNED_SHORT && type != VTK_SHORT) return false;
@@ -349,20 +349,14 @@ bool GenerateTiled(int threadID, int threadCount, vtkVolume* vol,
   return true;
 }
 
-}  // namespace
-
-void CastTiledRays(vtkFixedPointVolumeRayCastMapperEx* mapper, int threadID, int threadCount,
-                   bool shade, bool gradientOpacity) {
-  GenerateTiled(threadID, threadCount, mapper->GetVolume(), mapper, shade, gradientOpacity);
-}
-
-#define ZD_DEFINE_TILED_HELPER(Name, Base)                                                   \
-  Name::Name() { RegisterRayCastHelper(this); }                                              \
-  Name::~Name() { UnregisterRayCastHelper(this); }                                           \
-  void Name::GenerateImage(int threadID, int threadCount, vtkVolume* vol,                    \
-                           vtkFixedPointVolumeRayCastMapper* mapper) {                       \
-    if (!GenerateTiled(threadID, threadCount, vol, mapper, UseShading, UseGradientOpacity)) \
-      Base::GenerateImage(threadID, threadCount, vol, mapper);                               \
+#define ZD_DEFINE_TILED_HELPER(Name, Base)                                                     \
+  Name::Name() { RegisterRayCastHelper(this); }                                                \
+  Name::~Name() { UnregisterRayCastHelper(this); }                                             \
+  void Name::GenerateImage(int threadID, int threadCount, vtkVolume* vol,                      \
+                           vtkFixedPointVolumeRayCastMapper* mapper) {                         \
+    if (!CastTiledRays(vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(mapper), threadID,     \
+                       threadCount, UseShading, UseGradientOpacity))                           \
+      Base::GenerateImage(threadID, threadCount, vol, mapper);                                 \
   }
 
 ZD_DEFINE_TILED_HELPER(vtkFixedPointVolumeRayCastCompositeHelperEx,

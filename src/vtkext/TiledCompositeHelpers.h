@@ -13,8 +13,10 @@ namespace VtkExtensionsAPI {
 
 class vtkFixedPointVolumeRayCastMapperEx;
 
-// The tiled loop of one render thread over the mapper's current image.
-void CastTiledRays(vtkFixedPointVolumeRayCastMapperEx* mapper, int threadID, int threadCount,
+// The tiled loop of one render thread over the mapper's current image. False when the mapper's
+// data is not for it (no mapper, several components, other than 16-bit voxels, nearest-neighbour
+// interpolation, missing tables): the toolkit's compositing must do the work then.
+bool CastTiledRays(vtkFixedPointVolumeRayCastMapperEx* mapper, int threadID, int threadCount,
                    bool shade, bool gradientOpacity);
 
 class vtkFixedPointVolumeRayCastCompositeHelperEx

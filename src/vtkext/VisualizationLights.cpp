@@ -103,8 +103,6 @@ void ReadProgramVisualizationLights() {
 }
 
 void GetGlobalAmbient(double rgba[4]) { std::copy(g_ambient, g_ambient + 4, rgba); }
-void SetGlobalAmbient(const double rgba[4]) { std::copy(rgba, rgba + 4, g_ambient); }
 int GetTexelBudget() { return g_texelBudget; }
-void SetTexelBudget(int texels) { g_texelBudget = texels; }
 
 }  // namespace VtkExtensionsAPI

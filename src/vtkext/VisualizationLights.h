@@ -12,13 +12,12 @@ constexpr const char* kVisualizationLightsFile = "VisualizationLights.xml";
 // keeps the ambient colour and resets the budget to 16,777,216 texels; missing elements keep
 // their defaults; attributes beyond the four colour components are ignored.
 void ReadVisualizationLights(const std::string& path);
-// The program's own file (beside the program's data, never the current folder).
+// The program's own file (beside the program's data, never the current folder); read whenever
+// a texture strategy's volume mapper is made.
 void ReadProgramVisualizationLights();
 
 void GetGlobalAmbient(double rgba[4]);
-void SetGlobalAmbient(const double rgba[4]);
 int GetTexelBudget();
-void SetTexelBudget(int texels);
 
 // Parsing helpers of the file: a leading decimal integer (default when none or out of range),
 // and a number with "." or "," as decimal separator that must use the whole text.

@@ -183,6 +183,9 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   Voruzo::ToolAdjustment3D* section = display->GetSection3D();
   ASSERT_TRUE(guitest::WaitUntil([section] { return section->IsShownOnScreen(); }, 5));
   ZediduGUIFramework::Basics::BlackComboBox* palette = section->GetPaletteCombo();
+  // The 3D view shows the volume once its 3D image is built on the worker thread.
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Capture(kViewKind3D).Mean() > 2.0; }, 120))
+      << "the 3D view never showed the volume";
   const ViewImage first3D = Settled(kViewKind3D);
   guitest::SaveScreenshot(m_frame, "display-demo-3d-before");
   ViewImage palette3D = first3D;

@@ -187,7 +187,7 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
   ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 30));
   // The 3D view draws the head after the slices (its first volume rendering takes seconds on a
   // busy machine): the layout's screen shot below needs it drawn.
-  ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the head in the 3D view";
+  ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 120)) << "the head in the 3D view";
   guitest::Sleep(1.0);
   Shot("fresh-1-four-views");
 

@@ -125,30 +125,38 @@ TEST_F(CurvedImageTest, StopAtMaximumCountsTheCrossingSample) {
 TEST_F(CurvedImageTest, CacheHitsAndInvalidationAfterCurveEdit) {
   auto volume = MakeVolume([](int x, int y, int) { return x + 40 * y; });
   auto curve = StraightCurve(10, 2, 29);
-  vtkImageData* image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, false);
-  EXPECT_EQ(CurvedImageCacheSize(), 1);
-  EXPECT_EQ(Pixel(image, 0, 0), 2 + 400);
-  BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, false);
-  EXPECT_EQ(CurvedImageCacheSize(), 1);
-  // Thickness 0 and 1 are cached apart.
-  BuildCurvedImage(&m_output, volume, curve, curve, 0, 0, {}, 0, false, false);
-  EXPECT_EQ(CurvedImageCacheSize(), 2);
-  // A different offset is a new entry; going back is a hit.
-  BuildCurvedImage(&m_output, volume, curve, curve, 5, 1, {}, 0, false, false);
-  EXPECT_EQ(CurvedImageCacheSize(), 3);
-  // An edit that keeps the point count gives a new image, not the cached one.
+  // A voxel changed behind the volume's back (no new modification time) shows which images are
+  // built (they see it) and which come from the cache (they do not).
+  auto poke = [&](int x, int y, int value) {
+    *static_cast<uint16_t*>(volume->GetScalarPointer(x, y, 0)) = static_cast<uint16_t>(value);
+  };
+  auto first = [&](int offset, unsigned thickness) {
+    return Pixel(BuildCurvedImage(&m_output, volume, curve, curve, offset, thickness, {}, 0,
+                                  false, false),
+                 0, 0);
+  };
+  EXPECT_EQ(first(0, 1), 2 + 400);
+  poke(2, 10, 7);
+  EXPECT_EQ(first(0, 1), 2 + 400) << "a hit";
+  // Thickness 0 and 1 are cached apart; a different offset is a new entry.
+  EXPECT_EQ(first(0, 0), 7);
+  EXPECT_EQ(first(5, 1), 7);
+  EXPECT_EQ(first(0, 1), 2 + 400) << "going back is a hit";
+  // An edit that keeps the point count empties the cache: the image is built again.
   curve->SetPoint(0, 2, 12, 0);
   curve->Modified();
-  image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, false);
-  EXPECT_EQ(CurvedImageCacheSize(), 1);
-  EXPECT_EQ(Pixel(image, 0, 0), 2 + 480);
+  EXPECT_EQ(first(0, 1), 2 + 480);
+  poke(2, 12, 9);
+  EXPECT_EQ(first(0, 1), 2 + 480);
   // A new thickness above 1 empties the cache.
-  BuildCurvedImage(&m_output, volume, curve, curve, 0, 3, {}, 0, false, false);
-  BuildCurvedImage(&m_output, volume, curve, curve, 0, 5, {}, 0, false, false);
-  EXPECT_EQ(CurvedImageCacheSize(), 1);
+  first(0, 3);
+  first(0, 5);
+  EXPECT_EQ(first(0, 1), 9);
   // Cleared at shut-down through the exit callbacks.
+  poke(2, 12, 11);
+  EXPECT_EQ(first(0, 1), 9);
   RunExitCallbacks();
-  EXPECT_EQ(CurvedImageCacheSize(), 0);
+  EXPECT_EQ(first(0, 1), 11);
 }
 
 TEST_F(CurvedImageTest, NullInputsAndOtherTypes) {
@@ -334,11 +342,17 @@ TEST(PanoramicSurface, ResamplingKeepsEndsAndCacheHits) {
                                                    false, 50, false, &triangles, &normals, &surface);
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(normals);
-  EXPECT_EQ(PanoramicSurfaceCacheSize(), 1);
+  // A hit copies the cached surface into the caller's: a point moved meanwhile comes back.
+  double kept[3], moved[3] = {-5, -5, -5};
+  first->GetPoint(7, kept);
+  first->GetPoints()->SetPoint(7, moved);
   vtkPolyData* again = BuildPanoramicSurfaceCached(50, 10, curve, curve, 0, 0, true, true, false,
                                                    false, 50, false, &triangles, &normals, &surface);
   EXPECT_EQ(again, first);
-  EXPECT_EQ(PanoramicSurfaceCacheSize(), 1);
+  double back[3];
+  again->GetPoint(7, back);
+  EXPECT_EQ(back[0], kept[0]);
+  EXPECT_EQ(back[2], kept[2]);
   EXPECT_EQ(again->GetNumberOfPolys(), 2 * 9 * 49);
   surface->Delete();
   ClearCurvedImageCaches();

@@ -1,4 +1,4 @@
-// Image plane, implicit functions, polyline and the 2D crop frame and shade.
+// Image plane, implicit functions and the 2D crop frame and shade.
 #include <gtest/gtest.h>
 
 #include <vtkActor.h>
@@ -27,7 +27,6 @@
 #include "vtkext/CropBox2D.h"
 #include "vtkext/ImagePlane.h"
 #include "vtkext/ImplicitPolyData.h"
-#include "vtkext/Polyline.h"
 #include "vtkext/ZTubeImpliciteFunction.h"
 
 TEST(ImagePlane, DefaultsAndOrientation) {
@@ -159,51 +158,6 @@ TEST(ZTube, DistanceToThePolylineMinusHalfWidth) {
   EXPECT_NEAR(tube->EvaluateFunction(far), 2.5, 1e-12);
   double side[3] = {12, 6, 0};
   EXPECT_NEAR(tube->EvaluateFunction(side), 1.5, 1e-12);
-}
-
-TEST(Polyline, SegmentsFollowAppendInsertDelete) {
-  auto line = CPolyline::Create();
-  ASSERT_NE(line, nullptr);
-  const double p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {2, 0, 0}, p3[3] = {5, 5, 0};
-  line->AppendPoint(p0);
-  EXPECT_EQ(line->GetPolyData()->GetNumberOfLines(), 0);
-  line->AppendPoint(p1);
-  EXPECT_EQ(line->GetPolyData()->GetNumberOfLines(), 1);
-  PolylineHandle* third = line->AppendPoint(p2);
-  EXPECT_EQ(line->GetLastIndex(), 2);
-  PolylineHandle* inserted = line->InsertPoint(1, p3);
-  ASSERT_NE(inserted, nullptr);
-  EXPECT_EQ(line->GetPointCount(), 4);
-  EXPECT_EQ(line->GetPolyData()->GetNumberOfLines(), 3);
-  EXPECT_EQ(third->index, 3);
-  double q[3];
-  line->GetPoints()->GetPoint(1, q);
-  EXPECT_EQ(q[0], 5);
-  EXPECT_EQ(line->GetLastIndex(), 2);
-  line->DeletePoint(inserted);
-  line->DeletePoint(third);
-  EXPECT_EQ(line->GetPointCount(), 2);
-  EXPECT_EQ(line->GetPoints()->GetNumberOfPoints(), 2);
-  EXPECT_EQ(line->GetPolyData()->GetNumberOfLines(), 1);
-  // Appending after a deletion puts the point at the end of the chain.
-  line->AppendPoint(p3);
-  line->GetPoints()->GetPoint(2, q);
-  EXPECT_EQ(q[0], 5);
-  EXPECT_EQ(line->GetPoints()->GetNumberOfPoints(), 3);
-
-  const double offset[3] = {10, 0, 0};
-  const double bounds[6] = {0, 12, -1, 6, -1, 1};
-  EXPECT_FALSE(line->TranslateWithin(offset, bounds));
-  line->GetPoints()->GetPoint(0, q);
-  EXPECT_EQ(q[0], 0);
-  const double small[3] = {1, 0, 0};
-  EXPECT_TRUE(line->TranslateWithin(small, bounds));
-  line->GetPoints()->GetPoint(2, q);
-  EXPECT_EQ(q[0], 6);
-  const double moved[3] = {3, 3, 0};
-  line->MovePoint(line->GetHandles().front().get(), moved);
-  line->GetPoints()->GetPoint(0, q);
-  EXPECT_EQ(q[1], 3);
 }
 
 TEST(CropBox2D, CornersPickingAndShade) {

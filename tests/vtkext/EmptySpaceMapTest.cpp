@@ -1,5 +1,5 @@
-// Empty-space skipping of the tiled ray loop: block ranges against a brute-force scan of every
-// cell's corners, and the transparency flags against the opacity table.
+// Empty-space skipping of the tiled ray loop: the transparency flags against a brute-force scan
+// of every cell's corners and against the opacity table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,14 +30,19 @@ std::vector<T> RandomVolume(const int dims[3], int low, int high, unsigned seed)
   return voxels;
 }
 
-// Every cell's eight corners (upper neighbour replicated on the last voxel) lie within the
-// range of the block holding the cell, and the range is reached by some corner.
+// The index range of every block (x fastest), by brute force: the corners of each cell (upper
+// neighbour replicated on the last voxel) go to the block holding the cell.
+struct BlockRanges {
+  int blocks[3];
+  std::vector<unsigned> low, high;
+};
+
 template <class T>
-void ExpectRangesCoverCells(const EmptySpaceMap& map, const std::vector<T>& voxels,
-                            const int dims[3], const TableMapping& mapping) {
-  const int blocks[3] = {(dims[0] - 1) / 4 + 1, (dims[1] - 1) / 4 + 1, (dims[2] - 1) / 4 + 1};
-  std::vector<unsigned> low(blocks[0] * blocks[1] * blocks[2], 0xffffffffu);
-  std::vector<unsigned> high(low.size(), 0);
+BlockRanges ScanBlockRanges(const std::vector<T>& voxels, const int dims[3],
+                            const TableMapping& mapping) {
+  BlockRanges r{{(dims[0] - 1) / 4 + 1, (dims[1] - 1) / 4 + 1, (dims[2] - 1) / 4 + 1}, {}, {}};
+  r.low.assign(static_cast<size_t>(r.blocks[0]) * r.blocks[1] * r.blocks[2], 0xffffffffu);
+  r.high.assign(r.low.size(), 0);
   auto at = [&](int x, int y, int z) {
     return mapping(voxels[x + static_cast<size_t>(y) * dims[0] +
                           static_cast<size_t>(z) * dims[0] * dims[1]]);
@@ -45,26 +50,40 @@ void ExpectRangesCoverCells(const EmptySpaceMap& map, const std::vector<T>& voxe
   for (int z = 0; z < dims[2]; ++z)
     for (int y = 0; y < dims[1]; ++y)
       for (int x = 0; x < dims[0]; ++x) {
-        const size_t b = x / 4 + static_cast<size_t>(y / 4) * blocks[0] +
-                         static_cast<size_t>(z / 4) * blocks[0] * blocks[1];
+        const size_t b = x / 4 + static_cast<size_t>(y / 4) * r.blocks[0] +
+                         static_cast<size_t>(z / 4) * r.blocks[0] * r.blocks[1];
         for (int k = 0; k < 8; ++k) {
           const unsigned v = at(std::min(x + (k & 1), dims[0] - 1),
                                 std::min(y + ((k >> 1) & 1), dims[1] - 1),
                                 std::min(z + ((k >> 2) & 1), dims[2] - 1));
-          low[b] = std::min(low[b], v);
-          high[b] = std::max(high[b], v);
+          r.low[b] = std::min(r.low[b], v);
+          r.high[b] = std::max(r.high[b], v);
         }
       }
-  for (int bz = 0; bz < blocks[2]; ++bz)
-    for (int by = 0; by < blocks[1]; ++by)
-      for (int bx = 0; bx < blocks[0]; ++bx) {
-        unsigned l, h;
-        map.Range(bx, by, bz, &l, &h);
-        const size_t b = bx + static_cast<size_t>(by) * blocks[0] +
-                         static_cast<size_t>(bz) * blocks[0] * blocks[1];
-        ASSERT_EQ(l, low[b]) << bx << " " << by << " " << bz;
-        ASSERT_EQ(h, high[b]) << bx << " " << by << " " << bz;
-      }
+  return r;
+}
+
+// Each block is seen (flag 0) exactly when a visible table entry lies within its cells' range,
+// widened below by the margin: checked at both ends of the range and just beyond them.
+template <class T>
+void ExpectRangesCoverCells(EmptySpaceMap& map, const std::vector<T>& voxels, const int dims[3],
+                            const TableMapping& mapping) {
+  const BlockRanges r = ScanBlockRanges(voxels, dims, mapping);
+  std::vector<unsigned short> opacity(32768, 0);
+  auto seenWith = [&](size_t b, unsigned first, unsigned last) {
+    std::fill(opacity.begin(), opacity.end(), 0);
+    std::fill(opacity.begin() + first, opacity.begin() + last + 1, 1);
+    map.UpdateFlags(opacity.data());
+    return map.Flags()[b] == 0;
+  };
+  for (size_t b = 0; b < r.low.size(); ++b) {
+    SCOPED_TRACE(testing::Message() << "block " << b);
+    const unsigned lowest = r.low[b] > EmptySpaceMap::kLowMargin ? r.low[b] - EmptySpaceMap::kLowMargin : 0;
+    ASSERT_TRUE(seenWith(b, r.high[b], r.high[b]));
+    if (r.high[b] < 32767) ASSERT_FALSE(seenWith(b, r.high[b] + 1, 32767));
+    ASSERT_TRUE(seenWith(b, lowest, lowest));
+    if (lowest > 0) ASSERT_FALSE(seenWith(b, 0, lowest - 1));
+  }
 }
 
 }  // namespace
@@ -139,14 +158,12 @@ TEST(EmptySpaceMap, DistancesAreChessboardDistancesToTheNearestVisibleBlock) {
   std::fill(opacity.begin() + 2900, opacity.begin() + 3001, 500);
   map.UpdateFlags(opacity.data());
   const int n[3] = {11, 8, 6};
+  const BlockRanges ranges = ScanBlockRanges(voxels, dims, TableMapping());
   std::vector<std::array<int, 3>> visible;
   for (int z = 0; z < n[2]; ++z)
     for (int y = 0; y < n[1]; ++y)
-      for (int x = 0; x < n[0]; ++x) {
-        unsigned low, high;
-        map.Range(x, y, z, &low, &high);
-        if (high >= 2900) visible.push_back({x, y, z});
-      }
+      for (int x = 0; x < n[0]; ++x)
+        if (ranges.high[x + y * n[0] + z * n[0] * n[1]] >= 2900) visible.push_back({x, y, z});
   ASSERT_GT(visible.size(), 3u);
   ASSERT_LT(visible.size(), 60u);
   for (int z = 0; z < n[2]; ++z)

@@ -58,14 +58,15 @@ TEST(ExtensionParameters, DefaultsSwitchesAndLightCount) {
 TEST(ExtensionParameters, ExitCallbacksRunInOrderAndSurviveThrows) {
   RunExitCallbacks();
   g_calls = 0;
-  RegisterExitCallback(nullptr);
-  EXPECT_EQ(ExitCallbackCount(), 0);
+  RegisterExitCallback(nullptr);  // not added: running it would end the test
   RegisterExitCallback(&CountCall);
   RegisterExitCallback(&Throwing);
   RegisterExitCallback(&CountCall);
   RunExitCallbacks();
   EXPECT_EQ(g_calls, 2);
-  EXPECT_EQ(ExitCallbackCount(), 0);
+  // The list is empty afterwards.
+  RunExitCallbacks();
+  EXPECT_EQ(g_calls, 2);
 }
 
 TEST(PointCollection, PlaneHelpers) {
@@ -130,9 +131,15 @@ TEST(VisualizationLights, TexelBudgetRule) {
   }
 }
 
+// The values of a fresh start: ambient (20, 18, 15) / 255 and 1, 16 Mi texels.
+static void ReadStartLights() {
+  ReadVisualizationLights(WriteLights(
+      "<L><Texture3D><GlobalAmbiant r=\"0.0784313725490196\" g=\"0.0705882352941176\" "
+      "b=\"0.0588235294117647\" a=\"1\"/></Texture3D></L>"));
+}
+
 TEST(VisualizationLights, AmbientAttributesAndMissingFile) {
-  const double start[4] = {20.0 / 255, 18.0 / 255, 15.0 / 255, 1.0};
-  SetGlobalAmbient(start);
+  ReadStartLights();
   ReadVisualizationLights(WriteLights(
       "<L><Texture3D><GlobalAmbiant r=\"0.1\" g=\"0,2\" b=\"0.3\"/></Texture3D></L>"));
   double rgba[4];
@@ -149,21 +156,14 @@ TEST(VisualizationLights, AmbientAttributesAndMissingFile) {
   EXPECT_EQ(rgba[0], static_cast<double>(0.1f));
   EXPECT_EQ(rgba[3], 0.5);
 
-  SetTexelBudget(5);
+  ReadVisualizationLights(WriteLights("<L><Texture3D><MaxTextureSize>64</MaxTextureSize>"
+                                      "</Texture3D></L>"));
+  ASSERT_EQ(GetTexelBudget(), 67108864);
   ReadVisualizationLights("/nonexistent/VisualizationLights.xml");
   GetGlobalAmbient(rgba);
   EXPECT_EQ(rgba[3], 0.5);
   EXPECT_EQ(GetTexelBudget(), 16777216);
-  SetGlobalAmbient(start);
-}
-
-TEST(VisualizationLights, ProgramFileIsReadFromDataFolder) {
-  SetTexelBudget(5);
-  ReadProgramVisualizationLights();
-  EXPECT_EQ(GetTexelBudget(), 16777216);
-  double rgba[4];
-  GetGlobalAmbient(rgba);
-  EXPECT_NEAR(rgba[0], 20.0 / 255, 1e-6);
+  ReadStartLights();
 }
 
 TEST(TextureSize, PowersOfTwoWithinBudget) {

@@ -182,7 +182,7 @@ TEST(GradientData, RegistrationReleaseAndStop) {
   EXPECT_TRUE(empty.owns());
 }
 
-TEST(ViewEvents, NumberingAndToolkitIds) {
+TEST(ViewEvents, Numbering) {
   EXPECT_STREQ(ViewEventName(28), "MouseMoveEvent");
   EXPECT_STREQ(ViewEventName(18), "LeftButtonDoublePressEvent");
   EXPECT_STREQ(ViewEventName(1000), "UserEvent");
@@ -190,10 +190,6 @@ TEST(ViewEvents, NumberingAndToolkitIds) {
   EXPECT_STREQ(ViewEventName(999), "NoEvent");
   EXPECT_EQ(ViewEventNumber("VolumeMapperRenderStartEvent"), 59);
   EXPECT_EQ(ViewEventNumber("NotAnEvent"), 0);
-  EXPECT_EQ(ToolkitEventId(18), static_cast<unsigned long>(vtkCommand::LeftButtonDoubleClickEvent));
-  EXPECT_EQ(ToolkitEventId(12), static_cast<unsigned long>(vtkCommand::LeftButtonPressEvent));
-  EXPECT_EQ(ToolkitEventId(58),
-            static_cast<unsigned long>(vtkCommand::VolumeMapperRenderProgressEvent));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "vtkext/RenderWindowRegistry.h"
 #include "vtkext/SharedRegistries.h"
 #include "vtkext/Threader.h"
+#include "ProcessThreads.h"
 
 using namespace VtkExtensionsAPI;
 
@@ -146,10 +147,11 @@ TEST(MemoryManager, ThreadsAllocateAndFree) {
 TEST(MemoryManager, ProcessWideManagerIsReleased) {
   MemoryManager* manager = GetMemoryManager();
   EXPECT_EQ(GetMemoryManager(), manager);
-  manager->Allocate(32);
-  const int live = MemoryManager::LiveManagers();
+  manager->Allocate(32);  // freed with the manager (the leak checker would see it otherwise)
   ReleaseMemoryManager();
-  EXPECT_EQ(MemoryManager::LiveManagers(), live - 1);
+  // The next request makes a new, empty manager.
+  EXPECT_EQ(GetMemoryManager()->TotalAllocated(), 0u);
+  ReleaseMemoryManager();
 }
 
 namespace {
@@ -212,7 +214,11 @@ TEST(RenderThreadPool, RunsEveryIndexOnceAndWaitsForAll) {
   pool.Run(2, [&](int, int) { pool.Run(2, [&](int, int) { ++inner; }); });
   EXPECT_EQ(inner.load(), 4);
   EXPECT_EQ(failures.load(), 0);
-  EXPECT_GE(pool.WorkerCount(), 5);
+  // The workers stay: another Run of six starts and ends no thread.
+  const int threads = ProcessThreadCount();
+  runMany(6, 3, failures);
+  EXPECT_EQ(ProcessThreadCount(), threads);
+  EXPECT_EQ(failures.load(), 0);
 }
 
 // Work shared out by the calls themselves is done once, piece by piece, whichever threads take

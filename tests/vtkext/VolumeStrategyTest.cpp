@@ -5,6 +5,7 @@
 #include <vtkCamera.h>
 #include <vtkColorTransferFunction.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
+#include <vtkGPUVolumeRayCastMapper.h>
 #include <vtkImageData.h>
 #include <vtkImageResample.h>
 #include <vtkImageReslice.h>
@@ -21,9 +22,15 @@
 #include <vtkVolumeProperty.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "RenderLeakGuard.h"
+#include "TestData.h"
 #include "vtkext/Pipeline3DHelper.h"
+#include "vtkext/VisualizationLights.h"
+#include "TextureGeneratorProbe.h"
 
 using namespace VtkExtensionsAPI;
 using ::CPipeline3DHelper;
@@ -189,16 +196,16 @@ TEST(TextureMapperGenerator, TableAndRequesterReferences) {
   EXPECT_EQ(g->ReferenceCount(), 3);
   g->Release();
   g->Release();
-  EXPECT_EQ(CTextureMapperGenerator::Find(1.0), g);
+  EXPECT_EQ(CTextureMapperGeneratorProbe::Find(1.0), g);
   EXPECT_EQ(g->ReferenceCount(), 1);
   CTextureMapperGenerator::ReleaseAllGenerators();
-  EXPECT_EQ(CTextureMapperGenerator::Find(1.0), nullptr);
+  EXPECT_EQ(CTextureMapperGeneratorProbe::Find(1.0), nullptr);
 
   // Table first, requester last; a second shutdown leaves the requester's reference alone.
   g = CTextureMapperGenerator::GetTextureMapperGenerator(1.0);
   CTextureMapperGenerator::ReleaseAllGenerators();
   CTextureMapperGenerator::ReleaseAllGenerators();
-  ASSERT_EQ(CTextureMapperGenerator::Find(1.0), g);
+  ASSERT_EQ(CTextureMapperGeneratorProbe::Find(1.0), g);
   EXPECT_EQ(g->ReferenceCount(), 1);
   // Asked again, it is the table's once more.
   EXPECT_EQ(CTextureMapperGenerator::GetTextureMapperGenerator(1.0), g);
@@ -206,7 +213,7 @@ TEST(TextureMapperGenerator, TableAndRequesterReferences) {
   g->Release();
   g->Release();
   CTextureMapperGenerator::ReleaseAllGenerators();
-  EXPECT_EQ(CTextureMapperGenerator::Find(1.0), nullptr);
+  EXPECT_EQ(CTextureMapperGeneratorProbe::Find(1.0), nullptr);
 }
 
 TEST(TextureMapperGenerator, FactorsResampleAndPlanesCount) {
@@ -245,11 +252,46 @@ TEST(TextureMapperGenerator, FactorsResampleAndPlanesCount) {
   EXPECT_EQ(plane->GetReferenceCount(), 1);
   full->AddClippingPlane(kept);
   full->AddClippingPlane(kept);
-  EXPECT_EQ(full->ClippingPlaneCount(kept), 2);
+  EXPECT_EQ(CTextureMapperGeneratorProbe::PlaneCount(full, kept), 2);
   CTextureMapperGenerator::ReleaseAllGenerators();
   full->Release();
   half->Release();
   EXPECT_EQ(kept->GetReferenceCount(), 1);
-  EXPECT_EQ(CTextureMapperGenerator::Find(1.0), nullptr);
-  EXPECT_EQ(CTextureMapperGenerator::Find(0.5), nullptr);
+  EXPECT_EQ(CTextureMapperGeneratorProbe::Find(1.0), nullptr);
+  EXPECT_EQ(CTextureMapperGeneratorProbe::Find(0.5), nullptr);
+}
+
+// A new mapper of the texture strategies reads the program's light set file: its texel budget
+// limits the mapper's memory (two bytes a texel).
+TEST(TextureMapperGenerator, NewMapperReadsTheProgramLightSet) {
+  const std::string folder = zdtest::MakeTempDir();
+  std::ofstream(folder + "/" + kVisualizationLightsFile)
+      << "<VisualizationLights><Texture3D><MaxTextureSize>64</MaxTextureSize>"
+         "<GlobalAmbiant R=\"0.25\" G=\"0.5\" B=\"0.75\" A=\"1\"/></Texture3D>"
+         "</VisualizationLights>";
+  const char* before = std::getenv("ZD_DATA_DIR");
+  const std::string kept = before ? before : "";
+  setenv("ZD_DATA_DIR", folder.c_str(), 1);
+  auto volume = Sphere(16);
+  vtkNew<vtkVolumeProperty> property;
+  CTextureMapperGenerator* generator = CTextureMapperGenerator::GetTextureMapperGenerator(1.0);
+  ASSERT_NE(generator, nullptr);
+  auto* mapper = vtkGPUVolumeRayCastMapper::SafeDownCast(generator->GetMapper(volume, property));
+  if (before)
+    setenv("ZD_DATA_DIR", kept.c_str(), 1);
+  else
+    unsetenv("ZD_DATA_DIR");
+  ASSERT_NE(mapper, nullptr);
+  EXPECT_EQ(GetTexelBudget(), 67108864);
+  EXPECT_EQ(mapper->GetMaxMemoryInBytes(), vtkIdType{2} * 67108864);
+  double rgba[4];
+  GetGlobalAmbient(rgba);
+  EXPECT_EQ(rgba[1], static_cast<double>(0.5f));
+  generator->Release();
+  CTextureMapperGenerator::ReleaseAllGenerators();
+  // The program's own file gives the default budget back.
+  ReadProgramVisualizationLights();
+  EXPECT_EQ(GetTexelBudget(), 16777216);
+  GetGlobalAmbient(rgba);
+  EXPECT_NEAR(rgba[0], 20.0 / 255, 1e-6);
 }

@@ -17,6 +17,7 @@
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlxCurrent.h"
 #include "image/ZDDebuggerString.h"
+#include "vtkext/InteractorEvents.h"
 
 struct VtkGLPanel::Vtk {
   vtkSmartPointer<vtkGenericOpenGLRenderWindow> window;
@@ -255,28 +256,34 @@ void VtkGLPanel::OnMouse(wxMouseEvent& event) {
   }
   vtkGenericRenderWindowInteractor* in = m_vtk->interactor;
   const wxEventType type = event.GetEventType();
-  if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN) {
+  if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN ||
+      type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK) {
     SetFocus();
     if (!HasCapture()) CaptureMouse();
+  }
+  // The second press of a double click raises the double-click event of its button instead of
+  // a press (a middle one is a press again, with a repeat count of 1).
+  if (type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK) {
+    const double scale = GetContentScaleFactor();
+    VtkExtensionsAPI::RaiseDoubleClick(in, type == wxEVT_LEFT_DCLICK,
+                                       static_cast<int>(event.GetX() * scale),
+                                       static_cast<int>(event.GetY() * scale), event.ControlDown(),
+                                       event.ShiftDown(), event.AltDown());
+    return;
   }
   if ((type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_UP || type == wxEVT_RIGHT_UP) &&
       HasCapture() && !event.LeftIsDown() && !event.MiddleIsDown() && !event.RightIsDown())
     ReleaseMouse();
 
-  if (type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK)
-    SetEventInformation(event, 1);
-  else
-    SetEventInformation(event);
+  SetEventInformation(event, type == wxEVT_MIDDLE_DCLICK ? 1 : 0);
 
   if (type == wxEVT_LEFT_DOWN) in->InvokeEvent(vtkCommand::LeftButtonPressEvent, nullptr);
   else if (type == wxEVT_LEFT_UP) in->InvokeEvent(vtkCommand::LeftButtonReleaseEvent, nullptr);
-  else if (type == wxEVT_LEFT_DCLICK) in->InvokeEvent(vtkCommand::LeftButtonDoubleClickEvent, nullptr);
-  else if (type == wxEVT_MIDDLE_DOWN) in->InvokeEvent(vtkCommand::MiddleButtonPressEvent, nullptr);
+  else if (type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK)
+    in->InvokeEvent(vtkCommand::MiddleButtonPressEvent, nullptr);
   else if (type == wxEVT_MIDDLE_UP) in->InvokeEvent(vtkCommand::MiddleButtonReleaseEvent, nullptr);
-  else if (type == wxEVT_MIDDLE_DCLICK) in->InvokeEvent(vtkCommand::MiddleButtonDoubleClickEvent, nullptr);
   else if (type == wxEVT_RIGHT_DOWN) in->InvokeEvent(vtkCommand::RightButtonPressEvent, nullptr);
   else if (type == wxEVT_RIGHT_UP) in->InvokeEvent(vtkCommand::RightButtonReleaseEvent, nullptr);
-  else if (type == wxEVT_RIGHT_DCLICK) in->InvokeEvent(vtkCommand::RightButtonDoubleClickEvent, nullptr);
   else if (type == wxEVT_MOTION) in->InvokeEvent(vtkCommand::MouseMoveEvent, nullptr);
   else if (type == wxEVT_ENTER_WINDOW) in->InvokeEvent(vtkCommand::EnterEvent, nullptr);
   else if (type == wxEVT_LEAVE_WINDOW) in->InvokeEvent(vtkCommand::LeaveEvent, nullptr);

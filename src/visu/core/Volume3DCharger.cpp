@@ -1,9 +1,5 @@
 #include "visu/core/Volume3DCharger.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <vtkCallbackCommand.h>
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
@@ -24,7 +20,10 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/core/VisuObserver.h"
+#include "vtkext/GradientData.h"
 #include "vtkext/Pipeline3DHelper.h"
+#include "vtkext/SharedRegistries.h"
+#include "vtkext/Threader.h"
 
 namespace {
 
@@ -95,10 +94,14 @@ class CancelProgress : public FilterProgress {
   BuildTicket m_ticket;
 };
 
-void LowerThreadPriority() {
-  // Per-thread nice value on Linux: the worker yields to the GUI thread.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+// What the extensions keep for a block of voxels (a min-max volume, gradients), let go with it.
+void ReleaseVolumeExtensionData(const ZDVolumeMemory& voxels) {
+  if (!voxels.voxels) return;
+  if (VtkExtensionsAPI::ReleaseMinMaxVolume(voxels.voxels)) VtkExtensionsAPI::SetVolumeChangeMarker();
+  const int dimensions[3] = {voxels.width, voxels.height, voxels.depth};
+  VtkExtensionsAPI::ReleaseGradientData(voxels.voxels, dimensions);
 }
+
 
 }  // namespace
 
@@ -167,7 +170,11 @@ vtkSmartPointer<vtkImageData> BuildVolume3DStoppable(IVolumeFilter* first, IVolu
     return nullptr;
   }
 
-  auto destination = std::make_shared<CVolumeBuffer>();
+  // The extensions' data of the built voxels (their gradients) goes with the voxels.
+  auto destination = std::shared_ptr<CVolumeBuffer>(new CVolumeBuffer, [](CVolumeBuffer* built) {
+    ReleaseVolumeExtensionData(*built);
+    delete built;
+  });
   VolumeChainFilter chain;
   std::unique_ptr<IVolumeFilter> resampler;
   if (draft) {
@@ -182,6 +189,10 @@ vtkSmartPointer<vtkImageData> BuildVolume3DStoppable(IVolumeFilter* first, IVolu
   if (!draft && second) chain.AddFilter(second);
   VolumePaddingFilter paddingFilter;
   if (padding) chain.AddFilter(&paddingFilter);
+  // The gradient directions for the ray caster, computed once here rather than at its first
+  // shaded render.
+  VtkExtensionsAPI::VtkVolumeGradientDir gradients;
+  if (CurrentVisuExtensionsParameters().optimMinMax) chain.AddFilter(&gradients);
   chain.Execute(*destination, progress);
   if (ticket.Stopped()) return nullptr;
   // A failing member leaves the voxels as far as the chain got; they are shown all the same.
@@ -241,7 +252,7 @@ struct AsyncVolume3DCharger::Shared {
   bool quit = false;
   vtkSmartPointer<vtkImageData> output;
   bool ready = false;
-  std::thread worker;
+  std::unique_ptr<VtkExtensionsAPI::Threader> worker;
   // Cleared when the loader goes; a hand-over still queued for the GUI thread then does nothing.
   AsyncVolume3DCharger* owner = nullptr;
 };
@@ -253,7 +264,6 @@ using Shared3D = AsyncVolume3DCharger::Shared;
 // The worker's loop: takes the latest request, builds it unless superseded meanwhile, and hands
 // the image and the last reference to its filters' owner to the GUI thread.
 void RunVolume3DWorker(std::shared_ptr<Shared3D> shared) {
-  LowerThreadPriority();
   std::weak_ptr<Shared3D> weak = shared;
   std::unique_lock<std::mutex> lock(shared->mutex);
   for (;;) {
@@ -308,6 +318,21 @@ void RunVolume3DWorker(std::shared_ptr<Shared3D> shared) {
   }
 }
 
+// The worker's thread, at the lowest priority: it serves the builds until the loader goes. It
+// holds the shared state while it runs only (the state holds the worker).
+class Volume3DWorker : public VtkExtensionsAPI::Threader {
+ public:
+  explicit Volume3DWorker(std::shared_ptr<Shared3D> shared) : m_shared(std::move(shared)) {}
+  bool Run() override {
+    RunVolume3DWorker(std::move(m_shared));
+    return true;
+  }
+  void OnDone() override {}
+
+ private:
+  std::shared_ptr<Shared3D> m_shared;
+};
+
 }  // namespace
 
 AsyncVolume3DCharger::AsyncVolume3DCharger(CVisuVolume* volume)
@@ -326,7 +351,7 @@ AsyncVolume3DCharger::~AsyncVolume3DCharger() {
   }
   m_shared->wake.notify_all();
   // The worker reads the source voxels: it ends before they may go.
-  if (m_shared->worker.joinable()) m_shared->worker.join();
+  if (m_shared->worker) m_shared->worker->Wait();
   std::lock_guard<std::mutex> lock(m_shared->mutex);
   m_shared->owner = nullptr;
   m_shared->ready = false;
@@ -366,15 +391,15 @@ bool AsyncVolume3DCharger::Load(IVolumeFilter* first, IVolumeFilter* second, boo
   replaced = std::move(m_shared->pending);
   m_shared->pending =
       Shared::Request{first, second, padding, &source, std::move(filtersOwner), generation};
-  if (!m_shared->worker.joinable()) {
-    try {
-      m_shared->worker = std::thread(RunVolume3DWorker, m_shared);
-    } catch (...) {
+  if (!m_shared->worker) {
+    auto worker = std::make_unique<Volume3DWorker>(m_shared);
+    if (!worker->Start()) {
       std::optional<Shared::Request> refused = std::move(m_shared->pending);
       m_shared->pending.reset();
       lock.unlock();
       return false;
     }
+    m_shared->worker = std::move(worker);
   }
   lock.unlock();
   m_shared->wake.notify_one();

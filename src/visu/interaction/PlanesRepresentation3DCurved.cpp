@@ -24,7 +24,6 @@
 #include "visu/interaction/CutPlane.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/PlanesRepresentation3DPlanes.h"
-#include "visu/interaction/SceneFrame.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ImagePlane.h"
@@ -158,12 +157,6 @@ void CPlanesRepresentation3DCurved::SetDisplayMode(int mode) {
   ApplyMode();
 }
 
-double CPlanesRepresentation3DCurved::AxialPosition() const {
-  double origin[3], spacing[3];
-  GetVolumeSceneFrame(m_manager, origin, spacing);
-  return origin[2] + m_axialSlice * spacing[2];
-}
-
 bool CPlanesRepresentation3DCurved::UpdateFromCutPlanes() {
   CCutPlanes* planes = m_manager ? m_manager->GetCutPlanes() : nullptr;
   int indices[3];
@@ -185,28 +178,25 @@ void CPlanesRepresentation3DCurved::RefreshSurface(int s) {
     if (s == kPano) {
       CPipelinePano* pano = volume->GetPanoPipelineData();
       image = pano ? pano->GetOutput(0) : nullptr;
-      vtkPoints* curve = pano ? (pano->GetOffsetCurve() ? pano->GetOffsetCurve() : pano->GetCurve())
-                              : nullptr;
-      int dims[3] = {0, 0, 0};
-      if (image) image->GetDimensions(dims);
-      const vtkIdType n = curve ? curve->GetNumberOfPoints() : 0;
-      if (image && n >= 2 && dims[0] >= 1 && dims[1] >= 1) {
-        // One image column per curve point; the rows run up the volume from its bottom.
-        const double z0 = image->GetOrigin()[1];
-        const double z1 = z0 + (dims[1] - 1) * image->GetSpacing()[1];
-        for (int row = 0; row < 2; ++row)
-          for (vtkIdType k = 0; k < n; ++k) {
-            double p[3];
-            curve->GetPoint(k, p);
-            points->InsertNextPoint(p[0], p[1], row == 0 ? z0 : z1);
-            const double u = (std::min<double>(k, dims[0] - 1) + 0.5) / dims[0];
-            const double v = row == 0 ? 0.5 / dims[1] : (dims[1] - 0.5) / dims[1];
-            tcoords->InsertNextTuple2(u, v);
-          }
-        for (vtkIdType k = 0; k + 1 < n; ++k) {
-          const vtkIdType ids[4] = {k, k + 1, n + k + 1, n + k};
-          polys->InsertNextCell(4, ids);
+      // The ribbon the panoramic data keeps for the curved cut, in its input's voxel indices
+      // (texture coordinates along the curve and up the volume), brought into the scene.
+      vtkPolyData* ribbon = image ? pano->GetSurface(true, false, true) : nullptr;
+      vtkImageData* input = pano ? pano->GetInput() : nullptr;
+      if (ribbon && input && ribbon->GetNumberOfPoints() > 0 && ribbon->GetNumberOfPolys() > 0) {
+        double origin[3], spacing[3];
+        input->GetOrigin(origin);
+        input->GetSpacing(spacing);
+        const int* extent = input->GetExtent();
+        points->SetNumberOfPoints(ribbon->GetNumberOfPoints());
+        for (vtkIdType k = 0; k < ribbon->GetNumberOfPoints(); ++k) {
+          double p[3];
+          ribbon->GetPoint(k, p);
+          for (int a = 0; a < 3; ++a) p[a] = origin[a] + (p[a] + extent[2 * a]) * spacing[a];
+          points->SetPoint(k, p);
         }
+        polys->DeepCopy(ribbon->GetPolys());
+        if (vtkDataArray* coordinates = ribbon->GetPointData()->GetTCoords())
+          tcoords->DeepCopy(coordinates);
       }
     } else {
       CPipelinePath* path = volume->GetPathPipelineData();
@@ -250,10 +240,20 @@ void CPlanesRepresentation3DCurved::RefreshSurface(int s) {
 }
 
 void CPlanesRepresentation3DCurved::UpdateIntersections() {
-  const double z = AxialPosition();
-  // The panoramic curve at the axial level: the ribbon's lower row lifted to it.
+  const double z = m_axial->GetSlicePosition();
+  // The panoramic curve at the axial level: the ribbon's lower row lifted to it. The row is the
+  // ribbon's own (the curve resampled for the ribbon), not the curve's point count: a longer
+  // count would run up into the rows above.
   vtkPolyData* pano = m_surfaceData[kPano];
-  const vtkIdType n = pano->GetNumberOfPoints() / 2;
+  vtkIdType n = 0;
+  if (pano->GetNumberOfPoints() > 0) {
+    double first[3], p[3];
+    pano->GetPoint(0, first);
+    for (n = 1; n < pano->GetNumberOfPoints(); ++n) {
+      pano->GetPoint(n, p);
+      if (p[2] != first[2]) break;
+    }
+  }
   if (n >= 2) {
     vtkNew<vtkPoints> points;
     for (vtkIdType k = 0; k < n; ++k) {
@@ -290,13 +290,7 @@ void CPlanesRepresentation3DCurved::SetPlanePosition(int plane, int position) {
   if (plane < 0 || plane > 2) return;
   if (plane == 2) {
     if (!m_axial->Visibility) return;
-    m_axialSlice = position;
-    if (m_input) {
-      double point[3];
-      m_axial->GetPlaneSource()->GetCenter(point);
-      point[2] = AxialPosition();
-      m_axial->SetPlaneThroughPoint(point);
-    }
+    m_axial->SetSliceIndex(position);
   } else {
     RefreshSurface(plane);
   }

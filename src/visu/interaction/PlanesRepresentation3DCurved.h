@@ -60,7 +60,6 @@ class CPlanesRepresentation3DCurved : public CPlanesRepresentation3D {
   // Builds surface `s` from its view's image; empties it when the curved plane is not ready.
   void RefreshSurface(int s);
   void UpdateIntersections();
-  double AxialPosition() const;
   void ApplyMode();
 
   CImagePlane* m_axial = nullptr;
@@ -77,5 +76,4 @@ class CPlanesRepresentation3DCurved : public CPlanesRepresentation3D {
   vtkActor* m_lineActors[2] = {nullptr, nullptr};
   vtkImageData* m_input = nullptr;  // not referenced; the view holds it
   int m_mode = -1;
-  int m_axialSlice = 0;
 };

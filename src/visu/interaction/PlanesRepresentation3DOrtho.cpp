@@ -33,11 +33,8 @@ bool CPlanesRepresentation3DOrtho::UpdateFromCutPlanes() {
 
 void CPlanesRepresentation3DOrtho::SetPlanePosition(int plane, int position) {
   if (plane < 0 || plane > 2 || !m_planes[plane]->Visibility || !m_input) return;
-  const double at = SlicePosition(plane, position);
-  double point[3] = {0, 0, 0};
-  m_planes[plane]->GetPlaneSource()->GetCenter(point);
-  point[plane] = at;
-  m_planes[plane]->SetPlaneThroughPoint(point);
+  m_planes[plane]->SetSliceIndex(position);
+  const double at = m_planes[plane]->GetSlicePosition();
   // The meeting lines in this plane follow it.
   for (int k : {(plane + 1) % 3, (plane + 2) % 3}) {
     if (!m_lines[k]) continue;

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include <tinyxml.h>  // the visual context owns an XML element
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
+#include <vtkNew.h>
 #include <vtkRenderWindow.h>
 
 #include "../../toothseg/HeadCt.h"
@@ -16,11 +20,13 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
+#include "visu/core/VisuNotification.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 namespace {
 
@@ -59,6 +65,18 @@ CVisuVolume* LoadHeadVolume() {
   return volume;
 }
 
+// The 3D view of the loaded head, once its 3D image is built, without its cut planes; null when
+// the layout cannot be opened.
+CPipeline3D* OpenHeadView(CVisuVolume* volume, COffscreenViewWindow& host,
+                          std::unique_ptr<CVisuLayout>& layout) {
+  static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
+  RunPendingVisuTasks(true);
+  layout = pltest::OpenLayout(volume, host, kHeadPictureLayout);
+  auto* view = layout ? dynamic_cast<CPipeline3D*>(layout->GetViews().front()) : nullptr;
+  if (view) view->SetPlanesVisibility(false);
+  return view;
+}
+
 // Summed brightness of the picture outside the orientation cube's corner.
 double HeadBrightness(const pltest::Pixels& pixels) {
   double sum = 0;
@@ -82,14 +100,10 @@ TEST(HeadPicture3D, ShadedHeadAtRestKeepsItsBrightness) {
   StillQualityFlags = 128;
   InteractiveQualityFlags = 136;
   VolumeRenderingFlags = 18;
-  static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
-  RunPendingVisuTasks(true);
   COffscreenViewWindow host(200, 200);
-  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, kHeadPictureLayout);
-  ASSERT_NE(layout, nullptr);
-  auto* view = dynamic_cast<CPipeline3D*>(layout->GetViews().front());
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline3D* view = OpenHeadView(volume, host, layout);
   ASSERT_NE(view, nullptr);
-  view->SetPlanesVisibility(false);
 
   double brightness[2] = {0, 0};
   for (int shaded : {1, 0}) {
@@ -107,5 +121,74 @@ TEST(HeadPicture3D, ShadedHeadAtRestKeepsItsBrightness) {
   pltest::CloseVolume(volume, layout);
   StillQualityFlags = savedStill;
   InteractiveQualityFlags = savedInteractive;
+  VolumeRenderingFlags = savedRendering;
+}
+
+namespace {
+
+class ProgressRecorder : public CVisuInterfaceNotification {
+ public:
+  void OnProgress(double fraction, int kind) override {
+    if (kind == kVisuProcessRendering3D) rendering.push_back(fraction);
+  }
+  std::vector<double> rendering;
+};
+
+void CountCall(vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); }
+
+}  // namespace
+
+// The still level ray-cast on the CPU, as a 3D capture has it: with "Optim MinMax" on, the
+// caster shades with the gradients the 3D build computed (it computes none itself) and the
+// picture is the one it shades with its own; its renders report their progress to the
+// application, from 0 to 1.
+TEST(HeadPicture3D, RayCastLevelTakesTheBuildsGradientsAndReportsProgress) {
+  const unsigned savedStill = StillQualityFlags;
+  const int savedRendering = VolumeRenderingFlags;
+  StillQualityFlags = 128 | kQualityRayCast;
+  VolumeRenderingFlags = 18;
+  ProgressRecorder recorder;
+  double brightness[2] = {0, 0};
+  for (bool optim : {true, false}) {
+    VisuExtensionsParameters parameters;
+    parameters.optimMinMax = optim;
+    SetVisuExtensionsParameters(parameters);
+    CVisuVolume* volume = LoadHeadVolume();
+    if (!volume) {
+      ResetVisuExtensionsParameters(parameters);
+      GTEST_SKIP() << "the example head CT is not installed";
+    }
+    COffscreenViewWindow host(160, 160);
+    std::unique_ptr<CVisuLayout> layout;
+    CPipeline3D* view = OpenHeadView(volume, host, layout);
+    ASSERT_NE(view, nullptr);
+    view->UpdateVolumeRendering(false);
+    ASSERT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 1);
+    auto* strategy =
+        dynamic_cast<CPipeline3DRayCastHelper*>(view->GetLevelsOfDetail()->GetStillStrategy());
+    ASSERT_NE(strategy, nullptr) << "the still level casts rays";
+    int computed = 0;
+    vtkNew<vtkCallbackCommand> counter;
+    counter->SetCallback(&CountCall);
+    counter->SetClientData(&computed);
+    strategy->GetRayCastMapper()->AddObserver(vtkCommand::VolumeMapperComputeGradientsStartEvent,
+                                              counter);
+    recorder.rendering.clear();
+    CVisuInterface::SetNotificationHandler(&recorder);
+    view->Render(true);
+    CVisuInterface::SetNotificationHandler(nullptr);
+    pltest::Pixels pixels = pltest::Grab(view->GetRenderWindow());
+    pltest::SavePng(pixels, optim ? "head3d_raycast_build_gradients" : "head3d_raycast_own_gradients");
+    brightness[optim ? 1 : 0] = HeadBrightness(pixels);
+    EXPECT_EQ(computed, optim ? 0 : 1) << "Optim MinMax " << optim;
+    ASSERT_GE(recorder.rendering.size(), 2u);
+    EXPECT_EQ(recorder.rendering.front(), 0.0);
+    EXPECT_EQ(recorder.rendering.back(), 1.0);
+    pltest::CloseVolume(volume, layout);
+    ResetVisuExtensionsParameters(parameters);
+  }
+  EXPECT_GT(brightness[0], 0.0);
+  EXPECT_NEAR(brightness[1], brightness[0], 0.1 * brightness[0]);
+  StillQualityFlags = savedStill;
   VolumeRenderingFlags = savedRendering;
 }

@@ -106,7 +106,8 @@ TEST(VisuExtensionsSetUp, VolumesHoldTheExtensionsInstalled) {
   EXPECT_FALSE(VtkExtensionsAPI::IsVtkExtensionsInstalled());
   EXPECT_TRUE(VtkExtensionsAPI::IsRenderWindowRegistryAbsent());
   EXPECT_EQ(g_extExitRuns, 1);
-  EXPECT_EQ(VtkExtensionsAPI::ExitCallbackCount(), 0);
+  VtkExtensionsAPI::RunExitCallbacks();
+  EXPECT_EQ(g_extExitRuns, 1) << "the exit callbacks ran once and were dropped";
   vtkSmartPointer<vtkFixedPointVolumeRayCastMapper> plain;
   plain.TakeReference(VtkExtensionsAPI::NewFixedPointRayCastMapper());
   EXPECT_FALSE(plain->IsA("vtkFixedPointVolumeRayCastMapperEx"));

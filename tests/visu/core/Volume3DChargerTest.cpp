@@ -15,8 +15,11 @@
 
 #include "image/ZDVolume.h"
 #include "processing/VolumeFilter.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/core/Volume3DCharger.h"
+#include "vtkext/GradientData.h"
+#include "vtkext/SharedRegistries.h"
 
 namespace {
 
@@ -205,4 +208,53 @@ TEST(Volume3DWorker, LoaderGoesWhileABuildRunsAndAnotherWaits) {
   RunPendingVisuTasks(true);
   EXPECT_EQ(owners.Count(), 2u);
   EXPECT_TRUE(owners.AllOn(std::this_thread::get_id()));
+}
+
+// With "Optim MinMax" on, the build computes the gradients of the voxels it makes, for the ray
+// caster to take instead of computing its own; they go with the voxels. With it off, none.
+TEST(Volume3DWorker, BuildComputesTheGradientsOfItsVoxels) {
+  SmallSource source;
+  for (int32_t z = 0; z < 24; ++z)
+    for (int32_t y = 0; y < 24; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(source.buffer.RowAddress(y, z));
+      for (int32_t x = 0; x < 24; ++x) row[x] = static_cast<uint16_t>(100 * x + 10 * y + z);
+    }
+  auto build = [&source](AsyncVolume3DCharger& loader) -> vtkImageData* {
+    EXPECT_TRUE(loader.Load(nullptr, nullptr, false, source.buffer, nullptr));
+    loader.Wait();
+    RunPendingVisuTasks(true);
+    return loader.IsReady() ? loader.GetOutput() : nullptr;
+  };
+  const void* voxels = nullptr;
+  {
+    AsyncVolume3DCharger loader(nullptr);
+    vtkImageData* image = build(loader);
+    ASSERT_NE(image, nullptr);
+    voxels = image->GetScalarPointer();
+    VtkExtensionsAPI::VtkGradientData* gradients = VtkExtensionsAPI::GetGradientData(voxels);
+    ASSERT_NE(gradients, nullptr) << "the build registered the gradients of its voxels";
+    int dims[3];
+    image->GetDimensions(dims);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(gradients->Dimensions[a], dims[a]);
+    // Values rising along x: every direction points down x (previous minus next), the same
+    // code inside the volume.
+    const uint16_t inside = gradients->NormalSlices[12][12 * 24 + 12];
+    EXPECT_EQ(gradients->NormalSlices[5][3 * 24 + 20], inside);
+    EXPECT_GT(gradients->MagnitudeSlices[12][12 * 24 + 12], 0);
+    loader.Reset();
+  }
+  EXPECT_EQ(VtkExtensionsAPI::DataProxyGet(voxels, VtkExtensionsAPI::kGradientDataKind), nullptr)
+      << "the gradients went with the voxels";
+
+  VisuExtensionsParameters parameters;
+  parameters.optimMinMax = false;
+  SetVisuExtensionsParameters(parameters);
+  {
+    AsyncVolume3DCharger loader(nullptr);
+    vtkImageData* image = build(loader);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(VtkExtensionsAPI::GetGradientData(image->GetScalarPointer()), nullptr);
+    loader.Reset();
+  }
+  ResetVisuExtensionsParameters(parameters);
 }

@@ -17,6 +17,7 @@
 #include <vtkRenderer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -103,14 +104,31 @@ class PanoramicPlanes : public pltest::LayoutTest {
 TEST_F(PanoramicPlanes, TheDrawingFollowsTheCurvedPlane) {
   CPlanesRepresentation3DCurved* drawing = Drawing();
   ASSERT_NE(drawing, nullptr) << "the panoramic layout's 3D view draws the curved planes";
-  // The ribbon stands on the displayed curve over the volume's height.
+  // The ribbon the panoramic data builds stands on the displayed curve over the volume's height:
+  // rows of the curve resampled for the ribbon, one above the other.
   vtkPolyData* ribbon = drawing->GetSurface(CPlanesRepresentation3DCurved::kPano);
-  const vtkIdType columns = m_volume->GetPanoPipelineData()->GetOffsetCurve()->GetNumberOfPoints();
-  ASSERT_EQ(ribbon->GetNumberOfPoints(), 2 * columns);
+  vtkPoints* curve = m_volume->GetPanoPipelineData()->GetOffsetCurve();
   double b[6];
   ribbon->GetBounds(b);
   EXPECT_DOUBLE_EQ(b[4], 0.0);
   EXPECT_DOUBLE_EQ(b[5], 9.5);
+  vtkIdType columns = 0;
+  for (double p[3]; columns < ribbon->GetNumberOfPoints(); ++columns) {
+    ribbon->GetPoint(columns, p);
+    if (p[2] != b[4]) break;
+    double nearest = 1e9;
+    for (vtkIdType k = 0; k < curve->GetNumberOfPoints(); ++k) {
+      double q[3];
+      curve->GetPoint(k, q);
+      nearest = std::min(nearest, std::hypot(p[0] - q[0], p[1] - q[1]));
+    }
+    EXPECT_LT(nearest, 1.0) << "ribbon point " << columns << " lies on the curve";
+  }
+  ASSERT_GE(columns, 2);
+  EXPECT_LE(columns, curve->GetNumberOfPoints());
+  EXPECT_EQ(ribbon->GetNumberOfPoints() % columns, 0);
+  EXPECT_GE(ribbon->GetNumberOfPoints() / columns, 2);
+  EXPECT_EQ(ribbon->GetNumberOfPolys(), 2 * (columns - 1) * (ribbon->GetNumberOfPoints() / columns - 1));
   // The path section is a rectangle across the arch at the path position.
   vtkPolyData* section = drawing->GetSurface(CPlanesRepresentation3DCurved::kPath);
   ASSERT_EQ(section->GetNumberOfPoints(), 4);

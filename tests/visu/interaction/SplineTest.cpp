@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include <vtkCellArray.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -13,6 +14,7 @@
 
 #include "visu/interaction/Arc.h"
 #include "visu/interaction/Points.h"
+#include "visu/interaction/PolylineShape.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
 
@@ -216,4 +218,44 @@ TEST(PointList, InsertAndRemoveInTheMiddle) {
   EXPECT_EQ(points->GetNumberOfPoints(), 13);
   points->RemovePointAt(40);
   EXPECT_EQ(points->GetNumberOfPoints(), 13);
+}
+
+// The straight polyline of the measures: line point i is control point i, one segment joins
+// neighbours, a translation leaving the bounds moves no point.
+TEST(PolylineShape, SegmentsFollowAppendInsertRemoveAndMoves) {
+  std::unique_ptr<CPolylineShape> line(CPolylineShape::New());
+  ASSERT_NE(line, nullptr);
+  vtkPolyData* drawn = line->GetLinePolyData();
+  auto segments = [&] {
+    return drawn->GetNumberOfLines() == 0 ? 0 : drawn->GetLines()->GetData()->GetValue(0) - 1;
+  };
+  const double p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {2, 0, 0}, p3[3] = {5, 5, 0};
+  CGraphicItem* first = line->AddPoint(p0);
+  EXPECT_EQ(segments(), 0) << "the first point makes no segment";
+  line->AddPoint(p1);
+  EXPECT_EQ(segments(), 1);
+  CGraphicItem* third = line->AddPoint(p2);
+  CGraphicItem* inserted = line->InsertPoint(1, p3);
+  ASSERT_NE(inserted, nullptr);
+  EXPECT_EQ(drawn->GetNumberOfPoints(), 4);
+  EXPECT_EQ(segments(), 3);
+  EXPECT_EQ(inserted->index, 1);
+  EXPECT_EQ(third->index, 3);
+  EXPECT_EQ(drawn->GetPoints()->GetPoint(1)[0], 5);
+  line->RemovePoint(inserted);
+  line->RemovePoint(line->GetControlItem(1));
+  EXPECT_EQ(drawn->GetNumberOfPoints(), 2);
+  EXPECT_EQ(segments(), 1) << "the two points left are joined";
+  EXPECT_EQ(drawn->GetPoints()->GetPoint(1)[0], 2);
+
+  const double bounds[6] = {0, 12, -1, 6, -1, 1};
+  const double far[3] = {11, 0, 0}, small[3] = {1, 0, 0};
+  EXPECT_FALSE(line->MoveWithinBounds(far, bounds));
+  EXPECT_EQ(drawn->GetPoints()->GetPoint(0)[0], 0) << "nothing moved";
+  EXPECT_TRUE(line->MoveWithinBounds(small, bounds));
+  EXPECT_EQ(drawn->GetPoints()->GetPoint(1)[0], 3);
+  const double moved[3] = {3, 3, 0};
+  line->MovePoint(first, moved);
+  EXPECT_EQ(drawn->GetPoints()->GetPoint(0)[1], 3);
+  EXPECT_EQ(first->GetPolyData()->GetPoints()->GetPoint(0)[1], 3);
 }

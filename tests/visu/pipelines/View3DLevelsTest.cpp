@@ -18,6 +18,7 @@
 #include "visu/pipelines/ViewServices.h"
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/Pipeline3DHelper.h"
+#include "../../vtkext/TextureGeneratorProbe.h"
 
 namespace {
 
@@ -169,12 +170,13 @@ TEST(View3DLevels, ClippingPlanesReachBothStrategies) {
     CVolumeLODs lods;
     ASSERT_TRUE(lods.CreateInteractiveLevel(&volume, nullptr));
     ASSERT_TRUE(lods.CreateStillLevel(&volume, nullptr));
-    auto* generator = VtkExtensionsAPI::CTextureMapperGenerator::Find(1.0);
+    using Probe = VtkExtensionsAPI::CTextureMapperGeneratorProbe;
+    auto* generator = Probe::Find(1.0);
     ASSERT_NE(generator, nullptr);
     lods.AddClippingPlanes(six);
-    for (vtkPlane* plane : six) EXPECT_EQ(generator->ClippingPlaneCount(plane), 2);
-    EXPECT_EQ(generator->ClippingPlaneCount(single), 0);
+    for (vtkPlane* plane : six) EXPECT_EQ(Probe::PlaneCount(generator, plane), 2);
+    EXPECT_EQ(Probe::PlaneCount(generator, single), 0);
     lods.RemoveClippingPlanes(six);
-    for (vtkPlane* plane : six) EXPECT_EQ(generator->ClippingPlaneCount(plane), 0);
+    for (vtkPlane* plane : six) EXPECT_EQ(Probe::PlaneCount(generator, plane), 0);
   }
 }

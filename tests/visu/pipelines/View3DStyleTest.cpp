@@ -30,6 +30,7 @@
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/Pipeline3DHelper.h"
+#include "../../vtkext/TextureGeneratorProbe.h"
 
 namespace {
 
@@ -201,16 +202,17 @@ TEST_F(View3DStyle, AutomaticSwitchLeavesTheLevelAlone) {
   EXPECT_TRUE(view->GetCropBox()->HasObserver(vtkCommand::StartInteractionEvent));
   // Both levels (texture strategies on one shared mapper) clip with each crop plane, also
   // after the levels are made again for new rendering settings.
-  auto* generator = VtkExtensionsAPI::CTextureMapperGenerator::Find(1.0);
+  using Probe = VtkExtensionsAPI::CTextureMapperGeneratorProbe;
+  auto* generator = Probe::Find(1.0);
   ASSERT_NE(generator, nullptr);
   for (int face = 0; face < 6; ++face) {
     ASSERT_NE(view->GetCropPlane(face), nullptr);
-    EXPECT_EQ(generator->ClippingPlaneCount(view->GetCropPlane(face)), 2);
+    EXPECT_EQ(Probe::PlaneCount(generator, view->GetCropPlane(face)), 2);
   }
   view->UpdateVolumeRendering(false);
   EXPECT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 1);
   for (int face = 0; face < 6; ++face)
-    EXPECT_EQ(generator->ClippingPlaneCount(view->GetCropPlane(face)), 2);
+    EXPECT_EQ(Probe::PlaneCount(generator, view->GetCropPlane(face)), 2);
   view->GetCropBox()->InvokeEvent(vtkCommand::StartInteractionEvent, nullptr);
   EXPECT_EQ(view->GetLevelsOfDetail()->GetCurrentLevel(), 2);
   view->GetCropBox()->InvokeEvent(vtkCommand::EndInteractionEvent, nullptr);
