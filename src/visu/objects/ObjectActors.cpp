@@ -362,7 +362,11 @@ void PlaceAtItem3D(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item
 // The actor of one item in one view (nothing when the view shows no such item).
 void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicObject* object,
                   CGraphicItem* item, CPipelineWnd* view, const double spacing[3], bool shown) {
-  const bool is3D = view->GetPipelineType() == PL_3D;
+  const int type = view->GetPipelineType();
+  // A 3D measure is a straight or curved line through the volume: the panoramic image and the
+  // path sections, which unroll the volume along the arch, do not show it.
+  if ((type == PL_PANO || type == PL_PATH) && dynamic_cast<CMeasure3D*>(object)) return;
+  const bool is3D = type == PL_3D;
   vtkSmartPointer<vtkActor> actor = vtkSmartPointer<vtkActor>::New();
   if (is3D && IsMeasureLabel(object, item)) {
     // Only the 3D views show a 3D measure's value as text in the scene.
