@@ -395,10 +395,6 @@ R3D::IController* CVisuManager::GetRenderingController() const {
   return m_models ? m_models->GetCurrentController().get() : nullptr;
 }
 
-void CVisuManager::SetModelManager(std::shared_ptr<R3D::ModelManager> models) {
-  m_models = std::move(models);
-}
-
 bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double& slope,
                                double& intercept, double& level, double& width,
                                const std::string&, const std::string& contextXml) {
@@ -444,11 +440,6 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
       CVisuObserver::GetInstance()->NotifyRendering3D(&rendering);
   }
   return read;
-}
-
-void CVisuManager::SetCropBoxData(std::shared_ptr<CropBoxData> data) {
-  m_cropBox = std::move(data);
-  if (m_context) m_context->SetCropBoxData(m_cropBox);
 }
 
 void CVisuManager::GetLutScaleShift(double& slope, double& intercept) const {

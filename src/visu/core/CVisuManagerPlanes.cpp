@@ -360,11 +360,12 @@ void ComputeDefaultCropBox(CContextVolume* context, CropBoxData* cropBox, CVisuV
 
 void CreateCropBoxFromContext(CContextVolume* context, std::shared_ptr<CropBoxData>& cropBox,
                               CVisuVolume* volume) {
-  cropBox = std::make_shared<CropBoxData>();
-  if (context && context->cropBoxActive == 1)
-    cropBox->SetFacePoints(context->GetCropBoxPoints().data());
-  else
+  if (context && context->cropBoxActive == 1) {
+    cropBox = std::make_shared<CropBoxData>(context->GetCropBoxPoints().data());
+  } else {
+    cropBox = std::make_shared<CropBoxData>();
     ComputeDefaultCropBox(context, cropBox.get(), volume);
+  }
 }
 
 void CVisuManager::ResetCropBox() {

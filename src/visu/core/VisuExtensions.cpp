@@ -19,4 +19,3 @@ CVtkExtensionsRef::~CVtkExtensionsRef() {
   if (--g_liveReferences == 0) VtkExtensionsAPI::UninstallVtkExtensions();
 }
 
-int GetVtkExtensionsRefCount() { return g_liveReferences; }

@@ -87,13 +87,11 @@ void SetPostBuild(CPipelineWnd* view) {
 void ApplyModelChange(CPipelineWnd* view, int) { view->UpdateVolumeRendering(false); }
 
 void SetWheelMode(CPipelineWnd* view, unsigned char mode) {
-  ViewDisplaySettings::Get().wheelMovesSlices = mode != 0;
   if (CPipeline2D* v = As2D(view))
     if (CVisuInteractorStyle2D* style = v->GetStyle2D()) style->WheelToSlice = mode != 0;
 }
 
 void SetLeftButtonToLut(CPipelineWnd* view, bool toLut) {
-  ViewDisplaySettings::Get().leftButtonLut = toLut;
   if (CPipeline2D* v = As2D(view))
     if (CVisuInteractorStyle2D* style = v->GetStyle2D()) style->LeftButtonToLut = toLut;
 }

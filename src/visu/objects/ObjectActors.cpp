@@ -700,6 +700,8 @@ bool DeleteGraphicObjects(CVisuManager* manager, int row, bool render) {
     lists->DeleteAll(views);
   else
     lists->DeleteFamily(row, views);
+  // The curve handler's pickers let go of the deleted curves' actors.
+  manager->ClearResampleOverlay(row);
   if (CContextVolume* context = manager->GetContext()) context->ForgetUnresolved(row);
   if (render) {
     std::sort(views.begin(), views.end());

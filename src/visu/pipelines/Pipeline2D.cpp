@@ -31,6 +31,7 @@
 #include <vtkScalarsToColors.h>
 #include <vtkTransform.h>
 
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CropBoxData.h"
 #include "visu/interaction/CropCallback2D.h"
@@ -196,8 +197,9 @@ bool CPipeline2D::Create(int pipelineType, IViewWindow* parent, bool placeInPare
   m_viewTransform = CTransform::CreateTransform(this);
   m_style = CVisuInteractorStyle2D::New();
   if (!m_style) return false;
-  m_style->WheelToSlice = ViewDisplaySettings::Get().wheelMovesSlices;
-  m_style->LeftButtonToLut = ViewDisplaySettings::Get().leftButtonLut;
+  // The mouse modes the application chose for new views.
+  m_style->WheelToSlice = GetGlobalWheel2DMode() != 0;
+  m_style->LeftButtonToLut = GetGlobalLeftButtonToLut();
   m_style->SetPipeline(this);
   m_interactor->SetInteractorStyle(m_style);
   m_style->SetDefaultRenderer(m_renderer);

@@ -17,6 +17,7 @@
 
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -107,6 +108,35 @@ class Style2DTest : public ::testing::Test {
 };
 
 }  // namespace
+
+// Views made after the application chose zoom for the wheel and the window for the left button
+// start in those modes.
+class Style2DApplicationModes : public Style2DTest {
+ protected:
+  void SetUp() override {
+    SetGlobalWheel2DMode(0);
+    SetGlobalLeftButtonToLut(true);
+    Style2DTest::SetUp();
+  }
+  void TearDown() override {
+    Style2DTest::TearDown();
+    SetGlobalWheel2DMode(1);
+    SetGlobalLeftButtonToLut(false);
+  }
+};
+
+TEST_F(Style2DApplicationModes, NewViewsStartInTheApplicationsMouseModes) {
+  for (CPipeline2D* view : {axial, coronal, sagittal}) {
+    ASSERT_NE(view->GetStyle2D(), nullptr);
+    EXPECT_FALSE(view->GetStyle2D()->WheelToSlice);
+    EXPECT_TRUE(view->GetStyle2D()->LeftButtonToLut);
+  }
+  const int slice = axial->GetCurrentSlice();
+  const double zoom = axial->GetZoom();
+  Raise(axial, vtkCommand::MouseWheelBackwardEvent, 10, 10);
+  EXPECT_EQ(axial->GetCurrentSlice(), slice);
+  EXPECT_NE(axial->GetZoom(), zoom);
+}
 
 TEST_F(Style2DTest, WheelStepsTheSliceAndTheOtherViewsFollow) {
   CVisuInteractorStyle2D* style = axial->GetStyle2D();
