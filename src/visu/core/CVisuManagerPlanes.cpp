@@ -28,7 +28,6 @@
 
 namespace {
 
-bool IsOrtho(int type) { return type >= PL_X && type <= PL_Z; }
 bool IsOriented(int type) { return type >= PL_O1 && type <= PL_O3; }
 
 // One slice call: a view's `axis` goes to `index`; the flag tells the view that the plane it
