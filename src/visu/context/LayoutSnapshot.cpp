@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <vtkCamera.h>
-#include <vtkErrorCode.h>
 #include <vtkImageData.h>
 #include <vtkImageWriter.h>
 #include <vtkJPEGWriter.h>
@@ -19,25 +18,9 @@
 #include <vtkWindowToImageFilter.h>
 
 #include "visu/core/CVisuInterface.h"
+#include "visu/interaction/GeometryHelpers.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
-
-int SnapshotStatusFromWriterError(unsigned long errorCode) {
-  switch (errorCode) {
-    case vtkErrorCode::NoError:
-      return kSnapshotOk;
-    case vtkErrorCode::FileNotFoundError:
-      return kSnapshotNoFileName;
-    case vtkErrorCode::CannotOpenFileError:
-      return kSnapshotCannotOpen;
-    case vtkErrorCode::UnrecognizedFileTypeError:
-      return kSnapshotUnknownFormat;
-    case vtkErrorCode::OutOfDiskSpaceError:
-      return kSnapshotDiskFull;
-    default:
-      return kSnapshotFailed;
-  }
-}
 
 int SnapshotFormatOfFileName(const std::string& fileName) {
   const size_t dot = fileName.rfind('.');
@@ -196,7 +179,7 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
   writer->SetFileName(fileName.c_str());
   writer->SetInputData(canvas);
   writer->Write();
-  const int status = SnapshotStatusFromWriterError(writer->GetErrorCode());
+  const int status = VisuGeometry::ExportErrorCode(writer->GetErrorCode());
   // Views render again on their own windows.
   for (CPipelineWnd* view : views)
     if (view) view->Render(true);

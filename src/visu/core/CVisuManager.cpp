@@ -481,6 +481,9 @@ void CVisuManager::SetSliceSpacing(int type, int spacing) {
 
 void CVisuManager::SetSlabThickness(int type, int thickness) {
   if (thickness == 0) return;
+  // A view back to single slices leaves the slab of another layout's view of the kind in force.
+  if (thickness == 1)
+    for (CVisuLayout* layout : m_layouts) thickness = std::max(thickness, VisuViews::LayoutThickness(layout, type));
   m_slabThickness[type] = thickness;
 }
 

@@ -227,6 +227,7 @@ class CVisuManager : public R3D::IModelObserver {
   // layout's other 2D views draw (or drop) the split lines of that kind.
   void SetSplitLinesOfType(int type, int count, bool render);
   bool UpdateResampleSlabs(bool reset);
+  // Ignored for 0; 1 keeps the thickest slab another layout has for the kind.
   void SetSlabThickness(int type, int thickness);
   int GetSlabThickness(int type) const;
   int GetSlabHalfWidth(int type) const;

@@ -37,6 +37,8 @@ bool LayoutHolds(CVisuLayout* layout, CPipelineWnd* view) {
   return std::find(views.begin(), views.end(), view) != views.end();
 }
 
+int LayoutThickness(CVisuLayout* layout, int kind) { return layout->GetThickness(kind); }
+
 void RemoveView(CVisuLayout* layout, CPipelineWnd* view) {
   // The layout owned the view; it goes now.
   std::unique_ptr<CPipelineWnd> removed = layout->RemoveView(view);
@@ -84,7 +86,9 @@ void RefreshVolume(CPipelineWnd* view, bool render) { view->UpdateVolumeRenderin
 void SetPostBuild(CPipelineWnd* view) {
   if (CPipeline3D* v = As3D(view)) v->SetPostBuild(true);
 }
-void ApplyModelChange(CPipelineWnd* view, int) { view->UpdateVolumeRendering(false); }
+void ApplyModelChange(CPipelineWnd* view, int change) {
+  if (CPipeline3D* v = As3D(view)) v->UpdateTransferFunctions(change);
+}
 
 void SetWheelMode(CPipelineWnd* view, unsigned char mode) {
   if (CPipeline2D* v = As2D(view))

@@ -451,13 +451,6 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
 
 }  // namespace
 
-double MarkerSize(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
-  if (!manager || !object || !view) return 0.0;
-  double spacing[3];
-  SceneSpacing(manager, spacing);
-  return MarkerSizeFor(manager, object, view, spacing);
-}
-
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists || !object || !view || !view->GetRenderer()) return;

@@ -105,7 +105,6 @@ bool CPipeline3D::Create(int type, IViewWindow* parent, bool placeInParent, floa
   return MakeInteractionObjects();
 }
 
-vtkInteractorObserver* CPipeline3D::GetInteractorStyle() const { return m_style; }
 
 bool CPipeline3D::Update(bool markModified) {
   m_needsUpdate = false;

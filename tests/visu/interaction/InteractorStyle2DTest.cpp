@@ -531,4 +531,17 @@ TEST_F(Style2DTest, ManagerUpdatesPansAndSlabWidths) {
   manager->SetSlabThickness(PL_Z, 5);
   EXPECT_EQ(manager->GetSlabHalfWidth(PL_Z), 2 * manager->GetSplitSpacing(PL_Z));
   manager->SetSlabThickness(PL_Z, 1);
+  EXPECT_EQ(manager->GetSlabThickness(PL_Z), 1);
+
+  // An axial view back to single slices leaves the slab of another layout's axial view.
+  COffscreenViewWindow otherHost{120, 100};
+  std::unique_ptr<CVisuLayout> other = pltest::OpenLayout(volume, otherHost, kLayout);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(other->IntegrateView(other->GetViewInfo(PL_Z), 5, false));
+  ASSERT_TRUE(layout->IntegrateView(layout->GetViewInfo(PL_Z), 3, false));
+  EXPECT_EQ(manager->GetSlabThickness(PL_Z), 3);
+  ASSERT_TRUE(layout->IntegrateView(layout->GetViewInfo(PL_Z), 1, false));
+  EXPECT_EQ(manager->GetSlabThickness(PL_Z), 5);
+  manager->RemoveLayout(other.get());
+  other.reset();
 }
