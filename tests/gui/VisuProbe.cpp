@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../visu/pipelines/TextOverlayProbe.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -76,7 +77,8 @@ std::string Letters(int pipelineType) {
                        : nullptr;
   if (!view || !view->GetOrientationLetters()) return std::string();
   std::string letters;
-  for (int i = 0; i < 4; ++i) letters += view->GetOrientationLetters()->GetLetter(i);
+  for (int i = 0; i < 4; ++i)
+    letters += TextOverlayProbe::Shown(view->GetOrientationLetters(), i);
   return letters;
 }
 

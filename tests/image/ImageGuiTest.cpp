@@ -185,7 +185,7 @@ TEST(DrawingInfos, OriginAndAxesByOrientation) {
   zeroScale.SetScale(0.0f, 1.0f);
   EXPECT_FALSE(zeroScale.IsValid());
   DrawingInfos badSecond = ValidInfos(0);
-  badSecond.secondOrientation = 4;
+  badSecond.drawFlags = 4;
   EXPECT_FALSE(badSecond.IsValid());
 }
 

@@ -487,12 +487,12 @@ void PrintingHelper::DrawOverlays(const wxString& caption, int width, int height
   infos.scaleY = static_cast<float>(zoomY);
   infos.width = width;
   infos.height = height;
-  infos.spacingX = static_cast<float>(spacingX);
-  infos.spacingY = static_cast<float>(spacingY);
+  infos.pixelSizeX = static_cast<float>(spacingX);
+  infos.pixelSizeY = static_cast<float>(spacingY);
   infos.SetDpis(screenX, printerX);
   // The overlay's rows run downwards from the image's first row, which is printed at the top.
-  infos.mirrorMode = 0;
-  infos.unitMask = 3;
+  infos.orientation = 0;
+  infos.drawFlags = 3;
   wxRenderer renderer(infos);
   renderer.SetColor(*wxWHITE);
   TiXmlDocument document;

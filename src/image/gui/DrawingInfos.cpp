@@ -3,7 +3,7 @@
 bool DrawingInfos::IsValid() const {
   auto isCode = [](int code) { return code >= 0 && code <= 3; };
   return scaleX > 0 && scaleY > 0 && pixelSizeX > 0 && pixelSizeY > 0 && width > 0 && height > 0 &&
-         resolutionX > 0 && resolutionY > 0 && isCode(orientation) && isCode(secondOrientation);
+         resolutionX > 0 && resolutionY > 0 && isCode(orientation) && isCode(drawFlags);
 }
 
 bool ComputeDeviceOrigin(const DrawingInfos& infos, int& originX, int& originY) {

@@ -1,6 +1,6 @@
 // What the annotation renderer is told about the picture it draws on: scale, size, physical
-// pixel size, resolution, orientation and placement offset, and the device origin and axis
-// directions that follow from them.
+// pixel size, resolution, orientation (how the picture is mirrored), which objects are drawn and
+// placement offset, and the device origin and axis directions that follow from them.
 #pragma once
 
 class DrawingInfos {
@@ -26,10 +26,10 @@ class DrawingInfos {
   int height = 0;
   float pixelSizeX = 0.0f;  // physical size of one pixel
   float pixelSizeY = 0.0f;
-  int resolutionX = 96;
-  int resolutionY = 96;
-  int orientation = 0;        // 0 to 3: which corner the picture's origin is drawn at
-  int secondOrientation = 3;  // 0 to 3
+  int resolutionX = 96;  // the resolution the annotation sizes were made for
+  int resolutionY = 96;  // the resolution of the device drawn on
+  int orientation = 0;   // 0 to 3: which corner the picture's origin is drawn at
+  int drawFlags = 3;     // 0 to 3: bit 0 draws pixel-unit objects, bit 1 display-unit ones
   int offsetX = 0;            // placement of the picture, in device pixels
   int offsetY = 0;
 };

@@ -1,17 +1,41 @@
 #include "processing/surface/Object3DDocument.h"
 
-#include "common/XmlText.h"
 #include <tinyxml.h>
 #include <vtkNew.h>
+#include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
-#include <vtkXMLPolyDataReader.h>
-#include <vtkXMLPolyDataWriter.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+
+#include "common/XmlText.h"
+#include "processing/surface/vtkXmlObject3DReader.h"
+#include "processing/surface/vtkXmlObject3DWriter.h"
+
+vtkObjectFactoryNewMacro(vtkXmlObject3DWriter);
+vtkObjectFactoryNewMacro(vtkXmlObject3DReader);
+
+vtkXmlObject3DWriter::vtkXmlObject3DWriter() { SetHeaderTypeToUInt32(); }
+
+void vtkXmlObject3DWriter::WriteToString(vtkXmlObject3DWriter* writer, std::string& text) {
+  text.clear();
+  if (writer == nullptr) return;
+  writer->WriteToOutputStringOn();
+  if (writer->Write() == 0) return;
+  text = writer->GetOutputString();
+}
+
+bool vtkXmlObject3DReader::ReadFromString(vtkXmlObject3DReader* reader, const std::string& text) {
+  if (reader == nullptr) return false;
+  reader->ReadFromInputStringOn();
+  reader->SetInputString(text);
+  reader->Modified();
+  return true;
+}
 
 namespace object3d {
 
@@ -49,20 +73,19 @@ const TiXmlElement* ParseRoot(const std::string& text, TiXmlDocument& document) 
 
 std::string PolyDataToXmlText(vtkPolyData* surface) {
   if (surface == nullptr) return {};
-  vtkNew<vtkXMLPolyDataWriter> writer;
+  vtkNew<vtkXmlObject3DWriter> writer;
   writer->SetInputData(surface);
-  writer->SetHeaderTypeToUInt32();
-  writer->WriteToOutputStringOn();
-  if (writer->Write() == 0) return {};
-  return writer->GetOutputString();
+  std::string text;
+  vtkXmlObject3DWriter::WriteToString(writer, text);
+  return text;
 }
 
 vtkPolyData* PolyDataFromXmlText(const std::string& text) {
   // Anything that is not a toolkit XML file is refused here rather than by the toolkit's parser.
   if (text.find("<VTKFile") == std::string::npos) return nullptr;
-  vtkNew<vtkXMLPolyDataReader> reader;
-  reader->ReadFromInputStringOn();
-  reader->SetInputString(text);
+  vtkSmartPointer<vtkXmlObject3DReader> reader =
+      vtkSmartPointer<vtkXmlObject3DReader>::Take(vtkXmlObject3DReader::New());
+  vtkXmlObject3DReader::ReadFromString(reader, text);
   reader->Update();
   vtkPolyData* output = reader->GetOutput();
   if (reader->GetErrorCode() != 0 || output == nullptr || output->GetNumberOfPoints() == 0)

@@ -7,14 +7,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "image/gui/ZDDrawContext.h"
 #include "visu/annotations/AnnotationRuler.h"
 #include "visu/annotations/AnnotationXml.h"
 
 // ---- drawing information ---------------------------------------------------------------------
 
 void AnnotationDrawingInfos::SetDpis(int reference, int output) {
-  referenceDpi = reference;
-  outputDpi = output;
+  resolutionX = reference;
+  resolutionY = output;
   if (reference != 0) SetFontScale(static_cast<float>(output) / reference);
 }
 
@@ -27,7 +28,7 @@ bool AnnotationDrawingInfos::SetColor(const GraphicObjectColor& c) {
 
 bool AnnotationDrawingInfos::SetUnitMask(int mask) {
   if (mask < 0 || mask > 3) return false;
-  unitMask = mask;
+  drawFlags = mask;
   return true;
 }
 
@@ -37,46 +38,19 @@ bool AnnotationDrawingInfos::SetFontScale(float scale) {
   return true;
 }
 
-bool AnnotationDrawingInfos::IsValid() const {
-  return scaleX > 0 && scaleY > 0 && width > 0 && height > 0 && spacingX > 0 && spacingY > 0 &&
-         referenceDpi > 0 && outputDpi > 0 && mirrorMode >= 0 && mirrorMode <= 3 &&
-         unitMask >= 0 && unitMask <= 3;
-}
-
 int AnnotationDrawingInfos::ScaleForOutputDpi(int value) const {
-  if (referenceDpi == outputDpi || referenceDpi == 0) return value;
-  return static_cast<int>(static_cast<double>(value) * outputDpi / referenceDpi + 0.5) >> 1;
+  if (resolutionX == resolutionY || resolutionX == 0) return value;
+  return static_cast<int>(static_cast<double>(value) * resolutionY / resolutionX + 0.5) >> 1;
 }
 
 bool AnnotationDrawingInfos::operator==(const AnnotationDrawingInfos& o) const {
   return scaleX == o.scaleX && scaleY == o.scaleY && width == o.width && height == o.height &&
-         spacingX == o.spacingX && spacingY == o.spacingY && referenceDpi == o.referenceDpi &&
-         outputDpi == o.outputDpi && mirrorMode == o.mirrorMode && hasColor == o.hasColor &&
-         (!hasColor || color == o.color) && unitMask == o.unitMask &&
+         pixelSizeX == o.pixelSizeX && pixelSizeY == o.pixelSizeY &&
+         resolutionX == o.resolutionX && resolutionY == o.resolutionY &&
+         orientation == o.orientation && hasColor == o.hasColor &&
+         (!hasColor || color == o.color) && drawFlags == o.drawFlags &&
          hiddenLayers == o.hiddenLayers && fontScale == o.fontScale && offsetX == o.offsetX &&
          offsetY == o.offsetY;
-}
-
-bool MirrorDeviceState(const AnnotationDrawingInfos& infos, int& originX, int& originY,
-                       bool& leftToRight, bool& bottomUp) {
-  const int W = infos.GetScaledWidth(), H = infos.GetScaledHeight();
-  const int ox = infos.offsetX, oy = infos.offsetY;
-  switch (infos.mirrorMode) {
-    case 0:
-      leftToRight = true, bottomUp = false, originX = ox, originY = oy;
-      return true;
-    case 1:
-      leftToRight = false, bottomUp = false, originX = W - ox, originY = oy;
-      return true;
-    case 2:
-      leftToRight = true, bottomUp = true, originX = ox, originY = oy + H - 1;
-      return true;
-    case 3:
-      leftToRight = false, bottomUp = true, originX = W - ox, originY = H - oy;
-      return true;
-    default:
-      return false;
-  }
 }
 
 // ---- renderer --------------------------------------------------------------------------------
@@ -145,22 +119,14 @@ bool wxRenderer::SetDrawingInfos(const AnnotationDrawingInfos& infos) {
 
 bool wxRenderer::Draw(wxDC& dc, const int* offsetX, const int* offsetY, const int* restoreX,
                       const int* restoreY, const bool* clear) {
-  if (!m_loaded || !dc.IsOk() || !m_infos.IsValid()) return false;
-  double sx = 1, sy = 1;
-  dc.GetUserScale(&sx, &sy);
+  if (!m_loaded) return false;
+  ZDDrawContextState saved;
+  if (!ZDDrawContext::PrepareDrawingContext(dc, m_infos, offsetX ? *offsetX : 0,
+                                            offsetY ? *offsetY : 0, saved, clear && *clear))
+    return false;
+  // Device pixels whatever mapping the caller chose.
   const wxMappingMode mapMode = dc.GetMapMode();
-  m_infos.scaleX = static_cast<float>(sx);
-  m_infos.scaleY = static_cast<float>(sy);
-  m_infos.offsetX = offsetX ? *offsetX : 0;
-  m_infos.offsetY = offsetY ? *offsetY : 0;
-  int originX = 0, originY = 0;
-  bool leftToRight = true, bottomUp = false;
-  if (!MirrorDeviceState(m_infos, originX, originY, leftToRight, bottomUp)) return false;
-  if (clear && *clear) dc.Clear();
-  dc.SetDeviceOrigin(originX, originY);
-  dc.SetAxisOrientation(leftToRight, bottomUp);
   dc.SetMapMode(wxMM_TEXT);
-  dc.SetUserScale(1, 1);
 
   bool ok = true;
   wxGraphicProcessor processor(m_infos, dc);
@@ -168,19 +134,18 @@ bool wxRenderer::Draw(wxDC& dc, const int* offsetX, const int* offsetY, const in
     if (!layer) continue;
     const auto& hidden = m_infos.hiddenLayers;
     if (std::find(hidden.begin(), hidden.end(), layer->GetLayer()) != hidden.end()) continue;
-    if (m_infos.unitMask & 1)
+    if (m_infos.drawFlags & 1)
       for (GraphicObjectBase* o : layer->GetPixelObjects())
         if (!(ok = o && o->Accept(&processor))) break;
-    if (ok && (m_infos.unitMask & 2))
+    if (ok && (m_infos.drawFlags & 2))
       for (GraphicObjectBase* o : layer->GetDisplayObjects())
         if (!(ok = o && o->Accept(&processor))) break;
     if (!ok) break;
   }
 
-  dc.SetUserScale(sx, sy);
-  dc.SetDeviceOrigin(restoreX ? *restoreX : 0, restoreY ? *restoreY : 0);
   dc.SetMapMode(mapMode);
-  dc.SetAxisOrientation(true, false);
+  ZDDrawContext::RestoreDrawingContext(dc, saved, restoreX ? *restoreX : 0,
+                                       restoreY ? *restoreY : 0);
   return ok;
 }
 
@@ -427,16 +392,18 @@ bool DrawRuler(const AnnotationDrawingInfos& infos, const GraphicObjectRuler& o,
   // Drawn unmirrored in device space; the ruler mirrors its own vertical layout.
   int originX = 0, originY = 0;
   bool leftToRight = true, bottomUp = false;
-  if (!MirrorDeviceState(infos, originX, originY, leftToRight, bottomUp)) return false;
+  if (!ComputeDeviceOrigin(infos, originX, originY) ||
+      !ComputeAxisOrientation(infos, leftToRight, bottomUp))
+    return false;
   dc.SetAxisOrientation(true, false);
   dc.SetDeviceOrigin(infos.offsetX, infos.offsetY);
-  ruler.SetMirrorX(infos.mirrorMode == 1 || infos.mirrorMode == 3);
-  ruler.SetMirrorY(infos.mirrorMode == 2 || infos.mirrorMode == 3);
+  ruler.SetMirrorX(infos.orientation == 1 || infos.orientation == 3);
+  ruler.SetMirrorY(infos.orientation == 2 || infos.orientation == 3);
   bool drawn = false;
   const int placement = o.GetPlacement();
   if (placement >= 0 && placement <= 3) {
     const bool vertical = placement == 0 || placement == 2;
-    ruler.SetRange(0, vertical ? infos.height * infos.spacingY : infos.width * infos.spacingX);
+    ruler.SetRange(0, vertical ? infos.height * infos.pixelSizeY : infos.width * infos.pixelSizeX);
     ruler.SetPlacement(placement);
     drawn = ruler.Draw(dc);
   }
@@ -456,7 +423,7 @@ bool DrawGrid(const AnnotationDrawingInfos& infos, const GraphicObjectGrid& o, w
   const double a = (o.GetAngle() + 90.0) * 3.141592653589793 / 180.0;
   const int hx = static_cast<int>(std::cos(a) * branch / 2);
   const int hy = static_cast<int>(std::sin(a) * branch / 2);
-  const bool flipped = infos.mirrorMode == 2;
+  const bool flipped = infos.orientation == 2;
   int value = o.GetTickStart();
   for (int i = 0; i < n; ++i, value += o.GetTickStep()) {
     const int cx = x0 - spacing * (n / 2) + i * spacing;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/gui/DrawingInfos.h"
 #include "visu/annotations/AnnotationLayer.h"
 #include "visu/annotations/AnnotationModel.h"
 
@@ -14,19 +15,18 @@ class TiXmlElement;
 class wxColour;
 class wxDC;
 
-struct AnnotationDrawingInfos {
-  float scaleX = 1, scaleY = 1;  // device pixels per image pixel
-  int width = 0, height = 0;     // image pixels
-  float spacingX = 0, spacingY = 0;  // millimetres per image pixel
-  int referenceDpi = 96, outputDpi = 96;
-  int mirrorMode = 0;  // 0 none, 1 horizontal, 2 vertical, 3 both
+// The drawing properties of the annotations: the picture's scale (device pixels per image
+// pixel), size, pixel spacing (millimetres per image pixel, `pixelSizeX/Y`), the reference and
+// output resolutions (`resolutionX/Y`), the mirror mode (`orientation`: 0 none, 1 horizontal,
+// 2 vertical, 3 both) and which units are drawn (`drawFlags`), with what only the annotations
+// need besides: an override colour, hidden layers and a font scale.
+struct AnnotationDrawingInfos : DrawingInfos {
   bool hasColor = false;
   GraphicObjectColor color;  // drawn instead of every object's own colour when set
-  int unitMask = 3;          // bit 0 pixel-unit objects, bit 1 display-unit objects
   std::vector<int> hiddenLayers;
   float fontScale = -1;
-  int offsetX = 0, offsetY = 0;
 
+  // Both resolutions, and the font scale to output / reference.
   void SetDpis(int reference, int output);
   bool SetColor(const GraphicObjectColor& c);
   void ClearColor() { hasColor = false; }
@@ -34,16 +34,11 @@ struct AnnotationDrawingInfos {
   bool SetFontScale(float scale);
   int GetScaledWidth() const { return static_cast<int>(width * scaleX + 0.5f); }
   int GetScaledHeight() const { return static_cast<int>(height * scaleY + 0.5f); }
-  bool IsValid() const;
   AnnotationDrawingArea Area() const { return {width, height, scaleX, scaleY}; }
   // Sizes that follow the output resolution (pens, tick lengths).
   int ScaleForOutputDpi(int value) const;
   bool operator==(const AnnotationDrawingInfos& o) const;
 };
-
-// Device origin and axis directions of a mirror mode; false for a mode outside 0..3.
-bool MirrorDeviceState(const AnnotationDrawingInfos& infos, int& originX, int& originY,
-                       bool& leftToRight, bool& bottomUp);
 
 class wxRenderer {
  public:
@@ -68,8 +63,9 @@ class wxRenderer {
   bool SetDrawingInfos(const AnnotationDrawingInfos& infos);
   const AnnotationDrawingInfos& GetDrawingInfos() const { return m_infos; }
   const AnnotationLayerList& GetLayers() const { return m_layers; }
-  // Draws every shown layer; the context's user scale becomes the drawing scale and its state
-  // comes back afterwards, with the device origin at the restore origin.
+  // Draws every shown layer in one pass bracketed by the drawing context's set-up and restore:
+  // the context's user scale becomes the drawing scale, its user scale, layout direction and map
+  // mode come back afterwards, with the device origin at the restore origin.
   bool Draw(wxDC& dc, const int* offsetX = nullptr, const int* offsetY = nullptr,
             const int* restoreX = nullptr, const int* restoreY = nullptr,
             const bool* clear = nullptr);

@@ -287,11 +287,11 @@ bool MakePanoramicPathMarks(CPipelineWnd* window, PanoramicPathMarks& marks) {
   return true;
 }
 
-bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image) {
+bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image, const ScreenAxes& screen) {
   if (!slice) return false;
   int dims[3];
   slice->GetDimensions(dims);
-  return ExportGreyRegion(slice, bits, image, 0, 0, dims[0], dims[1], ScreenAxes());
+  return ExportGreyRegion(slice, bits, image, 0, 0, dims[0], dims[1], screen);
 }
 
 bool ExportRGBImage(vtkImageData* rgb, ZDImage* image) {
@@ -375,11 +375,7 @@ bool ExportVisibleSlice(CPipelineWnd* window, ZDImage* image, int offset[2]) {
   const int bits = slice->GetScalarSize() * 8 > 16 ? 16 : slice->GetScalarSize() * 8;
   vtkCamera* camera = renderer->GetActiveCamera();
   const ScreenAxes screen = ScreenAxesOf(view);
-  if (!camera->GetParallelProjection()) {
-    int dims[3];
-    slice->GetDimensions(dims);
-    return ExportGreyRegion(slice, bits, image, 0, 0, dims[0], dims[1], screen);
-  }
+  if (!camera->GetParallelProjection()) return ExportGreyImage(slice, bits, image, screen);
   const double height = 2.0 * camera->GetParallelScale();
   const double visible[2] = {height * renderer->GetTiledAspectRatio(), height};
   double focal[3];
@@ -527,15 +523,17 @@ bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, d
             src[(static_cast<size_t>(y0 + y) * w + x0 + x) * comps + c];
   if (colour) return ExportRGBImage(region, image);
   // Grey: the luminance of the rendered picture, 8 bits, first row at the top.
-  if (!view->GetPipelineData() || !image->AllocateImage(cw, ch, 1, 8, 1)) return false;
-  for (int y = 0; y < ch; ++y) {
-    uint8_t* out = image->planes[0] + image->RowOffset(y);
-    const unsigned char* line = dst + static_cast<size_t>(ch - 1 - y) * cw * 3;
-    for (int x = 0; x < cw; ++x)
-      out[x] = static_cast<uint8_t>(0.30 * line[3 * x] + 0.59 * line[3 * x + 1] +
-                                    0.11 * line[3 * x + 2] + 0.5);
-  }
-  return true;
+  if (!view->GetPipelineData()) return false;
+  vtkNew<vtkImageData> luminance;
+  luminance->SetExtent(0, cw - 1, 0, ch - 1, 0, 0);
+  luminance->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
+  auto* grey = static_cast<unsigned char*>(luminance->GetScalarPointer());
+  for (size_t i = 0; i < static_cast<size_t>(cw) * ch; ++i)
+    grey[i] = static_cast<unsigned char>(0.30 * dst[3 * i] + 0.59 * dst[3 * i + 1] +
+                                         0.11 * dst[3 * i + 2] + 0.5);
+  ScreenAxes upright;
+  upright.yUp = true;  // the rendered rows run upwards
+  return ExportGreyImage(luminance, 8, image, upright);
 }
 
 bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<PanoramicPathMarks>& pathMarks,

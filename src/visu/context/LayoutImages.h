@@ -103,7 +103,9 @@ bool ExportVisibleSlice(CPipelineWnd* window, ZDImage* image, int offset[2]);
 bool ExportImageRegion(vtkImageData* slice, int bits, ZDImage* image, const double visibleSize[2],
                        const double focalPoint[2], int offset[2],
                        const ScreenAxes& screen = ScreenAxes());
-bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image);
+// The whole image's first component with `bits` bits a sample, laid out as `screen` shows it.
+bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image,
+                     const ScreenAxes& screen = ScreenAxes());
 // Three 8-bit planes, the first row at the top.
 bool ExportRGBImage(vtkImageData* rgb, ZDImage* image);
 bool Capture3DView(CPipelineWnd* window, ZDImage* image);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <vtkCamera.h>
-#include <vtkErrorCode.h>
 #include <vtkImageData.h>
 #include <vtkImageWriter.h>
 #include <vtkJPEGWriter.h>
@@ -20,25 +19,9 @@
 
 #include "common/FileReplacement.h"
 #include "visu/core/CVisuInterface.h"
+#include "visu/interaction/GeometryHelpers.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
-
-int SnapshotStatusFromWriterError(unsigned long errorCode) {
-  switch (errorCode) {
-    case vtkErrorCode::NoError:
-      return kSnapshotOk;
-    case vtkErrorCode::FileNotFoundError:
-      return kSnapshotNoFileName;
-    case vtkErrorCode::CannotOpenFileError:
-      return kSnapshotCannotOpen;
-    case vtkErrorCode::UnrecognizedFileTypeError:
-      return kSnapshotUnknownFormat;
-    case vtkErrorCode::OutOfDiskSpaceError:
-      return kSnapshotDiskFull;
-    default:
-      return kSnapshotFailed;
-  }
-}
 
 int SnapshotFormatOfFileName(const std::string& fileName) {
   const size_t dot = fileName.rfind('.');
@@ -199,7 +182,7 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
   writer->SetFileName(target.TemporaryPath().c_str());
   writer->SetInputData(canvas);
   writer->Write();
-  int status = SnapshotStatusFromWriterError(writer->GetErrorCode());
+  int status = VisuGeometry::ExportErrorCode(writer->GetErrorCode());
   if (status == kSnapshotOk && !target.Commit()) status = kSnapshotCannotOpen;
   // Views render again on their own windows.
   for (CPipelineWnd* view : views)

@@ -16,8 +16,6 @@ enum SnapshotStatus : int {
   kSnapshotFailed = 7,
 };
 
-// Toolkit writer error code -> status.
-int SnapshotStatusFromWriterError(unsigned long errorCode);
 // Writer kind of a file name: 1 TIFF, 2 JPEG, 3 PNG; 0 for an unknown or missing extension.
 int SnapshotFormatOfFileName(const std::string& fileName);
 

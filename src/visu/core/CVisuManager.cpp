@@ -395,10 +395,6 @@ R3D::IController* CVisuManager::GetRenderingController() const {
   return m_models ? m_models->GetCurrentController().get() : nullptr;
 }
 
-void CVisuManager::SetModelManager(std::shared_ptr<R3D::ModelManager> models) {
-  m_models = std::move(models);
-}
-
 bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double& slope,
                                double& intercept, double& level, double& width,
                                const std::string&, const std::string& contextXml) {
@@ -446,11 +442,6 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   return read;
 }
 
-void CVisuManager::SetCropBoxData(std::shared_ptr<CropBoxData> data) {
-  m_cropBox = std::move(data);
-  if (m_context) m_context->SetCropBoxData(m_cropBox);
-}
-
 void CVisuManager::GetLutScaleShift(double& slope, double& intercept) const {
   slope = 1.0;
   intercept = 0.0;
@@ -490,6 +481,9 @@ void CVisuManager::SetSliceSpacing(int type, int spacing) {
 
 void CVisuManager::SetSlabThickness(int type, int thickness) {
   if (thickness == 0) return;
+  // A view back to single slices leaves the slab of another layout's view of the kind in force.
+  if (thickness == 1)
+    for (CVisuLayout* layout : m_layouts) thickness = std::max(thickness, VisuViews::LayoutThickness(layout, type));
   m_slabThickness[type] = thickness;
 }
 

@@ -183,7 +183,6 @@ class CVisuManager : public R3D::IModelObserver {
   R3D::IModel* GetCurrentRenderingModel() const;
   R3D::IController* GetRenderingController() const;
   const std::shared_ptr<R3D::ModelManager>& GetModelManager() const { return m_models; }
-  void SetModelManager(std::shared_ptr<R3D::ModelManager> models);
 
   // Takes the model manager, sets up the 2D window/level table on the volume's 2D image and
   // restores the saved context.
@@ -197,7 +196,6 @@ class CVisuManager : public R3D::IModelObserver {
   void RecordRendering();
 
   std::weak_ptr<CropBoxData> GetCropBoxData() const { return m_cropBox; }
-  void SetCropBoxData(std::shared_ptr<CropBoxData> data);
   VisuUtils::EventMonitor* GetEventMonitor() const { return m_eventMonitor.get(); }
   void GetLutScaleShift(double& slope, double& intercept) const;
   double GetDefaultActorScale() const;
@@ -229,6 +227,7 @@ class CVisuManager : public R3D::IModelObserver {
   // layout's other 2D views draw (or drop) the split lines of that kind.
   void SetSplitLinesOfType(int type, int count, bool render);
   bool UpdateResampleSlabs(bool reset);
+  // Ignored for 0; 1 keeps the thickest slab another layout has for the kind.
   void SetSlabThickness(int type, int thickness);
   int GetSlabThickness(int type) const;
   int GetSlabHalfWidth(int type) const;

@@ -28,7 +28,6 @@
 
 namespace {
 
-bool IsOrtho(int type) { return type >= PL_X && type <= PL_Z; }
 bool IsOriented(int type) { return type >= PL_O1 && type <= PL_O3; }
 
 // One slice call: a view's `axis` goes to `index`; the flag tells the view that the plane it
@@ -360,11 +359,12 @@ void ComputeDefaultCropBox(CContextVolume* context, CropBoxData* cropBox, CVisuV
 
 void CreateCropBoxFromContext(CContextVolume* context, std::shared_ptr<CropBoxData>& cropBox,
                               CVisuVolume* volume) {
-  cropBox = std::make_shared<CropBoxData>();
-  if (context && context->cropBoxActive == 1)
-    cropBox->SetFacePoints(context->GetCropBoxPoints().data());
-  else
+  if (context && context->cropBoxActive == 1) {
+    cropBox = std::make_shared<CropBoxData>(context->GetCropBoxPoints().data());
+  } else {
+    cropBox = std::make_shared<CropBoxData>();
     ComputeDefaultCropBox(context, cropBox.get(), volume);
+  }
 }
 
 void CVisuManager::ResetCropBox() {

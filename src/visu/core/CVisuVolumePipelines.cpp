@@ -200,16 +200,28 @@ CPipelinePath* CVisuVolume::GetPathPipelineData() {
 
 CPipelineData* CVisuVolume::GetPipelineDataOfType(int type) {
   switch (type) {
-    case 3: case 4: case 5:
-      return OrthoData(type - 3);
-    case 6: case 7: case 8:
-      return ObliqueData(type - 6);
+    case 3:
+      return GetOrthoPipelineData3();
+    case 4:
+      return GetOrthoPipelineData4();
+    case 5:
+      return GetOrthoPipelineData5();
+    case 6:
+      return GetObliquePipelineData6();
+    case 7:
+      return GetObliquePipelineData7();
+    case 8:
+      return GetObliquePipelineData8();
     case 9:
       return GetPanoPipelineData();
     case 10:
       return GetPathPipelineData();
-    case 11: case 12: case 13:
-      return OrientedData(type - 11);
+    case 11:
+      return GetOrientedPipelineData11();
+    case 12:
+      return GetOrientedPipelineData12();
+    case 13:
+      return GetOrientedPipelineData13();
     default:
       return nullptr;
   }

@@ -15,10 +15,6 @@ void CropBoxData::SetFacePoints(const double points[18]) {
     if (o) o->OnCropBoxChanged();
 }
 
-void CropBoxData::GetFacePoints(double out[18]) const {
-  std::copy(m_points.begin(), m_points.end(), out);
-}
-
 void CropBoxData::RemoveObserver(CropBoxObs* observer) {
   auto it = std::find(m_observers.begin(), m_observers.end(), observer);
   if (it != m_observers.end()) m_observers.erase(it);
@@ -41,17 +37,6 @@ void CropBoxData::GetFaceNormal(int face, double out[3]) const {
 
 void CropBoxData::GetCenter(double out[3]) const {
   for (int a = 0; a < 3; ++a) out[a] = 0.5 * (m_points[a] + m_points[3 + a]);
-}
-
-void CropBoxData::GetHalfSizes(double out[3]) const {
-  for (int k = 0; k < 3; ++k) {
-    double d = 0.0;
-    for (int a = 0; a < 3; ++a) {
-      const double v = m_points[3 * (2 * k + 1) + a] - m_points[3 * (2 * k) + a];
-      d += v * v;
-    }
-    out[k] = 0.5 * std::sqrt(d);
-  }
 }
 
 bool CropBoxData::MoveFace(const double d[3], int face) {

@@ -21,14 +21,11 @@ class CropBoxData {
   // Stores the six points and tells every observer.
   void SetFacePoints(const double points[18]);
   const std::array<double, 18>& GetFacePoints() const { return m_points; }
-  void GetFacePoints(double out[18]) const;
 
   // Inward normal of a face: normal 2k along point 2k+1 - point 2k, normal 2k+1 its negation.
   void GetFaceNormal(int face, double out[3]) const;
   // Midpoint of faces 0 and 1.
   void GetCenter(double out[3]) const;
-  // Half the distances between the faces of each pair.
-  void GetHalfSizes(double out[3]) const;
 
   // Moves `face` by the part of `displacement` along its normal; the four side faces follow by
   // half, the opposite face stays. The face stops kMinimumSize before its opposite face, so the

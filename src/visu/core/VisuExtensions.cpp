@@ -30,4 +30,3 @@ CVtkExtensionsRef::~CVtkExtensionsRef() {
   }
 }
 
-int GetVtkExtensionsRefCount() { return g_liveReferences; }

@@ -25,6 +25,3 @@ class CVtkExtensionsRef : public VisuExtensionsAPI::CVisuExtensions {
   CVtkExtensionsRef(const CVtkExtensionsRef&) = delete;
   CVtkExtensionsRef& operator=(const CVtkExtensionsRef&) = delete;
 };
-
-// The number of live references.
-int GetVtkExtensionsRefCount();

@@ -85,9 +85,6 @@ class WxGuiThread : public IVisuGuiThread {
   }
 };
 
-std::mutex g_choiceMutex;
-std::unique_ptr<IVisuGuiThread> g_installed;
-
 QueueGuiThread& Queue() {
   static QueueGuiThread queue;
   return queue;
@@ -101,15 +98,8 @@ WxGuiThread& Wx() {
 }  // namespace
 
 IVisuGuiThread& VisuGuiThread() {
-  std::lock_guard<std::mutex> lock(g_choiceMutex);
-  if (g_installed) return *g_installed;
   if (wxAppConsole::GetInstance()) return Wx();
   return Queue();
-}
-
-void SetVisuGuiThread(std::unique_ptr<IVisuGuiThread> handOver) {
-  std::lock_guard<std::mutex> lock(g_choiceMutex);
-  g_installed = std::move(handOver);
 }
 
 void PostToGuiThread(std::function<void()> task) { VisuGuiThread().Post(std::move(task)); }

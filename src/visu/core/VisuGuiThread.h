@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 class IVisuGuiThread {
  public:
@@ -15,11 +14,8 @@ class IVisuGuiThread {
   virtual void PostDelayed(int milliseconds, std::function<void()> task) = 0;
 };
 
-// The hand-over in use: the one installed, else the GUI toolkit's while its application
-// object exists, else the queue.
+// The hand-over in use: the GUI toolkit's while its application object exists, else the queue.
 IVisuGuiThread& VisuGuiThread();
-// Replaces the hand-over (null restores the default choice).
-void SetVisuGuiThread(std::unique_ptr<IVisuGuiThread> handOver);
 
 void PostToGuiThread(std::function<void()> task);
 void PostToGuiThreadLater(int milliseconds, std::function<void()> task);

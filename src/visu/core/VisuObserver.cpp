@@ -30,8 +30,6 @@ void CVisuObserver::SetNotificationHandler(CVisuInterfaceNotification* handler) 
   g_handler.store(handler);
 }
 
-CVisuInterfaceNotification* CVisuObserver::GetNotificationHandler() { return g_handler.load(); }
-
 void CVisuObserver::Execute(vtkObject*, unsigned long eventId, void* callData) {
   CVisuInterfaceNotification* h = g_handler.load();
   if (!h) return;

@@ -21,7 +21,6 @@ class CVisuObserver : public vtkCommand {
 
   // The application's handler (not owned); null drops every report.
   static void SetNotificationHandler(CVisuInterfaceNotification* handler);
-  static CVisuInterfaceNotification* GetNotificationHandler();
 
   void Execute(vtkObject* caller, unsigned long eventId, void* callData) override;
 

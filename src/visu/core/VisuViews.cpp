@@ -37,6 +37,8 @@ bool LayoutHolds(CVisuLayout* layout, CPipelineWnd* view) {
   return std::find(views.begin(), views.end(), view) != views.end();
 }
 
+int LayoutThickness(CVisuLayout* layout, int kind) { return layout->GetThickness(kind); }
+
 void RemoveView(CVisuLayout* layout, CPipelineWnd* view) {
   // The layout owned the view; it goes now.
   std::unique_ptr<CPipelineWnd> removed = layout->RemoveView(view);
@@ -84,16 +86,16 @@ void RefreshVolume(CPipelineWnd* view, bool render) { view->UpdateVolumeRenderin
 void SetPostBuild(CPipelineWnd* view) {
   if (CPipeline3D* v = As3D(view)) v->SetPostBuild(true);
 }
-void ApplyModelChange(CPipelineWnd* view, int) { view->UpdateVolumeRendering(false); }
+void ApplyModelChange(CPipelineWnd* view, int change) {
+  if (CPipeline3D* v = As3D(view)) v->UpdateTransferFunctions(change);
+}
 
 void SetWheelMode(CPipelineWnd* view, unsigned char mode) {
-  ViewDisplaySettings::Get().wheelMovesSlices = mode != 0;
   if (CPipeline2D* v = As2D(view))
     if (CVisuInteractorStyle2D* style = v->GetStyle2D()) style->WheelToSlice = mode != 0;
 }
 
 void SetLeftButtonToLut(CPipelineWnd* view, bool toLut) {
-  ViewDisplaySettings::Get().leftButtonLut = toLut;
   if (CPipeline2D* v = As2D(view))
     if (CVisuInteractorStyle2D* style = v->GetStyle2D()) style->LeftButtonToLut = toLut;
 }

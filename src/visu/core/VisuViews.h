@@ -16,6 +16,8 @@ void AttachLayout(CVisuLayout* layout, CVisuManager* manager);
 void DetachLayout(CVisuLayout* layout, CVisuManager* manager);
 void AppendViews(CVisuLayout* layout, std::vector<CPipelineWnd*>& views);
 bool LayoutHolds(CVisuLayout* layout, CPipelineWnd* view);
+// The slab thickness the layout keeps for a view kind (0 without one).
+int LayoutThickness(CVisuLayout* layout, int kind);
 // Takes the view out of the layout and deletes it.
 void RemoveView(CVisuLayout* layout, CPipelineWnd* view);
 void PanLinked(CVisuLayout* layout, CPipelineWnd* view, const double vector[2]);

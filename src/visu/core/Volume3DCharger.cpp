@@ -368,11 +368,6 @@ bool AsyncVolume3DCharger::IsReady() const {
   return m_shared->ready;
 }
 
-bool AsyncVolume3DCharger::IsBuilding() const {
-  std::lock_guard<std::mutex> lock(m_shared->mutex);
-  return m_shared->busy || m_shared->pending.has_value();
-}
-
 void AsyncVolume3DCharger::Wait() {
   std::unique_lock<std::mutex> lock(m_shared->mutex);
   m_shared->idle.wait(lock, [&] { return !m_shared->busy && !m_shared->pending.has_value(); });

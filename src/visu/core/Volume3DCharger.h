@@ -94,8 +94,6 @@ class AsyncVolume3DCharger : public Volume3DCharger {
   void Reset() override;
   void Discard() override;
   bool IsReady() const override;
-  // A build running or waiting for the worker.
-  bool IsBuilding() const;
   // Waits until the worker has no build left (results are still handed over later).
   void Wait();
   // GUI thread: takes a finished build's image as output when it belongs to the current build.

@@ -403,7 +403,7 @@ void CCutPlaneCurved::Rotate(CPipelineWnd* view, int axis, double angle) {
   CPipelinePath* path = Path();
   if (!view || view->GetPipelineType() != PL_PANO || axis != 0 || !path) return;
   path->SetObliqueAngle(angle);
-  path->Update();
+  path->UpdatePlane();
   if (m_resample) {
     m_resample->SetObliqueAngle(angle);
     m_resample->UpdateSegment();
@@ -450,7 +450,7 @@ bool CCutPlaneCurved::ResetTilt() {
 bool CCutPlaneCurved::RefreshPathViews(CPipelineWnd* view, int axis, bool render) {
   CPipelinePath* path = Path();
   if (!view || view->GetPipelineType() != PL_PANO || axis != 1 || !path) return false;
-  path->Update();
+  path->UpdatePlane();
   if (m_resample) m_resample->UpdateSegment();
   for (CVisuLayout* layout : m_manager->GetLayouts()) {
     const int type = layout->GetLayoutType();

@@ -113,13 +113,11 @@ bool CCutPlaneOriented::Prepare() {
   return context && context->orientedActive ? RestoreAxes() : Reset();
 }
 
-void CCutPlaneOriented::StoreCentre(const double p[3]) {
+void CCutPlaneOriented::SetOrientedCenter(const double p[3]) {
   std::copy(p, p + 3, m_centre);
   if (CContextVolume* context = m_manager ? m_manager->GetContext() : nullptr)
     context->SetOrientedCenter(p);
 }
-
-void CCutPlaneOriented::SetOrientedCenter(const double p[3]) { StoreCentre(p); }
 
 void CCutPlaneOriented::StoreAxes(int k, CPipelineOriented* data) {
   double m[16];
@@ -159,7 +157,7 @@ bool CCutPlaneOriented::Reset() {
   double b[6];
   image->GetBounds(b);
   const double centre[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
-  StoreCentre(centre);
+  SetOrientedCenter(centre);
   for (int k = 2; k >= 0; --k) {
     CPipelineOriented* data = Data(PL_O1 + k);
     if (!data) continue;
@@ -213,19 +211,12 @@ void CCutPlaneOriented::ClampToBox(double p[3], const double d[3]) const {
   double o[3];
   GetCenter(o);
   // The stretch of the line o + t d that lies in the box.
-  double t0 = -std::numeric_limits<double>::infinity();
-  double t1 = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < 3; ++i) {
-    const double lo = c[i] - half, hi = c[i] + half;
-    if (std::fabs(d[i]) < 1e-12) {
-      if (o[i] < lo || o[i] > hi) return;
-      continue;
-    }
-    const double a = (lo - o[i]) / d[i], b = (hi - o[i]) / d[i];
-    t0 = std::max(t0, std::min(a, b));
-    t1 = std::min(t1, std::max(a, b));
-  }
-  if (t0 > t1 || !std::isfinite(t0) || !std::isfinite(t1)) return;
+  const double lo[3] = {c[0] - half, c[1] - half, c[2] - half};
+  const double hi[3] = {c[0] + half, c[1] + half, c[2] + half};
+  double t0 = 0, t1 = 0;
+  if (!VisuGeometry::IntersectRayBox(o, d, lo, hi, t0, t1) || t0 > t1 || !std::isfinite(t0) ||
+      !std::isfinite(t1))
+    return;
   const double towards = (p[0] - c[0]) * d[0] + (p[1] - c[1]) * d[1] + (p[2] - c[2]) * d[2];
   const double t = towards < 0 ? t0 : t1;
   for (int i = 0; i < 3; ++i) p[i] = o[i] + t * d[i];
@@ -315,10 +306,10 @@ void CCutPlaneOriented::MoveCenter(CPipelineWnd* view, int line, const double* p
   if (line == 2) {
     CPipelineOriented* own = Data(type);
     own->ProjectOnPlane(w, w);
-    StoreCentre(w);
+    SetOrientedCenter(w);
     StoreAxes(planes[0], own);
   } else {
-    StoreCentre(w);
+    SetOrientedCenter(w);
     for (int i = 0; i < count; ++i) {
       CPipelineOriented* data = Data(rows[i]);
       data->MoveTo(w);
@@ -335,7 +326,7 @@ int CCutPlaneOriented::MoveTo3D(int k, const double p[3]) {
   CPipelineOriented* data = Data(PL_O1 + k);
   if (!data) return 0;
   data->MoveTo(p);
-  StoreCentre(p);
+  SetOrientedCenter(p);
   StoreAxes(k, data);
   UpdateIntersections();
   m_movedIn3D = true;

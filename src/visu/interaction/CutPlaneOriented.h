@@ -43,6 +43,7 @@ class CCutPlaneOriented : public CCutPlane {
 
   // Reslice matrix k (16 doubles, row by row), the planes placed first; false for k > 2.
   bool GetOrientedAxes(int k, double out16[16]);
+  // The rotation centre (volume world), recorded in the visual context.
   void SetOrientedCenter(const double point[3]);
   // Plane k through `point` (world), which becomes the centre; the next move from the 3D view
   // then only reports. 0 for a k outside 0..2.
@@ -74,7 +75,6 @@ class CCutPlaneOriented : public CCutPlane {
   // The stored matrix k, as it is.
   const double* StoredAxes(int k) const;
   void StoreAxes(int k, CPipelineOriented* data);
-  void StoreCentre(const double point[3]);
   void ApplyRotationToPlane(int pipelineType, int k);
 
   vtkTransform* m_rotation = nullptr;

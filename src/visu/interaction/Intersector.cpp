@@ -441,7 +441,10 @@ bool IntersectWithCutSurface(CPipelineWnd* view, CIntersectorInfo* info,
   return GetIntersector()->Intersect(view, info, input, key, mapper);
 }
 
-void NotifyIntersector(int code) { GetIntersector()->Notify(code); }
+void NotifyIntersector(int code) {
+  // Sent while views and volumes are taken down: an intersector is told, none is made for it.
+  if (auto& slot = IntersectorSlot()) slot->Notify(code);
+}
 
 int64_t CurveSignature(vtkPoints* points) {
   const vtkIdType n = points ? points->GetNumberOfPoints() : 0;

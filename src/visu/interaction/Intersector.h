@@ -90,6 +90,8 @@ class OptimizedIntersector : public OriginalIntersector {
 OptimizedIntersector* GetIntersector();
 bool IntersectWithCutSurface(CPipelineWnd* view, CIntersectorInfo* info,
                              vtkAlgorithmOutput* input, int key, vtkPolyDataMapper* mapper);
+// Tells the intersector, when there is one, of a change of the cut surfaces (1: a panoramic
+// geometry went).
 void NotifyIntersector(int code);
 // Stops the worker and drops the process-wide intersector.
 void ReleaseIntersector();

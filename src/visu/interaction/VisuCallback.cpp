@@ -82,7 +82,6 @@ const EventSetRow& RowOf(VisuCallbackKind kind) {
 CVisuCallback::CVisuCallback(VisuCallbackKind kind, CVisuManager* manager)
     : m_manager(manager), m_kind(kind) {}
 
-float CVisuCallback::GetPriority() const { return RowOf(m_kind).priority; }
 
 bool CVisuCallback::HandlesEvent(unsigned long eventId) const {
   if (eventId == kNone) return false;

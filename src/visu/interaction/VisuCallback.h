@@ -51,7 +51,6 @@ class CVisuCallback : public vtkCommand {
   }
 
   VisuCallbackKind GetKind() const { return m_kind; }
-  float GetPriority() const;
   bool HandlesEvent(unsigned long eventId) const;
   CVisuManager* GetManager() const { return m_manager; }
   vtkObject* GetCaller() const { return m_caller; }

@@ -18,8 +18,6 @@ CGraphicObject::CGraphicObject() : m_id(++IdCounter()) {}
 
 CGraphicObject::~CGraphicObject() = default;
 
-int CGraphicObject::PeekNextId() { return IdCounter().load() + 1; }
-
 void CGraphicObject::SetParent(CGraphicObject* parent) { m_parent = parent; }
 
 const double* CGraphicObject::SetSpacing(const double spacing[3]) {

@@ -53,9 +53,6 @@ class CGraphicObject {
   const double* GetColor() const { return m_color; }
   void SetColor(const double rgb[3]) { SetColor(rgb[0], rgb[1], rgb[2]); }
 
-  // The id the next object will get (process-wide serial, never reset).
-  static int PeekNextId();
-
  protected:
   // Copies items into a new null-terminated array.
   static std::unique_ptr<CGraphicItem*[]> MakeItemArray(CGraphicItem* const* items, int count);

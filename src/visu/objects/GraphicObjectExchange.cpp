@@ -488,7 +488,7 @@ void ImplantPlace(CVisuManager* manager, double position[3], double& tilt, doubl
     double centre = 0, halfHeight = 0;
     if (curved->GetPathWindow(centre, halfHeight)) position[2] = centre;
     tilt = curved->GetTilt(PL_PATH);
-    resample->GetPathDirection(axis);
+    curved->GetPathDirection(PL_PATH, axis);
     return;
   }
   if (CCutPlane* ortho = planes->GetCutPlane(kCutPlaneOrtho)) {

@@ -1,34 +1,10 @@
 #include "visu/objects/Object3DXml.h"
 
 #include <tinyxml.h>
-#include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
 
 #include "presets/PresetXml.h"
 #include "processing/surface/Object3DDocument.h"
-#include "visu/objects/vtkXmlObject3DReader.h"
-#include "visu/objects/vtkXmlObject3DWriter.h"
-
-vtkObjectFactoryNewMacro(vtkXmlObject3DWriter);
-vtkObjectFactoryNewMacro(vtkXmlObject3DReader);
-
-vtkXmlObject3DWriter::vtkXmlObject3DWriter() { SetHeaderTypeToUInt32(); }
-
-void vtkXmlObject3DWriter::WriteToString(vtkXmlObject3DWriter* writer, std::string& text) {
-  text.clear();
-  if (writer == nullptr) return;
-  writer->WriteToOutputStringOn();
-  if (writer->Write() == 0) return;
-  text = writer->GetOutputString();
-}
-
-bool vtkXmlObject3DReader::ReadFromString(vtkXmlObject3DReader* reader, const std::string& text) {
-  if (reader == nullptr) return false;
-  reader->ReadFromInputStringOn();
-  reader->SetInputString(text);
-  reader->Modified();
-  return true;
-}
 
 std::string Object3DDataTypeText(int typeIndex) {
   switch (typeIndex) {

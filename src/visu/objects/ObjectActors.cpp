@@ -362,7 +362,11 @@ void PlaceAtItem3D(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item
 // The actor of one item in one view (nothing when the view shows no such item).
 void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicObject* object,
                   CGraphicItem* item, CPipelineWnd* view, const double spacing[3], bool shown) {
-  const bool is3D = view->GetPipelineType() == PL_3D;
+  const int type = view->GetPipelineType();
+  // A 3D measure is a straight or curved line through the volume: the panoramic image and the
+  // path sections, which unroll the volume along the arch, do not show it.
+  if ((type == PL_PANO || type == PL_PATH) && dynamic_cast<CMeasure3D*>(object)) return;
+  const bool is3D = type == PL_3D;
   vtkSmartPointer<vtkActor> actor = vtkSmartPointer<vtkActor>::New();
   if (is3D && IsMeasureLabel(object, item)) {
     // Only the 3D views show a 3D measure's value as text in the scene.
@@ -446,13 +450,6 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
 }
 
 }  // namespace
-
-double MarkerSize(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
-  if (!manager || !object || !view) return 0.0;
-  double spacing[3];
-  SceneSpacing(manager, spacing);
-  return MarkerSizeFor(manager, object, view, spacing);
-}
 
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
@@ -696,6 +693,8 @@ bool DeleteGraphicObjects(CVisuManager* manager, int row, bool render) {
     lists->DeleteAll(views);
   else
     lists->DeleteFamily(row, views);
+  // The curve handler's pickers let go of the deleted curves' actors.
+  manager->ClearResampleOverlay(row);
   if (CContextVolume* context = manager->GetContext()) context->ForgetUnresolved(row);
   if (render) {
     std::sort(views.begin(), views.end());

@@ -14,8 +14,6 @@ class vtkProp3D;
 // Every layout whose flag allows the object's family gets its actors.
 void AddObjectActors(CVisuManager* manager, CGraphicObject* object);
 // Actors of one object in one view (nothing when the view already has them).
-// Millimetres across the markers (centres, handles, points) of an object over a 2D view.
-double MarkerSize(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view);
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view);
 // The actors an object already has in a view follow its present geometry: sections are cut
 // again, handles are placed at their items' positions. A canal's point handle shows only near

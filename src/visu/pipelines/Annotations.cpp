@@ -142,11 +142,6 @@ void CTextOverlay2D::UpdateTextSize() {
   Modified();
 }
 
-std::string CTextOverlay2D::GetShownText(int i) const {
-  if (i < 0 || i > 3 || !Mappers[i] || !Mappers[i]->GetInput()) return std::string();
-  return Mappers[i]->GetInput();
-}
-
 int CTextOverlay2D::CompressFontSize(int n) const {
   const int size = static_cast<int>(std::pow(n, FontScaleExponent) *
                                     std::pow(FontScaleTarget, 1.0 - FontScaleExponent));
@@ -155,26 +150,6 @@ int CTextOverlay2D::CompressFontSize(int n) const {
 
 void CTextOverlay2D::SetFontSize(int n) {
   for (vtkTextMapper* m : Mappers) m->GetTextProperty()->SetFontSize(n);
-}
-
-bool CTextOverlay2D::GetTextBox(vtkViewport* viewport, int i, int box[4]) const {
-  if (i < 0 || i > 3 || !Mappers[i] || !Actors[i] || !Actors[i]->GetVisibility() ||
-      LineCount(Mappers[i]) == 0)
-    return false;
-  int size[2] = {0, 0};
-  Mappers[i]->GetSize(viewport, size);
-  const double* at = Actors[i]->GetPosition();
-  vtkTextProperty* p = Mappers[i]->GetTextProperty();
-  double x0 = at[0], y0 = at[1];
-  if (p->GetJustification() == VTK_TEXT_RIGHT) x0 -= size[0];
-  else if (p->GetJustification() == VTK_TEXT_CENTERED) x0 -= size[0] / 2.0;
-  if (p->GetVerticalJustification() == VTK_TEXT_TOP) y0 -= size[1];
-  else if (p->GetVerticalJustification() == VTK_TEXT_CENTERED) y0 -= size[1] / 2.0;
-  box[0] = static_cast<int>(std::floor(x0));
-  box[1] = static_cast<int>(std::floor(y0));
-  box[2] = box[0] + size[0];
-  box[3] = box[1] + size[1];
-  return true;
 }
 
 void CTextOverlay2D::Measure(vtkViewport* viewport, int* w, int* h) {
@@ -383,8 +358,6 @@ void COrientationLetters2D::PrintSelf(ostream& os, vtkIndent indent) {
   Superclass::PrintSelf(os, indent);
   os << "COrientationLetters2D $Revision: 1.0 $\n";
 }
-
-std::string COrientationLetters2D::GetLetter(int i) const { return GetShownText(i); }
 
 void COrientationLetters2D::UpdateFromAxes(const double* o, vtkLinearTransform* transform) {
   vtkNew<vtkMatrix4x4> M;

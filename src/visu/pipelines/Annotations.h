@@ -55,11 +55,6 @@ class CTextOverlay2D : public vtkActor2D {
   void SetEdgeInsets(int left, int bottom);
 
   int GetCurrentFontSize() const { return CurrentFontSize; }
-  // The text shown at place i (0..3), for tests.
-  std::string GetShownText(int i) const;
-  // The viewport pixels (x0, y0, x1, y1) the text at place i covers after the last render;
-  // false when it shows nothing.
-  bool GetTextBox(vtkViewport* viewport, int i, int box[4]) const;
   // (int)(n ^ exponent x target ^ (1 - exponent)), at most MaximumFontSize.
   int CompressFontSize(int n) const;
 
@@ -70,6 +65,8 @@ class CTextOverlay2D : public vtkActor2D {
   void ReleaseGraphicsResources(vtkWindow* window) override;
 
  protected:
+  // The tests read what each place shows.
+  friend struct TextOverlayProbe;
   CTextOverlay2D();
   ~CTextOverlay2D() override;
   // Hides the prop and makes the text property (font and colour of the annotation preferences),
@@ -153,8 +150,7 @@ class COrientationLetters2D : public CTextOverlay2D {
   // right is on the left.
   void UpdateFromCurve(const double* orientation9, double* first4, double* last4);
   void UpdateFromPath(const double* orientation9, double* first4, double* last4);
-  // Letters left, right, bottom, top.
-  std::string GetLetter(int i) const;
+  // Places the letters left, right, bottom, top.
   void PositionTextActors(const int size[2]) override;
   void JustifyTextActors() override;
 

@@ -31,9 +31,11 @@
 #include <vtkScalarsToColors.h>
 #include <vtkTransform.h>
 
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CropBoxData.h"
 #include "visu/interaction/CropCallback2D.h"
+#include "visu/interaction/GeometryHelpers.h"
 #include "visu/interaction/InteractorStyle2D.h"
 #include "visu/interaction/PixelInfoCallback.h"
 #include "visu/interaction/ScaleRuler.h"
@@ -44,27 +46,6 @@
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
-
-// The first edge of the rectangle (0,0)-(w,h) that the ray from p along d crosses, edges tried
-// top, right, bottom, left; as segments first, then as unbounded lines.
-bool IntersectRectangleEdges(double w, double h, const double* p, const double* d, double* out,
-                             bool unbounded) {
-  const double edges[4][4] = {{0, h, w, h}, {w, 0, w, h}, {0, 0, w, 0}, {0, 0, 0, h}};
-  for (const auto& e : edges) {
-    const double ex = e[2] - e[0], ey = e[3] - e[1];
-    const double denom = d[0] * ey - d[1] * ex;
-    if (std::fabs(denom) < 1e-12) continue;
-    const double qx = e[0] - p[0], qy = e[1] - p[1];
-    const double t = (qx * ey - qy * ex) / denom;     // along the ray
-    const double u = (qx * d[1] - qy * d[0]) / denom;  // along the edge
-    if (t < 0) continue;
-    if (!unbounded && (u < 0 || u > 1)) continue;
-    out[0] = p[0] + t * d[0];
-    out[1] = p[1] + t * d[1];
-    return true;
-  }
-  return false;
-}
 
 vtkPolyData* MakeDisc(double scale, double centreX = 0.0) {
   vtkNew<vtkGlyphSource2D> glyph;
@@ -140,16 +121,6 @@ void CCellMaskOverlay2D::Place(const double* p, const double* dir, double scale)
   m_mapper->SetInputData(quad);
 }
 
-bool CCellMaskOverlay2D::GetCorners(double corners[4][2]) const {
-  auto* quad = vtkPolyData::SafeDownCast(m_mapper->GetInput());
-  if (!quad || quad->GetNumberOfPoints() != 4) return false;
-  for (int k = 0; k < 4; ++k) {
-    corners[k][0] = quad->GetPoint(k)[0];
-    corners[k][1] = quad->GetPoint(k)[1];
-  }
-  return true;
-}
-
 CPipeline2D::CPipeline2D() = default;
 
 CPipeline2D::~CPipeline2D() {
@@ -196,8 +167,9 @@ bool CPipeline2D::Create(int pipelineType, IViewWindow* parent, bool placeInPare
   m_viewTransform = CTransform::CreateTransform(this);
   m_style = CVisuInteractorStyle2D::New();
   if (!m_style) return false;
-  m_style->WheelToSlice = ViewDisplaySettings::Get().wheelMovesSlices;
-  m_style->LeftButtonToLut = ViewDisplaySettings::Get().leftButtonLut;
+  // The mouse modes the application chose for new views.
+  m_style->WheelToSlice = GetGlobalWheel2DMode() != 0;
+  m_style->LeftButtonToLut = GetGlobalLeftButtonToLut();
   m_style->SetPipeline(this);
   m_interactor->SetInteractorStyle(m_style);
   m_style->SetDefaultRenderer(m_renderer);
@@ -447,21 +419,6 @@ void CPipeline2D::PlaceSlabBorders() {
   }
 }
 
-bool CPipeline2D::IsSlabBorderShown(int line) const {
-  return (line == 0 || line == 1) && m_lines[line].borders[0] &&
-         m_lines[line].borders[0]->GetVisibility();
-}
-
-bool CPipeline2D::GetSlabBorderEnds(int line, int border, double* p1, double* p2) const {
-  if (line < 0 || line > 1 || border < 0 || border > 1 || !m_lines[line].borderMappers[border])
-    return false;
-  auto* dashes = vtkPolyData::SafeDownCast(m_lines[line].borderMappers[border]->GetInput());
-  if (!dashes || dashes->GetNumberOfPoints() < 2) return false;
-  dashes->GetPoint(0, p1);
-  dashes->GetPoint(dashes->GetNumberOfPoints() - 1, p2);
-  return true;
-}
-
 void CPipeline2D::ShowSlabBand(int pipelineType, int thickness) {
   if (!m_visuManager || !m_showCutPlanes || !m_lines[0].lineActor || pipelineType == 0) return;
   bool shown = false;
@@ -504,11 +461,6 @@ void CPipeline2D::PlaceSlabBands(const double colours[2][3]) {
     l.bandsShown = l.bands[0] && l.slabThickness >= 2;
   }
   m_needsRender = true;
-}
-
-bool CPipeline2D::GetSlabBandCorners(int line, int band, double corners[4][2]) const {
-  if (line < 0 || line > 1 || band < 0 || band > 1 || !m_lines[line].bands[band]) return false;
-  return m_lines[line].bands[band]->GetCorners(corners);
 }
 
 void CPipeline2D::ShowSlabBands(bool visible) {
@@ -592,10 +544,10 @@ void CPipeline2D::PlaceCutLinesThrough(const double* point0, const double* point
       WorldToDisplay(centres[i], c);
       const double* d = m_directions[i];
       const double md[2] = {-d[0], -d[1]};
-      if (!IntersectRectangleEdges(w - 0.5, h - 0.5, c, d, p1, false))
-        IntersectRectangleEdges(w - 0.5, h - 0.5, c, d, p1, true);
-      if (!IntersectRectangleEdges(w - 0.5, h - 0.5, c, md, p2, false))
-        IntersectRectangleEdges(w - 0.5, h - 0.5, c, md, p2, true);
+      if (!VisuGeometry::IntersectRectangleEdges(w - 0.5, h - 0.5, c, d, p1, false))
+        VisuGeometry::IntersectRectangleEdges(w - 0.5, h - 0.5, c, d, p1, true);
+      if (!VisuGeometry::IntersectRectangleEdges(w - 0.5, h - 0.5, c, md, p2, false))
+        VisuGeometry::IntersectRectangleEdges(w - 0.5, h - 0.5, c, md, p2, true);
     }
     l.source->SetPoint1(p1);
     l.source->SetPoint2(p2);

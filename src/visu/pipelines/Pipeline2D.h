@@ -47,11 +47,11 @@ class CCellMaskOverlay2D {
   // A quad from `point` along `direction` (display pixels), the half-width times `scale`
   // (pixels of a slice) on either side.
   void Place(const double* point2, const double* direction2, double scale);
-  // The display corners of the quad last placed; false before.
-  bool GetCorners(double corners[4][2]) const;
   vtkActor2D* GetActor() const { return m_actor; }
 
  private:
+  // The tests read the quad last placed.
+  friend struct Pipeline2DProbe;
   CCellMaskOverlay2D() = default;
   vtkActor2D* m_actor = nullptr;
   vtkPolyDataMapper2D* m_mapper = nullptr;
@@ -156,15 +156,10 @@ class CPipeline2D : public CPipelineWnd {
   int GetCutLineSlabThickness(int line) const {
     return line == 0 || line == 1 ? m_lines[line].slabThickness : 1;
   }
-  // Whether the bands of cut line `line` are drawn, and their display corners (four a band).
+  // Whether the bands of cut line `line` are drawn.
   bool AreSlabBandsShown(int line) const {
     return (line == 0 || line == 1) && m_lines[line].bandsShown;
   }
-  bool GetSlabBandCorners(int line, int band, double corners[4][2]) const;
-  // Whether the slab borders of cut line `line` are drawn, and the display end points of the
-  // dashed border `border` (its first and last dash ends).
-  bool IsSlabBorderShown(int line) const;
-  bool GetSlabBorderEnds(int line, int border, double* p1, double* p2) const;
   void ShowOrientationLetters(bool visible);
   COrientationLetters2D* GetOrientationLetters() const { return m_letters; }
   bool GetCutLineDirection(int line, bool scaled, double* out2) const;
@@ -248,8 +243,6 @@ class CPipeline2D : public CPipelineWnd {
   bool GetSlicingLineSlice(int index, int axis, int* slice) const;
   // The four handle actors, which the slicing callback picks.
   void GetSlicingLineActors(vtkActor2D* out4[4]) const;
-  // The display end points of slicing line `index`.
-  bool GetSlicingLineEnds(int index, double* p1, double* p2) const;
   CPrintController* GetPrintController() const { return m_printController; }
 
   // Split lines: where the parallel slices of a split view of another kind lie, drawn beside
@@ -263,10 +256,10 @@ class CPipeline2D : public CPipelineWnd {
   // Places the split lines again (after the split spacing changed); kinds that are no longer
   // split lose theirs.
   void RefreshSplitLines();
-  // Display end points of split line `index` (in drawing order) beside cut line `line`.
-  bool GetSplitLineEnds(int line, int index, double* p1, double* p2) const;
 
  protected:
+  // The tests read where the lines, borders and bands were placed.
+  friend struct Pipeline2DProbe;
   // The centre of the shown image's bounds (z 0); false without image.
   bool GetImageCentre(double* point3) const;
   void ReCentre(double factor);

@@ -313,10 +313,3 @@ bool CPipeline2D::SetSlicingLinePoint(int index, int axis, const double* point, 
 void CPipeline2D::GetSlicingLineActors(vtkActor2D* out[4]) const {
   for (int j = 0; j < 4; ++j) out[j] = m_slicing[j].handleActor;
 }
-
-bool CPipeline2D::GetSlicingLineEnds(int index, double* p1, double* p2) const {
-  if (index < 0 || index > 3 || !m_slicing[index].source) return false;
-  m_slicing[index].source->GetPoint1(p1);
-  m_slicing[index].source->GetPoint2(p2);
-  return true;
-}

@@ -65,15 +65,6 @@ void CPipeline2D::RefreshSplitLines() {
   m_needsRender = true;
 }
 
-bool CPipeline2D::GetSplitLineEnds(int line, int index, double* p1, double* p2) const {
-  if (line < 0 || line > 1 || !m_splitLines[line].mapper) return false;
-  vtkPolyData* lines = m_splitLines[line].mapper->GetInput();
-  if (!lines || index < 0 || 2 * index + 1 >= lines->GetNumberOfPoints()) return false;
-  lines->GetPoint(2 * index, p1);
-  lines->GetPoint(2 * index + 1, p2);
-  return true;
-}
-
 void CPipeline2D::PlaceSplitLines() {
   CVisuManager* manager = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
   const double ppu = GetPixelsPerUnit();

@@ -105,7 +105,6 @@ bool CPipeline3D::Create(int type, IViewWindow* parent, bool placeInParent, floa
   return MakeInteractionObjects();
 }
 
-vtkInteractorObserver* CPipeline3D::GetInteractorStyle() const { return m_style; }
 
 bool CPipeline3D::Update(bool markModified) {
   m_needsUpdate = false;
@@ -643,7 +642,10 @@ bool CPipeline3D::EnableCropBox(bool enable) {
     box->UpdateFromCropData();
   else
     box->PlaceWidget();
-  box->SetEnabled(1);
+  // The widget shows unless the case's context hid it; the crop applies either way.
+  CContextVolume* context = core ? core->GetContext() : nullptr;
+  const bool visible = context == nullptr || context->cropBoxVisible;
+  box->SetEnabled(visible ? 1 : 0);
   if (core) {
     if (!m_cropCallback) {
       m_cropCallback = CropCallback3D::New(core);
@@ -667,6 +669,7 @@ bool CPipeline3D::EnableCropBox(bool enable) {
   }
   // Every picture clips where the box is, however it got there (drag, context, reset).
   m_renderer->AddObserver(vtkCommand::StartEvent, m_cropPlanesCommand);
+  CVisuObserver::GetInstance()->NotifyCropToolVisibility(visible ? 1 : 0);
   CVisuObserver::GetInstance()->NotifyCropToolState(1);
   m_needsRender = true;
   return true;
@@ -684,7 +687,7 @@ void CPipeline3D::DeleteCropBox() {
   m_cropBox = nullptr;
 }
 
-bool CPipeline3D::IsCropBoxEnabled() { return m_cropBox && m_cropBox->GetEnabled(); }
+bool CPipeline3D::IsCropBoxEnabled() { return m_cropBox != nullptr; }
 
 bool CPipeline3D::GetViewAxes(const int*, double* point, double* axes) {
   if (!m_volume || !m_renderer || !point || !axes) return false;

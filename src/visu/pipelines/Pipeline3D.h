@@ -83,7 +83,6 @@ class CPipeline3D : public CPipelineWnd {
   // The crop box while cropping is on, null otherwise.
   CCropBox* GetCropBox() const { return m_cropBox; }
   COrientationWidget* GetOrientationWidget() const { return m_orientation; }
-  vtkInteractorObserver* GetInteractorStyle() const;
   CVisuInteractorStyle3D* GetStyle3D() const { return m_style; }
   // The six crop planes the levels clip with while the crop box is on (null otherwise).
   vtkPlane* GetCropPlane(int face) const { return face >= 0 && face < 6 ? m_cropPlanes[face] : nullptr; }

@@ -226,11 +226,6 @@ bool CPipelineBase2D::SetSlicePosition(int index) {
   return true;
 }
 
-int CPipelineBase2D::GetShownSlice(int k) const {
-  if (k < 0 || k >= static_cast<int>(m_shownSlices.size())) return -1;
-  return m_shownSlices[static_cast<size_t>(k)];
-}
-
 vtkImageData* CPipelineBase2D::GetOutput(int index) {
   if (!m_upToDate || m_inputModified || m_modified)
     if (!Update()) return nullptr;

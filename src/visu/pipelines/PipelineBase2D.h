@@ -51,12 +51,12 @@ class CPipelineBase2D : public CPipelineData {
   // Moves the reslicer that shows the centre image to slice `index`; false outside the extent.
   bool SetSlicePosition(int index);
   CPipelineThickSlabOrtho* GetThickSlab();
-  // Slice index shown by image k of the window (0 = lowest); for tests and the views.
-  int GetShownSlice(int k) const;
   // Number of single-image reslices run since creation (the stepping contract).
   uint64_t GetResliceRunCount() const { return m_resliceRuns; }
 
  protected:
+  // The tests read which slices the images show.
+  friend struct PipelineDataProbe;
   CPipelineBase2D() = default;
 
  private:

@@ -15,6 +15,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
+#include "visu/interaction/Intersector.h"
 #include "visu/pipelines/ThickSlab.h"
 #include "vtkext/CurvedImageBuilder.h"
 
@@ -145,6 +146,7 @@ std::unique_ptr<CPipelinePano> CPipelinePano::New() {
 }
 
 CPipelinePano::~CPipelinePano() {
+  NotifyIntersector(1);
   for (vtkObjectBase* o : std::initializer_list<vtkObjectBase*>{
            m_output, m_surface, m_resliceAxes, m_curve, m_normals, m_offsetCurve, m_offsetNormals})
     if (o) o->UnRegister(nullptr);
@@ -784,10 +786,6 @@ bool CPipelinePath::PreviousIndex() {
   --m_centreIndex;
   PlacePlane(m_centreIndex);
   return true;
-}
-
-int CPipelinePath::GetShownIndex(int k) const {
-  return k >= 0 && k < static_cast<int>(m_shownIndices.size()) ? m_shownIndices[static_cast<size_t>(k)] : -1;
 }
 
 vtkImageData* CPipelinePath::GetOutput(int i) {

@@ -143,7 +143,6 @@ class CPipelinePath : public CPipelineData {
   int GetCentreIndex() const { return m_centreIndex; }
   bool NextIndex();
   bool PreviousIndex();
-  int GetShownIndex(int k) const;
   uint64_t GetSectionCount() const { return m_sections; }
   // The centre section's rectangle (resolution 1 x 1), kept at the centre section by every pass
   // and step; drawn by the curved cut plane.
@@ -163,6 +162,8 @@ class CPipelinePath : public CPipelineData {
   bool CopyFrom(CPipelineData* other) override;
 
  protected:
+  // The tests read which path points the images show.
+  friend struct PipelineDataProbe;
   CPipelinePath() = default;
 
  private:

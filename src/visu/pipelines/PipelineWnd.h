@@ -33,8 +33,6 @@ struct ViewDisplaySettings {
   // the left and anterior at the top (radiological convention).
   bool displayHorizontal = true;
   bool displayVertical = false;
-  bool wheelMovesSlices = true;
-  bool leftButtonLut = false;
   int annotationTextSize = 1;  // 0 small, 1 medium, 2 large
   int annotationFont = 2;      // 1 Courier, 2 Arial, 3 Times
   double annotationTextColor[3] = {1.0, 0.62, 0.25};

@@ -17,22 +17,12 @@
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
+#include "visu/objects/CutPlaneLines.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
-// Which cut line (0, 1) of a view of kind `view` shows the plane of kind `kind`; -1 for none.
-int CutLineOf(int view, int kind) {
-  static const int kLines[PL_COUNT][2] = {
-      {0, 0}, {0, 0}, {0, 0}, {PL_Y, PL_Z}, {PL_X, PL_Z}, {PL_X, PL_Y}, {0, 0}, {0, 0}, {0, 0},
-      {PL_PATH, PL_Z}, {PL_PANO, PL_Z}, {PL_O2, PL_O3}, {PL_O1, PL_O3}, {PL_O1, PL_O2}};
-  if (view < 0 || view >= PL_COUNT || kind == 0) return -1;
-  for (int i = 0; i < 2; ++i)
-    if (kLines[view][i] == kind) return i;
-  return -1;
-}
-
 // Passes progress on to `target` as offset + factor x value.
 class ScaledProgress : public FilterProgress {
  public:
@@ -99,7 +89,7 @@ bool CPrintController::SetSlicedImagesSpacing(CPipeline2D* view, double spacing)
   for (CPipelineWnd* other : m_layout->GetViews()) {
     auto* v2 = dynamic_cast<CPipeline2D*>(other);
     if (!v2 || v2 == view) continue;
-    const int line = CutLineOf(v2->GetPipelineType(), view->GetPipelineType());
+    const int line = GetLineOfPipelineType(v2->GetPipelineType(), view->GetPipelineType());
     if (line >= 0) v2->ShowSlicingLines(line, spacing > 0);
   }
   return true;
@@ -123,10 +113,6 @@ void CPrintController::RefreshOtherViews(CPipeline2D* view) {
 
 void CPrintController::NotifySlicerChanged(int /*line*/, CPipeline2D* view) {
   RefreshOtherViews(view);
-}
-
-void CPrintController::SetSlicedImageMaker(ISlicedImageMaker* maker) {
-  m_maker = maker ? maker : m_ownMaker.get();
 }
 
 bool CPrintController::CreateSlicedImages(CPipeline2D* view, CVisuImageContainerList& out,
@@ -189,7 +175,7 @@ CPrintController::Reference CPrintController::GetReferenceLines(
   const int s = sliced->GetPipelineType(), o = other->GetPipelineType();
   const bool curvedSeries = s == PL_PANO || s == PL_PATH;
   if (curvedSeries && o == PL_Z) return Reference::Plain;
-  const int line = CutLineOf(o, s);
+  const int line = GetLineOfPipelineType(o, s);
   if (line < 0) return Reference::None;
 
   double origin[3], spacing[3];
@@ -283,7 +269,7 @@ CPrintController::Reference CPrintController::GetReferenceLines(
     vtkImageData* slice = sliced->GetInput();
     CTransform* slicedTransform = sliced->GetViewTransform();
     if (!slice || !slicedTransform) return Reference::None;
-    const int axis = CutLineOf(s, o) == 0 ? 1 : 0;
+    const int axis = GetLineOfPipelineType(s, o) == 0 ? 1 : 0;
     extent = slice->GetDimensions()[axis] * slice->GetSpacing()[axis];
     // The lines are centred where the middle of the sliced view's image crosses the other view.
     double bounds[6], middle[3], world[3];

@@ -65,8 +65,6 @@ class CPrintController {
   Reference GetReferenceLines(CPipeline2D* sliced, CPipeline2D* other,
                               const CVisuPositions positions[2], int count,
                               CVisuImageLines& lines) const;
-  // Replaces the series builder (not owned); null restores the built-in one.
-  void SetSlicedImageMaker(ISlicedImageMaker* maker);
   Settings GetSettings(CPipeline2D* view) const;
   CCutPlanesSlicer* GetSlicer() const { return m_slicer.get(); }
   CCutPlanesSlicerCallback2D* GetSlicerCallback() const { return m_callback; }

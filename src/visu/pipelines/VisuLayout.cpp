@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "visu/core/VisuObserver.h"
 #include "visu/pipelines/ContextLayout.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
@@ -340,6 +341,7 @@ bool CVisuLayout::SplitView(CVisuViewInfo* view, int format, bool render) {
       m_context->SetFormat(view->m_kind, 1);
       if (m_manager) m_manager->RefreshCutLines(view->m_kind, false);
       if (render && view->m_pipeline) view->m_pipeline->Render(true);
+      CVisuObserver::GetInstance()->NotifySplitView(view->m_pipeline, 1);
       return true;
     }
   }
@@ -378,6 +380,7 @@ bool CVisuLayout::SplitView(CVisuViewInfo* view, int format, bool render) {
   if (m_manager) m_manager->AttachLayoutViews(this);
   if (m_manager) m_manager->RefreshCutLines(view->m_kind, false);
   m_context->SetFormat(view->m_kind, format);
+  if (ok) CVisuObserver::GetInstance()->NotifySplitView(view->m_pipeline, format);
   return ok;
 }
 
@@ -440,6 +443,7 @@ bool CVisuLayout::IntegrateView(CVisuViewInfo* view, int thickness, bool render)
   m_context->SetThickness(view->m_kind, thickness);
   if (m_sliceMaker) m_sliceMaker->SetSlabSpacing(pipeline, pipeline->GetSliceSpacing() * thickness);
   if (render) pipeline->Render(true);
+  CVisuObserver::GetInstance()->NotifyThickness(pipeline, thickness);
   return true;
 }
 

@@ -366,9 +366,12 @@ TEST_F(BridgeTest, ObjectDataFilesStayBesideTheVolume) {
 }
 
 TEST_F(BridgeTest, ReleaseUnregistersFromTheLibrary) {
-  EXPECT_EQ(CVisuObserver::GetNotificationHandler(), m_notifier);
+  // The library's reports reach the bridge while the notifier lives, and nobody afterwards.
+  CVisuObserver::GetInstance()->NotifyCropToolState(1);
+  EXPECT_TRUE(Logged("VoruzoVisuNotificationHandler::OnCropToolState : 1"));
   VoruzoVisuNotifier::Release();
-  EXPECT_EQ(CVisuObserver::GetNotificationHandler(), nullptr);
+  CVisuObserver::GetInstance()->NotifyCropToolState(0);
+  EXPECT_FALSE(Logged("VoruzoVisuNotificationHandler::OnCropToolState : 0"));
   // Events after the release reach nobody; the bridge's handler may still be released.
   VoruzoVisuNotificationHandler::Release();
   EXPECT_EQ(VoruzoVisuNotificationHandler::GetExistingInstance(), nullptr);

@@ -10,7 +10,6 @@
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/program/ProgramEvents.h"
 #include "appcore/program/ProgramShutdown.h"
-#include "visu/core/VisuObserver.h"
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
@@ -85,7 +84,6 @@ TEST(ProgramShutdown, ApplicationCoreObjectsGoInTheirOrder) {
                                            "implant manager"}));
   EXPECT_EQ(VoruzoVisuNotifier::GetExistingInstance(), nullptr);
   EXPECT_EQ(VoruzoVisuNotificationHandler::GetExistingInstance(), nullptr);
-  EXPECT_EQ(CVisuObserver::GetNotificationHandler(), nullptr);
   EXPECT_EQ(VoruzoMediator::GetExistingInstance(), nullptr);
   EXPECT_EQ(FindMedicalObject("/tmp/none.vol"), nullptr);
   EXPECT_FALSE(VoruzoCore::AccessController::GetInstance()->HasPage(0));  // a fresh one

@@ -20,8 +20,8 @@ AnnotationDrawingInfos Infos(int mirror = 0) {
   AnnotationDrawingInfos i;
   i.width = 100;
   i.height = 100;
-  i.spacingX = i.spacingY = 0.2f;
-  i.mirrorMode = mirror;
+  i.pixelSizeX = i.pixelSizeY = 0.2f;
+  i.orientation = mirror;
   return i;
 }
 
@@ -128,7 +128,8 @@ TEST_F(AnnotationRenderer, MirroringResolutionAndRefusals) {
   AnnotationDrawingInfos mirrored = Infos(2);
   int ox = 0, oy = 0;
   bool leftToRight = false, bottomUp = false;
-  ASSERT_TRUE(MirrorDeviceState(mirrored, ox, oy, leftToRight, bottomUp));
+  ASSERT_TRUE(ComputeDeviceOrigin(mirrored, ox, oy));
+  ASSERT_TRUE(ComputeAxisOrientation(mirrored, leftToRight, bottomUp));
   EXPECT_EQ(ox, 0);
   EXPECT_EQ(oy, 99);
   EXPECT_TRUE(leftToRight);
@@ -147,11 +148,67 @@ TEST_F(AnnotationRenderer, MirroringResolutionAndRefusals) {
   EXPECT_EQ(Infos().ScaleForOutputDpi(3), 3);
 
   AnnotationDrawingInfos invalid = Infos();
-  invalid.spacingX = 0;
+  invalid.pixelSizeX = 0;
   wxRenderer refused(invalid);
   EXPECT_FALSE(refused.Load(Layers()));
   EXPECT_FALSE(refused.IsLoaded());
   wxRenderer unloaded(Infos());
   DrawWith(unloaded, false);
   EXPECT_FALSE(renderer.SetDrawingInfos(invalid));
+  EXPECT_EQ(renderer.GetDrawingInfos(), mirrored);
+  // Valid properties are taken whole: the next pass is unmirrored.
+  AnnotationDrawingInfos plain = Infos();
+  plain.SetUnitMask(1);
+  EXPECT_FALSE(plain == Infos());
+  ASSERT_TRUE(renderer.SetDrawingInfos(plain));
+  EXPECT_EQ(renderer.GetDrawingInfos(), plain);
+  const wxImage unmirrored = DrawWith(renderer);
+  EXPECT_TRUE(Red(unmirrored, 10, 6));
+  EXPECT_FALSE(Green(unmirrored, 30, 50));
+}
+
+TEST_F(AnnotationRenderer, HidingSeveralLayersAtOnce) {
+  wxRenderer renderer(Infos());
+  ASSERT_TRUE(renderer.Load(Layers()));
+  ASSERT_TRUE(renderer.HideLayers({1, 2, 1}));
+  EXPECT_EQ(renderer.GetDrawingInfos().hiddenLayers, (std::vector<int>{1, 2}));
+  wxImage image = DrawWith(renderer);
+  EXPECT_FALSE(Red(image, 10, 6));
+  EXPECT_FALSE(Green(image, 30, 50));
+  ASSERT_TRUE(renderer.ShowLayer(1));
+  image = DrawWith(renderer);
+  EXPECT_TRUE(Red(image, 10, 6));
+  EXPECT_FALSE(Green(image, 30, 50));
+}
+
+// The pass works in device pixels, left to right, at the context's user scale as the drawing
+// scale; the context's user scale, layout direction and map mode come back afterwards, with the
+// device origin the caller asks for.
+TEST_F(AnnotationRenderer, ThePassLeavesTheContextAsItFoundIt) {
+  wxRenderer renderer(Infos());
+  ASSERT_TRUE(renderer.Load(Layers()));
+  wxBitmap bitmap(200, 200, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(*wxBLACK_BRUSH);
+  dc.Clear();
+  dc.SetUserScale(2.0, 2.0);
+  dc.SetLayoutDirection(wxLayout_RightToLeft);
+  const wxLayoutDirection before = dc.GetLayoutDirection();
+  dc.SetMapMode(wxMM_POINTS);
+  const int restore = 0;
+  ASSERT_TRUE(renderer.Draw(dc, nullptr, nullptr, &restore, &restore));
+  EXPECT_EQ(dc.GetLayoutDirection(), before);
+  EXPECT_EQ(dc.GetMapMode(), wxMM_POINTS);
+  double sx = 0, sy = 0;
+  dc.GetUserScale(&sx, &sy);
+  EXPECT_EQ(sx, 2.0);
+  EXPECT_EQ(sy, 2.0);
+  EXPECT_EQ(dc.GetDeviceOrigin(), wxPoint(0, 0));
+  dc.SelectObject(wxNullBitmap);
+  // The cross at image pixel (10, 10) lies at device pixel (20, 20); the line at row 100.
+  const wxImage image = bitmap.ConvertToImage();
+  EXPECT_TRUE(Red(image, 20, 17));
+  EXPECT_TRUE(Red(image, 17, 20));
+  EXPECT_FALSE(Red(image, 200 - 20, 17));
+  EXPECT_TRUE(Green(image, 150, 100));
 }

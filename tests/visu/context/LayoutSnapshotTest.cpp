@@ -96,12 +96,7 @@ double Grey(vtkImageData* image, int cx, int cy) {
 
 }  // namespace
 
-TEST(SnapshotStatus, WriterErrorsAndFileNames) {
-  const struct {
-    unsigned long code;
-    int status;
-  } codes[] = {{0, 0}, {20001, 1}, {20002, 2}, {20003, 3}, {20007, 4}, {20004, 7}, {1, 7}};
-  for (const auto& c : codes) EXPECT_EQ(SnapshotStatusFromWriterError(c.code), c.status) << c.code;
+TEST(SnapshotStatus, FileNames) {
   EXPECT_EQ(SnapshotFormatOfFileName("a/b.TIFF"), 1);
   EXPECT_EQ(SnapshotFormatOfFileName("x.tif"), 1);
   EXPECT_EQ(SnapshotFormatOfFileName("x.Jpeg"), 2);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../pipelines/PipelineProbes.h"
 #include "../pipelines/PipelineTestSupport.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
@@ -196,7 +197,7 @@ TEST_F(ObjectOperations, SplitViewsAreMarkedInTheOtherViewsAtTheirSpacing) {
   // The coronal kind is not split: one slice, no lines beside its cut line.
   EXPECT_LT(axial->GetSplitLineCount(1), 2);
   double e1[3], e2[3];
-  EXPECT_FALSE(axial->GetSplitLineEnds(1, 0, e1, e2));
+  EXPECT_FALSE(Pipeline2DProbe::SplitLineEnds(axial, 1, 0, e1, e2));
 
   // Two lines on each side of the cut line, parallel to it, one slice (0.5 mm) apart.
   auto offsets = [&]() {
@@ -207,7 +208,7 @@ TEST_F(ObjectOperations, SplitViewsAreMarkedInTheOtherViewsAtTheirSpacing) {
     const double length = std::hypot(dx, dy);
     for (int k = 0;; ++k) {
       double p1[3], p2[3];
-      if (!axial->GetSplitLineEnds(0, k, p1, p2)) break;
+      if (!Pipeline2DProbe::SplitLineEnds(axial, 0, k, p1, p2)) break;
       // Signed distance of both ends from the cut line: equal when parallel.
       const double d1 = ((p1[0] - c1[0]) * dy - (p1[1] - c1[1]) * dx) / length;
       const double d2 = ((p2[0] - c1[0]) * dy - (p2[1] - c1[1]) * dx) / length;

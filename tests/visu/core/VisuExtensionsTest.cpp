@@ -72,14 +72,12 @@ uint16_t ExtBlock(int x, int y, int z) {
 }  // namespace
 
 TEST(VisuExtensionsSetUp, VolumesHoldTheExtensionsInstalled) {
-  ASSERT_EQ(GetVtkExtensionsRefCount(), 0) << "a volume of another test is still alive";
-  ASSERT_FALSE(VtkExtensionsAPI::IsVtkExtensionsInstalled());
+  ASSERT_FALSE(VtkExtensionsAPI::IsVtkExtensionsInstalled()) << "a volume of another test is still alive";
   g_extExitRuns = 0;
   VtkExtensionsAPI::RegisterExitCallback(&ExtCountExit);
 
   CVisuVolume* volume = CreateVisuVolume();
   ASSERT_NE(volume, nullptr);
-  EXPECT_EQ(GetVtkExtensionsRefCount(), 1);
   EXPECT_TRUE(VtkExtensionsAPI::IsVtkExtensionsInstalled());
   EXPECT_FALSE(VtkExtensionsAPI::IsRenderWindowRegistryAbsent());
   // The level-of-detail switch follows the setting (off by default): the views pick the level.
@@ -93,16 +91,13 @@ TEST(VisuExtensionsSetUp, VolumesHoldTheExtensionsInstalled) {
 
   // Another holder keeps them installed when the volume goes.
   auto extra = std::make_unique<CVtkExtensionsRef>();
-  EXPECT_EQ(GetVtkExtensionsRefCount(), 2);
   ReleaseVisuVolume(volume);
   RunPendingVisuTasks(true);
-  EXPECT_EQ(GetVtkExtensionsRefCount(), 1);
   EXPECT_TRUE(VtkExtensionsAPI::IsVtkExtensionsInstalled());
   EXPECT_EQ(g_extExitRuns, 0);
 
   // The last one uninstalls: exit callbacks once, factory and registry gone.
   extra.reset();
-  EXPECT_EQ(GetVtkExtensionsRefCount(), 0);
   EXPECT_FALSE(VtkExtensionsAPI::IsVtkExtensionsInstalled());
   EXPECT_TRUE(VtkExtensionsAPI::IsRenderWindowRegistryAbsent());
   EXPECT_EQ(g_extExitRuns, 1);

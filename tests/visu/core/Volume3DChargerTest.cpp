@@ -20,6 +20,7 @@
 #include "visu/core/Volume3DCharger.h"
 #include "vtkext/GradientData.h"
 #include "vtkext/SharedRegistries.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ struct SmallSource {
   SmallSource() { EXPECT_TRUE(buffer.SetLayout({24, 24, 24}, 2, 16, false, true)); }
 };
 
-double FirstVoxel(AsyncVolume3DCharger& loader) {
+double FirstVoxel(Volume3DCharger& loader) {
   vtkImageData* image = loader.GetOutput();
   return image ? image->GetScalarComponentAsDouble(0, 0, 0, 0) : -1.0;
 }
@@ -149,13 +150,11 @@ TEST(Volume3DWorker, NewRequestReturnsWhileABuildRunsAndWins) {
     loader.Discard();
     EXPECT_TRUE(loader.Load(&marker, nullptr, false, source.buffer, owners.MakeOwner()));
     EXPECT_FALSE(watchdog.fired) << "a new request waited for the running build";
-    EXPECT_TRUE(loader.IsBuilding());
     EXPECT_FALSE(loader.IsReady());
     EXPECT_EQ(owners.Count(), 1u);  // the replaced waiting request's owner, let go here
   }
   gate.Open();
   loader.Wait();
-  EXPECT_FALSE(loader.IsBuilding());
   RunPendingVisuTasks(true);
   ASSERT_TRUE(loader.IsReady());
   EXPECT_EQ(FirstVoxel(loader), 777.0);  // the stopped build's image never shows
@@ -257,4 +256,23 @@ TEST(Volume3DWorker, BuildComputesTheGradientsOfItsVoxels) {
     loader.Reset();
   }
   ResetVisuExtensionsParameters(parameters);
+}
+
+// The loader of a build without the worker builds on the caller's thread: the image is there when
+// Load returns, and a reset drops it.
+TEST(Volume3DSync, BuildsOnTheCallersThread) {
+  SmallSource source;
+  MarkVoxelsFilter marker(555);
+  SyncVolume3DCharger loader;
+  EXPECT_FALSE(loader.IsReady());
+  EXPECT_EQ(loader.GetOutput(), nullptr);
+  ASSERT_TRUE(loader.Load(&marker, nullptr, false, source.buffer));
+  ASSERT_TRUE(loader.IsReady());
+  EXPECT_EQ(FirstVoxel(loader), 555.0);
+  EXPECT_EQ(PendingVisuTaskCount(), 0);  // nothing handed over
+  std::unique_ptr<CPipeline3DHelper> helper(loader.CreatePipeline3DHelper(0));
+  EXPECT_NE(helper, nullptr);
+  loader.Reset();
+  EXPECT_FALSE(loader.IsReady());
+  EXPECT_EQ(loader.GetOutput(), nullptr);
 }

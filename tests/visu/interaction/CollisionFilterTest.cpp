@@ -121,6 +121,14 @@ TEST(CollisionFilter, DisjointInputsColouringAndLimits) {
   EXPECT_EQ(f->GetInput(2), nullptr);
   EXPECT_EQ(f->GetContactCells(2), nullptr);
   EXPECT_EQ(f->GetInput(0), first.Get());
+  // A setter marks the filter modified only when its value changes.
+  f->SetCellTolerance(0.25);
+  const vtkMTimeType stamp = f->GetMTime();
+  f->SetCellTolerance(0.25);
+  EXPECT_EQ(f->GetMTime(), stamp);
+  EXPECT_FLOAT_EQ(f->GetCellTolerance(), 0.25f);
+  f->SetCellTolerance(0.5);
+  EXPECT_GT(f->GetMTime(), stamp);
 }
 
 TEST(CollisionFilter, TriangleTests) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
@@ -22,6 +23,8 @@
 
 #include "PlanesTestSupport.h"
 #include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/VisuNotification.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CropBoxData.h"
 #include "visu/interaction/CropCallback3D.h"
@@ -438,6 +441,39 @@ class CropBox3DView : public pltest::LayoutTest {
 };
 
 }  // namespace
+
+namespace {
+// The crop tool's reports to the application.
+class CropToolReports : public CVisuInterfaceNotification {
+ public:
+  CropToolReports() { CVisuInterface::SetNotificationHandler(this); }
+  ~CropToolReports() override { CVisuInterface::SetNotificationHandler(nullptr); }
+  void OnCropToolState(int enabled) override { states.push_back(enabled); }
+  void OnCropToolVisibility(int visible) override { shown.push_back(visible); }
+  std::vector<int> states, shown;
+};
+}  // namespace
+
+// Switching the box on reports it shown and on; a context that hid the box keeps its widget
+// hidden (and says so) while the box still crops.
+TEST_F(CropBox3DView, SwitchingTheBoxOnReportsItsVisibilityAndState) {
+  CropToolReports reports;
+  ASSERT_TRUE(m_view->EnableCropBox(true));
+  EXPECT_EQ(reports.shown, (std::vector<int>{1}));
+  EXPECT_EQ(reports.states, (std::vector<int>{1}));
+  EXPECT_TRUE(m_view->GetCropBox()->GetEnabled());
+  ASSERT_TRUE(m_view->EnableCropBox(false));
+  EXPECT_EQ(reports.states, (std::vector<int>{1, 0}));
+
+  m_manager->GetContext()->cropBoxVisible = false;
+  ASSERT_TRUE(m_view->EnableCropBox(true));
+  EXPECT_EQ(reports.shown, (std::vector<int>{1, 0}));
+  EXPECT_EQ(reports.states, (std::vector<int>{1, 0, 1}));
+  EXPECT_FALSE(m_view->GetCropBox()->GetEnabled());
+  EXPECT_TRUE(m_view->IsCropBoxEnabled());
+  m_manager->GetContext()->cropBoxVisible = true;
+  m_view->EnableCropBox(false);
+}
 
 TEST_F(CropBox3DView, DraggingTheTopHandleCropsTheVolumeAndTheSharedBox) {
   CropBox3DObserverCount observer;

@@ -2,6 +2,7 @@
 // oriented 2D view of a real layout, dragged through the view's interactor by named events.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -39,6 +40,14 @@ struct CountingObserver : CropBoxObs {
   void OnCropBoxChanged() override { ++calls; }
 };
 
+// Half the distance between the faces of each pair.
+void HalfSizes(const CropBoxData& box, double half[3]) {
+  const auto& p = box.GetFacePoints();
+  for (int k = 0; k < 3; ++k)
+    half[k] = 0.5 * std::hypot(p[3 * (2 * k + 1)] - p[6 * k], p[3 * (2 * k + 1) + 1] - p[6 * k + 1],
+                               p[3 * (2 * k + 1) + 2] - p[6 * k + 2]);
+}
+
 void ExpectPoints(const CropBoxData& box, const double expected[18]) {
   for (int i = 0; i < 18; ++i) EXPECT_NEAR(box.GetFacePoints()[i], expected[i], 1e-9) << i;
 }
@@ -67,7 +76,7 @@ TEST(CropBoxData, FaceMovesDragTheSidesByHalfAndStopBeforeTheOppositeFace) {
   EXPECT_NEAR(box->GetFacePoints()[3 * 2 + 1], 9.0, 1e-9);
   EXPECT_NEAR(box->GetFacePoints()[3 * 3 + 1], 10.0, 1e-9);
   double half[3];
-  box->GetHalfSizes(half);
+  HalfSizes(*box, half);
   EXPECT_NEAR(half[1], 0.5, 1e-9);
   for (int f = 0; f < 6; ++f) {
     box->GetFaceNormal(f, n);
@@ -101,7 +110,7 @@ TEST(CropBoxData, TranslationMovesEveryFaceAndRotationKeepsTheCentre) {
   EXPECT_NEAR(box->GetFacePoints()[3], before[0], 1e-9);
   EXPECT_NEAR(box->GetFacePoints()[4], before[1] + 10, 1e-9);
   double half[3];
-  box->GetHalfSizes(half);
+  HalfSizes(*box, half);
   EXPECT_NEAR(half[0], 10, 1e-9);
   EXPECT_NEAR(half[1], 5, 1e-9);
   box->ApplyTransform(nullptr);  // nothing
@@ -244,8 +253,7 @@ TEST_F(CropBox2DTest, DraggingAHandleMovesItsFaceAndBlocksTheStyleUntilRelease) 
     }
   }
   ASSERT_EQ(crop->GetHitCode(), 4);
-  double before[18];
-  data->GetFacePoints(before);
+  const std::array<double, 18> before = data->GetFacePoints();
   Raise(vtkCommand::MouseMoveEvent, fx, fy - 2 * step);
   Raise(vtkCommand::LeftButtonReleaseEvent, fx, fy - 2 * step);
   double shift[3];

@@ -10,7 +10,10 @@
 #include <vtkTransformPolyDataFilter.h>
 #include <vtkTriangleFilter.h>
 
+#include <cmath>
+
 #include "visu/objects/Implant.h"
+#include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/VisuTypes.h"
 
 inline CImplant* MakeCylinderImplant(double radius, double height, const double spacing[3],
@@ -37,4 +40,13 @@ inline CImplant* MakeCylinderImplant(double radius, double height, const double 
   }
   implant->SetMatrix(matrix);
   return implant;
+}
+
+// Millimetres across an implant's handle markers over a 2D view: twice the diagonal of the image
+// the view shows, times 0.005 (0 for a view without image).
+inline double ImplantMarkerSize(CPipelineWnd* view) {
+  auto* view2D = dynamic_cast<CPipeline2D*>(view);
+  double b[4];
+  if (!view2D || !view2D->GetImageDisplayBounds(b)) return 0.0;
+  return 2.0 * std::hypot(b[1] - b[0], b[3] - b[2]) * 0.005;
 }

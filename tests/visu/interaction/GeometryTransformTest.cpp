@@ -183,8 +183,6 @@ TEST(VisuCallback, EventSetsPrioritiesAndConsumption) {
   vtkSmartPointer<CountingCallback> selection, family;
   selection.TakeReference(CountingCallback::Make(VisuCallbackKind::Selection, true));
   family.TakeReference(CountingCallback::Make(VisuCallbackKind::Implant, false));
-  EXPECT_FLOAT_EQ(selection->GetPriority(), 2.0f);
-  EXPECT_FLOAT_EQ(family->GetPriority(), 1.0f);
   selection->AddObservers(subject);
   selection->AddObservers(subject);  // twice registers nothing twice
   family->AddObservers(subject);

@@ -144,7 +144,7 @@ class ImplantPanoramic : public ::testing::Test {
   // A handle's circle (radius half the marker size) in millimetres, and the top of its rim in
   // the panoramic view.
   double MarkerRadius(CPipelineWnd* view = nullptr) const {
-    return 0.5 * MarkerSize(manager, implant, view ? view : pano);
+    return 0.5 * ImplantMarkerSize(view ? view : pano);
   }
   void RimAbove(const double voxel[3], int out[2]) {
     double p[3];

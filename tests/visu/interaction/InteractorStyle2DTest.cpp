@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkNew.h>
 #include <vtkImageActor.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -17,6 +19,7 @@
 
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -107,6 +110,35 @@ class Style2DTest : public ::testing::Test {
 };
 
 }  // namespace
+
+// Views made after the application chose zoom for the wheel and the window for the left button
+// start in those modes.
+class Style2DApplicationModes : public Style2DTest {
+ protected:
+  void SetUp() override {
+    SetGlobalWheel2DMode(0);
+    SetGlobalLeftButtonToLut(true);
+    Style2DTest::SetUp();
+  }
+  void TearDown() override {
+    Style2DTest::TearDown();
+    SetGlobalWheel2DMode(1);
+    SetGlobalLeftButtonToLut(false);
+  }
+};
+
+TEST_F(Style2DApplicationModes, NewViewsStartInTheApplicationsMouseModes) {
+  for (CPipeline2D* view : {axial, coronal, sagittal}) {
+    ASSERT_NE(view->GetStyle2D(), nullptr);
+    EXPECT_FALSE(view->GetStyle2D()->WheelToSlice);
+    EXPECT_TRUE(view->GetStyle2D()->LeftButtonToLut);
+  }
+  const int slice = axial->GetCurrentSlice();
+  const double zoom = axial->GetZoom();
+  Raise(axial, vtkCommand::MouseWheelBackwardEvent, 10, 10);
+  EXPECT_EQ(axial->GetCurrentSlice(), slice);
+  EXPECT_NE(axial->GetZoom(), zoom);
+}
 
 TEST_F(Style2DTest, WheelStepsTheSliceAndTheOtherViewsFollow) {
   CVisuInteractorStyle2D* style = axial->GetStyle2D();
@@ -437,4 +469,79 @@ TEST_F(Style2DTest, RulersAlongTheEdgesFollowTheZoom) {
   ASSERT_TRUE(axial->SetZoom(0.9));
   axial->Render(true);
   EXPECT_NEAR(ruler->GetPixelSize()[0], 0.9 * before, 1e-9);
+}
+
+// The manager's own propagation of a slice: the other orthogonal views take the index on the
+// same volume axis, each on the plane or the cut line that shows it.
+TEST_F(Style2DTest, PropagatedSlicesReachTheViewsOfThatAxis) {
+  manager->PropagateSlice(axial, 1, 7);
+  EXPECT_EQ(coronal->GetCurrentSlice(), 7);
+  manager->PropagateSlice(axial, 0, 4);
+  EXPECT_EQ(sagittal->GetCurrentSlice(), 4);
+  EXPECT_EQ(coronal->GetCurrentSlice(), 7);
+  const int axialSlice = axial->GetCurrentSlice();
+  manager->PropagateSlice(coronal, 2, axialSlice == 3 ? 5 : 3);
+  EXPECT_EQ(axial->GetCurrentSlice(), axialSlice == 3 ? 5 : 3);
+  manager->PropagateSlice(nullptr, 2, 1);  // nothing
+  EXPECT_EQ(axial->GetCurrentSlice(), axialSlice == 3 ? 5 : 3);
+}
+
+namespace {
+// Counts the renders of a view's window.
+struct RenderCount {
+  explicit RenderCount(CPipelineWnd* view) : window(view->GetRenderWindow()) {
+    command->SetClientData(&count);
+    command->SetCallback([](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
+    tag = window->AddObserver(vtkCommand::EndEvent, command);
+  }
+  ~RenderCount() { window->RemoveObserver(tag); }
+  vtkRenderWindow* window;
+  vtkNew<vtkCallbackCommand> command;
+  unsigned long tag = 0;
+  int count = 0;
+};
+}  // namespace
+
+// The manager's updates of all views or of one kind, its pan of the views linked to one, and the
+// slab half-width of a kind.
+TEST_F(Style2DTest, ManagerUpdatesPansAndSlabWidths) {
+  RenderCount a(axial), c(coronal), s(sagittal);
+  manager->UpdateViews(false, false, true);
+  EXPECT_EQ(a.count + c.count + s.count, 0);
+  manager->UpdateViews(true, false, true);
+  EXPECT_EQ(a.count, 1);
+  EXPECT_EQ(c.count, 1);
+  EXPECT_EQ(s.count, 1);
+  manager->UpdateViews(false, true, false);  // 3D views only: none here
+  EXPECT_EQ(a.count + c.count + s.count, 3);
+  manager->UpdateViewsOfType(PL_Y, false);
+  EXPECT_EQ(c.count, 2);
+  EXPECT_EQ(a.count + s.count, 2);
+
+  double before[3], after[3];
+  coronal->GetRenderer()->GetActiveCamera()->GetFocalPoint(before);
+  const double vector[2] = {2.0, 0.0};
+  manager->PanLinkedViews(axial, vector);
+  coronal->GetRenderer()->GetActiveCamera()->GetFocalPoint(after);
+  double moved = 0;
+  for (int i = 0; i < 3; ++i) moved += std::fabs(after[i] - before[i]);
+  EXPECT_GT(moved, 1e-6);
+
+  EXPECT_EQ(manager->GetSlabHalfWidth(PL_Z), 0);
+  manager->SetSlabThickness(PL_Z, 5);
+  EXPECT_EQ(manager->GetSlabHalfWidth(PL_Z), 2 * manager->GetSplitSpacing(PL_Z));
+  manager->SetSlabThickness(PL_Z, 1);
+  EXPECT_EQ(manager->GetSlabThickness(PL_Z), 1);
+
+  // An axial view back to single slices leaves the slab of another layout's axial view.
+  COffscreenViewWindow otherHost{120, 100};
+  std::unique_ptr<CVisuLayout> other = pltest::OpenLayout(volume, otherHost, kLayout);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(other->IntegrateView(other->GetViewInfo(PL_Z), 5, false));
+  ASSERT_TRUE(layout->IntegrateView(layout->GetViewInfo(PL_Z), 3, false));
+  EXPECT_EQ(manager->GetSlabThickness(PL_Z), 3);
+  ASSERT_TRUE(layout->IntegrateView(layout->GetViewInfo(PL_Z), 1, false));
+  EXPECT_EQ(manager->GetSlabThickness(PL_Z), 5);
+  manager->RemoveLayout(other.get());
+  other.reset();
 }

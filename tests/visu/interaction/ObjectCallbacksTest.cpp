@@ -118,9 +118,7 @@ class ObjectCallbacks : public ::testing::Test {
     CGraphicObjectsLists* lists = manager->GetGraphicObjectsLists();
     GraphicObjectList implants;
     lists->GetItems(e_Implant, implants);
-    return implants.empty() ? 0.0
-                            : 0.5 * MarkerSize(manager, implants.front(), view) /
-                                  volume->GetSpacing()[0];
+    return implants.empty() ? 0.0 : 0.5 * ImplantMarkerSize(view) / volume->GetSpacing()[0];
   }
   void RimOf(CPipeline2D* view, const double scene[3], double angle, int out[2]) {
     const double r = MarkerRadius(view);

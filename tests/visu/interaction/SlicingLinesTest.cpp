@@ -18,6 +18,7 @@
 #include <vtkRenderer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "../pipelines/PipelineProbes.h"
 #include "../pipelines/PipelineTestSupport.h"
 #include "image/ZDBuffer.h"
 #include "processing/FilterProgress.h"
@@ -166,7 +167,7 @@ TEST_F(SlicingLinesTest, SpacingShowsTheRangeLinesWhereTheSlicerHoldsThem) {
     axial->WorldToDisplay(p, d);
     columns[j] = int(std::lround(d[0]));
     double p1[3], p2[3];
-    ASSERT_TRUE(axial->GetSlicingLineEnds(j, p1, p2));
+    ASSERT_TRUE(Pipeline2DProbe::SlicingLineEnds(axial, j, p1, p2));
     EXPECT_NEAR(p1[0], d[0], 1e-6);  // vertical lines across the whole view
     EXPECT_NEAR(std::fabs(p1[1] - p2[1]), 119.5, 1e-6);
   }
@@ -184,7 +185,7 @@ TEST_F(SlicingLinesTest, DraggingMovesTheLineByWholeSlicesAndStopsAtTheEdge) {
   ASSERT_NE(callback, nullptr);
   // The disc at the upper or lower end of line 0.
   double p1[3], p2[3];
-  ASSERT_TRUE(axial->GetSlicingLineEnds(0, p1, p2));
+  ASSERT_TRUE(Pipeline2DProbe::SlicingLineEnds(axial, 0, p1, p2));
   const double x = p1[0], y = p1[1] > 60 ? p1[1] - 3 : p1[1] + 3;
 
   Send(axial, vtkCommand::MouseMoveEvent, x, y);

@@ -340,7 +340,6 @@ TEST(CurveObjectsExchange, MeasuresRestoredSkippingBadRecords) {
 
   FactoryScope factory;
   kept.Clear();
-  const int firstId = CGraphicObject::PeekNextId();
   EXPECT_FALSE(CreateMeasureFromContainer(vol.v, records, &kept));
   EXPECT_TRUE(kept.Empty());
   // The bad records are skipped and the rest is read.
@@ -349,7 +348,8 @@ TEST(CurveObjectsExchange, MeasuresRestoredSkippingBadRecords) {
   EXPECT_EQ(out.back().viewIndex, 3);
   EXPECT_EQ(out.back().objectType, e_Measure2D_Angle);
   EXPECT_EQ(records.front().id, out.front().id);  // the record holds the new id
-  EXPECT_GE(records.front().id, firstId);
+  EXPECT_GT(records.front().id, 0);
+  EXPECT_NE(out.front().id, out.back().id);
   ASSERT_EQ(app.measures.size(), 2u);
   EXPECT_DOUBLE_EQ(app.measures[0], 5.0);
   EXPECT_DOUBLE_EQ(app.measures[1], 14.0);

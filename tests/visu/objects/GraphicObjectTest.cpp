@@ -34,8 +34,8 @@ class OneItemObject : public CGraphicObject {
 }  // namespace
 
 TEST(GraphicObject, IdsAreConsecutiveAndNeverReused) {
-  const int expected = CGraphicObject::PeekNextId();
   OneItemObject a;
+  const int expected = a.GetId();
   int secondId = 0;
   {
     OneItemObject b;

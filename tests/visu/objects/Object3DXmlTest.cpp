@@ -11,8 +11,8 @@
 #include <vtkXMLPolyDataWriter.h>
 
 #include "visu/objects/Object3DXml.h"
-#include "visu/objects/vtkXmlObject3DReader.h"
-#include "visu/objects/vtkXmlObject3DWriter.h"
+#include "processing/surface/vtkXmlObject3DReader.h"
+#include "processing/surface/vtkXmlObject3DWriter.h"
 
 namespace {
 const double kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -24,6 +24,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/core/VisuGuiThread.h"
+#include "visu/interaction/Measure3D.h"
 #include "visu/objects/CutPlaneLines.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicItem.h"
@@ -57,6 +58,29 @@ const char kPanoramicLayout[] =
 struct Rgb {
   int r = -1, g = -1, b = -1;
 };
+
+// The arch views with an axial and a 3D view, in a panoramic layout.
+const char kArchLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
+    "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.25\" sizeY=\"1\"/>"
+    "<View type=\"PL_PANO\" posX=\"0.25\" posY=\"0\" sizeX=\"0.25\" sizeY=\"1\"/>"
+    "<View type=\"PL_PATH\" posX=\"0.5\" posY=\"0\" sizeX=\"0.25\" sizeY=\"1\"/>"
+    "<View type=\"PL_3D\" posX=\"0.75\" posY=\"0\" sizeX=\"0.25\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+// The actor that shows an item in one view, null when the view has none.
+vtkActor* ActorOfItemIn(CGraphicObjectsLists* lists, CGraphicItem* item, CPipelineWnd* view) {
+  PropMap* props = nullptr;
+  PropViewMap* views = nullptr;
+  if (!lists->GetTypeMapsOfItem(item, props, views) || !props) return nullptr;
+  std::set<vtkProp3D*> found;
+  props->Find(item, found);
+  for (vtkProp3D* prop : found) {
+    auto where = views->find(prop);
+    if (where != views->end() && where->second == view) return vtkActor::SafeDownCast(prop);
+  }
+  return nullptr;
+}
 
 // Colour of a pixel of a view, at a fraction of its viewport (from its bottom-left corner).
 Rgb PixelOf(CPipelineWnd* view, double fx, double fy) {
@@ -129,6 +153,11 @@ class ObjectViews : public ::testing::Test {
   std::unique_ptr<CVisuLayout> m_layout;
   CPipelineWnd* m_axial = nullptr;
   CPipeline3D* m_view3D = nullptr;
+};
+
+class ArchLayoutObjects : public ObjectViews {
+ protected:
+  ArchLayoutObjects() : ObjectViews(kArchLayout) {}
 };
 
 class PanoramicLayoutObjects : public ObjectViews {
@@ -232,6 +261,81 @@ TEST_F(ObjectViews, PanoramicCurveAndCanalShowInTheAxialView) {
   EXPECT_GT(ring.count, 8);
   const RedBox tube = RedPixels(m_view3D);
   EXPECT_GT(tube.count, 50);
+}
+
+// A canal's point shows over a 2D view only on the slice it lies in: less than one unit in front
+// of or behind the shown plane.
+TEST_F(ObjectViews, ACanalPointShowsOnlyOnItsSlice) {
+  CTubeObjectContainerList canals(1);
+  canals.front().objectType = e_RootCanal;
+  canals.front().radius = 1.0;
+  canals.front().points = {CVisuPoint(24, 20, 1), CVisuPoint(24, 20, 10), CVisuPoint(24, 20, 19)};
+  ASSERT_TRUE(CreateCanalFromContainer(m_volume, canals));
+  CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
+  GraphicObjectList objects;
+  ASSERT_TRUE(lists->GetItems(e_RootCanal, objects));
+  ASSERT_EQ(objects.size(), 1u);
+  CGraphicObject* canal = objects.front();
+  auto items = canal->GetItems();
+  CGraphicItem* point = nullptr;
+  for (int i = 0; items[i] && !point; ++i)
+    if (items[i]->kind == kItemPoint) point = items[i];
+  ASSERT_NE(point, nullptr);
+  point->shown = 1;
+  ASSERT_NE(ActorOfItemIn(lists, point, m_axial), nullptr);
+
+  // Millimetres from the axial view's plane; the voxels are 0.5 mm deep.
+  const int slice = m_axial->GetCurrentSlice();
+  const struct {
+    double millimetres;
+    bool shown;
+  } cases[] = {{0.0, true}, {0.999, true}, {1.0, false}, {-0.999, true}, {-1.0, false}, {3.0, false}};
+  for (const auto& c : cases) {
+    const double at[3] = {24, 20, slice + c.millimetres / 0.5};
+    point->SetPosition(at);
+    UpdateObjectActorsInView(m_manager, canal, m_axial);
+    vtkActor* actor = ActorOfItemIn(lists, point, m_axial);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetVisibility() != 0, c.shown) << c.millimetres;
+    EXPECT_EQ(actor->GetPickable() != 0, c.shown) << c.millimetres;
+  }
+  // Outside the image the point is hidden whatever its depth.
+  const double outside[3] = {24 + 60, 20, static_cast<double>(slice)};
+  point->SetPosition(outside);
+  UpdateObjectActorsInView(m_manager, canal, m_axial);
+  EXPECT_EQ(ActorOfItemIn(lists, point, m_axial)->GetVisibility(), 0);
+}
+
+// A 3D measure shows in the axial and 3D views of a panoramic layout, never over the panoramic
+// image or the path sections.
+TEST_F(ArchLayoutObjects, A3DMeasureStaysOutOfThePanoramicAndPathViews) {
+  CVisuPointList arch;
+  arch.emplace_back(6, 32, 10);
+  arch.emplace_back(24, 8, 10);
+  arch.emplace_back(42, 32, 10);
+  ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
+  CPipelineWnd* pano = m_manager->FindPipelineWnd(PL_PANO);
+  CPipelineWnd* path = m_manager->FindPipelineWnd(PL_PATH);
+  ASSERT_TRUE(pano && path);
+
+  CMeasure3D* measure = CMeasure3D::New(e_Measure3D_Segment);
+  ASSERT_NE(measure, nullptr);
+  measure->SetSpacing(m_volume->GetSpacing().data());
+  const double a[3] = {20, 10, 10}, b[3] = {28, 10, 10};
+  measure->AddPoint(a);
+  measure->AddPoint(b);
+  CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
+  lists->AddMeasure3D(measure);
+  AddObjectActors(m_manager, measure);
+  EXPECT_TRUE(lists->IsFamilyInView(m_axial, e_Measure3D));
+  EXPECT_TRUE(lists->IsFamilyInView(m_view3D, e_Measure3D));
+  EXPECT_FALSE(lists->IsFamilyInView(pano, e_Measure3D));
+  EXPECT_FALSE(lists->IsFamilyInView(path, e_Measure3D));
+  // A point added later follows the same rule.
+  const double c[3] = {28, 14, 10};
+  AddItemActors(m_manager, measure->AddPoint(c));
+  EXPECT_FALSE(lists->IsFamilyInView(pano, e_Measure3D));
+  EXPECT_FALSE(lists->IsFamilyInView(path, e_Measure3D));
 }
 
 // A panoramic curve is drawn with its object's own flag: hiding the family does not hide a

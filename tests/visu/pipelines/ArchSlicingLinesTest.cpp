@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "PipelineProbes.h"
 #include "../interaction/PlanesTestSupport.h"
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
@@ -211,7 +212,7 @@ TEST_F(ArchSlicingLines, TiltedPathRangeStaysParallel) {
     EXPECT_NEAR(PositionOf(pano, j, 0), pano->PathIndexToViewX(record[0]), 1e-9) << j;
     EXPECT_NEAR(PositionOf(pano, j, 1), foot[1], 1e-9) << j;
     double p[3], q[3];
-    ASSERT_TRUE(pano->GetSlicingLineEnds(j, p, q));
+    ASSERT_TRUE(Pipeline2DProbe::SlicingLineEnds(pano, j, p, q));
     EXPECT_NEAR((p[0] - q[0]) / (p[1] - q[1]), lineSlope, 1e-3) << j;
   }
   pano->Render(true);

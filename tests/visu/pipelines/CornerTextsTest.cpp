@@ -14,6 +14,7 @@
 #include <vtkTextProperty.h>
 #include <vtkTransform.h>
 
+#include "TextOverlayProbe.h"
 #include "PipelineTestSupport.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/pipelines/Annotations.h"
@@ -178,7 +179,7 @@ TEST(CornerTexts, PlaceholdersFollowSpacingAndUnit) {
     a->SetZoomValue(c.zoom);
     a->BuildCornerTexts();
     EXPECT_EQ(a->GetCornerText(3), c.expected) << c.text << " " << c.spacing;
-    EXPECT_EQ(a->GetShownText(3), c.expected);
+    EXPECT_EQ(TextOverlayProbe::Shown(a, 3), c.expected);
   }
   // Ignored: a corner above 3, a null text, the same text again.
   vtkSmartPointer<CAnnotations> a = vtkSmartPointer<CAnnotations>::Take(CAnnotations::New());
@@ -284,7 +285,7 @@ TEST(OrientationLetters, FromTheViewAxes) {
     t->RotateZ(c.rotateZ);
     t->Scale(c.scaleX, c.scaleY, 1);
     l->UpdateFromAxes(c.orientation, t);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(l->GetLetter(i), c.letters[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(TextOverlayProbe::Shown(l, i), c.letters[i]) << i;
   }
   // A coronal view: vertical along z.
   vtkSmartPointer<COrientationLetters2D> l =
@@ -292,8 +293,8 @@ TEST(OrientationLetters, FromTheViewAxes) {
   vtkNew<vtkTransform> coronal;
   coronal->RotateX(90);
   l->UpdateFromAxes(identity, coronal);
-  EXPECT_EQ(l->GetLetter(2), "F");
-  EXPECT_EQ(l->GetLetter(3), "H");
+  EXPECT_EQ(TextOverlayProbe::Shown(l, 2), "F");
+  EXPECT_EQ(TextOverlayProbe::Shown(l, 3), "H");
 }
 
 // The panoramic curve and the path: the end lying further to the patient's right on the left.
@@ -322,9 +323,9 @@ TEST(OrientationLetters, FromTheCurves) {
       l->UpdateFromPath(c.orientation, first, last);
     else
       l->UpdateFromCurve(c.orientation, first, last);
-    EXPECT_EQ(l->GetLetter(0), c.left);
-    EXPECT_EQ(l->GetLetter(1), c.right);
-    EXPECT_EQ(l->GetLetter(2), "");
+    EXPECT_EQ(TextOverlayProbe::Shown(l, 0), c.left);
+    EXPECT_EQ(TextOverlayProbe::Shown(l, 1), c.right);
+    EXPECT_EQ(TextOverlayProbe::Shown(l, 2), "");
     EXPECT_DOUBLE_EQ(last[0], c.lastX);
     EXPECT_EQ(last[3], 1.0);
   }

@@ -13,6 +13,7 @@
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
 
+#include "PipelineProbes.h"
 #include "PipelineTestSupport.h"
 #include "visu/pipelines/PipelineCurved.h"
 
@@ -196,12 +197,12 @@ TEST(PathGeometry, SectionsAcrossThePath) {
   path->SetPathPoints(points, true);
   ASSERT_TRUE(path->Update());
   const int c = path->GetCentreIndex();
-  EXPECT_EQ(path->GetShownIndex(0), c - 1);
+  EXPECT_EQ(PipelineDataProbe::ShownIndex(path.get(), 0), c - 1);
   const uint64_t cuts = path->GetSectionCount();
   ASSERT_TRUE(path->PreviousIndex());
   EXPECT_EQ(path->GetSectionCount(), cuts + 1);  // one section per step
-  EXPECT_EQ(path->GetShownIndex(0), c - 2);
-  EXPECT_EQ(path->GetShownIndex(3), c + 1);
+  EXPECT_EQ(PipelineDataProbe::ShownIndex(path.get(), 0), c - 2);
+  EXPECT_EQ(PipelineDataProbe::ShownIndex(path.get(), 3), c + 1);
   EXPECT_NEAR(plane->GetOrigin()[0], 5 + c - 1, 1e-9);  // the plane follows the centre
   // Every shown section is the toolkit's reslice with its axes, the tilted ones too.
   path->SetObliqueAngle(0.3);

@@ -9,6 +9,7 @@
 #include <vtkMatrix4x4.h>
 #include <vtkSmartPointer.h>
 
+#include "PipelineProbes.h"
 #include "PipelineTestSupport.h"
 #include "visu/pipelines/PipelineBase2D.h"
 
@@ -123,7 +124,8 @@ TEST(OrthoGeometry, SplitWindowStepsWithOneReslice) {
   ASSERT_TRUE(g->Update());
   auto shown = [&] {
     std::vector<int> s;
-    for (int k = 0; k < g->GetImageCount(); ++k) s.push_back(g->GetShownSlice(k));
+    for (int k = 0; k < g->GetImageCount(); ++k)
+      s.push_back(PipelineDataProbe::ShownSlice(g.get(), k));
     return s;
   };
   EXPECT_EQ(shown(), (std::vector<int>{9, 10, 11, 12}));

@@ -5,8 +5,12 @@
 #include <vtkImageData.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "PipelineTestSupport.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/VisuNotification.h"
 #include "visu/pipelines/ContextLayout.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
@@ -24,6 +28,16 @@ const char kTwoViews[] =
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_X\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
+
+// What the layouts report to the application: the split (format) and slab thickness of a view.
+class LayoutReports : public CVisuInterfaceNotification {
+ public:
+  LayoutReports() { CVisuInterface::SetNotificationHandler(this); }
+  ~LayoutReports() override { CVisuInterface::SetNotificationHandler(nullptr); }
+  void OnSplitView(CPipelineWnd* view, int split) override { splits.push_back({view, split}); }
+  void OnThickness(CPipelineWnd* view, int factor) override { slabs.push_back({view, factor}); }
+  std::vector<std::pair<CPipelineWnd*, int>> splits, slabs;
+};
 
 class SmallLayout : public ::testing::Test {
  protected:
@@ -46,9 +60,14 @@ TEST_F(SmallLayout, SplitShowsNeighbouringSlices) {
   ASSERT_TRUE(layout->Update());
   CVisuViewInfo* axial = layout->GetViewInfo(PL_Z);
   ASSERT_NE(axial, nullptr);
+  LayoutReports reports;
   EXPECT_TRUE(layout->SplitView(axial, LYT_FMT_1x1, false));  // nothing to undo
   EXPECT_TRUE(layout->SplitView(axial, LYT_FMT_NONE, false));
+  EXPECT_TRUE(reports.splits.empty());
   ASSERT_TRUE(layout->SplitView(axial, LYT_FMT_3x3, false));
+  ASSERT_EQ(reports.splits.size(), 1u);
+  EXPECT_EQ(reports.splits[0].first, axial->m_pipeline);
+  EXPECT_EQ(reports.splits[0].second, LYT_FMT_3x3);
   EXPECT_EQ(layout->GetViews().size(), 11u);
   EXPECT_EQ(layout->GetViewCount(PL_Z), 9);
   EXPECT_EQ(axial->m_pipeline->GetFrameState(), 1);
@@ -80,8 +99,14 @@ TEST_F(SmallLayout, SplitShowsNeighbouringSlices) {
   EXPECT_EQ(again->GetViewCount(PL_Z), 9);
   EXPECT_EQ(again->GetViews().size(), 11u);
 
-  // A slab on a split view first restores the single view.
+  // A slab on a split view first restores the single view; both changes are reported.
+  reports.splits.clear();
   ASSERT_TRUE(layout->IntegrateView(axial, 5, false));
+  ASSERT_EQ(reports.splits.size(), 1u);
+  EXPECT_EQ(reports.splits[0].second, LYT_FMT_1x1);
+  ASSERT_EQ(reports.slabs.size(), 1u);
+  EXPECT_EQ(reports.slabs[0].first, axial->m_pipeline);
+  EXPECT_EQ(reports.slabs[0].second, 5);
   EXPECT_EQ(layout->GetViews().size(), 2u);
   EXPECT_EQ(axial->m_pipeline->GetFrameState(), 0);
   EXPECT_EQ(layout->GetThickness(PL_Z), 5);
@@ -102,6 +127,10 @@ TEST_F(SmallLayout, SplitShowsNeighbouringSlices) {
   EXPECT_NE(context.find("thickness=\"5\""), std::string::npos);
   ASSERT_TRUE(layout->IntegrateView(axial, 1, false));
   EXPECT_EQ(slabView->GetThickness(), 1);
+  ASSERT_EQ(reports.slabs.size(), 2u);
+  EXPECT_EQ(reports.slabs[1].second, 1);
+  ASSERT_TRUE(layout->IntegrateView(axial, 1, false));  // unchanged: not reported
+  EXPECT_EQ(reports.slabs.size(), 2u);
   EXPECT_FALSE(layout->SetSplitSpacing(axial, 0, false));
   EXPECT_TRUE(layout->SetSplitSpacing(axial, 1, false));
 }

@@ -17,6 +17,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "TextOverlayProbe.h"
 #include "PipelineTestSupport.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
@@ -227,15 +228,17 @@ TEST(OrientationCube, TurnedVolumeInALayout) {
     ASSERT_NE(letters, nullptr);
     if (view2D->GetPipelineType() == PL_Z) {
       // The axial view shows the volume's x across and its y upwards: patient y and z.
-      const std::string across = letters->GetLetter(0) + letters->GetLetter(1);
-      const std::string upwards = letters->GetLetter(2) + letters->GetLetter(3);
+      const std::string across =
+          TextOverlayProbe::Shown(letters, 0) + TextOverlayProbe::Shown(letters, 1);
+      const std::string upwards =
+          TextOverlayProbe::Shown(letters, 2) + TextOverlayProbe::Shown(letters, 3);
       EXPECT_TRUE(across == "AP" || across == "PA") << across;
       EXPECT_TRUE(upwards == "FH" || upwards == "HF") << upwards;
     }
     int shown = 0;
     for (int i = 0; i < 4; ++i) {
       int box[4];
-      if (!letters->GetTextBox(view2D->GetOverlayRenderer(), i, box)) continue;
+      if (!TextOverlayProbe::Box(letters, view2D->GetOverlayRenderer(), i, box)) continue;
       ++shown;
       for (int edge = 0; edge < 2; ++edge) {
         double r[6];
@@ -297,8 +300,8 @@ TEST(OrientationLetters, DisplayOrientationReachesShownViews) {
     CVisuPreferences::UpdateDisplayOrientation(volume, true);
     EXPECT_EQ(view->GetFlipSigns()[0], c.sx);
     EXPECT_EQ(view->GetFlipSigns()[1], c.sy);
-    EXPECT_EQ(view->GetOrientationLetters()->GetLetter(0), c.left);
-    EXPECT_EQ(view->GetOrientationLetters()->GetLetter(3), c.top);
+    EXPECT_EQ(TextOverlayProbe::Shown(view->GetOrientationLetters(), 0), c.left);
+    EXPECT_EQ(TextOverlayProbe::Shown(view->GetOrientationLetters(), 3), c.top);
     const pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
     const int left = p.At(40, 64)[0], right = p.At(88, 64)[0];
     if (c.sx > 0) {

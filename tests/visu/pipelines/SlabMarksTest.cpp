@@ -14,6 +14,7 @@
 #include <vtkPoints.h>
 #include <vtkRenderer.h>
 
+#include "PipelineProbes.h"
 #include "PipelineTestSupport.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
@@ -41,7 +42,7 @@ double SlabMarksDistance(const double* a, const double* b, const double* q) {
 // Width of band `band` of cut line `line` across the line, pixels.
 double SlabMarksBandWidth(CPipeline2D* view, int line, int band) {
   double corners[4][2];
-  EXPECT_TRUE(view->GetSlabBandCorners(line, band, corners));
+  EXPECT_TRUE(Pipeline2DProbe::SlabBandCorners(view, line, band, corners));
   return std::hypot(corners[0][0] - corners[3][0], corners[0][1] - corners[3][1]);
 }
 
@@ -49,7 +50,7 @@ double SlabMarksBandWidth(CPipeline2D* view, int line, int band) {
 double SlabMarksBorderDistance(CPipeline2D* view, int line, int border) {
   double a[3], b[3], p[3], q[3];
   EXPECT_TRUE(view->GetCutLineEnds(line, a, b));
-  EXPECT_TRUE(view->GetSlabBorderEnds(line, border, p, q));
+  EXPECT_TRUE(Pipeline2DProbe::SlabBorderEnds(view, line, border, p, q));
   EXPECT_NEAR(SlabMarksDistance(a, b, p), SlabMarksDistance(a, b, q), 1e-6) << "parallel";
   return SlabMarksDistance(a, b, p);
 }
@@ -76,8 +77,8 @@ TEST(SlabMarks, AxialSlabInTheSagittalView) {
     EXPECT_FALSE(v->AreSlabBandsShown(0)) << when;
     for (int band = 0; band < 2; ++band)
       EXPECT_NEAR(SlabMarksBandWidth(v, 1, band), 2 * halfBand * slice, 1e-4) << when;
-    ASSERT_TRUE(v->IsSlabBorderShown(1)) << when;
-    EXPECT_FALSE(v->IsSlabBorderShown(0)) << when;
+    ASSERT_TRUE(Pipeline2DProbe::SlabBorderShown(v, 1)) << when;
+    EXPECT_FALSE(Pipeline2DProbe::SlabBorderShown(v, 0)) << when;
     for (int border = 0; border < 2; ++border)
       EXPECT_NEAR(SlabMarksBorderDistance(v, 1, border), halfBorder * slice, 1e-4) << when;
   };
@@ -88,7 +89,7 @@ TEST(SlabMarks, AxialSlabInTheSagittalView) {
 
   v->ShowSlabBand(PL_Z, 1);
   EXPECT_FALSE(v->AreSlabBandsShown(1));
-  EXPECT_FALSE(v->IsSlabBorderShown(1));
+  EXPECT_FALSE(Pipeline2DProbe::SlabBorderShown(v, 1));
   v->ShowSlabBand(PL_Z, 4);
   expectMarks(1, 2, "even thickness");
   pltest::SavePng(pltest::Grab(v->GetRenderWindow()), "slab_marks_sagittal");
@@ -109,26 +110,26 @@ TEST(SlabMarks, PanoramicAndPathBorders) {
   visu.SetSlabThickness(PL_Z, 3);
   pltest::SideBySideViews pano(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH", true);
   ASSERT_TRUE(pano.ok);
-  ASSERT_TRUE(pano.view->IsSlabBorderShown(0));
+  ASSERT_TRUE(Pipeline2DProbe::SlabBorderShown(pano.view, 0));
   const double column = pano.view->GetInput()->GetSpacing()[0] * pano.view->GetPixelsPerUnit();
   double a[3], b[3], p[3], q[3];
   ASSERT_TRUE(pano.view->GetCutLineEnds(0, a, b));
   for (int border = 0; border < 2; ++border) {
-    ASSERT_TRUE(pano.view->GetSlabBorderEnds(0, border, p, q));
+    ASSERT_TRUE(Pipeline2DProbe::SlabBorderEnds(pano.view, 0, border, p, q));
     // Same rows as the line's ends, three columns to the side.
     EXPECT_NEAR(p[1], a[1], 1e-4);
     EXPECT_NEAR(std::fabs(p[0] - a[0]), 3 * column, 1e-4);
   }
   pano.view->ShowSlabBand(PL_PATH, 1);
-  EXPECT_FALSE(pano.view->IsSlabBorderShown(0));
+  EXPECT_FALSE(Pipeline2DProbe::SlabBorderShown(pano.view, 0));
 
   pltest::SideBySideViews path(visu, "LYT_PANORAMIC", "PL_PATH", "PL_PANO", true);
   ASSERT_TRUE(path.ok);
   auto* section = dynamic_cast<CPipeline2DPath*>(path.view);
   ASSERT_NE(section, nullptr);
-  EXPECT_FALSE(section->IsSlabBorderShown(0));
+  EXPECT_FALSE(Pipeline2DProbe::SlabBorderShown(section, 0));
   EXPECT_TRUE(section->AreSlabBandsShown(0));
-  ASSERT_TRUE(section->IsSlabBorderShown(1));
+  ASSERT_TRUE(Pipeline2DProbe::SlabBorderShown(section, 1));
   const double level = (section->LevelToViewY(1) - section->LevelToViewY(0)) *
                        section->GetPixelsPerUnit();
   EXPECT_NEAR(SlabMarksBorderDistance(section, 1, 0), level, 1e-4);

@@ -20,6 +20,7 @@
 #include <vtkRenderer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "TextOverlayProbe.h"
 #include "PipelineTestSupport.h"
 #include "visu/interaction/ScaleRuler.h"
 #include "visu/pipelines/Annotations.h"
@@ -188,10 +189,10 @@ TEST_F(PhantomLayout, FourViewsShowTheVolume) {
   EXPECT_EQ(annotations->GetCornerText(2), "65.00 mm");  // slice 13 at 5 mm
   COrientationLetters2D* letters = axial->GetOrientationLetters();
   ASSERT_NE(letters, nullptr);
-  EXPECT_EQ(letters->GetLetter(0), "R");
-  EXPECT_EQ(letters->GetLetter(1), "L");
-  EXPECT_EQ(letters->GetLetter(2), "P");
-  EXPECT_EQ(letters->GetLetter(3), "A");
+  EXPECT_EQ(TextOverlayProbe::Shown(letters, 0), "R");
+  EXPECT_EQ(TextOverlayProbe::Shown(letters, 1), "L");
+  EXPECT_EQ(TextOverlayProbe::Shown(letters, 2), "P");
+  EXPECT_EQ(TextOverlayProbe::Shown(letters, 3), "A");
 }
 
 // Each orthogonal view alone in a 256 x 256 canvas: the whole image fits, the letters are
@@ -218,14 +219,16 @@ TEST_F(PhantomLayout, SingleViewsFitAndShowTheirLetters) {
     ASSERT_NE(view, nullptr);
     view->Render(true);
     COrientationLetters2D* letters = view->GetOrientationLetters();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(letters->GetLetter(i), c.letters[i]) << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(TextOverlayProbe::Shown(letters, i), c.letters[i]) << i;
     EXPECT_GE(letters->GetCurrentFontSize(), letters->GetMinimumFontSize());
     EXPECT_GE(view->GetAnnotations()->GetCurrentFontSize(), 6);
     // No corner text runs through the rulers along the bottom and left edges.
     int shown = 0;
     for (int corner = 0; corner < 4; ++corner) {
       int box[4];
-      if (!view->GetAnnotations()->GetTextBox(view->GetOverlayRenderer(), corner, box)) continue;
+      if (!TextOverlayProbe::Box(view->GetAnnotations(), view->GetOverlayRenderer(), corner, box))
+        continue;
       ++shown;
       for (int edge = 0; edge < 2; ++edge) {
         double r[6];
@@ -310,7 +313,7 @@ TEST_F(PhantomLayout, AHeadStoredTurnedShowsAsTheUprightOne) {
     if (auto* view3D = dynamic_cast<CPipeline3D*>(view)) view3D->SetRotationXYZ(-40, 60, 290);
     if (auto* view2D = dynamic_cast<CPipeline2D*>(view))
       if (COrientationLetters2D* letters = view2D->GetOrientationLetters())
-        for (int i = 0; i < 4; ++i) out.letters += letters->GetLetter(i);
+        for (int i = 0; i < 4; ++i) out.letters += TextOverlayProbe::Shown(letters, i);
     view->Render(true);
     pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
     out.width = p.width;
@@ -462,9 +465,9 @@ TEST(OrthoView, MirroringFollowsOrientation) {
     auto* view = dynamic_cast<CPipeline2DOrtho*>(layout->GetViews().front());
     EXPECT_EQ(view->GetFlipSigns()[0], c.sx);
     EXPECT_EQ(view->GetFlipSigns()[1], c.sy);
-    EXPECT_EQ(view->GetOrientationLetters()->GetLetter(0), c.left);
+    EXPECT_EQ(TextOverlayProbe::Shown(view->GetOrientationLetters(), 0), c.left);
     if (c.orientation) {
-      EXPECT_EQ(view->GetOrientationLetters()->GetLetter(3), c.top);
+      EXPECT_EQ(TextOverlayProbe::Shown(view->GetOrientationLetters(), 3), c.top);
     }
     view->Render(true);
     // The voxel column 0 (value rising with x) shows on the left unless mirrored.

@@ -101,9 +101,9 @@ bool DrawOverlays(const std::shared_ptr<wxBitmap>& bitmap,
   infos.scaleY = static_cast<float>(scaleY);
   infos.width = columns;
   infos.height = rows;
-  infos.spacingX = static_cast<float>(spacingX);
-  infos.spacingY = static_cast<float>(spacingY);
-  infos.mirrorMode = MirrorModeOf(orientation);
+  infos.pixelSizeX = static_cast<float>(spacingX);
+  infos.pixelSizeY = static_cast<float>(spacingY);
+  infos.orientation = MirrorModeOf(orientation);
   wxRenderer renderer(infos);
   TiXmlDocument document;
   ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
