@@ -9,7 +9,7 @@
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/program/ProgramEvents.h"
-#include "appcore/program/ProgramShutdown.h"
+#include "ShutdownSequence.h"
 #include "visu/core/VisuObserver.h"
 
 #include <gtest/gtest.h>
