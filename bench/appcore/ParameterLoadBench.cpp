@@ -47,7 +47,9 @@ struct Environment {
     setenv("XDG_CONFIG_HOME", (root + "/user").c_str(), 1);
     setenv("ZD_MACHINE_CONFIG_DIR", (root + "/machine").c_str(), 1);
     // Every family saves a changed value once, then filler groups bring the file to 500 keys.
-    VoruzoParamUnits(1).Save(wxString());
+    VoruzoParamUnits units;
+    units.SetUnit(1);
+    units.Save(wxString());
     VoruzoParamColors colours;
     colours.Set(VoruzoParamColors::Crop1, wxColour(1, 2, 3));
     colours.Save(wxString());

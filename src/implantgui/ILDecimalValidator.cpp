@@ -20,21 +20,17 @@ wxILDecimalValidator::wxILDecimalValidator() : m_pattern(kPattern) {}
 wxILDecimalValidator::wxILDecimalValidator(double* value, double minimum, double maximum)
     : wxNumericValidator(value, minimum, maximum),
       m_bound(value),
-      m_min(minimum),
-      m_max(maximum),
       m_pattern(kPattern) {}
 
 wxILDecimalValidator::wxILDecimalValidator(const wxILDecimalValidator& other)
     : wxNumericValidator(other),
       m_bound(other.m_bound),
-      m_min(other.m_min),
-      m_max(other.m_max),
       m_pattern(other.m_pattern) {}
 
 bool wxILDecimalValidator::TransferToWindow() {
   auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
   if (!field || !m_bound) return false;
-  if (m_min != m_max && (*m_bound < m_min || *m_bound > m_max)) return false;
+  if (!IsInRange(m_bound)) return false;
   field->ChangeValue(wxString::Format("%.2f", *m_bound));
   return true;
 }

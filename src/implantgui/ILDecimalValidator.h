@@ -19,7 +19,6 @@ class wxILDecimalValidator : public wxNumericValidator {
 
  private:
   double* m_bound = nullptr;
-  double m_min = 0.0, m_max = 0.0;
   wxString m_pattern;
   wxDECLARE_DYNAMIC_CLASS(wxILDecimalValidator);
   wxDECLARE_EVENT_TABLE();

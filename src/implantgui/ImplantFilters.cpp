@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include "appcore/constants/ProgramConstants.h"
 #include "appcore/text/StringHelpers.h"
 #include "implantgui/ImplantGuiEvents.h"
 #include "implantgui/ImplantLibraryRules.h"
@@ -287,7 +288,8 @@ wxFilterPanel::wxFilterPanel(wxWindow* parent)
   m_sizer->Add(m_extended, 1, wxEXPAND | wxFIXED_MINSIZE, 0);
   const wxSize a = m_short->GetBestSize(), b = m_extended->GetBestSize();
   SetMinSize(wxSize(std::max(a.x, b.x), std::max(a.y, b.y)));
-  m_switch = new Button2(this, wxID_ANY, _("Extended filter"), wxDefaultSize, "Button2");
+  m_switch = new Button2(this, wxID_ANY, Constants::ImplantFilter::ExtendedFilterLabel(), wxDefaultSize,
+                         "Button2");
   m_sizer->Add(m_switch, 0, wxALIGN_RIGHT | wxALL, 5);
   SetSizer(m_sizer);
   ShowMode();
@@ -306,7 +308,7 @@ void wxFilterPanel::ShowMode() {
   if (m_mode == -1) {
     m_sizer->Show(m_extended, true);
     m_sizer->Show(m_short, false);
-    m_switch->SetLabel(_("Short filter"));
+    m_switch->SetLabel(Constants::ImplantFilter::ShortFilterLabel());
   } else {
     m_sizer->Show(m_extended, false);
     m_sizer->Show(m_short, true);
@@ -315,7 +317,7 @@ void wxFilterPanel::ShowMode() {
       m_extended->GetFilters(filters);
       m_short->SetLastFilters(filters);
     }
-    m_switch->SetLabel(_("Extended filter"));
+    m_switch->SetLabel(Constants::ImplantFilter::ExtendedFilterLabel());
   }
   Layout();
 }

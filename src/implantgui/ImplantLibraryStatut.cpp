@@ -78,8 +78,6 @@ void wxImplantLibraryStatut::SetProgress(double percent) {
   Update();
 }
 
-wxString wxImplantLibraryStatut::GetStatusText() const { return m_status->GetLabel(); }
-int wxImplantLibraryStatut::GetGaugeValue() const { return m_gauge->GetValue(); }
 
 void wxImplantLibraryStatut::OnProgress(wxCommandEvent& event) {
   SetStatusText(event.GetString());

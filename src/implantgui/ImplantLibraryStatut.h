@@ -26,10 +26,9 @@ class wxImplantLibraryStatut : public wxPanel, public ZenaraDental::ImplantObser
 
   void SetStatusText(const wxString& text);
   void SetProgress(double percent);
-  wxString GetStatusText() const;
-  int GetGaugeValue() const;
 
  private:
+  friend struct ImplantGuiTestAccess;
   void OnProgress(wxCommandEvent& event);
   void OnFinished(wxCommandEvent& event);
   void OnIgnored(wxCommandEvent&) {}

@@ -234,7 +234,6 @@ wxImplantListEx::~wxImplantListEx() {
   m_dataSet = nullptr;
 }
 
-int wxImplantListEx::FavoriteImageBase() { return g_favoriteImageBase; }
 
 wxImplantDataSetImplantListCtrlItemData* wxImplantListEx::CreateItemData(
     ImplantManufacturerDataRow* m, ImplantBrandDataRow* b, ImplantModelDataRow* l) {

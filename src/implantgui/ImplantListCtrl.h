@@ -97,8 +97,6 @@ class wxImplantListEx : public wxImplantDataSetImplantListCtrl {
   virtual void OnColumnClick(wxListEvent& event);
   virtual void OnLeftDown(wxMouseEvent& event);
 
-  // The image index of a row that is not a favourite (the favourite's is the next).
-  static int FavoriteImageBase();
 
  private:
   wxWindow* RowsWindow();

@@ -156,15 +156,11 @@ int64_t wxImplantListPanel::QueryPage() {
   const size_t n = m_filters.size();
   if (n != 1 && n != 2) return 0;
   sImplantFilter query = m_filters[0];
-  query.orderByManufacturer = m_sortFilter.orderByManufacturer;
-  query.orderByBrand = m_sortFilter.orderByBrand;
-  query.orderByModel = m_sortFilter.orderByModel;
-  query.orderByLength = m_sortFilter.orderByLength;
-  query.orderByDiameter = m_sortFilter.orderByDiameter;
-  query.orderByApicalDiameter = m_sortFilter.orderByApicalDiameter;
+  CopyFilterOptions(m_sortFilter, query);
+  // The time orders of the extended list's columns go too: a list sorted by time is ordered by
+  // the query, page after page, not only within the page shown.
   query.orderByInsertTime = m_sortFilter.orderByInsertTime;
   query.orderByUpdateTime = m_sortFilter.orderByUpdateTime;
-  query.descending = m_sortFilter.descending;
   if (n == 1) {
     m_manager->SelectImplantsInto(query, m_offset, m_pageSize);
     return static_cast<int64_t>(m_manager->CountImplants(query));

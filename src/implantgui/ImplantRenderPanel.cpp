@@ -210,19 +210,6 @@ void wxImplantRenderGDI3d::Clear() {
   Refresh();
 }
 
-bool wxImplantRenderGDI3d::IsImplantShown() const {
-  return m_engine->surface && m_engine->actor->GetVisibility();
-}
-
-bool wxImplantRenderGDI3d::Capture(std::vector<unsigned char>& rgb, int& width, int& height) {
-  return m_engine->canvas && m_engine->canvas->Capture(rgb, width, height);
-}
-
-wxSize wxImplantRenderGDI3d::GetRenderSize() const {
-  const int* size = m_engine->canvas->GetRenderWindow()->GetSize();
-  return wxSize(size[0], size[1]);
-}
-
 void wxImplantRenderGDI3d::OnSize(wxSizeEvent& event) {
   // The canvas follows through the sizer and resizes its render window itself.
   event.Skip();

@@ -69,13 +69,8 @@ class wxImplantRenderGDI3d : public wxImplantRenderPanel {
   void SetDimensionsChanged() { m_dimensionsChanged = true; }
   ImplantModelValues& Values() { return m_values; }
 
-  // Whether the implant is drawn, how many surfaces the manager built, and the view's pixels
-  // (RGB, rows from the top).
-  bool IsImplantShown() const;
+  // How many surfaces the manager built.
   int GetRebuildCount() const { return m_rebuilds; }
-  bool Capture(std::vector<unsigned char>& rgb, int& width, int& height);
-  // The size of the render window.
-  wxSize GetRenderSize() const;
 
   class callbackRender : public callbackLibraryGDI3DEx {
    public:

@@ -110,7 +110,6 @@ void OptionsPanel::SetServerMissing(const wxString& reason) {
   Layout();
 }
 
-wxString OptionsPanel::GetNoteText() const { return m_busy->GetLabel(); }
 
 int OptionsPanel::GetSelectedOption() const {
   for (int i = 0; i < 4; ++i)
@@ -148,7 +147,6 @@ void ManufacturerPanel::SetManufacturerName(const wxString& name) {
 
 void ManufacturerPanel::SetSizeText(const wxString& text) { m_size->SetLabel(text); }
 std::string ManufacturerPanel::GetManufacturerName() const { return ToStdString(m_check->GetLabel()); }
-wxString ManufacturerPanel::GetSizeText() const { return m_size->GetLabel(); }
 
 // --- the add and remove pages ------------------------------------------------------------------------
 
@@ -275,7 +273,6 @@ void PathPage::SetPathValid(bool valid) {
   Layout();
 }
 
-wxString PathPage::GetErrorText() const { return m_error->GetLabel(); }
 
 ImportPanel::ImportPanel(wxWindow* parent, const wxSize& size)
     : PathPage(parent, size, _("Import your personal Library"), _("Select a folder"),
@@ -328,8 +325,6 @@ ProgressPanel::~ProgressPanel() {
 
 void ProgressPanel::OnImplantEvent(wxCommandEvent& event) { wxQueueEvent(this, event.Clone()); }
 
-wxString ProgressPanel::GetStatusText() const { return m_status->GetLabel(); }
-int ProgressPanel::GetGaugeValue() const { return m_gauge->GetValue(); }
 
 void ProgressPanel::OnProgress(wxCommandEvent& event) {
   m_status->SetLabel(event.GetString());

@@ -44,9 +44,9 @@ class OptionsPanel : public wxPanel {
   // The add option is off for want of an update server: the reason under the options and as
   // the option's tip.
   void SetServerMissing(const wxString& reason);
-  wxString GetNoteText() const;
 
  private:
+  friend struct ImplantGuiTestAccess;
   ZediduGUIFramework::Basics::RadioButton* m_radios[4] = {};
   ZediduGUIFramework::Basics::StaticText* m_texts[4] = {};
   wxStaticText* m_busy = nullptr;
@@ -60,9 +60,9 @@ class ManufacturerPanel : public ZediduGUIFramework::Advanced::PanelListItem {
   void SetSizeText(const wxString& text);
   std::string GetManufacturerName() const;
   ZediduGUIFramework::Basics::CheckBox* GetCheckBox() const { return m_check; }
-  wxString GetSizeText() const;
 
  private:
+  friend struct ImplantGuiTestAccess;
   ZediduGUIFramework::Basics::CheckBox* m_check = nullptr;
   wxStaticText* m_size = nullptr;
 };
@@ -109,10 +109,10 @@ class PathPage : public wxPanel {
  public:
   std::string GetPath() const;
   void SetPathValid(bool valid);
-  wxString GetErrorText() const;
   wxPickerBase* GetPicker() const { return m_picker; }
 
  protected:
+  friend struct ImplantGuiTestAccess;
   PathPage(wxWindow* parent, const wxSize& size, const wxString& title, const wxString& label,
            const wxString& error);
   void Finish(wxPickerBase* picker);
@@ -140,8 +140,6 @@ class ProgressPanel : public wxPanel, public ZenaraDental::ImplantObserver {
   ProgressPanel(wxWindow* parent, const wxSize& size);
   ~ProgressPanel() override;
   void OnImplantEvent(wxCommandEvent& event) override;
-  wxString GetStatusText() const;
-  int GetGaugeValue() const;
 
  private:
   void OnProgress(wxCommandEvent& event);

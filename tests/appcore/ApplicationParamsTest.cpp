@@ -93,13 +93,12 @@ TEST_F(ConfigTest, AdvanceFlags) {
 }
 
 TEST_F(ConfigTest, EasyModeHonoursTheInstallerDefault) {
-  EXPECT_EQ(VoruzoParamApplication::StartupAccessMode(), 0);
+  EXPECT_TRUE(VoruzoParamApplication().IsEasyMode());
   WriteInstallerFile("[Morvantis/Application]\nEasy Mode=0\n");
   VoruzoParamApplication application;
   EXPECT_FALSE(application.IsEasyMode());
   EXPECT_TRUE(application.Load(wxString()));
   EXPECT_FALSE(application.IsEasyMode());
-  EXPECT_EQ(VoruzoParamApplication::StartupAccessMode(), 1);
   VoruzoConfig::GetInstance()->WriteString(wxS("/Application/Easy Mode"), wxS("1"));
   EXPECT_TRUE(application.Load(wxString()));
   EXPECT_TRUE(application.IsEasyMode());

@@ -1,7 +1,8 @@
-// Language catalogues built with msgfmt in a temporary folder: the language list with the
+// Language catalogues built with msgfmt in a temporary folder: the languages offered, with the
 // two-letter fallback, the display table, language selection and translated keyword labels.
 #include "AppCoreTestSupport.h"
 
+#include "ScopedEnv.h"
 #include "TestData.h"
 #include "appcore/keywords/Keywords.h"
 #include "appcore/lang/Localisation.h"
@@ -33,10 +34,6 @@ void BuildCatalogue(const std::string& folder, const std::string& name,
     out << "msgid \"" << id << "\"\nmsgstr \"" << text << "\"\n\n";
   out.close();
   ASSERT_EQ(std::system(("msgfmt -o '" + folder + "/" + name + ".mo' '" + po + "'").c_str()), 0);
-}
-
-bool Contains(const std::vector<wxString>& list, const wxString& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 class LocalisationTest : public ConfigTest {
@@ -72,30 +69,34 @@ TEST(LanguageTable, DisplayNames) {
   EXPECT_FALSE(known);
 }
 
-TEST_F(LocalisationTest, ListsLanguagesWithEveryCatalogue) {
+TEST_F(LocalisationTest, OffersTheSystemLanguageOnlyWithEveryCatalogue) {
   InitTranslations(wxString::FromUTF8(m_base.c_str()), wxS("DavozoRizovedod"), wxS("languages"));
   EXPECT_TRUE(HasCatalogues(wxS("fr_FR")));  // the two-letter folder serves it
   EXPECT_TRUE(HasCatalogues(wxS("de_DE")));
   EXPECT_FALSE(HasCatalogues(wxS("it_IT")));
-  const std::vector<wxString>& codes = GetLanguageCodes();
-  EXPECT_TRUE(Contains(codes, wxS("fr_FR")));
-  EXPECT_TRUE(Contains(codes, wxS("de_DE")));
-  EXPECT_TRUE(Contains(codes, wxS("en")));  // always offered
-  EXPECT_FALSE(Contains(codes, wxS("it_IT")));
-  EXPECT_TRUE(Contains(GetLanguageNames(), wxString::FromUTF8("Fran\xc3\xa7" "ais (French)")));
-  EXPECT_TRUE(std::is_sorted(GetLanguageNames().begin(), GetLanguageNames().end()));
+  DestroyLocale();
 
-  // The same folder given twice (by another spelling) is searched once.
-  const wxString cwd = wxGetCwd();
-  ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(m_base.c_str())));
-  InitTranslations(wxString::FromUTF8((m_base + "/./").c_str()), wxS("DavozoRizovedod"),
-                   wxS("languages"));
-  wxSetWorkingDirectory(cwd);
-  EXPECT_EQ(GetSearchFolders().size(), 1u);
-
-  // No catalogue names: only English.
-  InitTranslations(wxString::FromUTF8(m_base.c_str()), std::vector<wxString>{}, wxS("languages"));
-  EXPECT_EQ(GetLanguageCodes(), std::vector<wxString>{wxS("en")});
+  // The language list, read through the default language of each system language.
+  const struct {
+    const char* system;
+    std::vector<wxString> catalogues;
+    const char* expected;
+  } cases[] = {
+      {"fr_FR.UTF-8", {wxS("DavozoRizovedod")}, "fr_FR"},
+      {"de_DE.UTF-8", {wxS("DavozoRizovedod")}, "de_DE"},
+      {"it_IT.UTF-8", {wxS("DavozoRizovedod")}, "en"},  // no Italian catalogue
+      {"fr_FR.UTF-8", {}, "en"},                         // no catalogue names: English only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    zdtest::ScopedEnv language("LC_ALL", c.system);
+    if (wxLocale::GetSystemLanguage() == wxLANGUAGE_UNKNOWN ||
+        wxLocale::GetSystemLanguage() == wxLANGUAGE_DEFAULT)
+      GTEST_SKIP() << "the system language does not follow LC_ALL here";
+    InitTranslations(wxString::FromUTF8(m_base.c_str()), c.catalogues, wxS("languages"));
+    DestroyLocale();
+    EXPECT_EQ(GetDefaultLanguageCode(), wxString::FromUTF8(c.expected));
+  }
 }
 
 TEST_F(LocalisationTest, SelectedLanguageTranslatesLabelsAndKeepsNumbersInTheCLocale) {
@@ -106,7 +107,9 @@ TEST_F(LocalisationTest, SelectedLanguageTranslatesLabelsAndKeepsNumbersInTheCLo
   EXPECT_EQ(Keywords::Colors::Crop1.GetLabel(), wxS("@Crop1"));  // no entry: the id itself
   EXPECT_EQ(Keywords::Colors::Axial.GetLabel(), wxS("Axial"));   // "Axial" is not "@Axial"
   EXPECT_EQ(GetViewKindKeyword(4), wxS("Axial"));
-  EXPECT_EQ(VoruzoParamUnits(1).ToString(), wxString::FromUTF8("L\xc3\xa4ngeneinheit : mil"));
+  VoruzoParamUnits mil;
+  mil.SetUnit(1);
+  EXPECT_EQ(mil.ToString(), wxString::FromUTF8("L\xc3\xa4ngeneinheit : mil"));
   // Stored numbers stay in the C locale while the German locale is current.
   VoruzoConfig::GetInstance()->WriteDouble(wxS("/N/v"), 2.5);
   EXPECT_NE(UserFileText().find("v=2.5"), std::string::npos);

@@ -171,10 +171,13 @@ TEST_F(ConfigTest, ImplantDimensionsInTheUserUnit) {
   implant.m_dimensions = {25.4, 2.54, 0.5};
   EXPECT_TRUE(implant.ToString().EndsWith(
       wxS("@Dimensions : @diameter1 : 25.4 mm\n@diameter2 : 2.5 mm\n@height : 500 \u00b5m\n")));
-  VoruzoParamUnits(2).Save(wxString());
+  VoruzoParamUnits units;
+  units.SetUnit(2);
+  units.Save(wxString());
   EXPECT_TRUE(implant.ToString().EndsWith(
       wxS("@diameter1 : 1 in\n@diameter2 : 100 mil\n@height : 20 mil\n")));
-  VoruzoParamUnits(1).Save(wxString());
+  units.SetUnit(1);
+  units.Save(wxString());
   EXPECT_TRUE(implant.ToString().EndsWith(
       wxS("@diameter1 : 1000 mil\n@diameter2 : 100 mil\n@height : 19 mil\n")));
   // The stored form and the old display form both read back.

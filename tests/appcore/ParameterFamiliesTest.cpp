@@ -113,9 +113,9 @@ TEST_F(ConfigTest, VisuExtensionsApplyAndSave) {
   VoruzoParamVisuExtensions loaded;
   EXPECT_TRUE(loaded.Load(wxString()));
   EXPECT_EQ(loaded.m_values.sampleDistanceFactor, 0.75);
-  EXPECT_TRUE(AppliedVisuExtensions().autoLOD);
-  EXPECT_TRUE(AppliedVisuExtensions().draftMode);
-  EXPECT_EQ(AppliedVisuExtensions().sampleDistanceFactor, 0.75);
+  EXPECT_TRUE(::CurrentVisuExtensionsParameters().autoLOD);
+  EXPECT_TRUE(::CurrentVisuExtensionsParameters().draftMode);
+  EXPECT_EQ(::CurrentVisuExtensionsParameters().sampleDistanceFactor, 0.75);
   Config()->WriteString(wxS("/VisuExtensions/Sample Distance Factor"), wxS("abc"));
   EXPECT_TRUE(loaded.Load(wxString()));
   EXPECT_EQ(loaded.m_values.sampleDistanceFactor, 1.0);

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "GuiTestSupport.h"
+#include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
@@ -157,7 +158,7 @@ VtkGLPanel* DemoHeadWindow::ViewPanel(int kind) {
 
 bool DemoHeadWindow::Capture(int kind, std::vector<unsigned char>& rgb, int& w, int& h) {
   VtkGLPanel* panel = ViewPanel(kind);
-  return panel && panel->IsShown() && panel->Capture(rgb, w, h) && w > 0 && h > 0;
+  return panel && panel->IsShown() && VtkGLPanelTestAccess::Capture(*panel, rgb, w, h) && w > 0 && h > 0;
 }
 
 double DemoHeadWindow::Lit(int kind) {

@@ -32,6 +32,8 @@
 
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
+#include "ModalAnswer.h"
+#include "gui/dialogs/CanalDialog.h"
 #include "ImplantTestSupport.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
@@ -245,12 +247,10 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   // Hidden, recoloured and deleted from its row.
   guitest::Click(measure->m_visibility);
   EXPECT_FALSE(object->IsVisible());
-  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook([](wxWindow*, wxColour& colour) {
-    colour = wxColour(255, 0, 255);
-    return true;
-  });
-  guitest::Click(measure->m_colour);
-  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook(nullptr);
+  {
+    zdtest::ModalAnswer colourDialog(zdtest::ModalAnswer::Colour(wxColour(255, 0, 255)));
+    guitest::Click(measure->m_colour);
+  }
   EXPECT_NEAR(object->GetColor()[0], 1.0, 1e-6);
   EXPECT_NEAR(object->GetColor()[1], 0.0, 1e-6);
   const int measureId = measure->m_id;
@@ -330,12 +330,15 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   ASSERT_NE(canal, nullptr);
   EXPECT_NEAR(canalRow->m_diameter, 2.0 * canal->GetRadius(), 1e-6);
   ExpectChangeWhereDrawn(pano3D, canal->GetTubeMapper(), "the canal");
-  Voruzo::CanalItem::SetDiameterDialog([](wxWindow*, double& d) {
-    d = 4.0;
-    return true;
-  });
-  guitest::Click(canalRow->m_diameterButton);
-  Voruzo::CanalItem::SetDiameterDialog(nullptr);
+  {
+    zdtest::ModalAnswer choose([](wxDialog& dialog) {
+      auto* canalDialog = dynamic_cast<Voruzo::CanalDialog*>(&dialog);
+      if (!canalDialog) return static_cast<int>(wxID_NONE);
+      canalDialog->SetDiameter(4.0);
+      return static_cast<int>(wxID_OK);
+    });
+    guitest::Click(canalRow->m_diameterButton);
+  }
   EXPECT_NEAR(canal->GetRadius(), 2.0, 1e-6);
   Shot("workflow-5-canal");
 

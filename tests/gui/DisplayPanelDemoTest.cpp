@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
@@ -123,7 +124,7 @@ class DisplayPanelDemo : public ::testing::Test {
   VtkGLPanel* Panel(int kind) { return guitest::ViewPanel(m_frame, kind); }
   ViewImage Capture(int kind) {
     ViewImage image;
-    if (VtkGLPanel* panel = Panel(kind)) panel->Capture(image.rgb, image.width, image.height);
+    if (VtkGLPanel* panel = Panel(kind)) VtkGLPanelTestAccess::Capture(*panel, image.rgb, image.width, image.height);
     return image;
   }
   // The view once two captures a little apart agree (the 3D view refines after a change).

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "VtkGLPanelCapture.h"
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/VtkGLPanel.h"
 
@@ -72,7 +73,7 @@ TEST(GlCanvasContexts, ACanvasDestroyedWhileHiddenLeavesTheOtherCanvasDrawing) {
   ASSERT_TRUE(guitest::WaitUntil([&] { return kept.panel->IsInitialized(); }, 10));
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
-  ASSERT_TRUE(kept.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*kept.panel, rgb, w, h));
   const double before = RedShare(rgb);
   ASSERT_GT(before, 0.1);
 
@@ -80,15 +81,15 @@ TEST(GlCanvasContexts, ACanvasDestroyedWhileHiddenLeavesTheOtherCanvasDrawing) {
   // hidden and destroyed while the first canvas's context is the current one.
   CubeFrame gone(wxPoint(300, 0), 0, 1, 0);
   ASSERT_TRUE(guitest::WaitUntil([&] { return gone.panel->IsInitialized(); }, 10));
-  ASSERT_TRUE(gone.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*gone.panel, rgb, w, h));
   gone.frame->Hide();
   guitest::Pump();
-  ASSERT_TRUE(kept.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*kept.panel, rgb, w, h));
   gone.frame->Destroy();
   guitest::Pump();
 
   kept.panel->GetRenderWindow()->Modified();
-  ASSERT_TRUE(kept.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*kept.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
   kept.frame->Destroy();
   guitest::Pump();
@@ -101,8 +102,8 @@ TEST(GlCanvasContexts, AHiddenCanvasAskedToDrawLeavesTheOtherCanvasAlone) {
   ASSERT_TRUE(guitest::WaitUntil([&] { return kept.panel->IsInitialized() && hidden.panel->IsInitialized(); }, 10));
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
-  ASSERT_TRUE(hidden.panel->Capture(rgb, w, h));
-  ASSERT_TRUE(kept.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*hidden.panel, rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*kept.panel, rgb, w, h));
   const double before = RedShare(rgb);
   ASSERT_GT(before, 0.1);
 
@@ -111,12 +112,12 @@ TEST(GlCanvasContexts, AHiddenCanvasAskedToDrawLeavesTheOtherCanvasAlone) {
   // own context or not at all.
   hidden.frame->Hide();
   guitest::Pump();
-  ASSERT_TRUE(kept.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*kept.panel, rgb, w, h));
   hidden.cube->SetXLength(0.05);
   hidden.cube->SetYLength(0.05);
   hidden.panel->GetRenderWindow()->Render();
 
-  ASSERT_TRUE(kept.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*kept.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
   hidden.frame->Destroy();
   kept.frame->Destroy();
@@ -129,7 +130,7 @@ TEST(GlCanvasContexts, LaterCanvasesDrawWithTheProgramsTheFirstCompiledAlsoWhenI
   ASSERT_TRUE(guitest::WaitUntil([&] { return first->panel->IsInitialized(); }, 10));
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
-  ASSERT_TRUE(first->panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*first->panel, rgb, w, h));
   const double before = RedShare(rgb);
   ASSERT_GT(before, 0.1);
   const std::shared_ptr<GlShareGroup> group = GlShareGroup::Join(first->panel);
@@ -140,7 +141,7 @@ TEST(GlCanvasContexts, LaterCanvasesDrawWithTheProgramsTheFirstCompiledAlsoWhenI
   // The same scene in a second canvas: drawn alike, without a program compiled.
   CubeFrame second(wxPoint(300, 0), 1, 0, 0);
   ASSERT_TRUE(guitest::WaitUntil([&] { return second.panel->IsInitialized(); }, 10));
-  ASSERT_TRUE(second.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*second.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
   EXPECT_EQ(group->GetCompileCount(), compiled);
 
@@ -152,11 +153,11 @@ TEST(GlCanvasContexts, LaterCanvasesDrawWithTheProgramsTheFirstCompiledAlsoWhenI
   first.reset();
   guitest::Pump();
   second.panel->GetRenderWindow()->Modified();
-  ASSERT_TRUE(second.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*second.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
   CubeFrame third(wxPoint(0, 300), 1, 0, 0);
   ASSERT_TRUE(guitest::WaitUntil([&] { return third.panel->IsInitialized(); }, 10));
-  ASSERT_TRUE(third.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*third.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
   EXPECT_EQ(group->GetCompileCount(), compiled);
   EXPECT_EQ(GlShareGroup::Join(third.panel), group);
@@ -173,7 +174,7 @@ TEST(GlCanvasContexts, ACanvasMovedIntoAnotherFrameKeepsDrawing) {
   ASSERT_TRUE(guitest::WaitUntil([&] { return a.panel->IsInitialized() && b.panel->IsInitialized(); }, 10));
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
-  ASSERT_TRUE(a.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*a.panel, rgb, w, h));
   const double before = RedShare(rgb);
   ASSERT_GT(before, 0.1);
 
@@ -189,10 +190,10 @@ TEST(GlCanvasContexts, ACanvasMovedIntoAnotherFrameKeepsDrawing) {
   a.frame->Destroy();
   guitest::Pump();
   a.panel->GetRenderWindow()->Modified();
-  ASSERT_TRUE(a.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*a.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.02);
   b.panel->GetRenderWindow()->Modified();
-  ASSERT_TRUE(b.panel->Capture(rgb, w, h));
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*b.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
   floating->Destroy();
   b.frame->Destroy();

@@ -17,6 +17,7 @@
 #include <wx/window.h>
 
 #include "appcore/params/VoruzoParamMPR.h"
+#include "appcore/params/VoruzoParamUnits.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -113,6 +114,12 @@ void Pump() {
   for (int i = 0; i < 50 && loop->Pending(); ++i) loop->Dispatch();
   wxTheApp->ProcessPendingEvents();
   wxTheApp->ProcessIdle();
+}
+
+void SaveLengthUnit(int unit) {
+  ZenaraDental::VoruzoParamUnits units;
+  units.SetUnit(unit);
+  units.Save(wxString());
 }
 
 void Sleep(double seconds) {

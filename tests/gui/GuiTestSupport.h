@@ -32,6 +32,9 @@ bool FindWindowByTitle(const std::string& title, int rect[4]);
 // folder when `name` is not empty; empty when the display cannot be read.
 std::string GrabScreen(const int rect[4], const std::string& name);
 
+// Stores the user's length unit (0 millimetre, 1 mil, 2 inch) in the configuration.
+void SaveLengthUnit(int unit);
+
 // The machine configuration of a test: a folder whose "ZEDIDU/Classes.conf" holds `text`,
 // named by ZD_MACHINE_CONFIG_DIR while the object lives (the previous value comes back).
 class ScopedMachineConfig {

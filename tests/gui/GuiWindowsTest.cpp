@@ -33,6 +33,7 @@
 
 #include "../../bench/support/RepeatedSeries.h"
 #include "GuiTestSupport.h"
+#include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
 #include "VisuProbe.h"
 #include "appcore/access/AccessController.h"
@@ -135,7 +136,7 @@ struct Pixel {
 };
 
 bool CapturePanel(VtkGLPanel* panel, std::vector<unsigned char>& rgb, int& w, int& h) {
-  return panel && panel->Capture(rgb, w, h) && w > 0 && h > 0;
+  return panel && VtkGLPanelTestAccess::Capture(*panel, rgb, w, h) && w > 0 && h > 0;
 }
 
 Pixel At(const std::vector<unsigned char>& rgb, int w, int x, int y) {
@@ -273,7 +274,7 @@ class ProgramFixture : public ::testing::Test {
       const char* text;
     } units[] = {{2, "1inx1inx500mil"}, {1, "1000milx1000milx500mil"}, {0, "25.4mmx25.4mmx12.7mm"}};
     for (const UnitCase& u : units) {
-      ZenaraDental::VoruzoParamUnits(u.unit).Save(wxString());
+      guitest::SaveLengthUnit(u.unit);
       MedicalObjectInfo info;
       info.SetVoxelSizeInfo(25.4, 25.4, 12.7);
       EXPECT_EQ(info.texts[MedicalObjectInfo::kVoxelSize], wxString(u.text)) << u.unit;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "VisuProbe.h"
@@ -114,7 +115,7 @@ std::string PrefsPhantom() {
 }
 
 bool CaptureView(VtkGLPanel* panel, std::vector<unsigned char>& rgb, int& w, int& h) {
-  return panel && panel->Capture(rgb, w, h) && w > 0 && h > 0;
+  return panel && VtkGLPanelTestAccess::Capture(*panel, rgb, w, h) && w > 0 && h > 0;
 }
 
 // Pixels within 40 of the colour on every channel.

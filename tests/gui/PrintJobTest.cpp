@@ -124,7 +124,7 @@ TEST(PrintJobGroups, ThicknessLinesByViewKindAndUnit) {
     bool spacingPart;
   };
   const double inch = ZenaraDental::GetInchPerMillimetre();
-  const double mil = ZenaraDental::GetMilPerMillimetre();
+  const double mil = 1000.0 / 25.4;
   const Case cases[] = {
       {0, kViewKindAxial, 1, 0.5, false},    // axial: third voxel size, no spacing in 1 x 1
       {0, kViewKindSagittal, 4, 0.4, true},  // sagittal: second

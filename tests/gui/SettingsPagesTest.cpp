@@ -326,7 +326,7 @@ TEST_F(SettingsPages, ColoursPageEditsItsFourColoursAndResetRestoresAllEight) {
 }
 
 TEST_F(SettingsPages, AStoredMilShowsAsMillimetresAndTheUnitReachesTheMprPage) {
-  VoruzoParamUnits(1).Save(wxString());
+  guitest::SaveLengthUnit(1);
   Open();
   auto* units = PageAt<VoruzoSettingsPageUnits>(3);
   auto* mpr = PageAt<VoruzoSettingsPageMPR>(5);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/statusbr.h>
 #include <wx/aui/auibook.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -155,6 +158,32 @@ TEST_F(ToolColumnFrame, MouseShortcutsReachTheApplicationFromATextField) {
   EXPECT_EQ(shortcuts, (std::vector<std::string>{"Ctrl+A", "Ctrl+W"}));
   EXPECT_TRUE(field->GetValue().Contains("q"));
   field->Destroy();
+}
+
+// The status bar's about button shows the program's about box.
+TEST_F(ToolColumnFrame, AboutButtonShowsTheAboutBox) {
+  Open(VoruzoCore::kAccessAdvanced);
+  struct Hook : wxModalDialogHook {
+    wxString shown;
+    bool named = false;
+    int Enter(wxDialog* dialog) override {
+      shown = dialog->GetClassInfo()->GetClassName();
+      for (wxWindow* child : dialog->GetChildren())
+        named = named || child->GetLabel().StartsWith("Ovisa 3D module ");
+      return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+  } hook;
+  wxWindow* about = nullptr;
+  for (wxWindow* child : m_frame->GetStatusBar()->GetChildren())
+    if (child->GetLabel() == "About") about = child;
+  ASSERT_NE(about, nullptr);
+  hook.Register();
+  guitest::Click(about);
+  guitest::WaitUntil([&hook] { return !hook.shown.empty(); }, 5);
+  hook.Unregister();
+  EXPECT_EQ(hook.shown, "AboutBox");
+  EXPECT_TRUE(hook.named) << "the title names the program and its version";
 }
 
 }  // namespace

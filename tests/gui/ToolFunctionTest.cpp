@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ModalAnswer.h"
+#include "gui/dialogs/CanalDialog.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
@@ -167,13 +169,13 @@ TEST_F(FunctionPanel, ModeButtonsSendTheirModeAndAPressedButtonReleasesIt) {
   guitest::Click(measure->m_toggle);
   EXPECT_EQ(recorder.Take(), (Strings{"33 1 257"}));
   EXPECT_EQ(panel->GetMouseMode(), Voruzo::kModeMeasure);
-  EXPECT_TRUE(measure->GetValue());
+  EXPECT_TRUE(measure->m_toggle->GetValue());
   EXPECT_TRUE(Shown(Voruzo::kGroupMeasure));
   EXPECT_TRUE(panel->GetCollapseToggle()->GetValue());
   guitest::SaveScreenshot(frame, "tools-function-measure");
   guitest::Click(measure->m_toggle);
   EXPECT_EQ(recorder.Take(), (Strings{"33 4 8193"}));
-  EXPECT_FALSE(measure->GetValue());
+  EXPECT_FALSE(measure->m_toggle->GetValue());
   EXPECT_FALSE(Shown(Voruzo::kGroupMeasure));
   EXPECT_FALSE(panel->GetCollapseToggle()->GetValue());
 
@@ -185,7 +187,7 @@ TEST_F(FunctionPanel, ModeButtonsSendTheirModeAndAPressedButtonReleasesIt) {
   measure->HandleWindowEvent(chosen);
   EXPECT_EQ(panel->GetMouseMode(), Voruzo::kModePolyline);
   EXPECT_EQ(panel->GetModeButton(Voruzo::kModePolyline), measure);
-  EXPECT_TRUE(measure->GetValue());
+  EXPECT_TRUE(measure->m_toggle->GetValue());
   EXPECT_EQ(recorder.Take(), (Strings{"33 1 258"}));
 
   // The views' own pair: a measure creation in another page makes Measure current; the
@@ -193,7 +195,7 @@ TEST_F(FunctionPanel, ModeButtonsSendTheirModeAndAPressedButtonReleasesIt) {
   const VoruzoParamInteractionMode measureMode(257, 1);
   Notify(kNotifyInteractionMode, &measureMode, false);
   EXPECT_EQ(panel->GetMouseMode(), Voruzo::kModeMeasure);
-  EXPECT_FALSE(measure->GetValue());
+  EXPECT_FALSE(measure->m_toggle->GetValue());
   EXPECT_EQ(recorder.Take(), (Strings{"33 1 257"}));  // the notice itself, nothing sent
 
   // Implant asks the views for the library and comes back to selection at once.
@@ -247,12 +249,10 @@ TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {
   guitest::Click(row->m_visibility);
   EXPECT_EQ(recorder.Take(), (Strings{"42 5 257 hidden", "47 5 257"}));
   EXPECT_FALSE(row->m_visibility->GetValue());
-  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook([](wxWindow*, wxColour& colour) {
-    colour = wxColour(200, 100, 50);
-    return true;
-  });
-  guitest::Click(row->m_colour);
-  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook(nullptr);
+  {
+    zdtest::ModalAnswer colourDialog(zdtest::ModalAnswer::Colour(wxColour(200, 100, 50)));
+    guitest::Click(row->m_colour);
+  }
   EXPECT_EQ(recorder.Take(), (Strings{"40 5 257 200,100,50"}));
   // The header's show-all and remove-all act on the whole family.
   VoruzoDesign::ObjectsList* page = panel->GetPage(Voruzo::kGroupMeasure);
@@ -286,19 +286,26 @@ TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {
   EXPECT_EQ(recorder.Take(), (Strings{"47 9 4096"}));
   // The diameter: cancelled, nothing; chosen, the radius goes to the views.
   double offered = 0.0;
-  Voruzo::CanalItem::SetDiameterDialog([&offered](wxWindow*, double& d) {
-    offered = d;
-    return false;
-  });
-  guitest::Click(canal->m_diameterButton);
+  {
+    zdtest::ModalAnswer cancel([&offered](wxDialog& dialog) {
+      auto* canalDialog = dynamic_cast<Voruzo::CanalDialog*>(&dialog);
+      if (!canalDialog) return static_cast<int>(wxID_NONE);
+      offered = canalDialog->GetDiameter();
+      return static_cast<int>(wxID_CANCEL);
+    });
+    guitest::Click(canal->m_diameterButton);
+  }
   EXPECT_DOUBLE_EQ(offered, 0.8);
   EXPECT_TRUE(recorder.Take().empty());
-  Voruzo::CanalItem::SetDiameterDialog([](wxWindow*, double& d) {
-    d = 2.5;
-    return true;
-  });
-  guitest::Click(canal->m_diameterButton);
-  Voruzo::CanalItem::SetDiameterDialog(nullptr);
+  {
+    zdtest::ModalAnswer choose([](wxDialog& dialog) {
+      auto* canalDialog = dynamic_cast<Voruzo::CanalDialog*>(&dialog);
+      if (!canalDialog) return static_cast<int>(wxID_NONE);
+      canalDialog->SetDiameter(2.5);
+      return static_cast<int>(wxID_OK);
+    });
+    guitest::Click(canal->m_diameterButton);
+  }
   EXPECT_EQ(recorder.Take(), (Strings{"46 9 4096 1.25"}));
   EXPECT_EQ(canal->m_typeIcon->GetToolTipText(), "2.5 mm");
 }

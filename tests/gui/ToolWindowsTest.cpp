@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "VtkGLPanelCapture.h"
+#include "gui/tools/CanalItem.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
@@ -555,7 +557,7 @@ TEST_F(ToolWindowsFixture, StartDialogReformatWritesANamedSeriesAndOpensIt) {
   };
   EXPECT_TRUE(guitest::WaitUntil([&] {
     VtkGLPanel* view = guitest::ViewPanel(m_frame, kViewKind3D);
-    return view && view->Capture(rgb, w, h) && lit() > 0.05;
+    return view && VtkGLPanelTestAccess::Capture(*view, rgb, w, h) && lit() > 0.05;
   }, 90)) << lit() << " of the 3D view lit";
   guitest::Sleep(0.5);
   guitest::SaveScreenshot(m_frame, "start-dialog-reformat-opened");
@@ -776,7 +778,7 @@ TEST_F(ToolWindowsFixture, CanalDialogListsTheDiametersInTheUnitOfTheSettings) {
                         {2, "20 mil", "39 mil", "236 mil"}};  // below an inch: whole mils
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
-    VoruzoParamUnits(c.unit).Save(wxString());
+    guitest::SaveLengthUnit(c.unit);
     auto* dialog = new Voruzo::CanalDialog(nullptr, "canal", "VoruzoCanalDialog");
     const wxArrayString entries = dialog->GetCombo()->GetStrings();
     dialog->Destroy();
@@ -786,17 +788,25 @@ TEST_F(ToolWindowsFixture, CanalDialogListsTheDiametersInTheUnitOfTheSettings) {
     EXPECT_EQ(entries[11], c.last);
     for (size_t i = 1; i < entries.size(); ++i) EXPECT_NE(entries[i], entries[i - 1]) << i;
   }
-  VoruzoParamUnits(0).Save(wxString());
+  guitest::SaveLengthUnit(0);
 }
 
 TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {
-  VoruzoParamUnits(0).Save(wxString());
+  guitest::SaveLengthUnit(0);
   GetOrCreateMedicalObject("/canal/volume.dcm");
   VoruzoGraphicalObject context;
   const VoruzoParamMedicalObject medical(wxFileName(wxS("/canal/volume.dcm")), "/canal/volume.dcm");
   context.SetMedicalObject(&medical, true);
-  ToolsBusRecorder row;  // the canal row sends on its page's context
-  row.ConnectTo(&context);
+  ToolsBusRecorder recorder;  // the canal row sends on its page's context
+  recorder.ConnectTo(&context);
+  // A canal row of the function panel, canal 3 of 2.5 mm.
+  auto* row = new Voruzo::CanalItem(m_frame, &recorder, "CanalItem");
+  row->m_id = 3;
+  row->m_type = ZenaraDental::kObjectKindRootCanal;
+  row->m_diameter = 2.5;
+  row->SetSize(0, 0, 300, 30);
+  row->Raise();
+  guitest::Pump();
 
   unsigned entries = 0;
   int selectedAtOpen = -2;
@@ -814,25 +824,25 @@ TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {
     combo->GetEventHandler()->ProcessEvent(picked);
     guitest::Click(dialog->FindWindow(wxID_OK));
   });
-  double diameter = 2.5;
-  EXPECT_TRUE(Voruzo::AppManager::Get()->EditCanalDiameter(&row, 3, diameter));
+  guitest::Click(row->m_diameterButton);
   EXPECT_EQ(entries, 12u);
   EXPECT_EQ(selectedAtOpen, 4) << "2.5 mm is the fifth entry";
-  EXPECT_DOUBLE_EQ(diameter, 4.0);
-  ASSERT_EQ(row.values.size(), 1u);
-  EXPECT_EQ(row.values[0].first, 3);
-  EXPECT_DOUBLE_EQ(row.values[0].second, 2.0);
+  EXPECT_DOUBLE_EQ(row->m_diameter, 4.0);
+  ASSERT_EQ(recorder.values.size(), 1u);
+  EXPECT_EQ(recorder.values[0].first, 3);
+  EXPECT_DOUBLE_EQ(recorder.values[0].second, 2.0);
 
   // A diameter that no entry has opens with none selected; Cancel keeps it.
   WhenShown("VoruzoCanalDialog", [&](wxWindow* window) {
     selectedAtOpen = dynamic_cast<Voruzo::CanalDialog*>(window)->GetCombo()->GetSelection();
     guitest::Click(window->FindWindow(wxID_CANCEL));
   });
-  diameter = 2.3;
-  EXPECT_FALSE(Voruzo::AppManager::Get()->EditCanalDiameter(&row, 3, diameter));
+  row->m_diameter = 2.3;
+  guitest::Click(row->m_diameterButton);
   EXPECT_EQ(selectedAtOpen, wxNOT_FOUND);
-  EXPECT_DOUBLE_EQ(diameter, 2.3);
-  EXPECT_EQ(row.values.size(), 1u);
+  EXPECT_DOUBLE_EQ(row->m_diameter, 2.3);
+  EXPECT_EQ(recorder.values.size(), 1u);
+  row->Destroy();
 }
 
 }  // namespace

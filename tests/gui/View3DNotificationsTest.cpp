@@ -145,6 +145,14 @@ TEST_F(View3DNotifications, TheFirstAdjustmentOfAVolumeIsKeptAndSentBack) {
   Notify(kNotifyImageAdjustmentQuery, nullptr);
   EXPECT_EQ(Take(), (Calls{"SetBrightness 0.2"}));
   EXPECT_DOUBLE_EQ(context.GetImageAdjustment().m_brightness, 0.2);
+
+  // Another volume forgets it: code 6 then sends the default adjustment.
+  ASSERT_NE(GetOrCreateMedicalObject("/tmp/volume-b"), nullptr);
+  object.m_key = "/tmp/volume-b";
+  context.SetMedicalObject(&object, true);
+  Take();
+  Notify(kNotifyImageAdjustmentQuery, nullptr);
+  EXPECT_EQ(Take(), (Calls{"SetBrightness 0.5"}));
 }
 
 TEST_F(View3DNotifications, ObjectAndMouseCodesBecomeTheirCanvasCalls) {

@@ -92,7 +92,7 @@ class ContainerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
-    ZenaraDental::VoruzoParamUnits(0).Save(wxString());
+    guitest::SaveLengthUnit(0);
     m_frame = new wxFrame(nullptr, wxID_ANY, "containers", wxPoint(0, 0), wxSize(700, 300));
     m_frame->Show();
   }
@@ -222,10 +222,10 @@ TEST_F(ContainerFixture, ListsFollowTheSpacingAndSendTheirChoices) {
   EXPECT_EQ(axial->GetSlabList()->GetSelection(), 5);
 
   // Mils are shown as mils.
-  ZenaraDental::VoruzoParamUnits(1).Save(wxString());
+  guitest::SaveLengthUnit(1);
   axial->RefreshChoices();
   EXPECT_EQ(axial->GetSpacingList()->GetString(0), "11 mil");
-  ZenaraDental::VoruzoParamUnits(0).Save(wxString());
+  guitest::SaveLengthUnit(0);
 }
 
 TEST_F(ContainerFixture, KindsTakeTheirSpacingThicknessAndOrientation) {

@@ -7,6 +7,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -15,13 +16,16 @@
 #include <filesystem>
 #include <memory>
 
+#include "ImplantGuiTestAccess.h"
 #include "ImplantTestSupport.h"
 #include "ScopedEnv.h"
 #include "ShotSupport.h"
 #include "TestData.h"
+#include "VtkGLPanelCapture.h"
 #include "WxTestEnvironment.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/text/StringHelpers.h"
+#include "implantgui/ILDecimalValidator.h"
 #include "implantgui/ImplantEditPanel.h"
 #include "implantgui/ImplantFilters.h"
 #include "implantgui/ImplantLibraryDialog.h"
@@ -177,8 +181,11 @@ TEST_F(ImplantLibraryDialogTest, BrowseFilterSortAndFavourites) {
 
   // Extended filter: diameter 4.0 to 4.5 mm (comma typed for the upper bound).
   wxFilterPanel* filters = panel->GetFilterPanel();
+  // The switch names the form it switches to.
+  EXPECT_EQ(filters->GetSwitchButton()->GetLabel(), "Extended filter");
   ClickCentre(filters->GetSwitchButton());
   ASSERT_EQ(filters->GetMode(), -1);
+  EXPECT_EQ(filters->GetSwitchButton()->GetLabel(), "Short filter");
   TypeInto(filters->GetExtendedView()->GetField(5), "4.0");
   TypeInto(filters->GetExtendedView()->GetField(6), "4,5");
   ClickCentre(filters->GetExtendedView()->GetApplyButton());
@@ -306,10 +313,12 @@ TEST_F(ImplantLibraryDialogTest, PersonalImplantCreatedEditedAndRemoved) {
 
   // The preview shows the implant: a bright shape about the middle of the view.
   wxImplantRenderGDI3d* preview = form->GetPreview();
-  ASSERT_TRUE(PumpUntil([&] { return preview->IsImplantShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return ImplantGuiTestAccess::IsImplantShown(*preview); }));
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
-  ASSERT_TRUE(preview->Capture(rgb, w, h));
+  VtkGLPanel* panel = ImplantGuiTestAccess::PreviewPanel(*preview);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*panel, rgb, w, h));
   const Shape shape = ShapeOf(rgb, w, h);
   EXPECT_GT(shape.fill, 0.02);
   EXPECT_LT(shape.fill, 0.9);
@@ -396,8 +405,8 @@ TEST_F(ImplantLibraryDialogTest, BusyManagerShowsTheStatusPage) {
   m_manager->AddObserver(status);
   m_manager->SetStatus("Installation in progress", false);
   m_manager->SetProgress(0.37);
-  ASSERT_TRUE(PumpUntil([&] { return status->GetGaugeValue() == 37; }));
-  EXPECT_EQ(status->GetStatusText(), "Installation in progress");
+  ASSERT_TRUE(PumpUntil([&] { return ImplantGuiTestAccess::GaugeValue(*status) == 37; }));
+  EXPECT_EQ(ImplantGuiTestAccess::StatusText(*status), "Installation in progress");
   m_manager->RemoveObserver(status);
 }
 
@@ -511,3 +520,22 @@ TEST(ImplantLibraryDamagedDatabase, TheWindowSaysWhatIsWrongAndRebuildsOnRequest
 }
 
 }  // namespace
+
+// The edit form's dimension validator writes its number with two decimals, and only inside its
+// bounds (equal bounds: none).
+TEST(ImplantDimensionValidator, WritesTwoDecimalsOnlyWithinItsBounds) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "validator");
+  auto* field = new wxTextCtrl(frame, wxID_ANY);
+  double length = 12.5;
+  field->SetValidator(wxILDecimalValidator(&length, 2.0, 100.0));
+  EXPECT_TRUE(field->GetValidator()->TransferToWindow());
+  EXPECT_TRUE(field->GetValue() == "12.50" || field->GetValue() == "12,50") << field->GetValue();
+  length = 150.0;
+  EXPECT_FALSE(field->GetValidator()->TransferToWindow());
+  EXPECT_TRUE(field->GetValue().StartsWith("12")) << "left as it was";
+  double unbounded = 150.0;
+  field->SetValidator(wxILDecimalValidator(&unbounded, 0.0, 0.0));
+  EXPECT_TRUE(field->GetValidator()->TransferToWindow());
+  EXPECT_TRUE(field->GetValue().StartsWith("150")) << field->GetValue();
+  frame->Destroy();
+}

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "ImplantGuiTestAccess.h"
+#include "ImplantManagerTestAccess.h"
 #include "ImplantTestSupport.h"
 #include "LocalServers.h"
 #include "ShotSupport.h"
@@ -81,7 +83,7 @@ class ImplantLibraryWizardTest : public ::testing::Test {
     zdtest::WriteFileBytes(m_library + "/Bolt.xml",
                            zdtest::CatalogueText("Bolt", "2", "Screw", {"name=\"B1\" lenght=\"9\""}));
     m_manager = std::make_unique<CImplantManager>();
-    m_manager->SetTransferTimeouts(3, 3);
+    ImplantManagerTestAccess::SetTransferTimeouts(*m_manager, 3, 3);
     ASSERT_TRUE(m_manager->SetLibraryPath(m_library));
     ASSERT_TRUE(m_manager->Initialize());
   }
@@ -143,7 +145,7 @@ TEST_F(ImplantLibraryWizardTest, AddRemoveAndExportThroughTheManager) {
   ASSERT_TRUE(row);
   EXPECT_EQ(m_wizard->GetAddPage()->GetList()->GetItemCount(), 1);
   EXPECT_EQ(row->GetManufacturerName(), "Acme");
-  EXPECT_EQ(row->GetSizeText(), "3 MB");
+  EXPECT_EQ(ImplantGuiTestAccess::SizeText(*row), "3 MB");
   EXPECT_TRUE(row->GetCheckBox()->GetValue());
   EXPECT_FALSE(m_wizard->GetOkButton()->IsEnabled());
   ShootWindow(m_wizard, "wizard-add");
@@ -182,7 +184,7 @@ TEST_F(ImplantLibraryWizardTest, AddRemoveAndExportThroughTheManager) {
   // An empty name is refused on the page.
   ClickMiddle(m_wizard->GetNextButton());
   EXPECT_EQ(m_wizard->GetCurrentPage(), 4u);
-  EXPECT_EQ(m_wizard->GetExportPage()->GetErrorText(), "Incorrect filename");
+  EXPECT_EQ(ImplantGuiTestAccess::ErrorText(*m_wizard->GetExportPage()), "Incorrect filename");
   const std::string archive = zdtest::MakeTempDir() + "/personal.zip";
   auto* picker = dynamic_cast<wxFilePickerCtrl*>(m_wizard->GetExportPage()->GetPicker());
   ASSERT_TRUE(picker && picker->GetTextCtrl());
@@ -192,7 +194,7 @@ TEST_F(ImplantLibraryWizardTest, AddRemoveAndExportThroughTheManager) {
   Pump(100);
   ShootWindow(m_wizard, "wizard-export");
   NextAndWait();
-  EXPECT_EQ(m_wizard->GetExportPage()->GetErrorText(), "");
+  EXPECT_EQ(ImplantGuiTestAccess::ErrorText(*m_wizard->GetExportPage()), "");
   ASSERT_TRUE(fs::exists(archive));
   wxFFileInputStream file(archive);
   wxZipInputStream zip(file);
@@ -258,7 +260,7 @@ TEST(ImplantLibraryWizardNoServer, TheAddOptionIsOffAndNamesTheConfigFile) {
   EXPECT_TRUE(options->GetOption(2)->IsEnabled()) << "Bolt is installed and can be removed";
   EXPECT_TRUE(options->GetOption(3)->IsEnabled());
   EXPECT_TRUE(wizard->GetNextButton()->IsEnabled());
-  wxString note = options->GetNoteText();
+  wxString note = ImplantGuiTestAccess::NoteText(*options);
   note.Replace("\n", " ");
   EXPECT_NE(note.Find("No update server is configured"), wxNOT_FOUND) << note;
   EXPECT_NE(note.Find(wxString::FromUTF8(library + "/.config")), wxNOT_FOUND) << note;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "ImplantTestSupport.h"
@@ -17,6 +19,21 @@
 #include "implants/database/SqlValues.h"
 
 namespace {
+
+// What the database layer writes to standard output while the object lives (its error log's
+// lines).
+class CapturedOutput {
+ public:
+  CapturedOutput() : m_previous(std::cout.rdbuf(m_text.rdbuf())) {}
+  ~CapturedOutput() { std::cout.rdbuf(m_previous); }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+  std::string str() const { return m_text.str(); }
+
+ private:
+  std::ostringstream m_text;
+  std::streambuf* m_previous;
+};
 
 using namespace ZenaraDental;
 using zdtest::Implant;
@@ -44,21 +61,26 @@ TEST_F(ImplantDatabaseTest, NewFileGetsSchemaDefaultRowsAndAllRights) {
   session.userName = "anonymous";
   session.key = kTestDatabaseKey;
   // Making the schema of a new file is no failure: nothing is reported on the way.
-  std::ostringstream messages;
-  ErrorLog::SetMirror(&messages);
-  const bool connected = db.Connect(session);
-  ErrorLog::SetMirror(nullptr);
+  bool connected = false;
+  std::string messages;
+  {
+    CapturedOutput output;
+    connected = db.Connect(session);
+    messages = output.str();
+  }
   ASSERT_TRUE(connected);
-  EXPECT_EQ(messages.str(), "");
+  EXPECT_EQ(messages, "");
   EXPECT_TRUE(session.canRead && session.canWrite && session.canDelete);
   db.Close();
   // Nor at any later start of the same file.
-  ErrorLog::SetMirror(&messages);
-  CImplantLibraryDataBase again;
-  EXPECT_TRUE(Connect(again));
-  again.Close();
-  ErrorLog::SetMirror(nullptr);
-  EXPECT_EQ(messages.str(), "");
+  {
+    CapturedOutput output;
+    CImplantLibraryDataBase again;
+    EXPECT_TRUE(Connect(again));
+    again.Close();
+    messages = output.str();
+  }
+  EXPECT_EQ(messages, "");
 
   EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT dbversion FROM status;"), "1.0.1");
   EXPECT_EQ(zdtest::RawScalar(m_path, kTestDatabaseKey, "SELECT ovisaversion FROM status;"), "1.5.0");
@@ -83,13 +105,15 @@ TEST_F(ImplantDatabaseTest, WrongKeyIsRefusedAndTheFileIsLeftAlone) {
     ASSERT_TRUE(db.AddImplant(Implant("Acme", "Fix", "A1")));
   }
   const std::string before = zdtest::ReadFileBytes(m_path);
-  std::ostringstream messages;
-  ErrorLog::SetMirror(&messages);
-  CImplantLibraryDataBase wrong;
-  EXPECT_FALSE(Connect(wrong, "another key"));
-  ErrorLog::SetMirror(nullptr);
+  std::string messages;
+  {
+    CapturedOutput output;
+    CImplantLibraryDataBase wrong;
+    EXPECT_FALSE(Connect(wrong, "another key"));
+    messages = output.str();
+  }
   EXPECT_EQ(zdtest::ReadFileBytes(m_path), before);
-  EXPECT_EQ(messages.str().rfind("Database error", 0), 0u) << messages.str();
+  EXPECT_EQ(messages.rfind("Database error", 0), 0u) << messages;
 
   CImplantLibraryDataBase right;
   ASSERT_TRUE(Connect(right));
@@ -266,8 +290,7 @@ TEST_F(ImplantDatabaseTest, StatementFailuresAreReported) {
   CImplantLibraryDataBase db;
   ASSERT_TRUE(Connect(db));
   CBusinessLayer& layer = *db.GetLayer();
-  std::ostringstream messages;
-  ErrorLog::SetMirror(&messages);
+  auto output = std::make_unique<CapturedOutput>();
   ASSERT_TRUE(layer.Execute("INSERT INTO manufacturer(manufacturer_name) VALUES('M');"));
   // A rejected insert is a failure, and the duplicate is not stored.
   EXPECT_FALSE(layer.Execute("INSERT INTO manufacturer(manufacturer_name) VALUES('M');"));
@@ -281,9 +304,10 @@ TEST_F(ImplantDatabaseTest, StatementFailuresAreReported) {
   EXPECT_EQ(text, "");
   EXPECT_FALSE(layer.NextRow());
   layer.ReleaseResult();
-  ErrorLog::SetMirror(nullptr);
-  EXPECT_NE(messages.str().find("Column name lookup failure: no_such_column"), std::string::npos);
-  EXPECT_NE(messages.str().find("UNIQUE"), std::string::npos);
+  const std::string messages = output->str();
+  output.reset();
+  EXPECT_NE(messages.find("Column name lookup failure: no_such_column"), std::string::npos);
+  EXPECT_NE(messages.find("UNIQUE"), std::string::npos);
 }
 
 TEST_F(ImplantDatabaseTest, DestroyingTheDatabaseBeforeItsQueryIsReported) {
@@ -440,14 +464,6 @@ TEST_F(ImplantCatalogueOperationsTest, TransactionsPairUp) {
   EXPECT_TRUE(m_db.EndTransaction());
   EXPECT_FALSE(m_db.EndTransaction());
   EXPECT_EQ(All().size(), 1u);
-}
-
-TEST(ImplantFacade, WithoutBusinessLayerEverythingRefuses) {
-  CImplantLibraryDataBase db(nullptr);
-  EXPECT_FALSE(db.Connect("/tmp/none.db", "anonymous", "", "k"));
-  EXPECT_EQ(db.CountImplants(sImplantFilter(true)), 0u);
-  EXPECT_FALSE(db.BeginTransaction());
-  EXPECT_FALSE(db.AddImplant(sImplant()));
 }
 
 TEST(ImplantStatements, OrderingAndPagingText) {

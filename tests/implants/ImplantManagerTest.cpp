@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 
+#include "ImplantManagerTestAccess.h"
 #include "ImplantTestSupport.h"
 #include "LocalServers.h"
 #include "ScopedEnv.h"
@@ -104,7 +105,7 @@ class ImplantManagerTest : public ::testing::Test {
     m_library = zdtest::MakeTempDir() + "/Implant Library";
     fs::create_directories(m_library);
     m_manager = std::make_unique<CImplantManager>();
-    m_manager->SetTransferTimeouts(3, 2);
+    ImplantManagerTestAccess::SetTransferTimeouts(*m_manager, 3, 2);
     m_manager->AddObserver(&m_recorder);
   }
   void TearDown() override {

@@ -1,6 +1,8 @@
 // The art provider, nine-part backgrounds and the bitmap functions.
 #include "WxTestEnvironment.h"
 
+#include "widgets/art/ArtData.h"
+
 #include "widgets/managers/ArtProvider.h"
 #include "widgets/utils/BackgroundImage.h"
 #include "widgets/utils/BitmapUtils.h"
@@ -46,15 +48,17 @@ std::vector<wxBitmap> BlackPanelParts()
 
 TEST(ArtProvider, EveryIdAtItsNaturalSizeAndAt32)
 {
-    const size_t count = Managers::ArtProvider::GetArtCount();
+    // Every id of the art table, at the natural size the table gives.
+    size_t count = 0;
+    const ArtData::Entry* entries = ArtData::Entries(&count);
     ASSERT_EQ(197u, count);
     std::set<wxString> ids;
     for (size_t i = 0; i < count; ++i) {
-        const wxString id = Managers::ArtProvider::GetArtId(i);
+        const wxString id(entries[i].id);
         ids.insert(id);
         const wxBitmap natural = Art(id);
         ASSERT_TRUE(natural.IsOk()) << id;
-        EXPECT_EQ(Managers::ArtProvider::GetNaturalSize(i), natural.GetSize()) << id;
+        EXPECT_EQ(wxSize(entries[i].width, entries[i].height), natural.GetSize()) << id;
         const wxBitmap scaled = Art(id, wxSize(32, 32));
         ASSERT_TRUE(scaled.IsOk()) << id;
         EXPECT_EQ(wxSize(32, 32), scaled.GetSize()) << id;

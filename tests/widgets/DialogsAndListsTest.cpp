@@ -21,6 +21,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <clocale>
 #include <functional>
 
@@ -82,6 +83,38 @@ public:
 private:
     wxString m_texts[2];
 };
+
+// The closed combo box as it paints now: its background and its current item.
+wxBitmap PaintClosed(Basics::BlackComboBox* combo)
+{
+    const wxSize size = combo->GetClientSize();
+    wxBitmap bitmap(std::max(1, size.x), std::max(1, size.y), -1);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(combo->GetFont());
+    const wxRect rect(size);
+    combo->OnDrawBackground(dc, rect, combo->GetSelection(), wxODCB_PAINTING_CONTROL);
+    combo->OnDrawItem(dc, rect, combo->GetSelection(), wxODCB_PAINTING_CONTROL);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+// The image a column header shows (-1 for none).
+int ColumnImage(wxSortableListCtrl* list, int column)
+{
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_IMAGE);
+    if (!list->GetColumn(column, item))
+        return -1;
+    return item.GetImage();
+}
+
+// A 16 x 16 image in XPM form, one colour.
+const char* const kSquareXpm[] = {
+    "16 16 1 1", ". c #3080C0",
+    "................", "................", "................", "................",
+    "................", "................", "................", "................",
+    "................", "................", "................", "................",
+    "................", "................", "................", "................"};
 
 std::vector<wxString> Column(wxSortableListCtrl* list, int column)
 {
@@ -199,6 +232,7 @@ TEST(WizardDialog, ButtonsFollowThePage)
         EXPECT_FALSE(wizard.GetOkButton()->IsEnabled());
         // The larger page enlarges every page.
         EXPECT_GE(wizard.GetPage(0)->GetMinSize().x, 260);
+        EXPECT_EQ(nullptr, wizard.GetPage(3));
 
         WhenModal([&] {
             wizard.allowNext = false;
@@ -255,10 +289,10 @@ TEST(BlackComboBox, ColoursIconsAndPlaceholder)
         }
         return n;
     };
-    const wxBitmap idle = combo->RenderControl();
+    const wxBitmap idle = PaintClosed(combo);
     EXPECT_EQ(64, countColour(idle, wxColour(128, 128, 128)));
     MoveMouseTo(combo, wxPoint(40, 12));
-    const wxBitmap hovered = combo->RenderControl();
+    const wxBitmap hovered = PaintClosed(combo);
     EXPECT_LT(countColour(hovered, wxColour(128, 128, 128)), 4);  // the icon turned white
     EXPECT_GE(countColour(hovered, *wxWHITE), 64);
 
@@ -332,16 +366,16 @@ TEST(SortableList, HeaderClicksSortBothWays)
         list->SortItems(7, 0);  // out of range, no earlier sort: column 0 ascending
         EXPECT_EQ(0, list->GetSortColumn());
         EXPECT_EQ((std::vector<wxString>{"Bravo", "al", "alpha", "beta"}), Column(list, 0));
-        EXPECT_EQ(0, list->GetColumnImageIndex(0));
+        EXPECT_EQ(0, ColumnImage(list, 0));
         list->ToggleSortColumn(0);
         EXPECT_EQ((std::vector<wxString>{"beta", "alpha", "al", "Bravo"}), Column(list, 0));
-        EXPECT_EQ(1, list->GetColumnImageIndex(0));
+        EXPECT_EQ(1, ColumnImage(list, 0));
         list->ToggleSortColumn(-1);  // the current column, reversed again
         EXPECT_EQ(1, list->GetSortDirection());
         list->ToggleSortColumn(1);
         EXPECT_EQ(1, list->GetSortColumn());
-        EXPECT_EQ(-1, list->GetColumnImageIndex(0));
-        EXPECT_EQ(0, list->GetColumnImageIndex(1));
+        EXPECT_EQ(-1, ColumnImage(list, 0));
+        EXPECT_EQ(0, ColumnImage(list, 1));
 
         // A new row stays at the end; deleting the last row selects the new last row.
         list->SortItems(0, 1);
@@ -353,6 +387,12 @@ TEST(SortableList, HeaderClicksSortBothWays)
         EXPECT_FALSE(list->DeleteItem(99));
         EXPECT_EQ(2, list->AddImage(wxArtProvider::GetBitmap("wxART_TYPEARCH", wxART_OTHER, wxSize(16, 16)), *wxBLACK));
         EXPECT_EQ(-1, list->AddImage(wxBitmap(), *wxBLACK));
+        // The image and XPM forms add the same way.
+        EXPECT_EQ(3, list->AddImage(wxImage(16, 16), *wxBLACK));
+        EXPECT_EQ(4, list->AddImage(kSquareXpm, *wxBLACK));
+        EXPECT_EQ(-1, list->AddImage(wxImage(), *wxBLACK));
+        EXPECT_EQ(-1, list->AddImage(static_cast<const char* const*>(nullptr), *wxBLACK));
+        EXPECT_EQ(5, list->GetImageCount());
         EXPECT_TRUE(list->DeleteAllItemData());
         EXPECT_EQ(0, list->GetItemCount());
         list->Destroy();

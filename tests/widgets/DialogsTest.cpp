@@ -1,5 +1,6 @@
 // The modal dialog of the skin, its cover and the about box.
 #include "WxTestEnvironment.h"
+#include "WidgetsTestAccess.h"
 
 #include "widgets/advanced/AboutBox.h"
 #include "widgets/advanced/ModalDialog.h"
@@ -80,12 +81,12 @@ TEST(ModalDialog, FrameShapeAndModalLoop)
 TEST(ModalDialog, CoverOnlyWithCompositing)
 {
     // Under the test display there is no compositing manager: no cover.
-    Advanced::TransparentCover::ForceSupported(0);
+    Advanced::TransparentCoverTestAccess::ForceSupported(0);
     auto* plain = new Advanced::ModalDialog(nullptr, wxID_ANY, "plain");
     EXPECT_EQ(nullptr, plain->GetCover());
     plain->Destroy();
 
-    Advanced::TransparentCover::ForceSupported(1);
+    Advanced::TransparentCoverTestAccess::ForceSupported(1);
     auto* covered = new Advanced::ModalDialog(nullptr, wxID_ANY, "covered");
     Advanced::TransparentCover* cover = covered->GetCover();
     ASSERT_NE(nullptr, cover);
@@ -98,7 +99,7 @@ TEST(ModalDialog, CoverOnlyWithCompositing)
     covered->Show(false);
     EXPECT_FALSE(cover->IsShown());
     EXPECT_TRUE(covered->Destroy());
-    Advanced::TransparentCover::ForceSupported(-1);
+    Advanced::TransparentCoverTestAccess::ForceSupported(-1);
     Pump();
 }
 

@@ -465,7 +465,7 @@ TEST_F(ScrollingTest, PopupListItemsAndMultiModeButton)
             chosen = e.GetInt();
     });
     ClickAt(multi->m_dropDown, wxPoint(20, 5));
-    EXPECT_TRUE(PumpUntil([&] { return multi->IsPopupShown(); }));
+    EXPECT_TRUE(PumpUntil([&] { return multi->m_modes->GetParent()->IsShown(); }));
     multi->m_modes->SetSelection(0);
     wxCommandEvent select(wxEVT_LISTBOX, multi->m_modes->GetId());
     select.SetEventObject(multi->m_modes);
@@ -473,7 +473,7 @@ TEST_F(ScrollingTest, PopupListItemsAndMultiModeButton)
     multi->m_modes->HandleWindowEvent(select);
     Pump(50);
     EXPECT_EQ(0, chosen);
-    EXPECT_FALSE(multi->IsPopupShown());
+    EXPECT_FALSE(multi->m_modes->GetParent()->IsShown());
 }
 
 TEST_F(ScrollingTest, VListBoxWidthsAndColours)

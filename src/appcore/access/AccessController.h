@@ -67,6 +67,7 @@ class AccessController {
   std::map<int, std::map<int, std::vector<unsigned>>> m_pages;
 };
 
-// The start-up mode comes from VoruzoParamApplication::StartupAccessMode().
+// The shell sets the start-up mode from the easy-mode flag of VoruzoParamApplication (advanced
+// when the settings cannot be read).
 
 }  // namespace VoruzoCore

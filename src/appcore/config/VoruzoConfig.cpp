@@ -97,10 +97,6 @@ void VoruzoConfig::SetPath(const wxString& path) {
   if (m_config != nullptr) m_config->SetPath(path);
 }
 
-wxString VoruzoConfig::GetPath() const {
-  return m_config != nullptr ? m_config->GetPath() : wxString();
-}
-
 bool VoruzoConfig::ReadString(const wxString& key, wxString* out) {
   if (m_config == nullptr || out == nullptr) return false;
   wxString value;

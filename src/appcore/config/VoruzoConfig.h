@@ -26,7 +26,6 @@ class VoruzoConfig {
   VoruzoConfig& operator=(const VoruzoConfig&) = delete;
 
   void SetPath(const wxString& path);
-  wxString GetPath() const;
   // True when the value exists; `out` is untouched when it does not.
   bool ReadString(const wxString& key, wxString* out);
   // Reads the text and parses it as a number ("." or "," as decimal point); false when the

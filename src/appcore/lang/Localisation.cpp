@@ -209,8 +209,5 @@ wxString GetCurrentLanguageCode() {
 
 void DestroyLocale() { S().locale.reset(); }
 
-const std::vector<wxString>& GetLanguageCodes() { return S().codes; }
-const std::vector<wxString>& GetLanguageNames() { return S().names; }
-const std::vector<wxString>& GetSearchFolders() { return S().folders; }
 
 }  // namespace ZenaraDental

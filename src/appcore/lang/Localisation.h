@@ -33,11 +33,6 @@ bool HasCatalogues(const wxString& code);
 // empty, with `known` false, for any other code.
 wxString GetLanguageDisplayName(const wxString& code, bool* known = nullptr);
 
-// The languages found by InitTranslations, ordered by display name.
-const std::vector<wxString>& GetLanguageCodes();
-const std::vector<wxString>& GetLanguageNames();
-const std::vector<wxString>& GetSearchFolders();
-
 // The same operations under the names the rest of the application uses.
 bool LoadTranslations(const wxString& basePath, const wxString& catalogue,
                       const wxString& folder);

@@ -1,6 +1,6 @@
-// The notification codes of the mediator (0 to 58; 15 is not used) with what each carries: the
-// parameter class, the graphical object's operation that receives it, whether that operation
-// stores the value, and the handler operation that is notified.
+// The notification codes of the mediator (0 to 58; 15 is not used). What each carries, the
+// graphical object's operation that receives it and the handler operation notified are the
+// mediator's code table.
 #pragma once
 
 namespace ZenaraDental {
@@ -67,21 +67,5 @@ enum NotificationCode : int {
   kNotifyQuery3DAdjustmentManager = 58,
   kNotifyLastCode = 58,
 };
-
-// Whether the graphical object keeps the value a code carries.
-enum class NotificationStore { Always, OwnContext, Never };
-
-struct NotificationCodeInfo {
-  int code;
-  const char* parameterClass;    // "" for the codes that carry only the flag
-  const char* objectOperation;   // the graphical object's receiving operation
-  const char* handlerOperation;  // the handler operation notified
-  NotificationStore store;
-};
-
-// The row of a code; null for 15 and for any code outside 0..58.
-const NotificationCodeInfo* FindNotificationCode(int code);
-// True for 0..58 except 15.
-bool IsNotificationCode(int code);
 
 }  // namespace ZenaraDental

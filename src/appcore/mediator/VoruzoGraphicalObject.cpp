@@ -47,7 +47,8 @@ GraphicObjectImporter SetGraphicObjectImporter(GraphicObjectImporter importer) {
 VoruzoGraphicalObject::VoruzoGraphicalObject() {
   ResetValues(true);
   m_mode3D = VoruzoParamMode3D(0);
-  for (int kind : {0, 256, 512, 1024, 2048, 4096, 8192}) m_visibility.m_flags[kind] = false;
+  for (int family = 0; family < 16384; family = NextObjectKindFamily(family))
+    m_visibility.m_flags[family] = false;
 }
 
 VoruzoGraphicalObject::~VoruzoGraphicalObject() = default;
@@ -439,7 +440,7 @@ void VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownCon
   context.Load(file, wxFileName());
   const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
   if (!m_layoutName.empty()) {
-    context.RemovePart(key1, m_layoutName);
+    context.RemoveParameters(key1, m_layoutName);
     if (!m_layoutDescription.empty())
       context.SetPart(wxString::FromUTF8(m_layoutDescription.c_str()), wxS("VisuLayout"), key1,
                       m_layoutName);

@@ -67,94 +67,85 @@ struct Route<FlagOnly> {
 };
 
 struct CodeRow {
-  NotificationCodeInfo info;
+  int code;
   ObjectCall toObject;
   HandlerCall toHandler;
 };
 
-constexpr NotificationStore kAlways = NotificationStore::Always;
-constexpr NotificationStore kOwn = NotificationStore::OwnContext;
-constexpr NotificationStore kNever = NotificationStore::Never;
-
-#define ZD_CODE(code, Class, objectOp, handlerOp, store)                              \
+#define ZD_CODE(code, Class, objectOp, handlerOp)                                     \
   CodeRow {                                                                           \
-    {code, #Class, #objectOp, #handlerOp, store},                                     \
-        &Route<Class>::ToObject<&VoruzoGraphicalObject::objectOp>,                    \
+    code, &Route<Class>::ToObject<&VoruzoGraphicalObject::objectOp>,                  \
         &Route<Class>::ToHandler<&VoruzoNotificationHandler::handlerOp>               \
   }
 #define ZD_FLAG(code, objectOp, handlerOp)                                            \
   CodeRow {                                                                           \
-    {code, "", #objectOp, #handlerOp, kNever},                                        \
-        &Route<FlagOnly>::ToObject<&VoruzoGraphicalObject::objectOp>,                 \
+    code, &Route<FlagOnly>::ToObject<&VoruzoGraphicalObject::objectOp>,               \
         &Route<FlagOnly>::ToHandler<&VoruzoNotificationHandler::handlerOp>            \
   }
 
 // Indexed by code; code 15 is the unused row.
 const std::array<CodeRow, kNotifyLastCode + 1> kCodes = {{
-    ZD_CODE(0, VoruzoParamMode3D, SetMode3D, OnMode3D, kOwn),
-    ZD_CODE(1, VoruzoParamMedicalObject, SetMedicalObject, OnMedicalObject, kAlways),
-    ZD_CODE(2, VoruzoParamContext, SetContext, OnContext, kAlways),
-    ZD_CODE(3, VoruzoParamContext, SaveContext, OnContextSave, kNever),
-    ZD_CODE(4, VoruzoParamImageAdjustment, SetImageAdjustment, OnImageAdjustment, kAlways),
-    ZD_CODE(5, VoruzoParamImageAdjustment, SetLut2D, OnLut2DChanged, kAlways),
+    ZD_CODE(0, VoruzoParamMode3D, SetMode3D, OnMode3D),
+    ZD_CODE(1, VoruzoParamMedicalObject, SetMedicalObject, OnMedicalObject),
+    ZD_CODE(2, VoruzoParamContext, SetContext, OnContext),
+    ZD_CODE(3, VoruzoParamContext, SaveContext, OnContextSave),
+    ZD_CODE(4, VoruzoParamImageAdjustment, SetImageAdjustment, OnImageAdjustment),
+    ZD_CODE(5, VoruzoParamImageAdjustment, SetLut2D, OnLut2DChanged),
     ZD_FLAG(6, QueryImageAdjustment, OnImageAdjustmentQuery),
-    ZD_CODE(7, VoruzoParameters, PostParameters, OnParameters, kNever),
+    ZD_CODE(7, VoruzoParameters, PostParameters, OnParameters),
     ZD_FLAG(8, PostViewClosing, OnViewClosing),
-    ZD_CODE(9, VoruzoParam3DOpacity, Set3DOpacity, On3DOpacity, kAlways),
-    ZD_CODE(10, VoruzoParamLevels, SetLevels, OnLevels, kAlways),
-    ZD_CODE(11, VoruzoParam3DAngles, Set3DAngles, On3DAngles, kAlways),
-    ZD_CODE(12, VoruzoParamVisibility, SetVisibility, OnVisibility, kOwn),
+    ZD_CODE(9, VoruzoParam3DOpacity, Set3DOpacity, On3DOpacity),
+    ZD_CODE(10, VoruzoParamLevels, SetLevels, OnLevels),
+    ZD_CODE(11, VoruzoParam3DAngles, Set3DAngles, On3DAngles),
+    ZD_CODE(12, VoruzoParamVisibility, SetVisibility, OnVisibility),
     ZD_FLAG(13, PostScreenshot, OnScreenshot),
-    ZD_CODE(14, VoruzoParamPrint, PostSnapshot, OnSnapshot, kNever),
-    CodeRow{{15, "", "", "", kNever}, nullptr, nullptr},
-    ZD_CODE(16, VoruzoParamShowPlanes, SetShowPlanes, OnShowPlanes, kAlways),
+    ZD_CODE(14, VoruzoParamPrint, PostSnapshot, OnSnapshot),
+    CodeRow{15, nullptr, nullptr},
+    ZD_CODE(16, VoruzoParamShowPlanes, SetShowPlanes, OnShowPlanes),
     ZD_FLAG(17, PostReset3D, OnReset3D),
-    ZD_CODE(18, VoruzoParamShowCropTool, SetShowCropTool, OnShowCropTool, kAlways),
+    ZD_CODE(18, VoruzoParamShowCropTool, SetShowCropTool, OnShowCropTool),
     ZD_FLAG(19, PostResetCropTool, OnResetCropTool),
-    ZD_CODE(20, VoruzoParamView, MaximizeView, OnViewMaximize, kOwn),
-    ZD_CODE(21, VoruzoParamView, RestoreView, OnViewRestore, kOwn),
-    ZD_CODE(22, VoruzoParamViewSplit, SetViewSplit, OnViewSplit, kOwn),
-    ZD_CODE(23, VoruzoParamViewIntegration, SetViewIntegration, OnViewIntegration, kOwn),
-    ZD_CODE(24, VoruzoParamViewSlicing, PostViewSlicing, OnViewSlicing, kNever),
+    ZD_CODE(20, VoruzoParamView, MaximizeView, OnViewMaximize),
+    ZD_CODE(21, VoruzoParamView, RestoreView, OnViewRestore),
+    ZD_CODE(22, VoruzoParamViewSplit, SetViewSplit, OnViewSplit),
+    ZD_CODE(23, VoruzoParamViewIntegration, SetViewIntegration, OnViewIntegration),
+    ZD_CODE(24, VoruzoParamViewSlicing, PostViewSlicing, OnViewSlicing),
     ZD_FLAG(25, PostParametersBegin, OnParametersBegin),
     ZD_FLAG(26, PostParametersEnd, OnParametersEnd),
     ZD_FLAG(27, PostInteractionStart, OnInteractionStart),
     ZD_FLAG(28, PostInteractionEnd, OnInteractionEnd),
-    ZD_CODE(29, VoruzoParamColors, PostColors, OnColors, kNever),
-    ZD_CODE(30, VoruzoParamUnits, PostUnits, OnUnits, kNever),
-    ZD_CODE(31, VoruzoParamTemplates, PostTemplates, OnTemplates, kNever),
-    ZD_CODE(32, VoruzoParam3DScene, Post3DScene, On3DScene, kNever),
-    ZD_CODE(33, VoruzoParamInteractionMode, SetInteractionMode, OnInteractionMode, kAlways),
-    ZD_CODE(34, VoruzoParamMeasure, PostMeasure, OnMeasureChanged, kNever),
-    ZD_CODE(35, VoruzoParamCutPlaneMode, SetCutPlaneMode, OnCutPlaneMode, kAlways),
-    ZD_CODE(36, VoruzoParamImplant, PostImplant, OnImplantChanged, kNever),
+    ZD_CODE(29, VoruzoParamColors, PostColors, OnColors),
+    ZD_CODE(30, VoruzoParamUnits, PostUnits, OnUnits),
+    ZD_CODE(31, VoruzoParamTemplates, PostTemplates, OnTemplates),
+    ZD_CODE(32, VoruzoParam3DScene, Post3DScene, On3DScene),
+    ZD_CODE(33, VoruzoParamInteractionMode, SetInteractionMode, OnInteractionMode),
+    ZD_CODE(34, VoruzoParamMeasure, PostMeasure, OnMeasureChanged),
+    ZD_CODE(35, VoruzoParamCutPlaneMode, SetCutPlaneMode, OnCutPlaneMode),
+    ZD_CODE(36, VoruzoParamImplant, PostImplant, OnImplantChanged),
     ZD_FLAG(37, PostImplantLibrary, OnImplantLibrary),
-    ZD_CODE(38, VoruzoParamPrint, PostPrint, OnPrint, kNever),
-    ZD_CODE(39, VoruzoParamGraphicObject, PostObjectSelection, OnObjectSelected, kNever),
-    ZD_CODE(40, VoruzoParamGraphicObject, PostGraphicObjectColor, OnGraphicObjectColor, kNever),
-    ZD_CODE(41, VoruzoParamGraphicObject, PostGraphicObjectDeletion, OnGraphicObjectDeletion,
-            kNever),
+    ZD_CODE(38, VoruzoParamPrint, PostPrint, OnPrint),
+    ZD_CODE(39, VoruzoParamGraphicObject, PostObjectSelection, OnObjectSelected),
+    ZD_CODE(40, VoruzoParamGraphicObject, PostGraphicObjectColor, OnGraphicObjectColor),
+    ZD_CODE(41, VoruzoParamGraphicObject, PostGraphicObjectDeletion, OnGraphicObjectDeletion),
     ZD_CODE(42, VoruzoParamGraphicObject, PostGraphicObjectVisibility,
-            OnGraphicObjectVisibility, kNever),
-    ZD_CODE(43, VoruzoParamGraphicObject, PostObjectCreationStart, OnObjectCreationStart,
-            kNever),
-    ZD_CODE(44, VoruzoParamGraphicObject, PostObjectCreated, OnObjectCreated, kNever),
-    ZD_CODE(45, VoruzoParamGraphicObject, PostObjectCreationAborted, OnObjectCreationAborted,
-            kNever),
-    ZD_CODE(46, VoruzoParamGraphicObject, PostGraphicObjectValue, OnGraphicObjectValue, kNever),
-    ZD_CODE(47, VoruzoParamGraphicObject, PostCenterOnObject, OnCenterOnObject, kNever),
+            OnGraphicObjectVisibility),
+    ZD_CODE(43, VoruzoParamGraphicObject, PostObjectCreationStart, OnObjectCreationStart),
+    ZD_CODE(44, VoruzoParamGraphicObject, PostObjectCreated, OnObjectCreated),
+    ZD_CODE(45, VoruzoParamGraphicObject, PostObjectCreationAborted, OnObjectCreationAborted),
+    ZD_CODE(46, VoruzoParamGraphicObject, PostGraphicObjectValue, OnGraphicObjectValue),
+    ZD_CODE(47, VoruzoParamGraphicObject, PostCenterOnObject, OnCenterOnObject),
     ZD_FLAG(48, PostAutoCreatePanoramicLine, OnAutoCreatePanoramicLine),
-    ZD_CODE(49, VoruzoParam3DAdjustment, Set3DAdjustment, On3DAdjustmentChanged, kAlways),
-    ZD_CODE(50, VoruzoParam3DClasses, Set3DClasses, On3DClasses, kAlways),
-    ZD_CODE(51, VoruzoParamWheelMode, PostWheelMode, OnWheelMode, kNever),
-    ZD_CODE(52, VoruzoParamMouseMode, PostMouseMode, OnMouseMode, kNever),
+    ZD_CODE(49, VoruzoParam3DAdjustment, Set3DAdjustment, On3DAdjustmentChanged),
+    ZD_CODE(50, VoruzoParam3DClasses, Set3DClasses, On3DClasses),
+    ZD_CODE(51, VoruzoParamWheelMode, PostWheelMode, OnWheelMode),
+    ZD_CODE(52, VoruzoParamMouseMode, PostMouseMode, OnMouseMode),
     ZD_FLAG(53, PostResetZoom2D, OnResetZoom2D),
-    ZD_CODE(54, VoruzoParamReformat, PostReformatVolume, OnReformatVolume, kNever),
-    ZD_CODE(55, VoruzoParamPrint, PostPrintWithTemplate, OnPrintWithTemplate, kNever),
-    ZD_CODE(56, VoruzoParam3DTools, Set3DTools, On3DTools, kAlways),
-    ZD_CODE(57, VoruzoParamViewOrientation, PostViewOrientation, OnViewOrientation, kNever),
+    ZD_CODE(54, VoruzoParamReformat, PostReformatVolume, OnReformatVolume),
+    ZD_CODE(55, VoruzoParamPrint, PostPrintWithTemplate, OnPrintWithTemplate),
+    ZD_CODE(56, VoruzoParam3DTools, Set3DTools, On3DTools),
+    ZD_CODE(57, VoruzoParamViewOrientation, PostViewOrientation, OnViewOrientation),
     ZD_CODE(58, VoruzoParam3DAdjustment, PostQuery3dAdjustementManager,
-            OnQuery3dAdjustementManager, kNever),
+            OnQuery3dAdjustementManager),
 }};
 
 #undef ZD_CODE
@@ -163,17 +154,10 @@ const std::array<CodeRow, kNotifyLastCode + 1> kCodes = {{
 const CodeRow* FindRow(int code) {
   if (code < 0 || code > kNotifyLastCode || code == kNotifyUnused15) return nullptr;
   const CodeRow& row = kCodes[static_cast<size_t>(code)];
-  return row.info.code == code ? &row : nullptr;
+  return row.code == code ? &row : nullptr;
 }
 
 }  // namespace
-
-const NotificationCodeInfo* FindNotificationCode(int code) {
-  const CodeRow* row = FindRow(code);
-  return row ? &row->info : nullptr;
-}
-
-bool IsNotificationCode(int code) { return FindRow(code) != nullptr; }
 
 // Keeps the mediator alive while a delivery runs on it: the last unregistration during a
 // delivery only marks it, and the outermost delivery deletes it on the way out.

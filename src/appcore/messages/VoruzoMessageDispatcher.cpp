@@ -84,11 +84,6 @@ void VoruzoMessageDispatcher::DeliverQueued() {
   }
 }
 
-size_t VoruzoMessageDispatcher::GetQueuedCount() const {
-  std::lock_guard<std::mutex> lock(m_queueMutex);
-  return m_queue.size();
-}
-
 void VoruzoMessageDispatcher::Deliver(VoruzoMessage& message) {
   // A copy of the matching handlers, re-checked before each call, so that a handler that
   // unregisters another during the delivery does not make us call a departed one.

@@ -35,7 +35,6 @@ class VoruzoMessageDispatcher {
   void Dispatch(VoruzoMessage& message);
   // Delivers the messages queued by other threads (the GUI thread's event loop calls it).
   void DeliverQueued();
-  size_t GetQueuedCount() const;
 
   // Local date and time, ".", milliseconds ("%c.%l").
   static wxString MakeTimeStamp();

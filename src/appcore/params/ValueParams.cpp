@@ -51,10 +51,6 @@ VoruzoParamShowPlanes::VoruzoParamShowPlanes(const VoruzoParameter& other)
   CopyIfSame(*this, other);
 }
 
-VoruzoParamView::VoruzoParamView(const VoruzoParameter& other) : VoruzoParameter(wxS("View")) {
-  CopyIfSame(*this, other);
-}
-
 VoruzoParamViewSplit::VoruzoParamViewSplit(const VoruzoParameter& other)
     : VoruzoParameter(wxS("ViewSplit")) {
   CopyIfSame(*this, other);

@@ -99,7 +99,6 @@ class VoruzoParamView : public VoruzoParameter {
   explicit VoruzoParamView(int view) : VoruzoParameter(wxS("View")), m_view(view) {}
   VoruzoParamView(const VoruzoParamView&) = default;
   VoruzoParamView& operator=(const VoruzoParamView&) = default;
-  explicit VoruzoParamView(const VoruzoParameter& other);
   int m_view = 0;
 };
 

@@ -39,10 +39,4 @@ wxString VoruzoParamApplication::ToString() {
   return Line(Keywords::Application::EasyMode, BoolText(m_easyMode)) + wxS("\n");
 }
 
-int VoruzoParamApplication::StartupAccessMode() {
-  VoruzoParamApplication application;
-  if (!application.Load(wxString())) return 1;
-  return application.IsEasyMode() ? 0 : 1;
-}
-
 }  // namespace ZenaraDental

@@ -18,8 +18,6 @@ class VoruzoParamApplication : public VoruzoParameter {
 
   bool IsEasyMode() const { return m_easyMode; }
   void SetEasyMode(bool easy) { m_easyMode = easy; }
-  // The access mode the shell starts in: 0 easy, 1 advanced (also when the load failed).
-  static int StartupAccessMode();
 
  private:
   bool m_easyMode = true;

@@ -6,7 +6,6 @@
 namespace ZenaraDental {
 
 VoruzoParamUnits::VoruzoParamUnits() : VoruzoParameter(wxS("Units")) {}
-VoruzoParamUnits::VoruzoParamUnits(int unit) : VoruzoParameter(wxS("Units")), m_unit(unit) {}
 
 void VoruzoParamUnits::SetDefaults() { m_unit = 0; }
 

@@ -9,7 +9,6 @@ namespace ZenaraDental {
 class VoruzoParamUnits : public VoruzoParameter {
  public:
   VoruzoParamUnits();
-  explicit VoruzoParamUnits(int unit);
 
   bool Load(const wxString& suffix) override;
   bool Save(const wxString& suffix) override;

@@ -36,7 +36,7 @@ VoruzoParamVisuExtensions::VoruzoParamVisuExtensions() : VoruzoParameter(wxS("Vi
   SetDefaults();
 }
 
-void VoruzoParamVisuExtensions::SetDefaults() { ZenaraDental::ResetVisuExtensionsParameters(m_values); }
+void VoruzoParamVisuExtensions::SetDefaults() { ::ResetVisuExtensionsParameters(m_values); }
 
 bool VoruzoParamVisuExtensions::operator==(const VoruzoParamVisuExtensions& o) const {
   for (const FlagRow& row : kFlags)
@@ -60,13 +60,13 @@ bool VoruzoParamVisuExtensions::Load(const wxString& suffix) {
 
 void VoruzoParamVisuExtensions::Apply() {
   VisuExtensionsSettings core;
-  ZenaraDental::GetVisuExtensionsParameters(core);
+  ::GetVisuExtensionsParameters(core);
   for (const FlagRow& row : kFlags) core.*row.flag = m_values.*row.flag;
   core.sampleDistanceFactor = m_values.sampleDistanceFactor;
   VoruzoParamAdvance advance;
   advance.Load(wxString());
   core.draftMode = advance.Get(VoruzoParamAdvance::DraftMode);
-  ZenaraDental::SetVisuExtensionsParameters(core);
+  ::SetVisuExtensionsParameters(core);
 }
 
 bool VoruzoParamVisuExtensions::Save(const wxString& suffix) {

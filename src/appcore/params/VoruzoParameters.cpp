@@ -19,11 +19,12 @@ namespace {
 
 using Copier = std::unique_ptr<VoruzoParameter> (*)(const VoruzoParameter&);
 
+// The copy is made by the class's constructor from a parameter; a parameter of another class
+// adds nothing.
 template <typename T>
 std::unique_ptr<VoruzoParameter> CopyAs(const VoruzoParameter& p) {
-  const T* typed = dynamic_cast<const T*>(&p);
-  if (typed == nullptr) return nullptr;
-  return std::make_unique<T>(*typed);
+  if (dynamic_cast<const T*>(&p) == nullptr) return nullptr;
+  return std::make_unique<T>(p);
 }
 
 std::unique_ptr<VoruzoParameter> CopyFilter(const VoruzoParameter& p) {

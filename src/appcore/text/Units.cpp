@@ -14,7 +14,6 @@ long long TruncateUnits(double value) {
 }  // namespace
 
 double GetInchPerMillimetre() { return 1.0 / 25.4; }
-double GetMilPerMillimetre() { return 1000.0 / 25.4; }
 
 double MillimetresToUnit(int unit, double millimetres) {
   switch (unit) {

@@ -6,10 +6,9 @@
 
 namespace ZenaraDental {
 
-// 1/25.4: a length in millimetres times this is inches.
+// 1/25.4: a length in millimetres times this is inches (the visualisation core's factor of the
+// inch unit). Lengths are converted by MillimetresToUnit, which divides exactly.
 double GetInchPerMillimetre();
-// 1000/25.4: a length in millimetres times this is mils.
-double GetMilPerMillimetre();
 // A length in millimetres expressed in the unit (unchanged for millimetres and undefined
 // units). Computed so that 25.4 mm gives exactly 1 inch and 1000 mil.
 double MillimetresToUnit(int unit, double millimetres);

@@ -338,20 +338,3 @@ void VtkGLPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {}
 void VtkGLPanel::OnTimer(wxTimerEvent&) {
   if (m_initialized) m_vtk->interactor->InvokeEvent(vtkCommand::TimerEvent, nullptr);
 }
-
-bool VtkGLPanel::Capture(std::vector<unsigned char>& rgb, int& width, int& height) {
-  if (!InitializeContext()) return false;
-  Render();
-  const int* size = m_vtk->window->GetSize();
-  width = size[0];
-  height = size[1];
-  vtkNew<vtkUnsignedCharArray> pixels;
-  if (!MakeContextCurrent()) return false;
-  if (!m_vtk->window->GetPixelData(0, 0, width - 1, height - 1, 0, pixels, 0)) return false;
-  rgb.resize(static_cast<size_t>(width) * height * 3);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* src = pixels->GetPointer(0) + static_cast<size_t>(height - 1 - y) * width * 3;
-    std::copy(src, src + static_cast<size_t>(width) * 3, rgb.data() + static_cast<size_t>(y) * width * 3);
-  }
-  return true;
-}

@@ -30,10 +30,10 @@ class VtkGLPanel : public wxGLCanvas {
   // A refresh asks for a new frame; a paint the system asks for (the canvas uncovered, shown
   // again, its parent repainted) shows the frame the window keeps, when it is still the scene's.
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
-  // Renders and copies the front buffer into an RGB array of width x height (rows from the top).
-  bool Capture(std::vector<unsigned char>& rgb, int& width, int& height);
 
  private:
+  // The window tests read the front buffer back.
+  friend struct VtkGLPanelTestAccess;
   void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnEraseBackground(wxEraseEvent& event);

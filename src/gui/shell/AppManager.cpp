@@ -92,8 +92,7 @@ void AppManager::ShowAboutBox() {
     icon.CopyFromBitmap(brand);
     info.SetIcon(icon);
   }
-  ZediduGUIFramework::Advanced::AboutBox box(info);
-  box.ShowModal();
+  ZediduGUIFramework::Advanced::AboutBox::Run(info);
 }
 
 namespace {
@@ -167,14 +166,6 @@ bool AppManager::ShowCanalDialog(double& diameter) {
   if (dialog.GetCombo()) dialog.SelectDiameter();
   if (dialog.ShowModal() != wxID_OK) return false;
   diameter = dialog.GetDiameter();
-  return true;
-}
-
-bool AppManager::EditCanalDiameter(ZenaraDental::VoruzoNotificationHandler* sender, int canalId,
-                                   double& diameter) {
-  if (!ShowCanalDialog(diameter)) return false;
-  ZenaraDental::RequestGraphicObjectValue(sender, diameter / 2.0, canalId,
-                                          ZenaraDental::kObjectKindRootCanal);
   return true;
 }
 

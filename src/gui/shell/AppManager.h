@@ -60,10 +60,6 @@ class AppManager {
   // The root canal properties dialog, modal on the main window; true on OK, with the chosen
   // diameter (mm) in `diameter`, which otherwise stays as it was.
   bool ShowCanalDialog(double& diameter);
-  // What a canal row of the objects list opens: the dialog, and on OK the canal's new radius
-  // sent to it on the bus (from `sender`); true on OK.
-  bool EditCanalDiameter(ZenaraDental::VoruzoNotificationHandler* sender, int canalId,
-                         double& diameter);
 
   // The medical object on display: its registered name (the file the user chose), empty while
   // none is shown (also while a load runs).

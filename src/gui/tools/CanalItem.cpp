@@ -1,6 +1,5 @@
 #include "gui/tools/CanalItem.h"
 
-#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/intl.h>
 #include <wx/statbmp.h>
@@ -12,22 +11,6 @@
 #include "widgets/basics/Button.h"
 
 namespace Voruzo {
-
-namespace {
-
-// The root canal properties dialog of the application, on the main window.
-bool AskDiameter(wxWindow*, double& diameter) { return AppManager::Get()->ShowCanalDialog(diameter); }
-
-CanalItem::DiameterDialog& Dialog() {
-  static CanalItem::DiameterDialog dialog = AskDiameter;
-  return dialog;
-}
-
-}  // namespace
-
-void CanalItem::SetDiameterDialog(DiameterDialog dialog) {
-  Dialog() = dialog ? std::move(dialog) : DiameterDialog(AskDiameter);
-}
 
 CanalItem::CanalItem(wxWindow* parent, ZenaraDental::VoruzoNotificationHandler* requestHandler,
                      const wxString& name)
@@ -56,9 +39,9 @@ void CanalItem::UpdateDiameterText() {
 }
 
 void CanalItem::OnDiameter(wxCommandEvent&) {
-  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  // The root canal properties dialog of the application, on the main window.
   double diameter = m_diameter;
-  if (!Dialog()(top ? top : this, diameter)) return;
+  if (!AppManager::Get()->ShowCanalDialog(diameter)) return;
   ZenaraDental::RequestGraphicObjectValue(m_requestHandler, diameter / 2.0, m_id, m_type);
   m_diameter = diameter;
   UpdateDiameterText();

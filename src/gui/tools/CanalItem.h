@@ -1,19 +1,12 @@
 // A root canal's row: the objects-list row with a button that changes the canal's diameter.
 #pragma once
 
-#include <functional>
-
 #include "gui/tools/ListItem.h"
 
 namespace Voruzo {
 
 class CanalItem : public ListItem {
  public:
-  // Asks the user a canal diameter in millimetres, starting from the given one; false when
-  // the user cancelled. Replaceable (tests, the canal dialog once it exists).
-  using DiameterDialog = std::function<bool(wxWindow* parent, double& diameter)>;
-  static void SetDiameterDialog(DiameterDialog dialog);
-
   CanalItem(wxWindow* parent, ZenaraDental::VoruzoNotificationHandler* requestHandler,
             const wxString& name);
   bool BuildRow() override;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "appcore/access/AccessController.h"
+#include "appcore/text/StringHelpers.h"
 #include "appcore/text/Units.h"
 #include "gui/views/ViewKinds.h"
 
@@ -140,18 +141,16 @@ void BuildGroupChoices(const VoruzoCore::AccessController& access, bool segmenta
   labels.clear();
   groups.clear();
   auto allowed = [&access](unsigned feature) { return access.IsAllowed(0, feature); };
-  bool measure = false;
-  for (unsigned feature = 15; feature <= 20; ++feature) measure = measure || allowed(feature);
   const struct {
     bool offered;
     const char* label;
     int group;
   } choices[] = {
-      {measure, "Measurement", kGroupMeasure},
+      {access.IsAnyMeasureAllowed(0), "Measurement", kGroupMeasure},
       {allowed(14), "Implant", kGroupImplant},
       {allowed(13), "Canal", kGroupCanal},
       {allowed(21) || segmentationSetting, "Segmentation", kGroupSegmentation},
-      {allowed(11) || allowed(12), "Arch", kGroupArch},
+      {access.IsAnyArchAllowed(0), "Arch", kGroupArch},
   };
   for (const auto& choice : choices) {
     if (!choice.offered) continue;
@@ -198,8 +197,8 @@ wxString FormatLengthValue(double millimetres, bool known, int unit) {
 wxString FormatMeasureValue(int measureType, double value, bool millimetres, int unit) {
   switch (measureType) {
     case 0: {
-      const int decimals = 0;  // angles are shown in whole degrees
-      const wxString format = wxString::Format("%%.%df", decimals) + wxString::FromUTF8(" \u00B0");
+      const wxString format = wxString::Format("%%.%df", ZenaraDental::GetAnglePrecision()) +
+                              wxString::FromUTF8(" \u00B0");
       return wxString::Format(format, value);
     }
     case 1:

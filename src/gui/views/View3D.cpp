@@ -376,8 +376,7 @@ void VoruzoView3D::OnMode3D(const ZenaraDental::VoruzoParamMode3D* mode, bool ow
 void VoruzoView3D::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* object, bool) {
   VoruzoCanvas3D* canvas = GetCanvas();
   if (!object || !canvas || !AcceptsMedicalObject()) return;
-  if (object->m_key != m_medicalObject.m_key || object->m_file != m_medicalObject.m_file)
-    m_initialAdjustmentStored = false;
+  if (*object != m_medicalObject) m_initialAdjustmentStored = false;
   m_medicalObject = *object;
   auto* medical = dynamic_cast<VoruzoMedicalObject3D*>(FindMedicalObject(object->m_key));
   CVisuVolume* volume = medical ? GetCurrentVisuVolume() : nullptr;

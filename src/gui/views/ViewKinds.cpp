@@ -1,6 +1,7 @@
 #include "gui/views/ViewKinds.h"
 
-#include <wx/intl.h>
+#include "appcore/keywords/Keywords.h"
+
 #include <wx/string.h>
 
 namespace {
@@ -71,10 +72,6 @@ const ViewKindRow* FindViewKind(int kind) {
 
 bool IsLayoutIndex(int layout) { return layout >= 0 && layout < kLayoutNone; }
 
-wxString Translated(const std::string& key) {
-  return wxGetTranslation(wxString::FromUTF8("@" + key));
-}
-
 }  // namespace
 
 int NextViewKind(int kind) { return kind == 0 ? 1 : 2 * kind; }
@@ -92,13 +89,11 @@ int ParseViewKindKeyword(const std::string& text) {
   return kViewKindNone;
 }
 
-wxString GetViewKindLabel(int kind) { return Translated(GetViewKindKeyword(kind)); }
-
 std::string GetLayoutKindKeyword(int layout) {
   return IsLayoutIndex(layout) ? kLayoutKinds[layout].key : kUnDef;
 }
 
-wxString GetLayoutKindLabel(int layout) { return Translated(GetLayoutKindKeyword(layout)); }
+wxString GetLayoutKindLabel(int layout) { return ZenaraDental::GetLayoutLabel(layout); }
 
 int ParseLayoutKindKeyword(const std::string& text) {
   for (int i = 0; i < kLayoutNone; ++i)

@@ -71,11 +71,10 @@ bool ViewKindInMask(int kind, int mask);
 std::string GetViewKindKeyword(int kind);
 // Exact (case-sensitive) match of a key; 0 for any other text, "UnDef" included.
 int ParseViewKindKeyword(const std::string& text);
-// The translated label "@<key>" of a view kind.
-wxString GetViewKindLabel(int kind);
 
 std::string GetLayoutKindKeyword(int layout);
-// The translated label "@<key>"; the translated "@UnDef" for any other value.
+// The translated label "@<key>" of the layout keyword; the translated "@UnDef" for any other
+// value.
 wxString GetLayoutKindLabel(int layout);
 // Exact match of a key; 22 for any other text.
 int ParseLayoutKindKeyword(const std::string& text);

@@ -3,7 +3,6 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
@@ -13,11 +12,6 @@ namespace ZenaraDental {
 namespace {
 
 constexpr int kMessageCapacity = 5000;
-
-std::atomic<std::ostream*>& Mirror() {
-  static std::atomic<std::ostream*> mirror{nullptr};
-  return mirror;
-}
 
 std::string FormatMessage(const char* format, va_list args) {
   char buffer[kMessageCapacity];
@@ -35,11 +29,8 @@ std::string OneLine(std::string message) {
 
 ErrorLog::ErrorLog(std::ostream* out) : m_out(out != nullptr ? out : &std::cout) {}
 
-void ErrorLog::SetMirror(std::ostream* out) { Mirror().store(out); }
-
 void ErrorLog::Write(const std::string& line) {
   (*m_out) << line << std::flush;
-  if (std::ostream* mirror = Mirror().load()) (*mirror) << line;
 }
 
 void ErrorLog::ReportQueryError(Database&, Query& query, const std::string& message) {

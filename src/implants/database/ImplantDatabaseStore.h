@@ -34,8 +34,6 @@ class ErrorLog : public IError {
   explicit ErrorLog(std::ostream* out = nullptr);
   void ReportQueryError(Database& database, Query& query, const std::string& message) override;
   void ReportDatabaseError(Database& database, const std::string& message) override;
-  // Every line written from now on also goes to `out` (tests read it); null stops that.
-  static void SetMirror(std::ostream* out);
 
  private:
   void Write(const std::string& line);

@@ -8,9 +8,6 @@ namespace ZenaraDental {
 CImplantLibraryDataBase::CImplantLibraryDataBase()
     : m_layer(std::make_unique<CBusinessLayer>()) {}
 
-CImplantLibraryDataBase::CImplantLibraryDataBase(std::unique_ptr<CBusinessLayer> layer)
-    : m_layer(std::move(layer)) {}
-
 CImplantLibraryDataBase::~CImplantLibraryDataBase() = default;
 
 bool CImplantLibraryDataBase::Connect(const std::string& path, const std::string& user,

@@ -56,8 +56,6 @@ class InterfaceDataBase {
 class CImplantLibraryDataBase : public InterfaceDataBase {
  public:
   CImplantLibraryDataBase();
-  // Takes the layer over (tests pass none to see the forwarding refuse).
-  explicit CImplantLibraryDataBase(std::unique_ptr<CBusinessLayer> layer);
   ~CImplantLibraryDataBase() override;
 
   bool Connect(const std::string& path, const std::string& user, const std::string& password,

@@ -152,11 +152,6 @@ void CImplantManager::SetDataBase(InterfaceDataBase* database) {
   m_databaseManager->SetDataBase(database);
 }
 
-void CImplantManager::SetTransferTimeouts(long connect, long stall) {
-  m_connectTimeout = connect;
-  m_stallTimeout = stall;
-}
-
 bool CImplantManager::ConnectOrFindDamage(const std::string& file, const std::string& password,
                                           const std::string& key) {
   if (m_database->Connect(file, kDatabaseUser, password, key)) return true;

@@ -115,8 +115,6 @@ class CImplantManager : public wxEvtHandler,
 
   CDataBaseManager* GetDataBaseManager() const { return m_databaseManager.get(); }
   const ImplantLibrary::ConfigMap& GetUpdateConfig() const { return m_updateConfig; }
-  // The update transfers' time-outs in seconds (tests shorten them).
-  void SetTransferTimeouts(long connect, long stall);
   // The password of the catalogue archives and templates (installation data).
   void SetArchivePassword(const std::string& password) { m_archivePassword = password; }
   bool IsExiting() const { return m_exiting.load(); }
@@ -151,8 +149,10 @@ class CImplantManager : public wxEvtHandler,
   wxString m_libraryProblem;
   // The key that opened a damaged data base (under the database lock); empty when none is.
   std::string m_damagedKey;
+  // The update transfers' time-outs in seconds.
   long m_connectTimeout = 20;
   long m_stallTimeout = 30;
+  friend struct ImplantManagerTestAccess;
 };
 
 }  // namespace ZenaraDental

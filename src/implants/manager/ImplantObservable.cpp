@@ -62,11 +62,6 @@ void ImplantObservable::SetStatus(const wxString& status, bool notify) {
   if (notify) NotifyAll();
 }
 
-double ImplantObservable::GetProgress() const {
-  std::lock_guard<std::mutex> state(m_stateLock);
-  return m_progress;
-}
-
 wxString ImplantObservable::GetStatusText() const {
   std::lock_guard<std::mutex> state(m_stateLock);
   return wxString(m_statusText.wc_str());

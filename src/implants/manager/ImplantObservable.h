@@ -36,7 +36,6 @@ class ImplantObservable {
   // Writers set both, then call NotifyAll (or use SetProgress / SetStatus).
   void SetProgress(double progress, bool notify = true);
   void SetStatus(const wxString& status, bool notify = true);
-  double GetProgress() const;
   wxString GetStatusText() const;
 
   std::recursive_mutex& GetLock() { return m_lock; }

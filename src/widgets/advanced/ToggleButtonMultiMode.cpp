@@ -116,20 +116,10 @@ bool ToggleButtonMultiMode::Enable(bool enable)
     return result;
 }
 
-bool ToggleButtonMultiMode::GetValue() const
-{
-    return m_toggle && m_toggle->GetValue();
-}
-
 void ToggleButtonMultiMode::SetValue(bool pressed)
 {
     if (m_toggle)
         m_toggle->SetValue(pressed);
-}
-
-bool ToggleButtonMultiMode::IsPopupShown() const
-{
-    return m_popup && m_popup->IsShown();
 }
 
 wxSize ToggleButtonMultiMode::DoGetBestSize() const

@@ -32,9 +32,7 @@ public:
     int SelectMode(unsigned index);
     bool Enable(bool enable = true) override;
 
-    bool GetValue() const;
     void SetValue(bool pressed);
-    bool IsPopupShown() const;
 
     Basics::VListBox* m_modes = nullptr;  // owners append modes with AddItem
     Basics::ToggleButton* m_toggle = nullptr;

@@ -5,9 +5,7 @@ namespace Advanced {
 
 wxIMPLEMENT_DYNAMIC_CLASS(TransparentCover, wxDialog);
 
-namespace {
-int g_forcedSupport = -1;
-}
+int TransparentCover::s_forcedSupport = -1;
 
 bool TransparentCover::Create(wxWindow* parent, const wxString& title, const wxPoint& pos,
                               const wxSize& size, const wxString& name)
@@ -22,8 +20,8 @@ bool TransparentCover::Create(wxWindow* parent, const wxString& title, const wxP
 
 bool TransparentCover::IsSupported()
 {
-    if (g_forcedSupport >= 0)
-        return g_forcedSupport != 0;
+    if (s_forcedSupport >= 0)
+        return s_forcedSupport != 0;
     // Ask a throw-away top-level window: transparency needs a compositing manager.
     static int answer = -1;
     if (answer < 0) {
@@ -33,11 +31,6 @@ bool TransparentCover::IsSupported()
         probe.Destroy();
     }
     return answer != 0;
-}
-
-void TransparentCover::ForceSupported(int answer)
-{
-    g_forcedSupport = answer;
 }
 
 }  // namespace Advanced

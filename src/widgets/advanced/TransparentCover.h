@@ -15,12 +15,14 @@ public:
     bool Create(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
                 const wxString& name);
 
-    // Whether a cover can be shown at all: it needs a compositing window manager. Tests may
-    // force the answer (1 yes, 0 no, -1 ask the display).
+    // Whether a cover can be shown at all: it needs a compositing window manager.
     static bool IsSupported();
-    static void ForceSupported(int answer);
 
 private:
+    // An answer that replaces the display's (1 yes, 0 no, -1 ask the display); the tests of a
+    // display without compositing set it.
+    static int s_forcedSupport;
+    friend struct TransparentCoverTestAccess;
     wxDECLARE_DYNAMIC_CLASS(TransparentCover);
 };
 

@@ -66,14 +66,6 @@ wxBitmap BlackComboBox::GetItemBitmap(unsigned index) const
     return index < m_bitmaps.size() ? m_bitmaps[index] : wxBitmap();
 }
 
-void BlackComboBox::SetItemBitmap(unsigned index, const wxBitmap& bitmap)
-{
-    if (index >= m_bitmaps.size())
-        m_bitmaps.resize(index + 1);
-    m_bitmaps[index] = bitmap;
-    Refresh();
-}
-
 int BlackComboBox::ImageAreaWidth() const
 {
     int widest = 0;
@@ -189,19 +181,6 @@ wxSize BlackComboBox::DoGetBestSize() const
     const int width = const_cast<BlackComboBox*>(this)->GetWidestItemWidth() + GetMargins().x +
                       m_btnSpacingX + buttonHeight;
     return wxSize(width, buttonHeight == 0 ? -1 : buttonHeight);
-}
-
-wxBitmap BlackComboBox::RenderControl()
-{
-    const wxSize size = GetClientSize();
-    wxBitmap bitmap(std::max(1, size.x), std::max(1, size.y), -1);
-    wxMemoryDC dc(bitmap);
-    dc.SetFont(GetFont());
-    const wxRect rect(size);
-    OnDrawBackground(dc, rect, GetSelection(), wxODCB_PAINTING_CONTROL);
-    OnDrawItem(dc, rect, GetSelection(), wxODCB_PAINTING_CONTROL);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
 }
 
 }  // namespace Basics

@@ -27,7 +27,6 @@ public:
     // Items with an optional icon.
     int Append(const wxString& text, const wxBitmap& bitmap = wxNullBitmap);
     wxBitmap GetItemBitmap(unsigned index) const;
-    void SetItemBitmap(unsigned index, const wxBitmap& bitmap);
 
     // What the closed control shows while disabled: spaces to centre "---" in `width` pixels.
     wxString DisabledPlaceholder(wxDC& dc, int width, bool* coloured) const;
@@ -37,9 +36,6 @@ public:
     wxCoord OnMeasureItem(size_t item) const override;
     wxCoord OnMeasureItemWidth(size_t item) const override;
     void OnThemeChange() override;
-
-    // The closed control as it paints now (for checks).
-    wxBitmap RenderControl();
 
     wxColour m_controlText;
     wxColour m_highlight;

@@ -334,15 +334,6 @@ void wxSortableListCtrl::SetColumnImage(int column, int image)
     SetColumn(column, item);
 }
 
-int wxSortableListCtrl::GetColumnImageIndex(int column) const
-{
-    wxListItem item;
-    item.SetMask(wxLIST_MASK_IMAGE);
-    if (!GetColumn(column, item))
-        return -1;
-    return item.GetImage();
-}
-
 int wxSortableListCtrl::CreateSortImages()
 {
     m_sortImages = new wxImageList(16, 16, true, 1);

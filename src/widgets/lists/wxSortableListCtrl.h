@@ -62,8 +62,6 @@ public:
 
     int GetSortColumn() const { return m_sortColumn; }
     int GetSortDirection() const { return m_sortDirection; }
-    // The header image of a column (-1 none).
-    int GetColumnImageIndex(int column) const;
 
     static int CompareItems(wxSortableListCtrlItemData* a, wxSortableListCtrlItemData* b,
                             const SortKey* key);

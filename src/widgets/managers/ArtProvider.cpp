@@ -38,27 +38,6 @@ wxBitmap Rescaled(const wxBitmap& bitmap, int width, int height, wxImageResizeQu
 
 }  // namespace
 
-size_t ArtProvider::GetArtCount()
-{
-    size_t count = 0;
-    ArtData::Entries(&count);
-    return count;
-}
-
-wxString ArtProvider::GetArtId(size_t index)
-{
-    size_t count = 0;
-    const ArtData::Entry* entries = ArtData::Entries(&count);
-    return index < count ? wxString(entries[index].id) : wxString();
-}
-
-wxSize ArtProvider::GetNaturalSize(size_t index)
-{
-    size_t count = 0;
-    const ArtData::Entry* entries = ArtData::Entries(&count);
-    return index < count ? wxSize(entries[index].width, entries[index].height) : wxDefaultSize;
-}
-
 wxBitmap ArtProvider::CreateBitmap(const wxArtID& id, const wxArtClient& client, const wxSize& size)
 {
     wxBitmap bitmap;

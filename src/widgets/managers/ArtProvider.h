@@ -14,11 +14,6 @@ class ArtProvider : public wxArtProvider
 public:
     ArtProvider() = default;
 
-    // The number of ids answered, and the id at an index (for tests and tools).
-    static size_t GetArtCount();
-    static wxString GetArtId(size_t index);
-    static wxSize GetNaturalSize(size_t index);
-
 protected:
     wxBitmap CreateBitmap(const wxArtID& id, const wxArtClient& client, const wxSize& size) override;
 

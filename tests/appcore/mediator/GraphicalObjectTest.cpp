@@ -264,13 +264,29 @@ TEST_F(GraphicalObjectContextTest, LayoutPartIsWrittenAndReadBack) {
     if (call.operation == "OnInteractionMode") sawMode = !call.ownContext;
   EXPECT_TRUE(sawMode);
 
-  // An empty description removes the layout part.
+  // An empty description leaves the stored layout part as it is.
   page.SetLayoutDescription("");
   page.SaveContextParts(m_file, false);
   VoruzoContext again;
   ASSERT_TRUE(again.Load(m_file, wxFileName()));
   wxString part;
-  EXPECT_FALSE(again.GetPart(part, "VisuLayout", "Implantology", "4 Views"));
+  EXPECT_TRUE(again.GetPart(part, "VisuLayout", "Implantology", "4 Views"));
+}
+
+TEST_F(GraphicalObjectContextTest, SavingTheLayoutReplacesTheOldParametersPart) {
+  {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(m_file, wxFileName()));
+    context.SetPart("<Parameters/>", "Parameters", "Implantology", "Implants");
+    ASSERT_TRUE(context.Save());
+  }
+  VoruzoGraphicalObject page;
+  page.m_layoutName = wxS("Implants");
+  page.SetLayoutDescription("<Layout kind=\"Implant\"/>");
+  page.SaveContextParts(m_file, false);
+  const std::string written = zdtest::ReadFileBytes(m_folder + "/case.ctx");
+  EXPECT_EQ(written.find("<Parameters"), std::string::npos);
+  EXPECT_NE(written.find("<VisuLayout id=\"Implantology - Implants\">"), std::string::npos);
 }
 
 TEST_F(GraphicalObjectContextTest, ParametersOfAnOldContextAreApplied) {

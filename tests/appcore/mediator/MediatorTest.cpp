@@ -80,6 +80,80 @@ std::unique_ptr<VoruzoParameter> MakeParameter(const std::string& className) {
   return it == kMakers.end() ? nullptr : it->second();
 }
 
+// The mediator's codes: the parameter class each carries ("" for the flag alone) and the handler
+// operation that gets it.
+struct MediatorCodeRow {
+  int code;
+  const char* parameterClass;
+  const char* handlerOperation;
+};
+const MediatorCodeRow kMediatorCodeRows[] = {
+    {0, "VoruzoParamMode3D", "OnMode3D"},
+    {1, "VoruzoParamMedicalObject", "OnMedicalObject"},
+    {2, "VoruzoParamContext", "OnContext"},
+    {3, "VoruzoParamContext", "OnContextSave"},
+    {4, "VoruzoParamImageAdjustment", "OnImageAdjustment"},
+    {5, "VoruzoParamImageAdjustment", "OnLut2DChanged"},
+    {6, "", "OnImageAdjustmentQuery"},
+    {7, "VoruzoParameters", "OnParameters"},
+    {8, "", "OnViewClosing"},
+    {9, "VoruzoParam3DOpacity", "On3DOpacity"},
+    {10, "VoruzoParamLevels", "OnLevels"},
+    {11, "VoruzoParam3DAngles", "On3DAngles"},
+    {12, "VoruzoParamVisibility", "OnVisibility"},
+    {13, "", "OnScreenshot"},
+    {14, "VoruzoParamPrint", "OnSnapshot"},
+    {16, "VoruzoParamShowPlanes", "OnShowPlanes"},
+    {17, "", "OnReset3D"},
+    {18, "VoruzoParamShowCropTool", "OnShowCropTool"},
+    {19, "", "OnResetCropTool"},
+    {20, "VoruzoParamView", "OnViewMaximize"},
+    {21, "VoruzoParamView", "OnViewRestore"},
+    {22, "VoruzoParamViewSplit", "OnViewSplit"},
+    {23, "VoruzoParamViewIntegration", "OnViewIntegration"},
+    {24, "VoruzoParamViewSlicing", "OnViewSlicing"},
+    {25, "", "OnParametersBegin"},
+    {26, "", "OnParametersEnd"},
+    {27, "", "OnInteractionStart"},
+    {28, "", "OnInteractionEnd"},
+    {29, "VoruzoParamColors", "OnColors"},
+    {30, "VoruzoParamUnits", "OnUnits"},
+    {31, "VoruzoParamTemplates", "OnTemplates"},
+    {32, "VoruzoParam3DScene", "On3DScene"},
+    {33, "VoruzoParamInteractionMode", "OnInteractionMode"},
+    {34, "VoruzoParamMeasure", "OnMeasureChanged"},
+    {35, "VoruzoParamCutPlaneMode", "OnCutPlaneMode"},
+    {36, "VoruzoParamImplant", "OnImplantChanged"},
+    {37, "", "OnImplantLibrary"},
+    {38, "VoruzoParamPrint", "OnPrint"},
+    {39, "VoruzoParamGraphicObject", "OnObjectSelected"},
+    {40, "VoruzoParamGraphicObject", "OnGraphicObjectColor"},
+    {41, "VoruzoParamGraphicObject", "OnGraphicObjectDeletion"},
+    {42, "VoruzoParamGraphicObject", "OnGraphicObjectVisibility"},
+    {43, "VoruzoParamGraphicObject", "OnObjectCreationStart"},
+    {44, "VoruzoParamGraphicObject", "OnObjectCreated"},
+    {45, "VoruzoParamGraphicObject", "OnObjectCreationAborted"},
+    {46, "VoruzoParamGraphicObject", "OnGraphicObjectValue"},
+    {47, "VoruzoParamGraphicObject", "OnCenterOnObject"},
+    {48, "", "OnAutoCreatePanoramicLine"},
+    {49, "VoruzoParam3DAdjustment", "On3DAdjustmentChanged"},
+    {50, "VoruzoParam3DClasses", "On3DClasses"},
+    {51, "VoruzoParamWheelMode", "OnWheelMode"},
+    {52, "VoruzoParamMouseMode", "OnMouseMode"},
+    {53, "", "OnResetZoom2D"},
+    {54, "VoruzoParamReformat", "OnReformatVolume"},
+    {55, "VoruzoParamPrint", "OnPrintWithTemplate"},
+    {56, "VoruzoParam3DTools", "On3DTools"},
+    {57, "VoruzoParamViewOrientation", "OnViewOrientation"},
+    {58, "VoruzoParam3DAdjustment", "OnQuery3dAdjustementManager"},
+};
+
+const MediatorCodeRow* FindMediatorCodeRow(int code) {
+  for (const MediatorCodeRow& row : kMediatorCodeRows)
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
 class MediatorTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -99,7 +173,7 @@ TEST_F(MediatorTest, EveryCodeReachesItsHandlerOperationWithParameterAndFlag) {
 
   int codes = 0;
   for (int code = -1; code <= 60; ++code) {
-    const NotificationCodeInfo* info = FindNotificationCode(code);
+    const MediatorCodeRow* info = FindMediatorCodeRow(code);
     SCOPED_TRACE(code);
     for (RecordingHandler* h : {&sender, &ownListener, &otherListener, &foreignListener})
       h->calls.clear();

@@ -19,6 +19,7 @@
 #include "ScopedEnv.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
+#include "appcore/messages/MessageBoxHook.h"
 #include "appcore/medical/context/ContextManager.h"
 #include "appcore/medical/context/VoruzoContext.h"
 #include "appcore/params/VoruzoParamMeasure.h"
@@ -46,11 +47,18 @@ class ContextFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_wx.IsOk());
-    ContextIO::SetMessageHook([this](const wxString& text, const wxString&) { m_shown = text; });
+    // The program's one message-box hook: a modal box with an OK button.
+    ZenaraDental::SetMessageBoxHook([this](const wxString& text, const wxString& caption, long style) {
+      m_shown = text;
+      m_caption = caption;
+      m_style = style;
+      return wxOK;
+    });
   }
-  void TearDown() override { ContextIO::SetMessageHook(nullptr); }
+  void TearDown() override { ZenaraDental::SetMessageBoxHook(nullptr); }
   wxInitializer m_wx;
-  wxString m_shown;
+  wxString m_shown, m_caption;
+  long m_style = 0;
 };
 
 TEST_F(ContextFiles, FirstOpeningCreatesTheBaseContextAndTheManagerRecordsIt) {
@@ -124,6 +132,8 @@ TEST_F(ContextFiles, ListingTakesOnlyThisVolumesContexts) {
   ContextIO::ListContexts(contexts, Path(empty + "/missing", "a.vol"), highest);
   EXPECT_EQ(highest, -1);
   EXPECT_EQ(m_shown, "Error on opening dir.");
+  EXPECT_EQ(m_caption, "Message");
+  EXPECT_EQ(m_style & wxOK, wxOK);
 }
 
 TEST_F(ContextFiles, CommentLineBreaksAndPartsRoundTrip) {

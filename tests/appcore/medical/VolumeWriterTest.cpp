@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,8 @@ TEST(DicomVolumeWriter, XRay3DImagesFormOneMultiFrameFileWithTheTotalDose) {
   DicomExportRequest request = Request(folder + "/shots.dcm", depth);
   request.images = true;
   request.reformatKind = DicomExportRequest::VolumeRendering;
+  const double mapping[16] = {0, 1, 0, 2, -1, 0, 0, 3, 0, 0, 1, 4.5, 0, 0, 0, 1};
+  std::copy(std::begin(mapping), std::end(mapping), request.imageToEquipmentMatrix);
 
   const std::string written = WriteVolumeToDicom(volume, request);
   ASSERT_EQ(written, folder + "/shots.dcm");
@@ -188,6 +191,8 @@ TEST(DicomVolumeWriter, XRay3DImagesFormOneMultiFrameFileWithTheTotalDose) {
   EXPECT_DOUBLE_EQ(back.information.voxelSize[0], 0.5);
   EXPECT_DOUBLE_EQ(back.information.voxelSize[1], 0.6);
   EXPECT_DOUBLE_EQ(back.information.dose, 1.5 * depth);
+  // The image-to-equipment matrix is written and read back as its 16 values.
+  for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(back.information.mappingMatrix[i], mapping[i]) << i;
 
   DcmFileFormat file;
   ASSERT_TRUE(file.loadFile(written.c_str()).good());

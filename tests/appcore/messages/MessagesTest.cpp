@@ -104,7 +104,9 @@ TEST_F(MessagesTest, WorkerMessagesArriveInOrderOnTheGuiThread) {
   }
   EXPECT_EQ(status.texts, expected);
   EXPECT_TRUE(status.onGuiThread);
-  EXPECT_EQ(Dispatcher()->GetQueuedCount(), 0u);
+  // Each message came once: nothing is left to deliver.
+  wxAppConsole::GetInstance()->ProcessPendingEvents();
+  EXPECT_EQ(status.texts.size(), expected.size());
 }
 
 TEST_F(MessagesTest, MessageBoxGoesThroughTheHook) {

@@ -9,7 +9,8 @@
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/program/ProgramEvents.h"
-#include "appcore/program/ProgramShutdown.h"
+#include "ShutdownSequence.h"
+#include "visu/core/VisuObserver.h"
 
 #include <gtest/gtest.h>
 #include <wx/init.h>

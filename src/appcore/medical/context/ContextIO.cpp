@@ -4,32 +4,19 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/context/ContextManager.h"
 #include "appcore/medical/context/VoruzoContext.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
+#include "appcore/messages/MessageBoxHook.h"
 
 namespace {
 
-std::mutex g_hookMutex;
-ContextIO::MessageHook& Hook() {
-  static ContextIO::MessageHook hook;
-  return hook;
-}
-
 void ShowMessage(const wxString& text, const wxString& caption) {
-  ContextIO::MessageHook hook;
-  {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    hook = Hook();
-  }
-  if (hook)
-    hook(text, caption);
-  else
-    wxLogMessage("%s: %s", caption, text);
+  ZenaraDental::ShowMessageBox(text, caption, wxOK);
 }
 
 bool IsDicomExtension(const wxString& extension) { return extension.Lower() == "dcm"; }
@@ -101,11 +88,6 @@ wxFileName MakeContextFileName(const wxFileName& volumeFile) {
 
 namespace ContextIO {
 
-void SetMessageHook(MessageHook hook) {
-  std::lock_guard<std::mutex> lock(g_hookMutex);
-  Hook() = std::move(hook);
-}
-
 bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
                    const wxString& name, const wxString& comment) {
   contextFile = MakeContextFileName(volumeFile);
@@ -173,10 +155,9 @@ void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFil
     const wxFileName file(base.GetPath(), name);
     // Only this volume's files: BASE.xml and BASE_<digits>.xml, not another series whose
     // reference begins with the same characters.
-    const int index = IndexOfName(base.GetName(), file.GetName());
-    if (index < 0 || file.GetExt() != base.GetExt()) continue;
+    if (IndexOfName(base.GetName(), file.GetName()) < 0 || file.GetExt() != base.GetExt()) continue;
     contexts.push_back(file);
-    if (index > highestIndex) highestIndex = index;
+    highestIndex = std::max(highestIndex, GetContextIndex(base, file));
   }
 }
 

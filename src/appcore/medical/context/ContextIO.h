@@ -8,7 +8,6 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,6 @@ void ListDicomFiles(std::vector<std::string>& files, const std::string& path);
 // The path of the default context (created and recorded when none is).
 wxFileName GetDefaultContext(const wxFileName& volumeFile);
 bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFile);
-
-// Shows a message to the user (GUI thread); the program installs its message box, headless
-// runs log it.
-using MessageHook = std::function<void(const wxString& text, const wxString& caption)>;
-void SetMessageHook(MessageHook hook);
 
 }  // namespace ContextIO
 

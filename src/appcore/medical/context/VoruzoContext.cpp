@@ -246,13 +246,6 @@ bool VoruzoContext::ReadParameters(const std::function<bool(const wxXmlNode&)>& 
   return true;
 }
 
-void VoruzoContext::RemovePart(const wxString& group, const wxString& layout) {
-  if (wxXmlNode* part = FindPart(group, layout)) {
-    m_root->RemoveChild(part);
-    delete part;
-  }
-}
-
 void VoruzoContext::RemoveParameters(const wxString& group, const wxString& layout) {
   wxXmlNode* part = FindPart(group, layout);
   if (part && part->GetName() == "Parameters") {

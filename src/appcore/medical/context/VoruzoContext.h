@@ -41,8 +41,6 @@ class VoruzoContext {
   // Replaces (or adds at the end) the part named `partName` of identifier group - layout.
   void SetPart(const wxString& xml, const wxString& partName, const wxString& group,
                const wxString& layout);
-  // Removes the part of identifier group - layout, whatever its name.
-  void RemovePart(const wxString& group, const wxString& layout);
   // The part's content as an XML document text (with its declaration).
   bool GetPart(wxString& xml, const wxString& partName, const wxString& group,
                const wxString& layout) const;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "appcore/params/VoruzoParamPrint.h"
 #include "datamodel/CharSet.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/InstanceRows.h"
@@ -213,13 +214,10 @@ bool VolumeDataSet::SetRescale(const InstanceDataRow* source) {
 }
 
 bool VolumeDataSet::SetImageToEquipmentMatrix(const double matrix[16]) {
-  if (CtImageDataRow* ct = Ct()) {
-    SetValues(ct->imageToEquipmentMappingMatrix, matrix, 16);
-    return true;
-  }
+  if (CtImageDataRow* ct = Ct()) return WriteMatrix4x4(matrix, ct->imageToEquipmentMappingMatrix);
   XRay3DCraniofacialImageDataRow* xray = XRay3D();
   if (!xray) return false;
-  SetValues(xray->imageToEquipmentMappingMatrix, matrix, 16);
+  WriteMatrix4x4(matrix, xray->imageToEquipmentMappingMatrix);
   xray->equipmentCoordinateSystemIdentification = EquipmentCoordinateSystemIdentification::IsoCenter;
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include "appcore/medical/DeviceResolver.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/params/VoruzoParamPrint.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/EquipmentRows.h"
 #include "datamodel/InstanceRows.h"
@@ -155,11 +156,12 @@ void VoruzoSimpleVolumeDataSetHelper::BuildInformation(VolumeInformation& info) 
   info.tubeCurrent = current;
   info.exposureTime = exposure;
 
-  std::vector<double> orientation, position, matrix;
+  std::vector<double> orientation, position;
+  const Matrix4x4DataType* matrix = nullptr;
   if (const CtImageDataRow* ct = AsCt(m_instance)) {
     orientation = Values(ct->imageOrientationPatient);
     position = Values(ct->imagePositionPatient);
-    matrix = Values(ct->imageToEquipmentMappingMatrix);
+    matrix = &ct->imageToEquipmentMappingMatrix;
   } else if (const auto* xray = AsXRay3D(m_instance)) {
     orientation = Values(xray->sharedFunctionalGroups[0].planeOrientation[0].imageOrientationPatient);
     position = Values(xray->sharedFunctionalGroups[0].planePosition[0].imagePositionPatient);
@@ -168,7 +170,7 @@ void VoruzoSimpleVolumeDataSetHelper::BuildInformation(VolumeInformation& info) 
       if (!frames.empty())
         position = Values(frames.begin()->second.planePosition[0].imagePositionPatient);
     }
-    matrix = Values(xray->imageToEquipmentMappingMatrix);
+    matrix = &xray->imageToEquipmentMappingMatrix;
   }
   if (m_valid && orientation.size() == 6) {
     info.orientationValid = true;
@@ -181,8 +183,7 @@ void VoruzoSimpleVolumeDataSetHelper::BuildInformation(VolumeInformation& info) 
     for (int k = 0; k < 3; ++k) info.voxelSize[k] = sizes[k];
     info.voxelSizeValid = sizes[0] > 0 && sizes[1] > 0 && sizes[2] > 0;
   }
-  if (m_valid && matrix.size() == 16)
-    for (int k = 0; k < 16; ++k) info.mappingMatrix[k] = matrix[k];
+  if (m_valid && matrix) ZenaraDental::ReadMatrix4x4(*matrix, info.mappingMatrix);
   GetDefaultWindow(info.windowCenter, info.windowWidth);
   GetRescale(info.rescaleSlope, info.rescaleIntercept);
   if (m_instance && m_instance->IsOfFamily(DataRowFamily::Image)) {

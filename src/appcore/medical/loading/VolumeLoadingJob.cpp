@@ -4,25 +4,6 @@
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolFileLoader.h"
 
-namespace {
-// Sets the state back to idle however the attempt ends.
-class StateGuard {
- public:
-  StateGuard(std::mutex& lock, int& state, int value) : m_lock(lock), m_state(state) {
-    Set(value);
-  }
-  ~StateGuard() { Set(0); }
-
- private:
-  void Set(int value) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_state = value;
-  }
-  std::mutex& m_lock;
-  int& m_state;
-};
-}  // namespace
-
 VolumeLoadingJob::VolumeLoadingJob() : m_loader(std::make_unique<VoruzoVolFileLoader>()) {
   m_loader->SetCancelSource(m_control.CancelFlag());
 }
@@ -53,7 +34,7 @@ bool VolumeLoadingJob::Load(VoruzoMedicalObject3DCallback* object,
 
 bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
                                  const std::vector<std::string>& files) {
-  StateGuard state(m_stateLock, m_state, 2);
+  StateGuard state(*this, 2);
   m_dicomError.clear();
   if (files.empty()) return false;
   try {
@@ -76,7 +57,7 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
 
 bool VolumeLoadingJob::LoadVolumeFile(VoruzoMedicalObject3DCallback* object,
                                       const std::string& path) {
-  StateGuard state(m_stateLock, m_state, 1);
+  StateGuard state(*this, 1);
   try {
     return m_loader->Load(path, 2, false, object);
   } catch (...) {

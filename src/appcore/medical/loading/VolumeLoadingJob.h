@@ -38,6 +38,17 @@ class VolumeLoadingJob {
 
  private:
   void SetState(int state);
+  // Sets the state for one attempt and back to idle however the attempt ends.
+  class StateGuard {
+   public:
+    StateGuard(VolumeLoadingJob& job, int state) : m_job(job) { m_job.SetState(state); }
+    ~StateGuard() { m_job.SetState(0); }
+    StateGuard(const StateGuard&) = delete;
+    StateGuard& operator=(const StateGuard&) = delete;
+
+   private:
+    VolumeLoadingJob& m_job;
+  };
 
   int m_state = 0;  // 0 idle, 1 raw volume file, 2 DICOM
   bool m_cancelled = false;

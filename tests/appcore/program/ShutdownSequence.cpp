@@ -1,4 +1,4 @@
-#include "appcore/program/ProgramShutdown.h"
+#include "ShutdownSequence.h"
 
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"

@@ -1,7 +1,6 @@
-// The order in which the program's process-wide objects are released at exit: a named list of
-// release steps, each run once. The application core provides its own steps in their fixed
-// order; the application shell inserts the steps of its own singletons at their places and runs
-// the whole list from its exit routine.
+// The order in which the application core's process-wide objects are released at exit, as a
+// named list of release steps each run once, for the tests that check that every one of them
+// goes: the core's steps in their fixed order, with room for the steps of a shell.
 #pragma once
 
 #include <functional>
