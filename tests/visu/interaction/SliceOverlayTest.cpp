@@ -253,8 +253,8 @@ TEST(SliceOverlay, AxialSeriesWritesWhatCrossesEachSliceAtItsPixels) {
 
 // Panoramic slices at offsets -2, 0 and 2 of an arch whose apex is voxel (24, 8). The red implant
 // stands on the apex and crosses every slice; the blue one stands inside the arch and crosses
-// none. The green measure runs up the apex's column of voxels, bright from z 6 to 14: only the
-// slice on the arch itself holds it, on the bright column.
+// none. The green 3D measure runs up the apex's column of voxels: the panoramic view does not
+// draw 3D measures, so no slice of its series holds it either.
 TEST(SliceOverlay, PanoramicSeriesWritesWhatCrossesEachOffsetCurve) {
   auto bright = [](int x, int y, int z) {
     return uint16_t(x == 24 && y == 8 && z >= 6 && z <= 14 ? kBright : kDark);
@@ -305,15 +305,7 @@ TEST(SliceOverlay, PanoramicSeriesWritesWhatCrossesEachOffsetCurve) {
     for (const XmlObject& piece : implant)
       for (const auto& p : piece.points) x0 = std::min(x0, p.first), x1 = std::max(x1, p.first);
     EXPECT_NEAR((x0 + x1) / 2.0, image.image->width / 2.0, image.image->width * 0.08);
-    const std::vector<XmlObject> measure = OfColour(objects, "0,255,0", "polyline");
-    ASSERT_EQ(measure.size(), i == 1 ? 1u : 0u);
-    if (i == 1) {
-      ASSERT_EQ(measure[0].points.size(), 2u);
-      // 8 voxels of 0.5 mm up the column: 8 rows apart, both on the bright column.
-      EXPECT_NEAR(std::abs(measure[0].points[1].second - measure[0].points[0].second), 8, 1);
-      for (const auto& p : measure[0].points)
-        EXPECT_GT(Near(image, p.first, p.second), 300) << p.first << "," << p.second;
-    }
+    EXPECT_TRUE(OfColour(objects, "0,255,0", "polyline").empty()) << "a 3D measure on slice " << i;
   }
   pltest::CloseVolume(volume, layout);
 }
