@@ -667,11 +667,12 @@ void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int f
 }
 
 void RemoveGraphicObjectsFromLayout(CVisuManager* manager, CVisuLayout* layout, int family,
-                                    bool render) {
+                                    bool render, const std::vector<CPipelineWnd*>* only) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists || !layout) return;
+  const std::vector<CPipelineWnd*> all(layout->GetViews().begin(), layout->GetViews().end());
   ViewList views;
-  for (CPipelineWnd* view : layout->GetViews())
+  for (CPipelineWnd* view : only ? *only : all)
     for (int f : kGraphicObjectFamilies)
       if (family == 0 || GetGraphicObjectFamily(family) == f)
         lists->RemoveFamilyFromView(view, f, views);
