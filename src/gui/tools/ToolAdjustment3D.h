@@ -68,6 +68,8 @@ class ToolAdjustment3D : public wxPanel, public IClassesPanelHandler {
   ZediduGUIFramework::Basics::Slider* GetGradientSlider() const { return m_gradient; }
   ZediduGUIFramework::Basics::Slider* GetOpacitySlider() const { return m_opacity; }
   ZediduGUIFramework::Basics::BlackComboBox* GetPaletteCombo() const { return m_palette; }
+  // The palette icon beside the list: a click on it opens the list.
+  wxWindow* GetPaletteIcon() const { return m_paletteIcon; }
   ZediduGUIFramework::Basics::Button* GetResetButton() const { return m_reset; }
   ZediduGUIFramework::Basics::Button* GetManagerButton() const { return m_manager; }
   ZediduGUIFramework::Basics::ToggleButton* Get3DControlsToggle() const { return m_controls; }
@@ -86,6 +88,7 @@ class ToolAdjustment3D : public wxPanel, public IClassesPanelHandler {
   void OnManager(wxCommandEvent& event);
   void On3DControls(wxCommandEvent& event);
   void OnPaletteSelected(wxCommandEvent& event);
+  void OnPaletteIcon(wxMouseEvent& event);
   void SendCurrentAdjustment();
   void MarkModified(bool modified);
   int AppendColorSet(const ZenaraDental::VoruzoParam3DAdjustment& adjustment);
@@ -94,6 +97,7 @@ class ToolAdjustment3D : public wxPanel, public IClassesPanelHandler {
   ZediduGUIFramework::Basics::Slider* m_gradient = nullptr;
   ZediduGUIFramework::Basics::Slider* m_opacity = nullptr;
   ZediduGUIFramework::Basics::BlackComboBox* m_palette = nullptr;
+  wxWindow* m_paletteIcon = nullptr;
   ZediduGUIFramework::Basics::Button* m_reset = nullptr;
   ClassesPanel* m_classes = nullptr;  // the six class rows
   wxStaticText* m_gradientText = nullptr;
