@@ -12,6 +12,7 @@
 #include <vtkProp3D.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -323,29 +324,49 @@ void DemoHeadWindow::PickInLibraryWhenShown(long row, LibraryPick& pick, const s
   m_libraryPicker->Start(200);
 }
 
-bool DemoHeadWindow::ItemOnScreen(int kind, CGraphicItem* item, wxPoint& at, const double* point) {
+bool DemoHeadWindow::ItemOnScreen(int kind, CGraphicItem* item, wxPoint& at, const double* point,
+                                  wxRect* box) {
   VtkGLPanel* panel = ViewPanel(kind);
   PropMap* props = nullptr;
   PropViewMap* views = nullptr;
   if (!panel || !Objects() || !Objects()->GetTypeMapsOfItem(item, props, views)) return false;
   for (vtkProp3D* prop : props->Values(item)) {
     auto view = views->find(prop);
-    if (view == views->end() || view->second->GetRenderWindow() != static_cast<vtkRenderWindow*>(panel->GetRenderWindow()) ||
+    if (view == views->end() ||
+        view->second->GetRenderWindow() != static_cast<vtkRenderWindow*>(panel->GetRenderWindow()) ||
         !prop->GetVisibility())
       continue;
     vtkRenderer* renderer = view->second->GetOverlayRenderer();
     const double* b = prop->GetBounds();
     if (!renderer || !b) continue;
+    const int height = panel->GetRenderWindow()->GetSize()[1];
+    // Display points, rows from the top.
+    const auto onScreen = [&](const double world[3]) {
+      renderer->SetWorldPoint(world[0], world[1], world[2], 1.0);
+      renderer->WorldToDisplay();
+      const double* d = renderer->GetDisplayPoint();
+      return wxRealPoint(d[0], height - 1 - d[1]);
+    };
     double world[4] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2, 1.0};
     if (point) {
       const double in[4] = {point[0], point[1], point[2], 1.0};
       prop->GetMatrix()->MultiplyPoint(in, world);
     }
-    renderer->SetWorldPoint(world[0], world[1], world[2], 1.0);
-    renderer->WorldToDisplay();
-    const double* d = renderer->GetDisplayPoint();
-    const int height = panel->GetRenderWindow()->GetSize()[1];
-    at = wxPoint(static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(height - 1 - d[1])));
+    const wxRealPoint p = onScreen(world);
+    at = wxPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    if (box) {
+      double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+      for (int corner = 0; corner < 8; ++corner) {
+        const double c[3] = {b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)]};
+        const wxRealPoint q = onScreen(c);
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+      }
+      *box = wxRect(wxPoint(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0))),
+                    wxPoint(static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))));
+    }
     return true;
   }
   return false;

@@ -80,8 +80,10 @@ class DemoHeadWindow : public ::testing::Test {
   CGraphicObject* LibraryObject(int id);
   // Where a view kind's panel shows an item of a graphic object (the centre of its prop's
   // bounds, or the place of `point` of the item's geometry when given), in the panel's pixels
-  // from its top left; false when the view draws no shown prop of the item.
-  bool ItemOnScreen(int kind, CGraphicItem* item, wxPoint& at, const double* point = nullptr);
+  // from its top left, and the box the prop covers there; false when the view draws no shown
+  // prop of the item.
+  bool ItemOnScreen(int kind, CGraphicItem* item, wxPoint& at, const double* point = nullptr,
+                    wxRect* box = nullptr);
   void Shot(const std::string& name);
 
   // Picks a mode as the user does: a plain button is clicked, a multi-mode button's entry is
