@@ -68,8 +68,6 @@ class ToolAdjustment3D : public wxPanel, public IClassesPanelHandler {
   ZediduGUIFramework::Basics::Slider* GetGradientSlider() const { return m_gradient; }
   ZediduGUIFramework::Basics::Slider* GetOpacitySlider() const { return m_opacity; }
   ZediduGUIFramework::Basics::BlackComboBox* GetPaletteCombo() const { return m_palette; }
-  // The palette icon beside the list: a click on it opens the list.
-  wxWindow* GetPaletteIcon() const { return m_paletteIcon; }
   ZediduGUIFramework::Basics::Button* GetResetButton() const { return m_reset; }
   ZediduGUIFramework::Basics::Button* GetManagerButton() const { return m_manager; }
   ZediduGUIFramework::Basics::ToggleButton* Get3DControlsToggle() const { return m_controls; }
