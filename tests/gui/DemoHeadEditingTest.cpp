@@ -13,6 +13,7 @@
 #include <wx/uiaction.h>
 
 #include <vtkImageData.h>
+#include <vtkRenderWindow.h>
 #include <vtkPolyData.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
+#include "VisuProbe.h"
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/params/VoruzoParamColors.h"
 #include "appcore/params/VoruzoParamUnits.h"
@@ -174,6 +176,29 @@ TEST_F(DemoHeadEditing, FourViewsRedrawAtOnceAndTheScreenShotIsWhatTheScreenShow
     Shot(std::string("editing-1-axial-") + split.second);
   }
   EXPECT_EQ(Rows(Voruzo::kGroupMeasure), 2);
+  // A larger split spacing from the toolbar: the twenty-five axial views show slices that far
+  // apart, the layout keeps it, the toolbar shows it, and the coronal view keeps its measures.
+  const std::vector<int>& spacings = axial->GetSpacingValues();
+  const auto wider = std::find_if(spacings.begin(), spacings.end(), [](int v) { return v >= 2; });
+  ASSERT_NE(wider, spacings.end());
+  ASSERT_TRUE(ChooseFromList(axial->GetSpacingList(), static_cast<int>(wider - spacings.begin())));
+  const int axialType = GetViewKindPipeline(kViewKindAxial);
+  std::vector<int> slices;
+  EXPECT_TRUE(WaitUntil([&] {
+    slices.clear();
+    for (const visuprobe::ViewSample& v : visuprobe::SampleViews(
+             axialType, [](vtkRenderWindow*, std::vector<unsigned char>&, int&, int&) { return false; }))
+      if (!v.splitSource) slices.push_back(v.slice);
+    if (slices.size() != 25) return false;
+    for (size_t k = 1; k < slices.size(); ++k)
+      if (slices[k] != slices[k - 1] + *wider) return false;
+    return true;
+  }, 3)) << slices.size() << " views, first two at " << (slices.size() > 1 ? slices[0] : -1) << " and "
+         << (slices.size() > 1 ? slices[1] : -1) << " for a spacing of " << *wider;
+  EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetStep(axialType), *wider);
+  EXPECT_EQ(axial->GetSplitSpacing(), *wider);
+  EXPECT_GE(ColourIn(kViewKindCoronal, 0, 255, 0), drawn * 3 / 4);
+  Shot("editing-1-axial-5x5-spaced");
   ASSERT_TRUE(ChooseFromList(axial->GetSplitList(), 0));
 
   // Inches, chosen in the preferences.

@@ -105,8 +105,8 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   m_palette->SetColours(*wxWHITE, *wxWHITE, wxColour(64, 64, 64), wxColour(127, 127, 127));
   m_palette->m_imageInControl = false;
   m_palette->Enable(false);
-  wxBoxSizer* paletteRow =
-      VoruzoDesign::CreateIconRow(m_palette, OtherArt("wxART_PALETTE"), _("Select the rendering palette"));
+  wxBoxSizer* paletteRow = VoruzoDesign::CreateIconRow(m_palette, OtherArt("wxART_PALETTE"),
+                                                       _("Select the rendering palette"));
   inner->SetSizer(paletteRow);
   // The icon stands for the list it labels: a click on it (any button, once or twice) opens the
   // list, as a click on the list does.
@@ -324,7 +324,8 @@ void ToolAdjustment3D::On3DControls(wxCommandEvent& event) {
 }
 
 void ToolAdjustment3D::OnPaletteIcon(wxMouseEvent&) {
-  if (m_palette && m_palette->IsEnabled() && m_palette->GetCount() > 0 && !m_palette->IsPopupShown())
+  if (m_palette && m_palette->IsEnabled() && m_palette->GetCount() > 0 &&
+      !m_palette->IsPopupShown())
     m_palette->Popup();
 }
 

@@ -124,8 +124,8 @@ bool CaptureView(CPipelineWnd* view, vtkRenderWindow* offscreen, int w, int h,
   grab->SetInputBufferTypeToRGB();
   grab->ReadFrontBufferOff();
   grab->Update();
-  const double scale = std::min(static_cast<double>(w) / screenWidth,
-                                static_cast<double>(h) / screenHeight);
+  const double scale =
+      std::min(static_cast<double>(w) / screenWidth, static_cast<double>(h) / screenHeight);
   const int outWidth = std::max(1, static_cast<int>(std::lround(screenWidth * scale)));
   const int outHeight = std::max(1, static_cast<int>(std::lround(screenHeight * scale)));
   auto resize = vtkSmartPointer<vtkImageResize>::New();

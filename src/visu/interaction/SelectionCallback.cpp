@@ -96,7 +96,8 @@ bool CSelectionCallback::PickAt(int x, int y, CPipelineWnd* view) {
     overlay->InteractiveOff();
   }
   // A hand aims at a handle: one within reach wins over the body or line found under it.
-  const bool handle = m_pickedItem && (m_pickedItem->kind == kItemPoint || m_pickedItem->kind == kItemHandle);
+  const bool handle =
+      m_pickedItem && (m_pickedItem->kind == kItemPoint || m_pickedItem->kind == kItemHandle);
   if (!handle && !vtkActor2D::SafeDownCast(m_pickedProp)) PickNearHandle(x, y, view);
   if (m_pickedItem) m_pickedKind = m_pickedItem->owner ? m_pickedItem->owner->GetType() : 0;
   return m_pickedItem != nullptr;
@@ -121,7 +122,8 @@ bool CSelectionCallback::PickNearHandle(int x, int y, CPipelineWnd* view) {
     if (!b || b[0] > b[1]) continue;
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (int corner = 0; corner < 8; ++corner) {
-      overlay->SetWorldPoint(b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)], 1.0);
+      overlay->SetWorldPoint(b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)],
+                             1.0);
       overlay->WorldToDisplay();
       const double* d = overlay->GetDisplayPoint();
       for (int k = 0; k < 2; ++k) {

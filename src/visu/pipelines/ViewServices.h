@@ -82,7 +82,8 @@ class IViewManager {
   virtual void UpdateLayoutCallbacks(CVisuLayout* /*layout*/, int /*family*/) {}
   virtual void AddGraphicObjectsToLayout(CVisuLayout* /*layout*/, int /*family*/) {}
   // From the given views only (the members of a split that goes), else from the whole layout.
-  virtual void RemoveGraphicObjectsFromLayout(CVisuLayout* /*layout*/, int /*family*/,
-                                              const std::vector<CPipelineWnd*>* /*views*/ = nullptr) {}
+  virtual void RemoveGraphicObjectsFromLayout(
+      CVisuLayout* /*layout*/, int /*family*/,
+      const std::vector<CPipelineWnd*>* /*views*/ = nullptr) {}
   virtual void AddGraphicObjectsToWindow(CPipelineWnd* /*view*/, int /*family*/, bool /*render*/) {}
 };
