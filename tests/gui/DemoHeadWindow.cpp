@@ -7,6 +7,13 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkMatrix4x4.h>
+#include <vtkProp3D.h>
+#include <vtkRenderer.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +22,7 @@
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
+#include "ImplantTestSupport.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
@@ -45,6 +53,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/pipelines/PipelineWnd.h"
 #include "widgets/advanced/PanelList.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button2.h"
@@ -78,6 +87,13 @@ std::string DemoHeadSeries(const std::string& options) {
   if (std::system(command.c_str()) == 0) folder = out;
 #endif
   return folder;
+}
+
+int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int tolerance) {
+  int count = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (std::abs(rgb[i] - r) + std::abs(rgb[i + 1] - g) + std::abs(rgb[i + 2] - b) < tolerance) ++count;
+  return count;
 }
 
 double LitFraction(const std::vector<unsigned char>& rgb) {
@@ -130,6 +146,17 @@ bool DemoHeadWindow::StartCatalogue(const std::string& library) {
   ZenaraDental::InstallImplantModelMaker(*m_catalogue);
   ZenaraDental::InstallImplantLibraryWindows(*m_catalogue);
   return true;
+}
+
+bool DemoHeadWindow::OpenCatalogue() {
+  const std::string library = zdtest::MakeTempDir() + "/Implant Library";
+  std::filesystem::create_directories(library);
+  std::vector<std::string> implants;
+  for (int i = 0; i < 4; ++i)
+    implants.push_back("name=\"W" + std::to_string(10 + i) + "\" lenght=\"" + std::to_string(10 + 2 * i) +
+                       "\" upperdiameter=\"4.5\" lowerdiameter=\"3.5\" r=\"240\" g=\"200\" b=\"40\"");
+  zdtest::WriteFileBytes(library + "/Wolfram.xml", zdtest::CatalogueText("Wolfram", "1", "Root", implants));
+  return StartCatalogue(library);
 }
 
 bool DemoHeadWindow::Load(const std::string& path) {
@@ -296,6 +323,54 @@ void DemoHeadWindow::PickInLibraryWhenShown(long row, LibraryPick& pick, const s
     guitest::Click(dialog->GetOkButton());
   });
   m_libraryPicker->Start(200);
+}
+
+bool DemoHeadWindow::ItemOnScreen(int kind, CGraphicItem* item, wxPoint& at, const double* point,
+                                  wxRect* box) {
+  VtkGLPanel* panel = ViewPanel(kind);
+  PropMap* props = nullptr;
+  PropViewMap* views = nullptr;
+  if (!panel || !Objects() || !Objects()->GetTypeMapsOfItem(item, props, views)) return false;
+  for (vtkProp3D* prop : props->Values(item)) {
+    auto view = views->find(prop);
+    if (view == views->end() ||
+        view->second->GetRenderWindow() != static_cast<vtkRenderWindow*>(panel->GetRenderWindow()) ||
+        !prop->GetVisibility())
+      continue;
+    vtkRenderer* renderer = view->second->GetOverlayRenderer();
+    const double* b = prop->GetBounds();
+    if (!renderer || !b) continue;
+    const int height = panel->GetRenderWindow()->GetSize()[1];
+    // Display points, rows from the top.
+    const auto onScreen = [&](const double world[3]) {
+      renderer->SetWorldPoint(world[0], world[1], world[2], 1.0);
+      renderer->WorldToDisplay();
+      const double* d = renderer->GetDisplayPoint();
+      return wxRealPoint(d[0], height - 1 - d[1]);
+    };
+    double world[4] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2, 1.0};
+    if (point) {
+      const double in[4] = {point[0], point[1], point[2], 1.0};
+      prop->GetMatrix()->MultiplyPoint(in, world);
+    }
+    const wxRealPoint p = onScreen(world);
+    at = wxPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    if (box) {
+      double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+      for (int corner = 0; corner < 8; ++corner) {
+        const double c[3] = {b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)]};
+        const wxRealPoint q = onScreen(c);
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+      }
+      *box = wxRect(wxPoint(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0))),
+                    wxPoint(static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))));
+    }
+    return true;
+  }
+  return false;
 }
 
 CGraphicObject* DemoHeadWindow::LibraryObject(int id) {

@@ -17,6 +17,7 @@ class wxTimer;
 namespace ZenaraDental {
 class CImplantManager;
 }
+class CGraphicItem;
 class CGraphicObject;
 class CGraphicObjectsLists;
 class VoruzoCanvas3D;
@@ -37,6 +38,8 @@ namespace guitest {
 // example head CT. Written once per test program and form.
 std::string DemoHeadSeries(const std::string& options = std::string());
 
+// Pixels of an RGB capture within `tolerance` (sum of the three differences) of a colour.
+int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int tolerance = 60);
 // Share of pixels brighter than a dark grey in an RGB capture.
 double LitFraction(const std::vector<unsigned char>& rgb);
 // Mean absolute difference of two captures of one size (255: nothing alike).
@@ -75,6 +78,12 @@ class DemoHeadWindow : public ::testing::Test {
   CGraphicObjectsLists* Objects();
   int Count(int row);
   CGraphicObject* LibraryObject(int id);
+  // Where a view kind's panel shows an item of a graphic object (the centre of its prop's
+  // bounds, or the place of `point` of the item's geometry when given), in the panel's pixels
+  // from its top left, and the box the prop covers there; false when the view draws no shown
+  // prop of the item.
+  bool ItemOnScreen(int kind, CGraphicItem* item, wxPoint& at, const double* point = nullptr,
+                    wxRect* box = nullptr);
   void Shot(const std::string& name);
 
   // Picks a mode as the user does: a plain button is clicked, a multi-mode button's entry is
@@ -99,6 +108,9 @@ class DemoHeadWindow : public ::testing::Test {
   // one of the program's data path when empty), the catalogue files found there imported, and
   // the implant windows and models served from it until the test ends.
   bool StartCatalogue(const std::string& library);
+  // A catalogue of four implants ("W10" to "W13", 10 to 16 mm long, 4.5 and 3.5 mm wide, in
+  // (240, 200, 40)) in a library folder of the test run, started as above.
+  bool OpenCatalogue();
 
   Voruzo::MainFrame* m_frame = nullptr;
   std::unique_ptr<Voruzo::PatientDialog> m_dialog;

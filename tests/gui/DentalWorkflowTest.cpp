@@ -129,14 +129,6 @@ bool ObjectBoxIn(VtkGLPanel* panel, vtkPolyDataMapper* objectMapper, wxRect& box
   return false;
 }
 
-// Pixels of a capture close to a colour.
-int PixelsOfColour(const std::vector<unsigned char>& rgb, int r, int g, int b) {
-  int count = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    if (std::abs(rgb[i] - r) + std::abs(rgb[i + 1] - g) + std::abs(rgb[i + 2] - b) < 60) ++count;
-  return count;
-}
-
 // Pixels of two captures of one size that differ clearly, inside a box and outside it.
 void ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width,
                    const wxRect& box, int& inside, int& outside) {
@@ -153,19 +145,6 @@ void ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsign
 
 class DentalWorkflow : public guitest::DemoHeadWindow {
  protected:
-  // A catalogue of a few implants in a library folder of the test run, opened by the implant
-  // library dialog and making the implants' models, as the program's catalogue does.
-  bool OpenCatalogue() {
-    const std::string library = zdtest::MakeTempDir() + "/Implant Library";
-    std::filesystem::create_directories(library);
-    std::vector<std::string> implants;
-    for (int i = 0; i < 4; ++i)
-      implants.push_back("name=\"W" + std::to_string(10 + i) + "\" lenght=\"" + std::to_string(10 + 2 * i) +
-                         "\" upperdiameter=\"4.5\" lowerdiameter=\"3.5\" r=\"240\" g=\"200\" b=\"40\"");
-    zdtest::WriteFileBytes(library + "/Wolfram.xml", zdtest::CatalogueText("Wolfram", "1", "Root", implants));
-    return StartCatalogue(library);
-  }
-
 
   // The 3D view draws an object where it is: inside the head, the bone in front of it hides most
   // of it, so what is checked is that the view has the object's geometry in its scene and that
@@ -380,12 +359,12 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   std::vector<unsigned char> sectionImplant, panoImplant;
   EXPECT_TRUE(guitest::WaitUntil([&] {
     return Capture(kViewKindOblique, sectionImplant, ws, hs) &&
-           PixelsOfColour(sectionImplant, 240, 200, 40) >= PixelsOfColour(section, 240, 200, 40) + 20;
-  }, 20)) << PixelsOfColour(section, 240, 200, 40) << " -> " << PixelsOfColour(sectionImplant, 240, 200, 40);
+           guitest::CountColour(sectionImplant, 240, 200, 40) >= guitest::CountColour(section, 240, 200, 40) + 20;
+  }, 20)) << guitest::CountColour(section, 240, 200, 40) << " -> " << guitest::CountColour(sectionImplant, 240, 200, 40);
   EXPECT_TRUE(guitest::WaitUntil([&] {
     return Capture(kViewKindPanoramic, panoImplant, wp, hp) &&
-           PixelsOfColour(panoImplant, 240, 200, 40) >= PixelsOfColour(pano, 240, 200, 40) + 20;
-  }, 20)) << PixelsOfColour(pano, 240, 200, 40) << " -> " << PixelsOfColour(panoImplant, 240, 200, 40);
+           guitest::CountColour(panoImplant, 240, 200, 40) >= guitest::CountColour(pano, 240, 200, 40) + 20;
+  }, 20)) << guitest::CountColour(pano, 240, 200, 40) << " -> " << guitest::CountColour(panoImplant, 240, 200, 40);
   // The 3D view draws the implant where it is: inside the head, the bone in front of it hides
   // most of it, so what is checked is that the view has the implant's body in its scene and that
   // the picture changed where the body projects, and nowhere else.

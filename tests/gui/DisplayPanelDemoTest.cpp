@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -198,14 +199,30 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   ASSERT_NE(palette->GetSelection(), wxNOT_FOUND);
   EXPECT_EQ(palette->GetString(palette->GetSelection()), "visu color set");
   const int applied = palette->GetSelection();
-  auto choose = [palette](int index) {
-    palette->SetSelection(index);
-    wxCommandEvent chosen(wxEVT_COMBOBOX, palette->GetId());
-    chosen.SetEventObject(palette);
-    chosen.SetInt(index);
-    chosen.SetClientObject(palette->GetClientObject(index));
-    palette->GetEventHandler()->ProcessEvent(chosen);
-  };
+  // The palette icon beside the list opens it, to a click of any button, once or twice.
+  wxWindow* icon = nullptr;
+  for (wxWindow* sibling : palette->GetParent()->GetChildren())
+    if (dynamic_cast<wxStaticBitmap*>(sibling)) icon = sibling;
+  ASSERT_NE(icon, nullptr);
+  for (const auto& press : {std::pair<int, bool>{wxMOUSE_BTN_LEFT, false}, {wxMOUSE_BTN_LEFT, true},
+                            {wxMOUSE_BTN_RIGHT, false}}) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(icon->GetScreenRect().GetPosition() + icon->GetSize() / 2);
+    guitest::Sleep(0.05);
+    if (press.second)
+      sim.MouseDblClick(press.first);
+    else
+      sim.MouseClick(press.first);
+    EXPECT_TRUE(guitest::WaitUntil([palette] { return palette->IsPopupShown(); }, 3))
+        << "button " << press.first << (press.second ? " twice" : " once");
+    guitest::Sleep(0.3);
+    EXPECT_TRUE(palette->IsPopupShown()) << "button " << press.first << (press.second ? " twice" : " once");
+    if (palette->IsPopupShown()) guitest::SaveScreenshot(m_frame, "display-demo-3d-palette-list");
+    palette->Dismiss();
+    guitest::WaitUntil([palette] { return !palette->IsPopupShown(); }, 3);
+  }
+  // A palette chosen in the list the icon opened.
+  auto choose = [palette, icon](int index) { ASSERT_TRUE(guitest::ChooseFromList(palette, index, icon)) << index; };
   std::vector<ViewImage> shownSets;
   for (const char* name : {"Bone", "Teeth", "Soft tissue", "Skin"}) {
     const int index = palette->FindString(name);

@@ -14,6 +14,7 @@
 #include <wx/log.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/vlbox.h>
 #include <wx/window.h>
 
 #include "appcore/params/VoruzoParamMPR.h"
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <string>
 
+#include "widgets/basics/BlackComboBox.h"
 #include "widgets/managers/ArtProvider.h"
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +168,23 @@ void DragOnScreen(const wxPoint& from, int dx, int dy) {
 
 void Drag(wxWindow* window, int dx, int dy) {
   DragOnScreen(window->GetScreenRect().GetPosition() + window->GetSize() / 2, dx, dy);
+}
+
+bool ChooseFromList(ZediduGUIFramework::Basics::BlackComboBox* list, int index, wxWindow* opener) {
+  wxUIActionSimulator sim;
+  wxWindow* target = opener ? opener : list;
+  sim.MouseMove(target->GetScreenRect().GetPosition() + target->GetSize() / 2);
+  Sleep(0.05);
+  sim.MouseClick();
+  if (!WaitUntil([list] { return list->IsPopupShown(); }, 5)) return false;
+  Sleep(0.2);
+  auto* box = dynamic_cast<wxVListBox*>(list->GetPopupControl()->GetControl());
+  if (!box) return false;
+  const wxRect item = box->GetItemRect(index);
+  sim.MouseMove(box->ClientToScreen(item.GetPosition() + item.GetSize() / 2));
+  Sleep(0.05);
+  sim.MouseClick();
+  return WaitUntil([list, index] { return !list->IsPopupShown() && list->GetSelection() == index; }, 5);
 }
 
 std::string SaveScreenshot(wxWindow* window, const std::string& name) {

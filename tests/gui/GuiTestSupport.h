@@ -8,6 +8,9 @@
 
 class wxPoint;
 class wxWindow;
+namespace ZediduGUIFramework::Basics {
+class BlackComboBox;
+}
 
 namespace guitest {
 
@@ -23,6 +26,10 @@ void Click(wxWindow* window);
 void Drag(wxWindow* window, int dx, int dy);
 // The same from a point of the screen.
 void DragOnScreen(const wxPoint& from, int dx, int dy);
+// Opens a drop-down list with a click (on the list, or on `opener` when given) and clicks its
+// entry, as a user does; true once the list is closed with the entry chosen.
+bool ChooseFromList(ZediduGUIFramework::Basics::BlackComboBox* list, int index,
+                    wxWindow* opener = nullptr);
 // Saves what the screen shows of a top-level window as a PNG in the screenshot folder.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 // The screen rectangle (x, y, width, height) of a shown top-level window of any program on the

@@ -100,6 +100,7 @@
 #include "TestData.h"
 
 using Voruzo::PatientDialog;
+using guitest::ChooseFromList;
 
 namespace {
 
@@ -775,23 +776,6 @@ VtkGLPanel* FindPanelOfWindow(VtkGLPanel* view, vtkRenderWindow* window) {
     if (auto* panel = dynamic_cast<VtkGLPanel*>(child))
       if (panel->GetRenderWindow() == window) return panel;
   return nullptr;
-}
-
-// Opens a toolbar list with a click and clicks its entry, as a user does.
-bool ChooseFromList(ZediduGUIFramework::Basics::BlackComboBox* list, int index) {
-  wxUIActionSimulator sim;
-  sim.MouseMove(list->GetScreenRect().GetPosition() + list->GetSize() / 2);
-  guitest::Sleep(0.05);
-  sim.MouseClick();
-  if (!guitest::WaitUntil([list] { return list->IsPopupShown(); }, 5)) return false;
-  guitest::Sleep(0.2);
-  auto* box = dynamic_cast<wxVListBox*>(list->GetPopupControl()->GetControl());
-  if (!box) return false;
-  const wxRect item = box->GetItemRect(index);
-  sim.MouseMove(box->ClientToScreen(item.GetPosition() + item.GetSize() / 2));
-  guitest::Sleep(0.05);
-  sim.MouseClick();
-  return guitest::WaitUntil([list, index] { return !list->IsPopupShown() && list->GetSelection() == index; }, 5);
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace ZenaraDental;
+using guitest::ChooseInches;
+using guitest::ModalScript;
 
 const wxColour kSagittalRed(255, 0, 0);
 // Names the configuration folder of the run that started the new process.
@@ -163,29 +165,6 @@ double ShownFraction(VtkGLPanel* panel) {
   return 3.0 * shown / rgb.size();
 }
 
-// Runs the script once the modal window of that name is on screen (from inside its modal loop).
-class ModalScript : public wxTimer {
- public:
-  ModalScript(const wxString& name, std::function<void(wxWindow*)> script)
-      : m_name(name), m_script(std::move(script)) {
-    Start(100);
-  }
-  void Notify() override {
-    wxWindow* window = wxWindow::FindWindowByName(m_name);
-    if (!window || !window->IsShownOnScreen() || m_ran) return;
-    m_ran = true;
-    Stop();
-    guitest::Sleep(0.3);
-    m_script(window);
-  }
-  bool Ran() const { return m_ran; }
-
- private:
-  wxString m_name;
-  std::function<void(wxWindow*)> m_script;
-  bool m_ran = false;
-};
-
 void ClickButton(wxWindow* dialog, wxWindow* button) {
   ASSERT_NE(button, nullptr);
   guitest::Click(button);
@@ -224,23 +203,8 @@ class PreferencesWindows : public ::testing::Test {
   }
   VtkGLPanel* ViewPanel(int kind) { return guitest::ViewPanel(m_frame, kind); }
   bool WaitForViews() { return guitest::WaitForViews(m_frame, 30); }
-  wxWindow* SettingsButton() {
-    wxStatusBar* bar = m_frame->GetStatusBar();
-    if (!bar) return nullptr;
-    for (wxWindow* child : bar->GetChildren())
-      if (child->GetToolTipText() == _("Display preferences")) return child;
-    return nullptr;
-  }
-  // The preferences from the status bar, with the script run inside them.
   bool WithPreferences(const std::function<void(Voruzo::SettingsDialog*)>& script) {
-    ModalScript run("VoruzoSettingsDialog", [&](wxWindow* window) {
-      script(dynamic_cast<Voruzo::SettingsDialog*>(window));
-    });
-    wxWindow* button = SettingsButton();
-    if (!button) return false;
-    guitest::Click(button);
-    guitest::WaitUntil([&] { return run.Ran() && !wxWindow::FindWindowByName("VoruzoSettingsDialog"); }, 60);
-    return run.Ran();
+    return guitest::WithPreferences(m_frame, script);
   }
   int SagittalLinePixels(const wxColour& colour) { return CountNear(ViewPanel(kViewKindAxial), colour); }
 
@@ -256,15 +220,6 @@ void PickSagittal(Voruzo::SettingsDialog* dialog, const wxColour& colour) {
   picker->SetColour(colour);
   wxColourPickerEvent event(picker, picker->GetId(), colour);
   picker->GetEventHandler()->ProcessEvent(event);
-}
-
-void ChooseInches(Voruzo::SettingsDialog* dialog) {
-  dialog->ShowSettingsPage(3);
-  guitest::Pump();
-  auto* units = dynamic_cast<VoruzoSettingsPageUnits*>(dialog->GetSettingsPage(3));
-  ASSERT_NE(units, nullptr);
-  guitest::Click(units->GetInchRadio());
-  EXPECT_TRUE(guitest::WaitUntil([&] { return units->GetEditedUnits()->GetUnit() == 2; }, 5));
 }
 
 TEST_F(PreferencesWindows, FromTheStatusBarChangesTheViewsCancelRestoresAndOkLasts) {

@@ -1,8 +1,13 @@
 #include "ProgramUnderTest.h"
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/dirctrl.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
 
 #include <filesystem>
 #include <system_error>
@@ -18,6 +23,8 @@
 #include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/settings/SettingsDialog.h"
+#include "gui/settings/SettingsPageUnits.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
@@ -26,6 +33,44 @@
 #include "gui/views/WndManager.h"
 
 namespace guitest {
+
+ModalScript::ModalScript(const wxString& name, std::function<void(wxWindow*)> script)
+    : m_name(name), m_script(std::move(script)) {
+  Start(100);
+}
+
+void ModalScript::Notify() {
+  wxWindow* window = wxWindow::FindWindowByName(m_name);
+  if (!window || !window->IsShownOnScreen() || m_ran) return;
+  m_ran = true;
+  Stop();
+  Sleep(0.3);
+  m_script(window);
+}
+
+bool WithPreferences(Voruzo::MainFrame* frame, const std::function<void(Voruzo::SettingsDialog*)>& script) {
+  ModalScript run("VoruzoSettingsDialog",
+                  [&](wxWindow* window) { script(dynamic_cast<Voruzo::SettingsDialog*>(window)); });
+  wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+  wxWindow* button = nullptr;
+  if (bar)
+    for (wxWindow* child : bar->GetChildren())
+      if (child->GetToolTipText() == _("Display preferences")) button = child;
+  if (!button) return false;
+  Click(button);
+  WaitUntil([&] { return run.Ran() && !wxWindow::FindWindowByName("VoruzoSettingsDialog"); }, 60);
+  return run.Ran();
+}
+
+void ChooseInches(Voruzo::SettingsDialog* dialog) {
+  ASSERT_NE(dialog, nullptr);
+  dialog->ShowSettingsPage(3);
+  Pump();
+  auto* units = dynamic_cast<VoruzoSettingsPageUnits*>(dialog->GetSettingsPage(3));
+  ASSERT_NE(units, nullptr);
+  Click(units->GetInchRadio());
+  EXPECT_TRUE(WaitUntil([&] { return units->GetEditedUnits()->GetUnit() == 2; }, 5));
+}
 
 void StartProgramServices() {
   SetVisuVolumeProvider(&VisuLibraryVolumeProvider());

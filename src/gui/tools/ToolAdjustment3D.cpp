@@ -105,8 +105,13 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   m_palette->SetColours(*wxWHITE, *wxWHITE, wxColour(64, 64, 64), wxColour(127, 127, 127));
   m_palette->m_imageInControl = false;
   m_palette->Enable(false);
-  inner->SetSizer(VoruzoDesign::CreateIconRow(m_palette, OtherArt("wxART_PALETTE"),
-                                              _("Select the rendering palette")));
+  wxBoxSizer* paletteRow = VoruzoDesign::CreateIconRow(m_palette, OtherArt("wxART_PALETTE"),
+                                                       _("Select the rendering palette"));
+  inner->SetSizer(paletteRow);
+  // The icon stands for the list it labels: a click on it (any button, once or twice) opens the
+  // list, as a click on the list does.
+  m_paletteIcon = paletteRow->GetItem(static_cast<size_t>(0))->GetWindow();
+  if (m_paletteIcon) m_paletteIcon->SetCursor(wxCursor(wxCURSOR_HAND));
   auto* frameSizer = new wxBoxSizer(wxVERTICAL);
   frameSizer->Add(inner, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 3);
   m_paletteFrame->SetSizer(frameSizer);
@@ -135,6 +140,9 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   Bind(wxEVT_BUTTON, &ToolAdjustment3D::OnManager, this, m_manager->GetId());
   Bind(wxEVT_TOGGLEBUTTON, &ToolAdjustment3D::On3DControls, this, m_controls->GetId());
   m_palette->Bind(wxEVT_COMBOBOX, &ToolAdjustment3D::OnPaletteSelected, this);
+  if (m_paletteIcon)
+    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN})
+      m_paletteIcon->Bind(type, &ToolAdjustment3D::OnPaletteIcon, this);
 }
 
 ToolAdjustment3D::~ToolAdjustment3D() {
@@ -146,6 +154,9 @@ ToolAdjustment3D::~ToolAdjustment3D() {
   Unbind(wxEVT_BUTTON, &ToolAdjustment3D::OnManager, this, m_manager->GetId());
   Unbind(wxEVT_TOGGLEBUTTON, &ToolAdjustment3D::On3DControls, this, m_controls->GetId());
   m_palette->Unbind(wxEVT_COMBOBOX, &ToolAdjustment3D::OnPaletteSelected, this);
+  if (m_paletteIcon)
+    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN})
+      m_paletteIcon->Unbind(type, &ToolAdjustment3D::OnPaletteIcon, this);
 }
 
 int ToolAdjustment3D::PositionOfValue(double value) { return static_cast<int>(std::floor(value * 100.0 + 0.5)); }
@@ -310,6 +321,12 @@ void ToolAdjustment3D::OnManager(wxCommandEvent&) {
 
 void ToolAdjustment3D::On3DControls(wxCommandEvent& event) {
   Send(ZenaraDental::kNotify3DTools, ZenaraDental::VoruzoParam3DTools(event.GetInt() != 0));
+}
+
+void ToolAdjustment3D::OnPaletteIcon(wxMouseEvent&) {
+  if (m_palette && m_palette->IsEnabled() && m_palette->GetCount() > 0 &&
+      !m_palette->IsPopupShown())
+    m_palette->Popup();
 }
 
 void ToolAdjustment3D::OnPaletteSelected(wxCommandEvent&) {

@@ -86,6 +86,7 @@ class ToolAdjustment3D : public wxPanel, public IClassesPanelHandler {
   void OnManager(wxCommandEvent& event);
   void On3DControls(wxCommandEvent& event);
   void OnPaletteSelected(wxCommandEvent& event);
+  void OnPaletteIcon(wxMouseEvent& event);
   void SendCurrentAdjustment();
   void MarkModified(bool modified);
   int AppendColorSet(const ZenaraDental::VoruzoParam3DAdjustment& adjustment);
@@ -94,6 +95,7 @@ class ToolAdjustment3D : public wxPanel, public IClassesPanelHandler {
   ZediduGUIFramework::Basics::Slider* m_gradient = nullptr;
   ZediduGUIFramework::Basics::Slider* m_opacity = nullptr;
   ZediduGUIFramework::Basics::BlackComboBox* m_palette = nullptr;
+  wxWindow* m_paletteIcon = nullptr;
   ZediduGUIFramework::Basics::Button* m_reset = nullptr;
   ClassesPanel* m_classes = nullptr;  // the six class rows
   wxStaticText* m_gradientText = nullptr;

@@ -31,6 +31,8 @@
 #include "gui/views/ViewActions.h"
 #include "gui/views/VisuConversions.h"
 #include "appcore/messages/MessageBoxHook.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/params/VoruzoParamPrint.h"
 #include "appcore/snapshots/SnapshotManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -512,8 +514,16 @@ void VoruzoView3D::OnImplantLibrary(bool own) {
   // A model the catalogue cannot make places nothing: say so, as for no choice at all.
   if (choice.hasImplant && canvas &&
       canvas->ImportImplant(choice.model, choice.length, choice.radius2, choice.radius1,
-                            choice.colour, true))
+                            choice.colour, true)) {
+    // It stands at the centre of the shown cross-section: the status bar says how to move it.
+    ZenaraDental::VoruzoMessage placed(
+        ZenaraDental::kMessageStatus,
+        _("Implant placed at the centre of the cross-section: drag its centre to move it, an end "
+          "of its axis to turn it."),
+        -1.0);
+    ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(placed);
     return;
+  }
   ZenaraDental::ShowMessageBox(_("Error while creating implant"), _("Implant"),
                                wxOK | wxICON_EXCLAMATION | wxCENTRE);
 }

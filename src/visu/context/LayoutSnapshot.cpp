@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <vtkCamera.h>
 #include <vtkImageData.h>
+#include <vtkImageResize.h>
 #include <vtkImageWriter.h>
 #include <vtkJPEGWriter.h>
 #include <vtkPNGWriter.h>
@@ -77,13 +79,17 @@ void Blit(vtkImageData* capture, vtkImageData* canvas, int left, int bottom) {
   }
 }
 
-// One view rendered alone in the off-screen window at (w, h) pixels (its renderers keep their
-// viewports within the view); they go back to the view's own window afterwards.
+// One view rendered alone in the off-screen window at the size its window has on the screen, so
+// that it draws what the screen shows (its cut lines, slab borders and marks are placed in its
+// window's pixels), then scaled uniformly into its (w, h) rectangle of the snapshot at (left,
+// bottom), centred, the margin left black. Its renderers go back to its own window afterwards.
 bool CaptureView(CPipelineWnd* view, vtkRenderWindow* offscreen, int w, int h,
                  vtkImageData* canvas, int left, int bottom) {
   vtkRenderer* renderers[2] = {view->GetRenderer(), view->GetOverlayRenderer()};
   vtkRenderWindow* home = view->GetRenderWindow();
   if (renderers[0] == nullptr || home == nullptr || w <= 0 || h <= 0) return false;
+  const int screenWidth = home->GetSize()[0], screenHeight = home->GetSize()[1];
+  if (screenWidth <= 0 || screenHeight <= 0) return false;
   double viewports[2][4];
   int layers[2] = {0, 1};
   for (int i = 0; i < 2; ++i) {
@@ -95,14 +101,23 @@ bool CaptureView(CPipelineWnd* view, vtkRenderWindow* offscreen, int w, int h,
     offscreen->AddRenderer(renderers[i]);
   }
   view->ShowAnnotations(false);
-  offscreen->SetSize(w, h);
+  offscreen->SetSize(screenWidth, screenHeight);
   offscreen->Render();
   auto grab = vtkSmartPointer<vtkWindowToImageFilter>::New();
   grab->SetInput(offscreen);
   grab->SetInputBufferTypeToRGB();
   grab->ReadFrontBufferOff();
   grab->Update();
-  Blit(grab->GetOutput(), canvas, left, bottom);
+  const double scale =
+      std::min(static_cast<double>(w) / screenWidth, static_cast<double>(h) / screenHeight);
+  const int outWidth = std::max(1, static_cast<int>(std::lround(screenWidth * scale)));
+  const int outHeight = std::max(1, static_cast<int>(std::lround(screenHeight * scale)));
+  auto resize = vtkSmartPointer<vtkImageResize>::New();
+  resize->SetInputConnection(grab->GetOutputPort());
+  resize->SetResizeMethodToOutputDimensions();
+  resize->SetOutputDimensions(outWidth, outHeight, 1);
+  resize->Update();
+  Blit(resize->GetOutput(), canvas, left + (w - outWidth) / 2, bottom + (h - outHeight) / 2);
   for (int i = 0; i < 2; ++i) {
     if (!renderers[i]) continue;
     offscreen->RemoveRenderer(renderers[i]);

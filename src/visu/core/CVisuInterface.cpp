@@ -371,6 +371,8 @@ void SetNotificationHandler(CVisuInterfaceNotification* handler) {
 void SetUnit(CVisuVolume* volume, bool render) {
   CVisuManager* m = ManagerOf(volume);
   if (!m) return;
+  // The slice positions in the views' corners and the measures' values are written in the unit.
+  for (CPipelineWnd* v : m->GetAllViews()) v->UpdateSliceText(false);
   RefreshMeasure2DLabels(m, false);
   if (render) m->Render(true, true);
 }

@@ -471,13 +471,6 @@ int CVisuManager::GetSplitSpacing(int type) const { return Lookup(m_splitSpacing
 int CVisuManager::GetSplitHalfExtent(int type) const { return Lookup(m_splitHalfExtent, type, 0); }
 int CVisuManager::GetSplitLineCount(int type) const { return Lookup(m_splitLineCount, type, 0); }
 
-void CVisuManager::SetSliceSpacing(int type, int spacing) {
-  if (spacing <= 0) return;
-  m_splitSpacing[type] = spacing;
-  m_splitHalfExtent[type] = (GetSplitCount(type) >> 1) * spacing;
-  if (m_volume) m_volume->SetSplitSpacing(type, spacing);
-}
-
 
 void CVisuManager::SetSlabThickness(int type, int thickness) {
   if (thickness == 0) return;

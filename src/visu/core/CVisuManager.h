@@ -210,12 +210,12 @@ class CVisuManager : public R3D::IModelObserver {
   int GetSplitSpacing(int type) const;
   int GetSplitHalfExtent(int type) const;
   int GetSplitLineCount(int type) const;
-  void SetSliceSpacing(int type, int spacing);
   // Refused (0) for a count below 1 or type 0; a count of 1 while a layout shows more of the
   // type gives that layout's count and changes nothing. Else the count.
   int SetSplitCount(int type, int count);
-  // False for a spacing below 1, a type outside the 2D views or the spacing already set; the
-  // views of the type take it and the application is told.
+  // False for a spacing below 1, a type outside the 2D views or the spacing already set. The
+  // volume's images of the type, the path's limit lines, the layouts that show the type and
+  // every view of the type take it; when every view took it, the application is told.
   bool SetSplitSpacing(int type, int spacing);
   void UpdateSplitHalfExtent(int type);
   // Line counts of 1 are refused while a layout shows several views of the type.

@@ -224,10 +224,12 @@ bool CVisuManager::SetSplitSpacing(int type, int spacing) {
   UpdateSplitHalfExtent(type);
   if (type == PL_PATH) UpdateResampleSlabs(false);
   bool ok = true;
-  for (CVisuLayout* layout : m_layouts)
+  for (CVisuLayout* layout : m_layouts) {
+    if (layout->GetViewCount(type) > 0) layout->StoreStep(type, spacing);
     for (CPipelineWnd* v : layout->GetViews())
       if (VisuViews::TypeOf(v) == type)
         if (CPipeline2D* v2 = VisuViews::As2D(v)) ok = v2->SetSpacing(spacing, false) && ok;
+  }
   if (ok) CVisuObserver::GetInstance()->NotifyPipelineViewStep(type, spacing);
   return ok;
 }

@@ -84,11 +84,11 @@ class CVisuManager::ViewManager : public IViewManager {
   }
   int GetViewCount(int type) override { return m_manager->GetSplitCount(type); }
   bool SetSliceStep(int type, int step) override {
-    if (step <= 0 || type < 3 || step == m_manager->GetSplitSpacing(type)) return false;
-    m_manager->SetSliceSpacing(type, step);
+    if (!m_manager->SetSplitSpacing(type, step)) return false;
     m_manager->RefreshSplitLines(type, false);
     return true;
   }
+  void UpdateViewsOfType(int type) override { m_manager->UpdateViewsOfType(type, false); }
   void SetSlabThickness(int type, int thickness) override {
     m_manager->SetSlabThickness(type, thickness);
   }
@@ -104,8 +104,9 @@ class CVisuManager::ViewManager : public IViewManager {
   void AddGraphicObjectsToLayout(CVisuLayout* layout, int family) override {
     ::AddGraphicObjectsToLayout(m_manager, layout, family, false);
   }
-  void RemoveGraphicObjectsFromLayout(CVisuLayout* layout, int family) override {
-    ::RemoveGraphicObjectsFromLayout(m_manager, layout, family, false);
+  void RemoveGraphicObjectsFromLayout(CVisuLayout* layout, int family,
+                                      const std::vector<CPipelineWnd*>* views) override {
+    ::RemoveGraphicObjectsFromLayout(m_manager, layout, family, false, views);
   }
   void AddGraphicObjectsToWindow(CPipelineWnd* view, int family, bool render) override {
     // Every sectioned family, one after the other.

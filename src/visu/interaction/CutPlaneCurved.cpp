@@ -28,6 +28,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/MarkerGlyphs.h"
+#include "visu/interaction/SegmentWidget.h"
 #include "visu/interaction/ViewAxes.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -424,19 +425,11 @@ void CCutPlaneCurved::GetPathDirection(int type, double out[3]) const {
 
 double CCutPlaneCurved::DistanceToPathMarker(const double point[3]) const {
   CPipelinePath* path = Path();
-  if (!m_resample || !m_manager || !path || !point) return -1.0;
-  const double* a = m_resample->GetSegmentPoint(0);
-  const double* b = m_resample->GetSegmentPoint(1);
-  double u[2] = {b[0] - a[0], b[1] - a[1]};
-  const double length = std::sqrt(u[0] * u[0] + u[1] * u[1]);
-  if (!(length > 0)) return -0.5;
-  u[0] /= length;
-  u[1] /= length;
-  const double middle[2] = {(a[0] + b[0]) * 0.5, (a[1] + b[1]) * 0.5};
-  const double width =
-      2.0 * std::fabs((point[0] - middle[0]) * u[0] + (point[1] - middle[1]) * u[1]);
-  if (width > path->GetWidthMax()) return -0.5;
-  return width * 0.5;
+  CSegmentWidget* marker = m_resample ? m_resample->GetSegmentWidget() : nullptr;
+  if (!marker || !m_manager || !path || !point) return -1.0;
+  // Half the length the marker would take to reach the point (-0.5 beyond the widest section).
+  double p[3] = {point[0], point[1], point[2]};
+  return 0.5 * marker->MeasureResize(p, 0.0, path->GetWidthMax());
 }
 
 bool CCutPlaneCurved::ResetTilt() {

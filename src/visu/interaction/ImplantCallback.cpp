@@ -91,12 +91,25 @@ void CImplantCallback::EndDrag() {
   m_state = kIdle;
 }
 
+bool CImplantCallback::PointerOnView(const int* position, double out[3]) const {
+  auto* view = dynamic_cast<CPipeline2D*>(m_view);
+  if (!view || !position) return false;
+  const double display[2] = {static_cast<double>(position[0]), static_cast<double>(position[1])};
+  view->DisplayToWorld(display, out);
+  out[2] = 0.0;
+  return true;
+}
+
 void CImplantCallback::Press() {
   if (m_action != e_Edit || !m_pickedItem ||
       !IsSameGraphicObjectFamily(m_manager->GetMode(), e_Implant))
     return;
   m_view = ViewOfInteractor(GetInteractor());
   m_current[2] = 0.0;
+  // The drag is measured from where the button went down, not from the point of the handle the
+  // pick found (up to a few pixels away): the implant follows the pointer from its first move.
+  if (vtkRenderWindowInteractor* interactor = GetInteractor())
+    PointerOnView(interactor->GetEventPosition(), m_current);
   m_moved = 0;
   m_implant = dynamic_cast<CImplant*>(m_pickedItem->owner);
   if (m_pickedItem->kind == kItemPoint)
@@ -114,9 +127,10 @@ void CImplantCallback::Drag() {
   const int* p = interactor->GetEventPosition();
   vtkRenderer* overlay = m_view->GetOverlayRenderer();
   if (overlay && !overlay->IsInViewport(p[0], p[1])) return;
-  if (!m_view->GetRenderer() || !m_picker->Pick(p[0], p[1], 0, m_view->GetRenderer())) return;
-  m_picker->GetPickPosition(m_current);
-  m_current[2] = 0.0;
+  // Over the image only; the pointer's place on the view's plane is taken from its pixel.
+  if (!m_view->GetRenderer() || !m_picker->Pick(p[0], p[1], 0, m_view->GetRenderer()) ||
+      !PointerOnView(p, m_current))
+    return;
   if (m_state == kMoving)
     Move();
   else
@@ -135,15 +149,16 @@ void CImplantCallback::Move() {
   auto* view = dynamic_cast<CPipeline2D*>(m_view);
   CTransform* transform = view ? view->UpdateTransform() : nullptr;
   if (!transform) return;
-  double origin[3], spacing[3], world[3], normal[3], centre[3];
+  double origin[3], spacing[3], from[3], to[3], normal[3], centre[3];
   GetVolumeSceneFrame(m_manager, origin, spacing);
-  if (!transform->ViewToWorld(m_current, world)) return;
+  if (!transform->ViewToWorld(m_previous, from) || !transform->ViewToWorld(m_current, to)) return;
   transform->GetNormal(normal);
   m_implant->GetPosition(centre);
-  // In voxel units: the point and the plane through the implant parallel to the view.
-  double point[3], n[3], length = 0.0;
-  SceneToVoxel(origin, spacing, world, point);
+  // In voxel units: the pointer's step, kept in the plane through the implant parallel to the
+  // view (the implant keeps its depth), moves the implant by as much.
+  double step[3], n[3], length = 0.0;
   for (int i = 0; i < 3; ++i) {
+    step[i] = (to[i] - from[i]) / spacing[i];
     n[i] = normal[i] * spacing[i];
     length += n[i] * n[i];
   }
@@ -152,16 +167,17 @@ void CImplantCallback::Move() {
   double d = 0.0;
   for (int i = 0; i < 3; ++i) {
     n[i] /= length;
-    d += (point[i] - centre[i]) * n[i];
+    d += step[i] * n[i];
   }
-  for (int i = 0; i < 3; ++i) point[i] -= d * n[i];
-  m_implant->SetPosition(point[0], point[1], point[2]);
+  for (int i = 0; i < 3; ++i) centre[i] += step[i] - d * n[i];
+  m_implant->SetPosition(centre[0], centre[1], centre[2]);
   UpdateObjectActorsInView(m_manager, m_implant, m_view);
 }
 
 // The panoramic image runs along the arch (one column per unit of arc length) with the volume's
-// height upwards: the implant goes to the arch point under the mouse's column, at the mouse's
-// height, and keeps its depth off the panoramic surface, so that it slides along the arch.
+// height upwards: the implant goes along the arch by as many columns, and up or down by as much,
+// as the pointer moved, and keeps its depth off the panoramic surface, so that it slides along
+// the arch.
 void CImplantCallback::MoveAlongArch() {
   auto* view = dynamic_cast<CPipeline2DPano*>(m_view);
   CPipelinePano* data = view ? view->GetPano() : nullptr;
@@ -177,7 +193,8 @@ void CImplantCallback::MoveAlongArch() {
   if (!data->ComputeLocalTransform(world, frame, nullptr)) return;
   frame->TransformPoint(world, local);
   const double depth = local[2];
-  const double u = std::min(std::max(m_current[0], 0.0), static_cast<double>(count - 1));
+  const double column = local[0] + m_current[0] - m_previous[0];
+  const double u = std::min(std::max(column, 0.0), static_cast<double>(count - 1));
   const vtkIdType i = std::min(static_cast<vtkIdType>(u), count - 2);
   const double t = u - static_cast<double>(i);
   double a[3], b[3], na[3], nb[3], point[3], n[3];
@@ -195,7 +212,7 @@ void CImplantCallback::MoveAlongArch() {
   if (!(length > 0.0)) return;
   // The local frame's depth axis is the opposite of the curve's normal.
   for (int k = 0; k < 2; ++k) point[k] -= depth * n[k] / length;
-  point[2] = m_current[1];
+  point[2] = local[1] + m_current[1] - m_previous[1];
   double voxel[3];
   SceneToVoxel(origin, spacing, point, voxel);
   m_implant->SetPosition(voxel[0], voxel[1], voxel[2]);

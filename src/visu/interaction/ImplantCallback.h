@@ -42,6 +42,9 @@ class CImplantCallback : public CVisuCallback {
   void Move();
   void MoveAlongArch();
   void Rotate();
+  // The pointer's place on the drag view's plane (z 0) from its display position; false
+  // without a 2D view.
+  bool PointerOnView(const int* position, double out[3]) const;
   // Back to idle; the drag's own objects are released.
   void EndDrag();
 

@@ -97,14 +97,6 @@ vtkPolyData* CSegmentWidget::GetGlyphOutput() const {
   return m_glyphFilter ? m_glyphFilter->GetOutput() : nullptr;
 }
 
-vtkAlgorithmOutput* CSegmentWidget::GetLineOutputPort() const {
-  return m_lineSource ? m_lineSource->GetOutputPort() : nullptr;
-}
-
-vtkAlgorithmOutput* CSegmentWidget::GetGlyphOutputPort() const {
-  return m_glyphFilter ? m_glyphFilter->GetOutputPort() : nullptr;
-}
-
 void CSegmentWidget::Refresh() {
   if (!m_lineSource) return;
   m_lineSource->Update();
@@ -115,8 +107,12 @@ void CSegmentWidget::Refresh() {
   m_endVectors->SetTuple3(1, a[0] - b[0], a[1] - b[1], a[2] - b[2]);
   m_endVectors->Modified();
   m_lineSource->GetOutput()->GetPointData()->SetVectors(m_endVectors);
-  // The line's output changed in place: the glyphs must be made again.
-  if (m_glyphFilter) m_glyphFilter->Modified();
+  // The line's output changed in place: the glyphs are made again now, so that what holds the
+  // glyph output sees it current.
+  if (m_glyphFilter) {
+    m_glyphFilter->Modified();
+    m_glyphFilter->Update();
+  }
 }
 
 void CSegmentWidget::SetEndPoint(int which, const double point[3]) {
@@ -147,7 +143,9 @@ void CSegmentWidget::TranslateSegment(const double delta[3]) {
 }
 
 void CSegmentWidget::SetGlyphScale(double factor) {
-  if (m_glyphFilter) m_glyphFilter->SetScaleFactor(factor);
+  if (!m_glyphFilter) return;
+  m_glyphFilter->SetScaleFactor(factor);
+  m_glyphFilter->Update();
 }
 
 double CSegmentWidget::ComputeResize(double point[3], double minLength, double maxLength,

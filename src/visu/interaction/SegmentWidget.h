@@ -5,7 +5,6 @@
 
 #include "visu/objects/GraphicObject.h"
 
-class vtkAlgorithmOutput;
 class vtkDoubleArray;
 class vtkGlyph3D;
 class vtkLineSource;
@@ -26,11 +25,10 @@ class CSegmentWidget : public CGraphicObject {
   void SetColor(double r, double g, double b) override;
   using CGraphicObject::SetColor;
 
+  // The segment and its end glyphs, kept current by every change of the ends or of the glyph
+  // scale (mappers may take them as their input data).
   vtkPolyData* GetLineOutput() const;
   vtkPolyData* GetGlyphOutput() const;
-  // The same outputs as pipeline connections, for mappers that must follow the changes.
-  vtkAlgorithmOutput* GetLineOutputPort() const;
-  vtkAlgorithmOutput* GetGlyphOutputPort() const;
   CGraphicItem* GetLineItem() const { return m_lineItem; }
   CGraphicItem* GetGlyphItem() const { return m_glyphItem; }
 
@@ -52,7 +50,8 @@ class CSegmentWidget : public CGraphicObject {
  private:
   CSegmentWidget() = default;
   bool Init(int glyphKind);
-  // Updates the line and gives its output the end directions the glyphs turn along.
+  // Updates the line, gives its output the end directions the glyphs turn along and makes the
+  // glyphs again.
   void Refresh();
 
   CGraphicItem* m_lineItem = nullptr;

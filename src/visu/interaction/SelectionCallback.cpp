@@ -1,9 +1,13 @@
 #include "visu/interaction/SelectionCallback.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <vtkActor2D.h>
 #include <vtkCellPicker.h>
 #include <vtkProp3D.h>
 #include <vtkProp3DCollection.h>
+#include <vtkPropCollection.h>
 #include <vtkPropPicker.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -91,8 +95,60 @@ bool CSelectionCallback::PickAt(int x, int y, CPipelineWnd* view) {
     }
     overlay->InteractiveOff();
   }
+  // A hand aims at a handle: one within reach wins over the body or line found under it.
+  const bool handle =
+      m_pickedItem && (m_pickedItem->kind == kItemPoint || m_pickedItem->kind == kItemHandle);
+  if (!handle && !vtkActor2D::SafeDownCast(m_pickedProp)) PickNearHandle(x, y, view);
   if (m_pickedItem) m_pickedKind = m_pickedItem->owner ? m_pickedItem->owner->GetType() : 0;
   return m_pickedItem != nullptr;
+}
+
+bool CSelectionCallback::PickNearHandle(int x, int y, CPipelineWnd* view) {
+  CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
+  vtkRenderer* overlay = view->GetOverlayRenderer();
+  if (!lists || !overlay) return false;
+  vtkProp3D* nearest = nullptr;
+  CGraphicItem* nearestItem = nullptr;
+  double best = 0.0;
+  vtkPropCollection* props = overlay->GetViewProps();
+  props->InitTraversal();
+  while (vtkProp* candidate = props->GetNextProp()) {
+    auto* prop = vtkProp3D::SafeDownCast(candidate);
+    if (!prop || !prop->GetVisibility() || !prop->GetPickable()) continue;
+    CGraphicItem* item = lists->FindItemOfProp(prop);
+    if (!item || (item->kind != kItemPoint && item->kind != kItemHandle)) continue;
+    // The handle's box on the screen: its centre and half its larger side.
+    const double* b = prop->GetBounds();
+    if (!b || b[0] > b[1]) continue;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int corner = 0; corner < 8; ++corner) {
+      overlay->SetWorldPoint(b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)],
+                             1.0);
+      overlay->WorldToDisplay();
+      const double* d = overlay->GetDisplayPoint();
+      for (int k = 0; k < 2; ++k) {
+        lo[k] = std::min(lo[k], d[k]);
+        hi[k] = std::max(hi[k], d[k]);
+      }
+    }
+    const double radius = 0.5 * std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    const double gap =
+        std::hypot(x - 0.5 * (lo[0] + hi[0]), y - 0.5 * (lo[1] + hi[1])) - radius;
+    if (gap > kHandleReach || (nearest && gap >= best)) continue;
+    nearest = prop;
+    nearestItem = item;
+    best = gap;
+  }
+  if (!nearest) return false;
+  m_pickedItem = nearestItem;
+  m_pickedProp = nearest;
+  // Where the pointer is on the view's plane.
+  overlay->SetDisplayPoint(x, y, 0.0);
+  overlay->DisplayToWorld();
+  const double* w = overlay->GetWorldPoint();
+  for (int i = 0; i < 3; ++i) m_pickPosition[i] = w[3] != 0 ? w[i] / w[3] : w[i];
+  m_pickPosition[2] = 0.0;
+  return true;
 }
 
 void CSelectionCallback::HandleEvent(unsigned long eventId, void*) {

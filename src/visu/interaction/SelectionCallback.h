@@ -20,8 +20,11 @@ class CSelectionCallback : public CVisuCallback {
   void SetAction(int action) override { m_action = action; }
   int GetAction() const { return m_action; }
 
-  // Picks a part of a graphic object at display position (x, y) of `view`; false when none.
+  // Picks a part of a graphic object at display position (x, y) of `view`; false when none. A
+  // handle (a point or a turn handle, a few pixels across) is also taken when the position lies
+  // within kHandleReach pixels of its rim, before the body or line under it.
   bool PickAt(int x, int y, CPipelineWnd* view);
+  static constexpr double kHandleReach = 6.0;
 
   CGraphicItem* GetPickedItem() const { return m_pickedItem; }
   vtkProp* GetPickedProp() const { return m_pickedProp; }
@@ -42,6 +45,8 @@ class CSelectionCallback : public CVisuCallback {
   void Release();
   void Move();
   void ClearPick();
+  // The shown handle of the view's overlay nearest to (x, y) within reach; false when none.
+  bool PickNearHandle(int x, int y, CPipelineWnd* view);
 
   int m_action = 0;
   int m_pickedKind = 0;

@@ -6,6 +6,7 @@
 
 #include <vtkActor.h>
 #include <vtkFollower.h>
+#include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
@@ -158,7 +159,9 @@ bool PanoramicPosition(CPipelineWnd* view, const double spacing[3], const double
 
 // Scene (voxel) units onto a 2D view's slice frame, flattened onto the slice so that an object
 // drawn in the axial plane shows whatever slice the view is on; markers are placed at their
-// item's position and are `size` millimetres across. The view transform stays live.
+// item's position, `size` millimetres across and facing the viewer (a marker glyph lies in the
+// axial plane: turned by the view's own turn, it is seen whole in every view, not edge-on as a
+// dash). The view transform stays live.
 vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double spacing[3],
                                                const double* position, double size) {
   auto* view2D = dynamic_cast<CPipeline2D*>(view);
@@ -181,6 +184,11 @@ vtkSmartPointer<vtkTransform> OverlayTransform(CPipelineWnd* view, const double 
     double world[3];
     VoxelToScene(origin, spacing, position, world);
     t->Scale(size, size, size);
+    vtkNew<vtkMatrix4x4> turn;
+    vtkMatrix4x4* axes = viewTransform->GetMatrix();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) turn->SetElement(r, c, axes->GetElement(r, c));
+    t->Concatenate(turn);
     t->Translate(world);
   } else {
     t->Scale(spacing[0], spacing[1], spacing[2]);
@@ -664,11 +672,12 @@ void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int f
 }
 
 void RemoveGraphicObjectsFromLayout(CVisuManager* manager, CVisuLayout* layout, int family,
-                                    bool render) {
+                                    bool render, const std::vector<CPipelineWnd*>* only) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists || !layout) return;
+  const std::vector<CPipelineWnd*> all(layout->GetViews().begin(), layout->GetViews().end());
   ViewList views;
-  for (CPipelineWnd* view : layout->GetViews())
+  for (CPipelineWnd* view : only ? *only : all)
     for (int f : kGraphicObjectFamilies)
       if (family == 0 || GetGraphicObjectFamily(family) == f)
         lists->RemoveFamilyFromView(view, f, views);

@@ -26,8 +26,11 @@ void RefreshPanoramicSections(CVisuManager* manager);
 // Family 0: every family the layout allows.
 void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int family,
                                bool render);
+// From `views` only when given (the members of a split that goes), else from every view of the
+// layout.
 void RemoveGraphicObjectsFromLayout(CVisuManager* manager, CVisuLayout* layout, int family,
-                                    bool render);
+                                    bool render,
+                                    const std::vector<CPipelineWnd*>* views = nullptr);
 // Deletes the family's objects (row 0: every family) with their actors.
 bool DeleteGraphicObjects(CVisuManager* manager, int row, bool render);
 

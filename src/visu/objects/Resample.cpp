@@ -146,8 +146,8 @@ bool CResample::Init() {
   m_segmentLineMapper = NewLineMapper();
   m_segmentGlyphMapper = NewLineMapper();
   if (!m_segmentLineMapper || !m_segmentGlyphMapper) return false;
-  m_segmentLineMapper->SetInputConnection(m_segment->GetLineOutputPort());
-  m_segmentGlyphMapper->SetInputConnection(m_segment->GetGlyphOutputPort());
+  m_segmentLineMapper->SetInputData(m_segment->GetLineOutput());
+  m_segmentGlyphMapper->SetInputData(m_segment->GetGlyphOutput());
 
   for (int i = 0; i < 2; ++i) {
     m_limitSources[i] = vtkLineSource::New();
@@ -300,12 +300,7 @@ void CResample::MovePoint(CGraphicItem* item, const double position[3]) {
 
 bool CResample::TranslateWithin(const double offset[3], const double bounds[6]) {
   if (m_spline == nullptr || !m_spline->MoveWithinBounds(offset, bounds)) return false;
-  double p0[3], p1[3];
-  for (int i = 0; i < 3; ++i) {
-    p0[i] = m_segmentPoints[0][i] + offset[i];
-    p1[i] = m_segmentPoints[1][i] + offset[i];
-  }
-  SetSegment(p0, p1);
+  if (m_segment) m_segment->TranslateSegment(offset);
   for (int line = 0; line < 2; ++line) {
     double a[3], b[3];
     for (int i = 0; i < 3; ++i) {
@@ -565,14 +560,9 @@ void CResample::PushCurveToPipelines() {
 }
 
 void CResample::SetSegment(const double p0[3], const double p1[3]) {
-  for (int i = 0; i < 3; ++i) {
-    m_segmentPoints[0][i] = p0[i];
-    m_segmentPoints[1][i] = p1[i];
-  }
-  if (m_segment) {
-    m_segment->SetEndPoint(0, p0);
-    m_segment->SetEndPoint(1, p1);
-  }
+  if (!m_segment) return;
+  m_segment->SetEndPoint(0, p0);
+  m_segment->SetEndPoint(1, p1);
 }
 
 void CResample::SetLimitLine(int i, const double p0[3], const double p1[3]) {
@@ -657,21 +647,14 @@ void CResample::UpdateLimitLines() {
 }
 
 void CResample::SetWidthFromPoint(const double point[3]) {
-  const double* a = m_segmentPoints[0];
-  const double* b = m_segmentPoints[1];
-  double u[2] = {b[0] - a[0], b[1] - a[1]};
-  const double length = std::sqrt(u[0] * u[0] + u[1] * u[1]);
-  if (!(length > 0)) return;
-  u[0] /= length;
-  u[1] /= length;
-  const double c[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
-  const double half = std::fabs((point[0] - c[0]) * u[0] + (point[1] - c[1]) * u[1]);
-  const double width = 2 * half;
-  if (m_path && !m_path->SetWidth(width)) return;
+  if (!m_segment) return;
+  // The segment scales about its middle to reach the point, within the widths the path allows.
+  double p[3] = {point[0], point[1], point[2]};
+  const double width = m_path ? m_segment->Resize(p, m_path->GetWidthMin(), m_path->GetWidthMax())
+                              : m_segment->Resize(p, -1.0, -1.0);
+  if (width < 0) return;
+  if (m_path) m_path->SetWidth(width);
   m_width = width;
-  const double p0[3] = {c[0] - u[0] * half, c[1] - u[1] * half, c[2]};
-  const double p1[3] = {c[0] + u[0] * half, c[1] + u[1] * half, c[2]};
-  SetSegment(p0, p1);
 }
 
 bool CResample::GetPathPoint(int index, double out[3]) {

@@ -52,7 +52,8 @@ class CResample : public CGraphicObject {
   int ResetObliquePosition();
   void UpdateSegment();
   void UpdateLimitLines();
-  // The segment's ends follow `point` (section width, bounded by the path image's range).
+  // The segment scales about its middle so that its ends reach `point` (as far from the middle
+  // as the point is); a length within the path image's range of widths becomes the width.
   void SetWidthFromPoint(const double point[3]);
   void SetHandleSize(double size);
   double GetHandleSize() const { return m_handleSize; }
@@ -80,7 +81,6 @@ class CResample : public CGraphicObject {
     return i == 0 || i == 1 ? m_limitMappers[i] : nullptr;
   }
   CGraphicItem* GetOffsetCurveItem() const { return m_offsetCurveItem; }
-  const double* GetSegmentPoint(int i) const { return m_segmentPoints[i == 1 ? 1 : 0]; }
   const double* GetLimitLinePoint(int line, int end) const;
   vtkPolyDataMapper* GetCurveMapper() const { return m_curveMapper; }
   vtkPolyDataMapper* GetMarkerMapper() const { return m_markerMapper; }
@@ -130,7 +130,6 @@ class CResample : public CGraphicObject {
   vtkPoints* m_worldCurve = nullptr;
 
   // The cross-section segment: a line and an arrow head at each end.
-  double m_segmentPoints[2][3] = {{0, 0, 0}, {0, 0, 0}};
   double m_handleSize = 1.0;
   CSegmentWidget* m_segment = nullptr;
   vtkPolyDataMapper* m_segmentLineMapper = nullptr;

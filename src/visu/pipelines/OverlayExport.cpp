@@ -34,6 +34,7 @@
 #include "visu/interaction/IntersectorInfo.h"
 #include "visu/interaction/Measure3D.h"
 #include "visu/interaction/SceneFrame.h"
+#include "visu/interaction/SegmentWidget.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Measure2D.h"
@@ -201,8 +202,13 @@ void ConvertResample(const OverlayExportContext& context, CResample* resample, v
   AddTo(layer, NewPolyLine(context, kept, ColorOf(resample->GetColor())));
 
   vtkNew<vtkPoints> ends;
-  ends->InsertNextPoint(resample->GetSegmentPoint(0));
-  ends->InsertNextPoint(resample->GetSegmentPoint(1));
+  if (CSegmentWidget* segment = resample->GetSegmentWidget()) {
+    double end[3];
+    for (int i = 0; i < 2; ++i) {
+      segment->GetEndPoint(i, end);
+      ends->InsertNextPoint(end);
+    }
+  }
   const CGraphicItem* line = resample->GetSegmentLineItem();
   const double* lineColor = line ? line->color : resample->GetColor();
   AddTo(layer, NewPolyLine(context, ViewPoints(prop, ends), ColorOf(lineColor)));

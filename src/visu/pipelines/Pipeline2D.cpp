@@ -907,6 +907,9 @@ bool CPipeline2D::UpdateAnnotations() {
 void CPipeline2D::UpdateSliceText(bool render) {
   if (!m_volume || !m_annotations) return;
   m_annotations->SetSliceSpacing(m_volume->IsSpacingSet() ? GetSliceSpacing() : -1.0);
+  // The texts are written again in the current unit, which may have changed with the spacing
+  // staying as it was.
+  m_annotations->Modified();
   m_needsRender = true;
   if (render) Render(false);
 }

@@ -116,6 +116,7 @@ class CPipelinePath : public CPipelineData {
   bool SetWidthRange(double low, double high);
   bool SetHeightRange(double low, double high);
   double GetWidth() const { return m_width; }
+  double GetWidthMin() const { return m_widthMin; }
   double GetWidthMax() const { return m_widthMax; }
   double GetHeight() const { return m_height; }
   void GetHeightRange(double& low, double& high) const {

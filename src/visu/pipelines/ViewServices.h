@@ -4,6 +4,8 @@
 // CVisuVolume and CVisuManager implement these; the defaults keep a view usable on its own.
 #pragma once
 
+#include <vector>
+
 class vtkImageData;
 class vtkPolyData;
 class vtkScalarsToColors;
@@ -68,13 +70,20 @@ class IViewManager {
   virtual void AttachLayoutViews(CVisuLayout* /*layout*/) {}
   virtual int SetViewCount(int /*pipelineType*/, int /*count*/) { return 1; }
   virtual int GetViewCount(int /*pipelineType*/) { return 1; }
+  // The split spacing of a kind for every layout and view of the manager; false when the
+  // manager leaves it to the layout (refused, unchanged or not every view took it).
   virtual bool SetSliceStep(int /*pipelineType*/, int /*step*/) { return false; }
+  // Brings the views of a kind up to date with their images and draws them.
+  virtual void UpdateViewsOfType(int /*pipelineType*/) {}
   virtual void SetSlabThickness(int /*pipelineType*/, int /*thickness*/) {}
   virtual void ApplyThicknessesToLayout(int /*pipelineType*/, CVisuLayout* /*layout*/,
                                         bool /*render*/) {}
   virtual void RefreshCutLines(int /*pipelineType*/, bool /*render*/) {}
   virtual void UpdateLayoutCallbacks(CVisuLayout* /*layout*/, int /*family*/) {}
   virtual void AddGraphicObjectsToLayout(CVisuLayout* /*layout*/, int /*family*/) {}
-  virtual void RemoveGraphicObjectsFromLayout(CVisuLayout* /*layout*/, int /*family*/) {}
+  // From the given views only (the members of a split that goes), else from the whole layout.
+  virtual void RemoveGraphicObjectsFromLayout(
+      CVisuLayout* /*layout*/, int /*family*/,
+      const std::vector<CPipelineWnd*>* /*views*/ = nullptr) {}
   virtual void AddGraphicObjectsToWindow(CPipelineWnd* /*view*/, int /*family*/, bool /*render*/) {}
 };

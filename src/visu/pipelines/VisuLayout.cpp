@@ -317,7 +317,12 @@ bool CVisuLayout::UndoSplit(CVisuViewInfo* view) {
   CPipelineWnd* source = view->m_pipeline;
   CVisuViewGroup* group = m_creator->GetSplitGroupOfView(view);
   if (group) {
-    if (m_manager) m_manager->RemoveGraphicObjectsFromLayout(this, 0);
+    // The members go: the objects leave their views, and only theirs (the other views of the
+    // layout keep what they show).
+    std::vector<CPipelineWnd*> members;
+    for (CVisuViewInfo& member : *group)
+      if (member.m_pipeline) members.push_back(member.m_pipeline);
+    if (m_manager) m_manager->RemoveGraphicObjectsFromLayout(this, 0, &members);
     for (CVisuViewInfo& member : *group) {
       auto it = std::find(m_views.begin(), m_views.end(), member.m_pipeline);
       if (it != m_views.end()) m_views.erase(it);
@@ -392,9 +397,9 @@ void CVisuLayout::ResolveSplitConflicts(int) {
 bool CVisuLayout::SetSplitSpacing(CVisuViewInfo* view, int step, bool render) {
   if (!m_creator || !view || step <= 0 || !Is2DPipelineType(view->m_kind)) return false;
   if (GetStep(view->m_kind) == step) return true;
-  m_step[view->m_kind] = step;
-  m_context->SetStep(view->m_kind, step);
+  StoreStep(view->m_kind, step);
   const bool handled = m_manager && m_manager->SetSliceStep(view->m_kind, step);
+  if (handled && render) m_manager->UpdateViewsOfType(view->m_kind);
   if (!handled) {
     for (CPipelineWnd* v : m_views)
       if (v->GetPipelineType() == view->m_kind)
@@ -461,6 +466,12 @@ int CVisuLayout::GetThickness(int kind) { return m_thickness[kind]; }
 int CVisuLayout::GetViewCount(int kind) const {
   auto it = m_viewCount.find(kind);
   return it == m_viewCount.end() ? 0 : it->second;
+}
+
+void CVisuLayout::StoreStep(int kind, int step) {
+  if (step <= 0) return;
+  m_step[kind] = step;
+  m_context->SetStep(kind, step);
 }
 
 int CVisuLayout::GetStep(int kind) const {

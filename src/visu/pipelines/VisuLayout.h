@@ -71,6 +71,9 @@ class CVisuLayout {
   bool IsSliceMakerMode() const { return m_sliceMakerMode; }
   int GetViewCount(int kind) const;
   int GetStep(int kind) const;
+  // Keeps the split spacing of a kind in the step map and the context (what the manager sets
+  // for every layout that shows the kind).
+  void StoreStep(int kind, int step);
   // The first view of a kind (the split source when split), for callers and tests.
   CVisuViewInfo* GetViewInfo(int kind);
 

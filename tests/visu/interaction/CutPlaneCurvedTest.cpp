@@ -25,6 +25,7 @@
 #include "visu/core/VisuGuiThread.h"
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
+#include "visu/interaction/SegmentWidget.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Resample.h"
@@ -246,24 +247,32 @@ TEST_F(CurvedCutPlaneThickSlices, PathRowsGoToTheSliceTheyShow) {
   }
 }
 
-// The marker's distance: half the section width reaching the point, -0.5 beyond the widest
-// section; the direction across the sections comes from the curve for the path view only.
+// The marker's distance: half the length of the marker scaled about its middle to reach the
+// point (the point's distance from the middle in the axial plane), -0.5 beyond the widest section;
+// the marker itself is left as it was. The direction across the sections comes from the curve for
+// the path view only.
 TEST_F(CurvedCutPlane, DistanceToThePathMarkerAndTheDirectionAcrossTheSections) {
   CResample* resample = m_curved->GetResample();
   ASSERT_NE(resample, nullptr);
-  const double* a = resample->GetSegmentPoint(0);
-  const double* b = resample->GetSegmentPoint(1);
+  CSegmentWidget* marker = resample->GetSegmentWidget();
+  ASSERT_NE(marker, nullptr);
+  double a[3], b[3];
+  marker->GetEndPoint(0, a);
+  marker->GetEndPoint(1, b);
   const double middle[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0};
   double u[3] = {b[0] - a[0], b[1] - a[1], 0};
   const double length = std::hypot(u[0], u[1]);
   ASSERT_GT(length, 0);
   for (double& v : u) v /= length;
-  // A point 3 units along the segment and any distance beside it.
-  const double along[3] = {middle[0] + 3 * u[0] - 5 * u[1], middle[1] + 3 * u[1] + 5 * u[0], 0};
-  EXPECT_NEAR(m_curved->DistanceToPathMarker(along), 3.0, 1e-9);
+  // A point 3 units along the marker and 4 beside it lies 5 units from its middle.
+  const double aside[3] = {middle[0] + 3 * u[0] - 4 * u[1], middle[1] + 3 * u[1] + 4 * u[0], 0};
+  EXPECT_NEAR(m_curved->DistanceToPathMarker(aside), 5.0, 1e-9);
   EXPECT_NEAR(m_curved->DistanceToPathMarker(middle), 0.0, 1e-9);
-  ASSERT_TRUE(Path()->SetWidthRange(0, 4));
-  EXPECT_DOUBLE_EQ(m_curved->DistanceToPathMarker(along), -0.5);
+  double a2[3];
+  marker->GetEndPoint(0, a2);
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(a2[i], a[i]);
+  ASSERT_TRUE(Path()->SetWidthRange(0, 8));
+  EXPECT_DOUBLE_EQ(m_curved->DistanceToPathMarker(aside), -0.5);
 
   double direction[3];
   m_curved->GetPathDirection(PL_PANO, direction);
@@ -285,7 +294,7 @@ TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
     const int n = c.first, s = c.second;
     SCOPED_TRACE(n);
     m_manager->SetSplitCount(PL_PATH, n);
-    m_manager->SetSliceSpacing(PL_PATH, s);
+    m_manager->SetSplitSpacing(PL_PATH, s);
     ASSERT_EQ(m_manager->GetSplitCount(PL_PATH), n);
     vtkCollection* made = CreatePathTickActors(m_manager, 1.0);
     ASSERT_NE(made, nullptr);

@@ -238,9 +238,9 @@ TEST_F(ImplantPanoramic, CentreDraggedInTheAxialViewMovesTheSectionAlongTheArch)
   EXPECT_EQ(implants->GetState(), CImplantCallback::kIdle);
   double moved[3];
   implant->GetPosition(moved);
-  // The centre goes where the mouse goes (here the rim point).
-  EXPECT_NEAR(moved[0], rimTo[0], 0.3);
-  EXPECT_NEAR(moved[1], rimTo[1], 0.3);
+  // The centre moves as far as the mouse did (grabbed by the rim, it keeps that grip).
+  EXPECT_NEAR(moved[0], c[0] + 2.0, 0.3);
+  EXPECT_NEAR(moved[1], c[1] + 0.3, 0.3);
   EXPECT_DOUBLE_EQ(moved[2], c[2]) << "the depth is kept";
 
   const pltest::Pixels panoShot = Shot(pano);

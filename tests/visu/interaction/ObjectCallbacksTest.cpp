@@ -234,6 +234,26 @@ TEST_F(ObjectCallbacks, HoverAndPressSelectAnImplant) {
   Raise(axial, vtkCommand::LeftButtonReleaseEvent, away);
 }
 
+// A handle a few pixels across is taken from a few pixels around its rim (a hand's aim), before
+// the body under the pointer; farther out the body is what is picked.
+TEST_F(ObjectCallbacks, AHandleIsPickedFromAFewPixelsAroundIt) {
+  CImplant* implant = AddImplant();
+  ASSERT_NE(implant, nullptr);
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  auto* selection = callbacks->Get<CSelectionCallback>(VisuCallbackKind::Selection);
+  const double centre[3] = {14, 12, 10};
+  int rim[2], middle[2];
+  RimOf(axial, centre, M_PI / 2, rim);
+  DisplayOfScene(axial, centre, middle);
+  const int radius = std::abs(rim[1] - middle[1]);
+  for (const auto& c : {std::pair<int, bool>{3, true}, {5, true}, {10, false}}) {
+    // Beside the rim across the implant's axis (which runs along x), over its body.
+    const int at[2] = {middle[0], middle[1] + radius + c.first};
+    ASSERT_TRUE(selection->PickAt(at[0], at[1], axial) || !c.second) << c.first;
+    EXPECT_EQ(selection->GetPickedItem() == implant->GetCentreItem(), c.second) << c.first << " px out";
+  }
+}
+
 TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneByItsCentre) {
   CImplant* implant = AddImplant();
   ASSERT_NE(implant, nullptr);
@@ -253,10 +273,10 @@ TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneByItsCentre) {
   Raise(axial, vtkCommand::LeftButtonReleaseEvent, targetRim);
   double p[3];
   implant->GetPosition(p);
-  const double r = MarkerRadius(axial);
-  // The implant's centre goes where the mouse goes (here the rim point), within a pixel.
+  // The implant moves as far as the mouse did (grabbed by the rim, it keeps that grip), within a
+  // pixel.
   EXPECT_NEAR(p[0], target[0], 0.3);
-  EXPECT_NEAR(p[1], target[1] + r, 0.3);
+  EXPECT_NEAR(p[1], target[1], 0.3);
   EXPECT_DOUBLE_EQ(p[2], 10.0);  // the depth is kept
   // The axis moved with it.
   const double* end0 = implant->GetAxisEndItem(0)->position;
@@ -388,9 +408,8 @@ TEST_F(ObjectCallbacksOffOrigin, ImplantAndCanalLandUnderTheMouse) {
   Raise(axial, vtkCommand::LeftButtonReleaseEvent, to);
   double p[3];
   implant->GetPosition(p);
-  const double r = MarkerRadius(axial);
   EXPECT_NEAR(p[0], target[0], 0.3);
-  EXPECT_NEAR(p[1], target[1] + r, 0.3);
+  EXPECT_NEAR(p[1], target[1], 0.3);
   EXPECT_DOUBLE_EQ(p[2], 10.0);
 
   ASSERT_TRUE(manager->SetMode(e_RootCanal));

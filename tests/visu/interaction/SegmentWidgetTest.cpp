@@ -5,8 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include <vtkAlgorithm.h>
-#include <vtkAlgorithmOutput.h>
 #include <vtkDataArray.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
@@ -76,16 +74,12 @@ TEST(SegmentWidget, EndDirectionsFollowTheEnds) {
   ExpectPoint(v->GetTuple3(0), 0, 6, 0);
   ExpectPoint(v->GetTuple3(1), 0, -6, 0);
 
-  // Arrow heads at both ends, pointing along y: the glyphs span a thin column around x = 1.
+  // Arrow heads at both ends, pointing along y: the glyphs span a thin column around x = 1. The
+  // glyph output is current after every change, without a pipeline pulling it (the resample's
+  // mappers take it as their data).
   w->SetGlyphScale(2.0);
-  vtkAlgorithmOutput* port = w->GetGlyphOutputPort();
-  ASSERT_NE(port, nullptr);
   double bounds[6];
-  // Pulled through the pipeline as a mapper would.
-  auto refreshBounds = [&] {
-    port->GetProducer()->Update();
-    w->GetGlyphOutput()->GetBounds(bounds);
-  };
+  auto refreshBounds = [&] { w->GetGlyphOutput()->GetBounds(bounds); };
   refreshBounds();
   // Mirror images of each other about the middle, reaching past both ends.
   EXPECT_LT(bounds[2], 2.0);

@@ -1,0 +1,504 @@
+// What the views do while a practitioner edits on the demo head, checked on the screen: the views
+// redraw at once after a split, a change of unit and a slab (a measure stays drawn, the slice
+// positions change their unit), the layout's screen shot holds what the screen shows, the
+// panoramic curve's section segment follows its arrows and the curve, a placed implant follows
+// the pointer from a few pixels around its handle, and a canal's row and handles are those of the
+// canal only.
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibook.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/statbmp.h>
+#include <wx/uiaction.h>
+
+#include <vtkImageData.h>
+#include <vtkRenderWindow.h>
+#include <vtkPolyData.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DemoHeadWindow.h"
+#include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
+#include "VisuProbe.h"
+#include "appcore/medical/MedicalObjectInfo.h"
+#include "appcore/params/VoruzoParamColors.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/snapshots/SnapshotManager.h"
+#include "gui/canvas/CanvasLayoutViews.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/settings/SettingsDialog.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+#include "gui/shell/StatusBar.h"
+#include "gui/tools/CanalItem.h"
+#include "gui/tools/FunctionModes.h"
+#include "gui/tools/ListItem.h"
+#include "gui/tools/ToolExport.h"
+#include "gui/tools/ToolFunction.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/ViewContainer.h"
+#include "gui/views/ViewKinds.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/interaction/Line.h"
+#include "visu/interaction/SegmentWidget.h"
+#include "visu/interaction/Spline.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/Resample.h"
+#include "visu/objects/RootCanal.h"
+#include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "widgets/basics/BlackComboBox.h"
+#include "widgets/basics/Button.h"
+#include "widgets/basics/ColourPicker.h"
+#include "widgets/basics/ToggleButton.h"
+
+namespace {
+
+using guitest::ChooseFromList;
+using guitest::CountColour;
+using guitest::WaitUntil;
+
+// Columns of a region of an RGB picture (rows from the top) in which at least `least` pixels
+// pass the test: where a vertical line or dashed line is drawn.
+std::vector<int> ColumnsOf(const unsigned char* rgb, int width, const wxRect& region, int least,
+                           const std::function<bool(const unsigned char*)>& test) {
+  std::vector<int> columns;
+  for (int x = region.x; x < region.GetRight(); ++x) {
+    int count = 0;
+    for (int y = region.y; y < region.GetBottom(); ++y)
+      if (test(rgb + (static_cast<size_t>(y) * width + x) * 3)) ++count;
+    if (count >= least) columns.push_back(x);
+  }
+  return columns;
+}
+
+// A pixel of the hue of a colour, however dark or blended with the grey image under it: its
+// difference from its own grey points the way the colour's does.
+bool OfHue(const unsigned char* p, const wxColour& c) {
+  const double cm = (c.Red() + c.Green() + c.Blue()) / 3.0, pm = (p[0] + p[1] + p[2]) / 3.0;
+  const double cd[3] = {c.Red() - cm, c.Green() - cm, c.Blue() - cm}, pd[3] = {p[0] - pm, p[1] - pm, p[2] - pm};
+  const double cn = std::sqrt(cd[0] * cd[0] + cd[1] * cd[1] + cd[2] * cd[2]);
+  const double pn = std::sqrt(pd[0] * pd[0] + pd[1] * pd[1] + pd[2] * pd[2]);
+  return pn > 15 && cn > 0 && (cd[0] * pd[0] + cd[1] * pd[1] + cd[2] * pd[2]) / (cn * pn) > 0.9;
+}
+
+class DemoHeadEditing : public guitest::DemoHeadWindow {
+ protected:
+  // The view of a kind that the page's layout draws whole (a split's first member when split).
+  CPipeline2D* View2D(int kind) {
+    const int type = GetViewKindPipeline(kind);
+    for (CPipelineWnd* window : Canvas()->GetLayoutViews()->GetLayout()->GetViews())
+      if (window->GetPipelineType() == type && window->GetSliceOffset() == 0 && window->GetFrameState() != 1)
+        return dynamic_cast<CPipeline2D*>(window);
+    return nullptr;
+  }
+  // The slice position written in a view's upper left corner.
+  std::string SliceText(int kind) {
+    CPipeline2D* view = View2D(kind);
+    return view && view->GetAnnotations() ? view->GetAnnotations()->GetCornerText(2) : std::string();
+  }
+  // Pixels of a view in a colour.
+  int ColourIn(int kind, int r, int g, int b) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    return Capture(kind, rgb, w, h) ? CountColour(rgb, r, g, b) : -1;
+  }
+  // Presses at a panel's pixel, moves by the steps (each checked by `step` when given) and
+  // releases.
+  void DragPanel(int kind, const wxPoint& from, const std::vector<wxPoint>& steps,
+                 const std::function<void(size_t)>& step = nullptr) {
+    VtkGLPanel* panel = ViewPanel(kind);
+    ASSERT_NE(panel, nullptr);
+    wxUIActionSimulator sim;
+    sim.MouseMove(panel->ClientToScreen(from));
+    guitest::Sleep(0.2);
+    sim.MouseDown();
+    guitest::Sleep(0.1);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      sim.MouseMove(panel->ClientToScreen(steps[i]));
+      guitest::Sleep(0.1);
+      if (step) step(i);
+    }
+    sim.MouseUp();
+    guitest::Sleep(0.4);
+  }
+  std::string StatusText() {
+    auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
+    return bar ? std::string(bar->GetStatusText(Voruzo::StatusBar::kTextField).utf8_str()) : std::string();
+  }
+};
+
+}  // namespace
+
+// The 4 Views page: a distance and an angle on the coronal view stay drawn while the axial view
+// is split 3 x 3 and then 5 x 5; after the unit is switched to inches in the preferences every
+// view writes its slice position in inches at once, and the start dialog the voxel size; with a
+// five-slice coronal slab, the export panel's screen shot shows the sagittal view as the screen
+// does, the slab's borders where the screen has them.
+TEST_F(DemoHeadEditing, FourViewsRedrawAtOnceAndTheScreenShotIsWhatTheScreenShows) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  ASSERT_NE(Panel(), nullptr);
+
+  // A distance and an angle on the coronal view, in the measures' green.
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindCoronal, 0.35, 0.35);
+  ClickIn(kViewKindCoronal, 0.65, 0.35);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  ChooseMode(Voruzo::kModeAngle, 0);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeAngle);
+  ClickIn(kViewKindCoronal, 0.35, 0.6);
+  ClickIn(kViewKindCoronal, 0.5, 0.75);
+  ClickIn(kViewKindCoronal, 0.65, 0.6);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 2; }, 10));
+  ASSERT_TRUE(WaitUntil([this] { return ColourIn(kViewKindCoronal, 0, 255, 0) > 150; }, 10))
+      << ColourIn(kViewKindCoronal, 0, 255, 0);
+  const int drawn = ColourIn(kViewKindCoronal, 0, 255, 0);
+  Shot("editing-0-coronal-measures");
+
+  VoruzoViewContainer* axial = Container(kViewKindAxial);
+  ASSERT_NE(axial, nullptr);
+  for (const auto& split : {std::pair<int, const char*>{1, "3x3"}, {2, "5x5"}}) {
+    ASSERT_TRUE(ChooseFromList(axial->GetSplitList(), split.first)) << split.second;
+    EXPECT_TRUE(WaitUntil([&] { return ColourIn(kViewKindCoronal, 0, 255, 0) >= drawn * 3 / 4; }, 3))
+        << "axial split " << split.second << ": " << ColourIn(kViewKindCoronal, 0, 255, 0) << " of "
+        << drawn << " measure pixels left in the coronal view";
+    Shot(std::string("editing-1-axial-") + split.second);
+  }
+  EXPECT_EQ(Rows(Voruzo::kGroupMeasure), 2);
+  // A larger split spacing from the toolbar: the twenty-five axial views show slices that far
+  // apart, the layout keeps it, the toolbar shows it, and the coronal view keeps its measures.
+  const std::vector<int>& spacings = axial->GetSpacingValues();
+  const auto wider = std::find_if(spacings.begin(), spacings.end(), [](int v) { return v >= 2; });
+  ASSERT_NE(wider, spacings.end());
+  ASSERT_TRUE(ChooseFromList(axial->GetSpacingList(), static_cast<int>(wider - spacings.begin())));
+  const int axialType = GetViewKindPipeline(kViewKindAxial);
+  std::vector<int> slices;
+  EXPECT_TRUE(WaitUntil([&] {
+    slices.clear();
+    for (const visuprobe::ViewSample& v : visuprobe::SampleViews(
+             axialType, [](vtkRenderWindow*, std::vector<unsigned char>&, int&, int&) { return false; }))
+      if (!v.splitSource) slices.push_back(v.slice);
+    if (slices.size() != 25) return false;
+    for (size_t k = 1; k < slices.size(); ++k)
+      if (slices[k] != slices[k - 1] + *wider) return false;
+    return true;
+  }, 3)) << slices.size() << " views, first two at " << (slices.size() > 1 ? slices[0] : -1) << " and "
+         << (slices.size() > 1 ? slices[1] : -1) << " for a spacing of " << *wider;
+  EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetStep(axialType), *wider);
+  EXPECT_EQ(axial->GetSplitSpacing(), *wider);
+  EXPECT_GE(ColourIn(kViewKindCoronal, 0, 255, 0), drawn * 3 / 4);
+  Shot("editing-1-axial-5x5-spaced");
+  ASSERT_TRUE(ChooseFromList(axial->GetSplitList(), 0));
+
+  // Inches, chosen in the preferences.
+  for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal})
+    ASSERT_TRUE(wxString::FromUTF8(SliceText(kind)).EndsWith(" mm")) << SliceText(kind);
+  std::vector<unsigned char> before, after;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Capture(kViewKindCoronal, before, w, h));
+  ASSERT_TRUE(guitest::WithPreferences(m_frame, [](Voruzo::SettingsDialog* dialog) {
+    guitest::ChooseInches(dialog);
+    guitest::Click(dialog->FindWindow(wxID_OK));
+  }));
+  for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal})
+    EXPECT_TRUE(WaitUntil([&] { return wxString::FromUTF8(SliceText(kind)).EndsWith(" in"); }, 2))
+        << GetViewKindKeyword(kind) << ": " << SliceText(kind);
+  // The coronal view's corner shows it (its picture changed in its upper left corner).
+  ASSERT_TRUE(Capture(kViewKindCoronal, after, w, h));
+  int changed = 0;
+  for (int y = 0; y < std::min(h, 30); ++y)
+    for (int x = 0; x < std::min(w, 150); ++x) {
+      const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+      if (std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) > 60) ++changed;
+    }
+  EXPECT_GT(changed, 10) << "the slice position's text in the coronal view";
+  Shot("editing-2-inches");
+  // The start dialog writes the voxel size of the volume it checks in the unit too.
+  {
+    auto dialog = std::make_unique<Voruzo::PatientDialog>(m_frame);
+    dialog->Initialize(wxFileName(), wxFileName());
+    dialog->Show();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->IsShownOnScreen(); }, 10));
+    dialog->SelectPath(wxString::FromUTF8(demo));
+    wxWindow* ok = dialog->FindWindow(wxID_OK);
+    ASSERT_TRUE(ok && WaitUntil([ok] { return ok->IsEnabled(); }, 10));
+    guitest::Click(ok);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->GetState() == Voruzo::PatientDialog::Analyses; }, 20));
+    const wxString voxel = dialog->GetPatientInformation().texts[MedicalObjectInfo::kVoxelSize];
+    EXPECT_TRUE(voxel.Contains("mil") && !voxel.Contains(wxString::FromUTF8("\xC2\xB5m"))) << voxel;
+    guitest::SaveScreenshot(dialog.get(), "editing-3-start-dialog-inches");
+    dialog->Hide();
+  }
+  // Back to millimetres for what follows in this program.
+  ZenaraDental::VoruzoParamUnits millimetres;
+  millimetres.Load(wxString());
+  millimetres.SetUnit(0);
+  millimetres.Save(wxString());
+  SetCurrentLengthUnit(0);
+
+  // A five-slice coronal slab: the sagittal view draws its borders in the coronal colour.
+  VoruzoViewContainer* coronal = Container(kViewKindCoronal);
+  ASSERT_NE(coronal, nullptr);
+  const std::vector<int>& thicknesses = coronal->GetThicknessValues();
+  const auto five = std::find(thicknesses.begin(), thicknesses.end(), 5);
+  ASSERT_NE(five, thicknesses.end());
+  ASSERT_TRUE(ChooseFromList(coronal->GetSlabList(), static_cast<int>(five - thicknesses.begin())));
+  guitest::Sleep(0.5);
+  const wxColour line = ZenaraDental::VoruzoParamColors().Get(ZenaraDental::VoruzoParamColors::Coronal);
+  const auto isSlabLine = [&](const unsigned char* p) { return OfHue(p, line); };
+  VtkGLPanel* sagittal = ViewPanel(kViewKindSagittal);
+  const wxRect sagittalRect = sagittal->GetScreenRect();
+  const int grab[4] = {sagittalRect.x, sagittalRect.y, sagittalRect.width, sagittalRect.height};
+  const std::string screen = guitest::GrabScreen(grab, "editing-4-sagittal-screen");
+  ASSERT_EQ(screen.size(), static_cast<size_t>(grab[2]) * grab[3] * 3);
+  const auto* screenRgb = reinterpret_cast<const unsigned char*>(screen.data());
+  // Between the corner texts, away from the edges' letters.
+  const wxRect inside(30, 40, grab[2] - 60, grab[3] - 80);
+  const std::vector<int> onScreen = ColumnsOf(screenRgb, grab[2], inside, inside.height / 5, isSlabLine);
+  ASSERT_GE(onScreen.size(), 2u) << "the slab's borders in the sagittal view";
+
+  // The export panel's camera.
+  auto* exportPanel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
+  ASSERT_NE(exportPanel, nullptr);
+  const auto& register_ = VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots();
+  const auto known = register_;
+  guitest::Click(exportPanel->GetScreenShotButton());
+  ASSERT_TRUE(WaitUntil([&] { return register_.size() == known.size() + 1; }, 30));
+  wxString file;
+  for (const auto& entry : register_)
+    if (!known.count(entry.first)) file = entry.first;
+  wxImage shot;
+  ASSERT_TRUE(shot.LoadFile(file)) << file;
+  ASSERT_EQ(shot.GetWidth(), 800);
+  ASSERT_EQ(shot.GetHeight(), 600);
+  // The views keep their places among the layout's views in the picture, each view's picture
+  // scaled alike in both directions and centred in its place.
+  wxRect all;
+  for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D})
+    all = all.IsEmpty() ? ViewPanel(kind)->GetScreenRect() : all.Union(ViewPanel(kind)->GetScreenRect());
+  const double placeX = (sagittalRect.x - all.x) * 800.0 / all.width;
+  const double placeY = (sagittalRect.y - all.y) * 600.0 / all.height;
+  const double placeW = sagittalRect.width * 800.0 / all.width, placeH = sagittalRect.height * 600.0 / all.height;
+  const double scale = std::min(placeW / sagittalRect.width, placeH / sagittalRect.height);
+  const double left = placeX + (placeW - sagittalRect.width * scale) / 2;
+  const double top = placeY + (placeH - sagittalRect.height * scale) / 2;
+  const wxRect shotInside(static_cast<int>(left + inside.x * scale), static_cast<int>(top + inside.y * scale),
+                          static_cast<int>(inside.width * scale), static_cast<int>(inside.height * scale));
+  const std::vector<int> inShot =
+      ColumnsOf(shot.GetData(), 800, shotInside, shotInside.height / 5, isSlabLine);
+  // Every line of the screen is in the shot where the screen has it, and no other.
+  for (int x : onScreen) {
+    const double expected = left + x * scale;
+    EXPECT_TRUE(std::any_of(inShot.begin(), inShot.end(), [&](int c) { return std::fabs(c - expected) <= 3; }))
+        << "screen column " << x << " is not at " << expected << " in " << file;
+  }
+  for (int c : inShot)
+    EXPECT_TRUE(std::any_of(onScreen.begin(), onScreen.end(), [&](int x) { return std::fabs(left + x * scale - c) <= 3; }))
+        << "the shot has a line at " << c << " that the screen has not";
+  // The picture itself is the screen's, scaled.
+  double difference = 0;
+  int samples = 0;
+  for (int y = inside.y; y < inside.GetBottom(); y += 3)
+    for (int x = inside.x; x < inside.GetRight(); x += 3) {
+      const int sx = static_cast<int>(left + (x + 0.5) * scale), sy = static_cast<int>(top + (y + 0.5) * scale);
+      const unsigned char* a = screenRgb + (static_cast<size_t>(y) * grab[2] + x) * 3;
+      for (int c = 0; c < 3; ++c) difference += std::abs(a[c] - shot.GetData()[(static_cast<size_t>(sy) * 800 + sx) * 3 + c]);
+      samples += 3;
+    }
+  EXPECT_LT(difference / samples, 12.0) << "the sagittal view in " << file;
+  shot.SaveFile(wxString(ZD_SCREENSHOT_DIR) + "/editing-5-layout-shot.png", wxBITMAP_TYPE_PNG);
+  EXPECT_TRUE(VoruzoCore::SnapshotManager::GetInstance()->Remove(wxFileName(file), false));
+}
+
+// The curved page on the demo head: the section segment's arrow dragged in the axial view widens
+// the cross-sections to where the pointer is, the curve dragged carries the segment along; an
+// implant placed from the library (the status bar says how to move it) is dragged by a press a
+// few pixels beside its centre handle and follows the pointer one to one from the first move; a
+// canal drawn in the cross-section has the row its kind has, and its point handles drawn whole.
+TEST_F(DemoHeadEditing, TheSectionTheImplantAndTheCanalFollowThePointer) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  m_frame->GetNotebook()->SetSelection(1);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180));
+  auto* arch = dynamic_cast<CResample*>(LibraryObject(Row(Voruzo::kGroupArch, 0)->m_id));
+  ASSERT_NE(arch, nullptr);
+  CSegmentWidget* segment = arch->GetSegmentWidget();
+  ASSERT_NE(segment, nullptr);
+  guitest::Sleep(0.5);
+  Shot("editing-6-curved");
+
+  // The arrow at the segment's second end dragged 12 pixels further out.
+  double a[3], b[3];
+  segment->GetEndPoint(0, a);
+  segment->GetEndPoint(1, b);
+  const double widthBefore = arch->GetWidth();
+  wxPoint from, end0;
+  ASSERT_TRUE(ItemOnScreen(kViewKindAxial, arch->GetSegmentArrowsItem(), from, b));
+  ASSERT_TRUE(ItemOnScreen(kViewKindAxial, arch->GetSegmentArrowsItem(), end0, a));
+  const double dx = from.x - end0.x, dy = from.y - end0.y, length = std::hypot(dx, dy);
+  ASSERT_GT(length, 4.0);
+  const wxPoint to(from.x + static_cast<int>(std::lround(12 * dx / length)),
+                   from.y + static_cast<int>(std::lround(12 * dy / length)));
+  std::vector<wxPoint> steps;
+  for (int i = 1; i <= 4; ++i) steps.push_back(from + (to - from) * i / 4);
+  DragPanel(kViewKindAxial, from, steps);
+  segment->GetEndPoint(0, a);
+  segment->GetEndPoint(1, b);
+  const double widthAfter = std::hypot(b[0] - a[0], b[1] - a[1]);
+  EXPECT_GT(widthAfter, widthBefore + 2) << "the cross-sections widened";
+  EXPECT_NEAR(arch->GetWidth(), widthAfter, 0.01);
+  wxPoint reached;
+  ASSERT_TRUE(ItemOnScreen(kViewKindAxial, arch->GetSegmentArrowsItem(), reached, b));
+  EXPECT_LE(std::hypot(reached.x - to.x, reached.y - to.y), 3.0) << "the arrow is under the pointer";
+  CPipeline2D* section = View2D(kViewKindOblique);
+  ASSERT_TRUE(section && section->GetInput());
+  EXPECT_NEAR(section->GetInput()->GetDimensions()[0], widthAfter, 1.5) << "the cross-section's columns";
+  Shot("editing-7-section-widened");
+
+  // The curve dragged by its point farthest from its control points and the segment carries
+  // the segment.
+  CSpline* spline = arch->GetSpline();
+  vtkPolyData* curve = spline->GetLinePolyData();
+  ASSERT_TRUE(curve && curve->GetNumberOfPoints() > 10);
+  std::vector<wxPoint> avoid;
+  for (int i = 0; i < spline->GetControlPointCount(); ++i) {
+    wxPoint p;
+    if (ItemOnScreen(kViewKindAxial, spline->GetControlItem(i), p)) avoid.push_back(p);
+  }
+  avoid.push_back(from);
+  avoid.push_back(end0);
+  wxPoint grip;
+  double farthest = 0;
+  for (vtkIdType k = 0; k < curve->GetNumberOfPoints(); ++k) {
+    double onCurve[3];
+    curve->GetPoint(k, onCurve);
+    wxPoint p;
+    if (!ItemOnScreen(kViewKindAxial, spline->GetLineItem(), p, onCurve)) continue;
+    double nearest = 1e9;
+    for (const wxPoint& q : avoid) nearest = std::min(nearest, std::hypot(p.x - q.x, p.y - q.y));
+    if (nearest > farthest) {
+      farthest = nearest;
+      grip = p;
+    }
+  }
+  ASSERT_GT(farthest, 15.0) << "a stretch of the curve away from its handles";
+  double first[3], a0[3], b0[3];
+  for (int i = 0; i < 3; ++i) first[i] = spline->GetControlPoint(0)[i];
+  segment->GetEndPoint(0, a0);
+  segment->GetEndPoint(1, b0);
+  DragPanel(kViewKindAxial, grip, {grip + wxPoint(4, 3), grip + wxPoint(8, 6), grip + wxPoint(12, 9)});
+  const double moved[3] = {spline->GetControlPoint(0)[0] - first[0], spline->GetControlPoint(0)[1] - first[1], 0};
+  EXPECT_GT(std::hypot(moved[0], moved[1]), 2.0) << "the curve moved";
+  segment->GetEndPoint(0, a);
+  segment->GetEndPoint(1, b);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(a[i] - a0[i], moved[i], 1e-3) << i;
+    EXPECT_NEAR(b[i] - b0[i], moved[i], 1e-3) << i;
+  }
+  Shot("editing-8-curve-moved");
+
+  // An implant from the library, at the centre of the cross-section.
+  ASSERT_TRUE(OpenCatalogue());
+  LibraryPick pick;
+  PickInLibraryWhenShown(1, pick, "editing-9-implant-library");
+  guitest::Click(Panel()->GetModeButton(Voruzo::kModeImplant));
+  ASSERT_TRUE(WaitUntil([&] { return pick.done && Rows(Voruzo::kGroupImplant) == 1; }, 60));
+  EXPECT_TRUE(WaitUntil([&] { return StatusText().find("drag its centre") != std::string::npos; }, 5))
+      << StatusText();
+  auto* implant = dynamic_cast<CImplant*>(LibraryObject(Row(Voruzo::kGroupImplant, 0)->m_id));
+  ASSERT_NE(implant, nullptr);
+  guitest::Sleep(0.5);
+  wxPoint centre;
+  wxRect handle;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), centre, nullptr, &handle));
+  // Drawn whole, the size it has, not edge-on.
+  EXPECT_GE(handle.height, 3) << "the centre handle is " << handle.width << " x " << handle.height;
+  EXPECT_GE(handle.width, 3) << "the centre handle is " << handle.width << " x " << handle.height;
+  Shot("editing-10-implant-placed");
+  // Pressed 3 pixels beside its rim, dragged 70 pixels in steps of 10: from the first step on,
+  // the handle is where the pointer took it.
+  const wxPoint press(centre.x, centre.y + handle.height / 2 + 3);
+  std::vector<wxPoint> path;
+  for (int i = 1; i <= 7; ++i) path.push_back(press + wxPoint(10 * i, 0));
+  std::vector<int> followed;
+  DragPanel(kViewKindOblique, press, path, [&](size_t) {
+    guitest::Pump();
+    wxPoint now;
+    followed.push_back(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), now) ? now.x - centre.x : -999);
+  });
+  ASSERT_EQ(followed.size(), path.size());
+  for (size_t i = 0; i < followed.size(); ++i)
+    EXPECT_NEAR(followed[i], 10 * static_cast<int>(i + 1), 2) << "after step " << i + 1;
+  wxPoint dropped;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), dropped));
+  EXPECT_NEAR(dropped.x - centre.x, 70, 2);
+  EXPECT_NEAR(dropped.y - centre.y, 0, 2);
+  Shot("editing-11-implant-dragged");
+
+  // A canal clicked in the cross-section, beside the implant.
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
+  ClickIn(kViewKindOblique, 0.3, 0.35);
+  ClickIn(kViewKindOblique, 0.32, 0.5);
+  ClickIn(kViewKindOblique, 0.34, 0.65, true);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
+  auto* row = dynamic_cast<Voruzo::CanalItem*>(Row(Voruzo::kGroupCanal, 0));
+  ASSERT_NE(row, nullptr);
+  auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(row->m_id));
+  ASSERT_NE(canal, nullptr);
+  guitest::Sleep(0.5);
+  Shot("editing-12-canal");
+  // The row: shown, the canal's colour, the canal icon carrying the diameter, the diameter
+  // button and the delete button.
+  EXPECT_TRUE(row->m_visibility->GetValue());
+  const wxColour orange = row->m_colour->GetColour();
+  EXPECT_EQ(orange.Red(), 255);
+  EXPECT_NEAR(orange.Green(), 128, 1);
+  EXPECT_EQ(orange.Blue(), 0);
+  ASSERT_NE(row->m_typeIcon, nullptr);
+  EXPECT_TRUE(row->m_typeIcon->GetBitmap().IsOk());
+  ZenaraDental::VoruzoParamUnits units;
+  units.Load(wxString());
+  EXPECT_EQ(row->m_typeIcon->GetToolTipText(), Voruzo::FormatLengthValue(2 * canal->GetRadius(), true, units.GetUnit()));
+  EXPECT_TRUE(row->m_diameterButton && row->m_diameterButton->IsShownOnScreen());
+  EXPECT_TRUE(row->m_remove && row->m_remove->IsShownOnScreen());
+  // Its points are drawn whole over the cross-section, and nothing orange lies outside the
+  // canal's section and points.
+  std::vector<wxRect> canalBoxes;
+  wxPoint at;
+  wxRect box;
+  if (ItemOnScreen(kViewKindOblique, canal->GetBodyItem(), at, nullptr, &box)) canalBoxes.push_back(box);
+  int points = 0;
+  for (int i = 0; i < canal->GetSpline()->GetControlPointCount(); ++i)
+    if (ItemOnScreen(kViewKindOblique, canal->GetSpline()->GetControlItem(i), at, nullptr, &box)) {
+      ++points;
+      canalBoxes.push_back(box);
+      EXPECT_GE(box.height, 3) << "point " << i << " is drawn " << box.width << " x " << box.height;
+      EXPECT_GE(box.width, 3) << "point " << i << " is drawn " << box.width << " x " << box.height;
+    }
+  EXPECT_EQ(points, 3) << "the three points lie on the cross-section";
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Capture(kViewKindOblique, rgb, w, h));
+  int stray = 0;
+  for (int y = 40; y < h - 40; ++y)
+    for (int x = 40; x < w - 40; ++x) {
+      const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      if (std::abs(p[0] - 255) + std::abs(p[1] - 128) + std::abs(p[2]) > 60) continue;
+      if (std::none_of(canalBoxes.begin(), canalBoxes.end(), [&](const wxRect& r) { return wxRect(r).Inflate(2).Contains(x, y); }))
+        ++stray;
+    }
+  EXPECT_LE(stray, 2) << "orange pixels of the cross-section outside the canal";
+}
