@@ -24,6 +24,10 @@
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "image/ZDDebuggerString.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace Voruzo {
 
 namespace {
@@ -36,6 +40,11 @@ bool ViewShows(VoruzoView3D* view, const CPipelineWnd* window) {
 }
 
 int ShowBox(const wxString& text, const wxString& caption, long style) {
+  if (IsNonInteractive()) {
+    std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(caption.utf8_str()),
+                 static_cast<const char*>(text.utf8_str()));
+    return (style & wxYES_NO) ? wxNO : wxOK;
+  }
   if (!wxThread::IsMain()) {
     // Another thread never blocks on a window: the text goes to the log and the caller gets
     // the answer a closed box gives.
@@ -73,6 +82,11 @@ ZenaraDental::VoruzoNotificationHandlerDefault* FindHandler(CPipelineWnd* window
 }
 
 }  // namespace
+
+bool IsNonInteractive() {
+  const char* value = std::getenv("ZD_NONINTERACTIVE");
+  return value && *value && std::strcmp(value, "0") != 0;
+}
 
 VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window) {
   if (!window) return nullptr;
