@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <wx/frame.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -115,6 +116,12 @@ class ProgramStart : public ::testing::Test {
     m_root = zdtest::MakeTempDir();
     for (const char* folder : {"config", "data", "cache", "runtime", "home"}) fs::create_directories(m_root + "/" + folder);
     fs::permissions(m_root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // The pointer simulator of the toolkit works through a window of the test program.
+    m_anchor = new wxFrame(nullptr, wxID_ANY, "pointer", wxDefaultPosition, wxSize(1, 1));
+  }
+  void TearDown() override {
+    if (m_anchor) m_anchor->Destroy();
+    guitest::Pump();
   }
 
   // A profile of its own, as a fresh install has it; nobody answers a message box.
@@ -127,6 +134,7 @@ class ProgramStart : public ::testing::Test {
   }
 
   std::string m_demo, m_root;
+  wxFrame* m_anchor = nullptr;
 };
 
 TEST_F(ProgramStart, UnderAWindowManagerEachStepIsATitledModalDialogAboveTheMainWindow) {
@@ -171,6 +179,10 @@ TEST_F(ProgramStart, UnderAWindowManagerEachStepIsATitledModalDialogAboveTheMain
   GrabWindow(windows.Dialog(), "program-start-1-reformat");
   EXPECT_GT(windows.dialog, windows.main) << windows.Describe();
   EXPECT_TRUE(windows.Dialog().modal);
+  // A first start puts the main window wholly on the screen.
+  const int* main = windows.Main().rect;
+  EXPECT_TRUE(wxRect(wxPoint(0, 0), wxGetDisplaySize()).Contains(wxRect(main[0], main[1], main[2], main[3])))
+      << "main window at " << main[0] << ", " << main[1] << ", " << main[2] << " x " << main[3];
   EXPECT_EQ(guitest::ActiveClientWindow(), windows.Dialog().id) << windows.Describe();
 
   // The lock of the running program is in the session's folder, none in the home folder.
@@ -203,14 +215,24 @@ TEST_F(ProgramStart, UnderAWindowManagerEachStepIsATitledModalDialogAboveTheMain
   GrabWindow(windows.Main(), "program-start-2-after-click-on-main-window");
 
   // Escape cancels the reformat step (back to the file choice, still above the main window),
-  // then the start dialog.
-  sim.Char(WXK_ESCAPE);
+  // then the start dialog; each time pressed as a user does, in the dialog (on its title).
+  const auto escapeInDialog = [&] {
+    const int* d = windows.Dialog().rect;
+    sim.MouseMove(wxPoint(d[0] + d[2] / 2, d[1] + 12));
+    guitest::Sleep(0.2);
+    sim.MouseClick();
+    guitest::Sleep(0.5);
+    sim.Char(WXK_ESCAPE);
+  };
+  escapeInDialog();
   EXPECT_TRUE(guitest::WaitUntil([&] {
     windows = ReadStartWindows();
     return windows.Both() && windows.Dialog().title == "Welcome";
   }, 30)) << windows.Describe();
-  if (windows.Both()) EXPECT_GT(windows.dialog, windows.main) << windows.Describe();
-  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(windows.Both()) << windows.Describe();
+  EXPECT_GT(windows.dialog, windows.main) << windows.Describe();
+  EXPECT_EQ(guitest::ActiveClientWindow(), windows.Dialog().id) << windows.Describe();
+  escapeInDialog();
   EXPECT_TRUE(guitest::WaitUntil([&] {
     windows = ReadStartWindows();
     return windows.main >= 0 && windows.dialog < 0;

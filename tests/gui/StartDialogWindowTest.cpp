@@ -38,11 +38,11 @@ namespace {
 namespace fs = std::filesystem;
 using Voruzo::PatientDialog;
 
-// A series the start dialog opens quickly: the shared phantom, else the demo head.
+// A series the start dialog opens quickly (it writes the analyses beside it): the phantom of the
+// shared data as links in a folder of the test run, else the demo head.
 std::string QuickSeries() {
-  const std::string phantom = zdtest::TestDataDir().empty() ? std::string()
-                                                            : zdtest::TestDataDir() + "/ct-head-phantom-28";
-  return !phantom.empty() && fs::is_directory(phantom) ? phantom : guitest::DemoHeadSeries();
+  const std::string phantom = guitest::PhantomSeries();
+  return !phantom.empty() ? phantom : guitest::DemoHeadSeries();
 }
 
 // Share of an RGB capture's pixels in the orange of the dialog's warnings.

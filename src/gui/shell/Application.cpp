@@ -213,6 +213,9 @@ bool Application::OnInit() {
   frame->Show(true);
   frame->Update();
   SetTopWindow(frame);
+  // The start dialog comes over a main window that is on the screen, and wholly.
+  WaitUntilShownOnScreen(frame, 5.0);
+  frame->KeepOnScreen();
 
   // The implant catalogue opens its library on its own thread while the start dialog shows.
   if (m_service.start) {

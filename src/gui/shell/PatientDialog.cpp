@@ -274,6 +274,9 @@ void PatientDialog::SetState(int state) {
   UpdateButtons();
   Layout();
   if (!frozen) Thaw();
+  // The keyboard works in the step shown: the tree of the file choice takes the focus (the
+  // reformat step's views that may have had it are gone).
+  if (state == FileChoice && IsShown()) m_tree->SetFocus();
   if (state == Reformat) {
     // A 16:9 box of 90 % of the main window's width, kept on the screen that shows the main
     // window: a window wider than that screen would put the buttons out of reach.
