@@ -40,13 +40,17 @@
 
 namespace Voruzo {
 
+namespace {
+// Whether GTK has mapped the window: wx has no call for it (its own answer is true as soon as the
+// window is asked to show), and the program builds with no GTK headers, so GTK's function is
+// looked up in the toolkit the process has loaded.
 bool IsMappedOnScreen(wxWindow* window) {
   if (!window || !window->IsShown()) return false;
-  // The toolkit's own answer: wx has no call for it, and the program links no GTK headers.
   using MappedQuery = int (*)(void*);
   static const auto mapped = reinterpret_cast<MappedQuery>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
   return mapped && window->GetHandle() ? mapped(window->GetHandle()) != 0 : window->IsShownOnScreen();
 }
+}  // namespace
 
 bool WaitUntilShownOnScreen(wxWindow* window, double seconds) {
   if (!window || IsMappedOnScreen(window)) return window != nullptr;

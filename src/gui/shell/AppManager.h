@@ -21,12 +21,10 @@ namespace Voruzo {
 
 class MainFrame;
 
-// Whether the toolkit has put the top-level window on the display. A window asked to show says it
-// is shown at once, but under a window manager the toolkit maps a new main window only once the
-// manager has told it the size of its decorations.
-bool IsMappedOnScreen(wxWindow* window);
-// Turns the event loop (a loop of its own when none runs yet, at start-up) until the window is
-// mapped or `seconds` have passed; whether it is mapped.
+// Turns the event loop (a loop of its own when none runs yet, at start-up) until the toolkit has
+// put the top-level window on the display, or `seconds` have passed; whether it is there. A
+// window asked to show says it is shown at once, but under a window manager the toolkit maps a
+// new main window only once the manager has told it the size of its decorations.
 bool WaitUntilShownOnScreen(wxWindow* window, double seconds);
 
 class AppManager {

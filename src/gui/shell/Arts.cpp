@@ -31,9 +31,8 @@ std::vector<wxBitmap> PanelParts(const char* const ids[8]) {
   return parts;
 }
 
-// The icon mixed over the background in proportion to the icon's alpha, centred.
-// The icon drawn over the background at `opacity` (a disabled button's icon is faint, so that it
-// does not look like one that can be pressed).
+// The icon mixed over the background in proportion to the icon's alpha times `opacity`, centred
+// (a disabled button's icon is faint, so that it does not look like one that can be pressed).
 wxBitmap ComposeOver(const wxBitmap& background, const wxBitmap& icon, double opacity = 1.0) {
   wxImage base = background.ConvertToImage();
   wxImage top = icon.ConvertToImage();

@@ -51,7 +51,10 @@ int ShowBox(const wxString& text, const wxString& caption, long style) {
     wxLogWarning("%s: %s", caption, text);
     return (style & wxYES_NO) ? wxNO : wxOK;
   }
-  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  // Over the window the user works in: a box raised during a step of the start dialog comes over
+  // that dialog, not merely over the main window under it.
+  wxWindow* parent = wxGetActiveWindow();
+  if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
   return wxMessageBox(text, caption, style, parent);
 }
 

@@ -8,6 +8,8 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
+#include <wx/artprov.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -207,17 +209,24 @@ void PatientDialog::BuildLayout() {
 
 wxSizer* PatientDialog::BuildInformationPanel() {
   auto* grid = new wxFlexGridSizer(4, 2, 8);
-  static const char* const kCaptions[6] = {"Doctor", "Exposure", "Patient UID", "Dose",
-                                           "Study Date Time", "Voxel Size"};
+  // Each value behind its icon, the caption in the icon's tool tip: two columns of captions in
+  // words do not leave the values room in the dialog's width.
+  static const struct {
+    const char* caption;
+    const char* art;
+  } kRows[6] = {{"Doctor", "wxART_FILE"},          {"Exposure", "wxART_EXPOSITION"},
+                {"Patient UID", "wxART_IDENTIFIER"}, {"Dose", "wxART_DOSE"},
+                {"Study Date Time", "wxART_DATETIME"}, {"Voxel Size", "wxART_VOXEL"}};
   for (int i = 0; i < 6; ++i) {
-    auto* caption = new wxStaticText(this, wxID_ANY, wxGetTranslation(kCaptions[i]) + ":",
-                                     wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
-    caption->SetForegroundColour(wxColour(150, 150, 150));
-    caption->SetFont(VoruzoDesign::Arts::GetInstance()->GetFont());
+    const wxString caption = wxGetTranslation(kRows[i].caption);
+    auto* icon = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(kRows[i].art, "wxART_OTHER_C"),
+                                    wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
+    icon->SetToolTip(caption);
     m_values[i] = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1),
                                    wxST_ELLIPSIZE_END, "StaticText");
+    m_values[i]->SetToolTip(caption);
     Style(m_values[i], false);
-    grid->Add(caption, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(icon, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_values[i], 1, wxALIGN_CENTER_VERTICAL | wxEXPAND);
   }
   grid->AddGrowableCol(1);

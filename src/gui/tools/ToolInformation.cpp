@@ -32,7 +32,7 @@ ToolInformation::ToolInformation(wxWindow* parent)
   sizer->Add(m_name, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   // A program started without a volume, or whose start dialog was cancelled, says here how to
   // open one.
-  m_open = new ZediduGUIFramework::Basics::Button2(this, wxID_OPEN, _("Open a volume..."), wxSize(-1, 24),
+  m_open = new ZediduGUIFramework::Basics::Button2(this, wxID_ANY, _("Open a volume..."), wxSize(-1, 24),
                                                   "Button2");
   m_open->SetToolTip(_("Choose the DICOM series or volume file to open"));
   sizer->Add(m_open, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);

@@ -37,10 +37,10 @@ class ToolInformation : public ZediduGUIFramework::Basics::Panel,
   const wxFileName& GetContextFile() const { return m_contextFile; }
 
  private:
-  ZediduGUIFramework::Basics::StaticText* m_name = nullptr;
   // Shows the patient's name with a volume, the open button without one.
   void ShowVolumeState();
 
+  ZediduGUIFramework::Basics::StaticText* m_name = nullptr;
   ZediduGUIFramework::Basics::Button* m_button = nullptr;
   ZediduGUIFramework::Basics::Button2* m_open = nullptr;
   wxFileName m_volumeFile;
