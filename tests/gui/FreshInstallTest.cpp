@@ -185,6 +185,8 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
   ASSERT_TRUE(StartCatalogue(std::string())) << m_catalogue->GetLibraryProblem();
   ASSERT_TRUE(OpenFresh("fresh-0"));
   ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 30));
+  // The 3D view renders the head last (slowest on a busy machine, and under a window manager).
+  EXPECT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the head in the 3D view: lit " << Lit(kViewKind3D);
   guitest::Sleep(1.0);
   Shot("fresh-1-four-views");
 
