@@ -18,6 +18,25 @@ endif()
 
 # Programs with a large set-up take a smaller one (their QuickRun()).
 set(ENV{ZD_BENCH_QUICK} 1)
+# Each program runs on a profile of its own, made afresh: settings, data, caches, the session
+# folder of the single-instance lock and the home folder. A program the user has open never makes
+# a run refuse to start, and a run leaves nothing in the user's folders. Nobody answers a window
+# here: messages go to standard error.
+list(GET _command 0 _program)
+get_filename_component(_program_name "${_program}" NAME)
+set(_profile "${CMAKE_CURRENT_BINARY_DIR}/profiles/${_program_name}")
+file(REMOVE_RECURSE "${_profile}")
+foreach(_folder config data cache state runtime home)
+  file(MAKE_DIRECTORY "${_profile}/${_folder}")
+endforeach()
+file(CHMOD "${_profile}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{XDG_CONFIG_HOME} "${_profile}/config")
+set(ENV{XDG_DATA_HOME} "${_profile}/data")
+set(ENV{XDG_CACHE_HOME} "${_profile}/cache")
+set(ENV{XDG_STATE_HOME} "${_profile}/state")
+set(ENV{XDG_RUNTIME_DIR} "${_profile}/runtime")
+set(ENV{HOME} "${_profile}/home")
+set(ENV{ZD_NONINTERACTIVE} 1)
 execute_process(COMMAND ${_command}
                 OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _status)
 message("${_out}")

@@ -18,6 +18,9 @@ PACKAGES=(
   # the optimised buffer-operation variant's kit (core and image processing only)
   libopencv-core-dev libopencv-imgproc-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
+  # a small window manager, under which the start and stacking tests run as on a desktop, and
+  # the property reader that tells when it manages its display
+  openbox x11-utils
   # reference readers and real test files
   python3-pydicom dcmtk libgdcm-tools dicom3tools python3-dbfread python3-dbf
   python3-pyftpdlib gettext locales-all

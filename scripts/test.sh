@@ -55,7 +55,8 @@ export LP_NUM_THREADS=0
 # window can appear under a click.
 xvfb_pids=()
 display_files=()
-trap 'kill "${xvfb_pids[@]}" 2>/dev/null; rm -f "${display_files[@]}"' EXIT
+run_folder="$(mktemp -d)"
+trap 'kill "${xvfb_pids[@]}" 2>/dev/null; rm -f "${display_files[@]}"; rm -rf "$run_folder"' EXIT
 start_display() {
   local file
   file="$(mktemp)"
@@ -76,6 +77,31 @@ export DISPLAY="$started_display"
 start_display
 export ZD_INPUT_DISPLAY="$started_display"
 unset XAUTHORITY
+# A third display with a window manager (openbox), as a desktop has one: the tests of the
+# program's start and of its windows' stacking run there (ZD_WM_DISPLAY), where a dialog can be
+# mapped under its main window, decorations move the client areas and focus follows the rules a
+# user meets.
+start_display
+export ZD_WM_DISPLAY="$started_display"
+mkdir -p "$run_folder/openbox"
+DISPLAY="$ZD_WM_DISPLAY" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
+  >"$run_folder/openbox/log" 2>&1 &
+xvfb_pids+=("$!")
+for _ in $(seq 100); do
+  DISPLAY="$ZD_WM_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+DISPLAY="$ZD_WM_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+  { echo "the window manager did not start on $ZD_WM_DISPLAY" >&2; cat "$run_folder/openbox/log" >&2; exit 1; }
+# Every display is there: a window test that cannot reach its display fails instead of skipping.
+export ZD_REQUIRE_DISPLAY=1
+# Nobody answers a window here: message boxes of the program and its toolkit's error log go to
+# standard error.
+export ZD_NONINTERACTIVE=1
+# The run's own session folder: a program started by a test never meets the single-instance
+# lock of the user's own program.
+mkdir -m 700 "$run_folder/runtime"
+export XDG_RUNTIME_DIR="$run_folder/runtime"
 
 cd "$build"
 if ! ctest --output-on-failure -j "$test_jobs" --timeout 600 "$@"; then

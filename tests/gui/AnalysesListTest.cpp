@@ -24,7 +24,7 @@ using Voruzo::PatientDialog;
 class AnalysesList : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!guitest::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    ZD_REQUIRE_DISPLAY();
     folder = zdtest::MakeTempDir();
     volume = wxFileName(wxString::FromUTF8(folder), "head.vol");
     std::ofstream(std::string(volume.GetFullPath().utf8_str())) << "voxels";

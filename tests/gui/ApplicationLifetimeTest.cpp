@@ -1,12 +1,19 @@
 // The program's start-up and shut-down around its singletons: where the rendering configuration
-// is found, the device colour sets the medical objects get from it, and the background service
-// stopped first at exit while everything it may use still exists.
+// is found, the device colour sets the medical objects get from it, the background service
+// stopped first at exit while everything it may use still exists, and where the single-instance
+// lock lives.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wx/snglinst.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "ProgramUnderTest.h"
+#include "ScopedEnv.h"
 #include "TestData.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/medical/VisuVolumeAccess.h"
@@ -80,6 +87,49 @@ TEST(ProgramShutdown, TheServiceStopsFirstWhileWhatItUsesStillExists) {
   EXPECT_EQ(ZenaraDental::VoruzoVisuNotificationHandler::GetExistingInstance(), nullptr);
   EXPECT_TRUE(VoruzoRenderingManager::GetInstance()->GetConfigFilePath().empty());
   VoruzoRenderingManager::ReleaseInstance();
+}
+
+// The lock of "Unique Instance" lives in the session's runtime folder, else in the program's
+// folder of the user's cache, never in the home folder; a lock whose process is gone does not
+// keep the program from starting, one whose process runs does.
+TEST(SingleInstanceLock, LivesInTheSessionFolderElseTheCacheAndOnlyALiveProcessHoldsIt) {
+  const std::string root = zdtest::MakeTempDir();
+  fs::create_directories(root + "/run");
+  fs::create_directories(root + "/home");
+  zdtest::ScopedEnv home("HOME", (root + "/home").c_str());
+  zdtest::ScopedEnv cache("XDG_CACHE_HOME", (root + "/cache").c_str());
+  {
+    zdtest::ScopedEnv runtime("XDG_RUNTIME_DIR", (root + "/run").c_str());
+    EXPECT_EQ(Voruzo::InstanceLockFolder(), root + "/run");
+  }
+  for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative/run"}) {
+    zdtest::ScopedEnv unusable("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(Voruzo::InstanceLockFolder(), root + "/cache/morvantis") << (runtime ? runtime : "(unset)");
+  }
+  EXPECT_TRUE(fs::is_directory(root + "/cache/morvantis"));
+  {
+    zdtest::ScopedEnv noCache("XDG_CACHE_HOME", nullptr);
+    zdtest::ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    EXPECT_EQ(Voruzo::InstanceLockFolder(), root + "/home/.cache/morvantis");
+  }
+
+  // A lock left with the number of a process: gone, then running.
+  const auto lockHeldBy = [&root](pid_t pid) {
+    const std::string lock = root + "/run/VoruzoApp-test";
+    zdtest::WriteFileBytes(lock, std::to_string(pid) + std::string(1, '\0'));
+    fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    wxSingleInstanceChecker checker("VoruzoApp-test", wxString::FromUTF8(root + "/run"));
+    return checker.IsAnotherRunning();
+  };
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  EXPECT_FALSE(lockHeldBy(gone));
+  const std::string out = root + "/sleep.txt";
+  const pid_t running = guitest::StartProcess({"sleep", "60"}, out, {});
+  ASSERT_GT(running, 0);
+  EXPECT_TRUE(lockHeldBy(running));
+  guitest::WaitForProcess(running, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "GuiTestSupport.h"
 #include "gui/shell/Arts.h"
+#include "widgets/utils/BitmapUtils.h"
 #include "gui/shell/Renderer.h"
 
 namespace {
@@ -38,10 +39,14 @@ TEST(Arts, IconsAreMixedOverEachButtonBackgroundByTheirAlpha) {
 
   StateBitmaps out;
   ASSERT_TRUE(Arts::ComposeStateBitmaps(Icon(8, 255), *arts, out));
-  for (const wxBitmap* b : {&out.normal, &out.hover, &out.selected, &out.disabled}) {
+  for (const wxBitmap* b : {&out.normal, &out.hover, &out.selected, &out.disabled})
     EXPECT_EQ(b->GetSize(), backgrounds.normal.GetSize());
-    EXPECT_EQ(Centre(*b), wxColour(255, 0, 0));
-  }
+  for (const wxBitmap* b : {&out.normal, &out.hover, &out.selected}) EXPECT_EQ(Centre(*b), wxColour(255, 0, 0));
+  // A disabled button shows its icon faint over its background, so that it does not look pressable.
+  const wxColour off = Centre(backgrounds.disabled), faint = Centre(out.disabled);
+  const double opacity = ZediduGUIFramework::kDisabledIconOpacity;
+  EXPECT_NEAR(faint.Red(), off.Red() + (255 - off.Red()) * opacity, 1.5);
+  EXPECT_NEAR(faint.Green(), off.Green() * (1 - opacity), 1.5);
   // A fully transparent icon leaves the background; half alpha lands half way.
   ASSERT_TRUE(Arts::ComposeStateBitmaps(Icon(8, 0), *arts, out));
   EXPECT_EQ(Centre(out.hover), Centre(backgrounds.hover));

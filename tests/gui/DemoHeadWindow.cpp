@@ -96,6 +96,18 @@ int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int 
   return count;
 }
 
+std::string PhantomSeries() {
+  static std::string folder;
+  const std::string dir = zdtest::TestDataDir();
+  if (dir.empty() || !folder.empty()) return folder;
+  const std::string out = zdtest::MakeTempDir() + "/ct-head-phantom-28";
+  std::filesystem::create_directories(out);
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/ct-head-phantom-28"))
+    std::filesystem::create_symlink(entry.path(), out + "/" + entry.path().filename().string());
+  folder = out;
+  return folder;
+}
+
 double LitFraction(const std::vector<unsigned char>& rgb) {
   size_t count = 0;
   for (size_t i = 0; i < rgb.size(); i += 3)

@@ -37,6 +37,10 @@ namespace guitest {
 // output with `options` (for example "--signed --reversed"); empty without the tool or the
 // example head CT. Written once per test program and form.
 std::string DemoHeadSeries(const std::string& options = std::string());
+// The shared test data's phantom series (28 slices) as links in a folder of the test run, so that
+// the analyses the start dialog writes beside a volume never land in the shared data; empty
+// without the shared data.
+std::string PhantomSeries();
 
 // Pixels of an RGB capture within `tolerance` (sum of the three differences) of a colour.
 int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int tolerance = 60);

@@ -231,14 +231,15 @@ TEST(FilmComposer, TheExportPanelOffersItExactlyWhenConfiguredAndElseTheViewsPri
     auto* panel = new Voruzo::ToolExport(frame, programs);
     if (configured) {
       ASSERT_TRUE(panel->GetPrintButton());
-      EXPECT_EQ(panel->GetPrintButton()->GetToolTipText(), "Launch the Tavimorandex");
+      // Without a volume the button says what it waits for.
+      EXPECT_EQ(panel->GetPrintButton()->GetToolTipText(), "Launch the Tavimorandex\nOpen a volume first.");
       EXPECT_FALSE(panel->GetPrintToggle());
       EXPECT_TRUE(panel->GetSlicingToolButton());
     } else {
       EXPECT_FALSE(panel->GetPrintButton());
       ASSERT_TRUE(panel->GetPrintToggle());
       ASSERT_TRUE(panel->GetPrintToggle()->m_toggle);
-      EXPECT_EQ(panel->GetPrintToggle()->m_toggle->GetToolTipText(), "Print view");
+      EXPECT_EQ(panel->GetPrintToggle()->m_toggle->GetToolTipText(), "Print view\nOpen a volume first.");
       EXPECT_FALSE(panel->GetSlicingToolButton());
       // Nothing to print before a volume is there.
       EXPECT_FALSE(panel->GetPrintToggle()->m_toggle->IsEnabled());

@@ -307,6 +307,8 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
   // The patient disc image in the same folder, its DICOMDIR read without an error line.
   ASSERT_NE(exportPanel->GetBurnButton(), nullptr) << "the disc tool and xorriso are there";
   ASSERT_TRUE(exportPanel->GetBurnButton()->IsEnabled());
+  // What the disc tool and xorriso print stays off the program's standard error.
+  guitest::StandardErrorCapture discOutput;
   guitest::Click(exportPanel->GetBurnButton());
   std::string image;
   ASSERT_TRUE(guitest::WaitUntil([&] {
@@ -318,6 +320,7 @@ TEST_F(FreshInstall, TheDentalWorkflowRunsFromNothing) {
   EXPECT_EQ(fs::path(image).parent_path(), fs::path(documents));
   EXPECT_TRUE(guitest::WaitUntil([&] { return StatusText() == "Patient disc image left at " + image; }, 20))
       << StatusText();
+  EXPECT_EQ(guitest::LinesBesidesTheMessageBus(discOutput.Stop()), "");
   ASSERT_TRUE(fs::exists(image));
   const std::string disc = zdtest::MakeTempDir();
   ASSERT_EQ(std::system(("xorriso -no_rc -osirrox on -indev '" + image + "' -extract /Data/DICOMDIR '" + disc +

@@ -240,7 +240,7 @@ TEST(GlCanvasContexts, ARepaintShowsTheKeptFrameAndAChangeMissedWhileHiddenIsDra
   guitest::Pump();
   FrameEvents events(cube.panel->GetRenderWindow());
   const double red = ScreenShare(cube.panel, 0);
-  if (red < 0) GTEST_SKIP() << "the display cannot be read";
+  if (red < 0) ZD_WITHOUT_DISPLAY("the display cannot be read");
   ASSERT_GT(red, 0.1);
 
   cube.frame->Refresh();

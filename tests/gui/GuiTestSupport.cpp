@@ -21,8 +21,10 @@
 #include "appcore/params/VoruzoParamUnits.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -52,6 +54,10 @@ wxEventLoop* g_loop = nullptr;
 class WxEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // The tests of the start and of stacking run on the test command's display with a window
+    // manager (ctest gives them ZD_WANT_WINDOW_MANAGER); alone, they run on DISPLAY.
+    const char* wmDisplay = std::getenv("ZD_WM_DISPLAY");
+    if (std::getenv("ZD_WANT_WINDOW_MANAGER") && wmDisplay && *wmDisplay) setenv("DISPLAY", wmDisplay, 1);
     if (!std::getenv("DISPLAY")) return;
     // The program's settings go to a folder of the test run, never to the user's own.
     static const std::string settings =
@@ -217,7 +223,113 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
   return std::string(path.utf8_str());
 }
 
+namespace {
+
+// A property of a window as a list of 32-bit items (windows, atoms).
+std::vector<unsigned long> ListProperty(Display* display, Window window, const char* name, Atom type) {
+  std::vector<unsigned long> items;
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type, &actual,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    items.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return items;
+}
+
+std::string WindowTitle(Display* display, Window window) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &actual, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 8)
+    title.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  if (title.empty()) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+      title = name;
+      XFree(name);
+    }
+  }
+  return title;
+}
+
+}  // namespace
+
+bool HaveWindowManager() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const bool found = !ListProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+  XCloseDisplay(display);
+  return found;
+}
+
+std::vector<ClientWindow> StackedClientWindows() {
+  std::vector<ClientWindow> windows;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return windows;
+  const Window root = DefaultRootWindow(display);
+  const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+  for (unsigned long id : ListProperty(display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+    ClientWindow window;
+    window.id = id;
+    window.title = WindowTitle(display, id);
+    XWindowAttributes attributes;
+    Window child = 0;
+    if (XGetWindowAttributes(display, id, &attributes)) {
+      XTranslateCoordinates(display, id, root, 0, 0, &window.rect[0], &window.rect[1], &child);
+      window.rect[2] = attributes.width;
+      window.rect[3] = attributes.height;
+    }
+    Window parent = 0;
+    if (XGetTransientForHint(display, id, &parent)) window.transientFor = parent;
+    for (unsigned long state : ListProperty(display, id, "_NET_WM_STATE", XA_ATOM)) window.modal |= state == modal;
+    windows.push_back(window);
+  }
+  XCloseDisplay(display);
+  return windows;
+}
+
+unsigned long ActiveClientWindow() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  const std::vector<unsigned long> active = ListProperty(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  XCloseDisplay(display);
+  return active.empty() ? 0 : active.front();
+}
+
+void CloseClientWindow(unsigned long id) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = id;
+  event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // from a pager or a user's tool
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+}
+
 bool FindWindowByTitle(const std::string& title, int rect[4]) {
+  // Under a window manager the programs' windows are its frames' children: its list names them.
+  for (const ClientWindow& window : StackedClientWindows())
+    if (window.title.rfind(title, 0) == 0) {
+      std::copy(window.rect, window.rect + 4, rect);
+      return true;
+    }
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;

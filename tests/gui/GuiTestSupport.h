@@ -3,8 +3,11 @@
 // screenshots.
 #pragma once
 
+#include "TestData.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 class wxPoint;
 class wxWindow;
@@ -35,6 +38,23 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name);
 // The screen rectangle (x, y, width, height) of a shown top-level window of any program on the
 // display whose title starts with `title`; false while there is none.
 bool FindWindowByTitle(const std::string& title, int rect[4]);
+// Whether a window manager runs on the display (it names its check window on the root window).
+bool HaveWindowManager();
+// A top-level window of any program as the window manager lists it.
+struct ClientWindow {
+  unsigned long id = 0;
+  std::string title;
+  int rect[4] = {0, 0, 0, 0};  // the client area on the screen: x, y, width, height
+  unsigned long transientFor = 0;
+  bool modal = false;
+};
+// The window manager's windows from the bottom of the stack to its top; empty without one.
+std::vector<ClientWindow> StackedClientWindows();
+// The window the window manager has made active (0 for none).
+unsigned long ActiveClientWindow();
+// Asks the window manager to close the window, as its close button does.
+void CloseClientWindow(unsigned long id);
+
 // What the screen shows in a rectangle, as packed RGB rows, saved as a PNG in the screenshot
 // folder when `name` is not empty; empty when the display cannot be read.
 std::string GrabScreen(const int rect[4], const std::string& name);
@@ -62,5 +82,5 @@ class ScopedMachineConfig {
 
 #define ZD_REQUIRE_DISPLAY()                                                   \
   do {                                                                         \
-    if (!guitest::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)"; \
+    if (!guitest::HaveDisplay()) ZD_WITHOUT_DISPLAY("no X display (run under xvfb-run)"); \
   } while (0)

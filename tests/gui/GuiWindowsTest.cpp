@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "../../bench/support/RepeatedSeries.h"
+#include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
@@ -106,17 +107,7 @@ namespace {
 
 // The phantom series seen through a folder of the test run: the start dialog writes the
 // volume's analyses beside it, never into the shared data.
-std::string PhantomDir() {
-  static std::string folder;
-  const std::string dir = zdtest::TestDataDir();
-  if (dir.empty() || !folder.empty()) return folder;
-  const std::string out = zdtest::MakeTempDir() + "/ct-head-phantom-28";
-  std::filesystem::create_directories(out);
-  for (const auto& entry : std::filesystem::directory_iterator(dir + "/ct-head-phantom-28"))
-    std::filesystem::create_symlink(entry.path(), out + "/" + entry.path().filename().string());
-  folder = out;
-  return folder;
-}
+std::string PhantomDir() { return guitest::PhantomSeries(); }
 
 // The demo series, converted once per test run by the repository's tool.
 std::string DemoSeries() {

@@ -2,7 +2,6 @@
 // data folder, the tool's refusals, and the image of the demo head started from its own launcher.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +20,16 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
 #include "appcore/access/AccessController.h"
 #include "common/ProgramPaths.h"
 #include "gui/printing/DCMBurner.h"
 #include "gui/printing/LoadedLibraries.h"
+#include "gui/shell/AppManager.h"
 #include "gui/tools/ToolExport.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "widgets/basics/Button.h"
 #include "ScopedEnv.h"
 #include "TestData.h"
@@ -33,49 +37,10 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdicdir.h>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using VoruzoCore::DCMBurner;
-
-// Runs a program with these arguments (no shell), its output into `output` when given; the
-// exit status, or -1 when it did not end normally.
-pid_t StartProgram(const std::vector<std::string>& arguments, const std::string& outFile,
-                   const std::vector<std::string>& environment) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envText(environment);
-  for (char** e = environ; *e; ++e) envText.push_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return started == 0 ? pid : -1;
-}
-
-int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr,
-               const std::vector<std::string>& environment = {}) {
-  // The output's folder goes when the program has run: a check that a temporary folder is left
-  // empty sees only what the code under test left there.
-  const std::string outFolder = zdtest::MakeTempDir();
-  const std::string outFile = outFolder + "/out.txt";
-  const pid_t pid = StartProgram(arguments, outFile, environment);
-  int status = 0;
-  if (pid >= 0) waitpid(pid, &status, 0);
-  if (output && pid >= 0) *output = zdtest::ReadFileBytes(outFile);
-  std::error_code error;
-  fs::remove_all(outFolder, error);
-  return pid >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 #if defined(ZD_PROGRAM) && defined(ZD_DEMO_TOOL)
 // The demo head as a CT series folder, made once for the test program.
@@ -83,7 +48,7 @@ const std::string& DemoHead() {
   static const std::string folder = [] {
     if (!fs::exists(ZD_DEMO_VOLUME)) return std::string();
     const std::string out = zdtest::MakeTempDir() + "/cranium-ct";
-    return RunProgram({ZD_DEMO_TOOL, ZD_DEMO_VOLUME, out}) == 0 ? out : std::string();
+    return guitest::RunProcess({ZD_DEMO_TOOL, ZD_DEMO_VOLUME, out}) == 0 ? out : std::string();
   }();
   return folder;
 }
@@ -92,7 +57,7 @@ const std::string& DemoHead() {
 // running program has mapped, without starting it.
 std::string ProgramLibrariesAsMaps() {
   std::string listing;
-  RunProgram({"ldd", ZD_PROGRAM}, &listing);
+  guitest::RunProcess({"ldd", ZD_PROGRAM}, &listing);
   std::istringstream lines(listing);
   std::string maps;
   for (std::string line; std::getline(lines, line);) {
@@ -305,12 +270,12 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
     EXPECT_EQ(images, 108);
     // Other programs read the directory without an error.
     std::string dump;
-    if (RunProgram({"dcmdump", data + "/DICOMDIR"}, &dump) >= 0) {
+    if (guitest::RunProcess({"dcmdump", data + "/DICOMDIR"}, &dump) >= 0) {
       EXPECT_FALSE(Contains(dump, "E: ")) << dump.substr(0, 2000);
       EXPECT_TRUE(Contains(dump, "IM000108")) << dump.substr(0, 2000);
     }
     std::string verdict;
-    if (RunProgram({"dciodvfy", data + "/DICOMDIR"}, &verdict) >= 0)
+    if (guitest::RunProcess({"dciodvfy", data + "/DICOMDIR"}, &verdict) >= 0)
       EXPECT_FALSE(Contains(verdict, "Error")) << verdict;
     std::string launcher = zdtest::ReadFileBytes(fs::path(commandFile).parent_path().string() + "/morvantis.sh");
     EXPECT_TRUE(Contains(launcher, "LD_LIBRARY_PATH=\"$here/lib")) << launcher;
@@ -343,9 +308,75 @@ TEST(PatientDisc, NoVolumeGivesNoBurnAndLeavesNothingBehind) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
+// What the disc tool prints (xorriso's hundreds of progress lines) is not the program's output:
+// it goes to the debug channel, and only a failure's reason reaches the user, in the status bar
+// and a message box.
+TEST(PatientDisc, TheToolsOutputStaysOffStandardErrorAndAFailuresReasonReachesTheUser) {
+  if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
+  if (DemoHead().empty()) GTEST_SKIP() << "demo head CT not available (invesalius-examples)";
+  const std::string work = zdtest::MakeTempDir();
+  ScopedTmp scopedTmp(work);
+  fs::create_directories(work + "/home");
+  zdtest::ScopedEnv homeEnv("HOME", (work + "/home").c_str());
+  // A disc tool as talkative as xorriso, on both streams; it fails when asked to.
+  const std::string tool = work + "/disc-tool";
+  {
+    std::ofstream script(tool);
+    script << "#!/bin/sh\n"
+              "i=0\n"
+              "while [ $i -lt 400 ]; do echo \"xorriso : UPDATE : $i files added\"; "
+              "echo \"xorriso : UPDATE : $i MB written\" >&2; i=$((i+1)); done\n"
+              "[ \"$1\" = -QueryAvailable ] && exit 1\n"
+              "if [ -n \"$ZD_TEST_DISC_FAILS\" ]; then\n"
+              "  echo \"morvantis-disc: cannot create the image $4: Permission denied\" >&2; exit 0\n"
+              "fi\n"
+              ": > \"$4\"; echo \"Disc image left at $4\"; exit 1\n";
+  }
+  fs::permissions(tool, fs::perms::owner_all);
+  guitest::ScopedMachineConfig machine("[Pelvoreta]\nTarget=" + tool + "\n");
+  DCMBurner* burner = DCMBurner::GetInstance();
+  burner->Initialize(RenderingFolder(), ZD_PROGRAM, ProgramLibrariesAsMaps());
+  if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso not found";
+
+  struct StatusRecorder : ZenaraDental::VoruzoMessageHandler {
+    void OnMessage(ZenaraDental::VoruzoMessage* message) override { last = message->GetText().utf8_string(); }
+    std::string last;
+  } status;
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(&status, 1);
+  std::vector<std::string> boxes;
+  const ZenaraDental::MessageBoxHook previous =
+      ZenaraDental::SetMessageBoxHook([&boxes](const wxString& text, const wxString&, long) {
+        boxes.push_back(text.utf8_string());
+        return wxOK;
+      });
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a failing tool" : "a tool that makes the image");
+    zdtest::ScopedEnv failing("ZD_TEST_DISC_FAILS", fails ? "1" : nullptr);
+    boxes.clear();
+    guitest::StandardErrorCapture capture;
+    const bool made = Voruzo::AppManager::Get()->BurnPatientCD(wxFileName::DirName(wxString::FromUTF8(DemoHead())));
+    const std::string standardError = capture.Stop();
+    EXPECT_EQ(guitest::LinesBesidesTheMessageBus(standardError), "");
+    EXPECT_EQ(made, !fails);
+    if (fails) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_TRUE(Contains(boxes.front(), "cannot create the image")) << boxes.front();
+      EXPECT_TRUE(Contains(status.last, "could not be made")) << status.last;
+      EXPECT_TRUE(Contains(status.last, "cannot create the image")) << status.last;
+      EXPECT_FALSE(Contains(status.last, "UPDATE")) << status.last;
+    } else {
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+      EXPECT_TRUE(Contains(status.last, "Patient disc image left at")) << status.last;
+    }
+  }
+  ZenaraDental::SetMessageBoxHook(previous);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(&status);
+  Voruzo::AppManager::DeleteInstance();
+}
+
 TEST(PatientDiscTool, RefusesPathsLeavingTheDiscImagesAlreadyThereAndLeavesNoImageOnFailure) {
   const std::string tool = fs::path(ZD_PROGRAM).parent_path().string() + "/morvantis-disc";
-  if (RunProgram({tool, "-QueryAvailable"}) != 1) GTEST_SKIP() << "xorriso not found";
+  if (guitest::RunProcess({tool, "-QueryAvailable"}) != 1) GTEST_SKIP() << "xorriso not found";
   const std::string dir = zdtest::MakeTempDir();
   zdtest::WriteFileBytes(dir + "/src/a.txt", "a");
   auto command = [&](const std::string& destination) {
@@ -356,19 +387,19 @@ TEST(PatientDiscTool, RefusesPathsLeavingTheDiscImagesAlreadyThereAndLeavesNoIma
                                  "\"/></CopyPathes></FileCopierCommand></zedidu>");
     return "-CopyFileCommand:" + file;
   };
-  EXPECT_EQ(RunProgram({tool, command("/../../x"), "--image", dir + "/a.iso"}), 0);
-  EXPECT_EQ(RunProgram({tool, command("relative"), "--image", dir + "/a.iso"}), 0);
+  EXPECT_EQ(guitest::RunProcess({tool, command("/../../x"), "--image", dir + "/a.iso"}), 0);
+  EXPECT_EQ(guitest::RunProcess({tool, command("relative"), "--image", dir + "/a.iso"}), 0);
   EXPECT_FALSE(fs::exists(dir + "/a.iso"));
   zdtest::WriteFileBytes(dir + "/old.iso", "keep");
-  EXPECT_EQ(RunProgram({tool, command("/Data"), "--image", dir + "/old.iso"}), 0);
+  EXPECT_EQ(guitest::RunProcess({tool, command("/Data"), "--image", dir + "/old.iso"}), 0);
   EXPECT_EQ(zdtest::ReadFileBytes(dir + "/old.iso"), "keep");
-  EXPECT_EQ(RunProgram({tool, command("/Data"), "--drive", dir + "/a.txt"}), 0);
-  EXPECT_EQ(RunProgram({tool, "-QueryAvailable", "--drive", dir + "/no-drive"}), 0);
+  EXPECT_EQ(guitest::RunProcess({tool, command("/Data"), "--drive", dir + "/a.txt"}), 0);
+  EXPECT_EQ(guitest::RunProcess({tool, "-QueryAvailable", "--drive", dir + "/no-drive"}), 0);
   // A source that vanished: xorriso is never asked, no image is left.
-  EXPECT_EQ(RunProgram({tool, command("/Data"), "--image", dir + "/b.iso"}), 1);
+  EXPECT_EQ(guitest::RunProcess({tool, command("/Data"), "--image", dir + "/b.iso"}), 1);
   EXPECT_TRUE(fs::exists(dir + "/b.iso"));
   fs::remove_all(dir + "/src");
-  EXPECT_EQ(RunProgram({tool, command("/Data"), "--image", dir + "/c.iso"}), 0);
+  EXPECT_EQ(guitest::RunProcess({tool, command("/Data"), "--image", dir + "/c.iso"}), 0);
   EXPECT_FALSE(fs::exists(dir + "/c.iso"));
 }
 
@@ -382,9 +413,9 @@ TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIsAndOffWithout
   programs.burner = true;
   auto* with = new Voruzo::ToolExport(frame, programs);
   ASSERT_TRUE(with->GetBurnButton());
-  EXPECT_EQ(with->GetBurnButton()->GetToolTipText(), "Burn a CD with the current patient file");
-  // Without a loaded volume there is no patient to put on a disc.
+  // Without a loaded volume there is no patient to put on a disc, and the button says so.
   EXPECT_FALSE(with->GetBurnButton()->IsEnabled());
+  EXPECT_EQ(with->GetBurnButton()->GetToolTipText(), "Burn a CD with the current patient file\nOpen a volume first.");
   programs.burner = false;
   auto* without = new Voruzo::ToolExport(frame, programs);
   EXPECT_FALSE(without->GetBurnButton());
@@ -402,7 +433,7 @@ TEST(PatientDiscWindow, TheDemoHeadImageStartsTheProgramFromItsLauncherOnTheDisc
   DCMBurner* burner = DCMBurner::GetInstance();
   burner->Initialize(RenderingFolder(), ZD_PROGRAM, ProgramLibrariesAsMaps());
   if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
-  if (RunProgram({"dciodvfy", "-help"}) < 0) GTEST_SKIP() << "dciodvfy not found (dicom3tools)";
+  if (guitest::RunProcess({"dciodvfy", "-help"}) < 0) GTEST_SKIP() << "dciodvfy not found (dicom3tools)";
 
   // The image goes to the documents folder of a home of the test's own.
   const std::string imageHome = zdtest::MakeTempDir();
@@ -413,14 +444,14 @@ TEST(PatientDiscWindow, TheDemoHeadImageStartsTheProgramFromItsLauncherOnTheDisc
     ASSERT_TRUE(burn);
     image = burn->GetImage();
     std::string output;
-    ASSERT_EQ(RunProgram(burn->GetArguments(), &output), 1) << output;
+    ASSERT_EQ(guitest::RunProcess(burn->GetArguments(), &output), 1) << output;
     EXPECT_TRUE(Contains(output, "Disc image left at " + image)) << output;
   }
   ASSERT_TRUE(fs::exists(image));
   const std::string work = zdtest::MakeTempDir();
 
   std::string listing;
-  ASSERT_EQ(RunProgram({"xorriso", "-no_rc", "-indev", image, "-find", "/", "-type", "f", "--"}, &listing), 0);
+  ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-indev", image, "-find", "/", "-type", "f", "--"}, &listing), 0);
   for (const char* wanted : {"'/Ovisa 3D Module/morvantis'", "'/Ovisa 3D Module/morvantis.sh'", "'/autorun.sh'",
                              "'/Data/DICOMDIR'", "'/Data/IM000001'", "'/Data/IM000108'",
                              "'/Ovisa 3D Module/RenderingParameters/RenderingConfigParameters.xml'",
@@ -429,19 +460,19 @@ TEST(PatientDiscWindow, TheDemoHeadImageStartsTheProgramFromItsLauncherOnTheDisc
     EXPECT_TRUE(Contains(listing, wanted)) << wanted;
 
   const std::string disc = work + "/disc";
-  ASSERT_EQ(RunProgram({"xorriso", "-no_rc", "-osirrox", "on", "-indev", image, "-extract", "/", disc}), 0);
+  ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-osirrox", "on", "-indev", image, "-extract", "/", disc}), 0);
   const std::string module = disc + "/Ovisa 3D Module";
 
   // The disc's directory passes the standard's checker.
   std::string verdict;
-  RunProgram({"dciodvfy", disc + "/Data/DICOMDIR"}, &verdict);
+  guitest::RunProcess({"dciodvfy", disc + "/Data/DICOMDIR"}, &verdict);
   EXPECT_FALSE(Contains(verdict, "Error")) << verdict;
 
   // Every library the program needs comes from the disc, or is one every Debian system has
   // (or the machine's graphics stack).
   const std::set<std::string> base = VoruzoCore::BaseSystemLibraryNames("/var/lib/dpkg");
   std::string needed;
-  RunProgram({"ldd", module + "/morvantis"}, &needed, {"LD_LIBRARY_PATH=" + module + "/lib"});
+  guitest::RunProcess({"ldd", module + "/morvantis"}, &needed, {"LD_LIBRARY_PATH=" + module + "/lib"});
   EXPECT_FALSE(Contains(needed, "not found")) << needed;
   std::istringstream lines(needed);
   for (std::string line; std::getline(lines, line);) {
@@ -458,8 +489,9 @@ TEST(PatientDiscWindow, TheDemoHeadImageStartsTheProgramFromItsLauncherOnTheDisc
   const std::string aside = DemoHead() + ".aside";
   fs::rename(DemoHead(), aside);
   const std::string home = zdtest::MakeTempDir();
-  const pid_t pid = StartProgram({module + "/morvantis.sh"}, work + "/program.txt",
-                                 {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "GDK_BACKEND=x11",
+  const pid_t pid = guitest::StartProcess({module + "/morvantis.sh"}, work + "/program.txt",
+                                 {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                                  "XDG_RUNTIME_DIR=" + home, "GDK_BACKEND=x11",
                                   "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_GT(pid, 0);
   // The wait ends when the views show slices, or at once when the program has ended (a crash,

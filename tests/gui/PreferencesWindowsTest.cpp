@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
@@ -105,16 +106,7 @@ bool TakeRestartConfiguration() {
 }
 
 // The phantom series through a folder of the run (the start dialog writes beside it).
-std::string PrefsPhantom() {
-  static std::string folder;
-  const std::string dir = zdtest::TestDataDir();
-  if (dir.empty() || !folder.empty()) return folder;
-  folder = zdtest::MakeTempDir() + "/ct-head-phantom-28";
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(dir + "/ct-head-phantom-28"))
-    fs::create_symlink(entry.path(), folder + "/" + entry.path().filename().string());
-  return folder;
-}
+std::string PrefsPhantom() { return guitest::PhantomSeries(); }
 
 bool CaptureView(VtkGLPanel* panel, std::vector<unsigned char>& rgb, int& w, int& h) {
   return panel && VtkGLPanelTestAccess::Capture(*panel, rgb, w, h) && w > 0 && h > 0;

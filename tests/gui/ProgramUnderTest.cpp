@@ -1,6 +1,16 @@
 #include "ProgramUnderTest.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 
 #include <wx/app.h>
 #include <wx/dirctrl.h>
@@ -13,6 +23,7 @@
 #include <system_error>
 
 #include "GuiTestSupport.h"
+#include "TestData.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
@@ -31,6 +42,8 @@
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
+
+extern char** environ;
 
 namespace guitest {
 
@@ -70,6 +83,94 @@ void ChooseInches(Voruzo::SettingsDialog* dialog) {
   ASSERT_NE(units, nullptr);
   Click(units->GetInchRadio());
   EXPECT_TRUE(WaitUntil([&] { return units->GetEditedUnits()->GetUnit() == 2; }, 5));
+}
+
+pid_t StartProcess(const std::vector<std::string>& arguments, const std::string& outFile,
+                   const std::vector<std::string>& environment, const std::string& errFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // The given entries come first: the first of two equal names is the one a program reads.
+  std::vector<std::string> envText(environment);
+  for (char** e = environ; *e; ++e) envText.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (errFile.empty())
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return started == 0 ? pid : -1;
+}
+
+int RunProcess(const std::vector<std::string>& arguments, std::string* output,
+               const std::vector<std::string>& environment) {
+  // The output's folder goes when the program has run: a check that a temporary folder is left
+  // empty sees only what the code under test left there.
+  const std::string outFolder = zdtest::MakeTempDir();
+  const std::string outFile = outFolder + "/out.txt";
+  const pid_t pid = StartProcess(arguments, outFile, environment);
+  int status = 0;
+  if (pid >= 0) waitpid(pid, &status, 0);
+  if (output && pid >= 0) *output = zdtest::ReadFileBytes(outFile);
+  std::error_code error;
+  std::filesystem::remove_all(outFolder, error);
+  return pid >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitForProcess(pid_t pid, double seconds, int* status) {
+  int waited = 0;
+  const bool ended = WaitUntil([&] { return waitpid(pid, &waited, WNOHANG) == pid; }, seconds);
+  if (!ended) {
+    kill(pid, SIGTERM);
+    if (!WaitUntil([&] { return waitpid(pid, &waited, WNOHANG) == pid; }, 10)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &waited, 0);
+    }
+  }
+  if (status) *status = waited;
+  return ended;
+}
+
+StandardErrorCapture::StandardErrorCapture() : m_file(zdtest::MakeTempDir() + "/stderr.txt") {
+  std::fflush(stderr);
+  const int fd = open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  m_saved = dup(2);
+  dup2(fd, 2);
+  close(fd);
+}
+
+StandardErrorCapture::~StandardErrorCapture() { Stop(); }
+
+std::string StandardErrorCapture::Stop() {
+  if (m_saved >= 0) {
+    std::fflush(stderr);
+    dup2(m_saved, 2);
+    close(m_saved);
+    m_saved = -1;
+  }
+  return zdtest::ReadFileBytes(m_file);
+}
+
+std::string LinesBesidesTheMessageBus(const std::string& text) {
+  std::istringstream lines(text);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (line.empty() || lower.find("dbus") != std::string::npos || lower.find("d-bus") != std::string::npos ||
+        lower.find("dbind") != std::string::npos || lower.find("accessibility bus") != std::string::npos)
+      continue;
+    kept += line + "\n";
+  }
+  return kept;
 }
 
 void StartProgramServices() {

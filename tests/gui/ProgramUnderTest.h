@@ -3,12 +3,14 @@
 // that takes every one of them down again so that the next test starts from nothing.
 #pragma once
 
+#include <sys/types.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class VtkGLPanel;
 namespace Voruzo {
@@ -18,6 +20,40 @@ class SettingsDialog;
 }  // namespace Voruzo
 
 namespace guitest {
+
+// Starts a program (no shell) with `environment` ("NAME=value", over the test's own), its standard
+// output into `outFile` and its standard error into `errFile`, or into `outFile` as well when that
+// is empty; its process id, or -1 when it could not start.
+pid_t StartProcess(const std::vector<std::string>& arguments, const std::string& outFile,
+                   const std::vector<std::string>& environment, const std::string& errFile = std::string());
+// Runs a program to its end, its output (both streams) into `output` when given; its exit status,
+// or -1 when it did not end normally.
+int RunProcess(const std::vector<std::string>& arguments, std::string* output = nullptr,
+               const std::vector<std::string>& environment = {});
+// Waits up to `seconds` for the process to end; then ends it (SIGTERM, then SIGKILL). Whether it
+// ended by itself, with its wait status in `status`.
+bool WaitForProcess(pid_t pid, double seconds, int* status = nullptr);
+
+// Standard error of the test program itself goes into a file while the object lives (what the
+// code under test writes there, its child programs' included); Stop() gives it back and returns
+// what was written.
+class StandardErrorCapture {
+ public:
+  StandardErrorCapture();
+  ~StandardErrorCapture();
+  StandardErrorCapture(const StandardErrorCapture&) = delete;
+  StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+  std::string Stop();
+
+ private:
+  std::string m_file;
+  int m_saved = -1;
+};
+
+// The lines of a standard error other than the system's message-bus ones (the accessibility
+// bridge or D-Bus saying that the session has no bus), which depend on the machine, not on the
+// program.
+std::string LinesBesidesTheMessageBus(const std::string& text);
 
 // What the main frame relies on, installed before it is made.
 void StartProgramServices();

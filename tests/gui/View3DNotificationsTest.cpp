@@ -35,7 +35,7 @@ using namespace ZenaraDental;
 class View3DNotifications : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!guitest::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    ZD_REQUIRE_DISPLAY();
     frame = new wxFrame(nullptr, wxID_ANY, "view", wxDefaultPosition, wxSize(400, 300));
     view = new VoruzoView3D(frame, kLayoutSingle3D, false, 0x5F);
     frame->Show();

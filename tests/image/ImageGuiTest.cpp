@@ -1,5 +1,7 @@
 // Needs a display (xvfb-run); skipped where none can be opened.
 #include <gtest/gtest.h>
+
+#include "TestData.h"
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -39,7 +41,7 @@ class ImageGui : public ::testing::Test {
     wx_ = nullptr;
   }
   void SetUp() override {
-    if (wx_ == nullptr) GTEST_SKIP() << "no display for wxWidgets";
+    if (wx_ == nullptr) ZD_WITHOUT_DISPLAY("no display for wxWidgets");
   }
 
   static wxInitializer* wx_;

@@ -57,6 +57,11 @@ std::string MakeTempDir() {
   }
 }
 
+bool DisplayRequired() {
+  const char* value = std::getenv("ZD_REQUIRE_DISPLAY");
+  return value && *value && std::string(value) != "0";
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};

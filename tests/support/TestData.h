@@ -17,6 +17,9 @@ std::string MakeTempDir();
 std::string ReadFileBytes(const std::string& path);
 // Writes a whole file, making its folders first.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Whether the test command gives every test a display (ZD_REQUIRE_DISPLAY set to anything but ""
+// or "0"): a test that cannot reach one then fails instead of skipping.
+bool DisplayRequired();
 
 }  // namespace zdtest
 
@@ -31,4 +34,13 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
   do {                                                                                     \
     if (zdtest::PydicomDir().empty())                                                      \
       GTEST_SKIP() << "pydicom test files not installed (run scripts/setup.sh)";           \
+  } while (0)
+
+// Skips the current test for want of a display, with `reason`; fails it instead where the test
+// command gives a display to every test (a display that refused a test is a fault there).
+#define ZD_WITHOUT_DISPLAY(reason)                                                         \
+  do {                                                                                     \
+    if (zdtest::DisplayRequired())                                                         \
+      FAIL() << reason << " although the test command gives a display (ZD_REQUIRE_DISPLAY)"; \
+    GTEST_SKIP() << reason;                                                                \
   } while (0)

@@ -5,11 +5,18 @@
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "gui/printing/DCMBurner.h"
 
+#include <dlfcn.h>
+
 #include <wx/aboutdlg.h>
+#include <wx/evtloop.h>
 #include <wx/app.h>
 #include <wx/utils.h>
 #include <wx/artprov.h>
+#include <wx/arrstr.h>
+#include <wx/process.h>
+#include <wx/txtstrm.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -28,10 +35,43 @@
 #include "widgets/advanced/AboutBox.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "visu/core/CVisuVolume.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "image/ZDDebuggerString.h"
 
 namespace Voruzo {
 
 namespace {
+// Whether GTK has mapped the window: wx has no call for it (its own answer is true as soon as the
+// window is asked to show), and the program builds with no GTK headers, so GTK's function is
+// looked up in the toolkit the process has loaded.
+bool IsMappedOnScreen(wxWindow* window) {
+  if (!window || !window->IsShown()) return false;
+  using MappedQuery = int (*)(void*);
+  static const auto mapped = reinterpret_cast<MappedQuery>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+  return mapped && window->GetHandle() ? mapped(window->GetHandle()) != 0 : window->IsShownOnScreen();
+}
+}  // namespace
+
+bool WaitUntilShownOnScreen(wxWindow* window, double seconds) {
+  if (!window || IsMappedOnScreen(window)) return window != nullptr;
+  std::unique_ptr<wxGUIEventLoop> own;
+  std::unique_ptr<wxEventLoopActivator> activate;
+  if (!wxEventLoopBase::GetActive()) {
+    own = std::make_unique<wxGUIEventLoop>();
+    activate = std::make_unique<wxEventLoopActivator>(own.get());
+  }
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!IsMappedOnScreen(window) && std::chrono::steady_clock::now() < end) {
+    loop->DispatchTimeout(20);
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  }
+  return IsMappedOnScreen(window);
+}
+
+namespace {
+void ShowStatus(const wxString& text);
+
 std::unique_ptr<AppManager>& Instance() {
   static std::unique_ptr<AppManager> instance;
   return instance;
@@ -46,12 +86,18 @@ AppManager* AppManager::Get() {
 void AppManager::DeleteInstance() { Instance().reset(); }
 
 bool AppManager::ShowPatientDialog(const wxFileName& volume, const wxFileName& context) {
+  // Under a window manager the toolkit maps a new main window only once the manager has told
+  // it the size of its decorations: a dialog mapped before it would end up under it.
+  if (m_frame) WaitUntilShownOnScreen(m_frame, 5.0);
   PatientDialog dialog(m_frame);
   dialog.Initialize(volume, context);
   const int result = dialog.ShowModal();
   if (m_frame) m_frame->Refresh();
   // The case's stored screen shots reach the gallery once it is loaded.
   if (result == wxID_OK) VoruzoCore::SnapshotManager::GetInstance()->NotifyAll();
+  // A main window left without a volume says where one is opened.
+  if (m_objectName.empty() || !FindMedicalObject(m_objectName))
+    ShowStatus(_("No volume open: \"Open a volume...\" at the top of the tools column chooses one."));
   return result == wxID_OK;
 }
 
@@ -97,13 +143,42 @@ void AppManager::ShowAboutBox() {
 
 namespace {
 
+// What a failed run of the disc tool says: its own lines and the disc writer's failures, in
+// their order, the last few kept (the rest of its output is progress).
+void KeepFailureLine(const wxString& line, wxArrayString& kept) {
+  if (!line.Contains("morvantis-disc:") && !line.Contains(": FAILURE :") && !line.Contains(": SORRY :") &&
+      !line.Contains(": FATAL :"))
+    return;
+  kept.Add(line);
+  while (kept.size() > 3) kept.RemoveAt(0);
+}
+
 // Runs a program with exactly these arguments (no shell) and waits for it; its exit status, or
-// 0 or less when it could not start or was killed.
-long RunAndWait(const std::vector<std::string>& arguments) {
+// 0 or less when it could not start or was killed. Its output is not the program's: every line
+// goes to the debug channel, and what says why it failed is kept in `failure`.
+long RunAndWait(const std::vector<std::string>& arguments, wxString& failure) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  return wxExecute(argv.data(), wxEXEC_SYNC);
+  wxProcess process;
+  process.Redirect();
+  const long status = wxExecute(argv.data(), wxEXEC_SYNC, &process);
+  wxArrayString kept;
+  for (wxInputStream* stream : {process.GetInputStream(), process.GetErrorStream()}) {
+    if (!stream) continue;
+    wxTextInputStream text(*stream);
+    for (;;) {
+      const wxString line = text.ReadLine();
+      const bool end = stream->Eof() || !stream->IsOk();
+      if (!end || !line.empty()) {
+        ZDDebuggerString(__FILE__, __LINE__, arguments.front().c_str())("%s", static_cast<const char*>(line.utf8_str()));
+        KeepFailureLine(line, kept);
+      }
+      if (end) break;
+    }
+  }
+  failure = wxJoin(kept, '\n', '\0');
+  return status;
 }
 
 void ShowStatus(const wxString& text) {
@@ -117,14 +192,24 @@ bool AppManager::BurnPatientCD(const wxFileName& volume) {
   VoruzoCore::DCMBurner* burner = VoruzoCore::DCMBurner::GetInstance();
   // Nothing made is never reported as made: no tool, a failed query and an unprepared disc are
   // failures like a failed burn.
+  wxString failure;
   const std::vector<std::string> query = burner->GetQueryCommand();
-  bool done = !query.empty() && RunAndWait(query) > 0;
+  bool done = !query.empty() && RunAndWait(query, failure) > 0;
   std::unique_ptr<VoruzoCore::DiscBurn> burn;
   if (done) burn = burner->GetBurnCommand(std::string(volume.GetFullPath().utf8_str()));
-  done = burn && RunAndWait(burn->GetArguments()) > 0;
-  if (!done) ShowStatus(_("The patient disc could not be made."));
-  else if (!burn->GetImage().empty()) ShowStatus(wxString::Format(_("Patient disc image left at %s"), wxString::FromUTF8(burn->GetImage())));
-  else ShowStatus(_("Patient disc written."));
+  done = burn && RunAndWait(burn->GetArguments(), failure) > 0;
+  if (!done) {
+    wxString text = _("The patient disc could not be made.");
+    if (!failure.empty()) text += "\n" + failure;
+    wxString status = text;
+    status.Replace("\n", " ");
+    ShowStatus(status);
+    ZenaraDental::ShowMessageBox(text, _("Patient disc"), wxOK | wxICON_WARNING);
+  } else if (!burn->GetImage().empty()) {
+    ShowStatus(wxString::Format(_("Patient disc image left at %s"), wxString::FromUTF8(burn->GetImage())));
+  } else {
+    ShowStatus(_("Patient disc written."));
+  }
   return done;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 class CVisuVolume;
+class wxWindow;
 namespace ZenaraDental {
 class VoruzoNotificationHandler;
 class VoruzoParam3DAdjustment;
@@ -19,6 +20,12 @@ class VoruzoParameters;
 namespace Voruzo {
 
 class MainFrame;
+
+// Turns the event loop (a loop of its own when none runs yet, at start-up) until the toolkit has
+// put the top-level window on the display, or `seconds` have passed; whether it is there. A
+// window asked to show says it is shown at once, but under a window manager the toolkit maps a
+// new main window only once the manager has told it the size of its decorations.
+bool WaitUntilShownOnScreen(wxWindow* window, double seconds);
 
 class AppManager {
  public:

@@ -1,6 +1,7 @@
 #include "gui/shell/Application.h"
 
 #include <wx/cmdline.h>
+#include <wx/filename.h>
 
 #include <filesystem>
 #include <wx/image.h>
@@ -30,6 +31,7 @@
 #include "appcore/medical/DeviceResolver.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "common/ProgramPaths.h"
+#include "image/ZDDebuggerString.h"
 #include "presets/VoruzoRenderingManager.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/config/VoruzoConfig.h"
@@ -95,7 +97,32 @@ bool LoadRenderingConfiguration(const std::string& executableFolder) {
   return true;
 }
 
+std::string InstanceLockFolder() {
+  wxString runtime;
+  if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && runtime.StartsWith("/") && wxDirExists(runtime) &&
+      wxFileName::IsDirWritable(runtime))
+    return std::string(runtime.utf8_str());
+  wxString cache;
+  if (!wxGetEnv("XDG_CACHE_HOME", &cache) || !cache.StartsWith("/")) {
+    wxString home;
+    if (!wxGetEnv("HOME", &home) || !home.StartsWith("/")) return std::string();
+    cache = home + "/.cache";
+  }
+  const wxString folder = cache + "/morvantis";
+  wxLogNull quiet;
+  if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL)) return std::string();
+  return wxFileName::IsDirWritable(folder) ? std::string(folder.utf8_str()) : std::string();
+}
+
 namespace {
+// The toolkit's log while the program keeps it off: every line to the debug channel.
+class DebugChannelLog : public wxLog {
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& text) override {
+    ZDDebuggerString(__FILE__, __LINE__, "log")("%s", static_cast<const char*>(text.utf8_str()));
+  }
+};
+
 // Whether the program switched the toolkit's own OpenGL off for its start.
 bool g_toolkitGLSwitchedOff = false;
 }  // namespace
@@ -117,6 +144,9 @@ bool Application::OnInit() {
     wxUnsetEnv("GDK_GL");
     g_toolkitGLSwitchedOff = false;
   }
+  // Where nobody answers a window (the test command), the toolkit's log writes to standard
+  // error instead of showing its errors in a modal box at the end.
+  if (IsNonInteractive()) delete wxLog::SetActiveTarget(new wxLogStderr());
   SetVendorName("ZEDIDU");
   SetAppName("Morvantis");
   wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
@@ -131,13 +161,22 @@ bool Application::OnInit() {
   InstallCoreHooks();
 
   if (uniqueInstance) {
-    m_checker.reset(new wxSingleInstanceChecker(wxString::Format("VoruzoApp-%s", wxGetUserId())));
+    // The lock lives in the session's runtime folder, where a lock left by a program that died
+    // goes with the session; the checker also removes the lock of a process that is gone.
+    m_checker.reset(new wxSingleInstanceChecker(wxString::Format("VoruzoApp-%s", wxGetUserId()),
+                                                wxString::FromUTF8(InstanceLockFolder())));
     if (m_checker->IsAnotherRunning()) {
       wxLogError(_("Another program instance is already running, aborting."));
       return false;
     }
   }
-  if (!debugDialog) m_logSuppressor.reset(new wxLogNull());
+  if (!debugDialog) {
+    m_logSuppressor.reset(new wxLogNull());
+    // Other threads keep logging of their own (the implant catalogue's worker says, for one, that
+    // a fresh library has no update server): with the log off their lines go to the debug channel
+    // rather than into a message box over the start.
+    delete wxLog::SetActiveTarget(new DebugChannelLog());
+  }
   // The stored rendering-extension settings reach the visualisation core before anything renders.
   ZenaraDental::VoruzoParamVisuExtensions().Load(wxString());
 
@@ -174,6 +213,9 @@ bool Application::OnInit() {
   frame->Show(true);
   frame->Update();
   SetTopWindow(frame);
+  // The start dialog comes over a main window that is on the screen, and wholly.
+  WaitUntilShownOnScreen(frame, 5.0);
+  frame->KeepOnScreen();
 
   // The implant catalogue opens its library on its own thread while the start dialog shows.
   if (m_service.start) {

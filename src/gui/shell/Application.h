@@ -40,6 +40,11 @@ bool LoadRenderingConfiguration(const std::string& executableFolder);
 // it has one, else the program's data folder when that has one, else the executable's folder.
 std::string LocalisationFolder(const std::string& executableFolder);
 
+// The folder of the single-instance lock: $XDG_RUNTIME_DIR (a folder of the user's session that
+// the system empties when it ends), else "morvantis" in the user's cache folder (made on demand);
+// empty when neither can be used. Never the home folder itself.
+std::string InstanceLockFolder();
+
 // The program's singletons released in the shut-down order, the service's stop (when given)
 // first; each is created afresh if used again.
 void ReleaseProgram(const std::function<void()>& stopService);

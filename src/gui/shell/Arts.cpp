@@ -1,5 +1,7 @@
 #include "gui/shell/Arts.h"
 
+#include "widgets/utils/BitmapUtils.h"
+
 #include <wx/artprov.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -29,8 +31,9 @@ std::vector<wxBitmap> PanelParts(const char* const ids[8]) {
   return parts;
 }
 
-// The icon mixed over the background in proportion to the icon's alpha, centred.
-wxBitmap ComposeOver(const wxBitmap& background, const wxBitmap& icon) {
+// The icon mixed over the background in proportion to the icon's alpha times `opacity`, centred
+// (a disabled button's icon is faint, so that it does not look like one that can be pressed).
+wxBitmap ComposeOver(const wxBitmap& background, const wxBitmap& icon, double opacity = 1.0) {
   wxImage base = background.ConvertToImage();
   wxImage top = icon.ConvertToImage();
   if (!top.HasAlpha()) top.InitAlpha();
@@ -41,7 +44,7 @@ wxBitmap ComposeOver(const wxBitmap& background, const wxBitmap& icon) {
     for (int x = 0; x < top.GetWidth(); ++x) {
       const int bx = x + ox;
       if (bx < 0 || bx >= base.GetWidth()) continue;
-      const double a = top.GetAlpha(x, y) / 255.0;
+      const double a = opacity * top.GetAlpha(x, y) / 255.0;
       auto mix = [a](unsigned char under, unsigned char over) {
         return static_cast<unsigned char>(under * (1.0 - a) + over * a + 0.5);
       };
@@ -102,7 +105,7 @@ bool Arts::ComposeStateBitmaps(const wxBitmap& icon, const Arts& arts, StateBitm
   out.normal = ComposeOver(b.normal, icon);
   out.hover = ComposeOver(b.hover, icon);
   out.selected = ComposeOver(b.selected, icon);
-  out.disabled = ComposeOver(b.disabled, icon);
+  out.disabled = ComposeOver(b.disabled, icon, ZediduGUIFramework::kDisabledIconOpacity);
   return out.normal.IsOk() && out.hover.IsOk() && out.selected.IsOk() && out.disabled.IsOk();
 }
 

@@ -24,6 +24,10 @@
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "image/ZDDebuggerString.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace Voruzo {
 
 namespace {
@@ -36,13 +40,21 @@ bool ViewShows(VoruzoView3D* view, const CPipelineWnd* window) {
 }
 
 int ShowBox(const wxString& text, const wxString& caption, long style) {
+  if (IsNonInteractive()) {
+    std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(caption.utf8_str()),
+                 static_cast<const char*>(text.utf8_str()));
+    return (style & wxYES_NO) ? wxNO : wxOK;
+  }
   if (!wxThread::IsMain()) {
     // Another thread never blocks on a window: the text goes to the log and the caller gets
     // the answer a closed box gives.
     wxLogWarning("%s: %s", caption, text);
     return (style & wxYES_NO) ? wxNO : wxOK;
   }
-  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  // Over the window the user works in: a box raised during a step of the start dialog comes over
+  // that dialog, not merely over the main window under it.
+  wxWindow* parent = wxGetActiveWindow();
+  if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
   return wxMessageBox(text, caption, style, parent);
 }
 
@@ -73,6 +85,11 @@ ZenaraDental::VoruzoNotificationHandlerDefault* FindHandler(CPipelineWnd* window
 }
 
 }  // namespace
+
+bool IsNonInteractive() {
+  const char* value = std::getenv("ZD_NONINTERACTIVE");
+  return value && *value && std::strcmp(value, "0") != 0;
+}
 
 VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window) {
   if (!window) return nullptr;

@@ -8,6 +8,11 @@ class VoruzoView3D;
 
 namespace Voruzo {
 
+// Whether nobody is there to answer a modal window (ZD_NONINTERACTIVE set to anything but "" or
+// "0", as the test command sets it): message boxes and the toolkit's error log then go to standard
+// error and take the answer a closed box gives, so that nothing waits on a window.
+bool IsNonInteractive();
+
 void InstallCoreHooks();
 void RemoveCoreHooks();
 

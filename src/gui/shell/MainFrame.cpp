@@ -1,9 +1,12 @@
 #include "gui/shell/MainFrame.h"
 
+#include <algorithm>
+
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
 #include <wx/sizer.h>
@@ -401,6 +404,10 @@ bool MainFrame::Show(bool show) {
       Move(static_cast<int>(x), static_cast<int>(y));
       SetSize(w > kMinWidth && h > kMinHeight ? wxSize(static_cast<int>(w), static_cast<int>(h))
                                               : wxSize(kMinWidth, kMinHeight));
+    } else {
+      // A first start: centred on the screen. A window manager that places a window before the
+      // toolkit has given it its size would otherwise put its corner in the middle of the screen.
+      CentreOnScreen();
     }
     const bool result = wxFrame::Show(true);
     Maximize(loaded && maximised != 0);
@@ -416,6 +423,15 @@ bool MainFrame::Show(bool show) {
   config->WriteDouble("/MainFrame/height", restored ? rect.height : kMinHeight);
   config->WriteDouble("/MainFrame/maximized", IsMaximized() ? 1 : 0);
   return result;
+}
+
+void MainFrame::KeepOnScreen() {
+  if (!IsShown() || IsMaximized() || IsIconized()) return;
+  const wxRect area = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
+  const wxRect rect = GetRect();
+  if (area.IsEmpty() || area.Contains(rect)) return;
+  Move(std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - rect.width)),
+       std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height)));
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {

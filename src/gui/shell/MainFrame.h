@@ -50,6 +50,9 @@ class MainFrame : public wxFrame,
   ~MainFrame() override;
 
   bool Show(bool show = true) override;
+  // Moves the frame (neither maximised nor iconised) onto the screen's work area when a part of
+  // it lies outside (a window manager's placement, a saved position of another screen).
+  void KeepOnScreen();
   void CreatePages();
   void ResetViewer();
   void OnMedicalObject();

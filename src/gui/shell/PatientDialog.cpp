@@ -8,6 +8,8 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
+#include <wx/artprov.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -80,6 +82,7 @@ PatientDialog::PatientDialog(wxWindow* parent)
   Bind(wxEVT_BUTTON, &PatientDialog::OnCancel, this, wxID_CANCEL);
   Bind(wxEVT_BUTTON, &PatientDialog::OnOpen, this, wxID_OPEN);
   Bind(wxEVT_CLOSE_WINDOW, &PatientDialog::OnClose, this);
+  Bind(wxEVT_CHAR_HOOK, &PatientDialog::OnCharHook, this);
   Bind(wxEVT_BUTTON, &PatientDialog::OnCreate, this, kIdCreate);
   Bind(wxEVT_BUTTON, &PatientDialog::OnEdit, this, kIdEdit);
   Bind(wxEVT_BUTTON, &PatientDialog::OnSkip, this, kIdSkip);
@@ -147,6 +150,11 @@ void PatientDialog::BuildLayout() {
                                 0, "treeCtrl");
   m_tree->ShowHidden(true);
   m_treeSizer->Add(m_tree, 1, wxEXPAND);
+  // What the tree's selection is to the dialog: what it opens, and why a choice it refuses
+  // cannot be opened (OK stays disabled for it).
+  m_choiceHint = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                  "ChoiceHint");
+  m_treeSizer->Add(m_choiceHint, 0, wxEXPAND | wxTOP, 4);
   m_topSizer->Add(m_treeSizer, 1, wxEXPAND | wxALL, 5);
 
   m_loadingSizer = new wxBoxSizer(wxVERTICAL);
@@ -201,17 +209,24 @@ void PatientDialog::BuildLayout() {
 
 wxSizer* PatientDialog::BuildInformationPanel() {
   auto* grid = new wxFlexGridSizer(4, 2, 8);
-  static const char* const kCaptions[6] = {"Doctor", "Exposure", "Patient UID", "Dose",
-                                           "Study Date Time", "Voxel Size"};
+  // Each value behind its icon, the caption in the icon's tool tip: two columns of captions in
+  // words do not leave the values room in the dialog's width.
+  static const struct {
+    const char* caption;
+    const char* art;
+  } kRows[6] = {{"Doctor", "wxART_FILE"},          {"Exposure", "wxART_EXPOSITION"},
+                {"Patient UID", "wxART_IDENTIFIER"}, {"Dose", "wxART_DOSE"},
+                {"Study Date Time", "wxART_DATETIME"}, {"Voxel Size", "wxART_VOXEL"}};
   for (int i = 0; i < 6; ++i) {
-    auto* caption = new wxStaticText(this, wxID_ANY, wxGetTranslation(kCaptions[i]) + ":",
-                                     wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
-    caption->SetForegroundColour(wxColour(150, 150, 150));
-    caption->SetFont(VoruzoDesign::Arts::GetInstance()->GetFont());
+    const wxString caption = wxGetTranslation(kRows[i].caption);
+    auto* icon = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(kRows[i].art, "wxART_OTHER_C"),
+                                    wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
+    icon->SetToolTip(caption);
     m_values[i] = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1),
                                    wxST_ELLIPSIZE_END, "StaticText");
+    m_values[i]->SetToolTip(caption);
     Style(m_values[i], false);
-    grid->Add(caption, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(icon, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_values[i], 1, wxALIGN_CENTER_VERTICAL | wxEXPAND);
   }
   grid->AddGrowableCol(1);
@@ -234,6 +249,8 @@ wxSizer* PatientDialog::BuildInformationPanel() {
 void PatientDialog::SetTexts(const wxString& title, const wxString& message) {
   m_title->SetLabel(title);
   m_message->SetLabel(message);
+  // The window manager's title bar and task list name the step too.
+  SetTitle(title.empty() ? wxString(_("Patient")) : title);
 }
 
 void PatientDialog::SetState(int state) {
@@ -266,6 +283,9 @@ void PatientDialog::SetState(int state) {
   UpdateButtons();
   Layout();
   if (!frozen) Thaw();
+  // The keyboard works in the step shown: the tree of the file choice takes the focus (the
+  // reformat step's views that may have had it are gone).
+  if (state == FileChoice && IsShown()) m_tree->SetFocus();
   if (state == Reformat) {
     // A 16:9 box of 90 % of the main window's width, kept on the screen that shows the main
     // window: a window wider than that screen would put the buttons out of reach.
@@ -294,9 +314,44 @@ wxRect PatientDialog::FitOnScreen(const wxRect& wanted, const wxRect& screen) {
   return fitted;
 }
 
+wxString PatientDialog::ChoiceHint(const wxString& path, bool* refused) {
+  const wxString accepted =
+      _("Opens a DICOM CT series (one of its files or its folder) or a volume file (.vol).");
+  const RefusedPath why = WhyNotAVolume(Narrow(path));
+  const wxString format = wxString::FromUTF8(why.imageFormat);
+  wxString reason;
+  switch (why.refusal) {
+    case VolumeRefusal::Image:
+      reason = wxString::Format(_("This is a %s image: one 2D picture, not a volume."), format);
+      break;
+    case VolumeRefusal::ImageFolder:
+      reason = wxString::Format(_("This folder holds %s images, not a DICOM series."), format);
+      break;
+    case VolumeRefusal::NoDicomFolder: reason = _("This folder holds no DICOM file."); break;
+    case VolumeRefusal::OtherFile: reason = _("This file is neither DICOM nor a volume file."); break;
+    case VolumeRefusal::None: break;
+  }
+  if (refused) *refused = !reason.empty();
+  return reason.empty() ? accepted : reason + " " + accepted;
+}
+
+void PatientDialog::UpdateChoiceHint() {
+  if (m_state != FileChoice) return;
+  bool refused = false;
+  const wxString text = ChoiceHint(m_tree->GetPath(), &refused);
+  m_choiceHint->SetForegroundColour(refused ? wxColour(255, 160, 0) : wxColour(150, 150, 150));
+  if (m_choiceHint->GetLabel() != text) {
+    m_choiceHint->SetLabel(text);
+    m_choiceHint->Wrap(std::max(200, GetClientSize().GetWidth() - 20));
+    Layout();
+  }
+  m_choiceHint->Refresh();
+}
+
 void PatientDialog::UpdateButtons() {
   const bool treeFile = m_tree && !m_tree->GetPath().empty() &&
                         GetVolumeFileKind(Narrow(m_tree->GetPath())) != VolumeFileKind::None;
+  UpdateChoiceHint();
   m_ok->Enable(m_state == EditAnalysis || m_state == NewAnalysis || m_state == Reformat ||
                m_state == Warning || (m_state == Analyses && (m_contextFile.IsOk() || m_analyses->GetItemCount() == 0)) ||
                (m_state == FileChoice && treeFile));
@@ -585,7 +640,9 @@ void PatientDialog::StartLoading() {
   // the load releases it.
   AppManager::Get()->SetObjectName(std::string());
   AppManager::Get()->ResetViewer();
-  Raise();  // rebuilding the main window's pages must not bury the dialog
+  // Rebuilding the main window's pages must not bury the dialog; one not shown yet is mapped by
+  // its modal loop, over its main window (raising it here would map it before it is modal).
+  if (IsShown()) Raise();
   const std::string path = Narrow(m_volumeFile.GetFullPath());
   const std::vector<std::string> files = GetVolumeFileKind(path) == VolumeFileKind::RawVolume
                                              ? std::vector<std::string>{path}
@@ -790,6 +847,18 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
       EndWith(wxID_CANCEL);
       break;
   }
+}
+
+void PatientDialog::OnCharHook(wxKeyEvent& event) {
+  // Escape is the Cancel button of the step shown (the skinned buttons are not the toolkit's,
+  // which would take it on their own).
+  if (event.GetKeyCode() == WXK_ESCAPE && m_cancel->IsEnabled()) {
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    cancel.SetEventObject(m_cancel);
+    OnCancel(cancel);
+    return;
+  }
+  event.Skip();
 }
 
 void PatientDialog::OnClose(wxCloseEvent&) {

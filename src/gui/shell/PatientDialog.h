@@ -21,6 +21,7 @@ namespace Advanced {
 class PanelList;
 }
 }  // namespace ZediduGUIFramework
+class wxKeyEvent;
 class wxListEvent;
 class wxSizer;
 class wxStaticText;
@@ -88,6 +89,10 @@ class PatientDialog : public wxDialog {
   void SelectPath(const wxString& path);
   // The tree's path (the file or folder it has selected).
   wxString GetTreePath() const;
+  // The line under the tree: what the dialog opens, preceded by why a path is refused (and
+  // `refused` set) when it is not a volume.
+  static wxString ChoiceHint(const wxString& path, bool* refused = nullptr);
+  wxStaticText* GetChoiceHint() const { return m_choiceHint; }
   const wxFileName& GetVolumeFile() const { return m_volumeFile; }
   const MedicalObjectInfo& GetPatientInformation() const { return m_patientInfo; }
   // Where a dialog that is not modal reports its end (tests, benchmarks).
@@ -128,6 +133,7 @@ class PatientDialog : public wxDialog {
   void BuildLayout();
   wxSizer* BuildInformationPanel();
   void SetTexts(const wxString& title, const wxString& message);
+  void UpdateChoiceHint();
   void ShowPatientInformation();
   void EndWith(int code);
   bool CheckSelectedFile();
@@ -148,6 +154,7 @@ class PatientDialog : public wxDialog {
   void OnTreeSelection(wxCommandEvent& event);
   void OnLoadingDone(const VolumeLoadResult& result);
   void OnClose(wxCloseEvent& event);
+  void OnCharHook(wxKeyEvent& event);
   void OnAnalysisSelected(wxListEvent& event);
   void OnCreate(wxCommandEvent& event);
   void OnEdit(wxCommandEvent& event);
@@ -166,6 +173,7 @@ class PatientDialog : public wxDialog {
   wxStaticText* m_loadingLabel = nullptr;
   wxTextCtrl* m_warningText = nullptr;
   wxGenericDirCtrl* m_tree = nullptr;
+  wxStaticText* m_choiceHint = nullptr;
   ZediduGUIFramework::Advanced::PanelList* m_analyses = nullptr;
   wxSizer* m_editorSizer = nullptr;
   wxTextCtrl* m_titleEditor = nullptr;

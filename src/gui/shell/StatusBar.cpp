@@ -96,7 +96,9 @@ void StatusBar::ConnectUpdateButton(bool connect) {
 
 void StatusBar::OnSize(wxSizeEvent& event) {
   wxRect rect;
-  if (GetFieldRect(kGaugeField, rect))
+  // Before the window manager has sized the frame the bar is a few pixels high: the gauge is
+  // sized only into a field that holds it (a negative size is an error to the toolkit).
+  if (GetFieldRect(kGaugeField, rect) && rect.width > 4 && rect.height > 4)
     m_gauge->SetSize(rect.x + 2, rect.y + 2, rect.width - 4, rect.height - 4);
   const struct {
     wxWindow* button;

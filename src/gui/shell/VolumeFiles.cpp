@@ -32,7 +32,60 @@ bool HasDicomPreamble(const std::string& path) {
   return n == sizeof bytes && std::memcmp(bytes + 128, "DICM", 4) == 0;
 }
 
+// The 2D image format of a file, from its first bytes, else from its extension; empty for none.
+std::string ImageFormat(const std::string& path) {
+  unsigned char bytes[12] = {};
+  size_t n = 0;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    n = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+  }
+  const auto starts = [&](const char* magic, size_t length) {
+    return n >= length && std::memcmp(bytes, magic, length) == 0;
+  };
+  if (starts("\xFF\xD8\xFF", 3)) return "JPEG";
+  if (starts("\x89PNG", 4)) return "PNG";
+  if (starts("II*\0", 4) || starts("MM\0*", 4)) return "TIFF";
+  if (starts("GIF8", 4)) return "GIF";
+  if (starts("\0\0\0\x0CjP  ", 8) || starts("\xFF\x4F\xFF\x51", 4)) return "JPEG 2000";
+  if (starts("BM", 2)) return "BMP";
+  static const struct {
+    const char* extension;
+    const char* format;
+  } kExtensions[] = {{".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".jpe", "JPEG"}, {".png", "PNG"},
+                     {".tif", "TIFF"}, {".tiff", "TIFF"}, {".gif", "GIF"},   {".bmp", "BMP"},
+                     {".jp2", "JPEG 2000"}, {".j2k", "JPEG 2000"}};
+  const std::string extension = LowerExtension(path);
+  for (const auto& known : kExtensions)
+    if (extension == known.extension) return known.format;
+  return std::string();
+}
+
 }  // namespace
+
+RefusedPath WhyNotAVolume(const std::string& path) {
+  RefusedPath refused;
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec) || GetVolumeFileKind(path) != VolumeFileKind::None) return refused;
+  if (!fs::is_directory(path, ec)) {
+    refused.imageFormat = ImageFormat(path);
+    refused.refusal = refused.imageFormat.empty() ? VolumeRefusal::OtherFile : VolumeRefusal::Image;
+    return refused;
+  }
+  // A folder without DICOM files: the format of the first images in it, if it holds any.
+  refused.refusal = VolumeRefusal::NoDicomFolder;
+  int looked = 0;
+  for (const auto& entry : fs::directory_iterator(path, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    refused.imageFormat = ImageFormat(entry.path().string());
+    if (!refused.imageFormat.empty()) {
+      refused.refusal = VolumeRefusal::ImageFolder;
+      break;
+    }
+    if (++looked == 64) break;
+  }
+  return refused;
+}
 
 bool IsDicomFile(const std::string& path) {
   std::error_code ec;

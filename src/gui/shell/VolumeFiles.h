@@ -20,6 +20,16 @@ bool IsDicomFile(const std::string& path);
 // soon as one of its files is a DICOM file).
 VolumeFileKind GetVolumeFileKind(const std::string& path);
 
+// Why a path is not a volume the program opens, told from its name and first bytes: a 2D image
+// (with its format's name), a folder of 2D images, a folder without a DICOM file, or another
+// file. None for a path that is a volume kind (or does not exist).
+enum class VolumeRefusal { None, Image, ImageFolder, NoDicomFolder, OtherFile };
+struct RefusedPath {
+  VolumeRefusal refusal = VolumeRefusal::None;
+  std::string imageFormat;  // "JPEG", "PNG", "TIFF", "BMP", "GIF" or "JPEG 2000" for images
+};
+RefusedPath WhyNotAVolume(const std::string& path);
+
 // The files of the series, the chosen one first: the file's folder (or the folder) walked by
 // name, the candidates sorted by name; no header read beyond the first bytes.
 std::vector<std::string> ListSeriesFiles(const std::string& path);

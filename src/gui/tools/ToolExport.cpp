@@ -113,16 +113,25 @@ bool ToolExport::IsTrueSizeModeSelected() const {
 }
 
 void ToolExport::UpdateButtons() {
+  // A control that waits for a volume says so where the pointer rests on it.
+  const auto tip = [this](wxWindow* control, const wxString& text) {
+    if (control) control->SetToolTip(m_volumeReady ? text : text + "\n" + _("Open a volume first."));
+  };
   if (m_print) m_print->Enable(m_volumeReady);
-  if (m_printMode) m_printMode->Enable(m_volumeReady && (!IsTrueSizeModeSelected() || m_trueSizeMode));
+  tip(m_print, _("Launch the Tavimorandex"));
+  if (m_printMode) {
+    m_printMode->Enable(m_volumeReady && (!IsTrueSizeModeSelected() || m_trueSizeMode));
+    tip(m_printMode, IsTrueSizeModeSelected() ? _("Print view in true size") : _("Print view"));
+  }
   if (m_slicingTool) m_slicingTool->Enable(m_volumeReady && (!m_trueSizeMode || m_panoramicLine));
+  tip(m_slicingTool, _("Allow to generate slices"));
   // A disc without a volume would hold nothing of the patient.
   if (m_burn) m_burn->Enable(m_volumeReady);
+  tip(m_burn, _("Burn a CD with the current patient file"));
 }
 
 void ToolExport::OnModeSelected(wxCommandEvent& event) {
   UpdateButtons();
-  if (m_printMode) m_printMode->SetToolTip(IsTrueSizeModeSelected() ? _("Print view in true size") : _("Print view"));
   event.Skip();
 }
 

@@ -11,6 +11,7 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/Arts.h"
 #include "widgets/basics/Button.h"
+#include "widgets/basics/Button2.h"
 #include "widgets/basics/StaticText.h"
 
 namespace Voruzo {
@@ -29,6 +30,12 @@ ToolInformation::ToolInformation(wxWindow* parent)
   m_name->SetForegroundColour(arts->GetTextColour());
   m_name->SetBackgroundColour(*wxBLACK);
   sizer->Add(m_name, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  // A program started without a volume, or whose start dialog was cancelled, says here how to
+  // open one.
+  m_open = new ZediduGUIFramework::Basics::Button2(this, wxID_ANY, _("Open a volume..."), wxSize(-1, 24),
+                                                  "Button2");
+  m_open->SetToolTip(_("Choose the DICOM series or volume file to open"));
+  sizer->Add(m_open, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
 
   m_button = new ZediduGUIFramework::Basics::Button(this, wxID_ANY, "+", wxDefaultPosition, wxSize(16, 16), 0,
                                                     wxDefaultValidator, "Button");
@@ -40,12 +47,22 @@ ToolInformation::ToolInformation(wxWindow* parent)
   m_button->SetToolTip(_("Displays patient information and analysis"));
   sizer->Add(m_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   SetSizer(sizer);
-  Layout();
+  ShowVolumeState();
   m_button->Bind(wxEVT_BUTTON, &ToolInformation::OnInformation, this);
+  m_open->Bind(wxEVT_BUTTON, &ToolInformation::OnInformation, this);
 }
 
 ToolInformation::~ToolInformation() {
   m_button->Unbind(wxEVT_BUTTON, &ToolInformation::OnInformation, this);
+  m_open->Unbind(wxEVT_BUTTON, &ToolInformation::OnInformation, this);
+}
+
+void ToolInformation::ShowVolumeState() {
+  const bool loaded = m_volumeFile.IsOk();
+  m_name->Show(loaded);
+  m_open->Show(!loaded);
+  Layout();
+  Refresh();
 }
 
 void ToolInformation::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* object, bool) {
@@ -57,7 +74,7 @@ void ToolInformation::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObje
     m_volumeFile.Clear();
     m_name->SetLabel(wxEmptyString);
   }
-  m_name->Refresh();
+  ShowVolumeState();
 }
 
 void ToolInformation::OnContext(const ZenaraDental::VoruzoParamContext* context, bool) {

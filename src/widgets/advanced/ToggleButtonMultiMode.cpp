@@ -100,7 +100,7 @@ int ToggleButtonMultiMode::SelectMode(unsigned index)
                                ? backgrounds[i]->GetSubBitmap(wxRect(backgrounds[i]->GetSize()))
                                : wxBitmap();
         if (blended.IsOk())
-            ScreenBlend(blended, icon);
+            ScreenBlend(blended, icon, i == 3 ? kDisabledIconOpacity : 1.0f);
         *targets[i] = blended;
         m_toggle->UpdateBitmaps();
     }

@@ -47,7 +47,7 @@ void ToggleButton::SetBitmaps(const wxBitmap& icon)
     ScreenBlend(normal, icon);
     ScreenBlend(selected, icon);
     ScreenBlend(hover, icon);
-    ScreenBlend(disabled, icon);
+    ScreenBlend(disabled, icon, kDisabledIconOpacity);
     m_bitmapNormal = normal;
     UpdateBitmaps();
     m_bitmapSelected = selected;

@@ -38,7 +38,7 @@ void DrawBitmapTiled(wxDC& dc, const wxRect& rect, const wxBitmap& bitmap)
             dc.DrawBitmap(bitmap, x, y, true);
 }
 
-void ScreenBlend(wxBitmap& base, const wxBitmap& overlay)
+void ScreenBlend(wxBitmap& base, const wxBitmap& overlay, float opacity)
 {
     if (!base.IsOk() || !overlay.IsOk())
         return;
@@ -57,7 +57,7 @@ void ScreenBlend(wxBitmap& base, const wxBitmap& overlay)
         for (int x = 0; x < b.GetWidth(); ++x) {
             if (x >= ow || y >= oh)
                 continue;
-            const float a = oa[y * ow + x] / 255.0f;
+            const float a = opacity * oa[y * ow + x] / 255.0f;
             if (a == 0.0f)
                 continue;
             unsigned char* px = bp + 3 * (y * b.GetWidth() + x);

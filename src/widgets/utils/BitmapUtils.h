@@ -20,8 +20,12 @@ wxBitmap BitmapFromMemory(const void* data, size_t length);
 // Tiles the bitmap over the rectangle, columns outer; the last column and row are not clipped.
 void DrawBitmapTiled(wxDC& dc, const wxRect& rect, const wxBitmap& bitmap);
 
-// Blends the overlay onto the base with the "screen" rule weighted by the overlay's alpha.
-void ScreenBlend(wxBitmap& base, const wxBitmap& overlay);
+// Blends the overlay onto the base with the "screen" rule weighted by the overlay's alpha (times
+// `opacity`).
+void ScreenBlend(wxBitmap& base, const wxBitmap& overlay, float opacity = 1.0f);
+
+// How much of its icon a disabled button shows: faint, so that it does not look pressable.
+constexpr float kDisabledIconOpacity = 0.35f;
 
 // Replaces the bitmap by its left-right mirror image.
 void MirrorBitmap(wxBitmap& bitmap);

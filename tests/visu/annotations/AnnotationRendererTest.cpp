@@ -2,6 +2,8 @@
 // the unit mask, hidden layers, mirroring and the output resolution.
 #include <gtest/gtest.h>
 
+#include "TestData.h"
+
 #include <tinyxml.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -39,7 +41,7 @@ const char kLayers[] =
 class AnnotationRenderer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for wxWidgets";
+    if (std::getenv("DISPLAY") == nullptr) ZD_WITHOUT_DISPLAY("no display for wxWidgets");
     static char name[] = "test_visu";
     static char* argv[] = {name, nullptr};
     int argc = 1;

@@ -2,6 +2,8 @@
 // texts and places, and the ticks drawn into a memory device context.
 #include <gtest/gtest.h>
 
+#include "TestData.h"
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -81,7 +83,7 @@ TEST(AnnotationRuler, LabelTexts) {
 }
 
 TEST(AnnotationRuler, TicksDrawnIntoAMemoryContext) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for wxWidgets";
+  if (std::getenv("DISPLAY") == nullptr) ZD_WITHOUT_DISPLAY("no display for wxWidgets");
   static char name[] = "test_visu";
   static char* argv[] = {name, nullptr};
   int argc = 1;

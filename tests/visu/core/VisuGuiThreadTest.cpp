@@ -2,6 +2,8 @@
 // application object exists (CallAfter, one-shot timer), through the queue without one.
 #include <gtest/gtest.h>
 
+#include "TestData.h"
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -30,7 +32,7 @@ TEST(VisuGuiThread, QueueRunsTasksOnTheCallingThreadWhenDue) {
 }
 
 TEST(VisuGuiThread, GuiToolkitCarriesTasksToItsThread) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for wxWidgets";
+  if (std::getenv("DISPLAY") == nullptr) ZD_WITHOUT_DISPLAY("no display for wxWidgets");
   static char name[] = "test_visu";
   static char* argv[] = {name, nullptr};
   int argc = 1;

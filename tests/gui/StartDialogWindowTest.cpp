@@ -1,0 +1,237 @@
+// The start dialog as a user meets it over the main window: what its file choice opens and why it
+// refuses a 2D picture or a folder of them; and, once it is cancelled, a main window that shows
+// how to open a volume and whose controls that need one wait for it, visibly and saying so.
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "DemoHeadWindow.h"
+#include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
+#include "TestData.h"
+#include "common/ProgramPaths.h"
+#include "gui/printing/DCMBurner.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+#include "gui/tools/ToolExport.h"
+#include "gui/tools/ToolInformation.h"
+#include "widgets/advanced/ToggleButtonMultiMode.h"
+#include "widgets/basics/Button.h"
+#include "widgets/basics/Button2.h"
+#include "widgets/basics/StaticText.h"
+#include "widgets/basics/StatusBar.h"
+#include "widgets/basics/ToggleButton.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Voruzo::PatientDialog;
+
+// A series the start dialog opens quickly (it writes the analyses beside it): the phantom of the
+// shared data as links in a folder of the test run, else the demo head.
+std::string QuickSeries() {
+  const std::string phantom = guitest::PhantomSeries();
+  return !phantom.empty() ? phantom : guitest::DemoHeadSeries();
+}
+
+// Share of an RGB capture's pixels in the orange of the dialog's warnings.
+double OrangeShare(const std::string& rgb) {
+  size_t orange = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const int r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+              b = static_cast<unsigned char>(rgb[i + 2]);
+    orange += r > 180 && g > 90 && g < 200 && b < 90;
+  }
+  return rgb.empty() ? 0.0 : 3.0 * orange / rgb.size();
+}
+
+std::string ScreenOf(wxWindow* window, const std::string& name = std::string()) {
+  const wxRect r = window->GetScreenRect();
+  const int rect[4] = {r.x, r.y, r.width, r.height};
+  return guitest::GrabScreen(rect, name);
+}
+
+// Mean brightness of a capture.
+double Brightness(const std::string& rgb) {
+  double sum = 0;
+  for (unsigned char c : rgb) sum += c;
+  return rgb.empty() ? 0.0 : sum / rgb.size();
+}
+
+class StartDialogWindow : public guitest::DemoHeadWindow {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    // The program's disc tool, as the program sets it up at its start, so that the export panel
+    // has its disc button.
+#if defined(ZD_PROGRAM)
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    VoruzoCore::DCMBurner::GetInstance()->Initialize(ZenaraDental::ProgramDataFile("RenderingParameters"),
+                                                     ZD_PROGRAM, text.str());
+#endif
+    guitest::DemoHeadWindow::SetUp();
+  }
+  void TearDown() override {
+    m_step.reset();
+    guitest::DemoHeadWindow::TearDown();
+    VoruzoCore::DCMBurner::DeleteInstance();
+  }
+
+  // Runs `step` once on the start dialog when it shows modally (inside its modal loop), as a
+  // user acts on a dialog the program opened.
+  void WhenStartDialogShows(std::function<void(PatientDialog*)> step) {
+    m_step = std::make_unique<wxTimer>();
+    m_step->Bind(wxEVT_TIMER, [this, step](wxTimerEvent&) {
+      for (wxWindow* top : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<PatientDialog*>(top); dialog && dialog->IsModal() && dialog->IsShownOnScreen()) {
+          m_step->Stop();
+          guitest::Sleep(0.3);
+          step(dialog);
+          return;
+        }
+    });
+    m_step->Start(100);
+  }
+
+  std::string StatusText() {
+    auto* bar = dynamic_cast<ZediduGUIFramework::Basics::StatusBar*>(m_frame->GetStatusBar());
+    return bar ? std::string(bar->GetStatusText(0).utf8_str()) : std::string();
+  }
+
+  std::unique_ptr<wxTimer> m_step;
+};
+
+TEST_F(StartDialogWindow, TheFileChoiceSaysWhatItOpensAndWhyAPictureOrAFolderOfThemIsRefused) {
+  const std::string series = QuickSeries();
+  if (series.empty()) GTEST_SKIP() << "no series to open (shared test data or the demo head CT)";
+  const std::string root = zdtest::MakeTempDir();
+  fs::create_directories(root + "/photos");
+  fs::create_directories(root + "/empty");
+  wxImage picture(64, 48);
+  picture.SetRGB(wxRect(0, 0, 64, 48), 200, 150, 120);
+  ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(root + "/photos/smile.jpg"), wxBITMAP_TYPE_JPEG));
+  ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(root + "/photos/side.jpg"), wxBITMAP_TYPE_JPEG));
+  // A JPEG named as something else is told by its first bytes.
+  fs::copy_file(root + "/photos/smile.jpg", root + "/scan.img");
+  zdtest::WriteFileBytes(root + "/notes.txt", "notes\n");
+
+  m_dialog.reset(new PatientDialog(m_frame));
+  PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  wxStaticText* hint = dialog->GetChoiceHint();
+  ASSERT_NE(hint, nullptr);
+  wxWindow* ok = dialog->FindWindow(wxID_OK);
+
+  const struct {
+    std::string path;
+    bool refused;
+    const char* says;
+    const char* shot;
+  } cases[] = {
+      {root + "/photos/smile.jpg", true, "This is a JPEG image", "start-dialog-refuses-jpeg-file"},
+      {root + "/scan.img", true, "This is a JPEG image", ""},
+      {root + "/photos", true, "This folder holds JPEG images", "start-dialog-refuses-jpeg-folder"},
+      {root + "/empty", true, "This folder holds no DICOM file", ""},
+      {root + "/notes.txt", true, "neither DICOM nor a volume file", ""},
+      {series, false, "Opens a DICOM CT series", "start-dialog-accepts-series"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    dialog->SelectPath(wxString::FromUTF8(c.path));
+    guitest::Sleep(0.3);
+    EXPECT_EQ(ok->IsEnabled(), !c.refused);
+    const std::string text = hint->GetLabel().utf8_string();
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    // Every line says what the dialog opens.
+    EXPECT_NE(text.find("(.vol)"), std::string::npos) << text;
+    EXPECT_TRUE(hint->IsShownOnScreen());
+    // A refusal is written in the dialog's warning orange, readable under the tree.
+    const std::string pixels = ScreenOf(hint, c.shot[0] ? std::string(c.shot) + "-hint" : std::string());
+    if (c.refused)
+      EXPECT_GT(OrangeShare(pixels), 0.01) << "the reason is not shown in orange";
+    else
+      EXPECT_EQ(OrangeShare(pixels), 0.0);
+    if (c.shot[0]) guitest::SaveScreenshot(dialog, c.shot);
+  }
+}
+
+TEST_F(StartDialogWindow, AfterCancelTheMainWindowOffersToOpenAVolumeAndWhatNeedsOneWaitsVisibly) {
+  const std::string series = QuickSeries();
+  if (series.empty()) GTEST_SKIP() << "no series to open (shared test data or the demo head CT)";
+  Voruzo::ToolInformation* information = m_frame->GetInformationTool();
+  auto* exportPanel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
+  ASSERT_NE(information, nullptr);
+  ASSERT_NE(exportPanel, nullptr);
+  ASSERT_NE(exportPanel->GetPrintToggle(), nullptr);
+  wxWindow* print = exportPanel->GetPrintToggle()->m_toggle;
+  wxWindow* burn = exportPanel->GetBurnButton();
+  wxWindow* camera = exportPanel->GetScreenShotButton();
+  ASSERT_NE(camera, nullptr);
+
+  // The start as the program makes it: the start dialog, modal over the main window, cancelled.
+  WhenStartDialogShows([](PatientDialog* dialog) {
+    guitest::SaveScreenshot(dialog, "start-cancel-1-dialog");
+    guitest::Click(dialog->FindWindow(wxID_CANCEL));
+  });
+  EXPECT_FALSE(Voruzo::AppManager::Get()->ShowPatientDialog(wxFileName(), wxFileName()));
+  guitest::Sleep(0.5);
+
+  // The main window says how to open a volume: a labelled button where the patient's name will
+  // be, drawn over the strip, and the status bar.
+  ZediduGUIFramework::Basics::Button2* open = information->GetOpenButton();
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(open->IsShownOnScreen());
+  EXPECT_FALSE(information->GetNameText()->IsShown());
+  EXPECT_EQ(open->GetLabel(), "Open a volume...");
+  EXPECT_GT(open->GetSize().GetWidth(), 100);
+  const std::string button = ScreenOf(open, "start-cancel-2-open-button");
+  EXPECT_GT(guitest::LitFraction(std::vector<unsigned char>(button.begin(), button.end())), 0.3);
+  EXPECT_NE(StatusText().find("Open a volume..."), std::string::npos) << StatusText();
+  // What needs a volume is disabled, looks it beside the camera that works without one, and says
+  // why where the pointer rests.
+  EXPECT_FALSE(print->IsEnabled());
+  EXPECT_NE(print->GetToolTipText().Find("Open a volume first."), wxNOT_FOUND) << print->GetToolTipText();
+  const double printDisabled = Brightness(ScreenOf(print, "start-cancel-2-print-disabled"));
+  const double cameraEnabled = Brightness(ScreenOf(camera));
+  EXPECT_LT(printDisabled, cameraEnabled * 0.8) << "a disabled print button looks like an enabled one";
+  if (burn) {
+    EXPECT_FALSE(burn->IsEnabled());
+    EXPECT_NE(burn->GetToolTipText().Find("Open a volume first."), wxNOT_FOUND) << burn->GetToolTipText();
+    EXPECT_LT(Brightness(ScreenOf(burn)), cameraEnabled * 0.8);
+  }
+  Shot("start-cancel-2-empty-window");
+
+  // The user opens a volume through that button.
+  std::string failure = "the start dialog did not show";
+  WhenStartDialogShows([&failure, &series](PatientDialog* dialog) {
+    failure = guitest::OpenThroughStartDialog(dialog, series);
+  });
+  guitest::Click(open);
+  EXPECT_EQ(failure, "");
+  ASSERT_TRUE(guitest::WaitUntil([&] { return information->GetNameText()->IsShownOnScreen(); }, 30));
+  EXPECT_FALSE(open->IsShown());
+  ASSERT_TRUE(guitest::WaitForViews(m_frame, 60));
+  EXPECT_TRUE(print->IsEnabled());
+  EXPECT_EQ(print->GetToolTipText().Find("Open a volume first."), wxNOT_FOUND);
+  EXPECT_GT(Brightness(ScreenOf(print)), printDisabled * 1.2) << "the print button does not light up";
+  if (burn) EXPECT_TRUE(burn->IsEnabled());
+  guitest::Sleep(0.5);
+  Shot("start-cancel-3-volume-open");
+}
+
+}  // namespace
