@@ -46,6 +46,7 @@
 #include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/dialogs/CanalDialog.h"
+#include "widgets/basics/Button.h"
 #include "gui/dialogs/SlicingDialog.h"
 #include "gui/gallery/core/Overlays.h"
 #include "gui/printing/PrintHelper.h"
