@@ -45,6 +45,7 @@
 #include <vtkSmartPointer.h>
 
 #include "../support/VisuBenchVolume.h"
+#include "OffscreenViewWindow.h"
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VisuLibraryVolume.h"
@@ -67,7 +68,6 @@
 #include "visu/interaction/SlicedImageSeries.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PrintController.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "../support/BenchOutput.h"

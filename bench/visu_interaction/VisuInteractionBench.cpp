@@ -24,6 +24,7 @@
 #include <vtkRenderWindowInteractor.h>
 
 #include "../support/VisuBenchVolume.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -34,7 +35,6 @@
 #include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "visu/interaction/Intersector.h"

@@ -19,6 +19,7 @@
 #include <vtkTriangleFilter.h>
 
 #include "../support/VisuBenchVolume.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -28,7 +29,6 @@
 #include "visu/objects/ObjectActors.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/pipelines/Pipeline2D.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "../support/KeepGlDriverLoaded.h"

@@ -15,12 +15,12 @@
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
 
+#include "OffscreenViewWindow.h"
+#include "StandaloneVisu.h"
 #include "visu/interaction/SlicedImageSeries.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/PipelineOblique.h"
-#include "visu/pipelines/StandaloneVisu.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "../support/BenchOutput.h"

@@ -16,13 +16,13 @@
 #include <vtkSmartPointer.h>
 #include <vtkTIFFReader.h>
 
+#include "OffscreenViewWindow.h"
 #include "visu/context/LayoutSnapshot.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/PipelineWnd.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "TestData.h"
 

@@ -16,6 +16,7 @@
 
 #include "../../toothseg/HeadCt.h"
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -24,7 +25,6 @@
 #include "visu/core/Volume3DCharger.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "vtkext/Pipeline3DHelper.h"
 

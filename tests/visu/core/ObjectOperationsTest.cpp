@@ -16,6 +16,7 @@
 
 #include "../pipelines/PipelineProbes.h"
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
@@ -29,7 +30,6 @@
 #include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/LayoutCreator.h"
 #include "visu/pipelines/Pipeline2D.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "image/ZDBuffer.h"
 #include "visu/context/LayoutImages.h"
 #include "visu/core/CContextVolume.h"
@@ -34,7 +35,6 @@
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineWnd.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

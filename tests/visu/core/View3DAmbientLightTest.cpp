@@ -16,12 +16,12 @@
 #include <tinyxml.h>  // the visual context owns an XML element
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
+#include "StandaloneVisu.h"
 #include "presets/IModel.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/pipelines/Pipeline3D.h"
-#include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/View3DParts.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "vtkext/Pipeline3DHelper.h"
 

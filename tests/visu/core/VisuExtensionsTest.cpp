@@ -13,6 +13,7 @@
 #include <tinyxml.h>  // the visual context owns an XML element
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -21,7 +22,6 @@
 #include "visu/core/Volume3DCharger.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/Pipeline3DHelper.h"

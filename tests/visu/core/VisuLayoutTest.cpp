@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "OffscreenViewWindow.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
@@ -18,7 +19,6 @@
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/ViewServices.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -13,6 +13,7 @@
 #include <vtkSmartPointer.h>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
@@ -22,7 +23,6 @@
 #include "visu/interaction/CropCallback2D.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "EndEventRecorder.h"

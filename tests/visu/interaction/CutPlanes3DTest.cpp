@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "OffscreenViewWindow.h"
 #include "PlanesTestSupport.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
@@ -39,7 +40,6 @@
 #include "visu/interaction/PlanesRepresentation3DOrtho.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ImagePlane.h"

@@ -17,6 +17,7 @@
 
 #include "../pipelines/PipelineTestSupport.h"
 #include "CylinderImplant.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/ImplantCallback.h"
@@ -31,7 +32,6 @@
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -17,6 +17,7 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include "OffscreenViewWindow.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuInterface.h"
@@ -32,7 +33,6 @@
 #include "visu/interaction/ScaleRuler.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

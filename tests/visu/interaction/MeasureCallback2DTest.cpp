@@ -23,6 +23,7 @@
 #include <vtkUnsignedCharArray.h>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -39,7 +40,6 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

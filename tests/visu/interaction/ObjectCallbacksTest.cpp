@@ -19,6 +19,7 @@
 
 #include "../pipelines/PipelineTestSupport.h"
 #include "CylinderImplant.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -35,7 +36,6 @@
 #include "visu/objects/ObjectActors.h"
 #include "visu/objects/RootCanal.h"
 #include "visu/pipelines/Pipeline2D.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -15,7 +16,6 @@
 #include "visu/interaction/PlanesRepresentation3DOriented.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineOblique.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ImagePlane.h"

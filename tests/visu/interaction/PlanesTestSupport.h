@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/ObjectContainers.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 
 namespace pltest {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -40,7 +41,6 @@
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineCurved.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

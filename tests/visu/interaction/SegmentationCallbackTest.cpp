@@ -21,6 +21,7 @@
 #include "../../toothseg/HeadCt.h"
 #include "../../toothseg/ToothPhantom.h"
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "processing/surface/Object3DDocument.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -32,7 +33,6 @@
 #include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/pipelines/Pipeline2D.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

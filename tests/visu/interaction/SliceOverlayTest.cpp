@@ -14,6 +14,7 @@
 
 #include "../pipelines/PipelineTestSupport.h"
 #include "CylinderImplant.h"
+#include "OffscreenViewWindow.h"
 #include "image/ZDBuffer.h"
 #include "visu/context/LayoutImages.h"
 #include "visu/core/CVisuManager.h"
@@ -26,7 +27,6 @@
 #include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PrintController.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

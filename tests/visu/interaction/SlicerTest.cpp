@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/interaction/CutPlanesSlicer.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -20,6 +20,7 @@
 
 #include "../pipelines/PipelineProbes.h"
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "image/ZDBuffer.h"
 #include "processing/FilterProgress.h"
 #include "visu/context/LayoutImages.h"
@@ -33,7 +34,6 @@
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/ViewServices.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

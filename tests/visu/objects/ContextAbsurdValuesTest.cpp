@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -16,7 +17,6 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineWnd.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -19,6 +19,7 @@
 
 #include "../interaction/CylinderImplant.h"
 #include "../pipelines/PipelineTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -32,7 +33,6 @@
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

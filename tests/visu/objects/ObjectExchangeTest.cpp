@@ -21,6 +21,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "OffscreenViewWindow.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
@@ -33,7 +34,6 @@
 #include "visu/objects/Implant.h"
 #include "visu/objects/Object3DXml.h"
 #include "visu/pipelines/PipelineWnd.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "../pipelines/PipelineTestSupport.h"

@@ -16,11 +16,11 @@
 #include <vtkPoints.h>
 #include <vtkRenderer.h>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
+#include "StandaloneVisu.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
-#include "visu/pipelines/StandaloneVisu.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

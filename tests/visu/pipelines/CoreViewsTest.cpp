@@ -9,14 +9,14 @@
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
+#include "VisuCoreViewSource.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
-#include "visu/pipelines/ViewWindow.h"
-#include "visu/pipelines/VisuCoreViewSource.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

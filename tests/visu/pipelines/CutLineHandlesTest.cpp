@@ -22,9 +22,9 @@
 #include <vtkRenderer.h>
 
 #include "PipelineTestSupport.h"
+#include "StandaloneVisu.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
-#include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"

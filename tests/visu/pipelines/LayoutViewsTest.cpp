@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
+#include "StandaloneVisu.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/VisuNotification.h"
 #include "visu/pipelines/ContextLayout.h"
@@ -16,8 +18,6 @@
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineBase2D.h"
-#include "visu/pipelines/StandaloneVisu.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -24,13 +24,13 @@
 #include <vtkRenderer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
+#include "StandaloneVisu.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObject.h"
 #include "visu/pipelines/MeasureActors2D.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
-#include "visu/pipelines/StandaloneVisu.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

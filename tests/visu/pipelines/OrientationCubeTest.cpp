@@ -17,6 +17,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "OffscreenViewWindow.h"
 #include "TextOverlayProbe.h"
 #include "PipelineTestSupport.h"
 #include "visu/core/CVisuInterface.h"
@@ -29,7 +30,6 @@
 #include "visu/pipelines/OrientationWidget.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -11,6 +11,7 @@
 #include "../interaction/PlanesTestSupport.h"
 #include <tinyxml.h>  // the visual context owns an XML element
 
+#include "StandaloneVisu.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/interaction/CutPlaneOriented.h"
 #include "visu/interaction/CutPlanes.h"
@@ -18,7 +19,6 @@
 #include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
 #include "visu/pipelines/PipelineOblique.h"
-#include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
 #include "visu/annotations/AnnotationLayer.h"
 #include "visu/annotations/AnnotationModel.h"
@@ -31,7 +32,6 @@
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/OverlayExport.h"
 #include "visu/pipelines/Pipeline2D.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

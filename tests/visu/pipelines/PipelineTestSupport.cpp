@@ -19,14 +19,14 @@
 #include <gtest/gtest.h>
 #include <vtkRenderWindowInteractor.h>
 
+#include "OffscreenViewWindow.h"
+#include "StandaloneVisu.h"
 #include "image/ZDBuffer.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/Pipeline2D.h"
-#include "visu/pipelines/StandaloneVisu.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "TestData.h"
 #include "../../../bench/support/KeepGlDriverLoaded.h"

@@ -8,11 +8,11 @@
 #include <vtkImageData.h>
 #include <vtkRenderer.h>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
+#include "StandaloneVisu.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PlanesRepresentation3D.h"
-#include "visu/pipelines/StandaloneVisu.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -15,6 +15,7 @@
 #include <vtkUnsignedCharArray.h>
 
 #include "../interaction/PlanesTestSupport.h"
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
 #include "image/ZDBuffer.h"
 #include "processing/FilterProgress.h"
@@ -28,7 +29,6 @@
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/ViewServices.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

@@ -16,10 +16,10 @@
 
 #include "PipelineProbes.h"
 #include "PipelineTestSupport.h"
+#include "StandaloneVisu.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/PipelineCurved.h"
-#include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"

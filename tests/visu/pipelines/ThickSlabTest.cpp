@@ -13,14 +13,14 @@
 #include <vtkPoints.h>
 #include <vtkSmartPointer.h>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
+#include "StandaloneVisu.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineOblique.h"
-#include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/ThickSlab.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ExtensionParameters.h"

@@ -8,6 +8,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -15,7 +16,6 @@
 #include "visu/core/Volume3DCharger.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ExtensionParameters.h"

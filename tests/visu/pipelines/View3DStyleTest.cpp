@@ -16,6 +16,7 @@
 #include <vtkRenderer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
@@ -25,7 +26,6 @@
 #include "visu/core/Volume3DCharger.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ExtensionParameters.h"

@@ -20,6 +20,8 @@
 #include <vtkRenderer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "OffscreenViewWindow.h"
+#include "StandaloneVisu.h"
 #include "TextOverlayProbe.h"
 #include "PipelineTestSupport.h"
 #include "visu/interaction/ScaleRuler.h"
@@ -27,10 +29,8 @@
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineBase2D.h"
-#include "visu/pipelines/StandaloneVisu.h"
 #include "visu/pipelines/View3DParts.h"
 #include "vtkext/ExtensionParameters.h"
-#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 

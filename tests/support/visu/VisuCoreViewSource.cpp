@@ -1,4 +1,4 @@
-#include "visu/pipelines/VisuCoreViewSource.h"
+#include "VisuCoreViewSource.h"
 
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>

@@ -1,4 +1,4 @@
-#include "visu/pipelines/ViewWindow.h"
+#include "OffscreenViewWindow.h"
 
 #include <vtkGenericRenderWindowInteractor.h>
 #include <vtkRenderWindow.h>

@@ -4,7 +4,7 @@
 // 2D window/level table; the 3D view renders the volume's built 3D image.
 #pragma once
 
-#include "visu/pipelines/StandaloneVisu.h"
+#include "StandaloneVisu.h"
 
 class CVisuVolume;
 

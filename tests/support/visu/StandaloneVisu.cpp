@@ -1,4 +1,4 @@
-#include "visu/pipelines/StandaloneVisu.h"
+#include "StandaloneVisu.h"
 
 #include <algorithm>
 #include <cmath>

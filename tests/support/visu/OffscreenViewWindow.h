@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "visu/pipelines/ViewWindow.h"
+
+// A host window without a screen of its own: each view gets a plain render window (off-screen
+// under Xvfb) and a generic interactor driven by events invoked on it.
+class COffscreenViewWindow : public IViewWindow {
+ public:
+  COffscreenViewWindow(int width, int height) : m_width(width), m_height(height) {}
+  void SetClientSize(int width, int height) {
+    m_width = width;
+    m_height = height;
+  }
+  bool GetClientRect(int& x, int& y, int& width, int& height) const override;
+  std::unique_ptr<IViewSurface> CreateSurface() override;
+
+ private:
+  int m_width;
+  int m_height;
+};
