@@ -178,9 +178,12 @@ TEST_F(ToolColumnFrame, AboutButtonShowsTheAboutBox) {
   for (wxWindow* child : m_frame->GetStatusBar()->GetChildren())
     if (child->GetLabel() == "About") about = child;
   ASSERT_NE(about, nullptr);
+  // The status bar places its buttons once it has its size: click where the button stands then.
+  ASSERT_TRUE(guitest::WaitUntil([about] { return about->IsShownOnScreen() && about->GetScreenRect().x > 0; }, 20));
+  guitest::Pump();
   hook.Register();
   guitest::Click(about);
-  guitest::WaitUntil([&hook] { return !hook.shown.empty(); }, 5);
+  guitest::WaitUntil([&hook] { return !hook.shown.empty(); }, 20);
   hook.Unregister();
   EXPECT_EQ(hook.shown, "AboutBox");
   EXPECT_TRUE(hook.named) << "the title names the program and its version";

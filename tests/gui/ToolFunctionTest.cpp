@@ -34,6 +34,7 @@
 #include "gui/tools/MeasureItem.h"
 #include "gui/tools/ObjectsList.h"
 #include "gui/tools/ToolFunction.h"
+#include "widgets/basics/ColourPicker.h"
 #include "gui/tools/ToolMouseMode.h"
 #include "widgets/advanced/PanelList.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
@@ -249,10 +250,14 @@ TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {
   guitest::Click(row->m_visibility);
   EXPECT_EQ(recorder.Take(), (Strings{"42 5 257 hidden", "47 5 257"}));
   EXPECT_FALSE(row->m_visibility->GetValue());
-  {
-    zdtest::ModalAnswer colourDialog(zdtest::ModalAnswer::Colour(wxColour(200, 100, 50)));
-    guitest::Click(row->m_colour);
-  }
+  // (The native colour dialog reads its colour back from its own widget, which a modal hook
+  // cannot fill in: the picker's own dialog hook answers it.)
+  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook([](wxWindow*, wxColour& colour) {
+    colour = wxColour(200, 100, 50);
+    return true;
+  });
+  guitest::Click(row->m_colour);
+  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook(nullptr);
   EXPECT_EQ(recorder.Take(), (Strings{"40 5 257 200,100,50"}));
   // The header's show-all and remove-all act on the whole family.
   VoruzoDesign::ObjectsList* page = panel->GetPage(Voruzo::kGroupMeasure);
@@ -306,7 +311,12 @@ TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {
     });
     guitest::Click(canal->m_diameterButton);
   }
-  EXPECT_EQ(recorder.Take(), (Strings{"46 9 4096 1.25"}));
+  // The radius goes to the views; the dialog having taken the focus, the click on the row's
+  // button may select the row again, which centres the views on the same canal.
+  const Strings sent = recorder.Take();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), "46 9 4096 1.25");
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i], "47 9 4096");
   EXPECT_EQ(canal->m_typeIcon->GetToolTipText(), "2.5 mm");
 }
 

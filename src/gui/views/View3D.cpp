@@ -378,7 +378,11 @@ void VoruzoView3D::OnMode3D(const ZenaraDental::VoruzoParamMode3D* mode, bool ow
 void VoruzoView3D::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* object, bool) {
   VoruzoCanvas3D* canvas = GetCanvas();
   if (!object || !canvas || !AcceptsMedicalObject()) return;
-  if (*object != m_medicalObject) m_initialAdjustmentStored = false;
+  // Another volume forgets the kept adjustment: until it hears its own, the default goes back.
+  if (*object != m_medicalObject) {
+    m_initialAdjustmentStored = false;
+    m_initialAdjustment = ZenaraDental::VoruzoParamImageAdjustment();
+  }
   m_medicalObject = *object;
   auto* medical = dynamic_cast<VoruzoMedicalObject3D*>(FindMedicalObject(object->m_key));
   CVisuVolume* volume = medical ? GetCurrentVisuVolume() : nullptr;
