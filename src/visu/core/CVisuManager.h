@@ -26,6 +26,8 @@ class CGraphicObject;
 class CGraphicObjectsLists;
 class CVisuCallbacks;
 class CVisuManager;
+class CCutPlaneCurved;
+class CPipelinePano;
 class vtkImageData;
 namespace R3D {
 class ModelManager;
@@ -57,6 +59,15 @@ void CreateCropBoxFromContext(CContextVolume* context, std::shared_ptr<CropBoxDa
 
 // Pans a zoomed-in 2D view (zoom factor below 0.99) so that the scene point is in its middle.
 void CenterViewAt(CVisuManager* manager, const double p[3], CPipelineWnd* view);
+// The segment of the displayed panoramic curve nearest to the scene point `p` (the curve at
+// offset 0 is made when none is shown), and in `curvePoint` the base curve's point there, in
+// scene units; -1 without panoramic data or curve.
+int ClosestCurveIndex(CPipelinePano* pano, const double p[3], double curvePoint[3]);
+// The path section column, counted from the section's middle, through which the scene point `p`
+// passes when the sections are cut at `curvePoint`: the distance from the curve the curved plane
+// measures, signed by the side of the curve `p` lies on as the path and axial views see it.
+int SignedPathOffset(const double p[3], const double curvePoint[3], CPipelineWnd* pathView,
+                     CCutPlaneCurved* curved, CPipelineWnd* axialView);
 // The tilt of the panoramic lines for an implant axis at `angle` (radians) from the axial
 // normal: 0 for an axis leaning between 45 and 135 degrees, turned by pi beyond 90 degrees.
 double FoldPanoramicTilt(double angle);

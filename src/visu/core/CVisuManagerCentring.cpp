@@ -1,14 +1,18 @@
 // Centring the views on a placed implant: the cut planes move through its centre, the
 // panoramic or oriented lines turn to follow its axis, and zoomed-in 2D views pan onto it.
 #include <vtkCamera.h>
+#include <vtkImageData.h>
+#include <vtkPoints.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuViews.h"
+#include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/Transform.h"
 #include "visu/objects/GraphicObjectsLists.h"
@@ -16,13 +20,10 @@
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
-
-constexpr int kCutPlaneOrtho = 1;
-constexpr int kCutPlaneCurved = 2;
-constexpr int kCutPlaneOriented = 4;
 
 // Scene (voxel) units to the volume's world (millimetres), as the objects are drawn.
 void SceneToWorld(CVisuManager* manager, const double scene[3], double world[3]) {
@@ -31,7 +32,61 @@ void SceneToWorld(CVisuManager* manager, const double scene[3], double world[3])
     world[i] = scene[i] * (volume && volume->IsSpacingSet() ? volume->GetSpacing()[i] : 1.0);
 }
 
+// The frame of the image the panoramic data cuts: its curves are in that image's world.
+void PanoFrame(CPipelinePano* pano, double origin[3], double spacing[3]) {
+  vtkImageData* image = pano ? pano->GetInput() : nullptr;
+  for (int i = 0; i < 3; ++i) {
+    origin[i] = image ? image->GetOrigin()[i] : 0.0;
+    spacing[i] = image && image->GetSpacing()[i] != 0 ? image->GetSpacing()[i] : 1.0;
+  }
+}
+
 }  // namespace
+
+int ClosestCurveIndex(CPipelinePano* pano, const double p[3], double curvePoint[3]) {
+  if (!pano) return -1;
+  if (!pano->GetOffsetCurve()) pano->SetCurveOffset(0);
+  vtkPoints* shown = pano->GetOffsetCurve();
+  vtkPoints* base = pano->GetCurve();
+  if (!shown || shown->GetNumberOfPoints() == 0 || !base || base->GetNumberOfPoints() == 0)
+    return -1;
+  double origin[3], spacing[3];
+  PanoFrame(pano, origin, spacing);
+  // The curve lies in one axial plane: the point is taken onto it.
+  double first[3];
+  shown->GetPoint(0, first);
+  const double world[3] = {origin[0] + p[0] * spacing[0], origin[1] + p[1] * spacing[1], first[2]};
+  double t = 0;
+  const int j = FindClosestSegment(shown, world, t);
+  if (j < 0) return -1;
+  const int b = pano->OffsetIndexToCurveIndex(j);
+  double q[3];
+  base->GetPoint(b >= 0 && b < base->GetNumberOfPoints() ? b : 0, q);
+  for (int i = 0; i < 2; ++i) curvePoint[i] = (q[i] - origin[i]) / spacing[i];
+  curvePoint[2] = p[2];
+  return j;
+}
+
+int SignedPathOffset(const double p[3], const double curvePoint[3], CPipelineWnd* pathView,
+                     CCutPlaneCurved* curved, CPipelineWnd* axialView) {
+  CPipeline2D* path = VisuViews::As2D(pathView);
+  CPipeline2D* axial = VisuViews::As2D(axialView);
+  if (!path || !axial || !curved) return 0;
+  double nPath[3], nZ[3], across[3];
+  path->GetViewNormal(nPath);
+  axial->GetViewNormal(nZ);
+  CrossProduct(nPath, nZ, across);
+  double d[2] = {p[0] - curvePoint[0], p[1] - curvePoint[1]};
+  const double length = std::hypot(d[0], d[1]);
+  if (length != 0) {
+    d[0] /= length;
+    d[1] /= length;
+  }
+  // Without a path marker to measure against (-1) the sections stay on the curve.
+  const double distance = curved->DistanceToPathMarker(p);
+  const int e = distance > 0 ? static_cast<int>(distance) : 0;
+  return across[0] * d[0] + across[1] * d[1] > 0 ? -e : e;
+}
 
 double FoldPanoramicTilt(double angle) {
   static const double kHalfPi = std::acos(0.0);
@@ -114,12 +169,41 @@ bool CVisuManager::CenterCurved(const double p[3], const double a[3]) {
   CPipeline2D* pano = FindPipeline2D(PL_PANO);
   CPipeline2D* path = FindPipeline2D(PL_PATH);
   CPipeline2D* axial = FindPipeline2D(PL_Z);
-  if (!view3D || !pano || !path || !axial || !m_volume) return false;
+  CPipelinePano* panoData = m_volume ? m_volume->GetPanoPipelineData() : nullptr;
+  CPipelinePath* pathData = m_volume ? m_volume->GetPathPipelineData() : nullptr;
+  if (!view3D || !pano || !path || !axial || !panoData || !pathData) return false;
   ResetPlanes(false);
+  // The path sections move to the curve point nearest the implant.
+  double curvePoint[3];
+  const int k = ClosestCurveIndex(panoData, p, curvePoint);
+  if (k < 0) return false;
+  pano->SetPlanePosition(0, k, false, true);
+  if (m_cutPlanes) m_cutPlanes->HandleInteraction(pano, 0, k, true);
   // The axial plane through the implant's centre.
   const int z = static_cast<int>(p[2]);
   view3D->SetPlanePosition(2, z, false, true);
   if (m_cutPlanes) m_cutPlanes->HandleInteraction(view3D, 2, z, true);
+  // The panoramic surface moves across the sections to the implant: the path view's column of
+  // that offset, counted from the section's middle.
+  auto* curved =
+      m_cutPlanes ? dynamic_cast<CCutPlaneCurved*>(m_cutPlanes->GetCutPlane(kCutPlaneCurved)) : nullptr;
+  const int offset = SignedPathOffset(p, curvePoint, path, curved, axial);
+  const int column = offset - static_cast<int>(std::trunc(-(pathData->GetWidth() - 1) / 2));
+  path->SetPlanePosition(0, column, false, true);
+  if (m_cutPlanes) m_cutPlanes->HandleInteraction(path, 0, column, true);
+  // The path window is carried to the implant's height, as high as the sections are, within
+  // the panoramic image.
+  double half = pathData->GetHeight() / 2;
+  half = std::min({half, p[2], panoData->GetImageHeight() - p[2]});
+  if (m_cutPlanes) {
+    // The panoramic view's heights are millimetres.
+    vtkImageData* image = m_volume->GetImage2D();
+    const double z0 = image ? image->GetOrigin()[2] : 0.0;
+    const double dz = image && image->GetSpacing()[2] != 0 ? image->GetSpacing()[2] : 1.0;
+    m_cutPlanes->DragCurvedBoundary(pano, 1, 0, z0 + (p[2] - half) * dz, true);
+    m_cutPlanes->DragCurvedBoundary(pano, 1, 1, z0 + (p[2] + half) * dz, true);
+    m_cutPlanes->FinishCurvedBoundary(pano, 1, false);
+  }
   // The panoramic lines turn with the implant's axis, seen across the path sections.
   double nPath[3], nZ[3], across[3];
   path->GetViewNormal(nPath);
