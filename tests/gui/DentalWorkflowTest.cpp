@@ -226,10 +226,14 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   // Hidden, recoloured and deleted from its row.
   guitest::Click(measure->m_visibility);
   EXPECT_FALSE(object->IsVisible());
-  {
-    zdtest::ModalAnswer colourDialog(zdtest::ModalAnswer::Colour(wxColour(255, 0, 255)));
-    guitest::Click(measure->m_colour);
-  }
+  // The native colour dialog reads its colour back from its own widget, which a modal hook cannot
+  // fill in: the picker's own dialog hook answers it.
+  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook([](wxWindow*, wxColour& colour) {
+    colour = wxColour(255, 0, 255);
+    return true;
+  });
+  guitest::Click(measure->m_colour);
+  ZediduGUIFramework::Basics::ColourPicker::SetDialogHook(nullptr);
   EXPECT_NEAR(object->GetColor()[0], 1.0, 1e-6);
   EXPECT_NEAR(object->GetColor()[1], 0.0, 1e-6);
   const int measureId = measure->m_id;

@@ -25,17 +25,6 @@ class ModalAnswer : public wxModalDialogHook {
   // How many dialogs were answered.
   int Count() const { return m_count; }
 
-  // The colour dialog answered with a colour (OK), or cancelled with an invalid colour.
-  static std::function<int(wxDialog&)> Colour(const wxColour& colour) {
-    return [colour](wxDialog& dialog) {
-      auto* colours = dynamic_cast<wxColourDialog*>(&dialog);
-      if (!colours) return static_cast<int>(wxID_NONE);
-      if (!colour.IsOk()) return static_cast<int>(wxID_CANCEL);
-      colours->GetColourData().SetColour(colour);
-      return static_cast<int>(wxID_OK);
-    };
-  }
-
  protected:
   int Enter(wxDialog* dialog) override {
     const int result = m_answer(*dialog);
