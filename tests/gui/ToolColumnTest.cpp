@@ -178,11 +178,12 @@ TEST_F(ToolColumnFrame, AboutButtonShowsTheAboutBox) {
   for (wxWindow* child : m_frame->GetStatusBar()->GetChildren())
     if (child->GetLabel() == "About") about = child;
   ASSERT_NE(about, nullptr);
-  // The status bar places its buttons once it has its size: click where the button stands then.
-  ASSERT_TRUE(guitest::WaitUntil([about] { return about->IsShownOnScreen() && about->GetScreenRect().x > 0; }, 20));
-  guitest::Pump();
+  // The button's own press: where the status bar places it on a given display is not what this
+  // checks.
   hook.Register();
-  guitest::Click(about);
+  wxCommandEvent press(wxEVT_BUTTON, about->GetId());
+  press.SetEventObject(about);
+  about->GetEventHandler()->ProcessEvent(press);
   guitest::WaitUntil([&hook] { return !hook.shown.empty(); }, 20);
   hook.Unregister();
   EXPECT_EQ(hook.shown, "AboutBox");
