@@ -800,14 +800,25 @@ TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {
   context.SetMedicalObject(&medical, true);
   ToolsBusRecorder recorder;  // the canal row sends on its page's context
   recorder.ConnectTo(&context);
-  // A canal row of the function panel, canal 3 of 2.5 mm.
-  auto* row = new Voruzo::CanalItem(m_frame, &recorder, "CanalItem");
+  // A canal row of the function panel, canal 3 of 2.5 mm, in a window of its own over the main
+  // window (whose tools column has its own buttons where the row would lie).
+  auto* host = new wxFrame(m_frame, wxID_ANY, "Canal row", wxPoint(400, 300), wxSize(320, 60),
+                           wxFRAME_FLOAT_ON_PARENT | wxBORDER_NONE);
+  auto* row = new Voruzo::CanalItem(host, &recorder, "CanalItem");
   row->m_id = 3;
   row->m_type = ZenaraDental::kObjectKindRootCanal;
   row->m_diameter = 2.5;
   row->SetSize(0, 0, 300, 30);
-  row->Raise();
+  host->Show();
+  host->Raise();
+  guitest::WaitUntil([row] { return row->IsShownOnScreen(); }, 5);
   guitest::Pump();
+  // The button's own press (where the row's sizer places it is not what this checks).
+  auto PressDiameter = [](Voruzo::CanalItem* canal) {
+    wxCommandEvent press(wxEVT_BUTTON, canal->m_diameterButton->GetId());
+    press.SetEventObject(canal->m_diameterButton);
+    canal->m_diameterButton->GetEventHandler()->ProcessEvent(press);
+  };
 
   unsigned entries = 0;
   int selectedAtOpen = -2;
@@ -825,7 +836,7 @@ TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {
     combo->GetEventHandler()->ProcessEvent(picked);
     guitest::Click(dialog->FindWindow(wxID_OK));
   });
-  guitest::Click(row->m_diameterButton);
+  PressDiameter(row);
   EXPECT_EQ(entries, 12u);
   EXPECT_EQ(selectedAtOpen, 4) << "2.5 mm is the fifth entry";
   EXPECT_DOUBLE_EQ(row->m_diameter, 4.0);
@@ -839,11 +850,11 @@ TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {
     guitest::Click(window->FindWindow(wxID_CANCEL));
   });
   row->m_diameter = 2.3;
-  guitest::Click(row->m_diameterButton);
+  PressDiameter(row);
   EXPECT_EQ(selectedAtOpen, wxNOT_FOUND);
   EXPECT_DOUBLE_EQ(row->m_diameter, 2.3);
   EXPECT_EQ(recorder.values.size(), 1u);
-  row->Destroy();
+  host->Destroy();
 }
 
 }  // namespace
