@@ -24,6 +24,7 @@
 #include "gui/gallery/ListPanelGallery.h"
 #include "gui/gallery/core/DCMHelper.h"
 #include "gui/gallery/core/Thumbnail.h"
+#include "GuiTestAccess.h"
 #include "../support/BenchOutput.h"
 
 namespace fs = std::filesystem;
@@ -113,11 +114,11 @@ int main(int argc, char** argv) {
   controller->AddFiles(files, kinds);
   Stalls stalls;
   auto done = [&] {
-    if (controller->GetItemCount() != static_cast<int>(files.size()) ||
+    if (GuiTestAccess::ItemCount(*controller) != static_cast<int>(files.size()) ||
         gallery->GetItemCount() != static_cast<int>(files.size()) ||
-        controller->GetWaitingCount() != 0)
+        GuiTestAccess::WaitingCount(*controller) != 0)
       return false;
-    for (int i = 0; i < controller->GetItemCount(); ++i) {
+    for (int i = 0; i < GuiTestAccess::ItemCount(*controller); ++i) {
       const auto item = controller->GetItem(i);
       if (!item || item->thumbnail->GetFrameCount() < 1) return false;
     }

@@ -27,6 +27,7 @@
 #include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "appcore/params/VoruzoParameters.h"
 #include "GuiBenchSupport.h"
+#include "GuiTestAccess.h"
 #include "gui/colorsets/Adjustement3dMngrDlg.h"
 #include "gui/colorsets/Adjustement3dMngrEdition.h"
 #include "gui/colorsets/ClassesPanel.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
 
   // The manager on the device's default colour set, its edition page shown.
   ZenaraDental::VoruzoParameters views;
-  if (ZenaraDental::VoruzoGraphicalObject* page = frame->GetPageGraphicalObject(0))
+  if (ZenaraDental::VoruzoGraphicalObject* page = GuiTestAccess::PageGraphicalObject(*frame, 0))
     page->GetParameters(views);
   ColorSetData current;
   R3D::ColorSetFromXml(VoruzoRenderingManager::GetInstance()->GetDefaultPalette(), current.colorSet);

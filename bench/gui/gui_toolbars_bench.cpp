@@ -37,6 +37,7 @@
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
+#include "GuiTestAccess.h"
 #include "gui/shell/PatientDialog.h"
 #include "GuiBenchSupport.h"
 #include "gui/shell/VolumeFiles.h"
@@ -208,8 +209,8 @@ int main(int argc, char** argv) {
   if (!WaitUntil(views, 60)) return 1;
   WaitUntil([] { return false; }, 2.0);  // the 3D image built, the views idle
 
-  VoruzoViewContainer* axial = canvas->GetContainer(kViewKindAxial);
-  VoruzoViewContainer* coronal = canvas->GetContainer(kViewKindCoronal);
+  VoruzoViewContainer* axial = GuiTestAccess::Container(*canvas, kViewKindAxial);
+  VoruzoViewContainer* coronal = GuiTestAccess::Container(*canvas, kViewKindCoronal);
   if (!axial || !coronal || !axial->GetSplitList() || !coronal->GetSlabList()) return 1;
   std::printf("volume %dx%dx%d, axial view %dx%d pixels\n", canvas->GetVolume()->GetDimensions()[0],
               canvas->GetVolume()->GetDimensions()[1], canvas->GetVolume()->GetDimensions()[2],

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
@@ -187,7 +188,7 @@ VoruzoCanvas3D* DemoHeadWindow::Canvas() {
 
 VoruzoViewContainer* DemoHeadWindow::Container(int kind) {
   VoruzoCanvas3D* canvas = Canvas();
-  return canvas ? canvas->GetContainer(kind) : nullptr;
+  return canvas ? GuiTestAccess::Container(*canvas, kind) : nullptr;
 }
 
 VtkGLPanel* DemoHeadWindow::ViewPanel(int kind) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
@@ -269,7 +270,8 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   // it again.
   ASSERT_TRUE(section->Get3DControlsToggle()->IsEnabled());
   guitest::Click(section->Get3DControlsToggle());
-  VoruzoViewContainer* container3D = m_frame->GetCurrentView()->GetCanvas()->GetContainer(kViewKind3D);
+  VoruzoViewContainer* container3D =
+      GuiTestAccess::Container(*m_frame->GetCurrentView()->GetCanvas(), kViewKind3D);
   ASSERT_NE(container3D, nullptr);
   wxWindow* tools = container3D->GetIntegratedToolsPanel();
   ASSERT_NE(tools, nullptr);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "DemoHeadWindow.h"
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "PrintDialogDriver.h"
 #include "ProgramUnderTest.h"
@@ -138,7 +139,7 @@ class FreshInstall : public guitest::DemoHeadWindow {
       if (dialog->GetResult() == wxID_OK) break;
       guitest::Sleep(0.3);
       if (dialog->GetState() == PatientDialog::Warning)
-        return ::testing::AssertionFailure() << "warning: " << dialog->GetWarningText();
+        return ::testing::AssertionFailure() << "warning: " << GuiTestAccess::WarningText(*dialog);
       if (dialog->GetState() == PatientDialog::Reformat) {
         guitest::SaveScreenshot(dialog, shotPrefix + "-reformat");
         wxWindow* skip = nullptr;

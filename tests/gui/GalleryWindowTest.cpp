@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/messages/MessageBoxHook.h"
@@ -200,10 +201,10 @@ TEST_F(GalleryWindow, NoticesFromLoaderThreadsAreHandledInOrderASliceAtATime) {
     }
   });
   poster.join();
-  EXPECT_EQ(handler.GetWaitingCount(), 30u);
+  EXPECT_EQ(GuiTestAccess::WaitingCount(handler), 30u);
   EXPECT_TRUE(handler.HandleNotices());
   EXPECT_EQ(handler.events, (std::vector<double>{-1}));
-  EXPECT_EQ(handler.GetWaitingCount(), 29u);
+  EXPECT_EQ(GuiTestAccess::WaitingCount(handler), 29u);
   ASSERT_TRUE(guitest::WaitUntil([&] { return handler.events.size() == 30; }, 10));
   std::vector<double> expected;
   for (int i = 0; i < 10; ++i) expected.insert(expected.end(), {-1, 0.5, 2});
@@ -227,7 +228,7 @@ TEST_F(GalleryWindow, RowsOfManyFilesArrivingTogetherAreLaidOutOnceInTheirOrder)
                      std::make_shared<Core::Thumbnail>("row" + std::to_string(i) + ".dcm", Core::KindDicom), 0);
   EXPECT_TRUE(controller->HandleNotices());
   ASSERT_EQ(gallery->GetItemCount(), count);
-  ASSERT_EQ(controller->GetItemCount(), count);
+  ASSERT_EQ(GuiTestAccess::ItemCount(*controller), count);
   auto* list = gallery->GetList();
   for (int i = 0; i < count; ++i) {
     EXPECT_EQ(controller->GetFileName(i), "row" + std::to_string(i) + ".dcm");
@@ -237,7 +238,7 @@ TEST_F(GalleryWindow, RowsOfManyFilesArrivingTogetherAreLaidOutOnceInTheirOrder)
   }
   EXPECT_TRUE(list->IsItemVisible(list->GetItem(count - 1))) << "the list shows the newest row";
   EXPECT_FALSE(list->IsItemVisible(list->GetItem(0)));
-  EXPECT_TRUE(gallery->GetItemBitmap(count - 1).IsOk()) << "the placeholder is shown";
+  EXPECT_TRUE(GuiTestAccess::ItemBitmap(*gallery, count - 1).IsOk()) << "the placeholder is shown";
 }
 
 TEST_F(GalleryWindow, ControllerComposesCentredFramesWithTheMultiFrameMarkAndCaptions) {
@@ -369,7 +370,7 @@ TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) 
   // the black background.
   const int phantomRow = controller->FindItem(files[0]);
   ASSERT_GE(phantomRow, 0);
-  const wxImage shown = list->GetItemBitmap(phantomRow).ConvertToImage();
+  const wxImage shown = GuiTestAccess::ItemBitmap(*list, phantomRow).ConvertToImage();
   ASSERT_TRUE(shown.IsOk());
   EXPECT_EQ(shown.GetWidth(), 128);
   guitest::SaveScreenshot(m_frame, "gallery-strip");
@@ -454,12 +455,13 @@ TEST_F(GalleryWindow, MainWindowTogglesItsGalleryStripWhichShowsTheRegistersScre
       [&] {
         const auto item = list->GetController()->GetItem(0);
         return item && item->thumbnail->GetFrameCount() == 1 &&
-               list->GetItemBitmap(0).IsOk() && list->GetItemBitmap(0).GetWidth() == 128;
+               GuiTestAccess::ItemBitmap(*list, 0).IsOk() &&
+               GuiTestAccess::ItemBitmap(*list, 0).GetWidth() == 128;
       },
       20));
   guitest::WaitUntil([] { return false; }, 0.5);  // the finished event draws the overlays
   // The overlay line of the side-car crosses the thumbnail.
-  const wxImage thumb = list->GetItemBitmap(0).ConvertToImage();
+  const wxImage thumb = GuiTestAccess::ItemBitmap(*list, 0).ConvertToImage();
   bool green = false;
   for (int y = 8; y <= 18 && !green; ++y) green = IsGreen(thumb, 64, y);
   EXPECT_TRUE(green);

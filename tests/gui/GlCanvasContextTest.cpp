@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "gui/canvas/GlShareGroup.h"
@@ -134,16 +135,16 @@ TEST(GlCanvasContexts, LaterCanvasesDrawWithTheProgramsTheFirstCompiledAlsoWhenI
   const double before = RedShare(rgb);
   ASSERT_GT(before, 0.1);
   const std::shared_ptr<GlShareGroup> group = GlShareGroup::Join(first->panel);
-  const size_t compiled = group->GetCompileCount();
+  const size_t compiled = GuiTestAccess::CompileCount(*group);
   ASSERT_GT(compiled, 0u);
-  ASSERT_GT(group->GetProgramCount(), 0u);
+  ASSERT_GT(GuiTestAccess::ProgramCount(*group), 0u);
 
   // The same scene in a second canvas: drawn alike, without a program compiled.
   CubeFrame second(wxPoint(300, 0), 1, 0, 0);
   ASSERT_TRUE(guitest::WaitUntil([&] { return second.panel->IsInitialized(); }, 10));
   ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*second.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
-  EXPECT_EQ(group->GetCompileCount(), compiled);
+  EXPECT_EQ(GuiTestAccess::CompileCount(*group), compiled);
 
   // The canvas whose context compiled the programs goes (shown, then hidden first: both ways a
   // view leaves): the programs stay with the group, for the canvas left and for a new one.
@@ -159,7 +160,7 @@ TEST(GlCanvasContexts, LaterCanvasesDrawWithTheProgramsTheFirstCompiledAlsoWhenI
   ASSERT_TRUE(guitest::WaitUntil([&] { return third.panel->IsInitialized(); }, 10));
   ASSERT_TRUE(VtkGLPanelTestAccess::Capture(*third.panel, rgb, w, h));
   EXPECT_NEAR(RedShare(rgb), before, 0.01);
-  EXPECT_EQ(group->GetCompileCount(), compiled);
+  EXPECT_EQ(GuiTestAccess::CompileCount(*group), compiled);
   EXPECT_EQ(GlShareGroup::Join(third.panel), group);
 
   second.frame->Destroy();

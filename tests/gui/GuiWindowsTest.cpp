@@ -33,6 +33,7 @@
 
 #include "../../bench/support/RepeatedSeries.h"
 #include "DemoHeadWindow.h"
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
@@ -412,7 +413,8 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   double window3 = 0, level3 = 0;
   ASSERT_TRUE(visuprobe::WindowLevel(level3, window3));
   EXPECT_GT(std::abs(level3 - level2) + std::abs(window3 - window2), 1.0);
-  EXPECT_DOUBLE_EQ(m_frame->GetPageGraphicalObject(0)->GetImageAdjustment().m_brightness, 0.6);
+  EXPECT_DOUBLE_EQ(
+      GuiTestAccess::PageGraphicalObject(*m_frame, 0)->GetImageAdjustment().m_brightness, 0.6);
   ExpectAxialCentreMatchesVolume();
 
   // A split of the axial view is kept in the page's layout context, so that showing another
@@ -424,7 +426,8 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
     VoruzoMediator::GetInstance()->SendRequest(view, kNotifyViewSplit, &split);
     const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
     EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 3);
-    const std::string stored = m_frame->GetPageGraphicalObject(0)->GetLayoutDescription();
+    const std::string stored =
+        GuiTestAccess::PageGraphicalObject(*m_frame, 0)->GetLayoutDescription();
     EXPECT_NE(stored.find("LayoutContext"), std::string::npos) << stored;
     const VoruzoParamView coronal(kViewKindCoronal);
     VoruzoMediator::GetInstance()->SendRequest(view, kNotifyViewMaximize, &coronal);
@@ -548,14 +551,14 @@ TEST_F(ProgramFixture, ADetachedViewShowsItsContextAndTheVolumesSharedChanges) {
   VoruzoView3D* floating = frame->GetView();
   ASSERT_EQ(floating->GetGraphicalObject(), frame->GetGraphicalObject());
   EXPECT_EQ(frame->GetGraphicalObject()->GetMedicalObjectKey(),
-            m_frame->GetPageGraphicalObject(0)->GetMedicalObjectKey());
+            GuiTestAccess::PageGraphicalObject(*m_frame, 0)->GetMedicalObjectKey());
   VoruzoCanvas3D* canvas = floating->GetCanvas();
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->GetLayoutKind(), kLayoutSingleAxial);
   EXPECT_NE(canvas->GetVolume(), nullptr);
   EXPECT_EQ(canvas->GetSlabThickness(kViewKindAxial), 3);
   ASSERT_TRUE(guitest::WaitUntil([canvas] {
-    VoruzoViewContainer* c = canvas->GetContainer(kViewKindAxial);
+    VoruzoViewContainer* c = GuiTestAccess::Container(*canvas, kViewKindAxial);
     return c && c->GetViewWindow() && c->GetViewWindow()->IsInitialized();
   }, 30));
   guitest::Sleep(0.5);
@@ -612,7 +615,7 @@ TEST_F(ProgramFixture, ADetached3DViewHasTheClassStripAndItActsOnThatView) {
   ASSERT_NE(canvas, nullptr);
   VoruzoViewContainer* container = nullptr;
   ASSERT_TRUE(guitest::WaitUntil([&] {
-    container = canvas->GetContainer(kViewKind3D);
+    container = GuiTestAccess::Container(*canvas, kViewKind3D);
     return container && container->GetViewWindow() && container->GetViewWindow()->IsInitialized();
   }, 30));
   wxWindow* tools = container->GetIntegratedToolsPanel();
@@ -677,7 +680,7 @@ TEST_F(ProgramFixture, MeasuresAndImplantsOfAParameterSetBecomeTheVolumesObjects
   implant.m_dimensions = {4.0, 3.5, 10.0};
   implant.m_position = {1, 0, 0, 60, 0, 1, 0, 64, 0, 0, 1, 12, 0, 0, 0, 1};
   set.Add(VoruzoParameters::Implant, implant);
-  const bool imported = m_frame->GetPageGraphicalObject(0)->ImportGraphicObjects(set);
+  const bool imported = GuiTestAccess::PageGraphicalObject(*m_frame, 0)->ImportGraphicObjects(set);
   VoruzoVisuNotificationHandler::SetImplantModelMaker(VoruzoVisuNotificationHandler::ImplantModelMaker());
   ASSERT_TRUE(imported);
 
@@ -725,7 +728,7 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
     sim.MouseClick();
     // Cancel as soon as the loading runs: on a fast machine the whole series loads in well
     // under a second. (The two clicks land on different buttons: no double click.)
-    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsLoading(); }, 10));
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return GuiTestAccess::IsLoading(*dialog); }, 10));
     sim.MouseMove(centre(Button(wxID_CANCEL)));
     guitest::Sleep(0.05);
     sim.MouseClick();
@@ -733,7 +736,7 @@ TEST_F(ProgramFixture, CancelLeavesTheProgramUsableAndASecondVolumeReplacesTheFi
   ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetState() != PatientDialog::Analyses; }, 10));
   ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetState() == PatientDialog::FileChoice; }, 30))
       << "state " << dialog->GetState() << " result " << dialog->GetResult();
-  EXPECT_FALSE(dialog->IsLoading());
+  EXPECT_FALSE(GuiTestAccess::IsLoading(*dialog));
   guitest::Sleep(0.3);
   EXPECT_EQ(Voruzo::AppManager::Get()->GetDisplayedVolume(), nullptr);
 
@@ -794,7 +797,7 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   guitest::SaveScreenshot(m_frame, "toolbars-demo-loaded");
 
   // Split 3 x 3 from the axial view's toolbar.
-  VoruzoViewContainer* axial = Canvas()->GetContainer(kViewKindAxial);
+  VoruzoViewContainer* axial = GuiTestAccess::Container(*Canvas(), kViewKindAxial);
   ASSERT_NE(axial, nullptr);
   ASSERT_NE(axial->GetSplitList(), nullptr);
   ASSERT_TRUE(ChooseFromList(axial->GetSplitList(), 1));
@@ -805,7 +808,7 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   // own slice of n x n neighbours.
   auto expectAxialSplit = [&](int n, const std::string& what) {
     const size_t members = static_cast<size_t>(n * n);
-    VoruzoViewContainer* container = Canvas()->GetContainer(kViewKindAxial);
+    VoruzoViewContainer* container = GuiTestAccess::Container(*Canvas(), kViewKindAxial);
     ASSERT_NE(container, nullptr);
     std::vector<std::vector<unsigned char>> pictures;
     const std::vector<visuprobe::ViewSample> views = visuprobe::SampleViews(
@@ -830,7 +833,8 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   auto expectSplitCellsOnScreen = [&](int n, const std::string& shotPath, const std::string& what) {
     wxImage screen;
     ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(shotPath))) << what;
-    const wxRect view = Canvas()->GetContainer(kViewKindAxial)->GetViewWindow()->GetScreenRect();
+    const wxRect view =
+        GuiTestAccess::Container(*Canvas(), kViewKindAxial)->GetViewWindow()->GetScreenRect();
     const wxPoint origin = view.GetPosition() - m_frame->GetScreenRect().GetPosition();
     for (int cell = 0; cell < n * n; ++cell) {
       const int x0 = origin.x + view.width * (cell % n) / n, y0 = origin.y + view.height * (cell / n) / n;
@@ -859,7 +863,7 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   EXPECT_FALSE(axial->GetSlabList()->IsEnabled());
 
   // A slab of five slices on the coronal view (0.957 mm voxels: about 5 mm).
-  VoruzoViewContainer* coronal = Canvas()->GetContainer(kViewKindCoronal);
+  VoruzoViewContainer* coronal = GuiTestAccess::Container(*Canvas(), kViewKindCoronal);
   ASSERT_NE(coronal, nullptr);
   const int coronalPipeline = GetViewKindPipeline(kViewKindCoronal);
   double range[2];
@@ -902,7 +906,7 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   Canvas()->SetContainerOptions(0x7F);
   ASSERT_TRUE(Canvas()->SetLayout(kLayout4Views, true));
   ASSERT_TRUE(WaitForViews());
-  VoruzoViewContainer* sagittal = Canvas()->GetContainer(kViewKindSagittal);
+  VoruzoViewContainer* sagittal = GuiTestAccess::Container(*Canvas(), kViewKindSagittal);
   ASSERT_NE(sagittal, nullptr);
   ASSERT_GE(sagittal->GetSliceOffsetList()->GetCount(), 3u);
   ASSERT_TRUE(ChooseFromList(sagittal->GetSliceOffsetList(), 2));
@@ -910,7 +914,7 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   EXPECT_DOUBLE_EQ(sagittal->GetSliceOffset(), sagittal->GetOffsetValues()[2]);
 
   // A snapshot from the coronal view's toolbar.
-  coronal = Canvas()->GetContainer(kViewKindCoronal);
+  coronal = GuiTestAccess::Container(*Canvas(), kViewKindCoronal);
   ASSERT_NE(coronal, nullptr);
   auto namesIn = [](const std::string& dir, const char* ext) {
     std::vector<std::string> names;
@@ -985,16 +989,19 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
                                                            ZenaraDental::kNotifyTemplates, &templates);
   ASSERT_TRUE(WaitForViews());
   guitest::Sleep(0.5);
-  VoruzoViewContainer* view3D = Canvas()->GetContainer(kViewKind3D);
+  VoruzoViewContainer* view3D = GuiTestAccess::Container(*Canvas(), kViewKind3D);
   ASSERT_NE(view3D, nullptr);
-  EXPECT_LT(view3D->GetScreenPosition().x, Canvas()->GetContainer(kViewKindAxial)->GetScreenPosition().x);
-  EXPECT_EQ(view3D->GetScreenPosition().y, Canvas()->GetContainer(kViewKindAxial)->GetScreenPosition().y);
+  EXPECT_LT(view3D->GetScreenPosition().x,
+            GuiTestAccess::Container(*Canvas(), kViewKindAxial)->GetScreenPosition().x);
+  EXPECT_EQ(view3D->GetScreenPosition().y,
+            GuiTestAccess::Container(*Canvas(), kViewKindAxial)->GetScreenPosition().y);
   // (The split axial view's own window is covered by its members.)
   ExpectEveryViewShowsTheVolume("template", {kViewKindCoronal, kViewKindSagittal, kViewKind3D});
   expectAxialSplit(3, "split again after the template");
   expectSplitCellsOnScreen(3, guitest::SaveScreenshot(m_frame, "toolbars-template-3d-top-left"),
                            "split again after the template");
-  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 0));
+  ASSERT_TRUE(
+      ChooseFromList(GuiTestAccess::Container(*Canvas(), kViewKindAxial)->GetSplitList(), 0));
   templates.m_template4Views = 0;
   templates.Save(wxString());
   ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(nullptr);
@@ -1016,12 +1023,13 @@ TEST_F(ProgramFixture, ASplitViewAndItsToolbarAgreeWhenTheCaseOpensAgain) {
   };
   auto listed = [this] {
     int first = 0, second = 0;
-    Canvas()->GetContainer(kViewKindAxial)->GetSplit(first, second);
+    GuiTestAccess::Split(*GuiTestAccess::Container(*Canvas(), kViewKindAxial), first, second);
     return std::to_string(first) + "x" + std::to_string(second);
   };
   ASSERT_TRUE(LoadThroughDialog(demo));
   ASSERT_TRUE(WaitForViews());
-  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 1));
+  ASSERT_TRUE(
+      ChooseFromList(GuiTestAccess::Container(*Canvas(), kViewKindAxial)->GetSplitList(), 1));
   ASSERT_TRUE(guitest::WaitUntil([&] { return axialWindows() > 1; }, 10));
 
   Voruzo::AppManager::Get()->ResetViewer();
@@ -1029,7 +1037,7 @@ TEST_F(ProgramFixture, ASplitViewAndItsToolbarAgreeWhenTheCaseOpensAgain) {
   ASSERT_TRUE(LoadThroughDialog(demo));
   ASSERT_TRUE(WaitForViews());
   guitest::Sleep(0.5);
-  auto* list = Canvas()->GetContainer(kViewKindAxial)->GetSplitList();
+  auto* list = GuiTestAccess::Container(*Canvas(), kViewKindAxial)->GetSplitList();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetSelection() == 0, axialWindows() == 1)
       << "the list shows entry " << list->GetSelection() << ", the view has " << axialWindows()
@@ -1071,17 +1079,19 @@ TEST_F(ProgramFixture, ToolbarScreenShotsFillTheGalleryAndComeBackWithTheCase) {
   // Four snapshots: the axial view split 3 x 3, then whole, the coronal and the sagittal views.
   auto snapshot = [&](int kind) {
     const size_t count = snapshots->GetSnapshots().size();
-    VoruzoViewContainer* container = Canvas()->GetContainer(kind);
+    VoruzoViewContainer* container = GuiTestAccess::Container(*Canvas(), kind);
     ASSERT_NE(container, nullptr);
     ASSERT_NE(container->GetSnapshotButton(), nullptr);
     guitest::Click(container->GetSnapshotButton());
     ASSERT_TRUE(guitest::WaitUntil([&] { return snapshots->GetSnapshots().size() == count + 1; }, 30))
         << GetViewKindKeyword(kind);
   };
-  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 1));
+  ASSERT_TRUE(
+      ChooseFromList(GuiTestAccess::Container(*Canvas(), kViewKindAxial)->GetSplitList(), 1));
   guitest::Sleep(0.5);
   snapshot(kViewKindAxial);
-  ASSERT_TRUE(ChooseFromList(Canvas()->GetContainer(kViewKindAxial)->GetSplitList(), 0));
+  ASSERT_TRUE(
+      ChooseFromList(GuiTestAccess::Container(*Canvas(), kViewKindAxial)->GetSplitList(), 0));
   guitest::Sleep(0.5);
   for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal}) snapshot(kind);
   std::vector<std::string> shots;
@@ -1089,13 +1099,16 @@ TEST_F(ProgramFixture, ToolbarScreenShotsFillTheGalleryAndComeBackWithTheCase) {
   ASSERT_EQ(shots.size(), before + 4);
 
   auto loaded = [&](size_t rows) {
-    if (list->GetItemCount() != static_cast<int>(rows) || controller->GetItemCount() != static_cast<int>(rows))
+    if (list->GetItemCount() != static_cast<int>(rows) ||
+        GuiTestAccess::ItemCount(*controller) != static_cast<int>(rows))
       return false;
     for (int i = 0; i < list->GetItemCount(); ++i) {
       const auto item = controller->GetItem(i);
-      if (!item || item->thumbnail->GetFrameCount() < 1 || !list->GetItemBitmap(i).IsOk()) return false;
+      if (!item || item->thumbnail->GetFrameCount() < 1 ||
+          !GuiTestAccess::ItemBitmap(*list, i).IsOk())
+        return false;
     }
-    return controller->GetWaitingCount() == 0;
+    return GuiTestAccess::WaitingCount(*controller) == 0;
   };
   ASSERT_TRUE(guitest::WaitUntil([&] { return loaded(before + 4); }, 60)) << list->GetItemCount() << " rows";
   guitest::Sleep(0.5);
@@ -1103,13 +1116,13 @@ TEST_F(ProgramFixture, ToolbarScreenShotsFillTheGalleryAndComeBackWithTheCase) {
 
   // The split's shot is one file of nine frames, and the wheel steps through them.
   int multi = -1;
-  for (int i = 0; i < controller->GetItemCount(); ++i)
+  for (int i = 0; i < GuiTestAccess::ItemCount(*controller); ++i)
     if (controller->GetItem(i)->thumbnail->GetFrameCount() > 1) multi = i;
   ASSERT_GE(multi, 0);
   EXPECT_EQ(controller->GetItem(multi)->thumbnail->GetFrameCount(), 9u);
   list->GetList()->DeselectAll();
   list->GetList()->SelectItem(multi);
-  const wxImage firstFrame = list->GetItemBitmap(multi).ConvertToImage();
+  const wxImage firstFrame = GuiTestAccess::ItemBitmap(*list, multi).ConvertToImage();
   EXPECT_EQ(controller->GetItem(multi)->currentFrame, 0);
   {
     // One notch of the wheel over the strip (the simulator has no wheel): the next frame.
@@ -1121,15 +1134,15 @@ TEST_F(ProgramFixture, ToolbarScreenShotsFillTheGalleryAndComeBackWithTheCase) {
     guitest::Pump();
   }
   EXPECT_EQ(controller->GetItem(multi)->currentFrame, 1);
-  const wxImage secondFrame = list->GetItemBitmap(multi).ConvertToImage();
+  const wxImage secondFrame = GuiTestAccess::ItemBitmap(*list, multi).ConvertToImage();
   EXPECT_FALSE(std::equal(firstFrame.GetData(), firstFrame.GetData() + 128 * 128 * 3, secondFrame.GetData()))
       << "the row shows the next frame";
 
   // The overlays of the side-cars (the views' scales) are drawn over the thumbnails.
   const int single = multi == 0 ? 1 : 0;
-  const wxImage withOverlays = list->GetItemBitmap(single).ConvertToImage();
+  const wxImage withOverlays = GuiTestAccess::ItemBitmap(*list, single).ConvertToImage();
   list->SetOverlaysShown(false);
-  const wxImage without = list->GetItemBitmap(single).ConvertToImage();
+  const wxImage without = GuiTestAccess::ItemBitmap(*list, single).ConvertToImage();
   list->SetOverlaysShown(true);
   size_t differing = 0;
   for (int i = 0; i < 128 * 128 * 3; ++i) differing += withOverlays.GetData()[i] != without.GetData()[i];
@@ -1268,13 +1281,13 @@ TEST_F(ProgramFixture, AFileOrFolderThatIsNotAVolumeEndsInTheWarningStateAndTheT
     PatientDialog* dialog = OpenDialog();
     dialog->Initialize(wxFileName(wxString::FromUTF8(c.given)), wxFileName());
     EXPECT_EQ(dialog->GetState(), PatientDialog::Warning);
-    EXPECT_EQ(std::string(dialog->GetWarningText().utf8_str()), c.warning);
+    EXPECT_EQ(std::string(GuiTestAccess::WarningText(*dialog).utf8_str()), c.warning);
     EXPECT_FALSE(Button(wxID_CANCEL)->IsEnabled());
     guitest::SaveScreenshot(dialog, "start-dialog-warning");
     guitest::Click(Button(wxID_OK));
     EXPECT_EQ(dialog->GetState(), PatientDialog::FileChoice);
     // The tree opens where the user pointed, not at the file system's root.
-    EXPECT_EQ(std::string(dialog->GetTreePath().utf8_str()).rfind(dir, 0), 0u)
-        << dialog->GetTreePath();
+    EXPECT_EQ(std::string(GuiTestAccess::TreePath(*dialog).utf8_str()).rfind(dir, 0), 0u)
+        << GuiTestAccess::TreePath(*dialog);
   }
 }

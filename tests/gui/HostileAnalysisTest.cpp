@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DemoHeadWindow.h"
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
@@ -72,7 +73,7 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
   void ExpectOpenedAndUntouched(const char* shot) {
     PatientDialog* dialog = m_dialog.get();
     ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
-        << "state " << dialog->GetState() << ": " << dialog->GetWarningText();
+        << "state " << dialog->GetState() << ": " << GuiTestAccess::WarningText(*dialog);
     EXPECT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
     EXPECT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the 3D view stays dark";
     Shot(shot);
@@ -98,9 +99,9 @@ TEST_F(HostileAnalysisWindow, TheSeriesOpensTheFileIsNamedAndKeepsItsBytes) {
   ASSERT_TRUE(guitest::WaitUntil([ok] { return ok->IsEnabled(); }, 10));
   // OK on the series: the dialog says which analysis file cannot be read.
   Press(PatientDialog::FileChoice);
-  ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << dialog->GetWarningText();
-  EXPECT_NE(dialog->GetWarningText().Find(m_analysis.GetFullPath()), wxNOT_FOUND)
-      << dialog->GetWarningText();
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << GuiTestAccess::WarningText(*dialog);
+  EXPECT_NE(GuiTestAccess::WarningText(*dialog).Find(m_analysis.GetFullPath()), wxNOT_FOUND)
+      << GuiTestAccess::WarningText(*dialog);
   guitest::SaveScreenshot(dialog, "hostile-analysis-warning");
   // OK on the warning: the analyses, without the unreadable one; OK again opens the series.
   Press(PatientDialog::Warning);
@@ -117,9 +118,9 @@ TEST_F(HostileAnalysisWindow, AVolumeGivenAtTheStartIsWarnedOfThenLoaded) {
   m_dialog.reset(new PatientDialog(m_frame));
   PatientDialog* dialog = m_dialog.get();
   dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
-  ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << dialog->GetWarningText();
-  EXPECT_NE(dialog->GetWarningText().Find(m_analysis.GetFullPath()), wxNOT_FOUND)
-      << dialog->GetWarningText();
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << GuiTestAccess::WarningText(*dialog);
+  EXPECT_NE(GuiTestAccess::WarningText(*dialog).Find(m_analysis.GetFullPath()), wxNOT_FOUND)
+      << GuiTestAccess::WarningText(*dialog);
   dialog->Show();
   ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
   guitest::SaveScreenshot(dialog, "hostile-analysis-start-warning");
@@ -151,9 +152,9 @@ TEST_F(HostileAnalysisWindow, WithTheReformatStepOfferedTheWarningComesBeforeThe
   wxWindow* ok = dialog->FindWindow(wxID_OK);
   ASSERT_TRUE(guitest::WaitUntil([ok] { return ok->IsEnabled(); }, 10));
   Press(PatientDialog::FileChoice);
-  ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << dialog->GetWarningText();
-  EXPECT_NE(dialog->GetWarningText().Find(m_analysis.GetFullPath()), wxNOT_FOUND)
-      << dialog->GetWarningText();
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << GuiTestAccess::WarningText(*dialog);
+  EXPECT_NE(GuiTestAccess::WarningText(*dialog).Find(m_analysis.GetFullPath()), wxNOT_FOUND)
+      << GuiTestAccess::WarningText(*dialog);
   Press(PatientDialog::Warning);
   ASSERT_TRUE(guitest::WaitUntil([dialog] {
     return dialog->GetState() == PatientDialog::Reformat || dialog->GetResult() == wxID_OK;

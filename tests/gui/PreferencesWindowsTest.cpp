@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "DemoHeadWindow.h"
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
@@ -205,10 +206,10 @@ class PreferencesWindows : public ::testing::Test {
 
 // Chooses the colour in the colours page's sagittal picker as its dialog would.
 void PickSagittal(Voruzo::SettingsDialog* dialog, const wxColour& colour) {
-  dialog->ShowSettingsPage(2);
+  GuiTestAccess::ShowSettingsPage(*dialog, 2);
   auto* colours = dynamic_cast<VoruzoSettingsPageColours*>(dialog->GetSettingsPage(2));
   ASSERT_NE(colours, nullptr);
-  wxColourPickerCtrl* picker = colours->GetPicker(3);
+  wxColourPickerCtrl* picker = GuiTestAccess::Picker(*colours, 3);
   picker->SetColour(colour);
   wxColourPickerEvent event(picker, picker->GetId(), colour);
   picker->GetEventHandler()->ProcessEvent(event);
@@ -230,7 +231,7 @@ TEST_F(PreferencesWindows, FromTheStatusBarChangesTheViewsCancelRestoresAndOkLas
     const char* const shots[8] = {"application", "3d-scene", "colours", "units",
                                   "templates",   "mpr",      "orientation", "export"};
     for (int page = 0; page < 8; ++page) {
-      dialog->ShowSettingsPage(page);
+      GuiTestAccess::ShowSettingsPage(*dialog, page);
       guitest::SaveScreenshot(dialog, std::string("prefs-page-") + shots[page]);
     }
     PickSagittal(dialog, kSagittalRed);
@@ -277,13 +278,13 @@ TEST_F(PreferencesWindows, ViewOrientationPageTurnsTheAxialViewAndCancelRestores
   std::string applied;
   ASSERT_TRUE(WithPreferences([&](Voruzo::SettingsDialog* dialog) {
     ASSERT_NE(dialog, nullptr);
-    dialog->ShowSettingsPage(6);
+    GuiTestAccess::ShowSettingsPage(*dialog, 6);
     guitest::Pump();
     auto* page = dynamic_cast<VoruzoSettingsPageViewOrientation*>(dialog->GetSettingsPage(6));
     ASSERT_NE(page, nullptr);
     guitest::Click(page->GetRadio(0));  // head to feet
     EXPECT_TRUE(guitest::WaitUntil([&] { return page->GetOrientation()->IsHeadToFeet(); }, 5));
-    preview = page->AxialLetters();
+    preview = GuiTestAccess::AxialLetters(*page);
     ClickButton(dialog, dialog->FindWindow(wxID_APPLY));
     guitest::WaitUntil([&] { return visuprobe::Letters(PL_Z) != before; }, 10);
     applied = visuprobe::Letters(PL_Z);
@@ -308,7 +309,7 @@ TEST(PreferencesRestart, TheOkdValuesAreShownAgain) {
     auto* colours = dynamic_cast<VoruzoSettingsPageColours*>(dialog.GetSettingsPage(2));
     ASSERT_TRUE(units && colours);
     EXPECT_TRUE(units->GetInchRadio()->GetValue());
-    EXPECT_EQ(colours->GetPicker(3)->GetColour(), kSagittalRed);
+    EXPECT_EQ(GuiTestAccess::Picker(*colours, 3)->GetColour(), kSagittalRed);
     dialog.OnCancel();
   }
   frame->Destroy();
@@ -359,7 +360,7 @@ class ColourSetWindows : public PreferencesWindows {
 VtkGLPanel* PreviewPanel(Voruzo::Adjustement3dMngrDlg* dialog) {
   VoruzoView3D* preview = dialog->GetEditionPage()->GetPreview();
   VoruzoCanvas3D* canvas = preview ? preview->GetCanvas() : nullptr;
-  VoruzoViewContainer* c = canvas ? canvas->GetContainer(kViewKind3D) : nullptr;
+  VoruzoViewContainer* c = canvas ? GuiTestAccess::Container(*canvas, kViewKind3D) : nullptr;
   return c ? c->GetViewWindow() : nullptr;
 }
 
@@ -373,7 +374,7 @@ TEST_F(ColourSetWindows, EditedBoneColourShowsInThePreviewAndTheViewAndANewDefau
   const ColorSetData bone = ListTheDevice();
   // The volume announced again, as on a start with the device listed: the display panel asks
   // the library whether it knows the device.
-  VoruzoGraphicalObject* page = m_frame->GetPageGraphicalObject(0);
+  VoruzoGraphicalObject* page = GuiTestAccess::PageGraphicalObject(*m_frame, 0);
   ASSERT_NE(page, nullptr);
   const VoruzoParamMedicalObject shown = page->GetMedicalObjectParam();
   VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(), kNotifyMedicalObject, &shown);

@@ -39,6 +39,12 @@ using VoruzoCore::PrintingHelper;
 using VoruzoCore::PrintJob;
 using VoruzoCore::PrintJobData;
 
+// The job's text of a placeholder key; empty when absent.
+wxString JobValue(const PrintJobData& job, const wxString& key) {
+  const auto found = job.values.find(key);
+  return found == job.values.end() ? wxString() : found->second;
+}
+
 ZDImage* FlatGrey(int width, int height, uint8_t value) {
   auto* image = new ZDImage();
   image->AllocateImage(width, height, 1, 8, 1);
@@ -162,16 +168,16 @@ TEST(PrintJobValues, HeaderAndFooterTextsFromTheRequest) {
   request.m_doseText = "123.40";
   PrintJobData job;
   PrintJob::FillValues(request, {"axial: a", "coronal: b"}, 0, job);
-  EXPECT_EQ(job.Value("print_patient_name"), "Patient: DOE^JANE");
-  EXPECT_TRUE(job.Value("print_img_creation_date").StartsWith("Study Date Time: "));
-  EXPECT_FALSE(job.Value("print_img_creation_time").empty());
-  EXPECT_EQ(job.Value("print_exposure_strength"), "Dose and exposure: 90.00");
-  EXPECT_EQ(job.Value("print_exposure_current"), "8.00");
-  EXPECT_EQ(job.Value("print_exposure_duration"), "14.50");
-  EXPECT_EQ(job.Value("print_exposure_dose"), "123.40");
-  EXPECT_EQ(job.Value("print_image_scale"), "Scale: 10mm");
-  EXPECT_EQ(job.Value("print_image_properties"), "axial: a@coronal: b");
-  EXPECT_EQ(job.Value("print_soft_version"), "Ovisa 3D module v 2.4");
+  EXPECT_EQ(JobValue(job, "print_patient_name"), "Patient: DOE^JANE");
+  EXPECT_TRUE(JobValue(job, "print_img_creation_date").StartsWith("Study Date Time: "));
+  EXPECT_FALSE(JobValue(job, "print_img_creation_time").empty());
+  EXPECT_EQ(JobValue(job, "print_exposure_strength"), "Dose and exposure: 90.00");
+  EXPECT_EQ(JobValue(job, "print_exposure_current"), "8.00");
+  EXPECT_EQ(JobValue(job, "print_exposure_duration"), "14.50");
+  EXPECT_EQ(JobValue(job, "print_exposure_dose"), "123.40");
+  EXPECT_EQ(JobValue(job, "print_image_scale"), "Scale: 10mm");
+  EXPECT_EQ(JobValue(job, "print_image_properties"), "axial: a@coronal: b");
+  EXPECT_EQ(JobValue(job, "print_soft_version"), "Ovisa 3D module v 2.4");
   EXPECT_EQ(job.templateName, "print_template_one_slot");
 
   const wxString header = PrintingHelper::HeaderHtml(job.values);
@@ -192,8 +198,8 @@ TEST(PrintJobValues, HeaderAndFooterTextsFromTheRequest) {
   PrintJob::FillValues(partial, {}, 3, partialJob);
   EXPECT_EQ(partialJob.values.count("print_exposure_strength"), 0u);
   EXPECT_EQ(partialJob.values.count("print_exposure_current"), 0u);
-  EXPECT_EQ(partialJob.Value("print_image_scale"), "Scale: --");
-  EXPECT_EQ(partialJob.Value("print_img_creation_date"), "Study Date Time: 5 March 2024");
+  EXPECT_EQ(JobValue(partialJob, "print_image_scale"), "Scale: --");
+  EXPECT_EQ(JobValue(partialJob, "print_img_creation_date"), "Study Date Time: 5 March 2024");
   EXPECT_NE(PrintingHelper::HeaderHtml(partialJob.values).Find("-- KV -- mA -- s 123.40 mGy.cm2"),
             wxNOT_FOUND);
 

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
@@ -77,7 +78,7 @@ bool WithPreferences(Voruzo::MainFrame* frame, const std::function<void(Voruzo::
 
 void ChooseInches(Voruzo::SettingsDialog* dialog) {
   ASSERT_NE(dialog, nullptr);
-  dialog->ShowSettingsPage(3);
+  GuiTestAccess::ShowSettingsPage(*dialog, 3);
   Pump();
   auto* units = dynamic_cast<VoruzoSettingsPageUnits*>(dialog->GetSettingsPage(3));
   ASSERT_NE(units, nullptr);
@@ -209,7 +210,7 @@ void CloseProgram(Voruzo::MainFrame*& frame) {
 VtkGLPanel* ViewPanel(Voruzo::MainFrame* frame, int kind) {
   VoruzoView3D* view = frame ? frame->GetCurrentView() : nullptr;
   VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
-  VoruzoViewContainer* container = canvas ? canvas->GetContainer(kind) : nullptr;
+  VoruzoViewContainer* container = canvas ? GuiTestAccess::Container(*canvas, kind) : nullptr;
   return container ? container->GetViewWindow() : nullptr;
 }
 
@@ -248,7 +249,7 @@ std::string OpenThroughStartDialog(Voruzo::PatientDialog* dialog, const std::str
   };
   const auto state = [dialog] {
     return "state " + std::to_string(dialog->GetState()) + " result " + std::to_string(dialog->GetResult()) +
-           " warning " + std::string(dialog->GetWarningText().utf8_str());
+           " warning " + std::string(GuiTestAccess::WarningText(*dialog).utf8_str());
   };
   press(PatientDialog::FileChoice);
   if (!WaitUntil([dialog] { return dialog->GetState() == PatientDialog::Analyses; }, 20))

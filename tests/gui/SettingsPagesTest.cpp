@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/config/VoruzoConfig.h"
@@ -282,7 +283,7 @@ TEST_F(SettingsPages, ClosingTheWindowIsCancelAndLeavesNoCopyBehind) {
   EXPECT_TRUE(HasGroup("/Colors/Memento"));
   auto* colours = PageAt<VoruzoSettingsPageColours>(2);
   ASSERT_NE(colours, nullptr);
-  PickColour(colours->GetPicker(1), wxColour(200, 0, 0));
+  PickColour(GuiTestAccess::Picker(*colours, 1), wxColour(200, 0, 0));
   dialog->OnApply();
   EXPECT_EQ(listener.Take(), (std::vector<int>{kNotifyColors}));
   EXPECT_EQ(listener.colors.Get(VoruzoParamColors::Axial), wxColour(200, 0, 0));
@@ -305,12 +306,12 @@ TEST_F(SettingsPages, ColoursPageEditsItsFourColoursAndResetRestoresAllEight) {
   Open();
   auto* colours = PageAt<VoruzoSettingsPageColours>(2);
   ASSERT_NE(colours, nullptr);
-  EXPECT_EQ(colours->GetPicker(0)->GetColour(), wxColour(32, 32, 32));
-  EXPECT_EQ(colours->GetPicker(1)->GetColour(), wxColour(255, 192, 1));
-  EXPECT_EQ(colours->GetPicker(2)->GetColour(), wxColour(192, 1, 255));
-  EXPECT_EQ(colours->GetPicker(3)->GetColour(), wxColour(1, 255, 192));
-  PickColour(colours->GetPicker(0), wxColour(0, 0, 90));
-  PickColour(colours->GetPicker(3), wxColour(9, 9, 9));
+  EXPECT_EQ(GuiTestAccess::Picker(*colours, 0)->GetColour(), wxColour(32, 32, 32));
+  EXPECT_EQ(GuiTestAccess::Picker(*colours, 1)->GetColour(), wxColour(255, 192, 1));
+  EXPECT_EQ(GuiTestAccess::Picker(*colours, 2)->GetColour(), wxColour(192, 1, 255));
+  EXPECT_EQ(GuiTestAccess::Picker(*colours, 3)->GetColour(), wxColour(1, 255, 192));
+  PickColour(GuiTestAccess::Picker(*colours, 0), wxColour(0, 0, 90));
+  PickColour(GuiTestAccess::Picker(*colours, 3), wxColour(9, 9, 9));
   colours->GetColours()->Set(VoruzoParamColors::Crop2, wxColour(1, 2, 3));
   const VoruzoParamColors* edited = colours->GetColours();
   EXPECT_EQ(edited->Get(VoruzoParamColors::BackgroundCanvas), wxColour(0, 0, 90));
@@ -321,7 +322,7 @@ TEST_F(SettingsPages, ColoursPageEditsItsFourColoursAndResetRestoresAllEight) {
   ClickReset(colours);
   const VoruzoParamColors defaults;
   EXPECT_TRUE(*colours->GetColours() == defaults);
-  EXPECT_EQ(colours->GetPicker(0)->GetColour(), wxColour(32, 32, 32));
+  EXPECT_EQ(GuiTestAccess::Picker(*colours, 0)->GetColour(), wxColour(32, 32, 32));
   dialog->OnCancel();
 }
 
@@ -344,13 +345,13 @@ TEST_F(SettingsPages, AStoredMilShowsAsMillimetresAndTheUnitReachesTheMprPage) {
   spacing->SetSelection(5);
   Fire(spacing, wxEVT_COMBOBOX, 5);
   EXPECT_EQ(mpr->GetMPR()->m_spacing, 750);
-  dialog->ShowSettingsPage(2);
+  GuiTestAccess::ShowSettingsPage(*dialog, 2);
   EXPECT_EQ(mpr->GetUnits().GetUnit(), 1) << "only the units page hands its unit on";
-  dialog->ShowSettingsPage(3);
+  GuiTestAccess::ShowSettingsPage(*dialog, 3);
   EXPECT_EQ(mpr->GetUnits().GetUnit(), 0);
   const wxString millimetres = spacing->GetString(6);
   SelectRadio(units->GetInchRadio());
-  dialog->ShowSettingsPage(3);
+  GuiTestAccess::ShowSettingsPage(*dialog, 3);
   EXPECT_EQ(spacing->GetSelection(), 5);
   EXPECT_EQ(spacing->GetString(6), mpr->FormatSpacing(1000));
   EXPECT_NE(spacing->GetString(6), millimetres);
@@ -368,11 +369,11 @@ TEST_F(SettingsPages, MprDefaultsSpacingsAndDeviceBoxes) {
   auto* mpr = PageAt<VoruzoSettingsPageMPR>(5);
   ASSERT_NE(mpr, nullptr);
   EXPECT_EQ(mpr->GetSpacingBox()->GetSelection(), 6);
-  EXPECT_FALSE(mpr->GetDeviceBox(1)->GetValue());
-  EXPECT_TRUE(mpr->GetDeviceBox(2)->GetValue());
-  EXPECT_EQ(mpr->GetDeviceBox(3), nullptr) << "the other maker's model has no box";
-  EXPECT_TRUE(mpr->GetDeviceBox(4)->GetValue());
-  wxCheckBox* first = mpr->GetDeviceBox(1);
+  EXPECT_FALSE(GuiTestAccess::DeviceBox(*mpr, 1)->GetValue());
+  EXPECT_TRUE(GuiTestAccess::DeviceBox(*mpr, 2)->GetValue());
+  EXPECT_EQ(GuiTestAccess::DeviceBox(*mpr, 3), nullptr) << "the other maker's model has no box";
+  EXPECT_TRUE(GuiTestAccess::DeviceBox(*mpr, 4)->GetValue());
+  wxCheckBox* first = GuiTestAccess::DeviceBox(*mpr, 1);
   first->SetValue(true);
   Fire(first, wxEVT_CHECKBOX, 1);
   dialog->OnOK();
@@ -419,17 +420,17 @@ TEST_F(SettingsPages, ViewOrientationPreviewsFollowTheRadios) {
   // Letters top, left, right, bottom.
   EXPECT_TRUE(page->GetRadio(1)->GetValue());  // feet to head
   EXPECT_TRUE(page->GetRadio(3)->GetValue());  // face to back
-  EXPECT_EQ(page->AxialLetters(), "ARLP");
+  EXPECT_EQ(GuiTestAccess::AxialLetters(*page), "ARLP");
   EXPECT_EQ(page->AxialArt(), "wxART_VIEWORIENTATIONA1");
-  EXPECT_EQ(page->CoronalLetters(), "HRLF");
+  EXPECT_EQ(GuiTestAccess::CoronalLetters(*page), "HRLF");
   SelectRadio(page->GetRadio(2));  // back to face
   EXPECT_FALSE(page->GetOrientation()->IsFrontToBack());
-  EXPECT_EQ(page->AxialLetters(), "PLRA") << "both off";
+  EXPECT_EQ(GuiTestAccess::AxialLetters(*page), "PLRA") << "both off";
   EXPECT_EQ(page->AxialArt(), "wxART_VIEWORIENTATIONA2");
-  EXPECT_EQ(page->CoronalLetters(), "HLRF");
+  EXPECT_EQ(GuiTestAccess::CoronalLetters(*page), "HLRF");
   EXPECT_EQ(page->CoronalArt(), "wxART_VIEWORIENTATIONC2");
   SelectRadio(page->GetRadio(0));  // head to feet
-  EXPECT_EQ(page->AxialLetters(), "ALRP");
+  EXPECT_EQ(GuiTestAccess::AxialLetters(*page), "ALRP");
   dialog->OnApply();
   EXPECT_EQ(listener.Take(), (std::vector<int>{kNotifyViewOrientation}));
   EXPECT_FALSE(listener.frontToBack);

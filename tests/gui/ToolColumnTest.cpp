@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "appcore/access/AccessController.h"
@@ -114,18 +115,24 @@ TEST_F(ToolColumnFrame, PanelsFollowTheCurrentPagesContext) {
   ZenaraDental::VoruzoMediator* mediator = ZenaraDental::VoruzoMediator::GetInstance();
   Voruzo::ToolAdjustment* display = Display();
   ASSERT_NE(display, nullptr);
-  EXPECT_EQ(mediator->FindGraphicalObject(display), m_frame->GetPageGraphicalObject(0));
-  EXPECT_EQ(mediator->FindGraphicalObject(m_frame->GetInformationTool()), m_frame->GetPageGraphicalObject(0));
+  EXPECT_EQ(mediator->FindGraphicalObject(display),
+            GuiTestAccess::PageGraphicalObject(*m_frame, 0));
+  EXPECT_EQ(mediator->FindGraphicalObject(m_frame->GetInformationTool()),
+            GuiTestAccess::PageGraphicalObject(*m_frame, 0));
   m_frame->GetNotebook()->SetSelection(1);
   guitest::Pump();
-  EXPECT_EQ(mediator->FindGraphicalObject(display), m_frame->GetPageGraphicalObject(1));
-  EXPECT_EQ(mediator->FindGraphicalObject(m_frame->GetInformationTool()), m_frame->GetPageGraphicalObject(1));
+  EXPECT_EQ(mediator->FindGraphicalObject(display),
+            GuiTestAccess::PageGraphicalObject(*m_frame, 1));
+  EXPECT_EQ(mediator->FindGraphicalObject(m_frame->GetInformationTool()),
+            GuiTestAccess::PageGraphicalObject(*m_frame, 1));
   // The planes section takes the page's layout from its own context: the crop box of the
   // "Curved Slicing" page's 3D view.
-  EXPECT_EQ(mediator->FindGraphicalObject(display), m_frame->GetPageGraphicalObject(1));
+  EXPECT_EQ(mediator->FindGraphicalObject(display),
+            GuiTestAccess::PageGraphicalObject(*m_frame, 1));
   // A new volume rebuilds the pages: the panels are on the new first page.
   m_frame->ResetViewer();
-  EXPECT_EQ(mediator->FindGraphicalObject(display), m_frame->GetPageGraphicalObject(0));
+  EXPECT_EQ(mediator->FindGraphicalObject(display),
+            GuiTestAccess::PageGraphicalObject(*m_frame, 0));
 }
 
 TEST_F(ToolColumnFrame, MouseShortcutsReachTheApplicationFromATextField) {

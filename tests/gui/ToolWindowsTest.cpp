@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
 #include "gui/tools/CanalItem.h"
@@ -232,7 +233,7 @@ class ToolWindowsFixture : public ::testing::Test {
   // The slicing tool, opened as the first page's 3D view does on its context's print request.
   void RequestSlicingTool() {
     VoruzoNotificationHandlerDefault page;
-    page.ConnectTo(m_frame->GetPageGraphicalObject(0));
+    page.ConnectTo(GuiTestAccess::PageGraphicalObject(*m_frame, 0));
     const VoruzoParamPrint print;
     VoruzoMediator::GetInstance()->SendRequest(&page, kNotifyPrint, &print);
     UnregisterNotificationHandler(&page);
@@ -322,7 +323,7 @@ TEST_F(ToolWindowsFixture, ReformatFromThe3DViewWritesATurnedSeriesThatOpensWith
   const fs::path folder = fs::path(demo).parent_path() / "VOL_Turned";
   fs::create_directories(folder);
   VoruzoNotificationHandlerDefault page;
-  page.ConnectTo(m_frame->GetPageGraphicalObject(pageIndex));
+  page.ConnectTo(GuiTestAccess::PageGraphicalObject(*m_frame, pageIndex));
   const VoruzoParamReformat request(sourceName, (folder / "3DSlice.dcm").string(), 1.5);
   VoruzoMediator::GetInstance()->SendRequest(&page, kNotifyReformatVolume, &request);
   EXPECT_TRUE(boxes.empty()) << boxes.front();

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "RecordingVisuLibrary.h"
 #include "TestData.h"
@@ -277,14 +278,14 @@ class View3DActions : public View3DNotifications {
   void SetUp() override {
     View3DNotifications::SetUp();
     if (IsSkipped()) return;
-    VoruzoViewActions::Set(&actions);
+    GuiTestAccess::InstallViewActions(&actions);
     m_boxes = SetMessageBoxHook([this](const wxString& text, const wxString& caption, long) {
       boxes.push_back(std::string((caption + ": " + text).utf8_str()));
       return wxOK;
     });
   }
   void TearDown() override {
-    VoruzoViewActions::Set(nullptr);
+    GuiTestAccess::InstallViewActions(nullptr);
     SetMessageBoxHook(m_boxes);
     View3DNotifications::TearDown();
   }

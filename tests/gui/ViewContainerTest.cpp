@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamMPR.h"
@@ -214,7 +215,7 @@ TEST_F(ContainerFixture, ListsFollowTheSpacingAndSendTheirChoices) {
   axial->SetSplit(2, 2);
   EXPECT_EQ(axial->GetSplitList()->GetSelection(), wxNOT_FOUND);
   int first = 0, second = 0;
-  axial->GetSplit(first, second);
+  GuiTestAccess::Split(*axial, first, second);
   EXPECT_EQ(first * 10 + second, 22);
   axial->SetSplit(1, 1);
   EXPECT_TRUE(axial->GetSlabList()->IsEnabled());

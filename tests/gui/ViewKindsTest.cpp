@@ -14,6 +14,7 @@
 
 #include <wx/filename.h>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "appcore/params/VoruzoParamTemplates.h"
 #include "gui/layout/CanvasLayout.h"
@@ -147,7 +148,7 @@ TEST(LayoutManager, BuiltInTexts) {
       single("PL_PATH", "LYT_PANORAMIC"), single("PL_X", "LYT_ORIENTED"),
       single("PL_Y", "LYT_ORIENTED"), single("PL_Z", "LYT_ORIENTED"), single("PL_X", "LYT_ORIENTED"),
       single("PL_Y", "LYT_ORIENTED"), single("PL_Z", "LYT_ORIENTED"), ""};
-  LayoutManager::SetSettingsProvider(nullptr);
+  GuiTestAccess::SetLayoutSettings(nullptr);
   LayoutManager* manager = LayoutManager::GetInstance();
   EXPECT_FALSE(manager->Initialize());  // no template folder
   for (int i = 0; i < 23; ++i) EXPECT_EQ(manager->GetLayoutDescription(i), expected[i]) << "layout " << i;
@@ -179,7 +180,7 @@ TEST(LayoutManager, FourViewCornersAndTemplates) {
   std::ofstream(dir + "/axial.xml") << BuildSingleViewLayout("PL_Z", "LYT_ORIENTED");
   std::ofstream(dir + "/broken.xml") << "<LayoutDescription";
   std::ofstream(dir + "/four.xml") << BuildSingleViewLayout("PL_3D", "LYT_3DACS");
-  LayoutManager::SetSettingsProvider([dir] {
+  GuiTestAccess::SetLayoutSettings([dir] {
     LayoutTemplateSettings s;
     s.template4Views = 2;
     s.templateDirectory = dir;
@@ -196,7 +197,7 @@ TEST(LayoutManager, FourViewCornersAndTemplates) {
   const std::string first = manager->GetLayoutDescription(11);
   manager->Initialize();
   EXPECT_EQ(manager->GetLayoutDescription(11), first);
-  LayoutManager::SetSettingsProvider(nullptr);
+  GuiTestAccess::SetLayoutSettings(nullptr);
   manager->Initialize();
 }
 
@@ -218,7 +219,7 @@ TEST(LayoutManager, TemplatesFromTheMachineAndTheUsersSettings) {
   user.m_template4Views = 1;
   user.m_visuTemplates[11] = wxFileName(wxString::FromUTF8("/anywhere/axial.xml"));
   ASSERT_TRUE(user.Save(wxString()));
-  LayoutManager::SetSettingsProvider(nullptr);
+  GuiTestAccess::SetLayoutSettings(nullptr);
   LayoutManager* manager = LayoutManager::GetInstance();
   EXPECT_TRUE(manager->Initialize());
   EXPECT_EQ(manager->GetLayoutDescription(0), BuildFourViewsLayout(1));

@@ -1,43 +1,15 @@
 #include <vtk_glew.h>  // before any GL header
 
 #include "gui/canvas/GlShareGroup.h"
+#include "gui/canvas/GlShareGroupPool.h"
 
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkObjectFactory.h>
 #include <vtkOpenGLShaderCache.h>
 #include <vtkOpenGLState.h>
-#include <vtkShader.h>
-#include <vtkShaderProgram.h>
 #include <vtkWeakPointer.h>
 
 #include <wx/glcanvas.h>
-
-#include <string>
-#include <unordered_map>
-
-// The programs of a group by their sources, compiled for the first window that asks for one and
-// bound by every window that asks later.
-struct GlShareGroup::Pool {
-  std::unordered_map<std::string, vtkSmartPointer<vtkShaderProgram>> programs;
-  size_t compiles = 0;
-
-  vtkShaderProgram* Find(const std::string& vertex, const std::string& fragment,
-                         const std::string& geometry) {
-    std::string key;
-    key.reserve(vertex.size() + fragment.size() + geometry.size() + 2);
-    key.append(vertex).append(1, '\0').append(fragment).append(1, '\0').append(geometry);
-    vtkSmartPointer<vtkShaderProgram>& program = programs[key];
-    if (!program) {
-      // The program keeps sources of its own: a caller's shader objects change their sources
-      // for their next program, and a released program is compiled again from these.
-      program = vtkSmartPointer<vtkShaderProgram>::New();
-      program->GetVertexShader()->SetSource(vertex);
-      program->GetFragmentShader()->SetSource(fragment);
-      program->GetGeometryShader()->SetSource(geometry);
-    }
-    return program;
-  }
-};
 
 namespace {
 
@@ -191,7 +163,3 @@ vtkSmartPointer<vtkGenericOpenGLRenderWindow> GlShareGroup::CreateRenderWindow(b
 void GlShareGroup::ReleasePrograms() {
   for (auto& entry : m_pool->programs) entry.second->ReleaseGraphicsResources(nullptr);
 }
-
-size_t GlShareGroup::GetProgramCount() const { return m_pool->programs.size(); }
-
-size_t GlShareGroup::GetCompileCount() const { return m_pool->compiles; }

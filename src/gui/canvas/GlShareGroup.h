@@ -36,13 +36,12 @@ class GlShareGroup {
   // Releases the pool's programs in the current context, which must be one of the group's (the
   // last canvas going); a program used again afterwards is compiled again.
   void ReleasePrograms();
-  // How many programs the pool holds, and how many of them were compiled since it was made.
-  size_t GetProgramCount() const;
-  size_t GetCompileCount() const;
 
   struct Pool;
 
  private:
+  // The window tests count the pool's programs and compiles.
+  friend struct GuiTestAccess;
   explicit GlShareGroup(wxGLCanvas* canvas);
 
   std::unique_ptr<wxGLContext> m_context;

@@ -44,11 +44,6 @@ std::string Controller::GetFileName(int index) const {
   return item && item->thumbnail ? item->thumbnail->GetFileName() : std::string();
 }
 
-int Controller::GetItemCount() const {
-  std::lock_guard<std::recursive_mutex> lock(m_itemLock);
-  return static_cast<int>(m_items.size());
-}
-
 void Controller::AddFiles(const std::vector<std::string>& names, const std::vector<int>& kinds) {
   std::vector<std::string> keptNames;
   std::vector<int> keptKinds;

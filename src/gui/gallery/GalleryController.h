@@ -13,6 +13,8 @@
 
 #include "gui/gallery/core/LoaderEvent.h"
 
+struct GuiTestAccess;
+
 namespace Gallery {
 namespace Core {
 class Thumbnail;
@@ -38,7 +40,6 @@ class Controller : public Core::LoaderNotificationHandler {
   int FindItem(const std::string& fileName) const;
   std::shared_ptr<ItemData> GetItem(int index) const;
   std::string GetFileName(int index) const;
-  int GetItemCount() const;
 
   void RemoveItem(int index);
   void RemoveAll();
@@ -69,6 +70,8 @@ class Controller : public Core::LoaderNotificationHandler {
   bool m_headToFeet = true;
 
  private:
+  // The window tests count the items.
+  friend struct ::GuiTestAccess;
   bool IsSingleFrame(int index) const;
   // The current frame's bitmap composed for the row; false when the frame does not exist.
   bool CurrentBitmap(const ItemData& item, std::shared_ptr<wxBitmap>& out) const;

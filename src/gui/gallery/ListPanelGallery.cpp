@@ -54,7 +54,6 @@ class ListPanelGalleryItem : public ZediduGUIFramework::Advanced::PanelListItem 
     GetSizer()->SetSizeHints(this);
     Layout();
   }
-  wxStaticBitmap* GetStaticBitmap() const { return m_bitmap; }
 
  private:
   wxStaticBitmap* m_bitmap;
@@ -201,16 +200,6 @@ wxColour ListPanelGallery::GetBackgroundColour() const {
 }
 
 int ListPanelGallery::GetItemCount() const { return m_list ? m_list->GetItemCount() : 0; }
-
-wxStaticBitmap* ListPanelGallery::RowBitmap(int index) const {
-  auto* row = m_list ? dynamic_cast<ListPanelGalleryItem*>(m_list->GetItem(index)) : nullptr;
-  return row ? row->GetStaticBitmap() : nullptr;
-}
-
-wxBitmap ListPanelGallery::GetItemBitmap(int index) const {
-  const wxStaticBitmap* bitmap = RowBitmap(index);
-  return bitmap ? bitmap->GetBitmap() : wxNullBitmap;
-}
 
 int ListPanelGallery::AddItem(const std::shared_ptr<wxBitmap>& bitmap, const std::wstring&) {
   if (!m_list) return -1;

@@ -8,7 +8,6 @@
 #include "gui/gallery/GalleryView.h"
 
 class wxMouseEvent;
-class wxStaticBitmap;
 
 namespace ZediduGUIFramework {
 namespace Basics {
@@ -73,8 +72,6 @@ class ListPanelGallery : public GalleryBase {
   ZediduGUIFramework::Advanced::PanelList* GetList() const { return m_list; }
   ZediduGUIFramework::Basics::Button* GetEraseButton() const { return m_eraseButton; }
   ZediduGUIFramework::Basics::ToggleButton* GetOverlaysToggle() const { return m_overlaysToggle; }
-  // The bitmap row `index` shows (tests read its pixels).
-  wxBitmap GetItemBitmap(int index) const;
 
   // The user's actions, reachable without a pointer.
   void Erase();
@@ -89,7 +86,6 @@ class ListPanelGallery : public GalleryBase {
   void OnWheel(wxMouseEvent& event);
   void OnMotion(wxMouseEvent& event);
   void DragSelection();
-  wxStaticBitmap* RowBitmap(int index) const;
 
   ZediduGUIFramework::Advanced::PanelList* m_list = nullptr;
   int m_updating = 0;                    // depth of BeginUpdates

@@ -107,11 +107,6 @@ std::unique_ptr<LayoutManager>& Instance() {
   return instance;
 }
 
-std::function<LayoutTemplateSettings()>& Provider() {
-  static std::function<LayoutTemplateSettings()> provider;
-  return provider;
-}
-
 // The user's template settings and the installer's template folder.
 LayoutTemplateSettings SettingsFromConfiguration() {
   LayoutTemplateSettings settings;
@@ -124,10 +119,6 @@ LayoutTemplateSettings SettingsFromConfiguration() {
   if (ZenaraDental::ReadMachineSetting("Morvantis", "TemplateDir", &folder))
     settings.templateDirectory = std::string(folder.utf8_str());
   return settings;
-}
-
-LayoutTemplateSettings CurrentSettings() {
-  return Provider() ? Provider()() : SettingsFromConfiguration();
 }
 
 }  // namespace
@@ -175,15 +166,17 @@ LayoutManager* LayoutManager::GetInstance() {
 
 void LayoutManager::DeleteInstance() { Instance().reset(); }
 
-void LayoutManager::SetSettingsProvider(std::function<LayoutTemplateSettings()> provider) {
-  Provider() = std::move(provider);
+std::function<LayoutTemplateSettings()>& LayoutManager::SettingsProvider() {
+  static std::function<LayoutTemplateSettings()> provider;
+  return provider;
 }
 
 bool LayoutManager::Initialize() {
   m_descriptions.clear();
   for (int kind = 0; kind < kLayoutKindCount; ++kind)
     m_descriptions[kind] = GetBuiltInLayoutDescription(kind);
-  const LayoutTemplateSettings settings = CurrentSettings();
+  const std::function<LayoutTemplateSettings()>& provider = SettingsProvider();
+  const LayoutTemplateSettings settings = provider ? provider() : SettingsFromConfiguration();
   m_descriptions[kLayout4Views] = BuildFourViewsLayout(settings.template4Views);
 
   const wxString folder = wxString::FromUTF8(settings.templateDirectory);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+struct GuiTestAccess;
+
 namespace VoruzoCore {
 namespace CanvasLayout {
 
@@ -28,16 +30,18 @@ class LayoutManager {
   // Deleted last by the application's shut-down; a later GetInstance makes a fresh one.
   static void DeleteInstance();
 
-  // Where Initialize reads its settings; by default the configuration: "Template4Views" and
-  // "VisuTemplates" of the user's template settings, "TemplateDir" of the machine settings.
-  static void SetSettingsProvider(std::function<LayoutTemplateSettings()> provider);
-
-  // Rebuilds the whole map; true when the template folder could be read.
+  // Rebuilds the whole map from the configuration ("Template4Views" and "VisuTemplates" of the
+  // user's template settings, "TemplateDir" of the machine settings); true when the template
+  // folder could be read.
   bool Initialize();
   // A copy of the stored text, empty when the index has no entry.
   std::string GetLayoutDescription(int layoutKind) const;
 
  private:
+  // The tests hand Initialize their settings in place of the configuration's.
+  friend struct ::GuiTestAccess;
+  static std::function<LayoutTemplateSettings()>& SettingsProvider();
+
   std::map<int, std::string> m_descriptions;
 };
 

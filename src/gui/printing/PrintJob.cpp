@@ -63,17 +63,10 @@ std::unique_ptr<ZDImage> Windowed(const CVisuImageContainer& record) {
 
 }  // namespace
 
-bool PageImageGroup::HasImage() const { return LastBitmap() != nullptr; }
-
 const wxBitmap* PageImageGroup::LastBitmap() const {
   for (auto it = bitmaps.rbegin(); it != bitmaps.rend(); ++it)
     if (*it && (*it)->IsOk()) return *it;
   return nullptr;
-}
-
-wxString PrintJobData::Value(const wxString& key) const {
-  const auto found = values.find(key);
-  return found == values.end() ? wxString() : found->second;
 }
 
 PrintJob::PrintJob(wxWindow* parent, const ZenaraDental::VoruzoParamPrint& request,

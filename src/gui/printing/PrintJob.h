@@ -34,7 +34,6 @@ struct PageImageGroup {
   int viewKind = 0;
 
   int SlotCount() const { return static_cast<int>(bitmaps.size()); }
-  bool HasImage() const;
   // The last slot holding a bitmap; null when none does.
   const wxBitmap* LastBitmap() const;
 };
@@ -45,9 +44,6 @@ struct PrintJobData {
   std::vector<std::unique_ptr<PageImageGroup>> groups;  // creation order
   std::map<wxString, wxString> values;                  // placeholder key -> value; first wins
   std::vector<std::unique_ptr<wxBitmap>> bitmaps;       // every converted image
-
-  // The value of a key; empty when absent.
-  wxString Value(const wxString& key) const;
 };
 
 // The layout's print grid per view kind, as the canvas gives it.

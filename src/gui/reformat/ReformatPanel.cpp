@@ -176,8 +176,6 @@ void ReformatPanel::ShowMessage(const wxString& text) {
   Layout();
 }
 
-wxString ReformatPanel::GetMessage() const { return m_message->GetLabel(); }
-
 bool ReformatPanel::Validate() {
   ShowMessage(wxEmptyString);
   int code = kOutputOk;

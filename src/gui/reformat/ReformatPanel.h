@@ -66,7 +66,6 @@ class ReformatPanel : public wxPanel, public IReformatView {
   wxTextCtrl* GetNameField() const { return m_name; }
   ZediduGUIFramework::Basics::BlackComboBox* GetVoxelSizeList() const { return m_voxelSizes; }
   ZediduGUIFramework::Basics::CheckBox* GetCropBox() const { return m_crop; }
-  wxString GetMessage() const;
   VoruzoView3D* GetView() const { return m_view; }
 
  private:

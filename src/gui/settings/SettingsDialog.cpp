@@ -76,11 +76,6 @@ VoruzoSettingsPage* SettingsDialog::GetSettingsPage(int position) const {
   return position >= 0 && position < static_cast<int>(m_pages.size()) ? m_pages[position] : nullptr;
 }
 
-void SettingsDialog::ShowSettingsPage(int position) {
-  SelectPage(position);
-  OnPageChanged(position, position);
-}
-
 void SettingsDialog::ApplyPages(bool removeMementos) {
   for (VoruzoSettingsPage* page : m_pages) {
     page->SaveParameter(wxString());

@@ -7,6 +7,7 @@
 
 #include "widgets/advanced/SettingsDialog.h"
 
+struct GuiTestAccess;
 class VoruzoSettingsPage;
 class wxCloseEvent;
 namespace ZenaraDental {
@@ -29,8 +30,6 @@ class SettingsDialog : public ZediduGUIFramework::Advanced::SettingsDialog {
   int GetPageCountMade() const { return static_cast<int>(m_pages.size()); }
   // The page at a position, null outside.
   VoruzoSettingsPage* GetSettingsPage(int position) const;
-  // Selects the page as its button does.
-  void ShowSettingsPage(int position);
 
   // The three buttons' protocols (the buttons then close the dialog or keep it open).
   void OnOK() override;
@@ -41,6 +40,8 @@ class SettingsDialog : public ZediduGUIFramework::Advanced::SettingsDialog {
   void OnPageChanged(const int& currentPage, const int& clickedPage) override;
 
  private:
+  // The window tests select a page as its button does.
+  friend struct ::GuiTestAccess;
   void CreatePages();
   void ApplyPages(bool removeMementos);
   void OnClose(wxCloseEvent& event);

@@ -52,11 +52,6 @@ wxBoxSizer* VoruzoSettingsPageColours::CreateColourRow(wxColourPickerCtrl*& pick
   return row;
 }
 
-wxColourPickerCtrl* VoruzoSettingsPageColours::GetPicker(int id) const {
-  wxColourPickerCtrl* const pickers[4] = {m_background, m_axial, m_coronal, m_sagittal};
-  return id >= 0 && id < 4 ? pickers[id] : nullptr;
-}
-
 void VoruzoSettingsPageColours::UpdateControls() {
   m_background->SetColour(m_colours->Get(Colours::Background3D));
   m_axial->SetColour(m_colours->Get(Colours::Axial));

@@ -28,10 +28,10 @@ class VoruzoSettingsPageColours : public VoruzoSettingsPage {
   void OnSagittalColour(wxColourPickerEvent& event);
 
   ZenaraDental::VoruzoParamColors* GetColours() const { return m_colours; }
-  // The pickers: 0 background, 1 axial, 2 coronal, 3 sagittal (their window ids).
-  wxColourPickerCtrl* GetPicker(int id) const;
 
  private:
+  // The window tests pick colours in the pickers.
+  friend struct GuiTestAccess;
   // A row of a new picker and its label; an empty row when the member already holds one.
   wxBoxSizer* CreateColourRow(wxColourPickerCtrl*& picker, int id,
                               const ZenaraDental::VoruzoKeyword& keyword, int flags, int border,

@@ -86,10 +86,6 @@ void VoruzoSettingsPageMPR::FillSpacingChoices() {
   if (selected != wxNOT_FOUND) m_spacingBox->SetSelection(selected);
 }
 
-wxCheckBox* VoruzoSettingsPageMPR::GetDeviceBox(int context) const {
-  return context >= 1 && context <= 4 ? m_deviceBoxes[context] : nullptr;
-}
-
 void VoruzoSettingsPageMPR::UpdateControls() {
   const int index = m_spacingBox->FindString(FormatSpacing(m_mpr->m_spacing), true);
   if (index != wxNOT_FOUND) m_spacingBox->SetSelection(index);

@@ -34,10 +34,10 @@ class VoruzoSettingsPageMPR : public VoruzoSettingsPage {
 
   ZenaraDental::VoruzoParamMPR* GetMPR() const { return m_mpr; }
   wxComboBox* GetSpacingBox() const { return m_spacingBox; }
-  // The box of a device context (1 to 4); null for one that has none.
-  wxCheckBox* GetDeviceBox(int context) const;
 
  private:
+  // The window tests tick the device boxes.
+  friend struct GuiTestAccess;
   void OnActivation(wxCommandEvent& event);
   void OnSpacing(wxCommandEvent& event);
 

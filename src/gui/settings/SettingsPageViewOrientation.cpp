@@ -37,12 +37,6 @@ wxFlexGridSizer* PreviewGrid(wxWindow* page, wxStaticText* letters[4], wxStaticB
   return grid;
 }
 
-wxString Letters(wxStaticText* const letters[4]) {
-  wxString text;
-  for (int i = 0; i < 4; ++i) text += letters[i] ? letters[i]->GetLabel() : wxString("?");
-  return text;
-}
-
 }  // namespace
 
 VoruzoSettingsPageViewOrientation::VoruzoSettingsPageViewOrientation(
@@ -125,9 +119,6 @@ void VoruzoSettingsPageViewOrientation::UpdateControls() {
 void VoruzoSettingsPageViewOrientation::FireEvent() {
   Broadcast("VoruzoSettingsPageViewOrientation", ZenaraDental::kNotifyViewOrientation);
 }
-
-wxString VoruzoSettingsPageViewOrientation::AxialLetters() const { return Letters(m_axial); }
-wxString VoruzoSettingsPageViewOrientation::CoronalLetters() const { return Letters(m_coronal); }
 
 void VoruzoSettingsPageViewOrientation::OnHeadToFeet(wxCommandEvent& event) {
   m_orientation->SetHeadToFeet(event.IsChecked());

@@ -29,13 +29,12 @@ class VoruzoSettingsPageViewOrientation : public VoruzoSettingsPage {
   ZenaraDental::VoruzoParamViewOrientation* GetOrientation() const { return m_orientation; }
   // Test access: the radios (head to feet, feet to head, back to face, face to back).
   wxRadioButton* GetRadio(int index) const { return m_radios[index]; }
-  // The letters around the previews: top, left, right, bottom.
-  wxString AxialLetters() const;
-  wxString CoronalLetters() const;
   const wxString& AxialArt() const { return m_axialArt; }
   const wxString& CoronalArt() const { return m_coronalArt; }
 
  private:
+  // The window tests read the letters around the previews.
+  friend struct GuiTestAccess;
   ZenaraDental::VoruzoParamViewOrientation* m_orientation = nullptr;
   wxRadioButton* m_radios[4] = {};
   wxStaticText* m_axial[4] = {};    // top, left, right, bottom

@@ -326,11 +326,6 @@ std::vector<ZenaraDental::VoruzoGraphicalObject*> MainFrame::GetPageGraphicalObj
   return objects;
 }
 
-ZenaraDental::VoruzoGraphicalObject* MainFrame::GetPageGraphicalObject(int index) const {
-  const auto it = m_pages.find(index);
-  return it == m_pages.end() ? nullptr : it->second.get();
-}
-
 void MainFrame::RequestFirstPageContext() {
   if (!m_notebook || m_pages.empty()) return;
   VoruzoView3D* view = GetPageView(0);

@@ -14,6 +14,7 @@
 #include "gui/tools/IToolNotificationHandler.h"
 #include "gui/tools/IntegratedTools.h"
 
+struct GuiTestAccess;
 class VoruzoView3D;
 class wxAuiNotebook;
 class wxAuiNotebookEvent;
@@ -68,7 +69,6 @@ class MainFrame : public wxFrame,
   VoruzoView3D* GetCurrentView() const;
   // The graphical object (view context) of every page, in page order.
   std::vector<ZenaraDental::VoruzoGraphicalObject*> GetPageGraphicalObjects() const;
-  ZenaraDental::VoruzoGraphicalObject* GetPageGraphicalObject(int index) const;
   // Asks the first page's context to write itself into its analysis file (before the pages go).
   void RequestFirstPageContext();
 
@@ -90,6 +90,8 @@ class MainFrame : public wxFrame,
   void ShowGallery(bool show);
 
  private:
+  // The window tests reach a page's graphical object by the page's index.
+  friend struct ::GuiTestAccess;
   void CreateToolColumn();
   void CreateShortcuts();
   void CreateGalleryToggle(wxSizer* toolsSizer);

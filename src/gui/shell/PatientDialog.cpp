@@ -369,15 +369,11 @@ void PatientDialog::ShowWarning(const wxString& text, int returnState) {
   m_warningReturnState = returnState;
 }
 
-wxString PatientDialog::GetWarningText() const { return m_warningText->GetValue(); }
-
 void PatientDialog::SelectPath(const wxString& path) {
   m_tree->SetPath(path);
   m_tree->SelectPath(path);
   UpdateButtons();
 }
-
-wxString PatientDialog::GetTreePath() const { return m_tree->GetPath(); }
 
 void PatientDialog::ShowPatientInformation() {
   static const int kSlots[6] = {2, 6, 1, 5, 3, 7};
@@ -670,8 +666,6 @@ void PatientDialog::StartLoading() {
   ShowWarning(_("Invalid DICOM file : Can't load the volume."), FileChoice);
   SetState(Warning);
 }
-
-bool PatientDialog::IsLoading() const { return m_loadingThread && m_loadingThread->IsRunning(); }
 
 void PatientDialog::CancelLoading() {
   if (!m_loadingThread) return;

@@ -13,6 +13,7 @@
 #include "appcore/mediator/VoruzoNotificationHandler.h"
 #include "appcore/medical/MedicalObjectInfo.h"
 
+struct GuiTestAccess;
 class wxButton;
 class wxGauge;
 class wxGenericDirCtrl;
@@ -78,17 +79,13 @@ class PatientDialog : public wxDialog {
   int GetState() const { return m_state; }
   void UpdateButtons();
   void ShowWarning(const wxString& text, int returnState);
-  wxString GetWarningText() const;
 
   bool OpenVolumeFile(const wxFileName& file);
   bool CheckVolumeFile(const wxFileName& file);
   void StartLoading();
   void CancelLoading();
-  bool IsLoading() const;
   // Sets the tree's selection (what the user's click on a file does).
   void SelectPath(const wxString& path);
-  // The tree's path (the file or folder it has selected).
-  wxString GetTreePath() const;
   // The line under the tree: what the dialog opens, preceded by why a path is refused (and
   // `refused` set) when it is not a volume.
   static wxString ChoiceHint(const wxString& path, bool* refused = nullptr);
@@ -130,6 +127,8 @@ class PatientDialog : public wxDialog {
   wxTextCtrl* GetCommentEditor() const { return m_commentEditor; }
 
  private:
+  // The window tests read the warning, the tree's path and whether a volume loads.
+  friend struct ::GuiTestAccess;
   void BuildLayout();
   wxSizer* BuildInformationPanel();
   void SetTexts(const wxString& title, const wxString& message);

@@ -565,12 +565,6 @@ std::vector<VoruzoViewContainer*> VoruzoCanvas3D::GetContainers() const {
   return GetViewContainers(const_cast<VoruzoCanvas3D*>(this));
 }
 
-VoruzoViewContainer* VoruzoCanvas3D::GetContainer(int viewKind) const {
-  for (VoruzoViewContainer* c : GetContainers())
-    if (c->GetViewKind() == viewKind) return c;
-  return nullptr;
-}
-
 bool VoruzoCanvas3D::HoldsPipelineWindow(const CPipelineWnd* window) const {
   const CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
   if (!window || !layout) return false;

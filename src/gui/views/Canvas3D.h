@@ -90,7 +90,6 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   }
 
   std::vector<VoruzoViewContainer*> GetContainers() const;
-  VoruzoViewContainer* GetContainer(int viewKind) const;
 
   // Whether the displayed volume holds a panoramic line (the dental arch).
   bool HasArch() const;

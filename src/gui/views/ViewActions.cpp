@@ -27,8 +27,6 @@
 #include "gui/views/View3D.h"
 
 namespace {
-VoruzoViewActions* g_installed = nullptr;
-
 VoruzoViewActions::ImplantLibraryWindows& ImplantWindows() {
   static VoruzoViewActions::ImplantLibraryWindows windows;
   return windows;
@@ -39,12 +37,12 @@ void NotAvailable(const char* action) {
 }
 }  // namespace
 
+VoruzoViewActions* VoruzoViewActions::s_installed = nullptr;
+
 VoruzoViewActions* VoruzoViewActions::Get() {
   static VoruzoViewActions defaults;
-  return g_installed ? g_installed : &defaults;
+  return s_installed ? s_installed : &defaults;
 }
-
-void VoruzoViewActions::Set(VoruzoViewActions* actions) { g_installed = actions; }
 
 void VoruzoViewActions::SetImplantLibraryWindows(ImplantLibraryWindows windows) {
   ImplantWindows() = std::move(windows);

@@ -2,8 +2,8 @@
 // printer, the implant library's dialog, the slicing tool, the colour-set manager and the
 // reformat of the volume. Those belong to windows and helpers outside the views; until they are
 // in the program, the default answers log that the action is not available and do nothing (the
-// slicing tool, the colour-set manager and the reformat are done here). The program (or a test)
-// installs its own object in their place.
+// slicing tool, the colour-set manager and the reformat are done here). A test installs its own
+// object in their place.
 #pragma once
 
 #include <wx/string.h>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+struct GuiTestAccess;
 class VoruzoCanvas3D;
 class VoruzoView3D;
 class wxWindow;
@@ -39,8 +40,6 @@ class VoruzoViewActions {
 
   // The process's actions; never null (the defaults until one is installed).
   static VoruzoViewActions* Get();
-  // Installs the actions (not owned; null restores the defaults).
-  static void Set(VoruzoViewActions* actions);
 
   // The implant library's windows live in a library above the views: the program hands them
   // in here, and the default dialog actions open them (empty functions: not available).
@@ -88,4 +87,9 @@ class VoruzoViewActions {
   // a new DICOM series beside the source's folder; a message box tells a failure.
   virtual void ReformatVolume(const ZenaraDental::VoruzoParamReformat& request,
                               VoruzoCanvas3D* canvas);
+
+ private:
+  // The window tests install actions of their own (not owned; null restores the defaults).
+  friend struct ::GuiTestAccess;
+  static VoruzoViewActions* s_installed;
 };

@@ -499,11 +499,6 @@ void VoruzoViewContainer::SetMaxThickness(const int* pixels) {
   RefreshIntegrationChoices();
 }
 
-void VoruzoViewContainer::GetSplit(int& firstCount, int& secondCount) const {
-  firstCount = m_splitFirst;
-  secondCount = m_splitSecond;
-}
-
 void VoruzoViewContainer::SetSplit(int firstCount, int secondCount) {
   if (!m_splitList) return;
   int found = wxNOT_FOUND;

@@ -11,6 +11,7 @@
 
 #include "gui/tools/IntegratedTools.h"
 
+struct GuiTestAccess;
 class VtkGLPanel;
 class VoruzoViewContainerToolBar;
 namespace ZediduGUIFramework {
@@ -125,7 +126,6 @@ class VoruzoViewContainer : public wxPanel {
   double GetPixelSpacing() const { return m_pixelSpacing; }
   bool IsPixelSpacingKnown() const { return m_pixelSpacingKnown; }
   int GetMaxThickness() const { return m_maxThickness; }
-  void GetSplit(int& firstCount, int& secondCount) const;
   int GetSplitSpacing() const { return m_splitSpacing; }
   int GetThickness() const { return m_thickness; }
   double GetSliceOffset() const { return m_sliceOffset; }
@@ -166,6 +166,8 @@ class VoruzoViewContainer : public wxPanel {
   int m_layoutKind;
 
  private:
+  // The window tests read the split the lists stand at.
+  friend struct ::GuiTestAccess;
   void OnButton(wxCommandEvent& event);
   void OnList(wxCommandEvent& event);
   void SendSplit();

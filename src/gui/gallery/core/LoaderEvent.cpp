@@ -37,11 +37,6 @@ void LoaderNotificationHandler::Post(LoaderNotice notice, std::shared_ptr<Thumbn
   QueueEvent(new wxThreadEvent(kLoaderWakeEvent));
 }
 
-size_t LoaderNotificationHandler::GetWaitingCount() const {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_inbox.size();
-}
-
 bool LoaderNotificationHandler::HandleNotices() {
   if (m_ignoreEvents) return false;
   using Clock = std::chrono::steady_clock;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+struct GuiTestAccess;
+
 namespace Gallery {
 namespace Core {
 
@@ -31,7 +33,6 @@ class LoaderNotificationHandler : public wxEvtHandler {
   bool HandleNotices();
   // The longest the GUI thread spends on notices before it comes back to the event loop.
   void SetTimeSlice(int milliseconds) { m_sliceMs = milliseconds; }
-  size_t GetWaitingCount() const;
 
   virtual void OnLoadStarted(const std::shared_ptr<Thumbnail>& thumbnail) = 0;
   virtual void OnLoadProgress(const std::shared_ptr<Thumbnail>& thumbnail, double progress) = 0;
@@ -45,6 +46,8 @@ class LoaderNotificationHandler : public wxEvtHandler {
   bool m_ignoreEvents = false;
 
  private:
+  // The window tests count the notices waiting.
+  friend struct ::GuiTestAccess;
   struct Entry {
     LoaderNotice notice;
     std::shared_ptr<Thumbnail> thumbnail;

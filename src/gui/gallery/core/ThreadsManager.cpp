@@ -118,11 +118,5 @@ void ThreadsManager::StopThreads() {
   for (auto& t : threads) t->Join();
 }
 
-int ThreadsManager::GetRunningCount() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  ReapEnded();
-  return static_cast<int>(m_threads.size());
-}
-
 }  // namespace Core
 }  // namespace Gallery

@@ -25,7 +25,6 @@ class ThreadsManager {
   void StartThreads();
   // Asks every thread to end and returns when all have ended.
   void StopThreads();
-  int GetRunningCount();
   int GetMaximum() const { return m_maximum; }
 
  private:
