@@ -573,6 +573,12 @@ TEST_F(ProgramFixture, ADetachedViewShowsItsContextAndTheVolumesSharedChanges) {
   const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
   EXPECT_EQ(canvas->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 3);
   EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 1);
+
+  // The library's windows, the split's too, lead the bridge to the view that shows them.
+  for (CPipelineWnd* window : canvas->GetLayoutViews()->GetLayout()->GetViews())
+    EXPECT_EQ(Voruzo::FindViewOfPipelineWindow(window), floating);
+  for (CPipelineWnd* window : Canvas()->GetLayoutViews()->GetLayout()->GetViews())
+    EXPECT_EQ(Voruzo::FindViewOfPipelineWindow(window), page);
 }
 
 // The program's icon at 32 pixels: the light tooth in the middle of a blue tile.

@@ -571,10 +571,3 @@ VoruzoViewContainer* VoruzoCanvas3D::GetContainer(int viewKind) const {
   return nullptr;
 }
 
-bool VoruzoCanvas3D::HoldsPipelineWindow(const CPipelineWnd* window) const {
-  const CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
-  if (!window || !layout) return false;
-  for (const CPipelineWnd* view : layout->GetViews())
-    if (view == window) return true;
-  return false;
-}
