@@ -88,7 +88,7 @@
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
 #include "gui/views/ViewKinds.h"
-#include "gui/views/VisuConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "gui/views/FloatingFrame.h"
 #include "gui/views/WndManager.h"
 #include "gui/tools/Tool3DView.h"
