@@ -37,7 +37,7 @@
 #include "gui/shell/Application.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "presets/PresetXml.h"
 #include "presets/VoruzoRenderingManager.h"
 #include "widgets/basics/Slider.h"

@@ -16,7 +16,7 @@
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/VoruzoParam3DScene.h"
 #include "gui/views/Canvas3DSettings.h"
-#include "gui/views/VisuConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "RecordingVisuLibrary.h"
 #include "visu/core/CVisuInterface.h"
 #include "gui/views/ViewKinds.h"

@@ -30,7 +30,7 @@
 #include "gui/colorsets/ClassesPanelItem.h"
 #include "gui/colorsets/ColorSetComboBox.h"
 #include "gui/colorsets/ColorSetListItem.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "presets/VoruzoRenderingManager.h"
 #include "widgets/advanced/PanelList.h"
 #include "widgets/basics/Button.h"

@@ -61,7 +61,7 @@
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
-#include "gui/views/VisuConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "gui/views/WndManager.h"
 #include "implantgui/ImplantLibraryDialog.h"
 #include "implantgui/ImplantLibraryWindows.h"

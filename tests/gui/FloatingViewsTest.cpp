@@ -7,6 +7,10 @@
 #include <wx/frame.h>
 
 #include "GuiTestSupport.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/mediator/VoruzoNotificationHandler.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamWnd.h"
 #include "appcore/params/VoruzoParameters.h"
@@ -23,6 +27,12 @@ ZenaraDental::VoruzoParameters Mode3D(int layout) {
   parameters.Add(ZenaraDental::VoruzoParameters::Mode3D, ZenaraDental::VoruzoParamMode3D(layout));
   return parameters;
 }
+
+// Counts the closing notices of the views of the context it follows.
+struct ClosingListener : ZenaraDental::VoruzoNotificationHandlerDefault {
+  void OnViewClosing(bool) override { ++closings; }
+  int closings = 0;
+};
 
 class FloatingViews : public ::testing::Test {
  protected:
@@ -88,6 +98,15 @@ TEST_F(FloatingViews, KeptOpenFramesStayRegisteredAndClosingSavesTheGeometry) {
   frame->SetSize(120, 80, 320, 240);
   guitest::Pump();
   const wxRect restored = frame->GetRestoredRect();
+  // The main window's context of the same volume follows the frame's view.
+  ASSERT_NE(GetOrCreateMedicalObject("/tmp/floating-views-volume"), nullptr);
+  ZenaraDental::VoruzoParamMedicalObject volume;
+  volume.m_key = "/tmp/floating-views-volume";
+  frame->GetGraphicalObject()->SetMedicalObject(&volume, true);
+  ZenaraDental::VoruzoGraphicalObject mainContext;
+  mainContext.SetMedicalObject(&volume, true);
+  ClosingListener listener;
+  listener.ConnectTo(&mainContext);
 
   m_manager->SetFramesKeepOpen(true);
   EXPECT_TRUE(m_manager->CloseAllFrames());
@@ -96,9 +115,14 @@ TEST_F(FloatingViews, KeptOpenFramesStayRegisteredAndClosingSavesTheGeometry) {
   ASSERT_EQ(Frame(), frame);
   EXPECT_TRUE(frame->IsShown());
 
+  EXPECT_EQ(listener.closings, 0);
+
+  // Closed: the contexts of the volume hear the frame's view go, once.
   m_manager->SetFramesKeepOpen(false);
   EXPECT_TRUE(m_manager->CloseAllFrames());
   EXPECT_EQ(Frame(), nullptr);
+  EXPECT_EQ(listener.closings, 1);
+  ZenaraDental::UnregisterNotificationHandler(&listener);
   guitest::Pump();
   EXPECT_FALSE(m_manager->CloseAllFrames());
   // Saved under every layout kind: the next frame, of any layout, opens there.
@@ -112,6 +136,9 @@ TEST_F(FloatingViews, KeptOpenFramesStayRegisteredAndClosingSavesTheGeometry) {
   m_manager->OnCreateView(Mode3D(kLayoutSingleSagittal));
   ASSERT_NE(Frame(), nullptr);
   EXPECT_EQ(Frame()->GetSize(), restored.GetSize());
+  m_manager->CloseAllFrames();
+  guitest::Pump();
+  ClearMedicalObjects();
 }
 
 }  // namespace

@@ -147,20 +147,37 @@ TEST(GalleryQueue, StatesOfAddedPoppedAndCancelledFiles) {
   queue.Add(a, KindDicom);  // loading or loaded: not loaded again
   EXPECT_FALSE(queue.PopNext(t));
 
-  // Cancelled, then added again: queued with an empty thumbnail of its own.
+  // Cancelled, then added again: queued again with its thumbnail emptied, and a loader still
+  // finishing a step of the cancelled load cannot add to it.
   std::shared_ptr<Thumbnail> first;
   queue.Add("/gallery-queue-test/c.dcm", KindDicom);
   ASSERT_TRUE(queue.PopNext(first));
-  first->AppendFrame(std::make_shared<wxImage>(4, 4));
+  const unsigned cancelledLoad = first->GetLoad();
+  DicomInfo info;
+  info.columns = 4;
+  info.numberOfFrames = 2;
+  ASSERT_TRUE(first->SetInfo(info, cancelledLoad));
+  ASSERT_TRUE(first->SetOverlays({{"0", "<overlay/>"}}, cancelledLoad));
+  ASSERT_TRUE(first->AppendFrame(std::make_shared<wxImage>(4, 4), cancelledLoad));
   queue.Cancel(first->GetFileName());
   queue.GetState(first->GetFileName(), &state);
   EXPECT_EQ(state, Cancelled);
   queue.Add(first->GetFileName(), KindDicom);
+  queue.GetState(first->GetFileName(), &state);
+  EXPECT_EQ(state, Queued);
   std::shared_ptr<Thumbnail> again;
   ASSERT_TRUE(queue.PopNext(again));
-  EXPECT_EQ(again->GetFileName(), first->GetFileName());
+  EXPECT_EQ(again, first);
   EXPECT_EQ(again->GetFrameCount(), 0u);
-  EXPECT_EQ(first->GetFrameCount(), 1u);  // a worker still holding the old one is not disturbed
+  EXPECT_TRUE(again->GetOverlays().empty());
+  EXPECT_EQ(again->GetInfo().columns, 0);
+  EXPECT_EQ(again->GetInfo().numberOfFrames, 0);
+  EXPECT_FALSE(again->AppendFrame(std::make_shared<wxImage>(4, 4), cancelledLoad));
+  EXPECT_FALSE(again->SetInfo(info, cancelledLoad));
+  EXPECT_EQ(again->GetFrameCount(), 0u);
+  EXPECT_EQ(again->GetInfo().columns, 0);
+  EXPECT_TRUE(again->AppendFrame(std::make_shared<wxImage>(4, 4), again->GetLoad()));
+  EXPECT_EQ(again->GetFrameCount(), 1u);
 
   queue.CancelAll();
   queue.GetState(b, &state);

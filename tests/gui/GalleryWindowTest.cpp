@@ -414,11 +414,23 @@ TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) 
   EXPECT_TRUE(wxFileName::FileExists(files[1]));
   EXPECT_TRUE(wxFileName::FileExists(files[2]));
 
-  // Announced again (a case reloaded): they come back.
+  // Announced again (a case reloaded): they come back, loaded afresh into their emptied
+  // thumbnails, each frame once.
   snapshots->Add(wxFileName(files[1]), wxFileName(), false);
   snapshots->Add(wxFileName(files[2]), wxFileName(), false);
   snapshots->NotifyAll();
-  EXPECT_TRUE(guitest::WaitUntil([&] { return list->GetItemCount() == 2; }, 20));
+  auto frames = [&](const std::string& file) -> size_t {
+    const auto item = controller->GetItem(controller->FindItem(file));
+    return item && item->thumbnail ? item->thumbnail->GetFrameCount() : 0;
+  };
+  EXPECT_TRUE(guitest::WaitUntil(
+      [&] { return list->GetItemCount() == 2 && frames(files[1]) == 2 && frames(files[2]) == 1; },
+      20))
+      << list->GetItemCount() << " rows, " << frames(files[1]) << " and " << frames(files[2])
+      << " frames";
+  guitest::Pump();
+  EXPECT_EQ(frames(files[1]), 2u);
+  EXPECT_EQ(frames(files[2]), 1u);
   snapshots->Clear(true);
 }
 

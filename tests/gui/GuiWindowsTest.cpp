@@ -89,7 +89,7 @@
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
 #include "gui/views/ViewKinds.h"
-#include "gui/views/VisuConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "gui/views/FloatingFrame.h"
 #include "gui/views/WndManager.h"
 #include "gui/tools/Tool3DView.h"
@@ -576,6 +576,12 @@ TEST_F(ProgramFixture, ADetachedViewShowsItsContextAndTheVolumesSharedChanges) {
   const int axialPipeline = GetViewKindPipeline(kViewKindAxial);
   EXPECT_EQ(canvas->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 3);
   EXPECT_EQ(Canvas()->GetLayoutViews()->GetLayout()->GetViewCount(axialPipeline), 1);
+
+  // The library's windows, the split's too, lead the bridge to the view that shows them.
+  for (CPipelineWnd* window : canvas->GetLayoutViews()->GetLayout()->GetViews())
+    EXPECT_EQ(Voruzo::FindViewOfPipelineWindow(window), floating);
+  for (CPipelineWnd* window : Canvas()->GetLayoutViews()->GetLayout()->GetViews())
+    EXPECT_EQ(Voruzo::FindViewOfPipelineWindow(window), page);
 }
 
 // The program's icon at 32 pixels: the light tooth in the middle of a blue tile.

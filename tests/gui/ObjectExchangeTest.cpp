@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/views/ObjectExchange.h"
+#include "appcore/bridge/BridgeConversions.h"
 #include "gui/views/ViewKinds.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamImplant.h"

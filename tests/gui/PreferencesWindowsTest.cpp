@@ -61,7 +61,7 @@
 #include "gui/shell/PatientDialog.h"
 #include "gui/tools/ToolAdjustment.h"
 #include "gui/views/Canvas3D.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"

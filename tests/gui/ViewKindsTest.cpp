@@ -1,5 +1,5 @@
 // The view-kind and layout-kind tables, the built-in layout texts, the canvas-layout arithmetic
-// and the conversions for the visualisation library.
+// and which layouts show the views of which.
 #include <gtest/gtest.h>
 
 #include <wx/colour.h>
@@ -21,7 +21,6 @@
 #include "gui/layout/LayoutManager.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
-#include "gui/views/VisuConversions.h"
 #include "TestData.h"
 
 using namespace VoruzoCore::CanvasLayout;
@@ -279,34 +278,6 @@ TEST(CanvasLayout, PercentRectangles) {
   EXPECT_FALSE(dRectPercent(0.4, 0.0, 0.2, 1.0).Overlaps(dRectPercent(0.0, 0.4, 1.0, 0.2)));
 }
 
-TEST(Conversions, Tables) {
-  for (int row = 1; row <= 15; ++row)
-    EXPECT_EQ(TypeBitsToGraphicObjectRow(GraphicObjectRowToTypeBits(row)), row);
-  EXPECT_EQ(TypeBitsToGraphicObjectRow(768), 0);
-  EXPECT_EQ(GraphicObjectRowToTypeBits(0), 8193);
-  EXPECT_STREQ(GraphicObjectRowName(12), "e_Implant");
-  EXPECT_EQ(VisibilityKeyToGraphicObjectRow(1024), 11);
-  EXPECT_EQ(VisibilityKeyToGraphicObjectRow(257), 0);
-  EXPECT_EQ(InteractionModeToAction(0), e_Edit);
-  EXPECT_EQ(InteractionModeToAction(2), e_InsertPoint);
-  EXPECT_EQ(InteractionModeToAction(4), e_Inactive);
-  EXPECT_EQ(GraphicObjectRowToMeasureType(14), 4);
-  EXPECT_EQ(GraphicObjectRowToMeasureType(1), 5);
-  EXPECT_EQ(LengthUnitToVisu(2), 2);
-  EXPECT_EQ(LengthUnitToVisu(7), 0);
-  EXPECT_EQ(CutPlaneModeToVisu(3), 0);
-  int interactive = 0, still = 0;
-  const int expected[5][2] = {{72, 72}, {136, 128}, {136, 288}, {8, 0}, {8, 0}};
-  for (int q = 0; q < 5; ++q) {
-    QualityToRenderingValues(q == 4 ? -1 : q, interactive, still);
-    EXPECT_EQ(interactive, expected[q][0]);
-    EXPECT_EQ(still, expected[q][1]);
-  }
-  EXPECT_EQ(RenderingFlags(0, true), 16);
-  EXPECT_EQ(RenderingFlags(2, false), 2);
-  EXPECT_EQ(RenderingFlags(1, true), 18);
-}
-
 TEST(Conversions, LayoutContainsLayout) {
   const std::vector<std::vector<int>> table = {{7, 11, 12, 13}, {11, 12, 13}, {11, 14, 15},
                                                {10, 11, 14, 15}, {8, 16, 17, 18}, {9, 19, 20, 21},
@@ -319,29 +290,4 @@ TEST(Conversions, LayoutContainsLayout) {
       EXPECT_EQ(LayoutContainsLayout(a, b), expected) << a << " " << b;
     }
   }
-}
-
-TEST(Conversions, Colours) {
-  wxColour colour;
-  const double almost[3] = {0.999, 0.999, 0.999};
-  DoublesToColour(almost, colour);
-  EXPECT_EQ(colour, wxColour(254, 254, 254));
-  DoublesToColour(nullptr, colour);
-  EXPECT_FALSE(colour.IsOk());
-  double rgb[3] = {0, 0, 0};
-  ColourToDoubles(wxColour(255, 0, 51), rgb);
-  EXPECT_DOUBLE_EQ(rgb[0], 1.0);
-  EXPECT_DOUBLE_EQ(rgb[2], 0.2);
-  ColourToDoubles(wxColour(1, 2, 3), nullptr);  // no output: nothing happens
-  double hsv[3];
-  const double red[3] = {255, 0, 0};
-  RgbToHsv(red, hsv);
-  EXPECT_NEAR(hsv[0], 0.0, 1e-9);
-  EXPECT_NEAR(hsv[1], 100.0, 1e-9);
-  EXPECT_NEAR(hsv[2], 100.0, 1e-9);
-  const double back[3] = {120, 100, 50};
-  HsvToRgb(back, rgb);
-  EXPECT_EQ(rgb[0], 0);
-  EXPECT_NEAR(rgb[1], 127, 1);
-  EXPECT_EQ(rgb[2], 0);
 }

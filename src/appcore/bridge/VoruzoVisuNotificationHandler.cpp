@@ -1,6 +1,8 @@
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 
 #include "appcore/bridge/BridgeConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "appcore/bridge/VoruzoVisuNotifier.h"
 #include "appcore/keywords/Keywords.h"
 #include "appcore/mediator/NotificationCodes.h"
@@ -119,7 +121,7 @@ std::string VoruzoVisuNotificationHandler::ReferencePath() const {
 void VoruzoVisuNotificationHandler::OnObjectCreation(int event, CGraphicObjectContainer* record,
                                                      bool failed) {
   VoruzoParamGraphicObject object;
-  FillGraphicObjectParam(record, object);
+  if (record) ContainerToGraphicObjectParam(*record, object);
   if (event == 2) {
     if (!failed) {
       Send(this, kNotifyObjectCreated, object);
@@ -167,7 +169,7 @@ void VoruzoVisuNotificationHandler::OnThickness(CPipelineWnd* window, unsigned i
 
 void VoruzoVisuNotificationHandler::OnMeasure(int measureKind, int measureId, double value) {
   Send(this, kNotifyMeasure,
-       VoruzoParamMeasure(MeasureKindToMeasureType(measureKind), measureId, 0, value,
+       VoruzoParamMeasure(GraphicObjectRowToMeasureType(measureKind), measureId, 0, value,
                           wxColour(0, 255, 0, 255), true, wxString()));
 }
 
@@ -181,7 +183,7 @@ void VoruzoVisuNotificationHandler::OnPipelineViewStep(int pipelineType, int ste
 
 void VoruzoVisuNotificationHandler::OnImplant(CGraphicObjectContainer* record) {
   VoruzoParamImplant implant;
-  FillImplantParam(record, implant);
+  if (record) ImplantContainerToParam(*record, implant);
   Send(this, kNotifyImplant, implant);
 }
 
@@ -205,7 +207,7 @@ void VoruzoVisuNotificationHandler::OnLut3DColor(const double* values) {
 
 void VoruzoVisuNotificationHandler::On3DAdjustment(const R3D::Container::Rendering* rendering) {
   VoruzoParam3DAdjustment adjustment;
-  RenderingToAdjustment(rendering, adjustment);
+  if (rendering) RenderingToAdjustment(*rendering, adjustment);
   adjustment.m_colorSetName = wxGetTranslation("visu color set");
   adjustment.m_colorSetId = wxS("00CTX00");
   ColorSetData data;
@@ -246,7 +248,7 @@ void VoruzoVisuNotificationHandler::OnGraphicObjectsVisibility(int objectKind, b
   LogEvent("OnGraphicObjectsVisibility", wxString::Format("%d , %d", objectKind, visible ? 1 : 0));
   VoruzoParamGraphicObject object;
   object.m_id = -1;
-  object.m_objectKind = ObjectKindToTypeBits(objectKind);
+  object.m_objectKind = GraphicObjectRowToTypeBits(objectKind);
   object.m_visible = visible;
   Send(this, kNotifyGraphicObjectVisibility, object);
 }
@@ -271,7 +273,7 @@ void VoruzoVisuNotificationHandler::OnObjectSelection(int objectKind, unsigned i
   LogEvent("OnObjectSelection", wxString::Format("%d , %u", objectKind, objectId));
   VoruzoParamGraphicObject object;
   object.m_id = static_cast<int>(objectId);
-  object.m_objectKind = ObjectKindToTypeBits(objectKind);
+  object.m_objectKind = GraphicObjectRowToTypeBits(objectKind);
   Send(this, kNotifyObjectSelection, object);
 }
 

@@ -9,7 +9,7 @@
 #include "gui/colorsets/Adjustement3dMngrEdition.h"
 #include "gui/colorsets/Adjustement3dMngrSelection.h"
 #include "gui/shell/Arts.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 
 namespace Voruzo {
 

@@ -9,7 +9,7 @@
 #include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "gui/colorsets/ClassesPanel.h"
 #include "gui/shell/Arts.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
 #include "widgets/basics/Button2.h"

@@ -4,7 +4,7 @@
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/VoruzoParam3DAdjustment.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "presets/VoruzoRenderingManager.h"
 
 namespace Voruzo {

@@ -8,7 +8,7 @@
 
 #include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "gui/tools/ToolAdjustment3D.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/ToggleButton.h"
 

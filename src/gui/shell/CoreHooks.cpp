@@ -5,12 +5,15 @@
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
+#include "gui/canvas/PanelViewWindow.h"
+#include "gui/canvas/VtkGLPanel.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/FloatingFrame.h"
 #include "gui/views/ObjectExchange.h"
 #include "gui/views/View3D.h"
+#include "gui/views/ViewContainer.h"
 #include "gui/views/WndManager.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
@@ -23,6 +26,7 @@
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "image/ZDDebuggerString.h"
+#include "visu/pipelines/PipelineWnd.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +38,8 @@ namespace {
 
 using ZenaraDental::VoruzoVisuNotificationHandler;
 
-bool ViewShows(VoruzoView3D* view, const CPipelineWnd* window) {
-  VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
-  return canvas && canvas->HoldsPipelineWindow(window);
+bool ViewShows(VoruzoView3D* view, const wxWindow* canvas) {
+  return view && canvas && view->GetCanvas() == canvas;
 }
 
 int ShowBox(const wxString& text, const wxString& caption, long style) {
@@ -92,11 +95,19 @@ bool IsNonInteractive() {
 }
 
 VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window) {
-  if (!window) return nullptr;
+  // The library window draws in the view panel of one view container, found by the panel's
+  // native handle; the container's canvas is that of the view showing it.
+  const auto* host =
+      window ? dynamic_cast<const PanelViewWindow*>(window->GetParentWindow()) : nullptr;
+  const VtkGLPanel* panel = host ? host->GetPanel() : nullptr;
+  const VoruzoViewContainer* container =
+      panel ? FindViewContainerByWindow(reinterpret_cast<void*>(panel->GetHandle())) : nullptr;
+  const wxWindow* canvas = container ? container->GetParent() : nullptr;
+  if (!canvas) return nullptr;
   if (MainFrame* frame = AppManager::Get()->GetMainFrame())
-    if (VoruzoView3D* view = frame->GetCurrentView(); ViewShows(view, window)) return view;
+    if (VoruzoView3D* view = frame->GetCurrentView(); ViewShows(view, canvas)) return view;
   for (const auto& entry : VoruzoWndManager::GetInstance()->GetFrames())
-    if (VoruzoView3D* view = entry.first->GetView(); ViewShows(view, window)) return view;
+    if (VoruzoView3D* view = entry.first->GetView(); ViewShows(view, canvas)) return view;
   return nullptr;
 }
 

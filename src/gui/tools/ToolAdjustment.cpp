@@ -19,7 +19,7 @@
 #include "gui/tools/ToolAdjustmentPlanes.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "widgets/basics/ToggleButton.h"
 
 namespace Voruzo {

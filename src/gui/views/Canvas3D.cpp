@@ -565,10 +565,3 @@ std::vector<VoruzoViewContainer*> VoruzoCanvas3D::GetContainers() const {
   return GetViewContainers(const_cast<VoruzoCanvas3D*>(this));
 }
 
-bool VoruzoCanvas3D::HoldsPipelineWindow(const CPipelineWnd* window) const {
-  const CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
-  if (!window || !layout) return false;
-  for (const CPipelineWnd* view : layout->GetViews())
-    if (view == window) return true;
-  return false;
-}

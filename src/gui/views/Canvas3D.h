@@ -14,7 +14,6 @@
 #include <vector>
 
 class CanvasLayoutViews;
-class CPipelineWnd;
 class CVisuVolume;
 class VoruzoViewContainer;
 class VoruzoViewToolBarNotificationHandler;
@@ -75,8 +74,6 @@ class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
   // show is then told to the panels, which may have heard another.
   bool TakeNewReference(double& brightness, double& contrast);
   CanvasLayoutViews* GetLayoutViews() const { return m_views.get(); }
-  // True when the library window is one of the views of the current layout.
-  bool HoldsPipelineWindow(const CPipelineWnd* window) const;
   void SetToolBarHandler(VoruzoViewToolBarNotificationHandler* handler);
   // The option bits the containers of the layouts built from now on get (see ViewContainer.h).
   void SetContainerOptions(int options) { m_containerOptions = options; }

@@ -8,9 +8,9 @@
 
 #include "appcore/messages/MessageBoxHook.h"
 #include "gui/views/CanvasVisuLibrary.h"
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "gui/views/ViewKinds.h"
-#include "gui/views/VisuConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "presets/Containers.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"

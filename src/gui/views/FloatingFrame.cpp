@@ -84,6 +84,8 @@ void VoruzoFloatingFrame::OnClose(wxCloseEvent& event) {
   }
   if (GetParent()) GetParent()->SetFocus();
   Hide();
+  // The contexts that follow this view's layout (the function tool's rows) hear it go.
+  if (m_view) m_view->NotifyClosing();
   // Forgotten (and its geometry saved) now: the toolkit destroys the frame later.
   VoruzoWndManager::GetInstance()->RemoveFrame(this);
   if (m_view) {

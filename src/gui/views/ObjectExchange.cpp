@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "gui/views/ViewKinds.h"
-#include "gui/views/VisuConversions.h"
-#include "appcore/bridge/BridgeConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "appcore/params/MeasurePoint.h"
 #include "appcore/params/VoruzoParamImplant.h"
 #include "appcore/params/VoruzoParamMeasure.h"
@@ -104,15 +103,6 @@ void MakeImplantContainers(const VoruzoParameters& parameters, CImplantObjectCon
     SetColour(record, implant->m_colour);
     list.push_back(record);
   }
-}
-
-void ImplantContainerToParam(const CGraphicObjectContainer& record, VoruzoParamImplant& parameter) {
-  ZenaraDental::FillImplantParam(&record, parameter);
-}
-
-void ContainerToGraphicObjectParam(const CGraphicObjectContainer& record,
-                                   ZenaraDental::VoruzoParamGraphicObject& parameter) {
-  ZenaraDental::FillGraphicObjectParam(&record, parameter);
 }
 
 void ImportParameterObjects(VoruzoMedicalObject3D& object, const VoruzoParameters& parameters) {

@@ -1,6 +1,7 @@
 // Graphic objects crossing between the application and the visualisation library travel as plain
 // records: these functions make the library's records from the measure and implant parameters of
-// a parameter set, and the parameters from the records the library delivers.
+// a parameter set (the parameters of the records the library delivers are made by the bridge's
+// conversions, appcore/bridge/BridgeConversions.h).
 #pragma once
 
 #include <vector>
@@ -10,8 +11,6 @@
 class VoruzoMedicalObject3D;
 namespace ZenaraDental {
 struct MeasurePoint;
-class VoruzoParamGraphicObject;
-class VoruzoParamImplant;
 class VoruzoParameters;
 }  // namespace ZenaraDental
 
@@ -27,11 +26,6 @@ void MakeResampleContainers(const ZenaraDental::VoruzoParameters& parameters,
 void MakeImplantContainers(const ZenaraDental::VoruzoParameters& parameters,
                            CImplantObjectContainerList& list);
 CVisuPointList ToVisuPointList(const std::vector<ZenaraDental::MeasurePoint>& points);
-// Fills the parameter from an implant record; any other record leaves it unchanged.
-void ImplantContainerToParam(const CGraphicObjectContainer& record,
-                             ZenaraDental::VoruzoParamImplant& parameter);
-void ContainerToGraphicObjectParam(const CGraphicObjectContainer& record,
-                                   ZenaraDental::VoruzoParamGraphicObject& parameter);
 
 // The measures (key 15: 2D measures and resample curves) and implants (key 19) of a set made
 // objects of the displayed volume of the medical object: what a view context hands the library

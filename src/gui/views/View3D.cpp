@@ -29,7 +29,7 @@
 #include "appcore/params/VoruzoParamVisibilityFlag.h"
 #include "gui/printing/PrintJob.h"
 #include "gui/views/ViewActions.h"
-#include "gui/views/VisuConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"

@@ -145,6 +145,15 @@ int GetSingleViewLayoutKind(int kind) {
   return kLayoutNone;
 }
 
+bool LayoutContainsLayout(const int& a, const int& b) {
+  if (a < 0 || a >= kLayoutNone || b < 0 || b >= kLayoutNone) return false;
+  if (a >= kLayoutSingle3D) return a == b;
+  // The multi-view layouts hold the single-view layouts of their view kinds.
+  for (int kind = 1; kind < kViewKindEnd; kind = NextViewKind(kind))
+    if (LayoutContainsViewKind(a, kind) && GetSingleViewLayoutKind(kind) == b) return true;
+  return false;
+}
+
 namespace {
 struct SplitRow {
   int first, second, format;

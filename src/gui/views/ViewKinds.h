@@ -88,6 +88,9 @@ bool LayoutContainsViewKind(int layout, int kind);
 int GetLayoutViewKind(int pipelineRow, int layout);
 // The single-view layout kind that shows one view kind alone; 22 for any other value.
 int GetSingleViewLayoutKind(int kind);
+// Whether layout a shows what layout b shows: the same layout, or a multi-view layout holding
+// the single view that b is.
+bool LayoutContainsLayout(const int& a, const int& b);
 
 int SplitToLayoutFormat(int firstCount, int secondCount);
 void LayoutFormatToSplit(int layoutFormat, int& firstCount, int& secondCount);

@@ -14,7 +14,6 @@
 #include "gui/views/FloatingFrame.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
-#include "gui/views/VisuConversions.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "appcore/params/VoruzoParamCutPlaneMode.h"
 #include "appcore/params/VoruzoParamImageAdjustment.h"
 #include "appcore/params/VoruzoParamImplant.h"
+#include "appcore/params/VoruzoParamMeasure.h"
 #include "appcore/params/VoruzoParamVisibilityFlag.h"
 #include "presets/Containers.h"
 #include "presets/VoruzoRenderingManager.h"
@@ -133,6 +134,25 @@ class BridgeTest : public ::testing::Test {
       if (p) classes = p->m_classes.size();
       RecordingHandler::On3DClasses(p, own);
     }
+    void OnObjectCreated(const VoruzoParamGraphicObject* p, bool own) override {
+      if (p) objects.push_back(*p);
+      RecordingHandler::OnObjectCreated(p, own);
+    }
+    void OnGraphicObjectVisibility(const VoruzoParamGraphicObject* p, bool own) override {
+      if (p) objects.push_back(*p);
+      RecordingHandler::OnGraphicObjectVisibility(p, own);
+    }
+    void OnMeasureChanged(const VoruzoParamMeasure* p, bool own) override {
+      if (p) measureTypes.push_back(p->m_type);
+      RecordingHandler::OnMeasureChanged(p, own);
+    }
+    void OnImplantChanged(const VoruzoParamImplant* p, bool own) override {
+      if (p) implants.push_back(*p);
+      RecordingHandler::OnImplantChanged(p, own);
+    }
+    std::vector<VoruzoParamGraphicObject> objects;
+    std::vector<int> measureTypes;
+    std::vector<VoruzoParamImplant> implants;
     std::vector<VoruzoParamViewSplit> splits;
     std::vector<VoruzoParamShowPlanes> planes;
     std::vector<int> modes;
@@ -259,9 +279,9 @@ TEST_F(BridgeTest, ObjectCreationEventsAndCreationMode) {
   ASSERT_EQ(modes.size(), 4u);
   EXPECT_EQ(modes[0], std::make_pair(true, wxString("Creation Mode: double click to terminate.")));
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(modes[i], std::make_pair(false, wxString("Ready")));
-  // The record's fields travel in the parameter.
-  VoruzoParamGraphicObject object;
-  FillGraphicObjectParam(&record, object);
+  // The record's fields travel in the parameter (colour components truncated to bytes).
+  ASSERT_EQ(m_listener.objects.size(), 1u);
+  const VoruzoParamGraphicObject& object = m_listener.objects[0];
   EXPECT_EQ(object.m_id, 12);
   EXPECT_EQ(object.m_objectKind, 257);
   EXPECT_EQ(object.m_ownerView, 4);
@@ -304,13 +324,42 @@ TEST_F(BridgeTest, DisplayEventsBecomeTheirRequests) {
   m_notifier->OnObjectSelection(true, 5);
   EXPECT_TRUE(Logged("VoruzoVisuNotificationHandler::OnObjectSelection : 1 , 5"));
   m_notifier->OnMeasure(3, 9, 12.5);
+  m_notifier->OnMeasure(7, 9, 1.0);  // not a measure row
+  ASSERT_EQ(m_listener.objects.size(), 1u);
+  EXPECT_EQ(m_listener.objects[0].m_objectKind, 2048);  // the implants
+  EXPECT_FALSE(m_listener.objects[0].m_visible);
+  EXPECT_EQ(m_listener.measureTypes, (std::vector<int>{1, 5}));  // polyline, none
   EXPECT_EQ(Operations(),
             (std::vector<std::string>{"OnShowPlanes", "OnShowCropTool", "OnShowCropTool",
                                       "OnCutPlaneMode", "OnCutPlaneMode", "OnCutPlaneMode",
                                       "OnLut2DChanged", "On3DOpacity", "OnLevels",
                                       "OnGraphicObjectVisibility", "OnObjectSelected",
-                                      "OnMeasureChanged"}));
+                                      "OnMeasureChanged", "OnMeasureChanged"}));
   for (const auto& call : m_listener.calls) EXPECT_FALSE(call.ownContext);  // the bridge's own
+}
+
+TEST_F(BridgeTest, ImplantRecordsBecomeImplantParameters) {
+  CImplantObjectContainer implant;
+  implant.id = 3;
+  implant.topRadius = 2.0;
+  implant.bottomRadius = 1.75;
+  implant.height = 10.0;
+  implant.r = 1.0;
+  implant.g = 0.5;
+  implant.b = 0.0;
+  implant.visible = false;
+  m_notifier->OnImplant(&implant);
+  ASSERT_EQ(m_listener.implants.size(), 1u);
+  const VoruzoParamImplant& sent = m_listener.implants[0];
+  EXPECT_EQ(sent.m_id, 3);
+  EXPECT_DOUBLE_EQ(sent.m_dimensions.diameter1, 4.0);
+  EXPECT_DOUBLE_EQ(sent.m_dimensions.diameter2, 3.5);
+  EXPECT_DOUBLE_EQ(sent.m_dimensions.height, 10.0);
+  EXPECT_EQ(sent.m_colour, wxColour(255, 127, 0));
+  EXPECT_FALSE(sent.m_visible);
+  ASSERT_EQ(sent.m_position.size(), 16u);
+  EXPECT_DOUBLE_EQ(sent.m_position[0], 1.0);
+  EXPECT_DOUBLE_EQ(sent.m_position[1], 0.0);
 }
 
 TEST_F(BridgeTest, RenderingAdjustmentBecomesColourSetAndTwoRequests) {
@@ -391,20 +440,13 @@ TEST(BridgeConversionsTest, CodeTables) {
   EXPECT_EQ(PipelineTypeToViewKind(3), 16);
   EXPECT_EQ(PipelineTypeToViewKind(5), 4);
   EXPECT_EQ(PipelineTypeToViewKind(2), 0);
-  EXPECT_EQ(ObjectKindToTypeBits(1), 256);
-  EXPECT_EQ(ObjectKindToTypeBits(13), 2049);
-  EXPECT_EQ(ObjectKindToTypeBits(15), 8192);
-  EXPECT_EQ(ObjectKindToTypeBits(16), 8193);
-  EXPECT_EQ(MeasureKindToMeasureType(5), 0);
-  EXPECT_EQ(MeasureKindToMeasureType(14), 4);
-  EXPECT_EQ(MeasureKindToMeasureType(1), 5);
   CImplantObjectContainer implant;
   implant.id = 3;
   implant.topRadius = 2.0;
   implant.bottomRadius = 1.5;
   implant.height = 11.0;
   VoruzoParamImplant parameter;
-  FillImplantParam(&implant, parameter);
+  ImplantContainerToParam(implant, parameter);
   EXPECT_EQ(parameter.m_id, 3);
   EXPECT_DOUBLE_EQ(parameter.m_dimensions.diameter1, 4.0);
   EXPECT_DOUBLE_EQ(parameter.m_dimensions.diameter2, 3.0);
@@ -413,7 +455,7 @@ TEST(BridgeConversionsTest, CodeTables) {
   EXPECT_DOUBLE_EQ(parameter.m_position[0], 1.0);
   CMeasureObjectContainer notImplant;
   parameter.m_id = 77;
-  FillImplantParam(&notImplant, parameter);
+  ImplantContainerToParam(notImplant, parameter);
   EXPECT_EQ(parameter.m_id, 77);
 }
 

@@ -34,9 +34,9 @@ void FilenamesQueue::Add(const std::string& fileName, int kind) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (Entry* e = Find(fileName)) {
       if (e->state != Cancelled) return;
-      // A fresh thumbnail: a thread may still be finishing its last step on the old one.
-      e->kind = kind;
-      e->thumbnail = std::make_shared<Thumbnail>(fileName, kind);
+      // The same thumbnail, emptied: the gallery's row keeps showing it. A thread still
+      // finishing its last step of the cancelled load has its writes refused.
+      e->thumbnail->Reset();
       e->state = Queued;
     } else {
       m_entries.push_back({fileName, kind, std::make_shared<Thumbnail>(fileName, kind), Queued});
@@ -49,7 +49,7 @@ void FilenamesQueue::Cancel(const std::string& fileName) {
   std::lock_guard<std::mutex> lock(m_lock);
   if (Entry* e = Find(fileName)) {
     e->state = Cancelled;
-    e->thumbnail.reset();
+    e->thumbnail->Reset();
   }
 }
 
@@ -57,7 +57,7 @@ void FilenamesQueue::CancelAll() {
   std::lock_guard<std::mutex> lock(m_lock);
   for (Entry& e : m_entries) {
     e.state = Cancelled;
-    e.thumbnail.reset();
+    e.thumbnail->Reset();
   }
 }
 

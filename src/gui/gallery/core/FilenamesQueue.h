@@ -38,7 +38,7 @@ class FilenamesQueue {
   struct Entry {
     std::string fileName;
     int kind;
-    // Dropped when cancelled: a removed file's frames are not kept for the process's lifetime.
+    // Emptied when cancelled: a removed file's frames are not kept for the process's lifetime.
     std::shared_ptr<Thumbnail> thumbnail;
     int state;
   };

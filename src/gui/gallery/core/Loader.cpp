@@ -43,6 +43,7 @@ void Loader::PostFinished(const std::shared_ptr<Thumbnail>& t) {
 
 bool LoaderSTD::Load(const std::shared_ptr<Thumbnail>& thumbnail) {
   if (!thumbnail) return false;
+  const unsigned load = thumbnail->GetLoad();
   PostProgress(thumbnail, 0);
   if (Aborted()) return false;
   auto image = std::make_shared<wxImage>();
@@ -55,19 +56,22 @@ bool LoaderSTD::Load(const std::shared_ptr<Thumbnail>& thumbnail) {
   if (ok) {
     Reduce(thumbnail->GetWidth(), thumbnail->GetHeight(), true).Process(image);
     PostProgress(thumbnail, 1);
-    thumbnail->AppendFrame(image);
+    // A thumbnail reset meanwhile belongs to a new load.
+    ok = thumbnail->AppendFrame(image, load);
   }
   return ok;
 }
 
 bool LoaderDCM::Load(const std::shared_ptr<Thumbnail>& thumbnail) {
   if (Aborted() || !thumbnail) return false;
+  // Every write below belongs to this load: a reset thumbnail refuses them and ends it.
+  const unsigned load = thumbnail->GetLoad();
   PostProgress(thumbnail, 0);
   const DCMHelper helper(thumbnail->GetFileName());
   const DicomInfo info = helper.GetInfo();
-  thumbnail->SetInfo(info);
-  if (Aborted()) return false;
-  thumbnail->SetOverlays(OverlaysHelper(thumbnail->GetFileName()).GetOverlays());
+  if (!thumbnail->SetInfo(info, load) || Aborted()) return false;
+  if (!thumbnail->SetOverlays(OverlaysHelper(thumbnail->GetFileName()).GetOverlays(), load))
+    return false;
   const double pixelAspect = info.pixelSpacingX > 0.0 && info.pixelSpacingY > 0.0
                                 ? info.pixelSpacingY / info.pixelSpacingX
                                 : 1.0;
@@ -76,7 +80,7 @@ bool LoaderDCM::Load(const std::shared_ptr<Thumbnail>& thumbnail) {
     std::shared_ptr<wxImage> frame;
     if (!helper.GetFrame(i, frame) || Aborted()) return false;
     Reduce(thumbnail->GetWidth(), thumbnail->GetHeight(), true, pixelAspect).Process(frame);
-    thumbnail->AppendFrame(frame);
+    if (!thumbnail->AppendFrame(frame, load)) return false;
     PostProgress(thumbnail, static_cast<double>(i + 1) / info.numberOfFrames);
   }
   return !Aborted();

@@ -17,11 +17,20 @@ void Thumbnail::Reset() {
   m_frames.clear();
   m_overlays.clear();
   m_info.Reset();
+  // Never AnyLoad, which every write accepts.
+  m_load = m_load + 1 == AnyLoad ? 0 : m_load + 1;
 }
 
-void Thumbnail::AppendFrame(std::shared_ptr<const wxImage> frame) {
+unsigned Thumbnail::GetLoad() const {
   std::lock_guard<std::mutex> lock(m_lock);
+  return m_load;
+}
+
+bool Thumbnail::AppendFrame(std::shared_ptr<const wxImage> frame, unsigned load) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (load != AnyLoad && load != m_load) return false;
   m_frames.push_back(std::move(frame));
+  return true;
 }
 
 size_t Thumbnail::GetFrameCount() const {
@@ -34,9 +43,11 @@ std::vector<std::shared_ptr<const wxImage>> Thumbnail::GetFrames() const {
   return m_frames;
 }
 
-void Thumbnail::SetOverlays(const OverlayMap& overlays) {
+bool Thumbnail::SetOverlays(const OverlayMap& overlays, unsigned load) {
   std::lock_guard<std::mutex> lock(m_lock);
+  if (load != AnyLoad && load != m_load) return false;
   m_overlays = overlays;
+  return true;
 }
 
 OverlayMap Thumbnail::GetOverlays() const {
@@ -44,9 +55,11 @@ OverlayMap Thumbnail::GetOverlays() const {
   return m_overlays;
 }
 
-void Thumbnail::SetInfo(const DicomInfo& info) {
+bool Thumbnail::SetInfo(const DicomInfo& info, unsigned load) {
   std::lock_guard<std::mutex> lock(m_lock);
+  if (load != AnyLoad && load != m_load) return false;
   m_info = info;
+  return true;
 }
 
 DicomInfo Thumbnail::GetInfo() const {

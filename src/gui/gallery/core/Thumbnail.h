@@ -47,16 +47,24 @@ class Thumbnail {
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
 
-  // Empties the frames, the overlays and the information.
+  // Empties the frames, the overlays and the information, and starts a new load: what a load
+  // begun before writes afterwards is refused.
   void Reset();
 
+  // The load the thumbnail is at: a loader takes it when it starts and hands it to each write,
+  // so that a loader still finishing a step after a reset cannot mix its frames into the new
+  // load. AnyLoad writes whatever load the thumbnail is at.
+  static constexpr unsigned AnyLoad = ~0u;
+  unsigned GetLoad() const;
+
   // Frames are images, not bitmaps: they are made on loader threads, where no bitmap may be.
-  void AppendFrame(std::shared_ptr<const wxImage> frame);
+  // Each write is false, and changes nothing, when the thumbnail has been reset since `load`.
+  bool AppendFrame(std::shared_ptr<const wxImage> frame, unsigned load = AnyLoad);
   size_t GetFrameCount() const;
   std::vector<std::shared_ptr<const wxImage>> GetFrames() const;
-  void SetOverlays(const OverlayMap& overlays);
+  bool SetOverlays(const OverlayMap& overlays, unsigned load = AnyLoad);
   OverlayMap GetOverlays() const;
-  void SetInfo(const DicomInfo& info);
+  bool SetInfo(const DicomInfo& info, unsigned load = AnyLoad);
   DicomInfo GetInfo() const;
 
   // The bitmap of one frame as the gallery shows it: mirrored into the display orientation and,
@@ -75,6 +83,7 @@ class Thumbnail {
   std::vector<std::shared_ptr<const wxImage>> m_frames;
   OverlayMap m_overlays;
   DicomInfo m_info;
+  unsigned m_load = 0;
 };
 
 // Replaces an image by a processed one.

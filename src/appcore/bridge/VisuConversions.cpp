@@ -1,9 +1,7 @@
-#include "gui/views/VisuConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 
 #include <wx/colour.h>
 #include <wx/image.h>
-
-#include "gui/views/ViewKinds.h"
 
 namespace {
 
@@ -53,7 +51,7 @@ const IntPair kLengthUnits[] = {{1, 1}, {2, 2}};
 const IntPair kCutPlaneModes[] = {{1, 1}, {2, 2}};
 
 unsigned char ToByte(double value) {
-  if (value <= 0.0) return 0;
+  if (!(value > 0.0)) return 0;  // a NaN component too
   if (value >= 255.0) return 255;
   return static_cast<unsigned char>(value);
 }
@@ -97,15 +95,6 @@ void QualityToRenderingValues(const int& quality, int& interactive, int& still) 
 
 int RenderingFlags(const int& quality, const bool& shading) {
   return (shading ? 16 : 0) + ((quality == 1 || quality == 2) ? 2 : 0);
-}
-
-bool LayoutContainsLayout(const int& a, const int& b) {
-  if (a < 0 || a >= kLayoutNone || b < 0 || b >= kLayoutNone) return false;
-  if (a >= kLayoutSingle3D) return a == b;
-  // The multi-view layouts hold the single-view layouts of their view kinds.
-  for (int kind = 1; kind < kViewKindEnd; kind = NextViewKind(kind))
-    if (LayoutContainsViewKind(a, kind) && GetSingleViewLayoutKind(kind) == b) return true;
-  return false;
 }
 
 void ColourToDoubles(const wxColour& colour, double* rgb) {

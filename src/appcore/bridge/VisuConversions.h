@@ -1,5 +1,6 @@
 // Small pure conversions between the application's values and the visualisation library's:
 // graphic-object types, interaction actions, units, cut-plane modes, rendering quality, colours.
+// The views and the library's notification bridge both use them.
 #pragma once
 
 class wxColour;
@@ -28,7 +29,6 @@ int CutPlaneModeToVisu(const int& mode);
 // Interactive and still rendering values of a 3D scene quality.
 void QualityToRenderingValues(const int& quality, int& interactive, int& still);
 int RenderingFlags(const int& quality, const bool& shading);
-bool LayoutContainsLayout(const int& a, const int& b);
 // Name of a graphic-object row as the library writes it ("e_Implant"); "e_None" otherwise.
 const char* GraphicObjectRowName(const int& row);
 

@@ -1,10 +1,10 @@
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 
 #include <wx/colour.h>
 
 #include <string>
 
-#include "gui/views/VisuConversions.h"
+#include "appcore/bridge/VisuConversions.h"
 #include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "presets/Containers.h"
 #include "presets/VoruzoRenderingManager.h"

@@ -4,7 +4,7 @@
 
 #include <wx/colour.h>
 
-#include "gui/views/ColorSetConversions.h"
+#include "appcore/bridge/ColorSetConversions.h"
 #include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "presets/Containers.h"
 #include "presets/VoruzoRenderingManager.h"
