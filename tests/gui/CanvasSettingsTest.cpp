@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,11 +53,13 @@ class RecordingCanvas : public Canvas3DSettings {
   bool CreateLayout() override {
     window.push_back("CreateLayout " + std::to_string(GetLayoutKind()) +
                      (IsSliceMakerMode() ? " slices" : ""));
+    if (whileBuilding) whileBuilding();
     return built;
   }
 
  public:
   bool built = true;  // what building the layout answers
+  std::function<void()> whileBuilding;  // what reaches the canvas while its layout is built
 };
 
 // A view kind's stored split as "first x second spacing", and its slab thickness.
@@ -340,6 +343,26 @@ TEST_F(CanvasSettings, ARebuiltLayoutGetsItsSplitsAgainUnlessAStoredContextResto
   EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render",
                                 "SplitView 16 " + std::to_string(SplitToLayoutFormat(3, 1)) + " render",
                                 "SetBrightness 0.8", "Draw"}));
+}
+
+// A new library layout tells the volume its views' starting split spacing and slab, and the
+// volume tells every view of it, this canvas's included, while the layout is being built: the
+// splits, spacings and slabs stored before still go to the new layout's views.
+TEST_F(CanvasSettings, WhatTheNewLayoutReportsWhileBuiltLeavesTheStoredSplitsToGo) {
+  canvas.ApplyPendingSettings();
+  canvas.SetSplit(kViewKindAxial, 3, 3, 2, true);
+  canvas.SetSlabThickness(kViewKindCoronal, 5, true);
+  TakeCalls();
+  canvas.whileBuilding = [this] {
+    canvas.SetSplit(kViewKindAxial, -1, -1, 1, false);
+    canvas.SetSplit(kViewKindCoronal, 1, 1, 1, false);
+    canvas.SetSlabThickness(kViewKindCoronal, 1, false);
+  };
+  canvas.SetLayout(kLayout3Views, false, true, false);
+  EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(3, 3)),
+                                "SetSplitSpacing 4 2", "IntegrateView 8 5", "Draw"}));
+  EXPECT_EQ(StoredSplit(canvas, kViewKindAxial), "3x3 2");
+  EXPECT_EQ(StoredSlab(canvas, kViewKindCoronal), 5);
 }
 
 // A layout the library builds from a stored context (as the case opens again) is split as the

@@ -676,7 +676,16 @@ bool Canvas3DSettings::DestroyLayout(bool apply) {
   wxLogMessage("CVisuLayout::DestroyLayout");
   // The new library layout starts from its defaults: what differs from them goes again.
   MarkNonDefaultSettingsChanged();
+  // While it is built, the new layout hands its views' starting split spacings to the volume,
+  // which reports them to every view of the volume, this one included: the splits, spacings
+  // and slabs stored here are still what its views are to get.
+  const auto splits = m_settings.m_split;
+  const auto spacings = m_settings.m_spacing;
+  const auto thicknesses = m_settings.m_thickness;
   const bool built = CreateLayout();
+  m_settings.m_split = splits;
+  m_settings.m_spacing = spacings;
+  m_settings.m_thickness = thicknesses;
   m_settings.m_layout.changed = false;
   return built;
 }
