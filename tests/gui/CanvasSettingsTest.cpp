@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,12 +53,28 @@ class RecordingCanvas : public Canvas3DSettings {
   bool CreateLayout() override {
     window.push_back("CreateLayout " + std::to_string(GetLayoutKind()) +
                      (IsSliceMakerMode() ? " slices" : ""));
+    if (whileBuilding) whileBuilding();
     return built;
   }
 
  public:
   bool built = true;  // what building the layout answers
+  std::function<void()> whileBuilding;  // what reaches the canvas while its layout is built
 };
+
+// A view kind's stored split as "first x second spacing", and its slab thickness.
+std::string StoredSplit(const Canvas3DSettings& canvas, int kind) {
+  const auto& settings = canvas.GetSettings();
+  const auto* split = settings.m_split.FindKey(kind);
+  const auto* spacing = settings.m_spacing.FindKey(kind);
+  if (!split || !spacing) return "none";
+  return std::to_string(std::get<1>(split->value)) + "x" + std::to_string(std::get<2>(split->value)) +
+         " " + std::to_string(std::get<1>(spacing->value));
+}
+int StoredSlab(const Canvas3DSettings& canvas, int kind) {
+  const auto* slab = canvas.GetSettings().m_thickness.FindKey(kind);
+  return slab ? std::get<1>(slab->value) : -1;
+}
 
 class LogCapture : public wxLog {
  public:
@@ -190,9 +207,7 @@ TEST_F(CanvasSettings, SplitsAndSlabsGoToTheirViewsAndShowInTheToolbars) {
   // A first count of -1 changes only the spacing.
   canvas.SetSplit(kViewKindAxial, -1, 5, 4, true);
   EXPECT_EQ(TakeCalls(), (Calls{"SetSplitSpacing 4 4"}));
-  int first, second, spacing;
-  canvas.GetSplit(kViewKindAxial, first, second, spacing);
-  EXPECT_EQ(first * 100 + second * 10 + spacing, 334);
+  EXPECT_EQ(StoredSplit(canvas, kViewKindAxial), "3x3 4");
 
   // Slabs only for views shown 1 x 1; a split view keeps its thickness pending.
   canvas.SetSplit(kViewKindCoronal, 3, 1, -1, true);
@@ -330,6 +345,26 @@ TEST_F(CanvasSettings, ARebuiltLayoutGetsItsSplitsAgainUnlessAStoredContextResto
                                 "SetBrightness 0.8", "Draw"}));
 }
 
+// A new library layout tells the volume its views' starting split spacing and slab, and the
+// volume tells every view of it, this canvas's included, while the layout is being built: the
+// splits, spacings and slabs stored before still go to the new layout's views.
+TEST_F(CanvasSettings, WhatTheNewLayoutReportsWhileBuiltLeavesTheStoredSplitsToGo) {
+  canvas.ApplyPendingSettings();
+  canvas.SetSplit(kViewKindAxial, 3, 3, 2, true);
+  canvas.SetSlabThickness(kViewKindCoronal, 5, true);
+  TakeCalls();
+  canvas.whileBuilding = [this] {
+    canvas.SetSplit(kViewKindAxial, -1, -1, 1, false);
+    canvas.SetSplit(kViewKindCoronal, 1, 1, 1, false);
+    canvas.SetSlabThickness(kViewKindCoronal, 1, false);
+  };
+  canvas.SetLayout(kLayout3Views, false, true, false);
+  EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(3, 3)),
+                                "SetSplitSpacing 4 2", "IntegrateView 8 5", "Draw"}));
+  EXPECT_EQ(StoredSplit(canvas, kViewKindAxial), "3x3 2");
+  EXPECT_EQ(StoredSlab(canvas, kViewKindCoronal), 5);
+}
+
 // A layout the library builds from a stored context (as the case opens again) is split as the
 // context says: the settings and the toolbars take that, so that choosing 1 x 1 there goes to
 // the library instead of being taken for no change.
@@ -341,15 +376,12 @@ TEST_F(CanvasSettings, AContextsSplitsAndSlabsBecomeTheSettingsAndTheToolbars) {
       "</PipelineLayoutInfo></LayoutContext>");
   canvas.SetSplit(kViewKindCoronal, 3, 1, -1, false);
   canvas.SetLayout(kLayout4Views, false, true, false);
-  int first = 0, second = 0, spacing = 0;
-  canvas.GetSplit(kViewKindAxial, first, second, spacing);
-  EXPECT_EQ(std::to_string(first) + "x" + std::to_string(second) + " " + std::to_string(spacing), "3x3 2");
+  EXPECT_EQ(StoredSplit(canvas, kViewKindAxial), "3x3 2");
   const Calls window = TakeWindow();
   EXPECT_NE(std::find(window.begin(), window.end(), "ShowSplit 4 3x3 2"), window.end());
-  EXPECT_EQ(canvas.GetSlabThickness(GetPipelineViewKind(PL_X)), 5);
+  EXPECT_EQ(StoredSlab(canvas, GetPipelineViewKind(PL_X)), 5);
   // A kind the context does not name keeps what was asked for it.
-  canvas.GetSplit(kViewKindCoronal, first, second, spacing);
-  EXPECT_EQ(first * 10 + second, 31);
+  EXPECT_EQ(StoredSplit(canvas, kViewKindCoronal), "3x1 1");
   TakeCalls();
   canvas.SetSplit(kViewKindAxial, 1, 1, -1, true);
   EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(1, 1)) + " render",

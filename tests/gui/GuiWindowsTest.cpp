@@ -556,7 +556,7 @@ TEST_F(ProgramFixture, ADetachedViewShowsItsContextAndTheVolumesSharedChanges) {
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->GetLayoutKind(), kLayoutSingleAxial);
   EXPECT_NE(canvas->GetVolume(), nullptr);
-  EXPECT_EQ(canvas->GetSlabThickness(kViewKindAxial), 3);
+  EXPECT_EQ(std::get<1>(canvas->GetSettings().m_thickness.FindKey(kViewKindAxial)->value), 3);
   ASSERT_TRUE(guitest::WaitUntil([canvas] {
     VoruzoViewContainer* c = GuiTestAccess::Container(*canvas, kViewKindAxial);
     return c && c->GetViewWindow() && c->GetViewWindow()->IsInitialized();
@@ -890,7 +890,7 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   const auto five = std::find(thicknesses.begin(), thicknesses.end(), 5);
   ASSERT_NE(five, thicknesses.end());
   ASSERT_TRUE(ChooseFromList(coronal->GetSlabList(), static_cast<int>(five - thicknesses.begin())));
-  EXPECT_EQ(Canvas()->GetSlabThickness(kViewKindCoronal), 5);
+  EXPECT_EQ(std::get<1>(Canvas()->GetSettings().m_thickness.FindKey(kViewKindCoronal)->value), 5);
   guitest::Sleep(0.5);
   {
     double slab = 0;
@@ -1258,7 +1258,7 @@ TEST_F(ProgramFixture, EachPageHasItsContextAndTheBusReachesTheRealCanvas) {
 
   // A container's detach button opens its view alone in the floating frame, through the
   // page's context.
-  m_frame->GetCurrentView()->OnViewToolBarFloatingView(kViewKindCoronal);
+  m_frame->GetCurrentView()->OnViewToolBarDetach(kViewKindCoronal, 1, 1, 1, 1);
   ASSERT_TRUE(guitest::WaitUntil([] { return !VoruzoWndManager::GetInstance()->GetFrames().empty(); }, 10));
   EXPECT_EQ(VoruzoWndManager::GetInstance()->GetFrames().begin()->first->GetLayoutKind(),
             kLayoutSingleCoronal);

@@ -61,6 +61,11 @@ struct TrackedList {
       if (std::get<0>(r.value) == key) return &r;
     return nullptr;
   }
+  const Tracked* FindKey(int32_t key) const {
+    for (const Tracked& r : records)
+      if (std::get<0>(r.value) == key) return &r;
+    return nullptr;
+  }
   bool Set(const typename Tracked::Record& next) {
     Tracked* record = FindKey(std::get<0>(next));
     return record != nullptr && record->Set(next);

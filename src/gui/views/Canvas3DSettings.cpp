@@ -16,17 +16,35 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/objects/RootCanal.h"
 #include "visu/pipelines/ContextLayout.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "appcore/params/VoruzoParamMouseMode.h"
 #include "appcore/params/VoruzoParamVisuExtensions.h"
 
+using ZenaraDental::CanvasSettings;
+using ZenaraDental::TrackedNumberPair;
+using ZenaraDental::TrackedNumberTriple;
 using ZenaraDental::VoruzoParamColors;
 
 namespace {
 
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
-// The graphic-object family roots of the library, in family order.
-const int kFamilyRoots[] = {1, 6, 11, 12, 14, 15};
+// The graphic-object families in the order the library visits them, each with the visibility a
+// new canvas gives it: none is shown.
+class ObjectTypeDefaultVisibility : public ObjectType::CallbackHandler {
+ public:
+  std::vector<std::pair<int32_t, bool>> families;
+  bool operator()(int& row) override {
+    families.emplace_back(row, false);
+    return true;
+  }
+};
+
+std::vector<std::pair<int32_t, bool>> DefaultFamilyVisibility() {
+  ObjectTypeDefaultVisibility visitor;
+  ForEachGraphicObjectFamily(visitor);
+  return visitor.families;
+}
 
 int FamilyOfRow(int row) {
   if (row >= 1 && row <= 5) return 1;
@@ -67,14 +85,8 @@ bool SameColours(const VoruzoParamColors& a, const VoruzoParamColors& b) { retur
 
 }  // namespace
 
-Canvas3DSettings::Canvas3DSettings() {
-  for (int row : kFamilyRoots) m_families.push_back({row, false, false});
-  for (int kind = 0; kind < kViewKindEnd; kind = NextViewKind(kind)) {
-    m_splits.push_back({kind, 1, 1, false});
-    m_spacings.push_back({kind, 1, false});
-    m_thicknesses.push_back({kind, 1, false});
-    m_slicedImagesSpacing[kind] = 0.0;
-  }
+Canvas3DSettings::Canvas3DSettings() : m_settings(DefaultFamilyVisibility()) {
+  for (int kind : CanvasSettings::ViewKinds()) m_slicedImagesSpacing[kind] = 0.0;
 }
 
 Canvas3DSettings::~Canvas3DSettings() = default;
@@ -256,11 +268,12 @@ void Canvas3DSettings::GetBrightnessContrast(double& brightness, double& contras
 }
 
 void Canvas3DSettings::GetSlabThicknesses(std::map<int, double>& thicknesses) const {
-  for (const ValueEntry& entry : m_thicknesses) {
-    const double spacing = entry.kind == kViewKindAxial       ? m_voxelSpacing[2]
-                           : entry.kind == kViewKindSagittal ? m_voxelSpacing[1]
-                                                              : m_voxelSpacing[0];
-    thicknesses[entry.kind] = entry.value * spacing;
+  for (const TrackedNumberPair& entry : m_settings.m_thickness.records) {
+    const auto [kind, thickness] = entry.value;
+    const double spacing = kind == kViewKindAxial       ? m_voxelSpacing[2]
+                           : kind == kViewKindSagittal ? m_voxelSpacing[1]
+                                                        : m_voxelSpacing[0];
+    thicknesses[kind] = thickness * spacing;
   }
 }
 
@@ -284,12 +297,15 @@ bool Canvas3DSettings::GetLayoutImagesWithSettings(CVisuImageContainerList& list
                                                    std::map<int, int>& spacings,
                                                    std::map<int, int>& thicknesses) {
   if (!HasLayout()) return false;
-  for (const SplitEntry& split : m_splits) {
-    firstCounts[split.kind] = split.first;
-    secondCounts[split.kind] = split.second;
+  for (const TrackedNumberTriple& split : m_settings.m_split.records) {
+    const auto [kind, first, second] = split.value;
+    firstCounts[kind] = first;
+    secondCounts[kind] = second;
   }
-  for (const ValueEntry& entry : m_spacings) spacings[entry.kind] = entry.value;
-  for (const ValueEntry& entry : m_thicknesses) thicknesses[entry.kind] = entry.value;
+  for (const TrackedNumberPair& entry : m_settings.m_spacing.records)
+    spacings[std::get<0>(entry.value)] = std::get<1>(entry.value);
+  for (const TrackedNumberPair& entry : m_settings.m_thickness.records)
+    thicknesses[std::get<0>(entry.value)] = std::get<1>(entry.value);
   return GetLayoutImages(list);
 }
 
@@ -343,28 +359,30 @@ void Canvas3DSettings::SetVoxelSpacing(double x, double y, double z) {
 // --- pending settings ------------------------------------------------------------------------
 
 bool Canvas3DSettings::SetBrightnessContrast(double brightness, double contrast, bool apply) {
-  if (brightness != m_brightness.value) m_brightness = {brightness, true};
-  if (contrast != m_contrast.value) m_contrast = {contrast, true};
+  m_settings.SetBrightness(brightness);
+  m_settings.SetContrast(contrast);
   return apply ? ApplyBrightnessContrast(true) : true;
 }
 
 bool Canvas3DSettings::ApplyBrightnessContrast(bool apply) {
   if (!HasHandle()) return false;
   bool refresh = false;
-  if (m_brightness.changed) {
+  auto& brightness = m_settings.m_brightness;
+  if (brightness.changed) {
     refresh = true;
     if (apply) {
-      m_library->SetBrightness(m_brightness.value);
-      wxLogMessage("CVisuInterface::SetBrightness %f", m_brightness.value);
-      m_brightness.changed = false;
+      m_library->SetBrightness(std::get<0>(brightness.value));
+      wxLogMessage("CVisuInterface::SetBrightness %f", std::get<0>(brightness.value));
+      brightness.changed = false;
     }
   }
-  if (m_contrast.changed) {
+  auto& contrast = m_settings.m_contrast;
+  if (contrast.changed) {
     refresh = true;
     if (apply) {
-      m_library->SetContrast(m_contrast.value);
-      wxLogMessage("CVisuInterface::SetContrast %f", m_contrast.value);
-      m_contrast.changed = false;
+      m_library->SetContrast(std::get<0>(contrast.value));
+      wxLogMessage("CVisuInterface::SetContrast %f", std::get<0>(contrast.value));
+      contrast.changed = false;
     }
   }
   if (refresh) Refresh2D();
@@ -372,102 +390,92 @@ bool Canvas3DSettings::ApplyBrightnessContrast(bool apply) {
 }
 
 bool Canvas3DSettings::SetInteractionMode(int row, int action, bool apply) {
-  if (row != m_interaction.row || action != m_interaction.action) {
-    m_interaction.row = row;
-    m_interaction.action = action;
-    m_interaction.changed = true;
-  }
+  m_settings.SetInteraction(row, action);
   return apply ? ApplyInteractionMode(true) : true;
 }
 
 bool Canvas3DSettings::ApplyInteractionMode(bool apply) {
-  if (!HasHandle() || !m_interaction.changed) return false;
+  auto& interaction = m_settings.m_interaction;
+  if (!HasHandle() || !interaction.changed) return false;
   if (!apply) return true;
-  const bool actionSet = m_library->SetAction(m_interaction.action);
-  wxLogMessage("CVisuInterface::SetAction %s returns %s", ActionText(m_interaction.action),
-               BoolText(actionSet));
+  const auto [row, action] = interaction.value;
+  const bool actionSet = m_library->SetAction(action);
+  wxLogMessage("CVisuInterface::SetAction %s returns %s", ActionText(action), BoolText(actionSet));
   // Editing selects among the objects already there, whatever their kind.
-  const int mode = m_interaction.action == e_Edit ? 0 : m_interaction.row;
+  const int mode = action == e_Edit ? 0 : row;
   const bool modeSet = m_library->SetMode(mode);
-  wxLogMessage("CVisuInterface::SetMode %s returns %s", GraphicObjectRowName(m_interaction.row),
+  wxLogMessage("CVisuInterface::SetMode %s returns %s", GraphicObjectRowName(row),
                BoolText(modeSet));
-  if (actionSet && modeSet) m_interaction.changed = false;
+  if (actionSet && modeSet) interaction.changed = false;
   return actionSet && modeSet;
 }
 
 bool Canvas3DSettings::SetTransferFunction(double first, double second, double opacity,
                                            bool apply) {
-  TransferFunction& tf = m_transferFunction;
-  const bool firstDiffers = first != tf.first, secondDiffers = second != tf.second,
-             opacityDiffers = opacity != tf.opacity;
-  if (firstDiffers || secondDiffers || opacityDiffers) {
-    tf.first = first;
-    tf.second = second;
-    tf.opacity = opacity;
-    tf.firstChanged = firstDiffers;
-    tf.secondChanged = secondDiffers;
-    tf.opacityChanged = opacityDiffers;
-    tf.changed = true;
-  }
+  m_settings.SetTransferFunction(first, second, opacity);
   return apply ? ApplyTransferFunction(true) : true;
 }
 
 bool Canvas3DSettings::ApplyTransferFunction(bool apply) {
-  TransferFunction& tf = m_transferFunction;
+  auto& tf = m_settings.m_transferFunction;
+  bool* componentChanged = m_settings.m_transferComponentChanged;
   if (!HasHandle() || !tf.changed) return false;
   if (apply) {
-    if (tf.first == -1.0 && tf.second == -1.0 && tf.opacity == -1.0) {
+    const auto [first, second, opacity] = tf.value;
+    if (m_settings.TransferFunctionIsReset()) {
       m_library->ResetRendering3DValues();
       wxLogMessage("CVisuInterface::ResetRendering3DValues");
     } else {
-      if (tf.firstChanged) {
-        m_library->SetFirstTFpoint(tf.first);
+      if (componentChanged[0]) {
+        m_library->SetFirstTFpoint(first);
         wxLogMessage("CVisuInterface::SetFirstTFpoint");
       }
-      if (tf.secondChanged) {
-        m_library->SetSecondTFpoint(tf.second);
+      if (componentChanged[1]) {
+        m_library->SetSecondTFpoint(second);
         wxLogMessage("CVisuInterface::SetSecondTFpoint");
       }
-      if (tf.opacityChanged) {
-        m_library->SetOpacity(tf.opacity);
+      if (componentChanged[2]) {
+        m_library->SetOpacity(opacity);
         wxLogMessage("CVisuInterface::SetOpacity");
       }
     }
-    tf.firstChanged = tf.secondChanged = tf.opacityChanged = tf.changed = false;
+    componentChanged[0] = componentChanged[1] = componentChanged[2] = tf.changed = false;
   }
   Refresh3D();
   return true;
 }
 
 bool Canvas3DSettings::SetRotation3D(double x, double y, double z, bool apply) {
-  m_rotation = {x, y, z, true};
+  m_settings.SetRotation(x, y, z);
   return apply ? ApplyRotation3D(true) : true;
 }
 
 bool Canvas3DSettings::ApplyRotation3D(bool apply) {
-  if (!HasLayout() || !m_rotation.pending) return false;
+  auto& rotation = m_settings.m_rotation;
+  if (!HasLayout() || !rotation.changed) return false;
   if (apply) {
-    m_library->SetRotationXYZ_3D(m_rotation.x, m_rotation.y, m_rotation.z);
+    const auto [x, y, z] = rotation.value;
+    m_library->SetRotationXYZ_3D(x, y, z);
     wxLogMessage("CVisuInterface::SetRotationXYZ_3D");
-    m_rotation.pending = false;
+    rotation.changed = false;
   }
   Refresh3D();
   return true;
 }
 
 bool Canvas3DSettings::SetPlanesVisibility(bool planes2D, bool planes3D, bool apply) {
-  if (planes2D != m_planes.planes2D || planes3D != m_planes.planes3D)
-    m_planes = {planes2D, planes3D, true};
+  m_settings.SetPlaneVisibility(planes2D, planes3D);
   return apply ? ApplyPlanesVisibility(true) : true;
 }
 
 bool Canvas3DSettings::ApplyPlanesVisibility(bool apply) {
-  if (!HasHandle() || !m_planes.changed) return false;
-  if (apply) {
-    // The library tells the views of the new visibility from inside this call, and that notice
-    // comes back here: it must find nothing pending, or the two call each other without end.
-    m_planes.changed = false;
-    m_library->SetPlanesVisibility(m_planes.planes2D, m_planes.planes3D);
+  auto& planes = m_settings.m_planeVisibility;
+  if (!HasHandle() || !planes.changed) return false;
+  // The library tells the views of the new visibility from inside this call, and that notice
+  // comes back here: it must find nothing pending, or the two call each other without end.
+  if (apply && planes.Take()) {
+    const auto [planes2D, planes3D] = planes.value;
+    m_library->SetPlanesVisibility(planes2D, planes3D);
     wxLogMessage("CVisuInterface::SetPlanesVisibility");
   }
   Refresh3D();
@@ -475,131 +483,111 @@ bool Canvas3DSettings::ApplyPlanesVisibility(bool apply) {
 }
 
 bool Canvas3DSettings::SetCropTool(bool enabled, bool apply) {
-  if (enabled != m_cropTool.value) m_cropTool = {enabled, true};
+  m_settings.SetCropTool(enabled);
   return apply ? ApplyCropTool(true) : true;
 }
 
 bool Canvas3DSettings::ApplyCropTool(bool apply) {
-  if (!HasHandle() || !m_cropTool.changed) return false;
-  if (apply) {
-    // As for the planes: the library's notice of the crop box comes back during the call.
-    m_cropTool.changed = false;
-    m_library->EnableCropTool(m_cropTool.value);
-    wxLogMessage("CVisuInterface::EnableCropTool %s", BoolText(m_cropTool.value));
+  auto& cropTool = m_settings.m_cropTool;
+  if (!HasHandle() || !cropTool.changed) return false;
+  // As for the planes: the library's notice of the crop box comes back during the call.
+  if (apply && cropTool.Take()) {
+    const bool enabled = std::get<0>(cropTool.value);
+    m_library->EnableCropTool(enabled);
+    wxLogMessage("CVisuInterface::EnableCropTool %s", BoolText(enabled));
   }
   Refresh3D();
   return true;
 }
 
 bool Canvas3DSettings::SetCutPlaneMode(int mode, bool apply) {
-  if (mode != m_cutPlaneMode.value) m_cutPlaneMode = {mode, true};
+  m_settings.SetCutPlaneMode(mode);
   return apply ? ApplyCutPlaneMode(true) : true;
 }
 
 bool Canvas3DSettings::ApplyCutPlaneMode(bool apply) {
-  if (!HasHandle() || !m_cutPlaneMode.changed) return false;
+  auto& cutPlaneMode = m_settings.m_cutPlaneMode;
+  if (!HasHandle() || !cutPlaneMode.changed) return false;
   if (apply) {
+    const int mode = std::get<0>(cutPlaneMode.value);
     // A refused mode stays pending for the next application.
-    if (m_library->SetCutPlaneMode(CutPlaneModeToVisu(m_cutPlaneMode.value)))
-      m_cutPlaneMode.changed = false;
-    wxLogMessage("CVisuInterface::SetCutPlaneMode with %s mode ",
-                 CutPlaneModeText(m_cutPlaneMode.value));
+    if (m_library->SetCutPlaneMode(CutPlaneModeToVisu(mode))) cutPlaneMode.changed = false;
+    wxLogMessage("CVisuInterface::SetCutPlaneMode with %s mode ", CutPlaneModeText(mode));
   }
   Refresh3D();
   return true;
 }
 
 bool Canvas3DSettings::SetGraphicObjectFlag(int familyRow, bool shown, bool apply) {
-  if (familyRow != 0)
-    for (FamilyEntry& family : m_families)
-      if (family.row == familyRow && family.shown != shown) family = {familyRow, shown, true};
+  m_settings.SetVisibility(familyRow, shown);
   return apply ? ApplyGraphicObjectFlags(true) : true;
 }
 
 bool Canvas3DSettings::ApplyGraphicObjectFlags(bool apply) {
   if (!HasLayout()) return false;
   bool refresh = false;
-  for (FamilyEntry& family : m_families) {
-    const char* name = GraphicObjectRowName(family.row);
+  for (auto& family : m_settings.m_visibility.records) {
+    const auto [row, shown] = family.value;
+    const char* name = GraphicObjectRowName(row);
     if (family.changed) {
       refresh = true;
       if (apply) {
-        m_library->SetGOFlag(family.row, family.shown);
-        wxLogMessage("CVisuLayout::SetGOFlag %s %s", name, BoolText(family.shown));
+        m_library->SetGOFlag(row, shown);
+        wxLogMessage("CVisuLayout::SetGOFlag %s %s", name, BoolText(shown));
         family.changed = false;
       }
-    } else if (family.shown != m_library->GetGOFlag(family.row)) {
+    } else if (shown != m_library->GetGOFlag(row)) {
       // A layout built from a context may show other families than the ones asked for.
-      m_library->SetGOFlag(family.row, family.shown);
-      wxLogMessage("CVisuLayout::SetGOFlag %s %s", name, BoolText(family.shown));
+      m_library->SetGOFlag(row, shown);
+      wxLogMessage("CVisuLayout::SetGOFlag %s %s", name, BoolText(shown));
     }
   }
   if (refresh) Refresh2D();
   return true;
 }
 
-Canvas3DSettings::SplitEntry* Canvas3DSettings::FindSplit(int viewKind) {
-  for (SplitEntry& entry : m_splits)
-    if (entry.kind == viewKind) return &entry;
-  return nullptr;
-}
-
-Canvas3DSettings::ValueEntry* Canvas3DSettings::FindEntry(std::vector<ValueEntry>& entries,
-                                                          int viewKind) {
-  for (ValueEntry& entry : entries)
-    if (entry.kind == viewKind) return &entry;
-  return nullptr;
-}
-
-const Canvas3DSettings::ValueEntry* Canvas3DSettings::FindEntry(
-    const std::vector<ValueEntry>& entries, int viewKind) const {
-  for (const ValueEntry& entry : entries)
-    if (entry.kind == viewKind) return &entry;
-  return nullptr;
-}
-
 bool Canvas3DSettings::SetSplit(int viewKind, int first, int second, int spacing, bool apply) {
-  if (first != -1 && second != -1)
-    if (SplitEntry* split = FindSplit(viewKind))
-      if (split->first != first || split->second != second) *split = {viewKind, first, second, true};
-  if (spacing != -1)
-    if (ValueEntry* entry = FindEntry(m_spacings, viewKind))
-      if (entry->value != spacing) *entry = {viewKind, spacing, true};
+  m_settings.SetSplit(viewKind, first, second, spacing);
   return apply ? ApplySplits(true) : true;
 }
 
 bool Canvas3DSettings::ApplySplits(bool apply) {
   if (!HasHandle()) return false;
-  for (size_t i = 0; i < m_splits.size(); ++i) SplitView(m_splits[i], m_spacings[i], apply);
+  auto& splits = m_settings.m_split.records;
+  auto& spacings = m_settings.m_spacing.records;
+  for (size_t i = 0; i < splits.size() && i < spacings.size(); ++i)
+    SplitView(splits[i], spacings[i], apply);
   return true;
 }
 
-bool Canvas3DSettings::SplitView(SplitEntry& split, ValueEntry& spacing, bool apply) {
-  if (!HasLayout() || !m_library->HasView(split.kind) || m_splitState == SplitState::Splitting)
+bool Canvas3DSettings::SplitView(TrackedNumberTriple& split, TrackedNumberPair& spacing,
+                                 bool apply) {
+  const auto [kind, first, second] = split.value;
+  if (!HasLayout() || !m_library->HasView(kind) || m_splitState == SplitState::Splitting)
     return false;
   const bool splitChanged = split.changed, spacingChanged = spacing.changed;
+  const auto [spacingKind, spacingValue] = spacing.value;
   if (splitChanged) {
     if (apply) {
       // The library calls back into the application while it rebuilds the view.
       m_splitState = SplitState::Splitting;
-      m_library->SplitView(split.kind, SplitToLayoutFormat(split.first, split.second),
-                           !spacingChanged);
+      m_library->SplitView(kind, SplitToLayoutFormat(first, second), !spacingChanged);
       m_splitState = SplitState::Idle;
       wxLogMessage("CVisuLayout::SplitView (bRender=%s)", spacingChanged ? "false" : "true");
     }
     split.changed = false;
-    wxLogMessage("Change view %d to %dx%d", split.kind, split.first, split.second);
+    wxLogMessage("Change view %d to %dx%d", kind, first, second);
   }
   if (spacingChanged) {
     if (apply) {
-      m_library->SetSplitSpacing(spacing.kind, spacing.value, true);
+      m_library->SetSplitSpacing(spacingKind, spacingValue, true);
       wxLogMessage("CVisuLayout::SetSplitSpacing (bRender=true)");
     }
     spacing.changed = false;
-    wxLogMessage("Change Spacing of view%d to %d", spacing.kind, spacing.value);
+    wxLogMessage("Change Spacing of view%d to %d", spacingKind, spacingValue);
   }
   if (splitChanged || spacingChanged) {
-    ContainersShowSplit(split.kind, split.first, split.second, spacing.value);
+    ContainersShowSplit(kind, first, second, spacingValue);
     // The split's members draw in the view's window: it shows them at its next paint.
     Refresh2D();
   }
@@ -607,34 +595,35 @@ bool Canvas3DSettings::SplitView(SplitEntry& split, ValueEntry& spacing, bool ap
 }
 
 bool Canvas3DSettings::SetSlabThickness(int viewKind, int thickness, bool apply) {
-  if (ValueEntry* entry = FindEntry(m_thicknesses, viewKind))
-    if (entry->value != thickness) *entry = {viewKind, thickness, true};
+  m_settings.SetThickness(viewKind, thickness);
   return apply ? ApplyIntegrations(true) : true;
 }
 
 bool Canvas3DSettings::ApplyIntegrations(bool apply) {
   if (!HasHandle()) return false;
-  for (ValueEntry& entry : m_thicknesses) {
-    const SplitEntry* split = FindSplit(entry.kind);
+  for (TrackedNumberPair& entry : m_settings.m_thickness.records) {
+    const TrackedNumberTriple* split = m_settings.m_split.FindKey(std::get<0>(entry.value));
     // A split view shows single slices.
-    if (split && split->first == 1 && split->second == 1) IntegrateView(entry, apply);
+    if (split && std::get<1>(split->value) == 1 && std::get<2>(split->value) == 1)
+      IntegrateView(entry, apply);
   }
   return true;
 }
 
-bool Canvas3DSettings::IntegrateView(ValueEntry& thickness, bool apply) {
-  if (!HasLayout() || !m_library->HasView(thickness.kind) ||
-      m_splitState == SplitState::Integrating || !thickness.changed)
+bool Canvas3DSettings::IntegrateView(TrackedNumberPair& thickness, bool apply) {
+  const auto [kind, value] = thickness.value;
+  if (!HasLayout() || !m_library->HasView(kind) || m_splitState == SplitState::Integrating ||
+      !thickness.changed)
     return false;
   if (apply) {
     m_splitState = SplitState::Integrating;
-    m_library->IntegrateView(thickness.kind, thickness.value, true);
+    m_library->IntegrateView(kind, value, true);
     m_splitState = SplitState::Idle;
     wxLogMessage("CVisuLayout::IntegrateView (bRender=true)");
   }
   thickness.changed = false;
-  ContainersShowIntegration(thickness.kind, thickness.value);
-  wxLogMessage("Change view %d to slab thickness %d", thickness.kind, thickness.value);
+  ContainersShowIntegration(kind, value);
+  wxLogMessage("Change view %d to slab thickness %d", kind, value);
   Refresh2D();
   return true;
 }
@@ -677,20 +666,27 @@ bool Canvas3DSettings::Do3DClasses(bool apply) {
 }
 
 void Canvas3DSettings::SetLayout(int layoutKind, bool sliceMakerMode, bool applyNow, bool force) {
-  const bool differs = layoutKind != m_layout.kind || sliceMakerMode != m_layout.sliceMaker;
-  if ((force || differs) && layoutKind != kLayoutNone)
-    m_layout = {layoutKind, sliceMakerMode, true};
+  m_settings.SetLayout(layoutKind, sliceMakerMode, force);
   if (applyNow) ApplyPendingSettings();
 }
 
 bool Canvas3DSettings::DestroyLayout(bool apply) {
-  if (!HasHandle() || !apply || !m_layout.changed) return false;
+  if (!HasHandle() || !apply || !m_settings.m_layout.changed) return false;
   DestroyLayoutViews();
   wxLogMessage("CVisuLayout::DestroyLayout");
   // The new library layout starts from its defaults: what differs from them goes again.
   MarkNonDefaultSettingsChanged();
+  // While it is built, the new layout hands its views' starting split spacings to the volume,
+  // which reports them to every view of the volume, this one included: the splits, spacings
+  // and slabs stored here are still what its views are to get.
+  const auto splits = m_settings.m_split;
+  const auto spacings = m_settings.m_spacing;
+  const auto thicknesses = m_settings.m_thickness;
   const bool built = CreateLayout();
-  m_layout.changed = false;
+  m_settings.m_split = splits;
+  m_settings.m_spacing = spacings;
+  m_settings.m_thickness = thicknesses;
+  m_settings.m_layout.changed = false;
   return built;
 }
 
@@ -721,21 +717,27 @@ void Canvas3DSettings::TakeContextLayoutSettings() {
   CContextLayout context;
   if (!context.FromXml(m_contextXml)) return;
   const auto& entries = context.GetEntries();
-  for (size_t i = 0; i < m_splits.size(); ++i) {
-    const int kind = m_splits[i].kind;
+  // What the library restores is what the views show: nothing of it waits to be sent.
+  auto& splits = m_settings.m_split.records;
+  auto& spacings = m_settings.m_spacing.records;
+  for (size_t i = 0; i < splits.size() && i < spacings.size(); ++i) {
+    const int kind = std::get<0>(splits[i].value);
     const auto entry = entries.find(GetViewKindPipeline(kind));
     if (entry == entries.end()) continue;
     int first = 1, second = 1;
     LayoutFormatToSplit(entry->second.format, first, second);
-    m_splits[i] = {kind, first, second, false};
-    m_spacings[i] = {kind, std::max(1, entry->second.step), false};
-    ContainersShowSplit(kind, first, second, m_spacings[i].value);
+    const int spacing = std::max(1, entry->second.step);
+    splits[i] = TrackedNumberTriple({kind, first, second}, false);
+    spacings[i] = TrackedNumberPair({kind, spacing}, false);
+    ContainersShowSplit(kind, first, second, spacing);
   }
-  for (ValueEntry& thickness : m_thicknesses) {
-    const auto entry = entries.find(GetViewKindPipeline(thickness.kind));
+  for (TrackedNumberPair& record : m_settings.m_thickness.records) {
+    const int kind = std::get<0>(record.value);
+    const auto entry = entries.find(GetViewKindPipeline(kind));
     if (entry == entries.end()) continue;
-    thickness = {thickness.kind, std::max(1, entry->second.thickness), false};
-    ContainersShowIntegration(thickness.kind, thickness.value);
+    const int thickness = std::max(1, entry->second.thickness);
+    record = TrackedNumberPair({kind, thickness}, false);
+    ContainersShowIntegration(kind, thickness);
   }
 }
 
@@ -745,40 +747,7 @@ void Canvas3DSettings::DrawLayout() {
   wxLogMessage("CVisuLayout::Draw");
 }
 
-void Canvas3DSettings::MarkNonDefaultSettingsChanged() {
-  for (SplitEntry& split : m_splits)
-    if (split.first != 1 || split.second != 1) split.changed = true;
-  for (ValueEntry& spacing : m_spacings)
-    if (spacing.value != 1) spacing.changed = true;
-  for (ValueEntry& thickness : m_thicknesses)
-    if (thickness.value != 1) thickness.changed = true;
-  for (FamilyEntry& family : m_families)
-    if (family.shown) family.changed = true;
-  if (!m_planes.planes2D || !m_planes.planes3D) m_planes.changed = true;
-  if (m_cutPlaneMode.value != 3) m_cutPlaneMode.changed = true;
-  if (m_rotation.x != 0 || m_rotation.y != 0 || m_rotation.z != 0) m_rotation.pending = true;
-}
-
-void Canvas3DSettings::GetSplit(int viewKind, int& first, int& second, int& spacing) const {
-  first = second = spacing = 1;
-  for (const SplitEntry& split : m_splits)
-    if (split.kind == viewKind) {
-      first = split.first;
-      second = split.second;
-    }
-  if (const ValueEntry* entry = FindEntry(m_spacings, viewKind)) spacing = entry->value;
-}
-
-int Canvas3DSettings::GetSlabThickness(int viewKind) const {
-  const ValueEntry* entry = FindEntry(m_thicknesses, viewKind);
-  return entry ? entry->value : 1;
-}
-
-bool Canvas3DSettings::IsGraphicObjectFlagShown(int familyRow) const {
-  for (const FamilyEntry& family : m_families)
-    if (family.row == familyRow) return family.shown;
-  return false;
-}
+void Canvas3DSettings::MarkNonDefaultSettingsChanged() { m_settings.ReMarkAfterLayoutRebuild(); }
 
 // --- the user's settings -----------------------------------------------------------------------
 

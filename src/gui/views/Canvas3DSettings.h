@@ -14,9 +14,9 @@
 #include "appcore/params/VoruzoParam3DScene.h"
 #include "appcore/params/VoruzoParamColors.h"
 #include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/tracking/CanvasSettings.h"
 
 class CanvasVisuLibrary;
-class CVisuImageContainerList;
 class CVisuImageContainerList;
 class wxColour;
 
@@ -69,7 +69,8 @@ class Canvas3DSettings {
   double GetSlicedImagesSpacing(int viewKind) const;
   void EnableContainerToolBars(bool enable);
   void SetShowIntegratedTools(bool show, bool apply);
-  void SetLevels(double, double) {}
+  // Kept with the other settings; the library is not told of them.
+  void SetLevels(double lower, double upper) { m_settings.SetLevels(lower, upper); }
   void SetVoxelSpacing(double x, double y, double z);
 
   // --- pending settings: setter, then the operation that forwards ---
@@ -103,9 +104,9 @@ class Canvas3DSettings {
   // kind (22) is never stored. With applyNow every pending setting goes at once (the layout
   // first), whether or not anything was stored.
   void SetLayout(int layoutKind, bool sliceMakerMode, bool applyNow, bool force);
-  int GetLayoutKind() const { return m_layout.kind; }
-  bool IsSliceMakerMode() const { return m_layout.sliceMaker; }
-  bool IsLayoutChanged() const { return m_layout.changed; }
+  int GetLayoutKind() const { return std::get<0>(m_settings.m_layout.value); }
+  bool IsSliceMakerMode() const { return std::get<1>(m_settings.m_layout.value); }
+  bool IsLayoutChanged() const { return m_settings.m_layout.changed; }
   // The stored layout context (splits and slab thicknesses of the views) the next layout is
   // built from while the use flag is set; with it, the library restores those itself.
   void SetContextXml(const std::string& text) { m_contextXml = text; }
@@ -140,13 +141,12 @@ class Canvas3DSettings {
   void Refresh3D();
 
   // Read access (the views, the layout context, tests).
-  double GetBrightness() const { return m_brightness.value; }
-  double GetContrast() const { return m_contrast.value; }
-  int GetCutPlaneMode() const { return m_cutPlaneMode.value; }
+  double GetBrightness() const { return std::get<0>(m_settings.m_brightness.value); }
+  double GetContrast() const { return std::get<0>(m_settings.m_contrast.value); }
+  int GetCutPlaneMode() const { return std::get<0>(m_settings.m_cutPlaneMode.value); }
   bool GetShowIntegratedTools() const { return m_showIntegratedTools; }
-  void GetSplit(int viewKind, int& firstCount, int& secondCount, int& spacing) const;
-  int GetSlabThickness(int viewKind) const;
-  bool IsGraphicObjectFlagShown(int familyRow) const;
+  // Every setting as stored, with its changed flag.
+  const ZenaraDental::CanvasSettings& GetSettings() const { return m_settings; }
   bool IsFrontToBack() const { return m_frontToBack; }
   bool IsHeadToFeet() const { return m_headToFeet; }
   // Interactive and still 3D rendering values and the 3D options of the current quality.
@@ -173,80 +173,28 @@ class Canvas3DSettings {
   virtual void DestroyLayoutViews() {}
   virtual bool CreateLayout() { return false; }
   // The layout must be built again at the next application (its views were taken down).
-  void MarkLayoutChanged() { m_layout.changed = true; }
+  void MarkLayoutChanged() { m_settings.m_layout.changed = true; }
   // The slice-maker mode the layouts start with until a layout pair is stored.
-  void SetDefaultSliceMakerMode(bool on) { m_layout.sliceMaker = on; }
+  void SetDefaultSliceMakerMode(bool on) { std::get<1>(m_settings.m_layout.value) = on; }
 
  private:
   // The interactive and still quality flags and the rendering flags of a scene, into `values`
   // and into the library's process-wide values.
   static void WriteQualityFlags(const ZenaraDental::VoruzoParam3DScene& scene, int values[3]);
-  template <typename T>
-  struct Pending {
-    T value;
-    bool changed = false;
-  };
-  struct SplitEntry {
-    int kind = 0;
-    int first = 1, second = 1;
-    bool changed = false;
-  };
-  struct ValueEntry {
-    int kind = 0;
-    int value = 1;
-    bool changed = false;
-  };
-  struct FamilyEntry {
-    int row = 0;
-    bool shown = false;
-    bool changed = false;
-  };
   enum class SplitState { Idle, Splitting, Integrating };
 
   void DrawLayout();
-  bool SplitView(SplitEntry& split, ValueEntry& spacing, bool apply);
-  bool IntegrateView(ValueEntry& thickness, bool apply);
+  bool SplitView(ZenaraDental::TrackedNumberTriple& split, ZenaraDental::TrackedNumberPair& spacing,
+                 bool apply);
+  bool IntegrateView(ZenaraDental::TrackedNumberPair& thickness, bool apply);
   bool SetOneSlicedImagesSpacing(int viewKind, double spacing);
-  SplitEntry* FindSplit(int viewKind);
-  ValueEntry* FindEntry(std::vector<ValueEntry>& entries, int viewKind);
-  const ValueEntry* FindEntry(const std::vector<ValueEntry>& entries, int viewKind) const;
   bool HasHandle() const;
   bool HasLayout() const;
 
   std::unique_ptr<CanvasVisuLibrary> m_library;
-  struct LayoutPair {
-    int kind = 0;
-    bool sliceMaker = false;
-    bool changed = true;
-  } m_layout;
   std::string m_contextXml;
   bool m_useContext = true;
-  Pending<double> m_brightness{0.5};
-  Pending<double> m_contrast{0.5};
-  struct Interaction {
-    int row = 0;
-    int action = 2;
-    bool changed = true;
-  } m_interaction;
-  struct TransferFunction {
-    double first = -1.0, second = -1.0, opacity = -1.0;
-    bool firstChanged = true, secondChanged = true, opacityChanged = true;
-    bool changed = true;
-  } m_transferFunction;
-  struct Rotation {
-    double x = 0.0, y = 0.0, z = 0.0;
-    bool pending = false;
-  } m_rotation;
-  struct Planes {
-    bool planes2D = true, planes3D = true;
-    bool changed = false;
-  } m_planes;
-  Pending<bool> m_cropTool{false};
-  Pending<int> m_cutPlaneMode{3};
-  std::vector<FamilyEntry> m_families;
-  std::vector<SplitEntry> m_splits;
-  std::vector<ValueEntry> m_spacings;
-  std::vector<ValueEntry> m_thicknesses;
+  ZenaraDental::CanvasSettings m_settings;
   std::map<int, double> m_slicedImagesSpacing;
   SplitState m_splitState = SplitState::Idle;
   bool m_showIntegratedTools = false;

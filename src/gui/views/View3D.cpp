@@ -298,16 +298,6 @@ void VoruzoView3D::NotifyClosing() {
                                                            nullptr);
 }
 
-void VoruzoView3D::OnViewToolBarFloatingView(int viewKind) {
-  // The floating view starts with the splits and the slab thickness the view has here.
-  int first = 1, second = 1, spacing = 1, thickness = 1;
-  if (VoruzoCanvas3D* canvas = GetCanvas()) {
-    canvas->GetSplit(viewKind, first, second, spacing);
-    thickness = canvas->GetSlabThickness(viewKind);
-  }
-  OnViewToolBarDetach(viewKind, first, second, spacing, thickness);
-}
-
 void VoruzoView3D::OnViewToolBarDetach(int viewKind, int firstCount, int secondCount, int spacing,
                                        int thickness) {
   using ZenaraDental::VoruzoParameters;

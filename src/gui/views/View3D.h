@@ -125,8 +125,6 @@ class VoruzoView3D : public VoruzoView,
                            int thickness) override;
   // A one-view print request of the medical object, exported into the volume's folder.
   void OnViewToolBarSnapshot(int viewKind) override;
-  // The view detached with the splits and slab thickness its canvas has for it.
-  void OnViewToolBarFloatingView(int viewKind);
   // --- the integrated 3D tools' requests ---
   void OnIntegratedToolsClasses(const ZenaraDental::VoruzoParam3DClasses& classes) override;
   void OnIntegratedToolsInteraction(bool started) override;
