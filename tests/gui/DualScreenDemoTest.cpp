@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "DemoHeadWindow.h"
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
@@ -66,7 +67,7 @@ class DualScreenDemo : public guitest::DemoHeadWindow {
   // What a container's toolbar shows: "3x3 2 slab 1".
   static std::string Shown(VoruzoViewContainer* c) {
     int first = 0, second = 0;
-    c->GetSplit(first, second);
+    GuiTestAccess::Split(*c, first, second);
     return std::to_string(first) + "x" + std::to_string(second) + " " + std::to_string(c->GetSplitSpacing()) +
            " slab " + std::to_string(c->GetThickness());
   }
