@@ -245,16 +245,6 @@ void CResample::SetColor(double r, double g, double b) {
   if (m_offsetCurveItem) m_offsetCurveItem->SetColor(m_color);
 }
 
-vtkPolyData* CResample::GetRibbon() const {
-  return m_ribbonMapper ? m_ribbonMapper->GetInput() : nullptr;
-}
-
-const double* CResample::GetLimitLinePoint(int line, int end) const {
-  vtkLineSource* source = line == 0 || line == 1 ? m_limitSources[line] : nullptr;
-  if (source == nullptr) return nullptr;
-  return end == 0 ? source->GetPoint1() : source->GetPoint2();
-}
-
 // ---- curve editing ---------------------------------------------------------------------------
 
 void CResample::CurveEdited(bool keepNormals) {

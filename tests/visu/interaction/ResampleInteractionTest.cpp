@@ -536,16 +536,16 @@ TEST_F(CurveDrawing, TheTwoLimitLinesAreDrawnDashedAndStayWholeAsItems) {
   RunPendingVisuTasks(true);
   for (int line = 0; line < 2; ++line) {
     SCOPED_TRACE(line);
-    const double* a = curve->GetLimitLinePoint(line, 0);
-    const double* b = curve->GetLimitLinePoint(line, 1);
-    ASSERT_TRUE(a && b);
-    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    ASSERT_GT(length, 32.0) << "a line long enough for several dashes";
     // The item the line is picked and measured by is the whole segment.
     vtkPolyData* whole = curve->GetLimitLineItem(line)->GetPolyData();
     ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(whole->GetNumberOfPoints(), 2);
+    ASSERT_EQ(whole->GetNumberOfPoints(), 2);
+    double a[3], b[3];
+    whole->GetPoint(0, a);
+    whole->GetPoint(1, b);
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    ASSERT_GT(length, 32.0) << "a line long enough for several dashes";
     // What is drawn: dashes of 8 scene units, 8 apart, from the first end along the line (the
     // points are single precision).
     vtkPolyData* drawn = curve->GetLimitLineMapper(line)->GetInput();
@@ -574,7 +574,8 @@ TEST_F(CurveDrawing, TheTwoLimitLinesAreDrawnDashedAndStayWholeAsItems) {
   vtkPolyData* drawn = curve->GetLimitLineMapper(0)->GetInput();
   ASSERT_NE(drawn, nullptr);
   EXPECT_GT(drawn->GetNumberOfLines(), 1);
-  double first[3];
+  double first[3], start[3];
   drawn->GetPoint(0, first);
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(first[c], curve->GetLimitLinePoint(0, 0)[c], 1e-4);
+  curve->GetLimitLineItem(0)->GetPolyData()->GetPoint(0, start);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(first[c], start[c], 1e-4);
 }
