@@ -475,10 +475,10 @@ vtkPoints* CResample::WorldCurve() {
   }
   // One point per millimetre of arch: the panoramic image has one column per point, and the
   // path sections are cut at the same points, so a path index is the column that shows it.
-  vtkPoints* resampled = MakeResampledCurve(world);
+  vtkPolyData* resampled = ResampleCurveByLength(world);
   if (resampled == nullptr) return nullptr;
   if (m_worldCurve == nullptr) m_worldCurve = vtkPoints::New();
-  m_worldCurve->DeepCopy(resampled);
+  m_worldCurve->DeepCopy(resampled->GetPoints());
   resampled->Delete();
   m_worldCurve->Modified();
   return m_worldCurve;

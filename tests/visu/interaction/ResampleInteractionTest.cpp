@@ -551,7 +551,11 @@ TEST_F(CurveDrawing, TheTwoLimitLinesAreDrawnDashedAndStayWholeAsItems) {
     vtkPolyData* drawn = curve->GetLimitLineMapper(line)->GetInput();
     ASSERT_NE(drawn, nullptr);
     const vtkIdType dashes = drawn->GetNumberOfLines();
-    EXPECT_EQ(dashes, static_cast<vtkIdType>(std::ceil(length / 16.0)));
+    // (The item's points are single precision: a length of a whole number of periods may
+    // read a hair longer or shorter than the dashing's own.)
+    EXPECT_TRUE(dashes == static_cast<vtkIdType>(std::ceil(length / 16.0 - 1e-4)) ||
+                dashes == static_cast<vtkIdType>(std::ceil(length / 16.0 + 1e-4)))
+        << dashes << " dashes over " << length;
     vtkNew<vtkIdList> ids;
     drawn->GetLines()->InitTraversal();
     for (vtkIdType k = 0; k < dashes; ++k) {
