@@ -11,10 +11,9 @@
 class GraphicObjectBase;
 class GraphicObjectContainerSorted;
 
-// Deletes an element of a container (a graphic object with its follower chain, or a layer with
-// its objects when the layer owns them) and empties the slot; the number of objects deleted.
+// Deletes an element of a container (a graphic object with its follower chain) and empties the
+// slot; the number of objects deleted.
 int DeleteContainerElement(GraphicObjectBase*& element);
-int DeleteContainerElement(GraphicObjectContainerSorted*& element);
 
 // A visitor of the elements of a container; returning false stops the walk.
 template <class T>

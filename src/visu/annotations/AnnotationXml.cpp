@@ -20,13 +20,6 @@
 
 int DeleteContainerElement(GraphicObjectBase*& element) { return DeleteGraphicObjectChain(element); }
 
-int DeleteContainerElement(GraphicObjectContainerSorted*& element) {
-  if (element == nullptr) return 0;
-  delete element;
-  element = nullptr;
-  return 1;
-}
-
 GraphicObjectContainerSorted::~GraphicObjectContainerSorted() {
   // The unit lists never own; the main list goes as the base's owning flag says.
   m_pixel.clear();

@@ -245,16 +245,6 @@ void CResample::SetColor(double r, double g, double b) {
   if (m_offsetCurveItem) m_offsetCurveItem->SetColor(m_color);
 }
 
-vtkPolyData* CResample::GetRibbon() const {
-  return m_ribbonMapper ? m_ribbonMapper->GetInput() : nullptr;
-}
-
-const double* CResample::GetLimitLinePoint(int line, int end) const {
-  vtkLineSource* source = line == 0 || line == 1 ? m_limitSources[line] : nullptr;
-  if (source == nullptr) return nullptr;
-  return end == 0 ? source->GetPoint1() : source->GetPoint2();
-}
-
 // ---- curve editing ---------------------------------------------------------------------------
 
 void CResample::CurveEdited(bool keepNormals) {
@@ -485,10 +475,10 @@ vtkPoints* CResample::WorldCurve() {
   }
   // One point per millimetre of arch: the panoramic image has one column per point, and the
   // path sections are cut at the same points, so a path index is the column that shows it.
-  vtkPoints* resampled = MakeResampledCurve(world);
+  vtkPolyData* resampled = ResampleCurveByLength(world);
   if (resampled == nullptr) return nullptr;
   if (m_worldCurve == nullptr) m_worldCurve = vtkPoints::New();
-  m_worldCurve->DeepCopy(resampled);
+  m_worldCurve->DeepCopy(resampled->GetPoints());
   resampled->Delete();
   m_worldCurve->Modified();
   return m_worldCurve;

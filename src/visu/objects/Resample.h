@@ -81,7 +81,6 @@ class CResample : public CGraphicObject {
     return i == 0 || i == 1 ? m_limitMappers[i] : nullptr;
   }
   CGraphicItem* GetOffsetCurveItem() const { return m_offsetCurveItem; }
-  const double* GetLimitLinePoint(int line, int end) const;
   vtkPolyDataMapper* GetCurveMapper() const { return m_curveMapper; }
   vtkPolyDataMapper* GetMarkerMapper() const { return m_markerMapper; }
   vtkPolyDataMapper* GetRubberBandMapper() const { return m_rubberBandMapper; }
@@ -89,7 +88,6 @@ class CResample : public CGraphicObject {
   vtkPolyDataMapper* GetSegmentGlyphMapper() const { return m_segmentGlyphMapper; }
   vtkPolyDataMapper* GetRibbonMapper() const { return m_ribbonMapper; }
   vtkPolyDataMapper* GetOffsetCurveMapper() const { return m_offsetCurveMapper; }
-  vtkPolyData* GetRibbon() const;
   vtkDoubleArray* GetNormals() const { return m_normals; }
   int GetRibbonThickness() const { return m_ribbonThickness; }
   CVisuManager* GetManager() const { return m_manager; }

@@ -16,6 +16,7 @@
 #include <vtkTransform.h>
 
 #include "visu/interaction/Intersector.h"
+#include "visu/interaction/Spline.h"
 #include "visu/pipelines/ThickSlab.h"
 #include "vtkext/CurvedImageBuilder.h"
 
@@ -71,36 +72,6 @@ void SampleCurve(vtkImageData* input, vtkPoints* curve, vtkDoubleArray* normals,
 }
 
 }  // namespace
-
-vtkPoints* MakeResampledCurve(vtkPoints* curve) {
-  const int n = PointCount(curve);
-  if (n < 2) return nullptr;
-  std::vector<double> cumulative(static_cast<size_t>(n), 0.0);
-  for (int i = 1; i < n; ++i) {
-    double a[3], b[3];
-    curve->GetPoint(i - 1, a);
-    curve->GetPoint(i, b);
-    cumulative[static_cast<size_t>(i)] =
-        cumulative[static_cast<size_t>(i - 1)] + std::sqrt(vtkMath::Distance2BetweenPoints(a, b));
-  }
-  const double length = cumulative.back();
-  if (length <= 0) return nullptr;
-  vtkPoints* out = vtkPoints::New();
-  const int samples = static_cast<int>(std::floor(length + 0.5)) + 1;
-  int segment = 0;
-  for (int s = 0; s < samples; ++s) {
-    const double t = std::min(static_cast<double>(s), length);
-    while (segment < n - 2 && cumulative[static_cast<size_t>(segment + 1)] < t) ++segment;
-    const double l0 = cumulative[static_cast<size_t>(segment)];
-    const double l1 = cumulative[static_cast<size_t>(segment + 1)];
-    const double f = l1 > l0 ? (t - l0) / (l1 - l0) : 0;
-    double a[3], b[3];
-    curve->GetPoint(segment, a);
-    curve->GetPoint(segment + 1, b);
-    out->InsertNextPoint(a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2]));
-  }
-  return out;
-}
 
 int FindClosestSegment(vtkPoints* points, const double* x, double& t) {
   t = 0;
@@ -241,10 +212,14 @@ bool CPipelinePano::SetCurveOffset(int k) {
     const double d = k * OffsetUnit();
     moved->InsertNextPoint(p[0] + d * n[0], p[1] + d * n[1], p[2] + d * n[2]);
   }
-  vtkPoints* resampled = MakeResampledCurve(k == 0 ? m_curve : moved.GetPointer());
+  // The offset curve is fitted again and sampled at unit arc length: its point count is the
+  // column count of the panoramic image at that offset.
+  vtkPolyData* resampled = ResampleCurveByLength(k == 0 ? m_curve : moved.GetPointer());
   if (!resampled) return false;
   if (m_offsetCurve) m_offsetCurve->UnRegister(nullptr);
-  m_offsetCurve = resampled;  // the reference of New
+  m_offsetCurve = resampled->GetPoints();
+  m_offsetCurve->Register(nullptr);
+  resampled->Delete();
   m_curveOffset = k;
   m_offsetPointCount = PointCount(m_offsetCurve);
   m_offsetNormalsDirty = true;

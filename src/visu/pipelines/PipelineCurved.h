@@ -19,9 +19,6 @@ class vtkTransform;
 class CPipelineThickSlabOrtho;
 class CPipelineThickSlabPano;
 
-// The curve resampled at unit arc length (a polyline through every point); null for fewer than
-// 2 points or a zero length.
-vtkPoints* MakeResampledCurve(vtkPoints* curve);
 // Index of the segment of `points` nearest to `x` and the parameter along it (not clamped).
 int FindClosestSegment(vtkPoints* points, const double* x, double& t);
 

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include <vtkImageData.h>
+#include <vtkPolyData.h>
 #include <vtkWindowLevelLookupTable.h>
 
+#include "visu/interaction/Spline.h"
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/PipelineOblique.h"
 #include "visu/pipelines/PipelineCurved.h"
@@ -227,9 +229,11 @@ void CStandaloneVisu::SetSlabThickness(int type, int thickness) {
 void CStandaloneVisu::SetArchCurve(vtkPoints* curve) {
   // The arch as the panoramic curve takes it: one point per unit of length, so that the path
   // index of a section and the panoramic column that shows it are one number.
-  vtkPoints* resampled = curve ? MakeResampledCurve(curve) : nullptr;
+  vtkPolyData* resampled = curve ? ResampleCurveByLength(curve) : nullptr;
   if (m_arch) m_arch->UnRegister(nullptr);
-  m_arch = resampled;
+  m_arch = resampled ? resampled->GetPoints() : nullptr;
+  if (m_arch) m_arch->Register(nullptr);
+  if (resampled) resampled->Delete();
   m_geometries.erase(PL_PATH);
   m_geometries.erase(PL_PANO);
 }

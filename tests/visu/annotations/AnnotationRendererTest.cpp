@@ -11,7 +11,9 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "visu/annotations/AnnotationRenderer.h"
@@ -89,6 +91,28 @@ TEST_F(AnnotationRenderer, ObjectsWhereTheModelPutsThem) {
   EXPECT_TRUE(Green(image, 30, 50));
   EXPECT_TRUE(Green(image, 80, 50));
   EXPECT_FALSE(Green(image, 30, 40));
+}
+
+// The same layers from an annotation file on disk: loaded once, drawn alike; an empty path, a
+// missing file and invalid drawing properties load nothing.
+TEST_F(AnnotationRenderer, LayersFromAnnotationFile) {
+  const std::string path = zdtest::MakeTempDir() + "/overlay.xml";
+  std::ofstream(path, std::ios::binary) << kLayers;
+  AnnotationDrawingInfos invalid = Infos();
+  invalid.pixelSizeX = 0;
+  wxRenderer refused(invalid);
+  EXPECT_FALSE(refused.LoadFile(path));
+  wxRenderer renderer(Infos());
+  EXPECT_FALSE(renderer.LoadFile(""));
+  EXPECT_FALSE(renderer.LoadFile(path + ".missing"));
+  EXPECT_FALSE(renderer.IsLoaded());
+  ASSERT_TRUE(renderer.LoadFile(path));
+  EXPECT_TRUE(renderer.LoadFile(path + ".missing"));  // loaded once: the first layers stay
+  ASSERT_EQ(renderer.GetLayers().size(), 2u);
+  const wxImage image = DrawWith(renderer);
+  EXPECT_TRUE(Red(image, 10, 6));
+  EXPECT_TRUE(Green(image, 30, 50));
+  std::remove(path.c_str());
 }
 
 TEST_F(AnnotationRenderer, UnitMaskHiddenLayersAndOverrideColour) {

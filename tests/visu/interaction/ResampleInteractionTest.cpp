@@ -536,22 +536,26 @@ TEST_F(CurveDrawing, TheTwoLimitLinesAreDrawnDashedAndStayWholeAsItems) {
   RunPendingVisuTasks(true);
   for (int line = 0; line < 2; ++line) {
     SCOPED_TRACE(line);
-    const double* a = curve->GetLimitLinePoint(line, 0);
-    const double* b = curve->GetLimitLinePoint(line, 1);
-    ASSERT_TRUE(a && b);
-    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    ASSERT_GT(length, 32.0) << "a line long enough for several dashes";
     // The item the line is picked and measured by is the whole segment.
     vtkPolyData* whole = curve->GetLimitLineItem(line)->GetPolyData();
     ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(whole->GetNumberOfPoints(), 2);
+    ASSERT_EQ(whole->GetNumberOfPoints(), 2);
+    double a[3], b[3];
+    whole->GetPoint(0, a);
+    whole->GetPoint(1, b);
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    ASSERT_GT(length, 32.0) << "a line long enough for several dashes";
     // What is drawn: dashes of 8 scene units, 8 apart, from the first end along the line (the
     // points are single precision).
     vtkPolyData* drawn = curve->GetLimitLineMapper(line)->GetInput();
     ASSERT_NE(drawn, nullptr);
     const vtkIdType dashes = drawn->GetNumberOfLines();
-    EXPECT_EQ(dashes, static_cast<vtkIdType>(std::ceil(length / 16.0)));
+    // (The item's points are single precision: a length of a whole number of periods may
+    // read a hair longer or shorter than the dashing's own.)
+    EXPECT_TRUE(dashes == static_cast<vtkIdType>(std::ceil(length / 16.0 - 1e-4)) ||
+                dashes == static_cast<vtkIdType>(std::ceil(length / 16.0 + 1e-4)))
+        << dashes << " dashes over " << length;
     vtkNew<vtkIdList> ids;
     drawn->GetLines()->InitTraversal();
     for (vtkIdType k = 0; k < dashes; ++k) {
@@ -574,7 +578,8 @@ TEST_F(CurveDrawing, TheTwoLimitLinesAreDrawnDashedAndStayWholeAsItems) {
   vtkPolyData* drawn = curve->GetLimitLineMapper(0)->GetInput();
   ASSERT_NE(drawn, nullptr);
   EXPECT_GT(drawn->GetNumberOfLines(), 1);
-  double first[3];
+  double first[3], start[3];
   drawn->GetPoint(0, first);
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(first[c], curve->GetLimitLinePoint(0, 0)[c], 1e-4);
+  curve->GetLimitLineItem(0)->GetPolyData()->GetPoint(0, start);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(first[c], start[c], 1e-4);
 }

@@ -3,6 +3,7 @@
 // refinement), handle edits and the free unit-length re-sampling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -155,6 +156,46 @@ TEST(Spline, FreeResamplingAtUnitLength) {
   // The cardinal splines' end conditions bend the spacing slightly; it stays near one unit.
   for (vtkIdType i = 0; i + 1 < out->GetNumberOfPoints(); ++i)
     EXPECT_NEAR(Gap(out->GetPoints(), i), 1.0, 0.05);
+
+  // A point given twice adds nothing: the samples still run evenly from 0 to 10.
+  vtkNew<vtkPoints> twice;
+  for (double x : {0.0, 5.0, 5.0, 10.0}) twice->InsertNextPoint(x, 0, 0);
+  out.TakeReference(ResampleCurveByLength(twice));
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->GetNumberOfPoints(), 11);
+  for (vtkIdType i = 0; i < 11; ++i) EXPECT_NEAR(out->GetPoint(i)[0], i, 0.01) << i;
+
+  // A quarter circle of radius 20 given by five points 7.8 apart: the samples follow a smooth
+  // curve through the points, not the chords (which sag 0.38 inside the circle halfway).
+  vtkNew<vtkPoints> arc;
+  for (int k = 0; k <= 4; ++k)
+    arc->InsertNextPoint(20 * std::cos(k * M_PI / 8), 20 * std::sin(k * M_PI / 8), 0);
+  out.TakeReference(ResampleCurveByLength(arc));
+  ASSERT_NE(out, nullptr);
+  // The chords add up to 31.2: 32 samples, the last within a unit of the arc's end.
+  const vtkIdType n = out->GetNumberOfPoints();
+  ASSERT_EQ(n, 32);
+  EXPECT_EQ(out->GetPoint(0)[0], 20);
+  EXPECT_GT(std::atan2(out->GetPoint(n - 1)[1], out->GetPoint(n - 1)[0]), M_PI / 2 - 1.0 / 20);
+  for (vtkIdType i = 0; i < n; ++i) {
+    const double* p = out->GetPoint(i);
+    EXPECT_NEAR(std::hypot(p[0], p[1]), 20, 0.25) << i;
+  }
+  // The inner points lie on the sampled curve: a few hundredths from its nearest segment.
+  for (int k = 1; k <= 3; ++k) {
+    const double c[2] = {20 * std::cos(k * M_PI / 8), 20 * std::sin(k * M_PI / 8)};
+    double nearest = 1e9;
+    for (vtkIdType i = 0; i + 1 < n; ++i) {
+      const double* a = out->GetPoint(i);
+      const double a0 = a[0], a1 = a[1];
+      const double* b = out->GetPoint(i + 1);
+      const double d[2] = {b[0] - a0, b[1] - a1};
+      const double f = std::clamp(((c[0] - a0) * d[0] + (c[1] - a1) * d[1]) /
+                                      (d[0] * d[0] + d[1] * d[1]), 0.0, 1.0);
+      nearest = std::min(nearest, std::hypot(c[0] - a0 - f * d[0], c[1] - a1 - f * d[1]));
+    }
+    EXPECT_LT(nearest, 0.02) << k;
+  }
 }
 
 TEST(Arc, ChordRadiusAndSegments) {

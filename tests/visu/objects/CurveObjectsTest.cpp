@@ -10,6 +10,7 @@
 #include <vtkCellArray.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkTubeFilter.h>
 
 #include "../../processing/ArchDetectionTestVolume.h"
@@ -245,7 +246,7 @@ TEST(Resample, RibbonOutlinesTheSlabAroundTheCurve) {
   } cases[] = {{1, -1}, {5, 2}, {6, 2}, {3, 1}};
   for (const auto& c : cases) {
     ASSERT_TRUE(r->UpdateRibbon(c.thickness, false, true));
-    vtkPolyData* ribbon = r->GetRibbon();
+    vtkPolyData* ribbon = r->GetRibbonMapper()->GetInput();
     if (c.half < 0) {
       EXPECT_EQ(ribbon->GetNumberOfPoints(), 0);
       continue;
@@ -270,9 +271,9 @@ TEST(Resample, RibbonOutlinesTheSlabAroundTheCurve) {
     EXPECT_EQ(ids->GetId(2 * n), 0);
   }
   // Unchanged thickness and curve: nothing to do.
-  vtkPolyData* before = r->GetRibbon();
+  vtkPolyData* before = r->GetRibbonMapper()->GetInput();
   EXPECT_TRUE(r->UpdateRibbon(3, false, false));
-  EXPECT_EQ(r->GetRibbon(), before);
+  EXPECT_EQ(r->GetRibbonMapper()->GetInput(), before);
 }
 
 TEST(Resample, ItemsTranslationAndRecord) {

@@ -246,12 +246,17 @@ TEST(ThickSlab, PanoramicSlabIsTheWeightedMeanAcrossTheCurve) {
   auto arch = vtkSmartPointer<vtkPoints>::New();
   arch->InsertNextPoint(5, 10, 0);
   arch->InsertNextPoint(25, 10, 0);
-  auto at = [&](int x, double y, int z) {
-    // The builder samples bilinearly and truncates; at whole y it is the voxel.
-    const int y0 = static_cast<int>(std::floor(y));
-    const double f = y - y0;
-    const double a = image->GetScalarComponentAsDouble(x, y0, z, 0);
-    return f == 0 ? a : std::trunc((1 - f) * a + f * image->GetScalarComponentAsDouble(x, y0 + 1, z, 0));
+  auto at = [&](double x, double y, int z) {
+    // The builder samples bilinearly and truncates; at a whole place it is the voxel.
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    auto v = [&](int dx, int dy) {
+      return image->GetScalarComponentAsDouble(x0 + dx, y0 + dy, z, 0);
+    };
+    if (fx == 0 && fy == 0) return v(0, 0);
+    const double b = (1 - fy) * ((1 - fx) * v(0, 0) + (fx == 0 ? 0 : fx * v(1, 0))) +
+                     (fy == 0 ? 0 : fy * ((1 - fx) * v(0, 1) + (fx == 0 ? 0 : fx * v(1, 1))));
+    return std::trunc(b);
   };
   const bool savedSwitch = VtkExtensionsAPI::GetOriginalImageSampleDistanceSwitch();
   std::unique_ptr<CPipelinePano> pano;
@@ -268,13 +273,27 @@ TEST(ThickSlab, PanoramicSlabIsTheWeightedMeanAcrossTheCurve) {
     slab->GetDimensions(dims);
     EXPECT_EQ(dims[0], 21);
     EXPECT_EQ(dims[1], 6);
+    // The offset curve: the line y = 13 fitted again and sampled at unit steps. Its ends are
+    // 5 and 25; the fit's ends, held at zero slope, move the samples near them off the whole
+    // voxels by at most a hundredth (and the normals stay +y).
+    vtkPoints* offset = pano->GetOffsetCurve();
+    ASSERT_EQ(offset->GetNumberOfPoints(), 21);
+    EXPECT_EQ(offset->GetPoint(0)[0], 5);
+    EXPECT_EQ(offset->GetPoint(20)[0], 25);
+    for (int c = 0; c < 21; ++c) {
+      EXPECT_EQ(offset->GetPoint(c)[1], 13) << c;
+      EXPECT_NEAR(offset->GetPoint(c)[0], 5 + c, 0.011) << c;
+    }
     int far = 0;
-    // Column c, row r: the offset curve's point (5 + c, 13) at slice r. The rays sample whole
-    // voxels 13 - 2 .. 13 + 2; the builder's samples lie 2.5 - k voxels along the normal.
+    // Column c, row r: the offset curve's point (x_c, 13) at slice r. The rays sample whole
+    // voxels (x_c to the nearest) 13 - 2 .. 13 + 2; the builder's samples lie 2.5 - k voxels
+    // along the normal from (x_c, 13).
     for (int c = 0; c < 21; ++c)
       for (int r = 0; r < 6; ++r) {
+        const double x = offset->GetPoint(c)[0];
         std::vector<double> values;
-        for (int k = 0; k < 5; ++k) values.push_back(cast ? at(5 + c, 11 + k, r) : at(5 + c, 15.5 - k, r));
+        for (int k = 0; k < 5; ++k)
+          values.push_back(cast ? at(std::round(x), 11 + k, r) : at(x, 15.5 - k, r));
         const double expected = SlabWeightedMean(values, range[0], range[1]);
         const double got = slab->GetScalarComponentAsDouble(c, r, 0, 0);
         if (std::fabs(got - expected) > 1.0 && ++far < 4)
