@@ -23,6 +23,7 @@
 #include <wx/xml/xml.h>
 
 #include <memory>
+#include <tuple>
 
 using namespace ZenaraDental;
 using zdtest::ConfigTest;
@@ -64,6 +65,31 @@ TEST(ObjectKinds, Families) {
   EXPECT_EQ(object.m_objectKind, 8193);
   EXPECT_EQ(object.m_alpha, 255);
   EXPECT_TRUE(object.m_visible);
+}
+
+TEST(ObjectKinds, GraphicObjectCopiesOnlyFromItsOwnClass) {
+  VoruzoParamGraphicObject canal;
+  canal.m_id = 7;
+  canal.m_objectKind = 4096;
+  canal.m_ownerView = 4;
+  canal.m_visible = false;
+  canal.m_red = 10;
+  canal.m_green = 20;
+  canal.m_blue = 30;
+  canal.m_alpha = 40;
+  canal.m_measureKind = 3;
+  canal.m_value = 1.25;
+  const VoruzoParamGraphicObject copy{static_cast<const VoruzoParameter&>(canal)};
+  EXPECT_EQ(copy.GetName(), wxS("GraphicObject"));
+  EXPECT_EQ(std::make_tuple(copy.m_id, copy.m_objectKind, copy.m_ownerView, copy.m_visible,
+                            copy.m_red, copy.m_green, copy.m_blue, copy.m_alpha,
+                            copy.m_measureKind, copy.m_value),
+            std::make_tuple(7, 4096, 4, false, uint8_t{10}, uint8_t{20}, uint8_t{30},
+                            uint8_t{40}, 3, 1.25));
+  // Any other parameter leaves the defaults.
+  const VoruzoParamGraphicObject other{VoruzoParamView(4)};
+  EXPECT_EQ(std::make_tuple(other.m_id, other.m_objectKind, other.m_visible, other.m_alpha),
+            std::make_tuple(-1, 8193, true, uint8_t{255}));
 }
 
 TEST_F(ConfigTest, VisibilityFlags) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/text/StringHelpers.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ wxString DefaultLength(double millimetres) {
   return wxString::FromCDouble(millimetres, 1) + " mm";
 }
 
-wxString Narrow(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+// A narrow text of the object as shown: up to its first NUL, as a value padded with NULs by the
+// data layer would otherwise carry them into the display.
+wxString Narrow(const std::string& text) { return ZenaraDental::ToWxString(text.c_str()); }
 
 }  // namespace
 

@@ -68,14 +68,6 @@ VoruzoParameters::VoruzoParameters(const VoruzoParameters& other) : VoruzoParame
   for (const auto& [code, member] : other.m_members) Add(code, *member);
 }
 
-VoruzoParameters& VoruzoParameters::operator=(const VoruzoParameters& other) {
-  if (this == &other) return *this;
-  VoruzoParameter::operator=(other);
-  m_members.clear();
-  for (const auto& [code, member] : other.m_members) Add(code, *member);
-  return *this;
-}
-
 VoruzoParameters::~VoruzoParameters() = default;
 
 void VoruzoParameters::Set(int code, const VoruzoParameter& parameter, bool replace) {

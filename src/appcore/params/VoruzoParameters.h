@@ -22,7 +22,8 @@ class VoruzoParameters : public VoruzoParameter {
 
   VoruzoParameters();
   VoruzoParameters(const VoruzoParameters& other);
-  VoruzoParameters& operator=(const VoruzoParameters& other);
+  // A set is copied whole when it is built; it is never overwritten by another.
+  VoruzoParameters& operator=(const VoruzoParameters& other) = delete;
   ~VoruzoParameters() override;
 
   // With `replace`, removes the first entry of the code first; then Add.

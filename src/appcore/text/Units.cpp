@@ -13,12 +13,17 @@ long long TruncateUnits(double value) {
 
 }  // namespace
 
+// The inch is 25.4 mm exactly: a rounded factor such as 0.0394 would make 254 mm read
+// 10 007 mil and every printed inch length 0.08 % long.
 double GetInchPerMillimetre() { return 1.0 / 25.4; }
 
 double MillimetresToUnit(int unit, double millimetres) {
+  // Dividing by the inch in millimetres (the factor's reciprocal is 25.4 again) keeps 25.4 mm at
+  // exactly one inch, where multiplying would give 0.9999999999999999 and show "1000 mil".
+  const double millimetresPerInch = 1.0 / GetInchPerMillimetre();
   switch (unit) {
-    case 1: return millimetres * 1000.0 / 25.4;
-    case 2: return millimetres / 25.4;
+    case 1: return millimetres * 1000.0 / millimetresPerInch;
+    case 2: return millimetres / millimetresPerInch;
     default: return millimetres;
   }
 }

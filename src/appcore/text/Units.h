@@ -7,10 +7,11 @@
 namespace ZenaraDental {
 
 // 1/25.4: a length in millimetres times this is inches (the visualisation core's factor of the
-// inch unit). Lengths are converted by MillimetresToUnit, which divides exactly.
+// inch unit). MillimetresToUnit converts through it.
 double GetInchPerMillimetre();
 // A length in millimetres expressed in the unit (unchanged for millimetres and undefined
-// units). Computed so that 25.4 mm gives exactly 1 inch and 1000 mil.
+// units), converted through GetInchPerMillimetre so that 25.4 mm gives exactly 1 inch and
+// 1000 mil.
 double MillimetresToUnit(int unit, double millimetres);
 
 // Display form of a length already expressed in `unit`: "250 µm" / "12.3 mm", "12 mil",

@@ -1,5 +1,6 @@
 #include "gui/printing/PrintingHelper.h"
 
+#include "appcore/text/Units.h"
 #include "common/XmlText.h"
 
 #include <tinyxml.h>
@@ -32,7 +33,9 @@ namespace VoruzoCore {
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
+// Printer pixels per millimetre come from the toolkit's pixels per inch over the inch's length,
+// the reciprocal of the program's inch factor (exactly 25.4 again).
+double MillimetresPerInch() { return 1.0 / ZenaraDental::GetInchPerMillimetre(); }
 
 // The print system may finish the file of a print to a file after its dialog returned: the
 // status bar names the file once it is there (a printer leaves no file; the watch then ends
@@ -242,9 +245,9 @@ PrintingHelper::TrueSizeGrid PrintingHelper::ComputeTrueSizePages(const wxRect& 
                                                                   double spacingY, int ppiX,
                                                                   int ppiY) {
   const int cellWidth =
-      std::max(1, Trunc(ppiX / kMillimetresPerInch * bitmap.GetWidth() * spacingX));
+      std::max(1, Trunc(ppiX / MillimetresPerInch() * bitmap.GetWidth() * spacingX));
   const int cellHeight =
-      std::max(1, Trunc(ppiY / kMillimetresPerInch * bitmap.GetHeight() * spacingY));
+      std::max(1, Trunc(ppiY / MillimetresPerInch() * bitmap.GetHeight() * spacingY));
   TrueSizeGrid grid;
   grid.rows = area.height / cellHeight;
   grid.columns = area.width / cellWidth;
@@ -462,8 +465,8 @@ void PrintingHelper::DrawImageTrueSize(const wxRect& cell, const wxBitmap* bitma
   int ppiX = 0, ppiY = 0;
   GetPPIPrinter(&ppiX, &ppiY);
   const int W = bitmap->GetWidth(), H = bitmap->GetHeight();
-  const double P = ppiX / kMillimetresPerInch * W * spacingX;
-  const double Q = ppiY / kMillimetresPerInch * H * spacingY;
+  const double P = ppiX / MillimetresPerInch() * W * spacingX;
+  const double Q = ppiY / MillimetresPerInch() * H * spacingY;
   const int x0 = Trunc(cell.x + cell.width / 2 - P / 2);
   const int y0 = Trunc(cell.y + cell.height / 2 - Q / 2);
   dc->SetClippingRegion(cell);

@@ -13,6 +13,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuViews.h"
 #include "visu/interaction/CutPlaneCurved.h"
+#include "visu/interaction/CutPlaneOriented.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/Transform.h"
 #include "visu/objects/GraphicObjectsLists.h"
@@ -212,8 +213,13 @@ bool CVisuManager::CenterCurved(const double p[3], const double a[3]) {
   const double length = std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]);
   if (length > 0) {
     for (double& c : across) c /= length;
-    const double tilt = FoldPanoramicTilt(SignedAngleAbout(a, nZ, across));
-    pano->RotateCutLines(tilt, true);
+    double axis[3];
+    SceneToWorld(this, a, axis);
+    const double tilt = FoldPanoramicTilt(SignedAngleAbout(axis, nZ, across));
+    // The tilt is the sections' whole tilt (an upright implant straightens them): the path line
+    // of the panoramic view is drawn at it and the curved plane cuts the sections along it.
+    pano->SetCutLinesAngle(tilt, true);
+    if (m_cutPlanes) m_cutPlanes->RotateView(pano, 0, tilt);
   }
   std::vector<CPipeline2D*> views;
   FindAllPipeline2D(PL_Z, views);
@@ -232,6 +238,10 @@ bool CVisuManager::CenterOriented(const double p[3], const double a[3]) {
   if (!oriented[0] || !oriented[1] || !oriented[2]) return false;
   double world[3];
   SceneToWorld(this, p, world);
+  // The planes turn about the implant's centre only inside their box.
+  auto* planes =
+      m_cutPlanes ? dynamic_cast<CCutPlaneOriented*>(m_cutPlanes->GetCutPlane(kCutPlaneOriented)) : nullptr;
+  if (!planes || !planes->IsInsideBox(world)) return false;
   for (int i = 0; i < 3; ++i) {
     view3D->MovePlanes(i, world, true, false);
     if (m_cutPlanes) m_cutPlanes->HandleOrientedInteraction(view3D, i, world, false);
@@ -239,12 +249,23 @@ bool CVisuManager::CenterOriented(const double p[3], const double a[3]) {
     FindAllPipeline2D(PL_O1 + i, views);
     for (CPipeline2D* v : views) CenterViewAt(this, p, v);
   }
-  // An axis pointing down is taken as pointing up.
-  double axis[3] = {a[0], a[1], a[2]};
+  // The axis in the views' world; pointing down it is taken as pointing up.
+  double axis[3];
+  SceneToWorld(this, a, axis);
   if (axis[2] < 0)
     for (double& c : axis) c = -c;
-  double n[3][3];
-  for (int i = 0; i < 3; ++i) oriented[i]->GetViewNormal(n[i]);
-  for (int i = 0; i < 2; ++i) oriented[i]->RotateCutLines(SignedAngleAbout(axis, n[2], n[i]), true);
+  // The first two views turn the planes they cut about their own normals, so that the third
+  // plane ends square to the axis; the normals are read again after the first turn, which
+  // moved the others.
+  for (int i = 0; i < 2; ++i) {
+    double n[3], n3[3];
+    oriented[i]->UpdateTransform();
+    oriented[2]->UpdateTransform();
+    oriented[i]->GetViewNormal(n);
+    oriented[2]->GetViewNormal(n3);
+    const double angle = SignedAngleAbout(axis, n3, n);
+    oriented[i]->RotateCutLines(angle, true);
+    if (m_cutPlanes) m_cutPlanes->RotateView(oriented[i], 0, angle);
+  }
   return true;
 }

@@ -158,6 +158,10 @@ TEST(MedicalObjectInfo, TextsOfExposureDoseAndGeometry) {
   EXPECT_EQ(none.texts[MedicalObjectInfo::kPatient], "Unknown");
   EXPECT_EQ(none.texts[MedicalObjectInfo::kIdentifier], "No Id");
   EXPECT_EQ(none.texts[MedicalObjectInfo::kStudyDate], "No set");
+  // Names padded with NULs by the data layer show up to the padding, decoded from UTF-8.
+  empty.m_patientName = std::string("Jos\xC3\xA9\0\0", 7);
+  EXPECT_EQ(GetMedicalObjectInfo(empty).texts[MedicalObjectInfo::kPatient],
+            wxString::FromUTF8("Jos\xC3\xA9"));
 }
 
 }  // namespace

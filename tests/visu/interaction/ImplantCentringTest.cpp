@@ -3,8 +3,10 @@
 // the path window is carried to the implant's height.
 #include <gtest/gtest.h>
 
+#include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CylinderImplant.h"
@@ -121,4 +123,134 @@ TEST_F(ImplantCentring, TheArchViewsMoveOntoAnImplantBesideTheArch) {
     // Upright: no tilt.
     EXPECT_DOUBLE_EQ(path->GetObliqueAngle(), 0.0);
   }
+}
+
+// An implant at the arch's apex, where the arch runs along x, leaning along the arch: the path
+// sections tilt so that their upward axis follows the implant's, and the panoramic view's path
+// line is drawn at the same tilt. A lean beyond 45 degrees leaves the sections upright, and an
+// implant upside down is followed as the line it stands on.
+TEST_F(ImplantCentring, TheSectionsTiltWithALeaningImplant) {
+  const double kDegree = std::acos(-1.0) / 180.0;
+  const struct {
+    double lean;  // degrees from z towards +x
+    bool tilted;
+  } kCases[] = {{30, true}, {-30, true}, {50, false}, {170, true}, {0, false}};
+  CPipelinePath* path = m_volume->GetPathPipelineData();
+  const double centre[3] = {24.0, 8.0, 10.0};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.lean);
+    const double s = std::sin(c.lean * kDegree), k = std::cos(c.lean * kDegree);
+    const double matrix[16] = {k, 0, s, centre[0], 0, 1, 0, centre[1], -s, 0, k, centre[2], 0, 0, 0, 1};
+    CImplant* implant = MakeCylinderImplant(1.0, 4.0, m_volume->GetSpacing().data(), matrix);
+    ASSERT_NE(implant, nullptr);
+    m_manager->GetGraphicObjectsLists()->AddImplant(implant);
+    ASSERT_TRUE(m_manager->CenterAtObject(implant->GetId()));
+
+    const double theta = path->GetObliqueAngle();
+    EXPECT_EQ(std::sin(theta) != 0.0, c.tilted) << "tilt " << theta / kDegree;
+    // The centre section's upward axis, seen along the arch's normal (y), leans the way the
+    // implant's axis line does (taken upward), by most of its lean: the arch bends a little
+    // at the section, which takes some of the tilt across it.
+    vtkMatrix4x4* axes = path->GetResliceAxes(0);
+    ASSERT_NE(axes, nullptr);
+    const double up[3] = {axes->GetElement(0, 1), axes->GetElement(1, 1), axes->GetElement(2, 1)};
+    const double sectionLean = std::atan2(up[0], up[2]) / kDegree;
+    const double lineLean = k < 0 ? std::atan2(-s, -k) / kDegree : std::atan2(s, k) / kDegree;
+    if (c.tilted) {
+      EXPECT_GT(sectionLean / lineLean, 0.6) << sectionLean << " for " << lineLean;
+      EXPECT_LT(sectionLean / lineLean, 1.05) << sectionLean << " for " << lineLean;
+    } else {
+      EXPECT_NEAR(std::fabs(up[2]), 1.0, 1e-9) << "upright sections";
+    }
+    // The panoramic view's path line at the sections' tilt.
+    double d[2];
+    ASSERT_TRUE(m_pano->GetCutLineDirection(0, true, d));
+    EXPECT_NEAR(d[0], -std::sin(theta), 1e-9);
+    EXPECT_NEAR(d[1], std::cos(theta), 1e-9);
+  }
+}
+
+namespace {
+
+const char kOrientedCentringLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_ORIENTED\"/><Group>"
+    "<View type=\"PL_O1\" posX=\"0\" posY=\"0\" sizeX=\"0.25\" sizeY=\"1\"/>"
+    "<View type=\"PL_O2\" posX=\"0.25\" posY=\"0\" sizeX=\"0.25\" sizeY=\"1\"/>"
+    "<View type=\"PL_O3\" posX=\"0.5\" posY=\"0\" sizeX=\"0.25\" sizeY=\"1\"/>"
+    "<View type=\"PL_3D\" posX=\"0.75\" posY=\"0\" sizeX=\"0.25\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+class OrientedImplantCentring : public pltest::LayoutTest {
+ protected:
+  OrientedImplantCentring() : LayoutTest(800, 200) {}
+  void SetUp() override {
+    OpenViews(pltest::SmallVolume(), [](int x, int y, int z) { return uint16_t(800 + 30 * x + 20 * y + 10 * z); },
+              kOrientedCentringLayout);
+    ASSERT_FALSE(HasFatalFailure());
+    CPipeline3D* view3D = m_manager->FindPipeline3D(PL_3D);
+    ASSERT_NE(view3D, nullptr);
+    ASSERT_EQ(view3D->GetCutPlaneKind(), kCutPlaneOriented);
+    for (int k = 0; k < 3; ++k) {
+      m_views[k] = m_manager->FindPipeline2D(PL_O1 + k);
+      ASSERT_NE(m_views[k], nullptr);
+      m_views[k]->Render(true);
+    }
+  }
+  CPipeline2D* m_views[3] = {nullptr, nullptr, nullptr};
+};
+
+}  // namespace
+
+// The oriented planes turn onto a leaning implant: the third view looks straight down its axis
+// (pointing down or up alike) and the other two contain it; for a centre outside the planes'
+// box they are only set back.
+TEST_F(OrientedImplantCentring, TheThirdViewLooksDownTheImplantsAxis) {
+  const double kDegree = std::acos(-1.0) / 180.0;
+  // Axes as (lean from z in degrees, direction of the lean about z in degrees).
+  const struct {
+    double lean, azimuth;
+  } kCases[] = {{0, 0}, {25, 0}, {20, 90}, {30, 40}, {160, -60}};
+  const double centre[3] = {22.0, 18.0, 9.0};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.lean << " towards " << c.azimuth);
+    const double a[3] = {std::sin(c.lean * kDegree) * std::cos(c.azimuth * kDegree),
+                         std::sin(c.lean * kDegree) * std::sin(c.azimuth * kDegree),
+                         std::cos(c.lean * kDegree)};
+    // A frame whose third column is the axis.
+    double x[3] = {1, 0, 0};
+    if (std::fabs(a[0]) > 0.9) x[0] = 0, x[1] = 1;
+    const double dot = x[0] * a[0] + x[1] * a[1] + x[2] * a[2];
+    for (int i = 0; i < 3; ++i) x[i] -= dot * a[i];
+    const double lx = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (double& v : x) v /= lx;
+    const double y[3] = {a[1] * x[2] - a[2] * x[1], a[2] * x[0] - a[0] * x[2], a[0] * x[1] - a[1] * x[0]};
+    const double matrix[16] = {x[0], y[0], a[0], centre[0], x[1], y[1], a[1], centre[1],
+                               x[2], y[2], a[2], centre[2], 0,    0,    0,    1};
+    CImplant* implant = MakeCylinderImplant(1.0, 4.0, m_volume->GetSpacing().data(), matrix);
+    ASSERT_NE(implant, nullptr);
+    m_manager->GetGraphicObjectsLists()->AddImplant(implant);
+    ASSERT_TRUE(m_manager->CenterAtObject(implant->GetId()));
+
+    double n[3][3];
+    for (int k = 0; k < 3; ++k) {
+      m_views[k]->UpdateTransform();
+      m_views[k]->GetViewNormal(n[k]);
+    }
+    auto along = [&](const double* v) { return v[0] * a[0] + v[1] * a[1] + v[2] * a[2]; };
+    EXPECT_NEAR(std::fabs(along(n[2])), 1.0, 1e-6) << "the third view looks down the axis";
+    EXPECT_NEAR(along(n[0]), 0.0, 1e-6) << "the first view contains it";
+    EXPECT_NEAR(along(n[1]), 0.0, 1e-6) << "the second view contains it";
+  }
+
+  // A centre beyond the volume: the planes are set back square to the volume and turn no
+  // further.
+  const double outside[16] = {1, 0, 0, 400, 0, 1, 0, 18, 0, 0, 1, 9, 0, 0, 0, 1};
+  CImplant* far = MakeCylinderImplant(1.0, 4.0, m_volume->GetSpacing().data(), outside);
+  ASSERT_NE(far, nullptr);
+  m_manager->GetGraphicObjectsLists()->AddImplant(far);
+  ASSERT_TRUE(m_manager->CenterAtObject(far->GetId()));
+  double normal[3];
+  m_views[2]->UpdateTransform();
+  m_views[2]->GetViewNormal(normal);
+  EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-9);
 }
