@@ -606,8 +606,10 @@ bool CPipelinePath::SectionGeometry(int index, vtkMatrix4x4* axes, int& columns,
   vtkMath::Normalize(t);
   const double u[3] = {-t[1], t[0], 0};
   if (m_obliqueAngle != 0) {
+    // The section's normal leans out of the horizontal by the whole oblique angle.
+    t[0] *= std::cos(m_obliqueAngle);
+    t[1] *= std::cos(m_obliqueAngle);
     t[2] = std::sin(m_obliqueAngle);
-    vtkMath::Normalize(t);
   }
   double w[3];
   vtkMath::Cross(t, u, w);

@@ -159,6 +159,8 @@ TEST_F(ImplantCentring, TheSectionsTiltWithALeaningImplant) {
     if (c.tilted) {
       EXPECT_GT(sectionLean / lineLean, 0.6) << sectionLean << " for " << lineLean;
       EXPECT_LT(sectionLean / lineLean, 1.05) << sectionLean << " for " << lineLean;
+      // Out of the vertical by the whole tilt, not less.
+      EXPECT_NEAR(std::acos(up[2]), std::fabs(std::remainder(theta, 2 * std::acos(-1.0))), 1e-9);
     } else {
       EXPECT_NEAR(std::fabs(up[2]), 1.0, 1e-9) << "upright sections";
     }
