@@ -40,6 +40,15 @@ TEST(ConvertText, EmptyTextConvertsAndUnknownNamesFailWithTheirNote) {
   EXPECT_EQ(out, "Cannot convert '\xE9' from 'UTF-8' to 'ISO-IR-100'");
 }
 
+TEST(ConvertText, TheReturningFormGivesTheTextOrTheFailureMessage) {
+  EXPECT_EQ(ConvertedText("J\xC3\xA9", "UTF-8", "ISO-IR-100"), "J\xE9");
+  EXPECT_EQ(ConvertedText("\xE2\x82\xAC", "UTF-8", "ISO-IR-100"),
+            "Cannot convert '\xE2\x82\xAC' from 'UTF-8' to 'ISO-IR-100'");
+  // The options reach the conversion: a character the target lacks is approximated or dropped.
+  EXPECT_NE(ConvertedText("a\xE2\x82\xAC" "b", "UTF-8", "ASCII", true, false).rfind("Cannot", 0), 0u);
+  EXPECT_EQ(ConvertedText("a\xE2\x82\xAC" "b", "UTF-8", "ASCII", false, true), "ab");
+}
+
 TEST(ConvertText, GrowsTheOutputForTextsLongerThanFourBytesPerInputByte) {
   // Four bytes per character plus a byte-order mark overflow a buffer of 4 n + 1 bytes.
   const std::string text(10000, 'a');

@@ -1,6 +1,8 @@
 // The DICOM server and file repository lists as XML files: written, read back, the key and value
 // forms, and what is refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -88,6 +90,17 @@ TEST(DestinationListXml, KeysAnyCaseCommentsAndRefusals) {
   EXPECT_FALSE(missing->Update(read));
   EXPECT_EQ(missing->GetError().GetCode(), 80);
   EXPECT_FALSE(missing->Fill(read));
+  // A folder is no list to read; a folder this process may not write to takes no list.
+  std::unique_ptr<DataAdapter> folderList(DataAdapter::Create(10, folder));
+  EXPECT_FALSE(folderList->Fill(read));
+  EXPECT_EQ(folderList->GetError().GetCode(), 82);
+  const std::string locked = folder + "/locked";
+  ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+  if (::geteuid() != 0) {
+    std::unique_ptr<DataAdapter> refused(DataAdapter::Create(10, locked + "/list.xml"));
+    EXPECT_FALSE(refused->Update(read));
+    EXPECT_EQ(refused->GetError().GetCode(), 81);
+  }
 
   // An empty repository list, written and read.
   const std::string empty = folder + "/repositories.xml";

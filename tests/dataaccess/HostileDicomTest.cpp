@@ -110,19 +110,19 @@ void ExpectRefused(int32_t kind, const std::string& path, const std::string& rea
 }
 
 TEST(HostileDicom, SequencesNestedTooDeeplyAreRefusedBeforeTheToolkitInEveryEncoding) {
-  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::WalkDataSet;
   using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::kMaxSequenceNesting;
   for (const NestingCase& c : kCases) {
     SCOPED_TRACE(c.name);
     // As deep as real files never are, yet within the limit: counted exactly, read as before.
     const std::string shallow = WriteTemp("shallow", NestedFile(c, 20));
-    EXPECT_EQ(DeepestSequenceNesting(shallow, 1000), 20);
+    EXPECT_EQ(WalkDataSet(shallow, 1000).deepestNesting, 20);
     DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(shallow.c_str(), 0);
     EXPECT_NE(read, nullptr);
     DcmAcc::dcAccCloseDataSet(read);
     // One level past the limit: refused, with the reason.
     const std::string deep = WriteTemp("deep", NestedFile(c, kMaxSequenceNesting + 1));
-    EXPECT_EQ(DeepestSequenceNesting(deep, 1000), kMaxSequenceNesting + 1);
+    EXPECT_EQ(WalkDataSet(deep, 1000).deepestNesting, kMaxSequenceNesting + 1);
     std::string error;
     EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(deep.c_str(), 0, &error), nullptr);
     EXPECT_NE(error.find("nested more than 64 levels"), std::string::npos) << error;
@@ -213,11 +213,11 @@ int ToolkitNesting(DcmAcc::Node* node) {
 // guessing walk measured 0) are refused on every path to the toolkit: the file adapter, the
 // directory adapter and the making of a directory over their folder.
 TEST(HostileDicom, TheWalkReadsSyntaxAndVRsAsTheToolkitDoes) {
-  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::WalkDataSet;
   for (const ReadingCase& c : kReadingCases) {
     SCOPED_TRACE(c.name);
     const std::string shallow = WriteTemp("shallow.dcm", c.make(20));
-    EXPECT_EQ(DeepestSequenceNesting(shallow, 1000), 20 + c.extra);
+    EXPECT_EQ(WalkDataSet(shallow, 1000).deepestNesting, 20 + c.extra);
     DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(shallow.c_str(), 0);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(ToolkitNesting(DcmAcc::dcAccGetDataSetNode(read)), 20 + c.extra);
@@ -226,7 +226,7 @@ TEST(HostileDicom, TheWalkReadsSyntaxAndVRsAsTheToolkitDoes) {
     const std::string folder = zdtest::MakeTempDir();
     const std::string deep = folder + "/IMG0001";
     zdtest::WriteFileBytes(deep, c.make(12000));
-    EXPECT_GT(DeepestSequenceNesting(deep, 64), 64);
+    EXPECT_GT(WalkDataSet(deep, 64).deepestNesting, 64);
     std::string error;
     EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(deep.c_str(), 0, &error), nullptr);
     EXPECT_NE(error.find("nested more than 64 levels"), std::string::npos) << error;

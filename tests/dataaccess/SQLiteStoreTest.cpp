@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -297,6 +298,47 @@ TEST(SQLiteAdapter, SearchesTreatCriteriaAsPlainPrefixes) {
     EXPECT_EQ(found, c.found) << c.mode << " " << c.filter.lastName << c.filter.studyId;
   }
   EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Patient;"), 5);
+}
+
+// The entities' Count operations: the same escaped prefixes as the searches, the number of
+// matching rows, and 0 (still true) where the table is missing.
+TEST(SQLiteEntities, CountsMatchEscapedPrefixes) {
+  using SQLiteModule::SQLitePatientEntity;
+  using SQLiteModule::SQLiteStudyEntity;
+  SQLite::Database database;
+  database.setFileName(FilledDatabase());
+  ASSERT_TRUE(database.openExisting());
+  SQLitePatientEntity patient(database);
+  SQLiteStudyEntity study(database);
+  struct Case {
+    const char* what;
+    std::function<bool(int32_t*)> count;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"last Sm", [&](int32_t* n) { return patient.CountByLastName("Sm", n); }, 3},
+      {"last Sm_", [&](int32_t* n) { return patient.CountByLastName("Sm_", n); }, 1},
+      {"last %", [&](int32_t* n) { return patient.CountByLastName("%", n); }, 0},
+      {"last O'", [&](int32_t* n) { return patient.CountByLastName("O'", n); }, 1},
+      {"name Be Sm", [&](int32_t* n) { return patient.CountByName("Be", "Sm", n); }, 1},
+      {"name empty", [&](int32_t* n) { return patient.CountByName("", "", n); }, 5},
+      {"birth 1970", [&](int32_t* n) { return patient.CountByBirthDate("1970", n); }, 2},
+      {"birth 2099", [&](int32_t* n) { return patient.CountByBirthDate("2099", n); }, 0},
+      {"study S", [&](int32_t* n) { return study.CountByStudyID("S", n); }, 3},
+      {"study S_", [&](int32_t* n) { return study.CountByStudyID("S_", n); }, 1},
+      {"study D\\", [&](int32_t* n) { return study.CountByStudyID("D\\", n); }, 1},
+  };
+  for (const Case& c : cases) {
+    int32_t n = -1;
+    EXPECT_TRUE(c.count(&n)) << c.what;
+    EXPECT_EQ(n, c.expected) << c.what;
+  }
+  ASSERT_TRUE(database.executeCommand("DROP TABLE Study;"));
+  int32_t n = -1;
+  EXPECT_TRUE(study.CountByStudyID("S", &n));
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(patient.CountByLastName("Sm", nullptr));
+  database.close();
 }
 
 void ExpectDoeChain(const std::string& path) {

@@ -70,12 +70,12 @@ std::vector<std::string> AllRealFiles() {
 // The nesting guard in front of the toolkit refuses no real file: the deepest of them stays far
 // inside the limit.
 TEST(VendorFileAdapter, RealFilesNestTheirSequencesFarInsideTheLimit) {
-  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DeepestSequenceNesting;
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::WalkDataSet;
   const std::vector<std::string> files = AllRealFiles();
   if (files.empty()) GTEST_SKIP() << "no real DICOM files (shared test data, pydicom)";
   int32_t deepest = 0;
   for (const std::string& path : files)
-    deepest = std::max(deepest, DeepestSequenceNesting(path, 1000));
+    deepest = std::max(deepest, WalkDataSet(path, 1000).deepestNesting);
   RecordProperty("deepest_nesting", deepest);
   // Structured reports nest their content trees deepest.
   EXPECT_GE(deepest, 3);

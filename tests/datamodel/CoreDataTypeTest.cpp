@@ -120,8 +120,16 @@ TEST(CoreDataType, StringComparisons) {
   EXPECT_EQ(a.Describe(), "'x'");
   EXPECT_STREQ(a.GetCString(), "x");
 
+  EXPECT_TRUE(a == std::string("x"));
+  EXPECT_TRUE(std::string("y") != a);
+
   StringDataType unset;
   EXPECT_FALSE(unset.EqualsValue(""));
+  // An unset value equals no text, not even the empty one, from either side.
+  EXPECT_FALSE(unset == std::string());
+  EXPECT_FALSE(std::string() == unset);
+  EXPECT_TRUE(unset != std::string());
+  EXPECT_TRUE(std::string() != unset);
   unset.AssignIfSet(StringDataType());
   EXPECT_TRUE(unset.IsUnset());
   StringDataType source("y");

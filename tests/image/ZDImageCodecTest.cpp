@@ -35,6 +35,9 @@ TEST(ZDImageCodecTable, ProgramTableHoldsTheUnknownCodec) {
   EXPECT_EQ(ZDImageCodec::FindDecoder("a.xyz", 0), nullptr);
   EXPECT_EQ(ZDImageCodec::FindEncoder("a.xyz"), nullptr);
   EXPECT_EQ(ZDImageCodec::GetTypeIdByExtension(""), kZDCodecUnknown);
+  // A file that cannot be opened matches no signature.
+  EXPECT_EQ(ZDImageCodec::FindForFile("/no/such/file.dcm", true), nullptr);
+  EXPECT_EQ(ZDImageCodec::GetTypeIdByContent("/no/such/file.dcm"), kZDCodecUnknown);
 }
 
 TEST(ZDImageCodecTable, DetectionByExtension) {

@@ -741,10 +741,6 @@ DataSetWalk WalkDataSet(const std::string& path, int32_t stopAbove) {
   return Walk(path, stopAbove);
 }
 
-int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove) {
-  return WalkDataSet(path, stopAbove).deepestNesting;
-}
-
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule
 }  // namespace DataModule

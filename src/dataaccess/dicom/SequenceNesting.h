@@ -60,9 +60,6 @@ struct DataSetWalk {
 // without inflating it again.
 DataSetWalk WalkDataSet(const std::string& path, int32_t stopAbove);
 
-// WalkDataSet(path, stopAbove).deepestNesting.
-int32_t DeepestSequenceNesting(const std::string& path, int32_t stopAbove);
-
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule
 }  // namespace DataModule

@@ -6,6 +6,7 @@
 #include "dataaccess/dictionary/DicomDictionary.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "dataaccess/vendor/EtiamDcmAcc32Wrapper.h"
+#include "datamodel/CharSet.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
 #include "datamodel/PatientRows.h"
@@ -18,9 +19,6 @@ namespace DataAdapterModule {
 namespace DicomCodecModule {
 
 namespace {
-
-// The profile names by number, from 1.
-const char* const kProfileNames[] = {"STD-GEN-CD", "STD-GEN-DVD-RAM", "STD-DEN-CD"};
 
 // A record attribute read through the element codec, in the record's character set; the
 // type's empty value when the record lacks it.
@@ -54,11 +52,6 @@ EtiamDirDataAdapter::~EtiamDirDataAdapter() {
 
 DataAdapter* EtiamDirDataAdapter::Make(const std::string& path) {
   return new EtiamDirDataAdapter(path);
-}
-
-std::string EtiamDirDataAdapter::ProfileName(int32_t profile) {
-  if (profile < 1 || profile > static_cast<int32_t>(std::size(kProfileNames))) return std::string();
-  return kProfileNames[profile - 1];
 }
 
 bool EtiamDirDataAdapter::Initialize() {
@@ -212,7 +205,8 @@ bool EtiamDirDataAdapter::FillLeaf(CorePatientDataSet& dataSet, SeriesDataRow* s
 
 bool EtiamDirDataAdapter::CreateDicomDir(const int32_t& profile) {
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
-  const std::string name = ProfileName(profile);
+  const std::string name = MediaApplicationProfile::ToCode(
+      static_cast<MediaApplicationProfile::Enum>(profile), std::string());
   if (profile != DicomDirProfile::None && name.empty()) return false;
   return DcmAcc::dcCreateDicomdir(m_path.c_str(), name.empty() ? nullptr : name.c_str(), 0) > 0;
 }

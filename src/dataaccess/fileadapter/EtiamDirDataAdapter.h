@@ -36,8 +36,6 @@ class EtiamDirDataAdapter : public DicomDirDataAdapter {
   ~EtiamDirDataAdapter() override;
 
   static DataAdapter* Make(const std::string& path);
-  // The profile's name; empty for profile 4 and unknown numbers.
-  static std::string ProfileName(int32_t profile);
 
   bool Initialize() override;
   // Closes the open directory.

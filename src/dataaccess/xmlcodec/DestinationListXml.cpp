@@ -1,8 +1,5 @@
 #include "dataaccess/xmlcodec/DestinationListXml.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "dataaccess/adapters/AdapterFactory.h"
@@ -10,6 +7,7 @@
 #include "dataaccess/xmlcodec/XmlNames.h"
 #include "dataaccess/xmlcodec/ZediduTiXmlDocument.h"
 #include "dataaccess/xmlcodec/ZediduTiXmlElement.h"
+#include "datamodel/FileUtils.h"
 #include "datamodel/StringUtils.h"
 #include "datamodel/TransferRecords.h"
 
@@ -170,11 +168,6 @@ void ReadDestination(IXmlElement& element, int32_t rowTag, Record& record,
   }
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 int32_t GetXmlDocumentType(TiXmlDocument& document) {
@@ -214,8 +207,7 @@ bool DestinationListXmlDataConnection::Load(const int32_t& mode) {
     return false;
   }
   if (mode == DataConnectionMode::Read) {
-    struct stat info {};
-    if (::stat(m_path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (!FileExists(m_path)) {
       m_error.Set(m_list.codeNoFile, 0, DataAdapterErrorText(m_list.codeNoFile));
       return false;
     }
@@ -225,11 +217,11 @@ bool DestinationListXmlDataConnection::Load(const int32_t& mode) {
   const std::string folder = slash == std::string::npos ? std::string(".")
                              : slash == 0               ? std::string("/")
                                                         : m_path.substr(0, slash);
-  if (!IsDirectory(folder)) {
+  if (!DirectoryExists(folder)) {
     m_error.Set(m_list.codeNoDirectory, 0, DataAdapterErrorText(m_list.codeNoDirectory));
     return false;
   }
-  if (::access(folder.c_str(), W_OK) != 0) {
+  if (!IsWritable(folder)) {
     m_error.Set(m_list.codeNotWritable, 0, DataAdapterErrorText(m_list.codeNotWritable));
     return false;
   }
