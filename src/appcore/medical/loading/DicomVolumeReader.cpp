@@ -624,13 +624,18 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadMultiFrameInformationAndComplete(
 }
 
 bool VoruzoSimpleVolumeDataSetHelper::GetFrameOfReferenceUid(std::string& uid) const {
-  if (!m_valid || !m_series) return false;
-  if (m_series->GetRowKind() == DataRowKind::CtSeries) {
-    uid = static_cast<const CtSeriesDataRow*>(m_series)->frameOfReferenceUID.GetValue();
+  return m_valid && FrameOfReferenceUidOf(m_series, uid);
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::FrameOfReferenceUidOf(const SeriesDataRow* series,
+                                                            std::string& uid) {
+  if (!series) return false;
+  if (series->GetRowKind() == DataRowKind::CtSeries) {
+    uid = static_cast<const CtSeriesDataRow*>(series)->frameOfReferenceUID.GetValue();
     return true;
   }
-  if (m_series->GetRowKind() == DataRowKind::XRay3DCraniofacialSeries) {
-    uid = static_cast<const XRay3DCraniofacialSeriesDataRow*>(m_series)
+  if (series->GetRowKind() == DataRowKind::XRay3DCraniofacialSeries) {
+    uid = static_cast<const XRay3DCraniofacialSeriesDataRow*>(series)
               ->frameOfReferenceUID.GetValue();
     return true;
   }

@@ -36,7 +36,12 @@ class VoruzoSimpleVolumeDataSetHelper
                                         bool readEveryFile);
   bool ReadMultiFrameInformation(const std::string& path);
   bool ReadMultiFrameInformationAndComplete(const std::string& path);
+  // The Frame of Reference UID of a CT or X-Ray 3D craniofacial series (the source of a volume
+  // written back); false for any other series or when nothing valid was read.
   bool GetFrameOfReferenceUid(std::string& uid) const;
+  // The same for any series row (null gives false).
+  static bool FrameOfReferenceUidOf(const ZenaraDental::DataModule::SeriesDataRow* series,
+                                    std::string& uid);
 
   // The information record of what was read.
   void BuildInformation(VolumeInformation& information) const;

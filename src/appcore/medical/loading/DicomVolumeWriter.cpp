@@ -53,16 +53,6 @@ bool IsXRay3D(const InstanceDataRow* row) {
   return row && row->GetRowKind() == DataRowKind::XRay3DCraniofacialImage;
 }
 
-std::string FrameOfReferenceOf(const SeriesDataRow* series) {
-  if (!series) return std::string();
-  if (series->GetRowKind() == DataRowKind::CtSeries)
-    return static_cast<const CtSeriesDataRow*>(series)->frameOfReferenceUID.GetValue();
-  if (series->GetRowKind() == DataRowKind::XRay3DCraniofacialSeries)
-    return static_cast<const XRay3DCraniofacialSeriesDataRow*>(series)
-        ->frameOfReferenceUID.GetValue();
-  return std::string();
-}
-
 // Runs the writer's whole cycle around `addPixels`; the writer is gone when it returns.
 template <class AddPixels>
 std::string RunWriter(const DicomExportRequest& request, AddPixels addPixels) {
@@ -138,8 +128,10 @@ bool DCMWriter::FillAttributes(const DicomExportRequest& request) {
   CopyEquipmentRowValues(*m_source->GetEquipmentRow(), *target.GetEquipmentRow());
 
   // 5. Series: new UID, the source's frame of reference (a new one when it has none).
-  std::string frameOfReference = FrameOfReferenceOf(m_source->GetSeriesRow());
-  if (frameOfReference.empty()) frameOfReference = FrameOfReferenceOf(target.GetSeriesRow());
+  std::string frameOfReference;
+  m_source->GetFrameOfReferenceUid(frameOfReference);
+  if (frameOfReference.empty())
+    VoruzoSimpleVolumeDataSetHelper::FrameOfReferenceUidOf(target.GetSeriesRow(), frameOfReference);
   if (frameOfReference.empty()) frameOfReference = GenerateUID(5, std::string());
   ok = target.SetSeriesInfo(request.seriesDescription, 1, frameOfReference) && ok;
   // The patient lay as in the source, and the same part of the body is shown.
