@@ -293,10 +293,10 @@ TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
   const std::string source = zdtest::MakeTempDir();
   WriteFileBytes(source + "/Acme/models/a1.impl", "model");
   WriteFileBytes(source + "/Acme.xml",
-            zdtest::ScrambleUpdateData(
-                zdtest::CatalogueText("Acme", "5", "Fix",
-                                      {"name=\"A1\" lenght=\"10\"", "name=\"A2\" lenght=\"12\""}),
-                "k"));
+                 zdtest::ScrambleUpdateData(zdtest::CatalogueText("Acme", "5", "Fix",
+                                                                  {"name=\"A1\" lenght=\"10\"",
+                                                                   "name=\"A2\" lenght=\"12\""}),
+                                            "k"));
   RunTask({{"Acme", {"5", ""}}, {"../evil", {"1", ""}}}, source, {}, {}, "", "");
   EXPECT_EQ(Count(), 2u);
   EXPECT_EQ(Installed("Acme"), "5");

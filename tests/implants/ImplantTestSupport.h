@@ -16,7 +16,8 @@ namespace zdtest {
 // in order instead of being shown; the previous log target comes back when it goes.
 class ImplantLogCapture : public wxLog {
  public:
-  ImplantLogCapture() : m_wasEnabled(wxLog::EnableLogging(true)), m_previous(SetActiveTarget(this)) {}
+  ImplantLogCapture()
+      : m_wasEnabled(wxLog::EnableLogging(true)), m_previous(SetActiveTarget(this)) {}
   ~ImplantLogCapture() override {
     SetActiveTarget(m_previous);
     wxLog::EnableLogging(m_wasEnabled);
