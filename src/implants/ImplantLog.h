@@ -3,17 +3,11 @@
 // with its source location.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace ZenaraDental {
 
 void ImplantLogError(const char* file, int line, const std::string& text);
-
-// Every line logged from now on is also handed to `listener` (tests read them); an empty one
-// stops that. Returns the previous listener.
-using ImplantLogListener = std::function<void(const std::string&)>;
-ImplantLogListener SetImplantLogListener(ImplantLogListener listener);
 
 }  // namespace ZenaraDental
 

@@ -399,15 +399,3 @@ bool RenderingParametersController::RemoveColorSet(const std::string& aliasKey,
   if (erased) m_modified = true;
   return erased;
 }
-
-void RenderingParametersController::SetManufacturerAka(const std::string& aliasKey,
-                                                       const std::string& manufacturerId) {
-  m_aliases[aliasKey] = Attributes{{"idManufacturer", manufacturerId}};
-  m_modified = true;
-}
-
-void RenderingParametersController::SetManufacturer(const std::string& manufacturerId,
-                                                    const std::string& filename) {
-  m_manufacturers[manufacturerId] = Attributes{{"filename", filename}};
-  m_modified = true;
-}

@@ -61,11 +61,9 @@ class RenderingParametersController {
                       bool isFavorite, bool isSystem);
   bool RemoveColorSet(const std::string& aliasKey, const std::string& colorSetKey);
 
-  // Direct edits of the alias and manufacturer tables (set-up and tests).
-  void SetManufacturerAka(const std::string& aliasKey, const std::string& manufacturerId);
-  void SetManufacturer(const std::string& manufacturerId, const std::string& filename);
-
  private:
+  friend struct RenderingParametersControllerTestAccess;
+
   void Clear();
   const Attributes* FindAlias(const std::string& aliasKey) const;
 

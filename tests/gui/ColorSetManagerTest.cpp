@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "RenderingControllerTestAccess.h"
 #include "TestData.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
@@ -81,8 +82,10 @@ class ColorSetManager : public ::testing::Test {
     manager->SetModel("Model");
     ASSERT_TRUE(manager->Load());
     // The device is one the configuration lists.
-    manager->GetController().SetManufacturer("7", "constructor_default.xml");
-    manager->GetController().SetManufacturerAka("Maker - Model", "7");
+    RenderingParametersControllerTestAccess::SetManufacturer(manager->GetController(), "7",
+                                                             "constructor_default.xml");
+    RenderingParametersControllerTestAccess::SetManufacturerAka(manager->GetController(),
+                                                                "Maker - Model", "7");
     ColorSetData bone = MakeColourSet("Bone", wxColour(250, 250, 240));
     bone.isDefault = true;
     ColorSetData soft = MakeColourSet("Soft", wxColour(200, 30, 30));

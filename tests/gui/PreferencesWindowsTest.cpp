@@ -24,6 +24,7 @@
 #include "DemoHeadWindow.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
+#include "RenderingControllerTestAccess.h"
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
@@ -336,9 +337,12 @@ class ColourSetWindows : public PreferencesWindows {
   // The volume's device listed with a colour set of visible classes, made its default.
   ColorSetData ListTheDevice() {
     VoruzoRenderingManager* manager = VoruzoRenderingManager::GetInstance();
-    manager->GetController().SetManufacturer("9", "constructor_default.xml");
-    manager->GetController().SetManufacturerAka(
-        VoruzoRenderingParameters::MakeManufacturerAkaKey(manager->GetManufacturer(), manager->GetModel()),
+    RenderingParametersControllerTestAccess::SetManufacturer(manager->GetController(), "9",
+                                                             "constructor_default.xml");
+    RenderingParametersControllerTestAccess::SetManufacturerAka(
+        manager->GetController(),
+        VoruzoRenderingParameters::MakeManufacturerAkaKey(manager->GetManufacturer(),
+                                                          manager->GetModel()),
         "9");
     ColorSetData bone;
     R3D::ColorSetFromXml(manager->GetDefaultColorSetData(), bone.colorSet);

@@ -26,7 +26,6 @@
 #include "implantgui/ImplantLibraryWizard.h"
 #include "implantgui/LibraryWizardContext.h"
 #include "implantgui/WizardPages.h"
-#include "implants/ImplantLog.h"
 #include "implants/files/LibraryFiles.h"
 #include "implants/manager/ImplantManager.h"
 #include "widgets/advanced/PanelList.h"
@@ -55,7 +54,7 @@ void ShootWindow(wxWindow* window, const std::string& name) {
 // update.xml offers Acme version 2 (3 MB) and Bolt version 2, which is installed already.
 void MakeWizardServer(const std::string& root) {
   auto put = [&](const std::string& path, const std::string& text) {
-    zdtest::WriteFileBytes(root + "/" + path, ImplantLibrary::ScrambleUpdateData(text, "k"));
+    zdtest::WriteFileBytes(root + "/" + path, zdtest::ScrambleUpdateData(text, "k"));
   };
   put("update.xml",
       "<zedidu type=\"implantlibrary\" version=\"1.0\"><manufacturer name=\"Acme\" version=\"2\" "
@@ -235,10 +234,7 @@ TEST_F(ImplantLibraryWizardTest, ContextOffersNewerVersionsOnly) {
 // A library folder without ".config" (a fresh install): no server is asked, the add option is
 // off and says why and where the server is set; the other options work as before.
 TEST(ImplantLibraryWizardNoServer, TheAddOptionIsOffAndNamesTheConfigFile) {
-  wxLog::EnableLogging(false);
-  std::vector<std::string> logged;
-  const ImplantLogListener previous =
-      SetImplantLogListener([&logged](const std::string& line) { logged.push_back(line); });
+  zdtest::ImplantLogCapture log;
   const std::string library = zdtest::MakeTempDir() + "/Implant Library";
   fs::create_directories(library);
   zdtest::WriteFileBytes(library + "/Bolt.xml",
@@ -247,7 +243,7 @@ TEST(ImplantLibraryWizardNoServer, TheAddOptionIsOffAndNamesTheConfigFile) {
   ASSERT_TRUE(manager.SetLibraryPath(library));
   ASSERT_TRUE(manager.Initialize());
   EXPECT_FALSE(manager.HasUpdateServer());
-  logged.clear();
+  log.lines.clear();
 
   auto* wizard = new wxImplantLibraryWizardDialog(nullptr, wxID_ANY, "Implants Library Update");
   wizard->SetImplantManager(&manager);
@@ -268,10 +264,8 @@ TEST(ImplantLibraryWizardNoServer, TheAddOptionIsOffAndNamesTheConfigFile) {
   ShootWindow(wizard, "wizard-no-server");
   wizard->Destroy();
   Pump(20);
-  for (const std::string& line : logged)
+  for (const std::string& line : log.lines)
     EXPECT_EQ(line.find("UPDATER::"), std::string::npos) << line;
-  SetImplantLogListener(previous);
-  wxLog::EnableLogging(true);
 }
 
 }  // namespace

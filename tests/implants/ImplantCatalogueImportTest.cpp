@@ -3,13 +3,13 @@
 #include <wx/log.h>
 
 #include <fstream>
+#include <memory>
 
 #include "ImplantTestSupport.h"
 #include "TestData.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
 #include "implants/DataBaseManager.h"
 #include "implants/ImplantDataSet.h"
-#include "implants/ImplantLog.h"
 #include "implants/database/ImplantLibraryDataBase.h"
 
 namespace {
@@ -83,16 +83,12 @@ TEST(ImplantDataSet, RemovingABrandTakesItsModels) {
 class ImplantImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wxLog::EnableLogging(false);
+    m_capture = std::make_unique<zdtest::ImplantLogCapture>();
     m_folder = zdtest::MakeTempDir();
     ASSERT_TRUE(m_db.Connect(m_folder + "/implantLibrary.db", "anonymous", "", kTestDatabaseKey));
     m_manager.SetDataBase(&m_db);
-    m_previous = SetImplantLogListener([this](const std::string& line) { m_log.push_back(line); });
   }
-  void TearDown() override {
-    SetImplantLogListener(m_previous);
-    wxLog::EnableLogging(true);
-  }
+  void TearDown() override { m_capture.reset(); }
   bool Import(const std::string& text) {
     const std::string path = m_folder + "/catalogue.xml";
     std::ofstream(path) << text;
@@ -104,14 +100,13 @@ class ImplantImportTest : public ::testing::Test {
     return version;
   }
   int Logged(const std::string& line) const {
-    return static_cast<int>(std::count(m_log.begin(), m_log.end(), line));
+    return static_cast<int>(std::count(m_capture->lines.begin(), m_capture->lines.end(), line));
   }
 
   std::string m_folder;
   CImplantLibraryDataBase m_db;
   CDataBaseManager m_manager;
-  std::vector<std::string> m_log;
-  ImplantLogListener m_previous;
+  std::unique_ptr<zdtest::ImplantLogCapture> m_capture;
 };
 
 TEST_F(ImplantImportTest, AddUpdateAndDeleteStatuses) {
@@ -131,7 +126,7 @@ TEST_F(ImplantImportTest, AddUpdateAndDeleteStatuses) {
   EXPECT_EQ(Logged("DATABASEMANAGER::cannot add implant in data base"), 2);
   EXPECT_EQ(m_db.CountImplants(sImplantFilter(true)), 2u);
 
-  m_log.clear();
+  m_capture->lines.clear();
   ASSERT_TRUE(Import(zdtest::CatalogueText(
       "Acme", "3", "Fix",
       {"name=\"A1\" upperdiameter=\"5\" lowerdiameter=\"3\" lenght=\"11\" status=\"update\"",

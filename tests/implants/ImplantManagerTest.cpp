@@ -293,10 +293,10 @@ TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
   const std::string source = zdtest::MakeTempDir();
   WriteFileBytes(source + "/Acme/models/a1.impl", "model");
   WriteFileBytes(source + "/Acme.xml",
-            ImplantLibrary::ScrambleUpdateData(
-                zdtest::CatalogueText("Acme", "5", "Fix",
-                                      {"name=\"A1\" lenght=\"10\"", "name=\"A2\" lenght=\"12\""}),
-                "k"));
+                 zdtest::ScrambleUpdateData(zdtest::CatalogueText("Acme", "5", "Fix",
+                                                                  {"name=\"A1\" lenght=\"10\"",
+                                                                   "name=\"A2\" lenght=\"12\""}),
+                                            "k"));
   RunTask({{"Acme", {"5", ""}}, {"../evil", {"1", ""}}}, source, {}, {}, "", "");
   EXPECT_EQ(Count(), 2u);
   EXPECT_EQ(Installed("Acme"), "5");
@@ -367,7 +367,7 @@ TEST_F(ImplantManagerTest, MeshesUseTheLibraryFolder) {
 // A server tree: update.xml offering Acme version 2, and the two version steps of Acme.
 void MakeServerTree(const std::string& root, bool hostileListing = false) {
   auto put = [&](const std::string& path, const std::string& text) {
-    WriteFileBytes(root + "/" + path, ImplantLibrary::ScrambleUpdateData(text, "server key"));
+    WriteFileBytes(root + "/" + path, zdtest::ScrambleUpdateData(text, "server key"));
   };
   put("update.xml",
       "<zedidu type=\"implantlibrary\" version=\"1.0\"><manufacturer name=\"Acme\" version=\"2\" "
@@ -496,7 +496,7 @@ TEST(ImplantWebFTP, VersionLoopIsCappedAndEqualVersionsNeedNoTransfer) {
 TEST(ImplantWebFTP, TextsFilesAndStepsBeyondTheLimitsAreDroppedAndAFailedStepLeavesNothing) {
   const std::string root = zdtest::MakeTempDir();
   auto put = [&](const std::string& path, const std::string& text) {
-    WriteFileBytes(root + "/" + path, ImplantLibrary::ScrambleUpdateData(text, "k"));
+    WriteFileBytes(root + "/" + path, zdtest::ScrambleUpdateData(text, "k"));
   };
   put("big.xml", std::string(8192, 'x'));
   WriteFileBytes(root + "/big.impl", std::string(8192, 'y'));

@@ -5,6 +5,17 @@
 
 namespace zdtest {
 
+std::string ScrambleUpdateData(const std::string& text, const std::string& key) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char mask = key.empty() ? '\x5a' : key[k % key.size()];
+    out += static_cast<char>(text[k] ^ mask);
+    out += mask;
+  }
+  return out;
+}
+
 ZenaraDental::sImplant Implant(const std::string& manufacturer, const std::string& brand,
                                const std::string& model, double length, double diameter,
                                double apical, bool system, const std::string& version) {

@@ -2,6 +2,8 @@
 // and catalogue texts.
 #pragma once
 
+#include <wx/log.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +11,28 @@
 #include "implants/database/ImplantRecords.h"
 
 namespace zdtest {
+
+// While it lives, the toolkit's log lines (the catalogue's error lines among them) are kept here
+// in order instead of being shown; the previous log target comes back when it goes.
+class ImplantLogCapture : public wxLog {
+ public:
+  ImplantLogCapture()
+      : m_wasEnabled(wxLog::EnableLogging(true)), m_previous(SetActiveTarget(this)) {}
+  ~ImplantLogCapture() override {
+    SetActiveTarget(m_previous);
+    wxLog::EnableLogging(m_wasEnabled);
+  }
+  std::vector<std::string> lines;
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    lines.push_back(std::string(text.utf8_str()));
+  }
+
+ private:
+  bool m_wasEnabled;
+  wxLog* m_previous;
+};
 
 // The key the tests' catalogue databases are made with.
 inline constexpr char kTestDatabaseKey[] =
@@ -24,6 +48,10 @@ ZenaraDental::sImplant Implant(const std::string& manufacturer, const std::strin
 std::string CatalogueText(const std::string& manufacturer, const std::string& version,
                           const std::string& brand, const std::vector<std::string>& implants,
                           bool system = true);
+
+// The inverse of the update-data transform, as the server side makes its texts: each data
+// character xor the key's character, followed by that key character.
+std::string ScrambleUpdateData(const std::string& text, const std::string& key);
 
 // Runs raw SQL on a keyed file (outside the program's layers); false on any failure.
 bool RawExecute(const std::string& path, const std::string& key, const std::string& sql);

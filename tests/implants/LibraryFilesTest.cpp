@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ImplantTestSupport.h"
 #include "TestData.h"
 #include "implants/files/LibraryFiles.h"
 
@@ -85,7 +86,7 @@ TEST(UpdateDataTransform, UnscramblesPairsAndRefusesOddLengths) {
   ASSERT_TRUE(UnscrambleUpdateData(std::string("\x21\x60", 2), out));
   EXPECT_EQ(out, "A");
   const std::string text = "<zedidu><manufacturer name=\"Acme\"/></zedidu>";
-  ASSERT_TRUE(UnscrambleUpdateData(ScrambleUpdateData(text, "k3y"), out));
+  ASSERT_TRUE(UnscrambleUpdateData(zdtest::ScrambleUpdateData(text, "k3y"), out));
   EXPECT_EQ(out, text);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "RenderingControllerTestAccess.h"
 #include "TestData.h"
 #include "common/ProgramPaths.h"
 #include "presets/PresetXml.h"
@@ -215,7 +216,7 @@ TEST_F(ConfigFolder, EditsOfAssociationsAndColourSets) {
   EXPECT_EQ(c.GetColorSetKeys("Other").size(), 1u);
 
   RenderingParametersController fresh;
-  fresh.SetManufacturerAka("X", "MX");
+  RenderingParametersControllerTestAccess::SetManufacturerAka(fresh, "X", "MX");
   EXPECT_EQ(fresh.AddColorSet("X", "a.xml", "A", true, false, false), "1");
   EXPECT_EQ(fresh.GetDefaultColorSetKey("X"), "1");
 }

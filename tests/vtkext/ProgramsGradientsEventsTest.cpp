@@ -75,6 +75,7 @@ TEST(ARBProgram, ReplaceAll) {
   EXPECT_EQ(ARBProgramGenerator::ReplaceAll("xx", "x", "xx"), "xxxx");
   EXPECT_EQ(ARBProgramGenerator::ReplaceAll("none", "@@", "z"), "none");
   EXPECT_EQ(ARBProgramGenerator::NumberText(-12), "-12");
+  EXPECT_EQ(ARBProgramGenerator::ReplaceByNumber("c@@L@@,@@L@@", "@@L@@", -3), "c-3,-3");
   EXPECT_EQ(ARBProgramGenerator::RepeatPerLight("L@@N@@;", 2, 3), "L2;L3;L4;");
   EXPECT_EQ(ARBProgramGenerator::RepeatPerLight("L@@N@@;", 1, 0), "");
 }

@@ -75,7 +75,7 @@ bool cPhysicalLyr::GetInt64(int64_t& out, const std::string& column) {
 
 bool cPhysicalLyr::GetUInt64(int64_t& out, const std::string& column) {
   if (!m_query) return false;
-  out = m_query->GetInt64(column);
+  out = static_cast<int64_t>(m_query->GetUInt64(column));
   return true;
 }
 

@@ -401,17 +401,6 @@ bool UnscrambleUpdateData(const std::string& in, std::string& out) {
   return true;
 }
 
-std::string ScrambleUpdateData(const std::string& text, const std::string& key) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char mask = key.empty() ? '\x5a' : key[k % key.size()];
-    out += static_cast<char>(text[k] ^ mask);
-    out += mask;
-  }
-  return out;
-}
-
 namespace {
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   std::ifstream in(path, std::ios::binary);

@@ -88,8 +88,6 @@ std::string ReadWholeFile(const std::string& path);
 std::string ReadScrambledFile(const std::string& path);
 // Even-position characters xor odd-position ones; false for an empty or odd-length text.
 bool UnscrambleUpdateData(const std::string& in, std::string& out);
-// The inverse, used to make server texts (data xor key, interleaved).
-std::string ScrambleUpdateData(const std::string& text, const std::string& key);
 
 // "updateLibrary.tmp" (version;name lines) and "deleteLibrary.tmp" (one name a line).
 bool ReadPendingUpdates(const std::string& path, LibraryMap& libraries);

@@ -408,12 +408,10 @@ bool GetGraphicObjectContainers(CVisuVolume* volume, CGenericObject3DContainerLi
       records.push_back(r);
       continue;
     }
-    const std::string data = PolyDataToXmlText(object->GetPolyData());
-    if (data.empty()) continue;
     double matrix[16];
     object->GetMatrixForContainer(matrix);
-    std::string document = WriteObject3DXml(matrix, 1, data), stored;
-    if (document.empty()) continue;
+    std::string document, stored;
+    if (!WriteObject3DFromPolyData(document, matrix, object->GetPolyData())) continue;
     CVisuObserver::GetInstance()->StoreObject3D(&document, &stored);
     r.name = stored;
     if (context && !stored.empty()) context->SetObjectName(r.id, stored);

@@ -10,6 +10,8 @@
 #include <vtkSphereSource.h>
 #include <vtkXMLPolyDataWriter.h>
 
+#include <tinyxml.h>
+
 #include "visu/objects/Object3DXml.h"
 #include "processing/surface/vtkXmlObject3DReader.h"
 #include "processing/surface/vtkXmlObject3DWriter.h"
@@ -37,6 +39,13 @@ TEST(Object3DXml, DocumentHasTheExactStreamForm) {
               "</data3D></object3D>";
   EXPECT_EQ(text, expected);
   EXPECT_EQ(text.find('\n'), std::string::npos);
+  // Any parsed document prints back in the same stream form, CDATA kept.
+  TiXmlDocument parsed;
+  parsed.Parse(expected.c_str());
+  ASSERT_FALSE(parsed.Error());
+  std::string printed = "stale";
+  ASSERT_TRUE(WriteDocumentToString(parsed, printed));
+  EXPECT_EQ(printed, expected);
   EXPECT_EQ(Object3DDataTypeText(0), "");
   EXPECT_EQ(Object3DDataTypeText(2), "obj");
 }
