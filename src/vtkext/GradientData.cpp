@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -193,25 +194,30 @@ bool ComputeGradientDirections(const uint16_t* voxels, const int dimensions[3], 
   const int depth = dimensions[2];
   if (depth <= 0) return true;
   // Slices are independent: the kept render threads take them one at a time, so that a thread
-  // the system holds back delays no other. The calling thread reports the slices done and asks
-  // whether to go on.
-  std::atomic<int> next{0}, done{0};
+  // the system holds back delays no other. Whichever thread finishes a slice reports the slices
+  // done and asks whether to go on, one thread at a time: on a busy machine any of them, the
+  // calling one included, may find every slice taken by the others.
+  std::atomic<int> next{0};
   std::atomic<bool> stop{false};
+  std::mutex reporting;
+  int done = 0;  // under `reporting`
   const int threads = std::max(1, std::min(static_cast<int>(std::thread::hardware_concurrency()),
                                            std::min(depth, 16)));
-  RenderThreadPool::Instance().RunShared(threads, [&](int index, int) {
+  RenderThreadPool::Instance().RunShared(threads, [&](int, int) {
     for (;;) {
       if (stop.load(std::memory_order_relaxed)) return;
       const int z = next.fetch_add(1, std::memory_order_relaxed);
       if (z >= depth) return;
       GradientSlice(voxels, dimensions, z, scale, normals[z], magnitudes[z]);
-      const int finished = done.fetch_add(1, std::memory_order_acq_rel) + 1;
-      if (index == 0 && progress) {
-        double fraction = depth > 1 ? static_cast<double>(finished - 1) / (depth - 1) : 1.0;
-        bool cancel = false;
-        progress->Notify(&fraction, &cancel);
-        if (cancel) stop.store(true, std::memory_order_relaxed);
-      }
+      std::lock_guard<std::mutex> lock(reporting);
+      const int finished = ++done;
+      // Once stopped, nobody is told any more; the count only grows, so the fraction never
+      // goes back.
+      if (!progress || stop.load(std::memory_order_relaxed)) continue;
+      double fraction = depth > 1 ? static_cast<double>(finished - 1) / (depth - 1) : 1.0;
+      bool cancel = false;
+      progress->Notify(&fraction, &cancel);
+      if (cancel) stop.store(true, std::memory_order_relaxed);
     }
   });
   return !stop.load();

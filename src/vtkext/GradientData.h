@@ -51,8 +51,8 @@ uint16_t EncodeGradientDirection(const float n[3]);
 
 // Central differences (previous minus next, replicated at the borders); magnitude scaled by
 // 255 / ((hi - lo) / 4), 0 for a flat range. The slices are shared out among the kept render
-// threads; the calling thread reports the fraction done (slices done - 1) / (D - 1) and stops
-// the work when asked. False when stopped.
+// threads; the thread that finishes a slice (any of them, one at a time) reports the fraction
+// done (slices done - 1) / (D - 1) and stops the work when asked. False when stopped.
 bool ComputeGradientDirections(const uint16_t* voxels, const int dimensions[3], double low,
                                double high, uint16_t** normals, uint8_t** magnitudes,
                                FilterProgress* progress);

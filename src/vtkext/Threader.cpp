@@ -65,10 +65,16 @@ RenderThreadPool::~RenderThreadPool() {
 }
 
 
+void RenderThreadPool::SetBeforeCall(std::function<void(int index)> hook) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_beforeCall = std::move(hook);
+}
+
 void RenderThreadPool::Work(int index) {
   unsigned long seen = 0;
   for (;;) {
     const std::function<void(int, int)>* job = nullptr;
+    std::function<void(int)> before;
     int count = 0;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
@@ -78,8 +84,10 @@ void RenderThreadPool::Work(int index) {
       if (m_shared && m_closed) continue;  // too late: the others have done the work
       job = m_job;
       count = m_count;
+      before = m_beforeCall;
       ++m_running;
     }
+    if (before) before(index);
     (*job)(index, count);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -103,6 +111,16 @@ void RenderThreadPool::Dispatch(int count, const std::function<void(int, int)>& 
     job(0, 1);
     return;
   }
+  std::function<void(int)> before;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    before = m_beforeCall;
+  }
+  // Runs one index on this thread.
+  const auto call = [&](int index) {
+    if (before) before(index);
+    job(index, count);
+  };
   bool idle = false;
   if (!m_busy.compare_exchange_strong(idle, true)) {
     // The kept threads are busy (another thread's frame, or a job that runs jobs itself): this
@@ -111,13 +129,13 @@ void RenderThreadPool::Dispatch(int count, const std::function<void(int, int)>& 
     int index = 1;
     for (; index < count; ++index) {
       try {
-        own.emplace_back([&job, index, count] { job(index, count); });
+        own.emplace_back([&call, index] { call(index); });
       } catch (...) {
         break;
       }
     }
-    job(0, count);
-    for (; index < count; ++index) job(index, count);
+    call(0);
+    for (; index < count; ++index) call(index);
     for (std::thread& thread : own) thread.join();
     return;
   }
@@ -144,8 +162,8 @@ void RenderThreadPool::Dispatch(int count, const std::function<void(int, int)>& 
     ++m_generation;
   }
   m_wake.notify_all();
-  job(0, count);
-  for (int index = workersUsed + 1; index < count; ++index) job(index, count);
+  call(0);
+  for (int index = workersUsed + 1; index < count; ++index) call(index);
   std::unique_lock<std::mutex> lock(m_mutex);
   if (shared) {
     m_closed = true;

@@ -54,6 +54,10 @@ class RenderThreadPool {
   // then costs the frame nothing.
   void RunShared(int count, const std::function<void(int index, int count)>& job);
 
+  // Called on each thread of a job of several calls with the call's index, just before the call
+  // (an empty function: nothing). A test holds a thread back with it, as a busy machine does.
+  void SetBeforeCall(std::function<void(int index)> hook);
+
   RenderThreadPool() = default;
   ~RenderThreadPool();
   RenderThreadPool(const RenderThreadPool&) = delete;
@@ -76,6 +80,7 @@ class RenderThreadPool {
   bool m_closed = false;  // shared job: no worker begins it any more
   unsigned long m_generation = 0;
   bool m_stop = false;
+  std::function<void(int)> m_beforeCall;  // under m_mutex
 };
 
 }  // namespace VtkExtensionsAPI

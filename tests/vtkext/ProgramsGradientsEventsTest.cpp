@@ -7,7 +7,12 @@
 #include <vtkNew.h>
 #include <vtkGenericRenderWindowInteractor.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "image/ZDVolume.h"
@@ -16,6 +21,7 @@
 #include "vtkext/InteractorEvents.h"
 #include "vtkext/MemoryManager.h"
 #include "vtkext/SharedRegistries.h"
+#include "vtkext/Threader.h"
 
 using namespace VtkExtensionsAPI;
 
@@ -181,6 +187,56 @@ TEST(GradientData, RegistrationReleaseAndStop) {
   EXPECT_EQ(GetMemoryManager()->TotalAllocated(), before);
   AutoRef<VtkGradientData> empty = GetGradientDataRef(f.volume);
   EXPECT_TRUE(empty.owns());
+}
+
+// The calling thread's share of the work held back, as a loaded machine holds it: the other
+// threads take every slice first. Whoever finishes a slice reports it, and a stop asked at the
+// first report is seen before the volume is done.
+TEST(GradientData, AThreadHeldBackHidesNeitherTheProgressNorTheStop) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no thread to share with";
+  struct HeldProgress : FilterProgress {
+    explicit HeldProgress(bool stopAtFirst) : stop(stopAtFirst) {}
+    void Notify(double* fraction, bool* cancel) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      fractions.push_back(*fraction);
+      reported.notify_all();
+      *cancel = stop;
+    }
+    const bool stop;
+    std::mutex mutex;
+    std::condition_variable reported;
+    std::vector<double> fractions;
+    bool releasedByReport = false;
+  };
+  for (const bool stopAtFirst : {false, true}) {
+    SCOPED_TRACE(stopAtFirst ? "stopped at the first report" : "run to the end");
+    VolumeFixture f(4, 4, 40, [](int x, int y, int z) { return x * 50 + y * 7 + z * z; });
+    AutoRef<VtkGradientData> ref = GetOrCreateGradientData(f.volume);
+    VtkGradientData* data = ref.get();
+    ASSERT_NE(data, nullptr);
+    HeldProgress progress(stopAtFirst);
+    RenderThreadPool& pool = RenderThreadPool::Instance();
+    pool.SetBeforeCall([&progress](int index) {
+      if (index != 0) return;
+      std::unique_lock<std::mutex> lock(progress.mutex);
+      progress.releasedByReport = progress.reported.wait_for(
+          lock, std::chrono::seconds(30), [&] { return !progress.fractions.empty(); });
+    });
+    const bool finished = ComputeGradientDirections(f.voxels.data(), data->Dimensions, 0, 4095,
+                                                    data->NormalSlices, data->MagnitudeSlices,
+                                                    &progress);
+    pool.SetBeforeCall(nullptr);
+    EXPECT_TRUE(progress.releasedByReport) << "nobody but the held thread reports";
+    EXPECT_EQ(finished, !stopAtFirst);
+    if (stopAtFirst) {
+      EXPECT_EQ(progress.fractions.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(progress.fractions.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+    EXPECT_DOUBLE_EQ(progress.fractions.front(), 0.0);
+    EXPECT_DOUBLE_EQ(progress.fractions.back(), 1.0);
+  }
 }
 
 TEST(ViewEvents, Numbering) {
