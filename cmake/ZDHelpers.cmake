@@ -57,9 +57,15 @@ endfunction()
 #   each, so that they share one costly start-up instead of one per test.
 #   NO_UNITY: the sources are never compiled in batches (ZD_UNITY_TESTS); UNITY_SKIP <file>...:
 #   these sources (relative to the folder) are compiled alone.
+#   OWN_DISPLAY: every test runs on a virtual X display of its own, started for it and stopped
+#   after it (scripts/own-display.sh), so that tests that move the pointer, type keys or read the
+#   screen run beside each other and beside the rest. DISPLAY_LAUNCHER: the tests run through
+#   the same launcher, which starts a display only for those whose ENVIRONMENT holds
+#   ZD_OWN_DISPLAY=1 (the folder's CMakeLists picks them); the others use the test command's
+#   shared DISPLAY. Not with SUITES.
 function(zd_add_test lib)
-  cmake_parse_arguments(ARG "VTK;SUITES;NO_UNITY" "RESOURCE_LOCK" "DEPS;SHARED_SUITES;UNITY_SKIP"
-                        ${ARGN})
+  cmake_parse_arguments(ARG "VTK;SUITES;NO_UNITY;OWN_DISPLAY;DISPLAY_LAUNCHER" "RESOURCE_LOCK"
+                        "DEPS;SHARED_SUITES;UNITY_SKIP" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(SORT _srcs)
   if(NOT _srcs OR NOT TARGET zd::${lib})
@@ -100,6 +106,17 @@ function(zd_add_test lib)
                     VTK::RenderingVolumeOpenGL2 VTK::InteractionStyle VTK::RenderingFreeType)
   endif()
   zd_link_data(${exe})
+  set(_environment)
+  if(ARG_OWN_DISPLAY OR ARG_DISPLAY_LAUNCHER)
+    if(ARG_SUITES)
+      message(FATAL_ERROR "zd_add_test(${lib}): OWN_DISPLAY and DISPLAY_LAUNCHER need one test a test")
+    endif()
+    # CTest puts the launcher in front of the tests' command (and of the listing of the tests).
+    set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${ZD_DISPLAY_LAUNCHER})
+    if(ARG_OWN_DISPLAY)
+      set(_environment ENVIRONMENT ZD_OWN_DISPLAY=1)
+    endif()
+  endif()
   if(ARG_SUITES)
     set(_suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
     add_custom_command(TARGET ${exe} POST_BUILD
@@ -127,7 +144,7 @@ function(zd_add_test lib)
     list(APPEND _filter "${suite}.*")
     add_test(NAME ${lib}.${suite} COMMAND ${exe} --gtest_filter=${suite}.*
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${lib}.${suite} PROPERTIES LABELS ${lib} ${_lock})
+    set_tests_properties(${lib}.${suite} PROPERTIES LABELS ${lib} ${_lock} ${_environment})
   endforeach()
   set(_discover_filter)
   if(_filter)
@@ -136,10 +153,13 @@ function(zd_add_test lib)
   endif()
   gtest_discover_tests(${exe}
     ${_discover_filter}
-    PROPERTIES LABELS ${lib} ${_lock}
+    PROPERTIES LABELS ${lib} ${_lock} ${_environment}
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# The launcher that gives a test a virtual display of its own (zd_add_test OWN_DISPLAY).
+set(ZD_DISPLAY_LAUNCHER bash ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
 
 # zd_add_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program bench_<name>,
 # built by default; the tests run it only briefly (zd_add_bench_run).

@@ -15,8 +15,12 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 
 build="${ZD_BUILD_DIR:-$root/build/release}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF \
-      -DZD_BUILD_BENCH=OFF > /dev/null
+# Configured once: afterwards the build tool runs CMake again by itself when a build file (or the
+# list of sources) changed, and otherwise finds in a moment that nothing is to be done.
+if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF \
+        -DZD_BUILD_BENCH=OFF > /dev/null
+fi
 cmake --build "$build" --target morvantis morvantis-demo-volume morvantis-demo-catalogue \
       -j "${ZD_JOBS:-$(nproc)}"
 

@@ -35,11 +35,15 @@ PACKAGES=(
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 
+# One query for every package (one each cost seconds at every start): the installed ones, named
+# as asked (without an architecture); a package dpkg does not know is missing.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "installed" ] && installed["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ "${#missing[@]}" -eq 0 ]; then

@@ -28,8 +28,16 @@ else
 fi
 jobs="${ZD_JOBS:-$(nproc)}"
 # Tests spend much of their time waiting (for the display, for timers, for other threads): two
-# more than the processors keeps the processors busy.
-test_jobs="${ZD_TEST_JOBS:-$((jobs + 2))}"
+# more than the processors keeps the processors busy, as long as the memory holds them. A window
+# test of the checking build, its display and the program it may start take up to about
+# MB_PER_TEST together (the heaviest seen, with room to spare); the optimised build's far less.
+if [ "$optimised" = 1 ]; then mb_per_test=1000; else mb_per_test=2500; fi
+available_mb=$(( $(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo) / 1024 ))
+memory_jobs=$(( available_mb / mb_per_test ))
+[ "$memory_jobs" -ge 2 ] || memory_jobs=2
+test_jobs=$((jobs + 2))
+[ "$test_jobs" -le "$memory_jobs" ] || test_jobs=$memory_jobs
+test_jobs="${ZD_TEST_JOBS:-$test_jobs}"
 
 if [ "$optimised" = 1 ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_SANITIZE=OFF \
@@ -48,11 +56,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # anyway.
 export LP_NUM_THREADS=0
 
-# Virtual displays of the run's own: the server picks a free display number itself
-# (-displayfd), so two runs started at the same moment on one machine never share a display
-# (whose pointer the window tests move) or stop each other's. The tests that drive the pointer
-# and the keyboard get a second display to themselves (ZD_INPUT_DISPLAY), where no other test's
-# window can appear under a click.
+# A virtual display of the run's own for the tests that open no window a user would click on
+# (and for the benchmarks): the server picks a free display number itself (-displayfd), so two
+# runs started at the same moment on one machine never share a display or stop each other's.
+# The window tests (those that move the pointer, type keys, read the screen or want a window
+# manager) each start a display of their own instead, through scripts/own-display.sh, which CTest
+# puts in front of them: they run beside each other and beside the rest.
 xvfb_pids=()
 display_files=()
 run_folder="$(mktemp -d)"
@@ -61,10 +70,10 @@ start_display() {
   local file
   file="$(mktemp)"
   display_files+=("$file")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$file" 2>/dev/null &
   local pid=$!
   xvfb_pids+=("$pid")
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -s "$file" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -74,40 +83,41 @@ start_display() {
 }
 start_display
 export DISPLAY="$started_display"
-start_display
-export ZD_INPUT_DISPLAY="$started_display"
-unset XAUTHORITY
-# A third display with a window manager (openbox), as a desktop has one: the tests of the
-# program's start and of its windows' stacking run there (ZD_WM_DISPLAY), where a dialog can be
-# mapped under its main window, decorations move the client areas and focus follows the rules a
-# user meets.
-start_display
-export ZD_WM_DISPLAY="$started_display"
-mkdir -p "$run_folder/openbox"
-DISPLAY="$ZD_WM_DISPLAY" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
-  >"$run_folder/openbox/log" 2>&1 &
-xvfb_pids+=("$!")
-for _ in $(seq 100); do
-  DISPLAY="$ZD_WM_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-DISPLAY="$ZD_WM_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-  { echo "the window manager did not start on $ZD_WM_DISPLAY" >&2; cat "$run_folder/openbox/log" >&2; exit 1; }
-# Every display is there: a window test that cannot reach its display fails instead of skipping.
+unset XAUTHORITY ZD_INPUT_DISPLAY ZD_WM_DISPLAY
+# Every display is there (or, for a window test, started for it): a window test that cannot reach
+# its display fails instead of skipping.
 export ZD_REQUIRE_DISPLAY=1
 # Nobody answers a window here: message boxes of the program and its toolkit's error log go to
 # standard error.
 export ZD_NONINTERACTIVE=1
 # The run's own session folder: a program started by a test never meets the single-instance
-# lock of the user's own program.
+# lock of the user's own program. (A window test gets a session folder of its own besides.)
 mkdir -m 700 "$run_folder/runtime"
 export XDG_RUNTIME_DIR="$run_folder/runtime"
 
 cd "$build"
+rm -f Testing/Temporary/FailedThenPassed.log
 if ! ctest --output-on-failure -j "$test_jobs" --timeout 600 "$@"; then
   # A virtual display under heavy load now and then refuses a new connection, which the
   # toolkit's render window answers by aborting the test program. The failed tests run once
-  # more, one at a time; a test that fails again fails the run, and the log keeps both runs.
+  # more, one at a time; a test that fails again fails the run. A test that passes the second
+  # time is no less a failure to explain (a test that passes by luck, or a fault that shows
+  # under load): the log keeps both runs and ends with their names.
+  failed_first="$run_folder/failed-first.log"
+  cp Testing/Temporary/LastTestsFailed.log "$failed_first" 2>/dev/null || : >"$failed_first"
   echo "Running the failed tests once more, one at a time:"
-  ctest --rerun-failed --output-on-failure -j 1 --timeout 600
+  rerun_status=0
+  ctest --rerun-failed --output-on-failure -j 1 --timeout 600 || rerun_status=$?
+  failed_again="$run_folder/failed-again.log"
+  if [ "$rerun_status" = 0 ]; then : >"$failed_again"
+  else cp Testing/Temporary/LastTestsFailed.log "$failed_again" 2>/dev/null || : >"$failed_again"; fi
+  passed_alone="$(cut -d: -f2- "$failed_first" | grep -vxF -f <(cut -d: -f2- "$failed_again") || true)"
+  if [ -n "$passed_alone" ]; then
+    {
+      echo
+      echo "FAILED, THEN PASSED WHEN RUN AGAIN ALONE (each is a failure to explain; both runs are above):"
+      echo "$passed_alone" | sed 's/^/  /'
+    } | tee Testing/Temporary/FailedThenPassed.log
+  fi
+  exit "$rerun_status"
 fi
