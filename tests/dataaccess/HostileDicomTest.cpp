@@ -406,7 +406,7 @@ TEST(HostileDicom, ElementsFarOutOfTagOrderAreRefusedBeforeTheToolkit) {
 
 // The steps of one open (adapter detection, the kinds' probing, the nesting check, each
 // reader) each ask what a deflated data set inflates to: the answer is remembered by the file's
-// identity, so the 2 GiB of zeros above are inflated once per open, not once per step; the same
+// identity, so the zeros above are inflated once per open, not once per step; the same
 // file rewritten is measured afresh.
 TEST(HostileDicom, WhatADeflatedFileInflatesToIsMeasuredOncePerFile) {
   namespace codec = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
