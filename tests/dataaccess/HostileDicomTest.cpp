@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,32 @@ const ReadingCase kReadingCases[] = {
        return Part10(kExplicitLE, odd + ExplicitNesting(depth));
      },
      0},
+    // The toolkit's value ends at the NUL: explicit VR, where a walk skipping NULs as white
+    // space read the deflated syntax.
+    {"a NUL inside the syntax UID, the text after it naming deflate",
+     [](int depth) {
+       return Part10(std::string("1.2.840.10008.1.2.1\0.99", 23), ExplicitNesting(depth));
+     },
+     0},
+    // Implicit VR for the toolkit, explicit VR for a walk reading on past the NUL.
+    {"a NUL inside the syntax UID, the text after it naming explicit VR",
+     [](int depth) {
+       return Part10(std::string("1.2.840.10008.1.2\0.1", 20),
+                     CapitalsFirstElement() + ImplicitNesting(depth));
+     },
+     0},
+    // The toolkit adds the length to the 12 bytes of its element in 32 bits: the meta
+    // information ends after that element, and the data set, whose syntax is guessed from the
+    // bytes after it, starts with the rest of group 0002 (here in implicit VR).
+    {"a file meta information group length of 0xFFFFFFFF",
+     [](int depth) {
+       DicomBytes head;
+       head.Raw(std::string(128, '\0')).Raw("DICM");
+       head.Explicit(0x0002, 0x0000, "UL", head.U32Value(0xFFFFFFFFu))
+           .Implicit(0x0002, 0x0010, std::string(kExplicitLE) + '\0');
+       return head.str() + ImplicitNesting(depth);
+     },
+     0},
     {"Pixel Data as UN of undefined length, read as a sequence",
      [](int depth) {
        DicomBytes pixels;
@@ -266,22 +294,119 @@ TEST(HostileDicom, FileMetaInformationTheWalkCannotClassifyIsRefused) {
   }
 }
 
-// A 2 MB deflated data set of zeros that inflates to 2 GiB and 1 MiB: both readers refuse it
-// with the reason, having kept nothing of it (it is measured before anything is allocated, so
-// neither reaches the allocation that the sanitizer build reports above 256 MiB), and the
+// Deflated data sets of zeros inflating to 257 MiB and to 1.9 GB (from 260 KB and 1.9 MB, the
+// second the bomb that took 2 GB and minutes under a limit of 2 GiB): both readers refuse them
+// with the reason, the first reader of a file having kept nothing past the limit, and the
 // refusal holds for the next reader of the same file without inflating it again.
 TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) {
-  const std::string path = WriteTemp("deflated.dcm", Part10(kDeflatedLE, DeflatedZeros(2049)));
-  for (const int32_t kind :
-       {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
+  const struct {
+    uint32_t mebibytes;
+    std::vector<int32_t> readers;  // in the order they read the file
+  } cases[] = {
+      {257, {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}},
+      {1900, {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mebibytes);
+    const std::string path =
+        WriteTemp("deflated.dcm", Part10(kDeflatedLE, DeflatedZeros(c.mebibytes)));
+    for (const int32_t kind : c.readers) {
+      SCOPED_TRACE(kind);
+      ExpectRefused(kind, path, "inflates to more than 256 MiB");
+    }
+  }
+}
+
+// The nesting check measures a deflated data set in the one inflation that walks it, and leaves
+// its size for the own reader, which then inflates it once into exactly that size: an open
+// through both readers inflates the file twice (the check, then the reader that keeps it), not
+// four times.
+TEST(HostileDicom, TheNestingCheckMeasuresADeflatedDataSetAsItWalksIt) {
+  namespace codec = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
+  DicomBytes dataSet;
+  dataSet.Explicit(0x0008, 0x0016, "UI", std::string("1.2.3\0", 6))
+      .Explicit(0x0042, 0x0011, "OB", std::string(3u << 20, '\x5A'));
+  const std::string path = WriteTemp("walked.dcm", Part10(kDeflatedLE, RawDeflate(dataSet.str())));
+  const uint64_t start = 132 + 12 + 14 + 8 + 22;  // after the meta information
+  ASSERT_FALSE(codec::KnownInflatedDataSet(codec::IdentityOf(path, start)));
+  EXPECT_EQ(codec::WalkDataSet(path, 64).deepestNesting, 0);
+  const std::optional<codec::InflatedSize> known =
+      codec::KnownInflatedDataSet(codec::IdentityOf(path, start));
+  ASSERT_TRUE(known);
+  EXPECT_EQ(known->bytes, dataSet.size());
+  EXPECT_TRUE(known->intact);
+  for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
     SCOPED_TRACE(kind);
-    ExpectRefused(kind, path, "inflates to more than 2 GiB");
+    std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, path));
+    ASSERT_NE(reader, nullptr);
+    PatientDataSet read;
+    EXPECT_TRUE(reader->Fill(read)) << reader->GetError().GetText();
+  }
+}
+
+// Elements in descending tag order: the toolkit inserts each into a list it searches from the
+// end, which takes minutes past a few tens of thousands. A data set or item holding more than
+// 64 elements below a tag read before them is refused with the reason, before the toolkit;
+// one of 64 reads, and the own reader, which keeps elements in a search tree, reads all.
+TEST(HostileDicom, ElementsFarOutOfTagOrderAreRefusedBeforeTheToolkit) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::kMaxElementsOutOfOrder;
+  // Each case makes a data set of `count` elements out of order. Here `count` + 1 short elements
+  // of group 0009 in descending order, after one of group 0008.
+  const auto descending = [](uint32_t count) {
+    DicomBytes bytes;
+    bytes.Explicit(0x0008, 0x0016, "UI", std::string("1.2.3\0", 6));
+    for (uint32_t i = count + 1; i-- > 0;)
+      bytes.Explicit(0x0009, static_cast<uint16_t>(0x1000 + i), "LO", "ab");
+    return bytes.str();
+  };
+  // `count` elements ascending among themselves, each below the one high tag before them.
+  const auto belowOne = [](uint32_t count) {
+    DicomBytes bytes;
+    bytes.Explicit(0x0029, 0x0010, "LO", "ab");
+    for (uint32_t i = 0; i < count; ++i)
+      bytes.Explicit(0x0009, static_cast<uint16_t>(0x1000 + i), "LO", "ab");
+    return bytes.str();
+  };
+  // The descending elements inside an item of a sequence.
+  const auto inItem = [&](uint32_t count) {
+    const std::string content = descending(count);
+    DicomBytes bytes;
+    bytes.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined)
+        .Item(static_cast<uint32_t>(content.size()))
+        .Raw(content)
+        .SequenceEnd();
+    return bytes.str();
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(uint32_t)> make;
+  } cases[] = {{"descending", descending}, {"below one high tag", belowOne}, {"in an item", inItem}};
+  const uint32_t limit = static_cast<uint32_t>(kMaxElementsOutOfOrder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fits = WriteTemp("fits.dcm", Part10(kExplicitLE, c.make(limit)));
+    DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(fits.c_str(), 0);
+    EXPECT_NE(read, nullptr);
+    DcmAcc::dcAccCloseDataSet(read);
+    for (const uint32_t count : {limit + 1, 20000u}) {
+      const std::string path = WriteTemp("disorder.dcm", Part10(kExplicitLE, c.make(count)));
+      std::string error;
+      EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(path.c_str(), 0, &error), nullptr);
+      EXPECT_NE(error.find("more than 64 of its elements are out of tag order"),
+                std::string::npos)
+          << error;
+      ExpectRefused(DataAdapterKind::EtiamFile, path, "out of tag order");
+      std::unique_ptr<DataAdapter> own(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+      ASSERT_NE(own, nullptr);
+      PatientDataSet dataSet;
+      EXPECT_TRUE(own->Fill(dataSet)) << own->GetError().GetText();
+    }
   }
 }
 
 // The steps of one open (adapter detection, the kinds' probing, the nesting check, each
 // reader) each ask what a deflated data set inflates to: the answer is remembered by the file's
-// identity, so the 2 GiB of zeros above are inflated once per open, not once per step; the same
+// identity, so the zeros above are inflated once per open, not once per step; the same
 // file rewritten is measured afresh.
 TEST(HostileDicom, WhatADeflatedFileInflatesToIsMeasuredOncePerFile) {
   namespace codec = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;

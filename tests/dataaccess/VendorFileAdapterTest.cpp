@@ -67,19 +67,26 @@ std::vector<std::string> AllRealFiles() {
   return files;
 }
 
-// The nesting guard in front of the toolkit refuses no real file: the deepest of them stays far
-// inside the limit.
-TEST(VendorFileAdapter, RealFilesNestTheirSequencesFarInsideTheLimit) {
+// The guard in front of the toolkit refuses no real file: the deepest of them stays far inside
+// the nesting limit, and every element of each comes in tag order.
+TEST(VendorFileAdapter, RealFilesNestTheirSequencesFarInsideTheLimitInTagOrder) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DataSetWalk;
   using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::WalkDataSet;
   const std::vector<std::string> files = AllRealFiles();
   if (files.empty()) GTEST_SKIP() << "no real DICOM files (shared test data, pydicom)";
   int32_t deepest = 0;
-  for (const std::string& path : files)
-    deepest = std::max(deepest, WalkDataSet(path, 1000).deepestNesting);
+  uint64_t outOfOrder = 0;
+  for (const std::string& path : files) {
+    const DataSetWalk walk = WalkDataSet(path, 1000);
+    deepest = std::max(deepest, walk.deepestNesting);
+    outOfOrder = std::max(outOfOrder, walk.elementsOutOfOrder);
+  }
   RecordProperty("deepest_nesting", deepest);
+  RecordProperty("most_elements_out_of_order", static_cast<int>(outOfOrder));
   // Structured reports nest their content trees deepest.
   EXPECT_GE(deepest, 3);
   EXPECT_LE(deepest, 10);
+  EXPECT_EQ(outOfOrder, 0u);
 }
 
 // Restores the library's availability when a test ends.

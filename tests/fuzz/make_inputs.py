@@ -245,6 +245,64 @@ finding('fuzz_dicom_nesting', 'nested-in-unknown-pixel-data.dcm',
                struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED) + implicit_nesting_undefined(12000) +
                struct.pack('<HHI', 0xFFFE, 0xE00D, 0) + struct.pack('<HHI', 0xFFFE, 0xE0DD, 0)))
 
+# Heads the toolkit reads otherwise than a walk that works the syntax out on its own: a NUL
+# inside the Transfer Syntax UID (the toolkit's value ends there, a walk skipping NULs as white
+# space read on), and a meta group length of 0xFFFFFFFF (the toolkit adds it to the 12 bytes of
+# its element in 32 bits, ends the meta information after it and guesses the data set's syntax
+# from the rest of group 0002). 12,000 levels each.
+def part10_meta(meta_elements, data_set, group_length=None):
+    """Preamble, "DICM", a group length (the meta elements' size unless given), the elements."""
+    length = len(meta_elements) if group_length is None else group_length
+    return (b'\0' * 128 + b'DICM' + element(0x0002, 0x0000, b'UL', struct.pack('<I', length)) +
+            meta_elements + data_set)
+
+
+def explicit_nesting(depth):
+    return nested_sequences(depth)
+
+
+def implicit_nesting(depth):
+    return implicit_nesting_undefined(depth)
+
+
+ODD_HEADS = {
+    # name: (meta elements, group length or None, data set made for a depth)
+    'syntax-nul-then-deflate': (element(0x0002, 0x0010, b'UI', b'1.2.840.10008.1.2.1\0.99\0'),
+                                None, explicit_nesting),
+    'syntax-nul-then-explicit': (element(0x0002, 0x0010, b'UI', b'1.2.840.10008.1.2\0.1'), None,
+                                 lambda depth: capitals_first + implicit_nesting(depth)),
+    'group-length-wraps': (implicit(0x0002, 0x0010, b'1.2.840.10008.1.2.1\0'), 0xFFFFFFFF,
+                           implicit_nesting),
+    'group-length-wraps-short': (element(0x0002, 0x0010, b'UI', b'1.2.840.10008.1.2.1\0'),
+                                 0xFFFFFFF8, lambda depth: capitals_first + implicit_nesting(depth)),
+    'group-length-zero': (element(0x0002, 0x0010, b'UI', b'1.2.840.10008.1.2\0'), 0,
+                          lambda depth: capitals_first + implicit_nesting(depth)),
+    'group-length-past-the-end': (element(0x0002, 0x0010, b'UI', b'1.2.840.10008.1.2\0'),
+                                  0x7FFFFFFF, implicit_nesting),
+    'syntax-padded-spaces': (element(0x0002, 0x0010, b'UI', b' 1.2.840.10008.1.2 \0 '), None,
+                             lambda depth: capitals_first + implicit_nesting(depth)),
+    'syntax-unknown': (element(0x0002, 0x0010, b'UI', b'1.2.840.10008.1.2.1.98'), None,
+                       lambda depth: capitals_first + implicit_nesting(depth)),
+    'syntax-as-ob': (element(0x0002, 0x0010, b'OB', b'1.2.840.10008.1.2\0'), None,
+                     implicit_nesting),
+    'syntax-twice': (element(0x0002, 0x0010, b'UI', b'1.2.840.10008.1.2.1\0') +
+                     element(0x0002, 0x0010, b'UI', b'1.2.840.10008.1.2\0'), None,
+                     explicit_nesting),
+}
+for name, (meta_elements, group_length, make) in ODD_HEADS.items():
+    # The fuzzer's seeds: 3 levels to mutate; the findings: 12,000 levels.
+    write(os.path.join(folder('seeds', 'dicom-head'), name + '.dcm'),
+          part10_meta(meta_elements, make(3), group_length))
+    for target in ('fuzz_dicom_reader', 'fuzz_dicom_file', 'fuzz_dicom_nesting'):
+        finding(target, 'odd-head-%s.dcm' % name, part10_meta(meta_elements, make(12000),
+                                                             group_length))
+
+# 25,000 elements in descending tag order (250 KB): the toolkit sorts each into its list from
+# the end, which took 21 s for 80,000; the readers over the toolkit refuse it first.
+descending = b''.join(element(0x0009, 0x1000 + i, b'LO', 'ab') for i in range(24999, -1, -1))
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file', 'fuzz_dicom_nesting'):
+    finding(target, 'descending-tags.dcm', part10(CT, descending))
+
 # A deflated data set of zeros that inflates to 2 GiB and 1 MiB in 2 MB: one MiB of zeros
 # compressed and flushed to a byte boundary, repeated, then a final empty block. Both readers
 # refuse it before keeping anything of it (the own reader used to grow a vector to 3.8 GB).
@@ -273,6 +331,13 @@ for target in ('fuzz_dicom_reader', 'fuzz_dicom_file'):
     finding(target, 'deflated-past-the-limit.dcm', deflated_big)
     finding(target, 'deflated-empty-items.dcm', deflated_items)
     finding(target, 'deflated-zeros-cut.dcm', deflated_big[:262144])
+# 1.9 MB inflating to 1.9 GB, under the 2 GiB the readers once allowed (2 GB and 158 s to read):
+# one value of zeros, refused past 256 MiB.
+deflated_bomb = part10_syntax(DEFLATED, deflated_repeat(
+    struct.pack('<HH', 0x0042, 0x0011) + b'OB\0\0' + struct.pack('<I', 1900 << 20), b'\0',
+    1900, b''))
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file', 'fuzz_dicom_nesting'):
+    finding(target, 'deflated-1900MiB-value.dcm', deflated_bomb)
 
 # 4096 x 4096 pixels in 2000 frames, with 16 bytes of pixel data.
 frames = part10(CT, identity +

@@ -444,36 +444,57 @@ bool DicomFileDataStream::InflateRest() {
     const std::size_t count = static_cast<std::size_t>(std::min<int64_t>(left, capacity));
     return Read(buffer, static_cast<int64_t>(count)) ? count : std::size_t(0);
   };
-  const InflatedSize size =
-      MeasureInflatedDataSet(IdentityOf(m_path, static_cast<uint64_t>(position)), compressed);
-  if (!Seek(position)) return false;
-  if (size.bytes > kMaxInflatedDataSet) {
-    m_failure = "its deflated data set inflates to more than " +
-                std::to_string(kMaxInflatedDataSet >> 30) + " GiB";
+  const std::optional<FileIdentity> id = IdentityOf(m_path, static_cast<uint64_t>(position));
+  const std::optional<InflatedSize> known = KnownInflatedDataSet(id);
+  const std::string pastLimit = "its deflated data set inflates to more than " +
+                                std::to_string(kMaxInflatedDataSet >> 20) + " MiB";
+  const std::string damaged = "its deflated data set is damaged or cut";
+  if (known && known->bytes > kMaxInflatedDataSet) {
+    m_failure = pastLimit;
     return false;
   }
-  if (!size.intact) {
-    m_failure = "its deflated data set is damaged or cut";
+  if (known && !known->intact) {
+    m_failure = damaged;
     return false;
   }
+  // One inflation: into exactly the size another reader of the file found, else into a buffer
+  // grown as the bytes come, never past the limit.
   std::vector<unsigned char> inflated;
+  Inflater inflater(compressed);
+  std::size_t done = 0;
+  bool past = false;
   try {
-    inflated.resize(static_cast<std::size_t>(size.bytes));
+    inflated.resize(known ? static_cast<std::size_t>(known->bytes)
+                          : std::min<std::size_t>(1u << 20, kMaxInflatedDataSet));
+    for (;;) {
+      if (done == inflated.size()) {
+        if (known) break;
+        if (done == kMaxInflatedDataSet) {
+          unsigned char probe = 0;
+          past = inflater.Read(&probe, 1) > 0;
+          break;
+        }
+        inflated.resize(std::min<std::size_t>(2 * done, kMaxInflatedDataSet));
+      }
+      const std::size_t got = inflater.Read(inflated.data() + done, inflated.size() - done);
+      if (got == 0) break;
+      done += got;
+    }
   } catch (const std::bad_alloc&) {
     m_failure = "its deflated data set does not fit in memory";
     return false;
   }
-  Inflater inflater(compressed);
-  std::size_t done = 0;
-  while (done < inflated.size()) {
-    const std::size_t got = inflater.Read(inflated.data() + done, inflated.size() - done);
-    if (got == 0) break;
-    done += got;
-  }
-  if (done != inflated.size()) {
-    m_failure = "its deflated data set is damaged or cut";
+  if (past) {
+    RememberInflatedDataSet(id, InflatedSize{kMaxInflatedDataSet + 1, false});
+    m_failure = pastLimit;
     return false;
   }
+  if (!known) RememberInflatedDataSet(id, InflatedSize{done, inflater.Ended()});
+  if (known ? done != inflated.size() : !inflater.Ended()) {
+    m_failure = damaged;
+    return false;
+  }
+  inflated.resize(done);
   auto memory = std::make_unique<MemoryInputDataStream>(std::move(inflated));
   m_limit = memory->GetSize();
   m_source = memory.get();

@@ -141,9 +141,10 @@ class DicomFileDataStream : public DicomDataStream {
 
  private:
   // Replaces the source by the inflated rest of the stream; false (with the reason in
-  // m_failure) when it does not inflate or inflates past kMaxInflatedDataSet. The size is
-  // measured first without keeping anything, and remembered for the file, so the bytes kept are
-  // exactly the data set's and a refused file is not inflated again by the next reader.
+  // m_failure) when it does not inflate or inflates past kMaxInflatedDataSet. The stream is
+  // inflated once: into exactly the size remembered for the file when the nesting check (or an
+  // earlier reader) found it, else into a buffer that grows up to the limit; what it found is
+  // remembered, so a refused file is not inflated again by the next reader.
   bool InflateRest();
 
   std::string m_path;

@@ -63,13 +63,29 @@ InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit) {
   return size;
 }
 
+namespace {
+
+FileMemo<InflatedSize>& Sizes() {
+  static FileMemo<InflatedSize> sizes;
+  return sizes;
+}
+
+}  // namespace
+
+std::optional<InflatedSize> KnownInflatedDataSet(const std::optional<FileIdentity>& file) {
+  if (!file) return std::nullopt;
+  return Sizes().Find(*file);
+}
+
+void RememberInflatedDataSet(const std::optional<FileIdentity>& file, const InflatedSize& size) {
+  if (file) Sizes().Remember(*file, size);
+}
+
 InflatedSize MeasureInflatedDataSet(const std::optional<FileIdentity>& file,
                                     const Inflater::Source& source) {
-  static FileMemo<InflatedSize> sizes;
-  if (file)
-    if (const std::optional<InflatedSize> known = sizes.Find(*file)) return *known;
+  if (const std::optional<InflatedSize> known = KnownInflatedDataSet(file)) return *known;
   const InflatedSize size = MeasureInflated(source, kMaxInflatedDataSet);
-  if (file) sizes.Remember(*file, size);
+  RememberInflatedDataSet(file, size);
   return size;
 }
 

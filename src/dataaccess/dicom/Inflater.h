@@ -18,9 +18,11 @@ namespace DataModule {
 namespace DataAdapterModule {
 namespace DicomCodecModule {
 
-// Deflate carries small data sets (reports, presentation states, now and then an image); the
-// readers keep a whole inflated data set in memory, so one that inflates past this is refused.
-constexpr uint64_t kMaxInflatedDataSet = uint64_t(1) << 31;
+// Deflate carries small data sets (reports, presentation states, now and then an image or a
+// screen shot of a few megabytes); the readers keep a whole inflated data set in memory (the
+// toolkit cannot leave a deflated value in the file), so one that inflates past this is refused
+// as no real file: 1.9 MB of zeros inflating to 1.9 GB took 2 GB and minutes to read.
+constexpr uint64_t kMaxInflatedDataSet = uint64_t(256) << 20;
 
 class Inflater {
  public:
@@ -62,6 +64,10 @@ InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit);
 // (bytes in memory) nothing is remembered.
 InflatedSize MeasureInflatedDataSet(const std::optional<FileIdentity>& file,
                                     const Inflater::Source& source);
+// What is remembered of the file's data set (by a measure, or by a reader that inflated it
+// whole anyway), and remembering it.
+std::optional<InflatedSize> KnownInflatedDataSet(const std::optional<FileIdentity>& file);
+void RememberInflatedDataSet(const std::optional<FileIdentity>& file, const InflatedSize& size);
 
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,10 +13,15 @@
 
 #include "dataaccess/dicom/FileMemo.h"
 #include "dataaccess/dicom/Inflater.h"
+#include "dcmtk/dcmdata/dcdatset.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcelem.h"
+#include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcistrmb.h"
+#include "dcmtk/dcmdata/dcistrmf.h"
 #include "dcmtk/dcmdata/dcitem.h"
+#include "dcmtk/dcmdata/dcmetinf.h"
+#include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dcpcache.h"
 #include "dcmtk/dcmdata/dctag.h"
 #include "dcmtk/dcmdata/dcvr.h"
@@ -42,8 +46,13 @@ constexpr uint64_t kPart10Header = 132;
 constexpr uint64_t kGroupLengthElement = 12;
 // Private creators are read for the toolkit's VR lookup; real ones have at most 64 characters.
 constexpr uint32_t kMaxCreatorLength = 1u << 16;
-// A cleaned Transfer Syntax UID longer than this names no syntax the toolkit knows.
-constexpr std::size_t kMaxSyntaxText = 256;
+// A Transfer Syntax UID value longer than this names no syntax (the longest known has 22
+// characters); the toolkit would load it whole to look it up.
+constexpr uint32_t kMaxSyntaxLength = 1024;
+// How far past the end the walk found for the file meta information the toolkit's reading of it
+// is let see: far enough for any reading of the end that differs by a few elements, too short
+// for a nesting that matters (16 bytes a level at least).
+constexpr uint64_t kHeadSlack = 1024;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -159,10 +168,22 @@ Inflater::Source FileBytes(std::FILE* file, uint64_t start) {
   };
 }
 
-// The raw-deflated rest of a file, inflated a block at a time.
+// The raw-deflated rest of a file, inflated a block at a time, counted up to a limit: past it
+// the source ends, as if the data did.
 class InflateSource final : public ByteSource {
  public:
-  InflateSource(std::FILE* file, uint64_t start) : m_inflater(FileBytes(file, start)) {}
+  InflateSource(std::FILE* file, uint64_t start, uint64_t limit)
+      : m_inflater(FileBytes(file, start)), m_limit(limit) {}
+
+  // Inflates what the walk left, counting it: the whole stream's size, or the limit + 1.
+  InflatedSize Finish() {
+    while (Refill()) {
+    }
+    InflatedSize size;
+    size.bytes = std::min(m_total, m_limit + 1);
+    size.intact = m_total <= m_limit && m_inflater.Ended();
+    return size;
+  }
 
  protected:
   bool ReadMore(unsigned char* out, uint64_t count) override {
@@ -188,13 +209,21 @@ class InflateSource final : public ByteSource {
 
  private:
   bool Refill() {
+    m_next = 0;
+    if (m_total > m_limit) {
+      m_block.clear();
+      return false;
+    }
     m_block.resize(1u << 16);
     m_block.resize(m_inflater.Read(m_block.data(), m_block.size()));
-    m_next = 0;
+    m_total += m_block.size();
+    if (m_total > m_limit) m_block.clear();
     return !m_block.empty();
   }
 
   Inflater m_inflater;
+  uint64_t m_limit;
+  uint64_t m_total = 0;
   std::vector<unsigned char> m_block;
   std::size_t m_next = 0;
 };
@@ -205,9 +234,6 @@ uint16_t U16(const unsigned char* b, bool big) {
 uint32_t U32(const unsigned char* b, bool big) {
   return big ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
              : uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-uint16_t Swapped(uint16_t value) {
-  return uint16_t(value << 8 | value >> 8);
 }
 
 // A transfer syntax as the walk reads with it.
@@ -222,32 +248,6 @@ Syntax SyntaxOf(E_TransferSyntax xfer) {
   return {xfer, known.isImplicitVR() != OFFalse, known.getByteOrder() == EBO_BigEndian};
 }
 
-// The toolkit's guess of a stream's syntax from its first six bytes: which byte order gives a
-// tag its dictionary knows, and whether the next two bytes are a standard VR.
-E_TransferSyntax GuessedSyntax(ByteSource& source) {
-  unsigned char head[6];
-  if (!source.Peek(head, sizeof head)) return EXS_LittleEndianExplicit;
-  const uint16_t group = U16(head, false);
-  const uint16_t element = U16(head + 2, false);
-  const DcmTag little(group, element);
-  const DcmTag big(Swapped(group), Swapped(element));
-  bool vr = false;
-  if (std::isalpha(head[4]) && std::isalpha(head[5])) {
-    const char name[3] = {static_cast<char>(head[4]), static_cast<char>(head[5]), 0};
-    vr = DcmVR(name).isStandard() != OFFalse;
-  }
-  const bool littleBad = little.error().bad();
-  const bool bigBad = big.error().bad();
-  if (littleBad && bigBad) return vr ? EXS_LittleEndianExplicit : EXS_LittleEndianImplicit;
-  bool bigEndian = false;
-  if (littleBad)
-    bigEndian = true;
-  else if (!bigBad)
-    bigEndian = little.getGTag() > 0xFF && big.getGTag() <= 0xFF;
-  if (vr) return bigEndian ? EXS_BigEndianExplicit : EXS_LittleEndianExplicit;
-  return bigEndian ? EXS_BigEndianImplicit : EXS_LittleEndianImplicit;
-}
-
 // The toolkit's factory of elements for a tag and length, as its parser calls it: what it
 // makes decides whether the value is parsed (a sequence, encapsulated pixel data) or not.
 class ElementMaker : public DcmItem {
@@ -255,6 +255,19 @@ class ElementMaker : public DcmItem {
   static OFCondition Make(DcmElement*& element, DcmTag& tag, Uint32 length,
                           DcmPrivateTagCache* creators, OFBool& readAsUN) {
     return DcmItem::newDicomElement(element, tag, length, creators, readAsUN);
+  }
+  // The toolkit's guess of a stream's syntax from its first six bytes (which byte order gives a
+  // tag its dictionary knows, whether a standard VR follows), as it guesses the syntax of file
+  // meta information.
+  static E_TransferSyntax Guess(ByteSource& source) {
+    unsigned char head[6] = {};
+    std::size_t count = sizeof head;
+    while (count > 0 && !source.Peek(head, count)) --count;
+    DcmInputBufferStream stream;
+    stream.setBuffer(head, static_cast<offile_off_t>(count));
+    stream.setEos();
+    ElementMaker maker;
+    return maker.checkTransferSyntax(stream);
   }
 };
 
@@ -277,6 +290,9 @@ struct Level {
   // is found.
   std::unique_ptr<DcmPrivateTagCache> creators;
   std::vector<uint32_t> reservations;
+  // Of an item: the highest tag read in it, once an element was.
+  bool anyElement = false;
+  uint32_t highestTag = 0;
 };
 
 // The walk of one data set (or of the file meta information) in one syntax: the toolkit's
@@ -299,6 +315,8 @@ class NestingWalk {
   bool Overran() const { return m_overran; }
   // True when the walk stopped at more than kMaxDataSetElements elements and items.
   bool TooManyElements() const { return m_tooManyElements; }
+  // Elements found below a tag read before them in their item (or the data set).
+  uint64_t OutOfOrder() const { return m_outOfOrder; }
   const std::string& Unclassifiable() const { return m_unclassifiable; }
 
  protected:
@@ -313,7 +331,7 @@ class NestingWalk {
 
  private:
   void Push(LevelKind kind, uint64_t end, Syntax syntax) {
-    m_levels.push_back(Level{kind, end, syntax, nullptr, {}});
+    m_levels.push_back(Level{kind, end, syntax, nullptr, {}, false, 0});
     if (kind == LevelKind::Sequence) m_deepest = std::max(m_deepest, ++m_sequences);
   }
   void Pop() {
@@ -477,6 +495,7 @@ class NestingWalk {
       header.outcomeKnown[undefined] = true;
     }
     const Made made = header.made[undefined];
+    if (!InOrder(group, number, made.outcome)) return false;
     if (made.outcome == Outcome::Leaf && top &&
         TopLeaf(DcmTagKey(group, number), made.ident, length))
       return true;
@@ -492,9 +511,22 @@ class NestingWalk {
     if (!ReadLength(LengthBytes(tag.getEVR(), syntax), syntax.bigEndian, length)) return false;
     std::unique_ptr<DcmElement> element;
     const Made made = Classify(tag, length, level.creators.get(), &element);
+    if (!InOrder(group, number, made.outcome)) return false;
     if (made.outcome == Outcome::Creator)
       return ReadCreator(*element, length, made.innerImplicit ? kImplicitLittle() : syntax);
     return Follow(made, length, syntax);
+  }
+
+  // Counts an element the toolkit inserts into the innermost item below a tag inserted before it
+  // (an insertion that searches past every later tag); false past kMaxElementsOutOfOrder.
+  bool InOrder(uint16_t group, uint16_t number, Outcome outcome) {
+    if (outcome == Outcome::ItemEnd || outcome == Outcome::Stop) return true;
+    Level& level = m_levels.back();
+    const uint32_t key = uint32_t(group) << 16 | number;
+    if (level.anyElement && key < level.highestTag) return ++m_outOfOrder <= kMaxElementsOutOfOrder;
+    level.anyElement = true;
+    level.highestTag = key;
+    return true;
   }
 
   // The tag with the VR the toolkit reads it with: the code read in explicit VR (the dictionary's
@@ -585,24 +617,20 @@ class NestingWalk {
   bool m_overran = false;
   uint64_t m_headers = 0;
   bool m_tooManyElements = false;
+  uint64_t m_outOfOrder = 0;
   std::unordered_map<uint64_t, Header> m_headersSeen;
 };
 
 // The file meta information as the toolkit reads it: from its start (after "DICM", or at the
 // file's start without a preamble) in the syntax its first bytes show, up to the end its group
-// length gives, or while the elements are of group 0002 when it gives none. Its Transfer Syntax
-// UID is kept as the toolkit looks it up.
+// length gives (added to the bytes of the group length element in 32 bits, as the toolkit adds
+// them: a length that wraps ends the meta information early), or while the elements are of
+// group 0002 when it gives none. The walk finds no sequence in it before the toolkit reads it;
+// where the data set starts and in which syntax is then the toolkit's own finding.
 class MetaWalk final : public NestingWalk {
  public:
   MetaWalk(ByteSource& source, Syntax syntax)
       : NestingWalk(source, syntax, 0), m_big(syntax.bigEndian) {}
-
-  // The syntax the toolkit reads the data set in; EXS_Unknown when the meta information names
-  // none it knows (the toolkit then guesses).
-  E_TransferSyntax DataSetSyntax() const {
-    if (!m_syntaxFound || m_syntaxTooLong) return EXS_Unknown;
-    return DcmXfer(m_syntaxText.c_str()).getXfer();
-  }
 
  protected:
   bool TopContinues() override {
@@ -620,8 +648,8 @@ class MetaWalk final : public NestingWalk {
       if (ident != EVR_UL || length < 4) return false;
       unsigned char value[4];
       if (!m_source.Read(value, 4) || !m_source.Skip(length - 4)) return false;
-      m_bounded = true;
-      m_length = m_source.Position() + U32(value, m_big);
+      m_length = uint32_t(U32(value, m_big) + static_cast<uint32_t>(m_source.Position()));
+      m_bounded = m_length != kUndefined && !dcmIgnoreFileMetaInformationGroupLength.get();
       return true;
     }
     if (key != DCM_TransferSyntaxUID || m_syntaxFound) return false;
@@ -630,32 +658,176 @@ class MetaWalk final : public NestingWalk {
       m_unclassifiable = "its Transfer Syntax UID is no UI element";
       return false;
     }
-    // White space anywhere is dropped, and the text ends at its first zero byte.
-    bool ended = false;
-    unsigned char byte = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-      if (!m_source.Read(&byte, 1)) return false;
-      if (ended || std::strchr(" \t\n\v\f\r", byte) != nullptr) continue;
-      if (byte == 0) {
-        ended = true;
-      } else if (m_syntaxText.size() < kMaxSyntaxText) {
-        m_syntaxText.push_back(static_cast<char>(byte));
-      } else {
-        m_syntaxTooLong = true;
-      }
+    if (length > kMaxSyntaxLength) {
+      m_unclassifiable = "its Transfer Syntax UID is longer than any";
+      return false;
     }
-    return true;
+    return false;
   }
 
  private:
   bool m_big;
   bool m_first = true;
   bool m_bounded = false;
-  uint64_t m_length = 0;
+  uint32_t m_length = 0;
   bool m_syntaxFound = false;
-  bool m_syntaxTooLong = false;
-  std::string m_syntaxText;
 };
+
+// A file's bytes up to `cap`, as the toolkit's file streams read them (its own file producer
+// underneath): the toolkit's reading of a file's head reads nothing past the cap, and tells
+// whether it tried to.
+class CappedProducer final : public DcmProducer {
+ public:
+  CappedProducer(const std::string& path, offile_off_t cap, offile_off_t size)
+      : m_file(OFFilename(path.c_str())), m_cap(cap), m_size(size) {}
+  OFBool good() const override { return m_file.good(); }
+  OFCondition status() const override { return m_file.status(); }
+  OFBool eos() override {
+    if (m_position < m_cap) return m_file.eos();
+    Reached();
+    return OFTrue;
+  }
+  // What the file holds: the toolkit decides as it would on the whole file, and a read it then
+  // makes past the cap is seen.
+  offile_off_t avail() override { return m_file.avail(); }
+  offile_off_t read(void* buffer, offile_off_t length) override {
+    if (length > m_cap - m_position) Reached();
+    const offile_off_t got = m_file.read(buffer, std::min(length, m_cap - m_position));
+    m_position += got;
+    return got;
+  }
+  offile_off_t skip(offile_off_t length) override {
+    if (length > m_cap - m_position) Reached();
+    const offile_off_t got = m_file.skip(std::min(length, m_cap - m_position));
+    m_position += got;
+    return got;
+  }
+  void putback(offile_off_t count) override {
+    m_file.putback(count);
+    m_position -= count;
+  }
+  // Whether the reading found the cap where the file goes on.
+  bool CapReached() const { return m_capReached; }
+
+ private:
+  void Reached() {
+    if (m_cap < m_size) m_capReached = true;
+  }
+  DcmFileProducer m_file;
+  offile_off_t m_cap;
+  offile_off_t m_size;
+  offile_off_t m_position = 0;
+  bool m_capReached = false;
+};
+
+struct CappedProducerHolder {
+  CappedProducerHolder(const std::string& path, offile_off_t cap, offile_off_t size)
+      : producer(path, cap, size) {}
+  CappedProducer producer;
+};
+
+// The toolkit's input stream over a file's head. Long values are left in the file, as the
+// toolkit leaves them when it reads from the file itself.
+class HeadStream final : private CappedProducerHolder, public DcmInputStream {
+ public:
+  HeadStream(const std::string& path, offile_off_t cap, offile_off_t size)
+      : CappedProducerHolder(path, cap, size),
+        DcmInputStream(&producer),
+        m_path(path) {}
+  DcmInputStreamFactory* newFactory() const override {
+    if (currentProducer() != &producer) return nullptr;
+    return new DcmInputFileStreamFactory(OFFilename(m_path.c_str()), tell());
+  }
+  bool CapReached() const { return producer.CapReached(); }
+
+ private:
+  std::string m_path;
+};
+
+// Where the toolkit starts reading a file's data set and in which syntax, found by the toolkit's
+// own reading of the file's head up to `cap`.
+struct ToolkitHead {
+  // False when the toolkit reads no data set (its reading of the meta information failed, or
+  // the file ends with it).
+  bool readsDataSet = false;
+  uint64_t start = 0;
+  E_TransferSyntax syntax = EXS_Unknown;
+  std::string unclassifiable;
+};
+
+// The data set of a file the toolkit reads, reading nothing: it keeps where it starts and the
+// syntax it is read in, which the toolkit's data set takes from the file's reading (the syntax
+// the meta information names) as below.
+class SyntaxProbe final : public DcmDataset {
+ public:
+  OFCondition readUntilTag(DcmInputStream& stream, const E_TransferSyntax xfer,
+                           const E_GrpLenEncoding, const Uint32, const DcmTagKey&) override {
+    if (stream.status().bad() || stream.eos()) return EC_EndOfStream;
+    m_reached = true;
+    m_start = static_cast<uint64_t>(stream.tell());
+    const bool plain = xfer == EXS_Unknown || xfer == EXS_LittleEndianImplicit ||
+                       xfer == EXS_LittleEndianExplicit || xfer == EXS_BigEndianExplicit ||
+                       xfer == EXS_BigEndianImplicit;
+    const bool guess = dcmAutoDetectDatasetXfer.get() ? plain : xfer == EXS_Unknown;
+    m_syntax = guess ? checkTransferSyntax(stream) : xfer;
+    return EC_Normal;
+  }
+  bool Reached() const { return m_reached; }
+  uint64_t Start() const { return m_start; }
+  E_TransferSyntax Syntax() const { return m_syntax; }
+
+ private:
+  bool m_reached = false;
+  uint64_t m_start = 0;
+  E_TransferSyntax m_syntax = EXS_Unknown;
+};
+
+ToolkitHead ReadToolkitHead(const std::string& path, uint64_t cap, uint64_t size) {
+  ToolkitHead head;
+  const auto limit = static_cast<offile_off_t>(cap);
+  const auto whole = static_cast<offile_off_t>(size);
+  const char* const past =
+      "the toolkit reads its file meta information past where the walk found its end";
+  // The meta information as the toolkit's file reading reads it first: where it ends.
+  {
+    HeadStream stream(path, limit, whole);
+    if (!stream.good()) return head;
+    DcmMetaInfo meta;
+    meta.transferInit();
+    const OFCondition read = meta.read(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
+    const bool ready = meta.transferState() == ERW_ready;
+    meta.transferEnd();
+    if (stream.CapReached()) {
+      head.unclassifiable = past;
+      return head;
+    }
+    if (read.bad() || !ready) return head;
+    head.start = static_cast<uint64_t>(stream.tell());
+    // The toolkit takes the first Transfer Syntax UID it finds for a UI element.
+    DcmStack found;
+    if (meta.search(DCM_TransferSyntaxUID, found).good() && found.top()->ident() != EVR_UI) {
+      head.unclassifiable = "its Transfer Syntax UID is no UI element";
+      return head;
+    }
+  }
+  // The syntax: the toolkit's file reading hands the data set the one it looked up in the meta
+  // information, at the data set's start; the data set keeps it or guesses one.
+  HeadStream stream(path, limit, whole);
+  auto* probe = new SyntaxProbe;
+  DcmFileFormat file(probe, OFFalse);
+  file.transferInit();
+  file.readUntilTag(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
+  file.transferEnd();
+  if (stream.CapReached()) {
+    head.unclassifiable = past;
+    return head;
+  }
+  if (!probe->Reached()) return head;
+  head.start = probe->Start();
+  head.syntax = probe->Syntax();
+  head.readsDataSet = true;
+  return head;
+}
 
 // The walks of deflated data sets, which inflate the whole data set again.
 FileMemo<DataSetWalk>& DeflatedWalks() {
@@ -677,7 +849,8 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
     start = kPart10Header;
 
   // File meta information: present when its first two bytes are group 0002 in either order.
-  E_TransferSyntax syntax = EXS_Unknown;
+  // No sequence may be in it: the toolkit's reading of it, next, would recurse into one.
+  uint64_t metaEnd = start;
   {
     FileSource source(file.get(), size, start);
     unsigned char group[2];
@@ -685,53 +858,71 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
         size - start >= kGroupLengthElement && source.Peek(group, 2) &&
         ((group[0] == 0x02 && group[1] == 0x00) || (group[0] == 0x00 && group[1] == 0x02));
     if (meta) {
-      MetaWalk walk(source, SyntaxOf(GuessedSyntax(source)));
+      MetaWalk walk(source, SyntaxOf(ElementMaker::Guess(source)));
       if (walk.Run() > 0) {
         result.deepestNesting = 1;
         result.unclassifiable = "its file meta information holds sequences";
         return result;
       }
-      if (!walk.Unclassifiable().empty() || walk.TooManyElements()) {
+      result.elementsOutOfOrder = walk.OutOfOrder();
+      if (!walk.Unclassifiable().empty() || walk.TooManyElements() ||
+          walk.OutOfOrder() > kMaxElementsOutOfOrder) {
         result.unclassifiable = walk.Unclassifiable();
         result.tooManyElements = walk.TooManyElements();
         return result;
       }
-      syntax = walk.DataSetSyntax();
-      start = source.Offset();
+      metaEnd = source.Offset();
     }
   }
-
-  FileSource source(file.get(), size, start);
-  if (syntax == EXS_Unknown) syntax = GuessedSyntax(source);
+  // Where the data set starts and its syntax, as the toolkit finds them.
+  const ToolkitHead head = ReadToolkitHead(path, std::min(size, metaEnd + kHeadSlack), size);
+  if (!head.unclassifiable.empty()) {
+    result.unclassifiable = head.unclassifiable;
+    return result;
+  }
+  if (!head.readsDataSet) return result;
+  start = head.start;
+  const E_TransferSyntax syntax = head.syntax;
   const DcmXfer known(syntax);
   if (known.getStreamCompression() == ESC_unsupported) return result;
+  const auto fill = [&result](const NestingWalk& walk) {
+    result.unclassifiable = walk.Unclassifiable();
+    result.tooManyElements = walk.TooManyElements();
+    result.elementsOutOfOrder += walk.OutOfOrder();
+  };
   if (known.getStreamCompression() == ESC_zlib) {
     // One identity of the file keys both the walk (with the depth it stops above) and the
-    // measure (with the data set's start).
+    // size (with the data set's start).
     const std::optional<FileIdentity> measured = IdentityOf(path, start);
     std::optional<FileIdentity> id = measured;
     if (id) id->extra ^= uint64_t(static_cast<uint32_t>(stopAbove)) << 32;
     if (id)
       if (const std::optional<DataSetWalk> walked = DeflatedWalks().Find(*id)) return *walked;
-    // The inflated size decides before anything is walked or kept.
-    const InflatedSize inflated = MeasureInflatedDataSet(measured, FileBytes(file.get(), start));
-    if (inflated.bytes > kMaxInflatedDataSet) {
+    // One inflation walks the data set and measures it: a data set known or found to inflate
+    // past the limit is refused at once, and the size is kept for the own reader.
+    const std::optional<InflatedSize> sized = KnownInflatedDataSet(measured);
+    if (sized && sized->bytes > kMaxInflatedDataSet) {
       result.inflatesPastLimit = true;
     } else {
-      InflateSource inflatedSource(file.get(), start);
+      InflateSource inflatedSource(file.get(), start, kMaxInflatedDataSet);
       NestingWalk walk(inflatedSource, SyntaxOf(syntax), stopAbove);
       result.deepestNesting = walk.Run();
       result.deflatedValuePastEnd = walk.Overran();
-      result.unclassifiable = walk.Unclassifiable();
-      result.tooManyElements = walk.TooManyElements();
+      fill(walk);
+      const InflatedSize inflated = inflatedSource.Finish();
+      RememberInflatedDataSet(measured, inflated);
+      if (inflated.bytes > kMaxInflatedDataSet) {
+        result = DataSetWalk();
+        result.inflatesPastLimit = true;
+      }
     }
     if (id) DeflatedWalks().Remember(*id, result);
     return result;
   }
+  FileSource source(file.get(), size, start);
   NestingWalk walk(source, SyntaxOf(syntax), stopAbove);
   result.deepestNesting = walk.Run();
-  result.unclassifiable = walk.Unclassifiable();
-  result.tooManyElements = walk.TooManyElements();
+  fill(walk);
   return result;
 }
 

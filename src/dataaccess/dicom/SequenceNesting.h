@@ -3,14 +3,14 @@
 // kilobytes nesting thousands of sequences exhausts the stack of whatever thread reads it; files
 // are measured with this before they are handed to the toolkit.
 //
-// The walk reads the bytes exactly as the toolkit does: it finds the preamble, the file meta
-// information and the data set's transfer syntax by the toolkit's rules (the meta information in
-// the syntax its first bytes show, a Transfer Syntax UID cleaned of its white space and padding
-// before it is looked up, the syntax of a data set without one guessed from its first tag and
-// VR), and it asks the toolkit's own dictionary, VR table and element factory what each element
-// header means (how long its length field is, whether its value is a sequence, a private
-// creator's effect on the VR). Where the two could still read a file differently, the walk
-// says so and the file is refused.
+// The walk reads the bytes exactly as the toolkit does: where the data set starts and which
+// transfer syntax it is read in are not worked out again but read back from the toolkit's own
+// reading of the file's head (its preamble check, its reading of the file meta information and
+// its look-up or guess of the data set's syntax), and the toolkit's own dictionary, VR table and
+// element factory say what each element header means (how long its length field is, whether its
+// value is a sequence, a private creator's effect on the VR). The file meta information is
+// walked first, so that the toolkit's reading of it cannot recurse. Where the two could still
+// read a file differently, the walk says so and the file is refused.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,13 @@ constexpr int32_t kMaxSequenceNesting = 64;
 // read hold at most 1,484.
 constexpr uint64_t kMaxDataSetElements = 1000000;
 
+// The most elements a file may hold below a tag read before them in the same data set or item.
+// The toolkit inserts each element it reads into a list kept in tag order, searching from the
+// end: elements in ascending order cost one step each, one below N earlier ones costs N steps
+// (80,000 elements in descending order took 21 s, a million would take hours). Real files are
+// sorted: none of the real files the tests read holds one out of order.
+constexpr uint64_t kMaxElementsOutOfOrder = 64;
+
 // What one walk of a file's element headers finds.
 struct DataSetWalk {
   // The deepest nesting of sequences (a sequence inside an item of a sequence counts 2), or a
@@ -48,9 +55,13 @@ struct DataSetWalk {
   bool inflatesPastLimit = false;
   // Whether the file holds more than kMaxDataSetElements elements and items.
   bool tooManyElements = false;
+  // How many elements were found below a tag read before them in the same data set or item
+  // (the walk stops at kMaxElementsOutOfOrder + 1).
+  uint64_t elementsOutOfOrder = 0;
   // Non-empty when the file holds something on which the walk cannot be sure to read as the
-  // toolkit does (file meta information holding sequences, a Transfer Syntax UID that is no
-  // UI element, a private creator of more than 64 KiB): a clause saying what, for the refusal.
+  // toolkit does (file meta information holding sequences or read by the toolkit past where the
+  // walk found its end, a Transfer Syntax UID that is no UI element or longer than any, a
+  // private creator of more than 64 KiB): a clause saying what, for the refusal.
   std::string unclassifiable;
 };
 

@@ -362,9 +362,12 @@ int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
              " levels deep";
   else if (walk.inflatesPastLimit)
     reason = "its deflated data set inflates to more than " +
-             std::to_string(kMaxInflatedDataSet >> 30) + " GiB";
+             std::to_string(kMaxInflatedDataSet >> 20) + " MiB";
   else if (walk.tooManyElements)
     reason = "it holds more than " + std::to_string(kMaxDataSetElements) + " elements and items";
+  else if (walk.elementsOutOfOrder > kMaxElementsOutOfOrder)
+    reason = "more than " + std::to_string(kMaxElementsOutOfOrder) +
+             " of its elements are out of tag order";
   else if (walk.deflatedValuePastEnd)
     reason = "a value of its deflated data set is longer than the data left";
   else if (!walk.unclassifiable.empty())
