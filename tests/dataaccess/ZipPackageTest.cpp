@@ -18,6 +18,7 @@
 #include <string>
 
 #include "DataAccessTestSupport.h"
+#include "SmallFileSystem.h"
 #include "TestData.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/xmlcodec/RowXml.h"
@@ -323,6 +324,35 @@ TEST(ZipPackage, SavesKeepABackupAndFailuresRestoreIt) {
 
 // Entry names that lead out of the package's folder: a package holding one is refused on
 // reading, and a package is never written with one (the old package stays as it was).
+TEST(ZipPackage, AFullDiskLeavesThePackageAndItsBackup) {
+  zdtest::SmallFileSystem disk;
+  ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
+  const std::string path = disk.Path() + "/p.zip";
+  for (const char* content : {"first", "second"}) {
+    ZipMap map;
+    map.Set("a.txt", content);
+    ASSERT_TRUE(map.Save(path));
+  }
+  ZipMap big;
+  big.Set("a.txt", "third");
+  std::string noise(200000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u) >> 3);
+  big.Set("noise.bin", noise);
+  for (const std::uint64_t room : {zdtest::OnePageShortOf(noise.size() + 400), std::uint64_t(0)}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(disk.LeaveFree(room));
+    EXPECT_FALSE(big.Save(path));
+    EXPECT_EQ(PackageEntry(path), "second");
+    EXPECT_EQ(PackageEntry(path + ".old"), "first");
+    EXPECT_EQ(PackageFolderNames(disk.Path()),
+              (std::vector<std::string>{"filler", "p.zip", "p.zip.old"}));
+  }
+  disk.Release();
+  ASSERT_TRUE(big.Save(path));
+  EXPECT_EQ(PackageEntry(path), "third");
+  EXPECT_EQ(PackageEntry(path + ".old"), "second");
+}
+
 TEST(ZipPackage, ASaveThroughALinkBacksUpTheLinkedPackage) {
   const std::string folder = zdtest::MakeTempDir();
   ZipMap first;
