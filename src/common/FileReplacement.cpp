@@ -1,32 +1,42 @@
 #include "common/FileReplacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <random>
+#include <vector>
 
 namespace ZenaraDental {
 
 namespace {
 
-// The file a path names, through a symbolic link when it is one (a link that leads nowhere is
-// replaced itself).
-std::string ResolvedPath(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string resolved(real);
-  std::free(real);
-  return resolved;
+// A temporary file untouched for this long, and not locked by a live replacement, was left by a
+// save that never ended.
+constexpr std::time_t kStaleSeconds = 60 * 60;
+constexpr int kMaxLinks = 40;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string ErrorText(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
 }
 
 // "<folder>/.<stem>-<six hex digits><extension>", made with O_EXCL so that no other file is
-// taken over.
+// taken over, and locked at once so that no other program takes it for a stale one.
 int MakeTemporary(const std::string& target, std::string& temporary) {
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -42,48 +52,150 @@ int MakeTemporary(const std::string& target, std::string& temporary) {
     temporary = folder + "." + stem + suffix + extension;
     const int descriptor =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    if (descriptor >= 0) {
+      ::flock(descriptor, LOCK_EX | LOCK_NB);
+      return descriptor;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
 }
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Whether a name has the form MakeTemporary gives its files.
+bool IsTemporaryName(const std::string& name) {
+  if (name.size() < 9 || name[0] != '.') return false;
+  const std::string rest = name.substr(1);
+  const std::size_t dot = rest.rfind('.');
+  const std::string body = dot != std::string::npos && dot != 0 ? rest.substr(0, dot) : rest;
+  if (body.size() < 8 || body[body.size() - 7] != '-') return false;
+  for (std::size_t i = body.size() - 6; i < body.size(); ++i)
+    if (!IsHexDigit(body[i])) return false;
+  return true;
+}
+
+// Removes the temporary files a killed save left in `folder`: this naming, regular, the user's
+// own, untouched for a while, and not locked by a replacement still under way.
+void RemoveStaleTemporaries(const std::string& folder) {
+  // A folder written again and again (the slices of a volume) is looked through once a while.
+  static std::mutex mutex;
+  static std::map<std::string, std::time_t> swept;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::time_t now = std::time(nullptr);
+    auto found = swept.find(folder);
+    if (found != swept.end() && now - found->second < 60) return;
+    if (swept.size() > 1024) swept.clear();
+    swept[folder] = now;
+  }
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(dir))
+    if (IsTemporaryName(entry->d_name)) candidates.push_back(entry->d_name);
+  ::closedir(dir);
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : candidates) {
+    const std::string path = folder + "/" + name;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) continue;
+    struct stat info;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        now - info.st_mtime >= kStaleSeconds && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+      // Still the file examined (not one made under the name since)?
+      struct stat named;
+      if (::lstat(path.c_str(), &named) == 0 && named.st_ino == info.st_ino &&
+          named.st_dev == info.st_dev)
+        ::unlink(path.c_str());
+    }
+    ::close(descriptor);
+  }
+}
+
 void SyncFolderOf(const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   ::fsync(descriptor);
   ::close(descriptor);
 }
 
+// Whether the user may write the file: its permission bits must allow some writing (a file made
+// read-only stays so for the super-user too) and the system must let this user write it.
+bool Writable(const std::string& path, const struct stat& info) {
+  return (info.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
 }  // namespace
 
+std::string ReplacedFilePath(const std::string& path) {
+  std::string current = path;
+  for (int step = 0; step <= kMaxLinks; ++step) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::vector<char> buffer(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+    const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::string();
+    const std::string destination(buffer.data(), static_cast<std::size_t>(length));
+    current = destination[0] == '/' ? destination : FolderOf(current) + "/" + destination;
+  }
+  return std::string();
+}
+
 FileReplacement::FileReplacement(const std::string& path) {
-  if (path.empty()) return;
-  m_target = ResolvedPath(path);
+  if (path.empty()) {
+    m_reason = "no file name";
+    return;
+  }
+  m_target = ReplacedFilePath(path);
+  if (m_target.empty()) {
+    m_reason = "the symbolic link leads nowhere (a loop or a chain too long)";
+    return;
+  }
   struct stat old;
   m_replacing = ::stat(m_target.c_str(), &old) == 0;
-  if (m_replacing && !S_ISREG(old.st_mode)) return;
+  if (m_replacing && !S_ISREG(old.st_mode)) {
+    m_reason = "not a regular file";
+    return;
+  }
+  if (m_replacing && !Writable(m_target, old)) {
+    m_reason = "the file is read-only";
+    return;
+  }
   m_mode = m_replacing ? static_cast<unsigned>(old.st_mode & 07777) : 0;
+  RemoveStaleTemporaries(FolderOf(m_target));
   std::string temporary;
-  const int descriptor = MakeTemporary(m_target, temporary);
-  if (descriptor < 0) return;
-  ::close(descriptor);
+  m_lock = MakeTemporary(m_target, temporary);
+  if (m_lock < 0) {
+    m_reason = ErrorText("cannot make a file in the folder", errno);
+    return;
+  }
   m_temporary = temporary;
 }
 
 FileReplacement::~FileReplacement() {
   if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  if (m_lock >= 0) ::close(m_lock);
 }
 
 bool FileReplacement::Commit() {
-  if (m_temporary.empty()) return false;
+  if (m_temporary.empty()) {
+    if (m_reason.empty()) m_reason = "nothing to commit";
+    return false;
+  }
   // The writer may have closed and made the file again by its name: flush what the name holds.
   const int written = ::open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   bool ok = written >= 0 && ::fsync(written) == 0;
+  if (!ok) m_reason = ErrorText("the file cannot be written to the disk", errno);
   if (written >= 0) ::close(written);
-  if (ok && m_replacing) ok = ::chmod(m_temporary.c_str(), m_mode) == 0;
-  ok = ok && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+  if (ok && m_replacing && ::chmod(m_temporary.c_str(), m_mode) != 0) {
+    ok = false;
+    m_reason = ErrorText("the file's permissions cannot be kept", errno);
+  }
+  if (ok && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    ok = false;
+    m_reason = ErrorText("the file cannot take the old one's place", errno);
+  }
   if (!ok) return false;  // the destructor removes the temporary file
   m_temporary.clear();
   SyncFolderOf(m_target);
@@ -91,24 +203,41 @@ bool FileReplacement::Commit() {
 }
 
 bool ReplaceFile(const std::string& path,
-                 const std::function<bool(const std::string& temporaryPath)>& write) {
+                 const std::function<bool(const std::string& temporaryPath)>& write,
+                 std::string* reason) {
   if (!write) return false;
   FileReplacement replacement(path);
-  return !replacement.TemporaryPath().empty() && write(replacement.TemporaryPath()) &&
-         replacement.Commit();
+  const bool replaced = !replacement.TemporaryPath().empty() &&
+                        write(replacement.TemporaryPath()) && replacement.Commit();
+  if (!replaced && reason != nullptr) *reason = replacement.Reason();
+  return replaced;
 }
 
-bool ReplaceFileContent(const std::string& path, const void* data, std::size_t size) {
-  return ReplaceFile(path, [data, size](const std::string& temporary) {
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-  });
+bool ReplaceFileContent(const std::string& path, const void* data, std::size_t size,
+                        std::string* reason) {
+  std::string failure;
+  const bool replaced = ReplaceFile(
+      path,
+      [data, size, &failure](const std::string& temporary) {
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (file == nullptr) {
+          failure = ErrorText("cannot open the file", errno);
+          return false;
+        }
+        const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+        int error = written ? 0 : errno;
+        const bool closed = std::fclose(file) == 0;
+        if (written && !closed) error = errno;
+        if (!written || !closed) failure = ErrorText("the file cannot be written", error);
+        return written && closed;
+      },
+      reason);
+  if (!replaced && reason != nullptr && reason->empty()) *reason = failure;
+  return replaced;
 }
 
-bool ReplaceFileContent(const std::string& path, const std::string& bytes) {
-  return ReplaceFileContent(path, bytes.data(), bytes.size());
+bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string* reason) {
+  return ReplaceFileContent(path, bytes.data(), bytes.size(), reason);
 }
 
 }  // namespace ZenaraDental

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/DicomTestFrames.h"
+#include "../support/SmallFileSystem.h"
 #include "../support/TestData.h"
 #include "DataAccessTestSupport.h"
 #include "FillTestSupport.h"
@@ -183,6 +184,44 @@ TEST(VendorFileWrite, AFailedSaveIsReportedAndLeavesNoFile) {
   EXPECT_FALSE(fs::exists(folder + "/own.dcm"));
 }
 
+// The toolkit's file stream lost the last buffered bytes on a full disk unseen: the save said
+// success and the old file was replaced by a cut one.
+TEST(VendorFileWrite, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
+  ZD_REQUIRE_TESTDATA();
+  zdtest::SmallFileSystem disk;
+  ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
+  PatientDataSet source;
+  ImageDataRow* image = ReadImage(source, zdtest::PhantomSlice());
+  ASSERT_NE(image, nullptr);
+  const TransferSyntax::Enum syntax = TransferSyntax::ExplicitVRLittleEndian;
+  const std::string measured = zdtest::MakeTempDir() + "/ct.dcm";
+  ASSERT_TRUE(MakeAdapter(DataAdapterKind::EtiamFile, measured)->WriteImage(image, &syntax, 0));
+  const std::uint64_t size = fs::file_size(measured);
+
+  const std::string path = disk.Path() + "/ct.dcm";
+  fs::copy_file(zdtest::PhantomSlice(), path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string before = zdtest::ReadFileBytes(path);
+  // One page short of the new file, and no room at all.
+  for (const std::uint64_t room : {zdtest::OnePageShortOf(size), std::uint64_t(0)}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(disk.LeaveFree(room));
+    auto writer = MakeAdapter(DataAdapterKind::EtiamFile, path);
+    EXPECT_FALSE(writer->WriteImage(image, &syntax, 0));
+    EXPECT_EQ(zdtest::ReadFileBytes(path), before);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk.Path()))
+      names.push_back(entry.path().filename());
+    EXPECT_EQ(names.size(), 2u) << "left behind beside the file and the filler";
+  }
+  disk.Release();
+  ASSERT_TRUE(MakeAdapter(DataAdapterKind::EtiamFile, path)->WriteImage(image, &syntax, 0));
+  PatientDataSet readBack;
+  ImageDataRow* copy = ReadImage(readBack, path);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(FramesOf(*copy), FramesOf(*image));
+}
+
 TEST(VendorFileWrite, RewritesKeepOrChangeTheSyntaxOnlyWhereTheFramesAllow) {
   ZD_REQUIRE_TESTDATA();
   const std::string data = zdtest::TestDataDir() + "/transfer-syntaxes";
@@ -227,6 +266,8 @@ TEST(VendorFileWrite, AFileRewrittenOntoItselfKeepsItsValues) {
   const std::string folder = zdtest::MakeTempDir();
   const std::string path = folder + "/slice.dcm";
   fs::copy_file(zdtest::PhantomSlice(), path);
+  // The shared files are read-only, and a read-only file is never replaced: the user's copy is not.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   PatientDataSet source;
   ImageDataRow* image = ReadImage(source, path);
   ASSERT_NE(image, nullptr);

@@ -3,14 +3,22 @@
 // checked by Python's zipfile module, backups, damaged and oversized packages.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include "DataAccessTestSupport.h"
+#include "SmallFileSystem.h"
 #include "TestData.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/xmlcodec/RowXml.h"
@@ -262,6 +270,21 @@ TEST(ZipPackage, PresentationStateCustomDataKeptWholeAndOtherEntriesIgnored) {
   EXPECT_EQ(names, "5\n");
 }
 
+std::vector<std::string> PackageFolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string PackageEntry(const std::string& path, const std::string& name = "a.txt") {
+  ZipMap map;
+  std::string content;
+  if (!map.Load(path) || !map.Get(name, content)) return "(unreadable)";
+  return content;
+}
+
 TEST(ZipPackage, SavesKeepABackupAndFailuresRestoreIt) {
   const std::string folder = zdtest::MakeTempDir();
   const std::string path = folder + "/p.zip";
@@ -277,14 +300,18 @@ TEST(ZipPackage, SavesKeepABackupAndFailuresRestoreIt) {
   EXPECT_TRUE(loaded.Get("a.txt", content));
   EXPECT_EQ(content, "first");
 
-  // An entry the zip file cannot hold (its name is too long): the previous package comes back.
+  // An entry the zip file cannot hold (its name is too long): the package and its previous
+  // backup stay as they were.
   ZipMap broken;
   broken.Set(std::string(70000, 'n'), "x");
   EXPECT_FALSE(broken.Save(path));
   ASSERT_TRUE(loaded.Load(path));
   EXPECT_TRUE(loaded.Get("a.txt", content));
   EXPECT_EQ(content, "second");
-  EXPECT_FALSE(zdtest::PathExists(path + ".old"));
+  ASSERT_TRUE(loaded.Load(path + ".old"));
+  EXPECT_TRUE(loaded.Get("a.txt", content));
+  EXPECT_EQ(content, "first");
+  EXPECT_EQ(PackageFolderNames(folder), (std::vector<std::string>{"p.zip", "p.zip.old"}));
 
   // A folder that does not exist: nothing is made; an empty map leaves no file at the path.
   EXPECT_FALSE(second.Save(folder + "/missing/p.zip"));
@@ -297,6 +324,91 @@ TEST(ZipPackage, SavesKeepABackupAndFailuresRestoreIt) {
 
 // Entry names that lead out of the package's folder: a package holding one is refused on
 // reading, and a package is never written with one (the old package stays as it was).
+TEST(ZipPackage, AFullDiskLeavesThePackageAndItsBackup) {
+  zdtest::SmallFileSystem disk;
+  ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
+  const std::string path = disk.Path() + "/p.zip";
+  for (const char* content : {"first", "second"}) {
+    ZipMap map;
+    map.Set("a.txt", content);
+    ASSERT_TRUE(map.Save(path));
+  }
+  ZipMap big;
+  big.Set("a.txt", "third");
+  std::string noise(200000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u) >> 3);
+  big.Set("noise.bin", noise);
+  for (const std::uint64_t room : {zdtest::OnePageShortOf(noise.size() + 400), std::uint64_t(0)}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(disk.LeaveFree(room));
+    EXPECT_FALSE(big.Save(path));
+    EXPECT_EQ(PackageEntry(path), "second");
+    EXPECT_EQ(PackageEntry(path + ".old"), "first");
+    EXPECT_EQ(PackageFolderNames(disk.Path()),
+              (std::vector<std::string>{"filler", "p.zip", "p.zip.old"}));
+  }
+  disk.Release();
+  ASSERT_TRUE(big.Save(path));
+  EXPECT_EQ(PackageEntry(path), "third");
+  EXPECT_EQ(PackageEntry(path + ".old"), "second");
+}
+
+TEST(ZipPackage, ASaveThroughALinkBacksUpTheLinkedPackage) {
+  const std::string folder = zdtest::MakeTempDir();
+  ZipMap first;
+  first.Set("a.txt", "first");
+  std::filesystem::create_directory(folder + "/store");
+  ASSERT_TRUE(first.Save(folder + "/store/p.zip"));
+  ASSERT_EQ(::symlink("store/p.zip", (folder + "/link.zip").c_str()), 0);
+  ZipMap second;
+  second.Set("a.txt", "second");
+  ASSERT_TRUE(second.Save(folder + "/link.zip"));
+  // The link still leads to the package, which holds the new content; the backup beside the
+  // link is a file of its own holding the previous one.
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.zip"));
+  EXPECT_EQ(PackageEntry(folder + "/store/p.zip"), "second");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder + "/link.zip.old"));
+  EXPECT_EQ(PackageEntry(folder + "/link.zip.old"), "first");
+  ZipMap third;
+  third.Set("a.txt", "third");
+  ASSERT_TRUE(third.Save(folder + "/link.zip"));
+  EXPECT_EQ(PackageEntry(folder + "/link.zip"), "third");
+  EXPECT_EQ(PackageEntry(folder + "/link.zip.old"), "second");
+}
+
+// Saves of one package at the same time are made one after the other: each backup holds the
+// package its save replaced, never one saved after it, and nothing is left half written.
+TEST(ZipPackage, SavesAtTheSameTimeFollowOneAnother) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string path = folder + "/p.zip";
+  for (int pair = 0; pair < 10; ++pair) {
+    SCOPED_TRACE(pair);
+    ZipMap original;
+    original.Set("a.txt", "original");
+    ASSERT_TRUE(original.Save(path));
+    // Large enough that the two saves overlap.
+    std::string bulk(2 << 20, 'x');
+    std::atomic<int> ready{0};
+    auto save = [&](const std::string& content) {
+      ZipMap map;
+      map.Set("a.txt", content);
+      map.Set("bulk.bin", bulk);
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      return map.Save(path);
+    };
+    std::future<bool> a = std::async(std::launch::async, save, std::string("A"));
+    std::future<bool> b = std::async(std::launch::async, save, std::string("B"));
+    ASSERT_TRUE(a.get());
+    ASSERT_TRUE(b.get());
+    const std::string now = PackageEntry(path);
+    const std::string before = PackageEntry(path + ".old");
+    EXPECT_TRUE((now == "A" && before == "B") || (now == "B" && before == "A"))
+        << "package " << now << ", backup " << before;
+    EXPECT_EQ(PackageFolderNames(folder), (std::vector<std::string>{"p.zip", "p.zip.old"}));
+  }
+}
+
 TEST(ZipPackage, EntryNamesOutsideThePackageAreRefusedBothWays) {
   const std::string folder = zdtest::MakeTempDir();
   for (const char* name : {"../evil.xml", "..\\evil.xml", "/tmp/evil.xml", "C:evil.xml"}) {

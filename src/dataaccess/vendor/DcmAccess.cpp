@@ -28,6 +28,7 @@
 #include "common/FileReplacement.h"
 #include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/SequenceNesting.h"
+#include "dataaccess/vendor/DcmCheckedFile.h"
 #include "dcmtk/oflog/appender.h"
 #include "dcmtk/oflog/logger.h"
 #include "dcmtk/oflog/spi/logevent.h"
@@ -504,14 +505,18 @@ int32_t dcAccSaveDataSetAs(DataSet* dataSet, const char* path, int32_t, std::str
   // The meta information is the writer's own (its implementation names among it): the toolkit
   // only computes its group length. The file takes the old one's place only once written whole.
   std::string reason;
-  const bool saved = ZenaraDental::ReplaceFile(path, [&](const std::string& temporary) {
-    const OFCondition status = dataSet->file.saveFile(temporary.c_str(), syntax,
-                                                      EET_ExplicitLength, EGL_withoutGL,
-                                                      EPD_noChange, 0, 0, EWM_dontUpdateMeta);
-    if (status.bad()) reason = status.text();
-    return status.good();
-  });
-  if (!saved) return fail(reason.empty() ? "cannot write or replace the file" : reason);
+  // Every write and the close are checked: a full disk fails the save, never cuts the file.
+  std::string replacing;
+  const bool saved = ZenaraDental::ReplaceFile(
+      path,
+      [&](const std::string& temporary) {
+        return WriteFileFormatChecked(dataSet->file, temporary, syntax, reason);
+      },
+      &replacing);
+  if (!saved)
+    return fail(!reason.empty() ? reason
+                : !replacing.empty() ? replacing
+                                     : "cannot write or replace the file");
   return 1;
 }
 

@@ -1,7 +1,7 @@
 // A whole package kept in memory as entry name -> entry bytes, and its zip file form: loading
 // reads every entry, saving writes a new zip file beside the package and puts it in its place
-// once complete, keeping the previous one as "<path>.old" (gone again when the new one cannot be
-// written, the package then left as it was).
+// once complete, keeping the previous one as "<path>.old" (a failed save leaves the package and
+// its previous backup as they were). Saves of one package are made one after the other.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,6 +241,52 @@ TEST_F(ContextFiles, OlderContextWithoutObjectsLosesItsEmptyVisualParts) {
     EXPECT_EQ(context.GetPart(part, "VisuLayout", "Implantology", "Implants"), !c.recovered);
     EXPECT_TRUE(context.ReadParameters(nullptr, "Implantology", "Oblique Slicing"));
   }
+}
+
+// Opening, listing and choosing an analysis that needs no repair leave its file as it was (it was
+// rewritten, with a new date, at every opening); a repair is written once.
+TEST_F(ContextFiles, AnAnalysisIsWrittenOnlyWhenSomethingInItChanged) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName volume = Path(folder, "scan.vol");
+  Touch(volume);
+  const wxFileName file = Path(folder, "scan_01.xml");
+  const std::string path = file.GetFullPath().utf8_string();
+  // Without a name, a UID or a creation date: the first opening repairs and writes it.
+  zdtest::WriteFileBytes(path,
+                         "<?xml version=\"1.0\"?>\n<VoruzoContext Version=\"5.0.0.0\" DateTime=\"\">"
+                         "<Header><Name/><Comment/><Reference/></Header></VoruzoContext>\n");
+  {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(file, volume));
+  }
+  const std::string repaired = zdtest::ReadFileBytes(path);
+  EXPECT_NE(repaired.find("Uid=\"1"), std::string::npos) << repaired;
+  EXPECT_NE(repaired.find("CreationDateTime=\"2"), std::string::npos) << repaired;
+  EXPECT_NE(repaired.find("<Name>"), std::string::npos) << repaired;
+
+  // From now on nothing changes: neither the bytes nor the file's time.
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  const auto untouched = [&](const char* step) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, 1000000000) << step;
+    EXPECT_EQ(zdtest::ReadFileBytes(path), repaired) << step;
+  };
+  VoruzoContext context;
+  ASSERT_TRUE(context.Load(file, volume));
+  untouched("loaded");
+  wxString name, comment;
+  wxDateTime created;
+  ASSERT_TRUE(ContextIO::ReadContextInfo(file, name, comment, created, volume));
+  untouched("listed");
+  ASSERT_TRUE(ContextIO::setDefaultContext(volume, file));
+  EXPECT_EQ(ContextIO::GetDefaultContext(volume).GetFullName(), "scan_01.xml");
+  untouched("chosen as the default");
+  // A change is written.
+  context.SetComment("seen");
+  ASSERT_TRUE(context.Save());
+  EXPECT_NE(zdtest::ReadFileBytes(path).find("seen"), std::string::npos);
 }
 
 TEST_F(ContextFiles, ForeignOrBrokenFilesAreLeftUntouched) {

@@ -207,7 +207,6 @@ wxFileName GetDefaultContext(const wxFileName& volumeFile) {
     context.Load(result, volumeFile);
     wxString contextUid;
     if (context.GetUid(contextUid)) {
-      context.Save();
       manager.SetDefaultContext(contextUid);
       manager.Save();
     }
@@ -224,7 +223,6 @@ bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFi
                  contextFile.GetFullPath());
     return false;
   }
-  context.Save();
   VoruzoCore::ContextManager manager;
   manager.Load(volumeFile, true);
   manager.SetDefaultContext(uid);

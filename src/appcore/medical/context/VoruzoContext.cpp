@@ -104,17 +104,34 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
     return false;
   }
   // An older context without any object is recovered before its header is brought up to date.
-  CheckOldContext();
+  // The file is written back only when something in it changed: opening an analysis leaves its
+  // file (and its date) alone.
+  bool repaired = CheckOldContext();
   wxString name;
-  if (GetName(name) && name.empty()) SetName(_("Analysis"));
-  wxString uid;
-  GetUid(uid);
+  if (GetName(name) && name.empty()) {
+    SetName(_("Analysis"));
+    repaired = true;
+  }
+  if (m_root->GetAttribute("Uid", wxString()).empty()) {
+    wxString uid;
+    GetUid(uid);
+    repaired = true;
+  }
   wxString reference;
   GetHeaderText("Reference", reference);
-  if (reference.empty() && volumeFile.FileExists()) SetReference(GetReferenceFromDicom(volumeFile));
+  if (reference.empty() && volumeFile.FileExists()) {
+    const wxString found = GetReferenceFromDicom(volumeFile);
+    if (!found.empty() || !FindChild(FindChild(m_root, "Header"), "Reference")) {
+      SetReference(found);
+      repaired = true;
+    }
+  }
   wxDateTime created;
-  if (!GetCreationDateTime(created)) SetCreationDateTime(FileCreationUtcText(contextFile));
-  Save();
+  if (!GetCreationDateTime(created)) {
+    SetCreationDateTime(FileCreationUtcText(contextFile));
+    repaired = true;
+  }
+  if (repaired) Save();
   return true;
 }
 

@@ -20,9 +20,9 @@ class VoruzoContext {
   VoruzoContext(const VoruzoContext&) = delete;
   VoruzoContext& operator=(const VoruzoContext&) = delete;
 
-  // Reads the file (creating it first when missing), repairs its header and saves it. False
-  // when it cannot be made or read, and for a file of another kind (another root element),
-  // which is left untouched.
+  // Reads the file (creating it first when missing) and repairs its header, saving it only when
+  // a repair changed it. False when it cannot be made or read, and for a file of another kind
+  // (another root element), which is left untouched.
   bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
   // Refreshes "DateTime" and "Version" and writes the file.
   bool Save();
