@@ -583,6 +583,37 @@ TEST_F(CanvasSettings, LayoutPreferencesWrittenBeforeTheViewsAreMade) {
   DefaultRotation3D = keptRotation;
 }
 
+// The user's background colour reaches the library's 3D background and 3D frame, and the other
+// views get black frames: before a layout is made, and again when the colours change.
+TEST_F(CanvasSettings, TheBackgroundColourGoesToThe3DViewsAndTheOtherFramesAreBlack) {
+  ZenaraDental::VoruzoConfig* config = ZenaraDental::VoruzoConfig::GetInstance();
+  const ViewDisplaySettings kept = ViewDisplaySettings::Get();
+  wxString keptColour = "rgb(32, 32, 32)";
+  config->ReadString("/Colors/Background3D", &keptColour);
+  auto expectColour = [](const double* rgb, int r, int g, int b, const char* what) {
+    EXPECT_NEAR(rgb[0], r / 255.0, 1e-9) << what;
+    EXPECT_NEAR(rgb[1], g / 255.0, 1e-9) << what;
+    EXPECT_NEAR(rgb[2], b / 255.0, 1e-9) << what;
+  };
+  const ViewDisplaySettings& shown = ViewDisplaySettings::Get();
+  config->WriteString("/Colors/Background3D", "rgb(200, 100, 50)");
+  Canvas3DSettings::WriteLayoutPreferences();
+  expectColour(shown.background3D, 200, 100, 50, "3D background at the layout");
+  expectColour(shown.frameColor3D, 200, 100, 50, "3D frame at the layout");
+  expectColour(shown.frameColor2D, 0, 0, 0, "frame of the other views");
+
+  ViewDisplaySettings::Get().frameColor2D[0] = 0.4;
+  config->WriteString("/Colors/Background3D", "rgb(10, 240, 90)");
+  EXPECT_TRUE(canvas.UpdateColors(true));
+  expectColour(shown.background3D, 10, 240, 90, "3D background after the change");
+  expectColour(shown.frameColor3D, 10, 240, 90, "3D frame after the change");
+  expectColour(shown.frameColor2D, 0, 0, 0, "frame of the other views after the change");
+  EXPECT_EQ(TakeCalls(), (Calls{"UpdateBackgroundColor", "UpdateCutPlanesColor"}));
+
+  config->WriteString("/Colors/Background3D", keptColour);
+  ViewDisplaySettings::Get() = kept;
+}
+
 // Each refresh of the 3D views reads the stored extension settings and the draft mode of the
 // advanced settings into the core: the switches reach the ray caster, and the draft mode the
 // next 3D build, which then keeps a quarter of the voxels along each axis.

@@ -317,6 +317,85 @@ TEST(PreferencesRestart, TheOkdValuesAreShownAgain) {
   guitest::Pump();
 }
 
+// The preferences' colours on the demo head, whose 3D view draws the head amid its background,
+// from a configuration without colours as a fresh install has.
+class ViewColoursDemo : public guitest::DemoHeadWindow {
+ protected:
+  void SetUp() override {
+    VoruzoConfig::GetInstance()->DeleteGroup("/Colors");
+    guitest::DemoHeadWindow::SetUp();
+  }
+  void TearDown() override {
+    guitest::DemoHeadWindow::TearDown();
+    VoruzoConfig::GetInstance()->DeleteGroup("/Colors");
+  }
+  // The 3D view's pixels a few steps in from its corners, and the share of its pixels that are
+  // far from `background` (the head drawn).
+  bool Look3D(std::vector<wxColour>& corners, double& drawn, const wxColour& background) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (!Capture(kViewKind3D, rgb, w, h)) return false;
+    corners.clear();
+    for (const auto& at : {std::pair<int, int>{3, 3}, {w - 4, 3}, {3, h - 4}, {w - 4, h - 4}}) {
+      const unsigned char* p = &rgb[3 * (size_t(at.second) * w + at.first)];
+      corners.emplace_back(p[0], p[1], p[2]);
+    }
+    drawn = 1.0 - double(guitest::CountColour(rgb, background.Red(), background.Green(),
+                                              background.Blue(), 30)) / (double(w) * h);
+    return true;
+  }
+  void ExpectBackground(const wxColour& colour, const char* when) {
+    std::vector<wxColour> corners;
+    double drawn = 0;
+    ASSERT_TRUE(guitest::WaitUntil([&] { return Look3D(corners, drawn, colour) && drawn > 0.03 &&
+                                                drawn < 0.6; }, 60))
+        << when << ": the head amid the background, drawn " << drawn;
+    for (const wxColour& c : corners)
+      EXPECT_TRUE(std::abs(c.Red() - colour.Red()) <= 3 && std::abs(c.Green() - colour.Green()) <= 3 &&
+                  std::abs(c.Blue() - colour.Blue()) <= 3)
+          << when << ": a corner of the 3D view is " << c.GetAsString(wxC2S_CSS_SYNTAX);
+  }
+};
+
+// The background chosen on the colours page paints the 3D view around the head (a fresh install
+// shows the dark grey default), while the frames of the other views stay black.
+TEST_F(ViewColoursDemo, TheBackgroundColourPaintsThe3DViewAndTheOtherViewsKeepBlackFrames) {
+  const std::string series = guitest::DemoHeadSeries();
+  if (series.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
+  ASSERT_TRUE(LoadShown(series));
+  ExpectBackground(wxColour(32, 32, 32), "fresh install");
+  Shot("background-default");
+
+  const wxColour bright(250, 210, 120);
+  ASSERT_TRUE(guitest::WithPreferences(m_frame, [&](Voruzo::SettingsDialog* dialog) {
+    ASSERT_NE(dialog, nullptr);
+    GuiTestAccess::ShowSettingsPage(*dialog, 2);
+    auto* colours = dynamic_cast<VoruzoSettingsPageColours*>(dialog->GetSettingsPage(2));
+    ASSERT_NE(colours, nullptr);
+    wxColourPickerCtrl* picker = GuiTestAccess::Picker(*colours, 0);
+    picker->SetColour(bright);
+    wxColourPickerEvent event(picker, picker->GetId(), bright);
+    picker->GetEventHandler()->ProcessEvent(event);
+    ClickButton(dialog, dialog->FindWindow(wxID_OK));
+  }));
+  ExpectBackground(bright, "after OK");
+  Shot("background-bright");
+
+  // The 2D views' frames run along their edges: black, not the grey a view starts with.
+  for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal}) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Capture(kind, rgb, w, h));
+    int lit = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x : {0, w - 1}) {
+        const unsigned char* p = &rgb[3 * (size_t(y) * w + x)];
+        if (p[0] + p[1] + p[2] > 30) ++lit;
+      }
+    EXPECT_LT(lit, h / 10) << "the left and right edges of view kind " << kind << " are black";
+  }
+}
+
 // The colour-set manager over the 3D view of the program, on a copy of the rendering
 // configuration that lists the volume's device with one colour set.
 class ColourSetWindows : public PreferencesWindows {

@@ -83,6 +83,22 @@ const PlaneColourRow kPlaneColours[] = {
 
 bool SameColours(const VoruzoParamColors& a, const VoruzoParamColors& b) { return a == b; }
 
+// The library's colours of the views that the user's colours give: the 3D background (and the
+// 3D views' frame) in the Background3D colour, the frames of the other views black, each plane
+// in its own colour.
+void WriteViewColours(const VoruzoParamColors& colours) {
+  double rgb[3];
+  ColourToDoubles(colours.Get(VoruzoParamColors::Background3D), rgb);
+  SetBackgroundColor3D(rgb);
+  SetFrameColor3D(rgb);
+  const double black[3] = {0.0, 0.0, 0.0};
+  SetDefaultFrameColor(black);
+  for (const PlaneColourRow& row : kPlaneColours) {
+    ColourToDoubles(colours.Get(row.colour), rgb);
+    SetPipelineTypeColor(row.pipelineRow, rgb);
+  }
+}
+
 }  // namespace
 
 Canvas3DSettings::Canvas3DSettings() : m_settings(DefaultFamilyVisibility()) {
@@ -758,11 +774,7 @@ bool Canvas3DSettings::UpdateColors(bool apply) {
   if (apply && HasHandle() && (!m_coloursKnown || !SameColours(colours, m_colours))) {
     m_colours = colours;
     m_coloursKnown = true;
-    for (const PlaneColourRow& row : kPlaneColours) {
-      double rgb[3];
-      ColourToDoubles(colours.Get(row.colour), rgb);
-      SetPipelineTypeColor(row.pipelineRow, rgb);
-    }
+    WriteViewColours(colours);
     m_library->UpdateBackgroundColor();
     wxLogMessage("CVisuPreferences::UpdateBackgroundColor");
     SetCanvasBackground(colours.Get(VoruzoParamColors::BackgroundCanvas));
@@ -792,14 +804,10 @@ bool Canvas3DSettings::UpdateUnits(bool apply) {
 }
 
 void Canvas3DSettings::WriteLayoutPreferences() {
-  // New views start with the user's plane colours, mouse mode, canal radius and unit.
+  // New views start with the user's colours, mouse mode, canal radius and unit.
   VoruzoParamColors colours;
   colours.Load(wxString());
-  for (const PlaneColourRow& row : kPlaneColours) {
-    double rgb[3];
-    ColourToDoubles(colours.Get(row.colour), rgb);
-    SetPipelineTypeColor(row.pipelineRow, rgb);
-  }
+  WriteViewColours(colours);
   ZenaraDental::VoruzoParamMouseMode mouse;
   if (!mouse.Load(wxString())) mouse.SetDefaults();
   CRootCanal::SetDefaultRadius(1.25);

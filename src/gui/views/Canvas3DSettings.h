@@ -134,8 +134,8 @@ class Canvas3DSettings {
   bool UpdateColors(bool apply);
   bool UpdateUnits(bool apply);
   bool Update3DRendering(bool apply);
-  // Before a layout is made: the library's preferences that new views start from (plane
-  // colours, mouse mode, root-canal radius 1.25, length unit, the 3D quality flags of the
+  // Before a layout is made: the library's preferences that new views start from (the 3D
+  // background and frame colours, black frames for the other views, plane colours, mouse mode, root-canal radius 1.25, length unit, the 3D quality flags of the
   // configuration) and the starting turn of new 3D views.
   static void WriteLayoutPreferences();
   void Refresh3D();

@@ -430,6 +430,22 @@ void GetAnnotationTextColor(double rgb[3]) {
   for (int i = 0; i < 3; ++i) rgb[i] = c[i];
 }
 
+namespace {
+void CopyColour(const double* from, double* to) {
+  for (int i = 0; i < 3; ++i) to[i] = from[i];
+}
+}  // namespace
+
+void SetDefaultFrameColor(const double rgb[3]) {
+  CopyColour(rgb, ViewDisplaySettings::Get().frameColor2D);
+}
+void SetBackgroundColor3D(const double rgb[3]) {
+  CopyColour(rgb, ViewDisplaySettings::Get().background3D);
+}
+void SetFrameColor3D(const double rgb[3]) {
+  CopyColour(rgb, ViewDisplaySettings::Get().frameColor3D);
+}
+
 unsigned char GetGlobalWheel2DMode() { return g_wheelMode; }
 bool GetGlobalLeftButtonToLut() { return g_leftToLut; }
 void SetGlobalWheel2DMode(unsigned char mode) { g_wheelMode = mode; }

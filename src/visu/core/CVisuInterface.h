@@ -103,6 +103,14 @@ int GetAnnotationFont();
 void SetAnnotationTextColor(double red, double green, double blue);
 void GetAnnotationTextColor(double rgb[3]);
 
+// Frame and background colours of the views, process-wide, red, green, blue in 0..1: the frame
+// of the 2D views (initially 0.4 grey), the background and the frame of the 3D views (black until
+// written). Views take them when they are made; the 3D views also at
+// CVisuPreferences::UpdateBackgroundColor.
+void SetDefaultFrameColor(const double rgb[3]);
+void SetBackgroundColor3D(const double rgb[3]);
+void SetFrameColor3D(const double rgb[3]);
+
 // Process-wide mouse modes the 2D views read when they are made.
 unsigned char GetGlobalWheel2DMode();
 bool GetGlobalLeftButtonToLut();

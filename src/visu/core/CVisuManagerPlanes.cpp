@@ -14,6 +14,7 @@
 #include "visu/core/CropBoxData.h"
 #include "visu/core/VisuObserver.h"
 #include "visu/core/VisuViews.h"
+#include "visu/interaction/CutPlane.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/ViewAxes.h"
@@ -144,14 +145,23 @@ void CVisuManager::PropagatePlaneTransform(CPipelineWnd* view, int plane, double
 }
 
 void CVisuManager::SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full) {
-  // The plane families: orthogonal, curved (panoramic and path), oriented.
+  // The plane families: orthogonal, curved (panoramic and path), oriented. A 3D view's planes
+  // are those of the family it draws.
   auto family = [](int type) {
     if (type >= PL_X && type <= PL_Z) return 1;
     if (type == PL_PANO || type == PL_PATH) return 2;
     if (type >= PL_O1 && type <= PL_O3) return 3;
     return 0;
   };
-  const int source = view ? family(VisuViews::TypeOf(view)) : 0;
+  int source = view ? family(VisuViews::TypeOf(view)) : 0;
+  if (CPipeline3D* view3D = view ? VisuViews::As3D(view) : nullptr) {
+    switch (view3D->GetCutPlaneKind()) {
+      case kCutPlaneOrtho: source = 1; break;
+      case kCutPlaneCurved: source = 2; break;
+      case kCutPlaneOriented: source = 3; break;
+      default: break;
+    }
+  }
   if (source == 0 || plane < 0 || plane > 2) return;
   for (CPipelineWnd* v : GetAllViews()) {
     if (v == view) continue;
@@ -166,14 +176,20 @@ void CVisuManager::SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full) {
 }
 
 void CVisuManager::ResetPlanes(bool render) {
-  if (m_cutPlanes) m_cutPlanes->BuildAndReset(false);
+  if (m_cutPlanes) {
+    m_cutPlanes->BuildAndReset(false);
+    m_cutPlanes->ResetPathTilt();
+  }
   for (CPipelineWnd* v : GetAllViews()) {
+    const int type = VisuViews::TypeOf(v);
     if (CPipeline2D* v2 = VisuViews::As2D(v)) {
       v2->UpdateTransform();
       v2->RotateCutLines(0.0, false);
+      // The panoramic view's path line stands at the sections' tilt, upright once reset.
+      if (type == PL_PANO)
+        v2->SetCutLinesAngle(m_cutPlanes ? m_cutPlanes->GetPathAngle() : 0.0, false);
     }
     v->ResetPlanes();
-    const int type = VisuViews::TypeOf(v);
     if (type == PL_PATH || IsOriented(type)) VisuViews::UpdateInput(v);
   }
   GraphicObjectList resamples;

@@ -434,7 +434,10 @@ double CCutPlaneCurved::DistanceToPathMarker(const double point[3]) const {
 
 bool CCutPlaneCurved::ResetTilt() {
   if (!m_manager) return false;
-  if (CPipelinePath* path = Path()) path->SetObliqueAngle(0.0);
+  if (CPipelinePath* path = Path()) {
+    path->SetObliqueAngle(0.0);
+    path->UpdatePlane();
+  }
   if (m_resample) m_resample->SetObliqueAngle(0.0);
   UpdatePathWindowLines(1);
   return true;

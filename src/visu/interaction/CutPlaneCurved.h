@@ -63,6 +63,8 @@ class CCutPlaneCurved : public CCutPlaneIndexed {
   // segment stretched about its middle); -0.5 beyond the path's widest section, -1 without a
   // bound curve or path.
   double DistanceToPathMarker(const double point[3]) const;
+  // The path sections stand upright again: no tilt in the path or the bound curve, the sections
+  // cut again and the path window's lines redrawn. False without a manager.
   bool ResetTilt();
   // The path marker's point in the panoramic image (column, height in voxels).
   void GetPanoMarkerPoint(double out[3], bool useOffset) const;

@@ -190,6 +190,11 @@ bool CCutPlanes::GetPanoRotationCentre(double point[3]) const {
   return true;
 }
 
+bool CCutPlanes::ResetPathTilt() {
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
+  return curved && curved->ResetTilt();
+}
+
 double CCutPlanes::GetPathAngle() const {
   auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
   return curved ? curved->GetTilt(PL_PATH) : 0.0;

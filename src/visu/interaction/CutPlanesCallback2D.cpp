@@ -519,4 +519,8 @@ void CCutPlanesCallback2D::HighlightOtherViews(bool on) {
     }
     if (changed) view->Render(false);
   }
+  // The other views of the plane's family draw their cut lines across the whole view while the
+  // line is held.
+  const int plane = GetAxisOfPipelineType(m_view, m_line, true);
+  if (plane >= 0) m_manager->SetFullCutLinesOf(m_view, plane, on);
 }

@@ -67,7 +67,8 @@ class CCutPlanesCallback2D : public CCutPlanesCallback {
   void SetCursor(int cursor);
   void ShowCentreMarker();
   void RemoveCentreMarker();
-  // The plane the dragged line stands for, highlighted (or not) in every other 2D view.
+  // The plane the dragged line stands for, highlighted (or not) in every other 2D view, whose
+  // cut lines are drawn whole while the line is held.
   void HighlightOtherViews(bool on);
   void Forget();
 

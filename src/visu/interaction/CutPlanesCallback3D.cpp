@@ -54,7 +54,10 @@ void CCutPlanesCallback3D::HandleEvent(unsigned long eventId, void*) {
 }
 
 void CCutPlanesCallback3D::Forget() {
-  if (m_dragging && m_view) m_view->EndInteraction();
+  if (m_dragging && m_view) {
+    m_view->EndInteraction();
+    ShowFullCutLines(false);
+  }
   m_dragging = false;
   m_interactor = nullptr;
   m_renderer = nullptr;
@@ -92,6 +95,7 @@ void CCutPlanesCallback3D::Grab() {
       m_dragging = true;
       m_view->StartInteraction();
       SetAbortFlag(1);
+      ShowFullCutLines(true);
     }
   } else {
     Forget();
@@ -174,12 +178,17 @@ void CCutPlanesCallback3D::Move(const double a[3], const double b[3]) {
   m_cutPlanes->HandleInteraction(m_view, i, slice, true);
 }
 
+void CCutPlanesCallback3D::ShowFullCutLines(bool full) {
+  if (m_manager && m_view) m_manager->SetFullCutLinesOf(m_view, m_plane, full);
+}
+
 void CCutPlanesCallback3D::LetGo() {
   if (!m_dragging) return;
   m_dragging = false;
   SetAbortFlag(1);
   if (m_view) m_view->EndInteraction();
   if (m_interactor) m_interactor->Render();
+  ShowFullCutLines(false);
   m_interactor = nullptr;
   m_renderer = nullptr;
   m_view = nullptr;

@@ -1,7 +1,8 @@
 // Dragging a cut plane in the 3D view: a right-button press on a drawn plane grabs it, moving
 // the mouse carries it along its normal (slice by slice for the ortho and curved planes, freely
 // for the oriented ones) and the release lets it go. The other views follow through the cut
-// planes. Events it takes do not reach the camera.
+// planes, and draw the grabbed plane's cut lines across the whole view while it is held. Events
+// it takes do not reach the camera.
 #pragma once
 
 #include "visu/interaction/VisuCallback.h"
@@ -35,6 +36,9 @@ class CCutPlanesCallback3D : public CCutPlanesCallback {
   void Drag();
   void LetGo();
   void Forget();
+  // The 2D views that show the grabbed plane as a cut line draw their cut lines whole (or as
+  // end ticks again).
+  void ShowFullCutLines(bool full);
 
   CCutPlanes* m_cutPlanes = nullptr;
   CPipeline3D* m_view = nullptr;
