@@ -292,11 +292,13 @@ void vtkFixedPointVolumeRayCastMapperEx::ComputeGradients(vtkVolume* vol) {
 
 int vtkFixedPointVolumeRayCastMapperEx::UpdateGradients(vtkVolume* vol) {
   UpdateRequiredFlags(vol);
-  // The shared data changed when the registered data of these voxels is not the adopted one.
+  // The shared data changed when a volume's data was replaced since the last table update (the
+  // change marker, cleared once the new min-max volume is taken), or when the registered data of
+  // these voxels is not the adopted one (a mapper rendering after another took the marker).
   const void* voxels = CurrentScalars->GetVoidPointer(0);
   const bool changed =
       CurrentVtkExtensionsParameters().OptimMinMax &&
-      ((m_adopted != nullptr && GetGradientData(voxels) != m_adopted) ||
+      (HasVolumeChangeMarker() || (m_adopted != nullptr && GetGradientData(voxels) != m_adopted) ||
        (m_adopted == nullptr && GradientNormal && GetGradientData(voxels)));
   if (!ShadingRequired && !GradientOpacityRequired && !changed) return 0;
   vtkImageData* input = vtkImageData::SafeDownCast(GetInput());
@@ -313,6 +315,8 @@ int vtkFixedPointVolumeRayCastMapperEx::UpdateGradients(vtkVolume* vol) {
 void vtkFixedPointVolumeRayCastMapperEx::UpdateMinMaxVolume(vtkVolume* vol) {
   void* shared = CurrentScalars ? DataProxyGet(CurrentScalars->GetVoidPointer(0), kMinMaxVolumeKind)
                                 : nullptr;
+  // The replaced volume's tables are rebuilt now: the marker has done its work.
+  if (HasVolumeChangeMarker()) ClearVolumeChangeMarker();
   if (!shared) {
     // Never adopt a missing volume: the toolkit builds its own.
     if (m_minMaxAdopted) {
@@ -630,7 +634,9 @@ void vtkFixedPointVolumeRayCastMapperEx::Render(vtkRenderer* ren, vtkVolume* vol
   m_castThisFrame = true;
   if (useCache) {
     RenderWindowsMapperSingleton::GetInstance()->RegisterRayCaster(this, helper);
-    m_castThisFrame = PeekRayCastHelperUpdate(helper) || SignatureChanged(signature, m_lastSignature);
+    // A volume whose data was replaced is cast again whatever the view.
+    m_castThisFrame = PeekRayCastHelperUpdate(helper) || HasVolumeChangeMarker() ||
+                      SignatureChanged(signature, m_lastSignature);
   }
   if (m_castThisFrame) UpdateTables(ren, vol);
 

@@ -350,6 +350,26 @@ TEST(RayCasterEx, AdoptsSharedGradientData) {
   EXPECT_FALSE(changed->UsesSharedGradients());
 }
 
+// The mark a volume loader leaves when it replaced a volume's data: the next table update takes
+// the gradients again, even of an input that looks unchanged, and clears the mark.
+TEST(RayCasterEx, VolumeChangeMarkerRebuildsTheGradientsOnce) {
+  RenderLeakGuard guard;
+  ClearVolumeChangeMarker();
+  auto input = Phantom(24);
+  auto property = Property(true);
+  vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+  Configure(mapper.GetPointer(), input);
+  Scene scene(mapper, property, true, 48);
+  scene.window->Render();
+  scene.window->Render();  // the scalars the mapper saw last are now the current ones
+  EXPECT_EQ(mapper->UpdateGradients(scene.volume), 0) << "nothing changed since the render";
+  SetVolumeChangeMarker();
+  EXPECT_EQ(mapper->UpdateGradients(scene.volume), 1);
+  scene.window->Render();
+  EXPECT_FALSE(HasVolumeChangeMarker()) << "the render took the new tables";
+  EXPECT_EQ(mapper->UpdateGradients(scene.volume), 0);
+}
+
 TEST(RayCasterEx, CacheReusesTheImageUntilMarkedOrChanged) {
   RenderLeakGuard guard;
   auto input = Phantom(40);

@@ -5,13 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include <vtkActor.h>
+#include <vtkProp.h>
 #include <vtkCamera.h>
+#include <vtkCollection.h>
 #include <vtkCoordinate.h>
 #include <vtkImageData.h>
-#include <vtkLineSource.h>
-#include <vtkPolyDataMapper.h>
-#include <vtkProperty.h>
 #include <vtkProperty2D.h>
 #include <vtkTextActor.h>
 #include <vtkTextProperty.h>
@@ -30,6 +28,7 @@
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/ScaleRuler.h"
 #include "visu/pipelines/OverlayExport.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -216,40 +215,6 @@ vtkSmartPointer<vtkTextActor> CaptureText(const std::string& text, const double 
   p->SetColor(colour[0], colour[1], colour[2]);
   p->SetVerticalJustificationToTop();
   return actor;
-}
-
-// The path marks of a panoramic capture: each mark's line over the image's height, leaning
-// with the path line, with its number at the top, in the path view's colour.
-void AddPathMarkProps(CPipeline2DPano* pano, const PanoramicPathMarks& marks, CaptureProps& props) {
-  vtkImageData* image = pano->GetInput();
-  double origin[3], spacing[3], foot[3];
-  int dims[3];
-  image->GetOrigin(origin);
-  image->GetSpacing(spacing);
-  image->GetDimensions(dims);
-  if (!pano->GetCurvedCentre(foot)) foot[1] = origin[1];
-  const double bottom = origin[1] - spacing[1] / 2, top = origin[1] + (dims[1] - 0.5) * spacing[1];
-  const double slope = PathLineSlope(pano);
-  for (int k = 0; k < marks.markCount; ++k) {
-    const int position = static_cast<int>(marks.firstMarkPosition) + k * marks.markStep;
-    const double x = pano->PathIndexToViewX(position);
-    const double lowX = x + slope * (bottom - foot[1]), highX = x + slope * (top - foot[1]);
-    vtkNew<vtkLineSource> line;
-    line->SetPoint1(lowX, bottom, 0.5);
-    line->SetPoint2(highX, top, 0.5);
-    vtkNew<vtkPolyDataMapper> mapper;
-    mapper->SetInputConnection(line->GetOutputPort());
-    auto actor = vtkSmartPointer<vtkActor>::New();
-    actor->SetMapper(mapper);
-    actor->GetProperty()->SetColor(marks.colour[0], marks.colour[1], marks.colour[2]);
-    actor->GetProperty()->SetLineWidth(1);
-    actor->PickableOff();
-    props.Add(actor);
-    auto number = CaptureText(std::to_string(marks.firstMarkNumber + k * marks.markStep), marks.colour);
-    number->GetPositionCoordinate()->SetCoordinateSystemToWorld();
-    number->GetPositionCoordinate()->SetValue(highX + spacing[0], top, 0.5);
-    props.Add(number);
-  }
 }
 
 }  // namespace
@@ -465,9 +430,13 @@ bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, d
     BorrowedRenderers borrowed(view, offscreen);
     offscreen->SetSize(w, h);
     CaptureProps props(view->GetOverlayRenderer());
-    if (auto* pano = dynamic_cast<CPipeline2DPano*>(view)) {
-      PanoramicPathMarks marks;
-      if (MakePanoramicPathMarks(pano, marks)) AddPathMarkProps(pano, marks, props);
+    if (view->GetPipelineType() == PL_PANO) {
+      // The path sections' ticks, in the view's own world: the capture's camera scales them.
+      if (vtkCollection* ticks = CreatePathTickActors(ManagerOf(view), 1.0)) {
+        for (int i = 0; i < ticks->GetNumberOfItems(); ++i)
+          props.Add(vtkProp::SafeDownCast(ticks->GetItemAsObject(i)));
+        ticks->Delete();
+      }
     } else if (view->GetPipelineType() == PL_PATH) {
       double colour[3];
       GetPipelineTypeColor(PL_PATH, colour);

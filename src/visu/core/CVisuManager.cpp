@@ -217,12 +217,6 @@ void CVisuManager::RemovePipelineWnd(CPipelineWnd* view) {
     }
 }
 
-void CVisuManager::PanLinkedViews(CPipelineWnd* view, const double vector[2]) {
-  if (!view) return;
-  for (CVisuLayout* layout : m_layouts)
-    if (VisuViews::LayoutHolds(layout, view)) VisuViews::PanLinked(layout, view, vector);
-}
-
 void CVisuManager::SetActivePipelineWnd(CPipelineWnd* view) {
   if (view == m_activeView) return;
   if (m_activeView) VisuViews::SetActiveFlag(m_activeView, false);
@@ -482,7 +476,3 @@ void CVisuManager::SetSlabThickness(int type, int thickness) {
 
 int CVisuManager::GetSlabThickness(int type) const { return Lookup(m_slabThickness, type, 1); }
 
-int CVisuManager::GetSlabHalfWidth(int type) const {
-  const int t = GetSlabThickness(type);
-  return t <= 1 ? 0 : (t >> 1) * GetSplitSpacing(type);
-}

@@ -94,17 +94,28 @@ class CVisuManager : public R3D::IModelObserver {
   // Takes the view out of every layout that lists it and deletes it, after the callbacks and
   // the graphic objects have let go of it: the caller's pointer is dangling afterwards.
   void RemovePipelineWnd(CPipelineWnd* view);
-  void PanLinkedViews(CPipelineWnd* view, const double vector[2]);
   // Every other view of the view's group in each layout that lists it takes its zoom factor.
   void PropagateZoom(CPipelineWnd* view);
   // Every other view of the view's group is panned by a volume-space vector.
   void PropagatePan(CPipelineWnd* view, const double vector[3]);
-  // The other views follow a cut-plane change made in `view` (plane index, or 1 for the
-  // panoramic view's axial line) to slice `value`.
-  void NotifySliceChanged(CPipelineWnd* view, int plane, int value);
-  // After the slice of one axis changed in `view`: every other view moves the matching line,
-  // slice or plane (by the kinds of the two views).
+  // After the slice of one axis changed in `view` (the cut planes tell which: the volume axis
+  // of an orthogonal or 3D view; for the panoramic and path views 0, 1 and 2 as their cut
+  // plane reports path position, axial level and panoramic offset, or offset, axial level and
+  // path position): every other view moves the matching line, slice or plane, by the kinds of
+  // the two views (SliceFollowOf).
   void PropagateSlice(CPipelineWnd* view, int axis, int index);
+  // The call a view of kind `target` gets when a view of kind `source` changed the slice of
+  // `axis`: its SetPlanePosition(axis, index, flag != 0, render), a refresh when it shows the
+  // panoramic curve, or nothing. `curveToOffset`: the index is a curve point and the target
+  // takes the panoramic image's column of it.
+  struct SliceFollow {
+    enum Kind { None, Slice, Refresh };
+    Kind kind = None;
+    int axis = 0;
+    int flag = 0;
+    bool curveToOffset = false;
+  };
+  static SliceFollow SliceFollowOf(int source, int target, int axis);
   // An oriented plane's centre moved: the 3D and oriented views follow.
   void PropagatePlaneCenter(CPipelineWnd* view, int axis, const double point[3]);
   // A plane turned in a panoramic or oriented view (angle in radians, row-major matrix): the
@@ -241,7 +252,6 @@ class CVisuManager : public R3D::IModelObserver {
   // Ignored for 0; 1 keeps the thickest slab another layout has for the kind.
   void SetSlabThickness(int type, int thickness);
   int GetSlabThickness(int type) const;
-  int GetSlabHalfWidth(int type) const;
 
   // The manager as the view pipelines see it; layouts attach through it.
   IViewManager* GetViewManager() const;
@@ -263,7 +273,6 @@ class CVisuManager : public R3D::IModelObserver {
     void operator()(ViewManager* v) const;
   };
   ViewManager* NewViewManager();
-  void PropagateSliceTo(CPipelineWnd* source, CPipelineWnd* target, int axis, int index);
   void RefreshIfShowsResamples(CPipelineWnd* view);
 
   std::vector<CVisuLayout*> m_layouts;

@@ -1,6 +1,5 @@
 // The manager's side of the mouse work in the views: zoom and pan shared within a view group,
-// the other views following a moved cut plane, and the interaction callbacks with the mode and
-// action they obey.
+// and the interaction callbacks with the mode and action they obey.
 #include <algorithm>
 
 #include "visu/core/CVisuManager.h"
@@ -24,56 +23,6 @@ void CVisuManager::PropagatePan(CPipelineWnd* view, const double vector[3]) {
   if (!view) return;
   for (CVisuLayout* layout : m_layouts)
     if (VisuViews::LayoutHolds(layout, view)) VisuViews::PanInGroup(layout, view, vector);
-}
-
-void CVisuManager::NotifySliceChanged(CPipelineWnd* view, int plane, int value) {
-  if (!view || m_layouts.empty()) return;
-  const int sourceType = VisuViews::TypeOf(view);
-  int orthoPlane = plane;
-  if (sourceType == PL_PANO || sourceType == PL_PATH) {
-    // The arch views report their axial line as line 1: that is the ortho z plane. Their other
-    // moves (path position, panoramic offset) concern only the arch views.
-    if (plane != 1) {
-      for (CPipelineWnd* v : GetAllViews()) {
-        const int type = VisuViews::TypeOf(v);
-        // A 3D view drawing the panoramic surfaces takes them again.
-        if (type == PL_3D && v != view) {
-          CPipeline3D* view3D = VisuViews::As3D(v);
-          if (view3D && view3D->GetCutPlaneKind() == 2 && view3D->ResetPlanes()) v->Render(false);
-          continue;
-        }
-        if (v == view || (type != PL_PANO && type != PL_PATH)) continue;
-        VisuViews::UpdateInput(v);
-        v->Render(false);
-      }
-      // A new panoramic surface cuts the implants elsewhere.
-      RefreshPanoramicSections(this);
-      return;
-    }
-    orthoPlane = 2;
-  }
-  if (orthoPlane < 0 || orthoPlane > 2) return;
-  for (CPipelineWnd* v : GetAllViews()) {
-    const int type = VisuViews::TypeOf(v);
-    // A 3D view drawing the ortho planes moves its plane too (the source already did).
-    if (type == PL_3D && v != view) {
-      CPipeline3D* view3D = VisuViews::As3D(v);
-      // The panoramic drawing shares only the axial level.
-      if (view3D && (view3D->GetCutPlaneKind() == 1 ||
-                     (view3D->GetCutPlaneKind() == 2 && orthoPlane == 2)))
-        VisuViews::SetPlanePosition(v, orthoPlane, value, true);
-      continue;
-    }
-    if (type == PL_PANO || type == PL_PATH) {
-      // The arch views draw the axial level as their horizontal line.
-      if (orthoPlane == 2 && v != view) VisuViews::SetPlanePosition(v, 2, value, true);
-      continue;
-    }
-    if (type < PL_X || type > PL_Z) continue;
-    // The source moved its own slice already; its cut lines still follow the others.
-    if (v == view && orthoPlane == type - PL_X) continue;
-    VisuViews::SetPlanePosition(v, orthoPlane, value, true);
-  }
 }
 
 // --- interaction callbacks, graphic-object mode and action ----------------------------------

@@ -19,6 +19,7 @@
 #include "visu/interaction/SceneFrame.h"
 #include "visu/interaction/ViewAxes.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
@@ -31,11 +32,6 @@ namespace {
 
 bool IsOriented(int type) { return type >= PL_O1 && type <= PL_O3; }
 
-// One slice call: a view's `axis` goes to `index`; the flag tells the view that the plane it
-// shows itself moved.
-void SetSlice(CPipelineWnd* view, int axis, int index, int flag) {
-  view->SetPlanePosition(axis, index, flag != 0, true);
-}
 
 }  // namespace
 
@@ -46,58 +42,90 @@ void CVisuManager::RefreshIfShowsResamples(CPipelineWnd* view) {
   }
 }
 
-void CVisuManager::PropagateSliceTo(CPipelineWnd* source, CPipelineWnd* target, int axis,
-                                    int index) {
-  const int from = VisuViews::TypeOf(source);
-  const int to = VisuViews::TypeOf(target);
-  if (from == PL_PANO || from == PL_PATH) {
-    const bool pano = from == PL_PANO;
-    if (to == PL_Z) {
-      if (axis == 1)
-        SetSlice(target, 2, index, 1);
-      else
-        RefreshIfShowsResamples(target);
-    } else if (to == PL_PATH) {
-      if (!pano)
-        SetSlice(target, axis, index, 0);
-      else if (axis == 0)
-        SetSlice(target, 2, index, 0);
-      else if (axis == 1)
-        SetSlice(target, 2, index, 1);
-      else if (axis == 2)
-        SetSlice(target, 1, index, 1);
-    } else if (to == PL_PANO) {
-      if (pano) {
-        SetSlice(target, axis, index, 0);
-      } else if (axis == 0) {
-        SetSlice(target, 2, index, 0);
-      } else if (axis == 1) {
-        SetSlice(target, 1, index, 0);
-      } else if (axis == 2) {
-        CPipelinePano* panoData = m_volume ? m_volume->GetPanoPipelineData() : nullptr;
-        if (panoData) SetSlice(target, 0, panoData->CurveIndexToOffsetIndex(index), 0);
+CVisuManager::SliceFollow CVisuManager::SliceFollowOf(int source, int target, int axis) {
+  auto slice = [](int a, int flag, bool curveToOffset = false) {
+    SliceFollow f;
+    f.kind = SliceFollow::Slice;
+    f.axis = a;
+    f.flag = flag;
+    f.curveToOffset = curveToOffset;
+    return f;
+  };
+  SliceFollow none, refresh;
+  refresh.kind = SliceFollow::Refresh;
+  const bool known = axis >= 0 && axis <= 2;
+  if (source == PL_PANO || source == PL_PATH) {
+    const bool pano = source == PL_PANO;
+    switch (target) {
+      case PL_Z:
+        return axis == 1 ? slice(2, 1) : refresh;
+      case PL_PATH: {
+        if (!pano) return slice(axis, 0);
+        static const int kAxis[3] = {2, 2, 1}, kFlag[3] = {0, 1, 1};
+        return known ? slice(kAxis[axis], kFlag[axis]) : none;
       }
-    } else if (to == PL_3D) {
-      static const int kFromPano[3] = {0, 2, 1};
-      static const int kFromPath[3] = {1, 2, 0};
-      if (axis >= 0 && axis <= 2) SetSlice(target, pano ? kFromPano[axis] : kFromPath[axis], index, 1);
+      case PL_PANO: {
+        if (pano) return slice(axis, 0);
+        static const int kAxis[3] = {2, 1, 0};
+        return known ? slice(kAxis[axis], 0, axis == 2) : none;
+      }
+      case PL_3D: {
+        static const int kFromPano[3] = {0, 2, 1}, kFromPath[3] = {1, 2, 0};
+        return known ? slice(pano ? kFromPano[axis] : kFromPath[axis], 1) : none;
+      }
+      default:
+        return none;
     }
-    return;
   }
-  if (from == PL_Z && to == PL_PANO) {
-    if (axis == 2)
-      SetSlice(target, 1, index, 0);
-    else
-      SetSlice(target, axis, index, 1);
-    return;
-  }
-  SetSlice(target, axis, index, 1);
+  if (source == PL_Z && target == PL_PANO && axis == 2) return slice(1, 0);
+  return slice(axis, 1);
 }
 
 void CVisuManager::PropagateSlice(CPipelineWnd* view, int axis, int index) {
   if (!view || m_layouts.empty()) return;
-  for (CPipelineWnd* target : GetAllViews())
-    if (target != view) PropagateSliceTo(view, target, axis, index);
+  const int from = VisuViews::TypeOf(view);
+  const bool fromArch = from == PL_PANO || from == PL_PATH;
+  for (CPipelineWnd* target : GetAllViews()) {
+    if (target == view) continue;
+    const int to = VisuViews::TypeOf(target);
+    SliceFollow f = SliceFollowOf(from, to, axis);
+    // What the views here take beyond the table's calls:
+    if (fromArch && axis == 1 && (to == PL_X || to == PL_Y)) {
+      // The arch views' axial level is the orthogonal z plane, drawn as a cut line by the
+      // coronal and sagittal views as well.
+      f = SliceFollowOf(from, PL_Z, axis);
+    } else if (from == PL_PATH && to == PL_PATH && axis != 2) {
+      // Another path view takes the panoramic offset and the axial level as the panoramic
+      // view's moves give them to it; its own lines 0 and 1 are pixels of its image.
+      f = SliceFollowOf(PL_PANO, PL_PATH, axis == 0 ? 2 : 1);
+    } else if (from == PL_PANO && to == PL_PANO && axis == 0) {
+      // The panoramic view's path position is a curve point; another panoramic view draws it
+      // at its column of the offset curve.
+      f.curveToOffset = true;
+    }
+    if (f.kind == SliceFollow::Refresh) {
+      RefreshIfShowsResamples(target);
+      continue;
+    }
+    if (f.kind != SliceFollow::Slice) continue;
+    // The arch views share only the axial level with the other views; a 3D view moves another
+    // plane only when it draws the source's family of planes (curved or orthogonal).
+    if (!fromArch && (to == PL_PANO || to == PL_PATH) && axis != 2) continue;
+    if (to == PL_3D && f.axis != 2) {
+      CPipeline3D* view3D = VisuViews::As3D(target);
+      if (!view3D || view3D->GetCutPlaneKind() != (fromArch ? 2 : 1)) continue;
+    }
+    int value = index;
+    if (f.curveToOffset) {
+      CPipelinePano* panoData = m_volume ? m_volume->GetPanoPipelineData() : nullptr;
+      value = panoData ? panoData->CurveIndexToOffsetIndex(index) : -1;
+      if (value < 0) continue;
+    }
+    target->SetPlanePosition(f.axis, value, f.flag != 0, true);
+  }
+  // A new offset moves the panoramic surface: the objects drawn by their sections there are
+  // cut again.
+  if ((from == PL_PANO && axis == 2) || (from == PL_PATH && axis == 0)) RefreshPanoramicSections(this);
 }
 
 void CVisuManager::PropagatePlaneCenter(CPipelineWnd* view, int axis, const double point[3]) {

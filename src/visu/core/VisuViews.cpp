@@ -44,19 +44,10 @@ void RemoveView(CVisuLayout* layout, CPipelineWnd* view) {
   std::unique_ptr<CPipelineWnd> removed = layout->RemoveView(view);
 }
 
-void PanLinked(CVisuLayout* layout, CPipelineWnd* view, const double vector[2]) {
-  const double offset[3] = {vector[0], vector[1], 0.0};
-  layout->SyncPanInGroup(view, offset);
-}
-
 void ZoomInGroup(CVisuLayout* layout, CPipelineWnd* view) { layout->SyncZoomInGroup(view); }
 
 void PanInGroup(CVisuLayout* layout, CPipelineWnd* view, const double vector[3]) {
   layout->SyncPanInGroup(view, vector);
-}
-
-void SetPlanePosition(CPipelineWnd* view, int plane, int value, bool render) {
-  view->SetPlanePosition(plane, value, true, render);
 }
 
 int TypeOf(CPipelineWnd* view) { return view ? view->GetPipelineType() : 0; }

@@ -20,10 +20,8 @@ bool LayoutHolds(CVisuLayout* layout, CPipelineWnd* view);
 int LayoutThickness(CVisuLayout* layout, int kind);
 // Takes the view out of the layout and deletes it.
 void RemoveView(CVisuLayout* layout, CPipelineWnd* view);
-void PanLinked(CVisuLayout* layout, CPipelineWnd* view, const double vector[2]);
 void ZoomInGroup(CVisuLayout* layout, CPipelineWnd* view);
 void PanInGroup(CVisuLayout* layout, CPipelineWnd* view, const double vector[3]);
-void SetPlanePosition(CPipelineWnd* view, int plane, int value, bool render);
 
 // PipelineType row of the view.
 int TypeOf(CPipelineWnd* view);

@@ -32,6 +32,7 @@
 #include "visu/interaction/ViewAxes.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -287,7 +288,7 @@ void CCutPlaneCurved::SetSliceIndex(CPipelineWnd* view, int line, int value, boo
     indices[index] = value;
     WriteIndices(indices);
     if (m_resample) m_resample->UpdateSegment();
-    if (m_manager) m_manager->NotifySliceChanged(view, reported, value);
+    if (m_manager) m_manager->PropagateSlice(view, reported, value);
   }
   if (render && type != PL_PANO && type != PL_PATH) view->Render(false);
 }
@@ -513,27 +514,36 @@ vtkCollection* CreatePathTickActors(CVisuManager* manager, double scale) {
   const int first = p - s * (n / 2);
   double centre = 0, hv = 0;
   curved->GetPathWindow(centre, hv);
-  const double theta = path->GetObliqueAngle();
-  const double sine = std::sin(theta), cosine = std::cos(theta);
-  const double c = std::sqrt(1.0 - sine * sine);
-  // The panoramic image's rows are the volume's heights in millimetres.
+  // The panoramic image's rows are the volume's heights in millimetres, as the window lines.
   vtkImageData* image = vtkImageData::SafeDownCast(volume->GetOutputPort(2, 0));
   const double z0 = image ? image->GetOrigin()[2] : 0.0;
   const double dz = image ? image->GetSpacing()[2] : 1.0;
+  // Along the arch, the panoramic view's own columns (the path index on the offset curve) and
+  // the lean of its path line; without that view, path indices and the path's tilt.
+  auto* pano = dynamic_cast<CPipeline2DPano*>(manager->FindPipeline2D(PL_PANO));
+  const double theta = path->GetObliqueAngle();
+  double slope = -std::tan(theta);
+  double d[2];
+  if (pano && pano->GetCutLineDirection(0, true, d) && std::fabs(d[1]) > 1e-12) slope = d[0] / d[1];
+  auto along = [&](int index) { return pano ? pano->PathIndexToViewX(index) : double(index); };
+  const double y = z0 + centre * dz, half = hv * dz;
 
+  // Each tick crosses the window's centre at its section and runs from its lower to its upper
+  // line, leaning with the sections.
   vtkNew<vtkPoints> points;
   vtkNew<vtkDoubleArray> vectors;
   vectors->SetNumberOfComponents(3);
+  const double length = std::hypot(slope, 1.0);
   for (int i = 0; i < n; ++i) {
-    points->InsertNextPoint(first + i * s + hv * sine / cosine, z0 + (centre - hv) * dz, 0.0);
-    vectors->InsertNextTuple3(-sine, cosine * dz, 0.0);
+    points->InsertNextPoint(along(first + i * s) - slope * half, y - half, 0.0);
+    vectors->InsertNextTuple3(slope / length, 1.0 / length, 0.0);
   }
   vtkNew<vtkPolyData> ticks;
   ticks->SetPoints(points);
   ticks->GetPointData()->SetVectors(vectors);
   vtkNew<vtkHedgeHog> hedgehog;
   hedgehog->SetInputData(ticks);
-  hedgehog->SetScaleFactor(path->GetHeight() / c);
+  hedgehog->SetScaleFactor(2 * half * length);
   vtkNew<vtkPolyDataMapper> mapper;
   mapper->SetInputConnection(hedgehog->GetOutputPort());
   vtkNew<vtkActor> actor;
@@ -541,16 +551,22 @@ vtkCollection* CreatePathTickActors(CVisuManager* manager, double scale) {
   double rgb[3];
   GetPipelineTypeColor(PL_PATH, rgb);
   actor->GetProperty()->SetColor(rgb);
+  actor->PickableOff();
+  actor->SetScale(scale, scale, 1.0);
 
   auto* collection = vtkCollection::New();
   collection->AddItem(actor);
-  const double y = (z0 + centre * dz) * scale;
-  collection->AddItem(TickLabel("0", p * scale, y, VTK_TEXT_CENTERED, rgb));
+  // The labels hang below the window's centre at their ticks, anchored in the same world.
+  auto label = [&](const std::string& text, int index, int justification) {
+    auto a = TickLabel(text.c_str(), 0, 0, justification, rgb);
+    a->GetPositionCoordinate()->SetCoordinateSystemToWorld();
+    a->GetPositionCoordinate()->SetValue(along(index) * scale, y * scale, 0.0);
+    collection->AddItem(a);
+  };
+  label("0", p, VTK_TEXT_CENTERED);
   if (n > 2) {
-    const std::string low = std::to_string(-(n / 2)), high = std::to_string(n / 2);
-    collection->AddItem(TickLabel(low.c_str(), first * scale, y, VTK_TEXT_RIGHT, rgb));
-    collection->AddItem(
-        TickLabel(high.c_str(), (first + (n - 1) * s) * scale, y, VTK_TEXT_LEFT, rgb));
+    label(std::to_string(-(n / 2)), first, VTK_TEXT_RIGHT);
+    label(std::to_string(n / 2), first + (n - 1) * s, VTK_TEXT_LEFT);
   }
   return collection;
 }

@@ -122,7 +122,7 @@ void CCutPlaneOrtho::SetSliceIndex(CPipelineWnd* view, int line, int value, bool
   if (indices[plane] == value) return;
   indices[plane] = value;
   SetSliceIndices(indices);
-  if (m_manager) m_manager->NotifySliceChanged(view, reported, value);
+  if (m_manager) m_manager->PropagateSlice(view, reported, value);
 }
 
 void CCutPlaneOrtho::GetAxisColor(int axis, double rgb[3]) const {

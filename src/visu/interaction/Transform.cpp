@@ -12,6 +12,7 @@
 
 #include "visu/interaction/GeometryHelpers.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -46,35 +47,8 @@ void CTransform::SetAxes(vtkMatrix4x4* matrix) {
   m_axesSet = true;
 }
 
-namespace {
-
-bool PanoToWorld(CPipeline2D* view, const double in[3], double out[3]) {
-  out[0] = out[1] = out[2] = 0;
-  auto* pano = dynamic_cast<CPipelinePano*>(view->GetPipelineData());
-  if (!pano) return false;
-  vtkPoints* curve = pano->GetOffsetCurve() ? pano->GetOffsetCurve() : pano->GetCurve();
-  if (!curve) return false;
-  const vtkIdType columns = curve->GetNumberOfPoints();
-  // The image's rows run up the volume's slices from the volume's own origin.
-  double bottom = 0.0, height = pano->GetImageHeight();
-  if (vtkImageData* image = view->GetInput()) {
-    int d[3];
-    image->GetDimensions(d);
-    height = d[1] * image->GetSpacing()[1];
-    bottom = image->GetOrigin()[1];
-  }
-  if (in[0] < 0 || in[0] > columns || in[1] < bottom || in[1] > bottom + height) return false;
-  const vtkIdType column = static_cast<vtkIdType>(std::floor(in[0] + 0.5));
-  if (column < 0 || column >= columns) return false;
-  curve->GetPoint(column, out);
-  out[2] = in[1];
-  return true;
-}
-
-}  // namespace
-
 bool CTransform::ViewToWorld(const double in[3], double out[3]) {
-  if (m_view && m_view->GetPipelineType() == PL_PANO) return PanoToWorld(m_view, in, out);
+  if (auto* pano = dynamic_cast<CPipeline2DPano*>(m_view)) return pano->PanoramicToWorld(in, out);
   Update();
   vtkMatrix4x4* m = GetMatrix();
   if (!m || !m_axesSet) return false;

@@ -487,10 +487,21 @@ bool CPipeline2DPano::CurvedSlicingViewToValue(int index, double coordinate, int
 bool CPipeline2DPano::PanoramicToWorld(const double* in, double* out) {
   out[0] = out[1] = out[2] = 0;
   CPipelinePano* pano = GetPano();
-  if (!pano || !pano->GetOffsetCurve()) return false;
-  const int column = static_cast<int>(std::floor(in[0] + 0.5));
-  if (column < 0 || column >= pano->GetOffsetCurve()->GetNumberOfPoints()) return false;
-  pano->GetOffsetCurve()->GetPoint(column, out);
+  vtkPoints* curve = !pano ? nullptr : pano->GetOffsetCurve() ? pano->GetOffsetCurve() : pano->GetCurve();
+  if (!curve) return false;
+  const vtkIdType columns = curve->GetNumberOfPoints();
+  // The image's rows run up the volume's slices from the volume's own origin.
+  double bottom = 0.0, height = pano->GetImageHeight();
+  if (m_input) {
+    int d[3];
+    m_input->GetDimensions(d);
+    height = d[1] * m_input->GetSpacing()[1];
+    bottom = m_input->GetOrigin()[1];
+  }
+  if (in[0] < 0 || in[0] > columns || in[1] < bottom || in[1] > bottom + height) return false;
+  const vtkIdType column = static_cast<vtkIdType>(std::floor(in[0] + 0.5));
+  if (column < 0 || column >= columns) return false;
+  curve->GetPoint(column, out);
   out[2] = in[1];
   return true;
 }
@@ -500,15 +511,6 @@ bool CPipeline2DPano::WorldToPanoramic(const double* world, const double* in, do
   vtkNew<vtkTransform> frame;
   if (!pano || !pano->ComputeLocalTransform(world, frame, nullptr)) return false;
   frame->TransformPoint(in, out);
-  return true;
-}
-
-bool CPipeline2DPano::ApplyPanoramicTransform(const double* world, vtkProp3D* prop) {
-  CPipelinePano* pano = GetPano();
-  if (!prop || !pano) return false;
-  vtkNew<vtkTransform> frame;
-  if (!pano->ComputeLocalTransform(world, frame, nullptr)) return false;
-  prop->PokeMatrix(frame->GetMatrix());
   return true;
 }
 

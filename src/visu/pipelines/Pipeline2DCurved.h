@@ -84,10 +84,10 @@ class CPipeline2DPano : public CPipeline2DArch {
   // The end triangles of the path window's lines are their handles.
   vtkProp* GetBoundaryHandle(int handle) const override;
   void ShowBoundaryLine(int handle, bool visible) override { SetCutLineVisibility(handle, visible); }
-  // Maps a panoramic image point back to the volume: the curve point of the column with z = y.
+  // Maps a panoramic image point back to the volume: the curve point of the column with z = y;
+  // zeros and false outside the image.
   bool PanoramicToWorld(const double* in3, double* out3);
   bool WorldToPanoramic(const double* world3, const double* in3, double* out3);
-  bool ApplyPanoramicTransform(const double* world3, vtkProp3D* prop);
   CPipelinePano* GetPano() const;
 
  private:

@@ -24,7 +24,9 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
+#include "visu/core/CVisuVolume.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -69,6 +71,20 @@ class PanoramicCapture : public pltest::LayoutTest {
     return count;
   }
 
+  // Pixels in a rectangle whose channel that is strongest in the path colour exceeds the other
+  // two by more than 30.
+  int PathTinted(const ZDImage& image, int x0, int y0, int x1, int y1) const {
+    const int c = static_cast<int>(std::max_element(m_pathColour, m_pathColour + 3) - m_pathColour);
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) {
+        const int v = image.planes[c][image.RowOffset(y) + x];
+        count += v > image.planes[(c + 1) % 3][image.RowOffset(y) + x] + 30 &&
+                 v > image.planes[(c + 2) % 3][image.RowOffset(y) + x] + 30;
+      }
+    return count;
+  }
+
   CPipeline2DPano* m_pano = nullptr;
   CPipeline2DPath* m_path = nullptr;
   int m_indices[3] = {0, 0, 0};
@@ -106,24 +122,64 @@ TEST_F(PanoramicCapture, PathMarksOnlyWhenThePathViewSharesTheLayout) {
   EXPECT_EQ(alone[0].overlayXml.find("gridorient"), std::string::npos);
 }
 
+// The rendered panoramic picture carries the path sections' ticks: at their columns, as tall as
+// the path window (not the whole image), numbered -n/2 and n/2 at the outer ones.
 TEST_F(PanoramicCapture, RenderedPicturesCarryMarksAndSliceNumber) {
   ASSERT_EQ(m_manager->SetSplitCount(PL_PATH, 3), 3);
   ASSERT_TRUE(m_manager->SetSplitSpacing(PL_PATH, 6));
+  CPipelinePath* pathData = m_volume->GetPathPipelineData();
+  ASSERT_TRUE(pathData->SetHeightRange(5, 19));
+  ASSERT_TRUE(pathData->SetHeight(9));
+  pathData->SetHeightPos(11);
+  auto* curved =
+      dynamic_cast<CCutPlaneCurved*>(m_manager->GetCutPlanes()->GetCutPlane(kCutPlaneCurved));
+  ASSERT_TRUE(curved->UpdatePathWindowLines(1));
+  const int panoProps = m_pano->GetOverlayRenderer()->GetViewProps()->GetNumberOfItems();
   ZDImage pano;
   double factor = 1;
   ASSERT_TRUE(RenderViewAtNativeSize(m_pano, true, &pano, factor));
   ASSERT_EQ(factor, 1.0);
+  {
+    // Saved to look at: rows of the picture from the top, the screenshot's from the bottom.
+    pltest::Pixels shot;
+    shot.width = pano.width;
+    shot.height = pano.height;
+    shot.rgb = vtkSmartPointer<vtkUnsignedCharArray>::New();
+    shot.rgb->SetNumberOfComponents(3);
+    shot.rgb->SetNumberOfTuples(vtkIdType(pano.width) * pano.height);
+    for (int y = 0; y < pano.height; ++y)
+      for (int x = 0; x < pano.width; ++x)
+        for (int c = 0; c < 3; ++c)
+          shot.rgb->SetValue((vtkIdType(pano.height - 1 - y) * pano.width + x) * 3 + c,
+                             pano.planes[c][pano.RowOffset(y) + x]);
+    pltest::SavePng(shot, "panoramic_capture_marks");
+  }
+  EXPECT_EQ(m_pano->GetOverlayRenderer()->GetViewProps()->GetNumberOfItems(), panoProps);
   vtkImageData* input = m_pano->GetInput();
   // Output pixels are square: as wide as an image row is high.
   const double ox = input->GetOrigin()[0], sx = input->GetSpacing()[1];
   EXPECT_EQ(pano.width, std::lround(input->GetDimensions()[0] * input->GetSpacing()[0] / sx));
-  // The outer marks stand at their columns over the middle rows.
+  // Rows from the top of the picture of the window's centre and its ends (4 slices either way).
+  const double top = input->GetOrigin()[1] + (input->GetDimensions()[1] - 0.5) * sx;
+  auto row = [&](double level) {
+    return static_cast<int>(std::lround((top - (input->GetOrigin()[1] + level * sx)) / sx - 0.5));
+  };
+  const int centreRow = row(11), upperRow = row(15), lowerRow = row(7);
   for (int position : {m_indices[0] - 6, m_indices[0] + 6}) {
     const int column = static_cast<int>(std::lround((m_pano->PathIndexToViewX(position) - ox) / sx));
-    EXPECT_GT(PathColoured(pano, column - 1, pano.height / 3, column + 2, 2 * pano.height / 3),
-              pano.height / 4)
-        << "mark at path position " << position << ", column " << column;
+    SCOPED_TRACE(position);
+    EXPECT_GT(PathColoured(pano, column - 1, upperRow + 1, column + 2, lowerRow),
+              (lowerRow - upperRow) / 2)
+        << "a tick inside the path window at column " << column;
+    EXPECT_EQ(PathColoured(pano, column - 1, 0, column + 2, upperRow - 2), 0)
+        << "nothing above the window at column " << column;
   }
+  // The outer labels hang below the centre, "-1" to the left of its tick, "1" to the right (their
+  // smoothed text counted by the path colour's strongest channel standing out).
+  const int left = static_cast<int>(std::lround((m_pano->PathIndexToViewX(m_indices[0] - 6) - ox) / sx));
+  const int right = static_cast<int>(std::lround((m_pano->PathIndexToViewX(m_indices[0] + 6) - ox) / sx));
+  EXPECT_GT(PathTinted(pano, left - 14, centreRow + 1, left - 1, centreRow + 14), 3);
+  EXPECT_GT(PathTinted(pano, right + 2, centreRow + 1, right + 14, centreRow + 14), 3);
 
   const int propsBefore = m_path->GetOverlayRenderer()->GetViewProps()->GetNumberOfItems();
   ZDImage path;

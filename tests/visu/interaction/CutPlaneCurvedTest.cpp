@@ -5,6 +5,7 @@
 #include <vtkActor.h>
 #include <vtkActor2D.h>
 #include <vtkCollection.h>
+#include <vtkIdList.h>
 #include <vtkImageData.h>
 #include <vtkLineSource.h>
 #include <vtkMatrix4x4.h>
@@ -26,10 +27,12 @@
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/SegmentWidget.h"
+#include "visu/interaction/Transform.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewWindow.h"
@@ -308,8 +311,11 @@ TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
     int indices[3];
     m_curved->GetSliceIndices(indices);
     const int first = indices[0] - s * (n / 2);
-    EXPECT_DOUBLE_EQ(ticks->GetPoint(0)[0], first);  // no tilt: upright ticks
-    EXPECT_DOUBLE_EQ(ticks->GetPoint(n - 1)[0], first + (n - 1) * s);
+    // At the panoramic view's columns of the sections; no tilt: upright ticks.
+    auto* pano = dynamic_cast<CPipeline2DPano*>(m_pano);
+    ASSERT_NE(pano, nullptr);
+    EXPECT_DOUBLE_EQ(ticks->GetPoint(0)[0], pano->PathIndexToViewX(first));
+    EXPECT_DOUBLE_EQ(ticks->GetPoint(n - 1)[0], pano->PathIndexToViewX(first + (n - 1) * s));
     auto* zero = vtkActor2D::SafeDownCast(made->GetItemAsObject(1));
     ASSERT_NE(zero, nullptr);
     EXPECT_STREQ(vtkTextMapper::SafeDownCast(zero->GetMapper())->GetInput(), "0");
@@ -319,5 +325,81 @@ TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
                        ->GetInput(),
                    "-2");
     made->Delete();
+  }
+}
+
+// Tilted sections: each tick leans as the panoramic view's path line does and reaches from the
+// path window's lower line to its upper one.
+TEST_F(CurvedCutPlane, PathTicksLeanWithTheSectionsAndSpanTheWindow) {
+  m_manager->SetSplitCount(PL_PATH, 3);
+  m_manager->SetSplitSpacing(PL_PATH, 2);
+  auto* pano = dynamic_cast<CPipeline2DPano*>(m_pano);
+  ASSERT_NE(pano, nullptr);
+  pano->SetCutLinesAngle(0.3, true);
+  m_curved->Rotate(m_pano, 0, 0.3);
+  vtkCollection* made = CreatePathTickActors(m_manager, 1.0);
+  ASSERT_NE(made, nullptr);
+  auto* actor = vtkActor::SafeDownCast(made->GetItemAsObject(0));
+  ASSERT_NE(actor, nullptr);
+  actor->GetMapper()->Update();
+  vtkPolyData* lines = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->GetNumberOfPoints(), 6);
+  double direction[2];
+  ASSERT_TRUE(pano->GetCutLineDirection(0, true, direction));
+  ASSERT_GT(std::fabs(direction[0]), 0.05) << "the path line leans";
+  double centre = 0, half = 0;
+  ASSERT_TRUE(m_curved->GetPathWindow(centre, half));
+  auto* image = vtkImageData::SafeDownCast(m_volume->GetOutputPort(2, 0));
+  ASSERT_NE(image, nullptr);
+  const double dz = image->GetSpacing()[2];
+  ASSERT_EQ(lines->GetNumberOfCells(), 3);
+  for (vtkIdType k = 0; k < 3; ++k) {
+    vtkNew<vtkIdList> ends;
+    lines->GetCellPoints(k, ends);
+    ASSERT_EQ(ends->GetNumberOfIds(), 2);
+    double a[3], b[3];
+    lines->GetPoint(ends->GetId(0), a);
+    lines->GetPoint(ends->GetId(1), b);
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    // (single-precision points)
+    EXPECT_NEAR(dx * direction[1] - dy * direction[0], 0.0, 1e-5) << "parallel to the path line";
+    EXPECT_NEAR(std::fabs(dy), 2 * half * dz, 1e-5) << "the window's height";
+  }
+  made->Delete();
+}
+
+
+// A point of the panoramic image maps back onto the curve point of its column, at its height;
+// above, below or beside the image it maps to zeros and false.
+TEST_F(CurvedCutPlane, PanoramicPointsMapBackOntoTheCurveInsideTheImageOnly) {
+  auto* pano = dynamic_cast<CPipeline2DPano*>(m_pano);
+  ASSERT_NE(pano, nullptr);
+  CTransform* transform = pano->GetViewTransform();
+  ASSERT_NE(transform, nullptr);
+  vtkImageData* image = pano->GetInput();
+  ASSERT_NE(image, nullptr);
+  CPipelinePano* data = m_volume->GetPanoPipelineData();
+  vtkPoints* curve = data->GetOffsetCurve() ? data->GetOffsetCurve() : data->GetCurve();
+  ASSERT_NE(curve, nullptr);
+  const double bottom = image->GetOrigin()[1];
+  const double top = bottom + image->GetDimensions()[1] * image->GetSpacing()[1];
+  const double middle = (bottom + top) / 2;
+  const double inside[3] = {5.2, middle, 0};
+  double out[3], expected[3];
+  ASSERT_TRUE(transform->ViewToWorld(inside, out));
+  curve->GetPoint(5, expected);
+  EXPECT_DOUBLE_EQ(out[0], expected[0]);
+  EXPECT_DOUBLE_EQ(out[1], expected[1]);
+  EXPECT_DOUBLE_EQ(out[2], middle);
+  const double columns = static_cast<double>(curve->GetNumberOfPoints());
+  const double outside[][3] = {{5, bottom - 1, 0}, {5, top + 1, 0}, {-1, middle, 0},
+                               {columns + 1, middle, 0}};
+  for (const auto& p : outside) {
+    out[0] = out[1] = out[2] = 7;
+    EXPECT_FALSE(transform->ViewToWorld(p, out)) << p[0] << ", " << p[1];
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
+    EXPECT_EQ(out[2], 0.0);
   }
 }

@@ -262,9 +262,9 @@ TEST_F(Style2DTest, RightDragPansOnlyAZoomedViewAndItsGroup) {
   EXPECT_GT(std::fabs(after[0] - before[0]), 1e-6);
   double coronalAfter[3];
   coronal->GetRenderer()->GetActiveCamera()->GetFocalPoint(coronalAfter);
-  double moved = 0;
-  for (int i = 0; i < 3; ++i) moved += std::fabs(coronalAfter[i] - coronalBefore[i]);
-  EXPECT_GT(moved, 1e-6);  // the linked view follows
+  // The linked view follows by the same distance along the volume's x axis, which both views
+  // show across.
+  EXPECT_NEAR(std::fabs(coronalAfter[0] - coronalBefore[0]), std::fabs(after[0] - before[0]), 1e-9);
 }
 
 TEST_F(Style2DTest, LeavingClearsTheReadOutAndDoubleClicksActivate) {
@@ -502,9 +502,8 @@ struct RenderCount {
 };
 }  // namespace
 
-// The manager's updates of all views or of one kind, its pan of the views linked to one, and the
-// slab half-width of a kind.
-TEST_F(Style2DTest, ManagerUpdatesPansAndSlabWidths) {
+// The manager's updates of all views or of one kind, and the slab thickness of a kind.
+TEST_F(Style2DTest, ManagerUpdatesViewsAndSlabThickness) {
   RenderCount a(axial), c(coronal), s(sagittal);
   manager->UpdateViews(false, false, true);
   EXPECT_EQ(a.count + c.count + s.count, 0);
@@ -518,18 +517,8 @@ TEST_F(Style2DTest, ManagerUpdatesPansAndSlabWidths) {
   EXPECT_EQ(c.count, 2);
   EXPECT_EQ(a.count + s.count, 2);
 
-  double before[3], after[3];
-  coronal->GetRenderer()->GetActiveCamera()->GetFocalPoint(before);
-  const double vector[2] = {2.0, 0.0};
-  manager->PanLinkedViews(axial, vector);
-  coronal->GetRenderer()->GetActiveCamera()->GetFocalPoint(after);
-  double moved = 0;
-  for (int i = 0; i < 3; ++i) moved += std::fabs(after[i] - before[i]);
-  EXPECT_GT(moved, 1e-6);
-
-  EXPECT_EQ(manager->GetSlabHalfWidth(PL_Z), 0);
   manager->SetSlabThickness(PL_Z, 5);
-  EXPECT_EQ(manager->GetSlabHalfWidth(PL_Z), 2 * manager->GetSplitSpacing(PL_Z));
+  EXPECT_EQ(manager->GetSlabThickness(PL_Z), 5);
   manager->SetSlabThickness(PL_Z, 1);
   EXPECT_EQ(manager->GetSlabThickness(PL_Z), 1);
 
