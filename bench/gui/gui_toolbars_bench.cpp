@@ -1,56 +1,59 @@
 // Timing program of the views' toolbars, run under a virtual display (xvfb-run): on a 400-slice
-// 512 x 512 series (made from the phantom slices with new positions), the axial view split from
-// 1 x 1 to 5 x 5 to its frame with all 25 images, the coronal view's slab from 1 to 41 slices to
-// its next frame, and a view's snapshot written as a DICOM file with its overlay side-car.
+// 512 x 512 series (made from the phantom slices with new positions), one axial slice step and
+// a burst of 40 wheel notches over the axial view until every view shows their slice, the axial
+// view split from 1 x 1 to 5 x 5 to its frame with all 25 images, the coronal view's slab from 1
+// to 41 slices to its next frame, and a view's snapshot written as a DICOM file with its overlay
+// side-car.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_toolbars [TESTDATA_DIR]
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
-
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkRenderWindow.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/image.h>
+#include <wx/init.h>
 #include <wx/log.h>
 
-#include <vtkCallbackCommand.h>
-#include <vtkRenderWindow.h>
-#include <vtkCommand.h>
-#include <vtkGenericOpenGLRenderWindow.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/BenchOutput.h"
+#include "GuiBenchSupport.h"
+#include "GuiTestAccess.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/snapshots/SnapshotManager.h"
+#include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
-#include "GuiTestAccess.h"
 #include "gui/shell/PatientDialog.h"
-#include "GuiBenchSupport.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
-#include "gui/canvas/CanvasLayoutViews.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/LayoutCreator.h"
+#include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/managers/ArtProvider.h"
-#include "../support/BenchOutput.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -61,6 +64,8 @@ using guibench::MakeLongSeries;
 using guibench::Ms;
 using guibench::Pump;
 using guibench::WaitUntil;
+
+constexpr int kBurstNotches = 40;
 
 // Counts the frames a view window ends while it lives, and when the first one ended (its
 // observer goes with it: a counter left watching would be written to after its stack frame is
@@ -123,24 +128,116 @@ double SplitToMembersDrawn(VoruzoViewContainer* container, int index, int expect
   return Ms(t0, Clock::now());
 }
 
-// One wheel step over a view: the time to the view's own next frame and the time until the
-// step has redrawn every view that shows it (the event handled); false when no frame came.
-bool WheelStep(VoruzoViewContainer* container, int rotation, double& ownFrame, double& allViews) {
-  VtkGLPanel* panel = container->GetViewWindow();
-  FrameCounter counter;
-  counter.Watch(panel);
+// Every frame the views of a layout end while it watches, with the axial view's slice at that
+// moment (a frame drawn then shows that slice or a later one).
+struct ViewFrames {
+  struct Frame {
+    Clock::time_point at;
+    int slice;
+  };
+  struct Watched {
+    ViewFrames* owner = nullptr;
+    vtkSmartPointer<vtkRenderWindow> window;
+    unsigned long tag = 0;
+    std::vector<Frame> frames;
+  };
+  CPipelineWnd* axial = nullptr;
+  std::vector<std::unique_ptr<Watched>> views;
+
+  static void Record(vtkObject*, unsigned long, void* data, void*) {
+    auto* watched = static_cast<Watched*>(data);
+    watched->frames.push_back({Clock::now(), watched->owner->axial->GetSliceIndex()});
+  }
+
+  ViewFrames(CVisuLayout* layout, CPipelineWnd* axialView) : axial(axialView) {
+    for (CPipelineWnd* view : layout->GetViews()) {
+      if (!view->GetRenderWindow()) continue;
+      auto watched = std::make_unique<Watched>();
+      watched->owner = this;
+      watched->window = view->GetRenderWindow();
+      // Each window calls back with its own record.
+      auto own = vtkSmartPointer<vtkCallbackCommand>::New();
+      own->SetCallback(&ViewFrames::Record);
+      own->SetClientData(watched.get());
+      watched->tag = watched->window->AddObserver(vtkCommand::EndEvent, own);
+      views.push_back(std::move(watched));
+    }
+  }
+  ~ViewFrames() {
+    for (auto& v : views) v->window->RemoveObserver(v->tag);
+  }
+  // Milliseconds from t0 to the first frame of each view that shows `slice` (or, with slice -1,
+  // its first frame); the largest, or -1 when a view never drew it. `own` gets the axial view's.
+  double EveryView(Clock::time_point t0, int slice, double* own = nullptr) const {
+    double latest = 0;
+    for (const auto& v : views) {
+      double first = -1;
+      for (const Frame& f : v->frames)
+        if (f.at >= t0 && (slice < 0 || f.slice == slice)) {
+          first = Ms(t0, f.at);
+          break;
+        }
+      if (first < 0) return -1;
+      if (own && v->window == axial->GetRenderWindow()) *own = first;
+      latest = std::max(latest, first);
+    }
+    return latest;
+  }
+  bool AllDrew(Clock::time_point t0, int slice) const { return EveryView(t0, slice) >= 0; }
+};
+
+wxMouseEvent Notch(VtkGLPanel* panel, int rotation) {
   wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
   wheel.SetPosition(wxPoint(panel->GetClientSize().x / 2, panel->GetClientSize().y / 2));
   wheel.m_wheelRotation = rotation;
   wheel.m_wheelDelta = 120;
   wheel.m_linesPerAction = 3;
   wheel.SetEventObject(panel);
+  return wheel;
+}
+
+// One wheel step over the axial view: the time to the view's own next frame and the time until
+// every view of the page has drawn the new slice; false when one never did. The views then rest
+// (their still frames drawn) before the next step.
+bool WheelStep(VoruzoViewContainer* container, CVisuLayout* layout, CPipelineWnd* axial,
+               int rotation, double& ownFrame, double& allViews) {
+  VtkGLPanel* panel = container->GetViewWindow();
+  ViewFrames frames(layout, axial);
+  const int before = axial->GetSliceIndex();
+  wxMouseEvent wheel = Notch(panel, rotation);
   const auto t0 = Clock::now();
   panel->GetEventHandler()->ProcessEvent(wheel);
-  if (!WaitUntil([&] { return counter.frames > 0; }, 30)) return false;
-  allViews = Ms(t0, Clock::now());
-  ownFrame = Ms(t0, counter.first);
-  return true;
+  const int slice = axial->GetSliceIndex();
+  if (slice == before) return false;
+  const bool drew = WaitUntil([&] { return frames.AllDrew(t0, slice); }, 30);
+  allViews = frames.EveryView(t0, slice, &ownFrame);
+  WaitUntil([] { return false; }, 0.6);
+  return drew;
+}
+
+// A burst of notches over the axial view, all queued at once as a quick hand sends them: the
+// time from the last one sent until every view shows the last slice; -1 when one never does.
+double WheelBurst(VoruzoViewContainer* container, CVisuLayout* layout, CPipelineWnd* axial,
+                  int notches, int rotation) {
+  VtkGLPanel* panel = container->GetViewWindow();
+  ViewFrames frames(layout, axial);
+  int handled = 0;
+  auto count = [&handled](wxMouseEvent& event) {
+    ++handled;
+    event.Skip();
+  };
+  panel->Bind(wxEVT_MOUSEWHEEL, count);
+  for (int i = 0; i < notches; ++i)
+    panel->GetEventHandler()->QueueEvent(Notch(panel, rotation).Clone());
+  const auto sent = Clock::now();
+  const bool taken = WaitUntil([&] { return handled >= notches; }, 120);
+  panel->Unbind(wxEVT_MOUSEWHEEL, count);
+  if (!taken) return -1;
+  const int last = axial->GetSliceIndex();
+  if (!WaitUntil([&] { return frames.AllDrew(sent, last); }, 60)) return -1;
+  const double settled = frames.EveryView(sent, last);
+  WaitUntil([] { return false; }, 0.6);
+  return settled;
 }
 
 double Median(std::vector<double> values) {
@@ -216,6 +313,12 @@ int main(int argc, char** argv) {
               canvas->GetVolume()->GetDimensions()[1], canvas->GetVolume()->GetDimensions()[2],
               axial->GetViewWindow()->GetClientSize().x, axial->GetViewWindow()->GetClientSize().y);
 
+  CVisuLayout* layout = canvas->GetLayoutViews()->GetLayout();
+  CVisuViewInfo* axialInfo =
+      layout ? layout->GetViewInfo(GetViewKindPipeline(kViewKindAxial)) : nullptr;
+  CPipelineWnd* axialView = axialInfo ? axialInfo->m_pipeline : nullptr;
+  if (!axialView) return 1;
+
   // The tests' quick run: one run, split to 3 x 3.
   const bool quick = benchsupport::QuickRun();
   const int splitChoice = quick ? 1 : 2, splitSide = quick ? 3 : 5;
@@ -225,7 +328,7 @@ int main(int argc, char** argv) {
     std::vector<double> own, all;
     for (int i = 0; i < 9; ++i) {
       double ownFrame = 0, allViews = 0;
-      if (!WheelStep(axial, i % 2 ? 120 : -120, ownFrame, allViews)) continue;
+      if (!WheelStep(axial, layout, axialView, i % 2 ? 120 : -120, ownFrame, allViews)) continue;
       own.push_back(ownFrame);
       all.push_back(allViews);
     }
@@ -246,6 +349,14 @@ int main(int argc, char** argv) {
     const auto s0 = Clock::now();
     frame->GetCurrentView()->OnViewToolBarSnapshot(kViewKindAxial);
     const double shot = Ms(s0, Clock::now());
+    // The burst goes the way with more slices ahead (the wheel's forward notch goes back).
+    const int depth = canvas->GetVolume()->GetDimensions()[2];
+    const int burstRotation = axialView->GetSliceIndex() < depth / 2 ? -120 : 120;
+    const double burst = WheelBurst(axial, layout, axialView, kBurstNotches, burstRotation);
+    std::printf(
+        "run %d: wheel burst of %d steps: every view shows the last slice %.1f ms after the last "
+        "step (%.1f single steps to every view's)\n",
+        run, kBurstNotches, burst, wholeStep > 0 ? burst / wholeStep : -1.0);
     std::printf("run %d: axial slice step %.1f ms to its frame, %.1f ms to every view's; split 1x1 -> %dx%d (%d views) %.1f ms (%.1f steps); slab 1 -> %d slices %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
                 run, step, wholeStep, splitSide, splitSide, members, split, step > 0 ? split / step : -1.0,
                 slabSlices, slab, shot);

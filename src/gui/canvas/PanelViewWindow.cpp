@@ -45,6 +45,7 @@ class PanelSurface : public IViewSurface {
     if (VtkGLPanel* panel = m_panel.get()) panel->SetFocus();
   }
   bool HasPendingInput() override { return false; }
+  bool DrawsLater() const override { return true; }
   void SetCursorShape(int shape) override {
     static const wxStockCursor kCursors[] = {wxCURSOR_ARROW, wxCURSOR_HAND, wxCURSOR_CROSS,
                                              wxCURSOR_SIZING, wxCURSOR_WAIT};

@@ -13,10 +13,14 @@
 
 #include <wx/dcclient.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <optional>
 
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlxCurrent.h"
 #include "image/ZDDebuggerString.h"
+#include "visu/pipelines/FrameScheduler.h"
 #include "vtkext/InteractorEvents.h"
 
 struct VtkGLPanel::Vtk {
@@ -81,6 +85,9 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
   Bind(wxEVT_CHAR, &VtkGLPanel::OnChar, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &VtkGLPanel::OnMouseCaptureLost, this);
   Bind(wxEVT_TIMER, &VtkGLPanel::OnTimer, this);
+  // A drag paused with its button held keeps the views at their interactive quality.
+  CFrameScheduler::Get().SetHandHeldTest(
+      [] { return wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY); });
 }
 
 VtkGLPanel::~VtkGLPanel() {
@@ -276,6 +283,13 @@ void VtkGLPanel::OnMouse(wxMouseEvent& event) {
     ReleaseMouse();
 
   SetEventInformation(event, type == wxEVT_MIDDLE_DCLICK ? 1 : 0);
+
+  // A notch or a drag's move changes the scene: the views it concerns draw once it is handled,
+  // so that the events behind it never wait for frames they would make stale.
+  const bool handMoves =
+      type == wxEVT_MOUSEWHEEL || (type == wxEVT_MOTION && event.ButtonIsDown(wxMOUSE_BTN_ANY));
+  std::optional<CFrameScheduler::Batch> batch;
+  if (handMoves) batch.emplace(true);
 
   if (type == wxEVT_LEFT_DOWN) in->InvokeEvent(vtkCommand::LeftButtonPressEvent, nullptr);
   else if (type == wxEVT_LEFT_UP) in->InvokeEvent(vtkCommand::LeftButtonReleaseEvent, nullptr);

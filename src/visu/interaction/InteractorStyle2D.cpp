@@ -17,10 +17,10 @@
 #include "visu/core/VisuObserver.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/Transform.h"
+#include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
-
 
 namespace {
 bool IsObliqueRow(int type) { return type >= PL_A && type <= PL_C; }
@@ -119,6 +119,9 @@ void CVisuInteractorStyle2D::OnMouseWheelBackward() { Wheel(false); }
 void CVisuInteractorStyle2D::Wheel(bool forward) {
   if (!ActivateView()) return;
   if (!CurrentRenderer) return;
+  // The slice follows the notch at once; the views draw its newest position once the notches
+  // waiting in the queue are taken too.
+  CFrameScheduler::Batch batch(true);
   CPipeline2D* view = Pipeline;
   if (WheelToSlice) {
     const bool moved = forward ? view->PreviousSlice() : view->NextSlice();

@@ -35,6 +35,7 @@ class CPipeline3D : public CPipelineWnd {
   bool Update(bool markModified) override;
   void StartInteraction() override;
   void EndInteraction() override;
+  bool DrawsLighterWhileMoving() const override { return true; }
   bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
               float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
   void SetPlanesVisibility(bool visible) override;

@@ -1,7 +1,5 @@
 #include "visu/pipelines/PipelineWnd.h"
 
-#include <cmath>
-
 #include <vtkActor2D.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
@@ -12,7 +10,10 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include <cmath>
+
 #include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/ViewWindow.h"
 
@@ -40,6 +41,7 @@ double ComputeFitParallelScale(double W, double H, int w, int h, bool margin) {
 CPipelineWnd::CPipelineWnd() = default;
 
 CPipelineWnd::~CPipelineWnd() {
+  CFrameScheduler::Get().Forget(this);
   if (m_active && m_visuManager && m_visuManager->GetActivePipelineWnd() == this)
     m_visuManager->SetActivePipelineWnd(nullptr);
   if (m_renderWindow) {
@@ -222,6 +224,9 @@ void CPipelineWnd::FitToView() {
 
 int CPipelineWnd::Render(bool force) {
   if (!m_created) return 0;
+  if ((force || m_needsRender || m_needsUpdate || m_inputChanged) &&
+      CFrameScheduler::Get().Defer(this, force))
+    return 1;
   int result = 1;
   if (m_needsUpdate || m_inputChanged) result = Update(false) ? 1 : 0;
   if (!m_renderWindow) return result;

@@ -50,6 +50,9 @@ class CPipelineWnd : public CPipeline {
   virtual bool Update(bool markModified) = 0;
   virtual void StartInteraction();
   virtual void EndInteraction();
+  // Whether the view draws at a lighter quality between StartInteraction and EndInteraction
+  // (a volume's ray cast): its frames for a moving hand are drawn so, and once more still.
+  virtual bool DrawsLighterWhileMoving() const { return false; }
   // Makes the render window in `parent` at the given fractions (x from the left, y from the
   // top); false for a null parent, a zero size or a toolkit object that cannot be made.
   virtual bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX,
@@ -83,7 +86,9 @@ class CPipelineWnd : public CPipeline {
   virtual bool GetViewAxes(const int* index2, double* point3, double* axes6) = 0;
   virtual bool InitPipelineData() { return true; }
 
-  // Renders when created and something changed (or when forced); 0 when not created.
+  // Renders when created and something changed (or when forced); 0 when not created. While an
+  // event changes the scene (a frame scheduler batch), a view on the screen is only marked and
+  // draws once the event is handled.
   int Render(bool force = false);
   bool SetInputVolume(IViewVolume* volume);
   IViewVolume* GetInputVolume() const { return m_volume; }

@@ -21,6 +21,9 @@ class IViewSurface {
   virtual void SetFocus() {}
   // True when mouse input waits in the queue (a long render then stops).
   virtual bool HasPendingInput() { return false; }
+  // True when a frame asked for while an event changes the scene may be drawn once the event is
+  // handled (a window on the screen); false when the caller reads the frame at once.
+  virtual bool DrawsLater() const { return false; }
   // Cursor shapes: 0 arrow, 1 hand, 2 cross, 3 size all, 4 wait.
   virtual void SetCursorShape(int /*shape*/) {}
 };

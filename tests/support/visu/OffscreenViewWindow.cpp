@@ -8,7 +8,7 @@ namespace {
 
 class COffscreenSurface : public IViewSurface {
  public:
-  COffscreenSurface() {
+  explicit COffscreenSurface(bool drawsLater) : m_drawsLater(drawsLater) {
     m_window = vtkSmartPointer<vtkRenderWindow>::New();
     m_window->SetOffScreenRendering(1);
     m_window->SetMultiSamples(0);
@@ -24,10 +24,12 @@ class COffscreenSurface : public IViewSurface {
     m_window->SetPosition(x, y);
     m_window->SetSize(width, height);
   }
+  bool DrawsLater() const override { return m_drawsLater; }
 
  private:
   vtkSmartPointer<vtkRenderWindow> m_window;
   vtkSmartPointer<vtkGenericRenderWindowInteractor> m_interactor;
+  bool m_drawsLater;
 };
 
 }  // namespace
@@ -40,5 +42,5 @@ bool COffscreenViewWindow::GetClientRect(int& x, int& y, int& width, int& height
 }
 
 std::unique_ptr<IViewSurface> COffscreenViewWindow::CreateSurface() {
-  return std::make_unique<COffscreenSurface>();
+  return std::make_unique<COffscreenSurface>(m_drawsLater);
 }

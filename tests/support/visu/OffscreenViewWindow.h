@@ -13,10 +13,14 @@ class COffscreenViewWindow : public IViewWindow {
     m_width = width;
     m_height = height;
   }
+  // Surfaces made from now on let a frame asked during a batch of changes be drawn later, as
+  // the program's windows on the screen do.
+  void SetDrawsLater(bool later) { m_drawsLater = later; }
   bool GetClientRect(int& x, int& y, int& width, int& height) const override;
   std::unique_ptr<IViewSurface> CreateSurface() override;
 
  private:
   int m_width;
   int m_height;
+  bool m_drawsLater = false;
 };

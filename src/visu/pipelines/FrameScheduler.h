@@ -1,0 +1,73 @@
+// When the views draw while the hand moves: inside a batch of changes (a wheel notch, a drag's
+// move) a view asked to draw is only marked, and once the outermost batch ends one task on the GUI
+// thread draws each marked view once, at the scene as it then is, so that events never queue
+// behind frames and positions passed over are never drawn. Views marked for a moving hand draw at
+// their interactive quality, and once more at their still quality when the hand has rested.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <vector>
+
+class CPipelineWnd;
+
+class CFrameScheduler {
+ public:
+  static CFrameScheduler& Get();
+
+  // Opens a batch for the lifetime of the object; batches nest.
+  class Batch {
+   public:
+    explicit Batch(bool handMoving);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
+
+  // Marks the view instead of drawing it when a batch is open and its surface draws later;
+  // false when the caller draws now.
+  bool Defer(CPipelineWnd* view, bool force);
+  // The view is going: it is neither drawn nor brought back to its still quality.
+  void Forget(CPipelineWnd* view);
+  // Draws the marked views now (the task posted when the batch ended does this); how many drew.
+  int DrawMarked();
+  // Brings the views that drew for a moving hand back to their still quality and draws them;
+  // how many drew. The task posted after the hand's last batch does this.
+  int DrawStill();
+
+  int MarkedCount() const { return static_cast<int>(m_marked.size()); }
+  bool IsMoving(const CPipelineWnd* view) const;
+  bool IsBatchOpen() const { return m_depth > 0; }
+  // How long the hand rests before the still frames, in milliseconds.
+  void SetStillDelay(int milliseconds) { m_stillDelay = milliseconds; }
+  int GetStillDelay() const { return m_stillDelay; }
+  // Whether a mouse button is still held (the program's toolkit answers): a held drag that
+  // pauses keeps its interactive quality until it is let go.
+  void SetHandHeldTest(std::function<bool()> test) { m_handHeld = std::move(test); }
+
+ private:
+  CFrameScheduler() = default;
+  void Open(bool handMoving);
+  void Close();
+  void PostStill();
+
+  struct Mark {
+    CPipelineWnd* view;
+    bool force;
+    bool hand;
+  };
+  int m_depth = 0;
+  // The open batches, innermost last: whether each is a moving hand's.
+  std::vector<bool> m_open;
+  int m_handDepth = 0;
+  // While the marked views draw, a view asked to draw draws at once.
+  bool m_drawing = false;
+  std::vector<Mark> m_drawingNow;
+  bool m_handSeen = false;
+  bool m_drawPosted = false;
+  unsigned m_stillGeneration = 0;
+  int m_stillDelay = 250;
+  std::vector<Mark> m_marked;
+  std::set<CPipelineWnd*> m_moving;
+  std::function<bool()> m_handHeld;
+};

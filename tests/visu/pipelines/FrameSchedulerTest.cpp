@@ -1,0 +1,154 @@
+// Frames of views on the screen while the hand moves: a run of wheel notches moves the slices at
+// once and draws each view once afterwards, at the last slice; the 3D view draws that frame at
+// its interactive quality and once more at its still quality when the hand rests.
+#include <gtest/gtest.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkRenderWindow.h>
+#include <vtkSmartPointer.h>
+
+#include <map>
+#include <memory>
+
+#include "OffscreenViewWindow.h"
+#include "PipelineTestSupport.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
+#include "visu/pipelines/FrameScheduler.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/View3DParts.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "visu/pipelines/VisuTypes.h"
+
+namespace {
+
+// Frames each view ends, with the axial slice and the render window's desired update rate then.
+struct SchedulerFrame {
+  int slice;
+  double rate;
+};
+
+class FrameSchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunPendingVisuTasks(true);
+    host.SetDrawsLater(true);
+    volume =
+        pltest::LoadVisuVolume({40, 40, 30, {0.5, 0.5, 1.0}, 250, 500},
+                               [](int x, int y, int z) { return uint16_t(x * 20 + y + z * 7); });
+    ASSERT_NE(volume, nullptr);
+    manager = volume->GetManager();
+    layout = pltest::OpenLayout(volume, host, pltest::kFourViewsLayout);
+    ASSERT_NE(layout, nullptr);
+    axial = manager->FindPipeline2D(PL_Z);
+    view3D = manager->FindPipeline3D(PL_3D);
+    ASSERT_TRUE(axial && view3D);
+    // What the layout's making left to draw is drawn before counting.
+    for (CPipelineWnd* v : layout->GetViews()) v->Render(true);
+    RunPendingVisuTasks(true);
+    command = vtkSmartPointer<vtkCallbackCommand>::New();
+    command->SetClientData(this);
+    command->SetCallback([](vtkObject* caller, unsigned long, void* data, void*) {
+      auto* self = static_cast<FrameSchedulerTest*>(data);
+      auto* window = static_cast<vtkRenderWindow*>(caller);
+      self->frames[window].push_back(
+          {self->axial->GetSliceIndex(), window->GetDesiredUpdateRate()});
+    });
+    for (CPipelineWnd* v : layout->GetViews())
+      v->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, command);
+  }
+  void TearDown() override {
+    if (layout)
+      for (CPipelineWnd* v : layout->GetViews()) v->GetRenderWindow()->RemoveObserver(command);
+    pltest::CloseVolume(volume, layout);
+    RunPendingVisuTasks(true);
+  }
+  const std::vector<SchedulerFrame>& FramesOf(CPipelineWnd* view) {
+    return frames[view->GetRenderWindow()];
+  }
+
+  COffscreenViewWindow host{240, 200};
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline2D* axial = nullptr;
+  CPipeline3D* view3D = nullptr;
+  vtkSmartPointer<vtkCallbackCommand> command;
+  std::map<vtkRenderWindow*, std::vector<SchedulerFrame>> frames;
+};
+
+}  // namespace
+
+TEST_F(FrameSchedulerTest, NotchesMoveTheSliceAtOnceAndEachViewDrawsTheLastOnceAfterwards) {
+  const int start = axial->GetSliceIndex();
+  for (int i = 0; i < 6; ++i)
+    pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+  // The positions followed every notch; nothing was drawn while the notches came.
+  EXPECT_EQ(axial->GetSliceIndex(), start + 6);
+  EXPECT_EQ(manager->GetContext()->orthoIndices[2], start + 6);
+  for (CPipelineWnd* v : layout->GetViews())
+    EXPECT_TRUE(FramesOf(v).empty()) << "view type " << v->GetPipelineType();
+
+  // Once the queue is free, each view draws once, the last slice; the 3D view lighter.
+  RunPendingVisuTasks(false);
+  for (CPipelineWnd* v : layout->GetViews()) {
+    ASSERT_EQ(FramesOf(v).size(), 1u) << "view type " << v->GetPipelineType();
+    EXPECT_EQ(FramesOf(v)[0].slice, start + 6);
+  }
+  EXPECT_EQ(FramesOf(view3D)[0].rate, 30);
+  EXPECT_TRUE(CFrameScheduler::Get().IsMoving(view3D));
+
+  // When the hand rests, the 3D view alone draws once more, at its still quality.
+  RunPendingVisuTasks(true);
+  ASSERT_EQ(FramesOf(view3D).size(), 2u);
+  EXPECT_LT(FramesOf(view3D)[1].rate, 1);
+  EXPECT_FALSE(CFrameScheduler::Get().IsMoving(view3D));
+  for (CPipelineWnd* v : layout->GetViews())
+    if (v != view3D) EXPECT_EQ(FramesOf(v).size(), 1u) << "view type " << v->GetPipelineType();
+}
+
+TEST_F(FrameSchedulerTest, ViewsClosedBeforeTheirFramesAreNotDrawn) {
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+  EXPECT_GT(CFrameScheduler::Get().MarkedCount(), 0);
+  for (CPipelineWnd* v : layout->GetViews()) v->GetRenderWindow()->RemoveObserver(command);
+  pltest::CloseVolume(volume, layout);
+  EXPECT_EQ(CFrameScheduler::Get().MarkedCount(), 0);
+  // The frame and still tasks find nothing left to draw.
+  RunPendingVisuTasks(true);
+  EXPECT_FALSE(CFrameScheduler::Get().IsMoving(nullptr));
+}
+
+TEST_F(FrameSchedulerTest, FramesAskedOutsideABatchOrByAReaderAreDrawnAtOnce) {
+  axial->SetNeedsRender();
+  axial->Render(false);
+  EXPECT_EQ(FramesOf(axial).size(), 1u);
+  // Inside a batch of a window whose frames are read at once, the frame is drawn at once too.
+  COffscreenViewWindow reader{240, 200};
+  CVisuVolume* other = pltest::LoadVisuVolume({20, 20, 10, {1, 1, 1}, 250, 500},
+                                              [](int, int, int) { return uint16_t(300); });
+  ASSERT_NE(other, nullptr);
+  std::unique_ptr<CVisuLayout> otherLayout =
+      pltest::OpenLayout(other, reader, pltest::kFourViewsLayout);
+  ASSERT_NE(otherLayout, nullptr);
+  CPipelineWnd* read = other->GetManager()->FindPipeline2D(PL_Z);
+  int drawn = 0;
+  auto counter = vtkSmartPointer<vtkCallbackCommand>::New();
+  counter->SetClientData(&drawn);
+  counter->SetCallback(
+      [](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
+  read->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
+  {
+    CFrameScheduler::Batch batch(true);
+    read->Render(true);
+    EXPECT_EQ(drawn, 1);
+    axial->Render(true);
+  }
+  EXPECT_EQ(FramesOf(axial).size(), 1u);
+  RunPendingVisuTasks(false);
+  EXPECT_EQ(FramesOf(axial).size(), 2u);
+  read->GetRenderWindow()->RemoveObserver(counter);
+  pltest::CloseVolume(other, otherLayout);
+}
