@@ -195,6 +195,9 @@ CropBox2DShade::CropBox2DShade(const double rgb[3], double opacity) {
   m_mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   m_mapper->SetInputConnection(m_triangulation->GetOutputPort());
   vtkMapper::SetResolveCoincidentTopologyToPolygonOffset();
+  // The shade lies in the image's own plane: the shared offset pushes polygons back behind the
+  // image, so this one is pulled the other way to be drawn over it.
+  m_mapper->SetRelativeCoincidentTopologyPolygonOffsetParameters(-4.0, -8.0);
   m_actor = vtkSmartPointer<vtkActor>::New();
   m_actor->PickableOff();
   SetColorAndOpacity(rgb, opacity);

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "DemoHeadWindow.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
-#include "VtkGLPanelCapture.h"
 #include "gui/tools/CanalItem.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
@@ -72,11 +72,16 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/interaction/CropCallback2D.h"
 #include "visu/pipelines/PrintController.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "appcore/params/VoruzoParamMPR.h"
 #include "gui/reformat/ReformatPanel.h"
 #include "widgets/basics/BlackComboBox.h"
+#include "widgets/basics/CheckBox.h"
+
+#include <vtkRenderer.h>
 
 namespace {
 
@@ -856,6 +861,210 @@ TEST_F(ToolWindowsFixture, CanalDialogFromACanalRowChangesTheDiameter) {
   EXPECT_DOUBLE_EQ(row->m_diameter, 2.3);
   EXPECT_EQ(recorder.values.size(), 1u);
   host->Destroy();
+}
+
+
+// The reformat step's crop box, as a user sees it under a window manager: ticked, it shows its
+// outline in the three views; a dot dragged in one view moves the box, the other views' dots and
+// outlines follow while the button is held, and no view goes black.
+class ReformatStepWindow : public ToolWindowsFixture {
+ protected:
+  struct CropView {
+    CPipeline2D* pipeline = nullptr;
+    VtkGLPanel* panel = nullptr;
+    CropBox2D* box = nullptr;
+  };
+  // The oriented view of a type in the reformat step's preview.
+  static CropView ViewOf(VoruzoCanvas3D* canvas, int type) {
+    CropView view;
+    CVisuLayout* layout = canvas && canvas->GetLayoutViews() ? canvas->GetLayoutViews()->GetLayout() : nullptr;
+    if (!layout) return view;
+    for (CPipelineWnd* window : layout->GetViews())
+      if (window->GetPipelineType() == type) view.pipeline = dynamic_cast<CPipeline2D*>(window);
+    // The step's containers are the sagittal, coronal and axial ones, on the oriented planes.
+    const int kinds[3] = {kViewKindSagittal, kViewKindCoronal, kViewKindAxial};
+    if (VoruzoViewContainer* c = GuiTestAccess::Container(*canvas, kinds[type - PL_O1])) view.panel = c->GetViewWindow();
+    if (view.pipeline && view.pipeline->GetCropCallback()) view.box = &view.pipeline->GetCropCallback()->GetBox();
+    return view;
+  }
+  // A point of the view's plane (overlay world) in the panel's pixels from its top left.
+  static wxPoint OnPanel(const CropView& view, const std::array<double, 3>& p) {
+    vtkRenderer* overlay = view.pipeline->GetOverlayRenderer();
+    overlay->SetWorldPoint(p[0], p[1], p[2], 1.0);
+    overlay->WorldToDisplay();
+    const double* d = overlay->GetDisplayPoint();
+    return wxPoint(int(std::lround(d[0])), view.panel->GetClientSize().y - 1 - int(std::lround(d[1])));
+  }
+  // Share of the samples along the box's four edges (clear of the dots) that are drawn white.
+  static double OutlineShown(const CropView& view, const std::vector<unsigned char>& rgb, int w, int h) {
+    if (!view.box || !view.box->IsBoxCut()) return 0.0;
+    std::array<double, 3> mid[4];
+    for (int k = 0; k < 4; ++k) mid[k] = view.box->GetEdgeCentre(k);
+    std::array<double, 3> centre{0, 0, 0};
+    for (const auto& m : mid)
+      for (int a = 0; a < 3; ++a) centre[a] += m[a] / 4;
+    int samples = 0, white = 0;
+    for (int k = 0; k < 4; ++k) {
+      // Along edge k: from its midpoint towards both corners (the other pair's half vector).
+      // (The handles come in face order: 0 and 1 stand on opposite edges, so do 2 and 3.)
+      const auto& other = mid[(k + 2) % 4];
+      for (double t : {-0.8, -0.5, -0.25, 0.25, 0.5, 0.8}) {
+        std::array<double, 3> p;
+        for (int a = 0; a < 3; ++a) p[a] = mid[k][a] + t * (other[a] - centre[a]);
+        const wxPoint at = OnPanel(view, p);
+        ++samples;
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx) {
+            const int x = at.x + dx, y = at.y + dy;
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            const unsigned char* c = &rgb[3 * (size_t(y) * w + x)];
+            found = c[0] > 200 && c[1] > 200 && c[2] > 200;
+          }
+        white += found;
+      }
+    }
+    return double(white) / samples;
+  }
+  // What the screen shows of the view (not drawn again for the test).
+  static bool Grab(const CropView& view, std::vector<unsigned char>& rgb, int& w, int& h) {
+    if (!view.panel) return false;
+    const wxRect at = view.panel->GetScreenRect();
+    const int rect[4] = {at.x, at.y, at.width, at.height};
+    const std::string pixels = guitest::GrabScreen(rect, std::string());
+    w = at.width;
+    h = at.height;
+    rgb.assign(pixels.begin(), pixels.end());
+    return rgb.size() == size_t(3) * w * h && w > 0;
+  }
+};
+
+TEST_F(ReformatStepWindow, TheCropBoxShowsInEveryViewAndFollowsADraggedDot) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ToolsReformatOn reformatOn;
+  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
+  Voruzo::PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  guitest::Sleep(0.3);
+  dialog->SelectPath(wxString::FromUTF8(demo));
+  // Each press of OK moves the dialog on (checked, then loading); a press the window manager
+  // takes for the window's activation is given again.
+  for (int press = 0; press < 6 && dialog->GetState() != Voruzo::PatientDialog::Reformat; ++press) {
+    const int from = dialog->GetState();
+    if (from != Voruzo::PatientDialog::FileChoice && from != Voruzo::PatientDialog::Analyses) break;
+    guitest::Click(dialog->FindWindow(wxID_OK));
+    guitest::WaitUntil([dialog, from] { return dialog->GetState() != from; }, 10);
+  }
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Reformat; }, 180))
+      << "state " << dialog->GetState();
+  auto* panel = dialog->GetReformatPanel();
+  ASSERT_NE(panel, nullptr);
+  VoruzoCanvas3D* canvas = panel->GetView()->GetCanvas();
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    for (int type : {PL_O1, PL_O2, PL_O3}) {
+      CropView v = ViewOf(canvas, type);
+      if (!v.panel || !v.panel->IsInitialized()) return false;
+    }
+    return true;
+  }, 30)) << [&] {
+    std::string text;
+    for (int type : {PL_O1, PL_O2, PL_O3}) {
+      CropView v = ViewOf(canvas, type);
+      text += std::to_string(type) + ": pipeline " + (v.pipeline ? "yes" : "no") + " panel " +
+              (v.panel ? (v.panel->IsInitialized() ? "drawn" : "undrawn") : "no") + "; ";
+    }
+    for (VoruzoViewContainer* c : canvas->GetContainers()) text += " kind " + std::to_string(c->GetViewKind());
+    return text;
+  }();
+  guitest::Click(panel->GetCropBox());
+  ASSERT_TRUE(guitest::WaitUntil([&] { return panel->GetCropBox()->GetValue(); }, 5));
+  guitest::Sleep(0.5);
+  guitest::SaveScreenshot(dialog, "reformat-crop-box-ticked");
+
+  const char* names[3] = {"sagittal", "coronal", "axial"};
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  std::array<double, 3> before[3][4];
+  for (int type : {PL_O1, PL_O2, PL_O3}) {
+    const CropView v = ViewOf(canvas, type);
+    const char* name = names[type - PL_O1];
+    ASSERT_NE(v.box, nullptr) << name << " view has no crop box";
+    EXPECT_TRUE(v.box->IsBoxCut()) << name;
+    ASSERT_TRUE(Grab(v, rgb, w, h)) << name;
+    EXPECT_GT(OutlineShown(v, rgb, w, h), 0.8) << "the " << name << " view draws no box outline";
+    for (int k = 0; k < 4; ++k) before[type - PL_O1][k] = v.box->GetEdgeCentre(k);
+  }
+
+  // The sagittal view's top dot, pressed and dragged down as a user does.
+  const CropView sagittal = ViewOf(canvas, PL_O1);
+  int top = 0;
+  for (int k = 1; k < 4; ++k)
+    if (OnPanel(sagittal, before[0][k]).y < OnPanel(sagittal, before[0][top]).y) top = k;
+  const wxPoint from = sagittal.panel->ClientToScreen(OnPanel(sagittal, before[0][top]));
+  std::vector<unsigned char> sagittalBefore;
+  ASSERT_TRUE(Grab(sagittal, sagittalBefore, w, h));
+  // Mean brightness of the band of the sagittal view between the box's first top and its
+  // dragged one (the shade darkens what the box leaves out).
+  const auto band = [&](const std::vector<unsigned char>& pixels, int bottom) {
+    const int y0 = OnPanel(sagittal, before[0][top]).y + 3, y1 = bottom - 3;
+    double sum = 0;
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < w; ++x, ++count)
+        for (int c = 0; c < 3; ++c) sum += pixels[3 * (size_t(y) * w + x) + c];
+    return count ? sum / (3 * count) : 0.0;
+  };
+  wxUIActionSimulator sim;
+  sim.MouseMove(from);
+  guitest::Sleep(0.2);
+  sim.MouseDown();
+  guitest::Sleep(0.2);
+  for (int step = 1; step <= 8; ++step) {
+    sim.MouseMove(from + wxPoint(0, 3 * step));
+    guitest::Sleep(0.05);
+  }
+  guitest::Sleep(0.3);
+  // While the button is held: every view is drawn, the others' boxes have moved with the face.
+  const auto checkViews = [&](const char* when) {
+    int moved = 0;
+    for (int type : {PL_O1, PL_O2, PL_O3}) {
+      const CropView v = ViewOf(canvas, type);
+      const char* name = names[type - PL_O1];
+      ASSERT_TRUE(Grab(v, rgb, w, h)) << name;
+      EXPECT_GT(guitest::LitFraction(rgb), 0.05) << "the " << name << " view is black " << when;
+      EXPECT_GT(OutlineShown(v, rgb, w, h), 0.8) << "the " << name << " view's outline " << when;
+      double shift = 0;
+      for (int k = 0; k < 4; ++k) {
+        const auto& now = v.box->GetEdgeCentre(k);
+        shift = std::max(shift, std::hypot(now[0] - before[type - PL_O1][k][0], now[1] - before[type - PL_O1][k][1]));
+        // The dot is drawn where the box puts it.
+        const wxPoint at = OnPanel(v, now);
+        if (at.x >= 0 && at.y >= 0 && at.x < w && at.y < h) {
+          const unsigned char* c = &rgb[3 * (size_t(at.y) * w + at.x)];
+          EXPECT_TRUE(c[0] > 200 || c[1] > 200) << "no dot at " << at.x << "," << at.y << " in the " << name << " view " << when;
+        }
+      }
+      moved += shift > 5.0;
+    }
+    EXPECT_EQ(moved, 2) << "views whose box moved " << when;  // the sagittal one and one other
+  };
+  checkViews("during the drag");
+  guitest::SaveScreenshot(dialog, "reformat-crop-box-dragging");
+  sim.MouseUp();
+  guitest::Sleep(0.5);
+  checkViews("after the drag");
+  {
+    std::vector<unsigned char> after;
+    ASSERT_TRUE(Grab(sagittal, after, w, h));
+    const int newTop = OnPanel(sagittal, sagittal.box->GetEdgeCentre(top)).y;
+    const double lit = band(sagittalBefore, newTop), shaded = band(after, newTop);
+    EXPECT_GT(lit, 5.0);
+    EXPECT_LT(shaded, 0.7 * lit) << "what the box leaves out is not shaded";
+  }
+  guitest::SaveScreenshot(dialog, "reformat-crop-box-dragged");
 }
 
 }  // namespace

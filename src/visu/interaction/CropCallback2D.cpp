@@ -9,6 +9,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/ViewServices.h"
 
 CropCallback2D* CropCallback2D::New() { return new CropCallback2D(); }
 
@@ -105,6 +106,9 @@ int CropCallback2D::OnMouseMove() {
     m_box.MoveBox(voxelDelta);
   for (int a = 0; a < 3; ++a) m_last[a] = w[a];
   m_view->Render(true);
+  // The other 2D views' sections of the box follow the hand, not only at the release.
+  IViewManager* views = m_view->GetVisuManager();
+  if (CVisuManager* manager = views ? views->GetCoreManager() : nullptr) manager->Render(true, false);
   return 1;
 }
 

@@ -142,6 +142,9 @@ void CPipelineWnd::SyncOverlayCamera() {
   b->SetViewUp(a->GetViewUp());
   b->SetParallelProjection(a->GetParallelProjection());
   b->SetParallelScale(a->GetParallelScale());
+  // The overlay's outlines lie in the image's plane: a camera farther than the default far plane
+  // (a large image seen whole) would clip them away.
+  b->SetClippingRange(a->GetClippingRange());
 }
 
 bool CPipelineWnd::UpdateSize() {
