@@ -30,6 +30,7 @@
 #include "gui/tools/CanalItem.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
+#include "VtkGLPanelCapture.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/mediator/NotificationCodes.h"
