@@ -320,34 +320,47 @@ TEST(HostileDicom, ADeflatedDataSetInflatingPastTheLimitIsRefusedByBothReaders) 
 // The nesting check measures a deflated data set in the one inflation that walks it, and leaves
 // its size for the own reader, which then inflates it once into exactly that size: an open
 // through both readers inflates the file twice (the check, then the reader that keeps it), not
-// four times.
-TEST(HostileDicom, TheNestingCheckMeasuresADeflatedDataSetAsItWalksIt) {
+// four times. The own reader reading first inflates a data set of up to 16 MiB once as well,
+// a larger one twice (counted, then kept in its exact size), and leaves the size for the check.
+TEST(HostileDicom, ADeflatedDataSetIsMeasuredByTheReaderThatInflatesItFirst) {
   namespace codec = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
-  DicomBytes dataSet;
-  dataSet.Explicit(0x0008, 0x0016, "UI", std::string("1.2.3\0", 6))
-      .Explicit(0x0042, 0x0011, "OB", std::string(3u << 20, '\x5A'));
-  const std::string path = WriteTemp("walked.dcm", Part10(kDeflatedLE, RawDeflate(dataSet.str())));
   const uint64_t start = 132 + 12 + 14 + 8 + 22;  // after the meta information
-  ASSERT_FALSE(codec::KnownInflatedDataSet(codec::IdentityOf(path, start)));
-  EXPECT_EQ(codec::WalkDataSet(path, 64).deepestNesting, 0);
-  const std::optional<codec::InflatedSize> known =
-      codec::KnownInflatedDataSet(codec::IdentityOf(path, start));
-  ASSERT_TRUE(known);
-  EXPECT_EQ(known->bytes, dataSet.size());
-  EXPECT_TRUE(known->intact);
-  for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
-    SCOPED_TRACE(kind);
-    std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, path));
-    ASSERT_NE(reader, nullptr);
-    PatientDataSet read;
-    EXPECT_TRUE(reader->Fill(read)) << reader->GetError().GetText();
+  const struct {
+    uint32_t mebibytes;
+    std::vector<int32_t> readers;  // in the order they read the file
+  } cases[] = {
+      {3, {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}},
+      {3, {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile}},
+      {20, {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mebibytes << " MiB, first reader " << c.readers[0]);
+    DicomBytes dataSet;
+    dataSet.Explicit(0x0008, 0x0016, "UI", std::string("1.2.3\0", 6))
+        .Explicit(0x0042, 0x0011, "OB", std::string(c.mebibytes << 20, '\x5A'));
+    const std::string path =
+        WriteTemp("deflated.dcm", Part10(kDeflatedLE, RawDeflate(dataSet.str())));
+    ASSERT_FALSE(codec::KnownInflatedDataSet(codec::IdentityOf(path, start)));
+    for (const int32_t kind : c.readers) {
+      SCOPED_TRACE(kind);
+      std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, path));
+      ASSERT_NE(reader, nullptr);
+      PatientDataSet read;
+      EXPECT_TRUE(reader->Fill(read)) << reader->GetError().GetText();
+      const std::optional<codec::InflatedSize> known =
+          codec::KnownInflatedDataSet(codec::IdentityOf(path, start));
+      ASSERT_TRUE(known);
+      EXPECT_EQ(known->bytes, dataSet.size());
+      EXPECT_TRUE(known->intact);
+    }
   }
 }
 
 // Elements in descending tag order: the toolkit inserts each into a list it searches from the
 // end, which takes minutes past a few tens of thousands. A data set or item holding more than
-// 64 elements below a tag read before them is refused with the reason, before the toolkit;
-// one of 64 reads, and the own reader, which keeps elements in a search tree, reads all.
+// 64 elements below a tag read before them is refused with the reason by both readers (no real
+// file holds one, and the gallery reads a file the toolkit's reader refuses with the own
+// reader); one of 64 is read.
 TEST(HostileDicom, ElementsFarOutOfTagOrderAreRefusedBeforeTheToolkit) {
   using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::kMaxElementsOutOfOrder;
   // Each case makes a data set of `count` elements out of order. Here `count` + 1 short elements
@@ -380,26 +393,26 @@ TEST(HostileDicom, ElementsFarOutOfTagOrderAreRefusedBeforeTheToolkit) {
   const struct {
     const char* name;
     std::function<std::string(uint32_t)> make;
-  } cases[] = {{"descending", descending}, {"below one high tag", belowOne}, {"in an item", inItem}};
+  } cases[] = {
+      {"descending", descending}, {"below one high tag", belowOne}, {"in an item", inItem}};
   const uint32_t limit = static_cast<uint32_t>(kMaxElementsOutOfOrder);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string fits = WriteTemp("fits.dcm", Part10(kExplicitLE, c.make(limit)));
-    DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(fits.c_str(), 0);
-    EXPECT_NE(read, nullptr);
-    DcmAcc::dcAccCloseDataSet(read);
+    for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
+      std::unique_ptr<DataAdapter> reader(DataAdapter::Create(kind, fits));
+      ASSERT_NE(reader, nullptr);
+      PatientDataSet dataSet;
+      EXPECT_TRUE(reader->Fill(dataSet)) << kind << ": " << reader->GetError().GetText();
+    }
     for (const uint32_t count : {limit + 1, 20000u}) {
       const std::string path = WriteTemp("disorder.dcm", Part10(kExplicitLE, c.make(count)));
       std::string error;
       EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(path.c_str(), 0, &error), nullptr);
-      EXPECT_NE(error.find("more than 64 of its elements are out of tag order"),
-                std::string::npos)
+      EXPECT_NE(error.find("more than 64 of its elements are out of tag order"), std::string::npos)
           << error;
-      ExpectRefused(DataAdapterKind::EtiamFile, path, "out of tag order");
-      std::unique_ptr<DataAdapter> own(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
-      ASSERT_NE(own, nullptr);
-      PatientDataSet dataSet;
-      EXPECT_TRUE(own->Fill(dataSet)) << own->GetError().GetText();
+      for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile})
+        ExpectRefused(kind, path, "more than 64 of its elements are out of tag order");
     }
   }
 }

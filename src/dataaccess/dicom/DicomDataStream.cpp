@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <optional>
 
 #include "dataaccess/dicom/DicomVR.h"
 #include "dataaccess/dicom/FileMemo.h"
@@ -457,44 +458,73 @@ bool DicomFileDataStream::InflateRest() {
     m_failure = damaged;
     return false;
   }
-  // One inflation: into exactly the size another reader of the file found, else into a buffer
-  // grown as the bytes come, never past the limit.
+  // Into exactly the size another reader of the file found; else into a buffer grown as the
+  // bytes come, which is all of it for any real deflated data set (reports, screen shots); past
+  // kGrowInPlace the rest is only counted, and the stream inflated again into its exact size.
+  constexpr std::size_t kGrowInPlace = std::size_t(16) << 20;
   std::vector<unsigned char> inflated;
-  Inflater inflater(compressed);
-  std::size_t done = 0;
-  bool past = false;
   try {
-    inflated.resize(known ? static_cast<std::size_t>(known->bytes)
-                          : std::min<std::size_t>(1u << 20, kMaxInflatedDataSet));
-    for (;;) {
-      if (done == inflated.size()) {
-        if (known) break;
-        if (done == kMaxInflatedDataSet) {
-          unsigned char probe = 0;
-          past = inflater.Read(&probe, 1) > 0;
-          break;
+    auto inflater = std::make_unique<Inflater>(compressed);
+    uint64_t exact = known ? known->bytes : 0;
+    bool sized = known.has_value();
+    if (!sized) {
+      std::size_t done = 0;
+      inflated.resize(std::size_t(1) << 20);
+      for (;;) {
+        if (done == inflated.size()) {
+          if (done == kGrowInPlace) break;
+          inflated.resize(std::min(2 * done, kGrowInPlace));
         }
-        inflated.resize(std::min<std::size_t>(2 * done, kMaxInflatedDataSet));
+        const std::size_t got = inflater->Read(inflated.data() + done, inflated.size() - done);
+        if (got == 0) break;
+        done += got;
       }
-      const std::size_t got = inflater.Read(inflated.data() + done, inflated.size() - done);
-      if (got == 0) break;
-      done += got;
+      uint64_t total = done;
+      if (done == kGrowInPlace) {
+        // A large one: counted to its end (or past the limit), then inflated once more.
+        std::vector<unsigned char> scratch(std::size_t(1) << 16);
+        for (std::size_t got; total <= kMaxInflatedDataSet &&
+                              (got = inflater->Read(scratch.data(), scratch.size())) > 0;)
+          total += got;
+      }
+      const InflatedSize size{std::min<uint64_t>(total, kMaxInflatedDataSet + 1),
+                              total <= kMaxInflatedDataSet && inflater->Ended()};
+      RememberInflatedDataSet(id, size);
+      if (size.bytes > kMaxInflatedDataSet) {
+        m_failure = pastLimit;
+        return false;
+      }
+      if (!size.intact) {
+        m_failure = damaged;
+        return false;
+      }
+      if (done < kGrowInPlace) {
+        inflated.resize(done);
+      } else {
+        if (!Seek(position)) return false;
+        std::vector<unsigned char>().swap(inflated);
+        inflater = std::make_unique<Inflater>(compressed);
+        exact = size.bytes;
+        sized = true;
+      }
+    }
+    if (sized) {
+      inflated.resize(static_cast<std::size_t>(exact));
+      std::size_t done = 0;
+      while (done < inflated.size()) {
+        const std::size_t got = inflater->Read(inflated.data() + done, inflated.size() - done);
+        if (got == 0) break;
+        done += got;
+      }
+      if (done != inflated.size()) {
+        m_failure = damaged;
+        return false;
+      }
     }
   } catch (const std::bad_alloc&) {
     m_failure = "its deflated data set does not fit in memory";
     return false;
   }
-  if (past) {
-    RememberInflatedDataSet(id, InflatedSize{kMaxInflatedDataSet + 1, false});
-    m_failure = pastLimit;
-    return false;
-  }
-  if (!known) RememberInflatedDataSet(id, InflatedSize{done, inflater.Ended()});
-  if (known ? done != inflated.size() : !inflater.Ended()) {
-    m_failure = damaged;
-    return false;
-  }
-  inflated.resize(done);
   auto memory = std::make_unique<MemoryInputDataStream>(std::move(inflated));
   m_limit = memory->GetSize();
   m_source = memory.get();
@@ -521,6 +551,20 @@ bool DicomDataSetFillCallback::OnElement(DicomDataSetElement& element, DicomData
       m_failure =
           "it holds more than " + std::to_string(kMaxDataSetElements) + " elements and items";
       return false;
+    }
+  }
+  if (element.kind == DicomElementKind::Element || element.kind == DicomElementKind::Sequence) {
+    TagOrder& order = items.empty() ? m_targetOrder : m_itemOrders.back();
+    const uint32_t tag = element.GetTag();
+    if (order.any && tag < order.highest) {
+      if (++m_outOfOrder > kMaxElementsOutOfOrder) {
+        m_failure = "more than " + std::to_string(kMaxElementsOutOfOrder) +
+                    " of its elements are out of tag order";
+        return false;
+      }
+    } else {
+      order.any = true;
+      order.highest = tag;
     }
   }
   switch (element.kind) {
@@ -551,10 +595,12 @@ bool DicomDataSetFillCallback::OnElement(DicomDataSetElement& element, DicomData
     case DicomElementKind::Item:
       if (element.skipped) {
         items.push_back(nullptr);
+        m_itemOrders.emplace_back();
         return true;
       }
       if (sequences.empty()) return false;
       items.push_back(sequences.back()->AddItem());
+      m_itemOrders.emplace_back();
       return true;
     case DicomElementKind::SequenceDelimitation:
       if (element.skipped) return true;
@@ -564,6 +610,7 @@ bool DicomDataSetFillCallback::OnElement(DicomDataSetElement& element, DicomData
     case DicomElementKind::ItemDelimitation:
       if (items.empty()) return false;
       items.pop_back();
+      if (!m_itemOrders.empty()) m_itemOrders.pop_back();
       return true;
     default:
       return false;

@@ -142,9 +142,10 @@ class DicomFileDataStream : public DicomDataStream {
  private:
   // Replaces the source by the inflated rest of the stream; false (with the reason in
   // m_failure) when it does not inflate or inflates past kMaxInflatedDataSet. The stream is
-  // inflated once: into exactly the size remembered for the file when the nesting check (or an
-  // earlier reader) found it, else into a buffer that grows up to the limit; what it found is
-  // remembered, so a refused file is not inflated again by the next reader.
+  // inflated once into exactly the size remembered for the file when the nesting check (or an
+  // earlier reader) found it, else once into a buffer grown up to 16 MiB, past which the rest is
+  // counted and the stream inflated again into its exact size; what it found is remembered, so
+  // a refused file is not inflated again by the next reader.
   bool InflateRest();
 
   std::string m_path;
@@ -155,9 +156,10 @@ class DicomFileDataStream : public DicomDataStream {
 };
 
 // Builds a DicomDataSet tree: elements go into the innermost open item, or the target. A tree
-// nesting sequences deeper than kMaxSequenceNesting, or of more than kMaxDataSetElements
-// elements and items, is refused, as the toolkit's readers refuse such a file: what walks a
-// tree recurses through it, and each node is an allocation.
+// nesting sequences deeper than kMaxSequenceNesting, of more than kMaxDataSetElements elements
+// and items, or holding more than kMaxElementsOutOfOrder elements below a tag before them in
+// their item, is refused, as the toolkit's readers refuse such a file: what walks a tree
+// recurses through it, each node is an allocation, and no real file is out of tag order.
 class DicomDataSetFillCallback : public DicomDataStream::CallbackHandler {
  public:
   explicit DicomDataSetFillCallback(DicomDataSet* target);
@@ -166,9 +168,18 @@ class DicomDataSetFillCallback : public DicomDataStream::CallbackHandler {
   const std::string& GetFailure() const { return m_failure; }
 
  private:
+  // The highest tag put into an item (or the target) so far, if any.
+  struct TagOrder {
+    bool any = false;
+    uint32_t highest = 0;
+  };
+
   DicomDataSet* m_target;
   std::string m_failure;
   uint64_t m_nodes = 0;
+  TagOrder m_targetOrder;
+  std::vector<TagOrder> m_itemOrders;  // one for each open item
+  uint64_t m_outOfOrder = 0;
 };
 
 }  // namespace DicomCodecModule

@@ -21,8 +21,8 @@
 #include "dcmtk/dcmdata/dcistrmf.h"
 #include "dcmtk/dcmdata/dcitem.h"
 #include "dcmtk/dcmdata/dcmetinf.h"
-#include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dcpcache.h"
+#include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dctag.h"
 #include "dcmtk/dcmdata/dcvr.h"
 #include "dcmtk/dcmdata/dcxfer.h"
@@ -731,9 +731,7 @@ struct CappedProducerHolder {
 class HeadStream final : private CappedProducerHolder, public DcmInputStream {
  public:
   HeadStream(const std::string& path, offile_off_t cap, offile_off_t size)
-      : CappedProducerHolder(path, cap, size),
-        DcmInputStream(&producer),
-        m_path(path) {}
+      : CappedProducerHolder(path, cap, size), DcmInputStream(&producer), m_path(path) {}
   DcmInputStreamFactory* newFactory() const override {
     if (currentProducer() != &producer) return nullptr;
     return new DcmInputFileStreamFactory(OFFilename(m_path.c_str()), tell());
