@@ -32,7 +32,6 @@ namespace {
 
 bool IsOriented(int type) { return type >= PL_O1 && type <= PL_O3; }
 
-
 }  // namespace
 
 void CVisuManager::RefreshIfShowsResamples(CPipelineWnd* view) {

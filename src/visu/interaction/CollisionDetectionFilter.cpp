@@ -291,7 +291,7 @@ int CCollisionDetectionFilter::RequestData(vtkInformation*, vtkInformationVector
   g_run = previous;
 
   if (GenerateScalars) {
-    const vtkIdType n = contacts[0]->GetNumberOfTuples();
+    const vtkIdType n = GetNumberOfContacts();
     const unsigned char alpha =
         static_cast<unsigned char>(n >= 1 ? Opacity * 255.0f : 255.0f);
     vtkNew<vtkLookupTable> table;
@@ -312,7 +312,7 @@ int CCollisionDetectionFilter::RequestData(vtkInformation*, vtkInformationVector
         const unsigned char c[4] = {static_cast<unsigned char>(rgba[0] * 255),
                                     static_cast<unsigned char>(rgba[1] * 255),
                                     static_cast<unsigned char>(rgba[2] * 255), 255};
-        colours->SetTypedTuple(contacts[i]->GetValue(k), c);
+        colours->SetTypedTuple(GetContactCells(i)->GetValue(k), c);
       }
       out[i]->GetCellData()->SetScalars(colours);
     }
