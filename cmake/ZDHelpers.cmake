@@ -47,8 +47,8 @@ endfunction()
 #   One GoogleTest executable per library, test_<library>, built from every .cpp of the
 #   folder; every test is labelled <library> (ctest -L <library>).
 #   VTK: the executable creates render windows or mappers (adds VTK's module init).
-#   RESOURCE_LOCK: tests holding the same lock never run at once (e.g. "display_input" for
-#   tests that move the shared virtual display's pointer or type keys).
+#   RESOURCE_LOCK: tests holding the same lock never run at once (something they share that
+#   two of them must not use together).
 #   SUITES: each suite is one CTest test, <library>.<Suite>, running the suite's tests in one
 #   process: the start-up of a sanitized test executable (its shared libraries, a GUI toolkit)
 #   costs more than most tests. One test alone: `test_<library> --gtest_filter=Suite.Test` in

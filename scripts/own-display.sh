@@ -42,7 +42,7 @@ trap 'exit 129' HUP
 
 # Seconds to wait for the server and the window manager: a machine busy with a whole test run
 # starts them in one or two seconds, now and then in many more.
-wait_seconds="${ZD_DISPLAY_WAIT:-60}"
+wait_seconds=60
 
 # Runs the command and ends with its status. It runs in the background so that a signal reaches
 # the traps at once (a foreground command would be waited for first).

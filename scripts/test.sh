@@ -28,9 +28,9 @@ else
 fi
 jobs="${ZD_JOBS:-$(nproc)}"
 # Tests spend much of their time waiting (for the display, for timers, for other threads): two
-# more than the processors keeps the processors busy, as long as the memory holds them. A window
-# test of the checking build, its display and the program it may start take up to about
-# MB_PER_TEST together (the heaviest seen, with room to spare); the optimised build's far less.
+# more than the processors keeps the processors busy, as long as the free memory holds them: a
+# window test of the checking build with its display and the program it may start is given
+# 2.5 GB (the heaviest seen take about 1 GB), one of the optimised build 1 GB.
 if [ "$optimised" = 1 ]; then mb_per_test=1000; else mb_per_test=2500; fi
 available_mb=$(( $(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo) / 1024 ))
 memory_jobs=$(( available_mb / mb_per_test ))

@@ -54,8 +54,9 @@ wxEventLoop* g_loop = nullptr;
 class WxEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    // The tests of the start and of stacking run on the test command's display with a window
-    // manager (ctest gives them ZD_WANT_WINDOW_MANAGER); alone, they run on DISPLAY.
+    // The tests of the start and of stacking run under a window manager: ctest gives them
+    // ZD_WANT_WINDOW_MANAGER, and their launcher (scripts/own-display.sh) a display of their own
+    // with openbox on it, named by ZD_WM_DISPLAY; alone, they run on DISPLAY.
     const char* wmDisplay = std::getenv("ZD_WM_DISPLAY");
     if (std::getenv("ZD_WANT_WINDOW_MANAGER") && wmDisplay && *wmDisplay) setenv("DISPLAY", wmDisplay, 1);
     if (!std::getenv("DISPLAY")) return;
