@@ -18,6 +18,7 @@
 #include "FillTestSupport.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
+#include "dataaccess/vendor/DcmAccess.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
 
@@ -220,6 +221,37 @@ TEST(VendorFileWrite, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
   ImageDataRow* copy = ReadImage(readBack, path);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(FramesOf(*copy), FramesOf(*image));
+}
+
+// The directory of a patient disc on a full disk: made again with one file more, it fails and the
+// old directory stays whole (it was rewritten in place, cut where the disk ran out).
+TEST(VendorFileWrite, AFullDiskFailsTheDirectoryAndKeepsTheOldOne) {
+  ZD_REQUIRE_TESTDATA();
+  zdtest::SmallFileSystem disk;
+  ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
+  const std::string series = zdtest::TestDataDir() + "/ct-head-phantom-28";
+  int copied = 0;
+  for (const char* name : {"I10", "I100", "I110"}) {
+    if (!fs::exists(series + "/" + name)) continue;
+    fs::copy_file(series + "/" + name, disk.Path() + "/" + name);
+    ++copied;
+  }
+  ASSERT_EQ(copied, 3) << "phantom slices I10, I100 and I110 expected";
+  const std::string directory = disk.Path() + "/DICOMDIR";
+  ASSERT_EQ(DcmAcc::dcCreateDicomdir(directory.c_str(), nullptr, 0), 3);
+  const std::string before = zdtest::ReadFileBytes(directory);
+  fs::copy_file(series + "/I120", disk.Path() + "/I120");
+  for (const std::uint64_t room : {zdtest::OnePageShortOf(before.size()), std::uint64_t(0)}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(disk.LeaveFree(room));
+    EXPECT_LT(DcmAcc::dcCreateDicomdir(directory.c_str(), nullptr, 0), 1);
+    EXPECT_EQ(zdtest::ReadFileBytes(directory), before);
+    std::size_t names = 0;
+    for (auto it = fs::directory_iterator(disk.Path()); it != fs::directory_iterator(); ++it) ++names;
+    EXPECT_EQ(names, 6u) << "left behind beside the four files, the directory and the filler";
+  }
+  disk.Release();
+  EXPECT_EQ(DcmAcc::dcCreateDicomdir(directory.c_str(), nullptr, 0), 4);
 }
 
 TEST(VendorFileWrite, RewritesKeepOrChangeTheSyntaxOnlyWhereTheFramesAllow) {

@@ -14,7 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "common/FileReplacement.h"
 #include "dataaccess/vendor/DcmAccess.h"
+#include "dataaccess/vendor/DcmCheckedFile.h"
 #include "dcmtk/dcmdata/dcddirif.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcdicdir.h"
@@ -393,7 +395,16 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
     directory.disableResolutionCheck(true);
     directory.disableEncodingCheck(true);
   }
-  if (directory.createNewDicomDir(applicationProfile, path, "").bad()) return -1;
+  // The directory is written beside the old one and takes its place only once complete (read
+  // back whole: the toolkit does not check the close of the file it writes).
+  ZenaraDental::FileReplacement replacement(target.string());
+  if (replacement.TemporaryPath().empty()) {
+    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("directory '%s' not written: %s", path,
+                                                      replacement.Reason().c_str());
+    return -1;
+  }
+  if (directory.createNewDicomDir(applicationProfile, replacement.TemporaryPath().c_str(), "").bad())
+    return -1;
   int32_t added = 0;
   for (const std::string& file : files) {
     const OFCondition status = directory.addDicomFile(file.c_str(), folder.string().c_str());
@@ -406,6 +417,13 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
   }
   if (added == 0) return 0;
   if (directory.writeDicomDir().bad()) return -1;
+  std::string reason;
+  if (!DicomDirectoryComplete(replacement.TemporaryPath(), reason) || !replacement.Commit()) {
+    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")(
+        "directory '%s' not written: %s", path,
+        reason.empty() ? replacement.Reason().c_str() : reason.c_str());
+    return -1;
+  }
   return added;
 }
 

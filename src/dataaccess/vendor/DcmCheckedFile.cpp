@@ -1,9 +1,11 @@
 #include "dataaccess/vendor/DcmCheckedFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -117,6 +119,29 @@ bool WriteFileFormatChecked(DcmFileFormat& file, const std::string& path, E_Tran
     reason = SystemError("the file cannot be closed", errno);
   }
   return ok;
+}
+
+bool DicomDirectoryComplete(const std::string& path, std::string& reason) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    reason = SystemError("the directory cannot be read back", errno);
+    return false;
+  }
+  DcmFileFormat file;
+  const OFCondition status = file.loadFile(path.c_str());
+  if (status.bad()) {
+    reason = std::string("the directory does not read back: ") + status.text();
+    return false;
+  }
+  // The directory is written with undefined lengths for its sequences and items.
+  const std::uint64_t encoded =
+      file.calcElementLength(EXS_LittleEndianExplicit, EET_UndefinedLength);
+  if (encoded != static_cast<std::uint64_t>(info.st_size)) {
+    reason = "the directory was not written whole (" + std::to_string(info.st_size) + " of " +
+             std::to_string(encoded) + " bytes)";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace DcmAcc

@@ -21,6 +21,10 @@ namespace DcmAcc {
 bool WriteFileFormatChecked(DcmFileFormat& file, const std::string& path, E_TransferSyntax syntax,
                             std::string& reason);
 
+// Whether the DICOM directory file at `path` is whole: it reads, and it holds exactly the bytes its
+// content encodes to (a file whose last bytes were lost is shorter). False with the reason.
+bool DicomDirectoryComplete(const std::string& path, std::string& reason);
+
 }  // namespace DcmAcc
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule
