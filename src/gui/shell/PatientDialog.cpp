@@ -435,6 +435,7 @@ wxFileName AnalysesVolumeOf(const wxFileName& file) {
 bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   m_analyses->DeleteAllItems();
   m_unreadableAnalyses.Clear();
+  m_unreadableReasons.Clear();
   m_contextFile.Clear();
   m_analysesVolume = AnalysesVolumeOf(volume);
   // Created beside the volume when it has none yet.
@@ -448,9 +449,13 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
     m_analyses->UpdateLayout();
     return true;
   }
-  for (const wxFileName& file : files)
-    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext)))
+  for (const wxFileName& file : files) {
+    wxString why;
+    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext), &why)) {
       m_unreadableAnalyses.Add(file.GetFullPath());
+      m_unreadableReasons.Add(why);
+    }
+  }
   m_analyses->UpdateLayout();
   if (files.empty()) {
     ShowWarning(_("Impossible to open an analysis : Can't create or load analysis."), FileChoice);
@@ -459,10 +464,11 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   return true;
 }
 
-bool PatientDialog::AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault) {
+bool PatientDialog::AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault,
+                                   wxString* why) {
   wxString title, comment;
   wxDateTime date;
-  if (!ContextIO::ReadContextInfo(file, title, comment, date, volume)) return false;
+  if (!ContextIO::ReadContextInfo(file, title, comment, date, volume, why)) return false;
   auto* row = new ContextItem(m_analyses->GetInnerPanel());
   row->SetFile(file);
   row->SetDefault(isDefault);
@@ -610,8 +616,14 @@ void PatientDialog::Initialize(const wxFileName& volume, const wxFileName& conte
 
 bool PatientDialog::WarnOfUnreadableAnalyses(int next) {
   if (m_unreadableAnalyses.empty()) return false;
+  // Each file with the reason it was refused, when there is one.
+  wxArrayString lines;
+  for (size_t i = 0; i < m_unreadableAnalyses.size(); ++i)
+    lines.Add(i < m_unreadableReasons.size() && !m_unreadableReasons[i].empty()
+                  ? m_unreadableAnalyses[i] + ": " + m_unreadableReasons[i]
+                  : m_unreadableAnalyses[i]);
   ShowWarning(_("These analysis files cannot be read; they are left as they are:") + "\n" +
-                  wxJoin(m_unreadableAnalyses, '\n', '\0') + "\n" +
+                  wxJoin(lines, '\n', '\0') + "\n" +
                   _("OK opens the volume without them."),
               next);
   return true;

@@ -112,7 +112,8 @@ class PatientDialog : public wxDialog {
   // Names the unreadable analyses in the warning, whose OK goes to `next`; false when there are
   // none.
   bool WarnOfUnreadableAnalyses(int next);
-  bool AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault);
+  bool AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault,
+                      wxString* why = nullptr);
   bool SelectAnalysisRow(const wxFileName& contextFile);
   ContextItem* GetSelectedAnalysis() const;
   void FillAnalysisEditor();
@@ -180,6 +181,7 @@ class PatientDialog : public wxDialog {
   wxFileName m_analysesVolume;
   int m_lastAnalysisIndex = -1;
   wxArrayString m_unreadableAnalyses;
+  wxArrayString m_unreadableReasons;  // beside each file, why it was refused
   wxStaticText* m_values[6] = {};
   wxStaticText* m_infoWarning = nullptr;
   wxSizer* m_topSizer = nullptr;
