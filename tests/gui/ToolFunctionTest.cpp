@@ -115,6 +115,8 @@ class FunctionPanel : public ::testing::Test {
     frame = new wxFrame(nullptr, wxID_ANY, "tools", wxPoint(20, 20), wxSize(260, 700));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     panel = new ToolFunction(frame);
+    // The panel's volume is the context's (the program tells it with the volume's notice).
+    panel->SetVolumeReady(true);
     sizer->Add(panel, 0, wxEXPAND | wxALL, 5);
     frame->SetSizer(sizer);
     panel->ConnectTo(&context);

@@ -83,6 +83,7 @@ PatientDialog::PatientDialog(wxWindow* parent)
   Bind(wxEVT_BUTTON, &PatientDialog::OnOpen, this, wxID_OPEN);
   Bind(wxEVT_CLOSE_WINDOW, &PatientDialog::OnClose, this);
   Bind(wxEVT_CHAR_HOOK, &PatientDialog::OnCharHook, this);
+  Bind(wxEVT_SIZE, &PatientDialog::OnSize, this);
   Bind(wxEVT_BUTTON, &PatientDialog::OnCreate, this, kIdCreate);
   Bind(wxEVT_BUTTON, &PatientDialog::OnEdit, this, kIdEdit);
   Bind(wxEVT_BUTTON, &PatientDialog::OnSkip, this, kIdSkip);
@@ -296,6 +297,13 @@ void PatientDialog::SetState(int state) {
     SetSize(FitOnScreen(wxRect(GetPosition(), wanted), display.GetClientArea()));
   } else {
     SetSize(wxSize(433, 356));
+    // The file choice's hint is read whole at the dialog's width: the box grows to hold it.
+    if (state == FileChoice) {
+      m_choiceHintWidth = 0;
+      WrapChoiceHint();
+      const int needed = m_topSizer->CalcMin().GetHeight();
+      if (needed > GetClientSize().GetHeight()) SetClientSize(GetClientSize().GetWidth(), needed);
+    }
   }
   Refresh();
   Update();
@@ -340,12 +348,26 @@ void PatientDialog::UpdateChoiceHint() {
   bool refused = false;
   const wxString text = ChoiceHint(m_tree->GetPath(), &refused);
   m_choiceHint->SetForegroundColour(refused ? wxColour(255, 160, 0) : wxColour(150, 150, 150));
-  if (m_choiceHint->GetLabel() != text) {
-    m_choiceHint->SetLabel(text);
-    m_choiceHint->Wrap(std::max(200, GetClientSize().GetWidth() - 20));
-    Layout();
+  if (m_choiceHintText != text) {
+    m_choiceHintText = text;
+    m_choiceHintWidth = 0;
+    WrapChoiceHint();
   }
   m_choiceHint->Refresh();
+}
+
+void PatientDialog::WrapChoiceHint() {
+  const int width = std::max(200, GetClientSize().GetWidth() - 20);
+  if (width == m_choiceHintWidth) return;
+  m_choiceHintWidth = width;
+  m_choiceHint->SetLabel(m_choiceHintText);
+  m_choiceHint->Wrap(width);
+  Layout();
+}
+
+void PatientDialog::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (m_state == FileChoice && m_choiceHint) WrapChoiceHint();
 }
 
 void PatientDialog::UpdateButtons() {

@@ -134,6 +134,10 @@ class PatientDialog : public wxDialog {
   wxSizer* BuildInformationPanel();
   void SetTexts(const wxString& title, const wxString& message);
   void UpdateChoiceHint();
+  // The hint wrapped to the dialog's width (again when the width changes), the dialog grown to
+  // show it whole.
+  void WrapChoiceHint();
+  void OnSize(wxSizeEvent& event);
   void ShowPatientInformation();
   void EndWith(int code);
   bool CheckSelectedFile();
@@ -174,6 +178,8 @@ class PatientDialog : public wxDialog {
   wxTextCtrl* m_warningText = nullptr;
   wxGenericDirCtrl* m_tree = nullptr;
   wxStaticText* m_choiceHint = nullptr;
+  wxString m_choiceHintText;  // the hint as said, before wrapping
+  int m_choiceHintWidth = 0;  // the width it was wrapped to
   ZediduGUIFramework::Advanced::PanelList* m_analyses = nullptr;
   wxSizer* m_editorSizer = nullptr;
   wxTextCtrl* m_titleEditor = nullptr;

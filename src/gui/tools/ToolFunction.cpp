@@ -53,6 +53,11 @@ int CurrentUnit() {
   return units.GetUnit();
 }
 
+// The modes that make objects on a volume and do nothing without one.
+bool NeedsVolume(int mode) {
+  return (mode >= kModeMeasure && mode <= kModeSegmentation) || mode == kModeCanal;
+}
+
 // The device model whose volumes hold no arch the detection could find.
 const char kNoAutoArchModel[] = "V2800";
 
@@ -115,7 +120,9 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
     m_multiModes[multi] = modes;
     button = multi;
   }
+  m_buttonTips[button] = first.tooltip;
   button->SetToolTip(first.tooltip);
+  if (NeedsVolume(first.mode)) ApplyVolumeState(button);
   const int flags = wxALL | wxALIGN_CENTER_HORIZONTAL;
   if (gridIndex < 0 || gridIndex >= static_cast<int>(m_grid->GetItemCount()))
     m_grid->Add(button, 1, flags, 5);
@@ -123,6 +130,19 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
     m_grid->Insert(static_cast<size_t>(gridIndex), button, 1, flags, 5);
   m_buttonModes[button] = first.mode;
   m_modeButtons[first.mode] = button;
+}
+
+void ToolFunction::ApplyVolumeState(wxWindow* button) {
+  button->Enable(m_volumeReady);
+  const auto tip = m_buttonTips.find(button);
+  const wxString text = tip == m_buttonTips.end() ? wxString() : tip->second;
+  button->SetToolTip(m_volumeReady ? text : text + "\n" + _("Open a volume first."));
+}
+
+void ToolFunction::SetVolumeReady(bool ready) {
+  m_volumeReady = ready;
+  for (const auto& entry : m_buttonModes)
+    if (NeedsVolume(entry.second)) ApplyVolumeState(entry.first);
 }
 
 wxWindow* ToolFunction::GetModeButton(int mode) const {
@@ -234,6 +254,7 @@ void ToolFunction::RebuildArchButton() {
   if (froze) Freeze();
   m_buttonModes.erase(button);
   m_multiModes.erase(button);
+  m_buttonTips.erase(button);
   for (auto it = m_modeButtons.begin(); it != m_modeButtons.end();)
     it = it->second == button ? m_modeButtons.erase(it) : std::next(it);
   m_grid->Detach(button);
@@ -417,6 +438,7 @@ void ToolFunction::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject*
   m_millimetres = object && object->IsVoxelSizeValid();
   m_autoArch = object && object->m_modelName != kNoAutoArchModel;
   RebuildArchButton();
+  SetVolumeReady(object != nullptr);
 }
 
 void ToolFunction::OnInteractionMode(const ZenaraDental::VoruzoParamInteractionMode* p, bool) {
