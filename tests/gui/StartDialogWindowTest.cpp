@@ -240,10 +240,16 @@ TEST_F(StartDialogWindow, AfterCancelTheMainWindowOffersToOpenAVolumeAndWhatNeed
     wxWindow* control;
     double brightness = 0.0;
   };
+  // A button of several modes is its toggle (beside its drop-down), as the print button is.
+  const auto modeButton = [function](int mode) {
+    wxWindow* control = function->GetModeButton(mode);
+    auto* multi = dynamic_cast<ZediduGUIFramework::Advanced::ToggleButtonMultiMode*>(control);
+    return multi ? static_cast<wxWindow*>(multi->m_toggle) : control;
+  };
   std::vector<Waiting> waiting = {{"print", print}, {"camera", camera},
-                                  {"distance", function->GetModeButton(Voruzo::kModeMeasure)},
-                                  {"angle", function->GetModeButton(Voruzo::kModeAngle)},
-                                  {"canal", function->GetModeButton(Voruzo::kModeCanal)}};
+                                  {"distance", modeButton(Voruzo::kModeMeasure)},
+                                  {"angle", modeButton(Voruzo::kModeAngle)},
+                                  {"canal", modeButton(Voruzo::kModeCanal)}};
   if (burn) waiting.push_back({"disc", burn});
   for (Waiting& w : waiting) {
     SCOPED_TRACE(w.name);
