@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     views.ConnectTo(&context);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "tools", wxDefaultPosition, wxSize(260, 800));
     auto* panel = new Voruzo::ToolFunction(frame);
+    panel->SetVolumeReady(true);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 0, wxEXPAND | wxALL, 5);
     frame->SetSizer(sizer);

@@ -4,6 +4,7 @@
 // does not include this header.
 #pragma once
 
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
@@ -11,7 +12,6 @@
 
 #include <cstddef>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/FileReplacement.h"
@@ -19,37 +19,78 @@
 
 namespace ZenaraDental {
 
-// Loads the document from the text, which must measure within kMaxXmlNesting and
-// kMaxXmlAttributes and be readable by the walk (MeasureWellFormedXml); false, with the document
-// untouched, when it is not.
+// wxXmlDocument's reader adds each piece of a text node that expat hands it (a line, a
+// reference, a buffer's worth) by copying the whole text read so far, so a long text costs the
+// square of its length: a text of 1 MB in lines took 28 s, 2 MB 114 s. The texts the program
+// writes are names, comments and numbers (the longest in its data files is 5 bytes): a text node
+// longer than this is refused before expat sees it (16 KB of one-byte lines still read in a
+// quarter of a second).
+constexpr std::size_t kMaxWxXmlTextBytes = 16 * 1024;
+// The largest document handed to wxXmlDocument: its tree takes about 40 times the text's size
+// (8 MB of empty elements, about 300 MB). The program's own documents are a few KB; an analysis
+// holding as many objects as the program shows stays under 4 MB.
+constexpr std::size_t kMaxWxXmlFileBytes = 8 * 1024 * 1024;
+
+// Why the text is not handed to wxXmlDocument (in words for the user); empty when it may be.
+inline wxString WxXmlTextRefusal(const std::string& text) {
+  if (text.size() > kMaxWxXmlFileBytes)
+    return wxString::Format(_("it is larger than %d MB, the most the program reads"),
+                            static_cast<int>(kMaxWxXmlFileBytes >> 20));
+  const XmlTextShape shape = MeasureWellFormedXml(text.data(), text.size(), kMaxXmlNesting,
+                                                  kMaxXmlAttributes, kMaxWxXmlTextBytes);
+  if (shape.unreadable) return _("it holds markup the program does not read");
+  if (shape.longestText > kMaxWxXmlTextBytes)
+    return wxString::Format(_("it holds a text longer than %d KB, the most the program reads"),
+                            static_cast<int>(kMaxWxXmlTextBytes >> 10));
+  if (shape.depth > kMaxXmlNesting)
+    return wxString::Format(_("its elements nest deeper than %d levels"),
+                            static_cast<int>(kMaxXmlNesting));
+  if (shape.attributes > kMaxXmlAttributes)
+    return wxString::Format(_("an element holds more than %d attributes"),
+                            static_cast<int>(kMaxXmlAttributes));
+  return wxString();
+}
+
+// Loads the document from the text, which must be within the bounds above, measure within
+// kMaxXmlNesting and kMaxXmlAttributes and be readable by the walk (MeasureWellFormedXml); false,
+// with the document untouched and the reason in `why` when given, when it is not. A text that
+// passes and does not parse leaves `why` empty.
 inline bool LoadWxXmlText(wxXmlDocument& document, const std::string& text,
-                          const wxString& encoding = wxS("UTF-8")) {
-  const XmlTextShape shape =
-      MeasureWellFormedXml(text.data(), text.size(), kMaxXmlNesting, kMaxXmlAttributes);
-  if (shape.overLimit || shape.unreadable) return false;
+                          const wxString& encoding = wxS("UTF-8"), wxString* why = nullptr) {
+  const wxString refusal = WxXmlTextRefusal(text);
+  if (why) *why = refusal;
+  if (!refusal.empty()) return false;
   wxMemoryInputStream input(text.data(), text.size());
   return document.Load(input, encoding);
 }
 
 inline bool LoadWxXmlStream(wxXmlDocument& document, wxInputStream& input,
-                            const wxString& encoding = wxS("UTF-8")) {
+                            const wxString& encoding = wxS("UTF-8"), wxString* why = nullptr) {
   std::string text;
   char buffer[16384];
-  while (input.CanRead()) {
+  // One byte past the bound is enough to refuse the text.
+  while (input.CanRead() && text.size() <= kMaxWxXmlFileBytes) {
     input.Read(buffer, sizeof(buffer));
     const std::size_t count = input.LastRead();
     if (count == 0) break;
     text.append(buffer, count);
   }
-  return LoadWxXmlText(document, text, encoding);
+  return LoadWxXmlText(document, text, encoding, why);
 }
 
 inline bool LoadWxXmlFile(wxXmlDocument& document, const wxString& path,
-                          const wxString& encoding = wxS("UTF-8")) {
+                          const wxString& encoding = wxS("UTF-8"), wxString* why = nullptr) {
+  if (why) why->clear();
   std::ifstream in(path.utf8_string(), std::ios::binary);
   if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return LoadWxXmlText(document, text, encoding);
+  // A file past the bound is read no further than one byte past it.
+  std::string text;
+  char buffer[65536];
+  while (in && text.size() <= kMaxWxXmlFileBytes) {
+    in.read(buffer, sizeof(buffer));
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  return LoadWxXmlText(document, text, encoding, why);
 }
 
 // The deepest nesting of nodes from `root` (at 1) down, counted without recursion.

@@ -35,7 +35,7 @@ std::string DeclaredEncoding(const std::string& declaration) {
 }  // namespace
 
 XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_t maxDepth,
-                                  std::size_t maxAttributes) {
+                                  std::size_t maxAttributes, std::size_t maxText) {
   XmlTextShape shape;
   if (size != 0 && std::memchr(text, 0, size) != nullptr) {
     shape.unreadable = true;
@@ -69,9 +69,19 @@ XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_
     }
     p = close + 2;
   }
+  // A run of character data: each markup ends the text node before it.
+  const auto textRun = [&shape, maxText](const char* from, const char* to) {
+    const std::size_t length = static_cast<std::size_t>(to - from);
+    if (length > shape.longestText) shape.longestText = length;
+    if (length <= maxText) return false;
+    shape.overLimit = true;
+    return true;
+  };
   std::size_t depth = 0;
   while (p < end) {
+    const char* const from = p;
     p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+    if (textRun(from, p != nullptr ? p : end)) return shape;
     if (p == nullptr) break;
     const char* close = nullptr;
     if (startsWith(p, "<!--")) {
@@ -81,6 +91,7 @@ XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_
     } else if (startsWith(p, "<![CDATA[")) {
       close = find(p + 9, "]]>");
       if (close == nullptr) break;
+      if (textRun(p + 9, close)) return shape;
       p = close + 3;
     } else if (startsWith(p, "<?")) {
       close = find(p + 2, "?>");

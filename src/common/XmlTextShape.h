@@ -22,6 +22,7 @@ enum class XmlTextEncoding { Unknown = 0, Utf8 = 1, Legacy = 2 };
 struct XmlTextShape {
   std::size_t depth = 0;       // deepest element nesting the parser reaches
   std::size_t attributes = 0;  // most attributes read into one element
+  std::size_t longestText = 0; // longest run of character data between two markups, in bytes
   bool overLimit = false;      // a limit was passed: the walk stopped there
   bool unreadable = false;     // the text holds what the walk cannot read as its parser would
 };
@@ -49,8 +50,11 @@ XmlTextShape MeasureXmlText(const char* text, std::size_t size, XmlTextEncoding 
 // at the fault while the walk may read on and count further. What the walk cannot read that way
 // makes the text unreadable: a NUL byte (a text in UTF-16 or UTF-32), an encoding declared other
 // than UTF-8, US-ASCII or ISO-8859-1, and a document type declaration, whose entities could nest
-// elements the walk never sees. Stops as soon as a limit is passed.
+// elements the walk never sees. A run of character data (one text node, or a CDATA section's
+// content) is measured in the bytes it takes in the text, references unexpanded. Stops as soon as
+// a limit is passed.
 XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_t maxDepth,
-                                  std::size_t maxAttributes);
+                                  std::size_t maxAttributes,
+                                  std::size_t maxText = static_cast<std::size_t>(-1));
 
 }  // namespace ZenaraDental

@@ -27,6 +27,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,6 +264,28 @@ class ProgramFixture : public ::testing::Test {
     });
     worker.join();
     EXPECT_EQ(answer, wxNO);
+
+    // The toolkit's own log lines (the print dialog's printer back end without a system bus)
+    // stay off standard error: GLib's g_log (the toolkit's; its header is not installed) at its
+    // warning and message levels.
+    {
+      using Log = void (*)(const char*, int, const char*, ...);
+      const auto glibLog = reinterpret_cast<Log>(dlsym(RTLD_DEFAULT, "g_log"));
+      ASSERT_NE(glibLog, nullptr);
+      const std::string caught = zdtest::MakeTempDir() + "/stderr.txt";
+      const int file = open(caught.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+      ASSERT_GE(file, 0);
+      std::fflush(stderr);
+      const int saved = dup(2);
+      dup2(file, 2);
+      glibLog("Gtk", 1 << 4, "Couldn't connect to D-Bus system bus, %s", "no bus here");
+      glibLog("GLib-GIO", 1 << 5, "%s", "a GIO message");
+      std::fflush(stderr);
+      dup2(saved, 2);
+      close(saved);
+      close(file);
+      EXPECT_EQ(zdtest::ReadFileBytes(caught), "");
+    }
 
     // Voxel sizes are written in the unit of the user's settings.
     struct UnitCase {

@@ -25,7 +25,10 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/tools/ToolExport.h"
+#include "gui/tools/FunctionModes.h"
+#include "gui/tools/ToolFunction.h"
 #include "gui/tools/ToolInformation.h"
+#include "appcore/access/AccessController.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Button2.h"
@@ -60,6 +63,22 @@ std::string ScreenOf(wxWindow* window, const std::string& name = std::string()) 
   const wxRect r = window->GetScreenRect();
   const int rect[4] = {r.x, r.y, r.width, r.height};
   return guitest::GrabScreen(rect, name);
+}
+
+// Whether the file choice's hint shows whole: every wrapped line in its height, and the hint
+// within the dialog's client area.
+bool HintShowsWhole(PatientDialog* dialog, std::string* why) {
+  wxStaticText* hint = dialog->GetChoiceHint();
+  const wxRect area(wxPoint(0, 0), dialog->GetClientSize());
+  const wxRect rect(hint->GetPosition(), hint->GetSize());
+  const int lines = static_cast<int>(hint->GetLabel().Freq('\n')) + 1;
+  const int needed = lines * hint->GetCharHeight();
+  std::ostringstream text;
+  text << "dialog " << dialog->GetSize().x << "x" << dialog->GetSize().y << ", hint at " << rect.x << ","
+       << rect.y << " " << rect.width << "x" << rect.height << ", " << lines << " lines need " << needed;
+  *why = text.str();
+  return hint->IsShownOnScreen() && area.Contains(rect) && rect.height >= needed &&
+         rect.width >= hint->GetBestSize().x;
 }
 
 // Mean brightness of a capture.
@@ -124,6 +143,8 @@ TEST_F(StartDialogWindow, TheFileChoiceSaysWhatItOpensAndWhyAPictureOrAFolderOfT
   picture.SetRGB(wxRect(0, 0, 64, 48), 200, 150, 120);
   ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(root + "/photos/smile.jpg"), wxBITMAP_TYPE_JPEG));
   ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(root + "/photos/side.jpg"), wxBITMAP_TYPE_JPEG));
+  ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(root + "/photos/front.jpg"), wxBITMAP_TYPE_JPEG));
+  ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(root + "/photos/chart.png"), wxBITMAP_TYPE_PNG));
   // A JPEG named as something else is told by its first bytes.
   fs::copy_file(root + "/photos/smile.jpg", root + "/scan.img");
   zdtest::WriteFileBytes(root + "/notes.txt", "notes\n");
@@ -145,7 +166,7 @@ TEST_F(StartDialogWindow, TheFileChoiceSaysWhatItOpensAndWhyAPictureOrAFolderOfT
   } cases[] = {
       {root + "/photos/smile.jpg", true, "This is a JPEG image", "start-dialog-refuses-jpeg-file"},
       {root + "/scan.img", true, "This is a JPEG image", ""},
-      {root + "/photos", true, "This folder holds JPEG images", "start-dialog-refuses-jpeg-folder"},
+      {root + "/photos", true, "This folder holds JPEG and PNG images", "start-dialog-refuses-jpeg-folder"},
       {root + "/empty", true, "This folder holds no DICOM file", ""},
       {root + "/notes.txt", true, "neither DICOM nor a volume file", ""},
       {series, false, "Opens a DICOM CT series", "start-dialog-accepts-series"},
@@ -160,6 +181,8 @@ TEST_F(StartDialogWindow, TheFileChoiceSaysWhatItOpensAndWhyAPictureOrAFolderOfT
     // Every line says what the dialog opens.
     EXPECT_NE(text.find("(.vol)"), std::string::npos) << text;
     EXPECT_TRUE(hint->IsShownOnScreen());
+    std::string why;
+    EXPECT_TRUE(HintShowsWhole(dialog, &why)) << why;
     // A refusal is written in the dialog's warning orange, readable under the tree.
     const std::string pixels = ScreenOf(hint, c.shot[0] ? std::string(c.shot) + "-hint" : std::string());
     if (c.refused)
@@ -184,11 +207,16 @@ TEST_F(StartDialogWindow, AfterCancelTheMainWindowOffersToOpenAVolumeAndWhatNeed
   ASSERT_NE(camera, nullptr);
 
   // The start as the program makes it: the start dialog, modal over the main window, cancelled.
-  WhenStartDialogShows([](PatientDialog* dialog) {
+  std::string hintCut = "the start dialog did not show";
+  WhenStartDialogShows([&hintCut](PatientDialog* dialog) {
+    // Its file choice shows its hint whole.
+    std::string why;
+    hintCut = HintShowsWhole(dialog, &why) ? std::string() : why;
     guitest::SaveScreenshot(dialog, "start-cancel-1-dialog");
     guitest::Click(dialog->FindWindow(wxID_CANCEL));
   });
   EXPECT_FALSE(Voruzo::AppManager::Get()->ShowPatientDialog(wxFileName(), wxFileName()));
+  EXPECT_EQ(hintCut, "");
   guitest::Sleep(0.5);
 
   // The main window says how to open a volume: a labelled button where the patient's name will
@@ -202,35 +230,61 @@ TEST_F(StartDialogWindow, AfterCancelTheMainWindowOffersToOpenAVolumeAndWhatNeed
   const std::string button = ScreenOf(open, "start-cancel-2-open-button");
   EXPECT_GT(guitest::LitFraction(std::vector<unsigned char>(button.begin(), button.end())), 0.3);
   EXPECT_NE(StatusText().find("Open a volume..."), std::string::npos) << StatusText();
-  // What needs a volume is disabled, looks it beside the camera that works without one, and says
-  // why where the pointer rests.
-  EXPECT_FALSE(print->IsEnabled());
-  EXPECT_NE(print->GetToolTipText().Find("Open a volume first."), wxNOT_FOUND) << print->GetToolTipText();
-  const double printDisabled = Brightness(ScreenOf(print, "start-cancel-2-print-disabled"));
-  const double cameraEnabled = Brightness(ScreenOf(camera));
-  EXPECT_LT(printDisabled, cameraEnabled * 0.8) << "a disabled print button looks like an enabled one";
-  if (burn) {
-    EXPECT_FALSE(burn->IsEnabled());
-    EXPECT_NE(burn->GetToolTipText().Find("Open a volume first."), wxNOT_FOUND) << burn->GetToolTipText();
-    EXPECT_LT(Brightness(ScreenOf(burn)), cameraEnabled * 0.8);
+  // What needs a volume is disabled, looks it, and says why where the pointer rests: printing,
+  // the disc, the screen shot and the modes that make objects on a volume (distance, angle,
+  // canal). Each is compared with itself once the volume is open.
+  auto* function = dynamic_cast<Voruzo::ToolFunction*>(m_frame->GetTool(VoruzoCore::kPanelFunction));
+  ASSERT_NE(function, nullptr);
+  struct Waiting {
+    const char* name;
+    wxWindow* control;
+    double brightness = 0.0;
+  };
+  // A button of several modes is its toggle (beside its drop-down), as the print button is.
+  const auto modeButton = [function](int mode) {
+    wxWindow* control = function->GetModeButton(mode);
+    auto* multi = dynamic_cast<ZediduGUIFramework::Advanced::ToggleButtonMultiMode*>(control);
+    return multi ? static_cast<wxWindow*>(multi->m_toggle) : control;
+  };
+  std::vector<Waiting> waiting = {{"print", print}, {"camera", camera},
+                                  {"distance", modeButton(Voruzo::kModeMeasure)},
+                                  {"angle", modeButton(Voruzo::kModeAngle)},
+                                  {"canal", modeButton(Voruzo::kModeCanal)}};
+  if (burn) waiting.push_back({"disc", burn});
+  for (Waiting& w : waiting) {
+    SCOPED_TRACE(w.name);
+    ASSERT_NE(w.control, nullptr);
+    EXPECT_FALSE(w.control->IsEnabled());
+    EXPECT_NE(w.control->GetToolTipText().Find("\nOpen a volume first."), wxNOT_FOUND)
+        << w.control->GetToolTipText();
+    w.brightness = Brightness(ScreenOf(w.control, std::string("start-cancel-2-") + w.name + "-disabled"));
   }
+  // The selection mode works without a volume.
+  ASSERT_NE(function->GetModeButton(Voruzo::kModeSelection), nullptr);
+  EXPECT_TRUE(function->GetModeButton(Voruzo::kModeSelection)->IsEnabled());
   Shot("start-cancel-2-empty-window");
 
   // The user opens a volume through that button.
   std::string failure = "the start dialog did not show";
-  WhenStartDialogShows([&failure, &series](PatientDialog* dialog) {
+  WhenStartDialogShows([&failure, &series, &hintCut](PatientDialog* dialog) {
+    std::string why;
+    hintCut = HintShowsWhole(dialog, &why) ? std::string() : why;
+    guitest::SaveScreenshot(dialog, "start-cancel-3-dialog-again");
     failure = guitest::OpenThroughStartDialog(dialog, series);
   });
   guitest::Click(open);
   EXPECT_EQ(failure, "");
+  EXPECT_EQ(hintCut, "") << "opened through \"Open a volume...\"";
   ASSERT_TRUE(guitest::WaitUntil([&] { return information->GetNameText()->IsShownOnScreen(); }, 30));
   EXPECT_FALSE(open->IsShown());
   ASSERT_TRUE(guitest::WaitForViews(m_frame, 60));
-  EXPECT_TRUE(print->IsEnabled());
-  EXPECT_EQ(print->GetToolTipText().Find("Open a volume first."), wxNOT_FOUND);
-  EXPECT_GT(Brightness(ScreenOf(print)), printDisabled * 1.2) << "the print button does not light up";
-  if (burn) EXPECT_TRUE(burn->IsEnabled());
   guitest::Sleep(0.5);
+  for (const Waiting& w : waiting) {
+    SCOPED_TRACE(w.name);
+    EXPECT_TRUE(w.control->IsEnabled());
+    EXPECT_EQ(w.control->GetToolTipText().Find("Open a volume first."), wxNOT_FOUND);
+    EXPECT_GT(Brightness(ScreenOf(w.control)), w.brightness * 1.2) << "the button does not light up";
+  }
   Shot("start-cancel-3-volume-open");
 }
 

@@ -115,6 +115,8 @@ class FunctionPanel : public ::testing::Test {
     frame = new wxFrame(nullptr, wxID_ANY, "tools", wxPoint(20, 20), wxSize(260, 700));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     panel = new ToolFunction(frame);
+    // The panel's volume is the context's (the program tells it with the volume's notice).
+    panel->SetVolumeReady(true);
     sizer->Add(panel, 0, wxEXPAND | wxALL, 5);
     frame->SetSizer(sizer);
     panel->ConnectTo(&context);
@@ -217,6 +219,38 @@ TEST_F(FunctionPanel, EasyModeHasPlainButtonsAndNoAutoArch) {
   EXPECT_EQ(panel->GetModeButton(Voruzo::kModeMultiMeasure), nullptr);
   EXPECT_EQ(panel->GetModeButton(Voruzo::kModeAutoArch), nullptr);
   EXPECT_EQ(panel->GetPage(Voruzo::kGroupSegmentation), nullptr);
+}
+
+// The objects an analysis brings arrive in one burst: their rows are laid out one under the
+// other once the loop turns, each is found by its id, and a deleted one is no longer found (a
+// new object of its id gets a row of its own).
+TEST_F(FunctionPanel, ABurstOfObjectsIsLaidOutOnceAndFoundById) {
+  MakePanel();
+  panel->SetMouseMode(Voruzo::kModeMultiMeasure, true);
+  for (int id = 1; id <= 40; ++id) Created(id, 257);
+  guitest::Pump();
+  ASSERT_EQ(Rows(Voruzo::kGroupMeasure), 40);
+  ZediduGUIFramework::Advanced::PanelList* list = panel->GetPage(Voruzo::kGroupMeasure)->GetList();
+  EXPECT_FALSE(list->InBatch());
+  for (int i = 1; i < 40; ++i)
+    EXPECT_GT(list->GetItem(i)->GetPosition().y, list->GetItem(i - 1)->GetPosition().y) << i;
+  for (int id : {1, 17, 40}) {
+    Voruzo::ListItem* row = panel->FindRow(id, 257);
+    ASSERT_NE(row, nullptr) << id;
+    EXPECT_EQ(row->m_id, id);
+  }
+  VoruzoParamGraphicObject gone;
+  gone.m_id = 17;
+  gone.m_objectKind = 257;
+  Notify(kNotifyGraphicObjectDeletion, &gone);
+  guitest::Pump();
+  EXPECT_EQ(Rows(Voruzo::kGroupMeasure), 39);
+  EXPECT_EQ(panel->FindRow(17, 257), nullptr);
+  Created(17, 257);
+  guitest::Pump();
+  EXPECT_EQ(Rows(Voruzo::kGroupMeasure), 40);
+  ASSERT_NE(panel->FindRow(17, 257), nullptr);
+  EXPECT_GT(panel->FindRow(17, 257)->GetPosition().y, panel->FindRow(40, 257)->GetPosition().y);
 }
 
 TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {

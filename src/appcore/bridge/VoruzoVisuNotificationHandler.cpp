@@ -127,14 +127,13 @@ void VoruzoVisuNotificationHandler::OnObjectCreation(int event, CGraphicObjectCo
       Send(this, kNotifyObjectCreated, object);
     } else {
       Send(this, kNotifyObjectCreationAborted, object);
-      ShowMessageBox(wxGetTranslation("Creation fails"), wxGetTranslation("Warning"),
-                     wxOK | wxICON_EXCLAMATION | wxCENTRE);
     }
   } else if (event == 0) {
     Send(this, kNotifyObjectCreationStart, object);
   } else if (event == 1) {
     Send(this, kNotifyObjectCreationAborted, object);
   }
+  // The status bar says the work is over before a failure's box waits for the user.
   const bool active = event == 0;
   const wxString text = active ? wxGetTranslation("Creation Mode: double click to terminate.")
                                : wxGetTranslation("Ready");
@@ -143,6 +142,16 @@ void VoruzoVisuNotificationHandler::OnObjectCreation(int event, CGraphicObjectCo
   } else {
     VoruzoMessage message(kMessageStatus, text, -1.0);
     VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+  }
+  if (event == 2 && failed) {
+    // A segmentation that finds no tooth says where its seed belongs.
+    const wxString why = ObjectKindFamily(object.m_objectKind) == kObjectKindSegmentation
+                             ? wxGetTranslation("The segmentation found no tooth at that point.") +
+                                   "\n" +
+                                   wxGetTranslation("Click again with the seed inside a tooth's "
+                                                    "crown, in any 2D view.")
+                             : wxGetTranslation("Creation fails");
+    ShowMessageBox(why, wxGetTranslation("Warning"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
   }
 }
 

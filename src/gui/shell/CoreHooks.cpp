@@ -28,6 +28,8 @@
 #include "image/ZDDebuggerString.h"
 #include "visu/pipelines/PipelineWnd.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +89,36 @@ ZenaraDental::VoruzoNotificationHandlerDefault* FindHandler(CPipelineWnd* window
   return FindViewOfPipelineWindow(window);
 }
 
+// The toolkit's libraries log through GLib: the print dialog's printer back end, for one, says
+// "Couldn't connect to D-Bus system bus" on a machine without a system bus. Their lines go to the
+// debug channel (ZD_DEBUG=1 shows them), not to standard error; a fatal one keeps GLib's own
+// handling. GLib is the toolkit's (loaded with it, its headers not installed with the toolkit's):
+// its log calls are found by name, with their C signatures.
+using GLibLogHandler = void (*)(const char* domain, int level, const char* message, void* data);
+constexpr int kGLibFatalOrError = (1 << 1) | (1 << 2);  // G_LOG_FLAG_FATAL, G_LOG_LEVEL_ERROR
+
+template <class F>
+F GLibFunction(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+void ToolkitLogToDebugChannel(const char* domain, int level, const char* message, void* data) {
+  if (level & kGLibFatalOrError) {
+    if (auto glibDefault = GLibFunction<GLibLogHandler>("g_log_default_handler"))
+      glibDefault(domain, level, message, data);
+    return;
+  }
+  ZDDebuggerString(__FILE__, __LINE__, "toolkit")("%s: %s", domain ? domain : "GLib",
+                                                 message ? message : "");
+}
+
+void SetGLibDefaultLogHandler(GLibLogHandler handler) {
+  using Setter = GLibLogHandler (*)(GLibLogHandler, void*);
+  const auto set = GLibFunction<Setter>("g_log_set_default_handler");
+  const auto glibDefault = GLibFunction<GLibLogHandler>("g_log_default_handler");
+  if (set && (handler || glibDefault)) set(handler ? handler : glibDefault, nullptr);
+}
+
 }  // namespace
 
 bool IsNonInteractive() {
@@ -112,6 +144,7 @@ VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window) {
 }
 
 void InstallCoreHooks() {
+  SetGLibDefaultLogHandler(&ToolkitLogToDebugChannel);
   ZenaraDental::SetMessageBoxHook(&ShowBox);
   ZDDebuggerMessageBox::SetHook(&ShowLibraryBox);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(&SetCreationMode);
@@ -122,6 +155,7 @@ void InstallCoreHooks() {
 }
 
 void RemoveCoreHooks() {
+  SetGLibDefaultLogHandler(nullptr);
   ZenaraDental::SetMessageBoxHook(nullptr);
   ZDDebuggerMessageBox::SetHook(nullptr);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(nullptr);

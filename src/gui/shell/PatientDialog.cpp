@@ -83,6 +83,7 @@ PatientDialog::PatientDialog(wxWindow* parent)
   Bind(wxEVT_BUTTON, &PatientDialog::OnOpen, this, wxID_OPEN);
   Bind(wxEVT_CLOSE_WINDOW, &PatientDialog::OnClose, this);
   Bind(wxEVT_CHAR_HOOK, &PatientDialog::OnCharHook, this);
+  Bind(wxEVT_SIZE, &PatientDialog::OnSize, this);
   Bind(wxEVT_BUTTON, &PatientDialog::OnCreate, this, kIdCreate);
   Bind(wxEVT_BUTTON, &PatientDialog::OnEdit, this, kIdEdit);
   Bind(wxEVT_BUTTON, &PatientDialog::OnSkip, this, kIdSkip);
@@ -296,6 +297,13 @@ void PatientDialog::SetState(int state) {
     SetSize(FitOnScreen(wxRect(GetPosition(), wanted), display.GetClientArea()));
   } else {
     SetSize(wxSize(433, 356));
+    // The file choice's hint is read whole at the dialog's width: the box grows to hold it.
+    if (state == FileChoice) {
+      m_choiceHintWidth = 0;
+      WrapChoiceHint();
+      const int needed = m_topSizer->CalcMin().GetHeight();
+      if (needed > GetClientSize().GetHeight()) SetClientSize(GetClientSize().GetWidth(), needed);
+    }
   }
   Refresh();
   Update();
@@ -340,12 +348,26 @@ void PatientDialog::UpdateChoiceHint() {
   bool refused = false;
   const wxString text = ChoiceHint(m_tree->GetPath(), &refused);
   m_choiceHint->SetForegroundColour(refused ? wxColour(255, 160, 0) : wxColour(150, 150, 150));
-  if (m_choiceHint->GetLabel() != text) {
-    m_choiceHint->SetLabel(text);
-    m_choiceHint->Wrap(std::max(200, GetClientSize().GetWidth() - 20));
-    Layout();
+  if (m_choiceHintText != text) {
+    m_choiceHintText = text;
+    m_choiceHintWidth = 0;
+    WrapChoiceHint();
   }
   m_choiceHint->Refresh();
+}
+
+void PatientDialog::WrapChoiceHint() {
+  const int width = std::max(200, GetClientSize().GetWidth() - 20);
+  if (width == m_choiceHintWidth) return;
+  m_choiceHintWidth = width;
+  m_choiceHint->SetLabel(m_choiceHintText);
+  m_choiceHint->Wrap(width);
+  Layout();
+}
+
+void PatientDialog::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (m_state == FileChoice && m_choiceHint) WrapChoiceHint();
 }
 
 void PatientDialog::UpdateButtons() {
@@ -435,6 +457,7 @@ wxFileName AnalysesVolumeOf(const wxFileName& file) {
 bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   m_analyses->DeleteAllItems();
   m_unreadableAnalyses.Clear();
+  m_unreadableReasons.Clear();
   m_contextFile.Clear();
   m_analysesVolume = AnalysesVolumeOf(volume);
   // Created beside the volume when it has none yet.
@@ -448,9 +471,13 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
     m_analyses->UpdateLayout();
     return true;
   }
-  for (const wxFileName& file : files)
-    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext)))
+  for (const wxFileName& file : files) {
+    wxString why;
+    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext), &why)) {
       m_unreadableAnalyses.Add(file.GetFullPath());
+      m_unreadableReasons.Add(why);
+    }
+  }
   m_analyses->UpdateLayout();
   if (files.empty()) {
     ShowWarning(_("Impossible to open an analysis : Can't create or load analysis."), FileChoice);
@@ -459,10 +486,11 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   return true;
 }
 
-bool PatientDialog::AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault) {
+bool PatientDialog::AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault,
+                                   wxString* why) {
   wxString title, comment;
   wxDateTime date;
-  if (!ContextIO::ReadContextInfo(file, title, comment, date, volume)) return false;
+  if (!ContextIO::ReadContextInfo(file, title, comment, date, volume, why)) return false;
   auto* row = new ContextItem(m_analyses->GetInnerPanel());
   row->SetFile(file);
   row->SetDefault(isDefault);
@@ -610,8 +638,14 @@ void PatientDialog::Initialize(const wxFileName& volume, const wxFileName& conte
 
 bool PatientDialog::WarnOfUnreadableAnalyses(int next) {
   if (m_unreadableAnalyses.empty()) return false;
+  // Each file with the reason it was refused, when there is one.
+  wxArrayString lines;
+  for (size_t i = 0; i < m_unreadableAnalyses.size(); ++i)
+    lines.Add(i < m_unreadableReasons.size() && !m_unreadableReasons[i].empty()
+                  ? m_unreadableAnalyses[i] + ": " + m_unreadableReasons[i]
+                  : m_unreadableAnalyses[i]);
   ShowWarning(_("These analysis files cannot be read; they are left as they are:") + "\n" +
-                  wxJoin(m_unreadableAnalyses, '\n', '\0') + "\n" +
+                  wxJoin(lines, '\n', '\0') + "\n" +
                   _("OK opens the volume without them."),
               next);
   return true;

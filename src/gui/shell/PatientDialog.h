@@ -112,7 +112,8 @@ class PatientDialog : public wxDialog {
   // Names the unreadable analyses in the warning, whose OK goes to `next`; false when there are
   // none.
   bool WarnOfUnreadableAnalyses(int next);
-  bool AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault);
+  bool AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault,
+                      wxString* why = nullptr);
   bool SelectAnalysisRow(const wxFileName& contextFile);
   ContextItem* GetSelectedAnalysis() const;
   void FillAnalysisEditor();
@@ -133,6 +134,10 @@ class PatientDialog : public wxDialog {
   wxSizer* BuildInformationPanel();
   void SetTexts(const wxString& title, const wxString& message);
   void UpdateChoiceHint();
+  // The hint wrapped to the dialog's width (again when the width changes), the dialog grown to
+  // show it whole.
+  void WrapChoiceHint();
+  void OnSize(wxSizeEvent& event);
   void ShowPatientInformation();
   void EndWith(int code);
   bool CheckSelectedFile();
@@ -173,6 +178,8 @@ class PatientDialog : public wxDialog {
   wxTextCtrl* m_warningText = nullptr;
   wxGenericDirCtrl* m_tree = nullptr;
   wxStaticText* m_choiceHint = nullptr;
+  wxString m_choiceHintText;  // the hint as said, before wrapping
+  int m_choiceHintWidth = 0;  // the width it was wrapped to
   ZediduGUIFramework::Advanced::PanelList* m_analyses = nullptr;
   wxSizer* m_editorSizer = nullptr;
   wxTextCtrl* m_titleEditor = nullptr;
@@ -180,6 +187,7 @@ class PatientDialog : public wxDialog {
   wxFileName m_analysesVolume;
   int m_lastAnalysisIndex = -1;
   wxArrayString m_unreadableAnalyses;
+  wxArrayString m_unreadableReasons;  // beside each file, why it was refused
   wxStaticText* m_values[6] = {};
   wxStaticText* m_infoWarning = nullptr;
   wxSizer* m_topSizer = nullptr;

@@ -63,6 +63,10 @@ ZediduGUIFramework::Basics::Button* StatusBar::MakeButton(const wxString& label,
 
 void StatusBar::OnMessage(int kind, const wxString& text, double value) {
   const bool inProgress = value >= 0.0 && value < 1.0;
+  const int field = kind == kSmallText ? kSmallField : kTextField;
+  // A message that changes nothing shown (the "Ready" that follows each object an analysis
+  // brings, thousands of them) costs no repaint and no round trip to the display.
+  if (!inProgress && !m_gauge->IsShown() && GetStatusText(field) == text) return;
   wxString shown = text;
   if (inProgress) {
     wxSetCursor(*wxHOURGLASS_CURSOR);
@@ -71,7 +75,7 @@ void StatusBar::OnMessage(int kind, const wxString& text, double value) {
   } else {
     wxSetCursor(wxNullCursor);
   }
-  SetStatusText(shown, kind == kSmallText ? kSmallField : kTextField);
+  SetStatusText(shown, field);
   m_gauge->Show(inProgress);
   Update();
 }

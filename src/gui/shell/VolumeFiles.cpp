@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
@@ -72,18 +75,25 @@ RefusedPath WhyNotAVolume(const std::string& path) {
     refused.refusal = refused.imageFormat.empty() ? VolumeRefusal::OtherFile : VolumeRefusal::Image;
     return refused;
   }
-  // A folder without DICOM files: the format of the first images in it, if it holds any.
+  // A folder without DICOM files: the formats of the images among its first files, each named
+  // once, in a fixed order ("JPEG and PNG").
   refused.refusal = VolumeRefusal::NoDicomFolder;
+  static const char* const kOrder[] = {"JPEG", "PNG", "TIFF", "GIF", "BMP", "JPEG 2000"};
+  bool found[std::size(kOrder)] = {};
   int looked = 0;
   for (const auto& entry : fs::directory_iterator(path, ec)) {
     if (!entry.is_regular_file(ec)) continue;
-    refused.imageFormat = ImageFormat(entry.path().string());
-    if (!refused.imageFormat.empty()) {
-      refused.refusal = VolumeRefusal::ImageFolder;
-      break;
-    }
+    const std::string format = ImageFormat(entry.path().string());
+    for (std::size_t i = 0; i < std::size(kOrder); ++i)
+      if (format == kOrder[i]) found[i] = true;
     if (++looked == 64) break;
   }
+  std::vector<std::string> formats;
+  for (std::size_t i = 0; i < std::size(kOrder); ++i)
+    if (found[i]) formats.push_back(kOrder[i]);
+  for (std::size_t i = 0; i < formats.size(); ++i)
+    refused.imageFormat += (i == 0 ? "" : i + 1 == formats.size() ? " and " : ", ") + formats[i];
+  if (!formats.empty()) refused.refusal = VolumeRefusal::ImageFolder;
   return refused;
 }
 

@@ -26,7 +26,9 @@ VolumeFileKind GetVolumeFileKind(const std::string& path);
 enum class VolumeRefusal { None, Image, ImageFolder, NoDicomFolder, OtherFile };
 struct RefusedPath {
   VolumeRefusal refusal = VolumeRefusal::None;
-  std::string imageFormat;  // "JPEG", "PNG", "TIFF", "BMP", "GIF" or "JPEG 2000" for images
+  // "JPEG", "PNG", "TIFF", "BMP", "GIF" or "JPEG 2000" for an image; for a folder, the formats
+  // of its images ("JPEG and PNG")
+  std::string imageFormat;
 };
 RefusedPath WhyNotAVolume(const std::string& path);
 

@@ -125,6 +125,9 @@ void ToolExport::UpdateButtons() {
   }
   if (m_slicingTool) m_slicingTool->Enable(m_volumeReady && (!m_trueSizeMode || m_panoramicLine));
   tip(m_slicingTool, _("Allow to generate slices"));
+  // A screen shot without a volume would show an empty page.
+  if (m_screenShot) m_screenShot->Enable(m_volumeReady);
+  tip(m_screenShot, _("Create a screen shot of the main frame"));
   // A disc without a volume would hold nothing of the patient.
   if (m_burn) m_burn->Enable(m_volumeReady);
   tip(m_burn, _("Burn a CD with the current patient file"));

@@ -53,6 +53,11 @@ int CurrentUnit() {
   return units.GetUnit();
 }
 
+// The modes that make objects on a volume and do nothing without one.
+bool NeedsVolume(int mode) {
+  return (mode >= kModeMeasure && mode <= kModeSegmentation) || mode == kModeCanal;
+}
+
 // The device model whose volumes hold no arch the detection could find.
 const char kNoAutoArchModel[] = "V2800";
 
@@ -80,6 +85,10 @@ ToolFunction::ToolFunction(wxWindow* parent) : ToolBase(parent, _("Tools"), true
 }
 
 ToolFunction::~ToolFunction() {
+  // The rows outlive this part of the panel (its windows go last): they no longer report here.
+  for (const auto& entry : m_rowKeys)
+    static_cast<wxWindow*>(const_cast<wxObject*>(entry.first))
+        ->Unbind(wxEVT_DESTROY, &ToolFunction::OnRowDestroyed, this);
   Unbind(wxEVT_TOGGLEBUTTON, &ToolFunction::OnModeButton, this);
   Unbind(wxEVT_LISTBOX, &ToolFunction::OnMultiModeSelected, this);
   Unbind(wxEVT_COMBOBOX, &ToolFunction::OnGroupSelected, this);
@@ -111,7 +120,9 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
     m_multiModes[multi] = modes;
     button = multi;
   }
+  m_buttonTips[button] = first.tooltip;
   button->SetToolTip(first.tooltip);
+  if (NeedsVolume(first.mode)) ApplyVolumeState(button);
   const int flags = wxALL | wxALIGN_CENTER_HORIZONTAL;
   if (gridIndex < 0 || gridIndex >= static_cast<int>(m_grid->GetItemCount()))
     m_grid->Add(button, 1, flags, 5);
@@ -119,6 +130,19 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
     m_grid->Insert(static_cast<size_t>(gridIndex), button, 1, flags, 5);
   m_buttonModes[button] = first.mode;
   m_modeButtons[first.mode] = button;
+}
+
+void ToolFunction::ApplyVolumeState(wxWindow* button) {
+  button->Enable(m_volumeReady);
+  const auto tip = m_buttonTips.find(button);
+  const wxString text = tip == m_buttonTips.end() ? wxString() : tip->second;
+  button->SetToolTip(m_volumeReady ? text : text + "\n" + _("Open a volume first."));
+}
+
+void ToolFunction::SetVolumeReady(bool ready) {
+  m_volumeReady = ready;
+  for (const auto& entry : m_buttonModes)
+    if (NeedsVolume(entry.second)) ApplyVolumeState(entry.first);
 }
 
 wxWindow* ToolFunction::GetModeButton(int mode) const {
@@ -230,6 +254,7 @@ void ToolFunction::RebuildArchButton() {
   if (froze) Freeze();
   m_buttonModes.erase(button);
   m_multiModes.erase(button);
+  m_buttonTips.erase(button);
   for (auto it = m_modeButtons.begin(); it != m_modeButtons.end();)
     it = it->second == button ? m_modeButtons.erase(it) : std::next(it);
   m_grid->Detach(button);
@@ -333,9 +358,46 @@ std::vector<ListItem*> ToolFunction::RowsOf(const VoruzoDesign::ObjectsList* pag
 }
 
 ListItem* ToolFunction::FindRow(int id, int type) const {
-  for (ListItem* row : RowsOf(PageOfFamily(FamilyOfType(type))))
-    if (row->m_id == id) return row;
-  return nullptr;
+  const int group = GroupOfFamily(FamilyOfType(type));
+  if (group == kGroupNone) return nullptr;
+  const auto it = m_rowIndex.find({group, id});
+  return it == m_rowIndex.end() ? nullptr : it->second;
+}
+
+void ToolFunction::IndexRow(ListItem* row) {
+  const std::pair<int, int> key(GroupOfFamily(FamilyOfType(row->m_type)), row->m_id);
+  m_rowIndex.emplace(key, row);
+  m_rowKeys[row] = key;
+  // A row goes with its list's deletions (a row, all rows): it leaves the index as it is
+  // destroyed.
+  row->Bind(wxEVT_DESTROY, &ToolFunction::OnRowDestroyed, this);
+}
+
+void ToolFunction::OnRowDestroyed(wxWindowDestroyEvent& event) {
+  event.Skip();
+  const auto found = m_rowKeys.find(event.GetEventObject());
+  if (found == m_rowKeys.end()) return;
+  const auto range = m_rowIndex.equal_range(found->second);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == found->first) {
+      m_rowIndex.erase(it);
+      break;
+    }
+  m_rowKeys.erase(found);
+}
+
+void ToolFunction::AppendRow(ZediduGUIFramework::Advanced::PanelList* list, ListItem* row) {
+  if (m_batchedLists.insert(list).second) {
+    list->BeginBatch();
+    if (m_batchedLists.size() == 1) CallAfter(&ToolFunction::EndRowBatches);
+  }
+  list->AddItem(row, false);
+}
+
+void ToolFunction::EndRowBatches() {
+  const std::set<ZediduGUIFramework::Advanced::PanelList*> lists = std::move(m_batchedLists);
+  m_batchedLists.clear();
+  for (ZediduGUIFramework::Advanced::PanelList* list : lists) list->EndBatch();
 }
 
 void ToolFunction::ClearObjectLists() {
@@ -376,6 +438,7 @@ void ToolFunction::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject*
   m_millimetres = object && object->IsVoxelSizeValid();
   m_autoArch = object && object->m_modelName != kNoAutoArchModel;
   RebuildArchButton();
+  SetVolumeReady(object != nullptr);
 }
 
 void ToolFunction::OnInteractionMode(const ZenaraDental::VoruzoParamInteractionMode* p, bool) {
@@ -442,8 +505,11 @@ void ToolFunction::OnUnits(const ZenaraDental::VoruzoParamUnits* p, bool) {
 
 void ToolFunction::OnMeasureChanged(const ZenaraDental::VoruzoParamMeasure* p, bool) {
   if (!p) return;
-  for (ListItem* row : RowsOf(GetPage(kGroupMeasure)))
-    if (auto* measure = dynamic_cast<MeasureItem*>(row); measure && measure->m_id == p->m_id) {
+  // Every measure row of that id (one notice a measure, thousands when an analysis is read: a
+  // walk over every row for each made the read cost the square of its measures).
+  const auto range = m_rowIndex.equal_range({kGroupMeasure, p->m_id});
+  for (auto it = range.first; it != range.second; ++it)
+    if (auto* measure = dynamic_cast<MeasureItem*>(it->second)) {
       measure->m_value = p->m_value;
       measure->m_measureType = p->m_type;
       measure->m_valueLabel->SetLabel(FormatMeasureValue(p->m_type, p->m_value, m_millimetres, CurrentUnit()));
@@ -503,23 +569,27 @@ void ToolFunction::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject*
   VoruzoDesign::ObjectsList* page = PageOfFamily(family);
   if (page && FindRow(p->m_id, p->m_objectKind)) return;
   ListItem* row = nullptr;
-  if (page) {
+  ZediduGUIFramework::Advanced::PanelList* list = page ? page->GetList() : nullptr;
+  if (list) {
+    // Made in the list's own panel, which it is shown in (a move there cost a reparenting).
+    wxWindow* parent = list->GetInnerPanel();
     switch (GroupOfFamily(family)) {
-      case kGroupMeasure: row = new MeasureItem(page, this, "MeasureItem"); break;
-      case kGroupImplant: row = new ImplantItem(page, this, "ImplantItem"); break;
-      case kGroupCanal: row = new CanalItem(page, this, "CanalItem"); break;
+      case kGroupMeasure: row = new MeasureItem(parent, this, "MeasureItem"); break;
+      case kGroupImplant: row = new ImplantItem(parent, this, "ImplantItem"); break;
+      case kGroupCanal: row = new CanalItem(parent, this, "CanalItem"); break;
       case kGroupSegmentation:
-      case kGroupArch: row = new ListItem(page, this, "ListItem"); break;
+      case kGroupArch: row = new ListItem(parent, this, "ListItem"); break;
       default: break;
     }
   }
-  if (row && page->GetList()) page->GetList()->AddItem(row);
+  if (row) AppendRow(list, row);
   if (family == 1024) EnableModeButton(kModeImplant, true);
   if (row) {
     row->m_id = p->m_id;
     row->SetColour(wxColour(p->m_red, p->m_green, p->m_blue, 255));
     row->m_visibility->SetValue(p->m_visible);
     row->m_type = p->m_objectKind;
+    IndexRow(row);
     row->UpdateTypeIcon();
     row->m_ownerViewKind = p->m_ownerView;
     row->m_splitOffset = 0;  // the creation notice names no sub-view: the central view's

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "appcore/mediator/VoruzoNotificationHandler.h"
@@ -14,8 +16,15 @@
 class wxBoxSizer;
 class wxGridSizer;
 class wxListEvent;
+class wxObject;
+class wxWindowDestroyEvent;
 namespace VoruzoDesign {
 class ObjectsList;
+}
+namespace ZediduGUIFramework {
+namespace Advanced {
+class PanelList;
+}
 }
 
 namespace Voruzo {
@@ -52,6 +61,10 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   // The row of an object of the type's family; null when there is none.
   ListItem* FindRow(int id, int type) const;
   bool IsAutoArchAllowed() const { return m_autoArch; }
+  // With no volume the modes that make objects on one (measures, angles, canals, segmentation)
+  // are disabled and their buttons' tips say so; OnMedicalObject sets it from the volume shown.
+  void SetVolumeReady(bool ready);
+  bool IsVolumeReady() const { return m_volumeReady; }
   bool ShowsMillimetres() const { return m_millimetres; }
   const RowLayoutState& GetRowLayoutState() const { return m_layouts; }
 
@@ -82,10 +95,17 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   void RebuildArchButton();
   void RefreshRowStates();
   void EnableModeButton(int mode, bool enable);
+  void ApplyVolumeState(wxWindow* button);
   void RequestAutoArch();
   VoruzoDesign::ObjectsList* PageOfFamily(int family) const;
   std::vector<ListItem*> RowsOf(const VoruzoDesign::ObjectsList* page) const;
   void ApplyViewSplit(const ZenaraDental::VoruzoParamViewSplit& split, bool own);
+  // Rows made by the notices of one event-loop turn (an analysis read, thousands of objects)
+  // are appended to their lists, which are laid out once when the loop turns again.
+  void AppendRow(ZediduGUIFramework::Advanced::PanelList* list, ListItem* row);
+  void EndRowBatches();
+  void IndexRow(ListItem* row);
+  void OnRowDestroyed(wxWindowDestroyEvent& event);
 
   wxGridSizer* m_grid = nullptr;
   wxBoxSizer* m_pagesSizer = nullptr;
@@ -99,6 +119,13 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   bool m_millimetres = false;
   RowLayoutState m_layouts;
   int m_lastMode3DLayout = 22;
+  bool m_volumeReady = false;
+  std::map<wxWindow*, wxString> m_buttonTips;  // each mode button's own tip
+  std::set<ZediduGUIFramework::Advanced::PanelList*> m_batchedLists;
+  // The rows by (group, object id), in the order made: FindRow without walking every row (a
+  // walk for each object read made an analysis's load cost the square of its objects).
+  std::multimap<std::pair<int, int>, ListItem*> m_rowIndex;
+  std::map<const wxObject*, std::pair<int, int>> m_rowKeys;
 };
 
 }  // namespace Voruzo

@@ -137,20 +137,37 @@ int PanelList::GetItemIndex(const PanelListItem* row) const
 
 void PanelList::AddItem(PanelListItem* row, bool updateLayout)
 {
-    const bool froze = !IsFrozen();
+    if (!m_rows || !row)
+        return;
+    // Only a layout repaints: appending alone needs no freeze.
+    const bool layout = updateLayout && m_batch == 0;
+    const bool froze = layout && !IsFrozen();
     if (froze)
         Freeze();
-    if (m_rows && row) {
-        if (!row->IsShown())
-            row->Show();
+    if (!row->IsShown())
+        row->Show();
+    if (row->GetParent() != m_inner)
         row->Reparent(m_inner);
-        m_rows->Add(row, 0, wxEXPAND | (m_orientation == wxVERTICAL ? wxBOTTOM : wxRIGHT), m_border);
-        if (updateLayout)
-            UpdateLayout();
-        m_pitch = Along(row->GetSize()) + m_border;
-    }
+    m_rows->Add(row, 0, wxEXPAND | (m_orientation == wxVERTICAL ? wxBOTTOM : wxRIGHT), m_border);
+    if (layout)
+        UpdateLayout();
+    m_pitch = Along(row->GetSize()) + m_border;
     if (froze)
         Thaw();
+}
+
+void PanelList::BeginBatch()
+{
+    if (m_batch++ == 0)
+        Freeze();
+}
+
+void PanelList::EndBatch()
+{
+    if (m_batch == 0 || --m_batch > 0)
+        return;
+    UpdateLayout();
+    Thaw();
 }
 
 void PanelList::DeleteItem(PanelListItem* row)

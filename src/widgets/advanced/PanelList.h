@@ -24,8 +24,15 @@ public:
     ~PanelList() override;
 
     // Without the layout update the caller lays the list out once (UpdateLayout) after adding
-    // many rows: one layout and paint per row made long lists slow to fill.
+    // many rows: one layout and paint per row made long lists slow to fill (each layout places
+    // every row, so filling a list of n rows cost n squared).
     void AddItem(PanelListItem* row, bool updateLayout = true);
+    // Rows added between BeginBatch and EndBatch are laid out once, at EndBatch, and the list is
+    // not repainted meanwhile: AddItem (even with its layout update) only appends. Batches nest;
+    // the outermost EndBatch lays out.
+    void BeginBatch();
+    void EndBatch();
+    bool InBatch() const { return m_batch > 0; }
     void DeleteItem(PanelListItem* row);
     void DeleteAllItems();
     int GetItemCount() const;
@@ -92,6 +99,7 @@ private:
     // The row pressed while already selected, decided at the release. Kept per list, so that a
     // press in one list and a release in another never deselect the wrong row.
     int m_pressedRow = -1;
+    int m_batch = 0;
 };
 
 // A ready-made frame around one panel list: a header strip for buttons above it, between thin

@@ -24,6 +24,7 @@
 #include "visu/core/VisuObserver.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuTypes.h"
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
@@ -279,6 +280,23 @@ TEST_F(BridgeTest, ObjectCreationEventsAndCreationMode) {
   ASSERT_EQ(modes.size(), 4u);
   EXPECT_EQ(modes[0], std::make_pair(true, wxString("Creation Mode: double click to terminate.")));
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(modes[i], std::make_pair(false, wxString("Ready")));
+
+  // A segmentation that fails says what to try, once the status bar no longer says it works.
+  std::vector<wxString> order;
+  VoruzoVisuNotificationHandler::SetCreationModeSetter(
+      [&](bool, const wxString& text) { order.push_back("status " + text); });
+  previous = SetMessageBoxHook([&](const wxString& text, const wxString& caption, long) {
+    order.push_back(caption + "|" + text);
+    return wxOK;
+  });
+  CGraphicObjectContainer segmentation;
+  segmentation.objectType = e_Segmentation;
+  m_notifier->OnObjectCreation(2, &segmentation, 1);
+  SetMessageBoxHook(previous);
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], "status Ready");
+  EXPECT_EQ(order[1], "Warning|The segmentation found no tooth at that point.\n"
+                      "Click again with the seed inside a tooth's crown, in any 2D view.");
   // The record's fields travel in the parameter (colour components truncated to bytes).
   ASSERT_EQ(m_listener.objects.size(), 1u);
   const VoruzoParamGraphicObject& object = m_listener.objects[0];

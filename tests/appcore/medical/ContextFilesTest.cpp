@@ -379,6 +379,69 @@ TEST_F(ContextFiles, HostileContextsAreRefusedAndNeverWrittenOver) {
   EXPECT_TRUE(zdtest::ReadFileBytes(file.GetFullPath().utf8_string()) == before);
 }
 
+// Past what wx's reader reads in reasonable time and memory, or past what the program shows,
+// an analysis is refused unread, with a reason for the user, and keeps its bytes; just within
+// the bounds it reads. (A text of 2 MB in lines cost wx 48 s; 5,000 measures froze the window.)
+TEST_F(ContextFiles, AnalysesPastTheReadersBoundsAreRefusedWithTheirReason) {
+  using ZenaraDental::kMaxWxXmlFileBytes;
+  using ZenaraDental::kMaxWxXmlTextBytes;
+  const std::string head =
+      "<?xml version=\"1.0\"?><VoruzoContext Version=\"5.0.0.0\"><Header><Name>n</Name>"
+      "<Comment>";
+  const std::string tail = "</Comment><Reference/></Header></VoruzoContext>";
+  const auto lines = [](std::size_t bytes) { return "a" + std::string(bytes - 1, '\n'); };
+  const auto withObjects = [&](std::size_t count) {
+    std::string text = head + tail.substr(0, tail.size() - 16) +
+                       "<VisuVolume><VolumeContext><GraphicObjects><Implants><Global/>";
+    for (std::size_t i = 0; i < count; ++i) text += "<Implant id=\"" + std::to_string(i) + "\"/>";
+    return text + "</Implants></GraphicObjects></VolumeContext></VisuVolume></VoruzoContext>";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const char* why;  // in the reason; null: the file reads
+  } cases[] = {
+      {"a text node one byte past the bound", head + lines(kMaxWxXmlTextBytes + 1) + tail,
+       "a text longer than 16 KB"},
+      {"a text node at the bound", head + lines(kMaxWxXmlTextBytes) + tail, nullptr},
+      {"a CDATA section past the bound",
+       head + "<![CDATA[" + std::string(kMaxWxXmlTextBytes + 1, 'c') + "]]>" + tail,
+       "a text longer than 16 KB"},
+      {"text split by comments stays within the bound",
+       head + lines(kMaxWxXmlTextBytes) + "<!---->" + lines(kMaxWxXmlTextBytes) + tail, nullptr},
+      {"a file past 8 MB of short elements",
+       head + tail.substr(0, tail.size() - 16) +
+           [&] {
+             std::string many;
+             while (many.size() <= kMaxWxXmlFileBytes) many += "<e/>";
+             return many;
+           }() + "</VoruzoContext>",
+       "larger than 8 MB"},
+      {"one object past the objects the program shows",
+       withObjects(kMaxAnalysisObjects + 1), "10001 objects"},
+      {"as many objects as the program shows", withObjects(kMaxAnalysisObjects), nullptr},
+  };
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName volume = Path(folder, "scan.vol");
+  Touch(volume);
+  const wxFileName file = Path(folder, "scan.xml");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zdtest::WriteFileBytes(file.GetFullPath().utf8_string(), c.text);
+    wxString name, comment, why;
+    wxDateTime date;
+    const bool read = ContextIO::ReadContextInfo(file, name, comment, date, volume, &why);
+    if (c.why == nullptr) {
+      EXPECT_TRUE(read) << why;
+      EXPECT_TRUE(why.empty()) << why;
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_NE(why.Find(c.why), wxNOT_FOUND) << why;
+    EXPECT_TRUE(zdtest::ReadFileBytes(file.GetFullPath().utf8_string()) == c.text);
+  }
+}
+
 TEST_F(ContextFiles, RawVolumesOfOneFolderEachKeepTheirOwnDefault) {
   const std::string folder = zdtest::MakeTempDir();
   const wxFileName a = Path(folder, "a.vol"), b = Path(folder, "b.vol");

@@ -111,9 +111,10 @@ bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wx
 }
 
 bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
-                     wxDateTime& created, const wxFileName& volumeFile) {
+                     wxDateTime& created, const wxFileName& volumeFile, wxString* why) {
   VoruzoContext context;
   const bool loaded = context.Load(contextFile, volumeFile);
+  if (why) *why = context.GetRefusal();
   const bool gotName = context.GetName(name);
   const bool gotDate = context.GetCreationDateTime(created);
   const bool gotComment = context.GetComment(comment);

@@ -17,8 +17,9 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
                    const wxString& name, const wxString& comment);
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
                    const wxFileName& volumeFile);
+// False for a file that does not read, with the reason in `why` when given (VoruzoContext).
 bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
-                     wxDateTime& created, const wxFileName& volumeFile);
+                     wxDateTime& created, const wxFileName& volumeFile, wxString* why = nullptr);
 bool DeleteContext(const wxFileName& contextFile);
 // BASE.xml and BASE_<digits>.xml of the volume, and the highest index (-1 without any).
 void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFile,

@@ -35,6 +35,20 @@ std::unique_ptr<wxXmlDocument> ParseText(const wxString& xml) {
   return document;
 }
 
+// The objects of the visual part: each element of a family ("Measures", "Implants", ...) under
+// "GraphicObjects" but the family's "Global" settings.
+std::size_t CountGraphicObjects(const wxXmlNode* root) {
+  const wxXmlNode* visual = FindChild(root, "VisuVolume");
+  const wxXmlNode* volume = visual ? visual->GetChildren() : nullptr;
+  while (volume && volume->GetType() != wxXML_ELEMENT_NODE) volume = volume->GetNext();
+  std::size_t count = 0;
+  const wxXmlNode* objects = FindChild(volume, "GraphicObjects");
+  for (const wxXmlNode* family = objects ? objects->GetChildren() : nullptr; family; family = family->GetNext())
+    for (const wxXmlNode* object = family->GetChildren(); object; object = object->GetNext())
+      if (object->GetType() == wxXML_ELEMENT_NODE && object->GetName() != "Global") ++count;
+  return count;
+}
+
 }  // namespace
 
 wxXmlNode* FindChild(const wxXmlNode* element, const wxString& name) {
@@ -88,19 +102,34 @@ bool VoruzoContext::Write() const {
 bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volumeFile) {
   m_contextFile = contextFile;
   m_root = nullptr;
-  if (!contextFile.FileExists() && !CreateNewFile(contextFile)) return false;
+  m_refusal.clear();
+  if (!contextFile.FileExists() && !CreateNewFile(contextFile)) {
+    m_refusal = _("it cannot be created");
+    return false;
+  }
   {
     wxLogNull quiet;
     m_document = std::make_unique<wxXmlDocument>();
     // A file that does not read (damaged, or past the readers' limits) is left as it is: it is
     // never written back.
-    if (!ZenaraDental::LoadWxXmlFile(*m_document, contextFile.GetFullPath())) return false;
+    if (!ZenaraDental::LoadWxXmlFile(*m_document, contextFile.GetFullPath(), wxS("UTF-8"),
+                                     &m_refusal)) {
+      if (m_refusal.empty()) m_refusal = _("it cannot be read as XML");
+      return false;
+    }
   }
   m_root = m_document->GetRoot();
-  if (!m_root) return false;
-  if (m_root->GetName() != kRootName) {
+  if (!m_root || m_root->GetName() != kRootName) {
     // Another program's document: left as it is.
     m_root = nullptr;
+    m_refusal = _("it is not an analysis file");
+    return false;
+  }
+  const std::size_t objects = CountGraphicObjects(m_root);
+  if (objects > kMaxAnalysisObjects) {
+    m_root = nullptr;
+    m_refusal = wxString::Format(_("it holds %zu objects, more than the %zu the program shows"),
+                                 objects, kMaxAnalysisObjects);
     return false;
   }
   // An older context without any object is recovered before its header is brought up to date.

@@ -7,11 +7,17 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
 class wxXmlDocument;
 class wxXmlNode;
+
+// The most graphic objects (measures, canals, panoramic lines, implants, segmentations) an
+// analysis may hold: each is a row of the tools column's lists and an object of every view. The
+// program opens 5,000 in a few seconds; a file holding more than this is refused unread.
+constexpr std::size_t kMaxAnalysisObjects = 10000;
 
 class VoruzoContext {
  public:
@@ -21,9 +27,12 @@ class VoruzoContext {
   VoruzoContext& operator=(const VoruzoContext&) = delete;
 
   // Reads the file (creating it first when missing) and repairs its header, saving it only when
-  // a repair changed it. False when it cannot be made or read, and for a file of another kind
-  // (another root element), which is left untouched.
+  // a repair changed it. False when it cannot be made or read, for a file of another kind (another
+  // root element) and for one past what the program reads or shows (kMaxAnalysisObjects), which
+  // are left untouched (GetRefusal says why).
   bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
+  // Why the last Load refused the file, in words for the user; empty after a Load that read it.
+  const wxString& GetRefusal() const { return m_refusal; }
   // Refreshes "DateTime" and "Version" and writes the file.
   bool Save();
 
@@ -73,6 +82,7 @@ class VoruzoContext {
   wxFileName m_contextFile;
   std::unique_ptr<wxXmlDocument> m_document;
   wxXmlNode* m_root = nullptr;
+  wxString m_refusal;
 };
 
 // The first child of `element` named `name` exactly; null for a null element.

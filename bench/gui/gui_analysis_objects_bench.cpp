@@ -1,0 +1,179 @@
+// Timing program of an analysis holding many objects, run under a virtual display (xvfb-run):
+// the phantom series (28 slices) opened through the start dialog with a default analysis of N
+// segment measures beside it, from the dialog's OK to every measure listed in the tools column
+// and the window idle again. N is 5,000 (500 in a quick run), or the program's argument.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N]]
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GuiBenchSupport.h"
+#include "appcore/access/AccessController.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/context/ContextIO.h"
+#include "appcore/medical/context/VoruzoContext.h"
+#include "gui/layout/LayoutManager.h"
+#include "gui/shell/AppManager.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
+#include "gui/tools/FunctionModes.h"
+#include "gui/tools/ObjectsList.h"
+#include "gui/tools/ToolFunction.h"
+#include "widgets/advanced/PanelList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using guibench::Clock;
+using guibench::Ms;
+using guibench::Pump;
+using guibench::WaitUntil;
+
+// The visual part of an analysis with `count` segment measures in the axial view.
+std::string MeasuresPart(int count) {
+  std::string xml = "<?xml version=\"1.0\"?><VolumeContext version=\"1.1\"><GraphicObjects>"
+                    "<Measures version=\"1.1\"><Global visibility=\"1\"/>";
+  char line[256];
+  for (int i = 1; i <= count; ++i) {
+    const double x = 20 + i % 100, y = 20 + (i / 100) % 100, z = 5 + i % 20;
+    std::snprintf(line, sizeof line,
+                  "<Measure id=\"%d\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" "
+                  "active=\"1\" visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"%g\" y=\"%g\" "
+                  "z=\"%g\"/><Point x=\"%g\" y=\"%g\" z=\"%g\"/></Measure>",
+                  i, x, y, z, x + 10, y + 5, z);
+    xml += line;
+  }
+  return xml + "</Measures></GraphicObjects></VolumeContext>";
+}
+
+// The phantom's slices linked into a folder of their own, with the analysis beside them as the
+// volume's default; empty when the phantom is missing or the analysis cannot be written.
+std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, uintmax_t& bytes) {
+  const fs::path dir = fs::temp_directory_path() / ("morvantis-bench-objects-" + std::to_string(count));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<fs::path> slices;
+  for (const auto& entry : fs::directory_iterator(phantom))
+    if (entry.is_regular_file() && entry.path().extension() != ".txt") {
+      fs::create_symlink(fs::canonical(entry.path()), dir / entry.path().filename());
+      slices.push_back(dir / entry.path().filename());
+    }
+  if (slices.empty()) return std::string();
+  // The start dialog names the analyses of a folder whose files have no ".dcm" extension after
+  // the folder ("analysis"), as it does for the phantom's slices.
+  const wxFileName first(wxString::FromUTF8((dir / "analysis").string()));
+  const wxFileName analysis = MakeContextFileName(first);
+  VoruzoContext context;
+  if (!context.Load(analysis, first)) return std::string();
+  context.SetPart(wxString::FromUTF8(MeasuresPart(count)), "VisuVolume", wxString(), wxString());
+  if (!context.Save()) return std::string();
+  bytes = fs::file_size(analysis.GetFullPath().utf8_string());
+  return dir.string();
+}
+
+int ListedMeasures(Voruzo::MainFrame* frame) {
+  auto* tools = dynamic_cast<Voruzo::ToolFunction*>(frame->GetTool(VoruzoCore::kPanelFunction));
+  VoruzoDesign::ObjectsList* page = tools ? tools->GetPage(Voruzo::kGroupMeasure) : nullptr;
+  return page && page->GetList() ? page->GetList()->GetItemCount() : 0;
+}
+
+long PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchsupport::PrintFiguresAsTheyCome();
+  const std::string testdata = argc > 1 ? argv[1] : "../shared/testdata";
+  const int count = argc > 2 ? std::atoi(argv[2]) : benchsupport::QuickRun() ? 500 : 5000;
+  const std::string phantom = testdata + "/ct-head-phantom-28";
+  if (!fs::exists(phantom)) {
+    std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
+    return 1;
+  }
+  wxApp::SetInstance(new wxApp());
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+  wxInitAllImageHandlers();
+  wxEventLoop loop;
+  wxEventLoopBase::SetActive(&loop);
+  wxLog::DontCreateOnDemand();
+  // With MORVANTIS_BENCH_TRACE set the program's log lines go to standard error.
+  delete wxLog::SetActiveTarget(std::getenv("MORVANTIS_BENCH_TRACE") ? new wxLogStderr : nullptr);
+  uintmax_t bytes = 0;
+  const std::string series = MakeSeriesWithAnalysis(phantom, count, bytes);
+  if (series.empty()) {
+    std::fprintf(stderr, "cannot write the analysis beside the series\n");
+    return 1;
+  }
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
+  auto* frame = new Voruzo::MainFrame("bench", wxDefaultPosition, wxSize(900, 700));
+  Voruzo::AppManager::Get()->SetMainFrame(frame);
+  frame->Show(true);
+  auto* dialog = new Voruzo::PatientDialog(frame);
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  WaitUntil([&] { return frame->IsShownOnScreen() && dialog->IsShownOnScreen(); }, 30);
+  Pump();
+
+  // OK on the series: the analyses listed (each read once), then the load with the analysis.
+  const auto c0 = Clock::now();
+  const bool checked = dialog->OpenVolumeFile(wxFileName::DirName(wxString::FromUTF8(series)));
+  const auto c1 = Clock::now();
+  dialog->SetState(Voruzo::PatientDialog::Loading);
+  dialog->StartLoading();
+  const bool opened = WaitUntil([&] { return dialog->GetResult() == wxID_OK; }, 600);
+  const auto c2 = Clock::now();
+  if (!opened) std::fprintf(stderr, "the dialog stays in state %d\n", dialog->GetState());
+  const bool listed = WaitUntil([&] { return ListedMeasures(frame) >= count; }, 600);
+  if (!listed) std::fprintf(stderr, "%d of the %d measures listed\n", ListedMeasures(frame), count);
+  const auto c3 = Clock::now();
+  // The window idle again: the rows laid out and painted.
+  frame->Update();
+  Pump();
+  const auto c4 = Clock::now();
+  const int rows = ListedMeasures(frame);
+
+  std::printf("analysis of %d segment measures (%.2f MB), series check %s:\n", count, bytes / 1e6,
+              checked ? "ok" : "FAILED");
+  std::printf("  %-46s %9.1f ms\n", "folder checked, analyses listed", Ms(c0, c1));
+  std::printf("  %-46s %9.1f ms%s\n", "loaded, viewer prepared (dialog closed)", Ms(c1, c2),
+              opened ? "" : " (TIMED OUT)");
+  std::printf("  %-46s %9.1f ms (%d rows)%s\n", "every measure listed", Ms(c2, c3), rows,
+              listed ? "" : " (TIMED OUT)");
+  std::printf("  %-46s %9.1f ms\n", "window painted and idle", Ms(c3, c4));
+  std::printf("%d objects open in %.1f ms\n", count, Ms(c0, c4));
+  std::printf("peak resident memory: %ld MB\n", PeakRssMb());
+
+  wxLog::DontCreateOnDemand();
+  delete wxLog::SetActiveTarget(nullptr);
+  dialog->Destroy();
+  frame->Destroy();
+  Pump();
+  ClearMedicalObjects();
+  SetVisuVolumeProvider(nullptr);
+  Voruzo::AppManager::DeleteInstance();
+  wxEventLoopBase::SetActive(nullptr);
+  wxEntryCleanup();
+  fs::remove_all(series);
+  return opened && listed ? 0 : 1;
+}
