@@ -81,9 +81,11 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
     (*w->frames)[window].push_back({w->axial->GetSliceIndex(), window->GetDesiredUpdateRate()});
   });
   std::vector<vtkRenderWindow*> windows;
-  for (int kind : {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D}) {
-    VtkGLPanel* view = ViewPanel(kind);
-    ASSERT_NE(view, nullptr) << GetViewKindKeyword(kind);
+  for (CPipelineWnd* view : {static_cast<CPipelineWnd*>(axial),
+                             static_cast<CPipelineWnd*>(manager->FindPipeline2D(PL_Y)),
+                             static_cast<CPipelineWnd*>(manager->FindPipeline2D(PL_X)),
+                             static_cast<CPipelineWnd*>(view3D)}) {
+    ASSERT_NE(view, nullptr);
     windows.push_back(view->GetRenderWindow());
     view->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, record);
   }
