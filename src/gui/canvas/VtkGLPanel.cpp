@@ -222,15 +222,49 @@ void VtkGLPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);  // validates the damaged region
   if (!InitializeContext()) return;
   const int* size = m_vtk->window->GetSize();
-  if (m_frameKept && size[0] == m_keptSize[0] && size[1] == m_keptSize[1] &&
-      MakeContextCurrent()) {
-    // The frame the window keeps, copied to the canvas and swapped in (the window's record of
-    // the GL state is made anew first: the other canvases drew with the same context since).
+  if (m_frameKept && MakeContextCurrent()) {
+    // The window's record of the GL state is made anew first: the other canvases drew with
+    // the same context since.
     m_vtk->window->GetState()->Initialize(m_vtk->window);
-    m_vtk->window->Frame();
+    if (size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) {
+      // The frame the window keeps, copied to the canvas and swapped in.
+      m_vtk->window->Frame();
+      return;
+    }
+    // Resized: the last frame stretched to the new size until a frame is drawn at it, once the
+    // size has settled (a window being maximised or split changes size several times).
+    ShowKeptFrameScaled();
+    RenderLater();
     return;
   }
   Render();
+}
+
+void VtkGLPanel::ShowKeptFrameScaled() {
+  const int* size = m_vtk->window->GetSize();
+  vtkOpenGLState* state = m_vtk->window->GetState();
+  state->PushFramebufferBindings();
+  state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  state->vtkglDrawBuffer(GL_BACK);
+  state->vtkglViewport(0, 0, size[0], size[1]);
+  state->vtkglDisable(GL_SCISSOR_TEST);
+  m_vtk->window->BlitDisplayFramebuffer(0, 0, 0, m_keptSize[0], m_keptSize[1], 0, 0, size[0],
+                                        size[1], GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  state->PopFramebufferBindings();
+  if (IsShownOnScreen()) SwapBuffers();
+}
+
+void VtkGLPanel::RenderLater() {
+  if (m_renderPosted) return;
+  m_renderPosted = true;
+  CallAfter([this] {
+    m_renderPosted = false;
+    // The views drew at the new size meanwhile (the layout places and draws them after a
+    // size change): nothing is left to do.
+    const int* size = m_vtk->window->GetSize();
+    if (m_frameKept && size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) return;
+    Render();
+  });
 }
 
 void VtkGLPanel::OnSize(wxSizeEvent& event) {
@@ -239,9 +273,12 @@ void VtkGLPanel::OnSize(wxSizeEvent& event) {
   m_vtk->window->SetSize(w, h);
   if (m_initialized) {
     m_vtk->interactor->UpdateSize(w, h);
+    // The views placed again draw once every size event waiting is handled, not once for each.
+    CFrameScheduler::Batch batch(false);
     m_vtk->interactor->InvokeEvent(vtkCommand::ConfigureEvent, nullptr);
   }
-  Refresh(false);
+  // The frame kept at the old size is shown stretched until one is drawn at the new size.
+  wxGLCanvas::Refresh(false);
   event.Skip();
 }
 

@@ -45,6 +45,10 @@ class VtkGLPanel : public wxGLCanvas {
   void OnTimer(wxTimerEvent& event);
 
   bool InitializeContext();
+  // Draws the kept frame stretched over the canvas at its new size.
+  void ShowKeptFrameScaled();
+  // Draws once the events waiting are handled, unless a frame at the current size came first.
+  void RenderLater();
   // Makes this canvas's context current on its window, also while the canvas is hidden; false
   // while the window has none, or while hidden before it was first made current.
   bool MakeContextCurrent();
@@ -65,6 +69,7 @@ class VtkGLPanel : public wxGLCanvas {
   // no render missed since), so that a paint can show it again without drawing.
   bool m_frameKept = false;
   int m_keptSize[2] = {0, 0};
+  bool m_renderPosted = false;
   // The GLX context the toolkit's context made current (the toolkit does not give it out).
   void* m_glContext = nullptr;
   void* m_glDisplay = nullptr;

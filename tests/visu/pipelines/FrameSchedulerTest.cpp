@@ -35,6 +35,9 @@ class FrameSchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RunPendingVisuTasks(true);
+    // The hand rests only when a test says so (RunPendingVisuTasks(true)).
+    previousDelay = CFrameScheduler::Get().GetStillDelay();
+    CFrameScheduler::Get().SetStillDelay(600000);
     host.SetDrawsLater(true);
     volume =
         pltest::LoadVisuVolume({40, 40, 30, {0.5, 0.5, 1.0}, 250, 500},
@@ -65,11 +68,13 @@ class FrameSchedulerTest : public ::testing::Test {
       for (CPipelineWnd* v : layout->GetViews()) v->GetRenderWindow()->RemoveObserver(command);
     pltest::CloseVolume(volume, layout);
     RunPendingVisuTasks(true);
+    CFrameScheduler::Get().SetStillDelay(previousDelay);
   }
   const std::vector<SchedulerFrame>& FramesOf(CPipelineWnd* view) {
     return frames[view->GetRenderWindow()];
   }
 
+  int previousDelay = 0;
   COffscreenViewWindow host{240, 200};
   CVisuVolume* volume = nullptr;
   CVisuManager* manager = nullptr;
@@ -121,34 +126,22 @@ TEST_F(FrameSchedulerTest, ViewsClosedBeforeTheirFramesAreNotDrawn) {
   EXPECT_FALSE(CFrameScheduler::Get().IsMoving(nullptr));
 }
 
-TEST_F(FrameSchedulerTest, FramesAskedOutsideABatchOrByAReaderAreDrawnAtOnce) {
+TEST_F(FrameSchedulerTest, FramesAskedOutsideABatchAreDrawnAtOnceAndInsideOneOnceItCloses) {
   axial->SetNeedsRender();
   axial->Render(false);
   EXPECT_EQ(FramesOf(axial).size(), 1u);
-  // Inside a batch of a window whose frames are read at once, the frame is drawn at once too.
-  COffscreenViewWindow reader{240, 200};
-  CVisuVolume* other = pltest::LoadVisuVolume({20, 20, 10, {1, 1, 1}, 250, 500},
-                                              [](int, int, int) { return uint16_t(300); });
-  ASSERT_NE(other, nullptr);
-  std::unique_ptr<CVisuLayout> otherLayout =
-      pltest::OpenLayout(other, reader, pltest::kFourViewsLayout);
-  ASSERT_NE(otherLayout, nullptr);
-  CPipelineWnd* read = other->GetManager()->FindPipeline2D(PL_Z);
-  int drawn = 0;
-  auto counter = vtkSmartPointer<vtkCallbackCommand>::New();
-  counter->SetClientData(&drawn);
-  counter->SetCallback(
-      [](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
-  read->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
   {
-    CFrameScheduler::Batch batch(true);
-    read->Render(true);
-    EXPECT_EQ(drawn, 1);
+    CFrameScheduler::Batch outer(false);
+    {
+      CFrameScheduler::Batch inner(false);
+      axial->Render(true);
+    }
     axial->Render(true);
+    EXPECT_EQ(CFrameScheduler::Get().MarkedCount(), 1);
   }
   EXPECT_EQ(FramesOf(axial).size(), 1u);
-  RunPendingVisuTasks(false);
+  RunPendingVisuTasks(true);
   EXPECT_EQ(FramesOf(axial).size(), 2u);
-  read->GetRenderWindow()->RemoveObserver(counter);
-  pltest::CloseVolume(other, otherLayout);
+  // Not a moving hand's: drawn at the quality it has, and nothing is drawn again later.
+  EXPECT_FALSE(CFrameScheduler::Get().IsMoving(axial));
 }

@@ -1,0 +1,132 @@
+// The main window maximised under the window manager with the demo head in the 4-views page: while
+// the window grows, each view shows its last frame stretched (the screen never shows the
+// window's grey background where a view is), and once the size has settled each view draws
+// once at its new size. Checked by what the screen shows and by each view's frames.
+#include <gtest/gtest.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkRenderWindow.h>
+#include <vtkSmartPointer.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/gdicmn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DemoHeadWindow.h"
+#include "GuiTestSupport.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/ViewKinds.h"
+
+namespace {
+
+// Share of the pixels of a screen grab that are a light, even grey, as the window's background
+// is and the views' black backgrounds, grey images and coloured 3D picture mostly are not.
+double LightGreyShare(const std::string& rgb) {
+  if (rgb.empty()) return -1;
+  size_t grey = 0;
+  const size_t count = rgb.size() / 3;
+  for (size_t i = 0; i < count; ++i) {
+    const int r = static_cast<unsigned char>(rgb[3 * i]),
+              g = static_cast<unsigned char>(rgb[3 * i + 1]),
+              b = static_cast<unsigned char>(rgb[3 * i + 2]);
+    if (std::abs(r - g) <= 4 && std::abs(g - b) <= 4 && r >= 150 && r <= 250) ++grey;
+  }
+  return double(grey) / double(count);
+}
+
+struct ResizeFrames {
+  std::map<vtkRenderWindow*, std::vector<std::pair<int, int>>> sizes;
+  static void Record(vtkObject* caller, unsigned long, void* data, void*) {
+    auto* self = static_cast<ResizeFrames*>(data);
+    auto* window = static_cast<vtkRenderWindow*>(caller);
+    self->sizes[window].push_back({window->GetSize()[0], window->GetSize()[1]});
+  }
+};
+
+class ViewResizeWindow : public guitest::DemoHeadWindow {};
+
+}  // namespace
+
+TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDrawOnceAtTheNewSize) {
+  if (!guitest::HaveWindowManager()) GTEST_SKIP() << "no window manager on this display";
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  // From the size of a first start.
+  m_frame->SetSize(wxSize(900, 700));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->GetSize() == wxSize(900, 700); }, 10));
+  ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 60));
+  guitest::Sleep(2.0);
+  const int kinds[] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D};
+  ResizeFrames frames;
+  auto record = vtkSmartPointer<vtkCallbackCommand>::New();
+  record->SetClientData(&frames);
+  record->SetCallback(&ResizeFrames::Record);
+  for (int kind : kinds) {
+    ASSERT_NE(ViewPanel(kind), nullptr) << GetViewKindKeyword(kind);
+    ViewPanel(kind)->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, record);
+  }
+  const wxSize before = Canvas()->GetSize();
+  Shot("resize-0-before");
+
+  m_frame->Maximize(true);
+  // While the window grows: what the screen shows where the views are.
+  double worst = 0;
+  int grabs = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  ASSERT_NE(loop, nullptr);
+  while (std::chrono::steady_clock::now() < end) {
+    // One event at a time, so that the screen is read between the size change, the paints and
+    // the frames drawn once the size has settled.
+    if (loop->Pending()) {
+      loop->Dispatch();
+    } else {
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->ProcessIdle();
+    }
+    // What of the views lies on the screen.
+    const wxRect area = Canvas()->GetScreenRect().Intersect(wxRect(wxGetDisplaySize()));
+    const int rect[4] = {area.x, area.y, area.width, area.height};
+    const double grey =
+        LightGreyShare(guitest::GrabScreen(rect, grabs == 1 ? "resize-1-growing" : ""));
+    if (grey >= 0) {
+      worst = std::max(worst, grey);
+      ++grabs;
+    }
+  }
+  for (int kind : kinds) ViewPanel(kind)->GetRenderWindow()->RemoveObserver(record);
+  const wxSize after = Canvas()->GetSize();
+  const wxRect shown = Canvas()->GetScreenRect().Intersect(wxRect(wxGetDisplaySize()));
+  const int shownRect[4] = {shown.x, shown.y, shown.width, shown.height};
+  guitest::GrabScreen(shownRect, "resize-2-maximised");
+  ASSERT_GT(after.x * after.y, before.x * before.y) << "the window did not grow";
+  ASSERT_GT(grabs, 0) << "the screen could not be read";
+  EXPECT_LT(worst, 0.1) << "the window's grey showed where the views are (" << grabs << " grabs)";
+  std::printf("views area %dx%d -> %dx%d, at most %.1f %% light grey in %d grabs\n", before.x,
+              before.y, after.x, after.y, 100 * worst, grabs);
+
+  // Each view drew once at its new size, and shows the head.
+  for (int kind : kinds) {
+    VtkGLPanel* panel = ViewPanel(kind);
+    const wxSize client = panel->GetClientSize();
+    int atNewSize = 0;
+    for (const auto& size : frames.sizes[panel->GetRenderWindow()])
+      atNewSize += size.first == client.x && size.second == client.y;
+    // The 3D view draws its still frame once more when a hand has moved it; not here.
+    EXPECT_EQ(atNewSize, 1) << GetViewKindKeyword(kind) << " frames at " << client.x << "x"
+                            << client.y;
+    EXPECT_GT(Lit(kind), 0.05) << GetViewKindKeyword(kind);
+  }
+  m_frame->Maximize(false);
+  guitest::Sleep(0.5);
+}
