@@ -18,6 +18,7 @@
 #include <vtkPolyData.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -622,4 +623,49 @@ TEST_F(ImplantDragWindow, ThePanoramicStaysDrawnAndFollowsTheImplant) {
   // (The outline is a few dozen pixels; left as it was, under 2 % of them change.)
   EXPECT_GT(MaskChange(outlineBefore, outlineHeld), 0.04) << "the panoramic outline did not follow the turn";
   EXPECT_LT(MaskChange(outlineHeld, outlineAfter), 0.1) << "the panoramic outline jumps at the release";
+}
+
+// A canal drawn through the implant's centre, a point of it on the centre: a press there takes
+// the implant that was selected (last pressed), not the canal drawn over it.
+TEST_F(ImplantDragWindow, APressOnTheSelectedImplantsCentreUnderACanalPointTakesTheImplant) {
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CImplant* implant = PlaceImplant();
+  ASSERT_NE(implant, nullptr);
+  wxPoint centre;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), centre));
+  // Selected as a user selects it: a click on its centre.
+  DragPanel(kViewKindOblique, centre, {});
+  VtkGLPanel* panel = ViewPanel(kViewKindOblique);
+  ASSERT_NE(panel, nullptr);
+  const wxSize size = panel->GetScreenRect().GetSize();
+  const auto fraction = [&](const wxPoint& p) {
+    return std::make_pair((p.x + 0.5) / size.x, (p.y + 0.5) / size.y);
+  };
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
+  const auto above = fraction(centre + wxPoint(-30, -60)), on = fraction(centre), below = fraction(centre + wxPoint(30, 60));
+  ClickIn(kViewKindOblique, above.first, above.second);
+  ClickIn(kViewKindOblique, on.first, on.second);
+  ClickIn(kViewKindOblique, below.first, below.second, true);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
+  auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(Row(Voruzo::kGroupCanal, 0)->m_id));
+  ASSERT_NE(canal, nullptr);
+  guitest::Sleep(0.5);
+  wxPoint point;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, canal->GetSpline()->GetControlItem(1), point));
+  ASSERT_LE(std::hypot(point.x - centre.x, point.y - centre.y), 2.0) << "the canal's point is not on the centre";
+  Shot("implant-press-1-canal-over-centre");
+  std::vector<std::array<double, 3>> canalBefore;
+  for (int i = 0; i < canal->GetSpline()->GetControlPointCount(); ++i) {
+    const double* p = canal->GetSpline()->GetControlPoint(i);
+    canalBefore.push_back({p[0], p[1], p[2]});
+  }
+
+  DragPanel(kViewKindOblique, centre, {centre + wxPoint(10, 0), centre + wxPoint(20, 0), centre + wxPoint(30, 0)});
+  wxPoint moved;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), moved));
+  EXPECT_NEAR(moved.x - centre.x, 30, 3) << "the implant's centre was not taken";
+  for (int i = 0; i < canal->GetSpline()->GetControlPointCount(); ++i)
+    for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(canal->GetSpline()->GetControlPoint(i)[a], canalBefore[i][a]) << "canal point " << i;
+  Shot("implant-press-2-implant-moved");
 }
