@@ -41,6 +41,11 @@ bool Set(IController* base, const Container::Rendering& rendering) {
       changed = true;
     }
   }
+  // The name and key of a chosen colour set are the model's to keep (the analysis stores them).
+  if (!set.Id.empty()) {
+    controller->SetColorSetName(set.Name);
+    controller->SetColorSetId(set.Id);
+  }
   const Container::LightParameters& light = set.light;
   if (IsSet(light.Ambient) && IsSet(light.Diffu) && IsSet(light.Specular) &&
       IsSet(light.SuperSpecular)) {

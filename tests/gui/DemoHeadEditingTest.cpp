@@ -13,10 +13,12 @@
 #include <wx/uiaction.h>
 
 #include <vtkImageData.h>
+#include <vtkProp3D.h>
 #include <vtkRenderWindow.h>
 #include <vtkPolyData.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -45,6 +47,7 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/objects/GraphicObjectsLists.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/interaction/Line.h"
 #include "visu/interaction/SegmentWidget.h"
@@ -501,4 +504,168 @@ TEST_F(DemoHeadEditing, TheSectionTheImplantAndTheCanalFollowThePointer) {
         ++stray;
     }
   EXPECT_LE(stray, 2) << "orange pixels of the cross-section outside the canal";
+}
+
+namespace {
+
+// An implant edited on the "Curved Slicing" page as a user sees it under a window manager: the
+// panoramic view stays drawn while the implant is dragged in it, its outline there follows a turn
+// made in the cross-section while the button is held, and the turned axis end stays under the
+// pointer.
+class ImplantDragWindow : public DemoHeadEditing {
+ protected:
+  // What the screen shows of a view kind's panel (not drawn again for the test).
+  std::vector<unsigned char> Screen(int kind) {
+    VtkGLPanel* panel = ViewPanel(kind);
+    if (!panel) return {};
+    const wxRect at = panel->GetScreenRect();
+    const int rect[4] = {at.x, at.y, at.width, at.height};
+    const std::string pixels = guitest::GrabScreen(rect, std::string());
+    return std::vector<unsigned char>(pixels.begin(), pixels.end());
+  }
+  // Pixels of the implant's colour in a capture, as a mask.
+  static std::vector<bool> ImplantMask(const std::vector<unsigned char>& rgb) {
+    std::vector<bool> mask(rgb.size() / 3);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = OfHue(&rgb[3 * i], wxColour(240, 200, 40));
+    return mask;
+  }
+  // Pixels set in one mask and not the other, over those set in either.
+  static double MaskChange(const std::vector<bool>& a, const std::vector<bool>& b) {
+    size_t either = 0, one = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      either += a[i] || b[i];
+      one += a[i] != b[i];
+    }
+    return either ? double(one) / either : 0.0;
+  }
+  // Turns the implant by an axis end along a circle about its centre in a view, in six steps of
+  // 0.1 radian; `held` runs at the last step, before the release. The gap between the end and
+  // the pointer at that step, -1 when the end is not drawn.
+  double TurnByAxisEnd(int kind, CImplant* implant, const std::function<void(size_t)>& step) {
+    wxPoint c, end;
+    if (!ItemOnScreen(kind, implant->GetAxisEndItem(0), end) || !ItemOnScreen(kind, implant->GetAxisEndItem(1), c))
+      return -1;
+    // The axis' middle: halfway between its two ends.
+    c = wxPoint((c.x + end.x) / 2, (c.y + end.y) / 2);
+    const double radius = std::hypot(end.x - c.x, end.y - c.y);
+    EXPECT_GT(radius, 10.0);
+    const double start = std::atan2(end.y - c.y, end.x - c.x);
+    std::vector<wxPoint> arc;
+    for (int i = 1; i <= 6; ++i) {
+      const double a = start + i * 0.1;
+      arc.push_back(wxPoint(c.x + int(std::lround(radius * std::cos(a))), c.y + int(std::lround(radius * std::sin(a)))));
+    }
+    double gap = -1;
+    DragPanel(kind, end, arc, [&](size_t i) {
+      if (step) step(i);
+      if (i + 1 != arc.size()) return;
+      wxPoint now;
+      if (ItemOnScreen(kind, implant->GetAxisEndItem(0), now)) gap = std::hypot(now.x - arc.back().x, now.y - arc.back().y);
+    });
+    return gap;
+  }
+  CImplant* PlaceImplant() {
+    const std::string demo = guitest::DemoHeadSeries();
+    if (demo.empty()) return nullptr;
+    EXPECT_TRUE(LoadShown(demo));
+    m_frame->GetNotebook()->SetSelection(1);
+    if (!WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180)) return nullptr;
+    if (!OpenCatalogue()) return nullptr;
+    LibraryPick pick;
+    PickInLibraryWhenShown(1, pick, "implant-drag-library");
+    guitest::Click(Panel()->GetModeButton(Voruzo::kModeImplant));
+    if (!WaitUntil([&] { return pick.done && Rows(Voruzo::kGroupImplant) == 1; }, 60)) return nullptr;
+    guitest::Sleep(0.5);
+    return dynamic_cast<CImplant*>(LibraryObject(Row(Voruzo::kGroupImplant, 0)->m_id));
+  }
+};
+
+}  // namespace
+
+TEST_F(ImplantDragWindow, ThePanoramicStaysDrawnAndFollowsTheImplant) {
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CImplant* implant = PlaceImplant();
+  ASSERT_NE(implant, nullptr);
+  Shot("implant-drag-1-placed");
+
+  // Turned in the panoramic view by an axis end: the view is drawn at every step and the end
+  // stays under the pointer.
+  const double litBefore = guitest::LitFraction(Screen(kViewKindPanoramic));
+  ASSERT_GT(litBefore, 0.05);
+  std::vector<double> lit;
+  const double panoramicGap = TurnByAxisEnd(kViewKindPanoramic, implant, [&](size_t i) {
+    lit.push_back(guitest::LitFraction(Screen(kViewKindPanoramic)));
+    if (i == 2) Shot("implant-drag-2-panoramic-turning");
+  });
+  ASSERT_EQ(lit.size(), 6u);
+  for (size_t i = 0; i < lit.size(); ++i)
+    EXPECT_GT(lit[i], 0.5 * litBefore) << "the panoramic view is black at step " << i + 1;
+  EXPECT_GT(guitest::LitFraction(Screen(kViewKindPanoramic)), 0.5 * litBefore);
+  ASSERT_GE(panoramicGap, 0.0);
+  EXPECT_LE(panoramicGap, 3.0) << "the axis end lags the pointer in the panoramic view";
+  Shot("implant-drag-3-panoramic-turned");
+
+  // Turned in the cross-section: the panoramic outline changes while the button is held, not at
+  // the release.
+  const std::vector<bool> outlineBefore = ImplantMask(Screen(kViewKindPanoramic));
+  std::vector<bool> outlineHeld;
+  const double sectionGap = TurnByAxisEnd(kViewKindOblique, implant, [&](size_t i) {
+    if (i != 5) return;
+    guitest::Sleep(0.2);
+    outlineHeld = ImplantMask(Screen(kViewKindPanoramic));
+    Shot("implant-drag-4-section-turning");
+  });
+  const std::vector<bool> outlineAfter = ImplantMask(Screen(kViewKindPanoramic));
+  Shot("implant-drag-5-section-turned");
+  ASSERT_GE(sectionGap, 0.0);
+  EXPECT_LE(sectionGap, 3.0) << "the axis end lags the pointer in the cross-section";
+  EXPECT_GT(std::count(outlineAfter.begin(), outlineAfter.end(), true), 20) << "no implant outline in the panoramic";
+  // (The outline is a few dozen pixels; left as it was, under 2 % of them change.)
+  EXPECT_GT(MaskChange(outlineBefore, outlineHeld), 0.04) << "the panoramic outline did not follow the turn";
+  EXPECT_LT(MaskChange(outlineHeld, outlineAfter), 0.1) << "the panoramic outline jumps at the release";
+}
+
+// A canal drawn through the implant's centre, a point of it on the centre: a press there takes
+// the implant that was selected (last pressed), not the canal drawn over it.
+TEST_F(ImplantDragWindow, APressOnTheSelectedImplantsCentreUnderACanalPointTakesTheImplant) {
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CImplant* implant = PlaceImplant();
+  ASSERT_NE(implant, nullptr);
+  wxPoint centre;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), centre));
+  // Selected as a user selects it: a click on its centre.
+  DragPanel(kViewKindOblique, centre, {});
+  VtkGLPanel* panel = ViewPanel(kViewKindOblique);
+  ASSERT_NE(panel, nullptr);
+  const wxSize size = panel->GetScreenRect().GetSize();
+  const auto fraction = [&](const wxPoint& p) {
+    return std::make_pair((p.x + 0.5) / size.x, (p.y + 0.5) / size.y);
+  };
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
+  const auto above = fraction(centre + wxPoint(-30, -60)), on = fraction(centre), below = fraction(centre + wxPoint(30, 60));
+  ClickIn(kViewKindOblique, above.first, above.second);
+  ClickIn(kViewKindOblique, on.first, on.second);
+  ClickIn(kViewKindOblique, below.first, below.second, true);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
+  auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(Row(Voruzo::kGroupCanal, 0)->m_id));
+  ASSERT_NE(canal, nullptr);
+  guitest::Sleep(0.5);
+  wxPoint point;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, canal->GetSpline()->GetControlItem(1), point));
+  ASSERT_LE(std::hypot(point.x - centre.x, point.y - centre.y), 2.0) << "the canal's point is not on the centre";
+  Shot("implant-press-1-canal-over-centre");
+  std::vector<std::array<double, 3>> canalBefore;
+  for (int i = 0; i < canal->GetSpline()->GetControlPointCount(); ++i) {
+    const double* p = canal->GetSpline()->GetControlPoint(i);
+    canalBefore.push_back({p[0], p[1], p[2]});
+  }
+
+  DragPanel(kViewKindOblique, centre, {centre + wxPoint(10, 0), centre + wxPoint(20, 0), centre + wxPoint(30, 0)});
+  wxPoint moved;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), moved));
+  EXPECT_NEAR(moved.x - centre.x, 30, 3) << "the implant's centre was not taken";
+  for (int i = 0; i < canal->GetSpline()->GetControlPointCount(); ++i)
+    for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(canal->GetSpline()->GetControlPoint(i)[a], canalBefore[i][a]) << "canal point " << i;
+  Shot("implant-press-2-implant-moved");
 }

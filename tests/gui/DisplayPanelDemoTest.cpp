@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,3 +402,61 @@ TEST_F(DisplayPanelDemo, AClassRowsOpacityChangesThe3DViewAndMarksThePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour set chosen in the palette list comes back, by its name, when the program starts
+// again on the same case: the analysis keeps it.
+class PaletteRestartWindow : public DisplayPanelDemo {};
+
+}  // namespace
+
+TEST_F(PaletteRestartWindow, TheChosenColourSetAndItsNameComeBackAfterARestart) {
+  // A series of its own: the analysis this test leaves is no other test's.
+  const std::string series = zdtest::MakeTempDir() + "/teeth";
+  std::filesystem::create_directories(series);
+  for (const auto& entry : std::filesystem::directory_iterator(DisplayDemoSeries()))
+    if (entry.path().extension() == ".dcm")
+      std::filesystem::create_symlink(entry.path(), series + "/" + entry.path().filename().string());
+  const auto palette = [this] {
+    Voruzo::ToolAdjustment* display = Display();
+    guitest::Click(display->GetButton3D());
+    Voruzo::ToolAdjustment3D* section = display->GetSection3D();
+    guitest::WaitUntil([section] { return section->IsShownOnScreen(); }, 5);
+    return section->GetPaletteCombo();
+  };
+  ASSERT_TRUE(Load(series));
+  ASSERT_TRUE(guitest::WaitForViews(m_frame, 60));
+  ZediduGUIFramework::Basics::BlackComboBox* list = palette();
+  const int teeth = list->FindString("Teeth");
+  ASSERT_NE(teeth, wxNOT_FOUND);
+  ASSERT_TRUE(guitest::ChooseFromList(list, teeth));
+  ASSERT_EQ(list->GetString(list->GetSelection()), "Teeth");
+  guitest::SaveScreenshot(m_frame, "colour-set-teeth-chosen");
+
+  // The program closed and started again, as a user does, and the case opened.
+  m_frame->RequestFirstPageContext();
+  guitest::Pump();
+  m_dialog.reset();
+  guitest::CloseProgram(m_frame);
+  VoruzoRenderingManager::ReleaseInstance();
+  std::string analysis;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(series))
+    if (entry.is_regular_file() && entry.path().extension() != ".dcm") {
+      const std::string text = zdtest::ReadFileBytes(entry.path().string());
+      if (text.find("VolumeContext") != std::string::npos) analysis = text;
+    }
+  EXPECT_NE(analysis.find("Teeth"), std::string::npos) << "the analysis does not name the colour set: " << analysis;
+  guitest::StartProgramServices();
+  ASSERT_TRUE(Voruzo::LoadRenderingConfiguration(std::string()));
+  ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis display", wxSize(1100, 800)));
+  ASSERT_TRUE(Load(series));
+  ASSERT_TRUE(guitest::WaitForViews(m_frame, 60));
+  list = palette();
+  ASSERT_NE(list->GetSelection(), wxNOT_FOUND);
+  EXPECT_EQ(list->GetString(list->GetSelection()), "Teeth");
+  int named = 0;
+  for (unsigned i = 0; i < list->GetCount(); ++i) named += list->GetString(i) == "Teeth";
+  EXPECT_EQ(named, 1) << "the chosen set is listed twice";
+  guitest::SaveScreenshot(m_frame, "colour-set-teeth-after-restart");
+}

@@ -183,6 +183,11 @@ TEST_F(ProgramStart, UnderAWindowManagerEachStepIsATitledModalDialogAboveTheMain
   const int* main = windows.Main().rect;
   EXPECT_TRUE(wxRect(wxPoint(0, 0), wxGetDisplaySize()).Contains(wxRect(main[0], main[1], main[2], main[3])))
       << "main window at " << main[0] << ", " << main[1] << ", " << main[2] << " x " << main[3];
+  // And centred on it (the window manager's frame around the client area aside).
+  EXPECT_NEAR(main[0] + main[2] / 2, wxGetDisplaySize().GetWidth() / 2, 40)
+      << "main window at " << main[0] << ", " << main[1] << ", " << main[2] << " x " << main[3];
+  EXPECT_NEAR(main[1] + main[3] / 2, wxGetDisplaySize().GetHeight() / 2, 40)
+      << "main window at " << main[0] << ", " << main[1] << ", " << main[2] << " x " << main[3];
   EXPECT_EQ(guitest::ActiveClientWindow(), windows.Dialog().id) << windows.Describe();
 
   // The lock of the running program is in the session's folder, none in the home folder.

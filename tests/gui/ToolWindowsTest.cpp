@@ -27,6 +27,7 @@
 #include "DemoHeadWindow.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
+#include "VtkGLPanelCapture.h"
 #include "gui/tools/CanalItem.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"

@@ -93,6 +93,12 @@ void ClassesToColorSet(const ZenaraDental::VoruzoParam3DClasses& classes, Render
 
 void AdjustmentToRendering(const VoruzoParam3DAdjustment& adjustment, Rendering& rendering) {
   AdjustmentToColorSet(adjustment, rendering.colorSet);
+  // The colour set chosen goes with its name and key, which the volume's analysis keeps; the
+  // entry that stands for what the library applied names nothing of its own.
+  if (!adjustment.m_colorSetId.empty() && adjustment.m_colorSetId != kAppliedColorSetId) {
+    rendering.colorSet.Name = std::string(adjustment.m_colorSetName.utf8_str());
+    rendering.colorSet.Id = std::string(adjustment.m_colorSetId.utf8_str());
+  }
 }
 
 void RenderingToAdjustment(const Rendering& rendering, VoruzoParam3DAdjustment& adjustment) {

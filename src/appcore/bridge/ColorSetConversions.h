@@ -18,6 +18,10 @@ class VoruzoParam3DAdjustment;
 class VoruzoParam3DClasses;
 }  // namespace ZenaraDental
 
+// The key of the entry that stands for the rendering the library applied when it names no colour
+// set of the rendering manager.
+constexpr const char kAppliedColorSetId[] = "00CTX00";
+
 void ClassRecordToAnatomicClass(R3D::Container::AnatomicClass& target,
                                 const ZenaraDental::TissueClassEntry& record);
 void AnatomicClassToClassRecord(ZenaraDental::TissueClassEntry& target,

@@ -217,8 +217,17 @@ void VoruzoVisuNotificationHandler::OnLut3DColor(const double* values) {
 void VoruzoVisuNotificationHandler::On3DAdjustment(const R3D::Container::Rendering* rendering) {
   VoruzoParam3DAdjustment adjustment;
   if (rendering) RenderingToAdjustment(*rendering, adjustment);
-  adjustment.m_colorSetName = wxGetTranslation("visu color set");
-  adjustment.m_colorSetId = wxS("00CTX00");
+  // A rendering whose colour set is one of the manager's (the one the user chose, kept in the
+  // volume's analysis) comes back under that set's name and key.
+  ColorSetData chosen;
+  if (rendering && !rendering->colorSet.Id.empty() &&
+      VoruzoRenderingManager::GetInstance()->GetColorSetData(rendering->colorSet.Id, chosen)) {
+    adjustment.m_colorSetName = wxString::FromUTF8(chosen.label.c_str());
+    adjustment.m_colorSetId = wxString::FromUTF8(chosen.key.c_str());
+  } else {
+    adjustment.m_colorSetName = wxGetTranslation("visu color set");
+    adjustment.m_colorSetId = wxString::FromUTF8(kAppliedColorSetId);
+  }
   ColorSetData data;
   ConvertAdjustmentToColorSetData(adjustment, data);
   VoruzoRenderingManager::GetInstance()->SetCurrentColorSet(data);

@@ -2,6 +2,7 @@
 
 #include "gui/tools/ToolMouseMode.h"
 
+#include <algorithm>
 #include <wx/artprov.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
@@ -131,7 +132,11 @@ void ToolAdjustment::OnColorSetsChanged() {
     manager->GetCurrentColorSet(current);
     ZenaraDental::VoruzoParam3DAdjustment adjustment;
     ConvertColorSetDataToAdjustment(current, adjustment);
-    list.push_back(adjustment);
+    // A chosen set of the list is not listed twice.
+    if (std::none_of(list.begin(), list.end(), [&](const ZenaraDental::VoruzoParam3DAdjustment& a) {
+          return a.m_colorSetId == adjustment.m_colorSetId;
+        }))
+      list.push_back(adjustment);
   }
   m_section3D->SetColorSets(list);
 }

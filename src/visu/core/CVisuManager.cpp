@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "presets/Binding.h"
+#include "presets/IController.h"
 #include "presets/Containers.h"
 #include "presets/ModelManager.h"
 #include "visu/core/CContextVolume.h"
@@ -430,8 +431,15 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   OnModelChanged(0, false);
   if (R3D::IController* controller = GetRenderingController()) {
     R3D::Container::Rendering rendering;
-    if (R3D::Binding::Get(controller, rendering))
+    if (R3D::Binding::Get(controller, rendering)) {
+      // With the colour set the case was left with, by name and key, so that the application
+      // shows the user's choice again.
+      if (auto* realist = dynamic_cast<R3D::RealistController*>(controller)) {
+        realist->GetColorSetName(rendering.colorSet.Name);
+        realist->GetColorSetId(rendering.colorSet.Id);
+      }
       CVisuObserver::GetInstance()->NotifyRendering3D(&rendering);
+    }
   }
   return read;
 }

@@ -252,11 +252,12 @@ void CImplantCallback::Rotate() {
     vtkMatrix4x4* m = transform->GetMatrix();
     const double axis[3] = {m->GetElement(0, 2), m->GetElement(1, 2), m->GetElement(2, 2)};
     if (axis[0] == 0.0 && axis[1] == 0.0 && axis[2] == 0.0) return;
-    m_implant->Rotate(angle, axis[0], axis[1], axis[2]);
-    UpdateObjectActorsInView(m_manager, m_implant, m_view);
+    m_implant->RotateInScene(angle, axis);
+    // Its sections in the other views (the panoramic among them) follow the hand.
+    RefreshImplantsIn2DViews(m_manager, m_implant);
     return;
   }
-  m_implant->Rotate(angle, m_localAxis[0], m_localAxis[1], m_localAxis[2]);
+  m_implant->RotateInScene(angle, m_localAxis);
   // The panoramic section is cut again only at the release.
   m_implant->SetPanoSectionLive(false);
   UpdateObjectActorsInView(m_manager, m_implant, m_view);

@@ -95,10 +95,10 @@ bool CSelectionCallback::PickAt(int x, int y, CPipelineWnd* view) {
     }
     overlay->InteractiveOff();
   }
-  // A hand aims at a handle: one within reach wins over the body or line found under it.
-  const bool handle =
-      m_pickedItem && (m_pickedItem->kind == kItemPoint || m_pickedItem->kind == kItemHandle);
-  if (!handle && !vtkActor2D::SafeDownCast(m_pickedProp)) PickNearHandle(x, y, view);
+  // A hand aims at a handle: one within reach wins over the body or line found under it, and
+  // where handles of several objects lie together, the one the press takes is chosen among all
+  // of them, not the one drawn on top.
+  if (!vtkActor2D::SafeDownCast(m_pickedProp)) PickNearHandle(x, y, view);
   if (m_pickedItem) m_pickedKind = m_pickedItem->owner ? m_pickedItem->owner->GetType() : 0;
   return m_pickedItem != nullptr;
 }
@@ -110,6 +110,7 @@ bool CSelectionCallback::PickNearHandle(int x, int y, CPipelineWnd* view) {
   vtkProp3D* nearest = nullptr;
   CGraphicItem* nearestItem = nullptr;
   double best = 0.0;
+  bool bestSelected = false;
   vtkPropCollection* props = overlay->GetViewProps();
   props->InitTraversal();
   while (vtkProp* candidate = props->GetNextProp()) {
@@ -132,12 +133,15 @@ bool CSelectionCallback::PickNearHandle(int x, int y, CPipelineWnd* view) {
       }
     }
     const double radius = 0.5 * std::max(hi[0] - lo[0], hi[1] - lo[1]);
-    const double gap =
-        std::hypot(x - 0.5 * (lo[0] + hi[0]), y - 0.5 * (lo[1] + hi[1])) - radius;
-    if (gap > kHandleReach || (nearest && gap >= best)) continue;
+    const double distance = std::hypot(x - 0.5 * (lo[0] + hi[0]), y - 0.5 * (lo[1] + hi[1]));
+    if (distance - radius > kHandleReach) continue;
+    const bool selected = item->owner && item->owner->GetId() == m_selectedObject;
+    if (nearest && (bestSelected && !selected)) continue;
+    if (nearest && bestSelected == selected && distance >= best) continue;
     nearest = prop;
     nearestItem = item;
-    best = gap;
+    best = distance;
+    bestSelected = selected;
   }
   if (!nearest) return false;
   m_pickedItem = nearestItem;
@@ -178,6 +182,7 @@ void CSelectionCallback::Press() {
     PickAt(p[0], p[1], view);
   }
   if (!m_pickedItem) return;
+  if (m_pickedItem->owner) m_selectedObject = m_pickedItem->owner->GetId();
   m_busy = 1;
   m_manager->SetMode(m_pickedKind);
   if (CVisuCallbacks* callbacks = m_manager->GetCallbacks())

@@ -22,7 +22,9 @@ class CSelectionCallback : public CVisuCallback {
 
   // Picks a part of a graphic object at display position (x, y) of `view`; false when none. A
   // handle (a point or a turn handle, a few pixels across) is also taken when the position lies
-  // within kHandleReach pixels of its rim, before the body or line under it.
+  // within kHandleReach pixels of its rim, before the body or line under it. Among handles in
+  // reach, one of the selected object (the one last pressed) comes first, then the one whose
+  // centre is nearest.
   bool PickAt(int x, int y, CPipelineWnd* view);
   static constexpr double kHandleReach = 6.0;
 
@@ -31,6 +33,9 @@ class CSelectionCallback : public CVisuCallback {
   int GetPickedKind() const { return m_pickedKind; }
   const double* GetPickPosition() const { return m_pickPosition; }
   bool IsBusy() const { return m_busy != 0; }
+  // The id of the object last taken by a press (-1 for none).
+  int GetSelectedObject() const { return m_selectedObject; }
+  void SetSelectedObject(int id) { m_selectedObject = id; }
 
  protected:
   friend class CVisuCallback;
@@ -45,7 +50,8 @@ class CSelectionCallback : public CVisuCallback {
   void Release();
   void Move();
   void ClearPick();
-  // The shown handle of the view's overlay nearest to (x, y) within reach; false when none.
+  // The shown handle of the view's overlay within reach of (x, y) that the press takes: the
+  // selected object's first, then the nearest; false when none.
   bool PickNearHandle(int x, int y, CPipelineWnd* view);
 
   int m_action = 0;
@@ -56,4 +62,5 @@ class CSelectionCallback : public CVisuCallback {
   vtkProp* m_pickedProp = nullptr;
   unsigned char m_busy = 0;
   double m_pickPosition[3] = {0, 0, 0};
+  int m_selectedObject = -1;
 };

@@ -183,6 +183,24 @@ void CImplant::Rotate(double angle, double ax, double ay, double az) {
   UpdateAxis();
 }
 
+void CImplant::RotateInScene(double angle, const double axis[3]) {
+  if (!m_spacingSet) {
+    Rotate(angle, axis[0], axis[1], axis[2]);
+    return;
+  }
+  if (m_transform && angle != 0.0 && (axis[0] != 0.0 || axis[1] != 0.0 || axis[2] != 0.0)) {
+    double p[3];
+    GetPosition(p);
+    m_transform->Translate(-p[0], -p[1], -p[2]);
+    m_transform->Scale(m_spacing[0], m_spacing[1], m_spacing[2]);
+    m_transform->RotateWXYZ(angle, axis[0], axis[1], axis[2]);
+    m_transform->Scale(1.0 / m_spacing[0], 1.0 / m_spacing[1], 1.0 / m_spacing[2]);
+    m_transform->Translate(p[0], p[1], p[2]);
+    m_transform->Modified();
+  }
+  UpdateAxis();
+}
+
 void CImplant::GetAxis(double out[3]) const {
   out[0] = out[1] = 0.0;
   out[2] = 1.0;
@@ -199,10 +217,18 @@ void CImplant::UpdateAxis() {
   if (length != 0.0)
     for (double& v : d) v /= length;
   const double half = m_model ? 2.0 / m_spacing[2] + m_heightVox * 0.5 : 1.0;
+  // The half length is measured along z; on voxels that are not cubes a turned axis keeps that
+  // length in millimetres, so its ends stay where the turning hand put them.
+  double scale = 1.0;
+  if (m_spacingSet) {
+    double mm = 0.0;
+    for (int i = 0; i < 3; ++i) mm += d[i] * m_spacing[i] * d[i] * m_spacing[i];
+    if (mm > 0.0) scale = m_spacing[2] / std::sqrt(mm);
+  }
   double a[3], b[3];
   for (int i = 0; i < 3; ++i) {
-    a[i] = p[i] + d[i] * half;
-    b[i] = p[i] - d[i] * half;
+    a[i] = p[i] + d[i] * half * scale;
+    b[i] = p[i] - d[i] * half * scale;
   }
   m_axisEndItems[0]->SetPosition(a);
   m_axisEndItems[1]->SetPosition(b);

@@ -29,6 +29,10 @@ class CImplant : public CGraphicObject {
   void SetPosition(double x, double y, double z);
   // Degrees about a direction through the implant's own position.
   void Rotate(double angleDegrees, double ax, double ay, double az);
+  // The same turn taken in millimetres (a direction of the scene, not of the voxel grid), so
+  // that the implant stays rigid and turns by the angle the user sees on voxels that are not
+  // cubes.
+  void RotateInScene(double angleDegrees, const double axis[3]);
   void GetAxis(double out[3]) const;
   void UpdateAxis();
   void GetMatrixForContainer(double matrix[16]) const;

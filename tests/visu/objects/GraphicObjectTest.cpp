@@ -154,3 +154,37 @@ TEST(GraphicObject, PointMarkersAreUnfilledCirclesOfRadiusOneHalf) {
     }
   }
 }
+
+// On voxels twice as thick as they are wide, an implant turned in millimetres stays rigid: its
+// model's top goes where the turn takes it in the scene, and its axis ends keep their distance
+// from the centre in millimetres (half the height plus 2 mm).
+TEST(GraphicObject, AnImplantTurnedInTheSceneStaysRigidOnThickVoxels) {
+  std::unique_ptr<CImplant> implant(CreateImplantObject(e_Implant));
+  ASSERT_TRUE(implant);
+  const double spacing[3] = {0.5, 0.5, 1.0};
+  implant->SetSpacing(spacing);
+  vtkNew<vtkPolyData> model;
+  ASSERT_TRUE(implant->SetGeometry(model, 10.0, 2.0, 2.0));
+  const double place[16] = {1, 0, 0, 40, 0, 1, 0, 40, 0, 0, 1, 20, 0, 0, 0, 1};
+  implant->SetMatrix(place);
+  const double xAxis[3] = {1, 0, 0};
+  for (double angle : {30.0, 60.0, 90.0}) {
+    SCOPED_TRACE(angle);
+    implant->SetMatrix(place);
+    implant->RotateInScene(angle, xAxis);
+    // The model's point 5 mm up its axis, in millimetres from the centre.
+    // (The stored matrix places the model in voxel units.)
+    double c[16], voxel[3];
+    implant->GetMatrixForContainer(c);
+    const double top[3] = {0, 0, 5 / spacing[2]};
+    for (int r = 0; r < 3; ++r) voxel[r] = c[4 * r] * top[0] + c[4 * r + 1] * top[1] + c[4 * r + 2] * top[2] + c[4 * r + 3];
+    const double mm[3] = {(voxel[0] - 40) * 0.5, (voxel[1] - 40) * 0.5, (voxel[2] - 20) * 1.0};
+    const double a = angle * M_PI / 180;
+    EXPECT_NEAR(mm[0], 0.0, 1e-9);
+    EXPECT_NEAR(mm[1], -5 * std::sin(a), 1e-9);
+    EXPECT_NEAR(mm[2], 5 * std::cos(a), 1e-9);
+    const double* end = implant->GetAxisEndItem(0)->position;
+    const double reach = std::hypot((end[0] - 40) * 0.5, (end[1] - 40) * 0.5, (end[2] - 20) * 1.0);
+    EXPECT_NEAR(reach, 7.0, 1e-9);
+  }
+}
