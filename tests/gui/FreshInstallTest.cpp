@@ -70,14 +70,14 @@ double LightShare(const std::vector<unsigned char>& rgb, int level) {
 }
 
 // Share of the lit pixels of a quarter of an image (column, row 0 or 1) that are coloured rather
-// than grey.
+// than grey; the 3D view's dark grey background (32, 32, 32) is not lit.
 double ColouredShare(const wxImage& image, int column, int row) {
   const int w = image.GetWidth() / 2, h = image.GetHeight() / 2;
   long lit = 0, coloured = 0;
   for (int y = row * h; y < (row + 1) * h; ++y)
     for (int x = column * w; x < (column + 1) * w; ++x) {
       const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
-      if (r + g + b < 90) continue;
+      if (r + g + b < 120) continue;
       ++lit;
       coloured += std::max({r, g, b}) - std::min({r, g, b}) > 25;
     }

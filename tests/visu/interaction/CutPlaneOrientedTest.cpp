@@ -344,6 +344,10 @@ TEST_F(OrientedViews, DraggedLineMovesThePlaneAndTheOtherViewsFollow) {
     double centre[3];
     m_oriented->GetCenter(centre);
     EXPECT_NEAR(PlaneDistance(after, centre), 0.0, 1e-9) << "through the new centre";
+    // Let go, the views that drew the held plane's line whole draw end ticks again; drawn whole
+    // once more, the line is found away from its ends.
+    EXPECT_FALSE(third->AreCutLinesFull());
+    third->SetFullCutLines(true);
     third->Render(true);
     const int shownAfter = FindLine(pltest::Grab(third->GetRenderWindow()), rgb, alongY, at);
     EXPECT_NEAR(std::abs(shownAfter - shownBefore), 15.0 * third->GetPixelsPerUnit() / source->GetPixelsPerUnit(), 2.0)
