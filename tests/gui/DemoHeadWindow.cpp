@@ -111,8 +111,12 @@ std::string PhantomSeries() {
 
 double LitFraction(const std::vector<unsigned char>& rgb) {
   size_t count = 0;
+  // The 3D view's default background, dark grey (32, 32, 32), is not lit.
+  auto background = [](unsigned char c) { return c >= 29 && c <= 35; };
   for (size_t i = 0; i < rgb.size(); i += 3)
-    if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 60) ++count;
+    if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 60 &&
+        !(background(rgb[i]) && background(rgb[i + 1]) && background(rgb[i + 2])))
+      ++count;
   return rgb.empty() ? 0.0 : 3.0 * count / rgb.size();
 }
 

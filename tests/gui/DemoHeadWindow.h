@@ -44,7 +44,8 @@ std::string PhantomSeries();
 
 // Pixels of an RGB capture within `tolerance` (sum of the three differences) of a colour.
 int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int tolerance = 60);
-// Share of pixels brighter than a dark grey in an RGB capture.
+// Share of pixels brighter than a dark grey in an RGB capture (the 3D view's dark grey background
+// is not lit).
 double LitFraction(const std::vector<unsigned char>& rgb);
 // Mean absolute difference of two captures of one size (255: nothing alike).
 double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);

@@ -191,8 +191,9 @@ bool CCutPlanes::GetPanoRotationCentre(double point[3]) const {
 }
 
 bool CCutPlanes::ResetPathTilt() {
+  // Only a bound curve has path sections: the path pipeline is not made for the reset.
   auto* curved = dynamic_cast<CCutPlaneCurved*>(GetCutPlane(kCutPlaneCurved));
-  return curved && curved->ResetTilt();
+  return curved && curved->GetResample() && curved->ResetTilt();
 }
 
 double CCutPlanes::GetPathAngle() const {

@@ -52,7 +52,7 @@ class CCutPlanes {
   bool GetPanoRotationCentre(double point[3]) const;
   // The present tilt of the path sections (0 without the curved plane).
   double GetPathAngle() const;
-  // The path sections upright again (no tilt); false without the curved plane.
+  // The path sections upright again (no tilt); false without the curved plane or its curve.
   bool ResetPathTilt();
   // A drag of boundary `handle` (0 lower, 1 upper) of the path window in the panoramic view to
   // height `value` of its world: resized, or carried whole when `rightDrag` is set.
