@@ -158,9 +158,13 @@ TEST_F(CutPlaneDragDemo, OtherViewsDrawWholeCutLinesWhileALineOrAPlaneIsHeld) {
   // line draw their lines whole until it is let go.
   auto* view3D = dynamic_cast<CPipeline3D*>(View(kViewKind3D));
   ASSERT_NE(view3D, nullptr);
-  auto* planes = dynamic_cast<CPlanesRepresentation3DImagePlanes*>(view3D->GetPlanesRepresentation());
-  ASSERT_NE(planes, nullptr);
-  ASSERT_NE(planes->GetImagePlane(2), nullptr);
+  // The 3D view makes its planes when it first draws them, later than the 2D views on a busy
+  // machine.
+  CPlanesRepresentation3DImagePlanes* planes = nullptr;
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    planes = dynamic_cast<CPlanesRepresentation3DImagePlanes*>(view3D->GetPlanesRepresentation());
+    return planes && planes->GetImagePlane(2);
+  }, 60)) << "the 3D view shows no image planes";
   vtkPlaneSource* source = planes->GetImagePlane(2)->GetPlaneSource();
   double o[3], p1[3], p2[3], on[3];
   source->GetOrigin(o);
