@@ -89,13 +89,7 @@ class ArchCutLineWindow : public guitest::DemoHeadWindow {
 TEST_F(ArchCutLineWindow, ThePathLineDraggedInThePanoramicViewStaysWhereItWasDropped) {
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
-  ASSERT_TRUE(Load(demo));
-  m_frame->GetNotebook()->SetSelection(1);
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180))
-      << "boxes: " << (m_boxes.empty() ? std::string() : m_boxes.front());
-  ASSERT_TRUE(WaitLit(kViewKindPanoramic, 0.2, 30)) << Lit(kViewKindPanoramic);
-  ASSERT_TRUE(WaitLit(kViewKindOblique, 0.05, 30)) << Lit(kViewKindOblique);
-  guitest::Sleep(0.5);
+  ASSERT_TRUE(LoadCurvedPage(demo));
   Shot("arch-line-0-before");
 
   int width = 0, height = 0;

@@ -195,13 +195,7 @@ TEST_F(CutPlaneDragDemo, OtherViewsDrawWholeCutLinesWhileALineOrAPlaneIsHeld) {
 TEST_F(CutPlaneDragDemo, ResetOnThePlanesPanelStandsTiltedPathSectionsUpright) {
   const std::string series = guitest::DemoHeadSeries();
   if (series.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
-  ASSERT_TRUE(Load(series));
-  m_frame->GetNotebook()->SetSelection(1);
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180))
-      << "boxes: " << (m_boxes.empty() ? std::string() : m_boxes.front());
-  ASSERT_TRUE(WaitLit(kViewKindPanoramic, 0.2, 30)) << Lit(kViewKindPanoramic);
-  ASSERT_TRUE(WaitLit(kViewKindOblique, 0.05, 30)) << Lit(kViewKindOblique);
-  guitest::Sleep(0.5);
+  ASSERT_TRUE(LoadCurvedPage(series));
   CCutPlanes* cutPlanes = Manager()->GetCutPlanes();
   CPipeline2D* pano = View2D(kViewKindPanoramic);
   CPipeline2D* path = View2D(kViewKindOblique);

@@ -36,6 +36,7 @@
 #include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/tools/FunctionModes.h"
 #include "gui/tools/ListItem.h"
 #include "gui/tools/ObjectsList.h"
 #include "gui/tools/ToolFunction.h"
@@ -218,6 +219,22 @@ double DemoHeadWindow::Lit(int kind) {
     return ::testing::AssertionFailure() << "the axial view was never drawn";
   if (!WaitLit(kViewKindAxial, 0.05, 30))
     return ::testing::AssertionFailure() << "the axial view stays dark: lit " << Lit(kViewKindAxial);
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult DemoHeadWindow::LoadCurvedPage(const std::string& path) {
+  if (!Load(path)) return ::testing::AssertionFailure() << path << " was not loaded";
+  m_frame->GetNotebook()->SetSelection(1);
+  if (!guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180))
+    return ::testing::AssertionFailure()
+           << "no arch; boxes: " << (m_boxes.empty() ? std::string() : m_boxes.front());
+  if (!WaitLit(kViewKindPanoramic, 0.2, 30))
+    return ::testing::AssertionFailure() << "the panoramic view stays dark: lit "
+                                         << Lit(kViewKindPanoramic);
+  if (!WaitLit(kViewKindOblique, 0.05, 30))
+    return ::testing::AssertionFailure() << "the oblique view stays dark: lit "
+                                         << Lit(kViewKindOblique);
+  guitest::Sleep(0.5);
   return ::testing::AssertionSuccess();
 }
 

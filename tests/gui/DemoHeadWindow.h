@@ -69,6 +69,9 @@ class DemoHeadWindow : public ::testing::Test {
   bool Load(const std::string& path);
   // Load, then waits until the axial view is drawn and shows the head.
   ::testing::AssertionResult LoadShown(const std::string& path);
+  // Load, then the curved page: waits until the arch is detected and the panoramic and oblique
+  // views show the head.
+  ::testing::AssertionResult LoadCurvedPage(const std::string& path);
 
   Voruzo::ToolFunction* Panel();
   VoruzoCanvas3D* Canvas();
