@@ -1,8 +1,10 @@
 // Timing program of an analysis holding many objects, run under a virtual display (xvfb-run):
 // the phantom series (28 slices) opened through the start dialog with a default analysis of N
 // segment measures beside it, from the dialog's OK to every measure listed in the tools column
-// and the window idle again. N is 5,000 (500 in a quick run), or the program's argument.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N]]
+// and the window idle again. N is 5,000 (500 in a quick run), or the program's argument; with
+// "implants" as third argument the analysis holds N implants instead (an analysis past the
+// objects the program shows is refused: the program then says so and ends with status 1).
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants]]]
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
@@ -59,9 +61,28 @@ std::string MeasuresPart(int count) {
   return xml + "</Measures></GraphicObjects></VolumeContext>";
 }
 
+// The same with `count` implants of 4 by 10 mm standing in the volume.
+std::string ImplantsPart(int count) {
+  std::string xml = "<?xml version=\"1.0\"?><VolumeContext version=\"1.1\"><GraphicObjects>"
+                    "<Implants version=\"1.1\"><Global visibility=\"1\"/>";
+  char line[512];
+  for (int i = 1; i <= count; ++i) {
+    const double x = 20 + i % 100, y = 20 + (i / 100) % 100, z = 5 + i % 20;
+    std::snprintf(line, sizeof line,
+                  "<Implant id=\"%d\" objecttype=\"e_Implant\" pipelinetype=\"PL_3D\" active=\"1\" "
+                  "visibility=\"1\" R=\"1\" G=\"1\" B=\"0\" ID=\"Generic %d\" height=\"10\" "
+                  "topradius=\"2\" bottomradius=\"2\" mat0=\"1\" mat5=\"1\" mat10=\"1\" mat15=\"1\" "
+                  "mat3=\"%g\" mat7=\"%g\" mat11=\"%g\"/>",
+                  i, i, x, y, z);
+    xml += line;
+  }
+  return xml + "</Implants></GraphicObjects></VolumeContext>";
+}
+
 // The phantom's slices linked into a folder of their own, with the analysis beside them as the
 // volume's default; empty when the phantom is missing or the analysis cannot be written.
-std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, uintmax_t& bytes) {
+std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, bool implants,
+                                   uintmax_t& bytes) {
   const fs::path dir = fs::temp_directory_path() / ("morvantis-bench-objects-" + std::to_string(count));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -78,15 +99,16 @@ std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, uintma
   const wxFileName analysis = MakeContextFileName(first);
   VoruzoContext context;
   if (!context.Load(analysis, first)) return std::string();
-  context.SetPart(wxString::FromUTF8(MeasuresPart(count)), "VisuVolume", wxString(), wxString());
+  context.SetPart(wxString::FromUTF8(implants ? ImplantsPart(count) : MeasuresPart(count)),
+                  "VisuVolume", wxString(), wxString());
   if (!context.Save()) return std::string();
   bytes = fs::file_size(analysis.GetFullPath().utf8_string());
   return dir.string();
 }
 
-int ListedMeasures(Voruzo::MainFrame* frame) {
+int ListedObjects(Voruzo::MainFrame* frame, int group) {
   auto* tools = dynamic_cast<Voruzo::ToolFunction*>(frame->GetTool(VoruzoCore::kPanelFunction));
-  VoruzoDesign::ObjectsList* page = tools ? tools->GetPage(Voruzo::kGroupMeasure) : nullptr;
+  VoruzoDesign::ObjectsList* page = tools ? tools->GetPage(group) : nullptr;
   return page && page->GetList() ? page->GetList()->GetItemCount() : 0;
 }
 
@@ -102,6 +124,9 @@ int main(int argc, char** argv) {
   benchsupport::PrintFiguresAsTheyCome();
   const std::string testdata = argc > 1 ? argv[1] : "../shared/testdata";
   const int count = argc > 2 ? std::atoi(argv[2]) : benchsupport::QuickRun() ? 500 : 5000;
+  const bool implants = argc > 3 && std::string(argv[3]) == "implants";
+  const int group = implants ? Voruzo::kGroupImplant : Voruzo::kGroupMeasure;
+  const char* kind = implants ? "implants" : "segment measures";
   const std::string phantom = testdata + "/ct-head-phantom-28";
   if (!fs::exists(phantom)) {
     std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
@@ -118,7 +143,7 @@ int main(int argc, char** argv) {
   // With MORVANTIS_BENCH_TRACE set the program's log lines go to standard error.
   delete wxLog::SetActiveTarget(std::getenv("MORVANTIS_BENCH_TRACE") ? new wxLogStderr : nullptr);
   uintmax_t bytes = 0;
-  const std::string series = MakeSeriesWithAnalysis(phantom, count, bytes);
+  const std::string series = MakeSeriesWithAnalysis(phantom, count, implants, bytes);
   if (series.empty()) {
     std::fprintf(stderr, "cannot write the analysis beside the series\n");
     return 1;
@@ -141,24 +166,32 @@ int main(int argc, char** argv) {
   const auto c1 = Clock::now();
   dialog->SetState(Voruzo::PatientDialog::Loading);
   dialog->StartLoading();
-  const bool opened = WaitUntil([&] { return dialog->GetResult() == wxID_OK; }, 600);
+  // (A dialog that warns waits for the user: the run ends there.)
+  WaitUntil([&] {
+    return dialog->GetResult() == wxID_OK || dialog->GetState() == Voruzo::PatientDialog::Warning;
+  }, 600);
+  const bool opened = dialog->GetResult() == wxID_OK;
   const auto c2 = Clock::now();
   if (!opened) std::fprintf(stderr, "the dialog stays in state %d\n", dialog->GetState());
-  const bool listed = WaitUntil([&] { return ListedMeasures(frame) >= count; }, 600);
-  if (!listed) std::fprintf(stderr, "%d of the %d measures listed\n", ListedMeasures(frame), count);
+  // None listed 30 s after the load: the analysis was not read.
+  const bool listed = opened && WaitUntil([&] {
+    const int listedNow = ListedObjects(frame, group);
+    return listedNow >= count || (listedNow == 0 && Ms(c2, Clock::now()) > 30000);
+  }, 600) && ListedObjects(frame, group) >= count;
+  if (!listed) std::fprintf(stderr, "%d of the %d objects listed\n", ListedObjects(frame, group), count);
   const auto c3 = Clock::now();
   // The window idle again: the rows laid out and painted.
   frame->Update();
   Pump();
   const auto c4 = Clock::now();
-  const int rows = ListedMeasures(frame);
+  const int rows = ListedObjects(frame, group);
 
-  std::printf("analysis of %d segment measures (%.2f MB), series check %s:\n", count, bytes / 1e6,
+  std::printf("analysis of %d %s (%.2f MB), series check %s:\n", count, kind, bytes / 1e6,
               checked ? "ok" : "FAILED");
   std::printf("  %-46s %9.1f ms\n", "folder checked, analyses listed", Ms(c0, c1));
   std::printf("  %-46s %9.1f ms%s\n", "loaded, viewer prepared (dialog closed)", Ms(c1, c2),
               opened ? "" : " (TIMED OUT)");
-  std::printf("  %-46s %9.1f ms (%d rows)%s\n", "every measure listed", Ms(c2, c3), rows,
+  std::printf("  %-46s %9.1f ms (%d rows)%s\n", "every object listed", Ms(c2, c3), rows,
               listed ? "" : " (TIMED OUT)");
   std::printf("  %-46s %9.1f ms\n", "window painted and idle", Ms(c3, c4));
   std::printf("%d objects open in %.1f ms\n", count, Ms(c0, c4));

@@ -222,8 +222,8 @@ TEST_F(FunctionPanel, EasyModeHasPlainButtonsAndNoAutoArch) {
 }
 
 // The objects an analysis brings arrive in one burst: their rows are laid out one under the
-// other once the loop turns, each is found by its id, and a deleted one is no longer found (a
-// new object of its id gets a row of its own).
+// other once the loop turns, each object keeps its place in the list, and a deleted one has none
+// (a new object of its id gets a place of its own, at the end).
 TEST_F(FunctionPanel, ABurstOfObjectsIsLaidOutOnceAndFoundById) {
   MakePanel();
   panel->SetMouseMode(Voruzo::kModeMultiMeasure, true);
@@ -232,25 +232,102 @@ TEST_F(FunctionPanel, ABurstOfObjectsIsLaidOutOnceAndFoundById) {
   ASSERT_EQ(Rows(Voruzo::kGroupMeasure), 40);
   ZediduGUIFramework::Advanced::PanelList* list = panel->GetPage(Voruzo::kGroupMeasure)->GetList();
   EXPECT_FALSE(list->InBatch());
-  for (int i = 1; i < 40; ++i)
+  ASSERT_NE(list->GetItem(0), nullptr);
+  for (int i = 1; i < 40 && list->GetItem(i); ++i)
     EXPECT_GT(list->GetItem(i)->GetPosition().y, list->GetItem(i - 1)->GetPosition().y) << i;
-  for (int id : {1, 17, 40}) {
-    Voruzo::ListItem* row = panel->FindRow(id, 257);
-    ASSERT_NE(row, nullptr) << id;
-    EXPECT_EQ(row->m_id, id);
-  }
+  for (int id : {1, 17, 40}) EXPECT_EQ(panel->FindObjectIndex(id, 257), id - 1) << id;
+  ASSERT_NE(panel->FindRow(1, 257), nullptr);
+  EXPECT_EQ(panel->FindRow(1, 257)->m_id, 1);
   VoruzoParamGraphicObject gone;
   gone.m_id = 17;
   gone.m_objectKind = 257;
   Notify(kNotifyGraphicObjectDeletion, &gone);
   guitest::Pump();
   EXPECT_EQ(Rows(Voruzo::kGroupMeasure), 39);
-  EXPECT_EQ(panel->FindRow(17, 257), nullptr);
+  EXPECT_EQ(panel->FindObjectIndex(17, 257), -1);
+  EXPECT_EQ(panel->FindObjectIndex(18, 257), 16);
   Created(17, 257);
   guitest::Pump();
   EXPECT_EQ(Rows(Voruzo::kGroupMeasure), 40);
-  ASSERT_NE(panel->FindRow(17, 257), nullptr);
-  EXPECT_GT(panel->FindRow(17, 257)->GetPosition().y, panel->FindRow(40, 257)->GetPosition().y);
+  EXPECT_EQ(panel->FindObjectIndex(17, 257), 39);
+  EXPECT_EQ(panel->FindObjectIndex(40, 257), 38);
+}
+
+// An analysis of thousands of measures: the list makes windows only for the rows in view; a row
+// scrolled to shows its own measure with what the views told of it, and what the user does on a
+// row (hide it, delete it) acts on that row's measure and stays with it while the list scrolls.
+TEST_F(FunctionPanel, ThousandsOfObjectsHaveRowsOnlyInViewThatActOnTheirOwnObject) {
+  MakePanel();
+  panel->SetMouseMode(Voruzo::kModeMultiMeasure, true);
+  for (int id = 1; id <= 3000; ++id) Created(id, 257);
+  // What the views tell of measures out of view: a value, a hidden one.
+  VoruzoParamMeasure length(1, 2999, 0, 12.4, wxColour(0, 255, 0), true, wxString());
+  Notify(kNotifyMeasure, &length);
+  VoruzoParamGraphicObject hidden;
+  hidden.m_id = 2998;
+  hidden.m_objectKind = 257;
+  hidden.m_visible = false;
+  Notify(kNotifyGraphicObjectVisibility, &hidden);
+  guitest::Pump();
+  recorder.Take();
+  ASSERT_EQ(Rows(Voruzo::kGroupMeasure), 3000);
+  ZediduGUIFramework::Advanced::PanelList* list = panel->GetPage(Voruzo::kGroupMeasure)->GetList();
+  const int view = list->GetInnerPanel()->GetSize().y;
+  ASSERT_GT(view, list->GetRowPitch());
+  EXPECT_LE(list->GetRowWindowCount(), view / list->GetRowPitch() + 2);
+  EXPECT_EQ(static_cast<int>(list->GetInnerPanel()->GetChildren().size()), list->GetRowWindowCount());
+  EXPECT_NE(panel->FindRow(1, 257), nullptr);
+  EXPECT_EQ(panel->FindRow(2999, 257), nullptr);
+
+  // Scrolled to the end: the rows show the last measures, with their values and states.
+  list->EnsureEntryVisible(2999);
+  guitest::Pump();
+  auto* measure = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(2999, 257));
+  ASSERT_NE(measure, nullptr);
+  EXPECT_TRUE(list->IsItemVisible(measure));
+  EXPECT_EQ(measure->m_valueLabel->GetLabel(), "12 pxl");
+  EXPECT_TRUE(measure->m_visibility->GetValue());
+  ASSERT_NE(panel->FindRow(2998, 257), nullptr);
+  EXPECT_FALSE(panel->FindRow(2998, 257)->m_visibility->GetValue());
+  auto* last = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(3000, 257));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->m_valueLabel->GetLabel(), "?");
+  EXPECT_LE(list->GetRowWindowCount(), view / list->GetRowPitch() + 2);
+  guitest::SaveScreenshot(frame, "tools-function-thousands-end");
+
+  // The user hides measure 2999 on its row: the request names it, the click selects its row.
+  guitest::Click(measure->m_visibility);
+  EXPECT_EQ(recorder.Take(), (Strings{"42 2999 257 hidden", "47 2999 257"}));
+  EXPECT_EQ(list->GetSelection(), 2998);
+  // Back to the top and down again: the rows there show the first measures, and 2999 is still
+  // hidden and selected.
+  list->EnsureEntryVisible(0);
+  guitest::Pump();
+  ASSERT_NE(panel->FindRow(1, 257), nullptr);
+  EXPECT_EQ(panel->FindRow(1, 257)->m_id, 1);
+  EXPECT_TRUE(panel->FindRow(1, 257)->m_visibility->GetValue());
+  EXPECT_FALSE(panel->FindRow(1, 257)->IsSelected());
+  EXPECT_EQ(panel->FindRow(2999, 257), nullptr);
+  list->EnsureEntryVisible(2999);
+  guitest::Pump();
+  measure = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(2999, 257));
+  ASSERT_NE(measure, nullptr);
+  EXPECT_FALSE(measure->m_visibility->GetValue());
+  EXPECT_TRUE(measure->IsSelected());
+
+  // Its remove button deletes measure 3000 only; the row list closes up.
+  last = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(3000, 257));
+  ASSERT_NE(last, nullptr);
+  guitest::Click(last->m_remove);
+  guitest::Pump();
+  // (The press may select the row first, which centres the views on the same measure.)
+  const Strings sent = recorder.Take();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "41 3000 257"), 1);
+  for (const std::string& line : sent) EXPECT_TRUE(line == "41 3000 257" || line == "47 3000 257") << line;
+  EXPECT_EQ(Rows(Voruzo::kGroupMeasure), 2999);
+  EXPECT_EQ(panel->FindObjectIndex(3000, 257), -1);
+  EXPECT_EQ(panel->FindObjectIndex(2999, 257), 2998);
+  EXPECT_LE(list->GetRowWindowCount(), view / list->GetRowPitch() + 2);
 }
 
 TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {

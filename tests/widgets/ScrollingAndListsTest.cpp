@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
@@ -351,6 +353,143 @@ TEST_F(ScrollingTest, PanelListPressedRowIsKeptPerList)
     b->OnLeftUp(up);
     EXPECT_EQ(0, b->GetSelection());
     EXPECT_EQ(-1, b->GetItemIndex(rowA));
+}
+
+// Entries of the caller's, each shown through a row with its name and a button that records the
+// name of the entry its row shows when pressed.
+class NamedEntries : public Advanced::PanelListRowSource
+{
+public:
+    std::vector<wxString> names;
+    std::vector<wxString> pressed;
+    int made = 0;
+
+    Advanced::PanelListItem* MakeRow(wxWindow* parent) override
+    {
+        ++made;
+        auto* row = new Advanced::PanelListItem(parent, wxSize(150, 30));
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        auto* label = new wxStaticText(row, wxID_ANY, "", wxDefaultPosition, wxSize(80, 20), 0, "label");
+        auto* button = new wxButton(row, wxID_ANY, "act", wxDefaultPosition, wxSize(50, 26));
+        row->AttachChild(label);
+        sizer->Add(label, 0, wxALL, 2);
+        sizer->Add(button, 0, wxALL, 2);
+        row->SetSizer(sizer);
+        button->Bind(wxEVT_BUTTON, [this, label](wxCommandEvent&) { pressed.push_back(label->GetLabel()); });
+        return row;
+    }
+    void ShowEntry(Advanced::PanelListItem* row, int index) override
+    {
+        Label(row)->SetLabel(names[static_cast<size_t>(index)]);
+    }
+    void EraseEntries(int first, int count) override
+    {
+        names.erase(names.begin() + first, names.begin() + first + count);
+    }
+    static wxStaticText* Label(wxWindow* row)
+    {
+        return static_cast<wxStaticText*>(row->FindWindow("label"));
+    }
+    static wxButton* Button(wxWindow* row)
+    {
+        for (wxWindow* child : row->GetChildren())
+            if (auto* button = dynamic_cast<wxButton*>(child))
+                return button;
+        return nullptr;
+    }
+};
+
+// Thousands of entries: windows only for the rows in view, which show the entries the list has
+// scrolled to, and a click on a row or its button acts on that row's entry.
+TEST_F(ScrollingTest, PanelListOfEntriesMakesRowsOnlyForTheRowsInView)
+{
+    auto* list = new Advanced::PanelList(frame, wxID_ANY, wxVERTICAL, wxSize(220, 200));
+    list->SetSize(wxSize(220, 200));
+    NamedEntries entries;
+    list->SetRowSource(&entries);
+    list->BeginBatch();
+    for (int i = 0; i < 5000; ++i) {
+        entries.names.push_back(wxString::Format("entry %d", i));
+        list->AppendEntries(1);
+    }
+    list->EndBatch();
+    Pump();
+    ListLog log;
+    log.Listen(frame);
+
+    const int view = list->GetInnerPanel()->GetSize().y;
+    ASSERT_GT(view, 100);
+    EXPECT_EQ(5000, list->GetItemCount());
+    EXPECT_EQ(34, list->GetRowPitch());
+    EXPECT_LE(entries.made, view / 34 + 2);
+    EXPECT_EQ(static_cast<size_t>(entries.made), list->GetInnerPanel()->GetChildren().size());
+    EXPECT_EQ(5000 - view / 34 + 1, list->ScrollRange());
+    EXPECT_TRUE(list->GetScrollBar()->IsShown());
+    // The rows shown hold the first entries, one under the other; an entry out of view has none.
+    auto shownInOrder = [&](int first) {
+        for (int i = first; i < first + view / 34; ++i) {
+            Advanced::PanelListItem* row = list->GetItem(i);
+            if (!row || !row->IsShown() || NamedEntries::Label(row)->GetLabel() != entries.names[i] ||
+                row->GetPosition().y != (i - first) * 34 + list->GetScrollOffset() + first * 34)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(shownInOrder(0));
+    EXPECT_EQ(nullptr, list->GetItem(100));
+    EXPECT_EQ(nullptr, list->GetItem(5000));
+
+    // Ten wheel steps down: the rows show entries 10 on, made no more windows.
+    const int made = entries.made;
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = -120;
+    for (int i = 0; i < 10; ++i)
+        list->HandleWindowEvent(wheel);
+    EXPECT_EQ(-340, list->GetScrollOffset());
+    EXPECT_EQ(10, list->GetFirstVisible());
+    EXPECT_TRUE(shownInOrder(10));
+    EXPECT_EQ(nullptr, list->GetItem(0));
+
+    // The last entry brought into view; the user clicks its row, then its button.
+    list->EnsureEntryVisible(4999);
+    Advanced::PanelListItem* last = list->GetItem(4999);
+    ASSERT_NE(nullptr, last);
+    EXPECT_TRUE(list->IsItemVisible(last));
+    EXPECT_EQ("entry 4999", NamedEntries::Label(last)->GetLabel());
+    EXPECT_EQ(made, entries.made);
+    log.events.clear();
+    ClickAt(last, wxPoint(last->GetSize().x - 10, 15));
+    Pump(50);
+    EXPECT_EQ(4999, list->GetSelection());
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(std::make_pair(static_cast<wxEventType>(wxEVT_LIST_ITEM_SELECTED), 4999), log.events.back());
+    Advanced::PanelListItem* before = list->GetItem(4998);
+    ASSERT_NE(nullptr, before);
+    ClickAt(NamedEntries::Button(before), wxPoint(10, 10));
+    Pump(50);
+    EXPECT_EQ(std::vector<wxString>{"entry 4998"}, entries.pressed);
+
+    // Erasing an entry erases the caller's data and moves the next one into its row.
+    log.events.clear();
+    list->DeleteEntry(4998);
+    Pump(10);
+    EXPECT_EQ(4999, list->GetItemCount());
+    EXPECT_EQ(4999u, entries.names.size());
+    ASSERT_NE(nullptr, list->GetItem(4998));
+    EXPECT_EQ("entry 4999", NamedEntries::Label(list->GetItem(4998))->GetLabel());
+    EXPECT_EQ(4998, list->GetSelection());
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(std::make_pair(static_cast<wxEventType>(wxEVT_LIST_DELETE_ITEM), 4998), log.events.back());
+
+    // All gone: no entries, no rows shown, the bar hidden.
+    list->DeleteAllItems();
+    Pump(10);
+    EXPECT_EQ(0, list->GetItemCount());
+    EXPECT_TRUE(entries.names.empty());
+    for (wxWindow* child : list->GetInnerPanel()->GetChildren())
+        EXPECT_FALSE(child->IsShown());
+    EXPECT_FALSE(list->GetScrollBar()->IsShown());
+    list->SetRowSource(nullptr);
 }
 
 TEST_F(ScrollingTest, MultiRangeSliderValuesAndThumbs)

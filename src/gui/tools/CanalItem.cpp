@@ -45,6 +45,7 @@ void CanalItem::OnDiameter(wxCommandEvent&) {
   ZenaraDental::RequestGraphicObjectValue(m_requestHandler, diameter / 2.0, m_id, m_type);
   m_diameter = diameter;
   UpdateDiameterText();
+  if (m_changedByUser) m_changedByUser(*this);
 }
 
 }  // namespace Voruzo

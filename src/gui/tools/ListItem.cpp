@@ -108,11 +108,13 @@ void ListItem::OnRemove(wxCommandEvent&) {
 void ListItem::OnVisibility(wxCommandEvent& event) {
   ZenaraDental::RequestGraphicObjectVisibility(m_requestHandler, event.GetInt() != 0, m_id, m_type);
   event.Skip();
+  if (m_changedByUser) m_changedByUser(*this);
 }
 
 void ListItem::OnColourChanged(wxColourPickerEvent& event) {
   ZenaraDental::RequestGraphicObjectColor(m_requestHandler, event.GetColour(), m_id, m_type);
   event.Skip();
+  if (m_changedByUser) m_changedByUser(*this);
 }
 
 }  // namespace Voruzo

@@ -3,6 +3,8 @@
 // views on behalf of the function panel; the panel fills the row and keeps it up to date.
 #pragma once
 
+#include <functional>
+
 #include "widgets/advanced/PanelListItem.h"
 
 class wxColourPickerEvent;
@@ -47,6 +49,9 @@ class ListItem : public ZediduGUIFramework::Advanced::PanelListItem {
   ZediduGUIFramework::Basics::ColourPicker* m_colour = nullptr;
   wxStaticBitmap* m_typeIcon = nullptr;
   ZediduGUIFramework::Basics::Button* m_remove = nullptr;
+  // Told after the user changed the row's visibility, colour or diameter: a row shows one object
+  // after another as its list scrolls, and the panel keeps what the user set with the object.
+  std::function<void(ListItem&)> m_changedByUser;
 
  protected:
   // Puts the control in the place of the row's stretch spacer, taking the spare width.

@@ -9,6 +9,10 @@
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "appcore/access/AccessController.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
@@ -31,6 +35,7 @@
 #include "widgets/advanced/PanelList.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
+#include "widgets/basics/ColourPicker.h"
 #include "widgets/basics/ToggleButton.h"
 #include "widgets/basics/VListBox.h"
 
@@ -63,6 +68,129 @@ const char kNoAutoArchModel[] = "V2800";
 
 }  // namespace
 
+// --- the objects of a group -------------------------------------------------------------------------
+
+// The objects of one group as its list shows them: what a row shows of each, kept here, and the
+// rows of the objects in view filled from it as the list scrolls.
+class ToolFunction::GroupRows : public ZediduGUIFramework::Advanced::PanelListRowSource {
+ public:
+  struct Object {
+    int id = -1;
+    int type = 8193;
+    int ownerViewKind = 0;
+    int splitOffset = 0;
+    wxColour colour;
+    bool visible = true;
+    bool measured = false;  // "?" until the views measured it
+    double value = -1.0;
+    int measureType = 5;
+    double diameter = 0.0;  // canals, millimetres
+    wxString tip;           // implants: their dimensions
+    bool enabled = true;    // as the layouts shown left it at the last refresh
+  };
+
+  GroupRows(ToolFunction& panel, int group, ZediduGUIFramework::Advanced::PanelList& list)
+      : m_panel(panel), m_group(group), m_list(list) {
+    m_list.SetRowSource(this);
+  }
+  ~GroupRows() override { m_list.SetRowSource(nullptr); }
+
+  ZediduGUIFramework::Advanced::PanelList& List() const { return m_list; }
+  int Count() const { return static_cast<int>(m_objects.size()); }
+  int IndexOf(int id) const {
+    const auto it = m_places.find(id);
+    return it == m_places.end() ? -1 : it->second;
+  }
+  Object* At(int index) {
+    return index >= 0 && index < Count() ? &m_objects[static_cast<size_t>(index)] : nullptr;
+  }
+  Object* Find(int id) { return At(IndexOf(id)); }
+  void Append(const Object& object) {
+    m_places[object.id] = Count();
+    m_objects.push_back(object);
+    m_list.AppendEntries(1);
+  }
+  // The object's row again, when it is in view.
+  void Show(int id) { m_list.RefreshEntry(IndexOf(id)); }
+  ListItem* RowOf(int id) const { return dynamic_cast<ListItem*>(m_list.GetItem(IndexOf(id))); }
+
+  ZediduGUIFramework::Advanced::PanelListItem* MakeRow(wxWindow* parent) override {
+    ListItem* row = nullptr;
+    switch (m_group) {
+      case kGroupMeasure: row = new MeasureItem(parent, &m_panel, "MeasureItem"); break;
+      case kGroupImplant: row = new ImplantItem(parent, &m_panel, "ImplantItem"); break;
+      case kGroupCanal: row = new CanalItem(parent, &m_panel, "CanalItem"); break;
+      default: row = new ListItem(parent, &m_panel, "ListItem"); break;
+    }
+    row->m_changedByUser = [this](ListItem& changed) {
+      Object* object = Find(changed.m_id);
+      if (!object) return;
+      if (changed.m_visibility) object->visible = changed.m_visibility->GetValue();
+      if (changed.m_colour) object->colour = changed.m_colour->GetColour();
+      if (auto* canal = dynamic_cast<CanalItem*>(&changed)) object->diameter = canal->m_diameter;
+    };
+    return row;
+  }
+
+  void ShowEntry(ZediduGUIFramework::Advanced::PanelListItem* item, int index) override {
+    auto* row = dynamic_cast<ListItem*>(item);
+    const Object* object = At(index);
+    if (!row || !object) return;
+    row->m_id = object->id;
+    row->m_ownerViewKind = object->ownerViewKind;
+    row->m_splitOffset = object->splitOffset;
+    row->SetColour(object->colour);
+    if (row->m_visibility) row->m_visibility->SetValue(object->visible);
+    if (row->m_type != object->type || !row->m_typeIcon->GetBitmap().IsOk()) {
+      row->m_type = object->type;
+      row->UpdateTypeIcon();
+    }
+    if (auto* measure = dynamic_cast<MeasureItem*>(row)) {
+      measure->m_value = object->value;
+      measure->m_measureType = object->measureType;
+      const wxString text = object->measured ? FormatMeasureValue(object->measureType, object->value,
+                                                                  m_panel.m_millimetres,
+                                                                  m_panel.m_noticeUnit >= 0 ? m_panel.m_noticeUnit : CurrentUnit())
+                                             : wxString("?");
+      if (measure->m_valueLabel->GetLabel() != text) measure->m_valueLabel->SetLabel(text);
+    } else if (auto* canal = dynamic_cast<CanalItem*>(row)) {
+      canal->m_diameter = object->diameter;
+      canal->UpdateDiameterText();
+    } else if (row->m_typeIcon && m_group == kGroupImplant) {
+      if (object->tip.empty())
+        row->m_typeIcon->UnsetToolTip();
+      else
+        row->m_typeIcon->SetToolTip(object->tip);
+    }
+    if (row->IsThisEnabled() != object->enabled) row->Enable(object->enabled);
+    row->Layout();
+  }
+
+  // Every object's row state from the layouts shown (a new object's row is enabled until then).
+  void RefreshStates() {
+    for (Object& object : m_objects)
+      object.enabled = m_group == kGroupMeasure
+                           ? IsMeasureRowEnabled(m_panel.m_layouts, object.ownerViewKind, object.splitOffset)
+                           : m_group == kGroupArch ? IsArchRowEnabled(m_panel.m_layouts) : true;
+    m_list.RefreshEntries();
+  }
+
+  void EraseEntries(int first, int count) override {
+    if (first < 0 || count <= 0 || first >= Count()) return;
+    const auto begin = m_objects.begin() + first;
+    m_objects.erase(begin, begin + std::min(count, Count() - first));
+    m_places.clear();
+    for (int i = 0; i < Count(); ++i) m_places[m_objects[static_cast<size_t>(i)].id] = i;
+  }
+
+ private:
+  ToolFunction& m_panel;
+  int m_group;
+  ZediduGUIFramework::Advanced::PanelList& m_list;
+  std::vector<Object> m_objects;
+  std::unordered_map<int, int> m_places;  // object id -> place in the list
+};
+
 ToolFunction::ToolFunction(wxWindow* parent) : ToolBase(parent, _("Tools"), true) {
   m_grid = new wxGridSizer(3, 3, 0, 0);
   m_pagesSizer = new wxBoxSizer(wxVERTICAL);
@@ -85,10 +213,8 @@ ToolFunction::ToolFunction(wxWindow* parent) : ToolBase(parent, _("Tools"), true
 }
 
 ToolFunction::~ToolFunction() {
-  // The rows outlive this part of the panel (its windows go last): they no longer report here.
-  for (const auto& entry : m_rowKeys)
-    static_cast<wxWindow*>(const_cast<wxObject*>(entry.first))
-        ->Unbind(wxEVT_DESTROY, &ToolFunction::OnRowDestroyed, this);
+  // The lists outlive this part of the panel (its windows go last): they no longer ask it.
+  m_groupRows.clear();
   Unbind(wxEVT_TOGGLEBUTTON, &ToolFunction::OnModeButton, this);
   Unbind(wxEVT_LISTBOX, &ToolFunction::OnMultiModeSelected, this);
   Unbind(wxEVT_COMBOBOX, &ToolFunction::OnGroupSelected, this);
@@ -232,8 +358,9 @@ bool ToolFunction::ConfirmArchReplacement() {
     SetMouseMode(kModeSelection, true);
     return true;
   }
-  const std::vector<ListItem*> rows = RowsOf(GetPage(kGroupArch));
-  if (!rows.empty()) ZenaraDental::RequestGraphicObjectDeletion(this, rows.front()->m_id, 1024);
+  GroupRows* arch = RowsOfGroup(kGroupArch);
+  if (const GroupRows::Object* line = arch ? arch->At(0) : nullptr)
+    ZenaraDental::RequestGraphicObjectDeletion(this, line->id, 1024);
   return false;
 }
 
@@ -287,6 +414,7 @@ void ToolFunction::CreateObjectsPage(const ModeButtonList& list) {
   // A panoramic line is replaced, never removed all at once.
   if (group == kGroupArch && page->GetRemoveButton()) page->GetRemoveButton()->Hide();
   m_pages[group] = page;
+  if (page->GetList()) m_groupRows[group] = std::make_unique<GroupRows>(*this, group, *page->GetList());
 }
 
 VoruzoDesign::ObjectsList* ToolFunction::GetPage(int group) const {
@@ -338,60 +466,41 @@ void ToolFunction::OnGroupSelected(wxCommandEvent& event) {
 void ToolFunction::OnListItemSelected(wxListEvent& event) {
   wxBusyCursor busy;
   if (VoruzoDesign::ObjectsList* page = GetCurrentPage()) {
-    ZediduGUIFramework::Advanced::PanelList* list = page->GetList();
-    if (auto* row = dynamic_cast<ListItem*>(list ? list->GetItem(list->GetSelection()) : nullptr))
-      ZenaraDental::RequestCenterOnObject(this, row->m_type, row->m_id);
+    // The selected object, whether or not its row is in view (a Shift range may end past it).
+    for (const auto& entry : m_groupRows) {
+      if (&entry.second->List() != page->GetList()) continue;
+      if (const GroupRows::Object* object = entry.second->At(page->GetList()->GetSelection()))
+        ZenaraDental::RequestCenterOnObject(this, object->type, object->id);
+    }
   }
   event.Skip();
 }
 
-std::vector<ListItem*> ToolFunction::RowsOf(const VoruzoDesign::ObjectsList* page) const {
-  std::vector<ListItem*> rows;
-  ZediduGUIFramework::Advanced::PanelList* list = page ? page->GetList() : nullptr;
-  if (!list) return rows;
-  for (int i = 0; i < list->GetItemCount(); ++i) {
-    auto* row = dynamic_cast<ListItem*>(list->GetItem(i));
-    if (!row) break;
-    rows.push_back(row);
-  }
-  return rows;
+ToolFunction::GroupRows* ToolFunction::RowsOfGroup(int group) const {
+  const auto it = m_groupRows.find(group);
+  return it == m_groupRows.end() ? nullptr : it->second.get();
+}
+
+ToolFunction::GroupRows* ToolFunction::RowsOfType(int type) const {
+  const int group = GroupOfFamily(FamilyOfType(type));
+  return group == kGroupNone ? nullptr : RowsOfGroup(group);
 }
 
 ListItem* ToolFunction::FindRow(int id, int type) const {
-  const int group = GroupOfFamily(FamilyOfType(type));
-  if (group == kGroupNone) return nullptr;
-  const auto it = m_rowIndex.find({group, id});
-  return it == m_rowIndex.end() ? nullptr : it->second;
+  const GroupRows* rows = RowsOfType(type);
+  return rows ? rows->RowOf(id) : nullptr;
 }
 
-void ToolFunction::IndexRow(ListItem* row) {
-  const std::pair<int, int> key(GroupOfFamily(FamilyOfType(row->m_type)), row->m_id);
-  m_rowIndex.emplace(key, row);
-  m_rowKeys[row] = key;
-  // A row goes with its list's deletions (a row, all rows): it leaves the index as it is
-  // destroyed.
-  row->Bind(wxEVT_DESTROY, &ToolFunction::OnRowDestroyed, this);
+int ToolFunction::FindObjectIndex(int id, int type) const {
+  const GroupRows* rows = RowsOfType(type);
+  return rows ? rows->IndexOf(id) : -1;
 }
 
-void ToolFunction::OnRowDestroyed(wxWindowDestroyEvent& event) {
-  event.Skip();
-  const auto found = m_rowKeys.find(event.GetEventObject());
-  if (found == m_rowKeys.end()) return;
-  const auto range = m_rowIndex.equal_range(found->second);
-  for (auto it = range.first; it != range.second; ++it)
-    if (it->second == found->first) {
-      m_rowIndex.erase(it);
-      break;
-    }
-  m_rowKeys.erase(found);
-}
-
-void ToolFunction::AppendRow(ZediduGUIFramework::Advanced::PanelList* list, ListItem* row) {
+void ToolFunction::BatchList(ZediduGUIFramework::Advanced::PanelList* list) {
   if (m_batchedLists.insert(list).second) {
     list->BeginBatch();
     if (m_batchedLists.size() == 1) CallAfter(&ToolFunction::EndRowBatches);
   }
-  list->AddItem(row, false);
 }
 
 void ToolFunction::EndRowBatches() {
@@ -406,10 +515,8 @@ void ToolFunction::ClearObjectLists() {
 }
 
 void ToolFunction::RefreshRowStates() {
-  for (ListItem* row : RowsOf(GetPage(kGroupMeasure)))
-    row->Enable(IsMeasureRowEnabled(m_layouts, row->m_ownerViewKind, row->m_splitOffset));
-  const bool arch = IsArchRowEnabled(m_layouts);
-  for (ListItem* row : RowsOf(GetPage(kGroupArch))) row->Enable(arch);
+  for (int group : {kGroupMeasure, kGroupArch})
+    if (GroupRows* rows = RowsOfGroup(group)) rows->RefreshStates();
 }
 
 void ToolFunction::RequestAutoArch() {
@@ -494,36 +601,33 @@ void ToolFunction::OnViewSplit(const ZenaraDental::VoruzoParamViewSplit* p, bool
 }
 
 void ToolFunction::OnUnits(const ZenaraDental::VoruzoParamUnits* p, bool) {
-  const int unit = p ? p->GetUnit() : CurrentUnit();
-  for (ListItem* row : RowsOf(GetPage(kGroupMeasure)))
-    if (auto* measure = dynamic_cast<MeasureItem*>(row))
-      measure->m_valueLabel->SetLabel(
-          FormatMeasureValue(measure->m_measureType, measure->m_value, m_millimetres, unit));
-  for (ListItem* row : RowsOf(GetPage(kGroupCanal)))
-    if (auto* canal = dynamic_cast<CanalItem*>(row)) canal->UpdateDiameterText();
+  // The rows in view write their values in the notice's unit; the others in the saved one when
+  // they are shown.
+  m_noticeUnit = p ? p->GetUnit() : -1;
+  for (int group : {kGroupMeasure, kGroupCanal})
+    if (GroupRows* rows = RowsOfGroup(group)) rows->List().RefreshEntries();
+  m_noticeUnit = -1;
 }
 
 void ToolFunction::OnMeasureChanged(const ZenaraDental::VoruzoParamMeasure* p, bool) {
   if (!p) return;
-  // Every measure row of that id (one notice a measure, thousands when an analysis is read: a
-  // walk over every row for each made the read cost the square of its measures).
-  const auto range = m_rowIndex.equal_range({kGroupMeasure, p->m_id});
-  for (auto it = range.first; it != range.second; ++it)
-    if (auto* measure = dynamic_cast<MeasureItem*>(it->second)) {
-      measure->m_value = p->m_value;
-      measure->m_measureType = p->m_type;
-      measure->m_valueLabel->SetLabel(FormatMeasureValue(p->m_type, p->m_value, m_millimetres, CurrentUnit()));
-      measure->Layout();
-    }
+  GroupRows* rows = RowsOfGroup(kGroupMeasure);
+  GroupRows::Object* object = rows ? rows->Find(p->m_id) : nullptr;
+  if (!object) return;
+  object->value = p->m_value;
+  object->measureType = p->m_type;
+  object->measured = true;
+  rows->Show(p->m_id);
 }
 
 void ToolFunction::OnImplantChanged(const ZenaraDental::VoruzoParamImplant* p, bool) {
   if (!p) return;
-  ListItem* row = FindRow(p->m_id, 2048);
-  if (!row || !row->m_typeIcon) return;
+  GroupRows* rows = RowsOfType(2048);
+  GroupRows::Object* object = rows ? rows->Find(p->m_id) : nullptr;
+  if (!object) return;
   const ZenaraDental::ImplantDimensions& d = p->m_dimensions;
-  row->m_typeIcon->SetToolTip(
-      FormatImplantDimensions(d.diameter1, d.diameter2, d.height, m_millimetres, CurrentUnit()));
+  object->tip = FormatImplantDimensions(d.diameter1, d.diameter2, d.height, m_millimetres, CurrentUnit());
+  rows->Show(p->m_id);
 }
 
 void ToolFunction::OnObjectSelected(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
@@ -532,22 +636,23 @@ void ToolFunction::OnObjectSelected(const ZenaraDental::VoruzoParamGraphicObject
 
 void ToolFunction::OnGraphicObjectColor(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
   if (!p) return;
-  if (ListItem* row = FindRow(p->m_id, p->m_objectKind))
-    row->SetColour(wxColour(p->m_red, p->m_green, p->m_blue, p->m_alpha));
+  GroupRows* rows = RowsOfType(p->m_objectKind);
+  GroupRows::Object* object = rows ? rows->Find(p->m_id) : nullptr;
+  if (!object) return;
+  object->colour = wxColour(p->m_red, p->m_green, p->m_blue, p->m_alpha);
+  rows->Show(p->m_id);
 }
 
 void ToolFunction::OnGraphicObjectDeletion(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
   if (!p) return;
   const int family = FamilyOfType(p->m_objectKind);
   if (family == 1024) EnableModeButton(kModeImplant, false);
-  VoruzoDesign::ObjectsList* page = PageOfFamily(family);
-  ZediduGUIFramework::Advanced::PanelList* list = page ? page->GetList() : nullptr;
-  if (!list) return;
-  if (p->m_id == -1) {
-    list->DeleteAllItems();
-  } else if (ListItem* row = FindRow(p->m_id, p->m_objectKind)) {
-    list->DeleteItem(row);
-  }
+  GroupRows* rows = RowsOfType(p->m_objectKind);
+  if (!rows) return;
+  if (p->m_id == -1)
+    rows->List().DeleteAllItems();
+  else
+    rows->List().DeleteEntry(rows->IndexOf(p->m_id));
 }
 
 void ToolFunction::OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
@@ -559,45 +664,32 @@ void ToolFunction::OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGrap
     if (page->GetList()) page->GetList()->Enable(p->m_visible);
     return;
   }
-  if (ListItem* row = FindRow(p->m_id, p->m_objectKind))
-    if (row->m_visibility) row->m_visibility->SetValue(p->m_visible);
+  GroupRows* rows = RowsOfType(p->m_objectKind);
+  GroupRows::Object* object = rows ? rows->Find(p->m_id) : nullptr;
+  if (!object) return;
+  object->visible = p->m_visible;
+  rows->Show(p->m_id);
 }
 
 void ToolFunction::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
   if (!p) return;
   const int family = FamilyOfType(p->m_objectKind);
-  VoruzoDesign::ObjectsList* page = PageOfFamily(family);
-  if (page && FindRow(p->m_id, p->m_objectKind)) return;
-  ListItem* row = nullptr;
-  ZediduGUIFramework::Advanced::PanelList* list = page ? page->GetList() : nullptr;
-  if (list) {
-    // Made in the list's own panel, which it is shown in (a move there cost a reparenting).
-    wxWindow* parent = list->GetInnerPanel();
-    switch (GroupOfFamily(family)) {
-      case kGroupMeasure: row = new MeasureItem(parent, this, "MeasureItem"); break;
-      case kGroupImplant: row = new ImplantItem(parent, this, "ImplantItem"); break;
-      case kGroupCanal: row = new CanalItem(parent, this, "CanalItem"); break;
-      case kGroupSegmentation:
-      case kGroupArch: row = new ListItem(parent, this, "ListItem"); break;
-      default: break;
-    }
-  }
-  if (row) AppendRow(list, row);
+  GroupRows* rows = PageOfFamily(family) ? RowsOfType(p->m_objectKind) : nullptr;
+  if (rows && rows->IndexOf(p->m_id) >= 0) return;
   if (family == 1024) EnableModeButton(kModeImplant, true);
-  if (row) {
-    row->m_id = p->m_id;
-    row->SetColour(wxColour(p->m_red, p->m_green, p->m_blue, 255));
-    row->m_visibility->SetValue(p->m_visible);
-    row->m_type = p->m_objectKind;
-    IndexRow(row);
-    row->UpdateTypeIcon();
-    row->m_ownerViewKind = p->m_ownerView;
-    row->m_splitOffset = 0;  // the creation notice names no sub-view: the central view's
-    row->Layout();
-    if (auto* canal = dynamic_cast<CanalItem*>(row)) {
-      canal->m_diameter = 2.0 * p->m_value;
-      canal->UpdateDiameterText();
-    }
+  if (rows) {
+    GroupRows::Object object;
+    object.id = p->m_id;
+    object.colour = wxColour(p->m_red, p->m_green, p->m_blue, 255);
+    object.visible = p->m_visible;
+    object.type = p->m_objectKind;
+    object.ownerViewKind = p->m_ownerView;
+    object.splitOffset = 0;  // the creation notice names no sub-view: the central view's
+    object.diameter = 2.0 * p->m_value;
+    // The objects of one event-loop turn (an analysis read) are laid out once; the rows in
+    // view are made and filled at once.
+    BatchList(&rows->List());
+    rows->Append(object);
     wxLogMessage("insert object (%d)", p->m_id);
   }
   if (!IsMultiMode(m_mode)) SetMouseMode(kModeSelection, true);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -16,8 +17,6 @@
 class wxBoxSizer;
 class wxGridSizer;
 class wxListEvent;
-class wxObject;
-class wxWindowDestroyEvent;
 namespace VoruzoDesign {
 class ObjectsList;
 }
@@ -58,8 +57,11 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   VoruzoDesign::ObjectsList* GetPage(int group) const;
   // The shown (or last shown) page; null before any.
   VoruzoDesign::ObjectsList* GetCurrentPage() const;
-  // The row of an object of the type's family; null when there is none.
+  // The row that shows an object of the type's family; null when there is none or when the
+  // object is out of its list's view (a list makes rows only for the objects in view).
   ListItem* FindRow(int id, int type) const;
+  // The object's place in its family's list; -1 when it has none.
+  int FindObjectIndex(int id, int type) const;
   bool IsAutoArchAllowed() const { return m_autoArch; }
   // With no volume the modes that make objects on one (measures, angles, canals, segmentation)
   // are disabled and their buttons' tips say so; OnMedicalObject sets it from the volume shown.
@@ -98,14 +100,15 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   void ApplyVolumeState(wxWindow* button);
   void RequestAutoArch();
   VoruzoDesign::ObjectsList* PageOfFamily(int family) const;
-  std::vector<ListItem*> RowsOf(const VoruzoDesign::ObjectsList* page) const;
   void ApplyViewSplit(const ZenaraDental::VoruzoParamViewSplit& split, bool own);
-  // Rows made by the notices of one event-loop turn (an analysis read, thousands of objects)
+  // The objects of one group, which its list shows through as many rows as are in view.
+  class GroupRows;
+  GroupRows* RowsOfGroup(int group) const;
+  GroupRows* RowsOfType(int type) const;
+  // Objects made by the notices of one event-loop turn (an analysis read, thousands of objects)
   // are appended to their lists, which are laid out once when the loop turns again.
-  void AppendRow(ZediduGUIFramework::Advanced::PanelList* list, ListItem* row);
+  void BatchList(ZediduGUIFramework::Advanced::PanelList* list);
   void EndRowBatches();
-  void IndexRow(ListItem* row);
-  void OnRowDestroyed(wxWindowDestroyEvent& event);
 
   wxGridSizer* m_grid = nullptr;
   wxBoxSizer* m_pagesSizer = nullptr;
@@ -122,10 +125,8 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   bool m_volumeReady = false;
   std::map<wxWindow*, wxString> m_buttonTips;  // each mode button's own tip
   std::set<ZediduGUIFramework::Advanced::PanelList*> m_batchedLists;
-  // The rows by (group, object id), in the order made: FindRow without walking every row (a
-  // walk for each object read made an analysis's load cost the square of its objects).
-  std::multimap<std::pair<int, int>, ListItem*> m_rowIndex;
-  std::map<const wxObject*, std::pair<int, int>> m_rowKeys;
+  std::map<int, std::unique_ptr<GroupRows>> m_groupRows;
+  int m_noticeUnit = -1;  // the unit of a units notice while the rows take it
 };
 
 }  // namespace Voruzo

@@ -7,6 +7,7 @@
 #include <vtkCoordinate.h>
 #include <vtkNew.h>
 #include <vtkPolyDataMapper2D.h>
+#include <vtkPropCollection.h>
 #include <vtkProperty2D.h>
 #include <vtkRenderer.h>
 
@@ -34,6 +35,16 @@ void PlaceLabel(vtkActor2D* actor, const double world[3], const int offset[2]) {
   c->SetCoordinateSystemToDisplay();
   c->SetValue(offset[0], offset[1], 0.0);
   c->SetReferenceCoordinate(reference);
+}
+
+// A renderer's own AddActor2D first looks for the prop among all the renderer's props: the actors
+// of thousands of measures added one by one cost the square of their number. A prop lists the
+// renderers that hold it as its consumers (as short a list as the views that show it), which
+// tells the same at once.
+void AddToRenderer(vtkRenderer* renderer, vtkActor2D* actor) {
+  if (renderer == nullptr || actor == nullptr || actor->IsConsumer(renderer)) return;
+  renderer->GetViewProps()->AddItem(actor);
+  actor->AddConsumer(renderer);
 }
 
 }  // namespace
@@ -129,13 +140,13 @@ bool SyncMeasureActors(IMeasure2DActorSource* measure, CPipelineWnd* view, Actor
       }
       made->SetMapper(mapper);
       made->GetProperty()->SetColor(item->color[0], item->color[1], item->color[2]);
-      if (renderer) renderer->AddActor2D(made);
+      AddToRenderer(renderer, made);
       if (!actors.Insert(item, made)) continue;
       made->Register(nullptr);  // the relation's reference
       actor = made;
     }
     actor->GetProperty()->SetColor(item->color[0], item->color[1], item->color[2]);
-    if (renderer) renderer->AddActor2D(actor);
+    AddToRenderer(renderer, actor);
     view->SetNeedsRender();
     views.Insert(actor, view);
   }

@@ -6,6 +6,7 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZediduGUIFramework {
@@ -59,6 +60,8 @@ void PanelListItem::UpdateBackground()
 
 void PanelListItem::OnMouse(wxMouseEvent& event)
 {
+    if (event.GetEventType() == wxEVT_LEFT_DOWN)
+        m_showingAtPress = m_showing;
     event.SetEventObject(this);
     wxWindow* parent = GetParent();
     if (parent && dynamic_cast<wxPanel*>(parent)) {
@@ -116,6 +119,8 @@ PanelList::~PanelList()
 
 int PanelList::GetItemCount() const
 {
+    if (m_source)
+        return m_entryCount;
     return m_rows ? static_cast<int>(m_rows->GetItemCount()) : 0;
 }
 
@@ -123,11 +128,21 @@ PanelListItem* PanelList::GetItem(int index) const
 {
     if (!m_rows || index < 0 || index >= GetItemCount())
         return nullptr;
+    if (m_source) {
+        const size_t k = static_cast<size_t>(index) % std::max<size_t>(m_pool.size(), 1);
+        return k < m_pool.size() && m_poolEntry[k] == index ? m_pool[k] : nullptr;
+    }
     return dynamic_cast<PanelListItem*>(m_rows->GetItem(static_cast<size_t>(index))->GetWindow());
 }
 
 int PanelList::GetItemIndex(const PanelListItem* row) const
 {
+    if (m_source) {
+        for (size_t k = 0; k < m_pool.size(); ++k)
+            if (m_pool[k] == row)
+                return m_poolEntry[k];
+        return -1;
+    }
     for (int i = 0; i < GetItemCount(); ++i) {
         if (m_rows->GetItem(static_cast<size_t>(i))->GetWindow() == row)
             return i;
@@ -135,9 +150,23 @@ int PanelList::GetItemIndex(const PanelListItem* row) const
     return -1;
 }
 
+int PanelList::IndexOfEventObject(const wxObject* object) const
+{
+    if (m_source) {
+        for (size_t k = 0; k < m_pool.size(); ++k)
+            if (static_cast<const wxObject*>(m_pool[k]) == object)
+                return m_poolEntry[k];
+        return -1;
+    }
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (static_cast<wxObject*>(m_rows->GetItem(static_cast<size_t>(i))->GetWindow()) == object)
+            return i;
+    return -1;
+}
+
 void PanelList::AddItem(PanelListItem* row, bool updateLayout)
 {
-    if (!m_rows || !row)
+    if (!m_rows || !row || m_source)
         return;
     // Only a layout repaints: appending alone needs no freeze.
     const bool layout = updateLayout && m_batch == 0;
@@ -172,6 +201,10 @@ void PanelList::EndBatch()
 
 void PanelList::DeleteItem(PanelListItem* row)
 {
+    if (m_source) {
+        DeleteEntry(GetItemIndex(row));
+        return;
+    }
     const bool froze = !IsFrozen();
     if (froze)
         Freeze();
@@ -191,12 +224,174 @@ void PanelList::DeleteAllItems()
     const bool froze = !IsFrozen();
     if (froze)
         Freeze();
-    if (m_rows)
+    if (m_source) {
+        const int count = m_entryCount;
+        m_entryCount = 0;
+        m_entrySelected.clear();
+        m_pressedRow = -1;
+        if (count > 0)
+            m_source->EraseEntries(0, count);
+    } else if (m_rows) {
         m_rows->Clear(true);
+    }
     DeselectAll();
     UpdateLayout();
     if (froze)
         Thaw();
+}
+
+void PanelList::SetRowSource(PanelListRowSource* source)
+{
+    if (source == m_source)
+        return;
+    // The rows of the other kind go: a list takes a source while empty.
+    if (m_rows && !m_source)
+        m_rows->Clear(true);
+    for (PanelListItem* row : m_pool)
+        row->Destroy();
+    m_pool.clear();
+    m_poolEntry.clear();
+    m_source = source;
+    m_entryCount = 0;
+    m_entrySelected.clear();
+    m_pressedRow = -1;
+    m_offset = 0;
+    m_rowExtent = 0;
+    // (Taken away, as its owner goes, the list is left as it is.)
+    if (m_source && !m_batch)
+        UpdateLayout();
+}
+
+void PanelList::AppendEntries(int count)
+{
+    if (!m_source || count <= 0)
+        return;
+    const int first = m_entryCount;
+    m_entryCount += count;
+    m_entrySelected.resize(static_cast<size_t>(m_entryCount), 0);
+    if (m_batch == 0) {
+        const bool froze = !IsFrozen();
+        if (froze)
+            Freeze();
+        UpdateLayout();
+        if (froze)
+            Thaw();
+        return;
+    }
+    // In a batch the layout waits, but the entries that fall in view get their rows at once:
+    // the caller may fill or look at them before the batch ends.
+    const int shownFirst = m_pitch > 0 ? std::max(0, -m_offset / m_pitch) : 0;
+    if (first < shownFirst + EntryCapacity())
+        PlaceEntryRows(false);
+}
+
+void PanelList::DeleteEntry(int index)
+{
+    if (!m_source || index < 0 || index >= m_entryCount)
+        return;
+    const bool froze = !IsFrozen();
+    if (froze)
+        Freeze();
+    m_source->EraseEntries(index, 1);
+    --m_entryCount;
+    m_entrySelected.erase(m_entrySelected.begin() + index);
+    // The row a press waits on moves with its entry (the entry pressed is gone: none).
+    if (m_pressedRow == index)
+        m_pressedRow = -1;
+    else if (m_pressedRow > index)
+        --m_pressedRow;
+    // Every entry after it moved up one: the rows in view show other entries now.
+    for (int& shown : m_poolEntry)
+        if (shown >= index)
+            shown = -1;
+    UpdateLayout();
+    PostListEvent(wxEVT_LIST_DELETE_ITEM, index);
+    if (froze)
+        Thaw();
+}
+
+void PanelList::RefreshEntries()
+{
+    if (m_source)
+        PlaceEntryRows(true);
+}
+
+void PanelList::RefreshEntry(int index)
+{
+    if (!m_source)
+        return;
+    if (PanelListItem* row = GetItem(index)) {
+        m_source->ShowEntry(row, index);
+        row->SetSelected(m_entrySelected[static_cast<size_t>(index)] != 0);
+        row->UpdateBackground();
+    }
+}
+
+int PanelList::EntryCapacity() const
+{
+    // Every row cut or whole in the view, and one more for a view that ends inside a row.
+    return m_pitch > 0 ? std::max(ViewExtent(), 0) / m_pitch + 2 : 2;
+}
+
+void PanelList::PlaceEntryRows(bool refill)
+{
+    if (!m_source || !m_inner)
+        return;
+    if (m_entryCount > 0 && m_pool.empty()) {
+        // The first row tells the extent of every row.
+        PanelListItem* row = m_source->MakeRow(m_inner);
+        if (!row)
+            return;
+        row->Hide();
+        m_pool.push_back(row);
+        m_poolEntry.push_back(-1);
+        m_rowExtent = Along(row->GetBestSize());
+        m_pitch = m_rowExtent + m_border;
+    }
+    const int first = m_pitch > 0 ? std::max(0, -m_offset / m_pitch) : 0;
+    const int shown = std::max(0, std::min(m_entryCount - first, EntryCapacity()));
+    if (static_cast<int>(m_pool.size()) < shown) {
+        // The row of an entry is the pool's entry modulo its size: a larger pool places anew.
+        while (static_cast<int>(m_pool.size()) < shown) {
+            PanelListItem* row = m_source->MakeRow(m_inner);
+            if (!row)
+                return;
+            row->Hide();
+            m_pool.push_back(row);
+            m_poolEntry.push_back(-1);
+        }
+        std::fill(m_poolEntry.begin(), m_poolEntry.end(), -1);
+    }
+    const size_t poolSize = m_pool.size();
+    std::vector<char> used(poolSize, 0);
+    const wxSize size = m_inner->GetSize();
+    for (int index = first; index < first + shown; ++index) {
+        const size_t k = static_cast<size_t>(index) % poolSize;
+        used[k] = 1;
+        PanelListItem* row = m_pool[k];
+        if (refill || m_poolEntry[k] != index) {
+            if (m_poolEntry[k] != index)
+                row->m_showing = ++m_showings;
+            m_poolEntry[k] = index;
+            m_source->ShowEntry(row, index);
+            row->SetSelected(m_entrySelected[static_cast<size_t>(index)] != 0);
+            row->UpdateBackground();
+        }
+        const int along = index * m_pitch + m_offset;
+        if (m_orientation == wxVERTICAL)
+            row->SetSize(0, along, size.x, m_rowExtent);
+        else
+            row->SetSize(along, 0, m_rowExtent, size.y);
+        if (!row->IsShown())
+            row->Show();
+    }
+    for (size_t k = 0; k < poolSize; ++k) {
+        if (used[k])
+            continue;
+        m_poolEntry[k] = -1;
+        if (m_pool[k]->IsShown())
+            m_pool[k]->Hide();
+    }
 }
 
 void PanelList::PostListEvent(wxEventType type, int index)
@@ -211,6 +406,8 @@ void PanelList::SelectItem(int index)
 {
     if (!m_multiple)
         DeselectAll();
+    if (m_source && index >= 0 && index < m_entryCount)
+        m_entrySelected[static_cast<size_t>(index)] = 1;
     if (PanelListItem* row = GetItem(index)) {
         if (!row->IsSelected()) {
             row->SetSelected(true);
@@ -222,6 +419,8 @@ void PanelList::SelectItem(int index)
 
 void PanelList::DeselectItem(int index)
 {
+    if (m_source && index >= 0 && index < m_entryCount)
+        m_entrySelected[static_cast<size_t>(index)] = 0;
     if (PanelListItem* row = GetItem(index)) {
         if (row->IsSelected()) {
             row->SetSelected(false);
@@ -239,6 +438,8 @@ void PanelList::DeselectAll()
 
 int PanelList::GetSelectedCount() const
 {
+    if (m_source)
+        return static_cast<int>(std::count(m_entrySelected.begin(), m_entrySelected.end(), 1));
     int count = 0;
     for (int i = 0; i < GetItemCount(); ++i)
         count += GetItem(i) && GetItem(i)->IsSelected() ? 1 : 0;
@@ -247,6 +448,10 @@ int PanelList::GetSelectedCount() const
 
 int PanelList::GetSelection() const
 {
+    if (m_source) {
+        const auto found = std::find(m_entrySelected.begin(), m_entrySelected.end(), 1);
+        return found == m_entrySelected.end() ? -1 : static_cast<int>(found - m_entrySelected.begin());
+    }
     for (int i = 0; i < GetItemCount(); ++i) {
         if (GetItem(i) && GetItem(i)->IsSelected())
             return i;
@@ -258,6 +463,8 @@ int PanelList::ContentExtent() const
 {
     if (!m_inner || !m_rows)
         return 0;
+    if (m_source)
+        return std::max(m_entryCount * m_pitch, Along(m_inner->GetClientSize()));
     return std::max(Along(m_rows->GetMinSize()), Along(m_inner->GetClientSize()));
 }
 
@@ -303,7 +510,7 @@ void PanelList::UpdateFirstVisible()
 
 bool PanelList::IsItemVisible(const PanelListItem* row) const
 {
-    if (!row)
+    if (!row || (m_source && GetItemIndex(row) < 0))
         return false;
     const wxPoint pos = row->GetPosition();
     const int p = m_orientation == wxVERTICAL ? pos.y : pos.x;
@@ -315,6 +522,10 @@ void PanelList::LayoutRows()
 {
     if (!m_rows || !m_inner)
         return;
+    if (m_source) {
+        PlaceEntryRows(false);
+        return;
+    }
     const wxSize size = m_inner->GetSize();
     if (m_orientation == wxVERTICAL)
         m_rows->SetDimension(wxPoint(0, m_offset), wxSize(size.x, std::max(size.y, Along(m_rows->GetMinSize()))));
@@ -335,6 +546,11 @@ void PanelList::ScrollWindow(int dx, int dy, const wxRect*)
 
 void PanelList::EnsureVisible(PanelListItem* row)
 {
+    if (m_source) {
+        if (row)
+            EnsureEntryVisible(GetItemIndex(row));
+        return;
+    }
     if (!row || IsItemVisible(row))
         return;
     const wxPoint pos = row->GetPosition();
@@ -347,10 +563,29 @@ void PanelList::EnsureVisible(PanelListItem* row)
         m_scrollBar->SetScrollbar(m_firstVisible, 1, ScrollRange(), 1, true);
 }
 
+void PanelList::EnsureEntryVisible(int index)
+{
+    if (!m_source || index < 0 || index >= m_entryCount)
+        return;
+    if (PanelListItem* row = GetItem(index))
+        if (IsItemVisible(row))
+            return;
+    const int p = index * m_pitch + m_offset;
+    if (m_orientation == wxVERTICAL)
+        ScrollWindow(0, -p);
+    else
+        ScrollWindow(-p, 0);
+    if (m_scrollBar)
+        m_scrollBar->SetScrollbar(m_firstVisible, 1, ScrollRange(), 1, true);
+}
+
 void PanelList::UpdateLayout()
 {
     if (!m_rows)
         return;
+    // The first row of a list of entries sets the pitch that the range is counted in.
+    if (m_source && m_pool.empty() && m_entryCount > 0)
+        PlaceEntryRows(false);
     const int range = ScrollRange();
     if (m_scrollBar) {
         if (range >= 2 && !m_scrollBar->IsShown()) {
@@ -418,11 +653,12 @@ void PanelList::OnLeftDown(wxMouseEvent& event)
     m_pressedRow = -1;
     // The press was posted by the row: a row its own click deleted meanwhile (its remove
     // button) is no longer in the list and must not be touched, so it is found by address.
-    int a = -1;
-    for (int i = 0; i < GetItemCount(); ++i)
-        if (static_cast<wxObject*>(m_rows->GetItem(static_cast<size_t>(i))->GetWindow()) == event.GetEventObject())
-            a = i;
+    int a = IndexOfEventObject(event.GetEventObject());
     PanelListItem* row = a >= 0 ? GetItem(a) : nullptr;
+    if (m_source && row && row->m_showingAtPress != 0 && row->m_showingAtPress != row->m_showing) {
+        row = nullptr;
+        a = -1;
+    }
     if (!row && event.GetEventObject() != this && event.GetEventObject() != m_inner)
         return;
     if (row && a >= 0) {
@@ -474,6 +710,12 @@ void PanelList::OnMotion(wxMouseEvent& event)
 wxSize PanelList::DoGetBestSize() const
 {
     wxSize best = m_inner ? m_inner->GetBestSize() : wxSize(20, 20);
+    if (m_source) {
+        // The rows are placed by hand: as wide as a row, as long as all the entries.
+        const wxSize row = m_pool.empty() || m_entryCount == 0 ? wxSize(0, 0) : m_pool.front()->GetBestSize();
+        best = m_orientation == wxVERTICAL ? wxSize(row.x, m_entryCount * m_pitch)
+                                           : wxSize(m_entryCount * m_pitch, row.y);
+    }
     if (m_scrollBar) {
         if (m_orientation == wxVERTICAL)
             best.x += m_scrollBar->GetSize().x;

@@ -4,6 +4,8 @@
 
 #include <wx/panel.h>
 
+#include <vector>
+
 class wxBoxSizer;
 
 namespace ZediduGUIFramework {
@@ -14,6 +16,20 @@ class ScrollBar;
 namespace Advanced {
 
 class PanelListItem;
+
+// Makes and fills the row windows of a list whose entries are data of the caller's: the list
+// makes windows only for the entries in view, and gives each the entry it shows as it scrolls.
+class PanelListRowSource
+{
+public:
+    virtual ~PanelListRowSource() = default;
+    // A new row on `parent` (the list's inner panel); every row of one list has the same extent.
+    virtual PanelListItem* MakeRow(wxWindow* parent) = 0;
+    // Fills `row` with the entry at `index` (the selected flag is the list's).
+    virtual void ShowEntry(PanelListItem* row, int index) = 0;
+    // The list no longer holds the entries [first, first + count): the caller's data goes too.
+    virtual void EraseEntries(int first, int count) = 0;
+};
 
 class PanelList : public wxPanel
 {
@@ -33,6 +49,26 @@ public:
     void BeginBatch();
     void EndBatch();
     bool InBatch() const { return m_batch > 0; }
+
+    // A list of entries (thousands, say) shown through as many row windows as its view holds:
+    // making a window for each entry cost seconds a thousand. With a source set (on an empty
+    // list) the rows are the source's, the indexes are the entries', GetItem answers the row that
+    // shows an entry (null for an entry out of view), AddItem does nothing, and DeleteItem and
+    // DeleteAllItems erase entries through the source. Null goes back to rows of their own.
+    void SetRowSource(PanelListRowSource* source);
+    PanelListRowSource* GetRowSource() const { return m_source; }
+    // The source holds `count` more entries at the end.
+    void AppendEntries(int count = 1);
+    // Erases the entry (through the source) and posts the delete event with its index.
+    void DeleteEntry(int index);
+    // The source's data changed: the rows in view (or the entry's row, when shown) are filled
+    // again.
+    void RefreshEntries();
+    void RefreshEntry(int index);
+    // Scrolls an entry into view as EnsureVisible does a row.
+    void EnsureEntryVisible(int index);
+    // The row windows made for the entries (however many entries there are).
+    int GetRowWindowCount() const { return static_cast<int>(m_pool.size()); }
     void DeleteItem(PanelListItem* row);
     void DeleteAllItems();
     int GetItemCount() const;
@@ -83,6 +119,11 @@ private:
     int ViewExtent() const { return m_orientation == wxVERTICAL ? m_viewHeight : m_viewWidth; }
     int ContentExtent() const;
     void LayoutRows();
+    // Entries: gives the entries in view their rows (the row of entry i is the pool's i modulo
+    // its size, so a row in view keeps its entry while the list scrolls) and places them.
+    void PlaceEntryRows(bool refill);
+    int EntryCapacity() const;
+    int IndexOfEventObject(const wxObject* object) const;
 
     Basics::ScrollBar* m_scrollBar = nullptr;
     wxPanel* m_inner = nullptr;
@@ -100,6 +141,13 @@ private:
     // press in one list and a release in another never deselect the wrong row.
     int m_pressedRow = -1;
     int m_batch = 0;
+    PanelListRowSource* m_source = nullptr;
+    int m_entryCount = 0;
+    std::vector<char> m_entrySelected;
+    std::vector<PanelListItem*> m_pool;
+    std::vector<int> m_poolEntry;  // the entry each pool row shows, -1 when hidden
+    int m_rowExtent = 0;
+    unsigned m_showings = 0;
 };
 
 // A ready-made frame around one panel list: a header strip for buttons above it, between thin

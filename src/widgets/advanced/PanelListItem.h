@@ -28,6 +28,11 @@ public:
     wxColour m_normalColour = wxColour(38, 38, 38);
     wxColour m_highlightColour = wxColour(112, 153, 176);
     wxColour m_selectedColour = wxColour(56, 165, 242);
+    // In a list of entries a row shows one entry after another: which showing it is at (the
+    // list counts them), and which it was at when last pressed. A press handled after the row
+    // moved to another entry (the press deleted its entry) is not the new entry's.
+    unsigned m_showing = 0;
+    unsigned m_showingAtPress = 0;
 
 private:
     void OnMouse(wxMouseEvent& event);
