@@ -69,9 +69,12 @@ std::string DemoHeadSeries(const std::string& options) {
   std::string& folder = folders[options];
   const std::string out = zdtest::MakeTempDir() + "/cranium-ct";
   if (options.empty()) {
+    // The series the test command made once for its run, else the user's cached one.
+    const char* run = std::getenv("ZD_DEMO_CACHE");
     const char* home = std::getenv("HOME");
     const std::string cached =
-        std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";
+        run && *run ? std::string(run) + "/cranium-ct"
+                    : std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";
     if (std::filesystem::is_directory(cached)) {
       std::filesystem::create_directories(out);
       for (const auto& entry : std::filesystem::directory_iterator(cached))
@@ -91,10 +94,14 @@ std::string DemoHeadSeries(const std::string& options) {
   return folder;
 }
 
+// The pixel scans below read through plain pointers: the test sources are compiled without
+// optimisation, where every vector access is a call, and the window tests scan whole captures
+// many times while they wait for a view.
 int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int tolerance) {
   int count = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    if (std::abs(rgb[i] - r) + std::abs(rgb[i + 1] - g) + std::abs(rgb[i + 2] - b) < tolerance) ++count;
+  const unsigned char* p = rgb.data();
+  for (size_t i = 0, n = rgb.size(); i + 2 < n; i += 3)
+    if (std::abs(p[i] - r) + std::abs(p[i + 1] - g) + std::abs(p[i + 2] - b) < tolerance) ++count;
   return count;
 }
 
@@ -113,18 +120,21 @@ std::string PhantomSeries() {
 double LitFraction(const std::vector<unsigned char>& rgb) {
   size_t count = 0;
   // The 3D view's default background, dark grey (32, 32, 32), is not lit.
-  auto background = [](unsigned char c) { return c >= 29 && c <= 35; };
-  for (size_t i = 0; i < rgb.size(); i += 3)
-    if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 60 &&
-        !(background(rgb[i]) && background(rgb[i + 1]) && background(rgb[i + 2])))
-      ++count;
+  const unsigned char* p = rgb.data();
+  for (size_t i = 0, n = rgb.size(); i + 2 < n; i += 3) {
+    const int r = p[i], g = p[i + 1], b = p[i + 2];
+    const bool background = r >= 29 && r <= 35 && g >= 29 && g <= 35 && b >= 29 && b <= 35;
+    if (r + g + b > 60 && !background) ++count;
+  }
   return rgb.empty() ? 0.0 : 3.0 * count / rgb.size();
 }
 
 double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
   if (a.size() != b.size() || a.empty()) return 255.0;
   double sum = 0;
-  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  const unsigned char* p = a.data();
+  const unsigned char* q = b.data();
+  for (size_t i = 0, n = a.size(); i < n; ++i) sum += std::abs(int(p[i]) - int(q[i]));
   return sum / a.size();
 }
 
