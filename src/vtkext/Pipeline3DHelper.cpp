@@ -329,12 +329,46 @@ class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
 
   void GPURender(vtkRenderer* renderer, vtkVolume* volume) override {
     if (volume) SampleColourAmbient(volume);
+    // An interactive frame (the view's desired update rate high: a moving hand) casts one ray
+    // for every 3 x 3 pixels. Along the rays the toolkit spaces the samples from the time the
+    // previous frame took against the time this one is given, starting from the previous
+    // frame's spacing: after a still frame an interactive one would start again from the
+    // finest spacing, and the first frame of every wheel step or drag would cost nearly as
+    // much as a still one. So each kind of frame goes on from its own kind's last spacing.
+    const bool interactive = volume && volume->GetAllocatedRenderTime() < 1.0;
+    if (interactive != m_interactive) {
+      if (interactive) {
+        m_stillImageSampleDistance = ImageSampleDistance;
+        m_stillMaximumImageSampleDistance = MaximumImageSampleDistance;
+      }
+      ImageSampleDistance = interactive ? kInteractiveImageSampleDistance
+                                        : m_stillImageSampleDistance;
+      // The toolkit's bound on the spacing: samples at most 4 voxels apart, so that thin bone
+      // is still met while the hand moves.
+      MaximumImageSampleDistance = interactive ? kInteractiveMostSamplesApart
+                                               : m_stillMaximumImageSampleDistance;
+      m_interactive = interactive;
+    }
+    double& factor = interactive ? m_interactiveFactor : m_stillFactor;
+    ReductionFactor = factor;
     Superclass::GPURender(renderer, volume);
+    factor = ReductionFactor;
   }
 
  protected:
   TextureVolumeMapper() = default;
   ~TextureVolumeMapper() override = default;
+
+  static constexpr float kInteractiveImageSampleDistance = 3.0f;
+  static constexpr float kInteractiveMostSamplesApart = 4.0f;
+
+  bool m_interactive = false;
+  float m_stillImageSampleDistance = 1.0f;
+  float m_stillMaximumImageSampleDistance = 10.0f;
+  // The sample spacing factors (1 the finest) the last frame of each kind was drawn with; the
+  // first interactive frame starts at samples 4 voxels apart.
+  double m_interactiveFactor = 0.25;
+  double m_stillFactor = 1.0;
 
  private:
   // Once per volume: a replacement added again would mark the shader changed at every render.

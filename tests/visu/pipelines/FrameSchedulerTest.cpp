@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
+#include <vtkGPUVolumeRayCastMapper.h>
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
 
@@ -22,6 +23,7 @@
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 namespace {
 
@@ -144,4 +146,34 @@ TEST_F(FrameSchedulerTest, FramesAskedOutsideABatchAreDrawnAtOnceAndInsideOneOnc
   EXPECT_EQ(FramesOf(axial).size(), 2u);
   // Not a moving hand's: drawn at the quality it has, and nothing is drawn again later.
   EXPECT_FALSE(CFrameScheduler::Get().IsMoving(axial));
+}
+
+TEST_F(FrameSchedulerTest, StepsApartDrawLightFramesAndTheStillFrameOnlyOnceTheHandRests) {
+  CVolumeLODs* levels = view3D->GetLevelsOfDetail();
+  ASSERT_NE(levels, nullptr);
+  ASSERT_NE(levels->GetInteractiveStrategy(), nullptr);
+  auto* caster =
+      vtkGPUVolumeRayCastMapper::SafeDownCast(levels->GetInteractiveStrategy()->GetMapper());
+  ASSERT_NE(caster, nullptr) << "the interactive level casts its rays on the graphics card";
+  const int start = axial->GetSliceIndex();
+  // Three notches, each drawn before the next comes, the hand never resting long between them.
+  for (int i = 1; i <= 3; ++i) {
+    pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+    RunPendingVisuTasks(false);
+    ASSERT_EQ(FramesOf(view3D).size(), static_cast<size_t>(i));
+    EXPECT_EQ(FramesOf(view3D).back().slice, start + i);
+    EXPECT_EQ(FramesOf(view3D).back().rate, 30) << "notch " << i;
+    // Fewer rays than pixels while the hand moves.
+    EXPECT_GT(caster->GetImageSampleDistance(), 1.0f) << "notch " << i;
+    for (CPipelineWnd* v : layout->GetViews())
+      EXPECT_EQ(FramesOf(v).size(), static_cast<size_t>(i)) << "view type " << v->GetPipelineType();
+  }
+  // The rest: one still frame of the last slice, a ray for every pixel again.
+  RunPendingVisuTasks(true);
+  ASSERT_EQ(FramesOf(view3D).size(), 4u);
+  EXPECT_EQ(FramesOf(view3D).back().slice, start + 3);
+  EXPECT_LT(FramesOf(view3D).back().rate, 1);
+  EXPECT_EQ(caster->GetImageSampleDistance(), 1.0f);
+  RunPendingVisuTasks(true);
+  EXPECT_EQ(FramesOf(view3D).size(), 4u);
 }
