@@ -7,7 +7,7 @@
 # an Xvfb (which picks a free display number itself: -displayfd), waits until the server takes
 # connections, adds the openbox window manager when ZD_WANT_WINDOW_MANAGER=1 (ZD_WM_DISPLAY then
 # names the same display), gives the test a profile of its own (session folder, settings, data,
-# caches and home, the demo head series of the test run or of the user's cache linked into it), runs the command and
+# caches and home, the demo head CT of the user's cache linked into it), runs the command and
 # takes everything down again, whatever the command's end. The command's exit status is the
 # launcher's. Without ZD_OWN_DISPLAY=1 it runs the command as it is (CTest also lists the tests
 # through it).
@@ -71,13 +71,10 @@ no_display() {
 # implant library, exports or caches of another test running at the same time.
 for sub in runtime config data cache home; do mkdir -p "$folder/$sub"; done
 chmod 700 "$folder/runtime"
-# The demo head series: the one the test command made for its run (ZD_DEMO_CACHE), else the user's.
 real_home="${HOME:-}"
-demo_cache="${ZD_DEMO_CACHE:-}"
-if [ -z "$demo_cache" ] && [ -n "$real_home" ]; then demo_cache="$real_home/.cache/morvantis/demo"; fi
-if [ -n "$demo_cache" ] && [ -d "$demo_cache" ]; then
+if [ -n "$real_home" ] && [ -d "$real_home/.cache/morvantis/demo" ]; then
   mkdir -p "$folder/home/.cache/morvantis"
-  ln -s "$demo_cache" "$folder/home/.cache/morvantis/demo"
+  ln -s "$real_home/.cache/morvantis/demo" "$folder/home/.cache/morvantis/demo"
 fi
 export XDG_RUNTIME_DIR="$folder/runtime" XDG_CONFIG_HOME="$folder/config"
 export XDG_DATA_HOME="$folder/data" XDG_CACHE_HOME="$folder/cache" HOME="$folder/home"

@@ -95,20 +95,6 @@ export ZD_NONINTERACTIVE=1
 mkdir -m 700 "$run_folder/runtime"
 export XDG_RUNTIME_DIR="$run_folder/runtime"
 
-# The demo head CT, turned once for the whole run into the DICOM series the window tests open
-# (each window test's own home links it, as it links a user's cached demo head): made by each test
-# it costs a few seconds of a processor, a hundred times over.
-demo_tool="$build/app/morvantis-demo-volume"
-demo_source=/usr/share/doc/invesalius-examples/examples/Cranium.inv3
-if [ -x "$demo_tool" ] && [ -f "$demo_source" ]; then
-  mkdir -p "$run_folder/demo"
-  if "$demo_tool" "$demo_source" "$run_folder/demo/cranium-ct" > /dev/null; then
-    export ZD_DEMO_CACHE="$run_folder/demo"
-  else
-    echo "test.sh: the demo head series could not be made once for the run; each test makes its own" >&2
-  fi
-fi
-
 cd "$build"
 rm -f Testing/Temporary/FailedThenPassed.log
 if ! ctest --output-on-failure -j "$test_jobs" --timeout 600 "$@"; then

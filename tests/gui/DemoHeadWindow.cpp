@@ -69,12 +69,9 @@ std::string DemoHeadSeries(const std::string& options) {
   std::string& folder = folders[options];
   const std::string out = zdtest::MakeTempDir() + "/cranium-ct";
   if (options.empty()) {
-    // The series the test command made once for its run, else the user's cached one.
-    const char* run = std::getenv("ZD_DEMO_CACHE");
     const char* home = std::getenv("HOME");
     const std::string cached =
-        run && *run ? std::string(run) + "/cranium-ct"
-                    : std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";
+        std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";
     if (std::filesystem::is_directory(cached)) {
       std::filesystem::create_directories(out);
       for (const auto& entry : std::filesystem::directory_iterator(cached))
