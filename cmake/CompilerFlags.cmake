@@ -1,6 +1,10 @@
 # Compiler and linker settings shared by every target.
 
 # Cheaper cold builds of the tests.
+# Precompiled headers stay off, also for a cold build without the compiler cache (CI): with the
+# test sources already compiled in batches, building the headers and loading them into each batch
+# cost more than parsing them (the sanitizer build's visu, dataaccess, gui and appcore tests,
+# pinned to 2 cores: 690 CPU-seconds with them against 620 without).
 option(ZD_PRECOMPILE_HEADERS "Precompile the toolkit and test-framework headers" OFF)
 option(ZD_UNITY_TESTS "Compile each test program's sources in batches (one translation unit per batch)" ON)
 set(ZD_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity-built test program")

@@ -57,6 +57,9 @@ endfunction()
 #   each, so that they share one costly start-up instead of one per test.
 #   NO_UNITY: the sources are never compiled in batches (ZD_UNITY_TESTS); UNITY_SKIP <file>...:
 #   these sources (relative to the folder) are compiled alone.
+#   SUPPORT <file>...: helpers of this folder's tests that other test programs use too (relative
+#   to the folder): compiled once, as the object library zd::testsupport_<library>, which this
+#   test program and the others link (its folder is on their include path).
 #   OWN_DISPLAY: every test runs on a virtual X display of its own, started for it and stopped
 #   after it (scripts/own-display.sh), so that tests that move the pointer, type keys or read the
 #   screen run beside each other and beside the rest. DISPLAY_LAUNCHER: the tests run through
@@ -65,7 +68,7 @@ endfunction()
 #   shared DISPLAY. Not with SUITES.
 function(zd_add_test lib)
   cmake_parse_arguments(ARG "VTK;SUITES;NO_UNITY;OWN_DISPLAY;DISPLAY_LAUNCHER" "RESOURCE_LOCK"
-                        "DEPS;SHARED_SUITES;UNITY_SKIP" ${ARGN})
+                        "DEPS;SHARED_SUITES;UNITY_SKIP;SUPPORT" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(SORT _srcs)
   if(NOT _srcs OR NOT TARGET zd::${lib})
@@ -73,13 +76,31 @@ function(zd_add_test lib)
     return()
   endif()
   set(exe test_${lib})
+  set(_support_targets)
+  if(ARG_SUPPORT)
+    set(_support)
+    foreach(f IN LISTS ARG_SUPPORT)
+      list(APPEND _support ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+    list(REMOVE_ITEM _srcs ${_support})
+    # Objects, not an archive: a helper that registers a test environment from a static
+    # initialiser is linked whether or not a test names one of its functions.
+    add_library(zd_testsupport_${lib} OBJECT ${_support})
+    add_library(zd::testsupport_${lib} ALIAS zd_testsupport_${lib})
+    target_include_directories(zd_testsupport_${lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(zd_testsupport_${lib} PUBLIC zd::${lib} ${ARG_DEPS} zd::testsupport
+                          GTest::gtest)
+    set(_support_targets zd_testsupport_${lib})
+  endif()
   add_executable(${exe} ${_srcs})
-  target_link_libraries(${exe} PRIVATE zd::${lib} ${ARG_DEPS} zd::testsupport GTest::gtest_main
-                        GTest::gmock)
+  target_link_libraries(${exe} PRIVATE zd::${lib} ${ARG_DEPS} ${_support_targets} zd::testsupport
+                        GTest::gtest_main GTest::gmock)
   # Test sources are mostly glue around the libraries' code, which keeps its own optimisation:
   # unoptimised, they compile in about a third of the time they take at -O2.
   if(ZD_TESTS_O0)
-    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+    foreach(t IN ITEMS ${exe} ${_support_targets})
+      target_compile_options(${t} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+    endforeach()
   endif()
   # Test sources compiled in batches: most of a test source's compile time goes to the headers
   # it shares with its neighbours. A source whose file-local names would clash with another's

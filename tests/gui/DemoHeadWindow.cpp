@@ -68,11 +68,22 @@ std::string DemoHeadSeries(const std::string& options) {
   if (known != folders.end()) return known->second;
   std::string& folder = folders[options];
   const std::string out = zdtest::MakeTempDir() + "/cranium-ct";
-  if (options.empty()) {
+  // The build writes the forms the tests open once; the user's cached demo is the plain form.
+  std::string written;
+#if defined(ZD_DEMO_HEADS_DIR)
+  const std::string form = options.empty() ? "plain"
+                           : options == "--signed --reversed" ? "signed-reversed"
+                                                              : std::string();
+  if (!form.empty() && std::filesystem::exists(std::string(ZD_DEMO_HEADS_DIR) + "/complete"))
+    written = std::string(ZD_DEMO_HEADS_DIR) + "/" + form;
+#endif
+  if (written.empty() && options.empty()) {
     const char* home = std::getenv("HOME");
-    const std::string cached =
-        std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";
-    if (std::filesystem::is_directory(cached)) {
+    written = std::string(home ? home : "") + "/.cache/morvantis/demo/cranium-ct";
+  }
+  {
+    const std::string cached = written;
+    if (!cached.empty() && std::filesystem::is_directory(cached)) {
       std::filesystem::create_directories(out);
       for (const auto& entry : std::filesystem::directory_iterator(cached))
         if (entry.path().extension() == ".dcm")
