@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoHeadWindow.h"
 #include "TestData.h"
 #include "appcore/medical/MedicalObjectCallback.h"
 #include "appcore/medical/VolumeInformation.h"
@@ -20,21 +21,6 @@
 #include "processing/ArchDetection.h"
 
 namespace {
-
-// The tool's series with `options`, converted once per test run; empty without the tool or the
-// demo data.
-std::string DemoHeadSeries(const std::string& options) {
-#if defined(ZD_DEMO_TOOL)
-  if (!wxFileExists(ZD_DEMO_VOLUME)) return std::string();
-  const std::string out = zdtest::MakeTempDir() + "/demo";
-  const std::string command = std::string("\"") + ZD_DEMO_TOOL + "\" " + options + " \"" +
-                              ZD_DEMO_VOLUME + "\" \"" + out + "\" > /dev/null";
-  return std::system(command.c_str()) == 0 ? out : std::string();
-#else
-  (void)options;
-  return std::string();
-#endif
-}
 
 // What a load delivers, kept as a volume and its information.
 class LoadedVolume : public VoruzoMedicalObject3DCallback {
@@ -95,8 +81,8 @@ bool LoadSeries(const std::string& folder, LoadedVolume& loaded) {
 }  // namespace
 
 TEST(DemoHeadForms, BothFormsLoadTheSameHeadAndTheArchFollowsTheTeethInEach) {
-  const std::string plain = DemoHeadSeries("");
-  const std::string turned = DemoHeadSeries("--signed --reversed");
+  const std::string plain = guitest::DemoHeadSeries("");
+  const std::string turned = guitest::DemoHeadSeries("--signed --reversed");
   if (plain.empty() || turned.empty())
     GTEST_SKIP() << "the demo tool or the example head CT is missing (package invesalius-examples)";
   LoadedVolume a, b;

@@ -92,7 +92,9 @@ TEST(FilmComposer, FoundThroughTheMachineConfiguration) {
     ComposerMachine machine(c.group);
     EXPECT_EQ(PrintHelper::GetInstance()->IsAvailable(), c.available) << c.group;
     EXPECT_EQ(VoruzoViewActions::Get()->IsFilmComposerAvailable(), c.available) << c.group;
-    if (c.available) EXPECT_EQ(PrintHelper::GetInstance()->GetComposerPath(), composer);
+    if (c.available) {
+      EXPECT_EQ(PrintHelper::GetInstance()->GetComposerPath(), composer);
+    }
   }
 }
 
