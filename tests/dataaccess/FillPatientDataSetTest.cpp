@@ -515,9 +515,10 @@ TEST(FillPatientDataSet, AFrameWhoseBytesAreNotInTheFileIsRefused) {
       EXPECT_EQ(FillFile(dataSet, path, options, adapter.get()), nullptr);
       EXPECT_EQ(adapter->GetError().GetCode(),
                 DataAdapterModule::DataAdapterErrorCode::FillNoConnection);
-      if (option != fill::AllFrames)
+      if (option != fill::AllFrames) {
         EXPECT_NE(adapter->GetError().GetText().find("frame 0 of 33554432 bytes"), std::string::npos)
             << adapter->GetError().GetText();
+      }
       DataCollection<InstanceDataRow*> instances;
       dataSet.GetInstances(instances);
       EXPECT_EQ(instances.Count(), 0u);

@@ -418,33 +418,26 @@ TEST(HostileDicom, ElementsFarOutOfTagOrderAreRefusedBeforeTheToolkit) {
 }
 
 // The steps of one open (adapter detection, the kinds' probing, the nesting check, each
-// reader) each ask what a deflated data set inflates to: the answer is remembered by the file's
-// identity, so the zeros above are inflated once per open, not once per step; the same
-// file rewritten is measured afresh.
-TEST(HostileDicom, WhatADeflatedFileInflatesToIsMeasuredOncePerFile) {
+// reader) each need what a deflated data set inflates to: whichever inflates it first remembers
+// the answer by the file's identity, so the others find it without inflating again; the same
+// file rewritten is not known any more.
+TEST(HostileDicom, WhatADeflatedFileInflatesToIsRememberedPerFile) {
   namespace codec = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
   const std::string deflated = DeflatedZeros(3);
-  int pulls = 0;
-  const auto measure = [&](const std::string& path) {
-    std::size_t offset = 0;
-    return codec::MeasureInflatedDataSet(
-        codec::IdentityOf(path, 0), [&](unsigned char* buffer, std::size_t capacity) {
-          ++pulls;
-          const std::size_t n = std::min(capacity, deflated.size() - offset);
-          std::copy_n(deflated.data() + offset, n, buffer);
-          offset += n;
-          return n;
-        });
-  };
   const std::string path = WriteTemp("measured.dcm", deflated);
-  EXPECT_EQ(measure(path).bytes, 3u << 20);
-  EXPECT_GT(pulls, 0);
-  pulls = 0;
-  EXPECT_EQ(measure(path).bytes, 3u << 20);
-  EXPECT_EQ(pulls, 0);
+  EXPECT_FALSE(codec::KnownInflatedDataSet(codec::IdentityOf(path, 0)).has_value());
+  codec::RememberInflatedDataSet(codec::IdentityOf(path, 0), codec::InflatedSize{3u << 20, true});
+  const auto known = codec::KnownInflatedDataSet(codec::IdentityOf(path, 0));
+  ASSERT_TRUE(known.has_value());
+  EXPECT_EQ(known->bytes, 3u << 20);
+  EXPECT_TRUE(known->intact);
+  // Another start offset in the same file is another data set.
+  EXPECT_FALSE(codec::KnownInflatedDataSet(codec::IdentityOf(path, 128)).has_value());
   zdtest::WriteFileBytes(path, deflated + std::string(1, '\0'));
-  EXPECT_EQ(measure(path).bytes, 3u << 20);
-  EXPECT_GT(pulls, 0);
+  EXPECT_FALSE(codec::KnownInflatedDataSet(codec::IdentityOf(path, 0)).has_value());
+  // Bytes in memory have no identity: nothing is remembered for them.
+  codec::RememberInflatedDataSet(std::nullopt, codec::InflatedSize{1, true});
+  EXPECT_FALSE(codec::KnownInflatedDataSet(std::nullopt).has_value());
 }
 
 // 33 KB of deflated data set holding one sequence of 1,048,576 empty items (16 MiB once

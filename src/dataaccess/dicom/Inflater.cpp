@@ -46,23 +46,6 @@ std::size_t Inflater::Read(unsigned char* out, std::size_t capacity) {
   return wanted - m_stream.avail_out;
 }
 
-InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit) {
-  Inflater inflater(source);
-  std::vector<unsigned char> scratch(1u << 16);
-  InflatedSize size;
-  while (size.bytes <= limit) {
-    const std::size_t got = inflater.Read(scratch.data(), scratch.size());
-    if (got == 0) break;
-    size.bytes += got;
-  }
-  if (size.bytes > limit) {
-    size.bytes = limit + 1;
-    return size;
-  }
-  size.intact = inflater.Ended();
-  return size;
-}
-
 namespace {
 
 FileMemo<InflatedSize>& Sizes() {
@@ -79,14 +62,6 @@ std::optional<InflatedSize> KnownInflatedDataSet(const std::optional<FileIdentit
 
 void RememberInflatedDataSet(const std::optional<FileIdentity>& file, const InflatedSize& size) {
   if (file) Sizes().Remember(*file, size);
-}
-
-InflatedSize MeasureInflatedDataSet(const std::optional<FileIdentity>& file,
-                                    const Inflater::Source& source) {
-  if (const std::optional<InflatedSize> known = KnownInflatedDataSet(file)) return *known;
-  const InflatedSize size = MeasureInflated(source, kMaxInflatedDataSet);
-  RememberInflatedDataSet(file, size);
-  return size;
 }
 
 }  // namespace DicomCodecModule

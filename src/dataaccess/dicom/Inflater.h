@@ -49,23 +49,17 @@ class Inflater {
   unsigned char m_input[1 << 14];
 };
 
-// What a whole raw-deflate stream inflates to, counted without keeping it: its size, or
-// `limit` + 1 as soon as it passes `limit`; `intact` tells whether the stream ended as a
-// deflate stream ends (not cut, not damaged) within the limit.
+// What a whole raw-deflate stream inflates to: its size, or kMaxInflatedDataSet + 1 once it
+// passes that; `intact` tells whether the stream ended as a deflate stream ends (not cut, not
+// damaged) within the limit. Both readers count it while they inflate a data set, and remember
+// it under the file's identity (see FileMemo.h, with the stream's start offset as its extra
+// number), so that every step of an open inflates a file once; without an identity (bytes in
+// memory) nothing is remembered.
 struct InflatedSize {
   uint64_t bytes = 0;
   bool intact = false;
 };
-InflatedSize MeasureInflated(const Inflater::Source& source, uint64_t limit);
-
-// MeasureInflated against kMaxInflatedDataSet, remembered under `file`: the identity (see
-// FileMemo.h) of the file the stream comes from, with the stream's start offset as its extra
-// number. Both readers, and every step of an open, measure a file once. Without an identity
-// (bytes in memory) nothing is remembered.
-InflatedSize MeasureInflatedDataSet(const std::optional<FileIdentity>& file,
-                                    const Inflater::Source& source);
-// What is remembered of the file's data set (by a measure, or by a reader that inflated it
-// whole anyway), and remembering it.
+// What is remembered of the file's data set, and remembering it.
 std::optional<InflatedSize> KnownInflatedDataSet(const std::optional<FileIdentity>& file);
 void RememberInflatedDataSet(const std::optional<FileIdentity>& file, const InflatedSize& size);
 
