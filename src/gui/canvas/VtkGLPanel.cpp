@@ -19,6 +19,7 @@
 
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlxCurrent.h"
+#include "gui/canvas/HeldFirstFrames.h"
 #include "image/ZDDebuggerString.h"
 #include "visu/pipelines/FrameScheduler.h"
 #include "vtkext/InteractorEvents.h"
@@ -126,7 +127,8 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
       *static_cast<bool*>(callData) = self->IsContextCurrent();
       break;
     case vtkCommand::WindowFrameEvent:
-      if (self->IsShownOnScreen()) self->SwapBuffers();
+      // A held frame stays in the back buffer (and in the window's own framebuffer).
+      if (self->IsShownOnScreen() && !self->m_held) self->SwapBuffers();
       break;
     case vtkCommand::WindowSupportsOpenGLEvent:
       *static_cast<int*>(callData) = 1;
@@ -144,6 +146,7 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
                           !self->m_vtk->window->GetAbortRender();
       self->m_keptSize[0] = self->m_vtk->window->GetSize()[0];
       self->m_keptSize[1] = self->m_vtk->window->GetSize()[1];
+      if (self->m_held && self->m_frameKept) self->m_held->Drawn(self);
       break;
     case vtkCommand::CreateTimerEvent:
       self->m_timer->Start(10, wxTIMER_ONE_SHOT);
@@ -218,6 +221,26 @@ void VtkGLPanel::Refresh(bool eraseBackground, const wxRect* rect) {
   wxGLCanvas::Refresh(eraseBackground, rect);
 }
 
+void VtkGLPanel::HoldFrames(std::shared_ptr<HeldFirstFrames> group) { m_held = std::move(group); }
+
+void VtkGLPanel::ShowHeldFrames() {
+  if (!m_held) return;
+  m_held.reset();
+  if (!m_initialized || !IsShownOnScreen()) return;
+  if (m_frameKept && MakeContextCurrent()) {
+    m_vtk->window->GetState()->Initialize(m_vtk->window);
+    const int* size = m_vtk->window->GetSize();
+    if (size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) {
+      m_vtk->window->Frame();
+      return;
+    }
+    ShowKeptFrameScaled();
+    RenderLater();
+    return;
+  }
+  Render();
+}
+
 void VtkGLPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);  // validates the damaged region
   if (!InitializeContext()) return;
@@ -251,7 +274,7 @@ void VtkGLPanel::ShowKeptFrameScaled() {
   m_vtk->window->BlitDisplayFramebuffer(0, 0, 0, m_keptSize[0], m_keptSize[1], 0, 0, size[0],
                                         size[1], GL_COLOR_BUFFER_BIT, GL_LINEAR);
   state->PopFramebufferBindings();
-  if (IsShownOnScreen()) SwapBuffers();
+  if (IsShownOnScreen() && !m_held) SwapBuffers();
 }
 
 void VtkGLPanel::RenderLater() {
