@@ -8,6 +8,8 @@
 #include <vtkGenericRenderWindowInteractor.h>
 #include <vtkNew.h>
 #include <vtkOpenGLState.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
@@ -243,7 +245,16 @@ void VtkGLPanel::ShowHeldFrames() {
 
 void VtkGLPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);  // validates the damaged region
+  const bool first = !m_initialized;
   if (!InitializeContext()) return;
+  if (first) {
+    // The canvas's first paint comes with its window's: the view's background at once, and the
+    // scene once the window is on the screen, so that the window never waits, blank, for the
+    // views' first frames (a dialog's controls, the main window's panels are drawn with it).
+    ShowBackground();
+    RenderLater();
+    return;
+  }
   const int* size = m_vtk->window->GetSize();
   if (m_frameKept && MakeContextCurrent()) {
     // The window's record of the GL state is made anew first: the other canvases drew with
@@ -261,6 +272,30 @@ void VtkGLPanel::OnPaint(wxPaintEvent&) {
     return;
   }
   Render();
+}
+
+void VtkGLPanel::ShowBackground() {
+  // The colour of the bottom layer's first renderer, as the view's frame begins.
+  double colour[3] = {0, 0, 0};
+  vtkRendererCollection* renderers = m_vtk->window->GetRenderers();
+  vtkCollectionSimpleIterator it;
+  renderers->InitTraversal(it);
+  while (vtkRenderer* renderer = renderers->GetNextRenderer(it))
+    if (renderer->GetLayer() == 0) {
+      renderer->GetBackground(colour);
+      break;
+    }
+  const int* size = m_vtk->window->GetSize();
+  vtkOpenGLState* state = m_vtk->window->GetState();
+  state->PushFramebufferBindings();
+  state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  state->vtkglDrawBuffer(GL_BACK);
+  state->vtkglViewport(0, 0, size[0], size[1]);
+  state->vtkglDisable(GL_SCISSOR_TEST);
+  state->vtkglClearColor(colour[0], colour[1], colour[2], 1.0);
+  state->vtkglClear(GL_COLOR_BUFFER_BIT);
+  state->PopFramebufferBindings();
+  if (IsShownOnScreen() && !m_held) SwapBuffers();
 }
 
 void VtkGLPanel::ShowKeptFrameScaled() {

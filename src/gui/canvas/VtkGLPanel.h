@@ -52,6 +52,8 @@ class VtkGLPanel : public wxGLCanvas {
   void OnTimer(wxTimerEvent& event);
 
   bool InitializeContext();
+  // Fills the canvas with the view's background colour.
+  void ShowBackground();
   // Draws the kept frame stretched over the canvas at its new size.
   void ShowKeptFrameScaled();
   // Draws once the events waiting are handled, unless a frame at the current size came first.

@@ -24,7 +24,9 @@ class MainFrame;
 // Turns the event loop (a loop of its own when none runs yet, at start-up) until the toolkit has
 // put the top-level window on the display, or `seconds` have passed; whether it is there. A
 // window asked to show says it is shown at once, but under a window manager the toolkit maps a
-// new main window only once the manager has told it the size of its decorations.
+// new main window only once the manager has told it the size of its decorations. A window that
+// was not there yet is waited for until it has drawn its first frame too, so that work the caller
+// does next (building the start dialog, closing a patient) never leaves it blank meanwhile.
 bool WaitUntilShownOnScreen(wxWindow* window, double seconds);
 
 class AppManager {
