@@ -54,6 +54,24 @@ bool IsMappedOnScreen(wxWindow* window) {
 }
 }  // namespace
 
+void SetWindowFillColour(wxWindow* window, const wxColour& colour) {
+  // The program builds with no GTK headers: GTK's functions are looked up in the toolkit the
+  // process has loaded.
+  struct Rgba {
+    double red, green, blue, alpha;
+  };
+  using WindowOf = void* (*)(void*);
+  using SetBackground = void (*)(void*, const Rgba*);
+  static const auto windowOf = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  static const auto setBackground =
+      reinterpret_cast<SetBackground>(dlsym(RTLD_DEFAULT, "gdk_window_set_background_rgba"));
+  if (!window || !windowOf || !setBackground || !window->GetHandle() || !colour.IsOk()) return;
+  void* drawable = windowOf(window->GetHandle());
+  if (!drawable) return;
+  const Rgba rgba{colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0, 1.0};
+  setBackground(drawable, &rgba);
+}
+
 namespace {
 // Notes a paint of any window inside a top-level window.
 class PaintWatch : public wxEventFilter {

@@ -17,6 +17,8 @@ class VoruzoParamPrint;
 class VoruzoParameters;
 }  // namespace ZenaraDental
 
+class wxColour;
+
 namespace Voruzo {
 
 class MainFrame;
@@ -28,6 +30,9 @@ class MainFrame;
 // was not there yet is waited for until it has drawn its first frame too, so that work the caller
 // does next (building the start dialog, closing a patient) never leaves it blank meanwhile.
 bool WaitUntilShownOnScreen(wxWindow* window, double seconds);
+// The colour the display fills a top-level window's parts with where the toolkit has not drawn
+// yet (a new window, a grown one): by default the desktop theme's light window colour.
+void SetWindowFillColour(wxWindow* window, const wxColour& colour);
 
 class AppManager {
  public:

@@ -14,8 +14,6 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 
@@ -66,25 +64,6 @@ wxWindow* Separator(wxWindow* parent) {
 
 const char kConfigKey[] = "/Application/DirCtrlDefault";
 
-// The colour the display fills a grown window's new part with until the window has drawn it at
-// its new size: the dialog's own, not the desktop theme's light window colour, which shows as a
-// blank white box while a step's views draw their first frames. The program builds with no GTK
-// headers: GTK's functions are looked up in the toolkit the process has loaded.
-void SetGrowthFillColour(wxWindow* window, const wxColour& colour) {
-  struct Rgba {
-    double red, green, blue, alpha;
-  };
-  using WindowOf = void* (*)(void*);
-  using SetBackground = void (*)(void*, const Rgba*);
-  static const auto windowOf = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-  static const auto setBackground =
-      reinterpret_cast<SetBackground>(dlsym(RTLD_DEFAULT, "gdk_window_set_background_rgba"));
-  if (!windowOf || !setBackground || !window->GetHandle() || !colour.IsOk()) return;
-  void* drawable = windowOf(window->GetHandle());
-  if (!drawable) return;
-  const Rgba rgba{colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0, 1.0};
-  setBackground(drawable, &rgba);
-}
 
 }  // namespace
 
@@ -309,7 +288,9 @@ void PatientDialog::SetState(int state) {
   // The keyboard works in the step shown: the tree of the file choice takes the focus (the
   // reformat step's views that may have had it are gone).
   if (state == FileChoice && IsShown()) m_tree->SetFocus();
-  SetGrowthFillColour(this, GetBackgroundColour());
+  // A grown dialog's new part shows the dialog's colour until it is drawn at the new size, not
+  // the desktop theme's light window colour (a blank white box while the step's views draw).
+  SetWindowFillColour(this, GetBackgroundColour());
   if (state == Reformat) {
     // A 16:9 box of 90 % of the main window's width, kept on the screen that shows the main
     // window: a window wider than that screen would put the buttons out of reach.
