@@ -6,6 +6,9 @@
 // in the session's runtime folder, not in the home folder; and standard error of the whole run
 // holds nothing but the system's message-bus lines.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +108,36 @@ double GreyShare(const std::string& rgb) {
   return rgb.empty() ? 0.0 : 3.0 * grey / rgb.size();
 }
 
+// A window is drawn when it is neither wholly black (a main window not drawn yet) nor white,
+// and shows some light texts or icons.
+bool ShowsContent(const std::string& rgb) {
+  size_t black = 0, light = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const int r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+              b = static_cast<unsigned char>(rgb[i + 2]);
+    black += std::max({r, g, b}) <= 4;
+    light += std::min({r, g, b}) >= 150;
+  }
+  const double count = rgb.size() / 3.0;
+  return !rgb.empty() && black < 0.5 * count && light > 0.001 * count && WhiteShare(rgb) < 0.05;
+}
+
+// When a window was first seen on the screen, and first seen drawn.
+struct FirstFrame {
+  double seenAt = -1, drawnAt = -1;
+  void See(const guitest::ClientWindow& window, const std::string& shot) {
+    if (drawnAt >= 0) return;
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (seenAt < 0) seenAt = now;
+    const std::string rgb = GrabWindow(window, "");
+    if (!ShowsContent(rgb)) return;
+    drawnAt = now;
+    GrabWindow(window, shot);
+  }
+  // How long it was on the screen undrawn (0 when never seen).
+  double Blank() const { return seenAt < 0 ? 0 : (drawnAt < 0 ? 1e9 : drawnAt - seenAt); }
+};
+
 class ProgramStart : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -152,15 +185,26 @@ TEST_F(ProgramStart, UnderAWindowManagerEachStepIsATitledModalDialogAboveTheMain
   // From the first moment the main window and a step of the start dialog are both on the screen
   // until the reformat step (which a fresh install offers at every opening), the step is above
   // the main window.
+  // The main window and the loading step show their content from their first frames: how long
+  // each is on the screen before it shows it.
   std::string buried;
   StartWindows windows;
+  FirstFrame mainFrame, loadingFrame;
   const bool reformat = guitest::WaitUntil([&] {
     if (waitpid(pid, &status, WNOHANG) == pid) return ended = true;
     windows = ReadStartWindows();
+    if (windows.main >= 0) mainFrame.See(windows.Main(), "program-start-0-main-first-frame");
+    if (windows.Both() && windows.Dialog().title == "Loading")
+      loadingFrame.See(windows.Dialog(), "program-start-0-loading-first-frame");
     if (windows.Both() && windows.dialog < windows.main && buried.empty())
       buried = "'" + windows.Dialog().title + "' under the main window; " + windows.Describe();
     return windows.Both() && windows.Dialog().title == "Reformat";
   }, 300);
+  std::printf("main window blank for %.2f s, loading step blank for %.2f s\n", mainFrame.Blank(),
+              loadingFrame.Blank());
+  EXPECT_GE(mainFrame.drawnAt, 0) << "the main window was never seen drawn";
+  EXPECT_LT(mainFrame.Blank(), 2.0) << "the main window showed blank";
+  EXPECT_LT(loadingFrame.Blank(), 0.5) << "the loading step showed blank";
   ASSERT_FALSE(ended) << "the program ended with status " << status << ":\n"
                       << zdtest::ReadFileBytes(m_root + "/err.txt");
   ASSERT_TRUE(reformat) << "no reformat step over the main window; " << windows.Describe();

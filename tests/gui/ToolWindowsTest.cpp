@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/xml/xml.h>
@@ -15,6 +16,10 @@
 #include <wx/utils.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1067,6 +1072,108 @@ TEST_F(ReformatStepWindow, TheCropBoxShowsInEveryViewAndFollowsADraggedDot) {
     EXPECT_LT(shaded, 0.7 * lit) << "what the box leaves out is not shaded";
   }
   guitest::SaveScreenshot(dialog, "reformat-crop-box-dragged");
+}
+
+// The reformat step, reached from the loading step, shows its controls, texts and the views'
+// backgrounds at its first frame, never a blank white box while its views draw their first
+// frames: the screen is read from a thread of its own while the steps run.
+TEST_F(ReformatStepWindow, TheReformatStepShowsItsContentAtItsFirstFrame) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ToolsReformatOn reformatOn;
+  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
+  Voruzo::PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  guitest::Sleep(0.3);
+  dialog->SelectPath(wxString::FromUTF8(demo));
+
+  // The dialog's client area on the screen, told to the reading thread at every turn.
+  std::atomic<int> at[4] = {{0}, {0}, {0}, {0}};
+  std::atomic<bool> reformat{false}, reading{true};
+  const auto tell = [&] {
+    const wxPoint origin = dialog->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = dialog->GetClientSize();
+    at[0] = origin.x;
+    at[1] = origin.y;
+    at[2] = size.x;
+    at[3] = size.y;
+    reformat = dialog->GetState() == Voruzo::PatientDialog::Reformat;
+  };
+  tell();
+  double worstWhite = 0, whiteFrom = -1, whiteUntil = -1;
+  const auto start = std::chrono::steady_clock::now();
+  int grabs = 0;
+  std::string whitest;
+  int whitestSize[2] = {0, 0};
+  std::thread reader([&] {
+    while (reading) {
+      if (!reformat) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      const wxRect shown = wxRect(at[0], at[1], at[2], at[3]).Intersect(wxRect(0, 0, 4096, 4096));
+      const int rect[4] = {shown.x, shown.y, shown.width, shown.height};
+      if (rect[2] <= 0 || rect[3] <= 0) continue;
+      const std::string rgb = guitest::GrabScreen(rect, std::string());
+      if (rgb.empty()) continue;
+      size_t white = 0;
+      for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        white += static_cast<unsigned char>(rgb[i]) >= 245 && static_cast<unsigned char>(rgb[i + 1]) >= 245 &&
+                 static_cast<unsigned char>(rgb[i + 2]) >= 245;
+      const double share = double(white) / (rgb.size() / 3);
+      ++grabs;
+      if (share >= 0.05) {
+        whiteUntil = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (whiteFrom < 0) whiteFrom = whiteUntil;
+      }
+      if (share >= worstWhite) {
+        worstWhite = share;
+        whitest = rgb;
+        whitestSize[0] = rect[2];
+        whitestSize[1] = rect[3];
+      }
+    }
+  });
+  for (int press = 0; press < 6 && dialog->GetState() != Voruzo::PatientDialog::Reformat; ++press) {
+    const int from = dialog->GetState();
+    if (from != Voruzo::PatientDialog::FileChoice && from != Voruzo::PatientDialog::Analyses) break;
+    guitest::Click(dialog->FindWindow(wxID_OK));
+    guitest::WaitUntil([&] { tell(); return dialog->GetState() != from; }, 10);
+  }
+  const bool reached = guitest::WaitUntil([&] {
+    tell();
+    return dialog->GetState() == Voruzo::PatientDialog::Reformat;
+  }, 180);
+  // Until its three views have drawn the volume, and a moment more.
+  auto* panel = reached ? dialog->GetReformatPanel() : nullptr;
+  VoruzoCanvas3D* canvas = panel ? panel->GetView()->GetCanvas() : nullptr;
+  const bool drawn = canvas && guitest::WaitUntil([&] {
+    tell();
+    for (int type : {PL_O1, PL_O2, PL_O3}) {
+      CropView v = ViewOf(canvas, type);
+      if (!v.panel || !v.panel->IsInitialized()) return false;
+      std::vector<unsigned char> rgb;
+      int w = 0, h = 0;
+      if (!Grab(v, rgb, w, h) || guitest::LitFraction(rgb) < 0.02) return false;
+    }
+    return true;
+  }, 60);
+  guitest::WaitUntil([&] { tell(); return false; }, 0.5);
+  reading = false;
+  reader.join();
+  ASSERT_TRUE(reached) << "state " << dialog->GetState();
+  ASSERT_TRUE(drawn) << "the reformat step's views did not draw the volume";
+  if (!whitest.empty()) {
+    wxImage image(whitestSize[0], whitestSize[1]);
+    std::memcpy(image.GetData(), whitest.data(), whitest.size());
+    image.SaveFile(wxString(ZD_SCREENSHOT_DIR) + "/reformat-whitest-frame.png", wxBITMAP_TYPE_PNG);
+  }
+  std::printf("%d grabs of the reformat step, at most %.1f %% white, white over %.2f s\n", grabs,
+              100 * worstWhite, whiteFrom < 0 ? 0.0 : whiteUntil - whiteFrom);
+  ASSERT_GT(grabs, 2) << "the screen was read too seldom";
+  EXPECT_LT(worstWhite, 0.05) << "the reformat step showed a blank white box";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <wx/cursor.h>
 #include <wx/weakref.h>
 
+#include "gui/canvas/HeldFirstFrames.h"
 #include "gui/canvas/VtkGLPanel.h"
 
 namespace {
@@ -89,8 +90,10 @@ std::unique_ptr<IViewSurface> PanelViewWindow::CreateSurface() {
     m_shared->primaryTaken = true;
     return std::make_unique<PanelSurface>(m_panel, false, m_shared);
   }
-  // A split's view: a canvas of its own over its part of the panel, shown once placed.
+  // A split's view: a canvas of its own over its part of the panel, shown once placed. The
+  // views of one split show their first frames together, over the picture the panel showed.
   auto* child = new VtkGLPanel(m_panel, wxID_ANY, "panel");
   child->Hide();
+  HeldFirstFrames::OfThisTurn()->Add(child);
   return std::make_unique<PanelSurface>(child, true, nullptr);
 }

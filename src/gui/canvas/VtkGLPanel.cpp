@@ -8,6 +8,8 @@
 #include <vtkGenericRenderWindowInteractor.h>
 #include <vtkNew.h>
 #include <vtkOpenGLState.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
@@ -19,6 +21,7 @@
 
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlxCurrent.h"
+#include "gui/canvas/HeldFirstFrames.h"
 #include "image/ZDDebuggerString.h"
 #include "visu/pipelines/FrameScheduler.h"
 #include "vtkext/InteractorEvents.h"
@@ -126,7 +129,8 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
       *static_cast<bool*>(callData) = self->IsContextCurrent();
       break;
     case vtkCommand::WindowFrameEvent:
-      if (self->IsShownOnScreen()) self->SwapBuffers();
+      // A held frame stays in the back buffer (and in the window's own framebuffer).
+      if (self->IsShownOnScreen() && !self->m_held) self->SwapBuffers();
       break;
     case vtkCommand::WindowSupportsOpenGLEvent:
       *static_cast<int*>(callData) = 1;
@@ -144,6 +148,7 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
                           !self->m_vtk->window->GetAbortRender();
       self->m_keptSize[0] = self->m_vtk->window->GetSize()[0];
       self->m_keptSize[1] = self->m_vtk->window->GetSize()[1];
+      if (self->m_held && self->m_frameKept) self->m_held->Drawn(self);
       break;
     case vtkCommand::CreateTimerEvent:
       self->m_timer->Start(10, wxTIMER_ONE_SHOT);
@@ -218,9 +223,38 @@ void VtkGLPanel::Refresh(bool eraseBackground, const wxRect* rect) {
   wxGLCanvas::Refresh(eraseBackground, rect);
 }
 
+void VtkGLPanel::HoldFrames(std::shared_ptr<HeldFirstFrames> group) { m_held = std::move(group); }
+
+void VtkGLPanel::ShowHeldFrames() {
+  if (!m_held) return;
+  m_held.reset();
+  if (!m_initialized || !IsShownOnScreen()) return;
+  if (m_frameKept && MakeContextCurrent()) {
+    m_vtk->window->GetState()->Initialize(m_vtk->window);
+    const int* size = m_vtk->window->GetSize();
+    if (size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) {
+      m_vtk->window->Frame();
+      return;
+    }
+    ShowKeptFrameScaled();
+    RenderLater();
+    return;
+  }
+  Render();
+}
+
 void VtkGLPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);  // validates the damaged region
+  const bool first = !m_initialized;
   if (!InitializeContext()) return;
+  if (first) {
+    // The canvas's first paint comes with its window's: the view's background at once, and the
+    // scene once the window is on the screen, so that the window never waits, blank, for the
+    // views' first frames (a dialog's controls, the main window's panels are drawn with it).
+    ShowBackground();
+    RenderLater();
+    return;
+  }
   const int* size = m_vtk->window->GetSize();
   if (m_frameKept && MakeContextCurrent()) {
     // The window's record of the GL state is made anew first: the other canvases drew with
@@ -240,6 +274,30 @@ void VtkGLPanel::OnPaint(wxPaintEvent&) {
   Render();
 }
 
+void VtkGLPanel::ShowBackground() {
+  // The colour of the bottom layer's first renderer, as the view's frame begins.
+  double colour[3] = {0, 0, 0};
+  vtkRendererCollection* renderers = m_vtk->window->GetRenderers();
+  vtkCollectionSimpleIterator it;
+  renderers->InitTraversal(it);
+  while (vtkRenderer* renderer = renderers->GetNextRenderer(it))
+    if (renderer->GetLayer() == 0) {
+      renderer->GetBackground(colour);
+      break;
+    }
+  const int* size = m_vtk->window->GetSize();
+  vtkOpenGLState* state = m_vtk->window->GetState();
+  state->PushFramebufferBindings();
+  state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  state->vtkglDrawBuffer(GL_BACK);
+  state->vtkglViewport(0, 0, size[0], size[1]);
+  state->vtkglDisable(GL_SCISSOR_TEST);
+  state->vtkglClearColor(colour[0], colour[1], colour[2], 1.0);
+  state->vtkglClear(GL_COLOR_BUFFER_BIT);
+  state->PopFramebufferBindings();
+  if (IsShownOnScreen() && !m_held) SwapBuffers();
+}
+
 void VtkGLPanel::ShowKeptFrameScaled() {
   const int* size = m_vtk->window->GetSize();
   vtkOpenGLState* state = m_vtk->window->GetState();
@@ -251,7 +309,7 @@ void VtkGLPanel::ShowKeptFrameScaled() {
   m_vtk->window->BlitDisplayFramebuffer(0, 0, 0, m_keptSize[0], m_keptSize[1], 0, 0, size[0],
                                         size[1], GL_COLOR_BUFFER_BIT, GL_LINEAR);
   state->PopFramebufferBindings();
-  if (IsShownOnScreen()) SwapBuffers();
+  if (IsShownOnScreen() && !m_held) SwapBuffers();
 }
 
 void VtkGLPanel::RenderLater() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class GlShareGroup;
+class HeldFirstFrames;
 class vtkGenericOpenGLRenderWindow;
 class vtkGenericRenderWindowInteractor;
 class vtkObject;
@@ -30,6 +31,12 @@ class VtkGLPanel : public wxGLCanvas {
   // A refresh asks for a new frame; a paint the system asks for (the canvas uncovered, shown
   // again, its parent repainted) shows the frame the window keeps, when it is still the scene's.
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+  // The canvas draws as usual, but keeps its frames off the screen until the group shows them
+  // (ShowHeldFrames): the screen shows what lay there before.
+  void HoldFrames(std::shared_ptr<HeldFirstFrames> group);
+  // Puts the frame the window keeps on the screen, and every frame after it.
+  void ShowHeldFrames();
+  bool HoldsFrames() const { return m_held != nullptr; }
 
  private:
   // The window tests read the front buffer back.
@@ -45,6 +52,8 @@ class VtkGLPanel : public wxGLCanvas {
   void OnTimer(wxTimerEvent& event);
 
   bool InitializeContext();
+  // Fills the canvas with the view's background colour.
+  void ShowBackground();
   // Draws the kept frame stretched over the canvas at its new size.
   void ShowKeptFrameScaled();
   // Draws once the events waiting are handled, unless a frame at the current size came first.
@@ -70,6 +79,7 @@ class VtkGLPanel : public wxGLCanvas {
   bool m_frameKept = false;
   int m_keptSize[2] = {0, 0};
   bool m_renderPosted = false;
+  std::shared_ptr<HeldFirstFrames> m_held;
   // The GLX context the toolkit's context made current (the toolkit does not give it out).
   void* m_glContext = nullptr;
   void* m_glDisplay = nullptr;

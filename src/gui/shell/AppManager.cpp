@@ -9,6 +9,8 @@
 
 #include <wx/aboutdlg.h>
 #include <wx/evtloop.h>
+#include <wx/eventfilter.h>
+#include <wx/toplevel.h>
 #include <wx/app.h>
 #include <wx/utils.h>
 #include <wx/artprov.h>
@@ -52,6 +54,44 @@ bool IsMappedOnScreen(wxWindow* window) {
 }
 }  // namespace
 
+void SetWindowFillColour(wxWindow* window, const wxColour& colour) {
+  // The program builds with no GTK headers: GTK's functions are looked up in the toolkit the
+  // process has loaded.
+  struct Rgba {
+    double red, green, blue, alpha;
+  };
+  using WindowOf = void* (*)(void*);
+  using SetBackground = void (*)(void*, const Rgba*);
+  static const auto windowOf = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  static const auto setBackground =
+      reinterpret_cast<SetBackground>(dlsym(RTLD_DEFAULT, "gdk_window_set_background_rgba"));
+  if (!window || !windowOf || !setBackground || !window->GetHandle() || !colour.IsOk()) return;
+  void* drawable = windowOf(window->GetHandle());
+  if (!drawable) return;
+  const Rgba rgba{colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0, 1.0};
+  setBackground(drawable, &rgba);
+}
+
+namespace {
+// Notes a paint of any window inside a top-level window.
+class PaintWatch : public wxEventFilter {
+ public:
+  explicit PaintWatch(wxWindow* top) : m_top(top) { wxEvtHandler::AddFilter(this); }
+  ~PaintWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_PAINT)
+      if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
+        if (wxGetTopLevelParent(window) == m_top) m_painted = true;
+    return Event_Skip;
+  }
+  bool Painted() const { return m_painted; }
+
+ private:
+  wxWindow* m_top;
+  bool m_painted = false;
+};
+}  // namespace
+
 bool WaitUntilShownOnScreen(wxWindow* window, double seconds) {
   if (!window || IsMappedOnScreen(window)) return window != nullptr;
   std::unique_ptr<wxGUIEventLoop> own;
@@ -61,8 +101,11 @@ bool WaitUntilShownOnScreen(wxWindow* window, double seconds) {
     activate = std::make_unique<wxEventLoopActivator>(own.get());
   }
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  const PaintWatch watch(wxGetTopLevelParent(window));
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!IsMappedOnScreen(window) && std::chrono::steady_clock::now() < end) {
+  // Mapped, then drawn: the toolkit draws a window's first frame in the turn after its mapping
+  // has come back from the display, the paints of all its children in one go.
+  while ((!IsMappedOnScreen(window) || !watch.Painted()) && std::chrono::steady_clock::now() < end) {
     loop->DispatchTimeout(20);
     if (wxTheApp) wxTheApp->ProcessPendingEvents();
   }

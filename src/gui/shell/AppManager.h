@@ -17,6 +17,8 @@ class VoruzoParamPrint;
 class VoruzoParameters;
 }  // namespace ZenaraDental
 
+class wxColour;
+
 namespace Voruzo {
 
 class MainFrame;
@@ -24,8 +26,13 @@ class MainFrame;
 // Turns the event loop (a loop of its own when none runs yet, at start-up) until the toolkit has
 // put the top-level window on the display, or `seconds` have passed; whether it is there. A
 // window asked to show says it is shown at once, but under a window manager the toolkit maps a
-// new main window only once the manager has told it the size of its decorations.
+// new main window only once the manager has told it the size of its decorations. A window that
+// was not there yet is waited for until it has drawn its first frame too, so that work the caller
+// does next (building the start dialog, closing a patient) never leaves it blank meanwhile.
 bool WaitUntilShownOnScreen(wxWindow* window, double seconds);
+// The colour the display fills a top-level window's parts with where the toolkit has not drawn
+// yet (a new window, a grown one): by default the desktop theme's light window colour.
+void SetWindowFillColour(wxWindow* window, const wxColour& colour);
 
 class AppManager {
  public:

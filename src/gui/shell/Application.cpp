@@ -211,6 +211,8 @@ bool Application::OnInit() {
   wxLogMessage("%s", arguments);
 
   frame->Show(true);
+  // What the main window has not drawn yet at its first frame shows in its own colour.
+  SetWindowFillColour(frame, VoruzoDesign::Arts::GetInstance()->GetPanelColour());
   frame->Update();
   SetTopWindow(frame);
   // The start dialog comes over a main window that is on the screen, and wholly.

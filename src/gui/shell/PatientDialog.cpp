@@ -64,6 +64,7 @@ wxWindow* Separator(wxWindow* parent) {
 
 const char kConfigKey[] = "/Application/DirCtrlDefault";
 
+
 }  // namespace
 
 PatientDialog::PatientDialog(wxWindow* parent)
@@ -287,6 +288,9 @@ void PatientDialog::SetState(int state) {
   // The keyboard works in the step shown: the tree of the file choice takes the focus (the
   // reformat step's views that may have had it are gone).
   if (state == FileChoice && IsShown()) m_tree->SetFocus();
+  // A grown dialog's new part shows the dialog's colour until it is drawn at the new size, not
+  // the desktop theme's light window colour (a blank white box while the step's views draw).
+  SetWindowFillColour(this, GetBackgroundColour());
   if (state == Reformat) {
     // A 16:9 box of 90 % of the main window's width, kept on the screen that shows the main
     // window: a window wider than that screen would put the buttons out of reach.
