@@ -232,9 +232,10 @@ TEST_F(GalleryWindow, RowsOfManyFilesArrivingTogetherAreLaidOutOnceInTheirOrder)
   auto* list = gallery->GetList();
   for (int i = 0; i < count; ++i) {
     EXPECT_EQ(controller->GetFileName(i), "row" + std::to_string(i) + ".dcm");
-    if (i > 0)
+    if (i > 0) {
       EXPECT_EQ(list->GetItem(i)->GetPosition().x - list->GetItem(i - 1)->GetPosition().x,
                 list->GetRowPitch()) << "row " << i;
+    }
   }
   EXPECT_TRUE(list->IsItemVisible(list->GetItem(count - 1))) << "the list shows the newest row";
   EXPECT_FALSE(list->IsItemVisible(list->GetItem(0)));
@@ -255,8 +256,12 @@ TEST_F(GalleryWindow, ControllerComposesCentredFramesWithTheMultiFrameMarkAndCap
     ASSERT_TRUE(controller.ComposeThumbnail(wxBitmap(white), *wxBLACK, out, false));
     const wxImage composed = out->ConvertToImage();
     EXPECT_EQ(composed.GetRed(c.x, c.y), 255) << c.w << " x " << c.h;
-    if (c.x > 0) EXPECT_EQ(composed.GetRed(c.x - 1, c.y), 0);
-    if (c.y > 0) EXPECT_EQ(composed.GetRed(c.x, c.y - 1), 0);
+    if (c.x > 0) {
+      EXPECT_EQ(composed.GetRed(c.x - 1, c.y), 0);
+    }
+    if (c.y > 0) {
+      EXPECT_EQ(composed.GetRed(c.x, c.y - 1), 0);
+    }
   }
   // The mark: three outlined 7 x 10 rectangles from x 114 to 124, y 3 to 16.
   ASSERT_TRUE(controller.ComposeThumbnail(wxBitmap(wxImage(128, 96)), *wxBLACK, out, true));

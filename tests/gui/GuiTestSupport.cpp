@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <thread>
 
 namespace guitest {
@@ -353,6 +354,37 @@ bool FindWindowByTitle(const std::string& title, int rect[4]) {
       }
     }
     if (children) XFree(children);
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+unsigned long XWindowOf(wxWindow* window) {
+  // The tests build without the toolkit's GTK headers: its functions are looked up in the process.
+  using WidgetWindow = void* (*)(void*);
+  using WindowId = unsigned long (*)(void*);
+  static const auto widgetWindow =
+      reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  static const auto windowId =
+      reinterpret_cast<WindowId>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+  if (!window || !window->GetHandle() || !widgetWindow || !windowId) return 0;
+  void* drawable = widgetWindow(window->GetHandle());
+  return drawable ? windowId(drawable) : 0;
+}
+
+bool XWindowRect(unsigned long window, int rect[4]) {
+  if (!window) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XWindowAttributes attributes;
+  Window child = 0;
+  bool found = false;
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+      XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rect[0], &rect[1],
+                            &child)) {
+    rect[2] = attributes.width;
+    rect[3] = attributes.height;
+    found = true;
   }
   XCloseDisplay(display);
   return found;

@@ -55,6 +55,12 @@ unsigned long ActiveClientWindow();
 // Asks the window manager to close the window, as its close button does.
 void CloseClientWindow(unsigned long id);
 
+// The X window of a shown top-level wx window (0 when it has none yet), and where the display
+// server has that window now: its area on the screen (x, y, width, height), which a window
+// being resized reaches only after the toolkit has told its new size. Safe from any thread.
+unsigned long XWindowOf(wxWindow* window);
+bool XWindowRect(unsigned long window, int rect[4]);
+
 // What the screen shows in a rectangle, as packed RGB rows, saved as a PNG in the screenshot
 // folder when `name` is not empty; empty when the display cannot be read.
 std::string GrabScreen(const int rect[4], const std::string& name);

@@ -275,8 +275,9 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
       EXPECT_TRUE(Contains(dump, "IM000108")) << dump.substr(0, 2000);
     }
     std::string verdict;
-    if (guitest::RunProcess({"dciodvfy", data + "/DICOMDIR"}, &verdict) >= 0)
+    if (guitest::RunProcess({"dciodvfy", data + "/DICOMDIR"}, &verdict) >= 0) {
       EXPECT_FALSE(Contains(verdict, "Error")) << verdict;
+    }
     std::string launcher = zdtest::ReadFileBytes(fs::path(commandFile).parent_path().string() + "/morvantis.sh");
     EXPECT_TRUE(Contains(launcher, "LD_LIBRARY_PATH=\"$here/lib")) << launcher;
     EXPECT_TRUE(Contains(launcher, "exec \"$here/\"'morvantis' \"$@\"")) << launcher;
@@ -304,7 +305,9 @@ TEST(PatientDisc, NoVolumeGivesNoBurnAndLeavesNothingBehind) {
   burner->Initialize(RenderingFolder(), tmp + "/not-a-program", "");
   EXPECT_FALSE(burner->IsInstalled());
   EXPECT_TRUE(burner->GetQueryCommand().empty());
-  if (!head.empty()) EXPECT_FALSE(burner->GetBurnCommand(head));
+  if (!head.empty()) {
+    EXPECT_FALSE(burner->GetBurnCommand(head));
+  }
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 

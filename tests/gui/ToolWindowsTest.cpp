@@ -1102,6 +1102,10 @@ TEST_F(ReformatStepWindow, TheReformatStepShowsItsContentAtItsFirstFrame) {
     reformat = dialog->GetState() == Voruzo::PatientDialog::Reformat;
   };
   tell();
+  // Where the display server has the dialog: the toolkit tells a grown size before the server
+  // has resized the window, and the screen there still shows what lies behind it.
+  const unsigned long dialogWindow = guitest::XWindowOf(dialog);
+  ASSERT_NE(dialogWindow, 0u);
   double worstWhite = 0, whiteFrom = -1, whiteUntil = -1;
   const auto start = std::chrono::steady_clock::now();
   int grabs = 0;
@@ -1113,7 +1117,11 @@ TEST_F(ReformatStepWindow, TheReformatStepShowsItsContentAtItsFirstFrame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         continue;
       }
-      const wxRect shown = wxRect(at[0], at[1], at[2], at[3]).Intersect(wxRect(0, 0, 4096, 4096));
+      int server[4];
+      if (!guitest::XWindowRect(dialogWindow, server)) continue;
+      const wxRect shown = wxRect(at[0], at[1], at[2], at[3])
+                               .Intersect(wxRect(server[0], server[1], server[2], server[3]))
+                               .Intersect(wxRect(0, 0, 4096, 4096));
       const int rect[4] = {shown.x, shown.y, shown.width, shown.height};
       if (rect[2] <= 0 || rect[3] <= 0) continue;
       const std::string rgb = guitest::GrabScreen(rect, std::string());

@@ -104,6 +104,20 @@ TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDra
       ++grabs;
     }
   }
+  // On a busy machine a view may draw at its new size only after those seconds of grabs.
+  const auto drawnAtNewSize = [&] {
+    for (int kind : kinds) {
+      VtkGLPanel* panel = ViewPanel(kind);
+      const wxSize client = panel->GetClientSize();
+      bool drawn = false;
+      for (const auto& size : frames.sizes[panel->GetRenderWindow()])
+        drawn = drawn || (size.first == client.x && size.second == client.y);
+      if (!drawn) return false;
+    }
+    return true;
+  };
+  guitest::WaitUntil(drawnAtNewSize, 60);
+  guitest::Sleep(1.0);  // and no second frame follows
   for (int kind : kinds) ViewPanel(kind)->GetRenderWindow()->RemoveObserver(record);
   const wxSize after = Canvas()->GetSize();
   const wxRect shown = Canvas()->GetScreenRect().Intersect(wxRect(wxGetDisplaySize()));

@@ -120,7 +120,9 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   for (size_t i = 0; i < windows.size(); ++i) {
     const std::vector<BurstFrame>& drawn = frames[windows[i]];
     const bool is3D = windows[i] == windows.back();
-    if (!is3D) EXPECT_FALSE(drawn.empty()) << "view " << i << " did not draw the new slice";
+    if (!is3D) {
+      EXPECT_FALSE(drawn.empty()) << "view " << i << " did not draw the new slice";
+    }
     for (const BurstFrame& f : drawn)
       EXPECT_TRUE(f.slice == start || f.slice == last) << "view " << i << " drew slice " << f.slice;
   }
@@ -130,8 +132,12 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   const std::vector<BurstFrame>& drawn3D = frames[windows.back()];
   std::printf("frames: axial %zu, coronal %zu, sagittal %zu, 3D %zu\n", frames[windows[0]].size(),
               frames[windows[1]].size(), frames[windows[2]].size(), drawn3D.size());
-  if (view3D->GetCutPlaneKind() != 0 && !drawn3D.empty()) {
-    EXPECT_EQ(drawn3D.front().rate, 30);
+  // A still frame asked for before the burst (the rest after the load) may come first, on a busy
+  // machine after the notches were queued: it still shows the first slice.
+  size_t first = 0;
+  while (first < drawn3D.size() && drawn3D[first].slice == start && drawn3D[first].rate < 1) ++first;
+  if (view3D->GetCutPlaneKind() != 0 && first < drawn3D.size()) {
+    EXPECT_EQ(drawn3D[first].rate, 30) << "3D frame " << first << " of slice " << drawn3D[first].slice;
     EXPECT_LT(drawn3D.back().rate, 1);
   }
 
