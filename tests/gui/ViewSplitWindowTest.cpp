@@ -214,7 +214,9 @@ TEST_F(ViewSplitWindow, SplittingTo5x5ShowsTheOldPictureUntilTheWholeNewGridIsDr
               grabs.size(), oldUntil, newFrom, wholeFrom, mixed, mixedFor, 100 * worstGrey);
   ASSERT_GT(grabs.size(), 10u) << "the screen was read too seldom";
   ASSERT_GE(wholeFrom, 0) << "the grabs never saw the whole new grid";
-  EXPECT_LT(mixedFor, 0.3) << "the new grid showed half drawn over the old picture";
+  // Counted in grabs, not seconds: a slower machine draws and reads the screen more slowly alike.
+  EXPECT_LE(mixed, 4) << "the new grid showed half drawn over the old picture for " << mixedFor
+                      << " s";
   EXPECT_LT(worstGrey, 0.1) << "the window's grey showed where the view is";
   ASSERT_TRUE(guitest::ChooseFromList(list, 0));
 }
