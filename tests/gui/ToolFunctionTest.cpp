@@ -315,7 +315,10 @@ TEST_F(FunctionPanel, ThousandsOfObjectsHaveRowsOnlyInViewThatActOnTheirOwnObjec
   EXPECT_FALSE(measure->m_visibility->GetValue());
   EXPECT_TRUE(measure->IsSelected());
 
-  // Its remove button deletes measure 3000 only; the row list closes up.
+  // Its remove button deletes measure 3000 only; the row list closes up. The rows are refilled in
+  // later turns after the jump above: the row is looked up and pressed once they have settled.
+  guitest::Pump();
+  guitest::Sleep(0.5);
   last = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(3000, 257));
   ASSERT_NE(last, nullptr);
   guitest::Click(last->m_remove);
