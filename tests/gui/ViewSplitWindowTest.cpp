@@ -214,9 +214,12 @@ TEST_F(ViewSplitWindow, SplittingTo5x5ShowsTheOldPictureUntilTheWholeNewGridIsDr
               grabs.size(), oldUntil, newFrom, wholeFrom, mixed, mixedFor, 100 * worstGrey);
   ASSERT_GT(grabs.size(), 10u) << "the screen was read too seldom";
   ASSERT_GE(wholeFrom, 0) << "the grabs never saw the whole new grid";
-  // Counted in grabs, not seconds: a slower machine draws and reads the screen more slowly alike.
-  EXPECT_LE(mixed, 4) << "the new grid showed half drawn over the old picture for " << mixedFor
-                      << " s";
+  // A moment, in grabs or in seconds: a slow machine reads the screen seldom and puts the frames
+  // on it slowly, a fast one reads it often; the grid drawn view by view lasted over a second and
+  // dozens of grabs.
+  EXPECT_TRUE(mixed <= 4 || mixedFor < 0.3)
+      << "the new grid showed half drawn over the old picture in " << mixed << " grabs, for "
+      << mixedFor << " s";
   EXPECT_LT(worstGrey, 0.1) << "the window's grey showed where the view is";
   ASSERT_TRUE(guitest::ChooseFromList(list, 0));
 }
