@@ -229,18 +229,7 @@ void VtkGLPanel::ShowHeldFrames() {
   if (!m_held) return;
   m_held.reset();
   if (!m_initialized || !IsShownOnScreen()) return;
-  if (m_frameKept && MakeContextCurrent()) {
-    m_vtk->window->GetState()->Initialize(m_vtk->window);
-    const int* size = m_vtk->window->GetSize();
-    if (size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) {
-      m_vtk->window->Frame();
-      return;
-    }
-    ShowKeptFrameScaled();
-    RenderLater();
-    return;
-  }
-  Render();
+  if (!ShowKeptFrame()) Render();
 }
 
 void VtkGLPanel::OnPaint(wxPaintEvent&) {
@@ -255,23 +244,25 @@ void VtkGLPanel::OnPaint(wxPaintEvent&) {
     RenderLater();
     return;
   }
+  if (!ShowKeptFrame()) Render();
+}
+
+bool VtkGLPanel::ShowKeptFrame() {
+  if (!m_frameKept || !MakeContextCurrent()) return false;
+  // The window's record of the GL state is made anew first: the other canvases drew with the
+  // same context since.
+  m_vtk->window->GetState()->Initialize(m_vtk->window);
   const int* size = m_vtk->window->GetSize();
-  if (m_frameKept && MakeContextCurrent()) {
-    // The window's record of the GL state is made anew first: the other canvases drew with
-    // the same context since.
-    m_vtk->window->GetState()->Initialize(m_vtk->window);
-    if (size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) {
-      // The frame the window keeps, copied to the canvas and swapped in.
-      m_vtk->window->Frame();
-      return;
-    }
-    // Resized: the last frame stretched to the new size until a frame is drawn at it, once the
-    // size has settled (a window being maximised or split changes size several times).
-    ShowKeptFrameScaled();
-    RenderLater();
-    return;
+  if (size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) {
+    // The frame the window keeps, copied to the canvas and swapped in.
+    m_vtk->window->Frame();
+    return true;
   }
-  Render();
+  // Resized: the last frame stretched to the new size until a frame is drawn at it, once the
+  // size has settled (a window being maximised or split changes size several times).
+  ShowKeptFrameScaled();
+  RenderLater();
+  return true;
 }
 
 void VtkGLPanel::ShowBackground() {

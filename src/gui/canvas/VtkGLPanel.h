@@ -55,6 +55,9 @@ class VtkGLPanel : public wxGLCanvas {
   // Fills the canvas with the view's background colour.
   void ShowBackground();
   // Draws the kept frame stretched over the canvas at its new size.
+  // Shows the frame the window keeps (stretched, and a frame asked for, when the size changed);
+  // false when it keeps none or its context cannot be made current.
+  bool ShowKeptFrame();
   void ShowKeptFrameScaled();
   // Draws once the events waiting are handled, unless a frame at the current size came first.
   void RenderLater();
