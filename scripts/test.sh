@@ -48,7 +48,11 @@ else
 fi
 cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+# strspn and strcspn are left unchecked: the toolkit's style-sheet parser calls them on the rest of
+# its theme text, over and over, and with strict string checks each call measures all of that
+# text again, which cost every program that starts the toolkit about 1.8 processor-seconds. The
+# project's own code calls neither.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strspn=0"
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Mesa's software GL renders on the calling thread: its worker threads, left running at exit,
@@ -94,6 +98,10 @@ export ZD_NONINTERACTIVE=1
 # lock of the user's own program. (A window test gets a session folder of its own besides.)
 mkdir -m 700 "$run_folder/runtime"
 export XDG_RUNTIME_DIR="$run_folder/runtime"
+# One store of compiled shaders for the whole run: the software GL compiles the views' shaders
+# once, not again in every test program (each has a cache folder of its own).
+mkdir -p "$run_folder/shader-cache"
+export MESA_SHADER_CACHE_DIR="$run_folder/shader-cache"
 
 cd "$build"
 rm -f Testing/Temporary/FailedThenPassed.log
