@@ -12,11 +12,13 @@
 #include <vtkPiecewiseFunction.h>
 #include <vtkPlane.h>
 #include <vtkPlaneCollection.h>
+#include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkVolume.h>
 #include <vtkVolumeProperty.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "vtkext/ExtensionParameters.h"
@@ -329,8 +331,11 @@ class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
 
   void GPURender(vtkRenderer* renderer, vtkVolume* volume) override {
     if (volume) SampleColourAmbient(volume);
-    // An interactive frame (the view's desired update rate high: a moving hand) casts one ray
-    // for every 3 x 3 pixels. Along the rays the toolkit spaces the samples from the time the
+    // An interactive frame (the view's desired update rate high: a moving hand) casts a fixed
+    // number of rays whatever the view's size (one for every 3 x 3 pixels at the least, every
+    // 5 x 5 at the most): on a software renderer the rays cost most of the frame, and a wheel
+    // step's frame of the 3D view would otherwise cost several of the slices' frames. Along
+    // the rays the toolkit spaces the samples from the time the
     // previous frame took against the time this one is given, starting from the previous
     // frame's spacing: after a still frame an interactive one would start again from the
     // finest spacing, and the first frame of every wheel step or drag would cost nearly as
@@ -341,14 +346,14 @@ class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
         m_stillImageSampleDistance = ImageSampleDistance;
         m_stillMaximumImageSampleDistance = MaximumImageSampleDistance;
       }
-      ImageSampleDistance = interactive ? kInteractiveImageSampleDistance
-                                        : m_stillImageSampleDistance;
+      if (!interactive) ImageSampleDistance = m_stillImageSampleDistance;
       // The toolkit's bound on the spacing: samples at most 4 voxels apart, so that thin bone
       // is still met while the hand moves.
       MaximumImageSampleDistance = interactive ? kInteractiveMostSamplesApart
                                                : m_stillMaximumImageSampleDistance;
       m_interactive = interactive;
     }
+    if (interactive && renderer) ImageSampleDistance = InteractiveImageSampleDistance(renderer);
     double& factor = interactive ? m_interactiveFactor : m_stillFactor;
     ReductionFactor = factor;
     Superclass::GPURender(renderer, volume);
@@ -359,7 +364,24 @@ class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
   TextureVolumeMapper() = default;
   ~TextureVolumeMapper() override = default;
 
-  static constexpr float kInteractiveImageSampleDistance = 3.0f;
+  // The pixels an interactive frame casts one ray for: its view's pixels over the ray
+  // budget, as a square's side within the bounds.
+  static float InteractiveImageSampleDistance(vtkRenderer* renderer) {
+    const int* size = renderer->GetSize();
+    const double pixels = size ? static_cast<double>(size[0]) * size[1] : 0.0;
+    const double side = std::sqrt(std::max(pixels, 0.0) / kInteractiveRays);
+    return static_cast<float>(std::clamp(side, kInteractiveFinestSampleDistance,
+                                         kInteractiveCoarsestSampleDistance));
+  }
+
+ public:
+  // The rays of an interactive frame (about a 115 x 87 image), and the bounds of the pixels
+  // per ray.
+  static constexpr double kInteractiveRays = 10000.0;
+  static constexpr double kInteractiveFinestSampleDistance = 3.0;
+  static constexpr double kInteractiveCoarsestSampleDistance = 5.0;
+
+ protected:
   static constexpr float kInteractiveMostSamplesApart = 4.0f;
 
   bool m_interactive = false;

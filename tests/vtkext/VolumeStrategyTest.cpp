@@ -2,7 +2,9 @@
 // clipping planes, and real renders of a 64^3 volume (CPU and GPU ray casters).
 #include <gtest/gtest.h>
 
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkColorTransferFunction.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkGPUVolumeRayCastMapper.h>
@@ -24,6 +26,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "RenderLeakGuard.h"
@@ -183,6 +187,76 @@ TEST(VolumeStrategy, GpuStrategyRendersWithOneAndSeveralLights) {
   thin->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
   auto other = CreatePipeline3DHelper(0, true);
   EXPECT_FALSE(other->Build(thin, &model));
+}
+
+// A moving hand's frames (the window given a high update rate) cast a bounded number of rays
+// whatever the view's size, and the still frame after them casts one for every pixel again; the
+// coarse frames still show the volume, and going from one kind of frame to the other and back
+// neither builds nor compiles the volume's shader again (one program for all of them).
+TEST(VolumeStrategy, GpuInteractiveFramesCastBoundedRaysWithOneShader) {
+  auto helper = CreatePipeline3DHelper(0, true);
+  ASSERT_NE(helper, nullptr);
+  SimpleRenderingModel model = BoneModel();
+  auto image = Sphere(64);
+  helper->SetRenderingFlags(kRenderingLinearInterpolation | kRenderingShading);
+  ASSERT_TRUE(helper->Build(image, &model));
+  auto* mapper = vtkGPUVolumeRayCastMapper::SafeDownCast(helper->GetMapper());
+  ASSERT_NE(mapper, nullptr);
+
+  RenderLeakGuard guard;
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  vtkNew<vtkRenderer> renderer;
+  window->AddRenderer(renderer);
+  vtkNew<vtkVolume> volume;
+  volume->SetMapper(mapper);
+  volume->SetProperty(helper->GetProperty());
+  renderer->AddVolume(volume);
+  renderer->ResetCamera();
+
+  std::set<void*> programs;
+  int shaderUpdates = 0;
+  vtkNew<vtkCallbackCommand> onShader;
+  onShader->SetClientData(&programs);
+  onShader->SetCallback([](vtkObject*, unsigned long, void* data, void* program) {
+    static_cast<std::set<void*>*>(data)->insert(program);
+  });
+  mapper->AddObserver(vtkCommand::UpdateShaderEvent, onShader);
+  vtkNew<vtkCallbackCommand> countShader;
+  countShader->SetClientData(&shaderUpdates);
+  countShader->SetCallback([](vtkObject*, unsigned long, void* data, void*) {
+    ++*static_cast<int*>(data);
+  });
+  mapper->AddObserver(vtkCommand::UpdateShaderEvent, countShader);
+
+  auto frame = [&](int side, bool moving) {
+    window->SetSize(side, side);
+    window->SetDesiredUpdateRate(moving ? 30.0 : 0.0001);
+    window->Render();
+    vtkNew<vtkUnsignedCharArray> pixels;
+    window->GetRGBACharPixelData(side / 2, side / 2, side / 2, side / 2, 0, pixels);
+    const unsigned char* p = pixels->GetPointer(0);
+    return p[0] + p[1] + p[2];
+  };
+  struct Case {
+    int side;
+    bool moving;
+    double lowest, highest;  // the pixels per ray along a side
+  };
+  // A view over the ray budget at its spacing, a small one at the finest interactive spacing,
+  // large ones at the coarsest; still frames between them.
+  const Case cases[] = {{600, false, 1, 1}, {400, true, 3.9, 4.1}, {400, true, 3.9, 4.1},
+                        {600, false, 1, 1}, {200, true, 3, 3},     {1000, true, 5, 5},
+                        {1000, false, 1, 1}, {600, true, 5, 5},    {400, false, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.side << (c.moving ? " moving" : " still"));
+    EXPECT_GT(frame(c.side, c.moving), 60);
+    EXPECT_GE(mapper->GetImageSampleDistance(), c.lowest);
+    EXPECT_LE(mapper->GetImageSampleDistance(), c.highest);
+  }
+  // The frames report the program they draw with (all but the window's first one).
+  EXPECT_GE(shaderUpdates, static_cast<int>(std::size(cases)) - 1);
+  EXPECT_EQ(programs.size(), 1u);
 }
 
 // The shared GPU mappers: the table's reference and the requesters' references are dropped in
