@@ -48,6 +48,14 @@ bool CFrameScheduler::Defer(CPipelineWnd* view, bool force) {
   IViewSurface* surface = view->GetSurface();
   if (!surface || !surface->DrawsLater()) return false;
   const bool hand = m_handDepth > 0;
+  // The hand's first step switches a lighter view to its interactive quality at once, not when
+  // its frame comes: a frame drawn meanwhile by another path (a widget's render through the
+  // view's interactor, a rebuild that lands between two steps, a paint) is a light one too, and
+  // the still frame comes only when the hand rests.
+  if (hand && view->DrawsLighterWhileMoving() && !m_moving.count(view)) {
+    view->StartInteraction();
+    m_moving.insert(view);
+  }
   for (Mark& mark : m_marked)
     if (mark.view == view) {
       mark.force = mark.force || force;
@@ -97,7 +105,17 @@ int CFrameScheduler::DrawMarked() {
   return drawn;
 }
 
+bool CFrameScheduler::HoldStill(CPipelineWnd* view) {
+  if (m_moving.count(view)) return true;
+  if (!view || m_drawing || (m_handDepth == 0 && !m_stillPending)) return false;
+  IViewSurface* surface = view->GetSurface();
+  if (!surface || !surface->DrawsLater() || !view->DrawsLighterWhileMoving()) return false;
+  m_moving.insert(view);
+  return true;
+}
+
 void CFrameScheduler::PostStill() {
+  m_stillPending = true;
   const unsigned generation = ++m_stillGeneration;
   PostToGuiThreadLater(m_stillDelay, [generation] {
     CFrameScheduler& self = Get();
@@ -106,12 +124,19 @@ void CFrameScheduler::PostStill() {
 }
 
 int CFrameScheduler::DrawStill() {
-  if (m_moving.empty()) return 0;
-  // A hand still held, or changes under way: the still frames wait for the next rest.
-  if (m_depth > 0 || m_drawing || (m_handHeld && m_handHeld())) {
+  const bool handFramesWaiting =
+      std::any_of(m_marked.begin(), m_marked.end(), [](const Mark& m) { return m.hand; });
+  if (m_moving.empty() && !handFramesWaiting) {
+    m_stillPending = false;
+    return 0;
+  }
+  // A hand still held, changes under way, or the hand's frames not drawn yet (a busy machine
+  // runs the timer before them): the still frames wait for the next rest.
+  if (m_depth > 0 || m_drawing || handFramesWaiting || (m_handHeld && m_handHeld())) {
     PostStill();
     return 0;
   }
+  m_stillPending = false;
   // Frames still marked go first, so that the still frame is the last one.
   if (!m_marked.empty()) DrawMarked();
   m_drawingNow.clear();

@@ -37,6 +37,10 @@ class CFrameScheduler {
 
   int MarkedCount() const { return static_cast<int>(m_marked.size()); }
   bool IsMoving(const CPipelineWnd* view) const;
+  // Asked by a view leaving its interactive quality (a rebuild's quick picture, a plane's): true
+  // when the hand still moves, the view then staying light and drawing its still frame with the
+  // others' once the hand rests.
+  bool HoldStill(CPipelineWnd* view);
   bool IsBatchOpen() const { return m_depth > 0; }
   // How long the hand rests before the still frames, in milliseconds.
   void SetStillDelay(int milliseconds) { m_stillDelay = milliseconds; }
@@ -66,6 +70,8 @@ class CFrameScheduler {
   bool m_handSeen = false;
   bool m_drawPosted = false;
   unsigned m_stillGeneration = 0;
+  // From the hand's last batch until its rest's still frames are drawn.
+  bool m_stillPending = false;
   int m_stillDelay = 250;
   std::vector<Mark> m_marked;
   std::set<CPipelineWnd*> m_moving;

@@ -32,6 +32,7 @@
 #include "visu/interaction/SceneFrame.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/CropBox3D.h"
+#include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/PlanesRepresentation3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/ViewServices.h"
@@ -468,6 +469,12 @@ void CPipeline3D::StartInteraction() {
 }
 
 void CPipeline3D::EndInteraction() {
+  // A quick picture asked for while the hand moves (a plane, a rebuild) leaves the view light
+  // until the hand rests.
+  if (CFrameScheduler::Get().HoldStill(this)) {
+    m_needsRender = true;
+    return;
+  }
   if (m_lod) m_lod->SelectLevel(StillQualityFlags);
   if (VtkExtensionsAPI::IsVtkExtensionsInstalled()) UpdateLights(StillQualityFlags);
   CPipelineWnd::EndInteraction();
@@ -510,7 +517,21 @@ void CPipeline3D::UpdateOrientationMarker(bool render) {
   if (m_volume->GetOrientation(D)) {
     m_orientation->SetCurrentRenderer(m_renderer);
     m_orientation->SetEnabled(1);
-    if (m_orientation->GetInteractive()) m_orientation->InteractiveOff();
+    if (m_orientation->GetInteractive()) {
+      // The toolkit draws the view through its interactor when the cube stops taking the mouse,
+      // at once and at whatever quality the window has (a full-quality cast while the hand
+      // moves, in the middle of a rebuild): the cube comes with the view's next frame instead.
+      auto swallow = vtkSmartPointer<vtkCallbackCommand>::New();
+      swallow->SetCallback([](vtkObject*, unsigned long, void*, void*) {});
+      swallow->SetAbortFlagOnExecute(1);
+      const unsigned long tag =
+          m_interactor->AddObserver(vtkCommand::RenderEvent, swallow, 1000.0f);
+      const int enableRender = m_interactor->GetEnableRender();
+      m_interactor->EnableRenderOff();
+      m_orientation->InteractiveOff();
+      m_interactor->SetEnableRender(enableRender);
+      m_interactor->RemoveObserver(tag);
+    }
     double V[9];
     OrientationVectorsOf(D, V);
     m_orientation->SetOrientationMatrix(V);

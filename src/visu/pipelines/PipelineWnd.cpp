@@ -274,6 +274,8 @@ void CPipelineWnd::StartInteraction() {
 }
 
 void CPipelineWnd::EndInteraction() {
+  // While the hand moves the view stays light: its still frame comes when the hand rests.
+  if (CFrameScheduler::Get().HoldStill(this)) return;
   if (m_renderWindow) m_renderWindow->SetDesiredUpdateRate(0.001);
 }
 

@@ -6,8 +6,10 @@
 #include <vtkCommand.h>
 #include <vtkGPUVolumeRayCastMapper.h>
 #include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
 #include <vtkSmartPointer.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -19,6 +21,7 @@
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/OrientationWidget.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -176,4 +179,89 @@ TEST_F(FrameSchedulerTest, StepsApartDrawLightFramesAndTheStillFrameOnlyOnceTheH
   EXPECT_EQ(caster->GetImageSampleDistance(), 1.0f);
   RunPendingVisuTasks(true);
   EXPECT_EQ(FramesOf(view3D).size(), 4u);
+}
+
+TEST_F(FrameSchedulerTest, FramesDrawnOutsideTheHandsFramesWhileItMovesAreLightToo) {
+  // Paths that draw the 3D view while the hand moves without waiting for the hand's frames: a
+  // frame drawn straight away (a widget's render through the view's interactor, a paint), and
+  // the 3D build of the volume that lands between two steps and refreshes the view, with its
+  // quick picture and its return to the still quality.
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+  } paths[] = {
+      {"a frame drawn straight away", [this] { view3D->GetRenderWindow()->Render(); }},
+      {"the 3D build refreshed", [this] { manager->RefreshViews3DNow(); }},
+      // As for a 3D view the hand's steps do not concern (its planes hidden, say).
+      {"the 3D build refreshed while the hand moves another view",
+       [this] {
+         CFrameScheduler::Get().Forget(view3D);
+         manager->RefreshViews3DNow();
+       }},
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.name);
+    frames.clear();
+    const int start = axial->GetSliceIndex();
+    // Before the first step's frames are drawn, and between the hand's frames and its rest.
+    pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+    path.draw();
+    RunPendingVisuTasks(false);
+    pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+    path.draw();
+    RunPendingVisuTasks(false);
+    ASSERT_GE(FramesOf(view3D).size(), 2u);
+    for (const SchedulerFrame& f : FramesOf(view3D))
+      EXPECT_EQ(f.rate, 30) << "a frame of slice " << f.slice << " while the hand moves";
+    // The rest: the still frame comes, once, and last.
+    const size_t moving = FramesOf(view3D).size();
+    RunPendingVisuTasks(true);
+    ASSERT_EQ(FramesOf(view3D).size(), moving + 1);
+    EXPECT_EQ(FramesOf(view3D).back().slice, start + 2);
+    EXPECT_LT(FramesOf(view3D).back().rate, 1);
+    EXPECT_FALSE(CFrameScheduler::Get().IsMoving(view3D));
+  }
+}
+
+TEST_F(FrameSchedulerTest, TheStillFrameWaitsForTheHandsFramesWhenItsTimerComesFirst) {
+  // A busy machine runs the rest's timer before the task that draws the hand's frames: the
+  // still frame comes a rest after them, not in their place nor right behind them.
+  const int start = axial->GetSliceIndex();
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+  EXPECT_EQ(CFrameScheduler::Get().DrawStill(), 0);
+  EXPECT_TRUE(FramesOf(view3D).empty());
+  RunPendingVisuTasks(false);
+  ASSERT_EQ(FramesOf(view3D).size(), 1u);
+  EXPECT_EQ(FramesOf(view3D)[0].rate, 30);
+  EXPECT_TRUE(CFrameScheduler::Get().IsMoving(view3D));
+  RunPendingVisuTasks(true);
+  ASSERT_EQ(FramesOf(view3D).size(), 2u);
+  EXPECT_EQ(FramesOf(view3D)[1].slice, start + 1);
+  EXPECT_LT(FramesOf(view3D)[1].rate, 1);
+}
+
+TEST_F(FrameSchedulerTest, TheOrientationCubeOfARebuiltViewAsksNoFrameOfItsOwn) {
+  // The toolkit's widget asks its interactor for a frame when it stops taking the mouse; the
+  // program's canvas draws such a frame at once, outside the hand's frames and at whatever
+  // quality the window has. The view's rebuild turns the cube's mouse off without one.
+  COrientationWidget* cube = view3D->GetOrientationWidget();
+  ASSERT_NE(cube, nullptr);
+  if (!cube->GetEnabled()) GTEST_SKIP() << "the volume has no patient orientation: no cube";
+  int asked = 0;
+  auto count = vtkSmartPointer<vtkCallbackCommand>::New();
+  count->SetClientData(&asked);
+  count->SetCallback(
+      [](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
+  view3D->GetInteractor()->AddObserver(vtkCommand::RenderEvent, count);
+  cube->InteractiveOn();  // which draws
+  asked = 0;
+  frames.clear();
+  view3D->UpdateOrientationMarker(false);
+  view3D->GetInteractor()->RemoveObserver(count);
+  EXPECT_FALSE(cube->GetInteractive());
+  EXPECT_EQ(asked, 0) << "frames asked through the interactor";
+  EXPECT_TRUE(FramesOf(view3D).empty());
+  // The cube comes with the view's next frame.
+  view3D->Render(false);
+  EXPECT_EQ(FramesOf(view3D).size(), 1u);
 }
