@@ -3,10 +3,12 @@
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlShareGroupPool.h"
 
+#include <vtkDataArray.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkObjectFactory.h>
 #include <vtkOpenGLShaderCache.h>
 #include <vtkOpenGLState.h>
+#include <vtkOpenGLVertexBufferObjectCache.h>
 #include <vtkWeakPointer.h>
 
 #include <wx/glcanvas.h>
@@ -54,6 +56,39 @@ class PooledShaderCache : public vtkOpenGLShaderCache {
 };
 vtkStandardNewMacro(PooledShaderCache);
 
+// A render window's table of the vertex buffers its mappers share, which can forget its entries.
+// The toolkit's table looks through all its entries for each buffer that goes, so a window
+// holding the buffers of thousands of props (the actors of thousands of measures) spends the
+// square of their number releasing them: when a view goes, when its renderer moves to another
+// window, or when every 2D mapper in world coordinates uploads its points anew after a camera
+// move. The window forgets the entries after each frame: each buffer stays with the mappers that
+// use it and goes with them, after a look through the entries of one frame at most; mappers that
+// draw the same data in one frame still share one buffer, and a mapper that asks for its data's
+// buffer again in a later frame gets a new one, uploaded afresh.
+class ForgetfulVboCache : public vtkOpenGLVertexBufferObjectCache {
+ public:
+  static ForgetfulVboCache* New();
+  vtkTypeMacro(ForgetfulVboCache, vtkOpenGLVertexBufferObjectCache);
+
+  void Forget() {
+    if (MappedVBOs.empty()) return;
+    VBOMap mapped;
+    mapped.swap(MappedVBOs);
+    // The table's reference to each data array goes with its entry; a buffer keeps its own
+    // reference to the table, which its release uses.
+    for (auto& entry : mapped) entry.first->UnRegister(this);
+  }
+
+ protected:
+  ForgetfulVboCache() = default;
+  ~ForgetfulVboCache() override { Forget(); }
+
+ private:
+  ForgetfulVboCache(const ForgetfulVboCache&) = delete;
+  void operator=(const ForgetfulVboCache&) = delete;
+};
+vtkStandardNewMacro(ForgetfulVboCache);
+
 // A context's GL state whose shader cache is a pooled one.
 class PooledState : public vtkOpenGLState {
  public:
@@ -65,6 +100,13 @@ class PooledState : public vtkOpenGLState {
     cache->SetPool(std::move(pool));
     ShaderCache->Delete();
     ShaderCache = cache;
+    ForgetfulVboCache* buffers = ForgetfulVboCache::New();
+    SetVBOCache(buffers);
+    buffers->Delete();
+  }
+
+  void ForgetBuffers() {
+    if (auto* buffers = ForgetfulVboCache::SafeDownCast(VBOCache)) buffers->Forget();
   }
 
  protected:
@@ -91,7 +133,13 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
 
   vtkOpenGLState* GetState() override { return m_state ? m_state.Get() : Superclass::GetState(); }
 
+  void Render() override {
+    Superclass::Render();
+    ForgetBuffers();
+  }
+
   void ReleaseGraphicsResources(vtkWindow* window) override {
+    ForgetBuffers();
     Superclass::ReleaseGraphicsResources(window);
     if (m_state) m_state = NewState();
   }
@@ -108,6 +156,10 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
     vtkSmartPointer<PooledState> state = vtkSmartPointer<PooledState>::New();
     state->SetPool(m_pool);
     return state;
+  }
+
+  void ForgetBuffers() {
+    if (auto* state = PooledState::SafeDownCast(m_state)) state->ForgetBuffers();
   }
 
   std::shared_ptr<GlShareGroup::Pool> m_pool;
