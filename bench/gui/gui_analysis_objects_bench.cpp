@@ -7,11 +7,15 @@
 // with status 1); with "lut" the 3D view's colour table holds N entries instead of any object.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants|lut]]]
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/weakref.h>
+
+#include <vtkRenderWindow.h>
 
 #include <sys/resource.h>
 
@@ -28,6 +32,7 @@
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/context/VoruzoContext.h"
+#include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
@@ -35,6 +40,11 @@
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ObjectsList.h"
 #include "gui/tools/ToolFunction.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewKinds.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
 #include "widgets/advanced/PanelList.h"
 
 namespace fs = std::filesystem;
@@ -228,12 +238,49 @@ int main(int argc, char** argv) {
   std::printf("%d objects open in %.1f ms\n", count, Ms(c0, c4));
   std::printf("peak resident memory: %ld MB\n", PeakRssMb());
 
+  // With MORVANTIS_BENCH_SHOT set to a PNG path the window as shown is saved there.
+  const char* shot = std::getenv("MORVANTIS_BENCH_SHOT");
+  auto saveShot = [frame](const std::string& path) {
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap bitmap(rect.GetSize());
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+  };
+  if (shot) saveShot(shot);
+  // The axial view, which shows the measures, zoomed step by step: each step's frame (rendered,
+  // not shown) draws every measure's line anew in its place (median of 7 steps).
+  std::vector<double> zoomFrames;
+  VoruzoCanvas3D* canvas = frame->GetCurrentView() ? frame->GetCurrentView()->GetCanvas() : nullptr;
+  CVisuLayout* layout = canvas && canvas->GetLayoutViews() ? canvas->GetLayoutViews()->GetLayout()
+                                                           : nullptr;
+  CVisuViewInfo* axialInfo =
+      layout ? layout->GetViewInfo(GetViewKindPipeline(kViewKindAxial)) : nullptr;
+  CPipelineWnd* axial = axialInfo ? axialInfo->m_pipeline : nullptr;
+  if (axial && axial->GetRenderWindow()) {
+    for (int step = 1; step <= 7; ++step) {
+      axial->SetZoom(1.0 + 0.05 * step);
+      const auto z0 = Clock::now();
+      axial->GetRenderWindow()->Render();
+      zoomFrames.push_back(Ms(z0, Clock::now()));
+    }
+    axial->SetZoom(1.0);
+    axial->GetRenderWindow()->Render();
+    std::sort(zoomFrames.begin(), zoomFrames.end());
+    std::printf("  %-46s %9.1f ms\n", "axial view zoomed, frame (median of 7)", zoomFrames[3]);
+  }
   // The window closed with its analysis: every view, its renderers and the measures' actors go.
   const auto c5 = Clock::now();
   wxWeakRef<Voruzo::MainFrame> open(frame);
   dialog->Destroy();
   frame->Destroy();
-  const bool closed = WaitUntil([&] { return !open; }, 600);
+  // A window goes at the toolkit's idle time, which a quiet event loop may not reach by itself.
+  const bool closed = WaitUntil([&] {
+    if (open) wxTheApp->ProcessIdle();
+    return !open;
+  }, 600);
   std::printf("  %-46s %9.1f ms%s\n", "window closed", Ms(c5, Clock::now()),
               closed ? "" : " (TIMED OUT)");
   wxLog::DontCreateOnDemand();

@@ -3,15 +3,15 @@
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlShareGroupPool.h"
 
-#include <vtkDataArray.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkObjectFactory.h>
 #include <vtkOpenGLShaderCache.h>
 #include <vtkOpenGLState.h>
-#include <vtkOpenGLVertexBufferObjectCache.h>
 #include <vtkWeakPointer.h>
 
 #include <wx/glcanvas.h>
+
+#include "visu/pipelines/VertexBufferTable.h"
 
 namespace {
 
@@ -56,39 +56,6 @@ class PooledShaderCache : public vtkOpenGLShaderCache {
 };
 vtkStandardNewMacro(PooledShaderCache);
 
-// A render window's table of the vertex buffers its mappers share, which can forget its entries.
-// The toolkit's table looks through all its entries for each buffer that goes, so a window
-// holding the buffers of thousands of props (the actors of thousands of measures) spends the
-// square of their number releasing them: when a view goes, when its renderer moves to another
-// window, or when every 2D mapper in world coordinates uploads its points anew after a camera
-// move. The window forgets the entries after each frame: each buffer stays with the mappers that
-// use it and goes with them, after a look through the entries of one frame at most; mappers that
-// draw the same data in one frame still share one buffer, and a mapper that asks for its data's
-// buffer again in a later frame gets a new one, uploaded afresh.
-class ForgetfulVboCache : public vtkOpenGLVertexBufferObjectCache {
- public:
-  static ForgetfulVboCache* New();
-  vtkTypeMacro(ForgetfulVboCache, vtkOpenGLVertexBufferObjectCache);
-
-  void Forget() {
-    if (MappedVBOs.empty()) return;
-    VBOMap mapped;
-    mapped.swap(MappedVBOs);
-    // The table's reference to each data array goes with its entry; a buffer keeps its own
-    // reference to the table, which its release uses.
-    for (auto& entry : mapped) entry.first->UnRegister(this);
-  }
-
- protected:
-  ForgetfulVboCache() = default;
-  ~ForgetfulVboCache() override { Forget(); }
-
- private:
-  ForgetfulVboCache(const ForgetfulVboCache&) = delete;
-  void operator=(const ForgetfulVboCache&) = delete;
-};
-vtkStandardNewMacro(ForgetfulVboCache);
-
 // A context's GL state whose shader cache is a pooled one.
 class PooledState : public vtkOpenGLState {
  public:
@@ -100,14 +67,12 @@ class PooledState : public vtkOpenGLState {
     cache->SetPool(std::move(pool));
     ShaderCache->Delete();
     ShaderCache = cache;
-    ForgetfulVboCache* buffers = ForgetfulVboCache::New();
+    CVertexBufferTable* buffers = CVertexBufferTable::New();
     SetVBOCache(buffers);
     buffers->Delete();
   }
 
-  void ForgetBuffers() {
-    if (auto* buffers = ForgetfulVboCache::SafeDownCast(VBOCache)) buffers->Forget();
-  }
+  CVertexBufferTable* GetBufferTable() const { return CVertexBufferTable::SafeDownCast(VBOCache); }
 
  protected:
   PooledState() = default;
@@ -135,11 +100,11 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
 
   void Render() override {
     Superclass::Render();
-    ForgetBuffers();
+    if (CVertexBufferTable* table = GetBufferTable()) table->DropUnshared();
   }
 
   void ReleaseGraphicsResources(vtkWindow* window) override {
-    ForgetBuffers();
+    if (CVertexBufferTable* table = GetBufferTable()) table->Forget();
     Superclass::ReleaseGraphicsResources(window);
     if (m_state) m_state = NewState();
   }
@@ -158,8 +123,9 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
     return state;
   }
 
-  void ForgetBuffers() {
-    if (auto* state = PooledState::SafeDownCast(m_state)) state->ForgetBuffers();
+  CVertexBufferTable* GetBufferTable() const {
+    auto* state = PooledState::SafeDownCast(m_state);
+    return state ? state->GetBufferTable() : nullptr;
   }
 
   std::shared_ptr<GlShareGroup::Pool> m_pool;

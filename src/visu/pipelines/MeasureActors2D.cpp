@@ -16,6 +16,7 @@
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObject.h"
 #include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VertexBufferTable.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void RemoveActorsFromRenderer(vtkRenderer* renderer, const std::vector<vtkActor2
   if (gone.empty()) return;
   vtkWindow* window = renderer->GetVTKWindow();
   if (window) window->MakeCurrent();
+  ForgetVertexBuffers(window);
   for (vtkProp* prop : gone) {
     prop->ReleaseGraphicsResources(window);
     prop->RemoveConsumer(renderer);
