@@ -1,15 +1,21 @@
 // Timing program of an analysis holding many objects, run under a virtual display (xvfb-run):
 // the phantom series (28 slices) opened through the start dialog with a default analysis of N
 // segment measures beside it, from the dialog's OK to every measure listed in the tools column
-// and the window idle again. N is 5,000 (500 in a quick run), or the program's argument; with
-// "implants" as third argument the analysis holds N implants instead (an analysis past the
-// objects the program shows is refused: the program then says so and ends with status 1).
-//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants]]]
+// and the window idle again, then the window closed. N is 5,000 (500 in a quick run), or the
+// program's argument; with "implants" as third argument the analysis holds N implants instead
+// (an analysis past the objects the program shows is refused: the program then says so and ends
+// with status 1); with "lut" the 3D view's colour table holds N entries instead of any object.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants|lut]]]
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/weakref.h>
+
+#include <vtkRenderWindow.h>
 
 #include <sys/resource.h>
 
@@ -26,6 +32,7 @@
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/context/VoruzoContext.h"
+#include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
@@ -33,6 +40,11 @@
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ObjectsList.h"
 #include "gui/tools/ToolFunction.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/View3D.h"
+#include "gui/views/ViewKinds.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
 #include "widgets/advanced/PanelList.h"
 
 namespace fs = std::filesystem;
@@ -79,9 +91,34 @@ std::string ImplantsPart(int count) {
   return xml + "</Implants></GraphicObjects></VolumeContext>";
 }
 
+// The same with the 3D view's colour table of `count` entries: as many class limits and class
+// colours, of the six kinds in turn.
+std::string LutPart(int count) {
+  static const char* const kinds[] = {"Skin", "Flesh", "Bone", "Dentin", "Enamel", "Amalgam"};
+  std::string limits, colours;
+  char line[256];
+  for (int i = 0; i < count; ++i) {
+    const char* kind = kinds[i % 6];
+    const double min = static_cast<double>(i) / count, max = static_cast<double>(i + 1) / count;
+    std::snprintf(line, sizeof line, "<%s min=\"%g\" max=\"%g\"/>", kind, min, max);
+    limits += line;
+    std::snprintf(line, sizeof line, "<%s H=\"%d\" S=\"0.5\" V=\"0.8\" A=\"0.5\"/>", kind,
+                  i % 360);
+    colours += line;
+  }
+  return "<?xml version=\"1.0\"?><VolumeContext version=\"1.1\"><R3DModels><Model "
+         "name=\"Zarirav\" version=\"2.0\"><ClassesLimits>" +
+         limits +
+         "</ClassesLimits><ColorSet Name=\"Many\" Version=\"1.0\" Id=\"many\"><Opacity "
+         "Value=\"1\"/><Gradient Value=\"0\"/><ClassColor>" +
+         colours +
+         "</ClassColor><LightParameters Ambient=\"0.2\" Diffu=\"0.8\" Specular=\"0.3\" "
+         "SuperSpecular=\"10\"/></ColorSet></Model></R3DModels></VolumeContext>";
+}
+
 // The phantom's slices linked into a folder of their own, with the analysis beside them as the
 // volume's default; empty when the phantom is missing or the analysis cannot be written.
-std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, bool implants,
+std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, const std::string& kind,
                                    uintmax_t& bytes) {
   const fs::path dir = fs::temp_directory_path() / ("morvantis-bench-objects-" + std::to_string(count));
   fs::remove_all(dir);
@@ -99,7 +136,10 @@ std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, bool i
   const wxFileName analysis = MakeContextFileName(first);
   VoruzoContext context;
   if (!context.Load(analysis, first)) return std::string();
-  context.SetPart(wxString::FromUTF8(implants ? ImplantsPart(count) : MeasuresPart(count)),
+  const std::string part = kind == "implants" ? ImplantsPart(count)
+                           : kind == "lut"    ? LutPart(count)
+                                              : MeasuresPart(count);
+  context.SetPart(wxString::FromUTF8(part),
                   "VisuVolume", wxString(), wxString());
   if (!context.Save()) return std::string();
   bytes = fs::file_size(analysis.GetFullPath().utf8_string());
@@ -124,9 +164,10 @@ int main(int argc, char** argv) {
   benchsupport::PrintFiguresAsTheyCome();
   const std::string testdata = argc > 1 ? argv[1] : "../shared/testdata";
   const int count = argc > 2 ? std::atoi(argv[2]) : benchsupport::QuickRun() ? 500 : 5000;
-  const bool implants = argc > 3 && std::string(argv[3]) == "implants";
+  const std::string mode = argc > 3 ? argv[3] : "";
+  const bool implants = mode == "implants", lut = mode == "lut";
   const int group = implants ? Voruzo::kGroupImplant : Voruzo::kGroupMeasure;
-  const char* kind = implants ? "implants" : "segment measures";
+  const char* kind = implants ? "implants" : lut ? "colour table entries" : "segment measures";
   const std::string phantom = testdata + "/ct-head-phantom-28";
   if (!fs::exists(phantom)) {
     std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
@@ -143,7 +184,7 @@ int main(int argc, char** argv) {
   // With MORVANTIS_BENCH_TRACE set the program's log lines go to standard error.
   delete wxLog::SetActiveTarget(std::getenv("MORVANTIS_BENCH_TRACE") ? new wxLogStderr : nullptr);
   uintmax_t bytes = 0;
-  const std::string series = MakeSeriesWithAnalysis(phantom, count, implants, bytes);
+  const std::string series = MakeSeriesWithAnalysis(phantom, count, mode, bytes);
   if (series.empty()) {
     std::fprintf(stderr, "cannot write the analysis beside the series\n");
     return 1;
@@ -173,8 +214,8 @@ int main(int argc, char** argv) {
   const bool opened = dialog->GetResult() == wxID_OK;
   const auto c2 = Clock::now();
   if (!opened) std::fprintf(stderr, "the dialog stays in state %d\n", dialog->GetState());
-  // None listed 30 s after the load: the analysis was not read.
-  const bool listed = opened && WaitUntil([&] {
+  // None listed 30 s after the load: the analysis was not read. A colour table lists nothing.
+  const bool listed = lut ? opened : opened && WaitUntil([&] {
     const int listedNow = ListedObjects(frame, group);
     return listedNow >= count || (listedNow == 0 && Ms(c2, Clock::now()) > 30000);
   }, 600) && ListedObjects(frame, group) >= count;
@@ -197,10 +238,53 @@ int main(int argc, char** argv) {
   std::printf("%d objects open in %.1f ms\n", count, Ms(c0, c4));
   std::printf("peak resident memory: %ld MB\n", PeakRssMb());
 
-  wxLog::DontCreateOnDemand();
-  delete wxLog::SetActiveTarget(nullptr);
+  // With MORVANTIS_BENCH_SHOT set to a PNG path the window as shown is saved there.
+  const char* shot = std::getenv("MORVANTIS_BENCH_SHOT");
+  auto saveShot = [frame](const std::string& path) {
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap bitmap(rect.GetSize());
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+  };
+  if (shot) saveShot(shot);
+  // The axial view, which shows the measures, zoomed step by step: each step's frame (rendered,
+  // not shown) draws every measure's line anew in its place (median of 7 steps).
+  std::vector<double> zoomFrames;
+  VoruzoCanvas3D* canvas = frame->GetCurrentView() ? frame->GetCurrentView()->GetCanvas() : nullptr;
+  CVisuLayout* layout = canvas && canvas->GetLayoutViews() ? canvas->GetLayoutViews()->GetLayout()
+                                                           : nullptr;
+  CVisuViewInfo* axialInfo =
+      layout ? layout->GetViewInfo(GetViewKindPipeline(kViewKindAxial)) : nullptr;
+  CPipelineWnd* axial = axialInfo ? axialInfo->m_pipeline : nullptr;
+  if (axial && axial->GetRenderWindow()) {
+    for (int step = 1; step <= 7; ++step) {
+      axial->SetZoom(1.0 + 0.05 * step);
+      const auto z0 = Clock::now();
+      axial->GetRenderWindow()->Render();
+      zoomFrames.push_back(Ms(z0, Clock::now()));
+    }
+    axial->SetZoom(1.0);
+    axial->GetRenderWindow()->Render();
+    std::sort(zoomFrames.begin(), zoomFrames.end());
+    std::printf("  %-46s %9.1f ms\n", "axial view zoomed, frame (median of 7)", zoomFrames[3]);
+  }
+  // The window closed with its analysis: every view, its renderers and the measures' actors go.
+  const auto c5 = Clock::now();
+  wxWeakRef<Voruzo::MainFrame> open(frame);
   dialog->Destroy();
   frame->Destroy();
+  // A window goes at the toolkit's idle time, which a quiet event loop may not reach by itself.
+  const bool closed = WaitUntil([&] {
+    if (open) wxTheApp->ProcessIdle();
+    return !open;
+  }, 600);
+  std::printf("  %-46s %9.1f ms%s\n", "window closed", Ms(c5, Clock::now()),
+              closed ? "" : " (TIMED OUT)");
+  wxLog::DontCreateOnDemand();
+  delete wxLog::SetActiveTarget(nullptr);
   Pump();
   ClearMedicalObjects();
   SetVisuVolumeProvider(nullptr);

@@ -11,6 +11,8 @@
 
 #include <wx/glcanvas.h>
 
+#include "visu/pipelines/VertexBufferTable.h"
+
 namespace {
 
 // A render window's shader cache that hands out the pool's programs. Its own table stays empty,
@@ -65,7 +67,12 @@ class PooledState : public vtkOpenGLState {
     cache->SetPool(std::move(pool));
     ShaderCache->Delete();
     ShaderCache = cache;
+    CVertexBufferTable* buffers = CVertexBufferTable::New();
+    SetVBOCache(buffers);
+    buffers->Delete();
   }
+
+  CVertexBufferTable* GetBufferTable() const { return CVertexBufferTable::SafeDownCast(VBOCache); }
 
  protected:
   PooledState() = default;
@@ -91,7 +98,13 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
 
   vtkOpenGLState* GetState() override { return m_state ? m_state.Get() : Superclass::GetState(); }
 
+  void Render() override {
+    Superclass::Render();
+    if (CVertexBufferTable* table = GetBufferTable()) table->DropUnshared();
+  }
+
   void ReleaseGraphicsResources(vtkWindow* window) override {
+    if (CVertexBufferTable* table = GetBufferTable()) table->Forget();
     Superclass::ReleaseGraphicsResources(window);
     if (m_state) m_state = NewState();
   }
@@ -108,6 +121,11 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
     vtkSmartPointer<PooledState> state = vtkSmartPointer<PooledState>::New();
     state->SetPool(m_pool);
     return state;
+  }
+
+  CVertexBufferTable* GetBufferTable() const {
+    auto* state = PooledState::SafeDownCast(m_state);
+    return state ? state->GetBufferTable() : nullptr;
   }
 
   std::shared_ptr<GlShareGroup::Pool> m_pool;

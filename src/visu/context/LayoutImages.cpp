@@ -35,6 +35,7 @@
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VertexBufferTable.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -104,6 +105,7 @@ class BorrowedRenderers {
       if (!m_renderers[i] || !home) continue;
       m_renderers[i]->GetViewport(m_viewports[i]);
       m_layers[i] = m_renderers[i]->GetLayer();
+      ForgetVertexBuffers(home);
       home->RemoveRenderer(m_renderers[i]);
       m_renderers[i]->SetViewport(0, 0, 1, 1);
       m_renderers[i]->SetLayer(i);

@@ -23,6 +23,7 @@
 #include "visu/core/CVisuInterface.h"
 #include "visu/interaction/GeometryHelpers.h"
 #include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VertexBufferTable.h"
 #include "visu/pipelines/VisuLayout.h"
 
 int SnapshotFormatOfFileName(const std::string& fileName) {
@@ -96,6 +97,7 @@ bool CaptureView(CPipelineWnd* view, vtkRenderWindow* offscreen, int w, int h,
     if (!renderers[i]) continue;
     renderers[i]->GetViewport(viewports[i]);
     layers[i] = renderers[i]->GetLayer();
+    ForgetVertexBuffers(home);
     home->RemoveRenderer(renderers[i]);
     renderers[i]->SetLayer(i);
     offscreen->AddRenderer(renderers[i]);

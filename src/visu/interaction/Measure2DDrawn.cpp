@@ -8,6 +8,7 @@
 #include <vtkRenderer.h>
 #include <vtkTextMapper.h>
 #include <vtkTextProperty.h>
+#include <vtkWeakPointer.h>
 
 #include "visu/interaction/MarkerGlyphs.h"
 #include "visu/interaction/Measure2DControllers.h"
@@ -19,6 +20,21 @@ namespace {
 enum Slot { kMarkerData = 0, kMarkerMapper = 1, kLineMapper = 2, kRubberMapper = 3 };
 constexpr double kMarkerSize = 7.0;
 constexpr int kLabelFontSize = 14;
+
+// The glyph every measure draws at its points, the same filled circle for all, its colour being
+// the actors': one shape and one mapper shared by the measures that exist, so that thousands of
+// measures do not make, upload and draw thousands of copies. The measures hold it; it goes with
+// the last of them.
+vtkSmartPointer<vtkPolyDataMapper2D> SharedMarkerMapper() {
+  static vtkWeakPointer<vtkPolyDataMapper2D> shared;
+  if (shared) return vtkSmartPointer<vtkPolyDataMapper2D>(shared.GetPointer());
+  vtkNew<vtkPolyData> marker;
+  if (!MakeGlyphMarker(marker, kMarkerFilledCircle, kMarkerSize)) return nullptr;
+  auto mapper = vtkSmartPointer<vtkPolyDataMapper2D>::New();
+  mapper->SetInputData(marker);
+  shared = mapper;
+  return mapper;
+}
 }  // namespace
 
 bool CMeasure2DDrawn::InitShape(int kind) {
@@ -29,11 +45,9 @@ bool CMeasure2DDrawn::InitShape(int kind) {
   m_line->SetParent(this);
   m_line->SetColor(GetColor());
 
-  vtkNew<vtkPolyData> marker;
-  if (!MakeGlyphMarker(marker, kMarkerFilledCircle, kMarkerSize)) return false;
-  HoldToolkitObject(kMarkerData, marker);
-  vtkNew<vtkPolyDataMapper2D> markerMapper;
-  markerMapper->SetInputData(marker);
+  vtkSmartPointer<vtkPolyDataMapper2D> markerMapper = SharedMarkerMapper();
+  if (!markerMapper) return false;
+  HoldToolkitObject(kMarkerData, markerMapper->GetInput());
   HoldToolkitObject(kMarkerMapper, markerMapper);
 
   vtkNew<vtkPolyDataMapper2D> lineMapper;

@@ -18,6 +18,7 @@
 #include "visu/objects/GraphicObject.h"
 #include "visu/objects/Implant.h"
 #include "visu/objects/IntersectionDashboard.h"
+#include "visu/pipelines/MeasureActors2D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -465,19 +466,18 @@ void CGraphicObjectsLists::RemoveFamilyFromView(CPipelineWnd* view, int row, Vie
   if (view == nullptr) return;
   const int family = GetGraphicObjectFamily(row);
   if (family == e_Measure2D) {
+    // Every pair of this view goes, the actors' pairs with other views stay.
+    auto& pairs = m_measure2DActorViews;
+    const auto shown = pairs.reverse.equal_range(view);
     std::vector<vtkActor2D*> gone;
-    for (auto& entry : m_measure2DActorViews.forward)
-      if (entry.second == view) gone.push_back(entry.first);
+    for (auto it = shown.first; it != shown.second; ++it) gone.push_back(it->second);
+    pairs.reverse.erase(shown.first, shown.second);
     for (vtkActor2D* actor : gone) {
-      if (view->GetRenderer()) view->GetRenderer()->RemoveActor2D(actor);
-      // Only this view's pair goes.
-      auto range = m_measure2DActorViews.forward.equal_range(actor);
+      auto range = pairs.forward.equal_range(actor);
       for (auto it = range.first; it != range.second;)
-        it = it->second == view ? m_measure2DActorViews.forward.erase(it) : std::next(it);
-      auto r2 = m_measure2DActorViews.reverse.equal_range(view);
-      for (auto it = r2.first; it != r2.second;)
-        it = it->second == actor ? m_measure2DActorViews.reverse.erase(it) : std::next(it);
+        it = it->second == view ? pairs.forward.erase(it) : std::next(it);
     }
+    RemoveActorsFromRenderer(view->GetRenderer(), gone);
     if (!gone.empty()) Report(view, views);
     return;
   }

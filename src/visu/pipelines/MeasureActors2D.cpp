@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 #include <vtkActor2D.h>
 #include <vtkCoordinate.h>
@@ -9,11 +10,13 @@
 #include <vtkPolyDataMapper2D.h>
 #include <vtkPropCollection.h>
 #include <vtkProperty2D.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObject.h"
 #include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VertexBufferTable.h"
 
 namespace {
 
@@ -48,6 +51,31 @@ void AddToRenderer(vtkRenderer* renderer, vtkActor2D* actor) {
 }
 
 }  // namespace
+
+void RemoveActorsFromRenderer(vtkRenderer* renderer, const std::vector<vtkActor2D*>& actors) {
+  if (renderer == nullptr || actors.empty()) return;
+  // The renderer's own RemoveActor2D looks for each prop through all the renderer's props, twice:
+  // the actors of thousands of measures removed one by one cost the square of their number. One
+  // pass sorts the props into those that go and those that stay.
+  const std::unordered_set<vtkProp*> going(actors.begin(), actors.end());
+  vtkPropCollection* props = renderer->GetViewProps();
+  std::vector<vtkSmartPointer<vtkProp>> kept, gone;
+  vtkCollectionSimpleIterator it;
+  props->InitTraversal(it);
+  while (vtkProp* prop = props->GetNextProp(it)) (going.count(prop) ? gone : kept).emplace_back(prop);
+  if (gone.empty()) return;
+  vtkWindow* window = renderer->GetVTKWindow();
+  if (window) window->MakeCurrent();
+  ForgetVertexBuffers(window);
+  for (vtkProp* prop : gone) {
+    prop->ReleaseGraphicsResources(window);
+    prop->RemoveConsumer(renderer);
+  }
+  props->RemoveAllItems();
+  for (vtkProp* prop : kept) props->AddItem(prop);
+  // The renderer's list of 2D actors is made again from its props.
+  renderer->GetActors2D();
+}
 
 MeasureActor2D CreatePointActor(IMeasure2DActorSource* measure, const double world[3]) {
   if (measure == nullptr || world == nullptr) return {};

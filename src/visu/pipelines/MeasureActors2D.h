@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <vtkSmartPointer.h>
 
@@ -69,6 +70,10 @@ MeasureActor2D CreateActorsForNewPoint(IMeasure2DActorSource* measure, const dou
       },
       view);
 }
+
+// Takes the actors out of the renderer, releasing their graphics resources, in one pass over the
+// renderer's props; actors the renderer does not hold are passed over.
+void RemoveActorsFromRenderer(vtkRenderer* renderer, const std::vector<vtkActor2D*>& actors);
 
 // Gives every item of the measure an actor in the view (making the missing ones, recorded in
 // `actors`, which keeps one reference to each) and records the view of each actor in `views`.

@@ -15,6 +15,7 @@
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/ViewServices.h"
+#include "visu/pipelines/VertexBufferTable.h"
 #include "visu/pipelines/ViewWindow.h"
 
 ViewDisplaySettings& ViewDisplaySettings::Get() {
@@ -45,6 +46,8 @@ CPipelineWnd::~CPipelineWnd() {
   if (m_active && m_visuManager && m_visuManager->GetActivePipelineWnd() == this)
     m_visuManager->SetActivePipelineWnd(nullptr);
   if (m_renderWindow) {
+    // The renderers' props release their buffers one by one.
+    ForgetVertexBuffers(m_renderWindow);
     if (m_renderer) m_renderWindow->RemoveRenderer(m_renderer);
     if (m_overlayRenderer) m_renderWindow->RemoveRenderer(m_overlayRenderer);
   }

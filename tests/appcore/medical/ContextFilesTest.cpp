@@ -145,7 +145,9 @@ TEST_F(ContextFiles, CommentLineBreaksAndPartsRoundTrip) {
   context.SetComment("one\r\ntwo{-eof-}three");
   context.SetPart("<LayoutContext version=\"1.01\"><LayoutType>4</LayoutType></LayoutContext>",
                   "VisuLayout", "Implantology", "4 Views");
-  context.SetPart("<VolumeContext a=\"1\"/>", "VisuVolume", "", "");
+  context.SetPart(
+      "<VolumeContext a=\"1\" b=\"2\" c=\"3\"><X i=\"1\"/><Y>t</Y><Z/></VolumeContext>",
+      "VisuVolume", "", "");
   context.SetPart("<LayoutContext version=\"1.01\"><LayoutType>5</LayoutType></LayoutContext>",
                   "VisuLayout", "Implantology", "4 Views");
   context.SetPart("not xml <", "VisuVolume", "", "");  // left as it was
@@ -161,7 +163,10 @@ TEST_F(ContextFiles, CommentLineBreaksAndPartsRoundTrip) {
   EXPECT_NE(part.Find("<LayoutType>5</LayoutType>"), wxNOT_FOUND);
   EXPECT_FALSE(again.GetPart(part, "Parameters", "Implantology", "4 Views"));
   ASSERT_TRUE(again.GetPart(part, "VisuVolume", "", ""));
-  EXPECT_NE(part.Find("VolumeContext"), wxNOT_FOUND);
+  // Attributes and children come back in their order.
+  EXPECT_NE(part.Find("<VolumeContext a=\"1\" b=\"2\" c=\"3\">"), wxNOT_FOUND) << part;
+  const int x = part.Find("<X i=\"1\"/>"), y = part.Find("<Y>t</Y>"), z = part.Find("<Z/>");
+  EXPECT_TRUE(x != wxNOT_FOUND && x < y && y < z) << part;
   again.RemoveParameters("Implantology", "4 Views");  // a VisuLayout part stays
   EXPECT_TRUE(again.GetPart(part, "VisuLayout", "Implantology", "4 Views"));
   // The replaced layout part is the last child and there is only one.

@@ -19,6 +19,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper2D.h>
+#include <vtkPropCollection.h>
 #include <vtkProperty2D.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
@@ -29,6 +30,7 @@
 #include "StandaloneVisu.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObject.h"
+#include "visu/objects/GraphicObjectsLists.h"
 #include "visu/pipelines/MeasureActors2D.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -362,4 +364,46 @@ TEST(MeasureActors2D, PointGlyphIsDrawnAtItsPoint) {
   const unsigned char* beside = px.At(at[0] + 8, at[1]);
   EXPECT_EQ(beside[0], beside[1]);  // the grey image
   pltest::SavePng(px, "measure_point_glyph");
+}
+
+// A view's measures leave it at once: its measure actors go from its renderer, released, while
+// the renderer's own props stay in their order and another view keeps showing the same actors.
+TEST(MeasureActors2D, AViewsMeasuresLeaveItAndNothingElse) {
+  FakeMeasure m;
+  AddPoints(m, 3);
+  View a, b;
+  CGraphicObjectsLists lists(nullptr);
+  Actor2DMap* actors = nullptr;
+  Actor2DViewMap* views = nullptr;
+  ASSERT_TRUE(lists.GetMeasureMaps(e_Measure2D, actors, views));
+  vtkNew<vtkActor2D> before, after;
+  a.view.GetRenderer()->AddActor2D(before);
+  ASSERT_TRUE(SyncMeasureActors(&m, &a.view, *actors, *views, true));
+  ASSERT_TRUE(SyncMeasureActors(&m, &b.view, *actors, *views, true));
+  a.view.GetRenderer()->AddActor2D(after);
+  vtkPropCollection* props = a.view.GetRenderer()->GetViewProps();
+  std::vector<vtkProp*> own, measureActors;
+  vtkCollectionSimpleIterator it;
+  props->InitTraversal(it);
+  while (vtkProp* prop = props->GetNextProp(it)) {
+    vtkActor2D* actor = vtkActor2D::SafeDownCast(prop);
+    (actor && lists.FindItemOfActor2D(actor) ? measureActors : own).push_back(prop);
+  }
+  ASSERT_EQ(measureActors.size(), 6u);
+  ASSERT_GE(own.size(), 2u);
+
+  ViewList touched;
+  lists.RemoveFamilyFromView(&a.view, e_Measure2D, touched);
+  EXPECT_EQ(touched, ViewList{&a.view});
+  std::vector<vtkProp*> left;
+  props->InitTraversal(it);
+  while (vtkProp* prop = props->GetNextProp(it)) left.push_back(prop);
+  EXPECT_EQ(left, own);
+  for (vtkProp* actor : measureActors) {
+    EXPECT_FALSE(actor->IsConsumer(a.view.GetRenderer()));
+    EXPECT_TRUE(b.Shows(vtkActor2D::SafeDownCast(actor)));
+    std::set<CPipelineWnd*> in;
+    views->Find(vtkActor2D::SafeDownCast(actor), in);
+    EXPECT_EQ(in, std::set<CPipelineWnd*>{&b.view});
+  }
 }

@@ -1,5 +1,7 @@
 #include "appcore/medical/context/VoruzoContext.h"
 
+#include <vector>
+
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -47,6 +49,26 @@ std::size_t CountGraphicObjects(const wxXmlNode* root) {
     for (const wxXmlNode* object = family->GetChildren(); object; object = object->GetNext())
       if (object->GetType() == wxXML_ELEMENT_NODE && object->GetName() != "Global") ++count;
   return count;
+}
+
+// A copy of a tree, made in time linear in its nodes and attributes. The toolkit's own copy
+// appends each child and attribute after walking to the end of those copied so far, which
+// costs the square of their number for an element of a hundred thousand children (the 3D
+// view's colour table of a hostile analysis). A node made under a parent goes in front of the
+// parent's children: the children are copied from the last to the first.
+wxXmlNode* CopyTree(const wxXmlNode& node, wxXmlNode* parent) {
+  wxXmlAttribute* attributes = nullptr;
+  std::vector<const wxXmlAttribute*> sourceAttributes;
+  for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext()) sourceAttributes.push_back(a);
+  for (auto it = sourceAttributes.rbegin(); it != sourceAttributes.rend(); ++it)
+    attributes = new wxXmlAttribute((*it)->GetName(), (*it)->GetValue(), attributes);
+  auto* copy = new wxXmlNode(parent, node.GetType(), node.GetName(), node.GetContent(), attributes,
+                             nullptr, node.GetLineNumber());
+  copy->SetNoConversion(node.GetNoConversion());
+  std::vector<const wxXmlNode*> children;
+  for (const wxXmlNode* c = node.GetChildren(); c; c = c->GetNext()) children.push_back(c);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) CopyTree(**it, copy);
+  return copy;
 }
 
 }  // namespace
@@ -258,7 +280,7 @@ void VoruzoContext::SetPart(const wxString& xml, const wxString& partName, const
   }
   auto* part = new wxXmlNode(wxXML_ELEMENT_NODE, partName);
   if (!group.empty() && !layout.empty()) part->AddAttribute("id", PartIdentifier(group, layout));
-  part->AddChild(new wxXmlNode(*parsed->GetRoot()));
+  part->AddChild(parsed->DetachRoot());
   m_root->AddChild(part);
 }
 
@@ -279,7 +301,7 @@ bool VoruzoContext::GetPart(wxString& xml, const wxString& partName, const wxStr
   wxXmlDocument document;
   document.SetVersion("1.0");
   document.SetFileEncoding("UTF-8");
-  document.SetRoot(new wxXmlNode(*content));
+  document.SetRoot(CopyTree(*content, nullptr));
   wxStringOutputStream output(&xml, wxConvUTF8);
   return ZenaraDental::SaveWxXmlStream(document, output);
 }
