@@ -5,6 +5,7 @@
 #pragma once
 
 #include <wx/intl.h>
+#include <wx/wfstream.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
@@ -129,7 +130,19 @@ inline bool SaveWxXmlFile(const wxXmlDocument& document, const wxString& path, i
   if (!WxXmlWritable(document)) return false;
   return ReplaceFile(path.utf8_string(), [&document, indent](const std::string& temporary) {
     wxLogNull quiet;
-    return document.Save(wxString::FromUTF8(temporary.c_str()), indent);
+    // The document is written a piece at a time: through a buffer, not a system call each (a
+    // 5.5 MB analysis took 5 s). Every write, the flush and the close are checked.
+    wxFileOutputStream file(wxString::FromUTF8(temporary.c_str()));
+    if (!file.IsOk()) return false;
+    bool written;
+    {
+      wxBufferedOutputStream buffered(file, 64 * 1024);
+      written = document.Save(buffered, indent);
+      buffered.Sync();
+      written = written && buffered.GetLastError() == wxSTREAM_NO_ERROR;
+    }
+    written = written && file.GetLastError() == wxSTREAM_NO_ERROR;
+    return file.Close() && written;
   });
 }
 
