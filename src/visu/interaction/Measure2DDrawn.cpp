@@ -56,11 +56,8 @@ bool CMeasure2DDrawn::InitShape(int kind) {
   PlaceInWorld(lineMapper);
   HoldToolkitObject(kLineMapper, lineMapper);
 
-  vtkNew<vtkPolyDataMapper2D> rubberMapper;
-  rubberMapper->SetInputConnection(m_line->GetRubberBandSource()->GetOutputPort());
-  rubberMapper->ScalarVisibilityOff();
-  PlaceInWorld(rubberMapper);
-  HoldToolkitObject(kRubberMapper, rubberMapper);
+  // The rubber band's mapper is made when the measure is drawn by hand: the measures read from a
+  // file never show one.
   return true;
 }
 
@@ -116,8 +113,15 @@ vtkPolyDataMapper2D* CMeasure2DDrawn::GetLineMapper() {
   return vtkPolyDataMapper2D::SafeDownCast(GetToolkitObject(kLineMapper));
 }
 
-vtkPolyDataMapper2D* CMeasure2DDrawn::GetRubberBandMapper() const {
-  return vtkPolyDataMapper2D::SafeDownCast(GetToolkitObject(kRubberMapper));
+vtkPolyDataMapper2D* CMeasure2DDrawn::GetRubberBandMapper() {
+  if (auto* held = vtkPolyDataMapper2D::SafeDownCast(GetToolkitObject(kRubberMapper))) return held;
+  if (m_line == nullptr || m_line->GetRubberBandSource() == nullptr) return nullptr;
+  vtkNew<vtkPolyDataMapper2D> rubberMapper;
+  rubberMapper->SetInputConnection(m_line->GetRubberBandSource()->GetOutputPort());
+  rubberMapper->ScalarVisibilityOff();
+  PlaceInWorld(rubberMapper);
+  HoldToolkitObject(kRubberMapper, rubberMapper);
+  return rubberMapper;
 }
 
 CGraphicItem* CMeasure2DDrawn::GetLineItem() { return m_line ? m_line->GetLineItem() : nullptr; }

@@ -44,7 +44,8 @@ class CMeasure2DDrawn : public CMeasure2D, public IMeasure2DActorSource {
   void RefreshLabels();
 
   Measure2DCtrl* GetEditController() const { return m_ctrl.get(); }
-  vtkPolyDataMapper2D* GetRubberBandMapper() const;
+  // Made at the first call (a measure drawn by hand); null without a line.
+  vtkPolyDataMapper2D* GetRubberBandMapper();
 
   // What the actors read.
   CGraphicObject* GetMeasureObject() override { return this; }

@@ -68,13 +68,20 @@ bool CMeasure2DPolyline::AppendLabel() {
   label.anchor->kind = kItemLabel;
   label.anchor->owner = this;
   label.anchor->SetColor(GetColor());
-  label.mapper = NewLabelMapper();
-  if (label.mapper == nullptr) {
-    delete label.anchor;
-    label.anchor = nullptr;
-  }
+  // The text mapper is made when a view first shows the label or places it (LabelMapper):
+  // a segment never shows its second label, and thousands of measures read from a file would
+  // otherwise each hold toolkit objects they do not draw.
   m_labels.push_back(label);
   return true;
+}
+
+vtkTextMapper* CMeasure2DPolyline::LabelMapper(int label) {
+  Label& record = m_labels.at(label);
+  if (record.mapper == nullptr) {
+    record.mapper = NewLabelMapper();
+    if (record.mapper) record.mapper->SetInput(GetLabelText(label).c_str());
+  }
+  return record.mapper;
 }
 
 std::unique_ptr<CGraphicItem*[]> CMeasure2DPolyline::GetItems() {
@@ -173,7 +180,7 @@ void CMeasure2DPolyline::MovePoint(CGraphicItem* item, const double position[3])
     if (CGraphicItem* anchor = m_labels[item->index].anchor) anchor->SetPosition(position);
 }
 
-vtkMapper2D* CMeasure2DPolyline::GetLabelMapper(int label) { return m_labels.at(label).mapper; }
+vtkMapper2D* CMeasure2DPolyline::GetLabelMapper(int label) { return LabelMapper(label); }
 
 void CMeasure2DPolyline::GetStoredLabelOffset(int label, int offset[2]) const {
   offset[0] = m_labels.at(label).offset[0];
@@ -190,9 +197,10 @@ void CMeasure2DPolyline::ColorLabels() {
 
 void CMeasure2DPolyline::GetLabelOffset(int label, vtkRenderer* renderer, CPipelineWnd* view,
                                         int offset[2]) {
+  vtkTextMapper* mapper = LabelMapper(label);
   Label& record = m_labels.at(label);
   int size[2] = {0, 0};
-  if (record.mapper && renderer) record.mapper->GetSize(renderer, size);
+  if (mapper && renderer) mapper->GetSize(renderer, size);
   // Away from the neighbouring point (the next one, or the previous one for the last point),
   // measured on screen so that a mirrored view keeps the text off the line.
   const int n = GetPointCount();
