@@ -37,8 +37,6 @@ bool CLine::Init() {
   m_cellStore = vtkCellArray::New();
   if (!m_cellStore) return false;
   m_cellStore->AllocateEstimate(300, 1);
-  m_rubberBand = vtkLineSource::New();
-  if (!m_rubberBand) return false;
   m_rubberBandItem = CGraphicItem::New();
   if (!m_rubberBandItem) return false;
   m_rubberBandItem->kind = kItemLine;
@@ -98,6 +96,8 @@ CGraphicItem* CLine::AddPoint(const double position[3]) {
   CGraphicItem* item = MakeControlItem(m_parent, position, m_color, m_count);
   if (!item) return nullptr;
   m_controls.push_back(item);
+  for (int c = 0; c < 3; ++c) m_rubberBandStart[c] = position[c];
+  m_hasRubberBandStart = true;
   if (m_rubberBand) {
     m_rubberBand->SetPoint1(position[0], position[1], position[2]);
     m_rubberBand->SetPoint2(position[0], position[1], position[2]);
@@ -161,8 +161,20 @@ double CLine::GetLength(int first, int count) const {
 
 double CLine::GetTotalLength() const { return GetLength(0, m_count); }
 
+vtkLineSource* CLine::GetRubberBandSource() const {
+  if (m_rubberBand == nullptr) {
+    m_rubberBand = vtkLineSource::New();
+    if (m_rubberBand && m_hasRubberBandStart) {
+      const double* p = m_rubberBandStart;
+      m_rubberBand->SetPoint1(p[0], p[1], p[2]);
+      m_rubberBand->SetPoint2(p[0], p[1], p[2]);
+    }
+  }
+  return m_rubberBand;
+}
+
 void CLine::SetRubberBandEnd(const double position[3]) {
-  if (!m_rubberBand) return;
+  if (!GetRubberBandSource()) return;
   m_rubberBand->SetPoint2(position[0], position[1], position[2]);
   m_rubberBand->Modified();
 }

@@ -46,7 +46,9 @@ class CLine : public CGraphicObject {
 
   CGraphicItem* GetLineItem() const { return m_lineItem; }
   CGraphicItem* GetRubberBandItem() const { return m_rubberBandItem; }
-  vtkLineSource* GetRubberBandSource() const { return m_rubberBand; }
+  // The rubber band from the last point added, made at the first call: only a line drawn by
+  // hand shows one. Null when it cannot be made.
+  vtkLineSource* GetRubberBandSource() const;
   vtkPolyData* GetLinePolyData() const { return m_linePolyData; }
 
  protected:
@@ -60,7 +62,9 @@ class CLine : public CGraphicObject {
   vtkCellArray* m_cellStore = nullptr;
   vtkPolyData* m_linePolyData = nullptr;  // the line item's geometry
   CGraphicItem* m_rubberBandItem = nullptr;
-  vtkLineSource* m_rubberBand = nullptr;
+  mutable vtkLineSource* m_rubberBand = nullptr;  // made on demand
+  double m_rubberBandStart[3] = {0.0, 0.0, 0.0};  // the last point added
+  bool m_hasRubberBandStart = false;
   std::list<CGraphicItem*> m_controls;  // owned, in index order
   int m_count = 0;
 };

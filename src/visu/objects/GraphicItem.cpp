@@ -6,18 +6,21 @@
 
 CGraphicItem* CGraphicItem::New() {
   auto* item = new (std::nothrow) CGraphicItem();
-  if (item == nullptr) return nullptr;
-  item->polydata = vtkPolyData::New();
-  if (item->polydata == nullptr) {
-    delete item;
-    return nullptr;
-  }
   return item;
+}
+
+vtkPolyData* CGraphicItem::GetPolyData() const {
+  if (polydata == nullptr && m_ownPending) {
+    m_ownPending = false;
+    polydata = vtkPolyData::New();
+  }
+  return polydata;
 }
 
 CGraphicItem::~CGraphicItem() { SetPolyData(nullptr); }
 
 void CGraphicItem::SetPolyData(vtkPolyData* data) {
+  m_ownPending = false;
   if (data == polydata) return;
   if (data != nullptr) data->Register(nullptr);
   if (polydata != nullptr) polydata->UnRegister(nullptr);

@@ -27,7 +27,10 @@ class CGraphicItem {
   // Releases the held geometry and holds the new one (one reference); null accepted.
   void SetPolyData(vtkPolyData* polydata);
   void SetData(vtkPolyData* polydata) { SetPolyData(polydata); }
-  vtkPolyData* GetPolyData() const { return polydata; }
+  // An item's own empty geometry is made at the first call (labels, lines drawn by a mapper of
+  // their own and rubber bands never ask for it); null only after SetPolyData(nullptr) or when
+  // it cannot be made.
+  vtkPolyData* GetPolyData() const;
 
   void SetPosition(const double p[3]) {
     for (int i = 0; i < 3; ++i) position[i] = p[i];
@@ -36,7 +39,6 @@ class CGraphicItem {
     for (int i = 0; i < 3; ++i) color[i] = rgb[i];
   }
 
-  vtkPolyData* polydata = nullptr;
   CGraphicObject* owner = nullptr;
   int kind = 0;
   double position[3] = {0.0, 0.0, 0.0};
@@ -47,4 +49,7 @@ class CGraphicItem {
 
  private:
   CGraphicItem() = default;
+
+  mutable vtkPolyData* polydata = nullptr;  // one reference
+  mutable bool m_ownPending = true;          // the item's own geometry not made yet
 };
