@@ -8,8 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <vtkLineSource.h>
 #include <vtkPolyData.h>
 #include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
 
 #include "visu/core/CVisuInterface.h"
 #include "visu/interaction/Arc.h"
@@ -183,4 +185,39 @@ TEST(Measure2DObjects, KindsByTypeRow) {
   EXPECT_EQ(green[1], 1.0);
   EXPECT_EQ(green[0] + green[2], 0.0);
   SetMeasure2DFactory(nullptr);
+}
+
+// Label mappers and the rubber band are made when first asked for (a measure read from a file
+// never shows the second label of a segment nor a rubber band): made late, they show what eager
+// ones would have followed, the texts after a unit change and a moved point, the colour, and the
+// band from the last point added.
+TEST(Measure2DObjects, LateLabelsAndRubberBandShowTheCurrentState) {
+  std::unique_ptr<CMeasure2DPolyline> m(CMeasure2DPolyline::New(e_Measure2D_Polyline));
+  ASSERT_NE(m, nullptr);
+  const double s[3] = {1, 1, 1};
+  m->SetSpacing(s);
+  Add(m.get(), 0, 0);
+  Add(m.get(), 3, 4);
+  Add(m.get(), 3, 10);
+  m->SetColor(1.0, 0.0, 0.5);
+  const double moved[3] = {3, 12, 0};
+  m->MovePoint(m->GetLine()->GetControlItem(2), moved);
+  m->UpdateMeasure(2);
+  UnitScope unit(2);
+  m->RefreshLabels();
+  EXPECT_EQ(LabelText(m.get(), 2), "0.31in");
+  EXPECT_EQ(LabelText(m.get(), 0), "Total 0.51in");
+  auto* text = vtkTextMapper::SafeDownCast(m->GetLabelMapper(1));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text->GetInput()), "0.20in");
+  const double* colour = text->GetTextProperty()->GetColor();
+  EXPECT_EQ((std::array<double, 3>{colour[0], colour[1], colour[2]}),
+            (std::array<double, 3>{1.0, 0.0, 0.5}));
+  vtkLineSource* band = m->GetLine()->GetRubberBandSource();
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ((std::array<double, 3>{band->GetPoint1()[0], band->GetPoint1()[1], band->GetPoint1()[2]}),
+            (std::array<double, 3>{3, 10, 0}));
+  const double end[3] = {7, 7, 0};
+  m->GetLine()->SetRubberBandEnd(end);
+  EXPECT_EQ(band->GetPoint2()[0], 7);
 }
