@@ -3,22 +3,14 @@
 #include <algorithm>
 #include <sstream>
 
+#include "common/DecimalPoint.h"
+
 namespace ZenaraDental {
 namespace DataModule {
 
 const char* const kWhiteSpaces = " \t\r\n";
 
 namespace {
-
-// Locales are costly to build and immutable once built: the two usual ones are shared by
-// every thread (function-local statics are initialised thread-safely).
-std::locale DecimalPointLocale(char point) {
-  static const std::locale dot(std::locale::classic(), new ParserInternal::DecimalPunct('.'));
-  static const std::locale comma(std::locale::classic(), new ParserInternal::DecimalPunct(','));
-  if (point == '.') return dot;
-  if (point == ',') return comma;
-  return std::locale(std::locale::classic(), new ParserInternal::DecimalPunct(point));
-}
 
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -260,7 +252,9 @@ bool StringToInt(const std::string& text, int32_t& out) { return ReadLeadingInte
 
 bool StringToUnsigned(const std::string& text, uint32_t& out) { return ReadLeadingInteger(text, out); }
 
-void ImbueDecimalPoint(std::ios_base& stream, char point) { stream.imbue(DecimalPointLocale(point)); }
+void ImbueDecimalPoint(std::ios_base& stream, char point) {
+  stream.imbue(ClassicLocaleWithDecimalPoint(point));
+}
 
 namespace ParserInternal {
 

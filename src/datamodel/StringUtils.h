@@ -73,19 +73,6 @@ void ImbueDecimalPoint(std::ios_base& stream, char point);
 
 namespace ParserInternal {
 
-// Numeric punctuation with a chosen decimal point and no digit grouping.
-class DecimalPunct : public std::numpunct<char> {
- public:
-  explicit DecimalPunct(char point) : m_point(point) {}
-
- protected:
-  char do_decimal_point() const override { return m_point; }
-  std::string do_grouping() const override { return std::string(); }
-
- private:
-  char m_point;
-};
-
 // Reads a double that must run to the end of the text (leading blanks skipped), first with
 // "." then with "," as decimal point; `defaultValue` when neither reading succeeds.
 double StringToDouble(const std::string& text, double defaultValue);

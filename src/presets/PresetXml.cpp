@@ -1,5 +1,6 @@
 #include "presets/PresetXml.h"
 
+#include "common/DecimalPoint.h"
 #include "common/XmlText.h"
 #include <tinyxml.h>
 
@@ -31,20 +32,10 @@ const char* const kDefaultColorSetXml =
 
 namespace {
 
-// The classic locale with the given decimal point. The two that numbers are read with are made
-// once: a file of thousands of objects reads tens of thousands of numbers.
-std::locale DecimalLocale(char decimalPoint) {
-  static const std::locale comma(std::locale::classic(), new ParserInternal::DecimalPunct(','));
-  static const std::locale point(std::locale::classic(), new ParserInternal::DecimalPunct('.'));
-  if (decimalPoint == ',') return comma;
-  if (decimalPoint == '.') return point;
-  return std::locale(std::locale::classic(), new ParserInternal::DecimalPunct(decimalPoint));
-}
-
 // Reads the whole text with the given decimal point; `fallback` unless the read ends the text.
 double ReadWhole(const std::string& text, char decimalPoint, double fallback) {
   std::istringstream in(text);
-  in.imbue(DecimalLocale(decimalPoint));
+  in.imbue(ZenaraDental::ClassicLocaleWithDecimalPoint(decimalPoint));
   double value = 0.0;
   in >> value;
   if (in.fail()) return fallback;
@@ -80,7 +71,7 @@ double StringToDouble(const std::string& text, double fallback) {
 
 std::string FormatDouble(double value, char decimalPoint) {
   std::ostringstream out;
-  out.imbue(DecimalLocale(decimalPoint));
+  out.imbue(ZenaraDental::ClassicLocaleWithDecimalPoint(decimalPoint));
   out << value;
   return out.str();
 }

@@ -15,21 +15,6 @@ class TiXmlNode;
 
 namespace R3D {
 
-namespace ParserInternal {
-// Numeric punctuation with a chosen decimal point and no digit grouping.
-class DecimalPunct : public std::numpunct<char> {
- public:
-  explicit DecimalPunct(char decimalPoint) : m_decimalPoint(decimalPoint) {}
-
- protected:
-  char do_decimal_point() const override { return m_decimalPoint; }
-  std::string do_grouping() const override { return std::string(); }
-
- private:
-  char m_decimalPoint;
-};
-}  // namespace ParserInternal
-
 // The whole text read as a double with "." or "," as decimal point; `fallback` when the text is
 // not exactly one number (trailing blanks or letters, digit grouping, empty text).
 double StringToDouble(const std::string& text, double fallback);
