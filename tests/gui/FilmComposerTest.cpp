@@ -58,10 +58,13 @@ class ComposerMachine {
 };
 
 // A composer that writes its arguments, one a line, and a copy of its command file into `out`.
+// The command file lands under its name whole (copied aside, then renamed): a test that waits for
+// it to appear reads it at once.
 std::string MakeComposer(const std::string& folder, const std::string& out) {
   const std::string path = folder + "/compose";
   std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out
-                      << "/args'\ncp \"${2#--CommandFile=}\" '" << out << "/command.xml'\n";
+                      << "/args'\ncp \"${2#--CommandFile=}\" '" << out << "/command.part' && mv '" << out
+                      << "/command.part' '" << out << "/command.xml'\n";
   chmod(path.c_str(), 0755);
   return path;
 }
