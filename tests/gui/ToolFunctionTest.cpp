@@ -279,10 +279,28 @@ TEST_F(FunctionPanel, ThousandsOfObjectsHaveRowsOnlyInViewThatActOnTheirOwnObjec
   EXPECT_NE(panel->FindRow(1, 257), nullptr);
   EXPECT_EQ(panel->FindRow(2999, 257), nullptr);
 
+  // A row is pressed only once the display server has it where the toolkit placed it: after a
+  // jump the toolkit moves the rows at once, the server in a later turn, and on a busy machine a
+  // click aimed before then meets another row or none.
+  auto placedRow = [&](int id) {
+    Voruzo::MeasureItem* row = nullptr;
+    guitest::WaitUntil(
+        [&] {
+          row = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(id, 257));
+          int rect[4];
+          if (!row || !list->IsItemVisible(row) ||
+              !guitest::XWindowRect(guitest::XWindowOf(row), rect))
+            return false;
+          const wxRect placed = row->GetScreenRect();
+          return rect[0] == placed.x && rect[1] == placed.y;
+        },
+        10);
+    return row;
+  };
+
   // Scrolled to the end: the rows show the last measures, with their values and states.
   list->EnsureEntryVisible(2999);
-  guitest::Pump();
-  auto* measure = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(2999, 257));
+  auto* measure = placedRow(2999);
   ASSERT_NE(measure, nullptr);
   EXPECT_TRUE(list->IsItemVisible(measure));
   EXPECT_EQ(measure->m_valueLabel->GetLabel(), "12 pxl");
@@ -315,11 +333,8 @@ TEST_F(FunctionPanel, ThousandsOfObjectsHaveRowsOnlyInViewThatActOnTheirOwnObjec
   EXPECT_FALSE(measure->m_visibility->GetValue());
   EXPECT_TRUE(measure->IsSelected());
 
-  // Its remove button deletes measure 3000 only; the row list closes up. The rows are refilled in
-  // later turns after the jump above: the row is looked up and pressed once they have settled.
-  guitest::Pump();
-  guitest::Sleep(0.5);
-  last = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(3000, 257));
+  // Its remove button deletes measure 3000 only; the row list closes up.
+  last = placedRow(3000);
   ASSERT_NE(last, nullptr);
   guitest::Click(last->m_remove);
   guitest::Pump();
