@@ -72,8 +72,6 @@ class PooledState : public vtkOpenGLState {
     buffers->Delete();
   }
 
-  CVertexBufferTable* GetBufferTable() const { return CVertexBufferTable::SafeDownCast(VBOCache); }
-
  protected:
   PooledState() = default;
   ~PooledState() override = default;
@@ -100,11 +98,11 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
 
   void Render() override {
     Superclass::Render();
-    if (CVertexBufferTable* table = GetBufferTable()) table->DropUnshared();
+    if (auto* table = CVertexBufferTable::SafeDownCast(GetVBOCache())) table->DropUnshared();
   }
 
   void ReleaseGraphicsResources(vtkWindow* window) override {
-    if (CVertexBufferTable* table = GetBufferTable()) table->Forget();
+    ForgetVertexBuffers(this);
     Superclass::ReleaseGraphicsResources(window);
     if (m_state) m_state = NewState();
   }
@@ -121,11 +119,6 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
     vtkSmartPointer<PooledState> state = vtkSmartPointer<PooledState>::New();
     state->SetPool(m_pool);
     return state;
-  }
-
-  CVertexBufferTable* GetBufferTable() const {
-    auto* state = PooledState::SafeDownCast(m_state);
-    return state ? state->GetBufferTable() : nullptr;
   }
 
   std::shared_ptr<GlShareGroup::Pool> m_pool;

@@ -17,7 +17,7 @@
 
 namespace {
 // Toolkit objects held by the base, one reference each.
-enum Slot { kMarkerData = 0, kMarkerMapper = 1, kLineMapper = 2, kRubberMapper = 3 };
+enum Slot { kMarkerMapper = 1, kLineMapper = 2, kRubberMapper = 3 };
 constexpr double kMarkerSize = 7.0;
 constexpr int kLabelFontSize = 14;
 
@@ -47,7 +47,6 @@ bool CMeasure2DDrawn::InitShape(int kind) {
 
   vtkSmartPointer<vtkPolyDataMapper2D> markerMapper = SharedMarkerMapper();
   if (!markerMapper) return false;
-  HoldToolkitObject(kMarkerData, markerMapper->GetInput());
   HoldToolkitObject(kMarkerMapper, markerMapper);
 
   vtkNew<vtkPolyDataMapper2D> lineMapper;

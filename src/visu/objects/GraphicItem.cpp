@@ -4,10 +4,7 @@
 
 #include <vtkPolyData.h>
 
-CGraphicItem* CGraphicItem::New() {
-  auto* item = new (std::nothrow) CGraphicItem();
-  return item;
-}
+CGraphicItem* CGraphicItem::New() { return new (std::nothrow) CGraphicItem(); }
 
 vtkPolyData* CGraphicItem::GetPolyData() const {
   if (polydata == nullptr && m_ownPending) {
