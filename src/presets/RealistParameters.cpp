@@ -122,6 +122,12 @@ bool RealistParameters::ApplyRenderingElement(const TiXmlElement* element) {
 }
 
 bool RealistParameters::Reinitialise(const std::string& paletteText) {
+  if (!ResetRanges()) return false;
+  ApplyPaletteText(paletteText);
+  return true;
+}
+
+bool RealistParameters::ResetRanges() {
   if (!m_thresholds) return false;
   SetWidthBase(m_widthReset);
   m_thresholds->landmarks = &m_landmarks;
@@ -131,7 +137,6 @@ bool RealistParameters::Reinitialise(const std::string& paletteText) {
     m_tfLow = 10.0;
     m_tfHigh = 4086.0;
   }
-  ApplyPaletteText(paletteText);
   return true;
 }
 
@@ -140,7 +145,13 @@ bool RealistParameters::UpdateFromImage(vtkImageData* image, const std::string& 
   if (!image) return false;
   if (!AnalyseImage(image)) return false;
   if (hounsfield) PlaceLandmarksOnHounsfield(*m_thresholds, *hounsfield, m_landmarks);
-  return Reinitialise(paletteText);
+  if (!m_classFunction) return Reinitialise(paletteText);
+  // The image comes late (the full-resolution build follows the preview): the colour set in use
+  // then may be one the user chose meanwhile, so it is kept, and only the boundaries follow the
+  // new landmarks.
+  const Container::ColorSet current = ToColorSet();
+  if (!ResetRanges()) return false;
+  return ApplyColorSet(current);
 }
 
 bool PlaceLandmarksOnHounsfield(const ManufacturerThresholds& thresholds,

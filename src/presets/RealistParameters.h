@@ -59,9 +59,11 @@ class RealistParameters {
   // caller) for an unreadable element or rejected limits.
   bool ApplyRenderingElement(const TiXmlElement* element);
   bool Reinitialise(const std::string& paletteText);
-  // Refreshes the landmarks from the image's histogram and re-applies the palette; with the
-  // image's Hounsfield scale, the landmarks are placed on it where PlaceLandmarksOnHounsfield
-  // allows.
+  // The ramp width and transfer range back to their start for the current landmarks.
+  bool ResetRanges();
+  // Refreshes the landmarks from the image's histogram and places the class boundaries on them,
+  // keeping the colour set in use (the palette's only when none is built yet); with the image's
+  // Hounsfield scale, the landmarks are placed on it where PlaceLandmarksOnHounsfield allows.
   bool UpdateFromImage(vtkImageData* image, const std::string& paletteText,
                        const HounsfieldMapping* hounsfield = nullptr);
   // The histogram landmarks of the image; false for an unsupported voxel type.

@@ -22,6 +22,7 @@
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
+#include "VisuProbe.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
@@ -432,6 +433,11 @@ TEST_F(PaletteRestartWindow, TheChosenColourSetAndItsNameComeBackAfterARestart) 
   ASSERT_NE(teeth, wxNOT_FOUND);
   ASSERT_TRUE(guitest::ChooseFromList(list, teeth));
   ASSERT_EQ(list->GetString(list->GetSelection()), "Teeth");
+  // The full-resolution 3D image may end after the choice on a busy machine: it keeps the set.
+  ASSERT_TRUE(guitest::WaitUntil([] { return visuprobe::DeliverVolume3DAgain(); }, 60));
+  ASSERT_TRUE(guitest::WaitForViews(m_frame, 60));
+  guitest::WaitUntil([] { return false; }, 1.5);  // the 3D refresh follows the image by 1 s
+  EXPECT_EQ(list->GetString(list->GetSelection()), "Teeth");
   guitest::SaveScreenshot(m_frame, "colour-set-teeth-chosen");
 
   // The program closed and started again, as a user does, and the case opened.
@@ -458,5 +464,15 @@ TEST_F(PaletteRestartWindow, TheChosenColourSetAndItsNameComeBackAfterARestart) 
   int named = 0;
   for (unsigned i = 0; i < list->GetCount(); ++i) named += list->GetString(i) == "Teeth";
   EXPECT_EQ(named, 1) << "the chosen set is listed twice";
+  // The 3D view draws the chosen set once its image is built: more than its background.
+  const auto drawn = [this] {
+    const ViewImage view = Capture(kViewKind3D);
+    if (view.rgb.size() < 3) return false;
+    ViewImage background = view;
+    for (size_t k = 0; k < background.rgb.size(); ++k) background.rgb[k] = view.rgb[k % 3];
+    return view.ChangedFraction(background) > 0.01;
+  };
+  EXPECT_TRUE(guitest::WaitUntil(drawn, 120));
+  Settled(kViewKind3D);
   guitest::SaveScreenshot(m_frame, "colour-set-teeth-after-restart");
 }

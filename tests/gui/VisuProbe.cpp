@@ -2,6 +2,7 @@
 
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
+#include <vtkNew.h>
 #include <vtkRenderWindow.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/core/Volume3DCharger.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -199,6 +201,22 @@ bool ScalarRange(double& low, double& high) {
   const double* range = image->GetScalarRange();
   low = range[0];
   high = range[1];
+  return true;
+}
+
+bool DeliverVolume3DAgain() {
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  Volume3DCharger* loader = volume ? volume->GetLoader() : nullptr;
+  vtkImageData* built = loader ? loader->GetOutput() : nullptr;
+  if (!built) return false;
+  // The build hands its image over in voxels of the source; the volume scales it to millimetres.
+  vtkNew<vtkImageData> late;
+  late->ShallowCopy(built);
+  double s[3];
+  built->GetSpacing(s);
+  const std::array<double, 3>& voxel = volume->GetSpacing();
+  late->SetSpacing(s[0] / voxel[0], s[1] / voxel[1], s[2] / voxel[2]);
+  volume->OnVolume3DReady(late);
   return true;
 }
 

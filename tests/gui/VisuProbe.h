@@ -53,3 +53,11 @@ bool StepSlice(int pipelineType, int delta);
 bool ScalarRange(double& low, double& high);
 
 }  // namespace visuprobe
+
+namespace visuprobe {
+
+// The displayed volume's built 3D image handed to it again, as a full-resolution build that
+// ends late is (after what the user did meanwhile); false before the first build has ended.
+bool DeliverVolume3DAgain();
+
+}  // namespace visuprobe

@@ -152,7 +152,23 @@ TEST(Histogram, ImageOfTheModelParameters) {
   image->AllocateScalars(VTK_SHORT, 1);
   std::copy(v.begin(), v.end(), static_cast<int16_t*>(image->GetScalarPointer()));
   RealistParameters parameters("");
+  // A colour set chosen before the image comes stays, name, key, colours and light included.
+  Container::ColorSet chosen = parameters.ToColorSet();
+  chosen.Name = "Teeth";
+  chosen.Id = "teeth-id";
+  chosen.classes[2].H = 123.0;
+  chosen.classes[2].A = 42.0;
+  chosen.light.Ambient = 0.37;
+  chosen.Opacity = 0.61;
+  ASSERT_TRUE(parameters.ApplyColorSet(chosen));
   ASSERT_TRUE(parameters.UpdateFromImage(image, ""));
+  const Container::ColorSet kept = parameters.ToColorSet();
+  EXPECT_EQ(kept.Name, "Teeth");
+  EXPECT_EQ(kept.Id, "teeth-id");
+  EXPECT_NEAR(kept.classes[2].H, 123.0, 1e-9);
+  EXPECT_NEAR(kept.classes[2].A, 42.0, 1e-9);
+  EXPECT_NEAR(kept.light.Ambient, 0.37, 1e-12);
+  EXPECT_NEAR(kept.Opacity, 0.61, 1e-12);
   EXPECT_NEAR(parameters.GetLandmarks().peak, 1500, 20);
   EXPECT_EQ(parameters.GetTFLow(), parameters.GetLandmarks().peak * 0.5);
   // The class function follows the new peak: skin centre = 0.38 peak.
