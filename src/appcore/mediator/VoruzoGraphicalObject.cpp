@@ -420,10 +420,10 @@ bool VoruzoGraphicalObject::SaveVisuVolume(wxString& text) {
   return true;
 }
 
-bool VoruzoGraphicalObject::LoadVisuVolume(const wxString& text) {
+bool VoruzoGraphicalObject::LoadVisuVolume(const std::string& text) {
   auto* object = dynamic_cast<VoruzoMedicalObject3D*>(GetMedicalObject());
   if (!object) return false;
-  object->SetVisuContext(std::string(text.utf8_str()));
+  object->SetVisuContext(text);
   return true;
 }
 
@@ -458,7 +458,9 @@ void VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownCon
 }
 
 void VoruzoGraphicalObject::LoadContextParts(const wxFileName& file, bool ownContext) {
-  if (!IsSetFile(file)) return;
+  // Without a layout of its own and for another's context there is nothing to read (an analysis
+  // of a colour table of tens of thousands of entries takes a fifth of a second to read).
+  if (!IsSetFile(file) || (m_layoutName.empty() && !ownContext)) return;
   // Reading never creates or rewrites the file: a missing file reads as an empty context.
   VoruzoContext context;
   const bool loaded = file.FileExists() && context.Load(file, wxFileName());
@@ -496,8 +498,8 @@ void VoruzoGraphicalObject::LoadContextParts(const wxFileName& file, bool ownCon
                  file.GetFullName());
   }
   if (ownContext) {
-    wxString visual;
-    if (loaded) context.GetPart(visual, wxS("VisuVolume"), wxString(), wxString());
+    std::string visual;
+    if (loaded) context.GetPartText(visual, wxS("VisuVolume"), wxString(), wxString());
     LoadVisuVolume(visual);
     wxString snapshots;
     if (loaded && context.GetPart(snapshots, wxS("SnapShots"), wxString(), wxString())) {

@@ -147,7 +147,8 @@ class VoruzoGraphicalObject {
   void LoadContextParts(const wxFileName& file, bool ownContext);
   // The displayed volume's visual state as text; false (text empty) without a 3D object.
   bool SaveVisuVolume(wxString& text);
-  bool LoadVisuVolume(const wxString& text);
+  // `text` in UTF-8.
+  bool LoadVisuVolume(const std::string& text);
   // Asks the volume to create the measures, resamples and implants of the set.
   bool ImportGraphicObjects(const VoruzoParameters& parameters);
 
