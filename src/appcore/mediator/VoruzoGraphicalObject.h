@@ -37,6 +37,17 @@ using GraphicObjectImporter =
 // Installs the importer and returns the previous one.
 GraphicObjectImporter SetGraphicObjectImporter(GraphicObjectImporter importer);
 
+// While one lives, the graphical objects that read their parts of an analysis (a context request
+// reaches each of them in turn) share one read of it, as long as the file stays the one read.
+// Nested scopes share the outermost's read. For the window's thread only.
+class SharedContextReads {
+ public:
+  SharedContextReads();
+  ~SharedContextReads();
+  SharedContextReads(const SharedContextReads&) = delete;
+  SharedContextReads& operator=(const SharedContextReads&) = delete;
+};
+
 class VoruzoGraphicalObject {
  public:
   // Every value at its reset state (full reset), 3D mode 0, the visibility of the object-kind
