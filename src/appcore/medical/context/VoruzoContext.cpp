@@ -264,25 +264,6 @@ void VoruzoContext::SetPart(const wxString& xml, const wxString& partName, const
   m_root->AddChild(part);
 }
 
-namespace {
-
-// The bytes written, appended to a string as they come.
-class StringSink : public wxOutputStream {
- public:
-  explicit StringSink(std::string& text) : m_text(text) {}
-
- protected:
-  size_t OnSysWrite(const void* buffer, size_t size) override {
-    m_text.append(static_cast<const char*>(buffer), size);
-    return size;
-  }
-
- private:
-  std::string& m_text;
-};
-
-}  // namespace
-
 bool VoruzoContext::GetPart(wxString& xml, const wxString& partName, const wxString& group,
                             const wxString& layout) const {
   std::string text;
@@ -325,8 +306,7 @@ bool VoruzoContext::GetPartText(std::string& xml, const wxString& partName,
       content->SetNext(next);
     }
   } putBack{document, content, part, next};
-  StringSink output(xml);
-  return ZenaraDental::SaveWxXmlStream(document, output);
+  return ZenaraDental::SaveWxXmlUtf8(document, xml);
 }
 
 bool VoruzoContext::ReadParameters(const std::function<bool(const wxXmlNode&)>& reader,
