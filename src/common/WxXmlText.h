@@ -125,6 +125,149 @@ inline bool SaveWxXmlStream(const wxXmlDocument& document, wxOutputStream& outpu
   return WxXmlWritable(document) && document.Save(output, indent);
 }
 
+namespace wxxmldetail {
+
+enum class Escape { kNone, kText, kAttribute };
+
+// Appends `text` in UTF-8, escaped as wxXmlDocument::Save escapes it; false for a character it
+// may not write the same way (a surrogate or past the last code point).
+inline bool AppendUtf8(std::string& out, const wxString& text, Escape escape) {
+  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+    const wxUint32 c = static_cast<wxUint32>((*it).GetValue());
+    if (escape != Escape::kNone) {
+      const char* entity = nullptr;
+      switch (c) {
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        case '\r': entity = "&#xD;"; break;
+        case '"': entity = escape == Escape::kAttribute ? "&quot;" : nullptr; break;
+        case '\t': entity = escape == Escape::kAttribute ? "&#x9;" : nullptr; break;
+        case '\n': entity = escape == Escape::kAttribute ? "&#xA;" : nullptr; break;
+        default: break;
+      }
+      if (entity) {
+        out += entity;
+        continue;
+      }
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      if (c >= 0xD800 && c <= 0xDFFF) return false;
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+inline void AppendIndentation(std::string& out, int indent) {
+  out += '\n';
+  out.append(static_cast<std::size_t>(indent), ' ');
+}
+
+// One node and its children as wxXmlDocument::Save writes them; false where this writer would
+// not write the same (a node of another kind, a text without conversion, a character above).
+inline bool AppendNode(std::string& out, const wxXmlNode& node, int indent, int indentstep) {
+  switch (node.GetType()) {
+    case wxXML_CDATA_SECTION_NODE:
+      out += "<![CDATA[";
+      if (!AppendUtf8(out, node.GetContent(), Escape::kNone)) return false;
+      out += "]]>";
+      return true;
+    case wxXML_TEXT_NODE:
+      return !node.GetNoConversion() && AppendUtf8(out, node.GetContent(), Escape::kText);
+    case wxXML_COMMENT_NODE:
+      out += "<!--";
+      if (!AppendUtf8(out, node.GetContent(), Escape::kNone)) return false;
+      out += "-->";
+      return true;
+    case wxXML_PI_NODE:
+      out += "<?";
+      if (!AppendUtf8(out, node.GetName(), Escape::kNone)) return false;
+      out += ' ';
+      if (!AppendUtf8(out, node.GetContent(), Escape::kNone)) return false;
+      out += "?>";
+      return true;
+    case wxXML_ELEMENT_NODE:
+      break;
+    default:
+      return false;
+  }
+  out += '<';
+  if (!AppendUtf8(out, node.GetName(), Escape::kNone)) return false;
+  for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext()) {
+    out += ' ';
+    if (!AppendUtf8(out, a->GetName(), Escape::kNone)) return false;
+    out += "=\"";
+    if (!AppendUtf8(out, a->GetValue(), Escape::kAttribute)) return false;
+    out += '"';
+  }
+  if (!node.GetChildren()) {
+    out += "/>";
+    return true;
+  }
+  out += '>';
+  const wxXmlNode* last = nullptr;
+  for (const wxXmlNode* child = node.GetChildren(); child; child = child->GetNext()) {
+    if (indentstep >= 0 && child->GetType() != wxXML_TEXT_NODE)
+      AppendIndentation(out, indent + indentstep);
+    if (!AppendNode(out, *child, indent + indentstep, indentstep)) return false;
+    last = child;
+  }
+  if (indentstep >= 0 && last && last->GetType() != wxXML_TEXT_NODE)
+    AppendIndentation(out, indent);
+  out += "</";
+  if (!AppendUtf8(out, node.GetName(), Escape::kNone)) return false;
+  out += '>';
+  return true;
+}
+
+}  // namespace wxxmldetail
+
+// The document as SaveWxXmlStream writes it (UTF-8 declared and written), into a string: the
+// same bytes, several times faster than through the toolkit's per-string conversions (the 3D
+// view's part of an analysis of a colour table of tens of thousands of entries took a third of a
+// second). A document this writer would not write the same way is written by the toolkit.
+inline bool SaveWxXmlUtf8(const wxXmlDocument& document, std::string& text, int indent = 1) {
+  text.clear();
+  if (!WxXmlWritable(document)) return false;
+  const wxXmlNode* docNode = document.GetDocumentNode();
+  bool plain = document.GetFileEncoding().CmpNoCase(wxS("UTF-8")) == 0;
+  if (plain) {
+    text = "<?xml version=\"";
+    plain = wxxmldetail::AppendUtf8(text, document.GetVersion(), wxxmldetail::Escape::kNone);
+    text += "\" encoding=\"";
+    plain = plain && wxxmldetail::AppendUtf8(text, document.GetFileEncoding(),
+                                             wxxmldetail::Escape::kNone);
+    text += "\"?>\n";
+  }
+  for (const wxXmlNode* node = docNode ? docNode->GetChildren() : nullptr; plain && node;
+       node = node->GetNext()) {
+    plain = wxxmldetail::AppendNode(text, *node, 0, indent);
+    text += '\n';
+  }
+  if (plain) return true;
+  text.clear();
+  wxMemoryOutputStream output;
+  if (!document.Save(output, indent)) return false;
+  text.resize(output.GetLength());
+  if (!text.empty()) output.CopyTo(&text[0], text.size());
+  return true;
+}
+
 // Writes the document over the file at `path` only once it is complete (ReplaceFile).
 inline bool SaveWxXmlFile(const wxXmlDocument& document, const wxString& path, int indent = 1) {
   if (!WxXmlWritable(document)) return false;

@@ -4,7 +4,9 @@
 #include "common/XmlText.h"
 #include <tinyxml.h>
 
+#include <charconv>
 #include <sstream>
+#include <system_error>
 
 namespace R3D {
 
@@ -43,6 +45,41 @@ double ReadWhole(const std::string& text, char decimalPoint, double fallback) {
   return value;
 }
 
+// The plain forms the program writes ("12", "-0.25", "0,25": digits with at most one decimal
+// point, no sign but "-", no exponent, no blank) read without a stream: a colour table of tens of
+// thousands of entries reads hundreds of thousands of numbers, and a stream with its locale costs
+// microseconds each. The result is the same correctly rounded value the stream gives; any other
+// text (and a longer one) is left to the streams.
+bool ReadPlainDecimal(const std::string& text, double& value) {
+  constexpr std::size_t kLongest = 40;
+  if (text.empty() || text.size() > kLongest) return false;
+  char digits[kLongest];
+  std::size_t count = 0;
+  std::size_t at = 0;
+  const bool negative = text[0] == '-';
+  if (negative) ++at;
+  std::size_t whole = 0, fraction = 0;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c >= '0' && c <= '9') {
+      (point ? fraction : whole) += 1;
+      digits[count++] = c;
+    } else if ((c == '.' || c == ',') && !point && whole > 0) {
+      point = true;
+      digits[count++] = '.';
+    } else {
+      return false;
+    }
+  }
+  if (whole == 0 || (point && fraction == 0)) return false;
+  double read = 0.0;
+  const std::from_chars_result result = std::from_chars(digits, digits + count, read);
+  if (result.ec != std::errc() || result.ptr != digits + count) return false;
+  value = negative ? -read : read;
+  return true;
+}
+
 void SetClassColours(TiXmlElement& element, const AnatomicClass& c) {
   SetDoubleAttribute(&element, "H", c.H);
   SetDoubleAttribute(&element, "S", c.S);
@@ -66,6 +103,8 @@ std::string PrintDocument(std::unique_ptr<TiXmlElement> root) {
 }  // namespace
 
 double StringToDouble(const std::string& text, double fallback) {
+  double value = 0.0;
+  if (ReadPlainDecimal(text, value)) return value;
   return ReadWhole(text, ',', ReadWhole(text, '.', fallback));
 }
 
@@ -250,7 +289,10 @@ bool RenderingFromXml(const std::string& text, Rendering& rendering) {
   if (text.empty()) return false;
   TiXmlDocument document;
   ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
-  const TiXmlElement* root = document.FirstChildElement();
+  return RenderingFromElement(document.FirstChildElement(), rendering);
+}
+
+bool RenderingFromElement(const TiXmlElement* root, Rendering& rendering) {
   if (!root) return false;
   ReadClassesLimitsElement(root, rendering);
   const TiXmlElement* colorSetElement = FindChildElement(root, "ColorSet");

@@ -39,6 +39,8 @@ bool ColorSetFromXml(const std::string& text, Container::ColorSet& colorSet);
 bool RenderingToXml(std::string& text, const Container::Rendering& rendering);
 // Appends the classes read to those already in the rendering (expected empty).
 bool RenderingFromXml(const std::string& text, Container::Rendering& rendering);
+// The same from the document's "Model" element as it stands, without writing and reading it again.
+bool RenderingFromElement(const TiXmlElement* model, Container::Rendering& rendering);
 
 std::unique_ptr<TiXmlElement> WriteColorSetElement(const Container::ColorSet& colorSet);
 bool ReadColorSetElement(const TiXmlElement* element, Container::ColorSet& colorSet);

@@ -108,7 +108,7 @@ Container::Rendering RealistParameters::ToRendering(const std::string& modelName
 
 bool RealistParameters::ApplyRenderingElement(const TiXmlElement* element) {
   Container::Rendering rendering;
-  if (!element || !RenderingFromXml(PrintXmlStream(*element), rendering)) {
+  if (!element || !RenderingFromElement(element, rendering)) {
     m_opacity = 1.0;
     return false;
   }

@@ -2,7 +2,15 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <locale>
+#include <sstream>
+#include <string>
 
 #include "presets/Containers.h"
 #include "presets/PresetXml.h"
@@ -137,6 +145,50 @@ TEST(PresetXml, NumbersAreLocaleFree) {
   EXPECT_EQ(GetDoubleAttribute(nullptr, "a", -4), -4);
 }
 
+// Plain decimals, as every writer of the program gives them, read without a stream: the value is
+// the one the stream reads, to the last bit, with "." or "," and a sign; other forms still read.
+TEST(PresetXml, PlainDecimalsReadAsTheStreamReadsThem) {
+  auto streamRead = [](const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    return value;
+  };
+  auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  uint64_t state = 88172645463325252ull;
+  char text[64];
+  int mismatches = 0;
+  for (int i = 0; i < 20000 && mismatches < 5; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double magnitude = std::ldexp(static_cast<double>(state >> 11), -53) *
+                             std::pow(10.0, static_cast<int>(state % 12) - 4);
+    const char* formats[] = {"%.17f", "%.17g", "%g", "%.3f", "%.0f"};
+    std::snprintf(text, sizeof text, formats[i % 5], i % 2 ? -magnitude : magnitude);
+    const std::string dotted = text;
+    if (dotted.find_first_of("eE") != std::string::npos) continue;
+    std::string comma = dotted;
+    std::replace(comma.begin(), comma.end(), '.', ',');
+    const double expected = streamRead(dotted);
+    for (const std::string& form : {dotted, comma})
+      if (!sameBits(StringToDouble(form, -7.0), expected)) {
+        ++mismatches;
+        ADD_FAILURE() << form << " reads " << StringToDouble(form, -7.0) << ", not " << expected;
+      }
+  }
+  struct Case {
+    const char* text;
+    double expected;
+  } cases[] = {{"1.", 1.0},    {".5", 0.5},  {"-.5", -0.5},  {"+2", 2.0},     {"1e-2", 0.01},
+               {"007", 7.0},   {"-", -7.0},  {"1.2.3", -7.0}, {"1,,2", -7.0}, {"--1", -7.0},
+               {"0x10", -7.0}, {"1.5-", -7.0}};
+  for (const Case& c : cases) EXPECT_EQ(StringToDouble(c.text, -7.0), c.expected) << c.text;
+  EXPECT_TRUE(std::signbit(StringToDouble("-0", 1.0)));
+  EXPECT_TRUE(std::signbit(StringToDouble("-0,0", 1.0)));
+}
+
 TEST(PresetXml, ColorSetDocumentHasTheFixedLayout) {
   CommaLocale comma;
   ColorSet set;
@@ -244,6 +296,35 @@ TEST(PresetXml, RenderingDocumentRoundTripsAndMerges) {
   Rendering noColorSet;
   EXPECT_FALSE(RenderingFromXml("<Model name=\"m\"><ClassesLimits/></Model>", noColorSet));
   EXPECT_EQ(noColorSet.name, "m");
+}
+
+// A "Model" element read where it stands gives what its text read again gives: the classes in
+// their order, repeated kinds included, with their limits and colours.
+TEST(PresetXml, RenderingReadFromTheElementIsTheRenderingOfItsText) {
+  const std::string text =
+      "<Model name=\"Many\" version=\"2.0\"><ClassesLimits Version=\"1.0\">"
+      "<Bone min=\"0.5\" max=\"0.6\"/><Skin min=\"0,1\" max=\"0.2\"/><Bone min=\"0.7\" max=\"0.8\"/>"
+      "<Unknown min=\"1\" max=\"2\"/><Flesh min=\"x\"/></ClassesLimits>"
+      "<ColorSet Name=\"S\" Version=\"1.0\" Id=\"I\"><Opacity Value=\"0.75\"/>"
+      "<Gradient Value=\"0.25\"/><ClassColor><Skin H=\"1\" S=\"2\" V=\"3\" A=\"4\"/>"
+      "<Enamel H=\"5\" S=\"6\" V=\"7\" A=\"8\"/><Bone H=\"9\" S=\"10\" V=\"11\" A=\"12\"/>"
+      "<Bone H=\"13\" S=\"14\" V=\"15\" A=\"16\"/></ClassColor><LightParameters Ambient=\"0.2\" "
+      "Diffu=\"0.8\" Specular=\"0.3\" SuperSpecular=\"10\"/></ColorSet></Model>";
+  Rendering fromText;
+  ASSERT_TRUE(RenderingFromXml(text, fromText));
+  TiXmlDocument document;
+  document.Parse(text.c_str());
+  Rendering fromElement;
+  ASSERT_TRUE(RenderingFromElement(document.RootElement(), fromElement));
+  EXPECT_EQ(fromElement.name, "Many");
+  EXPECT_EQ(fromElement.colorSet.Dump(), fromText.colorSet.Dump());
+  ASSERT_EQ(fromElement.colorSet.classes.size(), 6u);
+  EXPECT_EQ(fromElement.colorSet.classes[0].type, kClassEnamel);  // colours without limits first
+  EXPECT_EQ(fromElement.colorSet.classes[1].H, 9.0);              // the first Bone takes both
+  EXPECT_EQ(fromElement.colorSet.classes[3].Min, 0.7);
+  EXPECT_EQ(fromElement.colorSet.classes[3].H, -1.0);
+  EXPECT_EQ(fromElement.colorSet.classes[2].Min, 0.1);
+  EXPECT_FALSE(RenderingFromElement(nullptr, fromElement));
 }
 
 TEST(PresetXml, MergeClassListsPutsClassesWithoutLimitsFirst) {

@@ -23,6 +23,9 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <mutex>
 
 namespace ZenaraDental {
@@ -420,10 +423,10 @@ bool VoruzoGraphicalObject::SaveVisuVolume(wxString& text) {
   return true;
 }
 
-bool VoruzoGraphicalObject::LoadVisuVolume(const wxString& text) {
+bool VoruzoGraphicalObject::LoadVisuVolume(const std::string& text) {
   auto* object = dynamic_cast<VoruzoMedicalObject3D*>(GetMedicalObject());
   if (!object) return false;
-  object->SetVisuContext(std::string(text.utf8_str()));
+  object->SetVisuContext(text);
   return true;
 }
 
@@ -457,11 +460,85 @@ void VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownCon
   context.Save();
 }
 
+namespace {
+
+// The file as it stands: a write by the program puts a new file in place (another inode), and
+// any other change moves its size or modification time.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modifiedNs = 0;
+
+  static FileIdentity Of(const wxFileName& file) {
+    FileIdentity identity;
+    struct stat status {};
+    if (::stat(file.GetFullPath().utf8_string().c_str(), &status) != 0) return identity;
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.size = status.st_size;
+    identity.modifiedNs =
+        static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+    return identity;
+  }
+  bool operator==(const FileIdentity& other) const {
+    return exists && other.exists && device == other.device && inode == other.inode &&
+           size == other.size && modifiedNs == other.modifiedNs;
+  }
+};
+
+struct SharedRead {
+  wxString path;
+  FileIdentity identity;
+  std::shared_ptr<VoruzoContext> context;
+  bool loaded = false;
+};
+
+int g_sharedReadScopes = 0;
+std::unique_ptr<SharedRead> g_sharedRead;
+
+// The analysis read (a missing file reads as an empty context); `loaded` false when it was not
+// read. Within a SharedContextReads scope the read of the same unchanged file is reused; the
+// caller's hold keeps it whatever a later read does.
+std::shared_ptr<const VoruzoContext> ReadContext(const wxFileName& file, bool& loaded) {
+  if (g_sharedReadScopes == 0) {
+    auto context = std::make_shared<VoruzoContext>();
+    loaded = file.FileExists() && context->Load(file, wxFileName());
+    return context;
+  }
+  const wxString path = file.GetFullPath();
+  if (!g_sharedRead || g_sharedRead->path != path ||
+      !(g_sharedRead->identity == FileIdentity::Of(file))) {
+    auto read = std::make_unique<SharedRead>();
+    read->path = path;
+    read->context = std::make_shared<VoruzoContext>();
+    read->loaded = file.FileExists() && read->context->Load(file, wxFileName());
+    // Taken after the read: a read that mends the file writes it first.
+    read->identity = FileIdentity::Of(file);
+    g_sharedRead = std::move(read);
+  }
+  loaded = g_sharedRead->loaded;
+  return g_sharedRead->context;
+}
+
+}  // namespace
+
+SharedContextReads::SharedContextReads() { ++g_sharedReadScopes; }
+
+SharedContextReads::~SharedContextReads() {
+  if (--g_sharedReadScopes == 0) g_sharedRead.reset();
+}
+
 void VoruzoGraphicalObject::LoadContextParts(const wxFileName& file, bool ownContext) {
-  if (!IsSetFile(file)) return;
+  // Without a layout of its own and for another's context there is nothing to read (an analysis
+  // of a colour table of tens of thousands of entries takes a fifth of a second to read).
+  if (!IsSetFile(file) || (m_layoutName.empty() && !ownContext)) return;
   // Reading never creates or rewrites the file: a missing file reads as an empty context.
-  VoruzoContext context;
-  const bool loaded = file.FileExists() && context.Load(file, wxFileName());
+  bool loaded = false;
+  const std::shared_ptr<const VoruzoContext> read = ReadContext(file, loaded);
+  const VoruzoContext& context = *read;
   const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
   if (!m_layoutName.empty()) {
     ResetValues(ownContext);
@@ -496,8 +573,8 @@ void VoruzoGraphicalObject::LoadContextParts(const wxFileName& file, bool ownCon
                  file.GetFullName());
   }
   if (ownContext) {
-    wxString visual;
-    if (loaded) context.GetPart(visual, wxS("VisuVolume"), wxString(), wxString());
+    std::string visual;
+    if (loaded) context.GetPartText(visual, wxS("VisuVolume"), wxString(), wxString());
     LoadVisuVolume(visual);
     wxString snapshots;
     if (loaded && context.GetPart(snapshots, wxS("SnapShots"), wxString(), wxString())) {

@@ -37,6 +37,17 @@ using GraphicObjectImporter =
 // Installs the importer and returns the previous one.
 GraphicObjectImporter SetGraphicObjectImporter(GraphicObjectImporter importer);
 
+// While one lives, the graphical objects that read their parts of an analysis (a context request
+// reaches each of them in turn) share one read of it, as long as the file stays the one read.
+// Nested scopes share the outermost's read. For the window's thread only.
+class SharedContextReads {
+ public:
+  SharedContextReads();
+  ~SharedContextReads();
+  SharedContextReads(const SharedContextReads&) = delete;
+  SharedContextReads& operator=(const SharedContextReads&) = delete;
+};
+
 class VoruzoGraphicalObject {
  public:
   // Every value at its reset state (full reset), 3D mode 0, the visibility of the object-kind
@@ -147,7 +158,8 @@ class VoruzoGraphicalObject {
   void LoadContextParts(const wxFileName& file, bool ownContext);
   // The displayed volume's visual state as text; false (text empty) without a 3D object.
   bool SaveVisuVolume(wxString& text);
-  bool LoadVisuVolume(const wxString& text);
+  // `text` in UTF-8.
+  bool LoadVisuVolume(const std::string& text);
   // Asks the volume to create the measures, resamples and implants of the set.
   bool ImportGraphicObjects(const VoruzoParameters& parameters);
 

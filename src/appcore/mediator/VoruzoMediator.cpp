@@ -1,5 +1,7 @@
 #include "appcore/mediator/VoruzoMediator.h"
 
+#include <memory>
+
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/mediator/VoruzoNotificationHandler.h"
@@ -262,6 +264,9 @@ void VoruzoMediator::SendRequest(VoruzoNotificationHandler* sender, int code,
   if (!row || (!senderMedical && code != kNotifyMedicalObject)) return;
 
   MediatorDeliveryScope scope(this);
+  // Each graphical object reads its parts of the analysis: one read serves them all.
+  std::unique_ptr<SharedContextReads> sharedReads;
+  if (code == kNotifyContext) sharedReads = std::make_unique<SharedContextReads>();
   // The distinct graphical objects in registry order; receivers may register and unregister
   // while the request travels, so the walk uses this copy and re-checks each object.
   std::vector<VoruzoGraphicalObject*> objects;

@@ -18,7 +18,12 @@ std::array<double, 16> Identity() {
 
 }  // namespace
 
-void CContextVolume::ElementDeleter::operator()(TiXmlElement* e) const { delete e; }
+void CContextVolume::ElementDeleter::operator()(TiXmlElement* e) const {
+  // An element kept in the document it was read in goes with that document.
+  TiXmlNode* top = e;
+  while (top && top->Parent()) top = top->Parent();
+  delete top;
+}
 
 CContextVolume::CContextVolume(CVisuVolume* v)
     : m_unresolved(std::make_unique<UnresolvedGraphicObjects>()) {

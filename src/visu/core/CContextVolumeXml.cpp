@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "presets/ModelManager.h"
 #include "common/XmlText.h"
@@ -291,10 +293,10 @@ bool CContextVolume::WriteGraphicObjects(TiXmlElement* parent) const {
 
 bool CContextVolume::FromXml(const std::string& text) {
   if (text.empty()) return false;
-  TiXmlDocument document;
-  ZenaraDental::ParseXmlText(document, text, TIXML_ENCODING_UTF8);
-  if (document.Error()) return false;
-  const TiXmlElement* root = document.RootElement();
+  auto document = std::make_unique<TiXmlDocument>();
+  ZenaraDental::ParseXmlText(*document, text, TIXML_ENCODING_UTF8);
+  if (document->Error()) return false;
+  TiXmlElement* root = document->RootElement();
   if (root == nullptr || root->ValueStr() != "VolumeContext") return false;
   const double version = Version(root);
 
@@ -310,15 +312,6 @@ bool CContextVolume::FromXml(const std::string& text) {
       ReadDouble(lut, "windowwidth", windowWidth);
     }
   }
-
-  if (const TiXmlElement* models = root->FirstChildElement("R3DModels"))
-    m_r3dModels.reset(static_cast<TiXmlElement*>(models->Clone()));
-  else
-    m_r3dModels.reset(new TiXmlElement("R3DModels"));
-  // Older documents kept the rendering elements directly under the root.
-  for (const std::string& legacy : R3D::ModelManager::GetLegacyModelElementNames())
-    if (const TiXmlElement* old = root->FirstChildElement(legacy.c_str()))
-      m_r3dModels->LinkEndChild(old->Clone());
 
   if (const TiXmlElement* planes = root->FirstChildElement("Planes")) {
     ReadInt(planes, "active", planesActive);
@@ -367,6 +360,28 @@ bool CContextVolume::FromXml(const std::string& text) {
   }
   if (const TiXmlElement* objects = root->FirstChildElement("GraphicObjects"))
     ReadGraphicObjects(objects);
+
+  // The rendering models are kept as read, in the document they were read in: a copy of a colour
+  // table of tens of thousands of entries cost as much as reading it. The rest of the document
+  // goes (the element's deleter frees the document that holds it).
+  TiXmlElement* models = root->FirstChildElement("R3DModels");
+  // Older documents kept the rendering elements directly under the root.
+  std::vector<TiXmlNode*> legacyModels;
+  for (const std::string& legacy : R3D::ModelManager::GetLegacyModelElementNames())
+    if (const TiXmlElement* old = root->FirstChildElement(legacy.c_str()))
+      legacyModels.push_back(old->Clone());
+  if (models) {
+    for (TiXmlNode* child = root->FirstChild(); child;) {
+      TiXmlNode* next = child->NextSibling();
+      if (child != models) root->RemoveChild(child);
+      child = next;
+    }
+    m_r3dModels.reset(models);
+    document.release();
+  } else {
+    m_r3dModels.reset(new TiXmlElement("R3DModels"));
+  }
+  for (TiXmlNode* old : legacyModels) m_r3dModels->LinkEndChild(old);
   return true;
 }
 

@@ -273,6 +273,32 @@ TEST_F(GraphicalObjectContextTest, LayoutPartIsWrittenAndReadBack) {
   EXPECT_TRUE(again.GetPart(part, "VisuLayout", "Implantology", "4 Views"));
 }
 
+// The pages a context request reaches share one read of the analysis: each still gets its own
+// layout part, and a file written meanwhile is read again.
+TEST_F(GraphicalObjectContextTest, PagesOfOneRequestShareTheReadOfAnUnchangedFile) {
+  VoruzoGraphicalObject views, implants;
+  views.m_layoutName = wxS("4 Views");
+  implants.m_layoutName = wxS("Implants");
+  views.SetLayoutDescription("<Layout kind=\"4Views\"/>");
+  implants.SetLayoutDescription("<Layout kind=\"Implant\"/>");
+  views.SaveContextParts(m_file, false);
+  implants.SaveContextParts(m_file, false);
+  VoruzoParamContext context;
+  context.SetFile(m_file);
+  SharedContextReads shared;
+  views.SetLayoutDescription("");
+  implants.SetLayoutDescription("");
+  views.SetContext(&context, false);
+  implants.SetContext(&context, false);
+  EXPECT_NE(views.GetLayoutDescription().find("4Views"), std::string::npos);
+  EXPECT_NE(implants.GetLayoutDescription().find("Implant\""), std::string::npos);
+  implants.SetLayoutDescription("<Layout kind=\"Changed\"/>");
+  implants.SaveContextParts(m_file, false);
+  implants.SetLayoutDescription("");
+  implants.SetContext(&context, false);
+  EXPECT_NE(implants.GetLayoutDescription().find("Changed"), std::string::npos);
+}
+
 TEST_F(GraphicalObjectContextTest, SavingTheLayoutReplacesTheOldParametersPart) {
   {
     VoruzoContext context;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "MedicalTestSupport.h"
 #include "ScopedEnv.h"
@@ -167,8 +168,37 @@ TEST_F(ContextFiles, CommentLineBreaksAndPartsRoundTrip) {
   EXPECT_NE(part.Find("<VolumeContext a=\"1\" b=\"2\" c=\"3\">"), wxNOT_FOUND) << part;
   const int x = part.Find("<X i=\"1\"/>"), y = part.Find("<Y>t</Y>"), z = part.Find("<Z/>");
   EXPECT_TRUE(x != wxNOT_FOUND && x < y && y < z) << part;
+  // The part is written where it stands: the context keeps it, in its place, and writes it back.
+  std::string text;
+  ASSERT_TRUE(again.GetPartText(text, "VisuVolume", "", ""));
+  EXPECT_EQ(wxString::FromUTF8(text), part);
   again.RemoveParameters("Implantology", "4 Views");  // a VisuLayout part stays
   EXPECT_TRUE(again.GetPart(part, "VisuLayout", "Implantology", "4 Views"));
+  again.SetComment("changed");
+  ASSERT_TRUE(again.Save());
+  VoruzoContext third;
+  ASSERT_TRUE(third.Load(file, Path(folder, "a.vol")));
+  std::string written;
+  ASSERT_TRUE(third.GetPartText(written, "VisuVolume", "", ""));
+  EXPECT_EQ(written, text);
+  // Nodes beside the part's element stay in their place too.
+  const std::string path = file.GetFullPath().utf8_string();
+  std::string bytes = zdtest::ReadFileBytes(path);
+  const size_t end = bytes.find("</VolumeContext>");
+  ASSERT_NE(end, std::string::npos);
+  bytes.insert(end + std::string("</VolumeContext>").size(), "<!--beside--><Other/>");
+  zdtest::WriteFileBytes(path, bytes);
+  VoruzoContext fourth;
+  ASSERT_TRUE(fourth.Load(file, Path(folder, "a.vol")));
+  ASSERT_TRUE(fourth.GetPartText(written, "VisuVolume", "", ""));
+  EXPECT_EQ(written, text);
+  fourth.SetComment("again");
+  ASSERT_TRUE(fourth.Save());
+  const std::string saved = zdtest::ReadFileBytes(path);
+  const size_t element = saved.find("</VolumeContext>"), beside = saved.find("<!--beside-->"),
+               other = saved.find("<Other/>"), close = saved.find("</VisuVolume>");
+  EXPECT_TRUE(element < beside && beside < other && other < close && close != std::string::npos)
+      << saved;
   // The replaced layout part is the last child and there is only one.
   wxXmlDocument document(file.GetFullPath());
   int layouts = 0;

@@ -51,26 +51,6 @@ std::size_t CountGraphicObjects(const wxXmlNode* root) {
   return count;
 }
 
-// A copy of a tree, made in time linear in its nodes and attributes. The toolkit's own copy
-// appends each child and attribute after walking to the end of those copied so far, which
-// costs the square of their number for an element of a hundred thousand children (the 3D
-// view's colour table of a hostile analysis). A node made under a parent goes in front of the
-// parent's children: the children are copied from the last to the first.
-wxXmlNode* CopyTree(const wxXmlNode& node, wxXmlNode* parent) {
-  wxXmlAttribute* attributes = nullptr;
-  std::vector<const wxXmlAttribute*> sourceAttributes;
-  for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext()) sourceAttributes.push_back(a);
-  for (auto it = sourceAttributes.rbegin(); it != sourceAttributes.rend(); ++it)
-    attributes = new wxXmlAttribute((*it)->GetName(), (*it)->GetValue(), attributes);
-  auto* copy = new wxXmlNode(parent, node.GetType(), node.GetName(), node.GetContent(), attributes,
-                             nullptr, node.GetLineNumber());
-  copy->SetNoConversion(node.GetNoConversion());
-  std::vector<const wxXmlNode*> children;
-  for (const wxXmlNode* c = node.GetChildren(); c; c = c->GetNext()) children.push_back(c);
-  for (auto it = children.rbegin(); it != children.rend(); ++it) CopyTree(**it, copy);
-  return copy;
-}
-
 }  // namespace
 
 wxXmlNode* FindChild(const wxXmlNode* element, const wxString& name) {
@@ -286,6 +266,14 @@ void VoruzoContext::SetPart(const wxString& xml, const wxString& partName, const
 
 bool VoruzoContext::GetPart(wxString& xml, const wxString& partName, const wxString& group,
                             const wxString& layout) const {
+  std::string text;
+  const bool written = GetPartText(text, partName, group, layout);
+  xml = wxString::FromUTF8(text.data(), text.size());
+  return written;
+}
+
+bool VoruzoContext::GetPartText(std::string& xml, const wxString& partName,
+                                const wxString& group, const wxString& layout) const {
   wxXmlNode* part = nullptr;
   if (group.empty() && layout.empty()) {
     part = FindChild(m_root, partName);
@@ -301,9 +289,24 @@ bool VoruzoContext::GetPart(wxString& xml, const wxString& partName, const wxStr
   wxXmlDocument document;
   document.SetVersion("1.0");
   document.SetFileEncoding("UTF-8");
-  document.SetRoot(CopyTree(*content, nullptr));
-  wxStringOutputStream output(&xml, wxConvUTF8);
-  return ZenaraDental::SaveWxXmlStream(document, output);
+  // The content is written where it stands, lent to the document for the time of the write (a
+  // copy of a part of a hundred thousand elements cost a quarter of a second), and put back in
+  // its place whatever happens.
+  wxXmlNode* const next = content->GetNext();
+  content->SetNext(nullptr);
+  document.SetRoot(content);
+  struct PutBack {
+    wxXmlDocument& document;
+    wxXmlNode* content;
+    wxXmlNode* parent;
+    wxXmlNode* next;
+    ~PutBack() {
+      document.DetachRoot();
+      content->SetParent(parent);
+      content->SetNext(next);
+    }
+  } putBack{document, content, part, next};
+  return ZenaraDental::SaveWxXmlUtf8(document, xml);
 }
 
 bool VoruzoContext::ReadParameters(const std::function<bool(const wxXmlNode&)>& reader,

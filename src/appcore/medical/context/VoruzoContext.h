@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 class wxXmlDocument;
 class wxXmlNode;
@@ -53,6 +54,9 @@ class VoruzoContext {
   // The part's content as an XML document text (with its declaration).
   bool GetPart(wxString& xml, const wxString& partName, const wxString& group,
                const wxString& layout) const;
+  // The same in UTF-8.
+  bool GetPartText(std::string& xml, const wxString& partName, const wxString& group,
+                   const wxString& layout) const;
   // Hands the part of that identifier to a parameter set's XML reader; false when absent.
   bool ReadParameters(const std::function<bool(const wxXmlNode&)>& reader, const wxString& group,
                       const wxString& layout) const;
