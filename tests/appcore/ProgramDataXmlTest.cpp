@@ -82,6 +82,8 @@ TEST(ProgramDataXml, StringWriterWritesWhatTheToolkitWrites) {
         std::string text;
         EXPECT_EQ(ZenaraDental::SaveWxXmlUtf8(*document, text, indent), saved)
             << encoding << " " << indent;
-        if (saved) EXPECT_EQ(text, expected) << encoding << " " << indent;
+        if (saved) {
+          EXPECT_EQ(text, expected) << encoding << " " << indent;
+        }
       }
 }

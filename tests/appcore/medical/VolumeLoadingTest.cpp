@@ -205,7 +205,9 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
       EXPECT_EQ(target.calls.back(), "info");
       const std::string& notes = target.information.geometryNotes;
       EXPECT_NE(notes.find(fault.noteOrError), std::string::npos) << notes;
-      if (*fault.absent != '\0') EXPECT_EQ(notes.find(fault.absent), std::string::npos) << notes;
+      if (*fault.absent != '\0') {
+        EXPECT_EQ(notes.find(fault.absent), std::string::npos) << notes;
+      }
       EXPECT_TRUE(target.information.voxelSizeValid);
       // The grid spacing times the slices spans the positions of the files.
       EXPECT_NEAR(target.information.voxelSize[2] * (target.depth - 1),
