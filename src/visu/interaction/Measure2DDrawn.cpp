@@ -72,9 +72,9 @@ void CMeasure2DDrawn::SetController(std::shared_ptr<Measure2DCtrl> ctrl) {
   m_controller = std::move(ctrl);
 }
 
-vtkTextMapper* CMeasure2DDrawn::NewLabelMapper() const {
+CMeasureLabelMapper* CMeasure2DDrawn::NewLabelMapper() const {
   // Drawn by its renderer's label batch (with the other labels) where there is one.
-  vtkTextMapper* mapper = CMeasureLabelMapper::New();
+  CMeasureLabelMapper* mapper = CMeasureLabelMapper::New();
   if (mapper == nullptr) return nullptr;
   mapper->SetInput("");
   vtkTextProperty* text = mapper->GetTextProperty();

@@ -25,6 +25,7 @@
 #include <vtkRenderer.h>
 #include <vtkTextProperty.h>
 #include <vtkTextRenderer.h>
+#include <vtkTextMapper.h>
 #include <vtkTexture.h>
 #include <vtkWeakPointer.h>
 #include <vtkWindow.h>
@@ -224,9 +225,7 @@ void CMeasureLabelBatchMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* 
     auto* actor = vtkActor2D::SafeDownCast(prop);
     if (actor == nullptr || !actor->GetVisibility()) continue;
     auto* label = CMeasureLabelMapper::SafeDownCast(actor->GetMapper());
-    if (label == nullptr || label->GetInput() == nullptr || label->GetInput()[0] == '\0' ||
-        label->GetTextProperty() == nullptr)
-      continue;
+    if (label == nullptr || label->GetInput()[0] == '\0') continue;
     Drawn d{};
     d.mapper = label;
     d.actor = actor;
@@ -260,7 +259,7 @@ void CMeasureLabelBatchMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* 
     if (found == m_entries.end()) continue;
     const Entry& e = found->second;
     if (!e.packed) {
-      d.mapper->vtkTextMapper::RenderOverlay(viewport, d.actor);
+      d.mapper->RenderOverlayAlone(viewport, d.actor);
       continue;
     }
     const double x0 = d.position[0] + e.origin[0] - kShift, y0 = d.position[1] + e.origin[1] - kShift;
@@ -297,9 +296,57 @@ void CMeasureLabelBatchMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* 
 
 }  // namespace
 
+CMeasureLabelMapper::CMeasureLabelMapper() : m_style(vtkSmartPointer<vtkTextProperty>::New()) {}
+
+CMeasureLabelMapper::~CMeasureLabelMapper() = default;
+
+void CMeasureLabelMapper::SetInput(const char* text) {
+  const std::string next = text ? text : "";
+  if (next == m_text) return;
+  m_text = next;
+  Modified();
+}
+
+vtkTextProperty* CMeasureLabelMapper::GetTextProperty() const { return m_style; }
+
+vtkTextMapper* CMeasureLabelMapper::Own() {
+  if (!m_own) {
+    m_own = vtkSmartPointer<vtkTextMapper>::New();
+    m_own->SetTextProperty(m_style);
+  }
+  m_own->SetInput(m_text.c_str());
+  return m_own;
+}
+
+void CMeasureLabelMapper::GetSize(vtkViewport* viewport, int size[2]) {
+  vtkWindow* window = viewport ? viewport->GetVTKWindow() : nullptr;
+  vtkTextRenderer* renderer = vtkTextRenderer::GetInstance();
+  int box[4] = {0, 0, 0, 0};
+  if (window == nullptr || renderer == nullptr || m_text.empty() ||
+      !renderer->GetBoundingBox(m_style, m_text, box, window->GetDPI())) {
+    Own()->GetSize(viewport, size);
+    return;
+  }
+  // As the text renderer sizes the text it renders.
+  size[0] = box[1] - box[0] + 1;
+  size[1] = box[3] - box[2] + 1;
+}
+
 void CMeasureLabelMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* actor) {
-  if (HasMeasureLabelBatch(viewport)) return;
-  vtkTextMapper::RenderOverlay(viewport, actor);
+  if (HasMeasureLabelBatch(viewport) || m_text.empty()) return;
+  Own()->RenderOverlay(viewport, actor);
+}
+
+void CMeasureLabelMapper::RenderOverlayAlone(vtkViewport* viewport, vtkActor2D* actor) {
+  if (!m_text.empty()) Own()->RenderOverlay(viewport, actor);
+}
+
+void CMeasureLabelMapper::ReleaseGraphicsResources(vtkWindow* window) {
+  if (m_own) m_own->ReleaseGraphicsResources(window);
+}
+
+vtkMTimeType CMeasureLabelMapper::GetMTime() {
+  return std::max(vtkMapper2D::GetMTime(), m_style->GetMTime());
 }
 
 bool HasMeasureLabelBatch(vtkViewport* viewport) {

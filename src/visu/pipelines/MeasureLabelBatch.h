@@ -6,29 +6,53 @@
 // renderer they are drawn in, and draw themselves where a renderer has none.
 #pragma once
 
-#include <vtkTextMapper.h>
+#include <string>
+
+#include <vtkMapper2D.h>
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
 
 class vtkActor2D;
 class vtkRenderer;
+class vtkTextMapper;
+class vtkTextProperty;
 class vtkViewport;
 
-class CMeasureLabelMapper : public vtkTextMapper {
+// A label's text and look, as a text mapper holds them, without a text mapper's image, buffers and
+// texture: the renderer's batch draws the text; only where a renderer has no batch does the label
+// make a text mapper and draw itself.
+class CMeasureLabelMapper : public vtkMapper2D {
  public:
   static CMeasureLabelMapper* New();
-  vtkTypeMacro(CMeasureLabelMapper, vtkTextMapper);
+  vtkTypeMacro(CMeasureLabelMapper, vtkMapper2D);
 
-  // Nothing where the renderer's label batch draws the label; the text mapper's own drawing
-  // elsewhere.
+  void SetInput(const char* text);
+  const char* GetInput() const { return m_text.c_str(); }
+  vtkTextProperty* GetTextProperty() const;
+  // The size of the text as a text mapper renders it at the viewport's resolution.
+  void GetSize(vtkViewport* viewport, int size[2]);
+
+  // Nothing where the renderer's label batch draws the label; a text mapper's drawing elsewhere.
   void RenderOverlay(vtkViewport* viewport, vtkActor2D* actor) override;
-
+  // Drawn by its own text mapper whether or not the renderer has a batch (a text the batch
+  // cannot hold).
+  void RenderOverlayAlone(vtkViewport* viewport, vtkActor2D* actor);
+  void ReleaseGraphicsResources(vtkWindow* window) override;
+  vtkMTimeType GetMTime() override;
 
  protected:
-  CMeasureLabelMapper() = default;
-  ~CMeasureLabelMapper() override = default;
+  CMeasureLabelMapper();
+  ~CMeasureLabelMapper() override;
 
  private:
   CMeasureLabelMapper(const CMeasureLabelMapper&) = delete;
   void operator=(const CMeasureLabelMapper&) = delete;
+  // The text mapper that draws and sizes the label where the batch does not; made at first use.
+  vtkTextMapper* Own();
+
+  std::string m_text;
+  vtkSmartPointer<vtkTextProperty> m_style;
+  vtkSmartPointer<vtkTextMapper> m_own;
 };
 
 // Gives the renderer its label batch (once; again if it was taken out of the renderer).

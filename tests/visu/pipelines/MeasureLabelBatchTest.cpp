@@ -10,6 +10,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
+#include <vtkTextMapper.h>
 #include <vtkTextProperty.h>
 #include <vtkUnsignedCharArray.h>
 
@@ -84,6 +85,20 @@ TEST(MeasureLabelBatch, DrawsTheLabelsAsTheyDrawThemselvesAndFollowsTheirState) 
   scene.AddLabel("12.34 mm", 10, 30, red);
   vtkActor2D* second = scene.AddLabel("56.7 mm", 130, 30, green);
   const std::vector<unsigned char> alone = scene.Frame();
+  // The size that places a label is the text mapper's own.
+  for (const char* text : {"12.34 mm", "0.5 mm", "123.45\xc2\xb0"}) {
+    vtkNew<vtkTextMapper> plain;
+    plain->SetInput(text);
+    auto* label = static_cast<CMeasureLabelMapper*>(scene.labels[0]->GetMapper());
+    label->SetInput(text);
+    plain->GetTextProperty()->ShallowCopy(label->GetTextProperty());
+    int own[2], batched[2];
+    plain->GetSize(scene.renderer, own);
+    label->GetSize(scene.renderer, batched);
+    EXPECT_EQ(batched[0], own[0]) << text;
+    EXPECT_EQ(batched[1], own[1]) << text;
+    label->SetInput("12.34 mm");
+  }
   ASSERT_GT(Lit(alone, 0, true), 20);
   ASSERT_GT(Lit(alone, 1, false), 20);
 
