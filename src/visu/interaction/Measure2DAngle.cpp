@@ -7,7 +7,6 @@
 
 #include <vtkPolyDataMapper2D.h>
 #include <vtkRenderer.h>
-#include <vtkTextMapper.h>
 #include <vtkTextProperty.h>
 
 #include "visu/core/CVisuInterface.h"
@@ -17,6 +16,7 @@
 #include "visu/interaction/Measure2DControllers.h"
 #include "visu/interaction/VisuException.h"
 #include "visu/objects/GraphicItem.h"
+#include "visu/pipelines/MeasureLabelBatch.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {

@@ -49,7 +49,7 @@ class CMeasure2DAngle : public CMeasure2DDrawn {
   void ComputeArc();
 
   CGraphicItem* m_anchor = nullptr;      // owned
-  vtkTextMapper* m_labelMapper = nullptr;  // one reference
+  CMeasureLabelMapper* m_labelMapper = nullptr;  // one reference
   double m_angle = 0.0;
   int m_offset[2] = {0, 0};
   CArc* m_arc = nullptr;                     // owned

@@ -14,6 +14,7 @@
 #include "visu/interaction/Measure2DControllers.h"
 #include "visu/interaction/PolylineShape.h"
 #include "visu/objects/GraphicItem.h"
+#include "visu/pipelines/MeasureLabelBatch.h"
 
 namespace {
 // Toolkit objects held by the base, one reference each.
@@ -71,8 +72,9 @@ void CMeasure2DDrawn::SetController(std::shared_ptr<Measure2DCtrl> ctrl) {
   m_controller = std::move(ctrl);
 }
 
-vtkTextMapper* CMeasure2DDrawn::NewLabelMapper() const {
-  vtkTextMapper* mapper = vtkTextMapper::New();
+CMeasureLabelMapper* CMeasure2DDrawn::NewLabelMapper() const {
+  // Drawn by its renderer's label batch (with the other labels) where there is one.
+  CMeasureLabelMapper* mapper = CMeasureLabelMapper::New();
   if (mapper == nullptr) return nullptr;
   mapper->SetInput("");
   vtkTextProperty* text = mapper->GetTextProperty();

@@ -13,7 +13,7 @@
 class Measure2DCtrl;
 class vtkPolyData;
 class vtkPolyDataMapper2D;
-class vtkTextMapper;
+class CMeasureLabelMapper;
 
 class CMeasure2DDrawn : public CMeasure2D, public IMeasure2DActorSource {
  public:
@@ -66,7 +66,7 @@ class CMeasure2DDrawn : public CMeasure2D, public IMeasure2DActorSource {
   bool InitShape(int kind);
   void SetController(std::shared_ptr<Measure2DCtrl> ctrl);
   // A label text mapper in the measure's colour; null when it cannot be made.
-  vtkTextMapper* NewLabelMapper() const;
+  CMeasureLabelMapper* NewLabelMapper() const;
   virtual void ColorLabels() = 0;
   // The world coordinate shared by the mappers drawn in scene units.
   void PlaceInWorld(vtkPolyDataMapper2D* mapper) const;

@@ -6,13 +6,13 @@
 
 #include <vtkImageActor.h>
 #include <vtkRenderer.h>
-#include <vtkTextMapper.h>
 #include <vtkTextProperty.h>
 
 #include "visu/core/CVisuInterface.h"
 #include "visu/interaction/Line.h"
 #include "visu/interaction/Measure2DControllers.h"
 #include "visu/objects/GraphicItem.h"
+#include "visu/pipelines/MeasureLabelBatch.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -75,7 +75,7 @@ bool CMeasure2DPolyline::AppendLabel() {
   return true;
 }
 
-vtkTextMapper* CMeasure2DPolyline::LabelMapper(int label) {
+CMeasureLabelMapper* CMeasure2DPolyline::LabelMapper(int label) {
   Label& record = m_labels.at(label);
   if (record.mapper == nullptr) {
     record.mapper = NewLabelMapper();
@@ -197,7 +197,7 @@ void CMeasure2DPolyline::ColorLabels() {
 
 void CMeasure2DPolyline::GetLabelOffset(int label, vtkRenderer* renderer, CPipelineWnd* view,
                                         int offset[2]) {
-  vtkTextMapper* mapper = LabelMapper(label);
+  CMeasureLabelMapper* mapper = LabelMapper(label);
   Label& record = m_labels.at(label);
   int size[2] = {0, 0};
   if (mapper && renderer) mapper->GetSize(renderer, size);

@@ -41,14 +41,14 @@ class CMeasure2DPolyline : public CMeasure2DDrawn {
   explicit CMeasure2DPolyline(int kind);
   struct Label {
     CGraphicItem* anchor = nullptr;  // owned
-    vtkTextMapper* mapper = nullptr;  // one reference, made on demand
+    CMeasureLabelMapper* mapper = nullptr;  // one reference, made on demand
     double value = 0.0;
     int offset[2] = {0, 0};
   };
   bool AppendLabel();
   // The label's text mapper, made with the label's text at the first call; null when it cannot
   // be made. Throws std::out_of_range past the last label.
-  vtkTextMapper* LabelMapper(int label);
+  CMeasureLabelMapper* LabelMapper(int label);
   void DropLabel(Label& label);
   double ComputeValue(int label);
   void ShiftAnchors(const double offset[3]);

@@ -15,6 +15,7 @@
 #include "visu/interaction/Measure2DPolyline.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/pipelines/MeasureLabelBatch.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -64,6 +65,7 @@ void UpdateActor2D(CVisuManager* manager, vtkActor2D* actor, CGraphicItem* item,
       if (view->GetSliceOffset() != viewIndex) continue;
       if (!lists->RegisterActor2D(item, actor, view)) continue;
       view->GetRenderer()->AddActor2D(actor);
+      EnsureMeasureLabelBatchFor(view->GetRenderer(), actor);
       view->SetNeedsRender();
       view->Render(false);
     }

@@ -15,6 +15,7 @@
 
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObject.h"
+#include "visu/pipelines/MeasureLabelBatch.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VertexBufferTable.h"
 
@@ -48,6 +49,7 @@ void AddToRenderer(vtkRenderer* renderer, vtkActor2D* actor) {
   if (renderer == nullptr || actor == nullptr || actor->IsConsumer(renderer)) return;
   renderer->GetViewProps()->AddItem(actor);
   actor->AddConsumer(renderer);
+  EnsureMeasureLabelBatchFor(renderer, actor);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <vtkLineSource.h>
 #include <vtkPolyData.h>
-#include <vtkTextMapper.h>
 #include <vtkTextProperty.h>
 
 #include "visu/core/CVisuInterface.h"
@@ -22,6 +21,7 @@
 #include "visu/interaction/Measure2DViews.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/ObjectContainers.h"
+#include "visu/pipelines/MeasureLabelBatch.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct UnitScope {
 };
 
 std::string LabelText(CMeasure2DPolyline* m, int label) {
-  auto* text = vtkTextMapper::SafeDownCast(m->GetLabelMapper(label));
+  auto* text = CMeasureLabelMapper::SafeDownCast(m->GetLabelMapper(label));
   return text && text->GetInput() ? text->GetInput() : "";
 }
 
@@ -207,7 +207,7 @@ TEST(Measure2DObjects, LateLabelsAndRubberBandShowTheCurrentState) {
   m->RefreshLabels();
   EXPECT_EQ(LabelText(m.get(), 2), "0.31in");
   EXPECT_EQ(LabelText(m.get(), 0), "Total 0.51in");
-  auto* text = vtkTextMapper::SafeDownCast(m->GetLabelMapper(1));
+  auto* text = CMeasureLabelMapper::SafeDownCast(m->GetLabelMapper(1));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text->GetInput()), "0.20in");
   const double* colour = text->GetTextProperty()->GetColor();

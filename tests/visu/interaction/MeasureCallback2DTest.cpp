@@ -19,7 +19,6 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
-#include <vtkTextMapper.h>
 #include <vtkUnsignedCharArray.h>
 
 #include "../pipelines/PipelineTestSupport.h"
@@ -39,6 +38,7 @@
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/ObjectContainers.h"
+#include "visu/pipelines/MeasureLabelBatch.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -143,7 +143,7 @@ class MeasureCallbackTest : public ::testing::Test {
     return actors->Find(item, found) ? *found.begin() : nullptr;
   }
   std::string Text(vtkActor2D* actor) {
-    auto* text = vtkTextMapper::SafeDownCast(actor ? actor->GetMapper() : nullptr);
+    auto* text = CMeasureLabelMapper::SafeDownCast(actor ? actor->GetMapper() : nullptr);
     return text && text->GetInput() ? text->GetInput() : "";
   }
 
@@ -419,7 +419,7 @@ TEST_F(MeasureCallbackTest, LabelsStayInsideTheImage) {
   int offset[2];
   m->GetStoredLabelOffset(0, offset);
   int size[2];
-  vtkTextMapper::SafeDownCast(m->GetLabelMapper(0))->GetSize(axial->GetRenderer(), size);
+  CMeasureLabelMapper::SafeDownCast(m->GetLabelMapper(0))->GetSize(axial->GetRenderer(), size);
   ASSERT_GT(size[0], 0);
   double anchor[3], lo[3], hi[3];
   axial->WorldToDisplay(m->GetLabelItem(0)->position, anchor);
