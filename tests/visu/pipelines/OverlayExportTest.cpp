@@ -478,7 +478,9 @@ TEST(OverlayExportCapture, PointsLandOnTheirPixelsOfTheCapture) {
       ASSERT_TRUE(CollectLayoutImagesOfType(layout.get(), PL_Z, images, true));
       ASSERT_EQ(images.size(), 1u);
       const CVisuImageContainer& c = images[0];
-      if (zoomed) EXPECT_LT(c.image->width, 100);
+      if (zoomed) {
+        EXPECT_LT(c.image->width, 100);
+      }
       auto doc = ParseOverlay(c.overlayXml);
       ASSERT_TRUE(doc->ok) << c.overlayXml;
       ASSERT_FALSE(doc->layers[2].empty());
@@ -494,7 +496,9 @@ TEST(OverlayExportCapture, PointsLandOnTheirPixelsOfTheCapture) {
         ++checked;
       }
       EXPECT_GE(checked, 1);
-      if (zoomed) ASSERT_TRUE(axial->SetZoom(1.0));
+      if (zoomed) {
+        ASSERT_TRUE(axial->SetZoom(1.0));
+      }
     }
   pltest::CloseVolume(volume, layout);
 }
