@@ -7,7 +7,9 @@
 
 #include <vtkActor2D.h>
 #include <vtkCellArray.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCellData.h>
+#include <vtkCommand.h>
 #include <vtkCoordinate.h>
 #include <vtkInformation.h>
 #include <vtkInformationObjectBaseKey.h>
@@ -20,6 +22,7 @@
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
+#include <vtkWeakPointer.h>
 
 vtkStandardNewMacro(CMeasureLineMapper);
 
@@ -58,7 +61,14 @@ class CMeasureLineBatchMapper : public vtkMapper2D {
   static CMeasureLineBatchMapper* New();
   vtkTypeMacro(CMeasureLineBatchMapper, vtkMapper2D);
 
-  void RenderOverlay(vtkViewport* viewport, vtkActor2D* actor) override;
+  // Draws the lines once a frame, at the first of its turn and the first line's turn: every
+  // line then lies under what the renderer draws after it, as the first line alone would.
+  void RenderOverlay(vtkViewport* viewport, vtkActor2D* actor) override {
+    if (m_drawn) return;
+    m_drawn = true;
+    Draw(viewport, actor);
+  }
+  void NewFrame() { m_drawn = false; }
   void ReleaseGraphicsResources(vtkWindow* window) override {
     for (auto& set : m_sets) set.second->ReleaseGraphicsResources(window);
   }
@@ -72,11 +82,14 @@ class CMeasureLineBatchMapper : public vtkMapper2D {
   using Stamp = std::tuple<vtkActor2D*, vtkPolyData*, vtkMTimeType, vtkMTimeType, vtkMTimeType>;
   std::vector<Stamp> m_stamps;
   std::map<double, vtkSmartPointer<vtkPolyDataMapper2D>> m_sets;  // by line width
+  bool m_drawn = false;  // in the renderer's current frame
+
+  void Draw(vtkViewport* viewport, vtkActor2D* batch);
 };
 
 vtkStandardNewMacro(CMeasureLineBatchMapper);
 
-void CMeasureLineBatchMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* batch) {
+void CMeasureLineBatchMapper::Draw(vtkViewport* viewport, vtkActor2D* batch) {
   auto* renderer = vtkRenderer::SafeDownCast(viewport);
   if (renderer == nullptr || batch == nullptr || renderer->GetSelector() != nullptr) return;
   struct Line {
@@ -166,7 +179,11 @@ void CMeasureLineBatchMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* b
 }  // namespace
 
 void CMeasureLineMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* actor) {
-  if (HasMeasureLineBatch(viewport) && BatchableInput(this)) return;
+  if (HasMeasureLineBatch(viewport) && BatchableInput(this)) {
+    vtkActor2D* batch = BatchOf(viewport);
+    batch->GetMapper()->RenderOverlay(viewport, batch);
+    return;
+  }
   vtkOpenGLPolyDataMapper2D::RenderOverlay(viewport, actor);
 }
 
@@ -192,6 +209,17 @@ void EnsureMeasureLineBatch(vtkRenderer* renderer) {
   batch->GetProperty()->SetOpacity(1.0);
   renderer->GetInformation()->Set(BatchKey(), batch);
   renderer->AddViewProp(batch);
+  // Each frame of the renderer lets the batch draw once more.
+  vtkNew<vtkCallbackCommand> newFrame;
+  newFrame->SetClientData(new vtkWeakPointer<CMeasureLineBatchMapper>(mapper.GetPointer()));
+  newFrame->SetClientDataDeleteCallback(
+      [](void* data) { delete static_cast<vtkWeakPointer<CMeasureLineBatchMapper>*>(data); });
+  newFrame->SetCallback([](vtkObject*, unsigned long, void* data, void*) {
+    if (CMeasureLineBatchMapper* batchMapper =
+            *static_cast<vtkWeakPointer<CMeasureLineBatchMapper>*>(data))
+      batchMapper->NewFrame();
+  });
+  renderer->AddObserver(vtkCommand::StartEvent, newFrame);
 }
 
 void EnsureMeasureLineBatchFor(vtkRenderer* renderer, vtkActor2D* actor) {

@@ -9,6 +9,7 @@
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper2D.h>
 #include <vtkPropPicker.h>
 #include <vtkProperty2D.h>
 #include <vtkRenderWindow.h>
@@ -139,6 +140,39 @@ TEST(MeasureLineBatch, DrawsTheLinesAsTheyDrawThemselvesFollowsThemAndLeavesThem
   EXPECT_FALSE(HasMeasureLineBatch(scene.renderer));
   for (Line& line : scene.lines) scene.renderer->AddActor2D(line.actor);
   EXPECT_LE(LargestLineDifference(scene.Frame(), batched), 1);
+}
+
+// What the renderer draws after a measure line (its point markers) lies over it, wherever the
+// batch itself stands in the renderer's list: here after the marker.
+TEST(MeasureLineBatch, LinesStayUnderWhatIsDrawnAfterThem) {
+  const double green[3] = {0.1, 0.8, 0.15};
+  LineScene scene;
+  scene.Add(10, 50, 190, 50, green);
+  vtkNew<vtkPolyData> square;
+  vtkNew<vtkPoints> corners;
+  const double square12[4][2] = {{-6, -6}, {6, -6}, {6, 6}, {-6, 6}};  // 12 pixels wide
+  for (const auto& c : square12) corners->InsertNextPoint(c[0], c[1], 0.0);
+  vtkNew<vtkCellArray> polygon;
+  const vtkIdType ids[4] = {0, 1, 2, 3};
+  polygon->InsertNextCell(4, ids);
+  square->SetPoints(corners);
+  square->SetPolys(polygon);
+  vtkNew<vtkPolyDataMapper2D> markerMapper;
+  markerMapper->SetInputData(square);
+  vtkNew<vtkActor2D> marker;
+  marker->SetMapper(markerMapper);
+  marker->GetPositionCoordinate()->SetCoordinateSystemToWorld();
+  marker->GetPositionCoordinate()->SetValue(100, 50, 0);
+  marker->GetProperty()->SetColor(1.0, 1.0, 1.0);
+  scene.renderer->AddActor2D(marker);
+  const std::vector<unsigned char> alone = scene.Frame();
+  const unsigned char* centre = &alone[(50 * kWidth + 100) * 4];
+  ASSERT_EQ(centre[0] + centre[1] + centre[2], 3 * 255) << "the marker lies over the line";
+
+  EnsureMeasureLineBatch(scene.renderer);
+  ASSERT_TRUE(HasMeasureLineBatch(scene.renderer));
+  for (int frame = 0; frame < 2; ++frame)
+    EXPECT_LE(LargestLineDifference(scene.Frame(), alone), 1) << "frame " << frame;
 }
 
 }  // namespace
