@@ -15,6 +15,7 @@
 #include "visu/interaction/PolylineShape.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/pipelines/MeasureLabelBatch.h"
+#include "visu/pipelines/MeasureLineBatch.h"
 
 namespace {
 // Toolkit objects held by the base, one reference each.
@@ -50,7 +51,8 @@ bool CMeasure2DDrawn::InitShape(int kind) {
   if (!markerMapper) return false;
   HoldToolkitObject(kMarkerMapper, markerMapper);
 
-  vtkNew<vtkPolyDataMapper2D> lineMapper;
+  // Drawn by its renderer's line batch (with the other lines) where there is one.
+  vtkNew<CMeasureLineMapper> lineMapper;
   lineMapper->SetInputData(m_line->GetLinePolyData());
   lineMapper->ScalarVisibilityOff();
   PlaceInWorld(lineMapper);

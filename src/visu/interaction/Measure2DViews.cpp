@@ -16,6 +16,7 @@
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/pipelines/MeasureLabelBatch.h"
+#include "visu/pipelines/MeasureLineBatch.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -66,6 +67,7 @@ void UpdateActor2D(CVisuManager* manager, vtkActor2D* actor, CGraphicItem* item,
       if (!lists->RegisterActor2D(item, actor, view)) continue;
       view->GetRenderer()->AddActor2D(actor);
       EnsureMeasureLabelBatchFor(view->GetRenderer(), actor);
+      EnsureMeasureLineBatchFor(view->GetRenderer(), actor);
       view->SetNeedsRender();
       view->Render(false);
     }

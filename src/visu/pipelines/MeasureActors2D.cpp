@@ -16,6 +16,7 @@
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObject.h"
 #include "visu/pipelines/MeasureLabelBatch.h"
+#include "visu/pipelines/MeasureLineBatch.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VertexBufferTable.h"
 
@@ -50,6 +51,7 @@ void AddToRenderer(vtkRenderer* renderer, vtkActor2D* actor) {
   renderer->GetViewProps()->AddItem(actor);
   actor->AddConsumer(renderer);
   EnsureMeasureLabelBatchFor(renderer, actor);
+  EnsureMeasureLineBatchFor(renderer, actor);
 }
 
 }  // namespace
