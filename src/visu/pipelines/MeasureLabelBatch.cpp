@@ -1,4 +1,5 @@
 #include "visu/pipelines/MeasureLabelBatch.h"
+#include "visu/pipelines/RendererBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,12 +40,6 @@ vtkInformationObjectBaseKey* BatchKey() {
   static vtkInformationObjectBaseKey* key =
       new vtkInformationObjectBaseKey("MeasureLabelBatch", "CMeasureLabelBatch");
   return key;
-}
-
-vtkActor2D* BatchOf(vtkViewport* viewport) {
-  auto* renderer = vtkRenderer::SafeDownCast(viewport);
-  vtkInformation* info = renderer ? renderer->GetInformation() : nullptr;
-  return info ? vtkActor2D::SafeDownCast(info->Get(BatchKey())) : nullptr;
 }
 
 // Draws the visible measure labels of its renderer, in the renderer's order, as the quads of one
@@ -350,26 +345,13 @@ vtkMTimeType CMeasureLabelMapper::GetMTime() {
 }
 
 bool HasMeasureLabelBatch(vtkViewport* viewport) {
-  vtkActor2D* batch = BatchOf(viewport);
-  return batch && batch->GetVisibility() && batch->IsConsumer(viewport);
+  return IsRendererBatchShown(viewport, BatchKey());
 }
 
 void EnsureMeasureLabelBatch(vtkRenderer* renderer) {
-  if (renderer == nullptr || renderer->GetInformation() == nullptr) return;
-  if (vtkActor2D* batch = BatchOf(renderer)) {
-    if (batch->IsConsumer(renderer)) return;
-    renderer->AddViewProp(batch);
-    return;
-  }
-  vtkNew<vtkActor2D> batch;
-  vtkNew<CMeasureLabelBatchMapper> mapper;
-  batch->SetMapper(mapper);
-  batch->PickableOff();
-  batch->DragableOff();
-  batch->GetProperty()->SetColor(1.0, 1.0, 1.0);
-  batch->GetProperty()->SetOpacity(1.0);
-  renderer->GetInformation()->Set(BatchKey(), batch);
-  renderer->AddViewProp(batch);
+  EnsureRendererBatch(renderer, BatchKey(), [] {
+    return vtkSmartPointer<vtkMapper2D>(vtkSmartPointer<CMeasureLabelBatchMapper>::New());
+  });
 }
 
 void EnsureMeasureLabelBatchFor(vtkRenderer* renderer, vtkActor2D* actor) {

@@ -1,4 +1,5 @@
 #include "visu/pipelines/MeasureLineBatch.h"
+#include "visu/pipelines/RendererBatch.h"
 
 #include <cmath>
 #include <map>
@@ -35,11 +36,7 @@ vtkInformationObjectBaseKey* BatchKey() {
   return key;
 }
 
-vtkActor2D* BatchOf(vtkViewport* viewport) {
-  auto* renderer = vtkRenderer::SafeDownCast(viewport);
-  vtkInformation* info = renderer ? renderer->GetInformation() : nullptr;
-  return info ? vtkActor2D::SafeDownCast(info->Get(BatchKey())) : nullptr;
-}
+vtkActor2D* BatchOf(vtkViewport* viewport) { return RendererBatchOf(viewport, BatchKey()); }
 
 // A line the batch can draw: its points in world coordinates, lines only.
 vtkPolyData* BatchableInput(CMeasureLineMapper* mapper) {
@@ -190,25 +187,20 @@ void CMeasureLineMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* actor)
 bool HasMeasureLineBatch(vtkViewport* viewport) {
   auto* renderer = vtkRenderer::SafeDownCast(viewport);
   if (renderer == nullptr || renderer->GetSelector() != nullptr) return false;
-  vtkActor2D* batch = BatchOf(renderer);
-  return batch && batch->GetVisibility() && batch->IsConsumer(renderer);
+  return IsRendererBatchShown(renderer, BatchKey());
 }
 
 void EnsureMeasureLineBatch(vtkRenderer* renderer) {
-  if (renderer == nullptr || renderer->GetInformation() == nullptr) return;
-  if (vtkActor2D* batch = BatchOf(renderer)) {
-    if (!batch->IsConsumer(renderer)) renderer->AddViewProp(batch);
-    return;
-  }
-  vtkNew<vtkActor2D> batch;
-  vtkNew<CMeasureLineBatchMapper> mapper;
-  batch->SetMapper(mapper);
-  batch->PickableOff();
-  batch->DragableOff();
-  batch->GetProperty()->SetColor(1.0, 1.0, 1.0);
-  batch->GetProperty()->SetOpacity(1.0);
-  renderer->GetInformation()->Set(BatchKey(), batch);
-  renderer->AddViewProp(batch);
+  vtkSmartPointer<CMeasureLineBatchMapper> mapper;
+  bool made = false;
+  EnsureRendererBatch(
+      renderer, BatchKey(),
+      [&mapper] {
+        mapper = vtkSmartPointer<CMeasureLineBatchMapper>::New();
+        return vtkSmartPointer<vtkMapper2D>(mapper);
+      },
+      &made);
+  if (!made) return;
   // Each frame of the renderer lets the batch draw once more.
   vtkNew<vtkCallbackCommand> newFrame;
   newFrame->SetClientData(new vtkWeakPointer<CMeasureLineBatchMapper>(mapper.GetPointer()));
