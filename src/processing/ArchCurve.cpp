@@ -26,6 +26,9 @@ constexpr double kSnapReach = 1500.0;
 // that count as a band.
 constexpr int kBandReach = 200;
 constexpr int kMinBandSamples = 16;
+// A band met on a backward ray lands floor(c / 2) - 1 samples before the ray's last one, which
+// lies on the ray only from 4 bone samples on: coarse pixels never lower the fewest below that.
+constexpr long kFewestBandSamples = 4;
 constexpr size_t kSmoothedPointCount = 500;
 // Pieces this short are always taken as straight.
 constexpr int kMinPieceToTest = 10;
@@ -337,7 +340,7 @@ ArchPointList CentreOnBoneBand(const ArchPointList& points, const ArchImageView&
   if (!(lengthScale > 0.0) || !std::isfinite(lengthScale)) lengthScale = 1.0;
   const int reach = std::max(1, static_cast<int>(std::lround(kBandReach * lengthScale)));
   const size_t fewestBone =
-      static_cast<size_t>(std::max(2L, std::lround(kMinBandSamples * lengthScale)));
+      static_cast<size_t>(std::max(kFewestBandSamples, std::lround(kMinBandSamples * lengthScale)));
   const int32_t w = projection.width;
   const int32_t h = projection.height;
   const bool readable = projection.IsValid();

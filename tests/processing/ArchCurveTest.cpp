@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "processing/ArchCurve.h"
+#include "processing/ArchDetection.h"
 
 namespace {
 
@@ -496,6 +497,37 @@ TEST(ArchCurve, ThinnerBandsCountWhenPixelsAreLarger) {
   const ArchPointList centred = CentreOnBoneBand(curve, projection.View(), 0.5);
   ASSERT_EQ(centred.size(), 2u);
   EXPECT_NEAR(centred[0].y, 55, 1);
+}
+
+TEST(ArchCurve, BandsBehindTheCurveLandOnTheRayAtEveryPixelSize) {
+  // A curve left to right along row 50 with a band of k rows above it, its last row 50: the
+  // ray runs backwards, up to the point, and a band is taken from the fewest samples on. The
+  // point then lands floor(k / 2) - 1 rows above the band's last row, whatever the reach.
+  struct Case {
+    double pixelMm;
+    int fewest;
+  };
+  const Case cases[] = {{0.2, 12}, {0.3, 8}, {0.5, 5}, {1.0, 4}};
+  const ArchPointList curve = {{10, 50}, {20, 50}, {30, 50}};
+  for (const Case& c : cases) {
+    ArchScanInfo scan;
+    scan.pixelSpacing = c.pixelMm;
+    for (int rows : {2, 3, c.fewest - 1, c.fewest, c.fewest + 5}) {
+      SCOPED_TRACE(testing::Message() << c.pixelMm << " mm, " << rows << " rows");
+      TestImage projection(100, 120);
+      projection.FillRows(50 - rows + 1, 50, 100);
+      const ArchPointList centred = CentreOnBoneBand(curve, projection.View(), scan.LengthScale());
+      if (rows < c.fewest) {
+        EXPECT_TRUE(centred.empty());
+        continue;
+      }
+      ASSERT_EQ(centred.size(), 2u);
+      for (size_t i = 0; i < centred.size(); ++i) {
+        EXPECT_NEAR(centred[i].x, curve[i].x, 1e-6);
+        EXPECT_NEAR(centred[i].y, 52 - rows / 2, 1e-9);
+      }
+    }
+  }
 }
 
 TEST(ArchCurve, OnlyAUOnTheBrightBandIsAnArch) {
