@@ -85,7 +85,7 @@ bool DicomFileDataAdapter::WriteImage(DataRow* row, const TransferSyntax::Enum* 
   // The controller's findings: beside the file when asked for, and on the debug channel.
   if (const DicomDataControllerErrors* errors = m_dataController->GetErrors()) {
     errors->UpdateLogFile(m_path + ".log", "\n", "\t");
-    if (errors->GetCount() != 0) errors->LogToDebugger("Data errors for '" + m_path + "'", "\t");
+    if (errors->GetCount() != 0) errors->LogToDebugger(m_path, "\t");
   }
 
   if (!OpenFile(DicomFileOpenMode::Write, std::string())) return false;
