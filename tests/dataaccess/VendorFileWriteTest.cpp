@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "dataaccess/vendor/DcmAccess.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
+#include "datamodel/PatientRows.h"
+#include "image/ZDDebuggerString.h"
 
 namespace {
 
@@ -151,6 +155,136 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
     }
     if (HasTool("dciodvfy")) {
       EXPECT_EQ(ValidatorErrors(path), std::vector<std::string>());
+    }
+  }
+}
+
+// What the checks of a write found goes to the debug channel under one heading that names the
+// written file.
+TEST(VendorFileWrite, DataErrorsOfAWriteAreHeadedByTheFilesPath) {
+  ZD_REQUIRE_TESTDATA();
+  PatientDataSet source;
+  ImageDataRow* image = ReadImage(source, zdtest::PhantomSlice());
+  ASSERT_NE(image, nullptr);
+  PatientDataRow* patient =
+      GetPatientOfStudyRow(GetStudyOfSeriesRow(GetSeriesOfInstanceRow(image)));
+  ASSERT_NE(patient, nullptr);
+  patient->patientSex.Reset();  // the writer fills it in and reports it
+  const std::string path = zdtest::MakeTempDir() + "/ct.dcm";
+  const TransferSyntax::Enum syntax = TransferSyntax::ExplicitVRLittleEndian;
+  auto writer = MakeAdapter(DataAdapterKind::EtiamFile, path);
+  ASSERT_NE(writer, nullptr);
+  const bool wasEnabled = ZDDebuggerString::IsChannelEnabled();
+  ZDDebuggerString::SetChannelEnabled(true);
+  testing::internal::CaptureStderr();
+  const bool written = writer->WriteImage(image, &syntax, 0);
+  const std::string output = testing::internal::GetCapturedStderr();
+  ZDDebuggerString::SetChannelEnabled(wasEnabled);
+  ASSERT_TRUE(written);
+  const std::string heading = "\nData errors for '" + path + "'\n";
+  ASSERT_NE(output.find(heading), std::string::npos) << output;
+  EXPECT_NE(output.find("AttributeMissingDefaultUsed", output.find(heading)), std::string::npos)
+      << output;
+}
+
+// pydicom, with the system's Python (it reads a file's words; the values are taken from them
+// here, so that no decoder of its own is needed).
+const char kPython[] = "/usr/bin/python3";
+
+// Real CT pixels made signed: pydicom's CT_small with 1024 taken off every sample (-896 to 1167),
+// once with 16 and once with 12 bits stored.
+const char kMakeSigned[] = R"(
+import struct, sys, pydicom
+d = pydicom.dcmread(sys.argv[1])
+n = d.Rows * d.Columns
+v = [x - 1024 for x in struct.unpack('<%dh' % n, d.PixelData[:2 * n])]
+d.PixelData = struct.pack('<%dh' % n, *v)
+d.RescaleIntercept = 0
+for k in ('SmallestImagePixelValue', 'LargestImagePixelValue'):
+    if k in d: del d[k]
+d.save_as(sys.argv[2] + '/signed16.dcm')
+d.BitsStored = 12
+d.HighBit = 11
+d.save_as(sys.argv[2] + '/signed12.dcm')
+)";
+
+// The sample values of two native files as DICOM defines them (the bits stored of each word,
+// two's complement when Pixel Representation is 1): "<count> <differing> <min> <max>" of the
+// second file against the first.
+const char kCompareValues[] = R"(
+import struct, sys, pydicom
+def values(path):
+    d = pydicom.dcmread(path)
+    n = d.Rows * d.Columns
+    bits, signed = d.BitsStored, d.PixelRepresentation == 1
+    out = []
+    for w in struct.unpack('<%dH' % n, d.PixelData[:2 * n]):
+        w &= (1 << bits) - 1
+        if signed and w & (1 << (bits - 1)): w -= 1 << bits
+        out.append(w)
+    return out
+a, b = values(sys.argv[1]), values(sys.argv[2])
+print(len(b), sum(x != y for x, y in zip(a, b)) + abs(len(a) - len(b)), min(b), max(b))
+)";
+
+std::string RunPython(const std::string& folder, const char* name, const char* script,
+                      const std::string& arguments) {
+  const std::string file = folder + "/" + name;
+  {
+    std::ofstream out(file);
+    out << script;
+  }
+  return RunCommand(std::string(kPython) + " '" + file + "' " + arguments);
+}
+
+// Signed samples are written as DICOM carries them, in every syntax: an independent reader
+// (pydicom on the words, after DCMTK or GDCM took off the compression) finds the values the
+// source holds, negative ones included.
+TEST(VendorFileWrite, SignedSamplesReadBackWithTheirValuesByAnIndependentReader) {
+  ZD_REQUIRE_PYDICOM();
+  if (!HasTool(kPython) || RunCommand(std::string(kPython) + " -c 'import pydicom'") != "" ||
+      !HasTool("dcmdjpeg"))
+    GTEST_SKIP() << "pydicom for " << kPython << " or DCMTK's dcmdjpeg not installed";
+  const std::string folder = zdtest::MakeTempDir();
+  ASSERT_EQ(RunPython(folder, "make.py", kMakeSigned,
+                      "'" + zdtest::PydicomDir() + "/CT_small.dcm' '" + folder + "'"),
+            "");
+  const struct {
+    TransferSyntax::Enum syntax;
+    const char* tool;  // what writes the file natively, with its options
+    const char* options;
+  } syntaxes[] = {
+      {TransferSyntax::ExplicitVRLittleEndian, nullptr, ""},
+      {TransferSyntax::ImplicitVRLittleEndian, nullptr, ""},
+      {TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14, "dcmdjpeg", ""},
+      {TransferSyntax::JPEGLosslessNonHierarchical_Process14, "dcmdjpeg", ""},
+      {TransferSyntax::JPEG2000ImageCompressionLosslessOnly, "gdcmconv", " --raw"},
+  };
+  for (const char* name : {"signed16", "signed12"}) {
+    const std::string source = folder + "/" + name + ".dcm";
+    PatientDataSet dataSet;
+    ImageDataRow* image = ReadImage(dataSet, source);
+    ASSERT_NE(image, nullptr) << name;
+    for (const auto& c : syntaxes) {
+      SCOPED_TRACE(std::string(name) + " in syntax " + std::to_string(c.syntax));
+      if (c.tool != nullptr && !HasTool(c.tool)) continue;
+      const std::string path = folder + "/" + name + "_" + std::to_string(c.syntax) + ".dcm";
+      ASSERT_TRUE(MakeAdapter(DataAdapterKind::EtiamFile, path)->WriteImage(image, &c.syntax, 0));
+      std::string native = path;
+      if (c.tool != nullptr) {
+        native = path + ".native.dcm";
+        ASSERT_EQ(RunCommand(std::string(c.tool) + c.options + " '" + path + "' '" + native +
+                             "' && echo done"),
+                  "done\n");
+      }
+      std::istringstream result(
+          RunPython(folder, "compare.py", kCompareValues, "'" + source + "' '" + native + "'"));
+      long count = -1, differing = -1, lowest = 0, highest = 0;
+      result >> count >> differing >> lowest >> highest;
+      EXPECT_EQ(count, 128 * 128) << result.str();
+      EXPECT_EQ(differing, 0) << result.str();
+      EXPECT_EQ(lowest, -896);
+      EXPECT_EQ(highest, 2191 - 1024);
     }
   }
 }
