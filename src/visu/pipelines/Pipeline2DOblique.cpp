@@ -167,18 +167,23 @@ bool CPipeline2DOrient::InitPipelineData() {
   return m_pipelineData != nullptr;
 }
 
+bool CPipeline2DOrient::StepLeavesBox(bool up) {
+  CPipelineOriented* g = GetOriented();
+  CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+  CCutPlanes* planes = core ? core->GetCutPlanes() : nullptr;
+  auto* oriented =
+      dynamic_cast<CCutPlaneOriented*>(planes ? planes->GetCutPlane(kCutPlaneOriented) : nullptr);
+  if (!g || !oriented) return false;
+  // The planes' crossing carried onto the neighbouring plane: the planes turn in their box, so
+  // a turned plane may go as far as the box reaches along its normal, not only the volume.
+  double centre[3], projected[3];
+  oriented->GetCenter(centre);
+  return g->ProjectOnNeighbourPlane(up, centre, projected) && !oriented->IsInsideBox(projected);
+}
+
 bool CPipeline2DOrient::NextSlice() {
   CPipelineOriented* g = GetOriented();
-  if (!g || !m_volume || !m_volume->GetImage2D()) return false;
-  // A step whose plane centre would leave the volume box is refused.
-  double b[6], centre[3], projected[3];
-  m_volume->GetImage2D()->GetBounds(b);
-  for (int i = 0; i < 3; ++i) centre[i] = (b[2 * i] + b[2 * i + 1]) / 2;
-  g->ProjectOnPlane(centre, centre);
-  if (g->ProjectOnNeighbourPlane(true, centre, projected))
-    for (int i = 0; i < 3; ++i)
-      if (projected[i] < b[2 * i] - 1e-9 || projected[i] > b[2 * i + 1] + 1e-9) return false;
-  if (!g->NextSlice()) return false;
+  if (!g || StepLeavesBox(true) || !g->NextSlice()) return false;
   Update(false);
   UpdateSliceValue();
   m_needsRender = true;
@@ -187,15 +192,7 @@ bool CPipeline2DOrient::NextSlice() {
 
 bool CPipeline2DOrient::PreviousSlice() {
   CPipelineOriented* g = GetOriented();
-  if (!g || !m_volume || !m_volume->GetImage2D()) return false;
-  double b[6], centre[3], projected[3];
-  m_volume->GetImage2D()->GetBounds(b);
-  for (int i = 0; i < 3; ++i) centre[i] = (b[2 * i] + b[2 * i + 1]) / 2;
-  g->ProjectOnPlane(centre, centre);
-  if (g->ProjectOnNeighbourPlane(false, centre, projected))
-    for (int i = 0; i < 3; ++i)
-      if (projected[i] < b[2 * i] - 1e-9 || projected[i] > b[2 * i + 1] + 1e-9) return false;
-  if (!g->PreviousSlice()) return false;
+  if (!g || StepLeavesBox(false) || !g->PreviousSlice()) return false;
   Update(false);
   UpdateSliceValue();
   m_needsRender = true;

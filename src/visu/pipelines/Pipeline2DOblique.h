@@ -61,4 +61,8 @@ class CPipeline2DOrient : public CPipeline2D {
   bool InitSlicingLines(int line) override;
   bool PlaceSlicingLine(int index, double angle) override;
   CPipelineOriented* GetOriented() const;
+
+ private:
+  // Whether a step up (or down) would take the oriented planes' crossing out of their box.
+  bool StepLeavesBox(bool up);
 };

@@ -251,9 +251,6 @@ TEST_F(SmallLayout, FactoryMakesEveryPlanarKind) {
     }
   }
   EXPECT_EQ(oriented, 3);
-  // An oriented view steps until its plane would leave the volume box.
-  auto* axial = dynamic_cast<CPipeline2DOrient*>(layout->GetViewInfo(PL_O3)->m_pipeline);
-  int steps = 0;
-  while (axial->NextSlice() && steps < 100) ++steps;
-  EXPECT_EQ(steps, 14);  // from the centre plane (14.5) up to the last slice (29)
+  // (How far an oriented view steps is the oriented planes' box's, which only a manager holds:
+  // OrientedCutLinesTest.)
 }

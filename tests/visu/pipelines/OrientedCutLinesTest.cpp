@@ -204,3 +204,23 @@ TEST_F(OrientedCutLinesViews, ResetAfterATurnStraightensTheLines) {
   ASSERT_TRUE(view->GetCutLineDirection(1, false, d));
   EXPECT_NEAR(std::fabs(d[0]), 1.0, 1e-9) << "line 1 level";
 }
+
+// A turned plane steps as far as the box the planes turn in reaches along its normal, not only
+// as far as the volume: the box's half side is 12.5 mm (half the diagonal of the 20 x 15 mm
+// face), and steps of 0.5 mm along (cos 0.5, sin 0.5, 0) carry the crossing out of it after
+// 12.5 / (0.5 cos 0.5) = 28.5 steps (out of the volume's 9.75 mm after 22).
+TEST_F(OrientedCutLinesViews, TurnedPlaneStepsToTheEdgeOfThePlanesBox) {
+  Open(false);
+  ASSERT_FALSE(HasFatalFailure());
+  auto* oriented = dynamic_cast<CCutPlaneOriented*>(
+      m_manager->GetCutPlanes()->GetCutPlane(kCutPlaneOriented));
+  ASSERT_NE(oriented, nullptr);
+  oriented->Rotate(views[2], 0, 0.5);
+  CPipeline2D* view = views[0];
+  int up = 0;
+  while (up < 100 && view->NextSlice()) ++up;
+  EXPECT_EQ(up, 28);
+  int down = 0;
+  while (down < 200 && view->PreviousSlice()) ++down;
+  EXPECT_EQ(down, 56);
+}
