@@ -32,8 +32,6 @@
 #include "visu/interaction/ScaleRuler.h"
 #include "visu/pipelines/OverlayExport.h"
 #include "visu/pipelines/Pipeline2D.h"
-#include "visu/pipelines/Pipeline2DCurved.h"
-#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VertexBufferTable.h"
 #include "visu/pipelines/ViewServices.h"
@@ -150,46 +148,6 @@ struct SavedCamera {
   double position[3], focal[3];
 };
 
-// Slope of a panoramic view's path line (x change per unit of y), 0 when upright or unknown.
-double PathLineSlope(CPipeline2DPano* pano) {
-  double d[2];
-  if (!pano->GetCutLineDirection(0, true, d) || std::fabs(d[1]) < 1e-12) return 0.0;
-  return d[0] / d[1];
-}
-
-// The marks as a tick grid of the overlay export: ticks along the image's columns at the
-// marks' spacing, each as long as the image is high and leaning with the path line.
-OverlayGridRecord PathMarksGrid(CPipeline2DPano* pano, const PanoramicPathMarks& marks) {
-  OverlayGridRecord grid;
-  vtkImageData* image = pano->GetInput();
-  int dims[3];
-  double spacing[3];
-  image->GetDimensions(dims);
-  image->GetSpacing(spacing);
-  grid.tickStart = marks.firstMarkNumber;
-  grid.tickLabelStep = marks.markStep;
-  grid.tickCount = marks.markCount;
-  grid.x = marks.displayPoint[0];
-  grid.y = marks.displayPoint[1];
-  const double slope = PathLineSlope(pano);
-  const double length = std::hypot(slope, 1.0);
-  grid.orientationX = slope / length;
-  grid.orientationY = 1.0 / length;
-  grid.tickBranch = dims[1] * length;
-  double worldStep = marks.markStep * spacing[0];
-  if (marks.markCount > 1) {
-    const double last = marks.firstMarkPosition + marks.markStep * (marks.markCount - 1);
-    worldStep = (pano->PathIndexToViewX(static_cast<int>(last)) -
-                 pano->PathIndexToViewX(static_cast<int>(marks.firstMarkPosition))) /
-                (marks.markCount - 1);
-  }
-  grid.tickSpacing = spacing[0] != 0 ? worldStep / spacing[0] : worldStep;
-  grid.red = marks.colour[0];
-  grid.green = marks.colour[1];
-  grid.blue = marks.colour[2];
-  return grid;
-}
-
 // Props put into a view's overlay renderer for one capture and taken out again.
 class CaptureProps {
  public:
@@ -220,39 +178,6 @@ vtkSmartPointer<vtkTextActor> CaptureText(const std::string& text, const double 
 }
 
 }  // namespace
-
-bool MakePanoramicPathMarks(CPipelineWnd* window, PanoramicPathMarks& marks) {
-  auto* pano = dynamic_cast<CPipeline2DPano*>(window);
-  CVisuManager* manager = ManagerOf(window);
-  IViewManager* views = window ? window->GetVisuManager() : nullptr;
-  if (!pano || !pano->GetInput() || !manager || !views) return false;
-  CVisuVolume* volume = manager->GetVolume();
-  CPipelinePath* path = volume ? volume->GetPathPipelineData() : nullptr;
-  // Only a layout that also shows the path view has sections to mark.
-  const int count = manager->FindPipelineWnd(PL_PATH) ? manager->GetSplitCount(PL_PATH) : 0;
-  int indices[3];
-  if (!path || path->GetPointCount() == 0 || count <= 0 || !views->GetCurvedSliceIndices(indices))
-    return false;
-  const int step = std::max(1, manager->GetSplitSpacing(PL_PATH));
-  marks = PanoramicPathMarks();
-  marks.markCount = count;
-  marks.markStep = step;
-  marks.crossSectionValue = path->GetCentreIndex();
-  marks.firstMarkPosition = indices[0] - step * (count / 2);
-  marks.firstMarkNumber = static_cast<int>(marks.firstMarkPosition) + 1;
-  // The first mark's foot at the image's lower edge.
-  double foot[3];
-  const double firstX = pano->PathIndexToViewX(static_cast<int>(marks.firstMarkPosition));
-  vtkImageData* image = pano->GetInput();
-  const double bottom = image->GetOrigin()[1];
-  const double footY = pano->GetCurvedCentre(foot) ? foot[1] : bottom;
-  marks.displayPoint[0] = firstX + PathLineSlope(pano) * (bottom - footY);
-  marks.displayPoint[1] = bottom;
-  marks.pathValue = path->GetPointSpacing();
-  marks.markStepValue = step;
-  GetPipelineTypeColor(PL_PATH, marks.colour);
-  return true;
-}
 
 bool ExportGreyImage(vtkImageData* slice, int bits, ZDImage* image, const ScreenAxes& screen) {
   if (!slice) return false;
@@ -545,10 +470,12 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
       if (!ExportVisibleSlice(view, image.get(), offset)) return false;
       // The graphic objects over the exported region travel beside the pixels.
       const int size[2] = {image->width, image->height};
-      OverlayGridRecordList grids;
-      if (auto* pano = dynamic_cast<CPipeline2DPano*>(view))
-        for (const PanoramicPathMarks& marks : pathMarks) grids.push_back(PathMarksGrid(pano, marks));
-      if (!ExportOverlayXml(view, offset, size, grids, record.overlayXml))
+      vtkNew<vtkCollection> marks;
+      if (type == PL_PANO)
+        for (const PanoramicPathMarks& m : pathMarks)
+          for (int i = 0; m.props && i < m.props->GetNumberOfItems(); ++i)
+            marks->AddItem(m.props->GetItemAsObject(i));
+      if (!ExportOverlayXml(view, offset, size, {}, record.overlayXml, marks))
         record.overlayXml.clear();
       // The first pixel is the one the view shows at the top left of the exported region.
       const ScreenAxes screen = ScreenAxesOf(view);
@@ -601,9 +528,9 @@ bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool
   // A split container shows no picture of its own.
   if (!window || window->GetFrameState() == 1) return true;
   // A panoramic view alone has no path sections beside it to mark.
-  PanoramicPathMarks marks;
-  if (!onlyWindow && window->GetPipelineType() == PL_PANO && MakePanoramicPathMarks(window, marks))
-    pathMarks.push_back(marks);
+  if (!onlyWindow && window->GetPipelineType() == PL_PANO)
+    if (vtkCollection* ticks = CreatePathTickActors(ManagerOf(window), 1.0))
+      pathMarks.push_back({vtkSmartPointer<vtkCollection>::Take(ticks)});
   if (CaptureViewImage(window, raw, pathMarks, record)) list.push_back(record);
   return true;
 }

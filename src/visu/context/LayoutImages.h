@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <vtkCollection.h>
+#include <vtkSmartPointer.h>
+
 #include "visu/objects/ObjectContainers.h"
 
 class ZDImage;
@@ -53,25 +56,12 @@ class CVisuImageContainerList : public std::vector<CVisuImageContainer> {
   CVisuImageContainerList& operator=(const CVisuImageContainerList&) = delete;
 };
 
-// Where the path view's cross-sections lie along a panoramic image, exported beside it when the
-// panoramic view shares its layout with other views: `markCount` marks `markStep` path points
-// apart, the first at path position `firstMarkPosition` and numbered `firstMarkNumber`.
+// The path view's cross-sections marked along a panoramic image that shares its layout with other
+// views: the ticks and numbers the 2D interaction makes for them (CreatePathTickActors), in the
+// panoramic view's world.
 struct PanoramicPathMarks {
-  int firstMarkNumber = 1;
-  int markStep = 1;
-  int markCount = 0;
-  double firstMarkPosition = 0;
-  double crossSectionValue = 0;  // the path section the path view shows
-  double scale = 1;
-  double offset = 0;
-  double displayPoint[2] = {0, 1};  // the first mark's foot, in the panoramic view's world
-  double pathValue = 0;             // world distance between path points
-  double markStepValue = 0;
-  double colour[3] = {1, 1, 1};
+  vtkSmartPointer<vtkCollection> props;
 };
-// The marks of a panoramic view; false (nothing filled) for another view, or without path
-// sections or path data.
-bool MakePanoramicPathMarks(CPipelineWnd* window, PanoramicPathMarks& marks);
 
 // One record per view of the layout (of one view kind for the second), in the layout's order;
 // false only for a null layout. A view whose capture fails adds nothing.
@@ -80,7 +70,7 @@ bool CollectLayoutImagesOfType(CVisuLayout* layout, int type, CVisuImageContaine
                                bool raw);
 bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool raw,
                        bool onlyWindow);
-// `pathMarks` travel with a raw panoramic image in its overlay.
+// `pathMarks` travel with a raw panoramic image in its overlay, as the lines and texts they draw.
 bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<PanoramicPathMarks>& pathMarks,
                       CVisuImageContainer& record);
 // Renders a 2D view off-screen at the pixel size of its image (never finer than 0.2 units a

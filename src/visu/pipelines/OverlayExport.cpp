@@ -15,6 +15,8 @@
 #include <vtkActor.h>
 #include <vtkActor2D.h>
 #include <vtkCellArray.h>
+#include <vtkCollection.h>
+#include <vtkCoordinate.h>
 #include <vtkDoubleArray.h>
 #include <vtkIdList.h>
 #include <vtkImageData.h>
@@ -25,6 +27,9 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProp3D.h>
+#include <vtkProperty.h>
+#include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
 
 #include "visu/annotations/AnnotationLayer.h"
 #include "visu/annotations/AnnotationModel.h"
@@ -122,6 +127,8 @@ bool BuildScaleLayer(const OverlayExportContext& context, GraphicObjectContainer
   return true;
 }
 
+bool AddMarks(const OverlayExportContext& context, GraphicObjectContainerSorted& layer);
+
 bool BuildGridLayer(const OverlayExportContext& context, GraphicObjectContainerSorted& layer) {
   // Directions as the exported image runs: rows downwards, columns as the view shows them.
   const double sx = context.screen.xRight ? 1.0 : -1.0;
@@ -140,7 +147,7 @@ bool BuildGridLayer(const OverlayExportContext& context, GraphicObjectContainerS
     grid->SetY(y);
     if (!AddTo(layer, grid)) return false;
   }
-  return true;
+  return AddMarks(context, layer);
 }
 
 // The points of the geometry a prop draws, as the view places them.
@@ -232,6 +239,32 @@ void AddCellPolyLines(const OverlayExportContext& context, vtkPolyData* data,
       if (cell.size() >= minPoints) AddTo(layer, NewPolyLine(context, cell, color));
     }
   }
+}
+
+// The marks as they are drawn: an actor's line cells (its mapper's input, placed by the actor),
+// a 2D text at its world anchor in its own colour.
+bool AddMarks(const OverlayExportContext& context, GraphicObjectContainerSorted& layer) {
+  for (const vtkSmartPointer<vtkProp>& prop : context.marks) {
+    if (auto* actor = vtkActor::SafeDownCast(prop)) {
+      vtkMapper* mapper = actor->GetMapper();
+      if (!mapper) continue;
+      mapper->Update();
+      auto* lines = vtkPolyData::SafeDownCast(mapper->GetInputDataObject(0, 0));
+      if (!lines || !lines->GetPoints()) continue;
+      AddCellPolyLines(context, lines, ViewPoints(actor, lines->GetPoints()),
+                       ColorOf(actor->GetProperty()->GetColor()), 2, layer);
+    } else if (auto* label = vtkActor2D::SafeDownCast(prop)) {
+      auto* text = vtkTextMapper::SafeDownCast(label->GetMapper());
+      if (!text || !text->GetInput()) continue;
+      const double* at = label->GetPositionCoordinate()->GetValue();
+      int x = 0, y = 0;
+      context.Map(at[0], at[1], x, y);
+      if (!AddTo(layer, NewText(text->GetInput(), x, y, kAnnotationPixel,
+                                ColorOf(text->GetTextProperty()->GetColor()))))
+        return false;
+    }
+  }
+  return true;
 }
 
 void ConvertObjectOutline(const OverlayExportContext& context, CGraphicObject* object,
@@ -481,7 +514,8 @@ bool WriteLayers(const OverlayExportContext& context, const LayerBuilder builder
 }  // namespace
 
 bool OverlayExportContext::Init(CPipelineWnd* window, const int exportOffset[2],
-                                const int exportSize[2], const OverlayGridRecordList& gridRecords) {
+                                const int exportSize[2], const OverlayGridRecordList& gridRecords,
+                                vtkCollection* markProps) {
   view = dynamic_cast<CPipeline2D*>(window);
   vtkImageData* image = view ? view->GetInput() : nullptr;
   if (!image) return false;
@@ -501,6 +535,9 @@ bool OverlayExportContext::Init(CPipelineWnd* window, const int exportOffset[2],
   pathView = view->GetPipelineType() == PL_PATH;
   sliceNumber = pathView ? view->GetSliceIndex() + 1 : 0;
   grids = gridRecords;
+  marks.clear();
+  for (int i = 0; markProps && i < markProps->GetNumberOfItems(); ++i)
+    if (vtkProp* prop = vtkProp::SafeDownCast(markProps->GetItemAsObject(i))) marks.emplace_back(prop);
   return true;
 }
 
@@ -514,9 +551,10 @@ void OverlayExportContext::Map(double x, double y, int& outX, int& outY) const {
 }
 
 bool ExportOverlayXml(CPipelineWnd* window, const int offset[2], const int size[2],
-                      const OverlayGridRecordList& grids, std::string& out) {
+                      const OverlayGridRecordList& grids, std::string& out,
+                      vtkCollection* marks) {
   OverlayExportContext context;
-  if (!context.Init(window, offset, size, grids)) return false;
+  if (!context.Init(window, offset, size, grids, marks)) return false;
   return BuildOverlayXml(context, out);
 }
 

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include <vtkSmartPointer.h>
+
 #include "visu/context/LayoutImages.h"
 
 class CIntersectorInfo;
 class CPipeline2D;
 class CPipelineWnd;
+class vtkCollection;
 class vtkMatrix4x4;
+class vtkProp;
 
 // One orientation grid to export: ticks numbered from `tickStart`, a label every
 // `tickLabelStep` ticks, `tickCount` ticks `tickSpacing` pixels apart from the view point
@@ -43,7 +47,7 @@ class OverlayExportContext {
  public:
   // False without a 2D view showing an image.
   bool Init(CPipelineWnd* window, const int offset[2], const int size[2],
-            const OverlayGridRecordList& grids);
+            const OverlayGridRecordList& grids, vtkCollection* marks = nullptr);
 
   // A point of the image (its world units, y upwards) as a pixel of the exported image: the
   // image's pixel rounded half up, taken from the exported region, which starts at the offset,
@@ -60,6 +64,10 @@ class OverlayExportContext {
   bool pathView = false;   // a numbered picture: its number is written at its top left
   int sliceNumber = 0;     // the path view's slice (or the series' image), counted from 1
   OverlayGridRecordList grids;
+  // Props drawn over the image in the view's world (the path sections' ticks and numbers of a
+  // panoramic image): they go into layer 1 as what they draw, their lines as polylines and
+  // their 2D texts as texts at their anchors.
+  std::vector<vtkSmartPointer<vtkProp>> marks;
 };
 
 // The cut surface of one image of a printed slice series, for writing the graphic objects that
@@ -73,7 +81,8 @@ struct SliceOverlaySource {
 
 // False for a null view (or one without an image); otherwise the document of BuildOverlayXml.
 bool ExportOverlayXml(CPipelineWnd* window, const int offset[2], const int size[2],
-                      const OverlayGridRecordList& grids, std::string& out);
+                      const OverlayGridRecordList& grids, std::string& out,
+                      vtkCollection* marks = nullptr);
 // The document into `out` (replacing it); true only when every layer was made and written.
 bool BuildOverlayXml(const OverlayExportContext& context, std::string& out);
 // The document of one image of a slice series of `context.view`, cut out of its slice image as

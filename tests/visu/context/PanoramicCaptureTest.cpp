@@ -1,7 +1,7 @@
-// Pictures of the panoramic and path views: the path sections' marks travel with a panoramic
-// image only when the path view shares its layout, the rendered panoramic picture draws them
-// with their numbers, and the rendered path picture carries its slice number. The raw capture
-// of every 2D view kind is laid out as the view shows it.
+// Pictures of the panoramic and path views: the path sections' ticks travel with a raw panoramic
+// image beside other views, the rendered panoramic picture draws them with their numbers, and
+// the rendered path picture carries its slice number. The raw capture of every 2D view kind is
+// laid out as the view shows it.
 #include <gtest/gtest.h>
 
 #include <vtkImageData.h>
@@ -11,8 +11,12 @@
 #include <vtkPropCollection.h>
 #include <vtkRenderer.h>
 
+#include <tinyxml.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +41,34 @@ const char kPanoPathLayout[] =
     "<View type=\"PL_PATH\" posX=\"0.6\" posY=\"0\" sizeX=\"0.2\" sizeY=\"1\"/>"
     "<View type=\"PL_3D\" posX=\"0.8\" posY=\"0\" sizeX=\"0.2\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
+
+// The graphic objects of overlay layer `id`.
+std::vector<const TiXmlElement*> LayerObjects(const TiXmlDocument& document, int id) {
+  std::vector<const TiXmlElement*> objects;
+  const TiXmlElement* all = document.FirstChildElement("Layers");
+  for (const TiXmlElement* l = all ? all->FirstChildElement("Layer") : nullptr; l;
+       l = l->NextSiblingElement("Layer")) {
+    int layer = -1;
+    if (l->QueryIntAttribute("id", &layer) != TIXML_SUCCESS || layer != id) continue;
+    const TiXmlElement* list = l->FirstChildElement("GraphicObjects");
+    for (const TiXmlElement* o = list ? list->FirstChildElement("GraphicObject") : nullptr; o;
+         o = o->NextSiblingElement("GraphicObject"))
+      objects.push_back(o);
+  }
+  return objects;
+}
+
+std::vector<std::array<int, 2>> PointsOf(const TiXmlElement* object) {
+  std::vector<std::array<int, 2>> points;
+  for (const TiXmlElement* p = object->FirstChildElement("Point"); p;
+       p = p->NextSiblingElement("Point")) {
+    std::array<int, 2> point{0, 0};
+    p->QueryIntAttribute("x", &point[0]);
+    p->QueryIntAttribute("y", &point[1]);
+    points.push_back(point);
+  }
+  return points;
+}
 
 class PanoramicCapture : public pltest::LayoutTest {
  protected:
@@ -93,33 +125,65 @@ class PanoramicCapture : public pltest::LayoutTest {
 
 }  // namespace
 
-TEST_F(PanoramicCapture, PathMarksOnlyWhenThePathViewSharesTheLayout) {
+// Beside other views the raw panoramic image's overlay carries the ticks the rendered picture
+// draws, as lines and texts in layer 1: one tick a section, as tall as the path window (not the
+// whole image), numbered -n/2, 0 and n/2. The only view asked for carries none.
+TEST_F(PanoramicCapture, RawPictureCarriesTheRenderedTicksBesideOtherViews) {
   ASSERT_EQ(m_manager->SetSplitCount(PL_PATH, 3), 3);
   ASSERT_TRUE(m_manager->SetSplitSpacing(PL_PATH, 4));
-  PanoramicPathMarks marks;
-  ASSERT_TRUE(MakePanoramicPathMarks(m_pano, marks));
-  EXPECT_EQ(marks.markCount, 3);
-  EXPECT_EQ(marks.markStep, 4);
-  EXPECT_DOUBLE_EQ(marks.firstMarkPosition, m_indices[0] - 4);
-  EXPECT_EQ(marks.firstMarkNumber, m_indices[0] - 4 + 1);
-  EXPECT_NEAR(marks.displayPoint[0], m_pano->PathIndexToViewX(m_indices[0] - 4), 1e-9);
-  for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(marks.colour[c], m_pathColour[c]);
-  EXPECT_FALSE(MakePanoramicPathMarks(m_path, marks)) << "only a panoramic view has marks";
+  CPipelinePath* pathData = m_volume->GetPathPipelineData();
+  ASSERT_TRUE(pathData->SetHeightRange(5, 19));
+  ASSERT_TRUE(pathData->SetHeight(9));
+  pathData->SetHeightPos(11);
+  auto* curved =
+      dynamic_cast<CCutPlaneCurved*>(m_manager->GetCutPlanes()->GetCutPlane(kCutPlaneCurved));
+  ASSERT_TRUE(curved->UpdatePathWindowLines(1));
 
-  // Beside other views, the raw panoramic image's overlay carries the marks as a tick grid.
   CVisuImageContainerList shared;
   ASSERT_TRUE(AppendWindowImage(m_pano, shared, true, false));
   ASSERT_EQ(shared.size(), 1u);
-  const std::string& xml = shared[0].overlayXml;
-  EXPECT_NE(xml.find("gridorient"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("tickcount=\"3\""), std::string::npos) << xml;
-  EXPECT_NE(xml.find("tickstart=\"" + std::to_string(m_indices[0] - 3) + "\""), std::string::npos)
-      << xml;
+  TiXmlDocument document;
+  document.Parse(shared[0].overlayXml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  const std::vector<const TiXmlElement*> marks = LayerObjects(document, 1);
+  std::vector<const TiXmlElement*> ticks;
+  std::map<std::string, const TiXmlElement*> labels;
+  for (const TiXmlElement* o : marks) {
+    const std::string type = o->Attribute("type") ? o->Attribute("type") : "";
+    if (type == "polyline") ticks.push_back(o);
+    if (type == "text") labels[o->Attribute("value") ? o->Attribute("value") : ""] = o;
+  }
+  ASSERT_EQ(ticks.size(), 3u) << shared[0].overlayXml;
+  ASSERT_EQ(labels.size(), 3u) << shared[0].overlayXml;
+  ASSERT_TRUE(labels.count("-1") && labels.count("0") && labels.count("1"));
+  vtkImageData* input = m_pano->GetInput();
+  const double* spacing = input->GetSpacing();
+  std::vector<int> columns;
+  for (const TiXmlElement* tick : ticks) {
+    const std::vector<std::array<int, 2>> ends = PointsOf(tick);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0][0], ends[1][0]) << "an upright tick";
+    // The window reaches 4 slices either way of its centre.
+    EXPECT_NEAR(std::abs(ends[1][1] - ends[0][1]), 8.0, 1.0);
+    columns.push_back(ends[0][0]);
+  }
+  std::sort(columns.begin(), columns.end());
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(columns[k] - columns[1],
+                (m_pano->PathIndexToViewX(m_indices[0] + 4 * (k - 1)) -
+                 m_pano->PathIndexToViewX(m_indices[0])) / spacing[0],
+                1.0)
+        << "tick " << k;
+  EXPECT_EQ(PointsOf(labels["0"]).at(0)[0], columns[1]);
+  EXPECT_EQ(PointsOf(labels["-1"]).at(0)[0], columns[0]);
+  EXPECT_EQ(PointsOf(labels["1"]).at(0)[0], columns[2]);
+
   // The only view of its kind asked for: no marks.
   CVisuImageContainerList alone;
   ASSERT_TRUE(AppendWindowImage(m_pano, alone, true, true));
   ASSERT_EQ(alone.size(), 1u);
-  EXPECT_EQ(alone[0].overlayXml.find("gridorient"), std::string::npos);
+  TiXmlDocument single;
+  single.Parse(alone[0].overlayXml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  EXPECT_TRUE(LayerObjects(single, 1).empty()) << alone[0].overlayXml;
 }
 
 // The rendered panoramic picture carries the path sections' ticks: at their columns, as tall as
