@@ -520,7 +520,7 @@ vtkCollection* CreatePathTickActors(CVisuManager* manager, double scale) {
   const double dz = image ? image->GetSpacing()[2] : 1.0;
   // Along the arch, the panoramic view's own columns (the path index on the offset curve) and
   // the lean of its path line; without that view, path indices and the path's tilt.
-  auto* pano = dynamic_cast<CPipeline2DPano*>(manager->FindPipeline2D(PL_PANO));
+  auto* pano = dynamic_cast<CPipeline2DPano*>(manager->FindPipelineWnd(PL_PANO));
   const double theta = path->GetObliqueAngle();
   double slope = -std::tan(theta);
   double d[2];
