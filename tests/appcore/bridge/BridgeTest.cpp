@@ -279,6 +279,7 @@ TEST_F(BridgeTest, ObjectCreationEventsAndCreationMode) {
   record.pipelineType = 5;
   record.r = 1.0;
   record.g = 0.5;
+  record.viewIndex = -2;  // drawn in a sub-view of a split view
   m_notifier->OnObjectCreation(0, &record, 0);
   m_notifier->OnObjectCreation(2, &record, 0);
   m_notifier->OnObjectCreation(2, &record, 1);
@@ -317,6 +318,7 @@ TEST_F(BridgeTest, ObjectCreationEventsAndCreationMode) {
   EXPECT_EQ(object.m_red, 255);
   EXPECT_EQ(object.m_green, 127);
   EXPECT_EQ(object.m_measureKind, 2);
+  EXPECT_EQ(object.m_splitOffset, -2);
 }
 
 TEST_F(BridgeTest, DisplayEventsBecomeTheirRequests) {
