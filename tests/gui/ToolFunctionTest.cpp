@@ -449,6 +449,28 @@ TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {
   EXPECT_EQ(canal->m_typeIcon->GetToolTipText(), "2.5 mm");
 }
 
+// A measure drawn in a sub-view of a split axial view is offered while that sub-view is shown.
+TEST_F(FunctionPanel, AMeasureOfASubViewIsOfferedWhileItsSubViewIsShown) {
+  MakePanel();
+  const VoruzoParamMode3D threeViews(1);
+  Notify(kNotifyMode3D, &threeViews);
+  VoruzoParamGraphicObject object;
+  object.m_id = 7;
+  object.m_objectKind = 257;
+  object.m_ownerView = 4;  // the axial view
+  object.m_splitOffset = 2;
+  Notify(kNotifyObjectCreated, &object);
+  ASSERT_NE(panel->FindRow(7, 257), nullptr);
+  const VoruzoParamViewSplit single(4, 1, 1, -1);
+  Notify(kNotifyViewSplit, &single);
+  EXPECT_FALSE(panel->FindRow(7, 257)->IsEnabled());
+  const VoruzoParamViewSplit split(4, 3, 3, -1);
+  Notify(kNotifyViewSplit, &split);
+  EXPECT_TRUE(panel->FindRow(7, 257)->IsEnabled());
+  Notify(kNotifyViewSplit, &single);
+  EXPECT_FALSE(panel->FindRow(7, 257)->IsEnabled());
+}
+
 TEST_F(FunctionPanel, ThePanoramicLineDrivesArchAndImplantAndIsReplacedOnlyWhenAccepted) {
   MakePanel();
   // The curved page: the automatic arch is asked for once the page's values are applied.

@@ -109,8 +109,10 @@ void ContainerToGraphicObjectParam(const CGraphicObjectContainer& record,
   parameter.m_red = colour.Red();
   parameter.m_green = colour.Green();
   parameter.m_blue = colour.Blue();
-  if (dynamic_cast<const CMeasureObjectContainer*>(&record))
+  if (auto* measure = dynamic_cast<const CMeasureObjectContainer*>(&record)) {
     parameter.m_measureKind = GraphicObjectRowToMeasureType(record.objectType);
+    parameter.m_splitOffset = measure->viewIndex;
+  }
   if (auto* tube = dynamic_cast<const CTubeObjectContainer*>(&record)) parameter.m_value = tube->radius;
 }
 

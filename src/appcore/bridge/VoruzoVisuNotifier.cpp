@@ -5,6 +5,10 @@
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "presets/VoruzoRenderingManager.h"
 #include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObject.h"
+#include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/ObjectContainers.h"
 
 #include <wx/intl.h>
@@ -39,6 +43,15 @@ constexpr ProcessText kProcessTexts[] = {
 void Post(int kind, const wxString& text, double value) {
   VoruzoMessage message(kind, text, value);
   VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+}
+
+// The type row of a graphic object of the displayed volume, 0 when there is no such object.
+int ObjectKindOfId(int objectId) {
+  CVisuVolume* volume = GetCurrentVisuVolume();
+  CVisuManager* manager = volume ? volume->GetManager() : nullptr;
+  CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
+  const CGraphicObject* object = lists ? lists->FindObject(objectId, 0) : nullptr;
+  return object ? object->GetType() : 0;
 }
 
 }  // namespace
@@ -155,9 +168,12 @@ void VoruzoVisuNotifier::OnGraphicObjectsVisibility(int familyRow, int visible) 
 }
 
 void VoruzoVisuNotifier::OnObjectSelection(bool selected, int objectId) {
-  // The library reports the object's kind row in its first value.
+  // The library names only the object; its listeners learn which object was selected, and of
+  // which kind, so a deselection has nothing to tell them.
+  if (!selected) return;
+  const int kind = ObjectKindOfId(objectId);
   ToAll([&](VoruzoVisuHandlerInterface& l) {
-    l.OnObjectSelection(static_cast<int>(selected), static_cast<unsigned int>(objectId));
+    l.OnObjectSelection(kind, static_cast<unsigned int>(objectId));
   });
 }
 

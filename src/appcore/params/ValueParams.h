@@ -159,6 +159,8 @@ class VoruzoParamGraphicObject : public VoruzoParameter {
   uint8_t m_red = 0, m_green = 0, m_blue = 0, m_alpha = 255;
   int m_measureKind = 0;
   double m_value = 0.0;
+  // Which sub-view of a split view a measure was drawn in (0 the central one; -n..n).
+  int m_splitOffset = 0;
 };
 
 }  // namespace ZenaraDental

@@ -684,7 +684,7 @@ void ToolFunction::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject*
     object.visible = p->m_visible;
     object.type = p->m_objectKind;
     object.ownerViewKind = p->m_ownerView;
-    object.splitOffset = 0;  // the creation notice names no sub-view: the central view's
+    object.splitOffset = p->m_splitOffset;
     object.diameter = 2.0 * p->m_value;
     // The objects of one event-loop turn (an analysis read) are laid out once; the rows in
     // view are made and filled at once.

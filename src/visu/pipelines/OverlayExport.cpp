@@ -285,6 +285,7 @@ bool ConvertGraphicObject(const OverlayExportContext& context, CGraphicObject* o
       }
       return false;
     case e_Implant:
+    case e_Implant_Cylinder:  // the row every implant placed by the user has
     case e_RootCanal:
     case e_Segmentation:
       ConvertObjectOutline(context, object, prop, layer);

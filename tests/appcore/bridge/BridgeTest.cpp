@@ -21,7 +21,14 @@
 #include "appcore/params/VoruzoParamVisibilityFlag.h"
 #include "presets/Containers.h"
 #include "presets/VoruzoRenderingManager.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
 #include "visu/core/VisuObserver.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/objects/Measure2D.h"
+#include "visu/objects/RootCanal.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -143,6 +150,10 @@ class BridgeTest : public ::testing::Test {
       if (p) objects.push_back(*p);
       RecordingHandler::OnGraphicObjectVisibility(p, own);
     }
+    void OnObjectSelected(const VoruzoParamGraphicObject* p, bool own) override {
+      if (p) selected.push_back(*p);
+      RecordingHandler::OnObjectSelected(p, own);
+    }
     void OnMeasureChanged(const VoruzoParamMeasure* p, bool own) override {
       if (p) measureTypes.push_back(p->m_type);
       RecordingHandler::OnMeasureChanged(p, own);
@@ -151,7 +162,7 @@ class BridgeTest : public ::testing::Test {
       if (p) implants.push_back(*p);
       RecordingHandler::OnImplantChanged(p, own);
     }
-    std::vector<VoruzoParamGraphicObject> objects;
+    std::vector<VoruzoParamGraphicObject> objects, selected;
     std::vector<int> measureTypes;
     std::vector<VoruzoParamImplant> implants;
     std::vector<VoruzoParamViewSplit> splits;
@@ -268,6 +279,7 @@ TEST_F(BridgeTest, ObjectCreationEventsAndCreationMode) {
   record.pipelineType = 5;
   record.r = 1.0;
   record.g = 0.5;
+  record.viewIndex = -2;  // drawn in a sub-view of a split view
   m_notifier->OnObjectCreation(0, &record, 0);
   m_notifier->OnObjectCreation(2, &record, 0);
   m_notifier->OnObjectCreation(2, &record, 1);
@@ -306,6 +318,7 @@ TEST_F(BridgeTest, ObjectCreationEventsAndCreationMode) {
   EXPECT_EQ(object.m_red, 255);
   EXPECT_EQ(object.m_green, 127);
   EXPECT_EQ(object.m_measureKind, 2);
+  EXPECT_EQ(object.m_splitOffset, -2);
 }
 
 TEST_F(BridgeTest, DisplayEventsBecomeTheirRequests) {
@@ -339,8 +352,8 @@ TEST_F(BridgeTest, DisplayEventsBecomeTheirRequests) {
   EXPECT_TRUE(Logged("VoruzoVisuNotificationHandler::On2DPlanesVisibility : 1"));
   m_notifier->OnGraphicObjectsVisibility(12, 0);
   EXPECT_TRUE(Logged("VoruzoVisuNotificationHandler::OnGraphicObjectsVisibility : 12 , 0"));
-  m_notifier->OnObjectSelection(true, 5);
-  EXPECT_TRUE(Logged("VoruzoVisuNotificationHandler::OnObjectSelection : 1 , 5"));
+  m_notifier->OnObjectSelection(true, 5);  // no displayed volume holds it: kind unknown
+  EXPECT_TRUE(Logged("VoruzoVisuNotificationHandler::OnObjectSelection : 0 , 5"));
   m_notifier->OnMeasure(3, 9, 12.5);
   m_notifier->OnMeasure(7, 9, 1.0);  // not a measure row
   ASSERT_EQ(m_listener.objects.size(), 1u);
@@ -354,6 +367,39 @@ TEST_F(BridgeTest, DisplayEventsBecomeTheirRequests) {
                                       "OnGraphicObjectVisibility", "OnObjectSelected",
                                       "OnMeasureChanged", "OnMeasureChanged"}));
   for (const auto& call : m_listener.calls) EXPECT_FALSE(call.ownContext);  // the bridge's own
+}
+
+// The library names the picked object by its id only: the selection request carries the kind
+// of the object of that id in the displayed volume, so the tools turn to the matching page.
+TEST_F(BridgeTest, SelectionCarriesTheKindOfThePickedObject) {
+  CVisuVolume* volume = CreateVisuVolume();
+  ASSERT_NE(volume, nullptr);
+  CGraphicObjectsLists* lists = volume->GetManager()->GetGraphicObjectsLists();
+  CImplant* implant = CreateImplantObject(e_Implant_Cylinder);
+  CRootCanal* canal = CRootCanal::New();
+  CMeasure2D* measure = CreateMeasure2D(e_Measure2D_Segment);
+  ASSERT_TRUE(implant && canal && measure);
+  lists->AddImplant(implant);
+  lists->AddRootCanal(canal);
+  lists->AddMeasure2D(measure);
+  struct Case {
+    int id, kind;
+  };
+  const Case cases[] = {{implant->GetId(), 2049}, {canal->GetId(), 4096},
+                        {measure->GetId(), 257}, {9999, 8193}};
+  for (const Case& c : cases) {
+    m_listener.selected.clear();
+    CVisuObserver::GetInstance()->NotifyObjectSelection(true, c.id);
+    ASSERT_EQ(m_listener.selected.size(), 1u) << c.id;
+    EXPECT_EQ(m_listener.selected[0].m_id, c.id);
+    EXPECT_EQ(m_listener.selected[0].m_objectKind, c.kind) << c.id;
+  }
+  // A deselection selects nothing.
+  m_listener.selected.clear();
+  CVisuObserver::GetInstance()->NotifyObjectSelection(false, implant->GetId());
+  EXPECT_TRUE(m_listener.selected.empty());
+  ReleaseVisuVolume(volume);
+  RunPendingVisuTasks(true);
 }
 
 TEST_F(BridgeTest, ImplantRecordsBecomeImplantParameters) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <vtkCamera.h>
+#include <vtkCubeSource.h>
 #include <vtkImageData.h>
 #include <vtkRenderer.h>
 #include <vtkPolyData.h>
@@ -26,8 +27,11 @@
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuNotification.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/IntersectionDashboard.h"
+#include "visu/objects/Object3DXml.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/OverlayExport.h"
@@ -350,6 +354,57 @@ TEST_F(OverlayExport, PanoramicCurveThinnedAlongTheAxialView) {
   EXPECT_NEAR(curve.points.back().y, 120, 1);
   // Then the cross-section segment: two points across the arch.
   EXPECT_EQ(doc->layers[2][1].points.size(), 2u);
+}
+
+// The application answering the implant model: a 4 mm cube.
+class CubeImplantModels : public CVisuInterfaceNotification {
+ public:
+  void GetImplantModelFile(std::string*, double, double, double, std::string* out) override {
+    auto cube = vtkSmartPointer<vtkCubeSource>::New();
+    cube->SetXLength(4);
+    cube->SetYLength(4);
+    cube->SetZLength(4);
+    cube->Update();
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    WriteObject3DFromPolyData(*out, identity, cube->GetOutput());
+  }
+};
+
+TEST_F(OverlayExport, ImplantSectionTravelsWithTheView) {
+  CubeImplantModels models;
+  pltest::NotificationScope scope(&models);
+  layout->SetGOFlag(e_Implant, true);
+  CImplantObjectContainer record;
+  record.objectType = e_Implant_Cylinder;  // as every implant the user places
+  record.name = "cube";
+  record.height = 10;
+  record.topRadius = 2;
+  record.bottomRadius = 1.5;
+  record.matrix[3] = 50;
+  record.matrix[7] = 40;
+  record.matrix[11] = 9;
+  record.r = 1.0;
+  record.g = 0.0;
+  record.b = 0.0;
+  CImplantObjectContainerList records{record};
+  ASSERT_TRUE(CreateImplantFromContainer(volume, records, nullptr));
+  axial->Render(true);
+  GraphicObjectList implants;
+  ASSERT_TRUE(manager->GetGraphicObjectsLists()->GetItems(e_Implant, implants));
+  ASSERT_EQ(implants.size(), 1u);
+  ASSERT_NE(manager->GetGraphicObjectsLists()->GetDashboard()->GetState(implants.front(), axial),
+            0)
+      << "the implant does not cross the axial slice";
+
+  std::string xml;
+  const int offset[2] = {0, 0}, size[2] = {200, 160};
+  ASSERT_TRUE(ExportOverlayXml(axial, offset, size, {}, xml));
+  auto doc = ParseOverlay(xml);
+  ASSERT_TRUE(doc->ok) << xml;
+  size_t sections = 0;
+  for (const OverlayObject& o : doc->layers[2])
+    if (o.type == "polyline" && o.color == "255,0,0" && o.points.size() >= 2) ++sections;
+  EXPECT_GT(sections, 0u) << xml;
 }
 
 TEST(OverlayOffset, ShiftsPixelPointsOfIdentifiedLayersOnly) {
