@@ -40,6 +40,12 @@ constexpr uint64_t kMaxDataSetElements = 1000000;
 // sorted: none of the real files the tests read holds one out of order.
 constexpr uint64_t kMaxElementsOutOfOrder = 64;
 
+// The most private creators one data set or item may hold. Each private element the readers
+// meet looks its creator up among those of its item from the first on, so 100,000 creators and
+// as many private elements of a group none of them reserves (1.8 MB) took minutes. The real files
+// the tests read hold at most 9 in one data set or item.
+constexpr uint64_t kMaxPrivateCreators = 128;
+
 // What one walk of a file's element headers finds.
 struct DataSetWalk {
   // The deepest nesting of sequences (a sequence inside an item of a sequence counts 2), or a
@@ -58,6 +64,8 @@ struct DataSetWalk {
   // How many elements were found below a tag read before them in the same data set or item
   // (the walk stops at kMaxElementsOutOfOrder + 1).
   uint64_t elementsOutOfOrder = 0;
+  // Whether a data set or item holds more than kMaxPrivateCreators private creators.
+  bool tooManyCreators = false;
   // Non-empty when the file holds something on which the walk cannot be sure to read as the
   // toolkit does (file meta information holding sequences or read by the toolkit past where the
   // walk found its end, a Transfer Syntax UID that is no UI element or longer than any, a
