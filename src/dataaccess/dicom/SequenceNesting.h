@@ -10,7 +10,10 @@
 // element factory say what each element header means (how long its length field is, whether its
 // value is a sequence, a private creator's effect on the VR). The file meta information is
 // walked first, so that the toolkit's reading of it cannot recurse. Where the two could still
-// read a file differently, the walk says so and the file is refused.
+// read a file differently, the walk says so and the file is refused. The toolkit's own reading
+// is bounded as well (DcmBoundedRead.h), so that a reading the walk gets wrong costs a refusal,
+// never the stack; the walk's other bounds (elements, private creators, tag order, inflation)
+// hold where it reads as the toolkit does.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +24,9 @@ namespace DataModule {
 namespace DataAdapterModule {
 namespace DicomCodecModule {
 
-// The deepest sequence nesting a file handed to the toolkit may have. Real files rarely pass
-// 10 levels; 64 levels of the toolkit's recursion stay far inside the smallest thread stack the
-// program reads files on, also in a sanitizer build.
+// The deepest sequence nesting a file handed to the toolkit may have, which its own bounded
+// reading enforces too. Real files rarely pass 10 levels; 64 levels of the toolkit's recursion
+// take about 100 KB of stack.
 constexpr int32_t kMaxSequenceNesting = 64;
 
 // The most elements and items one file may hold. Both readers make a node for each (the
