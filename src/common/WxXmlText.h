@@ -35,10 +35,10 @@ constexpr std::size_t kMaxWxXmlTextBytes = 16 * 1024;
 constexpr std::size_t kMaxWxXmlTagBytes = 64 * 1024;
 // The texts together: every piece expat hands on (a line, a reference, a block) copies the text
 // gathered so far, so the work is each text's length times its pieces (XmlTextShape::textWork),
-// summed: 480 texts of 16 KB in one-byte lines took 32 s, 16 of them 1.6 s. The program's
+// summed: 480 texts of 16 KB in one-byte lines took 32 s, 7 of them 1.5 s. The program's
 // documents, texts of a few bytes each, come to a few times their size even for an analysis
-// holding as many objects as it shows; this bound lets about 8 such texts in (under a second).
-constexpr std::size_t kMaxWxXmlTextWork = std::size_t(2) << 30;
+// holding as many objects as it shows; this bound lets 3 such texts in (well under a second).
+constexpr std::size_t kMaxWxXmlTextWork = std::size_t(1) << 30;
 // The largest document handed to wxXmlDocument: its tree takes about 40 times the text's size
 // (8 MB of empty elements, about 300 MB). The program's own documents are a few KB; an analysis
 // holding as many objects as the program shows stays under 4 MB.
