@@ -433,19 +433,19 @@ for target, root in (('fuzz_preset_xml', 'r'), ('fuzz_context_xml', 'VolumeConte
             '<%s><e %s/></%s>' % (root, ' '.join('a%d="1"' % i for i in range(30000)), root))
 
 # Markup expat reads as one token, scanning it again from its start at each 16 KB that wx hands
-# it: a comment, a processing instruction and an attribute value of 7 MB (56 s, 56 s and 128 s
-# through wx), a tag of 256 attribute values of 16 KB, a comment left open to the end; and 480
-# texts of 16 KB in one-byte lines, each line a piece wx adds by copying the text so far (32 s).
-# The guard in front of wx refuses each unread.
-seven = 7 << 20
+# it: a comment, a processing instruction and an attribute value of 2 MB (7 MB took 56 s, 56 s
+# and 128 s through wx), a tag of 256 attribute values of 16 KB, a comment left open to the end;
+# and 120 texts of 16 KB in one-byte lines, each line a piece wx adds by copying the text so far
+# (480 took 32 s). The guard in front of wx refuses each unread.
+two = 2 << 20
 LONG_MARKUP = {
-    'long-comment': '<r><!--' + 'c' * seven + '--></r>',
-    'long-instruction': '<r><?pi ' + 'p' * seven + '?></r>',
-    'long-attribute': '<r a="' + 'v' * seven + '"/>',
+    'long-comment': '<r><!--' + 'c' * two + '--></r>',
+    'long-instruction': '<r><?pi ' + 'p' * two + '?></r>',
+    'long-attribute': '<r a="' + 'v' * two + '"/>',
     'long-tag': '<r ' + ' '.join('a%d="%s"' % (i, 'v' * (16 << 10)) for i in range(256)) + '/>',
-    'open-comment': '<r><!--' + 'c' * seven,
+    'open-comment': '<r><!--' + 'c' * two,
     'many-texts-in-lines': '<r>' + ''.join('<t>a' + '\n' * ((16 << 10) - 1) + '</t>'
-                                           for _ in range(480)) + '</r>',
+                                           for _ in range(120)) + '</r>',
 }
 for name, text in LONG_MARKUP.items():
     finding('fuzz_preset_xml', name + '.xml', text)
