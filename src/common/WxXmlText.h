@@ -27,6 +27,18 @@ namespace ZenaraDental {
 // longer than this is refused before expat sees it (16 KB of one-byte lines still read in a
 // quarter of a second).
 constexpr std::size_t kMaxWxXmlTextBytes = 16 * 1024;
+// Expat reads a comment, a processing instruction or a tag as one token, and scans a token it
+// has not seen the end of again from its start each time wxXmlDocument hands it the next 16 KB of
+// the text, so a long one costs the square of its length: a comment or an instruction of 7 MB
+// took 56 s, an attribute value of 7 MB 128 s. Comments, instructions and attribute values are
+// bounded as texts are, and a whole tag (the program's have a few short attributes) by this.
+constexpr std::size_t kMaxWxXmlTagBytes = 64 * 1024;
+// The texts together: every piece expat hands on (a line, a reference, a block) copies the text
+// gathered so far, so the work is each text's length times its pieces (XmlTextShape::textWork),
+// summed: 480 texts of 16 KB in one-byte lines took 32 s, 7 of them 1.5 s. The program's
+// documents, texts of a few bytes each, come to a few times their size even for an analysis
+// holding as many objects as it shows; this bound lets 3 such texts in (well under a second).
+constexpr std::size_t kMaxWxXmlTextWork = std::size_t(1) << 30;
 // The largest document handed to wxXmlDocument: its tree takes about 40 times the text's size
 // (8 MB of empty elements, about 300 MB). The program's own documents are a few KB; an analysis
 // holding as many objects as the program shows stays under 4 MB.
@@ -43,6 +55,16 @@ inline wxString WxXmlTextRefusal(const std::string& text) {
   if (shape.longestText > kMaxWxXmlTextBytes)
     return wxString::Format(_("it holds a text longer than %d KB, the most the program reads"),
                             static_cast<int>(kMaxWxXmlTextBytes >> 10));
+  if (shape.longestMarkup > kMaxWxXmlTextBytes)
+    return wxString::Format(
+        _("it holds a comment, instruction or attribute value longer than %d KB, the most the "
+          "program reads"),
+        static_cast<int>(kMaxWxXmlTextBytes >> 10));
+  if (shape.longestTag > kMaxWxXmlTagBytes)
+    return wxString::Format(_("it holds a tag longer than %d KB, the most the program reads"),
+                            static_cast<int>(kMaxWxXmlTagBytes >> 10));
+  if (shape.textWork > kMaxWxXmlTextWork)
+    return _("its texts, taken together, are more than the program reads");
   if (shape.depth > kMaxXmlNesting)
     return wxString::Format(_("its elements nest deeper than %d levels"),
                             static_cast<int>(kMaxXmlNesting));

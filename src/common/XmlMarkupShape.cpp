@@ -57,9 +57,17 @@ XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_
     }
     return nullptr;
   };
+  // Expat reads each markup as one token, and scans a token it has not seen the end of again
+  // from its start whenever more of the text arrives: a markup's cost grows with its length's
+  // square. A markup left open runs to the text's end, which expat scans as far before it fails.
+  const auto markup = [](std::size_t& longest, const char* from, const char* to) {
+    const std::size_t length = static_cast<std::size_t>(to - from);
+    if (length > longest) longest = length;
+  };
   if (startsWith(p, "\xEF\xBB\xBF")) p += 3;
   if (startsWith(p, "<?xml")) {
     const char* close = find(p, "?>");
+    markup(shape.longestMarkup, p + 2, close != nullptr ? close : end);
     if (close == nullptr) return shape;
     const std::string encoding = DeclaredEncoding(std::string(p, close));
     if (!encoding.empty() && !SameLetters(encoding, "UTF-8") &&
@@ -69,10 +77,16 @@ XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_
     }
     p = close + 2;
   }
-  // A run of character data: each markup ends the text node before it.
+  // A run of character data: each markup ends the text node before it. Expat hands a run on in
+  // pieces: at each line end and reference, and a block (of its input, or of a conversion from
+  // ISO-8859-1) at a time; a reader gathering the run copies what it has at each piece.
   const auto textRun = [&shape, maxText](const char* from, const char* to) {
     const std::size_t length = static_cast<std::size_t>(to - from);
     if (length > shape.longestText) shape.longestText = length;
+    std::size_t pieces = 2 + length / 512;
+    for (const char* at = from; at < to; ++at)
+      if (*at == '\n' || *at == '\r' || *at == '&') ++pieces;
+    shape.textWork += length * pieces;
     if (length <= maxText) return false;
     shape.overLimit = true;
     return true;
@@ -86,15 +100,17 @@ XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_
     const char* close = nullptr;
     if (startsWith(p, "<!--")) {
       close = find(p + 4, "-->");
+      markup(shape.longestMarkup, p + 4, close != nullptr ? close : end);
       if (close == nullptr) break;
       p = close + 3;
     } else if (startsWith(p, "<![CDATA[")) {
       close = find(p + 9, "]]>");
+      if (textRun(p + 9, close != nullptr ? close : end)) return shape;
       if (close == nullptr) break;
-      if (textRun(p + 9, close)) return shape;
       p = close + 3;
     } else if (startsWith(p, "<?")) {
       close = find(p + 2, "?>");
+      markup(shape.longestMarkup, p + 2, close != nullptr ? close : end);
       if (close == nullptr) break;
       p = close + 2;
     } else if (startsWith(p, "<!")) {
@@ -105,10 +121,12 @@ XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_
       if (depth == 0) break;
       --depth;
       close = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+      markup(shape.longestTag, p, close != nullptr ? close + 1 : end);
       if (close == nullptr) break;
       p = close + 1;
     } else {
       // A start tag: its attributes ("=" outside quoted values) up to ">" or "/>".
+      const char* const tag = p;
       if (++depth > shape.depth) shape.depth = depth;
       if (depth > maxDepth) {
         shape.overLimit = true;
@@ -119,7 +137,11 @@ XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_
       for (++p; p < end && *p != '>'; ++p) {
         if (*p == '"' || *p == '\'') {
           close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<std::size_t>(end - p - 1)));
-          if (close == nullptr) return shape;
+          markup(shape.longestMarkup, p + 1, close != nullptr ? close : end);
+          if (close == nullptr) {
+            markup(shape.longestTag, tag, end);
+            return shape;
+          }
           p = close;
           slash = false;
           continue;
@@ -131,6 +153,7 @@ XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_
         }
         slash = *p == '/';
       }
+      markup(shape.longestTag, tag, p < end ? p + 1 : end);
       if (p >= end) break;
       if (slash) --depth;
       ++p;

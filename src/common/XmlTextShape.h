@@ -23,6 +23,12 @@ struct XmlTextShape {
   std::size_t depth = 0;       // deepest element nesting the parser reaches
   std::size_t attributes = 0;  // most attributes read into one element
   std::size_t longestText = 0; // longest run of character data between two markups, in bytes
+  // Measured by the walk of well-formed XML only:
+  std::size_t longestMarkup = 0;  // longest comment, processing instruction or attribute value
+  std::size_t longestTag = 0;     // longest start or end tag, its attributes included, in bytes
+  // What a reader gathering each text from the pieces expat hands it (a line, a reference, a
+  // block's worth) copies: every run of character data's length times its pieces, summed.
+  std::size_t textWork = 0;
   bool overLimit = false;      // a limit was passed: the walk stopped there
   bool unreadable = false;     // the text holds what the walk cannot read as its parser would
 };
@@ -51,8 +57,9 @@ XmlTextShape MeasureXmlText(const char* text, std::size_t size, XmlTextEncoding 
 // makes the text unreadable: a NUL byte (a text in UTF-16 or UTF-32), an encoding declared other
 // than UTF-8, US-ASCII or ISO-8859-1, and a document type declaration, whose entities could nest
 // elements the walk never sees. A run of character data (one text node, or a CDATA section's
-// content) is measured in the bytes it takes in the text, references unexpanded. Stops as soon as
-// a limit is passed.
+// content) is measured in the bytes it takes in the text, references unexpanded; comments,
+// processing instructions (the XML declaration among them), attribute values and whole tags are
+// measured likewise. Stops as soon as a limit is passed.
 XmlTextShape MeasureWellFormedXml(const char* text, std::size_t size, std::size_t maxDepth,
                                   std::size_t maxAttributes,
                                   std::size_t maxText = static_cast<std::size_t>(-1));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,7 +20,12 @@
 #include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dataaccess/vendor/DcmAccess.h"
+#include "dataaccess/vendor/DcmBoundedRead.h"
 #include "datamodel/PatientDataSet.h"
+#include "dcmtk/dcmdata/dcdatset.h"
+#include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcistrmb.h"
+#include "dcmtk/dcmdata/dcmetinf.h"
 #include "image/ZDDebuggerString.h"
 
 namespace {
@@ -264,6 +270,85 @@ TEST(HostileDicom, TheWalkReadsSyntaxAndVRsAsTheToolkitDoes) {
   }
 }
 
+// An implicit VR data set whose private creator (0029,0010) comes after (0099,0010): the
+// toolkit's list of the item stands at its last element after an insertion out of tag order, so
+// it caches no such creator, and (0029,1010) of undefined length is of unknown VR to it: a
+// sequence of implicit VR items, here holding one item with `depth` nested sequences. A reading
+// that caches the creator takes (0029,1010) as the private dictionary's OB and stops.
+std::string CreatorOutOfOrder(int depth) {
+  DicomBytes bytes;
+  bytes.Implicit(0x0008, 0x0016, std::string("1.2.3\0", 6))
+      .Implicit(0x0099, 0x0010, "ACME")
+      .Implicit(0x0029, 0x0010, "SIEMENS CSA HEADER")
+      .Implicit(0x0029, 0x1010, std::string(), kUndefined)
+      .Item(kUndefined);
+  DicomBytes close;
+  close.ItemEnd().SequenceEnd();
+  return Part10(kImplicitLE, bytes.str() + ImplicitNesting(depth) + close.str());
+}
+
+// The creator read out of tag order hides no nesting: 20 levels are counted as the toolkit reads
+// them, and 6,000 (which overflowed the stack inside the toolkit while the walk measured 0) are
+// refused on every path to the toolkit.
+TEST(HostileDicom, APrivateCreatorOutOfTagOrderIsReadAsTheToolkitReadsIt) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::WalkDataSet;
+  const std::string shallow = WriteTemp("shallow.dcm", CreatorOutOfOrder(20));
+  EXPECT_EQ(WalkDataSet(shallow, 1000).deepestNesting, 21);
+  DcmAcc::DataSet* read = DcmAcc::dcAccOpenDataSetFile(shallow.c_str(), 0);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(ToolkitNesting(DcmAcc::dcAccGetDataSetNode(read)), 21);
+  DcmAcc::dcAccCloseDataSet(read);
+
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string deep = folder + "/IMG0001";
+  zdtest::WriteFileBytes(deep, CreatorOutOfOrder(6000));
+  EXPECT_GT(WalkDataSet(deep, 64).deepestNesting, 64);
+  std::string error;
+  EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(deep.c_str(), 0, &error), nullptr);
+  EXPECT_NE(error.find("nested more than 64 levels"), std::string::npos) << error;
+  ExpectRefused(DataAdapterKind::EtiamFile, deep, "nested more than 64 levels");
+  ExpectRefused(DataAdapterKind::EtiamDir, deep, std::string());
+  EXPECT_EQ(DcmAcc::dcCreateDicomdir((folder + "/DICOMDIR").c_str(), nullptr, 0), 0);
+}
+
+// The toolkit's own reading is bounded, whatever a check before it made of the file: read on
+// the reader's stack, it ends where it has used its share of that stack, and a tree nesting
+// deeper than 64 levels is freed (without recursion) and refused. Files of 64 levels read whole.
+TEST(HostileDicom, TheToolkitsOwnReadingIsBoundedWithoutTheWalk) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::kMaxSequenceNesting;
+  DcmAcc::dcAccInitialize();
+  const auto bounded = [](const std::string& bytes, int* nesting) {
+    const std::string path = WriteTemp("bounded.dcm", bytes);
+    DcmFileFormat file;
+    std::string refusal;
+    const OFCondition status = DcmAcc::LoadFileBounded(file, path, &refusal);
+    *nesting = std::max(DcmAcc::SequenceNestingOf(file.getMetaInfo()),
+                        DcmAcc::SequenceNestingOf(file.getDataset()));
+    EXPECT_EQ(status.good(), refusal.empty()) << refusal;
+    return refusal;
+  };
+  for (const NestingCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int nesting = 0;
+    EXPECT_EQ(bounded(NestedFile(c, kMaxSequenceNesting), &nesting), "");
+    EXPECT_EQ(nesting, kMaxSequenceNesting);
+    for (const int depth : {kMaxSequenceNesting + 1, 3000}) {
+      SCOPED_TRACE(depth);
+      EXPECT_EQ(bounded(NestedFile(c, depth), &nesting),
+                "its sequences are nested more than 64 levels deep");
+      EXPECT_EQ(nesting, 0);
+    }
+  }
+  // The creator the walk once cached where the toolkit did not; and 200,000 levels (3.2 MB),
+  // past the reading's share of its stack.
+  for (const std::string& bytes : {CreatorOutOfOrder(12000),
+                                   Part10(kImplicitLE, ImplicitNesting(200000))}) {
+    int nesting = 0;
+    EXPECT_EQ(bounded(bytes, &nesting), "its sequences are nested more than 64 levels deep");
+    EXPECT_EQ(nesting, 0);
+  }
+}
+
 // What the walk cannot be sure to read as the toolkit does is refused, with its reason.
 TEST(HostileDicom, FileMetaInformationTheWalkCannotClassifyIsRefused) {
   DicomBytes sequence;
@@ -415,6 +500,110 @@ TEST(HostileDicom, ElementsFarOutOfTagOrderAreRefusedBeforeTheToolkit) {
         ExpectRefused(kind, path, "more than 64 of its elements are out of tag order");
     }
   }
+}
+
+// Each private element the readers meet looks its creator up among its item's creators from the
+// first on: 100,000 creators and as many private elements of a higher group none reserves
+// (1.8 MB) took minutes in each. A data set or item of more than 128 creators is refused with the
+// reason before the toolkit; one of 128 is read.
+TEST(HostileDicom, ItemsOfTooManyPrivateCreatorsAreRefusedBeforeTheToolkit) {
+  using ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::kMaxPrivateCreators;
+  // `creators` creators of successive odd groups (240 a group), then `privates` elements of a
+  // higher group without one.
+  const auto creators = [](uint32_t count, uint32_t privates) {
+    DicomBytes bytes;
+    bytes.Explicit(0x0008, 0x0016, "UI", std::string("1.2.3\0", 6));
+    for (uint32_t i = 0; i < count; ++i)
+      bytes.Explicit(static_cast<uint16_t>(0x0009 + 2 * (i / 240)),
+                     static_cast<uint16_t>(0x10 + i % 240), "LO", "ab");
+    for (uint32_t i = 0; i < privates; ++i)
+      bytes.Explicit(0x4001, static_cast<uint16_t>(0x1000 + i), "LO", std::string());
+    return bytes.str();
+  };
+  const auto inItem = [&](uint32_t count, uint32_t privates) {
+    const std::string content = creators(count, privates);
+    DicomBytes bytes;
+    bytes.Explicit(0x0008, 0x1115, "SQ", std::string(), kUndefined)
+        .Item(static_cast<uint32_t>(content.size()))
+        .Raw(content)
+        .SequenceEnd();
+    return bytes.str();
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(uint32_t, uint32_t)> make;
+  } cases[] = {{"in the data set", creators}, {"in an item", inItem}};
+  const uint32_t limit = static_cast<uint32_t>(kMaxPrivateCreators);
+  const std::string reason = "holds more than 128 private creators";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fits = WriteTemp("fits.dcm", Part10(kExplicitLE, c.make(limit, 1000)));
+    std::unique_ptr<DataAdapter> reader(DataAdapter::Create(DataAdapterKind::EtiamFile, fits));
+    ASSERT_NE(reader, nullptr);
+    PatientDataSet dataSet;
+    EXPECT_TRUE(reader->Fill(dataSet)) << reader->GetError().GetText();
+    for (const uint32_t count : {limit + 1, 40000u}) {
+      SCOPED_TRACE(count);
+      const std::string path = WriteTemp("creators.dcm", Part10(kExplicitLE, c.make(count, count)));
+      std::string error;
+      EXPECT_EQ(DcmAcc::dcAccOpenDataSetFile(path.c_str(), 0, &error), nullptr);
+      EXPECT_NE(error.find(reason), std::string::npos) << error;
+      ExpectRefused(DataAdapterKind::EtiamFile, path, reason);
+    }
+  }
+}
+
+// The toolkit appends a zero byte to a deflated data set's compressed bytes, so it inflates a
+// stream cut short a few bytes further than the bytes themselves give: the readers' inflation
+// (which the nesting walk reads) inflates at least as far as the toolkit, at every length the
+// stream may be cut to. (Where the last block fails, the toolkit drops what that block gave.)
+TEST(HostileDicom, ACutDeflatedStreamInflatesAsFarAsInTheToolkit) {
+  namespace codec = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule;
+  std::string data;
+  for (int i = 0; i < 800; ++i) data += std::to_string(i * 7919 % 1009) + (i % 7 ? "," : "\n");
+  const std::string whole = RawDeflate(data);
+  unsigned char out[4096];
+  int further = 0;  // cuts where the zero byte gave more
+  for (std::size_t cut = 1; cut <= whole.size(); ++cut) {
+    const std::string bytes = whole.substr(0, cut);
+    std::size_t offset = 0;
+    codec::Inflater inflater([&](unsigned char* buffer, std::size_t capacity) {
+      const std::size_t count = std::min(capacity, bytes.size() - offset);
+      std::memcpy(buffer, bytes.data() + offset, count);
+      offset += count;
+      return count;
+    });
+    std::size_t ours = 0;
+    for (std::size_t got; (got = inflater.Read(out, sizeof out)) > 0;) ours += got;
+    DcmInputBufferStream stream;
+    stream.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
+    stream.setEos();
+    stream.installCompressionFilter(ESC_zlib);
+    std::size_t toolkit = 0;
+    for (offile_off_t got; (got = stream.read(out, sizeof out)) > 0;)
+      toolkit += static_cast<std::size_t>(got);
+    ASSERT_GE(ours, toolkit) << "cut at " << cut << " of " << whole.size();
+    std::size_t plain = 0;
+    {
+      z_stream z{};
+      inflateInit2(&z, -MAX_WBITS);
+      std::string copy = bytes;
+      z.next_in = reinterpret_cast<Bytef*>(copy.data());
+      z.avail_in = static_cast<uInt>(copy.size());
+      int status = Z_OK;
+      while (status == Z_OK) {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        status = inflate(&z, Z_NO_FLUSH);
+        plain += sizeof out - z.avail_out;
+        if (z.avail_out == sizeof out) break;
+      }
+      inflateEnd(&z);
+    }
+    if (toolkit > plain) ++further;
+  }
+  // The zero byte made a difference somewhere, or this test shows nothing.
+  EXPECT_GT(further, 0);
 }
 
 // The steps of one open (adapter detection, the kinds' probing, the nesting check, each

@@ -1,14 +1,18 @@
 // libFuzzer target of the 3D rendering preset readers: any text is read as a colour set and as
-// a rendering preset document. The same text also checks the XML guard's walk against TinyXML
-// itself: on a text the walk lets through, TinyXML must build no deeper tree and read no more
-// attributes into an element than the walk counted, and exactly as many when it parses the text
-// without an error.
+// a rendering preset document, and as the rendering parameters are read through wx's XML reader
+// behind its guard. The same text also checks the XML guard's walk against TinyXML itself: on a
+// text the walk lets through, TinyXML must build no deeper tree and read no more attributes into
+// an element than the walk counted, and exactly as many when it parses the text without an
+// error.
 #include <tinyxml.h>
+#include <wx/log.h>
+#include <wx/xml/xml.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "common/WxXmlText.h"
 #include "common/XmlText.h"
 #include "presets/Containers.h"
 #include "presets/PresetXml.h"
@@ -43,5 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   R3D::ColorSetFromXml(text, colorSet);
   R3D::Container::Rendering rendering;
   R3D::RenderingFromXml(text, rendering);
+  wxLogNull quiet;
+  wxXmlDocument document;
+  ZenaraDental::LoadWxXmlText(document, text);
   return 0;
 }

@@ -303,6 +303,37 @@ descending = b''.join(element(0x0009, 0x1000 + i, b'LO', 'ab') for i in range(24
 for target in ('fuzz_dicom_reader', 'fuzz_dicom_file', 'fuzz_dicom_nesting'):
     finding(target, 'descending-tags.dcm', part10(CT, descending))
 
+# A private creator read out of tag order: (0099,0010) first, then (0029,0010) and (0029,1010) of
+# undefined length. The toolkit caches no creator inserted below its item's last element, so
+# (0029,1010) is of unknown VR to it, a sequence of implicit VR items: 6,000 levels in it
+# overflowed the stack while a walk caching the creator took it for the private dictionary's OB
+# and stopped. As a file and as a directory.
+def creator_out_of_order(depth, sop_class=CT):
+    return part10_syntax(b'1.2.840.10008.1.2\0',
+                         implicit(0x0008, 0x0016, sop_class.encode('ascii') + b'\0') +
+                         implicit(0x0099, 0x0010, b'ACME') +
+                         implicit(0x0029, 0x0010, b'SIEMENS CSA HEADER') +
+                         implicit(0x0029, 0x1010, b'', UNDEFINED) +
+                         struct.pack('<HHI', 0xFFFE, 0xE000, UNDEFINED) +
+                         implicit_nesting_undefined(depth) +
+                         struct.pack('<HHI', 0xFFFE, 0xE00D, 0) +
+                         struct.pack('<HHI', 0xFFFE, 0xE0DD, 0), sop_class)
+
+
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file', 'fuzz_dicom_nesting'):
+    finding(target, 'creator-out-of-order.dcm', creator_out_of_order(6000))
+finding('fuzz_dicomdir', 'creator-out-of-order', creator_out_of_order(6000, '1.2.840.10008.1.3.10'))
+
+# 40,000 private creators (240 to each odd group from 0021 on), then 40,000 private elements of a
+# higher group none of them reserves (720 KB): each looks its creator up among all of them, which
+# took 40-73 s to open; refused past 128 creators in one data set or item.
+many_creators = (identity +
+                 b''.join(element(0x0021 + 2 * (i // 240), 0x10 + i % 240, b'LO', 'ab')
+                          for i in range(40000)) +
+                 b''.join(element(0x4001, 0x1000 + i, b'LO', '') for i in range(40000)))
+for target in ('fuzz_dicom_reader', 'fuzz_dicom_file', 'fuzz_dicom_nesting'):
+    finding(target, 'many-private-creators.dcm', part10(CT, many_creators))
+
 # A deflated data set of zeros that inflates to 2 GiB and 1 MiB in 2 MB: one MiB of zeros
 # compressed and flushed to a byte boundary, repeated, then a final empty block. Both readers
 # refuse it before keeping anything of it (the own reader used to grow a vector to 3.8 GB).
@@ -400,6 +431,24 @@ for target, root in (('fuzz_preset_xml', 'r'), ('fuzz_context_xml', 'VolumeConte
     # 30,000 attributes on one element: TinyXML compares each with all the earlier ones.
     finding(target, 'many-attributes.xml',
             '<%s><e %s/></%s>' % (root, ' '.join('a%d="1"' % i for i in range(30000)), root))
+
+# Markup expat reads as one token, scanning it again from its start at each 16 KB that wx hands
+# it: a comment, a processing instruction and an attribute value of 2 MB (7 MB took 56 s, 56 s
+# and 128 s through wx), a tag of 256 attribute values of 16 KB, a comment left open to the end;
+# and 120 texts of 16 KB in one-byte lines, each line a piece wx adds by copying the text so far
+# (480 took 32 s). The guard in front of wx refuses each unread.
+two = 2 << 20
+LONG_MARKUP = {
+    'long-comment': '<r><!--' + 'c' * two + '--></r>',
+    'long-instruction': '<r><?pi ' + 'p' * two + '?></r>',
+    'long-attribute': '<r a="' + 'v' * two + '"/>',
+    'long-tag': '<r ' + ' '.join('a%d="%s"' % (i, 'v' * (16 << 10)) for i in range(256)) + '/>',
+    'open-comment': '<r><!--' + 'c' * two,
+    'many-texts-in-lines': '<r>' + ''.join('<t>a' + '\n' * ((16 << 10) - 1) + '</t>'
+                                           for _ in range(120)) + '</r>',
+}
+for name, text in LONG_MARKUP.items():
+    finding('fuzz_preset_xml', name + '.xml', text)
 
 # A patient package of about 1.1 KB whose patient document hides 60,000 levels behind an unknown
 # node, and one whose entries climb out of the package's folder.

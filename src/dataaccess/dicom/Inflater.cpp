@@ -24,7 +24,15 @@ std::size_t Inflater::Read(unsigned char* out, std::size_t capacity) {
   const uInt wanted = m_stream.avail_out;
   while (m_stream.avail_out == wanted) {
     if (m_stream.avail_in == 0) {
-      const std::size_t got = m_source(m_input, sizeof m_input);
+      std::size_t got = m_source(m_input, sizeof m_input);
+      if (got == 0 && !m_padded) {
+        // The toolkit's inflation appends one zero byte to the compressed bytes (for streams
+        // that end without their final block's end), so it reads a cut stream a few bytes
+        // further: both readers inflate what it does.
+        m_padded = true;
+        m_input[0] = 0;
+        got = 1;
+      }
       if (got == 0) {
         // Cut: the compressed bytes ended before the stream did.
         m_failed = true;

@@ -46,6 +46,7 @@ class Inflater {
   bool m_ready = false;
   bool m_ended = false;
   bool m_failed = false;
+  bool m_padded = false;
   unsigned char m_input[1 << 14];
 };
 

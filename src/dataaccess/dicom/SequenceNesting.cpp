@@ -293,6 +293,8 @@ struct Level {
   // Of an item: the highest tag read in it, once an element was.
   bool anyElement = false;
   uint32_t highestTag = 0;
+  // Of an item: the private creators read in it.
+  uint64_t creatorsRead = 0;
 };
 
 // The walk of one data set (or of the file meta information) in one syntax: the toolkit's
@@ -317,6 +319,8 @@ class NestingWalk {
   bool TooManyElements() const { return m_tooManyElements; }
   // Elements found below a tag read before them in their item (or the data set).
   uint64_t OutOfOrder() const { return m_outOfOrder; }
+  // True when the walk stopped at an item holding more than kMaxPrivateCreators creators.
+  bool TooManyCreators() const { return m_tooManyCreators; }
   const std::string& Unclassifiable() const { return m_unclassifiable; }
 
  protected:
@@ -331,7 +335,7 @@ class NestingWalk {
 
  private:
   void Push(LevelKind kind, uint64_t end, Syntax syntax) {
-    m_levels.push_back(Level{kind, end, syntax, nullptr, {}, false, 0});
+    m_levels.push_back(Level{kind, end, syntax, nullptr, {}, false, 0, 0});
     if (kind == LevelKind::Sequence) m_deepest = std::max(m_deepest, ++m_sequences);
   }
   void Pop() {
@@ -513,17 +517,22 @@ class NestingWalk {
     const Made made = Classify(tag, length, level.creators.get(), &element);
     if (!InOrder(group, number, made.outcome)) return false;
     if (made.outcome == Outcome::Creator)
-      return ReadCreator(*element, length, made.innerImplicit ? kImplicitLittle() : syntax);
+      return ReadCreator(*element, length, made.innerImplicit ? kImplicitLittle() : syntax,
+                         !m_lastOutOfOrder);
     return Follow(made, length, syntax);
   }
 
   // Counts an element the toolkit inserts into the innermost item below a tag inserted before it
   // (an insertion that searches past every later tag); false past kMaxElementsOutOfOrder.
   bool InOrder(uint16_t group, uint16_t number, Outcome outcome) {
+    m_lastOutOfOrder = false;
     if (outcome == Outcome::ItemEnd || outcome == Outcome::Stop) return true;
     Level& level = m_levels.back();
     const uint32_t key = uint32_t(group) << 16 | number;
-    if (level.anyElement && key < level.highestTag) return ++m_outOfOrder <= kMaxElementsOutOfOrder;
+    if (level.anyElement && key < level.highestTag) {
+      m_lastOutOfOrder = true;
+      return ++m_outOfOrder <= kMaxElementsOutOfOrder;
+    }
     level.anyElement = true;
     level.highestTag = key;
     return true;
@@ -582,10 +591,17 @@ class NestingWalk {
 
   // A private creator: its value decides the VR of the private elements after it (in implicit
   // VR, through the toolkit's private dictionary), so it is read and cached as the toolkit does.
-  bool ReadCreator(DcmElement& element, uint32_t length, Syntax syntax) {
+  // The toolkit caches the element its item's list stands at once the element is in: the
+  // creator itself when it came in tag order, the item's last element when it came below it
+  // (the list's sorted insertion moves to its end), which caches nothing new.
+  bool ReadCreator(DcmElement& element, uint32_t length, Syntax syntax, bool inOrder) {
     Level& level = m_levels.back();
     if (length > kMaxCreatorLength) {
       m_unclassifiable = "it has a private creator of more than 64 KiB";
+      return false;
+    }
+    if (++level.creatorsRead > kMaxPrivateCreators) {
+      m_tooManyCreators = true;
       return false;
     }
     std::vector<unsigned char> value(length + 2 - length % 2, 0);
@@ -593,6 +609,7 @@ class NestingWalk {
       m_overran = true;
       return false;
     }
+    if (!inOrder) return true;
     // The toolkit keeps the first of two creators of the same block.
     const uint32_t key = uint32_t(element.getGTag()) << 16 | element.getETag();
     if (std::find(level.reservations.begin(), level.reservations.end(), key) !=
@@ -618,6 +635,8 @@ class NestingWalk {
   uint64_t m_headers = 0;
   bool m_tooManyElements = false;
   uint64_t m_outOfOrder = 0;
+  bool m_lastOutOfOrder = false;
+  bool m_tooManyCreators = false;
   std::unordered_map<uint64_t, Header> m_headersSeen;
 };
 
@@ -863,10 +882,11 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
         return result;
       }
       result.elementsOutOfOrder = walk.OutOfOrder();
-      if (!walk.Unclassifiable().empty() || walk.TooManyElements() ||
+      if (!walk.Unclassifiable().empty() || walk.TooManyElements() || walk.TooManyCreators() ||
           walk.OutOfOrder() > kMaxElementsOutOfOrder) {
         result.unclassifiable = walk.Unclassifiable();
         result.tooManyElements = walk.TooManyElements();
+        result.tooManyCreators = walk.TooManyCreators();
         return result;
       }
       metaEnd = source.Offset();
@@ -886,6 +906,7 @@ DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
   const auto fill = [&result](const NestingWalk& walk) {
     result.unclassifiable = walk.Unclassifiable();
     result.tooManyElements = walk.TooManyElements();
+    result.tooManyCreators = walk.TooManyCreators();
     result.elementsOutOfOrder += walk.OutOfOrder();
   };
   if (known.getStreamCompression() == ESC_zlib) {

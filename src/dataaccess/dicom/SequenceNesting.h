@@ -10,7 +10,10 @@
 // element factory say what each element header means (how long its length field is, whether its
 // value is a sequence, a private creator's effect on the VR). The file meta information is
 // walked first, so that the toolkit's reading of it cannot recurse. Where the two could still
-// read a file differently, the walk says so and the file is refused.
+// read a file differently, the walk says so and the file is refused. The toolkit's own reading
+// is bounded as well (DcmBoundedRead.h), so that a reading the walk gets wrong costs a refusal,
+// never the stack; the walk's other bounds (elements, private creators, tag order, inflation)
+// hold where it reads as the toolkit does.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +24,9 @@ namespace DataModule {
 namespace DataAdapterModule {
 namespace DicomCodecModule {
 
-// The deepest sequence nesting a file handed to the toolkit may have. Real files rarely pass
-// 10 levels; 64 levels of the toolkit's recursion stay far inside the smallest thread stack the
-// program reads files on, also in a sanitizer build.
+// The deepest sequence nesting a file handed to the toolkit may have, which its own bounded
+// reading enforces too. Real files rarely pass 10 levels; 64 levels of the toolkit's recursion
+// take about 100 KB of stack.
 constexpr int32_t kMaxSequenceNesting = 64;
 
 // The most elements and items one file may hold. Both readers make a node for each (the
@@ -39,6 +42,12 @@ constexpr uint64_t kMaxDataSetElements = 1000000;
 // (80,000 elements in descending order took 21 s, a million would take hours). Real files are
 // sorted: none of the real files the tests read holds one out of order.
 constexpr uint64_t kMaxElementsOutOfOrder = 64;
+
+// The most private creators one data set or item may hold. Each private element the readers
+// meet looks its creator up among those of its item from the first on, so 100,000 creators and
+// as many private elements of a group none of them reserves (1.8 MB) took minutes. The real files
+// the tests read hold at most 9 in one data set or item.
+constexpr uint64_t kMaxPrivateCreators = 128;
 
 // What one walk of a file's element headers finds.
 struct DataSetWalk {
@@ -58,6 +67,8 @@ struct DataSetWalk {
   // How many elements were found below a tag read before them in the same data set or item
   // (the walk stops at kMaxElementsOutOfOrder + 1).
   uint64_t elementsOutOfOrder = 0;
+  // Whether a data set or item holds more than kMaxPrivateCreators private creators.
+  bool tooManyCreators = false;
   // Non-empty when the file holds something on which the walk cannot be sure to read as the
   // toolkit does (file meta information holding sequences or read by the toolkit past where the
   // walk found its end, a Transfer Syntax UID that is no UI element or longer than any, a

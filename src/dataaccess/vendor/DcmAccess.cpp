@@ -28,6 +28,7 @@
 #include "common/FileReplacement.h"
 #include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/SequenceNesting.h"
+#include "dataaccess/vendor/DcmBoundedRead.h"
 #include "dataaccess/vendor/DcmCheckedFile.h"
 #include "dcmtk/oflog/appender.h"
 #include "dcmtk/oflog/logger.h"
@@ -366,6 +367,9 @@ int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
              std::to_string(kMaxInflatedDataSet >> 20) + " MiB";
   else if (walk.tooManyElements)
     reason = "it holds more than " + std::to_string(kMaxDataSetElements) + " elements and items";
+  else if (walk.tooManyCreators)
+    reason = "one of its data sets or items holds more than " +
+             std::to_string(kMaxPrivateCreators) + " private creators";
   else if (walk.elementsOutOfOrder > kMaxElementsOutOfOrder)
     reason = "more than " + std::to_string(kMaxElementsOutOfOrder) +
              " of its elements are out of tag order";
@@ -384,20 +388,26 @@ int32_t dcIsNestedTooDeeply(const char* path, std::string* error) {
 DataSet* dcAccOpenDataSetFile(const char* path, int32_t, std::string* error) {
   dcAccInitialize();
   if (path == nullptr || dcIsDicomFile(path) == 0) return nullptr;
-  // The toolkit reads nested sequences by recursion: a file nested deeper than any real one
-  // would exhaust the stack, so it never reaches the toolkit.
+  // A file nested deeper than any real one, or too large in the other ways the walk measures,
+  // never reaches the toolkit; the toolkit's own reading is bounded all the same.
   if (dcIsNestedTooDeeply(path, error) != 0) return nullptr;
   std::unique_ptr<DataSet> dataSet(new (std::nothrow) DataSet);
   if (!dataSet) return nullptr;
   OFCondition status = EC_IllegalCall;
   // The toolkit throws on some damaged files (a cut record type of a directory record among
   // them): such a file is refused like any other it cannot read.
+  std::string refusal;
   try {
-    status =
-        dataSet->file.loadFile(path, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
+    status = LoadFileBounded(dataSet->file, path, &refusal);
   } catch (const std::exception& failure) {
     ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM file '%s' not loaded: %s", path,
                                                         failure.what());
+    return nullptr;
+  }
+  if (!refusal.empty()) {
+    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOM file '%s' refused: %s", path,
+                                                      refusal.c_str());
+    if (error != nullptr) *error = refusal;
     return nullptr;
   }
   if (status.bad()) {

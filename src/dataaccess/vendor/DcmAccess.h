@@ -34,14 +34,16 @@ void dcAccInitialize();
 // preamble in a syntax the library recognises).
 int32_t dcIsDicomFile(const char* path);
 // Non-zero when the file nests sequences deeper than the toolkit may be given (its reading
-// recurses per level), holds more elements and items than the readers allocate nodes for, has a
-// deflated data set that inflates past the readers' limit or
-// declares in it a value longer than the data left (the toolkit would allocate it before
-// finding the bytes missing), or holds something the nesting walk cannot be sure to read as the
-// toolkit does: such a file is refused by every open; the reason goes to `error`.
+// recurses per level), holds more elements and items than the readers allocate nodes for, more
+// private creators in one data set or item than the readers search for each private element,
+// has a deflated data set that inflates past the readers' limit or declares in it a value longer
+// than the data left (the toolkit would allocate it before finding the bytes missing), or holds
+// something the nesting walk cannot be sure to read as the toolkit does: such a file is refused
+// by every open; the reason goes to `error`.
 int32_t dcIsNestedTooDeeply(const char* path, std::string* error = nullptr);
-// The file's content; `flags` is not used. Null when the file cannot be read or is refused; the
-// reason of a refusal goes to `error` when given.
+// The file's content, read by the toolkit with its recursion bounded (DcmBoundedRead.h); `flags`
+// is not used. Null when the file cannot be read or is refused; the reason of a refusal goes to
+// `error` when given.
 DataSet* dcAccOpenDataSetFile(const char* path, int32_t flags, std::string* error = nullptr);
 // A new empty data set.
 DataSet* dcAccNewDataSet();

@@ -16,6 +16,7 @@
 
 #include "common/FileReplacement.h"
 #include "dataaccess/vendor/DcmAccess.h"
+#include "dataaccess/vendor/DcmBoundedRead.h"
 #include "dataaccess/vendor/DcmCheckedFile.h"
 #include "dcmtk/dcmdata/dcddirif.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
@@ -209,8 +210,13 @@ DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
   // them): such a file is refused like any other it cannot read.
   try {
     DcmFileFormat probe;
-    if (probe.loadFile(path, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).bad())
+    std::string refusal;
+    if (LoadFileBounded(probe, path, &refusal).bad()) {
+      if (!refusal.empty())
+        ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOMDIR '%s' refused: %s", path,
+                                                          refusal.c_str());
       return nullptr;
+    }
     OFString sopClass;
     probe.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, sopClass);
     const bool directory = sopClass == UID_MediaStorageDirectoryStorage ||
@@ -227,7 +233,9 @@ DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
       return nullptr;
     }
     if (directory) {
-      dir->dicomDir.reset(new (std::nothrow) DcmDicomDir(path));
+      // The directory class reads the file again, as the probe just read it within its bounds;
+      // on the reader's stack all the same.
+      RunOnReaderStack([&] { dir->dicomDir.reset(new (std::nothrow) DcmDicomDir(path)); });
       if (!dir->dicomDir || dir->dicomDir->error().bad()) return nullptr;
     }
     return dir.release();
@@ -373,10 +381,18 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
     // link points (which may lie outside the folder).
     const fs::path relative = it->path().lexically_relative(folder);
     if (relative.empty() || it->path() == target || fs::equivalent(it->path(), target, error)) continue;
-    // The directory reads every file it indexes with the toolkit: a file nested too deeply for
-    // it is left out like one that is no DICOM file.
+    // The directory reads every file it indexes with the toolkit: a file refused by the checks
+    // before the toolkit, or nesting too deeply in the toolkit's own bounded reading, is left out
+    // like one that is no DICOM file.
     const std::string file = it->path().string();
     if (dcIsDicomFile(file.c_str()) == 0 || dcIsNestedTooDeeply(file.c_str()) != 0) continue;
+    std::string refusal;
+    try {
+      DcmFileFormat probe;
+      LoadFileBounded(probe, file, &refusal);
+    } catch (const std::exception&) {
+    }
+    if (!refusal.empty()) continue;
     files.push_back(relative.string());
   }
   error.clear();
@@ -406,17 +422,21 @@ int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t flags) {
   if (directory.createNewDicomDir(applicationProfile, replacement.TemporaryPath().c_str(), "").bad())
     return -1;
   int32_t added = 0;
-  for (const std::string& file : files) {
-    const OFCondition status = directory.addDicomFile(file.c_str(), folder.string().c_str());
-    if (status.good()) {
-      ++added;
-    } else {
-      ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("'%s' not added to the directory: %s",
-                                                      file.c_str(), status.text());
+  bool written = false;
+  RunOnReaderStack([&] {
+    for (const std::string& file : files) {
+      const OFCondition status = directory.addDicomFile(file.c_str(), folder.string().c_str());
+      if (status.good()) {
+        ++added;
+      } else {
+        ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("'%s' not added to the directory: %s",
+                                                        file.c_str(), status.text());
+      }
     }
-  }
+    written = added > 0 && directory.writeDicomDir().good();
+  });
   if (added == 0) return 0;
-  if (directory.writeDicomDir().bad()) return -1;
+  if (!written) return -1;
   std::string reason;
   if (!DicomDirectoryComplete(replacement.TemporaryPath(), reason) || !replacement.Commit()) {
     ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")(

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dataaccess/vendor/DcmBoundedRead.h"
 #include "dcmtk/dcmdata/dcerror.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcostrma.h"
@@ -128,7 +129,7 @@ bool DicomDirectoryComplete(const std::string& path, std::string& reason) {
     return false;
   }
   DcmFileFormat file;
-  const OFCondition status = file.loadFile(path.c_str());
+  const OFCondition status = LoadFileBounded(file, path);
   if (status.bad()) {
     reason = std::string("the directory does not read back: ") + status.text();
     return false;
