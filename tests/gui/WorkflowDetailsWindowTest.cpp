@@ -182,27 +182,38 @@ TEST_F(WorkflowDetailsWindow, TheBrightnessNumberFollowsItsThumb) {
   const int start = slider->GetValue();
   // The thumb's middle (its bitmap is 11 pixels wide from its left edge).
   const wxPoint thumb = slider->ClientToScreen(wxPoint(slider->GetThumbOffset() + 5, slider->GetClientSize().y / 2));
+  // What the screen shows of the number.
+  const auto shown = [number] {
+    const wxRect at = number->GetScreenRect();
+    const int rect[4] = {at.x, at.y, at.width, at.height};
+    return guitest::GrabScreen(rect, std::string());
+  };
+  const std::string first = shown();
   wxUIActionSimulator sim;
   sim.MouseMove(thumb);
   guitest::Sleep(0.2);
   sim.MouseDown();
   guitest::Sleep(0.1);
   std::vector<std::string> mismatches;
+  std::string held;
   for (int step = 1; step <= 5; ++step) {
     sim.MouseMove(thumb + wxPoint(6 * step, 0));
     WaitUntil([&] { return slider->GetValue() != start; }, 2);
     guitest::Sleep(0.1);
-    guitest::Pump();
     if (number->GetLabel() != wxString::Format("%d", slider->GetValue()))
       mismatches.push_back("step " + std::to_string(step) + ": slider " + std::to_string(slider->GetValue()) +
                            ", number " + std::string(number->GetLabel().utf8_str()));
-    if (step == 3) guitest::SaveScreenshot(m_frame, "workflow-details-brightness-dragging");
+    if (step == 5) held = shown();
   }
-  const int held = slider->GetValue();
+  const int value = slider->GetValue();
+  const std::vector<int> whole{0, 0, wxGetDisplaySize().x, wxGetDisplaySize().y};
+  guitest::GrabScreen(whole.data(), "workflow-details-brightness-dragging");
   sim.MouseUp();
   guitest::Sleep(0.3);
-  EXPECT_GT(held, start + 5) << "the thumb did not move";
+  EXPECT_GT(value, start + 5) << "the thumb did not move";
   EXPECT_TRUE(mismatches.empty()) << mismatches.front();
+  // The screen shows the new number while the button is still down.
+  EXPECT_NE(held, first) << "the number on the screen stays as it was while the thumb moves";
   EXPECT_EQ(number->GetLabel(), wxString::Format("%d", slider->GetValue()));
 }
 
