@@ -166,7 +166,11 @@ bool Application::OnInit() {
     m_checker.reset(new wxSingleInstanceChecker(wxString::Format("VoruzoApp-%s", wxGetUserId()),
                                                 wxString::FromUTF8(InstanceLockFolder())));
     if (m_checker->IsAnotherRunning()) {
-      wxLogError(_("Another program instance is already running, aborting."));
+      // The box stays above the running program's windows: a window manager that keeps the
+      // focus where the user works would stack a new window of another program under them.
+      ZenaraDental::ShowMessageBox(_("Another program instance is already running, aborting."),
+                                   GetAppDisplayName() + " " + _("Error"),
+                                   wxOK | wxICON_ERROR | wxSTAY_ON_TOP);
       return false;
     }
   }

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
+#include <wx/utils.h>
 
 #include "gui/canvas/PanelViewWindow.h"
 #include "gui/canvas/VtkGLPanel.h"
@@ -30,9 +31,12 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace Voruzo {
 
@@ -90,12 +94,26 @@ ZenaraDental::VoruzoNotificationHandlerDefault* FindHandler(CPipelineWnd* window
 }
 
 // The toolkit's libraries log through GLib: the print dialog's printer back end, for one, says
-// "Couldn't connect to D-Bus system bus" on a machine without a system bus. Their lines go to the
-// debug channel (ZD_DEBUG=1 shows them), not to standard error; a fatal one keeps GLib's own
-// handling. GLib is the toolkit's (loaded with it, its headers not installed with the toolkit's):
-// its log calls are found by name, with their C signatures.
+// "Couldn't connect to D-Bus system bus" on a machine without a system bus, and the settings
+// store behind the colour picker "failed to commit changes to dconf" on one without a session
+// bus. Their lines go to the debug channel (ZD_DEBUG=1 shows them), not to standard error; a
+// fatal one keeps GLib's own handling. Those two libraries log structured records, which reach
+// the process's one log writer and never the default handler: both are routed. GLib is the
+// toolkit's (loaded with it, its headers not installed with the toolkit's): its log calls are
+// found by name, with their C signatures.
 using GLibLogHandler = void (*)(const char* domain, int level, const char* message, void* data);
 constexpr int kGLibFatalOrError = (1 << 1) | (1 << 2);  // G_LOG_FLAG_FATAL, G_LOG_LEVEL_ERROR
+constexpr int kGLibInfoOrDebug = (1 << 6) | (1 << 7);   // G_LOG_LEVEL_INFO, G_LOG_LEVEL_DEBUG
+struct GLibLogField {  // GLogField
+  const char* key;
+  const void* value;
+  long length;  // gssize; -1 for a text ended by a zero
+};
+using GLibLogWriter = int (*)(int level, const GLibLogField* fields, size_t count, void* data);
+constexpr int kGLibWriterHandled = 1;  // G_LOG_WRITER_HANDLED
+// Whether the toolkit's log lines go to the debug channel now (between installing and removing
+// the hooks); the writer itself stays for the life of the process.
+std::atomic<bool> g_toolkitLogRouted{false};
 
 template <class F>
 F GLibFunction(const char* name) {
@@ -110,6 +128,47 @@ void ToolkitLogToDebugChannel(const char* domain, int level, const char* message
   }
   ZDDebuggerString(__FILE__, __LINE__, "toolkit")("%s: %s", domain ? domain : "GLib",
                                                  message ? message : "");
+}
+
+std::string GLibFieldText(const GLibLogField& field) {
+  if (!field.value) return std::string();
+  const char* text = static_cast<const char*>(field.value);
+  return field.length < 0 ? std::string(text)
+                          : std::string(text, static_cast<size_t>(field.length));
+}
+
+int ToolkitLogWriter(int level, const GLibLogField* fields, size_t count, void* data) {
+  // Fatal lines, and the information and debug lines GLib shows only when its own variable asks
+  // for them, are GLib's to write.
+  if (!g_toolkitLogRouted || (level & (kGLibFatalOrError | kGLibInfoOrDebug))) {
+    const auto glibDefault = GLibFunction<GLibLogWriter>("g_log_writer_default");
+    return glibDefault ? glibDefault(level, fields, count, data) : 0;
+  }
+  std::string domain = "GLib", message;
+  for (size_t i = 0; fields && i < count; ++i) {
+    if (!fields[i].key) continue;
+    if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) domain = GLibFieldText(fields[i]);
+    if (std::strcmp(fields[i].key, "MESSAGE") == 0) message = GLibFieldText(fields[i]);
+  }
+  ZDDebuggerString(__FILE__, __LINE__, "toolkit")("%s: %s", domain.c_str(), message.c_str());
+  return kGLibWriterHandled;
+}
+
+// A process has one log writer, and setting a second is a fatal error to GLib: it is set once,
+// unless the toolkit set its own (it does when WXSUPPRESS_GTK_DIAGNOSTICS asks it to silence
+// GTK).
+void SetToolkitLogWriter() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    wxString suppress;
+    long flags = -1;
+    if (wxGetEnv("WXSUPPRESS_GTK_DIAGNOSTICS", &suppress) &&
+        (!suppress.ToLong(&flags) || flags != 0))
+      return;
+    using Setter = void (*)(GLibLogWriter, void*, void (*)(void*));
+    if (const auto set = GLibFunction<Setter>("g_log_set_writer_func"))
+      set(&ToolkitLogWriter, nullptr, nullptr);
+  });
 }
 
 void SetGLibDefaultLogHandler(GLibLogHandler handler) {
@@ -145,6 +204,8 @@ VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window) {
 
 void InstallCoreHooks() {
   SetGLibDefaultLogHandler(&ToolkitLogToDebugChannel);
+  SetToolkitLogWriter();
+  g_toolkitLogRouted = true;
   ZenaraDental::SetMessageBoxHook(&ShowBox);
   ZDDebuggerMessageBox::SetHook(&ShowLibraryBox);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(&SetCreationMode);
@@ -156,6 +217,7 @@ void InstallCoreHooks() {
 
 void RemoveCoreHooks() {
   SetGLibDefaultLogHandler(nullptr);
+  g_toolkitLogRouted = false;
   ZenaraDental::SetMessageBoxHook(nullptr);
   ZDDebuggerMessageBox::SetHook(nullptr);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(nullptr);

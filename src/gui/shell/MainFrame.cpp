@@ -403,9 +403,9 @@ bool MainFrame::Show(bool show) {
       // A first start: centred on the screen. A window manager that places a window before the
       // toolkit has given it its size would otherwise put its corner in the middle of the screen.
       CentreOnScreen();
-      m_centreWhenShown = true;
-      m_centredAt = GetPosition();
     }
+    m_placeWhenShown = true;
+    m_placedAt = GetPosition();
     const bool result = wxFrame::Show(true);
     Maximize(loaded && maximised != 0);
     Update();
@@ -425,14 +425,15 @@ bool MainFrame::Show(bool show) {
 void MainFrame::KeepOnScreen() {
   if (!IsShown() || IsMaximized() || IsIconized()) return;
   // A window manager that places new windows itself (openbox puts them in the free corner)
-  // ignores the position asked before the window was mapped: asked again once it is, it holds.
-  if (m_centreWhenShown) {
-    m_centreWhenShown = false;
+  // ignores the position asked before the window was mapped, the kept one as the centred one:
+  // asked again once it is, it holds.
+  if (m_placeWhenShown) {
+    m_placeWhenShown = false;
     // (Where it was centred with its own size: the toolkit's size of a window just mapped may
     // not be its size yet. The toolkit still holds that place as the window's own and would
     // ask nothing for it: one pixel aside first.)
-    Move(m_centredAt + wxPoint(1, 0));
-    Move(m_centredAt);
+    Move(m_placedAt + wxPoint(1, 0));
+    Move(m_placedAt);
   }
   const wxRect area = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
   const wxRect rect = GetRect();

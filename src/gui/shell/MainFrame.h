@@ -115,9 +115,10 @@ class MainFrame : public wxFrame,
   // The column's panels by their key, in column order.
   std::map<int, VoruzoDesign::ToolBase*> m_tools;
   bool m_rebuilding = false;
-  // A first start (no geometry kept): centred once the window manager has the window.
-  bool m_centreWhenShown = false;
-  wxPoint m_centredAt;
+  // Where the window goes (the kept position, or centred at a first start), asked again once
+  // the window manager has the window.
+  bool m_placeWhenShown = false;
+  wxPoint m_placedAt;
   ImageGallery* m_gallery = nullptr;
   ZediduGUIFramework::Basics::ToggleButton* m_galleryToggle = nullptr;
 };

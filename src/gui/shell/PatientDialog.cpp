@@ -871,10 +871,16 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
       break;
     case Warning:
       break;
-    case Reformat:
+    case Reformat: {
+      // Back at the file choice, the tree shows the volume that was just opened, not where it
+      // stood before (the root when the volume came from the command line).
+      const wxString volume =
+          m_volumeFile.GetFullName().empty() ? m_volumeFile.GetPath() : m_volumeFile.GetFullPath();
       PrepareViewer(false, std::string(), true);
+      if (!volume.empty() && (wxDirExists(volume) || wxFileExists(volume))) SelectPath(volume);
       SetState(FileChoice);
       break;
+    }
     default:
       EndWith(wxID_CANCEL);
       break;

@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <utility>
+
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/VoruzoParamImageAdjustment.h"
@@ -79,6 +81,14 @@ void ToolAdjustmentMPR::SetBrightness(double value) { SetSliderValue(m_brightnes
 void ToolAdjustmentMPR::SetContrast(double value) { SetSliderValue(m_contrast, m_contrastText, value); }
 
 void ToolAdjustmentMPR::OnSliderScroll(wxScrollEvent& event) {
+  // The numbers follow the thumbs as they move: the views' answer comes back only to the other
+  // panels of the volume, not to the one that sent the change.
+  const std::pair<ZediduGUIFramework::Basics::Slider*, wxStaticText*> rows[] = {
+      {m_brightness, m_brightnessText}, {m_contrast, m_contrastText}};
+  for (const auto& [slider, text] : rows) {
+    const wxString shown = wxString::Format("%d", slider->GetValue());
+    if (text->GetLabel() != shown) text->SetLabel(shown);
+  }
   const ZenaraDental::VoruzoParamImageAdjustment adjustment(m_brightness->GetValue() / 100.0,
                                                             m_contrast->GetValue() / 100.0);
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(m_sender, CodeOfScrollEvent(event.GetEventType()),

@@ -1,6 +1,7 @@
 #include "gui/tools/ToolExport.h"
 
 #include <wx/artprov.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
@@ -9,6 +10,7 @@
 #include "appcore/access/AccessController.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/messages/MessageBoxHook.h"
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/params/ValueParams.h"
@@ -204,7 +206,16 @@ wxString ToolExport::GetFolderToOpen() const {
 
 void ToolExport::OnOpenFolder(wxCommandEvent&) {
   const wxString folder = GetFolderToOpen();
-  if (!wxLaunchDefaultBrowser("file:" + folder)) wxLogError("Failed to open URL \"%s\"", folder);
+  if (wxLaunchDefaultBrowser("file:" + folder)) return;
+  wxLogError("Failed to open URL \"%s\"", folder);
+  // The program's log is off in an ordinary run: the user is told, and why when the desktop's
+  // opener is missing (the toolkit hands folders to it).
+  wxPathList path;
+  path.AddEnvList("PATH");
+  wxString text = wxString::Format(_("Failed to open URL \"%s\""), folder);
+  if (path.FindAbsoluteValidPath("xdg-open").empty())
+    text += "\n" + _("The program that opens folders on this desktop (xdg-open) is not installed.");
+  ZenaraDental::ShowMessageBox(text, _("Open the screen shot directory"), wxOK | wxICON_WARNING);
 }
 
 void ToolExport::OnBurnCD(wxCommandEvent&) { AppManager::Get()->BurnPatientCD(m_volumeFile); }

@@ -58,9 +58,11 @@ int CurrentUnit() {
   return units.GetUnit();
 }
 
-// The modes that make objects on a volume and do nothing without one.
+// The modes that make objects on a volume and do nothing without one (the implant's opens the
+// implant library to place one in the volume).
 bool NeedsVolume(int mode) {
-  return (mode >= kModeMeasure && mode <= kModeSegmentation) || mode == kModeCanal;
+  return (mode >= kModeMeasure && mode <= kModeSegmentation) || mode == kModeCanal ||
+         mode == kModeImplant;
 }
 
 // The device model whose volumes hold no arch the detection could find.
@@ -248,7 +250,6 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
   }
   m_buttonTips[button] = first.tooltip;
   button->SetToolTip(first.tooltip);
-  if (NeedsVolume(first.mode)) ApplyVolumeState(button);
   const int flags = wxALL | wxALIGN_CENTER_HORIZONTAL;
   if (gridIndex < 0 || gridIndex >= static_cast<int>(m_grid->GetItemCount()))
     m_grid->Add(button, 1, flags, 5);
@@ -256,10 +257,15 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
     m_grid->Insert(static_cast<size_t>(gridIndex), button, 1, flags, 5);
   m_buttonModes[button] = first.mode;
   m_modeButtons[first.mode] = button;
+  if (NeedsVolume(first.mode)) ApplyVolumeState(button);
 }
 
 void ToolFunction::ApplyVolumeState(wxWindow* button) {
-  button->Enable(m_volumeReady);
+  // Enabled with a volume, and only where the layout shown allows the mode too.
+  const auto mode = m_buttonModes.find(button);
+  const auto allowed =
+      mode == m_buttonModes.end() ? m_layoutAllows.end() : m_layoutAllows.find(mode->second);
+  button->Enable(m_volumeReady && (allowed == m_layoutAllows.end() || allowed->second));
   const auto tip = m_buttonTips.find(button);
   const wxString text = tip == m_buttonTips.end() ? wxString() : tip->second;
   button->SetToolTip(m_volumeReady ? text : text + "\n" + _("Open a volume first."));
@@ -277,7 +283,13 @@ wxWindow* ToolFunction::GetModeButton(int mode) const {
 }
 
 void ToolFunction::EnableModeButton(int mode, bool enable) {
-  if (wxWindow* button = GetModeButton(mode)) button->Enable(enable);
+  m_layoutAllows[mode] = enable;
+  wxWindow* button = GetModeButton(mode);
+  if (!button) return;
+  if (NeedsVolume(mode))
+    ApplyVolumeState(button);
+  else
+    button->Enable(enable);
 }
 
 void ToolFunction::UpdateModeButtons() {

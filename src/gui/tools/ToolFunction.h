@@ -124,6 +124,7 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   int m_lastMode3DLayout = 22;
   bool m_volumeReady = false;
   std::map<wxWindow*, wxString> m_buttonTips;  // each mode button's own tip
+  std::map<int, bool> m_layoutAllows;  // what the layout shown allows of a mode (unsaid: allowed)
   std::set<ZediduGUIFramework::Advanced::PanelList*> m_batchedLists;
   std::map<int, std::unique_ptr<GroupRows>> m_groupRows;
   int m_noticeUnit = -1;  // the unit of a units notice while the rows take it

@@ -462,9 +462,14 @@ void VoruzoView3D::OnScreenshot(bool own) {
   if (file.GetName().empty() && file.GetDirCount() > 0) file.SetName(file.GetDirs().Last());
   file.SetExt("tif");
   file.SetName(file.GetName() + wxDateTime::Now().Format("_%Y-%m-%d_%H-%M-%S"));
-  // The gallery shows it with the analysis's other screen shots.
-  if (canvas->SaveScreenshot(file.GetFullPath(), 800, 600))
-    VoruzoCore::SnapshotManager::GetInstance()->Add(file, wxFileName(), true);
+  if (!canvas->SaveScreenshot(file.GetFullPath(), 800, 600)) return;
+  // The gallery shows it with the analysis's other screen shots; the status bar names it, as it
+  // names a print to a file and a patient disc.
+  VoruzoCore::SnapshotManager::GetInstance()->Add(file, wxFileName(), true);
+  ZenaraDental::VoruzoMessage saved(
+      ZenaraDental::kMessageStatus,
+      wxString::Format(_("Screen shot saved to %s"), file.GetFullPath()), -1.0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(saved);
 }
 
 void VoruzoView3D::OnSnapshot(const ZenaraDental::VoruzoParamPrint* p, bool own) {
@@ -509,11 +514,13 @@ void VoruzoView3D::OnImplantLibrary(bool own) {
   if (choice.hasImplant && canvas &&
       canvas->ImportImplant(choice.model, choice.length, choice.radius2, choice.radius1,
                             choice.colour, true)) {
-    // It stands at the centre of the shown cross-section: the status bar says how to move it.
+    // It stands at the centre of the shown cross-section: the status bar says how to move it,
+    // and where (its centre is drawn over the cross-section, never over the panoramic view,
+    // where its axis ends turn it).
     ZenaraDental::VoruzoMessage placed(
         ZenaraDental::kMessageStatus,
-        _("Implant placed at the centre of the cross-section: drag its centre to move it, an end "
-          "of its axis to turn it."),
+        _("Implant placed at the centre of the cross-section: drag its centre in the cross-section "
+          "to move it, an end of its axis to turn it."),
         -1.0);
     ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(placed);
     return;

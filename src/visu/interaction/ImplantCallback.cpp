@@ -1,12 +1,8 @@
 #include "visu/interaction/ImplantCallback.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include <vtkDoubleArray.h>
 #include <vtkMatrix4x4.h>
-#include <vtkNew.h>
-#include <vtkPoints.h>
 #include <vtkPropPicker.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -21,7 +17,6 @@
 #include "visu/objects/Implant.h"
 #include "visu/objects/ObjectActors.h"
 #include "visu/pipelines/Pipeline2D.h"
-#include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -142,10 +137,6 @@ void CImplantCallback::Drag() {
 }
 
 void CImplantCallback::Move() {
-  if (m_view->GetPipelineType() == PL_PANO) {
-    MoveAlongArch();
-    return;
-  }
   auto* view = dynamic_cast<CPipeline2D*>(m_view);
   CTransform* transform = view ? view->UpdateTransform() : nullptr;
   if (!transform) return;
@@ -171,51 +162,6 @@ void CImplantCallback::Move() {
   }
   for (int i = 0; i < 3; ++i) centre[i] += step[i] - d * n[i];
   m_implant->SetPosition(centre[0], centre[1], centre[2]);
-  UpdateObjectActorsInView(m_manager, m_implant, m_view);
-}
-
-// The panoramic image runs along the arch (one column per unit of arc length) with the volume's
-// height upwards: the implant goes along the arch by as many columns, and up or down by as much,
-// as the pointer moved, and keeps its depth off the panoramic surface, so that it slides along
-// the arch.
-void CImplantCallback::MoveAlongArch() {
-  auto* view = dynamic_cast<CPipeline2DPano*>(m_view);
-  CPipelinePano* data = view ? view->GetPano() : nullptr;
-  vtkPoints* curve = data ? data->GetOffsetCurve() : nullptr;
-  vtkDoubleArray* normals = data ? data->GetOffsetNormals() : nullptr;
-  const vtkIdType count = curve ? curve->GetNumberOfPoints() : 0;
-  if (count < 2 || !normals || normals->GetNumberOfTuples() < count) return;
-  double origin[3], spacing[3], centre[3], world[3], local[3];
-  GetVolumeSceneFrame(m_manager, origin, spacing);
-  m_implant->GetPosition(centre);
-  VoxelToScene(origin, spacing, centre, world);
-  vtkNew<vtkTransform> frame;
-  if (!data->ComputeLocalTransform(world, frame, nullptr)) return;
-  frame->TransformPoint(world, local);
-  const double depth = local[2];
-  const double column = local[0] + m_current[0] - m_previous[0];
-  const double u = std::min(std::max(column, 0.0), static_cast<double>(count - 1));
-  const vtkIdType i = std::min(static_cast<vtkIdType>(u), count - 2);
-  const double t = u - static_cast<double>(i);
-  double a[3], b[3], na[3], nb[3], point[3], n[3];
-  curve->GetPoint(i, a);
-  curve->GetPoint(i + 1, b);
-  normals->GetTuple(i, na);
-  normals->GetTuple(i + 1, nb);
-  double length = 0.0;
-  for (int k = 0; k < 2; ++k) {
-    point[k] = a[k] + t * (b[k] - a[k]);
-    n[k] = na[k] + t * (nb[k] - na[k]);
-    length += n[k] * n[k];
-  }
-  length = std::sqrt(length);
-  if (!(length > 0.0)) return;
-  // The local frame's depth axis is the opposite of the curve's normal.
-  for (int k = 0; k < 2; ++k) point[k] -= depth * n[k] / length;
-  point[2] = local[1] + m_current[1] - m_previous[1];
-  double voxel[3];
-  SceneToVoxel(origin, spacing, point, voxel);
-  m_implant->SetPosition(voxel[0], voxel[1], voxel[2]);
   UpdateObjectActorsInView(m_manager, m_implant, m_view);
 }
 

@@ -1,6 +1,7 @@
 // Dragging an implant in a 2D view: its centre handle moves it in the plane of the view (at its
 // present depth), an end of its axis turns it about the view's normal, or about the arch's local
-// axis in the panoramic view.
+// axis in the panoramic view (which draws no centre handle: the implant is moved over the
+// cross-section and the panoramic layouts' axial views).
 #pragma once
 
 #include "visu/interaction/VisuCallback.h"
@@ -40,7 +41,6 @@ class CImplantCallback : public CVisuCallback {
   void Drag();
   void Release();
   void Move();
-  void MoveAlongArch();
   void Rotate();
   // The pointer's place on the drag view's plane (z 0) from its display position; false
   // without a 2D view.

@@ -36,6 +36,10 @@ void ReplaceAll(std::string& s, const std::string& what, const std::string& with
 std::string Fixed(double value, int decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  // A value that rounds to zero reads as zero, not "-0.00" (a plane a hair short of the origin).
+  const char* digits = buffer + 1;
+  const auto zero = [](char c) { return c == '0' || c == '.'; };
+  if (buffer[0] == '-' && std::all_of(digits, digits + std::strlen(digits), zero)) return digits;
   return buffer;
 }
 

@@ -166,6 +166,10 @@ TEST(CornerTexts, PlaceholdersFollowSpacingAndUnit) {
       {"<slice> <unit>", 42, 0.3, 1, 0, "12.60 mm"},
       {"<slice> <unit>", 42, 0.3, 1, 2, "0.50 in"},
       {"<slice> <unit>", 0, 0.5, 1, 1, "0.00 mi"},
+      // A slice a hair short of zero reads 0, not -0; one further off keeps its sign.
+      {"<slice> <unit>", -0.001, 1.0, 1, 0, "0.00 mm"},
+      {"<slice> <unit>", -1, 0.5, 1, 0, "-0.50 mm"},
+      {"zoom: <zoom>", 0, -1.0, -0.0001, 0, "zoom: 0.00"},
       {"zoom: <zoom>", 0, -1.0, 1.0, 0, "zoom: 1.00"},
       {"zoom: <zoom>", 0, -1.0, 2.345, 0, "zoom: 2.35"},
       {"<zoom>/<zoom> <unit><unit>", 0, 1.0, 3, 0, "3.00/3.00 mmmm"},

@@ -1,0 +1,226 @@
+// The real program's own windows under a window manager (openbox on the test's display), with a
+// profile of its own: the main window opens where it was closed, whichever place that was, and
+// writes back where it stood; a second start of the same user shows its refusal above the
+// running program's windows, however busy the user is in them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <wx/frame.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
+#include "TestData.h"
+
+#if defined(ZD_PROGRAM)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kMainTitle[] = "Ovisa 3D module";
+
+int IndexOfTitle(const std::vector<guitest::ClientWindow>& stack, const std::string& prefix) {
+  for (int i = 0; i < static_cast<int>(stack.size()); ++i)
+    if (stack[i].title.rfind(prefix, 0) == 0) return i;
+  return -1;
+}
+
+std::string Describe(const std::vector<guitest::ClientWindow>& stack) {
+  std::string text = "stack, bottom to top:";
+  for (const guitest::ClientWindow& w : stack)
+    text += " '" + w.title + "' at " + std::to_string(w.rect[0]) + "," + std::to_string(w.rect[1]);
+  return text;
+}
+
+// A value of the program's settings file ("[group]" then "key=value" lines); empty when absent.
+std::string SettingOf(const std::string& file, const std::string& group, const std::string& key) {
+  std::ifstream in(file);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.front() == '[') {
+      current = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    if (current == group && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return std::string();
+}
+
+class ProgramWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    if (!guitest::HaveWindowManager())
+      ZD_WITHOUT_DISPLAY("no window manager on the display (the test command gives this suite one)");
+    m_root = zdtest::MakeTempDir();
+    for (const char* folder : {"config/ZEDIDU", "data", "cache", "runtime", "home"})
+      fs::create_directories(m_root + "/" + folder);
+    fs::permissions(m_root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // The pointer simulator of the toolkit works through a window of the test program.
+    m_anchor = new wxFrame(nullptr, wxID_ANY, "pointer", wxDefaultPosition, wxSize(1, 1));
+  }
+  void TearDown() override {
+    for (pid_t pid : m_started) guitest::WaitForProcess(pid, 0);
+    if (m_anchor) m_anchor->Destroy();
+    guitest::Pump();
+  }
+
+  // A profile of its own, as a fresh install has it; with `answered` nobody answers a box.
+  std::vector<std::string> Environment(bool answered = false) const {
+    std::vector<std::string> environment = {
+        "HOME=" + m_root + "/home",          "XDG_CONFIG_HOME=" + m_root + "/config",
+        "XDG_DATA_HOME=" + m_root + "/data", "XDG_CACHE_HOME=" + m_root + "/cache",
+        "XDG_RUNTIME_DIR=" + m_root + "/runtime", "ZD_MACHINE_CONFIG_DIR=" + m_root + "/machine",
+        "GDK_BACKEND=x11",                   "ASAN_OPTIONS=detect_leaks=0"};
+    environment.push_back(answered ? "ZD_NONINTERACTIVE=0" : "ZD_NONINTERACTIVE=1");
+    return environment;
+  }
+  std::string Settings() const { return m_root + "/config/ZEDIDU/Morvantis.conf"; }
+  pid_t Start(const std::string& name, bool answered = false) {
+    const pid_t pid = guitest::StartProcess({ZD_PROGRAM}, m_root + "/" + name + "-out.txt",
+                                            Environment(answered), m_root + "/" + name + "-err.txt");
+    if (pid > 0) m_started.push_back(pid);
+    return pid;
+  }
+  void Forget(pid_t pid) { m_started.erase(std::remove(m_started.begin(), m_started.end(), pid), m_started.end()); }
+  // The main window and the start dialog over it, once both are on the screen and the main
+  // window has stood still for a moment (the window manager done placing it).
+  bool WaitForStart(std::vector<guitest::ClientWindow>& stack, guitest::ClientWindow& main) {
+    int last[4] = {-1, -1, -1, -1}, still = 0;
+    return guitest::WaitUntil([&] {
+      stack = guitest::StackedClientWindows();
+      const int m = IndexOfTitle(stack, kMainTitle);
+      if (m < 0 || IndexOfTitle(stack, "Welcome") < 0) return false;
+      main = stack[m];
+      still = std::equal(last, last + 4, main.rect) ? still + 1 : 0;
+      std::copy(main.rect, main.rect + 4, last);
+      return still >= 5;
+    }, 120);
+  }
+
+  std::string m_root;
+  wxFrame* m_anchor = nullptr;
+  std::vector<pid_t> m_started;
+};
+
+}  // namespace
+
+// The geometry kept at two places far apart: each start shows the main window there (the client
+// areas of the two starts lie as far apart as the kept places), and each close writes back the
+// place the window had.
+TEST_F(ProgramWindows, TheMainWindowOpensWhereItWasClosed) {
+  const wxSize screen = wxGetDisplaySize();
+  const int places[2][2] = {{screen.x - 900 - 40, screen.y - 700 - 60}, {0, 0}};
+  ASSERT_GT(places[0][0], 100);
+  ASSERT_GT(places[0][1], 100);
+  int client[2][2] = {{0, 0}, {0, 0}};
+  for (int run = 0; run < 2; ++run) {
+    const std::string where = std::to_string(places[run][0]) + "," + std::to_string(places[run][1]);
+    {
+      std::ofstream settings(Settings());
+      settings << "[MainFrame]\nx=" << places[run][0] << "\ny=" << places[run][1]
+               << "\nwidth=900\nheight=700\nmaximized=0\n";
+    }
+    const pid_t pid = Start("run" + std::to_string(run));
+    ASSERT_GT(pid, 0);
+    std::vector<guitest::ClientWindow> stack;
+    guitest::ClientWindow main;
+    ASSERT_TRUE(WaitForStart(stack, main)) << "kept at " << where << "; " << Describe(stack);
+    const int* r = main.rect;
+    guitest::GrabScreen(std::vector<int>{0, 0, screen.x, screen.y}.data(), "program-windows-kept-at-" + where);
+    // The client area lies just inside the kept place of the frame (the title bar and border
+    // of the window manager between them).
+    EXPECT_GE(r[0], places[run][0]) << "kept at " << where << "; " << Describe(stack);
+    EXPECT_LE(r[0], places[run][0] + 20) << "kept at " << where << "; " << Describe(stack);
+    EXPECT_GE(r[1], places[run][1]) << "kept at " << where << "; " << Describe(stack);
+    EXPECT_LE(r[1], places[run][1] + 60) << "kept at " << where << "; " << Describe(stack);
+    client[run][0] = r[0];
+    client[run][1] = r[1];
+    // Closed as a user closes it (the start dialog cancelled first): it writes where it was.
+    const int welcome = IndexOfTitle(stack, "Welcome");
+    ASSERT_GE(welcome, 0);
+    guitest::CloseClientWindow(stack[welcome].id);
+    ASSERT_TRUE(guitest::WaitUntil([&] {
+      stack = guitest::StackedClientWindows();
+      return IndexOfTitle(stack, "Welcome") < 0 && IndexOfTitle(stack, kMainTitle) >= 0;
+    }, 30)) << Describe(stack);
+    guitest::CloseClientWindow(stack[IndexOfTitle(stack, kMainTitle)].id);
+    int status = 0;
+    ASSERT_TRUE(guitest::WaitForProcess(pid, 60, &status)) << "the program did not end when closed";
+    Forget(pid);
+    EXPECT_EQ(SettingOf(Settings(), "MainFrame", "x"), std::to_string(places[run][0]));
+    EXPECT_EQ(SettingOf(Settings(), "MainFrame", "y"), std::to_string(places[run][1]));
+  }
+  EXPECT_EQ(client[0][0] - client[1][0], places[0][0] - places[1][0]);
+  EXPECT_EQ(client[0][1] - client[1][1], places[0][1] - places[1][1]);
+}
+
+// A second start while the user keeps clicking in the running program: the refusal's box comes
+// above every window of the running program, says why, and its OK ends the second program.
+TEST_F(ProgramWindows, ASecondStartShowsItsRefusalAboveTheRunningProgram) {
+  const pid_t first = Start("first");
+  ASSERT_GT(first, 0);
+  std::vector<guitest::ClientWindow> stack;
+  guitest::ClientWindow main;
+  ASSERT_TRUE(WaitForStart(stack, main)) << Describe(stack);
+  std::set<unsigned long> known;
+  for (const guitest::ClientWindow& w : stack) known.insert(w.id);
+
+  // The user is busy in the running program's main window (in a corner the start dialog leaves
+  // free) as the second start comes up.
+  const wxPoint busy(main.rect[0] + 20, main.rect[1] + main.rect[3] - 20);
+  wxUIActionSimulator sim;
+  const pid_t second = Start("second", true);
+  ASSERT_GT(second, 0);
+  int box = -1;
+  const bool shown = guitest::WaitUntil([&] {
+    sim.MouseMove(busy);
+    sim.MouseClick();
+    stack = guitest::StackedClientWindows();
+    box = -1;
+    for (int i = 0; i < static_cast<int>(stack.size()); ++i)
+      if (!known.count(stack[i].id)) box = i;
+    return box >= 0;
+  }, 120);
+  ASSERT_TRUE(shown) << Describe(stack) << "\n" << zdtest::ReadFileBytes(m_root + "/second-err.txt");
+  // Once the window manager has stacked it, and after a few more clicks of the user.
+  for (int i = 0; i < 5; ++i) {
+    sim.MouseMove(busy);
+    sim.MouseClick();
+    guitest::Sleep(0.2);
+  }
+  stack = guitest::StackedClientWindows();
+  box = -1;
+  for (int i = 0; i < static_cast<int>(stack.size()); ++i)
+    if (!known.count(stack[i].id)) box = i;
+  ASSERT_GE(box, 0) << Describe(stack);
+  const wxSize screen = wxGetDisplaySize();
+  guitest::GrabScreen(std::vector<int>{0, 0, screen.x, screen.y}.data(), "program-windows-second-start");
+  for (int i = 0; i < static_cast<int>(stack.size()); ++i) {
+    if (known.count(stack[i].id) && stack[i].title != "pointer") {
+      EXPECT_GT(box, i) << "the refusal is under '" << stack[i].title << "'; " << Describe(stack);
+    }
+  }
+  EXPECT_NE(stack[box].title.find("Error"), std::string::npos) << stack[box].title;
+  // Closed, it ends the second program; the first runs on.
+  guitest::CloseClientWindow(stack[box].id);
+  int status = 0;
+  EXPECT_TRUE(guitest::WaitForProcess(second, 30, &status)) << "the second program waits on something";
+  Forget(second);
+  stack = guitest::StackedClientWindows();
+  EXPECT_GE(IndexOfTitle(stack, kMainTitle), 0) << Describe(stack);
+}
+
+#endif
