@@ -530,7 +530,7 @@ bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool
   // A panoramic view alone has no path sections beside it to mark.
   if (!onlyWindow && window->GetPipelineType() == PL_PANO)
     if (vtkCollection* ticks = CreatePathTickActors(ManagerOf(window), 1.0))
-      pathMarks.push_back({vtkSmartPointer<vtkCollection>::Take(ticks)});
+      pathMarks.push_back({std::shared_ptr<vtkCollection>(ticks, [](vtkCollection* c) { c->Delete(); })});
   if (CaptureViewImage(window, raw, pathMarks, record)) list.push_back(record);
   return true;
 }

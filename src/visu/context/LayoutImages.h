@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <vtkCollection.h>
-#include <vtkSmartPointer.h>
-
 #include "visu/objects/ObjectContainers.h"
 
 class ZDImage;
 class CVisuLayout;
 class CPipelineWnd;
 class vtkImageData;
+class vtkCollection;
 
 class CVisuImageContainer {
  public:
@@ -60,7 +58,7 @@ class CVisuImageContainerList : public std::vector<CVisuImageContainer> {
 // views: the ticks and numbers the 2D interaction makes for them (CreatePathTickActors), in the
 // panoramic view's world.
 struct PanoramicPathMarks {
-  vtkSmartPointer<vtkCollection> props;
+  std::shared_ptr<vtkCollection> props;  // released through VTK's reference count
 };
 
 // One record per view of the layout (of one view kind for the second), in the layout's order;
