@@ -280,6 +280,7 @@ TEST_F(HostileAnalysisWindow, TheMostObjectsTheProgramShowsOpenAndAreListed) {
     EXPECT_TRUE(guitest::WaitUntil([this, &c] { return Rows(c.group) == 1; }, 120))
         << Rows(c.group) << " rows";
     EXPECT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
+    EXPECT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the 3D view stays dark";
     Shot("analysis-most-points");
     m_dialog.reset();
     m_frame->ResetViewer();
