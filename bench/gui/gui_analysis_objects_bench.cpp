@@ -4,8 +4,9 @@
 // and the window idle again, then the window closed. N is 5,000 (500 in a quick run), or the
 // program's argument; with "implants" as third argument the analysis holds N implants instead
 // (an analysis past the objects the program shows is refused: the program then says so and ends
-// with status 1); with "lut" the 3D view's colour table holds N entries instead of any object.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants|lut]]]
+// with status 1); with "lut" the 3D view's colour table holds N entries instead of any object;
+// with "polyline", "angle" or "canal" it holds one such object of N points.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants|lut|polyline|angle|canal]]]
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -73,6 +74,28 @@ std::string MeasuresPart(int count) {
   return xml + "</Measures></GraphicObjects></VolumeContext>";
 }
 
+// The same with one object of `count` points in the axial view: a polyline or an angle measure,
+// or a canal, its points in rows across the slices.
+std::string PointsPart(int count, const std::string& kind) {
+  const bool canal = kind == "canal";
+  const char* family = canal ? "Canals" : "Measures";
+  std::string xml = std::string("<?xml version=\"1.0\"?><VolumeContext version=\"1.1\"><GraphicObjects><") +
+                    family + " version=\"1.1\"><Global visibility=\"1\"/>";
+  xml += canal ? "<Canal id=\"1\" objecttype=\"e_RootCanal\" pipelinetype=\"PL_3D\" radius=\"1\""
+               : std::string("<Measure id=\"1\" objecttype=\"") +
+                     (kind == "angle" ? "e_Measure2D_Angle" : "e_Measure2D_Polyline") +
+                     "\" pipelinetype=\"PL_Z\"";
+  xml += " active=\"1\" visibility=\"1\" R=\"0\" G=\"1\" B=\"0\">";
+  char line[128];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "<Point x=\"%d\" y=\"%d\" z=\"%d\"/>", 20 + i % 100,
+                  20 + (i / 100) % 100, 5 + (i / 10000) % 20);
+    xml += line;
+  }
+  return xml + (canal ? "</Canal></Canals>" : "</Measure></Measures>") +
+         "</GraphicObjects></VolumeContext>";
+}
+
 // The same with `count` implants of 4 by 10 mm standing in the volume.
 std::string ImplantsPart(int count) {
   std::string xml = "<?xml version=\"1.0\"?><VolumeContext version=\"1.1\"><GraphicObjects>"
@@ -136,8 +159,10 @@ std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, const 
   const wxFileName analysis = MakeContextFileName(first);
   VoruzoContext context;
   if (!context.Load(analysis, first)) return std::string();
+  const bool points = kind == "polyline" || kind == "angle" || kind == "canal";
   const std::string part = kind == "implants" ? ImplantsPart(count)
                            : kind == "lut"    ? LutPart(count)
+                           : points           ? PointsPart(count, kind)
                                               : MeasuresPart(count);
   context.SetPart(wxString::FromUTF8(part),
                   "VisuVolume", wxString(), wxString());
@@ -166,8 +191,17 @@ int main(int argc, char** argv) {
   const int count = argc > 2 ? std::atoi(argv[2]) : benchsupport::QuickRun() ? 500 : 5000;
   const std::string mode = argc > 3 ? argv[3] : "";
   const bool implants = mode == "implants", lut = mode == "lut";
-  const int group = implants ? Voruzo::kGroupImplant : Voruzo::kGroupMeasure;
-  const char* kind = implants ? "implants" : lut ? "colour table entries" : "segment measures";
+  const bool points = mode == "polyline" || mode == "angle" || mode == "canal";
+  const int group = implants         ? Voruzo::kGroupImplant
+                    : mode == "canal" ? Voruzo::kGroupCanal
+                                      : Voruzo::kGroupMeasure;
+  const std::string pointsKind = "points of one " + mode;
+  const char* kind = implants ? "implants"
+                     : lut    ? "colour table entries"
+                     : points ? pointsKind.c_str()
+                              : "segment measures";
+  // One object of N points lists one row.
+  const int rowsWanted = points ? 1 : count;
   const std::string phantom = testdata + "/ct-head-phantom-28";
   if (!fs::exists(phantom)) {
     std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
@@ -217,9 +251,10 @@ int main(int argc, char** argv) {
   // None listed 30 s after the load: the analysis was not read. A colour table lists nothing.
   const bool listed = lut ? opened : opened && WaitUntil([&] {
     const int listedNow = ListedObjects(frame, group);
-    return listedNow >= count || (listedNow == 0 && Ms(c2, Clock::now()) > 30000);
-  }, 600) && ListedObjects(frame, group) >= count;
-  if (!listed) std::fprintf(stderr, "%d of the %d objects listed\n", ListedObjects(frame, group), count);
+    return listedNow >= rowsWanted || (listedNow == 0 && Ms(c2, Clock::now()) > 30000);
+  }, 600) && ListedObjects(frame, group) >= rowsWanted;
+  if (!listed)
+    std::fprintf(stderr, "%d of the %d objects listed\n", ListedObjects(frame, group), rowsWanted);
   const auto c3 = Clock::now();
   // The window idle again: the rows laid out and painted.
   frame->Update();

@@ -35,8 +35,13 @@ std::string ErrorText(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
-// "<folder>/.<stem>-<six hex digits><extension>", made with O_EXCL so that no other file is
-// taken over, and locked at once so that no other program takes it for a stale one.
+// What sets the program's temporary files apart from the user's own: ".notes-a1b2c3.txt" may be
+// the user's, never a file of the program's.
+constexpr char kTemporaryMark[] = ".morvantis-save-";
+constexpr std::size_t kTemporaryMarkLength = sizeof(kTemporaryMark) - 1;
+
+// "<folder>/.<stem>.morvantis-save-<six hex digits><extension>", made with O_EXCL so that no
+// other file is taken over, and locked at once so that no other program takes it for a stale one.
 int MakeTemporary(const std::string& target, std::string& temporary) {
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -48,8 +53,8 @@ int MakeTemporary(const std::string& target, std::string& temporary) {
   static thread_local std::mt19937 random(std::random_device{}());
   for (int attempt = 0; attempt < 64; ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof(suffix), "-%06x", static_cast<unsigned>(random() & 0xFFFFFF));
-    temporary = folder + "." + stem + suffix + extension;
+    std::snprintf(suffix, sizeof(suffix), "%06x", static_cast<unsigned>(random() & 0xFFFFFF));
+    temporary = folder + "." + stem + kTemporaryMark + suffix + extension;
     const int descriptor =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (descriptor >= 0) {
@@ -63,16 +68,19 @@ int MakeTemporary(const std::string& target, std::string& temporary) {
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-// Whether a name has the form MakeTemporary gives its files.
+// Whether a name has the form MakeTemporary gives its files: a hidden name, the mark, six hex
+// digits, then nothing or one extension.
 bool IsTemporaryName(const std::string& name) {
-  if (name.size() < 9 || name[0] != '.') return false;
-  const std::string rest = name.substr(1);
-  const std::size_t dot = rest.rfind('.');
-  const std::string body = dot != std::string::npos && dot != 0 ? rest.substr(0, dot) : rest;
-  if (body.size() < 8 || body[body.size() - 7] != '-') return false;
-  for (std::size_t i = body.size() - 6; i < body.size(); ++i)
-    if (!IsHexDigit(body[i])) return false;
-  return true;
+  if (name.size() < 2 || name[0] != '.') return false;
+  const std::size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string::npos || mark < 1) return false;
+  const std::size_t digits = mark + kTemporaryMarkLength;
+  if (name.size() < digits + 6) return false;
+  for (std::size_t i = digits; i < digits + 6; ++i)
+    if (!IsHexDigit(name[i])) return false;
+  const std::string extension = name.substr(digits + 6);
+  return extension.empty() ||
+         (extension[0] == '.' && extension.find('.', 1) == std::string::npos);
 }
 
 // Removes the temporary files a killed save left in `folder`: this naming, regular, the user's

@@ -21,8 +21,10 @@ namespace ZenaraDental {
 // stays what it was).
 //
 // Each temporary file is held locked while its replacement lives; making one first removes the
-// temporary files of this naming in that folder that a killed save left behind (the user's own,
-// unlocked, untouched for an hour).
+// temporary files of this naming (".<stem>.morvantis-save-<6 hex digits><extension>", a name no
+// other program's or user's file has) in that folder that a killed save left behind (the user's
+// own, unlocked, untouched for an hour). Other hidden files are the user's, whatever they look
+// like.
 class FileReplacement {
  public:
   explicit FileReplacement(const std::string& path);

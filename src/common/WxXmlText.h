@@ -142,20 +142,31 @@ inline bool WxXmlWritable(const wxXmlDocument& document) {
   return document.GetRoot() != nullptr && WxXmlDepth(document.GetRoot()) <= kMaxXmlNesting + 1;
 }
 
-inline bool SaveWxXmlStream(const wxXmlDocument& document, wxOutputStream& output,
-                            int indent = 1) {
-  return WxXmlWritable(document) && document.Save(output, indent);
-}
-
 namespace wxxmldetail {
 
 enum class Escape { kNone, kText, kAttribute };
 
-// Appends `text` in UTF-8, escaped as wxXmlDocument::Save escapes it; false for a character it
-// may not write the same way (a surrogate or past the last code point).
-inline bool AppendUtf8(std::string& out, const wxString& text, Escape escape) {
+// Whether XML can hold the character at all, as itself or as a reference: not NUL nor the other
+// C0 controls but tab, line feed and carriage return, no surrogate, not U+FFFE or U+FFFF, nothing
+// past the last code point. A document holding one of the others is refused whole by every
+// reader (expat among them): a series UID with an escape character in it, written as it was,
+// made the analysis unreadable at every later open.
+inline bool IsXmlChar(wxUint32 c) {
+  if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+  if (c < 0xD800) return true;
+  if (c <= 0xDFFF) return false;
+  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+// What stands in the written document for a character XML cannot hold.
+constexpr wxUint32 kXmlReplacementChar = 0xFFFD;
+
+// Appends `text` in UTF-8, escaped as wxXmlDocument::Save escapes it, each character XML cannot
+// hold written as U+FFFD.
+inline void AppendUtf8(std::string& out, const wxString& text, Escape escape) {
   for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-    const wxUint32 c = static_cast<wxUint32>((*it).GetValue());
+    wxUint32 c = static_cast<wxUint32>((*it).GetValue());
+    if (!IsXmlChar(c)) c = kXmlReplacementChar;
     if (escape != Escape::kNone) {
       const char* entity = nullptr;
       switch (c) {
@@ -179,20 +190,55 @@ inline bool AppendUtf8(std::string& out, const wxString& text, Escape escape) {
       out += static_cast<char>(0xC0 | (c >> 6));
       out += static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      if (c >= 0xD800 && c <= 0xDFFF) return false;
       out += static_cast<char>(0xE0 | (c >> 12));
       out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c <= 0x10FFFF) {
+    } else {
       out += static_cast<char>(0xF0 | (c >> 18));
       out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
       out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      return false;
     }
   }
-  return true;
+}
+
+// The text with each character XML cannot hold replaced by `replacement`; true when one was.
+inline bool ReplaceNonXmlChars(wxString& text, wxUniChar replacement) {
+  bool replaced = false;
+  for (wxString::iterator it = text.begin(); it != text.end(); ++it)
+    if (!IsXmlChar(static_cast<wxUint32>((*it).GetValue()))) {
+      *it = replacement;
+      replaced = true;
+    }
+  return replaced;
+}
+
+// Replaces, in every name, value and content of the tree under `root` (walked without recursion),
+// each character XML cannot hold by `replacement`.
+inline void ReplaceNonXmlCharsInTree(wxXmlNode* root, wxUniChar replacement) {
+  std::size_t depth = 1;
+  for (wxXmlNode* node = root; node != nullptr;) {
+    wxString text = node->GetName();
+    if (ReplaceNonXmlChars(text, replacement)) node->SetName(text);
+    text = node->GetContent();
+    if (ReplaceNonXmlChars(text, replacement)) node->SetContent(text);
+    for (wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+      text = a->GetName();
+      if (ReplaceNonXmlChars(text, replacement)) a->SetName(text);
+      text = a->GetValue();
+      if (ReplaceNonXmlChars(text, replacement)) a->SetValue(text);
+    }
+    if (node->GetChildren() != nullptr) {
+      node = node->GetChildren();
+      ++depth;
+      continue;
+    }
+    while (depth > 1 && node->GetNext() == nullptr) {
+      node = node->GetParent();
+      --depth;
+    }
+    node = depth > 1 ? node->GetNext() : nullptr;
+  }
 }
 
 inline void AppendIndentation(std::string& out, int indent) {
@@ -201,26 +247,28 @@ inline void AppendIndentation(std::string& out, int indent) {
 }
 
 // One node and its children as wxXmlDocument::Save writes them; false where this writer would
-// not write the same (a node of another kind, a text without conversion, a character above).
+// not write the same (a node of another kind, a text without conversion).
 inline bool AppendNode(std::string& out, const wxXmlNode& node, int indent, int indentstep) {
   switch (node.GetType()) {
     case wxXML_CDATA_SECTION_NODE:
       out += "<![CDATA[";
-      if (!AppendUtf8(out, node.GetContent(), Escape::kNone)) return false;
+      AppendUtf8(out, node.GetContent(), Escape::kNone);
       out += "]]>";
       return true;
     case wxXML_TEXT_NODE:
-      return !node.GetNoConversion() && AppendUtf8(out, node.GetContent(), Escape::kText);
+      if (node.GetNoConversion()) return false;
+      AppendUtf8(out, node.GetContent(), Escape::kText);
+      return true;
     case wxXML_COMMENT_NODE:
       out += "<!--";
-      if (!AppendUtf8(out, node.GetContent(), Escape::kNone)) return false;
+      AppendUtf8(out, node.GetContent(), Escape::kNone);
       out += "-->";
       return true;
     case wxXML_PI_NODE:
       out += "<?";
-      if (!AppendUtf8(out, node.GetName(), Escape::kNone)) return false;
+      AppendUtf8(out, node.GetName(), Escape::kNone);
       out += ' ';
-      if (!AppendUtf8(out, node.GetContent(), Escape::kNone)) return false;
+      AppendUtf8(out, node.GetContent(), Escape::kNone);
       out += "?>";
       return true;
     case wxXML_ELEMENT_NODE:
@@ -229,12 +277,12 @@ inline bool AppendNode(std::string& out, const wxXmlNode& node, int indent, int 
       return false;
   }
   out += '<';
-  if (!AppendUtf8(out, node.GetName(), Escape::kNone)) return false;
+  AppendUtf8(out, node.GetName(), Escape::kNone);
   for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext()) {
     out += ' ';
-    if (!AppendUtf8(out, a->GetName(), Escape::kNone)) return false;
+    AppendUtf8(out, a->GetName(), Escape::kNone);
     out += "=\"";
-    if (!AppendUtf8(out, a->GetValue(), Escape::kAttribute)) return false;
+    AppendUtf8(out, a->GetValue(), Escape::kAttribute);
     out += '"';
   }
   if (!node.GetChildren()) {
@@ -252,17 +300,21 @@ inline bool AppendNode(std::string& out, const wxXmlNode& node, int indent, int 
   if (indentstep >= 0 && last && last->GetType() != wxXML_TEXT_NODE)
     AppendIndentation(out, indent);
   out += "</";
-  if (!AppendUtf8(out, node.GetName(), Escape::kNone)) return false;
+  AppendUtf8(out, node.GetName(), Escape::kNone);
   out += '>';
   return true;
 }
 
 }  // namespace wxxmldetail
 
-// The document as SaveWxXmlStream writes it (UTF-8 declared and written), into a string: the
-// same bytes, several times faster than through the toolkit's per-string conversions (the 3D
-// view's part of an analysis of a colour table of tens of thousands of entries took a third of a
-// second). A document this writer would not write the same way is written by the toolkit.
+// The document as the toolkit's writer writes it (wxXmlDocument::Save), into a string, with each
+// character XML cannot hold written as U+FFFD (wxxmldetail::IsXmlChar): the toolkit writes them as
+// they are, and no reader reads the document back. A UTF-8 document is written here: the same
+// bytes, several times faster than through the toolkit's per-string conversions (the 3D view's
+// part of an analysis of a colour table of tens of thousands of entries took a third of a
+// second). One this writer would not write the same way (another encoding, a text node without
+// conversion) is written by the toolkit, from a copy with those characters replaced (by "?" in
+// an encoding other than UTF-8).
 inline bool SaveWxXmlUtf8(const wxXmlDocument& document, std::string& text, int indent = 1) {
   text.clear();
   if (!WxXmlWritable(document)) return false;
@@ -270,10 +322,9 @@ inline bool SaveWxXmlUtf8(const wxXmlDocument& document, std::string& text, int 
   bool plain = document.GetFileEncoding().CmpNoCase(wxS("UTF-8")) == 0;
   if (plain) {
     text = "<?xml version=\"";
-    plain = wxxmldetail::AppendUtf8(text, document.GetVersion(), wxxmldetail::Escape::kNone);
+    wxxmldetail::AppendUtf8(text, document.GetVersion(), wxxmldetail::Escape::kNone);
     text += "\" encoding=\"";
-    plain = plain && wxxmldetail::AppendUtf8(text, document.GetFileEncoding(),
-                                             wxxmldetail::Escape::kNone);
+    wxxmldetail::AppendUtf8(text, document.GetFileEncoding(), wxxmldetail::Escape::kNone);
     text += "\"?>\n";
   }
   for (const wxXmlNode* node = docNode ? docNode->GetChildren() : nullptr; plain && node;
@@ -283,32 +334,56 @@ inline bool SaveWxXmlUtf8(const wxXmlDocument& document, std::string& text, int 
   }
   if (plain) return true;
   text.clear();
+  // In another encoding U+FFFD may have no code, and the toolkit writes nothing of a string it
+  // cannot convert: a question mark stands in there.
+  wxXmlDocument copy(document);
+  const wxUniChar replacement =
+      document.GetFileEncoding().CmpNoCase(wxS("UTF-8")) == 0
+          ? wxUniChar(wxxmldetail::kXmlReplacementChar)
+          : wxUniChar('?');
+  if (wxXmlNode* copied = copy.GetDocumentNode())
+    wxxmldetail::ReplaceNonXmlCharsInTree(copied, replacement);
   wxMemoryOutputStream output;
-  if (!document.Save(output, indent)) return false;
+  wxLogNull quiet;
+  if (!copy.Save(output, indent)) return false;
   text.resize(output.GetLength());
   if (!text.empty()) output.CopyTo(&text[0], text.size());
   return true;
 }
 
-// Writes the document over the file at `path` only once it is complete (ReplaceFile).
-inline bool SaveWxXmlFile(const wxXmlDocument& document, const wxString& path, int indent = 1) {
-  if (!WxXmlWritable(document)) return false;
-  return ReplaceFile(path.utf8_string(), [&document, indent](const std::string& temporary) {
-    wxLogNull quiet;
-    // The document is written a piece at a time: through a buffer, not a system call each (a
-    // 5.5 MB analysis took 5 s). Every write, the flush and the close are checked.
-    wxFileOutputStream file(wxString::FromUTF8(temporary.c_str()));
-    if (!file.IsOk()) return false;
-    bool written;
-    {
-      wxBufferedOutputStream buffered(file, 64 * 1024);
-      written = document.Save(buffered, indent);
-      buffered.Sync();
-      written = written && buffered.GetLastError() == wxSTREAM_NO_ERROR;
+// The document written to the stream as SaveWxXmlUtf8 writes it; false when a write fails.
+inline bool SaveWxXmlStream(const wxXmlDocument& document, wxOutputStream& output,
+                            int indent = 1) {
+  std::string text;
+  if (!SaveWxXmlUtf8(document, text, indent)) return false;
+  output.Write(text.data(), text.size());
+  return output.LastWrite() == text.size() && output.GetLastError() == wxSTREAM_NO_ERROR;
+}
+
+// Writes the document (as SaveWxXmlUtf8 writes it) over the file at `path` only once it is
+// complete (ReplaceFileContent); false, the file as it was, when it cannot. With `readable`, a
+// document that LoadWxXmlFile would refuse (WxXmlTextRefusal: a text, a nesting or a size past
+// what the readers take) is not written either, the reason in `why` when given: a file the
+// program writes is one it reads back.
+inline bool SaveWxXmlFile(const wxXmlDocument& document, const wxString& path, int indent = 1,
+                          bool readable = false, wxString* why = nullptr) {
+  if (why) why->clear();
+  std::string text;
+  if (!SaveWxXmlUtf8(document, text, indent)) {
+    if (why) *why = _("its elements nest deeper than the program reads");
+    return false;
+  }
+  if (readable) {
+    const wxString refusal = WxXmlTextRefusal(text);
+    if (!refusal.empty()) {
+      if (why) *why = refusal;
+      return false;
     }
-    written = written && file.GetLastError() == wxSTREAM_NO_ERROR;
-    return file.Close() && written;
-  });
+  }
+  std::string reason;
+  if (ReplaceFileContent(path.utf8_string(), text, &reason)) return true;
+  if (why) *why = wxString::FromUTF8(reason.c_str());
+  return false;
 }
 
 }  // namespace ZenaraDental

@@ -141,14 +141,16 @@ TEST(StringHelpers, StringToDoubleUnderBothLocales) {
     EXPECT_EQ(v, 3.5);
     EXPECT_TRUE(StringToDouble(wxString(wxS("3.5")), &v));
     EXPECT_EQ(v, 3.5);
-    EXPECT_TRUE(StringToDouble(wxString(wxS(" -1e3")), &v));
+    EXPECT_TRUE(StringToDouble(wxString(wxS("-1e3")), &v));
     EXPECT_EQ(v, -1000.0);
-    EXPECT_FALSE(StringToDouble(wxString(wxS("1,234.5")), &v));
-    EXPECT_EQ(v, 1.234);
-    EXPECT_FALSE(StringToDouble(wxString(), &v));
-    EXPECT_FALSE(StringToDouble(wxString(wxS("abc")), &v));
-    EXPECT_EQ(v, 0.0);
-    EXPECT_FALSE(StringToDouble(wxString(wxS("1e999")), &v));
+    // What is not a finite number as the program writes one leaves the value as it was: no
+    // half-read number, no NaN, no infinity, no hexadecimal.
+    for (const char* bad : {"1,234.5", "", "abc", "1e999", " -1e3", "1 ", "1.5abc", "nan", "inf",
+                            "infinity", "0x1p3"}) {
+      v = -7.0;
+      EXPECT_FALSE(StringToDouble(wxString(bad), &v)) << bad;
+      EXPECT_EQ(v, -7.0) << bad;
+    }
     EXPECT_EQ(FormatNumber(0.1), wxS("0.1"));
     EXPECT_EQ(FormatNumber(1234567.0), wxS("1234567"));
     EXPECT_EQ(FormatShortNumber(123.4567), wxS("123.457"));

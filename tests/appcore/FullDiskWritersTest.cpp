@@ -60,8 +60,10 @@ TEST_F(FullDiskAppCore, SettingsAndAnalysesFailAndKeepTheOldFile) {
   ASSERT_TRUE(context.Load(file, volume));
   const std::string path = file.GetFullPath().utf8_string();
   const std::string analysis = zdtest::ReadFileBytes(path);
-  context.SetComment(wxString::FromUTF8(big.c_str()));
-  for (const std::uint64_t room : {zdtest::OnePageShortOf(big.size() + analysis.size()),
+  // (A comment the analysis can hold: one past the reader's 16 KB is refused before any write.)
+  const std::string comment(12000, 'v');
+  context.SetComment(wxString::FromUTF8(comment.c_str()));
+  for (const std::uint64_t room : {zdtest::OnePageShortOf(comment.size() + analysis.size()),
                                    std::uint64_t(0)}) {
     SCOPED_TRACE(room);
     ASSERT_TRUE(disk.LeaveFree(room));
@@ -71,7 +73,7 @@ TEST_F(FullDiskAppCore, SettingsAndAnalysesFailAndKeepTheOldFile) {
   }
   disk.Release();
   ASSERT_TRUE(context.Save());
-  EXPECT_NE(zdtest::ReadFileBytes(path).find(big), std::string::npos);
+  EXPECT_NE(zdtest::ReadFileBytes(path).find(comment), std::string::npos);
 }
 
 }  // namespace

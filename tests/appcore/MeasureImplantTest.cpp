@@ -19,6 +19,7 @@
 #include <wx/xml/xml.h>
 
 #include <memory>
+#include <optional>
 
 using namespace ZenaraDental;
 using zdtest::ConfigTest;
@@ -48,21 +49,80 @@ VoruzoParamMeasure SampleMeasure() {
 
 }  // namespace
 
+// Test helpers: the point read, or nullopt when the reader refused it.
+static std::optional<MeasurePoint> Parsed(const wxString& text) {
+  MeasurePoint point{9, 9, 9};
+  if (!ParsePoint3D(text, point)) return std::nullopt;
+  return point;
+}
+static std::optional<MeasurePoint> ReadXml(const wxXmlNode* element) {
+  MeasurePoint point{9, 9, 9};
+  if (!ReadPoint3DXml(element, point)) return std::nullopt;
+  return point;
+}
+
 TEST(MeasurePoints, TextAndXmlForms) {
   const MeasurePoint p{1, 2.5, -3};
   EXPECT_EQ(FormatPoint3D(p), wxS("(1,2.5,-3)"));
-  EXPECT_EQ(ParsePoint3D(wxS("(1.000000,2.500000,-3.000000)")), p);
-  EXPECT_EQ(ParsePoint3D(wxString()), MeasurePoint());
-  EXPECT_EQ(ParsePoint3D(wxS("()")), MeasurePoint());
-  EXPECT_EQ(ParsePoint3D(wxS("(1,,3)")), (MeasurePoint{1, 0, 3}));
-  EXPECT_EQ(ParsePoint3D(wxS("(1,2,3,4)")), (MeasurePoint{1, 2, 3}));
+  EXPECT_EQ(Parsed(wxS("(1.000000,2.500000,-3.000000)")), p);
+  EXPECT_EQ(Parsed(wxString()), MeasurePoint());
+  EXPECT_EQ(Parsed(wxS("()")), MeasurePoint());
+  EXPECT_EQ(Parsed(wxS("(1,,3)")), (MeasurePoint{1, 0, 3}));
+  EXPECT_EQ(Parsed(wxS("(1,2,3,4)")), (MeasurePoint{1, 2, 3}));
   std::unique_ptr<wxXmlNode> element(new wxXmlNode(wxXML_ELEMENT_NODE, wxS("Point")));
   element->AddAttribute(wxS("y"), wxS("4,5"));
-  EXPECT_EQ(ReadPoint3DXml(element.get()), (MeasurePoint{0, 4.5, 0}));
+  EXPECT_EQ(ReadXml(element.get()), (MeasurePoint{0, 4.5, 0}));
   element->SetName(wxS("Pt"));
-  EXPECT_EQ(ReadPoint3DXml(element.get()), MeasurePoint());
+  EXPECT_EQ(ReadXml(element.get()), MeasurePoint());
   std::unique_ptr<wxXmlNode> written(WritePoint3DXml(MeasurePoint{0.1, 0.2, 0.3}));
-  EXPECT_EQ(ReadPoint3DXml(written.get()), (MeasurePoint{0.1, 0.2, 0.3}));
+  EXPECT_EQ(ReadXml(written.get()), (MeasurePoint{0.1, 0.2, 0.3}));
+}
+
+// A coordinate that is not a finite number in the written form refuses its point, whichever
+// coordinate it is: no NaN, no infinity, no hexadecimal, no half-read value reaches a measure.
+TEST(MeasurePoints, WhatIsNoFiniteNumberRefusesThePoint) {
+  for (const char* bad : {"nan", "-nan", "NaN", "inf", "-inf", "infinity", "1e400", "-1e400",
+                          "1.5abc", "1 ", " 1", "0x1p3", "0x10", "1e", "--1", "1,2,3"}) {
+    SCOPED_TRACE(bad);
+    for (const char* axis : {"x", "y", "z"}) {
+      std::unique_ptr<wxXmlNode> element(new wxXmlNode(wxXML_ELEMENT_NODE, wxS("Point")));
+      for (const char* other : {"x", "y", "z"})
+        element->AddAttribute(other, wxString(other) == axis ? wxString(bad) : wxString("2"));
+      wxString why;
+      MeasurePoint point;
+      EXPECT_FALSE(ReadPoint3DXml(element.get(), point, &why)) << axis;
+      EXPECT_NE(why.Find(axis), wxNOT_FOUND) << why;
+    }
+    if (wxString(bad).Find(',') == wxNOT_FOUND) {
+      EXPECT_EQ(Parsed(wxString("(1,") + bad + ",3)"), std::nullopt);
+    }
+  }
+  // The written forms read exactly, exponents and a decimal comma among them.
+  for (const auto& [text, value] : std::vector<std::pair<const char*, double>>{
+           {"1e-07", 1e-07}, {"123456.789012345", 123456.789012345}, {"-0", -0.0},
+           {"2.5E+3", 2500.0}, {"+4", 4.0}, {"0,25", 0.25}, {"1e308", 1e308}}) {
+    std::unique_ptr<wxXmlNode> element(new wxXmlNode(wxXML_ELEMENT_NODE, wxS("Point")));
+    element->AddAttribute("x", text);
+    EXPECT_EQ(ReadXml(element.get()), (MeasurePoint{value, 0, 0})) << text;
+  }
+}
+
+// A measure read from its XML keeps the points that read and leaves out those that do not.
+TEST(MeasurePoints, AMeasureLeavesOutThePointsThatAreNoNumbers) {
+  VoruzoParamMeasure measure = SampleMeasure();
+  std::unique_ptr<wxXmlNode> xml(measure.WriteXml());
+  wxXmlNode* points = nullptr;
+  for (wxXmlNode* c = xml->GetChildren(); c; c = c->GetNext())
+    if (c->GetName() == wxS("Points")) points = c;
+  ASSERT_NE(points, nullptr);
+  wxXmlNode* second = points->GetChildren()->GetNext();
+  second->DeleteAttribute("y");
+  second->AddAttribute("y", "nan");
+  VoruzoParamMeasure read;
+  read.ReadXml(xml.get());
+  ASSERT_EQ(read.m_points.size(), 2u);
+  EXPECT_EQ(read.m_points[0], measure.m_points[0]);
+  EXPECT_EQ(read.m_points[1], measure.m_points[2]);
 }
 
 TEST_F(ConfigTest, MeasureRoundTripsExactlyUnderBothLocales) {

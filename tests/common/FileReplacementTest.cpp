@@ -60,7 +60,7 @@ TEST(FileReplacement, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(zdtest::ReadFileBytes(path), "old content");
   EXPECT_EQ(ReplacedFolderNames(folder), std::vector<std::string>{"analysis.xml"});
   // Hidden, beside the target, with its extension (writers choose their format by it).
-  EXPECT_EQ(seen.rfind(folder + "/.analysis-", 0), 0u) << seen;
+  EXPECT_EQ(seen.rfind(folder + "/.analysis.morvantis-save-", 0), 0u) << seen;
   EXPECT_EQ(seen.substr(seen.size() - 4), ".xml") << seen;
   {
     FileReplacement abandoned(path);
@@ -175,11 +175,12 @@ void SetAge(const std::string& path, std::time_t seconds) {
 }
 
 // What a killed save left is removed when the folder is next written: only temporary files of
-// the program's naming that are old and that no live save holds.
+// the program's own naming that are old and that no live save holds. Hidden files of the user's
+// that merely look alike (".notes-a1b2c3.txt") stay, however old.
 TEST(FileReplacement, StaleTemporariesAreRemovedWhenTheFolderIsNextWritten) {
   const std::string folder = zdtest::MakeTempDir();
   // Another program's save under way holds its temporary file locked, however old it looks.
-  const std::string live = folder + "/.volume-00ff00.vol";
+  const std::string live = folder + "/.volume.morvantis-save-00ff00.vol";
   zdtest::WriteFileBytes(live, "a live save");
   SetAge(live, 3 * 3600);
   const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
@@ -190,26 +191,32 @@ TEST(FileReplacement, StaleTemporariesAreRemovedWhenTheFolderIsNextWritten) {
     bool removed;
   };
   const Left left[] = {
-      {".analysis-a1b2c3.xml", 2 * 3600, true},   // killed two hours ago
-      {".volume-0a0b0c", 2 * 3600, true},         // a name without extension
-      {".scan.tar-abcdef.dcm", 2 * 3600, true},   // dots in the stem
-      {".analysis-d4e5f6.xml", 60, false},        // a save that may still be running
-      {".analysis-A1B2C3.xml", 2 * 3600, false},  // not the program's naming
-      {".analysis-a1b2c.xml", 2 * 3600, false},
-      {"analysis-a1b2c3.xml", 2 * 3600, false},
+      {".analysis.morvantis-save-a1b2c3.xml", 2 * 3600, true},  // killed two hours ago
+      {".volume.morvantis-save-0a0b0c", 2 * 3600, true},        // a name without extension
+      {".scan.tar.morvantis-save-abcdef.dcm", 2 * 3600, true},  // dots in the stem
+      {"..bashrc.morvantis-save-abcdef", 2 * 3600, true},       // a hidden file's own
+      {".analysis.morvantis-save-d4e5f6.xml", 60, false},       // a save that may still run
+      {".analysis.morvantis-save-A1B2C3.xml", 2 * 3600, false},  // not the program's naming
+      {".analysis.morvantis-save-a1b2c.xml", 2 * 3600, false},
+      {".analysis.morvantis-save-a1b2c3.xml.bak", 2 * 3600, false},
+      {"analysis.morvantis-save-a1b2c3.xml", 2 * 3600, false},
+      // The user's own hidden files in the form of the program's older temporary files.
+      {".analysis-a1b2c3.xml", 2 * 3600, false},
+      {".notes-a1b2c3.txt", 2 * 3600, false},
+      {".volume-0a0b0c", 2 * 3600, false},
       {".notes.txt", 2 * 3600, false},
   };
   for (const Left& file : left) {
     zdtest::WriteFileBytes(folder + "/" + file.name, "x");
     SetAge(folder + "/" + file.name, file.age);
   }
-  ASSERT_EQ(::mkdir((folder + "/.folder-abcdef").c_str(), 0755), 0);
-  SetAge(folder + "/.folder-abcdef", 2 * 3600);
+  ASSERT_EQ(::mkdir((folder + "/.folder.morvantis-save-abcdef").c_str(), 0755), 0);
+  SetAge(folder + "/.folder.morvantis-save-abcdef", 2 * 3600);
 
   ASSERT_TRUE(ReplaceFileContent(folder + "/analysis.xml", std::string("new")));
   for (const Left& file : left)
     EXPECT_EQ(ReplacedExists(folder + "/" + file.name), !file.removed) << file.name;
-  EXPECT_TRUE(ReplacedExists(folder + "/.folder-abcdef"));
+  EXPECT_TRUE(ReplacedExists(folder + "/.folder.morvantis-save-abcdef"));
   EXPECT_TRUE(ReplacedExists(live)) << "a live save's file was removed";
   ::close(held);
 }

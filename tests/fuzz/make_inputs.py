@@ -404,6 +404,53 @@ for target, root in (('fuzz_preset_xml', ''), ('fuzz_context_xml', 'VolumeContex
                      ('fuzz_annotation_xml', 'zedidu'), ('fuzz_implant_catalogue', 'implantfile')):
     finding(target, 'nested-elements.xml', deep_xml(37583, root))
 
+# Numbers that are no numbers in an analysis's visual parts: NaN and infinities (which the 2D
+# views drew grey and the 3D view empty), out of range, hexadecimal, half numbers. The layout
+# description's and the 3D object's readers must refuse them field by field.
+NO_NUMBERS = ('nan', '-nan', 'inf', '-inf', 'infinity', 'NaN', '1e400', '0x1p3', '1.5abc', '1 ')
+finding('fuzz_context_xml', 'no-numbers-layout.xml',
+        '<LayoutDescription><LayoutType type="LYT_3DACS"/><Group>' +
+        ''.join('<View type="%s" posX="%s" posY="%s" sizeX="%s" sizeY="%s"/>'
+                % (kind, NO_NUMBERS[i], NO_NUMBERS[i + 1], NO_NUMBERS[i + 2], NO_NUMBERS[i + 3])
+                for i, kind in enumerate(('PL_X', 'PL_Y', 'PL_Z', 'PL_3D'))) +
+        '</Group></LayoutDescription>')
+finding('fuzz_context_xml', 'no-numbers-object3d.xml',
+        '<?xml version="1.0" ?><object3D><matrix>' +
+        ''.join('<cell v="%s"/>' % NO_NUMBERS[i % len(NO_NUMBERS)] for i in range(16)) +
+        '</matrix><data type="vtk"/><data3D><![CDATA[x]]></data3D></object3D>')
+finding('fuzz_context_xml', 'no-numbers-context.xml',
+        '<?xml version="1.0" encoding="UTF-8"?><VolumeContext version="1.1">'
+        '<Lut2D active="1" windowlevel="nan" windowwidth="inf"/>'
+        '<Camera active="1" pos0="nan" pos1="infinity" pos2="0x1p3" focal0="-inf" focal1="1e400" '
+        'focal2="1.5abc" vup0="nan" vup1="1 " vup2="NaN"/><GraphicObjects><Measures version="1.1">'
+        '<Global visibility="1"/><Measure objecttype="e_Measure2D_Segment" pipelinetype="PL_Z">'
+        '<Point x="nan" y="inf" z="0x1p3"/><Point x="1e400" y="1.5abc" z="1 "/></Measure>'
+        '</Measures></GraphicObjects></VolumeContext>')
+
+
+# Objects past what the program shows: a polyline, an angle and a canal of 20,000 points each
+# (725 KB each; each point added updated the whole shape) and 2,500 implants (each actor added
+# fitted the 3D view's clipping range to every prop).
+def context_objects(family, element, kind, count, points):
+    point = '<Point x="%d" y="%d" z="3"/>'
+    objects = ''.join(
+        '<%s id="%d" objecttype="%s" pipelinetype="PL_Z" R="1" G="0" B="0"%s>%s</%s>'
+        % (element, i, kind, ' ID="model" height="10" topradius="2" bottomradius="2"'
+           if family == 'Implants' else '',
+           ''.join(point % (p % 500, p // 500) for p in range(points)), element)
+        for i in range(count))
+    return ('<?xml version="1.0" encoding="UTF-8"?><VolumeContext version="1.1"><GraphicObjects>'
+            '<%s version="1.1"><Global visibility="1"/>%s</%s></GraphicObjects></VolumeContext>'
+            % (family, objects, family))
+
+
+for name, args in (('polyline-20000-points', ('Measures', 'Measure', 'e_Measure2D_Polyline', 1,
+                                              20000)),
+                   ('angle-20000-points', ('Measures', 'Measure', 'e_Measure2D_Angle', 1, 20000)),
+                   ('canal-20000-points', ('Canals', 'Canal', 'e_RootCanal', 1, 20000)),
+                   ('implants-2500', ('Implants', 'Implant', 'e_Implant', 2500, 0))):
+    finding('fuzz_context_xml', name + '.xml', context_objects(*args))
+
 # A patient package of about 1.2 KB whose patient document is 40,000 levels deep.
 package = os.path.join(folder('findings', 'fuzz_zip_package'), 'nested-document.zip')
 with zipfile.ZipFile(package, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:

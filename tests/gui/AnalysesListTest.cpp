@@ -12,6 +12,7 @@
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
+#include "appcore/messages/MessageBoxHook.h"
 #include "gui/shell/ContextItem.h"
 #include "gui/shell/PatientDialog.h"
 #include "widgets/advanced/PanelList.h"
@@ -127,6 +128,51 @@ TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {
   EXPECT_FALSE(dialog->GetContextFile().IsOk());
   EXPECT_FALSE(dialog->FindWindow(wxID_OK)->IsEnabled());
   EXPECT_FALSE(dialog->FindWindow(wxID_HIGHEST + 102)->IsEnabled());
+}
+
+// A comment or title the analysis file cannot keep (longer than the reader takes, once written)
+// is refused with its reason when the editor's OK is pressed: the editor keeps what was typed,
+// the file what it held, and no new file is made. It was saved with success and the analysis
+// refused at every later open.
+TEST_F(AnalysesList, ATextTheFileCannotKeepIsRefusedWithItsReasonAndKeptInTheEditor) {
+  wxString shown;
+  ZenaraDental::MessageBoxHook previous = ZenaraDental::SetMessageBoxHook(
+      [&shown](const wxString& text, const wxString&, long) {
+        shown = text;
+        return wxOK;
+      });
+  struct Restore {
+    ZenaraDental::MessageBoxHook hook;
+    ~Restore() { ZenaraDental::SetMessageBoxHook(hook); }
+  } restore{previous};
+  wxFileName made;
+  ASSERT_TRUE(ContextIO::CreateContext(made, volume, 1, "Implant plan", "upper jaw"));
+  const std::string before = zdtest::ReadFileBytes(made.GetFullPath().utf8_string());
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  dialog->SetState(PatientDialog::Analyses);
+  ASSERT_TRUE(dialog->SelectAnalysisRow(made));
+  dialog->SetState(PatientDialog::EditAnalysis);
+  const wxString longComment('c', 20 * 1024);
+  dialog->GetCommentEditor()->SetValue(longComment);
+  guitest::Click(dialog->FindWindow(wxID_OK));
+  guitest::Pump();
+  EXPECT_EQ(dialog->GetState(), PatientDialog::EditAnalysis);
+  EXPECT_NE(shown.Find("The comment is too long"), wxNOT_FOUND) << shown;
+  EXPECT_NE(shown.Find("16 KB"), wxNOT_FOUND) << shown;
+  EXPECT_EQ(dialog->GetCommentEditor()->GetValue(), longComment);
+  EXPECT_EQ(zdtest::ReadFileBytes(made.GetFullPath().utf8_string()), before);
+
+  // A new analysis of too long a title: said, and no file made.
+  shown.clear();
+  dialog->SetState(PatientDialog::Analyses);
+  dialog->SetState(PatientDialog::NewAnalysis);
+  dialog->GetTitleEditor()->SetValue(wxString('&', 4 * 1024));
+  guitest::Click(dialog->FindWindow(wxID_OK));
+  guitest::Pump();
+  EXPECT_EQ(dialog->GetState(), PatientDialog::NewAnalysis);
+  EXPECT_NE(shown.Find("The name is too long"), wxNOT_FOUND) << shown;
+  EXPECT_FALSE(Analysis(2).FileExists());
+  EXPECT_EQ(Rows().size(), 2u);
 }
 
 TEST_F(AnalysesList, AnAnalysisOfAnotherVolumeSelectsNothing) {

@@ -1,7 +1,9 @@
 // A series whose analysis file beside it is hostile (an unknown node before 200,000 nested
 // elements, 1.4 MB: the program crashed opening the series and left the file overwritten by a
-// cut 474 MB one): the start dialog names the file and goes on, the series opens in the window,
-// and the file keeps its bytes through the session.
+// cut 474 MB one; objects past what the window shows in seconds: one polyline of 20,000 points
+// kept it busy for minutes): the start dialog names the file and why and goes on, the series
+// opens in the window, and the file keeps its bytes through the session. An analysis of as many
+// points and implants as the program shows opens, its objects listed.
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
@@ -17,6 +19,8 @@
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
+#include "appcore/medical/context/VoruzoContext.h"
+#include "gui/tools/FunctionModes.h"
 #include "appcore/params/VoruzoParamMPR.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
@@ -29,8 +33,9 @@ using Voruzo::PatientDialog;
 class HostileAnalysisWindow : public guitest::DemoHeadWindow {
  protected:
   // The demo series linked into a folder of its own (so that no other test meets the hostile
-  // file), with a hostile default analysis beside it; false when the demo head is missing.
-  bool MakeHostileSeries() {
+  // file), with a hostile default analysis beside it (`text`, or one nesting 200,000 elements
+  // when empty); false when the demo head is missing.
+  bool MakeHostileSeries(const std::string& text = std::string()) {
     const std::string demo = guitest::DemoHeadSeries();
     if (demo.empty()) return false;
     namespace fs = std::filesystem;
@@ -49,10 +54,13 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
     // The volume's default analysis, named by the series as the start dialog names it.
     m_analysis = MakeContextFileName(wxFileName(wxString::FromUTF8(slices.front())));
     m_path = m_analysis.GetFullPath().utf8_string();
-    m_hostile = "<?xml version=\"1.0\"?><VoruzoContext Version=\"5.0.0.0\"><1 x=\">";
-    for (int i = 0; i < 200000; ++i) m_hostile += "<a>";
-    for (int i = 0; i < 200000; ++i) m_hostile += "</a>";
-    m_hostile += "</VoruzoContext>";
+    m_hostile = text;
+    if (m_hostile.empty()) {
+      m_hostile = "<?xml version=\"1.0\"?><VoruzoContext Version=\"5.0.0.0\"><1 x=\">";
+      for (int i = 0; i < 200000; ++i) m_hostile += "<a>";
+      for (int i = 0; i < 200000; ++i) m_hostile += "</a>";
+      m_hostile += "</VoruzoContext>";
+    }
     zdtest::WriteFileBytes(m_path, m_hostile);
     return true;
   }
@@ -167,6 +175,117 @@ TEST_F(HostileAnalysisWindow, WithTheReformatStepOfferedTheWarningComesBeforeThe
   guitest::Sleep(0.3);
   guitest::Click(skip);
   ExpectOpenedAndUntouched("hostile-analysis-reformat-opened");
+}
+
+// An analysis whose visual part holds `objects` (the family elements' content), as the program
+// writes one.
+std::string AnalysisWith(const std::string& family, const std::string& objects) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VoruzoContext Version=\"5.0.0.0\" "
+         "DateTime=\"\" CreationDateTime=\"2026-01-02 03:04:05 +0000\" Uid=\"1.2.3.4\"><Header>"
+         "<Name>Many</Name><Comment/><Reference/></Header><VisuVolume><VolumeContext "
+         "version=\"1.1\"><GraphicObjects><" + family + " version=\"1.1\"><Global visibility=\"1\"/>" +
+         objects + "</" + family + "></GraphicObjects></VolumeContext></VisuVolume></VoruzoContext>\n";
+}
+
+// One object of `points` points across the axial slices: a measure ("Measure", of `type`) or a
+// canal ("Canal").
+std::string PointsObject(const char* element, const char* type, int points) {
+  std::string text = std::string("<") + element + " id=\"1\" objecttype=\"" + type +
+                     "\" pipelinetype=\"" + (std::string(element) == "Canal" ? "PL_3D" : "PL_Z") +
+                     "\" active=\"1\" visibility=\"1\" R=\"0\" G=\"1\" B=\"0\">";
+  for (int i = 0; i < points; ++i)
+    text += "<Point x=\"" + std::to_string(40 + i % 100) + "\" y=\"" +
+            std::to_string(40 + (i / 100) % 100) + "\" z=\"10\"/>";
+  return text + "</" + element + ">";
+}
+
+std::string Implants(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i)
+    text += "<Implant id=\"" + std::to_string(i) + "\" objecttype=\"e_Implant\" pipelinetype=\"PL_3D\" "
+            "active=\"1\" visibility=\"1\" R=\"1\" G=\"1\" B=\"0\" ID=\"Generic\" height=\"10\" "
+            "topradius=\"2\" bottomradius=\"2\" mat0=\"1\" mat5=\"1\" mat10=\"1\" mat15=\"1\"/>";
+  return text;
+}
+
+// Past what the window shows in seconds, an analysis is named with the reason and refused; the
+// series opens without it and the file keeps its bytes. (A polyline of 20,000 points kept the
+// window's thread busy past 240 s; 10,000 implants past 120 s at 2.9 GB.)
+TEST_F(HostileAnalysisWindow, ObjectsPastWhatTheWindowShowsAreRefusedWithTheReason) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"a polyline of 20,000 points",
+       AnalysisWith("Measures", PointsObject("Measure", "e_Measure2D_Polyline", 20000)),
+       "20000 points"},
+      {"2,500 implants", AnalysisWith("Implants", Implants(2500)), "2500 implants"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!MakeHostileSeries(c.text)) GTEST_SKIP() << "the demo head CT is not installed";
+    m_dialog.reset(new PatientDialog(m_frame));
+    PatientDialog* dialog = m_dialog.get();
+    dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
+    ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << GuiTestAccess::WarningText(*dialog);
+    const wxString warning = GuiTestAccess::WarningText(*dialog);
+    EXPECT_NE(warning.Find(m_analysis.GetFullPath()), wxNOT_FOUND) << warning;
+    EXPECT_NE(warning.Find(c.why), wxNOT_FOUND) << warning;
+    dialog->Show();
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+    Press(PatientDialog::Warning);
+    ExpectOpenedAndUntouched("hostile-analysis-objects");
+    m_dialog.reset();
+    m_frame->ResetViewer();
+    guitest::Pump();
+  }
+}
+
+// As many points in one object as the program shows, in a polyline, an angle and a canal, and as
+// many implants: the series opens with them, each object listed in the tools column.
+TEST_F(HostileAnalysisWindow, TheMostObjectsTheProgramShowsOpenAndAreListed) {
+  const struct {
+    const char* what;
+    std::string text;
+    int group;
+  } cases[] = {
+      {"a polyline of as many points as shown",
+       AnalysisWith("Measures", PointsObject("Measure", "e_Measure2D_Polyline",
+                                             static_cast<int>(kMaxObjectPoints))),
+       Voruzo::kGroupMeasure},
+      {"an angle of as many points as shown",
+       AnalysisWith("Measures", PointsObject("Measure", "e_Measure2D_Angle",
+                                             static_cast<int>(kMaxObjectPoints))),
+       Voruzo::kGroupMeasure},
+      {"a canal of as many points as shown",
+       AnalysisWith("Canals", PointsObject("Canal", "e_RootCanal",
+                                           static_cast<int>(kMaxObjectPoints))),
+       Voruzo::kGroupCanal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!MakeHostileSeries(c.text)) GTEST_SKIP() << "the demo head CT is not installed";
+    m_dialog.reset(new PatientDialog(m_frame));
+    PatientDialog* dialog = m_dialog.get();
+    dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
+    ASSERT_NE(dialog->GetState(), PatientDialog::Warning) << GuiTestAccess::WarningText(*dialog);
+    dialog->Show();
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+    // A volume given at the start goes straight to its loading (as the dialog's ShowModal does).
+    ASSERT_EQ(dialog->GetState(), PatientDialog::Loading);
+    dialog->StartLoading();
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
+        << "state " << dialog->GetState();
+    EXPECT_TRUE(guitest::WaitUntil([this, &c] { return Rows(c.group) == 1; }, 120))
+        << Rows(c.group) << " rows";
+    EXPECT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
+    EXPECT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the 3D view stays dark";
+    Shot("analysis-most-points");
+    m_dialog.reset();
+    m_frame->ResetViewer();
+    guitest::Pump();
+  }
 }
 
 }  // namespace

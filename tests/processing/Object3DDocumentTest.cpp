@@ -6,6 +6,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkSphereSource.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -61,6 +62,14 @@ TEST(Object3DDocument, LenientReadingAndRefusals) {
   EXPECT_EQ(values[1], 9);
   EXPECT_EQ(values[2], 3.5);
   EXPECT_EQ(values[3], 9);
+  // Cells that are no finite numbers keep the caller's values too: a surface placed by NaN or
+  // infinity is drawn nowhere.
+  const char* bad[] = {"nan", "-nan", "inf", "-inf", "infinity", "1e400", "0x1p3", "1.5abc", "1 "};
+  std::string cells;
+  for (const char* b : bad) cells += std::string("<cell v=\"") + b + "\"/>";
+  for (double& v : values) v = 9;
+  ASSERT_TRUE(object3d::ReadMatrix("<object3D><matrix>" + cells + "</matrix></object3D>", values));
+  for (std::size_t i = 0; i < std::size(bad); ++i) EXPECT_EQ(values[i], 9) << bad[i];
 
   EXPECT_FALSE(object3d::ReadMatrix("<object3D><matrix>", values));
   std::string data;

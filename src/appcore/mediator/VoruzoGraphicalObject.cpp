@@ -457,7 +457,9 @@ void VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownCon
     if (VoruzoCore::SnapshotManager::GetInstance()->ToXmlString(&snapshots))
       context.SetPart(snapshots, wxS("SnapShots"), wxString(), wxString());
   }
-  context.Save();
+  wxString why;
+  if (!context.Save(&why))
+    wxLogMessage("The context file %s is not written: %s", file.GetFullName(), why);
 }
 
 namespace {

@@ -16,11 +16,14 @@ struct MeasurePoint {
 };
 
 wxString FormatPoint3D(const MeasurePoint& point);
-// Drops the first and last character, splits at ","; missing or unreadable pieces give 0.
-MeasurePoint ParsePoint3D(const wxString& text);
+// Drops the first and last character, splits at ","; missing pieces give 0. False, with the
+// reason in `why` when given, when a piece is not a finite number (StringToDouble): the point is
+// then no point of the measure's.
+bool ParsePoint3D(const wxString& text, MeasurePoint& point, wxString* why = nullptr);
 // A new element owned by the caller.
 wxXmlNode* WritePoint3DXml(const MeasurePoint& point);
-// (0, 0, 0) unless the element is named "Point"; a missing attribute gives 0.
-MeasurePoint ReadPoint3DXml(const wxXmlNode* element);
+// (0, 0, 0) for an element of another name; false when an attribute of a "Point" element is not
+// a finite number (StringToDouble), the reason in `why` when given; a missing attribute gives 0.
+bool ReadPoint3DXml(const wxXmlNode* element, MeasurePoint& point, wxString* why = nullptr);
 
 }  // namespace ZenaraDental

@@ -5,6 +5,7 @@
 #include "appcore/params/VoruzoParamColors.h"
 #include "appcore/text/StringHelpers.h"
 
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include <cmath>
@@ -60,9 +61,14 @@ bool VoruzoParamMeasure::Load(const wxString& suffix) {
   ok = ReadAppearance(kAppearance, m_colour, m_visible, m_label) && ok;
   m_points.clear();
   for (size_t i = 0;; ++i) {
-    wxString point;
-    if (!config->ReadString(PointKey(i), &point)) break;
-    m_points.push_back(ParsePoint3D(point));
+    wxString text;
+    if (!config->ReadString(PointKey(i), &text)) break;
+    MeasurePoint point;
+    wxString why;
+    if (ParsePoint3D(text, point, &why))
+      m_points.push_back(point);
+    else
+      wxLogMessage("Measure %d: a point is left out: %s", m_id, why);
   }
   return ok;
 }
@@ -109,7 +115,16 @@ void VoruzoParamMeasure::ReadXml(const wxXmlNode* node) {
   ReadAppearanceXml(node, kAppearance, m_colour, m_visible, m_label);
   if (const wxXmlNode* points = FirstChildElement(node, Points.GetKey())) {
     for (const wxXmlNode* c = points->GetChildren(); c != nullptr; c = c->GetNext())
-      if (c->GetType() == wxXML_ELEMENT_NODE) m_points.push_back(ReadPoint3DXml(c));
+      if (c->GetType() == wxXML_ELEMENT_NODE) {
+        // A point whose coordinates are not numbers is no point of the measure's: one at 0 (or
+        // at a half-read value) would move the measure.
+        MeasurePoint point;
+        wxString why;
+        if (ReadPoint3DXml(c, point, &why))
+          m_points.push_back(point);
+        else
+          wxLogMessage("Measure %d: a point is left out: %s", m_id, why);
+      }
   }
 }
 

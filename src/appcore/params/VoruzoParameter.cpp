@@ -72,10 +72,8 @@ bool VoruzoParameter::ReadXmlNumber(const wxXmlNode* node, const wxString& key, 
                                     bool asAttribute) {
   wxString text;
   if (!ReadXmlValue(node, key, text, asAttribute) || text.empty()) return false;
-  double value = 0.0;
-  const bool ok = StringToDouble(text, &value);
-  if (out != nullptr) *out = value;
-  return ok;
+  // A text that is no finite number leaves the value as it was (StringToDouble).
+  return StringToDouble(text, out);
 }
 
 wxString VoruzoParameter::BoolText(bool value) { return value ? wxS("true") : wxS("false"); }

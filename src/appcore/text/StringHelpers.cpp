@@ -10,16 +10,9 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "common/DecimalText.h"
+
 namespace ZenaraDental {
-namespace {
-
-locale_t CLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return c;
-}
-
-}  // namespace
-
 std::string ToStdString(const wxString& text) {
   const wxScopedCharBuffer buffer = text.utf8_str();
   if (buffer.data() == nullptr || (buffer.length() == 0 && !text.empty())) return std::string();
@@ -49,17 +42,10 @@ std::string ToStdStringAscii(const wxString& text) {
 }
 
 bool StringToDouble(const std::string& input, double* out) {
-  std::string text = input;
-  for (char& c : text)
-    if (c == ',') c = '.';
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double value = strtod_l(begin, &end, CLocale());
-  const bool rangeError = errno == ERANGE;
-  if (out != nullptr) *out = (end == begin) ? 0.0 : value;
-  if (text.empty() || end == begin || rangeError) return false;
-  return static_cast<size_t>(end - begin) == text.size();
+  double value = 0.0;
+  if (!ZenaraDental::ReadFiniteDecimal(input, value)) return false;
+  if (out != nullptr) *out = value;
+  return true;
 }
 
 bool StringToDouble(wxString text, double* out) {

@@ -19,8 +19,9 @@ wxString ToWxString(const char* text);
 std::string ToStdStringAscii(const wxString& text);
 
 // Parses a decimal number written with '.' or ',' as the decimal separator, whatever the
-// current locale. `*out` always receives the value of the longest leading number (0 when there
-// is none); true only when the whole, non-empty text is a number within range.
+// current locale: true, with `*out` set, only when the whole text is a finite number in the form
+// the program writes (ReadFiniteDecimal); false, `*out` untouched, for anything else ("nan",
+// "inf", "0x1p3", "1e400", "1.5abc", "1 ").
 bool StringToDouble(wxString text, double* out);
 bool StringToDouble(const std::string& text, double* out);
 

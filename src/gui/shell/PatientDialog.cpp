@@ -24,6 +24,7 @@
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/medical/context/VoruzoContext.h"
+#include "appcore/messages/MessageBoxHook.h"
 #include "widgets/advanced/PanelList.h"
 #include "gui/shell/Arts.h"
 #include "gui/reformat/ReformatActivation.h"
@@ -562,21 +563,23 @@ void PatientDialog::FillAnalysisEditor() {
 
 bool PatientDialog::CreateAnalysis() {
   bool ok = false;
+  wxString why;
   if (!m_titleEditor || !m_commentEditor) {
     wxLogMessage("Error invalid controls.");
   } else {
     wxFileName file;
     ++m_lastAnalysisIndex;
     if (ContextIO::CreateContext(file, m_analysesVolume, m_lastAnalysisIndex,
-                                 m_titleEditor->GetValue(), m_commentEditor->GetValue())) {
+                                 m_titleEditor->GetValue(), m_commentEditor->GetValue(), &why)) {
       ok = AddAnalysisRow(file, m_analysesVolume, false);
       m_analyses->UpdateLayout();
     } else {
-      wxLogMessage("Error on creating context.");
+      wxLogMessage("Error on creating context: %s", why);
     }
   }
   if (!ok)
-    ShowWarning(_("Impossible to create an analysis : not enough space or write access denied."),
+    ShowWarning(_("Impossible to create an analysis : not enough space or write access denied.") +
+                    (why.empty() ? wxString() : "\n" + why),
                 Analyses);
   return ok;
 }
@@ -592,7 +595,14 @@ bool PatientDialog::SaveAnalysis() {
     return false;
   }
   const wxString title = m_titleEditor->GetValue(), comment = m_commentEditor->GetValue();
-  if (!ContextIO::UpdateContext(row->GetFile(), title, comment, m_analysesVolume)) return false;
+  wxString why;
+  if (!ContextIO::UpdateContext(row->GetFile(), title, comment, m_analysesVolume, &why)) {
+    // The editor keeps what was typed, and the file what it held.
+    ZenaraDental::ShowMessageBox(_("The analysis cannot be saved.") +
+                                     (why.empty() ? wxString() : "\n" + why),
+                                 _("Warning"), wxOK | wxICON_WARNING);
+    return false;
+  }
   row->SetTitle(title);
   row->SetComment(comment);
   row->Layout();
@@ -846,9 +856,18 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
     case EditAnalysis:
       if (SaveAnalysis()) SetState(Analyses);
       break;
-    case NewAnalysis:
+    case NewAnalysis: {
+      // A name or comment the file cannot keep is said at once: the editor keeps the text.
+      const wxString refusal =
+          ContextIO::AnalysisTextsRefusal(m_titleEditor->GetValue(), m_commentEditor->GetValue());
+      if (!refusal.empty()) {
+        ZenaraDental::ShowMessageBox(_("The analysis cannot be created.") + "\n" + refusal,
+                                     _("Warning"), wxOK | wxICON_WARNING);
+        break;
+      }
       SetState(CreateAnalysis() ? Analyses : Warning);
       break;
+    }
     default:
       event.Skip();
       break;

@@ -4,6 +4,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include "common/DecimalText.h"
 #include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/CanvasLayout.h"
@@ -73,10 +74,15 @@ bool ParseLayoutDescription(const std::string& text, std::string& layoutType,
       if (view->GetName() != "View") continue;
       LayoutViewInfo info;
       info.pipelineType = PipelineTypeFromText(std::string(view->GetAttribute("type").utf8_str()));
-      view->GetAttribute("posX", "0").ToCDouble(&info.posX);
-      view->GetAttribute("posY", "0").ToCDouble(&info.posY);
-      view->GetAttribute("sizeX", "0").ToCDouble(&info.sizeX);
-      view->GetAttribute("sizeY", "0").ToCDouble(&info.sizeY);
+      // A place or size that is no finite number stays 0 (as a missing one): a view at NaN
+      // or infinity is drawn nowhere.
+      const auto read = [view](const char* name, double& value) {
+        ZenaraDental::ReadFiniteDecimal(view->GetAttribute(name, "0").utf8_string(), value);
+      };
+      read("posX", info.posX);
+      read("posY", info.posY);
+      read("sizeX", info.sizeX);
+      read("sizeY", info.sizeY);
       views.push_back(info);
     }
   }

@@ -58,8 +58,16 @@ void VoruzoViewActions::PrintAnImage(const ZenaraDental::VoruzoParamPrint& reque
   VoruzoCore::ScreenshotFileMap written;
   const std::string source = VoruzoCore::PrintHelper::SourceDicomFile(request.m_objectPath);
   if (!helper->PrintAnImage(request.m_viewKind, source, request.m_snapshotFolder, canvas,
-                            request.m_matrix, request.m_dose, written))
+                            request.m_matrix, request.m_dose, written)) {
+    // Nothing was written (a full disk, a folder that cannot be written): the files of an
+    // earlier screen shot are as they were, and the user is told, as for the other screen shots.
+    ZenaraDental::ShowMessageBox(
+        _("The screen shot of the view cannot be written (the disk may be full, or the folder "
+          "read-only):") +
+            "\n" + wxString::FromUTF8(request.m_snapshotFolder.c_str()),
+        _("Screenshot"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
     return;
+  }
   for (const auto& files : written) {
     VoruzoCore::PrintHelper::CopyToExportDirectory(files.first);
     VoruzoCore::PrintHelper::CopyToExportDirectory(files.second);

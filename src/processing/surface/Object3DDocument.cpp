@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "common/DecimalText.h"
 #include "common/XmlText.h"
 #include "processing/surface/vtkXmlObject3DReader.h"
 #include "processing/surface/vtkXmlObject3DWriter.h"
@@ -47,20 +48,10 @@ std::string FormatNumber(double value) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-// The whole text as a number; a decimal comma, as older files of some locales have, is read too.
+// The whole text as a finite number; a decimal comma, as older files of some locales have, is
+// read too. Anything else ("nan", "inf") leaves the value as it was.
 bool ParseNumber(const char* text, double& value) {
-  if (text == nullptr) return false;
-  std::string number(text);
-  const auto parse = [&value](const std::string& s) {
-    double read = 0.0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), read);
-    if (ec != std::errc() || end != s.data() + s.size()) return false;
-    value = read;
-    return true;
-  };
-  if (parse(number)) return true;
-  std::replace(number.begin(), number.end(), ',', '.');
-  return parse(number);
+  return text != nullptr && ZenaraDental::ReadFiniteDecimal(text, value);
 }
 
 const TiXmlElement* ParseRoot(const std::string& text, TiXmlDocument& document) {

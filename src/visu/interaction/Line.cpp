@@ -107,6 +107,12 @@ CGraphicItem* CLine::AddPoint(const double position[3]) {
   return item;
 }
 
+bool CLine::AddPoints(const double* positions, int count) {
+  for (int i = 0; i < count; ++i)
+    if (AddPoint(positions + 3 * i) == nullptr) return false;
+  return true;
+}
+
 CGraphicItem* CLine::InsertPoint(int index, const double position[3]) {
   if (index < 0 || index > m_count) return nullptr;
   CGraphicItem* item = MakeControlItem(m_parent, position, m_color, index);

@@ -25,6 +25,10 @@ class CLine : public CGraphicObject {
   using CGraphicObject::SetColor;
 
   virtual CGraphicItem* AddPoint(const double position[3]);
+  // The points (x, y, z after one another, `count` of them) appended as AddPoint appends each;
+  // the shapes build their line once for all of them. False at the first that cannot be (those
+  // before it kept).
+  virtual bool AddPoints(const double* positions, int count);
   virtual CGraphicItem* InsertPoint(int index, const double position[3]);
   virtual void RemovePoint(CGraphicItem* item);
   virtual bool MoveWithinBounds(const double delta[3], const double bounds[6]) = 0;

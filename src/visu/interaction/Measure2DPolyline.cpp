@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include <vtkImageActor.h>
 #include <vtkRenderer.h>
@@ -119,6 +120,39 @@ CGraphicItem* CMeasure2DPolyline::AddPointItem(const double point[3]) {
   UpdateMeasure(n - 1);
   item->shown = 0;
   return item;
+}
+
+bool CMeasure2DPolyline::AddPoints(const CVisuPointList& points) {
+  if (m_line == nullptr) return false;
+  const int first = m_line->GetControlPointCount();
+  std::vector<double> positions;
+  positions.reserve(points.size() * 3);
+  for (const CVisuPoint& p : points) {
+    // A label a point: a label without its point would shift every later label off its point.
+    if (!AppendLabel()) break;
+    CGraphicItem* anchor = m_labels.back().anchor;
+    anchor->index = GetLabelCount() - 1;
+    const double point[3] = {p.x, p.y, p.z};
+    anchor->SetPosition(point);
+    positions.insert(positions.end(), {p.x, p.y, p.z});
+  }
+  const int wanted = static_cast<int>(positions.size() / 3);
+  m_line->AddPoints(positions.data(), wanted);
+  const int added = m_line->GetControlPointCount() - first;
+  while (GetLabelCount() > first + added) {
+    DropLabel(m_labels.back());
+    m_labels.pop_back();
+  }
+  auto items = m_line->GetItems();  // the line's own item first, then the control points
+  for (int i = first + 1; items && items[i]; ++i) items[i]->shown = 0;
+  for (int i = 0; i < GetLabelCount(); ++i) {
+    m_labels[i].value = ComputeValue(i);
+    if (m_labels[i].mapper) {
+      m_labels[i].mapper->SetInput(GetLabelText(i).c_str());
+      m_labels[i].mapper->Modified();
+    }
+  }
+  return added == static_cast<int>(points.size());
 }
 
 double CMeasure2DPolyline::ComputeValue(int label) {

@@ -22,6 +22,9 @@ class CMeasure2DPolyline : public CMeasure2DDrawn {
   std::string FormatValue(double value) override;
 
   CGraphicItem* AddPointItem(const double point[3]) override;
+  // The line built and the values worked out once (AddPointItem works out the total again for
+  // each point).
+  bool AddPoints(const CVisuPointList& points) override;
   void UpdateMeasure(int index) override;
   void GetLabelOffset(int label, vtkRenderer* renderer, CPipelineWnd* view,
                       int offset[2]) override;

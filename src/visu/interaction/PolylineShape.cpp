@@ -23,6 +23,13 @@ CGraphicItem* CPolylineShape::AddPoint(const double position[3]) {
   return item;
 }
 
+bool CPolylineShape::AddPoints(const double* positions, int count) {
+  bool all = true;
+  for (int i = 0; i < count && all; ++i) all = CLine::AddPoint(positions + 3 * i) != nullptr;
+  Update();
+  return all;
+}
+
 CGraphicItem* CPolylineShape::InsertPoint(int index, const double position[3]) {
   CGraphicItem* item = CLine::InsertPoint(index, position);
   if (item) Update();
@@ -66,7 +73,10 @@ void CPolylineShape::MovePoint(CGraphicItem* item, const double position[3]) {
 bool CPolylineShape::Update() {
   if (!m_pointStore || !m_cellStore || !m_linePolyData) return false;
   m_pointStore->SetNumberOfPoints(m_count);
-  for (int i = 0; i < m_count; ++i) m_pointStore->SetPoint(i, GetControlPoint(i));
+  // The controls walked in order: finding each by its index walked the list from its start (a
+  // line of 2,000 points read from a file took 20 s).
+  vtkIdType at = 0;
+  for (const CGraphicItem* item : m_controls) m_pointStore->SetPoint(at++, item->position);
   m_pointStore->Modified();
   m_cellStore->Reset();
   if (m_count >= 2) {

@@ -11,6 +11,8 @@ class CPolylineShape : public CLine {
   static CPolylineShape* New();
 
   CGraphicItem* AddPoint(const double position[3]) override;
+  // The line is built once for all of them.
+  bool AddPoints(const double* positions, int count) override;
   CGraphicItem* InsertPoint(int index, const double position[3]) override;
   void RemovePoint(CGraphicItem* item) override;
   // Moves nothing (false) when a point would leave (xmin, xmax, ymin, ymax, zmin, zmax).

@@ -156,6 +156,13 @@ CGraphicItem* CSpline::AddPoint(const double position[3]) {
   return item;
 }
 
+bool CSpline::AddPoints(const double* positions, int count) {
+  bool all = true;
+  for (int i = 0; i < count && all; ++i) all = CLine::AddPoint(positions + 3 * i) != nullptr;
+  Compute();
+  return all;
+}
+
 CGraphicItem* CSpline::InsertPoint(int index, const double position[3]) {
   CGraphicItem* item = CLine::InsertPoint(index, position);
   if (item) Compute();

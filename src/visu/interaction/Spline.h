@@ -19,6 +19,9 @@ class CSpline : public CLine {
   ~CSpline() override;
 
   CGraphicItem* AddPoint(const double position[3]) override;
+  // The samples are built once (AddPoint builds them again for each point: a curve read with
+  // thousands cost the square of its points).
+  bool AddPoints(const double* positions, int count) override;
   CGraphicItem* InsertPoint(int index, const double position[3]) override;
   void RemovePoint(CGraphicItem* item) override;
   bool MoveWithinBounds(const double delta[3], const double bounds[6]) override;

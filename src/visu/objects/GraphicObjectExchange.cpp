@@ -86,15 +86,8 @@ bool CreateMeasureFromContainer(CVisuVolume* volume, CMeasureObjectContainerList
     }
     ApplyRecord(measure, r, volume);
     measure->SetViewIndex(r.viewIndex);
-    bool accepted = true;
-    for (const CVisuPoint& p : r.points) {
-      const double point[3] = {p.x, p.y, p.z};
-      if (!measure->AddPoint(point)) {
-        accepted = false;
-        break;
-      }
-    }
-    if (!accepted) {
+    // The points go in at once: the measure's line and values are worked out once.
+    if (!measure->AddPoints(r.points)) {
       delete measure;
       all = false;
       continue;
@@ -131,15 +124,8 @@ bool CreateResampleFromContainer(CVisuVolume* volume, CResampleObjectContainerLi
       return false;
     }
     ApplyRecord(resample, r, volume);
-    bool accepted = true;
-    for (const CVisuPoint& p : r.points) {
-      const double point[3] = {p.x, p.y, p.z};
-      if (!resample->AddPoint(point)) {
-        accepted = false;
-        break;
-      }
-    }
-    if (!accepted) {
+    // The points go in at once and the curve is built once.
+    if (!resample->AddPoints(r.points)) {
       delete resample;
       all = false;
       continue;
@@ -189,15 +175,8 @@ bool CreateCanalFromContainer(CVisuVolume* volume, CTubeObjectContainerList& rec
     }
     ApplyRecord(canal, r, volume);
     canal->SetRadius(r.radius);
-    bool accepted = true;
-    for (const CVisuPoint& p : r.points) {
-      const double point[3] = {p.x, p.y, p.z};
-      if (!canal->AddPoint(point)) {
-        accepted = false;
-        break;
-      }
-    }
-    if (!accepted) {
+    // The points go in at once and the curve is built once.
+    if (!canal->AddPoints(r.points)) {
       delete canal;
       all = false;
       continue;
@@ -222,12 +201,9 @@ bool CreatePanoramicCurveFromContainer(CVisuVolume* volume, const CVisuPointList
   resample->SetPipelineType(5);
   resample->SetVisible(true);
   if (volume->IsSpacingSet()) resample->SetSpacing(volume->GetSpacing().data());
-  for (const CVisuPoint& p : points) {
-    const double point[3] = {p.x, p.y, p.z};
-    if (!resample->AddPoint(point)) {
-      delete resample;
-      return false;
-    }
+  if (!resample->AddPoints(points)) {
+    delete resample;
+    return false;
   }
   resample->UpdateCurve();
   resample->ResetObliquePosition();

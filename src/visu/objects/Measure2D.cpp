@@ -43,6 +43,14 @@ std::unique_ptr<CGraphicItem*[]> CMeasure2D::GetItems() {
 
 int CMeasure2D::GetItemCount() { return m_line ? m_line->GetItemCount() : 0; }
 
+bool CMeasure2D::AddPoints(const CVisuPointList& points) {
+  for (const CVisuPoint& p : points) {
+    const double point[3] = {p.x, p.y, p.z};
+    if (!AddPoint(point)) return false;
+  }
+  return true;
+}
+
 void CMeasure2D::SetColor(double r, double g, double b) {
   CGraphicObject::SetColor(r, g, b);
   if (m_line) m_line->SetColor(r, g, b);

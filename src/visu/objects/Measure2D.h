@@ -8,6 +8,7 @@
 #include <string>
 
 #include "visu/objects/GraphicObject.h"
+#include "visu/objects/ObjectContainers.h"
 
 class CLine;
 class CMeasureObjectContainer;
@@ -28,6 +29,10 @@ class CMeasure2D : public CGraphicObject {
   }
 
   virtual bool AddPoint(const double point[3]) = 0;
+  // The points of a measure read from a file, appended as AddPoint appends each; a kind whose
+  // values follow its points works them out once for all of them. False at the first point that
+  // cannot be added.
+  virtual bool AddPoints(const CVisuPointList& points);
   // Moves every point by `offset` only when all stay inside `bounds` (x, y, z minimum and maximum).
   virtual bool TranslateWithin(const double offset[3], const double bounds[6]);
   virtual void Translate(const double offset[3]);

@@ -367,7 +367,14 @@ void PlaceAtItem3D(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item
   actor->SetScale(size, size, size);
 }
 
-// The actor of one item in one view (nothing when the view shows no such item).
+// The 3D view's clipping range made to fit its scene, once actors joined it.
+void ResetClippingOf(CPipelineWnd* view) {
+  if (view && view->GetPipelineType() == PL_3D && view->GetRenderer())
+    view->GetRenderer()->ResetCameraClippingRange();
+}
+
+// The actor of one item in one view (nothing when the view shows no such item). A 3D view's
+// clipping range is left to the caller (ResetClippingOf).
 void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicObject* object,
                   CGraphicItem* item, CPipelineWnd* view, const double spacing[3], bool shown) {
   const int type = view->GetPipelineType();
@@ -409,8 +416,10 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     const bool handle = item->kind != kItemBody;
     actor->SetVisibility(shown && (marker || item->shown) ? 1 : 0);
     actor->SetPickable(handle || !shown ? 0 : 1);
+    // The clipping range is made to fit once all of a call's actors are in (ResetClippingOf):
+    // it walks the bounds of every prop of the scene, once an actor it cost the square of the
+    // objects (1,000 implants read from an analysis took 28 s).
     view->GetRenderer()->AddActor(actor);
-    view->GetRenderer()->ResetCameraClippingRange();
   } else if (item->kind != kItemBody) {
     bool marker = false;
     vtkSmartPointer<vtkPolyDataMapper> mapper =
@@ -457,9 +466,9 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
   view->SetNeedsRender();
 }
 
-}  // namespace
-
-void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
+// The object's actors in the view, its 3D clipping range left to the caller.
+void AddObjectActorsToViewUnclipped(CVisuManager* manager, CGraphicObject* object,
+                                    CPipelineWnd* view) {
   CGraphicObjectsLists* lists = manager ? manager->GetGraphicObjectsLists() : nullptr;
   if (!lists || !object || !view || !view->GetRenderer()) return;
   if (dynamic_cast<CMeasure2D*>(object)) {
@@ -478,6 +487,13 @@ void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipel
     if (ViewHasItem(lists, item, view)) continue;
     AddItemActor(manager, lists, object, item, view, spacing, shown);
   }
+}
+
+}  // namespace
+
+void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
+  AddObjectActorsToViewUnclipped(manager, object, view);
+  ResetClippingOf(view);
 }
 
 void UpdateObjectActorsInView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
@@ -560,8 +576,10 @@ void AddItemActors(CVisuManager* manager, CGraphicItem* item) {
   for (CVisuLayout* layout : manager->GetLayouts()) {
     if (!layout->GetGOFlag(family)) continue;
     for (CPipelineWnd* view : layout->GetViews())
-      if (view && view->GetRenderer() && !ViewHasItem(lists, item, view))
+      if (view && view->GetRenderer() && !ViewHasItem(lists, item, view)) {
         AddItemActor(manager, lists, object, item, view, spacing, shown);
+        ResetClippingOf(view);
+      }
   }
 }
 
@@ -664,8 +682,10 @@ void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int f
     GraphicObjectList objects;
     lists->GetItems(f, objects);
     for (CGraphicObject* o : objects)
-      for (CPipelineWnd* view : layout->GetViews()) AddObjectActorsToView(manager, o, view);
+      for (CPipelineWnd* view : layout->GetViews())
+        AddObjectActorsToViewUnclipped(manager, o, view);
   }
+  for (CPipelineWnd* view : layout->GetViews()) ResetClippingOf(view);
   if (render)
     for (CPipelineWnd* view : layout->GetViews())
       if (view->NeedsRender()) view->Render(false);

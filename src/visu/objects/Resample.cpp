@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include <vtkCellArray.h>
 #include <vtkDoubleArray.h>
@@ -263,6 +264,19 @@ CGraphicItem* CResample::AddPoint(const double point[3]) {
   CGraphicItem* item = m_spline->AddPoint(point);
   if (item) item->shown = 0;
   return item;
+}
+
+bool CResample::AddPoints(const CVisuPointList& points) {
+  if (m_spline == nullptr) return false;
+  const int first = m_spline->GetControlPointCount();
+  std::vector<double> positions;
+  positions.reserve(points.size() * 3);
+  for (const CVisuPoint& p : points) positions.insert(positions.end(), {p.x, p.y, p.z});
+  const bool all = m_spline->AddPoints(positions.data(), static_cast<int>(points.size()));
+  // The line's own item comes first, then the control points in order.
+  auto items = m_spline->GetItems();
+  for (int i = first + 1; items && items[i]; ++i) items[i]->shown = 0;
+  return all;
 }
 
 CGraphicItem* CResample::InsertPoint(int index, const double point[3]) {

@@ -37,6 +37,8 @@ class CResample : public CGraphicObject {
 
   // Curve editing; the new control point's item is hidden until the edit handles show.
   CGraphicItem* AddPoint(const double point[3]);
+  // The points appended as AddPoint does, the curve built once (CSpline::AddPoints).
+  bool AddPoints(const CVisuPointList& points);
   CGraphicItem* InsertPoint(int index, const double point[3]);
   void RemovePoint(CGraphicItem* item);
   void MovePoint(CGraphicItem* item, const double position[3]);

@@ -1,6 +1,7 @@
 #include "visu/objects/RootCanal.h"
 
 #include <new>
+#include <vector>
 
 #include <vtkGlyphSource2D.h>
 #include <vtkPolyData.h>
@@ -140,6 +141,20 @@ CGraphicItem* CRootCanal::AddPoint(const double point[3]) {
     item->shown = 0;
   }
   return item;
+}
+
+bool CRootCanal::AddPoints(const CVisuPointList& points) {
+  if (m_spline == nullptr) return false;
+  const int first = m_spline->GetControlPointCount();
+  std::vector<double> positions;
+  positions.reserve(points.size() * 3);
+  for (const CVisuPoint& p : points) positions.insert(positions.end(), {p.x, p.y, p.z});
+  const bool all = m_spline->AddPoints(positions.data(), static_cast<int>(points.size()));
+  // The line's own item comes first, then the control points in order.
+  auto items = m_spline->GetItems();
+  for (int i = first + 1; items && items[i]; ++i) items[i]->shown = 0;
+  ReconnectTube();
+  return all;
 }
 
 bool CRootCanal::ReconnectTube() {

@@ -2,7 +2,10 @@
 // the user clicks; its section shows in the 2D views and its tube in the 3D views.
 #pragma once
 
+#include <vector>
+
 #include "visu/objects/GraphicObject.h"
+#include "visu/objects/ObjectContainers.h"
 
 class vtkTransformPolyDataFilter;
 
@@ -35,6 +38,8 @@ class CRootCanal : public CGraphicObject {
   double GetTubeRadius() const;
   // The new control-point item (hidden until the edit handles show), or null.
   CGraphicItem* AddPoint(const double point[3]);
+  // The points appended as AddPoint does, the curve built once (CSpline::AddPoints).
+  bool AddPoints(const CVisuPointList& points);
   bool ReconnectTube();
   void MarkTubeModified();
   bool ToTubeContainer(CTubeObjectContainer& record) const;

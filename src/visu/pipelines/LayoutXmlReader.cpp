@@ -2,29 +2,21 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
+
+#include "common/DecimalText.h"
 
 double ReadLayoutDouble(const char* text) {
   if (!text) return 0.0;
-  std::string s(text);
-  const size_t start = s.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos) return 0.0;
-  s.erase(0, start);
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  double value = 0;
-  auto parse = [&](const std::string& t) {
-    // The number must take the whole text (trailing blanks aside).
-    const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (result.ec != std::errc() || result.ptr == t.data()) return false;
-    for (const char* p = result.ptr; p < t.data() + t.size(); ++p)
-      if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
-    return true;
-  };
-  if (parse(s)) return value;
-  std::string comma = s;
-  for (char& c : comma)
-    if (c == ',') c = '.';
-  if (parse(comma)) return value;
-  return 0.0;
+  // Blanks around the number are read past, as they always were; the number itself must be a
+  // finite decimal (a view placed at NaN or infinity is drawn nowhere).
+  std::string_view s(text);
+  const std::size_t start = s.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return 0.0;
+  s.remove_prefix(start);
+  s = s.substr(0, s.find_last_not_of(" \t\r\n") + 1);
+  double value = 0.0;
+  return ZenaraDental::ReadFiniteDecimal(s, value) ? value : 0.0;
 }
 
 std::string WriteLayoutDouble(double value) {

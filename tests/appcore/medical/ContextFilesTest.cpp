@@ -324,6 +324,139 @@ TEST_F(ContextFiles, AnAnalysisIsWrittenOnlyWhenSomethingInItChanged) {
   EXPECT_NE(zdtest::ReadFileBytes(path).find("seen"), std::string::npos);
 }
 
+// An analysis without its header gets one at the first opening, and is written then only: the
+// reference could not be placed, so every opening wrote it again.
+TEST_F(ContextFiles, AnAnalysisWithoutAHeaderIsMendedOnceNotAtEveryOpening) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName volume = Path(folder, "scan.vol");
+  Touch(volume);
+  const wxFileName file = Path(folder, "scan_01.xml");
+  const std::string path = file.GetFullPath().utf8_string();
+  zdtest::WriteFileBytes(path,
+                         "<?xml version=\"1.0\"?>\n<VoruzoContext Version=\"5.0.0.0\" Uid=\"1.2.3\" "
+                         "CreationDateTime=\"2020-01-02 03:04:05 +0000\"><Part id=\"a - b\"/>"
+                         "</VoruzoContext>\n");
+  {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(file, volume));
+  }
+  const std::string mended = zdtest::ReadFileBytes(path);
+  EXPECT_NE(mended.find("<Header>"), std::string::npos) << mended;
+  EXPECT_NE(mended.find("<Part id=\"a - b\"/>"), std::string::npos) << mended;
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  for (int opening = 0; opening < 3; ++opening) {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(file, volume));
+    wxString name;
+    EXPECT_TRUE(context.GetName(name));
+  }
+  wxString name, comment;
+  wxDateTime created;
+  EXPECT_TRUE(ContextIO::ReadContextInfo(file, name, comment, created, volume));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtime, 1000000000) << "written again at an opening";
+  EXPECT_EQ(zdtest::ReadFileBytes(path), mended);
+}
+
+// What the program saves it reads back: characters XML cannot hold (an escape character in a
+// series UID, C0 controls, U+FFFF, NUL, a lone surrogate) are written as U+FFFD; a name or
+// comment longer, as written, than the reader takes is refused with its reason before anything
+// is written (the old file kept, no new one made), where it was saved with success and refused
+// at every later open.
+TEST_F(ContextFiles, WhatIsSavedReadsBackAndWhatWouldNotIsRefusedWithItsReason) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName volume = Path(folder, "scan.vol");
+  Touch(volume);
+  const wxFileName file = Path(folder, "scan_01.xml");
+  const std::string path = file.GetFullPath().utf8_string();
+  const wxString fffd(wxUniChar(0xFFFD));
+  {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(file, volume));
+    context.SetReference(wxString("1.2.840") + wxUniChar(0x1B) + "5");
+    wxString name = "a";
+    name.append(1, wxUniChar(0));
+    name += wxString(wxUniChar(0xFFFF)) + wxString(wxUniChar(0xD800)) + "b";
+    context.SetName(name);
+    context.SetComment(wxString("line") + wxUniChar(0x07) + "\nnext");
+    ASSERT_TRUE(context.Save());
+  }
+  VoruzoContext read;
+  ASSERT_TRUE(read.Load(file, volume)) << read.GetRefusal();
+  wxString name, comment;
+  ASSERT_TRUE(read.GetName(name));
+  EXPECT_EQ(name, "a" + fffd + fffd + fffd + "b");
+  ASSERT_TRUE(read.GetComment(comment));
+  EXPECT_EQ(comment, "line" + fffd + "\nnext");
+  // A view's part as TinyXML writes it, a control character of a name as a reference and an "&"
+  // before "#x" as it stands (which no XML reader reads), is kept with U+FFFD and "&amp;" where
+  // the whole part was dropped from the save; a part that is no XML is refused.
+  {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(file, volume));
+    EXPECT_TRUE(context.SetPart("<VolumeContext><Implant ID=\"a&#x1B;b&#xZZ c&#1;d&amp;\"/>"
+                                "</VolumeContext>",
+                                "VisuVolume", wxString(), wxString()));
+    EXPECT_FALSE(context.SetPart("<VolumeContext>", "SnapShots", wxString(), wxString()));
+    ASSERT_TRUE(context.Save());
+    VoruzoContext back;
+    ASSERT_TRUE(back.Load(file, volume)) << back.GetRefusal();
+    std::string part;
+    ASSERT_TRUE(back.GetPartText(part, "VisuVolume", wxString(), wxString()));
+    EXPECT_NE(part.find("ID=\"a\xEF\xBF\xBD" "b&amp;#xZZ c\xEF\xBF\xBD" "d&amp;\""), std::string::npos)
+        << part;
+    EXPECT_FALSE(back.GetPartText(part, "SnapShots", wxString(), wxString()));
+  }
+
+  const std::string before = zdtest::ReadFileBytes(path);
+  const struct {
+    const char* what;
+    wxString name, comment;
+    const char* why;  // null: kept
+  } texts[] = {
+      {"a comment of 20 KB", "n", wxString('c', 20 * 1024), "The comment is too long"},
+      {"a name of 20 KB", wxString('n', 20 * 1024), "c", "The name is too long"},
+      // Within 16 KB as typed, past it once written: line ends stand as markers, "&" as
+      // "&amp;".
+      {"a comment of line ends", "n", wxString('\n', 4 * 1024), "The comment is too long"},
+      {"a name of ampersands", wxString('&', 4 * 1024), "c", "The name is too long"},
+      {"a comment of 15 KB", "n", wxString('c', 15 * 1024), nullptr},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.what);
+    const wxString refusal = ContextIO::AnalysisTextsRefusal(t.name, t.comment);
+    wxString why;
+    if (t.why == nullptr) {
+      EXPECT_TRUE(refusal.empty()) << refusal;
+      continue;
+    }
+    EXPECT_NE(refusal.Find(t.why), wxNOT_FOUND) << refusal;
+    EXPECT_NE(refusal.Find("16 KB"), wxNOT_FOUND) << refusal;
+    EXPECT_FALSE(ContextIO::UpdateContext(file, t.name, t.comment, volume, &why));
+    EXPECT_EQ(why, refusal);
+    EXPECT_TRUE(zdtest::ReadFileBytes(path) == before);
+    wxFileName created;
+    EXPECT_FALSE(ContextIO::CreateContext(created, volume, 7, t.name, t.comment, &why));
+    EXPECT_EQ(why, refusal);
+    EXPECT_FALSE(created.FileExists()) << created.GetFullPath();
+    // The context itself refuses to write it, with the reader's reason.
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(file, volume));
+    context.SetName(t.name);
+    context.SetComment(t.comment);
+    EXPECT_FALSE(context.Save(&why));
+    EXPECT_NE(why.Find("16 KB"), wxNOT_FOUND) << why;
+    EXPECT_TRUE(zdtest::ReadFileBytes(path) == before);
+    VoruzoContext again;
+    EXPECT_TRUE(again.Load(file, volume)) << again.GetRefusal();
+  }
+  ASSERT_TRUE(ContextIO::UpdateContext(file, "n", wxString('c', 15 * 1024), volume));
+  VoruzoContext saved;
+  EXPECT_TRUE(saved.Load(file, volume)) << saved.GetRefusal();
+}
+
 TEST_F(ContextFiles, ForeignOrBrokenFilesAreLeftUntouched) {
   const std::string folder = zdtest::MakeTempDir();
   const wxFileName foreign = Path(folder, "scan.xml");
@@ -425,11 +558,17 @@ TEST_F(ContextFiles, AnalysesPastTheReadersBoundsAreRefusedWithTheirReason) {
       "<Comment>";
   const std::string tail = "</Comment><Reference/></Header></VoruzoContext>";
   const auto lines = [](std::size_t bytes) { return "a" + std::string(bytes - 1, '\n'); };
-  const auto withObjects = [&](std::size_t count) {
+  // `count` objects of a family, each of `points` points.
+  const auto withObjects = [&](std::size_t count, const char* family = "Measures",
+                               const char* object = "Measure", std::size_t points = 0) {
     std::string text = head + tail.substr(0, tail.size() - 16) +
-                       "<VisuVolume><VolumeContext><GraphicObjects><Implants><Global/>";
-    for (std::size_t i = 0; i < count; ++i) text += "<Implant id=\"" + std::to_string(i) + "\"/>";
-    return text + "</Implants></GraphicObjects></VolumeContext></VisuVolume></VoruzoContext>";
+                       "<VisuVolume><VolumeContext><GraphicObjects><" + family + "><Global/>";
+    for (std::size_t i = 0; i < count; ++i) {
+      text += std::string("<") + object + " id=\"" + std::to_string(i) + "\">";
+      for (std::size_t p = 0; p < points; ++p) text += "<Point x=\"1\" y=\"2\" z=\"3\"/>";
+      text += std::string("</") + object + ">";
+    }
+    return text + "</" + family + "></GraphicObjects></VolumeContext></VisuVolume></VoruzoContext>";
   };
   const struct {
     const char* what;
@@ -455,6 +594,20 @@ TEST_F(ContextFiles, AnalysesPastTheReadersBoundsAreRefusedWithTheirReason) {
       {"one object past the objects the program shows",
        withObjects(kMaxAnalysisObjects + 1), "10001 objects"},
       {"as many objects as the program shows", withObjects(kMaxAnalysisObjects), nullptr},
+      {"one implant past the implants the program shows",
+       withObjects(kMaxAnalysisImplants + 1, "Implants", "Implant"), "201 implants"},
+      {"as many implants as the program shows",
+       withObjects(kMaxAnalysisImplants, "Implants", "Implant"), nullptr},
+      {"a polyline of 20,000 points", withObjects(1, "Measures", "Measure", 20000),
+       "an object of it has 20000 points"},
+      {"a canal of one point past the bound",
+       withObjects(1, "Canals", "Canal", kMaxObjectPoints + 1), "has 1001 points"},
+      {"an object of as many points as the program shows",
+       withObjects(1, "Canals", "Canal", kMaxObjectPoints), nullptr},
+      {"more points than the program shows, in objects within the bound",
+       withObjects(kMaxAnalysisPoints / 500 + 1, "Measures", "Measure", 500), "20500 points"},
+      {"as many points as the program shows",
+       withObjects(kMaxAnalysisPoints / 500, "Measures", "Measure", 500), nullptr},
   };
   const std::string folder = zdtest::MakeTempDir();
   const wxFileName volume = Path(folder, "scan.vol");

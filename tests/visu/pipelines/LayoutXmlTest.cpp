@@ -75,6 +75,11 @@ TEST(LayoutDescription, NumbersAreLocaleFree) {
   EXPECT_DOUBLE_EQ(ReadLayoutDouble("0,25"), 0.25);
   EXPECT_DOUBLE_EQ(ReadLayoutDouble(nullptr), 0.0);
   EXPECT_DOUBLE_EQ(ReadLayoutDouble("abc"), 0.0);
+  EXPECT_DOUBLE_EQ(ReadLayoutDouble(" 0.5 "), 0.5);  // blanks around it, as always read
+  EXPECT_DOUBLE_EQ(ReadLayoutDouble("+0.5"), 0.5);
+  // No NaN, no infinity, no hexadecimal, no half number: a view placed there is drawn nowhere.
+  for (const char* bad : {"nan", "-nan", "inf", "-inf", "infinity", "1e400", "0x1p3", "1.5abc"})
+    EXPECT_EQ(ReadLayoutDouble(bad), 0.0) << bad;
   EXPECT_EQ(WriteLayoutDouble(1.01), "1.01");
 }
 

@@ -1,6 +1,7 @@
 #include "appcore/medical/context/ContextIO.h"
 
 #include <wx/dir.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -88,25 +89,48 @@ wxFileName MakeContextFileName(const wxFileName& volumeFile) {
 
 namespace ContextIO {
 
+wxString AnalysisTextsRefusal(const wxString& name, const wxString& comment) {
+  wxString why = VoruzoContext::HeaderTextRefusal(name);
+  if (!why.empty()) return _("The name is too long: ") + why + ".";
+  why = VoruzoContext::HeaderTextRefusal(comment);
+  if (!why.empty()) return _("The comment is too long: ") + why + ".";
+  return wxString();
+}
+
 bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
-                   const wxString& name, const wxString& comment) {
+                   const wxString& name, const wxString& comment, wxString* why) {
   contextFile = MakeContextFileName(volumeFile);
   contextFile.SetName(wxString::Format("%s_%02d", contextFile.GetName(), index));
+  // Refused before the file is made: a text the reader would refuse is never written.
+  const wxString refusal = AnalysisTextsRefusal(name, comment);
+  if (!refusal.empty()) {
+    if (why) *why = refusal;
+    return false;
+  }
   VoruzoContext context;
   const bool loaded = context.Load(contextFile, volumeFile);
   if (!name.empty()) context.SetName(name);
   if (!comment.empty()) context.SetComment(comment);
-  const bool saved = context.Save();
+  wxString failure;
+  const bool saved = context.Save(&failure);
+  if (why) *why = loaded ? failure : context.GetRefusal();
   return loaded && saved;
 }
 
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
-                   const wxFileName& volumeFile) {
+                   const wxFileName& volumeFile, wxString* why) {
+  const wxString refusal = AnalysisTextsRefusal(name, comment);
+  if (!refusal.empty()) {
+    if (why) *why = refusal;
+    return false;
+  }
   VoruzoContext context;
   const bool loaded = context.Load(contextFile, volumeFile);
   if (!name.empty()) context.SetName(name);
   if (!comment.empty()) context.SetComment(comment);
-  const bool saved = context.Save();
+  wxString failure;
+  const bool saved = context.Save(&failure);
+  if (why) *why = loaded ? failure : context.GetRefusal();
   return loaded && saved;
 }
 

@@ -13,10 +13,15 @@
 
 namespace ContextIO {
 
+// False when the file cannot be read or written (a name or comment longer than the file may
+// hold among the reasons), with the reason in `why` when given; the file is then as it was.
+// Why an analysis cannot keep this name or comment (VoruzoContext::HeaderTextRefusal), as a
+// sentence for the user; empty when it can.
+wxString AnalysisTextsRefusal(const wxString& name, const wxString& comment);
 bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
-                   const wxString& name, const wxString& comment);
+                   const wxString& name, const wxString& comment, wxString* why = nullptr);
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
-                   const wxFileName& volumeFile);
+                   const wxFileName& volumeFile, wxString* why = nullptr);
 // False for a file that does not read, with the reason in `why` when given (VoruzoContext).
 bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
                      wxDateTime& created, const wxFileName& volumeFile, wxString* why = nullptr);

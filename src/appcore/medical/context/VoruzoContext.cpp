@@ -1,5 +1,6 @@
 #include "appcore/medical/context/VoruzoContext.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/intl.h>
@@ -28,6 +29,47 @@ void ReplaceAttribute(wxXmlNode* node, const wxString& name, const wxString& val
   node->AddAttribute(name, value);
 }
 
+// The part's text as an XML reader reads it: the TinyXML writer of the views' parts writes a
+// control character of a name as a character reference ("&#x1B;") and an "&" before "#x" as it
+// stands, which no XML reader reads, so the whole part was dropped from the save. A reference to
+// a character XML cannot hold, and such a character itself, become U+FFFD; an "&" that starts no
+// reference becomes "&amp;".
+wxString ReadableXmlText(const wxString& xml) {
+  using ZenaraDental::wxxmldetail::IsXmlChar;
+  const wxUniChar replacement(ZenaraDental::wxxmldetail::kXmlReplacementChar);
+  wxString out;
+  out.reserve(xml.length());
+  for (size_t at = 0; at < xml.length(); ++at) {
+    const wxUniChar c = xml[at];
+    if (c != '&') {
+      out += IsXmlChar(static_cast<wxUint32>(c.GetValue())) ? c : replacement;
+      continue;
+    }
+    // A reference is short: its ";" is looked for a few characters on only.
+    size_t end = at + 1;
+    while (end < xml.length() && end - at <= 12 && xml[end] != ';') ++end;
+    const wxString name = end < xml.length() && xml[end] == ';' ? xml.substr(at + 1, end - at - 1)
+                                                                : wxString();
+    unsigned long code = 0;
+    const bool hex = name.StartsWith("#x");
+    const wxString digits = hex ? name.Mid(2) : name.StartsWith("#") ? name.Mid(1) : wxString();
+    bool numeric = !digits.empty();
+    for (wxUniChar d : digits)
+      numeric = numeric && (hex ? wxIsxdigit(d) : wxIsdigit(d));
+    if (numeric && digits.ToULong(&code, hex ? 16 : 10)) {
+      out += IsXmlChar(static_cast<wxUint32>(code)) ? xml.substr(at, end - at + 1)
+                                                    : wxString("&#xFFFD;");
+      at = end;
+    } else if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
+      out += xml.substr(at, end - at + 1);
+      at = end;
+    } else {
+      out += "&amp;";
+    }
+  }
+  return out;
+}
+
 // Parses XML text; null when it does not parse or passes the readers' limits.
 std::unique_ptr<wxXmlDocument> ParseText(const wxString& xml) {
   auto document = std::make_unique<wxXmlDocument>();
@@ -37,18 +79,67 @@ std::unique_ptr<wxXmlDocument> ParseText(const wxString& xml) {
   return document;
 }
 
-// The objects of the visual part: each element of a family ("Measures", "Implants", ...) under
-// "GraphicObjects" but the family's "Global" settings.
-std::size_t CountGraphicObjects(const wxXmlNode* root) {
+struct ObjectCounts {
+  std::size_t objects = 0;
+  std::size_t implants = 0;
+  std::size_t points = 0;        // every "Point" element of the file
+  std::size_t objectPoints = 0;  // the most "Point" elements of one element
+};
+
+// The objects of the visual part (each element of a family, "Measures", "Implants", ..., under
+// "GraphicObjects" but the family's "Global" settings), and the points of the whole file: those
+// of the visual part's objects and those of the measures of older view parts.
+ObjectCounts CountGraphicObjects(const wxXmlNode* root) {
+  ObjectCounts counts;
   const wxXmlNode* visual = FindChild(root, "VisuVolume");
   const wxXmlNode* volume = visual ? visual->GetChildren() : nullptr;
   while (volume && volume->GetType() != wxXML_ELEMENT_NODE) volume = volume->GetNext();
-  std::size_t count = 0;
   const wxXmlNode* objects = FindChild(volume, "GraphicObjects");
   for (const wxXmlNode* family = objects ? objects->GetChildren() : nullptr; family; family = family->GetNext())
     for (const wxXmlNode* object = family->GetChildren(); object; object = object->GetNext())
-      if (object->GetType() == wxXML_ELEMENT_NODE && object->GetName() != "Global") ++count;
-  return count;
+      if (object->GetType() == wxXML_ELEMENT_NODE && object->GetName() != "Global") {
+        ++counts.objects;
+        if (family->GetName() == "Implants") ++counts.implants;
+      }
+  // The tree is walked without recursion (it may nest as deep as the reader takes).
+  std::size_t depth = 1;
+  for (const wxXmlNode* node = root; node != nullptr;) {
+    std::size_t points = 0;
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+      if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "Point") ++points;
+    counts.points += points;
+    counts.objectPoints = std::max(counts.objectPoints, points);
+    if (node->GetChildren() != nullptr) {
+      node = node->GetChildren();
+      ++depth;
+      continue;
+    }
+    while (depth > 1 && node->GetNext() == nullptr) {
+      node = node->GetParent();
+      --depth;
+    }
+    node = depth > 1 ? node->GetNext() : nullptr;
+  }
+  return counts;
+}
+
+// Why the program does not open an analysis of these objects, in words for the user; empty when
+// it does.
+wxString ObjectsRefusal(const ObjectCounts& counts) {
+  if (counts.objects > kMaxAnalysisObjects)
+    return wxString::Format(_("it holds %zu objects, more than the %zu the program shows"),
+                            counts.objects, kMaxAnalysisObjects);
+  if (counts.implants > kMaxAnalysisImplants)
+    return wxString::Format(_("it holds %zu implants, more than the %zu the program shows"),
+                            counts.implants, kMaxAnalysisImplants);
+  if (counts.objectPoints > kMaxObjectPoints)
+    return wxString::Format(
+        _("an object of it has %zu points, more than the %zu the program shows in one object"),
+        counts.objectPoints, kMaxObjectPoints);
+  if (counts.points > kMaxAnalysisPoints)
+    return wxString::Format(_("its objects have %zu points, more than the %zu the program shows"),
+                            counts.points, kMaxAnalysisPoints);
+  return wxString();
 }
 
 }  // namespace
@@ -81,12 +172,17 @@ wxXmlNode* VoruzoContext::CreateRootNode() {
   root->AddAttribute("DateTime", "");
   root->AddAttribute("CreationDateTime", NowUtcText());
   root->AddAttribute("Uid", "");
-  auto* header = new wxXmlNode(root, wxXML_ELEMENT_NODE, "Header");
+  root->AddChild(CreateHeaderNode());
+  return root;
+}
+
+wxXmlNode* VoruzoContext::CreateHeaderNode() {
+  auto* header = new wxXmlNode(wxXML_ELEMENT_NODE, "Header");
   // AddChild keeps the order Name, Comment, Reference.
   header->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Name"));
   header->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Comment"));
   header->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Reference"));
-  return root;
+  return header;
 }
 
 bool VoruzoContext::CreateNewFile(const wxFileName& path) {
@@ -97,8 +193,27 @@ bool VoruzoContext::CreateNewFile(const wxFileName& path) {
   return ZenaraDental::SaveWxXmlFile(document, path.GetFullPath());
 }
 
-bool VoruzoContext::Write() const {
-  return ZenaraDental::SaveWxXmlFile(*m_document, m_contextFile.GetFullPath());
+bool VoruzoContext::Write(wxString* why) const {
+  // Only a file the next open reads is written: one past the readers' limits (a comment of
+  // 20 KB) is refused here, the old file kept, rather than written and refused at every open.
+  return ZenaraDental::SaveWxXmlFile(*m_document, m_contextFile.GetFullPath(), 1, true, why);
+}
+
+wxString VoruzoContext::HeaderTextRefusal(const wxString& text) {
+  // Measured as it is written: the line ends stand as markers, and the markup characters take
+  // their references.
+  wxXmlDocument document;
+  document.SetVersion("1.0");
+  document.SetFileEncoding("UTF-8");
+  auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "Header");
+  root->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), StoredHeaderText(text)));
+  document.SetRoot(root);
+  std::string written;
+  if (!ZenaraDental::SaveWxXmlUtf8(document, written) ||
+      !ZenaraDental::WxXmlTextRefusal(written).empty())
+    return wxString::Format(_("it is longer than %d KB once written, the most an analysis keeps"),
+                            static_cast<int>(ZenaraDental::kMaxWxXmlTextBytes >> 10));
+  return wxString();
 }
 
 bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volumeFile) {
@@ -127,17 +242,25 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
     m_refusal = _("it is not an analysis file");
     return false;
   }
-  const std::size_t objects = CountGraphicObjects(m_root);
-  if (objects > kMaxAnalysisObjects) {
+  const wxString tooMany = ObjectsRefusal(CountGraphicObjects(m_root));
+  if (!tooMany.empty()) {
     m_root = nullptr;
-    m_refusal = wxString::Format(_("it holds %zu objects, more than the %zu the program shows"),
-                                 objects, kMaxAnalysisObjects);
+    m_refusal = tooMany;
     return false;
   }
   // An older context without any object is recovered before its header is brought up to date.
   // The file is written back only when something in it changed: opening an analysis leaves its
   // file (and its date) alone.
   bool repaired = CheckOldContext();
+  // A file without its header (another version's, or mended by hand) gets one once: without it
+  // nothing of the header could be placed, and the file was written again at every open.
+  if (!FindChild(m_root, "Header")) {
+    if (m_root->GetChildren())
+      m_root->InsertChild(CreateHeaderNode(), m_root->GetChildren());
+    else
+      m_root->AddChild(CreateHeaderNode());
+    repaired = true;
+  }
   wxString name;
   if (GetName(name) && name.empty()) {
     SetName(_("Analysis"));
@@ -166,11 +289,14 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
   return true;
 }
 
-bool VoruzoContext::Save() {
-  if (!m_root) return false;
+bool VoruzoContext::Save(wxString* why) {
+  if (!m_root) {
+    if (why) *why = m_refusal;
+    return false;
+  }
   ReplaceAttribute(m_root, "DateTime", NowUtcText());
   ReplaceAttribute(m_root, "Version", kVersion);
-  return Write();
+  return Write(why);
 }
 
 bool VoruzoContext::GetHeaderText(const wxString& name, wxString& text) const {
@@ -183,12 +309,17 @@ bool VoruzoContext::GetHeaderText(const wxString& name, wxString& text) const {
   return true;
 }
 
-void VoruzoContext::SetHeaderText(const wxString& name, const wxString& text) {
-  wxXmlNode* element = FindChild(FindChild(m_root, "Header"), name);
-  if (!element) return;
+wxString VoruzoContext::StoredHeaderText(const wxString& text) {
   wxString stored = text;
   stored.Replace("\r", "{-cr-}");
   stored.Replace("\n", "{-eof-}");
+  return stored;
+}
+
+void VoruzoContext::SetHeaderText(const wxString& name, const wxString& text) {
+  wxXmlNode* element = FindChild(FindChild(m_root, "Header"), name);
+  if (!element) return;
+  const wxString stored = StoredHeaderText(text);
   if (element->GetChildren())
     element->GetChildren()->SetContent(stored);
   else
@@ -247,11 +378,16 @@ wxXmlNode* VoruzoContext::FindPart(const wxString& group, const wxString& layout
   return nullptr;
 }
 
-void VoruzoContext::SetPart(const wxString& xml, const wxString& partName, const wxString& group,
+bool VoruzoContext::SetPart(const wxString& xml, const wxString& partName, const wxString& group,
                             const wxString& layout) {
-  if (!m_root) return;
+  if (!m_root) return false;
   std::unique_ptr<wxXmlDocument> parsed = ParseText(xml);
-  if (!parsed) return;
+  if (!parsed) parsed = ParseText(ReadableXmlText(xml));
+  if (!parsed) {
+    wxLogMessage("The part \"%s\" of %s does not read as XML: the file keeps the one it had",
+                 partName, m_contextFile.GetFullName());
+    return false;
+  }
   wxXmlNode* old = group.empty() && layout.empty() ? FindChild(m_root, partName)
                                                     : FindPart(group, layout);
   if (old) {
@@ -262,6 +398,7 @@ void VoruzoContext::SetPart(const wxString& xml, const wxString& partName, const
   if (!group.empty() && !layout.empty()) part->AddAttribute("id", PartIdentifier(group, layout));
   part->AddChild(parsed->DetachRoot());
   m_root->AddChild(part);
+  return true;
 }
 
 bool VoruzoContext::GetPart(wxString& xml, const wxString& partName, const wxString& group,

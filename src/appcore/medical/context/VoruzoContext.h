@@ -19,6 +19,15 @@ class wxXmlNode;
 // analysis may hold: each is a row of the tools column's lists and an object of every view. The
 // program opens 5,000 in a few seconds; a file holding more than this is refused unread.
 constexpr std::size_t kMaxAnalysisObjects = 10000;
+// The most implants among them: each is a surface of its model, cut by every 2D view, with its
+// actors in every view (1,000 took 28 s and 734 MB to open). A jaw holds 16 teeth.
+constexpr std::size_t kMaxAnalysisImplants = 200;
+// The most points one object (a polyline, an angle, a canal, a panoramic curve) may have, and the
+// most the objects of an analysis may have together: each point is a handle of its object in
+// every view. An object drawn by hand has a few dozen; one of 20,000 points kept the window busy
+// for minutes.
+constexpr std::size_t kMaxObjectPoints = 1000;
+constexpr std::size_t kMaxAnalysisPoints = 2 * kMaxAnalysisObjects;
 
 class VoruzoContext {
  public:
@@ -34,8 +43,13 @@ class VoruzoContext {
   bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
   // Why the last Load refused the file, in words for the user; empty after a Load that read it.
   const wxString& GetRefusal() const { return m_refusal; }
-  // Refreshes "DateTime" and "Version" and writes the file.
-  bool Save();
+  // Refreshes "DateTime" and "Version" and writes the file; false, the file as it was and the
+  // reason in `why` when given, when it cannot be written or would not read back (a text past
+  // what the reader takes).
+  bool Save(wxString* why = nullptr);
+  // Why a name or comment cannot be kept in an analysis (longer, as written, than the reader
+  // takes), in words for the user; empty when it can.
+  static wxString HeaderTextRefusal(const wxString& text);
 
   bool GetName(wxString& name) const;
   void SetName(const wxString& name);
@@ -48,8 +62,10 @@ class VoruzoContext {
   bool GetCreationDateTime(wxDateTime& when) const;
   void SetCreationDateTime(const wxString& text);
 
-  // Replaces (or adds at the end) the part named `partName` of identifier group - layout.
-  void SetPart(const wxString& xml, const wxString& partName, const wxString& group,
+  // Replaces (or adds at the end) the part named `partName` of identifier group - layout; false,
+  // the part as it was, for a text that does not read as XML even once the characters and
+  // references XML cannot hold are replaced by U+FFFD.
+  bool SetPart(const wxString& xml, const wxString& partName, const wxString& group,
                const wxString& layout);
   // The part's content as an XML document text (with its declaration).
   bool GetPart(wxString& xml, const wxString& partName, const wxString& group,
@@ -78,10 +94,12 @@ class VoruzoContext {
  private:
   bool CreateNewFile(const wxFileName& path);
   wxXmlNode* CreateRootNode();
+  static wxXmlNode* CreateHeaderNode();
+  static wxString StoredHeaderText(const wxString& text);
   bool GetHeaderText(const wxString& name, wxString& text) const;
   void SetHeaderText(const wxString& name, const wxString& text);
   wxXmlNode* FindPart(const wxString& group, const wxString& layout) const;
-  bool Write() const;
+  bool Write(wxString* why = nullptr) const;
 
   wxFileName m_contextFile;
   std::unique_ptr<wxXmlDocument> m_document;
