@@ -211,10 +211,12 @@ void CVisuManager::ResetPlanes(bool render) {
     const int type = VisuViews::TypeOf(v);
     if (CPipeline2D* v2 = VisuViews::As2D(v)) {
       v2->UpdateTransform();
-      v2->RotateCutLines(0.0, false);
-      // The panoramic view's path line stands at the sections' tilt, upright once reset.
+      // The panoramic view's path line stands at the sections' tilt, upright once reset; it is
+      // set first, as the turn below sets the axial line square to it (square to the tilted
+      // line, the axial line would lean).
       if (type == PL_PANO)
         v2->SetCutLinesAngle(m_cutPlanes ? m_cutPlanes->GetPathAngle() : 0.0, false);
+      v2->RotateCutLines(0.0, false);
     }
     v->ResetPlanes();
     if (type == PL_PATH || IsOriented(type)) VisuViews::UpdateInput(v);

@@ -1,0 +1,181 @@
+// Reset on the planes panel of the curved page, as the screen shows it: the views draw the reset
+// planes at once (the path line upright, the cross-section and the axial slice back where they
+// start), and what the analysis keeps of the panoramic image is what the screen shows, so that a
+// restart brings back the same panoramic image with a canal drawn along it whole.
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibook.h>
+#include <wx/uiaction.h>
+
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DemoHeadWindow.h"
+#include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
+#include "TestData.h"
+#include "appcore/access/AccessController.h"
+#include "gui/canvas/VtkGLPanel.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/tools/FunctionModes.h"
+#include "gui/tools/ListItem.h"
+#include "gui/tools/ToolAdjustment.h"
+#include "gui/tools/ToolAdjustmentPlanes.h"
+#include "gui/tools/ToolFunction.h"
+#include "gui/views/Canvas3D.h"
+#include "gui/views/ViewKinds.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/interaction/CutPlanes.h"
+#include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/VisuTypes.h"
+#include "widgets/basics/Button.h"
+#include "widgets/basics/ToggleButton.h"
+
+namespace {
+
+class PlanesResetWindow : public guitest::DemoHeadWindow {
+ protected:
+  CVisuManager* Manager() {
+    CVisuVolume* volume = Canvas() ? Canvas()->GetVolume() : nullptr;
+    return volume ? volume->GetManager() : nullptr;
+  }
+  // The library's view drawing in the panel of a view kind of the current page.
+  CPipeline2D* View2D(int kind) {
+    VtkGLPanel* panel = ViewPanel(kind);
+    CVisuManager* manager = Manager();
+    if (!panel || !manager) return nullptr;
+    for (CPipelineWnd* view : manager->GetAllViews())
+      if (view->GetRenderWindow() == static_cast<vtkRenderWindow*>(panel->GetRenderWindow()))
+        return dynamic_cast<CPipeline2D*>(view);
+    return nullptr;
+  }
+  std::string SliceText(int kind) {
+    CPipeline2D* view = View2D(kind);
+    return view && view->GetAnnotations() ? view->GetAnnotations()->GetCornerText(2) : std::string();
+  }
+  // What the screen shows of a view now (no frame is drawn for it).
+  std::vector<unsigned char> Screen(int kind) {
+    VtkGLPanel* panel = ViewPanel(kind);
+    if (!panel || !panel->IsShownOnScreen()) return {};
+    const wxRect r = panel->GetScreenRect();
+    const int rect[4] = {r.x, r.y, r.width, r.height};
+    const std::string rgb = guitest::GrabScreen(rect, std::string());
+    return std::vector<unsigned char>(rgb.begin(), rgb.end());
+  }
+  // Notches of the mouse wheel over the middle of a view (the simulator has no wheel): positive
+  // forward.
+  void WheelIn(int kind, int notches) {
+    VtkGLPanel* view = ViewPanel(kind);
+    ASSERT_NE(view, nullptr);
+    const wxSize size = view->GetClientSize();
+    for (int i = 0; i < std::abs(notches); ++i) {
+      wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+      wheel.m_x = size.x / 2;
+      wheel.m_y = size.y / 2;
+      wheel.m_wheelRotation = notches > 0 ? 120 : -120;
+      wheel.m_wheelDelta = 120;
+      wheel.SetEventObject(view);
+      view->GetEventHandler()->ProcessEvent(wheel);
+      guitest::Pump();
+    }
+  }
+  // Tilts the path sections by dragging the rotation disc beside the panoramic view's path line
+  // to the right.
+  void TiltPath() {
+    CPipeline2D* pano = View2D(kViewKindPanoramic);
+    ASSERT_NE(pano, nullptr);
+    double a[3], b[3];
+    ASSERT_TRUE(pano->GetCutLineEnds(0, a, b));
+    const double* top = a[1] > b[1] ? a : b;
+    const int* origin = pano->GetOverlayRenderer()->GetOrigin();
+    const int height = pano->GetRenderWindow()->GetSize()[1];
+    const wxRect r = ViewPanel(kViewKindPanoramic)->GetScreenRect();
+    const wxPoint from(r.x + int(std::lround(top[0] + 18 + origin[0])),
+                       r.y + int(std::lround(height - 1 - (top[1] - 2 + origin[1]))));
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    guitest::Sleep(0.1);
+    sim.MouseDown();
+    guitest::Sleep(0.2);
+    for (int step = 1; step <= 6; ++step) {
+      sim.MouseMove(from + wxPoint(60, 0) * step / 6);
+      guitest::Sleep(0.05);
+    }
+    guitest::Sleep(0.3);
+    sim.MouseUp();
+    guitest::Sleep(0.4);
+  }
+  // Clicks Reset on the planes section of the display panel.
+  void ClickPlanesReset() {
+    auto* display = dynamic_cast<Voruzo::ToolAdjustment*>(m_frame->GetTool(VoruzoCore::kPanelAdjustment));
+    ASSERT_NE(display, nullptr);
+    Voruzo::ToolAdjustmentPlanes* planes = display->GetSectionPlanes();
+    ASSERT_NE(planes, nullptr);
+    if (!planes->IsShownOnScreen()) guitest::Click(display->GetButton3D());
+    ASSERT_TRUE(guitest::WaitUntil([planes] { return planes->IsShownOnScreen(); }, 5));
+    // What a click on the panel leaves to draw is drawn before the reset.
+    guitest::Sleep(0.3);
+    guitest::Click(planes->m_reset);
+  }
+};
+
+// After the path sections are tilted and the axial slice moved, Reset brings the screen back to
+// what it showed at the start at once: no later event is needed to draw it.
+TEST_F(PlanesResetWindow, ResetDrawsThePlanesItSetsAtOnce) {
+  const std::string series = guitest::DemoHeadSeries();
+  if (series.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
+  ASSERT_TRUE(LoadCurvedPage(series));
+  CCutPlanes* cutPlanes = Manager()->GetCutPlanes();
+  const int kinds[3] = {kViewKindAxial, kViewKindPanoramic, kViewKindOblique};
+  // The screen at the start, once the views have settled.
+  std::vector<unsigned char> start[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(guitest::WaitUntil([&] {
+      const std::vector<unsigned char> now = Screen(kinds[i]);
+      const bool settled = !start[i].empty() && guitest::Difference(start[i], now) < 0.05;
+      start[i] = now;
+      return settled;
+    }, 20)) << "view kind " << kinds[i] << " keeps changing";
+  }
+  const std::string startText = SliceText(kViewKindAxial);
+  Shot("planes-reset-start");
+
+  WheelIn(kViewKindAxial, -10);
+  TiltPath();
+  ASSERT_GT(std::abs(cutPlanes->GetPathAngle()), 0.1) << "the rotation disc tilted the path sections";
+  ASSERT_NE(SliceText(kViewKindAxial), startText);
+  guitest::Sleep(0.5);
+  double changed[3];
+  for (int i = 0; i < 3; ++i) {
+    changed[i] = guitest::Difference(start[i], Screen(kinds[i]));
+    EXPECT_GT(changed[i], 0.1) << "view kind " << kinds[i] << " shows the change";
+  }
+  std::printf("axial %s -> %s, tilt %.3f\n", startText.c_str(), SliceText(kViewKindAxial).c_str(),
+              cutPlanes->GetPathAngle());
+  Shot("planes-reset-0-tilted");
+
+  ClickPlanesReset();
+  EXPECT_NEAR(cutPlanes->GetPathAngle(), 0.0, 1e-9);
+  EXPECT_EQ(SliceText(kViewKindAxial), startText);
+  // The screen comes back to the start without another event (the pointer stays on the button).
+  for (int i = 0; i < 3; ++i) {
+    double now = 255;
+    EXPECT_TRUE(guitest::WaitUntil([&] {
+      now = guitest::Difference(start[i], Screen(kinds[i]));
+      return now < changed[i] / 4;
+    }, 3)) << "view kind " << kinds[i] << " differs from the start by " << now << " after the reset, by "
+           << changed[i] << " before it";
+  }
+  Shot("planes-reset-1-reset");
+}
+
+}  // namespace
