@@ -8,9 +8,11 @@
 #include <wx/uiaction.h>
 
 #include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkPoints.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
 #include "gui/canvas/VtkGLPanel.h"
+#include "gui/shell/Application.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ListItem.h"
@@ -35,10 +38,12 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/ToggleButton.h"
+#include "presets/VoruzoRenderingManager.h"
 
 namespace {
 
@@ -126,7 +131,65 @@ class PlanesResetWindow : public guitest::DemoHeadWindow {
     guitest::Sleep(0.3);
     guitest::Click(planes->m_reset);
   }
+  CPipelinePano* PanoData() {
+    CVisuManager* manager = Manager();
+    return manager && manager->GetVolume() ? manager->GetVolume()->GetPanoPipelineData() : nullptr;
+  }
+  int PanoColumns() {
+    CPipelinePano* pano = PanoData();
+    return pano && pano->GetOffsetCurve() ? static_cast<int>(pano->GetOffsetCurve()->GetNumberOfPoints()) : -1;
+  }
+  // Closes the program as a user does (the first page's analysis written) and starts it again on
+  // the series' curved page; the analysis's text.
+  std::string Restart(const std::string& series) {
+    m_frame->RequestFirstPageContext();
+    guitest::Pump();
+    m_dialog.reset();
+    guitest::CloseProgram(m_frame);
+    VoruzoRenderingManager::ReleaseInstance();
+    std::string analysis;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(series))
+      if (entry.is_regular_file() && entry.path().extension() != ".dcm") {
+        const std::string text = zdtest::ReadFileBytes(entry.path().string());
+        if (text.find("VolumeContext") != std::string::npos) analysis = text;
+      }
+    guitest::StartProgramServices();
+    EXPECT_TRUE(Voruzo::LoadRenderingConfiguration(std::string()));
+    EXPECT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis restart", wxSize(1240, 980)));
+    m_frame->SetSize(wxSize(1240, 980));
+    EXPECT_TRUE(LoadCurvedPage(series));
+    return analysis;
+  }
 };
+
+// Columns of the canal's orange in a capture of the panoramic view: how many columns between
+// the first and the last hold some, and the widest run of columns without any between them.
+struct CanalColumns {
+  int first = -1, last = -1, filled = 0, widestGap = 0;
+};
+CanalColumns CanalColumnsOf(const std::vector<unsigned char>& rgb, int w, int h) {
+  CanalColumns out;
+  // Inside the rulers and the corner texts, which are orange too.
+  std::vector<int> count(w, 0);
+  for (int y = h / 12; y < h - h / 12; ++y)
+    for (int x = w / 20; x < w - w / 20; ++x) {
+      const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+      if (p[0] > 180 && p[1] > 70 && p[1] < 170 && p[2] < 60) ++count[x];
+    }
+  int gap = 0;
+  for (int x = 0; x < w; ++x) {
+    if (count[x] == 0) {
+      if (out.first >= 0) ++gap;
+      continue;
+    }
+    if (out.first < 0) out.first = x;
+    out.last = x;
+    ++out.filled;
+    out.widestGap = std::max(out.widestGap, gap);
+    gap = 0;
+  }
+  return out;
+}
 
 // After the path sections are tilted and the axial slice moved, Reset brings the screen back to
 // what it showed at the start at once: no later event is needed to draw it.
@@ -176,6 +239,73 @@ TEST_F(PlanesResetWindow, ResetDrawsThePlanesItSetsAtOnce) {
            << changed[i] << " before it";
   }
   Shot("planes-reset-1-reset");
+}
+
+// A canal drawn along the panoramic view and the panoramic surface moved by notches, then the
+// planes reset, or not: what the analysis keeps is the panoramic image the screen showed, and the
+// program started again shows that image, of the same width, with the canal drawn as it will be
+// after any notch (not in pieces until the first one).
+TEST_F(PlanesResetWindow, WhatTheAnalysisKeepsOfThePanoramicIsWhatTheScreenShowed) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
+  // A series of its own: the analysis this test leaves is no other test's.
+  const std::string series = zdtest::MakeTempDir() + "/head";
+  std::filesystem::create_directories(series);
+  for (const auto& entry : std::filesystem::directory_iterator(demo))
+    if (entry.path().extension() == ".dcm")
+      std::filesystem::create_symlink(entry.path(), series + "/" + entry.path().filename().string());
+  ASSERT_TRUE(LoadCurvedPage(series));
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ClickIn(kViewKindPanoramic, 0.3, 0.55);
+  ClickIn(kViewKindPanoramic, 0.5, 0.6);
+  ClickIn(kViewKindPanoramic, 0.7, 0.55, true);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
+
+  const struct {
+    int notches;
+    bool reset;
+  } kSteps[] = {{-6, true}, {-1, false}};
+  for (const auto& step : kSteps) {
+    const std::string tag = std::to_string(step.notches) + (step.reset ? "-reset" : "");
+    SCOPED_TRACE(tag);
+    const int before = PanoData()->GetCurveOffset();
+    WheelIn(kViewKindPanoramic, step.notches);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return PanoData()->GetCurveOffset() != before; }, 10));
+    if (step.reset) {
+      ClickPlanesReset();
+      EXPECT_EQ(PanoData()->GetCurveOffset(), 0) << "the panoramic image stays off the arch";
+    }
+    // What the screen shows: the panoramic image's offset and width.
+    const int shownOffset = PanoData()->GetCurveOffset();
+    const int shownColumns = PanoColumns();
+    Shot("pano-restart-" + tag + "-0-before");
+
+    const std::string analysis = Restart(series);
+    ASSERT_NE(PanoData(), nullptr);
+    ASSERT_EQ(Rows(Voruzo::kGroupCanal), 1);
+    const std::string savedPano = "pano=\"" + std::to_string(shownOffset) + "\"";
+    EXPECT_NE(analysis.find(savedPano), std::string::npos) << "the analysis does not hold " << savedPano;
+    EXPECT_EQ(PanoData()->GetCurveOffset(), shownOffset);
+    EXPECT_EQ(PanoColumns(), shownColumns) << "the panoramic image has another width";
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Capture(kViewKindPanoramic, rgb, w, h));
+    const CanalColumns restarted = CanalColumnsOf(rgb, w, h);
+    Shot("pano-restart-" + tag + "-1-restarted");
+    // A notch away and back draws the canal anew at the same offset.
+    WheelIn(kViewKindPanoramic, 1);
+    WheelIn(kViewKindPanoramic, -1);
+    ASSERT_EQ(PanoData()->GetCurveOffset(), shownOffset);
+    ASSERT_TRUE(Capture(kViewKindPanoramic, rgb, w, h));
+    const CanalColumns notched = CanalColumnsOf(rgb, w, h);
+    std::printf("%s: offset %d, %d columns; canal columns %d to %d (%d filled, widest gap %d) after the "
+                "restart, %d to %d (%d, %d) after a notch and back\n",
+                tag.c_str(), shownOffset, shownColumns, restarted.first, restarted.last, restarted.filled,
+                restarted.widestGap, notched.first, notched.last, notched.filled, notched.widestGap);
+    EXPECT_GT(notched.filled, 20) << "no canal in the panoramic view";
+    EXPECT_NEAR(restarted.filled, notched.filled, 3) << "the canal comes back otherwise than a notch draws it";
+    EXPECT_NEAR(restarted.widestGap, notched.widestGap, 3) << "the canal comes back in pieces";
+  }
 }
 
 }  // namespace

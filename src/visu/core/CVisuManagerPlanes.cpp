@@ -203,10 +203,15 @@ void CVisuManager::SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full) {
 }
 
 void CVisuManager::ResetPlanes(bool render) {
+  // The reset brings the panoramic surface back onto the arch: its image is cut anew, of another
+  // width, and the panoramic views take it as a notch's new offset does.
+  CPipelinePano* panoData = m_volume ? m_volume->GetPanoPipelineData() : nullptr;
+  const int offsetBefore = panoData ? panoData->GetCurveOffset() : 0;
   if (m_cutPlanes) {
     m_cutPlanes->BuildAndReset(false);
     m_cutPlanes->ResetPathTilt();
   }
+  const bool panoMoved = panoData && panoData->GetCurveOffset() != offsetBefore;
   for (CPipelineWnd* v : GetAllViews()) {
     const int type = VisuViews::TypeOf(v);
     if (CPipeline2D* v2 = VisuViews::As2D(v)) {
@@ -220,6 +225,7 @@ void CVisuManager::ResetPlanes(bool render) {
     }
     v->ResetPlanes();
     if (type == PL_PATH || IsOriented(type)) VisuViews::UpdateInput(v);
+    if (type == PL_PANO && panoMoved && VisuViews::UpdateInput(v)) v->FitToView();
   }
   GraphicObjectList resamples;
   if (!m_lists || !m_lists->GetItems(e_Resample, resamples) || resamples.empty()) return;
