@@ -131,6 +131,38 @@ class PlanesResetWindow : public guitest::DemoHeadWindow {
     guitest::Sleep(0.3);
     guitest::Click(planes->m_reset);
   }
+  // What the screen shows of each view once it stops changing.
+  std::vector<std::vector<unsigned char>> SettledScreens(const std::vector<int>& kinds) {
+    std::vector<std::vector<unsigned char>> shown(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+      EXPECT_TRUE(guitest::WaitUntil([&] {
+        const std::vector<unsigned char> now = Screen(kinds[i]);
+        const bool settled = !shown[i].empty() && guitest::Difference(shown[i], now) < 0.05;
+        shown[i] = now;
+        return settled;
+      }, 20)) << "view kind " << kinds[i] << " keeps changing";
+    return shown;
+  }
+  // Clicks Reset and expects the screen of each view back at its start at once (within the
+  // frames that follow, no other event needed), after it showed a change.
+  void ExpectResetShowsTheStart(const std::vector<int>& kinds,
+                                const std::vector<std::vector<unsigned char>>& start) {
+    guitest::Sleep(0.5);
+    std::vector<double> changed(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      changed[i] = guitest::Difference(start[i], Screen(kinds[i]));
+      EXPECT_GT(changed[i], 0.1) << "view kind " << kinds[i] << " shows the change";
+    }
+    ClickPlanesReset();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      double now = 255;
+      EXPECT_TRUE(guitest::WaitUntil([&] {
+        now = guitest::Difference(start[i], Screen(kinds[i]));
+        return now < changed[i] / 4;
+      }, 3)) << "view kind " << kinds[i] << " differs from the start by " << now << " after the reset, by "
+             << changed[i] << " before it";
+    }
+  }
   CPipelinePano* PanoData() {
     CVisuManager* manager = Manager();
     return manager && manager->GetVolume() ? manager->GetVolume()->GetPanoPipelineData() : nullptr;
@@ -198,17 +230,8 @@ TEST_F(PlanesResetWindow, ResetDrawsThePlanesItSetsAtOnce) {
   if (series.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
   ASSERT_TRUE(LoadCurvedPage(series));
   CCutPlanes* cutPlanes = Manager()->GetCutPlanes();
-  const int kinds[3] = {kViewKindAxial, kViewKindPanoramic, kViewKindOblique};
-  // The screen at the start, once the views have settled.
-  std::vector<unsigned char> start[3];
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(guitest::WaitUntil([&] {
-      const std::vector<unsigned char> now = Screen(kinds[i]);
-      const bool settled = !start[i].empty() && guitest::Difference(start[i], now) < 0.05;
-      start[i] = now;
-      return settled;
-    }, 20)) << "view kind " << kinds[i] << " keeps changing";
-  }
+  const std::vector<int> kinds = {kViewKindAxial, kViewKindPanoramic, kViewKindOblique};
+  const auto start = SettledScreens(kinds);
   const std::string startText = SliceText(kViewKindAxial);
   Shot("planes-reset-start");
 
@@ -216,29 +239,28 @@ TEST_F(PlanesResetWindow, ResetDrawsThePlanesItSetsAtOnce) {
   TiltPath();
   ASSERT_GT(std::abs(cutPlanes->GetPathAngle()), 0.1) << "the rotation disc tilted the path sections";
   ASSERT_NE(SliceText(kViewKindAxial), startText);
-  guitest::Sleep(0.5);
-  double changed[3];
-  for (int i = 0; i < 3; ++i) {
-    changed[i] = guitest::Difference(start[i], Screen(kinds[i]));
-    EXPECT_GT(changed[i], 0.1) << "view kind " << kinds[i] << " shows the change";
-  }
   std::printf("axial %s -> %s, tilt %.3f\n", startText.c_str(), SliceText(kViewKindAxial).c_str(),
               cutPlanes->GetPathAngle());
   Shot("planes-reset-0-tilted");
-
-  ClickPlanesReset();
+  ExpectResetShowsTheStart(kinds, start);
   EXPECT_NEAR(cutPlanes->GetPathAngle(), 0.0, 1e-9);
   EXPECT_EQ(SliceText(kViewKindAxial), startText);
-  // The screen comes back to the start without another event (the pointer stays on the button).
-  for (int i = 0; i < 3; ++i) {
-    double now = 255;
-    EXPECT_TRUE(guitest::WaitUntil([&] {
-      now = guitest::Difference(start[i], Screen(kinds[i]));
-      return now < changed[i] / 4;
-    }, 3)) << "view kind " << kinds[i] << " differs from the start by " << now << " after the reset, by "
-           << changed[i] << " before it";
-  }
   Shot("planes-reset-1-reset");
+}
+
+// The same on the 4 Views page of a case without an arch.
+TEST_F(PlanesResetWindow, ResetDrawsTheFourViewsAtOnceWithoutAnArch) {
+  const std::string series = guitest::DemoHeadSeries();
+  if (series.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
+  ASSERT_TRUE(LoadShown(series));
+  ASSERT_EQ(Rows(Voruzo::kGroupArch), 0);
+  const std::vector<int> kinds = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal};
+  const auto start = SettledScreens(kinds);
+  WheelIn(kViewKindAxial, -10);
+  WheelIn(kViewKindCoronal, 8);
+  WheelIn(kViewKindSagittal, 8);
+  ExpectResetShowsTheStart(kinds, start);
+  Shot("planes-reset-four-views");
 }
 
 // A canal drawn along the panoramic view and the panoramic surface moved by notches, then the

@@ -228,14 +228,16 @@ void CVisuManager::ResetPlanes(bool render) {
     if (type == PL_PANO && panoMoved && VisuViews::UpdateInput(v)) v->FitToView();
   }
   GraphicObjectList resamples;
-  if (!m_lists || !m_lists->GetItems(e_Resample, resamples) || resamples.empty()) return;
-  for (CGraphicObject* o : resamples)
-    if (auto* resample = dynamic_cast<CResample*>(o))
-      if (resample->IsActive()) {
-        resample->UpdateSegment();
-        resample->RefreshPanoramicDisplay();
-      }
-  if (m_context && m_cropBox) ComputeDefaultCropBox(m_context.get(), m_cropBox.get(), m_volume);
+  if (m_lists && m_lists->GetItems(e_Resample, resamples) && !resamples.empty()) {
+    for (CGraphicObject* o : resamples)
+      if (auto* resample = dynamic_cast<CResample*>(o))
+        if (resample->IsActive()) {
+          resample->UpdateSegment();
+          resample->RefreshPanoramicDisplay();
+        }
+    if (m_context && m_cropBox) ComputeDefaultCropBox(m_context.get(), m_cropBox.get(), m_volume);
+  }
+  // The views draw the reset planes also without an arch: their slices went back to the middle.
   if (!render) return;
   for (CPipelineWnd* v : GetAllViews()) {
     VisuViews::StartInteraction(v);
