@@ -97,42 +97,6 @@ int RedPixelsNear(const std::vector<unsigned char>& rgb, int w, int h, double fx
   return count;
 }
 
-// The middle of the widest crown in the lowest rows of a panoramic capture, as fractions of its
-// width and height; false without one.
-bool CrownSeed(const std::vector<unsigned char>& rgb, int w, int h, double& fx, double& fy) {
-  const int top = h * 85 / 100;
-  const auto bright = [&](int row, int col) {
-    const unsigned char* p = &rgb[3 * (static_cast<size_t>(row) * w + col)];
-    return p[0] + p[1] + p[2] > 3 * 200;
-  };
-  std::vector<int> count(w, 0);
-  for (int row = top; row < h; ++row)
-    for (int col = 0; col < w; ++col)
-      if (bright(row, col)) ++count[col];
-  int bestStart = -1, bestWidth = 0;
-  for (int col = 0; col < w;) {
-    if (count[col] < 2) {
-      ++col;
-      continue;
-    }
-    const int start = col;
-    while (col < w && count[col] >= 2) ++col;
-    if (col - start > bestWidth) bestWidth = col - start, bestStart = start;
-  }
-  if (bestStart < 0) return false;
-  const int col = bestStart + bestWidth / 2;
-  int first = -1, last = -1;
-  for (int row = top; row < h; ++row)
-    if (bright(row, col)) {
-      if (first < 0) first = row;
-      last = row;
-    }
-  if (first < 0) return false;
-  fx = (col + 0.5) / w;
-  fy = ((first + last) / 2 + 0.5) / h;
-  return true;
-}
-
 class DemoHeadSteps : public guitest::DemoHeadWindow {
  protected:
   // The tools column offers segmentation with the advanced switch on.
@@ -186,7 +150,7 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
     // A seed clicked in that crown segments the tooth: a row on the segmentation page, a closed
     // surface of a tooth's size among the volume's objects, drawn in the 3D view.
     double fx = 0, fy = 0;
-    ASSERT_TRUE(Capture(kViewKindPanoramic, rgb, w, h) && CrownSeed(rgb, w, h, fx, fy));
+    ASSERT_TRUE(Capture(kViewKindPanoramic, rgb, w, h) && guitest::CrownSeed(rgb, w, h, fx, fy));
     std::vector<unsigned char> axialBefore;
     int w3 = 0, h3 = 0;
     ASSERT_TRUE(Capture(kViewKindAxial, axialBefore, w3, h3));
@@ -267,6 +231,7 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
     std::printf("%s: tooth of %.1f x %.1f x %.1f mm from the seed at %.2f, %.2f\n", tag.c_str(),
                 bounds[1] - bounds[0], bounds[3] - bounds[2], bounds[5] - bounds[4], fx, fy);
     Shot("head-" + tag + "-2-tooth");
+    EXPECT_TRUE(ViewsStayDrawnUnderThePointer("head-" + tag + "-3-pointer"));
   }
 
   // Notches of the mouse wheel over a view at fractions of its width and height (the simulator

@@ -4,6 +4,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -144,6 +145,53 @@ double Difference(const std::vector<unsigned char>& a, const std::vector<unsigne
   const unsigned char* q = b.data();
   for (size_t i = 0, n = a.size(); i < n; ++i) sum += std::abs(int(p[i]) - int(q[i]));
   return sum / a.size();
+}
+
+bool CrownSeed(const std::vector<unsigned char>& rgb, int w, int h, double& fx, double& fy) {
+  const int top = h * 85 / 100;
+  const auto bright = [&](int row, int col) {
+    const unsigned char* p = &rgb[3 * (static_cast<size_t>(row) * w + col)];
+    return p[0] + p[1] + p[2] > 3 * 200;
+  };
+  std::vector<int> count(w, 0);
+  for (int row = top; row < h; ++row)
+    for (int col = 0; col < w; ++col)
+      if (bright(row, col)) ++count[col];
+  int bestStart = -1, bestWidth = 0;
+  for (int col = 0; col < w;) {
+    if (count[col] < 2) {
+      ++col;
+      continue;
+    }
+    const int start = col;
+    while (col < w && count[col] >= 2) ++col;
+    if (col - start > bestWidth) bestWidth = col - start, bestStart = start;
+  }
+  if (bestStart < 0) return false;
+  const int col = bestStart + bestWidth / 2;
+  int first = -1, last = -1;
+  for (int row = top; row < h; ++row)
+    if (bright(row, col)) {
+      if (first < 0) first = row;
+      last = row;
+    }
+  if (first < 0) return false;
+  fx = (col + 0.5) / w;
+  fy = ((first + last) / 2 + 0.5) / h;
+  return true;
+}
+
+void SaveRgb(const std::vector<unsigned char>& rgb, int width, int height, const std::string& name) {
+  if (rgb.size() != static_cast<size_t>(width) * height * 3) return;
+#ifdef ZD_SCREENSHOT_DIR
+  const wxString dir = ZD_SCREENSHOT_DIR;
+#else
+  const wxString dir = wxFileName::GetTempDir();
+#endif
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  wxImage image(width, height);
+  std::copy(rgb.begin(), rgb.end(), image.GetData());
+  image.SaveFile(dir + "/" + wxString::FromUTF8(name) + ".png", wxBITMAP_TYPE_PNG);
 }
 
 DemoHeadWindow::DemoHeadWindow() = default;
@@ -344,6 +392,115 @@ void DemoHeadWindow::DragIn(int kind, double fx, double fy, double tx, double ty
   }
   sim.MouseUp();
   guitest::Sleep(0.3);
+}
+
+::testing::AssertionResult DemoHeadWindow::ViewsStayDrawnUnderThePointer(const std::string& shot) {
+  VoruzoCanvas3D* canvas = Canvas();
+  if (!canvas) return ::testing::AssertionFailure() << "no canvas";
+  const auto grab = [](const wxRect& r) {
+    const int rect[4] = {r.x, r.y, r.width, r.height};
+    const std::string text = guitest::GrabScreen(rect, std::string());
+    return std::vector<unsigned char>(text.begin(), text.end());
+  };
+  std::string failures;
+  int checked = 0;
+  for (VoruzoViewContainer* container : canvas->GetContainers()) {
+    VtkGLPanel* panel = container->GetViewWindow();
+    if (!panel || !panel->IsShownOnScreen() || !panel->IsInitialized()) continue;
+    const wxRect r = panel->GetScreenRect();
+    if (r.width < 60 || r.height < 60) continue;
+    const int kind = container->GetViewKind();
+    // The view shows its picture before the pointer comes (a view still drawing gets the time).
+    std::vector<unsigned char> before;
+    guitest::WaitUntil([&] {
+      before = grab(r);
+      return LitFraction(before) > 0.02;
+    }, 10);
+    const double litBefore = LitFraction(before);
+    if (litBefore <= 0.02) {
+      failures += " view kind " + std::to_string(kind) + " shows nothing before the pointer comes;";
+      continue;
+    }
+    // A hand crossing the view: from its left third to its right third, a few pixels at a time.
+    wxUIActionSimulator sim;
+    const wxPoint from(r.x + r.width / 3, r.y + r.height / 2);
+    const wxPoint to(r.x + 2 * r.width / 3, r.y + 2 * r.height / 5);
+    for (int step = 0; step <= 12; ++step) {
+      sim.MouseMove(from + (to - from) * step / 12);
+      guitest::Sleep(0.03);
+    }
+    // What the moves drew (or blanked) reaches the screen within the frames after them: the view
+    // is watched while the hand rests on it.
+    double litLeast = litBefore, differenceMost = 0;
+    std::vector<unsigned char> worst;
+    for (int look = 0; look < 12; ++look) {
+      guitest::Sleep(0.1);
+      std::vector<unsigned char> now = grab(r);
+      const double lit = LitFraction(now), difference = Difference(before, now);
+      if (lit < litLeast || difference > differenceMost) worst = now;
+      litLeast = std::min(litLeast, lit);
+      differenceMost = std::max(differenceMost, difference);
+    }
+    ++checked;
+    if (litLeast < 0.6 * litBefore || differenceMost > 25) {
+      failures += " view kind " + std::to_string(kind) + " lit " + std::to_string(litBefore) +
+                  " before the pointer, " + std::to_string(litLeast) + " under it (differing by " +
+                  std::to_string(differenceMost) + ");";
+      SaveRgb(worst, r.width, r.height, shot + "-" + std::to_string(kind));
+    }
+  }
+  if (checked == 0) return ::testing::AssertionFailure() << "no view shown to move over";
+  if (!failures.empty()) return ::testing::AssertionFailure() << "the pointer blanks views:" << failures;
+  return ::testing::AssertionSuccess() << checked << " views stay drawn";
+}
+
+::testing::AssertionResult DemoHeadWindow::AddEveryKindOfObject() {
+  const auto rows = [this](int group, int count, double seconds) {
+    return guitest::WaitUntil([&] { return Rows(group) == count || !m_boxes.empty(); }, seconds) &&
+           Rows(group) == count;
+  };
+  const auto failed = [this](const std::string& what) {
+    return ::testing::AssertionFailure()
+           << what << (m_boxes.empty() ? std::string() : " (box: " + m_boxes.front() + ")");
+  };
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  double fx = 0, fy = 0;
+  if (!Capture(kViewKindPanoramic, rgb, w, h) || !CrownSeed(rgb, w, h, fx, fy))
+    return failed("no crown in the panoramic view");
+  ChooseMode(Voruzo::kModeSegmentation, 0);
+  if (Panel()->GetMouseMode() != Voruzo::kModeSegmentation) return failed("no segmentation mode");
+  ClickIn(kViewKindPanoramic, fx, fy);
+  if (!rows(Voruzo::kGroupSegmentation, 1, 180)) return failed("no tooth");
+
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindOblique, 0.35, 0.5);
+  ClickIn(kViewKindOblique, 0.65, 0.5);
+  if (!rows(Voruzo::kGroupMeasure, 1, 10)) return failed("no distance");
+  ChooseMode(Voruzo::kModeAngle, 0);
+  ClickIn(kViewKindOblique, 0.3, 0.3);
+  ClickIn(kViewKindOblique, 0.5, 0.6);
+  ClickIn(kViewKindOblique, 0.7, 0.3);
+  if (!rows(Voruzo::kGroupMeasure, 2, 10)) return failed("no angle");
+
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ClickIn(kViewKindPanoramic, 0.3, 0.55);
+  ClickIn(kViewKindPanoramic, 0.5, 0.6);
+  ClickIn(kViewKindPanoramic, 0.7, 0.55, true);
+  if (!rows(Voruzo::kGroupCanal, 1, 20)) return failed("no canal");
+
+  if (!OpenCatalogue()) return failed("no implant catalogue");
+  wxWindow* implantButton = Panel()->GetModeButton(Voruzo::kModeImplant);
+  if (!implantButton || !implantButton->IsEnabled()) return failed("no implant button");
+  LibraryPick pick;
+  PickInLibraryWhenShown(2, pick, "every-object-implant-library");
+  guitest::Click(implantButton);
+  const bool placed = guitest::WaitUntil([&] { return pick.done && Rows(Voruzo::kGroupImplant) == 1; }, 60);
+  m_libraryPicker.reset();
+  if (!placed) return failed("no implant");
+  if (Panel()->GetMouseMode() != Voruzo::kModeSelection) ChooseMode(Voruzo::kModeSelection, 0);
+  if (!m_boxes.empty()) return failed("a box came up");
+  return ::testing::AssertionSuccess();
 }
 
 void DemoHeadWindow::PickInLibraryWhenShown(long row, LibraryPick& pick, const std::string& shot) {

@@ -49,6 +49,11 @@ int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int 
 double LitFraction(const std::vector<unsigned char>& rgb);
 // Mean absolute difference of two captures of one size (255: nothing alike).
 double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+// The middle of the widest tooth crown in the lowest rows of a panoramic capture, as fractions
+// of its width and height; false without one.
+bool CrownSeed(const std::vector<unsigned char>& rgb, int w, int h, double& fx, double& fy);
+// Saves packed RGB rows as a PNG named `name` in the screenshot folder.
+void SaveRgb(const std::vector<unsigned char>& rgb, int width, int height, const std::string& name);
 
 template <class T>
 T* FindChild(wxWindow* root) {
@@ -102,6 +107,15 @@ class DemoHeadWindow : public ::testing::Test {
   // A middle click, which centres the cut lines on the clicked voxel.
   void MiddleClickIn(int kind, double fx, double fy);
   void DragIn(int kind, double fx, double fy, double tx, double ty);
+  // Moves the pointer over every view the page shows as a hand does (small steps without a
+  // button) and checks by what the screen shows, while the hand rests there, that each view still
+  // shows its picture; a view found blank is saved as the screenshot `shot`-kind.
+  ::testing::AssertionResult ViewsStayDrawnUnderThePointer(const std::string& shot);
+  // On the curved page, as the user makes them: a tooth segmented from a seed on a crown of the
+  // panoramic view (the segmentation tool must be offered), a distance and an angle in the
+  // cross-section, a canal along the panoramic view and an implant from a test catalogue; each
+  // with its row.
+  ::testing::AssertionResult AddEveryKindOfObject();
 
   // What the user picked in the implant library dialog.
   struct LibraryPick {

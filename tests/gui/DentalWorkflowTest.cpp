@@ -374,6 +374,7 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   // the picture changed where the body projects, and nowhere else.
   ExpectChangeWhereDrawn(view3D, implant->GetBodyMapper(), "the implant");
   Shot("workflow-6-implant");
+  EXPECT_TRUE(ViewsStayDrawnUnderThePointer("workflow-7-pointer"));
 }
 
 }  // namespace

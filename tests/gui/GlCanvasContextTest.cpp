@@ -14,6 +14,7 @@
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkPropPicker.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
@@ -267,6 +268,37 @@ TEST(GlCanvasContexts, ARepaintShowsTheKeptFrameAndAChangeMissedWhileHiddenIsDra
   guitest::Sleep(0.2);
   EXPECT_GT(ScreenShare(cube.panel, 1), 0.1);
   EXPECT_LT(ScreenShare(cube.panel, 0), 0.01);
+  cube.frame->Destroy();
+  guitest::Pump();
+}
+
+// A picker's pick draws the scene in ids on black with the window's buffer swapping off (what a
+// view does under a pointer that only moves): the screen keeps the canvas's picture, and a repaint
+// the system asks for afterwards shows the scene, not the ids.
+TEST(GlCanvasContexts, APickLeavesThePictureOnTheScreen) {
+  ZD_REQUIRE_DISPLAY();
+  CubeFrame cube(wxPoint(0, 0), 1, 0, 0);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return cube.panel->IsInitialized(); }, 10));
+  cube.panel->Render();
+  guitest::Pump();
+  const double red = ScreenShare(cube.panel, 0);
+  if (red < 0) ZD_WITHOUT_DISPLAY("the display cannot be read");
+  ASSERT_GT(red, 0.1);
+
+  vtkRenderer* renderer = cube.panel->GetRenderWindow()->GetRenderers()->GetFirstRenderer();
+  const int* size = cube.panel->GetRenderWindow()->GetSize();
+  vtkNew<vtkPropPicker> picker;
+  EXPECT_TRUE(picker->Pick(size[0] / 2, size[1] / 2, 0, renderer));
+  EXPECT_NE(picker->GetActor(), nullptr);
+  EXPECT_TRUE(cube.panel->GetRenderWindow()->GetSwapBuffers());
+  guitest::Pump();
+  EXPECT_NEAR(ScreenShare(cube.panel, 0), red, 0.01) << "the pick reached the screen";
+
+  FrameEvents events(cube.panel->GetRenderWindow());
+  cube.frame->Refresh();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return events.shown > 0; }, 5));
+  guitest::Pump();
+  EXPECT_NEAR(ScreenShare(cube.panel, 0), red, 0.01) << "the repaint showed the pick";
   cube.frame->Destroy();
   guitest::Pump();
 }

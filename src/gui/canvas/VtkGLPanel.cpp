@@ -129,8 +129,11 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
       *static_cast<bool*>(callData) = self->IsContextCurrent();
       break;
     case vtkCommand::WindowFrameEvent:
-      // A held frame stays in the back buffer (and in the window's own framebuffer).
-      if (self->IsShownOnScreen() && !self->m_held) self->SwapBuffers();
+      // A held frame stays in the back buffer (and in the window's own framebuffer). A render
+      // that swaps no buffers (a picker's selection passes, drawn in ids on black) left nothing
+      // in the back buffer to show.
+      if (self->IsShownOnScreen() && !self->m_held && self->m_vtk->window->GetSwapBuffers())
+        self->SwapBuffers();
       break;
     case vtkCommand::WindowSupportsOpenGLEvent:
       *static_cast<int*>(callData) = 1;
@@ -143,9 +146,11 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
       break;
     case vtkCommand::EndEvent:
       // A frame drawn on the canvas's window is kept; one drawn nowhere (hidden, no context)
-      // leaves nothing to show again.
+      // leaves nothing to show again, and neither does a picker's selection pass: it overwrote
+      // the window's render buffer, which showing the kept frame copies, with ids on black.
       self->m_frameKept = self->IsShownOnScreen() && self->IsContextCurrent() &&
-                          !self->m_vtk->window->GetAbortRender();
+                          !self->m_vtk->window->GetAbortRender() &&
+                          self->m_vtk->window->GetSwapBuffers();
       self->m_keptSize[0] = self->m_vtk->window->GetSize()[0];
       self->m_keptSize[1] = self->m_vtk->window->GetSize()[1];
       if (self->m_held && self->m_frameKept) self->m_held->Drawn(self);

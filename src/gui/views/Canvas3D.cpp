@@ -150,7 +150,9 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
   bool ResetZoom2D() override { return CVisuInterface::ResetZoom_2D(Volume(), true); }
   bool ResetCutPlanes() override {
     if (!Volume()) return false;
-    CVisuInterface::ResetPlanes(Volume(), false);
+    // Every view draws the reset planes at once: the 2D views' slices, cut lines and sections
+    // changed, and nothing else would draw them before the user's next event.
+    CVisuInterface::ResetPlanes(Volume(), true);
     return true;
   }
   void SetGraphicObjectsVisibility(int row, bool visible) override {

@@ -203,31 +203,41 @@ void CVisuManager::SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full) {
 }
 
 void CVisuManager::ResetPlanes(bool render) {
+  // The reset brings the panoramic surface back onto the arch: its image is cut anew, of another
+  // width, and the panoramic views take it as a notch's new offset does.
+  CPipelinePano* panoData = m_volume ? m_volume->GetPanoPipelineData() : nullptr;
+  const int offsetBefore = panoData ? panoData->GetCurveOffset() : 0;
   if (m_cutPlanes) {
     m_cutPlanes->BuildAndReset(false);
     m_cutPlanes->ResetPathTilt();
   }
+  const bool panoMoved = panoData && panoData->GetCurveOffset() != offsetBefore;
   for (CPipelineWnd* v : GetAllViews()) {
     const int type = VisuViews::TypeOf(v);
     if (CPipeline2D* v2 = VisuViews::As2D(v)) {
       v2->UpdateTransform();
-      v2->RotateCutLines(0.0, false);
-      // The panoramic view's path line stands at the sections' tilt, upright once reset.
+      // The panoramic view's path line stands at the sections' tilt, upright once reset; it is
+      // set first, as the turn below sets the axial line square to it (square to the tilted
+      // line, the axial line would lean).
       if (type == PL_PANO)
         v2->SetCutLinesAngle(m_cutPlanes ? m_cutPlanes->GetPathAngle() : 0.0, false);
+      v2->RotateCutLines(0.0, false);
     }
     v->ResetPlanes();
     if (type == PL_PATH || IsOriented(type)) VisuViews::UpdateInput(v);
+    if (type == PL_PANO && panoMoved && VisuViews::UpdateInput(v)) v->FitToView();
   }
   GraphicObjectList resamples;
-  if (!m_lists || !m_lists->GetItems(e_Resample, resamples) || resamples.empty()) return;
-  for (CGraphicObject* o : resamples)
-    if (auto* resample = dynamic_cast<CResample*>(o))
-      if (resample->IsActive()) {
-        resample->UpdateSegment();
-        resample->RefreshPanoramicDisplay();
-      }
-  if (m_context && m_cropBox) ComputeDefaultCropBox(m_context.get(), m_cropBox.get(), m_volume);
+  if (m_lists && m_lists->GetItems(e_Resample, resamples) && !resamples.empty()) {
+    for (CGraphicObject* o : resamples)
+      if (auto* resample = dynamic_cast<CResample*>(o))
+        if (resample->IsActive()) {
+          resample->UpdateSegment();
+          resample->RefreshPanoramicDisplay();
+        }
+    if (m_context && m_cropBox) ComputeDefaultCropBox(m_context.get(), m_cropBox.get(), m_volume);
+  }
+  // The views draw the reset planes also without an arch: their slices went back to the middle.
   if (!render) return;
   for (CPipelineWnd* v : GetAllViews()) {
     VisuViews::StartInteraction(v);

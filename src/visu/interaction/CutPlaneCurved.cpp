@@ -142,6 +142,10 @@ bool CCutPlaneCurved::Reset() {
   if (!m_manager || !m_resample || !UpdateExtent(nullptr)) return false;
   const int middle = std::max(0, m_resample->ResetObliquePosition());
   m_resample->SetPanoPos(0);
+  // The panoramic image goes back onto the arch with its index: what the context keeps (and an
+  // analysis saves) is the image the view shows.
+  CPipelinePano* pano = Pano();
+  if (pano && pano->GetCurveOffset() != 0 && pano->SetOffset(0)) m_resample->RefreshPanoramicDisplay();
   const int indices[3] = {middle, 0, (m_extent[4] + m_extent[5]) / 2};
   WriteIndices(indices);
   return true;
