@@ -52,9 +52,11 @@ bool CFrameScheduler::Defer(CPipelineWnd* view, bool force) {
   // its frame comes: a frame drawn meanwhile by another path (a widget's render through the
   // view's interactor, a rebuild that lands between two steps, a paint) is a light one too, and
   // the still frame comes only when the hand rests.
-  if (hand && view->DrawsLighterWhileMoving() && !m_moving.count(view)) {
+  if (hand && view->DrawsLighterWhileMoving() &&
+      (!m_moving.count(view) || m_abandoned.count(view))) {
     view->StartInteraction();
     m_moving.insert(view);
+    m_abandoned.erase(view);
   }
   for (Mark& mark : m_marked)
     if (mark.view == view) {
@@ -73,6 +75,14 @@ void CFrameScheduler::Forget(CPipelineWnd* view) {
   for (Mark& mark : m_drawingNow)
     if (mark.view == view) mark.view = nullptr;
   m_moving.erase(view);
+  m_abandoned.erase(view);
+}
+
+void CFrameScheduler::StillAbandoned(CPipelineWnd* view) {
+  if (!view) return;
+  m_moving.insert(view);
+  m_abandoned.insert(view);
+  PostStill();
 }
 
 bool CFrameScheduler::IsMoving(const CPipelineWnd* view) const {
@@ -96,6 +106,7 @@ int CFrameScheduler::DrawMarked() {
     if (mark.hand && mark.view->DrawsLighterWhileMoving()) {
       mark.view->StartInteraction();
       m_moving.insert(mark.view);
+      m_abandoned.erase(mark.view);
     }
     mark.view->Render(mark.force);
     ++drawn;
@@ -130,9 +141,12 @@ int CFrameScheduler::DrawStill() {
     m_stillPending = false;
     return 0;
   }
-  // A hand still held, changes under way, or the hand's frames not drawn yet (a busy machine
-  // runs the timer before them): the still frames wait for the next rest.
-  if (m_depth > 0 || m_drawing || handFramesWaiting || (m_handHeld && m_handHeld())) {
+  // A hand still held, changes under way, the hand's frames not drawn yet (a busy machine runs
+  // the timer before them) or input waiting to be handled: the still frames wait for the next
+  // rest.
+  const auto inputPending = [this] { return m_inputPending && m_inputPending(); };
+  if (m_depth > 0 || m_drawing || handFramesWaiting || (m_handHeld && m_handHeld()) ||
+      inputPending()) {
     PostStill();
     return 0;
   }
@@ -142,11 +156,20 @@ int CFrameScheduler::DrawStill() {
   m_drawingNow.clear();
   for (CPipelineWnd* view : m_moving) m_drawingNow.push_back({view, false, false});
   m_moving.clear();
+  m_abandoned.clear();
   m_drawing = true;
   int drawn = 0;
   for (size_t i = 0; i < m_drawingNow.size(); ++i) {
     CPipelineWnd* view = m_drawingNow[i].view;
     if (!view) continue;
+    // Input that came while a view drew goes first: the views left keep their light frames
+    // until the next rest.
+    if (i > 0 && inputPending()) {
+      for (size_t j = i; j < m_drawingNow.size(); ++j)
+        if (m_drawingNow[j].view) m_moving.insert(m_drawingNow[j].view);
+      PostStill();
+      break;
+    }
     view->EndInteraction();
     view->SetNeedsRender();
     view->Render(false);

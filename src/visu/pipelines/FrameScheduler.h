@@ -2,7 +2,8 @@
 // move) a view asked to draw is only marked, and once the outermost batch ends one task on the GUI
 // thread draws each marked view once, at the scene as it then is, so that events never queue
 // behind frames and positions passed over are never drawn. Views marked for a moving hand draw at
-// their interactive quality, and once more at their still quality when the hand has rested.
+// their interactive quality, and once more at their still quality when the hand has rested and
+// no input waits; a still frame stops when input comes meanwhile, and is drawn at the next rest.
 #pragma once
 
 #include <functional>
@@ -48,6 +49,12 @@ class CFrameScheduler {
   // Whether a mouse button is still held (the program's toolkit answers): a held drag that
   // pauses keeps its interactive quality until it is let go.
   void SetHandHeldTest(std::function<bool()> test) { m_handHeld = std::move(test); }
+  // Whether the user's input waits in the queue (the program's toolkit answers): the still
+  // frames wait for it to be handled, so that no event ever waits behind a still frame.
+  void SetInputPendingTest(std::function<bool()> test) { m_inputPending = std::move(test); }
+  // A view's still frame was stopped half way for input waiting in the queue: it is drawn at
+  // the next rest, and the view's next frame for a moving hand is light again.
+  void StillAbandoned(CPipelineWnd* view);
 
  private:
   CFrameScheduler() = default;
@@ -75,5 +82,8 @@ class CFrameScheduler {
   int m_stillDelay = 250;
   std::vector<Mark> m_marked;
   std::set<CPipelineWnd*> m_moving;
+  // Views waiting for their still frame at their still quality (a still frame stopped half way).
+  std::set<CPipelineWnd*> m_abandoned;
   std::function<bool()> m_handHeld;
+  std::function<bool()> m_inputPending;
 };
