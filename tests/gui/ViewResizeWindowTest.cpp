@@ -26,6 +26,11 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/FrameScheduler.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
 
@@ -52,11 +57,16 @@ struct ResizeFrame {
 
 struct ResizeFrames {
   std::map<vtkRenderWindow*, std::vector<ResizeFrame>> sizes;
+  CPipelineWnd* view3D = nullptr;
   static void Record(vtkObject* caller, unsigned long, void* data, void*) {
     auto* self = static_cast<ResizeFrames*>(data);
     auto* window = static_cast<vtkRenderWindow*>(caller);
+    // A still frame drawn in bands is whole with its last.
+    const bool unfinished = self->view3D && window == self->view3D->GetRenderWindow() &&
+                            CFrameScheduler::Get().IsStillFrameUnfinished(self->view3D);
     self->sizes[window].push_back({window->GetSize()[0], window->GetSize()[1],
-                                   window->GetDesiredUpdateRate() < 1, !window->GetAbortRender()});
+                                   window->GetDesiredUpdateRate() < 1,
+                                   !window->GetAbortRender() && !unfinished});
   }
 };
 
@@ -76,6 +86,9 @@ TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDra
   guitest::Sleep(2.0);
   const int kinds[] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D};
   ResizeFrames frames;
+  CVisuVolume* volume = Canvas()->GetVolume();
+  ASSERT_TRUE(volume && volume->GetManager());
+  frames.view3D = volume->GetManager()->FindPipeline3D(PL_3D);
   auto record = vtkSmartPointer<vtkCallbackCommand>::New();
   record->SetClientData(&frames);
   record->SetCallback(&ResizeFrames::Record);

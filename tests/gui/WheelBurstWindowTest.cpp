@@ -34,9 +34,7 @@
 #include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
-#include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/VisuTypes.h"
-#include "vtkext/Pipeline3DHelper.h"
 
 namespace {
 
@@ -175,10 +173,13 @@ TEST_F(WheelBurstWindow, InAWindowAsLargeAsTheScreenNotchesComingDuringAStillFra
   CPipeline2D* axial = manager->FindPipeline2D(PL_Z);
   CPipeline3D* view3D = manager->FindPipeline3D(PL_3D);
   ASSERT_TRUE(axial && view3D);
-  CVolumeLODs* levels = view3D->GetLevelsOfDetail();
-  if (!levels || !dynamic_cast<CPipeline3DRayCastHelper*>(levels->GetStillStrategy()))
-    GTEST_SKIP() << "the 3D view's still frames are not cast on the processor";
   if (view3D->GetCutPlaneKind() == 0) GTEST_SKIP() << "the 3D view does not follow the slices";
+  // Every still frame whose cost is known is drawn in bands (a ray cast on the processor also
+  // stops as input comes), so that the burst surely finds one unfinished.
+  struct BandTime {
+    int saved = CFrameScheduler::Get().GetStillBandTime();
+    ~BandTime() { CFrameScheduler::Get().SetStillBandTime(saved); }
+  } restore;
 
   // The window maximised, or as large as the screen where no window manager maximises it: the
   // 3D view's still frame then takes long.
@@ -196,8 +197,10 @@ TEST_F(WheelBurstWindow, InAWindowAsLargeAsTheScreenNotchesComingDuringAStillFra
       [&] {
         const int* size = panel3D->GetRenderWindow()->GetSize();
         const wxSize client = panel3D->GetClientSize();
-        return size[0] == client.x && size[1] == client.y && !CFrameScheduler::Get().IsMoving(view3D) &&
-               CFrameScheduler::Get().MarkedCount() == 0 && Lit(kViewKind3D) > 0.05;
+        const CFrameScheduler& scheduler = CFrameScheduler::Get();
+        return size[0] == client.x && size[1] == client.y && !scheduler.IsMoving(view3D) &&
+               !scheduler.IsStillFrameUnfinished(view3D) && scheduler.MarkedCount() == 0 &&
+               Lit(kViewKind3D) > 0.05;
       },
       120));
 
@@ -216,20 +219,24 @@ TEST_F(WheelBurstWindow, InAWindowAsLargeAsTheScreenNotchesComingDuringAStillFra
   struct Watch {
     std::map<vtkRenderWindow*, std::vector<BurstFrame>>* frames;
     CPipeline2D* axial;
-    vtkRenderWindow* window3D;
+    CPipeline3D* view3D;
     int notches;
-    // The slice of the still frame the notches came into, and whether the display has them.
+    // The slice of the still frame the notches came into, and whether the program's queue has
+    // them.
     int stillSlice = -1;
     bool sent = false;
     bool queued = false;
-  } watch{&frames, axial, view3D->GetRenderWindow(), 0};
+  } watch{&frames, axial, view3D, 0};
   auto record = vtkSmartPointer<vtkCallbackCommand>::New();
   record->SetClientData(&watch);
   record->SetCallback([](vtkObject* caller, unsigned long, void* data, void*) {
     auto* w = static_cast<Watch*>(data);
     auto* window = static_cast<vtkRenderWindow*>(caller);
+    // A band of a still frame, other than its last, counts as a frame stopped half way.
+    const bool unfinished = window == w->view3D->GetRenderWindow() &&
+                            CFrameScheduler::Get().IsStillFrameUnfinished(w->view3D);
     (*w->frames)[window].push_back({w->axial->GetSliceIndex(), window->GetDesiredUpdateRate(),
-                                    window->GetAbortRender() != 0});
+                                    window->GetAbortRender() != 0 || unfinished});
   });
   // The burst comes as the first still frame of the 3D view begins: sent through the display
   // server, as a mouse sends it, and in the program's queue before the frame goes on.
@@ -256,6 +263,7 @@ TEST_F(WheelBurstWindow, InAWindowAsLargeAsTheScreenNotchesComingDuringAStillFra
   }
   view3D->GetRenderWindow()->AddObserver(vtkCommand::StartEvent, burst);
 
+  CFrameScheduler::Get().SetStillBandTime(1);
   // One notch, the rest after it, and 40 notches as its still frame begins.
   std::vector<unsigned char> before;
   int w = 0, h = 0;
@@ -289,8 +297,8 @@ TEST_F(WheelBurstWindow, InAWindowAsLargeAsTheScreenNotchesComingDuringAStillFra
   EXPECT_TRUE(done) << handled << " notches handled";
   EXPECT_EQ(axial->GetSliceIndex(), last) << "every notch moved the slice";
 
-  // The still frame the notches came into was stopped, and no other still frame was drawn
-  // whole before the last slice's.
+  // The still frame the notches came into was given up after its first band (or stopped), and
+  // no other still frame was drawn whole before the last slice's.
   const std::vector<BurstFrame>& drawn3D = frames[windows.back()];
   std::printf("3D frames:");
   for (const BurstFrame& f : drawn3D)
@@ -303,6 +311,10 @@ TEST_F(WheelBurstWindow, InAWindowAsLargeAsTheScreenNotchesComingDuringAStillFra
     if (firstStill) {
       EXPECT_EQ(f.slice, start + step);
       EXPECT_TRUE(f.aborted) << "the still frame of the first notch was drawn whole";
+      if (i + 1 < drawn3D.size()) {
+        EXPECT_FALSE(drawn3D[i + 1].slice == f.slice && drawn3D[i + 1].rate < 1)
+            << "the still frame of the first notch went on after the notches came";
+      }
       firstStill = false;
     } else if (!f.aborted) {
       EXPECT_EQ(f.slice, last) << "3D frame " << i << " is a still frame of a slice passed over";

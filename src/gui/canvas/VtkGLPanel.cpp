@@ -93,6 +93,9 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
   CFrameScheduler::Get().SetHandHeldTest(
       [] { return wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY); });
   CFrameScheduler::Get().SetInputPendingTest(&Voruzo::UserInputPending);
+  // A still frame holds the window for a tenth of a second at most: a large 3D view's is drawn
+  // in bands, the events that come meanwhile handled between them.
+  CFrameScheduler::Get().SetStillBandTime(100);
 }
 
 VtkGLPanel::~VtkGLPanel() {

@@ -1,6 +1,18 @@
 #include "visu/pipelines/FrameScheduler.h"
 
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
+#include <vtkCommand.h>
+#include <vtkRect.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+#include <vtkSmartPointer.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
 
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -76,6 +88,8 @@ void CFrameScheduler::Forget(CPipelineWnd* view) {
     if (mark.view == view) mark.view = nullptr;
   m_moving.erase(view);
   m_abandoned.erase(view);
+  m_bands.erase(view);
+  m_pixelCost.erase(view);
 }
 
 void CFrameScheduler::StillAbandoned(CPipelineWnd* view) {
@@ -170,12 +184,117 @@ int CFrameScheduler::DrawStill() {
       PostStill();
       break;
     }
-    view->EndInteraction();
-    view->SetNeedsRender();
-    view->Render(false);
+    DrawStillOf(view);
     ++drawn;
   }
   m_drawing = false;
   m_drawingNow.clear();
   return drawn;
+}
+
+bool CFrameScheduler::IsStillFrameUnfinished(const CPipelineWnd* view) const {
+  auto band = m_bands.find(const_cast<CPipelineWnd*>(view));
+  return band != m_bands.end() && band->second.nextRow < band->second.height;
+}
+
+int CFrameScheduler::RowsPerBand(CPipelineWnd* view) const {
+  vtkRenderWindow* window = view->GetRenderWindow();
+  auto cost = m_pixelCost.find(view);
+  if (m_bandTime <= 0 || !window || cost == m_pixelCost.end() || cost->second <= 0) return 0;
+  const int width = std::max(1, window->GetSize()[0]);
+  const double rows = m_bandTime / 1000.0 / (cost->second * width);
+  // Bands of a few rows would cost more in the frame's fixed work than they save.
+  return std::max(kMinimumBandRows, static_cast<int>(std::floor(rows)));
+}
+
+void CFrameScheduler::DrawStillOf(CPipelineWnd* view) {
+  view->EndInteraction();
+  view->SetNeedsRender();
+  m_bands.erase(view);
+  vtkRenderWindow* window = view->GetRenderWindow();
+  const int height = window ? window->GetSize()[1] : 0;
+  const int rows = view->DrawsLighterWhileMoving() ? RowsPerBand(view) : 0;
+  if (rows <= 0 || rows >= height) {
+    // Drawn whole: a still frame within the band time, or one whose cost is not known yet.
+    DrawRows(view, 0, height);
+    return;
+  }
+  m_bands[view] = {0, height, m_stillGeneration};
+  DrawNextBand(view, m_stillGeneration);
+}
+
+void CFrameScheduler::DrawNextBand(CPipelineWnd* view, unsigned generation) {
+  auto band = m_bands.find(view);
+  if (band == m_bands.end()) return;
+  vtkRenderWindow* window = view->GetRenderWindow();
+  // The hand moved since the frame was begun (its frames, then a still frame at its next rest,
+  // replace it), the view was resized, or it is no longer a still frame.
+  if (band->second.generation != generation || m_moving.count(view) || !window ||
+      window->GetSize()[1] != band->second.height || window->GetDesiredUpdateRate() >= 1 ||
+      std::any_of(m_marked.begin(), m_marked.end(),
+                  [view](const Mark& m) { return m.view == view; })) {
+    m_bands.erase(band);
+    return;
+  }
+  const int first = band->second.nextRow;
+  const int end = std::min(band->second.height, first + std::max(1, RowsPerBand(view)));
+  band->second.nextRow = end;
+  const bool drawing = m_drawing;
+  m_drawing = true;
+  view->SetNeedsRender();
+  DrawRows(view, first, end);
+  m_drawing = drawing;
+  band = m_bands.find(view);
+  if (band == m_bands.end()) return;
+  if (band->second.nextRow >= band->second.height) {
+    m_bands.erase(band);
+    return;
+  }
+  // The next band once the events that came meanwhile are handled.
+  PostToGuiThread([view, generation] { Get().DrawNextBand(view, generation); });
+}
+
+namespace {
+
+// Keeps each renderer of a window to a band of rows while the window draws: the camera's
+// scissor, which the camera gives up after each of its renders, is set again as each renderer
+// begins.
+struct BandScissor {
+  int rect[4];
+  static void Begin(vtkObject* caller, unsigned long, void* data, void*) {
+    auto* self = static_cast<BandScissor*>(data);
+    auto* renderer = static_cast<vtkRenderer*>(caller);
+    if (vtkCamera* camera = renderer->GetActiveCamera()) {
+      camera->SetUseScissor(true);
+      camera->SetScissorRect(vtkRecti(self->rect[0], self->rect[1], self->rect[2], self->rect[3]));
+    }
+  }
+};
+
+}  // namespace
+
+void CFrameScheduler::DrawRows(CPipelineWnd* view, int first, int end) {
+  vtkRenderWindow* window = view->GetRenderWindow();
+  const int* size = window ? window->GetSize() : nullptr;
+  const bool whole = !size || (first <= 0 && end >= size[1]);
+  BandScissor scissor{{0, first, size ? size[0] : 0, end - first}};
+  auto command = vtkSmartPointer<vtkCallbackCommand>::New();
+  std::vector<std::pair<vtkRenderer*, unsigned long>> tags;
+  if (!whole) {
+    command->SetClientData(&scissor);
+    command->SetCallback(&BandScissor::Begin);
+    vtkRendererCollection* renderers = window->GetRenderers();
+    vtkCollectionSimpleIterator it;
+    renderers->InitTraversal(it);
+    while (vtkRenderer* renderer = renderers->GetNextRenderer(it))
+      tags.emplace_back(renderer, renderer->AddObserver(vtkCommand::StartEvent, command));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  view->Render(false);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const auto& tag : tags) tag.first->RemoveObserver(tag.second);
+  // A frame stopped half way says nothing of what a whole one costs.
+  if (size && end > first && !window->GetAbortRender())
+    m_pixelCost[view] = seconds / (static_cast<double>(size[0]) * (end - first));
 }

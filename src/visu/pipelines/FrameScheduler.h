@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -55,12 +56,29 @@ class CFrameScheduler {
   // A view's still frame was stopped half way for input waiting in the queue: it is drawn at
   // the next rest, and the view's next frame for a moving hand is light again.
   void StillAbandoned(CPipelineWnd* view);
+  // How long, in milliseconds, a still frame may hold the GUI thread: a still frame expected to
+  // take longer (from the view's last still frames) is drawn in bands of rows, one at a time
+  // with the events that came meanwhile handled between them, and the rest is given up when the
+  // hand moves again. 0 (the default): still frames are drawn whole.
+  void SetStillBandTime(int milliseconds) { m_bandTime = milliseconds; }
+  int GetStillBandTime() const { return m_bandTime; }
+  // Whether the view's still frame has bands left to draw (asked as a band's frame ends, false
+  // for its last band and for a frame drawn whole).
+  bool IsStillFrameUnfinished(const CPipelineWnd* view) const;
 
  private:
   CFrameScheduler() = default;
   void Open(bool handMoving);
   void Close();
   void PostStill();
+  // Draws the view's still frame, whole or its first band.
+  void DrawStillOf(CPipelineWnd* view);
+  // Draws the next band of the view's still frame, unless the hand moved since it was begun.
+  void DrawNextBand(CPipelineWnd* view, unsigned generation);
+  // Draws rows [first, end) of the view's window (counted from the bottom) and learns its cost.
+  void DrawRows(CPipelineWnd* view, int first, int end);
+  // Rows of the view's window that one band may draw within the band time.
+  int RowsPerBand(CPipelineWnd* view) const;
 
   struct Mark {
     CPipelineWnd* view;
@@ -86,4 +104,15 @@ class CFrameScheduler {
   std::set<CPipelineWnd*> m_abandoned;
   std::function<bool()> m_handHeld;
   std::function<bool()> m_inputPending;
+  int m_bandTime = 0;
+  static constexpr int kMinimumBandRows = 16;
+  // Still frames drawn in bands: the next row to draw, and the rest they belong to.
+  struct Band {
+    int nextRow;
+    int height;
+    unsigned generation;
+  };
+  std::map<CPipelineWnd*, Band> m_bands;
+  // What a still frame costs each view, in seconds per pixel (from its last still frame).
+  std::map<CPipelineWnd*, double> m_pixelCost;
 };
