@@ -219,7 +219,7 @@ void CFrameScheduler::DrawStillOf(CPipelineWnd* view) {
     DrawRows(view, 0, height);
     return;
   }
-  m_bands[view] = {0, height, m_stillGeneration};
+  m_bands[view] = {0, window->GetSize()[0], height, m_stillGeneration};
   DrawNextBand(view, m_stillGeneration);
 }
 
@@ -230,7 +230,8 @@ void CFrameScheduler::DrawNextBand(CPipelineWnd* view, unsigned generation) {
   // The hand moved since the frame was begun (its frames, then a still frame at its next rest,
   // replace it), the view was resized, or it is no longer a still frame.
   if (band->second.generation != generation || m_moving.count(view) || !window ||
-      window->GetSize()[1] != band->second.height || window->GetDesiredUpdateRate() >= 1 ||
+      window->GetSize()[0] != band->second.width || window->GetSize()[1] != band->second.height ||
+      window->GetDesiredUpdateRate() >= 1 ||
       std::any_of(m_marked.begin(), m_marked.end(),
                   [view](const Mark& m) { return m.view == view; })) {
     m_bands.erase(band);

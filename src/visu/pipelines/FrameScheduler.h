@@ -109,6 +109,7 @@ class CFrameScheduler {
   // Still frames drawn in bands: the next row to draw, and the rest they belong to.
   struct Band {
     int nextRow;
+    int width;
     int height;
     unsigned generation;
   };
