@@ -12,23 +12,26 @@ namespace {
 
 struct Look {
   int inputOpcode = -1;
+  bool moves = true;
   bool found = false;
 };
 
-bool IsUserInput(const XEvent& event, int inputOpcode) {
+bool IsUserInput(const XEvent& event, const Look& look) {
   switch (event.type) {
+    case MotionNotify:
+      return look.moves;
     case ButtonPress:
     case ButtonRelease:
-    case MotionNotify:
     case KeyPress:
     case ConfigureNotify:
       return true;
     case GenericEvent:
-      if (event.xgeneric.extension != inputOpcode) return false;
+      if (event.xgeneric.extension != look.inputOpcode) return false;
       switch (event.xgeneric.evtype) {
+        case XI_Motion:
+          return look.moves;
         case XI_ButtonPress:
         case XI_ButtonRelease:
-        case XI_Motion:
         case XI_KeyPress:
         case XI_TouchBegin:
         case XI_TouchUpdate:
@@ -46,7 +49,7 @@ bool IsUserInput(const XEvent& event, int inputOpcode) {
 // not call Xlib).
 Bool LookAt(Display*, XEvent* event, XPointer arg) {
   auto* look = reinterpret_cast<Look*>(arg);
-  if (!look->found && IsUserInput(*event, look->inputOpcode)) look->found = true;
+  if (!look->found && IsUserInput(*event, *look)) look->found = true;
   return False;
 }
 
@@ -73,7 +76,7 @@ struct ToolkitQueue {
     peek = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_display_peek_event"));
     free = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_event_free"));
   }
-  bool HoldsUserInput() const {
+  bool HoldsUserInput(bool moves) const {
     if (!defaultDisplay || !peek || !free) return false;
     void* display = defaultDisplay();
     void* event = display ? peek(display) : nullptr;
@@ -81,20 +84,22 @@ struct ToolkitQueue {
     // GDK_MOTION_NOTIFY 3 .. GDK_KEY_PRESS 8, GDK_CONFIGURE 13, GDK_SCROLL 31, GDK_TOUCH_* 37-40.
     const int type = *static_cast<const int*>(event);
     free(event);
-    return (type >= 3 && type <= 8) || type == 13 || type == 31 || (type >= 37 && type <= 40);
+    return (moves && type == 3) || (type >= 4 && type <= 8) || type == 13 || type == 31 ||
+           (type >= 37 && type <= 40);
   }
 };
 
 }  // namespace
 
-bool UserInputPending() {
+bool UserInputPending(bool moves) {
   if (!wxIsMainThread()) return false;
   auto* display = reinterpret_cast<Display*>(wxGetX11Display());
   if (!display) return false;
   static const ToolkitQueue toolkit;
-  if (toolkit.HoldsUserInput()) return true;
+  if (toolkit.HoldsUserInput(moves)) return true;
   Look look;
   look.inputOpcode = InputOpcode(display);
+  look.moves = moves;
   XEvent unused;
   // Searches the queue, then reads what the server has sent meanwhile and searches that too.
   XCheckIfEvent(display, &unused, &LookAt, reinterpret_cast<XPointer>(&look));

@@ -5,8 +5,9 @@
 namespace Voruzo {
 
 // True when a pointer, wheel or key event, or a window's size change, waits for the GUI thread
-// in the display connection or in the toolkit's queue. Reads what the display server has sent
-// without taking anything from either queue; false off the GUI thread or without a display.
-bool UserInputPending();
+// in the display connection or in the toolkit's queue; pointer moves count only with `moves`.
+// Reads what the display server has sent without taking anything from either queue; false off
+// the GUI thread or without a display.
+bool UserInputPending(bool moves = true);
 
 }  // namespace Voruzo
