@@ -203,8 +203,11 @@ int CFrameScheduler::RowsPerBand(CPipelineWnd* view) const {
   if (m_bandTime <= 0 || !window || cost == m_pixelCost.end() || cost->second <= 0) return 0;
   const int width = std::max(1, window->GetSize()[0]);
   const double rows = m_bandTime / 1000.0 / (cost->second * width);
-  // Bands of a few rows would cost more in the frame's fixed work than they save.
-  return std::max(kMinimumBandRows, static_cast<int>(std::floor(rows)));
+  // Each band pays the frame's fixed work (the planes, the copies to the screen) again: bands of
+  // a few rows, or many of them, would make the still frame much longer than they save.
+  const int height = window->GetSize()[1];
+  const int fewest = std::max(kMinimumBandRows, (height + kMostBands - 1) / kMostBands);
+  return std::max(fewest, static_cast<int>(std::floor(rows)));
 }
 
 void CFrameScheduler::DrawStillOf(CPipelineWnd* view) {

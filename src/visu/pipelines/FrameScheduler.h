@@ -106,6 +106,7 @@ class CFrameScheduler {
   std::function<bool()> m_inputPending;
   int m_bandTime = 0;
   static constexpr int kMinimumBandRows = 16;
+  static constexpr int kMostBands = 8;
   // Still frames drawn in bands: the next row to draw, and the rest they belong to.
   struct Band {
     int nextRow;
