@@ -18,9 +18,14 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/gdicmn.h>
 #include <wx/log.h>
+#include <wx/utils.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -240,6 +245,77 @@ double WheelBurst(VoruzoViewContainer* container, CVisuLayout* layout, CPipeline
   return settled;
 }
 
+// The display server's test extension, reached in the running process (the toolkit links it;
+// the program is built without the X11 headers, whose macros clash with the toolkit's).
+struct FakeInput {
+  void* (*open)(const char*) = nullptr;
+  int (*close)(void*) = nullptr;
+  int (*sync)(void*, int) = nullptr;
+  int (*button)(void*, unsigned, int, unsigned long) = nullptr;
+  int (*motion)(void*, int, int, int, unsigned long) = nullptr;
+  FakeInput() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (!x11 || !xtst) return;
+    open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
+    button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+        dlsym(xtst, "XTestFakeButtonEvent"));
+    motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+        dlsym(xtst, "XTestFakeMotionEvent"));
+  }
+  bool Usable() const { return open && close && sync && button && motion; }
+};
+
+// A burst of notches over the axial view as a mouse sends them through the display server, one
+// every 10 ms from another thread while the window handles what has come: the time from the
+// last one sent until every view shows the last slice; -1 when one never does.
+double WheelBurstFromTheServer(VoruzoViewContainer* container, CVisuLayout* layout,
+                               CPipelineWnd* axial, int notches, int rotation) {
+  static const FakeInput input;
+  if (!input.Usable()) return -1;
+  VtkGLPanel* panel = container->GetViewWindow();
+  const wxPoint centre = panel->GetScreenRect().GetPosition() + panel->GetClientSize() / 2;
+  void* display = input.open(nullptr);
+  if (!display) return -1;
+  input.motion(display, -1, centre.x, centre.y, 0);
+  input.sync(display, 0);
+  WaitUntil([&] { return wxGetMousePosition() == centre; }, 10);
+  WaitUntil([] { return false; }, 0.6);
+  ViewFrames frames(layout, axial);
+  int handled = 0;
+  auto count = [&handled](wxMouseEvent& event) {
+    ++handled;
+    event.Skip();
+  };
+  panel->Bind(wxEVT_MOUSEWHEEL, count);
+  // A backward notch (rotation below 0) is the wheel's fifth button.
+  const unsigned button = rotation < 0 ? 5 : 4;
+  std::atomic<bool> done{false};
+  Clock::time_point last;
+  std::thread hand([&] {
+    for (int i = 0; i < notches; ++i) {
+      input.button(display, button, 1, 0);
+      input.button(display, button, 0, 0);
+      input.sync(display, 0);
+      last = Clock::now();
+      if (i + 1 < notches) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    done = true;
+  });
+  const bool taken = WaitUntil([&] { return done && handled >= notches; }, 120);
+  hand.join();
+  input.close(display);
+  panel->Unbind(wxEVT_MOUSEWHEEL, count);
+  if (!taken) return -1;
+  const int slice = axial->GetSliceIndex();
+  if (!WaitUntil([&] { return frames.AllDrew(last, slice); }, 60)) return -1;
+  const double settled = frames.EveryView(last, slice);
+  WaitUntil([] { return false; }, 1.0);
+  return settled;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return -1.0;
   std::sort(values.begin(), values.end());
@@ -357,6 +433,12 @@ int main(int argc, char** argv) {
         "run %d: wheel burst of %d steps: every view shows the last slice %.1f ms after the last "
         "step (%.1f single steps to every view's)\n",
         run, kBurstNotches, burst, wholeStep > 0 ? burst / wholeStep : -1.0);
+    const double served =
+        WheelBurstFromTheServer(axial, layout, axialView, kBurstNotches, -burstRotation);
+    std::printf(
+        "run %d: wheel burst of %d steps 10 ms apart through the display server: every view shows "
+        "the last slice %.1f ms after the last step (%.1f single steps to every view's)\n",
+        run, kBurstNotches, served, wholeStep > 0 ? served / wholeStep : -1.0);
     std::printf("run %d: axial slice step %.1f ms to its frame, %.1f ms to every view's; split 1x1 -> %dx%d (%d views) %.1f ms (%.1f steps); slab 1 -> %d slices %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
                 run, step, wholeStep, splitSide, splitSide, members, split, step > 0 ? split / step : -1.0,
                 slabSlices, slab, shot);

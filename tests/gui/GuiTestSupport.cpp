@@ -390,6 +390,24 @@ bool XWindowRect(unsigned long window, int rect[4]) {
   return found;
 }
 
+bool TurnWheel(int notches) {
+  // The toolkit's own library of the extension (the test program has no headers of it).
+  using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
+  static void* library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+  static auto fake =
+      library ? reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
+  if (!fake) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const unsigned int button = notches > 0 ? 4 : 5;
+  bool sent = true;
+  for (int i = 0; i < std::abs(notches) && sent; ++i)
+    sent = fake(display, button, True, 0) && fake(display, button, False, 0);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent;
+}
+
 std::string GrabScreen(const int rect[4], const std::string& name) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return std::string();

@@ -61,6 +61,11 @@ void CloseClientWindow(unsigned long id);
 unsigned long XWindowOf(wxWindow* window);
 bool XWindowRect(unsigned long window, int rect[4]);
 
+// Turns the wheel of the display's pointer by `notches` (away from the user when positive) as a
+// mouse does, through the display server's test extension, and returns once the server has
+// sent the events; false where the extension is not there.
+bool TurnWheel(int notches);
+
 // What the screen shows in a rectangle, as packed RGB rows, saved as a PNG in the screenshot
 // folder when `name` is not empty; empty when the display cannot be read.
 std::string GrabScreen(const int rect[4], const std::string& name);

@@ -1,7 +1,8 @@
 // The main window maximised under the window manager with the demo head in the 4-views page: while
 // the window grows, each view shows its last frame stretched (the screen never shows the
 // window's grey background where a view is), and once the size has settled each view draws
-// once at its new size. Checked by what the screen shows and by each view's frames.
+// once at its new size, the 3D view a light frame at once and its still frame after. Checked by
+// what the screen shows and by each view's frames.
 #include <gtest/gtest.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
@@ -25,6 +26,11 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/FrameScheduler.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
 
@@ -43,12 +49,24 @@ double LightGreyShare(const std::string& rgb) {
   return double(grey) / double(count);
 }
 
+struct ResizeFrame {
+  int width, height;
+  bool still;
+  bool whole;
+};
+
 struct ResizeFrames {
-  std::map<vtkRenderWindow*, std::vector<std::pair<int, int>>> sizes;
+  std::map<vtkRenderWindow*, std::vector<ResizeFrame>> sizes;
+  CPipelineWnd* view3D = nullptr;
   static void Record(vtkObject* caller, unsigned long, void* data, void*) {
     auto* self = static_cast<ResizeFrames*>(data);
     auto* window = static_cast<vtkRenderWindow*>(caller);
-    self->sizes[window].push_back({window->GetSize()[0], window->GetSize()[1]});
+    // A still frame drawn in bands is whole with its last.
+    const bool unfinished = self->view3D && window == self->view3D->GetRenderWindow() &&
+                            CFrameScheduler::Get().IsStillFrameUnfinished(self->view3D);
+    self->sizes[window].push_back({window->GetSize()[0], window->GetSize()[1],
+                                   window->GetDesiredUpdateRate() < 1,
+                                   !window->GetAbortRender() && !unfinished});
   }
 };
 
@@ -68,6 +86,9 @@ TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDra
   guitest::Sleep(2.0);
   const int kinds[] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D};
   ResizeFrames frames;
+  CVisuVolume* volume = Canvas()->GetVolume();
+  ASSERT_TRUE(volume && volume->GetManager());
+  frames.view3D = volume->GetManager()->FindPipeline3D(PL_3D);
   auto record = vtkSmartPointer<vtkCallbackCommand>::New();
   record->SetClientData(&frames);
   record->SetCallback(&ResizeFrames::Record);
@@ -110,14 +131,15 @@ TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDra
       VtkGLPanel* panel = ViewPanel(kind);
       const wxSize client = panel->GetClientSize();
       bool drawn = false;
-      for (const auto& size : frames.sizes[panel->GetRenderWindow()])
-        drawn = drawn || (size.first == client.x && size.second == client.y);
+      for (const ResizeFrame& f : frames.sizes[panel->GetRenderWindow()])
+        drawn = drawn || (f.width == client.x && f.height == client.y && f.whole &&
+                          (kind != kViewKind3D || f.still));
       if (!drawn) return false;
     }
     return true;
   };
   guitest::WaitUntil(drawnAtNewSize, 60);
-  guitest::Sleep(1.0);  // and no second frame follows
+  guitest::Sleep(1.0);  // and no further frame follows
   for (int kind : kinds) ViewPanel(kind)->GetRenderWindow()->RemoveObserver(record);
   const wxSize after = Canvas()->GetSize();
   const wxRect shown = Canvas()->GetScreenRect().Intersect(wxRect(wxGetDisplaySize()));
@@ -129,16 +151,25 @@ TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDra
   std::printf("views area %dx%d -> %dx%d, at most %.1f %% light grey in %d grabs\n", before.x,
               before.y, after.x, after.y, 100 * worst, grabs);
 
-  // Each view drew once at its new size, and shows the head.
+  // Each view drew once at its new size, and shows the head; the 3D view first a light frame
+  // (at once, as for a moving hand) and its still frame once the size had rested.
   for (int kind : kinds) {
     VtkGLPanel* panel = ViewPanel(kind);
     const wxSize client = panel->GetClientSize();
-    int atNewSize = 0;
-    for (const auto& size : frames.sizes[panel->GetRenderWindow()])
-      atNewSize += size.first == client.x && size.second == client.y;
-    // The 3D view draws its still frame once more when a hand has moved it; not here.
-    EXPECT_EQ(atNewSize, 1) << GetViewKindKeyword(kind) << " frames at " << client.x << "x"
-                            << client.y;
+    std::vector<ResizeFrame> atNewSize;
+    for (const ResizeFrame& f : frames.sizes[panel->GetRenderWindow()])
+      if (f.width == client.x && f.height == client.y) atNewSize.push_back(f);
+    if (kind == kViewKind3D) {
+      ASSERT_GE(atNewSize.size(), 2u) << "3D frames at " << client.x << "x" << client.y;
+      EXPECT_FALSE(atNewSize.front().still) << "the first 3D frame at the new size is a still one";
+      EXPECT_TRUE(atNewSize.back().still && atNewSize.back().whole);
+      int whole = 0;
+      for (const ResizeFrame& f : atNewSize) whole += f.still && f.whole;
+      EXPECT_EQ(whole, 1) << "whole still 3D frames at the new size";
+    } else {
+      EXPECT_EQ(atNewSize.size(), 1u) << GetViewKindKeyword(kind) << " frames at " << client.x
+                                      << "x" << client.y;
+    }
     EXPECT_GT(Lit(kind), 0.05) << GetViewKindKeyword(kind);
   }
   m_frame->Maximize(false);

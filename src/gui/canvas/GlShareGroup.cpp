@@ -3,10 +3,12 @@
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlShareGroupPool.h"
 
+#include <vtkCommand.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkObjectFactory.h>
 #include <vtkOpenGLShaderCache.h>
 #include <vtkOpenGLState.h>
+#include <vtkTimerLog.h>
 #include <vtkWeakPointer.h>
 
 #include <wx/glcanvas.h>
@@ -101,6 +103,29 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
     if (auto* table = CVertexBufferTable::SafeDownCast(GetVBOCache())) table->DropUnshared();
   }
 
+  // The toolkit asks its observers whether to stop a long frame at most five times a second,
+  // which would leave an event waiting up to a fifth of a second behind a still frame: they are
+  // asked every few milliseconds (the question only peeks at the display's queue).
+  int CheckAbortStatus() override {
+    if (!InAbortCheck) {
+      const double now = vtkTimerLog::GetUniversalTime();
+      if (now - m_abortCheckTime >= kAbortCheckInterval) {
+        InAbortCheck = 1;
+        InvokeEvent(vtkCommand::AbortCheckEvent, nullptr);
+        InAbortCheck = 0;
+        m_abortCheckTime = now;
+      }
+    }
+    return AbortRender;
+  }
+
+  // A frame stopped half way is neither copied to the window nor shown: the screen keeps the
+  // last whole frame.
+  void Frame() override {
+    if (AbortRender) return;
+    Superclass::Frame();
+  }
+
   void ReleaseGraphicsResources(vtkWindow* window) override {
     ForgetVertexBuffers(this);
     Superclass::ReleaseGraphicsResources(window);
@@ -121,8 +146,10 @@ class PooledRenderWindow : public vtkGenericOpenGLRenderWindow {
     return state;
   }
 
+  static constexpr double kAbortCheckInterval = 0.01;
   std::shared_ptr<GlShareGroup::Pool> m_pool;
   vtkSmartPointer<vtkOpenGLState> m_state;
+  double m_abortCheckTime = 0;
 };
 vtkStandardNewMacro(PooledRenderWindow);
 

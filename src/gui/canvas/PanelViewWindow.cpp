@@ -9,6 +9,7 @@
 #include <wx/weakref.h>
 
 #include "gui/canvas/HeldFirstFrames.h"
+#include "gui/canvas/PendingInput.h"
 #include "gui/canvas/VtkGLPanel.h"
 
 namespace {
@@ -45,7 +46,8 @@ class PanelSurface : public IViewSurface {
   void SetFocus() override {
     if (VtkGLPanel* panel = m_panel.get()) panel->SetFocus();
   }
-  bool HasPendingInput() override { return false; }
+  // Any of the program's windows: a notch on a slice view stops the 3D view's long frame too.
+  bool HasPendingInput() override { return Voruzo::UserInputPending(); }
   bool DrawsLater() const override { return true; }
   void SetCursorShape(int shape) override {
     static const wxStockCursor kCursors[] = {wxCURSOR_ARROW, wxCURSOR_HAND, wxCURSOR_CROSS,

@@ -22,6 +22,7 @@
 #include "gui/canvas/GlShareGroup.h"
 #include "gui/canvas/GlxCurrent.h"
 #include "gui/canvas/HeldFirstFrames.h"
+#include "gui/canvas/PendingInput.h"
 #include "image/ZDDebuggerString.h"
 #include "visu/pipelines/FrameScheduler.h"
 #include "vtkext/InteractorEvents.h"
@@ -91,6 +92,12 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
   // A drag paused with its button held keeps the views at their interactive quality.
   CFrameScheduler::Get().SetHandHeldTest(
       [] { return wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY); });
+  // A still frame waits for clicks, notches, keys and size changes in the queue; the pointer
+  // merely passing over the views does not hold it back.
+  CFrameScheduler::Get().SetInputPendingTest([] { return Voruzo::UserInputPending(false); });
+  // A still frame holds the window for a tenth of a second at most: a large 3D view's is drawn
+  // in bands, the events that come meanwhile handled between them.
+  CFrameScheduler::Get().SetStillBandTime(100);
 }
 
 VtkGLPanel::~VtkGLPanel() {
@@ -327,8 +334,10 @@ void VtkGLPanel::OnSize(wxSizeEvent& event) {
   m_vtk->window->SetSize(w, h);
   if (m_initialized) {
     m_vtk->interactor->UpdateSize(w, h);
-    // The views placed again draw once every size event waiting is handled, not once for each.
-    CFrameScheduler::Batch batch(false);
+    // The views placed again draw once every size event waiting is handled, not once for each,
+    // and as for a moving hand: the 3D view's light frame at once, its still frame once the
+    // size has rested (a window being maximised changes size several times).
+    CFrameScheduler::Batch batch(true);
     m_vtk->interactor->InvokeEvent(vtkCommand::ConfigureEvent, nullptr);
   }
   // The frame kept at the old size is shown stretched until one is drawn at the new size.

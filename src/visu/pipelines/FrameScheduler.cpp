@@ -1,6 +1,18 @@
 #include "visu/pipelines/FrameScheduler.h"
 
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
+#include <vtkCommand.h>
+#include <vtkRect.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+#include <vtkSmartPointer.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
 
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -52,9 +64,11 @@ bool CFrameScheduler::Defer(CPipelineWnd* view, bool force) {
   // its frame comes: a frame drawn meanwhile by another path (a widget's render through the
   // view's interactor, a rebuild that lands between two steps, a paint) is a light one too, and
   // the still frame comes only when the hand rests.
-  if (hand && view->DrawsLighterWhileMoving() && !m_moving.count(view)) {
+  if (hand && view->DrawsLighterWhileMoving() &&
+      (!m_moving.count(view) || m_abandoned.count(view))) {
     view->StartInteraction();
     m_moving.insert(view);
+    m_abandoned.erase(view);
   }
   for (Mark& mark : m_marked)
     if (mark.view == view) {
@@ -73,6 +87,16 @@ void CFrameScheduler::Forget(CPipelineWnd* view) {
   for (Mark& mark : m_drawingNow)
     if (mark.view == view) mark.view = nullptr;
   m_moving.erase(view);
+  m_abandoned.erase(view);
+  m_bands.erase(view);
+  m_pixelCost.erase(view);
+}
+
+void CFrameScheduler::StillAbandoned(CPipelineWnd* view) {
+  if (!view) return;
+  m_moving.insert(view);
+  m_abandoned.insert(view);
+  PostStill();
 }
 
 bool CFrameScheduler::IsMoving(const CPipelineWnd* view) const {
@@ -96,6 +120,7 @@ int CFrameScheduler::DrawMarked() {
     if (mark.hand && mark.view->DrawsLighterWhileMoving()) {
       mark.view->StartInteraction();
       m_moving.insert(mark.view);
+      m_abandoned.erase(mark.view);
     }
     mark.view->Render(mark.force);
     ++drawn;
@@ -130,9 +155,12 @@ int CFrameScheduler::DrawStill() {
     m_stillPending = false;
     return 0;
   }
-  // A hand still held, changes under way, or the hand's frames not drawn yet (a busy machine
-  // runs the timer before them): the still frames wait for the next rest.
-  if (m_depth > 0 || m_drawing || handFramesWaiting || (m_handHeld && m_handHeld())) {
+  // A hand still held, changes under way, the hand's frames not drawn yet (a busy machine runs
+  // the timer before them) or input waiting to be handled: the still frames wait for the next
+  // rest.
+  const auto inputPending = [this] { return m_inputPending && m_inputPending(); };
+  if (m_depth > 0 || m_drawing || handFramesWaiting || (m_handHeld && m_handHeld()) ||
+      inputPending()) {
     PostStill();
     return 0;
   }
@@ -142,17 +170,135 @@ int CFrameScheduler::DrawStill() {
   m_drawingNow.clear();
   for (CPipelineWnd* view : m_moving) m_drawingNow.push_back({view, false, false});
   m_moving.clear();
+  m_abandoned.clear();
   m_drawing = true;
   int drawn = 0;
   for (size_t i = 0; i < m_drawingNow.size(); ++i) {
     CPipelineWnd* view = m_drawingNow[i].view;
     if (!view) continue;
-    view->EndInteraction();
-    view->SetNeedsRender();
-    view->Render(false);
+    // Input that came while a view drew goes first: the views left keep their light frames
+    // until the next rest.
+    if (i > 0 && inputPending()) {
+      for (size_t j = i; j < m_drawingNow.size(); ++j)
+        if (m_drawingNow[j].view) m_moving.insert(m_drawingNow[j].view);
+      PostStill();
+      break;
+    }
+    DrawStillOf(view);
     ++drawn;
   }
   m_drawing = false;
   m_drawingNow.clear();
   return drawn;
+}
+
+bool CFrameScheduler::IsStillFrameUnfinished(const CPipelineWnd* view) const {
+  auto band = m_bands.find(const_cast<CPipelineWnd*>(view));
+  return band != m_bands.end() && band->second.nextRow < band->second.height;
+}
+
+int CFrameScheduler::RowsPerBand(CPipelineWnd* view) const {
+  vtkRenderWindow* window = view->GetRenderWindow();
+  auto cost = m_pixelCost.find(view);
+  if (m_bandTime <= 0 || !window || cost == m_pixelCost.end() || cost->second <= 0) return 0;
+  const int width = std::max(1, window->GetSize()[0]);
+  const double rows = m_bandTime / 1000.0 / (cost->second * width);
+  // Each band pays the frame's fixed work (the planes, the copies to the screen) again: bands of
+  // a few rows, or many of them, would make the still frame much longer than they save.
+  const int height = window->GetSize()[1];
+  const int fewest = std::max(kMinimumBandRows, (height + kMostBands - 1) / kMostBands);
+  return std::max(fewest, static_cast<int>(std::floor(rows)));
+}
+
+void CFrameScheduler::DrawStillOf(CPipelineWnd* view) {
+  view->EndInteraction();
+  view->SetNeedsRender();
+  m_bands.erase(view);
+  vtkRenderWindow* window = view->GetRenderWindow();
+  const int height = window ? window->GetSize()[1] : 0;
+  const int rows = view->DrawsLighterWhileMoving() ? RowsPerBand(view) : 0;
+  if (rows <= 0 || rows >= height) {
+    // Drawn whole: a still frame within the band time, or one whose cost is not known yet.
+    DrawRows(view, 0, height);
+    return;
+  }
+  m_bands[view] = {0, window->GetSize()[0], height, m_stillGeneration};
+  DrawNextBand(view, m_stillGeneration);
+}
+
+void CFrameScheduler::DrawNextBand(CPipelineWnd* view, unsigned generation) {
+  auto band = m_bands.find(view);
+  if (band == m_bands.end()) return;
+  vtkRenderWindow* window = view->GetRenderWindow();
+  // The hand moved since the frame was begun (its frames, then a still frame at its next rest,
+  // replace it), the view was resized, or it is no longer a still frame.
+  if (band->second.generation != generation || m_moving.count(view) || !window ||
+      window->GetSize()[0] != band->second.width || window->GetSize()[1] != band->second.height ||
+      window->GetDesiredUpdateRate() >= 1 ||
+      std::any_of(m_marked.begin(), m_marked.end(),
+                  [view](const Mark& m) { return m.view == view; })) {
+    m_bands.erase(band);
+    return;
+  }
+  const int first = band->second.nextRow;
+  const int end = std::min(band->second.height, first + std::max(1, RowsPerBand(view)));
+  band->second.nextRow = end;
+  const bool drawing = m_drawing;
+  m_drawing = true;
+  view->SetNeedsRender();
+  DrawRows(view, first, end);
+  m_drawing = drawing;
+  band = m_bands.find(view);
+  if (band == m_bands.end()) return;
+  if (band->second.nextRow >= band->second.height) {
+    m_bands.erase(band);
+    return;
+  }
+  // The next band once the events that came meanwhile are handled.
+  PostToGuiThread([view, generation] { Get().DrawNextBand(view, generation); });
+}
+
+namespace {
+
+// Keeps each renderer of a window to a band of rows while the window draws: the camera's
+// scissor, which the camera gives up after each of its renders, is set again as each renderer
+// begins.
+struct BandScissor {
+  int rect[4];
+  static void Begin(vtkObject* caller, unsigned long, void* data, void*) {
+    auto* self = static_cast<BandScissor*>(data);
+    auto* renderer = static_cast<vtkRenderer*>(caller);
+    if (vtkCamera* camera = renderer->GetActiveCamera()) {
+      camera->SetUseScissor(true);
+      camera->SetScissorRect(vtkRecti(self->rect[0], self->rect[1], self->rect[2], self->rect[3]));
+    }
+  }
+};
+
+}  // namespace
+
+void CFrameScheduler::DrawRows(CPipelineWnd* view, int first, int end) {
+  vtkRenderWindow* window = view->GetRenderWindow();
+  const int* size = window ? window->GetSize() : nullptr;
+  const bool whole = !size || (first <= 0 && end >= size[1]);
+  BandScissor scissor{{0, first, size ? size[0] : 0, end - first}};
+  auto command = vtkSmartPointer<vtkCallbackCommand>::New();
+  std::vector<std::pair<vtkRenderer*, unsigned long>> tags;
+  if (!whole) {
+    command->SetClientData(&scissor);
+    command->SetCallback(&BandScissor::Begin);
+    vtkRendererCollection* renderers = window->GetRenderers();
+    vtkCollectionSimpleIterator it;
+    renderers->InitTraversal(it);
+    while (vtkRenderer* renderer = renderers->GetNextRenderer(it))
+      tags.emplace_back(renderer, renderer->AddObserver(vtkCommand::StartEvent, command));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  view->Render(false);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const auto& tag : tags) tag.first->RemoveObserver(tag.second);
+  // A frame stopped half way says nothing of what a whole one costs.
+  if (size && end > first && !window->GetAbortRender())
+    m_pixelCost[view] = seconds / (static_cast<double>(size[0]) * (end - first));
 }

@@ -2,10 +2,12 @@
 // move) a view asked to draw is only marked, and once the outermost batch ends one task on the GUI
 // thread draws each marked view once, at the scene as it then is, so that events never queue
 // behind frames and positions passed over are never drawn. Views marked for a moving hand draw at
-// their interactive quality, and once more at their still quality when the hand has rested.
+// their interactive quality, and once more at their still quality when the hand has rested and
+// no input waits; a still frame stops when input comes meanwhile, and is drawn at the next rest.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -48,12 +50,35 @@ class CFrameScheduler {
   // Whether a mouse button is still held (the program's toolkit answers): a held drag that
   // pauses keeps its interactive quality until it is let go.
   void SetHandHeldTest(std::function<bool()> test) { m_handHeld = std::move(test); }
+  // Whether the user's input waits in the queue (the program's toolkit answers): the still
+  // frames wait for it to be handled, so that no event ever waits behind a still frame.
+  void SetInputPendingTest(std::function<bool()> test) { m_inputPending = std::move(test); }
+  // A view's still frame was stopped half way for input waiting in the queue: it is drawn at
+  // the next rest, and the view's next frame for a moving hand is light again.
+  void StillAbandoned(CPipelineWnd* view);
+  // How long, in milliseconds, a still frame may hold the GUI thread: a still frame expected to
+  // take longer (from the view's last still frames) is drawn in bands of rows, one at a time
+  // with the events that came meanwhile handled between them, and the rest is given up when the
+  // hand moves again. 0 (the default): still frames are drawn whole.
+  void SetStillBandTime(int milliseconds) { m_bandTime = milliseconds; }
+  int GetStillBandTime() const { return m_bandTime; }
+  // Whether the view's still frame has bands left to draw (asked as a band's frame ends, false
+  // for its last band and for a frame drawn whole).
+  bool IsStillFrameUnfinished(const CPipelineWnd* view) const;
 
  private:
   CFrameScheduler() = default;
   void Open(bool handMoving);
   void Close();
   void PostStill();
+  // Draws the view's still frame, whole or its first band.
+  void DrawStillOf(CPipelineWnd* view);
+  // Draws the next band of the view's still frame, unless the hand moved since it was begun.
+  void DrawNextBand(CPipelineWnd* view, unsigned generation);
+  // Draws rows [first, end) of the view's window (counted from the bottom) and learns its cost.
+  void DrawRows(CPipelineWnd* view, int first, int end);
+  // Rows of the view's window that one band may draw within the band time.
+  int RowsPerBand(CPipelineWnd* view) const;
 
   struct Mark {
     CPipelineWnd* view;
@@ -75,5 +100,21 @@ class CFrameScheduler {
   int m_stillDelay = 250;
   std::vector<Mark> m_marked;
   std::set<CPipelineWnd*> m_moving;
+  // Views waiting for their still frame at their still quality (a still frame stopped half way).
+  std::set<CPipelineWnd*> m_abandoned;
   std::function<bool()> m_handHeld;
+  std::function<bool()> m_inputPending;
+  int m_bandTime = 0;
+  static constexpr int kMinimumBandRows = 16;
+  static constexpr int kMostBands = 8;
+  // Still frames drawn in bands: the next row to draw, and the rest they belong to.
+  struct Band {
+    int nextRow;
+    int width;
+    int height;
+    unsigned generation;
+  };
+  std::map<CPipelineWnd*, Band> m_bands;
+  // What a still frame costs each view, in seconds per pixel (from its last still frame).
+  std::map<CPipelineWnd*, double> m_pixelCost;
 };

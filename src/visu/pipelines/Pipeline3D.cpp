@@ -100,6 +100,7 @@ bool CPipeline3D::Create(int type, IViewWindow* parent, bool placeInParent, floa
   // A long volume render stops as soon as the user moves or clicks the mouse.
   m_abortCallback = CAbortCallback::New();
   m_abortCallback->SetSurface(m_surface.get());
+  m_abortCallback->SetView(this);
   m_renderWindow->AddObserver(vtkCommand::AbortCheckEvent, m_abortCallback, 0.0f);
   // The mouse style is there from the start: the interaction callbacks attached before the
   // first image find their view through it.

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "visu/core/CVisuInterface.h"
+#include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/ViewServices.h"
@@ -410,7 +411,10 @@ void CVisuInteractorStyle3D::Dolly(double factor) {
 
 void CAbortCallback::Execute(vtkObject* caller, unsigned long, void*) {
   auto* window = vtkRenderWindow::SafeDownCast(caller);
-  if (window && m_surface && m_surface->HasPendingInput()) window->SetAbortRender(1);
+  if (!window || !m_surface || window->GetAbortRender()) return;
+  if (window->GetDesiredUpdateRate() >= 1 || !m_surface->HasPendingInput()) return;
+  window->SetAbortRender(1);
+  if (m_view) CFrameScheduler::Get().StillAbandoned(m_view);
 }
 
 namespace VtkExtensionsAPI {

@@ -142,15 +142,18 @@ class CVisuInteractorStyle3D : public vtkInteractorStyle {
 };
 
 // Stops a long render of the 3D view as soon as mouse input waits (the render window's abort
-// check).
+// check). Only a still frame stops: the frames of a moving hand are light, and stopping them
+// would leave the hand without any. The view's still frame is then drawn at the next rest.
 class CAbortCallback : public vtkCommand {
  public:
   static CAbortCallback* New() { return new CAbortCallback; }
   void SetSurface(IViewSurface* surface) { m_surface = surface; }
+  void SetView(CPipelineWnd* view) { m_view = view; }
   void Execute(vtkObject* caller, unsigned long event, void* data) override;
 
  private:
   IViewSurface* m_surface = nullptr;
+  CPipelineWnd* m_view = nullptr;
 };
 
 namespace VtkExtensionsAPI {

@@ -8,7 +8,8 @@ namespace {
 
 class COffscreenSurface : public IViewSurface {
  public:
-  explicit COffscreenSurface(bool drawsLater) : m_drawsLater(drawsLater) {
+  COffscreenSurface(bool drawsLater, std::function<bool()> pendingInput)
+      : m_drawsLater(drawsLater), m_pendingInput(std::move(pendingInput)) {
     m_window = vtkSmartPointer<vtkRenderWindow>::New();
     m_window->SetOffScreenRendering(1);
     m_window->SetMultiSamples(0);
@@ -25,11 +26,13 @@ class COffscreenSurface : public IViewSurface {
     m_window->SetSize(width, height);
   }
   bool DrawsLater() const override { return m_drawsLater; }
+  bool HasPendingInput() override { return m_pendingInput && m_pendingInput(); }
 
  private:
   vtkSmartPointer<vtkRenderWindow> m_window;
   vtkSmartPointer<vtkGenericRenderWindowInteractor> m_interactor;
   bool m_drawsLater;
+  std::function<bool()> m_pendingInput;
 };
 
 }  // namespace
@@ -42,5 +45,5 @@ bool COffscreenViewWindow::GetClientRect(int& x, int& y, int& width, int& height
 }
 
 std::unique_ptr<IViewSurface> COffscreenViewWindow::CreateSurface() {
-  return std::make_unique<COffscreenSurface>(m_drawsLater);
+  return std::make_unique<COffscreenSurface>(m_drawsLater, m_pendingInput);
 }

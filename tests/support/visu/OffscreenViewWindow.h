@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "visu/pipelines/ViewWindow.h"
@@ -16,6 +17,8 @@ class COffscreenViewWindow : public IViewWindow {
   // Surfaces made from now on let a frame asked during a batch of changes be drawn later, as
   // the program's windows on the screen do.
   void SetDrawsLater(bool later) { m_drawsLater = later; }
+  // Surfaces made from now on answer whether input waits with this test (none: never).
+  void SetPendingInput(std::function<bool()> pending) { m_pendingInput = std::move(pending); }
   bool GetClientRect(int& x, int& y, int& width, int& height) const override;
   std::unique_ptr<IViewSurface> CreateSurface() override;
 
@@ -23,4 +26,5 @@ class COffscreenViewWindow : public IViewWindow {
   int m_width;
   int m_height;
   bool m_drawsLater = false;
+  std::function<bool()> m_pendingInput;
 };

@@ -7,7 +7,9 @@
 #include <vtkGPUVolumeRayCastMapper.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
+#include <vtkNew.h>
 #include <vtkSmartPointer.h>
+#include <vtkUnsignedCharArray.h>
 
 #include <functional>
 #include <map>
@@ -16,6 +18,7 @@
 #include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
 #include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -30,10 +33,14 @@
 
 namespace {
 
-// Frames each view ends, with the axial slice and the render window's desired update rate then.
+// Frames each view ends, with the axial slice and the render window's desired update rate then,
+// and whether the frame was stopped half way.
 struct SchedulerFrame {
   int slice;
   double rate;
+  bool aborted;
+  // A band of a still frame drawn in bands, other than its last.
+  bool unfinished;
 };
 
 class FrameSchedulerTest : public ::testing::Test {
@@ -62,8 +69,10 @@ class FrameSchedulerTest : public ::testing::Test {
     command->SetCallback([](vtkObject* caller, unsigned long, void* data, void*) {
       auto* self = static_cast<FrameSchedulerTest*>(data);
       auto* window = static_cast<vtkRenderWindow*>(caller);
-      self->frames[window].push_back(
-          {self->axial->GetSliceIndex(), window->GetDesiredUpdateRate()});
+      const bool unfinished = window == self->view3D->GetRenderWindow() &&
+                              CFrameScheduler::Get().IsStillFrameUnfinished(self->view3D);
+      self->frames[window].push_back({self->axial->GetSliceIndex(), window->GetDesiredUpdateRate(),
+                                      window->GetAbortRender() != 0, unfinished});
     });
     for (CPipelineWnd* v : layout->GetViews())
       v->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, command);
@@ -264,4 +273,135 @@ TEST_F(FrameSchedulerTest, TheOrientationCubeOfARebuiltViewAsksNoFrameOfItsOwn) 
   // The cube comes with the view's next frame.
   view3D->Render(false);
   EXPECT_EQ(FramesOf(view3D).size(), 1u);
+}
+
+namespace {
+
+// The still level cast on the processor, as the program's settings have it, whose frames ask
+// the render window, as they go, whether input waits. What waits is said by the test: in the
+// queue as the still frames are about to be drawn, or as the 3D view's window is asked.
+class StillFrameInputTest : public FrameSchedulerTest {
+ protected:
+  void SetUp() override {
+    savedStill = StillQualityFlags;
+    StillQualityFlags = 0x20 | 0x100;
+    CFrameScheduler::Get().SetInputPendingTest([this] { return queued; });
+    host.SetPendingInput([this] { return waitingAtWindow; });
+    FrameSchedulerTest::SetUp();
+  }
+  void TearDown() override {
+    FrameSchedulerTest::TearDown();
+    CFrameScheduler::Get().SetInputPendingTest(nullptr);
+    StillQualityFlags = savedStill;
+  }
+  unsigned savedStill = 0;
+  bool queued = false;
+  bool waitingAtWindow = false;
+};
+
+}  // namespace
+
+TEST_F(StillFrameInputTest, AStillFrameWaitsForInputAndStopsWhenInputComesAndIsDrawnAtTheNextRest) {
+  CVolumeLODs* levels = view3D->GetLevelsOfDetail();
+  ASSERT_NE(levels, nullptr);
+  if (!dynamic_cast<CPipeline3DRayCastHelper*>(levels->GetStillStrategy()))
+    GTEST_SKIP() << "the still level does not cast its rays on the processor";
+  const int start = axial->GetSliceIndex();
+  // The hand's frame is whole whatever waits: a light frame is never stopped.
+  waitingAtWindow = true;
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+  RunPendingVisuTasks(false);
+  ASSERT_EQ(FramesOf(view3D).size(), 1u);
+  EXPECT_EQ(FramesOf(view3D)[0].rate, 30);
+  EXPECT_FALSE(FramesOf(view3D)[0].aborted);
+
+  // Input in the queue at the rest: the still frame is not begun.
+  queued = true;
+  EXPECT_EQ(CFrameScheduler::Get().DrawStill(), 0);
+  EXPECT_EQ(FramesOf(view3D).size(), 1u);
+  EXPECT_TRUE(CFrameScheduler::Get().IsMoving(view3D));
+
+  // Input coming while the still frame is drawn stops it; the view waits for the next rest.
+  queued = false;
+  EXPECT_EQ(CFrameScheduler::Get().DrawStill(), 1);
+  ASSERT_EQ(FramesOf(view3D).size(), 2u);
+  EXPECT_LT(FramesOf(view3D)[1].rate, 1);
+  EXPECT_TRUE(FramesOf(view3D)[1].aborted) << "the still frame was drawn whole";
+  EXPECT_TRUE(CFrameScheduler::Get().IsMoving(view3D));
+
+  // The next notch is followed by a light frame again, not a still one.
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+  RunPendingVisuTasks(false);
+  ASSERT_EQ(FramesOf(view3D).size(), 3u);
+  EXPECT_EQ(FramesOf(view3D)[2].rate, 30);
+  EXPECT_EQ(FramesOf(view3D)[2].slice, start + 2);
+
+  // Nothing waits at the next rest: the still frame of the last slice, whole.
+  waitingAtWindow = false;
+  RunPendingVisuTasks(true);
+  ASSERT_EQ(FramesOf(view3D).size(), 4u);
+  EXPECT_LT(FramesOf(view3D)[3].rate, 1);
+  EXPECT_FALSE(FramesOf(view3D)[3].aborted);
+  EXPECT_EQ(FramesOf(view3D)[3].slice, start + 2);
+  EXPECT_FALSE(CFrameScheduler::Get().IsMoving(view3D));
+  for (CPipelineWnd* v : layout->GetViews())
+    if (v != view3D) EXPECT_EQ(FramesOf(v).size(), 2u) << "view type " << v->GetPipelineType();
+}
+
+TEST_F(FrameSchedulerTest, ALongStillFrameIsDrawnInBandsBetweenEventsAndGivenUpWhenTheHandMoves) {
+  // Any still frame whose cost is known is longer than a band may be: every one after the first
+  // is drawn in bands.
+  struct BandTime {
+    int saved = CFrameScheduler::Get().GetStillBandTime();
+    ~BandTime() { CFrameScheduler::Get().SetStillBandTime(saved); }
+  } restore;
+  CFrameScheduler::Get().SetStillBandTime(1);
+  vtkRenderWindow* window = view3D->GetRenderWindow();
+  const int start = axial->GetSliceIndex();
+  // The first still frame is drawn whole: what it costs is learnt from it.
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+  RunPendingVisuTasks(true);
+  ASSERT_EQ(FramesOf(view3D).size(), 2u);
+  EXPECT_FALSE(FramesOf(view3D)[1].unfinished);
+
+  // The next still frame draws its first band at the rest, the next once the queue is free; a
+  // notch before it gives the rest up, its light frame drawn instead.
+  frames.clear();
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+  RunPendingVisuTasks(false);
+  ASSERT_EQ(FramesOf(view3D).size(), 1u);
+  EXPECT_EQ(CFrameScheduler::Get().DrawStill(), 1);
+  ASSERT_EQ(FramesOf(view3D).size(), 2u);
+  EXPECT_LT(FramesOf(view3D)[1].rate, 1);
+  EXPECT_TRUE(FramesOf(view3D)[1].unfinished) << "the still frame was drawn whole";
+  pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+  RunPendingVisuTasks(false);
+  ASSERT_EQ(FramesOf(view3D).size(), 3u) << "a band was drawn after the notch";
+  EXPECT_EQ(FramesOf(view3D)[2].rate, 30);
+  EXPECT_EQ(FramesOf(view3D)[2].slice, start + 3);
+
+  // The rest: the still frame of the last slice in bands, down to its last.
+  frames.clear();
+  RunPendingVisuTasks(true);
+  const std::vector<SchedulerFrame>& bands = FramesOf(view3D);
+  ASSERT_GE(bands.size(), 2u);
+  for (size_t i = 0; i < bands.size(); ++i) {
+    EXPECT_LT(bands[i].rate, 1);
+    EXPECT_EQ(bands[i].slice, start + 3);
+    EXPECT_EQ(bands[i].unfinished, i + 1 < bands.size()) << "band " << i;
+  }
+  EXPECT_FALSE(CFrameScheduler::Get().IsMoving(view3D));
+
+  // The bands together are the whole still frame.
+  const int* size = window->GetSize();
+  vtkNew<vtkUnsignedCharArray> banded, whole;
+  window->GetRGBACharPixelData(0, 0, size[0] - 1, size[1] - 1, 1, banded);
+  view3D->SetNeedsRender();
+  view3D->Render(false);
+  window->GetRGBACharPixelData(0, 0, size[0] - 1, size[1] - 1, 1, whole);
+  ASSERT_EQ(banded->GetNumberOfValues(), whole->GetNumberOfValues());
+  vtkIdType differing = 0;
+  for (vtkIdType i = 0; i < whole->GetNumberOfValues(); ++i)
+    differing += std::abs(int(banded->GetValue(i)) - int(whole->GetValue(i))) > 2;
+  EXPECT_EQ(differing, 0) << "of " << whole->GetNumberOfValues() << " values";
 }
