@@ -151,7 +151,23 @@ bool WaitUntil(const std::function<bool()>& condition, double seconds) {
   return condition();
 }
 
+namespace {
+// The test command's shared display carries the windows of every other test that runs at the same
+// time, stacked over each other at the same places: a pointer sent there meets whichever window
+// is on top, and another test moves the same pointer. A test that clicks or drags is given a
+// display of its own (tests/gui/CMakeLists.txt); one that is not fails here at once, whatever
+// luck the click would have had.
+void ExpectOwnDisplay() {
+  const char* required = std::getenv("ZD_REQUIRE_DISPLAY");
+  const char* own = std::getenv("ZD_OWN_DISPLAY");
+  if (required && std::strcmp(required, "1") == 0 && !(own && std::strcmp(own, "1") == 0))
+    ADD_FAILURE() << "this test moves the pointer on the display other tests share: "
+                     "give it a display of its own (tests/gui/CMakeLists.txt)";
+}
+}  // namespace
+
 void Click(wxWindow* window) {
+  ExpectOwnDisplay();
   wxUIActionSimulator sim;
   const wxPoint centre = window->GetScreenRect().GetPosition() + window->GetSize() / 2;
   sim.MouseMove(centre);
@@ -161,6 +177,7 @@ void Click(wxWindow* window) {
 }
 
 void DragOnScreen(const wxPoint& from, int dx, int dy) {
+  ExpectOwnDisplay();
   wxUIActionSimulator sim;
   sim.MouseMove(from);
   Sleep(0.05);
@@ -179,6 +196,7 @@ void Drag(wxWindow* window, int dx, int dy) {
 }
 
 bool ChooseFromList(ZediduGUIFramework::Basics::BlackComboBox* list, int index, wxWindow* opener) {
+  ExpectOwnDisplay();
   wxUIActionSimulator sim;
   wxWindow* target = opener ? opener : list;
   sim.MouseMove(target->GetScreenRect().GetPosition() + target->GetSize() / 2);

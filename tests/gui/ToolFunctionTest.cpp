@@ -314,7 +314,9 @@ TEST_F(FunctionPanel, ThousandsOfObjectsHaveRowsOnlyInViewThatActOnTheirOwnObjec
   guitest::SaveScreenshot(frame, "tools-function-thousands-end");
 
   // The user hides measure 2999 on its row: the request names it, the click selects its row.
+  // (A loaded display server hands the press and release over a while after they were sent.)
   guitest::Click(measure->m_visibility);
+  guitest::WaitUntil([&] { return recorder.lines.size() >= 2; }, 10);
   EXPECT_EQ(recorder.Take(), (Strings{"42 2999 257 hidden", "47 2999 257"}));
   EXPECT_EQ(list->GetSelection(), 2998);
   // Back to the top and down again: the rows there show the first measures, and 2999 is still
@@ -337,7 +339,7 @@ TEST_F(FunctionPanel, ThousandsOfObjectsHaveRowsOnlyInViewThatActOnTheirOwnObjec
   last = placedRow(3000);
   ASSERT_NE(last, nullptr);
   guitest::Click(last->m_remove);
-  guitest::Pump();
+  guitest::WaitUntil([&] { return Rows(Voruzo::kGroupMeasure) == 2999; }, 10);
   // (The press may select the row first, which centres the views on the same measure.)
   const Strings sent = recorder.Take();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "41 3000 257"), 1);
