@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kMainTitle[] = "Ovisa 3D module";
+const char kRunningProgramTitle[] = "Ovisa 3D module";
 
 int IndexOfTitle(const std::vector<guitest::ClientWindow>& stack, const std::string& prefix) {
   for (int i = 0; i < static_cast<int>(stack.size()); ++i)
@@ -101,7 +101,7 @@ class ProgramWindows : public ::testing::Test {
     int last[4] = {-1, -1, -1, -1}, still = 0;
     return guitest::WaitUntil([&] {
       stack = guitest::StackedClientWindows();
-      const int m = IndexOfTitle(stack, kMainTitle);
+      const int m = IndexOfTitle(stack, kRunningProgramTitle);
       if (m < 0 || IndexOfTitle(stack, "Welcome") < 0) return false;
       main = stack[m];
       still = std::equal(last, last + 4, main.rect) ? still + 1 : 0;
@@ -154,9 +154,9 @@ TEST_F(ProgramWindows, TheMainWindowOpensWhereItWasClosed) {
     guitest::CloseClientWindow(stack[welcome].id);
     ASSERT_TRUE(guitest::WaitUntil([&] {
       stack = guitest::StackedClientWindows();
-      return IndexOfTitle(stack, "Welcome") < 0 && IndexOfTitle(stack, kMainTitle) >= 0;
+      return IndexOfTitle(stack, "Welcome") < 0 && IndexOfTitle(stack, kRunningProgramTitle) >= 0;
     }, 30)) << Describe(stack);
-    guitest::CloseClientWindow(stack[IndexOfTitle(stack, kMainTitle)].id);
+    guitest::CloseClientWindow(stack[IndexOfTitle(stack, kRunningProgramTitle)].id);
     int status = 0;
     ASSERT_TRUE(guitest::WaitForProcess(pid, 60, &status)) << "the program did not end when closed";
     Forget(pid);
@@ -220,7 +220,7 @@ TEST_F(ProgramWindows, ASecondStartShowsItsRefusalAboveTheRunningProgram) {
   EXPECT_TRUE(guitest::WaitForProcess(second, 30, &status)) << "the second program waits on something";
   Forget(second);
   stack = guitest::StackedClientWindows();
-  EXPECT_GE(IndexOfTitle(stack, kMainTitle), 0) << Describe(stack);
+  EXPECT_GE(IndexOfTitle(stack, kRunningProgramTitle), 0) << Describe(stack);
 }
 
 #endif

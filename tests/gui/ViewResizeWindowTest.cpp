@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
+#include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
 #include <wx/app.h>
