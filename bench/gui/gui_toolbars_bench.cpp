@@ -359,7 +359,10 @@ int main(int argc, char** argv) {
   SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
-  auto* frame = new Voruzo::MainFrame("bench", wxPoint(0, 0), wxSize(1200, 1000));
+  // ZD_BENCH_SCREEN_SIZED: the window fills the screen, as a maximised one does.
+  const wxSize frameSize =
+      std::getenv("ZD_BENCH_SCREEN_SIZED") ? wxGetDisplaySize() : wxSize(1200, 1000);
+  auto* frame = new Voruzo::MainFrame("bench", wxPoint(0, 0), frameSize);
   Voruzo::AppManager::Get()->SetMainFrame(frame);
   wxTheApp->SetTopWindow(frame);
   frame->Show(true);

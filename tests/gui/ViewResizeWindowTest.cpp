@@ -168,8 +168,8 @@ TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDra
       for (const ResizeFrame& f : atNewSize) whole += f.still && f.whole;
       EXPECT_EQ(whole, 1) << "whole still 3D frames at the new size";
     } else {
-      EXPECT_EQ(atNewSize.size(), 1u) << GetViewKindKeyword(kind) << " frames at " << client.x
-                                      << "x" << client.y;
+      EXPECT_EQ(atNewSize.size(), 1u)
+          << GetViewKindKeyword(kind) << " frames at " << client.x << "x" << client.y;
     }
     EXPECT_GT(Lit(kind), 0.05) << GetViewKindKeyword(kind);
   }

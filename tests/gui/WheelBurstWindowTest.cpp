@@ -164,7 +164,7 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   EXPECT_LT(guitest::Difference(burst, again), 0.5);
 }
 
-TEST_F(WheelBurstWindow, InAWindowAsLargeAsTheScreenNotchesComingDuringAStillFrameStopItAndGoFirst) {
+TEST_F(WheelBurstWindow, InAScreenSizedWindowNotchesDuringAStillFrameGoFirst) {
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadShown(demo));
