@@ -11,12 +11,15 @@ function(zd_existing_targets out)
   set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 
-# zd_add_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE <regex>])
+# zd_add_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE <regex>]
+#                [UNITY_SKIP <file>...])
 #   One static library per folder of src/, target zd_<name>, alias zd::<name>. Every .cpp/.c
 #   file of the folder (recursively) is compiled, so adding a file needs no edit here.
 #   Headers are included as "<name>/Header.h" (src/ is the include root).
+#   With ZD_UNITY_LIBRARIES the sources are compiled in batches; UNITY_SKIP <file>... (relative
+#   to the folder): these are compiled alone (their file-local names clash with a neighbour's).
 function(zd_add_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "PUBLIC_DEPS;PRIVATE_DEPS;UNITY_SKIP" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(ARG_EXCLUDE)
@@ -31,6 +34,27 @@ function(zd_add_library name)
   add_library(zd::${name} ALIAS zd_${name})
   target_include_directories(zd_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(zd_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  zd_unity_library(zd_${name} ${ARG_UNITY_SKIP})
+endfunction()
+
+# zd_unity_library(<target> [<file>...]): the library's sources compiled in batches when
+# ZD_UNITY_LIBRARIES is on (the listed files, relative to the current folder, alone). Most of a
+# source's compile time goes to the toolkit headers it shares with its neighbours and to the
+# inline code of those headers, which a batch parses and instruments once.
+function(zd_unity_library target)
+  string(REGEX REPLACE "^zd_" "" _name "${target}")
+  if(NOT ZD_UNITY_LIBRARIES OR NOT TARGET ${target} OR NOT _name IN_LIST ZD_UNITY_LIBRARY_NAMES)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                        UNITY_BUILD_BATCH_SIZE ${ZD_UNITY_LIBRARY_BATCH})
+  # A class of a source's anonymous namespace used in another class of it: included into a
+  # batch, the source looks like a header to the compiler, which would warn about each.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  foreach(f IN LISTS ARGN)
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # zd_link_data(<target>): the program's run-time data folder (data/ of the source tree) linked

@@ -52,7 +52,16 @@ cmake --build "$build" -j "$jobs"
 # its theme text, over and over, and with strict string checks each call measures all of that
 # text again, which cost every program that starts the toolkit about 1.8 processor-seconds. The
 # project's own code calls neither.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strspn=0"
+# The sanitizer runtime of this compiler (GCC 12, as up to GCC 13) guesses the extent of a
+# thread's dynamic TLS block (a library loaded at run time: the GL driver, the toolkit's modules)
+# from the two words before it when the block starts 16 bytes past a page boundary, a layout of
+# glibc before 2.25. Since then the block is an ordinary heap block, whose allocator header stands
+# there: now and then (a block in some hundred lands there) the leak checker's tracer scans the
+# range it read from that header at exit and dies on it ("Tracer caught signal 11" after the
+# test passed, while processing the thread that owns the block, the GUI thread of a window
+# test). The runtime is told not to record those blocks: they stay heap blocks, reached through
+# the thread's vector of them, and the leak check keeps scanning them as such.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strspn=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Mesa's software GL renders on the calling thread: its worker threads, left running at exit,
