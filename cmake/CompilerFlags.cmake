@@ -8,7 +8,7 @@
 option(ZD_PRECOMPILE_HEADERS "Precompile the toolkit and test-framework headers" OFF)
 option(ZD_UNITY_TESTS "Compile each test program's sources in batches (one translation unit per batch)" ON)
 set(ZD_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity-built test program")
-option(ZD_UNITY_LIBRARIES "Compile each library's sources in batches (one translation unit per batch)" ON)
+option(ZD_UNITY_LIBRARIES "Compile each library's sources in batches (one translation unit per batch); off until every library's file-local names are its own, since a new source moves its neighbours between batches" OFF)
 set(ZD_UNITY_LIBRARY_BATCH 8 CACHE STRING "Sources per batch of a unity-built library")
 # The libraries compiled in batches, each one's sources checked to build together (image,
 # dataaccess, appcore and visu still have file-local names that clash with a neighbour's).
