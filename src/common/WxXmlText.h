@@ -11,6 +11,7 @@
 #include <wx/stream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
 #include <string>
@@ -116,12 +117,13 @@ inline bool LoadWxXmlFile(wxXmlDocument& document, const wxString& path,
   return LoadWxXmlText(document, text, encoding, why);
 }
 
-// The deepest nesting of nodes from `root` (at 1) down, counted without recursion.
-inline std::size_t WxXmlDepth(const wxXmlNode* root) {
+// Calls `visit(node, depth)` for `root` (at depth 1) and every node below it, in document order,
+// without recursion: a tree may nest as deep as the reader takes.
+template <class Visit>
+void ForEachWxXmlNode(const wxXmlNode* root, Visit visit) {
   std::size_t depth = 1;
-  std::size_t deepest = 0;
   for (const wxXmlNode* node = root; node != nullptr;) {
-    if (depth > deepest) deepest = depth;
+    visit(node, depth);
     if (node->GetChildren() != nullptr) {
       node = node->GetChildren();
       ++depth;
@@ -133,6 +135,12 @@ inline std::size_t WxXmlDepth(const wxXmlNode* root) {
     }
     node = depth > 1 ? node->GetNext() : nullptr;
   }
+}
+
+// The deepest nesting of nodes from `root` (at 1) down.
+inline std::size_t WxXmlDepth(const wxXmlNode* root) {
+  std::size_t deepest = 0;
+  ForEachWxXmlNode(root, [&](const wxXmlNode*, std::size_t depth) { deepest = std::max(deepest, depth); });
   return deepest;
 }
 

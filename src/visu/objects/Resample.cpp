@@ -266,18 +266,20 @@ CGraphicItem* CResample::AddPoint(const double point[3]) {
   return item;
 }
 
-bool CResample::AddPoints(const CVisuPointList& points) {
-  if (m_spline == nullptr) return false;
-  const int first = m_spline->GetControlPointCount();
+bool AddHiddenSplinePoints(CSpline* spline, const CVisuPointList& points) {
+  if (spline == nullptr) return false;
+  const int first = spline->GetControlPointCount();
   std::vector<double> positions;
   positions.reserve(points.size() * 3);
   for (const CVisuPoint& p : points) positions.insert(positions.end(), {p.x, p.y, p.z});
-  const bool all = m_spline->AddPoints(positions.data(), static_cast<int>(points.size()));
+  const bool all = spline->AddPoints(positions.data(), static_cast<int>(points.size()));
   // The line's own item comes first, then the control points in order.
-  auto items = m_spline->GetItems();
+  auto items = spline->GetItems();
   for (int i = first + 1; items && items[i]; ++i) items[i]->shown = 0;
   return all;
 }
+
+bool CResample::AddPoints(const CVisuPointList& points) { return AddHiddenSplinePoints(m_spline, points); }
 
 CGraphicItem* CResample::InsertPoint(int index, const double point[3]) {
   if (m_spline == nullptr) return nullptr;

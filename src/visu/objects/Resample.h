@@ -22,6 +22,10 @@ class vtkPoints;
 class vtkPolyData;
 class vtkPolyDataMapper;
 
+// Adds `points` to the end of `spline` at once, their handles hidden as a loaded curve's are;
+// false when one could not be added (or without a spline).
+bool AddHiddenSplinePoints(CSpline* spline, const CVisuPointList& points);
+
 class CResample : public CGraphicObject {
  public:
   // Null when a part cannot be made.

@@ -145,14 +145,7 @@ CGraphicItem* CRootCanal::AddPoint(const double point[3]) {
 
 bool CRootCanal::AddPoints(const CVisuPointList& points) {
   if (m_spline == nullptr) return false;
-  const int first = m_spline->GetControlPointCount();
-  std::vector<double> positions;
-  positions.reserve(points.size() * 3);
-  for (const CVisuPoint& p : points) positions.insert(positions.end(), {p.x, p.y, p.z});
-  const bool all = m_spline->AddPoints(positions.data(), static_cast<int>(points.size()));
-  // The line's own item comes first, then the control points in order.
-  auto items = m_spline->GetItems();
-  for (int i = first + 1; items && items[i]; ++i) items[i]->shown = 0;
+  const bool all = AddHiddenSplinePoints(m_spline, points);
   ReconnectTube();
   return all;
 }

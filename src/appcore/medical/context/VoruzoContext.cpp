@@ -101,25 +101,13 @@ ObjectCounts CountGraphicObjects(const wxXmlNode* root) {
         ++counts.objects;
         if (family->GetName() == "Implants") ++counts.implants;
       }
-  // The tree is walked without recursion (it may nest as deep as the reader takes).
-  std::size_t depth = 1;
-  for (const wxXmlNode* node = root; node != nullptr;) {
+  ZenaraDental::ForEachWxXmlNode(root, [&](const wxXmlNode* node, std::size_t) {
     std::size_t points = 0;
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
       if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "Point") ++points;
     counts.points += points;
     counts.objectPoints = std::max(counts.objectPoints, points);
-    if (node->GetChildren() != nullptr) {
-      node = node->GetChildren();
-      ++depth;
-      continue;
-    }
-    while (depth > 1 && node->GetNext() == nullptr) {
-      node = node->GetParent();
-      --depth;
-    }
-    node = depth > 1 ? node->GetNext() : nullptr;
-  }
+  });
   return counts;
 }
 
