@@ -248,10 +248,9 @@ void CFrameScheduler::DrawNextBand(CPipelineWnd* view, unsigned generation) {
   view->SetNeedsRender();
   DrawRows(view, first, end);
   m_drawing = drawing;
-  band = m_bands.find(view);
-  if (band == m_bands.end()) return;
-  if (band->second.nextRow >= band->second.height) {
-    m_bands.erase(band);
+  if (m_bands.find(view) == m_bands.end()) return;
+  if (!IsStillFrameUnfinished(view)) {
+    m_bands.erase(view);
     return;
   }
   // The next band once the events that came meanwhile are handled.
