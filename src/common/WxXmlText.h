@@ -119,10 +119,11 @@ inline bool LoadWxXmlFile(wxXmlDocument& document, const wxString& path,
 
 // Calls `visit(node, depth)` for `root` (at depth 1) and every node below it, in document order,
 // without recursion: a tree may nest as deep as the reader takes.
-template <class Visit>
-void ForEachWxXmlNode(const wxXmlNode* root, Visit visit) {
+// `Node` is wxXmlNode or const wxXmlNode.
+template <class Node, class Visit>
+void ForEachWxXmlNode(Node* root, Visit visit) {
   std::size_t depth = 1;
-  for (const wxXmlNode* node = root; node != nullptr;) {
+  for (Node* node = root; node != nullptr;) {
     visit(node, depth);
     if (node->GetChildren() != nullptr) {
       node = node->GetChildren();
@@ -224,8 +225,7 @@ inline bool ReplaceNonXmlChars(wxString& text, wxUniChar replacement) {
 // Replaces, in every name, value and content of the tree under `root` (walked without recursion),
 // each character XML cannot hold by `replacement`.
 inline void ReplaceNonXmlCharsInTree(wxXmlNode* root, wxUniChar replacement) {
-  std::size_t depth = 1;
-  for (wxXmlNode* node = root; node != nullptr;) {
+  ForEachWxXmlNode(root, [replacement](wxXmlNode* node, std::size_t) {
     wxString text = node->GetName();
     if (ReplaceNonXmlChars(text, replacement)) node->SetName(text);
     text = node->GetContent();
@@ -236,17 +236,7 @@ inline void ReplaceNonXmlCharsInTree(wxXmlNode* root, wxUniChar replacement) {
       text = a->GetValue();
       if (ReplaceNonXmlChars(text, replacement)) a->SetValue(text);
     }
-    if (node->GetChildren() != nullptr) {
-      node = node->GetChildren();
-      ++depth;
-      continue;
-    }
-    while (depth > 1 && node->GetNext() == nullptr) {
-      node = node->GetParent();
-      --depth;
-    }
-    node = depth > 1 ? node->GetNext() : nullptr;
-  }
+  });
 }
 
 inline void AppendIndentation(std::string& out, int indent) {
