@@ -11,9 +11,11 @@
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "OffscreenViewWindow.h"
 #include "PipelineTestSupport.h"
@@ -322,7 +324,11 @@ TEST_F(StillFrameInputTest, AStillFrameWaitsForInputAndStopsWhenInputComesAndIsD
   EXPECT_TRUE(CFrameScheduler::Get().IsMoving(view3D));
 
   // Input coming while the still frame is drawn stops it; the view waits for the next rest.
+  // The toolkit's own window asks whether to stop at most five times a second, and the light
+  // frame above asked: the still frame begins after that fifth of a second, so that its first
+  // question is put (the program's window asks every few milliseconds).
   queued = false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(CFrameScheduler::Get().DrawStill(), 1);
   ASSERT_EQ(FramesOf(view3D).size(), 2u);
   EXPECT_LT(FramesOf(view3D)[1].rate, 1);
