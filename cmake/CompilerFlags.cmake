@@ -8,12 +8,15 @@
 option(ZD_PRECOMPILE_HEADERS "Precompile the toolkit and test-framework headers" OFF)
 option(ZD_UNITY_TESTS "Compile each test program's sources in batches (one translation unit per batch)" ON)
 set(ZD_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity-built test program")
-option(ZD_UNITY_LIBRARIES "Compile each library's sources in batches (one translation unit per batch); off until every library's file-local names are its own, since a new source moves its neighbours between batches" OFF)
+# A library's sources are compiled in batches too: most of a source's compile time goes to the
+# toolkit headers it shares with its neighbours. A file-local name that two sources of a batch
+# both define is a compile error at once; give such names their own spelling, or a shared home
+# when they do the same thing (a source that must stay alone is listed in its library's
+# UNITY_SKIP).
+option(ZD_UNITY_LIBRARIES "Compile each library's sources in batches (one translation unit per batch)" ON)
 set(ZD_UNITY_LIBRARY_BATCH 8 CACHE STRING "Sources per batch of a unity-built library")
-# The libraries compiled in batches, each one's sources checked to build together (image,
-# dataaccess, appcore and visu still have file-local names that clash with a neighbour's).
-set(ZD_UNITY_LIBRARY_NAMES common processing datamodel presets vtkext toothseg widgets gui implants
-    implantgui)
+set(ZD_UNITY_LIBRARY_NAMES common image processing datamodel dataaccess presets vtkext visu appcore
+    toothseg widgets gui implants implantgui)
 option(ZD_TESTS_O0 "Compile the test sources without optimisation (the libraries keep theirs)" ON)
 
 find_program(ZD_CCACHE ccache)

@@ -8,13 +8,13 @@
 
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/params/VoruzoParamViewOrientation.h"
+#include "gui/shell/Arts.h"
 
 namespace {
 
 enum Radio { kHeadToFeet, kFeetToHead, kBackToFace, kFaceToBack };
 enum Side { kTop, kLeft, kRight, kBottom };
 
-wxBitmap OrientationArt(const wxString& id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
 
 // A 3 by 3 grid: the letters on the middle of the sides, the picture in the centre.
 wxFlexGridSizer* PreviewGrid(wxWindow* page, wxStaticText* letters[4], wxStaticBitmap** picture,
@@ -23,7 +23,7 @@ wxFlexGridSizer* PreviewGrid(wxWindow* page, wxStaticText* letters[4], wxStaticB
     letters[i] = new wxStaticText(page, wxID_ANY, texts[i]);
     letters[i]->SetForegroundColour(*wxWHITE);
   }
-  *picture = new wxStaticBitmap(page, wxID_ANY, OrientationArt(art));
+  *picture = new wxStaticBitmap(page, wxID_ANY, VoruzoDesign::OtherArt(art));
   auto* grid = new wxFlexGridSizer(3, 3, 0, 0);
   grid->AddSpacer(0);
   grid->Add(letters[kTop], 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -105,14 +105,14 @@ void VoruzoSettingsPageViewOrientation::UpdateControls() {
   m_axial[kLeft]->SetLabel(f ? "R" : "L");
   m_axial[kRight]->SetLabel(f ? "L" : "R");
   m_axialArt = same ? "wxART_VIEWORIENTATIONA2" : "wxART_VIEWORIENTATIONA1";
-  m_axialPicture->SetBitmap(OrientationArt(m_axialArt));
+  m_axialPicture->SetBitmap(VoruzoDesign::OtherArt(m_axialArt));
 
   m_coronal[kTop]->SetLabel("H");
   m_coronal[kBottom]->SetLabel("F");
   m_coronal[kLeft]->SetLabel(f ? "R" : "L");
   m_coronal[kRight]->SetLabel(f ? "L" : "R");
   m_coronalArt = f ? "wxART_VIEWORIENTATIONC1" : "wxART_VIEWORIENTATIONC2";
-  m_coronalPicture->SetBitmap(OrientationArt(m_coronalArt));
+  m_coronalPicture->SetBitmap(VoruzoDesign::OtherArt(m_coronalArt));
   Layout();
 }
 

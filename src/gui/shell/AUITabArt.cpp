@@ -16,10 +16,6 @@ namespace VoruzoDesign {
 
 namespace {
 
-const wxString kClient = "wxART_OTHER_C";
-
-wxBitmap Art(const char* id) { return wxArtProvider::GetBitmap(id, kClient); }
-
 // One of the notebook's 16 x 16 button glyphs, drawn in `colour` on a masked background.
 enum class Glyph { Close, Left, Right, List };
 wxBitmap MakeGlyph(Glyph glyph, const wxColour& colour) {
@@ -96,12 +92,12 @@ AUITabArt::AUITabArt(int layoutDirection) : m_layoutDirection(layoutDirection) {
   m_disabledRightBitmap = MakeGlyph(Glyph::Right, grey);
   m_listBitmap = MakeGlyph(Glyph::List, *wxBLACK);
   m_disabledListBitmap = MakeGlyph(Glyph::List, grey);
-  m_selectedLeft = Art("wxART_TABLEFTS");
-  m_selectedRight = Art("wxART_TABRIGHTS");
-  m_selectedMiddle = Art("wxART_TABMIDDLES");
-  m_normalLeft = Art("wxART_TABLEFTN");
-  m_normalRight = Art("wxART_TABRIGHTN");
-  m_normalMiddle = Art("wxART_TABMIDDLEN");
+  m_selectedLeft = OtherArt("wxART_TABLEFTS");
+  m_selectedRight = OtherArt("wxART_TABRIGHTS");
+  m_selectedMiddle = OtherArt("wxART_TABMIDDLES");
+  m_normalLeft = OtherArt("wxART_TABLEFTN");
+  m_normalRight = OtherArt("wxART_TABRIGHTN");
+  m_normalMiddle = OtherArt("wxART_TABMIDDLEN");
   if (m_layoutDirection == wxLayout_RightToLeft) {
     for (wxBitmap* b : {&m_selectedLeft, &m_selectedRight, &m_normalLeft, &m_normalRight})
       *b = Mirrored(*b);

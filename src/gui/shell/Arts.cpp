@@ -18,15 +18,15 @@
 
 namespace VoruzoDesign {
 
-namespace {
+wxBitmap OtherArt(const wxString& id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
 
-wxBitmap Art(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
+namespace {
 
 std::vector<wxBitmap> PanelParts(const char* const ids[8]) {
   std::vector<wxBitmap> parts;
   for (int i = 0; i < 8; ++i) {
     if (i == 4) parts.push_back(wxNullBitmap);  // the middle is filled with the colour
-    parts.push_back(Art(ids[i]));
+    parts.push_back(OtherArt(ids[i]));
   }
   return parts;
 }
@@ -92,10 +92,10 @@ Arts::Arts()
       "wxART_GREYPANELBOTTOMMIDDLE", "wxART_GREYPANELBOTTOMRIGHT"};
   m_blackPanel.SetParts(PanelParts(kBlack), *wxBLACK);
   m_greyPanel.SetParts(PanelParts(kGrey), *wxBLACK);
-  m_buttons.normal = Art("wxART_BTNBACKGROUNDN");
-  m_buttons.hover = Art("wxART_BTNBACKGROUNDH");
-  m_buttons.selected = Art("wxART_BTNBACKGROUNDS");
-  m_buttons.disabled = Art("wxART_BTNBACKGROUNDD");
+  m_buttons.normal = OtherArt("wxART_BTNBACKGROUNDN");
+  m_buttons.hover = OtherArt("wxART_BTNBACKGROUNDH");
+  m_buttons.selected = OtherArt("wxART_BTNBACKGROUNDS");
+  m_buttons.disabled = OtherArt("wxART_BTNBACKGROUNDD");
 }
 
 bool Arts::ComposeStateBitmaps(const wxBitmap& icon, const Arts& arts, StateBitmaps& out) {
@@ -135,9 +135,9 @@ void Arts::SetButtonIcon(ZediduGUIFramework::Basics::Button* button, const Arts&
 ZediduGUIFramework::Basics::Button* CreateResetButton(wxWindow* parent) {
   auto* button = new ZediduGUIFramework::Basics::Button(parent, wxID_ANY, _("Reset"), wxDefaultPosition,
                                                         wxDefaultSize, 0, wxDefaultValidator, "Button");
-  button->m_bitmapNormal = Art("wxART_RESETN");
-  button->m_bitmapHover = Art("wxART_RESETH");
-  button->m_bitmapDisabled = Art("wxART_RESETD");
+  button->m_bitmapNormal = OtherArt("wxART_RESETN");
+  button->m_bitmapHover = OtherArt("wxART_RESETH");
+  button->m_bitmapDisabled = OtherArt("wxART_RESETD");
   button->UpdateBitmaps();
   return button;
 }

@@ -64,6 +64,8 @@ class Arts {
   wxColour m_planes[3];
 };
 
+// One of the program's own bitmaps (the art provider's "wxART_OTHER_C" client).
+wxBitmap OtherArt(const wxString& id);
 // A "Reset" button with the reset art in its three states.
 ZediduGUIFramework::Basics::Button* CreateResetButton(wxWindow* parent);
 // A one-pixel grey line across its parent.

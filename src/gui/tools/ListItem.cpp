@@ -10,11 +10,11 @@
 #include "widgets/basics/Button.h"
 #include "widgets/basics/ColourPicker.h"
 #include "widgets/basics/ToggleButton.h"
+#include "gui/shell/Arts.h"
 
 namespace Voruzo {
 
 namespace {
-wxBitmap Art(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
 
 struct TypeIconRow {
   int type;
@@ -54,16 +54,16 @@ bool ListItem::BuildListItemRow() {
   m_visibility = new ToggleButton(this, wxID_ANY, "Visibility", wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "check");
   m_visibility->SetValue(true);
-  m_visibility->m_bitmapNormal = Art("wxART_VISIBILITYHIDE");
+  m_visibility->m_bitmapNormal = VoruzoDesign::OtherArt("wxART_VISIBILITYHIDE");
   m_visibility->UpdateBitmaps();
-  m_visibility->m_bitmapSelected = Art("wxART_VISIBILITYSHOW");
+  m_visibility->m_bitmapSelected = VoruzoDesign::OtherArt("wxART_VISIBILITYSHOW");
   m_visibility->UpdateBitmaps();
   m_colour = new ColourPicker(this, wxSize(10, 10), wxTAB_TRAVERSAL, "ColourPicker");
   m_typeIcon = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxDefaultSize, 0,
                                   "staticBitmap");
   m_remove = new Button(this, wxID_ANY, "Remove", wxDefaultPosition, wxDefaultSize, 0,
                         wxDefaultValidator, "Button");
-  m_remove->m_bitmapNormal = Art("wxART_REMOVEN");
+  m_remove->m_bitmapNormal = VoruzoDesign::OtherArt("wxART_REMOVEN");
   m_remove->UpdateBitmaps();
   for (wxWindow* child : {static_cast<wxWindow*>(m_visibility), static_cast<wxWindow*>(m_colour),
                           static_cast<wxWindow*>(m_typeIcon), static_cast<wxWindow*>(m_remove)})
@@ -98,7 +98,7 @@ void ListItem::SetColour(const wxColour& colour) {
 }
 
 void ListItem::UpdateTypeIcon() {
-  if (m_typeIcon) m_typeIcon->SetBitmap(Art(TypeIconArtId(m_type)));
+  if (m_typeIcon) m_typeIcon->SetBitmap(VoruzoDesign::OtherArt(TypeIconArtId(m_type)));
 }
 
 void ListItem::OnRemove(wxCommandEvent&) {

@@ -14,10 +14,6 @@
 
 namespace VoruzoDesign {
 
-namespace {
-wxBitmap Art(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
-}  // namespace
-
 ObjectsList::ObjectsList(ZenaraDental::VoruzoNotificationHandler* sender, int objectType,
                          wxWindow* parent, const std::vector<wxString>& names,
                          const std::vector<int>& groups, int chosen, const wxSize& size,
@@ -33,7 +29,7 @@ ObjectsList::ObjectsList(ZenaraDental::VoruzoNotificationHandler* sender, int ob
 
   m_remove = new Button(header, wxID_ANY, "Visibility", wxDefaultPosition, wxDefaultSize, 0,
                         wxDefaultValidator, "Button");
-  m_remove->m_bitmapNormal = Art("wxART_REMOVEN");
+  m_remove->m_bitmapNormal = OtherArt("wxART_REMOVEN");
   m_remove->UpdateBitmaps();
   row->Add(m_remove, 0, flags, 1);
   row->AddStretchSpacer(1);
@@ -60,9 +56,9 @@ ObjectsList::ObjectsList(ZenaraDental::VoruzoNotificationHandler* sender, int ob
 
   m_visibility = new ToggleButton(header, wxID_ANY, "Visibility", wxDefaultPosition, wxDefaultSize,
                                   0, wxDefaultValidator, "check");
-  m_visibility->m_bitmapNormal = Art("wxART_VISIBILITYHIDE");
+  m_visibility->m_bitmapNormal = OtherArt("wxART_VISIBILITYHIDE");
   m_visibility->UpdateBitmaps();
-  m_visibility->m_bitmapSelected = Art("wxART_VISIBILITYSHOW");
+  m_visibility->m_bitmapSelected = OtherArt("wxART_VISIBILITYSHOW");
   m_visibility->UpdateBitmaps();
   m_visibility->SetValue(true);
   row->Add(m_visibility, 0, flags, 1);

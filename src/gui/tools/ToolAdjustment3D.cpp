@@ -43,7 +43,6 @@ namespace Voruzo {
 
 namespace {
 
-wxBitmap OtherArt(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
 
 wxBitmap Swatches(const VoruzoParam3DAdjustment& adjustment) {
   return DrawColorSetBitmap(adjustment.m_classes, wxColour(128, 128, 128), 4, 8, 1, 1);
@@ -66,14 +65,14 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   titleRow->AddStretchSpacer(1);
   m_controls = new ZediduGUIFramework::Basics::ToggleButton(this, wxID_ANY, "3Dctrl", wxDefaultPosition,
                                                             wxSize(16, 16), 0, wxDefaultValidator, "check");
-  m_controls->m_bitmapNormal = OtherArt("wxART_VISIBILITYHIDE");
-  m_controls->m_bitmapSelected = OtherArt("wxART_VISIBILITYSHOW");
+  m_controls->m_bitmapNormal = VoruzoDesign::OtherArt("wxART_VISIBILITYHIDE");
+  m_controls->m_bitmapSelected = VoruzoDesign::OtherArt("wxART_VISIBILITYSHOW");
   m_controls->UpdateBitmaps();
   m_controls->SetToolTip(_("Displays palettes Controls in 3D view"));
   titleRow->Add(m_controls, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   m_manager = new ZediduGUIFramework::Basics::Button(this, wxID_ANY, "Mng", wxDefaultPosition, wxSize(16, 16), 0,
                                                      wxDefaultValidator, "Button");
-  const wxBitmap managerIcon = OtherArt("wxART_INFORMATIONPLUS");
+  const wxBitmap managerIcon = VoruzoDesign::OtherArt("wxART_INFORMATIONPLUS");
   m_manager->m_bitmapNormal = managerIcon;
   m_manager->m_bitmapHover = managerIcon;
   m_manager->m_bitmapDisabled = managerIcon.ConvertToDisabled();
@@ -85,13 +84,13 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   m_gradient = new ZediduGUIFramework::Basics::Slider(this, 100, "Slider");
   m_gradientText = new wxStaticText(this, wxID_ANY, "100", wxDefaultPosition, wxDefaultSize,
                                     wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "staticText");
-  m_gradientRow = VoruzoDesign::CreateIconLabelRow(OtherArt("wxART_GRADIENTS"), m_gradient, m_gradientText,
+  m_gradientRow = VoruzoDesign::CreateIconLabelRow(VoruzoDesign::OtherArt("wxART_GRADIENTS"), m_gradient, m_gradientText,
                                                    _("Adjust gradients thresold"));
   sizer->Add(m_gradientRow, 0, wxEXPAND, 5);
   m_opacity = new ZediduGUIFramework::Basics::Slider(this, 100, "Slider");
   m_opacityText = new wxStaticText(this, wxID_ANY, "100", wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE,
                                    "staticText");
-  sizer->Add(VoruzoDesign::CreateIconLabelRow(OtherArt("wxART_OPACITY"), m_opacity, m_opacityText,
+  sizer->Add(VoruzoDesign::CreateIconLabelRow(VoruzoDesign::OtherArt("wxART_OPACITY"), m_opacity, m_opacityText,
                                               _("Adjust opacity")),
              0, wxEXPAND, 5);
 
@@ -105,7 +104,7 @@ ToolAdjustment3D::ToolAdjustment3D(wxWindow* parent, ZenaraDental::VoruzoNotific
   m_palette->SetColours(*wxWHITE, *wxWHITE, wxColour(64, 64, 64), wxColour(127, 127, 127));
   m_palette->m_imageInControl = false;
   m_palette->Enable(false);
-  wxBoxSizer* paletteRow = VoruzoDesign::CreateIconRow(m_palette, OtherArt("wxART_PALETTE"),
+  wxBoxSizer* paletteRow = VoruzoDesign::CreateIconRow(m_palette, VoruzoDesign::OtherArt("wxART_PALETTE"),
                                                        _("Select the rendering palette"));
   inner->SetSizer(paletteRow);
   // The icon stands for the list it labels: a click on it (any button, once or twice) opens the

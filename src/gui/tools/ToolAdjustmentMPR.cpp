@@ -15,10 +15,6 @@
 
 namespace Voruzo {
 
-namespace {
-wxBitmap OtherArt(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
-}  // namespace
-
 ToolAdjustmentMPR::ToolAdjustmentMPR(wxWindow* parent, ZenaraDental::VoruzoNotificationHandler* sender)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_sender(sender) {
   SetBackgroundColour(*wxBLACK);
@@ -32,12 +28,12 @@ ToolAdjustmentMPR::ToolAdjustmentMPR(wxWindow* parent, ZenaraDental::VoruzoNotif
 
   m_brightness = new ZediduGUIFramework::Basics::Slider(this, 50, "Slider");
   m_brightnessText = new wxStaticText(this, wxID_ANY, "000", wxDefaultPosition, wxDefaultSize, 0, "staticText");
-  sizer->Add(VoruzoDesign::CreateIconLabelRow(OtherArt("wxART_BRIGHTNESS"), m_brightness, m_brightnessText,
+  sizer->Add(VoruzoDesign::CreateIconLabelRow(VoruzoDesign::OtherArt("wxART_BRIGHTNESS"), m_brightness, m_brightnessText,
                                               _("Adjust Brightness")),
              0, wxEXPAND, 5);
   m_contrast = new ZediduGUIFramework::Basics::Slider(this, 50, "Slider");
   m_contrastText = new wxStaticText(this, wxID_ANY, "000", wxDefaultPosition, wxDefaultSize, 0, "staticText");
-  sizer->Add(VoruzoDesign::CreateIconLabelRow(OtherArt("wxART_CONTRAST"), m_contrast, m_contrastText,
+  sizer->Add(VoruzoDesign::CreateIconLabelRow(VoruzoDesign::OtherArt("wxART_CONTRAST"), m_contrast, m_contrastText,
                                               _("Adjust Contrast")),
              0, wxEXPAND, 5);
   m_reset = VoruzoDesign::CreateResetButton(this);

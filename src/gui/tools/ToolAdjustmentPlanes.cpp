@@ -36,7 +36,6 @@ const PlaneToggleRow kPlaneToggles[4] = {
      "Display cropping box"},
 };
 
-wxBitmap OtherArt(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
 
 }  // namespace
 
@@ -59,13 +58,13 @@ ToolAdjustmentPlanes::ToolAdjustmentPlanes(wxWindow* parent, ZenaraDental::Voruz
     const PlaneToggleRow& row = kPlaneToggles[i];
     auto* toggle = new ZediduGUIFramework::Basics::ToggleButton(this, wxID_ANY, row.label, wxDefaultPosition,
                                                                 wxDefaultSize, 0, wxDefaultValidator, "check");
-    toggle->m_bitmapNormal = OtherArt(row.art[0]);
+    toggle->m_bitmapNormal = VoruzoDesign::OtherArt(row.art[0]);
     toggle->Refresh();
-    toggle->m_bitmapHover = OtherArt(row.art[1]);
+    toggle->m_bitmapHover = VoruzoDesign::OtherArt(row.art[1]);
     toggle->Refresh();
-    toggle->m_bitmapSelected = OtherArt(row.art[2]);
+    toggle->m_bitmapSelected = VoruzoDesign::OtherArt(row.art[2]);
     toggle->Refresh();
-    toggle->m_bitmapDisabled = OtherArt(row.art[3]);
+    toggle->m_bitmapDisabled = VoruzoDesign::OtherArt(row.art[3]);
     toggle->UpdateBitmaps();
     toggle->SetToolTip(wxGetTranslation(row.tooltip));
     grid->Add(toggle, 1, wxALL | wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL, 5);

@@ -12,10 +12,6 @@
 
 namespace VoruzoDesign {
 
-namespace {
-wxBitmap OtherArt(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
-}  // namespace
-
 ToolBase::ToolBase(wxWindow* parent, const wxString& title, bool collapsible)
     : ZediduGUIFramework::Basics::Panel(parent, wxTAB_TRAVERSAL, "Panel") {
   const Arts* arts = Arts::GetInstance();

@@ -28,12 +28,6 @@
 
 namespace Voruzo {
 
-namespace {
-
-wxBitmap OtherArt(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
-
-}  // namespace
-
 // The film composer counts only when the machine configuration names its program; the views'
 // own print job goes through the toolkit's print dialog, which every machine has.
 ExportPrograms ExportPrograms::Installed() {
@@ -56,7 +50,7 @@ ZediduGUIFramework::Basics::Button* ToolExport::AddButton(wxSizer* grid, const w
                                                           const wxString& tooltip, const char* icon) {
   auto* button = new ZediduGUIFramework::Basics::Button(this, wxID_ANY, label, wxDefaultPosition, wxSize(46, 47), 0,
                                                         wxDefaultValidator, "Button");
-  VoruzoDesign::Arts::SetButtonIcon(button, *VoruzoDesign::Arts::GetInstance(), OtherArt(icon));
+  VoruzoDesign::Arts::SetButtonIcon(button, *VoruzoDesign::Arts::GetInstance(), VoruzoDesign::OtherArt(icon));
   button->SetToolTip(tooltip);
   grid->Add(button, 1, wxALIGN_CENTER_HORIZONTAL, 5);
   return button;
@@ -71,10 +65,10 @@ void ToolExport::Build(const ExportPrograms& programs) {
   if (programs.filmComposer && allowed(VoruzoCore::kFeaturePrint)) {
     m_print = AddButton(grid, "Print", _("Launch the Tavimorandex"), "wxART_FUNCTIONPRINT");
   } else if (programs.printing && allowed(VoruzoCore::kFeatureMultiViewPrint)) {
-    m_printMode = new ZediduGUIFramework::Advanced::ToggleButtonMultiMode(this, OtherArt("wxART_FUNCTIONPRINT"),
+    m_printMode = new ZediduGUIFramework::Advanced::ToggleButtonMultiMode(this, VoruzoDesign::OtherArt("wxART_FUNCTIONPRINT"),
                                                                           "Print", wxSize(46, 47),
                                                                           "ToggleButtonMultiMode");
-    m_printMode->m_modes->AddItem(OtherArt("wxART_FUNCTIONPRINTTRUESIZE"), _("Print true size"));
+    m_printMode->m_modes->AddItem(VoruzoDesign::OtherArt("wxART_FUNCTIONPRINTTRUESIZE"), _("Print true size"));
     m_printMode->SetToolTip(_("Print view"));
     grid->Add(m_printMode, 1, wxALIGN_CENTER_HORIZONTAL, 5);
   }

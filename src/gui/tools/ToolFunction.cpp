@@ -43,7 +43,6 @@ namespace Voruzo {
 
 namespace {
 
-wxBitmap Art(const wxString& id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
 
 bool SegmentationSetting() {
   ZenaraDental::VoruzoParamAdvance advance;
@@ -233,15 +232,15 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
   if (list.size() == 1) {
     auto* toggle = new ZediduGUIFramework::Basics::ToggleButton(
         this, wxID_ANY, first.label, wxDefaultPosition, wxSize(46, 47), 0, wxDefaultValidator, "check");
-    VoruzoDesign::Arts::SetToggleButtonIcon(toggle, *VoruzoDesign::Arts::GetInstance(), Art(first.icon));
+    VoruzoDesign::Arts::SetToggleButtonIcon(toggle, *VoruzoDesign::Arts::GetInstance(), VoruzoDesign::OtherArt(first.icon));
     button = toggle;
   } else {
     auto* multi = new ZediduGUIFramework::Advanced::ToggleButtonMultiMode(
-        this, Art(first.icon), first.label, wxSize(46, 47), "ToggleButtonMultiMode");
+        this, VoruzoDesign::OtherArt(first.icon), first.label, wxSize(46, 47), "ToggleButtonMultiMode");
     // The control lists its first mode itself.
     std::vector<int> modes;
     for (const ModeButtonDescriptor& descriptor : list) {
-      if (!modes.empty()) multi->m_modes->AddItem(Art(descriptor.icon), descriptor.label);
+      if (!modes.empty()) multi->m_modes->AddItem(VoruzoDesign::OtherArt(descriptor.icon), descriptor.label);
       modes.push_back(descriptor.mode);
     }
     multi->SelectMode(0);

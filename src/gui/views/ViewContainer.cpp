@@ -20,6 +20,7 @@
 #include "gui/views/ViewKinds.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
+#include "gui/shell/Arts.h"
 
 using ZenaraDental::VoruzoParamColors;
 
@@ -89,7 +90,6 @@ const SplitEntry kSplitEntries[] = {
 
 const int kSpacingSteps[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20, 25, 30};
 
-wxBitmap Art(const char* id) { return wxArtProvider::GetBitmap(id, "wxART_OTHER_C"); }
 
 std::vector<VoruzoViewContainer*>& Registry() {
   static std::vector<VoruzoViewContainer*> registry;
@@ -256,7 +256,7 @@ void VoruzoViewContainer::AddSplitLists(int options) {
                                    wxNullBitmap, wxNullBitmap);
   m_splitList->SetToolTip(_("Split view"));
   for (const SplitEntry& entry : kSplitEntries) {
-    m_splitList->Append(entry.label, Art(entry.art));
+    m_splitList->Append(entry.label, VoruzoDesign::OtherArt(entry.art));
     m_splitFirstValues.push_back(entry.first);
     m_splitSecondValues.push_back(entry.second);
   }
@@ -264,8 +264,8 @@ void VoruzoViewContainer::AddSplitLists(int options) {
   m_toolBar->AddControl(m_splitList, kGap);
   FitList(m_splitList);
   m_spacingList = CreateToolBarCombo(m_toolBar, kToolSplitSpacing, true, true,
-                                     Art("wxART_SLICESPACINGN"), Art("wxART_SLICESPACINGH"),
-                                     Art("wxART_SLICESPACINGH"), Art("wxART_SLICESPACINGD"));
+                                     VoruzoDesign::OtherArt("wxART_SLICESPACINGN"), VoruzoDesign::OtherArt("wxART_SLICESPACINGH"),
+                                     VoruzoDesign::OtherArt("wxART_SLICESPACINGH"), VoruzoDesign::OtherArt("wxART_SLICESPACINGD"));
   m_spacingList->SetToolTip(_("Set split spacing"));
   m_toolBar->AddControl(m_spacingList, kGap);
   RefreshSpacingChoices();
@@ -274,9 +274,9 @@ void VoruzoViewContainer::AddSplitLists(int options) {
 
 void VoruzoViewContainer::AddSlabList(int options) {
   if (!(options & HonouredContainerOptions(m_viewKind) & kContainerSlab)) return;
-  m_slabList = CreateToolBarCombo(m_toolBar, kToolSlab, true, true, Art("wxART_SLABTHICKNESSN"),
-                                  Art("wxART_SLABTHICKNESSH"), Art("wxART_SLABTHICKNESSH"),
-                                  Art("wxART_SLABTHICKNESSD"));
+  m_slabList = CreateToolBarCombo(m_toolBar, kToolSlab, true, true, VoruzoDesign::OtherArt("wxART_SLABTHICKNESSN"),
+                                  VoruzoDesign::OtherArt("wxART_SLABTHICKNESSH"), VoruzoDesign::OtherArt("wxART_SLABTHICKNESSH"),
+                                  VoruzoDesign::OtherArt("wxART_SLABTHICKNESSD"));
   m_slabList->SetToolTip(_("Set Integration"));
   m_toolBar->AddControl(m_slabList, kGap);
   RefreshIntegrationChoices();
@@ -286,8 +286,8 @@ void VoruzoViewContainer::AddSlabList(int options) {
 void VoruzoViewContainer::AddSliceOffsetList(int options) {
   if (!(options & HonouredContainerOptions(m_viewKind) & kContainerSliceOffset)) return;
   m_offsetList = CreateToolBarCombo(m_toolBar, kToolSliceOffset, true, true,
-                                    Art("wxART_SLICEOFFSETN"), Art("wxART_SLICEOFFSETH"),
-                                    Art("wxART_SLICEOFFSETH"), Art("wxART_SLICEOFFSETD"));
+                                    VoruzoDesign::OtherArt("wxART_SLICEOFFSETN"), VoruzoDesign::OtherArt("wxART_SLICEOFFSETH"),
+                                    VoruzoDesign::OtherArt("wxART_SLICEOFFSETH"), VoruzoDesign::OtherArt("wxART_SLICEOFFSETD"));
   m_offsetList->SetToolTip(_("Set slices offset"));
   m_toolBar->AddControl(m_offsetList, kGap);
   RefreshSliceOffsetChoices();
