@@ -153,7 +153,11 @@ bool CCutPlaneCurved::Reset() {
 
 void CCutPlaneCurved::SetResample(CResample* resample) {
   if (resample == m_resample) return;
+  // The curve bound until now no longer drives the arch views: it lets go of their images, so
+  // that neither its edits nor its deletion reach the curve that replaces it.
+  CResample* previous = m_resample;
   m_resample = resample;
+  if (previous) previous->Detach();
   CContextVolume* context = m_manager ? m_manager->GetContext() : nullptr;
   if (!resample) {
     if (context) context->curvedActive = 0;
