@@ -189,6 +189,8 @@ TEST(DicomDirAdapter, CreatedDirectoriesReadBackByDcmdumpAndTheAdapter) {
       {DicomDirProfile::GeneralDvdRam,
        TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14, true},
       {DicomDirProfile::None, TransferSyntax::JPEG2000ImageCompressionLosslessOnly, true},
+      // A number no profile has passes an empty profile text: a directory without profile.
+      {7, TransferSyntax::ExplicitVRLittleEndian, true},
       // The dental profile takes intra-oral radiographs only.
       {DicomDirProfile::DentalCd, TransferSyntax::ExplicitVRLittleEndian, false},
   };

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../support/TestData.h"
+#include "DicomTestBytes.h"
 #include "FillTestSupport.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/dicom/DicomDataElement.h"
 #include "dataaccess/dicom/SequenceNesting.h"
+#include "dataaccess/dictionary/DicomDictionary.h"
 #include "dataaccess/fileadapter/EtiamFileDataAdapter.h"
 #include "dataaccess/vendor/EtiamDcmAcc32Wrapper.h"
 #include "datamodel/InstanceRows.h"
@@ -186,6 +189,39 @@ TEST(VendorFileAdapter, MissingLibraryMakesNoAdapterAndAnIncompleteOneFailsEvery
   ASSERT_NE(adapter, nullptr);
   EXPECT_EQ(adapter->GetKind(), DataAdapterKind::EtiamFile);
   EXPECT_TRUE(adapter->LoadFile());
+}
+
+// A data set without preamble is told by its first four bytes alone: one shorter than a part-10
+// header opens as well, and one that does not start with a group length does not.
+TEST(VendorFileAdapter, RawDataSetsOfAnyLengthPassTheLenientCheckOnly) {
+  const std::string folder = zdtest::MakeTempDir();
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const std::string sopClass = "1.2.840.10008.5.1.4.1.1.2";
+  dicomtest::DicomBytes shortSet;
+  shortSet.Implicit(0x0008, 0x0000, dicomtest::DicomBytes().U32(34).str())
+      .Implicit(0x0008, 0x0016, sopClass + std::string(1, '\0'));
+  ASSERT_LT(shortSet.str().size(), 132u);
+  EtiamFileDataAdapter raw(write("short8", shortSet.str()));
+  EXPECT_FALSE(raw.CheckFile(false));
+  EXPECT_TRUE(raw.CheckFile(true));
+  ASSERT_TRUE(raw.LoadFile());
+  const int32_t sopClassId = DicomDictionary::GetAttributeByTag(0x00080016).GetAttributeId();
+  std::unique_ptr<DicomDataElement> element(raw.FindRootElement(sopClassId));
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->GetCodec().GetText(), sopClass);
+
+  dicomtest::DicomBytes noLength;
+  noLength.Implicit(0x0008, 0x0005, "ISO_IR 100").Implicit(0x0008, 0x0016, sopClass);
+  EtiamFileDataAdapter other(write("charset8", noLength.str() + std::string(140, ' ')));
+  EXPECT_FALSE(other.CheckFile(true));
+  EXPECT_FALSE(other.LoadFile());
+
+  EtiamFileDataAdapter tiny(write("three", std::string("\x08\0\0", 3)));
+  EXPECT_FALSE(tiny.CheckFile(true));
 }
 
 }  // namespace

@@ -207,8 +207,10 @@ bool EtiamDirDataAdapter::CreateDicomDir(const int32_t& profile) {
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
   const std::string name = MediaApplicationProfile::ToCode(
       static_cast<MediaApplicationProfile::Enum>(profile), std::string());
-  if (profile != DicomDirProfile::None && name.empty()) return false;
-  return DcmAcc::dcCreateDicomdir(m_path.c_str(), name.empty() ? nullptr : name.c_str(), 0) > 0;
+  // No profile passes no text; a number the profiles do not list passes an empty one, which the
+  // library takes as no profile as well.
+  return DcmAcc::dcCreateDicomdir(
+             m_path.c_str(), profile == DicomDirProfile::None ? nullptr : name.c_str(), 0) > 0;
 }
 
 }  // namespace DicomCodecModule

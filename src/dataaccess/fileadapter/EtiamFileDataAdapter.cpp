@@ -1,5 +1,6 @@
 #include "dataaccess/fileadapter/EtiamFileDataAdapter.h"
 
+#include <fstream>
 #include <utility>
 
 #include "dataaccess/dicom/DicomDataStream.h"
@@ -68,7 +69,16 @@ void EtiamFileDataAdapter::ReleaseData() {
 
 bool EtiamFileDataAdapter::CheckFile(bool lenient) {
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
-  return IsDicomFile(m_path, lenient);
+  if (IsDicomFile(m_path, false)) return true;
+  if (!lenient) return false;
+  // A data set without preamble starts with the group length of group 0008 or 0002; only its
+  // first four bytes are asked for, so a raw data set shorter than a part-10 header passes too.
+  std::ifstream file(m_path, std::ios::in | std::ios::binary);
+  unsigned char head[4];
+  if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  const uint32_t first = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                         uint32_t(head[3]) << 24;
+  return first == 8 || first == 2;
 }
 
 bool EtiamFileDataAdapter::OpenFile(const int32_t& mode, const std::string& path) {

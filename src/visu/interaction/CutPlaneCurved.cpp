@@ -153,7 +153,11 @@ bool CCutPlaneCurved::Reset() {
 
 void CCutPlaneCurved::SetResample(CResample* resample) {
   if (resample == m_resample) return;
+  // The curve bound until now no longer drives the arch views: it lets go of their images, so
+  // that neither its edits nor its deletion reach the curve that replaces it.
+  CResample* previous = m_resample;
   m_resample = resample;
+  if (previous) previous->Detach();
   CContextVolume* context = m_manager ? m_manager->GetContext() : nullptr;
   if (!resample) {
     if (context) context->curvedActive = 0;
@@ -453,14 +457,20 @@ bool CCutPlaneCurved::RefreshPathViews(CPipelineWnd* view, int axis, bool render
   if (!view || view->GetPipelineType() != PL_PANO || axis != 1 || !path) return false;
   path->UpdatePlane();
   if (m_resample) m_resample->UpdateSegment();
+  int indices[3];
+  GetSliceIndices(indices);
   for (CVisuLayout* layout : m_manager->GetLayouts()) {
     const int type = layout->GetLayoutType();
     if (!IsSameLayoutFamily(type, LYT_PANORAMIC) && type != LYT_3D_PANO) continue;
     for (CPipelineWnd* v : layout->GetViews()) {
       if (v->GetPipelineType() == PL_PATH) {
+        // The sections were cut again: their level line goes back to the axial level.
         v->Update(false);
+        v->SetPlanePosition(2, indices[2], true, false);
         v->SetNeedsRender();
       } else if (v->GetPipelineType() == PL_3D) {
+        // The 3D view's section surface takes the new window.
+        v->SetPlanePosition(0, 0, true, false);
         v->SetNeedsRender();
       }
     }

@@ -554,6 +554,12 @@ void CResample::DetachFromManager() {
   m_manager = nullptr;
 }
 
+void CResample::Detach() {
+  m_path = nullptr;
+  m_pano = nullptr;
+  m_cutPlanes = nullptr;
+}
+
 void CResample::PushCurveToPipelines() {
   vtkPoints* curve = WorldCurve();
   if (m_path) m_path->SetPathPoints(curve, false);

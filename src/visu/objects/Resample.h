@@ -53,6 +53,9 @@ class CResample : public CGraphicObject {
   // Binding to the volume's panoramic and path images through the manager.
   void AttachToManager(CVisuManager* manager);
   void DetachFromManager();
+  // Lets go of the panoramic and path images and of the cut planes when another curve drives
+  // them; the images keep what that curve gave them. Attaching again binds the curve anew.
+  void Detach();
   void PushCurveToPipelines();
   // floor((n - 1) / 2) for n curve samples (0 below 2); -1 without curve.
   int ResetObliquePosition();

@@ -192,6 +192,41 @@ TEST_F(CurvedCutPlane, WindowLinesFollowACurveEdit) {
   EXPECT_FALSE(m_curved->Reset());
 }
 
+// A second curve takes the arch views over; the first one, no longer shown in them, may then be
+// edited or deleted without touching the images the second one cut.
+TEST_F(CurvedCutPlane, AnEarlierCurveLetsGoOfTheViewsASecondOneTookOver) {
+  CResample* first = m_curved->GetResample();
+  ASSERT_NE(first, nullptr);
+  CVisuPointList arch;
+  arch.emplace_back(8, 30, 0);
+  arch.emplace_back(24, 12, 0);
+  arch.emplace_back(40, 30, 0);
+  ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
+  CResample* second = m_curved->GetResample();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  CPipelinePano* pano = m_volume->GetPanoPipelineData();
+  ASSERT_NE(pano->GetCurve(), nullptr);
+  const vtkIdType samples = pano->GetCurve()->GetNumberOfPoints();
+  double start[3];
+  pano->GetCurve()->GetPoint(0, start);
+
+  // An edit of the first curve stays its own.
+  first->PushCurveToPipelines();
+  ASSERT_NE(pano->GetCurve(), nullptr);
+  double now[3];
+  pano->GetCurve()->GetPoint(0, now);
+  EXPECT_DOUBLE_EQ(now[0], start[0]);
+  EXPECT_DOUBLE_EQ(now[1], start[1]);
+
+  ASSERT_TRUE(m_manager->DeleteGraphicObject(first->GetId(), e_Resample));
+  EXPECT_EQ(m_curved->GetResample(), second);
+  ASSERT_NE(pano->GetCurve(), nullptr) << "the second curve's panoramic image stays";
+  EXPECT_EQ(pano->GetCurve()->GetNumberOfPoints(), samples);
+  EXPECT_GT(Path()->GetPointCount(), 0);
+  EXPECT_TRUE(m_curved->Reset());
+}
+
 namespace {
 
 // Slices of 1 mm under pixels of 0.5 mm: the path view's rows are half a slice high.

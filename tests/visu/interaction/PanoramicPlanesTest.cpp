@@ -226,6 +226,15 @@ TEST_F(PanoramicPlanes, WindowHandlesResizeWithTheLeftButtonAndCarryWithTheRight
   Path()->SetHeightPos(10);
   ASSERT_TRUE(m_curved->UpdatePathWindowLines(1));
   m_pano->Render(true);
+  ASSERT_NE(Drawing(), nullptr);
+  auto sectionHeight = [this] {
+    double b[6];
+    Drawing()->GetSurface(0)->GetBounds(b);
+    return b[5] - b[4];
+  };
+  // The window's end of drag shows the section in the 3D view.
+  ASSERT_TRUE(m_curved->RefreshPathViews(m_pano, 1, false));
+  const double sectionBefore = sectionHeight();
   // The upper line's triangle at the right end of the window line.
   vtkLineSource* upper = m_curved->GetWindowLine(1);
   int at[2];
@@ -239,6 +248,7 @@ TEST_F(PanoramicPlanes, WindowHandlesResizeWithTheLeftButtonAndCarryWithTheRight
     pltest::RaiseAt(interactor, vtkCommand::MouseMoveEvent, at[0], at[1] + 3 * k);
   pltest::RaiseAt(interactor, vtkCommand::LeftButtonReleaseEvent, at[0], at[1] + 12);
   EXPECT_GT(Path()->GetHeight(), 7) << "the window grew";
+  EXPECT_GT(sectionHeight(), sectionBefore) << "the 3D view's section grew with it";
   EXPECT_FALSE(m_pano->GetCurveOverlayActor(0, 1)->GetVisibility());
   const double height = Path()->GetHeight(), centre = Path()->GetHeightPos();
 
