@@ -22,6 +22,9 @@
 
 #include <wx/xml/xml.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -165,6 +168,55 @@ TEST(RenderingParams, AdjustmentEquality) {
   EXPECT_TRUE(copy == a);
   VoruzoParam3DClasses classes{static_cast<const VoruzoParameter&>(a)};
   EXPECT_TRUE(classes.m_classes.empty());
+}
+
+TEST(RenderingParams, AdjustmentsCompareClassByClassAndNeverEqualANaN) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  TissueClassEntry bone;
+  bone.name = wxS("Bone");
+  bone.colour = wxColour(200, 200, 180);
+  bone.opacity = 0.5;
+  TissueClassEntry skin = bone;
+  skin.name = wxS("Skin");
+  VoruzoParam3DAdjustment base;
+  base.m_colorSetName = wxS("Bone only");
+  base.m_colorSetId = wxS("B1");
+  base.m_classes = {bone, skin};
+  const struct {
+    const char* what;
+    std::function<void(VoruzoParam3DAdjustment&)> change;
+    bool equal;
+  } cases[] = {
+      {"a copy", [](VoruzoParam3DAdjustment&) {}, true},
+      {"class opacity within 2^-52", [](VoruzoParam3DAdjustment& x) { x.m_classes[0].opacity += std::ldexp(1.0, -53); }, true},
+      {"opacity 1 + 2^-52", [](VoruzoParam3DAdjustment& x) { x.m_opacity = 1.0 + std::ldexp(1.0, -52); }, false},
+      {"classes in another order", [](VoruzoParam3DAdjustment& x) { std::swap(x.m_classes[0], x.m_classes[1]); }, false},
+      {"one class fewer", [](VoruzoParam3DAdjustment& x) { x.m_classes.pop_back(); }, false},
+      {"a name in another case", [](VoruzoParam3DAdjustment& x) { x.m_classes[0].name = wxS("bone"); }, false},
+      {"a label in another case", [](VoruzoParam3DAdjustment& x) { x.m_colorSetName = wxS("bone only"); }, false},
+      {"a key in another case", [](VoruzoParam3DAdjustment& x) { x.m_colorSetId = wxS("b1"); }, false},
+      {"the null colour", [](VoruzoParam3DAdjustment& x) { x.m_classes[0].colour = wxColour(); }, false},
+      {"ambient 0 for unset", [](VoruzoParam3DAdjustment& x) { x.m_ambient = 0.0; }, false},
+      {"a NaN gradient", [](VoruzoParam3DAdjustment& x) { x.m_gradient = nan; }, false},
+      {"a NaN class maximum", [](VoruzoParam3DAdjustment& x) { x.m_classes[1].maximum = nan; }, false},
+      {"a NaN light", [](VoruzoParam3DAdjustment& x) { x.m_specular = nan; }, false},
+  };
+  for (const auto& c : cases) {
+    VoruzoParam3DAdjustment other = base;
+    c.change(other);
+    EXPECT_EQ(base.IsEqual(other), c.equal) << c.what;
+    EXPECT_EQ(other.IsEqual(base), c.equal) << c.what << ", the other way";
+  }
+  // A NaN is not even equal to its own copy.
+  VoruzoParam3DAdjustment withNaN = base;
+  withNaN.m_superSpecular = nan;
+  EXPECT_FALSE(withNaN.IsEqual(withNaN));
+  // Black is a colour; the null colour is none.
+  TissueClassEntry black = bone, none = bone;
+  black.colour = wxColour(0, 0, 0);
+  none.colour = wxColour();
+  EXPECT_FALSE(black == none);
+  EXPECT_TRUE(VoruzoParam3DAdjustment().IsEqual(VoruzoParam3DAdjustment()));
 }
 
 TEST_F(ConfigTest, ImageAdjustment) {

@@ -378,8 +378,8 @@ TEST_F(ToolPanels, ThePanelBaseFoldsOnlyWhenTold) {
 
 TEST_F(ToolPanels, ClassStripReportsTheLimitsBetweenItsThumbs) {
   struct Report : VoruzoCore::IIntegratedToolsNotificationHanlder {
-    void OnIntegratedToolsClasses(const VoruzoParam3DClasses& c) override { classes = c; ++count; }
-    void OnIntegratedToolsInteraction(bool inProgress) override { interactions.push_back(inProgress); }
+    void OnIntegrated3DClasses(const VoruzoParam3DClasses& c) override { classes = c; ++count; }
+    void OnIntegratedInteraction(bool inProgress) override { interactions.push_back(inProgress); }
     VoruzoParam3DClasses classes;
     int count = 0;
     std::vector<bool> interactions;

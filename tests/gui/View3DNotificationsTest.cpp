@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/log.h>
 
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VolumeInformation.h"
+#include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "appcore/params/VoruzoParam3DOpacity.h"
 #include "appcore/params/VoruzoParamCutPlaneMode.h"
 #include "appcore/params/VoruzoParamImageAdjustment.h"
@@ -38,9 +40,8 @@ class View3DNotifications : public ::testing::Test {
   void SetUp() override {
     ZD_REQUIRE_DISPLAY();
     frame = new wxFrame(nullptr, wxID_ANY, "view", wxDefaultPosition, wxSize(400, 300));
-    view = new VoruzoView3D(frame, kLayoutSingle3D, false, 0x5F);
+    view = new VoruzoView3D(frame, &context, kLayoutSingle3D, false, 0x5F);
     frame->Show();
-    view->SetGraphicalObject(&context);
     auto library = std::make_unique<RecordingLibrary>(calls);
     lib = library.get();
     view->GetCanvas()->SetVisuLibrary(std::move(library));
@@ -193,6 +194,73 @@ TEST_F(View3DNotifications, ObjectAndMouseCodesBecomeTheirCanvasCalls) {
   Notify(kNotify3DOpacity, &opacity);
   EXPECT_EQ(Take(), (Calls{"SetFirstTFpoint 100", "SetSecondTFpoint 900", "SetOpacity 0.5",
                            "RefreshExtensions"}));
+}
+
+// The log lines of the GUI thread while a test looks.
+class View3DLogLines : public wxLog {
+ public:
+  View3DLogLines() : m_previous(wxLog::SetActiveTarget(this)), m_wasEnabled(wxLog::EnableLogging(true)) {}
+  ~View3DLogLines() override {
+    wxLog::SetActiveTarget(m_previous);
+    wxLog::EnableLogging(m_wasEnabled);
+  }
+  bool Has(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  Calls lines;
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    lines.push_back(std::string(text.utf8_str()));
+  }
+
+ private:
+  wxLog* m_previous;
+  bool m_wasEnabled;
+};
+
+TEST_F(View3DNotifications, TheContextGivenAtBuildingReachesTheViewAndItsToolsReportThroughIt) {
+  // The canvas is the window the program's other parts look for by its name.
+  ASSERT_NE(view->GetCanvas(), nullptr);
+  EXPECT_EQ(view->GetCanvas()->GetName(), "3DCanvas");
+  EXPECT_EQ(wxWindow::FindWindowByName("3DCanvas", frame), view->GetCanvas());
+
+  // A view built without a context hears nothing of it.
+  auto* lone = new VoruzoView3D(frame, nullptr, kLayoutSingle3D, false, 0x5F);
+  Calls loneCalls;
+  lone->GetCanvas()->SetVisuLibrary(std::make_unique<RecordingLibrary>(loneCalls));
+  lone->ActivateView();
+  loneCalls.clear();
+  Activate();
+  VoruzoParamImageAdjustment adjustment;
+  adjustment.m_brightness = 0.3;
+  Notify(kNotifyImageAdjustment, &adjustment);
+  EXPECT_EQ(Take(), (Calls{"SetBrightness 0.3"}));
+  EXPECT_TRUE(loneCalls.empty());
+
+  // The integrated tool strip's reports become requests of the view's context, which come back.
+  ASSERT_NE(GetOrCreateMedicalObject("/tmp/volume-tools"), nullptr);
+  VoruzoParamMedicalObject object;
+  object.m_key = "/tmp/volume-tools";
+  context.SetMedicalObject(&object, true);
+  Take();
+  VoruzoCore::IIntegratedToolsNotificationHanlder* tools = view;
+  VoruzoParam3DClasses classes;
+  tools->OnIntegrated3DClasses(classes);
+  tools->OnIntegratedInteraction(true);
+  tools->OnIntegratedInteraction(false);
+  const Calls sent = Take();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "SetRendering limits"), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "StartInteraction"), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "EndInteraction"), sent.end());
+
+  // A new implant repaints the 2D views, and the repaint is written to the log.
+  View3DLogLines log;
+  VoruzoParamGraphicObject implant;
+  implant.m_objectKind = kObjectKindImplant;
+  Notify(kNotifyObjectCreated, &implant);
+  EXPECT_TRUE(log.Has("VoruzoCanvas3D::Refresh2D"));
+  lone->Destroy();
 }
 
 TEST_F(View3DNotifications, OneViewAloneAndBackToTheLayout) {

@@ -37,7 +37,7 @@ void VoruzoParam3DAdjustment::SetDefaults() {
   m_ambient = m_diffuse = m_specular = m_superSpecular = -1.0;
 }
 
-bool VoruzoParam3DAdjustment::operator==(const VoruzoParam3DAdjustment& o) const {
+bool VoruzoParam3DAdjustment::IsEqual(const VoruzoParam3DAdjustment& o) const {
   return m_colorSetName == o.m_colorSetName && m_colorSetId == o.m_colorSetId &&
          m_classes == o.m_classes && Close(m_opacity, o.m_opacity) &&
          Close(m_gradient, o.m_gradient) && m_ambient == o.m_ambient &&

@@ -30,8 +30,10 @@ class VoruzoParam3DAdjustment : public VoruzoParameter {
   explicit VoruzoParam3DAdjustment(const VoruzoParameter& other);
 
   void SetDefaults() override;
-  // Names and classes equal, opacity and gradient within DBL_EPSILON, lights exactly equal.
-  bool operator==(const VoruzoParam3DAdjustment& other) const;
+  // Names and classes equal, opacity and gradient within DBL_EPSILON, lights exactly equal; a
+  // NaN is never equal.
+  bool IsEqual(const VoruzoParam3DAdjustment& other) const;
+  bool operator==(const VoruzoParam3DAdjustment& other) const { return IsEqual(other); }
   bool operator!=(const VoruzoParam3DAdjustment& other) const { return !(*this == other); }
 
   wxString m_colorSetName;

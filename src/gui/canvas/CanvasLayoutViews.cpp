@@ -163,7 +163,14 @@ bool CanvasLayoutViews::SetVolume(CVisuVolume* volume) {
   m_volume = volume;
   m_layout->SetVisuManager(manager->GetViewManager());
   wxLogMessage("CVisuLayout::SetInputData return true");
-  const bool updated = m_layout->Update();
+  // Building the views' pipelines may fail deep inside the toolkit (a volume too large for the
+  // memory left): the views are then not shown, and the failure stays here.
+  bool updated = false;
+  try {
+    updated = m_layout->Update();
+  } catch (...) {
+    wxLogMessage("#An exception occurs in CVisuLayout::Update");
+  }
   wxLogMessage("CVisuLayout::Update return %s", updated ? "true" : "false");
   if (!updated) {
     ZDDebuggerString(__FILE__, __LINE__, "CanvasLayoutViews")("the views could not show the volume");

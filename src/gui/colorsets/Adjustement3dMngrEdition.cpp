@@ -71,9 +71,8 @@ Adjustement3dMngrEdition::Adjustement3dMngrEdition(
   if (graphicalObject) {
     // The preview has a canvas of its own (not the main window's shared one) and lives only as
     // long as the dialog shows it.
-    m_preview = new VoruzoView3D(this, kLayoutSingle3D, false, kPreviewContainerOptions, wxID_ANY,
-                                 "panel");
-    m_preview->SetGraphicalObject(graphicalObject);
+    m_preview = new VoruzoView3D(this, graphicalObject, kLayoutSingle3D, false,
+                                 kPreviewContainerOptions, wxID_ANY, "panel");
     m_preview->ActivateView();
     m_content->Add(m_preview, 2, wxEXPAND | wxALL, 5);
   }

@@ -73,10 +73,10 @@ ReformatPanel::~ReformatPanel() {
 }
 
 VoruzoView3D* ReformatPanel::MakeView() {
-  auto* view = new VoruzoView3D(this, ReformatManager::kToolLayout, false, kPreviewContainerOptions,
+  auto* view = new VoruzoView3D(this, m_manager->GetGraphicalObject(ReformatManager::kToolLayout),
+                                ReformatManager::kToolLayout, false, kPreviewContainerOptions,
                                 wxID_ANY, "panel");
   view->SetOwnsAdjustment(true);
-  view->SetGraphicalObject(m_manager->GetGraphicalObject(ReformatManager::kToolLayout));
   return view;
 }
 

@@ -308,8 +308,8 @@ void MainFrame::CreatePages() {
 bool MainFrame::AddViewPage(std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> graphicalObject,
                             int layoutKind, const wxString& caption) {
   if (!m_notebook || !graphicalObject) return false;
-  auto* view = new VoruzoView3D(m_notebook, layoutKind, true, 0x5F, wxID_ANY, "panel");
-  view->SetGraphicalObject(graphicalObject.get());
+  auto* view = new VoruzoView3D(m_notebook, graphicalObject.get(), layoutKind, true, 0x5F,
+                                wxID_ANY, "panel");
   view->SetIntegratedToolsCreator(this);
   if (!m_notebook->AddPage(view, caption, false)) {
     view->Destroy();

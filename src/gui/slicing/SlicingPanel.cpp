@@ -43,10 +43,9 @@ bool SlicingPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
   SetBackgroundColour(*wxBLACK);
   SetFont(SlicingFont());
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  m_view = new VoruzoView3D(this, SlicingManager::kNoLayout, false, kSlicingContainerOptions,
-                            wxID_ANY, "panel");
+  m_view = new VoruzoView3D(this, m_manager->GetGraphicalObject(), SlicingManager::kNoLayout,
+                            false, kSlicingContainerOptions, wxID_ANY, "panel");
   m_view->SetOwnsAdjustment(true);
-  m_view->SetGraphicalObject(m_manager->GetGraphicalObject());
   sizer->Add(m_view, 1, wxEXPAND | wxALL, 5);
 
   auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -21,8 +21,8 @@ class IIntegratedToolsBase {
 class IIntegratedToolsNotificationHanlder {
  public:
   virtual ~IIntegratedToolsNotificationHanlder() = default;
-  virtual void OnIntegratedToolsClasses(const ZenaraDental::VoruzoParam3DClasses& classes) = 0;
-  virtual void OnIntegratedToolsInteraction(bool inProgress) = 0;
+  virtual void OnIntegrated3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes) = 0;
+  virtual void OnIntegratedInteraction(bool inProgress) = 0;
 };
 
 // Makes the strip inside a window of a 3D view (the main frame).

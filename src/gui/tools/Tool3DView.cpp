@@ -86,13 +86,13 @@ ZenaraDental::VoruzoParam3DClasses Tool3DView::ReadClassLimits() const {
 
 void Tool3DView::SendClassLimits() {
   if (!m_slider || !m_viewHandler) return;
-  m_viewHandler->OnIntegratedToolsClasses(ReadClassLimits());
+  m_viewHandler->OnIntegrated3DClasses(ReadClassLimits());
 }
 
 void Tool3DView::OnSliderEvent(MultiRangeEvent& event) {
   event.Skip();
   if (m_viewHandler)
-    m_viewHandler->OnIntegratedToolsInteraction(event.GetEventType() ==
+    m_viewHandler->OnIntegratedInteraction(event.GetEventType() ==
                                                 ZediduGUIFramework::Basics::wxEVT_MULTIRANGE_THUMBTRACK);
   SendClassLimits();
 }

@@ -200,7 +200,8 @@ void ToolAdjustment::OnCutPlaneMode(const ZenaraDental::VoruzoParamCutPlaneMode*
 }
 
 void ToolAdjustment::On3DAdjustmentChanged(const ZenaraDental::VoruzoParam3DAdjustment* p, bool) {
-  if (!p || !m_section3D || *p == ZenaraDental::VoruzoParam3DAdjustment()) return;
+  // The default adjustment tells nothing of a colour set: the panel keeps what it shows.
+  if (!p || !m_section3D || p->IsEqual(ZenaraDental::VoruzoParam3DAdjustment())) return;
   m_section3D->ApplyAdjustment(*p);
 }
 

@@ -262,7 +262,7 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
 
 VoruzoCanvas3D::VoruzoCanvas3D(wxWindow* parent, int containerOptions)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxNO_BORDER | wxCLIP_CHILDREN, "VoruzoCanvas3D"),
+              wxTAB_TRAVERSAL | wxNO_BORDER | wxCLIP_CHILDREN, "3DCanvas"),
       m_containerOptions(containerOptions) {
   SetBackgroundColour(VoruzoDesign::Arts::GetInstance()->GetBackground3D());
   m_canvasLayout.reset(new VoruzoCore::CanvasLayout::wxCanvasLayout(this));
@@ -517,7 +517,10 @@ void VoruzoCanvas3D::SetToolBarHandler(VoruzoViewToolBarNotificationHandler* han
   SetViewContainersToolBarHandler(this, handler);
 }
 
-void VoruzoCanvas3D::Refresh2D() { RefreshViewContainers(this, ViewKinds2D); }
+void VoruzoCanvas3D::Refresh2D() {
+  RefreshViewContainers(this, ViewKinds2D);
+  wxLogMessage("VoruzoCanvas3D::Refresh2D");
+}
 
 void VoruzoCanvas3D::Repaint3DContainers() { RefreshViewContainers(this, ViewKinds3D); }
 

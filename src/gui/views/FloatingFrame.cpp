@@ -27,8 +27,8 @@ VoruzoFloatingFrame::VoruzoFloatingFrame(wxWindow* parent, wxWindowID id, int la
   // The context starts on the frame's layout, which the view's activation then builds.
   const ZenaraDental::VoruzoParamMode3D mode(layoutKind);
   m_graphicalObject->SetMode3D(&mode, true);
-  m_view = new VoruzoView3D(this, layoutKind, false, kFloatingContainerOptions, wxID_ANY, "panel");
-  m_view->SetGraphicalObject(m_graphicalObject.get());
+  m_view = new VoruzoView3D(this, m_graphicalObject.get(), layoutKind, false,
+                            kFloatingContainerOptions, wxID_ANY, "panel");
   // The first layout is built at activation: its 3D views get their integrated tools then.
   m_view->SetIntegratedToolsCreator(VoruzoWndManager::GetInstance()->GetIntegratedToolsCreator());
   m_view->ActivateView();

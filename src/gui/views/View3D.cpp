@@ -37,15 +37,19 @@
 #include "appcore/snapshots/SnapshotManager.h"
 #include "visu/core/CVisuVolume.h"
 
-VoruzoView::VoruzoView(wxWindow* parent, wxWindowID id, const wxString& name)
+VoruzoView::VoruzoView(wxWindow* parent, ZenaraDental::VoruzoGraphicalObject* graphicalObject,
+                       wxWindowID id, const wxString& name)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize,
               wxNO_BORDER | wxCLIP_CHILDREN | wxTAB_TRAVERSAL, name) {
   if (parent) SetBackgroundColour(parent->GetBackgroundColour());
+  if (graphicalObject) ConnectTo(graphicalObject);
 }
 
-VoruzoView3D::VoruzoView3D(wxWindow* parent, int layoutKind, bool sharedCanvas,
-                           int containerOptions, wxWindowID id, const wxString& name)
-    : VoruzoView(parent, id, name),
+VoruzoView3D::VoruzoView3D(wxWindow* parent, ZenaraDental::VoruzoGraphicalObject* graphicalObject,
+                           int layoutKind, bool sharedCanvas, int containerOptions, wxWindowID id,
+                           const wxString& name)
+    : VoruzoView(parent, graphicalObject, id, name),
+      m_graphicalObject(graphicalObject),
       m_layoutKind(layoutKind),
       m_containerOptions(containerOptions),
       m_sharedCanvas(sharedCanvas) {
@@ -276,12 +280,12 @@ void VoruzoView3D::OnViewToolBarSnapshot(int viewKind) {
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifySnapshot, &request);
 }
 
-void VoruzoView3D::OnIntegratedToolsClasses(const ZenaraDental::VoruzoParam3DClasses& classes) {
+void VoruzoView3D::OnIntegrated3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes) {
   const ZenaraDental::VoruzoParam3DClasses copy = classes;
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotify3DClasses, &copy);
 }
 
-void VoruzoView3D::OnIntegratedToolsInteraction(bool started) {
+void VoruzoView3D::OnIntegratedInteraction(bool started) {
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(
       this, started ? ZenaraDental::kNotifyInteractionStart : ZenaraDental::kNotifyInteractionEnd,
       nullptr);

@@ -19,7 +19,12 @@ class VoruzoGraphicalObject;
 // A panel that is also a receiver of the mediator's notifications for its context.
 class VoruzoView : public wxPanel, public ZenaraDental::VoruzoNotificationHandlerDefault {
  public:
-  VoruzoView(wxWindow* parent, wxWindowID id, const wxString& name);
+  // Receives the notifications of the graphical object when one is given (none: no
+  // notification reaches the view).
+  VoruzoView(wxWindow* parent, ZenaraDental::VoruzoGraphicalObject* graphicalObject,
+             wxWindowID id, const wxString& name);
+  // The window that fills the integrated tool panels of the view's 3D views (the main frame).
+  virtual void SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator*) {}
   virtual void ActivateView() {}
   virtual void DeactivateView() {}
   virtual bool AcceptsMedicalObject() { return true; }
@@ -29,15 +34,18 @@ class VoruzoView3D : public VoruzoView,
                      public VoruzoViewToolBarNotificationHandler,
                      public VoruzoCore::IIntegratedToolsNotificationHanlder {
  public:
-  VoruzoView3D(wxWindow* parent, int layoutKind, bool sharedCanvas, int containerOptions,
-               wxWindowID id = wxID_ANY, const wxString& name = "panel");
+  // `graphicalObject`: the context whose notifications the view receives (not owned; null:
+  // none).
+  VoruzoView3D(wxWindow* parent, ZenaraDental::VoruzoGraphicalObject* graphicalObject,
+               int layoutKind, bool sharedCanvas, int containerOptions, wxWindowID id = wxID_ANY,
+               const wxString& name = "panel");
   ~VoruzoView3D() override;
 
   void ActivateView() override;
   void DeactivateView() override;
   bool IsActive() const { return m_active; }
 
-  // The context whose notifications the view receives (not owned; null: none).
+  // Another context (not owned; null: none) in place of the one the view was built with.
   void SetGraphicalObject(ZenaraDental::VoruzoGraphicalObject* graphicalObject);
   ZenaraDental::VoruzoGraphicalObject* GetGraphicalObject() const { return m_graphicalObject; }
   // A view without the shared canvas keeps and re-sends the first 2D adjustment it received.
@@ -126,10 +134,10 @@ class VoruzoView3D : public VoruzoView,
   // A one-view print request of the medical object, exported into the volume's folder.
   void OnViewToolBarSnapshot(int viewKind) override;
   // --- the integrated 3D tools' requests ---
-  void OnIntegratedToolsClasses(const ZenaraDental::VoruzoParam3DClasses& classes) override;
-  void OnIntegratedToolsInteraction(bool started) override;
+  void OnIntegrated3DClasses(const ZenaraDental::VoruzoParam3DClasses& classes) override;
+  void OnIntegratedInteraction(bool started) override;
   // The window that fills the integrated 3D tool panels (the main frame), given to the canvas.
-  void SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator);
+  void SetIntegratedToolsCreator(VoruzoCore::IIntegratedToolsCreator* creator) override;
   // Tells the context that this view closes (its floating frame goes).
   void NotifyClosing();
 
