@@ -16,13 +16,6 @@ namespace {
 constexpr int kHeaderBytes = 12;
 constexpr int32_t kSlicesPerRead = 32;
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File Open(const std::string& path, const char* mode) { return File(OpenFileUtf8(path, mode)); }
-
 // Size of an open file, or -1.
 int64_t FileBytes(FILE* f) {
   const off_t here = ftello(f);
@@ -69,7 +62,7 @@ bool ReadRawVolumeHeader(FILE* file, ZDVolumeDimensions& out) {
 // Volume classes
 
 bool ZDBuffer3DInfo::ReadRawInfo(const std::string& path, int flags) {
-  File file = Open(path, "rb");
+  UniqueFile file = OpenUniqueFileUtf8(path, "rb");
   ZDVolumeDimensions d;
   if (!file || !ReadRawVolumeHeader(file.get(), d)) return false;
   width = d.width;
@@ -82,7 +75,7 @@ bool ZDBuffer3DInfo::ReadRawInfo(const std::string& path, int flags) {
 }
 
 bool ZDVolume::LoadRaw(const std::string& path, int flags) {
-  File file = Open(path, "rb");
+  UniqueFile file = OpenUniqueFileUtf8(path, "rb");
   ZDVolumeDimensions d;
   if (!file || !ReadRawVolumeHeader(file.get(), d)) return false;
   // A file too short for its header's samples is refused before anything is allocated.
@@ -111,7 +104,7 @@ bool ZDBuffer3D::SaveRaw(const std::string& path, int) const {
   // The file holds 16-bit words: voxels stored otherwise would be read past their block.
   if (!isUnsigned || components != 1 || GetStorageBits() != 16 || path.empty()) return false;
   ZenaraDental::FileReplacement target(path);
-  File file = Open(target.TemporaryPath(), "wb");
+  UniqueFile file = OpenUniqueFileUtf8(target.TemporaryPath(), "wb");
   if (!file) return false;
   uint8_t header[kHeaderBytes];
   PutUInt32(header, static_cast<uint32_t>(width));
@@ -147,7 +140,7 @@ bool CVolumeSerializer::ReadHeader(const std::string& path, ZDVolumeDimensions& 
                                    bool& swapped) {
   swapped = false;
   try {
-    File file = Open(path, "rb");
+    UniqueFile file = OpenUniqueFileUtf8(path, "rb");
     uint8_t header[kHeaderBytes];
     if (!file || std::fread(header, 1, kHeaderBytes, file.get()) != kHeaderBytes) return false;
     const int64_t size = FileBytes(file.get());
@@ -177,7 +170,7 @@ bool CVolumeSerializer::Load(const std::string& path, int bytesPerSample, void* 
     const size_t slice = static_cast<size_t>(bytesPerSample) * d.width * d.height;
     const size_t chunk = slice * kSlicesPerRead;
     uint64_t remaining = static_cast<uint64_t>(slice) * d.depth;
-    File file = Open(path, "rb");
+    UniqueFile file = OpenUniqueFileUtf8(path, "rb");
     if (!file || fseeko(file.get(), kHeaderBytes, SEEK_SET) != 0) return false;
     std::vector<uint8_t> buffer(chunk);
     int32_t index = 0;

@@ -15,14 +15,8 @@
 
 namespace {
 
-constexpr size_t kHeaderBytes = 14 + 40;
+constexpr size_t kBmpHeaderBytes = 14 + 40;
 constexpr uint32_t kPixelsPerMetre = 9200;
-
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-FilePtr Open(const std::string& path, const char* mode) {
-  return FilePtr(OpenFileUtf8(path, mode), &std::fclose);
-}
 
 uint16_t Le16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -58,7 +52,7 @@ struct BmpHeader {
   uint32_t coloursUsed = 0;
 
   bool Read(FILE* file) {
-    uint8_t b[kHeaderBytes];
+    uint8_t b[kBmpHeaderBytes];
     if (std::fread(b, 1, sizeof b, file) != sizeof b) return false;
     if (Le16(b) != 0x4D42) return false;
     pixelOffset = Le32(b + 10);
@@ -322,7 +316,7 @@ bool ZDImageCodec_BMP::Load(ZDImage& image, const std::string& path, ZDCodecCall
 
 bool ZDImageCodec_BMP::ReadInfo(ZDBuffer2DInfo& info, const std::string& path, int) const {
   info = ZDBuffer2DInfo(0, 0, 1, 8, true);
-  FilePtr file = Open(path, "rb");
+  UniqueFile file = OpenUniqueFileUtf8(path, "rb");
   BmpHeader header;
   if (!file || !header.Read(file.get())) return false;
   info = ZDBuffer2DInfo(header.width, header.height, 3, 8, true);
@@ -331,7 +325,7 @@ bool ZDImageCodec_BMP::ReadInfo(ZDBuffer2DInfo& info, const std::string& path, i
 
 bool ZDImageCodec_BMP::ReadBmp(ZDImage& image, const std::string& path, ZDCodecCallback progress,
                                void* userData) {
-  FilePtr file = Open(path, "rb");
+  UniqueFile file = OpenUniqueFileUtf8(path, "rb");
   BmpHeader header;
   if (!file || !header.Read(file.get()) || !header.IsSupported()) return false;
   if (!image.AllocateImage(header.width, header.height, 3, 8, 0)) return false;
@@ -372,7 +366,7 @@ bool ZDImageCodec_BMP::WriteBmp(const ZDBuffer2D& buffer, const std::string& pat
   if (fileSize > UINT32_MAX) return false;
 
   ZenaraDental::FileReplacement target(path);
-  FilePtr file = Open(target.TemporaryPath(), "wb");
+  UniqueFile file = OpenUniqueFileUtf8(target.TemporaryPath(), "wb");
   if (!file) return false;
 
   std::vector<uint8_t> head(pixelOffset, 0);

@@ -370,8 +370,6 @@ const char* const kExtensions[] = {"dcm", "dicom", "pano",   "jux",    "ceph", "
 const uint8_t kSignature[] = {0x44, 0x49, 0x43, 0x4D};
 const ZDImageSignature kSignatures[] = {{128, 4, kSignature}, {0, 0, nullptr}};
 
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 }  // namespace
 
 const char* const* ZDImageCodec_Dicom::GetExtensions() const {
@@ -419,7 +417,7 @@ bool ZDImageCodec_Dicom::ParseDicomFile(FILE* file, DicomFileInfo& info, bool re
 bool ZDImageCodec_Dicom::Load(ZDImage& image, const std::string& path, ZDCodecCallback progress,
                               void* userData, int flags) const {
   if ((flags & kZDLoadPreview) != 0) return LoadPreview(image, path);
-  FilePtr file(OpenFileUtf8(path, "rb"), &std::fclose);
+  UniqueFile file(OpenFileUtf8(path, "rb"));
   DicomFileInfo info;
   if (!file || !ParseDicomFile(file.get(), info, true, false) || !Validate(info)) return false;
   file.reset();
@@ -443,7 +441,7 @@ bool ZDImageCodec_Dicom::Load(ZDImage& image, const std::string& path, ZDCodecCa
 
 bool ZDImageCodec_Dicom::ReadInfo(ZDBuffer2DInfo& description, const std::string& path, int) const {
   description = ZDBuffer2DInfo(0, 0, 1, 8, true);
-  FilePtr file(OpenFileUtf8(path, "rb"), &std::fclose);
+  UniqueFile file(OpenFileUtf8(path, "rb"));
   DicomFileInfo info;
   if (!file) return false;
   const bool parsed = ParseDicomFile(file.get(), info, false, false);
@@ -454,7 +452,7 @@ bool ZDImageCodec_Dicom::ReadInfo(ZDBuffer2DInfo& description, const std::string
 }
 
 bool ZDImageCodec_Dicom::LoadPreview(ZDImage& image, const std::string& path) const {
-  FilePtr file(OpenFileUtf8(path, "rb"), &std::fclose);
+  UniqueFile file(OpenFileUtf8(path, "rb"));
   DicomFileInfo info;
   if (!file) return false;
   ParseDicomFile(file.get(), info, false, true);

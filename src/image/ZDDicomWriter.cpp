@@ -24,7 +24,7 @@ void PutUInt32(std::string& out, uint32_t value) {
   PutUInt16(out, value >> 16);
 }
 
-bool HasLongLength(const char* vr) {
+bool WrittenWithLongLength(const char* vr) {
   return std::strcmp(vr, "OB") == 0 || std::strcmp(vr, "OW") == 0 || std::strcmp(vr, "SQ") == 0 ||
          std::strcmp(vr, "UN") == 0;
 }
@@ -37,7 +37,7 @@ void PutHeader(std::string& out, uint16_t group, uint16_t element, const char* v
   PutUInt16(out, group);
   PutUInt16(out, element);
   out += vr;
-  if (HasLongLength(vr) || padded >= 0x10000) {
+  if (WrittenWithLongLength(vr) || padded >= 0x10000) {
     PutUInt16(out, 0);
     PutUInt32(out, static_cast<uint32_t>(padded));
   } else {

@@ -24,9 +24,6 @@ bool EqualsIgnoringAsciiCase(const char* a, const std::string& b) {
 }
 
 // Closes the stream when the search ends, whichever way it ends.
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -60,7 +57,7 @@ const ZDImageCodec* ZDImageCodecTable::FindForFile(const std::string& path, bool
     return Fallback();
   }
 
-  std::unique_ptr<FILE, FileCloser> file(OpenFileUtf8(path, "rb"));
+  UniqueFile file(OpenFileUtf8(path, "rb"));
   if (!file) return nullptr;
   for (const ZDImageCodec* const* entry = entries_; *entry != nullptr; ++entry) {
     const ZDImageSignature* record = (*entry)->GetSignatures();

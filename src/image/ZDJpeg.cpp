@@ -17,11 +17,6 @@ namespace {
 std::atomic<int> g_jpegQuality{GetDefaultJpegQuality()};
 std::atomic<int> g_jpegMode{0};
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 // The most a JPEG stream expands into samples: even a blank progressive frame, coded with runs
 // of empty blocks, stays below it; a stream declaring more than this holds no such picture.
 constexpr uint64_t kMaxJpegExpansion = 1u << 14;
@@ -179,7 +174,7 @@ bool ZDEncoderJpegCommon::EncodeFile(const std::string& path) {
   const zdjpeg::CompressorFactory create = CompressorFor(precision, Lossless());
   if (create == nullptr) return false;
   ZenaraDental::FileReplacement target(path);
-  FilePtr file(OpenFileUtf8(target.TemporaryPath(), "wb"));
+  UniqueFile file(OpenFileUtf8(target.TemporaryPath(), "wb"));
   if (!file) return false;
   std::unique_ptr<zdjpeg::Compressor> library = create(file.get());
   if (!library) return false;
@@ -315,7 +310,7 @@ bool ZDDecoderJpegCommon::DecodeWith(zdjpeg::Decompressor* library, bool headerO
 bool ZDDecoderJpegCommon::DecodeFile(const std::string& path, bool headerOnly) {
   Reset();
   if (path.empty()) return false;
-  FilePtr file(OpenFileUtf8(path, "rb"));
+  UniqueFile file(OpenFileUtf8(path, "rb"));
   if (!file) return false;
   struct stat status {};
   sourceBytes = fstat(fileno(file.get()), &status) == 0 ? uint64_t(status.st_size) : 0;

@@ -18,8 +18,6 @@
 
 namespace {
 
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 void OnError(png_structp png, png_const_charp) {
   png_longjmp(png, 1);
 }
@@ -203,7 +201,7 @@ const ZDImageSignature* ZDImageCodec_LibPNG::GetSignatures() const {
 bool ZDImageCodec_LibPNG::Load(ZDImage& image, const std::string& path, ZDCodecCallback progress,
                                void* userData, int flags) const {
   if ((flags & kZDLoadPreview) != 0) return LoadPreview(image, path);
-  FilePtr file(OpenFileUtf8(path, "rb"), &std::fclose);
+  UniqueFile file(OpenFileUtf8(path, "rb"));
   if (!file) return false;
   PngReader reader(file.get());
   PngHeader header;
@@ -236,7 +234,7 @@ bool ZDImageCodec_LibPNG::Load(ZDImage& image, const std::string& path, ZDCodecC
 bool ZDImageCodec_LibPNG::Save(const ZDBuffer2D& buffer, const std::string& path,
                                ZDCodecCallback progress, void* userData, int flags) const {
   ZenaraDental::FileReplacement target(path);
-  FilePtr file(OpenFileUtf8(target.TemporaryPath(), "wb"), &std::fclose);
+  UniqueFile file(OpenFileUtf8(target.TemporaryPath(), "wb"));
   if (!file) return false;
   PngWriter writer(file.get());
   const ZDByteSampleReader sample(buffer, flags);
@@ -256,7 +254,7 @@ bool ZDImageCodec_LibPNG::Save(const ZDBuffer2D& buffer, const std::string& path
 
 bool ZDImageCodec_LibPNG::ReadInfo(ZDBuffer2DInfo& info, const std::string& path, int) const {
   info = ZDBuffer2DInfo(0, 0, 1, 8, true);
-  FilePtr file(OpenFileUtf8(path, "rb"), &std::fclose);
+  UniqueFile file(OpenFileUtf8(path, "rb"));
   if (!file) return false;
   PngReader reader(file.get());
   PngHeader header;

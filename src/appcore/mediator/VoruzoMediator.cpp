@@ -37,7 +37,7 @@ namespace ZenaraDental {
 
 namespace {
 
-VoruzoMediator* g_instance = nullptr;
+VoruzoMediator* g_mediator = nullptr;
 
 using ObjectCall = void (*)(VoruzoGraphicalObject&, const VoruzoParameter*, bool);
 using HandlerCall = void (*)(VoruzoNotificationHandler&, const VoruzoParameter*, bool);
@@ -180,14 +180,14 @@ class MediatorDeliveryScope {
 };
 
 VoruzoMediator* VoruzoMediator::GetInstance() {
-  if (!g_instance) g_instance = new VoruzoMediator();
-  return g_instance;
+  if (!g_mediator) g_mediator = new VoruzoMediator();
+  return g_mediator;
 }
 
-VoruzoMediator* VoruzoMediator::GetExistingInstance() { return g_instance; }
+VoruzoMediator* VoruzoMediator::GetExistingInstance() { return g_mediator; }
 
 VoruzoMediator::~VoruzoMediator() {
-  if (g_instance == this) g_instance = nullptr;
+  if (g_mediator == this) g_mediator = nullptr;
 }
 
 void VoruzoMediator::RegisterHandler(VoruzoGraphicalObject* graphicalObject,

@@ -14,6 +14,7 @@
 #include "dataaccess/dictionary/VrVmTables.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "datamodel/StringUtils.h"
+#include "dataaccess/modules/ModuleAttributeIds.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -25,7 +26,6 @@ namespace {
 constexpr int32_t kRedPaletteDataId = 951;
 constexpr int32_t kBluePaletteDataId = 953;
 constexpr int32_t kLUTDataId = 967;
-constexpr int32_t kPixelDataId = 2113;
 constexpr int32_t kCustomDataValueId = 2156;
 
 constexpr int32_t kVendorOB = 9;
@@ -62,7 +62,7 @@ struct HasSeparatedText<T, std::void_t<decltype(std::declval<const T&>().ToStrin
 
 bool IsBufferAttribute(int32_t id) {
   return (id >= kRedPaletteDataId && id <= kBluePaletteDataId) || id == kLUTDataId ||
-         id == kPixelDataId || id == kCustomDataValueId;
+         id == ModuleAttribute::PixelData || id == kCustomDataValueId;
 }
 
 // The value with as many significant digits as fit the 16 bytes of a decimal string.
@@ -295,7 +295,7 @@ PointerDataType EtiamDataElementCodec::ReadBuffer() const {
   if (!IsBufferAttribute(id)) return pointer;
   DcmAcc::Node* node = m_element->GetNode();
   const bool words = m_element->GetNodeVRIndex() == VRIndex::OW;
-  if (id == kPixelDataId) {
+  if (id == ModuleAttribute::PixelData) {
     if (DcmAcc::dcAccIsEncodedPixelData(node) == 1) {
       std::vector<unsigned char> bytes;
       if (DcmAcc::dcAccGetEncodedFrame(node, m_element->GetFrameIndex(),
@@ -485,7 +485,7 @@ ZD_CODEC_VALUE_TYPES(ZD_DEFINE_ETIAM_SLOTS)
 
 DicomDataElementCodec& EtiamDataElementCodec::Set(const FrameDataType& frame) {
   if (m_element == nullptr || m_element->GetNode() == nullptr ||
-      m_element->GetAttributeId() != kPixelDataId)
+      m_element->GetAttributeId() != ModuleAttribute::PixelData)
     return *this;
   const FrameContainerDataType* container = frame.GetContainer();
   // A frame laid out by planes holds one item per plane: the value is the items in order.

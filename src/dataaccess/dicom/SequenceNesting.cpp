@@ -13,6 +13,7 @@
 
 #include "dataaccess/dicom/FileMemo.h"
 #include "dataaccess/dicom/Inflater.h"
+#include "image/ZDFileUtf8.h"
 #include "dcmtk/dcmdata/dcdatset.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcelem.h"
@@ -36,7 +37,7 @@ namespace {
 
 constexpr uint32_t kUndefined = 0xFFFFFFFFu;
 constexpr uint64_t kOpenEnd = ~uint64_t(0);
-constexpr uint16_t kItemGroup = 0xFFFE;
+constexpr uint16_t kItemTagGroup = 0xFFFE;
 constexpr uint16_t kItem = 0xE000;
 constexpr uint16_t kItemEnd = 0xE00D;
 constexpr uint16_t kSequenceEnd = 0xE0DD;
@@ -53,11 +54,6 @@ constexpr uint32_t kMaxSyntaxLength = 1024;
 // is let see: far enough for any reading of the end that differs by a few elements, too short
 // for a nesting that matters (16 bytes a level at least).
 constexpr uint64_t kHeadSlack = 1024;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Bytes read forward from a start, with a few bytes put back for a look ahead.
 class ByteSource {
@@ -386,7 +382,7 @@ class NestingWalk {
     unsigned char tag[4];
     uint32_t length = 0;
     if (!m_source.Read(tag, 4) || !Read32(length, big)) return false;
-    if (U16(tag, big) != kItemGroup) return false;
+    if (U16(tag, big) != kItemTagGroup) return false;
     switch (U16(tag + 2, big)) {
       case kItem:
         if (level.kind == LevelKind::Fragments) return length != kUndefined && SkipValue(length);
@@ -471,7 +467,7 @@ class NestingWalk {
     const uint16_t number = U16(head + 2, syntax.bigEndian);
     // Items and delimitations have no VR, in any syntax.
     char code[3] = {0, 0, 0};
-    const bool noVR = group == kItemGroup && DcmTag(group, number).getEVR() == EVR_na;
+    const bool noVR = group == kItemTagGroup && DcmTag(group, number).getEVR() == EVR_na;
     if (!syntax.implicit && !noVR && !m_source.Read(reinterpret_cast<unsigned char*>(code), 2))
       return false;
     // A private element after its creator may take its VR from the private dictionary.
@@ -854,7 +850,7 @@ FileMemo<DataSetWalk>& DeflatedWalks() {
 
 DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
   DataSetWalk result;
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  UniqueFile file(std::fopen(path.c_str(), "rb"));
   if (!file) return result;
   struct stat status {};
   if (fstat(fileno(file.get()), &status) != 0 || status.st_size <= 0) return result;

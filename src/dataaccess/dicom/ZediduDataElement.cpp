@@ -11,6 +11,7 @@
 #include "dataaccess/dictionary/DicomDictionary.h"
 #include "dataaccess/dictionary/VrVmTables.h"
 #include "datamodel/StringUtils.h"
+#include "dataaccess/modules/ModuleAttributeIds.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -28,7 +29,6 @@ constexpr int32_t kRedPaletteDataId = 951;
 constexpr int32_t kBluePaletteDataId = 953;
 constexpr int32_t kLossyImageCompressionMethodId = 962;
 constexpr int32_t kLUTDataId = 967;
-constexpr int32_t kPixelDataId = 2113;
 constexpr int32_t kCustomDataValueId = 2156;
 
 // VRs that leave the choice to the file: the file's VR is the better one when it has one.
@@ -563,7 +563,7 @@ CodecValue::Pointer ZediduDataElementCodec::Convert(CodecTag<CodecValue::Pointer
     pointer.SetIsWords(lookUpTable && EffectiveVR() == VRIndex::OW);
     return pointer;
   }
-  if (id == kPixelDataId) return ReadPixelFrame();
+  if (id == ModuleAttribute::PixelData) return ReadPixelFrame();
   return pointer;
 }
 

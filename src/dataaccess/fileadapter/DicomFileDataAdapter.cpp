@@ -9,6 +9,7 @@
 #include "datamodel/DataSet.h"
 #include "datamodel/FileMetaInformation.h"
 #include "datamodel/InstanceRows.h"
+#include "dataaccess/modules/ModuleAttributeIds.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -18,7 +19,6 @@ namespace DicomCodecModule {
 namespace {
 
 constexpr int32_t kSpecificCharacterSetId = 57;  // (0008,0005)
-constexpr int32_t kPixelDataId = 2113;           // (7FE0,0010)
 
 ImageDataRow* AsImageRow(DataRow* row) {
   return row != nullptr && row->IsOfFamily(DataRowFamily::Image) ? dynamic_cast<ImageDataRow*>(row)
@@ -129,7 +129,7 @@ bool DicomFileDataAdapter::RemovePixelData(DataRow* row, const std::vector<int32
   const ImageDataRow* image = AsImageRow(row);
   // An image without complete frames of its own keeps the file's Pixel Data.
   if (image != nullptr && !image->imagePixel.frames.IsIncomplete())
-    result = RemoveElement(kPixelDataId);
+    result = RemoveElement(ModuleAttribute::PixelData);
   if (attributeIds != nullptr)
     for (const int32_t id : *attributeIds) RemoveElement(id);
   return result;

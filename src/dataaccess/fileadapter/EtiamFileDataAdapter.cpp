@@ -10,6 +10,7 @@
 #include "dataaccess/dictionary/VrVmTables.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "dataaccess/vendor/EtiamDcmAcc32Wrapper.h"
+#include "dataaccess/modules/ModuleAttributeIds.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -18,8 +19,6 @@ namespace DicomCodecModule {
 
 namespace {
 
-constexpr int32_t kPixelDataId = 2113;       // (7FE0,0010)
-constexpr int32_t kNumberOfFramesId = 901;   // (0028,0008)
 
 EtiamDataElement* AsEtiam(DicomDataElement* element) {
   return dynamic_cast<EtiamDataElement*>(element);
@@ -127,9 +126,9 @@ EtiamDataElement* EtiamFileDataAdapter::FindInNode(DcmAcc::Node* node, int32_t i
   auto* element = new EtiamDataElement(entry, found, MultiCharSetDataType());
   element->SetValueLength(DcmAcc::dcAccGetLength(found));
   if (IsTextVR(entry.GetVRIndex())) element->SetCharacterSet(m_characterSet);
-  if (entry.GetAttributeId() == kPixelDataId) {
+  if (entry.GetAttributeId() == ModuleAttribute::PixelData) {
     element->SetDataSet(m_dataSet);
-    const std::unique_ptr<EtiamDataElement> frames(FindInNode(node, kNumberOfFramesId));
+    const std::unique_ptr<EtiamDataElement> frames(FindInNode(node, ModuleAttribute::NumberOfFrames));
     const int count = frames ? frames->GetCodec().Get<CodecValue::Int>().GetValue() : 1;
     element->SetFrameCount(count > 0 ? static_cast<uint32_t>(count) : 0u);
   }
@@ -226,7 +225,7 @@ DicomDataElement* EtiamFileDataAdapter::FindOrCreateElement(const int32_t& id,
 DicomDataElement* EtiamFileDataAdapter::FindOrCreatePixelDataElement(const int32_t& id,
                                                                      DicomDataElement* parent,
                                                                      const uint32_t* frameCount) {
-  if (id != kPixelDataId || !EtiamDcmAcc32Wrapper::EnsureLoaded()) return nullptr;
+  if (id != ModuleAttribute::PixelData || !EtiamDcmAcc32Wrapper::EnsureLoaded()) return nullptr;
   EtiamDataElement* own = parent != nullptr ? AsEtiam(parent) : m_root.get();
   DcmAcc::Node* parentNode = own != nullptr ? own->GetNode() : nullptr;
   if (parentNode == nullptr) return nullptr;
@@ -255,7 +254,7 @@ std::unique_ptr<EtiamDataElement> EtiamFileDataAdapter::MakeElement(DcmAcc::Node
     return element;
   }
   element->TakeNodeFields();
-  if (element->GetAttributeId() == kPixelDataId) element->SetDataSet(m_dataSet);
+  if (element->GetAttributeId() == ModuleAttribute::PixelData) element->SetDataSet(m_dataSet);
   return element;
 }
 
@@ -325,7 +324,7 @@ DicomDataElement* EtiamFileDataAdapter::NextElement() {
 
 bool EtiamFileDataAdapter::IsEncodedPixelData(DicomDataElement* element) {
   EtiamDataElement* own = AsEtiam(element);
-  return own != nullptr && own->GetAttributeId() == kPixelDataId && own->GetNode() != nullptr &&
+  return own != nullptr && own->GetAttributeId() == ModuleAttribute::PixelData && own->GetNode() != nullptr &&
          DcmAcc::dcAccIsEncodedPixelData(own->GetNode()) == 1;
 }
 

@@ -7,6 +7,7 @@
 #include "dataaccess/dicom/ZediduDataElement.h"
 #include "dataaccess/dictionary/DicomDictionary.h"
 #include "dataaccess/dictionary/VrVmTables.h"
+#include "dataaccess/modules/ModuleAttributeIds.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -16,7 +17,6 @@ namespace DicomCodecModule {
 namespace {
 
 constexpr uint32_t kPixelDataTag = 0x7FE00010u;
-constexpr int32_t kNumberOfFramesId = 901;  // (0028,0008)
 constexpr int32_t kBitsAllocatedId = 916;   // (0028,0100)
 
 const DicomDataSetSequenceElement* AsSequence(const DicomDataSetElement* node) {
@@ -113,7 +113,7 @@ ZediduDataElement* ZediduFileDataAdapter::FindElementIn(const DicomDataSet* data
     element->SetPixelSource(m_stream->GetStream());
     // An image without Number of Frames has one frame, so fragments without offset table all
     // belong to that frame.
-    element->SetFrameCount(PositiveValue(*dataSet, kNumberOfFramesId, 1));
+    element->SetFrameCount(PositiveValue(*dataSet, ModuleAttribute::NumberOfFrames, 1));
     element->SetBitsAllocated(PositiveValue(*dataSet, kBitsAllocatedId, 0));
   }
   const DicomDataSetSequenceElement* sequence = AsSequence(node);

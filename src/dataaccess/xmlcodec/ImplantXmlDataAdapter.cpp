@@ -23,7 +23,7 @@ const char kLegacyRootName[] = "implantfile";
 const char kRootType[] = "implantlibrary";
 const char kRootVersion[] = "1.0";
 const char kSystemAttribute[] = "issystem";
-const char kManufacturer[] = "manufacturer";
+const char kManufacturerElement[] = "manufacturer";
 const char kBrand[] = "brand";
 const char kImplant[] = "implant";
 
@@ -247,7 +247,7 @@ bool ImplantXmlDataAdapter::Fill(DataSet& dataSet) {
   if (catalogue == nullptr) return false;
   bool ok = OpenDocument(OpenMode::Open);
   if (ok) {
-    ok = ForEachChild(*m_root, kManufacturer, [&](const TiXmlElement& manufacturerElement) {
+    ok = ForEachChild(*m_root, kManufacturerElement, [&](const TiXmlElement& manufacturerElement) {
       ImplantManufacturerDataRow* manufacturer = catalogue->NewManufacturerRow();
       if (manufacturer == nullptr) return false;
       ReadManufacturer(manufacturerElement, *manufacturer);
@@ -273,7 +273,7 @@ bool ImplantXmlDataAdapter::FillManufacturers(DataSet& dataSet) {
   if (catalogue == nullptr) return false;
   bool ok = OpenDocument(OpenMode::Open);
   if (ok) {
-    ok = ForEachChild(*m_root, kManufacturer, [&](const TiXmlElement& element) {
+    ok = ForEachChild(*m_root, kManufacturerElement, [&](const TiXmlElement& element) {
       ImplantManufacturerDataRow* manufacturer = catalogue->NewManufacturerRow();
       if (manufacturer == nullptr) return false;
       ReadManufacturer(element, *manufacturer);
@@ -288,7 +288,7 @@ bool ImplantXmlDataAdapter::FillManufacturers(DataSet& dataSet) {
 
 bool ImplantXmlDataAdapter::WriteManufacturer(const ImplantManufacturerDataRow& row) {
   if (m_root == nullptr) return false;
-  auto* element = new TiXmlElement(kManufacturer);
+  auto* element = new TiXmlElement(kManufacturerElement);
   element->SetAttribute("id", row.identifier.GetValue());
   element->SetAttribute("name", Utf8(row.name));
   element->SetAttribute("version", Utf8(row.version));

@@ -48,7 +48,7 @@ int ColourEntry(int type) {
   return -1;
 }
 
-constexpr int kRow3D = 1;
+constexpr int kManagerRow3D = 1;
 
 }  // namespace
 
@@ -256,7 +256,7 @@ bool CVisuManager::FindAllPipeline2D(int type, std::vector<CPipeline2D*>& out) c
 // --- updating and rendering ------------------------------------------------------------------
 
 namespace {
-bool Is3D(CPipelineWnd* v) { return VisuViews::TypeOf(v) == kRow3D; }
+bool Is3D(CPipelineWnd* v) { return VisuViews::TypeOf(v) == kManagerRow3D; }
 }  // namespace
 
 void CVisuManager::UpdateViews(bool update2D, bool update3D, bool batch) {

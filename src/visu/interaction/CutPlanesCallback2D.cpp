@@ -59,7 +59,7 @@ bool IsShown(vtkActor2D* actor) {
   return actor && actor->GetVisibility() && actor->GetMapper();
 }
 
-bool IsOrientedRow(int type) { return type >= PL_O1 && type <= PL_O3; }
+bool IsOrientedViewRow(int type) { return type >= PL_O1 && type <= PL_O3; }
 
 // While an object is being created the left button places its points, also on a cut line.
 bool CreatingObject(const CVisuManager* manager) {
@@ -309,7 +309,7 @@ void CCutPlanesCallback2D::Drag() {
   }
   if (m_rotating)
     Rotate();
-  else if (IsOrientedRow(m_view->GetPipelineType()))
+  else if (IsOrientedViewRow(m_view->GetPipelineType()))
     TranslateOriented();
   else
     TranslateBySlices();

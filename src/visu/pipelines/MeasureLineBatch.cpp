@@ -30,13 +30,13 @@ vtkStandardNewMacro(CMeasureLineMapper);
 namespace {
 
 // Where a renderer keeps its line batch actor.
-vtkInformationObjectBaseKey* BatchKey() {
+vtkInformationObjectBaseKey* LineBatchKey() {
   static vtkInformationObjectBaseKey* key =
       new vtkInformationObjectBaseKey("MeasureLineBatch", "CMeasureLineBatch");
   return key;
 }
 
-vtkActor2D* BatchOf(vtkViewport* viewport) { return RendererBatchOf(viewport, BatchKey()); }
+vtkActor2D* BatchOf(vtkViewport* viewport) { return RendererBatchOf(viewport, LineBatchKey()); }
 
 // A line the batch can draw: its points in world coordinates, lines only.
 vtkPolyData* BatchableInput(CMeasureLineMapper* mapper) {
@@ -187,14 +187,14 @@ void CMeasureLineMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* actor)
 bool HasMeasureLineBatch(vtkViewport* viewport) {
   auto* renderer = vtkRenderer::SafeDownCast(viewport);
   if (renderer == nullptr || renderer->GetSelector() != nullptr) return false;
-  return IsRendererBatchShown(renderer, BatchKey());
+  return IsRendererBatchShown(renderer, LineBatchKey());
 }
 
 void EnsureMeasureLineBatch(vtkRenderer* renderer) {
   vtkSmartPointer<CMeasureLineBatchMapper> mapper;
   bool made = false;
   EnsureRendererBatch(
-      renderer, BatchKey(),
+      renderer, LineBatchKey(),
       [&mapper] {
         mapper = vtkSmartPointer<CMeasureLineBatchMapper>::New();
         return vtkSmartPointer<vtkMapper2D>(mapper);
