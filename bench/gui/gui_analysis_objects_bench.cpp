@@ -2,9 +2,9 @@
 // the phantom series (28 slices) opened through the start dialog with a default analysis of N
 // segment measures beside it, from the dialog's OK to every measure listed in the tools column
 // and the window idle again, then the window closed. N is 5,000 (500 in a quick run), or the
-// program's argument; with "implants" as third argument the analysis holds N implants instead
-// (an analysis past the objects the program shows is refused: the program then says so and ends
-// with status 1); with "lut" the 3D view's colour table holds N entries instead of any object;
+// program's argument; with "implants" as third argument the analysis holds N implants instead,
+// of a catalogue of the run's own making (an analysis past the objects the program shows is
+// refused: the program then says so and ends with status 1); with "lut" the 3D view's colour table holds N entries instead of any object;
 // with "polyline", "angle" or "canal" it holds one such object of N points.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants|lut|polyline|angle|canal]]]
 #include <wx/app.h>
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewKinds.h"
+#include "implants/manager/ImplantManager.h"
+#include "implants/manager/ImplantModelMakerHook.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "widgets/advanced/PanelList.h"
@@ -96,19 +99,41 @@ std::string PointsPart(int count, const std::string& kind) {
          "</GraphicObjects></VolumeContext>";
 }
 
-// The same with `count` implants of 4 by 10 mm standing in the volume.
+// The implant models the analysis names: a catalogue of our own of four implants ("B10" to
+// "B13", 10 to 16 mm long, 4.5 and 3.5 mm wide), written into a library folder of its own and
+// imported as the program's catalogue imports it at start.
+constexpr int kCatalogueModels = 4;
+std::string MakeBenchCatalogue() {
+  const fs::path library = fs::temp_directory_path() / "morvantis-bench-objects-library" / "Implant Library";
+  fs::remove_all(library.parent_path());
+  fs::create_directories(library);
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<implantfile issystem=\"1\">"
+                     "<manufacturer name=\"Benchmark\" version=\"1\"><brand name=\"Straight\" "
+                     "r=\"1\" g=\"2\" b=\"3\">";
+  for (int i = 0; i < kCatalogueModels; ++i)
+    text += "<implant name=\"B" + std::to_string(10 + i) + "\" lenght=\"" + std::to_string(10 + 2 * i) +
+            "\" upperdiameter=\"4.5\" lowerdiameter=\"3.5\" r=\"240\" g=\"200\" b=\"40\"/>";
+  text += "</brand></manufacturer></implantfile>";
+  std::FILE* file = std::fopen((library / "Benchmark.xml").string().c_str(), "wb");
+  if (file == nullptr) return std::string();
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written ? library.string() : std::string();
+}
+
+// The same with `count` implants of the catalogue's models standing upright through the
+// phantom's middle slice, in rows of 20 across the middle of its 512 x 512 slices.
 std::string ImplantsPart(int count) {
   std::string xml = "<?xml version=\"1.0\"?><VolumeContext version=\"1.1\"><GraphicObjects>"
                     "<Implants version=\"1.1\"><Global visibility=\"1\"/>";
   char line[512];
   for (int i = 1; i <= count; ++i) {
-    const double x = 20 + i % 100, y = 20 + (i / 100) % 100, z = 5 + i % 20;
+    const double x = 140 + 12 * (i % 20), y = 140 + 12 * ((i / 20) % 20), z = 14;
     std::snprintf(line, sizeof line,
                   "<Implant id=\"%d\" objecttype=\"e_Implant\" pipelinetype=\"PL_3D\" active=\"1\" "
-                  "visibility=\"1\" R=\"1\" G=\"1\" B=\"0\" ID=\"Generic %d\" height=\"10\" "
-                  "topradius=\"2\" bottomradius=\"2\" mat0=\"1\" mat5=\"1\" mat10=\"1\" mat15=\"1\" "
-                  "mat3=\"%g\" mat7=\"%g\" mat11=\"%g\"/>",
-                  i, i, x, y, z);
+                  "visibility=\"1\" R=\"1\" G=\"1\" B=\"0\" ID=\"B%d\" height=\"%d\" "
+                  "topradius=\"2.25\" bottomradius=\"1.75\" mat0=\"1\" mat5=\"1\" mat10=\"1\" "
+                  "mat15=\"1\" mat3=\"%g\" mat7=\"%g\" mat11=\"%g\"/>",
+                  i, 10 + i % kCatalogueModels, 10 + 2 * (i % kCatalogueModels), x, y, z);
     xml += line;
   }
   return xml + "</Implants></GraphicObjects></VolumeContext>";
@@ -217,6 +242,17 @@ int main(int argc, char** argv) {
   wxLog::DontCreateOnDemand();
   // With MORVANTIS_BENCH_TRACE set the program's log lines go to standard error.
   delete wxLog::SetActiveTarget(std::getenv("MORVANTIS_BENCH_TRACE") ? new wxLogStderr : nullptr);
+  // Implants are shown from their catalogue's models, served as the program serves them.
+  std::unique_ptr<ZenaraDental::CImplantManager> catalogue;
+  if (implants) {
+    const std::string library = MakeBenchCatalogue();
+    catalogue = std::make_unique<ZenaraDental::CImplantManager>();
+    if (library.empty() || !catalogue->SetLibraryPath(library) || !catalogue->Initialize()) {
+      std::fprintf(stderr, "cannot make the implant catalogue\n");
+      return 1;
+    }
+    ZenaraDental::InstallImplantModelMaker(*catalogue);
+  }
   uintmax_t bytes = 0;
   const std::string series = MakeSeriesWithAnalysis(phantom, count, mode, bytes);
   if (series.empty()) {
@@ -322,6 +358,11 @@ int main(int argc, char** argv) {
   delete wxLog::SetActiveTarget(nullptr);
   Pump();
   ClearMedicalObjects();
+  if (catalogue) {
+    ZenaraDental::RemoveImplantModelMaker();
+    catalogue.reset();
+    fs::remove_all(fs::temp_directory_path() / "morvantis-bench-objects-library");
+  }
   SetVisuVolumeProvider(nullptr);
   Voruzo::AppManager::DeleteInstance();
   wxEventLoopBase::SetActive(nullptr);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,7 +26,14 @@
 #include "appcore/params/VoruzoParamMPR.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/objects/Implant.h"
+#include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/VisuTypes.h"
 
 namespace {
 
@@ -199,7 +208,22 @@ std::string PointsObject(const char* element, const char* type, int points) {
   return text + "</" + element + ">";
 }
 
-std::string Implants(int count) {
+// `count` implants; with `depth` given, of the test catalogue's models ("W10" to "W13"), in
+// rows of 20 across the middle of the demo head, upright through its middle slice of `depth`.
+std::string Implants(int count, int depth = 0) {
+  if (depth > 0) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      const int model = i % 4;
+      text += "<Implant id=\"" + std::to_string(i + 1) + "\" objecttype=\"e_Implant\" "
+              "pipelinetype=\"PL_3D\" active=\"1\" visibility=\"1\" R=\"1\" G=\"1\" B=\"0\" ID=\"W" +
+              std::to_string(10 + model) + "\" height=\"" + std::to_string(10 + 2 * model) +
+              "\" topradius=\"2.25\" bottomradius=\"1.75\" mat0=\"1\" mat5=\"1\" mat10=\"1\" "
+              "mat15=\"1\" mat3=\"" + std::to_string(52 + 8 * (i % 20)) + "\" mat7=\"" +
+              std::to_string(80 + 8 * (i / 20)) + "\" mat11=\"" + std::to_string(depth / 2) + "\"/>";
+    }
+    return text;
+  }
   std::string text;
   for (int i = 1; i <= count; ++i)
     text += "<Implant id=\"" + std::to_string(i) + "\" objecttype=\"e_Implant\" pipelinetype=\"PL_3D\" "
@@ -221,6 +245,9 @@ TEST_F(HostileAnalysisWindow, ObjectsPastWhatTheWindowShowsAreRefusedWithTheReas
        AnalysisWith("Measures", PointsObject("Measure", "e_Measure2D_Polyline", 20000)),
        "20000 points"},
       {"2,500 implants", AnalysisWith("Implants", Implants(2500)), "2500 implants"},
+      {"one implant more than shown",
+       AnalysisWith("Implants", Implants(static_cast<int>(kMaxAnalysisImplants) + 1)),
+       "201 implants"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,6 +313,86 @@ TEST_F(HostileAnalysisWindow, TheMostObjectsTheProgramShowsOpenAndAreListed) {
     m_frame->ResetViewer();
     guitest::Pump();
   }
+}
+
+// As many implants as the program shows, each of a catalogue model, standing through the axial
+// slice the window opens on: they are listed and each is drawn in the axial view, and a wheel
+// notch over the axial view moves its slice soon after. (1,000 implants kept the window busy for
+// 28 s.)
+TEST_F(HostileAnalysisWindow, TheMostImplantsAreDrawnAndTheWindowFollowsTheWheelSoonAfter) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not installed";
+  ASSERT_TRUE(OpenCatalogue());
+  int depth = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(demo))
+    depth += entry.path().extension() == ".dcm";
+  const int count = static_cast<int>(kMaxAnalysisImplants);
+  ASSERT_TRUE(MakeHostileSeries(AnalysisWith("Implants", Implants(count, depth))));
+  m_dialog.reset(new PatientDialog(m_frame));
+  PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  dialog->StartLoading();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
+      << "state " << dialog->GetState();
+  EXPECT_TRUE(guitest::WaitUntil([this, count] { return Rows(Voruzo::kGroupImplant) == count; }, 120))
+      << Rows(Voruzo::kGroupImplant) << " rows";
+  ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
+  ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the 3D view stays dark";
+
+  // Each implant's section drawn where the axial view shows its body: yellow within its box.
+  const auto isYellow = [](const unsigned char* p) { return 255 - p[0] + 255 - p[1] + p[2] <= 120; };
+  EXPECT_TRUE(guitest::WaitUntil([&] {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    return Capture(kViewKindAxial, rgb, w, h) && guitest::CountColour(rgb, 255, 255, 0, 120) > 20 * count;
+  }, 60)) << "no implant sections in the axial view";
+  GraphicObjectList implants;
+  ASSERT_TRUE(Objects() && Objects()->GetItems(e_Implant, implants));
+  ASSERT_EQ(static_cast<int>(implants.size()), count);
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Capture(kViewKindAxial, rgb, w, h));
+  int drawn = 0;
+  for (CGraphicObject* object : implants) {
+    auto* implant = dynamic_cast<CImplant*>(object);
+    wxPoint at;
+    wxRect box;
+    if (!implant || !ItemOnScreen(kViewKindAxial, implant->GetBodyItem(), at, nullptr, &box)) continue;
+    box.Inflate(2);
+    int pixels = 0;
+    for (int y = std::max(0, box.y); y <= std::min(h - 1, box.GetBottom()); ++y)
+      for (int x = std::max(0, box.x); x <= std::min(w - 1, box.GetRight()); ++x)
+        pixels += isYellow(&rgb[3 * (static_cast<size_t>(y) * w + x)]);
+    drawn += pixels >= 5;
+  }
+  EXPECT_EQ(drawn, count) << "implants whose section the axial view shows";
+  Shot("analysis-most-implants");
+
+  // A notch of the wheel over the axial view, sent through the display server as a mouse sends
+  // it, moves the slice.
+  CVisuVolume* volume = Canvas() ? Canvas()->GetVolume() : nullptr;
+  CPipeline2D* axial = volume && volume->GetManager() ? volume->GetManager()->FindPipeline2D(PL_Z) : nullptr;
+  ASSERT_TRUE(axial && ViewPanel(kViewKindAxial));
+  const int slice = axial->GetSliceIndex();
+  const wxRect at = ViewPanel(kViewKindAxial)->GetScreenRect();
+  wxUIActionSimulator().MouseMove(at.x + at.width / 2, at.y + at.height / 2);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return at.Contains(wxGetMousePosition()); }, 10));
+  ASSERT_TRUE(guitest::TurnWheel(1));
+  EXPECT_TRUE(guitest::WaitUntil([&] { return axial->GetSliceIndex() != slice; }, 30))
+      << "the axial view stays at slice " << slice;
+
+  // The session's end writes the analysis back with every implant.
+  m_dialog.reset();
+  m_frame->ResetViewer();
+  guitest::Pump();
+  const std::string saved = zdtest::ReadFileBytes(m_path);
+  int kept = 0;
+  for (size_t pos = saved.find("<Implant "); pos != std::string::npos; pos = saved.find("<Implant ", pos + 1))
+    ++kept;
+  EXPECT_EQ(kept, count) << "implants written back";
 }
 
 }  // namespace

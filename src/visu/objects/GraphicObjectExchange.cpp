@@ -1,8 +1,12 @@
 #include "visu/objects/GraphicObjectExchange.h"
 
 #include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
@@ -234,18 +238,27 @@ bool CreateImplantFromContainer(CVisuVolume* volume, CImplantObjectContainerList
   CVisuManager* manager = volume->GetManager();
   DeleteGraphicObjects(manager, e_Implant, false);
   bool all = true;
+  // The implants of one model and size share its surface, made and read once: a jaw's implants
+  // are of a few models, and each model's text is written and read back through XML.
+  std::map<std::tuple<std::string, double, double, double>, vtkSmartPointer<vtkPolyData>> models;
   for (CImplantObjectContainer& r : records) {
     if (!IsSameGraphicObjectFamily(r.objectType, e_Implant)) continue;
-    std::string name = r.name, model;
-    CVisuObserver::GetInstance()->GetImplantModelFile(&name, r.height, r.topRadius,
-                                                      r.bottomRadius, &model);
-    vtkPolyData* surface = nullptr;
-    if (model.empty() || !ReadObject3DScaled(model, &surface)) {
+    vtkSmartPointer<vtkPolyData>& made = models[{r.name, r.height, r.topRadius, r.bottomRadius}];
+    if (made == nullptr) {
+      std::string name = r.name, model;
+      CVisuObserver::GetInstance()->GetImplantModelFile(&name, r.height, r.topRadius,
+                                                        r.bottomRadius, &model);
+      vtkPolyData* read = nullptr;
+      if (!model.empty() && ReadObject3DScaled(model, &read)) made.TakeReference(read);
+    }
+    if (made == nullptr) {
       // The model cannot be had today: the record stays with the case.
       Keep(r, keep);
       all = false;
       continue;
     }
+    vtkPolyData* surface = made;
+    surface->Register(nullptr);
     CImplant* implant = CreateImplantObject(r.objectType);
     if (implant == nullptr) {
       surface->Delete();

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <map>
 #include <set>
+#include <utility>
 
 #include <vtkActor.h>
 #include <vtkFollower.h>
@@ -13,6 +17,7 @@
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
+#include <vtkWeakPointer.h>
 
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
@@ -128,13 +133,33 @@ vtkPolyDataMapper* MapperOf2D(CGraphicObject* object, CGraphicItem* item, CPipel
 // and a toolkit mapper keeps its buffers for one context only: drawn in a second context it
 // releases them from the first one and leaves that one current, so the rest of the second view's
 // render goes to the wrong context (the software renderer then crashes). Each view therefore
-// gets a mapper of its own on the object's geometry. The panoramic curve's mappers change their
-// input after they are made and stay shared: they show in the axial views only.
-vtkSmartPointer<vtkPolyDataMapper> ViewMapper(CGraphicObject* object, vtkPolyDataMapper* shared) {
+// gets a mapper of its own on the object's geometry, shared by the object's items of that view
+// that draw the same geometry (a canal's point markers: one mapper a point made 1,000 mappers,
+// each compiling its shaders at its first frame, in every view). The panoramic curve's mappers
+// change their input after they are made and stay shared: they show in the axial views only.
+vtkSmartPointer<vtkPolyDataMapper> ViewMapper(CGraphicObject* object, vtkPolyDataMapper* shared,
+                                              CPipelineWnd* view) {
   vtkSmartPointer<vtkPolyDataMapper> mapper = shared;
   if (!shared || dynamic_cast<CResample*>(object)) return mapper;
+  // A view's copy lives as long as an actor draws with it (an entry whose copy is gone is free)
+  // and serves while the object's mapper is as it was copied.
+  struct Copy {
+    vtkWeakPointer<vtkPolyDataMapper> shared, copy;
+    vtkMTimeType sharedTime = 0;
+  };
+  static std::map<std::pair<vtkPolyDataMapper*, CPipelineWnd*>, Copy> copies;
+  static std::size_t added = 0;
+  Copy& entry = copies[{shared, view}];
+  if (entry.copy && entry.shared == shared && entry.sharedTime == shared->GetMTime())
+    return vtkSmartPointer<vtkPolyDataMapper>(entry.copy);
   mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   mapper->ShallowCopy(shared);
+  entry.shared = shared;
+  entry.copy = mapper;
+  entry.sharedTime = shared->GetMTime();
+  if (++added % 1024 == 0)
+    for (auto it = copies.begin(); it != copies.end();)
+      it = it->second.copy ? std::next(it) : copies.erase(it);
   return mapper;
 }
 
@@ -397,7 +422,7 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
     actor = label;
   } else if (is3D) {
     vtkProperty* property = nullptr;
-    vtkSmartPointer<vtkPolyDataMapper> mapper = ViewMapper(object, MapperOf3D(object, item, &property));
+    vtkSmartPointer<vtkPolyDataMapper> mapper = ViewMapper(object, MapperOf3D(object, item, &property), view);
     if (!mapper) return;
     actor->SetMapper(mapper);
     if (property) actor->SetProperty(property);
@@ -423,7 +448,7 @@ void AddItemActor(CVisuManager* manager, CGraphicObjectsLists* lists, CGraphicOb
   } else if (item->kind != kItemBody) {
     bool marker = false;
     vtkSmartPointer<vtkPolyDataMapper> mapper =
-        ViewMapper(object, MapperOf2D(object, item, view, manager, &marker));
+        ViewMapper(object, MapperOf2D(object, item, view, manager, &marker), view);
     auto* resample = dynamic_cast<CResample*>(object);
     if (!mapper && !resample) return;
     if (resample && (view->GetPipelineType() != PL_Z || view->GetSliceOffset() != 0)) return;
