@@ -15,6 +15,7 @@
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkVolume.h>
+#include <vtkVolumeInputHelper.h>
 #include <vtkVolumeProperty.h>
 
 #include <algorithm>
@@ -354,6 +355,7 @@ class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
       m_interactive = interactive;
     }
     if (interactive && renderer) ImageSampleDistance = InteractiveImageSampleDistance(renderer);
+    KeepTextureAcrossVolumes(renderer, volume);
     double& factor = interactive ? m_interactiveFactor : m_stillFactor;
     ReductionFactor = factor;
     Superclass::GPURender(renderer, volume);
@@ -363,6 +365,26 @@ class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
  protected:
   TextureVolumeMapper() = default;
   ~TextureVolumeMapper() override = default;
+
+  // The view's two levels of detail draw the one image through this mapper, each with a volume
+  // (and a property) of its own. The toolkit ties the texture it loaded to the volume it last
+  // drew and, when the other level draws, loads the whole image into a new texture again (a
+  // 512 x 512 x 400 series' 3D image is 26 MB): every wheel step's light frame and every still
+  // frame after it paid for that. The texture stays the image's and goes to the volume drawing
+  // now; only the colour and opacity tables are made anew from that volume's property.
+  // Views of other windows share the mapper too: their GL objects may live in another context,
+  // so the texture is kept only within the window that loaded it.
+  void KeepTextureAcrossVolumes(vtkRenderer* renderer, vtkVolume* volume) {
+    vtkWindow* window = renderer ? renderer->GetVTKWindow() : nullptr;
+    const bool sameWindow = window && window == m_lastWindow;
+    m_lastWindow = window;
+    if (!volume || !sameWindow || AssembledInputs.size() != 1) return;
+    vtkVolumeInputHelper& input = AssembledInputs.begin()->second;
+    // The volume drawn before may be gone (a level made again): it is compared, never read.
+    if (!input.Volume || input.Volume == volume) return;
+    input.ForceTransferInit();
+    input.Volume = volume;
+  }
 
   // The pixels an interactive frame casts one ray for: its view's pixels over the ray
   // budget, as a square's side within the bounds.
@@ -385,6 +407,8 @@ class TextureVolumeMapper : public vtkOpenGLGPUVolumeRayCastMapper {
   static constexpr float kInteractiveMostSamplesApart = 4.0f;
 
   bool m_interactive = false;
+  // The window of the last frame (compared only).
+  const vtkWindow* m_lastWindow = nullptr;
   float m_stillImageSampleDistance = 1.0f;
   float m_stillMaximumImageSampleDistance = 10.0f;
   // The sample spacing factors (1 the finest) the last frame of each kind was drawn with; the

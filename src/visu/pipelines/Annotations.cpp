@@ -374,15 +374,16 @@ void COrientationLetters2D::UpdateFromAxes(const double* o, vtkLinearTransform* 
     P->DeepCopy(M);
   // Column 0 is the view's horizontal direction (left, right letters), column 1 its vertical
   // direction (bottom, top letters).
+  bool changed = false;
   for (int column = 0; column < 2; ++column) {
     const double d[3] = {P->GetElement(0, column), P->GetElement(1, column),
                          P->GetElement(2, column)};
     const int k = VisuGeometry::GetDominantAxis(d[0], d[1], d[2]);
     const bool positive = d[k] >= 0;
-    Mappers[column * 2]->SetInput(kLetters[2 * k + (positive ? 0 : 1)]);
-    Mappers[column * 2 + 1]->SetInput(kLetters[2 * k + (positive ? 1 : 0)]);
+    changed |= SetLetter(column * 2, kLetters[2 * k + (positive ? 0 : 1)]);
+    changed |= SetLetter(column * 2 + 1, kLetters[2 * k + (positive ? 1 : 0)]);
   }
-  Modified();
+  if (changed) Modified();
 }
 
 void COrientationLetters2D::UpdateFromPair(const double* o, double* first, double* last,
@@ -398,9 +399,17 @@ void COrientationLetters2D::UpdateFromPair(const double* o, double* first, doubl
     last[i] = l[i];
   }
   const bool forward = last[0] >= first[0];
-  Mappers[0]->SetInput(forward ? a : b);
-  Mappers[1]->SetInput(forward ? b : a);
-  Modified();
+  const bool left = SetLetter(0, forward ? a : b);
+  if (SetLetter(1, forward ? b : a) || left) Modified();
+}
+
+bool COrientationLetters2D::SetLetter(int place, const char* letter) {
+  // The views ask again at every slice: letters that stay are not fitted to the view again (a
+  // fit measures the text at one font size after another).
+  const char* shown = Mappers[place]->GetInput();
+  if (shown && letter && std::strcmp(shown, letter) == 0) return false;
+  Mappers[place]->SetInput(letter);
+  return true;
 }
 
 void COrientationLetters2D::UpdateFromCurve(const double* o, double* first, double* last) {

@@ -161,4 +161,6 @@ class COrientationLetters2D : public CTextOverlay2D {
  private:
   void UpdateFromPair(const double* orientation9, double* first4, double* last4,
                       const char* a, const char* b);
+  // Shows `letter` at place 0 to 3 (left, right, bottom, top); false when it was shown already.
+  bool SetLetter(int place, const char* letter);
 };

@@ -375,3 +375,29 @@ TEST(OrientationLetters, DrawnAtTheEdgesAndMirrored) {
   EXPECT_EQ(CornerTextsMask(q, mirroredRight), CornerTextsMask(p, left));
   EXPECT_NE(CornerTextsMask(p, left), CornerTextsMask(p, right));
 }
+
+// The views ask for their letters at every slice step: the same letters leave the overlay as it
+// was (its next frame fits nothing again), other letters mark it for a new fit.
+TEST(OrientationLetters, TheSameLettersAskedAgainLeaveTheOverlayUnchanged) {
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const double mirrored[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
+  vtkSmartPointer<COrientationLetters2D> l =
+      vtkSmartPointer<COrientationLetters2D>::Take(COrientationLetters2D::New());
+  l->UpdateFromAxes(identity, nullptr);
+  const vtkMTimeType axes = l->GetMTime();
+  l->UpdateFromAxes(identity, nullptr);
+  EXPECT_EQ(l->GetMTime(), axes);
+  l->UpdateFromAxes(mirrored, nullptr);
+  EXPECT_GT(l->GetMTime(), axes);
+  EXPECT_EQ(TextOverlayProbe::Shown(l, 0), "L");
+  const double orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  double first[4] = {0, 0, 0, 1}, last[4] = {10, 0, 0, 1};
+  l->UpdateFromCurve(orientation, first, last);
+  const vtkMTimeType curve = l->GetMTime();
+  EXPECT_GT(curve, axes);
+  double again[4] = {0, 0, 0, 1}, end[4] = {10, 0, 0, 1};
+  l->UpdateFromCurve(orientation, again, end);
+  EXPECT_EQ(l->GetMTime(), curve);
+  EXPECT_EQ(TextOverlayProbe::Shown(l, 0), "R");
+  EXPECT_EQ(TextOverlayProbe::Shown(l, 1), "L");
+}

@@ -3,6 +3,8 @@
 // the outline when no strategy can be built, and the crop planes handed to both strategies.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
 #include <vtkLODProp3D.h>
@@ -10,7 +12,12 @@
 #include <vtkPlane.h>
 #include <vtkPlaneCollection.h>
 #include <vtkSmartPointer.h>
+#include <vtkOpenGLGPUVolumeRayCastMapper.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkVolumeInputHelper.h>
 #include <vtkVolumeProperty.h>
+#include <vtkVolumeTexture.h>
 
 #include "PipelineTestSupport.h"
 #include "visu/core/CVisuInterface.h"
@@ -179,4 +186,64 @@ TEST(View3DLevels, ClippingPlanesReachBothStrategies) {
     lods.RemoveClippingPlanes(six);
     for (vtkPlane* plane : six) EXPECT_EQ(Probe::PlaneCount(generator, plane), 0);
   }
+}
+
+// Both levels draw through the one texture mapper the texture strategies share: going from one
+// level's frame to the other's keeps the image loaded once (a wheel step's light frame and the
+// still frame after it loaded the whole 3D image again each), and the still frame drawn after a
+// light one is the still frame drawn before it.
+TEST(View3DLevels, TheLevelsOfTheSharedMapperDrawWithTheImageLoadedOnce) {
+  LevelsFlagsScope flags(0, 136, false);
+  auto ramp = pltest::MakeRamp(40, 36, 32);
+  LevelsTestVolume volume(ramp);
+  CVolumeLODs lods;
+  lods.SetRenderingFlags(VolumeRenderingFlags);
+  ASSERT_TRUE(lods.CreateInteractiveLevel(&volume, nullptr));
+  ASSERT_TRUE(lods.CreateStillLevel(&volume, nullptr));
+  auto* mapper = vtkOpenGLGPUVolumeRayCastMapper::SafeDownCast(lods.GetStillStrategy()->GetMapper());
+  ASSERT_NE(mapper, nullptr);
+  ASSERT_EQ(mapper, lods.GetInteractiveStrategy()->GetMapper());
+  vtkNew<vtkRenderWindow> window;
+  window->SetSize(120, 120);
+  window->SetOffScreenRendering(1);
+  vtkNew<vtkRenderer> renderer;
+  window->AddRenderer(renderer);
+  renderer->AddViewProp(lods.GetProp());
+  renderer->ResetCamera();
+  auto uploaded = [mapper] {
+    return mapper->AssembledInputs.empty()
+               ? vtkMTimeType(0)
+               : mapper->AssembledInputs.begin()->second.Texture->UploadTime.GetMTime();
+  };
+  lods.SelectLevel(StillQualityFlags);
+  window->SetDesiredUpdateRate(0.001);
+  window->Render();
+  const pltest::Pixels still = pltest::Grab(window);
+  const vtkMTimeType loaded = uploaded();
+  ASSERT_GT(loaded, 0u);
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    lods.SelectLevel(InteractiveQualityFlags);
+    window->SetDesiredUpdateRate(30);
+    window->Render();
+    EXPECT_EQ(uploaded(), loaded);
+    lods.SelectLevel(StillQualityFlags);
+    window->SetDesiredUpdateRate(0.001);
+    window->Render();
+    EXPECT_EQ(uploaded(), loaded);
+    const pltest::Pixels again = pltest::Grab(window);
+    int differing = 0, lit = 0;
+    for (int y = 0; y < still.height; ++y)
+      for (int x = 0; x < still.width; ++x) {
+        lit += still.At(x, y)[0] > 30;
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(still.At(x, y)[c] - again.At(x, y)[c]) > 2) {
+            ++differing;
+            break;
+          }
+      }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(differing, 0);
+  }
+  renderer->RemoveAllViewProps();
 }
