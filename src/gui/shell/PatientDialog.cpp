@@ -530,6 +530,7 @@ ContextItem* PatientDialog::GetSelectedAnalysis() const {
 }
 
 void PatientDialog::OnAnalysisSelected(wxListEvent& event) {
+  wxBusyCursor busy;
   const ContextItem* row = GetSelectedAnalysis();
   if (row)
     m_contextFile = row->GetFile();
@@ -610,10 +611,12 @@ bool PatientDialog::SaveAnalysis() {
 }
 
 void PatientDialog::OnCreate(wxCommandEvent&) {
+  wxBusyCursor busy;
   if (m_state == Analyses) SetState(NewAnalysis);
 }
 
 void PatientDialog::OnEdit(wxCommandEvent&) {
+  wxBusyCursor busy;
   if (m_state == Analyses && GetSelectedAnalysis()) SetState(EditAnalysis);
 }
 
@@ -680,6 +683,11 @@ void PatientDialog::EndWith(int code) {
 }
 
 void PatientDialog::StartLoading() {
+  // One load at a time: a second would load into the object the first one fills.
+  if (m_loadingThread) {
+    wxLogMessage("Error on creating thread.");
+    return;
+  }
   // The patient shown so far is closed first, on this thread: the views leave its volume before
   // the load releases it.
   AppManager::Get()->SetObjectName(std::string());
@@ -693,7 +701,7 @@ void PatientDialog::StartLoading() {
                                              : ListVolumeSeriesFiles(path);
   m_loadProgress.Reset();
   m_loadNotes.clear();
-  wxLogMessage("->VolumeLoadThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
+  wxLogMessage("->LoadingThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
   m_loadingThread.reset(new VolumeLoadThread(WxGuiThreadPoster()));
   // Messages of a load that was cancelled, or of a dialog that is gone, are dropped.
   auto token = std::make_shared<int>(0);
@@ -784,6 +792,8 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     return;
   }
   AppManager::Get()->ResetViewer();
+  // The rebuilt pages must not bury the dialog, which goes on (as when the load starts).
+  if (IsShown()) Raise();
   m_volumeFile.Clear();
   m_contextFile.Clear();
   PostProgress(wxEmptyString, -1.0);
@@ -875,6 +885,7 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
 }
 
 void PatientDialog::OnCancel(wxCommandEvent& event) {
+  wxBusyCursor busy;
   switch (m_state) {
     case FileChoice:
       if (m_volumeFile.IsOk()) SetState(Analyses);
@@ -882,6 +893,9 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
       break;
     case Loading:
       CancelLoading();
+      // What a cancelled load reports: nothing to show, no volume chosen, and the progress it
+      // had shown (the gauge, the wait cursor) gone.
+      PrepareViewer(false, std::string());
       SetState(FileChoice);
       break;
     case EditAnalysis:
@@ -936,6 +950,13 @@ void PatientDialog::ApplyReformatAndContinue() {
     return;
   }
   m_reformat->RecreateView();
+  // The new series opens with its own default analysis (made beside it, in the folder that was
+  // empty): the source's would lay the source's planes and measures over it, and be written back
+  // with the new series' state.
+  m_analysesVolume = AnalysesVolumeOf(m_volumeFile);
+  m_contextFile.Clear();
+  const wxFileName analysis = ContextIO::GetDefaultContext(m_analysesVolume);
+  if (analysis.FileExists()) m_contextFile = analysis;
   PrepareViewer(true, name, true);
 }
 
