@@ -43,6 +43,7 @@
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParamColors.h"
 #include "appcore/params/VoruzoParamContext.h"
 #include "appcore/params/VoruzoParamWnd.h"
 #include "appcore/params/VoruzoParameters.h"
@@ -133,12 +134,16 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_notebook = new wxAuiNotebook(m_viewsPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_NB_TOP | wxAUI_NB_TAB_FIXED_WIDTH | wxNO_BORDER);
-  m_notebook->SetBackgroundColour(arts->GetBackground3D());
+  // The notebook and the gallery strip stand in the views' background, as the user set it.
+  ZenaraDental::VoruzoParamColors colours;
+  colours.Load(wxString());
+  const wxColour background = colours.Get(ZenaraDental::VoruzoParamColors::Background3D);
+  m_notebook->SetBackgroundColour(background);
   m_notebook->SetArtProvider(new VoruzoDesign::AUITabArt(GetLayoutDirection()));
   sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 0);
   m_gallery = new ImageGallery(m_viewsPanel);
   m_gallery->SetSizeHints(wxSize(0, kGalleryMinHeight));
-  m_gallery->SetBackgroundColour(arts->GetBackground3D());
+  m_gallery->SetBackgroundColour(background);
   m_gallery->Hide();
   sizer->Add(m_gallery, 0, wxEXPAND | wxALL, 0);
   m_viewsPanel->SetSizer(sizer);
