@@ -92,6 +92,16 @@ TEST_F(AnalysesList, EditingKeepsAStoredTitleThatWasLeftEmpty) {
   dialog->SetState(PatientDialog::EditAnalysis);
   EXPECT_EQ(dialog->GetTitleEditor()->GetValue(), "Implant plan");
   EXPECT_EQ(dialog->GetCommentEditor()->GetValue(), "upper jaw");
+  // Each field stands under its caption, within the dialog.
+  for (wxTextCtrl* field : {dialog->GetTitleEditor(), dialog->GetCommentEditor()}) {
+    const wxString name = field == dialog->GetTitleEditor() ? "Title" : "Comment";
+    wxWindow* label = wxWindow::FindWindowByLabel(name, dialog);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_TRUE(label->IsShown()) << name;
+    EXPECT_LE(label->GetRect().GetBottom(), field->GetRect().GetTop()) << name;
+    EXPECT_LT(field->GetRect().GetTop() - label->GetRect().GetBottom(), 10) << name;
+    EXPECT_LE(field->GetRect().GetBottom(), dialog->GetClientSize().GetHeight()) << name;
+  }
 
   dialog->GetTitleEditor()->SetValue("");
   dialog->GetCommentEditor()->SetValue("lower jaw");

@@ -140,7 +140,15 @@ void PatientDialog::BuildLayout() {
     editor->SetBackgroundColour(*wxBLACK);
     editor->SetForegroundColour(*wxWHITE);
   }
-  m_editorSizer->Add(m_titleEditor, 0, wxEXPAND | wxBOTTOM, 4);
+  // Each field under its caption: the two fields alone do not say which is which.
+  const auto caption = [this](const wxString& text) {
+    auto* label = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    Style(label, false);
+    return label;
+  };
+  m_editorSizer->Add(caption(_("Title")), 0, wxLEFT | wxRIGHT | wxBOTTOM, 2);
+  m_editorSizer->Add(m_titleEditor, 0, wxEXPAND | wxBOTTOM, 6);
+  m_editorSizer->Add(caption(_("Comment")), 0, wxLEFT | wxRIGHT | wxBOTTOM, 2);
   m_editorSizer->Add(m_commentEditor, 0, wxEXPAND);
   m_topSizer->Add(m_analysesSizer, 1, wxEXPAND | wxALL, 5);
   m_topSizer->Add(m_editorSizer, 1, wxEXPAND | wxALL, 5);
