@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../../bench/support/RepeatedSeries.h"
 #include "DemoHeadWindow.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
@@ -317,13 +318,17 @@ TEST_F(WorkflowDetailsWindow, CancellingTheReformatStepShowsTheVolumeInTheTree) 
 // volume chosen (its Cancel then closes it), and the main window's status bar no longer shows the
 // load's progress.
 TEST_F(WorkflowDetailsWindow, CancellingTheLoadingLeavesNoVolumeAndNoProgress) {
-  const std::string demo = guitest::DemoHeadSeries();
-  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  const std::string phantom = guitest::PhantomSeries();
+  if (phantom.empty()) GTEST_SKIP() << "the phantom series of the shared test data is not available";
+  // The phantom's slices written fifteen times over: still loading when Cancel comes, however
+  // fast the machine.
+  const std::string longSeries = zdtest::MakeTempDir();
+  ASSERT_TRUE(benchsupport::WriteRepeatedSeries(phantom, 15 * 28, 0.5, longSeries));
   auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
   ASSERT_NE(bar, nullptr);
   m_dialog.reset(new Voruzo::PatientDialog(m_frame));
   Voruzo::PatientDialog* dialog = m_dialog.get();
-  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(demo)), wxFileName());
+  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(longSeries)), wxFileName());
   ASSERT_EQ(dialog->GetState(), Voruzo::PatientDialog::Loading);
   dialog->Show();
   ASSERT_TRUE(WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
