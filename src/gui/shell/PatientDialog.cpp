@@ -4,6 +4,7 @@
 #include <wx/dirctrl.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/dir.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -250,10 +251,19 @@ wxSizer* PatientDialog::BuildInformationPanel() {
   row->Add(open, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
   row->Add(grid, 1, wxEXPAND);
   panel->Add(row, 0, wxEXPAND);
+  // What the volume's information warns of, behind the warning sign.
+  auto* warning = new wxBoxSizer(wxHORIZONTAL);
+  // (At the height of the rows above: the sign's own size would take the analyses list's room.)
+  wxBitmap sign = wxArtProvider::GetBitmap("wxART_WARNING", "wxART_OTHER_C");
+  if (sign.IsOk() && sign.GetHeight() > 24)
+    sign = wxBitmap(sign.ConvertToImage().Scale(sign.GetWidth() * 24 / sign.GetHeight(), 24, wxIMAGE_QUALITY_HIGH));
+  m_infoWarningIcon = new wxStaticBitmap(this, wxID_ANY, sign, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
+  warning->Add(m_infoWarningIcon, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
   m_infoWarning = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0,
                                    "StaticText");
   m_infoWarning->SetForegroundColour(wxColour(255, 160, 0));
-  panel->Add(m_infoWarning, 0, wxEXPAND | wxALL, 5);
+  warning->Add(m_infoWarning, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  panel->Add(warning, 0, wxEXPAND);
   return panel;
 }
 
@@ -290,7 +300,9 @@ void PatientDialog::SetState(int state) {
     m_gauge->SetValue(0);
     m_loadingLabel->SetLabel(wxEmptyString);
   }
-  m_infoWarning->Show(info && !m_patientInfo.texts[MedicalObjectInfo::kWarnings].empty());
+  const bool warned = info && !m_patientInfo.texts[MedicalObjectInfo::kWarnings].empty();
+  m_infoWarning->Show(warned);
+  m_infoWarningIcon->Show(warned);
   UpdateButtons();
   Layout();
   if (!frozen) Thaw();
