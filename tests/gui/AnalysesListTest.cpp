@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
@@ -92,6 +93,16 @@ TEST_F(AnalysesList, EditingKeepsAStoredTitleThatWasLeftEmpty) {
   dialog->SetState(PatientDialog::EditAnalysis);
   EXPECT_EQ(dialog->GetTitleEditor()->GetValue(), "Implant plan");
   EXPECT_EQ(dialog->GetCommentEditor()->GetValue(), "upper jaw");
+  // Each field stands under its caption, within the dialog.
+  for (wxTextCtrl* field : {dialog->GetTitleEditor(), dialog->GetCommentEditor()}) {
+    const wxString name = field == dialog->GetTitleEditor() ? "Title" : "Comment";
+    wxWindow* label = wxWindow::FindWindowByLabel(name, dialog);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_TRUE(label->IsShown()) << name;
+    EXPECT_LE(label->GetRect().GetBottom(), field->GetRect().GetTop()) << name;
+    EXPECT_LT(field->GetRect().GetTop() - label->GetRect().GetBottom(), 10) << name;
+    EXPECT_LE(field->GetRect().GetBottom(), dialog->GetClientSize().GetHeight()) << name;
+  }
 
   dialog->GetTitleEditor()->SetValue("");
   dialog->GetCommentEditor()->SetValue("lower jaw");
@@ -102,6 +113,35 @@ TEST_F(AnalysesList, EditingKeepsAStoredTitleThatWasLeftEmpty) {
   ASSERT_TRUE(ContextIO::ReadContextInfo(made, title, comment, date, volume));
   EXPECT_EQ(title, "Implant plan");
   EXPECT_EQ(comment, "lower jaw");
+}
+
+// The volume's warnings stand behind the warning sign; without warnings neither shows.
+TEST_F(AnalysesList, TheInformationWarningShowsBehindItsSign) {
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  wxWindow* text = GuiTestAccess::InformationWarning(*dialog);
+  const auto sign = [this, text]() -> wxWindow* {
+    for (wxWindow* child : dialog->GetChildren())
+      if (child != text && child->GetName() == "staticBitmap" && child->IsShown() &&
+          child->GetRect().GetRight() < text->GetRect().GetLeft() &&
+          child->GetRect().GetBottom() > text->GetRect().GetTop() &&
+          child->GetRect().GetTop() < text->GetRect().GetBottom())
+        return child;
+    return nullptr;
+  };
+  MedicalObjectInfo info;
+  info.texts[MedicalObjectInfo::kPatient] = "Doe^John";
+  info.texts[MedicalObjectInfo::kWarnings] = "Invalid voxel size";
+  GuiTestAccess::SetPatientInformation(*dialog, info);
+  dialog->SetState(PatientDialog::Analyses);
+  EXPECT_TRUE(text->IsShown());
+  EXPECT_NE(sign(), nullptr) << "no warning sign before the warning";
+
+  info.texts[MedicalObjectInfo::kWarnings].clear();
+  GuiTestAccess::SetPatientInformation(*dialog, info);
+  dialog->SetState(PatientDialog::FileChoice);
+  dialog->SetState(PatientDialog::Analyses);
+  EXPECT_FALSE(text->IsShown());
+  EXPECT_EQ(sign(), nullptr);
 }
 
 TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {

@@ -105,6 +105,12 @@ struct GuiTestAccess {
   }
   // The tree's path (the file or folder it has selected).
   static wxString TreePath(const Voruzo::PatientDialog& dialog) { return dialog.m_tree->GetPath(); }
+  // The volume's information as the checks of a file give it, shown in the information panel.
+  static void SetPatientInformation(Voruzo::PatientDialog& dialog, const MedicalObjectInfo& info) {
+    dialog.m_patientInfo = info;
+    dialog.ShowPatientInformation();
+  }
+  static wxWindow* InformationWarning(const Voruzo::PatientDialog& dialog) { return dialog.m_infoWarning; }
   static bool IsLoading(const Voruzo::PatientDialog& dialog) {
     return dialog.m_loadingThread && dialog.m_loadingThread->IsRunning();
   }

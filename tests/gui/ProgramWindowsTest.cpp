@@ -119,7 +119,8 @@ class ProgramWindows : public ::testing::Test {
 
 // The geometry kept at two places far apart: each start shows the main window there (the client
 // areas of the two starts lie as far apart as the kept places), and each close writes back the
-// place the window had.
+// place the window had, with the other windows' geometry. The first place is kept as earlier
+// versions kept it, in a group of its own.
 TEST_F(ProgramWindows, TheMainWindowOpensWhereItWasClosed) {
   const wxSize screen = wxGetDisplaySize();
   const int places[2][2] = {{screen.x - 900 - 40, screen.y - 700 - 60}, {0, 0}};
@@ -130,8 +131,12 @@ TEST_F(ProgramWindows, TheMainWindowOpensWhereItWasClosed) {
     const std::string where = std::to_string(places[run][0]) + "," + std::to_string(places[run][1]);
     {
       std::ofstream settings(Settings());
-      settings << "[MainFrame]\nx=" << places[run][0] << "\ny=" << places[run][1]
-               << "\nwidth=900\nheight=700\nmaximized=0\n";
+      if (run == 0)
+        settings << "[MainFrame]\nx=" << places[run][0] << "\ny=" << places[run][1]
+                 << "\nwidth=900\nheight=700\nmaximized=0\n";
+      else
+        settings << "[Wnd\\ Manager/MainFrame]\nx=" << places[run][0] << "\ny=" << places[run][1]
+                 << "\nw=900\nh=700\nm=0\n";
     }
     const pid_t pid = Start("run" + std::to_string(run));
     ASSERT_GT(pid, 0);
@@ -160,8 +165,10 @@ TEST_F(ProgramWindows, TheMainWindowOpensWhereItWasClosed) {
     int status = 0;
     ASSERT_TRUE(guitest::WaitForProcess(pid, 60, &status)) << "the program did not end when closed";
     Forget(pid);
-    EXPECT_EQ(SettingOf(Settings(), "MainFrame", "x"), std::to_string(places[run][0]));
-    EXPECT_EQ(SettingOf(Settings(), "MainFrame", "y"), std::to_string(places[run][1]));
+    EXPECT_EQ(SettingOf(Settings(), "Wnd\\ Manager/MainFrame", "x"), std::to_string(places[run][0]));
+    EXPECT_EQ(SettingOf(Settings(), "Wnd\\ Manager/MainFrame", "y"), std::to_string(places[run][1]));
+    EXPECT_EQ(SettingOf(Settings(), "Wnd\\ Manager/MainFrame", "w"), "900");
+    EXPECT_EQ(SettingOf(Settings(), "Wnd\\ Manager/MainFrame", "m"), "0");
   }
   EXPECT_EQ(client[0][0] - client[1][0], places[0][0] - places[1][0]);
   EXPECT_EQ(client[0][1] - client[1][1], places[0][1] - places[1][1]);

@@ -19,10 +19,12 @@
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "appcore/access/AccessController.h"
+#include "appcore/params/VoruzoParamColors.h"
 #include "appcore/mediator/VoruzoMediator.h"
 #include "gui/layout/LayoutManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/gallery/ImageGallery.h"
 #include "gui/tools/ToolAdjustment.h"
 #include "gui/tools/ToolAdjustmentPlanes.h"
 #include "gui/tools/ToolInformation.h"
@@ -108,6 +110,20 @@ TEST_F(ToolColumnFrame, PanelsOfTheModeScrollWhenTallerThanTheWindow) {
     EXPECT_LE(column->GetInner()->GetContentSize().y, column->GetInner()->GetClientSize().y) << name;
     Close();
   }
+}
+
+// The notebook and the gallery strip take the views' background the user chose.
+TEST_F(ToolColumnFrame, NotebookAndGalleryTakeTheViewsBackground) {
+  ZenaraDental::VoruzoParamColors colours;
+  colours.Load(wxString());
+  const wxColour chosen(90, 20, 20);
+  colours.Set(ZenaraDental::VoruzoParamColors::Background3D, chosen);
+  ASSERT_TRUE(colours.Save(wxString()));
+  Open(VoruzoCore::kAccessAdvanced);
+  colours.SetDefaults();
+  colours.Save(wxString());
+  EXPECT_EQ(m_frame->GetNotebook()->GetBackgroundColour(), chosen);
+  EXPECT_EQ(m_frame->GetGallery()->GetBackgroundColour(), chosen);
 }
 
 TEST_F(ToolColumnFrame, PanelsFollowTheCurrentPagesContext) {

@@ -306,6 +306,21 @@ TEST_F(ToolPanels, ColourSetSectionSendsTheSelectedSetWithTheSliders) {
   EXPECT_EQ(recorder.Take(), (Texts{"58 bone", "56 1"}));
   EXPECT_TRUE(section->Get3DControlsToggle()->GetValue());
 
+  // Another set chosen in the list while the shown one carries edits: the chosen set goes out
+  // and stays chosen; the edited one loses its star.
+  combo->SetSelection(0);
+  section->OnClassesChanged(true);
+  ASSERT_EQ(combo->GetString(0), "Bone*");
+  recorder.Take();
+  combo->SetSelection(1);  // as the list's click leaves it, before it tells
+  wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
+  chosen.SetEventObject(combo);
+  chosen.SetInt(1);
+  combo->GetEventHandler()->ProcessEvent(chosen);
+  EXPECT_EQ(recorder.Take(), (Texts{"49 skin 0.80 0.20"}));
+  EXPECT_EQ(combo->GetString(0), "Bone");
+  EXPECT_EQ(combo->GetSelection(), 1);
+
   // An empty list keeps the entries but disables the choice.
   section->SetColorSets({});
   EXPECT_FALSE(combo->IsEnabled());

@@ -561,6 +561,14 @@ TEST_F(ToolWindowsFixture, StartDialogReformatWritesANamedSeriesAndOpensIt) {
   EXPECT_NEAR(opened->GetSpacing()[2], opened->GetSpacing()[0], 1e-3);
   EXPECT_NEAR(depth, sourceDepth * sourceThickness / opened->GetSpacing()[2], 2.0);
   EXPECT_EQ(slices(), sourceFiles) << "the source's slices were changed";
+  // It opens with an analysis of its own, beside it, not with the source's.
+  const std::vector<ZenaraDental::VoruzoGraphicalObject*> pages = m_frame->GetPageGraphicalObjects();
+  ASSERT_FALSE(pages.empty());
+  const wxFileName analysis = pages.front()->GetContextFile();
+  ASSERT_TRUE(analysis.FileExists()) << analysis.GetFullPath().utf8_string();
+  std::error_code sameError;
+  EXPECT_TRUE(fs::equivalent(fs::path(analysis.GetPath().utf8_string()), output, sameError))
+      << analysis.GetFullPath().utf8_string();
   // The new series shows in the page's views, the 3D view among them.
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;

@@ -16,6 +16,8 @@
 #include <wx/aui/auibook.h>
 #include <wx/dirctrl.h>
 #include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../../bench/support/RepeatedSeries.h"
 #include "DemoHeadWindow.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
@@ -309,6 +312,44 @@ TEST_F(WorkflowDetailsWindow, CancellingTheReformatStepShowsTheVolumeInTheTree) 
   wxWindow* ok = dialog->FindWindow(wxID_OK);
   ASSERT_NE(ok, nullptr);
   EXPECT_TRUE(ok->IsEnabled());
+}
+
+// A load cancelled while it shows its progress: the dialog is back at the file choice with no
+// volume chosen (its Cancel then closes it), and the main window's status bar no longer shows the
+// load's progress.
+TEST_F(WorkflowDetailsWindow, CancellingTheLoadingLeavesNoVolumeAndNoProgress) {
+  const std::string phantom = guitest::PhantomSeries();
+  if (phantom.empty()) GTEST_SKIP() << "the phantom series of the shared test data is not available";
+  // The phantom's slices written fifteen times over: still loading when Cancel comes, however
+  // fast the machine.
+  const std::string longSeries = zdtest::MakeTempDir();
+  ASSERT_TRUE(benchsupport::WriteRepeatedSeries(phantom, 15 * 28, 0.5, longSeries));
+  auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
+  ASSERT_NE(bar, nullptr);
+  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
+  Voruzo::PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(longSeries)), wxFileName());
+  ASSERT_EQ(dialog->GetState(), Voruzo::PatientDialog::Loading);
+  dialog->Show();
+  ASSERT_TRUE(WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  dialog->StartLoading();
+  // The slices are being read: the status bar shows it.
+  ASSERT_TRUE(WaitUntil([bar] { return bar->GetGauge()->IsShown(); }, 60)) << StatusText();
+  ASSERT_EQ(dialog->GetState(), Voruzo::PatientDialog::Loading);
+  wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+  ASSERT_NE(cancel, nullptr);
+  guitest::Click(cancel);
+  ASSERT_TRUE(WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::FileChoice; }, 30))
+      << "state " << dialog->GetState();
+  guitest::Pump();
+  EXPECT_FALSE(bar->GetGauge()->IsShown()) << StatusText();
+  EXPECT_EQ(StatusText().find("..."), std::string::npos) << StatusText();
+  EXPECT_FALSE(dialog->GetVolumeFile().IsOk());
+  // Nothing chosen: Cancel now closes the dialog (a second click, not the end of a double click).
+  guitest::Sleep(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) / 1000.0 + 0.2);
+  guitest::Click(cancel);
+  EXPECT_TRUE(WaitUntil([dialog] { return dialog->GetResult() == wxID_CANCEL; }, 10))
+      << "state " << dialog->GetState();
 }
 
 // On the curved page an implant has no centre handle over the panoramic view (its axis ends turn

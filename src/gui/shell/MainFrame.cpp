@@ -43,7 +43,9 @@
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParamColors.h"
 #include "appcore/params/VoruzoParamContext.h"
+#include "appcore/params/VoruzoParamWnd.h"
 #include "appcore/params/VoruzoParameters.h"
 
 namespace Voruzo {
@@ -132,12 +134,16 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_notebook = new wxAuiNotebook(m_viewsPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_NB_TOP | wxAUI_NB_TAB_FIXED_WIDTH | wxNO_BORDER);
-  m_notebook->SetBackgroundColour(arts->GetBackground3D());
+  // The notebook and the gallery strip stand in the views' background, as the user set it.
+  ZenaraDental::VoruzoParamColors colours;
+  colours.Load(wxString());
+  const wxColour background = colours.Get(ZenaraDental::VoruzoParamColors::Background3D);
+  m_notebook->SetBackgroundColour(background);
   m_notebook->SetArtProvider(new VoruzoDesign::AUITabArt(GetLayoutDirection()));
   sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 0);
   m_gallery = new ImageGallery(m_viewsPanel);
   m_gallery->SetSizeHints(wxSize(0, kGalleryMinHeight));
-  m_gallery->SetBackgroundColour(arts->GetBackground3D());
+  m_gallery->SetBackgroundColour(background);
   m_gallery->Hide();
   sizer->Add(m_gallery, 0, wxEXPAND | wxALL, 0);
   m_viewsPanel->SetSizer(sizer);
@@ -387,18 +393,35 @@ void MainFrame::ShowProgress(const wxString& text, double value) {
     status->OnMessage(StatusBar::kMainText, text, value);
 }
 
-bool MainFrame::Show(bool show) {
+namespace {
+
+const char kGeometryKey[] = "MainFrame";
+
+// The geometry kept before it went with the other windows' under "/Wnd Manager": still honoured
+// until the window is next closed.
+bool LoadEarlierGeometry(ZenaraDental::VoruzoParamWnd& geometry) {
   ZenaraDental::VoruzoConfig* config = ZenaraDental::VoruzoConfig::GetInstance();
+  double x = 0, y = 0, w = 0, h = 0, maximised = 0;
+  if (!config->ReadDouble("/MainFrame/x", &x) || !config->ReadDouble("/MainFrame/y", &y) ||
+      !config->ReadDouble("/MainFrame/width", &w) || !config->ReadDouble("/MainFrame/height", &h))
+    return false;
+  config->ReadDouble("/MainFrame/maximized", &maximised);
+  geometry = ZenaraDental::VoruzoParamWnd(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                                          static_cast<int>(h), maximised != 0);
+  return true;
+}
+
+}  // namespace
+
+bool MainFrame::Show(bool show) {
   if (show) {
-    double x = 0, y = 0, w = 0, h = 0, maximised = 0;
-    const bool loaded = config->ReadDouble("/MainFrame/x", &x) && config->ReadDouble("/MainFrame/y", &y) &&
-                        config->ReadDouble("/MainFrame/width", &w) &&
-                        config->ReadDouble("/MainFrame/height", &h);
+    ZenaraDental::VoruzoParamWnd geometry;
+    const bool loaded = geometry.Load(kGeometryKey) || LoadEarlierGeometry(geometry);
     if (loaded) {
-      config->ReadDouble("/MainFrame/maximized", &maximised);
-      Move(static_cast<int>(x), static_cast<int>(y));
-      SetSize(w > kMinWidth && h > kMinHeight ? wxSize(static_cast<int>(w), static_cast<int>(h))
-                                              : wxSize(kMinWidth, kMinHeight));
+      Move(geometry.m_x, geometry.m_y);
+      SetSize(geometry.m_width > kMinWidth && geometry.m_height > kMinHeight
+                  ? wxSize(geometry.m_width, geometry.m_height)
+                  : wxSize(kMinWidth, kMinHeight));
     } else {
       // A first start: centred on the screen. A window manager that places a window before the
       // toolkit has given it its size would otherwise put its corner in the middle of the screen.
@@ -407,18 +430,17 @@ bool MainFrame::Show(bool show) {
     m_placeWhenShown = true;
     m_placedAt = GetPosition();
     const bool result = wxFrame::Show(true);
-    Maximize(loaded && maximised != 0);
+    Maximize(loaded && geometry.m_maximised);
     Update();
     return result;
   }
   const bool result = wxFrame::Show(false);
   const wxRect rect = GetRect();
   const bool restored = !IsMaximized() && !IsIconized();
-  config->WriteDouble("/MainFrame/x", IsIconized() ? 0 : rect.x);
-  config->WriteDouble("/MainFrame/y", IsIconized() ? 0 : rect.y);
-  config->WriteDouble("/MainFrame/width", restored ? rect.width : kMinWidth);
-  config->WriteDouble("/MainFrame/height", restored ? rect.height : kMinHeight);
-  config->WriteDouble("/MainFrame/maximized", IsMaximized() ? 1 : 0);
+  ZenaraDental::VoruzoParamWnd(IsIconized() ? 0 : rect.x, IsIconized() ? 0 : rect.y,
+                               restored ? rect.width : kMinWidth, restored ? rect.height : kMinHeight,
+                               IsMaximized())
+      .Save(kGeometryKey);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <wx/dirctrl.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/dir.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -140,7 +141,15 @@ void PatientDialog::BuildLayout() {
     editor->SetBackgroundColour(*wxBLACK);
     editor->SetForegroundColour(*wxWHITE);
   }
-  m_editorSizer->Add(m_titleEditor, 0, wxEXPAND | wxBOTTOM, 4);
+  // Each field under its caption: the two fields alone do not say which is which.
+  const auto caption = [this](const wxString& text) {
+    auto* label = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    Style(label, false);
+    return label;
+  };
+  m_editorSizer->Add(caption(_("Title")), 0, wxLEFT | wxRIGHT | wxBOTTOM, 2);
+  m_editorSizer->Add(m_titleEditor, 0, wxEXPAND | wxBOTTOM, 6);
+  m_editorSizer->Add(caption(_("Comment")), 0, wxLEFT | wxRIGHT | wxBOTTOM, 2);
   m_editorSizer->Add(m_commentEditor, 0, wxEXPAND);
   m_topSizer->Add(m_analysesSizer, 1, wxEXPAND | wxALL, 5);
   m_topSizer->Add(m_editorSizer, 1, wxEXPAND | wxALL, 5);
@@ -242,10 +251,19 @@ wxSizer* PatientDialog::BuildInformationPanel() {
   row->Add(open, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
   row->Add(grid, 1, wxEXPAND);
   panel->Add(row, 0, wxEXPAND);
+  // What the volume's information warns of, behind the warning sign.
+  auto* warning = new wxBoxSizer(wxHORIZONTAL);
+  // (At the height of the rows above: the sign's own size would take the analyses list's room.)
+  wxBitmap sign = wxArtProvider::GetBitmap("wxART_WARNING", "wxART_OTHER_C");
+  if (sign.IsOk() && sign.GetHeight() > 24)
+    sign = wxBitmap(sign.ConvertToImage().Scale(sign.GetWidth() * 24 / sign.GetHeight(), 24, wxIMAGE_QUALITY_HIGH));
+  m_infoWarningIcon = new wxStaticBitmap(this, wxID_ANY, sign, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
+  warning->Add(m_infoWarningIcon, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
   m_infoWarning = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0,
                                    "StaticText");
   m_infoWarning->SetForegroundColour(wxColour(255, 160, 0));
-  panel->Add(m_infoWarning, 0, wxEXPAND | wxALL, 5);
+  warning->Add(m_infoWarning, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  panel->Add(warning, 0, wxEXPAND);
   return panel;
 }
 
@@ -282,7 +300,9 @@ void PatientDialog::SetState(int state) {
     m_gauge->SetValue(0);
     m_loadingLabel->SetLabel(wxEmptyString);
   }
-  m_infoWarning->Show(info && !m_patientInfo.texts[MedicalObjectInfo::kWarnings].empty());
+  const bool warned = info && !m_patientInfo.texts[MedicalObjectInfo::kWarnings].empty();
+  m_infoWarning->Show(warned);
+  m_infoWarningIcon->Show(warned);
   UpdateButtons();
   Layout();
   if (!frozen) Thaw();
@@ -530,6 +550,7 @@ ContextItem* PatientDialog::GetSelectedAnalysis() const {
 }
 
 void PatientDialog::OnAnalysisSelected(wxListEvent& event) {
+  wxBusyCursor busy;
   const ContextItem* row = GetSelectedAnalysis();
   if (row)
     m_contextFile = row->GetFile();
@@ -610,10 +631,12 @@ bool PatientDialog::SaveAnalysis() {
 }
 
 void PatientDialog::OnCreate(wxCommandEvent&) {
+  wxBusyCursor busy;
   if (m_state == Analyses) SetState(NewAnalysis);
 }
 
 void PatientDialog::OnEdit(wxCommandEvent&) {
+  wxBusyCursor busy;
   if (m_state == Analyses && GetSelectedAnalysis()) SetState(EditAnalysis);
 }
 
@@ -680,6 +703,11 @@ void PatientDialog::EndWith(int code) {
 }
 
 void PatientDialog::StartLoading() {
+  // One load at a time: a second would load into the object the first one fills.
+  if (m_loadingThread) {
+    wxLogMessage("Error on creating thread.");
+    return;
+  }
   // The patient shown so far is closed first, on this thread: the views leave its volume before
   // the load releases it.
   AppManager::Get()->SetObjectName(std::string());
@@ -693,7 +721,7 @@ void PatientDialog::StartLoading() {
                                              : ListVolumeSeriesFiles(path);
   m_loadProgress.Reset();
   m_loadNotes.clear();
-  wxLogMessage("->VolumeLoadThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
+  wxLogMessage("->LoadingThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
   m_loadingThread.reset(new VolumeLoadThread(WxGuiThreadPoster()));
   // Messages of a load that was cancelled, or of a dialog that is gone, are dropped.
   auto token = std::make_shared<int>(0);
@@ -784,6 +812,8 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     return;
   }
   AppManager::Get()->ResetViewer();
+  // The rebuilt pages must not bury the dialog, which goes on (as when the load starts).
+  if (IsShown()) Raise();
   m_volumeFile.Clear();
   m_contextFile.Clear();
   PostProgress(wxEmptyString, -1.0);
@@ -875,6 +905,7 @@ void PatientDialog::OnOK(wxCommandEvent& event) {
 }
 
 void PatientDialog::OnCancel(wxCommandEvent& event) {
+  wxBusyCursor busy;
   switch (m_state) {
     case FileChoice:
       if (m_volumeFile.IsOk()) SetState(Analyses);
@@ -882,6 +913,9 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
       break;
     case Loading:
       CancelLoading();
+      // What a cancelled load reports: nothing to show, no volume chosen, and the progress it
+      // had shown (the gauge, the wait cursor) gone.
+      PrepareViewer(false, std::string());
       SetState(FileChoice);
       break;
     case EditAnalysis:
@@ -936,6 +970,13 @@ void PatientDialog::ApplyReformatAndContinue() {
     return;
   }
   m_reformat->RecreateView();
+  // The new series opens with its own default analysis (made beside it, in the folder that was
+  // empty): the source's would lay the source's planes and measures over it, and be written back
+  // with the new series' state.
+  m_analysesVolume = AnalysesVolumeOf(m_volumeFile);
+  m_contextFile.Clear();
+  const wxFileName analysis = ContextIO::GetDefaultContext(m_analysesVolume);
+  if (analysis.FileExists()) m_contextFile = analysis;
   PrepareViewer(true, name, true);
 }
 

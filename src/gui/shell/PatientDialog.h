@@ -190,6 +190,7 @@ class PatientDialog : public wxDialog {
   wxArrayString m_unreadableReasons;  // beside each file, why it was refused
   wxStaticText* m_values[6] = {};
   wxStaticText* m_infoWarning = nullptr;
+  wxWindow* m_infoWarningIcon = nullptr;  // shown with the warning
   wxSizer* m_topSizer = nullptr;
   wxSizer* m_infoSizer = nullptr;
   wxSizer* m_messageSizer = nullptr;

@@ -329,8 +329,10 @@ void ToolAdjustment3D::OnPaletteIcon(wxMouseEvent&) {
 }
 
 void ToolAdjustment3D::OnPaletteSelected(wxCommandEvent&) {
-  MarkModified(false);
+  // The entry chosen, before the star of an edited one comes off: taking the star off selects
+  // that entry again.
   const int selection = m_palette->GetSelection();
+  MarkModified(false);
   if (selection == wxNOT_FOUND) return;
   if (const auto* data = dynamic_cast<const wxComboClientData*>(m_palette->GetClientObject(selection))) {
     const VoruzoParam3DAdjustment stored = data->m_adjustment;
