@@ -1,8 +1,8 @@
-// The main window maximised under the window manager with the demo head in the 4-views page: while
-// the window grows, each view shows its last frame stretched (the screen never shows the
-// window's grey background where a view is), and once the size has settled each view draws
-// once at its new size, the 3D view a light frame at once and its still frame after. Checked by
-// what the screen shows and by each view's frames.
+// The main window maximised (and restored) under the window manager with the demo head in the
+// 4-views page: while the window grows, the screen never shows the window's grey background
+// where a view is, each view draws once at its new size as its canvas is first painted there,
+// the 3D view a light frame at once and its still frame after. Checked by what the screen shows
+// and by each view's paints and frames.
 #include <gtest/gtest.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,7 +213,9 @@ std::string HalfSize(const std::string& rgb, int width, int height) {
 }
 
 // A rectangle of the screen in a half-size grab.
-wxRect Halved(const wxRect& r) { return wxRect(r.x / 2, r.y / 2, r.width / 2, r.height / 2); }
+wxRect Halved(const wxRect& r) {
+  return wxRect(r.x / 2, r.y / 2, r.width / 2, r.height / 2);
+}
 
 // Mean difference (0-255) between two grabs of the screen over a rectangle.
 double MeanDifferenceIn(const std::string& a, const std::string& b, int screenWidth,
@@ -247,11 +250,10 @@ double LightGreyShareIn(const std::string& rgb, int screenWidth, const wxRect& r
   return count ? double(grey) / double(count) : 0;
 }
 
-// What the screen shows while the window manager maximises or restores the main window: the
-// screen grabbed at short intervals from a timer of the program's own event loop (so that the
-// toolkit orders its size events, paints and idle work as it does for a user), each view's paints
-// and frames at its new size, and afterwards when each view first showed the picture it settled
-// on.
+// What the screen shows while the window manager maximises or restores the main window, the
+// program's own event loop running (so that the toolkit orders its size events, paints and idle
+// work as it does for a user): the screen grabbed at short intervals, each view's paints and
+// frames at its new size, and afterwards when each view first showed a picture drawn at it.
 class WindowChangeWatch {
  public:
   static constexpr int kSampleMs = 20;
@@ -291,7 +293,7 @@ class WindowChangeWatch {
     std::thread sampler([&] {
       while (sampling) {
         const auto at = ResizeClock::now();
-        std::string rgb = HalfSize(guitest::GrabScreen(m_screen, ""), m_screen[2], m_screen[3]);
+        std::string rgb = HalfSize(Grab(), m_screen[2], m_screen[3]);
         if (!rgb.empty()) m_samples.push_back({at, std::move(rgb)});
         std::this_thread::sleep_for(std::chrono::milliseconds(kSampleMs));
       }
@@ -320,7 +322,7 @@ class WindowChangeWatch {
     check.Stop();
     sampling = false;
     sampler.join();
-    m_final = HalfSize(guitest::GrabScreen(m_screen, ""), m_screen[2], m_screen[3]);
+    m_final = HalfSize(Grab(), m_screen[2], m_screen[3]);
     return settled;
   }
 
@@ -346,13 +348,19 @@ class WindowChangeWatch {
     return count;
   }
 
-  // When the panel first showed (within `tolerance` of the mean difference) the picture it
-  // showed at the end, in seconds from the change; negative when never before the end.
-  double FirstShownFinal(VtkGLPanel* panel, double tolerance) const {
+  // When the panel first showed (within `tolerance` of the mean difference) a picture drawn at
+  // its present size: the one it showed at the end, or for the 3D view also its light frame;
+  // in seconds from the change, negative when never before the end.
+  double FirstShownAtSize(VtkGLPanel* panel, double tolerance) const {
     const wxRect r = Halved(ScreenRect(panel));
-    for (const ScreenSample& s : m_samples)
-      if (MeanDifferenceIn(s.rgb, m_final, m_screen[2] / 2, r) < tolerance)
-        return SecondsSince(m_start, s.at);
+    const wxSize size = panel->GetClientSize();
+    for (const ScreenSample& s : m_samples) {
+      bool shown = MeanDifferenceIn(s.rgb, m_final, m_screen[2] / 2, r) < tolerance;
+      for (const Light& light : m_lights)
+        shown = shown || (panel == m_panel3D && light.width == size.x && light.height == size.y &&
+                          MeanDifferenceIn(s.rgb, light.rgb, m_screen[2] / 2, r) < tolerance);
+      if (shown) return SecondsSince(m_start, s.at);
+    }
     return -1;
   }
 
@@ -399,10 +407,21 @@ class WindowChangeWatch {
   const int* Screen() const { return m_screen; }
 
  private:
+  // The whole screen; one grab at a time (the display library is not told of threads).
+  std::string Grab() {
+    std::lock_guard<std::mutex> lock(m_grabbing);
+    return guitest::GrabScreen(m_screen, "");
+  }
+
   struct Frame {
     VtkGLPanel* panel;
     int width, height;
     bool still, whole;
+  };
+  // The screen as the 3D view's light frame at a size reached it.
+  struct Light {
+    int width, height;
+    std::string rgb;
   };
   struct Sizing {
     VtkGLPanel* panel;
@@ -426,6 +445,13 @@ class WindowChangeWatch {
         self->m_frames.push_back({panel, window->GetSize()[0], window->GetSize()[1],
                                   window->GetDesiredUpdateRate() < 1,
                                   !window->GetAbortRender() && !unfinished});
+        // The light frame is on the screen now (swapped in as it ended): what the 3D view
+        // shows until its still frame comes.
+        const Frame& f = self->m_frames.back();
+        if (panel == self->m_panel3D && !f.still && f.whole &&
+            self->m_start != ResizeClock::time_point{})
+          self->m_lights.push_back(
+              {f.width, f.height, HalfSize(self->Grab(), self->m_screen[2], self->m_screen[3])});
       }
   }
 
@@ -453,12 +479,14 @@ class WindowChangeWatch {
   vtkSmartPointer<vtkCallbackCommand> m_record;
   std::vector<unsigned long> m_tags;
   int m_screen[4];
+  std::mutex m_grabbing;
   ResizeClock::time_point m_start;
   std::vector<ScreenSample> m_samples;
   std::string m_final;
   std::vector<Frame> m_frames;
   std::vector<Paint> m_paints;
   std::vector<Sizing> m_sizes;
+  std::vector<Light> m_lights;
 };
 
 }  // namespace
@@ -516,6 +544,7 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
     const int viewsRect[4] = {views.x, views.y, views.width, views.height};
     guitest::GrabScreen(viewsRect, name + "-after");
     double lastShown = 0;
+    std::vector<double> shownTimes;
     for (size_t i = 0; i < panels.size(); ++i) {
       VtkGLPanel* panel = panels[i];
       const std::string keyword = GetViewKindKeyword(kinds[i]);
@@ -523,27 +552,30 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
       // stretched meanwhile; the paint that first shows it at its new size draws the views.
       EXPECT_LE(watch.PaintsBeforeFrame(panel), 1)
           << keyword << ": paints at the new size showed the old frame stretched";
-      // The picture it settled on (the 3D view's light frame is near its still one), and when
-      // it was first on the screen.
-      const double shown = watch.FirstShownFinal(panel, 6.0);
+      // When a picture drawn at its new size was first on the screen (an old frame stretched
+      // differs from it by a few levels on average, a frame at the size not at all).
+      const double shown = watch.FirstShownAtSize(panel, 1.0);
       const double sized = watch.SizedAt(panel);
       EXPECT_GE(shown, 0) << keyword << ": never showed its final picture before the end";
       lastShown = std::max(lastShown, shown);
+      shownTimes.push_back(shown);
       const wxRect r = WindowChangeWatch::ScreenRect(panel);
       // No light grey where the view is, beyond what its own picture holds, at any moment.
       EXPECT_LT(watch.MostLightGrey(r), watch.FinalLightGrey(r) + 0.05)
           << keyword << ": the toolkit's light grey showed where the view is";
-      std::printf("%s %s: canvas given its new size %dx%d after %.2f s, its picture at that "
-                  "size on the screen after %.2f s (paints before its frame: %d)\n",
-                  maximise ? "maximise" : "restore", keyword.c_str(), panel->GetClientSize().x,
-                  panel->GetClientSize().y, sized, shown, watch.PaintsBeforeFrame(panel));
+      std::printf(
+          "%s %s: canvas given its new size %dx%d after %.2f s, its picture at that "
+          "size on the screen after %.2f s (paints before its frame: %d)\n",
+          maximise ? "maximise" : "restore", keyword.c_str(), panel->GetClientSize().x,
+          panel->GetClientSize().y, sized, shown, watch.PaintsBeforeFrame(panel));
     }
     std::printf("%s: screen grabbed at%s s\n", maximise ? "maximise" : "restore",
                 watch.SampleTimes().c_str());
     EXPECT_LT(watch.MostLightGrey(views), watch.FinalLightGrey(views) + 0.05)
         << "the toolkit's light grey showed in the views' area";
     // What the screen showed early in the change, and when the last view's picture came.
-    for (const double at : {0.3, 0.6, lastShown}) {
+    shownTimes.push_back(0.3);
+    for (const double at : shownTimes) {
       if (const ScreenSample* s = watch.SampleAt(at)) {
         char label[64];
         std::snprintf(label, sizeof label, "-during-%03dms", static_cast<int>(at * 1000));
