@@ -434,7 +434,22 @@ std::string GrabScreen(const int rect[4], const std::string& name) {
   std::string rgb;
   if (shot) {
     rgb.resize(static_cast<size_t>(rect[2]) * rect[3] * 3);
-    for (int y = 0; y < rect[3]; ++y)
+    // The usual 32-bit pixels read from their rows directly: a pixel at a time through Xlib takes
+    // a tenth of a second for a whole screen, which the tests that watch a change cannot spare.
+    const bool direct = shot->bits_per_pixel == 32 && shot->red_mask == 0xFF0000 &&
+                        shot->green_mask == 0xFF00 && shot->blue_mask == 0xFF &&
+                        shot->byte_order == LSBFirst;
+    for (int y = 0; direct && y < rect[3]; ++y) {
+      const auto* row =
+          reinterpret_cast<const unsigned char*>(shot->data) + static_cast<size_t>(y) * shot->bytes_per_line;
+      char* out = &rgb[static_cast<size_t>(y) * rect[2] * 3];
+      for (int x = 0; x < rect[2]; ++x) {
+        out[3 * x] = static_cast<char>(row[4 * x + 2]);
+        out[3 * x + 1] = static_cast<char>(row[4 * x + 1]);
+        out[3 * x + 2] = static_cast<char>(row[4 * x]);
+      }
+    }
+    for (int y = 0; !direct && y < rect[3]; ++y)
       for (int x = 0; x < rect[2]; ++x) {
         const unsigned long p = XGetPixel(shot, x, y);
         char* out = &rgb[(static_cast<size_t>(y) * rect[2] + x) * 3];

@@ -1,8 +1,8 @@
-// The main window maximised under the window manager with the demo head in the 4-views page: while
-// the window grows, each view shows its last frame stretched (the screen never shows the
-// window's grey background where a view is), and once the size has settled each view draws
-// once at its new size, the 3D view a light frame at once and its still frame after. Checked by
-// what the screen shows and by each view's frames.
+// The main window maximised (and restored) under the window manager with the demo head in the
+// 4-views page: while the window grows, the screen never shows the window's grey background
+// where a view is, each view draws once at its new size as its canvas is first painted there,
+// the 3D view a light frame at once and its still frame after. Checked by what the screen shows
+// and by each view's paints and frames.
 #include <gtest/gtest.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
@@ -12,13 +12,18 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/gdicmn.h>
+#include <wx/timer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DemoHeadWindow.h"
@@ -175,4 +180,409 @@ TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDra
   }
   m_frame->Maximize(false);
   guitest::Sleep(0.5);
+}
+
+namespace {
+
+using ResizeClock = std::chrono::steady_clock;
+
+double SecondsSince(ResizeClock::time_point start, ResizeClock::time_point at) {
+  return std::chrono::duration<double>(at - start).count();
+}
+
+// A grab of the whole screen at a moment of the change, every other pixel of every other row.
+struct ScreenSample {
+  ResizeClock::time_point at;
+  std::string rgb;
+};
+
+std::string HalfSize(const std::string& rgb, int width, int height) {
+  if (rgb.size() < static_cast<size_t>(width) * height * 3) return std::string();
+  std::string half(static_cast<size_t>(width / 2) * (height / 2) * 3, '\0');
+  // Through plain pointers: the test sources are compiled without optimisation.
+  char* out = &half[0];
+  for (int y = 0; y < height / 2; ++y) {
+    const char* in = rgb.data() + static_cast<size_t>(2 * y) * width * 3;
+    for (int x = 0; x < width / 2; ++x, in += 6, out += 3) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+    }
+  }
+  return half;
+}
+
+// A rectangle of the screen in a half-size grab.
+wxRect Halved(const wxRect& r) {
+  return wxRect(r.x / 2, r.y / 2, r.width / 2, r.height / 2);
+}
+
+// Mean difference (0-255) between two grabs of the screen over a rectangle.
+double MeanDifferenceIn(const std::string& a, const std::string& b, int screenWidth,
+                        const wxRect& r) {
+  if (a.size() != b.size() || r.IsEmpty()) return 255;
+  const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+  double sum = 0;
+  size_t count = 0;
+  for (int y = r.y; y < r.GetBottom() + 1; ++y)
+    for (int x = r.x; x < r.GetRight() + 1; ++x) {
+      const size_t i = (static_cast<size_t>(y) * screenWidth + x) * 3;
+      sum += std::abs(pa[i] - pb[i]) + std::abs(pa[i + 1] - pb[i + 1]) +
+             std::abs(pa[i + 2] - pb[i + 2]);
+      ++count;
+    }
+  return count ? sum / (3.0 * count) : 255;
+}
+
+// Share of a rectangle of a screen grab in the toolkit's light grey.
+double LightGreyShareIn(const std::string& rgb, int screenWidth, const wxRect& r) {
+  const auto* p = reinterpret_cast<const unsigned char*>(rgb.data());
+  size_t grey = 0, count = 0;
+  for (int y = r.y; y < r.GetBottom() + 1; ++y)
+    for (int x = r.x; x < r.GetRight() + 1; ++x) {
+      const size_t i = (static_cast<size_t>(y) * screenWidth + x) * 3;
+      const int red = p[i], green = p[i + 1], blue = p[i + 2];
+      if (std::abs(red - green) <= 4 && std::abs(green - blue) <= 4 && red >= 150 && red <= 250)
+        ++grey;
+      ++count;
+    }
+  return count ? double(grey) / double(count) : 0;
+}
+
+// What the screen shows while the window manager maximises or restores the main window, the
+// program's own event loop running (so that the toolkit orders its size events, paints and idle
+// work as it does for a user): the screen grabbed at short intervals, each view's paints and
+// frames at its new size, and afterwards when each view first showed a picture drawn at it.
+class WindowChangeWatch {
+ public:
+  static constexpr int kSampleMs = 20;
+  static constexpr int kCheckMs = 50;
+  WindowChangeWatch(std::vector<VtkGLPanel*> panels, VtkGLPanel* panel3D, CPipelineWnd* view3D)
+      : m_panels(std::move(panels)), m_panel3D(panel3D), m_view3D(view3D) {
+    m_record = vtkSmartPointer<vtkCallbackCommand>::New();
+    m_record->SetClientData(this);
+    m_record->SetCallback(&WindowChangeWatch::OnFrame);
+    for (VtkGLPanel* panel : m_panels) {
+      m_tags.push_back(panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, m_record));
+      panel->Bind(wxEVT_PAINT, &WindowChangeWatch::OnPaint, this);
+      panel->Bind(wxEVT_SIZE, &WindowChangeWatch::OnSize, this);
+    }
+    const wxSize screen = wxGetDisplaySize();
+    m_screen[0] = m_screen[1] = 0;
+    m_screen[2] = screen.x;
+    m_screen[3] = screen.y;
+  }
+  ~WindowChangeWatch() {
+    for (size_t i = 0; i < m_panels.size(); ++i) {
+      m_panels[i]->GetRenderWindow()->RemoveObserver(m_tags[i]);
+      m_panels[i]->Unbind(wxEVT_PAINT, &WindowChangeWatch::OnPaint, this);
+      m_panels[i]->Unbind(wxEVT_SIZE, &WindowChangeWatch::OnSize, this);
+    }
+  }
+
+  // Runs the program's event loop from the change until every view has drawn at the size it has
+  // then, the 3D view its still frame whole, and for a moment after; false when that took over
+  // `seconds`. The screen is grabbed meanwhile by a thread of its own (a connection of its own to
+  // the display): the views draw within a turn of the loop, between which nothing of the loop's
+  // could look.
+  bool RunUntilSettled(const std::function<void()>& change, double seconds) {
+    m_samples.clear();
+    std::atomic<bool> sampling{true};
+    m_start = ResizeClock::now();
+    std::thread sampler([&] {
+      while (sampling) {
+        const auto at = ResizeClock::now();
+        std::string rgb = HalfSize(Grab(), m_screen[2], m_screen[3]);
+        if (!rgb.empty()) m_samples.push_back({at, std::move(rgb)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSampleMs));
+      }
+    });
+    wxGUIEventLoop loop;
+    wxTimer check;
+    ResizeClock::time_point settledAt{};
+    bool settled = false;
+    check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      const auto now = ResizeClock::now();
+      if (!settled && AllDrawnAtSize()) {
+        settled = true;
+        settledAt = now;
+      }
+      // A moment more, so that a frame that follows would be seen.
+      if ((settled && SecondsSince(settledAt, now) > 1.0) || SecondsSince(m_start, now) > seconds)
+        loop.Exit();
+      else
+        // Counted from the check's end: a timer always due would keep the toolkit from its
+        // layouts and paints, which wait for the loop to have nothing more urgent.
+        check.StartOnce(kCheckMs);
+    });
+    check.StartOnce(kCheckMs);
+    change();
+    loop.Run();
+    check.Stop();
+    sampling = false;
+    sampler.join();
+    m_final = HalfSize(Grab(), m_screen[2], m_screen[3]);
+    return settled;
+  }
+
+  // Every view has drawn whole at its canvas's size, the 3D view a still frame.
+  bool AllDrawnAtSize() const {
+    for (VtkGLPanel* panel : m_panels) {
+      const wxSize size = panel->GetClientSize();
+      bool drawn = false;
+      for (const Frame& f : m_frames)
+        drawn = drawn || (f.panel == panel && f.width == size.x && f.height == size.y && f.whole &&
+                          (panel != m_panel3D || f.still));
+      if (!drawn) return false;
+    }
+    return true;
+  }
+
+  // Paints of the panel at its present size that came while no frame was drawn at that size.
+  int PaintsBeforeFrame(VtkGLPanel* panel) const {
+    const wxSize size = panel->GetClientSize();
+    int count = 0;
+    for (const Paint& p : m_paints)
+      count += p.panel == panel && p.width == size.x && p.height == size.y && p.framesBefore == 0;
+    return count;
+  }
+
+  // When the panel first showed (within `tolerance` of the mean difference) a picture drawn at
+  // its present size: the one it showed at the end, or for the 3D view also its light frame;
+  // in seconds from the change, negative when never before the end.
+  double FirstShownAtSize(VtkGLPanel* panel, double tolerance) const {
+    const wxRect r = Halved(ScreenRect(panel));
+    const wxSize size = panel->GetClientSize();
+    for (const ScreenSample& s : m_samples) {
+      bool shown = MeanDifferenceIn(s.rgb, m_final, m_screen[2] / 2, r) < tolerance;
+      for (const Light& light : m_lights)
+        shown = shown || (panel == m_panel3D && light.width == size.x && light.height == size.y &&
+                          MeanDifferenceIn(s.rgb, light.rgb, m_screen[2] / 2, r) < tolerance);
+      if (shown) return SecondsSince(m_start, s.at);
+    }
+    return -1;
+  }
+
+  // The most light grey a rectangle showed in a grab from `from` seconds after the change on.
+  double MostLightGrey(const wxRect& r, double from = 0) const {
+    double most = 0;
+    for (const ScreenSample& s : m_samples)
+      if (SecondsSince(m_start, s.at) >= from)
+        most = std::max(most, LightGreyShareIn(s.rgb, m_screen[2] / 2, Halved(r)));
+    return most;
+  }
+  double FinalLightGrey(const wxRect& r) const {
+    return LightGreyShareIn(m_final, m_screen[2] / 2, Halved(r));
+  }
+
+  // When the panel was given its present size, in seconds from the change.
+  double SizedAt(VtkGLPanel* panel) const {
+    const wxSize size = panel->GetClientSize();
+    for (const Sizing& z : m_sizes)
+      if (z.panel == panel && z.width == size.x && z.height == size.y)
+        return SecondsSince(m_start, z.at);
+    return -1;
+  }
+
+  static wxRect ScreenRect(VtkGLPanel* panel) {
+    return panel->GetScreenRect().Intersect(wxRect(wxGetDisplaySize()));
+  }
+  const ScreenSample* SampleAt(double seconds) const {
+    for (const ScreenSample& s : m_samples)
+      if (SecondsSince(m_start, s.at) >= seconds) return &s;
+    return m_samples.empty() ? nullptr : &m_samples.back();
+  }
+  size_t SampleCount() const { return m_samples.size(); }
+  // The times of the grabs, in seconds from the change (what the delays measured can tell).
+  std::string SampleTimes() const {
+    std::string times;
+    for (const ScreenSample& s : m_samples) {
+      char at[16];
+      std::snprintf(at, sizeof at, " %.2f", SecondsSince(m_start, s.at));
+      times += at;
+    }
+    return times;
+  }
+  const int* Screen() const { return m_screen; }
+
+ private:
+  // The whole screen; one grab at a time (the display library is not told of threads).
+  std::string Grab() {
+    std::lock_guard<std::mutex> lock(m_grabbing);
+    return guitest::GrabScreen(m_screen, "");
+  }
+
+  struct Frame {
+    VtkGLPanel* panel;
+    int width, height;
+    bool still, whole;
+  };
+  // The screen as the 3D view's light frame at a size reached it.
+  struct Light {
+    int width, height;
+    std::string rgb;
+  };
+  struct Sizing {
+    VtkGLPanel* panel;
+    ResizeClock::time_point at;
+    int width, height;
+  };
+  struct Paint {
+    VtkGLPanel* panel;
+    ResizeClock::time_point at;
+    int width, height;
+    int framesBefore;
+  };
+
+  static void OnFrame(vtkObject* caller, unsigned long, void* data, void*) {
+    auto* self = static_cast<WindowChangeWatch*>(data);
+    auto* window = static_cast<vtkRenderWindow*>(caller);
+    for (VtkGLPanel* panel : self->m_panels)
+      if (panel->GetRenderWindow() == window) {
+        const bool unfinished = panel == self->m_panel3D && self->m_view3D &&
+                                CFrameScheduler::Get().IsStillFrameUnfinished(self->m_view3D);
+        self->m_frames.push_back({panel, window->GetSize()[0], window->GetSize()[1],
+                                  window->GetDesiredUpdateRate() < 1,
+                                  !window->GetAbortRender() && !unfinished});
+        // The light frame is on the screen now (swapped in as it ended): what the 3D view
+        // shows until its still frame comes.
+        const Frame& f = self->m_frames.back();
+        if (panel == self->m_panel3D && !f.still && f.whole &&
+            self->m_start != ResizeClock::time_point{})
+          self->m_lights.push_back(
+              {f.width, f.height, HalfSize(self->Grab(), self->m_screen[2], self->m_screen[3])});
+      }
+  }
+
+  // Runs before the canvas's own paint handler: the frames at the size drawn before this paint.
+  void OnPaint(wxPaintEvent& event) {
+    auto* panel = static_cast<VtkGLPanel*>(event.GetEventObject());
+    const wxSize size = panel->GetClientSize();
+    int frames = 0;
+    for (const Frame& f : m_frames)
+      frames += f.panel == panel && f.width == size.x && f.height == size.y && f.whole;
+    m_paints.push_back({panel, ResizeClock::now(), size.x, size.y, frames});
+    event.Skip();
+  }
+
+  void OnSize(wxSizeEvent& event) {
+    auto* panel = static_cast<VtkGLPanel*>(event.GetEventObject());
+    const wxSize size = panel->GetClientSize();
+    m_sizes.push_back({panel, ResizeClock::now(), size.x, size.y});
+    event.Skip();
+  }
+
+  std::vector<VtkGLPanel*> m_panels;
+  VtkGLPanel* m_panel3D;
+  CPipelineWnd* m_view3D;
+  vtkSmartPointer<vtkCallbackCommand> m_record;
+  std::vector<unsigned long> m_tags;
+  int m_screen[4];
+  std::mutex m_grabbing;
+  ResizeClock::time_point m_start;
+  std::vector<ScreenSample> m_samples;
+  std::string m_final;
+  std::vector<Frame> m_frames;
+  std::vector<Paint> m_paints;
+  std::vector<Sizing> m_sizes;
+  std::vector<Light> m_lights;
+};
+
+}  // namespace
+
+// The window manager maximises the main window and restores it, as its title bar's button does:
+// each view shows a picture drawn at its new size (not its old frame stretched) as soon as its
+// canvas is painted at that size, the 3D view its light frame with the slices and its still
+// frame after, and no part of the views shows the toolkit's light grey meanwhile. Checked by what
+// the screen shows at short intervals and by each view's paints and frames; the delays are
+// printed.
+TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtTheirFirstPaint) {
+  if (!guitest::HaveWindowManager()) GTEST_SKIP() << "no window manager on this display";
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  m_frame->SetSize(wxSize(900, 700));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->GetSize() == wxSize(900, 700); }, 10));
+  ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 60));
+  CVisuVolume* volume = Canvas()->GetVolume();
+  ASSERT_TRUE(volume && volume->GetManager());
+  CPipelineWnd* view3D = volume->GetManager()->FindPipeline3D(PL_3D);
+  ASSERT_NE(view3D, nullptr);
+  // The views at rest: nothing marked, the 3D view's still frame drawn whole.
+  CFrameScheduler& scheduler = CFrameScheduler::Get();
+  ASSERT_TRUE(guitest::WaitUntil(
+      [&] {
+        return scheduler.MarkedCount() == 0 && !scheduler.IsMoving(view3D) &&
+               !scheduler.IsStillFrameUnfinished(view3D) &&
+               ViewPanel(kViewKind3D)->GetRenderWindow()->GetDesiredUpdateRate() < 1;
+      },
+      60));
+  const int kinds[] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D};
+  std::vector<VtkGLPanel*> panels;
+  for (int kind : kinds) {
+    ASSERT_NE(ViewPanel(kind), nullptr) << GetViewKindKeyword(kind);
+    panels.push_back(ViewPanel(kind));
+  }
+
+  for (const bool maximise : {true, false}) {
+    SCOPED_TRACE(maximise ? "maximised" : "restored");
+    const std::string name = maximise ? "resize-maximise" : "resize-restore";
+    const wxSize before = Canvas()->GetSize();
+    WindowChangeWatch watch(panels, ViewPanel(kViewKind3D), view3D);
+    // Generous: under the sanitizers on a loaded machine a 3D still frame takes seconds.
+    const bool settled = watch.RunUntilSettled([&] { m_frame->Maximize(maximise); }, 90);
+    EXPECT_TRUE(settled) << "the views did not all draw at their new size";
+    const wxSize after = Canvas()->GetSize();
+    if (maximise)
+      ASSERT_GT(after.x * after.y, before.x * before.y) << "the window did not grow";
+    else
+      ASSERT_LT(after.x * after.y, before.x * before.y) << "the window was not restored";
+    ASSERT_GT(watch.SampleCount(), 0u) << "the screen could not be read";
+
+    const wxRect views = Canvas()->GetScreenRect().Intersect(wxRect(wxGetDisplaySize()));
+    const int viewsRect[4] = {views.x, views.y, views.width, views.height};
+    guitest::GrabScreen(viewsRect, name + "-after");
+    double lastShown = 0;
+    std::vector<double> shownTimes;
+    for (size_t i = 0; i < panels.size(); ++i) {
+      VtkGLPanel* panel = panels[i];
+      const std::string keyword = GetViewKindKeyword(kinds[i]);
+      // A canvas painted at its new size before any frame was drawn at it showed the old frame
+      // stretched meanwhile; the paint that first shows it at its new size draws the views.
+      EXPECT_LE(watch.PaintsBeforeFrame(panel), 1)
+          << keyword << ": paints at the new size showed the old frame stretched";
+      // When a picture drawn at its new size was first on the screen (an old frame stretched
+      // differs from it by a few levels on average, a frame at the size not at all).
+      const double shown = watch.FirstShownAtSize(panel, 1.0);
+      const double sized = watch.SizedAt(panel);
+      EXPECT_GE(shown, 0) << keyword << ": never showed its final picture before the end";
+      lastShown = std::max(lastShown, shown);
+      shownTimes.push_back(shown);
+      const wxRect r = WindowChangeWatch::ScreenRect(panel);
+      // No light grey where the view is, beyond what its own picture holds, at any moment.
+      EXPECT_LT(watch.MostLightGrey(r), watch.FinalLightGrey(r) + 0.05)
+          << keyword << ": the toolkit's light grey showed where the view is";
+      std::printf(
+          "%s %s: canvas given its new size %dx%d after %.2f s, its picture at that "
+          "size on the screen after %.2f s (paints before its frame: %d)\n",
+          maximise ? "maximise" : "restore", keyword.c_str(), panel->GetClientSize().x,
+          panel->GetClientSize().y, sized, shown, watch.PaintsBeforeFrame(panel));
+    }
+    std::printf("%s: screen grabbed at%s s\n", maximise ? "maximise" : "restore",
+                watch.SampleTimes().c_str());
+    EXPECT_LT(watch.MostLightGrey(views), watch.FinalLightGrey(views) + 0.05)
+        << "the toolkit's light grey showed in the views' area";
+    // What the screen showed early in the change, and when the last view's picture came.
+    shownTimes.push_back(0.3);
+    for (const double at : shownTimes) {
+      if (const ScreenSample* s = watch.SampleAt(at)) {
+        char label[64];
+        std::snprintf(label, sizeof label, "-during-%03dms", static_cast<int>(at * 1000));
+        guitest::SaveRgb(std::vector<unsigned char>(s->rgb.begin(), s->rgb.end()),
+                         watch.Screen()[2] / 2, watch.Screen()[3] / 2, name + label);
+      }
+    }
+    for (int kind : kinds) EXPECT_GT(Lit(kind), 0.05) << GetViewKindKeyword(kind);
+  }
 }

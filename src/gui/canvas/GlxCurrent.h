@@ -14,5 +14,9 @@ bool MakeGlxCurrent(void* display, unsigned long window, void* context);
 void ReleaseGlxCurrent(void* display);
 // Whether the context is current, drawing into the X window.
 bool IsGlxCurrent(void* context, unsigned long window);
+// Gives the X window a plain background of the colour (components 0 to 1), which the X server
+// paints at once into any part of the window uncovered or grown, before the program draws there;
+// false when the window's visual has no plain colour pixels.
+bool SetWindowBackground(void* display, unsigned long window, const double colour[3]);
 
 }  // namespace Voruzo

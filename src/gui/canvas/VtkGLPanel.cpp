@@ -17,6 +17,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "gui/canvas/GlShareGroup.h"
@@ -161,6 +162,7 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
       self->m_keptSize[0] = self->m_vtk->window->GetSize()[0];
       self->m_keptSize[1] = self->m_vtk->window->GetSize()[1];
       if (self->m_held && self->m_frameKept) self->m_held->Drawn(self);
+      if (self->m_frameKept) self->KeepBackgroundUnderFrames();
       break;
     case vtkCommand::CreateTimerEvent:
       self->m_timer->Start(10, wxTIMER_ONE_SHOT);
@@ -253,6 +255,7 @@ void VtkGLPanel::OnPaint(wxPaintEvent&) {
     // scene once the window is on the screen, so that the window never waits, blank, for the
     // views' first frames (a dialog's controls, the main window's panels are drawn with it).
     ShowBackground();
+    KeepBackgroundUnderFrames();
     RenderLater();
     return;
   }
@@ -264,22 +267,38 @@ bool VtkGLPanel::ShowKeptFrame() {
   // The window's record of the GL state is made anew first: the other canvases drew with the
   // same context since.
   m_vtk->window->GetState()->Initialize(m_vtk->window);
-  const int* size = m_vtk->window->GetSize();
-  if (size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) {
+  if (KeepsFrameAtSize()) {
     // The frame the window keeps, copied to the canvas and swapped in.
     m_vtk->window->Frame();
     return true;
   }
-  // Resized: the last frame stretched to the new size until a frame is drawn at it, once the
-  // size has settled (a window being maximised or split changes size several times).
+  // Resized: the views placed again draw now, as the paint at the new size asks for the canvas.
+  // Their frames were marked as the size changed and would otherwise be drawn once the toolkit
+  // has nothing else to do, which a window being maximised or restored puts off for seconds:
+  // it lays its panes out and paints the whole window again several times over. The 3D view
+  // draws its light frame (the size change is handled as a moving hand) and its still frame
+  // once the size has rested.
+  CFrameScheduler& scheduler = CFrameScheduler::Get();
+  if (scheduler.MarkedCount() > 0 && !scheduler.IsBatchOpen()) {
+    scheduler.DrawMarked();
+    if (KeepsFrameAtSize()) return true;
+    if (!m_frameKept || !MakeContextCurrent()) return false;
+    m_vtk->window->GetState()->Initialize(m_vtk->window);
+  }
+  // Not drawn (the canvas is no view's, or its view had nothing to draw): the last frame
+  // stretched to the new size until a frame is drawn at it.
   ShowKeptFrameScaled();
   RenderLater();
   return true;
 }
 
-void VtkGLPanel::ShowBackground() {
-  // The colour of the bottom layer's first renderer, as the view's frame begins.
-  double colour[3] = {0, 0, 0};
+bool VtkGLPanel::KeepsFrameAtSize() const {
+  const int* size = m_vtk->window->GetSize();
+  return m_frameKept && size[0] == m_keptSize[0] && size[1] == m_keptSize[1];
+}
+
+void VtkGLPanel::GetBackground(double colour[3]) const {
+  colour[0] = colour[1] = colour[2] = 0;
   vtkRendererCollection* renderers = m_vtk->window->GetRenderers();
   vtkCollectionSimpleIterator it;
   renderers->InitTraversal(it);
@@ -288,6 +307,20 @@ void VtkGLPanel::ShowBackground() {
       renderer->GetBackground(colour);
       break;
     }
+}
+
+void VtkGLPanel::KeepBackgroundUnderFrames() {
+  if (!m_glDisplay || GetXWindow() == 0) return;
+  double colour[3];
+  GetBackground(colour);
+  if (std::equal(colour, colour + 3, m_windowBackground)) return;
+  if (Voruzo::SetWindowBackground(m_glDisplay, GetXWindow(), colour))
+    std::copy(colour, colour + 3, m_windowBackground);
+}
+
+void VtkGLPanel::ShowBackground() {
+  double colour[3];
+  GetBackground(colour);
   const int* size = m_vtk->window->GetSize();
   vtkOpenGLState* state = m_vtk->window->GetState();
   state->PushFramebufferBindings();
@@ -322,8 +355,7 @@ void VtkGLPanel::RenderLater() {
     m_renderPosted = false;
     // The views drew at the new size meanwhile (the layout places and draws them after a
     // size change): nothing is left to do.
-    const int* size = m_vtk->window->GetSize();
-    if (m_frameKept && size[0] == m_keptSize[0] && size[1] == m_keptSize[1]) return;
+    if (KeepsFrameAtSize()) return;
     Render();
   });
 }

@@ -52,8 +52,13 @@ class VtkGLPanel : public wxGLCanvas {
   void OnTimer(wxTimerEvent& event);
 
   bool InitializeContext();
+  // The colour of the bottom layer's first renderer, as the view's frame begins.
+  void GetBackground(double colour[3]) const;
   // Fills the canvas with the view's background colour.
   void ShowBackground();
+  // Gives the canvas's X window the view's background colour, which the X server paints where
+  // the canvas grows before its frame comes (the toolkit's window background is a light grey).
+  void KeepBackgroundUnderFrames();
   // Draws the kept frame stretched over the canvas at its new size.
   // Shows the frame the window keeps (stretched, and a frame asked for, when the size changed);
   // false when it keeps none or its context cannot be made current.
@@ -61,6 +66,8 @@ class VtkGLPanel : public wxGLCanvas {
   void ShowKeptFrameScaled();
   // Draws once the events waiting are handled, unless a frame at the current size came first.
   void RenderLater();
+  // Whether the window keeps a frame drawn at its current size.
+  bool KeepsFrameAtSize() const;
   // Makes this canvas's context current on its window, also while the canvas is hidden; false
   // while the window has none, or while hidden before it was first made current.
   bool MakeContextCurrent();
@@ -81,6 +88,8 @@ class VtkGLPanel : public wxGLCanvas {
   // no render missed since), so that a paint can show it again without drawing.
   bool m_frameKept = false;
   int m_keptSize[2] = {0, 0};
+  // The colour given to the X window's background (none yet while negative).
+  double m_windowBackground[3] = {-1, -1, -1};
   bool m_renderPosted = false;
   std::shared_ptr<HeldFirstFrames> m_held;
   // The GLX context the toolkit's context made current (the toolkit does not give it out).

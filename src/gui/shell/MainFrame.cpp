@@ -9,6 +9,7 @@
 #include <wx/display.h>
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
+#include <wx/aui/dockart.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -139,6 +140,11 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   colours.Load(wxString());
   const wxColour background = colours.Get(ZenaraDental::VoruzoParamColors::Background3D);
   m_notebook->SetBackgroundColour(background);
+  // Where the page does not cover the notebook yet (the window grown, the page not placed again
+  // until the notebook has painted), the notebook shows the views' background, not the light
+  // grey of its panes' art.
+  if (wxAuiDockArt* art = m_notebook->GetAuiManager().GetArtProvider())
+    art->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, background);
   m_notebook->SetArtProvider(new VoruzoDesign::AUITabArt(GetLayoutDirection()));
   sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 0);
   m_gallery = new ImageGallery(m_viewsPanel);
