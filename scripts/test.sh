@@ -79,11 +79,27 @@ xvfb_pids=()
 display_files=()
 run_folder="$(mktemp -d)"
 trap 'kill "${xvfb_pids[@]}" 2>/dev/null; rm -f "${display_files[@]}"; rm -rf "$run_folder"' EXIT
+# The server lets 256 clients in at once by default and refuses the next one, which a render
+# window answers by aborting its program ("bad X server connection"). The shared display carries
+# every test that opens no window a user clicks on, and each render window of a test has a
+# connection of its own beside its program's: the limit is raised to 2048, each client taking one
+# of the server's descriptors (the server's soft limit raised for it, where the hard limit lets
+# it; else 512 clients, which the usual 1024 descriptors hold).
 start_display() {
   local file
   file="$(mktemp)"
   display_files+=("$file")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$file" 2>/dev/null &
+  (
+    clients=512
+    soft="$(ulimit -Sn)"
+    hard="$(ulimit -Hn)"
+    if [ "$soft" = unlimited ] || [ "$soft" -ge 4096 ]; then
+      clients=2048
+    elif { [ "$hard" = unlimited ] || [ "$hard" -ge 4096 ]; } && ulimit -Sn 4096; then
+      clients=2048
+    fi
+    exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -maxclients "$clients"
+  ) 3>"$file" 2>/dev/null &
   local pid=$!
   xvfb_pids+=("$pid")
   for _ in $(seq 300); do
@@ -93,6 +109,14 @@ start_display() {
   done
   [ -s "$file" ] || { echo "the virtual display did not start" >&2; exit 1; }
   started_display=":$(head -n 1 "$file")"
+  # The number comes once the server listens; a client it lets in says that it answers too.
+  local answered=0
+  for _ in $(seq 300); do
+    if xprop -display "$started_display" -root >/dev/null 2>&1; then answered=1; break; fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$answered" = 1 ] || { echo "the virtual display $started_display lets no client in" >&2; exit 1; }
 }
 start_display
 export DISPLAY="$started_display"

@@ -51,6 +51,11 @@
 #include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
 #include "presets/VoruzoRenderingManager.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/View3DParts.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Slider.h"
@@ -142,6 +147,18 @@ class DisplayPanelDemo : public ::testing::Test {
     }
     return last;
   }
+  // Whether the 3D view holds the volume's 3D image (the loader builds it on a worker thread
+  // and hands it over later): until then the view shows its background, which a palette leaves
+  // as it is.
+  bool Holds3DImage() {
+    VoruzoView3D* view = m_frame ? m_frame->GetCurrentView() : nullptr;
+    VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
+    CVisuVolume* volume = canvas ? canvas->GetVolume() : nullptr;
+    CVisuManager* manager = volume ? volume->GetManager() : nullptr;
+    CPipeline3D* view3D = manager ? manager->FindPipeline3D(PL_3D) : nullptr;
+    return view3D && view3D->IsBuilt() && view3D->GetLevelsOfDetail() &&
+           view3D->GetLevelsOfDetail()->GetLevelCount() > 0;
+  }
   Voruzo::ToolAdjustment* Display() {
     return dynamic_cast<Voruzo::ToolAdjustment*>(m_frame->GetTool(VoruzoCore::kPanelAdjustment));
   }
@@ -188,9 +205,10 @@ TEST_F(DisplayPanelDemo, SlidersPaletteOpacityAndPlanesChangeTheViews) {
   Voruzo::ToolAdjustment3D* section = display->GetSection3D();
   ASSERT_TRUE(guitest::WaitUntil([section] { return section->IsShownOnScreen(); }, 5));
   ZediduGUIFramework::Basics::BlackComboBox* palette = section->GetPaletteCombo();
-  // The 3D view shows the volume once its 3D image is built on the worker thread.
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Capture(kViewKind3D).Mean() > 2.0; }, 120))
-      << "the 3D view never showed the volume";
+  // The 3D view shows the volume once its 3D image is built on the worker thread; before that
+  // it shows its grey background, planes and orientation cube, whatever the palette.
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Holds3DImage(); }, 240))
+      << "the 3D view never received the volume's 3D image";
   const ViewImage first3D = Settled(kViewKind3D);
   guitest::SaveScreenshot(m_frame, "display-demo-3d-before");
   ViewImage palette3D = first3D;

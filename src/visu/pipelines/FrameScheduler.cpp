@@ -94,9 +94,30 @@ void CFrameScheduler::Forget(CPipelineWnd* view) {
 
 void CFrameScheduler::StillAbandoned(CPipelineWnd* view) {
   if (!view) return;
+  // A still frame of the rest stopped: the screen shows the view's light frame of the scene.
+  // One drawn at once for a change (a palette, an opacity chosen elsewhere) stopped before any
+  // frame of the change was shown: the change is shown light once the input that stopped it is
+  // handled, unless the hand's frames come first, and still at the next rest.
+  const bool changeUnshown = !m_drawing;
   m_moving.insert(view);
   m_abandoned.insert(view);
   PostStill();
+  if (changeUnshown)
+    PostToGuiThread([view] {
+      CFrameScheduler& self = Get();
+      if (self.m_abandoned.count(view)) self.DrawLight(view);
+    });
+}
+
+void CFrameScheduler::DrawLight(CPipelineWnd* view) {
+  m_abandoned.erase(view);
+  if (!view->DrawsLighterWhileMoving()) return;
+  const bool drawing = m_drawing;
+  m_drawing = true;
+  view->StartInteraction();
+  view->SetNeedsRender();
+  view->Render(false);
+  m_drawing = drawing;
 }
 
 bool CFrameScheduler::IsMoving(const CPipelineWnd* view) const {

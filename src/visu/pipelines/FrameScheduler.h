@@ -54,7 +54,8 @@ class CFrameScheduler {
   // frames wait for it to be handled, so that no event ever waits behind a still frame.
   void SetInputPendingTest(std::function<bool()> test) { m_inputPending = std::move(test); }
   // A view's still frame was stopped half way for input waiting in the queue: it is drawn at
-  // the next rest, and the view's next frame for a moving hand is light again.
+  // the next rest, and the view's next frame for a moving hand is light again. A frame asked
+  // for a change outside the rest's frames is drawn light once the input is handled.
   void StillAbandoned(CPipelineWnd* view);
   // How long, in milliseconds, a still frame may hold the GUI thread: a still frame expected to
   // take longer (from the view's last still frames) is drawn in bands of rows, one at a time
@@ -71,6 +72,8 @@ class CFrameScheduler {
   void Open(bool handMoving);
   void Close();
   void PostStill();
+  // Draws the view's frame for a moving hand now (it stays waiting for its still frame).
+  void DrawLight(CPipelineWnd* view);
   // Draws the view's still frame, whole or its first band.
   void DrawStillOf(CPipelineWnd* view);
   // Draws the next band of the view's still frame, unless the hand moved since it was begun.

@@ -354,6 +354,38 @@ TEST_F(StillFrameInputTest, AStillFrameWaitsForInputAndStopsWhenInputComesAndIsD
     if (v != view3D) EXPECT_EQ(FramesOf(v).size(), 2u) << "view type " << v->GetPipelineType();
 }
 
+TEST_F(StillFrameInputTest, AChangeWhoseFrameStopsHalfWayIsShownLightOnceTheInputIsHandled) {
+  CVolumeLODs* levels = view3D->GetLevelsOfDetail();
+  ASSERT_NE(levels, nullptr);
+  if (!dynamic_cast<CPipeline3DRayCastHelper*>(levels->GetStillStrategy()))
+    GTEST_SKIP() << "the still level does not cast its rays on the processor";
+  // A change drawn at once outside the hand's frames (a palette chosen in a list) as input
+  // comes: its still frame stops before anything of the change reached the screen. (The
+  // toolkit's own window asks whether to stop at most five times a second.)
+  waitingAtWindow = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  view3D->SetNeedsRender();
+  view3D->Render(false);
+  ASSERT_EQ(FramesOf(view3D).size(), 1u);
+  EXPECT_LT(FramesOf(view3D)[0].rate, 1);
+  EXPECT_TRUE(FramesOf(view3D)[0].aborted) << "the still frame was drawn whole";
+
+  // Once the input is handled the change is shown light, without waiting for the rest.
+  RunPendingVisuTasks(false);
+  ASSERT_EQ(FramesOf(view3D).size(), 2u);
+  EXPECT_EQ(FramesOf(view3D)[1].rate, 30);
+  EXPECT_FALSE(FramesOf(view3D)[1].aborted);
+  EXPECT_TRUE(CFrameScheduler::Get().IsMoving(view3D));
+
+  // The rest: the still frame, whole.
+  waitingAtWindow = false;
+  RunPendingVisuTasks(true);
+  ASSERT_EQ(FramesOf(view3D).size(), 3u);
+  EXPECT_LT(FramesOf(view3D)[2].rate, 1);
+  EXPECT_FALSE(FramesOf(view3D)[2].aborted);
+  EXPECT_FALSE(CFrameScheduler::Get().IsMoving(view3D));
+}
+
 TEST_F(FrameSchedulerTest, ALongStillFrameIsDrawnInBandsBetweenEventsAndGivenUpWhenTheHandMoves) {
   // Any still frame whose cost is known is longer than a band may be: every one after the first
   // is drawn in bands.
