@@ -28,7 +28,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kLayoutSnapshotLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_X\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
@@ -59,7 +59,7 @@ class SnapshotLayout : public ::testing::Test {
     ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width,
                                       "", ""));
     layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayoutSnapshotLayout, "", false));
     layout->SetVisuManager(volume->GetManager()->GetViewManager());
     ASSERT_TRUE(layout->Update());
   }

@@ -24,7 +24,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kVisuLayoutLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
@@ -65,7 +65,7 @@ TEST(VisuLayout, VolumeShownByTheViewsOfALayout) {
 
     COffscreenViewWindow host{240, 120};
     std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kVisuLayoutLayout, "", false));
     layout->SetVisuManager(m->GetViewManager());
     ASSERT_TRUE(layout->Update());
     ASSERT_EQ(m->GetLayouts().size(), 1u);
@@ -120,7 +120,7 @@ TEST(VisuLayout, RemovedViewLeavesItsLayoutAndTheLayoutBuildsAgain) {
 
     COffscreenViewWindow host{240, 120};
     std::unique_ptr<CVisuLayout> layout = CVisuLayout::New(&host);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kVisuLayoutLayout, "", false));
     layout->SetVisuManager(m->GetViewManager());
     ASSERT_TRUE(layout->Update());
     CPipelineWnd* axial = m->FindPipelineWnd(PL_Z);
@@ -138,7 +138,7 @@ TEST(VisuLayout, RemovedViewLeavesItsLayoutAndTheLayoutBuildsAgain) {
     layout->Draw();
 
     EXPECT_EQ(layout->DestroyLayout(), 1);
-    ASSERT_TRUE(layout->CreateLayout(nullptr, kLayout, "", false));
+    ASSERT_TRUE(layout->CreateLayout(nullptr, kVisuLayoutLayout, "", false));
     layout->SetVisuManager(m->GetViewManager());
     ASSERT_TRUE(layout->Update());
     EXPECT_EQ(layout->GetViews().size(), 2u);

@@ -41,7 +41,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kCutPlaneCurvedLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
     "<View type=\"PL_PANO\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
@@ -54,7 +54,7 @@ class CurvedCutPlane : public pltest::LayoutTest {
  protected:
   CurvedCutPlane() : LayoutTest(360, 120) {}
   void SetUp() override {
-    OpenViews(pltest::SmallVolume(), [](int, int, int) { return uint16_t(500); }, kLayout);
+    OpenViews(pltest::SmallVolume(), [](int, int, int) { return uint16_t(500); }, kCutPlaneCurvedLayout);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(pltest::DrawArch(m_volume));
     m_axial = m_manager->FindPipelineWnd(PL_Z);
@@ -236,7 +236,7 @@ class CurvedCutPlaneThickSlices : public pltest::LayoutTest {
   void SetUp() override {
     pltest::VolumeShape shape = pltest::SmallVolume();
     shape.spacing[2] = 1.0;
-    OpenViews(shape, [](int, int, int) { return uint16_t(500); }, kLayout);
+    OpenViews(shape, [](int, int, int) { return uint16_t(500); }, kCutPlaneCurvedLayout);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(pltest::DrawArch(m_volume));
     m_pano = m_manager->FindPipelineWnd(PL_PANO);

@@ -47,7 +47,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kCutPlanes3DLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
@@ -73,7 +73,7 @@ class CutPlanes3D : public pltest::LayoutTest {
   CutPlanes3D() : LayoutTest(400, 200) {}
   void SetUp() override {
     CVisuInterface::SetNotificationHandler(&m_notes);
-    OpenViews(pltest::SmallVolume(), m_voxel, kLayout);
+    OpenViews(pltest::SmallVolume(), m_voxel, kCutPlanes3DLayout);
     ASSERT_FALSE(HasFatalFailure());
     m_axial = m_manager->FindPipelineWnd(PL_Z);
     m_view3D = m_manager->FindPipeline3D(PL_3D);
@@ -307,7 +307,7 @@ TEST_F(CutPlanes3D, TheVolumesCutPlaneModeChangesHowTheViewsDrawTheirPlanes) {
   // A 3D view built afterwards draws its planes in the volume's mode.
   ASSERT_TRUE(CVisuInterface::SetCutPlaneMode(m_volume, 2, false));
   COffscreenViewWindow host{400, 200};
-  std::unique_ptr<CVisuLayout> second = pltest::OpenLayout(m_volume, host, kLayout);
+  std::unique_ptr<CVisuLayout> second = pltest::OpenLayout(m_volume, host, kCutPlanes3DLayout);
   ASSERT_NE(second, nullptr);
   CPipeline3D* later = nullptr;
   for (CPipelineWnd* view : m_manager->GetAllViews())

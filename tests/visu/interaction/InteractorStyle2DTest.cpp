@@ -38,7 +38,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kInteractorStyle2DLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
     "<View type=\"PL_Y\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
@@ -73,7 +73,7 @@ class Style2DTest : public ::testing::Test {
     ASSERT_NE(volume, nullptr);
     manager = volume->GetManager();
     ASSERT_NE(manager->GetCutPlanes(), nullptr);
-    layout = pltest::OpenLayout(volume, host, kLayout);
+    layout = pltest::OpenLayout(volume, host, kInteractorStyle2DLayout);
     ASSERT_NE(layout, nullptr);
     axial = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Z));
     coronal = dynamic_cast<CPipeline2DOrtho*>(manager->FindPipeline2D(PL_Y));
@@ -524,7 +524,7 @@ TEST_F(Style2DTest, ManagerUpdatesViewsAndSlabThickness) {
 
   // An axial view back to single slices leaves the slab of another layout's axial view.
   COffscreenViewWindow otherHost{120, 100};
-  std::unique_ptr<CVisuLayout> other = pltest::OpenLayout(volume, otherHost, kLayout);
+  std::unique_ptr<CVisuLayout> other = pltest::OpenLayout(volume, otherHost, kInteractorStyle2DLayout);
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(other->IntegrateView(other->GetViewInfo(PL_Z), 5, false));
   ASSERT_TRUE(layout->IntegrateView(layout->GetViewInfo(PL_Z), 3, false));

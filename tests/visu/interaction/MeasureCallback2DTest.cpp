@@ -45,14 +45,14 @@
 
 namespace {
 
-const char kLayout[] =
+const char kMeasureCallback2DLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
 // What the application hears.
-class Sink : public CVisuInterfaceNotification {
+class MeasureCallback2DSink : public CVisuInterfaceNotification {
  public:
   void OnObjectCreation(int event, CGraphicObjectContainer*, int) override {
     events.push_back(event);
@@ -79,7 +79,7 @@ class MeasureCallbackTest : public ::testing::Test {
                                     [](int, int, int) { return uint16_t(40); });
     ASSERT_NE(volume, nullptr);
     manager = volume->GetManager();
-    layout = pltest::OpenLayout(volume, host, kLayout);
+    layout = pltest::OpenLayout(volume, host, kMeasureCallback2DLayout);
     ASSERT_NE(layout, nullptr);
     layout->GetGOFlag(e_Measure2D);
     layout->SetGOFlag(e_Measure2D, true);
@@ -154,7 +154,7 @@ class MeasureCallbackTest : public ::testing::Test {
   CPipeline2DOrtho* axial = nullptr;
   CPipeline2DOrtho* coronal = nullptr;
   vtkSmartPointer<CMeasureCallback2D> callback;
-  Sink sink;
+  MeasureCallback2DSink sink;
 };
 
 }  // namespace

@@ -42,14 +42,14 @@
 
 namespace {
 
-const char kLayout[] =
+const char kMeasureCallback3DLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
     "<View type=\"PL_Y\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
     "<View type=\"PL_3D\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
-struct Sink : CVisuInterfaceNotification {
+struct MeasureCallback3DSink : CVisuInterfaceNotification {
   std::vector<int> creation, types;
   std::vector<double> values;
   void OnObjectCreation(int event, CGraphicObjectContainer*, int) override {
@@ -74,7 +74,7 @@ class Measure3DCallback : public ::testing::TestWithParam<std::array<double, 3>>
     auto* image = vtkImageData::SafeDownCast(volume->GetOutputPort(2, 0));
     ASSERT_NE(image, nullptr);
     image->SetOrigin(GetParam().data());
-    layout = pltest::OpenLayout(volume, host, kLayout);
+    layout = pltest::OpenLayout(volume, host, kMeasureCallback3DLayout);
     ASSERT_NE(layout, nullptr);
     layout->SetGOFlag(e_Measure3D, true);
     axial = manager->FindPipeline2D(PL_Z);
@@ -133,7 +133,7 @@ class Measure3DCallback : public ::testing::TestWithParam<std::array<double, 3>>
   CPipeline2D* coronal = nullptr;
   CPipelineWnd* view3D = nullptr;
   CMeasureCallback3D* callback = nullptr;
-  Sink sink;
+  MeasureCallback3DSink sink;
 };
 
 }  // namespace

@@ -43,13 +43,13 @@ namespace {
 
 // A panoramic layout's axial view offers an implant's move handle (its turn handles are over the
 // path and panoramic views).
-const char kLayout[] =
+const char kObjectCallbacksLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
-struct Sink : CVisuInterfaceNotification {
+struct ObjectCallbacksSink : CVisuInterfaceNotification {
   std::vector<int> creation;
   std::vector<int> selected;
   bool throwOnStart = false;
@@ -77,7 +77,7 @@ class ObjectCallbacks : public ::testing::Test {
     auto* image = vtkImageData::SafeDownCast(volume->GetOutputPort(2, 0));
     ASSERT_NE(image, nullptr);
     image->SetOrigin(imageOrigin);
-    layout = pltest::OpenLayout(volume, host, kLayout);
+    layout = pltest::OpenLayout(volume, host, kObjectCallbacksLayout);
     ASSERT_NE(layout, nullptr);
     for (int family : {e_Implant, e_RootCanal, e_Resample}) layout->SetGOFlag(family, true);
     axial = manager->FindPipeline2D(PL_Z);
@@ -147,7 +147,7 @@ class ObjectCallbacks : public ::testing::Test {
   CPipeline2D* axial = nullptr;
   CPipeline2D* coronal = nullptr;
   CVisuCallbacks* callbacks = nullptr;
-  Sink sink;
+  ObjectCallbacksSink sink;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kOrientedPlanes3DLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_ORIENTED\"/><Group>"
     "<View type=\"PL_O1\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
@@ -35,7 +35,7 @@ TEST(OrientedPlanes3D, EachPlaneStandsWhereItsViewCuts) {
                                                [](int x, int, int) { return uint16_t(1000 + 40 * x); });
   ASSERT_NE(volume, nullptr);
   COffscreenViewWindow host{400, 200};
-  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, kLayout);
+  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, kOrientedPlanes3DLayout);
   ASSERT_NE(layout, nullptr);
   static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
   RunPendingVisuTasks(true);

@@ -45,7 +45,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kPanoramicPlanesLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
     "<View type=\"PL_PANO\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_PATH\" posX=\"0.5\" posY=\"0\" sizeX=\"0.2\" sizeY=\"1\"/>"
@@ -60,7 +60,7 @@ class PanoramicPlanes : public pltest::LayoutTest {
   PanoramicPlanes() : LayoutTest(640, 220) {}
   void SetUp() override {
     OpenViews(pltest::SmallVolume(),
-              [](int x, int y, int) { return uint16_t(800 + 30 * x + 20 * y); }, kLayout);
+              [](int x, int y, int) { return uint16_t(800 + 30 * x + 20 * y); }, kPanoramicPlanesLayout);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(pltest::DrawArch(m_volume));
     m_pano = dynamic_cast<CPipeline2DPano*>(m_manager->FindPipeline2D(PL_PANO));

@@ -10,6 +10,7 @@
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkProp3D.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>

@@ -38,7 +38,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kSegmentationCallbackLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
@@ -70,7 +70,7 @@ class Segmentation : public ::testing::Test {
                                       });
     ASSERT_NE(m_volume, nullptr);
     m_manager = m_volume->GetManager();
-    m_layout = pltest::OpenLayout(m_volume, m_host, kLayout);
+    m_layout = pltest::OpenLayout(m_volume, m_host, kSegmentationCallbackLayout);
     ASSERT_NE(m_layout, nullptr);
     m_layout->SetGOFlag(e_Segmentation, true);
     static_cast<AsyncVolume3DCharger*>(m_volume->GetLoader())->Wait();

@@ -37,7 +37,7 @@ const char kAxialLayout[] =
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_Y\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
-const char kPanoramicLayout[] =
+const char kSliceOverlayPanoramicLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_PANO\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
@@ -89,7 +89,7 @@ std::vector<XmlObject> OfColour(const std::vector<XmlObject>& all, const std::st
   return out;
 }
 
-uint16_t Sample(const CVisuImageContainer& c, int x, int y) {
+uint16_t SliceOverlaySample(const CVisuImageContainer& c, int x, int y) {
   if (x < 0 || y < 0 || x >= c.image->width || y >= c.image->height) return 0;
   uint16_t v;
   std::memcpy(&v, c.image->planes[0] + c.image->RowOffset(y) + 2 * x, 2);
@@ -100,7 +100,7 @@ uint16_t Sample(const CVisuImageContainer& c, int x, int y) {
 uint16_t Near(const CVisuImageContainer& c, int x, int y) {
   uint16_t best = 0;
   for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) best = std::max(best, Sample(c, x + dx, y + dy));
+    for (int dx = -1; dx <= 1; ++dx) best = std::max(best, SliceOverlaySample(c, x + dx, y + dy));
   return best;
 }
 
@@ -263,7 +263,7 @@ TEST(SliceOverlay, PanoramicSeriesWritesWhatCrossesEachOffsetCurve) {
   ASSERT_NE(volume, nullptr);
   CVisuManager* manager = volume->GetManager();
   COffscreenViewWindow host(512, 256);
-  auto layout = pltest::OpenLayout(volume, host, kPanoramicLayout, true);
+  auto layout = pltest::OpenLayout(volume, host, kSliceOverlayPanoramicLayout, true);
   ASSERT_NE(layout, nullptr);
   for (int family : {e_Measure3D, e_Implant}) layout->SetGOFlag(family, true);
   CVisuPointList arch;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kSlicerLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_X\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
@@ -33,7 +33,7 @@ class SlicerTest : public ::testing::Test {
                                     [](int, int, int) { return uint16_t(100); });
     ASSERT_NE(volume, nullptr);
     manager = volume->GetManager();
-    layout = pltest::OpenLayout(volume, host, kLayout);
+    layout = pltest::OpenLayout(volume, host, kSlicerLayout);
     ASSERT_NE(layout, nullptr);
     axial = manager->FindPipeline2D(PL_Z);
     sagittal = manager->FindPipeline2D(PL_X);

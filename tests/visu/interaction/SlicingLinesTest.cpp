@@ -39,7 +39,7 @@
 
 namespace {
 
-const char kLayout[] =
+const char kSlicingLinesLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.3333\" sizeY=\"1\"/>"
     "<View type=\"PL_X\" posX=\"0.3333\" posY=\"0\" sizeX=\"0.3333\" sizeY=\"1\"/>"
@@ -51,14 +51,14 @@ constexpr int kNx = 48, kNy = 40, kNz = 20;
 // Voxel (x, y, z) holds x + 48 y + 1920 z: every voxel of the volume is told apart.
 uint16_t VoxelValue(int x, int y, int z) { return uint16_t(x + kNx * y + kNx * kNy * z); }
 
-// Sample (x, y) of a 16-bit record image, rows in the toolkit's order.
-uint16_t Sample(const CVisuImageContainer& c, int x, int y) {
+// SlicingLinesSample (x, y) of a 16-bit record image, rows in the toolkit's order.
+uint16_t SlicingLinesSample(const CVisuImageContainer& c, int x, int y) {
   uint16_t v;
   std::memcpy(&v, c.image->planes[0] + c.image->RowOffset(y) + 2 * x, 2);
   return v;
 }
 
-struct RecordingProgress : FilterProgress {
+struct SlicingLinesRecordingProgress : FilterProgress {
   std::vector<double> values;
   void Notify(double* fraction, bool*) override { values.push_back(*fraction); }
 };
@@ -71,7 +71,7 @@ class SlicingLinesTest : public ::testing::Test {
     volume = pltest::LoadVisuVolume({kNx, kNy, kNz, {0.5, 0.5, 1.0}, 20000, 40000}, VoxelValue);
     ASSERT_NE(volume, nullptr);
     manager = volume->GetManager();
-    layout = pltest::OpenLayout(volume, host, kLayout, true);
+    layout = pltest::OpenLayout(volume, host, kSlicingLinesLayout, true);
     ASSERT_NE(layout, nullptr);
     axial = manager->FindPipeline2D(PL_Z);
     sagittal = manager->FindPipeline2D(PL_X);
@@ -263,7 +263,7 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
   ASSERT_TRUE(slicer->GetOrthoSlicer()->SetRecord(0, first));
   ASSERT_TRUE(slicer->GetOrthoSlicer()->SetRecord(1, last));
   CVisuImageContainerList images;
-  RecordingProgress progress;
+  SlicingLinesRecordingProgress progress;
   ASSERT_TRUE(controller->CreateSlicedImages(sagittal, images, &progress));
   ASSERT_EQ(images.size(), 5u + 2u) << "the slices, then the axial and coronal references";
 
@@ -300,8 +300,8 @@ TEST_F(SlicingLinesTest, SagittalSeriesEqualsPlainReslices) {
                 0)
           << i << " row " << y;
     // Every pixel is a voxel of x slice 4 + i.
-    EXPECT_EQ(Sample(c, 0, 0) % kNx, 4 + i);
-    EXPECT_EQ(Sample(c, d[0] - 1, d[1] - 1) % kNx, 4 + i);
+    EXPECT_EQ(SlicingLinesSample(c, 0, 0) % kNx, 4 + i);
+    EXPECT_EQ(SlicingLinesSample(c, d[0] - 1, d[1] - 1) % kNx, 4 + i);
   }
   // Progress: 0, the slices scaled into 0..0.92, 0.98, 1.
   ASSERT_EQ(progress.values.size(), 8u);
@@ -335,11 +335,11 @@ TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
     EXPECT_EQ(c.image->width, 320);
     EXPECT_EQ(c.image->height, 240);
   }
-  EXPECT_EQ(Sample(planar[0], 10, 20), 7);  // content from (10, 20)
-  EXPECT_EQ(Sample(planar[0], 9, 20), 0);
-  EXPECT_EQ(Sample(planar[0], 10, 19), 0);
-  EXPECT_EQ(Sample(planar[0], 309, 219), 7);
-  EXPECT_EQ(Sample(planar[0], 309, 220), 0);
+  EXPECT_EQ(SlicingLinesSample(planar[0], 10, 20), 7);  // content from (10, 20)
+  EXPECT_EQ(SlicingLinesSample(planar[0], 9, 20), 0);
+  EXPECT_EQ(SlicingLinesSample(planar[0], 10, 19), 0);
+  EXPECT_EQ(SlicingLinesSample(planar[0], 309, 219), 7);
+  EXPECT_EQ(SlicingLinesSample(planar[0], 309, 220), 0);
   EXPECT_DOUBLE_EQ(planar[0].imagePosition.x, 10);
   EXPECT_DOUBLE_EQ(planar[0].imagePosition.y, -10 * 0.25);
   EXPECT_DOUBLE_EQ(planar[0].imagePosition.z, -20 * 0.5);
@@ -351,10 +351,10 @@ TEST(SlicedImageSeries, EqualisingCentresPlanarImagesAndKeepsTheirWorldPlace) {
   add(pano, 320, 240, PL_PANO, 9);
   ASSERT_TRUE(series.EqualiseSliceImages(pano));
   EXPECT_EQ(pano[0].image->width, 320);
-  EXPECT_EQ(Sample(pano[0], 0, 0), 7);  // top row, first column
-  EXPECT_EQ(Sample(pano[0], 299, 199), 7);  // lowest row of the content
-  EXPECT_EQ(Sample(pano[0], 0, 200), 0);
-  EXPECT_EQ(Sample(pano[0], 300, 0), 0);
+  EXPECT_EQ(SlicingLinesSample(pano[0], 0, 0), 7);  // top row, first column
+  EXPECT_EQ(SlicingLinesSample(pano[0], 299, 199), 7);  // lowest row of the content
+  EXPECT_EQ(SlicingLinesSample(pano[0], 0, 200), 0);
+  EXPECT_EQ(SlicingLinesSample(pano[0], 300, 0), 0);
   EXPECT_DOUBLE_EQ(pano[0].imagePosition.y, 0);
 
   CVisuImageContainer empty;

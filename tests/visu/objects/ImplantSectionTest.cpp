@@ -38,19 +38,19 @@
 
 namespace {
 
-const char kLayout[] =
+const char kImplantSectionLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_PANO\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
-struct RedBox {
+struct ImplantSectionRedBox {
   int count = 0, x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1, width = 0;
 };
-RedBox RedPixels(CPipelineWnd* view) {
+ImplantSectionRedBox ImplantSectionRedPixels(CPipelineWnd* view) {
   view->Render(true);
   pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
-  RedBox box;
+  ImplantSectionRedBox box;
   box.width = p.width;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
@@ -73,7 +73,7 @@ bool OpenSymmetricArch(CVisuVolume*& volume, COffscreenViewWindow& host,
   volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 1000},
                                   [](int, int, int) { return uint16_t(0); });
   if (!volume) return false;
-  layout = pltest::OpenLayout(volume, host, kLayout);
+  layout = pltest::OpenLayout(volume, host, kImplantSectionLayout);
   if (!layout) return false;
   layout->SetGOFlag(family, true);
   CVisuPointList arch;
@@ -98,11 +98,11 @@ void StepAwayAndBack(CVisuManager* manager, CPipelineWnd* pano, int before) {
   for (; steps < 12 && pano2D->NextSlice(); ++steps) {}
   ASSERT_GT(steps, 6);
   planes->HandleInteraction(pano, 2, pano2D->GetSliceIndex(), true);
-  EXPECT_LT(RedPixels(pano).count - before, 5);
+  EXPECT_LT(ImplantSectionRedPixels(pano).count - before, 5);
   for (int i = 0; i < steps; ++i) ASSERT_TRUE(pano2D->PreviousSlice());
   ASSERT_EQ(pano2D->GetSliceIndex(), start);
   planes->HandleInteraction(pano, 2, start, true);
-  EXPECT_GT(RedPixels(pano).count - before, 20);
+  EXPECT_GT(ImplantSectionRedPixels(pano).count - before, 20);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ TEST(ImplantSection, ShowsInThePanoramicView) {
   CPipelineWnd* pano = nullptr;
   ASSERT_TRUE(OpenSymmetricArch(volume, host, layout, e_Implant, pano));
   CVisuManager* manager = volume->GetManager();
-  const int before = RedPixels(pano).count;
+  const int before = ImplantSectionRedPixels(pano).count;
 
   // A red 6 mm implant standing upright on the apex of the arch.
   const double matrix[16] = {1, 0, 0, 24, 0, 1, 0, 8, 0, 0, 1, 10, 0, 0, 0, 1};
@@ -124,7 +124,7 @@ TEST(ImplantSection, ShowsInThePanoramicView) {
   manager->GetGraphicObjectsLists()->AddImplant(implant);
   AddObjectActors(manager, implant);
 
-  const RedBox box = RedPixels(pano);
+  const ImplantSectionRedBox box = ImplantSectionRedPixels(pano);
   pltest::SavePng(pltest::Grab(pano->GetRenderWindow()), "implant_panoramic");
   EXPECT_GT(box.count - before, 20);
   // The apex is the middle of the arch: the section stands in the middle of the image.
@@ -144,7 +144,7 @@ TEST(ImplantSection, SegmentedSurfaceShowsInThePanoramicView) {
   CPipelineWnd* pano = nullptr;
   ASSERT_TRUE(OpenSymmetricArch(volume, host, layout, e_Segmentation, pano));
   CVisuManager* manager = volume->GetManager();
-  const int before = RedPixels(pano).count;
+  const int before = ImplantSectionRedPixels(pano).count;
 
   // A red ball of 2 mm radius on the panoramic surface (scene millimetres), a quarter of the way
   // along it and near the top of the volume.
@@ -189,7 +189,7 @@ TEST(ImplantSection, SegmentedSurfaceShowsInThePanoramicView) {
   EXPECT_NEAR(bounds[3], centre[2] + 2.0, 0.2);
 
   // Drawn over the panoramic image where that place of the image is.
-  const RedBox box = RedPixels(pano);
+  const ImplantSectionRedBox box = ImplantSectionRedPixels(pano);
   pltest::SavePng(pltest::Grab(pano->GetRenderWindow()), "segmentation_panoramic");
   EXPECT_GT(box.count - before, 20);
   vtkRenderer* overlay = pano->GetOverlayRenderer() ? pano->GetOverlayRenderer()

@@ -41,21 +41,21 @@
 
 namespace {
 
-const char kLayout[] =
+const char kObjectViewsLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "<View type=\"PL_3D\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
 // The same views with a sagittal one between them, in a panoramic layout.
-const char kPanoramicLayout[] =
+const char kObjectViewsPanoramicLayout[] =
     "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
     "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
     "<View type=\"PL_X\" posX=\"0.34\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
     "<View type=\"PL_3D\" posX=\"0.67\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
     "</Group></LayoutDescription>";
 
-struct Rgb {
+struct ObjectViewsRgb {
   int r = -1, g = -1, b = -1;
 };
 
@@ -83,7 +83,7 @@ vtkActor* ActorOfItemIn(CGraphicObjectsLists* lists, CGraphicItem* item, CPipeli
 }
 
 // Colour of a pixel of a view, at a fraction of its viewport (from its bottom-left corner).
-Rgb PixelOf(CPipelineWnd* view, double fx, double fy) {
+ObjectViewsRgb ObjectViewsPixelOf(CPipelineWnd* view, double fx, double fy) {
   vtkRenderWindow* window = view->GetRenderWindow();
   view->Render(true);
   const int* size = window->GetSize();
@@ -96,14 +96,14 @@ Rgb PixelOf(CPipelineWnd* view, double fx, double fy) {
 }
 
 // Where a view shows red (an object coloured red over a grey image).
-struct RedBox {
+struct ObjectViewsRedBox {
   int count = 0, x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, width = 0, height = 0;
 };
-RedBox RedPixels(CPipelineWnd* view) {
+ObjectViewsRedBox ObjectViewsRedPixels(CPipelineWnd* view) {
   vtkRenderWindow* window = view->GetRenderWindow();
   view->Render(true);
   const int* size = window->GetSize();
-  RedBox box;
+  ObjectViewsRedBox box;
   box.width = size[0];
   box.height = size[1];
   vtkNew<vtkUnsignedCharArray> pixels;
@@ -125,7 +125,7 @@ RedBox RedPixels(CPipelineWnd* view) {
 // A 48 x 40 x 20 volume of 0.5 mm voxels, dark, shown by an axial and a 3D view.
 class ObjectViews : public ::testing::Test {
  protected:
-  explicit ObjectViews(const char* layout = kLayout) : m_layoutXml(layout) {}
+  explicit ObjectViews(const char* layout = kObjectViewsLayout) : m_layoutXml(layout) {}
   void SetUp() override {
     m_volume = pltest::LoadVisuVolume({48, 40, 20, {0.5, 0.5, 0.5}, 2000, 1000},
                                       [](int, int, int) { return uint16_t(0); });
@@ -162,7 +162,7 @@ class ArchLayoutObjects : public ObjectViews {
 
 class PanoramicLayoutObjects : public ObjectViews {
  protected:
-  PanoramicLayoutObjects() : ObjectViews(kPanoramicLayout) {}
+  PanoramicLayoutObjects() : ObjectViews(kObjectViewsPanoramicLayout) {}
   void SetUp() override {
     ObjectViews::SetUp();
     ASSERT_FALSE(HasFatalFailure());
@@ -195,20 +195,20 @@ TEST_F(ObjectViews, ImplantBodyCoversTheMiddleOfBothViews) {
   m_manager->GetGraphicObjectsLists()->AddImplant(implant);
   AddObjectActors(m_manager, implant);
 
-  const Rgb in3D = PixelOf(m_view3D, 0.5, 0.5);
+  const ObjectViewsRgb in3D = ObjectViewsPixelOf(m_view3D, 0.5, 0.5);
   EXPECT_GT(in3D.r, 60) << in3D.r << " " << in3D.g << " " << in3D.b;
   EXPECT_LT(in3D.g, in3D.r / 2);
-  const Rgb corner3D = PixelOf(m_view3D, 0.9, 0.9);
+  const ObjectViewsRgb corner3D = ObjectViewsPixelOf(m_view3D, 0.9, 0.9);
   EXPECT_LT(corner3D.r, 60);
   // The axial slice cuts the body: a red ring around the middle of the view, grey inside.
-  const RedBox box = RedPixels(m_axial);
+  const ObjectViewsRedBox box = ObjectViewsRedPixels(m_axial);
   pltest::SavePng(pltest::Grab(m_axial->GetRenderWindow()), "implant_axial");
   pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "implant_3d");
   ASSERT_GT(box.count, 8);
   EXPECT_NEAR((box.x0 + box.x1) / 2.0, box.width / 2.0, 4);
   EXPECT_NEAR((box.y0 + box.y1) / 2.0, box.height / 2.0, 4);
   // (off the cut lines that cross at the middle)
-  const Rgb inside = PixelOf(m_axial, 0.5 + 5.0 / box.width, 0.5 + 5.0 / box.height);
+  const ObjectViewsRgb inside = ObjectViewsPixelOf(m_axial, 0.5 + 5.0 / box.width, 0.5 + 5.0 / box.height);
   EXPECT_LT(inside.r - inside.g, 30);
 }
 
@@ -244,7 +244,7 @@ TEST_F(ObjectViews, PanoramicCurveAndCanalShowInTheAxialView) {
   const int with = PixelsOfColour(m_axial, pano);
   EXPECT_GT(with - before, 40);
   // Off the curve, the middle of the arch's opening stays as it was.
-  const Rgb inside = PixelOf(m_axial, 0.5, 0.2);
+  const ObjectViewsRgb inside = ObjectViewsPixelOf(m_axial, 0.5, 0.2);
   EXPECT_LT(std::abs(inside.r - inside.g), 30);
 
   // A vertical canal through the middle: its section is a small orange ring in the axial view
@@ -257,9 +257,9 @@ TEST_F(ObjectViews, PanoramicCurveAndCanalShowInTheAxialView) {
   canals.front().radius = 1.5;
   canals.front().points = {CVisuPoint(24, 20, 1), CVisuPoint(24, 20.5, 10), CVisuPoint(24, 21, 19)};
   ASSERT_TRUE(CreateCanalFromContainer(m_volume, canals));
-  const RedBox ring = RedPixels(m_axial);
+  const ObjectViewsRedBox ring = ObjectViewsRedPixels(m_axial);
   EXPECT_GT(ring.count, 8);
-  const RedBox tube = RedPixels(m_view3D);
+  const ObjectViewsRedBox tube = ObjectViewsRedPixels(m_view3D);
   EXPECT_GT(tube.count, 50);
 }
 
@@ -406,7 +406,7 @@ TEST_F(ObjectViews, ImplantSectionFollowsTheSliceAndIsCutOnlyWhenItMoves) {
   auto* axial = dynamic_cast<CPipeline2D*>(m_axial);
   ASSERT_NE(axial, nullptr);
 
-  const RedBox ring = RedPixels(m_axial);
+  const ObjectViewsRedBox ring = ObjectViewsRedPixels(m_axial);
   EXPECT_GT(ring.count, 8);
   vtkPolyData* section = SectionInView(m_manager, implant->GetBodyItem(), m_axial);
   ASSERT_NE(section, nullptr);
@@ -431,14 +431,14 @@ TEST_F(ObjectViews, ImplantSectionFollowsTheSliceAndIsCutOnlyWhenItMoves) {
   int steps = 0;
   for (; steps < 8 && axial->PreviousSlice(); ++steps) {}
   ASSERT_EQ(steps, 8);
-  EXPECT_LT(RedPixels(m_axial).count, ring.count - 8);
+  EXPECT_LT(ObjectViewsRedPixels(m_axial).count, ring.count - 8);
   section = SectionInView(m_manager, implant->GetBodyItem(), m_axial);
   ASSERT_NE(section, nullptr);
   EXPECT_GT(section->GetMTime(), cut);
   EXPECT_EQ(section->GetNumberOfPoints(), 0);
   for (int i = 0; i < steps; ++i) ASSERT_TRUE(axial->NextSlice());
   ASSERT_EQ(axial->GetCurrentSlice(), middle);
-  const RedBox back = RedPixels(m_axial);
+  const ObjectViewsRedBox back = ObjectViewsRedPixels(m_axial);
   EXPECT_EQ(back.count, ring.count);
   section = SectionInView(m_manager, implant->GetBodyItem(), m_axial);
   ASSERT_NE(section, nullptr);
@@ -467,7 +467,7 @@ TEST_F(PanoramicLayoutObjects, AnImplantsAxisShowsOnlyInTheSlicesThatCutIt) {
   const int onImplant = PixelsOfColour(m_sagittal, magenta) - background;
   pltest::SavePng(pltest::Grab(m_sagittal->GetRenderWindow()), "implant_axis_sagittal");
   EXPECT_GT(onImplant, 10) << "the axis along the implant";
-  EXPECT_GT(RedPixels(m_sagittal).count, 8) << "its section";
+  EXPECT_GT(ObjectViewsRedPixels(m_sagittal).count, 8) << "its section";
 
   // Eight slices (4 mm) aside, beyond its 2 mm radius: neither section nor axis.
   int steps = 0;
@@ -476,7 +476,7 @@ TEST_F(PanoramicLayoutObjects, AnImplantsAxisShowsOnlyInTheSlicesThatCutIt) {
   EXPECT_EQ(m_manager->GetGraphicObjectsLists()->GetDashboard()->GetState(implant, m_sagittal), 0);
   EXPECT_EQ(PixelsOfColour(m_sagittal, magenta) - background, 0);
   pltest::SavePng(pltest::Grab(m_sagittal->GetRenderWindow()), "implant_axis_sagittal_aside");
-  EXPECT_EQ(RedPixels(m_sagittal).count, 0);
+  EXPECT_EQ(ObjectViewsRedPixels(m_sagittal).count, 0);
   for (int i = 0; i < steps; ++i) ASSERT_TRUE(m_sagittal->NextSlice());
   EXPECT_EQ(PixelsOfColour(m_sagittal, magenta) - background, onImplant);
 }

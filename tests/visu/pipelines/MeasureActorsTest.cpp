@@ -112,8 +112,8 @@ class FakeMeasure : public CGraphicObject, public IMeasure2DActorSource {
 };
 
 // A view in an off-screen window, split offset as given.
-struct View {
-  explicit View(int offset = 0) {
+struct MeasureActorsView {
+  explicit MeasureActorsView(int offset = 0) {
     EXPECT_TRUE(view.Create(PL_Z, &host, true, 0, 0, 1, 1, false, false));
     view.SetImageIndex(offset);
   }
@@ -170,7 +170,7 @@ TEST(MeasureActors2D, SyncGivesEveryItemOneActor) {
   FakeMeasure m;
   AddPoints(m, 3);
   for (int i = 0; i < 3; ++i) m.Point(i)->shown = 1;
-  View a, b;
+  MeasureActorsView a, b;
   Relations r;
   ASSERT_TRUE(SyncMeasureActors(&m, &a.view, r.actors, r.views, true));
   EXPECT_EQ(r.actors.forward.size(), 6u);  // 3 points, the line, 2 labels
@@ -207,12 +207,12 @@ TEST(MeasureActors2D, OffsetsAndSegmentLabels) {
   FakeMeasure m;
   AddPoints(m, 2);
   m.sliceOffset = 1;
-  View other(0), same(1);
+  MeasureActorsView other(0), same(1);
   Relations r;
   EXPECT_FALSE(SyncMeasureActors(&m, &other.view, r.actors, r.views, true));
   EXPECT_TRUE(r.actors.forward.empty());
   EXPECT_EQ(other.view.GetRenderer()->GetActors2D()->GetNumberOfItems(),
-            View().view.GetRenderer()->GetActors2D()->GetNumberOfItems());
+            MeasureActorsView().view.GetRenderer()->GetActors2D()->GetNumberOfItems());
 
   ASSERT_TRUE(SyncMeasureActors(&m, &same.view, r.actors, r.views, true));
   EXPECT_NE(r.ActorOf(m.Label(0)), nullptr);
@@ -232,7 +232,7 @@ TEST(MeasureActors2D, VisibilityOfNewActors) {
     m.SetVisible(measureVisible);
     m.Point(0)->shown = itemShown;
     m.Label(0)->shown = itemShown;
-    View v;
+    MeasureActorsView v;
     Relations r;
     ASSERT_TRUE(SyncMeasureActors(&m, &v.view, r.actors, r.views, show));
     vtkActor2D* point = r.ActorOf(m.Point(0));
@@ -298,7 +298,7 @@ TEST(MeasureActors2D, ActorsForNewPoints) {
     std::vector<vtkActor2D*> kept;
   } manager;
   FakeMeasure m;
-  View v(-2);
+  MeasureActorsView v(-2);
   const double p0[3] = {1, 2, 3}, p1[3] = {4, 5, 6};
   MeasureActor2D first = CreateActorsForNewPoint(&m, p0, &manager, &v.view);
   ASSERT_TRUE(first.first);
@@ -371,7 +371,7 @@ TEST(MeasureActors2D, PointGlyphIsDrawnAtItsPoint) {
 TEST(MeasureActors2D, AViewsMeasuresLeaveItAndNothingElse) {
   FakeMeasure m;
   AddPoints(m, 3);
-  View a, b;
+  MeasureActorsView a, b;
   CGraphicObjectsLists lists(nullptr);
   Actor2DMap* actors = nullptr;
   Actor2DViewMap* views = nullptr;

@@ -52,16 +52,16 @@ const char kArchViews[] =
     "</LayoutDescription>";
 
 // The RGB pixel (x, y) of a record's image, y counted upwards as the view shows it.
-struct Rgb {
+struct PrintControllerRgb {
   int r, g, b;
 };
-Rgb PixelOf(const CVisuImageContainer& c, int x, int y) {
+PrintControllerRgb PrintControllerPixelOf(const CVisuImageContainer& c, int x, int y) {
   const int row = c.image->height - 1 - y;
   return {c.image->planes[0][c.image->RowOffset(row) + x],
           c.image->planes[1][c.image->RowOffset(row) + x],
           c.image->planes[2][c.image->RowOffset(row) + x]};
 }
-bool IsColour(const Rgb& p, const double* rgb) {
+bool IsColour(const PrintControllerRgb& p, const double* rgb) {
   return std::abs(p.r - int(rgb[0] * 255 + 0.5)) <= 1 && std::abs(p.g - int(rgb[1] * 255 + 0.5)) <= 1 &&
          std::abs(p.b - int(rgb[2] * 255 + 0.5)) <= 1;
 }
@@ -70,7 +70,7 @@ std::vector<int> FullColumns(const CVisuImageContainer& c, const double* rgb) {
   std::vector<int> columns;
   for (int x = 0; x < c.image->width; ++x) {
     int count = 0;
-    for (int y = 0; y < c.image->height; ++y) count += IsColour(PixelOf(c, x, y), rgb);
+    for (int y = 0; y < c.image->height; ++y) count += IsColour(PrintControllerPixelOf(c, x, y), rgb);
     if (count == c.image->height) columns.push_back(x);
   }
   return columns;
@@ -79,7 +79,7 @@ int ColouredPixels(const CVisuImageContainer& c) {
   int count = 0;
   for (int y = 0; y < c.image->height; ++y)
     for (int x = 0; x < c.image->width; ++x) {
-      const Rgb p = PixelOf(c, x, y);
+      const PrintControllerRgb p = PrintControllerPixelOf(c, x, y);
       count += p.r != p.g || p.g != p.b;
     }
   return count;
@@ -95,14 +95,14 @@ void SaveRecord(const CVisuImageContainer& c, const std::string& name) {
   px.rgb->SetNumberOfTuples(vtkIdType(px.width) * px.height);
   for (int y = 0; y < px.height; ++y)
     for (int x = 0; x < px.width; ++x) {
-      const Rgb p = PixelOf(c, x, y);
+      const PrintControllerRgb p = PrintControllerPixelOf(c, x, y);
       const unsigned char rgb[3] = {uint8_t(p.r), uint8_t(p.g), uint8_t(p.b)};
       px.rgb->SetTypedTuple(vtkIdType(y) * px.width + x, rgb);
     }
   pltest::SavePng(px, name);
 }
 
-struct RecordingProgress : FilterProgress {
+struct PrintControllerRecordingProgress : FilterProgress {
   std::vector<double> values;
   void Notify(double* fraction, bool*) override { values.push_back(*fraction); }
 };
@@ -157,7 +157,7 @@ TEST_F(ReferenceImages, TheOtherViewsShowWhereTheSlicesLie) {
   ASSERT_TRUE(controller->SetSlicedImagesSpacing(sagittal, 1.0));
   SetRange();
   CVisuImageContainerList images;
-  RecordingProgress progress;
+  PrintControllerRecordingProgress progress;
   ASSERT_TRUE(controller->CreateSlicedImages(sagittal, images, &progress));
   ASSERT_EQ(images.size(), 3u + 2u);
   const int kinds[2] = {PL_Z, PL_Y};
