@@ -76,19 +76,26 @@ struct ResizeFrames {
   }
 };
 
-class ViewResizeWindow : public guitest::DemoHeadWindow {};
+class ViewResizeWindow : public guitest::DemoHeadWindow {
+ protected:
+  // The demo head shown in a window of a first start's size, its 3D view lit; the test is
+  // skipped or failed otherwise (callers return when IsSkipped() or HasFatalFailure()).
+  void ShowDemoHeadAtFirstStartSize() {
+    if (!guitest::HaveWindowManager()) GTEST_SKIP() << "no window manager on this display";
+    const std::string demo = guitest::DemoHeadSeries();
+    if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+    ASSERT_TRUE(LoadShown(demo));
+    m_frame->SetSize(wxSize(900, 700));
+    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->GetSize() == wxSize(900, 700); }, 10));
+    ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 60));
+  }
+};
 
 }  // namespace
 
 TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDrawOnceAtTheNewSize) {
-  if (!guitest::HaveWindowManager()) GTEST_SKIP() << "no window manager on this display";
-  const std::string demo = guitest::DemoHeadSeries();
-  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
-  ASSERT_TRUE(LoadShown(demo));
-  // From the size of a first start.
-  m_frame->SetSize(wxSize(900, 700));
-  ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->GetSize() == wxSize(900, 700); }, 10));
-  ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 60));
+  ShowDemoHeadAtFirstStartSize();
+  if (IsSkipped() || HasFatalFailure()) return;
   guitest::Sleep(2.0);
   const int kinds[] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D};
   ResizeFrames frames;
@@ -498,13 +505,8 @@ class WindowChangeWatch {
 // the screen shows at short intervals and by each view's paints and frames; the delays are
 // printed.
 TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtTheirFirstPaint) {
-  if (!guitest::HaveWindowManager()) GTEST_SKIP() << "no window manager on this display";
-  const std::string demo = guitest::DemoHeadSeries();
-  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
-  ASSERT_TRUE(LoadShown(demo));
-  m_frame->SetSize(wxSize(900, 700));
-  ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->GetSize() == wxSize(900, 700); }, 10));
-  ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 60));
+  ShowDemoHeadAtFirstStartSize();
+  if (IsSkipped() || HasFatalFailure()) return;
   CVisuVolume* volume = Canvas()->GetVolume();
   ASSERT_TRUE(volume && volume->GetManager());
   CPipelineWnd* view3D = volume->GetManager()->FindPipeline3D(PL_3D);
