@@ -17,7 +17,6 @@
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
 #include "VisuProbe.h"
-#include "appcore/params/VoruzoParamAdvance.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/tools/FunctionModes.h"
@@ -97,25 +96,8 @@ int RedPixelsNear(const std::vector<unsigned char>& rgb, int w, int h, double fx
   return count;
 }
 
-class DemoHeadSteps : public guitest::DemoHeadWindow {
+class DemoHeadSteps : public guitest::DemoHeadWindowWithSegmentation {
  protected:
-  // The tools column offers segmentation with the advanced switch on.
-  void SetUp() override {
-    if (guitest::HaveDisplay()) SetSegmentationTool(true, &m_segmentationWas);
-    guitest::DemoHeadWindow::SetUp();
-  }
-  void TearDown() override {
-    guitest::DemoHeadWindow::TearDown();
-    if (guitest::HaveDisplay()) SetSegmentationTool(m_segmentationWas, nullptr);
-  }
-  static void SetSegmentationTool(bool on, bool* was) {
-    ZenaraDental::VoruzoParamAdvance advance;
-    advance.Load(wxString());
-    if (was) *was = advance.Get(ZenaraDental::VoruzoParamAdvance::SegmentationTool);
-    advance.Set(ZenaraDental::VoruzoParamAdvance::SegmentationTool, on);
-    advance.Save(wxString());
-  }
-
   void RunSteps(const std::string& options, const std::string& tag) {
     const std::string series = guitest::DemoHeadSeries(options);
     if (series.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
@@ -273,7 +255,6 @@ class DemoHeadSteps : public guitest::DemoHeadWindow {
   }
 
 
-  bool m_segmentationWas = false;
 };
 
 TEST_F(DemoHeadSteps, UnsignedHead) { RunSteps("", "unsigned"); }

@@ -26,6 +26,7 @@
 #include "ProgramUnderTest.h"
 #include "ImplantTestSupport.h"
 #include "TestData.h"
+#include "appcore/params/VoruzoParamAdvance.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
@@ -584,6 +585,26 @@ bool DemoHeadWindow::ItemOnScreen(int kind, CGraphicItem* item, wxPoint& at, con
 
 CGraphicObject* DemoHeadWindow::LibraryObject(int id) {
 return Objects() ? Objects()->FindObject(id, 0) : nullptr;
+}
+
+namespace {
+void SetSegmentationTool(bool on, bool* was) {
+  ZenaraDental::VoruzoParamAdvance advance;
+  advance.Load(wxString());
+  if (was) *was = advance.Get(ZenaraDental::VoruzoParamAdvance::SegmentationTool);
+  advance.Set(ZenaraDental::VoruzoParamAdvance::SegmentationTool, on);
+  advance.Save(wxString());
+}
+}  // namespace
+
+void DemoHeadWindowWithSegmentation::SetUp() {
+  if (HaveDisplay()) SetSegmentationTool(true, &m_segmentationWas);
+  DemoHeadWindow::SetUp();
+}
+
+void DemoHeadWindowWithSegmentation::TearDown() {
+  DemoHeadWindow::TearDown();
+  if (HaveDisplay()) SetSegmentationTool(m_segmentationWas, nullptr);
 }
 
 }  // namespace guitest

@@ -143,4 +143,15 @@ class DemoHeadWindow : public ::testing::Test {
   std::unique_ptr<ZenaraDental::CImplantManager> m_catalogue;
 };
 
+// The demo head window with the tools column offering segmentation (the advanced switch on for
+// the test, put back as it was after).
+class DemoHeadWindowWithSegmentation : public DemoHeadWindow {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  bool m_segmentationWas = false;
+};
+
 }  // namespace guitest

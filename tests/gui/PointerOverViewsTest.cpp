@@ -10,7 +10,6 @@
 
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
-#include "appcore/params/VoruzoParamAdvance.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ListItem.h"
@@ -19,27 +18,7 @@
 
 namespace {
 
-class PointerOverViews : public guitest::DemoHeadWindow {
- protected:
-  // The tools column offers segmentation with the advanced switch on.
-  void SetUp() override {
-    if (guitest::HaveDisplay()) SetSegmentationTool(true, &m_segmentationWas);
-    guitest::DemoHeadWindow::SetUp();
-  }
-  void TearDown() override {
-    guitest::DemoHeadWindow::TearDown();
-    if (guitest::HaveDisplay()) SetSegmentationTool(m_segmentationWas, nullptr);
-  }
-  static void SetSegmentationTool(bool on, bool* was) {
-    ZenaraDental::VoruzoParamAdvance advance;
-    advance.Load(wxString());
-    if (was) *was = advance.Get(ZenaraDental::VoruzoParamAdvance::SegmentationTool);
-    advance.Set(ZenaraDental::VoruzoParamAdvance::SegmentationTool, on);
-    advance.Save(wxString());
-  }
-
-  bool m_segmentationWas = false;
-};
+class PointerOverViews : public guitest::DemoHeadWindowWithSegmentation {};
 
 TEST_F(PointerOverViews, EveryViewOfACaseWithEveryKindOfObjectStaysDrawn) {
   const std::string series = guitest::DemoHeadSeries();
