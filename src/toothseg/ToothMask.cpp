@@ -48,6 +48,18 @@ bool StencilImage(vtkImageData* image, vtkPolyData* contour, vtkImageData* out,
 
 }  // namespace
 
+double SampleSpread(const std::vector<double>& xs, const std::vector<double>& ys,
+                    const std::vector<double>& vs, double a, double b, double c) {
+  const size_t n = vs.size();
+  if (n < 2 || xs.size() != n || ys.size() != n) return 0;
+  float q = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double r = vs[i] - a * xs[i] + b * ys[i] + c;
+    q += static_cast<float>(r * r / static_cast<double>(n - 1));
+  }
+  return std::sqrt(q / static_cast<double>(n));
+}
+
 bool ToothMask(ToothSegmentation& segmentation, const vtkContour& contour, const Image2D& crop,
                bool backward, double& meanIntensity, Image2D& mask) {
   meanIntensity = 0;
@@ -99,12 +111,9 @@ bool ToothMask(ToothSegmentation& segmentation, const vtkContour& contour, const
                     static_cast<int>(mean - (a * x + b * y + c));
       Row16(flat, y)[x] = static_cast<uint16_t>(std::clamp(v, 0, 65535));
     }
-  float q = 0;
-  for (int i = 0; i < kSamples; ++i) {
-    const double r = vs[i] - (a * xs[i] + b * ys[i] + c);
-    q += static_cast<float>(r * r / (kSamples - 1));
-  }
-  const double deviation = std::sqrt(q);
+  // The spread the thresholds were tuned with: the plane enters with the signs of b and c
+  // flipped, and the sum of squares is divided by the sample count twice.
+  const double deviation = SampleSpread(xs, ys, vs, a, b, c);
 
   Image2D thresholded, opened;
   if (!ThresholdImage(flat, thresholded, static_cast<int>(mean - deviation / divisor), 257))

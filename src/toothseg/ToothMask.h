@@ -17,6 +17,11 @@ namespace toothseg {
 bool ToothMask(ToothSegmentation& segmentation, const vtkContour& contour, const Image2D& crop,
                bool backward, double& meanIntensity, Image2D& mask);
 
+// The spread of the sampled intensities about the plane a x + b y + c that sets the mask's
+// threshold below the mean (the mean minus the spread over the pass's divisor).
+double SampleSpread(const std::vector<double>& xs, const std::vector<double>& ys,
+                    const std::vector<double>& vs, double a, double b, double c);
+
 // One contour per sizeable region of the mask inside the contour when the mask has split,
 // else a copy of the contour; new contours go to the front of `output`. `split` tells whether
 // more than one contour came out.

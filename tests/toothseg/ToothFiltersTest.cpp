@@ -268,6 +268,28 @@ TEST(ToothMask, BrightToothMaskAndSplit) {
   EXPECT_EQ(mean, 0);
 }
 
+TEST(ToothMask, SpreadUsesTheTunedExpression) {
+  // (x, y, v) samples and plane a x + b y + c; the spread is
+  // sqrt(sum((v - a x + b y + c)^2 / (n - 1)) / n).
+  struct Case {
+    std::vector<double> xs, ys, vs;
+    double a, b, c, spread;
+  };
+  const Case cases[] = {
+      // Flat plane at 10: the terms are v + c = 20, 22, 24.
+      {{0, 1, 2}, {0, 0, 0}, {10, 12, 14}, 0, 0, 10, std::sqrt((400.0 + 484 + 576) / 2 / 3)},
+      // A slope in y enters with its sign flipped: 2 + 4 y + 0 = 2, 6.
+      {{0, 0}, {0, 1}, {2, 2}, 0, 4, 0, std::sqrt((4.0 + 36) / 1 / 2)},
+      // A slope in x keeps its sign: 5 - 2 x = 5, 3.
+      {{0, 1}, {0, 0}, {5, 5}, 2, 0, 0, std::sqrt((25.0 + 9) / 1 / 2)},
+      // Fewer than two samples have no spread.
+      {{0}, {0}, {7}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(toothseg::SampleSpread(c.xs, c.ys, c.vs, c.a, c.b, c.c), c.spread, 1e-4)
+        << c.vs.size() << " samples";
+}
+
 TEST(ToothSlicePropagation, ShortContoursAreDroppedAndSlicesOutsideFail) {
   ZDVolume volume;
   ASSERT_TRUE(volume.Allocate(40, 40, 10, 12, true));
