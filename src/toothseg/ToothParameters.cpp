@@ -1,6 +1,7 @@
 #include "toothseg/ToothParameters.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -9,65 +10,73 @@
 namespace toothseg {
 namespace {
 
-// The tokens of a file, each parsed in the C locale; unparsable tokens are empty slots.
-struct Token {
-  bool isNumber = false;
-  double value = 0;
-  long long integer = 0;
-  bool isInteger = false;
-};
-
-std::vector<Token> ReadTokens(const std::string& path) {
-  std::vector<Token> tokens;
-  std::ifstream in(path);
-  if (!in) return tokens;
-  std::string text;
-  while (in >> text) {
-    Token t;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, t.value);
-    t.isNumber = ec == std::errc() && end == last;
-    auto [iend, iec] = std::from_chars(first, last, t.integer);
-    t.isInteger = iec == std::errc() && iend == last;
-    tokens.push_back(t);
+// The value of each token read as a number from its start, as the C library's text
+// conversions read it: a token without a leading number is 0, and so is one the file does not
+// have. Infinities and not-a-numbers are taken as 0 as well, since the values become sizes and
+// divisors.
+class Tokens {
+ public:
+  explicit Tokens(const std::string& path) : opened_(false) {
+    std::ifstream in(path);
+    if (!in) return;
+    opened_ = true;
+    std::string text;
+    while (in >> text) texts_.push_back(text);
   }
-  return tokens;
-}
 
-void Take(const std::vector<Token>& tokens, size_t index, double& field, bool positive) {
-  if (index >= tokens.size() || !tokens[index].isNumber) return;
-  if (positive && !(tokens[index].value > 0)) return;
-  field = tokens[index].value;
-}
+  bool Opened() const { return opened_; }
+
+  double Real(size_t index) const {
+    if (index >= texts_.size()) return 0;
+    const std::string& text = texts_[index];
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && std::isfinite(value) ? value : 0;
+  }
+
+  long long Integer(size_t index) const {
+    if (index >= texts_.size()) return 0;
+    const std::string& text = texts_[index];
+    long long value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : 0;
+  }
+
+ private:
+  bool opened_;
+  std::vector<std::string> texts_;
+};
 
 }  // namespace
 
 ToothParameters ReadToothParameters(const std::string& path) {
   ToothParameters p;
-  const std::vector<Token> tokens = ReadTokens(path);
-  if (!tokens.empty() && tokens[0].isInteger && tokens[0].integer >= 0 && tokens[0].integer <= 50)
-    p.searchRadius = static_cast<int>(tokens[0].integer);
-  Take(tokens, 1, p.continuityWeight, false);
-  Take(tokens, 2, p.normalWeight, false);
-  Take(tokens, 3, p.imageWeight, false);
-  // The spread divisors divide: zero or negative values keep the defaults.
-  Take(tokens, 4, p.backwardSpreadDivisor, true);
-  Take(tokens, 5, p.forwardSpreadDivisor, true);
-  Take(tokens, 6, p.distanceWeight, false);
-  Take(tokens, 7, p.edgeWeight, false);
-  if (tokens.size() > 8 && tokens[8].isInteger) p.allowSplit = tokens[8].integer != 0;
-  Take(tokens, 9, p.smoothingLength, false);
+  const Tokens tokens(path);
+  if (!tokens.Opened()) return p;
+  // A negative radius would make no window, a huge one a window of more pixels than can be
+  // counted: those keep the default.
+  const long long radius = tokens.Integer(0);
+  if (radius >= 0 && radius <= 50) p.searchRadius = static_cast<int>(radius);
+  p.continuityWeight = tokens.Real(1);
+  p.normalWeight = tokens.Real(2);
+  p.imageWeight = tokens.Real(3);
+  // The spread divisors divide: a zero keeps the default.
+  if (const double d = tokens.Real(4); d != 0) p.backwardSpreadDivisor = d;
+  if (const double d = tokens.Real(5); d != 0) p.forwardSpreadDivisor = d;
+  p.distanceWeight = tokens.Real(6);
+  p.edgeWeight = tokens.Real(7);
+  p.allowSplit = tokens.Integer(8) != 0;
+  p.smoothingLength = tokens.Real(9);
   return p;
 }
 
 ToothInitParameters ReadInitParameters(const std::string& path) {
   ToothInitParameters p;
-  const std::vector<Token> tokens = ReadTokens(path);
-  // Half sizes become voxel counts: only positive sizes are taken.
-  Take(tokens, 0, p.halfX, true);
-  Take(tokens, 1, p.halfY, true);
-  Take(tokens, 2, p.halfZ, true);
+  const Tokens tokens(path);
+  if (!tokens.Opened()) return p;
+  p.halfX = tokens.Real(0);
+  p.halfY = tokens.Real(1);
+  p.halfZ = tokens.Real(2);
   return p;
 }
 

@@ -28,8 +28,9 @@ struct ToothInitParameters {
 namespace toothseg {
 
 // Whitespace-separated numbers in the order of the fields. A missing file keeps every
-// default; a short file, or a token that is not a number, keeps the defaults of what it
-// lacks. Values that would divide by zero or make an empty window keep their defaults too.
+// default; once the file opens every field is read from it, so a short file sets what it lacks
+// to 0, as it does a token that does not start with a number. A spread divisor of 0 and a
+// search radius outside 0 .. 50 keep their defaults.
 ToothParameters ReadToothParameters(const std::string& path);
 ToothInitParameters ReadInitParameters(const std::string& path);
 

@@ -45,6 +45,12 @@ bool Report(FilterProgress* progress, double value) {
   return !cancel;
 }
 
+// Millimetres to whole voxels, truncated; sizes past any volume stay representable.
+int HalfSizeInVoxels(double millimetres, double spacing) {
+  const double voxels = millimetres / spacing;
+  return static_cast<int>(std::clamp(voxels, -1.0e9, 1.0e9));
+}
+
 int32_t Sample16(const ZDVolume& volume, int32_t x, int32_t y, int32_t z) {
   const auto* row = reinterpret_cast<const uint16_t*>(volume.RowAddress(y, z));
   return volume.isUnsigned ? row[x] : static_cast<int16_t>(row[x]);
@@ -156,9 +162,9 @@ bool ComputeInitialToothContour(const ZDVolume& volume, const double spacing[3],
   double point[3];
   if (!ReadFirstPoint(seedXml, point)) return false;
   const double seed[3] = {point[0] / spacing[0], point[1] / spacing[1], point[2] / spacing[2]};
-  const int half[3] = {static_cast<int>(init.halfX / spacing[0]),
-                       static_cast<int>(init.halfY / spacing[1]),
-                       static_cast<int>(init.halfZ / spacing[2])};
+  const int half[3] = {HalfSizeInVoxels(init.halfX, spacing[0]),
+                       HalfSizeInVoxels(init.halfY, spacing[1]),
+                       HalfSizeInVoxels(init.halfZ, spacing[2])};
   ZDVolume box;
   int origin[3];
   if (!CutSeedBox(seed, volume, half, box, origin)) return false;

@@ -48,23 +48,32 @@ TEST(ToothParameters, FullShortAndBadFiles) {
   EXPECT_EQ(full.backwardSpreadDivisor, 0.25);
   EXPECT_FALSE(full.allowSplit);
   EXPECT_EQ(full.smoothingLength, 12.5);
-  // Nine tokens: the last value keeps its default rather than becoming 0.
+  // Once the file opens every value comes from it: a short file gives 0 for what it lacks.
   const ToothParameters nine =
-      toothseg::ReadToothParameters(WriteTemp("nine.txt", "3 60 2.5 4 0.25 1.5 2 8 0"));
-  EXPECT_EQ(nine.smoothingLength, 30);
-  // Zero divisors and words keep the defaults; the rest is read.
+      toothseg::ReadToothParameters(WriteTemp("nine.txt", "3 60 2.5 4 0.25 1.5 2 8 1"));
+  EXPECT_EQ(nine.smoothingLength, 0);
+  EXPECT_TRUE(nine.allowSplit);
+  const ToothParameters two = toothseg::ReadToothParameters(WriteTemp("two.txt", "1 60"));
+  EXPECT_EQ(two.continuityWeight, 60);
+  EXPECT_EQ(two.edgeWeight, 0);
+  EXPECT_FALSE(two.allowSplit);
+  // Tokens are read from their start: a word is 0, "4x" is 4, "3.5" as the radius is 3. Zero
+  // divisors and radii outside 0 .. 50 keep their defaults; other divisors are taken.
   const ToothParameters bad =
-      toothseg::ReadToothParameters(WriteTemp("bad.txt", "two 60 x 4 0 -1 2 8 1 5"));
-  EXPECT_EQ(bad.searchRadius, 2);
+      toothseg::ReadToothParameters(WriteTemp("bad.txt", "3.5 60 x 4x 0 -1 2 8 1 5"));
+  EXPECT_EQ(bad.searchRadius, 3);
   EXPECT_EQ(bad.continuityWeight, 60);
-  EXPECT_EQ(bad.normalWeight, 1.0);
+  EXPECT_EQ(bad.normalWeight, 0);
+  EXPECT_EQ(bad.imageWeight, 4);
   EXPECT_EQ(bad.backwardSpreadDivisor, 0.5);
-  EXPECT_EQ(bad.forwardSpreadDivisor, 1.3);
+  EXPECT_EQ(bad.forwardSpreadDivisor, -1);
   EXPECT_EQ(bad.smoothingLength, 5);
-  const ToothInitParameters init = toothseg::ReadInitParameters(WriteTemp("init.txt", "5 0\n"));
+  EXPECT_EQ(toothseg::ReadToothParameters(WriteTemp("wide.txt", "51")).searchRadius, 2);
+  EXPECT_EQ(toothseg::ReadToothParameters(WriteTemp("narrow.txt", "-1")).searchRadius, 2);
+  const ToothInitParameters init = toothseg::ReadInitParameters(WriteTemp("init.txt", "5 nan\n"));
   EXPECT_EQ(init.halfX, 5);
-  EXPECT_EQ(init.halfY, 7.5);
-  EXPECT_EQ(init.halfZ, 2);
+  EXPECT_EQ(init.halfY, 0);
+  EXPECT_EQ(init.halfZ, 0);
 }
 
 TEST(ToothParameters, ShippedFilesHoldTheDefaults) {
