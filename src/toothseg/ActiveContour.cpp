@@ -72,9 +72,12 @@ void Pass(std::vector<float>& px, std::vector<float>& py, const std::vector<floa
     for (int dx = -radius; dx <= radius; ++dx)
       if (dx != 0 || dy != 0) offsets.emplace_back(dx, dy);
   float prevX = px[n - 1], prevY = py[n - 1];
+  // The last point's next neighbour is where the first point was before this pass moved it.
+  const float firstX = px[0], firstY = py[0];
   const float push = 0.1f;
   for (size_t i = 0; i < n; ++i) {
-    const float nextX = px[(i + 1) % n], nextY = py[(i + 1) % n];
+    const float nextX = i + 1 < n ? px[i + 1] : firstX;
+    const float nextY = i + 1 < n ? py[i + 1] : firstY;
     const float mx = (prevX + nextX) / 2, my = (prevY + nextY) / 2;
     const int32_t cx = static_cast<int32_t>(std::lround((px[i] - edge.origin[0]) / edge.spacing[0]));
     const int32_t cy = static_cast<int32_t>(std::lround((py[i] - edge.origin[1]) / edge.spacing[1]));

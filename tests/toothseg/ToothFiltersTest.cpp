@@ -181,6 +181,34 @@ TEST(ToothActiveContour, SnapsToEdgeKeepsCountAndClosure) {
   }
 }
 
+TEST(ToothActiveContour, LastPointLooksAtWhereTheFirstWas) {
+  // A flat image and only the continuity term: each point goes to the pixel of its 3 x 3
+  // window nearest the middle of its new previous and its old next neighbour. For the last
+  // point that next neighbour is the first point as the pass found it, not as it left it.
+  ToothSegmentation segmentation;
+  ASSERT_TRUE(segmentation.Initialize());
+  segmentation.workingSearchRadius = 1;
+  segmentation.parameters.normalWeight = 0;
+  const double origin[3] = {0, 0, 0}, spacing[3] = {1, 1, 1};
+  Image2D flat;
+  ASSERT_TRUE(toothseg::AllocateImage2D16(16, 16, origin, spacing, flat));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) toothseg::Row16(flat, y)[x] = 500;
+  vtkNew<vtkPoints> points;
+  for (const auto& [x, y] : std::vector<std::array<double, 2>>{{4, 11}, {3, 6}, {3, 9}, {9, 9}})
+    points->InsertNextPoint(x, y, 2.0);
+  vtkContour start, refined;
+  toothseg::SetClosedPolyline(start.PolyData(), points);
+  ASSERT_TRUE(toothseg::RefineContour(segmentation, start, refined, flat, flat, 2.0f));
+  const std::array<double, 2> expected[] = {{6, 9}, {5, 8}, {5, 8}, {7, 9}};
+  ASSERT_EQ(refined.PolyData()->GetNumberOfPoints(), 4);
+  for (vtkIdType i = 0; i < 4; ++i) {
+    const double* p = refined.PolyData()->GetPoint(i);
+    EXPECT_EQ(p[0], expected[i][0]) << i;
+    EXPECT_EQ(p[1], expected[i][1]) << i;
+  }
+}
+
 TEST(ToothContours, ExtrapolationDensifyWarpAndRigidMove) {
   // Corners moving linearly keep moving by the same step; equal heights predict nothing.
   const double a[3] = {1, 2, 0}, b[3] = {2, 4, 1}, c[3] = {3, 6, 2};
