@@ -1,10 +1,12 @@
 // Slice filters, registration, active contours, contour geometry and the mask split on small
 // synthetic slices with known answers.
 #include <gtest/gtest.h>
+#include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -357,6 +359,38 @@ TEST(ToothSeed, LevelFromTheSampledHistogram) {
     ASSERT_TRUE(toothseg::EstimateToothLevel(box, level, random));
     EXPECT_EQ(level, c.level) << c.value;
   }
+}
+
+TEST(ToothSeed, BrightestSliceOfTheResampledBox) {
+  // 4 x 4 x 5 samples, range 0 .. 1000, so only samples above 500 count. Slice 0 has none;
+  // slices 1 to 3 have 600, 900 and 850 on the visited 3 x 3 corner, and slice 3 has 1000 on
+  // its last column and row, which are not visited (nor is the last slice).
+  vtkNew<vtkImageData> image;
+  image->SetDimensions(4, 4, 5);
+  image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+  const int inner[5] = {0, 600, 900, 850, 1000};
+  for (int z = 0; z < 5; ++z)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const bool border = x == 3 || y == 3;
+        const int v = border ? (z == 3 || z == 4 ? 1000 : 0) : inner[z];
+        *static_cast<uint16_t*>(image->GetScalarPointer(x, y, z)) = static_cast<uint16_t>(v);
+      }
+  // The brightest slice is 2: a first slice without a counted sample does not keep index 0,
+  // and the unvisited border does not lift slice 3. The seed's slice counts in tenths.
+  const struct {
+    double seedSlice;
+    bool above;
+  } cases[] = {{5, false}, {20, false}, {25, true}, {35, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(toothseg::IsSeedAboveBrightestSlice(image, c.seedSlice), c.above) << c.seedSlice;
+  // One slice: nothing is visited and the brightest index is 0.
+  vtkNew<vtkImageData> flat;
+  flat->SetDimensions(4, 4, 1);
+  flat->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+  std::fill_n(static_cast<uint16_t*>(flat->GetScalarPointer()), 16, uint16_t{700});
+  EXPECT_FALSE(toothseg::IsSeedAboveBrightestSlice(flat, 0));
+  EXPECT_TRUE(toothseg::IsSeedAboveBrightestSlice(flat, 1));
 }
 
 TEST(ToothSeed, BoxMovesInsideTheVolume) {
