@@ -189,8 +189,9 @@ bool ComputeGradientDirections(const uint16_t* voxels, const int dimensions[3], 
                                double high, uint16_t** normals, uint8_t** magnitudes,
                                FilterProgress* progress) {
   if (!voxels || !normals || !magnitudes) return false;
-  // A flat range has no gradient to speak of: magnitudes stay 0.
-  const float scale = high > low ? static_cast<float>(255.0 / ((high - low) * 0.25)) : 0.f;
+  // A quarter of the range gives the strongest magnitude; without a range the gradient's own
+  // length is the magnitude.
+  const float scale = high != low ? static_cast<float>(255.0 / ((high - low) * 0.25)) : 1.f;
   const int depth = dimensions[2];
   if (depth <= 0) return true;
   // Slices are independent: the kept render threads take them one at a time, so that a thread

@@ -156,13 +156,14 @@ TEST(GradientData, ConstantVolumeAndZGradient) {
   // Only y changes: the direction is -y (previous minus next).
   const float minusY[3] = {0.f, -1.f, 0.f};
   EXPECT_EQ(data->NormalSlices[1][1], EncodeGradientDirection(minusY));
-  // A flat range gives zero magnitudes.
+  // Without a range the magnitude is the gradient's length unscaled: half of 0 - 20 in y.
   uint16_t* normals[3] = {data->NormalSlices[0], data->NormalSlices[1], data->NormalSlices[2]};
   uint8_t* magnitudes[3] = {data->MagnitudeSlices[0], data->MagnitudeSlices[1],
                             data->MagnitudeSlices[2]};
   const int dims[3] = {1, 3, 3};
   ComputeGradientDirections(thin.voxels.data(), dims, 5, 5, normals, magnitudes, nullptr);
-  EXPECT_EQ(magnitudes[1][1], 0);
+  EXPECT_EQ(magnitudes[1][1], 10);
+  EXPECT_EQ(normals[1][1], EncodeGradientDirection(minusY));
 }
 
 TEST(GradientData, RegistrationReleaseAndStop) {

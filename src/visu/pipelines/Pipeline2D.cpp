@@ -71,8 +71,9 @@ CCellMaskOverlay2D* CCellMaskOverlay2D::New() {
     return nullptr;
   }
   band->m_actor->PickableOff();
-  band->m_actor->GetProperty()->SetOpacity(0.5);
-  band->Show();
+  band->m_actor->GetProperty()->SetOpacity(0.2);
+  // Drawn only once its view shows a slab thicker than one slice.
+  band->m_actor->VisibilityOff();
   return band;
 }
 

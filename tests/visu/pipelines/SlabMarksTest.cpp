@@ -3,15 +3,18 @@
 // on views of a ramp volume whose axial slices are thicker than its pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include <vtkActor.h>
+#include <vtkActor2D.h>
 #include <vtkCell.h>
 #include <vtkImageData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkPoints.h>
+#include <vtkProperty2D.h>
 #include <vtkRenderer.h>
 
 #include "PipelineProbes.h"
@@ -173,4 +176,33 @@ TEST(SlabMarks, PanoramicSlabOutlineInTheAxialView) {
   EXPECT_EQ(axial->GetSlabOutlineActor(), nullptr);
   axial->ShowSlabBand(PL_PANO, 7);
   EXPECT_NEAR(outlineWidth(), 3 * pano->OffsetUnit(), 1e-4);
+}
+
+// A band is translucent over the image and out of sight until its view shows a slab: made
+// hidden and unpickable, drawn once shown, a quad as wide as its half-width in slices on either
+// side of the line's end and 12 pixels long.
+TEST(SlabMarks, BandStartsHiddenAndIsTranslucent) {
+  CCellMaskOverlay2D* band = CCellMaskOverlay2D::New();
+  ASSERT_NE(band, nullptr);
+  vtkActor2D* actor = band->GetActor();
+  EXPECT_FALSE(actor->GetVisibility());
+  EXPECT_FALSE(actor->GetPickable());
+  EXPECT_DOUBLE_EQ(actor->GetProperty()->GetOpacity(), 0.2);
+  band->Show();
+  EXPECT_TRUE(actor->GetVisibility());
+  EXPECT_NE(actor->GetMapper(), nullptr);
+  band->SetHalfWidth(2);
+  const double end[2] = {10, 20}, along[2] = {0, 1};
+  band->Place(end, along, 1.5);
+  double corners[4][2];
+  ASSERT_TRUE(Pipeline2DProbe::BandCorners(band, corners));
+  double xs[4], ys[4];
+  for (int k = 0; k < 4; ++k) xs[k] = corners[k][0], ys[k] = corners[k][1];
+  EXPECT_DOUBLE_EQ(*std::min_element(xs, xs + 4), 7.0);
+  EXPECT_DOUBLE_EQ(*std::max_element(xs, xs + 4), 13.0);
+  EXPECT_DOUBLE_EQ(*std::min_element(ys, ys + 4), 20.0);
+  EXPECT_DOUBLE_EQ(*std::max_element(ys, ys + 4), 32.0);
+  band->Hide();
+  EXPECT_FALSE(actor->GetVisibility());
+  delete band;
 }
