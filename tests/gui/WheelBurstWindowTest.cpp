@@ -75,7 +75,12 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   CPipeline3D* view3D = manager->FindPipeline3D(PL_3D);
   ASSERT_TRUE(axial && view3D);
   ASSERT_TRUE(WaitLit(kViewKindCoronal, 0.05, 30));
-  guitest::Sleep(1.0);
+  const CFrameScheduler& scheduler = CFrameScheduler::Get();
+  const auto rested = [&] {
+    return !scheduler.IsMoving(view3D) && !scheduler.IsStillFrameUnfinished(view3D) &&
+           scheduler.MarkedCount() == 0;
+  };
+  ASSERT_TRUE(guitest::WaitUntil(rested, 60)) << "the views never rested after the load";
   VtkGLPanel* panel = ViewPanel(kViewKindAxial);
   ASSERT_NE(panel, nullptr);
 
@@ -124,7 +129,14 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   EXPECT_EQ(manager->GetContext()->orthoIndices[2], last);
 
   // The hand rests: each view has drawn, and only the last slice.
-  guitest::Sleep(1.5);
+  EXPECT_TRUE(guitest::WaitUntil(
+      [&] {
+        for (size_t i = 0; i + 1 < windows.size(); ++i)
+          if (frames[windows[i]].empty() || frames[windows[i]].back().slice != last) return false;
+        return rested();
+      },
+      60))
+      << "the views did not draw the last slice and rest";
   for (vtkRenderWindow* window : windows) window->RemoveObserver(record);
   // The 2D views each drew the last slice, and none a slice passed over (a frame asked for
   // before the burst may still show the first).
@@ -158,8 +170,10 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   EXPECT_GT(guitest::Difference(before, burst), 0.5) << "the axial view shows another slice";
   Shot("wheel-burst-1-after");
   for (int r : {-rotation, rotation}) {
+    const int from = axial->GetSliceIndex();
     panel->GetEventHandler()->QueueEvent(Notch(panel, r));
-    guitest::Sleep(0.5);
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return axial->GetSliceIndex() != from && scheduler.MarkedCount() == 0; }, 30));
   }
   ASSERT_EQ(axial->GetSliceIndex(), last);
   ASSERT_TRUE(Capture(kViewKindAxial, again, w, h));
@@ -354,7 +368,6 @@ TEST_F(WheelBurstWindow, APointerPassingOverThe3DViewLetsItsStillFrameEndWhileAD
   const wxPoint centre = area.GetPosition() + area.GetSize() / 2;
   ASSERT_TRUE(guitest::MovePointerTo(centre.x, centre.y));
   ASSERT_TRUE(guitest::WaitUntil([&] { return wxGetMousePosition() == centre; }, 10));
-  guitest::Sleep(0.1);
 
   // What the 3D view's window asks as its frames go, and what the still frames wait for: the
   // pointer merely passing over the view is neither...
