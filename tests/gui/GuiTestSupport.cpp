@@ -12,6 +12,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/thread.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/vlbox.h>
@@ -25,6 +26,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <string>
 
@@ -424,6 +426,46 @@ bool TurnWheel(int notches) {
   XSync(display, False);
   XCloseDisplay(display);
   return sent;
+}
+
+namespace {
+
+// Sends one request of the test extension on a connection of its own, then makes sure that the
+// program's connection has read what the server sent it meanwhile: the server handles the
+// requests of its clients in turn, so the program's round trip answered after the test's comes
+// behind the events the test's made.
+bool SendThroughTestExtension(const std::function<int(Display*, void*)>& send, const char* name) {
+  static void* library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+  void* function = library ? dlsym(library, name) : nullptr;
+  if (!function) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const bool sent = send(display, function) != 0;
+  XSync(display, False);
+  XCloseDisplay(display);
+  if (wxIsMainThread())
+    if (auto* own = static_cast<Display*>(wxGetX11Display())) XSync(own, False);
+  return sent;
+}
+
+}  // namespace
+
+bool MovePointerTo(int x, int y) {
+  using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
+  return SendThroughTestExtension(
+      [x, y](Display* display, void* function) {
+        return reinterpret_cast<FakeMotion>(function)(display, -1, x, y, 0);
+      },
+      "XTestFakeMotionEvent");
+}
+
+bool PressLeftButton(bool down) {
+  using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
+  return SendThroughTestExtension(
+      [down](Display* display, void* function) {
+        return reinterpret_cast<FakeButton>(function)(display, 1, down ? True : False, 0);
+      },
+      "XTestFakeButtonEvent");
 }
 
 std::string GrabScreen(const int rect[4], const std::string& name) {

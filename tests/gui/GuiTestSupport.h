@@ -66,6 +66,13 @@ bool XWindowRect(unsigned long window, int rect[4]);
 // sent the events; false where the extension is not there.
 bool TurnWheel(int notches);
 
+// Moves the display's pointer to a point of the screen, or presses or lets go its left button
+// where it is, as a mouse does, through the display server's test extension. They return once
+// the program's own display connection holds the events the server sent for it, not yet handled
+// (called on the GUI thread); false where the extension is not there.
+bool MovePointerTo(int x, int y);
+bool PressLeftButton(bool down);
+
 // What the screen shows in a rectangle, as packed RGB rows, saved as a PNG in the screenshot
 // folder when `name` is not empty; empty when the display cannot be read.
 std::string GrabScreen(const int rect[4], const std::string& name);

@@ -14,6 +14,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -34,6 +35,7 @@
 #include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -73,7 +75,12 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   CPipeline3D* view3D = manager->FindPipeline3D(PL_3D);
   ASSERT_TRUE(axial && view3D);
   ASSERT_TRUE(WaitLit(kViewKindCoronal, 0.05, 30));
-  guitest::Sleep(1.0);
+  const CFrameScheduler& scheduler = CFrameScheduler::Get();
+  const auto rested = [&] {
+    return !scheduler.IsMoving(view3D) && !scheduler.IsStillFrameUnfinished(view3D) &&
+           scheduler.MarkedCount() == 0;
+  };
+  ASSERT_TRUE(guitest::WaitUntil(rested, 60)) << "the views never rested after the load";
   VtkGLPanel* panel = ViewPanel(kViewKindAxial);
   ASSERT_NE(panel, nullptr);
 
@@ -122,7 +129,14 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   EXPECT_EQ(manager->GetContext()->orthoIndices[2], last);
 
   // The hand rests: each view has drawn, and only the last slice.
-  guitest::Sleep(1.5);
+  EXPECT_TRUE(guitest::WaitUntil(
+      [&] {
+        for (size_t i = 0; i + 1 < windows.size(); ++i)
+          if (frames[windows[i]].empty() || frames[windows[i]].back().slice != last) return false;
+        return rested();
+      },
+      60))
+      << "the views did not draw the last slice and rest";
   for (vtkRenderWindow* window : windows) window->RemoveObserver(record);
   // The 2D views each drew the last slice, and none a slice passed over (a frame asked for
   // before the burst may still show the first).
@@ -156,8 +170,10 @@ TEST_F(WheelBurstWindow, NotchesQueuedAtOnceAreFollowedAndOnlyTheLastSliceIsDraw
   EXPECT_GT(guitest::Difference(before, burst), 0.5) << "the axial view shows another slice";
   Shot("wheel-burst-1-after");
   for (int r : {-rotation, rotation}) {
+    const int from = axial->GetSliceIndex();
     panel->GetEventHandler()->QueueEvent(Notch(panel, r));
-    guitest::Sleep(0.5);
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return axial->GetSliceIndex() != from && scheduler.MarkedCount() == 0; }, 30));
   }
   ASSERT_EQ(axial->GetSliceIndex(), last);
   ASSERT_TRUE(Capture(kViewKindAxial, again, w, h));
@@ -331,4 +347,90 @@ TEST_F(WheelBurstWindow, InAScreenSizedWindowNotchesDuringAStillFrameGoFirst) {
   EXPECT_GT(guitest::Difference(before, after), 0.5) << "the axial view shows another slice";
   EXPECT_GT(Lit(kViewKind3D), 0.05);
   Shot("wheel-burst-2-large-window");
+}
+
+TEST_F(WheelBurstWindow, APointerPassingOverThe3DViewLetsItsStillFrameEndWhileADragsMovesStopIt) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  CVisuManager* manager = Manager();
+  ASSERT_NE(manager, nullptr);
+  CPipeline3D* view3D = manager->FindPipeline3D(PL_3D);
+  VtkGLPanel* panel3D = ViewPanel(kViewKind3D);
+  ASSERT_TRUE(view3D && panel3D && view3D->GetSurface());
+  const CFrameScheduler& scheduler = CFrameScheduler::Get();
+  const auto rested = [&] {
+    return !scheduler.IsMoving(view3D) && !scheduler.IsStillFrameUnfinished(view3D) &&
+           scheduler.MarkedCount() == 0 && Lit(kViewKind3D) > 0.05;
+  };
+  ASSERT_TRUE(guitest::WaitUntil(rested, 60));
+  const wxRect area = panel3D->GetScreenRect();
+  const wxPoint centre = area.GetPosition() + area.GetSize() / 2;
+  ASSERT_TRUE(guitest::MovePointerTo(centre.x, centre.y));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return wxGetMousePosition() == centre; }, 10));
+
+  // What the 3D view's window asks as its frames go, and what the still frames wait for: the
+  // pointer merely passing over the view is neither...
+  IViewSurface* surface = view3D->GetSurface();
+  ASSERT_TRUE(guitest::MovePointerTo(centre.x + 10, centre.y + 5));
+  EXPECT_FALSE(surface->HasPendingInput()) << "a pointer move without a button stops a frame";
+  EXPECT_FALSE(Voruzo::UserInputPending());
+  // ...while a drag's step is both.
+  ASSERT_TRUE(guitest::PressLeftButton(true));
+  EXPECT_TRUE(surface->HasPendingInput());
+  ASSERT_TRUE(guitest::WaitUntil([] { return !Voruzo::UserInputPending(); }, 10));
+  ASSERT_TRUE(guitest::MovePointerTo(centre.x + 20, centre.y + 5));
+  EXPECT_TRUE(surface->HasPendingInput()) << "a drag's move does not stop a frame";
+  EXPECT_TRUE(Voruzo::UserInputPending());
+  ASSERT_TRUE(guitest::WaitUntil([] { return !Voruzo::UserInputPending(); }, 10));
+
+  // The drag let go, the pointer moves on over the view as each still frame (or band of one)
+  // begins: the still frame is drawn to its end, once.
+  struct Watch {
+    wxPoint centre;
+    int moves = 0;
+    int asked = 0;
+    bool movedInFrame = false;
+    std::vector<BurstFrame> still;
+  } watch;
+  watch.centre = centre;
+  auto begin = vtkSmartPointer<vtkCallbackCommand>::New();
+  begin->SetClientData(&watch);
+  begin->SetCallback([](vtkObject* caller, unsigned long, void* data, void*) {
+    auto* w = static_cast<Watch*>(data);
+    w->movedInFrame = false;
+    if (static_cast<vtkRenderWindow*>(caller)->GetDesiredUpdateRate() >= 1) return;
+    ++w->moves;
+    w->movedInFrame =
+        guitest::MovePointerTo(w->centre.x + (w->moves % 2 ? -15 : 15), w->centre.y + w->moves % 7);
+  });
+  auto ask = vtkSmartPointer<vtkCallbackCommand>::New();
+  ask->SetClientData(&watch);
+  ask->SetCallback([](vtkObject*, unsigned long, void* data, void*) {
+    auto* w = static_cast<Watch*>(data);
+    if (w->movedInFrame) ++w->asked;
+  });
+  auto end = vtkSmartPointer<vtkCallbackCommand>::New();
+  end->SetClientData(&watch);
+  end->SetCallback([](vtkObject* caller, unsigned long, void* data, void*) {
+    auto* w = static_cast<Watch*>(data);
+    auto* window = static_cast<vtkRenderWindow*>(caller);
+    if (window->GetDesiredUpdateRate() < 1) w->still.push_back({0, window->GetDesiredUpdateRate(),
+                                                               window->GetAbortRender() != 0});
+  });
+  vtkRenderWindow* window = view3D->GetRenderWindow();
+  const unsigned long tags[] = {window->AddObserver(vtkCommand::StartEvent, begin),
+                                window->AddObserver(vtkCommand::AbortCheckEvent, ask),
+                                window->AddObserver(vtkCommand::EndEvent, end)};
+  ASSERT_TRUE(guitest::PressLeftButton(false));
+  const bool done = guitest::WaitUntil([&] { return !watch.still.empty() && rested(); }, 60);
+  for (unsigned long tag : tags) window->RemoveObserver(tag);
+  Shot("pointer-moving-3d-still");
+  std::printf("still frames or bands: %zu, pointer moves: %d, stop asked: %d\n",
+              watch.still.size(), watch.moves, watch.asked);
+  EXPECT_TRUE(done) << "the 3D view never reached its still frame while the pointer moved";
+  EXPECT_GT(watch.asked, 0) << "the window never asked to stop while a move waited: proves nothing";
+  const auto stopped = std::count_if(watch.still.begin(), watch.still.end(),
+                                     [](const BurstFrame& f) { return f.aborted; });
+  EXPECT_EQ(stopped, 0) << "still frames stopped by the pointer's moves";
 }

@@ -4,10 +4,11 @@
 
 namespace Voruzo {
 
-// True when a pointer, wheel or key event, or a window's size change, waits for the GUI thread
-// in the display connection or in the toolkit's queue; pointer moves count only with `moves`.
-// Reads what the display server has sent without taking anything from either queue; false off
-// the GUI thread or without a display.
-bool UserInputPending(bool moves = true);
+// True when a click, wheel notch, key, touch or a window's size change waits for the GUI thread
+// in the display connection or in the toolkit's queue, or a pointer move while a mouse button is
+// held (a drag's step). The pointer merely passing over the windows changes nothing they show,
+// so it neither holds back nor stops a frame. Reads what the display server has sent without
+// taking anything from either queue; false off the GUI thread or without a display.
+bool UserInputPending();
 
 }  // namespace Voruzo

@@ -93,9 +93,9 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
   // A drag paused with its button held keeps the views at their interactive quality.
   CFrameScheduler::Get().SetHandHeldTest(
       [] { return wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY); });
-  // A still frame waits for clicks, notches, keys and size changes in the queue; the pointer
-  // merely passing over the views does not hold it back.
-  CFrameScheduler::Get().SetInputPendingTest([] { return Voruzo::UserInputPending(false); });
+  // A still frame waits for the input that its views' windows ask to stop it: the two agree,
+  // or the pointer passing over the views would begin and stop the still frame over and over.
+  CFrameScheduler::Get().SetInputPendingTest([] { return Voruzo::UserInputPending(); });
   // A still frame holds the window for a tenth of a second at most: a large 3D view's is drawn
   // in bands, the events that come meanwhile handled between them.
   CFrameScheduler::Get().SetStillBandTime(100);

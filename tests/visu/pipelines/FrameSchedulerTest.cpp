@@ -24,6 +24,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
+#include "visu/core/Volume3DCharger.h"
 #include "visu/pipelines/FrameScheduler.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/OrientationWidget.h"
@@ -63,6 +64,11 @@ class FrameSchedulerTest : public ::testing::Test {
     axial = manager->FindPipeline2D(PL_Z);
     view3D = manager->FindPipeline3D(PL_3D);
     ASSERT_TRUE(axial && view3D);
+    // The volume's 3D build runs on a worker of the lowest priority, which a busy machine leaves
+    // waiting: landing during a test, it would rebuild the 3D view between the frames counted.
+    if (auto* charger = dynamic_cast<AsyncVolume3DCharger*>(volume->GetLoader())) charger->Wait();
+    RunPendingVisuTasks(true);
+    ASSERT_TRUE(volume->GetLoader()->IsReady()) << "the volume's 3D build did not end";
     // What the layout's making left to draw is drawn before counting.
     for (CPipelineWnd* v : layout->GetViews()) v->Render(true);
     RunPendingVisuTasks(true);
