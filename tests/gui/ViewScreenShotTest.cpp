@@ -1,7 +1,8 @@
 // A view's screen shot (the view toolbar's camera: the view's picture as a DICOM file with its
 // overlay side-car) on the demo head: written, it is said nowhere; when it cannot be written (a
-// full disk) nothing is written, the files of an earlier shot stay, and the user is told, where
-// only the debug channel said so and it looked like one that succeeded.
+// full disk, also one that fills between the picture and its side-car) nothing is written, the
+// files of an earlier shot stay, and the user is told, where only the debug channel said so and
+// it looked like one that succeeded.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
