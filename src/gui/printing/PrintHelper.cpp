@@ -90,7 +90,13 @@ std::pair<std::string, std::string> ExportGroup(const Group& group, const std::s
     wxFileName name(wxString::FromUTF8(dicom));
     name.SetExt("xml");
     sideCar = std::string(name.GetFullPath().utf8_str());
-    CreateOverlaysXml(dicom, sideCar, group.annotations);
+    if (!CreateOverlaysXml(dicom, sideCar, group.annotations)) {
+      // A picture without its side-car (the disk filled between the two) is no screen shot: the
+      // picture goes too, so that the caller sees the failure and nothing half made is left.
+      wxLogMessage("The overlays of %s cannot be written", wxString::FromUTF8(dicom));
+      wxRemoveFile(wxString::FromUTF8(dicom));
+      return {std::string(), std::string()};
+    }
   }
   return {dicom, sideCar};
 }
