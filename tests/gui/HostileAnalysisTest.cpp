@@ -34,6 +34,9 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "gui/canvas/CanvasLayoutViews.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -355,6 +358,19 @@ TEST_F(HostileAnalysisWindow, TheMostImplantsAreDrawnAndTheWindowFollowsTheWheel
   GraphicObjectList implants;
   ASSERT_TRUE(Objects() && Objects()->GetItems(e_Implant, implants));
   ASSERT_EQ(static_cast<int>(implants.size()), count);
+  // Each implant was cut once by each 2D view that shows it: the views built when the page came
+  // up took the implants once, when the layout was told it shows them (before, each 2D view cut
+  // every implant twice, its section made and at once made again).
+  const int views2D = static_cast<int>(std::count_if(
+      Canvas()->GetLayoutViews()->GetLayout()->GetViews().begin(),
+      Canvas()->GetLayoutViews()->GetLayout()->GetViews().end(),
+      [](CPipelineWnd* view) { return view->GetPipelineType() != PL_3D; }));
+  ASSERT_GT(views2D, 0);
+  int cutOnce = 0;
+  for (CGraphicObject* object : implants)
+    if (auto* implant = dynamic_cast<CImplant*>(object))
+      cutOnce += implant->GetSectionRunCount() == static_cast<uint64_t>(views2D);
+  EXPECT_EQ(cutOnce, count) << "implants cut once by each of the " << views2D << " 2D views";
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
   ASSERT_TRUE(Capture(kViewKindAxial, rgb, w, h));
