@@ -350,8 +350,8 @@ void MainFrame::RequestFirstPageContext() {
     m_unsavedAnalysis.clear();
     return;
   }
-  // The user believes the work kept: say it is not, but not again for the same failure (a close
-  // right after a failed switch of volume would tell it twice).
+  // The user believes the work kept: say it is not, once while the same analysis fails alike (a
+  // box at every write would come back for as long as the disk stays full).
   const wxString failure = file.GetFullPath() + "\n" + why;
   if (failure == m_unsavedAnalysis) return;
   m_unsavedAnalysis = failure;
