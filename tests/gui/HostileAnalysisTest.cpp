@@ -19,6 +19,7 @@
 #include "DemoHeadWindow.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
+#include "SmallFileSystem.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/context/VoruzoContext.h"
@@ -33,6 +34,9 @@
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuLayout.h"
+#include "gui/canvas/CanvasLayoutViews.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -43,12 +47,14 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
  protected:
   // The demo series linked into a folder of its own (so that no other test meets the hostile
   // file), with a hostile default analysis beside it (`text`, or one nesting 200,000 elements
-  // when empty); false when the demo head is missing.
-  bool MakeHostileSeries(const std::string& text = std::string()) {
+  // when empty), in a folder of its own under `under` (a temporary one when empty); false when
+  // the demo head is missing.
+  bool MakeHostileSeries(const std::string& text = std::string(),
+                         const std::string& under = std::string()) {
     const std::string demo = guitest::DemoHeadSeries();
     if (demo.empty()) return false;
     namespace fs = std::filesystem;
-    m_folder = zdtest::MakeTempDir() + "/hostile-analysis";
+    m_folder = (under.empty() ? zdtest::MakeTempDir() : under) + "/hostile-analysis";
     fs::create_directories(m_folder);
     std::vector<std::string> slices;
     for (const auto& entry : fs::directory_iterator(demo))
@@ -352,6 +358,19 @@ TEST_F(HostileAnalysisWindow, TheMostImplantsAreDrawnAndTheWindowFollowsTheWheel
   GraphicObjectList implants;
   ASSERT_TRUE(Objects() && Objects()->GetItems(e_Implant, implants));
   ASSERT_EQ(static_cast<int>(implants.size()), count);
+  // Each implant was cut once by each 2D view that shows it: the views built when the page came
+  // up took the implants once, when the layout was told it shows them (before, each 2D view cut
+  // every implant twice, its section made and at once made again).
+  const int views2D = static_cast<int>(std::count_if(
+      Canvas()->GetLayoutViews()->GetLayout()->GetViews().begin(),
+      Canvas()->GetLayoutViews()->GetLayout()->GetViews().end(),
+      [](CPipelineWnd* view) { return view->GetPipelineType() != PL_3D; }));
+  ASSERT_GT(views2D, 0);
+  int cutOnce = 0;
+  for (CGraphicObject* object : implants)
+    if (auto* implant = dynamic_cast<CImplant*>(object))
+      cutOnce += implant->GetSectionRunCount() == static_cast<uint64_t>(views2D);
+  EXPECT_EQ(cutOnce, count) << "implants cut once by each of the " << views2D << " 2D views";
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
   ASSERT_TRUE(Capture(kViewKindAxial, rgb, w, h));
@@ -393,6 +412,63 @@ TEST_F(HostileAnalysisWindow, TheMostImplantsAreDrawnAndTheWindowFollowsTheWheel
   for (size_t pos = saved.find("<Implant "); pos != std::string::npos; pos = saved.find("<Implant ", pos + 1))
     ++kept;
   EXPECT_EQ(kept, count) << "implants written back";
+}
+
+// The analysis the window writes back by itself (before its pages go: another series opened,
+// the window closed) cannot be written on a full disk: the user is told so, as when the dialog's
+// save fails, once while the same write keeps failing, and the file keeps what it held. Before,
+// only the debug channel heard of it and the user believed the work kept.
+TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKeptWhole) {
+  zdtest::SmallFileSystem disk;
+  ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
+  const std::string measure =
+      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
+      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
+      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
+  if (!MakeHostileSeries(AnalysisWith("Measures", measure), disk.Path()))
+    GTEST_SKIP() << "the demo head CT is not installed";
+  m_dialog.reset(new PatientDialog(m_frame));
+  PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  dialog->StartLoading();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
+      << "state " << dialog->GetState();
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
+  m_dialog.reset();
+  m_boxes.clear();
+  const auto told = [this] {
+    return std::count_if(m_boxes.begin(), m_boxes.end(), [](const std::string& box) {
+      return box.find("The analysis cannot be saved.") != std::string::npos;
+    });
+  };
+
+  // The disk full: told with the reason, the file as it was; the same failure again is not told
+  // again.
+  const std::string before = zdtest::ReadFileBytes(m_path);
+  ASSERT_NE(before.find("e_Measure2D_Segment"), std::string::npos);
+  ASSERT_TRUE(disk.LeaveFree(0));
+  m_frame->RequestFirstPageContext();
+  ASSERT_EQ(told(), 1) << (m_boxes.empty() ? std::string("no box") : m_boxes.front());
+  EXPECT_NE(m_boxes.back().find("cannot be written"), std::string::npos) << m_boxes.back();
+  EXPECT_TRUE(zdtest::ReadFileBytes(m_path) == before) << "the analysis file was cut";
+  m_frame->RequestFirstPageContext();
+  EXPECT_EQ(told(), 1) << "the same failure told twice";
+
+  // Room again: the write goes through, silently; full once more, the next failure is told.
+  disk.Release();
+  m_frame->RequestFirstPageContext();
+  EXPECT_EQ(told(), 1);
+  const std::string written = zdtest::ReadFileBytes(m_path);
+  EXPECT_NE(written.find("e_Measure2D_Segment"), std::string::npos) << "the measure not written back";
+  ASSERT_TRUE(disk.LeaveFree(0));
+  m_frame->ResetViewer();
+  guitest::Pump();
+  EXPECT_EQ(told(), 2) << "a new failure untold";
+  EXPECT_TRUE(zdtest::ReadFileBytes(m_path) == written) << "the analysis file was cut";
+  disk.Release();
 }
 
 }  // namespace

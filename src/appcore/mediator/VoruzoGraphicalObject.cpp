@@ -25,6 +25,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -38,6 +39,9 @@ GraphicObjectImporter& Importer() {
 }
 
 constexpr int kLastViewKind = 16384;
+
+// The scope that gathers the failed writes of an analysis, if one lives.
+ContextSaveFailures* g_saveFailures = nullptr;
 
 }  // namespace
 
@@ -437,8 +441,8 @@ bool VoruzoGraphicalObject::ImportGraphicObjects(const VoruzoParameters& paramet
   return true;
 }
 
-void VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownContext) {
-  if (!IsSetFile(file)) return;
+bool VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownContext) {
+  if (!IsSetFile(file)) return true;
   VoruzoContext context;
   context.Load(file, wxFileName());
   const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
@@ -458,8 +462,10 @@ void VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownCon
       context.SetPart(snapshots, wxS("SnapShots"), wxString(), wxString());
   }
   wxString why;
-  if (!context.Save(&why))
-    wxLogMessage("The context file %s is not written: %s", file.GetFullName(), why);
+  if (context.Save(&why)) return true;
+  wxLogMessage("The context file %s is not written: %s", file.GetFullName(), why);
+  if (g_saveFailures) g_saveFailures->Add(why);
+  return false;
 }
 
 namespace {
@@ -531,6 +537,22 @@ SharedContextReads::SharedContextReads() { ++g_sharedReadScopes; }
 
 SharedContextReads::~SharedContextReads() {
   if (--g_sharedReadScopes == 0) g_sharedRead.reset();
+}
+
+ContextSaveFailures::ContextSaveFailures() : m_outer(g_saveFailures) { g_saveFailures = this; }
+
+ContextSaveFailures::~ContextSaveFailures() { g_saveFailures = m_outer; }
+
+void ContextSaveFailures::Add(const wxString& reason) {
+  m_failed = true;
+  if (!reason.empty() && std::find(m_reasons.begin(), m_reasons.end(), reason) == m_reasons.end())
+    m_reasons.push_back(reason);
+}
+
+wxString ContextSaveFailures::Reasons() const {
+  wxString text;
+  for (const wxString& reason : m_reasons) text += (text.empty() ? wxString() : wxString("\n")) + reason;
+  return text;
 }
 
 void VoruzoGraphicalObject::LoadContextParts(const wxFileName& file, bool ownContext) {

@@ -48,6 +48,29 @@ class SharedContextReads {
   SharedContextReads& operator=(const SharedContextReads&) = delete;
 };
 
+// While one lives, the writes of an analysis that fail (a save request reaches each graphical
+// object in turn) are kept here with their reasons, for the one who asked to tell the user once.
+// The innermost scope gathers. For the window's thread only.
+class ContextSaveFailures {
+ public:
+  ContextSaveFailures();
+  ~ContextSaveFailures();
+  ContextSaveFailures(const ContextSaveFailures&) = delete;
+  ContextSaveFailures& operator=(const ContextSaveFailures&) = delete;
+
+  bool Any() const { return m_failed; }
+  // Each distinct reason once, one a line (empty when the writers gave none).
+  wxString Reasons() const;
+
+ private:
+  friend class VoruzoGraphicalObject;
+  void Add(const wxString& reason);
+
+  ContextSaveFailures* m_outer;
+  bool m_failed = false;
+  std::vector<wxString> m_reasons;
+};
+
 class VoruzoGraphicalObject {
  public:
   // Every value at its reset state (full reset), 3D mode 0, the visibility of the object-kind
@@ -154,7 +177,9 @@ class VoruzoGraphicalObject {
   void AddOrUpdateViewIntegration(const VoruzoParamViewIntegration& integration);
   void MergeVisibility(const VoruzoParamVisibility& visibility);
 
-  void SaveContextParts(const wxFileName& file, bool ownContext);
+  // False when the file is named but could not be written (told to the ContextSaveFailures
+  // scope that lives).
+  bool SaveContextParts(const wxFileName& file, bool ownContext);
   void LoadContextParts(const wxFileName& file, bool ownContext);
   // The displayed volume's visual state as text; false (text empty) without a 3D object.
   bool SaveVisuVolume(wxString& text);

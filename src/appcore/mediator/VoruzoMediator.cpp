@@ -355,10 +355,14 @@ void RequestCenterOnObject(VoruzoNotificationHandler* sender, int objectKind, in
   SendGraphicObject(sender, kNotifyCenterOnObject, MakeObjectParam(objectId, objectKind));
 }
 
-void RequestContext(VoruzoNotificationHandler* sender, const wxFileName& contextFile) {
+bool RequestContext(VoruzoNotificationHandler* sender, const wxFileName& contextFile,
+                    wxString* why) {
   VoruzoParamContext parameter;
   parameter.SetFile(contextFile);
+  ContextSaveFailures failures;
   VoruzoMediator::GetInstance()->SendRequest(sender, kNotifyContextSave, &parameter);
+  if (why) *why = failures.Reasons();
+  return !failures.Any();
 }
 
 void RequestInteractionMode(VoruzoNotificationHandler* sender, int objectKind, int mode) {

@@ -7,6 +7,8 @@
 
 #include "appcore/mediator/ParameterClasses.h"
 
+#include <wx/string.h>
+
 #include <cstddef>
 #include <map>
 #include <unordered_map>
@@ -82,7 +84,10 @@ void RequestGraphicObjectVisibility(VoruzoNotificationHandler* sender, bool visi
 void RequestGraphicObjectValue(VoruzoNotificationHandler* sender, double value, int objectId,
                                int objectKind);
 void RequestCenterOnObject(VoruzoNotificationHandler* sender, int objectKind, int objectId);
-void RequestContext(VoruzoNotificationHandler* sender, const wxFileName& contextFile);
+// Has every context of the sender's volume write its parts into the file; false when a write
+// failed, with the reasons (one a line) in `why`.
+bool RequestContext(VoruzoNotificationHandler* sender, const wxFileName& contextFile,
+                    wxString* why = nullptr);
 void RequestInteractionMode(VoruzoNotificationHandler* sender, int objectKind, int mode);
 void RequestAutoCreatePanoramicLine(VoruzoNotificationHandler* sender);
 

@@ -21,6 +21,7 @@
 #include "gui/shell/AUITabArt.h"
 #include "gui/shell/ApplicationIcon.h"
 #include "gui/shell/Arts.h"
+#include "gui/shell/PatientDialog.h"
 #include "gui/gallery/ImageGallery.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
@@ -342,7 +343,19 @@ void MainFrame::RequestFirstPageContext() {
   if (!m_notebook || m_pages.empty()) return;
   VoruzoView3D* view = GetPageView(0);
   ZenaraDental::VoruzoGraphicalObject* object = m_pages.begin()->second.get();
-  if (view && object) ZenaraDental::RequestContext(view, object->GetContextFile());
+  if (!view || !object) return;
+  const wxFileName file = object->GetContextFile();
+  wxString why;
+  if (ZenaraDental::RequestContext(view, file, &why)) {
+    m_unsavedAnalysis.clear();
+    return;
+  }
+  // The user believes the work kept: say it is not, once while the same analysis fails alike (a
+  // box at every write would come back for as long as the disk stays full).
+  const wxString failure = file.GetFullPath() + "\n" + why;
+  if (failure == m_unsavedAnalysis) return;
+  m_unsavedAnalysis = failure;
+  ShowAnalysisNotSaved(why);
 }
 
 VoruzoView3D* MainFrame::GetPageView(int index) const {

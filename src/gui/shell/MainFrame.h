@@ -70,6 +70,7 @@ class MainFrame : public wxFrame,
   // The graphical object (view context) of every page, in page order.
   std::vector<ZenaraDental::VoruzoGraphicalObject*> GetPageGraphicalObjects() const;
   // Asks the first page's context to write itself into its analysis file (before the pages go).
+  // A write that fails is told to the user, once while the same analysis keeps failing alike.
   void RequestFirstPageContext();
 
   // The strip of a 3D view's palette controls, made inside `window`.
@@ -115,6 +116,8 @@ class MainFrame : public wxFrame,
   // The column's panels by their key, in column order.
   std::map<int, VoruzoDesign::ToolBase*> m_tools;
   bool m_rebuilding = false;
+  // The analysis whose last write failed, with the reasons, as told to the user.
+  wxString m_unsavedAnalysis;
   // Where the window goes (the kept position, or centred at a first start), asked again once
   // the window manager has the window.
   bool m_placeWhenShown = false;

@@ -605,6 +605,12 @@ bool PatientDialog::CreateAnalysis() {
   return ok;
 }
 
+void ShowAnalysisNotSaved(const wxString& why) {
+  ZenaraDental::ShowMessageBox(_("The analysis cannot be saved.") +
+                                   (why.empty() ? wxString() : "\n" + why),
+                               _("Warning"), wxOK | wxICON_WARNING);
+}
+
 bool PatientDialog::SaveAnalysis() {
   if (!m_titleEditor || !m_commentEditor) {
     wxLogMessage("Error invalid controls.");
@@ -619,9 +625,7 @@ bool PatientDialog::SaveAnalysis() {
   wxString why;
   if (!ContextIO::UpdateContext(row->GetFile(), title, comment, m_analysesVolume, &why)) {
     // The editor keeps what was typed, and the file what it held.
-    ZenaraDental::ShowMessageBox(_("The analysis cannot be saved.") +
-                                     (why.empty() ? wxString() : "\n" + why),
-                                 _("Warning"), wxOK | wxICON_WARNING);
+    ShowAnalysisNotSaved(why);
     return false;
   }
   row->SetTitle(title);

@@ -39,6 +39,10 @@ namespace Voruzo {
 
 class ContextItem;
 
+// Tells the user that an analysis was not written, with the writers' reasons (one a line): the
+// dialog's save and the writes the window makes by itself say it alike.
+void ShowAnalysisNotSaved(const wxString& why);
+
 // Which of the loading thread's progress messages the start dialog shows. The reader sends one
 // per slice, and each one shown repaints the dialog and the status bar at once: a message that
 // only moves the gauge of the step already shown is let through when at least `intervalMs` have

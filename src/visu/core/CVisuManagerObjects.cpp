@@ -60,8 +60,16 @@ bool CVisuManager::AddGraphicObjectsToWindow(CPipelineWnd* view, int family, boo
     return false;
   IViewManager* services = GetViewManager();
   if (!services) return false;
+  // A layout that does not show a family gets none of its objects: a layout's views are built
+  // before it is told the families it shows, and each family it shows then comes in whole.
+  CVisuLayout* holder = nullptr;
+  for (CVisuLayout* layout : m_layouts)
+    if (std::find(layout->GetViews().begin(), layout->GetViews().end(), view) !=
+        layout->GetViews().end())
+      holder = layout;
   for (int f : {e_Implant, e_RootCanal, e_Segmentation})
-    if (root == 0 || root == f) services->AddGraphicObjectsToWindow(view, f, false);
+    if ((root == 0 || root == f) && (!holder || holder->GetGOFlag(f)))
+      services->AddGraphicObjectsToWindow(view, f, false);
   view->SetNeedsRender();
   if (render) VisuViews::Render(view, false);
   return true;

@@ -119,11 +119,12 @@ class CVisuManager::ViewManager : public IViewManager {
     GraphicObjectList objects;
     lists->GetItems(family, objects);
     // The sectioned families are cut again where the view now is: what no longer crosses the
-    // view hides its parts, a canal point shows only on its slice.
+    // view hides its parts, a canal point shows only on its slice. The actors the view has are
+    // cut again first, then the ones it lacks are made, each cut once as it is made.
     const bool sectioned = family == e_Implant || family == e_RootCanal || family == e_Segmentation;
     for (CGraphicObject* o : objects) {
-      AddObjectActorsToView(m_manager, o, view);
       if (sectioned && view->GetPipelineType() != PL_3D) UpdateObjectActorsInView(m_manager, o, view);
+      AddObjectActorsToView(m_manager, o, view);
     }
     if (render) view->Render(false);
   }

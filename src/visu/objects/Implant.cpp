@@ -265,6 +265,7 @@ bool CImplant::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
   const bool explicitSurface = info != nullptr && info->IsValid();
   if (view->GetPipelineType() == PL_PANO && !m_panoSectionLive && !explicitSurface) return true;
   if (m_transformFilter == nullptr || m_model == nullptr) return false;
+  ++m_sectionRuns;
   if (explicitSurface)
     return CutSurfaceWithInfo(view, info, m_transformFilter->GetOutputPort(), m_id, mapper,
                               m_spacing);

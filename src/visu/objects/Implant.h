@@ -2,6 +2,8 @@
 // a marker at its centre and its axis line with two end handles.
 #pragma once
 
+#include <cstdint>
+
 #include "visu/objects/GraphicObject.h"
 
 class vtkLineSource;
@@ -38,6 +40,9 @@ class CImplant : public CGraphicObject {
   void GetMatrixForContainer(double matrix[16]) const;
   void ToImplantContainer(CImplantObjectContainer& record) const;
 
+  // Sections of the surface cut by a view's plane or curve since creation (the work a view's
+  // update costs per implant).
+  uint64_t GetSectionRunCount() const { return m_sectionRuns; }
   void SetPanoSectionLive(bool live) { m_panoSectionLive = live; }
   bool IsPanoSectionLive() const { return m_panoSectionLive; }
   double GetHeightVox() const { return m_heightVox; }
@@ -76,6 +81,7 @@ class CImplant : public CGraphicObject {
   double m_topRadiusVox = 0.0;
   double m_bottomRadiusVox = 0.0;
   bool m_panoSectionLive = true;
+  uint64_t m_sectionRuns = 0;
 };
 
 // Only rows of the implant family; null otherwise or when the toolkit objects cannot be made.

@@ -401,4 +401,40 @@ TEST_F(GraphicalObjectContextTest, UnsetFileWritesNothingAndStillNotifies) {
   EXPECT_FALSE(m_file.FileExists());
 }
 
+// The writes of one save request that fail are gathered for the one who asked, each reason once;
+// the file keeps what it held, and an unset file is no failure.
+TEST_F(GraphicalObjectContextTest, WritesThatFailAreGatheredForTheAskerEachReasonOnce) {
+  const std::string foreign = "<?xml version=\"1.0\"?>\n<Other a=\"1\"/>\n";
+  zdtest::WriteFileBytes(m_folder + "/case.ctx", foreign);
+  const wxFileName nowhere(wxString::FromUTF8(m_folder + "/gone/case.ctx"));
+  VoruzoGraphicalObject views, implants;
+  views.m_layoutName = wxS("4 Views");
+  implants.m_layoutName = wxS("Implants");
+  views.SetLayoutDescription("<Layout kind=\"4Views\"/>");
+  implants.SetLayoutDescription("<Layout kind=\"Implant\"/>");
+  {
+    ContextSaveFailures failures;
+    EXPECT_TRUE(views.SaveContextParts(wxFileName(), false));
+    EXPECT_FALSE(failures.Any());
+    EXPECT_FALSE(views.SaveContextParts(m_file, false));
+    EXPECT_FALSE(implants.SaveContextParts(m_file, true));
+    EXPECT_TRUE(failures.Any());
+    const wxString first = failures.Reasons();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first.Find('\n'), wxNOT_FOUND) << first;  // the same reason once
+    {
+      // A scope inside gathers its own.
+      ContextSaveFailures inner;
+      EXPECT_FALSE(views.SaveContextParts(nowhere, false));
+      EXPECT_TRUE(inner.Any());
+    }
+    EXPECT_EQ(failures.Reasons(), first);
+    EXPECT_FALSE(implants.SaveContextParts(nowhere, false));
+    EXPECT_NE(failures.Reasons().Find('\n'), wxNOT_FOUND) << failures.Reasons();
+  }
+  EXPECT_EQ(zdtest::ReadFileBytes(m_folder + "/case.ctx"), foreign);
+  // Without a scope the failure is still returned, and nobody else hears of it.
+  EXPECT_FALSE(views.SaveContextParts(m_file, false));
+}
+
 }  // namespace
