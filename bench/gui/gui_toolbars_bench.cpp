@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -139,19 +140,28 @@ struct ViewFrames {
   struct Frame {
     Clock::time_point at;
     int slice;
+    // How long the window took to draw it.
+    double ms;
   };
   struct Watched {
     ViewFrames* owner = nullptr;
     vtkSmartPointer<vtkRenderWindow> window;
-    unsigned long tag = 0;
+    int type = 0;
+    unsigned long tag = 0, startTag = 0;
+    Clock::time_point started;
     std::vector<Frame> frames;
   };
   CPipelineWnd* axial = nullptr;
   std::vector<std::unique_ptr<Watched>> views;
 
-  static void Record(vtkObject*, unsigned long, void* data, void*) {
+  static void Record(vtkObject*, unsigned long event, void* data, void*) {
     auto* watched = static_cast<Watched*>(data);
-    watched->frames.push_back({Clock::now(), watched->owner->axial->GetSliceIndex()});
+    const auto now = Clock::now();
+    if (event == vtkCommand::StartEvent) {
+      watched->started = now;
+      return;
+    }
+    watched->frames.push_back({now, watched->owner->axial->GetSliceIndex(), Ms(watched->started, now)});
   }
 
   ViewFrames(CVisuLayout* layout, CPipelineWnd* axialView) : axial(axialView) {
@@ -165,11 +175,16 @@ struct ViewFrames {
       own->SetCallback(&ViewFrames::Record);
       own->SetClientData(watched.get());
       watched->tag = watched->window->AddObserver(vtkCommand::EndEvent, own);
+      watched->startTag = watched->window->AddObserver(vtkCommand::StartEvent, own);
+      watched->type = view->GetPipelineType();
       views.push_back(std::move(watched));
     }
   }
   ~ViewFrames() {
-    for (auto& v : views) v->window->RemoveObserver(v->tag);
+    for (auto& v : views) {
+      v->window->RemoveObserver(v->tag);
+      v->window->RemoveObserver(v->startTag);
+    }
   }
   // Milliseconds from t0 to the first frame of each view that shows `slice` (or, with slice -1,
   // its first frame); the largest, or -1 when a view never drew it. `own` gets the axial view's.
@@ -204,8 +219,40 @@ wxMouseEvent Notch(VtkGLPanel* panel, int rotation) {
 // One wheel step over the axial view: the time to the view's own next frame and the time until
 // every view of the page has drawn the new slice; false when one never did. The views then rest
 // (their still frames drawn) before the next step.
+// What each view drew over the steps of a run, by view kind: the frames of each step until every
+// view showed the slice, and those after (still frames at the rest), with the time drawing them.
+struct StepDraws {
+  struct Kind {
+    std::vector<double> frames, ms, restFrames, restMs;
+  };
+  std::map<int, Kind> kinds;
+  void Add(const ViewFrames& frames, Clock::time_point t0, double allViews) {
+    for (const auto& v : frames.views) {
+      int n = 0, rest = 0;
+      double ms = 0, restMs = 0;
+      for (const ViewFrames::Frame& f : v->frames) {
+        if (f.at < t0) continue;
+        if (Ms(t0, f.at) <= allViews + 0.001) {
+          ++n;
+          ms += f.ms;
+        } else {
+          ++rest;
+          restMs += f.ms;
+        }
+      }
+      Kind& kind = kinds[v->type];
+      kind.frames.push_back(n);
+      kind.ms.push_back(ms);
+      kind.restFrames.push_back(rest);
+      kind.restMs.push_back(restMs);
+    }
+  }
+};
+
+double Median(std::vector<double> values);
+
 bool WheelStep(VoruzoViewContainer* container, CVisuLayout* layout, CPipelineWnd* axial,
-               int rotation, double& ownFrame, double& allViews) {
+               int rotation, double& ownFrame, double& allViews, StepDraws* draws = nullptr) {
   VtkGLPanel* panel = container->GetViewWindow();
   ViewFrames frames(layout, axial);
   const int before = axial->GetSliceIndex();
@@ -217,6 +264,11 @@ bool WheelStep(VoruzoViewContainer* container, CVisuLayout* layout, CPipelineWnd
   const bool drew = WaitUntil([&] { return frames.AllDrew(t0, slice); }, 30);
   allViews = frames.EveryView(t0, slice, &ownFrame);
   WaitUntil([] { return false; }, 0.6);
+  if (drew && draws) draws->Add(frames, t0, allViews);
+  if (std::getenv("ZD_BENCH_STEP_WINDOWS"))
+    std::printf("step window %lld %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count() + allViews * 1e6));
   return drew;
 }
 
@@ -405,12 +457,20 @@ int main(int argc, char** argv) {
     // The reference: one axial slice step to the axial view's frame, and to every view redrawn
     // (medians of 9, back and forth).
     std::vector<double> own, all;
+    StepDraws draws;
     for (int i = 0; i < 9; ++i) {
       double ownFrame = 0, allViews = 0;
-      if (!WheelStep(axial, layout, axialView, i % 2 ? 120 : -120, ownFrame, allViews)) continue;
+      if (!WheelStep(axial, layout, axialView, i % 2 ? 120 : -120, ownFrame, allViews, &draws))
+        continue;
       own.push_back(ownFrame);
       all.push_back(allViews);
     }
+    for (const auto& [type, kind] : draws.kinds)
+      std::printf(
+          "run %d: view of kind %d per step: %.0f frames in %.1f ms until every view showed the "
+          "slice, %.0f frames in %.1f ms after (medians)\n",
+          run, type, Median(kind.frames), Median(kind.ms), Median(kind.restFrames),
+          Median(kind.restMs));
     const double step = Median(own), wholeStep = Median(all);
     const double split = SplitToMembersDrawn(axial, splitChoice, splitSide * splitSide);
     const int members = canvas->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial));

@@ -1,13 +1,67 @@
 #include "visu/pipelines/OrientationWidget.h"
 
 #include <vtkAnnotatedCubeActor.h>
+#include <vtkAssembly.h>
 #include <vtkCamera.h>
 #include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
+#include <string>
+#include <utility>
+
 #include "visu/core/CVisuInterface.h"
+
+namespace {
+
+// The toolkit's annotated cube places its letters again at every render pass (the opaque, the
+// translucent and its question before it): a turned face text gets a new transform each time,
+// and the letters' outlines are then cut again by the edge filter (edges found, points merged),
+// at every frame of the view. This cube places them again only when what places them changed.
+class CMarkerCube : public vtkAnnotatedCubeActor {
+ public:
+  static CMarkerCube* New();
+  vtkTypeMacro(CMarkerCube, vtkAnnotatedCubeActor);
+
+  int RenderOpaqueGeometry(vtkViewport* viewport) override {
+    PlaceLetters();
+    return Assembly->RenderOpaqueGeometry(viewport);
+  }
+  int RenderTranslucentPolygonalGeometry(vtkViewport* viewport) override {
+    PlaceLetters();
+    return Assembly->RenderTranslucentPolygonalGeometry(viewport);
+  }
+  vtkTypeBool HasTranslucentPolygonalGeometry() override {
+    PlaceLetters();
+    return Assembly->HasTranslucentPolygonalGeometry();
+  }
+
+ private:
+  void PlaceLetters() {
+    std::string key;
+    for (const char* text : {XPlusFaceText, XMinusFaceText, YPlusFaceText, YMinusFaceText,
+                             ZPlusFaceText, ZMinusFaceText}) {
+      key += text ? text : "";
+      key += '\n';
+    }
+    const double numbers[5] = {FaceTextScale, XFaceTextRotation, YFaceTextRotation,
+                               ZFaceTextRotation,
+                               static_cast<double>(GetCubeProperty()->GetRepresentation())};
+    key.append(reinterpret_cast<const char*>(numbers), sizeof(numbers));
+    if (m_placed && key == m_placedFor) return;
+    UpdateProps();
+    m_placedFor = std::move(key);
+    m_placed = true;
+  }
+
+  bool m_placed = false;
+  std::string m_placedFor;
+};
+
+vtkStandardNewMacro(CMarkerCube);
+
+}  // namespace
 
 COrientationMarkerWidgetObserver* COrientationMarkerWidgetObserver::New() {
   return new COrientationMarkerWidgetObserver;
@@ -52,7 +106,7 @@ void COrientationWidget::PrintSelf(ostream& os, vtkIndent indent) {
 }
 
 bool COrientationWidget::CreateMarker() {
-  m_marker = vtkAnnotatedCubeActor::New();
+  m_marker = CMarkerCube::New();
   if (!m_marker) return false;
   m_marker->GetCubeProperty()->SetInterpolationToFlat();
   m_marker->GetCubeProperty()->SetColor(0.2, 0.2, 0.2);

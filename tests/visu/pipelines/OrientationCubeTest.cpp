@@ -5,7 +5,13 @@
 #include <memory>
 #include <sstream>
 
+#include <vtkActor.h>
+#include <vtkAlgorithm.h>
 #include <vtkAnnotatedCubeActor.h>
+#include <vtkAssembly.h>
+#include <vtkCallbackCommand.h>
+#include <vtkMapper.h>
+#include <vtkPropCollection.h>
 #include <vtkCamera.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -170,6 +176,72 @@ TEST(OrientationCube, CameraTurnedByTheOrientation) {
   oriented.widget->SetCurrentRenderer(oriented.renderer);
   oriented.widget->SetEnabled(1);
   EXPECT_TRUE(CubeSameImage(oriented.Shot(fromRight, up), left));
+}
+
+// The cube's letters are outlined by the toolkit's edge filter, which the toolkit's cube feeds
+// anew at every render pass: the view's cube cuts them once, and again only when its letters
+// change, and it looks as the toolkit's cube of the same letters does.
+TEST(OrientationCube, LetterOutlinesCutOnlyWhenTheLettersChange) {
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  CubeScene oriented(identity);
+  ASSERT_EQ(oriented.setMatrix, 1);
+  vtkAnnotatedCubeActor* cube = oriented.widget->GetMarker();
+  // The toolkit's own cube, made up as the view's, in the plain scene.
+  CubeScene plain(nullptr);
+  vtkNew<vtkAnnotatedCubeActor> toolkitCube;
+  toolkitCube->GetCubeProperty()->DeepCopy(cube->GetCubeProperty());
+  toolkitCube->GetTextEdgesProperty()->DeepCopy(cube->GetTextEdgesProperty());
+  toolkitCube->SetXMinusFaceText("R");
+  toolkitCube->SetXPlusFaceText("L");
+  toolkitCube->SetYMinusFaceText("A");
+  toolkitCube->SetYPlusFaceText("P");
+  toolkitCube->SetZMinusFaceText("F");
+  toolkitCube->SetZPlusFaceText("H");
+  toolkitCube->SetZFaceTextRotation(cube->GetZFaceTextRotation());
+  plain.widget->SetEnabled(0);
+  plain.widget->SetOrientationMarker(toolkitCube);
+  plain.widget->SetCurrentRenderer(plain.renderer);
+  plain.widget->SetEnabled(1);
+
+  int cuts = 0;
+  vtkNew<vtkCallbackCommand> counter;
+  counter->SetClientData(&cuts);
+  counter->SetCallback(
+      [](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
+  vtkNew<vtkPropCollection> parts;
+  cube->GetAssembly()->GetActors(parts);
+  int edgeFilters = 0;
+  vtkCollectionSimpleIterator it;
+  parts->InitTraversal(it);
+  while (vtkProp* part = parts->GetNextProp(it)) {
+    auto* actor = vtkActor::SafeDownCast(part);
+    vtkAlgorithm* source =
+        actor && actor->GetMapper() ? actor->GetMapper()->GetInputAlgorithm() : nullptr;
+    if (source && source->IsA("vtkFeatureEdges")) {
+      source->AddObserver(vtkCommand::StartEvent, counter);
+      ++edgeFilters;
+    }
+  }
+  ASSERT_EQ(edgeFilters, 1);
+  const double up[3] = {0, 0, 1};
+  const double cameras[3][3] = {{-10, -5, 3}, {10, 2, -4}, {3, -10, 1}};
+  oriented.Shot(cameras[0], up);
+  cuts = 0;
+  for (const double* camera : cameras) {
+    const pltest::Pixels a = oriented.Shot(camera, up);
+    EXPECT_GT(CubeLitPixels(a), 1000);
+    EXPECT_TRUE(CubeSameImage(a, plain.Shot(camera, up)));
+  }
+  EXPECT_EQ(cuts, 0);
+  // New letters: placed and cut again, and drawn as the toolkit draws them.
+  const pltest::Pixels before = oriented.Shot(cameras[0], up);
+  oriented.widget->SetFaceTexts("RR", nullptr, "AA", nullptr, nullptr, nullptr);
+  toolkitCube->SetXMinusFaceText("RR");
+  toolkitCube->SetYMinusFaceText("AA");
+  const pltest::Pixels after = oriented.Shot(cameras[0], up);
+  EXPECT_GE(cuts, 1);
+  EXPECT_FALSE(CubeSameImage(before, after));
+  EXPECT_TRUE(CubeSameImage(after, plain.Shot(cameras[0], up)));
 }
 
 // A volume acquired turned (its x along the patient's posterior, its y towards the head) in a
