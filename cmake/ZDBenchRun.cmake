@@ -1,5 +1,5 @@
 # Runs one benchmark program briefly for the tests (see zd_add_bench_run):
-#   cmake -DEXPECT=<regex> [-DSKIP=<regex>] -P ZDBenchRun.cmake <program> [arguments...]
+#   cmake -DEXPECT=<regex> [-DSKIP=<regex>] [-DRUN=<run name>] -P ZDBenchRun.cmake <program> [arguments...]
 # Fails when the program does not end with status 0, when a benchmark reports an error, or when
 # its output lacks what EXPECT matches: figures lost at exit count as a failure.
 set(_command)
@@ -22,9 +22,15 @@ set(ENV{ZD_BENCH_QUICK} 1)
 # folder of the single-instance lock and the home folder. A program the user has open never makes
 # a run refuse to start, and a run leaves nothing in the user's folders. Nobody answers a window
 # here: messages go to standard error.
-list(GET _command 0 _program)
-get_filename_component(_program_name "${_program}" NAME)
-set(_profile "${CMAKE_CURRENT_BINARY_DIR}/profiles/${_program_name}")
+# The profile is the run's, not the program's: two runs of one program (its cases) may go at
+# once, and each empties its profile as it starts.
+if(RUN)
+  set(_profile_name "${RUN}")
+else()
+  list(GET _command 0 _program)
+  get_filename_component(_profile_name "${_program}" NAME)
+endif()
+set(_profile "${CMAKE_CURRENT_BINARY_DIR}/profiles/${_profile_name}")
 file(REMOVE_RECURSE "${_profile}")
 foreach(_folder config data cache state runtime home)
   file(MAKE_DIRECTORY "${_profile}/${_folder}")

@@ -248,7 +248,7 @@ function(zd_add_bench_run target)
     message(FATAL_ERROR "zd_add_bench_run(${target}): EXPECT or GOOGLE is needed")
   endif()
   add_test(NAME bench.${_name}
-           COMMAND ${CMAKE_COMMAND} "-DEXPECT=${_expect}" "-DSKIP=${ARG_SKIP}"
+           COMMAND ${CMAKE_COMMAND} "-DEXPECT=${_expect}" "-DSKIP=${ARG_SKIP}" "-DRUN=${_name}"
                    -P ${PROJECT_SOURCE_DIR}/cmake/ZDBenchRun.cmake $<TARGET_FILE:${target}> ${_args}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(bench.${_name} PROPERTIES LABELS bench
