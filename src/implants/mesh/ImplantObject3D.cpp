@@ -2,6 +2,10 @@
 
 #include <vtkPolyData.h>
 
+#include <string>
+#include <vector>
+#include <wx/log.h>
+
 #include "processing/surface/Object3DDocument.h"
 
 namespace ZenaraDental {
@@ -19,7 +23,9 @@ vtkPolyData* Object3DFromString(const std::string& text) {
   std::string data;
   if (!object3d::ReadData(text, data)) return nullptr;
   double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  object3d::ReadMatrix(text, matrix);
+  std::vector<std::string> why;
+  object3d::ReadMatrix(text, matrix, &why);
+  for (const std::string& reason : why) wxLogMessage("3D surface: %s, left as it was", reason);
   vtkPolyData* surface = object3d::PolyDataFromXmlText(data);
   if (surface == nullptr) return nullptr;
   vtkPolyData* scaled = object3d::ScaleByDiagonal(surface, matrix);

@@ -128,15 +128,19 @@ bool ReadData(const std::string& text, std::string& dataText) {
   return true;
 }
 
-bool ReadMatrix(const std::string& text, double values[16]) {
+bool ReadMatrix(const std::string& text, double values[16], std::vector<std::string>* why) {
   TiXmlDocument document;
   const TiXmlElement* root = ParseRoot(text, document);
   if (root == nullptr) return false;
   const TiXmlElement* matrix = root->FirstChildElement("matrix");
   int i = 0;
   for (const TiXmlElement* cell = matrix != nullptr ? matrix->FirstChildElement("cell") : nullptr;
-       cell != nullptr && i < 16; cell = cell->NextSiblingElement("cell"), ++i)
-    ParseNumber(cell->Attribute("v"), values[i]);
+       cell != nullptr && i < 16; cell = cell->NextSiblingElement("cell"), ++i) {
+    const char* cellText = cell->Attribute("v");
+    if (!ParseNumber(cellText, values[i]) && cellText != nullptr && why != nullptr)
+      why->push_back("the matrix cell " + std::to_string(i + 1) + " \"" +
+                     std::string(cellText).substr(0, 40) + "\" is not a finite number");
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class vtkPolyData;
 
@@ -27,8 +28,10 @@ std::string WriteDocument(const double matrix[16], const std::string& dataType,
 // document does not parse or has none.
 bool ReadData(const std::string& document, std::string& dataText);
 // The "cell" values of the root's "matrix" element in order; cells that are missing or
-// unreadable keep the caller's values. False when the document does not parse.
-bool ReadMatrix(const std::string& document, double values[16]);
+// unreadable keep the caller's values, each unreadable one adding its reason, naming the cell, to
+// `why` when given. False when the document does not parse.
+bool ReadMatrix(const std::string& document, double values[16],
+                std::vector<std::string>* why = nullptr);
 
 // A copy of the surface scaled by the matrix diagonal (rotation and translation are not
 // applied), one reference for the caller.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <vtkDataArray.h>
 #include <vtkMatrix4x4.h>
@@ -18,6 +19,7 @@
 #include <vtkRenderer.h>
 #include <vtkReverseSense.h>
 #include <vtkSmartPointer.h>
+#include <wx/log.h>
 
 #include "image/ZDDebuggerString.h"
 #include "image/ZDVolume.h"
@@ -209,7 +211,9 @@ bool SegmentationCopy(const ZDVolume& volume, const SegmentationFrame& frame, ZD
 // still face outwards, and the matrix moved with them.
 bool SurfaceToVolumeFrame(const SegmentationFrame& frame, std::string& surfaceXml) {
   double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  if (!object3d::ReadMatrix(surfaceXml, matrix)) return false;
+  std::vector<std::string> why;
+  if (!object3d::ReadMatrix(surfaceXml, matrix, &why)) return false;
+  for (const std::string& reason : why) wxLogMessage("3D surface: %s, left as it was", reason);
   vtkSmartPointer<vtkPolyData> surface;
   surface.TakeReference(toothseg::ReadObject3DPolyData(surfaceXml));
   if (!surface || !surface->GetPoints()) return false;

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 #include <vtkPolyData.h>
+#include <wx/log.h>
 
 #include "presets/PresetXml.h"
 #include "processing/surface/Object3DDocument.h"
@@ -31,7 +32,10 @@ bool ReadObject3DData(const std::string& text, std::string& dataText) {
 }
 
 bool ReadObject3DMatrix(const std::string& text, double values[16]) {
-  return object3d::ReadMatrix(text, values);
+  std::vector<std::string> why;
+  const bool read = object3d::ReadMatrix(text, values, &why);
+  for (const std::string& reason : why) wxLogMessage("3D surface: %s, left as it was", reason);
+  return read;
 }
 
 std::string PolyDataToXmlText(vtkPolyData* surface) { return object3d::PolyDataToXmlText(surface); }

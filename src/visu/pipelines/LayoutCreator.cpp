@@ -6,6 +6,7 @@
 #include <set>
 
 #include <tinyxml.h>
+#include <wx/log.h>
 
 #include "visu/pipelines/LayoutXmlReader.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -95,12 +96,17 @@ int CVisuLayoutCreator::ReadDescription(const std::string& text) {
       int kind = PipelineTypeFromString(kindText ? kindText : "");
       if (kind == 0) continue;
       if (oriented && kind >= PL_X && kind <= PL_Z) kind = PL_O1 + (kind - PL_X);
+      // A field that is no finite number still reads as 0, as stored layouts expect, but says why.
+      const auto field = [v](const char* name) {
+        std::string why;
+        const double value = ReadLayoutDouble(v->Attribute(name), name, &why);
+        if (!why.empty()) wxLogMessage("Layout description: %s, read as 0", why);
+        return static_cast<float>(value);
+      };
       CVisuViewInfo view;
-      view.init(kind, static_cast<float>(ReadLayoutDouble(v->Attribute("posX"))),
-                static_cast<float>(ReadLayoutDouble(v->Attribute("posY"))),
-                static_cast<float>(ReadLayoutDouble(v->Attribute("sizeX"))),
-                static_cast<float>(ReadLayoutDouble(v->Attribute("sizeY"))), 0, nullptr,
-                nullptr);
+      const float posX = field("posX"), posY = field("posY");
+      const float sizeX = field("sizeX"), sizeY = field("sizeY");
+      view.init(kind, posX, posY, sizeX, sizeY, 0, nullptr, nullptr);
       group.push_back(view);
     }
     m_groups.push_back(std::move(group));
