@@ -5,8 +5,9 @@
 // program's argument; with "implants" as third argument the analysis holds N implants instead,
 // of a catalogue of the run's own making (an analysis past the objects the program shows is
 // refused: the program then says so and ends with status 1); with "lut" the 3D view's colour table holds N entries instead of any object;
-// with "polyline", "angle" or "canal" it holds one such object of N points.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants|lut|polyline|angle|canal]]]
+// with "polyline", "angle" or "canal" it holds one such object of N points, with "polylines",
+// "angles" or "canals" N points in such objects of the most points one object may have.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_analysis_objects [TESTDATA_DIR [N [implants|lut|polyline[s]|angle[s]|canal[s]]]]
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -77,26 +78,39 @@ std::string MeasuresPart(int count) {
   return xml + "</Measures></GraphicObjects></VolumeContext>";
 }
 
-// The same with one object of `count` points in the axial view: a polyline or an angle measure,
-// or a canal, its points in rows across the slices.
-std::string PointsPart(int count, const std::string& kind) {
+// The same with `count` points in the axial view: in one polyline or angle measure, or one canal,
+// or, for "polylines", "angles" and "canals", in as many such objects of the most points the
+// program takes in one object as they fill; the points in rows across the slices.
+std::string PointsPart(int count, std::string kind) {
+  const bool several = kind.back() == 's';
+  if (several) kind.pop_back();
+  const int perObject = several ? static_cast<int>(kMaxObjectPoints) : count;
   const bool canal = kind == "canal";
   const char* family = canal ? "Canals" : "Measures";
   std::string xml = std::string("<?xml version=\"1.0\"?><VolumeContext version=\"1.1\"><GraphicObjects><") +
                     family + " version=\"1.1\"><Global visibility=\"1\"/>";
-  xml += canal ? "<Canal id=\"1\" objecttype=\"e_RootCanal\" pipelinetype=\"PL_3D\" radius=\"1\""
-               : std::string("<Measure id=\"1\" objecttype=\"") +
-                     (kind == "angle" ? "e_Measure2D_Angle" : "e_Measure2D_Polyline") +
-                     "\" pipelinetype=\"PL_Z\"";
-  xml += " active=\"1\" visibility=\"1\" R=\"0\" G=\"1\" B=\"0\">";
   char line[128];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof line, "<Point x=\"%d\" y=\"%d\" z=\"%d\"/>", 20 + i % 100,
-                  20 + (i / 100) % 100, 5 + (i / 10000) % 20);
-    xml += line;
+  for (int first = 0, id = 1; first < count; first += perObject, ++id) {
+    xml += canal ? "<Canal id=\"" + std::to_string(id) +
+                       "\" objecttype=\"e_RootCanal\" pipelinetype=\"PL_3D\" radius=\"1\""
+                 : "<Measure id=\"" + std::to_string(id) + "\" objecttype=\"" +
+                       (kind == "angle" ? "e_Measure2D_Angle" : "e_Measure2D_Polyline") +
+                       "\" pipelinetype=\"PL_Z\"";
+    xml += " active=\"1\" visibility=\"1\" R=\"0\" G=\"1\" B=\"0\">";
+    for (int i = first; i < std::min(count, first + perObject); ++i) {
+      std::snprintf(line, sizeof line, "<Point x=\"%d\" y=\"%d\" z=\"%d\"/>", 20 + i % 100,
+                    20 + (i / 100) % 100, 5 + (i / 10000) % 20);
+      xml += line;
+    }
+    xml += canal ? "</Canal>" : "</Measure>";
   }
-  return xml + (canal ? "</Canal></Canals>" : "</Measure></Measures>") +
-         "</GraphicObjects></VolumeContext>";
+  return xml + (canal ? "</Canals>" : "</Measures>") + "</GraphicObjects></VolumeContext>";
+}
+
+// The objects PointsPart writes for `count` points of `kind`.
+int PointsObjects(int count, const std::string& kind) {
+  const int perObject = static_cast<int>(kMaxObjectPoints);
+  return kind.back() == 's' ? (count + perObject - 1) / perObject : 1;
 }
 
 // The implant models the analysis names: a catalogue of our own of four implants ("B10" to
@@ -184,7 +198,8 @@ std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, const 
   const wxFileName analysis = MakeContextFileName(first);
   VoruzoContext context;
   if (!context.Load(analysis, first)) return std::string();
-  const bool points = kind == "polyline" || kind == "angle" || kind == "canal";
+  const bool points = kind == "polyline" || kind == "angle" || kind == "canal" ||
+                      kind == "polylines" || kind == "angles" || kind == "canals";
   const std::string part = kind == "implants" ? ImplantsPart(count)
                            : kind == "lut"    ? LutPart(count)
                            : points           ? PointsPart(count, kind)
@@ -216,17 +231,21 @@ int main(int argc, char** argv) {
   const int count = argc > 2 ? std::atoi(argv[2]) : benchsupport::QuickRun() ? 500 : 5000;
   const std::string mode = argc > 3 ? argv[3] : "";
   const bool implants = mode == "implants", lut = mode == "lut";
-  const bool points = mode == "polyline" || mode == "angle" || mode == "canal";
-  const int group = implants         ? Voruzo::kGroupImplant
-                    : mode == "canal" ? Voruzo::kGroupCanal
-                                      : Voruzo::kGroupMeasure;
-  const std::string pointsKind = "points of one " + mode;
+  const bool points = mode == "polyline" || mode == "angle" || mode == "canal" ||
+                      mode == "polylines" || mode == "angles" || mode == "canals";
+  const int group = implants                            ? Voruzo::kGroupImplant
+                    : mode == "canal" || mode == "canals" ? Voruzo::kGroupCanal
+                                                         : Voruzo::kGroupMeasure;
+  const int pointObjects = points ? PointsObjects(count, mode) : 0;
+  const std::string pointsKind =
+      points && mode.back() == 's' ? "points in " + std::to_string(pointObjects) + " " + mode
+                         : "points of one " + mode;
   const char* kind = implants ? "implants"
                      : lut    ? "colour table entries"
                      : points ? pointsKind.c_str()
                               : "segment measures";
-  // One object of N points lists one row.
-  const int rowsWanted = points ? 1 : count;
+  // Objects of N points in all list a row each.
+  const int rowsWanted = points ? pointObjects : count;
   const std::string phantom = testdata + "/ct-head-phantom-28";
   if (!fs::exists(phantom)) {
     std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());

@@ -608,6 +608,11 @@ TEST_F(ContextFiles, AnalysesPastTheReadersBoundsAreRefusedWithTheirReason) {
        withObjects(kMaxAnalysisPoints / 500 + 1, "Measures", "Measure", 500), "20500 points"},
       {"as many points as the program shows",
        withObjects(kMaxAnalysisPoints / 500, "Measures", "Measure", 500), nullptr},
+      {"more canal points than the program shows, in canals within the bound",
+       withObjects(kMaxAnalysisCanalPoints / 500 + 1, "Canals", "Canal", 500),
+       "its canals have 2500 points"},
+      {"as many canal points as the program shows",
+       withObjects(kMaxAnalysisCanalPoints / 500, "Canals", "Canal", 500), nullptr},
   };
   const std::string folder = zdtest::MakeTempDir();
   const wxFileName volume = Path(folder, "scan.vol");

@@ -84,6 +84,7 @@ struct ObjectCounts {
   std::size_t implants = 0;
   std::size_t points = 0;        // every "Point" element of the file
   std::size_t objectPoints = 0;  // the most "Point" elements of one element
+  std::size_t canalPoints = 0;   // the "Point" elements of the visual part's canals
 };
 
 // The objects of the visual part (each element of a family, "Measures", "Implants", ..., under
@@ -100,6 +101,10 @@ ObjectCounts CountGraphicObjects(const wxXmlNode* root) {
       if (object->GetType() == wxXML_ELEMENT_NODE && object->GetName() != "Global") {
         ++counts.objects;
         if (family->GetName() == "Implants") ++counts.implants;
+        if (family->GetName() == "Canals")
+          for (const wxXmlNode* child = object->GetChildren(); child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "Point")
+              ++counts.canalPoints;
       }
   ZenaraDental::ForEachWxXmlNode(root, [&](const wxXmlNode* node, std::size_t) {
     std::size_t points = 0;
@@ -127,6 +132,10 @@ wxString ObjectsRefusal(const ObjectCounts& counts) {
   if (counts.points > kMaxAnalysisPoints)
     return wxString::Format(_("its objects have %zu points, more than the %zu the program shows"),
                             counts.points, kMaxAnalysisPoints);
+  if (counts.canalPoints > kMaxAnalysisCanalPoints)
+    return wxString::Format(
+        _("its canals have %zu points, more than the %zu the program shows in canals"),
+        counts.canalPoints, kMaxAnalysisCanalPoints);
   return wxString();
 }
 

@@ -28,6 +28,11 @@ constexpr std::size_t kMaxAnalysisImplants = 200;
 // for minutes.
 constexpr std::size_t kMaxObjectPoints = 1000;
 constexpr std::size_t kMaxAnalysisPoints = 2 * kMaxAnalysisObjects;
+// The most points the canals of an analysis may have together: each canal point is a marker of
+// its canal in every view and a joint of its tube, far dearer than a measure's point (20 canals
+// of 1,000 points took 36 s and 1.6 GB to open, 2 of them 1.6 s and 343 MB). A canal drawn by
+// hand has a few dozen.
+constexpr std::size_t kMaxAnalysisCanalPoints = 2000;
 
 class VoruzoContext {
  public:
