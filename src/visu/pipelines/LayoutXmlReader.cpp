@@ -7,8 +7,6 @@
 
 #include "common/DecimalText.h"
 
-double ReadLayoutDouble(const char* text) { return ReadLayoutDouble(text, "number", nullptr); }
-
 double ReadLayoutDouble(const char* text, const char* field, std::string* why) {
   if (why) why->clear();
   if (!text) return 0.0;

@@ -4,9 +4,8 @@
 
 #include <string>
 
-double ReadLayoutDouble(const char* text);
-// The same for the attribute `field`; a text that is present but no finite number reads as 0 and
-// puts the reason, naming the field, in `why` (cleared when the field reads).
-double ReadLayoutDouble(const char* text, const char* field, std::string* why);
+// A text that is present but no finite number reads as 0 too; with `why`, the reason, naming the
+// attribute `field`, goes there (cleared when the field reads).
+double ReadLayoutDouble(const char* text, const char* field = "number", std::string* why = nullptr);
 // The double in the C locale, shortest form that reads back exactly.
 std::string WriteLayoutDouble(double value);
