@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "gui/shell/VolumeFiles.h"
 #include "../support/BenchOutput.h"
@@ -64,9 +67,20 @@ inline std::string MakeLongSeries(const std::string& phantom) {
   char last[32];
   std::snprintf(last, sizeof last, "S%04d.dcm", count - 1);
   if (fs::exists(dir / last)) return dir.string();
-  fs::create_directories(dir);
-  return benchsupport::WriteRepeatedSeries(phantom, count, 0.5, dir.string()) ? dir.string()
-                                                                              : std::string();
+  // Written beside it and put in place whole: two runs on one machine may make it at once, and
+  // one must never read the slices the other is writing.
+  const fs::path part = dir.string() + ".part-" + std::to_string(getpid());
+  fs::remove_all(part);
+  fs::create_directories(part);
+  if (!benchsupport::WriteRepeatedSeries(phantom, count, 0.5, part.string())) {
+    fs::remove_all(part);
+    return std::string();
+  }
+  std::error_code error;
+  if (fs::exists(dir) && !fs::exists(dir / last)) fs::remove_all(dir, error);  // a run cut short
+  fs::rename(part, dir, error);
+  if (error) fs::remove_all(part, error);  // another run's came first
+  return fs::exists(dir / last) ? dir.string() : std::string();
 }
 
 }  // namespace guibench

@@ -20,6 +20,7 @@
 #include <vtkRenderWindow.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -113,12 +114,18 @@ int PointsObjects(int count, const std::string& kind) {
   return kind.back() == 's' ? (count + perObject - 1) / perObject : 1;
 }
 
+// A folder of this run's own in the temporary folder: runs of the benchmark from two test runs
+// on one machine go at once, and each empties its folders as it starts.
+fs::path RunFolder(const std::string& name) {
+  return fs::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+}
+
 // The implant models the analysis names: a catalogue of our own of four implants ("B10" to
 // "B13", 10 to 16 mm long, 4.5 and 3.5 mm wide), written into a library folder of its own and
 // imported as the program's catalogue imports it at start.
 constexpr int kCatalogueModels = 4;
 std::string MakeBenchCatalogue() {
-  const fs::path library = fs::temp_directory_path() / "morvantis-bench-objects-library" / "Implant Library";
+  const fs::path library = RunFolder("morvantis-bench-objects-library") / "Implant Library";
   fs::remove_all(library.parent_path());
   fs::create_directories(library);
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<implantfile issystem=\"1\">"
@@ -182,7 +189,7 @@ std::string LutPart(int count) {
 // volume's default; empty when the phantom is missing or the analysis cannot be written.
 std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, const std::string& kind,
                                    uintmax_t& bytes) {
-  const fs::path dir = fs::temp_directory_path() / ("morvantis-bench-objects-" + std::to_string(count));
+  const fs::path dir = RunFolder("morvantis-bench-objects-" + std::to_string(count));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::vector<fs::path> slices;
@@ -380,7 +387,7 @@ int main(int argc, char** argv) {
   if (catalogue) {
     ZenaraDental::RemoveImplantModelMaker();
     catalogue.reset();
-    fs::remove_all(fs::temp_directory_path() / "morvantis-bench-objects-library");
+    fs::remove_all(RunFolder("morvantis-bench-objects-library"));
   }
   SetVisuVolumeProvider(nullptr);
   Voruzo::AppManager::DeleteInstance();

@@ -81,6 +81,20 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
   }
 
   // OK pressed until the dialog leaves the state `from`.
+  // The made series chosen at the dialog's start and loaded, as the dialog's ShowModal goes
+  // straight to the loading of a volume it was given.
+  void LoadMadeSeries() {
+    m_dialog.reset(new PatientDialog(m_frame));
+    PatientDialog* dialog = m_dialog.get();
+    dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
+    ASSERT_EQ(dialog->GetState(), PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
+    dialog->Show();
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+    dialog->StartLoading();
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
+        << "state " << dialog->GetState();
+  }
+
   void Press(int from) {
     PatientDialog* dialog = m_dialog.get();
     wxWindow* ok = dialog->FindWindow(wxID_OK);
@@ -299,17 +313,8 @@ TEST_F(HostileAnalysisWindow, TheMostObjectsTheProgramShowsOpenAndAreListed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (!MakeHostileSeries(c.text)) GTEST_SKIP() << "the demo head CT is not installed";
-    m_dialog.reset(new PatientDialog(m_frame));
-    PatientDialog* dialog = m_dialog.get();
-    dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
-    ASSERT_NE(dialog->GetState(), PatientDialog::Warning) << GuiTestAccess::WarningText(*dialog);
-    dialog->Show();
-    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
-    // A volume given at the start goes straight to its loading (as the dialog's ShowModal does).
-    ASSERT_EQ(dialog->GetState(), PatientDialog::Loading);
-    dialog->StartLoading();
-    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
-        << "state " << dialog->GetState();
+    LoadMadeSeries();
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(guitest::WaitUntil([this, &c] { return Rows(c.group) == 1; }, 120))
         << Rows(c.group) << " rows";
     EXPECT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
@@ -334,15 +339,8 @@ TEST_F(HostileAnalysisWindow, TheMostImplantsAreDrawnAndTheWindowFollowsTheWheel
     depth += entry.path().extension() == ".dcm";
   const int count = static_cast<int>(kMaxAnalysisImplants);
   ASSERT_TRUE(MakeHostileSeries(AnalysisWith("Implants", Implants(count, depth))));
-  m_dialog.reset(new PatientDialog(m_frame));
-  PatientDialog* dialog = m_dialog.get();
-  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
-  ASSERT_EQ(dialog->GetState(), PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
-  dialog->Show();
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
-  dialog->StartLoading();
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
-      << "state " << dialog->GetState();
+  LoadMadeSeries();
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(guitest::WaitUntil([this, count] { return Rows(Voruzo::kGroupImplant) == count; }, 120))
       << Rows(Voruzo::kGroupImplant) << " rows";
   ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
@@ -427,15 +425,8 @@ TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKep
       "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
   if (!MakeHostileSeries(AnalysisWith("Measures", measure), disk.Path()))
     GTEST_SKIP() << "the demo head CT is not installed";
-  m_dialog.reset(new PatientDialog(m_frame));
-  PatientDialog* dialog = m_dialog.get();
-  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
-  ASSERT_EQ(dialog->GetState(), PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
-  dialog->Show();
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
-  dialog->StartLoading();
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
-      << "state " << dialog->GetState();
+  LoadMadeSeries();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
   m_dialog.reset();
   m_boxes.clear();
