@@ -41,6 +41,7 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/shell/VolumeFiles.h"
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ObjectsList.h"
 #include "gui/tools/ToolFunction.h"
@@ -193,8 +194,11 @@ std::string MakeSeriesWithAnalysis(const std::string& phantom, int count, const 
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::vector<fs::path> slices;
+  // Only the slices: the window benchmarks open the phantom's own folder and write their
+  // analysis back into it when they close, and an analysis file linked here would take this
+  // run's analysis through the link into theirs, and theirs back over it.
   for (const auto& entry : fs::directory_iterator(phantom))
-    if (entry.is_regular_file() && entry.path().extension() != ".txt") {
+    if (entry.is_regular_file() && Voruzo::IsDicomFile(entry.path().string())) {
       fs::create_symlink(fs::canonical(entry.path()), dir / entry.path().filename());
       slices.push_back(dir / entry.path().filename());
     }
