@@ -259,10 +259,11 @@ double LightGreyShareIn(const std::string& rgb, int screenWidth, const wxRect& r
 
 // How long after the change every view has drawn at its new size (the 3D view its light frame)
 // in the sanitizers' build. Run alone, with the software GL's threads, the views of a maximised
-// window have all drawn within a second; in the test command (the GL on the calling thread, as
-// many tests as processors beside it) the window manager's new size comes after half a second,
-// the window's parts are painted, and the four views' frames take over a second together.
-constexpr double kDrawnWithin = 2.5;
+// window have all drawn within a second; in the whole test command (the GL on the calling thread,
+// as many tests as processors beside it) the window manager's new size comes after half a
+// second, the window's other parts are painted, and the four views' frames take over a second
+// together: two and a half seconds were seen.
+constexpr double kDrawnWithin = 3.5;
 
 // What the screen shows while the window manager maximises or restores the main window, the
 // program's own event loop running (so that the toolkit orders its size events, paints and idle
