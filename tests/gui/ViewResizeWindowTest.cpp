@@ -359,15 +359,8 @@ class WindowChangeWatch {
   // its present size: the one it showed at the end, or for the 3D view also its light frame;
   // in seconds from the change, negative when never before the end.
   double FirstShownAtSize(VtkGLPanel* panel, double tolerance) const {
-    const wxRect r = Halved(ScreenRect(panel));
-    const wxSize size = panel->GetClientSize();
-    for (const ScreenSample& s : m_samples) {
-      bool shown = MeanDifferenceIn(s.rgb, m_final, m_screen[2] / 2, r) < tolerance;
-      for (const Light& light : m_lights)
-        shown = shown || (panel == m_panel3D && light.width == size.x && light.height == size.y &&
-                          MeanDifferenceIn(s.rgb, light.rgb, m_screen[2] / 2, r) < tolerance);
-      if (shown) return SecondsSince(m_start, s.at);
-    }
+    for (const ScreenSample& s : m_samples)
+      if (ShowsPictureAtSize(s, panel, tolerance)) return SecondsSince(m_start, s.at);
     return -1;
   }
 
@@ -381,6 +374,28 @@ class WindowChangeWatch {
   }
   double FinalLightGrey(const wxRect& r) const {
     return LightGreyShareIn(m_final, m_screen[2] / 2, Halved(r));
+  }
+
+  // When the panel's first whole frame at its present size ended (the 3D view's light frame, or
+  // its still frame), in seconds from the change; negative when none came.
+  double DrawnAtSize(VtkGLPanel* panel) const {
+    const wxSize size = panel->GetClientSize();
+    for (const Frame& f : m_frames)
+      if (f.panel == panel && f.width == size.x && f.height == size.y && f.whole)
+        return SecondsSince(m_start, f.at);
+    return -1;
+  }
+
+  // Whether the grab showed the panel's picture at its present size: the one it showed at the
+  // end, or for the 3D view also its light frame.
+  bool ShowsPictureAtSize(const ScreenSample& s, VtkGLPanel* panel, double tolerance) const {
+    const wxRect r = Halved(ScreenRect(panel));
+    const wxSize size = panel->GetClientSize();
+    bool shown = MeanDifferenceIn(s.rgb, m_final, m_screen[2] / 2, r) < tolerance;
+    for (const Light& light : m_lights)
+      shown = shown || (panel == m_panel3D && light.width == size.x && light.height == size.y &&
+                        MeanDifferenceIn(s.rgb, light.rgb, m_screen[2] / 2, r) < tolerance);
+    return shown;
   }
 
   // When the panel was given its present size, in seconds from the change.
@@ -400,6 +415,7 @@ class WindowChangeWatch {
       if (SecondsSince(m_start, s.at) >= seconds) return &s;
     return m_samples.empty() ? nullptr : &m_samples.back();
   }
+  double SecondsOf(const ScreenSample& s) const { return SecondsSince(m_start, s.at); }
   size_t SampleCount() const { return m_samples.size(); }
   // The times of the grabs, in seconds from the change (what the delays measured can tell).
   std::string SampleTimes() const {
@@ -424,6 +440,7 @@ class WindowChangeWatch {
     VtkGLPanel* panel;
     int width, height;
     bool still, whole;
+    ResizeClock::time_point at;
   };
   // The screen as the 3D view's light frame at a size reached it.
   struct Light {
@@ -451,7 +468,7 @@ class WindowChangeWatch {
                                 CFrameScheduler::Get().IsStillFrameUnfinished(self->m_view3D);
         self->m_frames.push_back({panel, window->GetSize()[0], window->GetSize()[1],
                                   window->GetDesiredUpdateRate() < 1,
-                                  !window->GetAbortRender() && !unfinished});
+                                  !window->GetAbortRender() && !unfinished, ResizeClock::now()});
         // The light frame is on the screen now (swapped in as it ended): what the 3D view
         // shows until its still frame comes.
         const Frame& f = self->m_frames.back();
@@ -463,14 +480,16 @@ class WindowChangeWatch {
   }
 
   // Runs before the canvas's own paint handler: the frames at the size drawn before this paint.
+  // A paint put off (while the window lays its panes out) shows nothing of the view.
   void OnPaint(wxPaintEvent& event) {
+    event.Skip();
+    if (VtkGLPanel::ArePaintsPutOff()) return;
     auto* panel = static_cast<VtkGLPanel*>(event.GetEventObject());
     const wxSize size = panel->GetClientSize();
     int frames = 0;
     for (const Frame& f : m_frames)
       frames += f.panel == panel && f.width == size.x && f.height == size.y && f.whole;
     m_paints.push_back({panel, ResizeClock::now(), size.x, size.y, frames});
-    event.Skip();
   }
 
   void OnSize(wxSizeEvent& event) {
@@ -501,9 +520,12 @@ class WindowChangeWatch {
 // The window manager maximises the main window and restores it, as its title bar's button does:
 // each view shows a picture drawn at its new size (not its old frame stretched) as soon as its
 // canvas is painted at that size, the 3D view its light frame with the slices and its still
-// frame after, and no part of the views shows the toolkit's light grey meanwhile. Checked by what
-// the screen shows at short intervals and by each view's paints and frames; the delays are
-// printed.
+// frame after, and no part of the views shows the toolkit's light grey meanwhile. Once every
+// view has drawn at its new size the screen shows each there, nothing of the window's old layout
+// over it (the window's layout once held its old status bar over the views for seconds). Checked
+// by what the screen shows at short intervals and by each view's paints and frames; the delays
+// are printed (run alone, a maximised window's views have drawn within a second; a loaded
+// machine takes several).
 TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtTheirFirstPaint) {
   ShowDemoHeadAtFirstStartSize();
   if (IsSkipped() || HasFatalFailure()) return;
@@ -545,7 +567,7 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
     const wxRect views = Canvas()->GetScreenRect().Intersect(wxRect(wxGetDisplaySize()));
     const int viewsRect[4] = {views.x, views.y, views.width, views.height};
     guitest::GrabScreen(viewsRect, name + "-after");
-    double lastShown = 0;
+    double lastShown = 0, lastDrawn = 0;
     std::vector<double> shownTimes;
     for (size_t i = 0; i < panels.size(); ++i) {
       VtkGLPanel* panel = panels[i];
@@ -558,7 +580,10 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
       // differs from it by a few levels on average, a frame at the size not at all).
       const double shown = watch.FirstShownAtSize(panel, 1.0);
       const double sized = watch.SizedAt(panel);
+      const double drawn = watch.DrawnAtSize(panel);
       EXPECT_GE(shown, 0) << keyword << ": never showed its final picture before the end";
+      EXPECT_GE(drawn, 0) << keyword << ": no whole frame at its new size";
+      lastDrawn = std::max(lastDrawn, drawn);
       lastShown = std::max(lastShown, shown);
       shownTimes.push_back(shown);
       const wxRect r = WindowChangeWatch::ScreenRect(panel);
@@ -566,15 +591,27 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
       EXPECT_LT(watch.MostLightGrey(r), watch.FinalLightGrey(r) + 0.05)
           << keyword << ": the toolkit's light grey showed where the view is";
       std::printf(
-          "%s %s: canvas given its new size %dx%d after %.2f s, its picture at that "
-          "size on the screen after %.2f s (paints before its frame: %d)\n",
+          "%s %s: canvas given its new size %dx%d after %.2f s, drawn at it after %.2f s, its "
+          "picture at that size on the screen after %.2f s (paints before its frame: %d)\n",
           maximise ? "maximise" : "restore", keyword.c_str(), panel->GetClientSize().x,
-          panel->GetClientSize().y, sized, shown, watch.PaintsBeforeFrame(panel));
+          panel->GetClientSize().y, sized, drawn, shown, watch.PaintsBeforeFrame(panel));
     }
     std::printf("%s: screen grabbed at%s s\n", maximise ? "maximise" : "restore",
                 watch.SampleTimes().c_str());
     EXPECT_LT(watch.MostLightGrey(views), watch.FinalLightGrey(views) + 0.05)
         << "the toolkit's light grey showed in the views' area";
+    // The first grab once every view had drawn at its new size shows each of them there: nothing
+    // of the window's old layout (its status bar, the views' tool bars) lies over them.
+    if (lastDrawn > 0) {
+      const ScreenSample* s = watch.SampleAt(lastDrawn);
+      ASSERT_NE(s, nullptr);
+      for (size_t i = 0; i < panels.size(); ++i)
+        EXPECT_TRUE(watch.SecondsOf(*s) >= lastDrawn &&
+                    watch.ShowsPictureAtSize(*s, panels[i], 1.0))
+            << GetViewKindKeyword(kinds[i]) << ": the grab at " << watch.SecondsOf(*s)
+            << " s, after every view had drawn at its new size, does not show it";
+      shownTimes.push_back(watch.SecondsOf(*s));
+    }
     // What the screen showed early in the change, and when the last view's picture came.
     shownTimes.push_back(0.3);
     for (const double at : shownTimes) {

@@ -52,8 +52,13 @@
 #include "gui/tools/ToolFunction.h"
 #include "gui/views/ViewKinds.h"
 #include "image/ZDDebuggerString.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/Implant.h"
+#include "visu/pipelines/FrameScheduler.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Slider.h"
 #include "widgets/basics/ToggleButton.h"
@@ -225,6 +230,19 @@ TEST_F(WorkflowDetailsWindow, AScreenShotIsNamedInTheStatusBar) {
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadShown(demo));
+  // The end of every 3D frame writes "Ready" in the status bar: the shot is taken once the views
+  // rest, their 3D view's still frame drawn, which a loaded machine would otherwise end after
+  // the shot, over its message.
+  CVisuVolume* volume = Canvas()->GetVolume();
+  ASSERT_TRUE(volume && volume->GetManager());
+  CPipelineWnd* view3D = volume->GetManager()->FindPipeline3D(PL_3D);
+  CFrameScheduler& scheduler = CFrameScheduler::Get();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return scheduler.MarkedCount() == 0 && !scheduler.IsMoving(view3D) &&
+               !scheduler.IsStillFrameUnfinished(view3D);
+      },
+      60));
   auto* exportPanel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
   ASSERT_NE(exportPanel, nullptr);
   const auto& register_ = VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots();

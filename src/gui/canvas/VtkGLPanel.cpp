@@ -16,6 +16,7 @@
 #include <wx/dcclient.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <optional>
@@ -35,6 +36,23 @@ struct VtkGLPanel::Vtk {
 };
 
 namespace {
+
+// How many PaintsLater live, whether the paints put off are asked for again once the events
+// waiting are handled, and the canvases whose paints were put off.
+int g_paintsLater = 0;
+bool g_paintsPosted = false;
+std::vector<wxWeakRef<VtkGLPanel>>& PaintsPutOff() {
+  static std::vector<wxWeakRef<VtkGLPanel>> panels;
+  return panels;
+}
+
+void PaintPutOff() {
+  g_paintsPosted = false;
+  std::vector<wxWeakRef<VtkGLPanel>> panels;
+  panels.swap(PaintsPutOff());
+  for (const wxWeakRef<VtkGLPanel>& panel : panels)
+    if (panel) panel->wxGLCanvas::Refresh(false);
+}
 
 const int* CanvasAttributes() {
   static const int kAttributes[] = {WX_GL_RGBA, WX_GL_DOUBLEBUFFER, WX_GL_DEPTH_SIZE, 24, 0};
@@ -237,6 +255,23 @@ void VtkGLPanel::Refresh(bool eraseBackground, const wxRect* rect) {
   wxGLCanvas::Refresh(eraseBackground, rect);
 }
 
+VtkGLPanel::PaintsLater::PaintsLater() { ++g_paintsLater; }
+
+VtkGLPanel::PaintsLater::~PaintsLater() {
+  if (--g_paintsLater > 0 || g_paintsPosted || PaintsPutOff().empty()) return;
+  // The canvases are painted once the toolkit has painted the rest of the window at its new
+  // layout (the window's own paint follows the size allocation): their first paint at a new
+  // size draws the views, which would hold the window's other parts back meanwhile.
+  if (!wxTheApp) {
+    PaintPutOff();
+    return;
+  }
+  g_paintsPosted = true;
+  wxTheApp->CallAfter(&PaintPutOff);
+}
+
+bool VtkGLPanel::ArePaintsPutOff() { return g_paintsLater > 0 || g_paintsPosted; }
+
 void VtkGLPanel::HoldFrames(std::shared_ptr<HeldFirstFrames> group) { m_held = std::move(group); }
 
 void VtkGLPanel::ShowHeldFrames() {
@@ -248,6 +283,19 @@ void VtkGLPanel::ShowHeldFrames() {
 
 void VtkGLPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);  // validates the damaged region
+  if (ArePaintsPutOff()) {
+    std::vector<wxWeakRef<VtkGLPanel>>& panels = PaintsPutOff();
+    if (std::find(panels.begin(), panels.end(), this) == panels.end()) panels.emplace_back(this);
+    // Resized, the canvas's window shows its old frame shifted or cut off meanwhile: the view's
+    // background until the frame at the new size comes.
+    const int* size = m_vtk->window->GetSize();
+    const bool resized = size[0] != m_keptSize[0] || size[1] != m_keptSize[1];
+    if (m_initialized && resized && IsShownOnScreen() && MakeContextCurrent()) {
+      m_vtk->window->GetState()->Initialize(m_vtk->window);
+      ShowBackground();
+    }
+    return;
+  }
   const bool first = !m_initialized;
   if (!InitializeContext()) return;
   if (first) {

@@ -38,6 +38,22 @@ class VtkGLPanel : public wxGLCanvas {
   void ShowHeldFrames();
   bool HoldsFrames() const { return m_held != nullptr; }
 
+  // While one lives, the canvases' paints are put off: each canvas painted meanwhile is painted
+  // again once the last has gone and the events then waiting are handled. A window laying its
+  // panes out for a new size (maximised, restored) does so within the toolkit's size allocation,
+  // which paints the window over and over as its panes are placed and holds the window's other
+  // parts (its status bar) where they were until it ends: the views draw once, at their new
+  // sizes, once the layout is done and the rest of the window painted.
+  class PaintsLater {
+   public:
+    PaintsLater();
+    ~PaintsLater();
+    PaintsLater(const PaintsLater&) = delete;
+    PaintsLater& operator=(const PaintsLater&) = delete;
+  };
+  // Whether a paint now is put off.
+  static bool ArePaintsPutOff();
+
  private:
   // The window tests read the front buffer back.
   friend struct VtkGLPanelTestAccess;

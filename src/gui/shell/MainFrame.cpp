@@ -22,6 +22,7 @@
 #include "gui/shell/ApplicationIcon.h"
 #include "gui/shell/Arts.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/canvas/VtkGLPanel.h"
 #include "gui/gallery/ImageGallery.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
@@ -168,6 +169,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 
   SetStatusBar(new StatusBar(this));
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+  Bind(wxEVT_SIZE, &MainFrame::OnSize, this);
 }
 
 MainFrame::~MainFrame() {
@@ -481,6 +483,20 @@ void MainFrame::KeepOnScreen() {
   if (area.IsEmpty() || area.Contains(rect)) return;
   Move(std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - rect.width)),
        std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height)));
+}
+
+// The toolkit lays the window's panes out within its size allocation of the client area, and
+// places the status bar only once that returns. The notebook's tab control has the whole window
+// painted at each step of that layout (before it places its pages, and again after), the views
+// drawing their frames there: a maximised window kept its old status bar over the views, and
+// the views their old frames, for seconds. Frozen, the notebook places its pages once, as it is
+// thawed; the canvases are painted once the rest of the window is, and their views then draw
+// once, at their new sizes.
+void MainFrame::OnSize(wxSizeEvent&) {
+  VtkGLPanel::PaintsLater later;
+  Freeze();
+  Layout();
+  Thaw();
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
