@@ -93,7 +93,7 @@ class ViewResizeWindow : public guitest::DemoHeadWindow {
 
 }  // namespace
 
-TEST_F(ViewResizeWindow, AMaximisedWindowsViewsShowTheirLastFrameStretchedAndDrawOnceAtTheNewSize) {
+TEST_F(ViewResizeWindow, AMaximisedWindowShowsNoGreyWhereItsViewsAreAndEachViewDrawsOnceAtTheNewSize) {
   ShowDemoHeadAtFirstStartSize();
   if (IsSkipped() || HasFatalFailure()) return;
   guitest::Sleep(2.0);
