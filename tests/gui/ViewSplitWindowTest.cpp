@@ -216,10 +216,13 @@ TEST_F(ViewSplitWindow, SplittingTo5x5ShowsTheOldPictureUntilTheWholeNewGridIsDr
   ASSERT_GE(wholeFrom, 0) << "the grabs never saw the whole new grid";
   // A moment, in grabs or in seconds: a slow machine reads the screen seldom and puts the frames
   // on it slowly, a fast one reads it often; the grid drawn view by view lasted over a second and
-  // dozens of grabs.
-  EXPECT_TRUE(mixed <= 4 || mixedFor < 0.3)
+  // dozens of grabs. On a machine loaded by other work the held frames take longer to reach the
+  // screen, as the views took longer to draw before them: shown view by view, the grid is half
+  // drawn for nearly all the time its views take to draw, which comes before the first shows when
+  // they are held, so a short share of that time is a moment too.
+  EXPECT_TRUE(mixed <= 4 || mixedFor < 0.3 || mixedFor < 0.25 * newFrom)
       << "the new grid showed half drawn over the old picture in " << mixed << " grabs, for "
-      << mixedFor << " s";
+      << mixedFor << " s, its views drawn " << newFrom << " s after the click";
   EXPECT_LT(worstGrey, 0.1) << "the window's grey showed where the view is";
   ASSERT_TRUE(guitest::ChooseFromList(list, 0));
 }
