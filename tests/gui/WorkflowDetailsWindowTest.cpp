@@ -36,6 +36,8 @@
 #include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/params/VoruzoParamExport.h"
 #include "appcore/params/VoruzoParamMPR.h"
 #include "appcore/snapshots/SnapshotManager.h"
@@ -377,10 +379,19 @@ TEST_F(WorkflowDetailsWindow, AnImplantIsMovedByItsCentreWhereTheCentreIsDrawn) 
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadCurvedPage(demo));
+  // What the status bar is given, in order: the still 3D frame that follows the placement says
+  // "Ready" when it ends, which on a loaded machine can come before the bar is read.
+  struct StatusRecorder : ZenaraDental::VoruzoMessageHandler {
+    void OnMessage(ZenaraDental::VoruzoMessage* message) override { texts.push_back(message->GetText().utf8_string()); }
+    std::vector<std::string> texts;
+  } status;
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(&status, ZenaraDental::kMessageStatus);
   CImplant* implant = PlaceImplant();
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(&status);
   ASSERT_NE(implant, nullptr);
-  EXPECT_TRUE(WaitUntil([this] { return StatusText().find("drag its centre in the cross-section") != std::string::npos; }, 5))
-      << StatusText();
+  EXPECT_TRUE(std::any_of(status.texts.begin(), status.texts.end(), [](const std::string& text) {
+    return text.find("drag its centre in the cross-section") != std::string::npos;
+  })) << "the status bar was not told how to move the implant; last: " << StatusText();
   wxPoint at;
   EXPECT_FALSE(ItemOnScreen(kViewKindPanoramic, implant->GetCentreItem(), at)) << "a centre handle in the panoramic view";
   EXPECT_TRUE(ItemOnScreen(kViewKindPanoramic, implant->GetAxisEndItem(0), at)) << "no axis end in the panoramic view";
