@@ -56,6 +56,9 @@
 #include "implants/manager/ImplantModelMakerHook.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/FrameScheduler.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "widgets/advanced/PanelList.h"
@@ -256,6 +259,15 @@ Voruzo::ToolFunction* DemoHeadWindow::Panel() { return FindChild<Voruzo::ToolFun
 VoruzoCanvas3D* DemoHeadWindow::Canvas() {
   VoruzoView3D* view = m_frame->GetCurrentView();
   return view ? view->GetCanvas() : nullptr;
+}
+
+bool DemoHeadWindow::ViewsRest() {
+  VoruzoCanvas3D* canvas = Canvas();
+  CVisuVolume* volume = canvas ? canvas->GetVolume() : nullptr;
+  CPipelineWnd* view3D = volume && volume->GetManager() ? volume->GetManager()->FindPipeline3D(PL_3D) : nullptr;
+  const CFrameScheduler& scheduler = CFrameScheduler::Get();
+  return view3D && scheduler.MarkedCount() == 0 && !scheduler.IsMoving(view3D) &&
+         !scheduler.IsStillFrameUnfinished(view3D);
 }
 
 VoruzoViewContainer* DemoHeadWindow::Container(int kind) {

@@ -534,13 +534,8 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
   CPipelineWnd* view3D = volume->GetManager()->FindPipeline3D(PL_3D);
   ASSERT_NE(view3D, nullptr);
   // The views at rest: nothing marked, the 3D view's still frame drawn whole.
-  CFrameScheduler& scheduler = CFrameScheduler::Get();
   ASSERT_TRUE(guitest::WaitUntil(
-      [&] {
-        return scheduler.MarkedCount() == 0 && !scheduler.IsMoving(view3D) &&
-               !scheduler.IsStillFrameUnfinished(view3D) &&
-               ViewPanel(kViewKind3D)->GetRenderWindow()->GetDesiredUpdateRate() < 1;
-      },
+      [&] { return ViewsRest() && ViewPanel(kViewKind3D)->GetRenderWindow()->GetDesiredUpdateRate() < 1; },
       60));
   const int kinds[] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D};
   std::vector<VtkGLPanel*> panels;

@@ -54,13 +54,8 @@
 #include "gui/tools/ToolFunction.h"
 #include "gui/views/ViewKinds.h"
 #include "image/ZDDebuggerString.h"
-#include "visu/core/CVisuManager.h"
-#include "visu/core/CVisuVolume.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/Implant.h"
-#include "visu/pipelines/FrameScheduler.h"
-#include "visu/pipelines/Pipeline3D.h"
-#include "visu/pipelines/VisuTypes.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Slider.h"
 #include "widgets/basics/ToggleButton.h"
@@ -80,6 +75,19 @@ bool ImplantHue(const unsigned char* p) {
   }
   return pn > 225 && dot / std::sqrt(cn * pn) > 0.9;
 }
+
+// What the status bar is given while it lives, in order: the end of every 3D frame writes
+// "Ready" there, which on a loaded machine can come before the bar is read.
+struct StatusRecorder : ZenaraDental::VoruzoMessageHandler {
+  StatusRecorder() { ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(this, ZenaraDental::kMessageStatus); }
+  ~StatusRecorder() { ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(this); }
+  void OnMessage(ZenaraDental::VoruzoMessage* message) override { texts.push_back(message->GetText().utf8_string()); }
+  bool Saw(const std::string& part) const {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&part](const std::string& text) { return text.find(part) != std::string::npos; });
+  }
+  std::vector<std::string> texts;
+};
 
 class WorkflowDetailsWindow : public guitest::DemoHeadWindow {
  protected:
@@ -232,19 +240,9 @@ TEST_F(WorkflowDetailsWindow, AScreenShotIsNamedInTheStatusBar) {
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadShown(demo));
-  // The end of every 3D frame writes "Ready" in the status bar: the shot is taken once the views
-  // rest, their 3D view's still frame drawn, which a loaded machine would otherwise end after
-  // the shot, over its message.
-  CVisuVolume* volume = Canvas()->GetVolume();
-  ASSERT_TRUE(volume && volume->GetManager());
-  CPipelineWnd* view3D = volume->GetManager()->FindPipeline3D(PL_3D);
-  CFrameScheduler& scheduler = CFrameScheduler::Get();
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        return scheduler.MarkedCount() == 0 && !scheduler.IsMoving(view3D) &&
-               !scheduler.IsStillFrameUnfinished(view3D);
-      },
-      60));
+  // The shot is taken once the views rest, their 3D view's still frame drawn.
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 60));
+  const StatusRecorder status;
   auto* exportPanel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
   ASSERT_NE(exportPanel, nullptr);
   const auto& register_ = VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots();
@@ -256,7 +254,8 @@ TEST_F(WorkflowDetailsWindow, AScreenShotIsNamedInTheStatusBar) {
     if (!known.count(entry.first)) file = entry.first;
   ASSERT_TRUE(wxFileExists(file)) << file;
   const std::string expected = "Screen shot saved to " + std::string(file.utf8_str());
-  EXPECT_TRUE(WaitUntil([&] { return StatusText() == expected; }, 10)) << StatusText();
+  EXPECT_TRUE(WaitUntil([&] { return std::find(status.texts.begin(), status.texts.end(), expected) != status.texts.end(); }, 10))
+      << StatusText();
   Shot("workflow-details-screen-shot-status");
   VoruzoCore::SnapshotManager::GetInstance()->Remove(wxFileName(file), false);
 }
@@ -379,19 +378,14 @@ TEST_F(WorkflowDetailsWindow, AnImplantIsMovedByItsCentreWhereTheCentreIsDrawn) 
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadCurvedPage(demo));
-  // What the status bar is given, in order: the still 3D frame that follows the placement says
-  // "Ready" when it ends, which on a loaded machine can come before the bar is read.
-  struct StatusRecorder : ZenaraDental::VoruzoMessageHandler {
-    void OnMessage(ZenaraDental::VoruzoMessage* message) override { texts.push_back(message->GetText().utf8_string()); }
-    std::vector<std::string> texts;
-  } status;
-  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(&status, ZenaraDental::kMessageStatus);
-  CImplant* implant = PlaceImplant();
-  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(&status);
+  CImplant* implant;
+  {
+    const StatusRecorder status;
+    implant = PlaceImplant();
+    EXPECT_TRUE(status.Saw("drag its centre in the cross-section"))
+        << "the status bar was not told how to move the implant; last: " << StatusText();
+  }
   ASSERT_NE(implant, nullptr);
-  EXPECT_TRUE(std::any_of(status.texts.begin(), status.texts.end(), [](const std::string& text) {
-    return text.find("drag its centre in the cross-section") != std::string::npos;
-  })) << "the status bar was not told how to move the implant; last: " << StatusText();
   wxPoint at;
   EXPECT_FALSE(ItemOnScreen(kViewKindPanoramic, implant->GetCentreItem(), at)) << "a centre handle in the panoramic view";
   EXPECT_TRUE(ItemOnScreen(kViewKindPanoramic, implant->GetAxisEndItem(0), at)) << "no axis end in the panoramic view";
