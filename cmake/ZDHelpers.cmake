@@ -86,12 +86,14 @@ endfunction()
 #   test program and the others link (its folder is on their include path).
 #   OWN_DISPLAY: every test runs on a virtual X display of its own, started for it and stopped
 #   after it (scripts/own-display.sh), so that tests that move the pointer, type keys or read the
-#   screen run beside each other and beside the rest. DISPLAY_LAUNCHER: the tests run through
-#   the same launcher, which starts a display only for those whose ENVIRONMENT holds
-#   ZD_OWN_DISPLAY=1 (the folder's CMakeLists picks them); the others use the test command's
-#   shared DISPLAY. Not with SUITES.
+#   screen run beside each other and beside the rest (with SUITES: a display for each suite's
+#   process). DISPLAY_LAUNCHER: the tests run through the same launcher, which starts a display
+#   only for those whose ENVIRONMENT holds ZD_OWN_DISPLAY=1; the others use the test command's
+#   shared DISPLAY. With SUITES, CASES <file> picks them: a CMake file setting ZD_CASE_SUITES,
+#   ZD_CASE_TESTS and ZD_WINDOW_MANAGER_SUITES, whose tests each run alone in a process on a
+#   display of their own (named Suite.Test; see cmake/ZDSuiteTests.cmake).
 function(zd_add_test lib)
-  cmake_parse_arguments(ARG "VTK;SUITES;NO_UNITY;OWN_DISPLAY;DISPLAY_LAUNCHER" "RESOURCE_LOCK"
+  cmake_parse_arguments(ARG "VTK;SUITES;NO_UNITY;OWN_DISPLAY;DISPLAY_LAUNCHER" "RESOURCE_LOCK;CASES"
                         "DEPS;SHARED_SUITES;UNITY_SKIP;SUPPORT" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(SORT _srcs)
@@ -152,10 +154,7 @@ function(zd_add_test lib)
   endif()
   zd_link_data(${exe})
   set(_environment)
-  if(ARG_OWN_DISPLAY OR ARG_DISPLAY_LAUNCHER)
-    if(ARG_SUITES)
-      message(FATAL_ERROR "zd_add_test(${lib}): OWN_DISPLAY and DISPLAY_LAUNCHER need one test a test")
-    endif()
+  if((ARG_OWN_DISPLAY OR ARG_DISPLAY_LAUNCHER) AND NOT ARG_SUITES)
     # CTest puts the launcher in front of the tests' command (and of the listing of the tests).
     set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${ZD_DISPLAY_LAUNCHER})
     if(ARG_OWN_DISPLAY)
@@ -163,20 +162,37 @@ function(zd_add_test lib)
     endif()
   endif()
   if(ARG_SUITES)
+    set(_launcher)
+    if(ARG_OWN_DISPLAY OR ARG_DISPLAY_LAUNCHER)
+      set(_launcher ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
+    endif()
     set(_suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+    set(_listing -D EXE=$<TARGET_FILE:${exe}> -D LIB=${lib} -D OUT=${_suites_file}
+                 -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D LOCK=${ARG_RESOURCE_LOCK}
+                 -D LAUNCHER=${_launcher} -D OWN_DISPLAY=${ARG_OWN_DISPLAY} -D CASES=${ARG_CASES}
+                 -P ${PROJECT_SOURCE_DIR}/cmake/ZDSuiteTests.cmake)
     add_custom_command(TARGET ${exe} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D LIB=${lib}
-              -D OUT=${_suites_file} -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR}
-              -D LOCK=${ARG_RESOURCE_LOCK} -P ${PROJECT_SOURCE_DIR}/cmake/ZDSuiteTests.cmake
+      COMMAND ${CMAKE_COMMAND} ${_listing}
       BYPRODUCTS ${_suites_file}
       VERBATIM)
+    # The tests are listed again when the list of those that run alone changed since (it is
+    # written only when its content changes, and the program need not be linked again for it).
+    set(_relist)
+    if(ARG_CASES)
+      list(JOIN _listing "]==] [==[" _listing_text)
+      string(CONCAT _relist
+        "  if([==[${ARG_CASES}]==] IS_NEWER_THAN [==[${_suites_file}]==])\n"
+        "    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] [==[${_listing_text}]==])\n"
+        "  endif()\n")
+    endif()
     set(_include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
-    file(WRITE ${_include}
-      "if(EXISTS [==[${_suites_file}]==])\n"
+    string(CONCAT _include_text
+      "if(EXISTS [==[${_suites_file}]==])\n${_relist}"
       "  include([==[${_suites_file}]==])\n"
       "else()\n"
       "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
       "endif()\n")
+    file(GENERATE OUTPUT ${_include} CONTENT "${_include_text}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
     return()
   endif()
