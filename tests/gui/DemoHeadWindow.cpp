@@ -31,6 +31,7 @@
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VisuLibraryVolume.h"
+#include "visu/core/Volume3DCharger.h"
 #include "appcore/medical/VisuVolumeAccess.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/LayoutManager.h"
@@ -265,9 +266,12 @@ bool DemoHeadWindow::ViewsRest() {
   VoruzoCanvas3D* canvas = Canvas();
   CVisuVolume* volume = canvas ? canvas->GetVolume() : nullptr;
   CPipelineWnd* view3D = volume && volume->GetManager() ? volume->GetManager()->FindPipeline3D(PL_3D) : nullptr;
+  // The 3D image is built on a worker after the series opens: until it is handed over, the
+  // 3D view rests with nothing but its background.
+  const Volume3DCharger* loader = volume ? volume->GetLoader() : nullptr;
   const CFrameScheduler& scheduler = CFrameScheduler::Get();
-  return view3D && scheduler.MarkedCount() == 0 && !scheduler.IsMoving(view3D) &&
-         !scheduler.IsStillFrameUnfinished(view3D);
+  return view3D && (!loader || loader->IsReady()) && scheduler.MarkedCount() == 0 &&
+         !scheduler.IsMoving(view3D) && !scheduler.IsStillFrameUnfinished(view3D);
 }
 
 VoruzoViewContainer* DemoHeadWindow::Container(int kind) {

@@ -80,8 +80,8 @@ class DemoHeadWindow : public ::testing::Test {
 
   Voruzo::ToolFunction* Panel();
   VoruzoCanvas3D* Canvas();
-  // The views at rest: no frame marked, the 3D view not moving and its still frame drawn whole
-  // (false without a volume).
+  // The views at rest: the 3D image built, no frame marked, the 3D view not moving and its still
+  // frame drawn whole (false without a volume).
   bool ViewsRest();
   VoruzoViewContainer* Container(int kind);
   VtkGLPanel* ViewPanel(int kind);
