@@ -66,35 +66,33 @@ function(zd_link_data target)
     VERBATIM)
 endfunction()
 
-# zd_add_test(<library> [DEPS ...] [VTK] [RESOURCE_LOCK <name>] [SUITES]
-#             [SHARED_SUITES <suite>...])
+# zd_add_test(<library> [DEPS ...] [VTK] [RESOURCE_LOCK <name>] [OWN_DISPLAY | DISPLAY_LAUNCHER
+#             [CASES <file>]])
 #   One GoogleTest executable per library, test_<library>, built from every .cpp of the
-#   folder; every test is labelled <library> (ctest -L <library>).
+#   folder; every test is labelled <library> (ctest -L <library>). Each suite is one CTest test,
+#   <library>.<Suite>, running the suite's tests in one process: the start-up of a sanitized
+#   test executable (its shared libraries, a GUI toolkit) and its leak check at exit cost more
+#   than most tests. One test alone: `test_<library> --gtest_filter=Suite.Test` in the build
+#   folder's tests/<library>.
 #   VTK: the executable creates render windows or mappers (adds VTK's module init).
 #   RESOURCE_LOCK: tests holding the same lock never run at once (something they share that
 #   two of them must not use together).
-#   SUITES: each suite is one CTest test, <library>.<Suite>, running the suite's tests in one
-#   process: the start-up of a sanitized test executable (its shared libraries, a GUI toolkit)
-#   costs more than most tests. One test alone: `test_<library> --gtest_filter=Suite.Test` in
-#   the build folder's tests/<library>.
-#   SHARED_SUITES (without SUITES): suites whose tests run in one process, as one CTest test
-#   each, so that they share one costly start-up instead of one per test.
 #   NO_UNITY: the sources are never compiled in batches (ZD_UNITY_TESTS); UNITY_SKIP <file>...:
 #   these sources (relative to the folder) are compiled alone.
 #   SUPPORT <file>...: helpers of this folder's tests that other test programs use too (relative
 #   to the folder): compiled once, as the object library zd::testsupport_<library>, which this
 #   test program and the others link (its folder is on their include path).
-#   OWN_DISPLAY: every test runs on a virtual X display of its own, started for it and stopped
-#   after it (scripts/own-display.sh), so that tests that move the pointer, type keys or read the
-#   screen run beside each other and beside the rest (with SUITES: a display for each suite's
-#   process). DISPLAY_LAUNCHER: the tests run through the same launcher, which starts a display
-#   only for those whose ENVIRONMENT holds ZD_OWN_DISPLAY=1; the others use the test command's
-#   shared DISPLAY. With SUITES, CASES <file> picks them: a CMake file setting ZD_CASE_SUITES,
-#   ZD_CASE_TESTS and ZD_WINDOW_MANAGER_SUITES, whose tests each run alone in a process on a
-#   display of their own (named Suite.Test; see cmake/ZDSuiteTests.cmake).
+#   OWN_DISPLAY: each suite's process runs on a virtual X display of its own, started for it and
+#   stopped after it (scripts/own-display.sh), so that tests that move the pointer, type keys or
+#   read the screen run beside each other and beside the rest. DISPLAY_LAUNCHER: the tests run
+#   through the same launcher, which starts a display only for those whose ENVIRONMENT holds
+#   ZD_OWN_DISPLAY=1; the others use the test command's shared DISPLAY. CASES <file> picks
+#   them: a CMake file setting ZD_CASE_SUITES, ZD_CASE_TESTS and ZD_WINDOW_MANAGER_SUITES, whose
+#   tests each run alone in a process on a display of their own (named Suite.Test; see
+#   cmake/ZDSuiteTests.cmake).
 function(zd_add_test lib)
-  cmake_parse_arguments(ARG "VTK;SUITES;NO_UNITY;OWN_DISPLAY;DISPLAY_LAUNCHER" "RESOURCE_LOCK;CASES"
-                        "DEPS;SHARED_SUITES;UNITY_SKIP;SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "VTK;NO_UNITY;OWN_DISPLAY;DISPLAY_LAUNCHER" "RESOURCE_LOCK;CASES"
+                        "DEPS;UNITY_SKIP;SUPPORT" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(SORT _srcs)
   if(NOT _srcs OR NOT TARGET zd::${lib})
@@ -153,74 +151,39 @@ function(zd_add_test lib)
                     VTK::RenderingVolumeOpenGL2 VTK::InteractionStyle VTK::RenderingFreeType)
   endif()
   zd_link_data(${exe})
-  set(_environment)
-  if((ARG_OWN_DISPLAY OR ARG_DISPLAY_LAUNCHER) AND NOT ARG_SUITES)
-    # CTest puts the launcher in front of the tests' command (and of the listing of the tests).
-    set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${ZD_DISPLAY_LAUNCHER})
-    if(ARG_OWN_DISPLAY)
-      set(_environment ENVIRONMENT ZD_OWN_DISPLAY=1)
-    endif()
+  set(_launcher)
+  if(ARG_OWN_DISPLAY OR ARG_DISPLAY_LAUNCHER)
+    set(_launcher ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
   endif()
-  if(ARG_SUITES)
-    set(_launcher)
-    if(ARG_OWN_DISPLAY OR ARG_DISPLAY_LAUNCHER)
-      set(_launcher ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
-    endif()
-    set(_suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
-    set(_listing -D EXE=$<TARGET_FILE:${exe}> -D LIB=${lib} -D OUT=${_suites_file}
-                 -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D LOCK=${ARG_RESOURCE_LOCK}
-                 -D LAUNCHER=${_launcher} -D OWN_DISPLAY=${ARG_OWN_DISPLAY} -D CASES=${ARG_CASES}
-                 -P ${PROJECT_SOURCE_DIR}/cmake/ZDSuiteTests.cmake)
-    add_custom_command(TARGET ${exe} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} ${_listing}
-      BYPRODUCTS ${_suites_file}
-      VERBATIM)
-    # The tests are listed again when the list of those that run alone changed since (it is
-    # written only when its content changes, and the program need not be linked again for it).
-    set(_relist)
-    if(ARG_CASES)
-      list(JOIN _listing "]==] [==[" _listing_text)
-      string(CONCAT _relist
-        "  if([==[${ARG_CASES}]==] IS_NEWER_THAN [==[${_suites_file}]==])\n"
-        "    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] [==[${_listing_text}]==])\n"
-        "  endif()\n")
-    endif()
-    set(_include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
-    string(CONCAT _include_text
-      "if(EXISTS [==[${_suites_file}]==])\n${_relist}"
-      "  include([==[${_suites_file}]==])\n"
-      "else()\n"
-      "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
-      "endif()\n")
-    file(GENERATE OUTPUT ${_include} CONTENT "${_include_text}")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
-    return()
+  set(_suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  set(_listing -D EXE=$<TARGET_FILE:${exe}> -D LIB=${lib} -D OUT=${_suites_file}
+               -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D LOCK=${ARG_RESOURCE_LOCK}
+               -D LAUNCHER=${_launcher} -D OWN_DISPLAY=${ARG_OWN_DISPLAY} -D CASES=${ARG_CASES}
+               -P ${PROJECT_SOURCE_DIR}/cmake/ZDSuiteTests.cmake)
+  add_custom_command(TARGET ${exe} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} ${_listing}
+    BYPRODUCTS ${_suites_file}
+    VERBATIM)
+  # The tests are listed again when the list of those that run alone changed since (it is
+  # written only when its content changes, and the program need not be linked again for it).
+  set(_relist)
+  if(ARG_CASES)
+    list(JOIN _listing "]==] [==[" _listing_text)
+    string(CONCAT _relist
+      "  if([==[${ARG_CASES}]==] IS_NEWER_THAN [==[${_suites_file}]==])\n"
+      "    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] [==[${_listing_text}]==])\n"
+      "  endif()\n")
   endif()
-  set(_lock)
-  if(ARG_RESOURCE_LOCK)
-    set(_lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-  endif()
-  set(_filter)
-  foreach(suite IN LISTS ARG_SHARED_SUITES)
-    list(APPEND _filter "${suite}.*")
-    add_test(NAME ${lib}.${suite} COMMAND ${exe} --gtest_filter=${suite}.*
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${lib}.${suite} PROPERTIES LABELS ${lib} ${_lock} ${_environment})
-  endforeach()
-  set(_discover_filter)
-  if(_filter)
-    list(JOIN _filter ":" _filter)
-    set(_discover_filter TEST_FILTER "-${_filter}")
-  endif()
-  gtest_discover_tests(${exe}
-    ${_discover_filter}
-    PROPERTIES LABELS ${lib} ${_lock} ${_environment}
-    DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  string(CONCAT _include_text
+    "if(EXISTS [==[${_suites_file}]==])\n${_relist}"
+    "  include([==[${_suites_file}]==])\n"
+    "else()\n"
+    "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${_include} CONTENT "${_include_text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
-
-# The launcher that gives a test a virtual display of its own (zd_add_test OWN_DISPLAY).
-set(ZD_DISPLAY_LAUNCHER bash ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
 
 # zd_add_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program bench_<name>,
 # built by default; the tests run it only briefly (zd_add_bench_run).
