@@ -8,15 +8,42 @@ void* CurrentGlxContext() { return glXGetCurrentContext(); }
 
 void* CurrentGlxDisplay() { return glXGetCurrentDisplay(); }
 
-bool MakeGlxCurrent(void* display, unsigned long window, void* context) {
+bool MakeGlxCurrent(void* display, unsigned long drawable, void* context) {
   return display && context &&
-         glXMakeCurrent(static_cast<Display*>(display), static_cast<GLXDrawable>(window),
-                        static_cast<GLXContext>(context));
+         glXMakeContextCurrent(static_cast<Display*>(display), static_cast<GLXDrawable>(drawable),
+                               static_cast<GLXDrawable>(drawable),
+                               static_cast<GLXContext>(context));
 }
 
-bool IsGlxCurrent(void* context, unsigned long window) {
+bool IsGlxCurrent(void* context, unsigned long drawable) {
   return context && glXGetCurrentContext() == static_cast<GLXContext>(context) &&
-         glXGetCurrentDrawable() == static_cast<GLXDrawable>(window);
+         glXGetCurrentDrawable() == static_cast<GLXDrawable>(drawable);
+}
+
+unsigned long CreateGlxWindow(void* display, const void* config, unsigned long window) {
+  if (!display || !config || !window) return 0;
+  return glXCreateWindow(static_cast<Display*>(display), *static_cast<const GLXFBConfig*>(config),
+                         static_cast<Window>(window), nullptr);
+}
+
+namespace {
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+void DestroyGlxWindow(void* display, unsigned long glxWindow) {
+  if (!display || !glxWindow) return;
+  // The toolkit's display, whose handler ends the program at an X error: the error of a GLX
+  // window whose X window went first is waited for here and ignored.
+  auto* x = static_cast<Display*>(display);
+  XSync(x, False);
+  XErrorHandler previous = XSetErrorHandler(&IgnoreXError);
+  glXDestroyWindow(x, static_cast<GLXWindow>(glxWindow));
+  XSync(x, False);
+  XSetErrorHandler(previous);
+}
+
+void SwapGlxBuffers(void* display, unsigned long drawable) {
+  if (display && drawable) glXSwapBuffers(static_cast<Display*>(display), drawable);
 }
 
 bool SetWindowBackground(void* display, unsigned long window, const double colour[3]) {

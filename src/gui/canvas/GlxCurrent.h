@@ -7,13 +7,23 @@ namespace Voruzo {
 // The current GLX context and its display, null when none.
 void* CurrentGlxContext();
 void* CurrentGlxDisplay();
-// Makes the context current on the X window of the display, as the toolkit does for a shown
-// canvas (the toolkit refuses a hidden one).
-bool MakeGlxCurrent(void* display, unsigned long window, void* context);
+// Makes the context current on a drawable of the display (an X window, as the toolkit does for a
+// shown canvas, or a GLX window made for one).
+bool MakeGlxCurrent(void* display, unsigned long drawable, void* context);
 // Leaves no context current on the display.
 void ReleaseGlxCurrent(void* display);
-// Whether the context is current, drawing into the X window.
-bool IsGlxCurrent(void* context, unsigned long window);
+// Whether the context is current, drawing into the drawable.
+bool IsGlxCurrent(void* context, unsigned long drawable);
+// A GLX window for the X window, of the frame buffer configuration `config` (a GLXFBConfig);
+// 0 when it cannot be made. A context made current on a plain X window has its buffers made for
+// it anew each time it comes back from another window (the GL library lets the window's buffers
+// go as soon as no context draws there); a GLX window keeps them until it is destroyed.
+unsigned long CreateGlxWindow(void* display, const void* config, unsigned long window);
+// Destroys the GLX window; its X window may be gone already (the error that then comes is
+// ignored).
+void DestroyGlxWindow(void* display, unsigned long glxWindow);
+// Shows the drawable's back buffer.
+void SwapGlxBuffers(void* display, unsigned long drawable);
 // Gives the X window a plain background of the colour (components 0 to 1), which the X server
 // paints at once into any part of the window uncovered or grown, before the program draws there;
 // false when the window's visual has no plain colour pixels.

@@ -133,6 +133,7 @@ VtkGLPanel::~VtkGLPanel() {
   // VTK releases them once more when its window goes: with no context current that touches no
   // other canvas's objects (every canvas makes the context current on its window before it draws).
   Voruzo::ReleaseGlxCurrent(m_glDisplay);
+  Voruzo::DestroyGlxWindow(m_glDisplay, m_glxWindow);
   m_vtk->window->RemoveObserver(m_vtk->callback);
   m_vtk->interactor->RemoveObserver(m_vtk->callback);
   m_vtk->interactor->SetRenderWindow(nullptr);
@@ -199,23 +200,42 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
 bool VtkGLPanel::MakeContextCurrent() {
   // The toolkit asserts for a canvas without its X window (not realized yet, or gone).
   if (!m_context || GetXWindow() == 0) return false;
-  if (IsShown()) {
-    if (!SetCurrent(*m_context)) return false;
+  if (!m_glContext) {
+    // The toolkit's context is made current once, on the shown canvas, to learn its GLX context.
+    // Before the canvas was first shown it has no GL objects, and VTK does not draw in it.
+    if (!IsShown() || !SetCurrent(*m_context)) return false;
     m_glContext = Voruzo::CurrentGlxContext();
     m_glDisplay = Voruzo::CurrentGlxDisplay();
-  } else if (!Voruzo::MakeGlxCurrent(m_glDisplay, GetXWindow(), m_glContext)) {
-    // The toolkit refuses a hidden canvas, yet VTK releases and draws a hidden view's GL objects
-    // too (the library draws every view, an object leaves every view): they must go to this
-    // canvas's window, never to whichever one is current. Before the canvas was first shown it
-    // has no GL objects, and VTK does not draw in it.
-    return false;
   }
+  // Made current here also while the canvas is hidden (the toolkit refuses a hidden canvas), as
+  // VTK releases and draws a hidden view's GL objects too (the library draws every view, an
+  // object leaves every view): they must go to this canvas's window, never to whichever one is
+  // current.
+  if (!Voruzo::MakeGlxCurrent(m_glDisplay, UpdateDrawable(), m_glContext)) return false;
   if (!m_ownContext) m_group->TakeContext(m_vtk->window);
   return true;
 }
 
+unsigned long VtkGLPanel::UpdateDrawable() {
+  const unsigned long window = GetXWindow();
+  if (!m_glDisplay || window == 0 || (m_glxWindow && m_glxWindowOf == window)) return Drawable();
+  if (m_glxWindow) {
+    if (Voruzo::IsGlxCurrent(m_glContext, m_glxWindow)) Voruzo::ReleaseGlxCurrent(m_glDisplay);
+    Voruzo::DestroyGlxWindow(m_glDisplay, m_glxWindow);
+  }
+  m_glxWindow = Voruzo::CreateGlxWindow(m_glDisplay, GetGLXFBConfig(), window);
+  m_glxWindowOf = window;
+  return Drawable();
+}
+
 bool VtkGLPanel::IsContextCurrent() const {
-  return m_glContext && GetXWindow() != 0 && Voruzo::IsGlxCurrent(m_glContext, GetXWindow());
+  return m_glContext && GetXWindow() != 0 && Voruzo::IsGlxCurrent(m_glContext, Drawable());
+}
+
+bool VtkGLPanel::SwapBuffers() {
+  if (!m_glxWindow || m_glxWindowOf != GetXWindow()) return wxGLCanvas::SwapBuffers();
+  Voruzo::SwapGlxBuffers(m_glDisplay, m_glxWindow);
+  return true;
 }
 
 bool VtkGLPanel::InitializeContext() {

@@ -37,6 +37,8 @@ class VtkGLPanel : public wxGLCanvas {
   // Puts the frame the window keeps on the screen, and every frame after it.
   void ShowHeldFrames();
   bool HoldsFrames() const { return m_held != nullptr; }
+  // Shows the back buffer of the window the canvas draws in.
+  bool SwapBuffers() override;
 
   // While one lives, the canvases' paints are put off: each canvas painted meanwhile is painted
   // again once the last has gone and the events then waiting are handled. A window laying its
@@ -89,6 +91,10 @@ class VtkGLPanel : public wxGLCanvas {
   bool MakeContextCurrent();
   // Whether this canvas's context is the current one, on this canvas's window.
   bool IsContextCurrent() const;
+  // The GL drawable of the canvas's X window, made once the context is known and again when the
+  // toolkit gave the canvas a new X window (reparented); the X window itself when none was made.
+  unsigned long UpdateDrawable();
+  unsigned long Drawable() const { return m_glxWindow ? m_glxWindow : GetXWindow(); }
   void SetEventInformation(const wxMouseEvent& event, int repeat = 0);
   static void OnVtkEvent(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
 
@@ -111,4 +117,9 @@ class VtkGLPanel : public wxGLCanvas {
   // The GLX context the toolkit's context made current (the toolkit does not give it out).
   void* m_glContext = nullptr;
   void* m_glDisplay = nullptr;
+  // The GLX window the canvas draws in, and the X window it was made for. Drawn in directly, the
+  // X window would have its buffers made anew (and their shared memory faulted in by the program
+  // and the X server) every time the shared context comes back to it from another canvas.
+  unsigned long m_glxWindow = 0;
+  unsigned long m_glxWindowOf = 0;
 };
