@@ -56,11 +56,22 @@ bool CSelectionCallback::PickAt(int x, int y, CPipelineWnd* view) {
   // Only over the image: a press beside it selects nothing, whatever is drawn there.
   if (!m_propPicker->Pick(x, y, 0, renderer)) return false;
 
-  // The 2D measures are 2D actors, often a pixel thin: the pixel and its neighbours are tried.
+  // The 2D measures are 2D actors, often a pixel thin: the pixel, then its neighbours are tried,
+  // these in one selection pass over the nine pixels (each pick draws the view's selection
+  // buffer anew, and the pointer passing over the image asks at every move).
   vtkActor2D* actor = m_propPicker->GetActor2D();
-  for (int dx = -1; !actor && dx <= 1; ++dx)
-    for (int dy = -1; !actor && dy <= 1; ++dy)
-      if (m_propPicker->Pick(x + dx, y + dy, 0, renderer)) actor = m_propPicker->GetActor2D();
+  if (!actor && renderer->PickProp(x - 1, y - 1, x + 1, y + 1)) {
+    vtkPropCollection* props = renderer->GetPickResultProps();
+    vtkCollectionSimpleIterator it;
+    if (props) props->InitTraversal(it);
+    while (vtkProp* prop = props ? props->GetNextProp(it) : nullptr) {
+      auto* near = vtkActor2D::SafeDownCast(prop);
+      if (near && lists->FindItemOfActor2D(near)) {
+        actor = near;
+        break;
+      }
+    }
+  }
   if (actor) {
     if (CGraphicItem* item = lists->FindItemOfActor2D(actor)) {
       m_pickedItem = item;

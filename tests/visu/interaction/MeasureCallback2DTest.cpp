@@ -13,9 +13,11 @@
 #include <vector>
 
 #include <vtkActor2D.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCoordinate.h>
 #include <vtkImageActor.h>
 #include <vtkLineSource.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
@@ -33,6 +35,7 @@
 #include "visu/interaction/Measure2DAngle.h"
 #include "visu/interaction/Measure2DPolyline.h"
 #include "visu/interaction/MeasureCallback2D.h"
+#include "visu/interaction/SelectionCallback.h"
 #include "visu/interaction/VisuCallbacks.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/GraphicObjectExchange.h"
@@ -466,4 +469,58 @@ TEST_F(MeasureCallbackTest, RestoredMeasureReadsWhatWasDrawn) {
   char text[32];
   std::snprintf(text, sizeof text, "Total %.1fmm", drawn);
   EXPECT_EQ(Text(total), text);
+}
+
+// The pointer passing over a distance's line, a pixel or two thin, finds it from the pixel beside
+// it as well as on it, and misses it two pixels out; each look takes at most two selection picks
+// (the pixel, then its neighbours together), also over the bare image, where it took ten.
+TEST_F(MeasureCallbackTest, ALineIsFoundFromThePixelBesideItInTwoSelectionPicks) {
+  Mode(e_Measure2D_Segment, e_Create);
+  double a[2], b[2];
+  Scene(0.2, 0.5, a);
+  Scene(0.8, 0.5, b);
+  Click(a[0], a[1]);
+  Click(b[0], b[1]);
+  auto* m = dynamic_cast<CMeasure2DPolyline*>(Measures().at(0));
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(manager->SetMode(e_None));
+  ASSERT_TRUE(manager->SetAction(e_Edit));
+  auto* selection = manager->GetCallbacks()->Get<CSelectionCallback>(VisuCallbackKind::Selection);
+  ASSERT_NE(selection, nullptr);
+  axial->Render(true);
+
+  // The rows the line covers at two fifths of its length (away from its ends and its label):
+  // those that differ from the bare image 12 rows below.
+  const double on[3] = {a[0] + 0.4 * (b[0] - a[0]), a[1], 0};
+  double d[3];
+  axial->WorldToDisplay(on, d);
+  const int x = static_cast<int>(std::lround(d[0])), y = static_cast<int>(std::lround(d[1]));
+  const pltest::Pixels pixels = pltest::Grab(axial->GetRenderWindow());
+  const unsigned char* bare = pixels.At(x, y - 12);
+  int top = -1, bottom = -1;
+  for (int r = y - 3; r <= y + 3; ++r)
+    if (!std::equal(bare, bare + 3, pixels.At(x, r))) {
+      if (bottom < 0) bottom = r;
+      top = r;
+    }
+  ASSERT_GE(bottom, 0) << "the line is not drawn where it was clicked";
+
+  int renders = 0;
+  auto counter = vtkSmartPointer<vtkCallbackCommand>::New();
+  counter->SetClientData(&renders);
+  counter->SetCallback([](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
+  vtkRenderWindow* window = axial->GetRenderWindow();
+  const unsigned long tag = window->AddObserver(vtkCommand::StartEvent, counter);
+  // What one selection pick draws.
+  axial->GetRenderer()->PickProp(x, y - 12);
+  const int onePick = renders;
+  ASSERT_GT(onePick, 0);
+  for (const auto& c : {std::pair<int, bool>{top, true}, {top + 1, true}, {bottom - 1, true},
+                        {top + 2, false}, {bottom - 2, false}, {y - 12, false}}) {
+    renders = 0;
+    selection->PickAt(x, c.first, axial);
+    EXPECT_EQ(selection->GetPickedItem() == m->GetLineItem(), c.second) << "row " << c.first;
+    EXPECT_LE(renders, 2 * onePick) << "row " << c.first;
+  }
+  window->RemoveObserver(tag);
 }
