@@ -270,8 +270,11 @@ bool DemoHeadWindow::ViewsRest() {
   // 3D view rests with nothing but its background.
   const Volume3DCharger* loader = volume ? volume->GetLoader() : nullptr;
   const CFrameScheduler& scheduler = CFrameScheduler::Get();
-  return view3D && (!loader || loader->IsReady()) && scheduler.MarkedCount() == 0 &&
-         !scheduler.IsMoving(view3D) && !scheduler.IsStillFrameUnfinished(view3D);
+  if (!view3D || (loader && !loader->IsReady()) || scheduler.MarkedCount() > 0) return false;
+  // Every page's 3D view (the curved page has one of its own) has drawn its still frame.
+  for (CPipelineWnd* view : volume->GetManager()->GetAllViews())
+    if (scheduler.IsMoving(view) || scheduler.IsStillFrameUnfinished(view)) return false;
+  return true;
 }
 
 VoruzoViewContainer* DemoHeadWindow::Container(int kind) {

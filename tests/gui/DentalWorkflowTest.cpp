@@ -155,7 +155,10 @@ class DentalWorkflow : public guitest::DemoHeadWindow {
     int w = 0, h = 0;
     wxRect box;
     int inside = 0, outside = 0;
+    // Both pictures are still frames: a light frame of the 3D view differs from its still frame
+    // all over.
     EXPECT_TRUE(guitest::WaitUntil([&] {
+      if (!ViewsRest()) return false;
       if (!ObjectBoxIn(ViewPanel(kViewKind3DPano), objectMapper, box)) return false;
       if (!Capture(kViewKind3DPano, after, w, h) || after.size() != before.size()) return false;
       ChangedPixels(before, after, w, box, inside, outside);
@@ -300,6 +303,7 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   // Step 5: a canal clicked along the panoramic view; it shows in the 3D view; its diameter
   // changes the radius of the canal (through the canal dialog).
   std::vector<unsigned char> pano3D;
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 60));
   ASSERT_TRUE(Capture(kViewKind3DPano, pano3D, w, h));
   ChooseMode(Voruzo::kModeCanal, 0);
   ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
@@ -333,6 +337,7 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   ASSERT_TRUE(implantButton->IsEnabled()) << "the arch is there";
   std::vector<unsigned char> section, pano, view3D;
   int ws = 0, hs = 0, wp = 0, hp = 0;
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 60));
   ASSERT_TRUE(Capture(kViewKindOblique, section, ws, hs));
   ASSERT_TRUE(Capture(kViewKindPanoramic, pano, wp, hp));
   ASSERT_TRUE(Capture(kViewKind3DPano, view3D, w, h));
