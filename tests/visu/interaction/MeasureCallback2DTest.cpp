@@ -132,6 +132,17 @@ class MeasureCallbackTest : public ::testing::Test {
     out[0] = b[0] + fx * (b[1] - b[0]);
     out[1] = b[2] + fy * (b[3] - b[2]);
   }
+  // A distance drawn with two clicks at fractions of the image's extent, its ends in `a` and `b`.
+  CMeasure2DPolyline* DrawDistance(double fx0, double fy0, double fx1, double fy1, double a[2],
+                                   double b[2]) {
+    Mode(e_Measure2D_Segment, e_Create);
+    Scene(fx0, fy0, a);
+    Scene(fx1, fy1, b);
+    Click(a[0], a[1]);
+    Click(b[0], b[1]);
+    const std::vector<CGraphicObject*> measures = Measures();
+    return measures.empty() ? nullptr : dynamic_cast<CMeasure2DPolyline*>(measures.back());
+  }
   std::vector<CGraphicObject*> Measures() {
     GraphicObjectList list;
     manager->GetGraphicObjectsLists()->GetItems(e_Measure2D, list);
@@ -346,14 +357,9 @@ TEST_F(MeasureCallbackTest, AbandonedCreationsClearTheCreationFlag) {
 // In edit mode a dragged handle moves its point, its actor and the label; a dragged line moves
 // the whole measure with its handles.
 TEST_F(MeasureCallbackTest, EditingMovesTheActors) {
-  Mode(e_Measure2D_Segment, e_Create);
   double a[2], b[2], c[2];
-  Scene(0.2, 0.2, a);
-  Scene(0.6, 0.2, b);
+  auto* m = DrawDistance(0.2, 0.2, 0.6, 0.2, a, b);
   Scene(0.6, 0.7, c);
-  Click(a[0], a[1]);
-  Click(b[0], b[1]);
-  auto* m = dynamic_cast<CMeasure2DPolyline*>(Measures().at(0));
   ASSERT_NE(m, nullptr);
   manager->GetGraphicObjectsLists()->ShowObjectHandles(m, true, false);
   CGraphicItem* handle = m->GetLine()->GetControlItem(1);
@@ -411,13 +417,8 @@ TEST_F(MeasureCallbackTest, EditingMovesTheActors) {
 
 // A label whose first place would leave the image goes to the side that keeps it inside.
 TEST_F(MeasureCallbackTest, LabelsStayInsideTheImage) {
-  Mode(e_Measure2D_Segment, e_Create);
   double edge[2], inner[2];
-  Scene(0.01, 0.5, edge);
-  Scene(0.5, 0.5, inner);
-  Click(edge[0], edge[1]);
-  Click(inner[0], inner[1]);
-  auto* m = dynamic_cast<CMeasure2DPolyline*>(Measures().at(0));
+  auto* m = DrawDistance(0.01, 0.5, 0.5, 0.5, edge, inner);
   ASSERT_NE(m, nullptr);
   int offset[2];
   m->GetStoredLabelOffset(0, offset);
@@ -475,13 +476,8 @@ TEST_F(MeasureCallbackTest, RestoredMeasureReadsWhatWasDrawn) {
 // it as well as on it, and misses it two pixels out; each look takes at most two selection picks
 // (the pixel, then its neighbours together), also over the bare image, where it took ten.
 TEST_F(MeasureCallbackTest, ALineIsFoundFromThePixelBesideItInTwoSelectionPicks) {
-  Mode(e_Measure2D_Segment, e_Create);
   double a[2], b[2];
-  Scene(0.2, 0.5, a);
-  Scene(0.8, 0.5, b);
-  Click(a[0], a[1]);
-  Click(b[0], b[1]);
-  auto* m = dynamic_cast<CMeasure2DPolyline*>(Measures().at(0));
+  auto* m = DrawDistance(0.2, 0.5, 0.8, 0.5, a, b);
   ASSERT_NE(m, nullptr);
   ASSERT_TRUE(manager->SetMode(e_None));
   ASSERT_TRUE(manager->SetAction(e_Edit));
