@@ -416,10 +416,11 @@ TEST_F(DemoHeadEditing, TheSectionTheImplantAndTheCanalFollowThePointer) {
   ASSERT_TRUE(OpenCatalogue());
   LibraryPick pick;
   PickInLibraryWhenShown(1, pick, "editing-9-implant-library");
+  const guitest::StatusRecorder status;
   guitest::Click(Panel()->GetModeButton(Voruzo::kModeImplant));
   ASSERT_TRUE(WaitUntil([&] { return pick.done && Rows(Voruzo::kGroupImplant) == 1; }, 60));
-  EXPECT_TRUE(WaitUntil([&] { return StatusText().find("drag its centre") != std::string::npos; }, 5))
-      << StatusText();
+  // Told through the status bar, which the 3D view's still frame may have set to "Ready" since.
+  EXPECT_TRUE(WaitUntil([&] { return status.Saw("drag its centre"); }, 5)) << StatusText();
   auto* implant = dynamic_cast<CImplant*>(LibraryObject(Row(Voruzo::kGroupImplant, 0)->m_id));
   ASSERT_NE(implant, nullptr);
   guitest::Sleep(0.5);

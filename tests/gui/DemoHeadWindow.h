@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "appcore/messages/MessageBoxHook.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 
 class wxTimer;
 namespace ZenaraDental {
@@ -62,6 +65,19 @@ T* FindChild(wxWindow* root) {
     if (T* found = FindChild<T>(child)) return found;
   return nullptr;
 }
+
+// What the status bar is given while it lives, in order: the end of every 3D frame writes
+// "Ready" there, which can come before the bar is read.
+struct StatusRecorder : ZenaraDental::VoruzoMessageHandler {
+  StatusRecorder() { ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(this, ZenaraDental::kMessageStatus); }
+  ~StatusRecorder() { ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(this); }
+  void OnMessage(ZenaraDental::VoruzoMessage* message) override { texts.push_back(message->GetText().utf8_string()); }
+  bool Saw(const std::string& part) const {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&part](const std::string& text) { return text.find(part) != std::string::npos; });
+  }
+  std::vector<std::string> texts;
+};
 
 class DemoHeadWindow : public ::testing::Test {
  protected:

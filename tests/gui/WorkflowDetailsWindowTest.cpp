@@ -76,18 +76,7 @@ bool ImplantHue(const unsigned char* p) {
   return pn > 225 && dot / std::sqrt(cn * pn) > 0.9;
 }
 
-// What the status bar is given while it lives, in order: the end of every 3D frame writes
-// "Ready" there, which on a loaded machine can come before the bar is read.
-struct StatusRecorder : ZenaraDental::VoruzoMessageHandler {
-  StatusRecorder() { ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(this, ZenaraDental::kMessageStatus); }
-  ~StatusRecorder() { ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(this); }
-  void OnMessage(ZenaraDental::VoruzoMessage* message) override { texts.push_back(message->GetText().utf8_string()); }
-  bool Saw(const std::string& part) const {
-    return std::any_of(texts.begin(), texts.end(),
-                       [&part](const std::string& text) { return text.find(part) != std::string::npos; });
-  }
-  std::vector<std::string> texts;
-};
+using guitest::StatusRecorder;
 
 class WorkflowDetailsWindow : public guitest::DemoHeadWindow {
  protected:
