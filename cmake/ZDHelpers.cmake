@@ -116,7 +116,11 @@ function(zd_add_test lib)
                           GTest::gtest)
     set(_support_targets zd_testsupport_${lib})
   endif()
-  add_executable(${exe} ${_srcs})
+  # A test program that dies of a signal writes the stack of the thread that received it.
+  set(_fatal_report ${PROJECT_SOURCE_DIR}/tests/support/FatalSignalReport.cpp)
+  add_executable(${exe} ${_srcs} ${_fatal_report})
+  set_source_files_properties(${_fatal_report} TARGET_DIRECTORY ${exe}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
   target_link_libraries(${exe} PRIVATE zd::${lib} ${ARG_DEPS} ${_support_targets} zd::testsupport
                         GTest::gtest_main GTest::gmock)
   # Test sources are mostly glue around the libraries' code, which keeps its own optimisation:
