@@ -58,12 +58,23 @@ function(zd_unity_library target)
 endfunction()
 
 # zd_link_data(<target>): the program's run-time data folder (data/ of the source tree) linked
-# beside the target's executable as "data", where ProgramDataDirectory() finds it.
+# beside the target's executable as "data", where ProgramDataDirectory() finds it. The link is
+# made when the build is configured, once per folder: several executables share a folder, and
+# links made after each of them is linked raced one another in a parallel build.
 function(zd_link_data target)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${PROJECT_SOURCE_DIR}/data
-            $<TARGET_FILE_DIR:${target}>/data
-    VERBATIM)
+  get_target_property(_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT _dir)
+    if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+      set(_dir ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    else()
+      set(_dir ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+  endif()
+  file(MAKE_DIRECTORY ${_dir})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/data ${_dir}/data SYMBOLIC RESULT _result)
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "zd: cannot link the data folder beside ${target}: ${_result}")
+  endif()
 endfunction()
 
 # zd_add_test(<library> [DEPS ...] [VTK] [RESOURCE_LOCK <name>] [OWN_DISPLAY | DISPLAY_LAUNCHER
