@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
       if (l.text.compare(0, std::strlen(prefix), prefix) == 0) return l;
     return TimedLog::Line{-1.0, guiCpu0, std::string()};
   };
-  const TimedLog::Line started = at("->VolumeLoadThread"), loadedLine = at("<-VolumeLoadThread"),
+  const TimedLog::Line started = at("->LoadingThread"), loadedLine = at("<-VolumeLoadThread"),
                        created = at("CVisuLayout::CreateLayout"),
                        updated = at("CVisuLayout::Update return");
   const double total = Ms(c0, rendered);
