@@ -285,7 +285,9 @@ TEST(ZipUtilsTest, EntryNamesAreNormalisedOrRefusedByOneRule) {
   for (const auto& c : cases) {
     std::string normalised;
     EXPECT_EQ(NormaliseZipEntryName(c.name, normalised), c.normalised != nullptr) << c.name;
-    if (c.normalised != nullptr) EXPECT_EQ(normalised, c.normalised) << c.name;
+    if (c.normalised != nullptr) {
+      EXPECT_EQ(normalised, c.normalised) << c.name;
+    }
   }
   // Writing follows the rule: a refused name writes nothing, a Windows path is stored with "/".
   const std::string dir = zdtest::MakeTempDir();

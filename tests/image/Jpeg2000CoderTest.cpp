@@ -219,7 +219,7 @@ TEST(Jpeg2000Coder, APictureItsStreamCannotHoldIsRefusedBeforeDecoding) {
     uint32_t width, height;
     int codeBlock, precincts, tilePrecincts, resolutions;
     bool read;
-    uint32_t tileSide;
+    uint32_t tileSide = 0;
   } cases[] = {
       {"20000 x 20000 in a hundred bytes", 20000, 20000, 6, -1, -1, 1, false},
       {"64 x 64 in the same form", 64, 64, 6, -1, -1, 1, true},

@@ -80,9 +80,13 @@ void ExpectRangesCoverCells(EmptySpaceMap& map, const std::vector<T>& voxels, co
     SCOPED_TRACE(testing::Message() << "block " << b);
     const unsigned lowest = r.low[b] > EmptySpaceMap::kLowMargin ? r.low[b] - EmptySpaceMap::kLowMargin : 0;
     ASSERT_TRUE(seenWith(b, r.high[b], r.high[b]));
-    if (r.high[b] < 32767) ASSERT_FALSE(seenWith(b, r.high[b] + 1, 32767));
+    if (r.high[b] < 32767) {
+      ASSERT_FALSE(seenWith(b, r.high[b] + 1, 32767));
+    }
     ASSERT_TRUE(seenWith(b, lowest, lowest));
-    if (lowest > 0) ASSERT_FALSE(seenWith(b, 0, lowest - 1));
+    if (lowest > 0) {
+      ASSERT_FALSE(seenWith(b, 0, lowest - 1));
+    }
   }
 }
 

@@ -134,7 +134,9 @@ TEST_F(FrameSchedulerTest, NotchesMoveTheSliceAtOnceAndEachViewDrawsTheLastOnceA
   EXPECT_LT(FramesOf(view3D)[1].rate, 1);
   EXPECT_FALSE(CFrameScheduler::Get().IsMoving(view3D));
   for (CPipelineWnd* v : layout->GetViews())
-    if (v != view3D) EXPECT_EQ(FramesOf(v).size(), 1u) << "view type " << v->GetPipelineType();
+    if (v != view3D) {
+      EXPECT_EQ(FramesOf(v).size(), 1u) << "view type " << v->GetPipelineType();
+    }
 }
 
 TEST_F(FrameSchedulerTest, ViewsClosedBeforeTheirFramesAreNotDrawn) {
@@ -357,7 +359,9 @@ TEST_F(StillFrameInputTest, AStillFrameWaitsForInputAndStopsWhenInputComesAndIsD
   EXPECT_EQ(FramesOf(view3D)[3].slice, start + 2);
   EXPECT_FALSE(CFrameScheduler::Get().IsMoving(view3D));
   for (CPipelineWnd* v : layout->GetViews())
-    if (v != view3D) EXPECT_EQ(FramesOf(v).size(), 2u) << "view type " << v->GetPipelineType();
+    if (v != view3D) {
+      EXPECT_EQ(FramesOf(v).size(), 2u) << "view type " << v->GetPipelineType();
+    }
 }
 
 TEST_F(StillFrameInputTest, AChangeWhoseFrameStopsHalfWayIsShownLightOnceTheInputIsHandled) {
