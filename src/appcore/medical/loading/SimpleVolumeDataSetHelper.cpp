@@ -1,10 +1,12 @@
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
@@ -17,6 +19,7 @@
 #include "datamodel/PatientRows.h"
 #include "datamodel/SeriesRows.h"
 #include "datamodel/UIDGenerator.h"
+#include "processing/Volume3DParallel.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -351,6 +354,62 @@ bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, 
   return true;
 }
 
+std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
+    const std::string& path, const std::string& referenceSeriesUID) {
+  PatientDataSet dataSet;
+  dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+  ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);
+  SeriesDataRow* series = nullptr;
+  PatientDataRow* patient = nullptr;
+  StudyDataRow* study = nullptr;
+  if (!image || !dataSet.GetPatientOfInstance(image, patient) ||
+      !dataSet.GetStudyOfInstance(image, study) || !dataSet.GetSeriesOfInstance(image, series) ||
+      !series || series->seriesInstanceUID.GetValue() != referenceSeriesUID ||
+      image->GetRowKind() != DataRowKind::CtImage)
+    return std::nullopt;
+  const auto* ct = static_cast<const CtImageDataRow*>(image);
+  SliceRecord record;
+  record.path = path;
+  const std::vector<double> orientation = Values(ct->imageOrientationPatient);
+  const std::vector<double> position = Values(ct->imagePositionPatient);
+  record.hasOrientation = orientation.size() == 6;
+  record.hasPosition = position.size() == 3;
+  if (record.hasOrientation)
+    for (int k = 0; k < 6; ++k) record.orientation[k] = orientation[k];
+  if (record.hasPosition)
+    for (int k = 0; k < 3; ++k) record.position[k] = position[k];
+  const double* r = record.orientation;
+  const double* c = record.orientation + 3;
+  const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
+                       r[0] * c[1] - r[1] * c[0]};
+  record.distance =
+      n[0] * record.position[0] + n[1] * record.position[1] + n[2] * record.position[2];
+  const ImagePixelDataType& pixel = ct->imagePixel;
+  record.rows = pixel.rows.GetValue();
+  record.columns = pixel.columns.GetValue();
+  record.bitsAllocated = pixel.bitsAllocated.GetValue();
+  record.bitsStored = pixel.bitsStored.IsUnset() ? record.bitsAllocated
+                                                 : pixel.bitsStored.GetValue();
+  record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
+  record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+  const RescaleDataType& rescale = pixel.modalityLut.rescale;
+  if (!rescale.rescaleSlope.IsUnset() && rescale.rescaleSlope.GetValue() != 0.0)
+    record.rescaleSlope = rescale.rescaleSlope.GetValue();
+  if (!rescale.rescaleIntercept.IsUnset())
+    record.rescaleIntercept = rescale.rescaleIntercept.GetValue();
+  record.hasSliceThickness = !ct->sliceThickness.IsUnset();
+  record.sliceThickness = ct->sliceThickness.GetValue();
+  const std::vector<double> spacing = Values(ct->pixelSpacing);
+  record.hasPixelSpacing = spacing.size() == 2;
+  if (record.hasPixelSpacing) {
+    record.pixelSpacing[0] = spacing[0];
+    record.pixelSpacing[1] = spacing[1];
+  }
+  record.hasDoseAreaProduct = !ct->imageAreaDoseProduct.IsUnset();
+  record.doseAreaProduct = ct->imageAreaDoseProduct.GetValue();
+  return record;
+}
+
 bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& files,
                                               std::vector<std::string>& sorted,
                                               bool skipUnusable) {
@@ -379,67 +438,32 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     m_lastError = "The first file is not a readable DICOM image.";
     return false;
   }
-  std::map<double, SliceRecord> byDistance;
+  // The headers are read side by side, a batch of files at a time, and taken in the order of the
+  // list, as one reader would take them: the first of two slices at one position is kept, an
+  // unusable file is the first of the list, and each file's progress is told in turn (a batch's
+  // together, after it is read), which a cancel answers.
   const int32_t count = static_cast<int32_t>(files.size());
-  for (int32_t i = 0; i < count; ++i) {
-    PatientDataSet dataSet;
-    dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-    ImageDataRow* image = ReadImageFile(files[i], dataSet, false, 0);
-    SeriesDataRow* series = nullptr;
-    PatientDataRow* patient = nullptr;
-    StudyDataRow* study = nullptr;
-    const bool usable = image && dataSet.GetPatientOfInstance(image, patient) &&
-                        dataSet.GetStudyOfInstance(image, study) &&
-                        dataSet.GetSeriesOfInstance(image, series) && series &&
-                        series->seriesInstanceUID.GetValue() == reference &&
-                        image->GetRowKind() == DataRowKind::CtImage;
-    if (usable) {
-      const auto* ct = static_cast<const CtImageDataRow*>(image);
-      SliceRecord record;
-      record.path = files[i];
-      const std::vector<double> orientation = Values(ct->imageOrientationPatient);
-      const std::vector<double> position = Values(ct->imagePositionPatient);
-      record.hasOrientation = orientation.size() == 6;
-      record.hasPosition = position.size() == 3;
-      if (record.hasOrientation)
-        for (int k = 0; k < 6; ++k) record.orientation[k] = orientation[k];
-      if (record.hasPosition)
-        for (int k = 0; k < 3; ++k) record.position[k] = position[k];
-      const double* r = record.orientation;
-      const double* c = record.orientation + 3;
-      const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
-                           r[0] * c[1] - r[1] * c[0]};
-      record.distance =
-          n[0] * record.position[0] + n[1] * record.position[1] + n[2] * record.position[2];
-      const ImagePixelDataType& pixel = ct->imagePixel;
-      record.rows = pixel.rows.GetValue();
-      record.columns = pixel.columns.GetValue();
-      record.bitsAllocated = pixel.bitsAllocated.GetValue();
-      record.bitsStored = pixel.bitsStored.IsUnset() ? record.bitsAllocated
-                                                     : pixel.bitsStored.GetValue();
-      record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
-      record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
-      const RescaleDataType& rescale = pixel.modalityLut.rescale;
-      if (!rescale.rescaleSlope.IsUnset() && rescale.rescaleSlope.GetValue() != 0.0)
-        record.rescaleSlope = rescale.rescaleSlope.GetValue();
-      if (!rescale.rescaleIntercept.IsUnset())
-        record.rescaleIntercept = rescale.rescaleIntercept.GetValue();
-      record.hasSliceThickness = !ct->sliceThickness.IsUnset();
-      record.sliceThickness = ct->sliceThickness.GetValue();
-      const std::vector<double> spacing = Values(ct->pixelSpacing);
-      record.hasPixelSpacing = spacing.size() == 2;
-      if (record.hasPixelSpacing) {
-        record.pixelSpacing[0] = spacing[0];
-        record.pixelSpacing[1] = spacing[1];
+  constexpr int32_t kBatch = 64;
+  std::vector<std::optional<SliceRecord>> records(static_cast<size_t>(std::min(count, kBatch)));
+  std::map<double, SliceRecord> byDistance;
+  for (int32_t first = 0; first < count; first += kBatch) {
+    const int32_t last = std::min(count, first + kBatch);
+    ParallelForRange(last - first, 2, [&](int64_t begin, int64_t end) {
+      for (int64_t k = begin; k < end; ++k)
+        records[static_cast<size_t>(k)] = ReadSliceRecord(files[static_cast<size_t>(first + k)],
+                                                          reference);
+    });
+    for (int32_t i = first; i < last; ++i) {
+      std::optional<SliceRecord>& record = records[static_cast<size_t>(i - first)];
+      if (record) {
+        const double distance = record->distance;
+        if (!byDistance.emplace(distance, std::move(*record)).second) ++m_droppedDuplicates;
+      } else if (!skipUnusable) {
+        m_lastError = "A file of the list is not a CT slice of the series: " + files[i];
+        return false;
       }
-      record.hasDoseAreaProduct = !ct->imageAreaDoseProduct.IsUnset();
-      record.doseAreaProduct = ct->imageAreaDoseProduct.GetValue();
-      if (!byDistance.emplace(record.distance, std::move(record)).second) ++m_droppedDuplicates;
-    } else if (!skipUnusable) {
-      m_lastError = "A file of the list is not a CT slice of the series: " + files[i];
-      return false;
+      if (!ReportFilterProgress(i + 1, count)) return false;
     }
-    if (!ReportFilterProgress(i + 1, count)) return false;
   }
   for (auto& entry : byDistance) {
     sorted.push_back(entry.second.path);

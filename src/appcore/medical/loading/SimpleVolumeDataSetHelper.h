@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ class SimpleVolumeDataSetHelper {
   ImageDataRow* ReadImageFile(const std::string& path, PatientDataSet& dataSet, bool withPixels,
                               uint32_t frame, void* frameMemory = nullptr,
                               size_t frameMemorySize = 0);
+  // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
+  // nothing. Reads only the file and the object's SOP class, so files are read side by side.
+  std::optional<SliceRecord> ReadSliceRecord(const std::string& path,
+                                             const std::string& referenceSeriesUID);
 
   bool m_valid = false;
   PatientDataSet m_dataSet;
