@@ -27,6 +27,7 @@
 namespace {
 
 using medtest::RecordingCallback;
+using ZenaraDental::DataModule::DataAdapterModule::SliceRecord;
 
 const MemoryVisuVolume* VolumeOf(const VoruzoMedicalObject3D& object) {
   return dynamic_cast<const MemoryVisuVolume*>(object.GetVisuVolume());
@@ -222,6 +223,67 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
           << reader.GetLastError();
     }
   }
+}
+
+// A series longer than the sort reads at once: whatever order the headers are read in, the slices
+// are taken in the list's order (of two at one place the first stays), each file's progress is
+// told once and in turn, and a cancel stops the sort at the file it answers.
+TEST(VolumeLoading, ALongSeriesIsSortedInTheListsOrderWithEachFilesProgress) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  ASSERT_FALSE(sources.empty());
+  constexpr int kCount = 150;
+  std::vector<std::string> many;
+  for (int i = 0; i < kCount; ++i) many.push_back(sources[i % sources.size()]);
+  // Places scrambled through the list (37 is prime to 150); file 40 at file 5's place.
+  auto place = [](int i) { return 100.0 + (i * 37) % kCount; };
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> files = medtest::WriteSeries(folder, many, [&](int i, DcmDataset& s) {
+    SetZ(s, place(i == 40 ? 5 : i));
+    return true;
+  });
+  ASSERT_EQ(files.size(), static_cast<size_t>(kCount));
+
+  {  // Cancelled half-way, before any sort of these files is remembered.
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    int told = 0;
+    job.SetMessageSink([&](const std::string& text, double value) {
+      if (text != "Filtering dicom frames") return;
+      ++told;
+      if (value >= 0.5) job.Cancel();
+    });
+    EXPECT_FALSE(job.Load(&target, files));
+    EXPECT_TRUE(job.IsCancelled());
+    EXPECT_EQ(told, kCount / 2);
+  }
+
+  RecordingCallback target;
+  VolumeLoadControl control;
+  std::vector<double> told;
+  control.SetMessageSink([&](const std::string& text, double value) {
+    if (text == "Filtering dicom frames") told.push_back(value);
+  });
+  VoruzoSimpleVolumeDataSetHelper reader(files.front(), &target, &control);
+  ASSERT_EQ(reader.ReadFirstInstance(files.front()), 1);
+  ASSERT_TRUE(reader.LoadSeries(files)) << reader.GetLastError();
+  ASSERT_EQ(told.size(), files.size() - 1);
+  for (size_t i = 0; i < told.size(); ++i) {
+    EXPECT_DOUBLE_EQ(told[i], static_cast<double>(i + 1) / kCount) << i;
+  }
+  const std::vector<SliceRecord>& slices = reader.SortedSlices();
+  ASSERT_EQ(slices.size(), files.size() - 1);
+  for (size_t i = 1; i < slices.size(); ++i) {
+    EXPECT_LT(slices[i - 1].distance, slices[i].distance) << i;
+  }
+  auto kept = [&](const std::string& path) {
+    return std::any_of(slices.begin(), slices.end(),
+                       [&](const SliceRecord& slice) { return slice.path == path; });
+  };
+  EXPECT_TRUE(kept(files[5]));
+  EXPECT_FALSE(kept(files[40]));
+  EXPECT_NE(target.information.geometryNotes.find("1 duplicated slice(s)"), std::string::npos)
+      << target.information.geometryNotes;
 }
 
 // Scanners' exports: slices without extensions beside a directory file whose name sorts first.
