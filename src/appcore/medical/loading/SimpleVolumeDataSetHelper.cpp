@@ -339,17 +339,27 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
   return static_cast<ImageDataRow*>(row);
 }
 
-bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, std::string& uid) {
-  PatientDataSet dataSet;
+ImageDataRow* SimpleVolumeDataSetHelper::ReadImageWithSeries(const std::string& path,
+                                                             PatientDataSet& dataSet,
+                                                             SeriesDataRow*& series) {
+  series = nullptr;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
   ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);
-  SeriesDataRow* series = nullptr;
   PatientDataRow* patient = nullptr;
   StudyDataRow* study = nullptr;
   if (!image || !dataSet.GetPatientOfInstance(image, patient) ||
       !dataSet.GetStudyOfInstance(image, study) || !dataSet.GetSeriesOfInstance(image, series) ||
-      !series)
-    return false;
+      !series) {
+    series = nullptr;
+    return nullptr;
+  }
+  return image;
+}
+
+bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, std::string& uid) {
+  PatientDataSet dataSet;
+  SeriesDataRow* series = nullptr;
+  if (!ReadImageWithSeries(path, dataSet, series)) return false;
   uid = series->seriesInstanceUID.GetValue();
   return true;
 }
@@ -357,14 +367,9 @@ bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, 
 std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
     const std::string& path, const std::string& referenceSeriesUID) {
   PatientDataSet dataSet;
-  dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-  ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);
   SeriesDataRow* series = nullptr;
-  PatientDataRow* patient = nullptr;
-  StudyDataRow* study = nullptr;
-  if (!image || !dataSet.GetPatientOfInstance(image, patient) ||
-      !dataSet.GetStudyOfInstance(image, study) || !dataSet.GetSeriesOfInstance(image, series) ||
-      !series || series->seriesInstanceUID.GetValue() != referenceSeriesUID ||
+  const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series);
+  if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID ||
       image->GetRowKind() != DataRowKind::CtImage)
     return std::nullopt;
   const auto* ct = static_cast<const CtImageDataRow*>(image);

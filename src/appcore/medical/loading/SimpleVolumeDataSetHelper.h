@@ -118,6 +118,11 @@ class SimpleVolumeDataSetHelper {
   ImageDataRow* ReadImageFile(const std::string& path, PatientDataSet& dataSet, bool withPixels,
                               uint32_t frame, void* frameMemory = nullptr,
                               size_t frameMemorySize = 0);
+  // Reads one file's attributes into `dataSet` (its rows compared loosely); the file's image row,
+  // with its series row in `series`, when the image has its patient, study and series, else
+  // null.
+  ImageDataRow* ReadImageWithSeries(const std::string& path, PatientDataSet& dataSet,
+                                    SeriesDataRow*& series);
   // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
   // nothing. Reads only the file and the object's SOP class, so files are read side by side.
   std::optional<SliceRecord> ReadSliceRecord(const std::string& path,
