@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -449,16 +450,29 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   // together, after it is read), which a cancel answers.
   const int32_t count = static_cast<int32_t>(files.size());
   constexpr int32_t kBatch = 64;
-  std::vector<std::optional<SliceRecord>> records(static_cast<size_t>(std::min(count, kBatch)));
+  const size_t batchSize = static_cast<size_t>(std::min(count, kBatch));
+  std::vector<std::optional<SliceRecord>> records(batchSize);
+  // What a file's reading threw reaches the caller when that file's turn comes, as it did when
+  // one thread read them all.
+  std::vector<std::exception_ptr> thrown(batchSize);
   std::map<double, SliceRecord> byDistance;
   for (int32_t first = 0; first < count; first += kBatch) {
     const int32_t last = std::min(count, first + kBatch);
     ParallelForRange(last - first, 2, [&](int64_t begin, int64_t end) {
-      for (int64_t k = begin; k < end; ++k)
-        records[static_cast<size_t>(k)] = ReadSliceRecord(files[static_cast<size_t>(first + k)],
-                                                          reference);
+      for (int64_t k = begin; k < end; ++k) {
+        const auto at = static_cast<size_t>(k);
+        thrown[at] = nullptr;
+        try {
+          records[at] = ReadSliceRecord(files[static_cast<size_t>(first + k)], reference);
+        } catch (...) {
+          records[at].reset();
+          thrown[at] = std::current_exception();
+        }
+      }
     });
     for (int32_t i = first; i < last; ++i) {
+      if (thrown[static_cast<size_t>(i - first)])
+        std::rethrow_exception(thrown[static_cast<size_t>(i - first)]);
       std::optional<SliceRecord>& record = records[static_cast<size_t>(i - first)];
       if (record) {
         const double distance = record->distance;
