@@ -138,6 +138,14 @@ export MESA_SHADER_CACHE_DIR="$run_folder/shader-cache"
 
 cd "$build"
 rm -f Testing/Temporary/FailedThenPassed.log
+# CTest starts the tests it knows to be long first, from what each took in this build's last
+# runs. A fresh build knows none and would start them in the order they are declared, the long
+# window tests last, where on two cores the last of them ran for minutes alone: it starts from
+# the times of a whole run kept with the tests instead, and from its own once it has run.
+if [ ! -s Testing/Temporary/CTestCostData.txt ] && [ -f "$root/tests/ctest-costs.txt" ]; then
+  mkdir -p Testing/Temporary
+  { grep -v '^#' "$root/tests/ctest-costs.txt"; echo "---"; } > Testing/Temporary/CTestCostData.txt
+fi
 if ! ctest --output-on-failure -j "$test_jobs" --timeout 600 "$@"; then
   # A virtual display under heavy load now and then refuses a new connection, which the
   # toolkit's render window answers by aborting the test program. The failed tests run once
