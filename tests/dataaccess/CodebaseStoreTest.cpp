@@ -2,8 +2,11 @@
 // commands' validation codes and id generation, the three index orders, and the adapter's rows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "dataaccess/codebase/ZediduCodebaseDataConnection.h"
 #include "datamodel/PatientDataSet.h"
 #include "datamodel/PatientRows.h"
+#include "datamodel/StringUtils.h"
 
 namespace {
 
@@ -398,6 +402,75 @@ TEST(CodebaseStore, OneMemoNamedByManyRecordsCannotBlowTheTableUp) {
   zdtest::WriteFileBytes(folder + "/MANY.DBF", HandMadeTable(32 + 32 + 1, 1, 3, 8));
   ASSERT_TRUE(table.Open(folder + "/MANY.DBF", error)) << error;
   EXPECT_EQ(table.GetText(2, 0).size(), length);
+}
+
+std::string InfoOf(const std::string& folder, const std::string& last) {
+  ZediduCodebaseDataConnection connection(folder, kPatientsTable);
+  DbfTable table;
+  std::string error;
+  EXPECT_TRUE(table.Open(connection.GetTablePath(), error)) << error;
+  for (std::size_t r = 0; r < table.GetRecordCount(); ++r)
+    if (Trim(table.GetText(r, table.FieldIndex("NOM")), kWhiteSpaces) == last)
+      return table.GetText(r, table.FieldIndex("INFO"));
+  return "<no card>";
+}
+
+TEST(CodebaseStore, WritersExcludeEachOtherAndNoInsertIsLost) {
+  const std::string folder = NewCardFolder();
+  // A writer holding the table keeps a second writer out; the second one gets in once it closed.
+  {
+    ZediduCodebaseDataConnection holder(folder, kPatientsTable);
+    holder.SetWriteFlag(true);
+    ASSERT_TRUE(holder.Open(DataConnectionMode::Write)) << holder.GetError().GetText();
+    ZediduCodebaseDataConnection::SetLockWaitForTests(50);
+    EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Held", "Out", "19600101")), 13);
+    // Readers are not kept out.
+    EXPECT_TRUE(Select(folder, "").empty());
+    ZediduCodebaseDataConnection::SetLockWaitForTests(30000);
+    holder.Close();
+  }
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Insert, Card("Held", "Out", "19600101")), 1);
+
+  // Two connections inserting side by side: every insert that reports success is in the file.
+  constexpr int kEach = 15;
+  int succeeded[2] = {0, 0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w)
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kEach; ++i)
+        if (RunCommand(folder, DataCommandType::Insert,
+                       Card(std::string(w == 0 ? "Left" : "Right") + std::to_string(i), "A",
+                            "19600101")) == 1)
+          ++succeeded[w];
+    });
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(succeeded[0] + succeeded[1], 2 * kEach);
+  EXPECT_EQ(Select(folder, "").size(), static_cast<std::size_t>(2 * kEach + 1));
+}
+
+TEST(CodebaseStore, AFailedWriteLeavesTheOldTableAndMemoPair) {
+  const std::string folder = NewCardFolder();
+  Fields first = Card("Memo", "One", "19600101");
+  first.push_back({"INFO", "the first text"});
+  std::string id;
+  ASSERT_EQ(RunCommand(folder, DataCommandType::Insert, first, {}, &id), 1);
+  ASSERT_EQ(InfoOf(folder, "Memo"), "the first text");
+  const std::string tablePath = ZediduCodebaseDataConnection(folder, kPatientsTable).GetTablePath();
+  const std::string memoPath = tablePath.substr(0, tablePath.size() - 4) + ".fpt";
+  const std::string memoBefore = zdtest::ReadFileBytes(memoPath);
+
+  // The table cannot be replaced (read-only): the memo file must not be replaced either.
+  ASSERT_EQ(::chmod(tablePath.c_str(), 0444), 0);
+  EXPECT_NE(RunCommand(folder, DataCommandType::Update, {{"INFO", "a second, longer text"}},
+                       {{"NUMERO", id}}),
+            1);
+  ASSERT_EQ(::chmod(tablePath.c_str(), 0644), 0);
+  EXPECT_EQ(zdtest::ReadFileBytes(memoPath), memoBefore);
+  EXPECT_EQ(InfoOf(folder, "Memo"), "the first text");
+  EXPECT_EQ(RunCommand(folder, DataCommandType::Update, {{"INFO", "a second, longer text"}},
+                       {{"NUMERO", id}}),
+            1);
+  EXPECT_EQ(InfoOf(folder, "Memo"), "a second, longer text");
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "dataaccess/codebase/DbfTable.h"
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 
+#include "common/FileReplacement.h"
 #include "dataaccess/storefiles/StoreFiles.h"
 #include "datamodel/StringUtils.h"
 
@@ -116,11 +121,68 @@ std::string StemPath(const std::string& path, const char* ext) {
   return path + ext;
 }
 
+// Writes the whole content into a replacement's temporary file.
+bool WriteTemporary(FileReplacement& replacement, const std::string& bytes, std::string& reason) {
+  if (replacement.TemporaryPath().empty()) {
+    reason = replacement.Reason();
+    return false;
+  }
+  std::FILE* file = std::fopen(replacement.TemporaryPath().c_str(), "wb");
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) reason = std::strerror(written ? errno : writeError);
+  return written && closed;
+}
+
+// The table file's lock of the pair: a writer holds it while it puts its new memo file and table in
+// place, a reader while it reads the two, so that no reader takes one file of the old pair and one
+// of the new. A lock of the open file (not of the process), on its first byte; the writers' own
+// exclusion is another lock. Closing the descriptor releases it.
+class PairLock {
+ public:
+  PairLock(const std::string& path, bool write) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      m_descriptor = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+      if (m_descriptor < 0) return;  // no table (yet): nothing to keep apart
+      struct flock range {};
+      range.l_type = write ? F_WRLCK : F_RDLCK;
+      range.l_whence = SEEK_SET;
+      range.l_start = 0;
+      range.l_len = 1;
+      int locked;
+      do locked = ::fcntl(m_descriptor, F_OFD_SETLKW, &range);
+      while (locked != 0 && errno == EINTR);
+      struct stat held {}, named {};
+      if (locked != 0 || write ||
+          (::fstat(m_descriptor, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino))
+        return;
+      Release();  // a writer replaced the table while this reader waited: the new one is read
+    }
+  }
+  ~PairLock() { Release(); }
+  PairLock(const PairLock&) = delete;
+  PairLock& operator=(const PairLock&) = delete;
+
+ private:
+  void Release() {
+    if (m_descriptor >= 0) ::close(m_descriptor);
+    m_descriptor = -1;
+  }
+  int m_descriptor = -1;
+};
+
 }  // namespace
 
 bool DbfTable::Open(const std::string& path, std::string& error) {
   *this = DbfTable();
   m_path = path;
+  const PairLock pair(path, false);
   std::string bytes;
   if (!ReadWholeFile(path, bytes, kMaxTableBytes)) {
     error = "the table " + path + " cannot be read";
@@ -339,6 +401,7 @@ std::size_t DbfTable::AppendBlank() {
 bool DbfTable::Flush(std::string& error) {
   bool hasMemo = false;
   for (const DbfField& field : m_fields) hasMemo = hasMemo || field.type == 'M';
+  std::string memoBytes;
   if (hasMemo) {
     std::string memo;
     if (m_foxMemo) {
@@ -384,10 +447,7 @@ bool DbfTable::Flush(std::string& error) {
       PutBe32(memo, 0, next);
     else
       PutLe32(memo, 0, next);
-    if (!WriteFileReplacing(m_memoPath, memo)) {
-      error = "the memo file " + m_memoPath + " cannot be written";
-      return false;
-    }
+    memoBytes = std::move(memo);
   }
 
   std::string header(m_headerLength, '\0');
@@ -416,11 +476,48 @@ bool DbfTable::Flush(std::string& error) {
   bytes.reserve(header.size() + m_records.size() * m_recordLength + 1);
   for (const std::string& record : m_records) bytes += record;
   bytes += '\x1A';
-  if (!WriteFileReplacing(m_path, bytes)) {
-    error = "the table " + m_path + " cannot be written";
+  return ReplacePair(bytes, hasMemo, memoBytes, error);
+}
+
+// The records name memo blocks by number, so a table and its memo file only make sense as the
+// pair they were written as: both new files are written out before either takes its place, and
+// when the table cannot follow the memo file, the old memo file is put back.
+bool DbfTable::ReplacePair(const std::string& tableBytes, bool hasMemo,
+                           const std::string& memoBytes, std::string& error) const {
+  FileReplacement table(m_path);
+  std::string reason;
+  if (!WriteTemporary(table, tableBytes, reason)) {
+    error = "the table " + m_path + " cannot be written (" + reason + ")";
     return false;
   }
-  return true;
+  if (!hasMemo) {
+    if (table.Commit()) return true;
+    error = "the table " + m_path + " cannot be written (" + table.Reason() + ")";
+    return false;
+  }
+  FileReplacement memo(m_memoPath);
+  if (!WriteTemporary(memo, memoBytes, reason)) {
+    error = "the memo file " + m_memoPath + " cannot be written (" + reason + ")";
+    return false;
+  }
+  std::string oldMemo;
+  struct stat status {};
+  const bool hadMemo = ::stat(m_memoPath.c_str(), &status) == 0;
+  if (hadMemo && !ReadWholeFile(m_memoPath, oldMemo, kMaxTableBytes)) {
+    error = "the memo file " + m_memoPath + " cannot be read to be kept";
+    return false;
+  }
+  const PairLock pair(m_path, true);
+  if (!memo.Commit()) {
+    error = "the memo file " + m_memoPath + " cannot be written (" + memo.Reason() + ")";
+    return false;
+  }
+  if (table.Commit()) return true;
+  error = "the table " + m_path + " cannot be written (" + table.Reason() + ")";
+  const bool restored =
+      hadMemo ? WriteFileReplacing(m_memoPath, oldMemo) : ::unlink(m_memoPath.c_str()) == 0;
+  if (!restored) error += "; the memo file " + m_memoPath + " no longer matches it";
+  return false;
 }
 
 }  // namespace CodebaseCodecModule

@@ -48,7 +48,8 @@ class DbfTable {
   std::size_t AppendBlank();
   void RemoveLast() { m_records.pop_back(); }
   void MarkDeleted(std::size_t record) { m_records[record][0] = '*'; }
-  // Writes the table and memo files (each replaced only once completely written).
+  // Writes the table and memo files. Both are written out before either is replaced; a failure
+  // leaves the old pair.
   bool Flush(std::string& error);
 
   // A compound index beside the table (the legacy program's tags), which this engine does not
@@ -60,6 +61,8 @@ class DbfTable {
  private:
   bool ReadMemo(const std::string& bytes, uint32_t block, std::string& text) const;
   std::string ToUtf8(const std::string& raw) const;
+  bool ReplacePair(const std::string& tableBytes, bool hasMemo, const std::string& memoBytes,
+                   std::string& error) const;
 
   std::string m_path;
   std::string m_memoPath;

@@ -1,6 +1,16 @@
 #include "dataaccess/codebase/ZediduCodebaseDataConnection.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "dataaccess/adapters/DataAdapterError.h"
@@ -13,6 +23,60 @@ namespace DataModule {
 namespace DataAdapterModule {
 namespace CodebaseCodecModule {
 
+namespace {
+
+// A writer holds the lock for one command: a read and a write of the whole table.
+std::atomic<int> g_lockWaitMilliseconds{30000};
+
+void Unlock(int& descriptor) {
+  if (descriptor < 0) return;
+  ::close(descriptor);  // releases the lock
+  descriptor = -1;
+}
+
+// Takes the writers' lock of the file at `path`, waiting for another writer up to the lock wait.
+// The lock is taken on the file the path names once it is held: a writer replaces the file, so a
+// lock won on the file it replaced is given up and taken again on the new one. -1 with `reason`
+// set when the file cannot be opened or the lock is not had in time.
+int LockFile(const std::string& path, std::string& reason) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMilliseconds.load());
+  for (;;) {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      reason = path + ": " + std::strerror(errno);
+      return -1;
+    }
+    bool locked = false;
+    while (!locked) {
+      if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        locked = true;
+      } else if (errno != EWOULDBLOCK && errno != EINTR) {
+        reason = path + " cannot be locked: " + std::strerror(errno);
+        Unlock(descriptor);
+        return -1;
+      } else if (std::chrono::steady_clock::now() >= deadline) {
+        reason = path + " is being changed by another connection or program";
+        Unlock(descriptor);
+        return -1;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    struct stat held {}, named {};
+    if (::fstat(descriptor, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return descriptor;
+    Unlock(descriptor);  // replaced while we waited
+  }
+}
+
+}  // namespace
+
+void ZediduCodebaseDataConnection::SetLockWaitForTests(int milliseconds) {
+  g_lockWaitMilliseconds = milliseconds;
+}
+
 ZediduCodebaseDataConnection::ZediduCodebaseDataConnection(std::string folder,
                                                            std::string tableName)
     : DataConnection(kCodebaseKind),
@@ -20,7 +84,7 @@ ZediduCodebaseDataConnection::ZediduCodebaseDataConnection(std::string folder,
       m_tableName(std::move(tableName)),
       m_table(std::make_unique<DbfTable>()) {}
 
-ZediduCodebaseDataConnection::~ZediduCodebaseDataConnection() = default;
+ZediduCodebaseDataConnection::~ZediduCodebaseDataConnection() { Unlock(m_lock); }
 
 bool ZediduCodebaseDataConnection::IsValid() {
   return !Trim(m_folder, kWhiteSpaces).empty() && !m_tableName.empty() && m_table != nullptr;
@@ -60,23 +124,30 @@ bool ZediduCodebaseDataConnection::CreateTable() {
 
 bool ZediduCodebaseDataConnection::OpenTable() {
   std::string reason;
-  if (m_table->Open(GetTablePath(), reason)) {
-    m_open = true;
-  } else if (m_createIfMissing) {
-    if (!CreateTable()) return false;
-    if (!m_table->Open(GetTablePath(), reason)) {
-      m_error.Set(14, 0, DataAdapterErrorText(14) + ": " + reason);
+  // Only a missing table is made: one that cannot be read is never replaced by an empty one.
+  struct stat status {};
+  const bool created = m_createIfMissing && ::stat(GetTablePath().c_str(), &status) != 0 &&
+                       errno == ENOENT;
+  if (created && !CreateTable()) return false;
+  const int32_t failure = created ? 14 : 13;
+  if (m_write) {
+    m_lock = LockFile(GetTablePath(), reason);
+    if (m_lock < 0) {
+      m_error.Set(failure, 0, DataAdapterErrorText(failure) + ": " + reason);
       return false;
     }
-    m_open = true;
-  } else {
-    m_error.Set(13, 0, DataAdapterErrorText(13) + ": " + reason);
+  }
+  if (!m_table->Open(GetTablePath(), reason)) {
+    Unlock(m_lock);
+    m_error.Set(failure, 0, DataAdapterErrorText(failure) + ": " + reason);
     return false;
   }
+  m_open = true;
   // The legacy program keeps its name, external id and internal id tags in a compound index
   // that this program cannot update; writing would leave them stale.
   if (m_write && m_table->HasCompoundIndex()) {
     m_open = false;
+    Unlock(m_lock);
     m_error.Set(13, 0,
                 DataAdapterErrorText(13) + ": " + GetTablePath() +
                     " has a compound index (.cdx) this program cannot keep up to date; the "
@@ -103,6 +174,7 @@ bool ZediduCodebaseDataConnection::Close() {
   if (!m_open) return true;
   m_open = false;
   *m_table = DbfTable();
+  Unlock(m_lock);
   return true;
 }
 
