@@ -111,4 +111,49 @@ TEST(DestinationListXml, KeysAnyCaseCommentsAndRefusals) {
   EXPECT_TRUE(writer->Fill(list));
 }
 
+TEST(DestinationListXml, ACutListIsRefusedAndABareNameIsNoPlaceToWrite) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string path = folder + "/servers.xml";
+  DicomServerDataSet servers;
+  for (const char* title : {"FIRST", "SECOND"}) {
+    DicomServerDataRow* row = servers.NewDicomServerRow();
+    row->GetServer().calledAeTitle.Assign(title);
+    ASSERT_TRUE(servers.AddDicomServer(row));
+  }
+  std::unique_ptr<DataAdapter> writer(DataAdapter::Create(10, path));
+  ASSERT_TRUE(writer->Update(servers));
+  // Cut off inside the second server: no server of it is read.
+  const std::string text = zdtest::ReadFileBytes(path);
+  const std::size_t second = text.find("SECOND");
+  ASSERT_NE(second, std::string::npos);
+  Write(path, text.substr(0, second));
+  std::unique_ptr<DataAdapter> reader(DataAdapter::Create(10, path));
+  DicomServerDataSet read;
+  EXPECT_FALSE(reader->Fill(read));
+  DataCollection<DicomServerDataRow*> rows;
+  read.GetDicomServers(rows);
+  EXPECT_EQ(rows.Count(), 0u);
+
+  // A list path without a folder is refused, whatever the working folder is.
+  struct Case {
+    int32_t kind;
+    const char* name;
+  };
+  for (const Case& c : {Case{10, "morvantis-bare-servers.xml"},
+                        Case{11, "morvantis-bare-repositories.xml"}}) {
+    std::unique_ptr<DataAdapter> bare(DataAdapter::Create(c.kind, c.name));
+    bool written = false;
+    if (c.kind == 10) {
+      written = bare->Update(servers);
+    } else {
+      FileRepositoryDataSet repositories;
+      written = bare->Update(repositories);
+    }
+    EXPECT_FALSE(written) << c.name;
+    EXPECT_EQ(bare->GetError().GetCode(), 80) << c.name;
+    EXPECT_NE(::access(c.name, F_OK), 0) << c.name;
+    ::unlink(c.name);
+  }
+}
+
 }  // namespace

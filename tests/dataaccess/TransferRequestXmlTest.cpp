@@ -350,10 +350,13 @@ TEST(TransferRequestStore, RefusalsAndErrorCodes) {
   EXPECT_EQ(adapter->GetError().GetCode(), 3);
   EXPECT_FALSE(zdtest::PathExists(dir + "/r.xml"));
 
-  // A path in a missing folder is refused by the connection.
-  TransferFilePath(*queue.transfer).Assign(dir + "/missing/r.xml");
-  EXPECT_FALSE(adapter->Update(queue.set));
-  EXPECT_EQ(adapter->GetError().GetCode(), 77);
+  // A path in a missing folder, or without a folder, is refused by the connection.
+  for (const std::string& refused : {dir + "/missing/r.xml", std::string("morvantis-bare-r.xml")}) {
+    TransferFilePath(*queue.transfer).Assign(refused);
+    EXPECT_FALSE(adapter->Update(queue.set)) << refused;
+    EXPECT_EQ(adapter->GetError().GetCode(), 77) << refused;
+  }
+  EXPECT_FALSE(zdtest::PathExists("morvantis-bare-r.xml"));
 
   // The file repository request is a "filecopy" document read back as a file repository.
   TransferFilePath(*queue.transfer).Assign(dir + "/r.xml");
@@ -374,14 +377,16 @@ TEST(TransferRequestStore, RefusalsAndErrorCodes) {
   ASSERT_TRUE(select->AddParameter(select->CreateParameter("transfer", "guid")));
   EXPECT_FALSE(select->Execute(adapter->GetConnection()));
 
-  // Documents of another type, a missing file and an empty path are refused.
+  // Documents of another type, a cut file, a missing file and an empty path are refused.
+  zdtest::WriteFileBytes(dir + "/cut.xml", text.substr(0, text.size() - 40));
   std::ofstream(dir + "/servers.xml")
       << "<?xml version=\"1.0\" ?><zedidu type=\"DicomServers\" version=\"1.0\"><transfer/></zedidu>";
   struct Case {
     std::string source;
     int32_t code;  // the adapter's error code after the failing Fill (1: none)
   };
-  for (const Case& c : {Case{dir + "/servers.xml", 1}, Case{dir + "/absent.xml", 77},
+  for (const Case& c : {Case{dir + "/servers.xml", 1}, Case{dir + "/cut.xml", 1},
+                        Case{dir + "/absent.xml", 77},
                         Case{std::string(), 8}}) {
     std::unique_ptr<DataAdapter> reader(DataAdapter::Create(9, c.source));
     TransferDataSet target;

@@ -71,6 +71,23 @@ TEST(XmlDocument, HeaderOfEachType) {
   }
 }
 
+TEST(XmlDocument, AFileThatFailsToParseLeavesNoChildren) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string whole =
+      "<?xml version=\"1.0\" ?><zedidu type=\"dicomservers\" version=\"1.0\"><dicomservers>"
+      "<dicomserver version=\"1.0\"/><dicomserver version=\"1.0\"/></dicomservers></zedidu>";
+  zdtest::WriteFileBytes(folder + "/whole.xml", whole);
+  zdtest::WriteFileBytes(folder + "/cut.xml", whole.substr(0, whole.size() / 2 + 20));
+  const ZediduTiXmlDocument good(folder + "/whole.xml");
+  EXPECT_FALSE(good.Error());
+  EXPECT_NE(good.FirstChildElement(), nullptr);
+  for (const char* name : {"/cut.xml", "/absent.xml"}) {
+    const ZediduTiXmlDocument damaged(folder + name);
+    EXPECT_TRUE(damaged.Error()) << name;
+    EXPECT_TRUE(damaged.NoChildren()) << name;
+  }
+}
+
 TEST(XmlDocument, ElementInterface) {
   ZediduTiXmlDocument document(4);
   ZediduTiXmlElement root(document.Root());

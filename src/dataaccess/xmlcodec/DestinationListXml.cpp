@@ -214,7 +214,8 @@ bool DestinationListXmlDataConnection::Load(const int32_t& mode) {
     return true;
   }
   const std::size_t slash = m_path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? std::string(".")
+  // A bare file name has no folder part: it is refused, never written into the working folder.
+  const std::string folder = slash == std::string::npos ? std::string()
                              : slash == 0               ? std::string("/")
                                                         : m_path.substr(0, slash);
   if (!DirectoryExists(folder)) {
@@ -239,7 +240,7 @@ bool DestinationListXmlSelectDataCommand::ExecuteSelect(DataConnection* connecti
   dataSet.DeleteRows();
   if (!m_parameters.empty()) return false;
   ZediduTiXmlDocument document(list->GetPath());
-  if (GetXmlDocumentType(document) != m_list.documentType) return false;
+  if (document.Error() || GetXmlDocumentType(document) != m_list.documentType) return false;
   ZediduTiXmlElement root(document.FirstChildElement());
   IXmlElement* rows = root.FirstChild(XmlTagName(m_list.listTag));
   if (rows == nullptr) return false;

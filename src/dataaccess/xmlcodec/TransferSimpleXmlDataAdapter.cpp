@@ -72,6 +72,7 @@ bool TransferSimpleXmlDataCommand::ExecuteSelect(DataConnection* connection) {
   auto* dataSet = dynamic_cast<TransferDataSet*>(GetBoundDataSet());
   if (dataSet == nullptr) return false;
   ZediduTiXmlDocument document(path);
+  if (document.Error()) return false;
   const int32_t type = XmlCodecModule::GetXmlDocumentType(document);
   if (type != kDicomStoreDocument && type != kFileCopyDocument) return false;
   DestinationDataRow* destination = dataSet->NewDestinationRow(

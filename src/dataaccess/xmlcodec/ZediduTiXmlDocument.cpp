@@ -59,7 +59,9 @@ ZediduTiXmlDocument::ZediduTiXmlDocument(int32_t type) {
 }
 
 ZediduTiXmlDocument::ZediduTiXmlDocument(const std::string& path) : TiXmlDocument(path) {
-  LoadXmlFile(*this, path);
+  // The parser leaves what it built before an error: a cut or damaged file would read as a
+  // shorter good one. Such a document keeps its error flag and nothing else.
+  if (!LoadXmlFile(*this, path)) Clear();
 }
 
 void ZediduTiXmlDocument::ToString(std::string& out) const {

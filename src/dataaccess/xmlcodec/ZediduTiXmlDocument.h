@@ -21,8 +21,8 @@ class ZediduTiXmlDocument : public TiXmlDocument {
  public:
   // A new document of that type with the program's header.
   explicit ZediduTiXmlDocument(int32_t type);
-  // The file at the path, loaded at once; an unreadable file leaves no children and the error
-  // flag set.
+  // The file at the path, loaded at once; a file that cannot be read or parsed leaves no
+  // children and the error flag set.
   explicit ZediduTiXmlDocument(const std::string& path);
   ~ZediduTiXmlDocument() override = default;
 
