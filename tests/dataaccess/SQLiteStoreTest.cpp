@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -75,7 +77,8 @@ struct Patient {
 // One image of one patient, in a data set of its own; WriteRow takes the instance row.
 class ImageChain {
  public:
-  ImageChain(const Patient& p, SOPClass::Enum sopClass = SOPClass::SecondaryCaptureImageStorage) {
+  ImageChain(const Patient& p, SOPClass::Enum sopClass = SOPClass::SecondaryCaptureImageStorage,
+             bool withEquipment = true) {
     auto* patient = m_set.NewPatientRow();
     patient->patientID.SetValue(std::string("ID-") + p.last);
     patient->patientName.Component(PersonNameComponent::FamilyName).SetValue(p.last);
@@ -98,7 +101,10 @@ class ImageChain {
     EXPECT_TRUE(m_set.AddPatient(patient, false));
     EXPECT_TRUE(m_set.AddStudy(patient, study, false));
     EXPECT_TRUE(m_set.AddSeries(study, series, false));
-    EXPECT_TRUE(m_set.AddEquipment(series, equipment, false));
+    // Without equipment the row stays in its table, linked to no series.
+    if (withEquipment) {
+      EXPECT_TRUE(m_set.AddEquipment(series, equipment, false));
+    }
     EXPECT_TRUE(m_set.AddInstance(series, m_instance, false));
   }
   InstanceDataRow* Instance() { return m_instance; }
@@ -404,6 +410,27 @@ TEST(SQLiteAdapter, FailuresLeaveNoPartialChainAndCreateNoFile) {
   EXPECT_EQ(Search(missing, 0, DataFilter()), "");
   EXPECT_FALSE(adapter.WriteRow(chain.Instance(), missing, nullptr, nullptr));
   EXPECT_EQ(std::fopen(missing.c_str(), "rb"), nullptr);
+}
+
+TEST(SQLiteAdapter, ARowWithoutItsParentsFailsWithoutWaitingForTheDatabase) {
+  const std::string path = NewDatabase("held.db");
+  // Another connection holds the write lock for as long as the write takes.
+  SQLite::Database holder;
+  holder.setFileName(path);
+  ASSERT_TRUE(holder.open());
+  ASSERT_TRUE(holder.executeCommand("BEGIN EXCLUSIVE;"));
+  ImageChain chain(kPatients[0], SOPClass::SecondaryCaptureImageStorage, false);
+  SQLiteDataAdapter adapter(path);
+  auto write = std::async(std::launch::async, [&] {
+    return adapter.WriteRow(chain.Instance(), path, nullptr, nullptr);
+  });
+  // Checking the parents takes no time; waiting for the lock would take the busy timeout.
+  const bool returned = write.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  EXPECT_TRUE(returned);
+  holder.executeCommand("ROLLBACK;");
+  holder.close();
+  EXPECT_FALSE(write.get());
+  EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Patient;"), 0);
 }
 
 TEST(SQLiteAdapter, PresentationStateKeepsBinaryCustomData) {

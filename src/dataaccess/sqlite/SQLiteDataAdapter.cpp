@@ -212,24 +212,31 @@ bool SQLiteDataAdapter::WriteRow(DataRow* row, const std::string& target,
   auto* instance = dynamic_cast<InstanceDataRow*>(row);
   CorePatientDataSet* dataSet = GetPatientDataSetOfRow(row);
   if (instance == nullptr || dataSet == nullptr) return false;
+  // The parents are found before the database is touched: a row without its chain opens
+  // nothing and never waits for another writer's lock.
+  Chain chain;
+  chain.instance = instance;
+  if (!dataSet->GetSeriesOfInstance(instance, chain.series) ||
+      !dataSet->GetEquipmentOfSeries(chain.series, chain.equipment) ||
+      !dataSet->GetStudyOfSeries(chain.series, chain.study) ||
+      !dataSet->GetPatientOfStudy(chain.study, chain.patient) || chain.series == nullptr ||
+      chain.equipment == nullptr || chain.study == nullptr || chain.patient == nullptr)
+    return false;
   if (!Open(target)) return false;
   // The whole chain or nothing: a failure part-way leaves no partial chain behind.
-  bool ok = m_database.executeCommand("BEGIN IMMEDIATE;") && InsertChain(*dataSet, *instance);
+  bool ok = m_database.executeCommand("BEGIN IMMEDIATE;") && InsertChain(chain);
   ok = ok && m_database.executeCommand("COMMIT;");
   if (!ok && m_database.isOpen()) m_database.executeCommand("ROLLBACK;");
   Close();
   return ok;
 }
 
-bool SQLiteDataAdapter::InsertChain(CorePatientDataSet& dataSet, InstanceDataRow& instance) {
-  SeriesDataRow* series = nullptr;
-  EquipmentDataRow* equipment = nullptr;
-  StudyDataRow* study = nullptr;
-  PatientDataRow* patient = nullptr;
-  if (!dataSet.GetSeriesOfInstance(&instance, series) ||
-      !dataSet.GetEquipmentOfSeries(series, equipment) ||
-      !dataSet.GetStudyOfSeries(series, study) || !dataSet.GetPatientOfStudy(study, patient))
-    return false;
+bool SQLiteDataAdapter::InsertChain(const Chain& chain) {
+  PatientDataRow* patient = chain.patient;
+  StudyDataRow* study = chain.study;
+  SeriesDataRow* series = chain.series;
+  EquipmentDataRow* equipment = chain.equipment;
+  InstanceDataRow& instance = *chain.instance;
 
   SQLitePatientEntity patientEntity(m_database);
   patientEntity.patientID = Utf8(patient->patientID);

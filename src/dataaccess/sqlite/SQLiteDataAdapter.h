@@ -14,7 +14,11 @@ namespace ZenaraDental {
 namespace DataModule {
 
 class CorePatientDataSet;
+class EquipmentDataRow;
 class InstanceDataRow;
+class PatientDataRow;
+class SeriesDataRow;
+class StudyDataRow;
 
 namespace DataAdapterModule {
 namespace SQLiteModule {
@@ -48,7 +52,15 @@ class SQLiteDataAdapter : public DataAdapter {
   void Close();
   bool LoadPatient(int32_t key, CorePatientDataSet& dataSet, DataRowCollection& rows,
                    const int32_t* fillOptions);
-  bool InsertChain(CorePatientDataSet& copies, InstanceDataRow& instance);
+  // An instance row with its parents in its data set.
+  struct Chain {
+    InstanceDataRow* instance = nullptr;
+    SeriesDataRow* series = nullptr;
+    EquipmentDataRow* equipment = nullptr;
+    StudyDataRow* study = nullptr;
+    PatientDataRow* patient = nullptr;
+  };
+  bool InsertChain(const Chain& chain);
   bool InsertDependents(InstanceDataRow& instance);
 
   std::string m_path;
