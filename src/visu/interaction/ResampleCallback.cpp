@@ -32,6 +32,7 @@
 #include "visu/objects/ObjectContainers.h"
 #include "visu/objects/Resample.h"
 #include "visu/pipelines/Pipeline2D.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -464,19 +465,24 @@ void CResampleCallback::OnMouseMove() {
 }
 
 void CResampleCallback::RefreshAfterWidthChange() {
+  // The path sections take the new width and the curved cut is made again.
+  if (CVisuVolume* volume = m_manager->GetVolume())
+    if (CPipelinePath* path = volume->GetPathPipelineData()) path->UpdatePlane();
+  m_resample->AttachToManager(m_manager);
   CCutPlanes* planes = m_manager->GetCutPlanes();
   int indices[3] = {0, 0, 0};
   if (planes) planes->GetCurvedSliceIndices(indices);
-  m_resample->AttachToManager(m_manager);
   for (CVisuLayout* layout : m_manager->GetLayouts()) {
     if (!IsPanoramicLayout(layout)) continue;
     for (CPipelineWnd* view : layout->GetViews()) {
       const int type = view->GetPipelineType();
-      if (type == PL_PATH || type == PL_PANO) {
-        view->Update(true);
+      if (type == PL_PATH) {
+        view->Update(false);
+        view->SetPlanePosition(1, indices[1], true, false);
         view->SetNeedsRender();
       } else if (type == PL_3D) {
-        view->SetNeedsRender();
+        // The 3D view's path section takes the new width.
+        view->SetPlanePosition(0, 0, true, false);
       }
     }
     layout->UpdateSize(true);

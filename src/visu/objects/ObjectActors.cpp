@@ -514,6 +514,12 @@ void AddObjectActorsToViewUnclipped(CVisuManager* manager, CGraphicObject* objec
   }
 }
 
+// The panoramic curve's handler picks only the props it was given: new ones join its lists
+// and the props that left with a redrawn item leave them.
+void RefreshPickListsFor(CVisuManager* manager, CGraphicObject* object) {
+  if (dynamic_cast<CResample*>(object)) manager->RefreshResampleOverlay(e_Resample);
+}
+
 }  // namespace
 
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
@@ -606,6 +612,7 @@ void AddItemActors(CVisuManager* manager, CGraphicItem* item) {
         ResetClippingOf(view);
       }
   }
+  RefreshPickListsFor(manager, object);
 }
 
 void RemoveItemActors(CVisuManager* manager, CGraphicItem* item, std::vector<CPipelineWnd*>& views) {
@@ -691,10 +698,11 @@ void RefreshPanoramicSections(CVisuManager* manager) {
 }
 
 void AddObjectActors(CVisuManager* manager, CGraphicObject* object) {
-  if (!manager || !object) return;
+  if (!manager || !object || !object->IsActive()) return;
   for (CVisuLayout* layout : manager->GetLayouts())
     if (layout->GetGOFlag(object->GetType()))
       for (CPipelineWnd* view : layout->GetViews()) AddObjectActorsToView(manager, object, view);
+  RefreshPickListsFor(manager, object);
 }
 
 void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int family,
@@ -704,11 +712,14 @@ void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int f
   for (int f : kGraphicObjectFamilies) {
     if (family != 0 && GetGraphicObjectFamily(family) != f) continue;
     if (!layout->GetGOFlag(f)) continue;
+    // Only the active objects show: a panoramic curve replaced by a newer one stays in the
+    // lists (and in the analysis) but is no longer drawn.
     GraphicObjectList objects;
-    lists->GetItems(f, objects);
+    lists->GetActiveObjects(f, objects);
     for (CGraphicObject* o : objects)
       for (CPipelineWnd* view : layout->GetViews())
         AddObjectActorsToViewUnclipped(manager, o, view);
+    if (f == e_Resample) manager->RefreshResampleOverlay(e_Resample);
   }
   for (CPipelineWnd* view : layout->GetViews()) ResetClippingOf(view);
   if (render)

@@ -26,6 +26,7 @@
 #include "visu/interaction/SegmentWidget.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
+#include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -727,6 +728,7 @@ void CentreResampleBandOn(CVisuVolume* volume, CResample* resample, double slice
 void ApplyResampleToViews(CVisuManager* manager, CResample* resample) {
   if (manager == nullptr || resample == nullptr) return;
   resample->AttachToManager(manager);
+  const int split = manager->GetSplitLineCount(PL_PANO);
   bool pathSeen = false;
   for (CVisuLayout* layout : manager->GetLayouts()) {
     const int type = layout->GetLayoutType();
@@ -740,11 +742,24 @@ void ApplyResampleToViews(CVisuManager* manager, CResample* resample) {
           pathSeen = true;
           resample->UpdateSegment();
         }
+      } else if (pipeline == PL_Z) {
+        if (split > 1)
+          if (auto* axial = dynamic_cast<CPipeline2D*>(view)) axial->SetSplitLines(PL_PANO, split);
       } else if (pipeline == PL_3D) {
-        view->SetNeedsRender();
+        // The 3D view's panoramic surface and path section are cut again along the new curve.
+        view->SetPlanePosition(0, 0, true, false);
+        view->SetPlanePosition(1, 0, true, false);
       }
     }
     layout->UpdateSize(true);
+  }
+  for (CVisuLayout* layout : manager->GetLayouts()) {
+    if (layout->GetLayoutType() != LYT_2DZ || !layout->GetGOFlag(e_Resample) || split <= 1) continue;
+    for (CPipelineWnd* view : layout->GetViews())
+      if (auto* view2D = dynamic_cast<CPipeline2D*>(view)) {
+        view2D->SetSplitLines(PL_PANO, split);
+        view2D->Render(false);
+      }
   }
   if (!pathSeen) resample->UpdateSegment();
 }

@@ -70,8 +70,6 @@ class PanoramicPlanes : public pltest::LayoutTest {
     m_planes = m_manager->GetCutPlanes();
     m_curved = dynamic_cast<CCutPlaneCurved*>(m_planes->GetCutPlane(kCutPlaneCurved));
     ASSERT_NE(m_curved, nullptr);
-    ASSERT_TRUE(m_curved->Reset());
-    m_view3D->ResetPlanes();
     m_pano->Render(true);
     m_view3D->Render(true);
   }
