@@ -9,6 +9,7 @@
 #include <vtkAlgorithm.h>
 #include <vtkAlgorithmOutput.h>
 #include <vtkDoubleArray.h>
+#include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -80,6 +81,11 @@ std::shared_ptr<PanoJob> MakePanoJob(OptimizedIntersector* intersector, CPipelin
   job->generation = worker->GetGeneration(key);
   job->intersector = intersector;
   job->pano = CPipelinePano::New();
+  if (vtkImageData* image = pano->GetInput()) {
+    job->frame.Set(vtkImageData::New());
+    job->frame->CopyStructure(image);
+    if (job->pano) job->pano->SetInputData(job->frame.Get());
+  }
   job->geometry.Set(vtkPolyData::New());
   job->geometry->DeepCopy(geometry);
   job->curve.Set(vtkPoints::New());

@@ -21,6 +21,7 @@ class CIntersectorInfo;
 class OptimizedIntersector;
 class vtkAlgorithmOutput;
 class vtkDoubleArray;
+class vtkImageData;
 class vtkPoints;
 class vtkPolyData;
 class vtkPolyDataMapper;
@@ -69,6 +70,9 @@ struct PanoJob {
   int key = 0;
   uint64_t generation = 0;  // the object's generation when the job was made
   OptimizedIntersector* intersector = nullptr;
+  // The volume's frame (extent, origin, spacing, no voxels) for the private panoramic data: its
+  // offsets step by the voxel spacing, as the view's do.
+  VisuHandler<vtkImageData> frame;
   std::unique_ptr<CPipelinePano> pano;
   VisuHandler<vtkPolyData> geometry;
   VisuHandler<vtkPoints> curve;

@@ -10,6 +10,7 @@
 
 #include <vtkCubeSource.h>
 #include <vtkDoubleArray.h>
+#include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPlane.h>
 #include <vtkPoints.h>
@@ -266,6 +267,31 @@ TEST_F(WorkerFixture, FillsEveryOffsetAroundTheCentreWithSectionsOrEmptyResults)
   EXPECT_EQ(worker.GetResult(5, 0)->GetNumberOfPoints(), direct->GetNumberOfPoints());
   worker.Stop();
   EXPECT_FALSE(worker.IsRunning());
+}
+
+TEST_F(WorkerFixture, OffsetsStepByTheVoxelSpacingAsInTheView) {
+  // Quarter-millimetre voxels: offset 8 stands 2 mm off the curve, inside the sphere's 3.5 mm.
+  vtkNew<vtkImageData> image;
+  image->SetDimensions(40, 8, 16);
+  image->SetSpacing(0.25, 0.25, 0.5);
+  curve.pano->SetInputData(image);
+  PanoWorker worker(2, false);
+  worker.Start();
+  worker.AddJob(MakePanoJob(&intersector, curve.pano.get(), &worker, sphere->GetOutputPort(), 5, 8));
+  ASSERT_TRUE(WaitUntil([&] { return worker.IsCached(5, 8) && worker.IsCached(5, 15); }));
+  worker.Stop();
+  for (int offset : {8, 13, 15}) {
+    ASSERT_TRUE(curve.pano->SetCurveOffset(offset));
+    vtkNew<vtkPolyData> direct;
+    const bool cuts = intersector.DoIntersectCurve(curve.pano->GetOffsetCurve(),
+                                                   curve.pano->GetOffsetNormals(),
+                                                   sphere->GetOutputPort(), 5, direct);
+    EXPECT_EQ(worker.GetResult(5, offset)->GetNumberOfPoints(),
+              cuts ? direct->GetNumberOfPoints() : 0)
+        << offset;
+  }
+  EXPECT_GT(worker.GetResult(5, 8)->GetNumberOfPoints(), 0);
+  EXPECT_EQ(worker.GetResult(5, 15)->GetNumberOfPoints(), 0);
 }
 
 TEST_F(WorkerFixture, ResultsOfAnInvalidatedObjectAreNeverStored) {
