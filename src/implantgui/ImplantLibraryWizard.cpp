@@ -79,7 +79,12 @@ void wxImplantLibraryWizardDialog::SetImplantManager(InterfaceManager* manager) 
   GetNextButton()->Enable(false);
   m_serverQuery = std::thread([this, manager] {
     auto offer = std::make_shared<LibraryWizardContext::Offer>();
-    manager->GetAvailableUpdates(*offer);
+    // Nothing the query throws leaves the thread: the wizard then goes on without an offer.
+    try {
+      manager->GetAvailableUpdates(*offer);
+    } catch (...) {
+      offer->clear();
+    }
     CallAfter([this, offer] {
       m_context->SetServerList(*offer);
       ServerAnswered();

@@ -1,5 +1,7 @@
 #include "implants/DataBaseManager.h"
 
+#include <exception>
+
 #include "appcore/text/StringHelpers.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
 #include "implants/ImplantDataSet.h"
@@ -115,6 +117,14 @@ bool CDataBaseManager::ImportCatalogue(ImplantDataSet& catalogue) {
     return false;
   }
   m_database->BeginTransaction();
+  // A failure thrown half-way still ends the transaction: every implant added is whole, and
+  // the connection is not left inside a transaction that nothing would ever commit.
+  struct TransactionEnd {
+    InterfaceDataBase* database;
+    ~TransactionEnd() {
+      if (std::uncaught_exceptions() > 0) database->EndTransaction();
+    }
+  } end{m_database};
   ImplantManufacturerCollection manufacturers;
   bool result = catalogue.GetManufacturers(manufacturers);
   for (ImplantManufacturerDataRow* manufacturer : manufacturers) {

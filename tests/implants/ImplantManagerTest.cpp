@@ -331,6 +331,92 @@ TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
   EXPECT_EQ(m_recorder.LastStatus(), "Cannot delete: Ghost.");
 }
 
+// A folder import takes one catalogue at a time and says at the end what it left out, by
+// name: a catalogue protected with another password (the files after it are still imported),
+// an archive of many large entries cut where the import's limit is reached, and a text that is
+// no catalogue.
+TEST_F(ImplantManagerTest, AnImportGoesOnPastWhatItCannotTakeAndNamesIt) {
+  ASSERT_TRUE(Start());
+  const std::string folder = zdtest::MakeTempDir();
+  WriteFileBytes(folder + "/inner.xml",
+                 zdtest::CatalogueText("Hidden", "1", "H", {"name=\"H1\" lenght=\"9\""}, false));
+  ASSERT_EQ(std::system(("cd '" + folder + "' && zip -q -P other a.xml inner.xml && rm inner.xml")
+                            .c_str()),
+            0);
+  WriteFileBytes(folder + "/b.xml",
+                 zdtest::CatalogueText("Mine", "1", "Own", {"name=\"P1\" lenght=\"9\""}, false));
+  WriteFileBytes(folder + "/c.xml", "not a catalogue");
+  // Large entries that compress to almost nothing.
+  std::vector<std::pair<std::string, std::string>> entries;
+  const std::string filler(200 * 1024, ' ');
+  for (int i = 0; i < 30; ++i)
+    entries.emplace_back(
+        "e" + std::to_string(100 + i) + ".xml",
+        zdtest::CatalogueText("Big", "1", "B" + std::to_string(i),
+                              {"name=\"M\" lenght=\"9\" comment=\"" + filler + "\""}, false));
+  ASSERT_TRUE(zdtest::MakeZip(folder + "/d.zip", entries, ""));
+  ImplantLibrary::CatalogueLimits limits;
+  limits.importBytes = 1 << 20;
+  ImplantManagerTestAccess::SetCatalogueLimits(*m_manager, limits);
+
+  EXPECT_FALSE(m_manager->ImportPersonalImplants(folder));
+  EXPECT_FALSE(m_manager->IsBusy());
+  EXPECT_EQ(Installed("Hidden"), "<none>");
+  EXPECT_EQ(Installed("Mine"), "1");
+  // b.xml and five entries of about 200 KB fill the 1 MB.
+  sImplantFilter big(true);
+  big.ignoreManufacturer = false;
+  big.exactManufacturer = true;
+  big.manufacturerName = "Big";
+  EXPECT_EQ(m_manager->CountImplants(big), 5u);
+  EXPECT_EQ(m_recorder.LastStatus(),
+            "Finished importing. Not imported: a.xml (it does not open with the library's "
+            "password, or it is damaged); c.xml (it is not an implant catalogue the library can "
+            "take); d.zip: e105.xml (the catalogues before it already hold the 1 MB one import "
+            "may read; the import stopped there).");
+}
+
+// Whatever the work on a worker thread throws (here: no memory left while the catalogue goes
+// into the data base) is said to the observers and ends the task, not the program; the
+// manager is idle again and the next task runs.
+TEST_F(ImplantManagerTest, AFailureThrownOnAWorkerIsReportedAndTheProgramGoesOn) {
+  class ThrowingDataBase : public CImplantLibraryDataBase {
+   public:
+    // The second implant added fails, whichever of the catalogue's it is.
+    bool AddImplant(const sImplant& implant) override {
+      if (++m_adds == 2) throw std::bad_alloc();
+      return CImplantLibraryDataBase::AddImplant(implant);
+    }
+
+   private:
+    int m_adds = 0;
+  };
+  m_manager->SetDataBase(new ThrowingDataBase);
+  ASSERT_TRUE(Start());
+  const std::string folder = zdtest::MakeTempDir();
+  WriteFileBytes(folder + "/a.xml",
+                 zdtest::CatalogueText("Mine", "1", "Own",
+                                       {"name=\"P1\" lenght=\"9\"", "name=\"P3\" lenght=\"9\""},
+                                       false));
+  RunTask({}, "", {}, {}, folder, "");
+  EXPECT_FALSE(m_manager->IsBusy());
+  EXPECT_EQ(m_recorder.Events().back(), "finished");
+  EXPECT_EQ(m_recorder.LastStatus(), "The implant library stopped its work: not enough memory.");
+  // The half-done import was ended, not left open: what went in before the failure is in the
+  // file for any other reader, and the data base takes the next task.
+  std::string key;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
+  const std::string file = m_library + "/implantLibrary.db";
+  EXPECT_EQ(zdtest::RawScalar(file, ImplantDatabaseKey::DatabaseKeyText(key),
+                              "SELECT COUNT(*) FROM model;"),
+            "1");
+  WriteFileBytes(folder + "/a.xml",
+                 zdtest::CatalogueText("Mine", "2", "Own", {"name=\"P2\" lenght=\"9\""}, false));
+  RunTask({}, "", {}, {}, folder, "");
+  EXPECT_EQ(m_recorder.LastStatus(), "Finished importing.");
+  EXPECT_EQ(Count(), 2u);
+}
+
 TEST_F(ImplantManagerTest, InterruptedRemovalsAreFinishedAtTheNextStart) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Acme", "Fix", "A1")));

@@ -2,8 +2,30 @@
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
+#include <zip.h>
+#include <zlib.h>
 
 namespace zdtest {
+
+bool MakeZip(const std::string& path,
+             const std::vector<std::pair<std::string, std::string>>& entries,
+             const std::string& password) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) return false;
+  for (const auto& entry : entries) {
+    const unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(entry.second.data()),
+                                    static_cast<uInt>(entry.second.size()));
+    zip_fileinfo info{};
+    if (zipOpenNewFileInZip3(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                             Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                             Z_DEFAULT_STRATEGY, password.empty() ? nullptr : password.c_str(),
+                             crc) != ZIP_OK)
+      return false;
+    zipWriteInFileInZip(zip, entry.second.data(), static_cast<unsigned>(entry.second.size()));
+    zipCloseFileInZip(zip);
+  }
+  return zipClose(zip, nullptr) == ZIP_OK;
+}
 
 std::string ScrambleUpdateData(const std::string& text, const std::string& key) {
   std::string out;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "implants/database/ImplantRecords.h"
@@ -52,6 +53,12 @@ std::string CatalogueText(const std::string& manufacturer, const std::string& ve
 // The inverse of the update-data transform, as the server side makes its texts: each data
 // character xor the key's character, followed by that key character.
 std::string ScrambleUpdateData(const std::string& text, const std::string& key);
+
+// A zip archive of the entries (name, text), each protected with the password when it is not
+// empty.
+bool MakeZip(const std::string& path,
+             const std::vector<std::pair<std::string, std::string>>& entries,
+             const std::string& password);
 
 // Runs raw SQL on a keyed file (outside the program's layers); false on any failure.
 bool RawExecute(const std::string& path, const std::string& key, const std::string& sql);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
-#include <zip.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,25 +18,7 @@ namespace fs = std::filesystem;
 
 using zdtest::WriteFileBytes;
 
-// A zip archive of the entries, each protected with the password when it is not empty.
-bool MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
-             const std::string& password) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  if (zip == nullptr) return false;
-  for (const auto& entry : entries) {
-    const unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(entry.second.data()),
-                                    static_cast<uInt>(entry.second.size()));
-    zip_fileinfo info{};
-    if (zipOpenNewFileInZip3(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                             Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                             Z_DEFAULT_STRATEGY, password.empty() ? nullptr : password.c_str(),
-                             crc) != ZIP_OK)
-      return false;
-    zipWriteInFileInZip(zip, entry.second.data(), static_cast<unsigned>(entry.second.size()));
-    zipCloseFileInZip(zip);
-  }
-  return zipClose(zip, nullptr) == ZIP_OK;
-}
+using zdtest::MakeZip;
 
 class LibraryFilesTest : public ::testing::Test {
  protected:
@@ -137,23 +117,94 @@ TEST_F(LibraryFilesTest, ProtectedArchivesFromMinizipAndTheZipProgram) {
   EXPECT_FALSE(empty.IsOpen());
 }
 
+// Reads a folder as an import does, keeping what was handed over and what was left out.
+struct FolderRead {
+  bool read = false;
+  TextList texts;
+  std::vector<SkippedCatalogue> skipped;
+  std::vector<std::size_t> progress;
+};
+FolderRead ReadFolder(const std::string& folder, const std::string& password,
+                      const CatalogueLimits& limits = CatalogueLimits(), std::size_t stopAfter = 0) {
+  FolderRead result;
+  result.read = ReadFolderCatalogues(
+      folder, password, limits,
+      [&result, stopAfter](const std::string& name, const std::string& text) {
+        result.texts.emplace_back(name, text);
+        return stopAfter == 0 || result.texts.size() < stopAfter;
+      },
+      result.skipped, [&result](std::size_t done, std::size_t) { result.progress.push_back(done); });
+  return result;
+}
+
+std::string Skipped(const FolderRead& read) {
+  std::string text;
+  for (const SkippedCatalogue& s : read.skipped)
+    text += s.name + "=" + std::to_string(static_cast<int>(s.why)) + ":" +
+            std::to_string(s.amount) + " ";
+  return text;
+}
+
 TEST_F(LibraryFilesTest, FolderCataloguesAndPlainArchives) {
   WriteFileBytes(m_folder + "/b.xml", "<b/>\n");
-  WriteFileBytes(m_folder + "/a.xml", "<a/>");
+  WriteFileBytes(m_folder + "/c.xml", "<c/>");
   WriteFileBytes(m_folder + "/note.txt", "x");
+  // A catalogue protected with another password comes first: it is left out with its name,
+  // and the files after it are read all the same.
+  WriteFileBytes(m_folder + "/inner.xml", "<a/>");
+  ASSERT_EQ(std::system(("cd '" + m_folder + "' && zip -q -P other a.xml inner.xml && rm inner.xml").c_str()), 0);
   ASSERT_TRUE(MakeZip(m_folder + "/pack.zip",
                       {{"one.xml", "<one/>\r\n"}, {"TWO.XML", "<two/>"}, {"three.txt", "3"}}, ""));
-  TextList list;
-  ASSERT_TRUE(ReadFolderCatalogues(list, m_folder, "s3cret"));
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0].second, "<a/>");
-  EXPECT_EQ(list[1].second, "<b/>");
-  EXPECT_EQ(list[2].first, "one.xml");
-  EXPECT_EQ(list[2].second, "<one/>");
+  ASSERT_TRUE(MakeZip(m_folder + "/sealed.zip", {{"s.xml", "<s/>"}}, "s3cret"));
+  const FolderRead read = ReadFolder(m_folder, "s3cret");
+  ASSERT_TRUE(read.read);
+  ASSERT_EQ(read.texts.size(), 3u);
+  EXPECT_EQ(read.texts[0], (std::pair<std::string, std::string>("b.xml", "<b/>")));
+  EXPECT_EQ(read.texts[1].second, "<c/>");
+  EXPECT_EQ(read.texts[2], (std::pair<std::string, std::string>("pack.zip: one.xml", "<one/>")));
+  EXPECT_EQ(Skipped(read), "a.xml=1:0 sealed.zip: s.xml=1:0 ") << "both protected";
+  EXPECT_EQ(read.progress, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
   std::vector<std::string> files;
   ASSERT_TRUE(ListCatalogueFiles(m_folder, files));
-  EXPECT_EQ(files, (std::vector<std::string>{m_folder + "/a.xml", m_folder + "/b.xml"}));
-  EXPECT_FALSE(ReadFolderCatalogues(list, m_folder + "/none", ""));
+  EXPECT_EQ(files, (std::vector<std::string>{m_folder + "/a.xml", m_folder + "/b.xml",
+                                             m_folder + "/c.xml"}));
+  EXPECT_FALSE(ReadFolder(m_folder + "/none", "").read);
+  // The visitor may stop the reading.
+  EXPECT_EQ(ReadFolder(m_folder, "s3cret", CatalogueLimits(), 2).texts.size(), 2u);
+}
+
+// An archive of many large entries that compress to little: the entry count is refused from
+// the archive's directory, an entry larger than a catalogue may be is left out unread, and the
+// import stops once its texts fill what one import may read, naming where it stopped.
+TEST_F(LibraryFilesTest, ImportsAreBoundedInEntriesSizesAndTotal) {
+  const std::string filler(300 * 1024, ' ');
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < 11; ++i) many.emplace_back("e" + std::to_string(i) + ".xml", "<x/>");
+  ASSERT_TRUE(MakeZip(m_folder + "/a_many.zip", many, ""));
+  std::vector<std::pair<std::string, std::string>> large;
+  for (int i = 0; i < 8; ++i)
+    large.emplace_back("l" + std::to_string(i) + ".xml", "<x>" + filler + "</x>");
+  large.insert(large.begin() + 1, {"huge.xml", "<x>" + filler + filler + filler + filler + "</x>"});
+  ASSERT_TRUE(MakeZip(m_folder + "/b_large.zip", large, ""));
+  ASSERT_TRUE(MakeZip(m_folder + "/c_after.zip", {{"after.xml", "<after/>"}}, ""));
+  WriteFileBytes(m_folder + "/big.xml", "<x>" + filler + filler + filler + filler + "</x>");
+  CatalogueLimits limits;
+  limits.archiveEntries = 10;
+  limits.catalogueBytes = 1000 * 1024;
+  limits.importBytes = 1024 * 1024;
+  const FolderRead read = ReadFolder(m_folder, "", limits);
+  ASSERT_TRUE(read.read);
+  // l0, l1 and l2 fit (3 x 300 KB); l3 would pass the 1 MB.
+  ASSERT_EQ(read.texts.size(), 3u);
+  EXPECT_EQ(read.texts[0].first, "b_large.zip: l0.xml");
+  EXPECT_EQ(read.texts[2].first, "b_large.zip: l2.xml");
+  EXPECT_EQ(Skipped(read), "big.xml=2:" + std::to_string(4 * filler.size() + 7) +
+                               " a_many.zip=3:11 b_large.zip: huge.xml=2:" +
+                               std::to_string(4 * filler.size() + 7) +
+                               " b_large.zip: l3.xml=4:0 ");
+  // The defaults: a catalogue of 16 MB at most, 1000 entries an archive.
+  EXPECT_EQ(CatalogueLimits().catalogueBytes, 16u << 20);
+  EXPECT_EQ(CatalogueLimits().archiveEntries, 1000u);
 }
 
 TEST_F(LibraryFilesTest, ExportArchiveReadsBackWithUnzip) {

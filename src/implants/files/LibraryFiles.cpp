@@ -112,12 +112,14 @@ bool ReadEncryptedEntry(unzFile zip, const unz_file_info& info, const std::strin
          crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()) == info.crc;
 }
 
-// Reads the current entry of an open archive into `text`, at most kMaxEntryBytes.
-bool ReadCurrentEntry(unzFile zip, const char* password, std::string& text) {
+// Reads the current entry of an open archive into `text`, at most `limit` bytes.
+bool ReadCurrentEntry(unzFile zip, const char* password, std::string& text,
+                      uint64_t limit = kMaxEntryBytes) {
+  limit = std::min(limit, kMaxEntryBytes);
   unz_file_info info{};
   if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
     return false;
-  if (info.uncompressed_size > kMaxEntryBytes) return false;
+  if (info.uncompressed_size > limit) return false;
   text.clear();
   if ((info.flag & 1u) != 0)
     return password != nullptr && ReadEncryptedEntry(zip, info, password, text);
@@ -126,7 +128,7 @@ bool ReadCurrentEntry(unzFile zip, const char* password, std::string& text) {
   int read = 0;
   while ((read = unzReadCurrentFile(zip, buffer, kBlockBytes)) > 0) {
     text.append(buffer, static_cast<std::size_t>(read));
-    if (text.size() > kMaxEntryBytes) {
+    if (text.size() > limit) {
       read = -1;
       break;
     }
@@ -256,29 +258,10 @@ bool ReadFileIntoList(const std::string& path, const std::string& password, Text
   return true;
 }
 
-bool ReadZipCatalogues(const std::string& archive, TextList& list) {
-  if (!IsRegularFile(archive)) return false;
-  unzFile zip = unzOpen(archive.c_str());
-  if (zip == nullptr) return false;
-  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-    char name[1024] = {0};
-    unz_file_info info{};
-    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-      continue;
-    if (!HasExtension(fs::path(name), "xml")) continue;
-    std::string bytes;
-    if (!ReadCurrentEntry(zip, nullptr, bytes)) {
-      ZD_IMPLANT_ERROR(std::string("MANAGER::cannot read the archive entry ") + name);
-      continue;
-    }
-    std::istringstream lines(bytes);
-    list.emplace_back(name, JoinLines(lines));
-  }
-  unzClose(zip);
-  return true;
-}
-
 namespace {
+
+using Why = SkippedCatalogue::Why;
+
 std::vector<fs::path> FilesWithExtension(const std::string& folder, const char* extension) {
   std::vector<fs::path> files;
   std::error_code error;
@@ -291,17 +274,145 @@ std::vector<fs::path> FilesWithExtension(const std::string& folder, const char* 
   std::sort(files.begin(), files.end());
   return files;
 }
+
+// What is left of one import's bytes.
+struct ImportBudget {
+  uint64_t left = 0;
+};
+
+// The catalogue entries of one archive, one at a time. False when the visitor or the budget
+// ends the import.
+bool VisitZipCatalogues(const std::string& archive, const std::string& shown,
+                        const CatalogueLimits& limits, ImportBudget& budget,
+                        const CatalogueVisitor& visit, std::vector<SkippedCatalogue>& skipped) {
+  unzFile zip = unzOpen(archive.c_str());
+  if (zip == nullptr) {
+    skipped.push_back({shown, Why::Unreadable, 0});
+    return true;
+  }
+  unz_global_info global{};
+  if (unzGetGlobalInfo(zip, &global) != UNZ_OK) {
+    unzClose(zip);
+    skipped.push_back({shown, Why::Unreadable, 0});
+    return true;
+  }
+  // The count comes from the archive's directory: it is refused before any entry is inflated.
+  if (global.number_entry > limits.archiveEntries) {
+    unzClose(zip);
+    skipped.push_back({shown, Why::TooManyEntries, global.number_entry});
+    return true;
+  }
+  bool go = true;
+  uint64_t seen = 0;
+  for (int status = unzGoToFirstFile(zip); go && status == UNZ_OK;
+       status = unzGoToNextFile(zip)) {
+    if (++seen > limits.archiveEntries) {
+      skipped.push_back({shown, Why::TooManyEntries, seen});
+      break;
+    }
+    char name[1024] = {0};
+    unz_file_info info{};
+    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+      continue;
+    if (!HasExtension(fs::path(name), "xml")) continue;
+    const std::string entry = shown + ": " + name;
+    if (info.uncompressed_size > limits.catalogueBytes) {
+      skipped.push_back({entry, Why::TooLarge, info.uncompressed_size});
+      continue;
+    }
+    if (info.uncompressed_size > budget.left) {
+      skipped.push_back({entry, Why::ImportFull, 0});
+      go = false;
+      break;
+    }
+    std::string bytes;
+    if (!ReadCurrentEntry(zip, nullptr, bytes, limits.catalogueBytes)) {
+      ZD_IMPLANT_ERROR("MANAGER::cannot read the archive entry " + entry);
+      skipped.push_back({entry, (info.flag & 1u) != 0 ? Why::Protected : Why::Unreadable, 0});
+      continue;
+    }
+    budget.left -= std::min<uint64_t>(budget.left, bytes.size());
+    std::string text;
+    {
+      std::istringstream lines(std::move(bytes));
+      text = JoinLines(lines);
+    }
+    go = visit(entry, text);
+  }
+  unzClose(zip);
+  return go;
+}
+
 }  // namespace
 
-bool ReadFolderCatalogues(TextList& list, const std::string& folder, const std::string& password) {
+bool ReadZipCatalogues(const std::string& archive, TextList& list,
+                       const CatalogueLimits& limits) {
+  if (!IsRegularFile(archive)) return false;
+  ImportBudget budget{limits.importBytes};
+  std::vector<SkippedCatalogue> skipped;
+  VisitZipCatalogues(
+      archive, archive, limits, budget,
+      [&list, &archive](const std::string& entry, const std::string& text) {
+        list.emplace_back(entry.substr(archive.size() + 2), text);
+        return true;
+      },
+      skipped);
+  return true;
+}
+
+bool ReadFolderCatalogues(const std::string& folder, const std::string& password,
+                          const CatalogueLimits& limits, const CatalogueVisitor& visit,
+                          std::vector<SkippedCatalogue>& skipped,
+                          const CatalogueProgress& progress) {
   if (!IsDirectory(folder)) return false;
-  for (const fs::path& file : FilesWithExtension(folder, "xml")) {
+  const std::vector<fs::path> files = FilesWithExtension(folder, "xml");
+  const std::vector<fs::path> archives = FilesWithExtension(folder, "zip");
+  const std::size_t total = files.size() + archives.size();
+  std::size_t done = 0;
+  ImportBudget budget{limits.importBytes};
+  const auto next = [&] {
+    if (progress) progress(++done, total);
+  };
+  for (const fs::path& file : files) {
+    const std::string shown = file.filename().string();
+    std::error_code error;
+    const uint64_t size = fs::file_size(file, error);
+    const bool zipped = LooksLikeZip(file.string());
+    // A plain file's size is its text's; a protected one is measured once read.
+    if (!zipped && !error && size > limits.catalogueBytes) {
+      skipped.push_back({shown, Why::TooLarge, size});
+      next();
+      continue;
+    }
+    if (!zipped && !error && size > budget.left) {
+      skipped.push_back({shown, Why::ImportFull, 0});
+      return true;
+    }
     std::string text;
-    if (!ReadLibraryFile(file.string(), password, text)) break;
-    list.emplace_back(file.string(), text);
+    if (error || !ReadLibraryFile(file.string(), password, text)) {
+      skipped.push_back({shown, zipped ? Why::Protected : Why::Unreadable, 0});
+      next();
+      continue;
+    }
+    if (text.size() > limits.catalogueBytes) {
+      skipped.push_back({shown, Why::TooLarge, text.size()});
+      next();
+      continue;
+    }
+    if (text.size() > budget.left) {
+      skipped.push_back({shown, Why::ImportFull, 0});
+      return true;
+    }
+    budget.left -= text.size();
+    if (!visit(shown, text)) return true;
+    next();
   }
-  for (const fs::path& archive : FilesWithExtension(folder, "zip"))
-    ReadZipCatalogues(archive.string(), list);
+  for (const fs::path& archive : archives) {
+    if (!VisitZipCatalogues(archive.string(), archive.filename().string(), limits, budget, visit,
+                            skipped))
+      return true;
+    next();
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +21,37 @@ using ConfigMap = std::map<std::string, std::string>;
 
 // The largest archive entry read (catalogues and models are far smaller).
 constexpr uint64_t kMaxEntryBytes = 64u * 1024u * 1024u;
+
+// What one import of a folder reads at most: one catalogue text (as much as one server text
+// may hold), all of them together, and the entries of one archive. Past them a file, entry or
+// archive is skipped with the reason, and the import goes on, or stops once the total is spent.
+struct CatalogueLimits {
+  uint64_t catalogueBytes = 16ull << 20;
+  uint64_t importBytes = 128ull << 20;
+  uint64_t archiveEntries = 1000;
+};
+
+// A catalogue file or archive entry an import left out, and why.
+struct SkippedCatalogue {
+  enum class Why {
+    Unreadable,      // not a readable file, or a damaged archive or entry
+    Protected,       // it does not open with the library's password
+    TooLarge,        // `amount` bytes, more than limits.catalogueBytes
+    TooManyEntries,  // an archive of `amount` entries, more than limits.archiveEntries
+    ImportFull,      // the texts read before it already fill limits.importBytes
+    NotACatalogue,   // read, but not a catalogue the library takes (said by the importer)
+  };
+  std::string name;
+  Why why = Why::Unreadable;
+  uint64_t amount = 0;
+};
+
+// Called with each catalogue of a folder as soon as it is read, one at a time: the name it is
+// known by (the file's name, or the archive's name, ": " and the entry's) and its text; false
+// stops the reading.
+using CatalogueVisitor = std::function<bool(const std::string& name, const std::string& text)>;
+// Called after each file of the folder with how many of them are done and how many there are.
+using CatalogueProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // True for a non-empty name without '/', '\\' or NUL that is neither "." nor "..".
 bool IsSinglePathComponent(const std::string& name);
@@ -70,10 +102,16 @@ bool ReadPlainFile(const std::string& path, std::string& text);
 // the password is a failure, never taken as text.
 bool ReadLibraryFile(const std::string& path, const std::string& password, std::string& text);
 bool ReadFileIntoList(const std::string& path, const std::string& password, TextList& list);
-// Each entry whose extension is "xml" (lower case) of a plain zip archive.
-bool ReadZipCatalogues(const std::string& archive, TextList& list);
-// ".xml" files (stops at the first unreadable one), then ".zip" archives of the folder.
-bool ReadFolderCatalogues(TextList& list, const std::string& folder, const std::string& password);
+// Each entry whose extension is "xml" (lower case) of a plain zip archive, within the limits.
+bool ReadZipCatalogues(const std::string& archive, TextList& list,
+                       const CatalogueLimits& limits = CatalogueLimits());
+// The ".xml" files, then the entries of the ".zip" archives of the folder, each handed to the
+// visitor as it is read; what cannot be read or passes the limits is added to `skipped` with
+// its name and the reading goes on with the next. False when the folder cannot be read.
+bool ReadFolderCatalogues(const std::string& folder, const std::string& password,
+                          const CatalogueLimits& limits, const CatalogueVisitor& visit,
+                          std::vector<SkippedCatalogue>& skipped,
+                          const CatalogueProgress& progress = CatalogueProgress());
 // Full paths of the regular ".xml" files of the folder, sorted by name.
 bool ListCatalogueFiles(const std::string& folder, std::vector<std::string>& files);
 // A zip archive without password with one entry "userCatalog.xml" holding the first text.

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <new>
 
 #include "appcore/config/MachineSettings.h"
 #include "appcore/constants/ProgramConstants.h"
@@ -334,10 +336,34 @@ bool CImplantManager::Initialize() {
 
 // --- threads ----------------------------------------------------------------------------
 
+void CImplantManager::RunGuarded(const char* task, const std::function<void()>& work) {
+  std::string what;
+  try {
+    work();
+    return;
+  } catch (const std::bad_alloc&) {
+    what = "not enough memory";
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+    what = "an unknown failure";
+  }
+  // Nothing may leave the thread: the program goes on, the observers hear what stopped and
+  // the manager leaves its busy state.
+  try {
+    ZD_IMPLANT_ERROR(std::string("MANAGER::") + task + " stopped: " + what);
+    Status(wxString::Format(wxGetTranslation("The implant library stopped its work: %s."),
+                            ToWxString(what)),
+           1.0);
+  } catch (...) {
+  }
+  if (m_busy) NotifyFinished();
+}
+
 void CImplantManager::StartInitThread() {
   JoinThread(m_initThread);
   try {
-    m_initThread = std::thread([this] { Initialize(); });
+    m_initThread = std::thread([this] { RunGuarded("start-up", [this] { Initialize(); }); });
   } catch (const std::system_error&) {
     wxLogMessage("Error on creating thread.");
   }
@@ -354,11 +380,13 @@ void CImplantManager::StartUpdater(const std::string& installSource,
   m_stopRequested = false;
   try {
     m_updaterThread = std::thread([=] {
-      if (!toInstall.empty()) InstallLibraries(toInstall, installSource);
-      if (!toUpdate.empty()) UpdateLibraries(toUpdate);
-      if (!toRemove.empty()) RemoveLibraries(toRemove);
-      if (!importFolder.empty()) ImportPersonalImplants(importFolder);
-      if (!exportArchive.empty()) ExportPersonalImplants(exportArchive);
+      RunGuarded("library task", [&] {
+        if (!toInstall.empty()) InstallLibraries(toInstall, installSource);
+        if (!toUpdate.empty()) UpdateLibraries(toUpdate);
+        if (!toRemove.empty()) RemoveLibraries(toRemove);
+        if (!importFolder.empty()) ImportPersonalImplants(importFolder);
+        if (!exportArchive.empty()) ExportPersonalImplants(exportArchive);
+      });
     });
   } catch (const std::system_error&) {
     wxLogMessage("Error on creating thread.");
@@ -745,25 +773,81 @@ bool CImplantManager::RemoveLibraries(const std::vector<std::string>& names) {
   return result;
 }
 
+namespace {
+
+std::string Megabytes(uint64_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20);
+}
+
+// Why a catalogue was left out, in words for the user.
+wxString SkippedReason(const ImplantLibrary::SkippedCatalogue& skipped,
+                       const ImplantLibrary::CatalogueLimits& limits) {
+  using Why = ImplantLibrary::SkippedCatalogue::Why;
+  switch (skipped.why) {
+    case Why::Protected:
+      return wxGetTranslation("it does not open with the library's password, or it is damaged");
+    case Why::TooLarge:
+      return wxString::Format(
+          wxGetTranslation("it holds %s MB, more than the %s MB a catalogue may hold"),
+          Megabytes(skipped.amount), Megabytes(limits.catalogueBytes));
+    case Why::TooManyEntries:
+      return wxString::Format(
+          wxGetTranslation("it holds %llu entries, more than the %llu an archive may hold"),
+          static_cast<unsigned long long>(skipped.amount),
+          static_cast<unsigned long long>(limits.archiveEntries));
+    case Why::ImportFull:
+      return wxString::Format(
+          wxGetTranslation("the catalogues before it already hold the %s MB one import may "
+                           "read; the import stopped there"),
+          Megabytes(limits.importBytes));
+    case Why::NotACatalogue:
+      return wxGetTranslation("it is not an implant catalogue the library can take");
+    case Why::Unreadable:
+      break;
+  }
+  return wxGetTranslation("it cannot be read");
+}
+
+}  // namespace
+
 bool CImplantManager::ImportPersonalImplants(const std::string& folder) {
   NotifyStarted();
   Status(wxGetTranslation("Import in progress..."), 0.1);
-  bool result = true;
-  ImplantLibrary::TextList texts;
-  if (ImplantLibrary::ReadFolderCatalogues(texts, folder, m_archivePassword)) {
-    const double step = texts.empty() ? 0.0 : 0.9 / static_cast<double>(texts.size());
-    double progress = 0.1;
-    for (const auto& entry : texts) {
-      result = ImportCatalogueText(entry.first, entry.second) && result;
-      progress += step;
-      SetProgress(progress);
+  std::vector<ImplantLibrary::SkippedCatalogue> skipped;
+  bool stopped = false;
+  // Each catalogue goes into the data base as soon as it is read, so that one import holds
+  // one catalogue text at a time.
+  const bool read = ImplantLibrary::ReadFolderCatalogues(
+      folder, m_archivePassword, m_catalogueLimits,
+      [this, &skipped, &stopped](const std::string& name, const std::string& text) {
+        if (!ImportCatalogueText(name, text))
+          skipped.push_back({name, ImplantLibrary::SkippedCatalogue::Why::NotACatalogue, 0});
+        stopped = m_stopRequested.load();
+        return !stopped;
+      },
+      skipped,
+      [this](std::size_t done, std::size_t total) {
+        SetProgress(0.1 + 0.9 * static_cast<double>(done) / static_cast<double>(total));
+      });
+  wxString status = wxGetTranslation("Finished importing.");
+  if (!read) {
+    status = wxString::Format(wxGetTranslation("Import failed: the folder %s cannot be read."),
+                              ToWxString(folder));
+  } else if (!skipped.empty()) {
+    status += " " + wxGetTranslation("Not imported:") + " ";
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+      status += (i == 0 ? "" : "; ") + ToWxString(skipped[i].name) + " (" +
+                SkippedReason(skipped[i], m_catalogueLimits) + ")";
+      ZD_IMPLANT_ERROR("MANAGER::IMPORT::not imported: " + skipped[i].name + " (" +
+                       ToStdString(SkippedReason(skipped[i], m_catalogueLimits)) + ")");
     }
-  } else {
-    result = false;
+    status += ".";
+  } else if (stopped) {
+    status = wxGetTranslation("Import stopped");
   }
-  Status(wxGetTranslation(result ? "Finished importing." : "Import failed."), 1.0);
+  Status(status, 1.0);
   NotifyFinished();
-  return result;
+  return read && skipped.empty() && !stopped;
 }
 
 bool CImplantManager::WritePersonalCatalogue(const std::string& file) {

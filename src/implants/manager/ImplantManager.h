@@ -6,6 +6,7 @@
 #include <wx/event.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -125,6 +126,9 @@ class CImplantManager : public wxEvtHandler,
   void Status(const wxString& text, double progress);
   void Status(const wxString& text);
   void JoinThread(std::thread& thread);
+  // Runs a worker's task; whatever it throws is logged and said to the observers, never let
+  // out of the thread.
+  void RunGuarded(const char* task, const std::function<void()>& work);
   // Keeps (and logs) what went wrong with the library folder or its data base; empty clears it.
   void SetLibraryProblem(const wxString& text);
   // Connects the facade to the file; when the key opens it but its schema lacks what the
@@ -145,6 +149,8 @@ class CImplantManager : public wxEvtHandler,
   std::atomic<bool> m_stopRequested{false};
   std::atomic<bool> m_exiting{false};
   std::string m_archivePassword;
+  // What one import of a folder reads at most.
+  ImplantLibrary::CatalogueLimits m_catalogueLimits;
   std::mutex m_problemLock;
   wxString m_libraryProblem;
   // The key that opened a damaged data base (under the database lock); empty when none is.
