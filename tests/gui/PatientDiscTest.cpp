@@ -22,6 +22,9 @@
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "appcore/access/AccessController.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/params/ValueParams.h"
 #include "common/ProgramPaths.h"
 #include "gui/printing/DCMBurner.h"
 #include "gui/printing/LoadedLibraries.h"
@@ -30,6 +33,7 @@
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
+#include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
 #include "ScopedEnv.h"
 #include "TestData.h"
@@ -408,7 +412,7 @@ TEST(PatientDiscTool, RefusesPathsLeavingTheDiscImagesAlreadyThereAndLeavesNoIma
 
 #endif
 
-TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIsAndOffWithoutAVolume) {
+TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIsAndOnWithAnyVolume) {
   ZD_REQUIRE_DISPLAY();
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
   auto* frame = new wxFrame(nullptr, wxID_ANY, "export");
@@ -419,6 +423,25 @@ TEST(PatientDiscPanel, TheBurnButtonIsThereExactlyWhenTheDiscToolIsAndOffWithout
   // Without a loaded volume there is no patient to put on a disc, and the button says so.
   EXPECT_FALSE(with->GetBurnButton()->IsEnabled());
   EXPECT_EQ(with->GetBurnButton()->GetToolTipText(), "Burn a CD with the current patient file\nOpen a volume first.");
+  // A raw volume file gives no voxel size: printing waits for one, the screen shot and the disc
+  // do not.
+  const std::string name = "/nowhere/head.vol";
+  ASSERT_NE(GetOrCreateMedicalObject(name), nullptr);
+  ASSERT_FALSE(GetOrCreateMedicalObject(name)->IsVoxelSizeValid());
+  const ZenaraDental::VoruzoParamMedicalObject loaded(wxFileName(wxString::FromUTF8(name)), name);
+  with->OnMedicalObject(&loaded, false);
+  EXPECT_TRUE(with->GetBurnButton()->IsEnabled());
+  EXPECT_EQ(with->GetBurnButton()->GetToolTipText(), "Burn a CD with the current patient file");
+  ASSERT_NE(with->GetScreenShotButton(), nullptr);
+  EXPECT_TRUE(with->GetScreenShotButton()->IsEnabled());
+  EXPECT_FALSE(with->IsVolumeReady());
+  if (with->GetPrintToggle()) {
+    EXPECT_FALSE(with->GetPrintToggle()->IsEnabled());
+  }
+  RemoveMedicalObject(name);
+  with->OnMedicalObject(&loaded, false);
+  EXPECT_FALSE(with->GetBurnButton()->IsEnabled());
+  EXPECT_FALSE(with->GetScreenShotButton()->IsEnabled());
   programs.burner = false;
   auto* without = new Voruzo::ToolExport(frame, programs);
   EXPECT_FALSE(without->GetBurnButton());

@@ -110,9 +110,10 @@ bool ToolExport::IsTrueSizeModeSelected() const {
 
 void ToolExport::UpdateButtons() {
   // A control that waits for a volume says so where the pointer rests on it.
-  const auto tip = [this](wxWindow* control, const wxString& text) {
-    if (control) control->SetToolTip(m_volumeReady ? text : text + "\n" + _("Open a volume first."));
+  const auto tipFor = [](bool ready, wxWindow* control, const wxString& text) {
+    if (control) control->SetToolTip(ready ? text : text + "\n" + _("Open a volume first."));
   };
+  const auto tip = [&](wxWindow* control, const wxString& text) { tipFor(m_volumeReady, control, text); };
   if (m_print) m_print->Enable(m_volumeReady);
   tip(m_print, _("Launch the Tavimorandex"));
   if (m_printMode) {
@@ -121,12 +122,14 @@ void ToolExport::UpdateButtons() {
   }
   if (m_slicingTool) m_slicingTool->Enable(m_volumeReady && (!m_trueSizeMode || m_panoramicLine));
   tip(m_slicingTool, _("Allow to generate slices"));
-  // A screen shot without a volume would show an empty page.
-  if (m_screenShot) m_screenShot->Enable(m_volumeReady);
-  tip(m_screenShot, _("Create a screen shot of the main frame"));
-  // A disc without a volume would hold nothing of the patient.
-  if (m_burn) m_burn->Enable(m_volumeReady);
-  tip(m_burn, _("Burn a CD with the current patient file"));
+  // The screen shot and the disc need a loaded volume, not a known voxel size (a raw volume file
+  // has none): without a volume the shot would show an empty page and the disc would hold nothing
+  // of the patient.
+  const auto loadedTip = [&](wxWindow* control, const wxString& text) { tipFor(m_volumeLoaded, control, text); };
+  if (m_screenShot) m_screenShot->Enable(m_volumeLoaded);
+  loadedTip(m_screenShot, _("Create a screen shot of the main frame"));
+  if (m_burn) m_burn->Enable(m_volumeLoaded);
+  loadedTip(m_burn, _("Burn a CD with the current patient file"));
 }
 
 void ToolExport::OnModeSelected(wxCommandEvent& event) {
@@ -144,6 +147,7 @@ void ToolExport::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p
   VoruzoMedicalObject* object = p ? FindMedicalObject(p->m_key) : nullptr;
   if (object) {
     m_volumeFile = p->m_file;
+    m_volumeLoaded = true;
     auto* object3D = dynamic_cast<VoruzoMedicalObject3D*>(object);
     m_volumeReady = object3D && object3D->IsVoxelSizeValid();
     m_printParameter.m_patientName = object->m_patientName;
@@ -155,6 +159,7 @@ void ToolExport::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p
     m_printParameter.SetDefaults();
     m_volumeFile.Clear();
     m_volumeReady = false;
+    m_volumeLoaded = false;
   }
   UpdateButtons();
 }

@@ -76,6 +76,8 @@ class ToolExport : public VoruzoDesign::ToolBase, public ZenaraDental::VoruzoNot
   ZediduGUIFramework::Basics::Button* m_burn = nullptr;
   ZediduGUIFramework::Basics::Button* m_slicingTool = nullptr;
   bool m_volumeReady = false;
+  // A volume is loaded, whether or not its voxel size is known.
+  bool m_volumeLoaded = false;
   bool m_panoramicLine = false;
   bool m_trueSizeMode = false;
   wxFileName m_volumeFile;
