@@ -45,6 +45,8 @@
 #include "appcore/params/VoruzoParamTemplates.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/params/VoruzoParamViewOrientation.h"
+#include "gui/printing/OutputFolder.h"
+#include "gui/printing/PrintHelper.h"
 #include "gui/settings/SettingsDialog.h"
 #include "gui/settings/SettingsPage.h"
 #include "gui/settings/SettingsPage3DScene.h"
@@ -55,6 +57,7 @@
 #include "gui/settings/SettingsPageTemplates.h"
 #include "gui/settings/SettingsPageUnits.h"
 #include "gui/settings/SettingsPageViewOrientation.h"
+#include "gui/tools/ToolExport.h"
 #include "widgets/basics/ToggleButton.h"
 
 namespace {
@@ -535,6 +538,38 @@ TEST_F(SettingsPages, ExportFolderMustExistAndBeWritable) {
   EXPECT_EQ(stored.m_directory.GetFullPath(), wxFileName::DirName(folder).GetFullPath());
   EXPECT_TRUE(listener.Take().empty());
   SetMessageBoxHook(previous);
+}
+
+// The export folder as a settings file may hold it, with or without its trailing separator: the
+// copy into it, the folder the export panel opens and the folder of printed pages are one folder.
+TEST_F(SettingsPages, EveryReaderOfTheExportFolderFindsTheSameFolder) {
+  const std::string folder = zdtest::MakeTempDir() + "/export";
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder)));
+  const std::string source = zdtest::MakeTempDir() + "/shot.dcm";
+  std::ofstream(source) << "shot";
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "export");
+  auto* panel = new Voruzo::ToolExport(frame, Voruzo::ExportPrograms());
+  for (const std::string& stored : {folder + "/", folder}) {
+    // Saved off first: a save that changes nothing writes nothing, and the two texts name one
+    // folder.
+    VoruzoParamExport settings;
+    settings.m_directory = wxFileName(wxString::FromUTF8(stored));
+    settings.Save(wxString());
+    settings.m_useDirectory = true;
+    ASSERT_TRUE(settings.Save(wxString()));
+    EXPECT_EQ(VoruzoCore::ExportFolder(), folder) << stored;
+    EXPECT_EQ(VoruzoCore::UserOutputFolder(), folder) << stored;
+    EXPECT_EQ(std::string(panel->GetFolderToOpen().utf8_str()), folder) << stored;
+    std::remove((folder + "/shot.dcm").c_str());
+    ASSERT_TRUE(VoruzoCore::PrintHelper::CopyToExportDirectory(source)) << stored;
+    EXPECT_TRUE(wxFileExists(wxString::FromUTF8(folder + "/shot.dcm"))) << stored;
+  }
+  VoruzoParamExport off;
+  ASSERT_TRUE(off.Save(wxString()));
+  EXPECT_EQ(VoruzoCore::ExportFolder(), "");
+  EXPECT_FALSE(VoruzoCore::PrintHelper::CopyToExportDirectory(source));
+  frame->Destroy();
+  guitest::Pump();
 }
 
 }  // namespace

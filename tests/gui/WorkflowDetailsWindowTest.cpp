@@ -285,8 +285,7 @@ TEST_F(WorkflowDetailsWindow, AFolderThatCannotBeOpenedIsSaid) {
   ZenaraDental::VoruzoParamExport(kept).Save(wxString());
 
   ASSERT_TRUE(told) << "nothing was said";
-  EXPECT_NE(m_boxes.front().find(wxFileName::DirName(wxString::FromUTF8(folder)).GetFullPath().utf8_str()),
-            std::string::npos)
+  EXPECT_NE(m_boxes.front().find("\"" + folder + "\""), std::string::npos)
       << m_boxes.front();
   EXPECT_NE(m_boxes.front().find("xdg-open"), std::string::npos) << m_boxes.front();
 }

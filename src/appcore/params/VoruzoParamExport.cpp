@@ -27,7 +27,9 @@ bool VoruzoParamExport::Load(const wxString& suffix) {
   SetDefaults();
   if (OpenGroup(suffix) == nullptr) return false;
   wxString text;
-  if (ReadText(Directory, &text)) m_directory = wxFileName(text);
+  // The setting names a folder, stored with or without its trailing separator: its last name is
+  // a folder's, never a file's.
+  if (ReadText(Directory, &text) && !text.empty()) m_directory = wxFileName::DirName(text);
   bool use = m_useDirectory;
   if (ReadFlag(UseDirectory, &use)) m_useDirectory = use;
   return true;

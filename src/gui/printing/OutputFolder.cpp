@@ -57,14 +57,18 @@ std::string UserDocumentsFolder() {
   return documents.empty() ? home : documents;
 }
 
-std::string UserOutputFolder() {
+std::string ExportFolder() {
   ZenaraDental::VoruzoParamExport settings;
   settings.Load(wxString());
-  if (settings.m_useDirectory && settings.m_directory.IsOk()) {
-    std::string chosen(settings.m_directory.GetFullPath().utf8_str());
-    while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
-    if (IsFolder(chosen)) return chosen;
-  }
+  if (!settings.m_useDirectory || !settings.m_directory.IsOk()) return std::string();
+  std::string chosen(settings.m_directory.GetFullPath().utf8_str());
+  while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
+  return chosen;
+}
+
+std::string UserOutputFolder() {
+  const std::string chosen = ExportFolder();
+  if (!chosen.empty() && IsFolder(chosen)) return chosen;
   const std::string documents = UserDocumentsFolder();
   if (documents.empty()) return std::string();
   const std::string folder = documents + "/Morvantis";

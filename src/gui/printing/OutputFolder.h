@@ -10,6 +10,10 @@ namespace VoruzoCore {
 // $XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config), else the home folder; "" without HOME.
 std::string UserDocumentsFolder();
 
+// The export folder of the settings ("Export" page), without a trailing separator; "" when the
+// settings do not ask for one. Whether it exists is the caller's to check.
+std::string ExportFolder();
+
 // The export folder when the settings ask for it and it exists, else UserDocumentsFolder() +
 // "/Morvantis", made when missing. "" when no folder can be had.
 std::string UserOutputFolder();

@@ -14,10 +14,10 @@
 #include "appcore/config/MachineSettings.h"
 #include "appcore/lang/VoruzoLocalisation.h"
 #include "appcore/medical/loading/DicomVolumeWriter.h"
-#include "appcore/params/VoruzoParamExport.h"
 #include "appcore/snapshots/SnapshotManager.h"
 #include "common/FileReplacement.h"
 #include "common/WxXmlText.h"
+#include "gui/printing/OutputFolder.h"
 #include "gui/printing/OverlaysXmlCreator.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
@@ -311,12 +311,11 @@ std::string PrintHelper::MakeScreenshotFolder(const std::string& path) {
 }
 
 bool PrintHelper::CopyToExportDirectory(const std::string& file) {
-  ZenaraDental::VoruzoParamExport exportSettings;
-  exportSettings.Load(wxString());
-  if (!exportSettings.m_useDirectory || file.empty()) return false;
+  const std::string exportFolder = ExportFolder();
+  if (exportFolder.empty() || file.empty()) return false;
   namespace fs = std::filesystem;
   const fs::path source(file);
-  const fs::path folder(std::string(exportSettings.m_directory.GetPath().utf8_str()));
+  const fs::path folder(exportFolder);
   // A file of that name in the export folder is replaced only by a complete copy.
   const bool copied = ZenaraDental::ReplaceFile(
       (folder / source.filename()).string(), [&source](const std::string& temporary) {

@@ -15,8 +15,8 @@
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamContext.h"
-#include "appcore/params/VoruzoParamExport.h"
 #include "gui/printing/DCMBurner.h"
+#include "gui/printing/OutputFolder.h"
 #include "gui/printing/PrintHelper.h"
 #include "gui/printing/PrintJob.h"
 #include "gui/shell/AppManager.h"
@@ -197,9 +197,8 @@ void ToolExport::OnScreenShot(wxCommandEvent&) {
 }
 
 wxString ToolExport::GetFolderToOpen() const {
-  ZenaraDental::VoruzoParamExport settings;
-  settings.Load(wxString());
-  if (settings.m_useDirectory) return settings.m_directory.GetFullPath();
+  const std::string exportFolder = VoruzoCore::ExportFolder();
+  if (!exportFolder.empty()) return wxString::FromUTF8(exportFolder);
   return m_volumeFile.GetPath(wxPATH_GET_VOLUME);
 }
 
