@@ -166,6 +166,22 @@ class ColorSetManager : public ::testing::Test {
   std::unique_ptr<Voruzo::Adjustement3dMngrDlg> dialog;
 };
 
+// Opened over the frame at half its client size, centred at that size.
+TEST_F(ColorSetManager, OpensCentredOverTheFrameAtHalfItsSize) {
+  frame->SetSize(100, 80, 1000, 800);
+  guitest::Pump();
+  Open(MakeColourSet("Shown", *wxBLUE));
+  dialog->PlaceOver(frame);
+  guitest::Pump();
+  const wxSize client = frame->GetClientSize();
+  EXPECT_EQ(dialog->GetSize(), wxSize(client.x / 2, client.y / 2));
+  const wxRect outer = frame->GetScreenRect(), own = dialog->GetScreenRect();
+  const wxPoint frameCentre(outer.x + outer.width / 2, outer.y + outer.height / 2);
+  const wxPoint ownCentre(own.x + own.width / 2, own.y + own.height / 2);
+  EXPECT_LE(std::abs(frameCentre.x - ownCentre.x), 2) << own.x << "," << own.y << " in " << outer.x << "," << outer.y;
+  EXPECT_LE(std::abs(frameCentre.y - ownCentre.y), 2) << own.x << "," << own.y << " in " << outer.x << "," << outer.y;
+}
+
 TEST_F(ColorSetManager, LibraryRowsShowTheFlagsAndTheDefaultIsChosenInTheCombo) {
   Open(MakeColourSet("Shown", *wxBLUE));
   EXPECT_EQ(dialog->GetCurrentPage(), 0);

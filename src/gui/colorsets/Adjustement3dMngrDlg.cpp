@@ -135,14 +135,18 @@ void Adjustement3dMngrDlg::OnClose(wxCloseEvent&) {
   if (IsModal() || IsShown()) Execute(kCancel);
 }
 
+void Adjustement3dMngrDlg::PlaceOver(wxWindow* frame) {
+  const wxSize client = frame->GetClientSize();
+  SetSize(static_cast<int>(client.x * 0.5f), static_cast<int>(client.y * 0.5f));
+  Centre(wxBOTH);
+}
+
 int Adjustement3dMngrDlg::Run(wxWindow* frame, const ZenaraDental::VoruzoParameters& views,
                               const ZenaraDental::VoruzoParam3DAdjustment& adjustment) {
   if (!frame) return wxID_CANCEL;
   Adjustement3dMngrDlg dialog(frame);
   dialog.Init(adjustment, views);
-  dialog.Centre(wxBOTH);
-  const wxSize client = frame->GetClientSize();
-  dialog.SetSize(static_cast<int>(client.x * 0.5f), static_cast<int>(client.y * 0.5f));
+  dialog.PlaceOver(frame);
   const int result = dialog.ShowModal();
   wxLogMessage(result == wxID_OK ? "Color set manager return ok\n"
                                  : "Color set manager return cancel\n");

@@ -47,6 +47,9 @@ class Adjustement3dMngrDlg : public ZediduGUIFramework::Advanced::ModalDialog,
   static int Run(wxWindow* frame, const ZenaraDental::VoruzoParameters& views,
                  const ZenaraDental::VoruzoParam3DAdjustment& adjustment);
 
+  // Half the frame's client size, then centred over the frame: centred at its final size.
+  void PlaceOver(wxWindow* frame);
+
   int GetCurrentPage() const { return m_currentPage; }
   Adjustement3dMngrSelection* GetSelectionPage() const { return m_selection; }
   Adjustement3dMngrEdition* GetEditionPage() const { return m_edition; }
