@@ -378,6 +378,30 @@ TEST_F(ColorSetManager, ClassRowsShowInitialsPercentagesAndRefuseOutOfRange) {
   EXPECT_EQ(classes[0].maximum, -1.0);
 }
 
+// A favourite toggled on a row and then that row edited: the edition starts from the toggled
+// entry, and its OK keeps the favourite.
+TEST_F(ColorSetManager, EditingARowKeepsTheFavouriteJustToggledOnIt) {
+  Open(MakeColourSet("Shown", *wxBLUE));
+  Voruzo::ColorSetListItem* plain = Row(2);
+  ASSERT_EQ(plain->GetColorSet().label, "Plain");
+  ASSERT_FALSE(plain->GetColorSet().isFavorite);
+  plain->GetFavouriteToggle()->SetValue(true);
+  wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, plain->GetFavouriteToggle()->GetId());
+  toggle.SetEventObject(plain->GetFavouriteToggle());
+  plain->GetFavouriteToggle()->GetEventHandler()->ProcessEvent(toggle);
+  Click(plain->GetEditButton());
+  ASSERT_EQ(dialog->GetCurrentPage(), 1);
+  Voruzo::Adjustement3dMngrEdition* edition = dialog->GetEditionPage();
+  EXPECT_TRUE(edition->GetFavouriteBox()->GetValue());
+  Click(edition->GetOKButton());
+  guitest::Pump();
+  StoredDefault();  // reloads the configuration as written
+  std::string xml, label;
+  bool isDefault = false, favourite = false, system = false;
+  ASSERT_TRUE(manager->GetPalette(keys[2], xml, label, isDefault, favourite, system));
+  EXPECT_TRUE(favourite);
+}
+
 TEST_F(ColorSetManager, ClosingTheWindowSendsBackTheOpeningColourSet) {
   Open(MakeColourSet("Shown", *wxBLUE));
   Click(Row(1)->GetEditButton());

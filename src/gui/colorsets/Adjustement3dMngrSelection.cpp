@@ -142,7 +142,10 @@ bool Adjustement3dMngrSelection::Command(int command, const ColorSetData& colorS
   switch (command) {
     case kEdit:
       CommitEntries();
-      m_working = colorSet;
+      // The page's entry, not the row's copy: a favourite toggled on the row since the list was
+      // built is in the entry only.
+      if (const Entry* entry = find()) m_working = entry->colorSet;
+      else m_working = colorSet;
       if (m_host) m_host->Execute(Adjustement3d::IHost::kEditEntry);
       return false;
     case kDelete:
