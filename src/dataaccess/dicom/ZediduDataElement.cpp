@@ -1,6 +1,7 @@
 #include "dataaccess/dicom/ZediduDataElement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -365,17 +366,25 @@ CodecValue::DoubleList ZediduDataElementCodec::Convert(CodecTag<CodecValue::Doub
         if (pieces[i].empty()) continue;
         double value = 0.0;
         StringToDouble(pieces[i], value);
-        list[static_cast<unsigned int>(i)] = value;
+        NumberDataType<double>& item = list[static_cast<unsigned int>(i)];
+        item = value;
+        // A piece that is not a number still gives 0, but only a piece that read is marked as
+        // taken from the file: a caller placing something by it can tell the two apart.
+        item.SetPresent(!std::isnan(ParserInternal::StringToDouble(pieces[i], std::nan(""))));
       }
       break;
     }
     case VRIndex::FL:
-      for (uint64_t i = 0; i < count / 4; ++i)
+      for (uint64_t i = 0; i < count / 4; ++i) {
         list[static_cast<unsigned int>(i)] = ValueAt<float>(Bytes(), i);
+        list[static_cast<unsigned int>(i)].SetPresent(true);
+      }
       break;
     case VRIndex::FD:
-      for (uint64_t i = 0; i < count / 8; ++i)
+      for (uint64_t i = 0; i < count / 8; ++i) {
         list[static_cast<unsigned int>(i)] = ValueAt<double>(Bytes(), i);
+        list[static_cast<unsigned int>(i)].SetPresent(true);
+      }
       break;
     default:
       break;

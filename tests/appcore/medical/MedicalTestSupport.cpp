@@ -42,6 +42,52 @@ std::vector<std::string> WriteSeries(const std::string& folder,
   return written;
 }
 
+std::vector<std::string> WriteSmallSeries(const std::string& folder, int count,
+                                          const std::function<bool(int, DcmDataset&)>& change) {
+  char study[100], series[100], frame[100];
+  dcmGenerateUniqueIdentifier(study, SITE_STUDY_UID_ROOT);
+  dcmGenerateUniqueIdentifier(series, SITE_SERIES_UID_ROOT);
+  dcmGenerateUniqueIdentifier(frame, SITE_INSTANCE_UID_ROOT);
+  std::vector<std::string> written;
+  for (int i = 0; i < count; ++i) {
+    DcmFileFormat file;
+    DcmDataset& set = *file.getDataset();
+    char instance[100];
+    dcmGenerateUniqueIdentifier(instance, SITE_INSTANCE_UID_ROOT);
+    set.putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    set.putAndInsertString(DCM_SOPInstanceUID, instance);
+    set.putAndInsertString(DCM_StudyInstanceUID, study);
+    set.putAndInsertString(DCM_SeriesInstanceUID, series);
+    set.putAndInsertString(DCM_FrameOfReferenceUID, frame);
+    set.putAndInsertString(DCM_Modality, "CT");
+    set.putAndInsertString(DCM_PatientName, "Small^Series");
+    set.putAndInsertString(DCM_PatientID, "S1");
+    set.putAndInsertString(DCM_Manufacturer, "Test");
+    set.putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
+    const std::string z = std::to_string(100 + 5 * i);
+    set.putAndInsertString(DCM_ImagePositionPatient, ("-1\\-1\\" + z).c_str());
+    set.putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+    set.putAndInsertString(DCM_PixelSpacing, "0.5\\0.5");
+    set.putAndInsertString(DCM_SliceThickness, "5");
+    set.putAndInsertString(DCM_RescaleSlope, "1");
+    set.putAndInsertString(DCM_RescaleIntercept, "-1024");
+    set.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    set.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    set.putAndInsertUint16(DCM_Rows, 4);
+    set.putAndInsertUint16(DCM_Columns, 4);
+    set.putAndInsertUint16(DCM_BitsAllocated, 16);
+    set.putAndInsertUint16(DCM_BitsStored, 12);
+    set.putAndInsertUint16(DCM_HighBit, 11);
+    set.putAndInsertUint16(DCM_PixelRepresentation, 0);
+    std::vector<Uint16> pixels(16, static_cast<Uint16>(100 * (i + 1)));
+    set.putAndInsertUint16Array(DCM_PixelData, pixels.data(), 16);
+    if (change && !change(i, set)) continue;
+    const std::string path = folder + "/small" + std::to_string(i) + ".dcm";
+    if (file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good()) written.push_back(path);
+  }
+  return written;
+}
+
 bool ReadReference(const std::vector<std::string>& files, ReferenceVolume& out) {
   std::map<double, std::vector<uint16_t>> slices;
   for (const std::string& path : files) {

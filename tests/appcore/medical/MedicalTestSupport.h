@@ -25,6 +25,12 @@ std::vector<std::string> WriteSeries(const std::string& folder,
                                      const std::function<bool(int, DcmDataset&)>& change,
                                      const std::string& name = "slice");
 
+// A small CT series made from nothing: `count` slices of 4 x 4 unsigned 12-bit pixels (slice i
+// holds the value 100 * (i + 1)), 0.5 mm pixels, axial, 5 mm apart from z = 100, slope 1,
+// intercept -1024; `change` (index, data set) alters a slice or, answering false, leaves it out.
+std::vector<std::string> WriteSmallSeries(const std::string& folder, int count,
+                                          const std::function<bool(int, DcmDataset&)>& change);
+
 // DCMTK's reading of a series, slices assembled by position along the normal.
 struct ReferenceVolume {
   int width = 0, height = 0, depth = 0;

@@ -129,6 +129,32 @@ TEST(MultiFrameLoading, XRay3DVolumeMadeFromThePhantomReadsBackItsVoxelsAndGeome
   EXPECT_DOUBLE_EQ(info.tubeCurrent, 8500);
   EXPECT_DOUBLE_EQ(info.exposureTime, 15);
   EXPECT_DOUBLE_EQ(info.dose, 2.5);
+
+  // Cosines without a normal or far from unit vectors refuse the volume with the reason;
+  // near-unit cosines keep the 0.25 mm the positions give.
+  struct Damage {
+    const char* orientation;
+    const char* error;  // empty: loads
+  };
+  const Damage damages[] = {{"3\\0\\0\\0\\5\\0", "not unit vectors"},
+                            {"1\\0\\0\\1\\0\\0", "no slice normal"},
+                            {"1.003\\0\\0\\0\\0.998\\0", ""}};
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.orientation);
+    orientation->putAndInsertString(DCM_ImageOrientationPatient, damage.orientation);
+    const std::string damaged = zdtest::MakeTempDir() + "/damaged.dcm";
+    ASSERT_TRUE(first.saveFile(damaged.c_str(), EXS_LittleEndianExplicit).good());
+    RecordingCallback refused;
+    VoruzoSimpleVolumeDataSetHelper damagedReader(damaged, &refused);
+    ASSERT_EQ(damagedReader.ReadFirstInstance(damaged), 4);
+    const bool loaded = damagedReader.LoadMultiFrame(damaged);
+    EXPECT_EQ(loaded, *damage.error == '\0') << damagedReader.GetLastError();
+    if (loaded)
+      EXPECT_DOUBLE_EQ(refused.information.voxelSize[2], 0.25);
+    else
+      EXPECT_NE(damagedReader.GetLastError().find(damage.error), std::string::npos)
+          << damagedReader.GetLastError();
+  }
 }
 
 }  // namespace

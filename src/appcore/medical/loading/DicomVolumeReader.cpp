@@ -239,10 +239,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   plan.slices = SortedSlices();
   plan.stack = PlanSliceStack(plan.slices);
   if (!plan.stack.ok) return Fail(plan.stack.error);
-  m_geometryNotes = plan.stack.notes;
-  if (m_droppedDuplicates > 0)
-    m_geometryNotes += std::to_string(m_droppedDuplicates) +
-                       " duplicated slice(s) at the same position were left out.\n";
+  m_geometryNotes = plan.stack.notes + SortNotes();
   m_stackSpacing = plan.stack.spacing;
   m_hasStackSpacing = plan.stack.spacing > 0.0;
 
@@ -479,6 +476,11 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
   NumberDataType<int> representation;
   if (!pixel.pixelRepresentation.IsUnset())
     representation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+  double slope = 1.0, intercept = 0.0;
+  GetRescale(slope, intercept);
+  const std::string rescale =
+      RescaleFault(slope, intercept, bitsStored, representation.GetValue() == 1);
+  if (!rescale.empty()) return Fail("The volume " + rescale + ".");
   if (!CreateVolume(pixel.columns.GetValue(), pixel.rows.GetValue(), frames, bitsStored,
                     representation))
     return Fail("The volume could not be created (not enough memory?).");
@@ -498,17 +500,25 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
         orientation = Values(entry.second.planeOrientation[0].imageOrientationPatient);
       const std::vector<double> p = Values(entry.second.planePosition[0].imagePositionPatient);
       if (p.size() != 3 || orientation.size() != 6) break;
-      const double* r = orientation.data();
+      double cosines[6];
+      std::copy(orientation.begin(), orientation.end(), cosines);
+      const std::string fault = OrientationFault(cosines);
+      if (!fault.empty()) return Fail("The volume " + fault + ".");
+      const double* r = cosines;
       const double* c = r + 3;
       const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
                            r[0] * c[1] - r[1] * c[0]};
-      distances.push_back(n[0] * p[0] + n[1] * p[1] + n[2] * p[2]);
+      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      distances.push_back((n[0] * p[0] + n[1] * p[1] + n[2] * p[2]) / length);
     }
     if (frames >= 2 && static_cast<int>(distances.size()) == frames) {
       const double mean = (distances.back() - distances.front()) / (frames - 1);
       for (int i = 1; i < frames; ++i)
         if (!(mean > 0) || std::fabs(distances[i] - distances[i - 1] - mean) > 0.01 * mean)
           return Fail("The frames of the volume are not evenly spaced along the slice normal.");
+      if (!(mean >= kSmallestVoxelMm && mean <= kLargestVoxelMm))
+        return Fail("The frames of the volume lie " + std::to_string(mean) +
+                    " mm apart along their normal, which cannot be right.");
       m_stackSpacing = mean;
       m_hasStackSpacing = true;
     }
@@ -563,10 +573,7 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
   if (!slices.empty()) {
     const SliceStackPlan stack = PlanSliceStack(slices);
     if (stack.ok) {
-      m_geometryNotes = stack.notes;
-      if (m_droppedDuplicates > 0)
-        m_geometryNotes += std::to_string(m_droppedDuplicates) +
-                           " duplicated slice(s) at the same position were left out.\n";
+      m_geometryNotes = stack.notes + SortNotes();
       m_stackSpacing = stack.spacing;
       m_hasStackSpacing = stack.spacing > 0.0;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -35,6 +36,93 @@ std::vector<double> Values(const List& list) {
   return values;
 }
 
+// The `count` values of a list when each was read from the file as a finite number.
+template <class List>
+bool ReadNumbers(const List& list, size_t count, double* out) {
+  const auto& items = list.GetItems();
+  if (items.size() != count) return false;
+  size_t k = 0;
+  for (const auto& entry : items) {
+    if (!entry.second.IsPresent() || !std::isfinite(entry.second.GetValue())) return false;
+    out[k++] = entry.second.GetValue();
+  }
+  return true;
+}
+
+std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.0) {
+  char text[256];
+  std::snprintf(text, sizeof text, pattern, a, b, c);
+  return text;
+}
+
+double Length(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// Position, orientation and pixel spacing of a CT image into its record, each checked.
+void TakeGeometry(const CtImageDataRow& ct, SliceRecord& record) {
+  const bool hasOrientation = !ct.imageOrientationPatient.GetItems().empty();
+  double orientation[6];
+  if (!hasOrientation) {
+    record.seriesFault = "has no Image Orientation (Patient)";
+  } else if (!ReadNumbers(ct.imageOrientationPatient, 6, orientation)) {
+    record.seriesFault = "has an Image Orientation (Patient) that does not read as six numbers";
+  } else {
+    record.seriesFault = OrientationFault(orientation);
+    if (record.seriesFault.empty()) {
+      record.hasOrientation = true;
+      for (int k = 0; k < 6; ++k) record.orientation[k] = orientation[k];
+    }
+  }
+
+  double position[3];
+  if (ct.imagePositionPatient.GetItems().empty()) {
+    record.positionFault = "has no Image Position (Patient)";
+  } else if (!ReadNumbers(ct.imagePositionPatient, 3, position)) {
+    record.positionFault = "has an Image Position (Patient) that does not read as three numbers";
+  } else if (std::fabs(position[0]) > kFarthestPositionMm ||
+             std::fabs(position[1]) > kFarthestPositionMm ||
+             std::fabs(position[2]) > kFarthestPositionMm) {
+    record.positionFault = Printed(
+        "has an Image Position (Patient) of (%.3g, %.3g, %.3g) mm, too far out to be right",
+        position[0], position[1], position[2]);
+  } else {
+    record.hasPosition = true;
+    for (int k = 0; k < 3; ++k) record.position[k] = position[k];
+  }
+  const double* r = record.orientation;
+  const double* c = record.orientation + 3;
+  double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
+  const double ln = Length(n);
+  if (ln > 0)
+    for (double& v : n) v /= ln;
+  record.distance =
+      n[0] * record.position[0] + n[1] * record.position[1] + n[2] * record.position[2];
+
+  double spacing[2];
+  const size_t spacingCount = ct.pixelSpacing.GetItems().size();
+  if (spacingCount == 0) return;
+  if (spacingCount != 2)
+    record.pixelSpacingFault = Printed("has %g value(s) where two are needed", spacingCount);
+  else if (!ReadNumbers(ct.pixelSpacing, 2, spacing))
+    record.pixelSpacingFault = "does not read as two numbers";
+  else if (!(spacing[0] >= kSmallestVoxelMm && spacing[0] <= kLargestVoxelMm &&
+             spacing[1] >= kSmallestVoxelMm && spacing[1] <= kLargestVoxelMm))
+    record.pixelSpacingFault =
+        Printed("of %.3g x %.3g mm lies outside ", spacing[0], spacing[1]) +
+        Printed("%.3g to %.3g mm", kSmallestVoxelMm, kLargestVoxelMm);
+  else
+    record.hasPixelSpacing = true;
+  if (record.hasPixelSpacing || spacingCount == 2) {
+    const std::vector<double> values = Values(ct.pixelSpacing);
+    record.pixelSpacing[0] = values[0];
+    record.pixelSpacing[1] = values[1];
+  }
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The last sort's result with what identified its files, shared by the GUI thread's check and the
 // loading thread.
 struct SortMemo {
@@ -50,6 +138,7 @@ struct SortMemo {
   bool skipUnusable = false;
   std::vector<SliceRecord> slices;
   int droppedDuplicates = 0;
+  std::string sortNotes;
   std::string lastError;
 
   static bool StampsOf(const std::vector<std::string>& files, std::vector<Stamp>& stamps) {
@@ -376,20 +465,7 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   const auto* ct = static_cast<const CtImageDataRow*>(image);
   SliceRecord record;
   record.path = path;
-  const std::vector<double> orientation = Values(ct->imageOrientationPatient);
-  const std::vector<double> position = Values(ct->imagePositionPatient);
-  record.hasOrientation = orientation.size() == 6;
-  record.hasPosition = position.size() == 3;
-  if (record.hasOrientation)
-    for (int k = 0; k < 6; ++k) record.orientation[k] = orientation[k];
-  if (record.hasPosition)
-    for (int k = 0; k < 3; ++k) record.position[k] = position[k];
-  const double* r = record.orientation;
-  const double* c = record.orientation + 3;
-  const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
-                       r[0] * c[1] - r[1] * c[0]};
-  record.distance =
-      n[0] * record.position[0] + n[1] * record.position[1] + n[2] * record.position[2];
+  TakeGeometry(*ct, record);
   const ImagePixelDataType& pixel = ct->imagePixel;
   record.rows = pixel.rows.GetValue();
   record.columns = pixel.columns.GetValue();
@@ -405,12 +481,6 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
     record.rescaleIntercept = rescale.rescaleIntercept.GetValue();
   record.hasSliceThickness = !ct->sliceThickness.IsUnset();
   record.sliceThickness = ct->sliceThickness.GetValue();
-  const std::vector<double> spacing = Values(ct->pixelSpacing);
-  record.hasPixelSpacing = spacing.size() == 2;
-  if (record.hasPixelSpacing) {
-    record.pixelSpacing[0] = spacing[0];
-    record.pixelSpacing[1] = spacing[1];
-  }
   record.hasDoseAreaProduct = !ct->imageAreaDoseProduct.IsUnset();
   record.doseAreaProduct = ct->imageAreaDoseProduct.GetValue();
   return record;
@@ -423,6 +493,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   m_sortedSlices.clear();
   m_lastError.clear();
   m_droppedDuplicates = 0;
+  m_sortNotes.clear();
   if (files.empty()) return false;
   std::vector<SortMemo::Stamp> stamps;
   const bool stamped = SortMemo::StampsOf(files, stamps);
@@ -433,6 +504,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
         memo.stamps == stamps) {
       m_sortedSlices = memo.slices;
       m_droppedDuplicates = memo.droppedDuplicates;
+      m_sortNotes = memo.sortNotes;
       m_lastError = memo.lastError;
       for (const SliceRecord& slice : m_sortedSlices) sorted.push_back(slice.path);
       const int32_t count = static_cast<int32_t>(files.size());
@@ -456,6 +528,9 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   // one thread read them all.
   std::vector<std::exception_ptr> thrown(batchSize);
   std::map<double, SliceRecord> byDistance;
+  // Usable slices that cannot be placed; the first one whose orientation spoils the series.
+  std::vector<SliceRecord> unplaced;
+  std::optional<SliceRecord> unoriented;
   for (int32_t first = 0; first < count; first += kBatch) {
     const int32_t last = std::min(count, first + kBatch);
     ParallelForRange(last - first, 2, [&](int64_t begin, int64_t end) {
@@ -475,14 +550,43 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
         std::rethrow_exception(thrown[static_cast<size_t>(i - first)]);
       std::optional<SliceRecord>& record = records[static_cast<size_t>(i - first)];
       if (record) {
-        const double distance = record->distance;
-        if (!byDistance.emplace(distance, std::move(*record)).second) ++m_droppedDuplicates;
+        if (!record->seriesFault.empty()) {
+          if (!unoriented) unoriented = *record;
+          unplaced.push_back(std::move(*record));
+        } else if (!record->positionFault.empty()) {
+          unplaced.push_back(std::move(*record));
+        } else {
+          const double distance = record->distance;
+          if (!byDistance.emplace(distance, std::move(*record)).second) ++m_droppedDuplicates;
+        }
       } else if (!skipUnusable) {
         m_lastError = "A file of the list is not a CT slice of the series: " + files[i];
         return false;
       }
       if (!ReportFilterProgress(i + 1, count)) return false;
     }
+  }
+  // A lone slice needs no place in a stack. Among several, a slice that cannot be placed is left
+  // out, never put at a made-up position; an orientation that gives no normal spoils them all.
+  const size_t usable = byDistance.size() + unplaced.size();
+  if (usable == 1 && !unplaced.empty()) {
+    byDistance.emplace(unplaced.front().distance, std::move(unplaced.front()));
+    unplaced.clear();
+  }
+  if (unoriented && usable > 1) {
+    m_lastError = "Slice " + FileNameOf(unoriented->path) + " " + unoriented->seriesFault +
+                  ": the slices cannot be stacked.";
+    byDistance.clear();
+  } else if (!unplaced.empty() && byDistance.size() < 2) {
+    m_lastError = "Only " + std::to_string(byDistance.size()) + " of the " +
+                  std::to_string(usable) +
+                  " slices of the series have a position that can be used; slice " +
+                  FileNameOf(unplaced.front().path) + " " + unplaced.front().positionFault + ".";
+    byDistance.clear();
+  } else {
+    for (const SliceRecord& slice : unplaced)
+      m_sortNotes += "Slice " + FileNameOf(slice.path) + " " + slice.positionFault +
+                     "; it was left out.\n";
   }
   for (auto& entry : byDistance) {
     sorted.push_back(entry.second.path);
@@ -497,9 +601,55 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     memo.skipUnusable = skipUnusable;
     memo.slices = m_sortedSlices;
     memo.droppedDuplicates = m_droppedDuplicates;
+    memo.sortNotes = m_sortNotes;
     memo.lastError = m_lastError;
   }
-  return true;
+  return !m_sortedSlices.empty() || m_lastError.empty();
+}
+
+std::string SimpleVolumeDataSetHelper::SortNotes() const {
+  std::string notes = m_sortNotes;
+  if (m_droppedDuplicates > 0)
+    notes += std::to_string(m_droppedDuplicates) +
+             " duplicated slice(s) at the same position were left out.\n";
+  return notes;
+}
+
+std::string OrientationFault(double orientation[6]) {
+  double* r = orientation;
+  double* c = orientation + 3;
+  const double lr = Length(r), lc = Length(c);
+  const double cosine =
+      lr > 0 && lc > 0 ? (r[0] * c[0] + r[1] * c[1] + r[2] * c[2]) / (lr * lc) : 1.0;
+  // Cosines written with a few decimals are a little off unit length and right angles: they are
+  // made unit vectors; directions far from them cannot be trusted to place the slices.
+  constexpr double kCosineTolerance = 0.01;
+  if (!(lr > 0 && lc > 0) || !std::isfinite(cosine) || std::fabs(cosine) > 1.0 - 1e-6)
+    return "has an Image Orientation (Patient) whose row and column directions give no slice "
+           "normal";
+  if (std::fabs(lr - 1.0) > kCosineTolerance || std::fabs(lc - 1.0) > kCosineTolerance ||
+      std::fabs(cosine) > kCosineTolerance)
+    return Printed("has an Image Orientation (Patient) whose directions are not unit vectors at "
+                   "right angles (lengths %.4g and %.4g, %.4g degrees apart)",
+                   lr, lc, std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / M_PI);
+  for (int k = 0; k < 3; ++k) {
+    r[k] /= lr;
+    c[k] /= lc;
+  }
+  return std::string();
+}
+
+std::string RescaleFault(double slope, double intercept, int bitsStored, bool isSigned) {
+  const int bits = std::clamp(bitsStored, 1, 32);
+  const double low = isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
+  const double high = isSigned ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
+  const double a = low * slope + intercept, b = high * slope + intercept;
+  if (std::isfinite(a) && std::isfinite(b) && std::fabs(a) <= kLargestRescaledValue &&
+      std::fabs(b) <= kLargestRescaledValue)
+    return std::string();
+  return Printed("has a damaged rescale (slope %.3g, intercept %.3g): its values would lie past ",
+                slope, intercept) +
+         Printed("%.3g", kLargestRescaledValue);
 }
 
 }  // namespace DataAdapterModule

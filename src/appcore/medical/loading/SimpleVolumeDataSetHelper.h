@@ -42,7 +42,33 @@ struct SliceRecord {
   bool hasPixelSpacing = false;
   double doseAreaProduct = 0.0;  // Image and Fluoroscopy Area Dose Product
   bool hasDoseAreaProduct = false;
+  // Why the slice cannot be placed in the stack (its position does not read as three finite
+  // numbers of a plausible size): the slice is left out. Empty when it can.
+  std::string positionFault;
+  // Why no slice of its series can be shown right (an orientation without a normal or far from
+  // unit cosines, a rescale past any finite range): the series is refused. Empty when none.
+  std::string seriesFault;
+  // Why the Pixel Spacing given cannot be right (hasPixelSpacing is then false). Empty when it is
+  // absent or plausible.
+  std::string pixelSpacingFault;
 };
+
+// Voxel sizes, in mm, that a CT or cone-beam volume can have: the in-plane pixel sizes and the
+// gap between slices must lie within them.
+constexpr double kSmallestVoxelMm = 1e-3;
+constexpr double kLargestVoxelMm = 100.0;
+// Farthest a slice's position may lie from the patient's origin, in mm.
+constexpr double kFarthestPositionMm = 1e5;
+// Largest magnitude a rescaled value may reach.
+constexpr double kLargestRescaledValue = 1e9;
+
+// Why the row and column cosines of an Image Orientation (Patient) cannot place slices (no
+// normal, or far from unit vectors at right angles); empty when they can, and then they are made
+// unit vectors.
+std::string OrientationFault(double orientation[6]);
+// Why a rescale cannot give the values of samples of `bitsStored` bits (signed or not); empty
+// when it can.
+std::string RescaleFault(double slope, double intercept, int bitsStored, bool isSigned);
 
 class SimpleVolumeDataSetHelper {
  public:
@@ -103,6 +129,8 @@ class SimpleVolumeDataSetHelper {
   int GetSliceStride() const { return m_sliceStride; }
   int GetSliceSize() const { return m_sliceSize; }
   const std::vector<SliceRecord>& SortedSlices() const { return m_sortedSlices; }
+  // What the last sort left out, for the user (the duplicates and the slices it could not place).
+  std::string SortNotes() const;
   void SetProgressFunction(bool (*progress)(double)) { m_progress = progress; }
 
  protected:
@@ -145,6 +173,7 @@ class SimpleVolumeDataSetHelper {
   bool (*m_progress)(double) = nullptr;
   std::vector<SliceRecord> m_sortedSlices;
   int m_droppedDuplicates = 0;  // files of the last sort at the place of an earlier one
+  std::string m_sortNotes;      // the files the last sort left out and why, one per line
   std::string m_lastError;  // the reason the last sort or read refused, for the user
 
  private:

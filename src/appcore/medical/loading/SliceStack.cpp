@@ -48,9 +48,13 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
 
   SliceStackPlan plan;
   // Every slice against the first.
-  for (size_t i = 1; i < slices.size(); ++i) {
+  for (size_t i = 0; i < slices.size(); ++i) {
     const SliceRecord& s = slices[i];
     const std::string name = SliceName(s);
+    const std::string rescale =
+        RescaleFault(s.rescaleSlope, s.rescaleIntercept, s.bitsStored, s.pixelRepresentation == 1);
+    if (!rescale.empty()) return Refuse("Slice " + name + " " + rescale + ".");
+    if (i == 0) continue;
     if (s.rows != first.rows || s.columns != first.columns)
       return Refuse("Slice " + name + " has " + std::to_string(s.columns) + " x " +
                     std::to_string(s.rows) + " pixels, the first slice " +
@@ -78,6 +82,13 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (plan.rescaleDiffers)
     plan.notes += "Some slices had another rescale; their values were brought to the first "
                   "slice's rescale.\n";
+  if (!first.hasPixelSpacing)
+    plan.notes += (first.pixelSpacingFault.empty()
+                       ? std::string("The slices have no Pixel Spacing")
+                       : "The Pixel Spacing of the slices " + first.pixelSpacingFault +
+                             ", which cannot be right") +
+                  "; their pixels are shown 1 mm wide, and lengths across a slice are not in "
+                  "millimetres.\n";
 
   // The gaps along the normal; slices at the place of the previous one are left out.
   std::vector<double> gaps;
@@ -106,7 +117,10 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (n == 1) {
     plan.ok = true;
     plan.depth = 1;
-    plan.spacing = first.hasSliceThickness && first.sliceThickness > 0 ? first.sliceThickness : 0;
+    plan.spacing = first.hasSliceThickness && first.sliceThickness >= kSmallestVoxelMm &&
+                           first.sliceThickness <= kLargestVoxelMm
+                       ? first.sliceThickness
+                       : 0;
     return plan;
   }
 
@@ -143,6 +157,11 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   }
   const bool sheared = largestShift > kShearToleranceMm;
 
+  // Slices closer or farther apart than any volume's voxels are damaged positions.
+  if (!(mean >= kSmallestVoxelMm && mean <= kLargestVoxelMm))
+    return Refuse(Format("The slices lie %.3g mm apart along their normal, which cannot be right "
+                         "(a volume's slices lie %.3g to %.3g mm apart).",
+                         mean, kSmallestVoxelMm, kLargestVoxelMm));
   if (even && !sheared) {
     plan.ok = true;
     plan.depth = static_cast<int32_t>(n);
@@ -181,6 +200,10 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   plan.resample = true;
   plan.depth = static_cast<int32_t>(slicesOnGrid);
   plan.spacing = extent / (plan.depth - 1);
+  if (!(plan.spacing >= kSmallestVoxelMm))
+    return Refuse(Format("The slices lie %.3g mm apart along their normal, which cannot be right "
+                         "(a volume's slices lie %.3g to %.3g mm apart).",
+                         plan.spacing, kSmallestVoxelMm, kLargestVoxelMm));
   if (!even) {
     if (missing > 0)
       plan.notes += std::to_string(missing) + " slice(s) missing from the series.\n";

@@ -44,6 +44,14 @@ const XRay3DCraniofacialAcquisitionDataType* FirstAcquisition(
   return items.empty() ? nullptr : &items.begin()->second;
 }
 
+// A voxel size read from the file, or 0 when it is not a number of a plausible size.
+double Plausible(const NumberDataType<double>& size) {
+  const double value = size.GetValue();
+  return value >= DataAdapterModule::kSmallestVoxelMm && value <= DataAdapterModule::kLargestVoxelMm
+             ? value
+             : 0.0;
+}
+
 bool FirstWindow(const WindowListDataType& windows, double& center, double& width) {
   for (const auto& entry : windows.GetItems())
     if (!entry.second.center.IsUnset() && !entry.second.width.IsUnset()) {
@@ -82,21 +90,27 @@ bool VoruzoSimpleVolumeDataSetHelper::GetExposure(double& kvp, int& exposureTime
 bool VoruzoSimpleVolumeDataSetHelper::GetVoxelSize(std::vector<double>& sizes) const {
   sizes.clear();
   if (!m_valid) return false;
+  // Sizes that cannot be right (0, negative, not numbers, far out) count as unknown.
   std::vector<double> spacing;
   double thickness = 0.0;
+  auto take = [&spacing](const auto& list) {
+    for (const auto& entry : list.GetItems())
+      spacing.push_back(Plausible(entry.second));
+  };
   if (const CtImageDataRow* ct = AsCt(m_instance)) {
-    spacing = Values(ct->pixelSpacing);
-    thickness = ct->sliceThickness.GetValue();
+    take(ct->pixelSpacing);
+    thickness = Plausible(ct->sliceThickness);
   } else if (const auto* xray = AsXRay3D(m_instance)) {
     const auto& measures = xray->sharedFunctionalGroups[0].pixelMeasures[0];
-    spacing = Values(measures.pixelSpacing);
-    thickness = measures.sliceThickness.GetValue();
+    take(measures.pixelSpacing);
+    thickness = Plausible(measures.sliceThickness);
   } else {
     return true;
   }
+  const bool inPlane = spacing.size() == 2 && spacing[0] > 0 && spacing[1] > 0;
   // Pixel Spacing is (row spacing, column spacing): x steps along a row, by the second value.
-  sizes.push_back(spacing.size() == 2 ? spacing[1] : 0.0);
-  sizes.push_back(spacing.size() == 2 ? spacing[0] : 0.0);
+  sizes.push_back(inPlane ? spacing[1] : 0.0);
+  sizes.push_back(inPlane ? spacing[0] : 0.0);
   // Along the stack: the spacing the positions gave, the thickness only for a single slice.
   sizes.push_back(m_hasStackSpacing ? m_stackSpacing : thickness);
   return true;
@@ -182,6 +196,12 @@ void VoruzoSimpleVolumeDataSetHelper::BuildInformation(VolumeInformation& info) 
   if (GetVoxelSize(sizes) && sizes.size() == 3) {
     for (int k = 0; k < 3; ++k) info.voxelSize[k] = sizes[k];
     info.voxelSizeValid = sizes[0] > 0 && sizes[1] > 0 && sizes[2] > 0;
+    // A stack without a usable in-plane size keeps the gap its positions give; its pixels are
+    // shown 1 mm wide, the sizes stay marked as not known (the notes say so).
+    if (m_hasStackSpacing && sizes[2] > 0 && !(sizes[0] > 0 && sizes[1] > 0)) {
+      info.voxelSize[0] = info.voxelSize[1] = 1.0;
+      info.voxelSizeValid = false;
+    }
   }
   if (m_valid && matrix) ZenaraDental::ReadMatrix4x4(*matrix, info.mappingMatrix);
   GetDefaultWindow(info.windowCenter, info.windowWidth);

@@ -1,0 +1,185 @@
+// Series whose geometry values are damaged: each is opened right with a note, or refused with a
+// reason naming what is wrong, never opened with a made-up position, normal, size or rescale.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "MedicalTestSupport.h"
+#include "TestData.h"
+#include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
+
+namespace {
+
+using medtest::RecordingCallback;
+
+constexpr int kSlices = 6;  // 5 mm apart: 25 mm from the first to the last
+
+struct DamageCase {
+  const char* name;
+  std::function<bool(int, DcmDataset&)> change;
+  bool loads;
+  const char* noteOrError;  // a text the notes (loaded) or the error (refused) contain
+};
+
+std::function<bool(int, DcmDataset&)> OnSlice(int index, const DcmTagKey& tag, const char* text) {
+  return [index, tag, text](int i, DcmDataset& set) {
+    if (index < 0 || i == index) {
+      if (text)
+        set.putAndInsertString(tag, text);
+      else
+        set.findAndDeleteElement(tag);
+    }
+    return true;
+  };
+}
+
+struct Outcome {
+  bool loaded = false;
+  std::string error;
+  RecordingCallback target;
+};
+
+void Load(const std::vector<std::string>& files, Outcome& out) {
+  VoruzoSimpleVolumeDataSetHelper reader(files.front(), &out.target);
+  ASSERT_EQ(reader.ReadFirstInstance(files.front()), 1);
+  out.loaded = reader.LoadSeries(files);
+  out.error = reader.GetLastError();
+}
+
+void Check(const DamageCase& damage, double expectedPixel, bool sizeValid) {
+  SCOPED_TRACE(damage.name);
+  const std::vector<std::string> files =
+      medtest::WriteSmallSeries(zdtest::MakeTempDir(), kSlices, damage.change);
+  ASSERT_EQ(files.size(), static_cast<size_t>(kSlices));
+  Outcome out;
+  Load(files, out);
+  ASSERT_EQ(out.loaded, damage.loads) << out.error;
+  if (!out.loaded) {
+    EXPECT_EQ(out.target.calls.back(), "reset");
+    EXPECT_NE(out.error.find(damage.noteOrError), std::string::npos) << out.error;
+    return;
+  }
+  const VolumeInformation& info = out.target.information;
+  EXPECT_EQ(out.target.depth, kSlices);
+  EXPECT_NE(info.geometryNotes.find(damage.noteOrError), std::string::npos) << info.geometryNotes;
+  // The gap along the stack is the one the positions give, whatever happened in the plane.
+  EXPECT_DOUBLE_EQ(info.voxelSize[2], 5.0);
+  EXPECT_DOUBLE_EQ(info.voxelSize[0], expectedPixel);
+  EXPECT_DOUBLE_EQ(info.voxelSize[1], expectedPixel);
+  EXPECT_EQ(info.voxelSizeValid, sizeValid);
+  // Each grid slice holds its own file's values (slice i: 100 (i + 1)), or, where a file was
+  // left out, the mean of its neighbours.
+  for (int k = 0; k < kSlices; ++k) {
+    uint16_t value = 0;
+    std::memcpy(&value, out.target.voxels.data() + static_cast<size_t>(k) * 16 * 2, 2);
+    EXPECT_EQ(value, 100 * (k + 1)) << "slice " << k;
+  }
+  VoruzoMedicalObject3DInfo checked;
+  ASSERT_TRUE(ReadDicomVolumeInformation(&checked, files, true));
+  EXPECT_EQ(checked.GetGeometryNotes(), info.geometryNotes);
+}
+
+TEST(DamagedGeometry, ASliceWithoutAUsablePositionIsLeftOutByName) {
+  const char* positions[] = {"nan\\nan\\nan", "inf\\-inf\\inf", nullptr, "1e308\\1e308\\1e308",
+                             "1\\2"};
+  for (const char* position : positions) {
+    Check({position ? position : "absent", OnSlice(2, DCM_ImagePositionPatient, position), true,
+           "Slice small2.dcm has "},
+          0.5, true);
+  }
+  // A slice at the origin whose position reads is placed there, like any other.
+  Check({"first slice at z = 0 is kept",
+         [](int i, DcmDataset& set) {
+           set.putAndInsertString(DCM_ImagePositionPatient,
+                                  ("0\\0\\" + std::to_string(5 * i)).c_str());
+           return true;
+         },
+         true, ""},
+        0.5, true);
+}
+
+TEST(DamagedGeometry, TooFewPlacedSlicesRefuseTheSeries) {
+  Check({"all but one unreadable",
+         [](int i, DcmDataset& set) {
+           if (i > 0) set.putAndInsertString(DCM_ImagePositionPatient, "nan\\nan\\nan");
+           return true;
+         },
+         false, "Only 1 of the 6 slices"},
+        0, false);
+}
+
+TEST(DamagedGeometry, OrientationWithoutANormalOrFarFromUnitCosinesRefusesTheSeries) {
+  const DamageCase refused[] = {
+      {"rows and columns along one axis",
+       OnSlice(-1, DCM_ImageOrientationPatient, "1\\0\\0\\1\\0\\0"), false, "no slice normal"},
+      {"all zero", OnSlice(-1, DCM_ImageOrientationPatient, "0\\0\\0\\0\\0\\0"), false,
+       "no slice normal"},
+      {"not numbers", OnSlice(-1, DCM_ImageOrientationPatient, "nan\\nan\\nan\\nan\\nan\\nan"),
+       false, "Image Orientation (Patient)"},
+      {"not unit length", OnSlice(-1, DCM_ImageOrientationPatient, "3\\0\\0\\0\\5\\0"), false,
+       "not unit vectors"},
+      {"absent", OnSlice(-1, DCM_ImageOrientationPatient, nullptr), false,
+       "no Image Orientation"},
+  };
+  for (const DamageCase& damage : refused) Check(damage, 0, false);
+  // Cosines written with few decimals are made unit vectors: the gap stays 5 mm.
+  Check({"nearly unit", OnSlice(-1, DCM_ImageOrientationPatient, "1.004\\0\\0\\0\\0.997\\0"),
+         true, ""},
+        0.5, true);
+}
+
+TEST(DamagedGeometry, PixelSpacingThatCannotBeRightKeepsTheSliceGapAndSaysSo) {
+  const char* spacings[] = {"0\\0", "-0.5\\-0.5", "nan\\nan", "0.5", "1e300\\1e300",
+                            "1e-300\\1e-300"};
+  for (const char* spacing : spacings)
+    Check({spacing, OnSlice(-1, DCM_PixelSpacing, spacing), true, "cannot be right"}, 1.0, false);
+  Check({"absent", OnSlice(-1, DCM_PixelSpacing, nullptr), true, "no Pixel Spacing"}, 1.0, false);
+}
+
+TEST(DamagedGeometry, SliceGapsAndRescalesPastAnyVolumeAreRefused) {
+  Check({"gaps of 1e-9 mm",
+         [](int i, DcmDataset& set) {
+           char text[64];
+           std::snprintf(text, sizeof text, "0\\0\\%.12g", 1e-9 * i);
+           set.putAndInsertString(DCM_ImagePositionPatient, text);
+           return true;
+         },
+         false, "apart"},
+        0, false);
+  Check({"rescale past any range",
+         [](int, DcmDataset& set) {
+           set.putAndInsertString(DCM_RescaleSlope, "1e308");
+           set.putAndInsertString(DCM_RescaleIntercept, "-1e308");
+           return true;
+         },
+         false, "damaged rescale"},
+        0, false);
+  Check({"one slice's rescale past any range",
+         [](int i, DcmDataset& set) {
+           if (i == 3) set.putAndInsertString(DCM_RescaleIntercept, "-1e300");
+           return true;
+         },
+         false, "Slice small3.dcm has a damaged rescale"},
+        0, false);
+}
+
+// What the user reads when the load is refused: the reason, from the loading job.
+TEST(DamagedGeometry, TheLoadingJobCarriesTheReason) {
+  const std::vector<std::string> files = medtest::WriteSmallSeries(
+      zdtest::MakeTempDir(), kSlices, OnSlice(-1, DCM_ImageOrientationPatient, "3\\0\\0\\0\\5\\0"));
+  ASSERT_EQ(files.size(), static_cast<size_t>(kSlices));
+  RecordingCallback target;
+  VolumeLoadingJob job;
+  EXPECT_FALSE(job.Load(&target, files));
+  EXPECT_NE(job.GetDicomError().find("not unit vectors"), std::string::npos) << job.GetDicomError();
+}
+
+}  // namespace
