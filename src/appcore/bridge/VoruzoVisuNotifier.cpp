@@ -115,6 +115,12 @@ void VoruzoVisuNotifier::OnPointValue(double* value, bool* valid) {
   Post(kMessagePixelValue, text, -1.0);
 }
 
+void VoruzoVisuNotifier::OnPanoramicOffsetBound(int) {
+  Post(kMessageStatus,
+       wxGetTranslation("The panoramic slice goes no further: the curve would fold on itself."),
+       -1.0);
+}
+
 void VoruzoVisuNotifier::GetColorSetXml(std::string key, std::string* out) {
   if (!out) return;
   *out = VoruzoRenderingManager::GetInstance()->GetDefaultColorSetData();

@@ -1,6 +1,7 @@
-// The application's one receiver of the visualisation library's notifications: progress and the
-// grey value under the cursor become status messages, the palette question is answered from the
-// rendering manager, every other event goes to the listeners. One instance per process.
+// The application's one receiver of the visualisation library's notifications: progress, the
+// grey value under the cursor and the panoramic slice's bound become status messages, the palette
+// question is answered from the rendering manager, every other event goes to the listeners. One
+// instance per process.
 #pragma once
 
 #include "visu/core/VisuNotification.h"
@@ -51,6 +52,7 @@ class VoruzoVisuNotifier : public CVisuInterfaceNotification {
                            double bottomRadius, std::string* outModel) override;
   void OnObjectSelection(bool selected, int objectId) override;
   void OnPointValue(double* value, bool* valid) override;
+  void OnPanoramicOffsetBound(int offset) override;
 
  private:
   VoruzoVisuNotifier();

@@ -64,5 +64,7 @@ class CVisuInterfaceNotification {
                                    std::string* /*outModel*/) {}
   virtual void OnObjectSelection(bool /*selected*/, int /*objectId*/) {}
   virtual void OnPointValue(double* /*value*/, bool* /*valid*/) {}
+  // The panoramic slice was stopped at `offset`: one step further its curve folds on itself.
+  virtual void OnPanoramicOffsetBound(int /*offset*/) {}
   virtual ~CVisuInterfaceNotification() = default;
 };

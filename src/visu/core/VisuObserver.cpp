@@ -118,6 +118,10 @@ void CVisuObserver::NotifyPointValue(double* value, bool* valid) {
   ZD_FORWARD(OnPointValue(value, valid));
 }
 
+void CVisuObserver::NotifyPanoramicOffsetBound(int offset) {
+  ZD_FORWARD(OnPanoramicOffsetBound(offset));
+}
+
 #undef ZD_FORWARD
 
 void VisuFilterProgress::Notify(double* fraction, bool*) {

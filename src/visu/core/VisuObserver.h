@@ -44,6 +44,7 @@ class CVisuObserver : public vtkCommand {
                            double bottomRadius, std::string* outModel);
   void NotifyObjectSelection(bool selected, int objectId);
   void NotifyPointValue(double* value, bool* valid);
+  void NotifyPanoramicOffsetBound(int offset);
 
  protected:
   CVisuObserver() = default;

@@ -229,6 +229,7 @@ void CCutPlaneCurved::SetSliceIndex(CPipelineWnd* view, int line, int value, boo
       if (line == 2) {
         // The panoramic image checks the offset itself.
         if (!pano || value == indices[1] || !pano->SetOffset(value)) break;
+        value = pano->GetCurveOffset();  // stopped short where the curve would fold
         index = 1;
         reported = 2;
         if (m_resample) {
@@ -265,11 +266,11 @@ void CCutPlaneCurved::SetSliceIndex(CPipelineWnd* view, int line, int value, boo
         if (line == 0) {
           const int offset = value + static_cast<int>(std::trunc(-(path->GetWidth() - 1) * 0.5));
           if (offset == indices[1] || !pano || !pano->SetOffset(offset)) break;
-          value = offset;
+          value = pano->GetCurveOffset();
           index = 1;
           reported = 0;
           if (m_resample) {
-            m_resample->SetPanoPos(offset);
+            m_resample->SetPanoPos(value);
             m_resample->RefreshPanoramicDisplay();
           }
         } else {

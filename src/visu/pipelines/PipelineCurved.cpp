@@ -1,7 +1,10 @@
 #include "visu/pipelines/PipelineCurved.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include <vtkDoubleArray.h>
 #include <vtkImageData.h>
@@ -15,6 +18,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
+#include "visu/core/VisuObserver.h"
 #include "visu/interaction/Intersector.h"
 #include "visu/interaction/Spline.h"
 #include "visu/pipelines/ThickSlab.h"
@@ -227,21 +231,73 @@ bool CPipelinePano::SetCurveOffset(int k) {
   return true;
 }
 
-bool CPipelinePano::NextOffset() {
-  if (!SetCurveOffset(m_curveOffset + 1)) return false;
-  m_upToDate = false;
-  return UpdateCurvedImage();
+namespace {
+
+// Whether segments ab and cd of the plane cross (touching counts).
+bool SegmentsCross(const double a[2], const double b[2], const double c[2], const double d[2]) {
+  auto side = [](const double p[2], const double q[2], const double r[2]) {
+    return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+  };
+  const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0) != (d2 > 0) || d1 == 0 || d2 == 0) && ((d3 > 0) != (d4 > 0) || d3 == 0 || d4 == 0) &&
+         std::min(a[0], b[0]) <= std::max(c[0], d[0]) && std::min(c[0], d[0]) <= std::max(a[0], b[0]) &&
+         std::min(a[1], b[1]) <= std::max(c[1], d[1]) && std::min(c[1], d[1]) <= std::max(a[1], b[1]);
 }
 
-bool CPipelinePano::PreviousOffset() {
-  if (!SetCurveOffset(m_curveOffset - 1)) return false;
-  m_upToDate = false;
-  return UpdateCurvedImage();
+}  // namespace
+
+bool CPipelinePano::IsOffsetSimple(int k) {
+  if (!m_curve || !GetNormals()) return false;
+  const int n = m_curvePointCount;
+  std::vector<std::array<double, 2>> q(n);
+  const double d = k * OffsetUnit();
+  for (int i = 0; i < n; ++i) {
+    double p[3], nn[3];
+    m_curve->GetPoint(i, p);
+    m_normals->GetTuple(i, nn);
+    q[i] = {p[0] + d * nn[0], p[1] + d * nn[1]};
+  }
+  // Past the centre of curvature of a bend the moved curve runs backwards there: a cusp, the
+  // start of a swallowtail.
+  for (int i = 0; i + 1 < n; ++i) {
+    double a[3], b[3];
+    m_curve->GetPoint(i, a);
+    m_curve->GetPoint(i + 1, b);
+    const double along = (q[i + 1][0] - q[i][0]) * (b[0] - a[0]) + (q[i + 1][1] - q[i][1]) * (b[1] - a[1]);
+    if (along <= 0 && (a[0] != b[0] || a[1] != b[1])) return false;
+  }
+  // Two stretches of the curve meeting (the arms of the arch towards the tongue).
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = i + 2; j + 1 < n; ++j)
+      if (SegmentsCross(q[i].data(), q[i + 1].data(), q[j].data(), q[j + 1].data())) return false;
+  return true;
 }
+
+int CPipelinePano::BoundOffset(int wanted) {
+  const int from = m_curveOffset;
+  // Towards the curve (or across it to the other side's first steps) the way is checked from
+  // the curve on.
+  const bool away = wanted != 0 && (from == 0 || (wanted > 0) == (from > 0)) &&
+                    std::abs(wanted) > std::abs(from);
+  const bool across = wanted != 0 && from != 0 && (wanted > 0) != (from > 0);
+  // A curve drawn across itself has no simple offset to keep to.
+  if ((!away && !across) || IsOffsetSimple(wanted) || !IsOffsetSimple(0)) return wanted;
+  const int step = wanted > 0 ? 1 : -1;
+  int reached = across ? 0 : from;
+  while (reached != wanted && IsOffsetSimple(reached + step)) reached += step;
+  CVisuObserver::GetInstance()->NotifyPanoramicOffsetBound(reached);
+  return reached;
+}
+
+bool CPipelinePano::NextOffset() { return SetOffset(m_curveOffset + 1); }
+
+bool CPipelinePano::PreviousOffset() { return SetOffset(m_curveOffset - 1); }
 
 bool CPipelinePano::SetOffset(int offset) {
   if (offset == m_curveOffset) return true;
-  if (!SetCurveOffset(offset)) return false;
+  const int bounded = m_curve ? BoundOffset(offset) : offset;
+  if (bounded == m_curveOffset) return false;
+  if (!SetCurveOffset(bounded)) return false;
   m_upToDate = false;
   return UpdateCurvedImage();
 }

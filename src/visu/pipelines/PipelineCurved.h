@@ -41,9 +41,15 @@ class CPipelinePano : public CPipelineData {
   bool SetCurveOffset(int offset);
   int GetCurveOffset() const { return m_curveOffset; }
   double OffsetUnit() const;
+  // The user's steps of the offset, each followed by the image: an offset whose curve would
+  // fold on itself (a cusp, or two stretches crossing) is refused, a jump stops at the last
+  // offset before the fold, and the bound is reported. Offsets back towards the curve are
+  // always taken.
   bool NextOffset();
   bool PreviousOffset();
   bool SetOffset(int offset);
+  // Whether the base curve moved `offset` steps along its normals is still a simple curve.
+  bool IsOffsetSimple(int offset);
   int OffsetIndexToCurveIndex(int index);
   int CurveIndexToOffsetIndex(int index);
   bool GetCurvePoint(int index, double* out3);
@@ -74,6 +80,8 @@ class CPipelinePano : public CPipelineData {
 
  private:
   bool ComputeNormals(vtkPoints* points, vtkDoubleArray*& normals);
+  // The offset nearest to `wanted` that the user may reach from the current one.
+  int BoundOffset(int wanted);
   // The image sampled along `curve` (one column per point), averaged over `thickness` curves
   // one unit apart along the normals; in the input's scalar type.
   vtkImageData* BuildImage(vtkPoints* curve, vtkDoubleArray* normals, int thickness);

@@ -207,6 +207,11 @@ TEST_F(BridgeTest, ProgressAndPixelValueBecomeStatusMessages) {
     ASSERT_EQ(m_status.texts.size(), 1u);
     EXPECT_EQ(m_status.texts[0], p.text);
   }
+  // The panoramic slice stopped before its curve folds: the user reads why.
+  m_status.texts.clear();
+  m_notifier->OnPanoramicOffsetBound(-16);
+  ASSERT_EQ(m_status.texts.size(), 1u);
+  EXPECT_EQ(m_status.texts[0], "The panoramic slice goes no further: the curve would fold on itself.");
 }
 
 TEST_F(BridgeTest, SplitAndThicknessGoOutOnBehalfOfTheView) {

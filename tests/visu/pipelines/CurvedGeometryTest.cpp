@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include <vtkDoubleArray.h>
 #include <vtkImageData.h>
@@ -15,6 +17,7 @@
 
 #include "PipelineProbes.h"
 #include "PipelineTestSupport.h"
+#include "visu/core/VisuNotification.h"
 #include "visu/pipelines/PipelineCurved.h"
 
 namespace {
@@ -150,6 +153,61 @@ TEST(PanoramicGeometry, ImageAlongTheCurveAndOffsets) {
   one->InsertNextPoint(1, 1, 0);
   pano->SetCurve(one);
   EXPECT_FALSE(pano->SetCurveOffset(1));
+}
+
+namespace {
+
+struct BoundRecorder : CVisuInterfaceNotification {
+  std::vector<int> bounds;
+  void OnPanoramicOffsetBound(int offset) override { bounds.push_back(offset); }
+};
+
+}  // namespace
+
+TEST(PanoramicGeometry, OffsetsStopBeforeTheCurveFoldsOnItself) {
+  // Half-millimetre voxels under a half circle of 8 mm: towards its centre the offset curve
+  // folds (a swallowtail) 16 steps away; outwards it never does.
+  auto volume = pltest::MakeRamp(60, 40, 4, 0.5, 0.5, 0.5);
+  auto pano = CPipelinePano::New();
+  pano->SetInputData(volume);
+  vtkNew<vtkPoints> arc;
+  const double pi = 3.141592653589793;
+  for (int i = 0; i <= 50; ++i) {
+    const double a = pi - pi * i / 50;  // from the left, over the top, clockwise
+    arc->InsertNextPoint(15 + 8 * std::cos(a), 10 + 8 * std::sin(a), 0);
+  }
+  ASSERT_TRUE(pano->SetCurve(arc));
+  ASSERT_TRUE(pano->SetCurveOffset(0));
+  BoundRecorder recorder;
+  pltest::NotificationScope scope(&recorder);
+  // Which way the centre lies.
+  double n[3];
+  pano->GetNormals()->GetTuple(25, n);
+  const bool inwardsIsDown = n[1] > 0;  // the top point's normal points down to the centre
+  auto step = [&](bool inwards) {
+    return inwards == inwardsIsDown ? pano->PreviousOffset() : pano->NextOffset();
+  };
+  int taken = 0;
+  while (taken < 40 && step(true)) ++taken;
+  const int bound = pano->GetCurveOffset();
+  EXPECT_EQ(std::abs(bound), taken);
+  EXPECT_GT(taken, 10);
+  EXPECT_LT(taken, 40);
+  EXPECT_LE(taken * 0.5, 8.0);
+  EXPECT_TRUE(pano->IsOffsetSimple(bound));
+  EXPECT_FALSE(pano->IsOffsetSimple(bound + (bound > 0 ? 1 : -1)));
+  EXPECT_EQ(recorder.bounds, std::vector<int>{bound});
+  // A jump past the fold stops at the same place; back towards the curve the way is free.
+  ASSERT_TRUE(pano->SetOffset(0));
+  ASSERT_TRUE(pano->SetOffset(bound * 3));
+  EXPECT_EQ(pano->GetCurveOffset(), bound);
+  EXPECT_EQ(recorder.bounds.size(), 2u);
+  EXPECT_TRUE(step(false));
+  // Outwards: 40 steps without a fold or a report.
+  ASSERT_TRUE(pano->SetOffset(0));
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(step(false)) << i;
+  EXPECT_EQ(recorder.bounds.size(), 2u);
+  EXPECT_EQ(std::abs(pano->GetCurveOffset()), 40);
 }
 
 TEST(PathGeometry, SectionsAcrossThePath) {
