@@ -85,9 +85,10 @@ bool OpenSymmetricArch(CVisuVolume*& volume, COffscreenViewWindow& host,
   return pano != nullptr;
 }
 
-// Steps the panoramic offset well away from a red section (at most 12 slices, at least 7): the
-// section is cut again there and misses; stepping back brings it back. `before` is the view's
-// red pixel count without the section.
+// Steps the panoramic offset well away from a red section (at most 12 slices, at least 7) on the
+// lips' side (towards the tongue the small arch folds on itself within a few slices): the section
+// is cut again there and misses; stepping back brings it back. `before` is the view's red pixel
+// count without the section.
 void StepAwayAndBack(CVisuManager* manager, CPipelineWnd* pano, int before) {
   auto* pano2D = dynamic_cast<CPipeline2D*>(pano);
   ASSERT_NE(pano2D, nullptr);
@@ -95,11 +96,11 @@ void StepAwayAndBack(CVisuManager* manager, CPipelineWnd* pano, int before) {
   ASSERT_NE(planes, nullptr);
   const int start = pano2D->GetSliceIndex();
   int steps = 0;
-  for (; steps < 12 && pano2D->NextSlice(); ++steps) {}
+  for (; steps < 12 && pano2D->PreviousSlice(); ++steps) {}
   ASSERT_GT(steps, 6);
   planes->HandleInteraction(pano, 2, pano2D->GetSliceIndex(), true);
   EXPECT_LT(ImplantSectionRedPixels(pano).count - before, 5);
-  for (int i = 0; i < steps; ++i) ASSERT_TRUE(pano2D->PreviousSlice());
+  for (int i = 0; i < steps; ++i) ASSERT_TRUE(pano2D->NextSlice());
   ASSERT_EQ(pano2D->GetSliceIndex(), start);
   planes->HandleInteraction(pano, 2, start, true);
   EXPECT_GT(ImplantSectionRedPixels(pano).count - before, 20);
