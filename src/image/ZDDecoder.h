@@ -35,6 +35,9 @@ class ZDDecoder : public ZDCoder {
   virtual void SetText(const std::string& value, int index) { text = value; }
   // Clears the description and both texts.
   virtual void Reset();
+  // Bytes of the memory given to the last DecodeMemory that lie after the end of the image the
+  // codec read; 0 where the codec does not tell.
+  virtual uint64_t GetUnreadBytes() const { return 0; }
 
   // Reads the header and, unless `headerOnly`, the rows, between progress 0 and 100; every
   // DecodeFile and DecodeMemory calls it once its codec library object is open.

@@ -297,7 +297,11 @@ bool ZDDecoderJpegCommon::ReadRow(int row, void* buffer, int length) {
   return decompressor->ReadRow(buffer);
 }
 
-bool ZDDecoderJpegCommon::End() { return decompressor != nullptr && decompressor->Finish(); }
+bool ZDDecoderJpegCommon::End() {
+  if (decompressor == nullptr || !decompressor->Finish()) return false;
+  unreadBytes = decompressor->UnreadBytes();
+  return true;
+}
 
 bool ZDDecoderJpegCommon::DecodeWith(zdjpeg::Decompressor* library, bool headerOnly) {
   if (library == nullptr) return false;
@@ -322,6 +326,7 @@ bool ZDDecoderJpegCommon::DecodeFile(const std::string& path, bool headerOnly) {
 
 bool ZDDecoderJpegCommon::DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) {
   Reset();
+  unreadBytes = 0;
   if (!FindJpegStart(data, size, false)) return false;
   sourceBytes = size;
   const int frame = precision == 8 ? FrameMarkerOf(data, size) : -1;

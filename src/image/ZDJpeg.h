@@ -120,6 +120,7 @@ class ZDDecoderJpegCommon : public ZDDecoder {
   bool Begin() override;
   bool ReadRow(int row, void* buffer, int length) override;
   bool End() override;
+  uint64_t GetUnreadBytes() const override { return unreadBytes; }
 
  protected:
   ZDDecoderJpegCommon(int precision, ZDCodecProgress* progress);
@@ -127,6 +128,7 @@ class ZDDecoderJpegCommon : public ZDDecoder {
   const int precision;
   zdjpeg::Decompressor* decompressor = nullptr;  // the library object of the running call
   uint64_t sourceBytes = 0;                      // the size of the stream being decoded
+  uint64_t unreadBytes = 0;  // of the last memory decode, after its end-of-image marker
 
  private:
   bool DecodeWith(zdjpeg::Decompressor* library, bool headerOnly);

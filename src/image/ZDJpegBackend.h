@@ -65,6 +65,9 @@ class Decompressor {
   // scans, which read all their scans there).
   virtual bool ReadRow(void* row) = 0;
   virtual bool Finish() = 0;
+  // Bytes of the memory block the decoder has not read (after Finish: those after the
+  // end-of-image marker); 0 for a file.
+  virtual size_t UnreadBytes() const = 0;
 };
 
 // Compressors write to the open file, or to a growing memory block when `file` is null.

@@ -12,6 +12,7 @@
 
 #include "PixelTransformerTestSupport.h"
 #include "dataaccess/transformers/DataTransformer.h"
+#include "dataaccess/transformers/DataTransformerCodecs.h"
 #include "datamodel/InstanceRows.h"
 #include "image/ZDJpeg.h"
 
@@ -821,3 +822,73 @@ TEST(PixelTransformerRows, EncodesTheImagesFrame) {
 }
 
 }  // namespace
+
+// A frame holds one image: data after the first image's end-of-image marker (a second stream,
+// or an end-of-image marker put inside the data) make a damaged frame, never the first image's
+// values; fragment padding after the marker is no data.
+TEST(PixelTransformer, AFrameWhoseDecoderStopsBeforeItsDataEndsIsDamaged) {
+  const Picture p = Sized(MakePicture(16, 12, 1, false), 23, 37, 1);
+  const TransferSyntax::Enum syntax =
+      TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
+  FrameContainerDataType source, frames, otherSource, otherFrames;
+  Fill(source, p);
+  ASSERT_TRUE(EncodeAll(source, syntax, frames));
+  const std::string stream = pixeltest::ItemBytes(frames, 0, 0);
+  Fill(otherSource, Sized(MakePicture(16, 12, 1, true), 23, 37, 1));
+  ASSERT_TRUE(EncodeAll(otherSource, syntax, otherFrames));
+  const std::string second = pixeltest::ItemBytes(otherFrames, 0, 0);
+  ASSERT_NE(stream, second);
+  struct Case {
+    const char* name;
+    std::string frame;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"one stream", stream, true},
+      {"padded", stream + std::string(1, '\0'), true},
+      {"a second stream after the first", stream + second, false},
+      {"an end-of-image marker before the last bytes",
+       stream.substr(0, stream.size() - 2) + "\xFF\xD9" + stream.substr(stream.size() - 8), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<DataTransformerDecoder> decoder(DataTransformerDecoder::Create(syntax, 1, 1));
+    FrameContainerDataType damaged;
+    damaged = frames;
+    pixeltest::SetItem(damaged, 0, 0, c.frame);
+    ASSERT_EQ(decoder->DecodeContainer(damaged), c.decodes);
+    if (c.decodes) EXPECT_EQ(MaxDifference(p, damaged), 0);
+  }
+}
+
+// A codec that hands over fewer rows than the frame holds read a damaged frame.
+class HalfFrameCodec : public ZDDecoder {
+ public:
+  explicit HalfFrameCodec(ZDCodecProgress* progress) : ZDDecoder(progress) {}
+  bool DecodeFile(const std::string&, bool) override { return false; }
+  bool DecodeMemory(const uint8_t*, size_t, bool) override {
+    width = 4;
+    height = 4;
+    components = 1;
+    bits = storageBits = 8;
+    const uint8_t row[4] = {1, 2, 3, 4};
+    if (!BeginTarget()) return false;
+    for (int r = 0; r < 2; ++r)
+      if (!PutRow(r, row, 4)) return false;
+    return EndTarget();
+  }
+};
+
+TEST(PixelTransformer, ACodecYieldingFewerRowsThanTheFrameHoldsFails) {
+  DecodeTarget target;
+  target.shape.rows = 4;
+  target.shape.columns = 4;
+  target.shape.samples = 1;
+  target.shape.sampleBytes = 1;
+  target.shape.bitsStored = 8;
+  target.stride = 4;
+  PointerDataType output;
+  DataTransformerDecoderTemplate<HalfFrameCodec> decoder(output, target);
+  const uint8_t data[1] = {0};
+  EXPECT_FALSE(decoder.DecodeMemory(data, 1, false));
+}

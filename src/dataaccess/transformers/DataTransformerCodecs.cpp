@@ -1,5 +1,6 @@
 #include "dataaccess/transformers/DataTransformerCodecs.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
@@ -28,11 +29,20 @@ bool EncodeWith(const FrameDataType& frame, PointerDataType& output, Arguments..
 
 using Attempt = bool (*)(const uint8_t*, uint32_t, const DecodeTarget&, PointerDataType&);
 
+// A frame holds one image: a codec that stops before the frame's bytes end (an end-of-image
+// marker inside the data, a second stream after the first) read a damaged frame. Only the byte
+// that pads a fragment to an even length (writers use zero or a blank), or zero and fill bytes,
+// may follow the image.
 template <class Codec>
 bool DecodeWith(const uint8_t* data, uint32_t size, const DecodeTarget& target,
                 PointerDataType& output) {
   DataTransformerDecoderTemplate<Codec> adapter(output, target);
-  if (adapter.DecodeMemory(data, size, false)) return true;
+  if (adapter.DecodeMemory(data, size, false)) {
+    const uint64_t unread = std::min<uint64_t>(adapter.GetUnreadBytes(), size);
+    if (unread <= 1 || std::all_of(data + (size - unread), data + size,
+                                   [](uint8_t byte) { return byte == 0x00 || byte == 0xFF; }))
+      return true;
+  }
   output.Reset();
   return false;
 }

@@ -2,6 +2,8 @@
 // the codec the frame's rows, decoders that place the codec's rows into a new pixel item.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -219,6 +221,7 @@ class DataTransformerDecoderTemplate : public D {
     uint8_t* data = AllocatePixelItem(size, m_step > rowBytes);
     if (data == nullptr) return false;
     m_output.SetBufferWithSize(data, static_cast<uint32_t>(size));
+    m_rowsPut.assign(shape.rows, false);
     return true;
   }
 
@@ -236,8 +239,17 @@ class DataTransformerDecoderTemplate : public D {
                                                  samples);
       source = m_wide.data();
     }
-    return shape.sampleBytes == 1 ? Place(static_cast<const uint8_t*>(source), row)
-                                  : Place(static_cast<const uint16_t*>(source), row);
+    const bool placed = shape.sampleBytes == 1 ? Place(static_cast<const uint8_t*>(source), row)
+                                               : Place(static_cast<const uint16_t*>(source), row);
+    if (placed) m_rowsPut[static_cast<size_t>(row)] = true;
+    return placed;
+  }
+
+  // Every row of the frame must have come: a codec that yields fewer read a damaged frame.
+  bool EndTarget() override {
+    return std::count(m_rowsPut.begin(), m_rowsPut.end(), true) ==
+               static_cast<std::ptrdiff_t>(m_target.shape.rows) &&
+           D::EndTarget();
   }
 
   bool OnFailure() override {
@@ -275,6 +287,7 @@ class DataTransformerDecoderTemplate : public D {
   uint64_t m_step = 0;
   bool m_planar = false;
   std::vector<uint16_t> m_wide;
+  std::vector<bool> m_rowsPut;  // the rows the codec delivered
 };
 
 }  // namespace DataTransformerModule
