@@ -1,6 +1,7 @@
 // Implant catalogue timings: importing a manufacturer catalogue of 5,000 implants into a new
-// keyed database, one filtered and ordered page of 50 out of 20,000 implants, and the
-// parametric 128-segment implant mesh.
+// keyed database, one filtered and ordered page of 50 out of 20,000 implants, the opening of a
+// database of 20,000 implants with its integrity check, and the parametric 128-segment implant
+// mesh.
 #include <benchmark/benchmark.h>
 #include <wx/log.h>
 
@@ -43,6 +44,23 @@ std::string Catalogue(int implants) {
   return text + "</manufacturer></implantfile>";
 }
 
+// Implants of 20 makers and 50 brands, in one transaction.
+void AddGeneratedImplants(CImplantLibraryDataBase& database, int count) {
+  database.BeginTransaction();
+  for (int i = 0; i < count; ++i) {
+    sImplant implant;
+    implant.manufacturerName = "Maker " + std::to_string(i % 20);
+    implant.brandName = "Brand " + std::to_string(i % 50);
+    implant.modelName = "Model " + std::to_string(i);
+    implant.length = 6 + i % 11;
+    implant.diameter = 3 + (i % 5) * 0.5;
+    implant.apicalDiameter = 3;
+    implant.isSystem = true;
+    database.AddImplant(implant);
+  }
+  database.EndTransaction();
+}
+
 void BM_ImportCatalogue5000(benchmark::State& state) {
   wxLog::EnableLogging(false);
   const std::string text = Catalogue(5000);
@@ -73,19 +91,7 @@ void BM_FilteredOrderedPage(benchmark::State& state) {
   database.Connect(folder + "/implantLibrary.db", "anonymous", "", kKey);
   CDataBaseManager manager;
   manager.SetDataBase(&database);
-  database.BeginTransaction();
-  for (int i = 0; i < 20000; ++i) {
-    sImplant implant;
-    implant.manufacturerName = "Maker " + std::to_string(i % 20);
-    implant.brandName = "Brand " + std::to_string(i % 50);
-    implant.modelName = "Model " + std::to_string(i);
-    implant.length = 6 + i % 11;
-    implant.diameter = 3 + (i % 5) * 0.5;
-    implant.apicalDiameter = 3;
-    implant.isSystem = true;
-    database.AddImplant(implant);
-  }
-  database.EndTransaction();
+  AddGeneratedImplants(database, 20000);
   sImplantFilter filter(true);
   filter.ignoreModel = false;
   filter.modelName = "1";
@@ -101,6 +107,26 @@ void BM_FilteredOrderedPage(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_FilteredOrderedPage)->Unit(benchmark::kMillisecond);
+
+// Opening a keyed database of 20,000 implants, its integrity check of every page included.
+void BM_OpenChecked20000(benchmark::State& state) {
+  wxLog::EnableLogging(false);
+  const std::string folder = TempFolder();
+  const std::string file = folder + "/implantLibrary.db";
+  {
+    CImplantLibraryDataBase database;
+    database.Connect(file, "anonymous", "", kKey);
+    AddGeneratedImplants(database, 20000);
+  }
+  for (auto _ : state) {
+    CImplantLibraryDataBase database;
+    benchmark::DoNotOptimize(database.Connect(file, "anonymous", "", kKey));
+    database.Close();
+  }
+  state.counters["MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_OpenChecked20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ParametricMesh128(benchmark::State& state) {
   ImplantMesh::ImplantModelParameters parameters;

@@ -286,6 +286,65 @@ TEST_F(ImplantDatabaseTest, ADamagedSchemaIsRefusedUnchangedAndWhatIsReadableIsR
   EXPECT_EQ(noVersion.GetSchemaProblem(), "the table \"status\" holds no version");
 }
 
+// One damaged page in the middle of a file of 300 implants: the integrity check finds it when
+// the file opens, and the file is refused as it is. A file cut to 0 or 1 byte is no new data
+// base. A page that goes bad while the file is open is found by the first statement that reads
+// it, and from then on nothing more runs on the file.
+TEST_F(ImplantDatabaseTest, ADamagedFileIsFoundWhenItOpensAndByTheFirstStatementThatReadsIt) {
+  const auto build = [this] {
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+    CImplantLibraryDataBase db;
+    ASSERT_TRUE(Connect(db));
+    db.BeginTransaction();
+    for (int i = 0; i < 300; ++i)
+      ASSERT_TRUE(db.AddImplant(Implant("Acme", "B" + std::to_string(i % 7),
+                                        "M" + std::to_string(i), 8 + i % 9, 4, 3.5)));
+    db.EndTransaction();
+  };
+  build();
+  const uint64_t size = std::filesystem::file_size(m_path);
+  ASSERT_TRUE(zdtest::DamageBytes(m_path, size * 3 / 4, 200));
+  std::string before = zdtest::ReadFileBytes(m_path);
+  {
+    CapturedOutput quiet;
+    CImplantLibraryDataBase damaged;
+    EXPECT_FALSE(Connect(damaged));
+    EXPECT_NE(damaged.GetSchemaProblem().find("integrity check"), std::string::npos)
+        << damaged.GetSchemaProblem();
+  }
+  EXPECT_EQ(zdtest::ReadFileBytes(m_path), before);
+
+  for (const std::string& cut : {std::string(), std::string("S")}) {
+    zdtest::WriteFileBytes(m_path, cut);
+    CImplantLibraryDataBase db;
+    EXPECT_FALSE(Connect(db)) << cut.size();
+    EXPECT_EQ(db.GetSchemaProblem(), "it holds no implant data base (the file is " +
+                                         std::to_string(cut.size()) +
+                                         (cut.empty() ? " bytes long)" : " byte long)"));
+    db.Close();
+    EXPECT_EQ(zdtest::ReadFileBytes(m_path), cut);
+  }
+
+  build();
+  CImplantLibraryDataBase db;
+  ASSERT_TRUE(Connect(db));
+  EXPECT_EQ(db.GetSchemaProblem(), "");
+  // Another writer commits, so that the open connection reads the file again, and then every
+  // page but the first goes bad.
+  ASSERT_TRUE(zdtest::RawExecute(m_path, kTestDatabaseKey,
+                                 "UPDATE status SET status_comment = 'touched';"));
+  ASSERT_TRUE(zdtest::DamageBytes(m_path, 1024, size - 1024));
+  before = zdtest::ReadFileBytes(m_path);
+  CapturedOutput quiet;
+  EXPECT_EQ(db.CountImplants(sImplantFilter(true)), 0u);
+  EXPECT_NE(db.GetSchemaProblem().find("malformed"), std::string::npos) << db.GetSchemaProblem();
+  EXPECT_FALSE(db.AddImplant(Implant("Acme", "New", "N1")));
+  EXPECT_FALSE(db.SetManufacturerCustomData("Acme", "9"));
+  db.Close();
+  EXPECT_EQ(zdtest::ReadFileBytes(m_path), before) << "nothing written into a damaged file";
+}
+
 TEST_F(ImplantDatabaseTest, StatementFailuresAreReported) {
   CImplantLibraryDataBase db;
   ASSERT_TRUE(Connect(db));

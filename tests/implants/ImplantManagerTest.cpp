@@ -288,6 +288,73 @@ TEST_F(ImplantManagerTest, ADamagedDatabaseIsSaidAtTheStartAndRebuiltKeepingPers
   EXPECT_FALSE(m_manager->RebuildDataBase()) << "nothing to rebuild any more";
 }
 
+// A data base with one bad page (of 300 implants) is found at the start, said, kept as it is,
+// and not written into; the rebuild keeps what can still be read and the damaged file beside
+// the new one. A file cut to nothing is no new data base either. A page that goes bad later is
+// found by the first query that reads it, which takes the same path.
+TEST_F(ImplantManagerTest, ADamagedPageOrACutFileIsFoundTakenAsDamagedAndRebuilt) {
+  std::vector<std::string> implants;
+  for (int i = 0; i < 300; ++i)
+    implants.push_back("name=\"M" + std::to_string(i) + "\" lenght=\"" + std::to_string(8 + i % 9) +
+                       "\"");
+  WriteFileBytes(m_library + "/Acme.xml", zdtest::CatalogueText("Acme", "4", "Fix", implants));
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(Count(), 300u);
+  const std::string file = m_library + "/implantLibrary.db";
+  const uint64_t size = fs::file_size(file);
+  const auto restart = [this] {
+    m_manager->RemoveObserver(&m_recorder);
+    m_manager = std::make_unique<CImplantManager>();
+    m_manager->AddObserver(&m_recorder);
+    return Start();
+  };
+  m_manager->CloseDataBase();
+  ASSERT_TRUE(zdtest::DamageBytes(file, size * 3 / 4, 200));
+  const std::string damaged = zdtest::ReadFileBytes(file);
+  EXPECT_FALSE(restart());
+  EXPECT_TRUE(m_manager->IsDataBaseDamaged());
+  EXPECT_TRUE(m_recorder.Saw("The implant data base is damaged"));
+  const std::string problem = ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_NE(problem.find(file + " is damaged: its integrity check"), std::string::npos) << problem;
+  EXPECT_FALSE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P1", 10, 4, 3, false)));
+  EXPECT_EQ(zdtest::ReadFileBytes(file), damaged);
+  ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged"), damaged);
+  const uint64_t kept = Count();
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, 300u);
+  EXPECT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P1", 10, 4, 3, false)));
+
+  // Cut to nothing: damaged, not made anew.
+  m_manager->CloseDataBase();
+  WriteFileBytes(file, "");
+  EXPECT_FALSE(restart());
+  EXPECT_TRUE(m_manager->IsDataBaseDamaged());
+  EXPECT_NE(ToStdString(m_manager->GetLibraryProblem()).find("the file is 0 bytes long"),
+            std::string::npos);
+  EXPECT_EQ(fs::file_size(file), 0u);
+  ASSERT_TRUE(m_manager->RebuildDataBase());
+  EXPECT_TRUE(fs::exists(file + ".damaged-2"));
+
+  // Bad while open: the query that meets it says so and the file is left alone.
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
+  std::string key;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
+  ASSERT_TRUE(zdtest::RawExecute(file, ImplantDatabaseKey::DatabaseKeyText(key),
+                                 "UPDATE status SET status_comment = 'touched';"));
+  ASSERT_TRUE(zdtest::DamageBytes(file, 1024, fs::file_size(file) - 1024));
+  const std::string bad = zdtest::ReadFileBytes(file);
+  EXPECT_FALSE(m_manager->IsDataBaseDamaged());
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_TRUE(m_manager->IsDataBaseDamaged());
+  EXPECT_NE(ToStdString(m_manager->GetLibraryProblem()).find("malformed"), std::string::npos)
+      << ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_FALSE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P3", 10, 4, 3, false)));
+  EXPECT_EQ(zdtest::ReadFileBytes(file), bad);
+  ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged-3"), bad);
+}
+
 TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
   ASSERT_TRUE(Start());
   const std::string source = zdtest::MakeTempDir();

@@ -5,7 +5,18 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cstdio>
+
 namespace zdtest {
+
+bool DamageBytes(const std::string& path, uint64_t offset, std::size_t count) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file == nullptr) return false;
+  bool done = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
+  for (std::size_t i = 0; done && i < count; ++i)
+    done = std::fputc(static_cast<int>((i * 37u + 11u) & 0xffu), file) != EOF;
+  return std::fclose(file) == 0 && done;
+}
 
 bool MakeZip(const std::string& path,
              const std::vector<std::pair<std::string, std::string>>& entries,

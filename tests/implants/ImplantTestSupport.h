@@ -60,6 +60,10 @@ bool MakeZip(const std::string& path,
              const std::vector<std::pair<std::string, std::string>>& entries,
              const std::string& password);
 
+// Overwrites `count` bytes of the file from `offset` on, as a failing disk or a cut copy would;
+// false when the file cannot be written.
+bool DamageBytes(const std::string& path, uint64_t offset, std::size_t count);
+
 // Runs raw SQL on a keyed file (outside the program's layers); false on any failure.
 bool RawExecute(const std::string& path, const std::string& key, const std::string& sql);
 // The first column of the first row, or "<error>".

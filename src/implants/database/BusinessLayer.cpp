@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 #include "implants/database/SqlValues.h"
 
 namespace ZenaraDental {
 
+namespace fs = std::filesystem;
 using namespace SqlValue;
 
 const char* const CBusinessLayer::kSchemaVersion = "1.0.1";
@@ -179,22 +181,66 @@ class VectorDestination : public IDataDestImplant {
 
 bool CBusinessLayer::Connect(sSession& session) {
   m_schemaProblem.clear();
+  m_guarded = false;
+  // A file that is there already holds a data base or is a damaged one: the schema is made
+  // only in a file this connection creates, never in one cut to a few bytes.
+  std::error_code error;
+  const bool existed = fs::exists(fs::symlink_status(session.databasePath, error));
+  const uint64_t size = existed ? fs::file_size(session.databasePath, error) : 0;
   std::string version;
   bool result = false;
   const bool opened = Open(session);
-  if (opened && ReadVersion(version))
-    result = CheckVersion(version) && CheckSchema();
-  else if (opened && HasAnyTable()) {
+  if (opened && ReadVersion(version)) {
+    // Checked before the migration writes anything.
+    result = CheckIntegrity() && CheckVersion(version) && CheckSchema();
+  } else if (opened && HasAnyTable()) {
     // Tables without a version record: a damaged file, never one to make the schema in.
     if (CheckSchema()) m_schemaProblem = "the table \"status\" holds no version";
     result = false;
-  } else
+  } else if (opened && FoundDamage() == Damage::Malformed) {
+    m_schemaProblem = "SQLite finds it malformed (" + DamageMessage() + ")";
+  } else if (opened && existed && FoundDamage() == Damage::None) {
+    m_schemaProblem = "it holds no implant data base (the file is " + std::to_string(size) +
+                      (size == 1 ? " byte long)" : " bytes long)");
+  } else if (!existed) {
     result = CreateSchema();
+  }
   if (result) {
     for (const char* statement : kJoinIndexes) ExecuteOnly(statement);
   }
   if (result && Login()) session = m_session;
+  m_guarded = result;
   return result;
+}
+
+bool CBusinessLayer::Execute(const std::string& sql) {
+  if (m_guarded && FoundDamage() != Damage::None) return false;
+  return cPhysicalLyr::Execute(sql);
+}
+
+std::string CBusinessLayer::GetSchemaProblem() const {
+  if (!m_schemaProblem.empty() || !m_guarded || FoundDamage() == Damage::None)
+    return m_schemaProblem;
+  return "SQLite finds it malformed (" + DamageMessage() + ")";
+}
+
+bool CBusinessLayer::CheckIntegrity() {
+  std::string finding;
+  const bool ran = Execute("PRAGMA integrity_check(1);") && NextRow() && GetText(finding);
+  ReleaseResult();
+  if (ran && finding == "ok") return true;
+  // SQLite heads its findings with the schema's name, on lines of their own.
+  const std::string heading = "*** in database main ***";
+  if (finding.compare(0, heading.size(), heading) == 0) finding.erase(0, heading.size());
+  std::replace(finding.begin(), finding.end(), '\n', ' ');
+  while (!finding.empty() && finding.front() == ' ') finding.erase(0, 1);
+  m_schemaProblem = ran && !finding.empty()
+                        ? "its integrity check finds: " + finding
+                        : "its integrity check cannot read it (" +
+                              (FoundDamage() != Damage::None ? DamageMessage()
+                                                             : std::string("no answer")) +
+                              ")";
+  return false;
 }
 
 bool CBusinessLayer::HasTable(const std::string& name) {

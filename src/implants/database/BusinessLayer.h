@@ -67,9 +67,15 @@ class CBusinessLayer : public cSystemLyr {
   // missing is kept for GetSchemaProblem.
   bool CheckSchema();
   bool Login();
-  // What the last Connect found missing from the file ("the table ... has no column ..."), or
-  // empty.
-  const std::string& GetSchemaProblem() const { return m_schemaProblem; }
+  // What makes the file damaged, or empty: what the last Connect found missing from it ("the
+  // table ... has no column ..."), what its integrity check found, or, once connected, that a
+  // statement was answered that the file is malformed. From that answer on, a connected layer
+  // runs no statement on the file.
+  std::string GetSchemaProblem() const;
+  // Checks every page of the open file; false, with the first finding kept as the problem,
+  // when it is not sound.
+  bool CheckIntegrity();
+  bool Execute(const std::string& sql) override;
   // The names of a table's columns in the open file (none for a table it lacks).
   std::vector<std::string> TableColumns(const std::string& table);
   // The implants of an opened file whatever its schema lacks, once each: every model whose
@@ -112,6 +118,8 @@ class CBusinessLayer : public cSystemLyr {
 
   bool m_transaction = false;
   std::string m_schemaProblem;
+  // Set by a successful Connect: a later answer that the file is damaged stops every statement.
+  bool m_guarded = false;
 };
 
 }  // namespace ZenaraDental

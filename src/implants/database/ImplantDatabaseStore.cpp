@@ -58,6 +58,20 @@ Database::~Database() {
   m_pool.clear();
 }
 
+void Database::NoteResult(int result, sqlite3* connection) {
+  const int primary = result & 0xff;
+  if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return;
+  std::lock_guard<std::mutex> guard(m_damageLock);
+  if (m_damageCode.load() != 0) return;
+  m_damageMessage = connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
+  m_damageCode = primary;
+}
+
+std::string Database::DamageMessage() {
+  std::lock_guard<std::mutex> guard(m_damageLock);
+  return m_damageMessage;
+}
+
 void Database::error(const char* format, ...) {
   if (m_errorSink == nullptr) return;
   va_list args;
@@ -152,6 +166,7 @@ sqlite3_stmt* Query::get_result(const std::string& sql) {
   const int prepared = sqlite3_prepare_v2(m_connection->db, sql.c_str(),
                                           static_cast<int>(sql.size()), &m_statement, &rest);
   if (prepared != SQLITE_OK) {
+    m_database->NoteResult(prepared, m_connection->db);
     m_database->error(*this, "get_result: prepare query failed: %s",
                      sqlite3_errmsg(m_connection->db));
     if (m_statement != nullptr) sqlite3_finalize(m_statement);
@@ -174,6 +189,7 @@ sqlite3_stmt* Query::get_result(const std::string& sql) {
   m_cached = true;
   m_row = m_cachedResult == SQLITE_ROW;
   if (m_cachedResult != SQLITE_ROW && m_cachedResult != SQLITE_DONE) {
+    m_database->NoteResult(m_cachedResult, m_connection->db);
     // A statement whose first step fails did not do its work: say so to the caller.
     m_database->error(*this, "execute: %s", sqlite3_errmsg(m_connection->db));
     ReleaseResult();
@@ -206,6 +222,7 @@ bool Query::NextRow() {
 }
 
 void Query::ReportFailure(int result) {
+  m_database->NoteResult(result, m_connection->db);
   switch (result) {
     case SQLITE_ERROR:
       m_database->error(*this, "%s", sqlite3_errmsg(m_connection->db));
@@ -220,7 +237,7 @@ void Query::ReportFailure(int result) {
       m_database->error(*this, "execute: database misuse");
       break;
     default:
-      m_database->error(*this, "execute: unknown result code");
+      m_database->error(*this, "execute: %s", sqlite3_errmsg(m_connection->db));
       break;
   }
 }

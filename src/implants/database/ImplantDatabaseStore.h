@@ -3,6 +3,7 @@
 // an error sink receives every message of both.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -64,8 +65,18 @@ class Database {
   const std::string& GetKey() const { return m_key; }
   void SetKey(const std::string& key) { m_key = key; }
 
+  // The first answer of any statement that the file is damaged (SQLITE_CORRUPT) or no data
+  // base under this key (SQLITE_NOTADB), with SQLite's words for it; 0 while there is none.
+  int DamageCode() const { return m_damageCode.load(); }
+  std::string DamageMessage();
+
  private:
   friend class Query;
+  // Keeps a statement's result when it says the file is damaged.
+  void NoteResult(int result, sqlite3* connection);
+  std::atomic<int> m_damageCode{0};
+  std::string m_damageMessage;
+  std::mutex m_damageLock;
   // A query still alive when its database goes loses its connection instead of keeping a
   // dangling one.
   std::set<Query*> m_queries;

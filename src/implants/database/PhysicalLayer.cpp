@@ -2,7 +2,14 @@
 
 #include "implants/database/ImplantDatabaseStore.h"
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
 namespace ZenaraDental {
+
+namespace {
+constexpr int kMalformedCode = SQLITE_CORRUPT;
+}  // namespace
 
 cPhysicalLyr::cPhysicalLyr() : m_errorLog(std::make_unique<ErrorLog>()) {}
 
@@ -57,6 +64,16 @@ bool cPhysicalLyr::ExecuteOnly(const std::string& sql) {
   const bool done = Execute(sql);
   ReleaseResult();
   return done;
+}
+
+cPhysicalLyr::Damage cPhysicalLyr::FoundDamage() const {
+  const int code = m_database ? m_database->DamageCode() : 0;
+  return code == 0 ? Damage::None
+                   : code == kMalformedCode ? Damage::Malformed : Damage::NotADatabase;
+}
+
+std::string cPhysicalLyr::DamageMessage() const {
+  return m_database ? m_database->DamageMessage() : std::string();
 }
 
 bool cPhysicalLyr::NextRow() { return m_query ? m_query->NextRow() : false; }

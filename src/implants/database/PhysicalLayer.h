@@ -54,6 +54,11 @@ class cPhysicalLyr {
   virtual bool GetText(std::string& out, const std::string& column = std::string());
 
   bool IsOpen() const { return m_query != nullptr; }
+  // What the open file first answered when a statement found it damaged (SQLITE_CORRUPT) or no
+  // data base under the key (SQLITE_NOTADB), and SQLite's words for it.
+  enum class Damage { None, Malformed, NotADatabase };
+  Damage FoundDamage() const;
+  std::string DamageMessage() const;
   const sSession& GetSession() const { return m_session; }
 
  protected:

@@ -160,8 +160,14 @@ bool CImplantManager::ConnectOrFindDamage(const std::string& file, const std::st
   const std::string problem = m_database->GetSchemaProblem();
   m_database->Close();
   if (problem.empty()) return false;
-  // The key opened the file, but the file lacks what the catalogue needs: it is kept as it is
-  // until the user has it rebuilt.
+  // The key opened the file, but the file lacks what the catalogue needs or is not sound: it
+  // is kept as it is until the user has it rebuilt.
+  MarkDamaged(file, problem, key);
+  return false;
+}
+
+void CImplantManager::MarkDamaged(const std::string& file, const std::string& problem,
+                                  const std::string& key) {
   m_damagedKey = key;
   Status(
       wxGetTranslation("The implant data base is damaged: open the implant library to "
@@ -169,13 +175,26 @@ bool CImplantManager::ConnectOrFindDamage(const std::string& file, const std::st
   SetLibraryProblem(wxString::Format(
       wxGetTranslation("The implant data base %s is damaged: %s. It is kept unchanged."),
       ToWxString(file), ToWxString(problem)));
-  return false;
+}
+
+void CImplantManager::CheckDamage() {
+  if (!m_databaseManager || !m_database) return;
+  auto lock = m_databaseManager->LockDatabase();
+  if (!m_damagedKey.empty() || m_openKey.empty()) return;
+  const std::string problem = m_database->GetSchemaProblem();
+  if (problem.empty()) return;
+  // A query answered that the open file is malformed: it is closed, so that nothing more is
+  // written into it, and taken as one found damaged when it opened.
+  m_database->Close();
+  MarkDamaged(m_libraryPath + "/" + kDatabaseFile, problem, m_openKey);
+  m_openKey.clear();
 }
 
 bool CImplantManager::OpenDataBase() {
   if (!m_databaseManager || !m_database) return false;
   auto lock = m_databaseManager->LockDatabase();
   m_damagedKey.clear();
+  m_openKey.clear();
   const std::string file = m_libraryPath + "/" + kDatabaseFile;
   std::error_code error;
   const bool databaseExists = fs::exists(fs::symlink_status(file, error));
@@ -200,6 +219,7 @@ bool CImplantManager::OpenDataBase() {
           ToWxString(file), ToWxString(m_libraryPath + "/" + ImplantDatabaseKey::kKeyFileName)));
       return false;
     }
+    m_openKey = ImplantDatabaseKey::DatabaseKeyText(key);
     return true;
   }
   open = ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key);
@@ -227,6 +247,7 @@ bool CImplantManager::OpenDataBase() {
                                                 "written."),
                                ToWxString(file)));
   }
+  if (open) m_openKey = ImplantDatabaseKey::DatabaseKeyText(key);
   return open;
 }
 
@@ -408,7 +429,9 @@ void CImplantManager::Shutdown() {
 // --- forwarding -------------------------------------------------------------------------
 
 bool CImplantManager::AddImplant(const sImplant& implant) {
-  if (m_databaseManager && m_databaseManager->AddImplant(implant)) return true;
+  if (m_databaseManager &&
+      Checked([&] { return m_databaseManager->AddImplant(implant); }))
+    return true;
   // A library that never opened has said why; anything else is a failed write.
   if (GetLibraryProblem().empty())
     SetLibraryProblem(wxString::Format(
@@ -420,20 +443,21 @@ bool CImplantManager::AddImplant(const sImplant& implant) {
 bool CImplantManager::DeleteImplant(const sImplant& implant) {
   if (!m_databaseManager || !m_database) return false;
   auto lock = m_databaseManager->LockDatabase();
-  if (!m_database->DeleteImplant(implant, false)) return false;
+  if (!Checked([&] { return m_database->DeleteImplant(implant, false); })) return false;
   ImplantModelDataRow* row = m_databaseManager->FindModelRow(implant);
   if (row != nullptr) m_databaseManager->GetDataSet()->RemoveRow(row);
   return true;
 }
 
 bool CImplantManager::DeleteImplantRow(ImplantModelDataRow* row) {
-  return m_databaseManager && m_databaseManager->DeleteImplantRow(row);
+  return m_databaseManager && Checked([&] { return m_databaseManager->DeleteImplantRow(row); });
 }
 
 bool CImplantManager::UpdateImplant(const sImplant& oldImplant, const sImplant& newImplant) {
   if (!m_databaseManager || !m_database) return false;
   auto lock = m_databaseManager->LockDatabase();
-  if (!m_database->UpdateUserImplant(oldImplant, newImplant)) return false;
+  if (!Checked([&] { return m_database->UpdateUserImplant(oldImplant, newImplant); }))
+    return false;
   ImplantModelDataRow* row = m_databaseManager->FindModelRow(oldImplant);
   if (row != nullptr) m_databaseManager->CopyImplantIntoRow(row, newImplant);
   return true;
@@ -442,7 +466,7 @@ bool CImplantManager::UpdateImplant(const sImplant& oldImplant, const sImplant& 
 bool CImplantManager::GetManufacturers(std::map<std::string, std::string>& manufacturers) {
   if (!m_databaseManager || !m_database) return false;
   auto lock = m_databaseManager->LockDatabase();
-  return m_database->GetManufacturers(manufacturers);
+  return Checked([&] { return m_database->GetManufacturers(manufacturers); });
 }
 
 UpdateContext CImplantManager::MakeContext() const {
@@ -483,40 +507,50 @@ bool CImplantManager::CheckForUpdates(std::map<std::string, std::string>& offere
   if (!m_databaseManager) return false;
   const UpdateContext context = MakeContext();
   Updater updater(context, m_database.get(), &m_databaseManager->DatabaseMutex());
-  return updater.CheckForUpdates(offered);
+  return Checked([&] { return updater.CheckForUpdates(offered); });
 }
 
 bool CImplantManager::SetFavorite(ImplantModelDataRow* row, bool favorite) {
-  return m_databaseManager && m_databaseManager->SetFavorite(row, favorite);
+  return m_databaseManager &&
+         Checked([&] { return m_databaseManager->SetFavorite(row, favorite); });
 }
 
 bool CImplantManager::HasPersonalImplants() {
-  return m_databaseManager && m_databaseManager->HasPersonalImplants();
+  return m_databaseManager && Checked([&] { return m_databaseManager->HasPersonalImplants(); });
 }
 
 uint64_t CImplantManager::CountImplants(const sImplantFilter& filter) {
-  return m_databaseManager ? m_databaseManager->CountImplants(filter) : 0u;
+  return m_databaseManager ? Checked([&] { return m_databaseManager->CountImplants(filter); })
+                           : 0u;
 }
 
 uint64_t CImplantManager::CountImplantsInRange(const sImplantFilter& lower,
                                                const sImplantFilter& upper) {
-  return m_databaseManager ? m_databaseManager->CountImplantsInRange(lower, upper) : 0u;
+  return m_databaseManager
+             ? Checked([&] { return m_databaseManager->CountImplantsInRange(lower, upper); })
+             : 0u;
 }
 
 ImplantDataSet* CImplantManager::SelectImplants(int64_t offset, int64_t limit) {
-  return m_databaseManager ? m_databaseManager->SelectAllImplants(offset, limit) : nullptr;
+  return m_databaseManager
+             ? Checked([&] { return m_databaseManager->SelectAllImplants(offset, limit); })
+             : nullptr;
 }
 
 ImplantDataSet* CImplantManager::SelectImplantsInRange(const sImplantFilter& lower,
                                                        const sImplantFilter& upper,
                                                        int64_t offset, int64_t limit) {
-  return m_databaseManager ? m_databaseManager->SelectImplantsInRange(lower, upper, offset, limit)
+  return m_databaseManager ? Checked([&] {
+    return m_databaseManager->SelectImplantsInRange(lower, upper, offset, limit);
+  })
                            : nullptr;
 }
 
 ImplantDataSet* CImplantManager::SelectImplantsInto(const sImplantFilter& filter, int64_t offset,
                                                     int64_t limit) {
-  return m_databaseManager ? m_databaseManager->SelectImplants(filter, offset, limit) : nullptr;
+  return m_databaseManager
+             ? Checked([&] { return m_databaseManager->SelectImplants(filter, offset, limit); })
+             : nullptr;
 }
 
 ImplantDataSet* CImplantManager::GetImplantDataSet() {
@@ -567,7 +601,8 @@ bool CImplantManager::ImportCatalogueText(const std::string& name, const std::st
     ZD_IMPLANT_ERROR("Error in Fill data set, on file \"" + name + "\"");
     return false;
   }
-  return m_databaseManager && m_databaseManager->ImportCatalogue(catalogue);
+  return m_databaseManager &&
+         Checked([&] { return m_databaseManager->ImportCatalogue(catalogue); });
 }
 
 void CImplantManager::InitializeDataBase() {
@@ -579,7 +614,7 @@ void CImplantManager::InitializeDataBase() {
   for (std::size_t i = 0; i < n; ++i) {
     SetStatus(wxGetTranslation("Updating manufacturer data: ") + wxString::Format("%zu", i + 1) +
               wxGetTranslation("/") + wxString::Format("%zu", n));
-    if (m_databaseManager->ReadCatalogueFile(files[i])) {
+    if (Checked([&] { return m_databaseManager->ReadCatalogueFile(files[i]); })) {
       std::error_code error;
       if (!fs::remove(files[i], error)) ZD_IMPLANT_ERROR("cannot remove file " + files[i]);
     } else {
@@ -641,7 +676,8 @@ bool CImplantManager::UpdateLibraries(const LibraryRequests& libraries) {
     std::string installed;
     {
       auto lock = m_databaseManager->LockDatabase();
-      if (!m_database || !m_database->GetManufacturerCustomData(entry.first, installed) ||
+      if (!m_database ||
+          !Checked([&] { return m_database->GetManufacturerCustomData(entry.first, installed); }) ||
           installed.empty())
         installed = "-1";
     }
@@ -723,7 +759,7 @@ bool CImplantManager::RemoveLibrary(const std::string& path, const std::string& 
   bool removed = false;
   if (m_databaseManager && m_database) {
     auto lock = m_databaseManager->LockDatabase();
-    removed = m_database->RemoveManufacturer(name);
+    removed = Checked([&] { return m_database->RemoveManufacturer(name); });
   }
   if (!removed) {
     ZD_IMPLANT_ERROR("cannot remove catalog from data base");
@@ -852,7 +888,8 @@ bool CImplantManager::ImportPersonalImplants(const std::string& folder) {
 
 bool CImplantManager::WritePersonalCatalogue(const std::string& file) {
   ImplantDataSet personal;
-  if (!m_databaseManager || !m_databaseManager->LoadPersonalImplants(personal) ||
+  if (!m_databaseManager ||
+      !Checked([&] { return m_databaseManager->LoadPersonalImplants(personal); }) ||
       personal.ModelCount() == 0)
     return false;
   DataAdapterModule::XmlCodecModule::ImplantXmlDataAdapter adapter(file);

@@ -135,6 +135,18 @@ class CImplantManager : public wxEvtHandler,
   // catalogue uses, the file is marked damaged and the problem said. False unless connected.
   bool ConnectOrFindDamage(const std::string& file, const std::string& password,
                            const std::string& key);
+  // Keeps the file as damaged, opened with `key`, and says so.
+  void MarkDamaged(const std::string& file, const std::string& problem, const std::string& key);
+  // After a database operation: when a statement was answered that the open file is
+  // malformed, the file is closed and kept as damaged.
+  void CheckDamage();
+  // Runs a database operation, then CheckDamage.
+  template <typename Operation>
+  auto Checked(Operation&& operation) {
+    auto result = operation();
+    CheckDamage();
+    return result;
+  }
 
   std::string m_libraryPath;
   bool m_libraryFolderChanged = false;
@@ -155,6 +167,8 @@ class CImplantManager : public wxEvtHandler,
   wxString m_libraryProblem;
   // The key that opened a damaged data base (under the database lock); empty when none is.
   std::string m_damagedKey;
+  // The key of the open data base; empty while none is open.
+  std::string m_openKey;
   // The update transfers' time-outs in seconds.
   long m_connectTimeout = 20;
   long m_stallTimeout = 30;
