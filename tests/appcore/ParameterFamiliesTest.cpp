@@ -341,7 +341,7 @@ TEST_F(ConfigTest, ExportAndPrint) {
   EXPECT_TRUE(exporter.Load(wxString()));
   EXPECT_TRUE(exporter.m_useDirectory);
   EXPECT_EQ(exporter.ToString(),
-            wxS("@Export Directory : /home/u/shots\n@Use Export Directory : true\n"));
+            wxS("@Export Directory : /home/u/shots/\n@Use Export Directory : true\n"));
 
   VoruzoParamPrint print;
   print.m_patientName = "Doe^Jane";

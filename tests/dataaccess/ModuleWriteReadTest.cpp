@@ -374,6 +374,7 @@ TEST(ModuleWriteRead, XRay3DFunctionalGroups) {
   image.numberOfFrames = 3;
   image.perFrameFunctionalGroups[0].frameContent[0].frameComments.SetValue("first");
   image.perFrameFunctionalGroups[2].frameContent[0].frameComments.SetValue("third");
+  image.perFrameFunctionalGroups[1].frameContent.SetPresent(true);
   XRay3DCraniofacialFunctionalGroupsDataType& shared = image.sharedFunctionalGroups[0];
   shared.frameVOILUT[0].windows[0].center = 400.0;
   shared.frameVOILUT[0].windows[0].width = 2000.0;
@@ -388,16 +389,17 @@ TEST(ModuleWriteRead, XRay3DFunctionalGroups) {
   ASSERT_TRUE(WriteXRay3DImageModule(adapter, image));
   // The window is carried by the functional groups only.
   EXPECT_EQ(adapter.Root(Attr::WindowCenter), nullptr);
-  // Three per-frame items, the second with its three sequences empty.
+  // Three per-frame items. The second holds nothing: none of its sequences is written, but its
+  // frame content, marked present, as one empty item. An empty sequence would stand beside the
+  // shared item's plane sequences.
   MemoryNode* perFrame = adapter.Root(Attr::PerFrameFunctionalGroupsSequence);
   ASSERT_NE(perFrame, nullptr);
   ASSERT_EQ(perFrame->items.size(), 3u);
   const MemoryItem& second = *perFrame->items[1];
-  for (const int32_t group :
-       {Attr::FrameContentSequence, Attr::PlanePositionSequence, Attr::PlaneOrientationSequence}) {
-    ASSERT_EQ(second.elements.count(group), 1u) << group;
-    EXPECT_TRUE(second.elements.at(group)->items.empty()) << group;
-  }
+  for (const int32_t group : {Attr::PlanePositionSequence, Attr::PlaneOrientationSequence})
+    EXPECT_EQ(second.elements.count(group), 0u) << group;
+  ASSERT_EQ(second.elements.count(Attr::FrameContentSequence), 1u);
+  EXPECT_EQ(second.elements.at(Attr::FrameContentSequence)->items.size(), 1u);
   EXPECT_EQ(second.elements.count(Attr::PixelMeasuresSequence), 0u);
   EXPECT_TRUE(adapter.Created(Attr::AcquisitionContextSequence));
 

@@ -70,21 +70,6 @@ bool HasTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// dciodvfy's error lines (warnings are allowed).
-std::vector<std::string> ValidatorErrors(const std::string& path) {
-  std::vector<std::string> errors;
-  const std::string output = RunCommand("dciodvfy '" + path + "'");
-  std::size_t start = 0;
-  while (start < output.size()) {
-    const std::size_t end = output.find('\n', start);
-    const std::string line = output.substr(start, end == std::string::npos ? end : end - start);
-    if (line.rfind("Error", 0) == 0) errors.push_back(line);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return errors;
-}
-
 TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
   ZD_REQUIRE_TESTDATA();
   PatientDataSet source;
@@ -153,8 +138,8 @@ TEST(VendorFileWrite, CtImageInEverySyntaxReadsBackWithTheSameValuesAndPixels) {
       ASSERT_TRUE(zdtest::ReadDicomPixels(raw, gdcm));
       EXPECT_EQ(gdcm.values, reference.values);
     }
-    if (HasTool("dciodvfy")) {
-      EXPECT_EQ(ValidatorErrors(path), std::vector<std::string>());
+    if (zdtest::HasDicomValidator()) {
+      EXPECT_EQ(zdtest::DicomValidatorErrors(path), "");
     }
   }
 }

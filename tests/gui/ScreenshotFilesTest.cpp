@@ -43,6 +43,21 @@ std::string FirstPhantomFile() {
   return VoruzoCore::PrintHelper::SourceDicomFile(dir);
 }
 
+// dciodvfy's errors for a written screen shot, but the fourth Image Type and Frame Type value
+// "RESAMPLED", which the program writes and the validator does not list.
+std::string ValidatorErrors(const std::string& file) {
+  return zdtest::DicomValidatorErrors(file, {"Unrecognized enumerated value <RESAMPLED> for value 4"});
+}
+
+ZDImage* RgbImage(int width, int height) {
+  auto* image = new ZDImage();
+  image->AllocateImage(width, height, 3, 8, 0);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < height; ++y)
+      std::fill_n(image->planes[c] + static_cast<size_t>(y) * image->stride, width, static_cast<uint8_t>(60 * c));
+  return image;
+}
+
 ZDImage* GreyImage(int width, int height, uint16_t value) {
   auto* image = new ZDImage();
   image->AllocateImage(width, height, 1, 16, 0);
@@ -123,6 +138,7 @@ TEST(ScreenshotFiles, ImagesAreGroupedByViewKindIntoFiles) {
   for (int type : {PL_NONE, PL_Z, PL_Z, PL_Y, PL_NONE}) {
     CVisuImageContainer record;
     record.image = GreyImage(32, 32, 500);
+    record.pixelSpacingX = record.pixelSpacingY = 0.4;
     record.pipelineType = type;
     record.overlayXml = kAnnotation;
     images.push_back(record);
@@ -141,6 +157,41 @@ TEST(ScreenshotFiles, ImagesAreGroupedByViewKindIntoFiles) {
   // The leading image of no kind travels with the axial ones; the trailing one is dropped.
   std::sort(frames.begin(), frames.end());
   EXPECT_EQ(frames, (std::vector<size_t>{1, 3}));
+  // Each file carries the acquisition's dose, however many pictures it holds, and passes the
+  // validator.
+  for (const auto& pair : files) {
+    EXPECT_DOUBLE_EQ(std::stod("0" + DcmtkValue(pair.first, "0018,115e")), 1.0) << pair.first;
+    if (zdtest::HasDicomValidator()) EXPECT_EQ(ValidatorErrors(pair.first), "") << pair.first;
+  }
+
+  // Colour pictures: no window, no rescale, no spacing; still a valid file.
+  CVisuImageContainerList colour;
+  for (int k = 0; k < 2; ++k) {
+    CVisuImageContainer record;
+    record.image = RgbImage(32, 24);
+    record.pipelineType = PL_3D;
+    colour.push_back(record);
+  }
+  const VoruzoCore::ScreenshotFileMap coloured =
+      VoruzoCore::PrintHelper::GetInstance()->Parse(colour, source, dir + "/colour", nullptr, matrix, 2.0, 0);
+  ASSERT_EQ(coloured.size(), 1u);
+  const std::string rgb = coloured.begin()->first;
+  EXPECT_EQ(DcmtkValue(rgb, "0028,0004"), "RGB");
+  EXPECT_EQ(DcmtkValue(rgb, "0028,1050"), "") << "a window for colour pictures";
+  EXPECT_EQ(DcmtkValue(rgb, "0028,1053"), "") << "a rescale for colour pictures";
+  EXPECT_DOUBLE_EQ(std::stod("0" + DcmtkValue(rgb, "0018,115e")), 2.0);
+  // Colour pictures keep their colour as samples of three, where the multi-frame image class
+  // admits grey only: the validator names that, the palette tables it then looks for, and the
+  // spacing and window that colour pictures do not carry. Nothing else.
+  if (zdtest::HasDicomValidator()) {
+    EXPECT_EQ(zdtest::DicomValidatorErrors(
+                  rgb, {"Unrecognized enumerated value <RESAMPLED> for value 4",
+                        "Unrecognized enumerated value <0x3> for value 1 of attribute <Samples per Pixel>",
+                        "Unrecognized enumerated value <RGB> for value 1 of attribute <Photometric Interpretation>",
+                        "PaletteColorLookupTable", "Element=<PixelMeasuresSequence>",
+                        "Element=<FrameVOILUTSequence>"}),
+              "");
+  }
 
   int type = 0, plane = 0;
   VoruzoCore::PrintHelper::GetDicomImageKind(8, type, plane);

@@ -1,5 +1,6 @@
 #include "TestData.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,27 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   const fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool HasDicomValidator() { return std::system("command -v dciodvfy >/dev/null 2>&1") == 0; }
+
+std::string DicomValidatorErrors(const std::string& path, const std::vector<std::string>& accepted) {
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  std::FILE* pipe = popen(("dciodvfy " + quoted + " 2>&1").c_str(), "r");
+  if (!pipe) return "cannot run dciodvfy\n";
+  std::string errors;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe)) {
+    const std::string text(line);
+    if (text.rfind("Error", 0) != 0) continue;
+    bool kept = true;
+    for (const std::string& finding : accepted) kept = kept && text.find(finding) == std::string::npos;
+    if (kept) errors += text;
+  }
+  pclose(pipe);
+  return errors;
 }
 
 }  // namespace zdtest

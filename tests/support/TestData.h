@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zdtest {
 
@@ -20,6 +21,11 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Whether the test command gives every test a display (ZD_REQUIRE_DISPLAY set to anything but ""
 // or "0"): a test that cannot reach one then fails instead of skipping.
 bool DisplayRequired();
+// Whether dicom3tools' validator dciodvfy can be run.
+bool HasDicomValidator();
+// dciodvfy's error lines for the file (warnings are allowed), one a line; lines that contain one
+// of `accepted` are left out. "" when it finds no error.
+std::string DicomValidatorErrors(const std::string& path, const std::vector<std::string>& accepted = {});
 
 }  // namespace zdtest
 

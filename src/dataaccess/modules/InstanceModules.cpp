@@ -62,11 +62,13 @@ const AttributeMapping<FileMeta> kFileMetaInformation[] = {
     Map<&FileMeta::privateInformation>(PrivateInformation, ReadOnly),
 };
 
-// Written only for a complete image of several frames, as the count of frames held.
+// Written only for a complete image of several frames, as the count of frames held; a
+// multi-frame image class carries it for a single frame too.
 bool WriteNumberOfFrames(DicomFileDataAdapter& adapter, const ImageDataRow& row,
                          const AttributeMapping<ImageDataRow>& mapping, DicomDataElement* parent) {
   const FrameContainerDataType& frames = row.imagePixel.frames;
-  if (frames.IsIncomplete() || frames.GetFrameCount() <= 1) return true;
+  const uint32_t fewest = row.GetRowKind() == DataRowKind::XRay3DCraniofacialImage ? 1 : 2;
+  if (frames.IsIncomplete() || frames.GetFrameCount() < fewest) return true;
   const NumberDataType<int> count(static_cast<int>(frames.GetFrameCount()));
   return adapter.WriteElement(mapping.id, count, parent);
 }

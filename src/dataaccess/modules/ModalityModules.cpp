@@ -609,10 +609,9 @@ bool ReadFunctionalGroup(DicomFileDataAdapter& adapter, FunctionalGroups& item,
 
 bool WriteFunctionalGroup(DicomFileDataAdapter& adapter, const FunctionalGroups& item,
                           DicomDataElement* parent) {
-  // Every group of the item's kind is there, empty or not.
-  for (const GroupSequence& group : kFunctionalGroups)
-    if (IsGroupOf(group, item) && !adapter.WriteEmptySequence(group.sequenceId, parent))
-      return false;
+  // A group whose item holds nothing is written only when it is marked present (read from a file
+  // that had it, or required empty by the writer): an empty sequence beside the same sequence of
+  // the other kind of item is refused by readers.
   for (const GroupSequence& group : kFunctionalGroups)
     if (IsGroupOf(group, item) && !group.write(adapter, item, parent)) return false;
   return true;

@@ -75,7 +75,9 @@ std::pair<std::string, std::string> ExportGroup(const Group& group, const std::s
   request.spacing[0] = group.spacing[0];
   request.spacing[1] = group.spacing[1];
   request.spacing[2] = group.thickness;
-  request.doseAreaProductPerSlice = dose;
+  // `dose` is the acquisition's; the writer gives a multi-frame file the dose of all its frames,
+  // and every picture of the group shows that one acquisition.
+  request.doseAreaProductPerSlice = group.images.empty() ? dose : dose / static_cast<double>(group.images.size());
   request.windowCenter = group.windowCentre;
   request.windowWidth = group.windowWidth;
   request.images = true;
@@ -367,6 +369,12 @@ ScreenshotFileMap PrintHelper::Parse(CVisuImageContainerList& images, const std:
       group.windowCentre = record.windowLevel;
       const auto found = thicknesses.find(key);
       group.thickness = found == thicknesses.end() ? 0.0 : found->second;
+      // A view without a slab shows a thin slice sampled at its pixel spacing: that is the
+      // pictures' thickness, which a multi-frame image must give.
+      if (group.thickness <= 0.0) {
+        const double finest = std::min(record.pixelSpacingX, record.pixelSpacingY);
+        group.thickness = finest > 0.0 ? finest : std::max(record.pixelSpacingX, record.pixelSpacingY);
+      }
     }
     group.positions.push_back({record.imagePosition.x, record.imagePosition.y, record.imagePosition.z});
     group.orientations.push_back({record.rowDirection[0], record.rowDirection[1],

@@ -181,13 +181,14 @@ TEST(VolumeDataSet, NewXRay3DImageCarriesThisProgramsReconstructionAndAcquisitio
   EXPECT_TRUE(set.tagExists(DCM_PositionReferenceIndicator));
   EXPECT_EQ(TagText(set, DCM_PositionReferenceIndicator), "");
 
-  // The reconstruction is this program's module, of no named maker or algorithm.
+  // The reconstruction is this program's module; a reconstruction item must name its maker and
+  // its algorithm, which stay those of the defaults.
   DcmItem* reconstruction = Item(set, DCM_XRay3DReconstructionSequence);
   ASSERT_NE(reconstruction, nullptr);
   EXPECT_EQ(TagText(*reconstruction, DCM_ApplicationName), "Ovisa 3D module");
   EXPECT_EQ(TagText(*reconstruction, DCM_ApplicationVersion), "2.4");
-  EXPECT_FALSE(reconstruction->tagExists(DCM_ApplicationManufacturer));
-  EXPECT_EQ(TagText(*reconstruction, DCM_AlgorithmType), "");
+  EXPECT_EQ(TagText(*reconstruction, DCM_ApplicationManufacturer), "Zenara-Zedidu");
+  EXPECT_EQ(TagText(*reconstruction, DCM_AlgorithmType), "FILTER_BACK_PROJ");
   EXPECT_EQ(TagText(*reconstruction, DCM_AcquisitionIndex), "1");
   DcmItem* acquisition = Item(set, DCM_XRay3DAcquisitionSequence);
   ASSERT_NE(acquisition, nullptr);

@@ -350,6 +350,8 @@ bool SimpleVolumeDataSetHelper::FillFramesFromBuffer(InstanceDataRow* row) {
     }
   }
   auto* xray = static_cast<XRay3DCraniofacialImageDataRow*>(image);
+  // Colour frames are shown as they are: no window.
+  if (pixel.samplesPerPixel.GetValue() == 3) return true;
   WindowListDataType& windows = xray->sharedFunctionalGroups[0].frameVOILUT[0].windows;
   if (windows.GetCount() == 0) {
     windows[0].center = width * 0.5;

@@ -207,8 +207,13 @@ bool VolumeDataSet::SetRescale(const InstanceDataRow* source) {
   if (const XRay3DCraniofacialImageDataRow* from = AsXRay3D(source)) {
     target = from->sharedFunctionalGroups[0].pixelValueTransformation;
   } else {
+    // The values written are those of the images (screen shots, or a volume of another kind of
+    // source): the transformation is the identity, which the multi-frame image must carry.
     target[0].Clear();
-    target.SetPresent(false);
+    target[0].rescaleIntercept = 0.0;
+    target[0].rescaleSlope = 1.0;
+    target[0].rescaleType = ModalityLUTType::Unspecified;
+    target.SetPresent(true);
   }
   return true;
 }
@@ -246,8 +251,10 @@ bool VolumeDataSet::SetPositions(const std::vector<std::vector<double>>& positio
   if (!xray) return false;
   for (size_t i = 0; i < positions.size(); ++i) {
     if (positions[i].size() != 3) return false;
-    auto& item = xray->perFrameFunctionalGroups[static_cast<unsigned int>(i)].planePosition[0];
-    SetValues(item.imagePositionPatient, positions[i].data(), 3);
+    auto& group = xray->perFrameFunctionalGroups[static_cast<unsigned int>(i)];
+    SetValues(group.planePosition[0].imagePositionPatient, positions[i].data(), 3);
+    // Every frame has its frame content item; a derived frame has nothing to put in it.
+    group.frameContent.SetPresent(true);
   }
   return true;
 }
@@ -267,6 +274,7 @@ bool VolumeDataSet::SetReformatAnatomy(const InstanceDataRow* source, int32_t re
   frameType.volumeBasedCalculationTechnique = xray->volumeBasedCalculationTechnique;
   frameType.volumetricProperties = xray->volumetricProperties;
   auto& anatomy = xray->sharedFunctionalGroups[0].frameAnatomy[0];
+  const auto defaultRegion = anatomy.anatomicRegion;
   if (const XRay3DCraniofacialImageDataRow* from = AsXRay3D(source)) {
     const auto& item = from->sharedFunctionalGroups[0].frameAnatomy[0];
     anatomy.anatomicRegion = item.anatomicRegion;
@@ -274,6 +282,9 @@ bool VolumeDataSet::SetReformatAnatomy(const InstanceDataRow* source, int32_t re
   } else if (const CtImageDataRow* ct = AsCt(source)) {
     anatomy.anatomicRegion = ct->anatomicRegion;
   }
+  // A source that names no region (most CT series) leaves the default region, the jaw: the
+  // frame anatomy of a multi-frame image must name one.
+  if (anatomy.anatomicRegion.IsCodeValueUnset()) anatomy.anatomicRegion = defaultRegion;
   if (planeOrientation >= 0 && planeOrientation < static_cast<int32_t>(std::size(kPlaneCodes))) {
     auto& modifier = anatomy.anatomicRegion.modifiers[0];
     modifier.Clear();
@@ -299,10 +310,11 @@ bool VolumeDataSet::FillInstanceRow(InstanceDataRow* row) {
   XRay3DReconstructionDataType& reconstruction = xray->xRay3DReconstructions[0];
   reconstruction.applicationName.SetValue("Ovisa 3D module");
   reconstruction.applicationVersion.SetValue("2.4");
-  reconstruction.applicationManufacturer.Reset();
-  reconstruction.algorithmType.SetCode(std::string());
+  // The maker and the algorithm stay those of the defaults: a reconstruction item must name both.
   reconstruction.acquisitionIndex[0] = 1;
   xray->xRay3DAcquisitions[0].startAcquisitionDateTime = creation;
+  // The detector is not known here; the attribute is written empty.
+  xray->xRay3DAcquisitions[0].detectorType.SetPresent(true);
   xray->qualityControlImage = BooleanDataType(std::string("NO"));
   xray->burnedInAnnotation = BooleanDataType(std::string("NO"));
   xray->lossyImageCompression = BooleanDataType(std::string("00"));
