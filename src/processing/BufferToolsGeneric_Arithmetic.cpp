@@ -37,11 +37,6 @@ int32_t ShiftCount(int32_t shift) {
   return shift & 31;
 }
 
-// Halves round down, other fractions to nearest.
-int64_t RoundingTerm(int32_t shift) {
-  return shift >= 1 ? (int64_t(1) << (shift - 1)) - 1 : 0;
-}
-
 // Float results are computed in double and stored as float.
 float ToFloat(double v) {
   return static_cast<float>(v);
@@ -83,12 +78,8 @@ bool MultiplyConstant(BufferTools& tools, const T* src, T* dst, T value, int32_t
 template <class T>
 bool Multiply(const T* src1, const T* src2, T* dst, int32_t shift, int32_t width, int32_t height,
               int32_t src1Stride, int32_t src2Stride, int32_t dstStride) {
-  shift = ShiftCount(shift);
-  const int64_t r = RoundingTerm(shift);
-  // 64-bit products: a 16-bit product plus the rounding term can pass 32 bits.
-  return Binary(
-      src1, src2, dst, width, height, src1Stride, src2Stride, dstStride,
-      [shift, r](T a, T b) { return Saturate<T>((static_cast<int64_t>(a) * b + r) >> shift); });
+  return Binary(src1, src2, dst, width, height, src1Stride, src2Stride, dstStride,
+                [shift](T a, T b) { return buffertools::ScaledProduct(a, b, shift); });
 }
 
 }  // namespace

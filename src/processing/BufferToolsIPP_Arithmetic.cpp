@@ -308,6 +308,16 @@ bool KitLookUp(int palette, int widen, int levels, int levelsInPlace, const T* s
   constexpr int32_t kMax = std::numeric_limits<T>::max() + 1;
   length = std::min(length, kMax);
   if (length < 1) return false;
+  // A sample at or beyond a short table's end reads its last entry, as in every variant: the
+  // kit's palette would take the sample's low bits and its levels would leave the sample as it
+  // was, so the table is first carried to the full range by its last entry.
+  std::vector<T> full;
+  if (length < kMax) {
+    full.assign(table, table + length);
+    full.resize(static_cast<size_t>(kMax), table[length - 1]);
+    table = full.data();
+    length = kMax;
+  }
   API_IPPI* ippi = GetApiIppi();
   const Size size = Sz(width, height);
   int32_t bits = 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace buffertools {
@@ -27,6 +28,19 @@ inline T* SampleAt(T* base, int32_t stride, std::ptrdiff_t x, std::ptrdiff_t y) 
 template <class T>
 inline T Clamp(T v, T lo, T hi) {
   return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// The scaled product of two samples, the one answer of every variant's multiplication:
+// (a * b + r) >> shift with the shift taken modulo 32 and r = 2^(shift - 1) - 1 (halves round
+// down, other fractions to nearest), saturated into the sample type. The product is kept in 64
+// bits: a 16-bit product plus the rounding term can pass 32 bits.
+template <class T>
+inline T ScaledProduct(T a, T b, int32_t shift) {
+  const int32_t s = shift & 31;
+  const int64_t r = s >= 1 ? (int64_t{1} << (s - 1)) - 1 : 0;
+  return static_cast<T>(Clamp<int64_t>((static_cast<int64_t>(a) * b + r) >> s,
+                                       std::numeric_limits<T>::min(),
+                                       std::numeric_limits<T>::max()));
 }
 
 // dst = f(src) sample by sample, row by row; false for a null address.

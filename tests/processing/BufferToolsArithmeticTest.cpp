@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BufferToolsTestSupport.h"
+#include "processing/BufferToolsIPP.h"
 
 namespace {
 
@@ -71,10 +72,18 @@ TEST(BufferToolsArithmetic, MultiplicationsRoundHalvesDownAndMaskTheShift) {
   Plane<int16_t> s(2, 1, {-3, 5}), one(2, 1, {1, 1}), sd(2, 1);
   ASSERT_TRUE(g_tools.Multiply16s(s.Data(), one.Data(), sd.Data(), 1, 2, 1, 4, 4, 4));
   EXPECT_EQ(sd.Row(0), std::vector<int16_t>({-2, 2}));
-  // 65535 * 65535 plus the rounding term of shift 31 passes 32 bits: still exact.
+  // 65535 * 65535 plus the rounding term passes 32 bits: still exact, in every variant.
   Plane<uint16_t> big(1, 1, {65535}), bd(1, 1);
-  ASSERT_TRUE(g_tools.Multiply16u(big.Data(), big.Data(), bd.Data(), 31, 1, 1, 2, 2, 2));
-  EXPECT_EQ(bd.At(0, 0), 2);  // (4294836225 + 1073741823) >> 31
+  BufferToolsIPP kit(0);
+  for (BufferTools* tools : {static_cast<BufferTools*>(&g_tools), static_cast<BufferTools*>(&kit)})
+    for (const auto& [shift, product] : {std::pair{31, 2}, std::pair{18, 16384}, std::pair{16, 65534}}) {
+      ASSERT_TRUE(tools->Multiply16u(big.Data(), big.Data(), bd.Data(), shift, 1, 1, 2, 2, 2));
+      EXPECT_EQ(bd.At(0, 0), product) << tools->GetName() << " shift " << shift;
+      ASSERT_TRUE(tools->Multiply16u(big.Data(), big.Data(),
+                                     big.Data(), shift, 1, 1, 2, 2, 2));
+      EXPECT_EQ(big.At(0, 0), product) << tools->GetName() << " in place, shift " << shift;
+      big.At(0, 0) = 65535;
+    }
   ASSERT_TRUE(g_tools.MultiplyConstant8u(a.Data(), d.Data(), 4, 2, 4, 1, 4, 4));
   EXPECT_EQ(d.Row(0), a.Row(0));
   ASSERT_TRUE(g_tools.MultiplyConstant8u(a.Data(), d.Data(), 3, 1, 4, 1, 4, 4));

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "BufferToolsTestSupport.h"
+#include "processing/BufferToolsIPP.h"
 
 namespace {
 
@@ -42,22 +43,38 @@ TEST(BufferToolsLookUp, ShortTablesClampSamplesBeyondTheirEnd) {
   Plane<uint16_t> src(
       10, 2, {0, 1, 4095, 4096, 65535, 100, 200, 300, 400, 500, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
   Plane<uint16_t> dst(10, 2);
-  for (BufferTools* tools : {static_cast<BufferTools*>(new BufferToolsGeneric(0)),
-                             static_cast<BufferTools*>(new BufferToolsMMX(0))}) {
+  const std::vector<uint16_t> clamped = {0, 16, 65520, 65520, 65520, 1600, 3200, 4800, 6400, 8000};
+  BufferToolsGeneric generic(0);
+  BufferToolsMMX vectorised(0);
+  BufferToolsIPP kit(0);
+  for (BufferTools* tools : {static_cast<BufferTools*>(&generic),
+                             static_cast<BufferTools*>(&vectorised),
+                             static_cast<BufferTools*>(&kit)}) {
     EXPECT_TRUE(tools->LookUp16u(src.Data(), dst.Data(), table.data(), 4096, 10, 2, src.stride,
                                  dst.stride));
-    EXPECT_EQ(dst.Row(0),
-              std::vector<uint16_t>({0, 16, 65520, 65520, 65520, 1600, 3200, 4800, 6400, 8000}));
-    EXPECT_EQ(dst.At(0, 1), 144);
-    delete tools;
+    EXPECT_EQ(dst.Row(0), clamped) << tools->GetName();
+    EXPECT_EQ(dst.At(0, 1), 144) << tools->GetName();
+    // In place, and with a table whose length is no power of two.
+    Plane<uint16_t> inPlace = src;
+    EXPECT_TRUE(tools->LookUp16u(inPlace.Data(), inPlace.Data(), table.data(), 4096, 10, 2,
+                                 inPlace.stride, inPlace.stride));
+    EXPECT_EQ(inPlace.Row(0), clamped) << tools->GetName();
+    EXPECT_TRUE(tools->LookUp16u(src.Data(), dst.Data(), table.data(), 3000, 10, 2, src.stride,
+                                 dst.stride));
+    EXPECT_EQ(dst.Row(0), std::vector<uint16_t>({0, 16, 47984, 47984, 47984, 1600, 3200, 4800,
+                                                 6400, 8000}))
+        << tools->GetName();
   }
   // The same clamp for 8-bit data and a table of 16 entries.
-  BufferToolsGeneric tools(0);
   std::vector<uint8_t> small(16);
   std::iota(small.begin(), small.end(), 100);
   Plane<uint8_t> s8(4, 1, {0, 15, 16, 255}), d8(4, 1);
-  EXPECT_TRUE(tools.LookUp8u(s8.Data(), d8.Data(), small.data(), 16, 4, 1, 4, 4));
-  EXPECT_EQ(d8.Row(0), std::vector<uint8_t>({100, 115, 115, 115}));
+  for (BufferTools* tools : {static_cast<BufferTools*>(&generic),
+                             static_cast<BufferTools*>(&vectorised),
+                             static_cast<BufferTools*>(&kit)}) {
+    EXPECT_TRUE(tools->LookUp8u(s8.Data(), d8.Data(), small.data(), 16, 4, 1, 4, 4));
+    EXPECT_EQ(d8.Row(0), std::vector<uint8_t>({100, 115, 115, 115})) << tools->GetName();
+  }
 }
 
 }  // namespace

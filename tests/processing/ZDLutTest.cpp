@@ -9,6 +9,8 @@
 
 #include "ImageOpsTestSupport.h"
 #include "processing/BufferToolsGeneric.h"
+#include "processing/BufferToolsIPP.h"
+#include "processing/BufferToolsMMX.h"
 
 namespace {
 
@@ -239,7 +241,7 @@ TEST_F(ApplyLutTest, SameDepthsGoThroughTheLibraryLookUpAlsoInPlace) {
 }
 
 // A 16-bit picture declared as 12 bits may hold samples above 4095: they read the last entry
-// instead of memory past the table, by every route.
+// instead of memory past the table, by every route and in every variant.
 TEST_F(ApplyLutTest, SamplesBeyondTheDeclaredDepthReadTheLastEntry) {
   ZDLut lut12to8, lut12to12;
   ASSERT_TRUE(lut12to8.Create(12, 8, 1, false));
@@ -248,17 +250,25 @@ TEST_F(ApplyLutTest, SamplesBeyondTheDeclaredDepthReadTheLastEntry) {
   ASSERT_TRUE(lut12to12.Create(12, 12, 1, true));
   ASSERT_TRUE(lut12to12.SetValue(4095, 99, 0));
 
-  ZDImage src, out8, out12, out16;
-  Make(src, 9, 1, 1, 12, [](int, int x, int) { return x == 0 ? 4095 : 4096 + x * 7000; });
-  Make(out8, 9, 1, 1, 8, [](int, int, int) { return 0; });
-  Make(out12, 9, 1, 1, 12, [](int, int, int) { return 0; });
-  Make(out16, 9, 1, 1, 16, [](int, int, int) { return 0; });
-  ASSERT_TRUE(ApplyLut(&tools, &src, &out8, &lut12to8));    // direct, mixed sizes
-  ASSERT_TRUE(ApplyLut(&tools, &src, &out12, &lut12to12));  // the library's 16-bit look-up
-  ASSERT_TRUE(ApplyLut(&tools, &src, &out16, &lut12to12));  // shifted output
-  EXPECT_EQ(PlaneSamples(out8, 0), std::vector<int64_t>(9, 77));
-  EXPECT_EQ(PlaneSamples(out12, 0), std::vector<int64_t>(9, 99));
-  EXPECT_EQ(PlaneSamples(out16, 0), std::vector<int64_t>(9, 99 << 4));
+  BufferToolsMMX vectorised(0);
+  BufferToolsIPP kit(0);
+  for (BufferTools* variant : {static_cast<BufferTools*>(&tools),
+                               static_cast<BufferTools*>(&vectorised),
+                               static_cast<BufferTools*>(&kit)}) {
+    ZDImage src, out8, out12, out16;
+    Make(src, 9, 1, 1, 12, [](int, int x, int) { return x == 0 ? 4095 : 4096 + x * 7000; });
+    Make(out8, 9, 1, 1, 8, [](int, int, int) { return 0; });
+    Make(out12, 9, 1, 1, 12, [](int, int, int) { return 0; });
+    Make(out16, 9, 1, 1, 16, [](int, int, int) { return 0; });
+    ASSERT_TRUE(ApplyLut(variant, &src, &out8, &lut12to8));    // direct, mixed sizes
+    ASSERT_TRUE(ApplyLut(variant, &src, &out12, &lut12to12));  // the library's 16-bit look-up
+    ASSERT_TRUE(ApplyLut(variant, &src, &out16, &lut12to12));  // shifted output
+    EXPECT_EQ(PlaneSamples(out8, 0), std::vector<int64_t>(9, 77)) << variant->GetName();
+    EXPECT_EQ(PlaneSamples(out12, 0), std::vector<int64_t>(9, 99)) << variant->GetName();
+    EXPECT_EQ(PlaneSamples(out16, 0), std::vector<int64_t>(9, 99 << 4)) << variant->GetName();
+    ASSERT_TRUE(ApplyLut(variant, &src, &src, &lut12to12));  // in place
+    EXPECT_EQ(PlaneSamples(src, 0), std::vector<int64_t>(9, 99)) << variant->GetName();
+  }
 }
 
 TEST_F(ApplyLutTest, OneGrayPlaneFillsEveryDestinationPlane) {

@@ -16,6 +16,7 @@
 
 #include "processing/BufferToolsGeneric.h"
 #include "processing/BufferToolsMMX.h"
+#include "processing/BufferToolsRows.h"
 #include "processing/kit/KitEntries.h"
 #include "processing/kit/KitSupport.h"
 
@@ -202,24 +203,12 @@ template <class T>
 int32_t MulCInPlace(T value, T* srcDst, int32_t step, Size roi, int32_t scale) {
   return MulC<T>(srcDst, step, value, srcDst, step, roi, scale);
 }
-// (a * b + r) >> scale with r = 2^(scale - 1) - 1: halves round down.
+// The portable variant's scaled product (halves round down).
 template <class T>
 int32_t Mul(const T* a, int32_t aStep, const T* b, int32_t bStep, T* dst, int32_t dstStep, Size roi,
             int32_t scale) {
-  const uint32_t s = static_cast<uint32_t>(scale) & 31u;
-  if (std::is_signed<T>::value) {
-    const int64_t r = s == 0 ? 0 : (int64_t{1} << (s - 1)) - 1;
-    return Binary(a, aStep, b, bStep, dst, dstStep, roi, [s, r](T p, T q) {
-      const int64_t v = (static_cast<int64_t>(p) * q + r) >> s;
-      return static_cast<T>(std::min<int64_t>(std::max<int64_t>(v, std::numeric_limits<T>::min()),
-                                              std::numeric_limits<T>::max()));
-    });
-  }
-  const uint32_t r = s == 0 ? 0u : (1u << (s - 1)) - 1u;
-  return Binary(a, aStep, b, bStep, dst, dstStep, roi, [s, r](T p, T q) {
-    const uint32_t v = (static_cast<uint32_t>(p) * static_cast<uint32_t>(q) + r) >> s;
-    return static_cast<T>(std::min<uint32_t>(v, static_cast<uint32_t>(Top<T>())));
-  });
+  return Binary(a, aStep, b, bStep, dst, dstStep, roi,
+                [scale](T p, T q) { return buffertools::ScaledProduct(p, q, scale); });
 }
 template <class T>
 int32_t MulInPlace(const T* src, int32_t srcStep, T* srcDst, int32_t step, Size roi,
