@@ -88,8 +88,12 @@ bool PaletteLut(const ImagePixelDataType& p, ZDLut& lut) {
       std::memcpy(&v, data + 2 * i, 2);
       return v;
     };
+    // Samples of fewer than 8 bits index the 8-bit table shifted up to its depth (ApplyLut),
+    // so the entry at `input` belongs to the stored value input >> (8 - bits).
+    const int sampleShift = inputBits < 8 ? 8 - inputBits : 0;
     for (int32_t input = 0; input < inputCount; ++input) {
-      const int i = input < first ? 0 : input - first >= n ? n - 1 : input - first;
+      const int32_t stored = input >> sampleShift;
+      const int i = stored < first ? 0 : stored - first >= n ? n - 1 : stored - first;
       lut.SetValue(input, value(i), component);
     }
     ++component;

@@ -15,6 +15,51 @@
 
 namespace {
 
+using namespace ZenaraDental::DataModule;
+
+TEST(DicomImageBridge, PaletteSamplesOfFewerThanEightBitsReadTheirOwnEntry) {
+  // A 4-bit palette-colour picture of the values 0 .. 15, one byte a sample, and a palette of 16
+  // 8-bit entries per colour: red v * 10, green 255 - 16 v, blue 16 v. The picture keeps its 4
+  // bits, so each entry comes out shifted down by 4.
+  ImagePixelDataType pixels;
+  pixels.photometricInterpretation = PhotometricInterpretation::PaletteColor;
+  pixels.bitsStored = 4;
+  FrameContainerDataType& frames = pixels.frames;
+  frames.GetRows() = 1u;
+  frames.GetColumns() = 16u;
+  frames.GetRowStride() = 16;
+  frames.GetBitsAllocated() = 8u;
+  frames.GetBitsStored() = 4u;
+  frames.GetSamplesPerPixel() = 1u;
+  frames.GetInterlacing() = Interlacing::Planar;
+  frames.GetEncapsulated() = false;
+  frames.GetSigned() = false;
+  std::vector<unsigned char> samples(16);
+  for (int v = 0; v < 16; ++v) samples[v] = static_cast<unsigned char>(v);
+  FrameDataType* frame = frames.AddFrame(0);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->SetFramePixelItem(samples.data(), samples.size(), 0, false));
+  for (int c = 0; c < 3; ++c) {
+    auto* entries = new unsigned char[16];  // the table's data take it over
+    for (int v = 0; v < 16; ++v)
+      entries[v] = static_cast<unsigned char>(c == 0 ? v * 10 : c == 1 ? 255 - 16 * v : 16 * v);
+    LUTDataType& table = pixels.paletteColorLuts[static_cast<PaletteColor::Enum>(c)];
+    table.numberOfEntries = 16;
+    table.firstMappedValue = 0;
+    table.bitsAllocated = 8;
+    table.bitsStored = 8;
+    table.data.SetBufferWithSize(entries, 16);
+  }
+  ZDImage image;
+  ASSERT_TRUE(ExtractImage(pixels, image, 0, 0, false));
+  ASSERT_EQ(image.components, 3);
+  for (int v = 0; v < 16; ++v) {
+    EXPECT_EQ(image.planes[0][v], (v * 10) >> 4) << v;
+    EXPECT_EQ(image.planes[1][v], 15 - v) << v;
+    EXPECT_EQ(image.planes[2][v], v) << v;
+  }
+}
+
 TEST(DicomImageBridge, CtSliceCopiedAsStoredAndItsInformation) {
   ZD_REQUIRE_TESTDATA();
   const std::string path = medtest::PhantomFiles().front();
