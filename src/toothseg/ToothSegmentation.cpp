@@ -165,6 +165,8 @@ bool ToothSegmentation::Segment(int seedSlice, const std::string& contourXml,
   // Backtracking re-segments slices already done: a bound keeps a run that splits again and
   // again from going on for ever.
   int budget = 8 * depth + 16;
+  // The seed's contour when backtracking replaced its list in the stack.
+  ContourList seedList;
   bool split = false, proceed = false;
   double distance = 0;
   int k = step;
@@ -181,9 +183,15 @@ bool ToothSegmentation::Segment(int seedSlice, const std::string& contourXml,
       ClearParents(next);
       const int n = std::min(k / step, 3 * step);
       // Back toward the seed: the slices before this one are done again from its split
-      // contours.
+      // contours. When the way back reaches the seed, its new contours take the place of the
+      // seed's list in the stack (two lists at the seed's height would make the tooth one
+      // slice too long); the seed's own contour is kept to start the backward pass from.
+      bool reachedSeed = false;
       for (int d = 1; d <= n; d += step) {
-        if (sliceContours->size() > 1) sliceContours->pop_front();
+        if (sliceContours->size() > 1)
+          sliceContours->pop_front();
+        else
+          reachedSeed = true;
         ContourList result;
         const int again = slice - direction * d;
         if (--budget < 0 || !SegmentSlice(again * sz, again, next, result, split, false, true,
@@ -193,6 +201,10 @@ bool ToothSegmentation::Segment(int seedSlice, const std::string& contourXml,
         next = std::move(result);
       }
       k -= n;
+      if (reachedSeed) {
+        seedList = std::move(sliceContours->front());
+        sliceContours->pop_front();
+      }
     }
     sliceContours->push_front(std::move(next));
     if (proceed && !sliceContours->front().empty())
@@ -216,8 +228,10 @@ bool ToothSegmentation::Segment(int seedSlice, const std::string& contourXml,
     const int slice = seedSlice - direction * k;
     if (slice < step || slice > depth - step) break;
     ContourList next;
-    if (!SegmentSlice(slice * sz, slice, sliceContours->front(), next, split, true, false,
-                      towardLowerSlices, proceed))
+    ContourList& previous =
+        k == step && !seedList.empty() ? seedList : sliceContours->front();
+    if (!SegmentSlice(slice * sz, slice, previous, next, split, true, false, towardLowerSlices,
+                      proceed))
       return false;
     sliceContours->push_front(std::move(next));
     if (proceed && !sliceContours->front().empty())

@@ -246,8 +246,11 @@ bool BuildSplitMaskStack(ToothSegmentation& segmentation, vtkImageData* output, 
                                  static_cast<int32_t>(maskOrigin[1] / g.spacing[1])};
   const int32_t cropSize[2] = {std::min(maskDims[0], g.dimensions[0] - cropOrigin[0]),
                                std::min(maskDims[1], g.dimensions[1] - cropOrigin[1])};
-  // The largest count belongs to this segmentation only.
-  long largestCount = static_cast<long>(cropSize[0]) * cropSize[1];
+  // The extension stops at the fourth slice whose tooth area passes every one before it: it
+  // is leaking into the bone. The first extension slice sets the area to pass. (Started at the
+  // crop's area the count could never pass it, and a value kept for the whole process would
+  // make one segmentation's result hang on those before it.)
+  long largestCount = -1;
   int growth = 0;
   vtkNew<vtkImageAppend> extension;
   extension->SetAppendAxis(2);
@@ -265,14 +268,15 @@ bool BuildSplitMaskStack(ToothSegmentation& segmentation, vtkImageData* output, 
     int count = 0;
     CountNonZero(extended, count);
     if (count > largestCount) {
-      ++growth;
+      if (largestCount >= 0) ++growth;
       largestCount = count;
     }
     if (growth > 3) break;
     vtkNew<vtkImageData> image;
     if (!Image2DToVtkImage(extended, image)) return false;
-    // The same size as the mask slices, so that the stack stays one block.
-    auto sized = FilledSlice(maskDims, maskOrigin, mask->GetSpacing(), 0);
+    // One slice of the mask slices' size, so that the stack stays one block.
+    const int sliceDims[3] = {maskDims[0], maskDims[1], 1};
+    auto sized = FilledSlice(sliceDims, maskOrigin, mask->GetSpacing(), 0);
     auto* to = static_cast<uint16_t*>(sized->GetScalarPointer());
     for (int32_t y = 0; y < extended.height && y < maskDims[1]; ++y)
       std::memcpy(to + static_cast<size_t>(y) * maskDims[0], Row16(extended, y),

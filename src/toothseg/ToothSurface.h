@@ -32,7 +32,10 @@ bool BuildMaskStack(ToothSegmentation& segmentation, vtkImageData* output, doubl
 bool PadMaskStack(const ToothSegmentation& segmentation, vtkImageData* mask);
 // The mask after a split seen at the end of the backward pass: the lists of the split slices
 // dropped, the rest stacked and extended slice by slice beyond them while the tooth stays
-// bright, in the order of the non-split stack. `firstZ` receives the height of mask slice 0.
+// bright, in the order of the non-split stack, and stopped at the fourth growth of the tooth's
+// area. `firstZ` receives the height of mask slice 0 (mm): the stack is placed by the height of
+// its own first slice, where the index of the slice that ended the extension lies a step beyond
+// it.
 bool BuildSplitMaskStack(ToothSegmentation& segmentation, vtkImageData* output, int seedSlice,
                          int& offset, bool towardLowerSlices, double& firstZ);
 // The thresholded tooth inside the first contour of `contours` on a crop; `proceed` is false

@@ -1,6 +1,9 @@
 // The whole tooth segmentation on a synthetic jaw: seed point, initial contour, region
 // statistics and the closed surface of the seeded tooth.
 #include <gtest/gtest.h>
+#include <vtkCellArray.h>
+#include <vtkImageData.h>
+#include <vtkPoints.h>
 #include <vtkFeatureEdges.h>
 #include <vtkMassProperties.h>
 #include <vtkNew.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "toothseg/ToothObject3D.h"
 #include "toothseg/ToothSeed.h"
 #include "toothseg/ToothSegmentation.h"
+#include "toothseg/ToothSurface.h"
 #ifdef ZD_TOOTHSEG_HAS_VISU
 #include "visu/objects/Object3DXml.h"
 #endif
@@ -204,6 +209,121 @@ TEST(ToothSegmentationPhantom, TwoRootedToothSplitsAndStaysClosed) {
     EXPECT_GT(enclosed, 0.5 * ToothVolume());
     EXPECT_LT(enclosed, 1.3 * ToothVolume());
   }
+}
+
+// Cell `index` (row order) of the document's matrix.
+double MatrixCell(const std::string& document, int index) {
+  std::size_t at = document.find("<matrix");
+  for (int i = 0; i <= index && at != std::string::npos; ++i) at = document.find("v=\"", at + 1);
+  return at == std::string::npos ? NAN : std::atof(document.c_str() + at + 3);
+}
+
+// A split seen two or three slices from the seed makes the pass go back and segment the slices
+// toward the seed again: each slice keeps one contour list, the seed's too.
+TEST(ToothSegmentationPhantom, BacktrackingToTheSeedKeepsOneListPerSlice) {
+  ZDVolume volume;
+  ASSERT_TRUE(MakeJaw(volume, 30, 9, true));
+  for (const int seedAt : {48, 49}) {
+    const std::string seed = SeedDocument(kToothX[1], kToothY, (seedAt + 0.25) * kSpacing);
+    std::string contour;
+    ASSERT_TRUE(toothseg::ComputeInitialToothContour(volume, kVoxel, seed, contour, nullptr));
+    vtkSmartPointer<vtkPolyData> initial;
+    initial.TakeReference(toothseg::ReadObject3DPolyData(contour));
+    ASSERT_TRUE(initial && initial->GetNumberOfPoints() > 0);
+    const int seedSlice = static_cast<int>(initial->GetPoint(0)[2] / kSpacing);
+    int minimum = 0, maximum = 0, level = 0;
+    bool towardLower = false;
+    std::mt19937 random(3);
+    ASSERT_TRUE(toothseg::AnalyzeToothRegion(volume, kVoxel, seed, minimum, maximum, towardLower,
+                                             level, &random));
+    for (const bool direction : {towardLower, !towardLower}) {
+      ToothSegmentation segmentation;
+      segmentation.random.seed(4);
+      ASSERT_TRUE(segmentation.Initialize());
+      ASSERT_TRUE(segmentation.SetVolume(&volume, kVoxel));
+      std::string surface;
+      ASSERT_TRUE(segmentation.Segment(seedSlice, contour, direction, surface, minimum,
+                                       std::min(maximum, 4095), level))
+          << seedSlice << " direction " << direction;
+      vtkSmartPointer<vtkPolyData> mesh;
+      mesh.TakeReference(toothseg::ReadObject3DPolyData(surface));
+      ASSERT_TRUE(mesh);
+      double b[6];
+      mesh->GetBounds(b);
+      // Moved back by the matrix, the surface lies along the tooth, and no further than the
+      // blur reaches beyond it.
+      const double z = MatrixCell(surface, 11);
+      std::printf("seed %d direction %d: z %.1f .. %.1f mm\n", seedSlice, direction, b[4] + z,
+                  b[5] + z);
+      EXPECT_GT(b[4] + z, kRootBottom - 3);
+      EXPECT_LT(b[5] + z, kCrownTop + 3);
+      std::vector<long> heights;
+      for (const auto& list : *segmentation.sliceContours)
+        if (!list.empty() && list.front()->PolyData()->GetNumberOfPoints() > 0)
+          heights.push_back(std::lround(list.front()->PolyData()->GetPoint(0)[2] / kSpacing));
+      std::vector<long> sorted = heights;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+          << "two lists at one slice, seed " << seedSlice << " direction " << direction << ": " << [&] {
+               std::string text;
+               for (long h : heights) text += std::to_string(h) + " ";
+               return text;
+             }();
+    }
+  }
+}
+
+// Below a split the mask is extended slice by slice; a bright area that keeps growing (the
+// extension leaking into bone) ends it at its fourth growth.
+TEST(ToothSurface, SplitExtensionStopsAtTheFourthGrowthOfTheArea) {
+  constexpr int kSize = 60, kSlices = 20, kSeed = 14;
+  ZDVolume volume;
+  ASSERT_TRUE(volume.Allocate(kSize, kSize, kSlices, 12, true));
+  // Slice s (at and below the seed) holds a bright disc whose radius grows by one pixel a slice
+  // down, up to slice 6; below that it keeps its size.
+  for (int32_t k = 0; k < kSlices; ++k)
+    for (int32_t j = 0; j < kSize; ++j) {
+      auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(j, k));
+      const double radius = 5 + std::min(kSeed, kSeed - std::max(k, 6));
+      for (int32_t i = 0; i < kSize; ++i)
+        row[i] = std::hypot(i - 30.0, j - 30.0) <= radius ? 3000 : 1000;
+    }
+  ToothSegmentation segmentation;
+  segmentation.random.seed(5);
+  ASSERT_TRUE(segmentation.Initialize());
+  ASSERT_TRUE(segmentation.SetVolume(&volume, kVoxel));
+  segmentation.minIntensity = 0;
+  segmentation.maxIntensity = 4095;
+  // The stack: one list on the seed slice, a circle of 16 pixels around the disc.
+  auto contour = std::make_unique<vtkContour>();
+  vtkNew<vtkPoints> points;
+  vtkNew<vtkCellArray> lines;
+  constexpr int kPoints = 40;
+  lines->InsertNextCell(kPoints + 1);
+  for (int i = 0; i < kPoints; ++i) {
+    const double a = 2 * 3.14159265358979 * i / kPoints;
+    points->InsertNextPoint((30 + 16 * std::cos(a)) * kSpacing, (30 + 16 * std::sin(a)) * kSpacing,
+                            kSeed * kSpacing);
+    lines->InsertCellPoint(i);
+  }
+  lines->InsertCellPoint(0);
+  contour->PolyData()->SetPoints(points);
+  contour->PolyData()->SetLines(lines);
+  ToothSegmentation::ContourList list;
+  list.push_back(std::move(contour));
+  segmentation.sliceContours->push_front(std::move(list));
+
+  vtkNew<vtkImageData> mask;
+  int offset = 0;
+  double firstZ = 0;
+  ASSERT_TRUE(
+      toothseg::BuildSplitMaskStack(segmentation, mask, kSeed, offset, false, firstZ));
+  int dims[3];
+  mask->GetDimensions(dims);
+  // The mask slice and the extension of slices 14 (the area to pass), 13, 12 and 11 (three
+  // growths); slice 10 grows a fourth time and ends it.
+  EXPECT_EQ(dims[2], 1 + 4);
+  EXPECT_NEAR(firstZ, 11 * kSpacing, 1e-9);
 }
 
 TEST(ToothSegmentationPhantom, SeedInSoftTissueFindsNoContour) {
