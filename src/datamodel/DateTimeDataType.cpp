@@ -39,12 +39,11 @@ date_time date_time::Now() {
   return date_time(local);
 }
 
+// A day up to 31 in every month: the program only carries the dates of its files, and a date
+// such as the 31st of February is kept as it was read, never dropped and written back empty.
 bool date_time::IsDateValid() const {
-  if (tm_year < -1900 || tm_year > 8099 || tm_mon < 0 || tm_mon > 11 || tm_mday < 1) return false;
-  static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int32_t year = tm_year + 1900;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return tm_mday <= kDays[tm_mon] + (tm_mon == 1 && leap ? 1 : 0);
+  return tm_year >= -1900 && tm_year <= 8099 && tm_mon >= 0 && tm_mon <= 11 && tm_mday >= 1 &&
+         tm_mday <= 31;
 }
 
 bool date_time::IsTimeValid() const {

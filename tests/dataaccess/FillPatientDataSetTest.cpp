@@ -206,10 +206,13 @@ TEST(FillPatientDataSet, EveryTestFileFillsOrFailsWithTheFillError) {
     DataRow* row = FillFile(dataSet, path, FillOptions{}, adapter.get());
     if (refused.count(name) != 0) {
       EXPECT_EQ(row, nullptr);
+      // A refusal of its own: no text of the table claims a missing connection, the record's
+      // text says why.
       EXPECT_EQ(adapter->GetError().GetCode(),
-                DataAdapterModule::DataAdapterErrorCode::FillNoConnection);
-      EXPECT_EQ(DataAdapterModule::DataAdapterErrorText(adapter->GetError().GetCode()),
-                "Can't perform Fill operation: adapter connection not initialized");
+                DataAdapterModule::DataAdapterErrorCode::FillRefused);
+      EXPECT_EQ(DataAdapterModule::DataAdapterErrorText(adapter->GetError().GetCode()), "");
+      EXPECT_NE(adapter->GetError().GetText().find(name), std::string::npos)
+          << adapter->GetError().GetText();
       continue;
     }
     ASSERT_NE(row, nullptr);
@@ -514,7 +517,7 @@ TEST(FillPatientDataSet, AFrameWhoseBytesAreNotInTheFileIsRefused) {
       options.a = option;
       EXPECT_EQ(FillFile(dataSet, path, options, adapter.get()), nullptr);
       EXPECT_EQ(adapter->GetError().GetCode(),
-                DataAdapterModule::DataAdapterErrorCode::FillNoConnection);
+                DataAdapterModule::DataAdapterErrorCode::FillRefused);
       if (option != fill::AllFrames) {
         EXPECT_NE(adapter->GetError().GetText().find("frame 0 of 33554432 bytes"), std::string::npos)
             << adapter->GetError().GetText();
@@ -657,7 +660,7 @@ TEST(FillPatientDataSet, UnknownClassesDirectoriesAndRefusalsThatSayWhy) {
     ASSERT_NE(adapter, nullptr);
     EXPECT_EQ(FillFile(other, path, options, adapter.get()), nullptr);
     EXPECT_EQ(adapter->GetError().GetCode(),
-              DataAdapterModule::DataAdapterErrorCode::FillNoConnection);
+              DataAdapterModule::DataAdapterErrorCode::FillRefused);
     EXPECT_FALSE(adapter->GetError().GetText().empty());
     if (path.find("DICOMDIR") != std::string::npos) {
       EXPECT_NE(adapter->GetError().GetText().find("directory"), std::string::npos)

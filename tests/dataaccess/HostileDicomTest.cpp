@@ -112,7 +112,7 @@ void ExpectRefused(int32_t kind, const std::string& path, const std::string& rea
   PatientDataSet dataSet;
   EXPECT_FALSE(reader->Fill(dataSet));
   if (reason.empty()) return;
-  EXPECT_EQ(reader->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
+  EXPECT_EQ(reader->GetError().GetCode(), DataAdapterErrorCode::FillRefused);
   EXPECT_NE(reader->GetError().GetText().find(reason), std::string::npos)
       << reader->GetError().GetText();
 }

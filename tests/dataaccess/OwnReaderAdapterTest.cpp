@@ -662,9 +662,9 @@ TEST(OwnReaderAdapterFiles, MalformedFilesFailWithoutReadingPastTheirEnd) {
     EXPECT_FALSE(adapter->LoadFile());
     PatientDataSet patients;
     EXPECT_FALSE(adapter->Fill(patients));
-    EXPECT_EQ(adapter->GetError().GetCode(), DataAdapterErrorCode::FillNoConnection);
-    EXPECT_EQ(DataAdapterErrorText(adapter->GetError().GetCode()),
-              "Can't perform Fill operation: adapter connection not initialized");
+    EXPECT_EQ(adapter->GetError().GetCode(), DataAdapterErrorCode::FillRefused);
+    EXPECT_NE(adapter->GetError().GetText().find("not a readable DICOM file"), std::string::npos)
+        << adapter->GetError().GetText();
     struct Counter : DicomDataElementHandler {
       bool OnElement(DicomDataElement*) override { return ++count, true; }
       int count = 0;

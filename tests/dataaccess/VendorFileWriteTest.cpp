@@ -1,5 +1,9 @@
 // Files written through adapter kind 0: new data sets and rewrites in native, JPEG lossless and
 // JPEG 2000 syntaxes, read back by the own reader, by DCMTK and GDCM, and checked by dciodvfy.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -438,3 +442,61 @@ TEST(VendorFileWrite, AFileRewrittenOntoItselfKeepsItsValues) {
 }
 
 }  // namespace
+
+// Values the program only carries come back as the file had them, through either reader and
+// after a rewrite: Patient's Address (one value in the dictionary, a list in the row) and a date
+// whose day its month lacks.
+TEST(VendorFileWrite, CarriedAddressAndDateAreKeptAsRead) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string source = folder + "/source.dcm";
+  {
+    DcmFileFormat file;
+    DcmDataset& set = *file.getDataset();
+    set.putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    set.putAndInsertString(DCM_SOPInstanceUID, "1.2.3.4.5.1");
+    set.putAndInsertString(DCM_StudyInstanceUID, "1.2.3.4.5.2");
+    set.putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.4.5.3");
+    set.putAndInsertString(DCM_Modality, "CT");
+    set.putAndInsertString(DCM_PatientID, "A1");
+    set.putAndInsertString(DCM_PatientAddress, "1 Main Street");
+    set.putAndInsertString(DCM_StudyDate, "20070231");
+    set.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    set.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    set.putAndInsertUint16(DCM_Rows, 2);
+    set.putAndInsertUint16(DCM_Columns, 2);
+    set.putAndInsertUint16(DCM_BitsAllocated, 16);
+    set.putAndInsertUint16(DCM_BitsStored, 12);
+    set.putAndInsertUint16(DCM_HighBit, 11);
+    set.putAndInsertUint16(DCM_PixelRepresentation, 0);
+    const Uint16 pixels[4] = {1, 2, 3, 4};
+    set.putAndInsertUint16Array(DCM_PixelData, pixels, 4);
+    ASSERT_TRUE(file.saveFile(source.c_str(), EXS_LittleEndianExplicit).good());
+  }
+  for (int32_t kind : {DataAdapterKind::ZediduFile, DataAdapterKind::EtiamFile}) {
+    SCOPED_TRACE(kind);
+    PatientDataSet dataSet;
+    zdtest::FillOptions options;
+    options.a = DicomFillOption::AllFrames;
+    auto reader = MakeAdapter(kind, source);
+    ASSERT_NE(reader, nullptr);
+    auto* image = dynamic_cast<ImageDataRow*>(zdtest::FillFile(dataSet, source, options, reader.get()));
+    ASSERT_NE(image, nullptr);
+    PatientDataRow* patient = nullptr;
+    StudyDataRow* study = nullptr;
+    ASSERT_TRUE(dataSet.GetPatientOfInstance(image, patient) && patient);
+    ASSERT_TRUE(dataSet.GetStudyOfInstance(image, study) && study);
+    ASSERT_EQ(patient->patientAddress.GetCount(), 1u);
+    EXPECT_EQ(patient->patientAddress.GetItems().begin()->second.GetEncodedValue(
+                  ZenaraDental::TextEncoding::Utf8),
+              "1 Main Street");
+    EXPECT_FALSE(study->studyDate.IsUnset());
+    EXPECT_EQ(study->studyDate.Format(DateTimeKind::Date), "20070231");
+
+    const std::string copy = folder + "/copy" + std::to_string(kind) + ".dcm";
+    const TransferSyntax::Enum syntax = TransferSyntax::ExplicitVRLittleEndian;
+    ASSERT_TRUE(MakeAdapter(DataAdapterKind::EtiamFile, copy)->WriteImage(image, &syntax, 0));
+    const auto dump = zdtest::DcmdumpValues(copy);
+    EXPECT_EQ(dump.count("(0010,1040)") ? dump.at("(0010,1040)") : "-", "1 Main Street");
+    EXPECT_EQ(dump.count("(0008,0020)") ? dump.at("(0008,0020)") : "-", "20070231");
+  }
+}

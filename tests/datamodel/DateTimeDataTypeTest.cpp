@@ -43,11 +43,11 @@ TEST(DateTimeDataType, ParseKeepsWhatTheTextDoesNotCarry) {
       {"2007AB05", DateTimeKind::Date, false, "20010203040506.000007"},
       {"20070405246000", DateTimeKind::DateTime, false, "20010203040506.000007"},
       {"235960", DateTimeKind::Time, false, "20010203040506.000007"},
-      // Days that do not exist in their month.
-      {"20070231", DateTimeKind::Date, false, "20010203040506.000007"},
-      {"20070431", DateTimeKind::Date, false, "20010203040506.000007"},
-      {"20070229", DateTimeKind::Date, false, "20010203040506.000007"},
-      {"19000229", DateTimeKind::Date, false, "20010203040506.000007"},
+      // Days their month lacks are kept as read: the day check allows 31 in every month.
+      {"20070231", DateTimeKind::Date, true, "20070231040506.000007"},
+      {"20070431", DateTimeKind::Date, true, "20070431040506.000007"},
+      {"20070229", DateTimeKind::Date, true, "20070229040506.000007"},
+      {"20070232", DateTimeKind::Date, false, "20010203040506.000007"},
       {"20080229", DateTimeKind::Date, true, "20080229040506.000007"},
       {"20000229", DateTimeKind::Date, true, "20000229040506.000007"},
       {"99991231", DateTimeKind::Date, true, "99991231040506.000007"},
@@ -72,8 +72,9 @@ TEST(DateTimeDataType, FormatOfEachKind) {
       {Stamp(2007, 4, 5, 8, 22, 51, 0, 100), DateTimeKind::DateTime, "20070405082251+0100"},
       {Stamp(2007, 4, 5, 8, 22, 51), DateTimeKind::Time, "082251"},
       {Stamp(2007, 4, 5, 8, 22, 51), 7, "20070405082251"},  // any other kind: date and time
-      // Not a date: nothing is written.
-      {Stamp(2007, 2, 31, 8, 22, 51), DateTimeKind::Date, ""},
+      // A day its month lacks is written as it is; not a date: nothing is written.
+      {Stamp(2007, 2, 31, 8, 22, 51), DateTimeKind::Date, "20070231"},
+      {Stamp(2007, 2, 32, 8, 22, 51), DateTimeKind::Date, ""},
       {Stamp(2007, 13, 1, 0, 0, 0), DateTimeKind::Date, ""},
       {Stamp(2007, 4, 5, 24, 0, 0), DateTimeKind::Time, ""},
   };

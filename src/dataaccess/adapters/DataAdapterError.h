@@ -20,6 +20,10 @@ enum Enum : int32_t {
   UpdateWrongRowState = 5,
   FillNoConnection = 8,
   OutOfMemory = 9,
+  // A source the reader refuses (not readable as what it should be, or damaged): a code of its
+  // own, outside the table of texts, so that no text says something false about it; the
+  // record's text gives the reason.
+  FillRefused = 83,
 };
 }  // namespace DataAdapterErrorCode
 

@@ -547,11 +547,12 @@ CodecValue::WString ZediduDataElementCodec::Convert(CodecTag<CodecValue::WString
   return value;
 }
 
+// Also an attribute the dictionary gives one value is read as the list the row holds it in
+// (Patient's Address): its values are split at the separator as any list's.
 CodecValue::WStringList ZediduDataElementCodec::Convert(CodecTag<CodecValue::WStringList>) const {
   CodecValue::WStringList list;
   std::string text;
-  if (Node() == nullptr || !IsMultiValued() || !WideText(EffectiveVR(), RawText(), text))
-    return list;
+  if (Node() == nullptr || !WideText(EffectiveVR(), RawText(), text)) return list;
   list.SetDicomValue(m_element->GetCodecCharacterSet(), text, std::string(1, GetValueSeparator()));
   return list;
 }

@@ -136,7 +136,7 @@ bool DicomFileDataAdapter::ReadPixelFrames(const int32_t& id, uint32_t first, ui
     // bytes the element holds is refused, never handed on as an empty frame.
     if (read.IsPresent() && read.IsNull()) {
       if (!m_error.IsError())
-        m_error.Set(DataAdapterErrorCode::FillNoConnection, 0,
+        m_error.Set(DataAdapterErrorCode::FillRefused, 0,
                     "frame " + std::to_string(index) + " of " + std::to_string(size) +
                         " bytes is not in the Pixel Data of " + m_path);
       ok = false;

@@ -61,12 +61,12 @@ int32_t OptionOr(const int32_t* option, int32_t fallback) {
 
 }  // namespace
 
-// A file that does not load is a source that cannot be opened: the code of a fill without a
-// usable connection, so that the caller has a reason to show. Whatever was loaded is released.
+// A file that does not load is refused with its reason, so that the caller has one to show.
+// Whatever was loaded is released.
 bool DicomFileDataAdapter::FailToLoad() {
   CloseFile();
   const std::string why = m_loadError.empty() ? std::string() : " (" + m_loadError + ")";
-  m_error.Set(DataAdapterErrorCode::FillNoConnection, 0,
+  m_error.Set(DataAdapterErrorCode::FillRefused, 0,
               "the file is not a readable DICOM file: " + m_path + why);
   return false;
 }
@@ -74,7 +74,7 @@ bool DicomFileDataAdapter::FailToLoad() {
 // Every refused fill leaves a code and a reason; a more precise record set on the way is kept.
 bool DicomFileDataAdapter::FailFill(const char* reason) {
   if (!m_error.IsError())
-    m_error.Set(DataAdapterErrorCode::FillNoConnection, 0, std::string(reason) + ": " + m_path);
+    m_error.Set(DataAdapterErrorCode::FillRefused, 0, std::string(reason) + ": " + m_path);
   return false;
 }
 
