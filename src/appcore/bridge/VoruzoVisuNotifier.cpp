@@ -121,6 +121,14 @@ void VoruzoVisuNotifier::OnPanoramicOffsetBound(int) {
        -1.0);
 }
 
+void VoruzoVisuNotifier::OnVolume3DRefused(int bitsPerVoxel) {
+  Post(kMessageStatus,
+       wxString::Format(wxGetTranslation("The 3D views cannot show this volume: its voxels have %d bits, "
+                                         "the 3D views render 8 or 16."),
+                        bitsPerVoxel),
+       -1.0);
+}
+
 void VoruzoVisuNotifier::GetColorSetXml(std::string key, std::string* out) {
   if (!out) return;
   *out = VoruzoRenderingManager::GetInstance()->GetDefaultColorSetData();

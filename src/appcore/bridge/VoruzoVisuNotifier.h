@@ -53,6 +53,7 @@ class VoruzoVisuNotifier : public CVisuInterfaceNotification {
   void OnObjectSelection(bool selected, int objectId) override;
   void OnPointValue(double* value, bool* valid) override;
   void OnPanoramicOffsetBound(int offset) override;
+  void OnVolume3DRefused(int bitsPerVoxel) override;
 
  private:
   VoruzoVisuNotifier();

@@ -17,6 +17,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/VisuExtensions.h"
 #include "visu/core/Volume3DCharger.h"
+#include "visu/core/VisuObserver.h"
 #include "vtkext/ExtensionParameters.h"
 
 namespace {
@@ -232,8 +233,15 @@ bool CVisuVolume::SetVolumeData(const double spacing[3], const double orientatio
       if (updater->GetNormalizationFilter()) first = updater->GetNormalizationFilter();
       second = updater->GetSmoothingFilter();
     }
-  // The models own the filters: the build keeps them until it ends.
-  m_loader->Load(first, second, extensionsInstalled, m_buffer, models);
+  // The 3D views render voxels of 8 or 16 bits only (a raw volume file may hold wider ones):
+  // such a volume is shown in the 2D views, and the user is told why the 3D views stay empty.
+  const int bits = m_buffer.GetStorageBits();
+  if (bits == 8 || bits == 16) {
+    // The models own the filters: the build keeps them until it ends.
+    m_loader->Load(first, second, extensionsInstalled, m_buffer, models);
+  } else {
+    CVisuObserver::GetInstance()->NotifyVolume3DRefused(bits);
+  }
   // The lights are sized on the volume (the 2D image has the same extent and voxel size).
   if (models) models->InitLights(m_image2D);
   if (m_manager)

@@ -66,5 +66,8 @@ class CVisuInterfaceNotification {
   virtual void OnPointValue(double* /*value*/, bool* /*valid*/) {}
   // The panoramic slice was stopped at `offset`: one step further its curve folds on itself.
   virtual void OnPanoramicOffsetBound(int /*offset*/) {}
+  // The volume's voxels (of `bitsPerVoxel` bits) cannot be rendered in 3D: the 3D views stay
+  // empty.
+  virtual void OnVolume3DRefused(int /*bitsPerVoxel*/) {}
   virtual ~CVisuInterfaceNotification() = default;
 };

@@ -122,6 +122,10 @@ void CVisuObserver::NotifyPanoramicOffsetBound(int offset) {
   ZD_FORWARD(OnPanoramicOffsetBound(offset));
 }
 
+void CVisuObserver::NotifyVolume3DRefused(int bitsPerVoxel) {
+  ZD_FORWARD(OnVolume3DRefused(bitsPerVoxel));
+}
+
 #undef ZD_FORWARD
 
 void VisuFilterProgress::Notify(double* fraction, bool*) {

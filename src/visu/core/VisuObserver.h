@@ -45,6 +45,7 @@ class CVisuObserver : public vtkCommand {
   void NotifyObjectSelection(bool selected, int objectId);
   void NotifyPointValue(double* value, bool* valid);
   void NotifyPanoramicOffsetBound(int offset);
+  void NotifyVolume3DRefused(int bitsPerVoxel);
 
  protected:
   CVisuObserver() = default;

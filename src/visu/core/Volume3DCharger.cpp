@@ -373,6 +373,11 @@ void AsyncVolume3DCharger::Wait() {
   m_shared->idle.wait(lock, [&] { return !m_shared->busy && !m_shared->pending.has_value(); });
 }
 
+// The 3D views keep no picture while the copy is built: the full-resolution source is not put
+// in its place. Rendering it would hand the ray caster the whole volume (about 200 MB for
+// 512 x 512 x 400 voxels) for the few tenths of a second the build takes, and then again the
+// built copy: where GL is software, that first frame of the source alone takes longer than the
+// build, and it holds the GUI thread while the build goes on.
 bool AsyncVolume3DCharger::Load(IVolumeFilter* first, IVolumeFilter* second, bool padding,
                                 const ZDVolumeMemory& source,
                                 std::shared_ptr<void> filtersOwner) {

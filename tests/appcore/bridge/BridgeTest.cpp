@@ -212,6 +212,11 @@ TEST_F(BridgeTest, ProgressAndPixelValueBecomeStatusMessages) {
   m_notifier->OnPanoramicOffsetBound(-16);
   ASSERT_EQ(m_status.texts.size(), 1u);
   EXPECT_EQ(m_status.texts[0], "The panoramic slice goes no further: the curve would fold on itself.");
+  // A volume whose voxels the 3D views cannot render: the user reads why they stay empty.
+  m_status.texts.clear();
+  m_notifier->OnVolume3DRefused(32);
+  ASSERT_EQ(m_status.texts.size(), 1u);
+  EXPECT_EQ(m_status.texts[0], "The 3D views cannot show this volume: its voxels have 32 bits, the 3D views render 8 or 16.");
 }
 
 TEST_F(BridgeTest, SplitAndThicknessGoOutOnBehalfOfTheView) {

@@ -454,6 +454,38 @@ class LoadRecorder : public CVisuInterfaceNotification {
 };
 }  // namespace
 
+namespace {
+class RefusalRecorder : public CVisuInterfaceNotification {
+ public:
+  void OnVolume3DRefused(int bits) override { refused.push_back(bits); }
+  std::vector<int> refused;
+};
+}  // namespace
+
+// Voxels of 32 bits are shown in 2D; the 3D build is not started, and the application is told.
+TEST(VisuVolume, WideVoxelsAreRefusedFor3DAndTheApplicationIsTold) {
+  VolumeScope s;
+  CVisuVolume* v = s.volume;
+  ASSERT_TRUE(LoadVoxels<uint32_t>(v, 16, 16, 4, false, [](int x, int, int) { return uint32_t(x * 1000); }));
+  RefusalRecorder recorder;
+  CVisuInterface::SetNotificationHandler(&recorder);
+  const bool set = SetData(v, 700, 300);
+  CVisuInterface::SetNotificationHandler(nullptr);
+  ASSERT_TRUE(set);
+  EXPECT_EQ(recorder.refused, std::vector<int>{32});
+  EXPECT_EQ(WaitFor3D(v), nullptr);
+
+  // A 16-bit volume is built and nothing is said.
+  ASSERT_TRUE(LoadVoxels<uint16_t>(v, 16, 16, 4, false, [](int x, int, int) { return uint16_t(x * 100); }));
+  CVisuInterface::SetNotificationHandler(&recorder);
+  recorder.refused.clear();
+  const bool again = SetData(v, 700, 300);
+  CVisuInterface::SetNotificationHandler(nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(recorder.refused.empty());
+  EXPECT_NE(WaitFor3D(v), nullptr);
+}
+
 TEST(VisuManager, ALoadTellsTheTableTwiceAndTheRenderingOnce) {
   VolumeScope s;
   CVisuVolume* v = s.volume;
