@@ -28,51 +28,22 @@ namespace {
 
 int PointCount(vtkPoints* p) { return p ? static_cast<int>(p->GetNumberOfPoints()) : 0; }
 
-template <typename T>
-void SampleCurve(vtkImageData* input, vtkPoints* curve, vtkDoubleArray* normals, int thickness,
-                 int height, T* out) {
-  int dims[3];
+// The points of `world` in continuous voxel indices of `input` (its extent's start at 0).
+vtkSmartPointer<vtkPoints> ToVoxels(vtkImageData* input, vtkPoints* world) {
   double origin[3], spacing[3];
-  input->GetDimensions(dims);
   input->GetOrigin(origin);
   input->GetSpacing(spacing);
-  const T* in = static_cast<const T*>(input->GetScalarPointer());
-  const vtkIdType sliceSize = static_cast<vtkIdType>(dims[0]) * dims[1];
-  const int n = PointCount(curve);
-  const int half = thickness / 2;
-  const double outside = input->GetScalarRange()[0];
-  for (int i = 0; i < n; ++i) {
-    double p[3], nn[3] = {0, 0, 0};
-    curve->GetPoint(i, p);
-    if (normals && half > 0) normals->GetTuple(i, nn);
-    for (int r = 0; r < height; ++r) {
-      const int k = std::min(r, dims[2] - 1);
-      double sum = 0;
-      int count = 0;
-      for (int s = -half; s <= half; ++s) {
-        // Bilinear in the axial plane at the exact slice of the row.
-        // The slab's curves lie one voxel apart, as the offsets do.
-        const double fx = (p[0] + s * spacing[0] * nn[0] - origin[0]) / spacing[0];
-        const double fy = (p[1] + s * spacing[0] * nn[1] - origin[1]) / spacing[1];
-        if (fx < 0 || fy < 0 || fx > dims[0] - 1 || fy > dims[1] - 1) {
-          sum += outside;  // outside the volume is air
-          ++count;
-          continue;
-        }
-        const int x0 = std::min(static_cast<int>(fx), dims[0] - 2 < 0 ? 0 : dims[0] - 2);
-        const int y0 = std::min(static_cast<int>(fy), dims[1] - 2 < 0 ? 0 : dims[1] - 2);
-        const double ax = fx - x0, ay = fy - y0;
-        const T* base = in + k * sliceSize + static_cast<vtkIdType>(y0) * dims[0] + x0;
-        const int dx = dims[0] > 1 ? 1 : 0;
-        const vtkIdType dy = dims[1] > 1 ? dims[0] : 0;
-        sum += (1 - ay) * ((1 - ax) * base[0] + ax * base[dx]) +
-               ay * ((1 - ax) * base[dy] + ax * base[dy + dx]);
-        ++count;
-      }
-      const double v = count ? sum / count : 0;
-      out[static_cast<vtkIdType>(r) * n + i] = static_cast<T>(std::floor(v + 0.5));
-    }
+  const int* extent = input->GetExtent();
+  auto voxels = vtkSmartPointer<vtkPoints>::New();
+  voxels->SetDataTypeToDouble();
+  voxels->SetNumberOfPoints(world->GetNumberOfPoints());
+  for (vtkIdType i = 0; i < world->GetNumberOfPoints(); ++i) {
+    double p[3];
+    world->GetPoint(i, p);
+    for (int a = 0; a < 3; ++a) p[a] = (spacing[a] != 0 ? (p[a] - origin[a]) / spacing[a] : 0) - extent[2 * a];
+    voxels->SetPoint(i, p);
   }
+  return voxels;
 }
 
 }  // namespace
@@ -373,33 +344,27 @@ bool CPipelinePano::ComputeLocalTransform(const double* X, vtkTransform* T, doub
 
 bool CPipelinePano::Update() { return m_input && m_curve; }
 
-vtkImageData* CPipelinePano::BuildImage(vtkPoints* curve, vtkDoubleArray* normals, int thickness) {
-  if (!m_input || PointCount(curve) < 1) return nullptr;
-  int dims[3];
+void PlacePanoramicImage(vtkImageData* image, vtkImageData* input) {
+  if (!image || !input) return;
   double origin[3], spacing[3];
-  m_input->GetDimensions(dims);
-  m_input->GetOrigin(origin);
-  m_input->GetSpacing(spacing);
-  const int height = m_imageHeight > 0 ? m_imageHeight : dims[2];
-  vtkImageData* image = vtkImageData::New();
-  image->SetDimensions(PointCount(curve), height, 1);
-  image->SetOrigin(0, origin[2], 0);
+  input->GetOrigin(origin);
+  input->GetSpacing(spacing);
+  image->SetOrigin(0, origin[2] + input->GetExtent()[4] * spacing[2], 0);
   image->SetSpacing(1, spacing[2], 1);
-  image->AllocateScalars(m_input->GetScalarType(), 1);
-  switch (m_input->GetScalarType()) {
-    vtkTemplateMacro(SampleCurve<VTK_TT>(m_input, curve, normals, thickness, height,
-                                         static_cast<VTK_TT*>(image->GetScalarPointer())));
-  }
-  return image;
 }
 
 bool CPipelinePano::UpdateCurvedImage() {
   if (!m_input || !m_offsetCurve) return false;
   if (!m_upToDate || m_inputModified) {
-    vtkImageData* image = BuildImage(m_offsetCurve, nullptr, 1);
-    if (!image) return false;
-    if (m_output) m_output->UnRegister(nullptr);
-    m_output = image;
+    // The curved image builder the thick slab uses, at thickness 1: one sampling for both, and
+    // the images of the offsets already visited come from its cache.
+    auto offsetCurve = ToVoxels(m_input, m_offsetCurve);
+    auto reference = m_curve ? ToVoxels(m_input, m_curve) : offsetCurve;
+    const std::vector<double> noWeights;
+    m_output = VtkExtensionsAPI::BuildCurvedImage(&m_output, m_input, reference, offsetCurve,
+                                                  m_curveOffset, 1, noWeights, 0, false, true);
+    if (!m_output) return false;
+    PlacePanoramicImage(m_output, m_input);
     m_upToDate = true;
     m_inputModified = false;
   }
@@ -431,24 +396,8 @@ CPipelineThickSlabPano* CPipelinePano::GetThickSlab() {
 vtkPolyData* CPipelinePano::GetSurface(bool makeTriangles, bool makeNormals,
                                        bool makeTextureCoordinates) {
   if (!m_input || !m_curve || !m_offsetCurve) return nullptr;
-  double origin[3], spacing[3];
-  m_input->GetOrigin(origin);
-  m_input->GetSpacing(spacing);
-  const int* extent = m_input->GetExtent();
-  auto toVoxels = [&](vtkPoints* world) {
-    auto voxels = vtkSmartPointer<vtkPoints>::New();
-    voxels->SetDataTypeToDouble();
-    voxels->SetNumberOfPoints(world->GetNumberOfPoints());
-    for (vtkIdType i = 0; i < world->GetNumberOfPoints(); ++i) {
-      double p[3];
-      world->GetPoint(i, p);
-      for (int a = 0; a < 3; ++a) p[a] = (spacing[a] != 0 ? (p[a] - origin[a]) / spacing[a] : 0) - extent[2 * a];
-      voxels->SetPoint(i, p);
-    }
-    return voxels;
-  };
-  auto reference = toVoxels(m_curve);
-  auto curve = toVoxels(m_offsetCurve);
+  auto reference = ToVoxels(m_input, m_curve);
+  auto curve = ToVoxels(m_input, m_offsetCurve);
   const int height = m_imageHeight > 0 ? m_imageHeight : m_input->GetDimensions()[2];
   // The surface offset stays 0: any other offset builds the ribbon again.
   return VtkExtensionsAPI::BuildPanoramicSurfaceCached(

@@ -21,6 +21,9 @@ class CPipelineThickSlabPano;
 
 // Index of the segment of `points` nearest to `x` and the parameter along it (not clamped).
 int FindClosestSegment(vtkPoints* points, const double* x, double& t);
+// Gives a panoramic image (one column per curve point, one row per slice of `input`) its frame:
+// columns one unit apart, rows at the slices' heights.
+void PlacePanoramicImage(vtkImageData* image, vtkImageData* input);
 
 class CPipelinePano : public CPipelineData {
  public:
@@ -82,9 +85,6 @@ class CPipelinePano : public CPipelineData {
   bool ComputeNormals(vtkPoints* points, vtkDoubleArray*& normals);
   // The offset nearest to `wanted` that the user may reach from the current one.
   int BoundOffset(int wanted);
-  // The image sampled along `curve` (one column per point), averaged over `thickness` curves
-  // one unit apart along the normals; in the input's scalar type.
-  vtkImageData* BuildImage(vtkPoints* curve, vtkDoubleArray* normals, int thickness);
 
   bool m_surfaceTrianglesBuilt = false;
   bool m_surfaceNormalsBuilt = false;

@@ -16,6 +16,7 @@
 #include <vtkVolume.h>
 #include <vtkVolumeProperty.h>
 
+#include "visu/pipelines/PipelineCurved.h"
 #include "vtkext/CurvedImageBuilder.h"
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/RayCastMapperOrtho.h"
@@ -387,12 +388,8 @@ bool CPipelineThickSlabPano::MakeVoxelCurves() {
 }
 
 void CPipelineThickSlabPano::PlaceOutput() {
-  // The thin panoramic image's frame: one column per curve point, rows at the slices' heights.
-  double origin[3], spacing[3];
-  m_input->GetOrigin(origin);
-  m_input->GetSpacing(spacing);
-  m_output->SetOrigin(0, origin[2] + m_input->GetExtent()[4] * spacing[2], 0);
-  m_output->SetSpacing(1, spacing[2], 1);
+  // The thin panoramic image's frame.
+  PlacePanoramicImage(m_output, m_input);
 }
 
 bool CPipelineThickSlabPano::Update() {

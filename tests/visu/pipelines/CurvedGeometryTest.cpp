@@ -155,6 +155,42 @@ TEST(PanoramicGeometry, ImageAlongTheCurveAndOffsets) {
   EXPECT_FALSE(pano->SetCurveOffset(1));
 }
 
+TEST(PanoramicGeometry, TheImageIsTheCurvedBuildersAsTheSlabs) {
+  // A line between voxels, running out of the volume past x = 39: the builder samples
+  // bilinearly and truncates (the ramp is linear, so the sample is the ramp's value there), and
+  // leaves 0 outside the volume.
+  auto volume = pltest::MakeRamp(40, 30, 12);
+  auto pano = CPipelinePano::New();
+  pano->SetInputData(volume);
+  ASSERT_TRUE(pano->SetCurve(Line(25.75, 10.5, 45.75, 10.5, 5)));
+  ASSERT_TRUE(pano->SetOffset(1));
+  ASSERT_TRUE(pano->SetOffset(0));
+  vtkImageData* image = pano->GetOutput(0);
+  ASSERT_NE(image, nullptr);
+  vtkPoints* curve = pano->GetOffsetCurve();
+  ASSERT_EQ(image->GetDimensions()[0], curve->GetNumberOfPoints());
+  int inside = 0, outside = 0;
+  for (int c = 0; c < curve->GetNumberOfPoints(); ++c) {
+    const double* p = curve->GetPoint(c);
+    for (int r : {0, 4, 11}) {
+      const double got = image->GetScalarComponentAsDouble(c, r, 0, 0);
+      if (p[0] > 39) {
+        EXPECT_EQ(got, 0) << c;
+        ++outside;
+      } else {
+        EXPECT_EQ(got, std::trunc(p[0] + 7 * p[1] + 31 * r - 500)) << c << " " << r;
+        ++inside;
+      }
+    }
+  }
+  EXPECT_GT(inside, 30);
+  EXPECT_GT(outside, 10);
+  // Its frame: one column per point, rows at the slices' heights.
+  EXPECT_EQ(image->GetSpacing()[0], 1);
+  EXPECT_EQ(image->GetSpacing()[1], volume->GetSpacing()[2]);
+  EXPECT_EQ(image->GetOrigin()[1], volume->GetOrigin()[2]);
+}
+
 namespace {
 
 struct BoundRecorder : CVisuInterfaceNotification {
