@@ -390,6 +390,12 @@ void CCutPlanesCallback2D::TranslateBySlices() {
     pixel[k] = static_cast<int>(std::floor((c[k] - origin[k]) / spacing[k] + 0.5));
   const int before = pixel[i];
   pixel[i] = static_cast<int>(std::floor(before + step + 0.5));
+  double d[2];
+  if (i == 1 && spacing[0] != 0 && m_view->GetCutLineDirection(0, true, d) && std::fabs(d[1]) > 1e-12) {
+    // The crossing slides along line 0 to the new row: a tilted path line keeps its foot.
+    const double x = c[0] + d[0] / d[1] * (origin[1] + pixel[1] * spacing[1] - c[1]);
+    pixel[0] = static_cast<int>(std::floor((x - origin[0]) / spacing[0] + 0.5));
+  }
   if (!m_view->MoveCutLinesCenter(pixel[0], pixel[1], false)) return;
   m_cutPlanes->HandleInteraction(m_view, i, pixel[i], true);
   // A line held at the end of the image keeps the motion until the mouse comes back.

@@ -411,10 +411,10 @@ bool CPipeline2DPano::MoveCutLinesCenter(int& i, int& j, bool render) {
   m_input->GetExtent(e);
   i = std::clamp(i, e[0], e[1]);
   j = std::clamp(j, e[2], e[3]);
-  // Column i is where the path line crosses the present axial level; its foot on the curve
-  // follows along the tilt, and the axial line goes to row j.
+  // The path line passes through the pixel (i, j), the axial line through row j: the foot of
+  // a tilted path line on the curve lies along the tilt from there.
   const double slope = PathLineSlope();
-  const double x = ViewX(i) + slope * (foot[1] - ViewY(indices[2]));
+  const double x = ViewX(i) + slope * (foot[1] - ViewY(j));
   const double ox = m_input->GetOrigin()[0], sx = m_input->GetSpacing()[0];
   const double column = std::clamp(sx != 0 ? (x - ox) / sx : x, double(e[0]), double(e[1]));
   i = static_cast<int>(std::floor(column + 0.5));

@@ -241,21 +241,37 @@ TEST(ArchCutLines, FollowMovesAndKeepTheFoot) {
   EXPECT_NEAR(p1[1], at[1], 0.5);
   EXPECT_NEAR(expected[1], c.path->LevelToViewY(5), 1e-9);
 
-  // Tilted path line: the axial line dragged to row 20 keeps the foot (column 15 at the
-  // sections' middle height).
+  // Tilted path line (its foot at column 15, the sections' middle height).
   c.pano->SetCutLinesAngle(0.4, true);
   double foot[3];
   ASSERT_TRUE(c.pano->GetCurvedCentre(foot));
   EXPECT_DOUBLE_EQ(foot[0], 15);
   ASSERT_TRUE(c.pano->GetCutLinesCenter(centre));
-  int i = static_cast<int>(std::floor(centre[0] + 0.5)), j = 20;
-  ASSERT_TRUE(c.pano->MoveCutLinesCenter(i, j, false));
-  EXPECT_EQ(i, 15) << "the foot written back is the path's column";
   // A drag of the path line by three columns at the present level moves the foot by three.
-  i = static_cast<int>(std::floor(centre[0] + 0.5)) + 3;
-  j = 5;
+  int i = static_cast<int>(std::floor(centre[0] + 0.5)) + 3, j = 5;
   ASSERT_TRUE(c.pano->MoveCutLinesCenter(i, j, false));
   EXPECT_NEAR(i, 18, 1);
+  // A click at another level: the crossing is the clicked pixel, the foot lies along the tilt
+  // from it, and the foot's column is written back.
+  for (const int row : {31, 0}) {
+    int ci = 12, cj = row;
+    ASSERT_TRUE(c.pano->MoveCutLinesCenter(ci, cj, false));
+    // Line 0 on the display, taken at the clicked row.
+    double a[3], b[3], clicked[3], footAt[3];
+    ASSERT_TRUE(c.pano->GetCutLineEnds(0, a, b));
+    // The panoramic image: a column per curve point, rows at the slices' heights.
+    ToDisplay(c.pano, 12, ramp->GetOrigin()[2] + row * kVoxel, clicked);
+    const double x = a[0] + (b[0] - a[0]) * (clicked[1] - a[1]) / (b[1] - a[1]);
+    ToDisplay(c.pano, 0, 0, at);
+    ToDisplay(c.pano, 1, 0, footAt);
+    const double column = footAt[0] - at[0];  // a column's width on the display
+    EXPECT_NEAR(x, clicked[0], 0.5 * column) << row;
+    // The foot's column, written back, lies along the tilt at the sections' middle height.
+    ToDisplay(c.pano, 0, foot[1], footAt);
+    const double footX = a[0] + (b[0] - a[0]) * (footAt[1] - a[1]) / (b[1] - a[1]);
+    EXPECT_NEAR(ci, (footX - at[0]) / column, 0.6) << row;
+    EXPECT_GT(std::abs(ci - 12), 1) << "the tilt carries the foot away from the clicked column";
+  }
 }
 
 // A wide panoramic view and a narrow path view in one group: each image is fitted to its own
