@@ -1,5 +1,6 @@
 #include "image/ZDBmp.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -11,12 +12,17 @@
 
 #include "common/FileReplacement.h"
 #include "image/ZDBmpPngSamples.h"
+#include "image/ZDCodecUtils.h"
 #include "image/ZDFileUtf8.h"
 
 namespace {
 
 constexpr size_t kBmpHeaderBytes = 14 + 40;
 constexpr uint32_t kPixelsPerMetre = 9200;
+// How many bytes of picture run-length data may stand for: a run, an end of line or of the
+// picture and a move cover many pixels in two or four bytes, but a picture of mostly one colour
+// stays well within this.
+constexpr uint64_t kMaxRunLengthExpansion = 4096;
 
 uint16_t Le16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -99,6 +105,21 @@ struct BmpHeader {
       default:
         return 0;
     }
+  }
+
+  // The picture must come from the bytes after the pixel offset (`fileBytes` in all): every row
+  // when they are stored as they are, a bounded expansion of them when run-length coded. Checked
+  // before anything is allocated for it.
+  bool FitsFile(uint64_t fileBytes) const {
+    const uint64_t stored = fileBytes > pixelOffset ? fileBytes - pixelOffset : 0;
+    const uint64_t picture = ZDCodecUtils::FrameBytes(static_cast<uint64_t>(width),
+                                                      static_cast<uint64_t>(height), 3, 1);
+    if (compression == kRle8 || compression == kRle4)
+      return ZDCodecUtils::DeclaredFrameFits("BMP", "picture", picture, stored,
+                                             kMaxRunLengthExpansion);
+    const uint64_t rows = PaddedRowBytes();
+    return rows <= stored / static_cast<uint64_t>(height) &&
+           ZDCodecUtils::DeclaredFrameFits("BMP", "picture", picture, picture, 1);
   }
 
   // Row bytes including the padding to a multiple of 4.
@@ -328,6 +349,10 @@ bool ZDImageCodec_BMP::ReadBmp(ZDImage& image, const std::string& path, ZDCodecC
   UniqueFile file = OpenUniqueFileUtf8(path, "rb");
   BmpHeader header;
   if (!file || !header.Read(file.get()) || !header.IsSupported()) return false;
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) != 0 ||
+      !header.FitsFile(static_cast<uint64_t>(status.st_size)))
+    return false;
   if (!image.AllocateImage(header.width, header.height, 3, 8, 0)) return false;
 
   Palette palette;

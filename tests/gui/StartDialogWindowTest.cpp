@@ -24,6 +24,8 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/shell/VolumeFiles.h"
+#include "image/ZDImageCodec.h"
 #include "gui/tools/ToolExport.h"
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ToolFunction.h"
@@ -86,6 +88,31 @@ double Brightness(const std::string& rgb) {
   double sum = 0;
   for (unsigned char c : rgb) sum += c;
   return rgb.empty() ? 0.0 : sum / rgb.size();
+}
+
+// The file check names a picture as the image codec table does, by its first bytes before its
+// extension: one table of signatures and extensions.
+TEST(StartDialogFileCheck, PicturesAreNamedByTheCodecTable) {
+  const std::string folder = zdtest::MakeTempDir();
+  zdtest::WriteFileBytes(folder + "/scan.img", std::string("BM") + std::string(60, '\0'));
+  zdtest::WriteFileBytes(folder + "/codestream.bmp", std::string("\xFF\x4F\xFF\x51", 4) + "rest");
+  zdtest::WriteFileBytes(folder + "/empty.jp2", "");
+  const struct {
+    const char* name;
+    int codec;
+  } cases[] = {{"scan.img", kZDCodecBmp},
+               {"codestream.bmp", kZDCodecJpeg2000},
+               {"empty.jp2", kZDCodecJpeg2000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Voruzo::RefusedPath why = Voruzo::WhyNotAVolume(folder + "/" + c.name);
+    EXPECT_EQ(why.refusal, Voruzo::VolumeRefusal::Image);
+    EXPECT_EQ(why.imageFormat, ZDImageCodec::FindById(c.codec)->GetName());
+  }
+  const Voruzo::RefusedPath inFolder = Voruzo::WhyNotAVolume(folder);
+  EXPECT_EQ(inFolder.refusal, Voruzo::VolumeRefusal::ImageFolder);
+  EXPECT_EQ(inFolder.imageFormat, std::string(ZDImageCodec::FindById(kZDCodecJpeg2000)->GetName()) +
+                                      " and " + ZDImageCodec::FindById(kZDCodecBmp)->GetName());
 }
 
 class StartDialogWindow : public guitest::DemoHeadWindow {

@@ -335,6 +335,33 @@ TEST_F(BmpCodec, RefusedFiles) {
   EXPECT_FALSE(codec_.Load(image, "", nullptr, nullptr, 0));
 }
 
+// A picture the file's bytes cannot hold is refused before memory is taken for it: a short
+// run-length file declaring 16000 x 16000 pixels, and rows the file does not hold.
+TEST_F(BmpCodec, DeclaredPictureMustComeFromTheFilesBytes) {
+  BmpFile rle;
+  rle.bits = 8;
+  rle.compression = 1;
+  rle.width = 16000;
+  rle.height = 16000;
+  rle.palette = GrayRamp(256, 0x010101);
+  rle.pixels = std::string(1000, '\x01') + std::string("\x00\x01", 2);
+  ZDImage image;
+  EXPECT_FALSE(Load(rle, image));
+  EXPECT_EQ(image.width, 0);
+  // The same data for a picture they can stand for loads.
+  rle.width = 400;
+  rle.height = 400;
+  ASSERT_TRUE(Load(rle, image));
+  EXPECT_EQ(image.width, 400);
+
+  BmpFile plain;
+  plain.width = 20000;
+  plain.height = 10000;
+  plain.pixels = std::string(64, '\0');
+  EXPECT_FALSE(Load(plain, image));
+  EXPECT_FALSE(codec_.Load(image, Write(plain.Bytes()), nullptr, nullptr, kZDLoadPreview));
+}
+
 TEST_F(BmpCodec, RefusedBuffersAndStops) {
   ZDImage four, wide, gray;
   ASSERT_TRUE(four.AllocateImage(2, 2, 4, 8, 0));

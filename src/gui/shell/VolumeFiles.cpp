@@ -12,6 +12,7 @@
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "image/RawVolumeFile.h"
+#include "image/ZDImageCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -35,33 +36,24 @@ bool HasDicomPreamble(const std::string& path) {
   return n == sizeof bytes && std::memcmp(bytes + 128, "DICM", 4) == 0;
 }
 
-// The 2D image format of a file, from its first bytes, else from its extension; empty for none.
-std::string ImageFormat(const std::string& path) {
-  unsigned char bytes[12] = {};
-  size_t n = 0;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    n = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
-  }
-  const auto starts = [&](const char* magic, size_t length) {
-    return n >= length && std::memcmp(bytes, magic, length) == 0;
+// The picture codec of the program's codec table that claims a file by its first bytes, else by
+// its extension; null for none (DICOM files are volumes or slices, not pictures).
+const ZDImageCodec* PictureCodec(const std::string& path) {
+  const auto picture = [](const ZDImageCodec* codec) {
+    return codec != nullptr && codec->GetTypeId() != kZDCodecDicom &&
+                   codec->GetTypeId() != kZDCodecUnknown
+               ? codec
+               : nullptr;
   };
-  if (starts("\xFF\xD8\xFF", 3)) return "JPEG";
-  if (starts("\x89PNG", 4)) return "PNG";
-  if (starts("II*\0", 4) || starts("MM\0*", 4)) return "TIFF";
-  if (starts("GIF8", 4)) return "GIF";
-  if (starts("\0\0\0\x0CjP  ", 8) || starts("\xFF\x4F\xFF\x51", 4)) return "JPEG 2000";
-  if (starts("BM", 2)) return "BMP";
-  static const struct {
-    const char* extension;
-    const char* format;
-  } kExtensions[] = {{".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".jpe", "JPEG"}, {".png", "PNG"},
-                     {".tif", "TIFF"}, {".tiff", "TIFF"}, {".gif", "GIF"},   {".bmp", "BMP"},
-                     {".jp2", "JPEG 2000"}, {".j2k", "JPEG 2000"}};
-  const std::string extension = LowerExtension(path);
-  for (const auto& known : kExtensions)
-    if (extension == known.extension) return known.format;
-  return std::string();
+  if (const ZDImageCodec* byContent = picture(ZDImageCodec::FindForFile(path, true)))
+    return byContent;
+  return picture(ZDImageCodec::FindForFile(path, false));
+}
+
+// The 2D image format of a file as the codec table names it; empty for none.
+std::string ImageFormat(const std::string& path) {
+  const ZDImageCodec* codec = PictureCodec(path);
+  return codec != nullptr ? codec->GetName() : std::string();
 }
 
 }  // namespace
@@ -78,19 +70,19 @@ RefusedPath WhyNotAVolume(const std::string& path) {
   // A folder without DICOM files: the formats of the images among its first files, each named
   // once, in a fixed order ("JPEG and PNG").
   refused.refusal = VolumeRefusal::NoDicomFolder;
-  static const char* const kOrder[] = {"JPEG", "PNG", "TIFF", "GIF", "BMP", "JPEG 2000"};
-  bool found[std::size(kOrder)] = {};
+  // Named in the order of the codecs' type ids.
+  bool found[kZDCodecUnknown] = {};
   int looked = 0;
   for (const auto& entry : fs::directory_iterator(path, ec)) {
     if (!entry.is_regular_file(ec)) continue;
-    const std::string format = ImageFormat(entry.path().string());
-    for (std::size_t i = 0; i < std::size(kOrder); ++i)
-      if (format == kOrder[i]) found[i] = true;
+    const ZDImageCodec* codec = PictureCodec(entry.path().string());
+    if (codec != nullptr && codec->GetTypeId() >= 0 && codec->GetTypeId() < kZDCodecUnknown)
+      found[codec->GetTypeId()] = true;
     if (++looked == 64) break;
   }
   std::vector<std::string> formats;
-  for (std::size_t i = 0; i < std::size(kOrder); ++i)
-    if (found[i]) formats.push_back(kOrder[i]);
+  for (int id = 0; id < kZDCodecUnknown; ++id)
+    if (found[id]) formats.push_back(ZDImageCodec::FindById(id)->GetName());
   for (std::size_t i = 0; i < formats.size(); ++i)
     refused.imageFormat += (i == 0 ? "" : i + 1 == formats.size() ? " and " : ", ") + formats[i];
   if (!formats.empty()) refused.refusal = VolumeRefusal::ImageFolder;

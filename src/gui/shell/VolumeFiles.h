@@ -26,8 +26,8 @@ VolumeFileKind GetVolumeFileKind(const std::string& path);
 enum class VolumeRefusal { None, Image, ImageFolder, NoDicomFolder, OtherFile };
 struct RefusedPath {
   VolumeRefusal refusal = VolumeRefusal::None;
-  // "JPEG", "PNG", "TIFF", "BMP", "GIF" or "JPEG 2000" for an image; for a folder, the formats
-  // of its images ("JPEG and PNG")
+  // The name the image codec table gives the format of an image ("JPEG", "PNG", "TIFF", "BMP",
+  // "JPEG2000"); for a folder, the formats of its images ("JPEG and PNG")
   std::string imageFormat;
 };
 RefusedPath WhyNotAVolume(const std::string& path);
