@@ -436,6 +436,21 @@ TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) 
   guitest::Pump();
   EXPECT_EQ(frames(files[1]), 2u);
   EXPECT_EQ(frames(files[2]), 1u);
+
+  // Every row selected and erased with the strip's button: every file goes, the register
+  // forgets them, and nothing comes back when the register is announced again.
+  for (int i = 0; i < list->GetItemCount(); ++i) list->GetList()->SelectItem(i);
+  ASSERT_EQ(list->GetSelectedCount(), 2);
+  answer = wxYES;
+  guitest::Click(list->GetEraseButton());
+  EXPECT_TRUE(guitest::WaitUntil([&] { return list->GetItemCount() == 0; }, 10));
+  EXPECT_FALSE(wxFileName::FileExists(files[1]));
+  EXPECT_FALSE(wxFileName::FileExists(files[2]));
+  EXPECT_TRUE(snapshots->GetSnapshots().empty());
+  snapshots->NotifyAll();
+  guitest::Pump();
+  EXPECT_EQ(list->GetItemCount(), 0);
+  ZenaraDental::SetMessageBoxHook(nullptr);
   snapshots->Clear(true);
 }
 

@@ -106,7 +106,17 @@ int GalleryBase::ShowMessage(const wxString& message, const wxString& caption, l
   }
 }
 
-bool GalleryBase::Clear() { return DeleteAllItems(); }
+// The owner hears of the clear (index -1, no file) before the rows go: erasing every row deletes
+// every file the rows show.
+bool GalleryBase::Clear() {
+  if (wxEvtHandler* handler = GetEventHandler()) {
+    wxGalleryEvent event(wxEVT_GALLERY_ITEMS_CLEARED, GetId());
+    event.SetEventObject(this);
+    event.SetIndex(-1);
+    handler->ProcessEvent(event);
+  }
+  return DeleteAllItems();
+}
 
 ListPanelGallery::ListPanelGallery(wxWindow* parent, const wxSize& thumbnailSize,
                                    const wxString& name)
