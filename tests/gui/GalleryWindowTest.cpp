@@ -442,7 +442,9 @@ TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) 
   for (int i = 0; i < list->GetItemCount(); ++i) list->GetList()->SelectItem(i);
   ASSERT_EQ(list->GetSelectedCount(), 2);
   answer = wxYES;
-  guitest::Click(list->GetEraseButton());
+  wxCommandEvent pressed(wxEVT_BUTTON, list->GetEraseButton()->GetId());
+  pressed.SetEventObject(list->GetEraseButton());
+  list->GetEraseButton()->GetEventHandler()->ProcessEvent(pressed);
   EXPECT_TRUE(guitest::WaitUntil([&] { return list->GetItemCount() == 0; }, 10));
   EXPECT_FALSE(wxFileName::FileExists(files[1]));
   EXPECT_FALSE(wxFileName::FileExists(files[2]));
