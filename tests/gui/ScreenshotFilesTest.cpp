@@ -201,10 +201,6 @@ TEST(ScreenshotFiles, ImagesAreGroupedByViewKindIntoFiles) {
   VoruzoCore::PrintHelper::GetDicomImageKind(1024, type, plane);
   EXPECT_EQ(type * 10 + plane, 43);
 
-  const std::string folder = VoruzoCore::PrintHelper::MakeScreenshotFolder(dir + "/AB_12_x.dcm");
-  EXPECT_EQ(folder, dir + "/AB/");
-  EXPECT_TRUE(std::filesystem::is_directory(dir + "/AB"));
-  EXPECT_EQ(VoruzoCore::PrintHelper::MakeScreenshotFolder(dir + "/plain.dcm"), dir + "/plain/");
 }
 
 }  // namespace

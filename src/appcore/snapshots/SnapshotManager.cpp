@@ -141,3 +141,21 @@ std::string MakeSnapshotFolder(const std::string& contextPath) {
   folder.AppendDir(context.GetName() + wxS("_ScreenShots"));
   return std::string(folder.GetPath(wxPATH_GET_VOLUME).utf8_str());
 }
+
+std::string ScreenshotFolderFor(const std::string& volumePath, const std::string& contextPath) {
+  wxFileName folder;
+  const wxFileName context(wxString::FromUTF8(contextPath.c_str()));
+  if (!contextPath.empty() && !context.GetFullName().empty()) {
+    folder = wxFileName::DirName(wxString::FromUTF8(MakeSnapshotFolder(contextPath).c_str()));
+  } else if (!volumePath.empty()) {
+    folder = wxFileName(wxString::FromUTF8(volumePath.c_str()));
+    if (!folder.GetName().empty()) folder.AppendDir(folder.GetName());
+    else if (folder.GetDirCount() > 0) folder.AppendDir(folder.GetDirs().Last());
+    folder.SetName(wxString());
+    folder.ClearExt();
+  } else {
+    return std::string();
+  }
+  if (!folder.DirExists()) wxMkdir(folder.GetPath(), 0777);
+  return std::string(folder.GetPathWithSep().utf8_str());
+}

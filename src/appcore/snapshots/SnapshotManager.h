@@ -72,3 +72,10 @@ class SnapshotManager {
 
 // The folder holding the snapshots of a context file: "<context folder>/<context name>_ScreenShots".
 std::string MakeSnapshotFolder(const std::string& contextPath);
+
+// Where the screen shots of a volume go, made when missing, with its trailing separator: the
+// analysis's snapshot folder (MakeSnapshotFolder) when there is one; without an analysis a
+// folder named after the volume, beside it, or for a series folder (given with its separator)
+// inside it; never among a series' own slices. "" when `volumePath` and `contextPath` are both
+// empty.
+std::string ScreenshotFolderFor(const std::string& volumePath, const std::string& contextPath);

@@ -301,17 +301,6 @@ void PrintHelper::GetDicomImageKind(int viewKind, int& imageType, int& plane) {
     }
 }
 
-std::string PrintHelper::MakeScreenshotFolder(const std::string& path) {
-  const wxFileName file(wxString::FromUTF8(path));
-  wxString name = file.GetName();
-  const int underscore = name.Find('_');
-  if (underscore != wxNOT_FOUND) name = name.Left(underscore);
-  wxFileName folder = wxFileName::DirName(file.GetPath());
-  folder.AppendDir(name);
-  if (!folder.DirExists()) wxMkdir(folder.GetPath(), 0777);
-  return std::string(folder.GetPathWithSep().utf8_str());
-}
-
 bool PrintHelper::CopyToExportDirectory(const std::string& file) {
   const std::string exportFolder = ExportFolder();
   if (exportFolder.empty() || file.empty()) return false;

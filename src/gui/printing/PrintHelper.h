@@ -47,9 +47,6 @@ class PrintHelper {
 
   // The DICOM image type and plane of a view kind's screenshots.
   static void GetDicomImageKind(int viewKind, int& imageType, int& plane);
-  // The folder "<folder of path>/<name of path up to its first '_'>/", made when missing (one
-  // level).
-  static std::string MakeScreenshotFolder(const std::string& path);
   // The first DICOM file of a volume's path: the path itself for a file, the first DICOM file
   // (by name) of a series folder; empty when there is none.
   static std::string SourceDicomFile(const std::string& volumePath);

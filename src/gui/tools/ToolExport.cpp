@@ -15,6 +15,7 @@
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamContext.h"
+#include "appcore/snapshots/SnapshotManager.h"
 #include "gui/printing/DCMBurner.h"
 #include "gui/printing/OutputFolder.h"
 #include "gui/printing/PrintHelper.h"
@@ -165,7 +166,9 @@ void ToolExport::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p
 }
 
 void ToolExport::OnContext(const ZenaraDental::VoruzoParamContext* p, bool) {
-  if (p) m_printParameter.m_snapshotFolder = std::string(p->GetFile().GetFullPath().utf8_str());
+  // The analysis's screen-shot folder, as the views' own screen shots use; made by the export
+  // that first writes into it.
+  if (p) m_printParameter.m_snapshotFolder = MakeSnapshotFolder(std::string(p->GetFile().GetFullPath().utf8_str())) + "/";
 }
 
 void ToolExport::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {

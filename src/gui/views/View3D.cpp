@@ -259,24 +259,12 @@ void VoruzoView3D::OnViewToolBarSnapshot(int viewKind) {
   VoruzoCore::PrintJob::SetAcquisitionTexts(*medical, request);
   ZenaraDental::CopyMatrix4x4(medical->GetMappingMatrix(), request.m_matrix);
   // The screenshots go into the analysis's screenshot folder, where its register finds them
-  // when the analysis opens again. Without an analysis: a folder named after the volume, beside
-  // it, or for a series folder (given with its separator) inside it. Never among a series' own
-  // slices, where they would be taken for slices of the series the next time it opens (and its
-  // analyses looked up under a screenshot's series).
-  wxFileName folder(path);
+  // when the analysis opens again; never among a series' own slices, where they would be taken
+  // for slices of the series the next time it opens.
   const wxFileName context = m_graphicalObject ? m_graphicalObject->GetContextFile() : wxFileName();
-  if (context.IsOk() && !context.GetFullName().empty()) {
-    folder = wxFileName::DirName(
-        wxString::FromUTF8(MakeSnapshotFolder(std::string(context.GetFullPath().utf8_str()))));
-  } else if (!folder.GetName().empty()) {
-    folder.AppendDir(folder.GetName());
-  } else if (folder.GetDirCount() > 0) {
-    folder.AppendDir(folder.GetDirs().Last());
-  }
-  folder.SetName(wxString());
-  folder.ClearExt();
-  if (!folder.DirExists()) wxMkdir(folder.GetPath(), 0777);
-  request.m_snapshotFolder = std::string(folder.GetPathWithSep().utf8_str());
+  request.m_snapshotFolder = ScreenshotFolderFor(
+      request.m_objectPath,
+      context.IsOk() ? std::string(context.GetFullPath().utf8_str()) : std::string());
   ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(this, ZenaraDental::kNotifySnapshot, &request);
 }
 

@@ -13,6 +13,7 @@
 #include "appcore/medical/loading/DicomVolumeWriter.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/VoruzoParamReformat.h"
+#include "appcore/snapshots/SnapshotManager.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
@@ -104,13 +105,14 @@ bool VoruzoViewActions::PrintViews(const ZenaraDental::VoruzoParamPrint& request
                                    bool slicedImages) {
   const std::string templatePath(FindPrintTemplate(layoutName).utf8_str());
   const std::string source = VoruzoCore::PrintHelper::SourceDicomFile(request.m_objectPath);
-  // Beside the analysis's context file, else beside the volume.
-  const std::string& output =
-      request.m_snapshotFolder.empty() ? request.m_objectPath : request.m_snapshotFolder;
+  // The pictures for the composer go where the screen shots of the analysis go.
+  const std::string output = request.m_snapshotFolder.empty()
+                                 ? ScreenshotFolderFor(request.m_objectPath, std::string())
+                                 : request.m_snapshotFolder;
   VoruzoCore::ScreenshotFileMap written;
   return VoruzoCore::PrintHelper::GetInstance()->PrintImages(
-      source, VoruzoCore::PrintHelper::MakeScreenshotFolder(output), canvas,
-      request.m_matrix, request.m_dose, templatePath, written, slicedImages);
+      source, output, canvas, request.m_matrix, request.m_dose, templatePath, written,
+      slicedImages);
 }
 
 void VoruzoViewActions::PrintOnPrinter(VoruzoView3D* view,

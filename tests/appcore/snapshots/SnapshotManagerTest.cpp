@@ -136,6 +136,16 @@ TEST_F(SnapshotManagerTest, RemoveDeletesTheFilesAndClearNotifiesOnlyWhenNotEmpt
 
 TEST(SnapshotFolder, DerivedFromTheContextFile) {
   EXPECT_EQ(MakeSnapshotFolder("/data/cases/head.ctx"), "/data/cases/head_ScreenShots");
+  // Where screen shots go: the analysis's folder; without one, a folder named after the volume
+  // file beside it, or inside a series folder; each made when missing.
+  const std::string dir = zdtest::MakeTempDir();
+  EXPECT_EQ(ScreenshotFolderFor(dir + "/head.vol", dir + "/AB_12.ctx"), dir + "/AB_12_ScreenShots/");
+  EXPECT_TRUE(wxDirExists(wxString::FromUTF8(dir + "/AB_12_ScreenShots")));
+  EXPECT_EQ(ScreenshotFolderFor(dir + "/head.vol", ""), dir + "/head/");
+  ASSERT_TRUE(wxMkdir(wxString::FromUTF8(dir + "/series")));
+  EXPECT_EQ(ScreenshotFolderFor(dir + "/series/", ""), dir + "/series/series/");
+  EXPECT_TRUE(wxDirExists(wxString::FromUTF8(dir + "/series/series")));
+  EXPECT_EQ(ScreenshotFolderFor("", ""), "");
 }
 
 }  // namespace
