@@ -8,10 +8,13 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -313,6 +316,93 @@ TEST_F(StartDialogWindow, AfterCancelTheMainWindowOffersToOpenAVolumeAndWhatNeed
     EXPECT_GT(Brightness(ScreenOf(w.control)), w.brightness * 1.2) << "the button does not light up";
   }
   Shot("start-cancel-3-volume-open");
+}
+
+// The xml files of a folder, by name.
+std::set<std::string> XmlFiles(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".xml") names.insert(entry.path().filename().string());
+  return names;
+}
+
+// An analysis belongs to its series whatever its files are called: the phantom's series with a
+// distance drawn and kept under ".dcm" names opens with it under the phantom's own names ("I10"...)
+// and as a patient disc names it ("IM000001"... beside a DICOMDIR), and no other analysis is
+// written beside the case's own.
+TEST_F(StartDialogWindow, ASeriesOpensWithItsAnalysisWhateverItsFilesAreCalled) {
+  const std::string phantom = zdtest::TestDataDir();
+  if (phantom.empty()) GTEST_SKIP() << "no shared test data";
+  std::vector<fs::path> slices;
+  for (const auto& entry : fs::directory_iterator(phantom + "/ct-head-phantom-28"))
+    if (entry.path().filename().string()[0] == 'I') slices.push_back(entry.path());
+  std::sort(slices.begin(), slices.end());
+  ASSERT_EQ(slices.size(), 28u);
+  const std::string root = zdtest::MakeTempDir();
+  const auto linked = [&](const std::string& name, const std::function<std::string(size_t)>& fileName) {
+    const std::string folder = root + "/" + name;
+    fs::create_directories(folder);
+    for (size_t i = 0; i < slices.size(); ++i) fs::create_symlink(slices[i], folder + "/" + fileName(i));
+    return folder;
+  };
+  const std::string named = linked("named", [&](size_t i) { return slices[i].filename().string() + ".dcm"; });
+
+  // The case: a distance in the axial view, kept as the session ends.
+  ASSERT_TRUE(LoadShown(named));
+  const auto green = [this] {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    return Capture(kViewKindAxial, rgb, w, h) ? guitest::CountColour(rgb, 0, 255, 0) : -1;
+  };
+  const int before = green();
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindAxial, 0.3, 0.55);
+  ClickIn(kViewKindAxial, 0.7, 0.55);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return green() > before + 100; }, 10)) << green() << " of " << before;
+  const int drawn = green();
+  m_dialog.reset();
+  m_frame->ResetViewer();
+  guitest::Pump();
+  const std::set<std::string> analyses = XmlFiles(named);
+  ASSERT_FALSE(analyses.empty());
+
+  const struct {
+    const char* form;
+    std::function<std::string(size_t)> fileName;
+    bool directory;
+  } forms[] = {
+      {"device", [&](size_t i) { return slices[i].filename().string(); }, false},
+      {"disc",
+       [](size_t i) {
+         char name[16];
+         std::snprintf(name, sizeof name, "IM%06zu", i + 1);
+         return std::string(name);
+       },
+       true},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.form);
+    const std::string folder = linked(form.form, form.fileName);
+    for (const std::string& file : analyses) fs::copy_file(named + "/" + file, folder + "/" + file);
+    if (form.directory) {
+      std::vector<std::string> command = {"dcmmkdir", "--invent", "--output-file", folder + "/DICOMDIR",
+                                          "--input-directory", folder};
+      for (size_t i = 0; i < slices.size(); ++i) command.push_back(form.fileName(i));
+      std::string output;
+      ASSERT_EQ(guitest::RunProcess(command, &output), 0) << output;
+    }
+    ASSERT_TRUE(LoadShown(folder));
+    EXPECT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 20))
+        << Rows(Voruzo::kGroupMeasure) << " measures listed";
+    EXPECT_TRUE(guitest::WaitUntil([&] { return green() > before + drawn / 2 - before / 2; }, 10))
+        << "the distance is not drawn: " << green() << " green pixels, " << drawn << " with it";
+    Shot(std::string("start-dialog-analysis-") + form.form);
+    m_dialog.reset();
+    m_frame->ResetViewer();
+    guitest::Pump();
+    EXPECT_EQ(XmlFiles(folder), analyses) << "another analysis beside the case's own";
+  }
 }
 
 }  // namespace

@@ -466,15 +466,13 @@ bool PatientDialog::OpenVolumeFile(const wxFileName& file) {
 }
 
 namespace {
-// The analyses of a series folder are named after its first DICOM file (their series UID).
+// The analyses of a series folder are those of the series' reference file, the one a load
+// starts from (they are named by its series UID), whatever its files are called.
 wxFileName AnalysesVolumeOf(const wxFileName& file) {
   const wxString path = file.GetFullPath();
   if (!wxDirExists(path) || !file.GetFullName().empty()) return file;
-  wxArrayString names;
-  wxDir::GetAllFiles(path, &names, wxEmptyString, wxDIR_FILES);
-  names.Sort();
-  for (const wxString& name : names)
-    if (wxFileName(name).GetExt().Lower() == "dcm") return wxFileName(name);
+  const std::vector<std::string> series = ListVolumeSeriesFiles(Narrow(path));
+  if (!series.empty()) return wxFileName(wxString::FromUTF8(series.front()));
   return wxFileName(path, "analysis");
 }
 }  // namespace

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "MedicalTestSupport.h"
@@ -735,4 +737,111 @@ TEST_F(ContextFiles, AReadOnlySeriesKeepsItsContextsInTheUsersCache) {
   EXPECT_FALSE(Path(disc, "scan.xml").FileExists()) << "nothing is written beside the series";
   // A writable series keeps them beside itself.
   EXPECT_EQ(ContextFolder(volume), wxString::FromUTF8(disc));
+}
+
+namespace {
+
+// Three slices of the phantom in `folder` under the names given, as a device or a patient disc
+// names them (no ".dcm").
+std::vector<wxFileName> PhantomSlicesNamed(const std::string& folder, const std::vector<std::string>& names) {
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  std::vector<wxFileName> files;
+  for (size_t i = 0; i < names.size() && i < sources.size(); ++i) {
+    const std::string to = folder + "/" + names[i];
+    std::ifstream in(sources[i], std::ios::binary);
+    std::ofstream(to, std::ios::binary) << in.rdbuf();
+    files.emplace_back(wxString::FromUTF8(to));
+  }
+  return files;
+}
+
+const char kPhantomSeries[] = "1.3.46.670589.33.1.6002432791750815306.26862469513794233732";
+
+}  // namespace
+
+// An analysis belongs to its series whatever its files are called: a series named "I10"... by
+// its device, and the same series on a patient disc ("IM000001"...), find the analysis the
+// series got under ".dcm" names; one made before under a file's own name is still found.
+TEST_F(ContextFiles, ASeriesWithoutDcmNamesIsNamedByItsSeries) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string device = zdtest::MakeTempDir(), disc = zdtest::MakeTempDir();
+  const std::vector<wxFileName> slices = PhantomSlicesNamed(device, {"I10", "I20", "I30"});
+  const std::vector<wxFileName> discSlices = PhantomSlicesNamed(disc, {"IM000001", "IM000002", "IM000003"});
+  ASSERT_EQ(slices.size(), 3u);
+  for (const wxFileName& slice : {slices[0], slices[2], discSlices[1]})
+    EXPECT_EQ(MakeContextFileName(slice).GetFullName(), wxString(kPhantomSeries) + ".xml")
+        << slice.GetFullPath();
+  EXPECT_EQ(VoruzoCore::ContextManager::GetManagerFilename(discSlices[0]).GetFullName(),
+            wxString("ctxtmng") + kPhantomSeries + ".xml");
+  // Opened by another file of the series: its default analysis, not a new one.
+  wxFileName second;
+  ASSERT_TRUE(ContextIO::CreateContext(second, slices[0], 1, "Plan", ""));
+  ASSERT_TRUE(ContextIO::setDefaultContext(slices[0], second));
+  EXPECT_TRUE(ContextIO::GetDefaultContext(slices[1]).SameAs(second));
+  std::vector<wxFileName> listed;
+  int highest = -1;
+  ContextIO::ListContexts(listed, slices[2], highest);
+  EXPECT_EQ(Names(listed), (std::vector<wxString>{second.GetFullName()}));
+  EXPECT_EQ(highest, 1);
+
+  // A series whose analysis was named by its file keeps it, until one named by the series is there.
+  const std::string older = zdtest::MakeTempDir();
+  const std::vector<wxFileName> old = PhantomSlicesNamed(older, {"CT1", "CT2"});
+  Touch(Path(older, "CT1.xml"), "<?xml version=\"1.0\"?><VoruzoContext/>");
+  EXPECT_EQ(MakeContextFileName(old[0]).GetFullName(), "CT1.xml");
+  EXPECT_EQ(MakeContextFileName(old[1]).GetFullName(), wxString(kPhantomSeries) + ".xml");
+  Touch(Path(older, (std::string(kPhantomSeries) + ".xml").c_str()), "<?xml version=\"1.0\"?><VoruzoContext/>");
+  EXPECT_EQ(MakeContextFileName(old[0]).GetFullName(), wxString(kPhantomSeries) + ".xml");
+}
+
+// A patient disc carries the case's analyses beside its series; read-only, its analyses live in
+// the user's cache, which the first opening fills with the disc's own: the plan and its default
+// are there, writable, and nothing is written on the disc.
+TEST_F(ContextFiles, AReadOnlyDiscBringsItsAnalysesIntoTheUsersCache) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string root = zdtest::MakeTempDir();
+  ::chmod(root.c_str(), 0755);
+  const std::string disc = root + "/disc", cache = root + "/cache";
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0777));
+  ::chmod(cache.c_str(), 0777);
+  const std::vector<wxFileName> slices = PhantomSlicesNamed(disc, {"IM000001", "IM000002"});
+  ASSERT_EQ(slices.size(), 2u);
+  // The case's analyses as the disc carries them: the base one and the plan, its default.
+  ContextIO::GetDefaultContext(slices[0]);
+  wxFileName plan;
+  ASSERT_TRUE(ContextIO::CreateContext(plan, slices[0], 1, "Plan", "implants"));
+  ASSERT_TRUE(ContextIO::setDefaultContext(slices[0], plan));
+  Touch(Path(disc, "unrelated.xml"));
+  for (const auto& entry : std::filesystem::directory_iterator(disc))
+    ::chmod(entry.path().c_str(), 0444);
+  ::chmod(disc.c_str(), 0555);
+  std::set<std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(disc)) before.insert(entry.path().filename());
+  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
+
+  const wxString kept = wxString::FromUTF8(cache + "/morvantis/contexts" + disc);
+  const int status = RunUnprivileged([&] {
+    const wxFileName chosen = ContextIO::GetDefaultContext(slices[1]);
+    std::vector<wxFileName> listed;
+    int highest = -1;
+    ContextIO::ListContexts(listed, slices[0], highest);
+    wxString name, comment;
+    wxDateTime created;
+    // The copy is the recipient's to change.
+    return chosen.GetPath() == kept && chosen.GetFullName() == plan.GetFullName() && listed.size() == 2 &&
+           ContextIO::ReadContextInfo(chosen, name, comment, created, slices[1]) && name == "Plan" &&
+           ContextIO::UpdateContext(chosen, "Plan, seen", "", slices[1]) &&
+           !wxFileName(kept, "unrelated.xml").FileExists();
+  });
+  for (const auto& entry : std::filesystem::directory_iterator(disc)) ::chmod(entry.path().c_str(), 0644);
+  ::chmod(disc.c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  std::set<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(disc)) after.insert(entry.path().filename());
+  EXPECT_EQ(after, before) << "nothing is written on the disc";
+  wxString name, comment;
+  wxDateTime created;
+  ASSERT_TRUE(ContextIO::ReadContextInfo(plan, name, comment, created, slices[0]));
+  EXPECT_EQ(name, "Plan");
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/context/ContextManager.h"
@@ -56,11 +58,22 @@ wxString GetReferenceFromDicom(const wxFileName& dicomFile) {
 }
 
 wxString ContextBaseName(const wxFileName& volumeFile) {
-  if (IsDicomExtension(volumeFile.GetExt())) {
-    const wxString reference = GetReferenceFromDicom(volumeFile);
-    if (IsPlainUid(reference)) return reference;
-  }
-  return volumeFile.GetName();
+  const wxString own = volumeFile.GetName();
+  // A DICOM series is named by its series whatever its files are called: a patient disc names
+  // them "IM000001"..., other devices "I10" or "CT0001" without an extension.
+  if (volumeFile.GetExt().Lower() == "vol") return own;
+  const wxString reference = GetReferenceFromDicom(volumeFile);
+  if (!IsPlainUid(reference)) return own;
+  if (IsDicomExtension(volumeFile.GetExt())) return reference;
+  // Analyses made before series without ".dcm" names were named by their series are kept under
+  // the file's own name; the series' name wins once an analysis bears it.
+  const wxString folder = ContextFolder(volumeFile);
+  const auto holds = [](const wxString& where, const wxString& name) {
+    return wxFileName(where, name, "xml").FileExists();
+  };
+  if (holds(folder, own) && !holds(folder, reference) && !holds(volumeFile.GetPath(), reference))
+    return own;
+  return reference;
 }
 
 wxString ContextFolder(const wxFileName& volumeFile) {
@@ -207,7 +220,50 @@ void ListDicomFiles(std::vector<std::string>& files, const std::string& path) {
   }
 }
 
+namespace {
+// A series on read-only media (a patient disc) keeps its analyses in the user's cache. The first
+// time it opens there, the analyses the media carries (the plan of the case the disc was made
+// from) and the record of its default one are taken along, writable, so that the recipient sees
+// the plan and may go on with it.
+void TakeAnalysesFromReadOnlyMedia(const wxFileName& volumeFile) {
+  const wxString media = volumeFile.GetPath();
+  const wxString folder = ContextFolder(volumeFile);
+  if (media.empty() || folder == media) return;
+  const wxString base = ContextBaseName(volumeFile);
+  std::vector<wxString> carried;
+  wxDir dir;
+  {
+    wxLogNull quiet;
+    if (!dir.Open(media)) return;
+  }
+  wxString name;
+  for (bool found = dir.GetFirst(&name, "*.xml", wxDIR_FILES); found; found = dir.GetNext(&name)) {
+    const wxFileName file(media, name);
+    if (IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml") carried.push_back(name);
+  }
+  if (carried.empty()) return;
+  std::vector<wxFileName> kept;
+  int highest = -1;
+  ListContexts(kept, volumeFile, highest);
+  if (!kept.empty()) return;
+  const wxString manager = VoruzoCore::ContextManager::GetManagerFilename(volumeFile).GetFullName();
+  if (wxFileName(media, manager).FileExists()) carried.push_back(manager);
+  for (const wxString& file : carried) {
+    const std::filesystem::path to = (wxFileName(folder, file).GetFullPath()).utf8_string();
+    std::error_code error;
+    if (!std::filesystem::copy_file(wxFileName(media, file).GetFullPath().utf8_string(), to, error)) {
+      wxLogMessage("ContextIO: %s could not be taken from the read-only media: %s", file,
+                   wxString::FromUTF8(error.message()));
+      continue;
+    }
+    std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
+  }
+}
+}  // namespace
+
 wxFileName GetDefaultContext(const wxFileName& volumeFile) {
+  TakeAnalysesFromReadOnlyMedia(volumeFile);
   wxFileName result;
   VoruzoCore::ContextManager manager;
   manager.Load(volumeFile, true);
