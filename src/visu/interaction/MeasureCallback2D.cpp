@@ -138,7 +138,9 @@ void CMeasureCallback2D::OnPress() {
     double point[3];
     if (!EventPoint(view, kind == e_Measure2D_Angle, point)) return;
     if (view->GetRenderer()->GetActiveCamera() == nullptr) return;
-    if (m_measure == nullptr) {
+    // An edit click without a drag leaves the picked measure and its view remembered: only a
+    // creation under way takes the point.
+    if (!m_creating) {
       if (!StartCreation(view, kind)) return;
     } else if (view != m_view) {
       SetAbortFlag(1);

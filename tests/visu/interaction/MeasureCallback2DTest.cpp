@@ -415,6 +415,54 @@ TEST_F(MeasureCallbackTest, EditingMovesTheActors) {
   EXPECT_NEAR(m->GetLabelItem(0)->position[0], after[0], 1e-9);
 }
 
+// An edit click on a measure without a drag, then the measure deleted from its list: the next
+// clicks of a measure tool make a new measure of their own, in whichever view they start (they
+// went to the old measure, or to freed memory once it was deleted).
+TEST_F(MeasureCallbackTest, AClickOnAMeasureWithoutADragLeavesTheNextCreationItsOwn) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "the picked measure deleted" : "the picked measure kept");
+    CVisuInterface::DeleteAllMeasures(volume);
+    double a[2], b[2];
+    auto* m = DrawDistance(0.2, 0.2, 0.6, 0.2, a, b);
+    ASSERT_NE(m, nullptr);
+    manager->GetGraphicObjectsLists()->ShowObjectHandles(m, true, false);
+    CGraphicItem* handle = m->GetLine()->GetControlItem(1);
+    Mode(e_Measure2D_Segment, e_Edit);
+    ASSERT_TRUE(manager->GetCallbacks()->BeginInteraction(e_Measure2D_Segment, ActorOf(handle), handle,
+                                                          handle->position));
+    Click(b[0], b[1]);
+    if (deleted) {
+      ASSERT_TRUE(CVisuInterface::DeleteGraphicObject(volume, m->GetId(), e_Measure2D));
+    }
+    const size_t before = Measures().size();
+
+    // The coronal view first: a creation may begin in any view.
+    Mode(e_Measure2D_Segment, e_Create);
+    const int* size = coronal->GetRenderWindow()->GetSize();
+    const double from[2] = {size[0] * 0.3, size[1] * 0.5}, to[2] = {size[0] * 0.6, size[1] * 0.5};
+    vtkRenderWindowInteractor* i = coronal->GetInteractor();
+    for (const double* at : {from, to}) {
+      i->SetEventInformation(static_cast<int>(at[0]), static_cast<int>(at[1]), 0, 0);
+      i->InvokeEvent(vtkCommand::LeftButtonPressEvent, nullptr);
+      i->InvokeEvent(vtkCommand::LeftButtonReleaseEvent, nullptr);
+    }
+    EXPECT_FALSE(callback->IsCreating());
+    ASSERT_EQ(Measures().size(), before + 1);
+    auto* made = dynamic_cast<CMeasure2DPolyline*>(Measures().back());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetPointCount(), 2);
+    EXPECT_EQ(made->GetPipelineType(), PL_Y);
+    if (!deleted) {
+      EXPECT_EQ(m->GetPointCount(), 2) << "the picked measure took points";
+    }
+    // And in the axial view as well.
+    auto* axialMade = DrawDistance(0.3, 0.6, 0.7, 0.6, a, b);
+    ASSERT_NE(axialMade, nullptr);
+    EXPECT_NE(axialMade, made);
+    EXPECT_EQ(axialMade->GetPointCount(), 2);
+  }
+}
+
 // A label whose first place would leave the image goes to the side that keeps it inside.
 TEST_F(MeasureCallbackTest, LabelsStayInsideTheImage) {
   double edge[2], inner[2];
