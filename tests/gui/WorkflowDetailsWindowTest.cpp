@@ -56,6 +56,8 @@
 #include "image/ZDDebuggerString.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/Implant.h"
+#include "visu/interaction/Measure2DDrawn.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Slider.h"
 #include "widgets/basics/ToggleButton.h"
@@ -401,6 +403,41 @@ TEST_F(WorkflowDetailsWindow, AnImplantIsMovedByItsCentreWhereTheCentreIsDrawn) 
       << "the panoramic outline stays at row " << y0 << " (now " << y1 << ")";
   EXPECT_NEAR(x1, x0, 3) << "the panoramic outline went sideways";
   Shot("workflow-details-implant-moved");
+}
+
+// A click on a distance's end with the selection arrow (no drag), the distance deleted from its
+// list, then the distance tool: its two clicks make a new distance. They went on adding points to
+// the picked one (which, deleted, crashed the program at the first click).
+TEST_F(WorkflowDetailsWindow, AMeasureDeletedAfterAClickOnItLeavesTheMeasureToolWhole) {
+  const std::string phantom = guitest::PhantomSeries();
+  if (phantom.empty()) GTEST_SKIP() << "the phantom series of the shared test data is not available";
+  ASSERT_TRUE(LoadShown(phantom));
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindAxial, 0.3, 0.55);
+  ClickIn(kViewKindAxial, 0.7, 0.55);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  auto* first = dynamic_cast<CMeasure2DDrawn*>(LibraryObject(Row(Voruzo::kGroupMeasure, 0)->m_id));
+  ASSERT_NE(first, nullptr);
+
+  // A finished measure hands back to the selection arrow.
+  ASSERT_TRUE(WaitUntil([this] { return Panel()->GetMouseMode() == Voruzo::kModeSelection; }, 10));
+  ClickIn(kViewKindAxial, 0.7, 0.55);
+  ASSERT_TRUE(Row(Voruzo::kGroupMeasure, 0)->m_remove->IsShownOnScreen());
+  guitest::Click(Row(Voruzo::kGroupMeasure, 0)->m_remove);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 0 && Count(e_Measure2D) == 0; }, 10))
+      << Rows(Voruzo::kGroupMeasure) << " rows, " << Count(e_Measure2D) << " measures";
+
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindAxial, 0.3, 0.35);
+  ClickIn(kViewKindAxial, 0.6, 0.35);
+  EXPECT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10))
+      << Rows(Voruzo::kGroupMeasure) << " measures listed";
+  auto* made = Rows(Voruzo::kGroupMeasure) == 1
+                   ? dynamic_cast<CMeasure2DDrawn*>(LibraryObject(Row(Voruzo::kGroupMeasure, 0)->m_id))
+                   : nullptr;
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetPointCount(), 2);
+  Shot("workflow-details-measure-after-delete");
 }
 
 // The structured lines of the toolkit's libraries, as the colour picker's settings store and the
