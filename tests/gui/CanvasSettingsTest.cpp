@@ -170,16 +170,16 @@ TEST_F(CanvasSettings, TransferFunctionSendsOnlyWhatChangedOrResetsWhenAllAreUns
 
 TEST_F(CanvasSettings, EditingSelectsAmongAllKindsAndARefusalStaysPending) {
   canvas.SetInteractionMode(12, 1, true);  // e_Edit on implants
-  EXPECT_EQ(TakeCalls(), (Calls{"SetAction 1", "SetMode 0"}));
+  EXPECT_EQ(TakeCalls(), (Calls{"AbandonCreation", "SetAction 1", "SetMode 0"}));
   EXPECT_EQ(TakeLog(), (Calls{"CVisuInterface::SetAction e_Edit returns true",
                               "CVisuInterface::SetMode e_Implant returns true"}));
   lib->result = false;
   canvas.SetInteractionMode(12, 2, true);
-  EXPECT_EQ(TakeCalls(), (Calls{"SetAction 2", "SetMode 12"}));
+  EXPECT_EQ(TakeCalls(), (Calls{"AbandonCreation", "SetAction 2", "SetMode 12"}));
   EXPECT_EQ(TakeLog().back(), "CVisuInterface::SetMode e_Implant returns false");
   lib->result = true;
   EXPECT_TRUE(canvas.ApplyInteractionMode(true));
-  EXPECT_EQ(TakeCalls(), (Calls{"SetAction 2", "SetMode 12"}));
+  EXPECT_EQ(TakeCalls(), (Calls{"AbandonCreation", "SetAction 2", "SetMode 12"}));
   EXPECT_FALSE(canvas.ApplyInteractionMode(true));
   TakeLog();
 
@@ -265,7 +265,7 @@ TEST_F(CanvasSettings, FullApplicationRunsInItsOrderAndARebuiltLayoutGetsTheSett
   canvas.ApplyPendingSettings();
   EXPECT_EQ(TakeCalls(), (Calls{"SplitView 16 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render",
                                 "SetGOFlag 1 1", "SetPlanesVisibility 01", "RefreshExtensions",
-                                "SetBrightness 0.6", "SetAction 2", "SetMode 0",
+                                "SetBrightness 0.6", "AbandonCreation", "SetAction 2", "SetMode 0",
                                 "EnableCropTool 1", "RefreshExtensions",
                                 "SetRotationXYZ_3D 0 90 0", "RefreshExtensions", "Draw"}));
   canvas.ApplyPendingSettings();

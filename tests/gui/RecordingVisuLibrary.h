@@ -39,6 +39,11 @@ class RecordingLibrary : public CanvasVisuLibrary {
   }
   bool SetAction(int a) override { return Add("SetAction " + std::to_string(a)); }
   bool SetMode(int r) override { return Add("SetMode " + std::to_string(r)); }
+  // No creation is under way in a recording.
+  bool AbandonCreation() override {
+    Add("AbandonCreation");
+    return false;
+  }
   bool ResetRendering3DValues() override { return Add("ResetRendering3DValues"); }
   bool SetFirstTFpoint(double v) override { return Add("SetFirstTFpoint " + Num(v)); }
   bool SetSecondTFpoint(double v) override { return Add("SetSecondTFpoint " + Num(v)); }

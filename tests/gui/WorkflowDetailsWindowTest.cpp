@@ -440,6 +440,42 @@ TEST_F(WorkflowDetailsWindow, AMeasureDeletedAfterAClickOnItLeavesTheMeasureTool
   Shot("workflow-details-measure-after-delete");
 }
 
+// The canal tool lets go: a canal begun with one click goes at Escape (the tool stays, and its
+// next click begins a new one), and a canal begun again goes when the selection arrow is chosen,
+// whose clicks and double clicks then make no canal. The status bar no longer says a creation is
+// under way.
+TEST_F(WorkflowDetailsWindow, EscapeAndAnotherToolDropTheCanalBeingDrawn) {
+  const std::string phantom = guitest::PhantomSeries();
+  if (phantom.empty()) GTEST_SKIP() << "the phantom series of the shared test data is not available";
+  ASSERT_TRUE(LoadShown(phantom));
+  const std::string creating = "Creation Mode: double click to terminate.";
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
+  ClickIn(kViewKindAxial, 0.4, 0.5);
+  ASSERT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 1; }, 10)) << "no canal begun";
+  EXPECT_EQ(StatusText(), creating);
+
+  wxUIActionSimulator().Char(WXK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 0; }, 10)) << "the canal stays after Escape";
+  EXPECT_NE(StatusText(), creating);
+  EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
+  Shot("workflow-details-canal-escaped");
+  ClickIn(kViewKindAxial, 0.5, 0.4);
+  ASSERT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 1; }, 10)) << "the tool's next click begins no canal";
+
+  ChooseMode(Voruzo::kModeSelection, 0);
+  EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeSelection);
+  EXPECT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 0; }, 10)) << "the canal stays after another tool";
+  EXPECT_NE(StatusText(), creating);
+  ClickIn(kViewKindAxial, 0.6, 0.6, true);
+  ClickIn(kViewKindAxial, 0.3, 0.6);
+  guitest::Pump();
+  EXPECT_EQ(Count(e_RootCanal), 0);
+  EXPECT_EQ(Rows(Voruzo::kGroupCanal), 0);
+  EXPECT_NE(StatusText(), creating);
+  Shot("workflow-details-canal-dropped");
+}
+
 // The structured lines of the toolkit's libraries, as the colour picker's settings store and the
 // print dialog's printer back end write them: off standard error, in the debug channel when it is
 // on; a line of GLib's own debug level stays GLib's (silent unless GLib is asked for it).

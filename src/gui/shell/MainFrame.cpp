@@ -25,6 +25,7 @@
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/gallery/ImageGallery.h"
 #include "gui/views/Canvas3D.h"
+#include "gui/views/CanvasVisuLibrary.h"
 #include "gui/views/View3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
@@ -169,6 +170,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 
   SetStatusBar(new StatusBar(this));
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+  Bind(wxEVT_CHAR_HOOK, &MainFrame::OnCharHook, this);
   Bind(wxEVT_SIZE, &MainFrame::OnSize, this);
 }
 
@@ -286,6 +288,21 @@ void MainFrame::CreateShortcuts() {
   SetAcceleratorTable(wxAcceleratorTable(2, entries));
   Bind(wxEVT_MENU, &MainFrame::OnShortcut, this, kIdSwapWheel);
   Bind(wxEVT_MENU, &MainFrame::OnShortcut, this, kIdSwapLeftButton);
+}
+
+// Escape ends a creation under way wherever the keyboard is (a view, a button of the tools
+// column): the object being drawn goes. Otherwise the key goes on as usual.
+void MainFrame::OnCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+    VoruzoView3D* view = GetCurrentView();
+    VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
+    CanvasVisuLibrary* library = canvas ? canvas->GetVisuLibrary() : nullptr;
+    if (library && library->HasHandle() && library->AbandonCreation()) {
+      wxLogMessage("Escape: the object being created was dropped");
+      return;
+    }
+  }
+  event.Skip();
 }
 
 void MainFrame::OnShortcut(wxCommandEvent& event) {

@@ -98,6 +98,7 @@ class MainFrame : public wxFrame,
   void CreateGalleryToggle(wxSizer* toolsSizer);
   void OnGalleryToggle(wxCommandEvent& event);
   void OnShortcut(wxCommandEvent& event);
+  void OnCharHook(wxKeyEvent& event);
   bool AddViewPage(std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> graphicalObject,
                    int layoutKind, const wxString& caption);
   void DeletePages();

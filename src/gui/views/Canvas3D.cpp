@@ -110,6 +110,7 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
   }
   bool SetAction(int action) override { return CVisuInterface::SetAction(Volume(), action); }
   bool SetMode(int row) override { return CVisuInterface::SetMode(Volume(), row); }
+  bool AbandonCreation() override { return CVisuInterface::AbandonCreation(Volume()); }
   bool ResetRendering3DValues() override {
     return CVisuInterface::ResetRendering3DValues(Volume(), false);
   }

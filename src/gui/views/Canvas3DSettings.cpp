@@ -415,6 +415,9 @@ bool Canvas3DSettings::ApplyInteractionMode(bool apply) {
   if (!HasHandle() || !interaction.changed) return false;
   if (!apply) return true;
   const auto [row, action] = interaction.value;
+  // Another tool ends a creation under way: the object being drawn goes (the library refuses
+  // a new mode or action while one is being created).
+  if (m_library->AbandonCreation()) wxLogMessage("CVisuInterface::AbandonCreation: the object being created was dropped");
   const bool actionSet = m_library->SetAction(action);
   wxLogMessage("CVisuInterface::SetAction %s returns %s", ActionText(action), BoolText(actionSet));
   // Editing selects among the objects already there, whatever their kind.

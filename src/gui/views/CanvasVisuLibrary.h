@@ -28,6 +28,8 @@ class CanvasVisuLibrary {
   virtual bool GetBrightnessContrast(double& width, double& level) = 0;
   virtual bool SetAction(int action) = 0;
   virtual bool SetMode(int graphicObjectRow) = 0;
+  // Drops the object being created (a canal or polyline under way); false when none is.
+  virtual bool AbandonCreation() = 0;
   virtual bool ResetRendering3DValues() = 0;
   virtual bool SetFirstTFpoint(double value) = 0;
   virtual bool SetSecondTFpoint(double value) = 0;

@@ -93,6 +93,11 @@ bool SetAction(CVisuVolume* volume, int action) {
   return m && m->SetAction(action);
 }
 
+bool AbandonCreation(CVisuVolume* volume) {
+  CVisuManager* m = ManagerOf(volume);
+  return m && m->AbandonCreation();
+}
+
 // Deleting graphic objects needs their lists; with none, there is nothing to delete.
 bool DeleteAllMeasures(CVisuVolume* volume) {
   CVisuManager* m = ManagerOf(volume);

@@ -19,6 +19,9 @@ namespace CVisuInterface {
 
 bool SetMode(CVisuVolume* volume, int graphicObjectTypeRow);
 bool SetAction(CVisuVolume* volume, int action);
+// Drops the object the user is creating (a canal or polyline under way), as Escape or another
+// tool does; false when none is.
+bool AbandonCreation(CVisuVolume* volume);
 bool DeleteAllMeasures(CVisuVolume* volume);
 bool DeleteAllImplants(CVisuVolume* volume);
 bool DeleteAllCanals(CVisuVolume* volume);

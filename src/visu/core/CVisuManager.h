@@ -169,6 +169,9 @@ class CVisuManager : public R3D::IModelObserver {
   // Graphic-object mode and action; refused while a creation is in progress.
   bool SetMode(int graphicObjectTypeRow);
   bool SetAction(int action);
+  // Drops the object being created, if any (CVisuCallbacks::AbandonCreation): mode and action
+  // can then change.
+  bool AbandonCreation();
   int GetMode() const { return m_currentType; }
   int GetAction() const { return m_currentAction; }
 

@@ -75,6 +75,8 @@ bool CVisuManager::SetAction(int action) {
   return true;
 }
 
+bool CVisuManager::AbandonCreation() { return m_callbacks && m_callbacks->AbandonCreation(); }
+
 void CVisuManager::RemoveObserversFromLayout(CVisuLayout* layout) {
   if (!layout || !m_callbacks) return;
   for (CPipelineWnd* view : layout->GetViews()) m_callbacks->DetachView(view);

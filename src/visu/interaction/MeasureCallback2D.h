@@ -31,6 +31,11 @@ class CMeasureCallback2D : public CVisuCallback {
   // Abandons a creation under way: the measure and its actors go, the application hears that
   // it was dropped and the creation-in-progress flag is cleared.
   void CancelCreation();
+  bool AbandonCreation() override {
+    if (!m_creating) return false;
+    CancelCreation();
+    return true;
+  }
 
   int GetAction() const { return m_action; }
   bool IsCreating() const { return m_creating; }

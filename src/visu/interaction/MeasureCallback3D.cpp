@@ -401,7 +401,7 @@ void CMeasureCallback3D::Finish() {
   SetAbortFlag(1);
 }
 
-void CMeasureCallback3D::EndCreation() {
+void CMeasureCallback3D::EndCreation(bool keep) {
   CMeasure3D* measure = m_measure;
   const int mode = m_manager->GetMode();
   RemoveRubberBand();
@@ -417,7 +417,7 @@ void CMeasureCallback3D::EndCreation() {
   measure->UpdateValue();
   measure->UpdateLabel();
   CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
-  if (measure->GetPointCount() < 2 && lists) {
+  if ((!keep || measure->GetPointCount() < 2) && lists) {
     Report(kVisuObjectDropped, measure);
     ViewList views;
     lists->RemoveObject(measure, e_Measure3D, views);

@@ -35,6 +35,11 @@ class CMeasureCallback3D : public CVisuCallback {
   void BeginInteraction(vtkProp* prop, CGraphicItem* item, const double position[3]) override;
   // Leaving the view a measure is being drawn in abandons that measure.
   void RemoveObservers(vtkObject* subject) override;
+  bool AbandonCreation() override {
+    if (!m_creating) return false;
+    EndCreation(false);
+    return true;
+  }
 
   int GetAction() const { return m_action; }
   bool IsCreating() const { return m_creating; }
@@ -80,9 +85,9 @@ class CMeasureCallback3D : public CVisuCallback {
   void Finish();
   void ShowValue();
   void HideValue();
-  // Ends a creation under way: flags cleared, a measure of a single point deleted and reported
-  // dropped, a longer one reported finished with its value.
-  void EndCreation();
+  // Ends a creation under way: flags cleared, a measure of a single point (or any, when it is
+  // not kept) deleted and reported dropped, a longer one reported finished with its value.
+  void EndCreation(bool keep = true);
   void ClearEdit();
 
   int m_action = 0;

@@ -24,6 +24,11 @@ class CResampleCallback : public CVisuCallback {
 
   // Ignored while a curve is being created.
   void SetAction(int action) override;
+  bool AbandonCreation() override {
+    if (!m_creating) return false;
+    DropCreation(true);
+    return true;
+  }
   int GetAction() const { return m_action; }
   // Edit mode: the selection found an item of a curve under the press (`position` in world
   // coordinates of the view that shows `prop`).

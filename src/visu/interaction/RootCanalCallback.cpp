@@ -248,7 +248,7 @@ void CRootCanalCallback::Finish() {
   SetAbortFlag(1);
 }
 
-void CRootCanalCallback::EndCreation() {
+void CRootCanalCallback::EndCreation(bool keep) {
   CRootCanal* canal = m_canal;
   RemoveRubberBand();
   // Every flag of the creation goes back first, so that nothing below can leave the manager
@@ -266,7 +266,8 @@ void CRootCanalCallback::EndCreation() {
   CTubeObjectContainer record;
   canal->ToTubeContainer(record);
   CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
-  if (canal->GetSpline() && canal->GetSpline()->GetControlPointCount() < 2 && lists) {
+  const bool tooFew = canal->GetSpline() && canal->GetSpline()->GetControlPointCount() < 2;
+  if ((!keep || tooFew) && lists) {
     ViewList views;
     lists->RemoveObject(canal, e_RootCanal, views);
     for (CPipelineWnd* view : views) view->Render(false);

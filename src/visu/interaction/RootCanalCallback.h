@@ -24,6 +24,11 @@ class CRootCanalCallback : public CVisuCallback {
     if (!m_creating) m_action = action;
   }
   void BeginInteraction(vtkProp* prop, CGraphicItem* item, const double position[3]) override;
+  bool AbandonCreation() override {
+    if (!m_creating) return false;
+    EndCreation(false);
+    return true;
+  }
 
   bool IsCreating() const { return m_creating != 0; }
   CRootCanal* GetCanal() const { return m_canal; }
@@ -44,9 +49,9 @@ class CRootCanalCallback : public CVisuCallback {
   void Move();
   void Release();
   void Finish();
-  // Ends a creation: the canal is kept with two points or more, deleted otherwise; the
-  // application is told which, and every flag of the creation is cleared.
-  void EndCreation();
+  // Ends a creation: the canal is kept with two points or more when `keep`, deleted otherwise;
+  // the application is told which, and every flag of the creation is cleared.
+  void EndCreation(bool keep = true);
   void AddPointAt(CPipelineWnd* view);
   void StartPointDrag();
   void MoveRubberBandTo(CPipelineWnd* view);

@@ -44,6 +44,10 @@ class CVisuCallback : public vtkCommand {
   // Removes every observation of this callback from `subject`.
   virtual void RemoveObservers(vtkObject* subject);
   virtual void SetAction(int action) { (void)action; }
+  // Drops the object being created, whatever its points (the user pressed Escape or chose
+  // another tool): it leaves the lists and the views, and the application hears that the
+  // creation was cancelled. False when no creation is under way.
+  virtual bool AbandonCreation() { return false; }
   // The selection hands over a picked part of an object of the callback's family: the prop that
   // shows it, the item and the world position of the pick. Families without a drag ignore it.
   virtual void BeginInteraction(vtkProp* prop, CGraphicItem* item, const double position[3]) {

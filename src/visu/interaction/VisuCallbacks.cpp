@@ -133,6 +133,13 @@ void CVisuCallbacks::SetAction(int action) {
     if (CVisuCallback* callback = Get(kind)) callback->SetAction(action);
 }
 
+bool CVisuCallbacks::AbandonCreation() {
+  bool abandoned = false;
+  for (const auto& entry : m_callbacks)
+    if (entry.second && entry.second->AbandonCreation()) abandoned = true;
+  return abandoned;
+}
+
 bool CVisuCallbacks::BeginInteraction(int family, vtkProp* prop, CGraphicItem* item,
                                       const double position[3]) {
   VisuCallbackKind kind;

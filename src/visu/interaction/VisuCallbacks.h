@@ -42,6 +42,9 @@ class CVisuCallbacks {
   // In the order selection, measures 2D, measures 3D, resample, root canal, implant,
   // segmentation.
   void SetAction(int action);
+  // Drops whatever object a callback is creating (CVisuCallback::AbandonCreation); false when
+  // none was.
+  bool AbandonCreation();
   // Hands a picked part to the callback of the family (GraphicObjectType family row); false
   // when the family has none. The prop goes along only when it is of the family's kind (a 2D
   // actor for 2D measures, a 3D prop for the others); otherwise the callback gets null.

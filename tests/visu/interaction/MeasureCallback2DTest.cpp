@@ -321,13 +321,14 @@ TEST_F(MeasureCallbackTest, AbandonedCreationsClearTheCreationFlag) {
     const char* name;
     int kind;
     int clicks;
-    int end;  // 0 double click, 1 the callback leaves the view, 2 the handler throws
+    int end;  // 0 double click, 1 the callback leaves the view, 2 the handler throws, 3 abandoned
   };
   const Case cases[] = {
       {"distance, one point, double click", e_Measure2D_Segment, 1, 0},
       {"angle, two points, double click", e_Measure2D_Angle, 2, 0},
       {"polyline, view left", e_Measure2D_Polyline, 2, 1},
       {"polyline, handler throws at the start", e_Measure2D_Polyline, 1, 2},
+      {"polyline of two points, abandoned (Escape, another tool)", e_Measure2D_Polyline, 2, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +339,9 @@ TEST_F(MeasureCallbackTest, AbandonedCreationsClearTheCreationFlag) {
     if (c.clicks > 1) Click(b[0], b[1]);
     if (c.end == 0) At(vtkCommand::LeftButtonDoubleClickEvent, b[0], b[1]);
     if (c.end == 1) callback->RemoveObservers(axial->GetInteractor());
+    if (c.end == 3) {
+      EXPECT_TRUE(CVisuInterface::AbandonCreation(volume));
+    }
     EXPECT_FALSE(callback->IsCreating());
     EXPECT_EQ(GetCreationInProgress(), 0);
     EXPECT_TRUE(Measures().empty());

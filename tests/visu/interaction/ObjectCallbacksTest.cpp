@@ -20,6 +20,7 @@
 #include "../pipelines/PipelineTestSupport.h"
 #include "CylinderImplant.h"
 #include "OffscreenViewWindow.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/VisuGuiThread.h"
@@ -379,6 +380,44 @@ TEST_F(ObjectCallbacks, CanalCreationEndsCleanlyOnEveryPath) {
   EXPECT_EQ(sink.creation, (std::vector<int>{0, 1}));
   EXPECT_FALSE(axial->GetOverlayRenderer()->HasViewProp(canals->GetRubberBand()));
   EXPECT_TRUE(manager->SetMode(e_RootCanal));
+
+  // Abandoned (Escape, another tool) after one point or three: the canal goes whatever its
+  // points, the application hears it cancelled, and mode and action change again.
+  const double b[3] = {30, 14, 10}, c[3] = {34, 30, 10};
+  int pb[2], pc[2];
+  DisplayOfScene(axial, b, pb);
+  DisplayOfScene(coronal, c, pc);
+  EXPECT_FALSE(CVisuInterface::AbandonCreation(volume)) << "nothing is being created";
+  for (int points : {1, 3}) {
+    SCOPED_TRACE(points);
+    sink.creation.clear();
+    Raise(axial, vtkCommand::LeftButtonPressEvent, pa);
+    Raise(axial, vtkCommand::LeftButtonReleaseEvent, pa);
+    if (points > 1) {
+      Raise(axial, vtkCommand::LeftButtonPressEvent, pb);
+      Raise(axial, vtkCommand::LeftButtonReleaseEvent, pb);
+      Raise(coronal, vtkCommand::LeftButtonPressEvent, pc);
+      Raise(coronal, vtkCommand::LeftButtonReleaseEvent, pc);
+      ASSERT_NE(canals->GetCanal(), nullptr);
+      ASSERT_EQ(canals->GetCanal()->GetSpline()->GetControlPointCount(), points);
+    }
+    EXPECT_TRUE(CVisuInterface::AbandonCreation(volume));
+    EXPECT_FALSE(canals->IsCreating());
+    EXPECT_FALSE(GetCreationInProgress());
+    EXPECT_EQ(sink.creation, (std::vector<int>{0, 1}));
+    manager->GetGraphicObjectsLists()->GetItems(e_RootCanal, left);
+    EXPECT_TRUE(left.empty());
+    for (CPipeline2D* view : {axial, coronal})
+      EXPECT_FALSE(view->GetOverlayRenderer()->HasViewProp(canals->GetRubberBand()));
+    // The next click starts a canal of its own.
+    Raise(axial, vtkCommand::LeftButtonPressEvent, pb);
+    Raise(axial, vtkCommand::LeftButtonReleaseEvent, pb);
+    ASSERT_NE(canals->GetCanal(), nullptr);
+    EXPECT_EQ(canals->GetCanal()->GetSpline()->GetControlPointCount(), 1);
+    EXPECT_TRUE(CVisuInterface::AbandonCreation(volume));
+    EXPECT_TRUE(manager->SetMode(e_None));
+    EXPECT_TRUE(manager->SetMode(e_RootCanal));
+  }
 }
 
 // The same volume with its first voxel away from the world's origin: clicks still become the
