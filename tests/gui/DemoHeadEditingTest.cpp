@@ -49,6 +49,9 @@
 #include "gui/views/ViewKinds.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/core/CVisuInterface.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "visu/interaction/Line.h"
 #include "visu/interaction/SegmentWidget.h"
 #include "visu/interaction/Spline.h"
@@ -669,4 +672,48 @@ TEST_F(ImplantDragWindow, APressOnTheSelectedImplantsCentreUnderACanalPointTakes
   for (int i = 0; i < canal->GetSpline()->GetControlPointCount(); ++i)
     for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(canal->GetSpline()->GetControlPoint(i)[a], canalBefore[i][a]) << "canal point " << i;
   Shot("implant-press-2-implant-moved");
+}
+
+// A canal drawn along the panoramic view: once it is made (the tool hands back to the selection
+// arrow, whose edit shows the handles), its points show over the axial view and the cross-section
+// only where they lie on the slice those views show. Every canal point was drawn in every 2D view
+// until the next scroll.
+TEST_F(DemoHeadEditing, ACanalsHandlesShowOnlyOnTheirSlice) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadCurvedPage(demo));
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ClickIn(kViewKindPanoramic, 0.3, 0.45);
+  ClickIn(kViewKindPanoramic, 0.5, 0.6);
+  ClickIn(kViewKindPanoramic, 0.7, 0.75, true);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
+  ASSERT_TRUE(WaitUntil([this] { return Panel()->GetMouseMode() == Voruzo::kModeSelection; }, 10));
+  auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(Row(Voruzo::kGroupCanal, 0)->m_id));
+  ASSERT_NE(canal, nullptr);
+  ASSERT_EQ(canal->GetSpline()->GetControlPointCount(), 3);
+  guitest::Pump();
+  Shot("editing-canal-handles-on-their-slice");
+
+  CVisuVolume* volume = Canvas()->GetVolume();
+  CPipeline2D* axial = volume->GetManager()->FindPipeline2D(PL_Z);
+  ASSERT_NE(axial, nullptr);
+  const double depth = volume->GetSpacing()[2];
+  int offAxial = 0;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    CGraphicItem* point = canal->GetSpline()->GetControlItem(i);
+    const double millimetres = std::abs(canal->GetSpline()->GetControlPoint(i)[2] - axial->GetCurrentSlice()) * depth;
+    wxPoint at;
+    if (millimetres > 1.5) {
+      ++offAxial;
+      EXPECT_FALSE(ItemOnScreen(kViewKindAxial, point, at)) << millimetres << " mm off the axial slice";
+    }
+    // Drawn on the panoramic image, the points lie on it.
+    EXPECT_TRUE(ItemOnScreen(kViewKindPanoramic, point, at)) << "over the panoramic view";
+    // The cross-section stands at the middle of the panoramic view: the two ends are far from it.
+    if (i != 1) {
+      EXPECT_FALSE(ItemOnScreen(kViewKindOblique, point, at)) << "in the cross-section";
+    }
+  }
+  EXPECT_GE(offAxial, 2) << "the canal's points lie too near the axial slice to tell";
 }

@@ -18,6 +18,8 @@
 #include "visu/objects/GraphicObject.h"
 #include "visu/objects/Implant.h"
 #include "visu/objects/IntersectionDashboard.h"
+#include "visu/objects/ObjectActors.h"
+#include "visu/objects/RootCanal.h"
 #include "visu/pipelines/MeasureActors2D.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -261,6 +263,8 @@ bool CGraphicObjectsLists::ApplyObjectVisibility(CGraphicObject* object, int fam
   if (f == nullptr) return false;
   const bool implant = family == e_Implant;
   if (implant && dynamic_cast<CImplant*>(object) == nullptr) return false;
+  const bool canal = family == e_RootCanal;
+  if (canal && dynamic_cast<CRootCanal*>(object) == nullptr) return false;
   for (CGraphicItem* item : items.list) {
     if (item->shown == 0) continue;
     std::set<vtkProp3D*> props;
@@ -273,6 +277,12 @@ bool CGraphicObjectsLists::ApplyObjectVisibility(CGraphicObject* object, int fam
         show = view == nullptr || view->GetPipelineType() == PL_3D ||
                m_dashboard->GetState(object, view) != 0;
         pickable = item->kind != kItemAxis;
+      }
+      if (canal && visible && item->kind == kItemPoint) {
+        // A canal point shows over a 2D view only on the slice it lies on; the 3D views keep
+        // theirs as they are.
+        if (view == nullptr || view->GetPipelineType() == PL_3D) continue;
+        show = CanalPointShownIn(m_manager, view, item);
       }
       if (SetShown(prop, show, pickable)) Report(view, views);
     }
@@ -337,7 +347,9 @@ void CGraphicObjectsLists::SetHandles(CGraphicObject* object, int family, bool s
   ItemArray items(object);
   const bool implant = family == e_Implant;
   const bool measure3D = family == e_Measure3D;
+  const bool canal = family == e_RootCanal;
   if (implant && dynamic_cast<CImplant*>(object) == nullptr) return;
+  if (canal && dynamic_cast<CRootCanal*>(object) == nullptr) return;
   const bool actorsFollow = object->IsVisible() && GetFamilyFlag(family);
   for (CGraphicItem* item : items.list) {
     bool handle = item->kind == kItemPoint;
@@ -365,11 +377,14 @@ void CGraphicObjectsLists::SetHandles(CGraphicObject* object, int family, bool s
     f->props.Find(item, props);
     for (vtkProp3D* prop : props) {
       CPipelineWnd* view = f->propViews[prop];
-      // The points of a 3D measure stay marked in the 3D views whatever the action.
-      if (measure3D && view && view->GetPipelineType() == PL_3D) continue;
+      // The points of a 3D measure stay marked in the 3D views whatever the action; a canal's
+      // are left there as they are.
+      if ((measure3D || canal) && view && view->GetPipelineType() == PL_3D) continue;
       bool visible = show;
       if (implant && view && view->GetPipelineType() != PL_3D)
         visible = show && m_dashboard->GetState(object, view) != 0;
+      // A canal point's handle shows over a 2D view only on the slice it lies on.
+      if (canal && view) visible = show && CanalPointShownIn(m_manager, view, item);
       if (SetShown(prop, visible, !(implant && item->kind == kItemAxis))) Report(view, views);
     }
   }

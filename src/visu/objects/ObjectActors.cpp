@@ -522,6 +522,15 @@ void RefreshPickListsFor(CVisuManager* manager, CGraphicObject* object) {
 
 }  // namespace
 
+bool CanalPointShownIn(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item) {
+  if (!manager || !view || !item) return false;
+  if (view->GetPipelineType() == PL_3D) return true;
+  double spacing[3];
+  SceneSpacing(manager, spacing);
+  if (auto* view2D = dynamic_cast<CPipeline2D*>(view)) view2D->UpdateTransform();
+  return CanalPointOnSlice(view, spacing, item);
+}
+
 void AddObjectActorsToView(CVisuManager* manager, CGraphicObject* object, CPipelineWnd* view) {
   AddObjectActorsToViewUnclipped(manager, object, view);
   ResetClippingOf(view);

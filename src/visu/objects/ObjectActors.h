@@ -45,5 +45,8 @@ void UpdateItemActors(CVisuManager* manager, CGraphicItem* item, bool render);
 void UpdateObjectActors(CVisuManager* manager, CGraphicObject* object, bool render);
 // Renders every view that shows objects of the family.
 void RenderFamilyViews(CVisuManager* manager, int family);
+// Whether a root canal's point may show over a view: always in a 3D view; over a 2D view only
+// where it lies on the shown slice (within one unit of it), inside the image.
+bool CanalPointShownIn(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item);
 // Gives an actor of scene (voxel) geometry the transform that draws it over a 2D view.
 bool PlaceOverlayActor(CVisuManager* manager, CPipelineWnd* view, vtkProp3D* actor);

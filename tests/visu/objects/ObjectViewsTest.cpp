@@ -26,6 +26,7 @@
 #include "visu/core/Volume3DCharger.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/interaction/Measure3D.h"
+#include "visu/interaction/VisuCallback.h"
 #include "visu/objects/CutPlaneLines.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicItem.h"
@@ -304,6 +305,54 @@ TEST_F(ObjectViews, ACanalPointShowsOnlyOnItsSlice) {
   point->SetPosition(outside);
   UpdateObjectActorsInView(m_manager, canal, m_axial);
   EXPECT_EQ(ActorOfItemIn(lists, point, m_axial)->GetVisibility(), 0);
+}
+
+// Entering edit shows a canal's handles, and hiding and showing the canal shows its points again,
+// with the same rule as the views' own updates: over the axial view only the point on its slice
+// (they showed every point in every 2D view until the next plane move).
+TEST_F(ObjectViews, ACanalsHandlesAndShownPointsKeepToTheirSlice) {
+  const int slice = m_axial->GetCurrentSlice();
+  CTubeObjectContainerList canals(1);
+  canals.front().objectType = e_RootCanal;
+  canals.front().radius = 1.0;
+  canals.front().points = {CVisuPoint(20, 20, 1), CVisuPoint(24, 20, static_cast<double>(slice)),
+                           CVisuPoint(28, 20, 19)};
+  ASSERT_TRUE(CreateCanalFromContainer(m_volume, canals));
+  CGraphicObjectsLists* lists = m_manager->GetGraphicObjectsLists();
+  GraphicObjectList objects;
+  ASSERT_TRUE(lists->GetItems(e_RootCanal, objects));
+  ASSERT_EQ(objects.size(), 1u);
+  CGraphicObject* canal = objects.front();
+  std::vector<CGraphicItem*> points;
+  auto items = canal->GetItems();
+  for (int i = 0; items[i]; ++i)
+    if (items[i]->kind == kItemPoint) points.push_back(items[i]);
+  ASSERT_EQ(points.size(), 3u);
+  const auto shownOverAxial = [&] {
+    std::vector<bool> shown;
+    for (CGraphicItem* point : points) {
+      vtkActor* actor = ActorOfItemIn(lists, point, m_axial);
+      shown.push_back(actor && actor->GetVisibility() != 0 && actor->GetPickable() != 0);
+    }
+    return shown;
+  };
+  const std::vector<bool> onItsSlice = {false, true, false};
+
+  ASSERT_TRUE(m_manager->SetMode(e_None));
+  ASSERT_TRUE(m_manager->SetAction(e_Edit));
+  EXPECT_EQ(shownOverAxial(), onItsSlice) << "entering edit";
+  ViewList views;
+  ASSERT_TRUE(lists->SetObjectVisibility(canal->GetId(), e_RootCanal, false, views));
+  EXPECT_EQ(shownOverAxial(), std::vector<bool>(3, false)) << "hidden";
+  ASSERT_TRUE(lists->SetObjectVisibility(canal->GetId(), e_RootCanal, true, views));
+  EXPECT_EQ(shownOverAxial(), onItsSlice) << "shown again";
+  ASSERT_TRUE(lists->SetFamilyVisibility(e_RootCanal, false, views));
+  ASSERT_TRUE(lists->SetFamilyVisibility(e_RootCanal, true, views));
+  EXPECT_EQ(shownOverAxial(), onItsSlice) << "the family shown again";
+  lists->ShowObjectHandles(canal, true, true);
+  EXPECT_EQ(shownOverAxial(), onItsSlice) << "its handles shown";
+  ASSERT_TRUE(m_manager->SetAction(e_Create));
+  EXPECT_EQ(shownOverAxial(), std::vector<bool>(3, false)) << "leaving edit";
 }
 
 // A 3D measure shows in the axial and 3D views of a panoramic layout, never over the panoramic
