@@ -125,8 +125,10 @@ class CVisuManager : public R3D::IModelObserver {
   // Every other 2D view of `view`'s plane family that draws plane `plane` (an index of that
   // family: the volume axis, the oriented plane, or path section, panoramic offset and axial
   // level) as one of its cut lines draws its cut lines whole (`full`) or as end ticks, and is
-  // rendered.
-  void SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full);
+  // rendered. With `highlight` those lines are also highlighted (or no longer) in the views that
+  // take part in other views' drags (their interaction flag), as while a plane is dragged in a
+  // 3D view.
+  void SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full, bool highlight = false);
   // Every cut plane back to its start; with resamples the segments, the crop box and a render.
   void ResetPlanes(bool render);
   void ResetCropBox();

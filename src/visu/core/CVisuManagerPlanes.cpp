@@ -171,7 +171,7 @@ void CVisuManager::PropagatePlaneTransform(CPipelineWnd* view, int plane, double
   }
 }
 
-void CVisuManager::SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full) {
+void CVisuManager::SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full, bool highlight) {
   // The plane families: orthogonal, curved (panoramic and path), oriented. A 3D view's planes
   // are those of the family it draws.
   auto family = [](int type) {
@@ -198,6 +198,7 @@ void CVisuManager::SetFullCutLinesOf(CPipelineWnd* view, int plane, bool full) {
     const int axis = GetAxisOfPipelineType(v2, plane, false);
     if (axis != 0 && axis != 1) continue;
     v2->SetFullCutLines(full);
+    if (highlight && v2->GetInteractionFlag()) v2->SetCutLineHighlight(axis, full);
     v2->Render(true);
   }
 }

@@ -387,7 +387,9 @@ bool CCutPlaneCurved::DragPathWindow(CPipelineWnd* view, int axis, int line, dou
   } else {
     return false;
   }
-  const double height = c != 0 ? gap / c : gap;
+  // The gap was held within the limits times the tilt's cosine; its quotient may still land a
+  // rounding step outside them.
+  const double height = std::clamp(c != 0 ? gap / c : gap, heightLimits[0], heightLimits[1]);
   if (height == path->GetHeight() || !path->SetHeight(height)) return false;
   const double newCentre = (y + other) / 2;
   if (line == 1)
@@ -420,6 +422,8 @@ void CCutPlaneCurved::Rotate(CPipelineWnd* view, int axis, double angle) {
     m_resample->UpdateSegment();
   }
   UpdatePathWindowLines(1);
+  // The other views of the family turn with the sections (the path views cut them again).
+  if (m_manager) m_manager->PropagatePlaneTransform(view, axis, angle, nullptr);
 }
 
 double CCutPlaneCurved::GetTilt(int type) const {

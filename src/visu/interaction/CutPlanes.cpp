@@ -170,8 +170,6 @@ void CCutPlanes::RotateView(CPipelineWnd* view, int line, double angle) {
     CCutPlane* curved = GetCutPlane(kCutPlaneCurved);
     if (!curved) return;
     curved->Rotate(view, line, angle);
-    // The path sections were cut again: the other arch views show the new ones.
-    if (m_manager) m_manager->PropagateSlice(view, 0, curved->GetSliceIndex(0));
   } else if (type >= PL_O1 && type <= PL_O3) {
     if (CCutPlane* oriented = GetCutPlane(kCutPlaneOriented)) oriented->Rotate(view, line, angle);
   }

@@ -179,7 +179,7 @@ void CCutPlanesCallback3D::Move(const double a[3], const double b[3]) {
 }
 
 void CCutPlanesCallback3D::ShowFullCutLines(bool full) {
-  if (m_manager && m_view) m_manager->SetFullCutLinesOf(m_view, m_plane, full);
+  if (m_manager && m_view) m_manager->SetFullCutLinesOf(m_view, m_plane, full, true);
 }
 
 void CCutPlanesCallback3D::LetGo() {

@@ -548,6 +548,15 @@ void CPipeline2DPath::SetCurrentSlice(int slice, bool force) {
   m_needsRender = true;
 }
 
+bool CPipeline2DPath::RotatePlane(int, double, void*, bool render) {
+  // The sections were tilted: they are cut again, and the view's frame follows them.
+  UpdateTransform();
+  m_needsUpdate = true;
+  m_needsRender = true;
+  if (render) Render(false);
+  return true;
+}
+
 bool CPipeline2DPath::NextSlice() {
   CPipelinePath* path = GetPath();
   if (!path || !path->NextIndex()) return false;

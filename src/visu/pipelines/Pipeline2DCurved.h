@@ -113,6 +113,7 @@ class CPipeline2DPath : public CPipeline2DArch {
   bool InitPipelineData() override;
   int GetCurrentSlice() override;
   void SetCurrentSlice(int slice, bool force) override;
+  bool RotatePlane(int plane, double angle, void* transform, bool render) override;
   bool NextSlice() override;
   bool PreviousSlice() override;
   int ResetSlice() override;

@@ -162,6 +162,19 @@ TEST_F(CurvedCutPlane, TiltShortensTheWindowAndResets) {
   EXPECT_TRUE(m_curved->ResetTilt());
   EXPECT_DOUBLE_EQ(m_curved->GetTilt(PL_PATH), 0.0);
   EXPECT_DOUBLE_EQ(LineY(1) - LineY(0), 10 * 0.5);
+
+  // Shrunk under a tilt as far as it goes, the window reaches its least height: the height
+  // worked out from the tilted gap is held within the limits, not refused a rounding step
+  // outside them.
+  ASSERT_TRUE(path->SetHeightRange(2, 30));
+  for (const double tilt : {0.6, 0.3}) {
+    ASSERT_TRUE(path->SetHeight(11));
+    path->SetHeightPos(10);
+    m_curved->Rotate(m_pano, 0, tilt);
+    EXPECT_TRUE(m_curved->DragPathWindow(m_pano, 1, 1, -1000, false)) << tilt;
+    EXPECT_DOUBLE_EQ(path->GetHeight(), 2) << tilt;
+    EXPECT_NEAR((LineY(1) - LineY(0)) / 0.5 + 1, 2 * std::cos(tilt), 1e-9) << tilt;  // slices
+  }
 }
 
 TEST_F(CurvedCutPlane, WindowLinesFollowACurveEdit) {

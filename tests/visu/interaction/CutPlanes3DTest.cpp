@@ -38,6 +38,8 @@
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/CutPlanesCallback3D.h"
 #include "visu/interaction/PlanesRepresentation3DOrtho.h"
+#include "visu/interaction/ViewAxes.h"
+#include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -363,6 +365,30 @@ TEST_F(CutPlanes3D, RightDragCarriesAPlaneSliceBySlice) {
   EXPECT_FALSE(callback->IsDragging());
   Fire(interactor, vtkCommand::RightButtonReleaseEvent, 2, 2);
   pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "cutplanes_3d_dragged");
+}
+
+TEST_F(CutPlanes3D, APlaneHeldInThe3DViewHighlightsItsCutLineInThe2DViews) {
+  CCutPlanesCallback3D* callback = m_view3D->GetCutPlanesCallback();
+  ASSERT_NE(callback, nullptr);
+  auto* axial = dynamic_cast<CPipeline2D*>(m_axial);
+  ASSERT_NE(axial, nullptr);
+  vtkRenderWindowInteractor* interactor = m_view3D->GetInteractor();
+  m_view3D->Render(true);
+  // A point of the y plane (facing the camera) above the axial plane.
+  const double onY[3] = {4, m_ortho->GetSliceIndex(1) * 0.5, 8};
+  int at[2];
+  ToDisplay(onY, at);
+  Fire(interactor, vtkCommand::RightButtonPressEvent, at[0], at[1]);
+  ASSERT_TRUE(callback->IsDragging());
+  ASSERT_EQ(callback->GetPlaneIndex(), 1);
+  const int line = GetAxisOfPipelineType(axial, 1, false);
+  ASSERT_TRUE(line == 0 || line == 1);
+  EXPECT_TRUE(axial->IsCutLineHighlighted(line)) << "the axial view's line of the y plane";
+  EXPECT_FALSE(axial->IsCutLineHighlighted(1 - line));
+  Fire(interactor, vtkCommand::MouseMoveEvent, at[0], at[1] + 10);
+  EXPECT_TRUE(axial->IsCutLineHighlighted(line));
+  Fire(interactor, vtkCommand::RightButtonReleaseEvent, at[0], at[1] + 10);
+  EXPECT_FALSE(axial->IsCutLineHighlighted(line));
 }
 
 TEST_F(CutPlanes3D, CropBoxDragWritesTheVolumeCropBox) {

@@ -184,6 +184,19 @@ TEST_F(PanoramicPlanes, TheDrawingFollowsTheCurvedPlane) {
 TEST_F(PanoramicPlanes, RotationHandleTiltsThePathWithinAQuarterTurn) {
   CCutPlanesCallback2D* callback = Callback();
   ASSERT_NE(callback, nullptr);
+  // A second panoramic layout on the volume (a detached window) turns its path line too.
+  COffscreenViewWindow otherHost{320, 160};
+  std::unique_ptr<CVisuLayout> other = pltest::OpenLayout(
+      m_volume, otherHost,
+      "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
+      "<View type=\"PL_PANO\" posX=\"0\" posY=\"0\" sizeX=\"0.7\" sizeY=\"1\"/>"
+      "<View type=\"PL_PATH\" posX=\"0.7\" posY=\"0\" sizeX=\"0.3\" sizeY=\"1\"/>"
+      "</Group></LayoutDescription>");
+  ASSERT_NE(other, nullptr);
+  CPipeline2D* otherPano = nullptr;
+  for (CPipelineWnd* v : other->GetViews())
+    if (v->GetPipelineType() == PL_PANO) otherPano = dynamic_cast<CPipeline2D*>(v);
+  ASSERT_NE(otherPano, nullptr);
   vtkRenderWindowInteractor* interactor = m_pano->GetInteractor();
   ASSERT_NE(m_pano->GetRotationHandleActor(0), nullptr);
   double a[3], b[3];
@@ -208,6 +221,14 @@ TEST_F(PanoramicPlanes, RotationHandleTiltsThePathWithinAQuarterTurn) {
   m_pano->GetCutLineEnds(0, a2, b2);
   const double* top2 = a2[1] > b2[1] ? a2 : b2;
   EXPECT_GT(top2[0], top[0] + 5);
+  double own[2], theirs[2];
+  ASSERT_TRUE(m_pano->GetCutLineDirection(0, false, own));
+  ASSERT_TRUE(otherPano->GetCutLineDirection(0, false, theirs));
+  EXPECT_GT(std::fabs(own[0]), 0.1);
+  EXPECT_NEAR(theirs[0], own[0], 1e-9);
+  EXPECT_NEAR(theirs[1], own[1], 1e-9);
+  m_manager->RemoveLayout(other.get());
+  other.reset();
   pltest::RaiseAt(interactor, vtkCommand::LeftButtonReleaseEvent, at[0] + 300, at[1] - 90);
   EXPECT_FALSE(callback->IsRotating());
   EXPECT_EQ(callback->GetCentreMarker(), nullptr);
