@@ -257,6 +257,25 @@ TEST_F(ControlsTest, CheckBoxStatesSizeAndEvents)
     EXPECT_FALSE(box->GetValue());
     EXPECT_EQ(2u, events.ints.size());
 
+    // The focused box frames its label with dots; without the focus the label has no frame.
+    {
+        ASSERT_EQ(wxWindow::FindFocus(), box);
+        const wxBitmap focused = box->RenderBitmap();
+        auto* other = new Basics::CheckBox(panel, 6, "Other", wxPoint(10, 60));
+        other->SetFocus();
+        Pump();
+        ASSERT_NE(wxWindow::FindFocus(), box);
+        const wxBitmap unfocused = box->RenderBitmap();
+        const wxImage a = focused.ConvertToImage(), b = unfocused.ConvertToImage();
+        int differing = 0;
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x)
+                differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y);
+        EXPECT_GT(differing, text.x / 2) << "no focus frame";
+        box->SetFocus();
+        Pump();
+    }
+
     // Enabled unchecked vs. checked box pixels, disabled checked: grey box.
     const wxColour unchecked = PixelAt(box->RenderBitmap(), 10, box->GetClientSize().y / 2);
     box->SetValue(true);

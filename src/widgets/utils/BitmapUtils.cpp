@@ -1,5 +1,7 @@
 #include "widgets/utils/BitmapUtils.h"
 
+#include <vector>
+
 #include "widgets/interfaces/IBackgoundProvider.h"
 
 #include <wx/dc.h>
@@ -134,17 +136,34 @@ bool IsPointerOver(const wxWindow* window)
     return window->GetScreenRect().Contains(wxGetMousePosition());
 }
 
+// GTK's drawing contexts have no inverting mode (an inverted pen draws nothing on a memory
+// context): the dots of the frame are black and white in turn, so that the frame shows on a dark
+// background and on a light one alike, one dot every other pixel along the outline.
 void DrawInvertedFocusRect(wxDC& dc, const wxRect& rect)
 {
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    wxPen pen(*wxBLACK, 1, wxPENSTYLE_USER_DASH);
-    static const wxDash dashes[2] = {0, 2};
-    pen.SetDashes(2, dashes);
-    dc.SetPen(pen);
-    const wxRasterOperationMode old = dc.GetLogicalFunction();
-    dc.SetLogicalFunction(wxINVERT);
-    dc.DrawRectangle(rect);
-    dc.SetLogicalFunction(old);
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+    std::vector<wxPoint> outline;
+    const int right = rect.GetRight(), bottom = rect.GetBottom();
+    for (int x = rect.x; x <= right; ++x)
+        outline.emplace_back(x, rect.y);
+    for (int y = rect.y + 1; y <= bottom; ++y)
+        outline.emplace_back(right, y);
+    for (int x = right - 1; x >= rect.x && bottom > rect.y; --x)
+        outline.emplace_back(x, bottom);
+    for (int y = bottom - 1; y > rect.y && right > rect.x; --y)
+        outline.emplace_back(rect.x, y);
+    // Each dot a filled pixel: a point is a line of no length, which cairo does not draw.
+    const wxPen oldPen = dc.GetPen();
+    const wxBrush oldBrush = dc.GetBrush();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (int colour = 0; colour < 2; ++colour) {
+        dc.SetBrush(wxBrush(colour == 0 ? *wxBLACK : *wxWHITE));
+        for (size_t i = 2 * static_cast<size_t>(colour); i < outline.size(); i += 4)
+            dc.DrawRectangle(outline[i].x, outline[i].y, 1, 1);
+    }
+    dc.SetPen(oldPen);
+    dc.SetBrush(oldBrush);
 }
 
 }  // namespace ZediduGUIFramework

@@ -49,7 +49,7 @@ void DrawBackgroundPart(wxDC& dc, const wxBitmap& background, const wxRect& rect
 // Whether the mouse pointer is over the window now.
 bool IsPointerOver(const wxWindow* window);
 
-// Paints the inverted dotted focus frame.
+// Paints the dotted focus frame, seen on any background.
 void DrawInvertedFocusRect(wxDC& dc, const wxRect& rect);
 
 }  // namespace ZediduGUIFramework
