@@ -613,6 +613,17 @@ TEST_F(ScrollingTest, PopupListItemsAndMultiModeButton)
     Pump(50);
     EXPECT_EQ(0, chosen);
     EXPECT_FALSE(multi->m_modes->GetParent()->IsShown());
+
+    // The drop-down's own click closes an open list, which stays closed; the next click opens it.
+    ClickAt(multi->m_dropDown, wxPoint(20, 5));
+    ASSERT_TRUE(PumpUntil([&] { return multi->m_modes->GetParent()->IsShown(); }));
+    ClickAt(multi->m_dropDown, wxPoint(20, 5));
+    EXPECT_TRUE(PumpUntil([&] { return !multi->m_modes->GetParent()->IsShown(); }));
+    Pump(50);
+    EXPECT_FALSE(multi->m_modes->GetParent()->IsShown()) << "the list opened again on the release";
+    ClickAt(multi->m_dropDown, wxPoint(20, 5));
+    EXPECT_TRUE(PumpUntil([&] { return multi->m_modes->GetParent()->IsShown(); }));
+    multi->m_modes->GetParent()->Hide();
 }
 
 TEST_F(ScrollingTest, VListBoxWidthsAndColours)

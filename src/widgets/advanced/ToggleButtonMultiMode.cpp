@@ -82,6 +82,17 @@ bool ToggleButtonMultiMode::Create(wxWindow* parent, const wxBitmap& icon, const
     // The list lives in a pop-up window, whose events do not climb to this control: listen on
     // the list itself.
     m_modes->Bind(wxEVT_LISTBOX, &ToggleButtonMultiMode::OnModeChosen, this);
+    // A press on the drop-down while the list is open closes the list (the pop-up goes on the
+    // press, elsewhere than in itself); the click the button then reports on the release must
+    // not open it again. Whatever the release, the next press starts afresh.
+    m_popup->m_onDismiss = [this] {
+        m_closedByDropDown = m_dropDown && wxGetMouseState().LeftIsDown() &&
+                             m_dropDown->GetScreenRect().Contains(wxGetMousePosition());
+    };
+    m_dropDown->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        event.Skip();
+        CallAfter([this] { m_closedByDropDown = false; });
+    });
     if (toggleMade && dropMade)
         SetInitialSize(wxDefaultSize);
     return toggleMade && dropMade;
@@ -171,6 +182,10 @@ void ToggleButtonMultiMode::OnDropDown(wxCommandEvent& event)
     }
     if (m_popup->IsShown()) {
         m_popup->Dismiss();
+        return;
+    }
+    if (m_closedByDropDown) {
+        m_closedByDropDown = false;
         return;
     }
     const wxPoint pos = m_dropDown->GetPosition();

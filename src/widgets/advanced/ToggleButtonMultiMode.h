@@ -39,6 +39,8 @@ public:
     Basics::Button* m_dropDown = nullptr;
     Basics::PopupWin* m_popup = nullptr;
     bool m_dropDownEnable = true;
+    // The list was closed by the press whose release is still to come on the drop-down.
+    bool m_closedByDropDown = false;
 
 protected:
     wxSize DoGetBestSize() const override;
