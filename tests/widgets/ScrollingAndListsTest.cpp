@@ -529,6 +529,13 @@ TEST_F(ScrollingTest, MultiRangeSliderValuesAndThumbs)
     slider->MoveThumbTo(slider->FractionToPixel(0.09));
     EXPECT_EQ(6, slider->GetCurrentThumb());
 
+    // Fewer values arriving while a thumb is held (the owner's limits changed during the drag):
+    // the held thumb is let go, and the next move takes the thumb under the pointer.
+    slider->SetValues({50});
+    EXPECT_EQ(-1, slider->GetCurrentThumb());
+    slider->MoveThumbTo(slider->FractionToPixel(0.6));
+    EXPECT_EQ((std::vector<int>{60}), slider->GetValues());
+
     // Right of the right end or at the left end: nothing taken.
     auto* other = new Basics::MultiRangeSlider(frame, 0, 100);
     other->SetSize(wxSize(205, 34));

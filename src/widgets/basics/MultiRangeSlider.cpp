@@ -67,6 +67,10 @@ void MultiRangeSlider::SetValues(const std::vector<int>& values)
         const int clamped = std::min(std::max(v, m_minimum), m_maximum);
         m_fractions.push_back(static_cast<double>(clamped - m_minimum) / (m_maximum - m_minimum));
     }
+    // A thumb held by a drag that no longer exists is let go: the drag goes on with the thumb
+    // its next move finds.
+    if (m_current >= static_cast<int>(m_fractions.size()))
+        m_current = -1;
     Refresh(true);
 }
 
