@@ -5,6 +5,8 @@
 #include "widgets/advanced/PanelList.h"
 #include "widgets/advanced/PanelListItem.h"
 #include "widgets/advanced/ScrolledWin.h"
+
+#include <wx/textctrl.h>
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/MultiRangeSlider.h"
@@ -200,6 +202,36 @@ TEST_F(ScrollingTest, ScrolledWindowShowsTheBarsItNeeds)
     EXPECT_LT(tall->GetPosition().y, before.y);
     EXPECT_EQ(inner->GetScrollPos(wxVERTICAL), bar->GetThumbPosition());
     EXPECT_EQ(-inner->GetScrollPos(wxVERTICAL) * 10, tall->GetPosition().y);
+
+    // The keys: a line, a page, the end and the start.
+    inner->Scroll(-1, 0);
+    auto key = [&](int code) {
+        wxKeyEvent press(wxEVT_CHAR);
+        press.m_keyCode = code;
+        press.SetEventObject(inner);
+        inner->HandleWindowEvent(press);
+    };
+    key(WXK_DOWN);
+    EXPECT_EQ(1, inner->GetScrollPos(wxVERTICAL));
+    key(WXK_PAGEDOWN);
+    EXPECT_EQ(1 + inner->GetScrollThumb(wxVERTICAL), inner->GetScrollPos(wxVERTICAL));
+    key(WXK_END);
+    EXPECT_EQ(inner->GetScrollRange(wxVERTICAL) - inner->GetScrollThumb(wxVERTICAL),
+              inner->GetScrollPos(wxVERTICAL));
+    EXPECT_EQ(bar->GetThumbPosition(), inner->GetScrollPos(wxVERTICAL));
+    key(WXK_HOME);
+    EXPECT_EQ(0, inner->GetScrollPos(wxVERTICAL));
+
+    // A control below the shown part that takes the focus is scrolled into view.
+    auto* field = new wxTextCtrl(tall, wxID_ANY, "", wxPoint(10, 700), wxSize(80, 24));
+    Pump();
+    field->SetFocus();
+    EXPECT_TRUE(PumpUntil([&] { return inner->GetScrollPos(wxVERTICAL) > 0; }));
+    const wxRect place(field->GetPosition() + tall->GetPosition(), field->GetSize());
+    EXPECT_GE(place.y, 0);
+    EXPECT_LE(place.GetBottom(), inner->GetClientSize().y);
+    EXPECT_EQ(bar->GetThumbPosition(), inner->GetScrollPos(wxVERTICAL));
+    inner->Scroll(-1, 0);
 
     // Wider too: both bars and the corner.
     tall->SetMinSize(wxSize(900, 900));

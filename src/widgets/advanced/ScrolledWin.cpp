@@ -21,6 +21,8 @@ ScrolledWindow::ScrolledWindow(wxWindow* parent, const wxString& name)
     SetWindowStyleFlag(GetWindowStyleFlag() & 0x3FFFFFFF);  // never native bars
     Bind(wxEVT_SIZE, &ScrolledWindow::OnSize, this);
     Bind(wxEVT_MOUSEWHEEL, &ScrolledWindow::OnWheel, this);
+    Bind(wxEVT_CHAR, &ScrolledWindow::OnChar, this);
+    Bind(wxEVT_CHILD_FOCUS, &ScrolledWindow::OnChildFocus, this);
 }
 
 void ScrolledWindow::SetScrollRate(int xstep, int ystep)
@@ -184,6 +186,80 @@ void ScrolledWindow::OnWheel(wxMouseEvent& event)
     int y = 0;
     GetViewStart(&x, &y);
     Scroll(-1, std::max(0, y + lines));
+}
+
+void ScrolledWindow::OnChar(wxKeyEvent& event)
+{
+    int x = 0;
+    int y = 0;
+    GetViewStart(&x, &y);
+    const int page = std::max(1, m_thumb[1]);
+    const int hpage = std::max(1, m_thumb[0]);
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+        Scroll(-1, std::max(0, y - 1));
+        break;
+    case WXK_DOWN:
+        Scroll(-1, y + 1);
+        break;
+    case WXK_PAGEUP:
+        Scroll(-1, std::max(0, y - page));
+        break;
+    case WXK_PAGEDOWN:
+        Scroll(-1, y + page);
+        break;
+    case WXK_HOME:
+        Scroll(event.ControlDown() ? 0 : -1, 0);
+        break;
+    case WXK_END:
+        Scroll(-1, std::max(0, m_range[1] - m_thumb[1]));
+        break;
+    case WXK_LEFT:
+        Scroll(std::max(0, x - (event.ControlDown() ? hpage : 1)), -1);
+        break;
+    case WXK_RIGHT:
+        Scroll(x + (event.ControlDown() ? hpage : 1), -1);
+        break;
+    default:
+        event.Skip();
+    }
+}
+
+void ScrolledWindow::OnChildFocus(wxChildFocusEvent& event)
+{
+    event.Skip();
+    // The focused window, or the child of this window that holds it.
+    wxWindow* child = event.GetWindow();
+    while (child && child->GetParent() != this)
+        child = child->GetParent();
+    wxWindow* focused = event.GetWindow();
+    if (!child || !focused || focused == this)
+        return;
+    // Its place in this window's client area, from the positions the windows hold (what the
+    // display reports of a window just moved may lag behind).
+    wxPoint at;
+    for (wxWindow* w = focused; w && w != this; w = w->GetParent()) {
+        at += w->GetPosition();
+        if (w->GetParent() && w->GetParent() != this)
+            at += w->GetParent()->GetClientAreaOrigin();
+    }
+    const wxRect shown(at, focused->GetSize());
+    const wxSize client = GetClientSize();
+    const int start[2] = {m_position[0] * m_ppl[0], m_position[1] * m_ppl[1]};
+    const int low[2] = {shown.x + start[0], shown.y + start[1]};
+    const int extent[2] = {shown.width, shown.height};
+    const int clientLen[2] = {client.x, client.y};
+    int wanted[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        if (m_ppl[i] <= 0)
+            continue;
+        if (low[i] < start[i])
+            wanted[i] = low[i] / m_ppl[i];
+        else if (low[i] + extent[i] > start[i] + clientLen[i])
+            wanted[i] = (low[i] + std::min(extent[i], clientLen[i]) - clientLen[i] + m_ppl[i] - 1) / m_ppl[i];
+    }
+    if (wanted[0] >= 0 || wanted[1] >= 0)
+        Scroll(wanted[0], wanted[1]);
 }
 
 namespace ZediduGUIFramework {

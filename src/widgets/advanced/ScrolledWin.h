@@ -28,6 +28,11 @@ public:
 
 // The inner window: owners give it its content (a sizer) and a scroll rate, as to a toolkit
 // scrolled window. It never shows native bars; the content is laid out shifted by the view start.
+// It keeps its own scroll arithmetic rather than the toolkit's scrolled window: on GTK that
+// window's scroll engine sets the native scroll-bar widgets directly and never calls
+// SetScrollbar, so the skinned bars could not follow it. It scrolls as the toolkit's does: by
+// lines of the scroll rate, pages of the client size, the wheel, the keys (arrows, Page Up/Down,
+// Home, End) and, when a control inside it takes the focus, far enough to show that control.
 class ScrolledWindow : public wxPanel
 {
 public:
@@ -59,6 +64,8 @@ public:
 private:
     void OnSize(wxSizeEvent& event);
     void OnWheel(wxMouseEvent& event);
+    void OnChar(wxKeyEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
     void LayoutContent();
 
     ZediduGUIFramework::Advanced::IScrolledWindowHandler* m_handler = nullptr;
