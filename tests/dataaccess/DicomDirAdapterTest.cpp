@@ -286,7 +286,7 @@ TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsRe
   fs::rename(folder + "/images/IMG1", folder + "/images/img1");
   fs::create_directory_symlink(outside, folder + "/images/LINK");
   ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "..\\..\\etc\\passwd", "IMAGES\\LINK\\IMG9"}));
-  // The user is told through the message box hook how many records were left out and why.
+  // The layer keeps how many records were left out and why for its caller, and shows nothing.
   static std::vector<std::string> shown;
   shown.clear();
   const auto previous = ZDDebuggerMessageBox::SetHook(
@@ -305,8 +305,6 @@ TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsRe
   const std::string warning = static_cast<DicomDirDataAdapter&>(*reader).GetWarning();
   EXPECT_NE(warning.find("2 records of the DICOMDIR"), std::string::npos) << warning;
   EXPECT_NE(warning.find("outside the DICOMDIR's folder"), std::string::npos) << warning;
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "DICOMDIR : " + warning);
   ASSERT_TRUE(RewriteFileIds(path, {"IMAGES\\IMG1", "/etc/passwd", "IMAGES\\IMG1"}));
   PatientDataSet again;
   reader = Browse(path, again, filled);
@@ -320,7 +318,7 @@ TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsRe
   reader = Browse(path, inside, filled);
   EXPECT_TRUE(filled);
   EXPECT_EQ(static_cast<DicomDirDataAdapter&>(*reader).GetWarning(), "");
-  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(shown.empty());
   ZDDebuggerMessageBox::SetHook(previous);
 }
 

@@ -294,6 +294,31 @@ TEST_F(GalleryWindow, ControllerComposesCentredFramesWithTheMultiFrameMarkAndCap
   EXPECT_EQ(view.GetItemCount(), 0);
 }
 
+// What the read of a file left out (a DICOMDIR's records) is told once its load finishes, by
+// the gallery on the GUI thread; a file read whole says nothing.
+TEST_F(GalleryWindow, WhatTheReadLeftOutIsToldWhenTheLoadFinishes) {
+  std::vector<std::string> shown;
+  ZenaraDental::SetMessageBoxHook([&](const wxString& text, const wxString&, long) {
+    shown.push_back(text.utf8_string());
+    return wxOK;
+  });
+  RecordingView view;
+  GUI::Controller controller(&view);
+  auto whole = std::make_shared<Core::Thumbnail>("/no/such/whole.dcm", Core::KindDicom);
+  controller.OnLoadStarted(whole);
+  controller.OnLoadFinished(whole);
+  EXPECT_TRUE(shown.empty());
+  auto cut = std::make_shared<Core::Thumbnail>("/no/such/DICOMDIR.dcm", Core::KindDicom);
+  Core::DicomInfo info;
+  info.readWarning = "2 records of the DICOMDIR were left out";
+  ASSERT_TRUE(cut->SetInfo(info));
+  controller.OnLoadStarted(cut);
+  controller.OnLoadFinished(cut);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], info.readWarning);
+  controller.RemoveAllSilently();
+}
+
 TEST_F(GalleryWindow, SideCarOverlaysAreDrawnOverTheirFrameOnly) {
   ZD_REQUIRE_TESTDATA();
   const std::string dir = GalleryTempDir("overlays");

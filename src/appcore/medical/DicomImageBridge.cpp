@@ -7,6 +7,7 @@
 #include "appcore/medical/DeviceResolver.h"
 #include "common/StringConversionUtils.h"
 #include "dataaccess/adapters/AdapterFactory.h"
+#include "dataaccess/fileadapter/DicomDataAdapter.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
@@ -123,7 +124,8 @@ std::wstring Utf8ToWide(const std::string& text) {
 }
 
 bool ReadDicomFile(PatientDataSet& dataSet, int32_t flags, const std::string& path, int frame,
-                   bool reset, DataRowCollection& rows) {
+                   bool reset, DataRowCollection& rows, std::string* warning) {
+  if (warning) warning->clear();
   if (reset) {
     dataSet.DeleteRows();
     rows.Clear();
@@ -134,7 +136,12 @@ bool ReadDicomFile(PatientDataSet& dataSet, int32_t flags, const std::string& pa
     adapter.reset(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
     if (!adapter) return false;
   }
-  if (adapter->GetKind() == DataAdapterKind::EtiamDir) return adapter->Fill(dataSet);
+  if (adapter->GetKind() == DataAdapterKind::EtiamDir) {
+    const bool filled = adapter->Fill(dataSet);
+    const auto* directory = dynamic_cast<const DicomCodecModule::DicomDirDataAdapter*>(adapter.get());
+    if (warning && directory) *warning = directory->GetWarning();
+    return filled;
+  }
   const int32_t b = frame, c = 1, d = 0, sop = 0;
   bool read = adapter->Fill(dataSet, rows, &flags, &b, &c, &d, &sop);
   if (!read && adapter->GetKind() == DataAdapterKind::EtiamFile) {
@@ -145,13 +152,15 @@ bool ReadDicomFile(PatientDataSet& dataSet, int32_t flags, const std::string& pa
   return read;
 }
 
-bool ReadDicomDataSet(PatientDataSet& dataSet, const std::string& path, bool reset) {
+bool ReadDicomDataSet(PatientDataSet& dataSet, const std::string& path, bool reset,
+                      std::string* warning) {
+  if (warning) warning->clear();
   if (DetectFileAdapterKind(path) < 0) {
     if (reset) dataSet.DeleteRows();
     return false;
   }
   DataRowCollection scratch;
-  return ReadDicomFile(dataSet, 0, path, 0, reset, scratch);
+  return ReadDicomFile(dataSet, 0, path, 0, reset, scratch, warning);
 }
 
 bool ExtractImage(const ImagePixelDataType& p, ZDImage& image, int frameIndex, int window,

@@ -52,12 +52,14 @@ bool LoadDicomImageInto(const std::string& path, ZDImage& image, int frame, int 
                         bool applyLut, DicomImageInfo* info,
                         ZenaraDental::DataModule::PatientDataSet* dataSet);
 // Reads the file with the adapter its content calls for (the program's own reader for a DICOM
-// file when no other is made, and again when the DICOM library fails).
+// file when no other is made, and again when the DICOM library fails). `warning` (may be null)
+// receives what a DICOMDIR's fill left out, for the caller to tell the user; empty otherwise.
 bool ReadDicomFile(ZenaraDental::DataModule::PatientDataSet& dataSet, int32_t flags,
                    const std::string& path, int frame, bool reset,
-                   ZenaraDental::DataModule::DataAdapterModule::DataRowCollection& rows);
+                   ZenaraDental::DataModule::DataAdapterModule::DataRowCollection& rows,
+                   std::string* warning = nullptr);
 bool ReadDicomDataSet(ZenaraDental::DataModule::PatientDataSet& dataSet, const std::string& path,
-                      bool reset);
+                      bool reset, std::string* warning = nullptr);
 bool ExtractImage(const ZenaraDental::DataModule::ImagePixelDataType& pixels, ZDImage& image,
                   int frame, int window, bool applyLut);
 bool FillImageInfo(const ZenaraDental::DataModule::ImageDataRow* image, int frame,

@@ -45,8 +45,8 @@ bool DicomDirDataAdapter::Fill(DataSet& dataSet) {
   if (!OpenDirectory(0)) return false;
   const bool filled = FillPatients(dataSet);
   const bool closed = CloseDirectory();
-  // Told to the user without a source location: it is about the disc, not the program.
-  if (!m_warning.empty()) ZDDebuggerMessageBox(nullptr, -1, "DICOMDIR")("%s", m_warning.c_str());
+  // Kept for the caller, who tells the user; the data layer shows nothing.
+  if (!m_warning.empty()) ZDDebuggerString(__FILE__, __LINE__, "DICOMDIR")("%s", m_warning.c_str());
   return filled && closed;
 }
 

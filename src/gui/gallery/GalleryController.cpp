@@ -2,6 +2,7 @@
 
 #include <wx/dcmemory.h>
 
+#include "appcore/messages/MessageBoxHook.h"
 #include "gui/gallery/GalleryView.h"
 #include "gui/gallery/core/FilenamesQueue.h"
 #include "gui/gallery/core/ThreadsManager.h"
@@ -114,6 +115,10 @@ void Controller::OnLoadProgress(const std::shared_ptr<Thumbnail>& thumbnail, dou
 void Controller::OnLoadFinished(const std::shared_ptr<Thumbnail>& thumbnail) {
   if (!thumbnail) return;
   RefreshItem(FindItem(thumbnail->GetFileName()));
+  // What the data layer left out of the file is told here, on the GUI thread.
+  const std::string warning = thumbnail->GetInfo().readWarning;
+  if (!warning.empty())
+    ZenaraDental::ShowMessageBox(wxString::FromUTF8(warning), "DICOMDIR", wxOK | wxICON_WARNING);
 }
 
 void Controller::RefreshItem(int index) {

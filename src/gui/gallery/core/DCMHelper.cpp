@@ -53,7 +53,8 @@ bool OrientationOf(const ImageOrientationDataType& orientation,
 DCMHelper::DCMHelper(const std::string& fileName) : m_fileName(fileName) {
   std::lock_guard<std::mutex> lock(DicomLock());
   PatientDataSet dataSet;
-  if (!ReadDicomDataSet(dataSet, fileName, true)) return;
+  const bool read = ReadDicomDataSet(dataSet, fileName, true, &m_info.readWarning);
+  if (!read) return;
   DataCollection<InstanceDataRow*> instances;
   if (!dataSet.GetInstances(instances) || instances.Count() == 0) return;
   InstanceDataRow* first = instances.First();

@@ -34,6 +34,9 @@ struct DicomInfo {
   int numberOfFrames = 0;
   // One per frame when known; may be shorter than the frames, or empty.
   std::vector<ImageOrientation::OrientationVector> orientations;
+  // What the read of the file left out, for the user (records of a DICOMDIR); empty when
+  // nothing was.
+  std::string readWarning;
 };
 
 using OverlayMap = std::map<std::string, std::string>;
