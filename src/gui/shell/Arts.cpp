@@ -31,33 +31,6 @@ std::vector<wxBitmap> PanelParts(const char* const ids[8]) {
   return parts;
 }
 
-// The icon mixed over the background in proportion to the icon's alpha times `opacity`, centred
-// (a disabled button's icon is faint, so that it does not look like one that can be pressed).
-wxBitmap ComposeOver(const wxBitmap& background, const wxBitmap& icon, double opacity = 1.0) {
-  wxImage base = background.ConvertToImage();
-  wxImage top = icon.ConvertToImage();
-  if (!top.HasAlpha()) top.InitAlpha();
-  const int ox = (base.GetWidth() - top.GetWidth()) / 2, oy = (base.GetHeight() - top.GetHeight()) / 2;
-  for (int y = 0; y < top.GetHeight(); ++y) {
-    const int by = y + oy;
-    if (by < 0 || by >= base.GetHeight()) continue;
-    for (int x = 0; x < top.GetWidth(); ++x) {
-      const int bx = x + ox;
-      if (bx < 0 || bx >= base.GetWidth()) continue;
-      const double a = opacity * top.GetAlpha(x, y) / 255.0;
-      auto mix = [a](unsigned char under, unsigned char over) {
-        return static_cast<unsigned char>(under * (1.0 - a) + over * a + 0.5);
-      };
-      base.SetRGB(bx, by, mix(base.GetRed(bx, by), top.GetRed(x, y)),
-                  mix(base.GetGreen(bx, by), top.GetGreen(x, y)),
-                  mix(base.GetBlue(bx, by), top.GetBlue(x, y)));
-      if (base.HasAlpha())
-        base.SetAlpha(bx, by, std::max(base.GetAlpha(bx, by), top.GetAlpha(x, y)));
-    }
-  }
-  return wxBitmap(base);
-}
-
 }  // namespace
 
 namespace {
@@ -102,10 +75,10 @@ bool Arts::ComposeStateBitmaps(const wxBitmap& icon, const Arts& arts, StateBitm
   if (!icon.IsOk()) return false;
   const StateBitmaps& b = arts.m_buttons;
   if (!b.normal.IsOk() || !b.hover.IsOk() || !b.selected.IsOk() || !b.disabled.IsOk()) return false;
-  out.normal = ComposeOver(b.normal, icon);
-  out.hover = ComposeOver(b.hover, icon);
-  out.selected = ComposeOver(b.selected, icon);
-  out.disabled = ComposeOver(b.disabled, icon, ZediduGUIFramework::kDisabledIconOpacity);
+  out.normal = ZediduGUIFramework::AlphaComposeCentred(b.normal, icon);
+  out.hover = ZediduGUIFramework::AlphaComposeCentred(b.hover, icon);
+  out.selected = ZediduGUIFramework::AlphaComposeCentred(b.selected, icon);
+  out.disabled = ZediduGUIFramework::AlphaComposeCentred(b.disabled, icon, ZediduGUIFramework::kDisabledIconOpacity);
   return out.normal.IsOk() && out.hover.IsOk() && out.selected.IsOk() && out.disabled.IsOk();
 }
 

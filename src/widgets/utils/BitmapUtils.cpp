@@ -1,5 +1,6 @@
 #include "widgets/utils/BitmapUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "widgets/interfaces/IBackgoundProvider.h"
@@ -71,6 +72,36 @@ void ScreenBlend(wxBitmap& base, const wxBitmap& overlay, float opacity)
         }
     }
     base = wxBitmap(b, -1);
+}
+
+wxBitmap AlphaComposeCentred(const wxBitmap& background, const wxBitmap& icon, double opacity)
+{
+    wxImage base = background.ConvertToImage();
+    wxImage top = icon.ConvertToImage();
+    if (!top.HasAlpha())
+        top.InitAlpha();
+    const int ox = (base.GetWidth() - top.GetWidth()) / 2;
+    const int oy = (base.GetHeight() - top.GetHeight()) / 2;
+    for (int y = 0; y < top.GetHeight(); ++y) {
+        const int by = y + oy;
+        if (by < 0 || by >= base.GetHeight())
+            continue;
+        for (int x = 0; x < top.GetWidth(); ++x) {
+            const int bx = x + ox;
+            if (bx < 0 || bx >= base.GetWidth())
+                continue;
+            const double a = opacity * top.GetAlpha(x, y) / 255.0;
+            auto mix = [a](unsigned char under, unsigned char over) {
+                return static_cast<unsigned char>(under * (1.0 - a) + over * a + 0.5);
+            };
+            base.SetRGB(bx, by, mix(base.GetRed(bx, by), top.GetRed(x, y)),
+                        mix(base.GetGreen(bx, by), top.GetGreen(x, y)),
+                        mix(base.GetBlue(bx, by), top.GetBlue(x, y)));
+            if (base.HasAlpha())
+                base.SetAlpha(bx, by, std::max(base.GetAlpha(bx, by), top.GetAlpha(x, y)));
+        }
+    }
+    return wxBitmap(base);
 }
 
 void MirrorBitmap(wxBitmap& bitmap)

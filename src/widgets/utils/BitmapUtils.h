@@ -20,6 +20,11 @@ wxBitmap BitmapFromMemory(const void* data, size_t length);
 // Tiles the bitmap over the rectangle, columns outer; the last column and row are not clipped.
 void DrawBitmapTiled(wxDC& dc, const wxRect& rect, const wxBitmap& bitmap);
 
+// The icon drawn over a copy of the background, centred, each pixel mixed in proportion to the
+// icon's alpha times `opacity` (the application's button art; the controls' own icons use the
+// screen rule of ScreenBlend). The result keeps the larger of the two alphas.
+wxBitmap AlphaComposeCentred(const wxBitmap& background, const wxBitmap& icon, double opacity = 1.0);
+
 // Blends the overlay onto the base with the "screen" rule weighted by the overlay's alpha (times
 // `opacity`).
 void ScreenBlend(wxBitmap& base, const wxBitmap& overlay, float opacity = 1.0f);
