@@ -51,6 +51,13 @@ TEST_F(ConfigTest, ViewIntegration) {
   EXPECT_EQ(VoruzoParamViewIntegration(VoruzoParamView(4)).m_thickness, 1);
   EXPECT_EQ(VoruzoParamMode3D(VoruzoParamView(4)).m_mode, 22);
   EXPECT_EQ(VoruzoParamMode3D(VoruzoParamMode3D(5)).m_mode, 5);
+  // A stored thickness no int holds is no thickness.
+  for (const wxString& text : {wxString("1e20"), wxString("-1e20"), wxString("nan")}) {
+    Config()->WriteString(wxS("/Integration/Thickness"), text);
+    VoruzoParamViewIntegration damaged;
+    EXPECT_FALSE(damaged.Load(wxString())) << text;
+    EXPECT_EQ(damaged.m_thickness, -1) << text;
+  }
 }
 
 TEST(ObjectKinds, Families) {

@@ -4,6 +4,8 @@
 #include "appcore/keywords/Keywords.h"
 #include "appcore/text/StringHelpers.h"
 
+#include <limits>
+
 namespace ZenaraDental {
 
 VoruzoParamViewIntegration::VoruzoParamViewIntegration() : VoruzoParameter(wxS("Integration")) {}
@@ -25,7 +27,13 @@ bool VoruzoParamViewIntegration::Load(const wxString& suffix) {
   const bool hasType = ReadText(Keywords::Integration::Type, &type);
   m_viewKind = ParseViewKindKeyword(type);
   double thickness = -1.0;
-  const bool hasThickness = ReadNumber(Keywords::Integration::Thickness, &thickness);
+  bool hasThickness = ReadNumber(Keywords::Integration::Thickness, &thickness);
+  // A stored number no int holds (a damaged file) reads as no thickness: converting it would be
+  // undefined.
+  if (!(thickness >= std::numeric_limits<int>::min() && thickness <= std::numeric_limits<int>::max())) {
+    thickness = -1.0;
+    hasThickness = false;
+  }
   m_thickness = static_cast<int>(thickness);
   return hasType && hasThickness;
 }
