@@ -448,6 +448,9 @@ bool VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownCon
   const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
   if (!m_layoutName.empty()) {
     context.RemoveParameters(key1, m_layoutName);
+    // A page with no description to give (one whose layout was not built since the analysis
+    // was read) keeps the layout part the analysis holds: removing it would lose the page's
+    // layout of an earlier session.
     if (!m_layoutDescription.empty())
       context.SetPart(wxString::FromUTF8(m_layoutDescription.c_str()), wxS("VisuLayout"), key1,
                       m_layoutName);

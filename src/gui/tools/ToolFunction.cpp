@@ -64,7 +64,10 @@ bool NeedsVolume(int mode) {
          mode == kModeImplant;
 }
 
-// The device model whose volumes hold no arch the detection could find.
+// The device model whose volumes hold no arch the detection could find. The automatic arch is
+// offered for every other volume, not only where the volume's information marks the maker's own
+// 3D devices (its native-device flag): the detection works on any cone-beam CT (the demo head is
+// another maker's), and that flag would take it away from most scanners.
 const char kNoAutoArchModel[] = "V2800";
 
 }  // namespace
