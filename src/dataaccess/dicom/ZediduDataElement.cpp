@@ -364,13 +364,14 @@ CodecValue::DoubleList ZediduDataElementCodec::Convert(CodecTag<CodecValue::Doub
       const std::vector<std::string> pieces = TextPieces();
       for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].empty()) continue;
-        double value = 0.0;
-        StringToDouble(pieces[i], value);
+        // StringToDouble's reading (a comma taken as the decimal point), once: a piece that is
+        // not a number still gives 0, but only a piece that read is marked as taken from the
+        // file, so that a caller placing something by it can tell the two apart.
+        const double value =
+            ParserInternal::StringToDouble(ReplaceChar(pieces[i], ',', '.'), std::nan(""));
         NumberDataType<double>& item = list[static_cast<unsigned int>(i)];
-        item = value;
-        // A piece that is not a number still gives 0, but only a piece that read is marked as
-        // taken from the file: a caller placing something by it can tell the two apart.
-        item.SetPresent(!std::isnan(ParserInternal::StringToDouble(pieces[i], std::nan(""))));
+        item = std::isnan(value) ? 0.0 : value;
+        item.SetPresent(!std::isnan(value));
       }
       break;
     }
