@@ -129,7 +129,7 @@ bool RealistParameters::Reinitialise(const std::string& paletteText) {
 
 bool RealistParameters::ResetRanges() {
   if (!m_thresholds) return false;
-  SetWidthBase(m_widthReset);
+  SetWidthBase(m_widthReset.load());
   m_thresholds->landmarks = &m_landmarks;
   m_tfLow = std::max(m_landmarks.peak * 0.5, 0.0);
   m_tfHigh = std::min(m_tfHigh, ClassFunction::kMaximum);
@@ -249,6 +249,11 @@ void RealistParameters::SetLightParameters(const Container::LightParameters& lig
   m_diffuse = light.Diffu;
   m_specular = light.Specular;
   m_specularPower = light.SuperSpecular;
+}
+
+void RealistParameters::SetFilteredWidthBase(double widthBase) {
+  m_widthReset.store(widthBase);
+  SetWidthBase(widthBase);
 }
 
 void RealistParameters::SetWidthBase(double widthBase) {

@@ -103,6 +103,10 @@ class RealistParameters {
   // Written by the pre-filter on the thread that builds the 3D image, read by the GUI thread:
   // both values are atomic. The ramp width is always half the base width.
   void SetWidthBase(double widthBase);
+  // The smoothing filter's width for the volume it ran on. The model is brought up to date from
+  // the 3D image once that image is built, after the filter ran on it: the width is then also
+  // the one the re-initialisation returns to, so that it reaches the renderer.
+  void SetFilteredWidthBase(double widthBase);
   double GetWidthBase() const { return m_widthBase.load(); }
   double GetRampWidth() const { return m_rampWidth.load(); }
 
@@ -123,7 +127,7 @@ class RealistParameters {
   double m_tfLow = 10.0;
   double m_tfHigh = 4085.0;
   double m_gradientScale = kGradientScale;
-  double m_widthReset = 0.0;
+  std::atomic<double> m_widthReset{0.0};
   double m_opacity = 1.0;
   std::unique_ptr<ClassFunction> m_classFunction;
   double m_ambient = 0.0, m_diffuse = 0.0, m_specular = 0.0, m_specularPower = 0.0;

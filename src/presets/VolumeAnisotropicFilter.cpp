@@ -48,7 +48,7 @@ bool VolumeAnisotropicFilter::Execute(ZDVolumeMemory& volume, FilterProgress* pr
     const bool result = diffusion.Run(NotifyVolumeProgress);
     m_lastThreshold = diffusion.lambdas.empty() ? 70.0f : diffusion.lambdas.back();
     // Atomic: the GUI thread may read the ramp width while this runs on the build thread.
-    m_parameters.SetWidthBase(m_lastThreshold);
+    m_parameters.SetFilteredWidthBase(m_lastThreshold);
     return result;
   } catch (...) {
     return false;

@@ -442,6 +442,14 @@ TEST(VolumeAnisotropicFilter, RunsOnlyWhenEnabledAndLargeEnough) {
   auto* anisotropic = static_cast<VolumeAnisotropicFilter*>(filter);
   EXPECT_GT(anisotropic->GetLastThreshold(), 0.0f);
   EXPECT_DOUBLE_EQ(width, anisotropic->GetLastThreshold() / 2.0);
+  // The model is brought up to date from the 3D image the filtered volume became: the width
+  // the filter stored stays.
+  vtkNew<vtkImageData> image;
+  image->SetDimensions(24, 24, 24);
+  image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+  std::copy(v, v + 24 * 24 * 24, static_cast<uint16_t*>(image->GetScalarPointer()));
+  model.UpdateFromImage(image, nullptr);
+  EXPECT_DOUBLE_EQ(model.GetParameters().GetRampWidth(), anisotropic->GetLastThreshold() / 2.0);
 
   RealistModel disabled("<Constructor name=\"M\"><Processing EnableFilter=\"0\"/></Constructor>",
                         nullptr);
