@@ -182,7 +182,11 @@ vtkSmartPointer<vtkImageData> BuildVolume3DStoppable(IVolumeFilter* first, IVolu
     if (!trilinear->PrepareTarget(*destination, true)) return nullptr;
     resampler = std::move(trilinear);
   } else {
-    resampler = std::make_unique<VolumeMedianResampleFilter>(*input, plan.used);
+    // Laid out (without voxels) before the chain counts its members' steps, so that the
+    // progress runs once from 0 to 1 over the whole build.
+    auto median = std::make_unique<VolumeMedianResampleFilter>(*input, plan.used);
+    median->PrepareTarget(*destination);
+    resampler = std::move(median);
   }
   chain.AddFilter(resampler.get());
   if (first) chain.AddFilter(first);

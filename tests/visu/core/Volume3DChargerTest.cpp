@@ -260,6 +260,39 @@ TEST(Volume3DWorker, BuildComputesTheGradientsOfItsVoxels) {
 
 // The loader of a build without the worker builds on the caller's thread: the image is there when
 // Load returns, and a reset drops it.
+// A member with one step a slice of the volume it is given.
+class SliceStepsFilter : public MarkVoxelsFilter {
+ public:
+  SliceStepsFilter() : MarkVoxelsFilter(7) {}
+  int GetStepCount(const ZDVolumeMemory& volume) override { return volume.GetDimensions().depth; }
+  bool Execute(ZDVolumeMemory& volume, FilterProgress* progress) override {
+    VolumeProgress own(progress);
+    const int depth = volume.GetDimensions().depth;
+    bool cancel = false;
+    for (int z = 0; z < depth; ++z) NotifyVolumeProgress(z, depth - 1, &cancel);
+    return MarkVoxelsFilter::Execute(volume, progress);
+  }
+};
+
+class ProgressLog : public FilterProgress {
+ public:
+  void Notify(double* fraction, bool*) override { values.push_back(*fraction); }
+  std::vector<double> values;
+};
+
+TEST(Volume3DSync, ProgressRunsOnceFromZeroToOneOverTheWholeBuild) {
+  SmallSource source;
+  SliceStepsFilter first, second;
+  ProgressLog log;
+  vtkSmartPointer<vtkImageData> image = BuildVolume3D(&first, &second, true, source.buffer, &log);
+  ASSERT_NE(image, nullptr);
+  ASSERT_FALSE(log.values.empty());
+  for (size_t i = 1; i < log.values.size(); ++i)
+    ASSERT_GE(log.values[i], log.values[i - 1]) << "at report " << i;
+  EXPECT_LT(log.values.front(), 0.5);
+  EXPECT_DOUBLE_EQ(log.values.back(), 1.0);
+}
+
 TEST(Volume3DSync, BuildsOnTheCallersThread) {
   SmallSource source;
   MarkVoxelsFilter marker(555);
