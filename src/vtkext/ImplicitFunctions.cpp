@@ -62,15 +62,20 @@ vtkMTimeType vtkImplicitPolyData::GetMTime() {
 }
 
 void vtkImplicitPolyData::SetInput(vtkPolyData* input) {
-  if (!input || input == Source) return;
+  // The same polydata again is taken anew when it changed since it was prepared: the locator
+  // and the triangles would still describe its old shape.
+  if (!input || (input == Source && input->GetMTime() <= SourceTime)) return;
   if (!Triangles) {
     Triangles = vtkTriangleFilter::New();
     Triangles->PassVertsOff();
     Triangles->PassLinesOff();
   }
-  if (Source) Source->UnRegister(this);
-  Source = input;
-  Source->Register(this);
+  if (Source != input) {
+    if (Source) Source->UnRegister(this);
+    Source = input;
+    Source->Register(this);
+  }
+  SourceTime = input->GetMTime();
   Triangles->SetInputData(input);
   Triangles->Update();
   Input = Triangles->GetOutput();

@@ -21,7 +21,8 @@ class vtkImplicitPolyData : public vtkImplicitFunction {
   double EvaluateFunction(double x[3]) override;
   void EvaluateGradient(double x[3], double g[3]) override;
 
-  // Triangulates the polygons of the input (vertices and lines are dropped).
+  // Triangulates the polygons of the input (vertices and lines are dropped). The input held
+  // already is prepared again when it was modified since.
   void SetInput(vtkPolyData* input);
 
   virtual void SetNoValue(double value);
@@ -46,6 +47,7 @@ class vtkImplicitPolyData : public vtkImplicitFunction {
   vtkTriangleFilter* Triangles = nullptr;
   vtkPolyData* Input = nullptr;
   vtkPolyData* Source = nullptr;
+  vtkMTimeType SourceTime = 0;  // the source's modification time when it was prepared
   vtkMergePoints* Locator = nullptr;
   vtkPolygon* Polygon = nullptr;
   vtkIdList* Cells = nullptr;

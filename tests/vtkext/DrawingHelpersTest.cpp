@@ -141,6 +141,18 @@ TEST(ImplicitPolyData, SignedDistanceLikeTheToolkit) {
   double top[3] = {0, 0, 15};
   function->EvaluateGradient(top, g);
   EXPECT_GT(g[2], 0.9);
+
+  // The same polydata, changed, given again: measured as it is now, as a new function does.
+  double outside[3] = {14, 0, 0};
+  const double before = function->EvaluateFunction(outside);
+  sphere->SetRadius(12);
+  sphere->Update();
+  function->SetInput(sphere->GetOutput());
+  vtkNew<vtkImplicitPolyData> fresh;
+  fresh->SetInput(sphere->GetOutput());
+  EXPECT_NEAR(function->EvaluateFunction(outside), fresh->EvaluateFunction(outside), 1e-12);
+  EXPECT_LT(function->EvaluateFunction(outside), before - 1.5);
+  EXPECT_NEAR(function->GetNoValue(), sphere->GetOutput()->GetLength(), 1e-9);
 }
 
 TEST(ZTube, DistanceToThePolylineMinusHalfWidth) {

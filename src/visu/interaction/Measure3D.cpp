@@ -15,80 +15,12 @@
 #include "visu/core/CVisuInterface.h"
 #include "visu/interaction/Line.h"
 #include "visu/interaction/MarkerGlyphs.h"
+#include "visu/interaction/PolylineShape.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
-
-// Straight segments through the control points, in order.
-class CStraightLine : public CLine {
- public:
-  static CStraightLine* New() {
-    auto* line = new (std::nothrow) CStraightLine;
-    if (line && !line->Init()) {
-      delete line;
-      return nullptr;
-    }
-    return line;
-  }
-
-  CGraphicItem* AddPoint(const double position[3]) override {
-    CGraphicItem* item = CLine::AddPoint(position);
-    if (item) Update();
-    return item;
-  }
-  CGraphicItem* InsertPoint(int index, const double position[3]) override {
-    CGraphicItem* item = CLine::InsertPoint(index, position);
-    if (item) Update();
-    return item;
-  }
-  void RemovePoint(CGraphicItem* item) override {
-    CLine::RemovePoint(item);
-    Update();
-  }
-  void MovePoint(CGraphicItem* item, const double position[3]) override {
-    if (!item) return;
-    item->SetPosition(position);
-    if (vtkPoints* p = item->GetPolyData() ? item->GetPolyData()->GetPoints() : nullptr) {
-      p->SetPoint(0, position);
-      p->Modified();
-    }
-    Update();
-  }
-  void Translate(const double delta[3]) override {
-    ShiftControlPoints(delta);
-    Update();
-  }
-  bool MoveWithinBounds(const double delta[3], const double bounds[6]) override {
-    for (int i = 0; i < m_count; ++i) {
-      const double* p = GetControlPoint(i);
-      for (int c = 0; c < 3; ++c) {
-        const double v = p[c] + delta[c];
-        if (v < bounds[2 * c] || v > bounds[2 * c + 1]) return false;
-      }
-    }
-    Translate(delta);
-    return true;
-  }
-  bool Update() override {
-    vtkNew<vtkPoints> points;
-    vtkNew<vtkCellArray> cells;
-    points->SetNumberOfPoints(m_count);
-    for (int i = 0; i < m_count; ++i) points->SetPoint(i, GetControlPoint(i));
-    if (m_count >= 2) {
-      cells->InsertNextCell(m_count);
-      for (int i = 0; i < m_count; ++i) cells->InsertCellPoint(i);
-    }
-    m_linePolyData->SetPoints(points);
-    m_linePolyData->SetLines(cells);
-    m_linePolyData->Modified();
-    return m_count >= 2;
-  }
-
- private:
-  CStraightLine() = default;
-};
 
 vtkPolyDataMapper* NewMapper() {
   vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
@@ -116,7 +48,7 @@ bool CMeasure3D::Init(int typeRow) {
   if (typeRow == e_Measure3D_Curved)
     m_line = CSpline::New();
   else
-    m_line = CStraightLine::New();
+    m_line = CPolylineShape::New();
   if (!m_line) return false;
   m_line->SetParent(this);
   m_line->SetColor(m_color);

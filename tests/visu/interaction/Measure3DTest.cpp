@@ -80,6 +80,19 @@ TEST(Measure3D, PointsItemsAndStraightLength) {
   m->RemovePoint(first);
   EXPECT_NEAR(m->GetValue(), 2.5, 1e-9);
   EXPECT_STREQ(m->GetLabelText(), "2.5mm");
+
+  // A handle of another measure is no point of this one: moving it through this one moves
+  // nothing.
+  auto other = Make(e_Measure3D_Segment);
+  ASSERT_NE(other, nullptr);
+  CGraphicItem* foreign = other->AddPoint(p0);
+  ASSERT_NE(foreign, nullptr);
+  other->AddPoint(p1);
+  const double far[3] = {100, 100, 100};
+  m->MovePoint(foreign, far);
+  EXPECT_DOUBLE_EQ(foreign->position[0], 0.0);
+  EXPECT_NEAR(other->GetValue(), 10.0, 1e-9);  // no spacing: in voxels
+  EXPECT_NEAR(m->GetValue(), 2.5, 1e-9);
 }
 
 // The curved kind measures along its smooth curve, not along the chords between its points.
