@@ -42,17 +42,24 @@ class LocalisationTest : public ConfigTest {
     ConfigTest::SetUp();
     if (!HaveMsgfmt()) GTEST_SKIP() << "msgfmt (gettext) not installed";
     m_base = zdtest::MakeTempDir();
+    // The toolkit's catalogue search list is process-wide and only grows: the folders of earlier
+    // tests stay in it, ahead of this one's. A catalogue name of this test's own is found in this
+    // test's folder only.
+    static int instance = 0;
+    m_domain = "LocalisationTest" + std::to_string(++instance);
     const std::string languages = m_base + "/languages";
-    BuildCatalogue(languages + "/fr", "DavozoRizovedod",
+    BuildCatalogue(languages + "/fr", m_domain,
                    {{"@LengthUnit", "Unit\xc3\xa9 de longueur"}, {"Axial", "Axiale"}});
-    BuildCatalogue(languages + "/de_DE/LC_MESSAGES", "DavozoRizovedod",
+    BuildCatalogue(languages + "/de_DE/LC_MESSAGES", m_domain,
                    {{"@LengthUnit", "L\xc3\xa4ngeneinheit"}, {"@Axial", "Axial (Ansicht)"}});
   }
   void TearDown() override {
     DestroyLocale();
     ConfigTest::TearDown();
   }
+  wxString Domain() const { return wxString::FromUTF8(m_domain.c_str()); }
   std::string m_base;
+  std::string m_domain;
 };
 
 }  // namespace
@@ -70,7 +77,7 @@ TEST(LanguageTable, DisplayNames) {
 }
 
 TEST_F(LocalisationTest, OffersTheSystemLanguageOnlyWithEveryCatalogue) {
-  InitTranslations(wxString::FromUTF8(m_base.c_str()), wxS("DavozoRizovedod"), wxS("languages"));
+  InitTranslations(wxString::FromUTF8(m_base.c_str()), Domain(), wxS("languages"));
   EXPECT_TRUE(HasCatalogues(wxS("fr_FR")));  // the two-letter folder serves it
   EXPECT_TRUE(HasCatalogues(wxS("de_DE")));
   EXPECT_FALSE(HasCatalogues(wxS("it_IT")));
@@ -82,9 +89,9 @@ TEST_F(LocalisationTest, OffersTheSystemLanguageOnlyWithEveryCatalogue) {
     std::vector<wxString> catalogues;
     const char* expected;
   } cases[] = {
-      {"fr_FR.UTF-8", {wxS("DavozoRizovedod")}, "fr_FR"},
-      {"de_DE.UTF-8", {wxS("DavozoRizovedod")}, "de_DE"},
-      {"it_IT.UTF-8", {wxS("DavozoRizovedod")}, "en"},  // no Italian catalogue
+      {"fr_FR.UTF-8", {Domain()}, "fr_FR"},
+      {"de_DE.UTF-8", {Domain()}, "de_DE"},
+      {"it_IT.UTF-8", {Domain()}, "en"},  // no Italian catalogue
       {"fr_FR.UTF-8", {}, "en"},                         // no catalogue names: English only
   };
   for (const auto& c : cases) {
@@ -100,7 +107,7 @@ TEST_F(LocalisationTest, OffersTheSystemLanguageOnlyWithEveryCatalogue) {
 }
 
 TEST_F(LocalisationTest, SelectedLanguageTranslatesLabelsAndKeepsNumbersInTheCLocale) {
-  InitTranslations(wxString::FromUTF8(m_base.c_str()), wxS("DavozoRizovedod"), wxS("languages"));
+  InitTranslations(wxString::FromUTF8(m_base.c_str()), Domain(), wxS("languages"));
   if (!SelectLanguage(wxS("de_DE"))) GTEST_SKIP() << "German locale not usable here";
   EXPECT_EQ(GetCurrentLanguageCode(), wxS("de_DE"));
   EXPECT_EQ(Keywords::Units::LengthUnit.GetLabel(), wxString::FromUTF8("L\xc3\xa4ngeneinheit"));
@@ -127,7 +134,7 @@ TEST_F(LocalisationTest, DefaultLanguageFollowsTheSystem) {
   ::unsetenv("LC_ALL");
   ::unsetenv("LC_MESSAGES");
   ::setenv("LANG", "de_DE.UTF-8", 1);
-  InitTranslations(wxString::FromUTF8(m_base.c_str()), wxS("DavozoRizovedod"), wxS("languages"));
+  InitTranslations(wxString::FromUTF8(m_base.c_str()), Domain(), wxS("languages"));
   EXPECT_EQ(GetDefaultLanguageCode(), wxS("de_DE"));
   ::setenv("LANG", "it_IT.UTF-8", 1);
   EXPECT_EQ(GetDefaultLanguageCode(), wxS("en"));

@@ -81,6 +81,10 @@ TEST(TiffCoder, RoundTripsExactlyInFilesAndMemory) {
 }
 
 TEST(TiffCoder, CompressionTagsFollowTheSetting) {
+  // The process-wide compression a save through the codec sets is the starting point here, and
+  // the encoders' own setting must leave it as it is.
+  const int saved = GetTiffCompression();
+  SetTiffCompression(1);
   struct Case {
     int bits, setting;
     uint16_t compression, predictor;
@@ -105,6 +109,7 @@ TEST(TiffCoder, CompressionTagsFollowTheSetting) {
     EXPECT_EQ(predictor, c.predictor) << c.bits << " " << c.setting;
   }
   EXPECT_EQ(GetTiffCompression(), 1);
+  SetTiffCompression(saved);
 }
 
 TEST(TiffCoder, SamplesAreShiftedToFillTheStorageOrIntoEightBits) {

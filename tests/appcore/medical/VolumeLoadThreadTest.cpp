@@ -18,6 +18,7 @@
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/MemoryVisuVolume.h"
 #include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
 #include "appcore/medical/loading/VolumeLoadThread.h"
 #include "visu/core/CVisuVolume.h"
 
@@ -42,7 +43,11 @@ void PumpUntilDone(Seen& seen) {
 
 class VolumeLoadThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override { ClearMedicalObjects(); }
+  // Each load reads its series: the sort of the same files by an earlier test is not reused.
+  void SetUp() override {
+    ClearMedicalObjects();
+    ZenaraDental::DataModule::DataAdapterModule::SimpleVolumeDataSetHelper::ForgetLastSort();
+  }
   void TearDown() override { ClearMedicalObjects(); }
   wxInitializer m_wx;
 };

@@ -22,6 +22,7 @@
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/MemoryVisuVolume.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 
 namespace {
@@ -541,6 +542,9 @@ TEST(VolumeLoading, CancelDuringTheSortOrThePixelsEndsWithoutTheRawLoader) {
   ZD_REQUIRE_TESTDATA();
   for (const char* when : {"Filtering dicom frames", "Reading dicom frames"}) {
     SCOPED_TRACE(when);
+    // The sort reads the files (the last sort of the same files, by an earlier test, is not
+    // reused), so that the cancel finds it running.
+    ZenaraDental::DataModule::DataAdapterModule::SimpleVolumeDataSetHelper::ForgetLastSort();
     RecordingCallback target;
     VolumeLoadingJob job;
     job.SetMessageSink([&](const std::string& text, double) {

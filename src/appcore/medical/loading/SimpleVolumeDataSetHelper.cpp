@@ -488,6 +488,12 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   return record;
 }
 
+void SimpleVolumeDataSetHelper::ForgetLastSort() {
+  SortMemo& memo = LastSort();
+  std::lock_guard<std::mutex> guard(memo.lock);
+  memo.valid = false;
+}
+
 bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& files,
                                               std::vector<std::string>& sorted,
                                               bool skipUnusable) {

@@ -95,6 +95,8 @@ class SimpleVolumeDataSetHelper {
   // sort the same series.
   virtual bool SortInstances(const std::vector<std::string>& files,
                              std::vector<std::string>& sorted, bool skipUnusable);
+  // Drops the last sort of the process, so that the next one reads its files.
+  static void ForgetLastSort();
   // Defaults of the rows a new data set is made with (see Init); each false for a null row.
   // The patient gets none; the study and series their dates and UIDs; the equipment its maker
   // and software version; every instance its UID, number, creation date and character set, an
