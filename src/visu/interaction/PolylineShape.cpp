@@ -67,6 +67,13 @@ void CPolylineShape::MovePoint(CGraphicItem* item, const double position[3]) {
       points->SetPoint(0, position);
       points->Modified();
     }
+  // The segments stay: only the moved point of the line changes.
+  if (m_pointStore && m_linePolyData && m_pointStore->GetNumberOfPoints() == m_count) {
+    m_pointStore->SetPoint(item->index, position);
+    m_pointStore->Modified();
+    m_linePolyData->Modified();
+    return;
+  }
   Update();
 }
 

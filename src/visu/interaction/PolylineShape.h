@@ -1,6 +1,6 @@
-// The straight polyline through a 2D measure's points: segment i joins control points i and
-// i + 1, drawn from the line's own point and cell stores, rebuilt whenever a point is added,
-// inserted, removed or moved.
+// The straight polyline through a measure's points (2D and 3D): segment i joins control points
+// i and i + 1, drawn from the line's own point and cell stores, rebuilt whenever a point is
+// added, inserted or removed; a moved point changes only its own point of the line.
 #pragma once
 
 #include "visu/interaction/Line.h"
