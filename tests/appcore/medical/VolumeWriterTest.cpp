@@ -204,6 +204,38 @@ TEST(DicomVolumeWriter, XRay3DImagesFormOneMultiFrameFileWithTheTotalDose) {
   EXPECT_EQ(ValidatorErrors(written), "");
 }
 
+// A multi-frame volume whose frames run against their normal (evenly spaced) reads as the same
+// volume: the slices along the normal, the first slice at the last frame's position.
+TEST(DicomVolumeWriter, XRay3DFramesAgainstTheirNormalReadBackAlongIt) {
+  ZD_REQUIRE_TESTDATA();
+  const int depth = 4;
+  RecordingCallback loaded;
+  ZDVolume volume;
+  ASSERT_TRUE(LoadPhantom(depth, loaded, volume));
+  // The volume's slices written last first, each at its own place: the file's frames descend.
+  ZDVolume reversed;
+  ASSERT_TRUE(reversed.Allocate(loaded.width, loaded.height, depth, loaded.bits, !loaded.isSigned));
+  for (int z = 0; z < depth; ++z)
+    for (int y = 0; y < loaded.height; ++y)
+      std::memcpy(reversed.RowAddress(y, z), volume.RowAddress(y, depth - 1 - z), loaded.width * 2);
+  const std::string folder = zdtest::MakeTempDir();
+  DicomExportRequest request = Request(folder + "/down.dcm", depth);
+  request.images = true;
+  std::reverse(request.slicePositions.begin(), request.slicePositions.end());
+  const std::string written = WriteVolumeToDicom(reversed, request);
+  ASSERT_FALSE(written.empty());
+
+  RecordingCallback back;
+  VolumeLoadingJob job;
+  ASSERT_TRUE(job.Load(&back, {written})) << job.GetDicomError();
+  ASSERT_EQ(back.depth, depth);
+  const size_t bytes = static_cast<size_t>(loaded.width) * loaded.height * 2 * depth;
+  ASSERT_EQ(back.voxels.size(), bytes);
+  EXPECT_EQ(std::memcmp(back.voxels.data(), loaded.voxels.data(), bytes), 0) << "slices not along the normal";
+  EXPECT_NEAR(back.information.voxelSize[2], 0.8, 1e-9);
+  EXPECT_DOUBLE_EQ(back.information.position[2], 5.0);
+}
+
 TEST(DicomVolumeWriter, AFailedSliceLeavesNoFileOfTheSeries) {
   ZD_REQUIRE_TESTDATA();
   const int depth = 4;

@@ -188,6 +188,7 @@ bool VoruzoSimpleVolumeDataSetHelper::CreateVolume(int32_t columns, int32_t rows
   const bool isSigned = !pixelRepresentation.IsUnset() && pixelRepresentation.GetValue() == 1;
   const bool created = m_target->CreateVolume(columns, rows, frameCount, bitsStored, isSigned);
   m_sliceCount = frameCount;
+  m_slicesSet = 0;
   Post("Ready", -1);
   return created;
 }
@@ -195,10 +196,12 @@ bool VoruzoSimpleVolumeDataSetHelper::CreateVolume(int32_t columns, int32_t rows
 bool VoruzoSimpleVolumeDataSetHelper::SetSlice(int32_t index, const void* data, size_t length) {
   if (Cancelled()) return false;
   const bool set = m_target->SetSlice(index, data, length);
-  if (index + 1 == static_cast<int32_t>(m_sliceCount))
+  // Progress counts the slices given, which need not come in their order.
+  ++m_slicesSet;
+  if (m_slicesSet >= static_cast<int32_t>(m_sliceCount))
     Post("Ready", -1);
   else
-    Post("Reading dicom frames", (index + 1) / m_sliceCount);
+    Post("Reading dicom frames", m_slicesSet / m_sliceCount);
   return set;
 }
 
@@ -454,6 +457,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
   m_lastError.clear();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
+  m_framesReversed = false;
   m_doseAreaProduct.Reset();
   if (!IsVolumeClass(m_sopClass)) return Fail("The file is not a CT or cone-beam volume.");
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
@@ -512,15 +516,18 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
       distances.push_back((n[0] * p[0] + n[1] * p[1] + n[2] * p[2]) / length);
     }
     if (frames >= 2 && static_cast<int>(distances.size()) == frames) {
+      // Frames may run along the normal or against it, evenly spaced either way.
       const double mean = (distances.back() - distances.front()) / (frames - 1);
+      const double step = std::fabs(mean);
       for (int i = 1; i < frames; ++i)
-        if (!(mean > 0) || std::fabs(distances[i] - distances[i - 1] - mean) > 0.01 * mean)
+        if (!(step > 0) || std::fabs(distances[i] - distances[i - 1] - mean) > 0.01 * step)
           return Fail("The frames of the volume are not evenly spaced along the slice normal.");
-      if (!(mean >= kSmallestVoxelMm && mean <= kLargestVoxelMm))
-        return Fail("The frames of the volume lie " + std::to_string(mean) +
+      if (!(step >= kSmallestVoxelMm && step <= kLargestVoxelMm))
+        return Fail("The frames of the volume lie " + std::to_string(step) +
                     " mm apart along their normal, which cannot be right.");
-      m_stackSpacing = mean;
+      m_stackSpacing = step;
       m_hasStackSpacing = true;
+      m_framesReversed = mean < 0;
     }
   }
   const size_t sliceBytes = static_cast<size_t>(pixel.rows.GetValue()) * pixel.columns.GetValue() *
@@ -529,7 +536,8 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
     if (Cancelled()) return Fail(std::string());
     // A native frame is read straight into its slice of the volume; the row lets go of the
     // frame before anything else happens, so that it never refers to the volume's memory.
-    void* slice = m_target->GetSliceMemory(i);
+    const int target = m_framesReversed ? frames - 1 - i : i;
+    void* slice = m_target->GetSliceMemory(target);
     file->SetFrameMemory(slice, slice != nullptr ? sliceBytes : 0);
     const bool read = file->ReadFrames(image, DicomCodecModule::DicomFillOption::SelectedFrame,
                                        static_cast<uint32_t>(i), 1, 0);
@@ -538,7 +546,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
         read ? image->imagePixel.frames.GetFrame(static_cast<uint32_t>(i)) : nullptr;
     const bool whole =
         frame && !frame->IsFrameIncomplete() && frame->GetFramePixelSize() == sliceBytes;
-    const bool set = whole && SetSlice(i, frame->GetFramePixelItem(0), sliceBytes);
+    const bool set = whole && SetSlice(target, frame->GetFramePixelItem(0), sliceBytes);
     image->imagePixel.frames.RemoveFrame(static_cast<uint32_t>(i));
     if (!read) return Fail("Frame " + std::to_string(i + 1) + " cannot be read.");
     if (!whole)

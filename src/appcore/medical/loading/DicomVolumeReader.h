@@ -82,9 +82,13 @@ class VoruzoSimpleVolumeDataSetHelper
   VolumeLoadControl m_ownControl;
   VolumeLoadControl* m_control;
   double m_sliceCount = 0.0;
+  int32_t m_slicesSet = 0;
   // Geometry of a series decided before the pixels: spacing along the normal, notes.
   double m_stackSpacing = 0.0;
   bool m_hasStackSpacing = false;
+  // The frames of a multi-frame volume run against their slice normal: they are put into the
+  // volume last frame first, so that the slices go along the normal as every volume's do.
+  bool m_framesReversed = false;
   std::string m_geometryNotes;
   struct Plan;
   Plan* m_plan = nullptr;  // during LoadSeries only

@@ -180,9 +180,11 @@ void VoruzoSimpleVolumeDataSetHelper::BuildInformation(VolumeInformation& info) 
     orientation = Values(xray->sharedFunctionalGroups[0].planeOrientation[0].imageOrientationPatient);
     position = Values(xray->sharedFunctionalGroups[0].planePosition[0].imagePositionPatient);
     if (position.empty()) {
+      // The volume's first slice: the last frame when the frames run against their normal.
       const auto& frames = xray->perFrameFunctionalGroups.GetItems();
       if (!frames.empty())
-        position = Values(frames.begin()->second.planePosition[0].imagePositionPatient);
+        position = Values((m_framesReversed ? frames.rbegin()->second : frames.begin()->second)
+                              .planePosition[0].imagePositionPatient);
     }
     matrix = &xray->imageToEquipmentMappingMatrix;
   }
