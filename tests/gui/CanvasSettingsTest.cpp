@@ -339,7 +339,7 @@ TEST_F(CanvasSettings, ARebuiltLayoutGetsItsSplitsAgainUnlessAStoredContextResto
   EXPECT_EQ(TakeWindow(), (Calls{"DestroyViews", "CreateLayout 0", "Refresh2D"}));
   canvas.SetUseContext(false);
   canvas.ApplyPendingSettings();
-  // (This canvas's building leaves the rebuilt layout's splits pending: they go here.)
+  // (A layout built from a stored context leaves the splits asked for pending: they go here.)
   EXPECT_EQ(TakeCalls(), (Calls{"SplitView 4 " + std::to_string(SplitToLayoutFormat(2, 2)) + " render",
                                 "SplitView 16 " + std::to_string(SplitToLayoutFormat(3, 1)) + " render",
                                 "SetBrightness 0.8", "Draw"}));

@@ -52,6 +52,7 @@
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/params/VoruzoParamExport.h"
+#include "appcore/params/VoruzoParamMouseMode.h"
 #include "appcore/params/VoruzoParamTemplates.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/messages/MessageBoxHook.h"
@@ -149,6 +150,31 @@ double NonBlackFraction(const std::vector<unsigned char>& rgb) {
 }
 
 // A main frame and the application manager around it, torn down at the end of a test.
+// The toolkit's log lines while it lives (logging switched on for it).
+class LogLines : public wxLog {
+ public:
+  LogLines() : m_previous(wxLog::SetActiveTarget(this)), m_wasEnabled(wxLog::EnableLogging(true)) {}
+  ~LogLines() override {
+    wxLog::SetActiveTarget(m_previous);
+    wxLog::EnableLogging(m_wasEnabled);
+  }
+  int Count(const std::string& start) const {
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&start](const std::string& line) {
+      return line.compare(0, start.size(), start) == 0;
+    }));
+  }
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    m_lines.push_back(std::string(text.utf8_str()));
+  }
+
+ private:
+  wxLog* m_previous;
+  bool m_wasEnabled;
+  std::vector<std::string> m_lines;
+};
+
 class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -423,14 +449,29 @@ TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {
   EXPECT_EQ(std::abs(visuprobe::AxialSlice() - slice), 1);
   ExpectAxialCentreMatchesVolume();
 
-  // A left drag upwards brightens the 2D views: the level of their window goes down.
+  // While the left button selects, a left drag leaves the 2D window as it is; once the mouse
+  // tools set it to the window, a drag upwards changes the window's width.
+  ZenaraDental::VoruzoParamMouseMode mouse;
+  const auto leftButton = [&](int mode) {
+    mouse.m_left = mode;
+    ZenaraDental::VoruzoMediator::GetInstance()->SendRequest(m_frame->GetCurrentView(),
+                                                             ZenaraDental::kNotifyMouseMode, &mouse);
+  };
+  leftButton(1);
   double window = 0, level = 0;
   ASSERT_TRUE(visuprobe::WindowLevel(level, window));
   guitest::Drag(axial, 0, -60);
+  double window1 = 0, level1 = 0;
+  ASSERT_TRUE(visuprobe::WindowLevel(level1, window1));
+  EXPECT_DOUBLE_EQ(level1, level);
+  EXPECT_DOUBLE_EQ(window1, window);
+  leftButton(0);
+  guitest::Drag(axial, 0, -60);
   double window2 = 0, level2 = 0;
   ASSERT_TRUE(visuprobe::WindowLevel(level2, window2));
-  EXPECT_LT(level2, level - 1.0);
+  EXPECT_GT(std::abs(window2 - window), 1.0);
   ExpectAxialCentreMatchesVolume();
+  leftButton(1);
 
   // A change of the page's context on the notification bus reaches the library's 2D window.
   const ZenaraDental::VoruzoParamImageAdjustment adjustment(0.6, 0.6);
@@ -1038,6 +1079,108 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
   templates.Save(wxString());
   ZenaraDental::VoruzoParamTemplates::SetTemplatesSavedHandler(nullptr);
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
+}
+
+// The "Oblique Slicing" page shows the library's oriented views: each has a container of its
+// own kind, and the toolbar's split, spacing and slab lists, the snapshot, Maximize and Dual
+// Screen act on those views. A rebuilt layout gets each split and slab once.
+TEST_F(ProgramFixture, TheObliquePagesToolbarsActOnItsOrientedViews) {
+  ZD_REQUIRE_TESTDATA();
+  ASSERT_TRUE(LoadThroughDialog(PhantomDir()));
+  ASSERT_TRUE(WaitForViews());
+  m_frame->GetNotebook()->SetSelection(2);
+  const auto drawn = [this](std::vector<int> kinds) {
+    return guitest::WaitUntil([&] {
+      for (int kind : kinds) {
+        VtkGLPanel* panel = ViewPanel(kind);
+        if (!panel || !panel->IsInitialized()) return false;
+      }
+      return true;
+    }, 30);
+  };
+  const std::vector<int> page{kViewKindOrient1, kViewKindOrient2, kViewKindOrient3, kViewKind3DOrient};
+  ASSERT_TRUE(drawn(page));
+  ASSERT_EQ(Canvas()->GetLayoutKind(), kLayoutOrient);
+  for (int kind : {kViewKindOrient1, kViewKindOrient2, kViewKindOrient3, kViewKind3DOrient})
+    ASSERT_NE(GuiTestAccess::Container(*Canvas(), kind), nullptr) << GetViewKindKeyword(kind);
+  for (int kind : {kViewKindSagittal, kViewKindCoronal, kViewKindAxial, kViewKind3D})
+    EXPECT_EQ(GuiTestAccess::Container(*Canvas(), kind), nullptr) << GetViewKindKeyword(kind);
+  ExpectEveryViewShowsTheVolume("oblique page", {kViewKindOrient1, kViewKindOrient2});
+  const auto layout = [this] { return Canvas()->GetLayoutViews()->GetLayout(); };
+
+  // Split 3 x 3 and a spacing of 2 from the third oriented view's toolbar, a slab of five on the
+  // second's.
+  VoruzoViewContainer* third = GuiTestAccess::Container(*Canvas(), kViewKindOrient3);
+  ASSERT_TRUE(ChooseFromList(third->GetSplitList(), 1));
+  EXPECT_EQ(layout()->GetViewCount(PL_O3), 9);
+  const std::vector<int>& spacings = third->GetSpacingValues();
+  const auto two = std::find(spacings.begin(), spacings.end(), 2);
+  ASSERT_NE(two, spacings.end());
+  ASSERT_TRUE(ChooseFromList(third->GetSpacingList(), static_cast<int>(two - spacings.begin())));
+  EXPECT_EQ(layout()->GetStep(PL_O3), 2);
+  VoruzoViewContainer* second = GuiTestAccess::Container(*Canvas(), kViewKindOrient2);
+  const std::vector<int>& thicknesses = second->GetThicknessValues();
+  const auto five = std::find(thicknesses.begin(), thicknesses.end(), 5);
+  ASSERT_NE(five, thicknesses.end());
+  ASSERT_TRUE(ChooseFromList(second->GetSlabList(), static_cast<int>(five - thicknesses.begin())));
+  EXPECT_EQ(layout()->GetThickness(PL_O2), 5);
+  guitest::Sleep(0.5);
+  guitest::SaveScreenshot(m_frame, "oblique-page-split-and-slab");
+
+  // The snapshot of the first oriented view is written and registered, no box shown.
+  std::vector<wxString> boxes;
+  ZenaraDental::MessageBoxHook previous = ZenaraDental::SetMessageBoxHook(
+      [&boxes](const wxString& text, const wxString& caption, long) {
+        boxes.push_back(caption + ": " + text);
+        return wxOK;
+      });
+  const auto& register_ = VoruzoCore::SnapshotManager::GetInstance()->GetSnapshots();
+  const auto registered = register_;
+  VoruzoViewContainer* first = GuiTestAccess::Container(*Canvas(), kViewKindOrient1);
+  guitest::Click(first->GetSnapshotButton());
+  EXPECT_TRUE(guitest::WaitUntil([&] { return register_.size() == registered.size() + 1; }, 20));
+  ZenaraDental::SetMessageBoxHook(previous);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  for (const auto& entry : register_)
+    if (!registered.count(entry.first))
+      EXPECT_TRUE(VoruzoCore::SnapshotManager::GetInstance()->Remove(wxFileName(entry.first), false));
+
+  // Maximize shows the first oriented view alone, and the page's layout comes back with its
+  // split and slab, each sent to the library once.
+  LogLines log;
+  guitest::Click(first->GetToolBar()->FindWindow(kToolMaximize));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Canvas()->GetLayoutKind() == kLayoutSingleOrient1 &&
+                                                 Canvas()->IsLayoutBuilt(); }, 20));
+  ASSERT_TRUE(drawn({kViewKindOrient1}));
+  ASSERT_NE(GuiTestAccess::Container(*Canvas(), kViewKindOrient1), nullptr);
+  guitest::Click(GuiTestAccess::Container(*Canvas(), kViewKindOrient1)->GetToolBar()->FindWindow(kToolMinimize));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Canvas()->GetLayoutKind() == kLayoutOrient &&
+                                                 Canvas()->IsLayoutBuilt(); }, 20));
+  ASSERT_TRUE(drawn(page));
+  EXPECT_EQ(layout()->GetViewCount(PL_O3), 9);
+  EXPECT_EQ(layout()->GetStep(PL_O3), 2);
+  EXPECT_EQ(layout()->GetThickness(PL_O2), 5);
+  EXPECT_EQ(log.Count("CVisuLayout::SplitView"), 1);
+  EXPECT_EQ(log.Count("CVisuLayout::SetSplitSpacing"), 1);
+  EXPECT_EQ(log.Count("CVisuLayout::IntegrateView"), 1);
+
+  // Dual Screen opens the oriented view alone in the floating frame.
+  first = GuiTestAccess::Container(*Canvas(), kViewKindOrient1);
+  guitest::Click(first->GetToolBar()->FindWindow(kToolDualScreen));
+  const auto floating = [] {
+    const auto& frames = VoruzoWndManager::GetInstance()->GetFrames();
+    return frames.empty() ? nullptr : frames.begin()->first;
+  };
+  ASSERT_TRUE(guitest::WaitUntil([&] { return floating() != nullptr; }, 20));
+  EXPECT_EQ(floating()->GetLayoutKind(), kLayoutSingleOrient1);
+  VoruzoCanvas3D* detached = floating()->GetView()->GetCanvas();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return detached->IsLayoutBuilt(); }, 30));
+  EXPECT_NE(GuiTestAccess::Container(*detached, kViewKindOrient1), nullptr);
+  EXPECT_EQ(GuiTestAccess::Container(*detached, kViewKindSagittal), nullptr);
+  guitest::Sleep(0.5);
+  guitest::SaveScreenshot(floating(), "oblique-page-dual-screen");
+  VoruzoWndManager::GetInstance()->CloseAllFrames();
+  guitest::Pump();
 }
 
 // The axial view split 3 x 3 and the case opened again, as after a restart: the view and its

@@ -896,8 +896,8 @@ class ReformatStepWindow : public ToolWindowsFixture {
     if (!layout) return view;
     for (CPipelineWnd* window : layout->GetViews())
       if (window->GetPipelineType() == type) view.pipeline = dynamic_cast<CPipeline2D*>(window);
-    // The step's containers are the sagittal, coronal and axial ones, on the oriented planes.
-    const int kinds[3] = {kViewKindSagittal, kViewKindCoronal, kViewKindAxial};
+    // The step's containers are those of the library's oriented views.
+    const int kinds[3] = {kViewKindOrient1, kViewKindOrient2, kViewKindOrient3};
     if (VoruzoViewContainer* c = GuiTestAccess::Container(*canvas, kinds[type - PL_O1])) view.panel = c->GetViewWindow();
     if (view.pipeline && view.pipeline->GetCropCallback()) view.box = &view.pipeline->GetCropCallback()->GetBox();
     return view;

@@ -21,9 +21,24 @@
 #include "gui/layout/LayoutManager.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/pipelines/LayoutCreator.h"
 #include "TestData.h"
 
 using namespace VoruzoCore::CanvasLayout;
+
+namespace {
+// The library's reading of a layout description: its layout type's text and its views in order;
+// false when it refuses the text.
+bool ReadLayout(const std::string& text, std::string& type, std::vector<CVisuViewInfo>& views) {
+  CVisuLayoutCreator creator(nullptr);
+  const int row = creator.ReadDescription(text);
+  type = row ? LayoutTypeToString(row) : std::string();
+  views.clear();
+  for (const CVisuViewGroup& group : creator.GetGroups())
+    for (const CVisuViewInfo& view : group) views.push_back(view);
+  return row != 0 && !views.empty();
+}
+}  // namespace
 
 TEST(ViewKinds, KeywordsAndParsing) {
   const std::vector<std::pair<int, std::string>> kinds = {
@@ -160,16 +175,16 @@ TEST(LayoutManager, BuiltInTexts) {
 }
 
 TEST(LayoutManager, FourViewCornersAndTemplates) {
-  std::vector<LayoutViewInfo> views;
+  std::vector<CVisuViewInfo> views;
   std::string type;
-  ASSERT_TRUE(ParseLayoutDescription(BuildFourViewsLayout(1), type, views));
+  ASSERT_TRUE(ReadLayout(BuildFourViewsLayout(1), type, views));
   EXPECT_EQ(type, "LYT_3DACS");
   ASSERT_EQ(views.size(), 4u);
-  EXPECT_EQ(views[3].pipelineType, PL_3D);
-  EXPECT_DOUBLE_EQ(views[3].posX, 0.0);
-  EXPECT_DOUBLE_EQ(views[3].posY, 0.0);
-  EXPECT_EQ(views[2].pipelineType, PL_Z);
-  EXPECT_DOUBLE_EQ(views[2].posX, 0.5);
+  EXPECT_EQ(views[3].m_kind, PL_3D);
+  EXPECT_FLOAT_EQ(views[3].m_posX, 0.0f);
+  EXPECT_FLOAT_EQ(views[3].m_posY, 0.0f);
+  EXPECT_EQ(views[2].m_kind, PL_Z);
+  EXPECT_FLOAT_EQ(views[2].m_posX, 0.5f);
   EXPECT_EQ(BuildFourViewsLayout(7), BuildFourViewsLayout(0));
   EXPECT_EQ(BuildFourViewsLayout(0), GetBuiltInLayoutDescription(0));
 
@@ -188,10 +203,12 @@ TEST(LayoutManager, FourViewCornersAndTemplates) {
   });
   LayoutManager* manager = LayoutManager::GetInstance();
   EXPECT_TRUE(manager->Initialize());
-  ASSERT_TRUE(ParseLayoutDescription(manager->GetLayoutDescription(11), type, views));
-  EXPECT_EQ(type, "LYT_ORIENTED");
+  // The template's axial view in an oriented layout: the library makes it the third oriented view.
+  ASSERT_TRUE(ReadLayout(manager->GetLayoutDescription(11), type, views));
+  EXPECT_EQ(type, "LYT_2DO3");
+  EXPECT_EQ(views[0].m_kind, PL_O3);
   EXPECT_EQ(manager->GetLayoutDescription(12), GetBuiltInLayoutDescription(12));
-  ASSERT_TRUE(ParseLayoutDescription(manager->GetLayoutDescription(0), type, views));
+  ASSERT_TRUE(ReadLayout(manager->GetLayoutDescription(0), type, views));
   EXPECT_EQ(views.size(), 1u);
   const std::string first = manager->GetLayoutDescription(11);
   manager->Initialize();
@@ -222,10 +239,10 @@ TEST(LayoutManager, TemplatesFromTheMachineAndTheUsersSettings) {
   LayoutManager* manager = LayoutManager::GetInstance();
   EXPECT_TRUE(manager->Initialize());
   EXPECT_EQ(manager->GetLayoutDescription(0), BuildFourViewsLayout(1));
-  std::vector<LayoutViewInfo> views;
+  std::vector<CVisuViewInfo> views;
   std::string type;
-  ASSERT_TRUE(ParseLayoutDescription(manager->GetLayoutDescription(11), type, views));
-  EXPECT_EQ(type, "LYT_ORIENTED");
+  ASSERT_TRUE(ReadLayout(manager->GetLayoutDescription(11), type, views));
+  EXPECT_EQ(type, "LYT_2DO3");
 
   // Without the machine's folder no template is read.
   std::filesystem::remove(machine + "/ZEDIDU/Classes.conf");

@@ -7,26 +7,25 @@ namespace {
 
 struct GraphicObjectRow {
   int row;
-  const char* name;
   int typeBits;
 };
 
 const GraphicObjectRow kGraphicObjects[] = {
-    {1, "e_Measure2D", kGOMeasure2D},
-    {2, "e_Measure2D_Segment", kGOMeasure2DSegment},
-    {3, "e_Measure2D_Polyline", kGOMeasure2DPolyline},
-    {4, "e_Measure2D_Curved", kGOMeasure2DCurved},
-    {5, "e_Measure2D_Angle", kGOMeasure2DAngle},
-    {6, "e_Measure3D", kGOMeasure3D},
-    {7, "e_Measure3D_Segment", kGOMeasure3DSegment},
-    {8, "e_Measure3D_Polyline", kGOMeasure3DPolyline},
-    {9, "e_Measure3D_Curved", kGOMeasure3DCurved},
-    {10, "e_Measure3D_Angle", kGOMeasure3DAngle},
-    {11, "e_Resample", kGOResample},
-    {12, "e_Implant", kGOImplant},
-    {13, "e_Implant_Cylinder", kGOImplantCylinder},
-    {14, "e_RootCanal", kGORootCanal},
-    {15, "e_Segmentation", kGOSegmentation},
+    {1, kGOMeasure2D},
+    {2, kGOMeasure2DSegment},
+    {3, kGOMeasure2DPolyline},
+    {4, kGOMeasure2DCurved},
+    {5, kGOMeasure2DAngle},
+    {6, kGOMeasure3D},
+    {7, kGOMeasure3DSegment},
+    {8, kGOMeasure3DPolyline},
+    {9, kGOMeasure3DCurved},
+    {10, kGOMeasure3DAngle},
+    {11, kGOResample},
+    {12, kGOImplant},
+    {13, kGOImplantCylinder},
+    {14, kGORootCanal},
+    {15, kGOSegmentation},
 };
 
 struct IntPair {
@@ -68,12 +67,6 @@ int TypeBitsToGraphicObjectRow(const int& typeBits) {
   for (const GraphicObjectRow& r : kGraphicObjects)
     if (r.typeBits == typeBits) return r.row;
   return 0;
-}
-
-const char* GraphicObjectRowName(const int& row) {
-  for (const GraphicObjectRow& r : kGraphicObjects)
-    if (r.row == row) return r.name;
-  return "e_None";
 }
 
 int VisibilityKeyToGraphicObjectRow(const int& key) { return Lookup(kVisibilityKeys, key, 0); }

@@ -29,8 +29,6 @@ int CutPlaneModeToVisu(const int& mode);
 // Interactive and still rendering values of a 3D scene quality.
 void QualityToRenderingValues(const int& quality, int& interactive, int& still);
 int RenderingFlags(const int& quality, const bool& shading);
-// Name of a graphic-object row as the library writes it ("e_Implant"); "e_None" otherwise.
-const char* GraphicObjectRowName(const int& row);
 
 void ColourToDoubles(const wxColour& colour, double* rgb);
 void DoublesToColour(const double* rgb, wxColour& colour);

@@ -1,10 +1,7 @@
 #include "gui/views/Canvas3D.h"
 
 #include <wx/log.h>
-#include <wx/sstream.h>
-#include <wx/xml/xml.h>
 
-#include "common/DecimalText.h"
 #include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/layout/CanvasLayout.h"
@@ -14,6 +11,7 @@
 #include "gui/views/ViewKinds.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/LayoutCreator.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -27,7 +25,6 @@
 #include "presets/Binding.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/VoruzoParamVisuExtensions.h"
-#include "common/WxXmlText.h"
 #include "gui/printing/PrintHelper.h"
 #include "visu/context/LayoutSnapshot.h"
 
@@ -45,49 +42,7 @@ std::vector<wxWindow*>& SharedCanvasUsers() {
   return users;
 }
 
-const char* const kPipelineTexts[] = {"PL_NONE", "PL_3D", "PL_2D",  "PL_X",    "PL_Y",
-                                      "PL_Z",    "PL_A",  "PL_B",   "PL_C",    "PL_PANO",
-                                      "PL_PATH", "PL_O1", "PL_O2",  "PL_O3"};
 }  // namespace
-
-int PipelineTypeFromText(const std::string& text) {
-  for (int i = 0; i < static_cast<int>(sizeof kPipelineTexts / sizeof kPipelineTexts[0]); ++i)
-    if (text == kPipelineTexts[i]) return i;
-  return PL_NONE;
-}
-
-bool ParseLayoutDescription(const std::string& text, std::string& layoutType,
-                            std::vector<LayoutViewInfo>& views) {
-  views.clear();
-  layoutType.clear();
-  if (text.empty()) return false;
-  wxXmlDocument document;
-  {
-    wxLogNull quiet;
-    if (!ZenaraDental::LoadWxXmlText(document, text) || !document.GetRoot()) return false;
-  }
-  if (document.GetRoot()->GetName() != "LayoutDescription") return false;
-  for (wxXmlNode* node = document.GetRoot()->GetChildren(); node; node = node->GetNext()) {
-    if (node->GetName() == "LayoutType") layoutType = node->GetAttribute("type").utf8_str();
-    if (node->GetName() != "Group") continue;
-    for (wxXmlNode* view = node->GetChildren(); view; view = view->GetNext()) {
-      if (view->GetName() != "View") continue;
-      LayoutViewInfo info;
-      info.pipelineType = PipelineTypeFromText(std::string(view->GetAttribute("type").utf8_str()));
-      // A place or size that is no finite number stays 0 (as a missing one): a view at NaN
-      // or infinity is drawn nowhere.
-      const auto read = [view](const char* name, double& value) {
-        ZenaraDental::ReadFiniteDecimal(view->GetAttribute(name, "0").utf8_string(), value);
-      };
-      read("posX", info.posX);
-      read("posY", info.posY);
-      read("sizeX", info.sizeX);
-      read("sizeY", info.sizeY);
-      views.push_back(info);
-    }
-  }
-  return !views.empty();
-}
 
 namespace {
 
@@ -250,13 +205,70 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
   CVisuLayout* Layout() const {
     return m_canvas.GetLayoutViews() ? m_canvas.GetLayoutViews()->GetLayout() : nullptr;
   }
+  // The library's view of the kind, as the layout callbacks found it.
   CVisuViewInfo* View(int viewKind) const {
-    CVisuLayout* layout = Layout();
-    const int pipeline = GetViewKindPipeline(viewKind);
-    return layout && pipeline != PL_NONE ? layout->GetViewInfo(pipeline) : nullptr;
+    return Layout() ? m_canvas.GetLayoutViews()->GetViewInfo(viewKind) : nullptr;
   }
 
   const VoruzoCanvas3D& m_canvas;
+};
+
+// The layout callbacks of one build: while the library walks the layout description, each of
+// its views gets the view container of its kind, placed at the view's fractions of the canvas,
+// and draws in the container's view window.
+class VoruzoVisuLayout : public CVisuLayoutCallbackHandler {
+ public:
+  struct Record {
+    VoruzoViewToolBarNotificationHandler* toolBarHandler = nullptr;
+    VoruzoCore::IIntegratedToolsCreator* integratedToolsCreator = nullptr;
+    VoruzoCore::IIntegratedToolsNotificationHanlder* integratedToolsHandler = nullptr;
+    wxWindow* canvas = nullptr;
+    int layoutKind = kLayoutNone;
+    double voxelSpacing[3] = {0, 0, 0};
+    bool voxelSpacingValid = false;
+    double volumeDimensions[3] = {0, 0, 0};
+    int containerOptions = 0x5F;
+  };
+
+  // Empties the view-kind map; the library's preferences new views start from are written.
+  VoruzoVisuLayout(const Record& record, CanvasLayoutViews& views)
+      : m_record(record), m_views(views) {
+    m_views.GetViewInfos().clear();
+    Canvas3DSettings::WriteLayoutPreferences();
+  }
+
+  bool BeginGroup(void*) override { return true; }
+  bool WantsSecondPass(int) override { return false; }
+  bool VisitView(CVisuViewInfo* view, void*) override {
+    const int kind = GetLayoutViewKind(view->m_kind, m_record.layoutKind);
+    ViewContainerCreationRecord record;
+    record.viewKind = kind;
+    record.layoutKind = m_record.layoutKind;
+    record.toolBarHandler = m_record.toolBarHandler;
+    record.integratedToolsCreator = m_record.integratedToolsCreator;
+    record.integratedToolsHandler = m_record.integratedToolsHandler;
+    record.parent = m_record.canvas;
+    record.windowId = kind;
+    record.containerOptions = m_record.containerOptions;
+    VoruzoViewContainer* container = CreateViewContainer(record);
+    if (!container) return false;
+    view->SetWindow(m_views.AddWindow(container->GetViewWindow()));
+    const double x = view->m_posX, y = view->m_posY, w = view->m_sizeX, h = view->m_sizeY;
+    container->SetRectPercent(&x, &y, &w, &h);
+    const double* d = m_record.volumeDimensions;
+    container->SetVolumeExtent(&d[0], &d[1], &d[2]);
+    if (m_record.voxelSpacingValid) {
+      const double* s = m_record.voxelSpacing;
+      container->SetVolumeSpacing(&s[0], &s[1], &s[2]);
+    }
+    m_views.GetViewInfos().emplace(kind, view);  // a kind met again keeps its first view
+    return true;
+  }
+  bool SecondPass(CVisuViewInfo*, void*) override { return true; }
+
+ private:
+  Record m_record;
+  CanvasLayoutViews& m_views;
 };
 
 }  // namespace
@@ -318,7 +330,7 @@ void VoruzoCanvas3D::ClearLayout() {
 
 void VoruzoCanvas3D::DestroyLayoutViews() {
   // The library's views go before the canvases they draw in.
-  if (m_views) m_views->SetDescription(std::string(), {});
+  if (m_views) m_views->Clear();
   if (m_canvasLayout) m_canvasLayout->Clear();
   RemoveViewContainers(this, true);
   m_layoutBuilt = false;
@@ -338,48 +350,35 @@ bool VoruzoCanvas3D::CreateLayout() {
   const int layoutKind = GetLayoutKind();
   const std::string text =
       VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->GetLayoutDescription(layoutKind);
-  std::string layoutType;
-  std::vector<LayoutViewInfo> views;
-  if (!ParseLayoutDescription(text, layoutType, views)) return false;
-  WriteLayoutPreferences();
+  if (text.empty()) return false;
+  VoruzoVisuLayout::Record record;
+  record.toolBarHandler = m_toolBarHandler;
+  record.integratedToolsCreator = m_integratedToolsCreator;
+  record.integratedToolsHandler = m_integratedToolsHandler;
+  record.canvas = this;
+  record.layoutKind = layoutKind;
+  const auto& d = m_volume->GetDimensions();
+  const auto& s = m_volume->GetSpacing();
+  for (int i = 0; i < 3; ++i) {
+    record.volumeDimensions[i] = d[i];
+    record.voxelSpacing[i] = s[i];
+  }
+  record.voxelSpacingValid = s[0] != 0 && s[1] != 0 && s[2] != 0;
+  record.containerOptions = m_containerOptions;
   Freeze();
-  std::vector<VtkGLPanel*> panels;
-  bool ok = true;
-  for (const LayoutViewInfo& view : views) {
-    ViewContainerCreationRecord record;
-    record.viewKind = GetLayoutViewKind(view.pipelineType, layoutKind);
-    record.layoutKind = layoutKind;
-    record.toolBarHandler = m_toolBarHandler;
-    record.integratedToolsCreator = m_integratedToolsCreator;
-    record.integratedToolsHandler = m_integratedToolsHandler;
-    record.parent = this;
-    record.windowId = record.viewKind;
-    record.containerOptions = m_containerOptions;
-    VoruzoViewContainer* container = CreateViewContainer(record);
-    if (!container) {
-      ok = false;
-      break;
-    }
-    container->SetRectPercent(&view.posX, &view.posY, &view.sizeX, &view.sizeY);
-    panels.push_back(container->GetViewWindow());
+  bool created = false;
+  {
+    VoruzoVisuLayout callbacks(record, *m_views);
+    created = m_views->CreateLayout(&callbacks, text, UsesContext() ? GetContextXml() : std::string(),
+                                    IsSliceMakerMode());
   }
   PlaceViewContainers();
   Thaw();
-  if (!ok) {
-    wxLogMessage("VoruzoCanvas3D::CreateLayout a view of the layout got no container");
+  if (!created) {
+    wxLogMessage("VoruzoCanvas3D::CreateLayout the library refused the layout");
     return false;
   }
-  m_views->SetDescription(text, panels);
-  m_views->SetContext(UsesContext() ? GetContextXml() : std::string());
-  m_views->SetSliceMakerMode(IsSliceMakerMode());
   m_layoutBuilt = true;
-  const auto& d = m_volume->GetDimensions();
-  const auto& s = m_volume->GetSpacing();
-  const double dims[3] = {double(d[0]), double(d[1]), double(d[2])};
-  for (VoruzoViewContainer* c : GetViewContainers(this)) {
-    c->SetVolumeExtent(&dims[0], &dims[1], &dims[2]);
-    c->SetVolumeSpacing(&s[0], &s[1], &s[2]);
-  }
   UpdateArchPlaceholders();
   const bool shown = m_views->SetVolume(m_volume);
   if (!shown) wxLogMessage("VoruzoCanvas3D::CreateLayout the views could not show the volume");
@@ -392,11 +391,6 @@ bool VoruzoCanvas3D::CreateLayout() {
     m_referenceTaken = true;
     m_referenceToldOnce = false;
   }
-  // From a stored context the library has restored the splits and slabs itself: they only
-  // reach the toolbars.
-  const bool apply = !UsesContext();
-  ApplySplits(apply);
-  ApplyIntegrations(apply);
   return shown;
 }
 

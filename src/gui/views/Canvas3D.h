@@ -1,7 +1,7 @@
-// The window inside a 3D view in which all the views of one layout are shown: it builds the
-// layout's view containers from the layout manager's description, places them in percent
-// rectangles and shows the displayed volume in them. Display settings are kept pending until
-// they are applied.
+// The window inside a 3D view in which all the views of one layout are shown: the library makes
+// the layout's views from the layout manager's description, and the canvas gives each of them a
+// view container, placed in percent rectangles, in which it shows the displayed volume. Display
+// settings are kept pending until they are applied.
 #pragma once
 
 #include <wx/panel.h>
@@ -22,17 +22,6 @@ namespace CanvasLayout { class wxCanvasLayout; }
 class IIntegratedToolsCreator;
 class IIntegratedToolsNotificationHanlder;
 }  // namespace VoruzoCore
-
-// One view of a layout description: its pipeline-type row and rectangle.
-struct LayoutViewInfo {
-  int pipelineType = 0;
-  double posX = 0, posY = 0, sizeX = 0, sizeY = 0;
-};
-
-// Parses a layout description text; false when it is empty or not a layout description.
-bool ParseLayoutDescription(const std::string& text, std::string& layoutType,
-                            std::vector<LayoutViewInfo>& views);
-int PipelineTypeFromText(const std::string& text);
 
 class VoruzoCanvas3D : public wxPanel, public Canvas3DSettings {
  public:

@@ -423,7 +423,7 @@ bool Canvas3DSettings::ApplyInteractionMode(bool apply) {
   // Editing selects among the objects already there, whatever their kind.
   const int mode = action == e_Edit ? 0 : row;
   const bool modeSet = m_library->SetMode(mode);
-  wxLogMessage("CVisuInterface::SetMode %s returns %s", GraphicObjectRowName(row),
+  wxLogMessage("CVisuInterface::SetMode %s returns %s", GraphicObjectTypeToString(row),
                BoolText(modeSet));
   if (actionSet && modeSet) interaction.changed = false;
   return actionSet && modeSet;
@@ -547,7 +547,7 @@ bool Canvas3DSettings::ApplyGraphicObjectFlags(bool apply) {
   bool refresh = false;
   for (auto& family : m_settings.m_visibility.records) {
     const auto [row, shown] = family.value;
-    const char* name = GraphicObjectRowName(row);
+    const std::string name = GraphicObjectTypeToString(row);
     if (family.changed) {
       refresh = true;
       if (apply) {
@@ -586,7 +586,10 @@ bool Canvas3DSettings::SplitView(TrackedNumberTriple& split, TrackedNumberPair& 
     return false;
   const bool splitChanged = split.changed, spacingChanged = spacing.changed;
   const auto [spacingKind, spacingValue] = spacing.value;
+  // The library tells the application of the new split and spacing while it makes them, and the
+  // application stores them here again: by then they are no longer pending.
   if (splitChanged) {
+    split.changed = false;
     if (apply) {
       // The library calls back into the application while it rebuilds the view.
       m_splitState = SplitState::Splitting;
@@ -594,15 +597,14 @@ bool Canvas3DSettings::SplitView(TrackedNumberTriple& split, TrackedNumberPair& 
       m_splitState = SplitState::Idle;
       wxLogMessage("CVisuLayout::SplitView (bRender=%s)", spacingChanged ? "false" : "true");
     }
-    split.changed = false;
     wxLogMessage("Change view %d to %dx%d", kind, first, second);
   }
   if (spacingChanged) {
+    spacing.changed = false;
     if (apply) {
       m_library->SetSplitSpacing(spacingKind, spacingValue, true);
       wxLogMessage("CVisuLayout::SetSplitSpacing (bRender=true)");
     }
-    spacing.changed = false;
     wxLogMessage("Change Spacing of view%d to %d", spacingKind, spacingValue);
   }
   if (splitChanged || spacingChanged) {
@@ -705,6 +707,12 @@ bool Canvas3DSettings::DestroyLayout(bool apply) {
   m_settings.m_split = splits;
   m_settings.m_spacing = spacings;
   m_settings.m_thickness = thicknesses;
+  // The new views get the splits and slabs once, here. From a stored context the library has
+  // restored them itself, and the application takes them from it for the toolbars.
+  if (!UsesContext()) {
+    ApplySplits(true);
+    ApplyIntegrations(true);
+  }
   m_settings.m_layout.changed = false;
   return built;
 }

@@ -118,8 +118,9 @@ class Canvas3DSettings {
   // show and a choice there that differs reaches the library.
   void TakeContextLayoutSettings();
   // Rebuilds the layout when it is marked changed, with the volume there and apply set: the old
-  // views and containers go, every non-default setting is marked to go again and the new layout
-  // is made. The changed mark is cleared whatever the result, which is the building's.
+  // views and containers go, every non-default setting is marked to go again, the new layout
+  // is made and its splits and slabs are sent to it once (a stored context gives them itself).
+  // The changed mark is cleared whatever the result, which is the building's.
   bool DestroyLayout(bool apply);
 
   // Every pending setting forwarded in the fixed order (the layout first), then the views drawn.

@@ -13,7 +13,6 @@ TEST(Conversions, Tables) {
     EXPECT_EQ(TypeBitsToGraphicObjectRow(GraphicObjectRowToTypeBits(row)), row);
   EXPECT_EQ(TypeBitsToGraphicObjectRow(768), 0);
   EXPECT_EQ(GraphicObjectRowToTypeBits(0), 8193);
-  EXPECT_STREQ(GraphicObjectRowName(12), "e_Implant");
   EXPECT_EQ(VisibilityKeyToGraphicObjectRow(1024), 11);
   EXPECT_EQ(VisibilityKeyToGraphicObjectRow(257), 0);
   EXPECT_EQ(InteractionModeToAction(0), e_Edit);
