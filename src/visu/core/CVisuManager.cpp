@@ -23,6 +23,7 @@
 #include "visu/interaction/Measure2DViews.h"
 #include "visu/interaction/ResampleCallback.h"
 #include "visu/interaction/VisuCallbacks.h"
+#include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/Pipeline3DHelper.h"
 
@@ -177,6 +178,8 @@ bool CVisuManager::AddLayout(CVisuLayout* layout) {
 
 bool CVisuManager::RemoveLayout(CVisuLayout* layout) {
   if (!layout) return false;
+  // The objects' actors leave the layout's views before the views leave the manager.
+  ::RemoveGraphicObjectsFromLayout(this, layout, 0, false);
   if (m_layouts.empty()) return true;
   const size_t before = m_layouts.size();
   RemoveObserversFromLayout(layout);
@@ -188,6 +191,7 @@ bool CVisuManager::RemoveLayout(CVisuLayout* layout) {
 void CVisuManager::ForgetLayout(CVisuLayout* layout) {
   if (!layout) return;
   if (m_activeView && VisuViews::LayoutHolds(layout, m_activeView)) SetActivePipelineWnd(nullptr);
+  ::RemoveGraphicObjectsFromLayout(this, layout, 0, false);
   RemoveObserversFromLayout(layout);
   m_layouts.erase(std::remove(m_layouts.begin(), m_layouts.end(), layout), m_layouts.end());
 }
@@ -474,12 +478,26 @@ int CVisuManager::GetSplitHalfExtent(int type) const { return Lookup(m_splitHalf
 int CVisuManager::GetSplitLineCount(int type) const { return Lookup(m_splitLineCount, type, 0); }
 
 
-void CVisuManager::SetSlabThickness(int type, int thickness) {
+void CVisuManager::SetSlabThickness(int type, int thickness, CVisuLayout* from) {
   if (thickness == 0) return;
   // A view back to single slices leaves the slab of another layout's view of the kind in force.
   if (thickness == 1)
     for (CVisuLayout* layout : m_layouts) thickness = std::max(thickness, VisuViews::LayoutThickness(layout, type));
   m_slabThickness[type] = thickness;
+  for (CVisuLayout* layout : m_layouts)
+    if (layout != from) ApplyThicknessesToLayout(type, layout, true);
+}
+
+void CVisuManager::ApplyThicknessesToLayout(int type, CVisuLayout* layout, bool render) {
+  if (!layout) return;
+  for (const auto& [kind, thickness] : m_slabThickness) {
+    if (type != 0 && kind != type) continue;
+    for (CPipelineWnd* v : layout->GetViews()) {
+      if (!VisuViews::As2D(v) || VisuViews::TypeOf(v) == kind) continue;
+      VisuViews::ShowSlabBand(v, kind, thickness);
+      if (render) VisuViews::Render(v, false);
+    }
+  }
 }
 
 int CVisuManager::GetSlabThickness(int type) const { return Lookup(m_slabThickness, type, 1); }

@@ -254,9 +254,12 @@ class CVisuManager : public R3D::IModelObserver {
   // layout's other 2D views draw (or drop) the split lines of that kind.
   void SetSplitLinesOfType(int type, int count, bool render);
   bool UpdateResampleSlabs(bool reset);
-  // Ignored for 0; 1 keeps the thickest slab another layout has for the kind.
-  void SetSlabThickness(int type, int thickness);
+  // Ignored for 0; 1 keeps the thickest slab another layout has for the kind. The views of the
+  // other kinds of every layout but `from` show the slab held.
+  void SetSlabThickness(int type, int thickness, CVisuLayout* from = nullptr);
   int GetSlabThickness(int type) const;
+  // The views of a layout show the slabs held for a kind (0: every kind) along their cut lines.
+  void ApplyThicknessesToLayout(int type, CVisuLayout* layout, bool render);
 
   // The manager as the view pipelines see it; layouts attach through it.
   IViewManager* GetViewManager() const;

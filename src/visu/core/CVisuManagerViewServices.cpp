@@ -89,9 +89,14 @@ class CVisuManager::ViewManager : public IViewManager {
     return true;
   }
   void UpdateViewsOfType(int type) override { m_manager->UpdateViewsOfType(type, false); }
-  void SetSlabThickness(int type, int thickness) override {
-    m_manager->SetSlabThickness(type, thickness);
+  void SetSlabThickness(int type, int thickness, CVisuLayout* from) override {
+    m_manager->SetSlabThickness(type, thickness, from);
   }
+  void ApplyThicknessesToLayout(int type, CVisuLayout* layout, bool render) override {
+    m_manager->ApplyThicknessesToLayout(type, layout, render);
+  }
+  void RefreshCutLines(int type, bool render) override { m_manager->RefreshSplitLines(type, render); }
+  std::vector<CVisuLayout*> GetLayouts() override { return m_manager->GetLayouts(); }
   // The selection is on every 2D view from the start, whatever the layout shows.
   void AttachLayoutViews(CVisuLayout* layout) override {
     UpdateLayoutCallbacks(layout, 0);

@@ -55,6 +55,10 @@ class CVisuVolume::ViewVolume : public IViewVolume {
     CVisuManager* manager = m_volume->GetManager();
     return manager ? manager->GetCurrentRenderingModel() : nullptr;
   }
+  IViewManager* GetViewManager() override {
+    CVisuManager* manager = m_volume->GetManager();
+    return manager ? manager->GetViewManager() : nullptr;
+  }
 
  private:
   CVisuVolume* m_volume;

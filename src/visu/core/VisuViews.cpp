@@ -73,6 +73,9 @@ void SetPlanesVisible(CPipelineWnd* view, bool visible) { view->SetPlanesVisibil
 void RefreshSplitLines(CPipelineWnd* view) {
   if (CPipeline2D* view2D = As2D(view)) view2D->RefreshSplitLines();
 }
+void ShowSlabBand(CPipelineWnd* view, int kind, int thickness) {
+  if (CPipeline2D* view2D = As2D(view)) view2D->ShowSlabBand(kind, thickness);
+}
 void RefreshVolume(CPipelineWnd* view, bool render) { view->UpdateVolumeRendering(render); }
 void SetPostBuild(CPipelineWnd* view) {
   if (CPipeline3D* v = As3D(view)) v->SetPostBuild(true);

@@ -34,6 +34,8 @@ void StartInteraction(CPipelineWnd* view);
 void EndInteraction(CPipelineWnd* view);
 void SetPlanesVisible(CPipelineWnd* view, bool visible);
 void RefreshSplitLines(CPipelineWnd* view);
+// A 2D view shows the slab of a kind along its cut line of that kind (nothing for other views).
+void ShowSlabBand(CPipelineWnd* view, int kind, int thickness);
 void RefreshVolume(CPipelineWnd* view, bool render);
 void SetPostBuild(CPipelineWnd* view);
 void ApplyModelChange(CPipelineWnd* view, int change);

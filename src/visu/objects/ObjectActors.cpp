@@ -709,7 +709,7 @@ void RefreshPanoramicSections(CVisuManager* manager) {
 void AddObjectActors(CVisuManager* manager, CGraphicObject* object) {
   if (!manager || !object || !object->IsActive()) return;
   for (CVisuLayout* layout : manager->GetLayouts())
-    if (layout->GetGOFlag(object->GetType()))
+    if (layout->GetGOFlag(object))
       for (CPipelineWnd* view : layout->GetViews()) AddObjectActorsToView(manager, object, view);
   RefreshPickListsFor(manager, object);
 }

@@ -205,8 +205,12 @@ CVisuViewGroup* CVisuLayoutCreator::GetSplitGroupOfView(const CVisuViewInfo* vie
 }
 
 CVisuViewGroup* CVisuLayoutCreator::GetSplitGroupOfPipeline(const CPipelineWnd* pipeline) {
-  for (auto& [view, group] : m_splitGroups)
+  if (!pipeline) return nullptr;
+  for (auto& [view, group] : m_splitGroups) {
     if (view->m_pipeline == pipeline) return group;
+    for (const CVisuViewInfo& member : *group)
+      if (member.m_pipeline == pipeline) return group;
+  }
   return nullptr;
 }
 

@@ -89,6 +89,7 @@ class CVisuLayoutCreator {
   CVisuViewGroup* GetGroupOfPipeline(const CPipelineWnd* pipeline);
   CVisuViewInfo* GetViewOfPipeline(const CPipelineWnd* pipeline);
   CVisuViewGroup* GetSplitGroupOfView(const CVisuViewInfo* view);
+  // The split group of a split source's or a split member's pipeline; null for other views.
   CVisuViewGroup* GetSplitGroupOfPipeline(const CPipelineWnd* pipeline);
   CVisuViewInfo* GetSplitSourceOfKind(int kind);
   CVisuViewInfo* GetFirstViewOfKind(int kind);

@@ -17,6 +17,7 @@ class IModel;
 class CPipelineWnd;
 class CVisuLayout;
 class CVisuManager;
+class IViewManager;
 
 class IViewVolume {
  public:
@@ -36,6 +37,9 @@ class IViewVolume {
   virtual CPipeline3DHelper* Create3DHelper(unsigned /*flags*/) { return nullptr; }
   // The rendering model whose transfer functions and material the 3D view renders with.
   virtual const R3D::IModel* GetRenderingModel() { return nullptr; }
+  // The manager of the volume, which a layout not yet attached asks to add it; null when the
+  // volume has none.
+  virtual IViewManager* GetViewManager() { return nullptr; }
 };
 
 class IViewManager {
@@ -67,6 +71,8 @@ class IViewManager {
   // Layout bookkeeping; a manager without it accepts every layout.
   virtual bool AddLayout(CVisuLayout* layout);
   virtual void RemoveLayout(CVisuLayout* layout);
+  // The layouts attached to the manager, in the order they came.
+  virtual std::vector<CVisuLayout*> GetLayouts() { return {}; }
   virtual void AttachLayoutViews(CVisuLayout* /*layout*/) {}
   virtual int SetViewCount(int /*pipelineType*/, int /*count*/) { return 1; }
   virtual int GetViewCount(int /*pipelineType*/) { return 1; }
@@ -75,9 +81,13 @@ class IViewManager {
   virtual bool SetSliceStep(int /*pipelineType*/, int /*step*/) { return false; }
   // Brings the views of a kind up to date with their images and draws them.
   virtual void UpdateViewsOfType(int /*pipelineType*/) {}
-  virtual void SetSlabThickness(int /*pipelineType*/, int /*thickness*/) {}
+  // The slab thickness of a kind for the manager's views: the largest among its layouts, shown
+  // by the views of the other kinds of every layout but `from`.
+  virtual void SetSlabThickness(int /*pipelineType*/, int /*thickness*/, CVisuLayout* /*from*/ = nullptr) {}
+  // The views of a layout show the slabs the manager holds for a kind (0: every kind).
   virtual void ApplyThicknessesToLayout(int /*pipelineType*/, CVisuLayout* /*layout*/,
                                         bool /*render*/) {}
+  // The 2D views of every layout but those of the kind draw their cut and split lines again.
   virtual void RefreshCutLines(int /*pipelineType*/, bool /*render*/) {}
   virtual void UpdateLayoutCallbacks(CVisuLayout* /*layout*/, int /*family*/) {}
   virtual void AddGraphicObjectsToLayout(CVisuLayout* /*layout*/, int /*family*/) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "visu/core/VisuObserver.h"
+#include "visu/objects/GraphicObject.h"
 #include "visu/pipelines/ContextLayout.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DOblique.h"
@@ -70,6 +71,8 @@ bool CVisuLayout::CreateLayout(CVisuLayoutCallbackHandler* handler, const std::s
   m_sliceMakerMode = sliceMakerMode;
   CVisuLayoutEnumeratorBuildLayout build;
   if (m_creator->IsEmpty() || !m_creator->Enumerate(build, this)) {
+    // The views made before the one that failed go with the rest of the layout.
+    m_created = true;
     DestroyLayout();
     return false;
   }
@@ -194,6 +197,14 @@ bool CVisuLayout::Update() {
     if (m_manager) {
       SetVisuManager(m_manager);
       if (!m_updated) ReportViewCounts();
+    } else if (IViewManager* manager = m_volume->GetViewManager()) {
+      // The volume's manager takes the layout in; a kind split here undoes its split in the
+      // manager's other layouts, and the slabs here reach their views.
+      if (!manager->AddLayout(this)) return false;
+      if (m_manager != manager) SetVisuManager(manager);
+      const bool undone = ResolveSplitConflicts(0);
+      if (undone || !m_updated) ReportViewCounts();
+      for (const auto& [kind, thickness] : m_thickness) m_manager->SetSlabThickness(kind, thickness, this);
     }
   }
   if (m_manager) {
@@ -248,7 +259,10 @@ int CVisuLayout::DestroyLayout() {
   for (CPipelineWnd* view : m_views) delete view;
   m_views.clear();
   for (auto& [kind, thickness] : m_thickness)
-    if (thickness > 1 && m_manager) m_manager->SetSlabThickness(kind, 1);
+    if (thickness > 1) {
+      thickness = 1;
+      if (m_manager) m_manager->SetSlabThickness(kind, 1, this);
+    }
   m_thickness.clear();
   if (m_manager) m_manager->RefreshCutLines(0, true);
   for (auto& [row, flag] : m_goFlags) flag = false;
@@ -283,6 +297,10 @@ bool CVisuLayout::GetGOFlag(int row) {
   auto it = m_goFlags.find(family);
   if (it == m_goFlags.end()) return m_goFlags[family] = false;
   return it->second;
+}
+
+bool CVisuLayout::GetGOFlag(const CGraphicObject* object) {
+  return object && GetGOFlag(object->GetType());
 }
 
 void CVisuLayout::UpdateSize(bool render) {
@@ -389,9 +407,23 @@ bool CVisuLayout::SplitView(CVisuViewInfo* view, int format, bool render) {
   return ok;
 }
 
-void CVisuLayout::ResolveSplitConflicts(int) {
-  // Other layouts of the manager undo their splits of the kind through the manager's layout
-  // list; a manager without one has no other layouts.
+bool CVisuLayout::ResolveSplitConflicts(int kind) {
+  if (!m_manager) return false;
+  // A kind shows split in one layout of the manager at a time: the shared slices of its views
+  // are those of this layout's split.
+  bool undone = false;
+  const std::map<int, int> counts = m_viewCount;
+  for (const auto& [k, count] : counts) {
+    if ((kind != 0 && k != kind) || count <= 1 || m_manager->GetViewCount(k) <= 1) continue;
+    for (CVisuLayout* other : m_manager->GetLayouts()) {
+      if (other == this || !other->m_creator) continue;
+      while (CVisuViewInfo* source = other->m_creator->GetSplitSourceOfKind(k)) {
+        if (!other->SplitView(source, 1, true)) break;
+        undone = true;
+      }
+    }
+  }
+  return undone;
 }
 
 bool CVisuLayout::SetSplitSpacing(CVisuViewInfo* view, int step, bool render) {
@@ -407,6 +439,7 @@ bool CVisuLayout::SetSplitSpacing(CVisuViewInfo* view, int step, bool render) {
           if (!v2->SetSpacing(step, true)) return false;
           if (render) v2->Render(true);
         }
+    CVisuObserver::GetInstance()->NotifyPipelineViewStep(view->m_kind, step);
   }
   if (m_manager) m_manager->RefreshCutLines(view->m_kind, render);
   return true;
@@ -433,7 +466,7 @@ bool CVisuLayout::IntegrateView(CVisuViewInfo* view, int thickness, bool render)
   if (thickness <= 1) {
     pipeline->SetThickness(1, false);
     m_thickness.erase(view->m_kind);
-    if (m_manager) m_manager->SetSlabThickness(view->m_kind, 1);
+    if (m_manager) m_manager->SetSlabThickness(view->m_kind, 1, this);
     TellThicknessToOthers(view->m_kind, 1, render);
     thickness = 1;
   } else {
@@ -443,7 +476,7 @@ bool CVisuLayout::IntegrateView(CVisuViewInfo* view, int thickness, bool render)
       if (v != pipeline && v->GetPipelineType() == view->m_kind)
         if (auto* v2 = dynamic_cast<CPipeline2D*>(v)) v2->SetThickness(1, false);
     TellThicknessToOthers(view->m_kind, thickness, render);
-    if (m_manager) m_manager->SetSlabThickness(view->m_kind, thickness);
+    if (m_manager) m_manager->SetSlabThickness(view->m_kind, thickness, this);
   }
   m_context->SetThickness(view->m_kind, thickness);
   if (m_sliceMaker) m_sliceMaker->SetSlabSpacing(pipeline, pipeline->GetSliceSpacing() * thickness);
@@ -489,7 +522,7 @@ bool CVisuLayout::ComputeParallelScale(const int* size2, CPipelineWnd* pipeline,
   CVisuLayoutEnumeratorComputeParallelScale zoom;
   void* context = const_cast<int*>(size2);
   if (pipeline) {
-    CVisuViewGroup* group = bySplitGroup ? m_creator->GetGroupOfPipeline(pipeline)
+    CVisuViewGroup* group = bySplitGroup ? m_creator->GetSplitGroupOfPipeline(pipeline)
                                          : m_creator->GetGroupOfPipeline(pipeline);
     if (group) return m_creator->EnumerateGroup(zoom, group, context);
   }

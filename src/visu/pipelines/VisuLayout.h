@@ -12,6 +12,7 @@
 #include "visu/pipelines/LayoutCreator.h"
 
 class CContextLayout;
+class CGraphicObject;
 class CPipelineWnd;
 class CPrintController;
 class CVisuImageContainerList;
@@ -37,6 +38,8 @@ class CVisuLayout {
 
   void SetGOFlag(int row, bool flag);
   bool GetGOFlag(int row);
+  // The flag of the object's kind; false for null.
+  bool GetGOFlag(const CGraphicObject* object);
   void UpdateSize(bool render);
   void Draw();
   bool SplitView(CVisuViewInfo* view, int format, bool render);
@@ -80,7 +83,9 @@ class CVisuLayout {
  private:
   explicit CVisuLayout(IViewWindow* parentWindow);
   void ReportViewCounts();
-  void ResolveSplitConflicts(int kind);
+  // The manager's other layouts undo their splits of each kind (0: every kind) split here;
+  // true when one did.
+  bool ResolveSplitConflicts(int kind);
   void TellThicknessToOthers(int kind, int thickness, bool render);
   bool UndoSplit(CVisuViewInfo* view);
 

@@ -222,7 +222,7 @@ int CStandaloneVisu::GetSlabThickness(int type) {
   return it == m_thickness.end() ? 1 : it->second;
 }
 
-void CStandaloneVisu::SetSlabThickness(int type, int thickness) {
+void CStandaloneVisu::SetSlabThickness(int type, int thickness, CVisuLayout*) {
   if (thickness != 0) m_thickness[type] = thickness;
 }
 

@@ -42,7 +42,7 @@ class CStandaloneVisu : public IViewVolume, public IViewManager {
   int GetViewCount(int pipelineType) override;
   bool SetSliceStep(int pipelineType, int step) override;
   int GetSlabThickness(int pipelineType) override;
-  void SetSlabThickness(int pipelineType, int thickness) override;
+  void SetSlabThickness(int pipelineType, int thickness, CVisuLayout* from = nullptr) override;
 
  private:
   vtkImageData* m_image = nullptr;

@@ -7,6 +7,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "OffscreenViewWindow.h"
@@ -16,6 +17,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/core/VisuGuiThread.h"
+#include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DOrtho.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/ViewServices.h"
@@ -147,4 +149,112 @@ TEST(VisuLayout, RemovedViewLeavesItsLayoutAndTheLayoutBuildsAgain) {
   }
   ReleaseVisuVolume(v);
   RunPendingVisuTasks(true);
+}
+
+namespace {
+
+const char kThreeViews[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_X\" posX=\"0\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "<View type=\"PL_Y\" posX=\"0.33\" posY=\"0\" sizeX=\"0.33\" sizeY=\"1\"/>"
+    "<View type=\"PL_Z\" posX=\"0.66\" posY=\"0\" sizeX=\"0.34\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+// Two canvases' layouts of three views on one volume and its manager.
+class TwoLayouts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    volume = CreateVisuVolume();
+    ASSERT_NE(volume, nullptr);
+    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+    ASSERT_TRUE(volume->AllocateVolumeBuffer(buffer, 32, 32, 16, 2, 16, false));
+    std::vector<uint16_t> slice(32 * 32);
+    for (int z = 0; z < 16; ++z) {
+      std::fill(slice.begin(), slice.end(), static_cast<uint16_t>(50 * z));
+      ASSERT_TRUE(volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2));
+    }
+    ASSERT_TRUE(volume->LoadVolumeBuffer(buffer));
+    const double spacing[3] = {0.4, 0.4, 0.8}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = 0, level = 400, width = 800;
+    ASSERT_TRUE(volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", ""));
+    manager = volume->GetManager();
+    for (auto* layout : {&first, &second}) {
+      *layout = CVisuLayout::New(&host);
+      ASSERT_TRUE((*layout)->CreateLayout(nullptr, kThreeViews, "", false));
+      (*layout)->SetVisuManager(manager->GetViewManager());
+      ASSERT_TRUE((*layout)->Update());
+    }
+  }
+  void TearDown() override {
+    first.reset();
+    second.reset();
+    if (volume) ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
+  static CPipeline2D* View(CVisuLayout* layout, int kind) {
+    for (CPipelineWnd* v : layout->GetViews())
+      if (v->GetPipelineType() == kind && v->GetFrameState() == 0) return dynamic_cast<CPipeline2D*>(v);
+    return nullptr;
+  }
+  // The slab thickness a view shows along its cut line of a kind (0: it has no such line).
+  static int SlabShown(CPipeline2D* view, int kind) {
+    for (int line = 0; line < 2; ++line)
+      if (view->GetCutLineType(line) == kind) return view->GetCutLineSlabThickness(line);
+    return 0;
+  }
+
+  CVisuVolume* volume = nullptr;
+  CVisuManager* manager = nullptr;
+  COffscreenViewWindow host{300, 120};
+  std::unique_ptr<CVisuLayout> first, second;
+};
+
+}  // namespace
+
+// A kind shows split in one layout of a volume at a time: splitting the axial view 3 x 3 in one
+// layout undoes its 1 x 3 split in the other, whose axial view is whole again.
+TEST_F(TwoLayouts, ASplitInOneLayoutUndoesTheOthersSplitOfTheKind) {
+  ASSERT_TRUE(second->SplitView(second->GetViewInfo(PL_Z), LYT_FMT_1x3, false));
+  ASSERT_EQ(second->GetViewCount(PL_Z), 3);
+  ASSERT_TRUE(first->SplitView(first->GetViewInfo(PL_Z), LYT_FMT_3x3, false));
+  EXPECT_EQ(first->GetViewCount(PL_Z), 9);
+  EXPECT_EQ(second->GetViewCount(PL_Z), 1);
+  EXPECT_EQ(second->GetViews().size(), 3u);
+  EXPECT_EQ(second->GetViewInfo(PL_Z)->m_parent, nullptr);
+  EXPECT_EQ(manager->GetSplitCount(PL_Z), 9);
+  // Another kind split in the second layout leaves the first's axial split alone.
+  ASSERT_TRUE(second->SplitView(second->GetViewInfo(PL_X), LYT_FMT_1x3, false));
+  EXPECT_EQ(first->GetViewCount(PL_Z), 9);
+}
+
+// A slab made in one layout shows along the cut lines of the other layout's views, and goes
+// from them when the slab goes.
+TEST_F(TwoLayouts, ASlabInOneLayoutShowsInTheOthersViews) {
+  CPipeline2D* coronal = View(second.get(), PL_Y);
+  ASSERT_NE(coronal, nullptr);
+  ASSERT_EQ(SlabShown(coronal, PL_Z), 1);
+  ASSERT_TRUE(first->IntegrateView(first->GetViewInfo(PL_Z), 5, false));
+  EXPECT_EQ(SlabShown(coronal, PL_Z), 5);
+  EXPECT_EQ(SlabShown(View(first.get(), PL_Y), PL_Z), 5);
+  ASSERT_TRUE(first->IntegrateView(first->GetViewInfo(PL_Z), 1, false));
+  EXPECT_EQ(SlabShown(coronal, PL_Z), 1);
+  // A layout that goes takes its slab with it.
+  ASSERT_TRUE(first->IntegrateView(first->GetViewInfo(PL_Z), 3, false));
+  ASSERT_EQ(SlabShown(coronal, PL_Z), 3);
+  first->DestroyLayout();
+  EXPECT_EQ(SlabShown(coronal, PL_Z), 1);
+}
+
+// A layout given the volume but no manager is taken in by the volume's manager when it is
+// updated.
+TEST_F(TwoLayouts, AnUnattachedLayoutJoinsTheVolumesManagerAtItsUpdate) {
+  std::unique_ptr<CVisuLayout> third = CVisuLayout::New(&host);
+  ASSERT_TRUE(third->CreateLayout(nullptr, kThreeViews, "", false));
+  ASSERT_TRUE(third->SetInputData(volume->GetViewVolume()));
+  ASSERT_TRUE(third->Update());
+  EXPECT_EQ(third->GetVisuManager(), manager->GetViewManager());
+  const auto& layouts = manager->GetLayouts();
+  EXPECT_EQ(std::count(layouts.begin(), layouts.end(), third.get()), 1);
+  third.reset();
+  EXPECT_EQ(manager->GetLayouts().size(), 2u);
 }

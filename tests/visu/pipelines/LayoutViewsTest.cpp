@@ -36,7 +36,9 @@ class LayoutReports : public CVisuInterfaceNotification {
   ~LayoutReports() override { CVisuInterface::SetNotificationHandler(nullptr); }
   void OnSplitView(CPipelineWnd* view, int split) override { splits.push_back({view, split}); }
   void OnThickness(CPipelineWnd* view, int factor) override { slabs.push_back({view, factor}); }
+  void OnPipelineViewStep(int kind, int step) override { steps.push_back({kind, step}); }
   std::vector<std::pair<CPipelineWnd*, int>> splits, slabs;
+  std::vector<std::pair<int, int>> steps;
 };
 
 class SmallLayout : public ::testing::Test {
@@ -133,6 +135,35 @@ TEST_F(SmallLayout, SplitShowsNeighbouringSlices) {
   EXPECT_EQ(reports.slabs.size(), 2u);
   EXPECT_FALSE(layout->SetSplitSpacing(axial, 0, false));
   EXPECT_TRUE(layout->SetSplitSpacing(axial, 1, false));
+}
+
+// A split spacing the manager leaves to the layout goes to the layout's views of the kind, and
+// the application hears of it as of one the manager takes.
+TEST_F(SmallLayout, ASpacingTheManagerLeavesIsToldToTheApplication) {
+  ASSERT_TRUE(layout->CreateLayout(nullptr, kTwoViews, "", false));
+  layout->SetVisuManager(&visu);
+  ASSERT_TRUE(layout->Update());
+  CVisuViewInfo* axial = layout->GetViewInfo(PL_Z);
+  ASSERT_TRUE(layout->SplitView(axial, LYT_FMT_1x3, false));
+  LayoutReports reports;
+  ASSERT_TRUE(layout->SetSplitSpacing(axial, 2, false));
+  EXPECT_EQ(layout->GetStep(PL_Z), 2);
+  EXPECT_EQ(reports.steps, (std::vector<std::pair<int, int>>{{PL_Z, 2}}));
+}
+
+// A description whose second view cannot be made: the view made before it goes too, and the next
+// build on the layout holds only its own views.
+TEST_F(SmallLayout, ABuildThatFailsPartWayKeepsNoView) {
+  const char broken[] =
+      "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+      "<View type=\"PL_Z\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
+      "<View type=\"PL_X\" posX=\"0.5\" posY=\"0\" sizeX=\"0\" sizeY=\"1\"/>"
+      "</Group></LayoutDescription>";
+  EXPECT_FALSE(layout->CreateLayout(nullptr, broken, "", false));
+  EXPECT_TRUE(layout->GetViews().empty());
+  EXPECT_FALSE(layout->IsCreated());
+  ASSERT_TRUE(layout->CreateLayout(nullptr, kTwoViews, "", false));
+  EXPECT_EQ(layout->GetViews().size(), 2u);
 }
 
 namespace {
