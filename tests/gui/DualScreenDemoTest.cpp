@@ -1,6 +1,6 @@
 // The "Dual Screen" button of a view's toolbar on the demo head, pressed as a user does: the view
 // opens alone in the floating frame with the split, split spacing and slab thickness it has in the
-// main window, and the main window's layout stays as it was.
+// main window, and the main window keeps its layout (the split it gives up to the detached view).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,9 +135,12 @@ TEST_F(DualScreenDemo, TheDetachedViewKeepsItsSplitSpacingAndSlab) {
     guitest::SaveScreenshot(Floating(), "dual-screen-" + GetViewKindKeyword(c.kind));
   }
 
-  // The main window keeps its layout and its views' settings.
+  // The main window keeps its layout and the coronal slab. A kind shows split in one layout of
+  // the volume at a time: the main window's axial view gave its split up to the detached one, and
+  // its toolbar says so.
   EXPECT_EQ(main->GetLayoutKind(), mainLayout);
-  EXPECT_EQ(Stored(main, kViewKindAxial), "3x3 2 slab 1");
+  EXPECT_EQ(Stored(main, kViewKindAxial), "1x1 2 slab 1");
+  EXPECT_EQ(Shown(Container(kViewKindAxial)), "1x1 2 slab 1");
   EXPECT_EQ(Stored(main, kViewKindCoronal), "1x1 1 slab 5");
-  EXPECT_EQ(main->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial)), 9);
+  EXPECT_EQ(main->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial)), 1);
 }
