@@ -105,8 +105,21 @@ void DisableToolkitWarnings() { vtkObject::GlobalWarningDisplayOff(); }
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// Marks that the crop box changed; the manager centres its 3D views once the change is done.
+class CropBoxWatch : public CropBoxObs {
+ public:
+  explicit CropBoxWatch(bool& changed) : m_changed(changed) {}
+  void OnCropBoxChanged() override { m_changed = true; }
+
+ private:
+  bool& m_changed;
+};
+}  // namespace
+
 CVisuManager::CVisuManager(CVisuVolume* volume)
-    : m_volume(volume),
+    : m_cropWatch(std::make_unique<CropBoxWatch>(m_cropBoxChanged)),
+      m_volume(volume),
       m_alive(std::make_shared<CVisuManager*>(this)),
       m_viewManager(NewViewManager()) {}
 
@@ -125,6 +138,7 @@ bool CVisuManager::Initialize() {
   m_context.reset(CreateContextVolume(m_volume));
   if (!m_context) return false;
   m_eventMonitor = std::make_shared<VisuUtils::EventMonitor>();
+  m_eventMonitor->Connect(this, &CVisuManager::OnInteractionEnded);
   m_lists = CreateGraphicObjectsLists(this);
   if (!m_lists) return false;
   RegisterMeasure2DKinds();
@@ -157,6 +171,7 @@ CVisuManager::~CVisuManager() {
   if (CVisuObserver::Exists()) CVisuObserver::Release();
   m_eventMonitor.reset();
   m_models.reset();
+  if (m_cropBox) m_cropBox->RemoveObserver(m_cropWatch.get());
   m_cropBox.reset();
   m_splitHalfExtent.clear();
   m_splitCount.clear();
@@ -194,6 +209,39 @@ void CVisuManager::ForgetLayout(CVisuLayout* layout) {
   ::RemoveGraphicObjectsFromLayout(this, layout, 0, false);
   RemoveObserversFromLayout(layout);
   m_layouts.erase(std::remove(m_layouts.begin(), m_layouts.end(), layout), m_layouts.end());
+}
+
+void CVisuManager::Register3DView(CPipelineWnd* view, std::function<void()> centreOnCropBox) {
+  if (!view) return;
+  for (View3DEntry& entry : m_views3D)
+    if (entry.view == view) {
+      ++entry.count;
+      return;
+    }
+  m_views3D.push_back({view, 1, std::move(centreOnCropBox)});
+}
+
+void CVisuManager::Unregister3DView(CPipelineWnd* view) {
+  for (auto it = m_views3D.begin(); it != m_views3D.end(); ++it)
+    if (it->view == view) {
+      if (--it->count <= 0) m_views3D.erase(it);
+      return;
+    }
+}
+
+void CVisuManager::CenterViewsOnCropBox() {
+  m_cropBoxChanged = false;
+  // A view may leave the list while it draws.
+  const std::vector<View3DEntry> views = m_views3D;
+  for (const View3DEntry& entry : views)
+    if (entry.centreOnCropBox) entry.centreOnCropBox();
+}
+
+void CVisuManager::OnInteractionEnded(void* object, VisuUtils::EventMonitor&,
+                                      VisuUtils::EventMonitorTypes value) {
+  auto* manager = static_cast<CVisuManager*>(object);
+  if (value == VisuUtils::kEventMonitorInteractionEnded && manager->m_cropBoxChanged)
+    manager->CenterViewsOnCropBox();
 }
 
 std::vector<CPipelineWnd*> CVisuManager::GetAllViews() const {
@@ -428,7 +476,9 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   // context recorded one.
   if (!read) m_context->cropBoxActive = 0;
   if (m_cutPlanes) m_cutPlanes->ApplyStoredPositions();
+  if (m_cropBox) m_cropBox->RemoveObserver(m_cropWatch.get());
   CreateCropBoxFromContext(m_context.get(), m_cropBox, m_volume);
+  if (m_cropBox) m_cropBox->AddObserver(m_cropWatch.get());
   m_context->SetCropBoxData(m_cropBox);
   CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());
   // The 3D views take the loaded model (without rendering) and the application its values.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ class CPipeline3D;
 class CLut2D;
 class CContextVolume;
 class CropBoxData;
+class CropBoxObs;
 class IViewManager;
 class CCutPlanes;
 class CGraphicObject;
@@ -91,6 +93,13 @@ class CVisuManager : public R3D::IModelObserver {
   // A layout that leaves by itself (destroyed, or showing another volume): only forgotten.
   void ForgetLayout(CVisuLayout* layout);
   const std::vector<CVisuLayout*>& GetLayouts() const { return m_layouts; }
+  // The list of 3D views: each view with its count of registrations and what centres it on the
+  // crop box.
+  void Register3DView(CPipelineWnd* view, std::function<void()> centreOnCropBox);
+  void Unregister3DView(CPipelineWnd* view);
+  size_t Get3DViewCount() const { return m_views3D.size(); }
+  // Every registered 3D view moves its focal point to the crop box's centre.
+  void CenterViewsOnCropBox();
   // Takes the view out of every layout that lists it and deletes it, after the callbacks and
   // the graphic objects have let go of it: the caller's pointer is dangling afterwards.
   void RemovePipelineWnd(CPipelineWnd* view);
@@ -284,6 +293,17 @@ class CVisuManager : public R3D::IModelObserver {
   void RefreshIfShowsResamples(CPipelineWnd* view);
 
   std::vector<CVisuLayout*> m_layouts;
+  struct View3DEntry {
+    CPipelineWnd* view;
+    int count;
+    std::function<void()> centreOnCropBox;
+  };
+  std::vector<View3DEntry> m_views3D;
+  // The crop box changed since the last end of an interaction.
+  std::unique_ptr<CropBoxObs> m_cropWatch;
+  bool m_cropBoxChanged = false;
+  static void OnInteractionEnded(void* manager, VisuUtils::EventMonitor& event,
+                                 VisuUtils::EventMonitorTypes value);
   std::unique_ptr<CContextVolume> m_context;
   int m_currentType = 0;
   int m_currentAction = 0;

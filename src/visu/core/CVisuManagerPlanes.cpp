@@ -424,5 +424,7 @@ void CreateCropBoxFromContext(CContextVolume* context, std::shared_ptr<CropBoxDa
 }
 
 void CVisuManager::ResetCropBox() {
-  if (m_cropBox) ComputeDefaultCropBox(m_context.get(), m_cropBox.get(), m_volume);
+  if (!m_cropBox) return;
+  ComputeDefaultCropBox(m_context.get(), m_cropBox.get(), m_volume);
+  CenterViewsOnCropBox();
 }

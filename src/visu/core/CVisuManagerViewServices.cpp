@@ -67,6 +67,10 @@ class CVisuManager::ViewManager : public IViewManager {
                           : nullptr;
     return curved ? curved->GetTilt(PL_PATH) : 0.0;
   }
+  void Register3DView(CPipelineWnd* view, std::function<void()> centre) override {
+    m_manager->Register3DView(view, std::move(centre));
+  }
+  void Unregister3DView(CPipelineWnd* view) override { m_manager->Unregister3DView(view); }
   void SetActivePipelineWnd(CPipelineWnd* view) override { m_manager->SetActivePipelineWnd(view); }
   CPipelineWnd* GetActivePipelineWnd() override { return m_manager->GetActivePipelineWnd(); }
   bool AddLayout(CVisuLayout* layout) override {

@@ -23,8 +23,11 @@ CropCallback3D::CropCallback3D(CVisuManager* manager)
 
 void CropCallback3D::Execute(vtkObject* caller, unsigned long eventId, void*) {
   m_caller = caller;
-  if (eventId != vtkCommand::InteractionEvent && eventId != vtkCommand::EndInteractionEvent)
+  if (m_managerGone ||
+      (eventId != vtkCommand::InteractionEvent && eventId != vtkCommand::EndInteractionEvent))
     return;
+  // The manager's 3D views share this callback: the box dragged is the one that calls.
+  if (CCropBox* box = CCropBox::SafeDownCast(caller)) m_box = box;
   try {
     Apply();
   } catch (const std::exception&) {

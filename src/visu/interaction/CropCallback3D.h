@@ -17,10 +17,16 @@ class CropCallback3D : public CVisuCallback {
 
   // The box registers this callback itself (CCropBox::AddCropObservers).
   void AddObservers(vtkObject* subject) override { (void)subject; }
-  // The widget whose faces are read; not owned.
+  // The widget whose faces are read; not owned. A drag of a box reads that box.
   void SetCropBox(CCropBox* box) { m_box = box; }
+  CCropBox* GetBox() const { return m_box; }
   // Raised with the value 1 when a drag ends (may be null).
   void SetEndInteractionEvent(VisuUtils::EventMonitor* event) { m_endEvent = event; }
+  // The manager's end event goes with it.
+  void ForgetManager() override {
+    CVisuCallback::ForgetManager();
+    m_endEvent = nullptr;
+  }
 
   // The box's faces into the manager's crop box; false when there is nothing to write to, or
   // when the box is flatter than the smallest crop box on some axis (the box then goes back onto

@@ -92,7 +92,7 @@ bool CVisuCallback::HandlesEvent(unsigned long eventId) const {
 
 void CVisuCallback::Execute(vtkObject* caller, unsigned long eventId, void* callData) {
   m_caller = caller;
-  if (!HandlesEvent(eventId)) return;
+  if (m_managerGone || !HandlesEvent(eventId)) return;
   // An exception must not unwind through the toolkit's event dispatch: it would leave the
   // interactor and the other observers half way through the event.
   try {

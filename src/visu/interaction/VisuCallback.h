@@ -57,6 +57,11 @@ class CVisuCallback : public vtkCommand {
   VisuCallbackKind GetKind() const { return m_kind; }
   bool HandlesEvent(unsigned long eventId) const;
   CVisuManager* GetManager() const { return m_manager; }
+  // The manager goes: the callback handles no event from now on.
+  virtual void ForgetManager() {
+    m_manager = nullptr;
+    m_managerGone = true;
+  }
   vtkObject* GetCaller() const { return m_caller; }
 
   // The interactor that raised the current event (null when the caller is none).
@@ -102,6 +107,7 @@ class CVisuCallback : public vtkCommand {
   void UpdateObjectInViews(CGraphicObject* object) const;
 
   CVisuManager* m_manager = nullptr;
+  bool m_managerGone = false;
   vtkObject* m_caller = nullptr;
 
  private:

@@ -5,7 +5,9 @@
 #include <vtkRenderWindowInteractor.h>
 
 #include "visu/core/CVisuManager.h"
+#include "visu/interaction/CropCallback3D.h"
 #include "visu/interaction/CutPlanesCallback2D.h"
+#include "visu/interaction/CutPlanesCallback3D.h"
 #include "visu/interaction/ImplantCallback.h"
 #include "visu/interaction/MeasureCallback2D.h"
 #include "visu/interaction/MeasureCallback3D.h"
@@ -40,10 +42,13 @@ constexpr VisuCallbackKind kActionOrder[] = {
 }  // namespace
 
 CVisuCallbacks::CVisuCallbacks(CVisuManager* manager) : m_manager(manager) {
-  CVisuCallback* made[] = {CCutPlanesCallback2D::New(manager), CSelectionCallback::New(manager),
-                           CMeasureCallback2D::New(manager),   CMeasureCallback3D::New(manager),
-                           CRootCanalCallback::New(manager),   CImplantCallback::New(manager),
-                           CSegmentationCallback::New(manager)};
+  CropCallback3D* crop = CropCallback3D::New(manager);
+  if (crop && manager) crop->SetEndInteractionEvent(manager->GetEventMonitor());
+  CVisuCallback* made[] = {crop,
+                           CCutPlanesCallback2D::New(manager), CCutPlanesCallback3D::New(manager),
+                           CSelectionCallback::New(manager),   CMeasureCallback2D::New(manager),
+                           CMeasureCallback3D::New(manager),   CRootCanalCallback::New(manager),
+                           CImplantCallback::New(manager),     CSegmentationCallback::New(manager)};
   for (CVisuCallback* callback : made) {
     if (!callback) {
       m_valid = false;
@@ -57,7 +62,11 @@ CVisuCallbacks::CVisuCallbacks(CVisuManager* manager) : m_manager(manager) {
 CVisuCallbacks::~CVisuCallbacks() {
   if (m_manager)
     for (CPipelineWnd* view : m_manager->GetAllViews()) DetachView(view);
-  for (auto& [kind, callback] : m_callbacks) callback->UnRegister(nullptr);
+  // What still holds a callback (a 3D view's crop box) finds it without the manager.
+  for (auto& [kind, callback] : m_callbacks) {
+    callback->ForgetManager();
+    callback->UnRegister(nullptr);
+  }
   m_callbacks.clear();
 }
 

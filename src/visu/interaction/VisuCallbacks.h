@@ -15,11 +15,12 @@ class vtkProp;
 
 class CVisuCallbacks {
  public:
-  // Makes the 2D cut-line callback and those of the graphic-object families this library builds
-  // (selection, 2D and 3D measures, root canal, implant, segmentation); `Valid` tells whether
-  // all of them could be made.
+  // Makes the 3D crop callback, the 2D cut-line and 3D cut-plane callbacks and those of the
+  // graphic-object families this library builds (selection, 2D and 3D measures, root canal,
+  // implant, segmentation); `Valid` tells whether all of them could be made.
   explicit CVisuCallbacks(CVisuManager* manager);
-  // Detaches every callback from the views of the manager's layouts.
+  // Detaches every callback from the views of the manager's layouts; a callback something else
+  // still holds forgets the manager.
   ~CVisuCallbacks();
   CVisuCallbacks(const CVisuCallbacks&) = delete;
   CVisuCallbacks& operator=(const CVisuCallbacks&) = delete;

@@ -30,6 +30,7 @@
 #include "visu/interaction/CropCallback3D.h"
 #include "visu/interaction/CutPlanesCallback3D.h"
 #include "visu/interaction/SceneFrame.h"
+#include "visu/interaction/VisuCallbacks.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/CropBox3D.h"
 #include "visu/pipelines/FrameScheduler.h"
@@ -68,14 +69,11 @@ class CropBoxOwner : public CropBoxObs {
 CPipeline3D::CPipeline3D() = default;
 
 CPipeline3D::~CPipeline3D() {
-  if (m_planesCallback) {
-    m_planesCallback->RemoveObservers(m_interactor);
-    m_planesCallback->Delete();
-  }
+  if (m_registeredWith && m_registeredWith == m_visuManager) m_registeredWith->Unregister3DView(this);
+  if (CCutPlanesCallback3D* planes = GetCutPlanesCallback()) planes->RemoveObservers(m_interactor);
   m_planes.reset();
   ReleaseCropPlanes();
   DeleteCropBox();
-  if (m_cropCallback) m_cropCallback->Delete();
   if (m_cropPlanesCommand && m_renderer) m_renderer->RemoveObserver(m_cropPlanesCommand);
   if (m_lodSelector) m_lodSelector->Delete();
   if (m_cropPlanesCommand) m_cropPlanesCommand->Delete();
@@ -113,6 +111,14 @@ bool CPipeline3D::Update(bool markModified) {
   m_needsRender = true;
   if (markModified && m_input) m_input->Modified();
   return Build();
+}
+
+void CPipeline3D::SetVisuManager(IViewManager* manager) {
+  if (m_registeredWith && m_registeredWith != manager) {
+    m_registeredWith->Unregister3DView(this);
+    m_registeredWith = nullptr;
+  }
+  CPipelineWnd::SetVisuManager(manager);
 }
 
 bool CPipeline3D::Build() {
@@ -153,6 +159,11 @@ bool CPipeline3D::Build() {
   CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
   if (core && core->GetContext() && core->GetContext()->cropBoxEnabled && m_cutPlaneKind == 4)
     EnableCropBox(true);
+  // The manager centres its 3D views on the crop box when the box changes.
+  if (m_visuManager && m_registeredWith != m_visuManager) {
+    m_visuManager->Register3DView(this, [this] { CenterOnCropBox(); });
+    m_registeredWith = m_visuManager;
+  }
   m_built = true;
   return true;
 }
@@ -255,12 +266,17 @@ bool CPipeline3D::MakePlanesRepresentation() {
   if (context && context->planes3DMode >= 0 && context->planes3DMode <= 2) m_planesMode = context->planes3DMode;
   SetPlanesMode(m_planesMode);
   ResetPlanes();
-  // The planes are dragged with the right button.
-  if (core && !m_planesCallback) {
-    m_planesCallback = CCutPlanesCallback3D::New(core);
-    if (m_planesCallback) m_planesCallback->AddObservers(m_interactor);
-  }
+  // The planes are dragged with the right button, through the manager's callback.
+  if (CCutPlanesCallback3D* planes = GetCutPlanesCallback()) planes->AddObservers(m_interactor);
   return true;
+}
+
+CropCallback3D* CPipeline3D::GetCropCallback() const { return m_cropCallback; }
+
+CCutPlanesCallback3D* CPipeline3D::GetCutPlanesCallback() const {
+  CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+  CVisuCallbacks* callbacks = core ? core->GetCallbacks() : nullptr;
+  return callbacks ? callbacks->Get<CCutPlanesCallback3D>(VisuCallbackKind::CutPlanes3D) : nullptr;
 }
 
 vtkImageData* CPipeline3D::PlanesImage() const {
@@ -668,11 +684,9 @@ bool CPipeline3D::EnableCropBox(bool enable) {
   CContextVolume* context = core ? core->GetContext() : nullptr;
   const bool visible = context == nullptr || context->cropBoxVisible;
   box->SetEnabled(visible ? 1 : 0);
-  if (core) {
-    if (!m_cropCallback) {
-      m_cropCallback = CropCallback3D::New(core);
-      m_cropCallback->SetEndInteractionEvent(core->GetEventMonitor());
-    }
+  CVisuCallbacks* callbacks = core ? core->GetCallbacks() : nullptr;
+  m_cropCallback = callbacks ? callbacks->Get<CropCallback3D>(VisuCallbackKind::Crop3D) : nullptr;
+  if (m_cropCallback) {
     m_cropCallback->SetCropBox(box);
     box->AddCropObservers(m_cropCallback);
   }
@@ -701,7 +715,8 @@ void CPipeline3D::DeleteCropBox() {
   if (!m_cropBox) return;
   if (m_cropCallback) {
     m_cropBox->RemoveObserver(m_cropCallback);
-    m_cropCallback->SetCropBox(nullptr);
+    if (m_cropCallback->GetBox() == m_cropBox) m_cropCallback->SetCropBox(nullptr);
+    m_cropCallback = nullptr;
   }
   if (m_lodSelector) m_cropBox->RemoveObserver(m_lodSelector);
   // Disabled and taken off the crop box's observers by its destructor.

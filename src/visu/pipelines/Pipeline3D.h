@@ -3,6 +3,8 @@
 // zooms the camera, and the orientation cube in a corner.
 #pragma once
 
+#include <vtkSmartPointer.h>
+
 #include <map>
 #include <memory>
 
@@ -30,6 +32,8 @@ class CPipeline3D : public CPipelineWnd {
   ~CPipeline3D() override;
 
   bool Build() override;
+  // A view leaving its manager leaves the manager's list of 3D views.
+  void SetVisuManager(IViewManager* manager) override;
   bool UpdateSize() override;
   void ReleaseInput() override;
   bool Update(bool markModified) override;
@@ -95,8 +99,9 @@ class CPipeline3D : public CPipelineWnd {
   // The picking identifiers of the drawn planes with their indices, for the cut-plane picking.
   void CollectPlaneIdentifiers(std::map<const void*, int>& identifiers);
   CPlanesRepresentation3D* GetPlanesRepresentation() const { return m_planes.get(); }
-  CCutPlanesCallback3D* GetCutPlanesCallback() const { return m_planesCallback; }
-  CropCallback3D* GetCropCallback() const { return m_cropCallback; }
+  // The manager's callbacks this view's planes and crop box are dragged with (null without).
+  CCutPlanesCallback3D* GetCutPlanesCallback() const;
+  CropCallback3D* GetCropCallback() const;
 
  private:
   std::unique_ptr<CVolumeLODs> m_lod;
@@ -110,8 +115,8 @@ class CPipeline3D : public CPipelineWnd {
   VtkExtensionsAPI::LODSelectorCommand* m_lodSelector = nullptr;
   vtkCommand* m_cropPlanesCommand = nullptr;
   vtkPlane* m_cropPlanes[6] = {};
-  CCutPlanesCallback3D* m_planesCallback = nullptr;
-  CropCallback3D* m_cropCallback = nullptr;
+  vtkSmartPointer<CropCallback3D> m_cropCallback;  // the manager's, while the box is on
+  IViewManager* m_registeredWith = nullptr;  // the manager whose list of 3D views holds this view
   int m_cutPlaneKind = 1;
   bool m_planesVisible = true;
   bool m_built = false;

@@ -4,6 +4,7 @@
 // CVisuVolume and CVisuManager implement these; the defaults keep a view usable on its own.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class vtkImageData;
@@ -66,6 +67,10 @@ class IViewManager {
   }
   // Tilt of the path section in radians (0 without a curved cut plane).
   virtual double GetPathAngle() { return 0.0; }
+  // The manager's list of 3D views: a view registers once per build (counted) with what
+  // centres it on the crop box, and leaves when its count drops to 0.
+  virtual void Register3DView(CPipelineWnd* /*view*/, std::function<void()> /*centreOnCropBox*/) {}
+  virtual void Unregister3DView(CPipelineWnd* /*view*/) {}
   virtual void SetActivePipelineWnd(CPipelineWnd* /*view*/) {}
   virtual CPipelineWnd* GetActivePipelineWnd() { return nullptr; }
   // Layout bookkeeping; a manager without it accepts every layout.
