@@ -38,6 +38,12 @@ bool AnnotationDrawingInfos::SetFontScale(float scale) {
   return true;
 }
 
+int AnnotationDrawingInfos::DeviceFontSize(int size) const {
+  // Truncated after adding a half, whatever the sign: the callers' scale of -1 makes 12 the
+  // cell height 11.
+  return static_cast<int>(size * fontScale + 0.5);
+}
+
 int AnnotationDrawingInfos::ScaleForOutputDpi(int value) const {
   if (resolutionX == resolutionY || resolutionX == 0) return value;
   return static_cast<int>(static_cast<double>(value) * resolutionY / resolutionX + 0.5) >> 1;
@@ -175,14 +181,6 @@ wxFontFamily FontFamily(int v) {
   return v >= 0 && v < 6 ? kFamilies[v] : wxFONTFAMILY_DEFAULT;
 }
 
-// A font of `size` points, or of |size| pixels of character height for a negative size.
-wxFont MakeFont(int size, wxFontFamily family, wxFontStyle style, wxFontWeight weight,
-                bool underlined = false, const std::string& face = std::string()) {
-  if (size < 0)
-    return wxFont(wxSize(0, -size), family, style, weight, underlined, wxString::FromUTF8(face.c_str()));
-  return wxFont(std::max(size, 1), family, style, weight, underlined, wxString::FromUTF8(face.c_str()));
-}
-
 int DX(const GraphicObjectBase& o, const AnnotationDrawingInfos& i) {
   const AnnotationDrawingArea a = i.Area();
   return GetDeviceX(o, &a);
@@ -237,9 +235,6 @@ bool wxGraphicProcessor::Follow(GraphicObjectBase& o) {
   return true;
 }
 
-int wxGraphicProcessor::DeviceFontSize(int size) const {
-  return static_cast<int>(size * m_infos.fontScale + (size * m_infos.fontScale < 0 ? -0.5 : 0.5));
-}
 
 bool wxGraphicProcessor::Process(GraphicObjectPoint& o) {
   SetPen(o, 1, 1);
@@ -324,12 +319,13 @@ bool wxGraphicProcessor::Process(GraphicObjectArc& o) {
 
 bool wxGraphicProcessor::Process(GraphicObjectText& o) {
   const GraphicObjectColor c = DrawingColour(o);
-  m_dc.SetFont(MakeFont(DeviceFontSize(o.GetFontSize()), FontFamily(o.GetFontFamily()),
-                        o.GetFontStyle() == 1 ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
-                        o.GetFontWeight() == 1   ? wxFONTWEIGHT_LIGHT
-                        : o.GetFontWeight() == 2 ? wxFONTWEIGHT_BOLD
-                                                 : wxFONTWEIGHT_NORMAL,
-                        o.IsUnderlined(), o.GetFaceName()));
+  m_dc.SetFont(MakeAnnotationFont(m_infos.DeviceFontSize(o.GetFontSize()),
+                                  FontFamily(o.GetFontFamily()),
+                                  o.GetFontStyle() == 1 ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
+                                  o.GetFontWeight() == 1   ? wxFONTWEIGHT_LIGHT
+                                  : o.GetFontWeight() == 2 ? wxFONTWEIGHT_BOLD
+                                                           : wxFONTWEIGHT_NORMAL,
+                                  o.IsUnderlined(), o.GetFaceName(), o.GetEncoding()));
   m_dc.SetTextForeground(wxColour(c.Red(), c.Green(), c.Blue(), 255));
   m_dc.DrawRotatedText(wxString::FromUTF8(o.GetText().c_str()), DX(o, m_infos), DY(o, m_infos),
                        o.GetAngle());
@@ -339,8 +335,9 @@ bool wxGraphicProcessor::Process(GraphicObjectText& o) {
 bool wxGraphicProcessor::Process(GraphicObjectGrid& o) {
   SetPen(o, m_infos.ScaleForOutputDpi(1), 1);
   const GraphicObjectColor c = DrawingColour(o);
-  m_dc.SetFont(MakeFont(DeviceFontSize(o.GetFontSize()), FontFamily(o.GetFontFamily()),
-                        wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+  m_dc.SetFont(MakeAnnotationFont(m_infos.DeviceFontSize(o.GetFontSize()),
+                                  FontFamily(o.GetFontFamily()), wxFONTSTYLE_NORMAL,
+                                  wxFONTWEIGHT_NORMAL));
   m_dc.SetTextForeground(wxColour(c.Red(), c.Green(), c.Blue(), 255));
   DrawGrid(m_infos, o, m_dc);
   m_dc.SetPen(wxNullPen);
@@ -350,8 +347,9 @@ bool wxGraphicProcessor::Process(GraphicObjectGrid& o) {
 bool wxGraphicProcessor::Process(GraphicObjectGridOrient& o) {
   SetPen(o, m_infos.ScaleForOutputDpi(1), 1);
   const GraphicObjectColor c = DrawingColour(o);
-  m_dc.SetFont(MakeFont(DeviceFontSize(o.GetFontSize()), FontFamily(o.GetFontFamily()),
-                        wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+  m_dc.SetFont(MakeAnnotationFont(m_infos.DeviceFontSize(o.GetFontSize()),
+                                  FontFamily(o.GetFontFamily()), wxFONTSTYLE_NORMAL,
+                                  wxFONTWEIGHT_NORMAL));
   m_dc.SetTextForeground(wxColour(c.Red(), c.Green(), c.Blue(), 255));
   DrawGridOrient(m_infos, o, m_dc);
   m_dc.SetPen(wxNullPen);
@@ -363,7 +361,6 @@ bool wxGraphicProcessor::Process(GraphicObjectRuler& o) {
   GraphicObjectRuler shown = o;
   shown.SetNext(nullptr);
   if (m_infos.hasColor && m_infos.color.IsOk()) shown.SetColor(m_infos.color);
-  shown.SetFontSize(std::abs(DeviceFontSize(o.GetFontSize())));
   DrawRuler(m_infos, shown, m_dc);
   m_dc.SetPen(wxNullPen);
   return Follow(o);
@@ -373,7 +370,8 @@ bool wxGraphicProcessor::Process(GraphicObjectRuler& o) {
 
 bool DrawRuler(const AnnotationDrawingInfos& infos, const GraphicObjectRuler& o, wxDC& dc) {
   Ruler ruler;
-  const int size = o.GetFontSize();
+  // Signed: a negative size is the labels' character-cell height.
+  const int size = infos.DeviceFontSize(o.GetFontSize());
   ruler.SetFonts(static_cast<int>(size * 0.66 + 0.5), size, FontFamily(o.GetFontFamily()));
   const GraphicObjectColor c = o.GetColor();
   ruler.SetColour(c.Red(), c.Green(), c.Blue());

@@ -37,6 +37,9 @@ struct AnnotationDrawingInfos : DrawingInfos {
   AnnotationDrawingArea Area() const { return {width, height, scaleX, scaleY}; }
   // Sizes that follow the output resolution (pens, tick lengths).
   int ScaleForOutputDpi(int value) const;
+  // An annotation's font size on the device: size x font scale plus a half, truncated (negative
+  // with the callers' scale of -1: a character-cell height).
+  int DeviceFontSize(int size) const;
   bool operator==(const AnnotationDrawingInfos& o) const;
 };
 
@@ -98,7 +101,6 @@ class wxGraphicProcessor : public GraphicProcessor {
   void SetPen(const GraphicObjectBase& o, int width, int style);
   void SetBrush(const GraphicObjectBase& o, int style);
   bool Follow(GraphicObjectBase& o);
-  int DeviceFontSize(int size) const;
   const AnnotationDrawingInfos& m_infos;
   wxDC& m_dc;
 };

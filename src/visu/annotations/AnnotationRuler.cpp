@@ -4,6 +4,7 @@
 #include <wx/font.h>
 #include <wx/pen.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -51,6 +52,23 @@ void Ruler::SetFormat(int format) {
 void Ruler::SetUnits(const std::string& units) {
   if (Change(m_units, units)) Invalidate();
 }
+wxFont MakeAnnotationFont(int size, int family, int style, int weight, bool underlined,
+                          const std::string& face, int encoding) {
+  const auto f = static_cast<wxFontFamily>(family);
+  const auto s = static_cast<wxFontStyle>(style);
+  const auto w = static_cast<wxFontWeight>(weight);
+  const wxString name = wxString::FromUTF8(face.c_str());
+  const wxFontEncoding e = encoding == 1 ? wxFONTENCODING_SYSTEM : wxFONTENCODING_DEFAULT;
+  if (size < 0) return wxFont(wxSize(0, -size), f, s, w, underlined, name, e);
+  return wxFont(std::max(size, 1), f, s, w, underlined, name, e);
+}
+
+wxFont Ruler::LabelFont(bool major) const {
+  return MakeAnnotationFont(major ? m_majorFontSize : m_minorFontSize,
+                            m_fontFamily < 0 ? wxFONTFAMILY_SWISS : m_fontFamily,
+                            wxFONTSTYLE_NORMAL, major ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+}
+
 void Ruler::SetFonts(int minorSize, int majorSize, int family) {
   bool changed = Change(m_minorFontSize, minorSize);
   changed |= Change(m_majorFontSize, majorSize);
@@ -136,9 +154,7 @@ void Ruler::Tick(int tickLength, int position, double value, bool major, bool wi
   if (withLabel) {
     record.text = LabelString(value, major);
     if (m_dc && m_dc->IsOk() && !record.text.empty()) {
-      wxFont font(major ? m_majorFontSize : m_minorFontSize,
-                  static_cast<wxFontFamily>(m_fontFamily < 0 ? wxFONTFAMILY_SWISS : m_fontFamily),
-                  wxFONTSTYLE_NORMAL, major ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+      const wxFont font = LabelFont(major);
       wxCoord tw = 0, th = 0;
       m_dc->GetTextExtent(wxString::FromUTF8(record.text.c_str()), &tw, &th, nullptr, nullptr,
                           &font);
@@ -209,10 +225,7 @@ void Ruler::Update() {
 
 void Ruler::DrawRecords(const std::vector<TickRecord>& records, bool major) {
   const int W = m_right - m_left, H = m_bottom - m_top;
-  wxFont font(major ? m_majorFontSize : m_minorFontSize,
-              static_cast<wxFontFamily>(m_fontFamily < 0 ? wxFONTFAMILY_SWISS : m_fontFamily),
-              wxFONTSTYLE_NORMAL, major ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-  m_dc->SetFont(font);
+  m_dc->SetFont(LabelFont(major));
   for (size_t i = 0; i < records.size(); ++i) {
     const TickRecord& r = records[i];
     if (i == 0 && (!major || !m_showZero)) continue;

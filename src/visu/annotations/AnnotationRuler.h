@@ -6,6 +6,14 @@
 #include <vector>
 
 class wxDC;
+class wxFont;
+
+// The font of an annotation text or scale: `size` points, or for a negative size a font whose
+// character cell is |size| pixels high (the toolkit's meaning of a negative height). `family`,
+// `style` and `weight` are the toolkit's values; `encoding` is the annotation's (1 the
+// system's encoding, else the default).
+wxFont MakeAnnotationFont(int size, int family, int style, int weight, bool underlined = false,
+                          const std::string& face = std::string(), int encoding = 0);
 
 class Ruler {
  public:
@@ -25,7 +33,8 @@ class Ruler {
   void SetPlacement(int placement);
   void SetFormat(int format);
   void SetUnits(const std::string& units);
-  // Point sizes and toolkit families of the minor and major label fonts.
+  // Sizes (points, or negative: character-cell heights in pixels) and the toolkit family of the
+  // minor and major label fonts.
   void SetFonts(int minorSize, int majorSize, int family);
   void SetColour(unsigned char r, unsigned char g, unsigned char b);
   void SetLineWidth(int width);
@@ -55,6 +64,7 @@ class Ruler {
   void Invalidate();
   void Tick(int tickLength, int position, double value, bool major, bool withLabel);
   void DrawRecords(const std::vector<TickRecord>& records, bool major);
+  wxFont LabelFont(bool major) const;
 
   int m_left = -1, m_top = -1, m_right = -1, m_bottom = -1;
   int m_length = 0;

@@ -264,7 +264,13 @@ bool ExportVisibleSlice(CPipelineWnd* window, ZDImage* image, int offset[2]) {
   vtkRenderer* renderer = view->GetRenderer();
   if (!renderer || !renderer->GetActiveCamera()) return false;
   vtkImageData* slice = view->GetInput();
-  const int bits = slice->GetScalarSize() * 8 > 16 ? 16 : slice->GetScalarSize() * 8;
+  // The raw samples keep the volume's significant bits (the slice's storage size when the
+  // volume does not tell).
+  CVisuManager* manager = ManagerOf(view);
+  CVisuVolume* volume = manager ? manager->GetVolume() : nullptr;
+  int bits = volume ? volume->GetVolumeBuffer()->bits : 0;
+  if (bits <= 0 || bits > 16)
+    bits = slice->GetScalarSize() * 8 > 16 ? 16 : slice->GetScalarSize() * 8;
   vtkCamera* camera = renderer->GetActiveCamera();
   const ScreenAxes screen = ScreenAxesOf(view);
   if (!camera->GetParallelProjection()) return ExportGreyImage(slice, bits, image, screen);
@@ -443,16 +449,13 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
     record.pixelSpacingX = record.pixelSpacingY = 1.0;
     record.sliceNumber = 0;
     record.imagePosition = CVisuPoint(0, 0, 0);
-    // The camera's horizontal and vertical axes; rows of the image run downwards.
-    vtkCamera* camera = window->GetRenderer() ? window->GetRenderer()->GetActiveCamera() : nullptr;
-    if (camera) {
-      double up[3], direction[3], right[3];
-      camera->GetViewUp(up);
-      camera->GetDirectionOfProjection(direction);
-      CrossProduct(direction, up, right);
+    // The camera's horizontal and vertical axes in patient space, as the view reports them;
+    // rows of the image run downwards.
+    double point[3], axes[6];
+    if (window->GetViewAxes(nullptr, point, axes)) {
       for (int i = 0; i < 3; ++i) {
-        record.rowDirection[i] = right[i];
-        record.columnDirection[i] = -up[i];
+        record.rowDirection[i] = axes[i];
+        record.columnDirection[i] = -axes[3 + i];
       }
     }
     // 8-bit unsigned samples.

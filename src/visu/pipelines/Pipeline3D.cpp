@@ -734,10 +734,12 @@ bool CPipeline3D::GetViewAxes(const int*, double* point, double* axes) {
   m_volume->GetOrientation(D);
   vtkMatrix4x4* view = camera->GetViewTransformMatrix();
   point[0] = point[1] = point[2] = 0.0;
+  // The camera's right and up (the view matrix's first two rows, in the scene) through the
+  // orientation, whose columns are the volume's axes in the patient's frame.
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 3; ++c)
-      axes[3 * r + c] = view->GetElement(r, 0) * D[0 * 3 + c] +
-                        view->GetElement(r, 1) * D[1 * 3 + c] +
-                        view->GetElement(r, 2) * D[2 * 3 + c];
+      axes[3 * r + c] = D[3 * c + 0] * view->GetElement(r, 0) +
+                        D[3 * c + 1] * view->GetElement(r, 1) +
+                        D[3 * c + 2] * view->GetElement(r, 2);
   return true;
 }

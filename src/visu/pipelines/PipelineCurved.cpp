@@ -40,7 +40,8 @@ vtkSmartPointer<vtkPoints> ToVoxels(vtkImageData* input, vtkPoints* world) {
   for (vtkIdType i = 0; i < world->GetNumberOfPoints(); ++i) {
     double p[3];
     world->GetPoint(i, p);
-    for (int a = 0; a < 3; ++a) p[a] = (spacing[a] != 0 ? (p[a] - origin[a]) / spacing[a] : 0) - extent[2 * a];
+    for (int a = 0; a < 3; ++a)
+      p[a] = (spacing[a] != 0 ? (p[a] - origin[a]) / spacing[a] : 0) - extent[2 * a];
     voxels->SetPoint(i, p);
   }
   return voxels;

@@ -9,8 +9,10 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -91,6 +93,61 @@ TEST_F(AnnotationRenderer, ObjectsWhereTheModelPutsThem) {
   EXPECT_TRUE(Green(image, 30, 50));
   EXPECT_TRUE(Green(image, 80, 50));
   EXPECT_FALSE(Green(image, 30, 40));
+}
+
+TEST(AnnotationFonts, DeviceSizeAddsAHalfAndTruncatesWhateverTheSign) {
+  struct Case {
+    int size;
+    float scale;
+    int device;
+  };
+  // The callers' scale of -1: a negative size, the character cell's height, one pixel under.
+  for (const Case& c : {Case{12, -1.f, -11}, Case{11, -1.f, -10}, Case{4, -1.5f, -5},
+                        Case{12, 2.f, 24}, Case{5, 1.5f, 8}}) {
+    AnnotationDrawingInfos infos;
+    infos.fontScale = c.scale;
+    EXPECT_EQ(infos.DeviceFontSize(c.size), c.device) << c.size << " x " << c.scale;
+  }
+}
+
+// A ruler of 12 at the callers' font scale: its labels' cell is 11 pixels high, not 12 points.
+TEST_F(AnnotationRenderer, RulerLabelsTakeTheSignedCellHeight) {
+  TiXmlDocument document;
+  document.Parse(
+      "<Layers><Layer id=\"1\"><GraphicObjects>"
+      "<GraphicObject type=\"ruler\" unit=\"display\" color=\"255,255,255\" fontsize=\"12\" "
+      "placement=\"bottom\" showlabels=\"true\"/>"
+      "</GraphicObjects></Layer></Layers>");
+  AnnotationDrawingInfos infos = Infos();
+  infos.width = 400;
+  infos.pixelSizeX = infos.pixelSizeY = 0.1f;  // 40 mm across
+  ASSERT_EQ(infos.fontScale, -1.f);
+  wxRenderer renderer(infos);
+  ASSERT_TRUE(renderer.Load(document.FirstChildElement("Layers")));
+  wxBitmap bitmap(400, 100, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    ASSERT_TRUE(renderer.Draw(dc));
+    dc.SelectObject(wxNullBitmap);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxImage(image).SaveFile("screenshots/annotation_ruler_labels.png", wxBITMAP_TYPE_PNG);
+  // The first label ("10 mm") above the tick at 100 pixels, clear of the ticks' 16 rows.
+  int x0 = 400, x1 = -1, y0 = 100, y1 = -1;
+  for (int y = 0; y < 100 - 17; ++y)
+    for (int x = 60; x < 140; ++x)
+      if (image.GetRed(x, y) > 128) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, x0) << "a label is drawn";
+  EXPECT_LE(y1 - y0 + 1, 11);
+  EXPECT_LT(x1 - x0 + 1, 45);
 }
 
 // The same layers from an annotation file on disk: loaded once, drawn alike; an empty path, a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <vtkCamera.h>
+#include <vtkMath.h>
 #include <vtkCylinderSource.h>
 #include <vtkProperty2D.h>
 #include <vtkRenderer.h>
@@ -262,6 +263,53 @@ TEST_F(FourViews, LayoutImagesHoldTheRawSlicesAndThe3DPicture) {
   ASSERT_LT(visibleRows, 30);
   EXPECT_NEAR(zoomed[0].image->height, visibleRows, 1.5);
   EXPECT_GT(zoomed[0].imagePosition.y, 1.0);
+}
+
+// A 12-bit volume whose rows run along the patient's y and columns against x: the raw slices
+// carry 12 bits, and the 3D picture's directions are the camera's axes in the patient's frame.
+TEST(LayoutImagesOfATurnedVolume, RawBitsAreTheVolumesAndThe3DDirectionsThePatients) {
+  pltest::VolumeShape shape{24, 20, 12, {0.5, 0.5, 0.5}, 1100, 500};
+  shape.bitsStored = 12;
+  const double orientation[6] = {0, 1, 0, -1, 0, 0};
+  std::copy(orientation, orientation + 6, shape.orientation);
+  CVisuVolume* volume = pltest::LoadVisuVolume(shape, [](int x, int, int) { return uint16_t(900 + 5 * x); });
+  ASSERT_NE(volume, nullptr);
+  COffscreenViewWindow host{320, 320};
+  std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, pltest::kFourViewsLayout);
+  ASSERT_NE(layout, nullptr);
+  RunPendingVisuTasks(true);
+  CVisuManager* manager = volume->GetManager();
+  for (CPipelineWnd* v : manager->GetAllViews()) v->Render(true);
+  CVisuImageContainerList list;
+  ASSERT_TRUE(CVisuInterface::GetLayoutImages(layout.get(), list));
+  bool seen3D = false, seenAxial = false;
+  for (const CVisuImageContainer& record : list) {
+    if (record.pipelineType == PL_Z) {
+      seenAxial = true;
+      ASSERT_NE(record.image, nullptr);
+      EXPECT_EQ(record.image->bits, 12);
+    }
+    if (record.pipelineType != PL_3D) continue;
+    seen3D = true;
+    vtkCamera* camera = manager->FindPipeline3D(PL_3D)->GetRenderer()->GetActiveCamera();
+    double up[3], direction[3], right[3];
+    camera->GetViewUp(up);
+    camera->GetDirectionOfProjection(direction);
+    vtkMath::Cross(direction, up, right);
+    // Scene axis x is the patient's y, scene y the patient's -x.
+    const double rowPatient[3] = {-right[1], right[0], right[2]};
+    const double upPatient[3] = {-up[1], up[0], up[2]};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(record.rowDirection[i], rowPatient[i], 1e-9) << i;
+      EXPECT_NEAR(record.columnDirection[i], -upPatient[i], 1e-9) << i;
+    }
+  }
+  EXPECT_TRUE(seen3D);
+  EXPECT_TRUE(seenAxial);
+  manager->RemoveLayout(layout.get());
+  layout.reset();
+  ReleaseVisuVolume(volume);
+  RunPendingVisuTasks(true);
 }
 
 TEST_F(FourViews, NativeCaptureKeepsFinePixelsAtAFifthOfAUnitWhateverTheOrigin) {
