@@ -142,7 +142,8 @@ bool WriteTemporary(FileReplacement& replacement, const std::string& bytes, std:
 // The table file's lock of the pair: a writer holds it while it puts its new memo file and table in
 // place, a reader while it reads the two, so that no reader takes one file of the old pair and one
 // of the new. A lock of the open file (not of the process), on its first byte; the writers' own
-// exclusion is another lock. Closing the descriptor releases it.
+// exclusion is the same kind of lock on the second byte (the connection). Closing the
+// descriptor releases it.
 class PairLock {
  public:
   PairLock(const std::string& path, bool write) {

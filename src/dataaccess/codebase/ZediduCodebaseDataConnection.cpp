@@ -1,6 +1,5 @@
 #include "dataaccess/codebase/ZediduCodebaseDataConnection.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,20 +37,29 @@ void Unlock(int& descriptor) {
 // The lock is taken on the file the path names once it is held: a writer replaces the file, so a
 // lock won on the file it replaced is given up and taken again on the new one. -1 with `reason`
 // set when the file cannot be opened or the lock is not had in time.
+// A lock of the open file (not of the process, so that two connections of one program exclude
+// each other too) on the table's second byte; the engine keeps readers apart from a replacement
+// with the same kind of lock on the first byte (DbfTable). Both are record locks, which network
+// file systems carry as well.
 int LockFile(const std::string& path, std::string& reason) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMilliseconds.load());
   for (;;) {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (descriptor < 0) {
       reason = path + ": " + std::strerror(errno);
       return -1;
     }
     bool locked = false;
     while (!locked) {
-      if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+      struct flock range {};
+      range.l_type = F_WRLCK;
+      range.l_whence = SEEK_SET;
+      range.l_start = 1;
+      range.l_len = 1;
+      if (::fcntl(descriptor, F_OFD_SETLK, &range) == 0) {
         locked = true;
-      } else if (errno != EWOULDBLOCK && errno != EINTR) {
+      } else if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
         reason = path + " cannot be locked: " + std::strerror(errno);
         Unlock(descriptor);
         return -1;
