@@ -33,6 +33,8 @@
 #include "gui/shell/VolumeFiles.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/medical/loading/VolumeLoadThread.h"
+#include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
 #include "widgets/basics/Button2.h"
 
 namespace Voruzo {
@@ -787,7 +789,11 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
                                                            &object);
   AppManager::Get()->OnMedicalObject();
   PostProgress(_("Preparing viewer"), 0.3);
-  if (ok && !forced && m_offerReformat && IsReformatActivated()) {
+  // A volume whose voxel size is not known (its pixels shown 1 mm wide) is not resliced: the
+  // new series would carry that made-up size as its own.
+  const auto* volume = dynamic_cast<const VoruzoMedicalObject3DInfo*>(FindMedicalObject(name));
+  const bool sizeKnown = volume != nullptr && volume->IsVoxelSizeValid();
+  if (ok && !forced && m_offerReformat && IsReformatActivated() && sizeKnown) {
     const bool bound = m_reformat &&
                        m_reformat->Init(ZenaraDental::VoruzoParamMedicalObject(m_volumeFile, name));
     if (bound) {
