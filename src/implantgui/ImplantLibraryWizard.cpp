@@ -3,11 +3,13 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "appcore/text/StringHelpers.h"
 #include "implantgui/LibraryWizardContext.h"
 #include "implantgui/WizardPages.h"
 #include "implants/manager/ImplantObservable.h"
 #include "implants/manager/InterfaceManager.h"
 #include "widgets/basics/Button2.h"
+#include "widgets/basics/RadioButton.h"
 
 using namespace ZenaraDental;
 
@@ -41,8 +43,11 @@ wxImplantLibraryWizardDialog::wxImplantLibraryWizardDialog(wxWindow* parent, wxW
 }
 
 wxImplantLibraryWizardDialog::~wxImplantLibraryWizardDialog() {
-  // The server query posts back to this window: it ends first (its transfers have time-outs).
+  // The server query posts back to this window: it is given up and ends first.
+  m_cancelQuery = true;
   if (m_serverQuery.joinable()) m_serverQuery.join();
+  if (m_askingServer)
+    m_options->Unbind(wxEVT_RADIOBUTTON, &wxImplantLibraryWizardDialog::OnOptionChosen, this);
   if (m_manager && m_registered) {
     if (ImplantObservable* observable = m_manager->GetObservable())
       observable->RemoveObserver(m_progress);
@@ -54,6 +59,9 @@ void wxImplantLibraryWizardDialog::SetImplantManager(InterfaceManager* manager) 
   if (!manager) return;
   m_manager = manager;
   m_context->manager = manager;
+  // A Cancel of an earlier window left the stop flag raised: it would end this wizard's query
+  // and its tasks at once.
+  manager->ClearStopRequest();
   // The update server can take seconds to answer: ask it off the GUI thread.
   m_context->serverListPending = false;
   m_askingServer = true;
@@ -77,11 +85,12 @@ void wxImplantLibraryWizardDialog::SetImplantManager(InterfaceManager* manager) 
   }
   m_options->SetBusyText(_("Looking for available updates..."));
   GetNextButton()->Enable(false);
+  m_options->Bind(wxEVT_RADIOBUTTON, &wxImplantLibraryWizardDialog::OnOptionChosen, this);
   m_serverQuery = std::thread([this, manager] {
     auto offer = std::make_shared<LibraryWizardContext::Offer>();
     // Nothing the query throws leaves the thread: the wizard then goes on without an offer.
     try {
-      manager->GetAvailableUpdates(*offer);
+      manager->GetAvailableUpdates(*offer, m_cancelQuery);
     } catch (...) {
       offer->clear();
     }
@@ -92,10 +101,20 @@ void wxImplantLibraryWizardDialog::SetImplantManager(InterfaceManager* manager) 
   });
 }
 
+void wxImplantLibraryWizardDialog::OnOptionChosen(wxCommandEvent& event) {
+  if (m_askingServer) m_choseWhileAsking = true;
+  event.Skip();
+}
+
 void wxImplantLibraryWizardDialog::ServerAnswered() {
+  // An option the user chose while the server was asked stays chosen while it can be.
+  const int chosen = m_choseWhileAsking ? m_options->GetSelectedOption() : 0;
   m_askingServer = false;
+  m_options->Unbind(wxEVT_RADIOBUTTON, &wxImplantLibraryWizardDialog::OnOptionChosen, this);
   m_options->SetBusyText(wxString());
   m_options->RefreshOptions();
+  if (chosen != 0 && m_options->GetOption(chosen)->IsEnabled())
+    m_options->GetOption(chosen)->SetValue(true);
   m_add->Fill();
   m_remove->Fill();
   if (GetCurrentPage() == static_cast<unsigned>(m_optionsIndex)) GetNextButton()->Enable(true);
@@ -143,7 +162,8 @@ bool wxImplantLibraryWizardDialog::OnNext() {
   } else if (page == static_cast<unsigned>(m_importIndex)) {
     m_context->ClearChoices();
     m_context->importFolder = m_import->GetPath();
-    if (!wxFileName::DirExists(m_context->importFolder)) {
+    // The folder is tested as the program's own conversion names it, whatever the locale.
+    if (!wxFileName::DirExists(ToWxString(m_context->importFolder))) {
       m_import->SetPathValid(false);
       return false;
     }

@@ -53,6 +53,7 @@ class wxImplantLibraryWizardDialog : public ZediduGUIFramework::Advanced::Wizard
   void HandOver();
   void ShowPage(int index);
   void ServerAnswered();
+  void OnOptionChosen(wxCommandEvent& event);
 
   ZenaraDental::InterfaceManager* m_manager = nullptr;
   std::unique_ptr<ZenaraDental::LibraryWizardContext> m_context;
@@ -66,6 +67,10 @@ class wxImplantLibraryWizardDialog : public ZediduGUIFramework::Advanced::Wizard
       m_exportIndex = 0, m_progressIndex = 0;
   std::string m_installSource;
   std::thread m_serverQuery;
+  // Set when the wizard closes: the server query gives up.
+  std::atomic<bool> m_cancelQuery{false};
   bool m_askingServer = false;
+  // Whether the user chose an option while the server was asked.
+  bool m_choseWhileAsking = false;
   bool m_registered = false;
 };

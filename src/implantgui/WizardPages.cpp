@@ -328,6 +328,11 @@ void ProgressPanel::OnImplantEvent(wxCommandEvent& event) { wxQueueEvent(this, e
 
 void ProgressPanel::OnProgress(wxCommandEvent& event) {
   m_status->SetLabel(event.GetString());
+  // A long status (an import naming what it left out) takes as many lines as it needs.
+  m_status->Wrap(std::max(100, GetClientSize().x - 30));
+  m_status->InvalidateBestSize();
+  m_status->SetMinSize(wxSize(-1, m_status->GetBestSize().y));
+  Layout();
   Update();
   m_gauge->SetValue(event.GetInt());
   m_gauge->Refresh();

@@ -137,6 +137,7 @@ class ExportPanel : public PathPage {
 
 class ProgressPanel : public wxPanel, public ZenaraDental::ImplantObserver {
  public:
+  friend struct ImplantGuiTestAccess;
   ProgressPanel(wxWindow* parent, const wxSize& size);
   ~ProgressPanel() override;
   void OnImplantEvent(wxCommandEvent& event) override;

@@ -18,6 +18,7 @@ struct ImplantGuiTestAccess {
   static wxString SizeText(const ManufacturerPanel& row) { return row.m_size->GetLabel(); }
   static wxString NoteText(const OptionsPanel& page) { return page.m_busy->GetLabel(); }
   static wxString ErrorText(const PathPage& page) { return page.m_error->GetLabel(); }
+  static wxString ProgressText(const ProgressPanel& page) { return page.m_status->GetLabel(); }
   static int GaugeValue(const wxImplantLibraryStatut& status) { return status.m_gauge->GetValue(); }
   static wxString StatusText(const wxImplantLibraryStatut& status) {
     return status.m_status->GetLabel();

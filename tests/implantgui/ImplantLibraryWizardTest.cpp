@@ -8,10 +8,13 @@
 #include <wx/filepicker.h>
 #include <wx/log.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <cctype>
+#include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <memory>
 
@@ -205,6 +208,105 @@ TEST_F(ImplantLibraryWizardTest, AddRemoveAndExportThroughTheManager) {
   while (zip.Read(buffer, sizeof buffer).LastRead() > 0) text.append(buffer, zip.LastRead());
   EXPECT_NE(text.find("U1"), std::string::npos);
   EXPECT_NE(text.find("Mine"), std::string::npos);
+}
+
+// A Cancel in the library dialog leaves the manager's stop flag raised; a wizard opened after
+// it (as the status bar's update button opens it) still reads the server's offer.
+TEST_F(ImplantLibraryWizardTest, AnEarlierCancelDoesNotEndTheOfferQuery) {
+  m_manager->StopThreads(true);
+  ASSERT_TRUE(m_manager->IsStopRequested());
+  Open();
+  EXPECT_FALSE(m_manager->IsStopRequested());
+  EXPECT_TRUE(m_wizard->GetOptionsPage()->GetOption(1)->IsEnabled()) << "Acme is offered";
+  EXPECT_EQ(m_wizard->GetOptionsPage()->GetSelectedOption(), 1);
+}
+
+// An existing folder whose name is not ASCII is imported whatever the C library's locale:
+// the page's path is tested as the program converts it.
+TEST_F(ImplantLibraryWizardTest, AnImportFolderWithAnAccentedNameIsFoundUnderTheCLocale) {
+  // The updater thread logs the unreadable file: kept here, not shown in a box.
+  zdtest::ImplantLogCapture log;
+  const std::string folder = zdtest::MakeTempDir() + "/caf\xc3\xa9";
+  fs::create_directories(folder);
+  zdtest::WriteFileBytes(folder + "/mine.xml",
+                         zdtest::CatalogueText("Mine", "1", "Own", {"name=\"P1\" lenght=\"9\""},
+                                               false));
+  // A catalogue that cannot be read is named at the end; the other one is imported.
+  zdtest::WriteFileBytes(folder + "/locked.xml", std::string("PK\x03\x04", 4) + "damaged");
+  const std::string previous = setlocale(LC_CTYPE, nullptr);
+  setlocale(LC_CTYPE, "C");
+  Open();
+  ClickMiddle(m_wizard->GetOptionsPage()->GetOption(3));
+  ClickMiddle(m_wizard->GetNextButton());
+  ASSERT_EQ(m_wizard->GetCurrentPage(), 3u);
+  auto* picker = dynamic_cast<wxDirPickerCtrl*>(m_wizard->GetImportPage()->GetPicker());
+  ASSERT_TRUE(picker);
+  // The key simulator types no accented letters: the path is set as the folder dialog would.
+  picker->SetPath(wxString::FromUTF8(folder));
+  ClickMiddle(m_wizard->GetNextButton());
+  const bool handedOver = PumpUntil([&] { return m_wizard->GetCurrentPage() == 5u; });
+  if (handedOver) PumpUntil([&] { return Finished(); }, 20000);
+  setlocale(LC_CTYPE, previous.c_str());
+  ASSERT_TRUE(handedOver) << ToStdString(ImplantGuiTestAccess::ErrorText(*m_wizard->GetImportPage()));
+  EXPECT_EQ(ImplantGuiTestAccess::ErrorText(*m_wizard->GetImportPage()), "");
+  EXPECT_EQ(Installed("Mine"), "1");
+  // The page wraps the status into lines.
+  wxString status = ImplantGuiTestAccess::ProgressText(*m_wizard->GetProgressPage());
+  EXPECT_GT(status.Replace("\n", " "), 0);
+  EXPECT_EQ(status,
+            "Finished importing. Not imported: locked.xml (it does not open with the library's "
+            "password, or it is damaged).");
+  ShootWindow(m_wizard, "wizard-import-skipped");
+}
+
+// A server that takes its time: an option the user picks while the wizard waits stays picked
+// when the answer comes; and closing the wizard while it waits gives the query up at once
+// instead of waiting for the transfer's time-outs.
+TEST(ImplantLibraryWizardSlowServer, TheUsersChoiceStaysAndClosingGivesTheQueryUp) {
+  // The query's thread logs that the server did not answer: kept here, not shown in a box.
+  zdtest::ImplantLogCapture log;
+  zdtest::LocalServer stall(zdtest::LocalServer::Kind::Stall, "");
+  ASSERT_GT(stall.port(), 0);
+  const std::string library = zdtest::MakeTempDir() + "/Implant Library";
+  fs::create_directories(library);
+  zdtest::WriteFileBytes(library + "/.config", "[CONFIG]\nserver=" + stall.url("http") +
+                                                   "\nusername=implants\npassword=x\n");
+  zdtest::WriteFileBytes(library + "/Bolt.xml",
+                         zdtest::CatalogueText("Bolt", "2", "Screw", {"name=\"B1\" lenght=\"9\""}));
+  CImplantManager manager;
+  ImplantManagerTestAccess::SetTransferTimeouts(manager, 2, 2);
+  ASSERT_TRUE(manager.SetLibraryPath(library));
+  ASSERT_TRUE(manager.Initialize());
+  const auto open = [&manager] {
+    auto* wizard = new wxImplantLibraryWizardDialog(nullptr, wxID_ANY, "Implants Library Update");
+    wizard->SetImplantManager(&manager);
+    wizard->Move(10, 10);
+    wizard->Show();
+    Pump(50);
+    return wizard;
+  };
+
+  wxImplantLibraryWizardDialog* wizard = open();
+  ASSERT_TRUE(wizard->IsAskingServer());
+  OptionsPanel* options = wizard->GetOptionsPage();
+  ASSERT_TRUE(options->GetOption(2)->IsEnabled()) << "Bolt can be removed";
+  ClickMiddle(options->GetOption(2));
+  ASSERT_EQ(options->GetSelectedOption(), 2);
+  ASSERT_TRUE(PumpUntil([&] { return !wizard->IsAskingServer(); }, 20000));
+  EXPECT_EQ(options->GetSelectedOption(), 2) << "the answer keeps what the user chose";
+  EXPECT_TRUE(wizard->GetNextButton()->IsEnabled());
+  wizard->Destroy();
+  Pump(20);
+
+  // Time-outs far longer than the test may wait: only giving the query up ends it in time.
+  ImplantManagerTestAccess::SetTransferTimeouts(manager, 600, 600);
+  wizard = open();
+  ASSERT_TRUE(wizard->IsAskingServer());
+  wxWeakRef<wxWindow> alive(wizard);
+  const auto start = std::chrono::steady_clock::now();
+  wizard->Destroy();
+  ASSERT_TRUE(PumpUntil([&] { return !alive; }, 60000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(ImplantLibraryWizardTest, ContextOffersNewerVersionsOnly) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/log.h>
+#include <wx/thread.h>
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ class ImplantLogCapture : public wxLog {
   ImplantLogCapture()
       : m_wasEnabled(wxLog::EnableLogging(true)), m_previous(SetActiveTarget(this)) {}
   ~ImplantLogCapture() override {
+    // Lines other threads logged while it lived come here too, not into a later target.
+    if (wxThread::IsMain()) FlushActive();
     SetActiveTarget(m_previous);
     wxLog::EnableLogging(m_wasEnabled);
   }

@@ -420,6 +420,10 @@ void CImplantManager::StopThreads(bool stop) {
   JoinThread(m_initThread);
 }
 
+void CImplantManager::ClearStopRequest() {
+  if (!m_exiting) m_stopRequested = false;
+}
+
 void CImplantManager::Shutdown() {
   m_exiting = true;
   StopThreads(true);
@@ -496,9 +500,17 @@ bool CImplantManager::HasUpdateServer() {
 
 bool CImplantManager::GetAvailableUpdates(
     std::map<std::string, std::pair<std::string, std::string>>& offer) {
+  const std::atomic<bool> never{false};
+  return GetAvailableUpdates(offer, never);
+}
+
+bool CImplantManager::GetAvailableUpdates(
+    std::map<std::string, std::pair<std::string, std::string>>& offer,
+    const std::atomic<bool>& cancel) {
   // Without a server there is nothing to ask, and nothing went wrong.
   if (!HasUpdateServer()) return false;
-  const UpdateContext context = MakeContext();
+  UpdateContext context = MakeContext();
+  context.cancel = &cancel;
   Updater updater(context, m_database.get(), nullptr);
   return updater.GetAvailableUpdates(offer);
 }

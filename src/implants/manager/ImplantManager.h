@@ -47,6 +47,8 @@ class CImplantManager : public wxEvtHandler,
   bool GetManufacturers(std::map<std::string, std::string>& manufacturers) override;
   bool GetAvailableUpdates(
       std::map<std::string, std::pair<std::string, std::string>>& offer) override;
+  bool GetAvailableUpdates(std::map<std::string, std::pair<std::string, std::string>>& offer,
+                           const std::atomic<bool>& cancel) override;
   bool CheckForUpdates(std::map<std::string, std::string>& offered) override;
   bool SetFavorite(DataModule::ImplantModelDataRow* row, bool favorite) override;
   bool HasPersonalImplants() override;
@@ -82,6 +84,7 @@ class CImplantManager : public wxEvtHandler,
   bool InstallLibraries(const LibraryRequests& libraries, const std::string& source) override;
   bool RemoveLibraries(const std::vector<std::string>& names) override;
   void StopThreads(bool stop) override;
+  void ClearStopRequest() override;
   bool IsStopRequested() override { return m_stopRequested.load(); }
 
   // --- ImplantObservable ---

@@ -70,7 +70,8 @@ bool ParseVersion(const std::string& text, int64_t& version) {
 }
 
 bool StopRequested(const UpdateContext& context) {
-  return context.stop != nullptr && context.stop->load();
+  return (context.stop != nullptr && context.stop->load()) ||
+         (context.cancel != nullptr && context.cancel->load());
 }
 
 // Every component of a relative path given by the server is a plain name.

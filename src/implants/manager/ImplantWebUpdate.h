@@ -21,6 +21,8 @@ class InterfaceDataBase;
 struct UpdateContext {
   // The manager's stop flag, read between files and during transfers; may be null.
   const std::atomic<bool>* stop = nullptr;
+  // The asker's own flag, read as the stop flag is; may be null.
+  const std::atomic<bool>* cancel = nullptr;
   // "server", "username", "password".
   ImplantLibrary::ConfigMap config;
   std::string libraryPath;

@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,6 +45,11 @@ class InterfaceManager {
   virtual bool GetManufacturers(std::map<std::string, std::string>& manufacturers) = 0;
   virtual bool GetAvailableUpdates(
       std::map<std::string, std::pair<std::string, std::string>>& offer) = 0;
+  // The same, given up as soon as `cancel` is set (the wizard sets it when it closes while the
+  // server has not answered).
+  virtual bool GetAvailableUpdates(
+      std::map<std::string, std::pair<std::string, std::string>>& offer,
+      const std::atomic<bool>& cancel) = 0;
   virtual bool CheckForUpdates(std::map<std::string, std::string>& offered) = 0;
   virtual bool SetFavorite(DataModule::ImplantModelDataRow* row, bool favorite) = 0;
   virtual bool HasPersonalImplants() = 0;
@@ -93,6 +99,10 @@ class InterfaceManager {
   virtual bool InstallLibraries(const LibraryRequests& libraries, const std::string& source) = 0;
   virtual bool RemoveLibraries(const std::vector<std::string>& names) = 0;
   virtual void StopThreads(bool stop) = 0;
+  // Lowers the stop flag a Cancel left raised (the threads it stopped have ended by then),
+  // without waiting for anything; not while the program exits. A window that is about to ask
+  // the manager for work calls it first.
+  virtual void ClearStopRequest() = 0;
   virtual bool IsStopRequested() = 0;
 };
 
