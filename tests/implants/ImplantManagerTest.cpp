@@ -707,6 +707,95 @@ TEST(ImplantWebFTP, TextsFilesAndStepsBeyondTheLimitsAreDroppedAndAFailedStepLea
 
 }  // namespace
 
+// A server whose listings never end, made of folders that link to themselves: every listing
+// of step 1 names a file and three folders (a tree without end), every listing of step 2 one
+// folder (a chain without end), every listing of step 3 five files.
+void MakeEndlessServer(const std::string& root) {
+  auto put = [&](const std::string& path, const std::string& text) {
+    WriteFileBytes(root + "/" + path, zdtest::ScrambleUpdateData(text, "k"));
+  };
+  put("update.xml", "<zedidu><manufacturer name=\"Acme\" version=\"2\"/></zedidu>");
+  for (int step = 0; step <= 3; ++step)
+    put("Acme/Acme_V_" + std::to_string(step) + ".xml",
+        zdtest::CatalogueText("Acme", std::to_string(step), "Fix", {}));
+  put("Acme/Acme_V_0/ImplList.xml", "<zedidu/>");
+  put("Acme/Acme_V_1/ImplList.xml",
+      "<zedidu><file name=\"m.impl\"/><folder name=\"a\"/><folder name=\"b\"/>"
+      "<folder name=\"c\"/></zedidu>");
+  WriteFileBytes(root + "/Acme/Acme_V_1/m.impl", "model");
+  for (const char* link : {"a", "b", "c"})
+    fs::create_directory_symlink(".", root + "/Acme/Acme_V_1/" + link);
+  put("Acme/Acme_V_2/ImplList.xml", "<zedidu><folder name=\"d\"/></zedidu>");
+  fs::create_directory_symlink(".", root + "/Acme/Acme_V_2/d");
+  std::string five = "<zedidu>";
+  for (int i = 0; i < 5; ++i) {
+    five += "<file name=\"f" + std::to_string(i) + ".impl\"/>";
+    WriteFileBytes(root + "/Acme/Acme_V_3/f" + std::to_string(i) + ".impl", "f");
+  }
+  put("Acme/Acme_V_3/ImplList.xml", five + "</zedidu>");
+}
+
+// The folders of one version step are followed only so deep, their listings only so long and
+// the step makes only so many requests; past a limit the step is refused with the reason and
+// leaves nothing behind.
+TEST(ImplantWebFTP, EndlessListingsAreRefusedPastTheStepsLimits) {
+  zdtest::ImplantLogCapture log;
+  const std::string root = zdtest::MakeTempDir();
+  MakeEndlessServer(root);
+  zdtest::LocalServer server(zdtest::LocalServer::Kind::Http, root);
+  ASSERT_GT(server.port(), 0);
+  const struct {
+    const char* name;
+    int step;
+    int depth;
+    uint64_t entries, requests;
+    const char* refusal;
+  } cases[] = {
+      {"tree, requests", 1, 100, 100000, 30, "version 1: it needs more than 30 requests"},
+      {"tree, entries", 1, 100, 20, 100000,
+       "version 1: its listings name more than 20 files and folders"},
+      {"chain, depth", 2, 5, 100000, 100000, "version 2: its folders lie deeper than 5 levels"},
+      {"chain, default limits", 2, UpdateContext().maxFolderDepth, UpdateContext().maxStepEntries,
+       UpdateContext().maxStepRequests, "version 2: its folders lie deeper than 12 levels"},
+      {"five files within the limits", 3, 0, 5, 6, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateContext context;
+    context.config = {{"server", server.url("http")}, {"username", "u"}, {"password", "p"}};
+    context.libraryPath = zdtest::MakeTempDir();
+    context.maxFolderDepth = c.depth;
+    context.maxStepEntries = c.entries;
+    context.maxStepRequests = c.requests;
+    std::vector<std::string> texts;
+    std::string refusal;
+    const bool done = DownloadManufacturerVersions(texts, std::to_string(c.step - 1), "Acme",
+                                                   context, std::to_string(c.step), &refusal);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(done, std::string(c.refusal).empty());
+    EXPECT_EQ(fs::exists(context.libraryPath + "/Acme"), done) << "a refused step leaves nothing";
+  }
+}
+
+// The manager's update of a library whose server folders chain without end: refused at the
+// default depth, named with the reason in the last status, nothing imported.
+TEST_F(ImplantManagerTest, AnUpdateWhoseFoldersNeverEndIsRefusedWithTheReason) {
+  const std::string root = zdtest::MakeTempDir();
+  MakeEndlessServer(root);
+  fs::remove(root + "/Acme/Acme_V_1/ImplList.xml");
+  fs::remove_all(root + "/Acme/Acme_V_1");
+  fs::create_directory_symlink("Acme_V_2", root + "/Acme/Acme_V_1");
+  zdtest::LocalServer server(zdtest::LocalServer::Kind::Http, root);
+  ASSERT_GT(server.port(), 0);
+  WriteConfig(m_library, server.url("http"));
+  ASSERT_TRUE(Start());
+  RunTask({}, "", {{"Acme", {"2", ""}}}, {}, "", "");
+  EXPECT_EQ(Installed("Acme"), "<none>");
+  EXPECT_FALSE(fs::exists(m_library + "/Acme/d")) << "the refused step leaves nothing";
+  EXPECT_EQ(m_recorder.LastStatus(),
+            "Cannot update: Acme (version 1: its folders lie deeper than 12 levels).");
+}
+
 // The program starts the catalogue when its window shows and stops it first at exit.
 TEST_F(ImplantManagerTest, CatalogueStartsOnItsThreadAndStopsWithItsDatabaseClosed) {
   ASSERT_TRUE(m_manager->SetLibraryPath(m_library));

@@ -657,10 +657,11 @@ void CImplantManager::ProcessPendingRemovals() {
 }
 
 bool CImplantManager::UpdateManufacturer(const std::string& name, const std::string& installed,
-                                         const std::string& offered) {
+                                         const std::string& offered, std::string* refusal) {
   const UpdateContext context = MakeContext();
   std::vector<std::string> texts;
-  if (!DownloadManufacturerVersions(texts, installed, name, context, offered)) return false;
+  if (!DownloadManufacturerVersions(texts, installed, name, context, offered, refusal))
+    return false;
   bool imported = true;
   for (const std::string& text : texts) {
     if (!ImportCatalogueText(name, text)) imported = false;
@@ -693,12 +694,13 @@ bool CImplantManager::UpdateLibraries(const LibraryRequests& libraries) {
           installed.empty())
         installed = "-1";
     }
-    const bool updated = UpdateManufacturer(entry.first, installed, entry.second.first);
+    std::string refusal;
+    const bool updated = UpdateManufacturer(entry.first, installed, entry.second.first, &refusal);
     if (m_stopRequested) {
       interrupted = entry.first;
       break;
     }
-    if (!updated) failed.push_back(entry.first);
+    if (!updated) failed.push_back(entry.first + (refusal.empty() ? "" : " (" + refusal + ")"));
     progress += step;
     SetProgress(progress);
   }

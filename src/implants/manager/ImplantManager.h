@@ -110,8 +110,9 @@ class CImplantManager : public wxEvtHandler,
   void InitializeDataBase();
   bool ProcessPendingUpdates();
   void ProcessPendingRemovals();
+  // A step refused for passing a limit of the web update says why in `refusal`.
   bool UpdateManufacturer(const std::string& name, const std::string& installed,
-                          const std::string& offered);
+                          const std::string& offered, std::string* refusal = nullptr);
   bool ImportCatalogueText(const std::string& name, const std::string& text);
   bool RemoveLibrary(const std::string& path, const std::string& name);
   bool WritePersonalCatalogue(const std::string& file);

@@ -227,13 +227,31 @@ bool GetUpdateDescription(const UpdateContext& context, std::string& text) {
   return web.GetText("update.xml", text);
 }
 
-bool DownloadFolder(const UpdateContext& context, const std::string& remote,
-                    const std::string& local, StepDownload* step) {
+namespace {
+
+std::string Words(const wxString& text) { return std::string(text.utf8_str()); }
+
+// Counts one request of the step; false, with the reason kept, past the step's limit.
+bool CountRequest(const UpdateContext& context, StepDownload& step) {
+  if (++step.requests <= context.maxStepRequests) return true;
+  step.refusal = Words(wxString::Format(wxGetTranslation("it needs more than %llu requests"),
+                                        static_cast<unsigned long long>(context.maxStepRequests)));
+  return false;
+}
+
+bool DownloadFolderAt(const UpdateContext& context, const std::string& remote,
+                      const std::string& local, StepDownload& step, int depth) {
   if (!SafeRelativePath(local)) return false;
+  if (depth > context.maxFolderDepth) {
+    step.refusal = Words(wxString::Format(
+        wxGetTranslation("its folders lie deeper than %d levels"), context.maxFolderDepth));
+    return false;
+  }
+  if (!CountRequest(context, step)) return false;
   ImplantWebFTP web(context);
   std::string list;
   if (!web.GetText(remote + "/ImplList.xml", list)) return false;
-  if (!MakeFolder(context, local, step)) {
+  if (!MakeFolder(context, local, &step)) {
     ZD_IMPLANT_ERROR("VERSIONNING::cannot create folder to save the implant file");
     return false;
   }
@@ -246,6 +264,12 @@ bool DownloadFolder(const UpdateContext& context, const std::string& remote,
     for (const TiXmlElement* entry = root->FirstChildElement(kind); entry != nullptr;
          entry = entry->NextSiblingElement(kind)) {
       if (StopRequested(context)) return false;
+      if (++step.entries > context.maxStepEntries) {
+        step.refusal = Words(wxString::Format(
+            wxGetTranslation("its listings name more than %llu files and folders"),
+            static_cast<unsigned long long>(context.maxStepEntries)));
+        return false;
+      }
       const char* attribute = entry->Attribute("name");
       const std::string name = attribute != nullptr ? attribute : "";
       if (!IsSinglePathComponent(name)) {
@@ -253,19 +277,35 @@ bool DownloadFolder(const UpdateContext& context, const std::string& remote,
         result = false;
         continue;
       }
-      const bool done = std::string(kind) == "file"
-                            ? web.DownloadFile(local + "/" + name, remote + "/" + name, step)
-                            : DownloadFolder(context, remote + "/" + name, local + "/" + name,
-                                             step);
+      const bool file = std::string(kind) == "file";
+      if (file && !CountRequest(context, step)) return false;
+      const bool done =
+          file ? web.DownloadFile(local + "/" + name, remote + "/" + name, &step)
+               : DownloadFolderAt(context, remote + "/" + name, local + "/" + name, step,
+                                  depth + 1);
+      // A limit passed ends the whole step at once.
+      if (!step.refusal.empty()) return false;
       if (!done) result = false;
     }
   }
   return result;
 }
 
+}  // namespace
+
+bool DownloadFolder(const UpdateContext& context, const std::string& remote,
+                    const std::string& local, StepDownload* step) {
+  StepDownload own;
+  StepDownload& counted = step != nullptr ? *step : own;
+  const bool done = DownloadFolderAt(context, remote, local, counted, 0);
+  if (!counted.refusal.empty())
+    ZD_IMPLANT_ERROR("VERSIONNING::refused the files of " + remote + ": " + counted.refusal);
+  return done;
+}
+
 bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::string& installed,
                                   const std::string& name, const UpdateContext& context,
-                                  const std::string& offered) {
+                                  const std::string& offered, std::string* refusal) {
   if (!IsSinglePathComponent(name)) return false;
   int64_t from = 0;
   int64_t to = 0;
@@ -287,6 +327,10 @@ bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::st
     StepDownload step;
     if (!DownloadFolder(context, base, name, &step)) {
       step.Remove();
+      if (refusal != nullptr && !step.refusal.empty())
+        *refusal = Words(wxString::Format(wxGetTranslation("version %lld: "),
+                                          static_cast<long long>(i))) +
+                   step.refusal;
       return false;
     }
     texts.push_back(std::move(text));

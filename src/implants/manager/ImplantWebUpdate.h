@@ -35,6 +35,12 @@ struct UpdateContext {
   uint64_t maxTextBytes = 16ull << 20;
   uint64_t maxFileBytes = 512ull << 20;
   uint64_t maxStepBytes = 256ull << 20;
+  // How deep the folders of one version step may lie below the library's own folder, how many
+  // files and folders its listings may name and how many requests it may make; a step that
+  // would pass one is refused, with the reason, and leaves nothing behind.
+  int maxFolderDepth = 12;
+  uint64_t maxStepEntries = 20000;
+  uint64_t maxStepRequests = 20000;
 };
 
 // What one version step has downloaded so far: the files and the folders it made, in the order
@@ -43,6 +49,11 @@ struct StepDownload {
   std::vector<std::string> files;
   std::vector<std::string> folders;
   uint64_t bytes = 0;
+  // The entries its listings named and the requests it made so far.
+  uint64_t entries = 0;
+  uint64_t requests = 0;
+  // Why the step was refused (a limit passed), in words for the user; empty otherwise.
+  std::string refusal;
   // Removes the step's files, then its folders, the last made first.
   void Remove() const;
 };
@@ -80,14 +91,15 @@ constexpr int kMaxVersionSteps = 1000;
 
 bool GetUpdateDescription(const UpdateContext& context, std::string& text);
 // Remote folder (its "ImplList.xml" lists files and sub-folders) into libraryPath/local; the
-// folders and files made are added to the step.
+// folders and files made are added to the step, and count against its limits.
 bool DownloadFolder(const UpdateContext& context, const std::string& remote,
                     const std::string& local, StepDownload* step = nullptr);
 // One catalogue text per step from installed + 1 to offered, each step's files downloaded; a
-// step that fails leaves none of the files and folders it made.
+// step that fails leaves none of the files and folders it made. A step refused for passing a
+// limit says why in `refusal`.
 bool DownloadManufacturerVersions(std::vector<std::string>& texts, const std::string& installed,
                                   const std::string& name, const UpdateContext& context,
-                                  const std::string& offered);
+                                  const std::string& offered, std::string* refusal = nullptr);
 
 // Reads the server's offer and compares it with the installed libraries.
 class Updater : public ImplantObservable {
