@@ -35,6 +35,18 @@ TEST(FunctionModes, EachModeSendsItsPairAndShowsItsGroupAndOnlyMultiModesStay) {
   EXPECT_STREQ(GetFunctionModeRow(99).logName, "None");
 }
 
+// Every mode that waits for the user's clicks says how it is used; the selection, no mode, the
+// automatic arch and the implant (which opens its library) wait for none.
+TEST(FunctionModes, CreationModesSayHowTheyAreUsed) {
+  using namespace Voruzo;
+  for (int mode = kModeSelection; mode <= kModeNone; ++mode) {
+    const bool waits = mode != kModeSelection && mode != kModeNone && mode != kModeAutoArch &&
+                       mode != kModeImplant;
+    EXPECT_EQ(!ModeUsageText(mode).empty(), waits) << GetFunctionModeRow(mode).logName;
+  }
+  EXPECT_EQ(ModeUsageText(kModeMultiPolyline), ModeUsageText(kModePolyline));
+}
+
 TEST(FunctionModes, TheViewsPairGivesTheMode) {
   const struct {
     int interaction, type, mode;

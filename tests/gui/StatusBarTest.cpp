@@ -61,6 +61,34 @@ TEST_F(StatusBarFixture, MessagesFillTheirFieldAndTheGauge) {
   EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
 }
 
+// While a tool waits for the user, "Ready" gives way to how the tool is used; progress and other
+// texts show as they are, and the small field keeps its own.
+TEST_F(StatusBarFixture, AtRestTheWaitingToolSaysHowItIsUsed) {
+  using Voruzo::StatusBar;
+  StatusBar::SetIdleText("Canal: click its points");
+  const struct {
+    int kind;
+    const char* text;
+    double value;
+    int field;
+    const char* shown;
+  } cases[] = {
+      {StatusBar::kMainText, "Ready", -1.0, StatusBar::kTextField, "Canal: click its points"},
+      {StatusBar::kMainText, "Processing rendering", 0.5, StatusBar::kTextField, "Processing rendering..."},
+      {StatusBar::kMainText, "Ready", 1.0, StatusBar::kTextField, "Canal: click its points"},
+      {StatusBar::kMainText, "Creation Mode: double click to terminate.", -1.0, StatusBar::kTextField,
+       "Creation Mode: double click to terminate."},
+      {StatusBar::kSmallText, "Ready", -1.0, StatusBar::kSmallField, "Ready"},
+  };
+  for (const auto& c : cases) {
+    m_bar->OnMessage(c.kind, c.text, c.value);
+    EXPECT_EQ(m_bar->GetStatusText(c.field), c.shown) << c.text;
+  }
+  StatusBar::SetIdleText(wxString());
+  m_bar->OnMessage(StatusBar::kMainText, "Ready", -1.0);
+  EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
+}
+
 TEST_F(StatusBarFixture, ImplantNoticesDriveTheUpdateButton) {
   auto* button = m_bar->GetUpdateButton();
   ASSERT_NE(button, nullptr);

@@ -442,22 +442,29 @@ TEST_F(WorkflowDetailsWindow, AMeasureDeletedAfterAClickOnItLeavesTheMeasureTool
 
 // The canal tool lets go: a canal begun with one click goes at Escape (the tool stays, and its
 // next click begins a new one), and a canal begun again goes when the selection arrow is chosen,
-// whose clicks and double clicks then make no canal. The status bar no longer says a creation is
-// under way.
+// whose clicks and double clicks then make no canal. The status bar says how the tool is used
+// from the moment it is chosen (it said nothing until the first point), and no longer says a
+// creation is under way once it is dropped.
 TEST_F(WorkflowDetailsWindow, EscapeAndAnotherToolDropTheCanalBeingDrawn) {
   const std::string phantom = guitest::PhantomSeries();
   if (phantom.empty()) GTEST_SKIP() << "the phantom series of the shared test data is not available";
   ASSERT_TRUE(LoadShown(phantom));
   const std::string creating = "Creation Mode: double click to terminate.";
+  const std::string usage = "Canal: click its points in the 2D views, double click the last one; Escape drops it.";
   ChooseMode(Voruzo::kModeCanal, 0);
   ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
+  EXPECT_EQ(StatusText(), usage) << "as the tool is chosen";
+  // The views drawn meanwhile (their frames end with "Ready") leave it there.
+  guitest::Sleep(1.0);
+  EXPECT_EQ(StatusText(), usage) << "once the views are drawn";
+  Shot("workflow-details-canal-tool-chosen");
   ClickIn(kViewKindAxial, 0.4, 0.5);
   ASSERT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 1; }, 10)) << "no canal begun";
   EXPECT_EQ(StatusText(), creating);
 
   wxUIActionSimulator().Char(WXK_ESCAPE);
   EXPECT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 0; }, 10)) << "the canal stays after Escape";
-  EXPECT_NE(StatusText(), creating);
+  EXPECT_EQ(StatusText(), usage);
   EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
   Shot("workflow-details-canal-escaped");
   ClickIn(kViewKindAxial, 0.5, 0.4);
@@ -466,7 +473,7 @@ TEST_F(WorkflowDetailsWindow, EscapeAndAnotherToolDropTheCanalBeingDrawn) {
   ChooseMode(Voruzo::kModeSelection, 0);
   EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeSelection);
   EXPECT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 0; }, 10)) << "the canal stays after another tool";
-  EXPECT_NE(StatusText(), creating);
+  EXPECT_EQ(StatusText(), "Ready");
   ClickIn(kViewKindAxial, 0.6, 0.6, true);
   ClickIn(kViewKindAxial, 0.3, 0.6);
   guitest::Pump();

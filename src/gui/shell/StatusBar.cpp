@@ -61,13 +61,27 @@ ZediduGUIFramework::Basics::Button* StatusBar::MakeButton(const wxString& label,
   return button;
 }
 
+namespace {
+wxString& IdleText() {
+  static wxString text;
+  return text;
+}
+}  // namespace
+
+void StatusBar::SetIdleText(const wxString& text) { IdleText() = text; }
+const wxString& StatusBar::GetIdleText() { return IdleText(); }
+
 void StatusBar::OnMessage(int kind, const wxString& text, double value) {
   const bool inProgress = value >= 0.0 && value < 1.0;
   const int field = kind == kSmallText ? kSmallField : kTextField;
+  // At rest, the tool that waits for the user says how it is used.
+  const bool idle = !inProgress && field == kTextField && !IdleText().empty() &&
+                    text == wxGetTranslation("Ready");
+  const wxString& wanted = idle ? IdleText() : text;
   // A message that changes nothing shown (the "Ready" that follows each object an analysis
   // brings, thousands of them) costs no repaint and no round trip to the display.
-  if (!inProgress && !m_gauge->IsShown() && GetStatusText(field) == text) return;
-  wxString shown = text;
+  if (!inProgress && !m_gauge->IsShown() && GetStatusText(field) == wanted) return;
+  wxString shown = wanted;
   if (inProgress) {
     wxSetCursor(*wxHOURGLASS_CURSOR);
     shown += "...";

@@ -40,6 +40,10 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
   void OnMessage(int kind, const wxString& text, double value);
   // A dispatched status message of kind 1 or 16 (the bar registers for both).
   void OnMessage(ZenaraDental::VoruzoMessage* message) override;
+  // What the main text shows in place of "Ready" while a tool waits for the user (how it is
+  // used); empty: "Ready" itself. GUI thread.
+  static void SetIdleText(const wxString& text);
+  static const wxString& GetIdleText();
   // Queues the notice to the GUI thread (any thread).
   void OnImplantEvent(wxCommandEvent& event) override;
   // The update button's click leads to the implant-library wizard while connected.

@@ -13,20 +13,29 @@ namespace Voruzo {
 
 namespace {
 
+const char kDistanceUsage[] = "Distance: click its two ends in a 2D view.";
+const char kPolylineUsage[] =
+    "Polyline: click its points in a 2D view, double click the last one; Escape drops it.";
+const char kAngleUsage[] =
+    "Angle: click the end of one side, the vertex, then the end of the other side in a 2D view.";
+
 const FunctionModeRow kModes[] = {
-    {kModeSelection, "Selection", kInteractionSelect, 257, kGroupNone},
-    {kModeMeasure, "Measure", kInteractionCreate, 257, kGroupMeasure},
-    {kModeMultiMeasure, "Multi-Measure", kInteractionCreate, 257, kGroupMeasure},
-    {kModePolyline, "Polyline", kInteractionCreate, 258, kGroupMeasure},
-    {kModeMultiPolyline, "Multi-Polyline", kInteractionCreate, 258, kGroupMeasure},
-    {kModeAngle, "Angle", kInteractionCreate, 260, kGroupMeasure},
-    {kModeMultiAngle, "Multi-Angle", kInteractionCreate, 260, kGroupMeasure},
-    {kModeSegmentation, "Segmentation", kInteractionCreate, 8192, kGroupSegmentation},
-    {kModeArch, "Arch", kInteractionCreate, 1024, kGroupArch},
-    {kModeAutoArch, "Auto-Arch", kInteractionCreate, 1024, kGroupArch},
-    {kModeCanal, "Canal", kInteractionCreate, 4096, kGroupCanal},
-    {kModeImplant, "Implant", kInteractionCreate, 2049, kGroupImplant},
-    {kModeNone, "None", kInteractionNone, 8193, kGroupNone},
+    {kModeSelection, "Selection", kInteractionSelect, 257, kGroupNone, nullptr},
+    {kModeMeasure, "Measure", kInteractionCreate, 257, kGroupMeasure, kDistanceUsage},
+    {kModeMultiMeasure, "Multi-Measure", kInteractionCreate, 257, kGroupMeasure, kDistanceUsage},
+    {kModePolyline, "Polyline", kInteractionCreate, 258, kGroupMeasure, kPolylineUsage},
+    {kModeMultiPolyline, "Multi-Polyline", kInteractionCreate, 258, kGroupMeasure, kPolylineUsage},
+    {kModeAngle, "Angle", kInteractionCreate, 260, kGroupMeasure, kAngleUsage},
+    {kModeMultiAngle, "Multi-Angle", kInteractionCreate, 260, kGroupMeasure, kAngleUsage},
+    {kModeSegmentation, "Segmentation", kInteractionCreate, 8192, kGroupSegmentation,
+     "Segmentation: click inside a tooth's crown in a 2D view."},
+    {kModeArch, "Arch", kInteractionCreate, 1024, kGroupArch,
+     "Arch: click its points along the teeth in the axial view, double click the last one."},
+    {kModeAutoArch, "Auto-Arch", kInteractionCreate, 1024, kGroupArch, nullptr},
+    {kModeCanal, "Canal", kInteractionCreate, 4096, kGroupCanal,
+     "Canal: click its points in the 2D views, double click the last one; Escape drops it."},
+    {kModeImplant, "Implant", kInteractionCreate, 2049, kGroupImplant, nullptr},
+    {kModeNone, "None", kInteractionNone, 8193, kGroupNone, nullptr},
 };
 
 struct DescriptorRow {
@@ -80,6 +89,11 @@ const LinkRow kLinks[] = {
 
 const FunctionModeRow& GetFunctionModeRow(int mode) {
   return mode >= 0 && mode < kModeNone ? kModes[mode] : kModes[kModeNone];
+}
+
+wxString ModeUsageText(int mode) {
+  const char* usage = GetFunctionModeRow(mode).usage;
+  return usage ? wxGetTranslation(usage) : wxString();
 }
 
 bool IsMultiMode(int mode) {

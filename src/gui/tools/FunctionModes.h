@@ -51,10 +51,15 @@ struct FunctionModeRow {
   int interaction;
   int objectType;
   int group;
+  // How a creation mode is used, for the status bar while it waits for the user (untranslated);
+  // null for the modes that wait for nothing.
+  const char* usage;
 };
 
 // The row of a mode; any value outside 0..12 gives the row of mode 12.
 const FunctionModeRow& GetFunctionModeRow(int mode);
+// The translated usage of a mode (FunctionModeRow::usage); empty for none.
+wxString ModeUsageText(int mode);
 // Modes 2, 4 and 6 stay after an object is made in them.
 bool IsMultiMode(int mode);
 // The mode an (interaction, object type) pair from the views stands for.

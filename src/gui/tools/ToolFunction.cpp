@@ -25,7 +25,10 @@
 #include "appcore/params/VoruzoParamMeasure.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/params/VoruzoParameters.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "gui/shell/Arts.h"
+#include "gui/shell/StatusBar.h"
 #include "gui/tools/CanalItem.h"
 #include "gui/tools/IToolNotificationHandler.h"
 #include "gui/tools/ListItem.h"
@@ -219,6 +222,7 @@ ToolFunction::ToolFunction(wxWindow* parent) : ToolBase(parent, _("Tools"), true
 ToolFunction::~ToolFunction() {
   // The lists outlive this part of the panel (its windows go last): they no longer ask it.
   m_groupRows.clear();
+  StatusBar::SetIdleText(wxString());
   Unbind(wxEVT_TOGGLEBUTTON, &ToolFunction::OnModeButton, this);
   Unbind(wxEVT_LISTBOX, &ToolFunction::OnMultiModeSelected, this);
   Unbind(wxEVT_COMBOBOX, &ToolFunction::OnGroupSelected, this);
@@ -336,6 +340,7 @@ void ToolFunction::SetMouseMode(int mode, bool send) {
   // while the request is sent) then finds it already made.
   m_mode = mode;
   UpdateModeButtons();
+  ShowModeUsage();
   const FunctionModeRow& row = GetFunctionModeRow(mode);
   VoruzoDesign::ObjectsList* page = nullptr;
   if (mode != kModeSelection && mode != kModeNone) {
@@ -362,6 +367,16 @@ void ToolFunction::SetMouseMode(int mode, bool send) {
     default:
       break;
   }
+}
+
+void ToolFunction::ShowModeUsage() {
+  // From its first moment a creation tool says in the status bar how it is used, in place of
+  // "Ready", until the bar has something else to say.
+  const wxString usage = ModeUsageText(m_mode);
+  if (usage == StatusBar::GetIdleText()) return;
+  StatusBar::SetIdleText(usage);
+  ZenaraDental::VoruzoMessage ready(ZenaraDental::kMessageStatus, wxGetTranslation("Ready"), -1.0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(ready);
 }
 
 bool ToolFunction::ConfirmArchReplacement() {

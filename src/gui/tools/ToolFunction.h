@@ -47,6 +47,8 @@ class ToolFunction : public VoruzoDesign::ToolBase,
 
   // The mode made current (with `send`, told to the views with its follow-up).
   void SetMouseMode(int mode, bool send);
+  // The status bar's text at rest: the current mode's usage, or "Ready".
+  void ShowModeUsage();
   // Shows the page (hiding the others) or hides it; the panel expands or collapses with it.
   void ShowObjectsPage(VoruzoDesign::ObjectsList* page, bool show);
   bool HasArchLine() const;
