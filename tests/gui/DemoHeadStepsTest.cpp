@@ -138,10 +138,13 @@ class DemoHeadSteps : public guitest::DemoHeadWindowWithSegmentation {
     ASSERT_TRUE(Capture(kViewKindAxial, axialBefore, w3, h3));
     ChooseMode(Voruzo::kModeSegmentation, 0);
     ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeSegmentation);
+    guitest::StatusRecorder status;
     ClickIn(kViewKindPanoramic, fx, fy);
     ASSERT_TRUE(guitest::WaitUntil([this] {
       return Rows(Voruzo::kGroupSegmentation) == 1 || !m_boxes.empty();
     }, 180)) << "no tooth from the seed at " << fx << ", " << fy;
+    // The status bar is told the segmentation's progress while it runs.
+    EXPECT_TRUE(status.Saw("Processing Segmentation")) << "no progress told";
     ASSERT_TRUE(m_boxes.empty()) << m_boxes.front() << " (seed at " << fx << ", " << fy << ")";
     auto* tooth = dynamic_cast<CGenericObject3D*>(
         LibraryObject(Row(Voruzo::kGroupSegmentation, 0)->m_id));

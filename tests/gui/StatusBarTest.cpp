@@ -89,6 +89,33 @@ TEST_F(StatusBarFixture, AtRestTheWaitingToolSaysHowItIsUsed) {
   EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
 }
 
+// Progress told while the GUI thread is busy (a tooth's segmentation runs there) shows at once,
+// text and bar, without a turn of the event loop: the toolkit paints only then, and the bar said
+// "Ready" throughout.
+TEST_F(StatusBarFixture, ProgressShowsWhileTheGuiThreadIsBusy) {
+  using Voruzo::StatusBar;
+  m_bar->OnMessage(StatusBar::kMainText, "Ready", -1.0);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return m_bar->IsShownOnScreen(); }, 10));
+  guitest::Sleep(0.3);
+  const auto grab = [this](int field) {
+    wxRect r;
+    m_bar->GetFieldRect(field, r);
+    const wxPoint at = m_bar->ClientToScreen(r.GetTopLeft());
+    const int rect[4] = {at.x, at.y, r.width, r.height};
+    return guitest::GrabScreen(rect, std::string());
+  };
+  const std::string text = grab(StatusBar::kTextField), gauge = grab(StatusBar::kGaugeField);
+  ASSERT_FALSE(text.empty());
+  m_bar->OnMessage(StatusBar::kMainText, "Processing Segmentation", 0.6);
+  const auto differing = [](const std::string& a, const std::string& b) {
+    size_t count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+    return count;
+  };
+  EXPECT_GT(differing(text, grab(StatusBar::kTextField)), 30u) << "the text is not drawn";
+  EXPECT_GT(differing(gauge, grab(StatusBar::kGaugeField)), 30u) << "the progress is not drawn";
+}
+
 TEST_F(StatusBarFixture, ImplantNoticesDriveTheUpdateButton) {
   auto* button = m_bar->GetUpdateButton();
   ASSERT_NE(button, nullptr);

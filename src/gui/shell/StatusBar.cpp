@@ -1,7 +1,9 @@
 #include "gui/shell/StatusBar.h"
 
 #include <wx/artprov.h>
+#include <wx/dcclient.h>
 #include <wx/gauge.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "gui/shell/AppManager.h"
@@ -91,6 +93,25 @@ void StatusBar::OnMessage(int kind, const wxString& text, double value) {
   }
   SetStatusText(shown, field);
   m_gauge->Show(inProgress);
+  Update();
+  // Work done on the GUI thread (a tooth's segmentation) keeps the toolkit from painting until
+  // it ends, and the bar would say "Ready" throughout: it draws its progress itself.
+  if (inProgress) PaintNow(value);
+}
+
+void StatusBar::PaintNow(double progress) {
+  if (!IsShownOnScreen()) return;
+  wxClientDC dc(this);
+  Render(dc);
+  wxRect field;
+  if (!GetFieldRect(kGaugeField, field) || field.width <= 4 || field.height <= 4) return;
+  const wxRect track(field.x + 2, field.y + 2, field.width - 4, field.height - 4);
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(wxColour(60, 60, 60)));
+  dc.DrawRectangle(track);
+  dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+  dc.DrawRectangle(track.x, track.y, static_cast<int>(track.width * progress), track.height);
+  // What was drawn goes to the display now.
   Update();
 }
 

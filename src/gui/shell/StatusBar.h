@@ -55,6 +55,8 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
   ZediduGUIFramework::Basics::Button* GetUpdateButton() const { return m_update; }
 
  private:
+  // Draws the texts and the progress at once, without waiting for the toolkit's paint.
+  void PaintNow(double progress);
   void OnSize(wxSizeEvent& event);
   void OnSettings(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
