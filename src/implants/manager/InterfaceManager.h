@@ -71,8 +71,10 @@ class InterfaceManager {
   virtual wxString GetLibraryProblem() = 0;
   // Whether the library folder's ".config" names an update server ("server").
   virtual bool HasUpdateServer() = 0;
-  // Whether the data base opened with its key but lacks tables or columns the catalogue uses
-  // (GetLibraryProblem says which, with the path); it is then kept unchanged and not open.
+  // Whether the data base opened with its key but lacks tables or columns the catalogue uses,
+  // fails its integrity check, holds no data base at all (a file cut to a few bytes), or was
+  // answered malformed by a later query (GetLibraryProblem says which, with the path); it is
+  // then kept unchanged and not open.
   virtual bool IsDataBaseDamaged() = 0;
   // Moves the damaged data base aside (kept beside it), makes a new one holding every implant
   // that could still be read from it, personal ones above all, and imports the catalogue files
