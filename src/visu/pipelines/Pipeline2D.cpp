@@ -31,6 +31,7 @@
 #include <vtkScalarsToColors.h>
 #include <vtkTransform.h>
 
+#include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CropBoxData.h"
@@ -712,7 +713,12 @@ bool CPipeline2D::Build() {
   m_imageActor->GetMapper()->SetInputConnection(m_colorMap->GetOutputPort());
   m_imageActor->SetDisplayExtent(m_input->GetExtent());
   if (m_showCutPlanes) {
+    // The cut lines show as the volume's context has them (a case may have hidden them).
+    CVisuManager* core = m_visuManager ? m_visuManager->GetCoreManager() : nullptr;
+    if (CContextVolume* context = core ? core->GetContext() : nullptr)
+      m_cutLinesVisible = context->planes2DVisible;
     SetupCutLines();
+    if (!m_cutLinesVisible) SetPlanesVisibility(false);
     UpdateCurveOverlay();
   }
   if (m_sliceMakerMode && CreateSlicingLines())

@@ -258,11 +258,13 @@ bool CPipeline3D::MakePlanesRepresentation() {
   if (!m_planes) return false;
   m_planes->SetInput(PlanesImage());
   if (m_visuManager) m_planes->SetLookupTable(m_visuManager->GetLut2D());
+  // The planes show as the volume's context has them (a case may have hidden them).
+  CContextVolume* context = core ? core->GetContext() : nullptr;
+  if (context) m_planesVisible = context->planes3DVisible;
   m_planes->SetVisibility(m_planesVisible);
   CVisuObserver::GetInstance()->Notify3DPlanesVisibility(m_planesVisible ? 1 : 0);
   m_planes->SetRenderer(m_renderer);
   // The display mode the user chose for the volume's planes, kept in its context.
-  CContextVolume* context = core ? core->GetContext() : nullptr;
   if (context && context->planes3DMode >= 0 && context->planes3DMode <= 2) m_planesMode = context->planes3DMode;
   SetPlanesMode(m_planesMode);
   ResetPlanes();

@@ -83,6 +83,8 @@ class CPipeline3D : public CPipelineWnd {
   // Set once the deferred render after a build has run.
   void SetPostBuild(bool done) { m_postBuild = done; }
   bool IsPostBuild() const { return m_postBuild; }
+  // Whether the cut planes are shown (as the context had them when the view was built).
+  bool ArePlanesVisible() const { return m_planesVisible; }
   void SetBuilt() { m_built = true; }
   CVolumeLODs* GetLevelsOfDetail() const { return m_lod.get(); }
   // The crop box while cropping is on, null otherwise.

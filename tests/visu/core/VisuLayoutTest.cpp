@@ -3,18 +3,34 @@
 // the build is handed over, and detaching leaves no view behind.
 #include <gtest/gtest.h>
 
+#include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkImageData.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
 #include <vtkRenderWindow.h>
 #include <vtkUnsignedCharArray.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "OffscreenViewWindow.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
+#include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/core/CropBoxData.h"
+#include "visu/core/VisuEvent.h"
+#include "visu/interaction/CropCallback3D.h"
+#include "visu/interaction/CutPlanesCallback3D.h"
+#include "visu/interaction/VisuCallbacks.h"
+#include "visu/pipelines/CropBox3D.h"
 #include "visu/core/Volume3DCharger.h"
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -257,4 +273,142 @@ TEST_F(TwoLayouts, AnUnattachedLayoutJoinsTheVolumesManagerAtItsUpdate) {
   EXPECT_EQ(std::count(layouts.begin(), layouts.end(), third.get()), 1);
   third.reset();
   EXPECT_EQ(manager->GetLayouts().size(), 2u);
+}
+
+namespace {
+
+// A volume whose 3D image is built and handed over, shown by a layout of an axial and a 3D view;
+// `before` runs on the manager before the layout is made (a case's context, say).
+struct Built3D {
+  CVisuVolume* volume = nullptr;
+  COffscreenViewWindow host{240, 120};
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline3D* view3D = nullptr;
+  CPipeline2D* axial = nullptr;
+
+  ::testing::AssertionResult Make(const std::function<void(CVisuManager*)>& before = nullptr) {
+    volume = CreateVisuVolume();
+    if (!volume) return ::testing::AssertionFailure() << "no volume";
+    CVolumeBuffer* buffer = volume->ResetVolumeMemory();
+    if (!volume->AllocateVolumeBuffer(buffer, 32, 32, 16, 2, 16, false))
+      return ::testing::AssertionFailure() << "no buffer";
+    std::vector<uint16_t> slice(32 * 32);
+    for (int z = 0; z < 16; ++z) {
+      std::fill(slice.begin(), slice.end(), static_cast<uint16_t>(z >= 4 && z < 12 ? 800 : 0));
+      volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2);
+    }
+    volume->LoadVolumeBuffer(buffer);
+    const double spacing[3] = {0.5, 0.5, 1.0}, orientation[6] = {1, 0, 0, 0, 1, 0}, origin[3] = {};
+    double slope = 1, intercept = 0, level = 400, width = 800;
+    if (!volume->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", ""))
+      return ::testing::AssertionFailure() << "no volume data";
+    CVisuManager* m = volume->GetManager();
+    if (before) before(m);
+    layout = CVisuLayout::New(&host);
+    if (!layout->CreateLayout(nullptr, kVisuLayoutLayout, "", false))
+      return ::testing::AssertionFailure() << "no layout";
+    layout->SetVisuManager(m->GetViewManager());
+    if (!layout->Update()) return ::testing::AssertionFailure() << "no update";
+    static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
+    RunPendingVisuTasks(true);
+    view3D = m->FindPipeline3D(PL_3D);
+    axial = m->FindPipeline2D(PL_Z);
+    if (!view3D || !view3D->IsBuilt() || !axial) return ::testing::AssertionFailure() << "no views";
+    return ::testing::AssertionSuccess();
+  }
+  ~Built3D() {
+    layout.reset();
+    if (volume) ReleaseVisuVolume(volume);
+    RunPendingVisuTasks(true);
+  }
+};
+
+}  // namespace
+
+// A case that hid the cut planes and their lines: the views built for it show neither.
+TEST(VisuLayout, ViewsBuiltFromAContextShowItsPlanesVisibility) {
+  {
+    Built3D shown;
+    ASSERT_TRUE(shown.Make());
+    EXPECT_TRUE(shown.axial->IsCutLineVisible());
+    EXPECT_TRUE(shown.view3D->ArePlanesVisible());
+  }
+  Built3D hidden;
+  ASSERT_TRUE(hidden.Make([](CVisuManager* m) {
+    m->GetContext()->planes2DVisible = false;
+    m->GetContext()->planes3DVisible = false;
+  }));
+  EXPECT_FALSE(hidden.axial->IsCutLineVisible());
+  EXPECT_FALSE(hidden.view3D->ArePlanesVisible());
+}
+
+// The manager lists its 3D views and, when the crop box is reset or a drag of it ends, each
+// moves its focal point to the box's centre.
+TEST(VisuLayout, The3DViewsFollowTheCropBoxToItsCentre) {
+  Built3D b;
+  ASSERT_TRUE(b.Make());
+  CVisuManager* m = b.volume->GetManager();
+  EXPECT_EQ(m->Get3DViewCount(), 1u);
+  ASSERT_TRUE(b.view3D->EnableCropBox(true));
+  std::shared_ptr<CropBoxData> data = m->GetCropBoxData().lock();
+  ASSERT_TRUE(data);
+  vtkCamera* camera = b.view3D->GetRenderer()->GetActiveCamera();
+  const auto focalToBoxCentre = [&] {
+    double box[6] = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
+    for (int corner = 0; corner < 8; ++corner) {
+      double p[3];
+      b.view3D->GetCropBox()->GetPoint(corner, p);
+      for (int a = 0; a < 3; ++a) {
+        box[2 * a] = std::min(box[2 * a], p[a]);
+        box[2 * a + 1] = std::max(box[2 * a + 1], p[a]);
+      }
+    }
+    const double* f = camera->GetFocalPoint();
+    return std::hypot(f[0] - (box[0] + box[1]) / 2, f[1] - (box[2] + box[3]) / 2,
+                      f[2] - (box[4] + box[5]) / 2);
+  };
+  // The box's low x face moved in, as a drag leaves it.
+  const double inward[3] = {8, 0, 0};
+  ASSERT_TRUE(data->MoveFace(inward, 0));
+  camera->SetFocalPoint(0, 0, 0);
+  ASSERT_GT(focalToBoxCentre(), 1.0);
+  m->GetEventMonitor()->Raise(VisuUtils::kEventMonitorInteractionEnded);
+  EXPECT_LT(focalToBoxCentre(), 1e-6);
+  // Nothing changed since: the end of another drag (a cut line's) leaves the camera.
+  camera->SetFocalPoint(0, 0, 0);
+  m->GetEventMonitor()->Raise(VisuUtils::kEventMonitorInteractionEnded);
+  EXPECT_GT(focalToBoxCentre(), 1.0);
+  // A reset of the crop tool centres the views at once.
+  m->ResetCropBox();
+  EXPECT_LT(focalToBoxCentre(), 1e-6);
+  b.layout.reset();
+  EXPECT_EQ(m->Get3DViewCount(), 0u);
+}
+
+// The 3D view's crop box and cut planes are dragged through the manager's callbacks: when the
+// volume makes its manager anew (a reset), a drag of the old view's box or a press on it reaches
+// no manager.
+TEST(VisuLayout, AManagerMadeAnewIsNotReachedByTheOldViewsDrags) {
+  Built3D b;
+  ASSERT_TRUE(b.Make());
+  CVisuManager* m = b.volume->GetManager();
+  ASSERT_TRUE(b.view3D->EnableCropBox(true));
+  CropCallback3D* crop = b.view3D->GetCropCallback();
+  ASSERT_NE(crop, nullptr);
+  EXPECT_EQ(crop, m->GetCallbacks()->Get<CropCallback3D>(VisuCallbackKind::Crop3D));
+  EXPECT_EQ(b.view3D->GetCutPlanesCallback(),
+            m->GetCallbacks()->Get<CCutPlanesCallback3D>(VisuCallbackKind::CutPlanes3D));
+  vtkSmartPointer<CropCallback3D> held = crop;
+  ASSERT_TRUE(b.volume->Reset());
+  CCropBox* box = b.view3D->GetCropBox();
+  ASSERT_NE(box, nullptr);
+  box->InvokeEvent(vtkCommand::InteractionEvent);
+  box->InvokeEvent(vtkCommand::EndInteractionEvent);
+  EXPECT_EQ(held->GetManager(), nullptr);
+  EXPECT_FALSE(held->Apply());
+  vtkRenderWindowInteractor* interactor = b.view3D->GetInteractor();
+  interactor->SetEventInformation(60, 60);
+  interactor->InvokeEvent(vtkCommand::RightButtonPressEvent);
+  interactor->InvokeEvent(vtkCommand::MouseMoveEvent);
+  interactor->InvokeEvent(vtkCommand::RightButtonReleaseEvent);
 }
