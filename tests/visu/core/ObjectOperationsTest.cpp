@@ -3,6 +3,8 @@
 // views draw where a split view's slices lie.
 #include <gtest/gtest.h>
 
+#include <vtkRenderer.h>
+
 #include <vtkActor.h>
 #include <vtkCylinderSource.h>
 #include <vtkProperty.h>
@@ -147,6 +149,21 @@ TEST_F(ObjectOperations, ColourVisibilityAndDeletionByIdReachTheActors) {
   EXPECT_TRUE(views->empty());
   // A canal radius is refused for an object that is not a canal.
   EXPECT_FALSE(CVisuInterface::SetObjectRadius(m_volume, id, 2.0, true));
+}
+
+// The manager letting a layout go takes the objects' actors off its views first.
+TEST_F(ObjectOperations, ALayoutTheManagerLetsGoKeepsNoObjectActor) {
+  const double centre[3] = {20, 16, 12};
+  CImplant* implant = AddImplant(centre);
+  ASSERT_NE(implant, nullptr);
+  ASSERT_EQ(BodyActors(implant).size(), 4u);
+  std::vector<vtkRenderer*> renderers;
+  for (CPipelineWnd* view : m_layout->GetViews()) renderers.push_back(view->GetRenderer());
+  const std::vector<vtkActor*> bodies = BodyActors(implant);
+  ASSERT_TRUE(m_manager->RemoveLayout(m_layout.get()));
+  EXPECT_TRUE(BodyActors(implant).empty());
+  for (vtkRenderer* renderer : renderers)
+    for (vtkActor* body : bodies) EXPECT_FALSE(renderer->HasViewProp(body));
 }
 
 TEST_F(ObjectOperations, ACatalogueImplantIsPlacedAtTheCrossingOfThePlanesAndReported) {
