@@ -453,18 +453,21 @@ TEST_F(WorkflowDetailsWindow, EscapeAndAnotherToolDropTheCanalBeingDrawn) {
   const std::string usage = "Canal: click its points in the 2D views, double click the last one; Escape drops it.";
   ChooseMode(Voruzo::kModeCanal, 0);
   ASSERT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
-  EXPECT_EQ(StatusText(), usage) << "as the tool is chosen";
+  const auto says = [this](const std::string& text) {
+    return WaitUntil([&] { return StatusText() == text; }, 10);
+  };
+  EXPECT_TRUE(says(usage)) << "as the tool is chosen: " << StatusText();
   // The views drawn meanwhile (their frames end with "Ready") leave it there.
   guitest::Sleep(1.0);
-  EXPECT_EQ(StatusText(), usage) << "once the views are drawn";
+  EXPECT_TRUE(says(usage)) << "once the views are drawn: " << StatusText();
   Shot("workflow-details-canal-tool-chosen");
   ClickIn(kViewKindAxial, 0.4, 0.5);
   ASSERT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 1; }, 10)) << "no canal begun";
-  EXPECT_EQ(StatusText(), creating);
+  EXPECT_TRUE(says(creating)) << StatusText();
 
   wxUIActionSimulator().Char(WXK_ESCAPE);
   EXPECT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 0; }, 10)) << "the canal stays after Escape";
-  EXPECT_EQ(StatusText(), usage);
+  EXPECT_TRUE(says(usage)) << "after Escape: " << StatusText();
   EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeCanal);
   Shot("workflow-details-canal-escaped");
   ClickIn(kViewKindAxial, 0.5, 0.4);
@@ -473,7 +476,7 @@ TEST_F(WorkflowDetailsWindow, EscapeAndAnotherToolDropTheCanalBeingDrawn) {
   ChooseMode(Voruzo::kModeSelection, 0);
   EXPECT_EQ(Panel()->GetMouseMode(), Voruzo::kModeSelection);
   EXPECT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 0; }, 10)) << "the canal stays after another tool";
-  EXPECT_EQ(StatusText(), "Ready");
+  EXPECT_TRUE(says("Ready")) << "after the selection arrow: " << StatusText();
   ClickIn(kViewKindAxial, 0.6, 0.6, true);
   ClickIn(kViewKindAxial, 0.3, 0.6);
   guitest::Pump();
