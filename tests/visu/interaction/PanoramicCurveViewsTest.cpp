@@ -142,6 +142,10 @@ TEST_F(PanoramicCurveViews, TheDrawnCurveCutsThe3DSurfacesAndAPointDragCutsThemA
   Drawing()->GetSurface(CPlanesRepresentation3DCurved::kPano)->GetBounds(after);
   // The ribbon reaches 3 mm further left, as the point moved.
   EXPECT_NEAR(before[0] - after[0], 3.0, 0.6);
+  m_view3D->Render(true);
+  pltest::SavePng(pltest::Grab(m_view3D->GetRenderWindow()), "panoramic_curve_3d_after_drag");
+  m_axial->Render(true);
+  pltest::SavePng(pltest::Grab(m_axial->GetRenderWindow()), "panoramic_curve_axial_after_drag");
 }
 
 TEST_F(PanoramicCurveViews, AReplacedCurveIsNoLongerDrawnAndTheNewOnesArrowsTakeTheMouse) {
