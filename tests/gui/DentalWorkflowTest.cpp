@@ -70,6 +70,7 @@
 #include "implants/ImplantDataSet.h"
 #include "implants/manager/ImplantManager.h"
 #include "implants/manager/ImplantModelMakerHook.h"
+#include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/objects/GraphicObjectsLists.h"
@@ -337,6 +338,9 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   ASSERT_TRUE(implantButton->IsEnabled()) << "the arch is there";
   std::vector<unsigned char> section, pano, view3D;
   int ws = 0, hs = 0, wp = 0, hp = 0;
+  // The 3D view's panoramic surface stands on the arch, where the implant goes, and hides most
+  // of its small body: the 3D planes are put away for the comparison.
+  CVisuInterface::SetPlanesVisibility(GetCurrentVisuVolume(), true, false, true);
   ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 60));
   ASSERT_TRUE(Capture(kViewKindOblique, section, ws, hs));
   ASSERT_TRUE(Capture(kViewKindPanoramic, pano, wp, hp));
@@ -378,6 +382,7 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   // most of it, so what is checked is that the view has the implant's body in its scene and that
   // the picture changed where the body projects, and nowhere else.
   ExpectChangeWhereDrawn(view3D, implant->GetBodyMapper(), "the implant");
+  CVisuInterface::SetPlanesVisibility(GetCurrentVisuVolume(), true, true, true);
   Shot("workflow-6-implant");
   EXPECT_TRUE(ViewsStayDrawnUnderThePointer("workflow-7-pointer"));
 }
