@@ -13,6 +13,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -53,6 +54,9 @@ void PaintPutOff() {
   for (const wxWeakRef<VtkGLPanel>& panel : panels)
     if (panel) panel->wxGLCanvas::Refresh(false);
 }
+
+// How many canvases live: the application's key hook is bound while there is one.
+int g_panels = 0;
 
 const int* CanvasAttributes() {
   static const int kAttributes[] = {WX_GL_RGBA, WX_GL_DOUBLEBUFFER, WX_GL_DEPTH_SIZE, 24, 0};
@@ -108,6 +112,7 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
   Bind(wxEVT_CHAR, &VtkGLPanel::OnChar, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &VtkGLPanel::OnMouseCaptureLost, this);
   Bind(wxEVT_TIMER, &VtkGLPanel::OnTimer, this);
+  if (g_panels++ == 0 && wxTheApp) wxTheApp->Bind(wxEVT_CHAR_HOOK, &VtkGLPanel::OnApplicationCharHook);
   // A drag paused with its button held keeps the views at their interactive quality.
   CFrameScheduler::Get().SetHandHeldTest(
       [] { return wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY); });
@@ -120,6 +125,7 @@ VtkGLPanel::VtkGLPanel(wxWindow* parent, wxWindowID id, const wxString& name)
 }
 
 VtkGLPanel::~VtkGLPanel() {
+  if (--g_panels == 0 && wxTheApp) wxTheApp->Unbind(wxEVT_CHAR_HOOK, &VtkGLPanel::OnApplicationCharHook);
   m_timer->Stop();
   if (HasCapture()) ReleaseMouse();
   // The GL resources go with the context current on this canvas's window, also when the canvas
@@ -457,17 +463,17 @@ void VtkGLPanel::SetEventInformation(const wxMouseEvent& event, int repeat) {
 }
 
 void VtkGLPanel::OnMouse(wxMouseEvent& event) {
+  const wxEventType type = event.GetEventType();
+  const bool press = type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN ||
+                     type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK;
+  // A click gives the view the keyboard, also one that comes before the view's first frame.
+  if (press) SetFocus();
   if (!m_initialized) {
     event.Skip();
     return;
   }
   vtkGenericRenderWindowInteractor* in = m_vtk->interactor;
-  const wxEventType type = event.GetEventType();
-  if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN ||
-      type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK) {
-    SetFocus();
-    if (!HasCapture()) CaptureMouse();
-  }
+  if (press && !HasCapture()) CaptureMouse();
   // The second press of a double click raises the double-click event of its button instead of
   // a press (a middle one is a press again, with a repeat count of 1).
   if (type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK) {
@@ -516,15 +522,38 @@ char KeyCodeOf(const wxKeyEvent& event) {
 }  // namespace
 
 void VtkGLPanel::OnKeyDown(wxKeyEvent& event) {
-  if (!m_initialized) {
-    event.Skip();
-    return;
+  if (m_initialized) {
+    const wxPoint p = ScreenToClient(wxGetMousePosition());
+    m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
+                                                KeyCodeOf(event), 0, nullptr);
+    m_vtk->interactor->InvokeEvent(vtkCommand::KeyPressEvent, nullptr);
   }
+  // On to the application's key handlers, and to the character the key types.
+  event.Skip();
+}
+
+void VtkGLPanel::PressKey(const wxKeyEvent& event) {
+  if (!m_initialized) return;
   const wxPoint p = ScreenToClient(wxGetMousePosition());
   m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
                                               KeyCodeOf(event), 0, nullptr);
   m_vtk->interactor->InvokeEvent(vtkCommand::KeyPressEvent, nullptr);
+  if (KeyCodeOf(event) != '\0') m_vtk->interactor->InvokeEvent(vtkCommand::CharEvent, nullptr);
+}
+
+void VtkGLPanel::OnApplicationCharHook(wxKeyEvent& event) {
   event.Skip();
+  auto* target = dynamic_cast<wxWindow*>(event.GetEventObject());
+  if (!target || dynamic_cast<VtkGLPanel*>(target)) return;
+  // Pressed while a button is held (a drag), the key goes where it was sent.
+  if (wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) return;
+  auto* panel = dynamic_cast<VtkGLPanel*>(wxFindWindowAtPoint(wxGetMousePosition()));
+  if (!panel || !panel->IsShownOnScreen() || !panel->IsEnabled()) return;
+  // Only within one window: a dialog's keys stay the dialog's whatever lies under the pointer.
+  if (wxGetTopLevelParent(panel) != wxGetTopLevelParent(target)) return;
+  event.Skip(false);
+  panel->SetFocus();
+  panel->PressKey(event);
 }
 
 void VtkGLPanel::OnKeyUp(wxKeyEvent& event) {
@@ -544,7 +573,8 @@ void VtkGLPanel::OnChar(wxKeyEvent& event) {
                                                 KeyCodeOf(event), 0, nullptr);
     m_vtk->interactor->InvokeEvent(vtkCommand::CharEvent, nullptr);
   }
-  event.Skip();
+  // A key typed in a view is the view's: the toolkit moves the keyboard to no other control
+  // for it (arrows, Tab) and presses no button.
 }
 
 void VtkGLPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {}

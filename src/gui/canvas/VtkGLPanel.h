@@ -66,6 +66,12 @@ class VtkGLPanel : public wxGLCanvas {
   void OnKeyDown(wxKeyEvent& event);
   void OnKeyUp(wxKeyEvent& event);
   void OnChar(wxKeyEvent& event);
+  // A key pressed with the pointer over a canvas of the window whose keyboard another control
+  // holds goes to that canvas (which takes the keyboard), as it would have had the pointer's
+  // arrival given it the keyboard, never to the control.
+  static void OnApplicationCharHook(wxKeyEvent& event);
+  // Hands a key press to the VTK interactor, with the character it types.
+  void PressKey(const wxKeyEvent& event);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
   void OnTimer(wxTimerEvent& event);
 
