@@ -54,6 +54,8 @@ std::vector<ClientWindow> StackedClientWindows();
 unsigned long ActiveClientWindow();
 // Asks the window manager to close the window, as its close button does.
 void CloseClientWindow(unsigned long id);
+// Asks the window manager to maximise the window or to restore it, as its title bar's button does.
+void MaximiseClientWindow(unsigned long id, bool maximised);
 
 // The X window of a shown top-level wx window (0 when it has none yet), and where the display
 // server has that window now: its area on the screen (x, y, width, height), which a window

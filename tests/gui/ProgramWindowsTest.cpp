@@ -174,6 +174,67 @@ TEST_F(ProgramWindows, TheMainWindowOpensWhereItWasClosed) {
   EXPECT_EQ(client[0][1] - client[1][1], places[0][1] - places[1][1]);
 }
 
+// A size kept on a larger screen, or one no screen has, is brought within the work area: the main
+// window lies on the screen whole and the start dialog comes over it.
+TEST_F(ProgramWindows, AKeptSizeLargerThanTheScreenFitsTheScreen) {
+  const wxSize screen = wxGetDisplaySize();
+  for (const char* size : {"w=3840\nh=2160", "w=30000\nh=20000", "w=1e300\nh=1e300"}) {
+    {
+      std::ofstream settings(Settings());
+      settings << "[Wnd\\ Manager/MainFrame]\nx=0\ny=0\n" << size << "\nm=0\n";
+    }
+    const pid_t pid = Start("large");
+    ASSERT_GT(pid, 0);
+    std::vector<guitest::ClientWindow> stack;
+    guitest::ClientWindow main;
+    ASSERT_TRUE(WaitForStart(stack, main)) << size << "; " << Describe(stack);
+    const int* r = main.rect;
+    EXPECT_GE(r[0], 0) << size;
+    EXPECT_GE(r[1], 0) << size;
+    EXPECT_LE(r[0] + r[2], screen.x) << size << ": " << r[2] << " wide at " << r[0];
+    EXPECT_LE(r[1] + r[3], screen.y) << size << ": " << r[3] << " high at " << r[1];
+    EXPECT_GE(r[2], 900) << size;
+    guitest::CloseClientWindow(stack[IndexOfTitle(stack, "Welcome")].id);
+    ASSERT_TRUE(guitest::WaitUntil([&] {
+      stack = guitest::StackedClientWindows();
+      return IndexOfTitle(stack, "Welcome") < 0 && IndexOfTitle(stack, kRunningProgramTitle) >= 0;
+    }, 30)) << Describe(stack);
+    guitest::CloseClientWindow(stack[IndexOfTitle(stack, kRunningProgramTitle)].id);
+    ASSERT_TRUE(guitest::WaitForProcess(pid, 60)) << "the program did not end when closed";
+    Forget(pid);
+  }
+}
+
+// Started maximised, the window restored goes to the place it was kept at, on the screen.
+TEST_F(ProgramWindows, RestoredAfterAMaximisedStartTheWindowGoesToItsKeptPlace) {
+  const wxSize screen = wxGetDisplaySize();
+  {
+    std::ofstream settings(Settings());
+    settings << "[Wnd\\ Manager/MainFrame]\nx=120\ny=90\nw=900\nh=700\nm=1\n";
+  }
+  const pid_t pid = Start("maximised");
+  ASSERT_GT(pid, 0);
+  std::vector<guitest::ClientWindow> stack;
+  guitest::ClientWindow main;
+  ASSERT_TRUE(WaitForStart(stack, main)) << Describe(stack);
+  EXPECT_GE(main.rect[2], screen.x - 20) << "started maximised";
+  guitest::MaximiseClientWindow(main.id, false);
+  // The client area comes just inside the kept place (the window manager's title bar and border
+  // between them), at its normal size, whole on the screen.
+  const auto atKeptPlace = [&] {
+    const int* r = main.rect;
+    return r[0] >= 120 && r[0] <= 140 && r[1] >= 90 && r[1] <= 150 && r[2] < screen.x - 20 &&
+           r[0] + r[2] <= screen.x && r[1] + r[3] <= screen.y;
+  };
+  EXPECT_TRUE(guitest::WaitUntil([&] {
+    stack = guitest::StackedClientWindows();
+    const int m = IndexOfTitle(stack, kRunningProgramTitle);
+    if (m >= 0) main = stack[m];
+    return m >= 0 && atKeptPlace();
+  }, 30)) << Describe(stack);
+  guitest::GrabScreen(std::vector<int>{0, 0, screen.x, screen.y}.data(), "program-windows-restored");
+}
+
 // A second start while the user keeps clicking in the running program: the refusal's box comes
 // above every window of the running program, says why, and its OK ends the second program.
 TEST_F(ProgramWindows, ASecondStartShowsItsRefusalAboveTheRunningProgram) {

@@ -2,7 +2,21 @@
 
 #include "appcore/config/VoruzoConfig.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace ZenaraDental {
+
+namespace {
+// A kept value as an int: one past the int range (a damaged settings file) is taken as the
+// nearest int, one that is not a number as unset.
+int KeptInt(double value) {
+  if (std::isnan(value)) return -1;
+  return static_cast<int>(std::clamp(value, double(std::numeric_limits<int>::min()),
+                                     double(std::numeric_limits<int>::max())));
+}
+}  // namespace
 
 VoruzoParamWnd::VoruzoParamWnd() : VoruzoParameter(wxS("Window")) {}
 VoruzoParamWnd::VoruzoParamWnd(int x, int y, int width, int height, bool maximised)
@@ -26,10 +40,10 @@ bool VoruzoParamWnd::Load(const wxString& suffix) {
   const wxString names[5] = {wxS("x"), wxS("y"), wxS("w"), wxS("h"), wxS("m")};
   bool all = true;
   for (int i = 0; i < 5; ++i) all = config->ReadDouble(names[i], &values[i]) && all;
-  m_x = static_cast<int>(values[0]);
-  m_y = static_cast<int>(values[1]);
-  m_width = static_cast<int>(values[2]);
-  m_height = static_cast<int>(values[3]);
+  m_x = KeptInt(values[0]);
+  m_y = KeptInt(values[1]);
+  m_width = KeptInt(values[2]);
+  m_height = KeptInt(values[3]);
   m_maximised = values[4] != 0.0;
   return all;
 }

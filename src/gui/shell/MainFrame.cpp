@@ -457,9 +457,17 @@ bool MainFrame::Show(bool show) {
     const bool loaded = geometry.Load(kGeometryKey) || LoadEarlierGeometry(geometry);
     if (loaded) {
       Move(geometry.m_x, geometry.m_y);
-      SetSize(geometry.m_width > kMinWidth && geometry.m_height > kMinHeight
-                  ? wxSize(geometry.m_width, geometry.m_height)
-                  : wxSize(kMinWidth, kMinHeight));
+      wxSize size = geometry.m_width > kMinWidth && geometry.m_height > kMinHeight
+                        ? wxSize(geometry.m_width, geometry.m_height)
+                        : wxSize(kMinWidth, kMinHeight);
+      // A size kept on a larger screen fits the work area of this one (never below the least
+      // size the window has); its place is brought on screen once the window is.
+      const int index = wxDisplay::GetFromPoint(wxPoint(geometry.m_x, geometry.m_y));
+      const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+      if (!area.IsEmpty())
+        size = wxSize(std::max(kMinWidth, std::min(size.x, area.width)),
+                      std::max(kMinHeight, std::min(size.y, area.height)));
+      SetSize(size);
     } else {
       // A first start: centred on the screen. A window manager that places a window before the
       // toolkit has given it its size would otherwise put its corner in the middle of the screen.
@@ -510,6 +518,14 @@ void MainFrame::KeepOnScreen() {
 // thawed; the canvases are painted once the rest of the window is, and their views then draw
 // once, at their new sizes.
 void MainFrame::OnSize(wxSizeEvent&) {
+  // Restored from maximised, the window goes back to its last normal place, on screen (after a
+  // start in the maximised state, the place it was kept at).
+  if (IsMaximized()) {
+    m_wasMaximised = true;
+  } else if (m_wasMaximised && !IsIconized()) {
+    m_wasMaximised = false;
+    CallAfter([this] { KeepOnScreen(); });
+  }
   VtkGLPanel::PaintsLater later;
   Freeze();
   Layout();

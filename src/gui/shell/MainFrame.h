@@ -124,6 +124,8 @@ class MainFrame : public wxFrame,
   // the window manager has the window.
   bool m_placeWhenShown = false;
   wxPoint m_placedAt;
+  // Whether the window was maximised at its last size change.
+  bool m_wasMaximised = false;
   ImageGallery* m_gallery = nullptr;
   ZediduGUIFramework::Basics::ToggleButton* m_galleryToggle = nullptr;
 };
