@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -31,6 +32,7 @@
 #include "gui/views/ViewKinds.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
 #include "visu/pipelines/Pipeline2D.h"
@@ -463,3 +465,91 @@ TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKep
 }
 
 }  // namespace
+
+// What the window logs while it lives (the notes the start dialog leaves in the status bar
+// among it).
+class AnalysisLog : public wxLog {
+ public:
+  AnalysisLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+  ~AnalysisLog() override { wxLog::SetActiveTarget(m_previous); }
+  std::string text;
+
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& message) override {
+    text += message.utf8_str().data();
+    text += "\n";
+  }
+
+ private:
+  wxLog* m_previous;
+};
+
+// Finite values no view can show (a window of level and width 1e6, a camera 1e6 mm away or with
+// its focal point at its position or its view-up along its line of sight, a width of 0, a canal
+// of radius 1e6 mm, an implant 1e6 mm high): the series opens as at a fresh open, its 2D views
+// showing the head in greys and its 3D view lit; the canal is drawn at a new canal's radius,
+// the implant is not drawn (the analysis keeps it), and what was left out is told (the log and
+// the status bar).
+TEST_F(HostileAnalysisWindow, ValuesNoViewCanShowAreLeftOutWithANote) {
+  const std::string objects =
+      "<Canals version=\"1.1\"><Global visibility=\"1\"/><Canal id=\"1\" objecttype=\"e_RootCanal\" "
+      "pipelinetype=\"PL_3D\" active=\"1\" visibility=\"1\" R=\"0\" G=\"1\" B=\"0\" radius=\"1000000\">"
+      "<Point x=\"60\" y=\"60\" z=\"40\"/><Point x=\"90\" y=\"70\" z=\"40\"/><Point x=\"120\" y=\"60\" "
+      "z=\"40\"/></Canal></Canals><Implants version=\"1.1\"><Global visibility=\"1\"/><Implant id=\"2\" "
+      "objecttype=\"e_Implant\" pipelinetype=\"PL_3D\" active=\"1\" visibility=\"1\" R=\"1\" G=\"1\" "
+      "B=\"0\" ID=\"Generic\" height=\"1000000\" topradius=\"2\" bottomradius=\"2\" mat0=\"1\" mat5=\"1\" "
+      "mat10=\"1\" mat15=\"1\" mat3=\"90\" mat7=\"90\" mat11=\"40\"/></Implants>";
+  const struct {
+    const char* what;
+    const char* lut;
+    const char* camera;
+  } cases[] = {
+      {"a million", "windowlevel=\"1000000\" windowwidth=\"1000000\"",
+       "pos0=\"0\" pos1=\"0\" pos2=\"1000000\" focal0=\"0\" focal1=\"0\" focal2=\"0\" vup0=\"0\" "
+       "vup1=\"1\" vup2=\"0\""},
+      {"zero and along the sight", "windowlevel=\"0\" windowwidth=\"0\"",
+       "pos0=\"90\" pos1=\"90\" pos2=\"500\" focal0=\"90\" focal1=\"90\" focal2=\"40\" vup0=\"0\" "
+       "vup1=\"0\" vup2=\"1\""},
+      {"focal point at the position", "windowlevel=\"-900000\" windowwidth=\"10\"",
+       "pos0=\"90\" pos1=\"90\" pos2=\"40\" focal0=\"90\" focal1=\"90\" focal2=\"40\" vup0=\"0\" "
+       "vup1=\"1\" vup2=\"0\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VoruzoContext Version=\"5.0.0.0\" DateTime=\"\" "
+        "CreationDateTime=\"2026-01-02 03:04:05 +0000\" Uid=\"1.2.3.4\"><Header><Name>Absurd</Name>"
+        "<Comment/><Reference/></Header><VisuVolume><VolumeContext version=\"1.1\"><Lut2D active=\"1\" " +
+        std::string(c.lut) + "/><Camera active=\"1\" " + c.camera + "/><GraphicObjects>" + objects +
+        "</GraphicObjects></VolumeContext></VisuVolume></VoruzoContext>\n";
+    if (!MakeHostileSeries(text)) GTEST_SKIP() << "the demo head CT is not installed";
+    AnalysisLog log;
+    LoadMadeSeries();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";
+    EXPECT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the 3D view shows nothing";
+    // The axial view in greys: its pixels spread over many values, not one uniform grey.
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Capture(kViewKindAxial, rgb, w, h));
+    std::vector<int> histogram(256, 0);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) ++histogram[rgb[i]];
+    const int levels = static_cast<int>(std::count_if(histogram.begin(), histogram.end(),
+                                                      [&](int n) { return n > w * h / 2000; }));
+    EXPECT_GT(levels, 30) << "the axial view shows " << levels << " grey levels";
+    Shot(std::string("hostile-analysis-absurd-") + (c.what[0] == 'a' ? "million" : c.what[0] == 'z' ? "zero" : "focal"));
+    CVisuVolume* volume = Canvas() ? Canvas()->GetVolume() : nullptr;
+    ASSERT_NE(volume, nullptr);
+    CTubeObjectContainerList canals;
+    ASSERT_TRUE(GetCanalContainers(volume, canals));
+    ASSERT_EQ(canals.size(), 1u);
+    EXPECT_DOUBLE_EQ(canals.front().radius, 1.25);
+    CImplantObjectContainerList implants;
+    EXPECT_FALSE(GetImplantContainers(volume, implants) && !implants.empty()) << "the implant is drawn";
+    for (const char* note : {"2D window", "3D camera", "canal(s)", "implant(s)"})
+      EXPECT_NE(log.text.find(note), std::string::npos) << "no note of the " << note << " in\n" << log.text;
+    m_dialog.reset();
+    m_frame->ResetViewer();
+    guitest::Pump();
+  }
+}

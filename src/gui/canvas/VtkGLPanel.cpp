@@ -15,6 +15,7 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/textentry.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -545,6 +546,8 @@ void VtkGLPanel::OnApplicationCharHook(wxKeyEvent& event) {
   event.Skip();
   auto* target = dynamic_cast<wxWindow*>(event.GetEventObject());
   if (!target || dynamic_cast<VtkGLPanel*>(target)) return;
+  // What is typed into a text field stays there, wherever the pointer rests.
+  if (auto* entry = dynamic_cast<wxTextEntry*>(target); entry && entry->IsEditable()) return;
   // Pressed while a button is held (a drag), the key goes where it was sent.
   if (wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) return;
   auto* panel = dynamic_cast<VtkGLPanel*>(wxFindWindowAtPoint(wxGetMousePosition()));

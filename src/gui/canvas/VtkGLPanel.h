@@ -67,8 +67,8 @@ class VtkGLPanel : public wxGLCanvas {
   void OnKeyUp(wxKeyEvent& event);
   void OnChar(wxKeyEvent& event);
   // A key pressed with the pointer over a canvas of the window whose keyboard another control
-  // holds goes to that canvas (which takes the keyboard), as it would have had the pointer's
-  // arrival given it the keyboard, never to the control.
+  // holds (a button, a list, not a text field being typed in) goes to that canvas, which takes
+  // the keyboard, as the pointer's arrival would have given it; never to the control.
   static void OnApplicationCharHook(wxKeyEvent& event);
   // Hands a key press to the VTK interactor, with the character it types.
   void PressKey(const wxKeyEvent& event);

@@ -36,6 +36,10 @@
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "widgets/basics/Button2.h"
+#include "gui/views/Canvas3D.h"
+#include "visu/core/CContextVolume.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
 
 namespace Voruzo {
 
@@ -779,6 +783,17 @@ void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
   }
 }
 
+namespace {
+// What the views left out of the analysis just read, as past what the volume can show.
+std::vector<std::string> AnalysisNotes() {
+  VoruzoCanvas3D* canvas = VoruzoCanvas3D::PeekSharedCanvas();
+  CVisuVolume* volume = canvas ? canvas->GetVolume() : nullptr;
+  CVisuManager* manager = volume ? volume->GetManager() : nullptr;
+  CContextVolume* context = manager ? manager->GetContext() : nullptr;
+  return context ? context->GetNotes() : std::vector<std::string>();
+}
+}  // namespace
+
 void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced) {
   PostProgress(_("Preparing viewer"), 0.25);
   m_objectName = name;
@@ -811,8 +826,13 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     AppManager::Get()->LoadContext(m_contextFile);
     PostProgress(_("Preparing viewer"), 0.75);
     AppManager::Get()->ActivateCurrentView();
-    // What the load changed stays in the status bar, where the user sees it before measuring.
+    // What the load changed stays in the status bar, where the user sees it before measuring,
+    // with what the views left out of the analysis.
     wxString notes = wxString::FromUTF8(m_loadNotes);
+    for (const std::string& note : AnalysisNotes()) {
+      wxLogMessage("%s", wxString::FromUTF8(note));
+      notes += (notes.empty() ? "" : " ") + wxString::FromUTF8(note);
+    }
     notes.Trim();
     notes.Replace("\n", " ");
     PostProgress(notes, -1.0);

@@ -3,8 +3,10 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
+#include "visu/core/ContextPlausibility.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -40,6 +42,7 @@ CContextVolume* CreateContextVolume(CVisuVolume* volume) {
 
 void CContextVolume::Init(CVisuVolume* v) {
   volume = v;
+  m_notes.clear();
   lut2DActive = 0;
   windowLevel = 1024.0;
   windowWidth = 4096.0;
@@ -143,4 +146,26 @@ std::string CContextVolume::GetObjectName(int id) const {
 
 void CContextVolume::SetR3DModelsElement(const TiXmlElement* element) {
   m_r3dModels.reset(element ? static_cast<TiXmlElement*>(element->Clone()) : nullptr);
+}
+
+namespace {
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+}  // namespace
+
+void CContextVolume::DropImplausibleView(double lowValue, double highValue) {
+  if (lut2DActive && !legacyLut && !ContextPlausibility::Window(windowLevel, windowWidth, lowValue, highValue)) {
+    AddNote("The analysis's 2D window (level " + Number(windowLevel) + ", width " + Number(windowWidth) +
+            ") shows none of the volume's values: the volume's own window is used.");
+    lut2DActive = 0;
+  }
+  if (cameraActive && !ContextPlausibility::Camera(cameraPosition.data(), cameraFocalPoint.data(),
+                                                   cameraViewUp.data(),
+                                                   ContextPlausibility::ExtentOf(volume))) {
+    AddNote("The analysis's 3D camera cannot show the volume: the 3D view starts as at a first open.");
+    cameraActive = 0;
+  }
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "visu/core/CropBoxData.h"
 
@@ -72,6 +73,15 @@ class CContextVolume : public CropBoxObs {
 
   CVisuVolume* GetVolume() const { return volume; }
 
+  // What the last read left out as past what the volume can show (a window outside its grey
+  // values, a camera that sees nothing of it, an object larger than it), one sentence each for
+  // the user; cleared by Init.
+  const std::vector<std::string>& GetNotes() const { return m_notes; }
+  void AddNote(const std::string& note) { m_notes.push_back(note); }
+  // The kept window and camera checked against the volume's grey values and extent: what it
+  // cannot show is dropped with a note (the view starts as at a fresh open).
+  void DropImplausibleView(double lowValue, double highValue);
+
   // Plain data, read and written directly by the manager, the views and the cut planes.
   CVisuVolume* volume = nullptr;
   int lut2DActive = 0;
@@ -111,6 +121,7 @@ class CContextVolume : public CropBoxObs {
   std::unique_ptr<TiXmlElement, ElementDeleter> m_r3dModels;
   std::weak_ptr<CropBoxData> m_cropBoxData;
   std::unique_ptr<UnresolvedGraphicObjects> m_unresolved;
+  std::vector<std::string> m_notes;
 };
 
 // Element helpers of the object elements of the "GraphicObjects" element. The readers return

@@ -13,6 +13,7 @@
 #include "presets/PresetXml.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
+#include "visu/core/ContextPlausibility.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -29,6 +30,8 @@ void SetInt(TiXmlElement* e, const char* name, int value) { e->SetAttribute(name
 // slice indices: a value beyond a million either way, or one that is not finite, is refused and
 // the field keeps what it held.
 constexpr double kLargestValue = 1e6;
+// The radius of a canal a document gives none for (and of a new canal).
+constexpr double kCanalRadius = 1.25;
 
 // "%d" reading: a value that does not start with an integer leaves the field unchanged.
 void ReadInt(const TiXmlElement* e, const char* name, int& value) {
@@ -398,6 +401,7 @@ bool CContextVolume::ReadGraphicObjects(const TiXmlElement* element) {
   };
   // Without a volume the records are only kept, to be written back.
   UnresolvedGraphicObjects& kept = *m_unresolved;
+  const ContextPlausibility::Extent extent = ContextPlausibility::ExtentOf(volume);
 
   if (const TiXmlElement* f = element->FirstChildElement("Measures")) {
     const double v = Version(f);
@@ -420,13 +424,22 @@ bool CContextVolume::ReadGraphicObjects(const TiXmlElement* element) {
     const double v = Version(f);
     readGlobal(f, e_RootCanal);
     CTubeObjectContainerList list;
-    ForEachNamed(f, "Canal", [&list, v](const TiXmlElement* e) {
+    int widened = 0;
+    ForEachNamed(f, "Canal", [&, v](const TiXmlElement* e) {
       CTubeObjectContainer r;
       if (!ReadPointsObjectElement(e, r)) return;
-      r.radius = 1.25;
+      r.radius = kCanalRadius;
       if (v > 1.0) ReadDouble(e, "radius", r.radius);
+      // A canal wider than the volume can hold takes the radius of a new one.
+      if (!ContextPlausibility::CanalRadius(r.radius, extent)) {
+        r.radius = kCanalRadius;
+        ++widened;
+      }
       list.push_back(r);
     });
+    if (widened > 0)
+      AddNote(std::to_string(widened) + " canal(s) of the analysis had a radius the volume cannot " +
+              "hold: they are drawn with the radius of a new canal.");
     if (!list.empty()) CreateCanalFromContainer(volume, list, &kept);
   }
   if (const TiXmlElement* f = element->FirstChildElement("Resamples")) {
@@ -453,7 +466,8 @@ bool CContextVolume::ReadGraphicObjects(const TiXmlElement* element) {
     const double v = Version(f);
     readGlobal(f, e_Implant);
     CImplantObjectContainerList list;
-    ForEachNamed(f, "Implant", [&list, v](const TiXmlElement* e) {
+    int oversized = 0;
+    ForEachNamed(f, "Implant", [&, v](const TiXmlElement* e) {
       CImplantObjectContainer r;
       if (!ReadGraphicObjectAttributes(e, r)) return;
       if (v > 1.0) {
@@ -466,8 +480,17 @@ bool CContextVolume::ReadGraphicObjects(const TiXmlElement* element) {
       ReadDouble(e, "bottomradius", r.bottomRadius);
       for (int i = 0; i < 16; ++i)
         ReadDouble(e, Indexed("mat", i).c_str(), r.matrix[static_cast<size_t>(i)]);
+      // An implant larger than the volume is kept in the file, not drawn.
+      if (!ContextPlausibility::ImplantSize(r.height, r.topRadius, r.bottomRadius, extent)) {
+        kept.implants.push_back(r);
+        ++oversized;
+        return;
+      }
       list.push_back(r);
     });
+    if (oversized > 0)
+      AddNote(std::to_string(oversized) + " implant(s) of the analysis are larger than the volume: " +
+              "they are not shown (the analysis keeps them).");
     if (!list.empty()) CreateImplantFromContainer(volume, list, &kept);
   }
   if (const TiXmlElement* f = element->FirstChildElement("Segmentations")) {

@@ -202,6 +202,7 @@ bool CLut2D::SetRangeFromImage(vtkImageData* image) {
   m_table->SetValueRange(0.0, 1.0);
   m_table->ForceBuild();
   m_rangeWidth = rmax - rmin + 1.0;
+  m_rangeLow = rmin;
   m_width = m_rangeWidth;
   m_level = (rmin + rmax) / 2.0;
   return true;

@@ -35,6 +35,8 @@ class CLut2D {
   double GetRescaleSlope() const { return m_slope; }
   double GetRescaleIntercept() const { return m_intercept; }
   double GetDataRangeWidth() const { return m_rangeWidth; }
+  // The lowest of the image's values (rescaled), as the range was last taken from the image.
+  double GetDataRangeLow() const { return m_rangeLow; }
   CVisuManager* GetOwner() const { return m_owner; }
   // The toolkit table the 2D views map their slices through (owned here).
   vtkLookupTable* GetLookupTable() const { return m_table; }
@@ -48,6 +50,7 @@ class CLut2D {
   double m_slope = 1.0;
   double m_intercept = 0.0;
   double m_rangeWidth = 256.0;
+  double m_rangeLow = 0.0;
   CVisuManager* m_owner = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "presets/IController.h"
 #include "presets/Containers.h"
 #include "presets/ModelManager.h"
+#include "image/ZDDebuggerString.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
 #include "visu/core/CVisuVolume.h"
@@ -454,6 +455,13 @@ bool CVisuManager::LoadContext(std::shared_ptr<R3D::ModelManager> models, double
   m_storedRendering = read && m_context->GetR3DModelsElement() &&
                       m_context->GetR3DModelsElement()->FirstChildElement("Model");
   m_lut->Initialize(m_volume->GetImage2D(), slope, intercept, level, width);
+  // The kept window and camera are used only where they show the volume.
+  if (read) {
+    const double low = m_lut->GetDataRangeLow();
+    m_context->DropImplausibleView(low, low + m_lut->GetDataRangeWidth() - 1.0);
+    for (const std::string& note : m_context->GetNotes())
+      ZDDebuggerString(__FILE__, __LINE__, "CVisuManager")("%s", note.c_str());
+  }
   // The application hears the table twice: as the volume set it, then as the context left it.
   CVisuObserver::GetInstance()->NotifyLut2D(m_lut->GetBrightness(), m_lut->GetContrast());
   if (read && m_context->lut2DActive) {
