@@ -20,6 +20,7 @@
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
+#include "appcore/params/VoruzoParamExport.h"
 #include "appcore/params/VoruzoParamTemplates.h"
 #include "gui/settings/SettingsPageTemplates.h"
 #include "appcore/snapshots/SnapshotManager.h"
@@ -249,6 +250,26 @@ TEST(FilmComposer, TheExportPanelOffersItExactlyWhenConfiguredAndElseTheViewsPri
       // Nothing to print before a volume is there.
       EXPECT_FALSE(panel->GetPrintToggle()->m_toggle->IsEnabled());
     }
+  }
+  // The screen shot folder: none to open before a volume is there, unless an export folder is
+  // set in the preferences.
+  for (const bool exportFolder : {false, true}) {
+    ZenaraDental::VoruzoParamExport settings;
+    settings.Load(wxString());
+    settings.m_useDirectory = exportFolder;
+    settings.m_directory = wxFileName::DirName(wxString::FromUTF8(folder));
+    settings.Save(wxString());
+    auto* panel = new Voruzo::ToolExport(frame, Voruzo::ExportPrograms::Installed());
+    ASSERT_TRUE(panel->GetFolderButton());
+    EXPECT_EQ(panel->GetFolderButton()->IsEnabled(), exportFolder);
+    if (!exportFolder)
+      EXPECT_EQ(panel->GetFolderButton()->GetToolTipText(), "Open the screen shot directory\nOpen a volume first.");
+  }
+  {
+    ZenaraDental::VoruzoParamExport settings;
+    settings.Load(wxString());
+    settings.m_useDirectory = false;
+    settings.Save(wxString());
   }
   frame->Destroy();
   guitest::Pump();

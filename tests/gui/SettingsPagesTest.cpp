@@ -444,11 +444,16 @@ TEST_F(SettingsPages, ViewOrientationPreviewsFollowTheRadios) {
 
 TEST_F(SettingsPages, TemplatesCornerFiresAndTheCurvedRowStoresUnderItsLayout) {
   {
-    // No template folder: nothing to choose, and the stored names stay.
+    // No template folder: nothing to choose from; each row shows the name the settings hold,
+    // which stays.
     Open();
     auto* page = PageAt<VoruzoSettingsPageTemplates>(4);
     ASSERT_NE(page, nullptr);
-    for (int row = 0; row < 5; ++row) EXPECT_EQ(page->GetChoice(row)->GetCount(), 0u) << row;
+    for (int row = 0; row < 5; ++row) {
+      EXPECT_EQ(page->GetChoice(row)->GetCount(), 1u) << row;
+      EXPECT_FALSE(page->GetChoice(row)->IsEnabled()) << row;
+    }
+    EXPECT_EQ(page->GetChoice(1)->GetStringSelection(), "A4 black - 1to1 - Curved");
     dialog->OnOK();
     EXPECT_NE(Stored("/Templates", "PrintTemplates").Find("Oblique Slicing|A4 black - 1to1 - Curved|"), wxNOT_FOUND)
         << Stored("/Templates", "PrintTemplates");

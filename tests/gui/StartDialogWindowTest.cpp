@@ -7,6 +7,11 @@
 #include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/dirctrl.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+#include <algorithm>
+#include <vector>
 
 #include <algorithm>
 #include <cstdio>
@@ -406,3 +411,54 @@ TEST_F(StartDialogWindow, ASeriesOpensWithItsAnalysisWhateverItsFilesAreCalled) 
 }
 
 }  // namespace
+
+// The start dialog's file choice as a user goes through it: a double click on a file of the
+// series in the tree opens it as OK does; the patient page's "Open..." shows the tree at the
+// volume just chosen; Escape goes back to the patient page, and from there closes the dialog.
+TEST_F(StartDialogWindow, ADoubleClickOpensAFileOpenStartsAtTheVolumeAndEscapeGoesBackAStepAtATime) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  std::vector<std::string> slices;
+  for (const auto& entry : std::filesystem::directory_iterator(demo))
+    if (entry.path().extension() == ".dcm") slices.push_back(entry.path().string());
+  ASSERT_FALSE(slices.empty());
+  std::sort(slices.begin(), slices.end());
+  auto dialog = std::make_unique<PatientDialog>(m_frame);
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->IsShownOnScreen(); }, 10));
+  dialog->SelectPath(wxString::FromUTF8(slices.front()));
+  auto* tree = dynamic_cast<wxGenericDirCtrl*>(dialog->FindWindow("treeCtrl"));
+  ASSERT_NE(tree, nullptr);
+  wxTreeCtrl* items = tree->GetTreeCtrl();
+  const wxTreeItemId selected = items->GetSelection();
+  ASSERT_TRUE(selected.IsOk());
+  items->EnsureVisible(selected);
+  guitest::Pump();
+  wxRect row;
+  ASSERT_TRUE(items->GetBoundingRect(selected, row, true));
+  wxUIActionSimulator sim;
+  sim.MouseMove(items->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
+  guitest::Pump();
+  sim.MouseDblClick();
+  ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetState() == PatientDialog::Analyses; }, 30))
+      << "a double click on " << slices.front() << " left the dialog in state " << dialog->GetState();
+
+  wxWindow* open = dialog->FindWindow(wxID_OPEN);
+  ASSERT_NE(open, nullptr);
+  guitest::Click(open);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetState() == PatientDialog::FileChoice; }, 10));
+  std::error_code error;
+  const std::filesystem::path shown(std::string(tree->GetPath().utf8_str()));
+  EXPECT_TRUE(std::filesystem::equivalent(shown, slices.front(), error) ||
+              std::filesystem::equivalent(shown, demo, error))
+      << "the tree stands at " << shown << ", not at the volume " << slices.front();
+
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetState() == PatientDialog::Analyses; }, 10))
+      << "Escape left the file choice in state " << dialog->GetState();
+  sim.Char(WXK_ESCAPE);
+  EXPECT_TRUE(guitest::WaitUntil([&] { return !dialog->IsShown(); }, 10))
+      << "Escape on the patient page did not close the dialog (state " << dialog->GetState() << ")";
+  EXPECT_EQ(dialog->GetResult(), wxID_CANCEL);
+}

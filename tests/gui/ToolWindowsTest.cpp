@@ -457,8 +457,11 @@ TEST_F(ToolWindowsFixture, StartDialogOffersTheReformatStepAndSkipOpensTheVolume
   ToolsReformatOn reformatOn;
   Voruzo::PatientDialog* dialog = ToolsOpenToReformatStep(m_dialog, m_frame, demo);
   ASSERT_NE(dialog, nullptr);
-  // A 16:9 box of 90 % of the main window's width.
+  // A 16:9 box of 90 % of the main window's width, centred on it.
   EXPECT_EQ(dialog->GetSize(), wxSize(int(1000 * 0.9), int(1000 * 0.9 * 0.5625)));
+  const wxPoint centre = m_frame->GetScreenRect().GetPosition() + m_frame->GetSize() / 2;
+  const wxRect box = dialog->GetScreenRect();
+  EXPECT_LE(std::abs(box.x + box.width / 2 - centre.x), 40) << "the reformat step stands at " << box.x;
   auto* panel = dialog->GetReformatPanel();
 
   // Typed as a user types: the slash is dropped.

@@ -29,6 +29,10 @@ VoruzoSettingsPageExport::VoruzoSettingsPageExport(wxWindow* parent, wxWindowID 
   m_useBox->SetForegroundColour(*wxWHITE);
   m_text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                           wxTE_READONLY | wxTE_MULTILINE);
+  // The folder in the page's colours: the desktop theme's white would stand as a bare box on the
+  // black page while no folder is set.
+  m_text->SetBackgroundColour(wxColour(35, 35, 35));
+  m_text->SetForegroundColour(*wxWHITE);
   m_picker = new wxDirPickerCtrl(this, 1, wxString(),
                                  _("Select a folder where all screenshots will be copied."),
                                  wxDefaultPosition, wxDefaultSize, 0);

@@ -102,10 +102,21 @@ void VoruzoSettingsPageTemplates::UpdateControls() {
   const wxString keyword = ZenaraDental::GetTemplate3DPositionKeyword(m_templates->m_template4Views);
   for (const auto& entry : m_keywords) entry.first->SetValue(entry.second == keyword);
   for (int row = 0; row < 5; ++row) {
+    wxChoice* choice = m_choices[row];
     const auto it = m_templates->m_printTemplates.find(kRows[row].layoutKey);
+    // Without a template folder (no film composer installed) there is nothing to choose from:
+    // the choice shows the template the settings hold, and says why it cannot change.
+    if (choice->IsEmpty() || !choice->IsEnabled()) {
+      choice->Clear();
+      if (it != m_templates->m_printTemplates.end()) choice->Append(it->second);
+      choice->SetSelection(choice->IsEmpty() ? wxNOT_FOUND : 0);
+      choice->Enable(false);
+      choice->SetToolTip(_("No print templates were found: the film composer is not installed."));
+      continue;
+    }
     if (it == m_templates->m_printTemplates.end()) continue;
-    const int index = m_choices[row]->FindString(it->second, true);
-    if (index != wxNOT_FOUND) m_choices[row]->SetSelection(index);
+    const int index = choice->FindString(it->second, true);
+    if (index != wxNOT_FOUND) choice->SetSelection(index);
   }
 }
 

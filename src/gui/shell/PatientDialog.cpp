@@ -87,6 +87,7 @@ PatientDialog::PatientDialog(wxWindow* parent)
       m_tree->SetPath(folder);
   }
   Bind(wxEVT_DIRCTRL_SELECTIONCHANGED, &PatientDialog::OnTreeSelection, this);
+  Bind(wxEVT_DIRCTRL_FILEACTIVATED, &PatientDialog::OnFileActivated, this);
   Bind(wxEVT_BUTTON, &PatientDialog::OnOK, this, wxID_OK);
   Bind(wxEVT_BUTTON, &PatientDialog::OnCancel, this, wxID_CANCEL);
   Bind(wxEVT_BUTTON, &PatientDialog::OnOpen, this, wxID_OPEN);
@@ -315,6 +316,15 @@ void PatientDialog::SetState(int state) {
   // The keyboard works in the step shown: the tree of the file choice takes the focus (the
   // reformat step's views that may have had it are gone).
   if (state == FileChoice && IsShown()) m_tree->SetFocus();
+  // Another step whose keyboard was in a control now hidden (the tree of the file choice) gives
+  // it to its buttons, so that Escape still reaches the dialog.
+  wxWindow* focus = FindFocus();
+  if (state != FileChoice && IsShown() && (!focus || wxGetTopLevelParent(focus) != this || !focus->IsShownOnScreen())) {
+    if (m_ok->IsEnabled())
+      m_ok->SetFocus();
+    else
+      m_cancel->SetFocus();
+  }
   // A grown dialog's new part shows the dialog's colour until it is drawn at the new size, not
   // the desktop theme's light window colour (a blank white box while the step's views draw).
   SetWindowFillColour(this, GetBackgroundColour());
@@ -325,7 +335,13 @@ void PatientDialog::SetState(int state) {
     const wxSize wanted =
         width > 0 ? wxSize(int(width * 0.9), int(width * 0.9 * 0.5625)) : wxSize(850, 450);
     const wxDisplay display(static_cast<const wxWindow*>(GetParent() ? GetParent() : this));
-    SetSize(FitOnScreen(wxRect(GetPosition(), wanted), display.GetClientArea()));
+    // Centred on the main window, as the dialog's other steps are.
+    wxPoint at = GetPosition();
+    if (GetParent()) {
+      const wxRect parent = GetParent()->GetScreenRect();
+      at = wxPoint(parent.x + (parent.width - wanted.x) / 2, parent.y + (parent.height - wanted.y) / 2);
+    }
+    SetSize(FitOnScreen(wxRect(at, wanted), display.GetClientArea()));
   } else {
     SetSize(wxSize(433, 356));
     // The file choice's hint is read whole at the dialog's width: the box grows to hold it.
@@ -876,7 +892,25 @@ void PatientDialog::OnTreeSelection(wxCommandEvent& event) {
   event.Skip();
 }
 
-void PatientDialog::OnOpen(wxCommandEvent&) { SetState(FileChoice); }
+void PatientDialog::OnOpen(wxCommandEvent&) {
+  // Another volume is chosen from where the current one lies (a fresh profile's tree stands at
+  // the root otherwise).
+  const wxString volume =
+      m_volumeFile.GetFullName().empty() ? m_volumeFile.GetPath() : m_volumeFile.GetFullPath();
+  if (!volume.empty() && (wxDirExists(volume) || wxFileExists(volume))) SelectPath(volume);
+  SetState(FileChoice);
+}
+
+void PatientDialog::OnFileActivated(wxCommandEvent& event) {
+  // A double click on a file of the tree is OK, as a user expects of a file chooser.
+  if (m_state == FileChoice && m_ok->IsEnabled()) {
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(m_ok);
+    OnOK(ok);
+    return;
+  }
+  event.Skip();
+}
 
 void PatientDialog::OnOK(wxCommandEvent& event) {
   wxBusyCursor busy;

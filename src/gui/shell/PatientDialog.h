@@ -159,6 +159,7 @@ class PatientDialog : public wxDialog {
   void OnOK(wxCommandEvent& event);
   void OnCancel(wxCommandEvent& event);
   void OnOpen(wxCommandEvent& event);
+  void OnFileActivated(wxCommandEvent& event);
   void OnTreeSelection(wxCommandEvent& event);
   void OnLoadingDone(const VolumeLoadResult& result);
   void OnClose(wxCloseEvent& event);

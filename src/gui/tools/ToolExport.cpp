@@ -131,6 +131,13 @@ void ToolExport::UpdateButtons() {
   loadedTip(m_screenShot, _("Create a screen shot of the main frame"));
   if (m_burn) m_burn->Enable(m_volumeLoaded);
   loadedTip(m_burn, _("Burn a CD with the current patient file"));
+  // Without a volume and without an export folder there is no folder to open.
+  if (m_folder) {
+    const bool folder = !GetFolderToOpen().empty();
+    m_folder->Enable(folder);
+    m_folder->SetToolTip(folder ? _("Open the screen shot directory")
+                                : _("Open the screen shot directory") + "\n" + _("Open a volume first."));
+  }
 }
 
 void ToolExport::OnModeSelected(wxCommandEvent& event) {
