@@ -9,6 +9,7 @@
 #include <vtkActorCollection.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
+#include <vtkRenderWindowInteractor.h>
 #include <vtkRendererCollection.h>
 #include <vtkCubeSource.h>
 #include <vtkGenericOpenGLRenderWindow.h>
@@ -304,3 +305,57 @@ TEST(GlCanvasContexts, APickLeavesThePictureOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+// Counts the presses and notches that reach a canvas's VTK interactor.
+struct InputCount {
+  int presses = 0, notches = 0;
+  static void Count(vtkObject*, unsigned long id, void* client, void*) {
+    auto* self = static_cast<InputCount*>(client);
+    if (id == vtkCommand::LeftButtonPressEvent) ++self->presses;
+    else ++self->notches;
+  }
+};
+}  // namespace
+
+// A click and a wheel notch that come to a canvas on the screen before its first paint (the
+// paints put off while a page or a case is being laid out) reach the view, and the keyboard is
+// the canvas's.
+TEST(GlCanvasContexts, AClickAndANotchBeforeTheFirstPaintReachTheView) {
+  ZD_REQUIRE_DISPLAY();
+  std::unique_ptr<CubeFrame> cube;
+  InputCount count;
+  vtkNew<vtkCallbackCommand> counter;
+  counter->SetClientData(&count);
+  counter->SetCallback(&InputCount::Count);
+  {
+    VtkGLPanel::PaintsLater later;
+    cube = std::make_unique<CubeFrame>(wxPoint(0, 0), 1, 0, 0);
+    for (unsigned long id : {vtkCommand::LeftButtonPressEvent, vtkCommand::MouseWheelForwardEvent})
+      cube->panel->GetInteractor()->AddObserver(id, counter);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return cube->panel->IsShownOnScreen(); }, 10));
+    guitest::Pump();
+    ASSERT_FALSE(cube->panel->IsInitialized()) << "painted while the paints were put off";
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(100, 100));
+    press.m_leftDown = true;
+    press.SetEventObject(cube->panel);
+    cube->panel->GetEventHandler()->ProcessEvent(press);
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    release.SetPosition(wxPoint(100, 100));
+    release.SetEventObject(cube->panel);
+    cube->panel->GetEventHandler()->ProcessEvent(release);
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetPosition(wxPoint(100, 100));
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.SetEventObject(cube->panel);
+    cube->panel->GetEventHandler()->ProcessEvent(wheel);
+  }
+  EXPECT_EQ(count.presses, 1) << "the click before the first paint was lost";
+  EXPECT_EQ(count.notches, 1) << "the notch before the first paint was lost";
+  EXPECT_TRUE(guitest::WaitUntil([&] { return wxWindow::FindFocus() == cube->panel; }, 5))
+      << "the clicked canvas has no keyboard";
+  cube->frame->Destroy();
+  guitest::Pump();
+}

@@ -323,18 +323,23 @@ void VtkGLPanel::OnPaint(wxPaintEvent&) {
     }
     return;
   }
-  const bool first = !m_initialized;
-  if (!InitializeContext()) return;
-  if (first) {
-    // The canvas's first paint comes with its window's: the view's background at once, and the
-    // scene once the window is on the screen, so that the window never waits, blank, for the
-    // views' first frames (a dialog's controls, the main window's panels are drawn with it).
-    ShowBackground();
-    KeepBackgroundUnderFrames();
-    RenderLater();
+  if (!m_initialized) {
+    InitializeForFirstFrame();
     return;
   }
   if (!ShowKeptFrame()) Render();
+}
+
+bool VtkGLPanel::InitializeForFirstFrame() {
+  if (m_initialized) return true;
+  if (!InitializeContext()) return false;
+  // The canvas's first paint comes with its window's: the view's background at once, and the
+  // scene once the window is on the screen, so that the window never waits, blank, for the
+  // views' first frames (a dialog's controls, the main window's panels are drawn with it).
+  ShowBackground();
+  KeepBackgroundUnderFrames();
+  RenderLater();
+  return true;
 }
 
 bool VtkGLPanel::ShowKeptFrame() {
@@ -469,7 +474,10 @@ void VtkGLPanel::OnMouse(wxMouseEvent& event) {
                      type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK;
   // A click gives the view the keyboard, also one that comes before the view's first frame.
   if (press) SetFocus();
-  if (!m_initialized) {
+  // A click or a notch that comes before the canvas's first paint (a page just shown, a case
+  // just opened while the old pictures are held on the screen) is the view's all the same: the
+  // canvas is made ready for it, as its first paint would, and the view handles it.
+  if (!m_initialized && !InitializeForFirstFrame()) {
     event.Skip();
     return;
   }

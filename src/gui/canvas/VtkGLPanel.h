@@ -76,6 +76,9 @@ class VtkGLPanel : public wxGLCanvas {
   void OnTimer(wxTimerEvent& event);
 
   bool InitializeContext();
+  // What the first paint does: the context made ready, the background shown and the scene asked
+  // for; false when the canvas cannot draw yet (not on the screen).
+  bool InitializeForFirstFrame();
   // The colour of the bottom layer's first renderer, as the view's frame begins.
   void GetBackground(double colour[3]) const;
   // Fills the canvas with the view's background colour.
