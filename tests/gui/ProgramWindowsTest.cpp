@@ -282,6 +282,8 @@ TEST_F(ProgramWindows, ASecondStartShowsItsRefusalAboveTheRunningProgram) {
     }
   }
   EXPECT_NE(stack[box].title.find("Error"), std::string::npos) << stack[box].title;
+  // Named as the program's window is.
+  EXPECT_EQ(stack[box].title.rfind("Ovisa 3D module", 0), 0u) << stack[box].title;
   // Closed, it ends the second program; the first runs on.
   guitest::CloseClientWindow(stack[box].id);
   int status = 0;

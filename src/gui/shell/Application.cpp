@@ -149,6 +149,9 @@ bool Application::OnInit() {
   if (IsNonInteractive()) delete wxLog::SetActiveTarget(new wxLogStderr());
   SetVendorName("ZEDIDU");
   SetAppName("Morvantis");
+  // The toolkit's own boxes (its error box among them) carry the name the window's title does;
+  // the settings and data folders keep the application's name.
+  SetAppDisplayName(kApplicationDisplayName);
   wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
   // Settings: the per-user file over the machine-wide one.
   ZenaraDental::VoruzoConfig* config = ZenaraDental::VoruzoConfig::GetInstance();

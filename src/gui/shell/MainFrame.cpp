@@ -172,6 +172,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
   Bind(wxEVT_CHAR_HOOK, &MainFrame::OnCharHook, this);
   Bind(wxEVT_SIZE, &MainFrame::OnSize, this);
+  Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
 }
 
 MainFrame::~MainFrame() {
@@ -530,6 +531,24 @@ void MainFrame::OnSize(wxSizeEvent&) {
   Freeze();
   Layout();
   Thaw();
+}
+
+void MainFrame::OnActivate(wxActivateEvent& event) {
+  // A window coming above (the dialog a click on a button opened: the implant library, the
+  // print dialog, the start dialog) leaves the tool tip of the control under the pointer on the
+  // screen above it, where it stays while the pointer rests: the tip is taken down (and kept for
+  // the next time the pointer comes).
+  if (!event.GetActive()) {
+    for (wxWindow* w = wxFindWindowAtPoint(wxGetMousePosition()); w && !w->IsTopLevel(); w = w->GetParent()) {
+      if (!w->GetToolTip()) continue;
+      if (wxGetTopLevelParent(w) != this) break;
+      const wxString tip = w->GetToolTipText();
+      w->UnsetToolTip();
+      w->SetToolTip(tip);
+      break;
+    }
+  }
+  event.Skip();
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {

@@ -105,6 +105,7 @@ class MainFrame : public wxFrame,
   void OnPageChanged(wxAuiNotebookEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);
+  void OnActivate(wxActivateEvent& event);
 
   // The context of each notebook page, by page index; the page's view holds a plain pointer,
   // so a page's view always goes before its context.

@@ -88,6 +88,8 @@ void ToolExport::Build(const ExportPrograms& programs) {
   if (m_printMode) m_printMode->Bind(wxEVT_TOGGLEBUTTON, &ToolExport::OnPrintMode, this);
   if (m_screenShot) m_screenShot->Bind(wxEVT_BUTTON, &ToolExport::OnScreenShot, this);
   if (m_folder) m_folder->Bind(wxEVT_BUTTON, &ToolExport::OnOpenFolder, this);
+  // The export folder is set in the preferences, which tell nobody: the button follows it.
+  if (m_folder) m_folder->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent&) { UpdateFolderButton(false); });
   if (m_burn) m_burn->Bind(wxEVT_BUTTON, &ToolExport::OnBurnCD, this);
   if (m_slicingTool) m_slicingTool->Bind(wxEVT_BUTTON, &ToolExport::OnSlicingTool, this);
   Bind(wxEVT_LISTBOX, &ToolExport::OnModeSelected, this);
@@ -131,13 +133,17 @@ void ToolExport::UpdateButtons() {
   loadedTip(m_screenShot, _("Create a screen shot of the main frame"));
   if (m_burn) m_burn->Enable(m_volumeLoaded);
   loadedTip(m_burn, _("Burn a CD with the current patient file"));
+  UpdateFolderButton(true);
+}
+
+void ToolExport::UpdateFolderButton(bool always) {
   // Without a volume and without an export folder there is no folder to open.
-  if (m_folder) {
-    const bool folder = !GetFolderToOpen().empty();
-    m_folder->Enable(folder);
-    m_folder->SetToolTip(folder ? _("Open the screen shot directory")
-                                : _("Open the screen shot directory") + "\n" + _("Open a volume first."));
-  }
+  if (!m_folder) return;
+  const bool folder = !GetFolderToOpen().empty();
+  if (!always && folder == m_folder->IsEnabled()) return;
+  m_folder->Enable(folder);
+  m_folder->SetToolTip(folder ? _("Open the screen shot directory")
+                              : _("Open the screen shot directory") + "\n" + _("Open a volume first."));
 }
 
 void ToolExport::OnModeSelected(wxCommandEvent& event) {

@@ -42,6 +42,9 @@ class ToolExport : public VoruzoDesign::ToolBase, public ZenaraDental::VoruzoNot
   void OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
   void OnGraphicObjectDeletion(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
 
+  // The folder button enabled exactly when there is a folder to open (and its tip saying so);
+  // without `always`, only when that changed.
+  void UpdateFolderButton(bool always);
   void UpdateButtons();
   // The folder the folder button opens: the export folder when the settings say to use it,
   // else the volume's folder.
