@@ -304,8 +304,8 @@ class DemoHeadStorageForms : public guitest::DemoHeadWindow {
       {0, kViewKindSagittal, "sagittal"},    {0, kViewKind3D, "3D"},
       {1, kViewKindPanoramic, "panoramic"},  {1, kViewKindOblique, "cross-section"},
       // The oriented planes take the places of the axial, coronal and sagittal views.
-      {2, kViewKindAxial, "oriented axial"}, {2, kViewKindCoronal, "oriented coronal"},
-      {2, kViewKindSagittal, "oriented sagittal"}, {2, kViewKind3DOrient, "oriented 3D"}};
+      {2, kViewKindOrient1, "oriented axial"}, {2, kViewKindOrient2, "oriented coronal"},
+      {2, kViewKindOrient3, "oriented sagittal"}, {2, kViewKind3DOrient, "oriented 3D"}};
   static constexpr int kViewCount = sizeof(kViews) / sizeof(kViews[0]);
   struct Shown {
     std::vector<unsigned char> rgb[kViewCount];
