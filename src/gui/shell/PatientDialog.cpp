@@ -495,7 +495,7 @@ wxFileName AnalysesVolumeOf(const wxFileName& file) {
   if (!wxDirExists(path) || !file.GetFullName().empty()) return file;
   const std::vector<std::string> series = ListVolumeSeriesFiles(Narrow(path));
   if (!series.empty()) return wxFileName(wxString::FromUTF8(series.front()));
-  return wxFileName(path, "analysis");
+  return wxFileName(path, kFolderAnalysesName);
 }
 }  // namespace
 

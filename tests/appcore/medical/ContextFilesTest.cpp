@@ -792,6 +792,14 @@ TEST_F(ContextFiles, ASeriesWithoutDcmNamesIsNamedByItsSeries) {
   EXPECT_EQ(MakeContextFileName(old[1]).GetFullName(), wxString(kPhantomSeries) + ".xml");
   Touch(Path(older, (std::string(kPhantomSeries) + ".xml").c_str()), "<?xml version=\"1.0\"?><VoruzoContext/>");
   EXPECT_EQ(MakeContextFileName(old[0]).GetFullName(), wxString(kPhantomSeries) + ".xml");
+  // A series folder without ".dcm" names had its analyses named after the folder ("analysis"):
+  // they are still found, until one named by the series is there.
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<wxFileName> named = PhantomSlicesNamed(folder, {"I10", "I20"});
+  Touch(Path(folder, "analysis.xml"), "<?xml version=\"1.0\"?><VoruzoContext/>");
+  EXPECT_EQ(MakeContextFileName(named[0]).GetFullName(), "analysis.xml");
+  Touch(Path(folder, (std::string(kPhantomSeries) + ".xml").c_str()), "<?xml version=\"1.0\"?><VoruzoContext/>");
+  EXPECT_EQ(MakeContextFileName(named[0]).GetFullName(), wxString(kPhantomSeries) + ".xml");
 }
 
 // A patient disc carries the case's analyses beside its series; read-only, its analyses live in

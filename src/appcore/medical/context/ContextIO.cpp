@@ -57,6 +57,8 @@ wxString GetReferenceFromDicom(const wxFileName& dicomFile) {
   return wxString::FromUTF8(info.m_seriesInstanceUid.c_str());
 }
 
+const char kFolderAnalysesName[] = "analysis";
+
 wxString ContextBaseName(const wxFileName& volumeFile) {
   const wxString own = volumeFile.GetName();
   // A DICOM series is named by its series whatever its files are called: a patient disc names
@@ -66,13 +68,15 @@ wxString ContextBaseName(const wxFileName& volumeFile) {
   if (!IsPlainUid(reference)) return own;
   if (IsDicomExtension(volumeFile.GetExt())) return reference;
   // Analyses made before series without ".dcm" names were named by their series are kept under
-  // the file's own name; the series' name wins once an analysis bears it.
+  // the file's own name, or for a series folder under the folder's name for them; the series'
+  // name wins once an analysis bears it.
   const wxString folder = ContextFolder(volumeFile);
   const auto holds = [](const wxString& where, const wxString& name) {
     return wxFileName(where, name, "xml").FileExists();
   };
-  if (holds(folder, own) && !holds(folder, reference) && !holds(volumeFile.GetPath(), reference))
-    return own;
+  if (holds(folder, reference) || holds(volumeFile.GetPath(), reference)) return reference;
+  for (const wxString& earlier : {own, wxString(kFolderAnalysesName)})
+    if (holds(folder, earlier)) return earlier;
   return reference;
 }
 

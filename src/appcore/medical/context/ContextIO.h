@@ -50,3 +50,7 @@ wxString GetReferenceFromDicom(const wxFileName& dicomFile);
 // The name the volume's context files are based on: the reference when it is a UID fit for a
 // file name (digits and dots, at most 64 characters), else the volume file's own name.
 wxString ContextBaseName(const wxFileName& volumeFile);
+
+// The name analyses of a series folder were given when the folder held no file ending in ".dcm"
+// ("analysis"), under which such analyses are still found.
+extern const char kFolderAnalysesName[];
