@@ -195,3 +195,28 @@ TEST_F(PanoramicCurveViews, TheArrowsStillTakeTheMouseAfterTheWholeCurveMoved) {
   const double width = curve->GetWidth();
   EXPECT_GT(DragArrow(curve, 4), width + 2);
 }
+
+TEST_F(PanoramicCurveViews, ARestoredCurvesArrowsTakeTheMouseAndOnlyTheActiveCurveIsDrawn) {
+  // Two curves of a case, the second one active.
+  CResampleObjectContainerList records;
+  const double arches[2][3][2] = {{{8, 30}, {24, 12}, {40, 30}}, {{10, 34}, {24, 10}, {38, 34}}};
+  for (int k = 0; k < 2; ++k) {
+    CResampleObjectContainer record;
+    record.objectType = e_Resample;
+    record.pipelineType = 5;
+    record.active = k == 1;
+    record.obliquePos = 25;  // the section about the middle of the curve, inside the view
+    for (const auto& p : arches[k]) record.points.emplace_back(p[0], p[1], 0);
+    records.push_back(record);
+  }
+  ASSERT_TRUE(CreateResampleFromContainer(m_volume, records));
+  CResample* curve = ActiveCurve();
+  ASSERT_NE(curve, nullptr);
+  ASSERT_EQ(curve->GetId(), records.back().id);
+  GraphicObjectList all;
+  m_manager->GetGraphicObjectsLists()->GetItems(e_Resample, all);
+  ASSERT_EQ(all.size(), 2u);
+  for (CGraphicObject* o : all) EXPECT_EQ(PropsOf(o) > 0, o == curve) << o->GetId();
+  const double width = curve->GetWidth();
+  EXPECT_GT(DragArrow(curve, 4), width + 2);
+}
