@@ -26,6 +26,7 @@
 #include "gui/printing/PrintJob.h"
 #include "gui/printing/PrintingHelper.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/tools/FunctionModes.h"
 #include "gui/tools/ToolExport.h"
 #include "gui/views/ViewKinds.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
@@ -121,6 +122,124 @@ TEST_F(ViewsPrintDialog, ThePrintButtonPrintsTheViewsIntoAPdfFileChosenInTheDial
   std::system(("pdftoppm -png -singlefile -r 40 -f 1 -l 1 '" + pdf + "' '" +
                std::string(ZD_SCREENSHOT_DIR) + "/print-3-page-1'").c_str());
 #endif
+}
+
+// A word of a PDF page where pdftotext finds it, in points from the top left.
+struct PdfWord {
+  std::string text;
+  double x, y;  // its middle
+};
+
+// The words of the first page and the page's size; false when pdftotext cannot read it.
+bool PdfWords(const std::string& pdf, std::vector<PdfWord>& words, double& width, double& height) {
+  const std::string out = pdf + ".words.html";
+  if (std::system(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' '" + out + "'").c_str()) != 0)
+    return false;
+  std::ifstream in(out);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto number = [&html](size_t from, const std::string& name) {
+    const size_t at = html.find(name + "=\"", from);
+    return at == std::string::npos ? -1.0 : std::atof(html.c_str() + at + name.size() + 2);
+  };
+  const size_t page = html.find("<page ");
+  if (page == std::string::npos) return false;
+  width = number(page, "width");
+  height = number(page, "height");
+  for (size_t at = html.find("<word ", page); at != std::string::npos;
+       at = html.find("<word ", at + 1)) {
+    const size_t open = html.find('>', at), close = html.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos) break;
+    words.push_back({html.substr(open + 1, close - open - 1),
+                     (number(at, "xMin") + number(at, "xMax")) / 2,
+                     (number(at, "yMin") + number(at, "yMax")) / 2});
+  }
+  return width > 0 && height > 0;
+}
+
+// The 4 Views page printed in inches, with an angle drawn in the axial view over the black
+// beside the slice: each 2D picture carries at the middles of its edges the patient directions
+// its view shows, and the angle is printed whole, over the view's black.
+TEST_F(ViewsPrintDialog, APrintedPageShowsTheViewsOrientationAndTheirMeasuresWhole) {
+  if (std::system("command -v pdftotext >/dev/null && command -v ps2pdf >/dev/null") != 0)
+    GTEST_SKIP() << "pdftotext or ps2pdf is not installed";
+  guitest::SaveLengthUnit(2);
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  auto* panel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
+  ASSERT_NE(panel, nullptr);
+
+  // The angle's vertex left of the slice, where the view shows its black.
+  ChooseMode(Voruzo::kModeAngle, 0);
+  ClickIn(kViewKindAxial, 0.15, 0.3);
+  ClickIn(kViewKindAxial, 0.08, 0.5);
+  ClickIn(kViewKindAxial, 0.15, 0.7);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  Shot("print-page-0-views");
+
+  const std::string folder = zdtest::MakeTempDir();
+  VoruzoCore::PrintingHelper printout("images");
+  const std::unique_ptr<VoruzoCore::PrintJobData> job =
+      VoruzoCore::PrintJob::Build(panel->GetPrintParameter(), Canvas(), 1.0, 1.0, 1.0);
+  ASSERT_EQ(job->templateName, "print_template_four_slots");
+  ASSERT_EQ(job->groups.size(), 4u);
+  printout.SetJob(job.get());
+  const std::string pdf = folder + "/page.pdf";
+  ASSERT_GT(zdtest::PrintToPdf(printout, pdf), 0);
+#ifdef ZD_SCREENSHOT_DIR
+  std::system(("pdftoppm -png -singlefile -r 100 -f 1 -l 1 '" + pdf + "' '" +
+               std::string(ZD_SCREENSHOT_DIR) + "/print-page-1'").c_str());
+#endif
+
+  // The angle's points all lie on its printed picture, whose slice moved right to make room.
+  const VoruzoCore::PageImageGroup* axial = nullptr;
+  for (const auto& group : job->groups)
+    if (group->viewKind == kViewKindAxial) axial = group.get();
+  ASSERT_NE(axial, nullptr);
+  ASSERT_EQ(axial->SlotCount(), 1);
+  ASSERT_NE(axial->bitmaps[0], nullptr);
+  const std::string caption = axial->captions[0].utf8_string();
+  int points = 0;
+  for (size_t at = caption.find("<Point x=\""); at != std::string::npos;
+       at = caption.find("<Point x=\"", at + 1)) {
+    const int x = std::atoi(caption.c_str() + at + 10);
+    const int y = std::atoi(caption.c_str() + caption.find("y=\"", at) + 3);
+    EXPECT_GE(x, 0) << caption;
+    EXPECT_GE(y, 0) << caption;
+    EXPECT_LT(x, axial->bitmaps[0]->GetWidth()) << caption;
+    EXPECT_LT(y, axial->bitmaps[0]->GetHeight()) << caption;
+    ++points;
+  }
+  EXPECT_EQ(points, 3 + 1) << "the angle's three points and its value's: " << caption;
+
+  // The letters of each 2D view at the middles of its picture's edges, in the picture's
+  // quarter of the page: sagittal, coronal, axial, then the 3D view, which has its cube.
+  std::vector<PdfWord> words;
+  double width = 0, height = 0;
+  ASSERT_TRUE(PdfWords(pdf, words, width, height));
+  struct Quarter {
+    int kind;
+    bool right, low;
+    const char* letters[4];  // left, right, bottom, top
+  } quarters[] = {{kViewKindSagittal, false, false, {"A", "P", "F", "H"}},
+                  {kViewKindCoronal, true, false, {"R", "L", "F", "H"}},
+                  {kViewKindAxial, false, true, {"R", "L", "P", "A"}}};
+  for (const Quarter& q : quarters) {
+    EXPECT_EQ(job->groups[&q - quarters]->viewKind, q.kind);
+    const PdfWord* found[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (const PdfWord& word : words)
+      for (int place = 0; place < 4; ++place)
+        if (word.text == q.letters[place] && (word.x > width / 2) == q.right &&
+            (word.y > height / 2) == q.low && word.y > height / 10)
+          found[place] = &word;
+    for (int place = 0; place < 4; ++place)
+      ASSERT_NE(found[place], nullptr) << "view " << q.kind << ": no " << q.letters[place];
+    EXPECT_LT(found[0]->x, found[1]->x) << q.kind;
+    EXPECT_NEAR(found[0]->y, found[1]->y, 2) << q.kind;
+    EXPECT_LT(found[3]->y, found[2]->y) << q.kind;
+    EXPECT_NEAR(found[3]->x, found[2]->x, 2) << q.kind;
+    EXPECT_NEAR((found[0]->y), (found[3]->y + found[2]->y) / 2, 4) << q.kind;
+  }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <tinyxml.h>
 
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +123,73 @@ TEST(PrintJobGroups, SlotsOfASplitGridFollowEachImagesOffset) {
   EXPECT_EQ(lines[0], wxString::FromUTF8(GetViewKindKeyword(kViewKindAxial)) + ": thickness = " +
                           ZenaraDental::FormatLength(0, 2.0) + " spacing = " +
                           ZenaraDental::FormatLength(0, 1.0));
+}
+
+// A slice is printed as its view framed it: with a narrow band of the view's black around it
+// and as much of that black as holds the measures drawn over it (with room for their labels),
+// never more than the view showed; the overlay moves with the slice, and the view's
+// orientation letters go with the picture.
+TEST(PrintJobGroups, ASliceIsPrintedInItsViewsBlackWithItsMeasuresWhole) {
+  struct Case {
+    const char* what;
+    int points[4];      // a two-point measure
+    int visible[4];     // what the view showed
+    int width, height;  // of the printed picture
+    int shift[2];       // of the slice and its overlay in it
+  } cases[] = {
+      // a band of 24 / 24 = 1 pixel
+      {"inside the slice", {2, 3, 20, 21}, {-7, -3, 40, 27}, 26, 26, {1, 1}},
+      // room for labels of 24 / 12 = 2 pixels, cut where the view ends (left, bottom)
+      {"beyond the slice", {-6, 5, 20, 26}, {-7, -3, 40, 27}, 32, 28, {7, 1}},
+      {"a zoomed view showing the slice only", {2, 3, 20, 21}, {0, 0, 24, 24}, 24, 24, {0, 0}},
+      {"beyond, view not known", {-6, 5, 20, 26}, {0, 0, 0, 0}, 32, 28, {8, 0}},
+  };
+  const auto overlay = [](const int* p) {
+    const auto point = [](int x, int y) {
+      return "<Point x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" />";
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Layers><Layer id=\"0\"><GraphicObjects>"
+           "<GraphicObject type=\"ruler\" unit=\"pixel\" color=\"255,255,255\" placement=\"bottom\" />"
+           "</GraphicObjects></Layer><Layer id=\"2\"><GraphicObjects>"
+           "<GraphicObject type=\"polyline\" unit=\"pixel\" color=\"0,255,0\" penwidth=\"1\" "
+           "penstyle=\"solid\">" + point(p[0], p[1]) + point(p[2], p[3]) + "</GraphicObject>"
+           "<GraphicObject type=\"text\" unit=\"display\" color=\"0,255,0\" value=\"far\">" +
+           point(-500, 900) + "</GraphicObject></GraphicObjects></Layer></Layers>";
+  };
+  for (const Case& c : cases) {
+    CVisuImageContainerList images;
+    CVisuImageContainer record;
+    record.image = FlatGrey(24, 24, 100);
+    record.pipelineType = GetViewKindPipeline(kViewKindAxial);
+    record.overlayXml = overlay(c.points);
+    std::copy(std::begin(c.visible), std::end(c.visible), record.visibleRegion);
+    const char* letters[4] = {"R", "L", "P", "A"};
+    for (int i = 0; i < 4; ++i) record.orientationLetters[i] = letters[i];
+    images.push_back(record);
+    VoruzoCore::PrintLayoutSettings settings;
+    settings.rows[kViewKindAxial] = settings.columns[kViewKindAxial] = 1;
+    PrintJobData job;
+    std::vector<wxString> lines;
+    PrintJob::BuildPageImages(images, settings, 0, job, lines, 1, 1, 1);
+    ASSERT_EQ(job.groups.size(), 1u) << c.what;
+    const PageImageGroup& group = *job.groups[0];
+    ASSERT_NE(group.bitmaps[0], nullptr) << c.what;
+    const wxImage picture = group.bitmaps[0]->ConvertToImage();
+    EXPECT_EQ(picture.GetWidth(), c.width) << c.what;
+    EXPECT_EQ(picture.GetHeight(), c.height) << c.what;
+    // The slice where it was moved to, the view's black around it.
+    EXPECT_EQ(picture.GetRed(c.shift[0], c.shift[1]), 100) << c.what;
+    EXPECT_EQ(picture.GetRed(c.shift[0] + 23, c.shift[1] + 23), 100) << c.what;
+    if (c.shift[0] > 0) EXPECT_EQ(picture.GetRed(c.shift[0] - 1, 10), 0) << c.what;
+    if (c.height > c.shift[1] + 24) EXPECT_EQ(picture.GetRed(10, c.height - 1), 0) << c.what;
+    // The measure's points moved with the slice; the display-unit text stays where it was.
+    const int moved[4] = {c.points[0] + c.shift[0], c.points[1] + c.shift[1],
+                          c.points[2] + c.shift[0], c.points[3] + c.shift[1]};
+    const std::string caption = group.captions[0].utf8_string();
+    EXPECT_EQ(caption, wxString::FromUTF8(overlay(moved))) << c.what;
+    ASSERT_EQ(group.letters.size(), 1u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(group.letters[0][i], letters[i]) << c.what;
+  }
 }
 
 TEST(PrintJobGroups, ThicknessLinesByViewKindAndUnit) {

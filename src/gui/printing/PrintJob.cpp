@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <tinyxml.h>
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/datetime.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -12,12 +14,15 @@
 #include "appcore/params/VoruzoParamPrint.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/text/Units.h"
+#include "common/XmlText.h"
 #include "gui/printing/PrintingHelper.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
 #include "image/ZDBuffer.h"
 #include "image/gui/ZDImageToWx.h"
+#include "visu/annotations/AnnotationXml.h"
 #include "visu/context/LayoutImages.h"
+#include "visu/pipelines/OverlayExport.h"
 
 namespace VoruzoCore {
 
@@ -59,6 +64,79 @@ std::unique_ptr<ZDImage> Windowed(const CVisuImageContainer& record) {
     }
   }
   return out;
+}
+
+// The box of the overlay's own drawings (graphic objects and marks, not the scale of layer 0)
+// placed in the image's pixels; false when it has none.
+bool DrawingsBox(const std::string& xml, int box[4]) {
+  TiXmlDocument document;
+  ZenaraDental::ParseXmlText(document, xml, TIXML_ENCODING_UTF8);
+  const TiXmlElement* all = document.Error() ? nullptr : document.FirstChildElement("Layers");
+  bool found = false;
+  for (const TiXmlElement* layer = all ? all->FirstChildElement("Layer") : nullptr; layer;
+       layer = layer->NextSiblingElement("Layer")) {
+    const char* id = layer->Attribute("id");
+    if (!id || std::string(id) == "0") continue;
+    const TiXmlElement* objects = layer->FirstChildElement("GraphicObjects");
+    for (const TiXmlElement* object = objects ? objects->FirstChildElement("GraphicObject") : nullptr;
+         object; object = object->NextSiblingElement("GraphicObject")) {
+      const char* unit = object->Attribute("unit");
+      if (unit && ParseUnit(unit) == kAnnotationDisplay) continue;
+      for (const TiXmlElement* point = object->FirstChildElement("Point"); point;
+           point = point->NextSiblingElement("Point")) {
+        int x = 0, y = 0;
+        if (point->QueryIntAttribute("x", &x) != TIXML_SUCCESS ||
+            point->QueryIntAttribute("y", &y) != TIXML_SUCCESS)
+          continue;
+        if (!found) {
+          box[0] = box[2] = x;
+          box[1] = box[3] = y;
+          found = true;
+        }
+        box[0] = std::min(box[0], x);
+        box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x);
+        box[3] = std::max(box[3], y);
+      }
+    }
+  }
+  return found;
+}
+
+// The picture of a slice as its view framed it: a narrow band of the black the view shows
+// around the slice (so that the head keeps its distance from the picture's edges and the
+// letters at the edges stay off it), and as much of that black as holds the drawings made over
+// it, with room for their labels, so that a measure prints whole; never more than the view
+// showed. The overlay moves with the slice.
+void FrameAsShown(const CVisuImageContainer& record, wxBitmap& bitmap, std::string& overlay) {
+  const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
+  int grown[4] = {0, 0, w, h};
+  int box[4];
+  if (!overlay.empty() && DrawingsBox(overlay, box) &&
+      (box[0] < 0 || box[1] < 0 || box[2] >= w || box[3] >= h)) {
+    const int room = std::max(w, h) / 12;
+    grown[0] = std::min(0, box[0] - room);
+    grown[1] = std::min(0, box[1] - room);
+    grown[2] = std::max(w, box[2] + room);
+    grown[3] = std::max(h, box[3] + room);
+  }
+  const int* seen = record.visibleRegion;
+  if (seen[2] > seen[0] && seen[3] > seen[1]) {
+    const int band = std::max(w, h) / 24;
+    grown[0] = std::min(0, std::max(std::min(grown[0], -band), seen[0]));
+    grown[1] = std::min(0, std::max(std::min(grown[1], -band), seen[1]));
+    grown[2] = std::max(w, std::min(std::max(grown[2], w + band), seen[2]));
+    grown[3] = std::max(h, std::min(std::max(grown[3], h + band), seen[3]));
+  }
+  if (grown[0] == 0 && grown[1] == 0 && grown[2] == w && grown[3] == h) return;
+  wxImage picture(grown[2] - grown[0], grown[3] - grown[1], true);
+  if (!picture.IsOk()) return;
+  picture.Paste(bitmap.ConvertToImage(), -grown[0], -grown[1]);
+  wxBitmap framed(picture);
+  if (!framed.IsOk()) return;
+  const int offset[2] = {-grown[0], -grown[1]};
+  if (!overlay.empty() && !OffsetOverlayXml(overlay, offset)) return;
+  bitmap = framed;
 }
 
 }  // namespace
@@ -122,6 +200,7 @@ void PrintJob::BuildPageImages(const CVisuImageContainerList& images,
       const int slots = std::max(0, group->rows * group->columns);
       group->bitmaps.assign(slots, nullptr);
       group->captions.assign(slots, wxString());
+      group->letters.assign(slots, {});
       group->spacingX = record.pixelSpacingX;
       group->spacingY = record.pixelSpacingY;
       current = group.get();
@@ -170,6 +249,8 @@ void PrintJob::PlaceImage(const CVisuImageContainer& record, PageImageGroup& gro
   const std::unique_ptr<ZDImage> windowed = Windowed(record);
   if (!ConvertBufferToBitmap(*bitmap, windowed ? *windowed : *record.image) || !bitmap->IsOk())
     return;
+  std::string overlay = record.overlayXml;
+  FrameAsShown(record, *bitmap, overlay);
   const wxBitmap* placed = bitmap.get();
   bitmaps.push_back(std::move(bitmap));
   const int slot = group.SlotCount() / 2 + record.slotOffset;
@@ -178,7 +259,10 @@ void PrintJob::PlaceImage(const CVisuImageContainer& record, PageImageGroup& gro
     return;
   }
   group.bitmaps[slot] = placed;
-  group.captions[slot] = FromUtf8(record.overlayXml);
+  group.captions[slot] = FromUtf8(overlay);
+  if (group.letters.size() == group.bitmaps.size())
+    for (int place = 0; place < 4; ++place)
+      group.letters[slot][place] = FromUtf8(record.orientationLetters[place]);
 }
 
 void PrintJob::AddPatientName(const ZenaraDental::VoruzoParamPrint& request,

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ namespace VoruzoCore {
 struct PageImageGroup {
   std::vector<const wxBitmap*> bitmaps;  // null where no image was placed; owned by the job
   std::vector<wxString> captions;        // the placed image's annotation XML
+  // The patient directions the placed image's view showed at its left, right, bottom and top.
+  std::vector<std::array<wxString, 4>> letters;
   int rows = 0;
   int columns = 0;
   double spacingX = 1.0;  // millimetres per pixel of the group's first image

@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/dc.h>
+#include <wx/font.h>
 #include <wx/html/htmprint.h>
 #include <wx/log.h>
 #include <wx/print.h>
@@ -140,6 +141,11 @@ void DrawScaledBitmap(wxDC& dc, const wxBitmap& bitmap, double scaleX, double sc
   dc.DrawBitmap(bitmap, 0, 0, false);
   dc.SetUserScale(userX, userY);
   dc.SetDeviceOrigin(origin.x, origin.y);
+}
+
+const std::array<wxString, 4>* LettersOf(const PageImageGroup& group, int slot) {
+  return slot >= 0 && slot < static_cast<int>(group.letters.size()) ? &group.letters[slot]
+                                                                     : nullptr;
 }
 
 }  // namespace
@@ -418,7 +424,8 @@ bool PrintingHelper::DrawGridFit(const PageImageGroup& group, const wxRect& area
       const int slot = r * group.columns + c;
       if (slot >= group.SlotCount()) continue;
       DrawImageFit(wxRect(area.x + c * cellWidth, area.y + r * cellHeight, cellWidth, cellHeight),
-                   group.bitmaps[slot], group.captions[slot], group.spacingX, group.spacingY);
+                   group.bitmaps[slot], group.captions[slot], group.spacingX, group.spacingY,
+                   LettersOf(group, slot));
     }
   return true;
 }
@@ -433,13 +440,15 @@ bool PrintingHelper::DrawGridTrueSize(const PageImageGroup& group, const wxRect&
       if (slot < 0 || slot >= group.SlotCount() || !group.bitmaps[slot]) continue;
       DrawImageTrueSize(
           wxRect(area.x + c * cellWidth, area.y + r * cellHeight, cellWidth, cellHeight),
-          group.bitmaps[slot], group.captions[slot], group.spacingX, group.spacingY);
+          group.bitmaps[slot], group.captions[slot], group.spacingX, group.spacingY,
+          LettersOf(group, slot));
     }
   return true;
 }
 
 void PrintingHelper::DrawImageFit(const wxRect& cell, const wxBitmap* bitmap,
-                                  const wxString& caption, double spacingX, double spacingY) {
+                                  const wxString& caption, double spacingX, double spacingY,
+                                  const std::array<wxString, 4>* letters) {
   wxDC* dc = GetDC();
   if (!dc || !bitmap || !bitmap->IsOk()) return;
   const int W = bitmap->GetWidth(), H = bitmap->GetHeight();
@@ -454,12 +463,13 @@ void PrintingHelper::DrawImageFit(const wxRect& cell, const wxBitmap* bitmap,
   dc->SetClippingRegion(cell);
   DrawScaledBitmap(*dc, *bitmap, scale, scaleY, x0, y0);
   if (!caption.empty()) DrawOverlays(caption, W, H, scale, scaleY, spacingX, spacingY, x0, y0);
+  if (letters) DrawLetters(wxRect(x0, y0, Trunc(W * scale), Trunc(H * scaleY)), *letters);
   dc->DestroyClippingRegion();
 }
 
 void PrintingHelper::DrawImageTrueSize(const wxRect& cell, const wxBitmap* bitmap,
                                        const wxString& caption, double spacingX,
-                                       double spacingY) {
+                                       double spacingY, const std::array<wxString, 4>* letters) {
   wxDC* dc = GetDC();
   if (!dc || !bitmap || !bitmap->IsOk()) return;
   int ppiX = 0, ppiY = 0;
@@ -474,7 +484,39 @@ void PrintingHelper::DrawImageTrueSize(const wxRect& cell, const wxBitmap* bitma
   const double scaleY = static_cast<double>(Trunc(Q)) / H;
   DrawScaledBitmap(*dc, *bitmap, scaleX, scaleY, x0, y0);
   if (!caption.empty()) DrawOverlays(caption, W, H, scaleX, scaleY, spacingX, spacingY, x0, y0);
+  if (letters) DrawLetters(wxRect(x0, y0, Trunc(P), Trunc(Q)), *letters);
   dc->DestroyClippingRegion();
+}
+
+void PrintingHelper::DrawLetters(const wxRect& picture, const std::array<wxString, 4>& letters) {
+  wxDC* dc = GetDC();
+  if (!dc) return;
+  int ppiX = 0, ppiY = 0;
+  GetPPIPrinter(&ppiX, &ppiY);
+  // Clear of the scale's ticks along the left and bottom edges.
+  const int inset = Trunc(ppiX * 3.0 / MillimetresPerInch());
+  double userX = 1, userY = 1;
+  dc->GetUserScale(&userX, &userY);
+  dc->SetUserScale(1, 1);
+  // Sized as the overlay's texts are: points of the screen's resolution.
+  int screenX = 0, screenY = 0;
+  GetPPIScreen(&screenX, &screenY);
+  const double points = screenX > 0 ? 10.0 * ppiX / screenX : 10.0;
+  dc->SetFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS).Bold());
+  dc->SetTextForeground(*wxWHITE);
+  dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  const int midX = picture.x + picture.width / 2, midY = picture.y + picture.height / 2;
+  for (int place = 0; place < 4; ++place) {
+    if (letters[place].empty()) continue;
+    const wxSize size = dc->GetTextExtent(letters[place]);
+    int x = midX - size.x / 2, y = midY - size.y / 2;
+    if (place == 0) x = picture.x + inset;
+    if (place == 1) x = picture.GetRight() - inset - size.x;
+    if (place == 2) y = picture.GetBottom() - inset - size.y;
+    if (place == 3) y = picture.y + inset;
+    dc->DrawText(letters[place], x, y);
+  }
+  dc->SetUserScale(userX, userY);
 }
 
 void PrintingHelper::DrawOverlays(const wxString& caption, int width, int height, double zoomX,

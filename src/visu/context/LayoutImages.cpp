@@ -30,6 +30,7 @@
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/ScaleRuler.h"
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/OverlayExport.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -438,6 +439,30 @@ bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, d
   return ExportGreyImage(luminance, 8, image, upright);
 }
 
+namespace {
+
+// The corners of the camera's view of a parallel-projected 2D view, mapped as the overlay maps
+// the view's points; left as they are otherwise.
+void VisibleRegionOf(CPipeline2D* view, const int offset[2], const int size[2], int region[4]) {
+  vtkRenderer* renderer = view->GetRenderer();
+  vtkCamera* camera = renderer ? renderer->GetActiveCamera() : nullptr;
+  OverlayExportContext context;
+  if (!camera || !camera->GetParallelProjection() || !context.Init(view, offset, size, {}))
+    return;
+  const double h = camera->GetParallelScale(), w = h * renderer->GetTiledAspectRatio();
+  double focal[3];
+  camera->GetFocalPoint(focal);
+  int x[2], y[2];
+  context.Map(focal[0] - w, focal[1] - h, x[0], y[0]);
+  context.Map(focal[0] + w, focal[1] + h, x[1], y[1]);
+  region[0] = std::min(x[0], x[1]);
+  region[1] = std::min(y[0], y[1]);
+  region[2] = std::max(x[0], x[1]);
+  region[3] = std::max(y[0], y[1]);
+}
+
+}  // namespace
+
 bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<PanoramicPathMarks>& pathMarks,
                       CVisuImageContainer& record) {
   if (!window) return false;
@@ -468,6 +493,11 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
     view->GetPixelSpacing(spacing);
     record.pixelSpacingX = spacing[0];
     record.pixelSpacingY = spacing[1];
+    // Read before a rendered capture hides them.
+    if (COrientationLetters2D* letters = view->GetOrientationLetters())
+      if (letters->GetVisibility())
+        for (int place = 0; place < 4; ++place)
+          record.orientationLetters[place] = letters->GetLetter(place);
     if (raw) {
       int offset[2] = {0, 0};
       if (!ExportVisibleSlice(view, image.get(), offset)) return false;
@@ -480,6 +510,7 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
             marks->AddItem(m.props->GetItemAsObject(i));
       if (!ExportOverlayXml(view, offset, size, {}, record.overlayXml, marks))
         record.overlayXml.clear();
+      VisibleRegionOf(view, offset, size, record.visibleRegion);
       // The first pixel is the one the view shows at the top left of the exported region.
       const ScreenAxes screen = ScreenAxesOf(view);
       const int first[2] = {screen.xRight ? offset[0] : offset[0] + image->width - 1,

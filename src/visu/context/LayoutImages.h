@@ -40,6 +40,13 @@ class CVisuImageContainer {
   // greyRange[1], linearly between (so a window wider than the data shows no full black).
   double lutRange[2] = {0.0, 4095.0};
   double greyRange[2] = {0.0, 1.0};
+  // The patient directions a 2D view shows at the middles of its left, right, bottom and top
+  // edges (empty for a place without a letter, and all empty when the view shows none).
+  std::string orientationLetters[4];
+  // What the view shows of its world, in pixels of the exported image (left, top, right,
+  // bottom, rows from the top; beyond the image where the view shows more than the slice). All
+  // 0 when not known (a rendered or a 3D capture).
+  int visibleRegion[4] = {0, 0, 0, 0};
   CVisuPoint imagePosition;
   double rowDirection[3] = {1.0, 0.0, 0.0};
   double columnDirection[3] = {0.0, 1.0, 0.0};

@@ -412,6 +412,12 @@ bool COrientationLetters2D::SetLetter(int place, const char* letter) {
   return true;
 }
 
+std::string COrientationLetters2D::GetLetter(int place) const {
+  if (place < 0 || place > 3 || !Mappers[place]) return std::string();
+  const char* shown = Mappers[place]->GetInput();
+  return shown ? std::string(shown) : std::string();
+}
+
 void COrientationLetters2D::UpdateFromCurve(const double* o, double* first, double* last) {
   UpdateFromPair(o, first, last, "R", "L");
 }

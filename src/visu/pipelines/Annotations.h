@@ -150,6 +150,8 @@ class COrientationLetters2D : public CTextOverlay2D {
   // right is on the left.
   void UpdateFromCurve(const double* orientation9, double* first4, double* last4);
   void UpdateFromPath(const double* orientation9, double* first4, double* last4);
+  // The letter shown at place 0 to 3 (left, right, bottom, top); empty when none.
+  std::string GetLetter(int place) const;
   // Places the letters left, right, bottom, top.
   void PositionTextActors(const int size[2]) override;
   void JustifyTextActors() override;
