@@ -33,6 +33,31 @@ int PdfPages(const std::string& pdf) {
   return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 6);
 }
 
+bool PdfWords(const std::string& pdf, std::vector<PdfWord>& words, double& width, double& height) {
+  const std::string out = pdf + ".words.html";
+  if (std::system(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' '" + out + "'").c_str()) != 0)
+    return false;
+  const std::string html = ReadWhole(out);
+  std::remove(out.c_str());
+  const auto number = [&html](size_t from, const std::string& name) {
+    const size_t at = html.find(name + "=\"", from);
+    return at == std::string::npos ? -1.0 : std::atof(html.c_str() + at + name.size() + 2);
+  };
+  const size_t page = html.find("<page ");
+  if (page == std::string::npos) return false;
+  width = number(page, "width");
+  height = number(page, "height");
+  for (size_t at = html.find("<word ", page); at != std::string::npos;
+       at = html.find("<word ", at + 1)) {
+    const size_t open = html.find('>', at), close = html.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos) break;
+    words.push_back({html.substr(open + 1, close - open - 1),
+                     (number(at, "xMin") + number(at, "xMax")) / 2,
+                     (number(at, "yMin") + number(at, "yMax")) / 2});
+  }
+  return width > 0 && height > 0;
+}
+
 bool RasterisePdfPage(const std::string& pdf, int page, int dpi, std::vector<unsigned char>& grey,
                       int& width, int& height) {
   const std::string base = pdf + ".page";

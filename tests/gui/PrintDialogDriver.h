@@ -18,6 +18,14 @@ int PdfPages(const std::string& pdf);
 bool RasterisePdfPage(const std::string& pdf, int page, int dpi, std::vector<unsigned char>& grey,
                       int& width, int& height);
 
+// A word of a PDF page where pdftotext finds it, in points from the page's top left.
+struct PdfWord {
+  std::string text;
+  double x, y;  // its middle
+};
+// The words of the first page and the page's size; false when pdftotext cannot read it.
+bool PdfWords(const std::string& pdf, std::vector<PdfWord>& words, double& width, double& height);
+
 class PrintDialogDriver {
  public:
   enum class Step { Waiting, Shown, Chosen, Answered, GaveUp };

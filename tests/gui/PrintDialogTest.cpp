@@ -37,6 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using guitest::PdfPages;
+using guitest::PdfWord;
+using guitest::PdfWords;
 
 // Share of a PDF page's pixels darker than light grey, rasterised at 30 dpi in grey.
 double DarkShare(const std::string& pdf, int page) {
@@ -122,38 +124,6 @@ TEST_F(ViewsPrintDialog, ThePrintButtonPrintsTheViewsIntoAPdfFileChosenInTheDial
   std::system(("pdftoppm -png -singlefile -r 40 -f 1 -l 1 '" + pdf + "' '" +
                std::string(ZD_SCREENSHOT_DIR) + "/print-3-page-1'").c_str());
 #endif
-}
-
-// A word of a PDF page where pdftotext finds it, in points from the top left.
-struct PdfWord {
-  std::string text;
-  double x, y;  // its middle
-};
-
-// The words of the first page and the page's size; false when pdftotext cannot read it.
-bool PdfWords(const std::string& pdf, std::vector<PdfWord>& words, double& width, double& height) {
-  const std::string out = pdf + ".words.html";
-  if (std::system(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' '" + out + "'").c_str()) != 0)
-    return false;
-  std::ifstream in(out);
-  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto number = [&html](size_t from, const std::string& name) {
-    const size_t at = html.find(name + "=\"", from);
-    return at == std::string::npos ? -1.0 : std::atof(html.c_str() + at + name.size() + 2);
-  };
-  const size_t page = html.find("<page ");
-  if (page == std::string::npos) return false;
-  width = number(page, "width");
-  height = number(page, "height");
-  for (size_t at = html.find("<word ", page); at != std::string::npos;
-       at = html.find("<word ", at + 1)) {
-    const size_t open = html.find('>', at), close = html.find("</word>", at);
-    if (open == std::string::npos || close == std::string::npos) break;
-    words.push_back({html.substr(open + 1, close - open - 1),
-                     (number(at, "xMin") + number(at, "xMax")) / 2,
-                     (number(at, "yMin") + number(at, "yMax")) / 2});
-  }
-  return width > 0 && height > 0;
 }
 
 // The 4 Views page printed in inches, with an angle drawn in the axial view over the black

@@ -124,10 +124,19 @@ std::unique_ptr<VoruzoCore::PrintJobData> SmallJob() {
       job->bitmaps.push_back(std::make_unique<wxBitmap>(image));
       group->bitmaps.push_back(job->bitmaps.back().get());
       group->captions.emplace_back();
+      group->letters.push_back({"", "", "", ""});
     }
     job->groups.push_back(std::move(group));
   }
   job->values["print_patient_name"] = "Patient: QUEUE^TEST";
+  // The first picture with a measure's value and the patient directions of its edges.
+  job->groups[0]->captions[0] = wxString::FromUTF8(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Layers><Layer id=\"2\"><GraphicObjects>"
+      "<GraphicObject type=\"text\" unit=\"pixel\" color=\"0,255,0\" angle=\"0.00\" "
+      "value=\"Q45°\" fontsize=\"8\" fontfamily=\"default\" fontstyle=\"normal\" "
+      "fontweight=\"normal\"><Point x=\"30\" y=\"60\" /></GraphicObject></GraphicObjects>"
+      "</Layer></Layers>");
+  job->groups[0]->letters[0] = {"R", "L", "P", "A"};
   return job;
 }
 
@@ -171,7 +180,29 @@ TEST(PrintQueue, TheViewsPrintoutThroughACupsQueueComesOutAsItsPdf) {
   const int expected = zdtest::PrintToPdf(reference, folder + "/expected.pdf");
   ASSERT_GT(expected, 0);
   EXPECT_EQ(PdfPages(output), expected);
-  EXPECT_NE(TextOf(output).find("Patient:QUEUE^TEST"), std::string::npos) << TextOf(output);
+  const std::string text = TextOf(output);
+  EXPECT_NE(text.find("Patient:QUEUE^TEST"), std::string::npos) << text;
+  EXPECT_NE(text.find("Q45°"), std::string::npos) << text;
+  // The directions at the middles of the first picture's edges: left, right, bottom, top.
+  std::vector<guitest::PdfWord> words;
+  double width = 0, height = 0;
+  ASSERT_TRUE(guitest::PdfWords(output, words, width, height));
+  const guitest::PdfWord* at[4] = {nullptr, nullptr, nullptr, nullptr};
+  const char* letters[4] = {"R", "L", "P", "A"};
+  for (const guitest::PdfWord& word : words)
+    for (int place = 0; place < 4; ++place)
+      if (word.text == letters[place]) at[place] = &word;
+  for (int place = 0; place < 4; ++place) ASSERT_NE(at[place], nullptr) << letters[place];
+  EXPECT_LT(at[0]->x, at[1]->x);
+  EXPECT_NEAR(at[0]->y, at[1]->y, 2);
+  EXPECT_LT(at[3]->y, at[2]->y);
+  EXPECT_NEAR(at[3]->x, at[2]->x, 2);
+#ifdef ZD_SCREENSHOT_DIR
+  std::system(("pdftoppm -png -singlefile -r 60 -f 1 -l 1 '" + output + "' '" +
+               std::string(ZD_SCREENSHOT_DIR) + "/print-queue-page-1'").c_str());
+  std::system(("pdftoppm -png -singlefile -r 60 -f 1 -l 1 '" + folder + "/expected.pdf' '" +
+               std::string(ZD_SCREENSHOT_DIR) + "/print-queue-expected-1'").c_str());
+#endif
 }
 
 }  // namespace
