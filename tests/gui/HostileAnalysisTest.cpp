@@ -488,8 +488,8 @@ class AnalysisLog : public wxLog {
 // its focal point at its position or its view-up along its line of sight, a width of 0, a canal
 // of radius 1e6 mm, an implant 1e6 mm high): the series opens as at a fresh open, its 2D views
 // showing the head in greys and its 3D view lit; the canal is drawn at a new canal's radius,
-// the implant is not drawn (the analysis keeps it), and what was left out is told (the log and
-// the status bar).
+// the implant is not drawn (the analysis keeps it), and what was left out is told in a box (and
+// the log).
 TEST_F(HostileAnalysisWindow, ValuesNoViewCanShowAreLeftOutWithANote) {
   const std::string objects =
       "<Canals version=\"1.1\"><Global visibility=\"1\"/><Canal id=\"1\" objecttype=\"e_RootCanal\" "
@@ -546,8 +546,19 @@ TEST_F(HostileAnalysisWindow, ValuesNoViewCanShowAreLeftOutWithANote) {
     EXPECT_DOUBLE_EQ(canals.front().radius, 1.25);
     CImplantObjectContainerList implants;
     EXPECT_FALSE(GetImplantContainers(volume, implants) && !implants.empty()) << "the implant is drawn";
-    for (const char* note : {"2D window", "3D camera", "canal(s)", "implant(s)"})
+    // Told once, in a box the views' frames do not write over.
+    ASSERT_TRUE(guitest::WaitUntil([this] {
+      return std::any_of(m_boxes.begin(), m_boxes.end(),
+                         [](const std::string& box) { return box.find("left out") != std::string::npos; });
+    }, 10)) << "no box says what was left out";
+    const std::string box = *std::find_if(m_boxes.begin(), m_boxes.end(), [](const std::string& b) {
+      return b.find("left out") != std::string::npos;
+    });
+    for (const char* note : {"2D window", "3D camera", "canal(s)", "implant(s)"}) {
       EXPECT_NE(log.text.find(note), std::string::npos) << "no note of the " << note << " in\n" << log.text;
+      EXPECT_NE(box.find(note), std::string::npos) << "the box says nothing of the " << note << ":\n" << box;
+    }
+    m_boxes.clear();
     m_dialog.reset();
     m_frame->ResetViewer();
     guitest::Pump();

@@ -844,15 +844,21 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     AppManager::Get()->ActivateCurrentView();
     // What the load changed stays in the status bar, where the user sees it before measuring,
     // with what the views left out of the analysis.
-    wxString notes = wxString::FromUTF8(m_loadNotes);
+    wxString notes = wxString::FromUTF8(m_loadNotes), leftOut;
     for (const std::string& note : AnalysisNotes()) {
       wxLogMessage("%s", wxString::FromUTF8(note));
       notes += (notes.empty() ? "" : " ") + wxString::FromUTF8(note);
+      leftOut += "\n" + wxString::FromUTF8(note);
     }
     notes.Trim();
     notes.Replace("\n", " ");
     PostProgress(notes, -1.0);
     EndWith(wxID_OK);
+    // The views' first frames write over the status bar at once: what was left out of the
+    // analysis is said where it stays until the user has read it.
+    if (!leftOut.empty())
+      ZenaraDental::ShowMessageBox(_("The analysis holds values the views cannot show; they were left out.") + leftOut,
+                                   _("Warning"), wxOK | wxICON_WARNING);
     return;
   }
   AppManager::Get()->ResetViewer();

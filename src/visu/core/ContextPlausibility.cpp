@@ -18,7 +18,8 @@ constexpr double kWidestWindow = 100.0;
 constexpr double kFarthestCamera = 1000.0;
 // The focal point stays within a few volumes of the volume (a pan moves it across the view).
 constexpr double kFocalReach = 4.0;
-// A canal as wide as a quarter of the volume's shortest side covers the views it crosses.
+// A canal as wide as a quarter of the volume's diagonal covers the views it crosses (the
+// diagonal, not the shortest side: a thin slab of slices still holds canals of the usual width).
 constexpr double kWidestCanal = 0.25;
 
 bool Finite(const double v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
@@ -39,17 +40,6 @@ double Extent::Diagonal() const {
     sum += side * side;
   }
   return std::sqrt(sum);
-}
-
-double Extent::ShortestSide() const {
-  double shortest = -1;
-  for (int i = 0; i < 3; ++i) {
-    const double side = std::fabs(bounds[2 * i + 1] - bounds[2 * i]);
-    if (!std::isfinite(side)) return 0;
-    // A single slice has no depth: its in-plane sides count.
-    if (side > 0 && (shortest < 0 || side < shortest)) shortest = side;
-  }
-  return std::max(0.0, shortest);
 }
 
 bool Window(double level, double width, double low, double high) {
@@ -86,8 +76,8 @@ bool Camera(const double position[3], const double focalPoint[3], const double v
 
 bool CanalRadius(double radius, const Extent& extent) {
   if (!std::isfinite(radius) || !(radius > 0.0)) return false;
-  const double side = extent.ShortestSide();
-  return !(side > 0.0) || radius <= kWidestCanal * side;
+  const double diagonal = extent.Diagonal();
+  return !(diagonal > 0.0) || radius <= kWidestCanal * diagonal;
 }
 
 bool ImplantSize(double height, double topRadius, double bottomRadius, const Extent& extent) {

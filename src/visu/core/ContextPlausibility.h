@@ -11,9 +11,8 @@ namespace ContextPlausibility {
 // The volume's extent in millimetres: its bounds (x min, x max, y min, ...), as a view places it.
 struct Extent {
   double bounds[6] = {0, 0, 0, 0, 0, 0};
-  // The longest diagonal and the shortest side; 0 for an empty extent.
+  // The diagonal; 0 for an empty extent.
   double Diagonal() const;
-  double ShortestSide() const;
 };
 
 // The extent of the volume's 2D image (empty without one).
@@ -27,7 +26,7 @@ bool Window(double level, double width, double low, double high);
 // direction across the line of sight.
 bool Camera(const double position[3], const double focalPoint[3], const double viewUp[3],
             const Extent& extent);
-// A canal's radius: above zero and a fraction of the volume's shortest side.
+// A canal's radius: above zero and a fraction of the volume's diagonal.
 bool CanalRadius(double radius, const Extent& extent);
 // An implant's height and radii: above zero, and within the volume's diagonal.
 bool ImplantSize(double height, double topRadius, double bottomRadius, const Extent& extent);

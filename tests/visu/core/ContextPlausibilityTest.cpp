@@ -58,8 +58,8 @@ TEST(ContextPlausibility, ACameraLooksAtTheVolumeFromADistanceItCanBeSeenFrom) {
 
 TEST(ContextPlausibility, ObjectSizesFitInTheVolume) {
   EXPECT_TRUE(CanalRadius(1.25, Head()));
-  EXPECT_TRUE(CanalRadius(40, Head()));
-  EXPECT_FALSE(CanalRadius(41, Head()));
+  EXPECT_TRUE(CanalRadius(90, Head()));
+  EXPECT_FALSE(CanalRadius(100, Head()));
   EXPECT_FALSE(CanalRadius(1e6, Head()));
   EXPECT_FALSE(CanalRadius(0, Head()));
   EXPECT_FALSE(CanalRadius(-2, Head()));
