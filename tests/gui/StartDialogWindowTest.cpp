@@ -24,6 +24,7 @@
 #include <string>
 
 #include "DemoHeadWindow.h"
+#include "DicomDirFixtures.h"
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
@@ -32,6 +33,7 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/reformat/ReformatActivation.h"
 #include "gui/shell/VolumeFiles.h"
 #include "image/ZDImageCodec.h"
 #include "gui/tools/ToolExport.h"
@@ -121,6 +123,20 @@ TEST(StartDialogFileCheck, PicturesAreNamedByTheCodecTable) {
   EXPECT_EQ(inFolder.refusal, Voruzo::VolumeRefusal::ImageFolder);
   EXPECT_EQ(inFolder.imageFormat, std::string(ZDImageCodec::FindById(kZDCodecJpeg2000)->GetName()) +
                                       " and " + ZDImageCodec::FindById(kZDCodecBmp)->GetName());
+}
+
+// The scanner a series folder comes from is read from the series' own files: a directory file
+// (a patient disc's DICOMDIR), which sorts first by name, tells no scanner.
+TEST(StartDialogFileCheck, TheDeviceModelIsReadFromTheSeriesNotFromADirectoryFile) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string phantom = zdtest::TestDataDir() + "/ct-head-phantom-28";
+  const std::string alone = VoruzoCore::ReformatTool::ReadDeviceModel(phantom + "/I10");
+  ASSERT_FALSE(alone.empty());
+  const std::string folder = zdtest::MakeTempDir();
+  for (const char* name : {"I10", "I20", "I30"})
+    std::filesystem::create_symlink(phantom + "/" + name, folder + "/" + name);
+  zdtest::WriteFileBytes(folder + "/DICOMDIR", dicomdirfixture::SiblingPatientsDirectory(1));
+  EXPECT_EQ(VoruzoCore::ReformatTool::ReadDeviceModel(folder), alone);
 }
 
 class StartDialogWindow : public guitest::DemoHeadWindow {

@@ -18,7 +18,9 @@ std::string ReadDeviceModel(const std::string& volumePath) {
   const Voruzo::VolumeFileKind kind = Voruzo::GetVolumeFileKind(volumePath);
   if (kind != Voruzo::VolumeFileKind::Dicom && kind != Voruzo::VolumeFileKind::DicomFolder)
     return std::string();
-  const std::vector<std::string> files = Voruzo::ListSeriesFiles(volumePath);
+  // The series' own reference file, as the load and the folder check take it: a directory file
+  // or another object sorting first by name tells no scanner.
+  const std::vector<std::string> files = Voruzo::ListVolumeSeriesFiles(volumePath);
   VoruzoMedicalObject3DInfo object;
   if (files.empty() || !ReadDicomVolumeInformation(&object, {files.front()}, false))
     return std::string();
