@@ -27,6 +27,7 @@
 #include "gui/settings/SettingsPageViewOrientation.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include <wx/gauge.h>
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewActions.h"
 #include "gui/views/ViewContainer.h"
@@ -105,6 +106,7 @@ struct GuiTestAccess {
   }
   // The tree's path (the file or folder it has selected).
   static wxString TreePath(const Voruzo::PatientDialog& dialog) { return dialog.m_tree->GetPath(); }
+  static wxGauge* LoadingGauge(const Voruzo::PatientDialog& dialog) { return dialog.m_gauge; }
   // The volume's information as the checks of a file give it, shown in the information panel.
   static void SetPatientInformation(Voruzo::PatientDialog& dialog, const MedicalObjectInfo& info) {
     dialog.m_patientInfo = info;

@@ -54,6 +54,7 @@
 #include "gui/tools/ToolFunction.h"
 #include "gui/views/ViewKinds.h"
 #include "image/ZDDebuggerString.h"
+#include "gui/shell/AppManager.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/Implant.h"
 #include "visu/interaction/Measure2DDrawn.h"
@@ -321,6 +322,38 @@ TEST_F(WorkflowDetailsWindow, CancellingTheReformatStepShowsTheVolumeInTheTree) 
   wxWindow* ok = dialog->FindWindow(wxID_OK);
   ASSERT_NE(ok, nullptr);
   EXPECT_TRUE(ok->IsEnabled());
+}
+
+// Closed with the window's own button at the reformat step, the dialog lets the volume go as its
+// Cancel does; the progress messages of the program reach its gauge while it loads.
+TEST_F(WorkflowDetailsWindow, ClosingTheWindowAtTheReformatStepLetsTheVolumeGo) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ReformatOffered reformat;
+  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
+  Voruzo::PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(demo)), wxFileName());
+  ASSERT_EQ(dialog->GetState(), Voruzo::PatientDialog::Loading);
+  dialog->Show();
+  ASSERT_TRUE(WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  // A progress message of the program (the reformat's write sends its own the same way).
+  ZenaraDental::VoruzoMessage saving(ZenaraDental::kMessageStatus, "Saving DICOM files", 0.4);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(saving);
+  EXPECT_TRUE(GuiTestAccess::LoadingGauge(*dialog)->IsShown());
+  EXPECT_EQ(GuiTestAccess::LoadingGauge(*dialog)->GetValue(), 40);
+  dialog->StartLoading();
+  ASSERT_TRUE(WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Reformat; }, 180))
+      << "state " << dialog->GetState();
+  auto* exportPanel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
+  ASSERT_NE(exportPanel, nullptr);
+  ASSERT_TRUE(WaitUntil([exportPanel] { return exportPanel->IsVolumeReady(); }, 10));
+  ASSERT_FALSE(Voruzo::AppManager::Get()->GetObjectName().empty());
+  dialog->Close();
+  ASSERT_TRUE(WaitUntil([dialog] { return dialog->GetResult() == wxID_CANCEL; }, 20));
+  guitest::Pump();
+  EXPECT_TRUE(Voruzo::AppManager::Get()->GetObjectName().empty()) << "the reformat step's volume stayed";
+  EXPECT_FALSE(exportPanel->IsVolumeReady()) << "the pages still hold the reformat step's volume";
+  EXPECT_FALSE(dialog->GetVolumeFile().IsOk());
 }
 
 // A load cancelled while it shows its progress: the dialog is back at the file choice with no

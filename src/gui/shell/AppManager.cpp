@@ -302,8 +302,5 @@ void AppManager::ShowColorSetManager(const ZenaraDental::VoruzoParameters& views
   VoruzoViewActions::Get()->ShowColorSetManager(views, adjustment);
 }
 
-void AppManager::OnProgress(const wxString& text, double value) {
-  if (m_frame) m_frame->ShowProgress(text, value);
-}
 
 }  // namespace Voruzo

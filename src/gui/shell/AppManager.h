@@ -49,7 +49,6 @@ class AppManager {
   // The pages' contexts read the analysis (nothing without a file).
   void LoadContext(const wxFileName& contextFile);
   void ActivateCurrentView();
-  void OnProgress(const wxString& text, double value);
   // The about box over the main frame.
   void ShowAboutBox();
   // Makes the patient disc of the volume (a file or a series folder) with the disc tool, waiting

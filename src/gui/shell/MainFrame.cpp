@@ -427,10 +427,6 @@ void MainFrame::ActivateCurrentView() {
   if (VoruzoView3D* view = GetCurrentView()) view->ActivateView();
 }
 
-void MainFrame::ShowProgress(const wxString& text, double value) {
-  if (auto* status = dynamic_cast<StatusBar*>(GetStatusBar()))
-    status->OnMessage(StatusBar::kMainText, text, value);
-}
 
 namespace {
 

@@ -60,9 +60,6 @@ class MainFrame : public wxFrame,
   // The analysis file read by every page's context (the current page's own parts too).
   void LoadContext(const wxFileName& contextFile);
   void ActivateCurrentView();
-  // Loading progress in the status bar: a fraction in [0, 1) shows the gauge, anything else
-  // hides it.
-  void ShowProgress(const wxString& text, double value);
 
   wxAuiNotebook* GetNotebook() const { return m_notebook; }
   VoruzoView3D* GetPageView(int index) const;

@@ -1,5 +1,7 @@
 #include "gui/shell/PatientDialog.h"
 
+#include "appcore/messages/VoruzoMessageDispatcher.h"
+
 #include <wx/button.h>
 #include <wx/dirctrl.h>
 #include <wx/display.h>
@@ -86,6 +88,7 @@ PatientDialog::PatientDialog(wxWindow* parent)
         wxDirExists(folder))
       m_tree->SetPath(folder);
   }
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(this, ZenaraDental::kMessageStatus);
   Bind(wxEVT_DIRCTRL_SELECTIONCHANGED, &PatientDialog::OnTreeSelection, this);
   Bind(wxEVT_DIRCTRL_FILEACTIVATED, &PatientDialog::OnFileActivated, this);
   Bind(wxEVT_BUTTON, &PatientDialog::OnOK, this, wxID_OK);
@@ -105,6 +108,7 @@ PatientDialog::PatientDialog(wxWindow* parent)
 }
 
 PatientDialog::~PatientDialog() {
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Unregister(this);
   // Stop a load still running before anything it reports to goes away.
   m_loadToken.reset();
   m_loadingThread.reset();
@@ -869,9 +873,14 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
   PostProgress(wxEmptyString, -1.0);
 }
 
+// Through the dispatcher: the status bar and this dialog (while it loads) both show it.
 void PatientDialog::PostProgress(const wxString& text, double value) {
-  ShowProgress(text, value);
-  AppManager::Get()->OnProgress(text, value);
+  ZenaraDental::VoruzoMessage message(ZenaraDental::kMessageStatus, text, value);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+}
+
+void PatientDialog::OnMessage(ZenaraDental::VoruzoMessage* message) {
+  if (message) ShowProgress(message->GetText(), message->GetValue());
 }
 
 void PatientDialog::OnLoadProgress(const wxString& text, double value) {
@@ -1020,8 +1029,15 @@ void PatientDialog::OnCharHook(wxKeyEvent& event) {
   event.Skip();
 }
 
+// Closing the window is Cancel as far as what was loaded goes: a load is stopped, and a volume
+// loaded for the reformat step (announced to every page) is let go, before the dialog ends.
 void PatientDialog::OnClose(wxCloseEvent&) {
-  if (m_state == Loading) CancelLoading();
+  if (m_state == Loading) {
+    CancelLoading();
+    PrepareViewer(false, std::string());
+  } else if (m_state == Reformat) {
+    PrepareViewer(false, std::string(), true);
+  }
   EndWith(wxID_CANCEL);
 }
 
@@ -1054,7 +1070,7 @@ bool PatientDialog::RunReformat(std::string& name) {
     m_volumeFile = m_reformat->GetOutputFile();
     return true;
   }
-  m_volumeFile.Clear();
+  // The loaded volume stays the one shown: Skip opens it with its own file.
   return false;
 }
 

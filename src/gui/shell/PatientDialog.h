@@ -5,6 +5,8 @@
 
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
+
+#include "appcore/messages/VoruzoMessage.h"
 #include <wx/filename.h>
 
 #include <memory>
@@ -65,7 +67,9 @@ class LoadProgressFilter {
   bool m_any = false;
 };
 
-class PatientDialog : public wxDialog {
+// Registered for the progress messages (kind 1) while it lives: the load's, its own and those of
+// the reformat step's write show in its gauge while it loads.
+class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler {
  public:
   enum State { FileChoice = 0, Loading = 1, Analyses = 2, EditAnalysis = 3, NewAnalysis = 4,
                Reformat = 5, Warning = 6, NoState = 7 };
@@ -155,6 +159,7 @@ class PatientDialog : public wxDialog {
   // The loading thread's progress (GUI thread), shown as LoadProgressFilter lets it through.
   void OnLoadProgress(const wxString& text, double value);
   void ShowProgress(const wxString& text, double value);
+  void OnMessage(ZenaraDental::VoruzoMessage* message) override;
 
   void OnOK(wxCommandEvent& event);
   void OnCancel(wxCommandEvent& event);
