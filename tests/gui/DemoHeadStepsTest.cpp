@@ -219,24 +219,6 @@ class DemoHeadSteps : public guitest::DemoHeadWindowWithSegmentation {
     EXPECT_TRUE(ViewsStayDrawnUnderThePointer("head-" + tag + "-3-pointer"));
   }
 
-  // Notches of the mouse wheel over a view at fractions of its width and height (the simulator
-  // has no wheel): positive forward.
-  void WheelIn(int kind, double fx, double fy, int notches) {
-    VtkGLPanel* view = ViewPanel(kind);
-    ASSERT_NE(view, nullptr);
-    const wxSize size = view->GetClientSize();
-    for (int i = 0; i < std::abs(notches); ++i) {
-      wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-      wheel.m_x = static_cast<int>(fx * size.x);
-      wheel.m_y = static_cast<int>(fy * size.y);
-      wheel.m_wheelRotation = notches > 0 ? 120 : -120;
-      wheel.m_wheelDelta = 120;
-      wheel.SetEventObject(view);
-      view->GetEventHandler()->ProcessEvent(wheel);
-      guitest::Pump();
-    }
-  }
-
   // Visible props of an object's items in the views of one pipeline type.
   int VisibleProps(CGraphicObject* object, int pipelineType) {
     int count = 0;

@@ -389,6 +389,22 @@ void DemoHeadWindow::ClickIn(int kind, double fx, double fy, bool twice) {
   });
 }
 
+void DemoHeadWindow::WheelIn(int kind, double fx, double fy, int notches) {
+  VtkGLPanel* view = ViewPanel(kind);
+  ASSERT_NE(view, nullptr);
+  const wxSize size = view->GetClientSize();
+  for (int i = 0; i < std::abs(notches); ++i) {
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_x = static_cast<int>(fx * size.x);
+    wheel.m_y = static_cast<int>(fy * size.y);
+    wheel.m_wheelRotation = notches > 0 ? 120 : -120;
+    wheel.m_wheelDelta = 120;
+    wheel.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(wheel);
+    guitest::Pump();
+  }
+}
+
 void DemoHeadWindow::MiddleClickIn(int kind, double fx, double fy) {
   VtkGLPanel* view = ViewPanel(kind);
   ASSERT_NE(view, nullptr);

@@ -125,6 +125,9 @@ class DemoHeadWindow : public ::testing::Test {
   void ClickIn(int kind, double fx, double fy, bool twice = false);
   // A middle click, which centres the cut lines on the clicked voxel.
   void MiddleClickIn(int kind, double fx, double fy);
+  // Notches of the mouse wheel over a view at fractions of its width and height (the simulator
+  // has no wheel): positive forward.
+  void WheelIn(int kind, double fx, double fy, int notches);
   void DragIn(int kind, double fx, double fy, double tx, double ty);
   // Moves the pointer over every view the page shows as a hand does (small steps without a
   // button) and checks by what the screen shows, while the hand rests there, that each view still

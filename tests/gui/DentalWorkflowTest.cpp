@@ -81,6 +81,7 @@
 #include "gui/tools/CanalItem.h"
 #include "gui/tools/FunctionModes.h"
 #include "visu/objects/ObjectContainers.h"
+#include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -385,6 +386,36 @@ TEST_F(DentalWorkflow, TheCurvedPageOpensOnThePanoramicImageOfTheTeeth) {
   CVisuInterface::SetPlanesVisibility(GetCurrentVisuVolume(), true, true, true);
   Shot("workflow-6-implant");
   EXPECT_TRUE(ViewsStayDrawnUnderThePointer("workflow-7-pointer"));
+}
+
+// Notches over the panoramic view step its slice away from the arch; towards the tongue the
+// offset curve would fold on itself (a swallowtail, the image a zig-zag) past a bend's centre:
+// the slice stops before that, and the status bar says why.
+TEST_F(DentalWorkflow, ThePanoramicSliceStopsBeforeTheCurveFoldsAndTheStatusBarSaysSo) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(Load(demo));
+  m_frame->GetNotebook()->SetSelection(1);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180));
+  ASSERT_TRUE(WaitLit(kViewKindPanoramic, 0.2, 30)) << Lit(kViewKindPanoramic);
+  CPipelinePano* pano = GetCurrentVisuVolume()->GetPanoPipelineData();
+  ASSERT_NE(pano, nullptr);
+  const guitest::StatusRecorder status;
+  // Backwards: the panoramic surface moves towards the tongue, inside the arch's bends.
+  int last = pano->GetCurveOffset();
+  for (int notch = 0; notch < 200 && !status.Saw("fold"); ++notch) {
+    WheelIn(kViewKindPanoramic, 0.5, 0.5, -1);
+    EXPECT_TRUE(pano->IsOffsetSimple(pano->GetCurveOffset())) << pano->GetCurveOffset();
+    if (pano->GetCurveOffset() == last) break;
+    last = pano->GetCurveOffset();
+  }
+  const int stoppedAt = pano->GetCurveOffset();
+  EXPECT_GT(std::abs(stoppedAt), 3) << "a few millimetres in";
+  ASSERT_TRUE(status.Saw("The panoramic slice goes no further"));
+  // Stopped one step before the fold: the next step there would fold.
+  EXPECT_FALSE(pano->IsOffsetSimple(stoppedAt + (stoppedAt > 0 ? 1 : -1))) << stoppedAt;
+  EXPECT_TRUE(WaitLit(kViewKindPanoramic, 0.05, 30)) << Lit(kViewKindPanoramic);
+  Shot("workflow-panoramic-at-its-bound");
 }
 
 }  // namespace
