@@ -83,6 +83,16 @@ using guitest::StatusRecorder;
 
 class WorkflowDetailsWindow : public guitest::DemoHeadWindow {
  protected:
+  // The start dialog given a volume (as on the command line), shown, its load about to start;
+  // null when it does not come to that.
+  Voruzo::PatientDialog* ShowLoadingDialog(const std::string& volume) {
+    m_dialog.reset(new Voruzo::PatientDialog(m_frame));
+    Voruzo::PatientDialog* dialog = m_dialog.get();
+    dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(volume)), wxFileName());
+    if (dialog->GetState() != Voruzo::PatientDialog::Loading) return nullptr;
+    dialog->Show();
+    return WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10) ? dialog : nullptr;
+  }
   std::string StatusText() {
     auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
     return bar ? std::string(bar->GetStatusText(Voruzo::StatusBar::kTextField).utf8_str()) : std::string();
@@ -299,12 +309,8 @@ TEST_F(WorkflowDetailsWindow, CancellingTheReformatStepShowsTheVolumeInTheTree) 
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ReformatOffered reformat;
-  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
-  Voruzo::PatientDialog* dialog = m_dialog.get();
-  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(demo)), wxFileName());
-  ASSERT_EQ(dialog->GetState(), Voruzo::PatientDialog::Loading);
-  dialog->Show();
-  ASSERT_TRUE(WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  Voruzo::PatientDialog* dialog = ShowLoadingDialog(demo);
+  ASSERT_NE(dialog, nullptr);
   dialog->StartLoading();
   ASSERT_TRUE(WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Reformat; }, 180))
       << "state " << dialog->GetState();
@@ -330,12 +336,8 @@ TEST_F(WorkflowDetailsWindow, ClosingTheWindowAtTheReformatStepLetsTheVolumeGo) 
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ReformatOffered reformat;
-  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
-  Voruzo::PatientDialog* dialog = m_dialog.get();
-  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(demo)), wxFileName());
-  ASSERT_EQ(dialog->GetState(), Voruzo::PatientDialog::Loading);
-  dialog->Show();
-  ASSERT_TRUE(WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  Voruzo::PatientDialog* dialog = ShowLoadingDialog(demo);
+  ASSERT_NE(dialog, nullptr);
   // A progress message of the program (the reformat's write sends its own the same way).
   ZenaraDental::VoruzoMessage saving(ZenaraDental::kMessageStatus, "Saving DICOM files", 0.4);
   ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(saving);
@@ -368,12 +370,8 @@ TEST_F(WorkflowDetailsWindow, CancellingTheLoadingLeavesNoVolumeAndNoProgress) {
   ASSERT_TRUE(benchsupport::WriteRepeatedSeries(phantom, 15 * 28, 0.5, longSeries));
   auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
   ASSERT_NE(bar, nullptr);
-  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
-  Voruzo::PatientDialog* dialog = m_dialog.get();
-  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(longSeries)), wxFileName());
-  ASSERT_EQ(dialog->GetState(), Voruzo::PatientDialog::Loading);
-  dialog->Show();
-  ASSERT_TRUE(WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  Voruzo::PatientDialog* dialog = ShowLoadingDialog(longSeries);
+  ASSERT_NE(dialog, nullptr);
   dialog->StartLoading();
   // The slices are being read: the status bar shows it.
   ASSERT_TRUE(WaitUntil([bar] { return bar->GetGauge()->IsShown(); }, 60)) << StatusText();
