@@ -32,6 +32,7 @@
 #include "visu/interaction/Transform.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Implant.h"
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/LayoutCreator.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline3D.h"
@@ -237,6 +238,24 @@ TEST_F(FourViews, LayoutImagesHoldTheRawSlicesAndThe3DPicture) {
   EXPECT_DOUBLE_EQ(axial.pixelSpacingX, 0.5);
   EXPECT_NEAR(axial.windowLevel, m_manager->GetLut2D()->GetLevel(), 1e-9);
   EXPECT_EQ(axial.rowDirection[0], 1.0);
+  // The patient directions the view shows at its edges, and what the view shows of its world
+  // around the slice, in the image's pixels (rows from the top).
+  COrientationLetters2D* letters = View2D(PL_Z)->GetOrientationLetters();
+  ASSERT_NE(letters, nullptr);
+  ASSERT_TRUE(letters->GetVisibility());
+  const char* shown[4] = {"R", "L", "P", "A"};
+  for (int place = 0; place < 4; ++place) {
+    EXPECT_EQ(letters->GetLetter(place), shown[place]) << place;
+    EXPECT_EQ(axial.orientationLetters[place], shown[place]) << place;
+  }
+  const int* seen = axial.visibleRegion;
+  EXPECT_LE(seen[0], 0);
+  EXPECT_LE(seen[1], 0);
+  EXPECT_GE(seen[2], 39);
+  EXPECT_GE(seen[3], 31);
+  vtkCamera* camera = View2D(PL_Z)->GetRenderer()->GetActiveCamera();
+  EXPECT_NEAR(seen[3] - seen[1], 2 * camera->GetParallelScale() / 0.5, 1.5);
+  EXPECT_NEAR((seen[0] + seen[2]) / 2.0, 19.5, 1.0) << "the view looks at the slice's middle";
   // The first pixel's value: 900 + 0 * 5.
   int16_t first;
   std::memcpy(&first, axial.image->planes[0], 2);
@@ -262,6 +281,10 @@ TEST_F(FourViews, LayoutImagesHoldTheRawSlicesAndThe3DPicture) {
   const double visibleRows = 2 * view->GetRenderer()->GetActiveCamera()->GetParallelScale() / 0.5;
   ASSERT_LT(visibleRows, 30);
   EXPECT_NEAR(zoomed[0].image->height, visibleRows, 1.5);
+  // The view shows the exported rows and no more, and the black beside the slice's columns.
+  EXPECT_NEAR(zoomed[0].visibleRegion[1], 0, 1);
+  EXPECT_NEAR(zoomed[0].visibleRegion[3], zoomed[0].image->height - 1, 1.5);
+  EXPECT_LE(zoomed[0].visibleRegion[0], 0);
   EXPECT_GT(zoomed[0].imagePosition.y, 1.0);
 }
 
