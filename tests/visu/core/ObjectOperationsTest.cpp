@@ -157,6 +157,9 @@ TEST_F(ObjectOperations, ALayoutTheManagerLetsGoKeepsNoObjectActor) {
   CImplant* implant = AddImplant(centre);
   ASSERT_NE(implant, nullptr);
   ASSERT_EQ(BodyActors(implant).size(), 4u);
+  // The layout shows implants, so it shows this one (a cylinder implant of that family).
+  EXPECT_TRUE(m_layout->GetGOFlag(implant));
+  EXPECT_FALSE(m_layout->GetGOFlag(static_cast<const CGraphicObject*>(nullptr)));
   std::vector<vtkRenderer*> renderers;
   for (CPipelineWnd* view : m_layout->GetViews()) renderers.push_back(view->GetRenderer());
   const std::vector<vtkActor*> bodies = BodyActors(implant);
