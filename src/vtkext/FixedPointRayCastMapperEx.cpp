@@ -16,6 +16,8 @@
 #include <vtkPlane.h>
 #include <vtkPlaneCollection.h>
 #include <vtkPointData.h>
+#include <vtkProp.h>
+#include <vtkPropCollection.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkTimerLog.h>
@@ -578,6 +580,18 @@ std::vector<double> vtkFixedPointVolumeRayCastMapperEx::ViewSignature(vtkVolume*
     while (vtkLight* light = lights->GetNextItem())
       signature.push_back(static_cast<double>(light->GetMTime()));
   }
+  if (IntermixIntersectingGeometry && ren) {
+    // The rays stop at the opaque geometry drawn before the volume (its depth buffer): the
+    // scene's other props are part of the image (a cut plane moved changes where rays end).
+    vtkPropCollection* props = ren->GetViewProps();
+    vtkCollectionSimpleIterator it;
+    props->InitTraversal(it);
+    while (vtkProp* prop = props->GetNextProp(it)) {
+      if (!prop->GetVisibility() || prop->IsA("vtkVolume") || prop->IsA("vtkLODProp3D")) continue;
+      signature.push_back(static_cast<double>(reinterpret_cast<uintptr_t>(prop)));
+      signature.push_back(static_cast<double>(prop->GetRedrawMTime()));
+    }
+  }
   if (ClippingPlanes) {
     ClippingPlanes->InitTraversal();
     while (vtkPlane* plane = ClippingPlanes->GetNextItem()) {
@@ -615,7 +629,26 @@ void vtkFixedPointVolumeRayCastMapperEx::Render(vtkRenderer* ren, vtkVolume* vol
   double dummyOrigin[3] = {0.0, 0.0, 0.0};
   double dummySpacing[3] = {0.0, 0.0, 0.0};
   int dummyExtent[6] = {0, 0, 0, 0, 0, 0};
-  PerImageInitialization(ren, vol, 0, dummyOrigin, dummySpacing, dummyExtent);
+  if (InteractiveRays > 0 && AutoAdjustSampleDistances && vol->GetAllocatedRenderTime() < 1.0) {
+    // A light frame: the image sample distance from the ray count, the rays stepping at the
+    // interactive distance, the still distance kept to return to, as the toolkit's own
+    // adjustment does (which would take its first frame at half its largest image distance).
+    // The members are written without marking the mapper changed: the ray-cast image cache
+    // compares its time.
+    int width = 0, height = 0;
+    ren->GetTiledSize(&width, &height);
+    const double side =
+        std::sqrt(std::max(0.0, static_cast<double>(width) * height) / InteractiveRays);
+    const float still = SampleDistance;
+    ImageSampleDistance = static_cast<float>(std::clamp(side, 1.0, 4.0));
+    SampleDistance = InteractiveSampleDistance;
+    AutoAdjustSampleDistances = 0;
+    PerImageInitialization(ren, vol, 0, dummyOrigin, dummySpacing, dummyExtent);
+    AutoAdjustSampleDistances = 1;
+    OldSampleDistance = still;
+  } else {
+    PerImageInitialization(ren, vol, 0, dummyOrigin, dummySpacing, dummyExtent);
+  }
   if (!PrepareVolume(ren, vol)) {
     AbortRender();
     Timer->StopTimer();

@@ -84,6 +84,11 @@ class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapp
   // mapping (the tiled loop then samples every step).
   const EmptySpaceMap* GetEmptySpaceMap(const TableMapping& mapping) const;
 
+  // With a count set and the sample distances adjusted by the toolkit, an interactive frame
+  // (the volume given under a second) casts about this many rays: one for every side x side
+  // pixels of the view, the side between 1 and 4. 0: the toolkit's image sample distances.
+  int InteractiveRays = 0;
+
   bool BrickedVolume = false;
   // Whether the tiled loop steps over blocks where every sample is transparent (the image is
   // the same either way; off only to compare).

@@ -17,12 +17,16 @@
 #include <vtkVolume.h>
 #include <vtkVolumeInputHelper.h>
 #include <vtkVolumeProperty.h>
+#include <vtk_glew.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "vtkext/ExtensionParameters.h"
+#include "vtkext/FixedPointRayCastMapperEx.h"
 #include "vtkext/RenderWindowHooks.h"
 #include "vtkext/TextureSize.h"
 #include "vtkext/R3DModelAdapter.h"
@@ -178,6 +182,25 @@ bool CPipeline3DRayCastHelper::Build(vtkImageData* volume, const IRenderingModel
   return true;
 }
 
+void CPipeline3DRayCastHelper::CastAtInteractiveSampleDistance() {
+  if (!m_mapper || m_mapper->GetAutoAdjustSampleDistances()) return;
+  // The toolkit takes its interactive sample distance only while it adjusts the distances
+  // itself: the image sample distance is held by its bounds.
+  const float image = m_mapper->GetImageSampleDistance();
+  m_mapper->SetMinimumImageSampleDistance(image);
+  m_mapper->SetMaximumImageSampleDistance(image);
+  m_mapper->AutoAdjustSampleDistancesOn();
+  // The toolkit's own interactive distance, twice the still one, darkens sharp surfaces: the
+  // first sample inside an object often lies past its edge, where the gradient is nought and
+  // only the ambient light is left. At one and a half times the still distance the light frame
+  // shows the still frame's picture.
+  m_mapper->SetInteractiveSampleDistance(kLightFrameSampleFactor * m_mapper->GetSampleDistance());
+  // A light frame casts a fixed number of rays whatever the view's size, as the GPU caster's
+  // light frames do: the rays cost most of the frame.
+  if (auto* changed = vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(m_mapper))
+    changed->InteractiveRays = kLightFrameRays;
+}
+
 vtkVolumeMapper* CPipeline3DRayCastHelper::GetMapper() const {
   return m_mapper && m_mapper->IsA("vtkVolumeMapper") ? m_mapper : nullptr;
 }
@@ -286,15 +309,23 @@ double CPipeline3DTextureHelper::GetGradientOpacityScale() const {
   return ComputeTextureSize(dims, texture);
 }
 
-void CPipeline3DTextureHelper::UpdateMaterial(const IRenderingModel* model) {
-  CPipeline3DHelper::UpdateMaterial(model);
+void CPipeline3DHelper::AddGlobalAmbient(const IRenderingModel* model) {
   if (!model || !model->HasLightParameter(0)) return;
-  // The GPU caster has no global ambient term: the light set's ambient colour (its mean
-  // intensity) is added to the material's ambient coefficient.
   double ambient[4];
   GetGlobalAmbient(ambient);
   const double extra = (ambient[0] + ambient[1] + ambient[2]) / 3.0;
   m_property->SetAmbient(0, std::min(1.0, model->GetLightParameter(0) + extra));
+}
+
+void CPipeline3DTextureHelper::UpdateMaterial(const IRenderingModel* model) {
+  CPipeline3DHelper::UpdateMaterial(model);
+  // The GPU caster has no global ambient term.
+  AddGlobalAmbient(model);
+}
+
+void CPipeline3DRayCastHelper::UpdateMaterial(const IRenderingModel* model) {
+  CPipeline3DHelper::UpdateMaterial(model);
+  if (m_globalAmbient) AddGlobalAmbient(model);
 }
 
 bool CPipeline3DHelper::Build(vtkImageData* volume, const R3D::IModel* model) {
@@ -573,6 +604,33 @@ void CTextureMapperGenerator::RemoveClippingPlane(vtkPlane* plane) {
     --found->second;
   }
 }
+
+namespace {
+std::atomic<int>& KnownGLRendererKind() {
+  static std::atomic<int> kind{static_cast<int>(GLRendererKind::Unknown)};
+  return kind;
+}
+}  // namespace
+
+bool IsSoftwareRendererName(const char* renderer) {
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (std::strstr(renderer, name)) return true;
+  return false;
+}
+
+GLRendererKind GetGLRendererKind() {
+  auto kind = static_cast<GLRendererKind>(KnownGLRendererKind().load());
+  if (kind != GLRendererKind::Unknown) return kind;
+  // Without a current context the GL library answers nothing.
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!renderer || !*renderer) return GLRendererKind::Unknown;
+  kind = IsSoftwareRendererName(renderer) ? GLRendererKind::Software : GLRendererKind::Hardware;
+  KnownGLRendererKind() = static_cast<int>(kind);
+  return kind;
+}
+
+void SetGLRendererKind(GLRendererKind kind) { KnownGLRendererKind() = static_cast<int>(kind); }
 
 }  // namespace VtkExtensionsAPI
 

@@ -71,6 +71,10 @@ class CPipeline3DHelper {
                                                       double scale);
 
  protected:
+  // The material's ambient coefficient with the light set's ambient colour (its mean intensity)
+  // added, as the GPU caster of the texture strategy, which has no global ambient term, lights.
+  void AddGlobalAmbient(const VtkExtensionsAPI::IRenderingModel* model);
+
   vtkVolumeProperty* m_property = nullptr;
 };
 
@@ -87,12 +91,26 @@ class CPipeline3DRayCastHelper : public CPipeline3DHelper {
   void RemoveClippingPlane(vtkPlane* plane) override;
   void Release() override;
   double GetGradientOpacityScale() const override { return 1.0; }
+  void UpdateMaterial(const VtkExtensionsAPI::IRenderingModel* model) override;
 
   vtkFixedPointVolumeRayCastMapper* GetRayCastMapper() const { return m_mapper; }
+  // For a level drawn here in a texture level's place, before Build: its material takes the
+  // light set's ambient colour as the texture level's does, so that it shows the same picture.
+  void TakeGlobalAmbient() { m_globalAmbient = true; }
+  // For an interactive level, after Build: while the hand moves (the volume given less than a
+  // second) the rays step at the mapper's interactive sample distance, and the changed caster
+  // casts a light frame's number of rays.
+  void CastAtInteractiveSampleDistance();
+  // The rays of such a level's light frame with the changed caster (one for about every
+  // 4 x 4 pixels of a 500 x 450 view).
+  static constexpr int kLightFrameRays = 16000;
+  // The interactive sample distance over the still one.
+  static constexpr float kLightFrameSampleFactor = 1.5f;
 
  private:
   vtkFixedPointVolumeRayCastMapper* m_mapper = nullptr;
   std::map<vtkPlane*, int> m_planes;
+  bool m_globalAmbient = false;
 };
 
 // The texture strategy: rendered by the GPU ray caster with the texel budget as its memory
@@ -170,6 +188,16 @@ class CTextureMapperGenerator {
   vtkImageResample* m_resample = nullptr;
   std::map<vtkPlane*, int> m_planes;
 };
+
+// What draws the process's GL: a software rasteriser (no GPU) or a graphics processor.
+enum class GLRendererKind { Unknown, Software, Hardware };
+// Whether a GL renderer string names a software rasteriser (llvmpipe, softpipe or swrast).
+bool IsSoftwareRendererName(const char* renderer);
+// The kind of the process's GL: read from the renderer string of the GL context current at the
+// first call that finds one, and kept from then on; Unknown while none has been current.
+GLRendererKind GetGLRendererKind();
+// Sets the kind as if it had been read; Unknown has it read again at the next call.
+void SetGLRendererKind(GLRendererKind kind);
 
 // The fixed-point mapper the ray-cast strategy uses: the extensions' changed mapper while they
 // are installed, else the toolkit's.

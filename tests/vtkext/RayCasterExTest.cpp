@@ -417,6 +417,16 @@ TEST(RayCasterEx, CacheReusesTheImageUntilMarkedOrChanged) {
   scene.renderer->GetActiveCamera()->Azimuth(10);
   scene.Capture();
   EXPECT_EQ(mapper->CastCount(), 3);
+  // So does the box moved (the rays end where it now stands), and the box hidden; the same
+  // scene again is reused.
+  boxActor->SetPosition(4, 0, 0);
+  scene.Capture();
+  EXPECT_EQ(mapper->CastCount(), 4);
+  boxActor->VisibilityOff();
+  scene.Capture();
+  EXPECT_EQ(mapper->CastCount(), 5);
+  scene.Capture();
+  EXPECT_EQ(mapper->CastCount(), 5);
   // After unregistering, events no longer reach the helper.
   UnregisterRenderWindow(scene.window);
   EXPECT_FALSE(registry->IsRegisteredWindow(scene.window));

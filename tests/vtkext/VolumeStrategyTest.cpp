@@ -32,6 +32,8 @@
 
 #include "RenderLeakGuard.h"
 #include "TestData.h"
+#include "vtkext/ExtensionParameters.h"
+#include "vtkext/FixedPointRayCastMapperEx.h"
 #include "vtkext/Pipeline3DHelper.h"
 #include "vtkext/VisualizationLights.h"
 #include "TextureGeneratorProbe.h"
@@ -257,6 +259,130 @@ TEST(VolumeStrategy, GpuInteractiveFramesCastBoundedRaysWithOneShader) {
   // The frames report the program they draw with (all but the window's first one).
   EXPECT_GE(shaderUpdates, static_cast<int>(std::size(cases)) - 1);
   EXPECT_EQ(programs.size(), 1u);
+}
+
+// The interactive level's ray caster: a moving hand's frames step along the rays at the
+// caster's interactive sample distance and cast a fixed number of rays whatever the view's size
+// (one for every side x side pixels, the side between 1 and 4); a still frame of the same
+// mapper casts one ray a pixel at the still sample distance again.
+TEST(VolumeStrategy, RayCastLightFramesStepAtTheInteractiveDistanceWithBoundedRays) {
+  // The program's switch: image sample distances fixed by the strategy.
+  const bool savedAuto = GetAutoLODSwitch(), savedOriginal = GetOriginalImageSampleDistanceSwitch();
+  SetCopiedSwitches(false, false);
+  auto helper = CreatePipeline3DHelper(kQualityRayCast, true);
+  ASSERT_NE(helper, nullptr);
+  SimpleRenderingModel model = BoneModel();
+  auto image = Sphere(64);
+  helper->SetRenderingFlags(kRenderingLinearInterpolation | kRenderingShading);
+  ASSERT_TRUE(helper->Build(image, &model));
+  auto* rayCast = static_cast<CPipeline3DRayCastHelper*>(helper.get());
+  rayCast->CastAtInteractiveSampleDistance();
+  vtkFixedPointVolumeRayCastMapper* level = rayCast->GetRayCastMapper();
+  ASSERT_NE(level, nullptr);
+  EXPECT_TRUE(level->GetAutoAdjustSampleDistances());
+  EXPECT_EQ(level->GetMinimumImageSampleDistance(), 1.0f);
+  EXPECT_EQ(level->GetMaximumImageSampleDistance(), 1.0f);
+  EXPECT_FLOAT_EQ(level->GetInteractiveSampleDistance(),
+                  CPipeline3DRayCastHelper::kLightFrameSampleFactor * level->GetSampleDistance());
+  // The changed caster, which the strategy makes while the extensions are installed, with the
+  // level's settings.
+  vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+  mapper->SetInputData(image);
+  mapper->SetSampleDistance(level->GetSampleDistance());
+  mapper->SetInteractiveSampleDistance(level->GetInteractiveSampleDistance());
+  mapper->SetImageSampleDistance(1.0f);
+  mapper->SetMinimumImageSampleDistance(1.0f);
+  mapper->SetMaximumImageSampleDistance(1.0f);
+  mapper->AutoAdjustSampleDistancesOn();
+  mapper->InteractiveRays = CPipeline3DRayCastHelper::kLightFrameRays;
+
+  RenderLeakGuard guard;
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  vtkNew<vtkRenderer> renderer;
+  window->AddRenderer(renderer);
+  vtkNew<vtkVolume> volume;
+  volume->SetMapper(mapper);
+  volume->SetProperty(helper->GetProperty());
+  renderer->AddVolume(volume);
+  renderer->ResetCamera();
+  // The distance along the rays is only seen while the frame casts.
+  float stepped = 0;
+  vtkNew<vtkCallbackCommand> onCast;
+  onCast->SetClientData(&stepped);
+  onCast->SetCallback([](vtkObject* caller, unsigned long, void* data, void*) {
+    *static_cast<float*>(data) =
+        static_cast<vtkFixedPointVolumeRayCastMapper*>(caller)->GetSampleDistance();
+  });
+  mapper->AddObserver(vtkCommand::VolumeMapperRenderStartEvent, onCast);
+
+  struct Case {
+    int width, height;
+    bool moving;
+    float pixelsPerRay, samplesApart;
+  };
+  const float still = mapper->GetSampleDistance();
+  const float moving = mapper->GetInteractiveSampleDistance();
+  ASSERT_GT(moving, still);
+  // A view of 500 x 450 over the ray count (the side of the pixels a ray stands for), a small
+  // one at a ray a pixel, a large one at the coarsest side; still frames between them.
+  const float side = std::sqrt(500.0f * 450.0f / CPipeline3DRayCastHelper::kLightFrameRays);
+  ASSERT_GT(side, 1.0f);
+  ASSERT_LT(side, 4.0f);
+  const Case cases[] = {{500, 450, true, side, moving},   {500, 450, false, 1.0f, still},
+                        {100, 100, true, 1.0f, moving},   {1000, 1000, true, 4.0f, moving},
+                        {1000, 1000, false, 1.0f, still}, {500, 450, true, side, moving}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.moving ? " moving" : " still"));
+    window->SetSize(c.width, c.height);
+    window->SetDesiredUpdateRate(c.moving ? 30.0 : 0.0001);
+    window->Render();
+    EXPECT_NEAR(mapper->GetImageSampleDistance(), c.pixelsPerRay, 0.01);
+    EXPECT_FLOAT_EQ(stepped, c.samplesApart);
+    vtkNew<vtkUnsignedCharArray> pixels;
+    window->GetRGBACharPixelData(c.width / 2, c.height / 2, c.width / 2, c.height / 2, 0, pixels);
+    const unsigned char* p = pixels->GetPointer(0);
+    EXPECT_GT(p[0] + p[1] + p[2], 60) << "the sphere is seen";
+  }
+  EXPECT_EQ(mapper->GetMinimumImageSampleDistance(), 1.0f);
+  EXPECT_EQ(mapper->GetMaximumImageSampleDistance(), 1.0f);
+  SetCopiedSwitches(savedAuto, savedOriginal);
+}
+
+// Which GL draws: a software rasteriser by its renderer string, and the process's kind read
+// from the context current (the tests' display is a software one).
+TEST(VolumeStrategy, SoftwareRasterisersAreKnownByTheirRendererString) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+               {"softpipe", true},
+               {"Mesa X11 swrast", true},
+               {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+               {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+               {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+               {"", false},
+               {nullptr, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IsSoftwareRendererName(c.renderer), c.software) << (c.renderer ? c.renderer : "null");
+
+  const GLRendererKind before = GetGLRendererKind();
+  SetGLRendererKind(GLRendererKind::Hardware);
+  EXPECT_EQ(GetGLRendererKind(), GLRendererKind::Hardware) << "a kind set is kept";
+  SetGLRendererKind(GLRendererKind::Unknown);
+  {
+    RenderLeakGuard guard;
+    vtkNew<vtkRenderWindow> window;
+    window->SetOffScreenRendering(1);
+    window->SetSize(16, 16);
+    vtkNew<vtkRenderer> renderer;
+    window->AddRenderer(renderer);
+    window->Render();
+    window->MakeCurrent();
+    EXPECT_EQ(GetGLRendererKind(), GLRendererKind::Software);
+  }
+  EXPECT_EQ(GetGLRendererKind(), GLRendererKind::Software) << "kept once read";
+  SetGLRendererKind(before);
 }
 
 // The shared GPU mappers: the table's reference and the requesters' references are dropped in

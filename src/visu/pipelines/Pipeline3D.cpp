@@ -40,6 +40,7 @@
 #include "visu/pipelines/ViewWindow.h"
 #include "visu/pipelines/VisuTypes.h"
 #include "vtkext/ExtensionParameters.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ CPipeline3D::~CPipeline3D() {
   ReleaseCropPlanes();
   DeleteCropBox();
   if (m_cropPlanesCommand && m_renderer) m_renderer->RemoveObserver(m_cropPlanesCommand);
+  if (m_glCheck && m_renderer) m_renderer->RemoveObserver(m_glCheck);
+  if (m_glCheck) m_glCheck->Delete();
   if (m_lodSelector) m_lodSelector->Delete();
   if (m_cropPlanesCommand) m_cropPlanesCommand->Delete();
   if (m_renderWindow && m_abortCallback) m_renderWindow->RemoveObserver(m_abortCallback);
@@ -100,6 +103,13 @@ bool CPipeline3D::Create(int type, IViewWindow* parent, bool placeInParent, floa
   m_abortCallback->SetSurface(m_surface.get());
   m_abortCallback->SetView(this);
   m_renderWindow->AddObserver(vtkCommand::AbortCheckEvent, m_abortCallback, 0.0f);
+  auto* glCheck = vtkCallbackCommand::New();
+  glCheck->SetClientData(this);
+  glCheck->SetCallback([](vtkObject*, unsigned long, void* view, void*) {
+    static_cast<CPipeline3D*>(view)->MatchLevelsToGL();
+  });
+  m_glCheck = glCheck;
+  m_renderer->AddObserver(vtkCommand::StartEvent, m_glCheck, 0.0f);
   // The mouse style is there from the start: the interaction callbacks attached before the
   // first image find their view through it.
   return MakeInteractionObjects();
@@ -187,6 +197,17 @@ bool CPipeline3D::BuildVolume() {
   if (!m_lod->CreateStillLevel(m_volume, model)) return false;
   if (m_cropPlanes[0]) m_lod->AddClippingPlanes(m_cropPlanes);
   return true;
+}
+
+void CPipeline3D::MatchLevelsToGL() {
+  if (!m_lod || !m_built) return;
+  const bool software =
+      VtkExtensionsAPI::GetGLRendererKind() == VtkExtensionsAPI::GLRendererKind::Software;
+  if (software == m_lod->BuiltForSoftwareGL()) return;
+  // The renderer gathers its props after this event: the frame already draws the new levels.
+  const bool interactive = m_lod->GetCurrentLevel() == 2;
+  BuildVolume();
+  if (interactive && m_lod) m_lod->SelectLevel(InteractiveQualityFlags);
 }
 
 bool CPipeline3D::MakeInteractionObjects() {

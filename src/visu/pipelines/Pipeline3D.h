@@ -116,6 +116,8 @@ class CPipeline3D : public CPipelineWnd {
   CAbortCallback* m_abortCallback = nullptr;
   VtkExtensionsAPI::LODSelectorCommand* m_lodSelector = nullptr;
   vtkCommand* m_cropPlanesCommand = nullptr;
+  // Watches the renderer's frames for the GL the levels were built for (see MatchLevelsToGL).
+  vtkCommand* m_glCheck = nullptr;
   vtkPlane* m_cropPlanes[6] = {};
   vtkSmartPointer<CropCallback3D> m_cropCallback;  // the manager's, while the box is on
   IViewManager* m_registeredWith = nullptr;  // the manager whose list of 3D views holds this view
@@ -126,6 +128,9 @@ class CPipeline3D : public CPipelineWnd {
   bool m_cameraSet = false;
 
   bool BuildVolume();
+  // Levels built before any GL context was current may not suit the GL the view draws with:
+  // at the start of a frame (its context current) they are built again when they do not.
+  void MatchLevelsToGL();
   // The levels out of the renderer and gone, their crop planes given back first.
   void DropLevels();
   bool MakeInteractionObjects();

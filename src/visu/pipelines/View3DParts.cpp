@@ -95,6 +95,12 @@ bool CVolumeLODs::SetRenderingFlags(int flags) {
 
 int CVolumeLODs::GetLevelCount() const { return m_prop ? m_prop->GetNumberOfLODs() : 0; }
 
+unsigned CVolumeLODs::PlatformQualityFlags(unsigned flags) {
+  if (VtkExtensionsAPI::GetGLRendererKind() == VtkExtensionsAPI::GLRendererKind::Software)
+    return flags | kQualityRayCast;
+  return flags;
+}
+
 bool CVolumeLODs::CreateStillLevel(IViewVolume* volume, const R3D::IModel* model) {
   m_stillFlags = StillQualityFlags;
   return CreateLevel(m_stillFlags, m_stillStrategy, m_stillId, volume, model);
@@ -102,7 +108,11 @@ bool CVolumeLODs::CreateStillLevel(IViewVolume* volume, const R3D::IModel* model
 
 bool CVolumeLODs::CreateInteractiveLevel(IViewVolume* volume, const R3D::IModel* model) {
   m_interactiveFlags = InteractiveQualityFlags;
-  return CreateLevel(m_interactiveFlags, m_interactiveStrategy, m_interactiveId, volume, model);
+  if (!CreateLevel(m_interactiveFlags, m_interactiveStrategy, m_interactiveId, volume, model))
+    return false;
+  if (auto* rayCast = dynamic_cast<CPipeline3DRayCastHelper*>(m_interactiveStrategy.get()))
+    rayCast->CastAtInteractiveSampleDistance();
+  return true;
 }
 
 bool CVolumeLODs::CreateLevel(unsigned qualityFlags, std::unique_ptr<CPipeline3DHelper>& strategy,
@@ -116,10 +126,17 @@ bool CVolumeLODs::CreateLevel(unsigned qualityFlags, std::unique_ptr<CPipeline3D
   if (!volume) return false;
   // A volume of the visualisation core hands out its own strategies (it knows whether its
   // full-resolution image is loaded); a view used on its own makes them directly.
-  strategy.reset(volume->Create3DHelper(qualityFlags));
-  if (!strategy) strategy = CreatePipeline3DHelper(qualityFlags, true);
+  // Selected by the flags asked for, built with the platform's.
+  m_softwareGL =
+      VtkExtensionsAPI::GetGLRendererKind() == VtkExtensionsAPI::GLRendererKind::Software;
+  const unsigned builtFlags = PlatformQualityFlags(qualityFlags);
+  strategy.reset(volume->Create3DHelper(builtFlags));
+  if (!strategy) strategy = CreatePipeline3DHelper(builtFlags, true);
   if (!strategy) return false;
   vtkImageData* image = volume->GetImage3D();
+  if (!(qualityFlags & kQualityRayCast))
+    if (auto* rayCast = dynamic_cast<CPipeline3DRayCastHelper*>(strategy.get()))
+      rayCast->TakeGlobalAmbient();
   strategy->SetRenderingFlags(static_cast<unsigned>(m_renderingFlags));
   bool built = false;
   if (IsRenderable(image)) {

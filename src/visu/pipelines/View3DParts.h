@@ -28,6 +28,11 @@ class IModel;
 // strategy built with its own quality flags: the still level at rest and the interactive level
 // while the camera or the crop box moves. A volume no strategy can render is shown by its
 // outline instead.
+// Where the GL is a software rasteriser (no GPU), the GPU ray caster that the texture strategy
+// draws with runs its fragment program in the rasteriser and is several times slower than the
+// changed CPU ray caster: both levels are built with ray casting allowed there, the interactive
+// one stepping at the caster's interactive sample distance. Crop planes, colour sets, material
+// and lights are the same for both levels either way. On a GPU the levels keep their flags.
 class CVolumeLODs {
  public:
   CVolumeLODs();
@@ -67,6 +72,11 @@ class CVolumeLODs {
   CPipeline3DHelper* GetInteractiveStrategy() const { return m_interactiveStrategy.get(); }
   bool HasOutlineLevel() const { return m_outlineId != 0; }
   int GetLevelCount() const;
+  // The quality flags a level asked for with `flags` is built with on this platform.
+  static unsigned PlatformQualityFlags(unsigned flags);
+  // Whether the levels were built for a software rasteriser; a view whose GL was not known yet
+  // when they were built compares this with what its first frame finds.
+  bool BuiltForSoftwareGL() const { return m_softwareGL; }
 
  private:
   vtkLODProp3D* m_prop = nullptr;
@@ -76,6 +86,7 @@ class CVolumeLODs {
   int m_stillId = 0, m_interactiveId = 0, m_outlineId = 0;
   unsigned m_stillFlags = 0, m_interactiveFlags = 0;
   int m_renderingFlags = 0;
+  bool m_softwareGL = false;
 };
 
 // Mouse input of the 3D view turned into camera motion: the left button rotates (with Control

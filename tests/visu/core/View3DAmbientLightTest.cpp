@@ -116,6 +116,8 @@ TEST(View3DAmbientLight, ShadedBlockTakesTheAmbientShareOfItsColour) {
     unsigned flags;
   } cases[] = {{"texture", 0x80}, {"ray cast", 0x80 | 0x20}};
   auto block = AmbientBlock();
+  // The levels as on a GPU: the flags choose the strategy.
+  pltest::GLKindScope gpu(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     StillQualityFlags = InteractiveQualityFlags = c.flags;

@@ -96,6 +96,8 @@ class FrameSchedulerTest : public ::testing::Test {
     return frames[view->GetRenderWindow()];
   }
 
+  // The 3D view's levels as on a GPU: the interactive one on the GPU ray caster.
+  pltest::GLKindScope gpu{false};
   int previousDelay = 0;
   COffscreenViewWindow host{240, 200};
   CVisuVolume* volume = nullptr;

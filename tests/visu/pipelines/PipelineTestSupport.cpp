@@ -28,10 +28,20 @@
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/VisuLayout.h"
+#include "vtkext/Pipeline3DHelper.h"
 #include "TestData.h"
 #include "../../../bench/support/KeepGlDriverLoaded.h"
 
 namespace pltest {
+
+GLKindScope::GLKindScope(bool software) {
+  VtkExtensionsAPI::SetGLRendererKind(software ? VtkExtensionsAPI::GLRendererKind::Software
+                                               : VtkExtensionsAPI::GLRendererKind::Hardware);
+}
+
+GLKindScope::~GLKindScope() {
+  VtkExtensionsAPI::SetGLRendererKind(VtkExtensionsAPI::GLRendererKind::Unknown);
+}
 
 bool SameImage(vtkImageData* a, vtkImageData* b) {
   if (!a || !b) return false;

@@ -37,6 +37,15 @@ Pixels Grab(vtkRenderWindow* window);
 // Saves the pixels as PNG under the test's build folder (screenshots/NAME.png).
 void SavePng(const Pixels& pixels, const std::string& name);
 
+// The process's GL taken as a software rasteriser or a GPU for one test (the 3D view maps its
+// levels by it), read again from the GL after it.
+struct GLKindScope {
+  explicit GLKindScope(bool software);
+  ~GLKindScope();
+  GLKindScope(const GLKindScope&) = delete;
+  GLKindScope& operator=(const GLKindScope&) = delete;
+};
+
 }  // namespace pltest
 
 // Displayed volumes and layouts of the visualisation library, as the view and interaction tests

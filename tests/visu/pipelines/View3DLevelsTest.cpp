@@ -60,6 +60,8 @@ struct LevelsFlagsScope {
   }
   unsigned savedStill, savedInteractive;
   bool savedAuto;
+  // The levels as on a GPU, where they keep their flags.
+  pltest::GLKindScope gpu{false};
 };
 
 bool LevelsIsRayCast(CPipeline3DHelper* strategy) {

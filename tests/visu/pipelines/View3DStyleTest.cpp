@@ -47,6 +47,8 @@ double StyleDistance(const double* a, const double* b) {
 // A displayed volume (a bright block in a dark box) with one 3D view, built and idle.
 class View3DStyle : public testing::Test {
  protected:
+  // The levels on the GPU's mapping: texture strategies on one shared mapper.
+  pltest::GLKindScope gpu{false};
   void SetUp() override {
     savedAuto = VtkExtensionsAPI::GetAutoLODSwitch();
     VtkExtensionsAPI::SetCopiedSwitches(false,
