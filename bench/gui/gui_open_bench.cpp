@@ -54,6 +54,7 @@
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "../support/BenchOutput.h"
+#include "vtkext/Pipeline3DHelper.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -228,6 +229,10 @@ int main(int argc, char** argv) {
   wxLog::SetLogLevel(wxLOG_Max);
   wxLog::SetVerbose(true);
   SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  // ZD_BENCH_GPU_MAPPING: the 3D view's levels as on a GPU (the GPU ray caster in the software
+  // rasteriser), to measure beside the processor's casts.
+  if (std::getenv("ZD_BENCH_GPU_MAPPING"))
+    VtkExtensionsAPI::SetGLRendererKind(VtkExtensionsAPI::GLRendererKind::Hardware);
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
   auto* frame = new Voruzo::MainFrame("bench", wxDefaultPosition, wxSize(900, 700));

@@ -3,16 +3,27 @@
 // a burst of 40 wheel notches over the axial view until every view shows their slice, the axial
 // view split from 1 x 1 to 5 x 5 to its frame with all 25 images, the coronal view's slab from 1
 // to 41 slices to its next frame, and a view's snapshot written as a DICOM file with its overlay
-// side-car.
+// side-car. Beside the steps, the 3D view's light frame and the changed CPU ray caster's frames
+// of the same size.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_toolbars [TESTDATA_DIR]
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
 #include <vtkCommand.h>
+#include <vtkFixedPointVolumeRayCastMapper.h>
+#include <vtkImageData.h>
 #include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkLight.h>
+#include <vtkLightCollection.h>
+#include <vtkNew.h>
 #include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkVolume.h>
+#include <vtkVolumeProperty.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/evtloop.h>
@@ -56,9 +67,13 @@
 #include "gui/views/ViewKinds.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/pipelines/LayoutCreator.h"
+#include "visu/pipelines/Pipeline3D.h"
+#include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
 #include "widgets/basics/BlackComboBox.h"
+#include "vtkext/FixedPointRayCastMapperEx.h"
+#include "vtkext/Pipeline3DHelper.h"
 #include "widgets/managers/ArtProvider.h"
 
 namespace fs = std::filesystem;
@@ -374,6 +389,84 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The 3D view's interactive level drawn by the changed CPU ray caster alone: a window of the 3D
+// view's size off the screen, with the view's camera, lights and the level's property, and a
+// new mapper of the level's sample distances on the level's image; the median of `frames`
+// interactive frames (the camera turned a little each time, so that every frame casts), or -1
+// when the level does not cast on the processor. With `lightRays` the mapper casts the light
+// frame's number of rays as the level does, without one ray a pixel (the caster's interactive
+// frame as bench_vtkext times it). `size` gets the frame's size.
+double CasterFrame(CPipeline3D* view, int frames, bool lightRays, int size[2]) {
+  CVolumeLODs* levels = view ? view->GetLevelsOfDetail() : nullptr;
+  auto* level = levels ? dynamic_cast<CPipeline3DRayCastHelper*>(levels->GetInteractiveStrategy())
+                       : nullptr;
+  vtkFixedPointVolumeRayCastMapper* own = level ? level->GetRayCastMapper() : nullptr;
+  vtkRenderer* viewRenderer = view->GetRenderer();
+  if (!own || !viewRenderer) return -1;
+  if (vtkImageData* image = vtkImageData::SafeDownCast(own->GetInput())) {
+    static bool told = false;
+    if (!told) {
+      const int* d = image->GetDimensions();
+      const double* a = image->GetSpacing();
+      std::printf("3D image %dx%dx%d of %.3f x %.3f x %.3f mm; rays every %.2f mm, %.2f mm while "
+                  "the hand moves, a light frame's %d rays\n",
+                  d[0], d[1], d[2], a[0], a[1], a[2], own->GetSampleDistance(),
+                  own->GetInteractiveSampleDistance(),
+                  VtkExtensionsAPI::vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(own)
+                      ? VtkExtensionsAPI::vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(own)->InteractiveRays
+                      : 0);
+      told = true;
+    }
+  }
+  const int* viewSize = viewRenderer->GetSize();
+  size[0] = viewSize[0];
+  size[1] = viewSize[1];
+  vtkSmartPointer<vtkFixedPointVolumeRayCastMapper> mapper;
+  mapper.TakeReference(VtkExtensionsAPI::NewFixedPointRayCastMapper());
+  mapper->SetInputData(vtkImageData::SafeDownCast(own->GetInput()));
+  mapper->SetBlendMode(own->GetBlendMode());
+  mapper->SetAutoAdjustSampleDistances(own->GetAutoAdjustSampleDistances());
+  mapper->SetSampleDistance(own->GetSampleDistance());
+  mapper->SetInteractiveSampleDistance(own->GetInteractiveSampleDistance());
+  mapper->SetImageSampleDistance(own->GetImageSampleDistance());
+  mapper->SetMinimumImageSampleDistance(own->GetMinimumImageSampleDistance());
+  mapper->SetMaximumImageSampleDistance(own->GetMaximumImageSampleDistance());
+  auto* changed = VtkExtensionsAPI::vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(mapper);
+  auto* ownChanged = VtkExtensionsAPI::vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(own);
+  if (changed && ownChanged) changed->InteractiveRays = lightRays ? ownChanged->InteractiveRays : 0;
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  window->SetMultiSamples(0);
+  window->SetSize(size[0], size[1]);
+  vtkNew<vtkRenderer> renderer;
+  window->AddRenderer(renderer);
+  renderer->GetActiveCamera()->DeepCopy(viewRenderer->GetActiveCamera());
+  renderer->SetBackground(viewRenderer->GetBackground());
+  vtkLightCollection* lights = viewRenderer->GetLights();
+  lights->InitTraversal();
+  while (vtkLight* light = lights->GetNextItem()) {
+    vtkNew<vtkLight> copy;
+    copy->DeepCopy(light);
+    renderer->AddLight(copy);
+  }
+  renderer->SetAutomaticLightCreation(0);
+  vtkNew<vtkVolume> volume;
+  volume->SetMapper(mapper);
+  volume->SetProperty(level->GetProperty());
+  renderer->AddVolume(volume);
+  // A moving hand's frames: the renderer's whole time under a second.
+  window->SetDesiredUpdateRate(30);
+  window->Render();  // tables and gradients outside the timing
+  std::vector<double> times;
+  for (int i = 0; i < frames; ++i) {
+    renderer->GetActiveCamera()->Azimuth(i % 2 ? -0.5 : 0.5);
+    const auto t0 = Clock::now();
+    window->Render();
+    times.push_back(Ms(t0, Clock::now()));
+  }
+  return Median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,6 +502,10 @@ int main(int argc, char** argv) {
   wxLog::DontCreateOnDemand();
   delete wxLog::SetActiveTarget(nullptr);
   SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  // ZD_BENCH_GPU_MAPPING: the 3D view's levels as on a GPU (the GPU ray caster in the software
+  // rasteriser), to measure beside the processor's casts.
+  if (std::getenv("ZD_BENCH_GPU_MAPPING"))
+    VtkExtensionsAPI::SetGLRendererKind(VtkExtensionsAPI::GLRendererKind::Hardware);
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
   // ZD_BENCH_SCREEN_SIZED: the window fills the screen, as a maximised one does.
@@ -472,6 +569,24 @@ int main(int argc, char** argv) {
           run, type, Median(kind.frames), Median(kind.ms), Median(kind.restFrames),
           Median(kind.restMs));
     const double step = Median(own), wholeStep = Median(all);
+    // The 3D view's light frame beside the changed caster's interactive frame of its size.
+    CVisuViewInfo* info3D = layout->GetViewInfo(GetViewKindPipeline(kViewKind3D));
+    auto* view3D = info3D ? dynamic_cast<CPipeline3D*>(info3D->m_pipeline) : nullptr;
+    int casterSize[2] = {0, 0};
+    const double caster = CasterFrame(view3D, quick ? 3 : 9, false, casterSize);
+    const double casterLight = CasterFrame(view3D, quick ? 3 : 9, true, casterSize);
+    const auto light = draws.kinds.find(PL_3D);
+    const double lightFrame = light == draws.kinds.end() ? -1.0 : Median(light->second.ms);
+    std::printf(
+        "run %d: 3D light frame %.1f ms beside the changed CPU ray caster's interactive frame of "
+        "the same size (%dx%d, a ray a pixel) %.1f ms: %.2f times; the caster alone with the "
+        "light frame's rays %.1f ms (%.2f times); every view's %.2f times the axial view's frame; "
+        "the 3D levels %s\n",
+        run, lightFrame, casterSize[0], casterSize[1], caster,
+        caster > 0 && lightFrame > 0 ? lightFrame / caster : -1.0, casterLight,
+        casterLight > 0 && lightFrame > 0 ? lightFrame / casterLight : -1.0,
+        step > 0 ? wholeStep / step : -1.0,
+        caster > 0 ? "cast on the processor" : "draw on the GPU ray caster");
     const double split = SplitToMembersDrawn(axial, splitChoice, splitSide * splitSide);
     const int members = canvas->GetLayoutViews()->GetLayout()->GetViewCount(GetViewKindPipeline(kViewKindAxial));
     ChoiceToFrame(axial, axial->GetSplitList(), 0);
