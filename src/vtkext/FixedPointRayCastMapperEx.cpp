@@ -397,7 +397,15 @@ void vtkFixedPointVolumeRayCastMapperEx::UpdateTables(vtkRenderer* ren, vtkVolum
   // Without the shared data this is the toolkit's update, with gradients that do not depend on
   // the thread count.
   UpdateGradients(vol);
-  UpdateShadingTable(ren, vol);
+  // The shading tables (a diffuse and a specular value for each of the encoded directions and
+  // each light, made on this thread) depend on the lights, the view, the volume's placement and
+  // its material only: a frame that changes none of them (a plane moved, the crop box) keeps
+  // them.
+  std::vector<double> shading = ShadingSignature(ren, vol);
+  if (shading != m_shadingSignature) {
+    UpdateShadingTable(ren, vol);
+    m_shadingSignature = std::move(shading);
+  }
   if (CurrentVtkExtensionsParameters().OptimMinMax)
     UpdateMinMaxVolume(vol);
   else
@@ -601,6 +609,30 @@ std::vector<double> vtkFixedPointVolumeRayCastMapperEx::ViewSignature(vtkVolume*
       signature.insert(signature.end(), normal, normal + 3);
       signature.insert(signature.end(), origin, origin + 3);
     }
+  }
+  return signature;
+}
+
+std::vector<double> vtkFixedPointVolumeRayCastMapperEx::ShadingSignature(vtkRenderer* ren,
+                                                                        vtkVolume* vol) {
+  std::vector<double> signature = {static_cast<double>(ShadingRequired),
+                                   static_cast<double>(reinterpret_cast<uintptr_t>(vol)),
+                                   static_cast<double>(reinterpret_cast<uintptr_t>(ren))};
+  if (!ShadingRequired || !vol || !ren) return signature;
+  vtkMatrix4x4* placement = vol->GetMatrix();
+  signature.insert(signature.end(), placement->GetData(), placement->GetData() + 16);
+  signature.push_back(static_cast<double>(vol->GetProperty()->GetMTime()));
+  if (CurrentScalars) signature.push_back(CurrentScalars->GetNumberOfComponents());
+  vtkCamera* camera = ren->GetActiveCamera();
+  vtkMatrix4x4* view = camera->GetViewTransformMatrix();
+  signature.insert(signature.end(), view->GetData(), view->GetData() + 16);
+  signature.push_back(camera->GetParallelProjection());
+  vtkLightCollection* lights = ren->GetLights();
+  vtkCollectionSimpleIterator it;
+  lights->InitTraversal(it);
+  while (vtkLight* light = lights->GetNextLight(it)) {
+    signature.push_back(static_cast<double>(reinterpret_cast<uintptr_t>(light)));
+    signature.push_back(static_cast<double>(light->GetMTime()));
   }
   return signature;
 }

@@ -123,6 +123,8 @@ class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapp
   void PrepareEmptySpace(vtkVolume* vol);
   // Everything a cached image depends on, compared with the last complete cast.
   std::vector<double> ViewSignature(vtkVolume* vol, vtkRenderer* ren);
+  // Everything the shading tables depend on, compared with their last update.
+  std::vector<double> ShadingSignature(vtkRenderer* ren, vtkVolume* vol);
 
   std::mutex m_tileMutex;
   std::vector<TileList> m_tileLists;
@@ -130,6 +132,7 @@ class vtkFixedPointVolumeRayCastMapperEx : public vtkFixedPointVolumeRayCastMapp
   bool m_minMaxAdopted = false;
   bool m_castThisFrame = true;
   std::vector<double> m_lastSignature;
+  std::vector<double> m_shadingSignature;
   int m_castCount = 0;
   int m_cachedCount = 0;
   EmptySpaceMap m_emptySpace;

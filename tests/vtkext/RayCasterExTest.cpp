@@ -9,6 +9,8 @@
 #include <vtkFixedPointVolumeRayCastMIPHelper.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
+#include <vtkLight.h>
+#include <vtkLightCollection.h>
 #include <vtkImageDifference.h>
 #include <vtkNew.h>
 #include <vtkPiecewiseFunction.h>
@@ -368,6 +370,42 @@ TEST(RayCasterEx, VolumeChangeMarkerRebuildsTheGradientsOnce) {
   scene.window->Render();
   EXPECT_FALSE(HasVolumeChangeMarker()) << "the render took the new tables";
   EXPECT_EQ(mapper->UpdateGradients(scene.volume), 0);
+}
+
+// The shading tables are kept from frame to frame while nothing they depend on changes, and
+// follow a light, the material and the view when they do: each change shows, and going back
+// shows the first picture again.
+TEST(RayCasterEx, ShadingFollowsTheLightsTheMaterialAndTheView) {
+  RenderLeakGuard guard;
+  auto input = Phantom(32);
+  auto property = Property(true);
+  property->SetAmbient(0.1);
+  property->SetDiffuse(0.9);
+  vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+  Configure(mapper.GetPointer(), input);
+  Scene scene(mapper, property, true, 64);
+  const auto first = scene.Capture();
+  EXPECT_LT(Difference(scene.Capture(), first), 0.5) << "nothing changed";
+  auto* light = vtkLight::SafeDownCast(scene.renderer->GetLights()->GetItemAsObject(0));
+  ASSERT_NE(light, nullptr);
+  light->SetIntensity(0.3);
+  EXPECT_LT(MeanBrightness(scene.Capture()), MeanBrightness(first) - 1.0) << "a dimmer light";
+  light->SetIntensity(1.0);
+  EXPECT_LT(Difference(scene.Capture(), first), 0.5) << "the light as before";
+  property->SetDiffuse(0.2);
+  EXPECT_LT(MeanBrightness(scene.Capture()), MeanBrightness(first) - 1.0) << "less diffuse light";
+  property->SetDiffuse(0.9);
+  EXPECT_LT(Difference(scene.Capture(), first), 0.5) << "the material as before";
+  // A light fixed in the scene on the camera's side: seen from behind, the volume is dark.
+  double position[3];
+  scene.renderer->GetActiveCamera()->GetPosition(position);
+  light->SetLightTypeToSceneLight();
+  light->SetPosition(position);
+  light->SetFocalPoint(scene.renderer->GetActiveCamera()->GetFocalPoint());
+  const double lit = MeanBrightness(scene.Capture());
+  scene.renderer->GetActiveCamera()->Azimuth(180);
+  scene.renderer->ResetCameraClippingRange();
+  EXPECT_LT(MeanBrightness(scene.Capture()), lit - 1.0) << "the view turned away from the light";
 }
 
 TEST(RayCasterEx, CacheReusesTheImageUntilMarkedOrChanged) {

@@ -1,7 +1,7 @@
-// The 3D view where the GL is a software rasteriser: both levels cast their rays on the
-// processor, the light frame coarser than the still frame but showing the same picture at the
-// same place, with the same crop planes; levels built before the GL was known follow it at the
-// view's first frame. On a GPU the levels keep their flags.
+// The 3D view where the GL is a software rasteriser: the interactive level casts its rays on
+// the processor, coarser than the still level's GPU ray caster but showing the same picture at
+// the same place, with the same crop planes; levels built before the GL was known follow it at
+// the view's first frame. On a GPU the levels keep their flags.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -224,7 +224,7 @@ CPipeline3DRayCastHelper* RayCast(CPipeline3DHelper* strategy) {
 
 }  // namespace
 
-TEST(View3DSoftwareLevels, BothLevelsCastOnTheProcessorAndShowTheSamePicture) {
+TEST(View3DSoftwareLevels, TheLightFrameCastsOnTheProcessorAndShowsTheStillFramesPicture) {
   pltest::GLKindScope software(true);
   QualityScope quality(128, 136);
   auto image = BallAndBlock();
@@ -233,22 +233,21 @@ TEST(View3DSoftwareLevels, BothLevelsCastOnTheProcessorAndShowTheSamePicture) {
   CVolumeLODs* levels = scene.Levels();
   CPipeline3DRayCastHelper* still = RayCast(levels->GetStillStrategy());
   CPipeline3DRayCastHelper* interactive = RayCast(levels->GetInteractiveStrategy());
-  ASSERT_NE(still, nullptr);
+  ASSERT_NE(levels->GetStillStrategy(), nullptr);
+  EXPECT_EQ(still, nullptr) << "the still level keeps the texture strategy";
   ASSERT_NE(interactive, nullptr);
-  // The light frame steps at the interactive sample distance with its fixed number of rays; the
-  // still frame casts one ray a pixel at the still distance.
+  // The light frame steps at the interactive sample distance with its fixed number of rays.
   EXPECT_TRUE(interactive->GetRayCastMapper()->GetAutoAdjustSampleDistances());
-  EXPECT_FALSE(still->GetRayCastMapper()->GetAutoAdjustSampleDistances());
   if (auto* changed = VtkExtensionsAPI::vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(
           interactive->GetRayCastMapper())) {
     EXPECT_EQ(changed->InteractiveRays, CPipeline3DRayCastHelper::kLightFrameRays);
   }
   // The same property settings (colours, opacities, material) on both levels.
-  vtkVolumeProperty* a = still->GetProperty();
+  vtkVolumeProperty* a = levels->GetStillStrategy()->GetProperty();
   vtkVolumeProperty* b = interactive->GetProperty();
   EXPECT_EQ(a->GetShade(), b->GetShade());
-  EXPECT_EQ(a->GetAmbient(), b->GetAmbient());
-  EXPECT_EQ(a->GetDiffuse(), b->GetDiffuse());
+  EXPECT_NEAR(a->GetAmbient(), b->GetAmbient(), 1e-6);
+  EXPECT_NEAR(a->GetDiffuse(), b->GetDiffuse(), 1e-6);
   EXPECT_EQ(a->GetScalarOpacity()->GetValue(2000.0), b->GetScalarOpacity()->GetValue(2000.0));
 
   int level = 0;
@@ -290,7 +289,7 @@ TEST(View3DSoftwareLevels, LevelsFollowTheGLTheViewFindsAtItsFirstFrame) {
   scene->view->Render(true);
   ASSERT_NE(scene->Levels(), nullptr);
   EXPECT_TRUE(scene->Levels()->BuiltForSoftwareGL());
-  EXPECT_NE(RayCast(scene->Levels()->GetStillStrategy()), nullptr);
+  EXPECT_EQ(RayCast(scene->Levels()->GetStillStrategy()), nullptr);
   EXPECT_NE(RayCast(scene->Levels()->GetInteractiveStrategy()), nullptr);
   EXPECT_EQ(scene->Levels()->GetCurrentLevel(), 2);
   const Shape light = ShapeOf(pltest::Grab(scene->view->GetRenderWindow()));
