@@ -1,17 +1,24 @@
 // The ambient light of the shaded 3D view: a sample takes the material's ambient share of its own
 // colour once, with the rendering model's light sets (several lights of intensities below one,
 // black ambient colours) as with a single head light, on the texture (GPU) and the ray-cast
-// (CPU) levels alike.
+// (CPU) levels alike; and the levels where the GL is a software rasteriser.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
 #include <vtkLight.h>
+#include <vtkNew.h>
+#include <vtkPiecewiseFunction.h>
+#include <vtkPlane.h>
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
+#include <vtkVolumeProperty.h>
 
 #include <tinyxml.h>  // the visual context owns an XML element
 
@@ -20,9 +27,12 @@
 #include "StandaloneVisu.h"
 #include "presets/IModel.h"
 #include "visu/core/CVisuInterface.h"
+#include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/Pipeline3D.h"
 #include "visu/pipelines/View3DParts.h"
 #include "visu/pipelines/VisuLayout.h"
+#include "vtkext/ExtensionParameters.h"
+#include "vtkext/FixedPointRayCastMapperEx.h"
 #include "vtkext/Pipeline3DHelper.h"
 
 namespace {
@@ -149,4 +159,272 @@ TEST(View3DAmbientLight, ShadedBlockTakesTheAmbientShareOfItsColour) {
   StillQualityFlags = savedStill;
   InteractiveQualityFlags = savedInteractive;
   VolumeRenderingFlags = savedRendering;
+}
+
+// The 3D view where the GL is a software rasteriser: the interactive level casts its rays on
+// the processor, coarser than the still level's GPU ray caster but showing the same picture at
+// the same place, with the same crop planes; levels built before the GL was known follow it at
+// the view's first frame. On a GPU the levels keep their flags.
+namespace {
+
+// A head light.
+class SoftwareTestLights : public R3D::ILightModel {
+ public:
+  SoftwareTestLights() {
+    m_light = vtkSmartPointer<vtkLight>::New();
+    m_light->SetLightTypeToHeadlight();
+  }
+  void GetLights(std::vector<vtkLight*>& lights) const override {
+    lights.assign(1, m_light.Get());
+  }
+
+ private:
+  vtkSmartPointer<vtkLight> m_light;
+};
+
+// Bone-like values opaque and warm white, shaded.
+class SoftwareTestModel : public R3D::IModel {
+ public:
+  SoftwareTestLights lights;
+  void GetColorPoints(std::vector<R3D::ColorPoint>& points) const override {
+    points = {{0.0, 0.08, 0.5, 0.6}, {4000.0, 0.1, 0.2, 1.0}};
+  }
+  void GetOpacityPoints(std::vector<R3D::OpacityPoint>& points) const override {
+    points = {{0.0, 0.0}, {1000.0, 0.0}, {2000.0, 0.9}, {4000.0, 1.0}};
+  }
+  void GetGradientPoints(std::vector<R3D::OpacityPoint>& points) const override {
+    points = {{0.0, 1.0}, {100.0, 1.0}};
+  }
+  R3D::ILightModel* GetLight(int32_t index) const override {
+    return index == 1 ? const_cast<SoftwareTestLights*>(&lights) : nullptr;
+  }
+  bool HasParameter(int32_t kind) const override { return kind >= 0 && kind <= 4 && kind != 3; }
+  double GetParameter(int32_t kind) const override {
+    switch (kind) {
+      case 0: return 0.3;   // ambient
+      case 1: return 0.7;   // diffuse
+      case 2: return 0.2;   // specular
+      default: return 10.0;  // specular power
+    }
+  }
+  bool IsAvailable() const override { return true; }
+  std::unique_ptr<TiXmlElement> ToXml() const override { return nullptr; }
+  void FromXml(const TiXmlNode*) override {}
+};
+
+class SoftwareTestVisu : public CStandaloneVisu {
+ public:
+  const R3D::IModel* GetRenderingModel() override { return &model; }
+  SoftwareTestModel model;
+};
+
+const char kSoftware3DLayout[] =
+    "<LayoutDescription><LayoutType type=\"LYT_3DACS\"/><Group>"
+    "<View type=\"PL_3D\" posX=\"0\" posY=\"0\" sizeX=\"1\" sizeY=\"1\"/>"
+    "</Group></LayoutDescription>";
+
+// A ball of bone with a block beside it, off the volume's centre, so that a picture moved or
+// mirrored is seen.
+vtkSmartPointer<vtkImageData> SoftwareBallAndBlock() {
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->SetDimensions(48, 48, 48);
+  image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+  auto* voxels = static_cast<unsigned short*>(image->GetScalarPointer());
+  for (int z = 0; z < 48; ++z)
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const double r = std::sqrt((x - 18.0) * (x - 18.0) + (y - 20.0) * (y - 20.0) +
+                                   (z - 24.0) * (z - 24.0));
+        const bool block = x >= 30 && x < 42 && y >= 10 && y < 38 && z >= 14 && z < 34;
+        *voxels++ = (r < 11.0 || block) ? 3000 : 0;
+      }
+  return image;
+}
+
+// The process-wide flags for one test (the default medium quality: neither level asks for ray
+// casting), with the program's switches (levels chosen by the view, the ray caster's image
+// sample distance fixed), restored after it.
+struct SoftwareQualityScope {
+  SoftwareQualityScope(unsigned still, unsigned interactive)
+      : savedStill(StillQualityFlags),
+        savedInteractive(InteractiveQualityFlags),
+        savedRendering(VolumeRenderingFlags),
+        savedAuto(VtkExtensionsAPI::GetAutoLODSwitch()),
+        savedOriginal(VtkExtensionsAPI::GetOriginalImageSampleDistanceSwitch()) {
+    StillQualityFlags = still;
+    InteractiveQualityFlags = interactive;
+    VolumeRenderingFlags = 0x10 | 0x2;  // shading, linear interpolation
+    VtkExtensionsAPI::SetCopiedSwitches(false, false);
+  }
+  ~SoftwareQualityScope() {
+    StillQualityFlags = savedStill;
+    InteractiveQualityFlags = savedInteractive;
+    VolumeRenderingFlags = savedRendering;
+    VtkExtensionsAPI::SetCopiedSwitches(savedAuto, savedOriginal);
+  }
+  unsigned savedStill, savedInteractive;
+  int savedRendering;
+  bool savedAuto, savedOriginal;
+};
+
+// The pixels that differ from the background (the bottom-left corner's colour): the picture's
+// outline, and its mean colour.
+struct SoftwareShape {
+  std::vector<bool> mask;
+  double colour[3] = {0, 0, 0};
+  int count = 0;
+  double cx = 0, cy = 0;
+};
+
+SoftwareShape SoftwareShapeOf(const pltest::Pixels& p) {
+  SoftwareShape shape;
+  const unsigned char* bg = p.At(p.width - 1, p.height - 1);
+  shape.mask.assign(static_cast<size_t>(p.width) * p.height, false);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const unsigned char* c = p.At(x, y);
+      const int d = std::abs(c[0] - bg[0]) + std::abs(c[1] - bg[1]) + std::abs(c[2] - bg[2]);
+      if (d < 60) continue;
+      shape.mask[static_cast<size_t>(y) * p.width + x] = true;
+      for (int k = 0; k < 3; ++k) shape.colour[k] += c[k];
+      shape.cx += x;
+      shape.cy += y;
+      ++shape.count;
+    }
+  if (shape.count) {
+    for (double& c : shape.colour) c /= shape.count;
+    shape.cx /= shape.count;
+    shape.cy /= shape.count;
+  }
+  return shape;
+}
+
+// Shared pixels over the pixels of either shape.
+double SoftwareOverlap(const SoftwareShape& a, const SoftwareShape& b) {
+  size_t both = 0, either = 0;
+  for (size_t i = 0; i < a.mask.size() && i < b.mask.size(); ++i) {
+    both += a.mask[i] && b.mask[i];
+    either += a.mask[i] || b.mask[i];
+  }
+  return either ? static_cast<double>(both) / either : 0.0;
+}
+
+// The same picture at the same place: the outlines overlap, their centres agree within two
+// pixels and their mean colours within a tenth of the range.
+void ExpectSameSoftwarePicture(const SoftwareShape& still, const SoftwareShape& light) {
+  ASSERT_GT(still.count, 500) << "the still frame shows the volume";
+  EXPECT_GT(SoftwareOverlap(still, light), 0.9);
+  EXPECT_NEAR(light.cx, still.cx, 2.0);
+  EXPECT_NEAR(light.cy, still.cy, 2.0);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(light.colour[k], still.colour[k], 25.0) << "channel " << k;
+}
+
+struct SoftwareView {
+  SoftwareTestVisu visu;
+  COffscreenViewWindow host{320, 300};
+  std::unique_ptr<CVisuLayout> layout;
+  CPipeline3D* view = nullptr;
+
+  explicit SoftwareView(vtkImageData* image) {
+    visu.SetImage(image);
+    layout = CVisuLayout::New(&host);
+    if (!layout->CreateLayout(nullptr, kSoftware3DLayout, "", false)) return;
+    layout->SetVisuManager(&visu);
+    if (!layout->Update()) return;
+    view = dynamic_cast<CPipeline3D*>(layout->GetViews().front());
+    RunPendingVisuTasks(true);  // at rest
+  }
+  CVolumeLODs* Levels() const { return view ? view->GetLevelsOfDetail() : nullptr; }
+  // A frame of a moving hand (light) or at rest; the view at rest after it. `level` gets the
+  // level the frame was drawn on.
+  pltest::Pixels Frame(bool light, const std::string& name, int& level) {
+    if (light) view->StartInteraction();
+    view->Render(true);
+    level = Levels()->GetCurrentLevel();
+    pltest::Pixels pixels = pltest::Grab(view->GetRenderWindow());
+    pltest::SavePng(pixels, name);
+    if (light) view->EndInteraction();
+    RunPendingVisuTasks(true);
+    return pixels;
+  }
+};
+
+CPipeline3DRayCastHelper* SoftwareRayCast(CPipeline3DHelper* strategy) {
+  return dynamic_cast<CPipeline3DRayCastHelper*>(strategy);
+}
+
+}  // namespace
+
+TEST(View3DSoftwareLevels, TheLightFrameCastsOnTheProcessorAndShowsTheStillFramesPicture) {
+  pltest::GLKindScope software(true);
+  SoftwareQualityScope quality(128, 136);
+  auto image = SoftwareBallAndBlock();
+  SoftwareView scene(image);
+  ASSERT_NE(scene.view, nullptr);
+  CVolumeLODs* levels = scene.Levels();
+  CPipeline3DRayCastHelper* still = SoftwareRayCast(levels->GetStillStrategy());
+  CPipeline3DRayCastHelper* interactive = SoftwareRayCast(levels->GetInteractiveStrategy());
+  ASSERT_NE(levels->GetStillStrategy(), nullptr);
+  EXPECT_EQ(still, nullptr) << "the still level keeps the texture strategy";
+  ASSERT_NE(interactive, nullptr);
+  // The light frame steps at the interactive sample distance with its fixed number of rays.
+  EXPECT_TRUE(interactive->GetRayCastMapper()->GetAutoAdjustSampleDistances());
+  if (auto* changed = VtkExtensionsAPI::vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(
+          interactive->GetRayCastMapper())) {
+    EXPECT_EQ(changed->InteractiveRays, CPipeline3DRayCastHelper::kLightFrameRays);
+  }
+  // The same property settings (colours, opacities, material) on both levels.
+  vtkVolumeProperty* a = levels->GetStillStrategy()->GetProperty();
+  vtkVolumeProperty* b = interactive->GetProperty();
+  EXPECT_EQ(a->GetShade(), b->GetShade());
+  EXPECT_NEAR(a->GetAmbient(), b->GetAmbient(), 1e-6);
+  EXPECT_NEAR(a->GetDiffuse(), b->GetDiffuse(), 1e-6);
+  EXPECT_EQ(a->GetScalarOpacity()->GetValue(2000.0), b->GetScalarOpacity()->GetValue(2000.0));
+
+  int level = 0;
+  const SoftwareShape stillShape = SoftwareShapeOf(scene.Frame(false, "view3d_software_still", level));
+  EXPECT_EQ(level, 1);
+  const SoftwareShape lightShape = SoftwareShapeOf(scene.Frame(true, "view3d_software_light", level));
+  EXPECT_EQ(level, 2);
+  ExpectSameSoftwarePicture(stillShape, lightShape);
+
+  // A crop plane through the ball cuts both levels at the same place.
+  vtkNew<vtkPlane> cut;
+  cut->SetOrigin(18.0, 0.0, 0.0);
+  cut->SetNormal(1.0, 0.0, 0.0);
+  levels->AddClippingPlanes(nullptr, cut);
+  const SoftwareShape cutLight = SoftwareShapeOf(scene.Frame(true, "view3d_software_light_cut", level));
+  const SoftwareShape cutStill = SoftwareShapeOf(scene.Frame(false, "view3d_software_still_cut", level));
+  ExpectSameSoftwarePicture(cutStill, cutLight);
+  EXPECT_LT(cutStill.count, stillShape.count * 0.9) << "the plane takes part of the ball away";
+  levels->RemoveClippingPlanes(nullptr, cut);
+}
+
+TEST(View3DSoftwareLevels, LevelsFollowTheGLTheViewFindsAtItsFirstFrame) {
+  SoftwareQualityScope quality(128, 136);
+  auto image = SoftwareBallAndBlock();
+  std::unique_ptr<SoftwareView> scene;
+  {
+    // Built while the GL is taken for a GPU: the levels keep their flags (the texture strategy).
+    pltest::GLKindScope gpu(false);
+    scene = std::make_unique<SoftwareView>(image);
+    ASSERT_NE(scene->view, nullptr);
+    EXPECT_EQ(SoftwareRayCast(scene->Levels()->GetStillStrategy()), nullptr);
+    EXPECT_EQ(SoftwareRayCast(scene->Levels()->GetInteractiveStrategy()), nullptr);
+    EXPECT_FALSE(scene->Levels()->BuiltForSoftwareGL());
+  }
+  // The view's first frame finds a software rasteriser: that frame is already cast on the
+  // processor, on the level the view was on.
+  pltest::GLKindScope software(true);
+  scene->view->StartInteraction();
+  scene->view->Render(true);
+  ASSERT_NE(scene->Levels(), nullptr);
+  EXPECT_TRUE(scene->Levels()->BuiltForSoftwareGL());
+  EXPECT_EQ(SoftwareRayCast(scene->Levels()->GetStillStrategy()), nullptr);
+  EXPECT_NE(SoftwareRayCast(scene->Levels()->GetInteractiveStrategy()), nullptr);
+  EXPECT_EQ(scene->Levels()->GetCurrentLevel(), 2);
+  const SoftwareShape light = SoftwareShapeOf(pltest::Grab(scene->view->GetRenderWindow()));
+  EXPECT_GT(light.count, 500) << "the light frame shows the volume";
+  scene->view->EndInteraction();
+  RunPendingVisuTasks(true);
 }
