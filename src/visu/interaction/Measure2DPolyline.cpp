@@ -258,13 +258,28 @@ void CMeasure2DPolyline::GetLabelOffset(int label, vtkRenderer* renderer, CPipel
   Candidate(fx, fy, size, offset);
   double bounds[4];
   if (p && renderer && ImageBounds(view, bounds)) {
+    // A zoomed or panned image reaches past the view: the text must fit both, or the view's
+    // edge cuts it.
+    int vx0 = 0, vy0 = 0, vx1 = 0, vy1 = 0;
+    const int* vs = renderer->GetSize();
+    const int* vo = renderer->GetOrigin();
+    const bool hasView = vs && vo && vs[0] > 0 && vs[1] > 0;
+    if (hasView) {
+      vx0 = vo[0];
+      vy0 = vo[1];
+      vx1 = vo[0] + vs[0];
+      vy1 = vo[1] + vs[1];
+    }
     const int tries[4][2] = {{fx, fy}, {1 - fx, fy}, {fx, 1 - fy}, {1 - fx, 1 - fy}};
     for (const auto& t : tries) {
       int c[2];
       Candidate(t[0], t[1], size, c);
+      const double x0 = d[0] + c[0], y0 = d[1] + c[1];
+      if (hasView && (x0 < vx0 || y0 < vy0 || x0 + size[0] > vx1 || y0 + size[1] > vy1))
+        continue;
       double a[3], b[3];
-      ToWorld(renderer, d[0] + c[0], d[1] + c[1], a);
-      ToWorld(renderer, d[0] + c[0] + size[0], d[1] + c[1] + size[1], b);
+      ToWorld(renderer, x0, y0, a);
+      ToWorld(renderer, x0 + size[0], y0 + size[1], b);
       const double lo[2] = {std::min(a[0], b[0]), std::min(a[1], b[1])};
       const double hi[2] = {std::max(a[0], b[0]), std::max(a[1], b[1])};
       if (lo[0] >= bounds[0] && lo[1] >= bounds[2] && hi[0] <= bounds[1] && hi[1] <= bounds[3]) {

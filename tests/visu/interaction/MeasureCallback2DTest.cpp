@@ -491,6 +491,64 @@ TEST_F(MeasureCallbackTest, LabelsStayInsideTheImage) {
   EXPECT_TRUE(offset[0] == 4 || offset[0] == -4 - size[0]);
 }
 
+// Zoomed in, the image reaches past the view: a label beside a point at the view's left edge
+// goes to the side where the view shows it whole, not to where the edge would cut it.
+TEST_F(MeasureCallbackTest, LabelsStayInsideTheZoomedView) {
+  ASSERT_TRUE(axial->SetZoom(0.5));  // the camera's scale: half the fitted one
+  axial->Render(true);
+  vtkRenderer* r = axial->GetRenderer();
+  const int* size = r->GetSize();
+  const int* origin = r->GetOrigin();
+  CPipeline2DOrtho* view = axial;
+  auto scene = [view](double x, double y, double out[2]) {
+    const double d[2] = {x, y};
+    double w[3];
+    view->DisplayToWorld(d, w);
+    out[0] = w[0];
+    out[1] = w[1];
+  };
+  double a[2], b[2];
+  // The first point 6 pixels in from the left edge, the second towards the middle: the first
+  // label's own side (away from the second point) is off the view, though still on the image.
+  scene(origin[0] + 6.0, origin[1] + size[1] * 0.5, a);
+  scene(origin[0] + size[0] * 0.5, origin[1] + size[1] * 0.5, b);
+  double bounds[6];
+  axial->GetImageActor()->GetDisplayBounds(bounds);
+  ASSERT_LT(bounds[0], a[0] - 20.0) << "the image must reach well past the view's left edge";
+  Mode(e_Measure2D_Segment, e_Create);
+  Click(a[0], a[1]);
+  Click(b[0], b[1]);
+  auto measures = Measures();
+  ASSERT_EQ(measures.size(), 1u);
+  auto* m = dynamic_cast<CMeasure2DPolyline*>(measures[0]);
+  ASSERT_NE(m, nullptr);
+  int offset[2], text[2];
+  m->GetStoredLabelOffset(0, offset);
+  CMeasureLabelMapper::SafeDownCast(m->GetLabelMapper(0))->GetSize(r, text);
+  ASSERT_GT(text[0], 0);
+  double anchor[3];
+  axial->WorldToDisplay(m->GetLabelItem(0)->position, anchor);
+  const double left = anchor[0] + offset[0], bottom = anchor[1] + offset[1];
+  EXPECT_GE(left, origin[0]) << "offset " << offset[0] << " from " << anchor[0];
+  EXPECT_LE(left + text[0], origin[0] + size[0]);
+  EXPECT_GE(bottom, origin[1]);
+  EXPECT_LE(bottom + text[1], origin[1] + size[1]);
+
+  // And the text is drawn there whole: green pixels right of the anchor, none left of the edge
+  // to lose.
+  axial->Render(true);
+  pltest::Pixels pixels = pltest::Grab(axial->GetRenderWindow());
+  int green = 0;
+  for (int y = 0; y < text[1]; ++y)
+    for (int x = 0; x < text[0]; ++x) {
+      const int px = static_cast<int>(left) + x, py = static_cast<int>(bottom) + y;
+      if (px < 0 || py < 0 || px >= pixels.width || py >= pixels.height) continue;
+      const unsigned char* rgb = pixels.At(px, py);
+      if (rgb[1] > 150 && rgb[0] < 100 && rgb[2] < 100) ++green;
+    }
+  EXPECT_GT(green, 10);
+}
+
 // A measure read back from its record reads the same millimetres as when it was drawn, and
 // shows in the views of its type only.
 TEST_F(MeasureCallbackTest, RestoredMeasureReadsWhatWasDrawn) {
