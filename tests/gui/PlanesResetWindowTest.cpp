@@ -1,7 +1,8 @@
 // Reset on the planes panel of the curved page, as the screen shows it: the views draw the reset
 // planes at once (the path line upright, the cross-section and the axial slice back where they
 // start), and what the analysis keeps of the panoramic image is what the screen shows, so that a
-// restart brings back the same panoramic image with a canal drawn along it whole.
+// restart brings back the same panoramic image with a canal drawn along it whole, and the
+// cross-section where it was.
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
@@ -171,6 +172,16 @@ class PlanesResetWindow : public guitest::DemoHeadWindow {
     CPipelinePano* pano = PanoData();
     return pano && pano->GetOffsetCurve() ? static_cast<int>(pano->GetOffsetCurve()->GetNumberOfPoints()) : -1;
   }
+  // A series of its own, linked to the demo head's files: the analysis a test leaves is no other
+  // test's.
+  static std::string OwnSeries(const std::string& demo) {
+    const std::string series = zdtest::MakeTempDir() + "/head";
+    std::filesystem::create_directories(series);
+    for (const auto& entry : std::filesystem::directory_iterator(demo))
+      if (entry.path().extension() == ".dcm")
+        std::filesystem::create_symlink(entry.path(), series + "/" + entry.path().filename().string());
+    return series;
+  }
   // Closes the program as a user does (the first page's analysis written) and starts it again on
   // the series' curved page; the analysis's text.
   std::string Restart(const std::string& series) {
@@ -270,12 +281,7 @@ TEST_F(PlanesResetWindow, ResetDrawsTheFourViewsAtOnceWithoutAnArch) {
 TEST_F(PlanesResetWindow, WhatTheAnalysisKeepsOfThePanoramicIsWhatTheScreenShowed) {
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
-  // A series of its own: the analysis this test leaves is no other test's.
-  const std::string series = zdtest::MakeTempDir() + "/head";
-  std::filesystem::create_directories(series);
-  for (const auto& entry : std::filesystem::directory_iterator(demo))
-    if (entry.path().extension() == ".dcm")
-      std::filesystem::create_symlink(entry.path(), series + "/" + entry.path().filename().string());
+  const std::string series = OwnSeries(demo);
   ASSERT_TRUE(LoadCurvedPage(series));
   ChooseMode(Voruzo::kModeCanal, 0);
   ClickIn(kViewKindPanoramic, 0.3, 0.55);
@@ -328,6 +334,27 @@ TEST_F(PlanesResetWindow, WhatTheAnalysisKeepsOfThePanoramicIsWhatTheScreenShowe
     EXPECT_NEAR(restarted.filled, notched.filled, 3) << "the canal comes back otherwise than a notch draws it";
     EXPECT_NEAR(restarted.widestGap, notched.widestGap, 3) << "the canal comes back in pieces";
   }
+}
+
+// The cross-section moved along the arch comes back where it was after a restart: the analysis
+// keeps its place, and the view reads the same position.
+TEST_F(PlanesResetWindow, TheCrossSectionComesBackWhereItWasAfterARestart) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
+  const std::string series = OwnSeries(demo);
+  ASSERT_TRUE(LoadCurvedPage(series));
+  const std::string start = SliceText(kViewKindOblique);
+  ASSERT_FALSE(start.empty());
+  WheelIn(kViewKindOblique, -1);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return SliceText(kViewKindOblique) != start; }, 10));
+  const std::string moved = SliceText(kViewKindOblique);
+  Shot("cross-section-restart-0-before");
+  Restart(series);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return !SliceText(kViewKindOblique).empty(); }, 10));
+  Shot("cross-section-restart-1-restarted");
+  EXPECT_EQ(SliceText(kViewKindOblique), moved) << "started at " << start;
+  std::printf("cross-section at %s, moved to %s, back at %s\n", start.c_str(), moved.c_str(),
+              SliceText(kViewKindOblique).c_str());
 }
 
 }  // namespace
