@@ -223,10 +223,27 @@ bool CPipeline3D::MakeInteractionObjects() {
   if (m_orientation) {
     m_orientation->SetInteractor(m_interactor);
     m_orientation->SetCurrentRenderer(m_renderer);
-    m_orientation->SetViewport(0.0, 0.0, 0.18, 0.18);
+    PlaceOrientationCube();
     m_orientation->SetFaceTexts("R", "L", "A", "P", "F", "H");
   }
   return true;
+}
+
+void CPipeline3D::PlaceOrientationCube() {
+  if (!m_orientation) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  if (!GetViewportRect(x, y, width, height) || width <= 0 || height <= 0) {
+    m_orientation->SetViewport(0.0, 0.0, 0.18, 0.18);
+    return;
+  }
+  // A square a few pixels in from the corner: the cube turned corner-on reaches the edge of its
+  // square, which would otherwise be the view's edge under the frame, and a square keeps the
+  // cube from being squeezed in a wide or tall view.
+  const double margin = 6.0;
+  const double shortSide = std::min(width, height);
+  const double side = std::max(0.0, std::min(0.18 * shortSide, shortSide - 2.0 * margin));
+  m_orientation->SetViewport(margin / width, margin / height, (margin + side) / width,
+                             (margin + side) / height);
 }
 
 void CPipeline3D::UpdateLights(unsigned qualityFlags) {
@@ -498,6 +515,7 @@ bool CPipeline3D::UpdateSize() {
   m_frameSource->SetBounds(0, width - 1, 0, height - 1, 0, 0);
   m_renderer->GetActiveCamera()->SetUseHorizontalViewAngle(
       static_cast<double>(height) / width >= 1.0);
+  PlaceOrientationCube();
   m_needsRender = true;
   return true;
 }

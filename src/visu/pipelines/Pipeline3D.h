@@ -74,6 +74,8 @@ class CPipeline3D : public CPipelineWnd {
   bool StoreCameraInContext();
   // The crop box's handles sized again for the current zoom.
   void ResizeCropBoxHandles();
+  // The orientation cube's square in the lower-left corner, for the view's current size.
+  void PlaceOrientationCube();
   // The rendering model changed (a change kind of the model): lights and transfer functions of
   // both levels follow; 0 without a model.
   int UpdateTransferFunctions(int change);

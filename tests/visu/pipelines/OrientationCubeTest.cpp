@@ -385,3 +385,61 @@ TEST(OrientationLetters, DisplayOrientationReachesShownViews) {
   SetDisplayOrientation(true, false);
   pltest::CloseVolume(volume, layout);
 }
+
+// The cube stays whole inside its corner of the 3D view, a few pixels clear of the view's edges
+// (where the view's frame is drawn), whatever way the view is turned and whatever the view's
+// shape: the corners of the cube as its renderer projects them.
+TEST(OrientationCube, WholeInsideTheViewsCorner) {
+  pltest::VolumeShape shape{32, 32, 16, {0.5, 0.5, 1.0}, 2000, 2000};
+  const double upright[6] = {1, 0, 0, 0, 1, 0};
+  const int sizes[][2] = {{400, 400}, {900, 300}, {260, 700}};
+  for (const auto& hostSize : sizes) {
+    SCOPED_TRACE(std::to_string(hostSize[0]) + "x" + std::to_string(hostSize[1]));
+    CVisuVolume* volume =
+        pltest::LoadVisuVolume(shape, [](int, int, int) { return uint16_t(1500); });
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->SetOrientation(upright));
+    COffscreenViewWindow host(hostSize[0], hostSize[1]);
+    std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, pltest::kFourViewsLayout);
+    ASSERT_NE(layout, nullptr);
+    static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
+    RunPendingVisuTasks(true);
+    CPipeline3D* view = volume->GetManager()->FindPipeline3D(PL_3D);
+    ASSERT_NE(view, nullptr);
+    COrientationWidget* cube = view->GetOrientationWidget();
+    ASSERT_TRUE(cube && cube->GetEnabled());
+    vtkRenderer* marker = cube->GetMarkerRenderer();
+    vtkCamera* camera = view->GetRenderer()->GetActiveCamera();
+    const double focal[3] = {0, 0, 0};
+    // Face-on, edge-on and corner-on.
+    const double directions[][3] = {{0, -1, 0}, {1, -1, 0}, {1, -1, 1}, {-1, 1, -1}, {1, 1, 1}};
+    for (const auto& d : directions) {
+      SCOPED_TRACE(std::to_string(d[0]) + "," + std::to_string(d[1]) + "," + std::to_string(d[2]));
+      camera->SetFocalPoint(focal);
+      camera->SetPosition(100 * d[0], 100 * d[1], 100 * d[2]);
+      camera->SetViewUp(d[2] == 0 ? 0 : -d[0], 0, 1);
+      camera->OrthogonalizeViewUp();
+      view->Render(true);
+      const int* window = view->GetRenderWindow()->GetSize();
+      double b[6];
+      cube->GetMarker()->GetBounds(b);
+      double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+      for (int i = 0; i < 8; ++i) {
+        marker->SetWorldPoint(b[i & 1], b[2 + ((i >> 1) & 1)], b[4 + ((i >> 2) & 1)], 1.0);
+        marker->WorldToDisplay();
+        const double* p = marker->GetDisplayPoint();
+        for (int k = 0; k < 2; ++k) {
+          lo[k] = std::min(lo[k], p[k]);
+          hi[k] = std::max(hi[k], p[k]);
+        }
+      }
+      EXPECT_GE(lo[0], 4.0);
+      EXPECT_GE(lo[1], 4.0);
+      EXPECT_LE(hi[0], window[0] - 4.0);
+      EXPECT_LE(hi[1], window[1] - 4.0);
+      // Not a speck: the cube stays readable.
+      EXPECT_GT(hi[1] - lo[1], 15.0);
+    }
+    pltest::CloseVolume(volume, layout);
+  }
+}
