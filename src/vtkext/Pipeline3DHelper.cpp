@@ -323,6 +323,12 @@ void CPipeline3DTextureHelper::UpdateMaterial(const IRenderingModel* model) {
   AddGlobalAmbient(model);
 }
 
+void CPipeline3DRayCastHelper::TakeTextureLevelsPlace() {
+  m_globalAmbient = true;
+  if (m_mapper)
+    if (vtkCommand* observer = GetRenderProgressObserver()) m_mapper->RemoveObserver(observer);
+}
+
 void CPipeline3DRayCastHelper::UpdateMaterial(const IRenderingModel* model) {
   CPipeline3DHelper::UpdateMaterial(model);
   if (m_globalAmbient) AddGlobalAmbient(model);

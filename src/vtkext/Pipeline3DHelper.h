@@ -94,9 +94,11 @@ class CPipeline3DRayCastHelper : public CPipeline3DHelper {
   void UpdateMaterial(const VtkExtensionsAPI::IRenderingModel* model) override;
 
   vtkFixedPointVolumeRayCastMapper* GetRayCastMapper() const { return m_mapper; }
-  // For a level drawn here in a texture level's place, before Build: its material takes the
-  // light set's ambient colour as the texture level's does, so that it shows the same picture.
-  void TakeGlobalAmbient() { m_globalAmbient = true; }
+  // For a level drawn here in a texture level's place, before Build: as the texture level's,
+  // its material takes the light set's ambient colour (so that it shows the same picture) and
+  // its frames report no rendering progress (a light frame's would replace the status bar's
+  // text at every step).
+  void TakeTextureLevelsPlace();
   // For an interactive level, after Build: while the hand moves (the volume given less than a
   // second) the rays step at the mapper's interactive sample distance, and the changed caster
   // casts a light frame's number of rays.

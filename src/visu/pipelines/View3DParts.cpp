@@ -137,7 +137,7 @@ bool CVolumeLODs::CreateLevel(unsigned qualityFlags, std::unique_ptr<CPipeline3D
   vtkImageData* image = volume->GetImage3D();
   if (!(qualityFlags & kQualityRayCast))
     if (auto* rayCast = dynamic_cast<CPipeline3DRayCastHelper*>(strategy.get()))
-      rayCast->TakeGlobalAmbient();
+      rayCast->TakeTextureLevelsPlace();
   strategy->SetRenderingFlags(static_cast<unsigned>(m_renderingFlags));
   bool built = false;
   if (IsRenderable(image)) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <vtkCommand.h>
 #include <vtkFixedPointVolumeRayCastMapper.h>
 #include <vtkImageData.h>
 #include <vtkLight.h>
@@ -34,6 +35,7 @@
 #include "vtkext/ExtensionParameters.h"
 #include "vtkext/FixedPointRayCastMapperEx.h"
 #include "vtkext/Pipeline3DHelper.h"
+#include "vtkext/RenderWindowHooks.h"
 
 namespace {
 
@@ -367,8 +369,13 @@ TEST(View3DSoftwareLevels, TheLightFrameCastsOnTheProcessorAndShowsTheStillFrame
   ASSERT_NE(levels->GetStillStrategy(), nullptr);
   EXPECT_EQ(still, nullptr) << "the still level keeps the texture strategy";
   ASSERT_NE(interactive, nullptr);
-  // The light frame steps at the interactive sample distance with its fixed number of rays.
+  // The light frame steps at the interactive sample distance with its fixed number of rays and,
+  // as the texture level in whose place it draws, reports no rendering progress.
   EXPECT_TRUE(interactive->GetRayCastMapper()->GetAutoAdjustSampleDistances());
+  if (vtkCommand* progress = VtkExtensionsAPI::GetRenderProgressObserver()) {
+    EXPECT_FALSE(interactive->GetRayCastMapper()->HasObserver(
+        vtkCommand::VolumeMapperRenderProgressEvent, progress));
+  }
   if (auto* changed = VtkExtensionsAPI::vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(
           interactive->GetRayCastMapper())) {
     EXPECT_EQ(changed->InteractiveRays, CPipeline3DRayCastHelper::kLightFrameRays);
