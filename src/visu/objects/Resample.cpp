@@ -21,6 +21,7 @@
 
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/MarkerGlyphs.h"
 #include "visu/interaction/SegmentWidget.h"
@@ -728,6 +729,12 @@ void CentreResampleBandOn(CVisuVolume* volume, CResample* resample, double slice
 void ApplyResampleToViews(CVisuManager* manager, CResample* resample) {
   if (manager == nullptr || resample == nullptr) return;
   resample->AttachToManager(manager);
+  // The path window's two lines in the panoramic view take the sections' centre, height and tilt
+  // (attaching rebuilt the curved plane from the same values; the lines are set here as the path
+  // now stands, whatever that rebuild found).
+  if (CCutPlanes* planes = manager->GetCutPlanes())
+    if (auto* curved = dynamic_cast<CCutPlaneCurved*>(planes->GetCutPlane(kCutPlaneCurved)))
+      curved->UpdatePathWindowLines(1);
   const int split = manager->GetSplitLineCount(PL_PANO);
   bool pathSeen = false;
   for (CVisuLayout* layout : manager->GetLayouts()) {
@@ -736,6 +743,11 @@ void ApplyResampleToViews(CVisuManager* manager, CResample* resample) {
     for (CPipelineWnd* view : layout->GetViews()) {
       const int pipeline = view->GetPipelineType();
       if (pipeline == PL_PANO || pipeline == PL_PATH) {
+        // The panoramic view's path line leans with the curve's sections. It is set to the tilt,
+        // not turned by it: the view may still stand at the tilt of a curve applied before.
+        if (pipeline == PL_PANO)
+          if (auto* pano = dynamic_cast<CPipeline2D*>(view))
+            pano->SetCutLinesAngle(resample->GetObliqueAngle(), true);
         view->Update(true);
         view->SetNeedsRender();
         if (pipeline == PL_PATH && !pathSeen) {

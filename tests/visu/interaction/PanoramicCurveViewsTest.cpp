@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <vtkCommand.h>
+#include <vtkImageData.h>
+#include <vtkLineSource.h>
 #include <vtkPolyData.h>
 #include <vtkProp3D.h>
 #include <vtkRenderWindowInteractor.h>
@@ -13,6 +15,8 @@
 #include <set>
 
 #include "PlanesTestSupport.h"
+#include "visu/interaction/CutPlaneCurved.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/PlanesRepresentation3DCurved.h"
 #include "visu/interaction/ResampleCallback.h"
 #include "visu/interaction/SegmentWidget.h"
@@ -219,4 +223,60 @@ TEST_F(PanoramicCurveViews, ARestoredCurvesArrowsTakeTheMouseAndOnlyTheActiveCur
   for (CGraphicObject* o : all) EXPECT_EQ(PropsOf(o) > 0, o == curve) << o->GetId();
   const double width = curve->GetWidth();
   EXPECT_GT(DragArrow(curve, 4), width + 2);
+}
+
+TEST_F(PanoramicCurveViews, ARestoredTiltedCurveLeansThePanoramicPathLineAndNarrowsItsWindow) {
+  // The panoramic view is shown upright first (a drawn curve), then a case's tilted curve comes.
+  ASSERT_TRUE(pltest::DrawArch(m_volume));
+  CPipeline2D* pano = m_manager->FindPipeline2D(PL_PANO);
+  ASSERT_NE(pano, nullptr);
+  pano->Render(true);
+  double d[2];
+  ASSERT_TRUE(pano->GetCutLineDirection(0, true, d));
+  ASSERT_NEAR(d[0], 0.0, 1e-9);
+
+  constexpr double kTilt = 0.3;
+  CResampleObjectContainerList records(1);
+  CResampleObjectContainer& record = records.front();
+  record.objectType = e_Resample;
+  record.pipelineType = 5;
+  record.active = true;
+  record.obliquePos = 25;
+  record.obliqueAngle = kTilt;
+  record.height = 11;
+  record.heightPos = 9;
+  for (const auto& p : kArch) record.points.emplace_back(p[0], p[1], 0);
+  ASSERT_TRUE(CreateResampleFromContainer(m_volume, records));
+  CResample* curve = ActiveCurve();
+  ASSERT_NE(curve, nullptr);
+  ASSERT_NEAR(curve->GetObliqueAngle(), kTilt, 1e-12);
+
+  // The path line leans by the tilt, the axial line stays level, and the drawn line follows.
+  ASSERT_TRUE(pano->GetCutLineDirection(0, true, d));
+  EXPECT_NEAR(d[0], -std::sin(kTilt), 1e-9);
+  EXPECT_NEAR(d[1], std::cos(kTilt), 1e-9);
+  ASSERT_TRUE(pano->GetCutLineDirection(1, true, d));
+  EXPECT_NEAR(d[1], 0.0, 1e-9);
+  double p1[3], p2[3], unscaled[2];
+  ASSERT_TRUE(pano->GetCutLineEnds(0, p1, p2));
+  ASSERT_TRUE(pano->GetCutLineDirection(0, false, unscaled));
+  const double along[2] = {p1[0] - p2[0], p1[1] - p2[1]};
+  EXPECT_NEAR(along[0] * unscaled[1] - along[1] * unscaled[0], 0.0, 1e-6 * std::hypot(along[0], along[1]));
+  EXPECT_GT(std::hypot(along[0], along[1]), 10.0);
+
+  // The window lines bound the tilted sections: centre 9, half height cos(tilt) x 5 slices of
+  // 0.5 mm.
+  auto* curved = dynamic_cast<CCutPlaneCurved*>(m_manager->GetCutPlanes()->GetCutPlane(kCutPlaneCurved));
+  ASSERT_NE(curved, nullptr);
+  auto* image = vtkImageData::SafeDownCast(m_volume->GetOutputPort(2, 0));
+  ASSERT_NE(image, nullptr);
+  const double z0 = image->GetOrigin()[2];
+  const double half = std::cos(kTilt) * 5.0;
+  double q[3];
+  curved->GetWindowLine(0)->GetPoint1(q);
+  EXPECT_NEAR(q[1], z0 + (9 - half) * 0.5, 1e-9);
+  curved->GetWindowLine(1)->GetPoint2(q);
+  EXPECT_NEAR(q[1], z0 + (9 + half) * 0.5, 1e-9);
+  pano->Render(true);
+  pltest::SavePng(pltest::Grab(pano->GetRenderWindow()), "panoramic_curve_tilted_path_line");
 }
