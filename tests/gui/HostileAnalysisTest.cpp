@@ -20,6 +20,7 @@
 #include "DemoHeadWindow.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
+#include "LogCapture.h"
 #include "SmallFileSystem.h"
 #include "TestData.h"
 #include "appcore/medical/context/ContextIO.h"
@@ -466,24 +467,6 @@ TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKep
 
 }  // namespace
 
-// What the window logs while it lives (the notes the start dialog leaves in the status bar
-// among it).
-class AnalysisLog : public wxLog {
- public:
-  AnalysisLog() : m_previous(wxLog::SetActiveTarget(this)) {}
-  ~AnalysisLog() override { wxLog::SetActiveTarget(m_previous); }
-  std::string text;
-
- protected:
-  void DoLogTextAtLevel(wxLogLevel, const wxString& message) override {
-    text += message.utf8_str().data();
-    text += "\n";
-  }
-
- private:
-  wxLog* m_previous;
-};
-
 // Finite values no view can show (a window of level and width 1e6, a camera 1e6 mm away or with
 // its focal point at its position or its view-up along its line of sight, a width of 0, a canal
 // of radius 1e6 mm, an implant 1e6 mm high): the series opens as at a fresh open, its 2D views
@@ -523,7 +506,7 @@ TEST_F(HostileAnalysisWindow, ValuesNoViewCanShowAreLeftOutWithANote) {
         std::string(c.lut) + "/><Camera active=\"1\" " + c.camera + "/><GraphicObjects>" + objects +
         "</GraphicObjects></VolumeContext></VisuVolume></VoruzoContext>\n";
     if (!MakeHostileSeries(text)) GTEST_SKIP() << "the demo head CT is not installed";
-    AnalysisLog log;
+    guitest::LogCapture log;
     LoadMadeSeries();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(WaitLit(kViewKindAxial, 0.05, 60)) << "the axial view stays dark";

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "PrintToFile.h"
 #include "TestData.h"
 #include "appcore/medical/MedicalObject.h"
@@ -67,23 +68,6 @@ void AddRecord(CVisuImageContainerList& list, int viewKind, int slotOffset, doub
   list.push_back(record);
 }
 
-// Collects what the job logs.
-class LogCapture : public wxLog {
- public:
-  LogCapture() : m_previous(wxLog::SetActiveTarget(this)) {}
-  ~LogCapture() override { wxLog::SetActiveTarget(m_previous); }
-  std::string text;
-
- protected:
-  void DoLogTextAtLevel(wxLogLevel, const wxString& message) override {
-    text += message.utf8_str().data();
-    text += "\n";
-  }
-
- private:
-  wxLog* m_previous;
-};
-
 int CountOccurrences(const std::string& text, const std::string& what) {
   int count = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
@@ -103,7 +87,7 @@ TEST(PrintJobGroups, SlotsOfASplitGridFollowEachImagesOffset) {
 
   PrintJobData job;
   std::vector<wxString> lines;
-  LogCapture log;
+  guitest::LogCapture log;
   PrintJob::BuildPageImages(images, settings, 0, job, lines, 0.3, 0.4, 0.5);
   wxLog::FlushActive();
 
