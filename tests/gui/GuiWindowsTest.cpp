@@ -1141,9 +1141,12 @@ TEST_F(ProgramFixture, TheObliquePagesToolbarsActOnItsOrientedViews) {
   EXPECT_TRUE(guitest::WaitUntil([&] { return register_.size() == registered.size() + 1; }, 20));
   ZenaraDental::SetMessageBoxHook(previous);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
+  // The new entries named first: removing one changes the register walked.
+  std::vector<wxString> added;
   for (const auto& entry : register_)
-    if (!registered.count(entry.first))
-      EXPECT_TRUE(VoruzoCore::SnapshotManager::GetInstance()->Remove(wxFileName(entry.first), false));
+    if (!registered.count(entry.first)) added.push_back(entry.first);
+  for (const wxString& file : added)
+    EXPECT_TRUE(VoruzoCore::SnapshotManager::GetInstance()->Remove(wxFileName(file), false));
 
   // Maximize shows the first oriented view alone, and the page's layout comes back with its
   // split and slab, each sent to the library once.
