@@ -517,21 +517,25 @@ void vtkFixedPointVolumeRayCastMapperEx::ComputeRayInfo(int x, int y, unsigned i
       SampleDistance * CurrentVtkExtensionsParameters().SampleDistanceFactor / length;
   for (float& d : direction) d = static_cast<float>(d * scale);
 
-  // Align the start on the unclipped ray's sample grid.
-  int axis = -1;
-  double best = 0.0;
-  for (int a = 0; a < 3; ++a) {
-    if (direction[a] == 0.f) continue;
-    const double d = (start[a] - unclipped[a]) * (direction[a] >= 0.f ? 1.0 : -1.0);
-    if (axis < 0 || d >= best) {
-      best = d;
-      axis = a;
+  // Align the start on a sample grid fixed along the ray's line: the samples lie a whole number
+  // of steps from the line's point nearest the voxels' origin. Neither the near plane (where the
+  // unclipped ray begins, moved by every object that enters or leaves the scene) nor the crop
+  // box or the clipping planes (where the clipped ray begins) move them, so that the picture of
+  // the volume stays as it is.
+  const double stepSquared = static_cast<double>(direction[0]) * direction[0] +
+                             static_cast<double>(direction[1]) * direction[1] +
+                             static_cast<double>(direction[2]) * direction[2];
+  if (stepSquared > 0.0) {
+    double anchor = 0.0;  // along the line, in steps from the unclipped start
+    double first = 0.0;   // the clipped start, likewise
+    for (int a = 0; a < 3; ++a) {
+      anchor -= unclipped[a] * direction[a];
+      first += (start[a] - unclipped[a]) * direction[a];
     }
-  }
-  if (axis >= 0) {
-    const int k = static_cast<int>(best / std::fabs(direction[axis])) + 1;
-    if (k >= 1)
-      for (int a = 0; a < 3; ++a) start[a] = unclipped[a] + k * direction[a];
+    anchor /= stepSquared;
+    first /= stepSquared;
+    const double t = anchor + std::floor(first - anchor) + 1.0;
+    for (int a = 0; a < 3; ++a) start[a] = unclipped[a] + t * direction[a];
   }
   if (!(start[0] > 0.0 && start[1] > 0.0 && start[2] > 0.0)) return;
 

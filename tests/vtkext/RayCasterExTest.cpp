@@ -372,6 +372,38 @@ TEST(RayCasterEx, VolumeChangeMarkerRebuildsTheGradientsOnce) {
   EXPECT_EQ(mapper->UpdateGradients(scene.volume), 0);
 }
 
+// The samples of a ray lie at the same places whatever the camera's clipping range: an object
+// entering the scene moves the near plane, where each ray begins, and the picture of the volume
+// must not change for it.
+TEST(RayCasterEx, SamplesStayPutWhenTheNearPlaneMoves) {
+  RenderLeakGuard guard;
+  auto input = Phantom(33);
+  for (bool shade : {false, true}) {
+    auto property = Property(shade);
+    vtkNew<vtkFixedPointVolumeRayCastMapperEx> mapper;
+    Configure(mapper.GetPointer(), input);
+    // Samples far apart, so that a shifted grid shows.
+    mapper->SetSampleDistance(1.7f);
+    Scene scene(mapper, property, true, 72);
+    scene.window->Render();
+    const auto first = RayCastPixels(mapper);
+    ASSERT_TRUE(std::any_of(first.begin(), first.end(), [](unsigned short v) { return v; }));
+    double range[2];
+    scene.renderer->GetActiveCamera()->GetClippingRange(range);
+    for (double nearFactor : {0.37, 0.61, 0.83}) {
+      scene.renderer->GetActiveCamera()->SetClippingRange(range[0] * nearFactor, range[1] * 1.3);
+      scene.window->Render();
+      const auto moved = RayCastPixels(mapper);
+      ASSERT_EQ(moved.size(), first.size());
+      int largest = 0;
+      for (size_t i = 0; i < first.size(); ++i)
+        largest = std::max(largest, std::abs(static_cast<int>(first[i]) - moved[i]));
+      // A 16-bit channel: rounding of the fixed-point positions only.
+      EXPECT_LE(largest, 64) << "near plane at " << nearFactor << " of its place, shading " << shade;
+    }
+  }
+}
+
 // The shading tables are kept from frame to frame while nothing they depend on changes, and
 // follow a light, the material and the view when they do: each change shows, and going back
 // shows the first picture again.
