@@ -237,7 +237,7 @@ void CFrameScheduler::DrawStillOf(CPipelineWnd* view) {
   m_bands.erase(view);
   vtkRenderWindow* window = view->GetRenderWindow();
   const int height = window ? window->GetSize()[1] : 0;
-  const int rows = view->DrawsLighterWhileMoving() ? RowsPerBand(view) : 0;
+  const int rows = view->DrawsStillInBands() ? RowsPerBand(view) : 0;
   if (rows <= 0 || rows >= height) {
     // Drawn whole: a still frame within the band time, or one whose cost is not known yet.
     DrawRows(view, 0, height);

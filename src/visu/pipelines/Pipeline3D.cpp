@@ -520,6 +520,10 @@ bool CPipeline3D::UpdateSize() {
   return true;
 }
 
+bool CPipeline3D::DrawsStillInBands() const {
+  return !(m_lod && dynamic_cast<CPipeline3DRayCastHelper*>(m_lod->GetStillStrategy()));
+}
+
 void CPipeline3D::StartInteraction() {
   if (m_lod) m_lod->SelectLevel(InteractiveQualityFlags);
   if (VtkExtensionsAPI::IsVtkExtensionsInstalled()) UpdateLights(InteractiveQualityFlags);

@@ -40,6 +40,10 @@ class CPipeline3D : public CPipelineWnd {
   void StartInteraction() override;
   void EndInteraction() override;
   bool DrawsLighterWhileMoving() const override { return true; }
+  // Not when the still level casts its rays on the processor: the caster reads the depth of the
+  // whole view when it begins (outside the band, what the last frame left there) and gives way
+  // to input on its own.
+  bool DrawsStillInBands() const override;
   bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX, float posY,
               float sizeX, float sizeY, bool showCutPlanes, bool sliceMakerMode) override;
   void SetPlanesVisibility(bool visible) override;

@@ -53,6 +53,9 @@ class CPipelineWnd : public CPipeline {
   // Whether the view draws at a lighter quality between StartInteraction and EndInteraction
   // (a volume's ray cast): its frames for a moving hand are drawn so, and once more still.
   virtual bool DrawsLighterWhileMoving() const { return false; }
+  // Whether a still frame may be drawn in bands of rows, with the events handled between them
+  // (a frame drawn on the GL thread that nothing else can stop).
+  virtual bool DrawsStillInBands() const { return DrawsLighterWhileMoving(); }
   // Makes the render window in `parent` at the given fractions (x from the left, y from the
   // top); false for a null parent, a zero size or a toolkit object that cannot be made.
   virtual bool Create(int pipelineType, IViewWindow* parent, bool placeInParent, float posX,

@@ -455,3 +455,38 @@ TEST_F(FrameSchedulerTest, ALongStillFrameIsDrawnInBandsBetweenEventsAndGivenUpW
     differing += std::abs(int(banded->GetValue(i)) - int(whole->GetValue(i))) > 2;
   EXPECT_EQ(differing, 0) << "of " << whole->GetNumberOfValues() << " values";
 }
+
+// A still frame cast on the processor is drawn whole, however long: the caster reads the depth
+// of the whole view as it begins (in bands, rows outside the band held what the last frame left,
+// and objects behind the volume showed through it) and gives way to input on its own.
+TEST_F(FrameSchedulerTest, AStillFrameCastOnTheProcessorIsDrawnWhole) {
+  struct Restore {
+    int bandTime = CFrameScheduler::Get().GetStillBandTime();
+    unsigned still = StillQualityFlags;
+    CPipeline3D* view;
+    ~Restore() {
+      CFrameScheduler::Get().SetStillBandTime(bandTime);
+      StillQualityFlags = still;
+      view->UpdateVolumeRendering(false);
+      RunPendingVisuTasks(true);
+    }
+  } restore{CFrameScheduler::Get().GetStillBandTime(), StillQualityFlags, view3D};
+  CFrameScheduler::Get().SetStillBandTime(1);
+  EXPECT_TRUE(view3D->DrawsStillInBands()) << "the still level's GPU ray caster is drawn in bands";
+  StillQualityFlags |= kQualityRayCast;
+  view3D->UpdateVolumeRendering(true);
+  RunPendingVisuTasks(true);
+  ASSERT_NE(dynamic_cast<CPipeline3DRayCastHelper*>(view3D->GetLevelsOfDetail()->GetStillStrategy()),
+            nullptr);
+  EXPECT_FALSE(view3D->DrawsStillInBands());
+  // Once its cost is known, each still frame is longer than a band may be; it is drawn whole.
+  for (int step = 0; step < 2; ++step) {
+    frames.clear();
+    pltest::RaiseAt(axial->GetInteractor(), vtkCommand::MouseWheelBackwardEvent, 20, 20);
+    RunPendingVisuTasks(true);
+    const std::vector<SchedulerFrame>& drawn = FramesOf(view3D);
+    ASSERT_EQ(drawn.size(), 2u) << "step " << step << ": the light frame, then one still frame";
+    EXPECT_LT(drawn[1].rate, 1);
+    EXPECT_FALSE(drawn[1].unfinished) << "step " << step;
+  }
+}
