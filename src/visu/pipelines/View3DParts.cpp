@@ -129,8 +129,7 @@ bool CVolumeLODs::CreateLevel(unsigned qualityFlags, std::unique_ptr<CPipeline3D
   // Selected by the flags asked for, built with the platform's.
   m_softwareGL =
       VtkExtensionsAPI::GetGLRendererKind() == VtkExtensionsAPI::GLRendererKind::Software;
-  const unsigned builtFlags =
-      &strategy == &m_interactiveStrategy ? PlatformQualityFlags(qualityFlags) : qualityFlags;
+  const unsigned builtFlags = PlatformQualityFlags(qualityFlags);
   strategy.reset(volume->Create3DHelper(builtFlags));
   if (!strategy) strategy = CreatePipeline3DHelper(builtFlags, true);
   if (!strategy) return false;

@@ -4,6 +4,7 @@
 // (CPU) levels alike; and the levels where the GL is a software rasteriser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -163,10 +164,10 @@ TEST(View3DAmbientLight, ShadedBlockTakesTheAmbientShareOfItsColour) {
   VolumeRenderingFlags = savedRendering;
 }
 
-// The 3D view where the GL is a software rasteriser: the interactive level casts its rays on
-// the processor, coarser than the still level's GPU ray caster but showing the same picture at
-// the same place, with the same crop planes; levels built before the GL was known follow it at
-// the view's first frame. On a GPU the levels keep their flags.
+// The 3D view where the GL is a software rasteriser: both levels cast their rays on the
+// processor, the light frame coarser than the still frame, and both show the picture the GPU
+// ray caster shows at the same place, with the same crop planes; levels built before the GL was
+// known follow it at the view's first frame. On a GPU the levels keep their flags.
 namespace {
 
 // A head light.
@@ -226,8 +227,9 @@ const char kSoftware3DLayout[] =
     "</Group></LayoutDescription>";
 
 // A ball of bone with a block beside it, off the volume's centre, so that a picture moved or
-// mirrored is seen.
-vtkSmartPointer<vtkImageData> SoftwareBallAndBlock() {
+// mirrored is seen. With `edge` voxels of ramp, the edges are graded as a scanner's are (a voxel
+// across an edge holds part of each side).
+vtkSmartPointer<vtkImageData> SoftwareBallAndBlock(double edge = 0.0) {
   auto image = vtkSmartPointer<vtkImageData>::New();
   image->SetDimensions(48, 48, 48);
   image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
@@ -238,7 +240,15 @@ vtkSmartPointer<vtkImageData> SoftwareBallAndBlock() {
         const double r = std::sqrt((x - 18.0) * (x - 18.0) + (y - 20.0) * (y - 20.0) +
                                    (z - 24.0) * (z - 24.0));
         const bool block = x >= 30 && x < 42 && y >= 10 && y < 38 && z >= 14 && z < 34;
-        *voxels++ = (r < 11.0 || block) ? 3000 : 0;
+        if (edge <= 0.0) {
+          *voxels++ = (r < 11.0 || block) ? 3000 : 0;
+          continue;
+        }
+        // Depth inside the ball or the block, negative outside.
+        const double inBall = 11.0 - r;
+        const double inBlock = std::min({x - 29.5, 41.5 - x, y - 9.5, 37.5 - y, z - 13.5, 33.5 - z});
+        const double depth = std::max(inBall, inBlock);
+        *voxels++ = static_cast<unsigned short>(3000.0 * std::clamp(0.5 + depth / edge, 0.0, 1.0));
       }
   return image;
 }
@@ -357,31 +367,53 @@ CPipeline3DRayCastHelper* SoftwareRayCast(CPipeline3DHelper* strategy) {
 
 }  // namespace
 
-TEST(View3DSoftwareLevels, TheLightFrameCastsOnTheProcessorAndShowsTheStillFramesPicture) {
-  pltest::GLKindScope software(true);
+// The still frames of the GPU ray caster (what the still level's flags give on a GPU), uncut
+// and cut by `cut`.
+void GpuStillFrames(vtkImageData* image, vtkPlane* cut, SoftwareShape& whole, SoftwareShape& cutShape,
+                    const std::string& name) {
+  pltest::GLKindScope gpu(false);
+  SoftwareView scene(image);
+  ASSERT_NE(scene.view, nullptr);
+  ASSERT_EQ(SoftwareRayCast(scene.Levels()->GetStillStrategy()), nullptr);
+  int level = 0;
+  whole = SoftwareShapeOf(scene.Frame(false, name, level));
+  scene.Levels()->AddClippingPlanes(nullptr, cut);
+  cutShape = SoftwareShapeOf(scene.Frame(false, name + "_cut", level));
+  scene.Levels()->RemoveClippingPlanes(nullptr, cut);
+}
+
+TEST(View3DSoftwareLevels, BothLevelsCastOnTheProcessorAndShowTheSamePicture) {
   SoftwareQualityScope quality(128, 136);
   auto image = SoftwareBallAndBlock();
+  vtkNew<vtkPlane> cut;
+  cut->SetOrigin(18.0, 0.0, 0.0);
+  cut->SetNormal(1.0, 0.0, 0.0);
+  SoftwareShape gpuStill, gpuCut;
+  GpuStillFrames(image, cut, gpuStill, gpuCut, "view3d_gpu_still");
+  pltest::GLKindScope software(true);
   SoftwareView scene(image);
   ASSERT_NE(scene.view, nullptr);
   CVolumeLODs* levels = scene.Levels();
   CPipeline3DRayCastHelper* still = SoftwareRayCast(levels->GetStillStrategy());
   CPipeline3DRayCastHelper* interactive = SoftwareRayCast(levels->GetInteractiveStrategy());
-  ASSERT_NE(levels->GetStillStrategy(), nullptr);
-  EXPECT_EQ(still, nullptr) << "the still level keeps the texture strategy";
+  ASSERT_NE(still, nullptr);
   ASSERT_NE(interactive, nullptr);
-  // The light frame steps at the interactive sample distance with its fixed number of rays and,
-  // as the texture level in whose place it draws, reports no rendering progress.
+  // The light frame steps at the interactive sample distance with its fixed number of rays; the
+  // still frame casts a ray a pixel at the still distance. As the texture levels in whose place
+  // they draw, neither reports rendering progress.
   EXPECT_TRUE(interactive->GetRayCastMapper()->GetAutoAdjustSampleDistances());
+  EXPECT_FALSE(still->GetRayCastMapper()->GetAutoAdjustSampleDistances());
   if (vtkCommand* progress = VtkExtensionsAPI::GetRenderProgressObserver()) {
-    EXPECT_FALSE(interactive->GetRayCastMapper()->HasObserver(
-        vtkCommand::VolumeMapperRenderProgressEvent, progress));
+    for (CPipeline3DRayCastHelper* level : {still, interactive})
+      EXPECT_FALSE(level->GetRayCastMapper()->HasObserver(
+          vtkCommand::VolumeMapperRenderProgressEvent, progress));
   }
   if (auto* changed = VtkExtensionsAPI::vtkFixedPointVolumeRayCastMapperEx::SafeDownCast(
           interactive->GetRayCastMapper())) {
     EXPECT_EQ(changed->InteractiveRays, CPipeline3DRayCastHelper::kLightFrameRays);
   }
   // The same property settings (colours, opacities, material) on both levels.
-  vtkVolumeProperty* a = levels->GetStillStrategy()->GetProperty();
+  vtkVolumeProperty* a = still->GetProperty();
   vtkVolumeProperty* b = interactive->GetProperty();
   EXPECT_EQ(a->GetShade(), b->GetShade());
   EXPECT_NEAR(a->GetAmbient(), b->GetAmbient(), 1e-6);
@@ -393,18 +425,58 @@ TEST(View3DSoftwareLevels, TheLightFrameCastsOnTheProcessorAndShowsTheStillFrame
   EXPECT_EQ(level, 1);
   const SoftwareShape lightShape = SoftwareShapeOf(scene.Frame(true, "view3d_software_light", level));
   EXPECT_EQ(level, 2);
-  ExpectSameSoftwarePicture(stillShape, lightShape);
+  {
+    SCOPED_TRACE("the light frame against the still frame");
+    ExpectSameSoftwarePicture(stillShape, lightShape);
+  }
+  {
+    SCOPED_TRACE("the light frame against the GPU caster's still frame");
+    ExpectSameSoftwarePicture(gpuStill, lightShape);
+  }
 
   // A crop plane through the ball cuts both levels at the same place.
-  vtkNew<vtkPlane> cut;
-  cut->SetOrigin(18.0, 0.0, 0.0);
-  cut->SetNormal(1.0, 0.0, 0.0);
   levels->AddClippingPlanes(nullptr, cut);
   const SoftwareShape cutLight = SoftwareShapeOf(scene.Frame(true, "view3d_software_light_cut", level));
   const SoftwareShape cutStill = SoftwareShapeOf(scene.Frame(false, "view3d_software_still_cut", level));
-  ExpectSameSoftwarePicture(cutStill, cutLight);
+  {
+    SCOPED_TRACE("cut: the light frame against the still frame");
+    ExpectSameSoftwarePicture(cutStill, cutLight);
+  }
+  {
+    SCOPED_TRACE("cut: the light frame against the GPU caster's still frame");
+    ExpectSameSoftwarePicture(gpuCut, cutLight);
+  }
   EXPECT_LT(cutStill.count, stillShape.count * 0.9) << "the plane takes part of the ball away";
   levels->RemoveClippingPlanes(nullptr, cut);
+}
+
+// The processor's still frame shows the GPU caster's picture, uncut and cut. The edges are
+// graded as a scanner's are: on a hard step from nothing to bone the two casters' surface
+// normals part (the processor's are taken at the voxels, the GPU's at each sample), which no
+// scanned volume has.
+TEST(View3DSoftwareLevels, TheProcessorsStillFrameShowsTheGpuCastersPicture) {
+  SoftwareQualityScope quality(128, 136);
+  auto image = SoftwareBallAndBlock(2.0);
+  vtkNew<vtkPlane> cut;
+  cut->SetOrigin(18.0, 0.0, 0.0);
+  cut->SetNormal(1.0, 0.0, 0.0);
+  SoftwareShape gpuStill, gpuCut;
+  GpuStillFrames(image, cut, gpuStill, gpuCut, "view3d_gpu_still_graded");
+  pltest::GLKindScope software(true);
+  SoftwareView scene(image);
+  ASSERT_NE(scene.view, nullptr);
+  ASSERT_NE(SoftwareRayCast(scene.Levels()->GetStillStrategy()), nullptr);
+  int level = 0;
+  const SoftwareShape still = SoftwareShapeOf(scene.Frame(false, "view3d_software_still_graded", level));
+  EXPECT_EQ(level, 1);
+  ExpectSameSoftwarePicture(gpuStill, still);
+  scene.Levels()->AddClippingPlanes(nullptr, cut);
+  const SoftwareShape cutStill = SoftwareShapeOf(scene.Frame(false, "view3d_software_still_graded_cut", level));
+  {
+    SCOPED_TRACE("cut");
+    ExpectSameSoftwarePicture(gpuCut, cutStill);
+  }
+  scene.Levels()->RemoveClippingPlanes(nullptr, cut);
 }
 
 TEST(View3DSoftwareLevels, LevelsFollowTheGLTheViewFindsAtItsFirstFrame) {
@@ -427,7 +499,7 @@ TEST(View3DSoftwareLevels, LevelsFollowTheGLTheViewFindsAtItsFirstFrame) {
   scene->view->Render(true);
   ASSERT_NE(scene->Levels(), nullptr);
   EXPECT_TRUE(scene->Levels()->BuiltForSoftwareGL());
-  EXPECT_EQ(SoftwareRayCast(scene->Levels()->GetStillStrategy()), nullptr);
+  EXPECT_NE(SoftwareRayCast(scene->Levels()->GetStillStrategy()), nullptr);
   EXPECT_NE(SoftwareRayCast(scene->Levels()->GetInteractiveStrategy()), nullptr);
   EXPECT_EQ(scene->Levels()->GetCurrentLevel(), 2);
   const SoftwareShape light = SoftwareShapeOf(pltest::Grab(scene->view->GetRenderWindow()));
