@@ -367,6 +367,14 @@ CPipeline3DRayCastHelper* SoftwareRayCast(CPipeline3DHelper* strategy) {
 
 }  // namespace
 
+// A crop plane through the ball.
+vtkSmartPointer<vtkPlane> SoftwareCutPlane() {
+  auto cut = vtkSmartPointer<vtkPlane>::New();
+  cut->SetOrigin(18.0, 0.0, 0.0);
+  cut->SetNormal(1.0, 0.0, 0.0);
+  return cut;
+}
+
 // The still frames of the GPU ray caster (what the still level's flags give on a GPU), uncut
 // and cut by `cut`.
 void GpuStillFrames(vtkImageData* image, vtkPlane* cut, SoftwareShape& whole, SoftwareShape& cutShape,
@@ -385,9 +393,7 @@ void GpuStillFrames(vtkImageData* image, vtkPlane* cut, SoftwareShape& whole, So
 TEST(View3DSoftwareLevels, BothLevelsCastOnTheProcessorAndShowTheSamePicture) {
   SoftwareQualityScope quality(128, 136);
   auto image = SoftwareBallAndBlock();
-  vtkNew<vtkPlane> cut;
-  cut->SetOrigin(18.0, 0.0, 0.0);
-  cut->SetNormal(1.0, 0.0, 0.0);
+  auto cut = SoftwareCutPlane();
   SoftwareShape gpuStill, gpuCut;
   GpuStillFrames(image, cut, gpuStill, gpuCut, "view3d_gpu_still");
   pltest::GLKindScope software(true);
@@ -457,9 +463,7 @@ TEST(View3DSoftwareLevels, BothLevelsCastOnTheProcessorAndShowTheSamePicture) {
 TEST(View3DSoftwareLevels, TheProcessorsStillFrameShowsTheGpuCastersPicture) {
   SoftwareQualityScope quality(128, 136);
   auto image = SoftwareBallAndBlock(2.0);
-  vtkNew<vtkPlane> cut;
-  cut->SetOrigin(18.0, 0.0, 0.0);
-  cut->SetNormal(1.0, 0.0, 0.0);
+  auto cut = SoftwareCutPlane();
   SoftwareShape gpuStill, gpuCut;
   GpuStillFrames(image, cut, gpuStill, gpuCut, "view3d_gpu_still_graded");
   pltest::GLKindScope software(true);
