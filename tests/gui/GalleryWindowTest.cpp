@@ -2,6 +2,9 @@
 // thumbnails (placement, multi-frame mark, captions, frame stepping), overlays read from a
 // side-car and drawn over a thumbnail, and the main window's strip kept in step with the
 // snapshot register (erasing deletes the files).
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <gtest/gtest.h>
 
 #include <wx/bitmap.h>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -316,6 +320,69 @@ TEST_F(GalleryWindow, WhatTheReadLeftOutIsToldWhenTheLoadFinishes) {
   controller.OnLoadFinished(cut);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], info.readWarning);
+  controller.RemoveAllSilently();
+}
+
+// A DICOM file whose Number of Frames its Pixel Data cannot hold (a slice, a two-frame volume)
+// is one that cannot be read: the loader threads finish it without frames and its row shows
+// what an unreadable file's shows, while the files beside it load. (The slice's count once made
+// a list of an orientation per frame, whose allocation failing ended the program.)
+TEST_F(GalleryWindow, FilesWhoseFrameCountThePixelDataCannotHoldAreShownAsInvalid) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string dir = GalleryTempDir("frames");
+  const std::string slice = dir + "/slice.dcm", volume = dir + "/volume.dcm";
+  const std::string unreadable = dir + "/unreadable.dcm";
+  ASSERT_TRUE(CopyTo(PhantomSlice(), slice));
+  ASSERT_TRUE(CopyTo(TwoFrameFile(), volume));
+  std::ofstream(unreadable) << "not a DICOM file";
+  struct Damaged {
+    std::string source, path;
+  } damaged[] = {{PhantomSlice(), dir + "/slice-frames.dcm"},
+                 {TwoFrameFile(), dir + "/volume-frames.dcm"}};
+  for (const Damaged& d : damaged) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(d.source.c_str()).good());
+    file.getDataset()->putAndInsertString(DCM_NumberOfFrames, "2147483647");
+    ASSERT_TRUE(file.saveFile(d.path.c_str(), EXS_LittleEndianExplicit).good());
+  }
+
+  class FinishRecorder : public GUI::Controller {
+   public:
+    using GUI::Controller::Controller;
+    void OnLoadFinished(const std::shared_ptr<Core::Thumbnail>& thumbnail) override {
+      GUI::Controller::OnLoadFinished(thumbnail);
+      finished.insert(thumbnail->GetFileName());
+    }
+    std::set<std::string> finished;
+  };
+  RecordingView view;
+  FinishRecorder controller(&view);
+  const std::vector<std::string> files = {slice, volume, unreadable, damaged[0].path,
+                                          damaged[1].path};
+  controller.AddFiles(files, std::vector<int>(files.size(), Core::KindDicom));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return controller.finished.size() == files.size(); }, 30))
+      << controller.finished.size() << " of " << files.size() << " finished";
+  auto thumbnail = [&](const std::string& file) {
+    return controller.GetItem(controller.FindItem(file))->thumbnail;
+  };
+  // The row's pixels as shown.
+  auto shown = [&](const std::string& file) {
+    const wxImage image =
+        view.bitmaps[static_cast<size_t>(controller.FindItem(file))]->ConvertToImage();
+    return std::vector<unsigned char>(
+        image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+  };
+  EXPECT_EQ(thumbnail(slice)->GetFrameCount(), 1u);
+  EXPECT_EQ(thumbnail(volume)->GetFrameCount(), 2u);
+  const std::vector<unsigned char> invalid = shown(unreadable);
+  ASSERT_FALSE(invalid.empty());
+  EXPECT_NE(shown(slice), invalid);
+  for (const Damaged& d : damaged) {
+    SCOPED_TRACE(d.path);
+    EXPECT_EQ(thumbnail(d.path)->GetFrameCount(), 0u);
+    EXPECT_EQ(thumbnail(d.path)->GetInfo().numberOfFrames, 0);
+    EXPECT_TRUE(shown(d.path) == invalid) << "the row shows the unreadable file's placeholder";
+  }
   controller.RemoveAllSilently();
 }
 

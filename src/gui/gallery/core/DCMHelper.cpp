@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "appcore/medical/DicomImageBridge.h"
+#include "dataaccess/fileadapter/DicomFileDataAdapter.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/InstanceRows.h"
 #include "datamodel/ModalityImageRows.h"
@@ -13,6 +14,8 @@
 #include "image/gui/ZDImageToWx.h"
 
 using namespace ZenaraDental::DataModule;
+using ZenaraDental::DataModule::DataAdapterModule::DataRowCollection;
+namespace DicomFillOption = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomFillOption;
 
 namespace Gallery {
 namespace Core {
@@ -48,6 +51,14 @@ bool OrientationOf(const ImageOrientationDataType& orientation,
   return true;
 }
 
+// Whether the bytes of frame `index` are in the file's Pixel Data (the data layer refuses a
+// frame that its rows, columns and Number of Frames place beyond them).
+bool HoldsFrame(const std::string& fileName, int index) {
+  PatientDataSet dataSet;
+  DataRowCollection rows;
+  return ReadDicomFile(dataSet, DicomFillOption::SelectedFrame, fileName, index, true, rows);
+}
+
 }  // namespace
 
 DCMHelper::DCMHelper(const std::string& fileName) : m_fileName(fileName) {
@@ -60,7 +71,11 @@ DCMHelper::DCMHelper(const std::string& fileName) : m_fileName(fileName) {
   InstanceDataRow* first = instances.First();
   if (!first || !first->IsOfFamily(DataRowFamily::Image)) return;
   const auto* image = static_cast<const ImageDataRow*>(first);
-  m_info.numberOfFrames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+  const int frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+  // Number of Frames is the file's word only: a count whose last frame is not in the Pixel Data
+  // is damaged, and the file is one that cannot be read (no list of that many orientations).
+  if (frames > 1 && !HoldsFrame(fileName, frames - 1)) return;
+  m_info.numberOfFrames = frames;
   if (!image->sopInstanceUID.IsUnset()) m_info.sopInstanceUid = image->sopInstanceUID.GetValue();
   m_info.columns = image->imagePixel.columns.IsUnset() ? 0 : image->imagePixel.columns.GetValue();
   m_info.rows = image->imagePixel.rows.IsUnset() ? 0 : image->imagePixel.rows.GetValue();

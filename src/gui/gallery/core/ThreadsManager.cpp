@@ -1,12 +1,14 @@
 #include "gui/gallery/core/ThreadsManager.h"
 
 #include <chrono>
+#include <exception>
 #include <string>
 #include <thread>
 
 #include "gui/gallery/core/FilenamesQueue.h"
 #include "gui/gallery/core/Loader.h"
 #include "gui/gallery/core/Thumbnail.h"
+#include "image/ZDDebuggerString.h"
 
 namespace Gallery {
 namespace Core {
@@ -54,7 +56,21 @@ class LoadingThread : public ILoaderAborter {
     if (!loader) return;
     loader->SetAborter(this);
     loader->SetHandler(m_handler->load());
-    loader->Run(thumbnail);
+    // Nothing a file's load throws leaves the thread (that would end the program): the file is
+    // finished with what it got, as one that cannot be read, and the worker goes on.
+    try {
+      loader->Run(thumbnail);
+    } catch (const std::exception& error) {
+      Skip(*loader, thumbnail, error.what());
+    } catch (...) {
+      Skip(*loader, thumbnail, "an unknown failure");
+    }
+  }
+
+  void Skip(Loader& loader, const std::shared_ptr<Thumbnail>& thumbnail, const char* what) {
+    ZDDebuggerString(__FILE__, __LINE__, "Gallery")("%s could not be loaded: %s",
+                                                   thumbnail->GetFileName().c_str(), what);
+    if (!IsAborted()) loader.PostFinished(thumbnail);
   }
 
   const std::atomic<LoaderNotificationHandler*>* m_handler;
