@@ -4,7 +4,8 @@
 // view split from 1 x 1 to 5 x 5 to its frame with all 25 images, the coronal view's slab from 1
 // to 41 slices to its next frame, and a view's snapshot written as a DICOM file with its overlay
 // side-car. Beside the steps, the 3D view's light frame and the changed CPU ray caster's frames
-// of the same size.
+// of the same size, and the window grown to the screen and back (as a maximise and a restore):
+// each view's first frame at its new size, and whether the views waiting for theirs show black.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_gui_toolbars [TESTDATA_DIR]
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -31,6 +32,7 @@
 #include <wx/init.h>
 #include <wx/gdicmn.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <dlfcn.h>
@@ -383,6 +385,150 @@ double WheelBurstFromTheServer(VoruzoViewContainer* container, CVisuLayout* layo
   return settled;
 }
 
+// The screen read in the running process through the display library the toolkit links (no
+// X11 headers here, as above): whether a square around a point is lit (brighter than a dark
+// grey, and not the 3D view's dark grey background).
+struct ScreenReader {
+  void* (*open)(const char*) = nullptr;
+  int (*close)(void*) = nullptr;
+  unsigned long (*root)(void*, int) = nullptr;
+  void* (*getImage)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+  unsigned long (*pixel)(void*, int, int) = nullptr;
+  int (*destroy)(void*) = nullptr;
+  void* display = nullptr;
+  ScreenReader() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (!x11) return;
+    open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    root = reinterpret_cast<unsigned long (*)(void*, int)>(dlsym(x11, "XRootWindow"));
+    getImage = reinterpret_cast<void* (*)(void*, unsigned long, int, int, unsigned, unsigned,
+                                          unsigned long, int)>(dlsym(x11, "XGetImage"));
+    pixel = reinterpret_cast<unsigned long (*)(void*, int, int)>(dlsym(x11, "XGetPixel"));
+    destroy = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XDestroyImage"));
+    if (open && close && root && getImage && pixel && destroy) display = open(nullptr);
+  }
+  ~ScreenReader() {
+    if (display) close(display);
+  }
+  // Share of lit pixels of the square; -1 when the screen cannot be read.
+  double LitAround(const wxPoint& centre, int side) const {
+    if (!display) return -1;
+    constexpr unsigned long kAllPlanes = ~0UL;
+    constexpr int kZPixmap = 2;
+    void* image = getImage(display, root(display, 0), centre.x - side / 2, centre.y - side / 2,
+                           side, side, kAllPlanes, kZPixmap);
+    if (!image) return -1;
+    int lit = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const unsigned long p = pixel(image, x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        const bool background = r >= 29 && r <= 35 && g >= 29 && g <= 35 && b >= 29 && b <= 35;
+        lit += r + g + b > 60 && !background;
+      }
+    destroy(image);
+    return double(lit) / (side * side);
+  }
+};
+
+// The window given a new size, as a window manager maximising or restoring it does: how long
+// until each view's first frame at its new size ends, and what the views still waiting for
+// theirs show meanwhile, read on the screen in the middle of each as each view's frame begins
+// (the views draw one after another): how many of those looks found it black (its middle
+// lit less than half as much as before the change; views whose middle was dark before are not
+// looked at). False when a view never drew at its new size.
+struct ResizeFigures {
+  double lastFrameMs = -1;
+  std::vector<std::pair<int, double>> frameMs;  // view kind, first frame at the new size
+  int looks = 0, black = 0;
+};
+
+bool ResizeWindow(Voruzo::MainFrame* frame, VoruzoCanvas3D* canvas, const wxSize& size,
+                  ResizeFigures& figures) {
+  static const ScreenReader screen;
+  static constexpr int kSide = 100;
+  struct Watched {
+    VtkGLPanel* panel;
+    int kind;
+    wxSize before;
+    double litBefore = -1;
+    double drawnMs = -1;
+    unsigned long startTag = 0, endTag = 0;
+  };
+  struct Watch {
+    std::vector<Watched> views;
+    Clock::time_point start;
+    ResizeFigures* figures;
+    bool Waiting(const Watched& v) const {
+      return v.drawnMs < 0 && v.panel->GetClientSize() != v.before;
+    }
+  } watch;
+  watch.figures = &figures;
+  for (VoruzoViewContainer* c : canvas->GetContainers())
+    if (c->GetViewWindow() && c->GetViewWindow()->IsShownOnScreen())
+      watch.views.push_back({c->GetViewWindow(), c->GetViewKind(), c->GetViewWindow()->GetClientSize()});
+  auto command = vtkSmartPointer<vtkCallbackCommand>::New();
+  command->SetClientData(&watch);
+  command->SetCallback([](vtkObject* caller, unsigned long event, void* data, void*) {
+    auto* w = static_cast<Watch*>(data);
+    auto* window = static_cast<vtkRenderWindow*>(caller);
+    if (event == vtkCommand::EndEvent) {
+      for (Watched& v : w->views)
+        if (v.panel->GetRenderWindow() == window && w->Waiting(v) && !window->GetAbortRender() &&
+            window->GetSize()[0] == v.panel->GetClientSize().x &&
+            window->GetSize()[1] == v.panel->GetClientSize().y)
+          v.drawnMs = Ms(w->start, Clock::now());
+      return;
+    }
+    // What the program sent has reached the screen: the toolkit's connection answers in turn.
+    wxGetMousePosition();
+    for (const Watched& v : w->views) {
+      if (!w->Waiting(v)) continue;
+      const wxRect r = v.panel->GetScreenRect();
+      const double lit = screen.LitAround(r.GetPosition() + r.GetSize() / 2, kSide);
+      if (lit < 0 || v.litBefore < 0.2) continue;
+      ++w->figures->looks;
+      w->figures->black += lit < 0.5 * v.litBefore;
+    }
+  });
+  wxGetMousePosition();
+  for (Watched& v : watch.views) {
+    const wxRect r = v.panel->GetScreenRect();
+    v.litBefore = screen.LitAround(r.GetPosition() + r.GetSize() / 2, kSide);
+    v.startTag = v.panel->GetRenderWindow()->AddObserver(vtkCommand::StartEvent, command);
+    v.endTag = v.panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, command);
+  }
+  // The program's own event loop, not Pump: the toolkit places the windows in its frame's
+  // layout phase, before the tasks posted meanwhile, as it does for a user.
+  const auto allDrawn = [&] {
+    return std::all_of(watch.views.begin(), watch.views.end(),
+                       [](const Watched& v) { return v.drawnMs >= 0; });
+  };
+  wxGUIEventLoop loop;
+  wxTimer check;
+  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (allDrawn() || Ms(watch.start, Clock::now()) > 60000)
+      loop.Exit();
+    else
+      check.StartOnce(20);
+  });
+  watch.start = Clock::now();
+  frame->SetSize(size);
+  check.StartOnce(20);
+  loop.Run();
+  const bool drawn = allDrawn();
+  for (Watched& v : watch.views) {
+    v.panel->GetRenderWindow()->RemoveObserver(v.startTag);
+    v.panel->GetRenderWindow()->RemoveObserver(v.endTag);
+    figures.frameMs.emplace_back(v.kind, v.drawnMs);
+    figures.lastFrameMs = std::max(figures.lastFrameMs, v.drawnMs);
+  }
+  // The 3D view's still frame at the new size, before anything else is timed.
+  WaitUntil([] { return false; }, 2.0);
+  return drawn && !watch.views.empty();
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return -1.0;
   std::sort(values.begin(), values.end());
@@ -617,6 +763,25 @@ int main(int argc, char** argv) {
         "run %d: wheel burst of %d steps 10 ms apart through the display server: every view shows "
         "the last slice %.1f ms after the last step (%.1f single steps to every view's)\n",
         run, kBurstNotches, served, wholeStep > 0 ? served / wholeStep : -1.0);
+    // The window grown to the screen and back, as a maximise and a restore.
+    const wxSize normal = frameSize == wxGetDisplaySize() ? wxSize(1200, 1000) : frameSize;
+    for (const wxSize& to : {wxGetDisplaySize(), normal}) {
+      if (frame->GetSize() == to) continue;
+      const wxSize from = frame->GetSize();
+      ResizeFigures resize;
+      const bool drawn = ResizeWindow(frame, canvas, to, resize);
+      std::string each;
+      for (const auto& [kind, ms] : resize.frameMs) {
+        char view[64];
+        std::snprintf(view, sizeof view, " %s %.1f", GetViewKindKeyword(kind).c_str(), ms);
+        each += view;
+      }
+      std::printf(
+          "run %d: window %dx%d -> %dx%d: every view's first frame at its new size after %.1f ms "
+          "(%s ms)%s; views waiting for theirs shown black in their middle at %d of %d looks\n",
+          run, from.x, from.y, to.x, to.y, resize.lastFrameMs, each.c_str() + 1,
+          drawn ? "" : " (a view never drew)", resize.black, resize.looks);
+    }
     std::printf("run %d: axial slice step %.1f ms to its frame, %.1f ms to every view's; split 1x1 -> %dx%d (%d views) %.1f ms (%.1f steps); slab 1 -> %d slices %.1f ms; snapshot to DICOM and side-car %.1f ms\n",
                 run, step, wholeStep, splitSide, splitSide, members, split, step > 0 ? split / step : -1.0,
                 slabSlices, slab, shot);

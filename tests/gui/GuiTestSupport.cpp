@@ -485,6 +485,10 @@ bool PressLeftButton(bool down) {
       "XTestFakeButtonEvent");
 }
 
+void SyncProgramDisplay() {
+  if (auto* own = static_cast<Display*>(wxGetX11Display())) XSync(own, False);
+}
+
 std::string GrabScreen(const int rect[4], const std::string& name) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return std::string();

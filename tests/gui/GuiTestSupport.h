@@ -78,6 +78,9 @@ bool PressLeftButton(bool down);
 // What the screen shows in a rectangle, as packed RGB rows, saved as a PNG in the screenshot
 // folder when `name` is not empty; empty when the display cannot be read.
 std::string GrabScreen(const int rect[4], const std::string& name);
+// Waits until the server has handled what the program's own connection sent it (its frames put
+// on the screen among them), so that a grab made next shows them.
+void SyncProgramDisplay();
 
 // Stores the user's length unit (0 millimetre, 1 mil, 2 inch) in the configuration.
 void SaveLengthUnit(int unit);

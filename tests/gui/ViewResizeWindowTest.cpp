@@ -1,8 +1,9 @@
 // The main window maximised (and restored) under the window manager with the demo head in the
 // 4-views page: while the window grows, the screen never shows the window's grey background
 // where a view is, each view draws once at its new size as its canvas is first painted there,
-// the 3D view a light frame at once and its still frame after. Checked by what the screen shows
-// and by each view's paints and frames.
+// the 3D view a light frame at once and its still frame after, and a view waiting for its turn
+// to draw shows its last picture, not black. Checked by what the screen shows and by each view's
+// paints and frames.
 #include <gtest/gtest.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
@@ -89,6 +90,18 @@ class ViewResizeWindow : public guitest::DemoHeadWindow {
     ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->GetSize() == wxSize(900, 700); }, 10));
     ASSERT_TRUE(WaitLit(kViewKind3D, 0.05, 60));
   }
+  // The canvases of the four views (kKinds' order) once the views rest: nothing marked, the 3D
+  // view's still frame drawn whole.
+  void RestingPanels(std::vector<VtkGLPanel*>& panels) {
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return ViewsRest() && ViewPanel(kViewKind3D)->GetRenderWindow()->GetDesiredUpdateRate() < 1; },
+        60));
+    for (int kind : kKinds) {
+      ASSERT_NE(ViewPanel(kind), nullptr) << GetViewKindKeyword(kind);
+      panels.push_back(ViewPanel(kind));
+    }
+  }
+  static constexpr int kKinds[] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D};
 };
 
 }  // namespace
@@ -429,6 +442,7 @@ class WindowChangeWatch {
   }
   const int* Screen() const { return m_screen; }
 
+
  private:
   // The whole screen; one grab at a time (the display library is not told of threads).
   std::string Grab() {
@@ -518,7 +532,7 @@ class WindowChangeWatch {
 }  // namespace
 
 // The window manager maximises the main window and restores it, as its title bar's button does:
-// each view shows a picture drawn at its new size (not its old frame stretched) as soon as its
+// each view shows a picture drawn at its new size (not its old frame again) as soon as its
 // canvas is painted at that size, the 3D view its light frame with the slices and its still
 // frame after, and no part of the views shows the toolkit's light grey meanwhile. Once every
 // view has drawn at its new size the screen shows each there, nothing of the window's old layout
@@ -533,16 +547,10 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
   ASSERT_TRUE(volume && volume->GetManager());
   CPipelineWnd* view3D = volume->GetManager()->FindPipeline3D(PL_3D);
   ASSERT_NE(view3D, nullptr);
-  // The views at rest: nothing marked, the 3D view's still frame drawn whole.
-  ASSERT_TRUE(guitest::WaitUntil(
-      [&] { return ViewsRest() && ViewPanel(kViewKind3D)->GetRenderWindow()->GetDesiredUpdateRate() < 1; },
-      60));
-  const int kinds[] = {kViewKindAxial, kViewKindCoronal, kViewKindSagittal, kViewKind3D};
   std::vector<VtkGLPanel*> panels;
-  for (int kind : kinds) {
-    ASSERT_NE(ViewPanel(kind), nullptr) << GetViewKindKeyword(kind);
-    panels.push_back(ViewPanel(kind));
-  }
+  RestingPanels(panels);
+  if (HasFatalFailure()) return;
+  const auto& kinds = kKinds;
 
   for (const bool maximise : {true, false}) {
     SCOPED_TRACE(maximise ? "maximised" : "restored");
@@ -567,12 +575,12 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
     for (size_t i = 0; i < panels.size(); ++i) {
       VtkGLPanel* panel = panels[i];
       const std::string keyword = GetViewKindKeyword(kinds[i]);
-      // A canvas painted at its new size before any frame was drawn at it showed the old frame
-      // stretched meanwhile; the paint that first shows it at its new size draws the views.
+      // A canvas painted at its new size before any frame was drawn at it showed its old
+      // picture meanwhile; the paint that first shows it at its new size draws the views.
       EXPECT_LE(watch.PaintsBeforeFrame(panel), 1)
-          << keyword << ": paints at the new size showed the old frame stretched";
-      // When a picture drawn at its new size was first on the screen (an old frame stretched
-      // differs from it by a few levels on average, a frame at the size not at all).
+          << keyword << ": paints at the new size showed the old picture, not a frame at it";
+      // When a picture drawn at its new size was first on the screen (the old picture differs
+      // from it, a frame at the size not at all).
       const double shown = watch.FirstShownAtSize(panel, 1.0);
       const double sized = watch.SizedAt(panel);
       const double drawn = watch.DrawnAtSize(panel);
@@ -618,5 +626,173 @@ TEST_F(ViewResizeWindow, MaximisedAndRestoredViewsShowFramesAtTheirNewSizeAtThei
       }
     }
     for (int kind : kinds) EXPECT_GT(Lit(kind), 0.05) << GetViewKindKeyword(kind);
+  }
+}
+
+namespace {
+
+// Share of lit pixels in a square of the screen around the middle of a canvas (the head lies
+// there in every view, and the 3D view's dark grey background is not lit).
+double LitAtMiddle(VtkGLPanel* panel, int side) {
+  const wxRect r = panel->GetScreenRect();
+  const int rect[4] = {r.x + (r.width - side) / 2, r.y + (r.height - side) / 2, side, side};
+  const std::string rgb = guitest::GrabScreen(rect, "");
+  return guitest::LitFraction(std::vector<unsigned char>(rgb.begin(), rgb.end()));
+}
+
+// What the views waiting for their frame at a new size show meanwhile: the screen is read at the
+// middle of each such view as each view's frame begins (the views draw one after another, the
+// first once the change has been handled), until every view has drawn whole at its new size.
+class WaitingViewsWatch {
+ public:
+  static constexpr int kSide = 40;
+  struct Look {
+    VtkGLPanel* panel;
+    double lit;
+    double at;
+  };
+
+  explicit WaitingViewsWatch(std::vector<VtkGLPanel*> panels) : m_panels(std::move(panels)) {
+    m_record = vtkSmartPointer<vtkCallbackCommand>::New();
+    m_record->SetClientData(this);
+    m_record->SetCallback(&WaitingViewsWatch::OnRender);
+    for (VtkGLPanel* panel : m_panels) {
+      m_startTags.push_back(panel->GetRenderWindow()->AddObserver(vtkCommand::StartEvent, m_record));
+      m_endTags.push_back(panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, m_record));
+      m_before.push_back(panel->GetClientSize());
+      m_drawn.push_back(false);
+    }
+  }
+  ~WaitingViewsWatch() {
+    for (size_t i = 0; i < m_panels.size(); ++i) {
+      m_panels[i]->GetRenderWindow()->RemoveObserver(m_startTags[i]);
+      m_panels[i]->GetRenderWindow()->RemoveObserver(m_endTags[i]);
+    }
+  }
+
+  // Runs the program's event loop from the change until every view has drawn at its new size;
+  // false when that took over `seconds`.
+  bool Run(const std::function<void()>& change, const std::string& shotName, double seconds) {
+    m_shotName = shotName;
+    m_start = ResizeClock::now();
+    wxGUIEventLoop loop;
+    wxTimer check;
+    bool done = false;
+    check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      done = std::all_of(m_drawn.begin(), m_drawn.end(), [](bool d) { return d; });
+      if (done || SecondsSince(m_start, ResizeClock::now()) > seconds)
+        loop.Exit();
+      else
+        check.StartOnce(50);
+    });
+    check.StartOnce(50);
+    change();
+    loop.Run();
+    return done;
+  }
+
+  const std::vector<Look>& Looks() const { return m_looks; }
+
+ private:
+  static void OnRender(vtkObject* caller, unsigned long eventId, void* data, void*) {
+    auto* self = static_cast<WaitingViewsWatch*>(data);
+    if (self->m_start == ResizeClock::time_point{}) return;
+    auto* window = static_cast<vtkRenderWindow*>(caller);
+    if (eventId == vtkCommand::EndEvent) {
+      for (size_t i = 0; i < self->m_panels.size(); ++i) {
+        const wxSize size = self->m_panels[i]->GetClientSize();
+        if (self->m_panels[i]->GetRenderWindow() == window && size != self->m_before[i] &&
+            window->GetSize()[0] == size.x && window->GetSize()[1] == size.y &&
+            !window->GetAbortRender())
+          self->m_drawn[i] = true;
+      }
+      return;
+    }
+    // A frame begins: what the screen shows of every view given its new size that has not drawn
+    // at it yet (this one included). The program's drawing requests reach the server first.
+    guitest::SyncProgramDisplay();
+    for (size_t i = 0; i < self->m_panels.size(); ++i) {
+      VtkGLPanel* panel = self->m_panels[i];
+      const wxSize size = panel->GetClientSize();
+      if (self->m_drawn[i] || size == self->m_before[i]) continue;
+      self->m_looks.push_back(
+          {panel, LitAtMiddle(panel, kSide), SecondsSince(self->m_start, ResizeClock::now())});
+    }
+    // The screen as the first frame at the new size begins.
+    if (!self->m_shot && !self->m_looks.empty()) {
+      self->m_shot = true;
+      const wxSize screen = wxGetDisplaySize();
+      const int rect[4] = {0, 0, screen.x, screen.y};
+      guitest::GrabScreen(rect, self->m_shotName);
+    }
+  }
+
+  std::vector<VtkGLPanel*> m_panels;
+  std::vector<wxSize> m_before;
+  std::vector<bool> m_drawn;
+  vtkSmartPointer<vtkCallbackCommand> m_record;
+  std::vector<unsigned long> m_startTags, m_endTags;
+  ResizeClock::time_point m_start{};
+  std::vector<Look> m_looks;
+  std::string m_shotName;
+  bool m_shot = false;
+};
+
+}  // namespace
+
+// The window manager maximises the main window and restores it with the demo head in the
+// 4-views page. The views draw at their new size one after another; until its frame comes,
+// each shows its last picture as it was drawn, in its middle, never the black of a cleared
+// window (nor the 3D view its bare background): read on the screen at the middle of every view
+// still waiting, as each view's frame begins, the first just after the change has been handled.
+TEST_F(ViewResizeWindow, ViewsWaitingForTheirFrameAtTheNewSizeShowTheirLastPictureNotBlack) {
+  ShowDemoHeadAtFirstStartSize();
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<VtkGLPanel*> panels;
+  RestingPanels(panels);
+  if (HasFatalFailure()) return;
+  const auto& kinds = kKinds;
+  for (const bool maximise : {true, false}) {
+    SCOPED_TRACE(maximise ? "maximised" : "restored");
+    const std::string name = maximise ? "resize-waiting-maximise" : "resize-waiting-restore";
+    guitest::SyncProgramDisplay();
+    for (size_t i = 0; i < panels.size(); ++i)
+      ASSERT_GT(LitAtMiddle(panels[i], WaitingViewsWatch::kSide), 0.5)
+          << GetViewKindKeyword(kinds[i]) << ": the head is not in the middle of the view before";
+    Shot(name + "-0-before");
+    const wxSize before = Canvas()->GetSize();
+    WaitingViewsWatch watch(panels);
+    ASSERT_TRUE(watch.Run([&] { m_frame->Maximize(maximise); }, name + "-1-first-frame", 90))
+        << "the views did not all draw at their new size";
+    const wxSize after = Canvas()->GetSize();
+    if (maximise)
+      ASSERT_GT(after.x * after.y, before.x * before.y) << "the window did not grow";
+    else
+      ASSERT_LT(after.x * after.y, before.x * before.y) << "the window was not restored";
+    Shot(name + "-2-after");
+    for (size_t i = 0; i < panels.size(); ++i) {
+      int looks = 0;
+      double least = 1;
+      std::string times;
+      for (const WaitingViewsWatch::Look& look : watch.Looks())
+        if (look.panel == panels[i]) {
+          ++looks;
+          least = std::min(least, look.lit);
+          char at[32];
+          std::snprintf(at, sizeof at, " %.2f s (%.0f %%)", look.at, 100 * look.lit);
+          times += at;
+        }
+      // Every view is looked at as its own frame begins, at the latest.
+      EXPECT_GE(looks, 1) << GetViewKindKeyword(kinds[i]);
+      EXPECT_GT(least, 0.5) << GetViewKindKeyword(kinds[i])
+                            << ": black (unlit) in its middle while it waited for its frame, at"
+                            << times;
+      std::printf("%s %s: looked at while waiting at%s\n", maximise ? "maximise" : "restore",
+                  GetViewKindKeyword(kinds[i]).c_str(), times.c_str());
+    }
+    // The 3D view's still frame at the new size, before the next change.
+    panels.clear();
+    RestingPanels(panels);
+    if (HasFatalFailure()) return;
   }
 }

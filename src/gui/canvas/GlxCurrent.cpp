@@ -70,6 +70,19 @@ bool SetWindowBackground(void* display, unsigned long window, const double colou
   return true;
 }
 
+bool GetWindowSize(void* display, unsigned long window, int& width, int& height) {
+  auto* x = static_cast<Display*>(display);
+  if (!x || !window) return false;
+  Window root;
+  int left, top;
+  unsigned int w, h, border, depth;
+  if (!XGetGeometry(x, static_cast<Window>(window), &root, &left, &top, &w, &h, &border, &depth))
+    return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 void ReleaseGlxCurrent(void* display) {
   if (display) glXMakeCurrent(static_cast<Display*>(display), None, nullptr);
 }

@@ -28,5 +28,8 @@ void SwapGlxBuffers(void* display, unsigned long drawable);
 // paints at once into any part of the window uncovered or grown, before the program draws there;
 // false when the window's visual has no plain colour pixels.
 bool SetWindowBackground(void* display, unsigned long window, const double colour[3]);
+// The X window's size as the server has it, once it has handled what the display's connection
+// sent it; false when it cannot be asked.
+bool GetWindowSize(void* display, unsigned long window, int& width, int& height);
 
 }  // namespace Voruzo

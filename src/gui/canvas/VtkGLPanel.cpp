@@ -21,6 +21,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "gui/canvas/GlShareGroup.h"
@@ -28,6 +29,7 @@
 #include "gui/canvas/HeldFirstFrames.h"
 #include "gui/canvas/PendingInput.h"
 #include "image/ZDDebuggerString.h"
+#include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/FrameScheduler.h"
 #include "vtkext/InteractorEvents.h"
 
@@ -48,12 +50,44 @@ std::vector<wxWeakRef<VtkGLPanel>>& PaintsPutOff() {
   return panels;
 }
 
+// The canvases given a new size whose X windows the toolkit has not placed at it yet, and the
+// views' frames held back meanwhile (a batch of changes, opened at the first of them): a frame
+// drawn before would go to the window at its old size and place (the X server then keeps its
+// corner or clears it), and so would the last picture.
+std::vector<wxWeakRef<VtkGLPanel>>& Unplaced() {
+  static std::vector<wxWeakRef<VtkGLPanel>> panels;
+  return panels;
+}
+// (Not a static object: one left open at the end of the program must not be closed by a static
+// destructor, after the scheduler has gone.)
+CFrameScheduler::Batch* g_placing = nullptr;
+std::chrono::steady_clock::time_point g_placingSince;
+// How long the frames wait for the windows at most (a window the toolkit never places at its
+// size); how often they are looked at meanwhile.
+constexpr int kLongestPlacingMs = 500;
+constexpr int kPlacingCheckMs = 2;
+
 void PaintPutOff() {
   g_paintsPosted = false;
   std::vector<wxWeakRef<VtkGLPanel>> panels;
   panels.swap(PaintsPutOff());
   for (const wxWeakRef<VtkGLPanel>& panel : panels)
     if (panel) panel->wxGLCanvas::Refresh(false);
+}
+
+// The canvases' paints put off are asked for again once no PaintsLater lives and the windows are
+// placed.
+void PostPaintPutOff() {
+  if (g_paintsLater > 0 || g_paintsPosted || g_placing != nullptr || PaintsPutOff().empty()) return;
+  // The canvases are painted once the toolkit has painted the rest of the window at its new
+  // layout (the window's own paint follows the size allocation): their first paint at a new
+  // size draws the views, which would hold the window's other parts back meanwhile.
+  if (!wxTheApp) {
+    PaintPutOff();
+    return;
+  }
+  g_paintsPosted = true;
+  wxTheApp->CallAfter(&PaintPutOff);
 }
 
 // How many canvases live: the application's key hook is bound while there is one.
@@ -177,6 +211,8 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
       break;
     case vtkCommand::StartEvent:
       self->m_frameKept = false;
+      self->m_pictureKept = false;
+      self->m_pictureShownAt[0] = self->m_pictureShownAt[1] = 0;
       break;
     case vtkCommand::EndEvent:
       // A frame drawn on the canvas's window is kept; one drawn nowhere (hidden, no context)
@@ -185,6 +221,7 @@ void VtkGLPanel::OnVtkEvent(vtkObject*, unsigned long eventId, void* clientData,
       self->m_frameKept = self->IsShownOnScreen() && self->IsContextCurrent() &&
                           !self->m_vtk->window->GetAbortRender() &&
                           self->m_vtk->window->GetSwapBuffers();
+      self->m_pictureKept = self->m_frameKept;
       self->m_keptSize[0] = self->m_vtk->window->GetSize()[0];
       self->m_keptSize[1] = self->m_vtk->window->GetSize()[1];
       if (self->m_held && self->m_frameKept) self->m_held->Drawn(self);
@@ -285,19 +322,13 @@ void VtkGLPanel::Refresh(bool eraseBackground, const wxRect* rect) {
 VtkGLPanel::PaintsLater::PaintsLater() { ++g_paintsLater; }
 
 VtkGLPanel::PaintsLater::~PaintsLater() {
-  if (--g_paintsLater > 0 || g_paintsPosted || PaintsPutOff().empty()) return;
-  // The canvases are painted once the toolkit has painted the rest of the window at its new
-  // layout (the window's own paint follows the size allocation): their first paint at a new
-  // size draws the views, which would hold the window's other parts back meanwhile.
-  if (!wxTheApp) {
-    PaintPutOff();
-    return;
-  }
-  g_paintsPosted = true;
-  wxTheApp->CallAfter(&PaintPutOff);
+  --g_paintsLater;
+  PostPaintPutOff();
 }
 
-bool VtkGLPanel::ArePaintsPutOff() { return g_paintsLater > 0 || g_paintsPosted; }
+bool VtkGLPanel::ArePaintsPutOff() {
+  return g_paintsLater > 0 || g_paintsPosted || g_placing != nullptr;
+}
 
 void VtkGLPanel::HoldFrames(std::shared_ptr<HeldFirstFrames> group) { m_held = std::move(group); }
 
@@ -313,14 +344,11 @@ void VtkGLPanel::OnPaint(wxPaintEvent&) {
   if (ArePaintsPutOff()) {
     std::vector<wxWeakRef<VtkGLPanel>>& panels = PaintsPutOff();
     if (std::find(panels.begin(), panels.end(), this) == panels.end()) panels.emplace_back(this);
-    // Resized, the canvas's window shows its old frame shifted or cut off meanwhile: the view's
-    // background until the frame at the new size comes.
+    // Resized, the canvas's window shows the view's last picture meanwhile, which the X server
+    // cleared where the window was exposed: as it was drawn, in the middle, until the frame at
+    // the new size comes.
     const int* size = m_vtk->window->GetSize();
-    const bool resized = size[0] != m_keptSize[0] || size[1] != m_keptSize[1];
-    if (m_initialized && resized && IsShownOnScreen() && MakeContextCurrent()) {
-      m_vtk->window->GetState()->Initialize(m_vtk->window);
-      ShowBackground();
-    }
+    if (size[0] != m_keptSize[0] || size[1] != m_keptSize[1]) ShowLastPicture();
     return;
   }
   if (!m_initialized) {
@@ -336,7 +364,7 @@ bool VtkGLPanel::InitializeForFirstFrame() {
   // The canvas's first paint comes with its window's: the view's background at once, and the
   // scene once the window is on the screen, so that the window never waits, blank, for the
   // views' first frames (a dialog's controls, the main window's panels are drawn with it).
-  ShowBackground();
+  ShowPictureAtSize();
   KeepBackgroundUnderFrames();
   RenderLater();
   return true;
@@ -365,11 +393,17 @@ bool VtkGLPanel::ShowKeptFrame() {
     if (!m_frameKept || !MakeContextCurrent()) return false;
     m_vtk->window->GetState()->Initialize(m_vtk->window);
   }
-  // Not drawn (the canvas is no view's, or its view had nothing to draw): the last frame
-  // stretched to the new size until a frame is drawn at it.
-  ShowKeptFrameScaled();
+  // Not drawn (the canvas is no view's, or its view had nothing to draw): the last frame as it
+  // was drawn, in the middle, until a frame is drawn at the new size.
+  ShowPictureAtSize();
   RenderLater();
   return true;
+}
+
+bool VtkGLPanel::ShowsLastPictureAtSize() const {
+  const int* size = m_vtk->window->GetSize();
+  return KeepsFrameAtSize() ||
+         (size[0] == m_pictureShownAt[0] && size[1] == m_pictureShownAt[1]);
 }
 
 bool VtkGLPanel::KeepsFrameAtSize() const {
@@ -398,10 +432,13 @@ void VtkGLPanel::KeepBackgroundUnderFrames() {
     std::copy(colour, colour + 3, m_windowBackground);
 }
 
-void VtkGLPanel::ShowBackground() {
+void VtkGLPanel::ShowPictureAtSize() {
   double colour[3];
   GetBackground(colour);
-  const int* size = m_vtk->window->GetSize();
+  // At the size of the X window as it stands: one the toolkit has not placed at the canvas's
+  // new size yet gets the picture at its old size, as it was.
+  int size[2] = {m_vtk->window->GetSize()[0], m_vtk->window->GetSize()[1]};
+  Voruzo::GetWindowSize(m_glDisplay, GetXWindow(), size[0], size[1]);
   vtkOpenGLState* state = m_vtk->window->GetState();
   state->PushFramebufferBindings();
   state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -410,22 +447,70 @@ void VtkGLPanel::ShowBackground() {
   state->vtkglDisable(GL_SCISSOR_TEST);
   state->vtkglClearColor(colour[0], colour[1], colour[2], 1.0);
   state->vtkglClear(GL_COLOR_BUFFER_BIT);
+  if (m_pictureKept) {
+    // Pixel for pixel, its middle on the canvas's middle (the views keep their scene in the
+    // middle as they grow or shrink), cut where the canvas is smaller.
+    const int w = std::min(m_keptSize[0], size[0]), h = std::min(m_keptSize[1], size[1]);
+    const int fromX = (m_keptSize[0] - w) / 2, fromY = (m_keptSize[1] - h) / 2;
+    const int toX = (size[0] - w) / 2, toY = (size[1] - h) / 2;
+    m_vtk->window->BlitDisplayFramebuffer(0, fromX, fromY, w, h, toX, toY, w, h,
+                                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   state->PopFramebufferBindings();
-  if (IsShownOnScreen() && !m_held) SwapBuffers();
+  if (IsShownOnScreen() && !m_held) {
+    SwapBuffers();
+    m_pictureShownAt[0] = size[0];
+    m_pictureShownAt[1] = size[1];
+  }
 }
 
-void VtkGLPanel::ShowKeptFrameScaled() {
+void VtkGLPanel::ShowLastPicture() {
+  if (!m_initialized || !IsShownOnScreen() || m_held || !MakeContextCurrent()) return;
+  // The window's record of the GL state is made anew first: the other canvases drew with the
+  // same context since.
+  m_vtk->window->GetState()->Initialize(m_vtk->window);
+  ShowPictureAtSize();
+}
+
+bool VtkGLPanel::IsPlacedAtSize() const {
+  int width = 0, height = 0;
   const int* size = m_vtk->window->GetSize();
-  vtkOpenGLState* state = m_vtk->window->GetState();
-  state->PushFramebufferBindings();
-  state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  state->vtkglDrawBuffer(GL_BACK);
-  state->vtkglViewport(0, 0, size[0], size[1]);
-  state->vtkglDisable(GL_SCISSOR_TEST);
-  m_vtk->window->BlitDisplayFramebuffer(0, 0, 0, m_keptSize[0], m_keptSize[1], 0, 0, size[0],
-                                        size[1], GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  state->PopFramebufferBindings();
-  if (IsShownOnScreen() && !m_held) SwapBuffers();
+  return !Voruzo::GetWindowSize(m_glDisplay, GetXWindow(), width, height) ||
+         (width == size[0] && height == size[1]);
+}
+
+void VtkGLPanel::WaitForPlacement() {
+  std::vector<wxWeakRef<VtkGLPanel>>& panels = Unplaced();
+  if (std::find(panels.begin(), panels.end(), this) == panels.end()) panels.emplace_back(this);
+  if (g_placing) return;
+  // As for a moving hand: the 3D view's light frame first, its still frame once the size has
+  // rested.
+  g_placing = new CFrameScheduler::Batch(true);
+  g_placingSince = std::chrono::steady_clock::now();
+  PostToGuiThreadLater(kPlacingCheckMs, &VtkGLPanel::EndPlacementWhenPlaced);
+}
+
+void VtkGLPanel::EndPlacementWhenPlaced() {
+  std::vector<wxWeakRef<VtkGLPanel>>& panels = Unplaced();
+  const bool late = std::chrono::steady_clock::now() - g_placingSince >
+                    std::chrono::milliseconds(kLongestPlacingMs);
+  const bool placed = std::all_of(panels.begin(), panels.end(), [](VtkGLPanel* panel) {
+    return !panel || !panel->IsShownOnScreen() || panel->IsPlacedAtSize();
+  });
+  if (!placed && !late) {
+    PostToGuiThreadLater(kPlacingCheckMs, &VtkGLPanel::EndPlacementWhenPlaced);
+    return;
+  }
+  std::vector<wxWeakRef<VtkGLPanel>> resized;
+  resized.swap(panels);
+  // Each shows its last picture at its new size (those whose window was exposed there meanwhile
+  // show it already), then the views draw one after another: none of those waiting for its turn
+  // shows the X server's clear or its old corner meanwhile.
+  for (const wxWeakRef<VtkGLPanel>& panel : resized)
+    if (panel && !panel->ShowsLastPictureAtSize()) panel->ShowLastPicture();
+  delete g_placing;
+  g_placing = nullptr;
+  PostPaintPutOff();
 }
 
 void VtkGLPanel::RenderLater() {
@@ -445,6 +530,7 @@ void VtkGLPanel::OnSize(wxSizeEvent& event) {
   const int w = std::max(1, size.x), h = std::max(1, size.y);
   m_vtk->window->SetSize(w, h);
   if (m_initialized) {
+    if (IsShownOnScreen() && wxTheApp) WaitForPlacement();
     m_vtk->interactor->UpdateSize(w, h);
     // The views placed again draw once every size event waiting is handled, not once for each,
     // and as for a moving hand: the 3D view's light frame at once, its still frame once the
@@ -452,7 +538,8 @@ void VtkGLPanel::OnSize(wxSizeEvent& event) {
     CFrameScheduler::Batch batch(true);
     m_vtk->interactor->InvokeEvent(vtkCommand::ConfigureEvent, nullptr);
   }
-  // The frame kept at the old size is shown stretched until one is drawn at the new size.
+  // Its paint at the new size draws the views marked, unless they drew first (its last picture
+  // shown at the new size until they have).
   wxGLCanvas::Refresh(false);
   event.Skip();
 }

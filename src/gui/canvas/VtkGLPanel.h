@@ -53,7 +53,8 @@ class VtkGLPanel : public wxGLCanvas {
     PaintsLater(const PaintsLater&) = delete;
     PaintsLater& operator=(const PaintsLater&) = delete;
   };
-  // Whether a paint now is put off.
+  // Whether a paint now is put off (also while canvases given a new size wait for the toolkit to
+  // place their windows at it: the views draw once it has).
   static bool ArePaintsPutOff();
 
  private:
@@ -81,16 +82,32 @@ class VtkGLPanel : public wxGLCanvas {
   bool InitializeForFirstFrame();
   // The colour of the bottom layer's first renderer, as the view's frame begins.
   void GetBackground(double colour[3]) const;
-  // Fills the canvas with the view's background colour.
-  void ShowBackground();
+  // Fills the canvas with the view's background colour and puts the last frame drawn on it as it
+  // was drawn (not stretched), its middle on the canvas's middle: a canvas given a new size shows
+  // the view's last picture until its frame at that size comes. Only the colour while the window
+  // keeps no frame.
+  void ShowPictureAtSize();
+  // ShowPictureAtSize from any state of the shared context (a paint, a task): what a canvas given
+  // a new size shows until its view has drawn at it.
+  void ShowLastPicture();
+  // Holds the views' frames back until the toolkit has placed the canvas's window (and every
+  // other canvas resized with it) at its new size; each then shows its last picture there, and
+  // the views draw.
+  void WaitForPlacement();
+  static void EndPlacementWhenPlaced();
+  // Whether the canvas's X window has the canvas's size on the X server (also when it cannot be
+  // asked).
+  bool IsPlacedAtSize() const;
+  // Whether the canvas's window was given its frame drawn at its size, or its last picture at
+  // that size since its last frame.
+  bool ShowsLastPictureAtSize() const;
   // Gives the canvas's X window the view's background colour, which the X server paints where
   // the canvas grows before its frame comes (the toolkit's window background is a light grey).
   void KeepBackgroundUnderFrames();
-  // Draws the kept frame stretched over the canvas at its new size.
-  // Shows the frame the window keeps (stretched, and a frame asked for, when the size changed);
-  // false when it keeps none or its context cannot be made current.
+  // Shows the frame the window keeps (at the new size as ShowPictureAtSize does, and a frame
+  // asked for, when the size changed); false when it keeps none or its context cannot be made
+  // current.
   bool ShowKeptFrame();
-  void ShowKeptFrameScaled();
   // Draws once the events waiting are handled, unless a frame at the current size came first.
   void RenderLater();
   // Whether the window keeps a frame drawn at its current size.
@@ -119,6 +136,11 @@ class VtkGLPanel : public wxGLCanvas {
   // no render missed since), so that a paint can show it again without drawing.
   bool m_frameKept = false;
   int m_keptSize[2] = {0, 0};
+  // Whether the window's render buffer holds its last frame, drawn whole on this canvas's
+  // window at m_keptSize (kept also when the scene has changed since).
+  bool m_pictureKept = false;
+  // The size at which the canvas's window was last given that picture (none: 0).
+  int m_pictureShownAt[2] = {0, 0};
   // The colour given to the X window's background (none yet while negative).
   double m_windowBackground[3] = {-1, -1, -1};
   bool m_renderPosted = false;
