@@ -759,7 +759,13 @@ TEST_F(ViewResizeWindow, ViewsWaitingForTheirFrameAtTheNewSizeShowTheirLastPictu
     for (size_t i = 0; i < panels.size(); ++i)
       ASSERT_GT(LitAtMiddle(panels[i], WaitingViewsWatch::kSide), 0.5)
           << GetViewKindKeyword(kinds[i]) << ": the head is not in the middle of the view before";
-    Shot(name + "-0-before");
+    // The views' part of the screen (a maximised window's frame reaches beyond it).
+    const auto shotOfViews = [&](const std::string& shot) {
+      const wxRect views = Canvas()->GetScreenRect().Intersect(wxRect(wxGetDisplaySize()));
+      const int rect[4] = {views.x, views.y, views.width, views.height};
+      guitest::GrabScreen(rect, shot);
+    };
+    shotOfViews(name + "-0-before");
     const wxSize before = Canvas()->GetSize();
     WaitingViewsWatch watch(panels);
     ASSERT_TRUE(watch.Run([&] { m_frame->Maximize(maximise); }, name + "-1-first-frame", 90))
@@ -769,7 +775,6 @@ TEST_F(ViewResizeWindow, ViewsWaitingForTheirFrameAtTheNewSizeShowTheirLastPictu
       ASSERT_GT(after.x * after.y, before.x * before.y) << "the window did not grow";
     else
       ASSERT_LT(after.x * after.y, before.x * before.y) << "the window was not restored";
-    Shot(name + "-2-after");
     for (size_t i = 0; i < panels.size(); ++i) {
       int looks = 0;
       double least = 1;
@@ -794,5 +799,6 @@ TEST_F(ViewResizeWindow, ViewsWaitingForTheirFrameAtTheNewSizeShowTheirLastPictu
     panels.clear();
     RestingPanels(panels);
     if (HasFatalFailure()) return;
+    shotOfViews(name + "-2-after");
   }
 }
