@@ -617,24 +617,23 @@ char KeyCodeOf(const wxKeyEvent& event) {
 }
 }  // namespace
 
+void VtkGLPanel::SendKey(const wxKeyEvent& event, unsigned long eventId) {
+  if (!m_initialized) return;
+  const wxPoint p = ScreenToClient(wxGetMousePosition());
+  m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
+                                              KeyCodeOf(event), 0, nullptr);
+  m_vtk->interactor->InvokeEvent(eventId, nullptr);
+}
+
 void VtkGLPanel::OnKeyDown(wxKeyEvent& event) {
-  if (m_initialized) {
-    const wxPoint p = ScreenToClient(wxGetMousePosition());
-    m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
-                                                KeyCodeOf(event), 0, nullptr);
-    m_vtk->interactor->InvokeEvent(vtkCommand::KeyPressEvent, nullptr);
-  }
+  SendKey(event, vtkCommand::KeyPressEvent);
   // On to the application's key handlers, and to the character the key types.
   event.Skip();
 }
 
 void VtkGLPanel::PressKey(const wxKeyEvent& event) {
-  if (!m_initialized) return;
-  const wxPoint p = ScreenToClient(wxGetMousePosition());
-  m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
-                                              KeyCodeOf(event), 0, nullptr);
-  m_vtk->interactor->InvokeEvent(vtkCommand::KeyPressEvent, nullptr);
-  if (KeyCodeOf(event) != '\0') m_vtk->interactor->InvokeEvent(vtkCommand::CharEvent, nullptr);
+  SendKey(event, vtkCommand::KeyPressEvent);
+  if (KeyCodeOf(event) != '\0') SendKey(event, vtkCommand::CharEvent);
 }
 
 void VtkGLPanel::OnApplicationCharHook(wxKeyEvent& event) {
@@ -655,22 +654,12 @@ void VtkGLPanel::OnApplicationCharHook(wxKeyEvent& event) {
 }
 
 void VtkGLPanel::OnKeyUp(wxKeyEvent& event) {
-  if (m_initialized) {
-    const wxPoint p = ScreenToClient(wxGetMousePosition());
-    m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
-                                                KeyCodeOf(event), 0, nullptr);
-    m_vtk->interactor->InvokeEvent(vtkCommand::KeyReleaseEvent, nullptr);
-  }
+  SendKey(event, vtkCommand::KeyReleaseEvent);
   event.Skip();
 }
 
 void VtkGLPanel::OnChar(wxKeyEvent& event) {
-  if (m_initialized) {
-    const wxPoint p = ScreenToClient(wxGetMousePosition());
-    m_vtk->interactor->SetEventInformationFlipY(p.x, p.y, event.ControlDown(), event.ShiftDown(),
-                                                KeyCodeOf(event), 0, nullptr);
-    m_vtk->interactor->InvokeEvent(vtkCommand::CharEvent, nullptr);
-  }
+  SendKey(event, vtkCommand::CharEvent);
   // A key typed in a view is the view's: the toolkit moves the keyboard to no other control
   // for it (arrows, Tab) and presses no button.
 }

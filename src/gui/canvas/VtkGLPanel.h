@@ -73,6 +73,9 @@ class VtkGLPanel : public wxGLCanvas {
   static void OnApplicationCharHook(wxKeyEvent& event);
   // Hands a key press to the VTK interactor, with the character it types.
   void PressKey(const wxKeyEvent& event);
+  // The key to the view's interactor as `eventId`, with the pointer's place (nothing before the
+  // view's first frame).
+  void SendKey(const wxKeyEvent& event, unsigned long eventId);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
   void OnTimer(wxTimerEvent& event);
 
