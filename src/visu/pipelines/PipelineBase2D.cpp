@@ -261,9 +261,11 @@ vtkImageData* CPipelineBase2D::GetThickSlabOutput(int thickness) {
   if (!centre) return nullptr;
   slab->SetInputData(m_input);
   slab->SetSlabAxes(GetResliceAxes(0));
-  // Even or too small thicknesses are refused by the slab; the nearest odd one is used.
-  unsigned t = static_cast<unsigned>(std::max(3, thickness | 1));
-  slab->SetSlabThickness(t);
+  // The slab takes odd counts of 3 or more: an even request is lowered as the slicing tool
+  // lowers it, and one that leaves no slab shows the thin slice.
+  const int samples = SlabSampleCount(thickness);
+  if (samples < 3) return centre;
+  slab->SetSlabThickness(static_cast<unsigned>(samples));
   slab->SetOutputGeometry(centre);
   return slab->GetOutput(0);
 }
@@ -303,9 +305,7 @@ int CPipelineBase2D::SetSliceLine(const double* p, const double* q, double step,
     count = length == 0 ? 1 : static_cast<int>(std::floor(length / step + 1e-9)) + 1;
   }
   if (thickness > 0) {
-    m_slabThickness = static_cast<int>(std::floor(thickness / s[0]));
-    if (m_slabThickness < 3) m_slabThickness = 1;
-    if (m_slabThickness % 2 == 0) m_slabThickness -= 1;
+    m_slabThickness = SlabSampleCount(static_cast<int>(std::floor(thickness / s[0])));
     if (m_slabThickness >= 3 && !GetThickSlab()) {
       count = 0;
       m_slabThickness = 1;

@@ -408,9 +408,12 @@ vtkPolyData* CPipelinePano::GetSurface(bool makeTriangles, bool makeNormals,
 }
 
 vtkImageData* CPipelinePano::GetThickSlabOutput(int thickness) {
+  // The panoramic slab takes the counts the planar ones take (an even one lowered, none under
+  // 3, which shows the thin image).
+  const int samples = SlabSampleCount(thickness);
+  if (samples < 3) return GetOutput(0);
   CPipelineThickSlabPano* slab = GetThickSlab();
-  if (!slab || thickness < 0 || !slab->SetSlabThickness(static_cast<unsigned>(thickness)))
-    return nullptr;
+  if (!slab || !slab->SetSlabThickness(static_cast<unsigned>(samples))) return nullptr;
   // The slab keeps what changed in the input itself; it learns of a new one here.
   slab->SetInputData(m_input);
   if (!slab->SetCurve(m_curve, m_offsetCurve, m_curveOffset)) return nullptr;
@@ -436,9 +439,7 @@ int CPipelinePano::SetSliceRange(int first, int last, double step, const double*
   }
   m_slabThickness = 1;
   if (thickness > 0) {
-    m_slabThickness = static_cast<int>(std::floor(thickness / sx));
-    if (m_slabThickness < 3) m_slabThickness = 1;
-    if (m_slabThickness % 2 == 0) m_slabThickness -= 1;
+    m_slabThickness = SlabSampleCount(static_cast<int>(std::floor(thickness / sx)));
   }
   return count;
 }
@@ -803,8 +804,10 @@ vtkImageData* CPipelinePath::GetThickSlabOutput(int thickness) {
   vtkImageData* centre = GetOutput(0);
   CPipelineThickSlabOrtho* slab = GetThickSlab();
   if (!centre || !slab) return nullptr;
+  const int samples = SlabSampleCount(thickness);
+  if (samples < 3) return centre;
   slab->SetSlabAxes(GetResliceAxes(0));
-  slab->SetSlabThickness(static_cast<unsigned>(std::max(3, thickness | 1)));
+  slab->SetSlabThickness(static_cast<unsigned>(samples));
   slab->SetOutputGeometry(centre);
   return slab->GetOutput(0);
 }
@@ -830,9 +833,7 @@ int CPipelinePath::SetSliceRange(int first, int last, double step, const double*
   }
   m_slabThickness = 1;
   if (thickness > 0) {
-    m_slabThickness = static_cast<int>(std::floor(thickness / sx));
-    if (m_slabThickness < 3) m_slabThickness = 1;
-    if (m_slabThickness % 2 == 0) m_slabThickness -= 1;
+    m_slabThickness = SlabSampleCount(static_cast<int>(std::floor(thickness / sx)));
     if (m_slabThickness >= 3 && !GetThickSlab()) {
       count = 0;
       m_slabThickness = 1;

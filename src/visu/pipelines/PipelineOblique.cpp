@@ -443,8 +443,10 @@ vtkImageData* CPipelineOriented::GetThickSlabOutput(int thickness) {
   vtkImageData* centre = GetOutput(0);
   if (!centre) return nullptr;
   slab->SetInputData(m_input);
+  const int samples = SlabSampleCount(thickness);
+  if (samples < 3) return centre;
   slab->SetSlabAxes(GetResliceAxes(0));
-  slab->SetSlabThickness(static_cast<unsigned>(std::max(3, thickness | 1)));
+  slab->SetSlabThickness(static_cast<unsigned>(samples));
   slab->SetOutputGeometry(centre);
   return slab->GetOutput(0);
 }
@@ -483,9 +485,7 @@ int CPipelineOriented::SetSliceLine(const double* p, const double* q, double ste
   }
   m_slabThickness = 1;
   if (thickness > 0) {
-    m_slabThickness = static_cast<int>(std::floor(thickness / s[0]));
-    if (m_slabThickness < 3) m_slabThickness = 1;
-    if (m_slabThickness % 2 == 0) m_slabThickness -= 1;
+    m_slabThickness = SlabSampleCount(static_cast<int>(std::floor(thickness / s[0])));
     if (m_slabThickness >= 3 && !GetThickSlab()) {
       count = 0;
       m_slabThickness = 1;

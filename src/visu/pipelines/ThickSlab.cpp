@@ -173,6 +173,11 @@ void CPipelineThickSlabOrtho::SetSlabAxes(vtkMatrix4x4* axes) {
   m_modified = true;
 }
 
+int SlabSampleCount(int requested) {
+  if (requested < 3) return 1;
+  return requested % 2 == 0 ? requested - 1 : requested;
+}
+
 bool CPipelineThickSlabOrtho::SetSlabThickness(unsigned thickness) {
   if (!m_mapper || thickness <= 2 || thickness % 2 == 0) return false;
   if (static_cast<int>(thickness) != m_slabThickness) {

@@ -16,6 +16,13 @@ class CRayCastMapperOrtho;
 class CRayCastMapperPano;
 class CSlabRayCastMapper;
 
+// The slab thickness in samples that the slabs take for a requested count: a slab is centred on
+// its slice, so only odd counts of 3 or more make one. An even count is lowered to the odd one
+// below it and anything under 3 is the thin slice (1). The views' slabs and the slicing tool's
+// both go through here, so that a view and a tool asked for 4 both show 3, as the slab bands at
+// the cut lines do ((4 - 1) >> 1 samples on each side).
+int SlabSampleCount(int requested);
+
 class CPipelineThickSlabOrtho : public CPipelineData {
  public:
   // The slab with its mapper and volume; null when either cannot be made.

@@ -120,7 +120,6 @@ TEST(PanoramicGeometry, ImageAlongTheCurveAndOffsets) {
   EXPECT_EQ(slab->GetDimensions()[1], image->GetDimensions()[1]);
   EXPECT_EQ(slab->GetOrigin()[1], image->GetOrigin()[1]);
   EXPECT_EQ(slab->GetSpacing()[1], image->GetSpacing()[1]);
-  EXPECT_EQ(pano->GetThickSlabOutput(4), nullptr);
   // The local frame: column along the curve, world height, depth along minus the normal.
   vtkNew<vtkTransform> frame;
   const double world[3] = {12, 13, 4};

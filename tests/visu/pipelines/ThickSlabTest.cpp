@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <vtkImageData.h>
 #include <vtkImageReslice.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkSmartPointer.h>
 
@@ -302,7 +304,6 @@ TEST(ThickSlab, PanoramicSlabIsTheWeightedMeanAcrossTheCurve) {
     EXPECT_EQ(far, 0) << (cast ? "ray cast" : "curved image");
   }
   VtkExtensionsAPI::SetCopiedSwitches(false, savedSwitch);
-  EXPECT_EQ(pano->GetThickSlabOutput(4), nullptr);
   // The curved builder's weights: the grey-ramp opacity of every value of the range.
   auto bytes = vtkSmartPointer<vtkImageData>::New();
   bytes->SetDimensions(30, 20, 4);
@@ -317,6 +318,64 @@ TEST(ThickSlab, PanoramicSlabIsTheWeightedMeanAcrossTheCurve) {
   ASSERT_EQ(slab->GetRamp().size(), 256u);
   EXPECT_DOUBLE_EQ(slab->GetRamp().back(), 255.0 / 256.0);
   EXPECT_DOUBLE_EQ(slab->GetRamp().front(), 0.0);
+}
+
+// Every geometry's view slab takes an even count as the odd one below it (as the slicing tool
+// does), and a count that leaves no slab shows the thin image.
+TEST(ThickSlab, AnEvenCountIsTheOddOneBelowInEveryGeometry) {
+  auto image = SlabNoiseVolume(30, 24, 12, 1, 1, 1);
+  image->SetOrigin(0, 0, 0);
+  auto copy = [](vtkImageData* from) {
+    auto to = vtkSmartPointer<vtkImageData>::New();
+    if (from) to->DeepCopy(from);
+    return to;
+  };
+  auto same = [](vtkImageData* a, vtkImageData* b) {
+    if (a->GetNumberOfPoints() == 0 || a->GetNumberOfPoints() != b->GetNumberOfPoints())
+      return false;
+    for (vtkIdType i = 0; i < a->GetNumberOfPoints(); ++i)
+      if (a->GetPointData()->GetScalars()->GetTuple1(i) !=
+          b->GetPointData()->GetScalars()->GetTuple1(i))
+        return false;
+    return true;
+  };
+  const double axial[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  auto ortho = CPipelineBase2D::New(1);
+  ortho->SetInputData(image);
+  ortho->SetResliceGeometry(axial);
+  ortho->SetCentreSlice(6, true);
+  auto oriented = CPipelineOriented::New(1);
+  oriented->SetInputData(image);
+  const double centre[3] = {14.5, 11.5, 5.5};
+  ASSERT_TRUE(oriented->SetPlaneGeometry(axial, centre));
+  auto path = CPipelinePath::New(25);
+  path->SetInputData(image);
+  ASSERT_TRUE(path->SetWidthRange(10, 20) && path->SetWidth(10));
+  ASSERT_TRUE(path->SetHeightRange(1, 12) && path->SetHeight(12));
+  vtkNew<vtkPoints> line;
+  for (int i = 0; i < 20; ++i) line->InsertNextPoint(5 + i, 12, 0);
+  path->SetPathPoints(line, true);
+  ASSERT_TRUE(path->Update());
+  auto pano = CPipelinePano::New();
+  pano->SetInputData(image);
+  vtkNew<vtkPoints> arch;
+  arch->InsertNextPoint(5, 10, 0);
+  arch->InsertNextPoint(25, 10, 0);
+  ASSERT_TRUE(pano->SetCurve(arch));
+  ASSERT_TRUE(pano->SetCurveOffset(2));
+  const std::pair<const char*, CPipelineData*> geometries[] = {
+      {"orthogonal", ortho.get()}, {"oriented", oriented.get()}, {"path", path.get()},
+      {"panoramic", pano.get()}};
+  for (const auto& [name, g] : geometries) {
+    auto thin = copy(g->GetOutput(0));
+    auto three = copy(g->GetThickSlabOutput(3));
+    auto four = copy(g->GetThickSlabOutput(4));
+    auto five = copy(g->GetThickSlabOutput(5));
+    auto two = copy(g->GetThickSlabOutput(2));
+    EXPECT_TRUE(same(four, three)) << name;
+    EXPECT_FALSE(same(five, three)) << name << ": the slab is thick at all";
+    EXPECT_TRUE(same(two, thin)) << name;
+  }
 }
 
 // The coronal view of the head phantom with a slab of 9 slices: drawn, upright and through the
