@@ -28,6 +28,8 @@ enum ZDCodecTypeId : int {
   kZDCodecBmp = 4,
   kZDCodecDicom = 5,
   kZDCodecUnknown = 6,
+  // A format the program names to its user but reads with no codec (none in the table has it).
+  kZDFormatGif = 7,
 };
 
 // One file format. Codecs hold no state, so one object serves every thread. Paths are UTF-8;
@@ -113,6 +115,19 @@ class ZDImageCodecTable {
 
  private:
   const ZDImageCodec* const* entries_;
+};
+
+// A picture format as the program names it to its user ("This is a GIF image"): a codec of the
+// table by its type id, or a format recognised by its extension and signature without being read.
+struct ZDPictureFormat {
+  const char* name;
+  int typeId;
+
+  // Every format named, in the order a list of them is written ("JPEG, PNG and BMP").
+  static const ZDPictureFormat* List(int& count);
+  // The format of a file by its first bytes, else by its extension, through the current codec
+  // table; null for none (a DICOM file is a slice or a volume, not a picture).
+  static const ZDPictureFormat* ForFile(const std::string& path);
 };
 
 // Progress receiver of the row-streaming coders, in percent; false asks the coder to stop.

@@ -35,7 +35,6 @@
 #include "gui/shell/PatientDialog.h"
 #include "gui/reformat/ReformatActivation.h"
 #include "gui/shell/VolumeFiles.h"
-#include "image/ZDImageCodec.h"
 #include "gui/tools/ToolExport.h"
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ToolFunction.h"
@@ -100,29 +99,51 @@ double Brightness(const std::string& rgb) {
   return rgb.empty() ? 0.0 : sum / rgb.size();
 }
 
-// The file check names a picture as the image codec table does, by its first bytes before its
-// extension: one table of signatures and extensions.
-TEST(StartDialogFileCheck, PicturesAreNamedByTheCodecTable) {
-  const std::string folder = zdtest::MakeTempDir();
-  zdtest::WriteFileBytes(folder + "/scan.img", std::string("BM") + std::string(60, '\0'));
-  zdtest::WriteFileBytes(folder + "/codestream.bmp", std::string("\xFF\x4F\xFF\x51", 4) + "rest");
-  zdtest::WriteFileBytes(folder + "/empty.jp2", "");
+// The file check names a picture by its first bytes before its extension, with the format's
+// name as a user reads it, also for a format the program does not read (GIF); a folder lists
+// its pictures' formats in one usual order, whatever the order of the codecs.
+TEST(StartDialogFileCheck, PicturesAndFoldersOfPicturesAreNamed) {
+  const std::string root = zdtest::MakeTempDir();
+  const std::string bmp = std::string("BM") + std::string(60, '\0');
+  const std::string gif = std::string("GIF89a") + std::string(20, '\0');
+  const std::string codestream = std::string("\xFF\x4F\xFF\x51", 4) + "rest";
+  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(20, '\0');
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(20, '\0');
   const struct {
-    const char* name;
-    int codec;
-  } cases[] = {{"scan.img", kZDCodecBmp},
-               {"codestream.bmp", kZDCodecJpeg2000},
-               {"empty.jp2", kZDCodecJpeg2000}};
+    std::string name;  // a file, or a folder of the files after '/'
+    std::vector<std::pair<std::string, std::string>> files;
+    Voruzo::VolumeRefusal refusal;
+    const char* format;
+  } cases[] = {
+      {"scan.img", {{"", bmp}}, Voruzo::VolumeRefusal::Image, "BMP"},
+      {"codestream.bmp", {{"", codestream}}, Voruzo::VolumeRefusal::Image, "JPEG 2000"},
+      {"empty.jp2", {{"", ""}}, Voruzo::VolumeRefusal::Image, "JPEG 2000"},
+      {"smile.gif", {{"", gif}}, Voruzo::VolumeRefusal::Image, "GIF"},
+      {"empty.GIF", {{"", ""}}, Voruzo::VolumeRefusal::Image, "GIF"},
+      {"renamed.dat", {{"", gif}}, Voruzo::VolumeRefusal::Image, "GIF"},
+      {"gif-named.gif", {{"", jpeg}}, Voruzo::VolumeRefusal::Image, "JPEG"},
+      {"notes.txt", {{"", "notes\n"}}, Voruzo::VolumeRefusal::OtherFile, ""},
+      {"gifs", {{"a.gif", gif}, {"b.gif", gif}}, Voruzo::VolumeRefusal::ImageFolder, "GIF"},
+      {"mixed",
+       {{"a.jp2", codestream}, {"b.bmp", bmp}, {"c.gif", gif}, {"d.png", png}, {"e.jpg", jpeg}, {"f.tif", ""}},
+       Voruzo::VolumeRefusal::ImageFolder,
+       "JPEG, PNG, TIFF, GIF, BMP and JPEG 2000"},
+      {"two", {{"a.jp2", codestream}, {"b.img", bmp}}, Voruzo::VolumeRefusal::ImageFolder, "BMP and JPEG 2000"},
+      {"texts", {{"a.txt", "a"}}, Voruzo::VolumeRefusal::NoDicomFolder, ""},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Voruzo::RefusedPath why = Voruzo::WhyNotAVolume(folder + "/" + c.name);
-    EXPECT_EQ(why.refusal, Voruzo::VolumeRefusal::Image);
-    EXPECT_EQ(why.imageFormat, ZDImageCodec::FindById(c.codec)->GetName());
+    const std::string path = root + "/" + c.name;
+    if (c.files.size() == 1 && c.files[0].first.empty()) {
+      zdtest::WriteFileBytes(path, c.files[0].second);
+    } else {
+      std::filesystem::create_directory(path);
+      for (const auto& file : c.files) zdtest::WriteFileBytes(path + "/" + file.first, file.second);
+    }
+    const Voruzo::RefusedPath why = Voruzo::WhyNotAVolume(path);
+    EXPECT_EQ(why.refusal, c.refusal);
+    EXPECT_EQ(why.imageFormat, c.format);
   }
-  const Voruzo::RefusedPath inFolder = Voruzo::WhyNotAVolume(folder);
-  EXPECT_EQ(inFolder.refusal, Voruzo::VolumeRefusal::ImageFolder);
-  EXPECT_EQ(inFolder.imageFormat, std::string(ZDImageCodec::FindById(kZDCodecJpeg2000)->GetName()) +
-                                      " and " + ZDImageCodec::FindById(kZDCodecBmp)->GetName());
 }
 
 // The scanner a series folder comes from is read from the series' own files: a directory file
@@ -199,6 +220,8 @@ TEST_F(StartDialogWindow, TheFileChoiceSaysWhatItOpensAndWhyAPictureOrAFolderOfT
   // A JPEG named as something else is told by its first bytes.
   fs::copy_file(root + "/photos/smile.jpg", root + "/scan.img");
   zdtest::WriteFileBytes(root + "/notes.txt", "notes\n");
+  // A format the program names without reading it.
+  zdtest::WriteFileBytes(root + "/smile.gif", std::string("GIF89a") + std::string(26, '\0'));
 
   m_dialog.reset(new PatientDialog(m_frame));
   PatientDialog* dialog = m_dialog.get();
@@ -217,6 +240,7 @@ TEST_F(StartDialogWindow, TheFileChoiceSaysWhatItOpensAndWhyAPictureOrAFolderOfT
   } cases[] = {
       {root + "/photos/smile.jpg", true, "This is a JPEG image", "start-dialog-refuses-jpeg-file"},
       {root + "/scan.img", true, "This is a JPEG image", ""},
+      {root + "/smile.gif", true, "This is a GIF image", "start-dialog-refuses-gif-file"},
       {root + "/photos", true, "This folder holds JPEG and PNG images", "start-dialog-refuses-jpeg-folder"},
       {root + "/empty", true, "This folder holds no DICOM file", ""},
       {root + "/notes.txt", true, "neither DICOM nor a volume file", ""},

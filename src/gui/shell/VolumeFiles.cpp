@@ -36,26 +36,6 @@ bool HasDicomPreamble(const std::string& path) {
   return n == sizeof bytes && std::memcmp(bytes + 128, "DICM", 4) == 0;
 }
 
-// The picture codec of the program's codec table that claims a file by its first bytes, else by
-// its extension; null for none (DICOM files are volumes or slices, not pictures).
-const ZDImageCodec* PictureCodec(const std::string& path) {
-  const auto picture = [](const ZDImageCodec* codec) {
-    return codec != nullptr && codec->GetTypeId() != kZDCodecDicom &&
-                   codec->GetTypeId() != kZDCodecUnknown
-               ? codec
-               : nullptr;
-  };
-  if (const ZDImageCodec* byContent = picture(ZDImageCodec::FindForFile(path, true)))
-    return byContent;
-  return picture(ZDImageCodec::FindForFile(path, false));
-}
-
-// The 2D image format of a file as the codec table names it; empty for none.
-std::string ImageFormat(const std::string& path) {
-  const ZDImageCodec* codec = PictureCodec(path);
-  return codec != nullptr ? codec->GetName() : std::string();
-}
-
 }  // namespace
 
 RefusedPath WhyNotAVolume(const std::string& path) {
@@ -63,26 +43,27 @@ RefusedPath WhyNotAVolume(const std::string& path) {
   std::error_code ec;
   if (path.empty() || !fs::exists(path, ec) || GetVolumeFileKind(path) != VolumeFileKind::None) return refused;
   if (!fs::is_directory(path, ec)) {
-    refused.imageFormat = ImageFormat(path);
-    refused.refusal = refused.imageFormat.empty() ? VolumeRefusal::OtherFile : VolumeRefusal::Image;
+    const ZDPictureFormat* format = ZDPictureFormat::ForFile(path);
+    if (format != nullptr) refused.imageFormat = format->name;
+    refused.refusal = format == nullptr ? VolumeRefusal::OtherFile : VolumeRefusal::Image;
     return refused;
   }
   // A folder without DICOM files: the formats of the images among its first files, each named
   // once, in a fixed order ("JPEG and PNG").
   refused.refusal = VolumeRefusal::NoDicomFolder;
-  // Named in the order of the codecs' type ids.
-  bool found[kZDCodecUnknown] = {};
+  int count = 0;
+  const ZDPictureFormat* const named = ZDPictureFormat::List(count);
+  std::vector<bool> found(count, false);
   int looked = 0;
   for (const auto& entry : fs::directory_iterator(path, ec)) {
     if (!entry.is_regular_file(ec)) continue;
-    const ZDImageCodec* codec = PictureCodec(entry.path().string());
-    if (codec != nullptr && codec->GetTypeId() >= 0 && codec->GetTypeId() < kZDCodecUnknown)
-      found[codec->GetTypeId()] = true;
+    if (const ZDPictureFormat* format = ZDPictureFormat::ForFile(entry.path().string()))
+      found[format - named] = true;
     if (++looked == 64) break;
   }
   std::vector<std::string> formats;
-  for (int id = 0; id < kZDCodecUnknown; ++id)
-    if (found[id]) formats.push_back(ZDImageCodec::FindById(id)->GetName());
+  for (int i = 0; i < count; ++i)
+    if (found[i]) formats.push_back(named[i].name);
   for (std::size_t i = 0; i < formats.size(); ++i)
     refused.imageFormat += (i == 0 ? "" : i + 1 == formats.size() ? " and " : ", ") + formats[i];
   if (!formats.empty()) refused.refusal = VolumeRefusal::ImageFolder;

@@ -26,8 +26,8 @@ VolumeFileKind GetVolumeFileKind(const std::string& path);
 enum class VolumeRefusal { None, Image, ImageFolder, NoDicomFolder, OtherFile };
 struct RefusedPath {
   VolumeRefusal refusal = VolumeRefusal::None;
-  // The name the image codec table gives the format of an image ("JPEG", "PNG", "TIFF", "BMP",
-  // "JPEG2000"); for a folder, the formats of its images ("JPEG and PNG")
+  // The name of an image's format as the user reads it ("JPEG", "GIF", "JPEG 2000"); for a
+  // folder, the formats of its images in their usual order ("JPEG and PNG")
   std::string imageFormat;
 };
 RefusedPath WhyNotAVolume(const std::string& path);
