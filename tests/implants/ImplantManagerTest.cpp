@@ -443,6 +443,42 @@ TEST_F(ImplantManagerTest, AnImportGoesOnPastWhatItCannotTakeAndNamesIt) {
             "may read; the import stopped there).");
 }
 
+// An archive of a thousand empty entries with names of a kilobyte: the status counts them and
+// names the first few, each cut, instead of growing by every name; a folder that holds only a
+// link to a catalogue and a pipe named like one says that it held nothing to import.
+TEST_F(ImplantManagerTest, AnImportCountsWhatItLeftOutAndSaysWhenNothingWasFound) {
+  ASSERT_TRUE(Start());
+  const std::string folder = zdtest::MakeTempDir();
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 1000; ++i)
+    entries.emplace_back(std::to_string(1000 + i) + std::string(1000, 'n') + ".xml", "");
+  ASSERT_TRUE(zdtest::MakeZip(folder + "/many.zip", entries, ""));
+  EXPECT_FALSE(m_manager->ImportPersonalImplants(folder));
+  const std::string status = m_recorder.LastStatus();
+  EXPECT_LT(status.size(), 1500u) << status.substr(0, 300);
+  EXPECT_EQ(status.rfind("Finished importing. Not imported (1000 entries): many.zip: 1000nnn", 0),
+            0u)
+      << status.substr(0, 300);
+  EXPECT_NE(status.find("nnn... (it is not an implant catalogue the library can take); many.zip: "
+                        "1001nnn"),
+            std::string::npos)
+      << status.substr(0, 300);
+  EXPECT_NE(status.find("; and 995 more."), std::string::npos) << status;
+  EXPECT_EQ(status.find("1005nnn"), std::string::npos);
+
+  const std::string other = zdtest::MakeTempDir();
+  const std::string links = zdtest::MakeTempDir();
+  WriteFileBytes(other + "/real.xml",
+                 zdtest::CatalogueText("Linked", "1", "L", {"name=\"L1\" lenght=\"9\""}, false));
+  fs::create_symlink(other + "/real.xml", links + "/linked.xml");
+  ASSERT_EQ(::mkfifo((links + "/pipe.xml").c_str(), 0600), 0);
+  EXPECT_FALSE(m_manager->ImportPersonalImplants(links));
+  EXPECT_EQ(Installed("Linked"), "<none>");
+  EXPECT_EQ(m_recorder.LastStatus(),
+            "Nothing imported: no implant catalogue (a .xml or .zip file) was found in the "
+            "folder " + links + ".");
+}
+
 // Whatever the work on a worker thread throws (here: no memory left while the catalogue goes
 // into the data base) is said to the observers and ends the task, not the program; the
 // manager is idle again and the next task runs.
@@ -709,13 +745,14 @@ TEST(ImplantWebFTP, TextsFilesAndStepsBeyondTheLimitsAreDroppedAndAFailedStepLea
 
 // A server whose listings never end, made of folders that link to themselves: every listing
 // of step 1 names a file and three folders (a tree without end), every listing of step 2 one
-// folder (a chain without end), every listing of step 3 five files.
+// folder (a chain without end), every listing of step 3 five files; the one listing of step 4
+// names thirty files.
 void MakeEndlessServer(const std::string& root) {
   auto put = [&](const std::string& path, const std::string& text) {
     WriteFileBytes(root + "/" + path, zdtest::ScrambleUpdateData(text, "k"));
   };
   put("update.xml", "<zedidu><manufacturer name=\"Acme\" version=\"2\"/></zedidu>");
-  for (int step = 0; step <= 3; ++step)
+  for (int step = 0; step <= 4; ++step)
     put("Acme/Acme_V_" + std::to_string(step) + ".xml",
         zdtest::CatalogueText("Acme", std::to_string(step), "Fix", {}));
   put("Acme/Acme_V_0/ImplList.xml", "<zedidu/>");
@@ -733,6 +770,12 @@ void MakeEndlessServer(const std::string& root) {
     WriteFileBytes(root + "/Acme/Acme_V_3/f" + std::to_string(i) + ".impl", "f");
   }
   put("Acme/Acme_V_3/ImplList.xml", five + "</zedidu>");
+  std::string thirty = "<zedidu>";
+  for (int i = 0; i < 30; ++i) {
+    thirty += "<file name=\"g" + std::to_string(i) + ".impl\"/>";
+    WriteFileBytes(root + "/Acme/Acme_V_4/g" + std::to_string(i) + ".impl", "g");
+  }
+  put("Acme/Acme_V_4/ImplList.xml", thirty + "</zedidu>");
 }
 
 // The folders of one version step are followed only so deep, their listings only so long and
@@ -758,6 +801,10 @@ TEST(ImplantWebFTP, EndlessListingsAreRefusedPastTheStepsLimits) {
       {"chain, default limits", 2, UpdateContext().maxFolderDepth, UpdateContext().maxStepEntries,
        UpdateContext().maxStepRequests, "version 2: its folders lie deeper than 12 levels"},
       {"five files within the limits", 3, 0, 5, 6, ""},
+      // Refused on its listing: with room for one request after it, a walk that counted the
+      // entries as it downloaded them would pass the request bound first.
+      {"one listing longer than the bound", 4, 0, 20, 2,
+       "version 4: its listings name more than 20 files and folders"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -858,6 +858,17 @@ wxString SkippedReason(const ImplantLibrary::SkippedCatalogue& skipped,
   return wxGetTranslation("it cannot be read");
 }
 
+// A folder import names the first few entries it did not take and counts the others, each name
+// cut to a line's length: a folder of thousands of bad entries with long names still ends in a
+// status of a few lines (the log keeps every one).
+constexpr std::size_t kNamedSkipped = 5;
+constexpr std::size_t kShownNameLength = 80;
+
+wxString ShownName(const std::string& name) {
+  const wxString whole = ToWxString(name);
+  return whole.length() <= kShownNameLength ? whole : whole.Left(kShownNameLength) + "...";
+}
+
 }  // namespace
 
 bool CImplantManager::ImportPersonalImplants(const std::string& folder) {
@@ -865,12 +876,15 @@ bool CImplantManager::ImportPersonalImplants(const std::string& folder) {
   Status(wxGetTranslation("Import in progress..."), 0.1);
   std::vector<ImplantLibrary::SkippedCatalogue> skipped;
   bool stopped = false;
+  std::size_t imported = 0;
   // Each catalogue goes into the data base as soon as it is read, so that one import holds
   // one catalogue text at a time.
   const bool read = ImplantLibrary::ReadFolderCatalogues(
       folder, m_archivePassword, m_catalogueLimits,
-      [this, &skipped, &stopped](const std::string& name, const std::string& text) {
-        if (!ImportCatalogueText(name, text))
+      [this, &skipped, &stopped, &imported](const std::string& name, const std::string& text) {
+        if (ImportCatalogueText(name, text))
+          ++imported;
+        else
           skipped.push_back({name, ImplantLibrary::SkippedCatalogue::Why::NotACatalogue, 0});
         stopped = m_stopRequested.load();
         return !stopped;
@@ -884,20 +898,37 @@ bool CImplantManager::ImportPersonalImplants(const std::string& folder) {
     status = wxString::Format(wxGetTranslation("Import failed: the folder %s cannot be read."),
                               ToWxString(folder));
   } else if (!skipped.empty()) {
-    status += " " + wxGetTranslation("Not imported:") + " ";
+    status += " ";
+    status += skipped.size() <= kNamedSkipped
+                  ? wxGetTranslation("Not imported:")
+                  : wxString::Format(wxGetTranslation("Not imported (%llu entries):"),
+                                     static_cast<unsigned long long>(skipped.size()));
+    status += " ";
     for (std::size_t i = 0; i < skipped.size(); ++i) {
-      status += (i == 0 ? "" : "; ") + ToWxString(skipped[i].name) + " (" +
-                SkippedReason(skipped[i], m_catalogueLimits) + ")";
+      const wxString reason = SkippedReason(skipped[i], m_catalogueLimits);
+      if (i < kNamedSkipped)
+        status += (i == 0 ? "" : "; ") + ShownName(skipped[i].name) + " (" + reason + ")";
       ZD_IMPLANT_ERROR("MANAGER::IMPORT::not imported: " + skipped[i].name + " (" +
-                       ToStdString(SkippedReason(skipped[i], m_catalogueLimits)) + ")");
+                       ToStdString(reason) + ")");
     }
+    if (skipped.size() > kNamedSkipped)
+      status += "; " + wxString::Format(wxGetTranslation("and %llu more"),
+                                        static_cast<unsigned long long>(skipped.size() -
+                                                                        kNamedSkipped));
     status += ".";
   } else if (stopped) {
     status = wxGetTranslation("Import stopped");
+  } else if (imported == 0) {
+    // Links, pipes and folders are never read as catalogues: a folder of nothing else holds
+    // nothing to import, which is said rather than a plain end.
+    status = wxString::Format(
+        wxGetTranslation("Nothing imported: no implant catalogue (a .xml or .zip file) was found "
+                         "in the folder %s."),
+        ToWxString(folder));
   }
   Status(status, 1.0);
   NotifyFinished();
-  return read && skipped.empty() && !stopped;
+  return read && skipped.empty() && !stopped && imported > 0;
 }
 
 bool CImplantManager::WritePersonalCatalogue(const std::string& file) {

@@ -259,17 +259,24 @@ bool DownloadFolderAt(const UpdateContext& context, const std::string& remote,
   ParseXmlText(document, list, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
   if (root == nullptr) return false;
-  bool result = true;
+  // The whole listing counts before anything of it is fetched: a listing that alone passes the
+  // step's bound is refused before its first download, not after thousands of them.
   for (const char* kind : {"file", "folder"}) {
     for (const TiXmlElement* entry = root->FirstChildElement(kind); entry != nullptr;
          entry = entry->NextSiblingElement(kind)) {
-      if (StopRequested(context)) return false;
       if (++step.entries > context.maxStepEntries) {
         step.refusal = Words(wxString::Format(
             wxGetTranslation("its listings name more than %llu files and folders"),
             static_cast<unsigned long long>(context.maxStepEntries)));
         return false;
       }
+    }
+  }
+  bool result = true;
+  for (const char* kind : {"file", "folder"}) {
+    for (const TiXmlElement* entry = root->FirstChildElement(kind); entry != nullptr;
+         entry = entry->NextSiblingElement(kind)) {
+      if (StopRequested(context)) return false;
       const char* attribute = entry->Attribute("name");
       const std::string name = attribute != nullptr ? attribute : "";
       if (!IsSinglePathComponent(name)) {
