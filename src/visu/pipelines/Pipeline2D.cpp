@@ -832,23 +832,30 @@ void CPipeline2D::UpdateFlip() {
 }
 
 void CPipeline2D::MirrorSignsOfFrame(const double* M, double* signs) {
-  constexpr double kEps = 2.220446e-16;
-  const auto unit = [](double v) { return std::fabs(std::fabs(v) - 1) < kEps; };
   const ViewDisplaySettings& s = ViewDisplaySettings::Get();
   signs[0] = signs[1] = 1.0;
+  // Each axis of the image counts as the patient axis it lies nearest to (its largest
+  // component), not only when it is that axis exactly: the volume keeps the frame of its slices,
+  // and a frame turned by any amount (a gantry tilt, a head rolled on the table) would keep its
+  // stored row order, an axial then seen mirrored, its face at the bottom.
+  const auto nearest = [M](int column) {
+    return VisuGeometry::GetDominantAxis(M[column], M[3 + column], M[6 + column]);
+  };
   // A mirror when the image's x runs against the horizontal convention (with the default one,
   // when it runs to the patient's right), which also turns the normal over (a half turn about
   // the image's y) for the test below: the other horizontal convention alone shows the picture
-  // half turned, as the preferences page's preview shows it.
-  const bool acrossPatient = unit(M[0]);
+  // half turned, as the preferences page's preview shows it. An image whose x runs front to back
+  // (a sagittal) shows the face on the left whatever way the rows were stored.
+  const int across = nearest(0);
+  const bool mirrored = across == 0 ? (M[0] > 0) != s.displayHorizontal : across == 1 && M[3] < 0;
   double normalZ = M[8];
-  if (acrossPatient && (M[0] > 0) != s.displayHorizontal) {
+  if (mirrored) {
     signs[0] = -1;
     normalZ = -normalZ;
   }
-  if (unit(normalZ)) {
+  if (nearest(2) == 2) {
     if ((normalZ > 0) != s.displayVertical) signs[1] = -1;
-  } else if (unit(M[7]) && M[7] < 0) {
+  } else if (nearest(1) == 2 && M[7] < 0) {
     signs[1] = -1;
   }
 }

@@ -270,8 +270,10 @@ class CPipeline2D : public CPipelineWnd {
   // directions of the columns of `frame` (3 x 3, row by row): horizontally the patient's left
   // on the right (radiological; its mirror image with the horizontal display flag off),
   // vertically the anterior side at the top of an axial image (posterior with the vertical
-  // flag) and the head at the top of the others. A volume stored turned (rows running to the
-  // patient's right, slices stepping down) reads the same way up as one stored upright.
+  // flag) and the head at the top of the others, the face on the left of an image whose x runs
+  // front to back. Each axis counts as the patient axis it lies nearest to: a volume stored
+  // turned (rows running to the patient's right or anterior, slices stepping down) or tilted
+  // reads the same way up as one stored upright.
   static void MirrorSignsOfFrame(const double* frame9, double* signs2);
   bool CreateCutLineObjects();
   void SetLineColors();

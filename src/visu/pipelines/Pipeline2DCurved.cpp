@@ -16,6 +16,7 @@
 #include <vtkTransform.h>
 
 #include "visu/interaction/CutPlanesSlicer.h"
+#include "visu/interaction/GeometryHelpers.h"
 #include "visu/interaction/ScaleRuler.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineCurved.h"
@@ -24,8 +25,6 @@
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
-constexpr double kEps = 2.220446e-16;
-
 // A point through the volume's direction cosines (rows of D applied to p).
 void ThroughOrientation(const double* D, const double* p, double* out) {
   for (int r = 0; r < 3; ++r) out[r] = D[3 * r] * p[0] + D[3 * r + 1] * p[1] + D[3 * r + 2] * p[2];
@@ -296,8 +295,14 @@ bool CPipeline2DPano::GetFlip(double* signs) {
   pano->GetCurve()->GetPoint(pano->GetCurve()->GetNumberOfPoints() - 1, last);
   ThroughOrientation(D, first, f);
   ThroughOrientation(D, last, l);
-  if ((l[0] >= f[0]) != ViewDisplaySettings::Get().displayHorizontal) signs[0] = -1;
-  if (std::fabs(D[8] + 1) < kEps) signs[1] = -1;
+  // The image's x runs along the curve, across the patient (to the patient's left or right as
+  // its last point lies), its y along the volume's z: the rule of the other views, so that a
+  // tilted volume whose slices step down shows its crowns where an upright one does.
+  const double x[3] = {l[0] >= f[0] ? 1.0 : -1.0, 0, 0}, y[3] = {D[2], D[5], D[8]};
+  const double n[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2],
+                       x[0] * y[1] - x[1] * y[0]};
+  const double frame[9] = {x[0], y[0], n[0], x[1], y[1], n[1], x[2], y[2], n[2]};
+  MirrorSignsOfFrame(frame, signs);
   return true;
 }
 
@@ -631,7 +636,9 @@ bool CPipeline2DPath::GetFlip(double* signs) {
   if (!m_volume) return false;
   double D[9];
   if (!m_volume->GetOrientation(D)) return true;
-  if (std::fabs(D[8] + 1) < kEps) signs[0] = signs[1] = -1;
+  // Half turned when the volume's z runs nearest to the feet (slices stepping down, tilted or
+  // not), as the panoramic view above it.
+  if (VisuGeometry::GetDominantAxis(D[2], D[5], D[8]) == 2 && D[8] < 0) signs[0] = signs[1] = -1;
   return true;
 }
 
