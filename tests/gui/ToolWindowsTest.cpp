@@ -1196,3 +1196,74 @@ TEST_F(ReformatStepWindow, TheReformatStepShowsItsContentAtItsFirstFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever size the reformat step opens at (90 % of the main window's width, which a window
+// maximised once keeps at the next start), its three views show the volume fitted to them and
+// the coloured cut lines across them, with their handles at the views' edges.
+TEST_F(ReformatStepWindow, TheStepsViewsAreFittedWithTheirCutLinesAtEverySize) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ToolsReformatOn reformatOn;
+  for (const wxSize frameSize : {wxSize(1000, 760), wxSize(1600, 1000)}) {
+    SCOPED_TRACE(frameSize.x);
+    m_frame->SetSize(wxRect(wxPoint(0, 0), frameSize));
+    guitest::Pump();
+    Voruzo::PatientDialog* dialog = ToolsOpenToReformatStep(m_dialog, m_frame, demo);
+    ASSERT_NE(dialog, nullptr);
+    VoruzoCanvas3D* canvas = dialog->GetReformatPanel()->GetView()->GetCanvas();
+    ASSERT_TRUE(guitest::WaitUntil([&] {
+      for (int type : {PL_O1, PL_O2, PL_O3}) {
+        CropView v = ViewOf(canvas, type);
+        if (!v.panel || !v.panel->IsInitialized()) return false;
+      }
+      return true;
+    }, 30));
+    guitest::Sleep(0.5);
+    guitest::SaveScreenshot(dialog, "reformat-step-at-" + std::to_string(frameSize.x));
+    for (int type : {PL_O1, PL_O2, PL_O3}) {
+      const CropView v = ViewOf(canvas, type);
+      SCOPED_TRACE(type);
+      int x, y, w, h;
+      ASSERT_TRUE(v.pipeline->GetViewportRect(x, y, w, h));
+      double W = 0, H = 0;
+      v.pipeline->GetImageExtentSize(W, H);
+      ASSERT_GT(W * H, 0.0);
+      // Fitted: the whole image in the view, filling it along one side (a small margin aside).
+      const double ppu = v.pipeline->GetPixelsPerUnit();
+      ASSERT_GT(ppu, 0.0) << "the view was never fitted to its " << w << "x" << h << " pixels";
+      EXPECT_LE(W * ppu, w + 1.0);
+      EXPECT_LE(H * ppu, h + 1.0);
+      EXPECT_GT(std::max(W * ppu / w, H * ppu / h), 0.95) << "ppu " << ppu;
+      // Both cut lines run from edge to edge of the view, their handles drawn at their ends.
+      std::vector<unsigned char> rgb;
+      int gw = 0, gh = 0;
+      ASSERT_TRUE(Grab(v, rgb, gw, gh));
+      for (int line = 0; line < 2; ++line) {
+        double p[2][3];
+        ASSERT_TRUE(v.pipeline->GetCutLineEnds(line, p[0], p[1]));
+        EXPECT_GT(std::hypot(p[0][0] - p[1][0], p[0][1] - p[1][1]), std::min(w, h) - 2.0) << "line " << line;
+        for (const auto& end : p) {
+          // Four pixels inside the view from the end, on the line.
+          const double dx = p[0][0] + p[1][0] - 2 * end[0], dy = p[0][1] + p[1][1] - 2 * end[1];
+          const double length = std::max(1e-9, std::hypot(dx, dy));
+          const int px = int(std::lround(end[0] + 4 * dx / length));
+          const int py = gh - 1 - int(std::lround(end[1] + 4 * dy / length));
+          int coloured = 0;
+          for (int yy = std::max(0, py - 2); yy <= std::min(gh - 1, py + 2); ++yy)
+            for (int xx = std::max(0, px - 2); xx <= std::min(gw - 1, px + 2); ++xx) {
+              const unsigned char* c = &rgb[3 * (size_t(yy) * gw + xx)];
+              coloured += std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) > 80;
+            }
+          EXPECT_GT(coloured, 0) << "no handle of line " << line << " at " << px << "," << py;
+        }
+      }
+    }
+    guitest::Click(dialog->FindWindow(wxID_CANCEL));
+    guitest::Pump();
+    m_dialog.reset();
+  }
+}
+
+}  // namespace

@@ -7,7 +7,10 @@
 
 #include "appcore/params/ValueParams.h"
 #include "appcore/tools/reformat/ReformatManager.h"
+#include "gui/canvas/CanvasLayoutViews.h"
+#include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
+#include "visu/pipelines/VisuLayout.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/CheckBox.h"
 #include "widgets/basics/StaticText.h"
@@ -50,6 +53,7 @@ bool ReformatPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
   SetBackgroundColour(*wxBLACK);
   BuildControls();
   Bind(wxEVT_ERASE_BACKGROUND, &ReformatPanel::OnEraseBackground, this);
+  Bind(wxEVT_SIZE, &ReformatPanel::OnSize, this);
   m_crop->Bind(wxEVT_CHECKBOX, &ReformatPanel::OnCropClicked, this);
   m_voxelSizes->Bind(wxEVT_COMBOBOX, &ReformatPanel::OnVoxelSizeSelected, this);
   m_name->Bind(wxEVT_TEXT, &ReformatPanel::OnNameChanged, this);
@@ -220,6 +224,22 @@ void ReformatPanel::OnEraseBackground(wxEraseEvent& event) {
   }
   wxDC& dc = *event.GetDC();
   provider->DrawBackground(dc, GetScreenRect());
+}
+
+void ReformatPanel::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  // Once the sizers have placed the views' canvases at the panel's new size.
+  CallAfter(&ReformatPanel::FitViews);
+}
+
+void ReformatPanel::FitViews() {
+  // The preview's views are built when the volume comes, before the step shows them, at no
+  // size; their canvases tell the views a new size only once they have drawn, and a step opened
+  // straight at its size draws them first at it. Each size the panel takes is handed to the
+  // views here: they fit the volume to it and place their cut lines across it.
+  VoruzoCanvas3D* canvas = m_view ? m_view->GetCanvas() : nullptr;
+  CanvasLayoutViews* views = canvas ? canvas->GetLayoutViews() : nullptr;
+  if (CVisuLayout* layout = views ? views->GetLayout() : nullptr) layout->UpdateSize(true);
 }
 
 void ReformatPanel::OnCropClicked(wxCommandEvent& event) {

@@ -15,6 +15,7 @@ class wxCommandEvent;
 class wxEraseEvent;
 class wxFocusEvent;
 class wxMouseEvent;
+class wxSizeEvent;
 class wxTextCtrl;
 namespace ZediduGUIFramework {
 namespace Basics {
@@ -75,6 +76,8 @@ class ReformatPanel : public wxPanel, public IReformatView {
   void ShowMessage(const wxString& text);
 
   void OnEraseBackground(wxEraseEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void FitViews();
   void OnCropClicked(wxCommandEvent& event);
   void OnVoxelSizeSelected(wxCommandEvent& event);
   void OnNameChanged(wxCommandEvent& event);
