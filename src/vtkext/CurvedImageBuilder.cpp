@@ -7,6 +7,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataNormals.h>
+#include <vtkSetGet.h>
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 
 #include "processing/Volume3DParallel.h"
 #include "vtkext/ExtensionParameters.h"
@@ -108,15 +110,29 @@ SamplePlace PlaceSample(const CurvePoint& p, int nx, int ny) {
   return place;
 }
 
+// Sums of samples: exact in 64-bit integers for voxels of up to 32 bits, in doubles otherwise.
+template <class T>
+using SampleSum = std::conditional_t<std::is_integral_v<T> && sizeof(T) <= 4, int64_t, double>;
+
+// A value of the volume's type from a sample or a mean: truncated toward zero for integer
+// voxels, as it is for 16-bit ones; floating voxels keep their fractions.
+template <class T>
+inline T ToVoxel(double v) {
+  if constexpr (std::is_integral_v<T>)
+    return static_cast<T>(std::trunc(v));
+  else
+    return static_cast<T>(v);
+}
+
 template <class T, bool Bilinear>
 inline double SampleAt(const T* slice, const SamplePlace& place, int nx) {
   const T* s = slice + place.offset;
-  if (!Bilinear) return s[0];
+  if (!Bilinear) return static_cast<double>(s[0]);
   double v = place.w00 * static_cast<double>(s[0]);
   if (place.w10 != 0.f) v += place.w10 * static_cast<double>(s[1]);
   if (place.w01 != 0.f) v += place.w01 * static_cast<double>(s[nx]);
   if (place.w11 != 0.f) v += place.w11 * static_cast<double>(s[nx + 1]);
-  return std::trunc(v);
+  return static_cast<double>(ToVoxel<T>(v));
 }
 
 vtkImageData* PrepareOutput(vtkImageData** output, int scalarType, int n, int nz) {
@@ -198,21 +214,36 @@ void ForEachSlice(int nz, int64_t samplesPerSlice, Body body) {
   });
 }
 
-// The thin image: one sample per column, 0 where the curve leaves the slice.
+// The volume's lowest value, the reading of a place outside it. The range is a full pass over
+// the volume the first time: asked for only when some place is outside.
+template <class T>
+T VolumeMinimum(vtkImageData* volume) {
+  double range[2] = {0.0, 0.0};
+  volume->GetScalarRange(range);
+  return static_cast<T>(range[0]);
+}
+
+// The thin image: one sample per column. A point outside the volume reads the volume's lowest
+// value, as a thick column with no sample inside does: outside the volume is air, drawn as the
+// darkest grey, and never the mid-grey that 0 is in a signed volume.
 template <class T, bool Bilinear>
-void SampleThin(const T* voxels, T* out, int nx, int ny, int nz, int columns,
-                const std::vector<CurvePoint>& points) {
+void SampleThin(vtkImageData* volume, const T* voxels, T* out, int nx, int ny, int nz,
+                int columns, const std::vector<CurvePoint>& points) {
   const int64_t sliceVoxels = static_cast<int64_t>(nx) * ny;
   const int n = static_cast<int>(points.size());
   std::vector<SamplePlace> places(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) places[i] = PlaceSample(points[i], nx, ny);
+  bool outside = false;
+  for (int i = 0; i < n; ++i) {
+    places[i] = PlaceSample(points[i], nx, ny);
+    outside = outside || places[i].offset < 0;
+  }
+  const T minimum = outside ? VolumeMinimum<T>(volume) : T{};
   ForEachSlice(nz, n, [&](int z) {
     const T* slice = voxels + z * sliceVoxels;
     T* row = out + static_cast<int64_t>(z) * columns;
-    for (int i = 0; i < n; ++i) {
-      if (places[i].offset >= 0)
-        row[i] = static_cast<T>(SampleAt<T, Bilinear>(slice, places[i], nx));
-    }
+    for (int i = 0; i < n; ++i)
+      row[i] = places[i].offset >= 0 ? ToVoxel<T>(SampleAt<T, Bilinear>(slice, places[i], nx))
+                                     : minimum;
   });
 }
 
@@ -278,19 +309,21 @@ void SweepNearest(const T* voxels, T* out, int n, int64_t sliceVoxels, int nz, i
         T* row = out + static_cast<int64_t>(z0 + z) * columns;
         for (int i = 0; i < n; ++i) {
           const int count = places.first[i + 1] - places.first[i];
-          row[i] =
-              count == 0
-                  ? minimum
-                  : static_cast<T>(std::trunc(
-                        static_cast<double>(acc[static_cast<size_t>(i) * kGroup + z]) / count));
+          row[i] = count == 0
+                       ? minimum
+                       : ToVoxel<T>(static_cast<double>(acc[static_cast<size_t>(i) * kGroup + z]) /
+                                    count);
         }
       }
     });
   };
-  if (sizeof(T) <= 2 && most < 32768)
-    sweep(int32_t{0});
-  else
-    sweep(int64_t{0});
+  if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+    if (most < 32768) {
+      sweep(int32_t{0});
+      return;
+    }
+  }
+  sweep(SampleSum<T>{0});
 }
 
 // The plain thick mean: every sample inside the slice weighs 1. The samples are whole numbers,
@@ -315,10 +348,10 @@ void AverageThickPlain(const T* voxels, T* out, int nx, int64_t sliceVoxels, int
         row[i] = minimum;
         continue;
       }
-      int64_t sum = 0;
+      SampleSum<T> sum = 0;
       for (int k = 0; k < count; ++k)
-        sum += static_cast<int64_t>(SampleAt<T, Bilinear>(slice, place[k], nx));
-      row[i] = static_cast<T>(std::trunc(static_cast<double>(sum) / count));
+        sum += static_cast<SampleSum<T>>(SampleAt<T, Bilinear>(slice, place[k], nx));
+      row[i] = ToVoxel<T>(static_cast<double>(sum) / count);
     }
   });
 }
@@ -353,7 +386,7 @@ void AverageThickWeighted(const T* voxels, T* out, int nx, int64_t sliceVoxels, 
       }
       row[i] = std::fabs(sumW) < std::numeric_limits<double>::epsilon()
                    ? minimum
-                   : static_cast<T>(std::trunc(sumVW / sumW));
+                   : ToVoxel<T>(sumVW / sumW);
     }
   });
 }
@@ -369,12 +402,20 @@ vtkImageData* BuildCurvedImageT(vtkImageData** output, vtkImageData* volume, vtk
   volume->GetDimensions(dims);
   const int nx = dims[0], ny = dims[1], nz = dims[2];
   const T* voxels = static_cast<const T*>(volume->GetScalarPointer());
-  vtkImageData* image = PrepareOutput(output, volume->GetScalarType(), std::max(n, 1), nz);
+  // One column per curve point: a curve without points is an image without pixels, which is
+  // still an image (the panoramic view of an empty curve shows nothing, and is no failure).
+  vtkImageData* image = PrepareOutput(output, volume->GetScalarType(), n, nz);
   if (!image) return nullptr;
+  const int columns = n;
+  if (n == 0) {
+    image->Modified();
+    return image;
+  }
   T* out = static_cast<T*>(image->GetScalarPointer());
-  const int columns = std::max(n, 1);
+  // Every slice is sampled, the last one too (a last row left at 0 would show as a line at the
+  // foot of the panoramic view).
   std::memset(out, 0, sizeof(T) * static_cast<size_t>(columns) * nz);
-  if (!voxels || n == 0) {
+  if (!voxels) {
     image->Modified();
     return image;
   }
@@ -382,9 +423,9 @@ vtkImageData* BuildCurvedImageT(vtkImageData** output, vtkImageData* volume, vtk
 
   if (thickness <= 1) {
     if (bilinear)
-      SampleThin<T, true>(voxels, out, nx, ny, nz, columns, points);
+      SampleThin<T, true>(volume, voxels, out, nx, ny, nz, columns, points);
     else
-      SampleThin<T, false>(voxels, out, nx, ny, nz, columns, points);
+      SampleThin<T, false>(volume, voxels, out, nx, ny, nz, columns, points);
   } else {
     const unsigned t = thickness;
     const bool thickBilinear = t <= 30;
@@ -394,6 +435,9 @@ vtkImageData* BuildCurvedImageT(vtkImageData** output, vtkImageData* volume, vtk
     for (int i = 0; i < n && !emptyColumn; ++i)
       emptyColumn = places.first[i] == places.first[i + 1];
     // The volume range is a full pass over the volume the first time: only asked for when used.
+    // Samples outside the volume weigh nothing (a column at the volume's edge is the mean of
+    // what lies inside, not darkened by what is missing); a column with none inside reads the
+    // volume's lowest value, as a thin one outside does.
     double range[2] = {0.0, 0.0};
     if (!plain || emptyColumn) volume->GetScalarRange(range);
     const T minimum = static_cast<T>(range[0]);
@@ -502,17 +546,18 @@ vtkImageData* BuildCurvedImage(vtkImageData** output, vtkImageData* volume,
   vtkImageData* result = nullptr;
   auto found = state.images.find(key);
   if (found == state.images.end()) {
-    const int type = volume->GetScalarType();
-    if (type == VTK_SHORT) {
-      result = BuildCurvedImageShort(output, volume, samplingCurve, thickness, weights,
-                                     stopAtMaximum, bilinear);
-    } else if (type == VTK_UNSIGNED_SHORT) {
-      result = BuildCurvedImageUShort(output, volume, samplingCurve, thickness, weights,
-                                      stopAtMaximum, bilinear);
-    } else {
-      result = output ? *output : nullptr;
+    // Every scalar type a volume may hold (8-bit exports and TIFF stacks, 16-bit CT, 32-bit
+    // integers, floating images), in that type.
+    bool built = true;
+    switch (volume->GetScalarType()) {
+      vtkTemplateMacro(result = BuildCurvedImageT<VTK_TT>(output, volume, samplingCurve, thickness,
+                                                          weights, stopAtMaximum, bilinear));
+      default:
+        built = false;
+        result = output ? *output : nullptr;
+        break;
     }
-    if (result && (type == VTK_SHORT || type == VTK_UNSIGNED_SHORT)) {
+    if (built && result) {
       auto copy = std::shared_ptr<VisuHandler<vtkImageData>>(VisuHandler<vtkImageData>::Create());
       copy->Get()->DeepCopy(result);
       state.images[key] = copy;
@@ -695,7 +740,9 @@ vtkPolyData* BuildPanoramicSurfaceCached(int pointsPerRow, int height, vtkPoints
                                          bool resample, int targetPointCount,
                                          bool makeTextureCoordinates, bool* trianglesBuilt,
                                          bool* normalsBuilt, vtkPolyData** surface) {
-  if (!referenceCurve) return nullptr;
+  // The surface always lives in the caller's slot, whether built or copied from the cache:
+  // without one there is nothing that would own it.
+  if (!referenceCurve || !surface) return nullptr;
   BuilderState& state = State();
   if (!state.registered) {
     RegisterExitCallback(&ClearCurvedImageCaches);
@@ -713,13 +760,13 @@ vtkPolyData* BuildPanoramicSurfaceCached(int pointsPerRow, int height, vtkPoints
                     (makeTextureCoordinates ? 4 : 0) | (resample ? 8 : 0);
   const SurfaceKey key{count, flags, HashCurve(curve), height, targetPointCount, reuse,
                        pointsPerRow};
-  vtkPolyData* current = surface ? *surface : nullptr;
+  vtkPolyData* current = *surface;
   auto found = state.surfaces.find(key);
   if (found == state.surfaces.end()) {
     if (!reuse || !current || changeCountA != changeCountB) {
       if (current) current->Delete();
       current = nullptr;
-      if (surface) *surface = nullptr;
+      *surface = nullptr;
       if (trianglesBuilt) *trianglesBuilt = false;
       if (normalsBuilt) *normalsBuilt = false;
       vtkPolyData* fresh = vtkPolyData::New();
@@ -729,7 +776,7 @@ vtkPolyData* BuildPanoramicSurfaceCached(int pointsPerRow, int height, vtkPoints
         return nullptr;
       }
       current = fresh;
-      if (surface) *surface = current;
+      *surface = current;
       if (makeNormals) AddPointNormals(current, normalsBuilt);
     } else {
       bool built = trianglesBuilt && *trianglesBuilt;
@@ -751,9 +798,9 @@ vtkPolyData* BuildPanoramicSurfaceCached(int pointsPerRow, int height, vtkPoints
   }
   if (normalsBuilt) *normalsBuilt = makeNormals;
   if (trianglesBuilt) *trianglesBuilt = makeTriangles || makeNormals;
-  vtkPolyData* result = current ? current : vtkPolyData::New();
-  result->DeepCopy(found->second->Get());
-  return result;
+  if (!current) *surface = current = vtkPolyData::New();
+  current->DeepCopy(found->second->Get());
+  return current;
 }
 
 void ClearCurvedImageCaches() {

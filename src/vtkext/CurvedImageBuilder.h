@@ -18,7 +18,7 @@ namespace VtkExtensionsAPI {
 // referenceCurve tells when the panoramic curve changed (its point count and shape);
 // samplingCurve is the curve sampled (x, y continuous voxel indices). offsetKey only tells cache
 // entries apart. The result is also stored through `output` when it is not null; the caller owns
-// it. Null for a null volume or curve; the previous output for a volume that is not 16-bit.
+// it. The image is of the volume's scalar type, whichever it is; null for a null volume or curve.
 vtkImageData* BuildCurvedImage(vtkImageData** output, vtkImageData* volume,
                                vtkPoints* referenceCurve, vtkPoints* samplingCurve, int offsetKey,
                                unsigned thickness, const std::vector<double>& weights,
@@ -49,6 +49,9 @@ void ComputeThickSamplePositions(int i, const std::vector<CurvePoint>& points,
 bool BuildPanoramicSurface(int height, vtkPoints* curve, vtkPolyData* output, bool makeTriangles,
                            bool* trianglesBuilt, bool resample, int targetPointCount,
                            bool makeTextureCoordinates);
+// The ribbon from the cache or built, in the caller's `*surface` (made there when it holds
+// none; the caller owns it and the result is that surface). Null without a reference curve or a
+// slot.
 vtkPolyData* BuildPanoramicSurfaceCached(int pointsPerRow, int height, vtkPoints* referenceCurve,
                                          vtkPoints* curve, int changeCountA, int changeCountB,
                                          bool makeTriangles, bool makeNormals, bool reuse,

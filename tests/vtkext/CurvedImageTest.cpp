@@ -1,16 +1,22 @@
 // Curved (panoramic) images, their cache and the ribbon surface.
 #include <gtest/gtest.h>
 
+#include <vtkCallbackCommand.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkSetGet.h>
 #include <vtkSmartPointer.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "vtkext/CurvedImageBuilder.h"
 #include "vtkext/ExtensionParameters.h"
@@ -72,17 +78,105 @@ TEST_F(CurvedImageTest, StraightThinCurveEqualsPlainSlice) {
   }
 }
 
-TEST_F(CurvedImageTest, PointsOutsideTheSliceAreZero) {
-  auto volume = MakeVolume([](int, int, int) { return 500; });
+TEST_F(CurvedImageTest, PointsOutsideTheVolumeReadItsLowestValue) {
+  // A signed volume whose lowest value is -1000 (air): outside reads it, never 0 (mid-grey),
+  // thin or thick.
+  auto volume = MakeVolume([](int x, int, int) { return x == 0 ? -1000 : 500; }, VTK_SHORT);
   auto curve = vtkSmartPointer<vtkPoints>::New();
   curve->InsertNextPoint(31, 5, 0);    // last column: sampled
   curve->InsertNextPoint(31.5, 5, 0);  // beyond
   curve->InsertNextPoint(-0.1, 5, 0);  // negative
-  vtkImageData* image = BuildCurvedImage(&m_output, volume, curve, curve, 0, 0, {}, 0, false, true);
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(Pixel(image, 0, 0), 500);
-  EXPECT_EQ(Pixel(image, 1, 0), 0);
-  EXPECT_EQ(Pixel(image, 2, 0), 0);
+  for (unsigned thickness : {0u, 1u, 3u}) {
+    vtkImageData* image =
+        BuildCurvedImage(&m_output, volume, curve, curve, 0, thickness, {}, 0, false, true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Pixel(image, 0, 0), 500) << thickness;
+    for (int z : {0, 5}) {
+      EXPECT_EQ(Pixel(image, 1, z), -1000) << thickness;
+      EXPECT_EQ(Pixel(image, 2, z), -1000) << thickness;
+    }
+  }
+}
+
+TEST_F(CurvedImageTest, ACurveWithoutPointsIsAnImageWithoutPixels) {
+  auto volume = MakeVolume([](int, int, int) { return 500; });
+  auto empty = vtkSmartPointer<vtkPoints>::New();
+  for (unsigned thickness : {1u, 5u}) {
+    vtkImageData* image =
+        BuildCurvedImage(&m_output, volume, empty, empty, 0, thickness, {}, 0, false, true);
+    ASSERT_NE(image, nullptr) << thickness;
+    int dims[3];
+    image->GetDimensions(dims);
+    EXPECT_EQ(dims[0], 0);
+    EXPECT_EQ(dims[1], 6);
+    EXPECT_EQ(image->GetNumberOfPoints(), 0);
+    // And a curve again after it.
+    auto curve = StraightCurve(10, 2, 5);
+    image = BuildCurvedImage(&m_output, volume, curve, curve, 0, thickness, {}, 0, false, true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDimensions()[0], 4);
+    EXPECT_EQ(Pixel(image, 1, 5), 500);
+  }
+}
+
+// Every scalar type a volume may hold gives the image the same volume gives in 16 bits, in its
+// own type, thin and thick, and its images are cached as the 16-bit ones are.
+TEST_F(CurvedImageTest, EveryScalarTypeGivesTheImageOfSixteenBits) {
+  auto value = [](int x, int y, int z) { return (x * 7 + y * 13 + z * 29) % 120; };
+  auto arch = vtkSmartPointer<vtkPoints>::New();
+  for (int i = 0; i < 30; ++i) {
+    const double t = 3.3 * i / 29.0;
+    arch->InsertNextPoint(15.5 + 17.0 * std::cos(t), 2.0 + 14.3 * std::sin(t), 0);
+  }
+  struct Kind {
+    int type, like;
+    int shift;  // the signed kinds hold values below 0 too
+  };
+  const Kind kinds[] = {{VTK_UNSIGNED_CHAR, VTK_UNSIGNED_SHORT, 0}, {VTK_SIGNED_CHAR, VTK_SHORT, -60},
+                        {VTK_CHAR, VTK_SHORT, -60},                 {VTK_INT, VTK_SHORT, -60},
+                        {VTK_UNSIGNED_INT, VTK_UNSIGNED_SHORT, 0},  {VTK_FLOAT, VTK_SHORT, -60},
+                        {VTK_DOUBLE, VTK_SHORT, -60}};
+  for (const Kind& k : kinds) {
+    auto volume = MakeVolume([&](int x, int y, int z) { return value(x, y, z) + k.shift; }, k.type);
+    auto wide = MakeVolume([&](int x, int y, int z) { return value(x, y, z) + k.shift; }, k.like);
+    const bool floating = k.type == VTK_FLOAT || k.type == VTK_DOUBLE;
+    // Floating voxels keep the fractions of interpolated samples and means, which the 16-bit
+    // image truncates: within 2 of it (1 for the sample, 1 for the mean).
+    const double tolerance = floating ? 2.0 : 0.0;
+    for (unsigned thickness : {1u, 3u}) {
+      for (bool bilinear : {false, true}) {
+        vtkImageData* reference = nullptr;
+        ClearCurvedImageCaches();
+        ASSERT_NE(BuildCurvedImage(&reference, wide, arch, arch, 0, thickness, {}, 0, false,
+                                   bilinear),
+                  nullptr);
+        ClearCurvedImageCaches();
+        vtkImageData* image =
+            BuildCurvedImage(&m_output, volume, arch, arch, 0, thickness, {}, 0, false, bilinear);
+        ASSERT_NE(image, nullptr) << k.type;
+        EXPECT_EQ(image->GetScalarType(), k.type);
+        int wrong = 0;
+        for (int z = 0; z < 6; ++z)
+          for (int i = 0; i < 30; ++i)
+            wrong += std::fabs(Pixel(image, i, z) - Pixel(reference, i, z)) > tolerance;
+        EXPECT_EQ(wrong, 0) << "type " << k.type << " thickness " << thickness << " bilinear "
+                            << bilinear;
+        reference->Delete();
+      }
+    }
+    // Cached: a voxel changed behind the volume's back is not seen by the next request.
+    ClearCurvedImageCaches();
+    auto curve = StraightCurve(10, 2, 29);
+    const double before =
+        Pixel(BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, false), 0, 0);
+    switch (volume->GetScalarType()) {
+      vtkTemplateMacro(*static_cast<VTK_TT*>(volume->GetScalarPointer(2, 10, 0)) = VTK_TT(100));
+    }
+    EXPECT_EQ(Pixel(BuildCurvedImage(&m_output, volume, curve, curve, 0, 1, {}, 0, false, false),
+                    0, 0),
+              before)
+        << k.type;
+  }
 }
 
 TEST_F(CurvedImageTest, ThickMeanAcrossTheCurve) {
@@ -159,11 +253,11 @@ TEST_F(CurvedImageTest, CacheHitsAndInvalidationAfterCurveEdit) {
   EXPECT_EQ(first(0, 1), 11);
 }
 
-TEST_F(CurvedImageTest, NullInputsAndOtherTypes) {
+TEST_F(CurvedImageTest, NullInputsAndSignedVolumes) {
   auto curve = StraightCurve(10, 2, 5);
   EXPECT_EQ(BuildCurvedImage(&m_output, nullptr, curve, curve, 0, 1, {}, 0, false, false), nullptr);
   auto floats = MakeVolume([](int, int, int) { return 1.0; }, VTK_FLOAT);
-  EXPECT_EQ(BuildCurvedImage(&m_output, floats, curve, curve, 0, 1, {}, 0, false, false), nullptr);
+  EXPECT_EQ(BuildCurvedImage(&m_output, floats, curve, nullptr, 0, 1, {}, 0, false, false), nullptr);
   auto signedVolume = MakeVolume([](int, int, int) { return -1000; }, VTK_SHORT);
   vtkImageData* image =
       BuildCurvedImage(&m_output, signedVolume, curve, curve, 0, 3, {}, 0, false, true);
@@ -221,7 +315,7 @@ std::vector<double> ReferenceCurvedImage(vtkImageData* volume, vtkPoints* curve,
       bool inside = false;
       if (thickness <= 1) {
         const double v = sample(points[i], z, bilinear, &inside);
-        pixel = inside ? static_cast<double>(static_cast<T>(v)) : 0.0;
+        pixel = static_cast<double>(static_cast<T>(inside ? v : range[0]));
         continue;
       }
       ComputeThickSamplePositions(i, points, positions, thickness);
@@ -356,4 +450,42 @@ TEST(PanoramicSurface, ResamplingKeepsEndsAndCacheHits) {
   EXPECT_EQ(again->GetNumberOfPolys(), 2 * 9 * 49);
   surface->Delete();
   ClearCurvedImageCaches();
+}
+
+// A surface from the cache lives in the caller's slot as a built one does: the caller frees it
+// and nothing else holds it (a dragged path width asks for it at every step).
+TEST(PanoramicSurface, ACachedSurfaceIsTheCallersToFree) {
+  auto curve = StraightCurve(3, 0, 19);
+  ClearCurvedImageCaches();
+  bool triangles = false, normals = false;
+  vtkPolyData* built = nullptr;
+  ASSERT_NE(BuildPanoramicSurfaceCached(20, 8, curve, curve, 0, 0, true, false, false, false, 20,
+                                        false, &triangles, &normals, &built),
+            nullptr);
+  ASSERT_NE(built, nullptr);
+  vtkPolyData* copied = nullptr;  // another caller, none of its own yet: a hit
+  vtkPolyData* hit = BuildPanoramicSurfaceCached(20, 8, curve, curve, 0, 0, true, false, false,
+                                                 false, 20, false, &triangles, &normals, &copied);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(copied, hit);
+  EXPECT_NE(hit, built);
+  EXPECT_EQ(hit->GetNumberOfPoints(), built->GetNumberOfPoints());
+  int deleted = 0;
+  vtkNew<vtkCallbackCommand> onDelete;
+  onDelete->SetClientData(&deleted);
+  onDelete->SetCallback([](vtkObject*, unsigned long, void* counter, void*) {
+    ++*static_cast<int*>(counter);
+  });
+  hit->AddObserver(vtkCommand::DeleteEvent, onDelete);
+  if (copied) copied->Delete();
+  EXPECT_EQ(deleted, 1) << "the caller's reference was the only one";
+  // Nowhere to keep a surface: nothing is made.
+  EXPECT_EQ(BuildPanoramicSurfaceCached(20, 8, curve, curve, 0, 0, true, false, false, false, 20,
+                                        false, &triangles, &normals, nullptr),
+            nullptr);
+  built->Delete();
+  ClearCurvedImageCaches();
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }

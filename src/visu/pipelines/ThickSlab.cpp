@@ -435,8 +435,11 @@ bool CPipelineThickSlabPano::Update() {
 bool CPipelineThickSlabPano::UpdateCurvedImage() {
   if (!m_input || !m_mapper || !m_offsetCurve) return false;
   const int type = m_input->GetScalarType();
-  // The builder makes 16-bit images only; other volumes are cast.
-  if (type != VTK_SHORT && type != VTK_UNSIGNED_SHORT) return Update();
+  // The builder's weights are one a value of the volume's range: volumes of 8 and 16 bits are
+  // built (as their thin image is); wider ranges are cast by the slab mapper instead.
+  if (type != VTK_SHORT && type != VTK_UNSIGNED_SHORT && type != VTK_CHAR &&
+      type != VTK_SIGNED_CHAR && type != VTK_UNSIGNED_CHAR)
+    return Update();
   const bool fresh = !m_upToDate || m_inputModified;
   if (!fresh && !m_modified) return m_output != nullptr;
   if (fresh) {

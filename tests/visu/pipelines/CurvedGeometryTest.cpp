@@ -157,7 +157,7 @@ TEST(PanoramicGeometry, ImageAlongTheCurveAndOffsets) {
 TEST(PanoramicGeometry, TheImageIsTheCurvedBuildersAsTheSlabs) {
   // A line between voxels, running out of the volume past x = 39: the builder samples
   // bilinearly and truncates (the ramp is linear, so the sample is the ramp's value there), and
-  // leaves 0 outside the volume.
+  // reads the volume's lowest value (-500) outside it.
   auto volume = pltest::MakeRamp(40, 30, 12);
   auto pano = CPipelinePano::New();
   pano->SetInputData(volume);
@@ -174,7 +174,7 @@ TEST(PanoramicGeometry, TheImageIsTheCurvedBuildersAsTheSlabs) {
     for (int r : {0, 4, 11}) {
       const double got = image->GetScalarComponentAsDouble(c, r, 0, 0);
       if (p[0] > 39) {
-        EXPECT_EQ(got, 0) << c;
+        EXPECT_EQ(got, -500) << c;
         ++outside;
       } else {
         EXPECT_EQ(got, std::trunc(p[0] + 7 * p[1] + 31 * r - 500)) << c << " " << r;

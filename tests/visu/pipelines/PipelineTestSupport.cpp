@@ -158,15 +158,21 @@ CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
     return nullptr;
   }
   CVolumeBuffer* buffer = volume->ResetVolumeMemory();
-  bool ok =
-      volume->AllocateVolumeBuffer(buffer, shape.nx, shape.ny, shape.nz, 2, shape.bitsStored,
-                                   shape.isSigned);
+  const int bytes = shape.bytes == 1 ? 1 : 2;
+  bool ok = volume->AllocateVolumeBuffer(buffer, shape.nx, shape.ny, shape.nz, bytes,
+                                         bytes == 1 ? 8 : shape.bitsStored, shape.isSigned);
   std::vector<uint16_t> slice(static_cast<size_t>(shape.nx) * shape.ny);
+  std::vector<uint8_t> narrow(slice.size());
   for (int z = 0; ok && z < shape.nz; ++z) {
     size_t i = 0;
     for (int y = 0; y < shape.ny; ++y)
       for (int x = 0; x < shape.nx; ++x) slice[i++] = voxel(x, y, z);
-    ok = volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2);
+    if (bytes == 1) {
+      for (size_t k = 0; k < slice.size(); ++k) narrow[k] = static_cast<uint8_t>(slice[k]);
+      ok = volume->CopyVolumeSlice(buffer, z, narrow.data(), int64_t(narrow.size()));
+    } else {
+      ok = volume->CopyVolumeSlice(buffer, z, slice.data(), int64_t(slice.size()) * 2);
+    }
   }
   ok = ok && volume->LoadVolumeBuffer(buffer);
   double slope = 1, intercept = shape.intercept, level = shape.level, width = shape.width;

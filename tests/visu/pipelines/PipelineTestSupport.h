@@ -75,6 +75,7 @@ struct VolumeShape {
   double spacing[3];
   double level, width;
   int bitsStored = 16;
+  int bytes = 2;  // 1: 8-bit voxels (the voxel function's values taken modulo 256)
   double intercept = 0;
   double origin[3] = {0, 0, 0};
   bool isSigned = false;  // the voxel function's values are then two's complement
