@@ -128,8 +128,9 @@ struct MultiItemTraits<XRay3DFrameTypeDataType> : CompositeItemTraits<XRay3DFram
 // The eight functional groups of one item; each group's sequence has its own present flag.
 // A shared item reads and writes pixel measures, plane position, plane orientation, frame
 // anatomy, frame VOI LUT, pixel value transformation and frame type, in that order; a
-// per-frame item frame content, plane position and plane orientation. The other groups of an
-// item are held but never read or written.
+// per-frame item pixel measures, frame content, plane position, plane orientation and pixel
+// value transformation (a frame's own values, which take precedence over the shared ones). The
+// other groups of an item are held but never read or written.
 #define ZD_FUNCTIONAL_GROUPS_MEMBERS(X)                                     \
   X(SingleSequenceItemDataType<PixelMeasuresDataType>, pixelMeasures)       \
   X(SingleSequenceItemDataType<FrameContentDataType>, frameContent)         \

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "datamodel/ImageDisplay.h"
+#include "datamodel/ModalityImageRows.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -111,6 +112,11 @@ bool ReadFunctionalGroup(DicomFileDataAdapter& adapter,
 bool WriteFunctionalGroup(DicomFileDataAdapter& adapter,
                           const XRay3DCraniofacialFunctionalGroupsDataType& item,
                           DicomDataElement* parent);
+// The shared item and the per-frame items of the adapter's file (opened and closed here), for an
+// enhanced multi-frame image whose row holds no functional groups of its own (an Enhanced CT
+// image); they have the form of an X-ray 3D craniofacial image's.
+bool ReadFunctionalGroups(DicomFileDataAdapter& adapter, SharedFunctionalGroupsDataType& shared,
+                          PerFrameFunctionalGroupsDataType& perFrame);
 
 }  // namespace DicomCodecModule
 }  // namespace DataAdapterModule

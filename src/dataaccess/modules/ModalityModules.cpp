@@ -452,7 +452,7 @@ constexpr GroupSequence Group(bool shared, bool perFrame) {
 // In item order; a shared item holds the groups marked shared, a per-frame item the others.
 const GroupSequence kFunctionalGroups[] = {
     Group<PixelMeasuresSequence, PixelMeasuresDataType, &FunctionalGroups::pixelMeasures,
-          kPixelMeasuresItem>(true, false),
+          kPixelMeasuresItem>(true, true),
     Group<FrameContentSequence, FrameContentDataType, &FunctionalGroups::frameContent,
           kFrameContentItem>(false, true),
     Group<PlanePositionSequence, PlanePositionDataType, &FunctionalGroups::planePosition,
@@ -463,7 +463,7 @@ const GroupSequence kFunctionalGroups[] = {
           kFrameAnatomyItem>(true, false),
     Group<FrameVOILUTSequence, FrameVOILUTDataType, &FunctionalGroups::frameVOILUT,
           kFrameVoiLutItem>(true, false),
-    {PixelValueTransformationSequence, true, false, &ReadRescaleGroup, &WriteRescaleGroup},
+    {PixelValueTransformationSequence, true, true, &ReadRescaleGroup, &WriteRescaleGroup},
     Group<XRay3DFrameTypeSequence, XRay3DFrameTypeDataType, &FunctionalGroups::xray3DFrameType,
           kFrameTypeItem>(true, false),
 };
@@ -605,6 +605,17 @@ bool ReadFunctionalGroup(DicomFileDataAdapter& adapter, FunctionalGroups& item,
     }
   }
   return true;
+}
+
+bool ReadFunctionalGroups(DicomFileDataAdapter& adapter, SharedFunctionalGroupsDataType& shared,
+                          PerFrameFunctionalGroupsDataType& perFrame) {
+  shared[0].SetShared(true);
+  if (!adapter.LoadFile()) return false;
+  const bool read = adapter.ReadSequenceItem(SharedFunctionalGroupsSequence, shared, nullptr,
+                                             &ReadFunctionalGroup) &&
+                    adapter.ReadSequence(PerFrameFunctionalGroupsSequence, perFrame, nullptr,
+                                         &ReadFunctionalGroup);
+  return adapter.CloseFile() && read;
 }
 
 bool WriteFunctionalGroup(DicomFileDataAdapter& adapter, const FunctionalGroups& item,

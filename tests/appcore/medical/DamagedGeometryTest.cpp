@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -169,6 +170,42 @@ TEST(DamagedGeometry, SliceGapsAndRescalesPastAnyVolumeAreRefused) {
          },
          false, "Slice small3.dcm has a damaged rescale"},
         0, false);
+}
+
+// Files that do not read at all (empty, or cut short in their header) are said by name wherever
+// in the series they lie: at either end nothing else would show they are gone.
+TEST(DamagedGeometry, UnreadableFilesAreSaidWhereverTheyLie) {
+  struct Case {
+    const char* name;
+    std::vector<int> damaged;
+    bool empty;  // else cut short
+    int depth;   // of the volume loaded
+    const char* listed;
+  };
+  const Case cases[] = {
+      {"last nine empty", {3, 4, 5, 6, 7, 8, 9, 10, 11}, true, 3,
+       "9 file(s) of the series' folder could not be read (empty, cut short or damaged) and were "
+       "left out: small3.dcm, small4.dcm, small5.dcm, small6.dcm, small7.dcm and 4 more."},
+      {"first two cut short", {0, 1}, false, 10, "left out: small0.dcm, small1.dcm."},
+      {"middle one cut short", {5}, false, 12, "left out: small5.dcm."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> files = medtest::WriteSmallSeries(
+        zdtest::MakeTempDir(), 12, [](int, DcmDataset&) { return true; });
+    ASSERT_EQ(files.size(), 12u);
+    for (int index : c.damaged)
+      std::filesystem::resize_file(files[static_cast<size_t>(index)], c.empty ? 0 : 200);
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    ASSERT_TRUE(job.LoadDicom(&target, files)) << job.GetDicomError();
+    EXPECT_EQ(target.depth, c.depth);
+    const std::string& notes = target.information.geometryNotes;
+    EXPECT_NE(notes.find(c.listed), std::string::npos) << notes;
+    VoruzoMedicalObject3DInfo checked;
+    ASSERT_TRUE(ReadDicomVolumeInformation(&checked, files, true));
+    EXPECT_EQ(checked.GetGeometryNotes(), notes);
+  }
 }
 
 // What the user reads when the load is refused: the reason, from the loading job.

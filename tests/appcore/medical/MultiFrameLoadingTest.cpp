@@ -43,11 +43,21 @@ TEST(MultiFrameLoading, EnhancedCtFilesLoadFrameByFrameAsDcmtkDecodesThem) {
     EXPECT_EQ(target.calls.back(), "info");
     const auto* voxels = reinterpret_cast<const uint16_t*>(target.voxels.data());
     const size_t plane = static_cast<size_t>(reference.rows) * reference.columns;
+    // The frames run against their normal (z -159 then -149 for the normal (0, 0, -1)): the
+    // volume holds them last frame first.
     for (int f = 0; f < reference.frames; ++f)
       for (size_t k = 0; k < plane; k += 131)
-        ASSERT_EQ(voxels[f * plane + k], reference.values[f * plane + k]) << f << " " << k;
-    // An Enhanced CT image row gives no geometry.
-    EXPECT_FALSE(target.information.voxelSizeValid);
+        ASSERT_EQ(voxels[(reference.frames - 1 - f) * plane + k], reference.values[f * plane + k])
+            << f << " " << k;
+    // The functional groups give the geometry.
+    const VolumeInformation& info = target.information;
+    EXPECT_TRUE(info.voxelSizeValid);
+    EXPECT_NEAR(info.voxelSize[0], 0.388672, 1e-9);
+    EXPECT_NEAR(info.voxelSize[2], 10.0, 1e-9);
+    EXPECT_TRUE(info.orientationValid);
+    EXPECT_DOUBLE_EQ(info.position[2], -149.0);
+    EXPECT_DOUBLE_EQ(info.rescaleIntercept, -1024.0);
+    EXPECT_EQ(info.geometryNotes, "");
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
+#include "dataaccess/modules/DicomModules.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/EquipmentRows.h"
 #include "datamodel/InstanceRows.h"
@@ -21,10 +24,6 @@ using namespace ZenaraDental::DataModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule;
 using DicomCodecModule::DicomFileDataAdapter;
 
-struct VoruzoSimpleVolumeDataSetHelper::Plan {
-  SliceStackPlan stack;
-  std::vector<SliceRecord> slices;
-};
 
 namespace {
 
@@ -100,8 +99,18 @@ std::vector<std::string> WithVolumeReferenceFirst(const std::vector<std::string>
   for (size_t i = 0; i < files.size(); ++i) {
     if (!IsVolumeSopClass(files[i])) continue;
     if (i == 0) return files;
-    // The files before it are known to be no slices of a volume: they stay out.
+    // The files before it are known to be no slices of a volume: they stay out, but for those
+    // that do not read as DICOM at all, which go after it, for the sort to say they were
+    // damaged as it does wherever in the series they lie.
     std::vector<std::string> ordered{files[i]};
+    for (size_t k = 0; k < i; ++k) {
+      std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, files[k]));
+      auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+      if (file && file->LoadFile())
+        file->CloseFile();
+      else
+        ordered.push_back(files[k]);
+    }
     ordered.insert(ordered.end(), files.begin() + static_cast<std::ptrdiff_t>(i) + 1, files.end());
     return ordered;
   }
@@ -231,6 +240,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   m_lastError.clear();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
+  m_frames.reset();
   std::vector<std::string> sorted;
   SortInstances(files, sorted, true);
   m_doseAreaProduct.Reset();
@@ -256,27 +266,51 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
     return Fail("The volume could not be created (not enough memory?).");
   if (!TakeRowChain(first)) return Fail("The first slice has no patient, study or series.");
 
-  m_plan = &plan;
-  const bool delivered = plan.stack.resample ? DeliverResampledSlices() : DeliverPlainSlices();
-  m_plan = nullptr;
+  // Each slice file is read with its pixels into a data set of its own, which goes before the
+  // next file is read (it may refer to the volume's memory).
+  std::unique_ptr<PatientDataSet> held;
+  const ReadSource readFile = [&](const SliceRecord& slice, void* memory,
+                                  size_t bytes) -> const uint8_t* {
+    held = std::make_unique<PatientDataSet>();
+    held->SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+    ImageDataRow* image = ReadImageFile(slice.path, *held, true, 0, memory, bytes);
+    if (!image) {
+      m_lastError = "A slice cannot be read: " + slice.path;
+      return nullptr;
+    }
+    const ImagePixelDataType& own = image->imagePixel;
+    if (own.rows.GetValue() != slice.rows || own.columns.GetValue() != slice.columns ||
+        own.bitsAllocated.GetValue() != slice.bitsAllocated) {
+      m_lastError = "A slice changed its matrix or bit depth: " + slice.path;
+      return nullptr;
+    }
+    const FrameDataType* frame = FirstFrame(image);
+    if (!frame || frame->GetFramePixelSize() != bytes) {
+      m_lastError = "A slice has no pixel data of the expected size: " + slice.path;
+      return nullptr;
+    }
+    if (image->GetRowKind() == DataRowKind::CtImage) {
+      const auto* ct = static_cast<const CtImageDataRow*>(image);
+      if (!ct->imageAreaDoseProduct.IsUnset()) {
+        m_doseAreaProduct = m_doseAreaProduct.GetValue() + ct->imageAreaDoseProduct.GetValue();
+        m_doseAreaProduct.SetPresent(true);
+      }
+    }
+    return frame->GetFramePixelItem(0);
+  };
+  const bool delivered = Deliver(plan, readFile);
+  held.reset();
   if (!delivered) return Fail(m_lastError);
   OnLoadCompleted();
   return true;
 }
 
-namespace {
+bool VoruzoSimpleVolumeDataSetHelper::Deliver(const Plan& plan, const ReadSource& read) {
+  return plan.stack.resample ? DeliverResampledSlices(plan, read) : DeliverPlainSlices(plan, read);
+}
 
-// Reads one slice file with its pixels; the frame's bytes when the size is one slice.
-struct SliceFile {
-  PatientDataSet dataSet;
-  ImageDataRow* image = nullptr;
-  const uint8_t* bytes = nullptr;
-};
-
-}  // namespace
-
-bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices() {
-  const std::vector<SliceRecord>& slices = m_plan->slices;
+bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const ReadSource& readSource) {
+  const std::vector<SliceRecord>& slices = plan.slices;
   const SliceRecord& first = slices.front();
   const int bytes = first.bitsAllocated / 8;
   const size_t sliceBytes = static_cast<size_t>(first.rows) * first.columns * bytes;
@@ -292,27 +326,9 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices() {
       scratch.resize(sliceBytes);
       target = scratch.data();
     }
-    // A native slice is read straight into its place in the volume; the data set, which then
-    // refers to that memory, goes before the next slice.
-    PatientDataSet dataSet;
-    dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-    ImageDataRow* image = ReadImageFile(slice.path, dataSet, true, 0, target, sliceBytes);
-    if (!image) {
-      m_lastError = "A slice cannot be read: " + slice.path;
-      return false;
-    }
-    const ImagePixelDataType& pixel = image->imagePixel;
-    if (pixel.rows.GetValue() != first.rows || pixel.columns.GetValue() != first.columns ||
-        pixel.bitsAllocated.GetValue() != first.bitsAllocated) {
-      m_lastError = "A slice changed its matrix or bit depth: " + slice.path;
-      return false;
-    }
-    const FrameDataType* frame = FirstFrame(image);
-    if (!frame || frame->GetFramePixelSize() != sliceBytes) {
-      m_lastError = "A slice has no pixel data of the expected size: " + slice.path;
-      return false;
-    }
-    const uint8_t* source = frame->GetFramePixelItem(0);
+    // A native slice is read straight into its place in the volume.
+    const uint8_t* source = readSource(slice, target, sliceBytes);
+    if (!source) return false;
     if (slice.rescaleSlope == first.rescaleSlope &&
         slice.rescaleIntercept == first.rescaleIntercept) {
       // Compressed slices, and any the reader could not put in place, come in bytes of their own.
@@ -326,19 +342,12 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices() {
                               first.rescaleIntercept) /
                              first.rescaleSlope;
         if (value < range.low - 0.5 || value > range.high + 0.5) {
-          m_lastError = "Slice " + slice.path +
+          m_lastError = SliceLabel(slice) +
                         " has another rescale than the first slice, and its values cannot be "
                         "stored on the first slice's scale.";
           return false;
         }
         WriteSample(target, k, bytes, value);
-      }
-    }
-    if (image->GetRowKind() == DataRowKind::CtImage) {
-      const auto* ct = static_cast<const CtImageDataRow*>(image);
-      if (!ct->imageAreaDoseProduct.IsUnset()) {
-        m_doseAreaProduct = m_doseAreaProduct.GetValue() + ct->imageAreaDoseProduct.GetValue();
-        m_doseAreaProduct.SetPresent(true);
       }
     }
     if (!SetSlice(static_cast<int32_t>(i), target, sliceBytes)) {
@@ -349,9 +358,10 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices() {
   return true;
 }
 
-bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices() {
-  const std::vector<SliceRecord>& slices = m_plan->slices;
-  const SliceStackPlan& stack = m_plan->stack;
+bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices(const Plan& plan,
+                                                             const ReadSource& readSource) {
+  const std::vector<SliceRecord>& slices = plan.slices;
+  const SliceStackPlan& stack = plan.stack;
   const SliceRecord& first = slices.front();
   const int bytes = first.bitsAllocated / 8;
   const int32_t width = first.columns, height = first.rows;
@@ -368,28 +378,13 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices() {
   std::vector<uint8_t> frameBytes(sliceBytes);  // each native source slice is read into it
   auto loadSource = [&](int index, std::vector<float>& into) -> bool {
     const SliceRecord& slice = slices[static_cast<size_t>(index)];
-    PatientDataSet dataSet;
-    dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-    ImageDataRow* image =
-        ReadImageFile(slice.path, dataSet, true, 0, frameBytes.data(), frameBytes.size());
-    const FrameDataType* frame = image ? FirstFrame(image) : nullptr;
-    if (!frame || frame->GetFramePixelSize() != sliceBytes) {
-      m_lastError = "A slice has no pixel data of the expected size: " + slice.path;
-      return false;
-    }
-    const uint8_t* source = frame->GetFramePixelItem(0);
+    const uint8_t* source = readSource(slice, frameBytes.data(), frameBytes.size());
+    if (!source) return false;
     for (size_t k = 0; k < pixels; ++k)
       into[k] = static_cast<float>((read(source, k) * slice.rescaleSlope +
                                     slice.rescaleIntercept - first.rescaleIntercept) /
                                    first.rescaleSlope);
     if (index == 0) fill = *std::min_element(into.begin(), into.end());
-    if (image->GetRowKind() == DataRowKind::CtImage) {
-      const auto* ct = static_cast<const CtImageDataRow*>(image);
-      if (!ct->imageAreaDoseProduct.IsUnset()) {
-        m_doseAreaProduct = m_doseAreaProduct.GetValue() + ct->imageAreaDoseProduct.GetValue();
-        m_doseAreaProduct.SetPresent(true);
-      }
-    }
     return true;
   };
   // Bilinear sample of a source slice at (x - shift) in its own pixel grid.
@@ -453,41 +448,48 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices() {
 // ---------------------------------------------------------------------------------------------
 // Multi-frame
 
-bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
-  m_lastError.clear();
-  m_geometryNotes.clear();
-  m_hasStackSpacing = false;
-  m_framesReversed = false;
-  m_doseAreaProduct.Reset();
-  if (!IsVolumeClass(m_sopClass)) return Fail("The file is not a CT or cone-beam volume.");
-  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+namespace {
+
+using FunctionalGroups = XRay3DCraniofacialFunctionalGroupsDataType;
+
+// A frame's own functional group when its item holds one, else the shared one: the frame's
+// value takes precedence.
+template <class Item>
+const Item& FrameGroup(const FunctionalGroups* own, const FunctionalGroups& shared,
+                       const SingleSequenceItemDataType<Item> FunctionalGroups::*member) {
+  if (own && !(own->*member)[0].IsEmpty()) return (own->*member)[0];
+  return (shared.*member)[0];
+}
+
+std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.0) {
+  char text[256];
+  std::snprintf(text, sizeof text, pattern, a, b, c);
+  return text;
+}
+
+}  // namespace
+
+ImageDataRow* VoruzoSimpleVolumeDataSetHelper::OpenMultiFrame(const std::string& path,
+                                                             std::unique_ptr<DataAdapter>& adapter) {
+  adapter.reset(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
   auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
-  if (!file) return Fail("The file cannot be opened: " + path);
+  if (!file) {
+    m_lastError = "The file cannot be opened: " + path;
+    return nullptr;
+  }
   m_dataSet.DeleteRows();
   DataRowCollection rows;
   const int32_t a = 0, b = 0, c = 1, d = 0, sop = m_sopClass;
   if (!file->Fill(m_dataSet, rows, &a, &b, &c, &d, &sop) || rows.Count() != 1 ||
-      !rows.First()->IsOfFamily(DataRowFamily::Image))
-    return Fail("The file cannot be read as one DICOM image: " + path);
+      !rows.First()->IsOfFamily(DataRowFamily::Image)) {
+    m_lastError = "The file cannot be read as one DICOM image: " + path;
+    return nullptr;
+  }
   auto* image = static_cast<ImageDataRow*>(rows.First());
-  if (!TakeRowChain(image)) return Fail("The file has no patient, study or series.");
-  const ImagePixelDataType& pixel = image->imagePixel;
-  const int frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
-  const int bitsAllocated = pixel.bitsAllocated.GetValue();
-  if (bitsAllocated != 8 && bitsAllocated != 16)
-    return Fail("Frames of " + std::to_string(bitsAllocated) + " bits allocated are not supported.");
-  const int bitsStored = pixel.bitsStored.IsUnset() ? bitsAllocated : pixel.bitsStored.GetValue();
-  NumberDataType<int> representation;
-  if (!pixel.pixelRepresentation.IsUnset())
-    representation = static_cast<int>(pixel.pixelRepresentation.GetValue());
-  double slope = 1.0, intercept = 0.0;
-  GetRescale(slope, intercept);
-  const std::string rescale =
-      RescaleFault(slope, intercept, bitsStored, representation.GetValue() == 1);
-  if (!rescale.empty()) return Fail("The volume " + rescale + ".");
-  if (!CreateVolume(pixel.columns.GetValue(), pixel.rows.GetValue(), frames, bitsStored,
-                    representation))
-    return Fail("The volume could not be created (not enough memory?).");
+  if (!TakeRowChain(image)) {
+    m_lastError = "The file has no patient, study or series.";
+    return nullptr;
+  }
   if (image->GetRowKind() == DataRowKind::XRay3DCraniofacialImage) {
     const auto* xray = static_cast<const XRay3DCraniofacialImageDataRow*>(image);
     const auto& items = xray->xRay3DAcquisitions.GetItems();
@@ -495,64 +497,229 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
       m_doseAreaProduct = items.begin()->second.imageAreaDoseProduct.GetValue();
       m_doseAreaProduct.SetPresent(true);
     }
-    // The spacing along the stack from the frames' positions on the normal.
-    std::vector<double> orientation =
-        Values(xray->sharedFunctionalGroups[0].planeOrientation[0].imageOrientationPatient);
-    std::vector<double> distances;
-    for (const auto& entry : xray->perFrameFunctionalGroups.GetItems()) {
-      if (orientation.size() != 6)
-        orientation = Values(entry.second.planeOrientation[0].imageOrientationPatient);
-      const std::vector<double> p = Values(entry.second.planePosition[0].imagePositionPatient);
-      if (p.size() != 3 || orientation.size() != 6) break;
-      double cosines[6];
-      std::copy(orientation.begin(), orientation.end(), cosines);
-      const std::string fault = OrientationFault(cosines);
-      if (!fault.empty()) return Fail("The volume " + fault + ".");
-      const double* r = cosines;
-      const double* c = r + 3;
+  }
+  return image;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
+                                                 const ImageDataRow& image) {
+  m_frames.reset();
+  m_geometryNotes.clear();
+  m_hasStackSpacing = false;
+  const ImagePixelDataType& pixel = image.imagePixel;
+  const int32_t frames = image.numberOfFrames.IsUnset() ? 1 : image.numberOfFrames.GetValue();
+  // The groups that place each frame. An Enhanced CT image row holds none: its groups, of the
+  // same form as an X-ray 3D craniofacial image's, are read from the file here, so that such a
+  // volume gets its voxel size, orientation and position (or the notes say which it lacks)
+  // instead of none at all, which showed it with made-up proportions and nothing said.
+  SharedFunctionalGroupsDataType ownShared;
+  PerFrameFunctionalGroupsDataType ownPerFrame;
+  const SharedFunctionalGroupsDataType* sharedGroups = &ownShared;
+  const PerFrameFunctionalGroupsDataType* perFrameGroups = &ownPerFrame;
+  if (image.GetRowKind() == DataRowKind::XRay3DCraniofacialImage) {
+    const auto& xray = static_cast<const XRay3DCraniofacialImageDataRow&>(image);
+    sharedGroups = &xray.sharedFunctionalGroups;
+    perFrameGroups = &xray.perFrameFunctionalGroups;
+  } else if (!DicomCodecModule::ReadFunctionalGroups(file, ownShared, ownPerFrame)) {
+    m_lastError = "The functional groups of the file cannot be read.";
+    return false;
+  } else if (image.GetRowKind() == DataRowKind::CtImage && ownShared[0].IsEmpty()) {
+    // A CT image of several frames without functional groups: its own attributes describe
+    // every frame.
+    const auto& ct = static_cast<const CtImageDataRow&>(image);
+    FunctionalGroups& groups = ownShared[0];
+    groups.planeOrientation[0].imageOrientationPatient = ct.imageOrientationPatient;
+    groups.planePosition[0].imagePositionPatient = ct.imagePositionPatient;
+    groups.pixelMeasures[0].pixelSpacing = ct.pixelSpacing;
+    groups.pixelMeasures[0].sliceThickness = ct.sliceThickness;
+  }
+  const FunctionalGroups& shared = (*sharedGroups)[0];
+  const auto& items = perFrameGroups->GetItems();
+  if (!items.empty() && items.size() != static_cast<size_t>(frames)) {
+    m_lastError = "The file describes " + std::to_string(items.size()) + " frame(s) (items of its "
+                  "Per-frame Functional Groups) for its " + std::to_string(frames) + " frames.";
+    return false;
+  }
+  auto ownGroups = [&](int32_t i) -> const FunctionalGroups* {
+    const auto found = items.find(static_cast<unsigned int>(i));
+    return found == items.end() ? nullptr : &found->second;
+  };
+  bool positioned = false, oriented = !shared.planeOrientation[0].IsEmpty();
+  for (const auto& entry : items) {
+    positioned = positioned || !entry.second.planePosition[0].IsEmpty();
+    oriented = oriented || !entry.second.planeOrientation[0].IsEmpty();
+  }
+
+  auto plan = std::make_unique<Plan>();
+  SlicePlacer placer;
+  const ImagePositionDataType noPosition;
+  double step = 0.0;  // between frames placed in their file's order
+  for (int32_t i = 0; i < frames; ++i) {
+    const FunctionalGroups* own = ownGroups(i);
+    SliceRecord record;
+    record.path = image.filePath.GetValue();
+    record.frame = i;
+    record.rows = pixel.rows.GetValue();
+    record.columns = pixel.columns.GetValue();
+    record.bitsAllocated = pixel.bitsAllocated.GetValue();
+    record.bitsStored =
+        pixel.bitsStored.IsUnset() ? record.bitsAllocated : pixel.bitsStored.GetValue();
+    record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
+    record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+    const PixelMeasuresDataType& measures = FrameGroup(own, shared, &FunctionalGroups::pixelMeasures);
+    // In a positioned stack each frame has a place of its own; the shared one is no frame's.
+    const ImagePositionDataType& position =
+        positioned ? (own ? own->planePosition[0].imagePositionPatient : noPosition) : noPosition;
+    TakeSliceGeometry(FrameGroup(own, shared, &FunctionalGroups::planeOrientation)
+                          .imageOrientationPatient,
+                      position, measures.pixelSpacing, record);
+    record.hasSliceThickness = !measures.sliceThickness.IsUnset();
+    record.sliceThickness = measures.sliceThickness.GetValue();
+    const RescaleDataType* rescale = &FrameGroup(own, shared, &FunctionalGroups::pixelValueTransformation);
+    if (rescale->IsEmpty()) rescale = &pixel.modalityLut.rescale;
+    if (!rescale->rescaleSlope.IsUnset() && rescale->rescaleSlope.GetValue() != 0.0)
+      record.rescaleSlope = rescale->rescaleSlope.GetValue();
+    if (!rescale->rescaleIntercept.IsUnset())
+      record.rescaleIntercept = rescale->rescaleIntercept.GetValue();
+    if (!oriented) {
+      // Nothing in the file orients its frames: they are taken as axial slices (and said to be).
+      const double axial[6] = {1, 0, 0, 0, 1, 0};
+      std::copy(axial, axial + 6, record.orientation);
+      record.seriesFault.clear();
+    }
+    if (!positioned) {
+      // Frames without places of their own lie in their file's order from the shared position,
+      // a Slice Thickness apart (1 mm, said to be made up, when it gives none that can be right).
+      if (i == 0) {
+        step = record.hasSliceThickness && record.sliceThickness >= kSmallestVoxelMm &&
+                       record.sliceThickness <= kLargestVoxelMm
+                   ? record.sliceThickness
+                   : 0.0;
+        plan->depthUnknown = !(step > 0.0);
+        if (plan->depthUnknown) {
+          plan->depthNote =
+              record.hasSliceThickness
+                  ? Printed("The frames have no positions, and their Slice Thickness of %.3g mm "
+                            "lies outside ",
+                            record.sliceThickness) +
+                        Printed("%.3g to %.3g mm, which cannot be right", kSmallestVoxelMm,
+                                kLargestVoxelMm)
+                  : std::string("The frames have no positions and no Slice Thickness");
+          plan->depthNote += "; they are shown 1 mm apart, and lengths across the frames are not "
+                             "in millimetres.\n";
+          step = 1.0;
+        }
+      }
+      SliceRecord origin;
+      TakeSliceGeometry(ImageOrientationDataType(),
+                        shared.planePosition[0].imagePositionPatient, PixelSpacingDataType(),
+                        origin);
+      const double* r = record.orientation;
+      const double* c = record.orientation + 3;
       const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
                            r[0] * c[1] - r[1] * c[0]};
-      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      distances.push_back((n[0] * p[0] + n[1] * p[1] + n[2] * p[2]) / length);
+      for (int k = 0; k < 3; ++k) record.position[k] = origin.position[k] + i * step * n[k];
+      record.hasPosition = true;
+      record.positionFault.clear();
     }
-    if (frames >= 2 && static_cast<int>(distances.size()) == frames) {
-      // Frames may run along the normal or against it, evenly spaced either way.
-      const double mean = (distances.back() - distances.front()) / (frames - 1);
-      const double step = std::fabs(mean);
-      for (int i = 1; i < frames; ++i)
-        if (!(step > 0) || std::fabs(distances[i] - distances[i - 1] - mean) > 0.01 * step)
-          return Fail("The frames of the volume are not evenly spaced along the slice normal.");
-      if (!(step >= kSmallestVoxelMm && step <= kLargestVoxelMm))
-        return Fail("The frames of the volume lie " + std::to_string(step) +
-                    " mm apart along their normal, which cannot be right.");
-      m_stackSpacing = step;
-      m_hasStackSpacing = true;
-      m_framesReversed = mean < 0;
-    }
+    PlaceOnNormal(record);
+    placer.Add(std::move(record));
   }
-  const size_t sliceBytes = static_cast<size_t>(pixel.rows.GetValue()) * pixel.columns.GetValue() *
-                            (bitsAllocated / 8);
-  for (int i = 0; i < frames; ++i) {
-    if (Cancelled()) return Fail(std::string());
-    // A native frame is read straight into its slice of the volume; the row lets go of the
-    // frame before anything else happens, so that it never refers to the volume's memory.
-    const int target = m_framesReversed ? frames - 1 - i : i;
-    void* slice = m_target->GetSliceMemory(target);
-    file->SetFrameMemory(slice, slice != nullptr ? sliceBytes : 0);
-    const bool read = file->ReadFrames(image, DicomCodecModule::DicomFillOption::SelectedFrame,
-                                       static_cast<uint32_t>(i), 1, 0);
+  PlacedSlices placed = placer.Finish();
+  if (!placed.error.empty()) {
+    m_lastError = placed.error;
+    return false;
+  }
+  m_droppedDuplicates = placed.duplicates;
+  m_sortNotes = placed.notes;
+  plan->slices = std::move(placed.slices);
+  plan->stack = PlanSliceStack(plan->slices);
+  if (!plan->stack.ok) {
+    m_lastError = plan->stack.error;
+    return false;
+  }
+  plan->orientationAssumed = !oriented;
+  m_geometryNotes = plan->stack.notes + SortNotes() + plan->depthNote;
+  if (plan->orientationAssumed)
+    m_geometryNotes += "The file gives no orientation of its frames; they are shown as axial "
+                       "slices, and the patient's directions in the views may be wrong.\n";
+  m_stackSpacing = plan->stack.spacing;
+  m_hasStackSpacing = plan->stack.spacing > 0.0 && !plan->depthUnknown;
+  const FrameVOILUTDataType& voi = shared.frameVOILUT[0];
+  for (const auto& entry : voi.windows.GetItems())
+    if (!entry.second.center.IsUnset() && !entry.second.width.IsUnset()) {
+      plan->hasWindow = true;
+      plan->windowCenter = entry.second.center.GetValue();
+      plan->windowWidth = entry.second.width.GetValue();
+      break;
+    }
+  m_frames = std::move(plan);
+  return true;
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
+  m_lastError.clear();
+  m_geometryNotes.clear();
+  m_hasStackSpacing = false;
+  m_frames.reset();
+  m_doseAreaProduct.Reset();
+  if (!IsVolumeClass(m_sopClass)) return Fail("The file is not a CT or cone-beam volume.");
+  std::unique_ptr<DataAdapter> adapter;
+  ImageDataRow* image = OpenMultiFrame(path, adapter);
+  if (!image) return Fail(m_lastError);
+  auto* file = static_cast<DicomFileDataAdapter*>(adapter.get());
+  const ImagePixelDataType& pixel = image->imagePixel;
+  const int frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+  if (frames <= 0) {
+    const int bitsAllocated = pixel.bitsAllocated.GetValue();
+    NumberDataType<int> representation;
+    if (!pixel.pixelRepresentation.IsUnset())
+      representation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+    if (!CreateVolume(pixel.columns.GetValue(), pixel.rows.GetValue(), 0,
+                      pixel.bitsStored.IsUnset() ? bitsAllocated : pixel.bitsStored.GetValue(),
+                      representation))
+      return Fail("The volume could not be created (not enough memory?).");
+    OnLoadCompleted();
+    return true;
+  }
+  if (!PlanFrames(*file, *image)) return Fail(m_lastError);
+  const Plan& plan = *m_frames;
+  const SliceRecord& first = plan.slices.front();
+  if (!CreateVolume(first.columns, first.rows, plan.stack.depth, first.bitsStored,
+                    NumberDataType<int>(first.pixelRepresentation)))
+    return Fail("The volume could not be created (not enough memory?).");
+
+  // One frame is held at a time; it goes before the next is read, and after the last, so that
+  // the row never refers to the volume's memory once the frame is delivered.
+  int32_t held = -1;
+  auto release = [&] {
+    if (held >= 0) image->imagePixel.frames.RemoveFrame(static_cast<uint32_t>(held));
+    held = -1;
+  };
+  const ReadSource readFrame = [&](const SliceRecord& slice, void* memory,
+                                   size_t bytes) -> const uint8_t* {
+    release();
+    const auto index = static_cast<uint32_t>(slice.frame);
+    file->SetFrameMemory(memory, memory != nullptr ? bytes : 0);
+    const bool read =
+        file->ReadFrames(image, DicomCodecModule::DicomFillOption::SelectedFrame, index, 1, 0);
     file->SetFrameMemory(nullptr, 0);
-    FrameDataType* frame =
-        read ? image->imagePixel.frames.GetFrame(static_cast<uint32_t>(i)) : nullptr;
-    const bool whole =
-        frame && !frame->IsFrameIncomplete() && frame->GetFramePixelSize() == sliceBytes;
-    const bool set = whole && SetSlice(target, frame->GetFramePixelItem(0), sliceBytes);
-    image->imagePixel.frames.RemoveFrame(static_cast<uint32_t>(i));
-    if (!read) return Fail("Frame " + std::to_string(i + 1) + " cannot be read.");
-    if (!whole)
-      return Fail("Frame " + std::to_string(i + 1) + " has no pixel data of the expected size.");
-    if (!set) return Fail(Cancelled() ? std::string() : "The volume refused a frame.");
-  }
+    held = slice.frame;
+    const FrameDataType* frame = read ? image->imagePixel.frames.GetFrame(index) : nullptr;
+    if (!read) {
+      m_lastError = SliceLabel(slice) + " cannot be read.";
+      return nullptr;
+    }
+    if (!frame || frame->IsFrameIncomplete() || frame->GetFramePixelSize() != bytes ||
+        !frame->GetFramePixelItem(0)) {
+      m_lastError = SliceLabel(slice) + " has no pixel data of the expected size.";
+      return nullptr;
+    }
+    return frame->GetFramePixelItem(0);
+  };
+  const bool delivered = Deliver(plan, readFrame);
+  release();
+  if (!delivered) return Fail(m_lastError);
   OnLoadCompleted();
   return true;
 }
@@ -615,18 +782,22 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformationAndComplete(
 
 bool VoruzoSimpleVolumeDataSetHelper::ReadMultiFrameInformation(const std::string& path) {
   m_doseAreaProduct.Reset();
+  m_frames.reset();
+  m_geometryNotes.clear();
+  m_hasStackSpacing = false;
   Invalidate();
   if (!IsVolumeClass(m_sopClass)) return false;
-  m_dataSet.DeleteRows();
-  ImageDataRow* image = ReadImageFile(path, m_dataSet, false, 0);
-  if (!TakeRowChain(image)) return false;
-  if (image->GetRowKind() == DataRowKind::XRay3DCraniofacialImage) {
-    const auto* xray = static_cast<const XRay3DCraniofacialImageDataRow*>(image);
-    const auto& items = xray->xRay3DAcquisitions.GetItems();
-    if (!items.empty() && !items.begin()->second.imageAreaDoseProduct.IsUnset()) {
-      m_doseAreaProduct = items.begin()->second.imageAreaDoseProduct.GetValue();
-      m_doseAreaProduct.SetPresent(true);
-    }
+  std::unique_ptr<DataAdapter> adapter;
+  ImageDataRow* image = OpenMultiFrame(path, adapter);
+  if (!image) return false;
+  // The geometry the load will give, with its notes; a file the load will refuse still shows
+  // its information.
+  const int frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+  const bool multiFrame = frames >= 2 || (frames == 1 && image->GetRowKind() != DataRowKind::CtImage);
+  if (multiFrame && !PlanFrames(*static_cast<DicomFileDataAdapter*>(adapter.get()), *image)) {
+    m_frames.reset();
+    m_geometryNotes.clear();
+    m_hasStackSpacing = false;
   }
   return true;
 }

@@ -5,13 +5,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "appcore/medical/MedicalObjectCallback.h"
 #include "appcore/medical/VolumeInformation.h"
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
+#include "appcore/medical/loading/SliceStack.h"
 #include "appcore/medical/loading/VolumeLoadControl.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+class DataAdapter;
+namespace DicomCodecModule {
+class DicomFileDataAdapter;
+}  // namespace DicomCodecModule
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental
 
 class VoruzoSimpleVolumeDataSetHelper
     : public ZenaraDental::DataModule::DataAdapterModule::SimpleVolumeDataSetHelper {
@@ -74,8 +88,39 @@ class VoruzoSimpleVolumeDataSetHelper
   bool Cancelled() const { return m_control->IsCancelled(); }
   void Post(const char* text, double value) const { m_control->Post(text, value); }
   bool Fail(const std::string& why);
-  bool DeliverPlainSlices();
-  bool DeliverResampledSlices();
+  struct Plan {
+    ZenaraDental::DataModule::DataAdapterModule::SliceStackPlan stack;
+    std::vector<ZenaraDental::DataModule::DataAdapterModule::SliceRecord> slices;
+    // Multi-frame files: what the file does not give, and was made up to show it (said in the
+    // notes), and the window its shared groups give.
+    bool depthUnknown = false;
+    std::string depthNote;
+    bool orientationAssumed = false;
+    bool hasWindow = false;
+    double windowCenter = 0.0, windowWidth = 0.0;
+  };
+  // Gives the stored bytes of one source slice of the stack (a series' file, or a frame of a
+  // multi-frame file), read into `memory` where it can (a native slice of `bytes` bytes), else
+  // in bytes of its own; they stay valid until the next call. Null, with the reason in
+  // m_lastError, when the slice cannot be read whole.
+  using ReadSource =
+      std::function<const uint8_t*(const ZenaraDental::DataModule::DataAdapterModule::SliceRecord&,
+                                   void* memory, size_t bytes)>;
+  // The slices of the planned stack to the target, as they are or resampled onto its grid.
+  bool Deliver(const Plan& plan, const ReadSource& read);
+  bool DeliverPlainSlices(const Plan& plan, const ReadSource& read);
+  bool DeliverResampledSlices(const Plan& plan, const ReadSource& read);
+  // Opens a multi-frame file and reads its attributes into the object's data set, with its row
+  // chain and dose; the image, or null with the reason in m_lastError.
+  ZenaraDental::DataModule::ImageDataRow* OpenMultiFrame(
+      const std::string& path,
+      std::unique_ptr<ZenaraDental::DataModule::DataAdapterModule::DataAdapter>& adapter);
+  // Each frame's place, orientation, pixel measures and rescale from the functional groups (its
+  // own before the shared), checked and planned as a series' slices are; false, with the reason
+  // in m_lastError, for frames that cannot give one volume.
+  bool PlanFrames(ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::
+                      DicomFileDataAdapter& file,
+                  const ZenaraDental::DataModule::ImageDataRow& image);
 
   DummyCallback m_dummy;
   VoruzoMedicalObject3DCallback* m_target;
@@ -86,19 +131,18 @@ class VoruzoSimpleVolumeDataSetHelper
   // Geometry of a series decided before the pixels: spacing along the normal, notes.
   double m_stackSpacing = 0.0;
   bool m_hasStackSpacing = false;
-  // The frames of a multi-frame volume run against their slice normal: they are put into the
-  // volume last frame first, so that the slices go along the normal as every volume's do.
-  bool m_framesReversed = false;
   std::string m_geometryNotes;
-  struct Plan;
-  Plan* m_plan = nullptr;  // during LoadSeries only
+  // The planned stack of the multi-frame file read, its slices in the volume's order (along
+  // their normal, whatever order the file gives its frames in); null for a series.
+  std::unique_ptr<Plan> m_frames;
 };
 
 // True for the SOP classes read as volumes: CT, Enhanced CT, X-Ray 3D craniofacial.
 bool IsVolumeSopClass(const std::string& path);
 // The series' files with its reference first: the first file of a volume's SOP class, the files
-// before it (directory files, reports, other objects) left out. The list as it is when its
-// first file is one, or when none is.
+// before it (directory files, reports, other objects) left out, but for damaged ones (which do
+// not read as DICOM), put after it. The list as it is when its first file is one, or when none
+// is.
 std::vector<std::string> WithVolumeReferenceFirst(const std::vector<std::string>& files);
 // The quote-stripped text: between the first and the last apostrophe only when the text both
 // starts and ends with one; otherwise the text itself ("O'Brien" stays "O'Brien").

@@ -57,13 +57,16 @@ std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.
 
 double Length(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-// Position, orientation and pixel spacing of a CT image into its record, each checked.
-void TakeGeometry(const CtImageDataRow& ct, SliceRecord& record) {
-  const bool hasOrientation = !ct.imageOrientationPatient.GetItems().empty();
+}  // namespace
+
+void TakeSliceGeometry(const ImageOrientationDataType& orientationList,
+                       const ImagePositionDataType& positionList,
+                       const PixelSpacingDataType& spacingList, SliceRecord& record) {
+  const bool hasOrientation = !orientationList.GetItems().empty();
   double orientation[6];
   if (!hasOrientation) {
     record.seriesFault = "has no Image Orientation (Patient)";
-  } else if (!ReadNumbers(ct.imageOrientationPatient, 6, orientation)) {
+  } else if (!ReadNumbers(orientationList, 6, orientation)) {
     record.seriesFault = "has an Image Orientation (Patient) that does not read as six numbers";
   } else {
     record.seriesFault = OrientationFault(orientation);
@@ -74,9 +77,9 @@ void TakeGeometry(const CtImageDataRow& ct, SliceRecord& record) {
   }
 
   double position[3];
-  if (ct.imagePositionPatient.GetItems().empty()) {
+  if (positionList.GetItems().empty()) {
     record.positionFault = "has no Image Position (Patient)";
-  } else if (!ReadNumbers(ct.imagePositionPatient, 3, position)) {
+  } else if (!ReadNumbers(positionList, 3, position)) {
     record.positionFault = "has an Image Position (Patient) that does not read as three numbers";
   } else if (std::fabs(position[0]) > kFarthestPositionMm ||
              std::fabs(position[1]) > kFarthestPositionMm ||
@@ -88,21 +91,14 @@ void TakeGeometry(const CtImageDataRow& ct, SliceRecord& record) {
     record.hasPosition = true;
     for (int k = 0; k < 3; ++k) record.position[k] = position[k];
   }
-  const double* r = record.orientation;
-  const double* c = record.orientation + 3;
-  double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
-  const double ln = Length(n);
-  if (ln > 0)
-    for (double& v : n) v /= ln;
-  record.distance =
-      n[0] * record.position[0] + n[1] * record.position[1] + n[2] * record.position[2];
+  PlaceOnNormal(record);
 
   double spacing[2];
-  const size_t spacingCount = ct.pixelSpacing.GetItems().size();
+  const size_t spacingCount = spacingList.GetItems().size();
   if (spacingCount == 0) return;
   if (spacingCount != 2)
     record.pixelSpacingFault = Printed("has %g value(s) where two are needed", spacingCount);
-  else if (!ReadNumbers(ct.pixelSpacing, 2, spacing))
+  else if (!ReadNumbers(spacingList, 2, spacing))
     record.pixelSpacingFault = "does not read as two numbers";
   else if (!(spacing[0] >= kSmallestVoxelMm && spacing[0] <= kLargestVoxelMm &&
              spacing[1] >= kSmallestVoxelMm && spacing[1] <= kLargestVoxelMm))
@@ -112,11 +108,24 @@ void TakeGeometry(const CtImageDataRow& ct, SliceRecord& record) {
   else
     record.hasPixelSpacing = true;
   if (record.hasPixelSpacing || spacingCount == 2) {
-    const std::vector<double> values = Values(ct.pixelSpacing);
+    const std::vector<double> values = Values(spacingList);
     record.pixelSpacing[0] = values[0];
     record.pixelSpacing[1] = values[1];
   }
 }
+
+void PlaceOnNormal(SliceRecord& record) {
+  const double* r = record.orientation;
+  const double* c = record.orientation + 3;
+  double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
+  const double ln = Length(n);
+  if (ln > 0)
+    for (double& v : n) v /= ln;
+  record.distance =
+      n[0] * record.position[0] + n[1] * record.position[1] + n[2] * record.position[2];
+}
+
+namespace {
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -416,16 +425,29 @@ bool SimpleVolumeDataSetHelper::ReportProgress(double fraction) {
 ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
                                                        PatientDataSet& dataSet, bool withPixels,
                                                        uint32_t frame, void* frameMemory,
-                                                       size_t frameMemorySize) {
+                                                       size_t frameMemorySize, bool* unreadable) {
+  if (unreadable) *unreadable = false;
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
-  if (!adapter) return nullptr;
+  if (!adapter) {
+    if (unreadable) *unreadable = true;
+    return nullptr;
+  }
   if (withPixels && frameMemory != nullptr)
     if (auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get()))
       file->SetFrameMemory(frameMemory, frameMemorySize);
   DataRowCollection rows;
   const int32_t a = withPixels ? DicomCodecModule::DicomFillOption::SelectedFrame : 0;
   const int32_t b = static_cast<int32_t>(frame), c = 1, d = 0, sop = m_sopClass;
-  if (!adapter->Fill(dataSet, rows, &a, &b, &c, &d, &sop) || rows.Count() != 1) return nullptr;
+  if (!adapter->Fill(dataSet, rows, &a, &b, &c, &d, &sop)) {
+    // A DICOM file that is no image (a directory, a report) is not a damaged one.
+    if (unreadable) {
+      auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
+      *unreadable = !file || !file->LoadFile();
+      if (file && !*unreadable) file->CloseFile();
+    }
+    return nullptr;
+  }
+  if (rows.Count() != 1) return nullptr;
   DataRow* row = rows.First();
   if (!row || !row->IsOfFamily(DataRowFamily::Image)) return nullptr;
   return static_cast<ImageDataRow*>(row);
@@ -433,10 +455,11 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
 
 ImageDataRow* SimpleVolumeDataSetHelper::ReadImageWithSeries(const std::string& path,
                                                              PatientDataSet& dataSet,
-                                                             SeriesDataRow*& series) {
+                                                             SeriesDataRow*& series,
+                                                             bool* unreadable) {
   series = nullptr;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-  ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);
+  ImageDataRow* image = ReadImageFile(path, dataSet, false, 0, nullptr, 0, unreadable);
   PatientDataRow* patient = nullptr;
   StudyDataRow* study = nullptr;
   if (!image || !dataSet.GetPatientOfInstance(image, patient) ||
@@ -457,17 +480,18 @@ bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, 
 }
 
 std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
-    const std::string& path, const std::string& referenceSeriesUID) {
+    const std::string& path, const std::string& referenceSeriesUID, bool* unreadable) {
   PatientDataSet dataSet;
   SeriesDataRow* series = nullptr;
-  const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series);
+  const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series, unreadable);
   if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID ||
       image->GetRowKind() != DataRowKind::CtImage)
     return std::nullopt;
   const auto* ct = static_cast<const CtImageDataRow*>(image);
   SliceRecord record;
   record.path = path;
-  TakeGeometry(*ct, record);
+  TakeSliceGeometry(ct->imageOrientationPatient, ct->imagePositionPatient, ct->pixelSpacing,
+                    record);
   const ImagePixelDataType& pixel = ct->imagePixel;
   record.rows = pixel.rows.GetValue();
   record.columns = pixel.columns.GetValue();
@@ -532,13 +556,15 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   constexpr int32_t kBatch = 64;
   const size_t batchSize = static_cast<size_t>(std::min(count, kBatch));
   std::vector<std::optional<SliceRecord>> records(batchSize);
+  std::vector<char> unreadable(batchSize, 0);
   // What a file's reading threw reaches the caller when that file's turn comes, as it did when
   // one thread read them all.
   std::vector<std::exception_ptr> thrown(batchSize);
-  std::map<double, SliceRecord> byDistance;
-  // Usable slices that cannot be placed; the first one whose orientation spoils the series.
-  std::vector<SliceRecord> unplaced;
-  std::optional<SliceRecord> unoriented;
+  SlicePlacer placer;
+  // Files that do not read at all are damaged slices as far as anyone can tell: they are said,
+  // wherever in the series they lie (a gap in the middle also shows as missing slices; at
+  // either end nothing else would tell).
+  std::vector<std::string> damaged;
   for (int32_t first = 0; first < count; first += kBatch) {
     const int32_t last = std::min(count, first + kBatch);
     ParallelForRange(last - first, 2, [&](int64_t begin, int64_t end) {
@@ -546,7 +572,9 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
         const auto at = static_cast<size_t>(k);
         thrown[at] = nullptr;
         try {
-          records[at] = ReadSliceRecord(files[static_cast<size_t>(first + k)], reference);
+          bool damaged = false;
+          records[at] = ReadSliceRecord(files[static_cast<size_t>(first + k)], reference, &damaged);
+          unreadable[at] = damaged;
         } catch (...) {
           records[at].reset();
           thrown[at] = std::current_exception();
@@ -558,15 +586,9 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
         std::rethrow_exception(thrown[static_cast<size_t>(i - first)]);
       std::optional<SliceRecord>& record = records[static_cast<size_t>(i - first)];
       if (record) {
-        if (!record->seriesFault.empty()) {
-          if (!unoriented) unoriented = *record;
-          unplaced.push_back(std::move(*record));
-        } else if (!record->positionFault.empty()) {
-          unplaced.push_back(std::move(*record));
-        } else {
-          const double distance = record->distance;
-          if (!byDistance.emplace(distance, std::move(*record)).second) ++m_droppedDuplicates;
-        }
+        placer.Add(std::move(*record));
+      } else if (skipUnusable && unreadable[static_cast<size_t>(i - first)]) {
+        damaged.push_back(FileNameOf(files[static_cast<size_t>(i)]));
       } else if (!skipUnusable) {
         m_lastError = "A file of the list is not a CT slice of the series: " + files[i];
         return false;
@@ -574,31 +596,24 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
       if (!ReportFilterProgress(i + 1, count)) return false;
     }
   }
-  // A lone slice needs no place in a stack. Among several, a slice that cannot be placed is left
-  // out, never put at a made-up position; an orientation that gives no normal spoils them all.
-  const size_t usable = byDistance.size() + unplaced.size();
-  if (usable == 1 && !unplaced.empty()) {
-    byDistance.emplace(unplaced.front().distance, std::move(unplaced.front()));
-    unplaced.clear();
+  PlacedSlices placed = placer.Finish();
+  m_lastError = placed.error;
+  m_droppedDuplicates = placed.duplicates;
+  m_sortNotes = placed.notes;
+  if (!damaged.empty()) {
+    constexpr size_t kNamed = 5;
+    m_sortNotes += std::to_string(damaged.size()) +
+                   " file(s) of the series' folder could not be read (empty, cut short or "
+                   "damaged) and were left out: ";
+    for (size_t k = 0; k < damaged.size() && k < kNamed; ++k)
+      m_sortNotes += (k > 0 ? ", " : "") + damaged[k];
+    if (damaged.size() > kNamed)
+      m_sortNotes += " and " + std::to_string(damaged.size() - kNamed) + " more";
+    m_sortNotes += ".\n";
   }
-  if (unoriented && usable > 1) {
-    m_lastError = "Slice " + FileNameOf(unoriented->path) + " " + unoriented->seriesFault +
-                  ": the slices cannot be stacked.";
-    byDistance.clear();
-  } else if (!unplaced.empty() && byDistance.size() < 2) {
-    m_lastError = "Only " + std::to_string(byDistance.size()) + " of the " +
-                  std::to_string(usable) +
-                  " slices of the series have a position that can be used; slice " +
-                  FileNameOf(unplaced.front().path) + " " + unplaced.front().positionFault + ".";
-    byDistance.clear();
-  } else {
-    for (const SliceRecord& slice : unplaced)
-      m_sortNotes += "Slice " + FileNameOf(slice.path) + " " + slice.positionFault +
-                     "; it was left out.\n";
-  }
-  for (auto& entry : byDistance) {
-    sorted.push_back(entry.second.path);
-    m_sortedSlices.push_back(std::move(entry.second));
+  for (SliceRecord& slice : placed.slices) {
+    sorted.push_back(slice.path);
+    m_sortedSlices.push_back(std::move(slice));
   }
   if (stamped) {
     SortMemo& memo = LastSort();
@@ -613,6 +628,53 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     memo.lastError = m_lastError;
   }
   return !m_sortedSlices.empty() || m_lastError.empty();
+}
+
+void SlicePlacer::Add(SliceRecord record) {
+  if (!record.seriesFault.empty()) {
+    if (!m_unoriented) m_unoriented = record;
+    m_unplaced.push_back(std::move(record));
+  } else if (!record.positionFault.empty()) {
+    m_unplaced.push_back(std::move(record));
+  } else {
+    const double distance = record.distance;
+    if (!m_byDistance.emplace(distance, std::move(record)).second) ++m_duplicates;
+  }
+}
+
+PlacedSlices SlicePlacer::Finish() {
+  PlacedSlices placed;
+  placed.duplicates = m_duplicates;
+  // A lone slice needs no place in a stack. Among several, a slice that cannot be placed is left
+  // out, never put at a made-up position; an orientation that gives no normal spoils them all.
+  const size_t usable = m_byDistance.size() + m_unplaced.size();
+  if (usable == 1 && !m_unplaced.empty()) {
+    m_byDistance.emplace(m_unplaced.front().distance, std::move(m_unplaced.front()));
+    m_unplaced.clear();
+  }
+  if (m_unoriented && usable > 1) {
+    placed.error = SliceLabel(*m_unoriented) + " " + m_unoriented->seriesFault +
+                   ": the slices cannot be stacked.";
+    return placed;
+  }
+  if (!m_unplaced.empty() && m_byDistance.size() < 2) {
+    placed.error = "Only " + std::to_string(m_byDistance.size()) + " of the " +
+                   std::to_string(usable) +
+                   " slices of the series have a position that can be used; " +
+                   SliceLabel(m_unplaced.front(), false) + " " + m_unplaced.front().positionFault +
+                   ".";
+    return placed;
+  }
+  for (const SliceRecord& slice : m_unplaced)
+    placed.notes += SliceLabel(slice) + " " + slice.positionFault + "; it was left out.\n";
+  for (auto& entry : m_byDistance) placed.slices.push_back(std::move(entry.second));
+  return placed;
+}
+
+std::string SliceLabel(const SliceRecord& slice, bool capital) {
+  if (slice.frame >= 0)
+    return (capital ? "Frame " : "frame ") + std::to_string(slice.frame + 1);
+  return (capital ? "Slice " : "slice ") + FileNameOf(slice.path);
 }
 
 std::string SimpleVolumeDataSetHelper::SortNotes() const {

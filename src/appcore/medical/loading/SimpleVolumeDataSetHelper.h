@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "datamodel/CoreDataType.h"
+#include "datamodel/FrameGeometry.h"
 #include "datamodel/PatientDataSet.h"
 
 namespace ZenaraDental {
@@ -25,9 +27,11 @@ class StudyDataRow;
 
 namespace DataAdapterModule {
 
-// What the sort keeps of one usable slice file (attributes only).
+// What the sort keeps of one usable slice file (attributes only), or what a multi-frame file's
+// functional groups give of one of its frames.
 struct SliceRecord {
   std::string path;
+  int32_t frame = -1;  // the frame of the file at `path` (0 first); -1 for a single-frame file
   double distance = 0.0;  // Image Position (Patient) projected on the slice normal
   double position[3] = {0.0, 0.0, 0.0};
   double orientation[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -51,6 +55,39 @@ struct SliceRecord {
   // Why the Pixel Spacing given cannot be right (hasPixelSpacing is then false). Empty when it is
   // absent or plausible.
   std::string pixelSpacingFault;
+};
+
+// How the texts for the user name a slice: "Slice <file name>", or "Frame <number>" of a
+// multi-frame file (counted from 1); lower-case when `capital` is false.
+std::string SliceLabel(const SliceRecord& slice, bool capital = true);
+// A slice's position, orientation and pixel spacing into its record, each checked: from the
+// attributes of a CT file, or from the functional groups that describe a frame.
+void TakeSliceGeometry(const ImageOrientationDataType& orientation,
+                       const ImagePositionDataType& position, const PixelSpacingDataType& spacing,
+                       SliceRecord& record);
+// The record's distance along the normal of its orientation.
+void PlaceOnNormal(SliceRecord& record);
+
+// The records of a stack placed along their normal, in increasing distance: a record at the
+// place of an earlier one (in the order given) is dropped; among several, a record without a
+// usable position is left out with a note, and one whose orientation cannot place it refuses
+// them all (`error`, and no slices).
+struct PlacedSlices {
+  std::vector<SliceRecord> slices;
+  int duplicates = 0;
+  std::string notes;  // the records left out and why, one per line
+  std::string error;
+};
+class SlicePlacer {
+ public:
+  void Add(SliceRecord record);
+  PlacedSlices Finish();
+
+ private:
+  std::map<double, SliceRecord> m_byDistance;
+  std::vector<SliceRecord> m_unplaced;
+  std::optional<SliceRecord> m_unoriented;
+  int m_duplicates = 0;
 };
 
 // Voxel sizes, in mm, that a CT or cone-beam volume can have: the in-plane pixel sizes and the
@@ -145,18 +182,22 @@ class SimpleVolumeDataSetHelper {
   // frame of exactly `frameMemorySize` bytes is read straight into that memory and the row's
   // frame refers to it (so the data set must not outlive it); any other frame gets bytes of its
   // own, and the caller compares the frame's bytes with its memory to know which happened.
+  // `unreadable` (when given) is set when the file does not read as DICOM at all.
   ImageDataRow* ReadImageFile(const std::string& path, PatientDataSet& dataSet, bool withPixels,
                               uint32_t frame, void* frameMemory = nullptr,
-                              size_t frameMemorySize = 0);
+                              size_t frameMemorySize = 0, bool* unreadable = nullptr);
   // Reads one file's attributes into `dataSet` (its rows compared loosely); the file's image row,
   // with its series row in `series`, when the image has its patient, study and series, else
   // null.
   ImageDataRow* ReadImageWithSeries(const std::string& path, PatientDataSet& dataSet,
-                                    SeriesDataRow*& series);
+                                    SeriesDataRow*& series, bool* unreadable = nullptr);
   // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
-  // nothing. Reads only the file and the object's SOP class, so files are read side by side.
+  // nothing; `unreadable` tells a file that does not read as DICOM at all (empty, cut short,
+  // damaged) from one that is no slice of the series. Reads only the file and the object's SOP
+  // class, so files are read side by side.
   std::optional<SliceRecord> ReadSliceRecord(const std::string& path,
-                                             const std::string& referenceSeriesUID);
+                                             const std::string& referenceSeriesUID,
+                                             bool* unreadable = nullptr);
 
   bool m_valid = false;
   PatientDataSet m_dataSet;

@@ -22,11 +22,6 @@ std::string Format(const char* pattern, double a, double b = 0.0, double c = 0.0
   return text;
 }
 
-std::string SliceName(const SliceRecord& slice) {
-  const size_t slash = slice.path.find_last_of('/');
-  return slash == std::string::npos ? slice.path : slice.path.substr(slash + 1);
-}
-
 SliceStackPlan Refuse(std::string why) {
   SliceStackPlan plan;
   plan.error = std::move(why);
@@ -47,35 +42,37 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
                          first.bitsStored, first.bitsAllocated));
 
   SliceStackPlan plan;
-  // Every slice against the first.
+  // Every slice against the first; which one that is, is said (the slices are in their order
+  // along the normal, not the order they were given in).
+  const std::string firstSlice = "the first slice (" + SliceLabel(first, false) + ")";
   for (size_t i = 0; i < slices.size(); ++i) {
     const SliceRecord& s = slices[i];
-    const std::string name = SliceName(s);
+    const std::string name = SliceLabel(s);
     const std::string rescale =
         RescaleFault(s.rescaleSlope, s.rescaleIntercept, s.bitsStored, s.pixelRepresentation == 1);
-    if (!rescale.empty()) return Refuse("Slice " + name + " " + rescale + ".");
+    if (!rescale.empty()) return Refuse(name + " " + rescale + ".");
     if (i == 0) continue;
     if (s.rows != first.rows || s.columns != first.columns)
-      return Refuse("Slice " + name + " has " + std::to_string(s.columns) + " x " +
+      return Refuse(name + " has " + std::to_string(s.columns) + " x " +
                     std::to_string(s.rows) + " pixels, the first slice " +
                     std::to_string(first.columns) + " x " + std::to_string(first.rows) + ".");
     if (s.bitsAllocated != first.bitsAllocated)
-      return Refuse("Slice " + name + " has " + std::to_string(s.bitsAllocated) +
+      return Refuse(name + " has " + std::to_string(s.bitsAllocated) +
                     " bits allocated, the first slice " + std::to_string(first.bitsAllocated) +
                     ".");
     if (s.bitsStored != first.bitsStored)
-      return Refuse("Slice " + name + " has " + std::to_string(s.bitsStored) +
+      return Refuse(name + " has " + std::to_string(s.bitsStored) +
                     " bits stored, the first slice " + std::to_string(first.bitsStored) + ".");
     if (s.pixelRepresentation != first.pixelRepresentation)
-      return Refuse("Slice " + name + " has another pixel representation (signed or unsigned) "
-                    "than the first slice.");
+      return Refuse(name + " has another pixel representation (signed or unsigned) "
+                    "than " + firstSlice + ".");
     if (s.hasPixelSpacing != first.hasPixelSpacing ||
         std::fabs(s.pixelSpacing[0] - first.pixelSpacing[0]) > 1e-4 ||
         std::fabs(s.pixelSpacing[1] - first.pixelSpacing[1]) > 1e-4)
-      return Refuse("Slice " + name + " has another pixel spacing than the first slice.");
+      return Refuse(name + " has another pixel spacing than " + firstSlice + ".");
     for (int k = 0; k < 6; ++k)
       if (std::fabs(s.orientation[k] - first.orientation[k]) > kOrientationTolerance)
-        return Refuse("Slice " + name + " has another orientation than the first slice.");
+        return Refuse(name + " has another orientation than " + firstSlice + ".");
     if (s.rescaleSlope != first.rescaleSlope || s.rescaleIntercept != first.rescaleIntercept)
       plan.rescaleDiffers = true;
   }

@@ -12,6 +12,7 @@
 #include "datamodel/SeriesRows.h"
 
 using namespace ZenaraDental::DataModule;
+using ZenaraDental::DataModule::DataAdapterModule::SliceRecord;
 
 namespace {
 
@@ -90,6 +91,15 @@ bool VoruzoSimpleVolumeDataSetHelper::GetExposure(double& kvp, int& exposureTime
 bool VoruzoSimpleVolumeDataSetHelper::GetVoxelSize(std::vector<double>& sizes) const {
   sizes.clear();
   if (!m_valid) return false;
+  if (m_frames) {
+    // A multi-frame volume: its first slice's pixel measures and the spacing of its stack (0 where
+    // unknown; the notes say so).
+    const SliceRecord& first = m_frames->slices.front();
+    sizes.push_back(first.hasPixelSpacing ? first.pixelSpacing[1] : 0.0);
+    sizes.push_back(first.hasPixelSpacing ? first.pixelSpacing[0] : 0.0);
+    sizes.push_back(m_hasStackSpacing ? m_stackSpacing : 0.0);
+    return true;
+  }
   // Sizes that cannot be right (0, negative, not numbers, far out) count as unknown.
   std::vector<double> spacing;
   double thickness = 0.0;
@@ -120,7 +130,11 @@ bool VoruzoSimpleVolumeDataSetHelper::GetDefaultWindow(double& center, double& w
   if (!m_valid || !m_instance) return false;
   const auto* image = static_cast<const ImageDataRow*>(m_instance);
   bool found = false;
-  if (const auto* xray = AsXRay3D(m_instance))
+  if (m_frames && m_frames->hasWindow) {
+    center = m_frames->windowCenter;
+    width = m_frames->windowWidth;
+    found = true;
+  } else if (const auto* xray = AsXRay3D(m_instance))
     found = FirstWindow(xray->sharedFunctionalGroups[0].frameVOILUT[0].windows, center, width);
   else
     found = FirstWindow(image->imagePixel.voiLut.windows, center, width);
@@ -136,6 +150,12 @@ bool VoruzoSimpleVolumeDataSetHelper::GetDefaultWindow(double& center, double& w
 void VoruzoSimpleVolumeDataSetHelper::GetRescale(double& slope, double& intercept) const {
   slope = 1.0;
   intercept = 0.0;
+  if (m_frames) {
+    // The volume's values are on the scale of its first slice.
+    slope = m_frames->slices.front().rescaleSlope;
+    intercept = m_frames->slices.front().rescaleIntercept;
+    return;
+  }
   if (!m_instance || !m_instance->IsOfFamily(DataRowFamily::Image)) return;
   const auto* image = static_cast<const ImageDataRow*>(m_instance);
   const RescaleDataType& rescale = image->imagePixel.modalityLut.rescale;
@@ -172,20 +192,19 @@ void VoruzoSimpleVolumeDataSetHelper::BuildInformation(VolumeInformation& info) 
 
   std::vector<double> orientation, position;
   const Matrix4x4DataType* matrix = nullptr;
-  if (const CtImageDataRow* ct = AsCt(m_instance)) {
+  if (m_frames) {
+    // The volume's first slice, as placed from the functional groups.
+    const SliceRecord& first = m_frames->slices.front();
+    if (!m_frames->orientationAssumed) orientation.assign(first.orientation, first.orientation + 6);
+    if (first.hasPosition) position.assign(first.position, first.position + 3);
+    if (const auto* xray = AsXRay3D(m_instance)) matrix = &xray->imageToEquipmentMappingMatrix;
+  } else if (const CtImageDataRow* ct = AsCt(m_instance)) {
     orientation = Values(ct->imageOrientationPatient);
     position = Values(ct->imagePositionPatient);
     matrix = &ct->imageToEquipmentMappingMatrix;
   } else if (const auto* xray = AsXRay3D(m_instance)) {
     orientation = Values(xray->sharedFunctionalGroups[0].planeOrientation[0].imageOrientationPatient);
     position = Values(xray->sharedFunctionalGroups[0].planePosition[0].imagePositionPatient);
-    if (position.empty()) {
-      // The volume's first slice: the last frame when the frames run against their normal.
-      const auto& frames = xray->perFrameFunctionalGroups.GetItems();
-      if (!frames.empty())
-        position = Values((m_framesReversed ? frames.rbegin()->second : frames.begin()->second)
-                              .planePosition[0].imagePositionPatient);
-    }
     matrix = &xray->imageToEquipmentMappingMatrix;
   }
   if (m_valid && orientation.size() == 6) {
@@ -204,6 +223,10 @@ void VoruzoSimpleVolumeDataSetHelper::BuildInformation(VolumeInformation& info) 
       info.voxelSize[0] = info.voxelSize[1] = 1.0;
       info.voxelSizeValid = false;
     }
+    // A multi-frame volume shows what it lacks at 1 mm, as its notes say.
+    if (m_frames)
+      for (double& size : info.voxelSize)
+        if (!(size > 0)) size = 1.0;
   }
   if (m_valid && matrix) ZenaraDental::ReadMatrix4x4(*matrix, info.mappingMatrix);
   GetDefaultWindow(info.windowCenter, info.windowWidth);

@@ -1,0 +1,431 @@
+// Multi-frame volumes whose frames are placed, measured and rescaled by their functional groups,
+// written by an independent writer (pydicom) from the CT phantom series: sound Enhanced CT and
+// X-ray 3D craniofacial files, and hostile variants whose groups disagree, each loaded, refused
+// or noted as the series path does for its slices.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "MedicalTestSupport.h"
+#include "TestData.h"
+#include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
+
+namespace {
+
+using medtest::RecordingCallback;
+
+// make_multiframe PHANTOM_FOLDER OUT_FOLDER: each volume holds the middle 128 x 128 pixels of the
+// phantom's first 8 slices (in the order of their Instance Number), 5 mm apart, as native 16-bit
+// samples; OUT_FOLDER/pixels.raw holds those samples, frame after frame.
+const char kMakeMultiFrame[] = R"(
+import copy
+import glob
+import os
+import struct
+import sys
+
+import pydicom
+from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.sequence import Sequence
+from pydicom.uid import ExplicitVRLittleEndian, generate_uid
+
+FRAMES = 8
+SIZE = 128
+ENHANCED_CT = "1.2.840.10008.5.1.4.1.1.2.1"
+XRAY_3D = "1.2.840.10008.5.1.4.1.1.13.1.4"
+
+phantom, out = sys.argv[1], sys.argv[2]
+slices = sorted((pydicom.dcmread(p) for p in glob.glob(os.path.join(phantom, "I*"))),
+                key=lambda d: int(d.InstanceNumber))[:FRAMES]
+first = slices[0]
+offset = (first.Rows - SIZE) // 2
+
+
+def crop(d):
+    data = d.PixelData
+    width = d.Columns * 2
+    return b"".join(data[(offset + r) * width + offset * 2:(offset + r) * width + (offset + SIZE) * 2]
+                    for r in range(SIZE))
+
+
+pixels = [crop(d) for d in slices]
+with open(os.path.join(out, "pixels.raw"), "wb") as f:
+    f.write(b"".join(pixels))
+spacing = [float(v) for v in first.PixelSpacing]
+origin = [float(first.ImagePositionPatient[0]) + offset * spacing[1],
+          float(first.ImagePositionPatient[1]) + offset * spacing[0],
+          float(first.ImagePositionPatient[2])]
+gap = 5.0
+
+
+def item(**values):
+    ds = Dataset()
+    for key, value in values.items():
+        setattr(ds, key, value)
+    return ds
+
+
+def volume(sop, frames=None, shared=None, per_frame=None, order=None):
+    """A multi-frame file; `shared` and `per_frame` change the default groups in place."""
+    order = list(range(FRAMES)) if order is None else order
+    ds = Dataset()
+    for key in ("PatientName", "PatientID", "PatientBirthDate", "PatientSex", "StudyInstanceUID",
+                "StudyDate", "StudyTime", "StudyID", "AccessionNumber", "ReferringPhysicianName",
+                "Manufacturer"):
+        if key in first:
+            setattr(ds, key, first.data_element(key).value)
+    ds.SOPClassUID = sop
+    ds.SOPInstanceUID = generate_uid()
+    ds.SeriesInstanceUID = generate_uid()
+    ds.FrameOfReferenceUID = generate_uid()
+    ds.Modality = "CT"
+    ds.SeriesNumber = 1
+    ds.InstanceNumber = 1
+    ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL" if sop == ENHANCED_CT else "VOLUME", "NONE"]
+    ds.SamplesPerPixel = 1
+    ds.PhotometricInterpretation = "MONOCHROME2"
+    ds.Rows = ds.Columns = SIZE
+    ds.BitsAllocated = 16
+    ds.BitsStored = int(first.BitsStored)
+    ds.HighBit = ds.BitsStored - 1
+    ds.PixelRepresentation = 0
+    ds.NumberOfFrames = FRAMES
+    ds.ContentDate = first.StudyDate if "StudyDate" in first else "20000101"
+    ds.ContentTime = "000000"
+    groups = item(
+        PixelMeasuresSequence=Sequence([item(PixelSpacing=spacing, SliceThickness=gap)]),
+        PlaneOrientationSequence=Sequence([item(ImageOrientationPatient=[1, 0, 0, 0, 1, 0])]),
+        PixelValueTransformationSequence=Sequence([item(RescaleIntercept=-1024, RescaleSlope=1,
+                                                        RescaleType="HU")]),
+        FrameVOILUTSequence=Sequence([item(WindowCenter=40, WindowWidth=400)]))
+    frame_items = []
+    for k in range(FRAMES):
+        i = order[k]
+        frame_items.append(item(
+            FrameContentSequence=Sequence([item(InStackPositionNumber=i + 1)]),
+            PlanePositionSequence=Sequence([item(
+                ImagePositionPatient=[origin[0], origin[1], origin[2] + gap * i])])))
+    if shared:
+        shared(groups)
+    if per_frame:
+        per_frame(frame_items)
+    ds.SharedFunctionalGroupsSequence = Sequence([groups])
+    ds.PerFrameFunctionalGroupsSequence = Sequence(frame_items)
+    data = frames if frames is not None else [pixels[i] for i in order]
+    ds.PixelData = b"".join(data)
+    ds.file_meta = FileMetaDataset()
+    ds.file_meta.MediaStorageSOPClassUID = sop
+    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
+    ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    ds.is_little_endian = True
+    ds.is_implicit_VR = False
+    return ds
+
+
+def save(name, ds):
+    ds.save_as(os.path.join(out, name + ".dcm"), write_like_original=False)
+
+
+def positions(change):
+    def apply(items):
+        for k, it in enumerate(items):
+            p = [float(v) for v in it.PlanePositionSequence[0].ImagePositionPatient]
+            it.PlanePositionSequence[0].ImagePositionPatient = change(k, p)
+    return apply
+
+
+def in_frame(index, **values):
+    def apply(items):
+        for key, value in values.items():
+            setattr(items[index], key, value)
+    return apply
+
+
+def shared_measures(text):
+    def apply(groups):
+        groups.PixelMeasuresSequence[0].PixelSpacing = text
+    return apply
+
+
+def no_positions(thickness):
+    def apply(items):
+        for it in items:
+            del it.PlanePositionSequence
+    def measures(groups):
+        if thickness is None:
+            del groups.PixelMeasuresSequence[0].SliceThickness
+        else:
+            groups.PixelMeasuresSequence[0].SliceThickness = thickness
+    return apply, measures
+
+
+for sop, prefix in ((ENHANCED_CT, "ect"), (XRAY_3D, "xr")):
+    save(prefix + "_sound", volume(sop))
+    # Frames given against their stack's order: the volume goes along the normal all the same.
+    save(prefix + "_shuffled", volume(sop, order=[3, 0, 7, 5, 1, 6, 2, 4]))
+
+bare = volume(ENHANCED_CT)
+del bare.SharedFunctionalGroupsSequence
+del bare.PerFrameFunctionalGroupsSequence
+save("ect_nogeometry", bare)
+
+save("xr_drift", volume(XRAY_3D, per_frame=positions(lambda k, p: [p[0] + 3.0 * k, p[1], p[2]])))
+save("xr_aside", volume(XRAY_3D, per_frame=positions(
+    lambda k, p: [p[0] + (100.0 if k == 4 else 0.0), p[1], p[2]])))
+save("xr_orientation", volume(XRAY_3D, per_frame=in_frame(
+    5, PlaneOrientationSequence=Sequence([item(ImageOrientationPatient=[1, 0, 0, 0, 0.8, 0.6])]))))
+
+
+def turned(items):
+    for it in items:
+        it.PlaneOrientationSequence = Sequence([item(ImageOrientationPatient=[0, 1, 0, 1, 0, 0])])
+
+
+save("xr_ownorientation", volume(XRAY_3D, per_frame=turned))
+save("xr_measures", volume(XRAY_3D, shared=shared_measures([3.6, 3.6]), per_frame=in_frame(
+    3, PixelMeasuresSequence=Sequence([item(PixelSpacing=[0.1, 0.1], SliceThickness=gap)]))))
+save("xr_rescale", volume(XRAY_3D, per_frame=in_frame(
+    2, PixelValueTransformationSequence=Sequence([item(RescaleIntercept=30000, RescaleSlope=100,
+                                                       RescaleType="US")]))))
+# Frame 3's samples halved with a slope of 2: its values are those of the others' scale.
+halved = list(pixels)
+halved[2] = struct.pack("<%dH" % (SIZE * SIZE),
+                        *(v // 2 for v in struct.unpack("<%dH" % (SIZE * SIZE), pixels[2])))
+save("xr_halved", volume(XRAY_3D, frames=halved, per_frame=in_frame(
+    2, PixelValueTransformationSequence=Sequence([item(RescaleIntercept=-1024, RescaleSlope=2,
+                                                       RescaleType="US")]))))
+
+
+def drop_last(items):
+    del items[-1]
+
+
+def add_one(items):
+    items.append(copy.deepcopy(items[-1]))
+
+
+save("xr_fewer", volume(XRAY_3D, per_frame=drop_last))
+save("xr_more", volume(XRAY_3D, per_frame=add_one))
+save("xr_noposition", volume(XRAY_3D, per_frame=lambda items: delattr(items[3],
+                                                                     "PlanePositionSequence")))
+save("xr_emptyposition", volume(XRAY_3D, per_frame=in_frame(
+    3, PlanePositionSequence=Sequence([Dataset()]))))
+save("xr_twovalues", volume(XRAY_3D, per_frame=lambda items: setattr(
+    items[3].PlanePositionSequence[0], "ImagePositionPatient", [1.0, 2.0])))
+for name, thickness in (("xr_thick", "1e6"), ("xr_nothickness", None), ("xr_stacked", gap)):
+    frames_change, measures_change = no_positions(thickness)
+    save(name, volume(XRAY_3D, per_frame=frames_change, shared=measures_change))
+for name, text in (("xr_spacing_zero", ["0", "0"]), ("xr_spacing_nan", ["NaN", "NaN"]),
+                   ("xr_spacing_huge", ["1e300", "1e300"])):
+    save(name, volume(XRAY_3D, shared=shared_measures(text)))
+)";
+
+const char kPython[] = "/usr/bin/python3";
+constexpr int kFrames = 8, kSize = 128;
+
+// The generated files' folder (made once per run), empty when pydicom or the phantom is absent.
+const std::string& Generated() {
+  static const std::string folder = [] {
+    if (zdtest::TestDataDir().empty()) return std::string();
+    const std::string dir = zdtest::MakeTempDir();
+    {
+      std::ofstream out(dir + "/make.py");
+      out << kMakeMultiFrame;
+    }
+    const std::string command = std::string(kPython) + " -W ignore '" + dir + "/make.py' '" +
+                                zdtest::TestDataDir() + "/ct-head-phantom-28' '" + dir + "'";
+    return std::system(command.c_str()) == 0 ? dir : std::string();
+  }();
+  return folder;
+}
+
+#define REQUIRE_GENERATED()                                                          \
+  do {                                                                               \
+    if (Generated().empty())                                                         \
+      GTEST_SKIP() << "the phantom series or pydicom for " << kPython << " is absent"; \
+  } while (0)
+
+std::vector<uint16_t> PhantomFrames() {
+  const std::string bytes = zdtest::ReadFileBytes(Generated() + "/pixels.raw");
+  std::vector<uint16_t> values(bytes.size() / 2);
+  std::memcpy(values.data(), bytes.data(), values.size() * 2);
+  return values;
+}
+
+struct Loaded {
+  bool ok = false;
+  std::string error;
+  RecordingCallback target;
+};
+
+void Load(const std::string& name, Loaded& loaded) {
+  const std::string path = Generated() + "/" + name + ".dcm";
+  VoruzoSimpleVolumeDataSetHelper reader(path, &loaded.target);
+  ASSERT_EQ(reader.ReadFirstInstance(path), kFrames) << reader.GetLastError();
+  loaded.ok = reader.LoadMultiFrame(path);
+  loaded.error = reader.GetLastError();
+}
+
+const uint16_t* Voxels(const Loaded& loaded) {
+  return reinterpret_cast<const uint16_t*>(loaded.target.voxels.data());
+}
+
+// Sound files of both classes, their frames in the stack's order or not: the volume goes along
+// the normal with the phantom's voxels, its size, orientation and first slice's position from the
+// groups, and no note.
+TEST(MultiFrameGeometry, SoundFilesOfBothClassesLoadWithTheirGeometryAlongTheNormal) {
+  REQUIRE_GENERATED();
+  const std::vector<uint16_t> phantom = PhantomFrames();
+  ASSERT_EQ(phantom.size(), static_cast<size_t>(kFrames * kSize * kSize));
+  for (const char* name : {"ect_sound", "ect_shuffled", "xr_sound", "xr_shuffled"}) {
+    SCOPED_TRACE(name);
+    Loaded loaded;
+    Load(name, loaded);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.target.depth, kFrames);
+    EXPECT_EQ(std::memcmp(Voxels(loaded), phantom.data(), phantom.size() * 2), 0);
+    const VolumeInformation& info = loaded.target.information;
+    EXPECT_TRUE(info.voxelSizeValid);
+    EXPECT_NEAR(info.voxelSize[0], 0.451171875, 1e-9);
+    EXPECT_NEAR(info.voxelSize[1], 0.451171875, 1e-9);
+    EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);
+    EXPECT_TRUE(info.orientationValid);
+    EXPECT_NEAR(info.position[2], 696.21, 1e-6);
+    EXPECT_DOUBLE_EQ(info.rescaleIntercept, -1024);
+    EXPECT_DOUBLE_EQ(info.windowCenter, 40);
+    EXPECT_DOUBLE_EQ(info.windowWidth, 400);
+    EXPECT_EQ(info.geometryNotes, "");
+  }
+}
+
+// Frames that disagree: refused with the frame named, or loaded with what was changed or made up
+// said in the notes, in the series path's words.
+TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
+  REQUIRE_GENERATED();
+  struct Case {
+    const char* name;
+    const char* error;  // empty: loads
+    std::vector<const char*> notes;
+    bool sizeValid;
+  };
+  const Case cases[] = {
+      {"xr_drift", "", {"The slices are sheared"}, true},
+      {"xr_aside", "", {"The slices are sheared"}, true},
+      // The tilted frame lies first along its own normal.
+      {"xr_orientation", "Frame 1 has another orientation than the first slice (frame 6)", {},
+       false},
+      {"xr_ownorientation", "", {}, true},
+      {"xr_measures", "Frame 4 has another pixel spacing than the first slice (frame 1)", {}, false},
+      {"xr_rescale", "Frame 3 has another rescale than the first slice, and its values cannot",
+       {}, false},
+      {"xr_fewer", "describes 7 frame(s)", {}, false},
+      {"xr_more", "describes 9 frame(s)", {}, false},
+      {"xr_noposition", "",
+       {"Frame 4 has no Image Position (Patient); it was left out.",
+        "1 slice(s) missing from the series."},
+       true},
+      {"xr_emptyposition", "", {"Frame 4 has no Image Position (Patient); it was left out."},
+       true},
+      {"xr_twovalues", "",
+       {"Frame 4 has an Image Position (Patient) that does not read as three numbers; it was "
+        "left out."},
+       true},
+      {"xr_stacked", "", {}, true},
+      {"xr_thick", "",
+       {"The frames have no positions, and their Slice Thickness of 1e+06 mm lies outside",
+        "they are shown 1 mm apart"},
+       false},
+      {"xr_nothickness", "", {"The frames have no positions and no Slice Thickness"}, false},
+      {"xr_spacing_zero", "", {"The Pixel Spacing of the slices of 0 x 0 mm lies outside",
+                               "their pixels are shown 1 mm wide"}, false},
+      {"xr_spacing_nan", "", {"The Pixel Spacing of the slices does not read as two numbers"},
+       false},
+      {"xr_spacing_huge", "", {"The Pixel Spacing of the slices of 1e+300 x 1e+300 mm"}, false},
+      {"ect_nogeometry", "",
+       {"The slices have no Pixel Spacing", "The frames have no positions and no Slice Thickness",
+        "The file gives no orientation of its frames"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded loaded;
+    Load(c.name, loaded);
+    if (*c.error != '\0') {
+      EXPECT_FALSE(loaded.ok);
+      EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
+      EXPECT_EQ(loaded.target.calls.back(), "reset");
+      continue;
+    }
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    const VolumeInformation& info = loaded.target.information;
+    for (const char* note : c.notes)
+      EXPECT_NE(info.geometryNotes.find(note), std::string::npos) << info.geometryNotes;
+    if (c.notes.empty()) EXPECT_EQ(info.geometryNotes, "");
+    EXPECT_EQ(info.voxelSizeValid, c.sizeValid);
+    // Nothing is shown with a size of nothing: what the file does not give is shown at 1 mm.
+    for (double size : info.voxelSize) EXPECT_GT(size, 0.0);
+    if (!c.sizeValid && std::string(c.name).rfind("xr_spacing", 0) == 0) {
+      EXPECT_DOUBLE_EQ(info.voxelSize[0], 1.0);
+      EXPECT_DOUBLE_EQ(info.voxelSize[2], 5.0);
+    }
+  }
+}
+
+// Each frame's own orientation, and its own rescale, count before the shared ones.
+TEST(MultiFrameGeometry, AFramesOwnOrientationAndRescaleTakePrecedence) {
+  REQUIRE_GENERATED();
+  const std::vector<uint16_t> phantom = PhantomFrames();
+  Loaded turned;
+  Load("xr_ownorientation", turned);
+  ASSERT_TRUE(turned.ok) << turned.error;
+  const double expected[6] = {0, 1, 0, 1, 0, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(turned.target.information.orientation[k], expected[k]);
+
+  // Frame 3's samples are halved and its slope is 2: on the others' scale they come back whole.
+  Loaded halved;
+  Load("xr_halved", halved);
+  ASSERT_TRUE(halved.ok) << halved.error;
+  EXPECT_NE(halved.target.information.geometryNotes.find("Some slices had another rescale"),
+            std::string::npos);
+  const size_t plane = kSize * kSize;
+  for (size_t k = 0; k < plane; ++k)
+    ASSERT_EQ(Voxels(halved)[2 * plane + k], phantom[2 * plane + k] / 2 * 2) << k;
+  EXPECT_EQ(std::memcmp(Voxels(halved), phantom.data(), 2 * plane * 2), 0);
+}
+
+// A volume whose frames drift sideways is resampled onto a grid perpendicular to them: the first
+// frame stays as it is, the last is moved back by its drift.
+TEST(MultiFrameGeometry, AShearedStackIsResampledBackOntoItsFirstFrame) {
+  REQUIRE_GENERATED();
+  const std::vector<uint16_t> phantom = PhantomFrames();
+  Loaded loaded;
+  Load("xr_drift", loaded);
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  const size_t plane = kSize * kSize;
+  EXPECT_EQ(std::memcmp(Voxels(loaded), phantom.data(), plane * 2), 0);
+  // Frame 8 lies 21 mm (46.5 pixels) to the right of frame 1: column x of the grid holds the
+  // frame's column x - 46.5, the mean of two neighbours.
+  const double shift = 21.0 / 0.451171875;
+  const int x = 100, y = 64;
+  const int from = x - static_cast<int>(shift);
+  const double fraction = (x - shift) - from;
+  const uint16_t* last = phantom.data() + 7 * plane + static_cast<size_t>(y) * kSize;
+  const double want = last[from] * (1 - fraction) + last[from + 1] * fraction;
+  EXPECT_NEAR(Voxels(loaded)[7 * plane + static_cast<size_t>(y) * kSize + x], want, 1.0);
+}
+
+// The file preview reads the same notes the load will give.
+TEST(MultiFrameGeometry, TheInformationReadGivesTheNotesOfTheLoad) {
+  REQUIRE_GENERATED();
+  const std::vector<std::string> files = {Generated() + "/xr_thick.dcm"};
+  VoruzoMedicalObject3DInfo info;
+  ASSERT_TRUE(ReadDicomVolumeInformation(&info, files, true));
+  EXPECT_NE(info.GetGeometryNotes().find("Slice Thickness of 1e+06 mm"), std::string::npos)
+      << info.GetGeometryNotes();
+}
+
+}  // namespace
