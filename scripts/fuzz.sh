@@ -7,7 +7,7 @@
 #
 # Targets (tests/fuzz/CMakeLists.txt says what each reads): fuzz_dicom_reader, fuzz_dicom_file,
 # fuzz_dicom_nesting, fuzz_zip_package, fuzz_dbase_table, fuzz_tiff_metadata, fuzz_jpeg_metadata,
-# fuzz_image_decoders, fuzz_dicomdir,
+# fuzz_image_decoders, fuzz_dicomdir, fuzz_dicom_volume,
 # fuzz_implant_catalogue, fuzz_preset_xml, fuzz_context_xml, fuzz_annotation_xml. The test
 # command replays the same inputs without the fuzzer (ctest -L fuzz).
 # Each runs as one process; new inputs go to build/fuzz/corpus/<target>, findings to
@@ -23,7 +23,7 @@ if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt
 fi
 
 all_targets=(fuzz_dicom_reader fuzz_dicom_file fuzz_dicom_nesting fuzz_zip_package fuzz_dbase_table
-             fuzz_tiff_metadata fuzz_jpeg_metadata fuzz_image_decoders fuzz_dicomdir fuzz_implant_catalogue
+             fuzz_tiff_metadata fuzz_jpeg_metadata fuzz_image_decoders fuzz_dicomdir fuzz_dicom_volume fuzz_implant_catalogue
              fuzz_preset_xml fuzz_context_xml fuzz_annotation_xml)
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift

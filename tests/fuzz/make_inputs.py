@@ -648,3 +648,74 @@ finding('fuzz_image_decoders', 'old-style-jpeg-strips.tif', old_jpeg)
 # the header.
 finding('fuzz_image_decoders', 'j2k-65025-tiles.j2k',
         j2k_codestream(65280, 65280, resolutions=1, tile=256))
+
+
+# Multi-frame volumes for the volume reader: 4 frames of 4 x 4 pixels of an X-ray 3D
+# craniofacial image and of an Enhanced CT image, placed by their functional groups (sound,
+# drifting sideways, one frame rescaled on its own, one frame without a position, one
+# per-frame item too few).
+XRAY_3D = '1.2.840.10008.5.1.4.1.1.13.1.4'
+ENHANCED_CT = '1.2.840.10008.5.1.4.1.1.2.1'
+
+
+def sequence(group, number, *items):
+    body = b''.join(struct.pack('<HHI', 0xFFFE, 0xE000, len(i)) + i for i in items)
+    return element(group, number, b'SQ', body)
+
+
+def ds_text(*values):
+    return '\\'.join('%g' % v for v in values)
+
+
+def multiframe(sop_class, positions, rescales=None, items=None):
+    frames = len(positions)
+    count = len(positions) if items is None else items
+    shared = (sequence(0x0020, 0x9116, element(0x0020, 0x0037, b'DS', ds_text(1, 0, 0, 0, 1, 0))) +
+              sequence(0x0028, 0x9110, element(0x0018, 0x0050, b'DS', '2') +
+                       element(0x0028, 0x0030, b'DS', ds_text(0.5, 0.5))) +
+              sequence(0x0028, 0x9145, element(0x0028, 0x1052, b'DS', '-1024') +
+                       element(0x0028, 0x1053, b'DS', '1')))
+    per_frame = []
+    for k in range(count):
+        own = b''
+        if k < frames and positions[k] is not None:
+            own += sequence(0x0020, 0x9113, element(0x0020, 0x0032, b'DS', ds_text(*positions[k])))
+        if rescales and k in rescales:
+            slope, intercept = rescales[k]
+            own += sequence(0x0028, 0x9145, element(0x0028, 0x1052, b'DS', ds_text(intercept)) +
+                            element(0x0028, 0x1053, b'DS', ds_text(slope)))
+        per_frame.append(own)
+    pixels = b''.join(struct.pack('<16H', *[(100 * (f + 1) + p) for p in range(16)])
+                      for f in range(frames))
+    data_set = (element(0x0008, 0x0016, b'UI', sop_class) +
+                element(0x0008, 0x0018, b'UI', '1.2.826.0.1.3680043.2.1143.99.1') +
+                element(0x0008, 0x0060, b'CS', 'CT') +
+                element(0x0010, 0x0010, b'PN', 'Multi^Frame') +
+                element(0x0010, 0x0020, b'LO', '99') +
+                element(0x0020, 0x000D, b'UI', '1.2.826.0.1.3680043.2.1143.99.2') +
+                element(0x0020, 0x000E, b'UI', '1.2.826.0.1.3680043.2.1143.99.3') +
+                element(0x0028, 0x0002, b'US', struct.pack('<H', 1)) +
+                element(0x0028, 0x0004, b'CS', 'MONOCHROME2') +
+                element(0x0028, 0x0008, b'IS', str(frames)) +
+                element(0x0028, 0x0010, b'US', struct.pack('<H', 4)) +
+                element(0x0028, 0x0011, b'US', struct.pack('<H', 4)) +
+                element(0x0028, 0x0100, b'US', struct.pack('<H', 16)) +
+                element(0x0028, 0x0101, b'US', struct.pack('<H', 12)) +
+                element(0x0028, 0x0102, b'US', struct.pack('<H', 11)) +
+                element(0x0028, 0x0103, b'US', struct.pack('<H', 0)) +
+                sequence(0x5200, 0x9229, shared) + sequence(0x5200, 0x9230, *per_frame) +
+                element(0x7FE0, 0x0010, b'OW', pixels))
+    return part10(sop_class, data_set)
+
+
+stack = [(0, 0, 2.0 * k) for k in range(4)]
+multiframe_seeds = {
+    'xray3d-sound.dcm': multiframe(XRAY_3D, stack),
+    'enhanced-ct-sound.dcm': multiframe(ENHANCED_CT, list(reversed(stack))),
+    'xray3d-drifting.dcm': multiframe(XRAY_3D, [(0.7 * k, 0, 2.0 * k) for k in range(4)]),
+    'xray3d-own-rescale.dcm': multiframe(XRAY_3D, stack, rescales={2: (2, -1024)}),
+    'xray3d-frame-unplaced.dcm': multiframe(XRAY_3D, stack[:1] + [None] + stack[2:]),
+    'xray3d-items-too-few.dcm': multiframe(XRAY_3D, stack, items=3),
+}
+for name, data in multiframe_seeds.items():
+    write(os.path.join(folder('seeds', 'multiframe'), name), data)
