@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "datamodel/FileUtils.h"
+#include "common/RegularFile.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -13,8 +13,9 @@ bool IDataStream::Write(const unsigned char*, int64_t) { return false; }
 
 bool FileInputDataStream::Open() {
   Close();
-  // A folder opens as a stream here and fails only on the first read: refuse it at once.
-  if (!FileExists(m_path)) return false;
+  // A folder opens as a stream here and fails only on the first read, and a pipe blocks the
+  // open: anything but a regular file is refused at once.
+  if (!IsRegularFile(m_path)) return false;
   m_file.open(m_path, std::ios::in | std::ios::binary);
   Moved(m_file.is_open(), 0);
   return m_file.is_open();

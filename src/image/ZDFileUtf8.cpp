@@ -2,9 +2,16 @@
 
 #include <cerrno>
 
+#include "common/RegularFile.h"
+
 FILE* FOpenUtf8(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) {
     errno = ENOENT;
+    return nullptr;
+  }
+  // A file to read must be a regular one: a pipe would block the open for ever.
+  if (mode[0] == 'r' && !ZenaraDental::IsRegularFile(path)) {
+    errno = EINVAL;
     return nullptr;
   }
   return std::fopen(path, mode);

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "common/FileReplacement.h"
+#include "common/RegularFile.h"
 #include "image/ZDCodecUtils.h"
 #include "image/ZDDebuggerString.h"
 #include "image/ZDJpeg.h"
@@ -598,7 +599,7 @@ bool ZDDecoderTiff::DecodeTiff(tiff* handle, bool headerOnly) {
 
 bool ZDDecoderTiff::DecodeFile(const std::string& path, bool headerOnly) {
   Reset();
-  if (path.empty()) return false;
+  if (!ZenaraDental::IsRegularFile(path)) return false;
   TIFF* handle = TIFFOpen(path.c_str(), "r");
   if (handle == nullptr) return false;
   const bool result = DecodeTiff(handle, headerOnly);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/DicomDirFixtures.h"
+#include "../support/PipeWatch.h"
 #include "../support/TestData.h"
 #include "FillTestSupport.h"
 #include "dataaccess/adapters/AdapterFactory.h"
@@ -320,6 +321,65 @@ TEST(DicomDirAdapter, WindowsPathsMatchWithoutCaseAndNothingOutsideTheFolderIsRe
   EXPECT_EQ(static_cast<DicomDirDataAdapter&>(*reader).GetWarning(), "");
   EXPECT_TRUE(shown.empty());
   ZDDebuggerMessageBox::SetHook(previous);
+}
+
+// A disc mounted in lower case whose records name, in upper case: a file; a pipe and a folder
+// (the pipe's first read would wait for ever); thousands of files that are not there; IDs of
+// more components, or a longer one, than any real disc has. Only the file is resolved; the
+// others are left out and counted by reason, and a reader given the pipe itself returns at once.
+TEST(DicomDirAdapter, RecordsResolveToRegularFilesOnlyAndTheRestIsLeftOutAndCounted) {
+  const std::string folder = zdtest::MakeTempDir();
+  fs::create_directories(folder + "/images/sub");
+  zdtest::WriteFileBytes(folder + "/images/img1", "an instance");
+  ASSERT_TRUE(zdtest::MakePipe(folder + "/images/pipe"));
+  std::vector<std::string> ids = {"IMAGES\\IMG1", "IMAGES\\PIPE", "IMAGES\\SUB"};
+  for (int i = 0; i < 2000; ++i) ids.push_back("IMAGES\\NONE" + std::to_string(i));
+  ids.push_back("NOWHERE\\IMG1");
+  std::string deep = "IMAGES";
+  for (int i = 0; i < 40; ++i) deep += "\\SUB";
+  ids.push_back(deep);
+  ids.push_back("IMAGES\\" + std::string(300, 'X'));
+  const std::string path = folder + "/DICOMDIR";
+  zdtest::WriteFileBytes(path, dicomdirfixture::ImageRecordsDirectory(ids));
+
+  PatientDataSet dataSet;
+  bool filled = false;
+  auto reader = zdtest::ReadWithoutWaitingOn(
+      folder + "/images/pipe", [&] { return Browse(path, dataSet, filled); }, "the DICOMDIR fill");
+  ASSERT_TRUE(filled);
+  const Tree tree = WalkTree(dataSet);
+  ASSERT_EQ(tree.instances, 1);
+  EXPECT_TRUE(fs::equivalent(tree.leaves[0]->filePath.ToString(), folder + "/images/img1"));
+  EXPECT_EQ(static_cast<DicomDirDataAdapter&>(*reader).GetWarning(),
+            "2005 records of the DICOMDIR '" + path +
+                "' were left out: 2001 because their files do not exist; 2 because they name a "
+                "folder, a pipe or another entry that is no file; 2 because their file IDs have "
+                "more than 32 components or one longer than 255 characters.");
+
+  // Every reader of a path the user or a file gives refuses the pipe without opening it.
+  const std::string pipe = folder + "/images/pipe";
+  const auto refused = [&](const char* what, auto read) {
+    EXPECT_FALSE(zdtest::ReadWithoutWaitingOn(pipe, read, what)) << what;
+  };
+  refused("the kind detection", [&] { return DetectFileAdapterKind(pipe) >= 0; });
+  refused("the DICOM file check", [&] { return DcmAcc::dcIsDicomFile(pipe.c_str()) != 0; });
+  refused("the DICOM file open", [&] {
+    DcmAcc::DataSet* data = DcmAcc::dcAccOpenDataSetFile(pipe.c_str(), 0);
+    DcmAcc::dcAccCloseDataSet(data);
+    return data != nullptr;
+  });
+  refused("the DICOMDIR open", [&] {
+    DcmAcc::DicomDir* dir = DcmAcc::dcAccOpenDicomDir(pipe.c_str(), 0);
+    DcmAcc::dcAccCloseDicomDir(dir);
+    return dir != nullptr;
+  });
+  for (const int32_t kind : {DataAdapterKind::EtiamFile, DataAdapterKind::ZediduFile}) {
+    refused("a file adapter's fill", [&] {
+      std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(kind, pipe));
+      PatientDataSet rows;
+      return adapter != nullptr && adapter->Fill(rows);
+    });
+  }
 }
 
 }  // namespace

@@ -391,6 +391,12 @@ if os.path.exists(real_directory):
     with open(real_directory, 'rb') as f:
         escaping = f.read().replace(b'77654033\\', b'..\\..\\..\\')
     finding('fuzz_dicomdir', 'records-outside', escaping)
+    # Records naming the target's pipe and folder: both are left out (the pipe's first read
+    # would wait for ever).
+    with open(real_directory, 'rb') as f:
+        named = (f.read().replace(b'77654033\\CR1\\6154 ', b'IMAGES\\PIPE       ')
+                 .replace(b'77654033\\CR2\\6247 ', b'IMAGES\\SUB        '))
+    finding('fuzz_dicomdir', 'records-naming-a-pipe', named)
 
 
 # Nested elements, each opened before the one before it closes.

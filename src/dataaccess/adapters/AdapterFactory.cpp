@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/RegularFile.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/codebase/ZediduCodebaseDataAdapter.h"
 #include "dataaccess/fileadapter/EtiamDirDataAdapter.h"
@@ -154,6 +155,7 @@ int32_t DetectAdapterKind(const unsigned char* buffer) {
 }
 
 int32_t DetectFileAdapterKind(const std::string& path) {
+  if (!IsRegularFile(path)) return DataAdapterKind::None;
   std::ifstream file(path, std::ios::in | std::ios::binary);
   if (!file.is_open()) return DataAdapterKind::None;
   unsigned char buffer[kDetectionBufferSize + 1] = {};

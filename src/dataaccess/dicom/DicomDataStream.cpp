@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "common/RegularFile.h"
 #include "dataaccess/dicom/DicomVR.h"
 #include "dataaccess/dicom/FileMemo.h"
 #include "dataaccess/dicom/Inflater.h"
@@ -92,6 +93,7 @@ uint32_t ReadUInt32(const unsigned char* bytes, bool hostOrder) {
 }
 
 bool IsDicomFile(const std::string& path, bool acceptRaw) {
+  if (!IsRegularFile(path)) return false;
   std::ifstream file(path, std::ios::in | std::ios::binary);
   if (!file.is_open()) return false;
   unsigned char header[kPart10HeaderLength];

@@ -38,7 +38,8 @@ struct FileIdentity {
 // when it cannot be read.
 inline std::optional<FileIdentity> IdentityOf(const std::string& path, uint64_t extra) {
   struct stat status {};
-  if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
   FileIdentity id;
   id.device = static_cast<uint64_t>(status.st_dev);
   id.inode = static_cast<uint64_t>(status.st_ino);

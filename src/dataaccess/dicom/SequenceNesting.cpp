@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/RegularFile.h"
 #include "dataaccess/dicom/FileMemo.h"
 #include "dataaccess/dicom/Inflater.h"
 #include "image/ZDFileUtf8.h"
@@ -850,6 +851,7 @@ FileMemo<DataSetWalk>& DeflatedWalks() {
 
 DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
   DataSetWalk result;
+  if (!IsRegularFile(path)) return result;
   UniqueFile file(std::fopen(path.c_str(), "rb"));
   if (!file) return result;
   struct stat status {};

@@ -42,6 +42,42 @@ bool ForEachRecord(DcmAcc::DirList* list, Fill fill) {
   return true;
 }
 
+// The records left out, counted by the state of their files, in words.
+std::string LeftOutText(const std::string& path, const std::map<int32_t, int32_t>& leftOut) {
+  int32_t total = 0;
+  std::string reasons;
+  for (const auto& [state, count] : leftOut) {
+    total += count;
+    const bool one = count == 1;
+    std::string why;
+    switch (state) {
+      case DcmAcc::kLeafFileOutside:
+        why = one ? "its file lies" : "their files lie";
+        why += " outside the DICOMDIR's folder (a \"..\" or absolute path, or a link leading out "
+               "of it)";
+        break;
+      case DcmAcc::kLeafFileMissing:
+        why = one ? "its file does not exist" : "their files do not exist";
+        break;
+      case DcmAcc::kLeafFileNotRegular:
+        why = one ? "it names" : "they name";
+        why += " a folder, a pipe or another entry that is no file";
+        break;
+      default:
+        why = one ? "its file ID has" : "their file IDs have";
+        why += " more than " + std::to_string(DcmAcc::kMaxFileIdComponents) +
+               " components or one longer than " +
+               std::to_string(DcmAcc::kMaxFileIdComponentLength) + " characters";
+        break;
+    }
+    if (!reasons.empty()) reasons += "; ";
+    reasons += std::to_string(count) + " because " + why;
+  }
+  const bool one = total == 1;
+  return std::to_string(total) + (one ? " record" : " records") + " of the DICOMDIR '" + path +
+         "' " + (one ? "was" : "were") + " left out: " + reasons + ".";
+}
+
 }  // namespace
 
 EtiamDirDataAdapter::EtiamDirDataAdapter(const std::string& path) : DicomDirDataAdapter(path) {}
@@ -103,17 +139,12 @@ bool EtiamDirDataAdapter::FillPatients(DataSet& dataSet) {
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded() || m_dir == nullptr) return false;
   auto* patients = dynamic_cast<CorePatientDataSet*>(&dataSet);
   if (patients == nullptr) return false;
-  m_leftOut = 0;
+  m_leftOut.clear();
   const bool filled =
       ForEachRecord(DcmAcc::dcAccDirGetPatientList(m_dir), [&](DcmAcc::DirRecord* record) {
         return FillPatient(*patients, record);
       });
-  if (m_leftOut > 0)
-    m_warning = std::to_string(m_leftOut) + (m_leftOut == 1 ? " record" : " records") +
-                " of the DICOMDIR '" + m_path + "' " + (m_leftOut == 1 ? "was" : "were") +
-                " left out: " + (m_leftOut == 1 ? "its file lies" : "their files lie") +
-                " outside the DICOMDIR's folder (a \"..\" or absolute path, or a link leading "
-                "out of it).";
+  if (!m_leftOut.empty()) m_warning = LeftOutText(m_path, m_leftOut);
   return filled;
 }
 
@@ -174,14 +205,19 @@ bool EtiamDirDataAdapter::FillSeries(CorePatientDataSet& dataSet, StudyDataRow* 
 bool EtiamDirDataAdapter::FillLeaf(CorePatientDataSet& dataSet, SeriesDataRow* series,
                                    DcmAcc::DirRecord* record) {
   // A record whose file lies outside the directory's folder (a ".." or absolute reference, a
-  // link leading out) is left out, so that no row stands for a file nobody may open.
-  const char* path = record != nullptr ? DcmAcc::dcAccDirGetLeafFullPath(record) : nullptr;
-  const char* fileId = record != nullptr ? DcmAcc::dcAccDirGetText(record, 0x0004, 0x1500) : nullptr;
-  if (path == nullptr && fileId != nullptr && *fileId != 0) {
+  // link leading out), does not exist or is no regular file (a folder, a pipe whose first read
+  // would wait for ever) is left out, so that no row stands for a file nobody may open.
+  const int32_t state = record != nullptr ? DcmAcc::dcAccDirGetLeafFileState(record)
+                                          : DcmAcc::kLeafFileNone;
+  const char* path = state == DcmAcc::kLeafFileFound ? DcmAcc::dcAccDirGetLeafFullPath(record)
+                                                     : nullptr;
+  if (state != DcmAcc::kLeafFileNone && state != DcmAcc::kLeafFileFound) {
+    // The file ID as stored may be megabytes long: the channel gets its start.
+    const char* fileId = DcmAcc::dcAccDirGetText(record, 0x0004, 0x1500);
     ZDDebuggerString(__FILE__, __LINE__, "DICOMDIR")(
-        "record left out: its file '%s' is not inside the folder of '%s'", fileId,
-        m_path.c_str());
-    ++m_leftOut;
+        "record left out (state %d of its file '%.200s') of '%s'", state,
+        fileId != nullptr ? fileId : "", m_path.c_str());
+    ++m_leftOut[state];
     return true;
   }
   InstanceDataRow* instance =

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "dataaccess/fileadapter/DicomDataAdapter.h"
@@ -64,8 +65,8 @@ class EtiamDirDataAdapter : public DicomDirDataAdapter {
   MultiCharSetDataType RecordCharacterSet(DcmAcc::DirRecord* record) const;
 
   DcmAcc::DicomDir* m_dir = nullptr;
-  // Records of the running fill left out for pointing outside the folder.
-  int32_t m_leftOut = 0;
+  // Records of the running fill left out, by the state of their file (DcmAcc's kLeafFile...).
+  std::map<int32_t, int32_t> m_leftOut;
 };
 
 }  // namespace DicomCodecModule

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <utility>
 
+#include "common/RegularFile.h"
 #include "dataaccess/dicom/DicomDataStream.h"
 #include "dataaccess/dicom/DicomVR.h"
 #include "dataaccess/dicom/EtiamDataElement.h"
@@ -69,7 +70,7 @@ void EtiamFileDataAdapter::ReleaseData() {
 bool EtiamFileDataAdapter::CheckFile(bool lenient) {
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
   if (IsDicomFile(m_path, false)) return true;
-  if (!lenient) return false;
+  if (!lenient || !IsRegularFile(m_path)) return false;
   // A data set without preamble starts with the group length of group 0008 or 0002; only its
   // first four bytes are asked for, so a raw data set shorter than a part-10 header passes too.
   std::ifstream file(m_path, std::ios::in | std::ios::binary);

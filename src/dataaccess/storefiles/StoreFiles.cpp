@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "common/FileReplacement.h"
+#include "common/RegularFile.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -14,6 +15,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, uint64_t maxBytes) {
   bytes.clear();
+  if (!ZenaraDental::IsRegularFile(path)) return false;
   std::ifstream file(path, std::ios::in | std::ios::binary);
   if (!file.is_open()) return false;
   file.seekg(0, std::ios::end);

@@ -26,6 +26,7 @@
 #include "dcmtk/dcmdata/dcstack.h"
 #include "dcmtk/dcmdata/dcxfer.h"
 #include "common/FileReplacement.h"
+#include "common/RegularFile.h"
 #include "dataaccess/dicom/Inflater.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dataaccess/vendor/DcmBoundedRead.h"
@@ -338,7 +339,7 @@ void dcAccInitialize() {
 }
 
 int32_t dcIsDicomFile(const char* path) {
-  if (path == nullptr) return 0;
+  if (path == nullptr || !IsRegularFile(path)) return 0;
   std::ifstream file(path, std::ios::binary);
   unsigned char head[132] = {};
   if (!file.read(reinterpret_cast<char*>(head), sizeof head)) {

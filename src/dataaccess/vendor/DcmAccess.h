@@ -4,6 +4,7 @@
 // directly (it stands on DCMTK), so no toolkit header reaches the callers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -119,8 +120,24 @@ DirRecord* dcAccListGetElementAt(DirList* list, int32_t index);
 const char* dcAccDirGetText(DirRecord* record, uint16_t group, uint16_t element);
 // The Specific Character Set of the directory file's own data set, or null.
 const char* dcAccDirGetFileSetCharacterSet(DicomDir* dir);
-// The path of the file a leaf references, inside the DICOMDIR's folder; null when the record
-// references none or the reference is refused (absolute, or leaving the folder).
+// What became of the file a leaf references: the record names none; a regular file inside the
+// DICOMDIR's folder was found; the reference is refused as leading outside the folder (absolute,
+// "..", or a link out); it names nothing that exists; it names a folder, a pipe or another entry
+// that is no regular file; its Referenced File ID has more components, or a longer one, than
+// the look-up takes. Each folder is listed once per directory for all of its records.
+constexpr int32_t kLeafFileNone = 0;
+constexpr int32_t kLeafFileFound = 1;
+constexpr int32_t kLeafFileOutside = 2;
+constexpr int32_t kLeafFileMissing = 3;
+constexpr int32_t kLeafFileNotRegular = 4;
+constexpr int32_t kLeafFileIdTooLong = 5;
+// A Referenced File ID may name up to 8 components of up to 8 characters; writers that ignore
+// that use longer names and a few more levels, never hundreds. An ID past these bounds is refused
+// before any of it is looked up.
+constexpr std::size_t kMaxFileIdComponents = 32;
+constexpr std::size_t kMaxFileIdComponentLength = 255;
+int32_t dcAccDirGetLeafFileState(DirRecord* leaf);
+// The path of the file a leaf references, when its state is kLeafFileFound; null otherwise.
 const char* dcAccDirGetLeafFullPath(DirRecord* leaf);
 int32_t dcAccDirGetLeafInstanceNumber(DirRecord* leaf);
 // The leaf's directory record as a node, whose children are its attributes.

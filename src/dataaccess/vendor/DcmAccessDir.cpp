@@ -12,9 +12,12 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/FileReplacement.h"
+#include "common/RegularFile.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "dataaccess/vendor/DcmBoundedRead.h"
 #include "dataaccess/vendor/DcmCheckedFile.h"
@@ -42,6 +45,14 @@ struct DirRecord {
   DicomDir* dir = nullptr;
   std::string fullPath;
   bool pathResolved = false;
+  int32_t pathState = kLeafFileNone;
+};
+
+// The names of one folder, listed once for all the records that look into it: as they are, and
+// in lower case (the first of several that differ only in case, in name order).
+struct FolderListing {
+  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, std::string> folded;
 };
 
 struct DirList {
@@ -57,6 +68,8 @@ struct DicomDir {
   std::deque<DirList> lists;
   std::map<DcmDirectoryRecord*, DirList*> childLists;
   DirList patients;
+  std::map<std::string, FolderListing> listings;
+  fs::path realFolder;  // the folder as its links lead, once a record needed it
 };
 
 namespace {
@@ -65,69 +78,97 @@ bool IsLevel(E_DirRecType type, E_DirRecType level) {
   return type == level;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 // The components of a Referenced File ID: its values, each split again at "/" and "\" as
-// some writers put whole paths in one value.
+// some writers put whole paths in one value. Empty when the ID has more components, or a
+// longer one, than kMaxFileIdComponents and kMaxFileIdComponentLength allow.
 std::vector<std::string> FileIdComponents(const std::string& text) {
   std::vector<std::string> parts;
   std::string part;
+  const auto close = [&]() {
+    while (!part.empty() && (part.back() == ' ' || part.back() == '\0')) part.pop_back();
+    std::size_t lead = 0;
+    while (lead < part.size() && part[lead] == ' ') ++lead;
+    part.erase(0, lead);
+    if (parts.size() == kMaxFileIdComponents || part.size() > kMaxFileIdComponentLength)
+      return false;
+    parts.push_back(std::move(part));
+    part.clear();
+    return true;
+  };
   for (const char c : text) {
     if (c == '\\' || c == '/') {
-      parts.push_back(part);
-      part.clear();
+      if (!close()) return {};
     } else {
       part += c;
     }
   }
-  parts.push_back(part);
-  for (std::string& piece : parts) {
-    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\0')) piece.pop_back();
-    while (!piece.empty() && piece.front() == ' ') piece.erase(piece.begin());
-  }
+  if (!close()) return {};
   return parts;
 }
 
-// The file a Referenced File ID names inside `folder`; empty when the ID is refused (empty
-// components, absolute paths, "." or ".." components, drive letters). A component absent
-// under its exact name is matched without regard to letter case.
-std::string ResolveFileId(const fs::path& folder, const std::string& fileId) {
+// The names of `folder`, listed on its first look-up; an empty listing when it is no folder.
+const FolderListing& ListingOf(DicomDir* dir, const fs::path& folder) {
+  const auto found = dir->listings.find(folder.string());
+  if (found != dir->listings.end()) return found->second;
+  FolderListing& listing = dir->listings[folder.string()];
+  std::error_code error;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (std::string& name : names) {
+    listing.folded.emplace(LowerCase(name), name);
+    listing.names.insert(std::move(name));
+  }
+  return listing;
+}
+
+// The file a Referenced File ID names inside the directory's folder, in `path`, and the state of
+// the look-up: found only for a regular file inside the folder. Refused as outside are empty
+// components, absolute paths, "." or ".." components, drive letters and links leading out. A
+// component absent under its exact name is matched without regard to letter case.
+int32_t ResolveFileId(DicomDir* dir, const std::string& fileId, std::string& resolved) {
+  resolved.clear();
   const std::vector<std::string> parts = FileIdComponents(fileId);
-  if (parts.empty()) return std::string();
-  fs::path path = folder;
-  for (const std::string& part : parts) {
+  if (parts.empty()) return kLeafFileIdTooLong;
+  for (const std::string& part : parts)
     if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos)
-      return std::string();
-    std::error_code error;
-    fs::path next = path / part;
-    if (!fs::exists(next, error)) {
-      for (const auto& entry : fs::directory_iterator(path, error)) {
-        if (EqualNoCase(entry.path().filename().string(), part)) {
-          next = entry.path();
-          break;
-        }
-      }
+      return kLeafFileOutside;
+  fs::path path = dir->folder;
+  for (const std::string& part : parts) {
+    const FolderListing& listing = ListingOf(dir, path);
+    if (listing.names.count(part) != 0) {
+      path /= part;
+      continue;
     }
-    path = next;
+    const auto folded = listing.folded.find(LowerCase(part));
+    if (folded == listing.folded.end()) return kLeafFileMissing;
+    path /= folded->second;
   }
   // A symbolic link inside the folder may still lead out of it: the path is judged by where it
   // really leads.
   std::error_code error;
   const fs::path real = fs::weakly_canonical(path, error);
-  if (error) return std::string();
-  const fs::path root = fs::weakly_canonical(folder, error);
-  if (error) return std::string();
+  if (error) return kLeafFileMissing;
+  if (dir->realFolder.empty()) dir->realFolder = fs::weakly_canonical(dir->folder, error);
+  if (error || dir->realFolder.empty()) return kLeafFileMissing;
+  const fs::path& root = dir->realFolder;
   auto inside = root.begin();
   for (auto part = real.begin(); inside != root.end() && part != real.end(); ++part, ++inside)
-    if (*part != *inside) return std::string();
-  if (inside != root.end()) return std::string();
-  return path.string();
+    if (*part != *inside) return kLeafFileOutside;
+  if (inside != root.end()) return kLeafFileOutside;
+  // A folder, a pipe or a device is no instance file: a pipe would block its first read.
+  if (!IsRegularFile(path.string())) {
+    error.clear();
+    return fs::exists(path, error) ? kLeafFileNotRegular : kLeafFileMissing;
+  }
+  resolved = path.string();
+  return kLeafFileFound;
 }
 
 DirList* ListOf(DicomDir* dir, DcmDirectoryRecord* parent) {
@@ -314,16 +355,29 @@ const char* dcAccDirGetFileSetCharacterSet(DicomDir* dir) {
   return text;
 }
 
+namespace {
+void ResolveLeaf(DirRecord& leaf) {
+  if (leaf.pathResolved) return;
+  leaf.pathResolved = true;
+  // The value as stored, its components split here: the toolkit's array of a code string fetches
+  // each value by counting the ones before it, so 10,000 components took minutes.
+  const char* fileId = nullptr;
+  if (leaf.record->findAndGetString(DCM_ReferencedFileID, fileId).good() && fileId != nullptr &&
+      *fileId != 0)
+    leaf.pathState = ResolveFileId(leaf.dir, fileId, leaf.fullPath);
+}
+}  // namespace
+
 const char* dcAccDirGetLeafFullPath(DirRecord* leaf) {
   if (leaf == nullptr) return nullptr;
-  if (!leaf->pathResolved) {
-    leaf->pathResolved = true;
-    OFString fileId;
-    if (leaf->record->findAndGetOFStringArray(DCM_ReferencedFileID, fileId).good() &&
-        !fileId.empty())
-      leaf->fullPath = ResolveFileId(leaf->dir->folder, fileId.c_str());
-  }
+  ResolveLeaf(*leaf);
   return leaf->fullPath.empty() ? nullptr : leaf->fullPath.c_str();
+}
+
+int32_t dcAccDirGetLeafFileState(DirRecord* leaf) {
+  if (leaf == nullptr) return kLeafFileNone;
+  ResolveLeaf(*leaf);
+  return leaf->pathState;
 }
 
 int32_t dcAccDirGetLeafInstanceNumber(DirRecord* leaf) {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/RegularFile.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dcmtk/dcmdata/dcerror.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
@@ -178,7 +179,7 @@ void EmptyWithoutRecursion(DcmItem& item) {
 OFCondition LoadFileBounded(DcmFileFormat& file, const std::string& path, std::string* refusal) {
   if (refusal != nullptr) refusal->clear();
   OFCondition status = EC_InvalidFilename;
-  if (path.empty()) return status;
+  if (!IsRegularFile(path)) return status;
   bool tooDeep = false;
   std::exception_ptr failure;
   RunOnReaderStack([&] {

@@ -1,0 +1,12 @@
+#include "common/RegularFile.h"
+
+#include <sys/stat.h>
+
+namespace ZenaraDental {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace ZenaraDental
