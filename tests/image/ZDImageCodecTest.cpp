@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PipeWatch.h"
 #include "StubCodecs.h"
 #include "TestData.h"
 #include "image/ZDFileUtf8.h"
@@ -171,6 +172,26 @@ TEST(ZDFileUtf8, OpensUtf8Paths) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(std::fgetc(file), 'x');
   std::fclose(file);
+}
+
+// A pipe named like a picture of each format: every decoder and the header probe refuse it at
+// once (opening a pipe to read waits for a writer, for ever).
+TEST(ZDFileUtf8, PipesAreRefusedWithoutBeingOpened) {
+  const std::string dir = zdtest::MakeTempDir();
+  for (const char* name : {"a.png", "a.tif", "a.jpg", "a.j2k", "a.bmp", "a.dcm", "a.vol"}) {
+    SCOPED_TRACE(name);
+    const std::string pipe = dir + "/" + name;
+    ASSERT_TRUE(zdtest::MakePipe(pipe));
+    EXPECT_FALSE(zdtest::ReadWithoutWaitingOn(pipe, [&] { return FileIsReadable(pipe); },
+                                              "the readable check"));
+    EXPECT_FALSE(zdtest::ReadWithoutWaitingOn(
+        pipe, [&] { return ZDImage().Load(pipe, nullptr, nullptr, 0); }, "the load by name"));
+    EXPECT_FALSE(zdtest::ReadWithoutWaitingOn(
+        pipe, [&] { return ZDImage().Load(pipe, nullptr, nullptr, kZDDetectByContent); },
+        "the load by content"));
+    EXPECT_FALSE(zdtest::ReadWithoutWaitingOn(
+        pipe, [&] { return ZDBuffer2DInfo().ReadInfo(pipe, 0); }, "the header probe"));
+  }
 }
 
 struct Progress {
