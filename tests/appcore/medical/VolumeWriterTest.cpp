@@ -5,6 +5,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DicomTestFrames.h"
@@ -234,6 +236,71 @@ TEST(DicomVolumeWriter, XRay3DFramesAgainstTheirNormalReadBackAlongIt) {
   EXPECT_EQ(std::memcmp(back.voxels.data(), loaded.voxels.data(), bytes), 0) << "slices not along the normal";
   EXPECT_NEAR(back.information.voxelSize[2], 0.8, 1e-9);
   EXPECT_DOUBLE_EQ(back.information.position[2], 5.0);
+}
+
+// The shared Pixel Value Transformation of a written multi-frame file (intercept, slope).
+std::pair<std::string, std::string> SharedTransformation(const std::string& path) {
+  DcmFileFormat file;
+  DcmItem* shared = nullptr;
+  DcmItem* transformation = nullptr;
+  if (!file.loadFile(path.c_str()).good() ||
+      !file.getDataset()->findAndGetSequenceItem(DCM_SharedFunctionalGroupsSequence, shared, 0).good() ||
+      !shared->findAndGetSequenceItem(DCM_PixelValueTransformationSequence, transformation, 0).good())
+    return {};
+  return {TagText(*transformation, DCM_RescaleIntercept), TagText(*transformation, DCM_RescaleSlope)};
+}
+
+// An X-Ray 3D file written from an X-Ray 3D source carries the scale of the source volume's
+// values, as a screen shot carries the identity: the identity for a source that gives none (the
+// validator requires one), a frame's own transformation where the source gives only those.
+TEST(DicomVolumeWriter, XRay3DSourceWithoutASharedTransformationStillGivesOne) {
+  ZD_REQUIRE_TESTDATA();
+  if (!zdtest::HasDicomValidator()) GTEST_SKIP() << "dciodvfy is not installed";
+  const int depth = 4;
+  RecordingCallback loaded;
+  ZDVolume volume;
+  ASSERT_TRUE(LoadPhantom(depth, loaded, volume));
+  const std::string folder = zdtest::MakeTempDir();
+  DicomExportRequest request = Request(folder + "/shots.dcm", depth);
+  request.images = true;
+  const std::string shots = WriteVolumeToDicom(volume, request);
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(SharedTransformation(shots), std::make_pair(std::string("0"), std::string("1")));
+
+  // The same file without its shared transformation, then with one of its own in every frame.
+  DcmFileFormat source;
+  ASSERT_TRUE(source.loadFile(shots.c_str()).good());
+  DcmDataset& set = *source.getDataset();
+  DcmItem* shared = nullptr;
+  ASSERT_TRUE(set.findAndGetSequenceItem(DCM_SharedFunctionalGroupsSequence, shared, 0).good());
+  ASSERT_TRUE(shared->findAndDeleteElement(DCM_PixelValueTransformationSequence).good());
+  const std::string bare = folder + "/bare.dcm";
+  ASSERT_TRUE(source.saveFile(bare.c_str(), set.getOriginalXfer()).good());
+  for (int f = 0; f < depth; ++f) {
+    DcmItem* frame = nullptr;
+    ASSERT_TRUE(set.findAndGetSequenceItem(DCM_PerFrameFunctionalGroupsSequence, frame, f).good());
+    DcmItem* own = nullptr;
+    ASSERT_TRUE(frame->findOrCreateSequenceItem(DCM_PixelValueTransformationSequence, own, 0).good());
+    own->putAndInsertString(DCM_RescaleIntercept, "-1000");
+    own->putAndInsertString(DCM_RescaleSlope, "1");
+    own->putAndInsertString(DCM_RescaleType, "US");
+  }
+  const std::string perFrame = folder + "/perframe.dcm";
+  ASSERT_TRUE(source.saveFile(perFrame.c_str(), set.getOriginalXfer()).good());
+
+  const struct {
+    const std::string& source;
+    const char* intercept;
+  } cases[] = {{bare, "0"}, {perFrame, "-1000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    DicomExportRequest again = Request(folder + "/from-" + fs::path(c.source).filename().string(), depth);
+    again.sourcePath = c.source;
+    const std::string written = WriteVolumeToDicom(volume, again);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(SharedTransformation(written), std::make_pair(std::string(c.intercept), std::string("1")));
+    EXPECT_EQ(ValidatorErrors(written), "");
+  }
 }
 
 TEST(DicomVolumeWriter, AFailedSliceLeavesNoFileOfTheSeries) {

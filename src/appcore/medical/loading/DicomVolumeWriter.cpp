@@ -152,7 +152,9 @@ bool DCMWriter::FillAttributes(const DicomExportRequest& request) {
   if (image->imagePixel.samplesPerPixel.GetValue() != 3) {
     if (ok) ok = target.SetPixelSpacing(request.spacing[0], request.spacing[1], request.spacing[2]);
     ok = target.SetVoiLut(request.windowCenter, request.windowWidth) && ok;
-    if (ok) ok = target.SetRescale(sourceImage);
+    double slope = 1.0, intercept = 0.0;
+    m_source->GetRescale(slope, intercept);
+    if (ok) ok = target.SetRescale(sourceImage, slope, intercept);
     target.SetImageToEquipmentMatrix(request.imageToEquipmentMatrix);
   }
 

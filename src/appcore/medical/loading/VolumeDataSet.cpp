@@ -195,7 +195,7 @@ bool VolumeDataSet::SetVoiLut(double center, double width) {
   return true;
 }
 
-bool VolumeDataSet::SetRescale(const InstanceDataRow* source) {
+bool VolumeDataSet::SetRescale(const InstanceDataRow* source, double slope, double intercept) {
   if (CtImageDataRow* ct = Ct()) {
     ct->imagePixel.modalityLut.Clear();
     if (const CtImageDataRow* from = AsCt(source)) ct->imagePixel.modalityLut = from->imagePixel.modalityLut;
@@ -203,18 +203,22 @@ bool VolumeDataSet::SetRescale(const InstanceDataRow* source) {
   }
   XRay3DCraniofacialImageDataRow* xray = XRay3D();
   if (!xray) return false;
+  // A multi-frame image must carry its transformation, whatever its source: the scale the
+  // values written are on. An X-ray 3D source's volume is on the scale its reader brought every
+  // frame to (the shared transformation, a frame's own, or the identity where the file gives
+  // none); the values of screen shots and of volumes of another kind of source are written as
+  // they are, under the identity.
   auto& target = xray->sharedFunctionalGroups[0].pixelValueTransformation;
-  if (const XRay3DCraniofacialImageDataRow* from = AsXRay3D(source)) {
-    target = from->sharedFunctionalGroups[0].pixelValueTransformation;
-  } else {
-    // The values written are those of the images (screen shots, or a volume of another kind of
-    // source): the transformation is the identity, which the multi-frame image must carry.
-    target[0].Clear();
-    target[0].rescaleIntercept = 0.0;
-    target[0].rescaleSlope = 1.0;
-    target[0].rescaleType = ModalityLUTType::Unspecified;
-    target.SetPresent(true);
+  const XRay3DCraniofacialImageDataRow* from = AsXRay3D(source);
+  target[0].Clear();
+  target[0].rescaleSlope = from ? slope : 1.0;
+  target[0].rescaleIntercept = from ? intercept : 0.0;
+  target[0].rescaleType = ModalityLUTType::Unspecified;
+  if (from) {
+    const RescaleDataType& given = from->sharedFunctionalGroups[0].pixelValueTransformation[0];
+    if (!given.rescaleType.IsUnset()) target[0].rescaleType = given.rescaleType;
   }
+  target.SetPresent(true);
   return true;
 }
 

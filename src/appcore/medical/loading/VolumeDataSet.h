@@ -59,8 +59,11 @@ class VolumeDataSet : public SimpleVolumeDataSetHelper {
   // Spacing between columns (x), rows (y) and slices (z), in mm.
   bool SetPixelSpacing(double x, double y, double z);
   bool SetVoiLut(double center, double width);
-  // The modality transformation of a source row of the same kind, none otherwise.
-  bool SetRescale(const InstanceDataRow* source);
+  // The modality transformation of the values written. A CT image: the modality LUT of a CT
+  // source, none from another. An X-ray 3D image: `slope` and `intercept`, the scale of the
+  // source volume's values as its reader gives them, for an X-ray 3D source; the identity for
+  // any other source.
+  bool SetRescale(const InstanceDataRow* source, double slope, double intercept);
   bool SetImageToEquipmentMatrix(const double matrix[16]);
   bool SetOrientations(const std::vector<std::vector<double>>& orientations);
   bool SetPositions(const std::vector<std::vector<double>>& positions);
