@@ -24,6 +24,7 @@
 #include "appcore/tools/LayoutViewKinds.h"
 #include "gui/views/ViewKinds.h"
 #include "appcore/messages/MessageBoxHook.h"
+#include "gui/shell/MessageBoxDialog.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "image/ZDDebuggerString.h"
@@ -64,7 +65,8 @@ int ShowBox(const wxString& text, const wxString& caption, long style) {
   // that dialog, not merely over the main window under it.
   wxWindow* parent = wxGetActiveWindow();
   if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
-  return wxMessageBox(text, caption, style, parent);
+  MessageBoxDialog box(parent, text, caption, style);
+  return box.ShowAndAnswer();
 }
 
 // What a library must tell the user (a disc whose records were left out, a missing buffer
