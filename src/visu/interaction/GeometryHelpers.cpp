@@ -69,6 +69,15 @@ bool IntersectRectangleEdges(double w, double h, const double E[2], const double
   return false;
 }
 
+void ClipLineToRectangle(double w, double h, const double E[2], const double D[2],
+                         double along[2], double against[2]) {
+  const double back[2] = {-D[0], -D[1]};
+  if (!IntersectRectangleEdges(w, h, E, D, along, false))
+    IntersectRectangleEdges(w, h, E, D, along, true);
+  if (!IntersectRectangleEdges(w, h, E, back, against, false))
+    IntersectRectangleEdges(w, h, E, back, against, true);
+}
+
 bool IntersectRayBox(const double o[3], const double d[3], const double mn[3],
                      const double mx[3], double& tNear, double& tFar) {
   auto bounds = [&](int i, double& t1, double& t2) {

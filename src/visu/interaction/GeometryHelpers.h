@@ -23,6 +23,12 @@ bool IntersectSegments2D(const double P[2], const double Q[2], const double E[2]
 // top, right, bottom, left.
 bool IntersectRectangleEdges(double w, double h, const double E[2], const double D[2],
                              double out[2], bool unbounded);
+// The line through E along D clipped to the rectangle (0, 0)-(w, h), wherever E lies: `along` is
+// where it leaves the rectangle along D, `against` where it leaves it along -D; a line that
+// misses the rectangle ends on the edges' lines instead. The cut lines and the slicing lines of
+// the 2D views are clipped so.
+void ClipLineToRectangle(double w, double h, const double E[2], const double D[2],
+                         double along[2], double against[2]);
 // Slab test of a ray against an axis-aligned box.
 bool IntersectRayBox(const double origin[3], const double direction[3], const double boxMin[3],
                      const double boxMax[3], double& tNear, double& tFar);

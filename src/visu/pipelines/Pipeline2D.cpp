@@ -544,12 +544,7 @@ void CPipeline2D::PlaceCutLinesThrough(const double* point0, const double* point
     if (w >= 2 && h >= 2) {
       double c[3];
       WorldToDisplay(centres[i], c);
-      const double* d = m_directions[i];
-      const double md[2] = {-d[0], -d[1]};
-      if (!VisuGeometry::IntersectRectangleEdges(w - 0.5, h - 0.5, c, d, p1, false))
-        VisuGeometry::IntersectRectangleEdges(w - 0.5, h - 0.5, c, d, p1, true);
-      if (!VisuGeometry::IntersectRectangleEdges(w - 0.5, h - 0.5, c, md, p2, false))
-        VisuGeometry::IntersectRectangleEdges(w - 0.5, h - 0.5, c, md, p2, true);
+      VisuGeometry::ClipLineToRectangle(w - 0.5, h - 0.5, c, m_directions[i], p1, p2);
     }
     l.source->SetPoint1(p1);
     l.source->SetPoint2(p2);

@@ -20,6 +20,7 @@
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/CutPlanesSlicer.h"
+#include "visu/interaction/GeometryHelpers.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PrintController.h"
@@ -27,28 +28,6 @@
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
-
-// The point where the ray from p along d leaves the rectangle (0,0)-(w,h); false when it
-// misses (p outside and pointing away).
-bool LeaveRectangle(double w, double h, const double* p, const double* d, double* out) {
-  double best = -1;
-  const double edges[4][4] = {{0, h, w, h}, {w, 0, w, h}, {0, 0, w, 0}, {0, 0, 0, h}};
-  for (const auto& e : edges) {
-    const double ex = e[2] - e[0], ey = e[3] - e[1];
-    const double denom = d[0] * ey - d[1] * ex;
-    if (std::fabs(denom) < 1e-12) continue;
-    const double qx = e[0] - p[0], qy = e[1] - p[1];
-    const double t = (qx * ey - qy * ex) / denom;
-    const double u = (qx * d[1] - qy * d[0]) / denom;
-    if (t < 0 || u < -1e-9 || u > 1 + 1e-9) continue;
-    best = std::max(best, t);
-  }
-  if (best < 0) return false;
-  out[0] = p[0] + best * d[0];
-  out[1] = p[1] + best * d[1];
-  out[2] = 0;
-  return true;
-}
 
 // 8-pixel dashes with 8-pixel gaps from p1 to p2.
 void SetDashes(vtkPolyDataMapper2D* mapper, const double* p1, const double* p2) {
@@ -236,14 +215,10 @@ bool CPipeline2D::PlaceSlicingLineAt(int index, const double* point, double angl
       d[0] = -m_directions[1][0];
       d[1] = -m_directions[1][1];
     }
-    const double md[2] = {-d[0], -d[1]};
     double c[3];
     WorldToDisplay(p, c);
-    // A line outside the viewport collapses onto the nearest edge point of its ray.
-    if (!LeaveRectangle(w - 0.5, h - 0.5, c, d, p1) || !LeaveRectangle(w - 0.5, h - 0.5, c, md, p2)) {
-      p1[0] = p2[0] = std::clamp(c[0], 0.0, w - 0.5);
-      p1[1] = p2[1] = std::clamp(c[1], 0.0, h - 0.5);
-    }
+    // Clipped as the cut lines are: a line whose point lies off a zoomed view still crosses it.
+    VisuGeometry::ClipLineToRectangle(w - 0.5, h - 0.5, c, d, p1, p2);
   }
   s.source->SetPoint1(p1);
   s.source->SetPoint2(p2);
@@ -284,8 +259,12 @@ bool CPipeline2D::GetSlicingLineSlice(int index, int axis, int* slice) const {
   return true;
 }
 
-bool CPipeline2D::SetSlicingLineSlice(int index, int axis, int slice, bool moved, bool render) {
-  (void)moved;
+// Only the slicing callback moves a slicing line here, in the view it drags, with `axis` a view
+// axis. The other views learn of the move from the print controller, which places their lines
+// again from the slicer (RefreshOtherViews): no caller hands over a plane that moved in another
+// view, so the moved flag of these two is not read.
+bool CPipeline2D::SetSlicingLineSlice(int index, int axis, int slice, bool /*moved*/,
+                                      bool render) {
   if (!m_sliceMakerMode || index < 0 || index > 3 || axis < 0 || axis > 1 || !m_input ||
       !m_slicing[index].source)
     return false;
@@ -299,9 +278,8 @@ bool CPipeline2D::SetSlicingLineSlice(int index, int axis, int slice, bool moved
   return true;
 }
 
-bool CPipeline2D::SetSlicingLinePoint(int index, int axis, const double* point, bool moved,
+bool CPipeline2D::SetSlicingLinePoint(int index, int axis, const double* point, bool /*moved*/,
                                       bool render) {
-  (void)moved;
   if (!m_sliceMakerMode || index < 0 || index > 3 || axis < 0 || axis > 1 || !point ||
       !m_slicing[index].source)
     return false;

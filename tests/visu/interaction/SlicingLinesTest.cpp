@@ -179,6 +179,44 @@ TEST_F(SlicingLinesTest, SpacingShowsTheRangeLinesWhereTheSlicerHoldsThem) {
   for (int x : columns) EXPECT_LT(CountColour(axial, x, colours[0]), 6) << x;
 }
 
+// A slicing line is clipped to the view as a cut line through its point is, wherever the point
+// lies: inside, off a zoomed view with the line still crossing it, or with the line beside the
+// view.
+TEST_F(SlicingLinesTest, LinesAreClippedAsCutLinesWhereverTheirPointLies) {
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(sagittal, 1.0));
+  ASSERT_TRUE(controller->SetSlicedImagesSpacing(coronal, 1.0));
+  ASSERT_TRUE(axial->AreSlicingLinesShown(0) && axial->AreSlicingLinesShown(1));
+  double c[3];
+  ASSERT_TRUE(axial->GetCutLinesCenter(c));
+  const int* size = axial->GetRenderer()->GetSize();
+  // Offsets in view units: the view shows 24 x 20 millimetres.
+  const double offsets[][2] = {{0, 0}, {1000, 0}, {-1000, 3}, {2, 1000}, {-3, -1000}, {1000, 1000}};
+  for (const auto& o : offsets) {
+    const double q[3] = {c[0] + o[0], c[1] + o[1], 0};
+    axial->PlaceCutLinesAt(q);
+    for (int j = 0; j < 4; ++j) {
+      ASSERT_TRUE(axial->PlaceSlicingLineAt(j, q, 0));
+      double s1[3], s2[3], l1[3], l2[3];
+      ASSERT_TRUE(Pipeline2DProbe::SlicingLineEnds(axial, j, s1, s2));
+      // Lines 0 and 1 run along cut line 0, lines 2 and 3 against cut line 1.
+      ASSERT_TRUE(Pipeline2DProbe::CutLineEnds(axial, j < 2 ? 0 : 1, l1, l2));
+      const double* a = j < 2 ? l1 : l2;
+      const double* b = j < 2 ? l2 : l1;
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(s1[k], a[k], 1e-9) << "line " << j << " offset " << o[0] << "," << o[1];
+        EXPECT_NEAR(s2[k], b[k], 1e-9) << "line " << j << " offset " << o[0] << "," << o[1];
+      }
+      // A line whose point is off the view along the line still crosses the whole view.
+      const bool crosses = std::fabs(o[j < 2 ? 0 : 1]) < 10;
+      if (crosses)
+        EXPECT_NEAR(std::hypot(s1[0] - s2[0], s1[1] - s2[1]),
+                    (j < 2 ? size[1] : size[0]) - 0.5, 1e-6)
+            << "line " << j << " offset " << o[0] << "," << o[1];
+    }
+  }
+  axial->PlaceCutLines();
+}
+
 TEST_F(SlicingLinesTest, DraggingMovesTheLineByWholeSlicesAndStopsAtTheEdge) {
   ASSERT_TRUE(controller->SetSlicedImagesSpacing(sagittal, 1.0));
   CCutPlanesSlicerCallback2D* callback = controller->GetSlicerCallback();

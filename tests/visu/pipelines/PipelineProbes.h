@@ -45,6 +45,13 @@ struct Pipeline2DProbe {
     dashes->GetPoint(dashes->GetNumberOfPoints() - 1, p2);
     return true;
   }
+  // The display end points of cut line `line`.
+  static bool CutLineEnds(const CPipeline2D* view, int line, double* p1, double* p2) {
+    if (line < 0 || line > 1 || !view->m_lines[line].source) return false;
+    view->m_lines[line].source->GetPoint1(p1);
+    view->m_lines[line].source->GetPoint2(p2);
+    return true;
+  }
   // The display end points of slicing line `index`.
   static bool SlicingLineEnds(const CPipeline2D* view, int index, double* p1, double* p2) {
     if (index < 0 || index > 3 || !view->m_slicing[index].source) return false;
