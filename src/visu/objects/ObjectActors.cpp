@@ -728,7 +728,12 @@ void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int f
     for (CGraphicObject* o : objects)
       for (CPipelineWnd* view : layout->GetViews())
         AddObjectActorsToViewUnclipped(manager, o, view);
-    if (f == e_Resample) manager->RefreshResampleOverlay(e_Resample);
+    if (f == e_Resample) {
+      // The offsets a split panoramic view shows are marked beside the panoramic plane's cut
+      // lines once there is a curve to offset.
+      if (!objects.empty()) manager->ApplySplitLines(PL_PANO, layout, false);
+      manager->RefreshResampleOverlay(e_Resample);
+    }
   }
   for (CPipelineWnd* view : layout->GetViews()) ResetClippingOf(view);
   if (render)

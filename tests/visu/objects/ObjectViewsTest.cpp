@@ -387,6 +387,25 @@ TEST_F(ArchLayoutObjects, A3DMeasureStaysOutOfThePanoramicAndPathViews) {
   EXPECT_FALSE(lists->IsFamilyInView(path, e_Measure3D));
 }
 
+// A layout's panoramic curve comes with the lines of the panoramic offsets its split views show,
+// drawn beside the path view's cut line of the panoramic plane.
+TEST_F(ArchLayoutObjects, APanoramicCurveBringsTheSplitLinesOfThePanoramicKind) {
+  auto* path = dynamic_cast<CPipeline2D*>(m_manager->FindPipelineWnd(PL_PATH));
+  ASSERT_NE(path, nullptr);
+  m_manager->SetSplitLineCount(PL_PANO, 3);
+  EXPECT_LT(path->GetSplitLineCount(0), 2);
+  CVisuPointList arch;
+  arch.emplace_back(6, 32, 10);
+  arch.emplace_back(24, 8, 10);
+  arch.emplace_back(42, 32, 10);
+  ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
+  EXPECT_EQ(path->GetSplitLineCount(0), 3);
+  // Put back with the layout's objects after the view lost them.
+  path->SetSplitLines(PL_PANO, 1);
+  AddGraphicObjectsToLayout(m_manager, m_layout.get(), e_Resample, false);
+  EXPECT_EQ(path->GetSplitLineCount(0), 3);
+}
+
 // A panoramic curve is drawn with its object's own flag: hiding the family does not hide a
 // curve made afterwards.
 TEST_F(ObjectViews, APanoramicCurveShowsWhateverItsFamilysFlagSays) {
