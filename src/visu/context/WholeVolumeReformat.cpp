@@ -141,21 +141,11 @@ bool CopyTargetSlice(CVisuVolume* volume, CVolumeBuffer* target, int z, const ui
   return true;
 }
 
-}  // namespace
-
-bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step,
-                         double matrix[16], CVisuPointList& slicePositions,
-                         ReformatSliceRecords& sliceRecords, ReformatMethod method) {
-  if (!(step > 0.0) || volume == nullptr || target == nullptr || matrix == nullptr) return false;
-  CVisuManager* manager = volume->GetManager();
-  CContextVolume* context = manager ? manager->GetContext() : nullptr;
-  vtkImageData* image = volume->GetImage2D();
-  if (context == nullptr || image == nullptr || !volume->HasImage2D()) {
-    ZDDebuggerString(__FILE__, __LINE__, "Reformat")("no context or no image to reformat");
-    return false;
-  }
-  Progress(0.0);
-
+// The reformat once its progress has begun (the caller ends it).
+bool ReformatStarted(CVisuVolume* volume, CVisuManager* manager, CContextVolume* context,
+                     vtkImageData* image, CVolumeBuffer* target, double step, double matrix[16],
+                     CVisuPointList& slicePositions, ReformatSliceRecords& sliceRecords,
+                     ReformatMethod method) {
   // The image is in millimetres: spacing and origin as the views place it.
   const auto& dims = volume->GetDimensions();
   double spacing[3];
@@ -387,6 +377,27 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
     slicePositions.push_back(p);
     sliceRecords.push_back({newRow[0], newRow[1], newRow[2], newColumn[0], newColumn[1], newColumn[2]});
   }
-  Progress(1.0);
   return true;
+}
+
+}  // namespace
+
+bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step,
+                         double matrix[16], CVisuPointList& slicePositions,
+                         ReformatSliceRecords& sliceRecords, ReformatMethod method) {
+  if (!(step > 0.0) || volume == nullptr || target == nullptr || matrix == nullptr) return false;
+  CVisuManager* manager = volume->GetManager();
+  CContextVolume* context = manager ? manager->GetContext() : nullptr;
+  vtkImageData* image = volume->GetImage2D();
+  if (context == nullptr || image == nullptr || !volume->HasImage2D()) {
+    ZDDebuggerString(__FILE__, __LINE__, "Reformat")("no context or no image to reformat");
+    return false;
+  }
+  Progress(0.0);
+  const bool done = ReformatStarted(volume, manager, context, image, target, step, matrix,
+                                    slicePositions, sliceRecords, method);
+  // However it ended: a refusal or failure on the way must not leave the status bar reporting a
+  // reformat in progress.
+  Progress(1.0);
+  return done;
 }

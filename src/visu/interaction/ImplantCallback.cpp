@@ -8,6 +8,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
+#include "image/ZDDebuggerString.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/interaction/GeometryHelpers.h"
@@ -73,7 +74,18 @@ void CImplantCallback::HandleEvent(unsigned long eventId, void*) {
 }
 
 void CImplantCallback::OnEventFailed() {
-  if (m_implant) m_manager->SetMode(e_None);
+  if (m_implant) {
+    m_manager->SetMode(e_None);
+    // A turn in the panoramic view left its section as it was: it is live again and cut anew,
+    // as after a release. The failure that ended the drag may lie in that very refresh; the
+    // section is then cut at the next one.
+    m_implant->SetPanoSectionLive(true);
+    try {
+      RefreshImplantsIn2DViews(m_manager, m_implant);
+    } catch (...) {
+      ZDDebuggerString(__FILE__, __LINE__, "ImplantCallback")("implant sections not cut again");
+    }
+  }
   m_pickedItem = nullptr;
   EndDrag();
 }

@@ -92,7 +92,10 @@ bool CreateMeasureFromContainer(CVisuVolume* volume, CMeasureObjectContainerList
     measure->SetViewIndex(r.viewIndex);
     // The points go in at once: the measure's line and values are worked out once.
     if (!measure->AddPoints(r.points)) {
+      // Points this library refuses today: the record stays with the case, as one whose kind
+      // cannot be made does, and is written back at the next save.
       delete measure;
+      Keep(r, keep);
       all = false;
       continue;
     }
@@ -131,6 +134,7 @@ bool CreateResampleFromContainer(CVisuVolume* volume, CResampleObjectContainerLi
     // The points go in at once and the curve is built once.
     if (!resample->AddPoints(r.points)) {
       delete resample;
+      Keep(r, keep);
       all = false;
       continue;
     }
@@ -182,6 +186,7 @@ bool CreateCanalFromContainer(CVisuVolume* volume, CTubeObjectContainerList& rec
     // The points go in at once and the curve is built once.
     if (!canal->AddPoints(r.points)) {
       delete canal;
+      Keep(r, keep);
       all = false;
       continue;
     }

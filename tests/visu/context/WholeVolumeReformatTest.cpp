@@ -11,7 +11,10 @@
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 
+#include "../pipelines/PipelineTestSupport.h"
 #include "visu/context/WholeVolumeReformat.h"
+#include "visu/core/CVisuInterface.h"
+#include "visu/core/VisuNotification.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -198,16 +201,34 @@ TEST(WholeVolumeReformat, CropBoxLimitsTheGridAndShiftsTheMatrix) {
   EXPECT_EQ(vol.At(3, 2, 5), ValueAt(7, 8, 11));
 }
 
+namespace {
+
+struct ReformatProgress : CVisuInterfaceNotification {
+  std::vector<double> values;
+  void OnProgress(double fraction, int kind) override {
+    if (kind == kVisuProcessReformat) values.push_back(fraction);
+  }
+};
+
+}  // namespace
+
+// Refusals change nothing; one refused after its progress began (a step finer than the pixels)
+// ends that progress, so that no reformat is left reported as running.
 TEST(WholeVolumeReformat, RefusalsLeaveTheVolumeAlone) {
   ReformatVolume vol(12, 10, 8, 0.5);
+  ReformatProgress progress;
+  pltest::NotificationScope scope(&progress);
   double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   CVisuPointList positions;
   ReformatSliceRecords records;
   for (double step : {0.0, -1.0, 0.25}) {
+    progress.values.clear();
     EXPECT_FALSE(ReformatWholeVolume(vol.v, vol.v->GetVolumeBuffer(), step, matrix, positions,
                                      records))
         << step;
     EXPECT_FALSE(vol.v->ReformatVolume(step, "", matrix, positions, records)) << step;
+    if (step > 0) ASSERT_FALSE(progress.values.empty());
+    if (!progress.values.empty()) EXPECT_EQ(progress.values.back(), 1.0) << step;
   }
   EXPECT_EQ(vol.v->GetVolumeBuffer()->width, 12);
   EXPECT_EQ(vol.At(3, 4, 5), ValueAt(3, 4, 5));

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
+#include <vtkCallbackCommand.h>
 #include <vtkPoints.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -155,6 +157,26 @@ class ImplantPanoramic : public ::testing::Test {
   void Raise(CPipeline2D* view, unsigned long event, const int at[2]) {
     pltest::RaiseAt(view->GetInteractor(), event, at[0], at[1]);
   }
+  // A quarter turn clockwise on the screen in the panoramic view: from the rim above the upper
+  // axis end to the right of the centre (the upper end goes along the arch). The implant's
+  // centre in voxels and in the panoramic frame.
+  void QuarterTurn(int from[2], int to[2], double centre[3], double panoCentre[3]) {
+    double e0[3];
+    implant->GetPosition(centre);
+    for (int i = 0; i < 3; ++i) e0[i] = implant->GetAxisEndItem(0)->position[i];
+    PanoOf(centre, panoCentre);
+    RimAbove(e0, from);
+    const double target[3] = {panoCentre[0] + 5.0, panoCentre[1], 0};
+    Display(pano, target, to);
+  }
+  // Presses at `from` and turns half way to `to`.
+  void TurnHalfway(const int from[2], const int to[2]) {
+    Raise(pano, vtkCommand::MouseMoveEvent, from);
+    Raise(pano, vtkCommand::LeftButtonPressEvent, from);
+    EXPECT_EQ(implants->GetState(), CImplantCallback::kRotating);
+    const int halfway[2] = {(from[0] + to[0]) / 2 + 4, (from[1] + to[1]) / 2 + 4};
+    Raise(pano, vtkCommand::MouseMoveEvent, halfway);
+  }
   pltest::Pixels Shot(CPipeline2D* view) {
     view->Render(true);
     return pltest::Grab(view->GetRenderWindow());
@@ -252,20 +274,10 @@ TEST_F(ImplantPanoramic, CentreDraggedInTheAxialViewMovesTheSectionAlongTheArch)
 
 TEST_F(ImplantPanoramic, AxisEndTurnsTheImplantAboutTheArchNormal) {
   double c[3], e0[3], pc[3];
-  implant->GetPosition(c);
-  for (int i = 0; i < 3; ++i) e0[i] = implant->GetAxisEndItem(0)->position[i];
-  PanoOf(c, pc);
   int from[2], to[2];
-  RimAbove(e0, from);
-  // A quarter turn clockwise on the screen: the upper end goes to the right, along the arch.
-  const double target[3] = {pc[0] + 5.0, pc[1], 0};
-  Display(pano, target, to);
+  QuarterTurn(from, to, c, pc);
   const Box before = RedBox(Shot(pano));
-  Raise(pano, vtkCommand::MouseMoveEvent, from);
-  Raise(pano, vtkCommand::LeftButtonPressEvent, from);
-  ASSERT_EQ(implants->GetState(), CImplantCallback::kRotating);
-  const int halfway[2] = {(from[0] + to[0]) / 2 + 4, (from[1] + to[1]) / 2 + 4};
-  Raise(pano, vtkCommand::MouseMoveEvent, halfway);
+  TurnHalfway(from, to);
   // During the turn the section in the panoramic view is left as it was.
   EXPECT_FALSE(implant->IsPanoSectionLive());
   Raise(pano, vtkCommand::MouseMoveEvent, to);
@@ -292,4 +304,36 @@ TEST_F(ImplantPanoramic, AxisEndTurnsTheImplantAboutTheArchNormal) {
   const Box box = RedBox(shot);
   EXPECT_GT(before.y1 - before.y0, before.x1 - before.x0);
   EXPECT_GT(box.x1 - box.x0, box.y1 - box.y0);
+}
+
+// A turn that ends on a failure (here the view's redraw throws) leaves the implant's panoramic
+// section live again and cut anew, as a release does, instead of staying as it was before the
+// turn.
+TEST_F(ImplantPanoramic, ATurnEndedByAFailureLeavesTheSectionLive) {
+  double c[3], pc[3];
+  int from[2], to[2];
+  QuarterTurn(from, to, c, pc);
+  TurnHalfway(from, to);
+  ASSERT_FALSE(implant->IsPanoSectionLive());
+  // The next step of the turn fails once its redraw is asked for.
+  bool armed = true;
+  vtkNew<vtkCallbackCommand> failing;
+  failing->SetClientData(&armed);
+  failing->SetCallback([](vtkObject*, unsigned long, void* flag, void*) {
+    if (!*static_cast<bool*>(flag)) return;
+    *static_cast<bool*>(flag) = false;
+    throw std::runtime_error("redraw failed");
+  });
+  const unsigned long tag = pano->GetInteractor()->AddObserver(vtkCommand::RenderEvent, failing);
+  const uint64_t runs = implant->GetSectionRunCount();
+  Raise(pano, vtkCommand::MouseMoveEvent, to);
+  pano->GetInteractor()->RemoveObserver(tag);
+  // The toolkit holds a command while it runs it, and a command that throws keeps that hold.
+  if (failing->GetReferenceCount() > 1) failing->UnRegister(nullptr);
+  EXPECT_FALSE(armed) << "the failure happened";
+  EXPECT_EQ(implants->GetState(), CImplantCallback::kIdle);
+  EXPECT_TRUE(implant->IsPanoSectionLive());
+  EXPECT_GT(implant->GetSectionRunCount(), runs) << "the sections are cut again";
+  Raise(pano, vtkCommand::LeftButtonReleaseEvent, to);
+  EXPECT_TRUE(implant->IsPanoSectionLive());
 }

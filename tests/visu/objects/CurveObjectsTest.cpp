@@ -342,7 +342,11 @@ TEST(CurveObjectsExchange, MeasuresRestoredSkippingBadRecords) {
   FactoryScope factory;
   kept.Clear();
   EXPECT_FALSE(CreateMeasureFromContainer(vol.v, records, &kept));
-  EXPECT_TRUE(kept.Empty());
+  // The record whose point its measure refuses stays with the case, for the next save; the
+  // malformed one is dropped.
+  ASSERT_EQ(kept.measures.size(), 1u);
+  EXPECT_EQ(kept.measures.front().objectType, e_Measure2D_Polyline);
+  EXPECT_EQ(kept.measures.front().points.size(), 2u);
   // The bad records are skipped and the rest is read.
   ASSERT_TRUE(GetMeasureContainers(vol.v, out));
   ASSERT_EQ(out.size(), 2u);
