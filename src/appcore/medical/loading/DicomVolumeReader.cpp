@@ -625,6 +625,8 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
     PlaceOnNormal(record);
     placer.Add(std::move(record));
   }
+  // The frames go into the volume in their order along the normal, not in the file's: frames
+  // given in another order, or against their normal, were otherwise shown folded or mirrored.
   PlacedSlices placed = placer.Finish();
   if (!placed.error.empty()) {
     m_lastError = placed.error;
@@ -732,6 +734,7 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
   m_doseAreaProduct.Reset();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
+  m_frames.reset();
   if (files.empty() || !IsVolumeClass(m_sopClass)) {
     Invalidate();
     return false;
