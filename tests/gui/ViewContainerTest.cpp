@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <string>
 #include <vector>
@@ -271,6 +272,33 @@ TEST_F(ContainerFixture, KindsTakeTheirSpacingThicknessAndOrientation) {
     Press(view3D, id);
   EXPECT_EQ(m_handler.calls, (std::vector<std::string>{"rotate 0 90 -90", "rotate -90 0 0",
                                                        "rotate 0 180 180", "rotate -40 60 290"}));
+}
+
+// The text that stands in for a view without its data is read whole at every width the cell
+// takes: wrapped to the cell, its lines inside it, no word lost.
+TEST_F(ContainerFixture, AStandInTextIsWrappedToItsView) {
+  const wxString text = "No dental arch yet: choose the arch mode and click along the teeth in the axial view";
+  VoruzoViewContainer* c = Make(kViewKind3DPano, kLayoutPanoramic3D);
+  c->ShowPlaceholder(text);
+  ASSERT_NE(c->GetPlaceholder(), nullptr);
+  auto* label = dynamic_cast<wxStaticText*>(c->GetPlaceholder()->GetChildren().front());
+  ASSERT_NE(label, nullptr);
+  for (const int width : {300, 180, 640}) {
+    SCOPED_TRACE(width);
+    c->SetSize(0, 0, width, 250);
+    guitest::Pump();
+    const wxRect cell(wxPoint(0, 0), c->GetPlaceholder()->GetClientSize());
+    const wxRect shown(label->GetPosition(), label->GetSize());
+    EXPECT_TRUE(cell.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height
+                                      << " in " << cell.width << "x" << cell.height;
+    // Every line fits the label's width.
+    wxString whole = label->GetLabel();
+    for (const wxString& line : wxSplit(whole, '\n'))
+      EXPECT_LE(label->GetTextExtent(line).x, shown.width) << line;
+    whole.Replace("\n", " ");
+    EXPECT_EQ(whole, text);
+    guitest::SaveScreenshot(m_frame, "stand-in-text-" + std::to_string(width));
+  }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ using ZenaraDental::VoruzoParamColors;
 namespace {
 
 const int kGap = 4;
+// Between a view's stand-in text and the view's edges.
+const int kPlaceholderMargin = 10;
 const int kOptions2D = kContainerSnapshot | kContainerMaximize | kContainerDualScreen |
                        kContainerSplit | kContainerSlab | kContainerSliceOffset;
 
@@ -563,9 +565,18 @@ void VoruzoViewContainer::ShowPlaceholder(const wxString& text) {
   auto* label = new wxStaticText(panel, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                                  wxALIGN_CENTRE_HORIZONTAL, "staticText");
   label->SetForegroundColour(wxColour(160, 160, 160));
+  // Written in lines as wide as the view, read whole in a narrow cell (the curved page's 3D
+  // cell cut it in the middle of a word).
+  panel->Bind(wxEVT_SIZE, [panel, label, text](wxSizeEvent& event) {
+    event.Skip();
+    const int width = panel->GetClientSize().x - 2 * kPlaceholderMargin;
+    if (width <= 0) return;
+    label->SetLabel(text);
+    label->Wrap(width);
+  });
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->AddStretchSpacer(1);
-  sizer->Add(label, 0, wxALIGN_CENTER | wxALL, 10);
+  sizer->Add(label, 0, wxALIGN_CENTER | wxALL, kPlaceholderMargin);
   sizer->AddStretchSpacer(1);
   panel->SetSizer(sizer);
   GetSizer()->Replace(m_view, panel);

@@ -145,6 +145,8 @@ class VoruzoViewContainer : public wxPanel {
   // The view again in place of the text.
   void HidePlaceholder();
   bool HasPlaceholder() const { return m_placeholder != nullptr; }
+  // The panel that stands in for the view while a text is shown; null otherwise.
+  wxWindow* GetPlaceholder() const { return m_placeholder; }
 
  protected:
   // The toolbar's controls; each added only when the option bit is honoured and given.
