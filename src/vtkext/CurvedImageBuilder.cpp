@@ -326,8 +326,9 @@ void SweepNearest(const T* voxels, T* out, int n, int64_t sliceVoxels, int nz, i
   sweep(SampleSum<T>{0});
 }
 
-// The plain thick mean: every sample inside the slice weighs 1. The samples are whole numbers,
-// so their sum is kept exactly in an integer and divided once as the weighted form does.
+// The plain thick mean: every sample inside the slice weighs 1. The samples of integer volumes
+// are whole numbers, so their sum is kept exactly in an integer and divided once as the weighted
+// form does.
 template <class T, bool Bilinear>
 void AverageThickPlain(const T* voxels, T* out, int nx, int64_t sliceVoxels, int nz, int columns,
                        const ColumnPlaces& places, T minimum) {

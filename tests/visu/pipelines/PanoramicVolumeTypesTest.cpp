@@ -102,6 +102,7 @@ TEST(PanoramicVolumeTypes, AnEightBitVolumeDrawsAsItsSixteenBitCopy) {
     const Drawn wide = DrawPanoramic(2, isSigned);
     const Drawn narrow = DrawPanoramic(1, isSigned);
     EXPECT_EQ(narrow.scalarType, isSigned ? VTK_SIGNED_CHAR : VTK_UNSIGNED_CHAR);
+    pltest::SavePng(narrow.thin, isSigned ? "panoramic_8bit_signed" : "panoramic_8bit");
     ASSERT_GT(Lit(wide.thin), wide.thin.width * wide.thin.height / 20) << isSigned;
     ASSERT_GT(Lit(wide.slab), wide.slab.width * wide.slab.height / 20) << isSigned;
     EXPECT_EQ(Differing(narrow.thin, wide.thin), 0) << "thin, signed " << isSigned;
