@@ -163,19 +163,29 @@ void Ruler::Tick(int tickLength, int position, double value, bool major, bool wi
     }
   }
   const int d = m_horizontal ? w : h;
-  int a = position - d / 2;
-  if (a < 0) a = 0;
-  if (a + d >= m_length) {
-    a = m_length - d;
-    if (a < 0) a = 0;
-  }
   const int t = m_tickLength;
+  int a = position - d / 2;
+  // The scales of the neighbouring edges have their ticks in the picture's corners: a label
+  // keeps out of their band (as wide as a tick is long, with the gap the labels keep from their
+  // own ticks) where the ruler is long enough, else it only stays within the ruler.
+  const int corner = t + (m_horizontal ? 5 : 4);
+  if (m_length - 2 * corner >= d) {
+    a = std::clamp(a, corner, m_length - corner - d);
+  } else {
+    if (a < 0) a = 0;
+    if (a + d >= m_length) {
+      a = m_length - d;
+      if (a < 0) a = 0;
+    }
+  }
+  // The labels lie beyond the longest ticks (a label beside the ticks' ends is crossed by them
+  // once the ticks are long, as on a printer's page).
   if (m_horizontal) {
     record.labelX = m_left + a;
-    record.labelY = m_labelsNearEdge ? m_top + t + 4 : m_bottom - t / 2 - h - 6;
+    record.labelY = m_labelsNearEdge ? m_top + t + 4 : m_bottom - t - 4 - h;
   } else {
     record.labelY = m_top + a;
-    record.labelX = m_labelsNearEdge ? m_left + t + 5 : m_right - t / 2 - w - 6;
+    record.labelX = m_labelsNearEdge ? m_left + t + 5 : m_right - t - 5 - w;
   }
   (major ? m_major : m_minor).push_back(record);
 }

@@ -50,8 +50,27 @@ TEST(AnnotationRuler, MajorAndMinorTicksOfAMillimetreScale) {
   EXPECT_EQ(minor[15].length, 12);
   EXPECT_EQ(minor[10].length, 12);
   EXPECT_TRUE(minor[7].text.empty());
-  // Bottom placement: labels above the ticks, away from the edge.
-  EXPECT_EQ(ruler.GetMajorTicks()[1].labelY, 60 - 8 - 0 - 6);
+  // Bottom placement: labels above the longest ticks, away from the edge; along the ruler
+  // none within a tick's length (and the labels' gap) of either end, where the neighbouring
+  // edges' scales have their ticks.
+  EXPECT_EQ(ruler.GetMajorTicks()[1].labelY, 60 - 16 - 4 - 0);
+  EXPECT_EQ(ruler.GetMajorTicks()[1].labelX, 100);
+  EXPECT_EQ(ruler.GetMajorTicks()[0].labelX, 16 + 5);
+  EXPECT_EQ(ruler.GetMajorTicks()[4].labelX, 400 - 16 - 5);
+  Ruler left;
+  left.SetPlacement(0);
+  left.SetBounds(0, 0, 60, 400);
+  left.SetRange(0, 40);
+  left.Update();
+  EXPECT_EQ(left.GetMajorTicks()[0].labelY, 16 + 4);
+  EXPECT_EQ(left.GetMajorTicks()[1].labelX, 16 + 5);
+  // Too short to keep clear of its ends: the label stays within the ruler.
+  Ruler shortRuler;
+  shortRuler.SetPlacement(3);
+  shortRuler.SetBounds(0, 0, 30, 60);
+  shortRuler.SetRange(0, 40);
+  shortRuler.Update();
+  EXPECT_EQ(shortRuler.GetMajorTicks()[0].labelX, 0);
 
   // A range across zero gets a labelled tick of value 0 at its place.
   Ruler across;
@@ -129,4 +148,50 @@ TEST(AnnotationRuler, TicksDrawnIntoAMemoryContext) {
     }
   EXPECT_GT(near10, 10);
   EXPECT_EQ(near20, 0);
+}
+
+// A printed page's scale: long ticks (the printer's resolution) and the first labelled unit so
+// near the start that its label, centred on its tick, would reach into the corner where the
+// left edge's scale has its ticks. The label "10 mm" lies above the longest ticks and right of
+// that corner, whole.
+TEST(AnnotationRuler, APrintedScalesLabelKeepsClearOfTheTicks) {
+  if (std::getenv("DISPLAY") == nullptr) ZD_WITHOUT_DISPLAY("no display for wxWidgets");
+  static char name[] = "test_visu";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  wxApp::SetInstance(new wxApp);
+  wxInitializer wx(argc, argv);
+  ASSERT_TRUE(wx.IsOk());
+  const int W = 400, H = 200, T = 50;
+  wxBitmap bitmap(W, H, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    ASSERT_TRUE(dc.IsOk());
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    Ruler ruler;
+    ruler.SetPlacement(3);
+    ruler.SetBounds(0, 0, W, H);
+    ruler.SetRange(0, 100);  // the 10 mm tick at 40 pixels
+    ruler.SetTickLength(T);
+    ruler.SetFonts(8, 12, -1);
+    ruler.SetShowSecondaryLabels(true);
+    ruler.SetShowZero(false);
+    ruler.SetShowFirstUnitOnly(true);
+    ruler.SetUnits("mm");
+    ASSERT_TRUE(ruler.Draw(dc));
+    ASSERT_GE(ruler.GetMajorTicks().size(), 2u);
+    EXPECT_EQ(ruler.GetMajorTicks()[1].text, "10 mm");
+    dc.SelectObject(wxNullBitmap);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  int above = 0, inCorner = 0;
+  for (int y = 0; y < H - T; ++y)
+    for (int x = 0; x < W; ++x)
+      if (image.GetRed(x, y) > 128) {
+        ++above;
+        inCorner += x < T;
+      }
+  EXPECT_GT(above, 20) << "the label is not above the ticks";
+  EXPECT_EQ(inCorner, 0) << "the label reaches into the corner's tick band";
 }
