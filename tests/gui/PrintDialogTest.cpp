@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/filefn.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <vtkProp3D.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +33,14 @@
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ToolExport.h"
 #include "gui/views/ViewKinds.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/objects/GraphicItem.h"
+#include "visu/objects/GraphicObject.h"
+#include "visu/objects/GraphicObjectsLists.h"
+#include "visu/pipelines/Annotations.h"
+#include "visu/pipelines/PipelineWnd.h"
+#include "visu/pipelines/VisuTypes.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/ToggleButton.h"
 
@@ -51,6 +63,7 @@ double DarkShare(const std::string& pdf, int page) {
 }
 
 class ViewsPrintDialog : public guitest::DemoHeadWindow {};
+class CurvedPagePrint : public guitest::DemoHeadWindow {};
 
 TEST_F(ViewsPrintDialog, ThePrintButtonPrintsTheViewsIntoAPdfFileChosenInTheDialog) {
   if (std::system("command -v pdfinfo >/dev/null && command -v pdftoppm >/dev/null && "
@@ -210,6 +223,162 @@ TEST_F(ViewsPrintDialog, APrintedPageShowsTheViewsOrientationAndTheirMeasuresWho
     EXPECT_NEAR(found[3]->x, found[2]->x, 2) << q.kind;
     EXPECT_NEAR((found[0]->y), (found[3]->y + found[2]->y) / 2, 4) << q.kind;
   }
+}
+
+// The Curved Slicing page with a canal drawn along the panoramic view and an implant placed at
+// the cross-section, printed: the cross-section's implant prints as large as the view draws its
+// outline (not as the slice's pixels around it), and the section's place prints as the view
+// shows it, beside the picture and at the panoramic view's mark of the section.
+TEST_F(CurvedPagePrint, TheCrossSectionsImplantAndPlacePrintAsTheViewShowsThem) {
+  if (std::system("command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null && "
+                  "command -v ps2pdf >/dev/null") != 0)
+    GTEST_SKIP() << "pdftotext, pdftoppm or ps2pdf is not installed";
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadCurvedPage(demo));
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ClickIn(kViewKindPanoramic, 0.3, 0.55);
+  ClickIn(kViewKindPanoramic, 0.5, 0.6);
+  ClickIn(kViewKindPanoramic, 0.7, 0.55, true);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
+  ASSERT_TRUE(OpenCatalogue());
+  LibraryPick pick;
+  PickInLibraryWhenShown(2, pick, "curved-print-library");
+  guitest::Click(Panel()->GetModeButton(Voruzo::kModeImplant));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return pick.done && Rows(Voruzo::kGroupImplant) == 1; }, 60));
+  m_libraryPicker.reset();
+  ChooseMode(Voruzo::kModeSelection, 0);
+  guitest::Sleep(0.5);
+  Shot("curved-print-0-views");
+
+  // What the cross-section view draws: the implant's outline (its extent in the view's
+  // millimetres) and the place of the section.
+  CVisuManager* manager = Canvas()->GetVolume()->GetManager();
+  CPipelineWnd* path = manager->FindPipelineWnd(PL_PATH);
+  ASSERT_NE(path, nullptr);
+  ASSERT_NE(path->GetAnnotations(), nullptr);
+  const std::string place = path->GetAnnotations()->GetCornerText(CAnnotations::kSliceCorner);
+  ASSERT_NE(place.find(" mm"), std::string::npos) << place;
+  GraphicObjectList implants;
+  ASSERT_TRUE(Objects()->GetItems(e_Implant, implants));
+  ASSERT_EQ(implants.size(), 1u);
+  double outline[2] = {0, 0};
+  {
+    std::unique_ptr<CGraphicItem*[]> items = implants.front()->GetItems();
+    for (int i = 0; items && items[i] && outline[0] == 0; ++i) {
+      PropMap* props = nullptr;
+      PropViewMap* views = nullptr;
+      if (!Objects()->GetTypeMapsOfItem(items[i], props, views)) continue;
+      for (vtkProp3D* prop : props->Values(items[i])) {
+        const auto view = views->find(prop);
+        if (view == views->end() || view->second != path || !prop->GetVisibility()) continue;
+        const double* b = prop->GetBounds();
+        outline[0] = b[1] - b[0];
+        outline[1] = b[3] - b[2];
+      }
+    }
+  }
+  ASSERT_GT(outline[0], 2.0) << "the cross-section draws no implant outline";
+
+  auto* panel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
+  ASSERT_NE(panel, nullptr);
+  const std::unique_ptr<VoruzoCore::PrintJobData> job =
+      VoruzoCore::PrintJob::Build(panel->GetPrintParameter(), Canvas(), 1.0, 1.0, 1.0);
+  ASSERT_EQ(job->templateName, "print_template_four_slots");
+  const VoruzoCore::PageImageGroup* section = nullptr;
+  for (const auto& group : job->groups)
+    if (group->viewKind == kViewKindOblique) section = group.get();
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(section->SlotCount(), 1);
+  ASSERT_NE(section->bitmaps[0], nullptr);
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string pdf = folder + "/curved.pdf";
+  {
+    VoruzoCore::PrintingHelper printout("images");
+    printout.SetJob(job.get());
+    ASSERT_GT(zdtest::PrintToPdf(printout, pdf), 0);
+  }
+#ifdef ZD_SCREENSHOT_DIR
+  std::system(("pdftoppm -png -singlefile -r 100 -f 1 -l 1 '" + pdf + "' '" +
+               std::string(ZD_SCREENSHOT_DIR) + "/curved-print-1-page'").c_str());
+#endif
+
+  // The place: in the cross-section's quarter of the page (lower right) at the top left of its
+  // picture, and at the section's mark in the panoramic view's quarter (upper right).
+  std::vector<PdfWord> words;
+  double width = 0, height = 0;
+  ASSERT_TRUE(PdfWords(pdf, words, width, height));
+  const std::string number = place.substr(0, place.find(' '));
+  int inSection = 0, inPanoramic = 0;
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i].text != number || words[i + 1].text != "mm" || words[i].x < width / 2) continue;
+    ++(words[i].y > height / 2 ? inSection : inPanoramic);
+  }
+  EXPECT_EQ(inSection, 1) << "the cross-section's place " << place << " is not printed with it";
+  EXPECT_EQ(inPanoramic, 1) << "the panoramic view's mark is not labelled " << place;
+
+  // The outline: the pictures printed black, so that only the drawings over them are light;
+  // the cross-section's picture is the lowest dark box of the right half of the page.
+  std::vector<std::unique_ptr<wxBitmap>> blanks;
+  for (auto& group : job->groups)
+    for (const wxBitmap*& bitmap : group->bitmaps)
+      if (bitmap) {
+        wxImage black(bitmap->GetWidth(), bitmap->GetHeight(), true);
+        blanks.push_back(std::make_unique<wxBitmap>(black));
+        bitmap = blanks.back().get();
+      }
+  const std::string drawings = folder + "/drawings.pdf";
+  {
+    VoruzoCore::PrintingHelper printout("images");
+    printout.SetJob(job.get());
+    ASSERT_GT(zdtest::PrintToPdf(printout, drawings), 0);
+  }
+  const int dpi = 200;
+  std::vector<unsigned char> grey;
+  int w = 0, h = 0;
+  ASSERT_TRUE(guitest::RasterisePdfPage(drawings, 1, dpi, grey, w, h));
+  auto dark = [&](int x, int y) { return grey[size_t(y) * w + x] < 40; };
+  auto rowDark = [&](int y) {
+    int count = 0;
+    for (int x = w / 2; x < w; ++x) count += dark(x, y);
+    return count > 20;
+  };
+  int bottom = h - 1;
+  while (bottom > 0 && !rowDark(bottom)) --bottom;
+  int top = bottom;
+  while (top > 0 && rowDark(top - 1)) --top;
+  int left = w - 1, right = w / 2;
+  for (int x = w / 2; x < w; ++x)
+    if (dark(x, (top + bottom) / 2)) {
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  ASSERT_GT(right - left, w / 5) << "no cross-section picture found";
+  ASSERT_GT(bottom - top, h / 5) << "no cross-section picture found";
+  // Millimetres of the view a pixel of the page holds.
+  const double perPixelX = section->bitmaps[0]->GetWidth() * section->spacingX / (right - left + 1);
+  const double perPixelY = section->bitmaps[0]->GetHeight() * section->spacingY / (bottom - top + 1);
+  EXPECT_NEAR(perPixelX, perPixelY, 0.05 * perPixelX) << "the picture is stretched";
+  // The light drawings inside the picture, away from its edges (scales, letters, place).
+  const int marginX = (right - left) / 8, marginY = (bottom - top) / 8;
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = top + marginY; y <= bottom - marginY; ++y)
+    for (int x = left + marginX; x <= right - marginX; ++x)
+      if (grey[size_t(y) * w + x] > 128) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, x0) << "no outline printed in the cross-section";
+  EXPECT_GT(x0, left + marginX) << "the outline reaches the edge of the searched box";
+  EXPECT_LT(y1, bottom - marginY) << "the outline reaches the edge of the searched box";
+  // Its printed extent is the view's, to within the printed line and a page pixel.
+  const double line = 0.2;
+  EXPECT_NEAR((x1 - x0 + 1) * perPixelX, outline[0], line) << "printed width against the view's";
+  EXPECT_NEAR((y1 - y0 + 1) * perPixelY, outline[1], line) << "printed height against the view's";
+  std::printf("outline %.2f x %.2f mm, printed %.2f x %.2f mm\n", outline[0], outline[1],
+              (x1 - x0 + 1) * perPixelX, (y1 - y0 + 1) * perPixelY);
 }
 
 }  // namespace

@@ -671,4 +671,41 @@ TEST(PrintoutOnPaper, AnImagesOverlayIsPrintedTheRightWayUp) {
   EXPECT_NEAR(at, 10.0 / 100.0, 0.05);
 }
 
+// A picture enlarged on the page is smoothed as the views draw their slices: from a black to a
+// white pixel the printed grey passes through the greys between, over about one pixel's width,
+// instead of stepping from one to the other.
+TEST(PrintoutOnPaper, AnEnlargedPictureIsSmoothedBetweenItsPixels) {
+  if (!HaveTools()) GTEST_SKIP() << "ps2pdf, pdftoppm or pdftotext is not installed";
+  PrintJobData job;
+  job.templateName = "print_template_one_slot";
+  // 8 x 4 pixels of 1 mm: black on the left half, white on the right.
+  job.groups.push_back(BlackGroup(job, 1, 1, 8, 4, 1.0));
+  wxImage image(8, 4);
+  image.SetRGB(wxRect(0, 0, 4, 4), 0, 0, 0);
+  image.SetRGB(wxRect(4, 0, 4, 4), 255, 255, 255);
+  *job.bitmaps.back() = wxBitmap(image);
+  PrintingHelper printout("images");
+  printout.SetJob(&job);
+  const std::string pdf = zdtest::MakeTempDir() + "/smooth.pdf";
+  ASSERT_GE(zdtest::PrintToPdf(printout, pdf), 1);
+  GreyPage page;
+  ASSERT_TRUE(RasterisePage(pdf, 1, 100, page));
+  // The picture's middle row: the longest run of black, then what follows it up to the white.
+  int best = 0, end = 0, middle = -1;
+  for (int y = 0; y < page.height; ++y) {
+    int run = 0;
+    for (int x = 0; x < page.width; ++x) {
+      run = page.At(x, y) < 16 ? run + 1 : 0;
+      if (run > best) best = run, end = x, middle = y;
+    }
+  }
+  ASSERT_GT(best, 100) << "no printed picture found";
+  // The picture is a pixel's width (a quarter of the black half's run) from black to white.
+  int between = 0;
+  for (int x = end + 1; x < page.width && page.At(x, middle) < 240; ++x)
+    between += page.At(x, middle) >= 16;
+  EXPECT_GT(between, best / 8) << "a step from black to white";
+  EXPECT_LT(between, best / 2);
+}
+
 }  // namespace

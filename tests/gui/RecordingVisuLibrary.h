@@ -125,7 +125,7 @@ class RecordingLibrary : public CanvasVisuLibrary {
   bool CreateSlicedImages(int kind, CVisuImageContainerList&) override {
     return Add("CreateSlicedImages " + std::to_string(kind));
   }
-  bool GetLayoutImages(CVisuImageContainerList&) override { return Add("GetLayoutImages"); }
+  bool GetLayoutImages(CVisuImageContainerList&, int) override { return Add("GetLayoutImages"); }
   bool GetLayoutImage(int pipelineType, CVisuImageContainerList&) override {
     return Add("GetLayoutImage " + std::to_string(pipelineType));
   }

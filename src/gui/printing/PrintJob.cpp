@@ -66,9 +66,18 @@ std::unique_ptr<ZDImage> Windowed(const CVisuImageContainer& record) {
   return out;
 }
 
+// The points of the printed overlays per image pixel: outlines and curves keep the views'
+// precision (a sixty-fourth of a pixel) on a page where one pixel of a slice may be millimetres
+// wide, instead of following the slice's pixels in steps.
+constexpr int kPrintOverlayScale = 64;
+
+// x / k rounded towards minus infinity.
+int FloorDiv(int x, int k) { return x >= 0 ? x / k : -((-x + k - 1) / k); }
+
 // The box of the overlay's own drawings (graphic objects and marks, not the scale of layer 0)
-// placed in the image's pixels; false when it has none.
-bool DrawingsBox(const std::string& xml, int box[4]) {
+// placed in the image's pixels (the overlay having `scale` points a pixel); false when it has
+// none.
+bool DrawingsBox(const std::string& xml, int scale, int box[4]) {
   TiXmlDocument document;
   ZenaraDental::ParseXmlText(document, xml, TIXML_ENCODING_UTF8);
   const TiXmlElement* all = document.Error() ? nullptr : document.FirstChildElement("Layers");
@@ -88,6 +97,8 @@ bool DrawingsBox(const std::string& xml, int box[4]) {
         if (point->QueryIntAttribute("x", &x) != TIXML_SUCCESS ||
             point->QueryIntAttribute("y", &y) != TIXML_SUCCESS)
           continue;
+        x = FloorDiv(x, scale);
+        y = FloorDiv(y, scale);
         if (!found) {
           box[0] = box[2] = x;
           box[1] = box[3] = y;
@@ -110,9 +121,10 @@ bool DrawingsBox(const std::string& xml, int box[4]) {
 // showed. The overlay moves with the slice.
 void FrameAsShown(const CVisuImageContainer& record, wxBitmap& bitmap, std::string& overlay) {
   const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
+  const int scale = std::max(record.overlayScale, 1);
   int grown[4] = {0, 0, w, h};
   int box[4];
-  if (!overlay.empty() && DrawingsBox(overlay, box) &&
+  if (!overlay.empty() && DrawingsBox(overlay, scale, box) &&
       (box[0] < 0 || box[1] < 0 || box[2] >= w || box[3] >= h)) {
     const int room = std::max(w, h) / 12;
     grown[0] = std::min(0, box[0] - room);
@@ -134,7 +146,7 @@ void FrameAsShown(const CVisuImageContainer& record, wxBitmap& bitmap, std::stri
   picture.Paste(bitmap.ConvertToImage(), -grown[0], -grown[1]);
   wxBitmap framed(picture);
   if (!framed.IsOk()) return;
-  const int offset[2] = {-grown[0], -grown[1]};
+  const int offset[2] = {-grown[0] * scale, -grown[1] * scale};
   if (!overlay.empty() && !OffsetOverlayXml(overlay, offset)) return;
   bitmap = framed;
 }
@@ -178,7 +190,8 @@ std::unique_ptr<PrintJobData> PrintJob::Build(const ZenaraDental::VoruzoParamPri
   CVisuImageContainerList images;
   PrintLayoutSettings settings;
   if (canvas && canvas->GetLayoutImagesWithSettings(images, settings.rows, settings.columns,
-                                                    settings.spacings, settings.slabs))
+                                                    settings.spacings, settings.slabs,
+                                                    kPrintOverlayScale))
     BuildPageImages(images, settings, unit, *job, lines, voxelSize1, voxelSize2, voxelSize3);
   FillValues(request, lines, unit, *job);
   return job;
@@ -203,6 +216,7 @@ void PrintJob::BuildPageImages(const CVisuImageContainerList& images,
       group->letters.assign(slots, {});
       group->spacingX = record.pixelSpacingX;
       group->spacingY = record.pixelSpacingY;
+      group->overlayScale = std::max(record.overlayScale, 1);
       current = group.get();
       currentKind = kind;
       job.groups.push_back(std::move(group));

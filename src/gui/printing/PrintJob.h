@@ -34,6 +34,7 @@ struct PageImageGroup {
   int columns = 0;
   double spacingX = 1.0;  // millimetres per pixel of the group's first image
   double spacingY = 1.0;
+  int overlayScale = 1;   // points of the captions per image pixel
   int viewKind = 0;
 
   int SlotCount() const { return static_cast<int>(bitmaps.size()); }

@@ -13,6 +13,7 @@
 #include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/html/htmprint.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/print.h>
 #include <wx/app.h>
@@ -20,6 +21,7 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -128,17 +130,67 @@ const PaperName kPapers[] = {{"A3", wxPAPER_A3},
 // fits (down to half the size).
 constexpr double kSmallestFontShare = 0.5;
 
+// Pictures enlarged on the page are smoothed up to this resolution; a finer printer repeats
+// their pixels, too small to be seen, rather than receiving pictures four times as large.
+constexpr int kSmoothedPpi = 300;
+
+// The picture at another size, linear between its pixels' centres and held at its edges, as the
+// views draw their slices (the device context's own scaling repeats pixels as blocks).
+wxImage Smoothed(const wxImage& in, int width, int height) {
+  const int W = in.GetWidth(), H = in.GetHeight();
+  wxImage out(width, height, false);
+  if (!out.IsOk()) return out;
+  struct Sample {
+    int first, second;
+    double share;  // of the second
+  };
+  const auto samples = [](int from, int to) {
+    std::vector<Sample> list(static_cast<size_t>(to));
+    for (int i = 0; i < to; ++i) {
+      const double at = std::clamp((i + 0.5) * from / to - 0.5, 0.0, from - 1.0);
+      const int first = static_cast<int>(at);
+      list[static_cast<size_t>(i)] = {first, std::min(first + 1, from - 1), at - first};
+    }
+    return list;
+  };
+  const std::vector<Sample> columns = samples(W, width), rows = samples(H, height);
+  const unsigned char* source = in.GetData();
+  unsigned char* target = out.GetData();
+  for (const Sample& r : rows) {
+    const unsigned char* upper = source + static_cast<size_t>(r.first) * W * 3;
+    const unsigned char* lower = source + static_cast<size_t>(r.second) * W * 3;
+    for (const Sample& c : columns)
+      for (int k = 0; k < 3; ++k) {
+        const double top = upper[c.first * 3 + k] * (1 - c.share) + upper[c.second * 3 + k] * c.share;
+        const double bottom = lower[c.first * 3 + k] * (1 - c.share) + lower[c.second * 3 + k] * c.share;
+        *target++ = static_cast<unsigned char>(top * (1 - r.share) + bottom * r.share + 0.5);
+      }
+  }
+  return out;
+}
+
 // The bitmap scaled with its top-left corner exactly at the device point. Placing it through a
 // logical position (the device point divided by the scale, truncated) would move it left and up
-// by as much as one image pixel, a third of a millimetre on a true-size print.
+// by as much as one image pixel, a third of a millimetre on a true-size print. An enlarged
+// picture is smoothed first, to the printer's resolution (at most kSmoothedPpi): one pixel of a
+// slice covers millimetres of the page.
 void DrawScaledBitmap(wxDC& dc, const wxBitmap& bitmap, double scaleX, double scaleY, int x0,
-                      int y0) {
+                      int y0, int printerPpi) {
+  const int W = bitmap.GetWidth(), H = bitmap.GetHeight();
+  const double share = printerPpi > kSmoothedPpi ? double(kSmoothedPpi) / printerPpi : 1.0;
+  const int width = std::max(W, static_cast<int>(std::lround(W * scaleX * share)));
+  const int height = std::max(H, static_cast<int>(std::lround(H * scaleY * share)));
+  wxBitmap drawn = bitmap;
+  if (width > W || height > H) {
+    const wxBitmap smoothed(Smoothed(bitmap.ConvertToImage(), width, height));
+    if (smoothed.IsOk()) drawn = smoothed;
+  }
   double userX = 1, userY = 1;
   dc.GetUserScale(&userX, &userY);
   const wxPoint origin = dc.GetDeviceOrigin();
   dc.SetDeviceOrigin(origin.x + x0, origin.y + y0);
-  dc.SetUserScale(scaleX, scaleY);
-  dc.DrawBitmap(bitmap, 0, 0, false);
+  dc.SetUserScale(scaleX * W / drawn.GetWidth(), scaleY * H / drawn.GetHeight());
+  dc.DrawBitmap(drawn, 0, 0, false);
   dc.SetUserScale(userX, userY);
   dc.SetDeviceOrigin(origin.x, origin.y);
 }
@@ -425,7 +477,7 @@ bool PrintingHelper::DrawGridFit(const PageImageGroup& group, const wxRect& area
       if (slot >= group.SlotCount()) continue;
       DrawImageFit(wxRect(area.x + c * cellWidth, area.y + r * cellHeight, cellWidth, cellHeight),
                    group.bitmaps[slot], group.captions[slot], group.spacingX, group.spacingY,
-                   LettersOf(group, slot));
+                   group.overlayScale, LettersOf(group, slot));
     }
   return true;
 }
@@ -441,14 +493,14 @@ bool PrintingHelper::DrawGridTrueSize(const PageImageGroup& group, const wxRect&
       DrawImageTrueSize(
           wxRect(area.x + c * cellWidth, area.y + r * cellHeight, cellWidth, cellHeight),
           group.bitmaps[slot], group.captions[slot], group.spacingX, group.spacingY,
-          LettersOf(group, slot));
+          group.overlayScale, LettersOf(group, slot));
     }
   return true;
 }
 
 void PrintingHelper::DrawImageFit(const wxRect& cell, const wxBitmap* bitmap,
                                   const wxString& caption, double spacingX, double spacingY,
-                                  const std::array<wxString, 4>* letters) {
+                                  int overlayScale, const std::array<wxString, 4>* letters) {
   wxDC* dc = GetDC();
   if (!dc || !bitmap || !bitmap->IsOk()) return;
   const int W = bitmap->GetWidth(), H = bitmap->GetHeight();
@@ -461,15 +513,19 @@ void PrintingHelper::DrawImageFit(const wxRect& cell, const wxBitmap* bitmap,
   const int x0 = Trunc(cell.x + cell.width / 2 - W * scale / 2);
   const int y0 = Trunc(cell.y + cell.height / 2 - H * scaleY / 2);
   dc->SetClippingRegion(cell);
-  DrawScaledBitmap(*dc, *bitmap, scale, scaleY, x0, y0);
-  if (!caption.empty()) DrawOverlays(caption, W, H, scale, scaleY, spacingX, spacingY, x0, y0);
+  int ppiX = 0, ppiY = 0;
+  GetPPIPrinter(&ppiX, &ppiY);
+  DrawScaledBitmap(*dc, *bitmap, scale, scaleY, x0, y0, ppiX);
+  if (!caption.empty())
+    DrawOverlays(caption, W, H, scale, scaleY, spacingX, spacingY, x0, y0, overlayScale);
   if (letters) DrawLetters(wxRect(x0, y0, Trunc(W * scale), Trunc(H * scaleY)), *letters);
   dc->DestroyClippingRegion();
 }
 
 void PrintingHelper::DrawImageTrueSize(const wxRect& cell, const wxBitmap* bitmap,
                                        const wxString& caption, double spacingX,
-                                       double spacingY, const std::array<wxString, 4>* letters) {
+                                       double spacingY, int overlayScale,
+                                       const std::array<wxString, 4>* letters) {
   wxDC* dc = GetDC();
   if (!dc || !bitmap || !bitmap->IsOk()) return;
   int ppiX = 0, ppiY = 0;
@@ -482,8 +538,9 @@ void PrintingHelper::DrawImageTrueSize(const wxRect& cell, const wxBitmap* bitma
   dc->SetClippingRegion(cell);
   const double scaleX = static_cast<double>(Trunc(P)) / W;
   const double scaleY = static_cast<double>(Trunc(Q)) / H;
-  DrawScaledBitmap(*dc, *bitmap, scaleX, scaleY, x0, y0);
-  if (!caption.empty()) DrawOverlays(caption, W, H, scaleX, scaleY, spacingX, spacingY, x0, y0);
+  DrawScaledBitmap(*dc, *bitmap, scaleX, scaleY, x0, y0, ppiX);
+  if (!caption.empty())
+    DrawOverlays(caption, W, H, scaleX, scaleY, spacingX, spacingY, x0, y0, overlayScale);
   if (letters) DrawLetters(wxRect(x0, y0, Trunc(P), Trunc(Q)), *letters);
   dc->DestroyClippingRegion();
 }
@@ -521,19 +578,24 @@ void PrintingHelper::DrawLetters(const wxRect& picture, const std::array<wxStrin
 
 void PrintingHelper::DrawOverlays(const wxString& caption, int width, int height, double zoomX,
                                   double zoomY, double spacingX, double spacingY, int originX,
-                                  int originY) {
+                                  int originY, int overlayScale) {
   wxDC* dc = GetDC();
   if (!dc) return;
   int screenX = 0, screenY = 0, printerX = 0, printerY = 0;
   GetPPIScreen(&screenX, &screenY);
   GetPPIPrinter(&printerX, &printerY);
+  // The overlay's points divide the image's pixels: its drawing is as many times larger, each
+  // of its points as many times smaller.
+  const int k = std::max(overlayScale, 1);
+  zoomX /= k;
+  zoomY /= k;
   AnnotationDrawingInfos infos;
   infos.scaleX = static_cast<float>(zoomX);
   infos.scaleY = static_cast<float>(zoomY);
-  infos.width = width;
-  infos.height = height;
-  infos.pixelSizeX = static_cast<float>(spacingX);
-  infos.pixelSizeY = static_cast<float>(spacingY);
+  infos.width = width * k;
+  infos.height = height * k;
+  infos.pixelSizeX = static_cast<float>(spacingX / k);
+  infos.pixelSizeY = static_cast<float>(spacingY / k);
   infos.SetDpis(screenX, printerX);
   // The overlay's rows run downwards from the image's first row, which is printed at the top.
   infos.orientation = 0;

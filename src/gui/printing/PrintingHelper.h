@@ -84,17 +84,19 @@ class PrintingHelper : public wxPrintout {
   bool DrawGridFit(const PageImageGroup& group, const wxRect& area);
   bool DrawGridTrueSize(const PageImageGroup& group, const wxRect& area, int rows, int columns,
                         int firstSlot);
-  // `letters`: the patient directions of the image's left, right, bottom and top edges, or null.
+  // `overlayScale`: the caption's points per image pixel; `letters`: the patient directions of
+  // the image's left, right, bottom and top edges, or null.
   void DrawImageFit(const wxRect& cell, const wxBitmap* bitmap, const wxString& caption,
-                    double spacingX, double spacingY,
+                    double spacingX, double spacingY, int overlayScale,
                     const std::array<wxString, 4>* letters = nullptr);
   void DrawImageTrueSize(const wxRect& cell, const wxBitmap* bitmap, const wxString& caption,
-                         double spacingX, double spacingY,
+                         double spacingX, double spacingY, int overlayScale,
                          const std::array<wxString, 4>* letters = nullptr);
   // The letters inside the printed picture at the middles of its edges, as the views show them.
   void DrawLetters(const wxRect& picture, const std::array<wxString, 4>& letters);
   void DrawOverlays(const wxString& caption, int width, int height, double zoomX, double zoomY,
-                    double spacingX, double spacingY, int originX, int originY);
+                    double spacingX, double spacingY, int originX, int originY,
+                    int overlayScale);
 
   PrintJobData* m_job = nullptr;  // not owned
   std::unique_ptr<wxPrintData> m_printData;

@@ -193,8 +193,8 @@ class VisuCanvasLibrary : public CanvasVisuLibrary {
     CVisuViewInfo* view = View(viewKind);
     return view && Layout()->CreateSlicedImages(view, out);
   }
-  bool GetLayoutImages(CVisuImageContainerList& list) override {
-    return CVisuInterface::GetLayoutImages(Layout(), list);
+  bool GetLayoutImages(CVisuImageContainerList& list, int overlayScale) override {
+    return CVisuInterface::GetLayoutImages(Layout(), list, overlayScale);
   }
   bool GetLayoutImage(int pipelineType, CVisuImageContainerList& list) override {
     return CVisuInterface::GetLayoutImage(Layout(), pipelineType, list);

@@ -293,9 +293,9 @@ void Canvas3DSettings::GetSlabThicknesses(std::map<int, double>& thicknesses) co
   }
 }
 
-bool Canvas3DSettings::GetLayoutImages(CVisuImageContainerList& list) {
+bool Canvas3DSettings::GetLayoutImages(CVisuImageContainerList& list, int overlayScale) {
   if (!HasLayout()) return false;
-  const bool result = m_library->GetLayoutImages(list);
+  const bool result = m_library->GetLayoutImages(list, overlayScale);
   wxLogMessage("CVisuInterface::GetLayoutImages returns=%s", BoolText(result));
   return result;
 }
@@ -311,7 +311,8 @@ bool Canvas3DSettings::GetLayoutImagesWithSettings(CVisuImageContainerList& list
                                                    std::map<int, int>& firstCounts,
                                                    std::map<int, int>& secondCounts,
                                                    std::map<int, int>& spacings,
-                                                   std::map<int, int>& thicknesses) {
+                                                   std::map<int, int>& thicknesses,
+                                                   int overlayScale) {
   if (!HasLayout()) return false;
   for (const TrackedNumberTriple& split : m_settings.m_split.records) {
     const auto [kind, first, second] = split.value;
@@ -322,7 +323,7 @@ bool Canvas3DSettings::GetLayoutImagesWithSettings(CVisuImageContainerList& list
     spacings[std::get<0>(entry.value)] = std::get<1>(entry.value);
   for (const TrackedNumberPair& entry : m_settings.m_thickness.records)
     thicknesses[std::get<0>(entry.value)] = std::get<1>(entry.value);
-  return GetLayoutImages(list);
+  return GetLayoutImages(list, overlayScale);
 }
 
 bool Canvas3DSettings::CreateSlicedImages(int viewKind, CVisuImageContainerList& out) {

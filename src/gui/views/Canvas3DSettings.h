@@ -57,11 +57,12 @@ class Canvas3DSettings {
   void GetSlabThicknesses(std::map<int, double>& thicknesses) const;
   // Image records of the layout's views (of the views of one kind for the second; kind 0 is
   // refused); the third also gives each kind's split counts, split spacing and slab thickness.
-  bool GetLayoutImages(CVisuImageContainerList& list);
+  // The overlays of the first and the third have `overlayScale` points per image pixel.
+  bool GetLayoutImages(CVisuImageContainerList& list, int overlayScale = 1);
   bool GetLayoutImage(int viewKind, CVisuImageContainerList& list);
   bool GetLayoutImagesWithSettings(CVisuImageContainerList& list, std::map<int, int>& firstCounts,
                                    std::map<int, int>& secondCounts, std::map<int, int>& spacings,
-                                   std::map<int, int>& thicknesses);
+                                   std::map<int, int>& thicknesses, int overlayScale = 1);
   // The slice maker's series of the view of a kind; false (no call) while the kind has no
   // sliced-image spacing above 0.
   bool CreateSlicedImages(int viewKind, CVisuImageContainerList& out);

@@ -86,7 +86,8 @@ class CanvasVisuLibrary {
   virtual bool SetSlicedImagesSpacing(int viewKind, double spacing) = 0;
   // The slice maker's series of the view of a kind.
   virtual bool CreateSlicedImages(int viewKind, CVisuImageContainerList& out) = 0;
-  // One image record per view of the layout, or per view of one pipeline type.
-  virtual bool GetLayoutImages(CVisuImageContainerList& list) = 0;
+  // One image record per view of the layout (their overlays with `overlayScale` points per
+  // image pixel), or per view of one pipeline type.
+  virtual bool GetLayoutImages(CVisuImageContainerList& list, int overlayScale) = 0;
   virtual bool GetLayoutImage(int pipelineType, CVisuImageContainerList& list) = 0;
 };

@@ -374,7 +374,7 @@ bool RenderViewAtNativeSize(CPipelineWnd* window, bool colour, ZDImage* image, d
     } else if (view->GetPipelineType() == PL_PATH) {
       double colour[3];
       GetPipelineTypeColor(PL_PATH, colour);
-      auto number = CaptureText(std::to_string(view->GetSliceIndex() + 1), colour);
+      auto number = CaptureText(SectionPlaceText(view), colour);
       // Three pixels in from the left of what is kept, its top at the top.
       number->SetPosition(x0 + 3, y0 + ch);
       props.Add(number);
@@ -464,7 +464,7 @@ void VisibleRegionOf(CPipeline2D* view, const int offset[2], const int size[2], 
 }  // namespace
 
 bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<PanoramicPathMarks>& pathMarks,
-                      CVisuImageContainer& record) {
+                      CVisuImageContainer& record, int overlayScale) {
   if (!window) return false;
   std::unique_ptr<ZDImage> image(new (std::nothrow) ZDImage());
   if (!image) return false;
@@ -508,7 +508,8 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
         for (const PanoramicPathMarks& m : pathMarks)
           for (int i = 0; m.props && i < m.props->GetNumberOfItems(); ++i)
             marks->AddItem(m.props->GetItemAsObject(i));
-      if (!ExportOverlayXml(view, offset, size, {}, record.overlayXml, marks))
+      record.overlayScale = std::max(overlayScale, 1);
+      if (!ExportOverlayXml(view, offset, size, {}, record.overlayXml, marks, record.overlayScale))
         record.overlayXml.clear();
       VisibleRegionOf(view, offset, size, record.visibleRegion);
       // The first pixel is the one the view shows at the top left of the exported region.
@@ -556,7 +557,7 @@ bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<Panorami
 }
 
 bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool raw,
-                       bool onlyWindow) {
+                       bool onlyWindow, int overlayScale) {
   CVisuImageContainer record;
   std::vector<PanoramicPathMarks> pathMarks;
   // A split container shows no picture of its own.
@@ -565,14 +566,16 @@ bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool
   if (!onlyWindow && window->GetPipelineType() == PL_PANO)
     if (vtkCollection* ticks = CreatePathTickActors(ManagerOf(window), 1.0))
       pathMarks.push_back({std::shared_ptr<vtkCollection>(ticks, [](vtkCollection* c) { c->Delete(); })});
-  if (CaptureViewImage(window, raw, pathMarks, record)) list.push_back(record);
+  if (CaptureViewImage(window, raw, pathMarks, record, overlayScale)) list.push_back(record);
   return true;
 }
 
-bool CollectLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list, bool raw) {
+bool CollectLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list, bool raw,
+                         int overlayScale) {
   if (!layout) return false;
   const std::vector<CPipelineWnd*> views(layout->GetViews().begin(), layout->GetViews().end());
-  for (CPipelineWnd* view : views) AppendWindowImage(view, list, raw, views.size() == 1);
+  for (CPipelineWnd* view : views)
+    AppendWindowImage(view, list, raw, views.size() == 1, overlayScale);
   return true;
 }
 
@@ -688,8 +691,9 @@ bool GetViewImage(CPipelineWnd* window, bool colour, const std::vector<CVisuImag
   return true;
 }
 
-bool CVisuInterface::GetLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list) {
-  return CollectLayoutImages(layout, list, true);
+bool CVisuInterface::GetLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list,
+                                     int overlayScale) {
+  return CollectLayoutImages(layout, list, true, overlayScale);
 }
 
 bool CVisuInterface::GetLayoutImage(CVisuLayout* layout, int type, CVisuImageContainerList& list) {

@@ -33,6 +33,8 @@ class CVisuImageContainer {
   // image goes in its group's print grid.
   int slotOffset = 0;
   std::string overlayXml;
+  // Points of the overlay per image pixel (1: the overlay counts the image's own pixels).
+  int overlayScale = 1;
   double windowWidth = 4095.0;
   double windowLevel = 2047.0;
   // The 2D views' grey table for the stored samples of a raw slice: a sample at or below
@@ -69,15 +71,17 @@ struct PanoramicPathMarks {
 };
 
 // One record per view of the layout (of one view kind for the second), in the layout's order;
-// false only for a null layout. A view whose capture fails adds nothing.
-bool CollectLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list, bool raw);
+// false only for a null layout. A view whose capture fails adds nothing. The overlays of raw
+// images have `overlayScale` points per image pixel.
+bool CollectLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list, bool raw,
+                         int overlayScale = 1);
 bool CollectLayoutImagesOfType(CVisuLayout* layout, int type, CVisuImageContainerList& list,
                                bool raw);
 bool AppendWindowImage(CPipelineWnd* window, CVisuImageContainerList& list, bool raw,
-                       bool onlyWindow);
+                       bool onlyWindow, int overlayScale = 1);
 // `pathMarks` travel with a raw panoramic image in its overlay, as the lines and texts they draw.
 bool CaptureViewImage(CPipelineWnd* window, bool raw, const std::vector<PanoramicPathMarks>& pathMarks,
-                      CVisuImageContainer& record);
+                      CVisuImageContainer& record, int overlayScale = 1);
 // Renders a 2D view off-screen at the pixel size of its image (never finer than 0.2 units a
 // pixel: `factor` comes back below 1 then) and captures it, cropped to the visible region when
 // the view is zoomed in. The capture carries a scale ruler at its lower-left corner, a path

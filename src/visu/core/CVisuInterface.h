@@ -79,8 +79,9 @@ void SetNotificationHandler(CVisuInterfaceNotification* handler);
 // failure status of the snapshot.
 int CreateSnapshot(CVisuLayout* layout, const std::string& fileName, int width, int height);
 // One record of the raw slice (or the 3D picture) per view of the layout, or per view of one
-// kind; false for a null layout.
-bool GetLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list);
+// kind; false for a null layout. The first's overlays have `overlayScale` points per image
+// pixel.
+bool GetLayoutImages(CVisuLayout* layout, CVisuImageContainerList& list, int overlayScale = 1);
 bool GetLayoutImage(CVisuLayout* layout, int pipelineType, CVisuImageContainerList& list);
 void SetUnit(CVisuVolume* volume, bool render);
 

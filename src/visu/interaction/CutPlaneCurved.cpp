@@ -31,6 +31,7 @@
 #include "visu/interaction/SegmentWidget.h"
 #include "visu/interaction/ViewAxes.h"
 #include "visu/objects/Resample.h"
+#include "visu/pipelines/OverlayExport.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
@@ -582,7 +583,10 @@ vtkCollection* CreatePathTickActors(CVisuManager* manager, double scale) {
     a->GetPositionCoordinate()->SetValue(along(index) * scale, y * scale, 0.0);
     collection->AddItem(a);
   };
-  label("0", p, VTK_TEXT_CENTERED);
+  // The current section by its place, as its view shows it; the outer ones by how many
+  // sections lie on each side (short, so that labels of close ticks stay apart).
+  const std::string place = SectionPlaceText(manager->FindPipelineWnd(PL_PATH), p);
+  if (!place.empty()) label(place, p, VTK_TEXT_CENTERED);
   if (n > 2) {
     label(std::to_string(-(n / 2)), first, VTK_TEXT_RIGHT);
     label(std::to_string(n / 2), first + (n - 1) * s, VTK_TEXT_LEFT);

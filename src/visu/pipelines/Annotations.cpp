@@ -277,7 +277,9 @@ void CAnnotations::SetZoomValue(double zoom) {
   Modified();
 }
 
-void CAnnotations::BuildCornerTexts() {
+std::string CAnnotations::FormatCornerText(int corner, double sliceValue) const {
+  std::string text = Templates[corner & 3];
+  if (text.empty()) return text;
   std::string unit;
   double factor = 1.0;
   int decimals = 0;
@@ -286,15 +288,16 @@ void CAnnotations::BuildCornerTexts() {
     factor = GetCurrentUnitFactor() * SliceSpacing;
     decimals = 2;
   }
+  ReplaceAll(text, "<unit>", unit);
+  ReplaceAll(text, "<slice>", Fixed(sliceValue * factor, decimals));
+  ReplaceAll(text, "<zoom>", Fixed(ZoomValue, 2));
+  return text;
+}
+
+void CAnnotations::BuildCornerTexts() {
   for (int i = 0; i < 4; ++i) {
-    std::string text = Templates[i];
-    if (!text.empty()) {
-      ReplaceAll(text, "<unit>", unit);
-      ReplaceAll(text, "<slice>", Fixed(SliceValue * factor, decimals));
-      ReplaceAll(text, "<zoom>", Fixed(ZoomValue, 2));
-    }
-    Built[i] = text;
-    if (Mappers[i]) Mappers[i]->SetInput(text.c_str());
+    Built[i] = FormatCornerText(i, SliceValue);
+    if (Mappers[i]) Mappers[i]->SetInput(Built[i].c_str());
   }
 }
 

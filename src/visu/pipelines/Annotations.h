@@ -119,6 +119,12 @@ class CAnnotations : public CTextOverlay2D {
   double GetZoomValue() const { return ZoomValue; }
   // The corner texts with their placeholders filled, given to the mappers.
   virtual void BuildCornerTexts();
+  // What a corner shows with its placeholders filled, for a slice value of the caller's (the
+  // view's own with GetSliceValue): the text of a place printed beside the view's picture.
+  std::string FormatCornerText(int corner, double sliceValue) const;
+  // The corner where the 2D views show their slice's place ("<slice> <unit>").
+  static constexpr int kSliceCorner = 2;
+  double GetSliceValue() const { return SliceValue; }
   std::string GetCornerText(int corner) const { return Built[corner & 3]; }
   void PositionTextActors(const int size[2]) override;
   void JustifyTextActors() override;

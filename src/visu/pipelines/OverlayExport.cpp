@@ -45,6 +45,7 @@
 #include "visu/objects/Measure2D.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/objects/Resample.h"
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/ViewServices.h"
@@ -112,9 +113,9 @@ bool AddTo(GraphicObjectContainerSorted& layer, GraphicObjectBase* object) {
 }
 
 bool BuildScaleLayer(const OverlayExportContext& context, GraphicObjectContainerSorted& layer) {
-  if (context.pathView &&
-      !AddTo(layer, NewText(std::to_string(context.sliceNumber), 80, 95, kAnnotationDisplay,
-                            kWhite)))
+  // At the top left, as the view shows it, clear of the left scale's ticks.
+  if (!context.sliceText.empty() &&
+      !AddTo(layer, NewText(context.sliceText, 8, 2, kAnnotationDisplay, kWhite)))
     return false;
   const std::string units = GetCurrentUnitText();
   for (int placement : {3, 0}) {
@@ -138,8 +139,9 @@ bool BuildGridLayer(const OverlayExportContext& context, GraphicObjectContainerS
     int x = 0, y = 0;
     context.Map(r.x, r.y, x, y);
     auto* grid = new GraphicObjectGridOrient(
-        kAnnotationPixel, color, 0, r.tickStart, 10, r.tickCount, RoundHalf(r.tickBranch), true,
-        false, r.tickLabelStep, static_cast<float>(r.tickSpacing),
+        kAnnotationPixel, color, 0, r.tickStart, 10, r.tickCount,
+        RoundHalf(r.tickBranch * context.scale), true, false, r.tickLabelStep,
+        static_cast<float>(r.tickSpacing * context.scale),
         static_cast<float>(sx * r.orientationX), static_cast<float>(sy * r.orientationY),
         static_cast<float>(sx * r.directionX), static_cast<float>(sy * r.directionY));
     grid->SetFontSize(8);
@@ -533,8 +535,7 @@ bool OverlayExportContext::Init(CPipelineWnd* window, const int exportOffset[2],
   }
   imageRows = dims[1];
   screen = ScreenAxesOf(view);
-  pathView = view->GetPipelineType() == PL_PATH;
-  sliceNumber = pathView ? view->GetSliceIndex() + 1 : 0;
+  sliceText = SectionPlaceText(view);
   grids = gridRecords;
   marks.clear();
   for (int i = 0; markProps && i < markProps->GetNumberOfItems(); ++i)
@@ -544,18 +545,34 @@ bool OverlayExportContext::Init(CPipelineWnd* window, const int exportOffset[2],
 
 void OverlayExportContext::Map(double x, double y, int& outX, int& outY) const {
   // The view draws its image in world units; the export counts the pixels of the region it
-  // took, in the order the view shows them.
-  const int column = RoundHalf((x - imageOrigin[0]) / imageSpacing[0]) - offset[0];
-  const int row = RoundHalf((y - imageOrigin[1]) / imageSpacing[1]) - offset[1];
-  outX = screen.xRight ? column : size[0] - 1 - column;
-  outY = screen.yUp ? size[1] - 1 - row : row;
+  // took (in cells of 1 / scale of a pixel, from the pixel's edge half a pixel before its
+  // centre), in the order the view shows them.
+  const int k = std::max(scale, 1);
+  const double u = (x - imageOrigin[0]) / imageSpacing[0] - offset[0];
+  const double v = (y - imageOrigin[1]) / imageSpacing[1] - offset[1];
+  const int column = static_cast<int>(std::floor(k * (u + 0.5)));
+  const int row = static_cast<int>(std::floor(k * (v + 0.5)));
+  outX = screen.xRight ? column : k * size[0] - 1 - column;
+  outY = screen.yUp ? k * size[1] - 1 - row : row;
+}
+
+std::string SectionPlaceText(CPipelineWnd* view, double index) {
+  const CAnnotations* shown = view ? view->GetAnnotations() : nullptr;
+  if (!shown || view->GetPipelineType() != PL_PATH) return std::string();
+  return shown->FormatCornerText(CAnnotations::kSliceCorner, index);
+}
+
+std::string SectionPlaceText(CPipelineWnd* view) {
+  const CAnnotations* shown = view ? view->GetAnnotations() : nullptr;
+  return shown ? SectionPlaceText(view, shown->GetSliceValue()) : std::string();
 }
 
 bool ExportOverlayXml(CPipelineWnd* window, const int offset[2], const int size[2],
                       const OverlayGridRecordList& grids, std::string& out,
-                      vtkCollection* marks) {
+                      vtkCollection* marks, int scale) {
   OverlayExportContext context;
   if (!context.Init(window, offset, size, grids, marks)) return false;
+  context.scale = std::max(scale, 1);
   return BuildOverlayXml(context, out);
 }
 

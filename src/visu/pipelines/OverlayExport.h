@@ -1,6 +1,6 @@
 // The overlay of a 2D view as vector data beside an exported image: an XML document of three
-// annotation layers ("Layers": 0 the scale rulers and, for a cross-section view, its slice
-// number; 1 the orientation grids the caller asks for; 2 the measures, panoramic curves and
+// annotation layers ("Layers": 0 the scale rulers and, for a cross-section view, its place;
+// 1 the orientation grids the caller asks for; 2 the measures, panoramic curves and
 // object outlines the view draws), in the pixels of the exported image with rows counted
 // downwards.
 #pragma once
@@ -49,9 +49,10 @@ class OverlayExportContext {
   bool Init(CPipelineWnd* window, const int offset[2], const int size[2],
             const OverlayGridRecordList& grids, vtkCollection* marks = nullptr);
 
-  // A point of the image (its world units, y upwards) as a pixel of the exported image: the
-  // image's pixel rounded half up, taken from the exported region, which starts at the offset,
-  // and laid out as the view shows it (columns from the left, rows from the top).
+  // A point of the image (its world units, y upwards) as a point of the overlay: the cell of
+  // 1 / `scale` of the exported image's pixel that holds it (with a scale of 1 the image's
+  // pixel rounded half up), taken from the exported region, which starts at the offset, and
+  // laid out as the view shows it (columns from the left, rows from the top).
   void Map(double x, double y, int& outX, int& outY) const;
 
   CPipeline2D* view = nullptr;
@@ -60,9 +61,15 @@ class OverlayExportContext {
   int imageRows = 0;
   int offset[2] = {0, 0};  // negative values taken as 0
   int size[2] = {0, 0};
+  // Overlay points per pixel of the exported image along each axis: 1 for the overlay that
+  // travels beside exported pixels (its points are the image's pixels); more where the
+  // overlay is drawn larger than the image (a printed page) and its outlines must not follow
+  // the image's pixels.
+  int scale = 1;
   ScreenAxes screen;       // which way the view shows the image's axes
-  bool pathView = false;   // a numbered picture: its number is written at its top left
-  int sliceNumber = 0;     // the path view's slice (or the series' image), counted from 1
+  // Written at the picture's top left: the place of a cross-section as its view shows it
+  // ("60.00 mm"), or the number of an image of a series; empty for none.
+  std::string sliceText;
   OverlayGridRecordList grids;
   // Props drawn over the image in the view's world (the path sections' ticks and numbers of a
   // panoramic image): they go into layer 1 as what they draw, their lines as polylines and
@@ -79,10 +86,17 @@ struct SliceOverlaySource {
   double viewScaleX = 1.0;              // the view's x to the slice's x (resampled panoramic)
 };
 
-// False for a null view (or one without an image); otherwise the document of BuildOverlayXml.
+// The place of the cross-section at path index `index` as the path view `view` shows its own
+// ("60.00 mm", in the current unit); the second gives the view's own. Empty for another view
+// or one that shows no place.
+std::string SectionPlaceText(CPipelineWnd* view, double index);
+std::string SectionPlaceText(CPipelineWnd* view);
+
+// False for a null view (or one without an image); otherwise the document of BuildOverlayXml,
+// with `scale` overlay points per image pixel (see OverlayExportContext).
 bool ExportOverlayXml(CPipelineWnd* window, const int offset[2], const int size[2],
                       const OverlayGridRecordList& grids, std::string& out,
-                      vtkCollection* marks = nullptr);
+                      vtkCollection* marks = nullptr, int scale = 1);
 // The document into `out` (replacing it); true only when every layer was made and written.
 bool BuildOverlayXml(const OverlayExportContext& context, std::string& out);
 // The document of one image of a slice series of `context.view`, cut out of its slice image as

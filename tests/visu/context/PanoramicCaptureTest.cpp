@@ -29,6 +29,7 @@
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -127,7 +128,8 @@ class PanoramicCapture : public pltest::LayoutTest {
 
 // Beside other views the raw panoramic image's overlay carries the ticks the rendered picture
 // draws, as lines and texts in layer 1: one tick a section, as tall as the path window (not the
-// whole image), numbered -n/2, 0 and n/2. The only view asked for carries none.
+// whole image), the current one by its place as the path view shows it ("12.00 mm"), the outer
+// ones -n/2 and n/2. The only view asked for carries none.
 TEST_F(PanoramicCapture, RawPictureCarriesTheRenderedTicksBesideOtherViews) {
   ASSERT_EQ(m_manager->SetSplitCount(PL_PATH, 3), 3);
   ASSERT_TRUE(m_manager->SetSplitSpacing(PL_PATH, 4));
@@ -154,7 +156,11 @@ TEST_F(PanoramicCapture, RawPictureCarriesTheRenderedTicksBesideOtherViews) {
   }
   ASSERT_EQ(ticks.size(), 3u) << shared[0].overlayXml;
   ASSERT_EQ(labels.size(), 3u) << shared[0].overlayXml;
-  ASSERT_TRUE(labels.count("-1") && labels.count("0") && labels.count("1"));
+  const std::string place = m_path->GetAnnotations()->FormatCornerText(
+      CAnnotations::kSliceCorner, m_path->GetAnnotations()->GetSliceValue());
+  ASSERT_NE(place.find(' '), std::string::npos) << "no unit: " << place;
+  ASSERT_TRUE(labels.count("-1") && labels.count(place) && labels.count("1"))
+      << shared[0].overlayXml;
   vtkImageData* input = m_pano->GetInput();
   const double* spacing = input->GetSpacing();
   std::vector<int> columns;
@@ -173,7 +179,7 @@ TEST_F(PanoramicCapture, RawPictureCarriesTheRenderedTicksBesideOtherViews) {
                  m_pano->PathIndexToViewX(m_indices[0])) / spacing[0],
                 1.0)
         << "tick " << k;
-  EXPECT_EQ(PointsOf(labels["0"]).at(0)[0], columns[1]);
+  EXPECT_EQ(PointsOf(labels[place]).at(0)[0], columns[1]);
   EXPECT_EQ(PointsOf(labels["-1"]).at(0)[0], columns[0]);
   EXPECT_EQ(PointsOf(labels["1"]).at(0)[0], columns[2]);
 

@@ -196,11 +196,10 @@ TEST_F(OverlayExport, CrossSectionNumberAndGridsInExportedPixels) {
   OverlayExportContext context;
   const int offset[2] = {10, -5}, size[2] = {120, 100};
   ASSERT_TRUE(context.Init(axial, offset, size, {grid}));
-  EXPECT_FALSE(context.pathView);
+  EXPECT_TRUE(context.sliceText.empty()) << "an axial view has no cross-section's place";
   EXPECT_EQ(context.offset[1], 0);  // a negative offset counts as none
-  // A cross-section view at its first slice numbers it 1, in percentages of the picture.
-  context.pathView = true;
-  context.sliceNumber = 1;
+  // A cross-section's place at the picture's top left, in percentages of the picture.
+  context.sliceText = "60.00 mm";
   std::string xml;
   ASSERT_TRUE(BuildOverlayXml(context, xml));
   auto doc = ParseOverlay(xml);
@@ -208,11 +207,11 @@ TEST_F(OverlayExport, CrossSectionNumberAndGridsInExportedPixels) {
   ASSERT_EQ(doc->layers[0].size(), 3u);
   const OverlayObject& number = doc->layers[0][0];
   EXPECT_EQ(number.type, "text");
-  EXPECT_EQ(number.value, "1");
+  EXPECT_EQ(number.value, "60.00 mm");
   EXPECT_EQ(number.unit, "display");
   ASSERT_EQ(number.points.size(), 1u);
-  EXPECT_EQ(number.points[0].x, 80);
-  EXPECT_EQ(number.points[0].y, 95);
+  EXPECT_LT(number.points[0].x, 10);
+  EXPECT_LT(number.points[0].y, 5);
 
   ASSERT_EQ(doc->layers[1].size(), 1u);
   const OverlayObject& g = doc->layers[1][0];
@@ -237,6 +236,54 @@ TEST_F(OverlayExport, CrossSectionNumberAndGridsInExportedPixels) {
   ASSERT_EQ(g.points.size(), 1u);
   EXPECT_EQ(g.points[0].x, 40 - 10);
   EXPECT_EQ(g.points[0].y, 30);
+}
+
+// An overlay drawn larger than its image (a printed page) divides the image's pixels: a point
+// keeps its place between two pixels' centres instead of following the pixels in steps; with
+// one point a pixel the image's pixels are counted as before (rounded half up).
+TEST_F(OverlayExport, FinerOverlaysKeepThePlaceOfPointsBetweenPixels) {
+  double origin[2], spacing[2];
+  ImageFrame(origin, spacing);
+  OverlayExportContext context;
+  const int offset[2] = {10, 5}, size[2] = {120, 100};
+  ASSERT_TRUE(context.Init(axial, offset, size, {}));
+  context.screen = ScreenAxes();
+  context.screen.xRight = true;
+  context.screen.yUp = false;
+  const struct {
+    int scale;
+    double px, py;  // image pixels (centres at whole numbers)
+    bool mirrored;
+    int x, y;
+  } cases[] = {
+      {1, 40.0, 30.0, false, 30, 25},         {1, 40.3, 30.6, false, 30, 26},
+      {64, 40.0, 30.0, false, 30 * 64 + 32, 25 * 64 + 32},
+      {64, 40.3, 30.6, false, 30 * 64 + 51, 26 * 64 + 6},
+      {64, 9.1, 4.1, false, -26, -26},  // left of and above the export
+      {1, 40.0, 30.0, true, 120 - 1 - 30, 25}, {64, 40.3, 30.0, true, 120 * 64 - 1 - (30 * 64 + 51), 25 * 64 + 32},
+  };
+  for (const auto& c : cases) {
+    context.scale = c.scale;
+    context.screen.xRight = !c.mirrored;
+    int x = 0, y = 0;
+    context.Map(origin[0] + c.px * spacing[0], origin[1] + c.py * spacing[1], x, y);
+    EXPECT_EQ(x, c.x) << c.scale << " " << c.px;
+    EXPECT_EQ(y, c.y) << c.scale << " " << c.py;
+  }
+  // The grids' lengths in the overlay's points.
+  OverlayGridRecord grid;
+  grid.tickCount = 3;
+  grid.tickBranch = 4.5;
+  grid.tickSpacing = 12.25;
+  ASSERT_TRUE(context.Init(axial, offset, size, {grid}));
+  context.scale = 4;
+  std::string xml;
+  ASSERT_TRUE(BuildOverlayXml(context, xml));
+  auto doc = ParseOverlay(xml);
+  ASSERT_TRUE(doc->ok) << xml;
+  ASSERT_EQ(doc->layers[1].size(), 1u);
+  EXPECT_EQ(OverlayAttr(doc->layers[1][0], "tickbranch"), "18");
+  EXPECT_EQ(OverlayAttr(doc->layers[1][0], "tickspacing"), "49.00");
 }
 
 // Measures of the axial view: one polyline through the points, then the values at the points
