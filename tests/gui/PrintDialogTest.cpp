@@ -63,7 +63,6 @@ double DarkShare(const std::string& pdf, int page) {
 }
 
 class ViewsPrintDialog : public guitest::DemoHeadWindow {};
-class CurvedPagePrint : public guitest::DemoHeadWindow {};
 
 TEST_F(ViewsPrintDialog, ThePrintButtonPrintsTheViewsIntoAPdfFileChosenInTheDialog) {
   if (std::system("command -v pdfinfo >/dev/null && command -v pdftoppm >/dev/null && "
@@ -229,7 +228,7 @@ TEST_F(ViewsPrintDialog, APrintedPageShowsTheViewsOrientationAndTheirMeasuresWho
 // the cross-section, printed: the cross-section's implant prints as large as the view draws its
 // outline (not as the slice's pixels around it), and the section's place prints as the view
 // shows it, beside the picture and at the panoramic view's mark of the section.
-TEST_F(CurvedPagePrint, TheCrossSectionsImplantAndPlacePrintAsTheViewShowsThem) {
+TEST_F(ViewsPrintDialog, ACurvedPagesCrossSectionPrintsItsImplantAndPlaceAsItsViewShowsThem) {
   if (std::system("command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null && "
                   "command -v ps2pdf >/dev/null") != 0)
     GTEST_SKIP() << "pdftotext, pdftoppm or ps2pdf is not installed";
