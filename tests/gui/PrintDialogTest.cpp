@@ -184,8 +184,9 @@ TEST_F(ViewsPrintDialog, APrintedPageShowsTheViewsOrientationAndTheirMeasuresWho
   int points = 0;
   for (size_t at = caption.find("<Point x=\""); at != std::string::npos;
        at = caption.find("<Point x=\"", at + 1)) {
-    const int x = std::atoi(caption.c_str() + at + 10);
-    const int y = std::atoi(caption.c_str() + caption.find("y=\"", at) + 3);
+    // The caption's points divide the picture's pixels.
+    const int x = std::atoi(caption.c_str() + at + 10) / axial->overlayScale;
+    const int y = std::atoi(caption.c_str() + caption.find("y=\"", at) + 3) / axial->overlayScale;
     EXPECT_GE(x, 0) << caption;
     EXPECT_GE(y, 0) << caption;
     EXPECT_LT(x, axial->bitmaps[0]->GetWidth()) << caption;

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PlanesTestSupport.h"
@@ -31,6 +32,7 @@
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/objects/Resample.h"
+#include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/Pipeline2DCurved.h"
 #include "visu/pipelines/PipelineCurved.h"
@@ -338,8 +340,9 @@ TEST_F(CurvedCutPlane, DistanceToThePathMarkerAndTheDirectionAcrossTheSections) 
   EXPECT_DOUBLE_EQ(m_curved->DistanceToPathMarker(middle), -1.0);
 }
 
-// One tick per section, crossing the window's centre at its place along the curve; labels "0"
-// and, with more than two sections, the outer sections' numbers.
+// One tick per section, crossing the window's centre at its place along the curve; labels the
+// current section's place as the path view shows it ("15.00 mm") and, with more than two
+// sections, the outer sections' numbers.
 TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
   for (const auto& c : {std::pair<int, int>{5, 3}, {2, 4}}) {
     const int n = c.first, s = c.second;
@@ -366,7 +369,13 @@ TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
     EXPECT_DOUBLE_EQ(ticks->GetPoint(n - 1)[0], pano->PathIndexToViewX(first + (n - 1) * s));
     auto* zero = vtkActor2D::SafeDownCast(made->GetItemAsObject(1));
     ASSERT_NE(zero, nullptr);
-    EXPECT_STREQ(vtkTextMapper::SafeDownCast(zero->GetMapper())->GetInput(), "0");
+    ASSERT_EQ(m_path->GetSliceIndex(), indices[0]);
+    const CAnnotations* shown = m_path->GetAnnotations();
+    ASSERT_NE(shown, nullptr);
+    const std::string place =
+        shown->FormatCornerText(CAnnotations::kSliceCorner, shown->GetSliceValue());
+    EXPECT_NE(place.find(" mm"), std::string::npos) << place;
+    EXPECT_EQ(vtkTextMapper::SafeDownCast(zero->GetMapper())->GetInput(), place);
     if (n > 2)
       EXPECT_STREQ(vtkTextMapper::SafeDownCast(
                        vtkActor2D::SafeDownCast(made->GetItemAsObject(2))->GetMapper())
