@@ -380,6 +380,17 @@ std::unique_ptr<PageImageGroup> BlackGroup(PrintJobData& job, int rows, int colu
   return group;
 }
 
+// The job's first page printed to a PDF named `name` and rasterised in grey at `dpi`.
+::testing::AssertionResult PrintFirstPage(PrintJobData& job, const std::string& name, int dpi,
+                                          GreyPage& page) {
+  PrintingHelper printout("images");
+  printout.SetJob(&job);
+  const std::string pdf = zdtest::MakeTempDir() + "/" + name + ".pdf";
+  if (zdtest::PrintToPdf(printout, pdf) < 1) return ::testing::AssertionFailure() << "no page";
+  if (!RasterisePage(pdf, 1, dpi, page)) return ::testing::AssertionFailure() << "not rasterised";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(PrintoutOnPaper, FittedAndTrueSizeImagesWithHeaderAndFooter) {
   if (!HaveTools()) GTEST_SKIP() << "ps2pdf, pdftoppm or pdftotext is not installed";
   PrintJobData job;
@@ -594,12 +605,8 @@ TEST(PrintoutOnPaper, AFittedSliceKeepsTheProportionsOfWhatItShows) {
   job.groups.back()->spacingY = 0.5;
   job.groups.push_back(BlackGroup(job, 1, 3, 100, 100, 0.3));
   job.groups.push_back(BlackGroup(job, 1, 1, 100, 100, 0.3));
-  PrintingHelper printout("images");
-  printout.SetJob(&job);
-  const std::string pdf = zdtest::MakeTempDir() + "/slice.pdf";
-  ASSERT_GE(zdtest::PrintToPdf(printout, pdf), 1);
   GreyPage page;
-  ASSERT_TRUE(RasterisePage(pdf, 1, 254, page));
+  ASSERT_TRUE(PrintFirstPage(job, "slice", 254, page));
   int length = 0, rows = 0;
   // Fitted to the 180 mm wide upper half: 72 mm high, not the 36 mm of its pixel grid.
   LongestDarkRun(page, 430, 1540, length, rows);
@@ -634,12 +641,8 @@ TEST(PrintoutOnPaper, AnImagesOverlayIsPrintedTheRightWayUp) {
   // The first page's other pictures; the one looked at fills its upper half.
   job.groups.push_back(BlackGroup(job, 1, 3, 100, 100, 0.3));
   job.groups.push_back(BlackGroup(job, 1, 1, 100, 100, 0.3));
-  PrintingHelper printout("images");
-  printout.SetJob(&job);
-  const std::string pdf = zdtest::MakeTempDir() + "/overlay.pdf";
-  ASSERT_GE(zdtest::PrintToPdf(printout, pdf), 1);
   GreyPage page;
-  ASSERT_TRUE(RasterisePage(pdf, 1, 254, page));
+  ASSERT_TRUE(PrintFirstPage(job, "overlay", 254, page));
   // The printed picture: the rows of the upper half holding a long run of black.
   int top = -1, bottom = -1, left = page.width, right = -1;
   for (int y = 0; y < 1540; ++y) {
@@ -684,12 +687,8 @@ TEST(PrintoutOnPaper, AnEnlargedPictureIsSmoothedBetweenItsPixels) {
   image.SetRGB(wxRect(0, 0, 4, 4), 0, 0, 0);
   image.SetRGB(wxRect(4, 0, 4, 4), 255, 255, 255);
   *job.bitmaps.back() = wxBitmap(image);
-  PrintingHelper printout("images");
-  printout.SetJob(&job);
-  const std::string pdf = zdtest::MakeTempDir() + "/smooth.pdf";
-  ASSERT_GE(zdtest::PrintToPdf(printout, pdf), 1);
   GreyPage page;
-  ASSERT_TRUE(RasterisePage(pdf, 1, 100, page));
+  ASSERT_TRUE(PrintFirstPage(job, "smooth", 100, page));
   // The picture's middle row: the longest run of black, then what follows it up to the white.
   int best = 0, end = 0, middle = -1;
   for (int y = 0; y < page.height; ++y) {

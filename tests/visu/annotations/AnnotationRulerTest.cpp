@@ -11,6 +11,7 @@
 #include <wx/init.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ std::vector<int> Positions(const std::vector<Ruler::TickRecord>& records) {
   std::vector<int> out;
   for (const auto& r : records) out.push_back(r.position);
   return out;
+}
+
+// The toolkit for drawing into a memory device context, until the result goes.
+std::unique_ptr<wxInitializer> StartToolkit() {
+  static char name[] = "test_visu";
+  static char* argv[] = {name, nullptr};
+  static int argc = 1;
+  wxApp::SetInstance(new wxApp);
+  return std::make_unique<wxInitializer>(argc, argv);
 }
 
 }  // namespace
@@ -103,12 +113,8 @@ TEST(AnnotationRuler, LabelTexts) {
 
 TEST(AnnotationRuler, TicksDrawnIntoAMemoryContext) {
   if (std::getenv("DISPLAY") == nullptr) ZD_WITHOUT_DISPLAY("no display for wxWidgets");
-  static char name[] = "test_visu";
-  static char* argv[] = {name, nullptr};
-  int argc = 1;
-  wxApp::SetInstance(new wxApp);
-  wxInitializer wx(argc, argv);
-  ASSERT_TRUE(wx.IsOk());
+  const std::unique_ptr<wxInitializer> wx = StartToolkit();
+  ASSERT_TRUE(wx->IsOk());
   wxBitmap bitmap(420, 80, 24);
   {
     wxMemoryDC dc(bitmap);
@@ -156,12 +162,8 @@ TEST(AnnotationRuler, TicksDrawnIntoAMemoryContext) {
 // that corner, whole.
 TEST(AnnotationRuler, APrintedScalesLabelKeepsClearOfTheTicks) {
   if (std::getenv("DISPLAY") == nullptr) ZD_WITHOUT_DISPLAY("no display for wxWidgets");
-  static char name[] = "test_visu";
-  static char* argv[] = {name, nullptr};
-  int argc = 1;
-  wxApp::SetInstance(new wxApp);
-  wxInitializer wx(argc, argv);
-  ASSERT_TRUE(wx.IsOk());
+  const std::unique_ptr<wxInitializer> wx = StartToolkit();
+  ASSERT_TRUE(wx->IsOk());
   const int W = 400, H = 200, T = 50;
   wxBitmap bitmap(W, H, 24);
   {
