@@ -381,6 +381,40 @@ TEST(CodebaseStore, HeaderLongerThanTheTableIsRefusedWithoutReadingPastIt) {
   EXPECT_NE(error.find("damaged"), std::string::npos) << error;
 }
 
+// A header that ends with its last descriptor (no terminator byte): the table reads, and is
+// written back with the terminator in place and its records whole.
+TEST(CodebaseStore, AHeaderWithoutRoomForItsTerminatorIsWrittenWithIt) {
+  const std::string folder = zdtest::MakeTempDir();
+  std::string bytes(32, '\0');
+  bytes[0] = 0x03;
+  bytes[4] = 2;             // two records
+  bytes[8] = 64;            // the header: 32 bytes, one descriptor, nothing after it
+  bytes[10] = 1 + 5;        // the deletion flag and one text of 5
+  std::string field(32, '\0');
+  field.replace(0, 4, "NAME");
+  field[11] = 'C';
+  field[16] = 5;
+  bytes += field + " Anna " + " Bert " + "\x1A";
+  zdtest::WriteFileBytes(folder + "/T.DBF", bytes);
+  DbfTable table;
+  std::string error;
+  ASSERT_TRUE(table.Open(folder + "/T.DBF", error)) << error;
+  ASSERT_EQ(table.GetRecordCount(), 2u);
+  table.SetText(1, 0, "Carl");
+  ASSERT_TRUE(table.Flush(error)) << error;
+
+  const std::string written = zdtest::ReadFileBytes(folder + "/T.DBF");
+  ASSERT_GT(written.size(), 65u);
+  EXPECT_EQ(static_cast<unsigned char>(written[8]) | static_cast<unsigned char>(written[9]) << 8, 65);
+  EXPECT_EQ(written[64], '\x0D');
+  EXPECT_EQ(written.substr(65, 12), " Anna  Carl ");
+  DbfTable again;
+  ASSERT_TRUE(again.Open(folder + "/T.DBF", error)) << error;
+  ASSERT_EQ(again.GetRecordCount(), 2u);
+  EXPECT_EQ(again.GetText(0, 0), "Anna ");
+  EXPECT_EQ(again.GetText(1, 0), "Carl ");
+}
+
 TEST(CodebaseStore, OneMemoNamedByManyRecordsCannotBlowTheTableUp) {
   // A memo of 300 KiB named by 1,000 records would expand to 300 MB.
   const std::string folder = zdtest::MakeTempDir();

@@ -451,6 +451,11 @@ bool DbfTable::Flush(std::string& error) {
     memoBytes = std::move(memo);
   }
 
+  // A table read with a header that ends with its last descriptor has no room for the
+  // descriptors' terminator: the header written grows by it (the records follow the header,
+  // wherever it ends), so that every reader finds where the descriptors stop.
+  const std::size_t descriptorsEnd = 32 + 32 * m_fields.size();
+  if (m_headerLength < descriptorsEnd + 1) m_headerLength = static_cast<uint16_t>(descriptorsEnd + 1);
   std::string header(m_headerLength, '\0');
   header[0] = static_cast<char>(m_version);
   const std::time_t now = std::time(nullptr);
