@@ -2,10 +2,15 @@
 // with minizip and with the zip program), the export archive, tree copies and removals.
 #include <gtest/gtest.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include "ImplantTestSupport.h"
 #include "TestData.h"
@@ -235,6 +240,92 @@ TEST_F(LibraryFilesTest, TreesAreCopiedAndRemovedWithoutFollowingLinks) {
   ASSERT_TRUE(RemoveDirectoryTree(library + "/Acme"));
   EXPECT_FALSE(fs::exists(library + "/Acme"));
   EXPECT_EQ(zdtest::ReadFileBytes(outside + "/precious"), "keep");
+}
+
+// A message catalogue of the given translations, in the binary form the toolkit reads.
+std::string MessageCatalogue(std::map<std::string, std::string> texts) {
+  texts[""] = "Content-Type: text/plain; charset=UTF-8\n";
+  const auto n = static_cast<uint32_t>(texts.size());
+  std::string originals, translations, strings;
+  const uint32_t stringsAt = 28 + 16 * n;
+  auto put = [](std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> keys, values;
+  for (const auto& [key, value] : texts) {
+    keys.emplace_back(static_cast<uint32_t>(key.size()), stringsAt + static_cast<uint32_t>(strings.size()));
+    strings += key + '\0';
+  }
+  for (const auto& [key, value] : texts) {
+    values.emplace_back(static_cast<uint32_t>(value.size()), stringsAt + static_cast<uint32_t>(strings.size()));
+    strings += value + '\0';
+  }
+  std::string mo;
+  for (uint32_t v : {0x950412deu, 0u, n, 28u, 28u + 8 * n, 0u, 0u}) put(mo, v);
+  for (const auto& [length, at] : keys) put(mo, length), put(mo, at);
+  for (const auto& [length, at] : values) put(mo, length), put(mo, at);
+  return mo + strings;
+}
+
+// The program's texts in another language while it lives, and the error lines logged.
+class TranslatedErrors : public wxLog {
+ public:
+  explicit TranslatedErrors(std::map<std::string, std::string> texts) {
+    class Loader : public wxTranslationsLoader {
+     public:
+      explicit Loader(std::string mo) : m_mo(std::move(mo)) {}
+      wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
+        return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateNonOwned(m_mo.data(), m_mo.size()), domain);
+      }
+      wxArrayString GetAvailableTranslations(const wxString&) const override {
+        wxArrayString languages;
+        languages.Add("fr");
+        return languages;
+      }
+      std::string m_mo;
+    };
+    auto* translations = new wxTranslations;
+    translations->SetLoader(new Loader(MessageCatalogue(std::move(texts))));
+    translations->SetLanguage("fr");
+    translations->AddCatalog("test");
+    wxTranslations::Set(translations);
+    m_previous = wxLog::SetActiveTarget(this);
+    wxLog::EnableLogging(true);
+  }
+  ~TranslatedErrors() override {
+    wxLog::EnableLogging(false);
+    wxLog::SetActiveTarget(m_previous);
+    wxTranslations::Set(nullptr);
+  }
+  std::vector<std::string> errors;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override {
+    if (level == wxLOG_Error) errors.push_back(std::string(text.utf8_str()));
+  }
+
+ private:
+  wxLog* m_previous = nullptr;
+};
+
+// A folder that cannot be made where a file stands, and a file that cannot be copied where a
+// folder stands, are said in the user's language; the rest of the tree is copied.
+TEST_F(LibraryFilesTest, TreeCopyFailuresAreSaidInTheUsersLanguage) {
+  const std::string source = m_folder + "/src";
+  fs::create_directories(source + "/sub");
+  WriteFileBytes(source + "/top.impl", "t");
+  WriteFileBytes(source + "/other.impl", "o");
+  const std::string library = m_folder + "/lib";
+  fs::create_directories(library + "/Acme/top.impl");
+  WriteFileBytes(library + "/Acme/sub", "a file where the folder goes");
+  TranslatedErrors log({{"Cannot create directory", "Impossible de créer le dossier"},
+                        {"Cannot copy file", "Impossible de copier le fichier"}});
+  ASSERT_EQ(wxGetTranslation("Cannot copy file"), wxString::FromUTF8("Impossible de copier le fichier"));
+  EXPECT_TRUE(CopyLibraryTree(source, library, "Acme"));
+  EXPECT_EQ(zdtest::ReadFileBytes(library + "/Acme/other.impl"), "o");
+  std::sort(log.errors.begin(), log.errors.end());
+  EXPECT_EQ(log.errors, (std::vector<std::string>{"Impossible de copier le fichier",
+                                                  "Impossible de créer le dossier"}));
 }
 
 TEST_F(LibraryFilesTest, PendingListsRoundTripFromTheInterruptedEntry) {

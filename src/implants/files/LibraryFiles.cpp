@@ -3,6 +3,7 @@
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
+#include <wx/intl.h>
 
 #include <algorithm>
 #include <ctime>
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr unsigned kBlockBytes = 4096;
+
+// An error line the user reads, in the user's language.
+std::string Translated(const char* text) { return std::string(wxGetTranslation(text).utf8_str()); }
 
 bool HasExtension(const fs::path& path, const char* extension) {
   return path.extension() == std::string(".") + extension;
@@ -475,7 +479,7 @@ bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder
     std::error_code step;
     if (fs::is_directory(status)) {
       fs::create_directories(destination, step);
-      if (step) ZD_IMPLANT_ERROR("Cannot create directory");
+      if (step) ZD_IMPLANT_ERROR(Translated("Cannot create directory"));
     } else if (fs::is_regular_file(status)) {
       const fs::path source = it->path();
       const bool copied =
@@ -484,7 +488,7 @@ bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder
             fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, copyError);
             return !copyError;
           });
-      if (!copied) ZD_IMPLANT_ERROR("Cannot copy file");
+      if (!copied) ZD_IMPLANT_ERROR(Translated("Cannot copy file"));
     }
   }
   return true;
