@@ -14,6 +14,9 @@
 
 #include "common/FileReplacement.h"
 #include "common/XmlText.h"
+#include "dataaccess/adapters/AdapterFactory.h"
+#include "dataaccess/xmlcodec/XmlNames.h"
+#include "dataaccess/xmlcodec/ZediduTiXmlDocument.h"
 #include "presets/PresetXml.h"
 
 // ---- layers ----------------------------------------------------------------------------------
@@ -561,6 +564,25 @@ bool XmlDumper::Dump(const GraphicObjectGridOrient& o) {
 
 // ---- parser ----------------------------------------------------------------------------------
 
+namespace {
+
+// The program's own XML documents name their root and the annotations' type: an annotation file
+// is one of them, with the same names.
+const std::string& RootName() {
+  static const std::string name = ZenaraDental::DataModule::DataAdapterModule::XmlCodecModule::XmlTagName(
+      ZenaraDental::DataModule::DataAdapterModule::XmlCodecModule::XmlTag::Zedidu);
+  return name;
+}
+// In small letters, as written.
+const std::string& RootType() {
+  static const std::string type =
+      ZenaraDental::DataModule::DataAdapterModule::GetXmlDocumentTypeName(
+          ZenaraDental::DataModule::DataAdapterModule::ConfigurationSourceType::StandardAnnotations);
+  return type;
+}
+
+}  // namespace
+
 XMLParser::XMLParser() = default;
 XMLParser::~XMLParser() = default;
 
@@ -571,8 +593,8 @@ bool XMLParser::Open(const std::string& path, bool create) {
   m_path = path;
   if (create) {
     m_document->InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", "yes"));
-    TiXmlElement root("zedidu");
-    root.SetAttribute("type", Lower("StandardAnnotations"));
+    TiXmlElement root(RootName());
+    root.SetAttribute("type", RootType());
     m_element = m_document->InsertEndChild(root)->ToElement();
     return m_element != nullptr;
   }
@@ -582,9 +604,9 @@ bool XMLParser::Open(const std::string& path, bool create) {
   if (text.empty()) return false;
   ZenaraDental::ParseXmlText(*m_document, text, TIXML_ENCODING_UTF8);
   if (m_document->Error()) return false;
-  if (TiXmlElement* root = m_document->FirstChildElement("zedidu")) {
+  if (TiXmlElement* root = m_document->FirstChildElement(RootName())) {
     const char* type = root->Attribute("type");
-    if (type == nullptr || Lower(type) != "standardannotations") return false;
+    if (type == nullptr || Lower(type) != RootType()) return false;
     m_element = root->FirstChildElement("Layers");
   } else {
     m_element = m_document->FirstChildElement("Layers");
