@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "visu/core/CVisuVolume.h"
 #include "visu/core/ContextPlausibility.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/pipelines/VisuTypes.h"
@@ -56,6 +57,7 @@ void CContextVolume::Init(CVisuVolume* v) {
   axialActive = 0;
   orthoActive = 0;
   orthoIndices = {0, 0, 0};
+  m_orthoUnreadable = {false, false, false};
   curvedActive = 0;
   obliqueIndex = 0;
   panoIndex = 0;
@@ -168,4 +170,20 @@ void CContextVolume::DropImplausibleView(double lowValue, double highValue) {
     AddNote("The analysis's 3D camera cannot show the volume: the 3D view starts as at a first open.");
     cameraActive = 0;
   }
+  if (orthoActive && volume && volume->HasImage2D()) {
+    // Each slice outside the volume starts where a fresh open puts it; the others stay.
+    const std::array<int32_t, 6>& extent = volume->GetExtent();
+    std::string moved;
+    for (int i = 0; i < 3; ++i) {
+      const auto axis = static_cast<size_t>(i);
+      const int low = extent[2 * axis], high = extent[2 * axis + 1];
+      if (!m_orthoUnreadable[axis] && orthoIndices[axis] >= low && orthoIndices[axis] <= high) continue;
+      orthoIndices[axis] = (low + high) >> 1;
+      moved += std::string(moved.empty() ? "" : ", ") + "xyz"[i];
+    }
+    if (!moved.empty())
+      AddNote("The analysis's slice position (" + moved + ") lies outside the volume: that slice " +
+              "starts at the volume's centre.");
+  }
+  m_orthoUnreadable = {false, false, false};
 }

@@ -78,8 +78,9 @@ class CContextVolume : public CropBoxObs {
   // the user; cleared by Init.
   const std::vector<std::string>& GetNotes() const { return m_notes; }
   void AddNote(const std::string& note) { m_notes.push_back(note); }
-  // The kept window and camera checked against the volume's grey values and extent: what it
-  // cannot show is dropped with a note (the view starts as at a fresh open).
+  // The kept window, camera and slice positions checked against the volume's grey values and
+  // extent: what it cannot show is dropped with a note (the view starts as at a fresh open, a
+  // slice at the volume's centre).
   void DropImplausibleView(double lowValue, double highValue);
 
   // Plain data, read and written directly by the manager, the views and the cut planes.
@@ -122,6 +123,9 @@ class CContextVolume : public CropBoxObs {
   std::weak_ptr<CropBoxData> m_cropBoxData;
   std::unique_ptr<UnresolvedGraphicObjects> m_unresolved;
   std::vector<std::string> m_notes;
+  // The slice positions the last read found given but not as numbers (none, infinite, past any
+  // volume): they lie in no volume.
+  std::array<bool, 3> m_orthoUnreadable{};
 };
 
 // Element helpers of the object elements of the "GraphicObjects" element. The readers return

@@ -47,6 +47,18 @@ void ReadDouble(const TiXmlElement* e, const char* name, double& value) {
   const double read = GetDoubleAttribute(e, name, value);
   if (std::isfinite(read) && std::fabs(read) <= kLargestValue) value = read;
 }
+// A slice index as "%d" reads it (a fraction cut), from the whole number the text gives: false
+// for a text that gives none, or one past any volume ("1e400", "nan"), which "%d" would have
+// read as 1 or left unchanged, the slice then at the volume's corner.
+bool ReadSliceIndex(const TiXmlElement* e, const char* name, int& value) {
+  const char* text = e ? e->Attribute(name) : nullptr;
+  if (text == nullptr) return true;
+  char* end = nullptr;
+  const double read = std::strtod(text, &end);
+  if (end == text || !std::isfinite(read) || std::fabs(read) > kLargestValue) return false;
+  value = static_cast<int>(read);
+  return true;
+}
 void ReadBool(const TiXmlElement* e, const char* name, bool& value) {
   int v = value ? 1 : 0;
   ReadInt(e, name, v);
@@ -328,9 +340,9 @@ bool CContextVolume::FromXml(const std::string& text) {
   ReadInt(root->FirstChildElement("AxialPosition"), "active", axialActive);
   if (const TiXmlElement* ortho = root->FirstChildElement("OrthoPositions")) {
     ReadInt(ortho, "active", orthoActive);
-    ReadInt(ortho, "x", orthoIndices[0]);
-    ReadInt(ortho, "y", orthoIndices[1]);
-    ReadInt(ortho, "z", orthoIndices[2]);
+    const char* const axes[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i)
+      m_orthoUnreadable[static_cast<size_t>(i)] = !ReadSliceIndex(ortho, axes[i], orthoIndices[static_cast<size_t>(i)]);
   }
   if (const TiXmlElement* curved = root->FirstChildElement("CurvedPositions")) {
     ReadInt(curved, "active", curvedActive);

@@ -7,8 +7,10 @@
 #include <vtkLookupTable.h>
 #include <vtkPointData.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -511,6 +513,45 @@ TEST(VisuManager, ALoadTellsTheTableTwiceAndTheRenderingOnce) {
   EXPECT_DOUBLE_EQ(recorder.luts[1][0], m->GetLut2D()->GetBrightness());
   EXPECT_DOUBLE_EQ(recorder.luts[1][1], m->GetLut2D()->GetContrast());
   WaitFor3D(v);
+}
+
+// Kept slice positions outside the volume, or no numbers at all, start at the volume's centre
+// with a note naming them; the others stay where the analysis left them.
+TEST(VisuManager, SlicePositionsOutsideTheVolumeStartAtItsCentreWithANote) {
+  const struct {
+    const char *x, *y, *z;
+    std::array<int, 3> indices;
+    const char* moved;  // the axes the note names, or null for no note
+  } cases[] = {
+      {"1e400", "-0", "nan", {7, 0, 1}, "(x, z)"},
+      {"3", "16", "-1", {3, 7, 1}, "(y, z)"},
+      {"abc", "2.9", "1e6", {7, 2, 1}, "(x, z)"},
+      {"15", "0", "3", {15, 0, 3}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.y + " " + c.z);
+    VolumeScope s;
+    CVisuVolume* v = s.volume;
+    ASSERT_TRUE(LoadVoxels<uint16_t>(v, 16, 16, 4, false,
+                                     [](int x, int, int) { return uint16_t(x * 100); }));
+    const std::string context = std::string("<VolumeContext version=\"1.1\"><OrthoPositions active=\"1\" x=\"") +
+                                c.x + "\" y=\"" + c.y + "\" z=\"" + c.z + "\"/></VolumeContext>";
+    const double spacing[3] = {0.25, 0.25, 0.5};
+    const double orientation[6] = {1, 0, 0, 0, 1, 0};
+    const double origin[3] = {0, 0, 0};
+    double slope = 1, intercept = 0, level = 700, width = 300;
+    ASSERT_TRUE(
+        v->SetVolumeData(spacing, orientation, origin, slope, intercept, level, width, "", context));
+    const CContextVolume* kept = v->GetManager()->GetContext();
+    EXPECT_EQ(kept->orthoIndices, c.indices);
+    std::string notes;
+    for (const std::string& note : kept->GetNotes()) notes += note + "\n";
+    if (c.moved)
+      EXPECT_NE(notes.find(std::string("slice position ") + c.moved), std::string::npos) << notes;
+    else
+      EXPECT_EQ(notes, "");
+    WaitFor3D(v);
+  }
 }
 
 TEST(VisuInterface, BrightnessAndContrastReachTheContext) {
