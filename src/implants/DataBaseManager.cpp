@@ -1,6 +1,7 @@
 #include "implants/DataBaseManager.h"
 
-#include <exception>
+#include <utility>
+#include <vector>
 
 #include "appcore/text/StringHelpers.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
@@ -110,61 +111,92 @@ bool CDataBaseManager::ReadCatalogueFile(const std::string& path) {
   return ImportCatalogue(catalogue);
 }
 
-bool CDataBaseManager::ImportCatalogue(ImplantDataSet& catalogue) {
+bool CDataBaseManager::ImportCatalogue(ImplantDataSet& catalogue, sRefusal* refusal) {
   Lock lock = LockDatabase();
+  if (refusal != nullptr) *refusal = sRefusal();
   if (m_database == nullptr) {
     ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot find a database");
     return false;
   }
-  m_database->BeginTransaction();
-  // A failure thrown half-way still ends the transaction: every implant added is whole, and
-  // the connection is not left inside a transaction that nothing would ever commit.
-  struct TransactionEnd {
-    InterfaceDataBase* database;
-    ~TransactionEnd() {
-      if (std::uncaught_exceptions() > 0) database->EndTransaction();
-    }
-  } end{m_database};
-  ImplantManufacturerCollection manufacturers;
-  bool result = catalogue.GetManufacturers(manufacturers);
-  for (ImplantManufacturerDataRow* manufacturer : manufacturers) {
-    if (!result) break;
-    ImplantBrandCollection brands;
-    result = catalogue.GetBrands(manufacturer, brands);
-    for (ImplantBrandDataRow* brand : brands) {
+  // The catalogue goes in whole or not at all: at the first statement the file cannot take
+  // (the disk full) the import stops and is undone; SQLite may already have undone the
+  // transaction, and whatever ran after it would be kept statement by statement.
+  const uint64_t refusedBefore = m_database->CountRefusedStatements();
+  const auto refused = [&] { return m_database->CountRefusedStatements() != refusedBefore; };
+  // The implants shown follow the file: their rows change only once the file took the catalogue.
+  enum class Change { Add, Remove, Copy };
+  std::vector<std::pair<Change, sImplant>> changes;
+  bool result = m_database->BeginTransaction();
+  try {
+    ImplantManufacturerCollection manufacturers;
+    result = result && catalogue.GetManufacturers(manufacturers);
+    for (ImplantManufacturerDataRow* manufacturer : manufacturers) {
       if (!result) break;
-      ImplantModelCollection models;
-      result = catalogue.GetModels(brand, models);
-      for (ImplantModelDataRow* model : models) {
-        sImplant implant;
-        FillRecord(*manufacturer, *brand, *model, implant);
-        const std::string status = Text(model->status);
-        if (status == "delete") {
-          if (m_database->DeleteImplant(implant, true)) {
-            ImplantModelDataRow* row = FindModelRow(implant);
-            if (row != nullptr) m_dataSet->RemoveRow(row);
+      ImplantBrandCollection brands;
+      result = catalogue.GetBrands(manufacturer, brands);
+      for (ImplantBrandDataRow* brand : brands) {
+        if (!result) break;
+        ImplantModelCollection models;
+        result = catalogue.GetModels(brand, models);
+        for (ImplantModelDataRow* model : models) {
+          sImplant implant;
+          FillRecord(*manufacturer, *brand, *model, implant);
+          const std::string status = Text(model->status);
+          if (status == "delete") {
+            if (m_database->DeleteImplant(implant, true)) changes.emplace_back(Change::Remove, implant);
+          } else if (status == "update") {
+            if (m_database->UpdateImplant(implant))
+              changes.emplace_back(Change::Copy, implant);
+            else
+              ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot update implant in data base");
+          } else if (m_database->AddImplant(implant)) {
+            changes.emplace_back(Change::Add, implant);
+          } else {
+            ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot add implant in data base");
           }
-        } else if (status == "update") {
-          ImplantModelDataRow* row = nullptr;
-          if (m_database->UpdateImplant(implant) && (row = FindModelRow(implant)) != nullptr)
-            CopyImplantIntoRow(row, implant);
-          else
-            ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot update implant in data base");
-        } else if (!AddImplant(implant)) {
-          ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot add implant in data base");
+          if (refused()) {
+            result = false;
+            break;
+          }
         }
       }
+      // A catalogue that deleted the manufacturer's last model leaves no version to record.
+      std::string installed;
+      if (result &&
+          !m_database->SetManufacturerCustomData(Text(manufacturer->name),
+                                                 Text(manufacturer->version)) &&
+          m_database->GetManufacturerCustomData(Text(manufacturer->name), installed))
+        result = false;
+      if (refused()) result = false;
     }
-    // A catalogue that deleted the manufacturer's last model leaves no version to record.
-    std::string installed;
-    if (result &&
-        !m_database->SetManufacturerCustomData(Text(manufacturer->name),
-                                               Text(manufacturer->version)) &&
-        m_database->GetManufacturerCustomData(Text(manufacturer->name), installed))
-      result = false;
+  } catch (...) {
+    // A failure thrown half-way undoes the catalogue: the connection is not left inside a
+    // transaction that nothing would ever end.
+    m_database->RollbackTransaction();
+    throw;
   }
-  const bool committed = m_database->EndTransaction();
-  return result && committed;
+  if (!result || refused() || !m_database->EndTransaction()) {
+    m_database->RollbackTransaction();
+    if (refused()) {
+      const sRefusal why = m_database->GetLastRefusal();
+      ZD_IMPLANT_ERROR("DATABASEMANAGER::the catalogue was not imported: " + why.message);
+      if (refusal != nullptr) *refusal = why;
+    }
+    return false;
+  }
+  for (const auto& [change, implant] : changes) {
+    if (change == Change::Add) {
+      // A model already shown (the catalogue imported before) is not added twice.
+      if (m_dataSet == nullptr || !AddToDataSet(*m_dataSet, implant))
+        ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot add implant in data base");
+    } else if (ImplantModelDataRow* row = FindModelRow(implant)) {
+      if (change == Change::Remove)
+        m_dataSet->RemoveRow(row);
+      else
+        CopyImplantIntoRow(row, implant);
+    }
+  }
+  return true;
 }
 
 bool CDataBaseManager::AddImplant(const sImplant& implant) {

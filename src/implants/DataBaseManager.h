@@ -51,8 +51,10 @@ class CDataBaseManager {
 
   bool ReadCatalogueFile(const std::string& path);
   // Applies each model's action ("delete", "update", else add) in one transaction and records
-  // the catalogue's version as the manufacturer's installed version.
-  bool ImportCatalogue(DataModule::ImplantDataSet& catalogue);
+  // the catalogue's version as the manufacturer's installed version. On any failure nothing of
+  // the catalogue is kept; when the file could not take a statement (the disk full) `refusal`
+  // says what it answered.
+  bool ImportCatalogue(DataModule::ImplantDataSet& catalogue, sRefusal* refusal = nullptr);
   bool AddImplant(const sImplant& implant);
   // Refuses catalogue models; the row itself is left to the caller.
   bool DeleteImplantRow(DataModule::ImplantModelDataRow* row);

@@ -17,6 +17,7 @@
 #include "ImplantTestSupport.h"
 #include "LocalServers.h"
 #include "ScopedEnv.h"
+#include "SmallFileSystem.h"
 #include "TestData.h"
 #include "appcore/program/ProgramEvents.h"
 #include "appcore/text/StringHelpers.h"
@@ -479,6 +480,55 @@ TEST_F(ImplantManagerTest, AnImportCountsWhatItLeftOutAndSaysWhenNothingWasFound
             "folder " + links + ".");
 }
 
+// On a full disk (none left, or room for a few pages of the data base) a catalogue goes in whole
+// or not at all, and each one left out is named with the disk as the reason; with room again
+// the same import takes them all.
+TEST_F(ImplantManagerTest, OnAFullDiskACatalogueGoesInWholeOrNotAtAllAndTheDiskIsSaid) {
+  zdtest::SmallFileSystem disk;
+  ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
+  m_library = disk.Path() + "/Implant Library";
+  fs::create_directories(m_library);
+  ASSERT_TRUE(Start());
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> makers = {"Alpha", "Beta", "Gamma", "Delta"};
+  const std::size_t models = 300;
+  for (const std::string& maker : makers) {
+    std::vector<std::string> implants;
+    for (std::size_t i = 0; i < models; ++i)
+      implants.push_back("name=\"" + maker + "-" + std::to_string(i) + std::string(80, 'x') +
+                         "\" lenght=\"9\"");
+    WriteFileBytes(folder + "/" + maker + ".xml", zdtest::CatalogueText(maker, "1", "B", implants));
+  }
+  const auto countOf = [this](const std::string& maker) {
+    sImplantFilter filter(true);
+    filter.ignoreManufacturer = false;
+    filter.exactManufacturer = true;
+    filter.manufacturerName = maker;
+    return m_manager->CountImplants(filter);
+  };
+  for (const std::uint64_t room : {std::uint64_t(0), std::uint64_t(8 * 4096), std::uint64_t(40 * 4096)}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(disk.LeaveFree(room));
+    EXPECT_FALSE(m_manager->ImportPersonalImplants(folder));
+    disk.Release();
+    const std::string status = m_recorder.LastStatus();
+    std::size_t leftOut = 0;
+    for (const std::string& maker : makers) {
+      const uint64_t count = countOf(maker);
+      EXPECT_TRUE(count == 0 || count == models) << maker << " holds " << count << " implants";
+      const bool named = status.find(maker + ".xml (the disk of the implant data base is full; "
+                                             "nothing of it was kept)") != std::string::npos;
+      EXPECT_EQ(named, count == 0) << maker << ": " << status;
+      if (count == 0) ++leftOut;
+    }
+    if (room == 0) EXPECT_EQ(leftOut, makers.size()) << status;
+    EXPECT_EQ(status.find("not an implant catalogue"), std::string::npos) << status;
+  }
+  EXPECT_TRUE(m_manager->ImportPersonalImplants(folder)) << m_recorder.LastStatus();
+  EXPECT_EQ(m_recorder.LastStatus(), "Finished importing.");
+  for (const std::string& maker : makers) EXPECT_EQ(countOf(maker), models) << maker;
+}
+
 // Whatever the work on a worker thread throws (here: no memory left while the catalogue goes
 // into the data base) is said to the observers and ends the task, not the program; the
 // manager is idle again and the next task runs.
@@ -505,19 +555,19 @@ TEST_F(ImplantManagerTest, AFailureThrownOnAWorkerIsReportedAndTheProgramGoesOn)
   EXPECT_FALSE(m_manager->IsBusy());
   EXPECT_EQ(m_recorder.Events().back(), "finished");
   EXPECT_EQ(m_recorder.LastStatus(), "The implant library stopped its work: not enough memory.");
-  // The half-done import was ended, not left open: what went in before the failure is in the
-  // file for any other reader, and the data base takes the next task.
+  // The half-done import was undone, not left open: nothing of the catalogue is in the file
+  // for any other reader, and the data base takes the next task.
   std::string key;
   ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
   const std::string file = m_library + "/implantLibrary.db";
   EXPECT_EQ(zdtest::RawScalar(file, ImplantDatabaseKey::DatabaseKeyText(key),
                               "SELECT COUNT(*) FROM model;"),
-            "1");
+            "0");
   WriteFileBytes(folder + "/a.xml",
                  zdtest::CatalogueText("Mine", "2", "Own", {"name=\"P2\" lenght=\"9\""}, false));
   RunTask({}, "", {}, {}, folder, "");
   EXPECT_EQ(m_recorder.LastStatus(), "Finished importing.");
-  EXPECT_EQ(Count(), 2u);
+  EXPECT_EQ(Count(), 1u);
 }
 
 TEST_F(ImplantManagerTest, InterruptedRemovalsAreFinishedAtTheNextStart) {

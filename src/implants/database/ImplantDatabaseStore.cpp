@@ -60,11 +60,30 @@ Database::~Database() {
 
 void Database::NoteResult(int result, sqlite3* connection) {
   const int primary = result & 0xff;
+  switch (primary) {
+    case SQLITE_FULL: case SQLITE_IOERR: case SQLITE_READONLY: case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: case SQLITE_NOMEM: case SQLITE_BUSY: case SQLITE_LOCKED:
+    case SQLITE_CANTOPEN: case SQLITE_PERM: {
+      std::lock_guard<std::mutex> guard(m_damageLock);
+      m_refusalCode = primary;
+      m_refusalMessage = connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
+      ++m_refusals;
+      break;
+    }
+    default:
+      break;
+  }
   if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return;
   std::lock_guard<std::mutex> guard(m_damageLock);
   if (m_damageCode.load() != 0) return;
   m_damageMessage = connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
   m_damageCode = primary;
+}
+
+int Database::LastRefusal(std::string& message) {
+  std::lock_guard<std::mutex> guard(m_damageLock);
+  message = m_refusalMessage;
+  return m_refusalCode;
 }
 
 std::string Database::DamageMessage() {
@@ -251,6 +270,10 @@ void Query::ReleaseResult() {
   }
   m_columns.clear();
   m_columnCount = 0;
+}
+
+bool Query::InTransaction() const {
+  return m_connection != nullptr && sqlite3_get_autocommit(m_connection->db) == 0;
 }
 
 bool Query::ChangeKey(const std::string& key) {

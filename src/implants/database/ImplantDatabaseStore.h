@@ -69,6 +69,11 @@ class Database {
   // base under this key (SQLITE_NOTADB), with SQLite's words for it; 0 while there is none.
   int DamageCode() const { return m_damageCode.load(); }
   std::string DamageMessage();
+  // How many statements the file could not take (the disk full, a write or read error, the file
+  // locked, read-only or damaged, no memory), and the last one's result code and SQLite's words
+  // for it. A statement refused for what it says (a constraint, a mistake) is not counted.
+  uint64_t RefusalCount() const { return m_refusals.load(); }
+  int LastRefusal(std::string& message);
 
  private:
   friend class Query;
@@ -76,6 +81,9 @@ class Database {
   void NoteResult(int result, sqlite3* connection);
   std::atomic<int> m_damageCode{0};
   std::string m_damageMessage;
+  std::atomic<uint64_t> m_refusals{0};
+  int m_refusalCode = 0;
+  std::string m_refusalMessage;
   std::mutex m_damageLock;
   // A query still alive when its database goes loses its connection instead of keeping a
   // dangling one.
@@ -101,6 +109,9 @@ class Query {
   void ReleaseResult();
   bool ChangeKey(const std::string& key);
   bool HasConnection() const { return m_connection != nullptr; }
+  // Whether the connection is inside a transaction (SQLite may have ended one itself on a
+  // refused statement).
+  bool InTransaction() const;
 
   // By column name, or the next column when the name is empty. Defaults when unreadable.
   std::string GetText(const std::string& column = std::string());

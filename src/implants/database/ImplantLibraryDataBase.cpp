@@ -38,8 +38,35 @@ bool CImplantLibraryDataBase::EndTransaction() {
   if (!m_layer || !m_layer->InTransaction()) return false;
   const bool committed = m_layer->Execute("COMMIT;");
   m_layer->ReleaseResult();
+  // A commit the file refused (the disk full) may leave the transaction open: it is undone, so
+  // that nothing after it joins it and the file keeps what it held before.
+  if (!committed && m_layer->InOpenTransaction()) {
+    m_layer->Execute("ROLLBACK;");
+    m_layer->ReleaseResult();
+  }
   m_layer->SetInTransaction(false);
   return committed;
+}
+
+bool CImplantLibraryDataBase::RollbackTransaction() {
+  if (!m_layer || !m_layer->InTransaction()) return false;
+  m_layer->SetInTransaction(false);
+  // A refused statement may have ended the transaction already, undoing it: a ROLLBACK then
+  // would only be refused in its turn.
+  if (!m_layer->InOpenTransaction()) return true;
+  const bool undone = m_layer->Execute("ROLLBACK;");
+  m_layer->ReleaseResult();
+  return undone;
+}
+
+uint64_t CImplantLibraryDataBase::CountRefusedStatements() {
+  return m_layer ? m_layer->RefusalCount() : 0;
+}
+
+sRefusal CImplantLibraryDataBase::GetLastRefusal() {
+  sRefusal refusal;
+  if (m_layer) refusal.diskFull = m_layer->LastRefusal(refusal.message);
+  return refusal;
 }
 
 bool CImplantLibraryDataBase::SetFavorite(const sImplant& implant) {

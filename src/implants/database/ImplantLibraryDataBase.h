@@ -22,6 +22,12 @@ class InterfaceDataBase {
   virtual bool Close() = 0;
   virtual bool BeginTransaction() = 0;
   virtual bool EndTransaction() = 0;
+  // Ends the open transaction undoing all it changed (nothing to undo when SQLite already did).
+  virtual bool RollbackTransaction() = 0;
+  // How many statements the file could not take so far (the disk full, a write error, the file
+  // locked or read-only): a change of many statements compares the count before and after.
+  virtual uint64_t CountRefusedStatements() = 0;
+  virtual sRefusal GetLastRefusal() = 0;
   virtual bool SetFavorite(const sImplant& implant) = 0;
   virtual bool UpdateUserImplant(const sImplant& oldImplant, const sImplant& newImplant) = 0;
   virtual bool AddImplant(const sImplant& implant) = 0;
@@ -63,6 +69,9 @@ class CImplantLibraryDataBase : public InterfaceDataBase {
   bool Close() override;
   bool BeginTransaction() override;
   bool EndTransaction() override;
+  bool RollbackTransaction() override;
+  uint64_t CountRefusedStatements() override;
+  sRefusal GetLastRefusal() override;
   bool SetFavorite(const sImplant& implant) override;
   bool UpdateUserImplant(const sImplant& oldImplant, const sImplant& newImplant) override;
   bool AddImplant(const sImplant& implant) override;

@@ -55,4 +55,11 @@ class IDataDestImplant {
   virtual ~IDataDestImplant() = default;
 };
 
+// A statement the data base file could not take: whether its disk was full, and SQLite's
+// words for it.
+struct sRefusal {
+  bool diskFull = false;
+  std::string message;
+};
+
 }  // namespace ZenaraDental

@@ -76,6 +76,15 @@ std::string cPhysicalLyr::DamageMessage() const {
   return m_database ? m_database->DamageMessage() : std::string();
 }
 
+uint64_t cPhysicalLyr::RefusalCount() const { return m_database ? m_database->RefusalCount() : 0; }
+
+bool cPhysicalLyr::LastRefusal(std::string& message) const {
+  message.clear();
+  return m_database && m_database->LastRefusal(message) == SQLITE_FULL;
+}
+
+bool cPhysicalLyr::InOpenTransaction() const { return m_query && m_query->InTransaction(); }
+
 bool cPhysicalLyr::NextRow() { return m_query ? m_query->NextRow() : false; }
 
 bool cPhysicalLyr::ReleaseResult() {

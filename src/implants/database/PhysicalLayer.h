@@ -60,6 +60,12 @@ class cPhysicalLyr {
   Damage FoundDamage() const;
   std::string DamageMessage() const;
   const sSession& GetSession() const { return m_session; }
+  // How many statements the open file could not take (the disk full, a write error, the file
+  // locked or read-only), and whether the last of them found the disk full, with SQLite's words.
+  uint64_t RefusalCount() const;
+  bool LastRefusal(std::string& message) const;
+  // Whether a transaction is open on the file (SQLite ends one itself on some refusals).
+  bool InOpenTransaction() const;
 
  protected:
   sSession m_session;

@@ -39,11 +39,13 @@ struct SkippedCatalogue {
     TooLarge,        // `amount` bytes, more than limits.catalogueBytes
     TooManyEntries,  // an archive of `amount` entries, more than limits.archiveEntries
     ImportFull,      // the texts read before it already fill limits.importBytes
-    NotACatalogue,   // read, but not a catalogue the library takes (said by the importer)
+    NotTaken,        // read, but the library did not take it (`detail` says why)
   };
   std::string name;
   Why why = Why::Unreadable;
   uint64_t amount = 0;
+  // The importer's words, in UTF-8.
+  std::string detail;
 };
 
 // Called with each catalogue of a folder as soon as it is read, one at a time: the name it is

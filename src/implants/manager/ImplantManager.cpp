@@ -606,15 +606,32 @@ void CImplantManager::SplitTemplateName(wxString& head, wxString& body, const wx
 
 // --- library operations -----------------------------------------------------------------
 
-bool CImplantManager::ImportCatalogueText(const std::string& name, const std::string& text) {
+bool CImplantManager::ImportCatalogueText(const std::string& name, const std::string& text,
+                                          wxString* why) {
+  const wxString notACatalogue =
+      wxGetTranslation("it is not an implant catalogue the library can take");
   ImplantDataSet catalogue;
   DataAdapterModule::XmlCodecModule::ImplantXmlDataAdapter adapter(text);
   if (!adapter.Fill(catalogue)) {
     ZD_IMPLANT_ERROR("Error in Fill data set, on file \"" + name + "\"");
+    if (why) *why = notACatalogue;
     return false;
   }
-  return m_databaseManager &&
-         Checked([&] { return m_databaseManager->ImportCatalogue(catalogue); });
+  sRefusal refusal;
+  if (m_databaseManager &&
+      Checked([&] { return m_databaseManager->ImportCatalogue(catalogue, &refusal); }))
+    return true;
+  if (why) {
+    if (refusal.diskFull)
+      *why = wxGetTranslation("the disk of the implant data base is full; nothing of it was kept");
+    else if (!refusal.message.empty())
+      *why = wxString::Format(
+          wxGetTranslation("the implant data base could not take it (%s); nothing of it was kept"),
+          ToWxString(refusal.message));
+    else
+      *why = notACatalogue;
+  }
+  return false;
 }
 
 void CImplantManager::InitializeDataBase() {
@@ -850,8 +867,8 @@ wxString SkippedReason(const ImplantLibrary::SkippedCatalogue& skipped,
           wxGetTranslation("the catalogues before it already hold the %s MB one import may "
                            "read; the import stopped there"),
           Megabytes(limits.importBytes));
-    case Why::NotACatalogue:
-      return wxGetTranslation("it is not an implant catalogue the library can take");
+    case Why::NotTaken:
+      return wxString::FromUTF8(skipped.detail.c_str());
     case Why::Unreadable:
       break;
   }
@@ -882,10 +899,12 @@ bool CImplantManager::ImportPersonalImplants(const std::string& folder) {
   const bool read = ImplantLibrary::ReadFolderCatalogues(
       folder, m_archivePassword, m_catalogueLimits,
       [this, &skipped, &stopped, &imported](const std::string& name, const std::string& text) {
-        if (ImportCatalogueText(name, text))
+        wxString why;
+        if (ImportCatalogueText(name, text, &why))
           ++imported;
         else
-          skipped.push_back({name, ImplantLibrary::SkippedCatalogue::Why::NotACatalogue, 0});
+          skipped.push_back(
+              {name, ImplantLibrary::SkippedCatalogue::Why::NotTaken, 0, ToStdString(why)});
         stopped = m_stopRequested.load();
         return !stopped;
       },

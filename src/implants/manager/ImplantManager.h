@@ -113,7 +113,9 @@ class CImplantManager : public wxEvtHandler,
   // A step refused for passing a limit of the web update says why in `refusal`.
   bool UpdateManufacturer(const std::string& name, const std::string& installed,
                           const std::string& offered, std::string* refusal = nullptr);
-  bool ImportCatalogueText(const std::string& name, const std::string& text);
+  // Nothing of the catalogue is kept when it fails; `why` then says why, in words for the user.
+  bool ImportCatalogueText(const std::string& name, const std::string& text,
+                           wxString* why = nullptr);
   bool RemoveLibrary(const std::string& path, const std::string& name);
   bool WritePersonalCatalogue(const std::string& file);
   bool MakeLibraryPaths(std::vector<std::string>& names, const std::string& folder);
