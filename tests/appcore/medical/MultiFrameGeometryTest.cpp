@@ -172,6 +172,10 @@ bare = volume(ENHANCED_CT)
 del bare.SharedFunctionalGroupsSequence
 del bare.PerFrameFunctionalGroupsSequence
 save("ect_nogeometry", bare)
+unheld = volume(XRAY_3D)
+unheld.NumberOfFrames = 100000
+del unheld.PerFrameFunctionalGroupsSequence
+save("xr_unheld", unheld)
 
 save("xr_drift", volume(XRAY_3D, per_frame=positions(lambda k, p: [p[0] + 3.0 * k, p[1], p[2]])))
 save("xr_aside", volume(XRAY_3D, per_frame=positions(
@@ -373,6 +377,19 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
       EXPECT_DOUBLE_EQ(info.voxelSize[2], 5.0);
     }
   }
+}
+
+// A Number of Frames the Pixel Data cannot hold is refused before anything is planned or made
+// for that many frames.
+TEST(MultiFrameGeometry, AFrameCountThePixelDataCannotHoldIsRefused) {
+  REQUIRE_GENERATED();
+  const std::string path = Generated() + "/xr_unheld.dcm";
+  RecordingCallback target;
+  VoruzoSimpleVolumeDataSetHelper reader(path, &target);
+  ASSERT_EQ(reader.ReadFirstInstance(path), 100000);
+  EXPECT_FALSE(reader.LoadMultiFrame(path));
+  EXPECT_EQ(reader.GetLastError(), "The Pixel Data of the file does not hold its 100000 frames.");
+  EXPECT_EQ(target.depth, 0);
 }
 
 // Each frame's own orientation, and its own rescale, count before the shared ones.

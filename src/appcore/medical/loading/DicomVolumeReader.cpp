@@ -502,12 +502,25 @@ ImageDataRow* VoruzoSimpleVolumeDataSetHelper::OpenMultiFrame(const std::string&
 }
 
 bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
-                                                 const ImageDataRow& image) {
+                                                 ImageDataRow& image) {
   m_frames.reset();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
   const ImagePixelDataType& pixel = image.imagePixel;
   const int32_t frames = image.numberOfFrames.IsUnset() ? 1 : image.numberOfFrames.GetValue();
+  // Number of Frames is the file's word only: a count whose last frame is not in the Pixel Data
+  // is damaged, and no frame of it is planned (nor a record made for each of that many).
+  if (frames > 1) {
+    const auto last = static_cast<uint32_t>(frames - 1);
+    const bool held =
+        file.ReadFrames(&image, DicomCodecModule::DicomFillOption::SelectedFrame, last, 1, 0);
+    image.imagePixel.frames.RemoveFrame(last);
+    if (!held) {
+      m_lastError = "The Pixel Data of the file does not hold its " + std::to_string(frames) +
+                    " frames.";
+      return false;
+    }
+  }
   // The groups that place each frame. An Enhanced CT image row holds none: its groups, of the
   // same form as an X-ray 3D craniofacial image's, are read from the file here, so that such a
   // volume gets its voxel size, orientation and position (or the notes say which it lacks)

@@ -120,7 +120,7 @@ class VoruzoSimpleVolumeDataSetHelper
   // in m_lastError, for frames that cannot give one volume.
   bool PlanFrames(ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::
                       DicomFileDataAdapter& file,
-                  const ZenaraDental::DataModule::ImageDataRow& image);
+                  ZenaraDental::DataModule::ImageDataRow& image);
 
   DummyCallback m_dummy;
   VoruzoMedicalObject3DCallback* m_target;
