@@ -25,6 +25,7 @@
 
 #include "DemoHeadWindow.h"
 #include "DicomDirFixtures.h"
+#include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
@@ -361,6 +362,59 @@ TEST_F(StartDialogWindow, AfterCancelTheMainWindowOffersToOpenAVolumeAndWhatNeed
     EXPECT_GT(Brightness(ScreenOf(w.control)), w.brightness * 1.2) << "the button does not light up";
   }
   Shot("start-cancel-3-volume-open");
+}
+
+// A gantry-tilted head CT with an uneven gap, written from the phantom as the scanner would: what
+// the loader changed (the spacing and the tilt) stays on the status bar after the views' frames
+// have said "Ready", until the user acts in the main window; then the patient dialog's
+// information, opened as the user does, still says it whole.
+TEST_F(StartDialogWindow, WhatTheLoaderChangedInATiltedSeriesStaysReadable) {
+  const std::string data = zdtest::TestDataDir();
+  if (data.empty()) GTEST_SKIP() << "no shared test data";
+  const std::string series = zdtest::MakeTempDir() + "/tilted";
+  std::string output;
+  const int written = guitest::RunProcess(
+      {"/usr/bin/python3", ZD_TILTED_SERIES_TOOL, data + "/ct-head-phantom-28", series, "18.5"}, &output);
+  if (written != 0 && output.find("No module named 'pydicom'") != std::string::npos)
+    GTEST_SKIP() << "pydicom is not installed (scripts/setup.sh installs it)";
+  ASSERT_EQ(written, 0) << output;
+  const auto saysAll = [](const std::string& text) {
+    return text.find("The slice spacing was uneven") != std::string::npos &&
+           text.find("gantry tilt of 18.5 degrees") != std::string::npos;
+  };
+  guitest::StatusRecorder messages;
+  ASSERT_TRUE(LoadShown(series));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 120));
+  guitest::Sleep(1.0);
+  guitest::Pump();
+  ASSERT_FALSE(messages.texts.empty());
+  EXPECT_EQ(messages.texts.back(), "Ready") << "no view said \"Ready\" after the note";
+  EXPECT_TRUE(saysAll(StatusText())) << StatusText();
+  Shot("tilted-series-note");
+
+  // The user acts in a view: the bar moves on.
+  ClickIn(kViewKindAxial, 0.5, 0.5);
+  EXPECT_TRUE(guitest::WaitUntil([&] { return !saysAll(StatusText()); }, 10)) << StatusText();
+
+  std::string information = "the patient dialog did not show", cut;
+  WhenStartDialogShows([&](PatientDialog* dialog) {
+    wxWindow* warning = GuiTestAccess::InformationWarning(*dialog);
+    information = std::string(static_cast<wxStaticText*>(warning)->GetLabel().utf8_str());
+    // Every line of it within its place, and its place within the dialog.
+    const wxRect area(wxPoint(0, 0), dialog->GetClientSize());
+    const wxRect rect(warning->GetPosition(), warning->GetSize());
+    const wxSize best = warning->GetBestSize();
+    if (!warning->IsShownOnScreen() || !area.Contains(rect) || rect.height < best.y || rect.width < best.x)
+      cut = "shown at " + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+            std::to_string(rect.width) + "x" + std::to_string(rect.height) + ", needs " +
+            std::to_string(best.x) + "x" + std::to_string(best.y) + " in " + std::to_string(area.width) +
+            "x" + std::to_string(area.height);
+    guitest::SaveScreenshot(dialog, "tilted-series-information");
+    guitest::Click(dialog->FindWindow(wxID_CANCEL));
+  });
+  guitest::Click(m_frame->GetInformationTool()->GetInformationButton());
+  EXPECT_TRUE(saysAll(information)) << information;
+  EXPECT_EQ(cut, "");
 }
 
 // The xml files of a folder, by name.

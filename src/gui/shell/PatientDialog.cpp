@@ -32,6 +32,7 @@
 #include "gui/shell/Arts.h"
 #include "gui/reformat/ReformatActivation.h"
 #include "gui/reformat/ReformatPanel.h"
+#include "gui/shell/StatusBar.h"
 #include "gui/shell/VolumeFiles.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/medical/loading/VolumeLoadThread.h"
@@ -316,6 +317,8 @@ void PatientDialog::SetState(int state) {
   m_infoWarningIcon->Show(warned);
   UpdateButtons();
   Layout();
+  // Shown at another width than it was wrapped to (the dialog's first layout), wrapped again.
+  if (warned && m_infoWarning->GetSize().x != m_infoWarningWidth) WrapInformationWarning();
   if (!frozen) Thaw();
   // The keyboard works in the step shown: the tree of the file choice takes the focus (the
   // reformat step's views that may have had it are gone).
@@ -451,7 +454,16 @@ void PatientDialog::SelectPath(const wxString& path) {
 void PatientDialog::ShowPatientInformation() {
   static const int kSlots[6] = {2, 6, 1, 5, 3, 7};
   for (int i = 0; i < 6; ++i) m_values[i]->SetLabel(wxString(m_patientInfo.texts[kSlots[i]]));
+  WrapInformationWarning();
+}
+
+void PatientDialog::WrapInformationWarning() {
+  // The toolkit's own wrapping of a long line kept the height of the unwrapped lines: the
+  // loader's second sentence (the gantry tilt) was cut off below the first.
+  m_infoWarningWidth = m_infoWarning->GetSize().x;
   m_infoWarning->SetLabel(wxString(m_patientInfo.texts[MedicalObjectInfo::kWarnings]));
+  if (m_infoWarningWidth > 0) m_infoWarning->Wrap(m_infoWarningWidth);
+  Layout();
 }
 
 bool PatientDialog::CheckVolumeFile(const wxFileName& file) {
@@ -749,6 +761,7 @@ void PatientDialog::StartLoading() {
                                              : ListVolumeSeriesFiles(path);
   m_loadProgress.Reset();
   m_loadNotes.clear();
+  StatusBar::SetLoadNote(wxEmptyString);  // the note of the volume just released
   wxLogMessage("->LoadingThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
   m_loadingThread.reset(new VolumeLoadThread(WxGuiThreadPoster()));
   // Messages of a load that was cancelled, or of a dialog that is gone, are dropped.
@@ -856,6 +869,7 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     }
     notes.Trim();
     notes.Replace("\n", " ");
+    StatusBar::SetLoadNote(notes);
     PostProgress(notes, -1.0);
     EndWith(wxID_OK);
     // The views' first frames write over the status bar at once: what was left out of the
@@ -870,6 +884,7 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
   if (IsShown()) Raise();
   m_volumeFile.Clear();
   m_contextFile.Clear();
+  StatusBar::SetLoadNote(wxEmptyString);
   PostProgress(wxEmptyString, -1.0);
 }
 

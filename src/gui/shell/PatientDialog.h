@@ -147,6 +147,9 @@ class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler
   void WrapChoiceHint();
   void OnSize(wxSizeEvent& event);
   void ShowPatientInformation();
+  // The information's warning (the loader's note among them) wrapped to the width the dialog
+  // gives it, every line with its height.
+  void WrapInformationWarning();
   void EndWith(int code);
   bool CheckSelectedFile();
   // `forced` opens the viewer even where the reformat step would come first.
@@ -201,6 +204,7 @@ class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler
   wxStaticText* m_values[6] = {};
   wxStaticText* m_infoWarning = nullptr;
   wxWindow* m_infoWarningIcon = nullptr;  // shown with the warning
+  int m_infoWarningWidth = -1;             // the width the warning was wrapped to
   wxSizer* m_topSizer = nullptr;
   wxSizer* m_infoSizer = nullptr;
   wxSizer* m_messageSizer = nullptr;

@@ -39,9 +39,11 @@ StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(p
   ZenaraDental::AddImplantObserver(this);
   ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Register(this, kMainText | kSmallText);
   m_updateStarted = false;
+  wxEvtHandler::AddFilter(&m_inputWatch);
 }
 
 StatusBar::~StatusBar() {
+  wxEvtHandler::RemoveFilter(&m_inputWatch);
   Unbind(wxEVT_SIZE, &StatusBar::OnSize, this);
   ConnectUpdateButton(false);
   ZenaraDental::RemoveImplantObserver(this);
@@ -70,16 +72,42 @@ wxString& IdleText() {
 }
 }  // namespace
 
+wxString& LoadNote() {
+  static wxString text;
+  return text;
+}
+
 void StatusBar::SetIdleText(const wxString& text) { IdleText() = text; }
 const wxString& StatusBar::GetIdleText() { return IdleText(); }
+void StatusBar::SetLoadNote(const wxString& text) { LoadNote() = text; }
+const wxString& StatusBar::GetLoadNote() { return LoadNote(); }
+
+int StatusBar::UserInputWatch::FilterEvent(wxEvent& event) {
+  if (LoadNote().empty()) return Event_Skip;
+  const wxEventType type = event.GetEventType();
+  if (type != wxEVT_KEY_DOWN && type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN &&
+      type != wxEVT_MIDDLE_DOWN && type != wxEVT_MOUSEWHEEL)
+    return Event_Skip;
+  // Only what the user does in the main window: the dialog that opened the volume is another
+  // window.
+  auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+  if (!window || wxGetTopLevelParent(window) != wxGetTopLevelParent(m_bar)) return Event_Skip;
+  const wxString note = LoadNote();
+  LoadNote().clear();
+  if (m_bar->GetStatusText(kTextField) == note)
+    m_bar->OnMessage(kMainText, wxGetTranslation("Ready"), -1.0);
+  return Event_Skip;
+}
 
 void StatusBar::OnMessage(int kind, const wxString& text, double value) {
   const bool inProgress = value >= 0.0 && value < 1.0;
   const int field = kind == kSmallText ? kSmallField : kTextField;
-  // At rest, the tool that waits for the user says how it is used.
-  const bool idle = !inProgress && field == kTextField && !IdleText().empty() &&
-                    text == wxGetTranslation("Ready");
-  const wxString& wanted = idle ? IdleText() : text;
+  // At rest, what the loader changed in the volume just opened, else the tool that waits for
+  // the user says how it is used.
+  const bool atRest = !inProgress && field == kTextField && text == wxGetTranslation("Ready");
+  const wxString& wanted = atRest && !LoadNote().empty() ? LoadNote()
+                           : atRest && !IdleText().empty() ? IdleText()
+                                                           : text;
   // A message that changes nothing shown (the "Ready" that follows each object an analysis
   // brings, thousands of them) costs no repaint and no round trip to the display.
   if (!inProgress && !m_gauge->IsShown() && GetStatusText(field) == wanted) return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 
 #include "appcore/messages/VoruzoMessage.h"
 #include "widgets/basics/StatusBar.h"
@@ -44,6 +45,12 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
   // used); empty: "Ready" itself. GUI thread.
   static void SetIdleText(const wxString& text);
   static const wxString& GetIdleText();
+  // What the loader changed in the volume just opened (resampled spacing, gantry tilt): shown in
+  // place of "Ready" (and of the idle text) until the user next presses a key or a mouse button
+  // in the bar's window, which a view's "Ready" after its frame would otherwise write over at
+  // once. Empty: none. GUI thread.
+  static void SetLoadNote(const wxString& text);
+  static const wxString& GetLoadNote();
   // Queues the notice to the GUI thread (any thread).
   void OnImplantEvent(wxCommandEvent& event) override;
   // The update button's click leads to the implant-library wizard while connected.
@@ -68,6 +75,16 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
   ZediduGUIFramework::Basics::Button* MakeButton(const wxString& label, const wxString& tooltip,
                                                  const char* art);
 
+  // Ends the load note at the user's next key or mouse button in the bar's window.
+  class UserInputWatch : public wxEventFilter {
+   public:
+    explicit UserInputWatch(StatusBar* bar) : m_bar(bar) {}
+    int FilterEvent(wxEvent& event) override;
+
+   private:
+    StatusBar* m_bar;
+  };
+  UserInputWatch m_inputWatch{this};
   wxGauge* m_gauge = nullptr;
   ZediduGUIFramework::Basics::Button* m_update = nullptr;
   ZediduGUIFramework::Basics::Button* m_settings = nullptr;
