@@ -1,8 +1,11 @@
 #include "implantgui/ImplantLibraryDialog.h"
 
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/text/StringHelpers.h"
@@ -103,6 +106,14 @@ bool wxImplantPanel::Reload() {
   }
   m_list->SetManager(m_manager);
   m_list->InitialLoad();
+  // Its first page may have made the list wider, to read its columns whole: the page and this
+  // panel hold it (their sizes were fixed when they were made).
+  const wxSize list = m_list->GetBestSize(), mine = GetMinSize();
+  if (list.x > mine.x || list.y > mine.y) {
+    GetSizer()->GetItem(m_list)->SetMinSize(list);
+    SetMinSize(wxSize(std::max(list.x, mine.x), std::max(list.y, mine.y)));
+    InvalidateBestSize();
+  }
   // A library that could not be opened leaves the list empty: the user is told why, once the
   // dialog shows.
   const wxString problem = m_manager->GetLibraryProblem();
@@ -259,6 +270,21 @@ void wxImplantLibraryDlgParameters::SetManager(InterfaceManager* manager) {
 
 bool wxImplantLibraryDlgParameters::Show(bool show) {
   if (m_panel) m_panel->Show(show);
+  // The first page loaded, the list may ask for more room for its columns: the dialog opens
+  // that much larger, kept on the screen.
+  if (show && !IsShown()) {
+    const wxSize best = GetBestSize(), now = GetSize();
+    if (best.x > now.x || best.y > now.y) {
+      const wxRect screen = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
+      const wxSize size(std::min(std::max(best.x, now.x), screen.width),
+                        std::min(std::max(best.y, now.y), screen.height));
+      const wxPoint at(std::clamp(GetPosition().x, screen.x, screen.GetRight() + 1 - size.x),
+                       std::clamp(GetPosition().y, screen.y, screen.GetBottom() + 1 - size.y));
+      SetMinSize(wxDefaultSize);
+      SetSize(wxRect(at, size));
+      SetMinSize(size);
+    }
+  }
   return wxImplantLibraryDlgParametersBase::Show(show);
 }
 

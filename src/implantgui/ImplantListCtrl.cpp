@@ -3,6 +3,8 @@
 #include <wx/artprov.h>
 #include <wx/intl.h>
 
+#include <algorithm>
+
 #include "appcore/text/StringHelpers.h"
 #include "implantgui/ImplantGuiEvents.h"
 #include "implantgui/ImplantLibraryRules.h"
@@ -163,6 +165,21 @@ wxImplantDataSetImplantListCtrlItemData* wxImplantDataSetImplantListCtrl::Create
     ImplantManufacturerDataRow* m, ImplantBrandDataRow* b, ImplantModelDataRow* l) {
   if (m && b && l) return new wxImplantDataSetImplantListCtrlItemData(this, m, b, l);
   return new wxImplantDataSetImplantListCtrlItemData(this, nullptr, nullptr, nullptr);
+}
+
+void wxImplantDataSetImplantListCtrl::WidenColumnsToFit() {
+  // The columns' set widths (80 and 100 pixels) cut "Apical Diameter", the times and a long
+  // reference ("Cyl 3.75 x 1..."): they are the least a column gets.
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    const int kept = GetColumnWidth(column);
+    SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+    int needed = GetColumnWidth(column);
+    if (GetItemCount() > 0) {
+      SetColumnWidth(column, wxLIST_AUTOSIZE);
+      needed = std::max(needed, GetColumnWidth(column));
+    }
+    SetColumnWidth(column, std::max(kept, needed));
+  }
 }
 
 bool wxImplantDataSetImplantListCtrl::LoadDataSet(ImplantDataSet& dataSet) {

@@ -72,6 +72,9 @@ class wxImplantDataSetImplantListCtrl : public wxSortableListCtrl {
       ZenaraDental::DataModule::ImplantModelDataRow* l);
   // Appends a row for every model, grouped by manufacturer and brand.
   bool LoadDataSet(ZenaraDental::DataModule::ImplantDataSet& dataSet);
+  // Widens each column that its header or a cell of the rows shown needs wider; none is made
+  // narrower (the widths a user dragged stay).
+  void WidenColumnsToFit();
   // Deletes the row and takes its model out of the data set.
   bool DeleteRow(long row);
   ZenaraDental::DataModule::ImplantModelDataRow* GetModelRow(long row) const;

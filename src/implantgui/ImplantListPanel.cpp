@@ -5,6 +5,7 @@
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/settings.h>
 
 #include "appcore/text/StringHelpers.h"
 #include "implantgui/ImplantFilters.h"
@@ -181,6 +182,15 @@ void wxImplantListPanel::LoadPage(bool forward) {
     m_list->DeleteAllItemData();
     m_list->LoadDataSet(*data);
     ApplySortToList();
+    // The columns read whole from the first page on, the list asking for their width (and its
+    // scroll bar's); the dialog grows to it as it opens.
+    m_list->WidenColumnsToFit();
+    int columns = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) + 4;
+    for (int c = 0; c < m_list->GetColumnCount(); ++c) columns += m_list->GetColumnWidth(c);
+    if (columns > m_list->GetMinSize().x) {
+      m_list->SetMinSize(wxSize(columns, m_list->GetMinSize().y));
+      m_list->InvalidateBestSize();  // and its parents'
+    }
     m_offset += static_cast<int64_t>(data->ModelCount());
   }
   const ImplantLibraryRules::PageButtons buttons =

@@ -93,8 +93,10 @@ class ImplantLibraryDialogTest : public ::testing::Test {
     fs::create_directories(m_library + "/Implant Template/Body");
     // Acme: 25 implants, lengths 6..30 mm, diameters 3.0..5.4 mm; Bolt: 5 more.
     std::vector<std::string> acme, bolt;
+    // One reference as long as a maker's own ("Cyl 3.75 x 13 mm"), on the first page.
     for (int i = 0; i < 25; ++i)
-      acme.push_back(Attributes("A" + std::to_string(100 + i), 30 - i, 3.0 + 0.1 * i, 2.5));
+      acme.push_back(Attributes("A" + std::to_string(100 + i) + (i == 1 ? " Cyl 3.75 x 13 mm" : ""), 30 - i,
+                                3.0 + 0.1 * i, 2.5));
     for (int i = 0; i < 5; ++i)
       bolt.push_back(Attributes("B" + std::to_string(i), 8 + i, 4.0, 3.0));
     zdtest::WriteFileBytes(m_library + "/Acme.xml", zdtest::CatalogueText("Acme", "1", "Fix", acme));
@@ -234,6 +236,29 @@ TEST_F(ImplantLibraryDialogTest, BrowseFilterSortAndFavourites) {
   ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount() == 1; }));
   EXPECT_EQ(List()->GetModelRow(0)->name.GetValue(), starred);
   SaveShot(m_dialog, "library-favourites");
+}
+
+// The library opens with every column as wide as its header and the texts of its rows need:
+// the set widths cut "Apical Diameter", the insertion times and a long reference.
+TEST_F(ImplantLibraryDialogTest, TheListOpensWithItsColumnsReadWhole) {
+  Open();
+  wxImplantListEx* list = List();
+  ASSERT_GT(list->GetItemCount(), 1);
+  ASSERT_EQ(list->GetItemText(1, 2), "A101 Cyl 3.75 x 13 mm");
+  SaveShot(m_dialog, "library-columns");
+  for (int c = 0; c < list->GetColumnCount(); ++c) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
+    ASSERT_TRUE(list->GetColumn(c, column));
+    const int width = list->GetColumnWidth(c);
+    // A header's text beside its sort arrow, a cell's (the first beside its star) with a margin.
+    const int arrow = column.GetImage() >= 0 ? 16 : 0;
+    EXPECT_LE(list->GetTextExtent(column.GetText()).x + arrow + 8, width) << column.GetText();
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+      const wxString cell = list->GetItemText(row, c);
+      EXPECT_LE(list->GetTextExtent(cell).x + (c == 0 ? 16 : 0) + 6, width) << cell;
+    }
+  }
 }
 
 // The share of the image's pixels that are not the black background, and the centre of them.
