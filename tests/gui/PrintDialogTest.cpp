@@ -233,6 +233,7 @@ TEST_F(ViewsPrintDialog, ACurvedPagesCrossSectionPrintsItsImplantAndPlaceAsItsVi
   if (std::system("command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null && "
                   "command -v ps2pdf >/dev/null") != 0)
     GTEST_SKIP() << "pdftotext, pdftoppm or ps2pdf is not installed";
+  guitest::SaveLengthUnit(0);
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadCurvedPage(demo));

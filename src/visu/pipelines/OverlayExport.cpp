@@ -113,7 +113,8 @@ bool AddTo(GraphicObjectContainerSorted& layer, GraphicObjectBase* object) {
 }
 
 bool BuildScaleLayer(const OverlayExportContext& context, GraphicObjectContainerSorted& layer) {
-  // At the top left, as the view shows it, clear of the left scale's ticks.
+  // The place as the view shows it (its value with the unit, not the slice's count) and where
+  // the view shows it, at the top left, clear of the left scale's ticks.
   if (!context.sliceText.empty() &&
       !AddTo(layer, NewText(context.sliceText, 8, 2, kAnnotationDisplay, kWhite)))
     return false;
